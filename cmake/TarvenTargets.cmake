@@ -1,0 +1,43 @@
+# One library target and one GoogleTest executable per folder.
+#
+#   tarven_library(<name> [DEPS <targets>...])
+#     Builds every src/*.cpp of the current folder into the static library <name>
+#     (a header-only INTERFACE library when there is no source), with include/ public.
+#     Adds <name>_tests from tests/*_test.cpp when there are any, each test run in its
+#     own process by CTest.
+include(GoogleTest)
+
+function(tarven_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name}
+      PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+      PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+  tarven_tests(${name} DEPS ${ARG_TEST_DEPS})
+endfunction()
+
+#   tarven_tests(<library> [DEPS <targets>...])
+#     The folder's GoogleTest executable, linked to <library> and GoogleMock's main.
+function(tarven_tests library)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  set(exe ${library}_tests)
+  add_executable(${exe} ${tests})
+  target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  target_link_libraries(${exe} PRIVATE ${library} ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${exe}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    PROPERTIES ENVIRONMENT "TARVEN_TESTDATA=${PROJECT_SOURCE_DIR}/testdata"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

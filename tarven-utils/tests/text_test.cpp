@@ -1,0 +1,74 @@
+#include "tarven_utils/text.hpp"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using tarven_utils::text::debug;
+using tarven_utils::text::display;
+
+struct FloatCase {
+  double value;
+  bool single;  // formatted as a 32-bit float
+  const char* debug_text;
+  const char* display_text;
+};
+
+class FloatText : public ::testing::TestWithParam<FloatCase> {};
+
+TEST_P(FloatText, DebugAndDisplayForms) {
+  const auto& c = GetParam();
+  if (c.single) {
+    EXPECT_EQ(debug(static_cast<float>(c.value)), c.debug_text);
+    EXPECT_EQ(display(static_cast<float>(c.value)), c.display_text);
+  } else {
+    EXPECT_EQ(debug(c.value), c.debug_text);
+    EXPECT_EQ(display(c.value), c.display_text);
+  }
+}
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FloatText,
+    ::testing::Values(FloatCase{1.0, true, "1.0", "1"},
+                      FloatCase{0.002, true, "0.002", "0.002"},
+                      FloatCase{1.0002, true, "1.0002", "1.0002"},
+                      FloatCase{0.1, true, "0.1", "0.1"},  // shortest digits of the float, not of 0.1 in double
+                      FloatCase{0.1, false, "0.1", "0.1"},
+                      FloatCase{-2.5, true, "-2.5", "-2.5"},
+                      FloatCase{0.0, true, "0.0", "0"},
+                      FloatCase{-0.0, true, "-0.0", "-0"},
+                      FloatCase{1e-4, false, "0.0001", "0.0001"},
+                      FloatCase{1e-5, false, "1e-5", "0.00001"},
+                      FloatCase{1.5e16, false, "1.5e16", "15000000000000000"},
+                      FloatCase{9999999999999998.0, false, "9999999999999998.0", "9999999999999998"},
+                      FloatCase{1e20, true, "1e20", "100000000000000000000"},
+                      FloatCase{123456.0, true, "123456.0", "123456"},
+                      FloatCase{std::nan(""), true, "NaN", "NaN"},
+                      FloatCase{kInf, true, "inf", "inf"},
+                      FloatCase{-kInf, false, "-inf", "-inf"}));
+
+TEST(Text, StringsAreQuotedAndEscaped) {
+  EXPECT_EQ(debug("plain"), "\"plain\"");
+  EXPECT_EQ(debug("a \"q\" \\ b"), "\"a \\\"q\\\" \\\\ b\"");
+  EXPECT_EQ(debug("l1\nl2\tx\r"), "\"l1\\nl2\\tx\\r\"");
+  EXPECT_EQ(debug(std::string_view("\x1b", 1)), "\"\\u{1b}\"");
+  EXPECT_EQ(debug("grüße"), "\"grüße\"");
+}
+
+TEST(Text, OptionalsAndLists) {
+  EXPECT_EQ(debug(std::optional<float>(2.0f)), "Some(2.0)");
+  EXPECT_EQ(debug(std::optional<std::string>()), "None");
+  EXPECT_EQ(debug(std::vector<float>{0.0f, 0.0f, 0.0f, 1.0002f}), "[0.0, 0.0, 0.0, 1.0002]");
+  EXPECT_EQ(debug(std::vector<std::string>{"a", "b"}), "[\"a\", \"b\"]");
+  EXPECT_EQ(debug(std::vector<int>{}), "[]");
+  EXPECT_EQ(debug(std::optional<std::vector<int>>(std::vector<int>{1, -2})), "Some([1, -2])");
+}
+
+}  // namespace
