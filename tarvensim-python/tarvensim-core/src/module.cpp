@@ -1,2 +1,44 @@
+// The `tarvensim` extension module: start-up and top-level functions.
+//
+// The import function is written out rather than generated so that a failing
+// start-up step raises its own exception (RuntimeError for logging) instead of a
+// generic ImportError.
+
 #include <pybind11/pybind11.h>
-PYBIND11_MODULE(tarvensim, m) { (void)m; }
+
+#include "binding_kit/fault_translation.hpp"
+#include "logging_startup.hpp"
+#include "thread_pool_functions.hpp"
+
+namespace {
+
+/// Fills the module; the first failing step ends the import with its error.
+void module_body(pybind11::module_& module) {
+  tarvensim_python::start_process_logging();
+  tarvensim_python::binding_kit::register_fault(module);
+  tarvensim_python::add_thread_pool_functions(module);
+}
+
+PyModuleDef module_definition;
+
+}  // namespace
+
+extern "C" PYBIND11_EXPORT PyObject* PyInit_tarvensim() {
+  PYBIND11_CHECK_PYTHON_VERSION
+  PYBIND11_ENSURE_INTERNALS_READY
+  auto module = pybind11::module_::create_extension_module("tarvensim", nullptr, &module_definition);
+  try {
+    // Docstrings carry their own text-signature line.
+    pybind11::options options;
+    options.disable_function_signatures();
+    module_body(module);
+    return module.release().ptr();
+  } catch (pybind11::error_already_set& error) {
+    error.restore();
+  } catch (const pybind11::builtin_exception& error) {
+    error.set_error();
+  } catch (const std::exception& error) {
+    PyErr_SetString(PyExc_RuntimeError, error.what());
+  }
+  return nullptr;
+}

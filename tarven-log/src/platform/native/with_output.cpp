@@ -1,0 +1,23 @@
+#include "tarven_log/platform/native/with_output.hpp"
+
+#include <cstdlib>
+#include <memory>
+
+#include "console_layer.hpp"
+#include "tarven_utils/utf8.hpp"
+
+namespace tarven_log::platform::native {
+
+namespace {
+/// Colour stays on unless NO_COLOR holds a non-empty UTF-8 value.
+bool colour_wanted() {
+  const char* no_color = std::getenv("NO_COLOR");
+  return no_color == nullptr || *no_color == '\0' || !tarven_utils::text::is_valid_utf8(no_color);
+}
+}  // namespace
+
+LayeredSubscriber with_output(LayeredSubscriber subscriber, std::FILE* out) {
+  return std::move(subscriber).with(std::make_shared<ConsoleLayer>(out, colour_wanted()));
+}
+
+}  // namespace tarven_log::platform::native

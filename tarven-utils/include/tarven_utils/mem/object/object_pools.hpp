@@ -1,0 +1,180 @@
+#pragma once
+
+// Per-type pools of idle scratch objects.
+//
+// A taker gets an object wrapped in a `Guard`; dropping the guard pushes the object
+// back, allocations intact, onto its type's idle stack. The next take of that type
+// pops the object returned last and resets it, so in steady state neither a take
+// nor a return allocates. The pools are borrowed only for the pop or the push,
+// never while the caller's code runs: guards may be held, nested and dropped in
+// any order.
+
+#include <concepts>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "tarven_utils/fault.hpp"
+#include "tarven_utils/mem/exclusive_cell.hpp"
+#include "tarven_utils/mem/object/reset.hpp"
+
+namespace tarven_utils::mem::object {
+
+/// A type the pools can hold: it has a default value and can be reset for reuse.
+template <class T>
+concept Poolable = std::default_initializable<T> && std::move_constructible<T> && Reset<T>;
+
+template <class V>
+struct IsStdVector : std::false_type {};
+template <class E, class A>
+struct IsStdVector<std::vector<E, A>> : std::true_type {};
+
+/// A vector type, the kind `take_sized` hands out.
+template <class V>
+concept PooledVector = IsStdVector<V>::value && Poolable<V>;
+
+class ObjectPools;
+template <class T>
+class Guard;
+
+/// The pools as they are shared: one `ObjectPools` behind an exclusive-borrow check.
+using ObjectPoolsCell = ExclusiveCell<ObjectPools>;
+
+class ObjectPools {
+public:
+  /// The idle object of type T returned last, reset; or T's default value when
+  /// none is idle.
+  template <Poolable T>
+  static Guard<T> take(ObjectPoolsCell& pools);
+
+  /// A vector of exactly n value-initialised elements. An idle vector is reused
+  /// with its capacity (grown only when below n); its old contents are discarded.
+  template <PooledVector V>
+  static Guard<V> take_sized(ObjectPoolsCell& pools, std::size_t n);
+
+  /// The number of idle objects of type T, or none while T has no entry (an entry
+  /// is made when the first object of T is returned).
+  template <class T>
+  std::optional<std::size_t> idle_count() const;
+
+private:
+  template <class T>
+  friend class Guard;
+
+  /// Type-erased idle stack; the virtual destructor destroys the objects.
+  struct IdleList {
+    virtual ~IdleList() = default;
+  };
+  template <class T>
+  struct TypedIdleList final : IdleList {
+    std::vector<T> objects;
+  };
+
+  template <class T>
+  std::optional<T> pop();
+  template <class T>
+  void push(T obj);
+
+  std::unordered_map<std::type_index, std::unique_ptr<IdleList>> lists_;
+};
+
+/// Handle of one taken object: use it as the object itself. Move-only; it returns
+/// the object to the pools it came from when destroyed, so it must stay on the
+/// thread that took it and must not outlive those pools. Access through a guard
+/// without an object (one moved from) faults with "obj is None".
+template <class T>
+class Guard {
+public:
+  Guard(T obj, ObjectPoolsCell& pools) : obj_(std::move(obj)), present_(true), pools_(&pools) {}
+
+  Guard(Guard&& other) noexcept(std::is_nothrow_move_constructible_v<T>)
+      : obj_(std::move(other.obj_)), present_(std::exchange(other.present_, false)), pools_(other.pools_) {}
+
+  Guard& operator=(Guard&& other) {
+    if (this != &other) {
+      release();
+      obj_ = std::move(other.obj_);
+      present_ = std::exchange(other.present_, false);
+      pools_ = other.pools_;
+    }
+    return *this;
+  }
+
+  ~Guard() { release(); }
+
+  T& get() {
+    if (!present_) fault("obj is None");
+    return obj_;
+  }
+  const T& get() const {
+    if (!present_) fault("obj is None");
+    return obj_;
+  }
+  T& operator*() { return get(); }
+  const T& operator*() const { return get(); }
+  T* operator->() { return &get(); }
+  const T* operator->() const { return &get(); }
+
+private:
+  /// Pushes the object back unchanged; it is reset at its next take.
+  void release() {
+    if (!present_) return;
+    present_ = false;
+    pools_->borrow()->push(std::move(obj_));
+  }
+
+  // Once the object has gone back (or moved to another guard) only its moved-from
+  // shell stays here, and `present_` is false.
+  T obj_;
+  bool present_;
+  ObjectPoolsCell* pools_;
+};
+
+template <Poolable T>
+Guard<T> ObjectPools::take(ObjectPoolsCell& pools) {
+  std::optional<T> idle = pools.borrow()->template pop<T>();
+  if (!idle) return Guard<T>(T{}, pools);
+  ResetTraits<T>::reset(*idle);
+  return Guard<T>(std::move(*idle), pools);
+}
+
+template <PooledVector V>
+Guard<V> ObjectPools::take_sized(ObjectPoolsCell& pools, std::size_t n) {
+  V v = pools.borrow()->template pop<V>().value_or(V{});
+  v.clear();
+  v.resize(n);
+  return Guard<V>(std::move(v), pools);
+}
+
+template <class T>
+std::optional<std::size_t> ObjectPools::idle_count() const {
+  auto it = lists_.find(typeid(T));
+  if (it == lists_.end()) return std::nullopt;
+  return static_cast<const TypedIdleList<T>&>(*it->second).objects.size();
+}
+
+template <class T>
+std::optional<T> ObjectPools::pop() {
+  auto it = lists_.find(typeid(T));
+  if (it == lists_.end()) return std::nullopt;
+  auto& objects = static_cast<TypedIdleList<T>&>(*it->second).objects;
+  if (objects.empty()) return std::nullopt;
+  std::optional<T> obj(std::move(objects.back()));
+  objects.pop_back();
+  return obj;
+}
+
+template <class T>
+void ObjectPools::push(T obj) {
+  auto& list = lists_[typeid(T)];
+  if (!list) list = std::make_unique<TypedIdleList<T>>();
+  static_cast<TypedIdleList<T>&>(*list).objects.push_back(std::move(obj));
+}
+
+}  // namespace tarven_utils::mem::object

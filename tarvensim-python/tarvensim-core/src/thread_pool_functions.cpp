@@ -1,0 +1,45 @@
+#include "thread_pool_functions.hpp"
+
+#include "binding_kit/arguments.hpp"
+#include "tarven_utils/thread_pool.hpp"
+
+namespace py = pybind11;
+
+namespace tarvensim_python {
+
+namespace {
+
+constexpr const char* kInitThreadPoolDoc = R"(init_thread_pool(num_threads=None, core_ids=None)
+Sets up the shared worker pool that batch operations run on.
+
+Call it once, before the first batch step or batch getter; afterwards the pool
+exists and the call fails. Without arguments the pool has one worker per CPU core
+available to the process, each pinned to its own core.
+
+Args:
+    num_threads: number of workers; None or 0 for one per available core. Given
+        without core_ids, the workers are not pinned.
+    core_ids: CPU core ids to pin the workers to, reused round-robin when there are
+        fewer ids than workers.
+)";
+
+void init_thread_pool(py::handle num_threads, py::handle core_ids) {
+  tarven_utils::thread_pool::ThreadPoolOptions options{
+      .num_threads = binding_kit::extract_optional_usize(num_threads, "num_threads"),
+      .core_ids = binding_kit::extract_optional_usize_list(core_ids, "core_ids"),
+  };
+  auto result = [&] {
+    py::gil_scoped_release released;
+    return tarven_utils::thread_pool::init(std::move(options));
+  }();
+  if (!result) throw std::runtime_error(result.error().message());
+}
+
+}  // namespace
+
+void add_thread_pool_functions(py::module_& module) {
+  module.def("init_thread_pool", &init_thread_pool, py::arg("num_threads") = py::none(),
+             py::arg("core_ids") = py::none(), kInitThreadPoolDoc);
+}
+
+}  // namespace tarvensim_python

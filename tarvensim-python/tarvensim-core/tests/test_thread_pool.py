@@ -1,0 +1,61 @@
+"""init_thread_pool: argument rules and pool errors. The pool exists once per
+process, so every case runs in a fresh interpreter."""
+
+
+def test_refused_options_leave_the_pool_unbuilt(run_python):
+    result = run_python(
+        """
+        import tarvensim
+
+        def error_of(**kwargs):
+            try:
+                tarvensim.init_thread_pool(**kwargs)
+            except BaseException as e:
+                return type(e).__name__, str(e)
+            return None
+
+        print(error_of(core_ids=[]))
+        print(error_of(core_ids=[0, 99999, 99998]))
+        print(error_of(core_ids="01"))
+        print(error_of(core_ids=5))
+        print(error_of(core_ids=[0, "1"]))
+        print(error_of(num_threads=1.5))
+        print(error_of(num_threads=-1))
+        # None of these built the pool: a valid call still succeeds, once.
+        print(error_of(num_threads=2))
+        print(error_of())
+        """
+    )
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.splitlines() == [
+        "('RuntimeError', 'CPU affinity core list is empty')",
+        "('RuntimeError', 'CPU core id 99999 is not available')",
+        "('TypeError', \"argument 'core_ids': Can't extract `str` to `Vec`\")",
+        "('TypeError', \"argument 'core_ids': 'int' object cannot be converted to 'Sequence'\")",
+        "('TypeError', \"argument 'core_ids': 'str' object cannot be interpreted as an integer\")",
+        "('TypeError', \"argument 'num_threads': 'float' object cannot be interpreted as an integer\")",
+        "('OverflowError', \"can't convert negative int to unsigned\")",
+        "None",
+        "('RuntimeError', 'shared worker thread pool is already initialized')",
+    ]
+
+
+def test_pinned_pool_from_a_tuple_of_ids(run_python):
+    result = run_python(
+        """
+        import os, tarvensim
+        first = min(os.sched_getaffinity(0))
+        tarvensim.init_thread_pool(num_threads=3, core_ids=(first,))
+        print("ok")
+        """
+    )
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == "ok"
+
+
+def test_signature_is_documented():
+    import tarvensim
+
+    assert tarvensim.init_thread_pool.__doc__.splitlines()[0] == (
+        "init_thread_pool(num_threads=None, core_ids=None)"
+    )
