@@ -1,0 +1,88 @@
+#pragma once
+
+// The identity of a storable type: the key of a type-keyed store.
+//
+// Two 64-bit words compared as a whole:
+//   name  = FNV-1a of the type's full name (stable from run to run; the word
+//           the store hashes, so a sequence of insertions lays the table out
+//           the same way in every run);
+//   tag   = address of a per-type object (unique within the process, so two
+//           types that happen to register the same name stay distinct).
+// Both are fixed when the program is linked; asking for an identity costs nothing.
+
+#include <bit>
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include <fmt/core.h>
+
+#include "tarven_utils/type_name.hpp"
+
+namespace tarvensim_core::anyset {
+
+/// FNV-1a, 64 bits.
+constexpr std::uint64_t fnv1a(std::string_view text) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
+
+namespace detail {
+/// One mutable object per type, so that no linker folds two of them together.
+template <class T>
+struct TypeTag {
+  static inline char tag = 0;
+};
+}  // namespace detail
+
+class TypeId {
+public:
+  constexpr TypeId(std::uint64_t name_hash, const char* tag) : name_hash_(name_hash), tag_(tag) {}
+
+  /// The word the store hashes.
+  constexpr std::uint64_t name_hash() const { return name_hash_; }
+  std::uint64_t tag_word() const { return reinterpret_cast<std::uintptr_t>(tag_); }
+
+  friend constexpr bool operator==(const TypeId& a, const TypeId& b) {
+    return a.name_hash_ == b.name_hash_ && a.tag_ == b.tag_;
+  }
+  /// A total order over both words (used to find duplicates by sorting).
+  friend std::strong_ordering operator<=>(const TypeId& a, const TypeId& b) {
+    if (auto c = a.name_hash_ <=> b.name_hash_; c != 0) return c;
+    return a.tag_word() <=> b.tag_word();
+  }
+
+private:
+  std::uint64_t name_hash_;
+  const char* tag_;
+};
+
+/// The identity of T (cv and reference qualifiers ignored). T must have a
+/// registered full type name.
+template <class T>
+constexpr TypeId type_id() {
+  using U = std::remove_cvref_t<T>;
+  return TypeId(fnv1a(tarven_utils::type_name<U>()), &detail::TypeTag<U>::tag);
+}
+
+/// "TypeId(0x<name word><tag word>)", as assertions report identities.
+inline std::string debug(const TypeId& id) {
+  return fmt::format("TypeId(0x{:016x}{:016x})", id.name_hash(), id.tag_word());
+}
+
+/// The store's hash: the name word multiplied by 0xf1357aea2e62a9c5 (mod 2^64)
+/// and rotated left by 26 bits. No per-process seed.
+struct TypeIdHash {
+  std::size_t operator()(const TypeId& id) const {
+    return static_cast<std::size_t>(std::rotl(id.name_hash() * 0xf1357aea2e62a9c5ull, 26));
+  }
+};
+
+}  // namespace tarvensim_core::anyset

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <vector>
+
+#include "tarven_utils/type_name.hpp"
+#include "tarvensim_core/anyset/storable.hpp"
+#include "tarvensim_core/plugin/any_data.hpp"
+
+namespace tarvensim_core::pipeline::inertia_force {
+
+/// The joint-space equation of motion M(q) q̈ + c(q, q̇) = τ of one world at the
+/// current step, written by `ComputeInertiaMatrixBiasForce`.
+class InertiaMatrixBiasForce final : public anyset::Storable<InertiaMatrixBiasForce, plugin::AnyData> {
+public:
+  /// M with armature, as the dense blocks of the articulations: articulation a
+  /// with n degrees of freedom owns n² floats at its `mass_matrix_offset`,
+  /// column-major, entry (i, j) (counted from its `dof_start`) at
+  /// offset + i + j·n; both triangles stored. Entries coupling two branches of a
+  /// tree stay 0.
+  std::vector<float> inertia_matrix;
+  /// c, one per degree of freedom: velocity-product terms, gravity and minus the
+  /// external link forces.
+  std::vector<float> bias_force;
+};
+
+}  // namespace tarvensim_core::pipeline::inertia_force
+
+TARVEN_TYPE_NAME(tarvensim_core::pipeline::inertia_force::InertiaMatrixBiasForce,
+                 "tarvensim_core::pipeline::inertia_force::InertiaMatrixBiasForce");

@@ -1,0 +1,122 @@
+#include "tarvensim_core/algorithm/forward_kinematics.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include <Eigen/Core>
+#include <fmt/core.h>
+
+#include "algorithm/joint_motion.hpp"
+#include "algorithm/link_tree.hpp"
+#include "tarven_utils/fault.hpp"
+
+namespace tarvensim_core::algorithm::forward_kinematics {
+
+namespace {
+
+using link_tree::checked_block;
+using link_tree::joint_of;
+using link_tree::parent_of;
+using link_tree::require_entries;
+using model::joint::LowJoint;
+using velkora_math::spatial::spatial_vec::Motion;
+using velkora_math::spatial::spatial_vec::SpatialVector;
+using velkora_math::spatial::transform::PluckerTransform;
+
+std::span<const float> positions_of(const LowJoint& joint, std::span<const float> dof_pos) {
+  return checked_block(dof_pos, joint.dof_pos_start, joint.pos_count());
+}
+
+std::span<const float> velocities_of(const LowJoint& joint, std::span<const float> dof_vel) {
+  return checked_block(dof_vel, joint.dof_vel_start, joint.vel_count());
+}
+
+/// X_i = X_J · X_T,i: E_i = E_J E_T, r_i = r_T + E_Tᵀ r_J.
+PluckerTransform parent_transform(const model::scene::LowPhyScene& scene, std::uint64_t link,
+                                  const PluckerTransform& joint_transform) {
+  return joint_transform * scene.links[link].joint_frame;
+}
+
+/// X_0,i = X_i (parent the world), else X_i · X_0,p: E = E_i E_0,p, r = r_0,p + E_0,pᵀ r_i.
+PluckerTransform global_transform(const PluckerTransform& x_i, std::uint64_t parent,
+                                  const PluckerTransform& parent_global) {
+  return parent == 0 ? x_i : x_i * parent_global;
+}
+
+}  // namespace
+
+void forward_kinematics(const model::scene::LowPhyScene& scene, data::kinematics::LinkKinematics& link_kinematics,
+                        data::kinematics::GlobalTransforms& global_transforms,
+                        const data::kinematics::DofKinematics& dof) {
+  const std::uint64_t n = scene.links.size();
+  if (n <= 1) return;
+  require_entries("the position vector", dof.dof_pos.size(), scene.num_dof_pos);
+  require_entries("the velocity vector", dof.dof_vel.size(), scene.num_dof_vel);
+  require_entries("LinkKinematics.parent_transforms", link_kinematics.parent_transforms.size(), n);
+  require_entries("LinkKinematics.link_velocities", link_kinematics.link_velocities.size(), n);
+  require_entries("LinkKinematics.joint_velocities", link_kinematics.joint_velocities.size(), n);
+  require_entries("GlobalTransforms", global_transforms.transforms.size(), n);
+
+  for (std::uint64_t i = 1; i < n; ++i) {
+    const LowJoint& joint = joint_of(scene, i);
+    const PluckerTransform x_j = joint_transform(joint, positions_of(joint, dof.dof_pos));
+    const SpatialVector<Motion> v_j = joint_velocity(joint, velocities_of(joint, dof.dof_vel));
+    const std::uint64_t p = parent_of(scene, i);
+    const PluckerTransform x_i = parent_transform(scene, i, x_j);
+    // v_i = X_i v_p + v_J, with the world link at rest.
+    const SpatialVector<Motion> v_p = p == 0 ? SpatialVector<Motion>{} : link_kinematics.link_velocities[p];
+    global_transforms.transforms[i] = global_transform(x_i, p, global_transforms.transforms[p]);
+    link_kinematics.parent_transforms[i] = x_i;
+    link_kinematics.link_velocities[i] = x_i.transform_motion(v_p) + v_j;
+    link_kinematics.joint_velocities[i] = v_j;
+  }
+}
+
+void compute_world_dof_axes(const model::scene::LowPhyScene& scene,
+                            const data::kinematics::GlobalTransforms& transforms,
+                            pipeline::forward::DofWorldAxes& out) {
+  const std::uint64_t n = scene.links.size();
+  const std::uint64_t nv = scene.dof_axes.axes.size();
+  require_entries("GlobalTransforms", transforms.transforms.size(), n);
+  out.axes.resize(6 * nv);
+
+  std::uint64_t visited = 0;
+  for (std::uint64_t i = 1; i < n; ++i) {
+    const LowJoint& joint = joint_of(scene, i);
+    const Eigen::Matrix3f& e = transforms.transforms[i].rotation;
+    const Eigen::Vector3f er = e * transforms.transforms[i].translation;
+    std::span<float> world = checked_block(std::span<float>(out.axes), 6 * joint.dof_vel_start, 6 * joint.vel_count());
+    for (const SpatialVector<Motion>& local : link_tree::joint_axes(scene, joint)) {
+      // Referred to the world origin: (Eᵀ ω; Eᵀ (v + (E r) × ω)).
+      const Eigen::Vector3f w = local.angular(), v = local.linear();
+      const Eigen::Vector3f world_w = e.transpose() * w;
+      const Eigen::Vector3f world_v = e.transpose() * (v + er.cross(w));
+      std::copy(world_w.data(), world_w.data() + 3, world.begin());
+      std::copy(world_v.data(), world_v.data() + 3, world.begin() + 3);
+      world = world.subspan(6);
+      ++visited;
+    }
+  }
+  if (visited != nv) {
+    tarven_utils::fault(fmt::format("assertion `left == right` failed\n  left: {}\n right: {}", visited, nv));
+  }
+}
+
+tarven_utils::mem::object::Guard<std::vector<PluckerTransform>> get_link_transforms_from_dofpos(
+    const model::scene::LowPhyScene& scene, std::span<const float> dof_pos,
+    tarven_utils::mem::object::ObjectPoolsCell& pools) {
+  require_entries("the position vector", dof_pos.size(), scene.num_dof_pos);
+  const std::uint64_t n = scene.links.size();
+  auto transforms = tarven_utils::mem::object::ObjectPools::take_sized<std::vector<PluckerTransform>>(pools, n);
+  for (std::uint64_t i = 1; i < n; ++i) {
+    const LowJoint& joint = joint_of(scene, i);
+    const PluckerTransform x_j = joint_transform(joint, positions_of(joint, dof_pos));
+    const std::uint64_t p = parent_of(scene, i);
+    (*transforms)[i] = global_transform(parent_transform(scene, i, x_j), p, (*transforms)[p]);
+  }
+  return transforms;
+}
+
+}  // namespace tarvensim_core::algorithm::forward_kinematics

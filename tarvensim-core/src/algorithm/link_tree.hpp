@@ -1,0 +1,60 @@
+#pragma once
+
+// Checked access to the link tree of a scene, shared by the kinematics and
+// dynamics passes: a malformed scene or a too-short input ends the pass with a
+// fault instead of a read out of range.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include <fmt/core.h>
+
+#include "tarven_utils/fault.hpp"
+#include "tarvensim_core/model/joint/low_joint.hpp"
+#include "tarvensim_core/model/scene/low_phy_scene.hpp"
+#include "velkora_math/spatial/subspace_axes.hpp"
+
+namespace tarvensim_core::algorithm::link_tree {
+
+/// The parent of non-world link `link`: faults with "The non-root link must have a
+/// parent" when it has none, and when the parent is not an earlier link (parents
+/// are always done before their children).
+inline std::uint64_t parent_of(const model::scene::LowPhyScene& scene, std::uint64_t link) {
+  const auto& parent = scene.links[link].parent;
+  if (!parent) tarven_utils::fault("The non-root link must have a parent");
+  if (*parent >= link) tarven_utils::fault(fmt::format("link {} has parent {}, not an earlier link", link, *parent));
+  return *parent;
+}
+
+/// The joint of non-world link `link`.
+inline const model::joint::LowJoint& joint_of(const model::scene::LowPhyScene& scene, std::uint64_t link) {
+  const std::uint64_t joint = scene.links[link].joint;
+  if (joint >= scene.joints.size()) {
+    tarven_utils::fault(fmt::format("link {} names joint {}, the scene has {}", link, joint, scene.joints.size()));
+  }
+  return scene.joints[joint];
+}
+
+/// values[start … start + count), or "Matrix slicing out of bounds." when the
+/// block does not lie inside `values`.
+template <class T>
+std::span<T> checked_block(std::span<T> values, std::uint64_t start, std::uint64_t count) {
+  if (start > values.size() || count > values.size() - start) tarven_utils::fault("Matrix slicing out of bounds.");
+  return values.subspan(start, count);
+}
+
+/// The axis columns S of `joint` (its degrees of freedom in `dof_axes`).
+inline velkora_math::spatial::subspace_axes::SubspaceAxesView joint_axes(const model::scene::LowPhyScene& scene,
+                                                                        const model::joint::LowJoint& joint) {
+  return checked_block(velkora_math::spatial::subspace_axes::SubspaceAxesView(scene.dof_axes.axes),
+                       joint.dof_vel_start, joint.vel_count());
+}
+
+/// Faults unless a sequence of `len` entries holds the `needed` ones.
+inline void require_entries(std::string_view what, std::size_t len, std::size_t needed) {
+  if (len < needed) tarven_utils::fault(fmt::format("{} holds {} entries, {} needed", what, len, needed));
+}
+
+}  // namespace tarvensim_core::algorithm::link_tree

@@ -1,0 +1,21 @@
+#include "tarvensim_core/pipeline/forward/compute_dof_world_axes.hpp"
+
+#include "tarvensim_core/algorithm/forward_kinematics.hpp"
+#include "tarvensim_core/data/kinematics/global_transforms.hpp"
+#include "tarvensim_core/model/scene/low_phy_scene.hpp"
+#include "tarvensim_core/pipeline/forward/dof_world_axes.hpp"
+#include "tarvensim_core/query/query.hpp"
+
+namespace tarvensim_core::pipeline::forward {
+
+void ComputeDofWorldAxes::run(StepContext ctx) const {
+  using data::kinematics::GlobalTransforms;
+  using model::scene::LowPhyScene;
+
+  if (!ctx.world.contains<DofWorldAxes>()) ctx.world.insert(DofWorldAxes{});
+  auto [scene, transforms, axes] =
+      query::query<const LowPhyScene&, const GlobalTransforms&, DofWorldAxes&>(ctx.model.store(), ctx.world);
+  algorithm::forward_kinematics::compute_world_dof_axes(scene, transforms, axes);
+}
+
+}  // namespace tarvensim_core::pipeline::forward

@@ -1,0 +1,91 @@
+#include "tarvensim_core/pipeline/inertia_force/compute_inertia_matrix_bias_force.hpp"
+
+#include <cstdint>
+#include <vector>
+
+#include <Eigen/Core>
+#include <fmt/core.h>
+
+#include "pipeline/inertia_force/mass_matrix_block.hpp"
+#include "tarven_utils/fault.hpp"
+#include "tarvensim_core/data/dynamics/dynamics_data.hpp"
+#include "tarvensim_core/data/kinematics/link_kinematics.hpp"
+#include "tarvensim_core/model/joint/joint_armatures.hpp"
+#include "tarvensim_core/model/link/link_inertias.hpp"
+#include "tarvensim_core/model/options/gravity_override.hpp"
+#include "tarvensim_core/model/options/options.hpp"
+#include "tarvensim_core/model/scene/low_phy_scene.hpp"
+#include "tarvensim_core/pipeline/inertia_force/generalized_inertia_matrix.hpp"
+#include "tarvensim_core/pipeline/inertia_force/inertia_matrix_bias_force.hpp"
+#include "tarvensim_core/pipeline/inertia_force/inverse_dynamics.hpp"
+#include "tarvensim_core/query/query.hpp"
+
+namespace tarvensim_core::pipeline::inertia_force {
+
+namespace {
+
+using data::dynamics::DynamicsData;
+using data::kinematics::LinkKinematics;
+using model::joint::JointArmatures;
+using model::link::LinkInertias;
+using model::scene::LowPhyScene;
+using tarven_utils::mem::object::ObjectPools;
+using tarven_utils::mem::object::ObjectPoolsCell;
+
+InertiaMatrixBiasForce& result_record(data::InstanceState& world) {
+  if (!world.contains<InertiaMatrixBiasForce>()) world.insert(InertiaMatrixBiasForce{});
+  return *world.try_get_mut<InertiaMatrixBiasForce>();
+}
+
+/// M[d, d] += armature of the joint, for each of the joint's degrees of freedom.
+/// The articulations' joint ranges are consecutive, so a running counter over
+/// all of them is the joint index.
+void add_joint_armatures(const LowPhyScene& scene, const JointArmatures& armatures, std::span<float> inertia_matrix) {
+  std::uint64_t joint_index = 0;
+  for (const auto& articulation : scene.articulations.articulations) {
+    const MassMatrixBlock block(inertia_matrix, articulation);
+    for (std::uint64_t k = 0; k < articulation.joint_count; ++k, ++joint_index) {
+      if (joint_index >= armatures.armatures.size() || joint_index >= scene.joints.size()) {
+        tarven_utils::fault(fmt::format("joint {} has no armature ({} armatures, {} joints)", joint_index,
+                                        armatures.armatures.size(), scene.joints.size()));
+      }
+      const float armature = armatures.armatures[joint_index];
+      const auto& joint = scene.joints[joint_index];
+      const std::uint64_t d = block.local(joint.dof_vel_start);
+      for (std::uint64_t e = 0; e < joint.vel_count(); ++e) block.at(d + e, d + e) += armature;
+    }
+  }
+}
+
+/// c = τ of inverse dynamics at q̈ = 0, with gravity as an upward acceleration of
+/// the world link, a₀ = (0; −g), and the world's external link forces.
+void compute_bias_force(const LowPhyScene& scene, const LinkInertias& inertias, const LinkKinematics& links,
+                        const DynamicsData& dynamics, const Eigen::Vector3f& gravity, std::vector<float>& bias_force,
+                        ObjectPoolsCell& pools) {
+  auto zero_acc = ObjectPools::take_sized<std::vector<float>>(pools, scene.num_dof_vel);
+  auto link_accelerations = ObjectPools::take<std::vector<MotionVector>>(pools);
+  auto link_forces = ObjectPools::take<std::vector<ForceVector>>(pools);
+  const InverseDynamicsInput input{*zero_acc, links, dynamics.external_forces,
+                                   MotionVector::from_parts(Eigen::Vector3f::Zero(), -gravity)};
+  inverse_dynamics(scene, inertias, input, {bias_force, *link_accelerations, *link_forces});
+}
+
+}  // namespace
+
+void ComputeInertiaMatrixBiasForce::run_with_mems(StepContext ctx, ObjectPoolsCell& pools) const {
+  const auto& options = query::query<const model::options::Options&>(ctx.model.store());
+  const Eigen::Vector3f gravity = model::options::effective_gravity(options, ctx.world);
+  InertiaMatrixBiasForce& out = result_record(ctx.world);
+  auto [scene, inertias, armatures, dynamics, links] =
+      query::query<const LowPhyScene&, const LinkInertias&, const JointArmatures&, const DynamicsData&,
+                   const LinkKinematics&>(ctx.model.store(), ctx.world);
+
+  // Entries never written (between two branches of a tree) stay 0 for the
+  // life of the record.
+  out.inertia_matrix.resize(scene.articulations.mass_matrix_size);
+  compute_generalized_inertia_matrix(scene, inertias, {links.parent_transforms, out.inertia_matrix}, pools);
+  add_joint_armatures(scene, armatures, out.inertia_matrix);
+  compute_bias_force(scene, inertias, links, dynamics, gravity, out.bias_force, pools);
+}
+
+}  // namespace tarvensim_core::pipeline::inertia_force

@@ -1,0 +1,107 @@
+#include "tarvensim_core/pipeline/inertia_force/inverse_dynamics.hpp"
+
+#include <cstddef>
+#include <cstdint>
+
+#include <Eigen/Core>
+
+#include "algorithm/link_tree.hpp"
+
+namespace tarvensim_core::pipeline::inertia_force {
+
+namespace {
+
+using algorithm::link_tree::checked_block;
+using algorithm::link_tree::joint_axes;
+using algorithm::link_tree::joint_of;
+using algorithm::link_tree::parent_of;
+using algorithm::link_tree::require_entries;
+using model::joint::LowJoint;
+using model::scene::LowPhyScene;
+using velkora_math::spatial::spatial_vec::cross_force;
+using velkora_math::spatial::spatial_vec::cross_motion;
+using velkora_math::spatial::subspace_axes::SubspaceAxesView;
+using velkora_math::spatial::subspace_axes::SubspaceAxesViewExt;
+
+void require_inputs(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                    const InverseDynamicsInput& input) {
+  const std::uint64_t n = scene.links.size();
+  require_entries("the joint accelerations", input.dof_acc.size(), scene.num_dof_vel);
+  require_entries("LinkKinematics.parent_transforms", input.link_kinematics.parent_transforms.size(), n);
+  require_entries("LinkKinematics.link_velocities", input.link_kinematics.link_velocities.size(), n);
+  require_entries("LinkKinematics.joint_velocities", input.link_kinematics.joint_velocities.size(), n);
+  require_entries("the external forces", input.external_forces.size(), n);
+  require_entries("LinkInertias", inertias.inertias.size(), n);
+}
+
+/// a = X_i a_p + Σ_k S_k q̈_k + v_i × v_J,i.
+MotionVector link_acceleration(const LowPhyScene& scene, const InverseDynamicsInput& input, std::uint64_t i,
+                               const MotionVector& parent_acceleration) {
+  const LowJoint& joint = joint_of(scene, i);
+  const SubspaceAxesView s = joint_axes(scene, joint);
+  const std::span<const float> qdd = checked_block(input.dof_acc, joint.dof_vel_start, s.size());
+  const auto& kinematics = input.link_kinematics;
+  MotionVector a = kinematics.parent_transforms[i].transform_motion(parent_acceleration);
+  for (std::size_t k = 0; k < s.size(); ++k) a += qdd[k] * s[k];
+  return a + cross_motion(kinematics.link_velocities[i], kinematics.joint_velocities[i]);
+}
+
+/// f = I a + v ×* (I v) − f_ext; a virtual link carries no force (and ignores
+/// its external force).
+ForceVector link_force(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                       const InverseDynamicsInput& input, std::uint64_t i, const MotionVector& a) {
+  if (scene.links[i].is_virtual) return {};
+  const auto& inertia = inertias.inertias[i];
+  const MotionVector& v = input.link_kinematics.link_velocities[i];
+  return inertia.apply_inertia(a) + cross_force(v, inertia.apply_inertia(v)) - input.external_forces[i];
+}
+
+}  // namespace
+
+void inverse_dynamics(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                      const InverseDynamicsInput& input, const InverseDynamicsScratch& scratch) {
+  require_inputs(scene, inertias, input);
+  const std::uint64_t n = scene.links.size();
+  scratch.joint_forces.resize(scene.num_dof_vel);
+  scratch.link_accelerations.resize(n);
+  scratch.link_forces.resize(n);
+  if (n > 0) scratch.link_accelerations[0] = input.base_acceleration;
+  forward_pass(scene, inertias, input, scratch);
+  backward_pass(scene, input, scratch);
+}
+
+void forward_pass(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                  const InverseDynamicsInput& input, const InverseDynamicsScratch& scratch) {
+  require_inputs(scene, inertias, input);
+  const std::uint64_t n = scene.links.size();
+  require_entries("the link accelerations", scratch.link_accelerations.size(), n);
+  require_entries("the link forces", scratch.link_forces.size(), n);
+  for (std::uint64_t i = 1; i < n; ++i) {
+    const std::uint64_t p = parent_of(scene, i);
+    scratch.link_accelerations[i] = link_acceleration(scene, input, i, scratch.link_accelerations[p]);
+    scratch.link_forces[i] = link_force(scene, inertias, input, i, scratch.link_accelerations[i]);
+  }
+}
+
+void backward_pass(const LowPhyScene& scene, const InverseDynamicsInput& input,
+                   const InverseDynamicsScratch& scratch) {
+  const std::uint64_t n = scene.links.size();
+  require_entries("LinkKinematics.parent_transforms", input.link_kinematics.parent_transforms.size(), n);
+  require_entries("the link forces", scratch.link_forces.size(), n);
+  for (std::uint64_t i = n; i-- > 1;) {
+    const LowJoint& joint = joint_of(scene, i);
+    const SubspaceAxesView s = joint_axes(scene, joint);
+    // τ_i = S_iᵀ f_i
+    const Eigen::Matrix<float, 6, 1> tau = SubspaceAxesViewExt::transpose_mul(s, scratch.link_forces[i]);
+    const std::span<float> out = checked_block(std::span<float>(scratch.joint_forces), joint.dof_vel_start, s.size());
+    for (std::size_t k = 0; k < s.size(); ++k) out[k] = tau[static_cast<Eigen::Index>(k)];
+    // f_p += X_iᵀ f_i; nothing flows into the world link.
+    const std::uint64_t p = parent_of(scene, i);
+    if (p != 0) {
+      const auto& x_i = input.link_kinematics.parent_transforms[i];
+      scratch.link_forces[p] += x_i.transpose_transform_force(scratch.link_forces[i]);
+    }
+  }
+}
+
+}  // namespace tarvensim_core::pipeline::inertia_force

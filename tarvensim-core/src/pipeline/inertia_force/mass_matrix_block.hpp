@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "algorithm/link_tree.hpp"
+#include "tarven_utils/fault.hpp"
+#include "tarvensim_core/model/articulation/articulation.hpp"
+
+namespace tarvensim_core::pipeline::inertia_force {
+
+/// One articulation's n × n block of the packed mass-matrix storage, column-major:
+/// entry (row, col), counted from the articulation's first degree of freedom, at
+/// row + col·n.
+class MassMatrixBlock {
+public:
+  /// The block of `articulation`; "Matrix slicing out of bounds." when it does
+  /// not lie inside `storage`.
+  MassMatrixBlock(std::span<float> storage, const model::articulation::Articulation& articulation)
+      : n_(articulation.dof_count),
+        entries_(algorithm::link_tree::checked_block(storage, articulation.mass_matrix_offset,
+                                                     articulation.dof_count * articulation.dof_count)),
+        dof_start_(articulation.dof_start) {}
+
+  /// Block-local index of the global degree of freedom `dof` (may lie outside the
+  /// block; `at` checks).
+  std::uint64_t local(std::uint64_t dof) const { return dof - dof_start_; }
+
+  /// Entry (row, col); "Matrix index out of bounds." outside the block.
+  float& at(std::uint64_t row, std::uint64_t col) const {
+    if (row >= n_ || col >= n_) tarven_utils::fault("Matrix index out of bounds.");
+    return entries_[row + col * n_];
+  }
+
+private:
+  std::uint64_t n_;
+  std::span<float> entries_;
+  std::uint64_t dof_start_;
+};
+
+}  // namespace tarvensim_core::pipeline::inertia_force

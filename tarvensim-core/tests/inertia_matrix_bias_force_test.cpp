@@ -1,0 +1,323 @@
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <Eigen/Cholesky>
+#include <Eigen/Core>
+#include <Eigen/Geometry>
+#include <gtest/gtest.h>
+
+#include "dynamics_fixtures.hpp"
+#include "fault_matchers.hpp"
+#include "low_scene_fixtures.hpp"
+#include "tarven_utils/mem/mem_pool.hpp"
+#include "tarvensim_core/data/kinematics/link_kinematics.hpp"
+#include "tarvensim_core/model/joint/joint_armatures.hpp"
+#include "tarvensim_core/model/link/link_inertias.hpp"
+#include "tarvensim_core/model/options/gravity_override.hpp"
+#include "tarvensim_core/pipeline/inertia_force/inertia_matrix_bias_force.hpp"
+#include "tarvensim_core/pipeline/inertia_force/inverse_dynamics.hpp"
+#include "tarvensim_core/query/query.hpp"
+
+namespace {
+
+using dynamics_fixtures::body;
+using dynamics_fixtures::dynamics_model;
+using dynamics_fixtures::expect_near;
+using dynamics_fixtures::Sim;
+using low_scene_fixtures::joint_link;
+using low_scene_fixtures::offset_frame;
+using tarvensim_core::data::kinematics::LinkKinematics;
+using tarvensim_core::model::Model;
+using tarvensim_core::model::joint::JointArmatures;
+using tarvensim_core::model::joint::LowJointKind;
+using tarvensim_core::model::link::LinkInertias;
+using tarvensim_core::model::options::Options;
+using tarvensim_core::model::scene::LowPhyScene;
+using tarvensim_core::model::scene_builder::LowPhySceneBuilder;
+using tarvensim_core::pipeline::inertia_force::ForceVector;
+using tarvensim_core::pipeline::inertia_force::InertiaMatrixBiasForce;
+using tarvensim_core::pipeline::inertia_force::MotionVector;
+
+constexpr float kG = 9.81f;
+
+/// Articulation `a`'s block of M as a matrix.
+Eigen::MatrixXf block(const Sim& sim, std::size_t a) {
+  const auto& articulation = sim.model.store().get<LowPhyScene>().articulations.articulations.at(a);
+  const auto n = static_cast<Eigen::Index>(articulation.dof_count);
+  const auto& m = sim.get<InertiaMatrixBiasForce>().inertia_matrix;
+  return Eigen::Map<const Eigen::MatrixXf>(m.data() + articulation.mass_matrix_offset, n, n);
+}
+
+Eigen::VectorXf bias(const Sim& sim) {
+  const auto& c = sim.get<InertiaMatrixBiasForce>().bias_force;
+  return Eigen::Map<const Eigen::VectorXf>(c.data(), static_cast<Eigen::Index>(c.size()));
+}
+
+/// A pendulum on a hinge about y: a body of mass m centred l below the axis,
+/// with moment I about its centre around y, and the hinge's armature A.
+struct Pendulum {
+  float m = 2.0f, l = 0.5f, inertia = 0.1f, armature = 0.05f;
+
+  LowPhySceneBuilder scene() const {
+    LowPhySceneBuilder builder{Options{}};
+    auto hinge =
+        joint_link(LowJointKind::Hinge, 0, body(m, {0, 0, -l}, {0.3f, inertia, 0.2f}), Eigen::Vector3f::UnitY());
+    hinge.armature = armature;
+    builder.add_link(hinge);
+    builder.compute_articulations();
+    builder.compute_dof_to_link();
+    return builder;
+  }
+};
+
+TEST(InertiaMatrixBiasForce, PendulumHoldingTorque) {
+  const Pendulum p;
+  for (float theta : {0.0f, 0.4f, -1.2f, 2.5f}) {
+    for (float theta_dot : {0.0f, 3.0f}) {
+      Sim sim(dynamics_model(p.scene()));
+      sim.dof().dof_pos = {theta};
+      sim.dof().dof_vel = {theta_dot};
+      sim.step();
+      // M = m l² + I + A; c = ∂V/∂θ = m g l sin θ (a single hinge has no velocity terms).
+      EXPECT_FLOAT_EQ(block(sim, 0)(0, 0), p.m * p.l * p.l + p.inertia + p.armature) << theta;
+      EXPECT_NEAR(bias(sim)(0), p.m * kG * p.l * std::sin(theta), 1e-5f) << theta << " " << theta_dot;
+    }
+  }
+}
+
+TEST(InertiaMatrixBiasForce, GravityOverrideAndDisabledGravity) {
+  const Pendulum p;
+  const float theta = 0.6f;
+  struct Case {
+    Eigen::Vector3f model_gravity;
+    bool disable_gravity;
+    std::optional<Eigen::Vector3f> world_gravity;
+    float expected;
+  };
+  const float down = p.m * p.l * std::sin(theta);
+  const std::vector<Case> cases = {
+      {{0, 0, -kG}, false, std::nullopt, kG * down},
+      {{0, 0, -3.7f}, false, std::nullopt, 3.7f * down},
+      {{0, 0, -kG}, false, Eigen::Vector3f(0, 0, -2), 2.0f * down},
+      // Sideways gravity along x pulls the body towards θ = −π/2.
+      {{0, 0, -kG}, false, Eigen::Vector3f(1, 0, 0), p.m * p.l * std::cos(theta)},
+      {{0, 0, -kG}, true, Eigen::Vector3f(0, 0, -2), 0.0f},
+      {{0, 0, -kG}, true, std::nullopt, 0.0f},
+  };
+  for (const Case& c : cases) {
+    Options options;
+    options.gravity = c.model_gravity;
+    options.disable_gravity = c.disable_gravity;
+    Sim sim(dynamics_model(p.scene(), options));
+    if (c.world_gravity) tarvensim_core::model::options::set_gravity_override(sim.world, *c.world_gravity);
+    sim.dof().dof_pos = {theta};
+    sim.step();
+    EXPECT_NEAR(bias(sim)(0), c.expected, 1e-5f);
+  }
+}
+
+TEST(InertiaMatrixBiasForce, WorldOverrideOfArmatureAndInertia) {
+  const Pendulum p;
+  Sim sim(dynamics_model(p.scene()));
+  sim.world.override_buf<JointArmatures>(sim.model).armatures[0] = 1.0f;
+  sim.world.override_buf<LinkInertias>(sim.model).inertias[1] = body(4.0f, {0, 0, -1.0f}, {0, 0.5f, 0});
+  sim.step();
+  EXPECT_FLOAT_EQ(block(sim, 0)(0, 0), 4.0f + 0.5f + 1.0f);
+}
+
+/// Two bodies on hinges about y, the second hinge l₁ below the first; angles
+/// from the downward vertical, θ₂ relative to link 1.
+struct DoublePendulum {
+  float m1 = 1.5f, lc1 = 0.4f, l1 = 0.9f, i1 = 0.05f;
+  float m2 = 0.8f, lc2 = 0.35f, i2 = 0.02f;
+
+  LowPhySceneBuilder scene() const {
+    LowPhySceneBuilder builder{Options{}};
+    builder.add_link(
+        joint_link(LowJointKind::Hinge, 0, body(m1, {0, 0, -lc1}, {0.07f, i1, 0.03f}), Eigen::Vector3f::UnitY()));
+    auto second =
+        joint_link(LowJointKind::Hinge, 1, body(m2, {0, 0, -lc2}, {0.01f, i2, 0.04f}), Eigen::Vector3f::UnitY());
+    second.joint_frame = offset_frame({0, 0, -l1});
+    builder.add_link(second);
+    builder.compute_articulations();
+    builder.compute_dof_to_link();
+    return builder;
+  }
+
+  /// The Lagrangian closed form (e.g. Spong, Robot Modeling and Control, §6.4).
+  Eigen::Matrix2f mass(float t2) const {
+    const float k = m2 * l1 * lc2 * std::cos(t2);
+    Eigen::Matrix2f m;
+    m(0, 0) = i1 + i2 + m1 * lc1 * lc1 + m2 * (l1 * l1 + lc2 * lc2) + 2 * k;
+    m(0, 1) = m(1, 0) = i2 + m2 * lc2 * lc2 + k;
+    m(1, 1) = i2 + m2 * lc2 * lc2;
+    return m;
+  }
+  Eigen::Vector2f bias(float t1, float t2, float d1, float d2) const {
+    const float h = -m2 * l1 * lc2 * std::sin(t2);
+    const float g1 = kG * ((m1 * lc1 + m2 * l1) * std::sin(t1) + m2 * lc2 * std::sin(t1 + t2));
+    const float g2 = kG * m2 * lc2 * std::sin(t1 + t2);
+    return {h * (2 * d1 * d2 + d2 * d2) + g1, -h * d1 * d1 + g2};
+  }
+};
+
+TEST(InertiaMatrixBiasForce, DoublePendulumClosedForm) {
+  const DoublePendulum dp;
+  struct State {
+    float t1, t2, d1, d2;
+  };
+  for (const State& s : std::vector<State>{{0, 0, 0, 0}, {0.3f, -0.7f, 0, 0}, {0.3f, -0.7f, 1.5f, -2.0f},
+                                           {-1.1f, 2.2f, -0.8f, 0.6f}, {2.0f, 1.0f, 3.0f, 0}}) {
+    Sim sim(dynamics_model(dp.scene()));
+    sim.dof().dof_pos = {s.t1, s.t2};
+    sim.dof().dof_vel = {s.d1, s.d2};
+    sim.step();
+    expect_near(block(sim, 0), dp.mass(s.t2), 1e-5f);
+    expect_near(bias(sim), dp.bias(s.t1, s.t2, s.d1, s.d2), 1e-4f);
+  }
+}
+
+TEST(InertiaMatrixBiasForce, NoGravityAtRestGivesZeroBias) {
+  Options options;
+  options.disable_gravity = true;
+  Sim sim(dynamics_model(DoublePendulum{}.scene(), options));
+  sim.dof().dof_pos = {0.5f, -1.0f};
+  sim.step();
+  EXPECT_EQ(bias(sim), Eigen::Vector2f::Zero());
+}
+
+/// A free body (translation joint on a virtual link, then a spherical joint)
+/// centred on its link origin: M = diag(m + A_t, J + A_s); c holds the weight on
+/// the translation and the gyroscopic torque ω × Jω (Euler's equations).
+TEST(InertiaMatrixBiasForce, FreeBodyWeightAndGyroscopicTorque) {
+  const float m = 2.5f, a_t = 0.5f, a_s = 0.25f;
+  const Eigen::Vector3f moments(0.1f, 0.2f, 0.3f);
+  LowPhySceneBuilder builder{Options{}};
+  auto translation = joint_link(LowJointKind::Translation, 0, std::nullopt);
+  translation.armature = a_t;
+  auto spherical = joint_link(LowJointKind::Spherical, 1, body(m, {0, 0, 0}, moments));
+  spherical.armature = a_s;
+  builder.add_link(translation);
+  builder.add_link(spherical);
+  builder.compute_articulations();
+  builder.compute_dof_to_link();
+
+  Sim sim(dynamics_model(std::move(builder)));
+  const Eigen::Quaternionf q(Eigen::AngleAxisf(1.0f, Eigen::Vector3f(1, -2, 3).normalized()));
+  const Eigen::Vector3f omega(0.3f, -0.5f, 0.7f);
+  sim.dof().dof_pos = {1, 2, 3, q.x(), q.y(), q.z(), q.w()};
+  sim.dof().dof_vel = {1, 2, 3, omega.x(), omega.y(), omega.z()};
+  sim.step();
+
+  Eigen::Matrix<float, 6, 6> expected_m = Eigen::Matrix<float, 6, 6>::Zero();
+  expected_m.diagonal() << m + a_t, m + a_t, m + a_t, moments.x() + a_s, moments.y() + a_s, moments.z() + a_s;
+  expect_near(block(sim, 0), expected_m, 1e-5f);
+  Eigen::Matrix<float, 6, 1> expected_c;
+  expected_c << 0, 0, m * kG, omega.cross(moments.asDiagonal() * omega);
+  expect_near(bias(sim), expected_c, 1e-5f);
+}
+
+/// External forces enter c with a minus sign; a virtual link's are ignored.
+TEST(InertiaMatrixBiasForce, ExternalForcesAndVirtualLinks) {
+  Sim sim(dynamics_model(low_scene_fixtures::free_body()));
+  sim.dynamics().add_external_force(1, ForceVector::from_parts({1, 2, 3}, {4, 5, 6}));
+  sim.step();
+  const float weight = 1.0f * kG;  // the fixture's body has unit mass
+  expect_near(bias(sim), (Eigen::Matrix<float, 6, 1>() << 0, 0, weight, 0, 0, 0).finished(), 1e-5f);
+
+  // A lift equal to the weight at the body's centre cancels gravity.
+  Sim lifted(dynamics_model(low_scene_fixtures::free_body()));
+  lifted.dynamics().add_external_force(2, ForceVector::from_parts({0, 0, 0}, {0, 0, weight}));
+  lifted.step();
+  expect_near(bias(lifted), Eigen::Matrix<float, 6, 1>::Zero(), 1e-5f);
+}
+
+/// On a branched tree in motion: M is symmetric positive definite, zero between
+/// sibling branches, gives the kinetic energy of the links, and M q̈ + c equals
+/// inverse dynamics at q̈.
+TEST(InertiaMatrixBiasForce, BranchedTreeConsistency) {
+  Sim sim(dynamics_model(dynamics_fixtures::offset_tree()));
+  sim.dof().dof_pos = dynamics_fixtures::offset_tree_positions();
+  sim.dof().dof_vel = dynamics_fixtures::offset_tree_velocities();
+  sim.step();
+
+  const auto& scene = sim.model.store().get<LowPhyScene>();
+  ASSERT_EQ(scene.articulations.articulations.size(), 2u);
+  ASSERT_EQ(sim.get<InertiaMatrixBiasForce>().inertia_matrix.size(), 37u);
+  const Eigen::MatrixXf m = block(sim, 0);
+  EXPECT_EQ(m, m.transpose());
+  EXPECT_EQ(Eigen::LLT<Eigen::MatrixXf>(m).info(), Eigen::Success);
+  // The slide (dof 1) and the spherical branch (dofs 2..5) are siblings under hinge 1.
+  for (Eigen::Index d = 2; d < 6; ++d) EXPECT_EQ(m(1, d), 0.0f);
+  // Hinge 5 about z: I_zz + m r² = 0.3 + 2 · 0.5²; gravity along z exerts no torque.
+  EXPECT_FLOAT_EQ(block(sim, 1)(0, 0), 0.8f);
+
+  // ½ q̇ᵀ M q̇ = Σ ½ v_iᵀ I_i v_i.
+  const auto& inertias = sim.model.store().get<LinkInertias>().inertias;
+  const auto& links = sim.get<LinkKinematics>();
+  float link_energy = 0.0f;
+  for (std::size_t i = 1; i < links.link_velocities.size(); ++i) {
+    link_energy += 0.5f * velkora_math::spatial::spatial_vec::dot(links.link_velocities[i],
+                                                                  inertias[i].apply_inertia(links.link_velocities[i]));
+  }
+  const Eigen::VectorXf qd = Eigen::Map<const Eigen::VectorXf>(sim.dof().dof_vel.data(), 7);
+  const float matrix_energy = 0.5f * qd.head(6).dot(m * qd.head(6)) + 0.5f * qd(6) * block(sim, 1)(0, 0) * qd(6);
+  EXPECT_NEAR(matrix_energy, link_energy, 1e-5f);
+
+  // τ(q̈) of inverse dynamics = M q̈ + c.
+  const std::vector<float> qdd = {1.0f, -2.0f, 0.5f, 0.3f, -0.7f, 1.2f, 0.4f};
+  std::vector<float> tau;
+  std::vector<MotionVector> accelerations;
+  std::vector<ForceVector> forces;
+  const auto& dynamics = sim.dynamics();
+  tarvensim_core::pipeline::inertia_force::inverse_dynamics(
+      scene, sim.model.store().get<LinkInertias>(),
+      {qdd, links, dynamics.external_forces, MotionVector::from_parts({0, 0, 0}, {0, 0, kG})},
+      {tau, accelerations, forces});
+  const Eigen::VectorXf qdd_v = Eigen::Map<const Eigen::VectorXf>(qdd.data(), 7);
+  Eigen::VectorXf expected = bias(sim);
+  expected.head(6) += m * qdd_v.head(6);
+  expected(6) += block(sim, 1)(0, 0) * qdd_v(6);
+  expect_near(Eigen::Map<const Eigen::VectorXf>(tau.data(), 7), expected, 1e-4f);
+}
+
+TEST(InertiaMatrixBiasForce, FaultsOnBrokenModel) {
+  struct Case {
+    std::string name;
+    std::function<void(Model&)> corrupt;
+    std::string message;
+  };
+  auto scene = [](Model& model) -> LowPhyScene& {
+    return tarvensim_core::query::query<LowPhyScene&>(model.store_mut());
+  };
+  const std::vector<Case> cases = {
+      {"block too small",
+       [&](Model& model) {
+         scene(model).articulations.articulations[0].dof_count = 1;
+         scene(model).articulations.mass_matrix_size = 1;
+       },
+       "Matrix index out of bounds."},
+      {"block outside storage",
+       [&](Model& model) { scene(model).articulations.articulations[0].mass_matrix_offset = 3; },
+       "Matrix slicing out of bounds."},
+      {"orphan link", [&](Model& model) { scene(model).links[2].parent.reset(); },
+       "The non-root link must have a parent"},
+      {"missing armature",
+       [](Model& model) { tarvensim_core::query::query<JointArmatures&>(model.store_mut()).armatures.pop_back(); },
+       "joint 1 has no armature (1 armatures, 2 joints)"},
+      {"no armature module", [](Model& model) { model.store_mut().remove<JointArmatures>(); },
+       "Type not found: \"tarvensim_core::model::joint::JointArmatures\""},
+  };
+  for (const Case& c : cases) {
+    Model model = dynamics_model(DoublePendulum{}.scene());
+    c.corrupt(model);
+    Sim sim(std::move(model));
+    EXPECT_EQ(fault_message([&] { sim.step(); }), c.message) << c.name;
+  }
+}
+
+}  // namespace

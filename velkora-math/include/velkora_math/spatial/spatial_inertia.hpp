@@ -1,0 +1,81 @@
+#pragma once
+
+// Spatial inertias.
+//
+// RigidBodyInertia: one rigid body in one frame, the 6×6 matrix
+//   I = [[J, [h]×], [−[h]×, m·1]]
+// with J the rotational inertia about the frame origin (not the centre of mass),
+// m the mass and h = m·c the first moment (c the centre of mass). J contains the
+// parallel-axis term: J = J_c − m [c]× [c]×.
+//
+// ArticulatedBodyInertia: a general symmetric 6×6 spatial inertia [[A, C], [Cᵀ, L]],
+// as composite inertias accumulate it.
+
+#include <cmath>
+
+#include <Eigen/Core>
+#include <Eigen/Geometry>
+
+#include "velkora_math/spatial/spatial_vec.hpp"
+#include "velkora_math/spatial/subspace_axes.hpp"
+#include "velkora_math/symmetric_mat3.hpp"
+
+namespace velkora_math::spatial::transform {
+struct PluckerTransform;
+}
+
+namespace velkora_math::spatial::spatial_inertia {
+
+using spatial_vec::Force;
+using spatial_vec::Motion;
+using spatial_vec::SpatialVector;
+
+/// Mass below this magnitude (2⁻²³, single-precision machine epsilon) has no centre.
+inline constexpr float kMassEpsilon = 1.1920929e-7f;
+
+struct RigidBodyInertia {
+  /// J, about the frame origin (xx, xy, xz, yy, yz, zz).
+  SymmetricMat3 inertia{};
+  float mass = 0.0f;
+  /// h = m·c.
+  Eigen::Vector3f first_moment = Eigen::Vector3f::Zero();
+
+  /// c = h / m, or (0, 0, 0) when |m| < 2⁻²³.
+  Eigen::Vector3f center_of_mass() const {
+    if (std::abs(mass) < kMassEpsilon) return Eigen::Vector3f::Zero();
+    return first_moment / mass;
+  }
+
+  /// I·m = (J ω + h × v; m v − h × ω) for a motion m = (ω; v).
+  SpatialVector<Force> apply_inertia(const SpatialVector<Motion>& m) const {
+    const Eigen::Vector3f w = m.angular(), v = m.linear();
+    return SpatialVector<Force>::from_parts(inertia.to_matrix() * w + first_moment.cross(v),
+                                            mass * v - first_moment.cross(w));
+  }
+};
+
+struct ArticulatedBodyInertia {
+  /// A, the upper-left block.
+  SymmetricMat3 angular_block{};
+  /// L, the lower-right block.
+  SymmetricMat3 linear_block{};
+  /// C, the upper-right block (column-major).
+  Eigen::Matrix3f coupling_block = Eigen::Matrix3f::Zero();
+
+  /// The same matrix: A = J, L = m·1, C = [h]×.
+  static ArticulatedBodyInertia from_rigid_body(const RigidBodyInertia& rb);
+
+  /// One force column per motion column (ω; v) of `axes`: (A ω + C v; Cᵀ ω + L v).
+  /// At most six columns ("mul_axes takes at most 6 axis columns, got {}" otherwise).
+  subspace_axes::ForceColumns mul_axes(subspace_axes::SubspaceAxesView axes) const;
+
+  /// this += Xᵀ · source · X, with X = [[E, 0], [B, E]] and B = −[E r]× E:
+  ///   A += Eᵀ A_s E + Eᵀ C_s B + Bᵀ C_sᵀ E + Bᵀ L_s B
+  ///   C += Eᵀ C_s E + Bᵀ L_s E
+  ///   L += Eᵀ L_s E
+  /// (the symmetric blocks by their six independent entries). Moves a composite
+  /// inertia from a child's frame into its parent's.
+  void add_congruent(const transform::PluckerTransform& x, const ArticulatedBodyInertia& source);
+};
+
+}  // namespace velkora_math::spatial::spatial_inertia

@@ -1,0 +1,54 @@
+#pragma once
+
+// Degree-of-freedom axis columns: a joint with k degrees of freedom owns k
+// consecutive motion vectors (the columns of its motion subspace S, a 6×k matrix
+// stored column after column) in its child link's frame.
+
+#include <array>
+#include <cstddef>
+#include <span>
+
+#include <Eigen/Core>
+
+#include "velkora_math/spatial/spatial_vec.hpp"
+
+namespace velkora_math::spatial::subspace_axes {
+
+using spatial_vec::Force;
+using spatial_vec::Motion;
+using spatial_vec::SpatialVector;
+
+/// The k axis columns of one joint.
+using SubspaceAxesView = std::span<const SpatialVector<Motion>>;
+
+/// Up to six force columns held by value (no heap), e.g. F = I·S of a joint.
+class ForceColumns {
+public:
+  static constexpr std::size_t kCapacity = 6;
+
+  /// `count` zero columns; faults with "mul_axes takes at most 6 axis columns, got {}"
+  /// beyond the capacity.
+  explicit ForceColumns(std::size_t count);
+
+  std::size_t size() const { return count_; }
+  SpatialVector<Force>& operator[](std::size_t j) { return columns_[j]; }
+  const SpatialVector<Force>& operator[](std::size_t j) const { return columns_[j]; }
+  std::span<SpatialVector<Force>> columns() { return {columns_.data(), count_}; }
+  std::span<const SpatialVector<Force>> columns() const { return {columns_.data(), count_}; }
+  auto begin() { return columns().begin(); }
+  auto end() { return columns().end(); }
+  auto begin() const { return columns().begin(); }
+  auto end() const { return columns().end(); }
+
+private:
+  std::array<SpatialVector<Force>, kCapacity> columns_{};
+  std::size_t count_;
+};
+
+struct SubspaceAxesViewExt {
+  /// Sᵀ f: slot j < min(k, 6) holds column j · f (summed over rows 0..5 in order);
+  /// the other slots are 0. Callers read the first k slots.
+  static Eigen::Matrix<float, 6, 1> transpose_mul(SubspaceAxesView axes, const SpatialVector<Force>& f);
+};
+
+}  // namespace velkora_math::spatial::subspace_axes

@@ -1,0 +1,57 @@
+#pragma once
+
+// Plücker coordinate transform X from a frame A to a frame B:
+//   E (`rotation`, column-major): maps A-coordinates of a free vector to B-coordinates;
+//   r (`translation`): the origin of B in A-coordinates.
+// On motion vectors X = [[E, 0], [−E [r]×, E]]. The default value is the identity.
+
+#include <Eigen/Core>
+#include <Eigen/Geometry>
+
+#include "velkora_math/spatial/spatial_inertia.hpp"
+#include "velkora_math/spatial/spatial_vec.hpp"
+
+namespace velkora_math::spatial::transform {
+
+using spatial_inertia::RigidBodyInertia;
+using spatial_vec::Force;
+using spatial_vec::Motion;
+using spatial_vec::SpatialVector;
+
+struct PluckerTransform {
+  Eigen::Matrix3f rotation = Eigen::Matrix3f::Identity();
+  Eigen::Vector3f translation = Eigen::Vector3f::Zero();
+
+  static PluckerTransform identity() { return {}; }
+
+  /// X m: ω' = E ω;  v' = E (v − r × ω).
+  SpatialVector<Motion> transform_motion(const SpatialVector<Motion>& m) const {
+    const Eigen::Vector3f w = m.angular(), v = m.linear();
+    return SpatialVector<Motion>::from_parts(rotation * w, rotation * (v - translation.cross(w)));
+  }
+
+  /// Xᵀ f for a force f = (n; f) in B, giving the same force in A:
+  ///   f' = Eᵀ f;  n' = Eᵀ n + r × f'.
+  SpatialVector<Force> transpose_transform_force(const SpatialVector<Force>& f) const {
+    const Eigen::Vector3f lin = rotation.transpose() * f.linear();
+    const Eigen::Vector3f ang = rotation.transpose() * f.angular() + translation.cross(lin);
+    return SpatialVector<Force>::from_parts(ang, lin);
+  }
+
+  /// The inertia of the same body in B (Featherstone's X* I X⁻¹ for the inertia
+  /// about the frame origin):
+  ///   m' = m;  h' = E (h − m r);
+  ///   J' = E (J + [h]× [r]× + [r]× [h]× − m [r]× [r]×) Eᵀ.
+  RigidBodyInertia transform_inertia(const RigidBodyInertia& inertia) const;
+
+  /// Composition: first `rhs` (A→B), then this (B→C), giving A→C:
+  ///   E = E_this E_rhs;  r = r_rhs + E_rhsᵀ r_this.
+  PluckerTransform operator*(const PluckerTransform& rhs) const {
+    return {rotation * rhs.rotation, rhs.translation + rhs.rotation.transpose() * translation};
+  }
+
+  /// X⁻¹ (B→A): E' = Eᵀ;  r' = −E r.
+  PluckerTransform inverse() const { return {rotation.transpose(), -(rotation * translation)}; }
+};
+
+}  // namespace velkora_math::spatial::transform
