@@ -112,3 +112,25 @@ TEST(Slab, DroppingTheSlabDropsItsValues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SlabReset, FreesEverySlotInAscendingOrderWithTheNextGeneration) {
+  vslab::Slab<std::uint64_t, int> slab;
+  const auto a = slab.insert(1);
+  const auto b = slab.insert(2);
+  slab.insert(3);
+  slab.remove(b);  // slot 1 vacant at generation 2, not in use at the reset
+
+  slab.reset();
+
+  EXPECT_EQ(slab.len(), 0u);
+  EXPECT_EQ(slab.get(a), nullptr);
+  // Slots are reused 0, 1, 2: used slots one generation on, the vacant one unchanged.
+  EXPECT_EQ(slab.insert(10), 0x2'0000'0000u);
+  EXPECT_EQ(slab.insert(11), 0x2'0000'0001u);
+  EXPECT_EQ(slab.insert(12), 0x2'0000'0002u);
+  EXPECT_EQ(slab.insert(13), 0x1'0000'0003u);  // only then does the slab grow
+}
+
+}  // namespace

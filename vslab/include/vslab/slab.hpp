@@ -127,6 +127,22 @@ public:
     return value;
   }
 
+  /// Empties the slab in place and keeps its slots for reuse: every slot becomes
+  /// vacant with next-free = its index + 1, so the free list runs through the
+  /// slots in ascending order, and every slot that held a value moves on to the
+  /// next generation, so no id handed out before the reset finds anything.
+  void reset() {
+    for (std::size_t index = 0; index < slots_.size(); ++index) {
+      auto& state = slots_[index].state;
+      const std::uint32_t generation = std::holds_alternative<Occupied>(state)
+                                           ? std::get<Occupied>(state).generation + 1
+                                           : std::get<Vacant>(state).generation;
+      state = Vacant{index + 1, generation};
+    }
+    len_ = 0;
+    free_head_ = 0;
+  }
+
   /// The value of a valid id, or null.
   const V* get(const ID& id) const {
     const auto index = valid_index(raw_id(id));

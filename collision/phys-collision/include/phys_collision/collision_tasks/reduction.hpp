@@ -1,0 +1,80 @@
+#pragma once
+
+// Pair slots and concave reduction entries of one Batches value.
+//
+// Every pair that enters the narrow phase owns a pair slot, which remembers the
+// caller's pair id. A Direct slot reports each completed manifold with contacts
+// straight to the callback. A Concave slot (a pair a plug-in split into child pairs)
+// collects the contacts of its children in a reduction entry and, when the last
+// child completes, reports them reduced to at most four as one concave manifold.
+// Slots and entries live until `reset`, which frees them all and bumps the
+// generation of every one that was in use, so older handles stop resolving.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "phys_collision/collision_tasks/pair_handle.hpp"
+#include "phys_collision/concave_manifold/concave_manifold.hpp"
+#include "phys_collision/convex_contact_manifold/convex_contact_manifold.hpp"
+#include "phys_collision/small_vector.hpp"
+#include "phys_collision/traits/collision_call_back.hpp"
+#include "vslab/slab.hpp"
+
+namespace phys_collision::collision_tasks::reduction {
+
+enum class PairSlotState : std::uint8_t { Direct, Concave };
+
+struct PairSlot {
+  /// The caller's id, returned in the report.
+  std::uint64_t pair_id = 0;
+  /// The slot's reduction entry; the null handle while the slot is Direct.
+  PairHandle reduction_entry = NULL_PAIR_HANDLE;
+  PairSlotState state = PairSlotState::Direct;
+};
+
+struct ReductionEntry {
+  /// Number of child pairs the plug-in pushed for the pair.
+  std::uint64_t expected_children = 0;
+  std::uint64_t completed_children = 0;
+  /// The children's contacts in arrival order.
+  SmallVector<concave_manifold::ConcaveContact, 16> contacts;
+};
+
+class BatchesReductionContext {
+public:
+  /// Takes a new Direct pair slot for `pair_id`. Faults with "index out of range"
+  /// when the slot index needs more than 32 bits.
+  PairHandle create_reduction_pair(std::uint64_t pair_id);
+
+  /// Makes the slot of `pair` Concave with a new, empty reduction entry.
+  void set_to_concave_reduction(PairHandle pair);
+
+  /// Hands over the manifold of one completed pair (or child pair) of slot `pair`:
+  /// reports it when Direct and it has contacts; collects it when Concave and, at
+  /// the last expected child, reports the reduced contacts of all children (when
+  /// there are any) and empties the entry for reuse.
+  void on_pair_complete(PairHandle pair, const convex_contact_manifold::ConvexContactManifold& manifold,
+                        traits::CollisionCallBack& callback);
+
+  /// The slot of `pair`; faults with "invalid pair handle" when it names none.
+  const PairSlot& slot(PairHandle pair) const;
+
+  /// The reduction entry of the Concave slot `pair`; faults with "invalid pair
+  /// handle" or "invalid reduction entry handle" when there is none.
+  ReductionEntry& concave_entry(PairHandle pair);
+
+  /// Numbers of slots and entries in use.
+  std::size_t slot_count() const { return slots_.len(); }
+  std::size_t entry_count() const { return entries_.len(); }
+
+  /// Frees every slot and entry: afterwards new ones reuse indices 0, 1, 2, … with
+  /// their generations raised by one if they were in use.
+  void reset();
+
+private:
+  vslab::Slab<PairHandle, PairSlot> slots_;
+  vslab::Slab<PairHandle, ReductionEntry> entries_;
+};
+
+}  // namespace phys_collision::collision_tasks::reduction

@@ -1,0 +1,102 @@
+#pragma once
+
+// The forty growable arrays of pair items, one per batch (see BatchKind).
+
+#include <cstddef>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "phys_collision/collision_tasks/batch_kind.hpp"
+#include "phys_collision/collision_tasks/pair_item.hpp"
+#include "phys_collision/shapes/shape.hpp"
+#include "phys_collision/shapes/triangle.hpp"
+
+namespace phys_collision::collision_tasks::batches {
+
+namespace batch_items {
+using shapes::shape::Capsule;
+using shapes::shape::ConvexHull;
+using shapes::shape::Cuboid;
+using shapes::shape::Cylinder;
+using shapes::shape::Ellipsoid;
+using shapes::shape::InfinitePlane;
+using shapes::shape::Sphere;
+using shapes::triangle::Triangle;
+
+/// The item type of every batch, in BatchKind order.
+using BatchItems = std::tuple<
+    PairItem<Sphere, Sphere>, PairItem<Sphere, Cuboid>, PairItem<Sphere, Capsule>, PairItem<Sphere, InfinitePlane>,
+    PairItem<Sphere, Cylinder>, PairItem<Capsule, Cuboid>, PairItem<Capsule, Cylinder>, PairItem<Cuboid, Cylinder>,
+    PairItem<Capsule, InfinitePlane>, PairItem<Cuboid, InfinitePlane>, PairItem<Cylinder, InfinitePlane>,
+    PairItem<ConvexHull, InfinitePlane>, PairItem<Cylinder, ConvexHull>, PairItem<Cuboid, Cuboid>,
+    PairItem<Capsule, Capsule>, PairItem<Cylinder, Cylinder>, PairItem<ConvexHull, ConvexHull>,
+    PairItem<Capsule, ConvexHull>, PairItem<Sphere, ConvexHull>, PairItem<Cuboid, ConvexHull>,
+    // mesh triangles
+    PairItem<Sphere, Triangle>, PairItem<Capsule, Triangle>, PairItem<Cuboid, Triangle>, PairItem<Triangle, Cylinder>,
+    PairItem<Triangle, ConvexHull>,
+    // height-field triangles
+    PairItem<Sphere, Triangle>, PairItem<Capsule, Triangle>, PairItem<Cuboid, Triangle>, PairItem<Triangle, Cylinder>,
+    PairItem<Triangle, ConvexHull>,
+    // ellipsoids
+    PairItem<Sphere, Ellipsoid>, PairItem<Ellipsoid, Ellipsoid>, PairItem<Ellipsoid, Capsule>,
+    PairItem<Ellipsoid, Cuboid>, PairItem<Ellipsoid, Cylinder>, PairItem<Ellipsoid, ConvexHull>,
+    PairItem<Ellipsoid, InfinitePlane>, PairItem<Ellipsoid, Triangle>, PairItem<Ellipsoid, Triangle>,
+    SdfPairItem>;
+}  // namespace batch_items
+
+static_assert(std::tuple_size_v<batch_items::BatchItems> == BATCH_COUNT);
+
+template <BatchKind K>
+using BatchItem = std::tuple_element_t<index(K), batch_items::BatchItems>;
+
+class ShapeBatches {
+public:
+  /// Every batch empty with room for 4 items.
+  ShapeBatches();
+
+  template <BatchKind K>
+  std::vector<BatchItem<K>>& batch() {
+    return std::get<index(K)>(batches_);
+  }
+  template <BatchKind K>
+  const std::vector<BatchItem<K>>& batch() const {
+    return std::get<index(K)>(batches_);
+  }
+
+  /// Calls `f(batch<K>(), std::integral_constant<BatchKind, K>{})` for the batch K = `kind`.
+  template <class F>
+  void visit(BatchKind kind, F&& f) {
+    visit_impl(*this, kind, f, std::make_index_sequence<BATCH_COUNT>{});
+  }
+  template <class F>
+  void visit(BatchKind kind, F&& f) const {
+    visit_impl(*this, kind, f, std::make_index_sequence<BATCH_COUNT>{});
+  }
+
+  std::size_t len(BatchKind kind) const;
+  /// Number of items over all batches.
+  std::size_t total_len() const;
+
+  /// Empties every batch; capacities stay.
+  void clear();
+
+private:
+  template <class Self, class F, std::size_t... I>
+  static void visit_impl(Self& self, BatchKind kind, F& f, std::index_sequence<I...>) {
+    (void)((index(kind) == I &&
+            (f(std::get<I>(self.batches_), std::integral_constant<BatchKind, static_cast<BatchKind>(I)>{}), true)) ||
+           ...);
+  }
+
+  template <class Items>
+  struct VectorsOf;
+  template <class... Items>
+  struct VectorsOf<std::tuple<Items...>> {
+    using type = std::tuple<std::vector<Items>...>;
+  };
+
+  VectorsOf<batch_items::BatchItems>::type batches_;
+};
+
+}  // namespace phys_collision::collision_tasks::batches

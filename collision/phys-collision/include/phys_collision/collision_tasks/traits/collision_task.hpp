@@ -1,0 +1,107 @@
+#pragma once
+
+// The batched collision task shared by batches 1 to 39.
+//
+// A task packs its batch's items four at a time into a pair record, runs the pair
+// kind's contact test once per four pairs (the last chunk with neutral lanes past
+// its items), turns lanes whose pair arrived flipped back into the caller's order,
+// and hands every lane's contacts to the reduction as one ConvexContactManifold,
+// item by item. Tasks differ only in their TaskTraits.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include <fmt/format.h>
+
+#include "phys_collision/collision_tasks/batch_kind.hpp"
+#include "phys_collision/collision_tasks/pair_handle.hpp"
+#include "phys_collision/collision_tasks/pairs.hpp"
+#include "phys_collision/collision_tasks/reduction.hpp"
+#include "phys_collision/collision_tasks/shape_batches.hpp"
+#include "phys_collision/collision_tasks/traits/pair_test_context.hpp"
+#include "phys_collision/collision_tasks/traits/pair_wide_test.hpp"
+#include "phys_collision/convex_contact_manifold/convex4_contact_manifold_wide.hpp"
+#include "phys_collision/convex_contact_manifold/convex_contact_manifold.hpp"
+#include "phys_collision/shapes/container.hpp"
+#include "phys_collision/traits/collision_call_back.hpp"
+#include "tarven_utils/fault.hpp"
+
+namespace phys_collision::collision_tasks::traits {
+
+/// Who makes sure the exists masks a task reads are current after a test.
+enum class Masks : std::uint8_t {
+  /// The test writes every mask the task reads, in every active lane.
+  WrittenByTest,
+  /// The test may leave masks untouched: the task clears all four before each call.
+  ClearedBeforeTest,
+};
+
+/// A task: its batch, the record its lanes are gathered into (which fixes the two
+/// shape layouts, and whether lanes can be flipped), the number of contact slots it
+/// reads (0 … slots − 1) and its mask policy.
+template <batches::BatchKind K, class Record, std::size_t Slots, Masks M = Masks::WrittenByTest>
+  requires(Slots >= 1 && Slots <= 4)
+struct TaskTraits {
+  static constexpr batches::BatchKind kind = K;
+  using PairRecord = Record;
+  static constexpr std::size_t slots = Slots;
+  static constexpr Masks masks = M;
+};
+
+/// Flip step, in lanes whose mask is set, for slots 0 … slots − 1:
+///   offset ← offset + depth·normal − offset_b   (normal as the test wrote it)
+/// then normal ← −normal and offset_b ← −offset_b. Depths and feature ids stay.
+/// Afterwards the lane describes its pair in the order the caller pushed it.
+void flip_lanes(convex_contact_manifold::Convex4ContactManifoldWide& manifold, wide::Vec3x4& offset_b,
+                wide::M32x4 flip_mask, std::size_t slots);
+
+/// Hands lanes 0 … lanes − 1 over to the reduction in lane order, each as one
+/// manifold holding the existing contacts of slots 0 … slots − 1 in slot order
+/// (with the lane's offset of B and normal when there is at least one).
+void hand_over_lanes(const convex_contact_manifold::Convex4ContactManifoldWide& wide_manifold,
+                     const wide::Vec3x4& offset_b, const std::array<PairHandle, 4>& handles, std::size_t lanes,
+                     std::size_t slots, reduction::BatchesReductionContext& reduction,
+                     phys_collision::traits::CollisionCallBack& callback);
+
+template <class Traits>
+struct CollisionTask {
+  using Item = batches::BatchItem<Traits::kind>;
+  using Record = typename Traits::PairRecord;
+  using ShapeWideA = decltype(Record::shape_a);
+  using ShapeWideB = decltype(Record::shape_b);
+
+  /// Tests every item of the batch and hands each over, in item order, exactly once.
+  static void execute_batch(std::span<const Item> items, reduction::BatchesReductionContext& reduction,
+                            phys_collision::traits::CollisionCallBack& callback,
+                            const shapes::container::ShapeContainer* container) {
+    if (items.empty()) return;
+    if constexpr (!HasPairWideTest<ShapeWideA, ShapeWideB>) {
+      tarven_utils::fault(fmt::format("no pair tester for {} pairs", batches::name(Traits::kind)));
+    } else {
+      static const wide::QuatX4 identity{};
+      Record record{};
+      convex_contact_manifold::Convex4ContactManifoldWide manifold{};
+      for (std::size_t first = 0; first < items.size(); first += 4) {
+        const std::size_t count = std::min<std::size_t>(4, items.size() - first);
+        pairs::write_wide(record, items.begin() + static_cast<std::ptrdiff_t>(first), count);
+        if constexpr (Traits::masks == Masks::ClearedBeforeTest) manifold.clear_exists();
+
+        const wide::QuatX4* orientation_a = &identity;
+        if constexpr (requires { record.orientation_a; }) orientation_a = &record.orientation_a;
+        const PairTestContext context{record.margin, count, container, record.offset_b, *orientation_a,
+                                      record.orientation_b};
+        PairWideTest<ShapeWideA, ShapeWideB>::test(record.shape_a, record.shape_b, context, manifold);
+
+        if constexpr (requires { record.flip_mask; }) {
+          flip_lanes(manifold, record.offset_b, record.flip_mask, Traits::slots);
+        }
+        hand_over_lanes(manifold, record.offset_b, record.handles, count, Traits::slots, reduction, callback);
+      }
+    }
+  }
+};
+
+}  // namespace phys_collision::collision_tasks::traits

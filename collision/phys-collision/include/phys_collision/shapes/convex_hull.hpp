@@ -1,0 +1,177 @@
+#pragma once
+
+// Convex polyhedron collision shape.
+//
+// Vertices and face planes are stored four to a bundle (vertex k in lane k mod 4 of
+// bundle k div 4) so that support, plane-distance and ray-plane computations handle
+// four at a time. Padding lanes never change a result: the empty lanes of the last
+// point bundle repeat the last vertex; the empty lanes of the last plane bundle have
+// zero centroid and normal and the lowest finite offset −3.4028235e38.
+//
+// A face plane keeps its centroid f, unit outward normal n and offset n·f, so a point
+// p lies outside the plane when n·p − offset > 0. Faces list their vertices
+// counter-clockwise around the outward normal, each vertex as (bundle, lane).
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <Eigen/Core>
+
+#include "phys_collision/raycast/ray.hpp"
+#include "phys_collision/shapes/container.hpp"
+#include "phys_collision/shapes/point_containment.hpp"
+#include "phys_collision/wide/f32x4.hpp"
+#include "phys_geom/aabb3.hpp"
+
+namespace phys_collision::shapes::convex_hull {
+
+enum class ConvexHullConstructState : std::uint8_t {
+  Success = 0,
+  PointCountLessThanFour = 1,
+  VolumeTooSmall = 2,
+  FaceCountLimitHit = 3,
+};
+
+enum class ConvexHullConstructError : std::uint8_t { Degenerate = 0 };
+
+/// The variant name, as messages print it.
+std::string_view debug(ConvexHullConstructState state);
+std::string_view debug(ConvexHullConstructError error);
+
+/// Four vertices.
+struct PointBundle {
+  wide::F32x4 x, y, z;
+};
+
+/// Four face planes.
+struct PlaneBundle {
+  wide::F32x4 centroid_x, centroid_y, centroid_z;
+  wide::F32x4 normal_x, normal_y, normal_z;
+  wide::F32x4 offset;
+};
+
+/// A vertex of a face: lane `lane` of point bundle `bundle`.
+struct FaceVertexIndex {
+  std::uint16_t bundle = 0;
+  std::uint16_t lane = 0;
+};
+
+/// One face plane before bundling.
+struct FacePlane {
+  Eigen::Vector3f centroid = Eigen::Vector3f::Zero();
+  Eigen::Vector3f normal = Eigen::Vector3f::Zero();
+  float offset = 0.0f;
+};
+
+class ConvexHull;
+
+/// Builds a hull from a closed convex triangle mesh (three indices per triangle).
+/// Absent when the mesh has fewer than 4 vertices or 12 indices, an index count that
+/// is not a multiple of 3, an index out of range, no triangle of non-zero area, or
+/// more vertices than 16-bit bundle indices can address (4 · 65536).
+std::optional<std::pair<ConvexHull, ConvexHullConstructState>> build_hull_from_convex_mesh(
+    std::span<const Eigen::Vector3f> vertices, std::span<const std::uint32_t> indices);
+
+/// Appends vertices after the hull's last vertex, overwriting the padding lanes of
+/// the last bundle first, and pads the new last bundle with the last vertex.
+void append_bundled_points(ConvexHull& hull, std::span<const Eigen::Vector3f> vertices);
+
+/// Appends face planes the same way; padding lanes get zero centroid and normal and
+/// offset −3.4028235e38.
+void append_bundled_planes(ConvexHull& hull, std::span<const FacePlane> planes);
+
+class ConvexHull {
+public:
+  static constexpr std::uint64_t SET_KEY = container::CONVEX_HULL_SET_KEY;
+
+  const std::vector<PointBundle>& point_bundles() const { return point_bundles_; }
+  const std::vector<PlaneBundle>& bounding_planes() const { return bounding_planes_; }
+  const std::vector<FaceVertexIndex>& face_vertex_indices() const { return face_vertex_indices_; }
+  const std::vector<std::uint32_t>& face_starts() const { return face_starts_; }
+  const std::optional<Eigen::Vector3f>& shift() const { return shift_; }
+  /// Translation of the whole hull inside its shape frame.
+  void set_shift(const std::optional<Eigen::Vector3f>& shift) { shift_ = shift; }
+  const Eigen::Vector3f& center_of_mass() const { return center_of_mass_; }
+  float volume() const { return volume_; }
+  float surface_area() const { return surface_area_; }
+  std::uint32_t point_count() const { return point_count_; }
+  std::uint32_t face_count() const { return static_cast<std::uint32_t>(face_starts_.size()); }
+
+  /// Vertex `index` (bundle index div 4, lane index mod 4), without the shift.
+  Eigen::Vector3f vertex(std::uint32_t index) const;
+  /// The (bundle, lane) entries of face `face`, from its start to the next face's.
+  std::span<const FaceVertexIndex> face_vertices(std::uint32_t face) const;
+
+  /// The vertex with the largest dot product with `direction` (no shift applied):
+  /// per lane the first bundle with the largest value, then the lowest lane among
+  /// the largest. Returns (bundle · 4 + lane, the vertex).
+  std::pair<std::uint32_t, Eigen::Vector3f> support_point_local_narrow(const Eigen::Vector3f& direction) const;
+
+  /// The face whose plane passes nearest `point` (within `tolerance`), among those
+  /// the one whose normal points most along `direction`, among those one containing
+  /// the point. Returns (face index, unit normal).
+  std::pair<std::uint32_t, Eigen::Vector3f> pick_representative_face(const Eigen::Vector3f& direction,
+                                                                      const Eigen::Vector3f& point,
+                                                                      float tolerance) const;
+
+  /// Whether `point`, projected along the face normal, lies within face `face`
+  /// (points on an edge count as inside).
+  bool is_in_face_scalar(const Eigen::Vector3f& point, std::uint32_t face) const;
+
+  /// Ray in the shape frame (the shift is undone first).
+  std::optional<raycast::RayHit> raycast(const raycast::Ray& ray, bool discard_inside, float max_distance) const;
+
+  /// Box over all vertex lanes, widened by 0.01 per side, moved by the shift.
+  phys_geom::aabb3::Aabb3 compute_aabb() const;
+
+  /// `Outside` when some face plane has signed distance ≥ threshold, else
+  /// `OnBoundary` when some has |distance| < threshold, else `Inside`. No shift.
+  PointContainment contains_point_with_threshold(const Eigen::Vector3f& point, float threshold) const;
+
+  /// Hulls have no signed-distance query: always absent.
+  std::optional<float> signed_distance_to_point(const Eigen::Vector3f& point) const;
+
+  /// The hull set answers (0, 0) for every hull.
+  std::pair<float, float> max_radius_and_max_angular_expansion() const { return {0.0f, 0.0f}; }
+
+  float compute_volume() const { return volume_; }
+
+private:
+  friend std::optional<std::pair<ConvexHull, ConvexHullConstructState>> build_hull_from_convex_mesh(
+      std::span<const Eigen::Vector3f>, std::span<const std::uint32_t>);
+  friend void append_bundled_points(ConvexHull&, std::span<const Eigen::Vector3f>);
+  friend void append_bundled_planes(ConvexHull&, std::span<const FacePlane>);
+
+  FacePlane plane(std::uint32_t face) const;
+
+  std::vector<PointBundle> point_bundles_;
+  std::vector<PlaneBundle> bounding_planes_;
+  std::vector<FaceVertexIndex> face_vertex_indices_;
+  std::vector<std::uint32_t> face_starts_;
+  std::optional<Eigen::Vector3f> shift_;
+  Eigen::Vector3f center_of_mass_ = Eigen::Vector3f::Zero();
+  float volume_ = 0.0f;
+  float surface_area_ = 0.0f;
+  std::uint32_t point_count_ = 0;
+  std::uint32_t plane_count_ = 0;
+};
+
+/// The triangles of a hull's faces as fans: for face vertices q[0..m) it yields
+/// (q[0], q[k], q[k−1]) for k = 2 … m−1.
+class ConvexHullTriangleIter {
+public:
+  explicit ConvexHullTriangleIter(const ConvexHull& hull) : hull_(&hull) {}
+  std::optional<std::array<Eigen::Vector3f, 3>> next();
+
+private:
+  const ConvexHull* hull_;
+  std::uint32_t face_ = 0;
+  std::uint32_t fan_ = 2;
+};
+
+}  // namespace phys_collision::shapes::convex_hull

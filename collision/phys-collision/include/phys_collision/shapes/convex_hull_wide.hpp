@@ -1,0 +1,40 @@
+#pragma once
+
+// Four-lane convex hulls: one hull shape id per lane, resolved in the container's
+// convex-hull set. Lanes without a hull hold NULL_SHAPE_ID.
+
+#include <array>
+#include <cstddef>
+
+#include "phys_collision/shapes/container.hpp"
+#include "phys_collision/shapes/shape_id.hpp"
+#include "phys_collision/shapes/shape_wide.hpp"
+#include "phys_collision/wide/vec3x4.hpp"
+
+namespace phys_collision::shapes {
+
+struct ConvexHullWide {
+  std::array<ShapeId, 4> ids{NULL_SHAPE_ID, NULL_SHAPE_ID, NULL_SHAPE_ID, NULL_SHAPE_ID};
+
+  /// Each lane's hull support point (hull frame, no shift) along the lane's direction.
+  SupportResultWide support_point_local(const wide::Vec3x4& direction,
+                                        const container::ShapeContainer* container) const;
+
+  /// As `support_point_local`, but a lane whose mask value is not 0.0, or whose id is
+  /// NULL_SHAPE_ID, is not evaluated and yields a zero point and index 0.
+  /// Faults: no container ("ConvexHullWide::support_point_local called without a
+  /// container"); no hull set or an id that does not resolve ("hull must exist").
+  SupportResultWide support_point_local_masked(const wide::Vec3x4& direction,
+                                               const container::ShapeContainer* container,
+                                               wide::F32x4 skip_mask) const;
+
+  /// The centre of mass of the hull of each of the first `lane_count` lanes, zeros in
+  /// the others. No container or an unresolved id faults with "invalid shape id".
+  wide::Vec3x4 get_center(const container::ShapeContainer* container, std::size_t lane_count) const;
+
+  /// The shift of the hull of each of the first `lane_count` lanes (zero when it has
+  /// none), zeros in the others; faults as `get_center`.
+  wide::Vec3x4 get_convexhull_shift_wide(const container::ShapeContainer* container, std::size_t lane_count) const;
+};
+
+}  // namespace phys_collision::shapes

@@ -1,0 +1,12 @@
+#pragma once
+
+// Every PairWideTest and SdfPairTask specialisation, so that the task table sees
+// them all. A tester module adds its header here.
+
+#include "phys_collision/collision_tasks/in_task/capsule_plane.hpp"
+#include "phys_collision/collision_tasks/in_task/ellipsoid_plane.hpp"
+#include "phys_collision/collision_tasks/in_task/sphere_capsule.hpp"
+#include "phys_collision/collision_tasks/in_task/sphere_cuboid.hpp"
+#include "phys_collision/collision_tasks/in_task/sphere_plane.hpp"
+#include "phys_collision/collision_tasks/in_task/sphere_sphere.hpp"
+#include "phys_collision/collision_tasks/in_task/sphere_triangle.hpp"

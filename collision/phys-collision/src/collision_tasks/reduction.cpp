@@ -1,0 +1,65 @@
+#include "phys_collision/collision_tasks/reduction.hpp"
+
+#include <functional>
+#include <span>
+
+#include "phys_collision/concave_manifold/reduce_contacts.hpp"
+#include "tarven_utils/fault.hpp"
+
+namespace phys_collision::collision_tasks::reduction {
+
+PairHandle BatchesReductionContext::create_reduction_pair(std::uint64_t pair_id) {
+  return slots_.insert(PairSlot{pair_id, NULL_PAIR_HANDLE, PairSlotState::Direct});
+}
+
+void BatchesReductionContext::set_to_concave_reduction(PairHandle pair) {
+  PairSlot* slot = slots_.get_mut(pair);
+  if (slot == nullptr) tarven_utils::fault("invalid pair handle");
+  slot->reduction_entry = entries_.insert(ReductionEntry{});
+  slot->state = PairSlotState::Concave;
+}
+
+const PairSlot& BatchesReductionContext::slot(PairHandle pair) const {
+  const PairSlot* slot = slots_.get(pair);
+  if (slot == nullptr) tarven_utils::fault("invalid pair handle");
+  return *slot;
+}
+
+ReductionEntry& BatchesReductionContext::concave_entry(PairHandle pair) {
+  ReductionEntry* entry = entries_.get_mut(slot(pair).reduction_entry);
+  if (entry == nullptr) tarven_utils::fault("invalid reduction entry handle");
+  return *entry;
+}
+
+void BatchesReductionContext::on_pair_complete(PairHandle pair,
+                                               const convex_contact_manifold::ConvexContactManifold& manifold,
+                                               traits::CollisionCallBack& callback) {
+  const PairSlot& owner = slot(pair);
+  if (owner.state == PairSlotState::Direct) {
+    if (manifold.count > 0) callback.on_pair_complete(owner.pair_id, std::cref(manifold));
+    return;
+  }
+
+  ReductionEntry& entry = concave_entry(pair);
+  entry.completed_children += 1;
+  for (std::size_t i = 0; i < manifold.count; ++i) {
+    const auto& contact = manifold.contacts[i];
+    entry.contacts.push_back(
+        {manifold.offset_b, manifold.normal, contact.offset, contact.depth, contact.feature_id});
+  }
+  if (entry.completed_children != entry.expected_children) return;
+
+  const concave_manifold::ConcaveManifold reduced =
+      concave_manifold::reduce_contacts(std::span(entry.contacts.begin(), entry.contacts.size()));
+  if (reduced.count > 0) callback.on_pair_complete(owner.pair_id, std::cref(reduced));
+  entry.expected_children = 0;
+  entry.completed_children = 0;
+  entry.contacts.clear();
+}
+
+void BatchesReductionContext::reset() {
+  slots_.reset();
+  entries_.reset();
+}
+
+}  // namespace phys_collision::collision_tasks::reduction

@@ -1,0 +1,119 @@
+#include "phys_collision/concave_manifold/reduce_contacts.hpp"
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <optional>
+
+#include "phys_collision/small_vector.hpp"
+#include "tarven_utils/float_ops.hpp"
+
+namespace phys_collision::concave_manifold {
+namespace {
+
+constexpr float LOWEST = std::numeric_limits<float>::lowest();
+
+/// (a.x·b.x + a.y·b.y) + a.z·b.z, in this order.
+float dot(const Eigen::Vector3f& a, const Eigen::Vector3f& b) { return a.x() * b.x() + a.y() * b.y() + a.z() * b.z(); }
+
+/// Extent along a fixed, slightly skewed axis (0.8991, 0.4103, 0.1526): orders
+/// contacts of equal depth so that the first pick does not depend on input order.
+float extent(const Eigen::Vector3f& p) { return (p.x() * 0.8991f + p.y() * 0.4103f) + p.z() * 0.1526f; }
+
+struct Candidate {
+  std::size_t contact;
+  float score;
+};
+
+using Candidates = SmallVector<Candidate, 16>;
+
+/// Index of the first candidate with the largest score above the lowest finite float.
+std::optional<std::size_t> best_candidate(const Candidates& candidates) {
+  std::optional<std::size_t> best;
+  float best_score = LOWEST;
+  for (std::size_t k = 0; k < candidates.size(); ++k) {
+    if (candidates[k].score > best_score) {
+      best_score = candidates[k].score;
+      best = k;
+    }
+  }
+  return best;
+}
+
+/// How distinct q is from the contact chosen last, L (0 when it adds nothing):
+///   distTerm   = (|L − q|² − maxDist²·1e-6) / maxDist²
+///   normalTerm = (0.99999 − L.n·q.n) · 1.00001
+///   distinct   = min(max(distTerm, normalTerm), distTerm·normalTerm)
+///   weight     = 0 when distinct < 0, else (1 + (400 / maxDist)·q.depth) · distinct
+float distinction_weight(const ConcaveContact& last, const ConcaveContact& q, float max_dist_sq, float max_dist) {
+  const Eigen::Vector3f d = last.offset - q.offset;
+  const float dist_term = (dot(d, d) - max_dist_sq * 1e-6f) / max_dist_sq;
+  const float normal_term = (0.99999f - dot(last.normal, q.normal)) * 1.00001f;
+  const float distinct = tarven_utils::fmin(tarven_utils::fmax(dist_term, normal_term), dist_term * normal_term);
+  return distinct < 0.0f ? 0.0f : (1.0f + (400.0f / max_dist) * q.depth) * distinct;
+}
+
+}  // namespace
+
+ConcaveManifold reduce_contacts(std::span<const ConcaveContact> contacts) {
+  ConcaveManifold result;
+  if (contacts.empty()) return result;
+
+  // The extreme contact E: smallest extent, the earliest of equals.
+  std::size_t extreme = 0;
+  float smallest = std::numeric_limits<float>::max();
+  for (std::size_t i = 0; i < contacts.size(); ++i) {
+    const float e = extent(contacts[i].offset);
+    if (e < smallest) {
+      smallest = e;
+      extreme = i;
+    }
+  }
+  const float min_ext = extent(contacts[extreme].offset);
+
+  float max_dist_sq = 0.0f;
+  for (const ConcaveContact& q : contacts) {
+    const Eigen::Vector3f d = q.offset - contacts[extreme].offset;
+    const float dist_sq = dot(d, d);
+    if (dist_sq > max_dist_sq) max_dist_sq = dist_sq;
+  }
+  const float max_dist = std::sqrt(max_dist_sq);
+
+  // Depth score: penetrating contacts gain a little towards the extent axis.
+  Candidates candidates;
+  for (std::size_t i = 0; i < contacts.size(); ++i) {
+    const ConcaveContact& q = contacts[i];
+    const float score = q.depth > 0.0f ? q.depth + (max_dist * 0.001f) * (extent(q.offset) - min_ext) : q.depth;
+    candidates.push_back({i, score});
+  }
+
+  const std::size_t first = best_candidate(candidates).value_or(0);
+  result.contacts[0] = contacts[candidates[first].contact];
+  candidates.erase(first);
+  std::size_t count = 1;
+
+  // All contacts on one point: the deepest stands for them all.
+  if (max_dist >= 1e-6f) {
+    while (count < ConcaveManifold::MAX_CONTACTS && !candidates.empty()) {
+      const ConcaveContact& last = result.contacts[count - 1];
+      for (std::size_t k = 0; k < candidates.size();) {
+        const float weight = distinction_weight(last, contacts[candidates[k].contact], max_dist_sq, max_dist);
+        if (weight <= 1e-6f) {
+          candidates.erase(k);
+          continue;
+        }
+        candidates[k].score = tarven_utils::fmin(candidates[k].score, weight);
+        ++k;
+      }
+      const std::optional<std::size_t> next = best_candidate(candidates);
+      if (!next) break;
+      result.contacts[count] = contacts[candidates[*next].contact];
+      candidates.erase(*next);
+      ++count;
+    }
+  }
+  result.count = count;
+  return result;
+}
+
+}  // namespace phys_collision::concave_manifold

@@ -1,0 +1,184 @@
+// The shared task algorithm, driven through a probe test whose results are fixed
+// by its lanes: chunking, lane order, flips, the slots a task reads and its mask
+// policy.
+
+#include <cstdint>
+#include <vector>
+
+#include <Eigen/Core>
+#include <Eigen/Geometry>
+#include <gtest/gtest.h>
+
+#include "narrow_phase_fixtures.hpp"
+#include "phys_collision/collision_tasks/batches.hpp"
+#include "phys_collision/collision_tasks/traits/collision_task.hpp"
+
+namespace probe {
+
+/// Cuboid lanes seen by the probe test only.
+struct CuboidProbeWide {
+  phys_collision::wide::Vec3x4 half_extents;
+};
+
+inline void write_lane(CuboidProbeWide& lanes, std::size_t k, const phys_collision::shapes::shape::Cuboid& c) {
+  lanes.half_extents.set_lane(k, c.half_extents);
+}
+
+/// Lanes of a layout that has no test.
+struct UntestedWide {};
+
+inline void write_lane(UntestedWide&, std::size_t, const phys_collision::shapes::shape::Cuboid&) {}
+
+/// What the probe saw, call by call.
+inline std::vector<std::size_t> pair_counts;
+
+}  // namespace probe
+
+namespace phys_collision::collision_tasks::traits {
+
+/// Per lane: normal (0, 1, 0); slot 0 at (capsule radius, 0, 0) with depth = the
+/// capsule's half height and feature id 10 + lane; slots 1 and 2 at (0, 0, 1) with
+/// depth 0.5 and feature ids 20 and 30. Exists masks are written only in lanes whose
+/// cuboid half extent x is above 1, as a test that may skip masks would.
+template <>
+struct PairWideTest<shapes::CapsuleWide, probe::CuboidProbeWide> {
+  static void test(const shapes::CapsuleWide& a, const probe::CuboidProbeWide& b, const PairTestContext& context,
+                   convex_contact_manifold::Convex4ContactManifoldWide& manifold) {
+    probe::pair_counts.push_back(context.pair_count);
+    manifold.normal = wide::Vec3x4::splat(Eigen::Vector3f::UnitY());
+    manifold.offsets[0] = wide::Vec3x4{a.radius, wide::F32x4(), wide::F32x4()};
+    manifold.depths[0] = a.half_height;
+    manifold.feature_ids[0] = {10, 11, 12, 13};
+    for (std::size_t slot = 1; slot < 3; ++slot) {
+      manifold.offsets[slot] = wide::Vec3x4::splat(Eigen::Vector3f::UnitZ());
+      manifold.depths[slot] = wide::F32x4::splat(0.5f);
+      manifold.feature_ids[slot] = {20 * static_cast<std::uint32_t>(slot), 0, 0, 0};
+    }
+    const wide::M32x4 writes = b.half_extents.x > wide::F32x4::splat(1.0f);
+    for (std::size_t slot = 0; slot < 3; ++slot) {
+      manifold.contact_exists[slot] = (writes & wide::M32x4::all_true()) | (~writes & manifold.contact_exists[slot]);
+    }
+  }
+};
+
+}  // namespace phys_collision::collision_tasks::traits
+
+namespace {
+
+using namespace phys_collision::collision_tasks;
+using namespace phys_collision::shapes::shape;
+using batches::BatchKind;
+using namespace narrow_phase_fixtures;
+
+using ProbeTask = traits::CollisionTask<
+    traits::TaskTraits<BatchKind::CapsuleCuboid, pairs::StandardPairWide<phys_collision::shapes::CapsuleWide,
+                                                                         probe::CuboidProbeWide>,
+                       2, traits::Masks::ClearedBeforeTest>>;
+
+class CollisionTaskTest : public testing::Test {
+protected:
+  void SetUp() override { probe::pair_counts.clear(); }
+
+  /// Pushes a capsule (half height `depth`, radius `x`) at the origin and a cuboid
+  /// at `cuboid_at`, as (capsule, cuboid) or, when `reversed`, (cuboid, capsule).
+  void push_pair(std::uint64_t id, float depth, float x, float half_extent_x,
+                 Eigen::Vector3f cuboid_at = Eigen::Vector3f(0, 2, 0), bool reversed = false) {
+    const Shape capsule = Capsule{depth, x};
+    const Shape cuboid = Cuboid{Eigen::Vector3f(half_extent_x, 1, 1)};
+    const Pose capsule_pose{};
+    const Pose cuboid_pose{cuboid_at, Eigen::Quaternionf::Identity()};
+    if (reversed) {
+      push(batches, id, cuboid, cuboid_pose, capsule, capsule_pose, 0.1f);
+    } else {
+      push(batches, id, capsule, capsule_pose, cuboid, cuboid_pose, 0.1f);
+    }
+  }
+
+  void run() {
+    ProbeTask::execute_batch(batches.shape_batches.batch<BatchKind::CapsuleCuboid>(), batches.reduction, callback,
+                             nullptr);
+  }
+
+  batches::Batches batches;
+  RecordingCallback callback;
+};
+
+TEST_F(CollisionTaskTest, FiveItemsMakeTwoTestCallsAndFiveReportsInItemOrder) {
+  for (std::uint64_t id = 0; id < 5; ++id) push_pair(100 + id, 0.1f * static_cast<float>(id + 1), 1.0f, 2.0f);
+  run();
+  EXPECT_EQ(probe::pair_counts, (std::vector<std::size_t>{4, 1}));
+  EXPECT_EQ(callback.pair_ids(), (std::vector<std::uint64_t>{100, 101, 102, 103, 104}));
+  for (std::uint64_t id = 0; id < 5; ++id) {
+    // Lane k of each chunk reports item k's own values.
+    EXPECT_EQ(callback.reports[id].convex().contacts[0].depth, 0.1f * static_cast<float>(id + 1));
+    EXPECT_EQ(callback.reports[id].convex().contacts[0].feature_id, 10 + id % 4);
+  }
+}
+
+TEST_F(CollisionTaskTest, OnlyTheSlotsTheTaskReadsAreReported) {
+  push_pair(1, 0.3f, 0.2f, 2.0f);
+  run();
+  ASSERT_EQ(callback.reports.size(), 1u);
+  const auto& manifold = callback.reports[0].convex();
+  ASSERT_EQ(manifold.count, 2u);  // slot 2 exists too but is not read
+  EXPECT_EQ(manifold.contacts[0].feature_id, 10u);
+  EXPECT_EQ(manifold.contacts[1].feature_id, 20u);
+  EXPECT_EQ(manifold.normal, Eigen::Vector3f::UnitY());
+  EXPECT_EQ(manifold.offset_b, Eigen::Vector3f(0, 2, 0));
+}
+
+TEST_F(CollisionTaskTest, AFlippedPairIsReportedInTheCallersOrder) {
+  // Pushed as (cuboid, capsule): the item holds (capsule, cuboid) with offset of B
+  // o = cuboid − capsule. The test's normal n = (0, 1, 0), contact p and depth d come
+  // back as −n, p + d·n − o and d, with offset of B −o (capsule − cuboid, as pushed).
+  push_pair(1, 0.25f, 0.5f, 2.0f, Eigen::Vector3f(0, -1, 2), true);
+  run();
+  ASSERT_EQ(callback.reports.size(), 1u);
+  const auto& manifold = callback.reports[0].convex();
+  const Eigen::Vector3f o(0, -1, 2);
+  EXPECT_EQ(manifold.normal, Eigen::Vector3f(0, -1, 0));
+  EXPECT_EQ(manifold.offset_b, -o);
+  ASSERT_EQ(manifold.count, 2u);
+  EXPECT_EQ(manifold.contacts[0].offset, Eigen::Vector3f(0.5f, 0, 0) + 0.25f * Eigen::Vector3f::UnitY() - o);
+  EXPECT_EQ(manifold.contacts[0].depth, 0.25f);
+  EXPECT_EQ(manifold.contacts[0].feature_id, 10u);
+  EXPECT_EQ(manifold.contacts[1].offset, Eigen::Vector3f(0, 0, 1) + 0.5f * Eigen::Vector3f::UnitY() - o);
+}
+
+TEST_F(CollisionTaskTest, MasksAreClearedBeforeEveryCall) {
+  // The first chunk sets every mask; the second chunk's test writes none (half
+  // extent x of 1): its lane has no contact and is handed over with count 0.
+  for (std::uint64_t id = 0; id < 4; ++id) push_pair(id, 0.1f, 1.0f, 2.0f);
+  const PairHandle split = batches.reduction.create_reduction_pair(77);
+  batches.reduction.set_to_concave_reduction(split);
+  batches.reduction.concave_entry(split).expected_children = 2;
+  batches::PairItem<Capsule, Cuboid> child;
+  child.shape_a = Capsule{0.1f, 1.0f};
+  child.shape_b = Cuboid{Eigen::Vector3f(1, 1, 1)};
+  child.handle = split;
+  batches.shape_batches.batch<BatchKind::CapsuleCuboid>().push_back(child);
+  run();
+  EXPECT_EQ(callback.pair_ids(), (std::vector<std::uint64_t>{0, 1, 2, 3}));
+  EXPECT_EQ(batches.reduction.concave_entry(split).completed_children, 1u);
+  EXPECT_TRUE(batches.reduction.concave_entry(split).contacts.empty());
+}
+
+TEST_F(CollisionTaskTest, AnEmptyBatchMakesNoCall) {
+  run();
+  EXPECT_TRUE(probe::pair_counts.empty());
+  EXPECT_TRUE(callback.reports.empty());
+}
+
+TEST_F(CollisionTaskTest, APairKindWithoutTestFaultsInsteadOfReportingNothing) {
+  using Untested = traits::CollisionTask<traits::TaskTraits<
+      BatchKind::CapsuleCuboid, pairs::StandardPairWide<phys_collision::shapes::CapsuleWide, probe::UntestedWide>, 2>>;
+  Untested::execute_batch({}, batches.reduction, callback, nullptr);  // nothing to test: fine
+  push_pair(1, 0.1f, 1.0f, 2.0f);
+  EXPECT_EQ(fault_message([&] {
+              Untested::execute_batch(batches.shape_batches.batch<BatchKind::CapsuleCuboid>(), batches.reduction,
+                                      callback, nullptr);
+            }),
+            "no pair tester for Capsule-Cuboid pairs");
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// Reduction of a concave pair's contacts to at most four, and concave manifolds
+// built from contacts in a shape's frame.
+
+#include <cmath>
+#include <vector>
+
+#include <Eigen/Core>
+#include <Eigen/Geometry>
+#include <gtest/gtest.h>
+
+#include "phys_collision/concave_manifold/concave_manifold.hpp"
+#include "phys_collision/concave_manifold/reduce_contacts.hpp"
+
+namespace {
+
+using namespace phys_collision::concave_manifold;
+
+ConcaveContact contact(Eigen::Vector3f offset, Eigen::Vector3f normal, float depth, std::uint32_t feature_id = 0) {
+  return {Eigen::Vector3f(0.5f, 0.0f, 0.0f), normal, offset, depth, feature_id};
+}
+
+std::vector<std::uint32_t> feature_ids(const ConcaveManifold& manifold) {
+  std::vector<std::uint32_t> ids;
+  for (std::size_t i = 0; i < manifold.count; ++i) ids.push_back(manifold.contacts[i].feature_id);
+  return ids;
+}
+
+TEST(ReduceContacts, NoContactGivesNone) { EXPECT_EQ(reduce_contacts({}).count, 0u); }
+
+TEST(ReduceContacts, ContactsOnOnePointGiveTheDeepestOnly) {
+  const Eigen::Vector3f p(0.3f, -0.2f, 0.1f);
+  const std::vector<ConcaveContact> contacts{
+      contact(p, Eigen::Vector3f::UnitY(), 0.1f, 0), contact(p, Eigen::Vector3f::UnitX(), 0.3f, 1),
+      contact(p, Eigen::Vector3f::UnitZ(), 0.3f, 2), contact(p, Eigen::Vector3f::UnitY(), -0.2f, 3)};
+  const ConcaveManifold reduced = reduce_contacts(contacts);
+  ASSERT_EQ(reduced.count, 1u);
+  // Equal scores: the earliest wins. The contact is copied whole.
+  EXPECT_EQ(reduced.contacts[0].feature_id, 1u);
+  EXPECT_EQ(reduced.contacts[0].normal, Eigen::Vector3f::UnitX());
+  EXPECT_EQ(reduced.contacts[0].offset_b, Eigen::Vector3f(0.5f, 0.0f, 0.0f));
+}
+
+TEST(ReduceContacts, PicksTheDeepestThenTheMostDistinct) {
+  // The deepest contact (1) comes first and its exact copy (2) never again; the
+  // separated contact (5) adds nothing; of the rest, the one whose weakest
+  // distinction from the chosen ones is strongest comes next (3, then 4, then 0).
+  const std::vector<ConcaveContact> contacts{
+      contact({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 0.05f, 0),
+      contact({1.0f, 0.0f, 0.0f}, {0.6f, 0.8f, 0.0f}, 0.2f, 1),
+      contact({1.0f, 0.0f, 0.0f}, {0.6f, 0.8f, 0.0f}, 0.2f, 2),
+      contact({0.0f, 0.0f, 1.0f}, {0.0f, 0.8f, 0.6f}, 0.1f, 3),
+      contact({-1.0f, 0.0f, 0.0f}, {-0.6f, 0.8f, 0.0f}, 0.1f, 4),
+      contact({0.5f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, -0.01f, 5),
+  };
+  EXPECT_EQ(feature_ids(reduce_contacts(contacts)), (std::vector<std::uint32_t>{1, 3, 4, 0}));
+}
+
+TEST(ReduceContacts, ACopyOfTheLastChosenContactIsDropped) {
+  const std::vector<ConcaveContact> contacts{
+      contact({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 0.2f, 0),
+      contact({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 0.2f, 1),
+      contact({2.0f, 0.0f, 0.0f}, {0.6f, 0.8f, 0.0f}, 0.1f, 2),
+  };
+  EXPECT_EQ(feature_ids(reduce_contacts(contacts)), (std::vector<std::uint32_t>{0, 2}));
+}
+
+TEST(ReduceContacts, ManyContactsGiveAtMostFourDistinctOnes) {
+  std::vector<ConcaveContact> contacts;
+  for (std::uint32_t i = 0; i < 20; ++i) {
+    const float angle = 0.31415927f * static_cast<float>(i);
+    const Eigen::Vector3f radial(std::cos(angle), 0.0f, std::sin(angle));
+    contacts.push_back(contact(radial, Eigen::Vector3f(0.6f * radial.x(), 0.8f, 0.6f * radial.z()),
+                               0.1f + 0.001f * static_cast<float>(i), i));
+  }
+  const std::vector<std::uint32_t> ids = feature_ids(reduce_contacts(contacts));
+  ASSERT_EQ(ids.size(), 4u);
+  // The deepest comes first.
+  EXPECT_EQ(ids[0], 19u);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    for (std::size_t j = i + 1; j < ids.size(); ++j) EXPECT_NE(ids[i], ids[j]);
+  }
+}
+
+TEST(ConcaveManifoldFromContacts, TakesTheFirstFourIntoThePairFrame) {
+  std::vector<FrameContact> contacts;
+  for (int i = 0; i < 6; ++i) {
+    contacts.push_back({Eigen::Vector3f(1.0f, static_cast<float>(i), 0.0f), Eigen::Vector3f::UnitX(), 0.1f * i});
+  }
+  // A half turn about z: (x, y, z) ↦ (−x, −y, z), exact in single precision.
+  const ManifoldFrame frame{Eigen::Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), Eigen::Vector3f(0.0f, 0.0f, 2.0f),
+                            Eigen::Vector3f(3.0f, 0.0f, 0.0f), false};
+  const ConcaveManifold manifold = ConcaveManifold::from_contacts(contacts, frame);
+  ASSERT_EQ(manifold.count, 4u);
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    const ConcaveContact& c = manifold.contacts[i];
+    EXPECT_EQ(c.feature_id, i);
+    EXPECT_EQ(c.offset, Eigen::Vector3f(-1.0f, -static_cast<float>(i), 2.0f));
+    EXPECT_EQ(c.normal, Eigen::Vector3f(-1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(c.depth, 0.1f * static_cast<float>(i));
+    EXPECT_EQ(c.offset_b, Eigen::Vector3f(3.0f, 0.0f, 0.0f));
+  }
+}
+
+TEST(ConcaveManifoldFromContacts, AFlippedFrameTurnsEachContactBack) {
+  const std::vector<FrameContact> contacts{{Eigen::Vector3f(1.0f, 2.0f, 0.0f), Eigen::Vector3f::UnitY(), 0.5f}};
+  const ManifoldFrame frame{Eigen::Quaternionf::Identity(), Eigen::Vector3f::Zero(), Eigen::Vector3f(0.0f, 4.0f, 0.0f),
+                            true};
+  const ConcaveManifold manifold = ConcaveManifold::from_contacts(contacts, frame);
+  ASSERT_EQ(manifold.count, 1u);
+  // offset + depth·normal − offset_b, with normal and offset of B reversed.
+  EXPECT_EQ(manifold.contacts[0].offset, Eigen::Vector3f(1.0f, -1.5f, 0.0f));
+  EXPECT_EQ(manifold.contacts[0].normal, Eigen::Vector3f(0.0f, -1.0f, 0.0f));
+  EXPECT_EQ(manifold.contacts[0].offset_b, Eigen::Vector3f(0.0f, -4.0f, 0.0f));
+  EXPECT_EQ(manifold.contacts[0].depth, 0.5f);
+  // Unused contacts stay neutral.
+  EXPECT_EQ(manifold.contacts[1].normal, Eigen::Vector3f::UnitX());
+}
+
+}  // namespace
