@@ -1,0 +1,95 @@
+#include "algebra_sparse/factorization/ltl.hpp"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "ancestors.hpp"
+#include "tarven_utils/fault.hpp"
+
+namespace algebra_sparse::factorization::ltl {
+
+namespace {
+
+template <class T>
+void zero_strict_upper(DMatrixViewMut<T>& m) {
+  for (Eigen::Index c = 1; c < m.cols(); ++c) {
+    for (Eigen::Index r = 0; r < c; ++r) m(r, c) = T(0);
+  }
+}
+
+}  // namespace
+
+template <class T>
+std::expected<LtlFactorization<T>, FactorizationError> ltl(std::type_identity_t<DMatrixViewMut<T>> matrix,
+                                                           std::span<const std::uint64_t> parents) {
+  const auto nrows = static_cast<std::uint64_t>(matrix.rows());
+  const auto ncols = static_cast<std::uint64_t>(matrix.cols());
+  if (nrows != ncols) return std::unexpected(FactorizationError{FactorizationError::NotSquare{nrows, ncols}});
+  if (parents.size() != nrows) {
+    return std::unexpected(FactorizationError{FactorizationError::DimensionMismatch{nrows, parents.size()}});
+  }
+  const std::uint64_t n = nrows;
+  auto& h = matrix;
+  for (std::uint64_t k = n; k-- > 0;) {
+    const T pivot = h(k, k);
+    if (pivot <= T(0)) return std::unexpected(FactorizationError{FactorizationError::NotPositiveDefinite{k, k}});
+    h(k, k) = std::sqrt(pivot);
+    detail::for_each_ancestor(parents, k, n, [&](std::uint64_t i) { h(k, i) = h(k, i) / h(k, k); });
+    detail::for_each_ancestor(parents, k, n, [&](std::uint64_t i) {
+      h(i, i) = h(i, i) - h(k, i) * h(k, i);
+      detail::for_each_ancestor(parents, i, n, [&](std::uint64_t j) { h(i, j) = h(i, j) - h(k, i) * h(k, j); });
+    });
+  }
+  zero_strict_upper(h);
+  return LtlFactorization<T>(parents, h);
+}
+
+template <class T>
+void LtlFactorization<T>::solve_in_place(std::span<T> b) const {
+  const auto n = static_cast<std::uint64_t>(factor_.rows());
+  if (b.size() != n) tarven_utils::fault(fmt::format("RHS must have {} elements", n));
+  const auto& l = factor_;
+  // Lᵀ·y = b: row i of Lᵀ couples i with its descendants, which come later.
+  for (std::uint64_t i = n; i-- > 0;) {
+    b[i] = b[i] / l(i, i);
+    detail::for_each_ancestor(parents_, i, n, [&](std::uint64_t j) { b[j] = b[j] - b[i] * l(i, j); });
+  }
+  // L·x = y: row i of L couples i with its ancestors, which come earlier.
+  for (std::uint64_t i = 0; i < n; ++i) {
+    detail::for_each_ancestor(parents_, i, n, [&](std::uint64_t j) { b[i] = b[i] - l(i, j) * b[j]; });
+    b[i] = b[i] / l(i, i);
+  }
+}
+
+template <class T>
+void LtlFactorization<T>::inverse_to(DMatrixViewMut<T> target) && {
+  const auto n = static_cast<std::uint64_t>(factor_.rows());
+  if (static_cast<std::uint64_t>(target.rows()) != n) tarven_utils::fault(fmt::format("Target must have {} rows", n));
+  if (static_cast<std::uint64_t>(target.cols()) != n) {
+    tarven_utils::fault(fmt::format("Target must have {} columns", n));
+  }
+  auto& x = factor_;
+  zero_strict_upper(x);
+  // Column i of L⁻¹ in place: entries (j, i) with j > i are still L's when row j is reached,
+  // and every X(l, i) it needs (i ≤ l < j) is already written.
+  for (std::uint64_t i = 0; i < n; ++i) {
+    x(i, i) = T(1) / x(i, i);
+    for (std::uint64_t j = i + 1; j < n; ++j) {
+      T s = T(0);
+      for (std::uint64_t l = detail::parent_of(parents_, j, n); l != elimination_tree::NO_PARENT && l >= i;
+           l = detail::parent_of(parents_, l, n)) {
+        s += x(j, l) * x(l, i);
+      }
+      x(j, i) = -s / x(j, j);
+    }
+  }
+  const DMatrix<T> xt = x.transpose();
+  target.noalias() = x * xt;
+}
+
+template class LtlFactorization<float>;
+template std::expected<LtlFactorization<float>, FactorizationError> ltl<float>(DMatrixViewMut<float>,
+                                                                               std::span<const std::uint64_t>);
+
+}  // namespace algebra_sparse::factorization::ltl

@@ -1,0 +1,61 @@
+#include "algebra_sparse/ops.hpp"
+
+#include "slice_check.hpp"
+#include "tarven_utils/fault.hpp"
+
+namespace algebra_sparse::ops {
+
+template <class T>
+void mul_bd_vec(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identity_t<std::span<const T>> x,
+                std::type_identity_t<std::span<T>> y) {
+  const std::uint64_t n = b.nrows();
+  detail::check_eq(x.size(), n);
+  detail::check_eq(y.size(), n);
+  std::uint64_t p = 0;  // first row of the block
+  std::uint64_t q = 0;  // first value of the block
+  for (std::uint64_t k = 0; k < b.num_blocks(); ++k) {
+    const std::uint64_t d = detail::checked_sub(b.block_row_offsets[k + 1], b.block_row_offsets[k]);
+    detail::check_span(q, d * d, b.values.size());
+    if (p > n || d > n - p) tarven_utils::fault("Matrix slicing out of bounds.");
+    if (d > 0) {
+      const T* block = b.values.data() + q;
+      for (std::uint64_t r = 0; r < d; ++r) y[p + r] = x[p] * block[r];
+      for (std::uint64_t j = 1; j < d; ++j) {
+        for (std::uint64_t r = 0; r < d; ++r) y[p + r] += x[p + j] * block[r + j * d];
+      }
+    }
+    p += d;
+    q += d * d;
+  }
+}
+
+template <class T>
+DVector<T> bd_mul_vec(const diagonal::DiagonalBlockMatrixView<T>& b, DVector<T> x) {
+  DVector<T> y = DVector<T>::Zero(static_cast<Eigen::Index>(b.nrows()));
+  mul_bd_vec<T>(b, std::span<const T>(x.data(), x.size()), std::span<T>(y.data(), y.size()));
+  return y;
+}
+
+template <class T>
+DMatrix<T> bd_mul_mat(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identity_t<DMatrixView<T>> m) {
+  const std::uint64_t n = b.nrows();
+  DMatrix<T> result = DMatrix<T>::Zero(static_cast<Eigen::Index>(n), m.cols());
+  for (std::uint64_t k = 0; k < b.num_blocks(); ++k) {
+    const std::uint64_t r0 = b.block_row_offsets[k];
+    const std::uint64_t r1 = b.block_row_offsets[k + 1];
+    if (r0 > r1 || r1 > n || r1 > static_cast<std::uint64_t>(m.rows())) {
+      tarven_utils::fault("Matrix slicing out of bounds.");
+    }
+    const auto rows = static_cast<Eigen::Index>(r1 - r0);
+    const auto first = static_cast<Eigen::Index>(r0);
+    result.middleRows(first, rows).noalias() = b.view_block(k) * m.middleRows(first, rows);
+  }
+  return result;
+}
+
+template void mul_bd_vec<float>(const diagonal::DiagonalBlockMatrixView<float>&, std::span<const float>,
+                                std::span<float>);
+template DVector<float> bd_mul_vec<float>(const diagonal::DiagonalBlockMatrixView<float>&, DVector<float>);
+template DMatrix<float> bd_mul_mat<float>(const diagonal::DiagonalBlockMatrixView<float>&, DMatrixView<float>);
+
+}  // namespace algebra_sparse::ops

@@ -1,0 +1,79 @@
+#include "algebra_sparse/csv_set.hpp"
+
+#include <cstdint>
+#include <limits>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "faults_with.hpp"
+
+namespace {
+
+using algebra_sparse::csv_set::CsVecRange;
+using algebra_sparse::csv_set::CsVecSet;
+using testing::ElementsAre;
+
+TEST(CsVecSet, VectorsKeepTheirDimensionAndRange) {
+  CsVecSet<float> set;
+  {
+    auto b = set.builder(5, 1e-4f);
+    b.push(1, 2.0f);
+    b.push(4, -3.0f);
+  }
+  { auto b = set.builder(9, 1e-4f); }  // no entries: not recorded
+  {
+    auto b = set.builder(3, 1e-4f);
+    b.push(0, 7.0f);
+    EXPECT_EQ(b.entry_count(), 1u);
+  }
+  ASSERT_EQ(set.len(), 2u);
+  EXPECT_THAT(set.dims, ElementsAre(5, 3));
+  EXPECT_THAT(set.ranges, ElementsAre(CsVecRange{0, 0, 2}, CsVecRange{2, 2, 1}));
+  const auto second = set.get(1);
+  EXPECT_THAT(second.indices, ElementsAre(0));
+  EXPECT_THAT(second.values, ElementsAre(7.0f));
+  EXPECT_EQ(second.dim, 3u);
+  EXPECT_THAT([&] { (void)set.get(2); }, faults_with("index out of bounds: the len is 2 but the index is 2"));
+}
+
+TEST(CsVecSetBuilder, PushChecksInOrder) {
+  CsVecSet<float> set;
+  auto b = set.builder(4, 1e-4f);
+  EXPECT_THAT([&] { b.push(9, 1e-4f); }, faults_with("Cannot push zero value to sparse vector"));
+  EXPECT_THAT([&] { b.push(0, std::numeric_limits<float>::quiet_NaN()); },
+              faults_with("Cannot push zero value to sparse vector"));
+  b.push(2, 1.0f);
+  EXPECT_THAT([&] { b.push(2, 1.0f); }, faults_with("Sparse vector indices must be in ascending order, got 2 after 2"));
+  EXPECT_THAT([&] { b.push(1, 1.0f); }, faults_with("Sparse vector indices must be in ascending order, got 1 after 2"));
+  EXPECT_THAT([&] { b.push(4, 1.0f); }, faults_with("Index 4 out of bounds for vector with dim 4"));
+  b.push(3, 1.0f);
+  EXPECT_EQ(b.entry_count(), 2u);
+}
+
+TEST(CsVecSetView, SplitAtDividesVectors) {
+  CsVecSet<float> set;
+  for (std::uint64_t k = 0; k < 3; ++k) {
+    auto b = set.builder(3, 1e-4f);
+    b.push(k, static_cast<float>(k + 1));
+  }
+  const auto [left, right] = set.as_view().split_at(2);
+  EXPECT_EQ(left.len(), 2u);
+  ASSERT_EQ(right.len(), 1u);
+  EXPECT_THAT(right.get(0).values, ElementsAre(3.0f));
+  EXPECT_EQ(set.as_view().split_at(3).second.len(), 0u);
+  EXPECT_THAT([&] { (void)set.as_view().split_at(4); }, faults_with("mid > len"));
+}
+
+TEST(CsVecSet, ClearEmptiesEverything) {
+  CsVecSet<float> set;
+  {
+    auto b = set.builder(2, 1e-4f);
+    b.push(1, 1.0f);
+  }
+  set.clear();
+  EXPECT_EQ(set.len(), 0u);
+  EXPECT_TRUE(set.indices.empty() && set.values.empty() && set.dims.empty());
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+#include "algebra_sparse/factorization/ltl.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include <Eigen/Cholesky>
+#include <Eigen/Core>
+#include <Eigen/LU>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "algebra_sparse/dense.hpp"
+#include "algebra_sparse/factorization/elimination_tree.hpp"
+#include "faults_with.hpp"
+
+namespace {
+
+using algebra_sparse::DMatrix;
+using algebra_sparse::view_mut;
+using algebra_sparse::factorization::elimination_tree::NO_PARENT;
+using algebra_sparse::factorization::ltl::FactorizationError;
+using algebra_sparse::factorization::ltl::ltl;
+
+constexpr std::uint64_t none = NO_PARENT;
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+
+bool is_ancestor(const std::vector<std::uint64_t>& parents, std::uint64_t a, std::uint64_t d) {
+  for (std::uint64_t p = parents[d]; p != none; p = parents[p]) {
+    if (p == a) return true;
+  }
+  return false;
+}
+
+/// A random tree and H = Lᵀ·L with L lower triangular on the tree's pattern, so H is SPD with
+/// tree sparsity. Entries the factorisation must not read (upper triangle, lower entries off
+/// the ancestor chains) are NaN in `input`.
+struct TreeProblem {
+  std::vector<std::uint64_t> parents;
+  Eigen::MatrixXd h;
+  DMatrix<float> input;
+
+  TreeProblem(std::uint64_t n, std::mt19937& rng) : parents(n, none), h(n, n) {
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    for (std::uint64_t i = 1; i < n; ++i) {
+      if (std::bernoulli_distribution(0.85)(rng)) parents[i] = std::uniform_int_distribution<std::uint64_t>(0, i - 1)(rng);
+    }
+    Eigen::MatrixXd l = Eigen::MatrixXd::Zero(n, n);
+    for (std::uint64_t i = 0; i < n; ++i) {
+      l(i, i) = 1.0 + std::abs(value(rng));
+      for (std::uint64_t j = parents[i]; j != none; j = parents[j]) l(i, j) = value(rng);
+    }
+    h = l.transpose() * l;
+    input = h.cast<float>();
+    for (std::uint64_t i = 0; i < n; ++i) {
+      for (std::uint64_t j = 0; j < n; ++j) {
+        if (j > i || (j < i && !is_ancestor(parents, j, i))) input(i, j) = nan;
+      }
+    }
+  }
+};
+
+TEST(Ltl, RandomTreeMatricesReconstructSolveAndInvert) {
+  std::mt19937 rng(2024);
+  for (std::uint64_t n : {1u, 2u, 5u, 12u, 30u}) {
+    for (int trial = 0; trial < 4; ++trial) {
+      TreeProblem p(n, rng);
+      DMatrix<float> storage = p.input;
+      auto factorization = ltl<float>(view_mut(storage), p.parents);
+      ASSERT_TRUE(factorization.has_value()) << factorization.error().message();
+
+      const Eigen::MatrixXd l = storage.cast<double>();
+      for (std::uint64_t i = 0; i < n; ++i) {
+        for (std::uint64_t j = i + 1; j < n; ++j) EXPECT_EQ(storage(i, j), 0.0f);
+        for (std::uint64_t j = 0; j < i; ++j) {
+          if (!is_ancestor(p.parents, j, i)) {
+            EXPECT_TRUE(std::isnan(storage(i, j))) << "touched (" << i << ", " << j << ")";
+          }
+        }
+      }
+      const Eigen::MatrixXd l_clean = l.unaryExpr([](double v) { return std::isnan(v) ? 0.0 : v; });
+      EXPECT_LT((l_clean.transpose() * l_clean - p.h).cwiseAbs().maxCoeff(), 1e-4 * p.h.cwiseAbs().maxCoeff())
+          << "n = " << n;
+
+      Eigen::VectorXd rhs = Eigen::VectorXd::Random(n);
+      std::vector<float> b(rhs.data(), rhs.data() + n);
+      factorization->solve_in_place(b);
+      const Eigen::VectorXd expected = p.h.ldlt().solve(rhs);
+      const double scale = expected.cwiseAbs().maxCoeff();
+      for (std::uint64_t i = 0; i < n; ++i) EXPECT_NEAR(b[i], expected[i], 1e-3 * scale) << "n = " << n;
+
+      DMatrix<float> inverse(n, n);
+      std::move(*factorization).inverse_to(view_mut(inverse));
+      const Eigen::MatrixXd expected_inverse = p.h.inverse();
+      EXPECT_LT((inverse.cast<double>() - expected_inverse).cwiseAbs().maxCoeff(),
+                1e-3 * expected_inverse.cwiseAbs().maxCoeff())
+          << "n = " << n;
+    }
+  }
+}
+
+TEST(Ltl, OneByOne) {
+  DMatrix<float> h(1, 1);
+  h << 4.0f;
+  const std::vector<std::uint64_t> parents{none};
+  auto f = ltl<float>(view_mut(h), parents);
+  ASSERT_TRUE(f.has_value());
+  EXPECT_EQ(h(0, 0), 2.0f);
+  std::vector<float> b{8.0f};
+  f->solve_in_place(b);
+  EXPECT_EQ(b[0], 2.0f);
+  DMatrix<float> inverse(1, 1);
+  std::move(*f).inverse_to(view_mut(inverse));
+  EXPECT_EQ(inverse(0, 0), 0.25f);
+}
+
+TEST(Ltl, TwoByTwo) {
+  DMatrix<float> h(2, 2);
+  h << 4, 2, 2, 5;
+  const std::vector<std::uint64_t> parents{none, 0};
+  ASSERT_TRUE(ltl<float>(view_mut(h), parents).has_value());
+  EXPECT_FLOAT_EQ(h(0, 0), std::sqrt(3.2f));
+  EXPECT_FLOAT_EQ(h(1, 0), 2.0f / std::sqrt(5.0f));
+  EXPECT_FLOAT_EQ(h(1, 1), std::sqrt(5.0f));
+  EXPECT_EQ(h(0, 1), 0.0f);
+}
+
+TEST(Ltl, StarNeverTouchesTheEntryBetweenItsLeaves) {
+  DMatrix<float> h(3, 3);
+  h << 4, 0, 0,
+       1, 2, 0,
+       1, nan, 3;
+  const std::vector<std::uint64_t> parents{none, 0, 0};
+  ASSERT_TRUE(ltl<float>(view_mut(h), parents).has_value());
+  EXPECT_TRUE(std::isnan(h(2, 1)));
+  const float l00 = std::sqrt(4.0f - 0.5f - 1.0f / 3.0f);
+  EXPECT_FLOAT_EQ(h(0, 0), l00);
+  EXPECT_FLOAT_EQ(h(1, 0), 1.0f / std::sqrt(2.0f));
+  EXPECT_FLOAT_EQ(h(2, 0), 1.0f / std::sqrt(3.0f));
+}
+
+TEST(Ltl, EmptyMatrixSucceeds) {
+  DMatrix<float> h(0, 0);
+  auto f = ltl<float>(view_mut(h), {});
+  ASSERT_TRUE(f.has_value());
+  std::vector<float> b;
+  f->solve_in_place(b);
+}
+
+TEST(Ltl, ErrorsAreValues) {
+  struct Case {
+    const char* name;
+    DMatrix<float> h;
+    std::vector<std::uint64_t> parents;
+    FactorizationError expected;
+    const char* message;
+  };
+  DMatrix<float> zero_pivot = DMatrix<float>::Identity(3, 3);
+  zero_pivot(2, 2) = 0.0f;
+  DMatrix<float> negative_pivot = DMatrix<float>::Identity(3, 3);
+  negative_pivot(2, 2) = -1.0f;
+  const Case cases[] = {
+      {"zero pivot", zero_pivot, {none, 0, 1}, {FactorizationError::NotPositiveDefinite{2, 2}},
+       "NotPositiveDefinite { row: 2, col: 2 }"},
+      {"negative pivot", negative_pivot, {none, 0, 1}, {FactorizationError::NotPositiveDefinite{2, 2}},
+       "NotPositiveDefinite { row: 2, col: 2 }"},
+      {"not square", DMatrix<float>::Identity(2, 3), {none, 0}, {FactorizationError::NotSquare{2, 3}},
+       "NotSquare { nrows: 2, ncols: 3 }"},
+      {"parents too short", DMatrix<float>::Identity(3, 3), {none, 0}, {FactorizationError::DimensionMismatch{3, 2}},
+       "DimensionMismatch { expected: 3, found: 2 }"},
+  };
+  for (const auto& c : cases) {
+    DMatrix<float> h = c.h;
+    const auto result = ltl<float>(view_mut(h), c.parents);
+    ASSERT_FALSE(result.has_value()) << c.name;
+    EXPECT_EQ(result.error(), c.expected) << c.name;
+    EXPECT_EQ(result.error().message(), c.message) << c.name;
+  }
+}
+
+TEST(Ltl, NanPivotDoesNotFail) {
+  DMatrix<float> h = DMatrix<float>::Identity(2, 2);
+  h(1, 1) = nan;
+  h(1, 0) = 0.5f;
+  const std::vector<std::uint64_t> parents{none, 0};
+  ASSERT_TRUE(ltl<float>(view_mut(h), parents).has_value());
+  EXPECT_TRUE(std::isnan(h(1, 1)));
+  EXPECT_TRUE(std::isnan(h(0, 0)));
+}
+
+TEST(Ltl, ParentOutsideTheMatrixFaults) {
+  DMatrix<float> h = DMatrix<float>::Identity(2, 2);
+  const std::vector<std::uint64_t> parents{none, 2};
+  EXPECT_THAT([&] { (void)ltl<float>(view_mut(h), parents); }, faults_with("Matrix index out of bounds."));
+}
+
+TEST(LtlFactorization, SizeChecks) {
+  DMatrix<float> h = DMatrix<float>::Identity(3, 3);
+  const std::vector<std::uint64_t> parents{none, 0, 0};
+  auto f = ltl<float>(view_mut(h), parents);
+  ASSERT_TRUE(f.has_value());
+  std::vector<float> b(2);
+  EXPECT_THAT([&] { f->solve_in_place(b); }, faults_with("RHS must have 3 elements"));
+  DMatrix<float> rows2(2, 3), cols2(3, 2);
+  EXPECT_THAT([&] { auto g = *f; std::move(g).inverse_to(view_mut(rows2)); }, faults_with("Target must have 3 rows"));
+  EXPECT_THAT([&] { auto g = *f; std::move(g).inverse_to(view_mut(cols2)); }, faults_with("Target must have 3 columns"));
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#pragma once
+
+// The sweep shared by every projected step: for each row in order, the unconstrained value K
+// from the current x, a non-finite K ends the sweep, then the relaxed value is clamped into
+// the row's bounds.
+
+#include <cmath>
+#include <cstddef>
+
+#include "linear_equation_solver/lcp.hpp"
+#include "linear_equation_solver/step.hpp"
+#include "tarven_utils/float_ops.hpp"
+
+namespace lin_eq_solver::detail {
+
+/// A is n × n and b, x, tolerance and the bound arrays hold at least n entries, else
+/// "Matrix index out of bounds.".
+void check_problem(const lcp::MixedDLCP& p);
+
+/// K = (A_ii·x_i − b_i − Σ_k A_ik·x_k)/A_ii, the sum over the whole row.
+float full_row_target(const lcp::MixedDLCP& p, std::size_t i);
+
+/// K = (−b_i − Σ_{k≠i} A_ik·x_k)/A_ii.
+float off_diagonal_target(const lcp::MixedDLCP& p, std::size_t i);
+
+/// One sweep: K = target(i); y = relax(i, x_i, K); x_i ← y clamped into get_bound(i)
+/// (lower bound first, then upper; a NaN y stays NaN). Reports the largest |Δx| (NaN
+/// ignored), Σ Δx² and whether every |Δx_i| ≤ tolerance_i; a non-finite K stops at once
+/// with NonFinite, leaving x_i and the later rows unchanged.
+template <class Target, class Relax>
+MlcpStepResult sweep(lcp::MixedDLCP& p, Target&& target, Relax&& relax) {
+  check_problem(p);
+  MlcpStepResult result{0.0f, 0.0f, StepStatus::Converged};
+  bool converged = true;
+  const auto n = static_cast<std::size_t>(p.a.rows());
+  for (std::size_t i = 0; i < n; ++i) {
+    const float k = target(p, i);
+    if (!std::isfinite(k)) return {result.residual, result.sum_sq, StepStatus::NonFinite};
+    const auto [lo, hi] = p.get_bound(i);
+    const float old = p.x[i];
+    float y = relax(i, old, k);
+    if (y < lo) y = lo;
+    if (y > hi) y = hi;
+    p.x[i] = y;
+    const float d = y - old;
+    result.sum_sq += d * d;
+    result.residual = tarven_utils::fmax(result.residual, std::abs(d));
+    converged = converged && std::abs(d) <= p.tolerance[i];
+  }
+  result.status = converged ? StepStatus::Converged : StepStatus::NotConverged;
+  return result;
+}
+
+}  // namespace lin_eq_solver::detail

@@ -1,0 +1,37 @@
+#include "linear_equation_solver/gauss_seidel.hpp"
+
+#include <cmath>
+
+#include "linear_equation_solver/mlcp_sweep.hpp"
+#include "tarven_utils/fault.hpp"
+#include "tarven_utils/float_ops.hpp"
+
+namespace lin_eq_solver::gauss_seidel {
+
+MlcpStepResult GaussSeidel::step(lcp::MixedDLCP& problem) const {
+  return detail::sweep(problem, detail::full_row_target, [](std::size_t, float, float k) { return k; });
+}
+
+LinearStepResult GaussSeidel::step(LinearEquations& problem) const {
+  const auto n = static_cast<std::size_t>(problem.a.rows());
+  if (static_cast<std::size_t>(problem.a.cols()) != n || problem.b.size() < n || problem.x.size() < n ||
+      problem.tolerance.size() < n) {
+    tarven_utils::fault("Matrix index out of bounds.");
+  }
+  const auto& a = problem.a;
+  auto x = problem.x;
+  LinearStepResult result{0.0f, 0.0f, true};
+  for (std::size_t i = 0; i < n; ++i) {
+    float s = 0.0f;
+    for (std::size_t k = 0; k < n; ++k) s += a(i, k) * x[k];
+    const float old = x[i];
+    x[i] = (a(i, i) * old - problem.b[i] - s) / a(i, i);
+    const float d = x[i] - old;
+    result.sum_sq += d * d;
+    result.residual = tarven_utils::fmax(result.residual, std::abs(d));
+    result.converged = result.converged && std::abs(d) <= problem.tolerance[i];
+  }
+  return result;
+}
+
+}  // namespace lin_eq_solver::gauss_seidel

@@ -1,0 +1,171 @@
+#include "linear_equation_solver/gauss_seidel.hpp"
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include <Eigen/Cholesky>
+#include <Eigen/Core>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "faults_with.hpp"
+#include "linear_equation_solver/lcp.hpp"
+#include "linear_equation_solver/linear_equations.hpp"
+#include "linear_equation_solver/sor.hpp"
+#include "linear_equation_solver/step.hpp"
+
+namespace {
+
+using lin_eq_solver::LinearEquations;
+using lin_eq_solver::StepStatus;
+using lin_eq_solver::view;
+using lin_eq_solver::gauss_seidel::GaussSeidel;
+using lin_eq_solver::lcp::MixedDLCP;
+using lin_eq_solver::lcp::TangentFriction;
+
+static_assert(lin_eq_solver::Step<GaussSeidel, LinearEquations>);
+static_assert(lin_eq_solver::Step<GaussSeidel, MixedDLCP>);
+static_assert(lin_eq_solver::Step<lin_eq_solver::sor::SoR, MixedDLCP>);
+
+constexpr float inf = std::numeric_limits<float>::infinity();
+
+Eigen::MatrixXf random_spd(int n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+  Eigen::MatrixXf m(n, n);
+  for (auto& v : m.reshaped()) v = value(rng);
+  return m * m.transpose() + Eigen::MatrixXf::Identity(n, n) * static_cast<float>(n);
+}
+
+TEST(GaussSeidelLinear, ConvergesToTheDirectSolution) {
+  const int n = 6;
+  const Eigen::MatrixXf a = random_spd(n, 1);
+  const Eigen::VectorXf b = Eigen::VectorXf::LinSpaced(n, -2.0f, 3.0f);
+  const Eigen::VectorXf expected = a.ldlt().solve(-b);  // A·x + b = 0
+  std::vector<float> x(n, 0.0f);
+  const std::vector<float> tolerance(n, 1e-6f);
+  LinearEquations problem{view(a), {b.data(), static_cast<std::size_t>(n)}, x, tolerance};
+  lin_eq_solver::LinearStepResult result;
+  int steps = 0;
+  do {
+    result = GaussSeidel{}.step(problem);
+  } while (!result.converged && ++steps < 200);
+  ASSERT_TRUE(result.converged);
+  EXPECT_LE(result.residual, 1e-6f);
+  for (int i = 0; i < n; ++i) EXPECT_NEAR(x[i], expected[i], 1e-5f) << i;
+}
+
+TEST(GaussSeidelLinear, OneSweepByHand) {
+  Eigen::MatrixXf a(2, 2);
+  a << 4, 1, 1, 2;
+  const std::vector<float> b{-4.0f, 1.0f};
+  std::vector<float> x{0.0f, 0.0f};
+  const std::vector<float> tolerance{0.5f, 1.5f};
+  LinearEquations problem{view(a), b, x, tolerance};
+  const auto result = GaussSeidel{}.step(problem);
+  // x0 = 4/4 = 1; x1 = (−1 − 1·1)/2 = −1.
+  EXPECT_EQ(x[0], 1.0f);
+  EXPECT_EQ(x[1], -1.0f);
+  EXPECT_EQ(result.residual, 1.0f);
+  EXPECT_EQ(result.sum_sq, 2.0f);
+  EXPECT_FALSE(result.converged);  // |Δx0| = 1 > 0.5
+}
+
+TEST(GaussSeidelLinear, EmptyAndShortProblems) {
+  Eigen::MatrixXf empty(0, 0);
+  LinearEquations none{view(empty), {}, {}, {}};
+  const auto result = GaussSeidel{}.step(none);
+  EXPECT_EQ(result.residual, 0.0f);
+  EXPECT_EQ(result.sum_sq, 0.0f);
+  EXPECT_TRUE(result.converged);
+
+  const Eigen::MatrixXf a = Eigen::MatrixXf::Identity(2, 2);
+  std::vector<float> b{1.0f}, x{0.0f, 0.0f}, tolerance{1.0f, 1.0f};
+  LinearEquations short_b{view(a), b, x, tolerance};
+  EXPECT_THAT([&] { (void)GaussSeidel{}.step(short_b); }, faults_with("Matrix index out of bounds."));
+}
+
+/// A projected problem over `a`, `b` with box bounds and no friction.
+struct Box {
+  Eigen::MatrixXf a;
+  std::vector<float> b, x, lower, upper, tolerance;
+  std::vector<TangentFriction> friction;
+
+  Box(Eigen::MatrixXf a_, std::vector<float> b_, float lo, float hi, float tol = 0.0f)
+      : a(std::move(a_)), b(std::move(b_)), x(b.size(), 0.0f), lower(b.size(), lo), upper(b.size(), hi),
+        tolerance(b.size(), tol), friction(b.size()) {}
+
+  MixedDLCP problem() { return {view(a), b, x, {friction, lower, upper}, tolerance}; }
+};
+
+TEST(GaussSeidelMlcp, UnboundedProblemMatchesTheLinearSolve) {
+  const int n = 5;
+  Box box(random_spd(n, 4), {1, -2, 0.5f, 3, -1}, -inf, inf, 1e-7f);
+  const Eigen::Map<const Eigen::VectorXf> b(box.b.data(), n);
+  const Eigen::VectorXf expected = box.a.ldlt().solve(-b);
+  auto problem = box.problem();
+  for (int k = 0; k < 200 && GaussSeidel{}.step(problem).status != StepStatus::Converged; ++k) {
+  }
+  for (int i = 0; i < n; ++i) EXPECT_NEAR(box.x[i], expected[i], 1e-5f) << i;
+}
+
+TEST(GaussSeidelMlcp, BoxConstrainedSolutionByHand) {
+  // Row 0: 2·x0 + 0.5·x1 − 6 = 0 wants x0 = 3, held at the upper bound 2 (w0 = −2 ≤ 0).
+  // Row 1: 0.5·x0 + x1 + 1 = 0 wants x1 < 0, held at the lower bound 0 (w1 = 2 ≥ 0).
+  Eigen::MatrixXf a(2, 2);
+  a << 2, 0.5f, 0.5f, 1;
+  Box box(a, {-6.0f, 1.0f}, 0.0f, 2.0f);
+  auto problem = box.problem();
+  const auto first = GaussSeidel{}.step(problem);
+  EXPECT_EQ(box.x, (std::vector<float>{2.0f, 0.0f}));
+  EXPECT_EQ(first.status, StepStatus::NotConverged);
+  EXPECT_EQ(first.residual, 2.0f);
+  EXPECT_EQ(first.sum_sq, 4.0f);
+  const auto second = GaussSeidel{}.step(problem);
+  EXPECT_EQ(box.x, (std::vector<float>{2.0f, 0.0f}));
+  EXPECT_EQ(second.status, StepStatus::Converged);
+  EXPECT_EQ(second.residual, 0.0f);
+}
+
+TEST(GaussSeidelMlcp, ChangeEqualToToleranceConverges) {
+  Eigen::MatrixXf a(1, 1);
+  a << 2.0f;
+  Box box(a, {-1.0f}, -inf, inf, 0.5f);  // x moves 0 → 0.5
+  auto problem = box.problem();
+  EXPECT_EQ(GaussSeidel{}.step(problem).status, StepStatus::Converged);
+  box.x[0] = 0.0f;
+  box.tolerance[0] = std::nextafter(0.5f, 0.0f);
+  EXPECT_EQ(GaussSeidel{}.step(problem).status, StepStatus::NotConverged);
+}
+
+TEST(GaussSeidelMlcp, ZeroDiagonalStopsAtThatRow) {
+  Eigen::MatrixXf a(3, 3);
+  a << 1, 0, 0, 0, 0, 0, 0, 0, 1;
+  Box box(a, {-1.0f, -1.0f, -1.0f}, -inf, inf, 1.0f);
+  box.x = {0.0f, 5.0f, 7.0f};
+  auto problem = box.problem();
+  const auto result = GaussSeidel{}.step(problem);
+  EXPECT_EQ(result.status, StepStatus::NonFinite);
+  EXPECT_EQ(box.x, (std::vector<float>{1.0f, 5.0f, 7.0f}));
+}
+
+TEST(GaussSeidelMlcp, EmptyProblemConverges) {
+  Box box(Eigen::MatrixXf(0, 0), {}, 0.0f, 0.0f);
+  auto problem = box.problem();
+  const auto result = GaussSeidel{}.step(problem);
+  EXPECT_EQ(result.residual, 0.0f);
+  EXPECT_EQ(result.sum_sq, 0.0f);
+  EXPECT_EQ(result.status, StepStatus::Converged);
+}
+
+TEST(GaussSeidelMlcp, ShortVectorsFaultBeforeAnyWrite) {
+  Box box(Eigen::MatrixXf::Identity(2, 2), {-1.0f, -1.0f}, -inf, inf);
+  box.tolerance.resize(1);
+  auto problem = box.problem();
+  EXPECT_THAT([&] { (void)GaussSeidel{}.step(problem); }, faults_with("Matrix index out of bounds."));
+  EXPECT_EQ(box.x, (std::vector<float>{0.0f, 0.0f}));
+}
+
+}  // namespace
