@@ -93,12 +93,14 @@ inline std::vector<float> offset_tree_positions(float angle = 0.8f) {
 }
 inline std::vector<float> offset_tree_velocities() { return {0.5f, -0.7f, 0.2f, 0.9f, -0.4f, 1.3f, -0.8f}; }
 
-/// The builder's scene as a model with `options` and the joint springs registered.
+/// The builder's scene as a model with `options` and the joint springs as the only explicit-force plug-in.
 inline Model dynamics_model(LowPhySceneBuilder builder, Options options = {}) {
   Model model = low_scene_fixtures::model_of(std::move(builder));
   model.add_module(std::move(options));
   tarvensim_core::pipeline::explicit_force::ExplicitForcePluginSet plugins;
   plugins.register_plugin(std::make_unique<tarvensim_core::pipeline::explicit_force::BuildJointSpringForces>());
+  // In place of the default set: the joint springs alone.
+  model.store_mut().remove<tarvensim_core::pipeline::explicit_force::ExplicitForcePluginSet>();
   model.add_module(std::move(plugins));
   return model;
 }

@@ -24,22 +24,23 @@ std::uint64_t uid_of(const Model& model) { return model.store().get<ModelUid>().
 /// The uid the next draw will give.
 std::uint64_t next_uid() { return NEXT_MODEL_UID.load(); }
 
-TEST(Model, FirstUidsOfAProcessAreOneTwoThree) {
+TEST(Model, FirstModelOfAProcessEndsWithUidSix) {
   // ctest runs each case in a fresh process; a run of the whole binary does not.
   if (next_uid() != 1) GTEST_SKIP() << "uids were drawn before in this process";
+  // One draw for the identity, one renewal for it and one per default module.
   Model model = Model::default_model();
-  EXPECT_EQ(uid_of(model), 2u);
+  EXPECT_EQ(uid_of(model), 6u);
   model.add_module(Gravity());
-  EXPECT_EQ(uid_of(model), 3u);
-  EXPECT_EQ(uid_of(Model::default_model()), 5u);
+  EXPECT_EQ(uid_of(model), 7u);
+  EXPECT_EQ(uid_of(Model::default_model()), 13u);
 }
 
-TEST(Model, NewModelHoldsItsIdentityAndDrawsTwoUids) {
+TEST(Model, NewModelHoldsItsIdentityAndTheDefaultModules) {
   const std::uint64_t before = next_uid();
   Model model = Model::default_model();
-  EXPECT_EQ(model.store().len(), 1u);
-  EXPECT_EQ(uid_of(model), before + 1);
-  EXPECT_EQ(next_uid(), before + 2);
+  EXPECT_EQ(model.store().len(), 5u);
+  EXPECT_EQ(uid_of(model), before + 5);
+  EXPECT_EQ(next_uid(), before + 6);
   EXPECT_EQ(fault_message([&] { (void)query<const tarvensim_core::model::options::Options&>(model.store()); }),
             "Type not found: \"tarvensim_core::model::options::Options\"");
 }
@@ -79,7 +80,7 @@ TEST(Model, ModuleScopeTakesModulesOutAndPutsThemBack) {
   });
   EXPECT_EQ(model.store().get<Gravity>().z, -1.0f);
   EXPECT_EQ(model.store().get<Timestep>().dt, 0.5f);
-  EXPECT_EQ(model.store().len(), 4u);
+  EXPECT_EQ(model.store().len(), 8u);  // the five default modules and the three added
   // One renewal per put-back, after the scope's own addition.
   EXPECT_EQ(uid_of(model), uid_in_scope + 2);
   EXPECT_EQ(next_uid(), uid_in_scope + 3);

@@ -10,7 +10,7 @@
 namespace tarvensim_core::pipeline::constraints::joint::frictionloss {
 
 /// One friction-loss state per degree of freedom of the scene.
-class FrictionLossLambdas final : public anyset::Storable<FrictionLossLambdas, plugin::AnyData> {
+class FrictionLossLambdas final : public anyset::Storable<FrictionLossLambdas, tarvensim_core::plugin::AnyData> {
 public:
   std::vector<JointConstraintState> states;
 };

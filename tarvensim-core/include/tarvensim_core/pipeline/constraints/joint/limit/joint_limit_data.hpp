@@ -10,7 +10,7 @@
 namespace tarvensim_core::pipeline::constraints::joint::limit {
 
 /// One state per `DofLimit` and one per `SphericalLimit` of the scene, in order.
-class JointLimitData final : public anyset::Storable<JointLimitData, plugin::AnyData> {
+class JointLimitData final : public anyset::Storable<JointLimitData, tarvensim_core::plugin::AnyData> {
 public:
   std::vector<JointConstraintState> dof_limit_states;
   std::vector<JointConstraintState> spherical_limit_states;

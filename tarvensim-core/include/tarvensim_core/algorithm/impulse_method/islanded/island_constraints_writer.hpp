@@ -1,0 +1,166 @@
+#pragma once
+
+// Writers that copy constraint rows from the plug-ins' row buffers into one
+// island of the islanded system, their columns mapped to island-local DOFs.
+
+#include <cstdint>
+#include <span>
+
+#include "algebra_sparse/csr_matrix_set.hpp"
+
+namespace tarvensim_core::algorithm::impulse_method {
+
+class IslandedDynamicSystem;
+
+/// The maps a writer needs from the constraint island hierarchy.
+struct IslandRowMaps {
+  /// World DOF → index inside its island.
+  std::span<const std::uint64_t> dof_to_local;
+  /// World DOF → its island.
+  std::span<const std::uint64_t> dof_to_island;
+  /// Unilateral buffer row → stored (island-order) row position.
+  std::span<const std::uint64_t> unilateral_old_to_new;
+};
+
+/// The per-row values of a unilateral source row.
+struct UnilateralSourceRecord {
+  bool is_friction = false;
+  /// Friction rows: the buffer row of the normal row.
+  std::uint64_t normal_row = 0;
+  float friction_coefficient = 0.0f;
+  float bounciness = 0.0f;
+  float inv_eff_mass_scale = 1.0f;
+  float inv_eff_mass_add = 0.0f;
+  float position_error = 0.0f;
+  float lambda_lower_bound = 0.0f;
+  float lambda_upper_bound = 0.0f;
+};
+
+/// The per-row values of an equality source row.
+struct EqualitySourceRecord {
+  float inv_eff_mass_scale = 1.0f;
+  float inv_eff_mass_add = 0.0f;
+  float position_error = 0.0f;
+};
+
+/// One source row's Jacobian entries over world DOFs.
+struct SourceRowEntries {
+  std::span<const std::uint64_t> dofs;
+  std::span<const float> values;
+};
+
+/// Row `row` of a row buffer with public `row_offsets`, `col_indices` and `values`
+/// (compressed rows over world DOFs). Faults when the row or its entries lie
+/// outside the buffer.
+template <class Buffer>
+SourceRowEntries source_row_entries(const Buffer& buffer, std::uint64_t row);
+
+namespace detail {
+
+/// What both writers share: appending remapped Jacobian rows to the island's
+/// matrix of one row set.
+class IslandJacobianWriter {
+public:
+  IslandJacobianWriter(IslandedDynamicSystem& system, algebra_sparse::csr_matrix_set::CsrMatrixSet<float>& set,
+                       const IslandRowMaps& maps, std::uint64_t island, std::uint64_t num_dofs);
+
+protected:
+  /// Maps every entry's DOF to the island's local numbering, checks that it lies
+  /// in the island, orders the entries by local index and appends them; the row
+  /// end is appended even for a row without entries.
+  void push_jacobian(const SourceRowEntries& entries);
+
+  IslandedDynamicSystem& system_;
+  IslandRowMaps maps_;
+  std::uint64_t island_;
+
+private:
+  algebra_sparse::csr_matrix_set::CsrMatrixSet<float>& set_;
+  std::uint64_t num_dofs_;
+  algebra_sparse::csr_matrix_set::CsrMatrixBuilder<float> builder_;
+};
+
+}  // namespace detail
+
+/// Appends unilateral rows to one island. Each row adds its six per-row values,
+/// its friction record (the normal row made island-local:
+/// stored position of the normal row − the island's first unilateral row) and
+/// its Jacobian with coefficients of magnitude above 1e-10.
+class IslandUnilateralConstraintsWriter : detail::IslandJacobianWriter {
+public:
+  IslandUnilateralConstraintsWriter(IslandedDynamicSystem& system, const IslandRowMaps& maps, std::uint64_t island);
+
+  void push(const SourceRowEntries& entries, const UnilateralSourceRecord& record);
+
+  /// Row `row` of a unilateral row buffer: public `row_offsets`, `col_indices`,
+  /// `values` and `params`, each params record with `kind` (1: friction),
+  /// `normal_jacobi_index`, `friction_coefficient`, `bounciness`, `diag_scale`,
+  /// `compliance`, `bias`, `lower` and `upper`.
+  template <class Buffer>
+  void push(const Buffer& source, std::uint64_t row);
+
+private:
+  std::uint64_t first_row_;
+};
+
+/// Appends equality rows to one island: three per-row values and the Jacobian.
+class IslandEqualityConstraintsWriter : detail::IslandJacobianWriter {
+public:
+  IslandEqualityConstraintsWriter(IslandedDynamicSystem& system, const IslandRowMaps& maps, std::uint64_t island);
+
+  void push(const SourceRowEntries& entries, const EqualitySourceRecord& record);
+
+  /// Row `row` of an equality row buffer: public `row_offsets`, `col_indices`,
+  /// `values` and `params`, each params record with `diag_scale`, `compliance`
+  /// and `bias`.
+  template <class Buffer>
+  void push(const Buffer& source, std::uint64_t row);
+};
+
+/// Faults like a slice index unless index < len.
+void check_index(std::uint64_t index, std::uint64_t len);
+/// Faults like a slice range unless start ≤ end ≤ len.
+void check_range(std::uint64_t start, std::uint64_t end, std::uint64_t len);
+
+template <class Buffer>
+SourceRowEntries source_row_entries(const Buffer& buffer, std::uint64_t row) {
+  check_index(row + 1, buffer.row_offsets.size());
+  const std::uint64_t begin = buffer.row_offsets[row];
+  const std::uint64_t end = buffer.row_offsets[row + 1];
+  check_range(begin, end, buffer.col_indices.size());
+  check_range(begin, end, buffer.values.size());
+  return {std::span<const std::uint64_t>(buffer.col_indices).subspan(begin, end - begin),
+          std::span<const float>(buffer.values).subspan(begin, end - begin)};
+}
+
+template <class Buffer>
+void IslandUnilateralConstraintsWriter::push(const Buffer& source, std::uint64_t row) {
+  const SourceRowEntries entries = source_row_entries(source, row);
+  check_index(row, source.params.size());
+  const auto& params = source.params[row];
+  push(entries, UnilateralSourceRecord{
+                    .is_friction = (static_cast<std::uint64_t>(params.kind) & 1u) != 0,
+                    .normal_row = params.normal_jacobi_index,
+                    .friction_coefficient = params.friction_coefficient,
+                    .bounciness = params.bounciness,
+                    .inv_eff_mass_scale = params.diag_scale,
+                    .inv_eff_mass_add = params.compliance,
+                    .position_error = params.bias,
+                    .lambda_lower_bound = params.lower,
+                    .lambda_upper_bound = params.upper,
+                });
+}
+
+template <class Buffer>
+void IslandEqualityConstraintsWriter::push(const Buffer& source, std::uint64_t row) {
+  const SourceRowEntries entries = source_row_entries(source, row);
+  check_index(row, source.params.size());
+  const auto& params = source.params[row];
+  push(entries, EqualitySourceRecord{
+                    .inv_eff_mass_scale = params.diag_scale,
+                    .inv_eff_mass_add = params.compliance,
+                    .position_error = params.bias,
+                });
+}
+
+}  // namespace tarvensim_core::algorithm::impulse_method

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "algebra_sparse/diagonal.hpp"
+#include "tarven_utils/mem/object/object_pools.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/damping_view.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/solver_options.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/constraint/unilateral_constraints_view.hpp"
+
+namespace tarvensim_core::algorithm::impulse_method::solver::common {
+
+/// One constraint island as every backend sees it: views into the island's part
+/// of the world's islanded system (n = the island's DOF count).
+///
+/// The step solved is, with H the block-diagonal inertia and D the implicit
+/// damping,
+///   (H + dt·D)·v_new = H·(v_in + dt·x) + dt·(f − c) + Jᵀ·λ,
+/// the impulses λ satisfying the equality and unilateral rows.
+struct ImpulseDynamicSystem {
+  /// Joint damping factors d (per DOF); present when the island has joint damping.
+  std::optional<std::span<const float>> joint_damping;
+  SolverOptions options;
+  /// H: the island's mass-group blocks. Backends overwrite it: damping is added,
+  /// then every block is replaced by its inverse.
+  algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float> inertia;
+  /// Parent of each DOF in its block's elimination tree, local to the block (all
+  /// bits set: none). Generalised damping may add links.
+  std::span<std::uint64_t> parents;
+  DampingView damping;
+  /// The solving thread's object pools.
+  tarven_utils::mem::object::ObjectPoolsCell* pools = nullptr;
+  /// c: Coriolis, centrifugal and gravity terms.
+  std::span<const float> bias_force;
+  /// Always present when built by the island solve, empty without unilateral rows.
+  std::optional<constraint::UnilateralConstraintsView> unilateral;
+  constraint::EqualityConstraintsView equality;
+  /// In: the velocity before the solve; out: the new velocity.
+  std::span<float> v;
+  /// Out: (v_new − v_in)/dt.
+  std::span<float> acceleration;
+  /// f
+  std::span<const float> explicit_force;
+  /// x
+  std::span<const float> explicit_acceleration;
+  /// Warm start in, solved impulses out.
+  std::span<float> lambda;
+  std::span<float> eq_lambda;
+  float dt = 0.0f;
+
+  std::uint64_t num_dofs() const { return v.size(); }
+  std::uint64_t num_unilateral() const { return unilateral ? unilateral->num_rows() : 0; }
+  std::uint64_t num_equality() const { return equality.num_rows(); }
+  tarven_utils::mem::object::ObjectPoolsCell& object_pools() const { return *pools; }
+
+  /// Checks, in order, faulting with an equality assertion: with unilateral rows,
+  /// `lambda` has one entry per unilateral row, `eq_lambda` one per equality row,
+  /// and both Jacobians have n columns; the bias force and the explicit
+  /// acceleration have n entries; with damping forces, the damping view is valid
+  /// for the number of blocks.
+  void validate() const;
+};
+
+}  // namespace tarvensim_core::algorithm::impulse_method::solver::common

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "algebra_sparse/csm.hpp"
+#include "algebra_sparse/diagonal.hpp"
+#include "tarven_utils/mem/object/object_pools.hpp"
+
+namespace tarvensim_core::algorithm::impulse_method::solver::sparse {
+
+/// Row i holds the sparse vector H⁻¹·J_iᵀ: the velocity change a unit impulse on
+/// constraint row i causes. Only the blocks J_i touches are covered and exact
+/// zeros are not stored, so applying an impulse costs the row's entries only.
+struct ImpulseResponseCache {
+  /// One more than the number of rows, first 0.
+  std::vector<std::uint64_t> row_offsets{0};
+  /// DOF indices, ascending within a row.
+  std::vector<std::uint64_t> indices;
+  std::vector<float> values;
+  /// Block-sized accumulator used while a row is built.
+  std::vector<float> scratch;
+
+  std::uint64_t num_rows() const { return row_offsets.size() - 1; }
+  std::span<const std::uint64_t> row_indices(std::uint64_t i) const;
+  std::span<const float> row_values(std::uint64_t i) const;
+
+  /// velocity += delta·(row i).
+  void add_row_to(std::uint64_t i, float delta, std::span<float> velocity) const;
+
+  /// Empty, capacity kept (for the object pools).
+  void reset();
+};
+
+/// Fills `cache` with H⁻¹·J_iᵀ for every row of `jacobian` (H⁻¹ the inverted
+/// block-diagonal inertia) and `w` with the diagonal W_i = J_i·H⁻¹·J_iᵀ. A row's
+/// entries are grouped by block; each group adds w·(row j − k of the block's
+/// inverse) into the block-sized scratch (k the block's first DOF). A row without
+/// entries gets an empty cache row and W_i = 0.
+void build_impulse_response_cache(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse_inertia,
+                                  const algebra_sparse::csm::CsrMatrixView<float>& jacobian, std::span<float> w,
+                                  ImpulseResponseCache& cache);
+
+/// velocity += Σ_i impulse_i·(cache row i), skipping rows whose impulse is exactly 0.
+void warm_start_apply(const ImpulseResponseCache& cache, std::span<const float> impulses, std::span<float> velocity);
+
+}  // namespace tarvensim_core::algorithm::impulse_method::solver::sparse

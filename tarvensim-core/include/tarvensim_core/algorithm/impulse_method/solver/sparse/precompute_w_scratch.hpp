@@ -1,0 +1,21 @@
+#pragma once
+
+#include <vector>
+
+namespace tarvensim_core::algorithm::impulse_method::solver::sparse {
+
+/// Per-row values the sparse iteration precomputes: W_i = J_i·H⁻¹·J_iᵀ, the
+/// effective inverse mass W′_i = W_i·s_i + a_i and, for unilateral rows, the
+/// velocity bias t_i = e_i·(J_i·v_in).
+struct PrecomputeWScratch {
+  std::vector<float> eq_w;
+  std::vector<float> eq_w_prime;
+  std::vector<float> uni_w;
+  std::vector<float> uni_w_prime;
+  std::vector<float> uni_velocity_bias;
+
+  /// Empty, capacity kept (for the object pools).
+  void reset();
+};
+
+}  // namespace tarvensim_core::algorithm::impulse_method::solver::sparse

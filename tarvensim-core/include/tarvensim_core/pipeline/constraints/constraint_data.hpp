@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tarven_utils/type_name.hpp"
+#include "tarvensim_core/algorithm/impulse_method/islanded/islanded_dynamic_system.hpp"
+#include "tarvensim_core/anyset/storable.hpp"
+#include "tarvensim_core/data/any_pipeline_data.hpp"
+#include "tarvensim_core/pipeline/constraints/buffer/generic_constraint_buffer.hpp"
+#include "tarvensim_core/pipeline/constraints/island/union_find.hpp"
+
+namespace tarvensim_core::pipeline::constraints {
+
+/// The thread's constraint work area, reused every step: the coupling forests of
+/// the union stage, the row buffers the plug-ins fill, the islanded system the
+/// solver works on and the maps between buffer rows and island-order rows.
+class ConstraintData final : public anyset::Storable<ConstraintData, data::AnyPipelineData> {
+public:
+  /// Articulations coupled by constraints.
+  island::UnionFind island_forest;
+  /// Articulations coupled by implicit damping (always also united in `island_forest`).
+  island::UnionFind group_forest;
+  /// The articulation count the forests were last reset for.
+  std::uint64_t num_articulations = 0;
+  buffer::UnilateralBuffer unilateral_buffer;
+  buffer::EqualityBuffer equality_buffer;
+  algorithm::impulse_method::IslandedDynamicSystem system;
+  /// Island-order row → buffer row, per kind.
+  std::vector<std::uint64_t> unilateral_new_to_old;
+  std::vector<std::uint64_t> equality_new_to_old;
+  /// Buffer row → island-order row, per kind.
+  std::vector<std::uint64_t> unilateral_old_to_new;
+  std::vector<std::uint64_t> equality_old_to_new;
+};
+
+}  // namespace tarvensim_core::pipeline::constraints
+
+TARVEN_TYPE_NAME(tarvensim_core::pipeline::constraints::ConstraintData,
+                 "tarvensim_core::pipeline::constraints::ConstraintData");

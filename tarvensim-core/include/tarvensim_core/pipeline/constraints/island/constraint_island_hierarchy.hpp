@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <vector>
+
+#include "tarven_utils/type_name.hpp"
+#include "tarvensim_core/anyset/storable.hpp"
+#include "tarvensim_core/data/any_pipeline_data.hpp"
+#include "tarvensim_core/pipeline/constraints/island/hierarchical_key.hpp"
+
+namespace tarvensim_core::model {
+class Model;
+}
+
+namespace tarvensim_core::pipeline::constraints::island {
+
+/// Articulations coupled by constraints, solved together.
+struct ConstraintIsland {
+  /// Σ over its groups of their degree-of-freedom counts.
+  std::uint64_t num_dofs = 0;
+  /// Start of its mass blocks among all islands' blocks (Σ block_size of the islands before).
+  std::uint64_t block_offset = 0;
+  /// Σ over its groups of n²: the storage of its dense group blocks.
+  std::uint64_t block_size = 0;
+  std::uint64_t articulation_start = 0;
+  std::uint64_t num_articulation = 0;
+  std::uint64_t group_start = 0;
+  std::uint64_t num_groups = 0;
+  /// Some articulation of the island has acceleration damping.
+  bool has_acc_damping = false;
+};
+
+/// Articulations of one island coupled by implicit damping: their mass matrices
+/// form one dense n × n block.
+struct EffectiveMassGroup {
+  std::uint64_t articulation_start = 0;
+  std::uint64_t num_articulation = 0;
+  /// n.
+  std::uint64_t num_dofs = 0;
+  /// Start of its n × n block in its island's block storage (Σ n² of the island's earlier groups).
+  std::uint64_t block_offset = 0;
+  bool has_acc_damping = false;
+};
+
+/// One articulation in island order.
+struct IslandArticulation {
+  /// Index in the scene's articulation list.
+  std::uint64_t articulation = 0;
+  /// Offset of its first degree of freedom in its island's numbering.
+  std::uint64_t island_dof_offset = 0;
+  /// Offset of its first degree of freedom in its group's numbering.
+  std::uint64_t group_dof_offset = 0;
+  std::uint64_t island = 0;
+  /// Index in `groups`.
+  std::uint64_t group = 0;
+};
+
+/// This step's layout of the articulations by island and effective-mass group,
+/// rebuilt by `UnionStage` and read by the implicit-damping and constraint build
+/// stages of the same step.
+class ConstraintIslandHierarchy final : public anyset::Storable<ConstraintIslandHierarchy, data::AnyPipelineData> {
+public:
+  static constexpr std::uint64_t kUnassigned = std::numeric_limits<std::uint64_t>::max();
+
+  /// Lays out the articulations of the keys, which must be sorted: island by
+  /// island (a new island at every change of island root), inside an island group
+  /// by group, keeping the key order. Per island, group block offsets are running
+  /// sums of n² and degree-of-freedom offsets running sums of n; islands' block
+  /// offsets are running sums of their block sizes. No keys give an empty
+  /// hierarchy. Faults on a key whose articulation is not in the model's
+  /// `LowPhyScene` (or on a missing scene).
+  void rebuild(const model::Model& model, std::span<const HierarchicalKey> keys);
+
+  /// Per scene articulation, its position in `articulations` (kUnassigned when not laid out).
+  std::vector<std::uint64_t> articulation_slots;
+  std::vector<ConstraintIsland> islands;
+  /// All groups of island 0, then of island 1, …
+  std::vector<EffectiveMassGroup> groups;
+  /// In key order.
+  std::vector<IslandArticulation> articulations;
+  /// Per scene degree of freedom, its index in its island's numbering (kUnassigned when not laid out).
+  std::vector<std::uint64_t> dof_to_local;
+  /// Σ block_size over all islands.
+  std::uint64_t total_block_size = 0;
+};
+
+}  // namespace tarvensim_core::pipeline::constraints::island
+
+TARVEN_TYPE_NAME(tarvensim_core::pipeline::constraints::island::ConstraintIslandHierarchy,
+                 "tarvensim_core::pipeline::constraints::island::ConstraintIslandHierarchy");

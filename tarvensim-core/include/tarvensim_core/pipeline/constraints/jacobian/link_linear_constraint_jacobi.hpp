@@ -1,0 +1,27 @@
+#pragma once
+
+#include <span>
+
+#include <Eigen/Core>
+
+#include "tarvensim_core/model/scene/low_phy_scene.hpp"
+#include "tarvensim_core/pipeline/forward/dof_world_axes.hpp"
+#include "tarvensim_core/utils/link_traversal_path.hpp"
+
+namespace tarvensim_core::pipeline::constraints::jacobian {
+
+/// A constraint row on one link chain: for every degree of freedom of the chain,
+/// the row coefficient is axis · c, c a spatial force-like vector (angular part
+/// first). With c = (q × n, n) the row is n · (velocity of the point q).
+struct LinkLinearConstraintJacobi {
+  const model::scene::LowPhyScene& scene;
+  const utils::LinkTraversalPath& path;
+  const forward::DofWorldAxes& axes;
+  Eigen::Matrix<float, 6, 1> coefficients;
+
+  /// values[dof] += axis(dof) · c for the chain's degrees of freedom. A degree of
+  /// freedom beyond `values` faults.
+  void write_to_slice(std::span<float> values) const;
+};
+
+}  // namespace tarvensim_core::pipeline::constraints::jacobian

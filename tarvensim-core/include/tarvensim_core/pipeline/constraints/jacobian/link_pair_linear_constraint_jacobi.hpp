@@ -1,0 +1,38 @@
+#pragma once
+
+#include <span>
+
+#include <Eigen/Core>
+
+#include "tarvensim_core/model/scene/low_phy_scene.hpp"
+#include "tarvensim_core/pipeline/constraints/jacobian/link_linear_constraint_jacobi.hpp"
+#include "tarvensim_core/pipeline/forward/dof_world_axes.hpp"
+#include "tarvensim_core/utils/link_traversal_path.hpp"
+
+namespace tarvensim_core::pipeline::constraints::jacobian {
+
+/// A linear constraint row between a point p carried by link a and a point q
+/// carried by link b, along the world direction n:
+///
+///   J v = n · (ṗ_b(q) − ṗ_a(p)),   ṗ(x) = linear + angular × x per unit rate,
+///
+/// so a degree of freedom of chain a has the coefficient axis · (n × p, −n) and
+/// one of chain b axis · (q × n, n); a degree of freedom on both chains gets both.
+struct LinkPairLinearConstraintJacobi {
+  const model::scene::LowPhyScene& scene;
+  const utils::LinkTraversalPath& path_a;
+  const utils::LinkTraversalPath& path_b;
+  const forward::DofWorldAxes& axes;
+  Eigen::Vector3f p;
+  Eigen::Vector3f q;
+  Eigen::Vector3f n;
+
+  /// Adds the row into a degree-of-freedom-indexed slice, chain a first. A degree
+  /// of freedom beyond `values` faults.
+  void write_to_slice(std::span<float> values) const;
+
+  /// The b side alone: n · (velocity of q on chain b).
+  LinkLinearConstraintJacobi project_b() const;
+};
+
+}  // namespace tarvensim_core::pipeline::constraints::jacobian

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tarven_utils/type_name.hpp"
+#include "tarvensim_core/anyset/storable.hpp"
+#include "tarvensim_core/data/any_pipeline_data.hpp"
+
+namespace tarvensim_core::pipeline::constraints::plugin {
+
+/// Which buffer rows each constraint plug-in contributed in the current step:
+/// plug-in i owns rows offsets[i] … offsets[i + 1] − 1 of each kind. Filled by
+/// `BuildConstraints`, read by `SolveConstraints`.
+class ConstraintPluginData final : public anyset::Storable<ConstraintPluginData, data::AnyPipelineData> {
+public:
+  /// Both arrays become (number of constraint plug-ins + 1) zeros. A model
+  /// without the constraint plug-in set faults naming the type.
+  void prepare_for_model(const model::Model& model) override;
+
+  std::vector<std::uint64_t> unilateral_row_offsets;
+  std::vector<std::uint64_t> equality_row_offsets;
+};
+
+}  // namespace tarvensim_core::pipeline::constraints::plugin
+
+TARVEN_TYPE_NAME(tarvensim_core::pipeline::constraints::plugin::ConstraintPluginData,
+                 "tarvensim_core::pipeline::constraints::plugin::ConstraintPluginData");

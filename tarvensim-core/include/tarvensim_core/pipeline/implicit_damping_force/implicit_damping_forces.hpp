@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "tarven_utils/type_name.hpp"
+#include "tarvensim_core/anyset/storable.hpp"
+#include "tarvensim_core/data/any_pipeline_data.hpp"
+
+namespace tarvensim_core::pipeline::implicit_damping_force {
+
+/// The step's implicit dampers: row r is a direction J_r over the degrees of
+/// freedom (a sparse row) with damping value b_r, the damper's force being
+/// −b_r J_rᵀ J_r v, taken at the end-of-step velocity by the solver.
+class ImplicitDampingForces final : public anyset::Storable<ImplicitDampingForces, data::AnyPipelineData> {
+public:
+  /// No rows over `dofs` degrees of freedom.
+  void reset(std::uint64_t dofs);
+
+  std::uint64_t row_count() const { return damping.size(); }
+  std::span<const std::uint64_t> row_dofs(std::uint64_t r) const;
+  std::span<const float> row_coefficients(std::uint64_t r) const;
+
+  /// b of each row.
+  std::vector<float> damping;
+  /// Degree of freedom of each stored entry, in the order the plug-in listed them.
+  std::vector<std::uint64_t> dof_indices;
+  /// Row r owns entries row_offsets[r] … row_offsets[r + 1] − 1; starts as [0].
+  std::vector<std::uint64_t> row_offsets{0};
+  /// Value of each stored entry (magnitude above 1e-4).
+  std::vector<float> coefficients;
+  /// The world's degree-of-freedom count.
+  std::uint64_t num_dofs = 0;
+};
+
+}  // namespace tarvensim_core::pipeline::implicit_damping_force
+
+TARVEN_TYPE_NAME(tarvensim_core::pipeline::implicit_damping_force::ImplicitDampingForces,
+                 "tarvensim_core::pipeline::implicit_damping_force::ImplicitDampingForces");

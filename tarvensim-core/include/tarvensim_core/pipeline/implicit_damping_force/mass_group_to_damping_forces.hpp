@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "tarven_utils/type_name.hpp"
+#include "tarvensim_core/anyset/storable.hpp"
+#include "tarvensim_core/data/any_pipeline_data.hpp"
+
+namespace tarvensim_core::pipeline::implicit_damping_force {
+
+/// The implicit-damping rows of each effective-mass group of the step, as one
+/// singly linked list per group, all lists' nodes in one array.
+class MassGroupToDampingForces final : public anyset::Storable<MassGroupToDampingForces, data::AnyPipelineData> {
+public:
+  static constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
+
+  /// First and last node of a group's list (kNone when empty).
+  struct GroupList {
+    std::uint64_t first = kNone;
+    std::uint64_t last = kNone;
+  };
+  /// A row of a group and the group's next node (kNone at the end).
+  struct Node {
+    std::uint64_t row = 0;
+    std::uint64_t next = kNone;
+  };
+
+  /// One empty list per group, no nodes.
+  void reset(std::uint64_t group_count);
+
+  /// Appends `row` to the list of `group`, keeping the order rows were added in.
+  /// A group beyond the lists faults.
+  void add(std::uint64_t group, std::uint64_t row);
+
+  /// Calls `visit(row)` for the rows of `group`, in list order.
+  template <class Visit>
+  void for_each_row(std::uint64_t group, Visit&& visit) const {
+    for (std::uint64_t node = list_of(group).first; node != kNone; node = nodes[node].next) visit(nodes[node].row);
+  }
+
+  /// One list per group of the hierarchy, in its `groups` order.
+  std::vector<GroupList> group_lists;
+  std::vector<Node> nodes;
+
+private:
+  const GroupList& list_of(std::uint64_t group) const;
+};
+
+}  // namespace tarvensim_core::pipeline::implicit_damping_force
+
+TARVEN_TYPE_NAME(tarvensim_core::pipeline::implicit_damping_force::MassGroupToDampingForces,
+                 "tarvensim_core::pipeline::implicit_damping_force::MassGroupToDampingForces");

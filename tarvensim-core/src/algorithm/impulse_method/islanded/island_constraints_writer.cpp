@@ -1,0 +1,107 @@
+#include "tarvensim_core/algorithm/impulse_method/islanded/island_constraints_writer.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "tarven_utils/fault.hpp"
+#include "tarvensim_core/algorithm/impulse_method/islanded/islanded_dynamic_system.hpp"
+
+namespace tarvensim_core::algorithm::impulse_method {
+
+namespace {
+
+/// Zero threshold of the island rows: stored coefficients exceed it in magnitude.
+constexpr float kIslandZeroThreshold = 1e-10f;
+
+const IslandPartition& partition_of(const IslandedDynamicSystem& system, std::uint64_t island) {
+  check_index(island, system.partitions.size());
+  return system.partitions[island];
+}
+
+}  // namespace
+
+void check_index(std::uint64_t index, std::uint64_t len) {
+  if (index >= len)
+    tarven_utils::fault(fmt::format("index out of bounds: the len is {} but the index is {}", len, index));
+}
+
+void check_range(std::uint64_t start, std::uint64_t end, std::uint64_t len) {
+  if (start > end) tarven_utils::fault(fmt::format("slice index starts at {} but ends at {}", start, end));
+  if (end > len) tarven_utils::fault(fmt::format("range end index {} out of range for slice of length {}", end, len));
+}
+
+namespace detail {
+
+IslandJacobianWriter::IslandJacobianWriter(IslandedDynamicSystem& system,
+                                           algebra_sparse::csr_matrix_set::CsrMatrixSet<float>& set,
+                                           const IslandRowMaps& maps, std::uint64_t island, std::uint64_t num_dofs)
+    : system_(system),
+      maps_(maps),
+      island_(island),
+      set_(set),
+      num_dofs_(num_dofs),
+      builder_(set, num_dofs, kIslandZeroThreshold) {}
+
+void IslandJacobianWriter::push_jacobian(const SourceRowEntries& entries) {
+  auto& local_entries = system_.row_entries_;
+  local_entries.clear();
+  check_range(0, entries.dofs.size(), entries.values.size());
+  for (std::size_t k = 0; k < entries.dofs.size(); ++k) {
+    const std::uint64_t dof = entries.dofs[k];
+    check_index(dof, maps_.dof_to_island.size());
+    check_index(dof, maps_.dof_to_local.size());
+    if (maps_.dof_to_island[dof] != island_)
+      tarven_utils::fault(fmt::format("constraint row entry on DOF {} lies outside island {}", dof, island_));
+    const std::uint64_t local = maps_.dof_to_local[dof];
+    check_index(local, num_dofs_);
+    local_entries.emplace_back(local, entries.values[k]);
+  }
+  // Articulations of one island are numbered group by group, so a row spanning
+  // two groups can arrive out of local order.
+  std::ranges::sort(local_entries, {}, &std::pair<std::uint64_t, float>::first);
+  std::uint64_t stored = 0;
+  {
+    auto row = builder_.row();
+    for (const auto& [local, value] : local_entries) row.push(local, value);
+    stored = row.entry_count();
+  }
+  // The row builder drops a row without entries; the island keeps it.
+  if (stored == 0) set_.row_offsets.push_back(set_.values.size() - builder_.entry_start());
+}
+
+}  // namespace detail
+
+IslandUnilateralConstraintsWriter::IslandUnilateralConstraintsWriter(IslandedDynamicSystem& system,
+                                                                     const IslandRowMaps& maps, std::uint64_t island)
+    : IslandJacobianWriter(system, system.uni_jacobians, maps, island, partition_of(system, island).num_dofs),
+      first_row_(partition_of(system, island).unilateral_start) {}
+
+void IslandUnilateralConstraintsWriter::push(const SourceRowEntries& entries, const UnilateralSourceRecord& record) {
+  system_.uni_bounciness.push_back(record.bounciness);
+  system_.uni_position_error.push_back(record.position_error);
+  system_.uni_inv_eff_mass_scale.push_back(record.inv_eff_mass_scale);
+  system_.uni_inv_eff_mass_add.push_back(record.inv_eff_mass_add);
+  system_.uni_lambda_lower_bound.push_back(record.lambda_lower_bound);
+  system_.uni_lambda_upper_bound.push_back(record.lambda_upper_bound);
+  solver::constraint::TangentFriction friction{};
+  if (record.is_friction) {
+    check_index(record.normal_row, maps_.unilateral_old_to_new.size());
+    friction = {1, maps_.unilateral_old_to_new[record.normal_row] - first_row_, record.friction_coefficient};
+  }
+  system_.uni_tangent_friction.push_back(friction);
+  push_jacobian(entries);
+}
+
+IslandEqualityConstraintsWriter::IslandEqualityConstraintsWriter(IslandedDynamicSystem& system,
+                                                                 const IslandRowMaps& maps, std::uint64_t island)
+    : IslandJacobianWriter(system, system.eq_jacobians, maps, island, partition_of(system, island).num_dofs) {}
+
+void IslandEqualityConstraintsWriter::push(const SourceRowEntries& entries, const EqualitySourceRecord& record) {
+  system_.eq_position_error.push_back(record.position_error);
+  system_.eq_inv_eff_mass_scale.push_back(record.inv_eff_mass_scale);
+  system_.eq_inv_eff_mass_add.push_back(record.inv_eff_mass_add);
+  push_jacobian(entries);
+}
+
+}  // namespace tarvensim_core::algorithm::impulse_method

@@ -1,0 +1,93 @@
+#include "tarvensim_core/algorithm/impulse_method/islanded/islanded_dynamic_system.hpp"
+
+#include "tarven_utils/mem/mem_pool.hpp"
+#include "tarven_utils/thread_pool.hpp"
+#include "tarvensim_core/algorithm/impulse_method/parallel/parallel_task.hpp"
+#include "velkora_parallel/fork_join.hpp"
+#include "velkora_parallel/global_pool_dispatcher.hpp"
+
+namespace tarvensim_core::algorithm::impulse_method {
+
+namespace {
+
+/// Above this total cost (with at least two islands) the islands run on the pool.
+constexpr double kParallelCostThreshold = 10000.0;
+
+/// cost_i = rows_i·(rows_i + dofs_i), summed in island order.
+void fill_prefix_cost_sums(std::span<const IslandPartition> partitions, std::vector<double>& prefix) {
+  prefix.clear();
+  double sum = 0.0;
+  for (const IslandPartition& p : partitions) {
+    const std::uint64_t rows = p.num_unilateral + p.num_equality;
+    sum += static_cast<double>(rows * (rows + p.num_dofs));
+    prefix.push_back(sum);
+  }
+}
+
+/// Runs the pieces of `task` by fork–join on the shared worker pool, each on the
+/// object pools of the thread that runs it.
+void solve_on_pool(ParallelTask task, const SolverParams& params) {
+  auto& pool = tarven_utils::thread_pool::native::thread_pool();
+  pool.install([&] {
+    velkora_parallel::fork_join::parallel_for_job(
+        velkora_parallel::pool_impl::GlobalPoolDispatcher{}, std::move(task),
+        [&params](ParallelTask&& piece) { piece.run_inner(params, tarven_utils::mem::MEM_POOL()); });
+  });
+}
+
+}  // namespace
+
+void IslandedDynamicSystem::reset(std::uint64_t num_dofs, std::uint64_t num_inertia_values) {
+  if (num_dofs != v.size()) {
+    for (auto* values : {&v, &acceleration, &explicit_force, &explicit_acceleration, &bias_force, &joint_damping})
+      values->resize(num_dofs, 0.0f);
+    dof_parents.resize(num_dofs, 0);
+    row_to_block.resize(num_dofs, 0);
+  }
+  inertia_values.resize(num_inertia_values, 0.0f);
+  lambda.clear();
+  eq_lambda.clear();
+  uni_jacobians.clear();
+  for (auto* values : {&uni_bounciness, &uni_position_error, &uni_inv_eff_mass_scale, &uni_inv_eff_mass_add,
+                       &uni_lambda_lower_bound, &uni_lambda_upper_bound})
+    values->clear();
+  uni_tangent_friction.clear();
+  eq_jacobians.clear();
+  eq_position_error.clear();
+  eq_inv_eff_mass_scale.clear();
+  eq_inv_eff_mass_add.clear();
+  block_row_offsets.clear();
+  block_element_offsets.clear();
+  damping_jacobians.clear();
+  damping_coefficients.clear();
+  articulation_indices.clear();
+}
+
+IslandUnilateralConstraintsWriter IslandedDynamicSystem::unilateral_writer(const IslandRowMaps& maps,
+                                                                           std::uint64_t island) {
+  return IslandUnilateralConstraintsWriter(*this, maps, island);
+}
+
+IslandEqualityConstraintsWriter IslandedDynamicSystem::equality_writer(const IslandRowMaps& maps,
+                                                                       std::uint64_t island) {
+  return IslandEqualityConstraintsWriter(*this, maps, island);
+}
+
+void IslandedDynamicSystem::solve(const SolverParams& params, SolveReport* report) {
+  results.resize(partitions.size());
+  if (partitions.empty()) {
+    if (report != nullptr) report->reset();
+    return;
+  }
+  fill_prefix_cost_sums(partitions, prefix_cost_sums);
+  const bool parallel = prefix_cost_sums.back() > kParallelCostThreshold && partitions.size() >= 2;
+  ParallelTask task(*this);
+  if (parallel) {
+    solve_on_pool(std::move(task), params);
+  } else {
+    task.run_inner(params, tarven_utils::mem::MEM_POOL());
+  }
+  if (report != nullptr) report->fill(results, partitions);
+}
+
+}  // namespace tarvensim_core::algorithm::impulse_method

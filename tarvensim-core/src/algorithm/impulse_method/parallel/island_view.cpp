@@ -1,0 +1,124 @@
+#include "algorithm/impulse_method/parallel/island_view.hpp"
+
+#include <span>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "algebra_sparse/diagonal.hpp"
+#include "tarven_utils/fault.hpp"
+
+namespace tarvensim_core::algorithm::impulse_method {
+
+namespace {
+
+using solver::constraint::EqualityConstraintsView;
+using solver::constraint::UnilateralConstraintsView;
+
+/// [start, start + len) of `values`, faulting when it leaves them. `what` names
+/// what the count counts ("vector" or "damping forces").
+template <class T>
+std::span<T> range_of(std::span<T> values, std::uint64_t start, std::uint64_t len, const char* what) {
+  const std::uint64_t end = start + len;
+  if (end < start) tarven_utils::fault(fmt::format("range start {} must be <= range end {}", start, end));
+  if (end > values.size())
+    tarven_utils::fault(fmt::format("range end {} exceeds {} count {}", end, what, values.size()));
+  return values.subspan(start, len);
+}
+
+template <class T>
+std::span<T> range_of(std::vector<T>& values, std::uint64_t start, std::uint64_t len) {
+  return range_of(std::span<T>(values), start, len, "vector");
+}
+
+template <class T>
+std::span<const T> range_of(const std::vector<T>& values, std::uint64_t start, std::uint64_t len) {
+  return range_of(std::span<const T>(values), start, len, "vector");
+}
+
+/// The island's unilateral Jacobian with rows [first_row, end_row) of the per-row
+/// arrays.
+UnilateralConstraintsView unilateral_view(const IslandedDynamicSystem& system, std::uint64_t island,
+                                          std::uint64_t first_row, std::uint64_t end_row) {
+  if (first_row > end_row)
+    tarven_utils::fault(fmt::format("range start {} must be <= range end {}", first_row, end_row));
+  const std::uint64_t rows = end_row - first_row;
+  UnilateralConstraintsView view{
+      .J_uni = system.uni_jacobians.view(island),
+      .uni_tangent_friction = range_of(system.uni_tangent_friction, first_row, rows),
+      .uni_bounciness = range_of(system.uni_bounciness, first_row, rows),
+      .uni_position_error = range_of(system.uni_position_error, first_row, rows),
+      .uni_inv_eff_mass_scale = range_of(system.uni_inv_eff_mass_scale, first_row, rows),
+      .uni_inv_eff_mass_add = range_of(system.uni_inv_eff_mass_add, first_row, rows),
+      .uni_lambda_lower_bound = range_of(system.uni_lambda_lower_bound, first_row, rows),
+      .uni_lambda_upper_bound = range_of(system.uni_lambda_upper_bound, first_row, rows),
+  };
+  view.assert_valid();
+  return view;
+}
+
+EqualityConstraintsView equality_view(const IslandedDynamicSystem& system, std::uint64_t island,
+                                      const IslandPartition& p) {
+  return {
+      .J_eq = system.eq_jacobians.view(island),
+      .eq_position_error = range_of(system.eq_position_error, p.equality_start, p.num_equality),
+      .eq_inv_eff_mass_scale = range_of(system.eq_inv_eff_mass_scale, p.equality_start, p.num_equality),
+      .eq_inv_eff_mass_add = range_of(system.eq_inv_eff_mass_add, p.equality_start, p.num_equality),
+  };
+}
+
+/// The island's damping forces; the entry arrays are passed whole, since each
+/// force's range indexes them directly.
+solver::common::DampingView damping_view(const IslandedDynamicSystem& system, const IslandPartition& p) {
+  const auto forces = [&](const auto& values) {
+    return range_of(std::span(values), p.damping_start, p.num_damping_forces, "damping forces");
+  };
+  const auto& jacobians = system.damping_jacobians;
+  return {
+      .jacobians = {jacobians.indices, jacobians.values, forces(jacobians.dims), forces(jacobians.ranges)},
+      .articulation_indices = forces(system.articulation_indices),
+      .coefficients = forces(system.damping_coefficients),
+  };
+}
+
+}  // namespace
+
+solver::common::ImpulseDynamicSystem island_view(IslandedDynamicSystem& system, std::uint64_t island,
+                                                 const SolverParams& params,
+                                                 tarven_utils::mem::object::ObjectPoolsCell& pools) {
+  const IslandPartition& p = system.partitions[island];
+  UnilateralConstraintsView unilateral =
+      unilateral_view(system, island, p.unilateral_start, p.unilateral_start + p.num_unilateral);
+  tarven_utils::check(p.num_massgroups > 0, "partition.num_massgroups > 0");
+
+  const auto block_rows = range_of(std::as_const(system.block_row_offsets), p.block_offset_start, p.num_massgroups + 1);
+  const auto block_elements =
+      range_of(std::as_const(system.block_element_offsets), p.block_offset_start, p.num_massgroups + 1);
+  const auto row_to_block = range_of(system.row_to_block, p.dof_start, p.num_dofs);
+  algebra_sparse::diagonal::compute_row_to_block(block_rows, row_to_block);
+
+  const auto dofs = [&](auto& values) { return range_of(values, p.dof_start, p.num_dofs); };
+  std::optional<std::span<const float>> joint_damping;
+  if (p.has_joint_damping) joint_damping = dofs(std::as_const(system.joint_damping));
+  return {
+      .joint_damping = joint_damping,
+      .options = {params.max_iterations, params.relaxation, params.tolerance, params.solver_type, params.options},
+      .inertia = {range_of(system.inertia_values, p.inertia_start, p.inertia_len), block_rows, block_elements,
+                  row_to_block},
+      .parents = dofs(system.dof_parents),
+      .damping = damping_view(system, p),
+      .pools = &pools,
+      .bias_force = dofs(std::as_const(system.bias_force)),
+      .unilateral = unilateral,
+      .equality = equality_view(system, island, p),
+      .v = dofs(system.v),
+      .acceleration = dofs(system.acceleration),
+      .explicit_force = dofs(std::as_const(system.explicit_force)),
+      .explicit_acceleration = dofs(std::as_const(system.explicit_acceleration)),
+      .lambda = range_of(system.lambda, p.unilateral_start, p.num_unilateral),
+      .eq_lambda = range_of(system.eq_lambda, p.equality_start, p.num_equality),
+      .dt = params.dt,
+  };
+}
+
+}  // namespace tarvensim_core::algorithm::impulse_method

@@ -1,0 +1,93 @@
+#include "tarvensim_core/algorithm/impulse_method/parallel/parallel_task.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "algorithm/impulse_method/parallel/island_view.hpp"
+#include "tarven_utils/fault.hpp"
+#include "tarvensim_core/algorithm/impulse_method/islanded/islanded_dynamic_system.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/dense/solve_dense.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/sparse/solve_sparse.hpp"
+
+namespace tarvensim_core::algorithm::impulse_method {
+
+namespace {
+
+/// Pieces cheaper than this are not split further.
+constexpr double kMinSplitCost = 5000.0;
+/// Under `Auto`, Gauss–Seidel islands with more rows than this go sparse.
+constexpr std::uint64_t kMaxDenseRows = 64;
+
+/// The island solved by the backend its solver type and size select.
+IslandSolveResult solve_island(solver::common::ImpulseDynamicSystem& island, SolverBackend backend) {
+  if (island.options.solver_type == solver::common::SolverType::Newton)
+    tarven_utils::fault("primal Newton solver is not available in this build");
+  const std::uint64_t rows = island.num_unilateral() + island.num_equality();
+  const bool sparse = backend == SolverBackend::Sparse || (backend == SolverBackend::Auto && rows > kMaxDenseRows);
+  return sparse ? solver::sparse::solve_sparse(island) : solver::dense::solve_dense(island);
+}
+
+}  // namespace
+
+ParallelTask::ParallelTask(IslandedDynamicSystem& system)
+    : ParallelTask(&system, 0, system.partitions.size(), 0.0) {
+  tarven_utils::check(!system.prefix_cost_sums.empty(), "!prefix_cost_sums.is_empty()");
+  tarven_utils::check(system.prefix_cost_sums[0] >= minus_cost_, "prefix_cost_sums[0] >= minus_cost");
+}
+
+double ParallelTask::prefix(std::uint64_t k) const { return system_->prefix_cost_sums[first_ + k]; }
+
+double ParallelTask::cost() const { return prefix(len() - 1) - minus_cost_; }
+
+velkora_parallel::traits::SplitResult<ParallelTask> ParallelTask::split() && {
+  const std::uint64_t n = len();
+  if (n < 2 || cost() < kMinSplitCost) return std::move(*this);
+  if (n == 2) return std::move(*this).split_at(1);
+  // Binary search for the boundary whose consumed cost is nearest to half.
+  const double half = cost() * 0.5;
+  std::int64_t lo = 0;
+  std::int64_t hi = static_cast<std::int64_t>(n - 1);
+  std::int64_t best = 0;
+  double best_distance = std::numeric_limits<double>::infinity();
+  const auto consider = [&](std::int64_t k) {
+    const double distance = std::fabs(prefix(static_cast<std::uint64_t>(k)) - minus_cost_ - half);
+    if (distance < best_distance) {
+      best = k;
+      best_distance = distance;
+    }
+  };
+  while (true) {
+    const std::int64_t mid = lo + (hi - lo) / 2;
+    consider(mid);
+    const double consumed = prefix(static_cast<std::uint64_t>(mid)) - minus_cost_;
+    if (consumed == half) break;
+    if (consumed < half) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+    if (hi - lo <= 1) {
+      consider(lo);
+      consider(hi);
+      break;
+    }
+  }
+  return std::move(*this).split_at(static_cast<std::uint64_t>(best) + 1);
+}
+
+std::pair<ParallelTask, ParallelTask> ParallelTask::split_at(std::uint64_t mid) && {
+  if (mid > len()) tarven_utils::fault("mid > len");
+  const double right_minus = mid == 0 ? minus_cost_ : prefix(mid - 1);
+  return {ParallelTask(system_, first_, first_ + mid, minus_cost_),
+          ParallelTask(system_, first_ + mid, end_, right_minus)};
+}
+
+void ParallelTask::run_inner(const SolverParams& params, tarven_utils::mem::object::ObjectPoolsCell& pools) {
+  for (std::uint64_t island = first_; island < end_; ++island) {
+    solver::common::ImpulseDynamicSystem view = island_view(*system_, island, params, pools);
+    system_->results[island] = solve_island(view, params.backend);
+  }
+}
+
+}  // namespace tarvensim_core::algorithm::impulse_method

@@ -1,0 +1,119 @@
+#include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
+
+#include "algebra_sparse/factorization/elimination_tree.hpp"
+#include "algorithm/impulse_method/check.hpp"
+
+namespace tarvensim_core::algorithm::impulse_method::solver::common {
+
+namespace {
+
+using algebra_sparse::diagonal::DiagonalBlockMatrixViewMut;
+
+/// One damping force about to be folded into its block: the block, where its
+/// rows start, and the force's sparse row J over the block's local DOFs.
+struct DampedBlock {
+  algebra_sparse::DMatrixViewMut<float> block;
+  std::uint64_t first_dof;
+  algebra_sparse::csv::CsVecView<float> jacobian;
+};
+
+DampedBlock damped_block(const DiagonalBlockMatrixViewMut<float>& H, const DampingView& damping, std::uint64_t force) {
+  const std::uint64_t t = damping.articulation_indices[force];
+  algebra_sparse::csv::CsVecView<float> jacobian = damping.jacobians.get(force);
+  DampedBlock result{H.view_block_mut(t), H.block_row_offsets[t], jacobian};
+  for (std::uint64_t j : jacobian.indices) check_len_at_least(static_cast<std::uint64_t>(result.block.rows()), j + 1);
+  return result;
+}
+
+/// Puts the DOFs a force couples on one ancestor chain of the block's tree.
+void merge_coupled_dofs(const DampedBlock& damped, std::span<std::uint64_t> parents) {
+  if (damped.jacobian.nnz() < 2) return;
+  const auto size = static_cast<std::uint64_t>(damped.block.rows());
+  check_len_at_least(parents.size(), damped.first_dof + size);
+  algebra_sparse::factorization::elimination_tree::merge_clique(parents.subspan(damped.first_dof, size),
+                                                                damped.jacobian.indices);
+}
+
+/// block += dt·c·JᵀJ over the row's entries (j_k, w_k):
+///   H[j_k][j_k] += w_k·((dt·c)·w_k),  H[j_k][j_l] = H[j_l][j_k] += ((dt·c)·w_k)·w_l  (l > k).
+void add_rank_one(DampedBlock& damped, float dt_c) {
+  const auto& idx = damped.jacobian.indices;
+  const auto& w = damped.jacobian.values;
+  for (std::size_t k = 0; k < idx.size(); ++k) {
+    const auto jk = static_cast<Eigen::Index>(idx[k]);
+    damped.block(jk, jk) += w[k] * (dt_c * w[k]);
+    for (std::size_t l = k + 1; l < idx.size(); ++l) {
+      const auto jl = static_cast<Eigen::Index>(idx[l]);
+      const float coupling = (dt_c * w[k]) * w[l];
+      damped.block(jk, jl) += coupling;
+      damped.block(jl, jk) += coupling;
+    }
+  }
+}
+
+float& at(std::span<float> values, std::uint64_t k) {
+  check_len_at_least(values.size(), k + 1);
+  return values[k];
+}
+
+float at(std::span<const float> values, std::uint64_t k) {
+  check_len_at_least(values.size(), k + 1);
+  return values[k];
+}
+
+}  // namespace
+
+void apply_joint_damping(DiagonalBlockMatrixViewMut<float>& H, std::span<const float> d, float dt) {
+  H.for_each_block_mut([&](std::uint64_t first, std::uint64_t, algebra_sparse::DMatrixViewMut<float> block) {
+    for (Eigen::Index j = 0; j < block.rows(); ++j) {
+      const float h = block(j, j);
+      block(j, j) = h + dt * (at(d, first + static_cast<std::uint64_t>(j)) * h);
+    }
+  });
+}
+
+void apply_joint_damping_with_acceleration_rhs(DiagonalBlockMatrixViewMut<float>& H, std::span<const float> d,
+                                               std::span<const float> w, std::span<float> r, float dt) {
+  H.for_each_block_mut([&](std::uint64_t first, std::uint64_t, algebra_sparse::DMatrixViewMut<float> block) {
+    for (Eigen::Index j = 0; j < block.rows(); ++j) {
+      const std::uint64_t k = first + static_cast<std::uint64_t>(j);
+      const float g = at(d, k) * block(j, j);
+      at(r, k) = at(r, k) - g * at(w, k);
+      block(j, j) = block(j, j) + dt * g;
+    }
+  });
+}
+
+void apply_generalized_damping(DiagonalBlockMatrixViewMut<float>& H, std::span<std::uint64_t> parents,
+                               const DampingView& damping, float dt) {
+  for (std::uint64_t i = 0; i < damping.num_forces(); ++i) {
+    const float c = damping.coefficients[i];
+    if (c == 0.0f) continue;
+    DampedBlock damped = damped_block(H, damping, i);
+    merge_coupled_dofs(damped, parents);
+    add_rank_one(damped, dt * c);
+  }
+}
+
+void apply_generalized_damping_with_acceleration_rhs(DiagonalBlockMatrixViewMut<float>& H,
+                                                     std::span<std::uint64_t> parents, const DampingView& damping,
+                                                     std::span<const float> w, std::span<float> r, float dt) {
+  for (std::uint64_t i = 0; i < damping.num_forces(); ++i) {
+    const float c = damping.coefficients[i];
+    if (c == 0.0f) continue;
+    DampedBlock damped = damped_block(H, damping, i);
+    const auto& idx = damped.jacobian.indices;
+    const auto& values = damped.jacobian.values;
+    // u = J·w over the block's slice of w.
+    float u = 0.0f;
+    for (std::size_t k = 0; k < idx.size(); ++k) u += values[k] * at(w, damped.first_dof + idx[k]);
+    merge_coupled_dofs(damped, parents);
+    for (std::size_t k = 0; k < idx.size(); ++k) {
+      float& rk = at(r, damped.first_dof + idx[k]);
+      rk = rk - u * (c * values[k]);
+    }
+    add_rank_one(damped, dt * c);
+  }
+}
+
+}  // namespace tarvensim_core::algorithm::impulse_method::solver::common

@@ -1,0 +1,296 @@
+#include "tarvensim_core/algorithm/impulse_method/solver/dense/solve_dense.hpp"
+
+#include <chrono>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "algebra_sparse/ops.hpp"
+#include "algorithm/impulse_method/check.hpp"
+#include "linear_equation_solver/gauss_seidel.hpp"
+#include "linear_equation_solver/lcp.hpp"
+#include "linear_equation_solver/linear_equations.hpp"
+#include "linear_equation_solver/sor.hpp"
+#include "tarven_utils/text.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/scale_add_diag_elements.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/dense/compute_tol0.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/dense/dense_inverse.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/sparse/solve_sparse.hpp"
+
+namespace tarvensim_core::algorithm::impulse_method::solver::dense {
+
+namespace {
+
+using algebra_sparse::DMatrix;
+using algebra_sparse::DVector;
+using common::ImpulseDynamicSystem;
+using common::SolverType;
+using lin_eq_solver::StepStatus;
+using tarven_utils::mem::object::ObjectPools;
+
+Eigen::Map<const DVector<float>> as_vector(std::span<const float> values) {
+  return {values.data(), static_cast<Eigen::Index>(values.size())};
+}
+
+Eigen::Map<DVector<float>> as_vector_mut(std::span<float> values) {
+  return {values.data(), static_cast<Eigen::Index>(values.size())};
+}
+
+/// `rows` entries of `values` as a vector; a shorter span faults like a vector sum.
+Eigen::Map<const DVector<float>> row_vector(std::span<const float> values, std::uint64_t rows) {
+  check_same_len(values.size(), rows);
+  return as_vector(values);
+}
+
+/// Takes steps until one converges, one is non-finite or `max_iterations` were
+/// taken. `step` returns (residual, status) of one sweep.
+template <class Step>
+IterationResult iterate(std::uint64_t max_iterations, Step&& step) {
+  if (max_iterations == 0) return {};
+  float previous_residual = 0.0f;
+  for (std::uint64_t k = 0;; ++k) {
+    const auto [residual, status] = step();
+    if (status == StepStatus::NonFinite) return {k + 1, previous_residual, true};
+    if (status == StepStatus::Converged) return {k + 1, residual, false};
+    if (k + 1 == max_iterations) return {max_iterations, residual, false};
+    previous_residual = residual;
+  }
+}
+
+/// The island's inertia values and tree as they were before damping, kept so the
+/// island can be handed to the sparse backend unchanged.
+struct InertiaBackup {
+  tarven_utils::mem::object::Guard<std::vector<float>> values;
+  tarven_utils::mem::object::Guard<std::vector<std::uint64_t>> parents;
+
+  static InertiaBackup of(const ImpulseDynamicSystem& system) {
+    auto& pools = system.object_pools();
+    InertiaBackup backup{ObjectPools::take_sized<std::vector<float>>(pools, system.inertia.values.size()),
+                         ObjectPools::take_sized<std::vector<std::uint64_t>>(pools, system.parents.size())};
+    std::copy(system.inertia.values.begin(), system.inertia.values.end(), backup.values->begin());
+    std::copy(system.parents.begin(), system.parents.end(), backup.parents->begin());
+    return backup;
+  }
+
+  void restore(ImpulseDynamicSystem& system) const {
+    std::copy(values->begin(), values->end(), system.inertia.values.begin());
+    std::copy(parents->begin(), parents->end(), system.parents.begin());
+  }
+};
+
+/// The explicit step of an island without rows, in acceleration form:
+///   (H + dt·D)·a = H·x + f − c − D·v,  v ← v + dt·a.
+void explicit_step(ImpulseDynamicSystem& system) {
+  const std::uint64_t n = system.num_dofs();
+  auto a = ObjectPools::take_sized<std::vector<float>>(system.object_pools(), n);
+  algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), system.explicit_acceleration, *a);
+  check_len_at_least(system.explicit_force.size(), n);
+  check_len_at_least(system.bias_force.size(), n);
+  for (std::uint64_t k = 0; k < n; ++k) (*a)[k] += system.explicit_force[k] - system.bias_force[k];
+  if (system.joint_damping)
+    common::apply_joint_damping_with_acceleration_rhs(system.inertia, *system.joint_damping, system.v, *a, system.dt);
+  if (system.damping.num_forces() > 0)
+    common::apply_generalized_damping_with_acceleration_rhs(system.inertia, system.parents, system.damping, system.v,
+                                                            *a, system.dt);
+  common::solve_diag_inertia_matrix(system.inertia, system.parents, *a, system.object_pools());
+  check_copy_len(system.acceleration.size(), n);
+  for (std::uint64_t k = 0; k < n; ++k) {
+    system.acceleration[k] = (*a)[k];
+    system.v[k] = system.v[k] + system.dt * (*a)[k];
+  }
+}
+
+/// v_free = (H + dt·D)⁻¹·(H·(v + dt·x) + dt·(f − c)); H is left damped and inverted.
+DVector<float> free_velocity(ImpulseDynamicSystem& system) {
+  const float dt = system.dt;
+  check_same_len(system.v.size(), system.explicit_acceleration.size());
+  DVector<float> w = as_vector(system.v) + dt * as_vector(system.explicit_acceleration);
+  DVector<float> p = algebra_sparse::ops::bd_mul_vec<float>(system.inertia.as_view(), std::move(w));
+  if (system.joint_damping) common::apply_joint_damping(system.inertia, *system.joint_damping, dt);
+  if (system.damping.num_forces() > 0)
+    common::apply_generalized_damping(system.inertia, system.parents, system.damping, dt);
+  common::invert_diag_inertia_matrix(system.inertia, system.parents, system.object_pools());
+  check_same_len(system.explicit_force.size(), system.bias_force.size());
+  check_same_len(static_cast<std::uint64_t>(p.size()), system.explicit_force.size());
+  p += dt * (as_vector(system.explicit_force) - as_vector(system.bias_force));
+  return algebra_sparse::ops::bd_mul_vec<float>(system.inertia.as_view(), std::move(p));
+}
+
+/// H⁻¹·M for a dense matrix M of n rows.
+DMatrix<float> inverse_inertia_times(const ImpulseDynamicSystem& system, const DMatrix<float>& m) {
+  return algebra_sparse::ops::bd_mul_mat<float>(system.inertia.as_view(), algebra_sparse::view(m));
+}
+
+/// H⁻¹·x for a vector x of n entries.
+DVector<float> inverse_inertia_apply(const ImpulseDynamicSystem& system, DVector<float> x) {
+  return algebra_sparse::ops::bd_mul_vec<float>(system.inertia.as_view(), std::move(x));
+}
+
+/// The step the solver type asks for, run on the unilateral problem (Newton was
+/// turned away by `check_solver_type`).
+lin_eq_solver::MlcpStepResult step_unilateral(const common::SolverOptions& options,
+                                              lin_eq_solver::lcp::MixedDLCP& problem) {
+  switch (options.solver_type) {
+    case SolverType::PVSOR:
+      return lin_eq_solver::sor::DynSoR<lin_eq_solver::lcp::FrictionFactor>{{problem.bounds.friction}}.step(problem);
+    case SolverType::PSOR:
+      return lin_eq_solver::sor::SoR{options.relaxation}.step(problem);
+    default:
+      return lin_eq_solver::gauss_seidel::GaussSeidel{}.step(problem);
+  }
+}
+
+/// Faults unless the step can run: PSOR needs ω in [0, 2], Newton never comes here.
+void check_solver_type(const common::SolverOptions& options) {
+  if (options.solver_type == SolverType::Newton)
+    tarven_utils::fault(
+        "internal error: entered unreachable code: Newton must be dispatched before the dense PGS backend");
+  if (options.solver_type == SolverType::PSOR && !(options.relaxation >= 0.0f && options.relaxation <= 2.0f))
+    tarven_utils::fault(fmt::format("Relaxation factor must be in the range [0, 2]. current is {}",
+                                    tarven_utils::text::display(options.relaxation)));
+}
+
+/// The dense matrices and vectors of an island with rows.
+struct DenseIsland {
+  ImpulseDynamicSystem& system;
+  const constraint::UnilateralConstraintsView& uni;
+  const constraint::EqualityConstraintsView& eq;
+  DVector<float> v_free;
+  DMatrix<float> J_e, J_u, J_eT, J_uT;
+  /// H⁻¹·J_eᵀ
+  DMatrix<float> hinv_J_eT;
+  DMatrix<float> W_ee;
+
+  std::uint64_t m_u() const { return uni.num_rows(); }
+  std::uint64_t m_e() const { return eq.num_rows(); }
+
+  /// b_e = J_e·v_free + b.
+  DVector<float> equality_rhs() const { return J_e * v_free + row_vector(eq.eq_position_error, m_e()); }
+
+  /// The unilateral problem with the equality rows eliminated and swept; none
+  /// when W_ee cannot be inverted.
+  std::optional<IterationResult> solve_unilateral() {
+    auto& pools = system.object_pools();
+    auto tolerance = ObjectPools::take_sized<std::vector<float>>(pools, m_u());
+    const DMatrix<float> W_uu = J_u * inverse_inertia_times(system, J_uT);
+    DVector<float> b_u = J_u * v_free;
+    DMatrix<float> W_r;
+    if (m_e() > 0) {
+      const DMatrix<float> W_ue = J_u * hinv_J_eT;
+      const std::optional<DMatrix<float>> E = try_inverse(W_ee);
+      if (!E) return std::nullopt;
+      const DMatrix<float> X = W_ue * *E;
+      W_r = W_uu - X * W_ue.transpose();
+      const DVector<float> b_e = equality_rhs();
+      b_u -= W_ue * (*E * b_e);
+    } else {
+      W_r = W_uu;
+    }
+    compute_tol0(algebra_sparse::view(W_r), *tolerance, system.options.tolerance);
+    common::scale_add_diag_elements(algebra_sparse::view_mut(W_r), uni.uni_inv_eff_mass_scale,
+                                    uni.uni_inv_eff_mass_add);
+    // Target J·v = −(b + e·(J·v_in)): restitution on the velocity before the solve.
+    if (uni.uni_bounciness.size() != m_u()) tarven_utils::fault("Componentwise mul/div: mismatched matrix dimensions.");
+    const DVector<float> approach = J_u * as_vector(system.v);
+    b_u = b_u + row_vector(uni.uni_position_error, m_u());
+    b_u += as_vector(uni.uni_bounciness).cwiseProduct(approach);
+
+    check_solver_type(system.options);
+    lin_eq_solver::lcp::MixedDLCP problem{
+        lin_eq_solver::view(W_r), std::span<const float>(b_u.data(), m_u()), system.lambda,
+        {uni.uni_tangent_friction, uni.uni_lambda_lower_bound, uni.uni_lambda_upper_bound}, *tolerance};
+    problem.clamp_x();
+    return iterate(system.options.max_iterations, [&] {
+      const auto step = step_unilateral(system.options, problem);
+      return std::pair(step.residual, step.status);
+    });
+  }
+
+  /// W_ee·λ_e + b_e (+ J_e·H⁻¹·J_uᵀ·λ_u) = 0 by Gauss–Seidel.
+  IterationResult solve_equality() {
+    DVector<float> b_e = equality_rhs();
+    if (m_u() > 0) b_e += J_e * inverse_inertia_apply(system, J_uT * as_vector(system.lambda));
+    auto tolerance = ObjectPools::take_sized<std::vector<float>>(system.object_pools(), m_e());
+    compute_tol0(algebra_sparse::view(W_ee), *tolerance, system.options.tolerance);
+    lin_eq_solver::LinearEquations problem{lin_eq_solver::view(W_ee), std::span<const float>(b_e.data(), m_e()),
+                                           system.eq_lambda, *tolerance};
+    return iterate(system.options.max_iterations, [&] {
+      const auto step = lin_eq_solver::gauss_seidel::GaussSeidel{}.step(problem);
+      return std::pair(step.residual, step.converged ? StepStatus::Converged : StepStatus::NotConverged);
+    });
+  }
+
+  /// v_free + H⁻¹·(J_uᵀ·λ_u) + H⁻¹·(J_eᵀ·λ_e), each term present with its rows.
+  DVector<float> new_velocity() const {
+    DVector<float> v_new = v_free;
+    if (m_u() > 0) v_new += inverse_inertia_apply(system, J_uT * as_vector(system.lambda));
+    if (m_e() > 0) v_new += inverse_inertia_apply(system, J_eT * as_vector(system.eq_lambda));
+    return v_new;
+  }
+};
+
+/// The island with rows; none when W_ee cannot be inverted (nothing is written
+/// back then).
+std::optional<IslandSolveResult> solve_rows(ImpulseDynamicSystem& system) {
+  static const constraint::UnilateralConstraintsView no_rows{};
+  const auto& uni = system.unilateral ? *system.unilateral : no_rows;
+  DenseIsland island{system, uni, system.equality, free_velocity(system), {}, {}, {}, {}, {}, {}};
+  IslandSolveResult result;
+  if (island.m_u() > 0) {
+    island.J_u = uni.J_uni.to_dense();
+    island.J_uT = island.J_u.transpose();
+  }
+  if (island.m_e() > 0) {
+    island.J_e = island.eq.J_eq.to_dense();
+    island.J_eT = island.J_e.transpose();
+    island.hinv_J_eT = inverse_inertia_times(system, island.J_eT);
+    island.W_ee = island.J_e * island.hinv_J_eT;
+    common::scale_add_diag_elements(algebra_sparse::view_mut(island.W_ee), island.eq.eq_inv_eff_mass_scale,
+                                    island.eq.eq_inv_eff_mass_add);
+  }
+  if (island.m_u() > 0) {
+    std::optional<IterationResult> unilateral = island.solve_unilateral();
+    if (!unilateral) return std::nullopt;
+    result.unilateral_iter_result = *unilateral;
+  }
+  if (island.m_e() > 0) result.equality_iter_result = island.solve_equality();
+  const DVector<float> v_new = island.new_velocity();
+  const std::uint64_t n = system.num_dofs();
+  check_copy_len(system.acceleration.size(), static_cast<std::uint64_t>(v_new.size()));
+  check_copy_len(n, static_cast<std::uint64_t>(v_new.size()));
+  as_vector_mut(system.acceleration) = (v_new - as_vector(system.v)) / system.dt;
+  as_vector_mut(system.v) = v_new;
+  return result;
+}
+
+}  // namespace
+
+IslandSolveResult solve_dense(ImpulseDynamicSystem& system) {
+  const auto start = std::chrono::steady_clock::now();
+  system.validate();
+  const std::uint64_t m_u = system.num_unilateral();
+  const std::uint64_t m_e = system.num_equality();
+  IslandSolveResult result;
+  if (m_u + m_e == 0) {
+    explicit_step(system);
+  } else {
+    std::optional<InertiaBackup> backup;
+    if (m_u > 0 && m_e > 0) backup = InertiaBackup::of(system);
+    std::optional<IslandSolveResult> solved = solve_rows(system);
+    if (!solved) {
+      // W_ee⁻¹ failed: solve the island from its unchanged inputs without forming it.
+      backup->restore(system);
+      return sparse::solve_sparse(system);
+    }
+    result = *solved;
+  }
+  result.num_equality = m_e;
+  result.num_unilateral = m_u;
+  result.thread_id = current_thread_id();
+  result.elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
+  return result;
+}
+
+}  // namespace tarvensim_core::algorithm::impulse_method::solver::dense

@@ -1,0 +1,13 @@
+#include "tarvensim_core/algorithm/impulse_method/solver/sparse/precompute_w_scratch.hpp"
+
+namespace tarvensim_core::algorithm::impulse_method::solver::sparse {
+
+void PrecomputeWScratch::reset() {
+  eq_w.clear();
+  eq_w_prime.clear();
+  uni_w.clear();
+  uni_w_prime.clear();
+  uni_velocity_bias.clear();
+}
+
+}  // namespace tarvensim_core::algorithm::impulse_method::solver::sparse

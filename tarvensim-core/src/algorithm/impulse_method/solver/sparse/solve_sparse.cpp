@@ -1,0 +1,223 @@
+#include "tarvensim_core/algorithm/impulse_method/solver/sparse/solve_sparse.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "algebra_sparse/ops.hpp"
+#include "algorithm/impulse_method/check.hpp"
+#include "tarven_utils/float_ops.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/sparse/impulse_response_cache.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/sparse/precompute_w_scratch.hpp"
+
+namespace tarvensim_core::algorithm::impulse_method::solver::sparse {
+
+namespace {
+
+using common::ImpulseDynamicSystem;
+using common::SolverType;
+using constraint::EqualityConstraintsView;
+using constraint::UnilateralConstraintsView;
+using tarven_utils::mem::object::Guard;
+using tarven_utils::mem::object::ObjectPools;
+using FloatScratch = Guard<std::vector<float>>;
+
+/// Impulse changes at or below this leave the velocity alone.
+constexpr float kMinVelocityUpdate = 1e-12f;
+
+/// Relaxation of unilateral row i: PGS 1; PVSOR 1 on friction rows and 0.5 on the
+/// others; PSOR the options' factor as given.
+class UnilateralRelaxation {
+public:
+  explicit UnilateralRelaxation(const common::SolverOptions& options) : options_(options) {
+    if (options.solver_type == SolverType::Newton)
+      tarven_utils::fault(
+          "internal error: entered unreachable code: Newton must be dispatched before the sparse PGS backend");
+  }
+
+  float omega(const UnilateralConstraintsView& rows, std::uint64_t i) const {
+    switch (options_.solver_type) {
+      case SolverType::PVSOR:
+        return rows.uni_tangent_friction[i].present != 0 ? 1.0f : 0.5f;
+      case SolverType::PSOR:
+        return options_.relaxation;
+      default:
+        return 1.0f;
+    }
+  }
+
+private:
+  const common::SolverOptions& options_;
+};
+
+/// Impulse bounds of unilateral row i: [−μ·λ_m, μ·λ_m] for a friction row with
+/// normal row m (λ_m as it is now), the row's stored bounds otherwise.
+std::pair<float, float> bounds(const UnilateralConstraintsView& rows, std::span<const float> lambda, std::uint64_t i) {
+  const auto& friction = rows.uni_tangent_friction[i];
+  if (friction.present != 0) {
+    const float t = checked_at(lambda, friction.normal_row) * friction.mu;
+    return {-t, t};
+  }
+  return {rows.uni_lambda_lower_bound[i], rows.uni_lambda_upper_bound[i]};
+}
+
+/// How one kind of rows ended its last sweep.
+struct SweepOutcome {
+  float residual = 0.0f;
+  bool converged = true;
+
+  /// Folds in one row's change d against its tolerance/W′ (a NaN d is ignored by
+  /// the residual and fails convergence).
+  void add(float d, float tolerance_over_w) {
+    residual = tarven_utils::fmax(residual, d);
+    converged = converged && d <= tolerance_over_w;
+  }
+};
+
+/// The island after set-up: the free velocity in `v`, H inverted, the response
+/// caches and per-row precomputed values ready.
+struct SparseIsland {
+  ImpulseDynamicSystem& system;
+  UnilateralConstraintsView uni;
+  const EqualityConstraintsView& eq;
+  std::span<float> v;
+  const ImpulseResponseCache& eq_cache;
+  const ImpulseResponseCache& uni_cache;
+  const PrecomputeWScratch& w;
+
+  SweepOutcome sweep_equality() const {
+    SweepOutcome outcome;
+    const float tolerance = system.options.tolerance;
+    for (std::uint64_t i = 0; i < eq.num_rows(); ++i) {
+      const float r = eq.J_eq.row(i).dot(v);
+      const float old_lambda = system.eq_lambda[i];
+      const float new_lambda = (w.eq_w[i] * old_lambda + (-eq.eq_position_error[i] - r)) / w.eq_w_prime[i];
+      system.eq_lambda[i] = new_lambda;
+      const float d = std::fabs(new_lambda - old_lambda);
+      if (d > kMinVelocityUpdate) eq_cache.add_row_to(i, new_lambda - old_lambda, v);
+      outcome.add(d, tolerance / w.eq_w_prime[i]);
+    }
+    return outcome;
+  }
+
+  SweepOutcome sweep_unilateral(const UnilateralRelaxation& relaxation) const {
+    SweepOutcome outcome;
+    const float tolerance = system.options.tolerance;
+    for (std::uint64_t i = 0; i < uni.num_rows(); ++i) {
+      const float r = uni.J_uni.row(i).dot(v);
+      const auto [lo, hi] = bounds(uni, system.lambda, i);
+      const float old_lambda = system.lambda[i];
+      const float g =
+          (-(uni.uni_position_error[i] + w.uni_velocity_bias[i]) - r + w.uni_w[i] * old_lambda) / w.uni_w_prime[i];
+      const float y = old_lambda + relaxation.omega(uni, i) * (g - old_lambda);
+      const float new_lambda = tarven_utils::checked_clamp(y, lo, hi);
+      system.lambda[i] = new_lambda;
+      const float d = std::fabs(new_lambda - old_lambda);
+      if (d > kMinVelocityUpdate) uni_cache.add_row_to(i, new_lambda - old_lambda, v);
+      outcome.add(d, tolerance / w.uni_w_prime[i]);
+    }
+    return outcome;
+  }
+};
+
+/// v_free = (H + dt·D)⁻¹·(H·(v_in + dt·x) + dt·(f − c)) into `v_free`; H is left
+/// damped and inverted.
+void free_velocity(ImpulseDynamicSystem& system, std::vector<float>& v_free, std::vector<float>& p) {
+  const float dt = system.dt;
+  check_same_len(system.v.size(), system.explicit_acceleration.size());
+  for (std::size_t k = 0; k < v_free.size(); ++k) v_free[k] = system.v[k] + dt * system.explicit_acceleration[k];
+  algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), v_free, p);
+  if (system.joint_damping) common::apply_joint_damping(system.inertia, *system.joint_damping, dt);
+  if (system.damping.num_forces() > 0)
+    common::apply_generalized_damping(system.inertia, system.parents, system.damping, dt);
+  common::invert_diag_inertia_matrix(system.inertia, system.parents, system.object_pools());
+  check_same_len(system.explicit_force.size(), system.bias_force.size());
+  check_same_len(p.size(), system.explicit_force.size());
+  for (std::size_t k = 0; k < p.size(); ++k) p[k] += dt * (system.explicit_force[k] - system.bias_force[k]);
+  algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), p, v_free);
+}
+
+/// W and W′ = W·s + a of every row of one kind, with its response cache.
+void precompute_rows(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse_inertia,
+                     const algebra_sparse::csm::CsrMatrixView<float>& jacobian, std::span<const float> scale,
+                     std::span<const float> add, std::vector<float>& w, std::vector<float>& w_prime,
+                     ImpulseResponseCache& cache) {
+  const std::uint64_t rows = jacobian.nrows();
+  w.assign(rows, 0.0f);
+  w_prime.assign(rows, 0.0f);
+  build_impulse_response_cache(inverse_inertia, jacobian, w, cache);
+  check_len_at_least(scale.size(), rows);
+  check_len_at_least(add.size(), rows);
+  for (std::uint64_t i = 0; i < rows; ++i) w_prime[i] = w[i] * scale[i] + add[i];
+}
+
+}  // namespace
+
+IslandSolveResult solve_sparse(ImpulseDynamicSystem& system) {
+  const auto start = std::chrono::steady_clock::now();
+  system.validate();
+  const UnilateralRelaxation relaxation(system.options);
+  auto& pools = system.object_pools();
+  const std::uint64_t n = system.num_dofs();
+  const UnilateralConstraintsView uni = system.unilateral.value_or(UnilateralConstraintsView{});
+  const EqualityConstraintsView& eq = system.equality;
+  const std::uint64_t m_u = uni.num_rows();
+  const std::uint64_t m_e = eq.num_rows();
+  check_len_at_least(system.lambda.size(), m_u);
+  check_len_at_least(system.eq_lambda.size(), m_e);
+
+  FloatScratch v = ObjectPools::take_sized<std::vector<float>>(pools, n);
+  FloatScratch p = ObjectPools::take_sized<std::vector<float>>(pools, n);
+  free_velocity(system, *v, *p);
+
+  auto w = ObjectPools::take<PrecomputeWScratch>(pools);
+  auto eq_cache = ObjectPools::take<ImpulseResponseCache>(pools);
+  auto uni_cache = ObjectPools::take<ImpulseResponseCache>(pools);
+  const auto inverse_inertia = system.inertia.as_view();
+  precompute_rows(inverse_inertia, eq.J_eq, eq.eq_inv_eff_mass_scale, eq.eq_inv_eff_mass_add, w->eq_w, w->eq_w_prime,
+                  *eq_cache);
+  precompute_rows(inverse_inertia, uni.J_uni, uni.uni_inv_eff_mass_scale, uni.uni_inv_eff_mass_add, w->uni_w,
+                  w->uni_w_prime, *uni_cache);
+  // t_i = e_i·(J_i·v_in): restitution measured on the velocity before the solve.
+  w->uni_velocity_bias.assign(m_u, 0.0f);
+  for (std::uint64_t i = 0; i < m_u; ++i)
+    w->uni_velocity_bias[i] = uni.uni_bounciness[i] * uni.J_uni.row(i).dot(system.v);
+
+  // Warm start: project the unilateral impulses, then apply all impulses.
+  for (std::uint64_t i = 0; i < m_u; ++i) {
+    const auto [lo, hi] = bounds(uni, system.lambda, i);
+    system.lambda[i] = tarven_utils::checked_clamp(system.lambda[i], lo, hi);
+  }
+  warm_start_apply(*eq_cache, system.eq_lambda, *v);
+  warm_start_apply(*uni_cache, system.lambda, *v);
+
+  const SparseIsland island{system, uni, eq, *v, *eq_cache, *uni_cache, *w};
+  std::uint64_t iterations = 0;
+  SweepOutcome eq_outcome{0.0f, m_e == 0};
+  SweepOutcome uni_outcome{0.0f, m_u == 0};
+  const std::uint64_t max_iterations = system.options.max_iterations;
+  while (iterations < max_iterations) {
+    eq_outcome = island.sweep_equality();
+    uni_outcome = island.sweep_unilateral(relaxation);
+    ++iterations;
+    if (eq_outcome.converged && uni_outcome.converged) break;
+  }
+
+  IslandSolveResult result;
+  result.equality_iter_result = {iterations, eq_outcome.residual, !eq_outcome.converged};
+  result.unilateral_iter_result = {iterations, uni_outcome.residual, !uni_outcome.converged};
+
+  check_copy_len(system.acceleration.size(), n);
+  for (std::uint64_t k = 0; k < n; ++k) system.acceleration[k] = ((*v)[k] - system.v[k]) / system.dt;
+  for (std::uint64_t k = 0; k < n; ++k) system.v[k] = (*v)[k];
+
+  result.num_equality = m_e;
+  result.num_unilateral = m_u;
+  result.thread_id = current_thread_id();
+  result.elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
+  return result;
+}
+
+}  // namespace tarvensim_core::algorithm::impulse_method::solver::sparse

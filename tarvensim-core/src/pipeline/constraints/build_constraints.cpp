@@ -1,0 +1,151 @@
+#include "tarvensim_core/pipeline/constraints/build_constraints.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include <fmt/core.h>
+
+#include "pipeline/constraints/island_system_assembly.hpp"
+#include "tarven_utils/fault.hpp"
+#include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
+#include "tarvensim_core/model/options/options.hpp"
+#include "tarvensim_core/model/scene/low_phy_scene.hpp"
+#include "tarvensim_core/pipeline/constraints/constraint_data.hpp"
+#include "tarvensim_core/pipeline/constraints/island/constraint_island_hierarchy.hpp"
+#include "tarvensim_core/pipeline/constraints/plugin/constraint_plugin.hpp"
+#include "tarvensim_core/pipeline/constraints/plugin/constraint_plugin_data.hpp"
+#include "tarvensim_core/pipeline/constraints/report/build_constraint_report.hpp"
+#include "tarvensim_core/pipeline/constraints/report/constraints_report_model.hpp"
+#include "tarvensim_core/pipeline/constraints/report/remove_constraints_reports.hpp"
+#include "tarvensim_core/pipeline/explicit_force/explicit_force_data.hpp"
+#include "tarvensim_core/pipeline/implicit_damping_force/implicit_damping_forces.hpp"
+#include "tarvensim_core/pipeline/implicit_damping_force/mass_group_to_damping_forces.hpp"
+#include "tarvensim_core/pipeline/inertia_force/inertia_matrix_bias_force.hpp"
+#include "tarvensim_core/pipeline/taken_record.hpp"
+#include "tarvensim_core/query/query.hpp"
+
+namespace tarvensim_core::pipeline::constraints {
+
+namespace {
+
+using plugin::ConstraintPluginData;
+using tarven_utils::mem::object::ObjectPoolsCell;
+
+/// The scratch records the stage reads, inserted empty when absent; a new
+/// `ConstraintPluginData` is prepared for the model.
+ConstraintPluginData& ensure_scratch_records(const StepContext& ctx) {
+  ctx.pipeline_data.ensure<ConstraintData>();
+  ctx.pipeline_data.ensure<explicit_force::ExplicitForceData>();
+  ctx.pipeline_data.ensure<implicit_damping_force::ImplicitDampingForces>();
+  ctx.pipeline_data.ensure<implicit_damping_force::MassGroupToDampingForces>();
+  if (!ctx.pipeline_data.data.contains<ConstraintPluginData>()) {
+    ConstraintPluginData plugin_data;
+    plugin_data.prepare_for_model(ctx.model);
+    ctx.pipeline_data.data.insert(std::move(plugin_data));
+  }
+  return *ctx.pipeline_data.data.try_get_mut<ConstraintPluginData>();
+}
+
+/// The world's build report with both maps cleared (inserted when absent).
+BuildConstraintReport& cleared_report(data::InstanceState& world) {
+  if (!world.contains<BuildConstraintReport>()) world.insert(BuildConstraintReport{});
+  BuildConstraintReport& report = *world.try_get_mut<BuildConstraintReport>();
+  report.equality_rows.clear();
+  report.unilateral_rows.clear();
+  return report;
+}
+
+/// The rows one plug-in added.
+struct RowCounts {
+  std::uint64_t unilateral = 0;
+  std::uint64_t equality = 0;
+};
+
+/// Runs one plug-in's `build_constraints` with `ConstraintData` out of the
+/// pipeline data (so that the plug-in may query the pipeline data freely).
+RowCounts build_plugin_rows(const StepContext& ctx, ObjectPoolsCell& pools, const plugin::ConstraintPlugin& plugin,
+                            float timestep) {
+  const TakenRecord<ConstraintData> constraint_data(ctx.pipeline_data);
+  const std::uint64_t unilateral_before = constraint_data->unilateral_buffer.row_count();
+  const std::uint64_t equality_before = constraint_data->equality_buffer.row_count();
+  plugin::ConstraintBuildContext build_ctx{ctx.model,
+                                           ctx.world,
+                                           ctx.pipeline_data,
+                                           pools,
+                                           constraint_data->unilateral_buffer,
+                                           constraint_data->equality_buffer,
+                                           timestep};
+  plugin.build_constraints(build_ctx);
+  return {constraint_data->unilateral_buffer.row_count() - unilateral_before,
+          constraint_data->equality_buffer.row_count() - equality_before};
+}
+
+/// Every active plug-in appends its rows, in registration order; plug-in i owns
+/// rows offsets[i] … offsets[i + 1] − 1 of each kind.
+void collect_rows(const StepContext& ctx, ObjectPoolsCell& pools, const model::options::Options& options,
+                  ConstraintPluginData& plugin_data, BuildConstraintReport* report) {
+  const auto& plugins = query::query<const plugin::ConstraintPluginSet&>(ctx.model.store()).plugins;
+  auto& unilateral_offsets = plugin_data.unilateral_row_offsets;
+  auto& equality_offsets = plugin_data.equality_row_offsets;
+  if (unilateral_offsets.size() != plugins.size() + 1 || equality_offsets.size() != plugins.size() + 1) {
+    tarven_utils::fault(fmt::format("row offsets of {} and {} entries for {} constraint plug-ins",
+                                    unilateral_offsets.size(), equality_offsets.size(), plugins.size()));
+  }
+  if (options.disable_constraints) {
+    std::fill(unilateral_offsets.begin(), unilateral_offsets.end(), 0);
+    std::fill(equality_offsets.begin(), equality_offsets.end(), 0);
+    return;
+  }
+  for (std::size_t i = 0; i < plugins.size(); ++i) {
+    RowCounts added;
+    if (plugins[i]->is_active(ctx.model)) added = build_plugin_rows(ctx, pools, *plugins[i], options.timestep);
+    if (report != nullptr && added.unilateral != 0) {
+      report->unilateral_rows.insert_or_assign(std::string(plugins[i]->name()), added.unilateral);
+    }
+    if (report != nullptr && added.equality != 0) {
+      report->equality_rows.insert_or_assign(std::string(plugins[i]->name()), added.equality);
+    }
+    unilateral_offsets[i + 1] = unilateral_offsets[i] + added.unilateral;
+    equality_offsets[i + 1] = equality_offsets[i] + added.equality;
+  }
+}
+
+/// No rows in either buffer, `ncols` columns.
+void reset_row_buffers(const StepContext& ctx, std::uint64_t ncols) {
+  ConstraintData& data = ctx.pipeline_data.ensure<ConstraintData>();
+  data.unilateral_buffer.reset(ncols);
+  data.equality_buffer.reset(ncols);
+}
+
+/// The islanded system from this step's scratch records, the world's state and the rows.
+void assemble(const StepContext& ctx, const model::scene::LowPhyScene& scene, ObjectPoolsCell& pools) {
+  const TakenRecord<ConstraintData> constraint_data(ctx.pipeline_data);
+  const auto& [dof, inertia] =
+      query::query<const data::kinematics::DofKinematics&, const inertia_force::InertiaMatrixBiasForce&>(ctx.world);
+  const IslandSystemInputs inputs{
+      scene,
+      dof,
+      inertia,
+      ctx.pipeline_data.data.get<island::ConstraintIslandHierarchy>(),
+      ctx.pipeline_data.data.get<explicit_force::ExplicitForceData>(),
+      ctx.pipeline_data.data.get<implicit_damping_force::ImplicitDampingForces>(),
+      ctx.pipeline_data.data.get<implicit_damping_force::MassGroupToDampingForces>(),
+  };
+  assemble_island_system(inputs, *constraint_data, pools);
+}
+
+}  // namespace
+
+void BuildConstraints::run_with_mems(StepContext ctx, ObjectPoolsCell& pools) const {
+  const auto& [scene, options, report_model] =
+      query::query<const model::scene::LowPhyScene&, const model::options::Options&, const ConstraintsReportModel&>(
+          ctx.model.store());
+  if (!report_model.enabled) remove_constraints_reports(ctx.world);
+  ConstraintPluginData& plugin_data = ensure_scratch_records(ctx);
+  BuildConstraintReport* report = report_model.enabled ? &cleared_report(ctx.world) : nullptr;
+  reset_row_buffers(ctx, scene.num_dof_vel);
+  collect_rows(ctx, pools, options, plugin_data, report);
+  assemble(ctx, scene, pools);
+}
+
+}  // namespace tarvensim_core::pipeline::constraints

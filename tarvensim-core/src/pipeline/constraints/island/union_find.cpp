@@ -1,0 +1,43 @@
+#include "tarvensim_core/pipeline/constraints/island/union_find.hpp"
+
+#include <fmt/core.h>
+
+#include "tarven_utils/fault.hpp"
+
+namespace tarvensim_core::pipeline::constraints::island {
+
+void UnionFind::reset(std::uint64_t n) {
+  if (parents.size() < n) parents.resize(n);
+  if (ranks.size() < n) ranks.resize(n);
+  for (std::uint64_t i = 0; i < n; ++i) {
+    parents[i] = static_cast<std::uint32_t>(i);
+    ranks[i] = 1;
+  }
+}
+
+std::uint32_t UnionFind::find(std::uint32_t element) {
+  if (element >= parents.size()) {
+    tarven_utils::fault(fmt::format("union-find element {} out of range ({})", element, parents.size()));
+  }
+  const std::uint32_t parent = parents[element];
+  if (parent == element) return element;
+  const std::uint32_t root = find(parent);
+  parents[element] = root;
+  return root;
+}
+
+void UnionFind::unite(std::uint32_t a, std::uint32_t b) {
+  const std::uint32_t root_a = find(a);
+  const std::uint32_t root_b = find(b);
+  if (root_a == root_b) return;
+  std::uint32_t root = root_a;
+  std::uint32_t attached = root_b;
+  if (ranks[root_a] < ranks[root_b]) {
+    root = root_b;
+    attached = root_a;
+  }
+  parents[attached] = root;
+  if (ranks[root] == ranks[attached]) ranks[root] += 1;
+}
+
+}  // namespace tarvensim_core::pipeline::constraints::island

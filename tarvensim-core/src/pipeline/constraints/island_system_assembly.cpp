@@ -1,0 +1,275 @@
+#include "pipeline/constraints/island_system_assembly.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <vector>
+
+#include <fmt/core.h>
+
+#include "pipeline/constraints/island/island_lookup.hpp"
+#include "tarven_utils/fault.hpp"
+
+namespace tarvensim_core::pipeline::constraints {
+
+namespace {
+
+using algorithm::impulse_method::IslandedDynamicSystem;
+using algorithm::impulse_method::IslandPartition;
+using model::articulation::Articulation;
+using tarven_utils::mem::object::ObjectPools;
+
+constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
+/// Coefficients of a damper's vector at or below this magnitude are a broken invariant.
+constexpr float kDampingZero = 1e-4f;
+
+void check_range(std::uint64_t start, std::uint64_t count, std::size_t size, const char* what) {
+  if (start > size || count > size - start) {
+    tarven_utils::fault(fmt::format("{} {}..{} out of range ({})", what, start, start + count, size));
+  }
+}
+
+/// to[g … g + m) = from[s … s + m).
+void copy_dof_values(std::span<const float> from, std::uint64_t s, std::uint64_t m, std::span<float> to,
+                     std::uint64_t g, const char* what) {
+  check_range(s, m, from.size(), what);
+  check_range(g, m, to.size(), what);
+  std::copy_n(from.begin() + static_cast<std::ptrdiff_t>(s), m, to.begin() + static_cast<std::ptrdiff_t>(g));
+}
+
+/// Where an articulation goes: its group's n × n block (column-major), its
+/// offset o inside the group and its first island-order DOF g.
+struct ArticulationSlot {
+  std::span<float> group_block;
+  std::uint64_t n;
+  std::uint64_t o;
+  std::uint64_t g;
+};
+
+/// The articulation's m × m mass block into rows and columns o … o + m − 1 of
+/// its group block, its per-DOF values to island-order DOFs g … g + m − 1 and
+/// its DOF parents. Parents are indices inside the group block (o + the
+/// articulation's own index), the numbering the block's factorisation walks:
+/// in a group of several articulations, the later ones start at o > 0.
+void copy_articulation(const IslandSystemInputs& in, const Articulation& a, const ArticulationSlot& slot,
+                       IslandedDynamicSystem& system) {
+  const std::uint64_t m = a.dof_count;
+  const std::uint64_t s = a.dof_start;
+  const auto& mass = in.inertia.inertia_matrix;
+  check_range(a.mass_matrix_offset, m * m, mass.size(), "mass matrix entries");
+  for (std::uint64_t j = 0; j < m; ++j) {
+    for (std::uint64_t i = 0; i < m; ++i) {
+      slot.group_block[(slot.o + i) + (slot.o + j) * slot.n] = mass[a.mass_matrix_offset + i + j * m];
+    }
+  }
+  copy_dof_values(in.dof.dof_vel, s, m, system.v, slot.g, "velocities");
+  copy_dof_values(in.dof.dof_acc, s, m, system.acceleration, slot.g, "accelerations");
+  copy_dof_values(in.explicit_forces.forces, s, m, system.explicit_force, slot.g, "explicit forces");
+  copy_dof_values(in.explicit_forces.accelerations, s, m, system.explicit_acceleration, slot.g,
+                  "explicit accelerations");
+  copy_dof_values(in.inertia.bias_force, s, m, system.bias_force, slot.g, "bias forces");
+  copy_dof_values(in.scene.dof_acc_dampings, s, m, system.joint_damping, slot.g, "acceleration dampings");
+  if (a.dof_parents.size() != m) {
+    tarven_utils::fault(fmt::format("{} degree-of-freedom parents for {} degrees of freedom", a.dof_parents.size(), m));
+  }
+  check_range(slot.g, m, system.dof_parents.size(), "degree-of-freedom parents");
+  for (std::uint64_t k = 0; k < m; ++k) {
+    const auto& parent = a.dof_parents[k];
+    system.dof_parents[slot.g + k] = parent ? slot.o + *parent : kNone;
+  }
+}
+
+/// Appends the dampers of group `group` (index in the hierarchy's groups; local
+/// index k inside its island, n DOFs), each as its coefficient, k and its vector
+/// over the group's local DOFs. Returns how many were appended.
+std::uint64_t append_group_dampers(const IslandSystemInputs& in, std::uint64_t group, std::uint64_t k, std::uint64_t n,
+                                   IslandedDynamicSystem& system) {
+  std::uint64_t count = 0;
+  in.mass_groups.for_each_row(group, [&](std::uint64_t row) {
+    const std::span<const std::uint64_t> dofs = in.damping.row_dofs(row);
+    const std::span<const float> values = in.damping.row_coefficients(row);
+    {
+      auto vector = system.damping_jacobians.builder(n, kDampingZero);
+      for (std::size_t e = 0; e < dofs.size(); ++e) {
+        const island::IslandArticulation& entry = island::island_articulation_of_dof(in.scene, in.hierarchy, dofs[e]);
+        if (entry.group != group) {
+          tarven_utils::fault(
+              fmt::format("implicit damping row {} has an entry on degree of freedom {} outside "
+                          "its effective-mass group {}",
+                          row, dofs[e], group));
+        }
+        const Articulation& a = in.scene.articulations.articulations[entry.articulation];
+        vector.push(entry.group_dof_offset + (dofs[e] - a.dof_start), values[e]);
+      }
+    }
+    system.damping_coefficients.push_back(in.damping.damping[row]);
+    system.articulation_indices.push_back(k);
+    ++count;
+  });
+  return count;
+}
+
+/// Per island in hierarchy order: its partition (all but the rows), its group
+/// blocks, per-DOF arrays and dampers.
+void fill_islands(const IslandSystemInputs& in, IslandedDynamicSystem& system) {
+  const auto& h = in.hierarchy;
+  std::uint64_t g = 0;
+  std::uint64_t damping_start = 0;
+  std::uint64_t block_offset_start = 0;
+  for (std::size_t i = 0; i < h.islands.size(); ++i) {
+    const island::ConstraintIsland& isl = h.islands[i];
+    IslandPartition& p = system.partitions[i];
+    p.dof_start = g;
+    p.num_dofs = isl.num_dofs;
+    p.block_offset_start = block_offset_start;
+    p.num_massgroups = isl.num_groups;
+    p.inertia_start = isl.block_offset;
+    p.inertia_len = isl.block_size;
+    p.damping_start = damping_start;
+    p.has_joint_damping = isl.has_acc_damping;
+    check_range(isl.block_offset, isl.block_size, system.inertia_values.size(), "island blocks");
+    const std::span<float> storage = std::span(system.inertia_values).subspan(isl.block_offset, isl.block_size);
+
+    system.block_row_offsets.push_back(0);
+    system.block_element_offsets.push_back(0);
+    std::uint64_t dof_sum = 0;
+    std::uint64_t block_sum = 0;
+    for (std::uint64_t k = 0; k < isl.num_groups; ++k) {
+      const island::EffectiveMassGroup& group = h.groups[isl.group_start + k];
+      const std::uint64_t n = group.num_dofs;
+      check_range(group.block_offset, n * n, storage.size(), "group block");
+      const std::span<float> block = storage.subspan(group.block_offset, n * n);
+      std::fill(block.begin(), block.end(), 0.0f);
+      std::uint64_t o = 0;
+      for (std::uint64_t e = group.articulation_start; e < group.articulation_start + group.num_articulation; ++e) {
+        const Articulation& a = in.scene.articulations.articulations[h.articulations[e].articulation];
+        copy_articulation(in, a, {block, n, o, g}, system);
+        o += a.dof_count;
+        g += a.dof_count;
+      }
+      p.num_damping_forces += append_group_dampers(in, isl.group_start + k, k, n, system);
+      dof_sum += n;
+      block_sum += n * n;
+      system.block_row_offsets.push_back(dof_sum);
+      system.block_element_offsets.push_back(block_sum);
+    }
+    damping_start += p.num_damping_forces;
+    block_offset_start += isl.num_groups + 1;
+  }
+  if (g != system.v.size()) {
+    tarven_utils::fault(fmt::format("assertion `left == right` failed\n  left: {}\n right: {}", g, system.v.size()));
+  }
+}
+
+/// A buffer row's island and its index among that island's rows of its kind.
+struct RowSlot {
+  std::uint64_t island;
+  std::uint64_t local;
+};
+
+/// Each row of `buffer` goes to the island of its first entry's DOF, after the
+/// rows of that island before it; `count` is the partition's row count of the kind.
+template <class Buffer>
+void assign_rows(const IslandSystemInputs& in, const Buffer& buffer, std::uint64_t IslandPartition::*count,
+                 std::vector<RowSlot>& slots, std::vector<IslandPartition>& partitions) {
+  slots.clear();
+  for (std::uint64_t r = 0; r < buffer.row_count(); ++r) {
+    const std::span<const std::uint64_t> columns = buffer.row_columns(r);
+    if (columns.empty()) tarven_utils::fault(fmt::format("constraint row {} has no entry", r));
+    const std::uint64_t isl = island::island_articulation_of_dof(in.scene, in.hierarchy, columns.front()).island;
+    slots.push_back({isl, partitions[isl].*count});
+    partitions[isl].*count += 1;
+  }
+}
+
+/// Row starts as running sums of the islands' row counts.
+void set_row_starts(std::vector<IslandPartition>& partitions, std::uint64_t IslandPartition::*start,
+                    std::uint64_t IslandPartition::*count) {
+  std::uint64_t sum = 0;
+  for (IslandPartition& p : partitions) {
+    p.*start = sum;
+    sum += p.*count;
+  }
+}
+
+/// new = island's row start + local index: new_to_old[new] = r, old_to_new[r] = new.
+void build_row_maps(std::span<const RowSlot> slots, std::span<const IslandPartition> partitions,
+                    std::uint64_t IslandPartition::*start, std::vector<std::uint64_t>& new_to_old,
+                    std::vector<std::uint64_t>& old_to_new) {
+  new_to_old.assign(slots.size(), kNone);
+  old_to_new.assign(slots.size(), kNone);
+  for (std::uint64_t r = 0; r < slots.size(); ++r) {
+    const std::uint64_t row = partitions[slots[r].island].*start + slots[r].local;
+    new_to_old[row] = r;
+    old_to_new[r] = row;
+  }
+}
+
+/// impulses[j] = the buffer's warm start of island-order row j.
+void gather_initial_impulses(std::span<const float> buffer_impulses, std::span<const std::uint64_t> new_to_old,
+                             std::vector<float>& impulses) {
+  impulses.assign(new_to_old.size(), std::numeric_limits<float>::max());
+  for (std::uint64_t j = 0; j < new_to_old.size(); ++j) impulses[j] = buffer_impulses[new_to_old[j]];
+}
+
+/// Per world DOF, its island.
+void fill_dof_to_island(const IslandSystemInputs& in, std::vector<std::uint64_t>& dof_to_island) {
+  dof_to_island.assign(in.scene.num_dof_vel, kNone);
+  for (const island::IslandArticulation& e : in.hierarchy.articulations) {
+    const Articulation& a = in.scene.articulations.articulations[e.articulation];
+    check_range(a.dof_start, a.dof_count, dof_to_island.size(), "degrees of freedom");
+    std::fill_n(dof_to_island.begin() + static_cast<std::ptrdiff_t>(a.dof_start), a.dof_count, e.island);
+  }
+}
+
+/// Every island's rows of each kind, in island order, through the island writers.
+void write_rows(const IslandSystemInputs& in, ConstraintData& data, std::span<const std::uint64_t> dof_to_island) {
+  IslandedDynamicSystem& system = data.system;
+  const algorithm::impulse_method::IslandRowMaps maps{in.hierarchy.dof_to_local, dof_to_island,
+                                                      data.unilateral_old_to_new};
+  for (std::uint64_t i = 0; i < system.partitions.size(); ++i) {
+    const IslandPartition p = system.partitions[i];
+    auto writer = system.unilateral_writer(maps, i);
+    for (std::uint64_t j = p.unilateral_start; j < p.unilateral_start + p.num_unilateral; ++j) {
+      writer.push(data.unilateral_buffer, data.unilateral_new_to_old[j]);
+    }
+  }
+  for (std::uint64_t i = 0; i < system.partitions.size(); ++i) {
+    const IslandPartition p = system.partitions[i];
+    auto writer = system.equality_writer(maps, i);
+    for (std::uint64_t j = p.equality_start; j < p.equality_start + p.num_equality; ++j) {
+      writer.push(data.equality_buffer, data.equality_new_to_old[j]);
+    }
+  }
+}
+
+}  // namespace
+
+void assemble_island_system(const IslandSystemInputs& in, ConstraintData& data,
+                            tarven_utils::mem::object::ObjectPoolsCell& pools) {
+  IslandedDynamicSystem& system = data.system;
+  system.reset(in.dof.dof_vel.size(), in.hierarchy.total_block_size);
+  system.partitions.assign(in.hierarchy.islands.size(), IslandPartition{});
+  fill_islands(in, system);
+
+  auto unilateral_slots = ObjectPools::take<std::vector<RowSlot>>(pools);
+  auto equality_slots = ObjectPools::take<std::vector<RowSlot>>(pools);
+  assign_rows(in, data.unilateral_buffer, &IslandPartition::num_unilateral, *unilateral_slots, system.partitions);
+  assign_rows(in, data.equality_buffer, &IslandPartition::num_equality, *equality_slots, system.partitions);
+  set_row_starts(system.partitions, &IslandPartition::unilateral_start, &IslandPartition::num_unilateral);
+  set_row_starts(system.partitions, &IslandPartition::equality_start, &IslandPartition::num_equality);
+  build_row_maps(*unilateral_slots, system.partitions, &IslandPartition::unilateral_start, data.unilateral_new_to_old,
+                 data.unilateral_old_to_new);
+  build_row_maps(*equality_slots, system.partitions, &IslandPartition::equality_start, data.equality_new_to_old,
+                 data.equality_old_to_new);
+
+  gather_initial_impulses(data.unilateral_buffer.initial_impulses, data.unilateral_new_to_old, system.lambda);
+  gather_initial_impulses(data.equality_buffer.initial_impulses, data.equality_new_to_old, system.eq_lambda);
+
+  auto dof_to_island = ObjectPools::take<std::vector<std::uint64_t>>(pools);
+  fill_dof_to_island(in, *dof_to_island);
+  write_rows(in, data, *dof_to_island);
+}
+
+}  // namespace tarvensim_core::pipeline::constraints

@@ -1,0 +1,27 @@
+#include "tarvensim_core/pipeline/constraints/jacobian/link_pair_linear_constraint_jacobi.hpp"
+
+#include "pipeline/constraints/jacobian/path_dofs.hpp"
+
+namespace tarvensim_core::pipeline::constraints::jacobian {
+
+namespace {
+
+/// (angular, linear) stacked into one six-vector.
+Eigen::Matrix<float, 6, 1> stacked(const Eigen::Vector3f& angular, const Eigen::Vector3f& linear) {
+  Eigen::Matrix<float, 6, 1> c;
+  c << angular, linear;
+  return c;
+}
+
+}  // namespace
+
+void LinkPairLinearConstraintJacobi::write_to_slice(std::span<float> values) const {
+  LinkLinearConstraintJacobi{scene, path_a, axes, stacked(n.cross(p), -n)}.write_to_slice(values);
+  project_b().write_to_slice(values);
+}
+
+LinkLinearConstraintJacobi LinkPairLinearConstraintJacobi::project_b() const {
+  return {scene, path_b, axes, stacked(q.cross(n), n)};
+}
+
+}  // namespace tarvensim_core::pipeline::constraints::jacobian

@@ -1,0 +1,85 @@
+#include "tarvensim_core/pipeline/constraints/joint/frictionloss/build_joint_friction.hpp"
+
+#include <algorithm>
+
+#include <fmt/core.h>
+
+#include "pipeline/constraints/joint/active_states.hpp"
+#include "tarven_utils/fault.hpp"
+#include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
+#include "tarvensim_core/model/constraint/joint_friction_losses.hpp"
+#include "tarvensim_core/model/options/options.hpp"
+#include "tarvensim_core/model/scene/low_phy_scene.hpp"
+#include "tarvensim_core/pipeline/constraints/joint/frictionloss/friction_loss_lambdas.hpp"
+#include "tarvensim_core/query/query.hpp"
+
+namespace tarvensim_core::pipeline::constraints::joint::frictionloss {
+
+namespace {
+
+using model::joint::LowJoint;
+
+/// The row parameters of one degree of freedom of `joint` moving at v, with
+/// impulse bound W = F h.
+force::UnilateralForceParams friction_params(const LowJoint& joint, float bound, float v, float h) {
+  force::UnilateralForceParams params;
+  params.lower = -bound;
+  params.upper = bound;
+  const float b = joint.friction_damping;
+  const float z = joint.friction_impedance;
+  if (b > 0.0f && z >= 0.0f) {
+    params.diag_scale = (1.0f - z) / (z + h * b) + 1.0f;
+    params.bias = -(z * v) / (z + h * b);
+  }
+  return params;
+}
+
+JointConstraintState& state_of(std::vector<JointConstraintState>& states, std::uint64_t dof) {
+  if (dof >= states.size()) tarven_utils::fault(fmt::format("index {} out of range ({})", dof, states.size()));
+  return states[dof];
+}
+
+float velocity_of(const std::vector<float>& velocities, std::uint64_t dof) {
+  if (dof >= velocities.size()) {
+    tarven_utils::fault(fmt::format("index {} out of range ({})", dof, velocities.size()));
+  }
+  return velocities[dof];
+}
+
+}  // namespace
+
+std::string_view BuildJointFriction::name() const { return "joint_friction"; }
+
+bool BuildJointFriction::is_active(const model::Model& model) const {
+  return !query::query<const model::options::Options&>(model.store()).disable_frictionloss;
+}
+
+void BuildJointFriction::build_constraint_island(union_::UnionContext&) const {}
+
+void BuildJointFriction::build_constraints(plugin::ConstraintBuildContext& ctx) const {
+  const auto& scene = query::query<const model::scene::LowPhyScene&>(ctx.model.store());
+  const auto& [losses, states, dof] =
+      query::query<const model::constraint::JointFrictionLosses&, FrictionLossLambdas&,
+                   const data::kinematics::DofKinematics&>(ctx.model.store(), ctx.world);
+  const auto& joints = scene.joints.joints;
+  const std::size_t count = std::min(losses.friction_losses.size(), joints.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    const LowJoint& joint = joints[i];
+    const float friction_loss = losses.friction_losses[i];
+    for (std::uint64_t d = joint.dof_vel_start; d < joint.dof_vel_start + joint.vel_count(); ++d) {
+      JointConstraintState& state = state_of(states.states, d);
+      state.active = friction_loss > 0.0f;
+      if (!state.active) continue;
+      const auto params =
+          friction_params(joint, friction_loss * ctx.timestep, velocity_of(dof.dof_vel, d), ctx.timestep);
+      const auto [added, row] = ctx.unilateral.push(buffer::single_entry(d, 1.0f), params, state.impulse);
+      if (!added) tarven_utils::fault("The jacobian must be valid");
+    }
+  }
+}
+
+void BuildJointFriction::post_constraint_solved(plugin::ConstraintSolvedContext& ctx) const {
+  store_solved_impulses(ctx, query::query<FrictionLossLambdas&>(ctx.world).states, 0);
+}
+
+}  // namespace tarvensim_core::pipeline::constraints::joint::frictionloss

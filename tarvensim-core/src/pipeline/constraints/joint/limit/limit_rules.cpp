@@ -1,0 +1,73 @@
+#include "tarvensim_core/pipeline/constraints/joint/limit/limit_rules.hpp"
+
+#include <cmath>
+
+#include <fmt/core.h>
+
+#include "tarven_utils/fault.hpp"
+#include "tarven_utils/float_ops.hpp"
+
+namespace tarvensim_core::pipeline::constraints::joint::limit {
+
+namespace {
+
+using model::constraint::ConstraintForceKind;
+
+void check_range(std::uint64_t start, std::uint64_t count, std::size_t size, const char* what) {
+  if (start > size || count > size - start) {
+    tarven_utils::fault(fmt::format("{} {}..{} out of range ({})", what, start, start + count, size));
+  }
+}
+
+}  // namespace
+
+bool is_force_handled(const model::constraint::ConstraintForceModel& force) {
+  const bool undamped = !(force.params[1] > 0.0f);
+  switch (force.kind) {
+    case ConstraintForceKind::Hard:
+      return false;
+    case ConstraintForceKind::ForceSpring:
+    case ConstraintForceKind::AccelerationSpring:
+      return undamped;
+    case ConstraintForceKind::Impedance: {
+      const float d0 = force.params[2];
+      const float dmax = force.params[3];
+      const float width = force.params[4];
+      return undamped && std::fabs(d0) < 0.001f && tarven_utils::fmin(width, std::fabs(dmax - d0)) < 0.001f;
+    }
+  }
+  return false;
+}
+
+float soft_violation(float q, float lower, float upper) {
+  if (q < lower) return q - lower;
+  if (q > upper) return q - upper;
+  return 0.0f;
+}
+
+float hard_violation(float q, float v, float lower, float upper) {
+  if (q < lower && v <= 0.0f) return q - lower;
+  if (q > upper && v >= 0.0f) return q - upper;
+  return 0.0f;
+}
+
+SphericalPose get_spherical_pos_vel(std::span<const float> positions, std::span<const float> velocities,
+                                    std::uint64_t dof_vel_index, std::uint64_t dof_pos_index) {
+  check_range(dof_pos_index, 4, positions.size(), "positions");
+  check_range(dof_vel_index, 3, velocities.size(), "velocities");
+  Eigen::Vector3f xyz(positions[dof_pos_index], positions[dof_pos_index + 1], positions[dof_pos_index + 2]);
+  const float w = positions[dof_pos_index + 3];
+  if (w < 0.0f) xyz = -xyz;
+  const float squared = xyz.x() * xyz.x() + xyz.y() * xyz.y() + xyz.z() * xyz.z();
+  if (!(squared > 0.0f)) return {};
+  const float length = std::sqrt(squared);
+  const Eigen::Vector3f omega(velocities[dof_vel_index], velocities[dof_vel_index + 1], velocities[dof_vel_index + 2]);
+  SphericalPose pose;
+  pose.valid = true;
+  pose.angle = 2.0f * std::atan2(length, std::fabs(w));
+  pose.axis = xyz / length;
+  pose.axial_velocity = omega.dot(pose.axis);
+  return pose;
+}
+
+}  // namespace tarvensim_core::pipeline::constraints::joint::limit

@@ -1,0 +1,139 @@
+#include "tarvensim_core/pipeline/constraints/solve_constraints.hpp"
+
+#include <algorithm>
+
+#include <fmt/core.h>
+
+#include "tarven_utils/fault.hpp"
+#include "tarvensim_core/algorithm/impulse_method/islanded/solver_params.hpp"
+#include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
+#include "tarvensim_core/model/options/options.hpp"
+#include "tarvensim_core/model/scene/low_phy_scene.hpp"
+#include "tarvensim_core/pipeline/constraints/constraint_data.hpp"
+#include "tarvensim_core/pipeline/constraints/integrate_position.hpp"
+#include "tarvensim_core/pipeline/constraints/island/constraint_island_hierarchy.hpp"
+#include "tarvensim_core/pipeline/constraints/plugin/constraint_plugin.hpp"
+#include "tarvensim_core/pipeline/constraints/plugin/constraint_plugin_data.hpp"
+#include "tarvensim_core/pipeline/constraints/report/constraints_report_model.hpp"
+#include "tarvensim_core/pipeline/constraints/report/remove_constraints_reports.hpp"
+#include "tarvensim_core/pipeline/constraints/report/solve_constraints_report.hpp"
+#include "tarvensim_core/pipeline/taken_record.hpp"
+#include "tarvensim_core/query/query.hpp"
+
+namespace tarvensim_core::pipeline::constraints {
+
+namespace {
+
+using algorithm::impulse_method::SolverParams;
+using model::scene::LowPhyScene;
+
+/// The solve settings of the model's options; the backend forced by
+/// TARVENSIM_SOLVER_BACKEND, read now.
+SolverParams solver_params(const model::options::Options& options) {
+  SolverParams params;
+  params.max_iterations = options.max_iterations;
+  params.relaxation = options.relaxation_factor;
+  params.tolerance = options.solver_tolerance;
+  params.solver_type = static_cast<algorithm::impulse_method::solver::common::SolverType>(options.solver_type);
+  params.dt = options.timestep;
+  params.backend = algorithm::impulse_method::solver_backend_from_env();
+  return params;
+}
+
+/// The world's solve report (inserted when absent).
+algorithm::impulse_method::SolveReport& report_of(data::InstanceState& world) {
+  if (!world.contains<SolveConstraintsReport>()) world.insert(SolveConstraintsReport{});
+  return world.try_get_mut<SolveConstraintsReport>()->report;
+}
+
+/// to[s … s + m) = from[g … g + m), both ranges checked.
+void copy_range(std::span<const float> from, std::uint64_t g, std::span<float> to, std::uint64_t s, std::uint64_t m) {
+  if (g > from.size() || m > from.size() - g || s > to.size() || m > to.size() - s) {
+    tarven_utils::fault(fmt::format("degrees of freedom {}..{} (island order) or {}..{} out of range ({}, {})", g,
+                                    g + m, s, s + m, from.size(), to.size()));
+  }
+  std::copy_n(from.begin() + static_cast<std::ptrdiff_t>(g), m, to.begin() + static_cast<std::ptrdiff_t>(s));
+}
+
+/// The solved velocities and accelerations, island order → the world's DOF order,
+/// articulation by articulation.
+void write_back(const LowPhyScene& scene, const island::ConstraintIslandHierarchy& hierarchy,
+                const algorithm::impulse_method::IslandedDynamicSystem& system, data::kinematics::DofKinematics& dof) {
+  std::uint64_t g = 0;
+  for (const island::IslandArticulation& e : hierarchy.articulations) {
+    const auto& a = scene.articulations.articulations[e.articulation];
+    copy_range(system.v, g, dof.dof_vel, a.dof_start, a.dof_count);
+    copy_range(system.acceleration, g, dof.dof_acc, a.dof_start, a.dof_count);
+    g += a.dof_count;
+  }
+}
+
+/// Each island's record gets its articulations' link ranges and count.
+void report_link_ranges(const LowPhyScene& scene, const island::ConstraintIslandHierarchy& hierarchy,
+                        algorithm::impulse_method::SolveReport& report) {
+  const std::size_t islands = std::min(report.islands.size(), hierarchy.islands.size());
+  for (std::size_t i = 0; i < islands; ++i) {
+    const island::ConstraintIsland& isl = hierarchy.islands[i];
+    auto& record = report.islands[i];
+    record.link_ranges.clear();
+    for (std::uint64_t e = isl.articulation_start; e < isl.articulation_start + isl.num_articulation; ++e) {
+      const auto& a = scene.articulations.articulations[hierarchy.articulations[e].articulation];
+      record.link_ranges.emplace_back(a.link_start, a.link_start + a.link_count);
+    }
+    record.num_articulation = isl.num_articulation;
+  }
+}
+
+/// Every active plug-in reads the solved impulses of its rows.
+void hand_back_impulses(const StepContext& ctx) {
+  const auto& plugins = query::query<const plugin::ConstraintPluginSet&>(ctx.model.store()).plugins;
+  const TakenRecord<ConstraintData> constraint_data(ctx.pipeline_data);
+  const auto& plugin_data = ctx.pipeline_data.data.get<plugin::ConstraintPluginData>();
+  const auto& unilateral = plugin_data.unilateral_row_offsets;
+  const auto& equality = plugin_data.equality_row_offsets;
+  if (unilateral.size() < plugins.size() + 1 || equality.size() < plugins.size() + 1) {
+    tarven_utils::fault(fmt::format("row offsets of {} and {} entries for {} constraint plug-ins", unilateral.size(),
+                                    equality.size(), plugins.size()));
+  }
+  for (std::size_t i = 0; i < plugins.size(); ++i) {
+    if (!plugins[i]->is_active(ctx.model)) continue;
+    plugin::ConstraintSolvedContext solved{ctx.model,
+                                           constraint_data->system.lambda,
+                                           constraint_data->unilateral_old_to_new,
+                                           {unilateral[i], unilateral[i + 1]},
+                                           constraint_data->system.eq_lambda,
+                                           constraint_data->equality_old_to_new,
+                                           {equality[i], equality[i + 1]},
+                                           ctx.world,
+                                           ctx.pipeline_data};
+    plugins[i]->post_constraint_solved(solved);
+  }
+}
+
+/// Solves the islanded system, writes the velocities and accelerations back,
+/// integrates the positions and, with a report, gives its islands their link ranges.
+void solve_and_integrate(const StepContext& ctx, const LowPhyScene& scene, const model::options::Options& options,
+                         bool report_enabled) {
+  const TakenRecord<ConstraintData> constraint_data(ctx.pipeline_data);
+  const auto& hierarchy = ctx.pipeline_data.data.get<island::ConstraintIslandHierarchy>();
+  algorithm::impulse_method::SolveReport* report = report_enabled ? &report_of(ctx.world) : nullptr;
+  constraint_data->system.solve(solver_params(options), report);
+
+  auto& dof = query::query<data::kinematics::DofKinematics&>(ctx.world);
+  write_back(scene, hierarchy, constraint_data->system, dof);
+  integrate_position(scene.links, scene.joints, dof.dof_vel, dof.dof_pos, options.timestep);
+  if (report != nullptr) report_link_ranges(scene, hierarchy, *report);
+}
+
+}  // namespace
+
+void SolveConstraints::run(StepContext ctx) const {
+  const auto& [scene, options, report_model] =
+      query::query<const LowPhyScene&, const model::options::Options&, const ConstraintsReportModel&>(
+          ctx.model.store());
+  if (!report_model.enabled) remove_constraints_reports(ctx.world);
+  solve_and_integrate(ctx, scene, options, report_model.enabled);
+  hand_back_impulses(ctx);
+}
+
+}  // namespace tarvensim_core::pipeline::constraints

@@ -1,0 +1,35 @@
+#include "tarvensim_core/pipeline/implicit_damping_force/build_joint_damping.hpp"
+
+#include <fmt/core.h>
+
+#include "tarven_utils/fault.hpp"
+#include "tarvensim_core/model/options/options.hpp"
+#include "tarvensim_core/query/query.hpp"
+
+namespace tarvensim_core::pipeline::implicit_damping_force {
+
+std::string_view BuildJointDamping::name() const { return "joint_damping"; }
+
+bool BuildJointDamping::is_active(const model::Model& model) const {
+  return !query::query<const model::options::Options&>(model.store()).disable_damping;
+}
+
+void BuildJointDamping::build_implicit_damping_forces(ImplicitDampingContext& ctx) const {
+  const auto& scene = query::query<const model::scene::LowPhyScene&>(ctx.model.store());
+  const auto& joints = scene.joints.joints;
+  if (scene.joint_force_dampings.size() < joints.size()) {
+    tarven_utils::fault(
+        fmt::format("{} joint dampings for {} joints", scene.joint_force_dampings.size(), joints.size()));
+  }
+  for (std::size_t j = 0; j < joints.size(); ++j) {
+    const float damping = scene.joint_force_dampings[j];
+    if (!(damping > 0.0f)) continue;
+    for (std::uint64_t k = 0; k < joints[j].vel_count(); ++k) {
+      ctx.builder.add(DampingEntry{joints[j].dof_vel_start + k, 1.0f}, damping);
+    }
+  }
+}
+
+void BuildJointDamping::build_effective_mass_group(union_::UnionContext&) const {}
+
+}  // namespace tarvensim_core::pipeline::implicit_damping_force

@@ -1,0 +1,75 @@
+#include "tarvensim_core/pipeline/union/union_stage.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "tarvensim_core/model/options/options.hpp"
+#include "tarvensim_core/pipeline/constraints/constraint_data.hpp"
+#include "tarvensim_core/pipeline/constraints/island/constraint_island_hierarchy.hpp"
+#include "tarvensim_core/pipeline/constraints/plugin/constraint_plugin.hpp"
+#include "tarvensim_core/pipeline/implicit_damping_force/implicit_damping_force_plugin.hpp"
+#include "tarvensim_core/pipeline/taken_record.hpp"
+#include "tarvensim_core/query/query.hpp"
+
+namespace tarvensim_core::pipeline::union_ {
+
+namespace {
+
+using constraints::ConstraintData;
+using constraints::island::ConstraintIslandHierarchy;
+using constraints::island::HierarchicalKey;
+using constraints::plugin::ConstraintPluginSet;
+using implicit_damping_force::ImplicitDampingForcePluginSet;
+
+/// Every active coupling plug-in unites what it couples.
+void unite_coupled(UnionContext& ctx, const ConstraintPluginSet& constraint_plugins,
+                   const ImplicitDampingForcePluginSet& damping_plugins) {
+  const auto& options = query::query<const model::options::Options&>(ctx.model.store());
+  if (!options.disable_constraints) {
+    for (const auto& plugin : constraint_plugins.plugins) {
+      if (plugin->is_active(ctx.model)) plugin->build_constraint_island(ctx);
+    }
+  }
+  if (!options.disable_damping) {
+    for (const auto& plugin : damping_plugins.plugins) {
+      if (plugin->is_active(ctx.model)) plugin->build_effective_mass_group(ctx);
+    }
+  }
+}
+
+/// (island root, group root, index) of every articulation, sorted.
+void collect_keys(ConstraintData& data, std::vector<HierarchicalKey>& keys) {
+  keys.clear();
+  keys.reserve(data.num_articulations);
+  for (std::uint64_t i = 0; i < data.num_articulations; ++i) {
+    const auto a = static_cast<std::uint32_t>(i);
+    keys.push_back({data.island_forest.find(a), data.group_forest.find(a), a});
+  }
+  std::sort(keys.begin(), keys.end());
+}
+
+}  // namespace
+
+void UnionStage::run_with_mems(StepContext ctx, tarven_utils::mem::object::ObjectPoolsCell& pools) const {
+  const auto& scene = query::query<const model::scene::LowPhyScene&>(ctx.model.store());
+  const auto& constraint_plugins = query::query<const ConstraintPluginSet&>(ctx.model.store());
+  const auto& damping_plugins = query::query<const ImplicitDampingForcePluginSet&>(ctx.model.store());
+  ctx.pipeline_data.ensure<ConstraintData>();
+  auto& hierarchy = ctx.pipeline_data.ensure<ConstraintIslandHierarchy>();
+
+  const TakenRecord<ConstraintData> data(ctx.pipeline_data);
+  const std::uint64_t n = scene.articulations.articulations.size();
+  data->num_articulations = n;
+  data->island_forest.reset(n);
+  data->group_forest.reset(n);
+
+  UnionContext union_ctx{ctx.model, ctx.world, ctx.pipeline_data, *data};
+  unite_coupled(union_ctx, constraint_plugins, damping_plugins);
+
+  auto keys = tarven_utils::mem::object::ObjectPools::take<std::vector<HierarchicalKey>>(pools);
+  collect_keys(*data, *keys);
+  hierarchy.rebuild(ctx.model, *keys);
+}
+
+}  // namespace tarvensim_core::pipeline::union_

@@ -1,0 +1,213 @@
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <ranges>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <Eigen/Core>
+#include <Eigen/Geometry>
+
+#include "fault_matchers.hpp"
+#include "step_fixtures.hpp"
+#include "tarvensim_core/pipeline/constraints/buffer/generic_constraint_buffer.hpp"
+#include "tarvensim_core/pipeline/constraints/force/ranged_force.hpp"
+#include "tarvensim_core/pipeline/constraints/jacobian/link_pair_linear_constraint_jacobi.hpp"
+#include "tarvensim_core/pipeline/constraints/jacobian/link_rot_constraint_jacobi.hpp"
+#include "tarvensim_core/pipeline/forward/dof_world_axes.hpp"
+#include "tarvensim_core/utils/link_traversal_path.hpp"
+
+namespace {
+
+using namespace step_fixtures;
+using tarvensim_core::model::constraint::ConstraintForceModel;
+using tarvensim_core::pipeline::constraints::buffer::dense_segment;
+using tarvensim_core::pipeline::constraints::buffer::EqualityBuffer;
+using tarvensim_core::pipeline::constraints::buffer::JacobianEntry;
+using tarvensim_core::pipeline::constraints::buffer::single_entry;
+using tarvensim_core::pipeline::constraints::buffer::UnilateralBuffer;
+using tarvensim_core::pipeline::constraints::force::ranged_force;
+using tarvensim_core::pipeline::constraints::force::UnilateralForceParams;
+using tarvensim_core::pipeline::constraints::jacobian::LinkPairLinearConstraintJacobi;
+using tarvensim_core::pipeline::constraints::jacobian::LinkRotConstraintJacobi;
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+TEST(ConstraintBuffer, EntriesAtOrBelowTheThresholdAreDropped) {
+  EqualityBuffer buffer;
+  buffer.reset(5);
+  const std::vector<JacobianEntry> row = {{0, 1e-4f}, {1, 1.0001e-4f}, {3, -1e-4f}, {4, -2.0f}};
+  EXPECT_EQ(buffer.push(row, {}, 0.5f), std::pair(true, std::uint64_t{0}));
+  EXPECT_EQ(buffer.col_indices, (std::vector<std::uint64_t>{1, 4}));
+  EXPECT_EQ(buffer.values, (std::vector<float>{1.0001e-4f, -2.0f}));
+  EXPECT_EQ(buffer.row_offsets, (std::vector<std::uint64_t>{0, 2}));
+  EXPECT_EQ(buffer.initial_impulses, std::vector<float>{0.5f});
+  EXPECT_EQ(buffer.ncols, 5u);
+
+  // A row whose every entry is dropped does not exist.
+  EXPECT_EQ(buffer.push(single_entry(2, 1e-5f), {}, 1.0f), std::pair(false, std::uint64_t{1}));
+  EXPECT_EQ(buffer.row_count(), 1u);
+  EXPECT_EQ(buffer.values.size(), 2u);
+  EXPECT_EQ(buffer.params.size(), 1u);
+}
+
+TEST(ConstraintBuffer, DenseSegmentsKeepTheirOffsetColumns) {
+  EqualityBuffer buffer;
+  buffer.reset(10);
+  const std::vector<float> slice = {9.0f, 0.0f, 3.0f, 4.0f, 9.0f};
+  EXPECT_TRUE(buffer.push(dense_segment(slice, 1, 4, 5), {}, 0.0f).first);
+  EXPECT_EQ(buffer.col_indices, (std::vector<std::uint64_t>{7, 8}));
+  EXPECT_EQ(buffer.values, (std::vector<float>{3.0f, 4.0f}));
+}
+
+TEST(ConstraintBuffer, FrictionRowsNameAnEarlierNormalRow) {
+  UnilateralBuffer buffer;
+  buffer.reset(2);
+  UnilateralForceParams friction;
+  friction.kind = UnilateralForceParams::kFriction;
+  friction.normal_jacobi_index = 0;
+  EXPECT_EQ(fault_message([&] { buffer.push(single_entry(0, 1.0f), friction, 0.0f); }),
+            "assertion failed: friction.normal_jacobi_index < constraint_index");
+  EXPECT_EQ(buffer.row_count(), 0u);
+  EXPECT_TRUE(buffer.values.empty());
+  EXPECT_TRUE(buffer.push(single_entry(0, 1.0f), {}, 0.0f).first);
+  EXPECT_TRUE(buffer.push(single_entry(1, 1.0f), friction, 0.0f).first);
+  friction.normal_jacobi_index = 2;
+  EXPECT_EQ(fault_message([&] { buffer.push(single_entry(1, 1.0f), friction, 0.0f); }),
+            "assertion failed: friction.normal_jacobi_index < constraint_index");
+}
+
+TEST(RangedForce, RowParametersOfEachModel) {
+  constexpr float h = 0.01f, e = -0.02f, v = 0.5f;
+  struct Case {
+    ConstraintForceModel model;
+    bool clamp;
+    float bounciness, diag_scale, compliance, bias;
+  };
+  const float clamped = 0.5f * h * 1e5f - 2.0f / h;  // 300 > c = 1
+  for (const Case& c : std::vector<Case>{
+           {ConstraintForceModel::hard(0.4f, 0.2f), true, 0.4f, 1.0f, 0.0f, e * 0.2f / h},
+           {ConstraintForceModel::force_spring(100.0f, 5.0f), true, 0.0f, 1.0f, 1.0f / (5.0f * h), e * 100.0f / 5.0f},
+           {ConstraintForceModel::acceleration_spring(100.0f, 5.0f), true, 0.0f, 1.0f + 1.0f / (5.0f * h), 0.0f,
+            e * 100.0f / 5.0f},
+           {ConstraintForceModel::acceleration_spring(1e5f, 1.0f), true, 0.0f, 1.0f + 1.0f / (clamped * h), 0.0f,
+            e * 1e5f / clamped},
+           {ConstraintForceModel::acceleration_spring(1e5f, 1.0f), false, 0.0f, 1.0f + 1.0f / h, 0.0f, e * 1e5f},
+           // A flat curve at 0 is the acceleration spring.
+           {ConstraintForceModel::impedance(100.0f, 5.0f, 0.0f, 0.0f, 0.5f, 0.5f, 2.0f), true, 0.0f,
+            1.0f + 1.0f / (5.0f * h), 0.0f, e * 100.0f / 5.0f},
+       }) {
+    const auto params = ranged_force(c.model, {0.0f, kInf}, c.clamp, e, v, h);
+    EXPECT_EQ(params.kind, 0u);
+    EXPECT_EQ(params.lower, 0.0f);
+    EXPECT_EQ(params.upper, kInf);
+    EXPECT_FLOAT_EQ(params.bounciness, c.bounciness);
+    EXPECT_FLOAT_EQ(params.diag_scale, c.diag_scale);
+    EXPECT_FLOAT_EQ(params.compliance, c.compliance);
+    EXPECT_FLOAT_EQ(params.bias, c.bias);
+  }
+}
+
+/// diag_scale = 1 + (1 − d)/D and bias = (e h k r² − v d)/D, r = d/dmax, D = d + h c r.
+void expect_impedance(const UnilateralForceParams& params, float d, float dmax, float k, float c, float e, float v,
+                      float h) {
+  const float r = d / dmax;
+  const float big_d = d + h * c * r;
+  EXPECT_FLOAT_EQ(params.diag_scale, 1.0f + (1.0f - d) / big_d);
+  EXPECT_FLOAT_EQ(params.bias, (e * h * k * r * r - v * d) / big_d);
+  EXPECT_EQ(params.compliance, 0.0f);
+}
+
+TEST(RangedForce, ImpedanceFollowsItsCurve) {
+  constexpr float h = 0.01f, k = 100.0f, c = 20.0f, v = 0.3f;
+  // dmax = d0 = 0.5, width 0.02: the curve is flat but not at 0, d = 0.5.
+  expect_impedance(ranged_force(ConstraintForceModel::impedance(k, c, 0.5f, 0.5f, 0.02f, 0.5f, 2.0f), {0, kInf}, false,
+                                -0.01f, v, h),
+                   0.5f, 0.5f, k, c, -0.01f, v, h);
+  const auto curve = ConstraintForceModel::impedance(k, c, 0.9f, 0.95f, 0.1f, 0.5f, 2.0f);
+  // |e| ≥ width: d = dmax; e = 0: d = d0.
+  expect_impedance(ranged_force(curve, {0, kInf}, false, -0.2f, v, h), 0.95f, 0.95f, k, c, -0.2f, v, h);
+  expect_impedance(ranged_force(curve, {0, kInf}, false, 0.0f, v, h), 0.9f, 0.95f, k, c, 0.0f, v, h);
+  // x = 0.25 below middle: y = x² / middle = 0.125; x = 0.75: y = 1 − 0.25² / 0.5 = 0.875.
+  expect_impedance(ranged_force(curve, {0, kInf}, false, 0.025f, v, h), 0.9f + 0.125f * 0.05f, 0.95f, k, c, 0.025f, v,
+                   h);
+  expect_impedance(ranged_force(curve, {0, kInf}, false, -0.075f, v, h), 0.9f + 0.875f * 0.05f, 0.95f, k, c, -0.075f, v,
+                   h);
+  EXPECT_EQ(fault_message([&] {
+              ranged_force(ConstraintForceModel::impedance(k, c, 0.9f, 0.95f, 0.1f, 0.5f, 0.5f), {0, kInf}, false,
+                           0.05f, v, h);
+            }),
+            "assertion failed: self.power >= 1.0");
+}
+
+/// A double pendulum (links 1, 2) and a hinge hanging from the world (link 3),
+/// with made-up world axes: DOF k has angular (k + 1, −k, 0.5) and linear (0.2 k, 1, −k).
+struct JacobianScene {
+  JacobianScene() : scene(make_scene()) {
+    for (std::uint64_t k = 0; k < 3; ++k) {
+      const float f = static_cast<float>(k);
+      axes.axes.insert(axes.axes.end(), {f + 1.0f, -f, 0.5f, 0.2f * f, 1.0f, -f});
+    }
+  }
+
+  static tarvensim_core::model::scene::LowPhyScene make_scene() {
+    LinkDesc second = pendulum_link(1);
+    second.joint_frame = low_scene_fixtures::offset_frame({1, 0, 0});
+    return hinge_scene(pendulum_link(), second, pendulum_link()).scene;
+  }
+
+  tarvensim_core::utils::LinkTraversalPath path(std::uint64_t link) const {
+    tarvensim_core::utils::LinkTraversalPath p;
+    p.rebuild_from(scene.links, link, false);
+    return p;
+  }
+
+  Eigen::Vector3f angular(std::uint64_t dof) const { return axes.axis(dof).angular(); }
+  Eigen::Vector3f linear(std::uint64_t dof) const { return axes.axis(dof).linear(); }
+
+  tarvensim_core::model::scene::LowPhyScene scene;
+  tarvensim_core::pipeline::forward::DofWorldAxes axes;
+};
+
+TEST(Jacobian, LinearRowIsTheRelativePointVelocityAlongTheDirection) {
+  const JacobianScene js;
+  const auto path_a = js.path(2);
+  const auto path_b = js.path(3);
+  const Eigen::Vector3f p(0.3f, -1.0f, 2.0f), q(1.5f, 0.5f, -0.5f), n(0.0f, 0.6f, 0.8f);
+  const LinkPairLinearConstraintJacobi jacobi{js.scene, path_a, path_b, js.axes, p, q, n};
+  std::vector<float> row(3, 0.0f);
+  jacobi.write_to_slice(row);
+  // −n · (linear + angular × p) on chain a (DOFs 0, 1), n · (linear + angular × q) on chain b (DOF 2).
+  for (std::uint64_t dof : {0, 1}) {
+    EXPECT_NEAR(row[dof], -n.dot(js.linear(dof) + js.angular(dof).cross(p)), 1e-5f) << dof;
+  }
+  EXPECT_NEAR(row[2], n.dot(js.linear(2) + js.angular(2).cross(q)), 1e-5f);
+
+  std::vector<float> too_short(2, 0.0f);
+  EXPECT_EQ(fault_message([&] { jacobi.write_to_slice(too_short); }), "degree of freedom 2 out of range (2)");
+}
+
+TEST(Jacobian, RotationRowCancelsOnTheCommonAncestors) {
+  const JacobianScene js;
+  const Eigen::Vector3f d(0.0f, 1.0f, 0.0f);
+  const Eigen::Quaternionf identity = Eigen::Quaternionf::Identity();
+  const Eigen::Quaternionf turned(Eigen::AngleAxisf(0.4f, Eigen::Vector3f(1, 0, 1).normalized()));
+  // Links 2 and 1 of one chain: DOF 0 is on both paths.
+  std::vector<float> row(3, 0.0f);
+  const auto path_2 = js.path(2);
+  const auto path_1 = js.path(1);
+  LinkRotConstraintJacobi{js.scene, path_2, path_1, js.axes, turned, turned, d, 2.0f}.write_to_slice(row);
+  EXPECT_NEAR(row[0], 0.0f, 1e-6f);
+  EXPECT_NE(row[1], 0.0f);
+  EXPECT_EQ(row[2], 0.0f);
+
+  // Identity quaternions: s · d · ω / 2 on chain a, its negative on chain b.
+  std::vector<float> plain(3, 0.0f);
+  const auto path_3 = js.path(3);
+  LinkRotConstraintJacobi{js.scene, path_1, path_3, js.axes, identity, identity, d, 2.0f}.write_to_slice(plain);
+  EXPECT_FLOAT_EQ(plain[0], d.dot(js.angular(0)));
+  EXPECT_EQ(plain[1], 0.0f);
+  EXPECT_FLOAT_EQ(plain[2], -d.dot(js.angular(2)));
+}
+
+}  // namespace

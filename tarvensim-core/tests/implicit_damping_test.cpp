@@ -1,0 +1,142 @@
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "step_fixtures.hpp"
+#include "tarvensim_core/pipeline/constraints/island/constraint_island_hierarchy.hpp"
+#include "tarvensim_core/pipeline/implicit_damping_force/build_implicit_damping_force.hpp"
+#include "tarvensim_core/pipeline/implicit_damping_force/build_joint_damping.hpp"
+#include "tarvensim_core/pipeline/implicit_damping_force/implicit_damping_forces.hpp"
+#include "tarvensim_core/pipeline/implicit_damping_force/mass_group_to_damping_forces.hpp"
+#include "tarvensim_core/pipeline/union/union_stage.hpp"
+
+namespace {
+
+using namespace step_fixtures;
+using tarvensim_core::pipeline::constraints::island::ConstraintIslandHierarchy;
+using tarvensim_core::pipeline::implicit_damping_force::BuildJointDamping;
+using tarvensim_core::pipeline::implicit_damping_force::DampingEntry;
+using tarvensim_core::pipeline::implicit_damping_force::ImplicitDampingForceBuilder;
+using tarvensim_core::pipeline::implicit_damping_force::ImplicitDampingForcePluginSet;
+using tarvensim_core::pipeline::implicit_damping_force::ImplicitDampingForces;
+using tarvensim_core::pipeline::implicit_damping_force::MassGroupToDampingForces;
+
+/// A model's world with the union and implicit-damping stages run on it.
+struct DampingRun {
+  explicit DampingRun(Model m) : model(std::move(m)), world(tarvensim_core::data::LowDataBuilder::build(model)) {
+    const tarvensim_core::pipeline::StepContext ctx{model, world, pipeline_data};
+    tarvensim_core::pipeline::union_::UnionStage{}.run_with_mems(ctx, tarven_utils::mem::MEM_POOL());
+    tarvensim_core::pipeline::implicit_damping_force::BuildImplicitDampingForce{}.run(ctx);
+  }
+
+  const ImplicitDampingForces& forces() const { return pipeline_data.data.get<ImplicitDampingForces>(); }
+  const MassGroupToDampingForces& mass_groups() const { return pipeline_data.data.get<MassGroupToDampingForces>(); }
+  const ConstraintIslandHierarchy& hierarchy() const { return pipeline_data.data.get<ConstraintIslandHierarchy>(); }
+
+  /// The rows filed under a group, in list order.
+  std::vector<std::uint64_t> rows_of(std::uint64_t group) const {
+    std::vector<std::uint64_t> rows;
+    mass_groups().for_each_row(group, [&](std::uint64_t row) { rows.push_back(row); });
+    return rows;
+  }
+
+  ImplicitDampingForceBuilder builder() {
+    return {model.store().get<tarvensim_core::model::scene::LowPhyScene>(),
+            *pipeline_data.data.try_get_mut<ImplicitDampingForces>(),
+            *pipeline_data.data.try_get_mut<MassGroupToDampingForces>(), hierarchy()};
+  }
+
+  Model model;
+  tarvensim_core::data::InstanceState world;
+  tarvensim_core::data::PipelineData pipeline_data;
+};
+
+/// Hinges (DOFs 0, 1) with absolute dampings `d0`, `d1`, then a spherical joint
+/// (DOFs 2–4) whose damping is set to `ball` in the scene.
+Model damped_model(float d0, float d1, float ball, Options options = {}) {
+  LowPhySceneBuilder builder{Options{}};
+  for (float d : {d0, d1}) {
+    auto hinge = pendulum_link();
+    hinge.spring_mode = tarvensim_core::model::scene_builder::SpringMode::Absolute;
+    hinge.spring_b = d;
+    builder.add_link(hinge);
+  }
+  builder.add_link(
+      joint_link(LowJointKind::Spherical, 0, dynamics_fixtures::body(1.0f, {0, 0, -1}, {0.1f, 0.1f, 0.1f})));
+  builder = finished(std::move(builder));
+  builder.scene.joint_force_dampings[2] = ball;
+  return scene_model(std::move(builder), options);
+}
+
+TEST(ImplicitDamping, JointDampingIsOneUnitRowPerDof) {
+  DampingRun run(damped_model(2.0f, 0.0f, 1.5f));
+  const ImplicitDampingForces& f = run.forces();
+  EXPECT_EQ(f.damping, (std::vector<float>{2.0f, 1.5f, 1.5f, 1.5f}));
+  EXPECT_EQ(f.dof_indices, (std::vector<std::uint64_t>{0, 2, 3, 4}));
+  EXPECT_EQ(f.coefficients, std::vector<float>(4, 1.0f));
+  EXPECT_EQ(f.row_offsets, (std::vector<std::uint64_t>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(f.num_dofs, 5u);
+  ASSERT_EQ(run.mass_groups().group_lists.size(), 3u);
+  EXPECT_EQ(run.rows_of(0), std::vector<std::uint64_t>{0});
+  EXPECT_TRUE(run.rows_of(1).empty());
+  EXPECT_EQ(run.rows_of(2), (std::vector<std::uint64_t>{1, 2, 3}));
+}
+
+TEST(ImplicitDamping, NegativeDampingAndDisabledDampingMakeNoRows) {
+  struct Case {
+    float d0, d1, ball;
+    bool disable_damping;
+  };
+  for (const Case& c : std::vector<Case>{{0.0f, 0.0f, -1.0f, false}, {2.0f, 3.0f, 1.0f, true}}) {
+    Options options;
+    options.disable_damping = c.disable_damping;
+    DampingRun run(damped_model(c.d0, c.d1, c.ball, options));
+    EXPECT_EQ(BuildJointDamping{}.is_active(run.model), !c.disable_damping);
+    EXPECT_EQ(run.forces().row_offsets, std::vector<std::uint64_t>{0});
+    EXPECT_TRUE(run.forces().damping.empty());
+    ASSERT_EQ(run.mass_groups().group_lists.size(), 3u);
+    for (std::uint64_t g = 0; g < 3; ++g) EXPECT_TRUE(run.rows_of(g).empty());
+  }
+  EXPECT_EQ(BuildJointDamping{}.name(), "joint_damping");
+}
+
+TEST(ImplicitDamping, BuilderFiltersKeepsOrderAndFilesByTheFirstListedDof) {
+  DampingRun run(damped_model(0.0f, 0.0f, 0.0f));
+  ImplicitDampingForceBuilder builder = run.builder();
+  // Nothing, or nothing above 1e-4: no row.
+  EXPECT_FALSE(builder.add(std::vector<DampingEntry>{}, 1.0f).first);
+  EXPECT_FALSE(builder.add(std::optional<DampingEntry>{}, 1.0f).first);
+  EXPECT_FALSE(builder.add(std::vector<DampingEntry>{{0, 1e-4f}, {1, -1e-4f}}, 1.0f).first);
+  EXPECT_EQ(run.forces().row_offsets, std::vector<std::uint64_t>{0});
+  // Listed order, no merging; the row goes to the group of DOF 2 although its entry is dropped.
+  EXPECT_EQ(builder.add(std::vector<DampingEntry>{{2, 1e-5f}, {4, 0.5f}, {3, 0.25f}, {4, 0.5f}}, 3.0f),
+            std::pair(true, std::uint64_t{0}));
+  EXPECT_EQ(builder.add(std::optional<DampingEntry>{DampingEntry{1, -2.0f}}, 4.0f), std::pair(true, std::uint64_t{1}));
+  EXPECT_EQ(run.forces().dof_indices, (std::vector<std::uint64_t>{4, 3, 4, 1}));
+  EXPECT_EQ(run.forces().coefficients, (std::vector<float>{0.5f, 0.25f, 0.5f, -2.0f}));
+  EXPECT_EQ(run.forces().row_offsets, (std::vector<std::uint64_t>{0, 3, 4}));
+  EXPECT_EQ(run.forces().damping, (std::vector<float>{3.0f, 4.0f}));
+  EXPECT_EQ(run.rows_of(2), std::vector<std::uint64_t>{0});
+  EXPECT_EQ(run.rows_of(1), std::vector<std::uint64_t>{1});
+}
+
+TEST(ImplicitDamping, GroupListsKeepTheOrderRowsWereAdded) {
+  MassGroupToDampingForces lists;
+  lists.reset(2);
+  lists.add(1, 10);
+  lists.add(0, 11);
+  lists.add(1, 12);
+  std::vector<std::uint64_t> rows;
+  lists.for_each_row(1, [&](std::uint64_t row) { rows.push_back(row); });
+  EXPECT_EQ(rows, (std::vector<std::uint64_t>{10, 12}));
+  EXPECT_EQ(lists.group_lists[0].first, lists.group_lists[0].last);
+  lists.reset(3);
+  EXPECT_TRUE(lists.nodes.empty());
+  EXPECT_EQ(lists.group_lists[1].first, MassGroupToDampingForces::kNone);
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include <Eigen/Dense>
+#include <gtest/gtest.h>
+
+#include "fault_matchers.hpp"
+#include "island_fixtures.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/scale_add_diag_elements.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/dense/compute_tol0.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/dense/dense_inverse.hpp"
+
+namespace {
+
+using island_fixtures::kNone;
+using namespace tarvensim_core::algorithm::impulse_method::solver;
+using algebra_sparse::diagonal::DiagonalBlockMatrixViewMut;
+using tarven_utils::mem::object::ObjectPoolsCell;
+
+constexpr float kDt = 0.1f;
+
+/// One block of n DOFs with its storage and an elimination tree.
+struct OneBlock {
+  Eigen::MatrixXf values;
+  std::vector<std::uint64_t> row_offsets;
+  std::vector<std::uint64_t> element_offsets;
+  std::vector<std::uint64_t> row_to_block;
+  std::vector<std::uint64_t> parents;
+
+  OneBlock(Eigen::MatrixXf block, std::vector<std::uint64_t> tree)
+      : values(std::move(block)),
+        row_offsets{0, static_cast<std::uint64_t>(values.rows())},
+        element_offsets{0, static_cast<std::uint64_t>(values.size())},
+        row_to_block(static_cast<std::size_t>(values.rows()), 0),
+        parents(std::move(tree)) {}
+
+  DiagonalBlockMatrixViewMut<float> view() {
+    return {std::span<float>(values.data(), static_cast<std::size_t>(values.size())), row_offsets, element_offsets,
+            row_to_block};
+  }
+};
+
+/// One damping force on block 0 with the given (local DOF, value) entries.
+struct OneForce {
+  algebra_sparse::csv_set::CsVecSet<float> jacobians;
+  std::vector<std::uint64_t> groups{0};
+  std::vector<float> coefficients;
+
+  OneForce(float coefficient, std::uint64_t dim, const std::vector<std::pair<std::uint64_t, float>>& entries)
+      : coefficients{coefficient} {
+    auto builder = jacobians.builder(dim, 1e-4f);
+    for (const auto& [index, value] : entries) builder.push(index, value);
+  }
+  common::DampingView view() const { return {jacobians.as_view(), groups, coefficients}; }
+};
+
+TEST(ImpulseDampingTest, JointDampingScalesTheDiagonal) {
+  OneBlock block(island_fixtures::spd(2), island_fixtures::chain(2));
+  const Eigen::MatrixXf before = block.values;
+  const std::vector<float> d = {0.0f, 3.0f};
+  auto H = block.view();
+  common::apply_joint_damping(H, d, kDt);
+  EXPECT_EQ(block.values(0, 0), before(0, 0));
+  EXPECT_FLOAT_EQ(block.values(1, 1), before(1, 1) * (1.0f + kDt * 3.0f));
+  EXPECT_EQ(block.values(1, 0), before(1, 0));
+
+  // Acceleration form: the right-hand side loses d·H_jj·w.
+  OneBlock again(island_fixtures::spd(2), island_fixtures::chain(2));
+  std::vector<float> r = {1.0f, 1.0f};
+  const std::vector<float> w = {2.0f, 2.0f};
+  auto H2 = again.view();
+  common::apply_joint_damping_with_acceleration_rhs(H2, d, w, r, kDt);
+  EXPECT_EQ(r[0], 1.0f);
+  EXPECT_FLOAT_EQ(r[1], 1.0f - 3.0f * before(1, 1) * 2.0f);
+  EXPECT_FLOAT_EQ(again.values(1, 1), block.values(1, 1));
+}
+
+TEST(ImpulseDampingTest, GeneralizedDampingAddsDtCJtJAndMergesTheTree) {
+  struct Case {
+    float coefficient;
+    std::vector<std::pair<std::uint64_t, float>> entries;
+    std::vector<std::uint64_t> parents_after;
+  };
+  // A star: DOFs 1 and 2 hang from 0, DOF 3 from 1.
+  const std::vector<std::uint64_t> star = {kNone, 0, 0, 1};
+  const Case cases[] = {
+      {2.0f, {{2, 1.5f}}, star},                     // one entry: one diagonal element, tree untouched
+      {2.0f, {{1, 1.0f}, {3, -1.0f}}, star},         // 1 is already an ancestor of 3
+      {2.0f, {{1, 1.0f}, {2, 2.0f}}, {kNone, 0, 1, 1}},  // different branches: 1 becomes 2's parent
+      {0.0f, {{1, 1.0f}, {2, 2.0f}}, star},          // zero coefficient: skipped
+      {-0.0f, {{1, 1.0f}, {2, 2.0f}}, star},         // −0.0 too
+  };
+  for (const Case& c : cases) {
+    OneBlock block(Eigen::MatrixXf::Identity(4, 4), star);
+    const OneForce force(c.coefficient, 4, c.entries);
+    auto H = block.view();
+    common::apply_generalized_damping(H, block.parents, force.view(), kDt);
+    Eigen::MatrixXf expected = Eigen::MatrixXf::Identity(4, 4);
+    if (c.coefficient != 0.0f) {
+      Eigen::VectorXf J = Eigen::VectorXf::Zero(4);
+      for (const auto& [k, value] : c.entries) J(static_cast<Eigen::Index>(k)) = value;
+      expected += kDt * c.coefficient * J * J.transpose();
+    }
+    EXPECT_TRUE(block.values.isApprox(expected, 1e-6f)) << block.values;
+    EXPECT_EQ(block.parents, c.parents_after);
+  }
+  // A NaN coefficient is not skipped.
+  OneBlock block(Eigen::MatrixXf::Identity(2, 2), island_fixtures::chain(2));
+  const OneForce force(std::numeric_limits<float>::quiet_NaN(), 2, {{0, 1.0f}});
+  auto H = block.view();
+  common::apply_generalized_damping(H, block.parents, force.view(), kDt);
+  EXPECT_TRUE(std::isnan(block.values(0, 0)));
+}
+
+TEST(ImpulseDampingTest, DampingViewValidatesItsForces) {
+  const OneForce force(1.0f, 2, {{0, 1.0f}});
+  common::DampingView view = force.view();
+  EXPECT_NO_THROW(view.validate(1));
+  EXPECT_EQ(fault_message([&] { view.validate(0); }), "mass group index 0 out of bounds (num_mass_groups = 0)");
+  const std::vector<float> two = {1.0f, 2.0f};
+  common::DampingView more_coefficients = view;
+  more_coefficients.coefficients = two;
+  EXPECT_EQ(fault_message([&] { more_coefficients.validate(1); }), "jacobian length must equal damping length");
+  common::DampingView no_groups = view;
+  no_groups.articulation_indices = {};
+  EXPECT_EQ(fault_message([&] { no_groups.validate(1); }),
+            "articulation_indices length must equal num_damping_forces");
+}
+
+TEST(ImpulseDampingTest, BlocksInvertAndSolveThroughTheirTrees) {
+  ObjectPoolsCell pools;
+  Eigen::MatrixXf A(3, 3);
+  A << 4, 1, 0.5f, 1, 3, 0, 0.5f, 0, 2;  // entry (2, 1) is zero: a star tree covers it
+  OneBlock block(A, {kNone, 0, 0});
+  auto H = block.view();
+  std::vector<float> x = {1.0f, 2.0f, 3.0f};
+  common::solve_diag_inertia_matrix(H, block.parents, x, pools);
+  const Eigen::Vector3f expected = A.inverse() * Eigen::Vector3f(1.0f, 2.0f, 3.0f);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(x[static_cast<std::size_t>(k)], expected(k), 1e-6f);
+  EXPECT_EQ(block.values, A);  // solving leaves H alone
+
+  common::invert_diag_inertia_matrix(H, block.parents, pools);
+  EXPECT_TRUE(block.values.isApprox(A.inverse(), 1e-6f));
+
+  // A DOF without inertia cannot be factorised.
+  OneBlock singular(Eigen::MatrixXf::Zero(2, 2), island_fixtures::chain(2));
+  auto S = singular.view();
+  EXPECT_EQ(fault_message([&] { common::invert_diag_inertia_matrix(S, singular.parents, pools); }),
+            "LTL factorization failed: NotPositiveDefinite { row: 1, col: 1 }");
+}
+
+TEST(ImpulseDampingTest, DiagonalScaleAndAddNeedsOneValuePerRow) {
+  Eigen::MatrixXf W = Eigen::MatrixXf::Constant(2, 2, 2.0f);
+  const std::vector<float> s = {0.5f, 2.0f};
+  const std::vector<float> a = {1.0f, 0.0f};
+  common::scale_add_diag_elements(algebra_sparse::view_mut(W), s, a);
+  EXPECT_EQ(W(0, 0), 2.0f);
+  EXPECT_EQ(W(1, 1), 4.0f);
+  EXPECT_EQ(W(0, 1), 2.0f);
+  const std::vector<float> short_a = {1.0f};
+  EXPECT_EQ(fault_message([&] { common::scale_add_diag_elements(algebra_sparse::view_mut(W), s, short_a); }),
+            "Matrix index out of bounds.");
+}
+
+TEST(ImpulseDampingTest, TolerancesScaleByTheLargestCoupling) {
+  Eigen::MatrixXf W(3, 3);
+  W << 2, -4, 0, -4, 1, 0, 0, 0, 0;
+  W(0, 1) = std::numeric_limits<float>::quiet_NaN();
+  std::vector<float> tolerance(3);
+  dense::compute_tol0(algebra_sparse::view(W), tolerance, 1e-2f);
+  EXPECT_FLOAT_EQ(tolerance[0], 1e-2f / 4.0f);
+  EXPECT_FLOAT_EQ(tolerance[1], 1e-2f / 1.0f);  // the NaN entry is ignored
+  EXPECT_EQ(tolerance[2], std::numeric_limits<float>::infinity());
+  std::vector<float> short_out(2);
+  EXPECT_EQ(fault_message([&] { dense::compute_tol0(algebra_sparse::view(W), short_out, 1.0f); }),
+            "assertion `left == right` failed\n  left: 2\n right: 3");
+}
+
+TEST(ImpulseDampingTest, DenseInverseReportsSingularMatrices) {
+  for (Eigen::Index n : {1, 2, 3, 4, 6}) {
+    const Eigen::MatrixXf m = island_fixtures::spd(static_cast<std::uint64_t>(n));
+    const auto inverse = dense::try_inverse(m);
+    ASSERT_TRUE(inverse.has_value()) << n;
+    EXPECT_TRUE((m * *inverse).isApprox(Eigen::MatrixXf::Identity(n, n), 1e-5f)) << n;
+    Eigen::MatrixXf singular = m;
+    singular.row(n - 1).setZero();
+    singular.col(n - 1).setZero();
+    EXPECT_FALSE(dense::try_inverse(singular).has_value()) << n;
+  }
+}
+
+}  // namespace

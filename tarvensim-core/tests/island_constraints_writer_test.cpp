@@ -1,0 +1,167 @@
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fault_matchers.hpp"
+#include "island_fixtures.hpp"
+#include "tarvensim_core/algorithm/impulse_method/islanded/islanded_dynamic_system.hpp"
+
+namespace {
+
+using namespace island_fixtures;
+using tarvensim_core::algorithm::impulse_method::EqualitySourceRecord;
+using tarvensim_core::algorithm::impulse_method::SourceRowEntries;
+using tarvensim_core::algorithm::impulse_method::UnilateralSourceRecord;
+
+std::vector<std::uint64_t> columns(const algebra_sparse::csv::CsVecView<float>& row) {
+  return {row.indices.begin(), row.indices.end()};
+}
+
+/// Two islands of world DOFs {0, 1, 2} and {3, 4}, numbered inside their islands
+/// so that island 0 orders its DOFs 2, 0, 1 (as a second mass group listed first
+/// would).
+struct TwoIslands {
+  std::vector<std::uint64_t> dof_to_island{0, 0, 0, 1, 1};
+  std::vector<std::uint64_t> dof_to_local{1, 2, 0, 0, 1};
+  std::vector<std::uint64_t> old_to_new;
+  IslandedDynamicSystem system;
+
+  TwoIslands() {
+    system.reset(5, 0);
+    system.partitions.assign(2, IslandPartition{});
+    system.partitions[0].num_dofs = 3;
+    system.partitions[1].dof_start = 3;
+    system.partitions[1].num_dofs = 2;
+  }
+  IslandRowMaps maps() const { return {dof_to_local, dof_to_island, old_to_new}; }
+};
+
+TEST(IslandConstraintsWriterTest, RowsAreMappedToIslandDofsInAscendingOrder) {
+  TwoIslands w;
+  const IslandRowMaps maps = w.maps();
+  {
+    auto writer = w.system.equality_writer(maps, 0);
+    const std::vector<std::uint64_t> dofs = {0, 1, 2};
+    const std::vector<float> values = {1.0f, 2.0f, 3.0f};
+    writer.push(SourceRowEntries{dofs, values}, EqualitySourceRecord{0.5f, 0.25f, -1.0f});
+    writer.push(SourceRowEntries{}, EqualitySourceRecord{});
+  }
+  {
+    auto writer = w.system.equality_writer(maps, 1);
+    const std::vector<std::uint64_t> dofs = {4};
+    const std::vector<float> values = {-1.0f};
+    writer.push(SourceRowEntries{dofs, values}, EqualitySourceRecord{});
+  }
+  const auto island0 = w.system.eq_jacobians.view(0);
+  EXPECT_EQ(island0.nrows(), 2u);
+  EXPECT_EQ(island0.ncols, 3u);
+  EXPECT_EQ(columns(island0.row(0)), (std::vector<std::uint64_t>{0, 1, 2}));
+  const auto values0 = island0.row(0).values;
+  EXPECT_EQ(std::vector<float>(values0.begin(), values0.end()), (std::vector<float>{3.0f, 1.0f, 2.0f}));
+  EXPECT_EQ(island0.row(1).nnz(), 0u);
+  const auto island1 = w.system.eq_jacobians.view(1);
+  EXPECT_EQ(std::vector<std::uint64_t>(island1.row_offsets.begin(), island1.row_offsets.end()),
+            (std::vector<std::uint64_t>{0, 1}));
+  EXPECT_EQ(columns(island1.row(0)), (std::vector<std::uint64_t>{1}));
+  EXPECT_EQ(w.system.eq_position_error, (std::vector<float>{-1.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(w.system.eq_inv_eff_mass_scale, (std::vector<float>{0.5f, 1.0f, 1.0f}));
+  EXPECT_EQ(w.system.eq_inv_eff_mass_add, (std::vector<float>{0.25f, 0.0f, 0.0f}));
+}
+
+// The normal row of a friction row is stored island-locally: an island whose
+// first unilateral row sits at 40 records the normal row stored at 42 as 2.
+TEST(IslandConstraintsWriterTest, FrictionRecordsNameTheNormalRowInsideTheIsland) {
+  TwoIslands w;
+  w.system.partitions[1].unilateral_start = 40;
+  w.old_to_new = {41, 42, 40};
+  RowBuffer<UniParams> buffer;
+  buffer.add({{3, 1.0f}}, UniParams{.kind = 1, .normal_jacobi_index = 1, .friction_coefficient = 0.7f});
+  buffer.add({{4, 1.0f}}, UniParams{.bounciness = 0.2f, .diag_scale = 0.9f, .compliance = 0.1f, .bias = -0.5f,
+                                    .lower = 0.0f, .upper = 5.0f});
+  const IslandRowMaps maps = w.maps();
+  { auto writer = w.system.unilateral_writer(maps, 0); }
+  {
+    auto writer = w.system.unilateral_writer(maps, 1);
+    writer.push(buffer, 0);
+    writer.push(buffer, 1);
+  }
+  ASSERT_EQ(w.system.uni_tangent_friction.size(), 2u);
+  EXPECT_EQ(w.system.uni_tangent_friction[0].present, 1u);
+  EXPECT_EQ(w.system.uni_tangent_friction[0].normal_row, 2u);
+  EXPECT_EQ(w.system.uni_tangent_friction[0].mu, 0.7f);
+  EXPECT_EQ(w.system.uni_tangent_friction[1].present, 0u);
+  EXPECT_EQ(w.system.uni_bounciness[1], 0.2f);
+  EXPECT_EQ(w.system.uni_inv_eff_mass_scale[1], 0.9f);
+  EXPECT_EQ(w.system.uni_inv_eff_mass_add[1], 0.1f);
+  EXPECT_EQ(w.system.uni_position_error[1], -0.5f);
+  EXPECT_EQ(w.system.uni_lambda_lower_bound[1], 0.0f);
+  EXPECT_EQ(w.system.uni_lambda_upper_bound[1], 5.0f);
+  EXPECT_EQ(w.system.uni_jacobians.len(), 2u);
+  EXPECT_EQ(w.system.uni_jacobians.view(0).nrows(), 0u);
+}
+
+TEST(IslandConstraintsWriterTest, BrokenRowsFault) {
+  const float threshold = 1e-10f;
+  struct Case {
+    std::vector<std::uint64_t> dofs;
+    std::vector<float> values;
+    const char* message;  // empty: accepted
+  };
+  const Case cases[] = {
+      {{0}, {threshold}, "Cannot push zero value to Sparse Vec"},
+      {{0}, {-threshold}, "Cannot push zero value to Sparse Vec"},
+      {{0}, {std::nextafter(threshold, 1.0f)}, ""},
+      {{0}, {std::nanf("")}, "Cannot push zero value to Sparse Vec"},
+      {{0, 0}, {1.0f, 2.0f}, "sparse element indices must be in ascending order"},
+      {{0, 3}, {1.0f, 2.0f}, "constraint row entry on DOF 3 lies outside island 0"},
+      {{7}, {1.0f}, "index out of bounds: the len is 5 but the index is 7"},
+  };
+  for (const Case& c : cases) {
+    TwoIslands w;
+    const IslandRowMaps maps = w.maps();
+    auto writer = w.system.equality_writer(maps, 0);
+    const auto push = [&] { writer.push(SourceRowEntries{c.dofs, c.values}, EqualitySourceRecord{}); };
+    if (std::string(c.message).empty()) {
+      EXPECT_NO_THROW(push());
+    } else {
+      EXPECT_EQ(fault_message(push), c.message);
+    }
+  }
+  TwoIslands w;
+  RowBuffer<EqParams> buffer;
+  buffer.add({{0, 1.0f}}, EqParams{});
+  const IslandRowMaps maps = w.maps();
+  auto writer = w.system.equality_writer(maps, 0);
+  EXPECT_EQ(fault_message([&] { writer.push(buffer, 1); }), "index out of bounds: the len is 2 but the index is 2");
+}
+
+TEST(IslandConstraintsWriterTest, ResetKeepsDofValuesAndEmptiesRows) {
+  HandBuiltWorld world;
+  world.add_island({spd(2)});
+  world.v = {1.0f, 2.0f};
+  world.uni.add({{0, 1.0f}}, UniParams{}, 0.5f);
+  world.eq.add({{1, 1.0f}}, EqParams{});
+  IslandedDynamicSystem system;
+  world.build(system);
+
+  system.reset(2, 6);
+  EXPECT_EQ(system.v, (std::vector<float>{1.0f, 2.0f}));
+  EXPECT_EQ(system.inertia_values.size(), 6u);
+  EXPECT_EQ(system.inertia_values[4], 0.0f);
+  EXPECT_TRUE(system.lambda.empty());
+  EXPECT_TRUE(system.eq_lambda.empty());
+  EXPECT_EQ(system.uni_jacobians.len(), 0u);
+  EXPECT_TRUE(system.uni_tangent_friction.empty());
+  EXPECT_TRUE(system.eq_position_error.empty());
+  EXPECT_TRUE(system.block_row_offsets.empty());
+  EXPECT_EQ(system.partitions.size(), 1u);
+
+  system.reset(3, 0);
+  EXPECT_EQ(system.v, (std::vector<float>{1.0f, 2.0f, 0.0f}));
+  EXPECT_EQ(system.dof_parents.size(), 3u);
+  EXPECT_TRUE(system.inertia_values.empty());
+}
+
+}  // namespace
