@@ -1,0 +1,42 @@
+#pragma once
+
+// Reduction of one lane's face candidates to at most four contacts, written straight
+// into the lane of a four-lane manifold.
+
+#include <cstddef>
+
+#include <Eigen/Core>
+
+#include "phys_collision/collision_tasks/manifold_candidate_helper/candidate_scalar.hpp"
+#include "phys_collision/convex_contact_manifold/convex4_contact_manifold_wide.hpp"
+#include "phys_collision/small_vector.hpp"
+
+namespace phys_collision::collision_tasks::manifold_candidate_helper {
+
+/// The candidates of one lane (64 inline before the heap) and where they go. A tester
+/// fills `candidates`, calls `reduce`, and clears the list before the next lane.
+struct CandidateScalarsReducer {
+  SmallVector<CandidateScalar, 64> candidates;
+  convex_contact_manifold::Convex4ContactManifoldWide& manifold;
+  std::size_t lane = 0;
+  ContactPose pose;
+
+  /// Measures every candidate against the opposing surface through `point`,
+  ///   depth = n·(basis.origin − point) + (n·basis.tangent_x)·x + (n·basis.tangent_y)·y,
+  /// keeps those deeper than `min_depth` (strictly), in order, and writes up to four
+  /// of them (with write_slot_with_candidate_scalar):
+  ///   • four or fewer: all, in order, to slots 0 … 3;
+  ///   • otherwise slot 0 the deepest by depth + 0.01·scale·|0.6·x + 0.51·y| (the term
+  ///     only above depth 0), slot 1 the farthest from it (stopping with one contact
+  ///     when its squared distance d2 < 1e-6·scale²), slot 2 the most negative and
+  ///     slot 3 the most positive signed area (y1 − y0)·(x − x0) − (x1 − x0)·(y − y0),
+  ///     scaled by 0.25 for negative depths, each when area² > 1e-6·d2².
+  ///     Equal scores and distances go to the later candidate; a chosen candidate
+  ///     leaves the list with the last one moved into its place.
+  /// Faults with "assertion failed: !self.candidates.is_empty()" when there is no
+  /// candidate.
+  void reduce(const Eigen::Vector3f& normal, const Eigen::Vector3f& point, const FaceBasis& basis, float scale,
+              float min_depth);
+};
+
+}  // namespace phys_collision::collision_tasks::manifold_candidate_helper

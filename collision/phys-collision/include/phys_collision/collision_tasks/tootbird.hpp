@@ -1,0 +1,183 @@
+#pragma once
+
+// Depth refinement: along which unit direction is the overlap of two convex shapes
+// smallest, and how large is it there? Four pairs at once, one per lane.
+//
+// The refiner works in the frame of its first shape A; B is placed by a
+// RelativePose. For a unit direction n the Minkowski support of A − B is
+//
+//   s(n) = support_A(n) − (offset + rotation·support_B(−rotationᵀ·n)),
+//
+// and n·s(n) is the depth along n (positive when the shapes overlap along n). The
+// refiner keeps a simplex of up to three such support points and moves towards the
+// search target T = best_normal·max(best_depth, 0): each step proposes the
+// direction from the simplex's point closest to T towards T (or the simplex's plane
+// normal when T projects inside it). The smallest depth seen and its normal are the
+// result; the barycentric weights of the closest simplex feature place the witness
+// on A's surface. A lane stops when the proposal stays within the convergence
+// distance of T, when its depth falls to the caller's minimum (separated by more
+// than the caller cares about), when it stalls (optional), or when the iteration
+// budget runs out. Lanes run in lock step; a finished lane never changes again.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "phys_collision/collision_tasks/common.hpp"
+#include "phys_collision/collision_tasks/tootbird_support.hpp"
+#include "phys_collision/shapes/container.hpp"
+#include "phys_collision/wide/f32x4.hpp"
+#include "phys_collision/wide/vec3x4.hpp"
+
+namespace phys_collision::collision_tasks::tootbird {
+
+/// Stop a lane once its best depth stays above `stall_depth` and improves by at most
+/// the convergence threshold for `stall_iterations` iterations in a row.
+struct StallCheck {
+  wide::F32x4 stall_depth;
+  std::uint32_t stall_iterations;
+};
+
+struct TootbirdConfig {
+  std::optional<StallCheck> stall_check;
+  /// Lanes never refined (those at or above the pair count).
+  wide::M32x4 done_lanes;
+  /// A lane whose best depth reaches this value stops (callers pass −margin).
+  wide::F32x4 minimum_depth;
+  /// A distance.
+  wide::F32x4 convergence_threshold;
+  std::uint64_t max_iterations;
+  /// Handed to hull support queries.
+  const shapes::container::ShapeContainer* shape_container;
+  /// Move damped proposals towards the target: T + 4·proposal where the best depth
+  /// is positive and the step did not come from a triangle.
+  bool damped_step;
+};
+
+struct TootbirdResult {
+  wide::F32x4 depth;
+  /// Unit, in A's frame, from A towards B.
+  wide::Vec3x4 normal;
+  /// A point of A's surface, in A's frame.
+  wide::Vec3x4 witness_on_a;
+};
+
+struct SimplexVertex {
+  wide::Vec3x4 support;
+  wide::Vec3x4 support_on_a;
+  wide::F32x4 weight;
+  wide::M32x4 exists;
+};
+
+/// Slots whose `exists` lane is clear still hold some point (a copy of another one).
+struct TootbirdSimplex {
+  SimplexVertex a, b, c;
+  wide::F32x4 weight_denominator;
+};
+
+/// The input of one simplex update.
+struct SupportSample {
+  bool has_support;
+  wide::Vec3x4 support;
+  wide::Vec3x4 support_on_a;
+};
+
+/// The best estimate so far: smallest depth and the normal that gave it.
+struct BestEstimate {
+  wide::Vec3x4 best_normal;
+  wide::F32x4 best_depth;
+};
+
+/// B's placement in A's frame: its centre and its orientation, as a rotation matrix
+/// (common::Mat3x4) or a unit quaternion (wide::QuatX4).
+template <class Rotation>
+struct RelativePose {
+  wide::Vec3x4 offset;
+  Rotation rotation;
+};
+
+/// One step: inserts `sample` into the simplex (lanes not done), finds the simplex
+/// feature closest to the search target, marks converged lanes done and writes the
+/// next direction to `next_normal` (unless every lane is done afterwards).
+void next_normal_and_simplex(const SupportSample& sample, wide::F32x4 convergence_threshold, const BestEstimate& best,
+                             wide::M32x4& done_lanes, wide::Vec3x4& next_normal, TootbirdSimplex& simplex,
+                             bool damped_step);
+
+namespace detail {
+
+inline wide::Vec3x4 rotate(const common::Mat3x4& r, const wide::Vec3x4& v) { return r.apply(v); }
+inline wide::Vec3x4 rotate_inverse(const common::Mat3x4& r, const wide::Vec3x4& v) { return r.apply_transpose(v); }
+wide::Vec3x4 rotate(const wide::QuatX4& q, const wide::Vec3x4& v);
+wide::Vec3x4 rotate_inverse(const wide::QuatX4& q, const wide::Vec3x4& v);
+
+struct MinkowskiPoint {
+  wide::Vec3x4 support;
+  wide::Vec3x4 support_on_a;
+};
+
+template <class ShapeA, class ShapeB, class Rotation>
+MinkowskiPoint minkowski_support(const ShapeA& shape_a, const ShapeB& shape_b, const RelativePose<Rotation>& pose,
+                                 const wide::Vec3x4& n, const TootbirdConfig& config, wide::M32x4 skip) {
+  const wide::Vec3x4 on_a = support_local(shape_a, n, config.shape_container, skip);
+  const wide::Vec3x4 on_b = support_local(shape_b, rotate_inverse(pose.rotation, -n), config.shape_container, skip);
+  return {on_a - (pose.offset + rotate(pose.rotation, on_b)), on_a};
+}
+
+/// n/|n| when |n|² > 0 and 1/|n| is finite, else (0, 1, 0).
+wide::Vec3x4 unit_or_up(const wide::Vec3x4& n);
+
+/// counter ← counter + 1 in lanes not done whose best depth is above the stall
+/// depth and moved by at most the threshold, 0 elsewhere; lanes reaching the stall
+/// iteration count become done.
+void count_stalls(const StallCheck& stall, wide::F32x4 threshold, wide::F32x4 previous_best, wide::F32x4 best,
+                  std::array<std::uint32_t, 4>& counters, wide::M32x4& done);
+
+/// (a.w·a.on_a + b.w·b.on_a + c.w·c.on_a) / weight_denominator
+wide::Vec3x4 witness(const TootbirdSimplex& simplex);
+
+}  // namespace detail
+
+/// The smallest overlap of A and B per lane (see the file comment). `initial_normal`
+/// is expected to be of unit length, in A's frame.
+template <class ShapeA, class ShapeB, class Rotation>
+TootbirdResult find_minimum_depth(const ShapeA& shape_a, const ShapeB& shape_b, const RelativePose<Rotation>& pose,
+                                  const wide::Vec3x4& initial_normal, const TootbirdConfig& config) {
+  using namespace wide;
+  const detail::MinkowskiPoint first =
+      detail::minkowski_support(shape_a, shape_b, pose, initial_normal, config, config.done_lanes);
+  const F32x4 initial_depth = dot(initial_normal, first.support);
+
+  const SimplexVertex vertex{first.support, first.support_on_a, F32x4::splat(1.0f), M32x4()};
+  TootbirdSimplex simplex{vertex, vertex, vertex, F32x4::splat(1.0f)};
+  simplex.a.exists = M32x4::all_true();
+
+  M32x4 done = config.done_lanes | (initial_depth < config.minimum_depth);
+  if (done.all()) return {initial_depth, Vec3x4{F32x4(), F32x4::splat(1.0f), F32x4()}, Vec3x4{}};
+
+  BestEstimate best{detail::unit_or_up(initial_normal), initial_depth};
+  Vec3x4 normal = best.best_normal;
+  next_normal_and_simplex({false, {}, {}}, config.convergence_threshold, best, done, normal, simplex,
+                          config.damped_step);
+
+  std::array<std::uint32_t, 4> stall_counters{};
+  for (std::uint64_t iteration = 0; iteration < config.max_iterations && !done.all(); ++iteration) {
+    const detail::MinkowskiPoint sample = detail::minkowski_support(shape_a, shape_b, pose, normal, config, done);
+    const F32x4 depth = dot(normal, sample.support);
+    const F32x4 previous_best = best.best_depth;
+    const M32x4 improved = ~done & (depth < best.best_depth);
+    best.best_depth = select(improved, depth, best.best_depth);
+    best.best_normal = select(improved, normal, best.best_normal);
+    done = done | (best.best_depth <= config.minimum_depth);
+    if (done.all()) break;
+
+    next_normal_and_simplex({true, sample.support, sample.support_on_a}, config.convergence_threshold, best, done,
+                            normal, simplex, config.damped_step);
+    if (config.stall_check) {
+      detail::count_stalls(*config.stall_check, config.convergence_threshold, previous_best, best.best_depth,
+                           stall_counters, done);
+    }
+  }
+  return {best.best_depth, best.best_normal, detail::witness(simplex)};
+}
+
+}  // namespace phys_collision::collision_tasks::tootbird

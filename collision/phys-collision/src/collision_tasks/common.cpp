@@ -1,0 +1,49 @@
+#include "phys_collision/collision_tasks/common.hpp"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "collision_tasks/in_task/wide_rotation.hpp"
+#include "tarven_utils/fault.hpp"
+
+namespace phys_collision::collision_tasks::common {
+
+using namespace wide;
+
+Mat3x4 Mat3x4::from_quaternion(const QuatX4& q) {
+  const in_task::RotationX4 r(q);
+  return {r.col0, r.col1, r.col2};
+}
+
+Mat3x4 transpose_mul(const Mat3x4& a, const Mat3x4& b) {
+  return {a.apply_transpose(b.col0), a.apply_transpose(b.col1), a.apply_transpose(b.col2)};
+}
+
+// conj(a) = (−a.xyz, a.w);  (p·q).xyz = p.w q.xyz + q.w p.xyz + p.xyz × q.xyz,
+// (p·q).w = p.w q.w − p.xyz·q.xyz.
+QuatX4 conjugate_mul(const QuatX4& a, const QuatX4& b) {
+  const Vec3x4 pv{-a.x, -a.y, -a.z};
+  const Vec3x4 qv{b.x, b.y, b.z};
+  const Vec3x4 v = qv * a.w + pv * b.w + cross(pv, qv);
+  return {v.x, v.y, v.z, a.w * b.w - dot(pv, qv)};
+}
+
+M32x4 lanes_below(std::size_t pair_count) {
+  return M32x4::from_lanes(0 < pair_count, 1 < pair_count, 2 < pair_count, 3 < pair_count);
+}
+
+void require_pair_count_below(std::size_t pair_count, std::uint64_t limit) {
+  if (pair_count >= limit) tarven_utils::fault(fmt::format("pair count {} out of range", pair_count));
+}
+
+Vec3x4 normalize_or(const Vec3x4& n, float threshold, const Vec3x4& fallback) {
+  const F32x4 len = length(n);
+  return select(len > F32x4::splat(threshold), divide(n, len), fallback);
+}
+
+F32x4 sign_bit_sign(F32x4 x) {
+  return {std::copysign(1.0f, x[0]), std::copysign(1.0f, x[1]), std::copysign(1.0f, x[2]), std::copysign(1.0f, x[3])};
+}
+
+}  // namespace phys_collision::collision_tasks::common

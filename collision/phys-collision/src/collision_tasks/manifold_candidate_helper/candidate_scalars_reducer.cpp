@@ -1,0 +1,103 @@
+#include "phys_collision/collision_tasks/manifold_candidate_helper/candidate_scalars_reducer.hpp"
+
+#include <cmath>
+
+#include "phys_collision/convex_contact_manifold/write_slot_with_candidate_scalar.hpp"
+#include "tarven_utils/fault.hpp"
+#include "vec3_ops.hpp"
+
+namespace phys_collision::collision_tasks::manifold_candidate_helper {
+
+namespace {
+
+/// Removes element `index` by moving the last element into its place.
+void swap_remove(SmallVector<CandidateScalar, 64>& list, std::size_t index) {
+  list[index] = list[list.size() - 1];
+  list.erase(list.size() - 1);
+}
+
+}  // namespace
+
+void CandidateScalarsReducer::reduce(const Eigen::Vector3f& normal, const Eigen::Vector3f& point,
+                                     const FaceBasis& basis, float scale, float min_depth) {
+  tarven_utils::check(!candidates.empty(), "!self.candidates.is_empty()");
+  const auto write = [&](const CandidateScalar& candidate, std::size_t slot) {
+    convex_contact_manifold::write_slot_with_candidate_scalar(manifold, candidate, lane, slot, basis, pose);
+  };
+
+  // depth = n·(origin − point) + (n·tangent_x)·x + (n·tangent_y)·y; keep the deeper than min_depth.
+  const float base = detail::dot3(normal, basis.origin - point);
+  const float along_x = detail::dot3(normal, basis.tangent_x);
+  const float along_y = detail::dot3(normal, basis.tangent_y);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    CandidateScalar candidate = candidates[i];
+    candidate.depth = base + along_x * candidate.x + along_y * candidate.y;
+    if (candidate.depth > min_depth) candidates[kept++] = candidate;
+  }
+  while (candidates.size() > kept) candidates.erase(candidates.size() - 1);
+
+  if (candidates.size() <= 4) {
+    for (std::size_t slot = 0; slot < candidates.size(); ++slot) write(candidates[slot], slot);
+    return;
+  }
+
+  // Slot 0: the deepest, by depth + 0.01·scale·|0.6·x + 0.51·y| above depth 0; the last of equals.
+  std::size_t best = 0;
+  float best_score = 0.0f;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const CandidateScalar& c = candidates[i];
+    const float bias = c.depth > 0.0f ? 0.01f * scale * std::abs(0.6f * c.x + 0.51f * c.y) : 0.0f;
+    const float score = c.depth + bias;
+    if (i == 0 || score >= best_score) {
+      best = i;
+      best_score = score;
+    }
+  }
+  const CandidateScalar slot0 = candidates[best];
+  write(slot0, 0);
+  swap_remove(candidates, best);
+
+  // Slot 1: the farthest from slot 0; the last of equals.
+  best = 0;
+  float best_d2 = 0.0f;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const float dx = candidates[i].x - slot0.x;
+    const float dy = candidates[i].y - slot0.y;
+    const float d2 = dx * dx + dy * dy;
+    if (i == 0 || d2 >= best_d2) {
+      best = i;
+      best_d2 = d2;
+    }
+  }
+  if (best_d2 < 1e-6f * scale * scale) return;
+  const CandidateScalar slot1 = candidates[best];
+  write(slot1, 1);
+  swap_remove(candidates, best);
+
+  // Slots 2 and 3: the most negative and most positive area; the first of equals.
+  const float ex = slot1.x - slot0.x;
+  const float ey = slot1.y - slot0.y;
+  std::size_t min_index = 0;
+  std::size_t max_index = 0;
+  float min_area = 0.0f;
+  float max_area = 0.0f;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const CandidateScalar& c = candidates[i];
+    float area = ey * (c.x - slot0.x) - ex * (c.y - slot0.y);
+    if (c.depth < 0.0f) area *= 0.25f;
+    if (area < min_area) {
+      min_area = area;
+      min_index = i;
+    }
+    if (area > max_area) {
+      max_area = area;
+      max_index = i;
+    }
+  }
+  const float threshold = 1e-6f * best_d2 * best_d2;
+  if (min_area * min_area > threshold) write(candidates[min_index], 2);
+  if (max_area * max_area > threshold) write(candidates[max_index], 3);
+}
+
+}  // namespace phys_collision::collision_tasks::manifold_candidate_helper
