@@ -13,6 +13,7 @@
 #include "tarven_utils/asset.hpp"
 #include "tarvensim_core/model/asset/convex/runtime_convex_hull_index.hpp"
 #include "tarvensim_core/model/asset/sdf/runtime_sdf_octree_bounds.hpp"
+#include "tarvensim_core/model/collider/local_bounds.hpp"
 #include "tarvensim_core/model/hfield/hfield.hpp"
 #include "tarvensim_core/model/hfield/triangles_iter.hpp"
 #include "tarvensim_core/model/model.hpp"
@@ -207,6 +208,45 @@ TEST(TrianglesIter, WalksTheCellsRowByRow) {
     const std::uint64_t cells = ncols < 2 || nrows < 2 ? 0 : (ncols - 1) * (nrows - 1);
     EXPECT_EQ(triangles(ncols, nrows).size(), 6 * cells) << ncols << " x " << nrows;
   }
+}
+
+}  // namespace
+
+namespace {
+
+using tarvensim_core::model::collider::local_bounds_of_colliders;
+
+TEST(LocalBoundsOfColliders, ShapeFrameBoxesInColliderOrderWithThePlaneFlagged) {
+  Model model = model_with(2, true);
+  auto& scene = model.store_mut().try_get_mut<LowPhyScene>()->colliders;
+  // The local pose is not applied: a turned, moved capsule keeps its shape box.
+  scene.push_back(collider(Shape::Capsule{1, 0.5f}, about(Eigen::Vector3f::UnitX(), 90), {5, 5, 5}));
+  scene.push_back(collider(Shape::InfinitePlane{}, about(Eigen::Vector3f::UnitY(), 30)));
+  scene.push_back(collider(Shape::ConvexHull{1}, Eigen::Quaternionf::Identity(), {1, 0, 0}));
+
+  const auto bounds = local_bounds_of_colliders(model);
+
+  ASSERT_EQ(bounds.size(), 3u);
+  EXPECT_EQ(bounds[0].index, 0u);
+  EXPECT_FALSE(bounds[0].infinite);
+  expect_box(bounds[0].bound, {-0.5f, -0.5f, -1.5f}, {0.5f, 0.5f, 1.5f});
+  EXPECT_TRUE(bounds[1].infinite);
+  expect_box(bounds[1].bound, Eigen::Vector3f::Zero(), Eigen::Vector3f::Zero());
+  EXPECT_EQ(bounds[2].index, 2u);
+  expect_box(bounds[2].bound, {1, 1, 1}, {3, 3, 3});
+}
+
+TEST(LocalBoundsOfColliders, CapsuleAlongTheXAxisSelector) {
+  Model model = model_with(0, false);
+  model.store_mut().try_get_mut<LowPhyScene>()->colliders.push_back(collider(Shape::Capsule{1, 0.5f}));
+  expect_box(local_bounds_of_colliders(model)[0].bound, {-1.5f, -0.5f, -0.5f}, {1.5f, 0.5f, 0.5f});
+}
+
+TEST(LocalBoundsOfColliders, MissingIndexFaultsWithItsMessage) {
+  Model model = model_with(2, false);
+  model.store_mut().try_get_mut<LowPhyScene>()->colliders.push_back(collider(Shape::Sdf{0}));
+  EXPECT_EQ(fault_message([&] { (void)local_bounds_of_colliders(model); }),
+            "missing runtime SDF octree index for SDF shape 0");
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include <fmt/core.h>
 
 #include "phys_geom/obb3.hpp"
@@ -7,6 +9,7 @@
 #include "tarvensim_core/model/asset/convex/runtime_convex_hull_index.hpp"
 #include "tarvensim_core/model/asset/sdf/runtime_sdf_octree_bounds.hpp"
 #include "tarvensim_core/model/collider/collider.hpp"
+#include "tarvensim_core/model/collider/local_bounds.hpp"
 #include "tarvensim_core/model/hfield/hfield.hpp"
 #include "tarvensim_core/model/model.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
@@ -70,17 +73,33 @@ struct ShapeBox {
   }
 };
 
-}  // namespace
-
-std::optional<Aabb3> Collider::compute_local_bound(const Model& model) const {
+BoundSources bound_sources(const Model& model) {
   const Model::Store& store = model.store();
-  const BoundSources sources{
+  return BoundSources{
       query::query<const tarven_utils::asset::AssetSet<hfield::HField>&>(store),
       store.try_get<asset::sdf::RuntimeSdfOctreeBounds>(),
       store.try_get<asset::convex::RuntimeConvexHullIndex>(),
       phys_geom::shape::shape_axis(store.get<scene::LowPhyScene>().shape_axis),
   };
-  const std::optional<Aabb3> box = std::visit(ShapeBox{sources}, shape.value);
+}
+
+}  // namespace
+
+std::vector<ColliderLocalBound> local_bounds_of_colliders(const Model& model) {
+  const BoundSources sources = bound_sources(model);
+  const auto& colliders = model.store().get<scene::LowPhyScene>().colliders;
+  std::vector<ColliderLocalBound> bounds;
+  bounds.reserve(colliders.size());
+  for (std::uint64_t index = 0; index < colliders.size(); ++index) {
+    const std::optional<Aabb3> box = std::visit(ShapeBox{sources}, colliders[index].shape.value);
+    bounds.push_back(box ? ColliderLocalBound{index, *box, false}
+                         : ColliderLocalBound{index, Aabb3{Eigen::Vector3f::Zero(), Eigen::Vector3f::Zero()}, true});
+  }
+  return bounds;
+}
+
+std::optional<Aabb3> Collider::compute_local_bound(const Model& model) const {
+  const std::optional<Aabb3> box = std::visit(ShapeBox{bound_sources(model)}, shape.value);
   if (!box) return std::nullopt;
 
   // Oriented box of the shape in the body frame; the centre offset of an
