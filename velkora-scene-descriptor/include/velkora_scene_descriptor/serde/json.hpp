@@ -1,0 +1,627 @@
+#pragma once
+
+// Reading declared records and enumerations from JSON.
+//
+// `from_json<T>(bytes)` reads one document whose root value is a T; `read_json<T>`
+// reads one value at the reader's position. Both follow each type's declaration
+// (declare.hpp):
+//
+// - record, object form: keys matched byte for byte after unescaping; unknown keys
+//   skipped whole; a known key seen twice is "duplicate field `k`" before its value;
+//   after the closing brace each absent field is resolved in declaration order
+//   (own default, record default, none for an optional, else "missing field `k`").
+// - record, array form: elements in declaration order; a missing trailing element
+//   takes the own or record default, else "invalid length i, expected struct R
+//   with N elements"; an extra element is "trailing characters".
+// - enumeration: a string naming a unit variant, or an object with exactly one key
+//   naming the variant and holding its payload (null for a unit variant).
+//
+// A value reader that gives up puts the reader's position on a content error that
+// has none yet; a record or array reader first tries to close its bracket, so such
+// an error points at the first non-blank byte after the failing value or key.
+// Enumeration and optional readers pass errors on unchanged, except the unknown
+// variant error, which is placed at the closing quote of the name.
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "velkora_scene_descriptor/serde/data_errors.hpp"
+#include "velkora_scene_descriptor/serde/declare.hpp"
+#include "velkora_scene_descriptor/serde/json_reader.hpp"
+#include "velkora_scene_descriptor/serde/number_visit.hpp"
+#include "velkora_scene_descriptor/serde/read_error.hpp"
+#include "velkora_scene_descriptor/serde/value_kind.hpp"
+
+namespace velkora_scene_descriptor::serde {
+
+template <class T>
+ReadResult<T> read_json(JsonReader& de);
+
+/// One whole document holding a T, followed by nothing but whitespace.
+template <class T>
+ReadResult<T> from_json(std::string_view bytes) {
+  JsonReader de(bytes);
+  ReadResult<T> value = read_json<T>(de);
+  if (!value) return value;
+  if (auto end = de.end(); !end) return std::unexpected(end.error());
+  return value;
+}
+
+namespace json_detail {
+
+template <class T>
+inline constexpr bool always_false = false;
+
+template <class T>
+ReadResult<T> fail(ReadError err) {
+  return std::unexpected(std::move(err));
+}
+
+/// Gives a content error the position at which its value reader gives up.
+template <class T>
+void place(JsonReader& de, ReadResult<T>& value) {
+  if (!value) value.error() = de.fix_position(std::move(value.error()));
+}
+
+/// Calls `visit(std::integral_constant<std::size_t, I>)` for I = 0, 1, ... of the
+/// tuple until one returns true; whether one did.
+template <class Tuple, class Visit>
+bool visit_until(Visit&& visit) {
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return (visit(std::integral_constant<std::size_t, I>{}) || ...);
+  }(std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<Tuple>>>{});
+}
+
+// ---- scalars ------------------------------------------------------------------
+
+inline ReadResult<bool> read_bool(JsonReader& de) {
+  std::optional<std::uint8_t> peek = de.parse_whitespace();
+  if (!peek) return fail<bool>(de.error(JsonSyntax::EofWhileParsingValue));
+  if (*peek != 't' && *peek != 'f') return fail<bool>(de.peek_invalid_type(bool_expecting));
+  de.eat_char();
+  const bool truth = *peek == 't';
+  if (auto r = de.parse_ident(truth ? "rue" : "alse"); !r) return fail<bool>(r.error());
+  return truth;
+}
+
+template <Number T>
+ReadResult<T> number_as(const JsonNumber& number) {
+  switch (number.kind) {
+    case JsonNumber::Kind::Unsigned: return visit_unsigned<T>(number.unsigned_value);
+    case JsonNumber::Kind::Negative: return visit_signed<T>(number.negative_value);
+    case JsonNumber::Kind::Float: break;
+  }
+  return visit_float<T>(number.float_value);
+}
+
+template <Number T>
+ReadResult<T> read_number(JsonReader& de) {
+  std::optional<std::uint8_t> peek = de.parse_whitespace();
+  if (!peek) return fail<T>(de.error(JsonSyntax::EofWhileParsingValue));
+  if (*peek != '-' && (*peek < '0' || *peek > '9')) return fail<T>(de.peek_invalid_type(number_expecting<T>()));
+  const bool positive = *peek != '-';
+  if (!positive) de.eat_char();
+  ReadResult<JsonNumber> number = de.parse_number(positive);
+  if (!number) return fail<T>(number.error());
+  ReadResult<T> value = number_as<T>(*number);
+  place(de, value);
+  return value;
+}
+
+inline ReadResult<std::string> read_text(JsonReader& de, std::string_view expecting) {
+  std::optional<std::uint8_t> peek = de.parse_whitespace();
+  if (!peek) return fail<std::string>(de.error(JsonSyntax::EofWhileParsingValue));
+  if (*peek != '"') return fail<std::string>(de.peek_invalid_type(expecting));
+  de.eat_char();
+  return de.parse_str();
+}
+
+/// The payload of a unit variant in object form: `null`.
+inline ReadResult<void> read_unit(JsonReader& de) {
+  std::optional<std::uint8_t> peek = de.parse_whitespace();
+  if (!peek) return std::unexpected(de.error(JsonSyntax::EofWhileParsingValue));
+  if (*peek == 'n') {
+    de.eat_char();
+    return de.parse_ident("ull");
+  }
+  return std::unexpected(de.peek_invalid_type(unit_expecting));
+}
+
+// ---- brackets -----------------------------------------------------------------
+
+/// An array read by `visit(has_next)` where `has_next()` tells whether another
+/// element follows; anything else is described against `expecting()`.
+template <class T, class Expecting, class Visit>
+ReadResult<T> read_seq(JsonReader& de, const Expecting& expecting, Visit&& visit) {
+  std::optional<std::uint8_t> peek = de.parse_whitespace();
+  if (!peek) return fail<T>(de.error(JsonSyntax::EofWhileParsingValue));
+  if (*peek != '[') return fail<T>(de.peek_invalid_type(expecting()));
+  if (auto r = de.enter_nested(); !r) return fail<T>(r.error());
+  de.eat_char();
+  bool first = true;
+  auto has_next = [&de, &first] { return de.has_next_element(first); };
+  ReadResult<T> value = visit(has_next);
+  de.leave_nested();
+  // The closing bracket is tried even after a failure; the first error wins.
+  ReadResult<void> closing = de.end_seq();
+  if (value && !closing) value = fail<T>(closing.error());
+  place(de, value);
+  return value;
+}
+
+/// An object read by `visit(next_key)` where `next_key()` gives the next key or none
+/// at the closing brace; anything else is described against `expecting()`.
+template <class T, class Expecting, class Visit>
+ReadResult<T> read_map(JsonReader& de, const Expecting& expecting, Visit&& visit) {
+  std::optional<std::uint8_t> peek = de.parse_whitespace();
+  if (!peek) return fail<T>(de.error(JsonSyntax::EofWhileParsingValue));
+  if (*peek != '{') return fail<T>(de.peek_invalid_type(expecting()));
+  if (auto r = de.enter_nested(); !r) return fail<T>(r.error());
+  de.eat_char();
+  bool first = true;
+  auto next_key = [&de, &first] { return de.next_key(first); };
+  ReadResult<T> value = visit(next_key);
+  de.leave_nested();
+  // The closing brace is tried even after a failure; the first error wins.
+  ReadResult<void> closing = de.end_map();
+  if (value && !closing) value = fail<T>(closing.error());
+  place(de, value);
+  return value;
+}
+
+/// A record-shaped value: object form by `visit_map`, array form by `visit_seq`.
+template <class T, class Expecting, class VisitMap, class VisitSeq>
+ReadResult<T> read_struct(JsonReader& de, const Expecting& expecting, VisitMap&& visit_map, VisitSeq&& visit_seq) {
+  std::optional<std::uint8_t> peek = de.parse_whitespace();
+  if (!peek) return fail<T>(de.error(JsonSyntax::EofWhileParsingValue));
+  if (*peek == '[') return read_seq<T>(de, expecting, visit_seq);
+  if (*peek == '{') return read_map<T>(de, expecting, visit_map);
+  return fail<T>(de.peek_invalid_type(expecting()));
+}
+
+// ---- records --------------------------------------------------------------------
+
+template <class Fields>
+constexpr std::size_t keyed_count(const Fields& fields) {
+  return std::apply([](const auto&... f) { return ((f.rule != FieldRule::Unkeyed ? 1u : 0u) + ... + 0u); },
+                    fields);
+}
+
+/// The absent field `f` of `result`: its own default, else the record default (the
+/// value `result` was built with), else, for an absent key only, none for an
+/// optional read by its type. False when the field cannot be left out.
+template <class A, class F>
+bool complete_absent(A& result, const F& f, bool record_default, bool absent_key) {
+  using T = typename F::value_type;
+  if (f.rule == FieldRule::Defaulted) {
+    result.*(f.member) = f.default_value();
+    return true;
+  }
+  if (record_default) return true;
+  if constexpr (Optional<T> && std::is_same_v<typename F::reader_type, TypeReader>) {
+    if (absent_key) {
+      result.*(f.member) = std::nullopt;
+      return true;
+    }
+  }
+  return false;
+}
+
+/// The value of field `f`: by its own reader when the declaration names one, else by
+/// the reader of its type.
+template <class F>
+ReadResult<typename F::value_type> read_field_value(JsonReader& de, const F& f) {
+  if constexpr (std::is_same_v<typename F::reader_type, TypeReader>) {
+    return read_json<typename F::value_type>(de);
+  } else {
+    return f.reader.read_json(de);
+  }
+}
+
+template <class A, class Fields, class NextKey>
+ReadResult<A> visit_fields_map(JsonReader& de, const Fields& fields, bool record_default, NextKey& next_key) {
+  A result{};
+  std::array<bool, std::tuple_size_v<Fields>> seen{};
+  while (true) {
+    ReadResult<std::optional<std::string>> key = next_key();
+    if (!key) return fail<A>(key.error());
+    if (!*key) break;
+    const std::string& name = **key;
+    std::optional<ReadError> failure;
+    const bool known = visit_until<Fields>([&](auto index) {
+      const auto& f = std::get<decltype(index)::value>(fields);
+      if (f.rule == FieldRule::Unkeyed || f.key != name) return false;
+      if (seen[decltype(index)::value]) {
+        failure = duplicate_field(f.key);
+        return true;
+      }
+      seen[decltype(index)::value] = true;
+      if (auto colon = de.parse_object_colon(); !colon) {
+        failure = colon.error();
+        return true;
+      }
+      auto value = read_field_value(de, f);
+      if (!value) {
+        failure = std::move(value.error());
+        return true;
+      }
+      result.*(f.member) = std::move(*value);
+      return true;
+    });
+    if (failure) return fail<A>(std::move(*failure));
+    if (!known) {
+      if (auto colon = de.parse_object_colon(); !colon) return fail<A>(colon.error());
+      if (auto skipped = de.ignore_value(); !skipped) return fail<A>(skipped.error());
+    }
+  }
+  std::optional<ReadError> missing;
+  visit_until<Fields>([&](auto index) {
+    const auto& f = std::get<decltype(index)::value>(fields);
+    if (f.rule == FieldRule::Unkeyed || seen[decltype(index)::value]) return false;
+    if (complete_absent(result, f, record_default, true)) return false;
+    missing = missing_field(f.key);
+    return true;
+  });
+  if (missing) return fail<A>(std::move(*missing));
+  return result;
+}
+
+template <class A, class Fields, class HasNext, class LengthText>
+ReadResult<A> visit_fields_seq(JsonReader& de, const Fields& fields, bool record_default, HasNext& has_next,
+                               const LengthText& length_text) {
+  A result{};
+  std::size_t position = 0;
+  std::optional<ReadError> failure;
+  visit_until<Fields>([&](auto index) {
+    const auto& f = std::get<decltype(index)::value>(fields);
+    if (f.rule == FieldRule::Unkeyed) return false;
+    ReadResult<bool> present = has_next();
+    if (!present) {
+      failure = present.error();
+      return true;
+    }
+    if (*present) {
+      auto value = read_field_value(de, f);
+      if (!value) {
+        failure = std::move(value.error());
+        return true;
+      }
+      result.*(f.member) = std::move(*value);
+    } else if (!complete_absent(result, f, record_default, false)) {
+      failure = invalid_length(position, length_text());
+      return true;
+    }
+    ++position;
+    return false;
+  });
+  if (failure) return fail<A>(std::move(*failure));
+  return result;
+}
+
+/// A record or struct variant named `expecting` ("struct R", "struct variant E::V").
+template <class A, class Fields>
+ReadResult<A> read_fields(JsonReader& de, const Fields& fields, bool record_default, std::string_view prefix,
+                          std::string_view name) {
+  auto expecting = [&] { return std::string(prefix) + std::string(name); };
+  auto length = [&] { return length_text(expecting(), keyed_count(fields)); };
+  return read_struct<A>(
+      de, expecting,
+      [&](auto& next_key) { return visit_fields_map<A>(de, fields, record_default, next_key); },
+      [&](auto& has_next) { return visit_fields_seq<A>(de, fields, record_default, has_next, length); });
+}
+
+template <DeclaredRecord R>
+ReadResult<R> read_record(JsonReader& de) {
+  static constexpr auto decl = declaration_of<R>();
+  return read_fields<R>(de, decl.fields, decl.has_record_default, "struct ", decl.name);
+}
+
+template <DeclaredNewtype R>
+ReadResult<R> read_newtype(JsonReader& de) {
+  static constexpr auto decl = declaration_of<R>();
+  auto inner = read_json<typename decltype(decl)::value_type>(de);
+  if (!inner) return fail<R>(std::move(inner.error()));
+  R result{};
+  result.*(decl.member) = std::move(*inner);
+  return result;
+}
+
+// ---- enumerations -----------------------------------------------------------------
+
+/// An enumeration value. `unit_form(i)` makes variant i from its bare name (or says
+/// why it cannot); `payload(i)` reads variant i's payload after the object key's colon.
+template <class E, class UnitForm, class Payload>
+ReadResult<E> read_enum(JsonReader& de, std::span<const std::string_view> names, UnitForm&& unit_form,
+                        Payload&& payload) {
+  auto variant_index = [&](const std::string& name) -> ReadResult<std::size_t> {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (names[i] == name) return i;
+    }
+    return fail<std::size_t>(de.fix_position(unknown_variant(name, names)));
+  };
+
+  std::optional<std::uint8_t> peek = de.parse_whitespace();
+  if (!peek) return fail<E>(de.error(JsonSyntax::EofWhileParsingValue));
+  if (*peek == '"') {
+    de.eat_char();
+    ReadResult<std::string> name = de.parse_str();
+    if (!name) return fail<E>(std::move(name.error()));
+    ReadResult<std::size_t> index = variant_index(*name);
+    if (!index) return fail<E>(std::move(index.error()));
+    return unit_form(*index);
+  }
+  if (*peek != '{') return fail<E>(de.error(JsonSyntax::ExpectedSomeValue));
+
+  if (auto r = de.enter_nested(); !r) return fail<E>(r.error());
+  de.eat_char();
+  std::optional<std::uint8_t> quote = de.parse_whitespace();
+  if (!quote) return fail<E>(de.error(JsonSyntax::EofWhileParsingObject));
+  if (*quote == '}') return fail<E>(de.error(JsonSyntax::ExpectedSomeValue));
+  if (*quote != '"') return fail<E>(de.error(JsonSyntax::KeyMustBeAString));
+  de.eat_char();
+  ReadResult<std::string> name = de.parse_str();
+  if (!name) return fail<E>(std::move(name.error()));
+  ReadResult<std::size_t> index = variant_index(*name);
+  if (!index) return fail<E>(std::move(index.error()));
+  if (auto colon = de.parse_object_colon(); !colon) return fail<E>(colon.error());
+  ReadResult<E> value = payload(*index);
+  de.leave_nested();
+  if (!value) return value;
+
+  std::optional<std::uint8_t> closing = de.parse_whitespace();
+  if (!closing) return fail<E>(de.error(JsonSyntax::EofWhileParsingObject));
+  if (*closing != '}') return fail<E>(de.error(JsonSyntax::ExpectedSomeValue));
+  de.eat_char();
+  return value;
+}
+
+template <DeclaredUnitEnum E>
+ReadResult<E> read_unit_enum(JsonReader& de) {
+  static constexpr auto decl = declaration_of<E>();
+  return read_enum<E>(
+      de, decl.variants, [](std::size_t i) -> ReadResult<E> { return static_cast<E>(i); },
+      [&de](std::size_t i) -> ReadResult<E> {
+        if (auto unit = read_unit(de); !unit) return fail<E>(std::move(unit.error()));
+        return static_cast<E>(i);
+      });
+}
+
+inline std::string_view kind_expecting(VariantKind kind) {
+  switch (kind) {
+    case VariantKind::Unit: return "unit variant";
+    case VariantKind::Newtype: return "newtype variant";
+    case VariantKind::Tuple: return "tuple variant";
+    case VariantKind::Struct: return "struct variant";
+  }
+  return "";
+}
+
+/// "{prefix}{E}::{V}", as in "struct variant ConstraintForceModel::Hard".
+inline std::string fmt_variant(std::string_view prefix, std::string_view enum_name, std::string_view variant) {
+  return std::string(prefix) + std::string(enum_name) + "::" + std::string(variant);
+}
+
+/// The payload of variant I of E, after the object key's colon.
+template <class E, std::size_t I, class V>
+ReadResult<E> read_variant_payload(JsonReader& de, std::string_view enum_name, const V& variant) {
+  using A = typename V::alternative;
+  auto make = [](A alternative) -> ReadResult<E> { return E(std::in_place_index<I>, std::move(alternative)); };
+  if constexpr (V::kind == VariantKind::Unit) {
+    if (auto unit = read_unit(de); !unit) return fail<E>(std::move(unit.error()));
+    return make(A{});
+  } else if constexpr (V::kind == VariantKind::Newtype) {
+    auto inner = read_json<typename V::value_type>(de);
+    if (!inner) return fail<E>(std::move(inner.error()));
+    A alternative{};
+    alternative.*(variant.member) = std::move(*inner);
+    return make(std::move(alternative));
+  } else if constexpr (V::kind == VariantKind::Tuple) {
+    auto expecting = [&] { return fmt_variant("tuple variant ", enum_name, variant.name); };
+    constexpr std::size_t count = std::tuple_size_v<decltype(variant.members)>;
+    auto alternative = read_seq<A>(de, expecting, [&](auto& has_next) -> ReadResult<A> {
+      A result{};
+      std::optional<ReadError> failure;
+      visit_until<decltype(variant.members)>([&](auto index) {
+        ReadResult<bool> present = has_next();
+        if (!present) {
+          failure = present.error();
+        } else if (!*present) {
+          failure = invalid_length(decltype(index)::value, length_text(expecting(), count));
+        } else {
+          const auto member = std::get<decltype(index)::value>(variant.members);
+          auto value = read_json<std::remove_cvref_t<decltype(result.*member)>>(de);
+          if (!value) {
+            failure = std::move(value.error());
+          } else {
+            result.*member = std::move(*value);
+          }
+        }
+        return failure.has_value();
+      });
+      if (failure) return fail<A>(std::move(*failure));
+      return result;
+    });
+    if (!alternative) return fail<E>(std::move(alternative.error()));
+    return make(std::move(*alternative));
+  } else {
+    auto alternative = read_fields<A>(de, variant.fields, false, "struct variant ",
+                                      fmt_variant("", enum_name, variant.name));
+    if (!alternative) return fail<E>(std::move(alternative.error()));
+    return make(std::move(*alternative));
+  }
+}
+
+template <DeclaredVariantEnum E>
+ReadResult<E> read_variant_enum(JsonReader& de) {
+  static constexpr auto decl = declaration_of<E>();
+  using Variants = decltype(decl.variants);
+  static constexpr auto names = std::apply(
+      [](const auto&... v) { return std::array<std::string_view, sizeof...(v)>{v.name...}; }, decl.variants);
+
+  auto unit_form = [](std::size_t i) -> ReadResult<E> {
+    ReadResult<E> value = fail<E>(ReadError{});
+    visit_until<Variants>([&](auto index) {
+      if (decltype(index)::value != i) return false;
+      const auto& variant = std::get<decltype(index)::value>(decl.variants);
+      using V = std::remove_cvref_t<decltype(variant)>;
+      if constexpr (V::kind == VariantKind::Unit) {
+        value = E(std::in_place_index<decltype(index)::value>, typename V::alternative{});
+      } else {
+        value = fail<E>(invalid_type(found::unit_variant, kind_expecting(V::kind)));
+      }
+      return true;
+    });
+    return value;
+  };
+  auto payload = [&de](std::size_t i) -> ReadResult<E> {
+    ReadResult<E> value = fail<E>(ReadError{});
+    visit_until<Variants>([&](auto index) {
+      if (decltype(index)::value != i) return false;
+      value = read_variant_payload<E, decltype(index)::value>(de, decl.name, std::get<decltype(index)::value>(decl.variants));
+      return true;
+    });
+    return value;
+  };
+  return read_enum<E>(de, names, unit_form, payload);
+}
+
+// ---- containers -------------------------------------------------------------------
+
+template <Optional T>
+ReadResult<T> read_optional(JsonReader& de) {
+  std::optional<std::uint8_t> peek = de.parse_whitespace();
+  if (peek == std::uint8_t('n')) {
+    de.eat_char();
+    if (auto r = de.parse_ident("ull"); !r) return fail<T>(r.error());
+    return T(std::nullopt);
+  }
+  auto inner = read_json<typename T::value_type>(de);
+  if (!inner) return fail<T>(std::move(inner.error()));
+  return T(std::move(*inner));
+}
+
+template <class T>
+ReadResult<T> read_list(JsonReader& de) {
+  auto expecting = [] { return std::string(sequence_expecting); };
+  return read_seq<T>(de, expecting, [&de](auto& has_next) -> ReadResult<T> {
+    T result;
+    while (true) {
+      ReadResult<bool> present = has_next();
+      if (!present) return fail<T>(present.error());
+      if (!*present) return result;
+      auto element = read_json<typename T::value_type>(de);
+      if (!element) return fail<T>(std::move(element.error()));
+      if constexpr (Set<T>) {
+        result.insert(std::move(*element));
+      } else {
+        result.push_back(std::move(*element));
+      }
+    }
+  });
+}
+
+template <FixedArray T>
+ReadResult<T> read_fixed_array(JsonReader& de) {
+  constexpr std::size_t n = std::tuple_size_v<T>;
+  auto expecting = [] { return fixed_array_expecting(n); };
+  return read_seq<T>(de, expecting, [&de, &expecting](auto& has_next) -> ReadResult<T> {
+    T result{};
+    for (std::size_t i = 0; i < n; ++i) {
+      ReadResult<bool> present = has_next();
+      if (!present) return fail<T>(present.error());
+      if (!*present) return fail<T>(invalid_length(i, expecting()));
+      auto element = read_json<typename T::value_type>(de);
+      if (!element) return fail<T>(std::move(element.error()));
+      result[i] = std::move(*element);
+    }
+    return result;
+  });
+}
+
+/// Reads elements while the array lasts: one past the size is read, then refused.
+template <MatrixArray T>
+ReadResult<T> read_matrix_array(JsonReader& de) {
+  using Traits = MatrixArrayTraits<T>;
+  auto expecting = [] { return std::string(matrix_array_expecting); };
+  return read_seq<T>(de, expecting, [&de](auto& has_next) -> ReadResult<T> {
+    T result;
+    std::size_t count = 0;
+    while (true) {
+      ReadResult<bool> present = has_next();
+      if (!present) return fail<T>(present.error());
+      if (!*present) break;
+      auto element = read_json<typename Traits::Scalar>(de);
+      if (!element) return fail<T>(std::move(element.error()));
+      if (count >= Traits::size) return fail<T>(invalid_length(count, matrix_array_expecting));
+      Traits::data(result)[count++] = *element;
+    }
+    if (count != Traits::size) return fail<T>(invalid_length(count, matrix_array_expecting));
+    return result;
+  });
+}
+
+/// A repeated name keeps the later value.
+template <NameMap T>
+ReadResult<T> read_name_map(JsonReader& de) {
+  auto expecting = [] { return std::string(map_expecting); };
+  return read_map<T>(de, expecting, [&de](auto& next_key) -> ReadResult<T> {
+    T result;
+    while (true) {
+      ReadResult<std::optional<std::string>> key = next_key();
+      if (!key) return fail<T>(key.error());
+      if (!*key) return result;
+      if (auto colon = de.parse_object_colon(); !colon) return fail<T>(colon.error());
+      auto value = read_json<typename T::mapped_type>(de);
+      if (!value) return fail<T>(std::move(value.error()));
+      result.insert_or_assign(std::move(**key), std::move(*value));
+    }
+  });
+}
+
+}  // namespace json_detail
+
+template <class T>
+ReadResult<T> read_json(JsonReader& de) {
+  using namespace json_detail;
+  if constexpr (std::is_same_v<T, bool>) {
+    return read_bool(de);
+  } else if constexpr (Number<T>) {
+    return read_number<T>(de);
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return read_text(de, string_expecting);
+  } else if constexpr (std::is_same_v<T, std::filesystem::path>) {
+    auto text = read_text(de, path_expecting);
+    if (!text) return std::unexpected(std::move(text.error()));
+    return std::filesystem::path(std::move(*text));
+  } else if constexpr (Optional<T>) {
+    return read_optional<T>(de);
+  } else if constexpr (List<T> || Set<T>) {
+    return read_list<T>(de);
+  } else if constexpr (FixedArray<T>) {
+    return read_fixed_array<T>(de);
+  } else if constexpr (MatrixArray<T>) {
+    return read_matrix_array<T>(de);
+  } else if constexpr (NameMap<T>) {
+    return read_name_map<T>(de);
+  } else if constexpr (DeclaredRecord<T>) {
+    return read_record<T>(de);
+  } else if constexpr (DeclaredNewtype<T>) {
+    return read_newtype<T>(de);
+  } else if constexpr (DeclaredUnitEnum<T>) {
+    return read_unit_enum<T>(de);
+  } else if constexpr (DeclaredVariantEnum<T>) {
+    return read_variant_enum<T>(de);
+  } else {
+    static_assert(always_false<T>, "this type has no JSON form: declare it (declare.hpp)");
+  }
+}
+
+}  // namespace velkora_scene_descriptor::serde
