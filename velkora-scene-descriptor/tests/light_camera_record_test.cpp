@@ -86,6 +86,7 @@ TEST(LightRecord, ReadsEveryLightType) {
 TEST(LightRecord, Errors) {
   expect_errors<Light>({
       {R"({"type_": "Spot"})", "invalid type: unit variant, expected newtype variant at line 1 column 17"},
+      {R"({"type_": "Point"})", "invalid type: unit variant, expected newtype variant at line 1 column 18"},
       {R"({"type_": {"Area": {}}})",
        "unknown variant `Area`, expected one of `Directional`, `Spot`, `Point`, `Rect` at line 1 column 17"},
       {R"({"type_": {"Point": null}})", "invalid type: null, expected struct PointLightDesc at line 1 column 24"},

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "velkora_scene_descriptor/serde/json.hpp"
+#include "velkora_scene_descriptor/world_json.hpp"
 
 namespace read_support {
 

@@ -1,4 +1,5 @@
-// The fixture scenes under testdata/scenes: each reads as a World and validates.
+// The fixture scenes under testdata/scenes: each reads as a World and validates; the
+// showcase scene's debug text equals the text kept next to it.
 
 #include <gtest/gtest.h>
 
@@ -6,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "velkora_scene_descriptor/serde/json.hpp"
-#include "velkora_scene_descriptor/world.hpp"
+#include "velkora_scene_descriptor/serde/debug_text.hpp"
+#include "velkora_scene_descriptor/world_json.hpp"
 
 namespace {
 
@@ -51,6 +52,7 @@ TEST(SceneCorpus, EverySceneReadsAndValidates) {
       {"visuals.json", "lit_room", 1, 1},
       {"gaussian_splats.json", "scanned_room", 1, 1},
       {"scene_settings.json", "settings", 3, 3},
+      {"showcase.json", "showcase \"all\"", 1, 1},
   };
   for (const Scene& scene : scenes) {
     SCOPED_TRACE(scene.file);
@@ -62,6 +64,15 @@ TEST(SceneCorpus, EverySceneReadsAndValidates) {
     const auto valid = world->validate();
     EXPECT_TRUE(valid) << valid.error();
   }
+}
+
+TEST(SceneCorpus, ShowcaseDebugText) {
+  auto world = serde::from_json<World>(scene_text("showcase.json"));
+  ASSERT_TRUE(world) << world.error().message();
+  std::string expected = scene_text("showcase.debug.txt");
+  // The expected text is one line; the file may end with a line break.
+  if (!expected.empty() && expected.back() == '\n') expected.pop_back();
+  EXPECT_EQ(serde::debug_text(*world), expected);
 }
 
 }  // namespace

@@ -85,6 +85,10 @@ TEST(VisualDebugText, Forms) {
   EXPECT_EQ(debug_text(LightType(RectLight{})),
             "Rect(RectLightDesc { intensity: 1000.0, normalize: false, width: 1.0, height: 1.0, "
             "width_axis: [[1.0, 0.0, 0.0]], height_axis: [[0.0, 1.0, 0.0]], range: 20.0, shadow_map_near_z: 0.1 })");
+  EXPECT_EQ(debug_text(Light{}),
+            "Light { name: None, type_: Spot(SpotLightDesc { intensity: 8000.0, outer_angle: 45.0, inner_angle: 45.0, "
+            "range: 20.0, shadow_map_near_z: 0.1 }), position: [[0.0, 0.0, 0.0]], direction: [[0.0, 0.0, -1.0]], "
+            "cast_shadows: true, color: [1.0, 1.0, 1.0], mode: Fixed }");
   EXPECT_EQ(debug_text(Probe{}), "Probe { texture: None, position: [0.0, 0.0, 0.0], scale: [1.0, 1.0, 1.0] }");
   EXPECT_EQ(debug_text(ToneMapping{}), "ToneMapping { method: Aces }");
   EXPECT_EQ(debug_text(Layer{"n", MaterialRole::Normal}), R"(Layer { texture_name: Some("n"), role: Normal })");

@@ -179,6 +179,7 @@ TEST(SubWorld, ReferencesInsideTheSubtreeAreKept) {
   })");
   world.hierarchy.bodies[1].link.children[0].gaussian_splats = {splat(std::nullopt, "ci")};
   world.free_camera.orthographic = true;
+  world.visual.ssao = true;
   auto& assets = world.assets;
   assets.meshes = {{"mi", mesh_file("in.obj")}, {"mo", mesh_file("out.obj")}};
   assets.hfields = {{"hi", hfield_file("h.png")}};
@@ -248,6 +249,7 @@ TEST(SubWorld, ReferencesInsideTheSubtreeAreKept) {
   EXPECT_EQ(sub.simulate_option.timestep, 0.01f);
   EXPECT_EQ(sub.simulate_option.solver_type, physics::SolverType::PGS);
   EXPECT_FALSE(sub.free_camera.orthographic);
+  EXPECT_FALSE(sub.visual.ssao);
   EXPECT_EQ(sub.compile_options.shape_fit, others::ShapeFit::InertiaBox);
   EXPECT_TRUE(sub.extension.plugins.empty());
 }

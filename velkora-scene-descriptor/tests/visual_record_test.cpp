@@ -46,6 +46,10 @@ TEST(VisualRecord, AbsentKeysTakeTheDefaults) {
 }
 
 TEST(VisualRecord, PresentKeysReplaceTheirDefaults) {
+  Visual occluded;
+  occluded.ssao = true;
+  EXPECT_EQ(read<Visual>(R"({"ssao": true})"), occluded);
+
   Visual head;
   head.head_light.color = {1, 0.5f, 0};
   EXPECT_EQ(read<Visual>(R"({"head_light": {"color": [1, 0.5, 0]}})"), head);
@@ -91,6 +95,7 @@ TEST(VisualRecord, Errors) {
       {R"({"tonemapping": {"method": 1}})", "expected value at line 1 column 28"},
       {R"({"haze": [1, 0, 0]})", "invalid length 3, expected an array of length 4 at line 1 column 18"},
       {R"({"fog_color": [1, 1, 1, 1, 1]})", "trailing characters at line 1 column 28"},
+      {R"({"haze": [0.5, 0.5, 0.5, 1, 1]})", "trailing characters at line 1 column 29"},
       {R"({"haze": null, "haze": null})", "duplicate field `haze` at line 1 column 22"},
       {R"({"ssao": true, "ssao": false})", "duplicate field `ssao` at line 1 column 22"},
       {R"({"dir_shadow_size": -1})", "invalid value: integer `-1`, expected u32 at line 1 column 23"},

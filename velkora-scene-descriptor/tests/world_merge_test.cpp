@@ -91,7 +91,10 @@ TEST(WorldMerge, AppendsSceneContentInOrder) {
 
 TEST(WorldMerge, WholeDocumentFieldsOfTheOtherWorldAreDropped) {
   World world = tagged_world("A");
-  world.merge(tagged_world("B")).value();
+  World other = tagged_world("B");
+  other.visual.ssao = true;
+  world.merge(other).value();
+  EXPECT_FALSE(world.visual.ssao);
   EXPECT_EQ(world.name, "A");
   EXPECT_EQ(names(world.keyframes), std::vector<std::string>{"A_key"});
   EXPECT_EQ(world.extension.plugins.size(), 1u);

@@ -67,6 +67,7 @@ TEST(WorldRecord, Errors) {
       {"null", "invalid type: null, expected struct World at line 1 column 4"},
       {"5", "invalid type: integer `5`, expected struct World at line 1 column 1"},
       {R"({"name": null})", "invalid type: null, expected a string at line 1 column 13"},
+      {R"({"visual": null})", "invalid type: null, expected struct Visual at line 1 column 15"},
       {R"({"keyframes": {}})", "invalid type: map, expected a sequence at line 1 column 15"},
       {R"({"collision_ignores": {}})", "missing field `link_pairs` at line 1 column 24"},
       {R"({"extension": {}})", "missing field `plugins` at line 1 column 16"},

@@ -85,8 +85,9 @@ struct Light {
   LightType type_;
   /// In the frame of the link that holds the light; the world frame for a world-level one.
   Eigen::Vector3f position = Eigen::Vector3f::Zero();
-  /// In the frame of `position`; all zeros stands for (0, 0, -1).
-  Eigen::Vector3f direction = -Eigen::Vector3f::UnitZ();
+  /// In the frame of `position`; all zeros stands for (0, 0, -1). Written out rather than
+  /// negating UnitZ(), which would give the zero components a negative sign.
+  Eigen::Vector3f direction{0.0f, 0.0f, -1.0f};
   bool cast_shadows = true;
   /// RGB, not range-checked.
   std::array<float, 3> color{1.0f, 1.0f, 1.0f};

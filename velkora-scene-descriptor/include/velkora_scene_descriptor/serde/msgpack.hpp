@@ -1,0 +1,653 @@
+#pragma once
+
+// Reading declared records and enumerations from MessagePack (`vsdb` files).
+//
+// `from_msgpack<T>(bytes)` reads the one value at the start of `bytes` (what follows
+// it is not looked at); `read_msgpack<T>` reads one value at the reader's position.
+// Both follow each type's declaration (declare.hpp), like the JSON reader:
+//
+// - record, map form: a key is a str or bin compared byte for byte with the keys,
+//   or an unsigned integer naming a field by position (past the last one: unknown);
+//   any other key is "invalid type: {found}, expected field identifier". Unknown
+//   keys are skipped whole; a known key seen twice is "duplicate field `k`" before
+//   its value; after the last entry each absent field is resolved in declaration
+//   order (own default, record default, none for an optional, else "missing field").
+// - record, array form: elements in declaration order; a missing element takes the
+//   own or record default, else "invalid length {position}, expected struct R with N
+//   elements"; extra elements are "array had incorrect length, expected N" once the
+//   fields are read.
+// - byte-sequence form: a bin where a record, list or array is due is read as an
+//   array of its bytes, each an unsigned integer that only number kinds take; bytes
+//   past a record's or fixed array's fields are ignored.
+// - enumeration: a one-entry map from the variant tag to its payload (nil for a unit
+//   variant, "wrong msgpack marker" otherwise), or the tag alone for a unit variant;
+//   a tag is the variant's name (str or bin) or its index (unsigned integer). A map
+//   of any other size is "array had incorrect length, expected {entries}".
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "velkora_scene_descriptor/serde/data_errors.hpp"
+#include "velkora_scene_descriptor/serde/declare.hpp"
+#include "velkora_scene_descriptor/serde/json.hpp"
+#include "velkora_scene_descriptor/serde/msgpack_error.hpp"
+#include "velkora_scene_descriptor/serde/msgpack_reader.hpp"
+#include "velkora_scene_descriptor/serde/number_visit.hpp"
+#include "velkora_scene_descriptor/serde/read_error.hpp"
+#include "velkora_scene_descriptor/serde/utf8_error.hpp"
+#include "velkora_scene_descriptor/serde/value_kind.hpp"
+
+namespace velkora_scene_descriptor::serde {
+
+template <class T>
+ReadResult<T> read_msgpack(MsgpackReader& rd);
+
+/// A T from one byte of a bin read as a sequence: the byte is an unsigned integer
+/// 0 to 255, which number kinds take and every other kind refuses.
+template <class T>
+ReadResult<T> read_msgpack_byte(std::uint8_t byte);
+
+/// The one MessagePack value at the start of `bytes`, read as a T.
+template <class T>
+std::expected<T, MsgpackReadError> from_msgpack(std::span<const std::uint8_t> bytes) {
+  MsgpackReader rd(bytes);
+  ReadResult<T> value = read_msgpack<T>(rd);
+  if (!value) return std::unexpected(MsgpackReadError{std::move(value.error().text)});
+  return std::move(*value);
+}
+
+namespace msgpack_detail {
+
+using json_detail::complete_absent;
+using json_detail::fmt_variant;
+using json_detail::keyed_count;
+using json_detail::kind_expecting;
+using json_detail::visit_until;
+
+template <class T>
+ReadResult<T> fail(ReadError err) {
+  return std::unexpected(std::move(err));
+}
+
+/// The marker of the next value.
+#define VSD_TAKE_MARKER(T, name)                                      \
+  ReadResult<std::uint8_t> name##_taken = rd.take_marker();           \
+  if (!name##_taken) return fail<T>(std::move(name##_taken.error())); \
+  const std::uint8_t name = *name##_taken
+
+// ---- scalars ------------------------------------------------------------------
+
+inline ReadResult<bool> read_bool(MsgpackReader& rd) {
+  VSD_TAKE_MARKER(bool, m);
+  switch (family_of(m)) {
+    case MarkerFamily::Boolean: return m == 0xC3;
+    case MarkerFamily::Nil:
+    case MarkerFamily::Unsigned:
+    case MarkerFamily::Signed:
+    case MarkerFamily::Float: return fail<bool>(rd.unexpected(m, bool_expecting));
+    default: return fail<bool>(wrong_marker(m));
+  }
+}
+
+/// Integers of either sign and floats, converted as the JSON reader converts them.
+template <Number T>
+ReadResult<T> read_number(MsgpackReader& rd) {
+  VSD_TAKE_MARKER(T, m);
+  switch (family_of(m)) {
+    case MarkerFamily::Unsigned:
+    case MarkerFamily::Signed:
+    case MarkerFamily::Float: {
+      ReadResult<MsgpackNumber> number = rd.read_number(m);
+      if (!number) return fail<T>(std::move(number.error()));
+      switch (number->kind) {
+        case MsgpackNumber::Kind::Unsigned: return visit_unsigned<T>(number->unsigned_value);
+        case MsgpackNumber::Kind::Signed: return visit_signed<T>(number->signed_value);
+        case MsgpackNumber::Kind::Float: break;
+      }
+      return visit_float<T>(number->float_value);
+    }
+    case MarkerFamily::Nil:
+    case MarkerFamily::Boolean: return fail<T>(rd.unexpected(m, number_expecting<T>()));
+    default: return fail<T>(wrong_marker(m));
+  }
+}
+
+/// A str holding UTF-8 or a bin holding UTF-8 ("invalid value: byte array" otherwise).
+inline ReadResult<std::string> read_text(MsgpackReader& rd, std::string_view expecting) {
+  VSD_TAKE_MARKER(std::string, m);
+  const MarkerFamily family = family_of(m);
+  if (family != MarkerFamily::Str && family != MarkerFamily::Bin) return fail<std::string>(rd.unexpected(m, expecting));
+  ReadResult<std::uint32_t> length = rd.read_length(m);
+  if (!length) return fail<std::string>(std::move(length.error()));
+  ReadResult<std::span<const std::uint8_t>> bytes = rd.take_bytes(*length);
+  if (!bytes) return fail<std::string>(std::move(bytes.error()));
+  if (family == MarkerFamily::Str) {
+    if (auto bad = utf8_failure(*bytes)) return fail<std::string>(std::move(*bad));
+  } else if (first_utf8_error(as_text(*bytes))) {
+    return fail<std::string>(invalid_value("byte array", expecting));
+  }
+  return std::string(as_text(*bytes));
+}
+
+// ---- sequences ------------------------------------------------------------------
+
+/// The elements of an array, or the bytes of a bin read as one.
+struct Elements {
+  MsgpackReader& rd;
+  /// Set for a bin.
+  std::optional<std::span<const std::uint8_t>> bytes;
+  std::size_t count;
+
+  bool is_array() const { return !bytes; }
+
+  /// Element `i`, read as a U.
+  template <class U>
+  ReadResult<U> read(std::size_t i) const {
+    if (bytes) return read_msgpack_byte<U>((*bytes)[i]);
+    return read_msgpack<U>(rd);
+  }
+};
+
+/// A value of array shape (an array, or a bin as its bytes) read by `visit(elements)`;
+/// anything else is described against `expecting()`.
+template <class T, class Expecting, class Visit>
+ReadResult<T> read_elements(MsgpackReader& rd, std::uint8_t m, const Expecting& expecting, Visit&& visit) {
+  const MarkerFamily family = family_of(m);
+  if (family != MarkerFamily::Array && family != MarkerFamily::Bin) return fail<T>(rd.unexpected(m, expecting()));
+  ReadResult<std::uint32_t> length = rd.read_length(m);
+  if (!length) return fail<T>(std::move(length.error()));
+  if (family == MarkerFamily::Bin) {
+    ReadResult<std::span<const std::uint8_t>> bytes = rd.take_bytes(*length);
+    if (!bytes) return fail<T>(std::move(bytes.error()));
+    return visit(Elements{rd, *bytes, bytes->size()});
+  }
+  if (auto r = rd.enter(); !r) return fail<T>(std::move(r.error()));
+  ReadResult<T> value = visit(Elements{rd, std::nullopt, *length});
+  if (value) rd.leave();
+  return value;
+}
+
+/// Room for `announced` elements, but never more than the bytes left could hold
+/// (each element takes at least one byte), so a forged length reserves nothing.
+inline std::size_t reservable(const Elements& elements) {
+  return elements.is_array() ? std::min<std::size_t>(elements.count, elements.rd.remaining()) : elements.count;
+}
+
+template <class T>
+ReadResult<T> read_list(MsgpackReader& rd) {
+  VSD_TAKE_MARKER(T, m);
+  auto expecting = [] { return std::string(sequence_expecting); };
+  return read_elements<T>(rd, m, expecting, [](const Elements& elements) -> ReadResult<T> {
+    T result;
+    if constexpr (List<T>) result.reserve(reservable(elements));
+    for (std::size_t i = 0; i < elements.count; ++i) {
+      auto element = elements.read<typename T::value_type>(i);
+      if (!element) return fail<T>(std::move(element.error()));
+      if constexpr (Set<T>) {
+        result.insert(std::move(*element));
+      } else {
+        result.push_back(std::move(*element));
+      }
+    }
+    return result;
+  });
+}
+
+template <FixedArray T>
+ReadResult<T> read_fixed_array(MsgpackReader& rd) {
+  constexpr std::size_t n = std::tuple_size_v<T>;
+  VSD_TAKE_MARKER(T, m);
+  auto expecting = [] { return fixed_array_expecting(n); };
+  return read_elements<T>(rd, m, expecting, [&expecting](const Elements& elements) -> ReadResult<T> {
+    T result{};
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i == elements.count) return fail<T>(invalid_length(i, expecting()));
+      auto element = elements.read<typename T::value_type>(i);
+      if (!element) return fail<T>(std::move(element.error()));
+      result[i] = std::move(*element);
+    }
+    if (elements.is_array() && elements.count > n) return fail<T>(length_mismatch(n));
+    return result;
+  });
+}
+
+/// Vectors and quaternions: one element past the size is still read, then refused.
+template <MatrixArray T>
+ReadResult<T> read_matrix_array(MsgpackReader& rd) {
+  using Traits = MatrixArrayTraits<T>;
+  VSD_TAKE_MARKER(T, m);
+  auto expecting = [] { return std::string(matrix_array_expecting); };
+  return read_elements<T>(rd, m, expecting, [](const Elements& elements) -> ReadResult<T> {
+    T result;
+    for (std::size_t i = 0; i < elements.count; ++i) {
+      auto element = elements.read<typename Traits::Scalar>(i);
+      if (!element) return fail<T>(std::move(element.error()));
+      if (i == Traits::size) return fail<T>(invalid_length(Traits::size, matrix_array_expecting));
+      Traits::data(result)[i] = *element;
+    }
+    if (elements.count < Traits::size) return fail<T>(invalid_length(elements.count, matrix_array_expecting));
+    return result;
+  });
+}
+
+/// Keys read as strings; a repeated name keeps the later value.
+template <NameMap T>
+ReadResult<T> read_name_map(MsgpackReader& rd) {
+  VSD_TAKE_MARKER(T, m);
+  if (family_of(m) != MarkerFamily::Map) return fail<T>(rd.unexpected(m, map_expecting));
+  ReadResult<std::uint32_t> count = rd.read_length(m);
+  if (!count) return fail<T>(std::move(count.error()));
+  if (auto r = rd.enter(); !r) return fail<T>(std::move(r.error()));
+  T result;
+  for (std::uint32_t i = 0; i < *count; ++i) {
+    ReadResult<std::string> key = read_text(rd, string_expecting);
+    if (!key) return fail<T>(std::move(key.error()));
+    auto value = read_msgpack<typename T::mapped_type>(rd);
+    if (!value) return fail<T>(std::move(value.error()));
+    result.insert_or_assign(std::move(*key), std::move(*value));
+  }
+  rd.leave();
+  return result;
+}
+
+// ---- records --------------------------------------------------------------------
+
+/// The value of field `f`: by the reader of its type, or by the MessagePack form of the
+/// field's own reader (`read_with` in declare.hpp), a function
+/// `read_msgpack_with(const Reader&, MsgpackReader&)` found by argument-dependent lookup.
+template <class F>
+ReadResult<typename F::value_type> read_field_value(MsgpackReader& rd, const F& f) {
+  if constexpr (std::is_same_v<typename F::reader_type, TypeReader>) {
+    return read_msgpack<typename F::value_type>(rd);
+  } else {
+    static_assert(requires { read_msgpack_with(f.reader, rd); },
+                  "include the MessagePack form of this field's reader (MeshData: mesh/binary_mesh_msgpack.hpp)");
+    return read_msgpack_with(f.reader, rd);
+  }
+}
+
+/// Field `f` as element `i` of an array form or of a bin's bytes. A field with its
+/// own reader takes no byte: it refuses it against the reader's `expecting` text.
+template <class F>
+ReadResult<typename F::value_type> read_field_element(const Elements& elements, std::size_t i, const F& f) {
+  using T = typename F::value_type;
+  if constexpr (std::is_same_v<typename F::reader_type, TypeReader>) {
+    return elements.read<T>(i);
+  } else {
+    if (elements.bytes) return fail<T>(invalid_type(found::integer(std::uint64_t((*elements.bytes)[i])), f.reader.expecting));
+    return read_field_value(elements.rd, f);
+  }
+}
+
+/// The tuple index of the keyed field a map key names, or none for an unknown key.
+template <class Fields>
+ReadResult<std::optional<std::size_t>> read_field_key(MsgpackReader& rd, const Fields& fields) {
+  using Key = std::optional<std::size_t>;
+  VSD_TAKE_MARKER(Key, m);
+  const MarkerFamily family = family_of(m);
+  Key index;
+  if (family == MarkerFamily::Unsigned) {
+    ReadResult<MsgpackNumber> number = rd.read_number(m);
+    if (!number) return fail<Key>(std::move(number.error()));
+    std::uint64_t position = 0;
+    visit_until<Fields>([&](auto i) {
+      if (std::get<decltype(i)::value>(fields).rule == FieldRule::Unkeyed) return false;
+      if (position++ != number->unsigned_value) return false;
+      index = decltype(i)::value;
+      return true;
+    });
+    return index;
+  }
+  if (family != MarkerFamily::Str && family != MarkerFamily::Bin) return fail<Key>(rd.unexpected(m, "field identifier"));
+  ReadResult<std::uint32_t> length = rd.read_length(m);
+  if (!length) return fail<Key>(std::move(length.error()));
+  ReadResult<std::span<const std::uint8_t>> bytes = rd.take_bytes(*length);
+  if (!bytes) return fail<Key>(std::move(bytes.error()));
+  // Bytes that are not UTF-8 match no key; they are compared all the same.
+  const std::string_view name = as_text(*bytes);
+  visit_until<Fields>([&](auto i) {
+    const auto& f = std::get<decltype(i)::value>(fields);
+    if (f.rule == FieldRule::Unkeyed || f.key != name) return false;
+    index = decltype(i)::value;
+    return true;
+  });
+  return index;
+}
+
+template <class A, class Fields>
+ReadResult<A> visit_fields_map(MsgpackReader& rd, const Fields& fields, bool record_default, std::uint32_t count) {
+  A result{};
+  std::array<bool, std::tuple_size_v<Fields>> seen{};
+  for (std::uint32_t entry = 0; entry < count; ++entry) {
+    ReadResult<std::optional<std::size_t>> key = read_field_key(rd, fields);
+    if (!key) return fail<A>(std::move(key.error()));
+    if (!*key) {
+      if (auto skipped = rd.skip_value(); !skipped) return fail<A>(std::move(skipped.error()));
+      continue;
+    }
+    std::optional<ReadError> failure;
+    visit_until<Fields>([&](auto index) {
+      if (decltype(index)::value != **key) return false;
+      const auto& f = std::get<decltype(index)::value>(fields);
+      if (seen[decltype(index)::value]) {
+        failure = duplicate_field(f.key);
+        return true;
+      }
+      seen[decltype(index)::value] = true;
+      auto value = read_field_value(rd, f);
+      if (!value) {
+        failure = std::move(value.error());
+      } else {
+        result.*(f.member) = std::move(*value);
+      }
+      return true;
+    });
+    if (failure) return fail<A>(std::move(*failure));
+  }
+  std::optional<ReadError> missing;
+  visit_until<Fields>([&](auto index) {
+    const auto& f = std::get<decltype(index)::value>(fields);
+    if (f.rule == FieldRule::Unkeyed || seen[decltype(index)::value]) return false;
+    if (complete_absent(result, f, record_default, true)) return false;
+    missing = missing_field(f.key);
+    return true;
+  });
+  if (missing) return fail<A>(std::move(*missing));
+  return result;
+}
+
+template <class A, class Fields, class LengthText>
+ReadResult<A> visit_fields_seq(const Elements& elements, const Fields& fields, bool record_default,
+                               const LengthText& length_text) {
+  A result{};
+  std::size_t position = 0;
+  std::optional<ReadError> failure;
+  visit_until<Fields>([&](auto index) {
+    const auto& f = std::get<decltype(index)::value>(fields);
+    if (f.rule == FieldRule::Unkeyed) return false;
+    if (position < elements.count) {
+      auto value = read_field_element(elements, position, f);
+      if (!value) {
+        failure = std::move(value.error());
+        return true;
+      }
+      result.*(f.member) = std::move(*value);
+    } else if (!complete_absent(result, f, record_default, false)) {
+      failure = invalid_length(position, length_text());
+      return true;
+    }
+    ++position;
+    return false;
+  });
+  if (failure) return fail<A>(std::move(*failure));
+  if (elements.is_array() && elements.count > position) return fail<A>(length_mismatch(position));
+  return result;
+}
+
+/// A record or struct variant named `prefix` + `name` ("struct R", "struct variant E::V").
+template <class A, class Fields>
+ReadResult<A> read_fields(MsgpackReader& rd, const Fields& fields, bool record_default, std::string_view prefix,
+                          std::string_view name) {
+  auto expecting = [&] { return std::string(prefix) + std::string(name); };
+  VSD_TAKE_MARKER(A, m);
+  if (family_of(m) == MarkerFamily::Map) {
+    ReadResult<std::uint32_t> count = rd.read_length(m);
+    if (!count) return fail<A>(std::move(count.error()));
+    if (auto r = rd.enter(); !r) return fail<A>(std::move(r.error()));
+    ReadResult<A> value = visit_fields_map<A>(rd, fields, record_default, *count);
+    if (value) rd.leave();
+    return value;
+  }
+  auto length = [&] { return length_text(expecting(), keyed_count(fields)); };
+  return read_elements<A>(rd, m, expecting, [&](const Elements& elements) {
+    return visit_fields_seq<A>(elements, fields, record_default, length);
+  });
+}
+
+template <DeclaredRecord R>
+ReadResult<R> read_record(MsgpackReader& rd) {
+  static constexpr auto decl = declaration_of<R>();
+  return read_fields<R>(rd, decl.fields, decl.has_record_default, "struct ", decl.name);
+}
+
+template <class R, class Inner>
+ReadResult<R> wrap_newtype(ReadResult<Inner> inner) {
+  static constexpr auto decl = declaration_of<R>();
+  if (!inner) return fail<R>(std::move(inner.error()));
+  R result{};
+  result.*(decl.member) = std::move(*inner);
+  return result;
+}
+
+// ---- enumerations -----------------------------------------------------------------
+
+/// An enumeration value: a one-entry map (tag, payload) or a bare tag. `unit_form(i)`
+/// makes variant i from its bare tag (or says why it cannot); `payload(i)` reads
+/// variant i's payload, the map entry's value.
+template <class E, class UnitForm, class Payload>
+ReadResult<E> read_enum(MsgpackReader& rd, std::span<const std::string_view> names, UnitForm&& unit_form,
+                        Payload&& payload) {
+  VSD_TAKE_MARKER(E, m);
+  const bool map_form = family_of(m) == MarkerFamily::Map;
+  if (map_form) {
+    ReadResult<std::uint32_t> entries = rd.read_length(m);
+    if (!entries) return fail<E>(std::move(entries.error()));
+    if (*entries != 1) return fail<E>(length_mismatch(*entries));
+  } else {
+    rd.put_back(m);
+  }
+  ReadResult<std::size_t> index = rd.read_variant_tag(names);
+  if (!index) return fail<E>(std::move(index.error()));
+  return map_form ? payload(*index) : unit_form(*index);
+}
+
+/// The payload of a unit variant in map form: nil.
+inline ReadResult<void> read_unit(MsgpackReader& rd) {
+  VSD_TAKE_MARKER(void, m);
+  if (family_of(m) != MarkerFamily::Nil) return std::unexpected(wrong_marker(m));
+  return {};
+}
+
+template <DeclaredUnitEnum E>
+ReadResult<E> read_unit_enum(MsgpackReader& rd) {
+  static constexpr auto decl = declaration_of<E>();
+  return read_enum<E>(
+      rd, decl.variants, [](std::size_t i) -> ReadResult<E> { return static_cast<E>(i); },
+      [&rd](std::size_t i) -> ReadResult<E> {
+        if (auto unit = read_unit(rd); !unit) return fail<E>(std::move(unit.error()));
+        return static_cast<E>(i);
+      });
+}
+
+/// The payload of variant I of E, the value of the one-entry map.
+template <class E, std::size_t I, class V>
+ReadResult<E> read_variant_payload(MsgpackReader& rd, std::string_view enum_name, const V& variant) {
+  using A = typename V::alternative;
+  auto make = [](A alternative) -> ReadResult<E> { return E(std::in_place_index<I>, std::move(alternative)); };
+  if constexpr (V::kind == VariantKind::Unit) {
+    if (auto unit = read_unit(rd); !unit) return fail<E>(std::move(unit.error()));
+    return make(A{});
+  } else if constexpr (V::kind == VariantKind::Newtype) {
+    auto inner = read_msgpack<typename V::value_type>(rd);
+    if (!inner) return fail<E>(std::move(inner.error()));
+    A alternative{};
+    alternative.*(variant.member) = std::move(*inner);
+    return make(std::move(alternative));
+  } else if constexpr (V::kind == VariantKind::Tuple) {
+    constexpr std::size_t count = std::tuple_size_v<decltype(variant.members)>;
+    auto expecting = [&] { return fmt_variant("tuple variant ", enum_name, variant.name); };
+    VSD_TAKE_MARKER(E, m);
+    auto alternative = read_elements<A>(rd, m, expecting, [&](const Elements& elements) -> ReadResult<A> {
+      A result{};
+      std::optional<ReadError> failure;
+      visit_until<decltype(variant.members)>([&](auto index) {
+        constexpr std::size_t i = decltype(index)::value;
+        const auto member = std::get<i>(variant.members);
+        if (i == elements.count) {
+          failure = invalid_length(i, length_text(expecting(), count));
+          return true;
+        }
+        auto value = elements.read<std::remove_cvref_t<decltype(result.*member)>>(i);
+        if (!value) {
+          failure = std::move(value.error());
+          return true;
+        }
+        result.*member = std::move(*value);
+        return false;
+      });
+      if (failure) return fail<A>(std::move(*failure));
+      if (elements.is_array() && elements.count > count) return fail<A>(length_mismatch(count));
+      return result;
+    });
+    if (!alternative) return fail<E>(std::move(alternative.error()));
+    return make(std::move(*alternative));
+  } else {
+    auto alternative = read_fields<A>(rd, variant.fields, false, "struct variant ",
+                                      fmt_variant("", enum_name, variant.name));
+    if (!alternative) return fail<E>(std::move(alternative.error()));
+    return make(std::move(*alternative));
+  }
+}
+
+template <DeclaredVariantEnum E>
+ReadResult<E> read_variant_enum(MsgpackReader& rd) {
+  static constexpr auto decl = declaration_of<E>();
+  using Variants = decltype(decl.variants);
+  static constexpr auto names = std::apply(
+      [](const auto&... v) { return std::array<std::string_view, sizeof...(v)>{v.name...}; }, decl.variants);
+
+  auto unit_form = [](std::size_t i) -> ReadResult<E> {
+    ReadResult<E> value = fail<E>(ReadError{});
+    visit_until<Variants>([&](auto index) {
+      if (decltype(index)::value != i) return false;
+      using V = std::remove_cvref_t<decltype(std::get<decltype(index)::value>(decl.variants))>;
+      if constexpr (V::kind == VariantKind::Unit) {
+        value = E(std::in_place_index<decltype(index)::value>, typename V::alternative{});
+      } else {
+        value = fail<E>(invalid_type(found::unit_variant, kind_expecting(V::kind)));
+      }
+      return true;
+    });
+    return value;
+  };
+  auto payload = [&rd](std::size_t i) -> ReadResult<E> {
+    ReadResult<E> value = fail<E>(ReadError{});
+    visit_until<Variants>([&](auto index) {
+      if (decltype(index)::value != i) return false;
+      value = read_variant_payload<E, decltype(index)::value>(rd, decl.name,
+                                                               std::get<decltype(index)::value>(decl.variants));
+      return true;
+    });
+    return value;
+  };
+  return read_enum<E>(rd, names, unit_form, payload);
+}
+
+// ---- containers -------------------------------------------------------------------
+
+/// nil is none; any other marker is put back for the inner kind.
+template <Optional T>
+ReadResult<T> read_optional(MsgpackReader& rd) {
+  VSD_TAKE_MARKER(T, m);
+  if (family_of(m) == MarkerFamily::Nil) return T(std::nullopt);
+  rd.put_back(m);
+  auto inner = read_msgpack<typename T::value_type>(rd);
+  if (!inner) return fail<T>(std::move(inner.error()));
+  return T(std::move(*inner));
+}
+
+#undef VSD_TAKE_MARKER
+
+template <class T>
+inline constexpr bool always_false = false;
+
+/// What a position of kind T expects, as named when a byte of a bin stands there.
+template <class T>
+std::string byte_expecting() {
+  if constexpr (std::is_same_v<T, bool>) {
+    return std::string(bool_expecting);
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return std::string(string_expecting);
+  } else if constexpr (std::is_same_v<T, std::filesystem::path>) {
+    return std::string(path_expecting);
+  } else if constexpr (Optional<T>) {
+    return "option";
+  } else if constexpr (List<T> || Set<T>) {
+    return std::string(sequence_expecting);
+  } else if constexpr (FixedArray<T>) {
+    return fixed_array_expecting(std::tuple_size_v<T>);
+  } else if constexpr (MatrixArray<T>) {
+    return std::string(matrix_array_expecting);
+  } else if constexpr (NameMap<T>) {
+    return std::string(map_expecting);
+  } else if constexpr (DeclaredRecord<T>) {
+    return "struct " + std::string(declaration_of<T>().name);
+  } else if constexpr (DeclaredUnitEnum<T> || DeclaredVariantEnum<T>) {
+    return "enum " + std::string(declaration_of<T>().name);
+  } else {
+    static_assert(always_false<T>, "this type has no MessagePack form: declare it (declare.hpp)");
+  }
+}
+
+}  // namespace msgpack_detail
+
+template <class T>
+ReadResult<T> read_msgpack_byte(std::uint8_t byte) {
+  using namespace msgpack_detail;
+  if constexpr (Number<T>) {
+    return visit_unsigned<T>(byte);
+  } else if constexpr (DeclaredNewtype<T>) {
+    return wrap_newtype<T>(read_msgpack_byte<typename decltype(declaration_of<T>())::value_type>(byte));
+  } else {
+    return fail<T>(invalid_type(found::integer(std::uint64_t(byte)), byte_expecting<T>()));
+  }
+}
+
+template <class T>
+ReadResult<T> read_msgpack(MsgpackReader& rd) {
+  using namespace msgpack_detail;
+  if constexpr (std::is_same_v<T, bool>) {
+    return read_bool(rd);
+  } else if constexpr (Number<T>) {
+    return read_number<T>(rd);
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return read_text(rd, string_expecting);
+  } else if constexpr (std::is_same_v<T, std::filesystem::path>) {
+    auto text = read_text(rd, path_expecting);
+    if (!text) return std::unexpected(std::move(text.error()));
+    return std::filesystem::path(std::move(*text));
+  } else if constexpr (Optional<T>) {
+    return read_optional<T>(rd);
+  } else if constexpr (List<T> || Set<T>) {
+    return read_list<T>(rd);
+  } else if constexpr (FixedArray<T>) {
+    return read_fixed_array<T>(rd);
+  } else if constexpr (MatrixArray<T>) {
+    return read_matrix_array<T>(rd);
+  } else if constexpr (NameMap<T>) {
+    return read_name_map<T>(rd);
+  } else if constexpr (DeclaredRecord<T>) {
+    return read_record<T>(rd);
+  } else if constexpr (DeclaredNewtype<T>) {
+    return wrap_newtype<T>(read_msgpack<typename decltype(declaration_of<T>())::value_type>(rd));
+  } else if constexpr (DeclaredUnitEnum<T>) {
+    return read_unit_enum<T>(rd);
+  } else if constexpr (DeclaredVariantEnum<T>) {
+    return read_variant_enum<T>(rd);
+  } else {
+    static_assert(always_false<T>, "this type has no MessagePack form: declare it (declare.hpp)");
+  }
+}
+
+}  // namespace velkora_scene_descriptor::serde
