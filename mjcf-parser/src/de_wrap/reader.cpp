@@ -1,0 +1,62 @@
+#include "mjcf_parser/de_wrap/reader.hpp"
+
+#include "mjcf_parser/xml/escape.hpp"
+
+#include <algorithm>
+
+namespace mjcf_parser::de_wrap::detail {
+
+std::expected<std::string, ReadError> resolve(TextValue text) {
+  if (!text.escaped) return std::string(text.raw);
+  std::expected<std::string, std::string> resolved = xml::unescape(text.raw);
+  if (!resolved) return std::unexpected(ReadError{std::move(resolved.error())});
+  return std::move(*resolved);
+}
+
+std::expected<std::string, ReadError> element_text(const xml::Element& element) {
+  std::string text;
+  for (const xml::Node& node : element.children) {
+    const xml::Markup* markup = node.markup();
+    if (markup == nullptr) continue;
+    if (markup->kind != xml::Markup::Kind::text && markup->kind != xml::Markup::Kind::cdata) continue;
+    std::expected<std::string, ReadError> part = resolve(TextValue{markup->raw, markup->kind == xml::Markup::Kind::text});
+    if (!part) return part;
+    text += *part;
+  }
+  return text;
+}
+
+bool is_blank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+}
+
+std::expected<void, ReadError> skip_element(const xml::Element& element, const Chain& link, Track& track) {
+  for (const xml::Attribute& attribute : element.attributes) {
+    Chain key = Chain::key(link, xml::attribute_key(attribute.name));
+    if (key.text == "@__info") {
+      std::expected<std::string, ReadError> tag = resolve(TextValue{attribute.raw_value, true});
+      if (!tag) {
+        track.record_error_path(key);
+        return std::unexpected(std::move(tag.error()));
+      }
+      track.capture(std::move(*tag));
+    } else {
+      track.add_ignored(key);
+    }
+  }
+  for (const xml::Node& node : element.children) {
+    if (const xml::Element* child = node.element()) {
+      Chain key = Chain::key(link, std::string(xml::local_name(child->name)));
+      auto skipped = skip_element(*child, key, track);
+      track.add_ignored(key);
+      if (!skipped) return skipped;
+    } else if (const xml::Markup* markup = node.markup();
+               (markup->kind == xml::Markup::Kind::text || markup->kind == xml::Markup::Kind::cdata) &&
+               !is_blank(markup->raw)) {
+      track.add_ignored(Chain::key(link, "$text"));
+    }
+  }
+  return {};
+}
+
+}  // namespace mjcf_parser::de_wrap::detail

@@ -1,0 +1,317 @@
+#include "mjcf_parser/elements/checks.hpp"
+
+#include "record_debug.hpp"
+
+#include <tarven_utils/fault.hpp>
+#include <tarven_utils/text.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <span>
+#include <type_traits>
+#include <variant>
+
+#include <fmt/format.h>
+
+namespace mjcf_parser::model {
+namespace {
+
+/// Single-precision machine epsilon, 2^-23: the smallest squared length of an
+/// axis or distance between two points that counts as non-zero.
+constexpr float kEpsilon = std::numeric_limits<float>::epsilon();
+
+CheckResult fail(std::string message) { return std::unexpected(ParseError::validation(std::move(message))); }
+
+template <std::size_t N>
+std::string debug_vector(const std::array<float, N>& values) {
+  return tarven_utils::text::debug(std::span<const float>(values));
+}
+
+bool positive(float x) { return x > 0; }  // NaN is not positive
+
+/// The checks a body and the world body share: inertial, child nodes, joints.
+template <class B>
+CheckResult validate_body_parts(const B& body) {
+  if (body.inertial) {
+    if (auto checked = validate(*body.inertial); !checked) return checked;
+  }
+  if (auto checked = validate(body.child_nodes); !checked) return checked;
+  return validate(body.joints);
+}
+
+CheckResult validate_camera(const Camera& camera) {
+  if ((camera.mode == TrackMode::targetbody || camera.mode == TrackMode::targetbodycom) && !camera.target) {
+    return fail(fmt::format("target should be set when mode is target {}", camera.info));
+  }
+  return {};
+}
+
+CheckResult validate_replicate(const Replicate& replicate) {
+  if (replicate.count == 0) return fail(fmt::format("Replicate count must be greater than 0 {}", replicate.info));
+  return validate(replicate.nodes);
+}
+
+CheckResult validate_attach(const Attach& attach) {
+  if (attach.model.empty()) {
+    return fail(fmt::format("attach element must have a non-empty 'model' attribute {}", attach.info));
+  }
+  return {};
+}
+
+/// Position (velocity) coordinates of one joint: free 7 (6), ball 4 (3), else 1 (1).
+std::size_t joint_coordinates(const Joint& joint, bool velocity) {
+  switch (joint.type_.value_or(JointType::hinge)) {
+    case JointType::free:
+      return velocity ? 6 : 7;
+    case JointType::ball:
+      return velocity ? 3 : 4;
+    case JointType::slide:
+    case JointType::hinge:
+      break;
+  }
+  return 1;
+}
+
+std::size_t count_coordinates(const TreeNode& node, bool velocity);
+
+std::size_t count_nodes(const std::vector<TreeNode>& nodes, bool velocity) {
+  std::size_t total = 0;
+  for (const TreeNode& node : nodes) total += count_coordinates(node, velocity);
+  return total;
+}
+
+std::size_t count_coordinates(const TreeNode& node, bool velocity) {
+  if (const auto* body = std::get_if<Body>(&node)) {
+    std::size_t total = 0;
+    for (const Joint& joint : body->joints) total += joint_coordinates(joint, velocity);
+    if (body->free_joint) total += velocity ? 6 : 7;
+    return total + count_nodes(body->child_nodes, velocity);
+  }
+  if (const auto* frame = std::get_if<Frame>(&node)) return count_nodes(frame->nodes, velocity);
+  if (const auto* replicate = std::get_if<Replicate>(&node)) {
+    return replicate->count * count_nodes(replicate->nodes, velocity);
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool Body::operator==(const Body&) const = default;
+bool WorldBody::operator==(const WorldBody&) const = default;
+bool Frame::operator==(const Frame&) const = default;
+bool Replicate::operator==(const Replicate&) const = default;
+
+std::size_t TreeNode::nqpos() const { return count_coordinates(*this, false); }
+std::size_t TreeNode::nqvel() const { return count_coordinates(*this, true); }
+
+CheckResult validate(const WorldBody& world) {
+  if (world.child_class) return fail("WorldBody should not have child_class");
+  if (!world.joints.empty()) return fail("WorldBody should not have joints");
+  if (world.pos) return fail("WorldBody should not have pos");
+  if (world.quat) return fail("WorldBody should not have quat");
+  if (world.euler) return fail("WorldBody should not have euler");
+  if (world.axis_angle) return fail("WorldBody should not have axis_angle");
+  if (world.inertial) return fail("WorldBody should not have inertial");
+  if (world.free_joint) return fail("WorldBody should not have free_joint");
+  return validate_body_parts(world);
+}
+
+CheckResult validate(const Body& body) { return validate_body_parts(body); }
+
+CheckResult validate(const TreeNode& node) {
+  return std::visit(
+      [](const auto& payload) -> CheckResult {
+        using P = std::decay_t<decltype(payload)>;
+        if constexpr (std::is_same_v<P, Body>) return validate(payload);
+        else if constexpr (std::is_same_v<P, Replicate>) return validate_replicate(payload);
+        else if constexpr (std::is_same_v<P, Frame>) return validate(payload.nodes);
+        else if constexpr (std::is_same_v<P, Geom>) return validate(payload);
+        else if constexpr (std::is_same_v<P, Site>) return {};
+        else if constexpr (std::is_same_v<P, GaussianSplat>) return validate(payload);
+        else if constexpr (std::is_same_v<P, Light>) return validate(payload);
+        else if constexpr (std::is_same_v<P, Camera>) return validate_camera(payload);
+        else return validate_attach(payload);
+      },
+      static_cast<const TreeNode::variant&>(node));
+}
+
+CheckResult validate(const Inertia& inertia) {
+  if (inertia.diag_inertia) {
+    const auto& d = *inertia.diag_inertia;
+    if (d[0] < 0 || d[1] < 0 || d[2] < 0) {
+      return std::unexpected(ParseError{ParseError::InvalidAttributeValue{
+          "inertia", "diag_inertia", fmt::format("negative inertia is not allowed: {} {}", debug_vector(d), inertia.info)}});
+    }
+  }
+  if (!inertia.diag_inertia && !inertia.full_inertia) {
+    return std::unexpected(ParseError{ParseError::MissingAttribute{
+        fmt::format("either diag_inertia or full_inertia must be specified for inertia element {}", inertia.info)}});
+  }
+  return {};
+}
+
+CheckResult validate(const Joint& joint) {
+  const std::string name = tarven_utils::text::debug(joint.name);
+  if (joint.range) {
+    const auto& r = *joint.range;
+    if (!(r[0] < r[1])) {
+      return fail(fmt::format("The first range parameter should be less than the second parameter for joint: {} {}",
+                              name, joint.info));
+    }
+    if (joint.type_ == JointType::ball && r[0] != 0) {
+      return fail(fmt::format("The first range parameter should be set to 0 for ball joints: {} {}", name, joint.info));
+    }
+  }
+  if (joint.actuatorfrcrange) {
+    const auto& r = *joint.actuatorfrcrange;
+    if (!(r[0] < r[1])) {
+      return fail(fmt::format(
+          "The first actuatorfrcrange parameter should be less than the second parameter for joint: {} {}", name,
+          joint.info));
+    }
+  }
+  const bool has_axis = joint.type_ != JointType::free && joint.type_ != JointType::ball;
+  if (has_axis && joint.axis) {
+    const auto& a = *joint.axis;
+    if (!(a[0] * a[0] + a[1] * a[1] + a[2] * a[2] > kEpsilon)) {
+      return fail(fmt::format("axis too small in joint: {} {}", name, joint.info));
+    }
+  }
+  if (joint.springdamper) {
+    const auto& s = *joint.springdamper;
+    if (!positive(s[0]) || !positive(s[1])) {
+      return fail(fmt::format("The values of springdamper should be positive {}", joint.info));
+    }
+  }
+  return {};
+}
+
+CheckResult validate(const Light& light) {
+  if (light.dir) {
+    const auto& d = *light.dir;
+    if (std::abs(d[0]) < kEpsilon && std::abs(d[1]) < kEpsilon && std::abs(d[2]) < kEpsilon) {
+      return std::unexpected(ParseError{ParseError::InvalidAttributeValue{"light", "dir", debug_vector(d)}});
+    }
+  }
+  if ((light.mode == TrackMode::targetbody || light.mode == TrackMode::targetbodycom) && !light.target) {
+    return fail(fmt::format("target should be set when mode is target {}", debug_text(light)));
+  }
+  const auto negative = [](const std::optional<float>& value) { return value && !(*value >= 0); };
+  if (negative(light.range)) return fail(fmt::format("range should not be negative {}", light.info));
+  if (negative(light.bulbradius)) return fail(fmt::format("bulbradius should not be negative {}", light.info));
+  if (negative(light.intensity)) return fail(fmt::format("intensity should not be negative {}", light.info));
+  if (negative(light.cutoff)) return fail(fmt::format("cutoff should not be negative {}", light.info));
+  if (negative(light.innerangle)) return fail(fmt::format("innerangle should not be negative {}", light.info));
+  if (light.attenuation) {
+    for (float a : *light.attenuation) {
+      if (!(a >= 0)) return fail(fmt::format("attenuation should not contain negative values {}", light.info));
+    }
+  }
+  if (light.nearz && !positive(*light.nearz)) return fail(fmt::format("nearz should be positive {}", light.info));
+  return {};
+}
+
+CheckResult validate(const GaussianSplat& splat) {
+  if (splat.asset.empty()) {
+    return fail(fmt::format("gsplat element must have a non-empty 'asset' attribute {}", splat.info));
+  }
+  if (splat.opacity) {
+    const float o = *splat.opacity;
+    if (!std::isfinite(o) || o < 0 || o > 1) {
+      return fail(fmt::format("gsplat opacity must be finite and in [0, 1] {}", splat.info));
+    }
+  }
+  const auto finite_positive = [](float x) { return std::isfinite(x) && x > 0; };
+  if (splat.splat_scale && !finite_positive(*splat.splat_scale)) {
+    return fail(fmt::format("gsplat splatscale must be finite and positive {}", splat.info));
+  }
+  if (splat.scale) {
+    for (float s : *splat.scale) {
+      if (!finite_positive(s)) return fail(fmt::format("gsplat scale must contain finite positive values {}", splat.info));
+    }
+  }
+  if (splat.group && *splat.group >= 8) return fail(fmt::format("gsplat group must be smaller than 8 {}", splat.info));
+  return {};
+}
+
+std::array<float, 3> size(const Geom& geom) {
+  std::array<float, 3> result{0, 0, 0};
+  if (!geom.size) return result;
+  if (geom.size->size() > 3) {
+    tarven_utils::fault(fmt::format("size length should <=3 {}", geom.info));
+  }
+  std::copy(geom.size->begin(), geom.size->end(), result.begin());
+  return result;
+}
+
+CheckResult validate(const Geom& geom) {
+  const auto condim = geom.condim.value_or(3);
+  if (condim != 1 && condim != 3 && condim != 4 && condim != 6) {
+    return fail(fmt::format("condim must be 1, 3, 4 or 6 {}", geom.info));
+  }
+  if (geom.size && geom.size->size() > 3) return fail(fmt::format("size length should <=3 {}", geom.info));
+  if (geom.mesh && geom.mesh->empty()) return fail(fmt::format("mesh should not be empty {}", geom.info));
+  const std::optional<GeomType> type = geom.type_;
+  if (!geom.hfield) {
+    if (type == GeomType::hfield) return fail(fmt::format("hfield geom should define hfield {}", geom.info));
+    if (type == GeomType::mesh && !geom.mesh) return fail(fmt::format("mesh geom should define mesh {}", geom.info));
+  } else {
+    if (geom.hfield->empty()) return fail(fmt::format("hfield should not be empty {}", geom.info));
+    if (type == GeomType::mesh) {
+      if (!geom.mesh) return fail(fmt::format("mesh geom should define mesh {}", geom.info));
+    } else if (type != GeomType::hfield) {
+      return fail(fmt::format("hfield should only be set on hfield geoms {}", geom.info));
+    }
+  }
+  if (geom.fromto) {
+    const bool elongated = type == GeomType::capsule || type == GeomType::cylinder || type == GeomType::box ||
+                           type == GeomType::ellipsoid;
+    if (!elongated) return fail(fmt::format("fromto requires capsule, cylinder, box or ellipsoid geom {}", geom.info));
+    if (geom.mesh) return fail(fmt::format("fromto cannot be used with mesh geoms {}", geom.info));
+    const auto& f = *geom.fromto;
+    const float dx = f[3] - f[0], dy = f[4] - f[1], dz = f[5] - f[2];
+    if (!(dx * dx + dy * dy + dz * dz > kEpsilon)) {
+      return fail(fmt::format("fromto points should not be identical {}", geom.info));
+    }
+  }
+  if (geom.mass && !(*geom.mass >= 0)) return fail(fmt::format("mass should not be negative {}", geom.info));
+  if (geom.density && !(*geom.density >= 0)) return fail(fmt::format("density should not be negative {}", geom.info));
+  if (geom.mesh) return {};
+  const auto s = size(geom);
+  const bool from_to = geom.fromto.has_value();
+  switch (type.value_or(GeomType::sphere)) {
+    case GeomType::sphere:
+      if (!positive(s[0])) return fail(fmt::format("Sphere size must be positive {}", geom.info));
+      break;
+    case GeomType::capsule:
+      if (!((positive(s[0]) && positive(s[1])) || (from_to && positive(s[0])))) {
+        return fail(fmt::format("Capsule size must be positive {}", geom.info));
+      }
+      break;
+    case GeomType::cylinder:
+      if (!((positive(s[0]) && positive(s[1])) || (from_to && positive(s[0])))) {
+        return fail(fmt::format("Cylinder size must be positive {}", geom.info));
+      }
+      break;
+    case GeomType::box:
+      if (!((positive(s[0]) && positive(s[1]) && positive(s[2])) || (from_to && positive(s[0])))) {
+        return fail(fmt::format("Box size must be positive {}", geom.info));
+      }
+      break;
+    case GeomType::ellipsoid:
+      if (!((positive(s[0]) && positive(s[1]) && positive(s[2])) || (from_to && positive(s[0])))) {
+        return fail(fmt::format("Ellipsoid size must be positive {}", geom.info));
+      }
+      break;
+    case GeomType::sdf:
+      return fail(fmt::format("SDF geom must have a mesh attribute {}", geom.info));
+    case GeomType::plane:
+    case GeomType::hfield:
+    case GeomType::mesh:
+      break;
+  }
+  return {};
+}
+
+}  // namespace mjcf_parser::model

@@ -1,0 +1,44 @@
+#include "mjcf_parser/utils/parse_error.hpp"
+
+#include <tarven_utils/utf8.hpp>
+
+#include <fmt/format.h>
+
+namespace mjcf_parser {
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+}  // namespace
+
+std::string ParseError::message() const {
+  return std::visit(
+      Overloaded{
+          [](const Io& e) { return "I/O error: " + e.error.message(); },
+          [](const DeserializeXml& e) { return "Deserialize XML error: " + e.message; },
+          [](const ParseArray&) { return std::string("Parse array failed"); },
+          [](const ParseFromString&) { return std::string("Parse from string failed"); },
+          [](const MissingAttribute& e) { return fmt::format("Missing Attribute: `{}`", e.name); },
+          [](const InvalidParentTag& e) { return fmt::format("Invalid Parent Tag `{}` for `{}`", e.tag, e.parent); },
+          [](const MissingParentTag&) { return std::string("Missing Parent Tag"); },
+          [](const MultipleOrientation&) { return std::string("multiple orientation definition"); },
+          [](const Validation& e) { return e.message; },
+          [](const InvalidAttributeValue& e) {
+            return fmt::format("Invalid attribute value: `{}`.`{}` = `{}`", e.element, e.attribute, e.value);
+          },
+          [](const ReadFailed& e) { return e.message; },
+          [](const InvalidPath& e) {
+            return fmt::format("Invalid path `{}`: {}", tarven_utils::text::utf8_lossy(e.path.native()), e.reason);
+          },
+          [](const CycleInclude& e) { return e.error.message(); },
+          [](const Other& e) { return e.message; },
+      },
+      value);
+}
+
+}  // namespace mjcf_parser
