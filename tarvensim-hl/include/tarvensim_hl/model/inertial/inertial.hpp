@@ -1,0 +1,97 @@
+#pragma once
+
+// Mass properties of one link: from its authored inertial data where complete,
+// otherwise from its geometries (authored mass or density × volume), with the
+// link's authored values overriding what the geometries give.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include <Eigen/Geometry>
+
+#include "velkora_math/spatial/spatial_inertia.hpp"
+#include "velkora_scene_descriptor/multibody/geom.hpp"
+#include "velkora_scene_descriptor/physics/inertia.hpp"
+
+namespace tarvensim_hl::model::inertial {
+
+/// The working record: principal orientation, mass, centre of mass and principal
+/// moments (already times the mass).
+struct ResolvedInertia {
+  std::optional<Eigen::Quaternionf> orientation;
+  float mass = 0.0f;
+  Eigen::Vector3f center = Eigen::Vector3f::Zero();
+  Eigen::Vector3f moments = Eigen::Vector3f::Zero();
+};
+
+struct NonPositiveMass {
+  float mass = 0.0f;
+};
+struct NonPositivePrincipalInertia {
+  Eigen::Vector3f moments;
+};
+struct InvalidValue {
+  std::string text;
+};
+/// A failure of one geometry: its position among the link's geometries, its name and
+/// the failure's message.
+struct GeometryError {
+  std::uint64_t index = 0;
+  std::optional<std::string> name;
+  std::string inner;
+};
+
+/// "non-positive mass {}", "non-positive principal inertia [[a, b, c]]", the text of
+/// an invalid value, or "Geometry index {} ({}): {}" around a geometry's error.
+struct Error : std::variant<NonPositiveMass, NonPositivePrincipalInertia, InvalidValue, GeometryError> {
+  using variant::variant;
+  std::string message() const;
+};
+
+/// Validation in order: finite mass ("mass must be finite"); mass < 0, or 0 unless
+/// `allow_zero_mass` (non-positive mass); finite centre ("center of mass must be
+/// finite"); finite unit orientation ("principal orientation must be finite", "...
+/// must be a valid unit quaternion", |‖q‖ − 1| < 1e-6); finite moments ("principal
+/// moments must be finite"); all-zero moments only with zero mass, no moment ≤ 0
+/// (non-positive principal inertia); triangle inequalities with tolerance 1e-6 × the
+/// largest moment ("principal moments must satisfy triangle inequalities").
+std::expected<void, Error> validate_resolved_inertia(const ResolvedInertia& inertia, bool allow_zero_mass);
+
+/// Volume and unit-mass principal moments of a geometry's shape, in its shape frame
+/// (capsules and cylinders along y; planes and height fields: volume 0, moments 0).
+/// The solid capsule of radius r and cylinder length L = 2h has, with
+/// f_c = V_cyl/V and f_s = V_sph/V (V_cyl = πr²L, V_sph = 4/3·πr³),
+///   axial      f_c·r²/2 + f_s·2r²/5,
+///   transverse f_c·(r²/4 + L²/12) + f_s·(83r²/320 + (L/2 + 3r/8)²),
+/// the hemispheres' own moments about their centroids (83/320 r²) moved to the
+/// capsule centre by the distance L/2 + 3r/8.
+struct ShapeMassProperties {
+  float volume = 0.0f;
+  Eigen::Vector3f unit_moments = Eigen::Vector3f::Zero();
+};
+
+/// Fails with "assertion failed: radius > 0.0", "assertion failed: half_height > 0.0",
+/// "assertion failed: half_height >= 0.0", "assertion failed: length[i] > 0.0" for
+/// sizes that leave the shape undefined, and with "mesh path is not specified" /
+/// "mesh asset not found" for a mesh or SDF geometry (no mesh store is available to
+/// this compiler yet).
+std::expected<ShapeMassProperties, std::string> shape_mass_properties(
+    const velkora_scene_descriptor::multibody::geom::Geometry& geom);
+
+/// The link's mass properties about its origin: m, h = m·c, I = R diag(moments) Rᵀ +
+/// m (|c|² E − c cᵀ). `shape_axis` is the axis capsules, cylinders and planes lie
+/// along (0 x, 1 y, 2 z).
+std::expected<velkora_math::spatial::spatial_inertia::RigidBodyInertia, Error> compute_inertial_attrs(
+    const velkora_scene_descriptor::physics::Inertia& link_inertial,
+    std::span<const velkora_scene_descriptor::multibody::geom::Geometry> geoms, std::uint64_t shape_axis);
+
+/// Principal moments and axes of a symmetric tensor given as xx, xy, xz, yy, yz, zz.
+std::pair<Eigen::Vector3f, Eigen::Quaternionf> compute_diagonal_inertia(const std::array<float, 6>& tensor);
+
+}  // namespace tarvensim_hl::model::inertial
