@@ -51,7 +51,7 @@ function(tarven_tests library)
   set(exe ${library}_tests)
   add_executable(${exe} ${tests})
   target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-  target_link_libraries(${exe} PRIVATE ${library} ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${exe} PRIVATE ${library} tarven-testing ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${exe}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     PROPERTIES ENVIRONMENT "TARVEN_TESTDATA=${PROJECT_SOURCE_DIR}/testdata"

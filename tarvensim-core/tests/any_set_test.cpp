@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fault_matchers.hpp"
+#include "tarven_testing/fault_message.hpp"
 #include "store_test_types.hpp"
 #include "tarven_utils/asset.hpp"
 #include "tarvensim_core/plugin/foreign_module.hpp"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fault_matchers.hpp"
+#include "tarven_testing/fault_message.hpp"
 #include "step_fixtures.hpp"
 #include "tarvensim_core/pipeline/clear/clear_accumulated_force.hpp"
 #include "tarvensim_core/pipeline/constraints/build_constraints.hpp"

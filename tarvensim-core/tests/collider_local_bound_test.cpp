@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fault_matchers.hpp"
+#include "tarven_testing/fault_message.hpp"
 #include "tarven_utils/asset.hpp"
 #include "tarvensim_core/model/asset/convex/runtime_convex_hull_index.hpp"
 #include "tarvensim_core/model/asset/sdf/runtime_sdf_octree_bounds.hpp"

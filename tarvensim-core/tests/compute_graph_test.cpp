@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fault_matchers.hpp"
+#include "tarven_testing/fault_message.hpp"
 #include "stand_in_stages.hpp"
 #include "tarven_utils/mem/mem_pool.hpp"
 

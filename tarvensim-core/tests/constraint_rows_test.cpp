@@ -8,7 +8,7 @@
 #include <Eigen/Core>
 #include <Eigen/Geometry>
 
-#include "fault_matchers.hpp"
+#include "tarven_testing/fault_message.hpp"
 #include "step_fixtures.hpp"
 #include "tarvensim_core/pipeline/constraints/buffer/generic_constraint_buffer.hpp"
 #include "tarvensim_core/pipeline/constraints/force/ranged_force.hpp"

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "dynamics_fixtures.hpp"
-#include "fault_matchers.hpp"
+#include "tarven_testing/fault_message.hpp"
 #include "low_scene_fixtures.hpp"
 #include "tarven_utils/mem/mem_pool.hpp"
 #include "tarven_utils/type_name.hpp"

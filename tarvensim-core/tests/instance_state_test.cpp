@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "fault_matchers.hpp"
+#include "tarven_testing/fault_message.hpp"
 #include "low_scene_fixtures.hpp"
 #include "tarvensim_core/data/dynamics/dynamics_data.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"

@@ -5,7 +5,7 @@
 #include <Eigen/Geometry>
 #include <gtest/gtest.h>
 
-#include "fault_matchers.hpp"
+#include "tarven_testing/fault_message.hpp"
 #include "tarven_utils/asset.hpp"
 #include "tarvensim_core/algorithm/impulse_method/islanded/solve_report.hpp"
 #include "tarvensim_core/model/hfield/hfield.hpp"

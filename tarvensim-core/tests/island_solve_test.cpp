@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fault_matchers.hpp"
+#include "tarven_testing/fault_message.hpp"
 #include "island_fixtures.hpp"
 #include "island_reference.hpp"
 #include "tarven_utils/mem/mem_pool.hpp"

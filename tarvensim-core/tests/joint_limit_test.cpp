@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "constraint_fixtures.hpp"
-#include "fault_matchers.hpp"
+#include "tarven_testing/fault_message.hpp"
 #include "step_fixtures.hpp"
 #include "tarvensim_core/pipeline/constraints/constraint_data.hpp"
 #include "tarvensim_core/pipeline/constraints/joint/limit/build_joint_pos_limit_constraints.hpp"

@@ -9,7 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "fault_matchers.hpp"
+#include "tarven_testing/fault_message.hpp"
 #include "low_scene_fixtures.hpp"
 #include "tarvensim_core/model/absent_index.hpp"
 #include "tarvensim_core/model/subtree/subtree_model.hpp"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fault_matchers.hpp"
+#include "tarven_testing/fault_message.hpp"
 #include "store_test_types.hpp"
 #include "tarvensim_core/model/model_uid.hpp"
 #include "tarvensim_core/model/options/options.hpp"

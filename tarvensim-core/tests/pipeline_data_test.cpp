@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fault_matchers.hpp"
+#include "tarven_testing/fault_message.hpp"
 #include "tarven_utils/type_name.hpp"
 #include "tarvensim_core/anyset/storable.hpp"
 #include "tarvensim_core/model/model_uid.hpp"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fault_matchers.hpp"
+#include "tarven_testing/fault_message.hpp"
 #include "store_test_types.hpp"
 
 namespace {

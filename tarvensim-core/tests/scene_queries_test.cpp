@@ -9,7 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "fault_matchers.hpp"
+#include "tarven_testing/fault_message.hpp"
 #include "low_scene_fixtures.hpp"
 #include "tarven_utils/mem/object/object_pools.hpp"
 #include "tarvensim_core/model/joint/calc_spherical.hpp"

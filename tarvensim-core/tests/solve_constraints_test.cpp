@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <Eigen/Geometry>
 
-#include "fault_matchers.hpp"
+#include "tarven_testing/fault_message.hpp"
 #include "step_fixtures.hpp"
 #include "tarven_log/subscriber.hpp"
 #include "tarvensim_core/pipeline/constraints/constraint_data.hpp"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fault_matchers.hpp"
+#include "tarven_testing/fault_message.hpp"
 #include "step_fixtures.hpp"
 #include "tarvensim_core/pipeline/constraints/island/constraint_island_hierarchy.hpp"
 #include "tarvensim_core/pipeline/constraints/island/union_find.hpp"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fault_message.hpp"
+#include "tarven_testing/fault_message.hpp"
 #include "tarvensim_hl/vsd2model/plugin_set.hpp"
 #include "tarvensim_hl/vsd2model/progress.hpp"
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fault_message.hpp"
+#include "tarven_testing/fault_message.hpp"
 #include "k2_fixtures.hpp"
 #include "tarvensim_core/model/absent_index.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fault_message.hpp"
+#include "tarven_testing/fault_message.hpp"
 #include "k2_fixtures.hpp"
 #include "tarvensim_hl/model/chain/gather.hpp"
 #include "tarvensim_hl/model/chain/link_chain_builder.hpp"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fault_message.hpp"
+#include "tarven_testing/fault_message.hpp"
 #include "k2_fixtures.hpp"
 #include "tarvensim_hl/algorhtim/link_transforms.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"

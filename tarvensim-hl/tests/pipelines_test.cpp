@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fault_message.hpp"
+#include "tarven_testing/fault_message.hpp"
 #include "tarvensim_core/pipeline/clear/clear_accumulated_force.hpp"
 #include "tarvensim_core/pipeline/constraints/solve_constraints.hpp"
 #include "tarvensim_core/pipeline/forward/forward_kinematic.hpp"

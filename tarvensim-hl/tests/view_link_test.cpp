@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fault_message.hpp"
+#include "tarven_testing/fault_message.hpp"
 #include "k2_fixtures.hpp"
 #include "tarvensim_core/data/dynamics/dynamics_data.hpp"
 #include "tarvensim_core/data/kinematics/global_transforms.hpp"

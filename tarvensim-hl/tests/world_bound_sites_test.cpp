@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fault_message.hpp"
+#include "tarven_testing/fault_message.hpp"
 #include "k2_fixtures.hpp"
 #include "tarvensim_hl/compile/worldbound/compile_world_bound.hpp"
 #include "tarvensim_hl/model/world_bound.hpp"

@@ -7,6 +7,7 @@
 #include <Eigen/Core>
 #include <gtest/gtest.h>
 
+#include "tarven_testing/fault_message.hpp"
 #include "narrow_phase_fixtures.hpp"
 #include "phys_collision/collision_tasks/batches.hpp"
 #include "recording_plugin.hpp"

@@ -12,6 +12,7 @@
 #include <Eigen/Geometry>
 #include <gtest/gtest.h>
 
+#include "tarven_testing/fault_message.hpp"
 #include "least_overlap.hpp"
 #include "narrow_phase_fixtures.hpp"
 #include "pair_test_runner.hpp"
@@ -133,7 +134,7 @@ TEST(CapsuleCylinderTesterLimits, APairCountBeyondTheLaneIndexRangeFaults) {
   const phys_collision::collision_tasks::traits::PairTestContext context{
       record.margin, std::size_t{1} << 31, nullptr, record.offset_b, record.orientation_a, record.orientation_b};
   phys_collision::convex_contact_manifold::Convex4ContactManifoldWide manifold;
-  EXPECT_EQ(narrow_phase_fixtures::fault_message([&] {
+  EXPECT_EQ(fault_message([&] {
               phys_collision::collision_tasks::traits::PairWideTest<shapes::CapsuleWide, shapes::CylinderWide>::test(
                   record.shape_a, record.shape_b, context, manifold);
             }),

@@ -9,6 +9,7 @@
 #include <Eigen/Geometry>
 #include <gtest/gtest.h>
 
+#include "tarven_testing/fault_message.hpp"
 #include "narrow_phase_fixtures.hpp"
 #include "phys_collision/collision_tasks/batches.hpp"
 #include "phys_collision/collision_tasks/traits/collision_task.hpp"

@@ -13,6 +13,7 @@
 #include <Eigen/Geometry>
 #include <gtest/gtest.h>
 
+#include "tarven_testing/fault_message.hpp"
 #include "narrow_phase_fixtures.hpp"
 #include "phys_collision/collision_tasks/manifold_candidate_helper/candidate_scalars_reducer.hpp"
 #include "phys_collision/collision_tasks/manifold_candidate_helper/candidates.hpp"
@@ -28,7 +29,6 @@ using phys_collision::shapes::CylinderWide;
 using phys_collision::wide::F32x4;
 using phys_collision::wide::M32x4;
 using phys_collision::wide::Vec3x4;
-using narrow_phase_fixtures::fault_message;
 
 /// A candidate of one lane: face coordinates, depth and feature id.
 struct Point {

@@ -66,16 +66,4 @@ inline void push(phys_collision::collision_tasks::batches::Batches& batches, std
   batches.push(pair_id, {a, b, offset_b, pose_a.orientation, pose_b.orientation}, container, margin);
 }
 
-/// The message of the Fault `action` throws; fails the test when it throws none.
-template <class F>
-std::string fault_message(F&& action) {
-  try {
-    action();
-  } catch (const tarven_utils::Fault& fault) {
-    return fault.message();
-  }
-  ADD_FAILURE() << "expected a Fault";
-  return {};
-}
-
 }  // namespace narrow_phase_fixtures

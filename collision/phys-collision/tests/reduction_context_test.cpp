@@ -5,6 +5,7 @@
 #include <Eigen/Core>
 #include <gtest/gtest.h>
 
+#include "tarven_testing/fault_message.hpp"
 #include "narrow_phase_fixtures.hpp"
 #include "phys_collision/collision_tasks/reduction.hpp"
 

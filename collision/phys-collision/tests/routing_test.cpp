@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "tarven_testing/fault_message.hpp"
 #include "narrow_phase_fixtures.hpp"
 #include "phys_collision/collision_tasks/batches.hpp"
 #include "phys_collision/collision_tasks/routing.hpp"

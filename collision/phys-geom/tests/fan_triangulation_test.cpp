@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fault_message.hpp"
+#include "tarven_testing/fault_message.hpp"
 
 namespace {
 

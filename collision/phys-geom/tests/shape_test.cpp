@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fault_message.hpp"
+#include "tarven_testing/fault_message.hpp"
 
 namespace {
 
