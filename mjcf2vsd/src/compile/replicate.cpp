@@ -1,0 +1,152 @@
+#include "mjcf2vsd/compile/replicate.hpp"
+
+#include <fmt/core.h>
+
+#include "mjcf2vsd/compile/body_tree.hpp"
+#include "mjcf2vsd/compile/replicate_references.hpp"
+
+namespace mjcf2vsd::compile::replicate {
+
+namespace vsd = velkora_scene_descriptor;
+namespace model = mjcf_parser::model;
+using common::Result;
+
+namespace {
+
+/// Whether replicate `outer` stands around replicate `inner` (at any depth).
+bool strictly_encloses(std::optional<std::size_t> outer, std::size_t inner, const SuffixMap::Parents& parents) {
+  if (!outer) return false;
+  for (auto p = parents.at(inner); p; p = parents.at(*p)) {
+    if (*p == *outer) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void SuffixMap::insert(const std::string& name, const std::string& suffix, std::optional<std::size_t> instance) {
+  entries_[name].push_back({suffix, instance});
+}
+
+std::vector<std::string> SuffixMap::get(const std::string& name, const Parents& parents) const {
+  return expand(name, std::nullopt, parents);
+}
+
+std::vector<std::string> SuffixMap::expand(const std::string& name, std::optional<std::optional<std::size_t>> inner,
+                                           const Parents& parents) const {
+  const auto found = entries_.find(name);
+  if (found == entries_.end()) return {};
+  std::vector<std::vector<std::string>> groups;
+  for (const auto& entry : found->second) {
+    // Below the top level only the copies made by a replicate around the inner one count.
+    if (inner && !(*inner && strictly_encloses(entry.instance, **inner, parents))) continue;
+    auto deeper = expand(name + entry.suffix, entry.instance, parents);
+    if (deeper.empty()) {
+      groups.push_back({entry.suffix});
+    } else {
+      for (auto& x : deeper) x = entry.suffix + x;
+      groups.push_back(std::move(deeper));
+    }
+  }
+  std::vector<std::string> out;
+  for (std::size_t p = 0;; ++p) {
+    bool any = false;
+    for (const auto& group : groups) {
+      if (p < group.size()) {
+        out.push_back(group[p]);
+        any = true;
+      }
+    }
+    if (!any) break;
+  }
+  return out;
+}
+
+void ReplicateRecorder::record_link_recursive(const vsd::multibody::link::Link& link, const std::string& suffix,
+                                              std::size_t instance) {
+  if (link.name) links.insert(*link.name, suffix, instance);
+  for (const auto& joint : link.joints) {
+    if (joint.name) joints.insert(*joint.name, suffix, instance);
+  }
+  for (const auto& geom : link.geoms) {
+    if (geom.name) geoms.insert(*geom.name, suffix, instance);
+  }
+  for (const auto& site : link.sites) {
+    if (site.name) sites.insert(*site.name, suffix, instance);
+  }
+  for (const auto& child : link.children) record_link_recursive(child, suffix, instance);
+}
+
+void ReplicateRecorder::gen_replicate_out_tree(vsd::World& world) {
+  if (links.empty() && joints.empty() && geoms.empty() && sites.empty()) return;
+  replicate_tendon(world, *this);
+  replicate_actuator(world, *this);
+  replicate_equality(world, *this);
+  replicate_sensor(world, *this);
+  replicate_collision_ignore(world, *this);
+}
+
+std::string copy_suffix(const std::string& sep, std::uint64_t index, std::uint64_t count) {
+  const auto width = fmt::format("{}", count).size();
+  return fmt::format("{}{:0>{}}", sep, index, width);
+}
+
+Result<vsd::World> compile(model::Replicate replicate, const context::TreeContext& context) {
+  auto& recorder = context.replicate_recorder;
+  const std::size_t instance = recorder.parents.size();
+  recorder.parents.push_back(recorder.open.empty() ? std::nullopt : std::optional(recorder.open.back()));
+  recorder.open.push_back(instance);
+  struct Close {
+    std::vector<std::size_t>& open;
+    ~Close() { open.pop_back(); }
+  } close{recorder.open};
+
+  vsd::World fragment;
+  for (auto& node : replicate.nodes) {
+    auto child = multibody::compile_tree_node(std::move(node), context);
+    if (!child) return std::unexpected(std::move(child.error()));
+    if (auto merged = fragment.merge(std::move(*child)); !merged) {
+      return std::unexpected(common::compile_error(merged.error()));
+    }
+  }
+
+  const std::string sep = replicate.sep.value_or("");
+  Eigen::Quaternionf step_rotation = Eigen::Quaternionf::Identity();
+  if (replicate.euler) {
+    common::OrientationCompiler orientation;
+    orientation.euler = replicate.euler;
+    auto rotation = orientation.compile(context.options, replicate.info);
+    if (!rotation) return std::unexpected(std::move(rotation.error()));
+    step_rotation = *rotation;
+  }
+  const auto o = replicate.offset.value_or(std::array<float, 3>{0, 0, 0});
+  const Eigen::Vector3f step_offset(o[0], o[1], o[2]);
+
+  vsd::World result;
+  vsd::multibody::hierarchy::Placement placement;
+  for (std::uint64_t i = 0; i < replicate.count; ++i) {
+    const auto suffix = copy_suffix(sep, i, replicate.count);
+    vsd::World copy = fragment;
+    copy.hierarchy.apply_transform(placement);
+    for (const auto& body : copy.hierarchy.bodies) {
+      recorder.record_link_recursive(body.link, suffix, instance);
+      // A root body's free joint is copied with it, so what names it is copied too.
+      if (body.free && body.free->name) recorder.joints.insert(*body.free->name, suffix, instance);
+    }
+    for (const auto& geom : copy.hierarchy.geoms) {
+      if (geom.name) recorder.geoms.insert(*geom.name, suffix, instance);
+    }
+    for (const auto& site : copy.hierarchy.sites) {
+      if (site.name) recorder.sites.insert(*site.name, suffix, instance);
+    }
+    copy.modify_name_with_kind(vsd::tools::name::NameModifyKind::Suffix, suffix, true);
+    if (auto merged = result.merge(std::move(copy)); !merged) return std::unexpected(common::compile_error(merged.error()));
+    // Copy k+1 is copy k moved by the offset in copy k's frame, then turned by the step:
+    // t' = t + R(r)·o, r' = s·r (not renormalised).
+    placement.translation = placement.translation + placement.rotation * step_offset;
+    placement.rotation = step_rotation * placement.rotation;
+  }
+  return result;
+}
+
+}  // namespace mjcf2vsd::compile::replicate
