@@ -1,0 +1,276 @@
+#pragma once
+
+// The default broad phase: a pair search over the link tree used as a BVH.
+//
+// Candidates are every pair of colliders on different nodes whose usable world
+// boxes overlap strictly and that the filters accept, plus every pair of an
+// infinite plane and a collider whose box reaches the plane (within the plane's
+// margin), those of the plane's own node included. Never paired: two finite
+// colliders of one node, two root colliders with finite boxes, two planes.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "tarven_utils/fault.hpp"
+#include "tarven_utils/mem/object/object_pools.hpp"
+#include "tarvensim_broadphase/broad_phase/execute_broad_phase.hpp"
+#include "tarvensim_broadphase/broad_phase/pair_filters.hpp"
+#include "tarvensim_broadphase/broad_phase/traversal_filters.hpp"
+#include "tarvensim_broadphase/spatial_acc/test_stack.hpp"
+
+namespace tarvensim_broadphase::broad_phase {
+
+template <class Traversal, class PairFilter>
+struct BvhFilterSet {
+  Traversal traversal_filter;
+  PairFilter pair_filter;
+};
+
+/// Pushes "bvh_node_vs_node" then "bvh_aabb_vs_node" while the profiler switch is on.
+void report_bvh_counters(std::uint32_t node_vs_node, std::uint32_t aabb_vs_node);
+
+/// The working view of one solve.
+template <class Traversal, class PairFilter>
+class BvhSolver {
+public:
+  using Pools = tarven_utils::mem::object::ObjectPools;
+  using NodePair = std::pair<std::uint64_t, std::uint64_t>;
+
+  BvhSolver(const BvhFilterSet<Traversal, PairFilter>& filter, BroadPhaseContext& ctx)
+      : traversal_(filter.traversal_filter),
+        pair_filter_(filter.pair_filter),
+        ctx_(ctx),
+        nodes_(ctx.querier.nodes),
+        colliders_(ctx.querier.colliders),
+        tree_(ctx.bvh_tree),
+        stack_(Pools::take<spatial_acc::TestStack>(ctx.object_pools)),
+        root_hits_(Pools::take<std::unordered_set<std::uint64_t>>(ctx.object_pools)) {}
+
+  void solve() {
+    ctx_.pairs.clear();
+    tree_.refit(nodes_, colliders_, ctx_.world_bounds, ctx_.root_collider_grid.bounds);
+    spatial_acc::TestStack& stack = *stack_;
+    stack.reset();
+    std::uint32_t node_vs_node_count = 0, aabb_vs_node_count = 0;
+    while (!stack.nodes.empty()) {
+      const std::uint64_t n = stack.nodes.back();
+      stack.nodes.pop_back();
+      const std::span<const std::uint64_t> children = nodes_.get_children(n);
+      if (traversal_.accept_subtree(n) && !children.empty()) descend(n, children);
+      while (!stack.aabb_vs_node_pairs.empty() || !stack.node_vs_node_pairs.empty()) {
+        if (!stack.aabb_vs_node_pairs.empty()) {
+          const NodePair p = stack.aabb_vs_node_pairs.back();
+          stack.aabb_vs_node_pairs.pop_back();
+          ++aabb_vs_node_count;
+          test_aabb_and_bvh_intersect(p.first, p.second);
+        } else {
+          const NodePair p = stack.node_vs_node_pairs.back();
+          stack.node_vs_node_pairs.pop_back();
+          ++node_vs_node_count;
+          test_node_vs_node(p.first, p.second);
+        }
+      }
+    }
+    report_bvh_counters(node_vs_node_count, aabb_vs_node_count);
+    plane_pass();
+  }
+
+  /// Own colliders of a against the subtree of b.
+  void test_aabb_and_bvh_intersect(std::uint64_t a, std::uint64_t b) {
+    const auto& na = tree_.node(a);
+    const auto& nb = tree_.node(b);
+    if (!traversal_.accept_node_vs_subtree(a, b)) return;
+    if (!na.self_aabb || !nb.subtree_aabb || !interface::overlaps(*na.self_aabb, *nb.subtree_aabb)) return;
+    test_self_aabb_intersect(a, b);
+    push_aabb_vs_children(a, b);
+  }
+
+  /// Own colliders of a against own colliders of b.
+  void test_self_aabb_intersect(std::uint64_t a, std::uint64_t b) {
+    if (!traversal_.accept_node_vs_node(a, b)) return;
+    const auto& sa = tree_.node(a).self_aabb;
+    const auto& sb = tree_.node(b).self_aabb;
+    if (!sa || !sb || !interface::overlaps(*sa, *sb)) return;
+    const std::span<const std::uint64_t> ca = nodes_.get_colliders(a);
+    const std::span<const std::uint64_t> cb = nodes_.get_colliders(b);
+    if (ca.size() == 1 && cb.size() == 1 && ca[0] != cb[0]) {
+      // The two node boxes are exactly these colliders' boxes: no further test.
+      emit_if_accepted(ca[0], cb[0]);
+      return;
+    }
+    if (a == 0) {
+      test_root_colliders_vs_child_colliders(b);
+      return;
+    }
+    for (const std::uint64_t x : ca) {
+      const interface::OptionalAabb bx = ctx_.world_bounds.get(x).usable_aabb();
+      if (!bx) continue;
+      for (const std::uint64_t y : cb) {
+        if (x == y) continue;
+        const interface::OptionalAabb by = ctx_.world_bounds.get(y).usable_aabb();
+        if (by && interface::overlaps(*bx, *by)) emit_if_accepted(x, y);
+      }
+    }
+  }
+
+  /// Own colliders of b against the root colliders near them, found through the
+  /// root grid.
+  void test_root_colliders_vs_child_colliders(std::uint64_t b) {
+    std::unordered_set<std::uint64_t>& hits = *root_hits_;
+    for (const std::uint64_t y : nodes_.get_colliders(b)) {
+      const interface::OptionalAabb by = ctx_.world_bounds.get(y).usable_aabb();
+      if (!by) continue;
+      hits.clear();
+      ctx_.root_collider_grid.lookup(*by, hits);
+      for (const std::uint64_t r : hits) {
+        const interface::OptionalAabb br = ctx_.world_bounds.get(r).usable_aabb();
+        if (br && interface::overlaps(*br, *by)) emit_if_accepted(r, y);
+      }
+    }
+    hits.clear();
+  }
+
+  /// Node pairs within `a`, or across `a` and `b`; through the grid when allowed and
+  /// the lists hold at least 10 nodes each.
+  void generate_candidate_pairs(std::span<const std::uint64_t> a, const std::span<const std::uint64_t>* b,
+                                std::vector<OrderedPair>& out, bool grid_allowed) {
+    if (b == nullptr) {
+      if (grid_allowed && a.size() >= 10) {
+        spatial_acc::GridSolver::solve(tree_, a, nullptr, ctx_.grid, out);
+        return;
+      }
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        for (std::size_t j = i + 1; j < a.size(); ++j) out.push_back(OrderedPair::from({a[i], a[j]}));
+      }
+      return;
+    }
+    if (grid_allowed && a.size() >= 10 && b->size() >= 10) {
+      spatial_acc::GridSolver::solve(tree_, a, b, ctx_.grid, out);
+      return;
+    }
+    for (const std::uint64_t x : a) {
+      for (const std::uint64_t y : *b) {
+        if (x != y) out.push_back(OrderedPair::from({x, y}));
+      }
+    }
+  }
+
+private:
+  void descend(std::uint64_t n, std::span<const std::uint64_t> children) {
+    spatial_acc::TestStack& stack = *stack_;
+    for (const std::uint64_t c : children) {
+      if (traversal_.accept_node_vs_subtree(n, c)) stack.aabb_vs_node_pairs.emplace_back(n, c);
+      stack.nodes.push_back(c);
+    }
+    auto pairs = Pools::take<std::vector<OrderedPair>>(ctx_.object_pools);
+    generate_candidate_pairs(children, nullptr, *pairs, n == 0);
+    push_node_pairs(*pairs);
+  }
+
+  void test_node_vs_node(std::uint64_t a, std::uint64_t b) {
+    if (!traversal_.accept_subtree_vs_subtree(a, b)) return;
+    const auto& sa = tree_.node(a).subtree_aabb;
+    const auto& sb = tree_.node(b).subtree_aabb;
+    if (!sa || !sb || !interface::overlaps(*sa, *sb)) return;
+    test_self_aabb_intersect(a, b);
+    push_aabb_vs_children(a, b);
+    push_aabb_vs_children(b, a);
+    const std::span<const std::uint64_t> ca = nodes_.get_children(a);
+    const std::span<const std::uint64_t> cb = nodes_.get_children(b);
+    if (ca.empty() || cb.empty()) return;
+    auto pairs = Pools::take<std::vector<OrderedPair>>(ctx_.object_pools);
+    generate_candidate_pairs(ca, &cb, *pairs, false);
+    push_node_pairs(*pairs);
+  }
+
+  void push_aabb_vs_children(std::uint64_t a, std::uint64_t b) {
+    for (const std::uint64_t c : nodes_.get_children(b)) {
+      if (traversal_.accept_node_vs_subtree(a, c)) stack_->aabb_vs_node_pairs.emplace_back(a, c);
+    }
+  }
+
+  void push_node_pairs(const std::vector<OrderedPair>& pairs) {
+    for (const OrderedPair& p : pairs) {
+      if (traversal_.accept_subtree_vs_subtree(p.low, p.high)) stack_->node_vs_node_pairs.emplace_back(p.low, p.high);
+    }
+  }
+
+  void emit_if_accepted(std::uint64_t x, std::uint64_t y) {
+    if (pair_filter_.accept_pair(colliders_, x, y)) ctx_.pairs.push_back(OrderedPair::from({x, y}));
+  }
+
+  /// An infinite plane p with normal N (the shape-axis column of its world
+  /// rotation), offset d = N·t and margin m touches a box when the box's lowest
+  /// point along N, q_i = min_i where N_i ≥ 0 else max_i, lies at most m above it:
+  /// N·q − d ≤ m.
+  struct Plane {
+    Eigen::Vector3f normal;
+    float offset;
+    float margin;
+    bool touches(const interface::Aabb3& box) const {
+      const Eigen::Vector3f q = (normal.array() >= 0.0f).select(box.min, box.max);
+      return normal.dot(q) - offset <= margin;
+    }
+  };
+
+  Plane plane_of(std::uint64_t p) const {
+    const interface::ColliderWorldBound& world = ctx_.world_bounds.get(p);
+    const interface::ColliderLocalBound& local = colliders_.local_bound(p);
+    if (!world.is_infinite() || !local.is_infinite()) {
+      tarven_utils::fault("internal error: entered unreachable code: an infinite collider with a finite bound");
+    }
+    const Eigen::Vector3f normal = world.pose.rotation.toRotationMatrix().col(static_cast<Eigen::Index>(ctx_.plane_axis));
+    return Plane{normal, normal.dot(world.pose.translation), local.margin};
+  }
+
+  void plane_pass() {
+    auto& stack = stack_->infinite_vs_node_pairs;
+    for (const std::uint64_t p : ctx_.infinite_colliders) stack.emplace_back(0, p);
+    while (!stack.empty()) {
+      const auto [n, p] = stack.back();
+      stack.pop_back();
+      const Plane plane = plane_of(p);
+      const auto& node = tree_.node(n);
+      if (!node.subtree_aabb || !plane.touches(*node.subtree_aabb)) continue;
+      const std::uint64_t owner = colliders_.owner_node(p);
+      if (traversal_.accept_node_vs_node(owner, n) && node.self_aabb && plane.touches(*node.self_aabb)) {
+        for (const std::uint64_t x : nodes_.get_colliders(n)) {
+          if (x == p) continue;
+          const interface::OptionalAabb bx = ctx_.world_bounds.get(x).usable_aabb();
+          if (bx && plane.touches(*bx)) emit_if_accepted(p, x);
+        }
+      }
+      for (const std::uint64_t c : nodes_.get_children(n)) {
+        if (traversal_.accept_node_vs_subtree(owner, c)) stack.emplace_back(c, p);
+      }
+    }
+  }
+
+  const Traversal& traversal_;
+  const PairFilter& pair_filter_;
+  BroadPhaseContext& ctx_;
+  const interface::LinkQuerier& nodes_;
+  const interface::QueryCollider& colliders_;
+  spatial_acc::BvhTree& tree_;
+  tarven_utils::mem::object::Guard<spatial_acc::TestStack> stack_;
+  tarven_utils::mem::object::Guard<std::unordered_set<std::uint64_t>> root_hits_;
+};
+
+/// The BVH algorithm with its filter set ("Bvh", kind 0).
+template <class Traversal, class PairFilter>
+class BvhBroadPhase final : public ExecuteBroadPhase {
+public:
+  explicit BvhBroadPhase(BvhFilterSet<Traversal, PairFilter> filter) : filter(std::move(filter)) {}
+
+  std::string_view name() const override { return "Bvh"; }
+  AccelerationStructureKind acceleration_structure_kind() const override { return AccelerationStructureKind::Bvh; }
+  void solve(BroadPhaseContext& ctx) const override { BvhSolver<Traversal, PairFilter>(filter, ctx).solve(); }
+
+  BvhFilterSet<Traversal, PairFilter> filter;
+};
+
+}  // namespace tarvensim_broadphase::broad_phase

@@ -1,0 +1,64 @@
+#pragma once
+
+// Colliders as the broad phase sees them, their world bounds and the cache of them.
+
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "tarvensim_broadphase/interface/collider_bound.hpp"
+#include "tarvensim_broadphase/interface/world_pose.hpp"
+
+namespace tarvensim_broadphase::interface {
+
+/// The scene's colliders, the link count L and the local bounds in use.
+struct QueryCollider {
+  std::span<const tarvensim_core::model::collider::Collider> colliders;
+  std::uint64_t link_count = 0;
+  std::span<const ColliderLocalBound> local_bounds;
+
+  std::uint64_t len() const { return colliders.size(); }
+  /// The link index, or L + the mocap index.
+  std::uint64_t owner_node(std::uint64_t collider) const;
+  const tarvensim_core::model::collider::Collider& collider(std::uint64_t index) const;
+  const ColliderLocalBound& local_bound(std::uint64_t index) const;
+
+  /// W = pose(owner node) ∘ local pose; `Infinite(W)` for an infinite bound, else
+  /// `Finite` of the local box placed by W.
+  template <class PoseProvider>
+  ColliderWorldBound calc_world_aabb(std::uint64_t index, const PoseProvider& poses) const {
+    const ColliderLocalBound& local = local_bound(index);
+    const Pose world = poses.get_world_pose(owner_node(index)) * local_pose(collider(index));
+    if (local.is_infinite()) return ColliderWorldBound::infinite(world);
+    return ColliderWorldBound::finite(place_box(world, local.box));
+  }
+};
+
+/// The world bound of every collider, indexed by collider, kept between steps.
+struct ColliderWorldBoundCache {
+  std::vector<ColliderWorldBound> bounds;
+
+  /// Faults with "Collider index {} out of bounds for collider_world_aabbs with
+  /// length {}" beyond the cache.
+  const ColliderWorldBound& get(std::uint64_t collider) const;
+  std::uint64_t len() const { return bounds.size(); }
+  void clear() { bounds.clear(); }
+
+  /// Rebuilds every entry when the length differs from the collider count;
+  /// otherwise recomputes every collider not owned by node 0 (root colliders never
+  /// move).
+  void update(const QueryCollider& colliders, const GlobalTransformPoses& poses);
+};
+
+/// Root colliders' world boxes computed at build time (absent for infinite ones).
+struct RootColliderWorldAabbs {
+  const std::unordered_map<std::uint64_t, OptionalAabb>& map;
+
+  OptionalAabb get_world_aabb(std::uint64_t collider) const {
+    const auto it = map.find(collider);
+    return it == map.end() ? std::nullopt : it->second;
+  }
+};
+
+}  // namespace tarvensim_broadphase::interface

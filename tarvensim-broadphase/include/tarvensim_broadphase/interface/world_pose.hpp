@@ -1,0 +1,28 @@
+#pragma once
+
+// Node world poses: from a world's global transforms, or the identity.
+
+#include <cstdint>
+#include <span>
+
+#include "tarvensim_broadphase/interface/pose.hpp"
+#include "velkora_math/spatial/transform.hpp"
+
+namespace tarvensim_broadphase::interface {
+
+/// Node poses read from the global transforms (links, then mocap bodies). A
+/// transform stores E = Rᵀ and the origin r, so the pose is (quaternion of Eᵀ, r).
+/// A node beyond the transforms faults.
+struct GlobalTransformPoses {
+  std::span<const velkora_math::spatial::transform::PluckerTransform> transforms;
+
+  Pose get_world_pose(std::uint64_t node) const;
+};
+
+/// Every node at the origin, unrotated: colliders of the world link are placed by
+/// their local poses alone when the model is built.
+struct IdentityWorldPose {
+  Pose get_world_pose(std::uint64_t) const { return Pose{}; }
+};
+
+}  // namespace tarvensim_broadphase::interface

@@ -1,0 +1,38 @@
+#pragma once
+
+// The link tree used as a bounding-volume hierarchy.
+
+#include <cstdint>
+#include <vector>
+
+#include "tarvensim_broadphase/interface/aabb.hpp"
+#include "tarvensim_broadphase/interface/link_querier.hpp"
+#include "tarvensim_broadphase/interface/query_collider.hpp"
+
+namespace tarvensim_broadphase::spatial_acc {
+
+/// Bounds of one node: of its own colliders (for node 0, the root colliders), and
+/// of everything in its subtree.
+struct BvhNode {
+  interface::OptionalAabb subtree_aabb;
+  interface::OptionalAabb self_aabb;
+};
+
+/// One node per link and mocap body; only the bounds change from step to step.
+struct BvhTree {
+  std::vector<BvhNode> nodes;
+
+  /// The node's subtree bound (this is how the grid search sees nodes).
+  interface::OptionalAabb get_world_aabb(std::uint64_t node) const;
+  const BvhNode& node(std::uint64_t index) const;
+  void clear() { nodes.clear(); }
+
+  /// Recomputes every node: node 0's own bound is `root_bounds`; every other
+  /// collider with a usable world box grows its owner's own bound; then, from the
+  /// highest node down, each subtree bound (own bound included) grows its parent's.
+  /// Parents carry lower indices than children, so one backward pass suffices.
+  void refit(const interface::LinkQuerier& nodes_querier, const interface::QueryCollider& colliders,
+             const interface::ColliderWorldBoundCache& world_bounds, const interface::OptionalAabb& root_bounds);
+};
+
+}  // namespace tarvensim_broadphase::spatial_acc

@@ -1,0 +1,170 @@
+#pragma once
+
+// A uniform 2-D grid flattened along the scene's thinnest axis, and the candidate
+// pair search over it.
+
+#include <algorithm>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <fmt/core.h>
+
+#include "tarven_utils/fault.hpp"
+#include "tarvensim_broadphase/interface/aabb.hpp"
+#include "tarvensim_core/utils/ordered_pair.hpp"
+
+namespace tarvensim_broadphase::spatial_acc {
+
+using interface::Aabb3;
+using interface::OptionalAabb;
+using tarvensim_core::utils::OrderedPair;
+
+/// Anything that gives an optional world box per item index.
+template <class S>
+concept GetWorldAabb = requires(const S& s, std::uint64_t i) {
+  { s.get_world_aabb(i) } -> std::convertible_to<OptionalAabb>;
+};
+
+/// A cell: (u index, v index).
+struct Cell {
+  std::uint64_t u = 0;
+  std::uint64_t v = 0;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+struct CellHash {
+  std::size_t operator()(const Cell& c) const noexcept {
+    return std::hash<std::uint64_t>{}(c.u * 0x9E3779B97F4A7C15ull ^ c.v);
+  }
+};
+
+struct CellEntry {
+  std::vector<std::uint64_t> first;
+  std::vector<std::uint64_t> second;
+};
+
+/// Inclusive cell range [u_first, u_last] × [v_first, v_last]; empty when a
+/// first index exceeds its last.
+struct CellRange {
+  std::uint64_t u_first = 0, u_last = 0, v_first = 0, v_last = 0;
+  bool is_empty() const { return u_first > u_last || v_first > v_last; }
+};
+
+/// The grid: axis `axis` is flattened, cells cover the other two axes (u, v):
+/// (Y, Z) for X, (X, Z) for Y, (X, Y) for Z.
+struct GridInfo {
+  std::uint64_t axis = 2;
+  std::unordered_map<Cell, CellEntry, CellHash> cells;
+  std::unordered_set<Cell, CellHash> occupied;
+  float origin_u = 0.0f, origin_v = 0.0f, max_u = 0.0f, max_v = 0.0f;
+  std::uint64_t count_v = 0, count_u = 0;
+  float cell_size_u = 0.0f, cell_size_v = 0.0f;
+  bool bipartite = false;
+
+  /// Back to the empty state (axis 2, no cells, zero extent and counts, not
+  /// bipartite); cell sizes are kept, and so are the cell lists' allocations.
+  void reset();
+
+  /// Lays the grid out over the union box U of n items:
+  ///   flattened axis = the thinnest extent of U (ties prefer X, then Y);
+  ///   extent_u,v = max(hi − lo, 0.001); c = ⌈n/10⌉;
+  ///   n_u = ⌈√(extent_u / extent_v · c)⌉, n_v = ⌈c / n_u⌉;
+  ///   count = max(n, 2), cell size = extent / count.
+  /// n_u = 0 faults with "attempt to divide by zero".
+  void layout(const Aabb3& u, std::uint64_t n);
+
+  /// The inclusive cell range a box covers; a maximum on a cell boundary does not
+  /// reach into the next cell.
+  CellRange calc_cell_coords_bounds(const Aabb3& box) const;
+
+  /// Places every item with a box into the cells it covers, into the first lists,
+  /// or into the second lists (and marks the grid bipartite) when `second` is set.
+  template <GetWorldAabb S>
+  void insert_set(std::span<const std::uint64_t> items, bool second, const S& source) {
+    for (const std::uint64_t item : items) {
+      const OptionalAabb box = source.get_world_aabb(item);
+      if (!box) continue;
+      const CellRange range = calc_cell_coords_bounds(*box);
+      for (std::uint64_t u = range.u_first; u <= range.u_last && !range.is_empty(); ++u) {
+        for (std::uint64_t v = range.v_first; v <= range.v_last; ++v) insert_item(Cell{u, v}, item, second);
+      }
+    }
+  }
+
+  /// The grid axes (u, v) of the flattened axis.
+  std::pair<int, int> grid_axes() const;
+
+private:
+  void insert_item(const Cell& cell, std::uint64_t item, bool second);
+};
+
+/// Pushes the profiler's "grid_pairs" metric when the profiler switch is on.
+void report_grid_pairs(std::size_t count);
+
+struct GridSolver {
+  /// Appends candidate pairs of items sharing a cell: within `a` when `b` is
+  /// absent, else across `a` and `b` only. Each pair is reported once, from the
+  /// lower corner of the two items' common cell range. No box test and no filter:
+  /// callers test the candidates.
+  template <GetWorldAabb S>
+  static void solve(const S& source, std::span<const std::uint64_t> a, const std::span<const std::uint64_t>* b,
+                    GridInfo& grid, std::vector<OrderedPair>& out) {
+    grid.reset();
+    OptionalAabb all;
+    for (const std::uint64_t i : a) {
+      if (const OptionalAabb box = source.get_world_aabb(i)) interface::include_aabb(all, *box);
+    }
+    if (b != nullptr) {
+      for (const std::uint64_t i : *b) {
+        if (const OptionalAabb box = source.get_world_aabb(i)) interface::include_aabb(all, *box);
+      }
+    }
+    if (!all) return;
+    grid.layout(*all, a.size() + (b != nullptr ? b->size() : 0));
+    grid.insert_set(a, false, source);
+    if (b != nullptr) grid.insert_set(*b, true, source);
+    for (const Cell& cell : grid.occupied) {
+      const auto it = grid.cells.find(cell);
+      if (it == grid.cells.end()) tarven_utils::fault("never fail");
+      const CellEntry& entry = it->second;
+      if (b != nullptr) {
+        for (const std::uint64_t x : entry.first) {
+          for (const std::uint64_t y : entry.second) consider(source, grid, cell, x, y, out);
+        }
+      } else {
+        for (std::size_t p = 0; p < entry.first.size(); ++p) {
+          for (std::size_t q = p + 1; q < entry.first.size(); ++q) {
+            consider(source, grid, cell, entry.first[p], entry.first[q], out);
+          }
+        }
+      }
+    }
+    report_grid_pairs(out.size());
+  }
+
+private:
+  template <GetWorldAabb S>
+  static void consider(const S& source, const GridInfo& grid, const Cell& cell, std::uint64_t a, std::uint64_t b,
+                       std::vector<OrderedPair>& out) {
+    const OptionalAabb box_a = source.get_world_aabb(a);
+    const OptionalAabb box_b = source.get_world_aabb(b);
+    if (!box_a || !box_b) tarven_utils::fault("unreachable for grided nodes");
+    const CellRange ra = grid.calc_cell_coords_bounds(*box_a);
+    const CellRange rb = grid.calc_cell_coords_bounds(*box_b);
+    const bool overlap_u = ra.u_first <= rb.u_last && rb.u_first <= ra.u_last;
+    const bool overlap_v = ra.v_first <= rb.v_last && rb.v_first <= ra.v_last;
+    if (overlap_u && overlap_v) {
+      // Both items share every cell of the overlap: report from its lower corner only.
+      const Cell corner{std::max(ra.u_first, rb.u_first), std::max(ra.v_first, rb.v_first)};
+      if (!(corner == cell)) return;
+    }
+    out.push_back(OrderedPair::from({a, b}));
+  }
+};
+
+}  // namespace tarvensim_broadphase::spatial_acc

@@ -1,0 +1,43 @@
+#pragma once
+
+// The colliders fixed to the world, indexed once in a uniform grid.
+
+#include <cstdint>
+#include <span>
+#include <unordered_set>
+
+#include "tarvensim_broadphase/spatial_acc/grid.hpp"
+
+namespace tarvensim_broadphase::spatial_acc {
+
+struct RootColliderGrid {
+  GridInfo grid;
+  /// Union of the root colliders' world boxes; absent when none has one.
+  OptionalAabb bounds;
+
+  /// Bounds and grid over `roots`, whose boxes `aabbs` gives (absent for an
+  /// infinite or unusable one). The grid keeps its cells; the pairs its search
+  /// finds are dropped: two root colliders are never paired.
+  template <GetWorldAabb S>
+  static RootColliderGrid make(std::span<const std::uint64_t> roots, const S& aabbs) {
+    RootColliderGrid out;
+    for (const std::uint64_t r : roots) {
+      if (const OptionalAabb box = aabbs.get_world_aabb(r)) interface::include_aabb(out.bounds, *box);
+    }
+    std::vector<OrderedPair> discarded;
+    GridSolver::solve(aabbs, roots, nullptr, out.grid, discarded);
+    return out;
+  }
+
+  /// Inserts into `found` every root collider listed in a cell `box` covers (each
+  /// once, whatever the number of cells it spans). An empty grid finds nothing.
+  void lookup(const Aabb3& box, std::unordered_set<std::uint64_t>& found) const;
+
+  /// The empty grid: no bounds, no cells.
+  void reset() {
+    grid.reset();
+    bounds.reset();
+  }
+};
+
+}  // namespace tarvensim_broadphase::spatial_acc

@@ -1,0 +1,31 @@
+#pragma once
+
+// The explicit stacks of one BVH pair search, pooled per thread.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace tarvensim_broadphase::spatial_acc {
+
+struct TestStack {
+  /// Nodes awaiting descent; starts as [0].
+  std::vector<std::uint64_t> nodes{0};
+  /// (a, b): subtree of a against subtree of b.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> node_vs_node_pairs;
+  /// (a, b): own colliders of a against the subtree of b.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> aabb_vs_node_pairs;
+  /// (node, plane collider) of the infinite-plane pass.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> infinite_vs_node_pairs;
+
+  /// Back to [0] and empty pair stacks, capacities kept.
+  void reset() {
+    nodes.clear();
+    nodes.push_back(0);
+    node_vs_node_pairs.clear();
+    aabb_vs_node_pairs.clear();
+    infinite_vs_node_pairs.clear();
+  }
+};
+
+}  // namespace tarvensim_broadphase::spatial_acc

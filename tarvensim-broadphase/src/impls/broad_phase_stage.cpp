@@ -1,0 +1,97 @@
+#include <memory>
+
+#include "tarvensim_broadphase/impls/model/broad_phase_model.hpp"
+#include "tarvensim_broadphase/impls/stage/broad_phase_pairs.hpp"
+#include "tarvensim_broadphase/impls/stage/broad_phase_stage.hpp"
+#include "tarvensim_broadphase/impls/stage/broad_phase_workspace.hpp"
+#include "tarvensim_broadphase/impls/stage/geom_size_caches.hpp"
+#include "tarvensim_broadphase/impls/stage/world_key.hpp"
+#include "tarvensim_core/data/instance_state.hpp"
+#include "tarvensim_core/data/kinematics/global_transforms.hpp"
+#include "tarvensim_core/data/pipeline_data.hpp"
+#include "tarvensim_core/model/options/options.hpp"
+#include "tarvensim_hl/model/apparent/apparent_model.hpp"
+#include "tarvensim_hl/model/collider/geom_sizes.hpp"
+
+namespace tarvensim_broadphase::impls::stage {
+
+namespace {
+
+using tarven_utils::mem::object::ObjectPools;
+using tarvensim_core::utils::OrderedPair;
+
+std::uint64_t world_key(tarvensim_core::data::InstanceState& world) {
+  if (!world.contains<BroadPhaseWorldKey>()) world.insert(BroadPhaseWorldKey{});
+  return world.get<BroadPhaseWorldKey>().id();
+}
+
+/// Runs the model's algorithm for one world and appends its pairs to `out`.
+void run_broad_phase(tarvensim_core::pipeline::StepContext ctx, tarven_utils::mem::object::ObjectPoolsCell& pools,
+                     BroadPhaseWorkspace& ws, std::vector<OrderedPair>& out) {
+  auto pairs = ObjectPools::take<std::vector<OrderedPair>>(pools);
+  const auto& store = ctx.model.store();
+  const auto& scene = store.get<tarvensim_core::model::scene::LowPhyScene>();
+  const auto& model = store.get<model::BroadPhaseModel>();
+  const auto& algorithm = store.get<model::BroadPhaseAlgorithm>();
+  const auto& apparent = store.get<tarvensim_hl::model::apparent::ApparentModel>();
+  const interface::ShapeBoundAssets assets = model::shape_bound_assets(store);
+  const auto& transforms = ctx.world.get<tarvensim_core::data::kinematics::GlobalTransforms>();
+  const auto* sizes = ctx.world.try_get<tarvensim_hl::model::collider::GeomSizes>();
+
+  const GeomSizeContext size_ctx{scene, apparent, sizes, model, assets, world_key(ctx.world), false};
+  if (update_geom_size_caches(ws, size_ctx)) ws.world_bounds.clear();
+  const bool own_bounds = sizes != nullptr;
+
+  const broad_phase::SceneQuerier querier{
+      interface::GlobalTransformPoses{transforms.transforms},
+      interface::LinkQuerier{scene.links, scene.mocaps, own_bounds ? ws.node_local_bounds : model.node_local_bounds,
+                             model.root_nodes},
+      interface::QueryCollider{scene.colliders, scene.links.size(),
+                               own_bounds ? ws.collider_local_bounds : model.collider_local_bounds},
+  };
+  broad_phase::BroadPhaseContext bp_ctx{
+      scene.shape_axis, querier,      model.infinite_colliders, pools, ws.grid, ws.bvh_tree, ws.acceleration_kind,
+      ws.world_bounds,  own_bounds ? ws.root_collider_grid : model.root_collider_grid,         *pairs,
+  };
+  algorithm.algorithm->execute(bp_ctx);
+  out.insert(out.end(), pairs->begin(), pairs->end());
+}
+
+}  // namespace
+
+void BroadPhase::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
+                               tarven_utils::mem::object::ObjectPoolsCell& pools) const {
+  auto& data = ctx.pipeline_data.data;
+  BroadPhasePairs& pairs = ctx.pipeline_data.ensure<BroadPhasePairs>();
+  if (!data.contains<BroadPhaseWorkspace>()) {
+    BroadPhaseWorkspace ws;
+    ws.prepare_for_model(ctx.model);
+    data.insert(std::move(ws));
+  }
+  BroadPhaseWorkspace& ws = *data.try_get_mut<BroadPhaseWorkspace>();
+  const auto& options = ctx.model.store().get<tarvensim_core::model::options::Options>();
+  const bool keep = ctx.model.store().get<model::BroadPhaseModel>().report_flags.pairs ||
+                    !(options.disable_constraints || options.disable_contacts);
+  pairs.pairs.clear();
+  run_broad_phase(ctx, pools, ws, pairs.pairs);
+  if (!keep) pairs.pairs.clear();
+}
+
+void BroadPhaseReportStage::run(tarvensim_core::pipeline::StepContext ctx) const {
+  const auto& flags = ctx.model.store().get<model::BroadPhaseModel>().report_flags;
+  auto& data = ctx.pipeline_data.data;
+  if (flags.workspace) {
+    const BroadPhaseWorkspace& ws = data.get<BroadPhaseWorkspace>();
+    ctx.world.insert_boxed(std::unique_ptr<tarvensim_core::plugin::AnyData>(new BroadPhaseWorkspace(ws)));
+  } else {
+    ctx.world.remove<BroadPhaseWorkspace>();
+  }
+  if (flags.pairs) {
+    const BroadPhasePairs& pairs = ctx.pipeline_data.ensure<BroadPhasePairs>();
+    ctx.world.insert_boxed(std::unique_ptr<tarvensim_core::plugin::AnyData>(new BroadPhasePairs(pairs)));
+  } else {
+    ctx.world.remove<BroadPhasePairs>();
+  }
+}
+
+}  // namespace tarvensim_broadphase::impls::stage

@@ -1,0 +1,62 @@
+// Refit of the link tree's bounds.
+
+#include <gtest/gtest.h>
+
+#include "broadphase_fixtures.hpp"
+#include "tarvensim_broadphase/broad_phase/bvh_broad_phase.hpp"
+
+namespace {
+
+using namespace bp_fixtures;
+using namespace tarvensim_broadphase::broad_phase;
+using tarvensim_broadphase::interface::Aabb3;
+
+const BvhBroadPhase<AllPairs, PairFilters<CollisionMaskPairFilter>> kBvh({});
+
+Aabb3 cube_at(const Eigen::Vector3f& c, float h) { return Aabb3{c.array() - h, c.array() + h}; }
+
+TEST(BvhTree, WorldLinkOnlyTreeHasTheRootBounds) {
+  LowPhyScene scene = world_only();
+  add_collider(scene, BodyRef::link(0), box(1, 1, 1), Eigen::Vector3f(0, 0, 2));
+  add_collider(scene, BodyRef::link(0), plane());
+  Harness h(scene);
+  EXPECT_TRUE(h.run(kBvh).empty());
+  ASSERT_EQ(h.ws.bvh_tree.nodes.size(), 1u);
+  EXPECT_EQ(h.ws.bvh_tree.nodes[0].self_aabb, h.bp.root_collider_grid.bounds);
+  EXPECT_EQ(h.ws.bvh_tree.nodes[0].subtree_aabb, h.bp.root_collider_grid.bounds);
+  EXPECT_EQ(*h.bp.root_collider_grid.bounds, cube_at(Eigen::Vector3f(0, 0, 2), 1));
+}
+
+TEST(BvhTree, EmptyLinksMocapsAndPlanes) {
+  LowPhyScene scene = world_only();
+  add_collider(scene, BodyRef::link(0), plane());
+  const auto empty = add_link(scene, 0);
+  const auto child = add_link(scene, empty);
+  add_collider(scene, BodyRef::link(child), sphere(0.5f));
+  add_collider(scene, BodyRef::link(child), plane());
+  add_mocap(scene);
+  add_collider(scene, BodyRef::mocap(0), sphere(0.25f));
+  Harness h(scene);
+  h.transforms[child] = transform_of(Eigen::Quaternionf::Identity(), Eigen::Vector3f(1, 0, 0));
+  h.transforms[3] = transform_of(Eigen::Quaternionf::Identity(), Eigen::Vector3f(-2, 0, 0));  // mocap node L + 0
+  (void)h.run(kBvh);
+  const auto& nodes = h.ws.bvh_tree.nodes;
+  ASSERT_EQ(nodes.size(), 4u);
+  EXPECT_FALSE(nodes[empty].self_aabb.has_value());
+  EXPECT_EQ(nodes[empty].subtree_aabb, cube_at(Eigen::Vector3f(1, 0, 0), 0.5f));
+  EXPECT_EQ(nodes[child].self_aabb, cube_at(Eigen::Vector3f(1, 0, 0), 0.5f));  // the plane adds nothing
+  EXPECT_EQ(nodes[3].self_aabb, cube_at(Eigen::Vector3f(-2, 0, 0), 0.25f));
+  EXPECT_FALSE(nodes[0].self_aabb.has_value());  // only an infinite root collider
+  EXPECT_EQ(nodes[0].subtree_aabb, (Aabb3{Eigen::Vector3f(-2.25f, -0.5f, -0.5f), Eigen::Vector3f(1.5f, 0.5f, 0.5f)}));
+}
+
+TEST(BvhTree, ModelWithoutCollidersGivesNoPairsAndAnEmptyCache) {
+  LowPhyScene scene = world_only();
+  add_link(scene, 0);
+  Harness h(scene);
+  EXPECT_TRUE(h.run(kBvh).empty());
+  EXPECT_EQ(h.ws.world_bounds.len(), 0u);
+  EXPECT_EQ(h.ws.acceleration_kind, AccelerationStructureKind::Bvh);
+}
+
+}  // namespace

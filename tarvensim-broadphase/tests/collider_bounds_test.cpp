@@ -1,0 +1,153 @@
+// Collider local and world bounds, node placement, pose conversion and the world-bound cache.
+
+#include <cmath>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "broadphase_fixtures.hpp"
+#include "tarven_utils/fault.hpp"
+#include "tarvensim_broadphase/interface/link_querier.hpp"
+#include "tarvensim_broadphase/interface/query_collider.hpp"
+
+namespace {
+
+using namespace bp_fixtures;
+using namespace tarvensim_broadphase::interface;
+
+Aabb3 sym(float x, float y, float z) { return Aabb3{Eigen::Vector3f(-x, -y, -z), Eigen::Vector3f(x, y, z)}; }
+
+struct LocalCase {
+  const char* name;
+  Shape shape;
+  float margin;
+  std::uint64_t axis;
+  Aabb3 expected;
+};
+
+TEST(ColliderBounds, LocalBoundsOfShapes) {
+  const tarven_utils::asset::AssetSet<tarvensim_core::model::hfield::HField> hfields;
+  const ShapeBoundAssets assets{hfields};
+  const LocalCase cases[] = {
+      {"capsule along Z", Shape{Shape::Capsule{0.5f, 0.1f}}, 0.0f, 2, sym(0.1f, 0.1f, 0.6f)},
+      {"capsule along X", Shape{Shape::Capsule{0.5f, 0.1f}}, 0.0f, 0, sym(0.6f, 0.1f, 0.1f)},
+      {"cylinder along Y", Shape{Shape::Cylinder{0.5f, 0.25f}}, 0.0f, 1, sym(0.25f, 0.5f, 0.25f)},
+      {"cube, margin 0.02", box(0.5f, 0.5f, 0.5f), 0.02f, 2, sym(0.52f, 0.52f, 0.52f)},
+      {"cube, margin 0", box(0.5f, 0.5f, 0.5f), 0.0f, 2, sym(0.5f, 0.5f, 0.5f)},
+      {"sphere", sphere(0.3f), 0.0f, 2, sym(0.3f, 0.3f, 0.3f)},
+      {"ellipsoid", Shape{Shape::Ellipsoid{Eigen::Vector3f(0.1f, 0.2f, 0.3f)}}, 0.0f, 2, sym(0.1f, 0.2f, 0.3f)},
+  };
+  for (const LocalCase& c : cases) {
+    const ColliderLocalBound bound = local_bound(c.shape, c.margin, c.axis, assets);
+    ASSERT_FALSE(bound.is_infinite()) << c.name;
+    EXPECT_TRUE(bound.box.min.isApprox(c.expected.min) && bound.box.max.isApprox(c.expected.max)) << c.name;
+  }
+  EXPECT_EQ(local_bound(plane(), 0.3f, 2, assets), ColliderLocalBound::infinite(0.3f));
+}
+
+struct FaultCase {
+  const char* name;
+  Shape shape;
+  const char* message;
+};
+
+TEST(ColliderBounds, ShapeChecksFaultWithTheirMessages) {
+  const tarven_utils::asset::AssetSet<tarvensim_core::model::hfield::HField> hfields;
+  const ShapeBoundAssets assets{hfields};
+  const FaultCase cases[] = {
+      {"sphere", sphere(0.0f), "assertion failed: radius > 0.0"},
+      {"cylinder radius", Shape{Shape::Cylinder{-1.0f, 0.0f}}, "assertion failed: radius > 0.0"},
+      {"cylinder height", Shape{Shape::Cylinder{0.0f, 1.0f}}, "assertion failed: half_height > 0.0"},
+      {"capsule", Shape{Shape::Capsule{-0.1f, 1.0f}}, "assertion failed: half_height >= 0.0"},
+      {"cuboid y", box(1.0f, 0.0f, 1.0f), "assertion failed: length[1] > 0.0"},
+      {"ellipsoid", Shape{Shape::Ellipsoid{Eigen::Vector3f(1, 1, 0)}}, "Ellipsoid semi-axes must be positive"},
+      {"height field", Shape{Shape::HField{0}}, "invalid hfield id"},
+      {"hull", Shape{Shape::ConvexHull{3}}, "missing runtime convex hull index for convex hull shape 3"},
+      {"sdf", Shape{Shape::Sdf{4}}, "missing runtime SDF octree index for SDF shape 4"},
+  };
+  for (const FaultCase& c : cases) {
+    try {
+      (void)local_bound(c.shape, 0.0f, 2, assets);
+      ADD_FAILURE() << c.name << ": no fault";
+    } catch (const tarven_utils::Fault& f) {
+      EXPECT_STREQ(f.what(), c.message) << c.name;
+    }
+  }
+}
+
+TEST(ColliderBounds, NodePlacementOfARotatedBox) {
+  const Pose pose{Eigen::Quaternionf(Eigen::AngleAxisf(static_cast<float>(M_PI / 4), Eigen::Vector3f::UnitZ())),
+                  Eigen::Vector3f::Zero()};
+  const Aabb3 placed = place_box(pose, sym(0.5f, 0.5f, 0.5f));
+  const float r = std::sqrt(0.5f);
+  EXPECT_NEAR(placed.max.x(), r, 1e-6f);
+  EXPECT_NEAR(placed.min.y(), -r, 1e-6f);
+  EXPECT_NEAR(placed.max.z(), 0.5f, 1e-6f);
+}
+
+TEST(ColliderBounds, RotationMatrixToQuaternion) {
+  const Eigen::Quaternionf identity = rotation_to_quaternion(Eigen::Matrix3f::Identity());
+  EXPECT_EQ(identity.coeffs(), Eigen::Vector4f(0, 0, 0, 1));
+  // One rotation per branch of the construction: positive trace, then m00, m11, m22 largest.
+  const Eigen::Quaternionf rotations[] = {
+      Eigen::Quaternionf(Eigen::AngleAxisf(0.3f, Eigen::Vector3f(1, 2, 3).normalized())),
+      Eigen::Quaternionf(Eigen::AngleAxisf(3.0f, Eigen::Vector3f::UnitX())),
+      Eigen::Quaternionf(Eigen::AngleAxisf(3.0f, Eigen::Vector3f::UnitY())),
+      Eigen::Quaternionf(Eigen::AngleAxisf(3.0f, Eigen::Vector3f(0.1f, 0.2f, 1.0f).normalized())),
+  };
+  for (const auto& q : rotations) {
+    const Eigen::Quaternionf back = rotation_to_quaternion(q.toRotationMatrix());
+    EXPECT_NEAR(back.norm(), 1.0f, 1e-5f);
+    EXPECT_TRUE(back.toRotationMatrix().isApprox(q.toRotationMatrix(), 1e-5f));
+  }
+}
+
+TEST(ColliderBounds, LinkQuerierListsMocapNodesAfterTheWorldChildren) {
+  LowPhyScene scene = world_only();
+  const auto a = add_link(scene, 0);
+  add_link(scene, a);
+  add_mocap(scene);
+  add_mocap(scene);
+  Harness h(scene);
+  const LinkQuerier q{h.scene().links, h.scene().mocaps, h.bp.node_local_bounds, h.bp.root_nodes};
+  EXPECT_EQ(q.len(), 5u);
+  EXPECT_THAT(q.get_children(0), ::testing::ElementsAre(1, 3, 4));
+  EXPECT_THAT(q.get_children(1), ::testing::ElementsAre(2));
+  EXPECT_TRUE(q.get_children(3).empty());
+  EXPECT_EQ(q.get_parent(0), std::nullopt);
+  EXPECT_EQ(q.get_parent(2), std::optional<std::uint64_t>(1));
+  EXPECT_EQ(q.get_parent(4), std::optional<std::uint64_t>(0));
+  EXPECT_THROW((void)q.get_colliders(5), tarven_utils::Fault);
+}
+
+TEST(ColliderBounds, WorldBoundCacheKeepsRootCollidersAndFollowsMovingPlanes) {
+  LowPhyScene scene = world_only();
+  add_collider(scene, BodyRef::link(0), box(0.5f, 0.5f, 0.5f));
+  const auto moving = add_link(scene, 0);
+  add_collider(scene, BodyRef::link(moving), plane(), Eigen::Vector3f(0, 0, 1));
+  Harness h(scene);
+  const QueryCollider colliders{h.scene().colliders, h.scene().links.size(), h.bp.collider_local_bounds};
+  ColliderWorldBoundCache cache;
+  h.transforms[moving] = transform_of(Eigen::Quaternionf::Identity(), Eigen::Vector3f(0, 0, 2));
+  cache.update(colliders, GlobalTransformPoses{h.transforms});
+  ASSERT_EQ(cache.len(), 2u);
+  EXPECT_EQ(cache.get(0).aabb, sym(0.5f, 0.5f, 0.5f));
+  ASSERT_TRUE(cache.get(1).is_infinite());
+  EXPECT_EQ(cache.get(1).pose.translation, Eigen::Vector3f(0, 0, 3));
+
+  // The world link's transform changes: its colliders keep their first bound.
+  h.transforms[0] = transform_of(Eigen::Quaternionf::Identity(), Eigen::Vector3f(5, 0, 0));
+  h.transforms[moving] = transform_of(Eigen::Quaternionf::Identity(), Eigen::Vector3f(0, 0, 4));
+  cache.update(colliders, GlobalTransformPoses{h.transforms});
+  EXPECT_EQ(cache.get(0).aabb, sym(0.5f, 0.5f, 0.5f));
+  EXPECT_EQ(cache.get(1).pose.translation, Eigen::Vector3f(0, 0, 5));
+
+  try {
+    (void)cache.get(2);
+    ADD_FAILURE() << "no fault";
+  } catch (const tarven_utils::Fault& f) {
+    EXPECT_STREQ(f.what(), "Collider index 2 out of bounds for collider_world_aabbs with length 2");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// The uniform grid: layout, cell ranges, and the pair search against all pairs.
+
+#include <random>
+#include <set>
+#include <unordered_map>
+
+#include <gtest/gtest.h>
+
+#include "tarvensim_broadphase/interface/query_collider.hpp"
+#include "tarvensim_broadphase/spatial_acc/grid.hpp"
+#include "tarvensim_broadphase/spatial_acc/root_collider_grid.hpp"
+
+namespace {
+
+using namespace tarvensim_broadphase::spatial_acc;
+
+struct Boxes {
+  std::vector<Aabb3> boxes;
+  OptionalAabb get_world_aabb(std::uint64_t i) const { return boxes.at(i); }
+};
+
+Aabb3 box(float x0, float y0, float z0, float x1, float y1, float z1) {
+  return Aabb3{Eigen::Vector3f(x0, y0, z0), Eigen::Vector3f(x1, y1, z1)};
+}
+
+std::vector<std::uint64_t> iota(std::uint64_t from, std::uint64_t to) {
+  std::vector<std::uint64_t> out;
+  for (std::uint64_t i = from; i < to; ++i) out.push_back(i);
+  return out;
+}
+
+struct LayoutCase {
+  const char* name;
+  Aabb3 bounds;
+  std::uint64_t items;
+  std::uint64_t axis, count_u, count_v;
+};
+
+TEST(GridSearch, LayoutFlattensTheThinnestAxis) {
+  const LayoutCase cases[] = {
+      {"floor layer, 25 items", box(0, 0, 0, 10, 10, 0.1f), 25, 2, 2, 2},
+      {"floor layer, 400 items", box(0, 0, 0, 10, 10, 0.1f), 400, 2, 7, 6},
+      {"wall along Y", box(0, 0, 0, 10, 0.1f, 40), 160, 1, 2, 8},
+      {"thin along X", box(0, 0, 0, 0.1f, 10, 10), 5, 0, 2, 2},
+      {"cube, ties prefer X", box(0, 0, 0, 1, 1, 1), 5, 0, 2, 2},
+  };
+  for (const LayoutCase& c : cases) {
+    GridInfo grid;
+    grid.layout(c.bounds, c.items);
+    EXPECT_EQ(grid.axis, c.axis) << c.name;
+    EXPECT_EQ(grid.count_u, c.count_u) << c.name;
+    EXPECT_EQ(grid.count_v, c.count_v) << c.name;
+  }
+}
+
+TEST(GridSearch, BoxEndingOnACellBoundaryStaysOutOfTheNextCell) {
+  GridInfo grid;
+  grid.layout(box(0, 0, 0, 4, 4, 0), 25);  // 2 × 2 cells of 2 × 2
+  const CellRange inner = grid.calc_cell_coords_bounds(box(0, 0, 0, 2, 2, 0));
+  EXPECT_EQ(inner.u_last, 0u);
+  EXPECT_EQ(inner.v_last, 0u);
+  const CellRange across = grid.calc_cell_coords_bounds(box(1, 1, 0, 3, 3, 0));
+  EXPECT_EQ(across.u_first, 0u);
+  EXPECT_EQ(across.u_last, 1u);
+  const CellRange outside = grid.calc_cell_coords_bounds(box(-5, -5, 0, 9, 9, 0));
+  EXPECT_EQ(outside.u_first, 0u);
+  EXPECT_EQ(outside.u_last, 1u);
+}
+
+TEST(GridSearch, OverlapAcrossFourCellsIsReportedOnce) {
+  Boxes boxes{{box(0, 0, 0, 2.5f, 2.5f, 0.1f), box(1.5f, 1.5f, 0, 4, 4, 0.1f)}};
+  // Pad with far items so that the grid has several cells.
+  for (int i = 0; i < 20; ++i) boxes.boxes.push_back(box(10.0f + i, 10, 0, 10.5f + i, 10.5f, 0.1f));
+  GridInfo grid;
+  std::vector<OrderedPair> out;
+  const auto items = iota(0, boxes.boxes.size());
+  GridSolver::solve(boxes, items, nullptr, grid, out);
+  EXPECT_EQ(std::count(out.begin(), out.end(), OrderedPair{0, 1}), 1);
+}
+
+TEST(GridSearch, NoItemWithABoxGivesNothing) {
+  struct Absent {
+    OptionalAabb get_world_aabb(std::uint64_t) const { return std::nullopt; }
+  };
+  GridInfo grid;
+  std::vector<OrderedPair> out;
+  const std::vector<std::uint64_t> items{0, 1, 2};
+  GridSolver::solve(Absent{}, items, nullptr, grid, out);
+  EXPECT_TRUE(out.empty());
+  EXPECT_TRUE(grid.occupied.empty());
+  EXPECT_EQ(grid.axis, 2u);
+}
+
+/// Random boxes: the grid's candidates contain every overlapping pair (allowed
+/// pairs only: within the list, or across the two lists), each once.
+TEST(GridSearch, RandomBoxesCandidatesCoverAllOverlapsOnce) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> pos(-5.0f, 5.0f), size(0.05f, 2.0f);
+  for (int round = 0; round < 100; ++round) {
+    Boxes boxes;
+    const int n = std::uniform_int_distribution<int>(1, 80)(rng);
+    for (int i = 0; i < n; ++i) {
+      const Eigen::Vector3f lo(pos(rng), pos(rng), pos(rng) * 0.1f);
+      boxes.boxes.push_back(Aabb3{lo, lo + Eigen::Vector3f(size(rng), size(rng), size(rng))});
+    }
+    const bool bipartite = round % 2 == 1;
+    const std::uint64_t split = bipartite ? std::uniform_int_distribution<std::uint64_t>(0, n)(rng) : n;
+    const auto a = iota(0, split);
+    const auto b = iota(split, n);
+    const std::span<const std::uint64_t> b_span(b);
+    GridInfo grid;
+    std::vector<OrderedPair> out;
+    GridSolver::solve(boxes, a, bipartite ? &b_span : nullptr, grid, out);
+    std::set<std::pair<std::uint64_t, std::uint64_t>> found;
+    for (const OrderedPair& p : out) {
+      EXPECT_TRUE(found.emplace(p.low, p.high).second) << "duplicate";
+      if (bipartite) {
+        EXPECT_TRUE(p.low < split && p.high >= split) << "same-list pair";
+      }
+    }
+    for (std::uint64_t i = 0; i < std::uint64_t(n); ++i) {
+      for (std::uint64_t j = i + 1; j < std::uint64_t(n); ++j) {
+        if (bipartite && !(i < split && j >= split)) continue;
+        if (tarvensim_broadphase::interface::overlaps(boxes.boxes[i], boxes.boxes[j])) {
+          EXPECT_TRUE(found.contains({i, j})) << i << ", " << j;
+        }
+      }
+    }
+  }
+}
+
+TEST(GridSearch, RootGridLookupReturnsASpanningColliderOnce) {
+  std::unordered_map<std::uint64_t, OptionalAabb> map;
+  map[4] = box(-10, -10, 0, 10, 10, 0.1f);  // spans every cell
+  for (std::uint64_t i = 5; i < 40; ++i) map[i] = box(float(i) - 20, 0, 0, float(i) - 19.5f, 0.5f, 0.1f);
+  map[40] = std::nullopt;  // infinite: not in the grid nor the bounds
+  const auto roots = iota(4, 41);
+  const RootColliderGrid root = RootColliderGrid::make(roots, tarvensim_broadphase::interface::RootColliderWorldAabbs{map});
+  ASSERT_TRUE(root.bounds.has_value());
+  EXPECT_EQ(root.bounds->min, Eigen::Vector3f(-15, -10, 0));
+  std::unordered_set<std::uint64_t> found;
+  root.lookup(box(-9, -9, 0, 9, 9, 1), found);
+  EXPECT_TRUE(found.contains(4));
+  EXPECT_FALSE(found.contains(40));
+
+  const std::vector<std::uint64_t> none;
+  const RootColliderGrid empty = RootColliderGrid::make(none, tarvensim_broadphase::interface::RootColliderWorldAabbs{map});
+  EXPECT_FALSE(empty.bounds.has_value());
+  found.clear();
+  empty.lookup(box(0, 0, 0, 1, 1, 1), found);
+  EXPECT_TRUE(found.empty());
+}
+
+}  // namespace
