@@ -1,0 +1,76 @@
+#pragma once
+
+// The per-thread scratch of the contact pipeline, rewritten by every step.
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include <Eigen/Core>
+
+#include "tarven_utils/type_name.hpp"
+#include "tarvensim_collision/low/data/contact_constraints.hpp"
+#include "tarvensim_core/anyset/storable.hpp"
+#include "tarvensim_core/data/any_pipeline_data.hpp"
+
+namespace tarvensim_collision::low::data {
+
+/// Per collider, the list of its contacts, kept as singly linked lists in one
+/// node array.
+struct ColliderToContactMap {
+  static constexpr std::uint64_t kEnd = ~std::uint64_t{0};
+  struct Node {
+    std::uint64_t contact = 0;
+    std::uint64_t next = kEnd;
+    friend bool operator==(const Node&, const Node&) = default;
+  };
+  struct List {
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    friend bool operator==(const List&, const List&) = default;
+  };
+
+  std::vector<Node> nodes;
+  std::map<std::uint64_t, List> lists;
+
+  /// Appends `contact` to the list of `collider`.
+  void add(std::uint64_t collider, std::uint64_t contact);
+  /// The contacts of `collider`, in the order they were added.
+  std::vector<std::uint64_t> contacts_of(std::uint64_t collider) const;
+  void clear();
+};
+
+enum class ContactRowKind : std::uint8_t { Normal = 0, Friction = 1, Torsional = 2, Rolling = 3 };
+
+/// One contact constraint row pushed this step.
+struct ContactRow {
+  /// The row's index in the unilateral buffer.
+  std::uint64_t row = 0;
+  std::uint64_t active_index = 0;
+  std::uint64_t local_axis = 0;
+  ContactRowKind kind = ContactRowKind::Normal;
+};
+
+/// Per active contact, in world axes: the force A exerts on B and the torque B
+/// exerts on A (impulses divided by the time step).
+struct ContactForces {
+  std::vector<Eigen::Vector3f> contact_forces;
+  std::vector<Eigen::Vector3f> contact_torques;
+};
+
+class ContactPipelineData final
+    : public tarvensim_core::anyset::Storable<ContactPipelineData, tarvensim_core::data::AnyPipelineData> {
+public:
+  ContactConstraints constraints;
+  ColliderToContactMap contacting;
+  std::vector<ContactRow> contact_rows;
+  ContactForces forces;
+
+  /// Every array to length 0, every map emptied.
+  void clear();
+};
+
+}  // namespace tarvensim_collision::low::data
+
+TARVEN_TYPE_NAME(tarvensim_collision::low::data::ContactPipelineData,
+                 "tarvensim_collision::low::data::ContactPipelineData");

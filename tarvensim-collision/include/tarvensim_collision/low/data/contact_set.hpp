@@ -1,0 +1,80 @@
+#pragma once
+
+// The contacts of a world's last detection and what the solve made of them.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+#include "tarven_utils/type_name.hpp"
+#include "tarvensim_collision/low/data/contact.hpp"
+#include "tarvensim_core/anyset/storable.hpp"
+#include "tarvensim_core/plugin/any_data.hpp"
+#include "tarvensim_core/utils/ordered_pair.hpp"
+
+namespace tarvensim_collision::low::data {
+
+/// A range (start, count) of an axis list.
+struct AxisRange {
+  std::uint64_t start = 0;
+  std::uint64_t count = 0;
+};
+
+/// A contact taking part in this step's solve. Its local axes: 0 the normal,
+/// 1 … n the friction axes, then the torsional axis, then the rolling axes.
+struct ActiveContact {
+  std::optional<AxisRange> friction;
+  std::optional<std::uint64_t> torsion;
+  std::optional<AxisRange> rolling;
+  std::uint64_t contact_index = 0;
+  std::uint64_t params_index = 0;
+};
+
+/// The contacts of one collider pair: (collider A, collider B, first contact, count).
+struct TouchingPair {
+  std::uint64_t collider_a = 0;
+  std::uint64_t collider_b = 0;
+  std::uint64_t first_contact = 0;
+  std::uint64_t count = 0;
+};
+
+/// (smaller collider, larger collider, feature id, local axis): the identity of a
+/// contact row that survives re-detection.
+using SolvedImpulseKey = std::tuple<std::uint64_t, std::uint64_t, std::uint32_t, std::uint32_t>;
+
+/// Marks a contact that is not active in `contact_to_active`.
+inline constexpr std::uint64_t kNotActive = ~std::uint64_t{0};
+
+struct ContactSet {
+  /// Contacts of the last detection, those of one pair consecutive.
+  std::vector<Contact> contacts;
+  std::vector<ActiveContact> active_contacts;
+  /// Per contact: its active contact, or `kNotActive`.
+  std::vector<std::uint64_t> contact_to_active;
+  std::map<tarvensim_core::utils::OrderedPair, TouchingPair> touching_pairs;
+  /// The last solve's impulse of every contact row, for warm starts and forces.
+  std::map<SolvedImpulseKey, float> solved_impulses;
+};
+
+/// The contact set of a world, with the lengths of the three axis lists when the
+/// active contacts were last derived.
+class ContactData final : public tarvensim_core::anyset::Storable<ContactData, tarvensim_core::plugin::AnyData> {
+public:
+  ContactSet set;
+  std::uint64_t num_friction_axes = 0;
+  std::uint64_t num_torsional_axes = 0;
+  std::uint64_t num_rolling_axes = 0;
+
+  /// Empties everything a detection rewrites; `solved_impulses` is kept.
+  void clear_detection();
+};
+
+/// The key of (collider_a, collider_b, feature_id, local_axis). Equal colliders
+/// fault with "OrderedPair cannot have the same indices".
+SolvedImpulseKey solved_impulse_key(const Contact& contact, std::uint64_t local_axis);
+
+}  // namespace tarvensim_collision::low::data
+
+TARVEN_TYPE_NAME(tarvensim_collision::low::data::ContactData, "tarvensim_collision::low::data::ContactData");

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <Eigen/Core>
+#include <Eigen/Geometry>
+
+#include "phys_collision/collision_tasks/batches.hpp"
+
+namespace tarvensim_collision::low::detect {
+
+/// One pair pushed into the narrow phase, at the position of its pair index.
+struct PairRecord {
+  std::uint64_t link_a = 0;
+  std::uint64_t link_b = 0;
+  std::uint64_t collider_a = 0;
+  std::uint64_t collider_b = 0;
+  /// World rotation of collider A's collision shape.
+  Eigen::Quaternionf rotation_a = Eigen::Quaternionf::Identity();
+  /// World position of collider A.
+  Eigen::Vector3f position_a = Eigen::Vector3f::Zero();
+  float margin = 0.0f;
+  /// A plane with a cuboid or a sphere: the tester's feature ids are kept.
+  bool trust_features = false;
+};
+
+/// The narrow-phase batches and the pairs pushed into them; pooled per thread so
+/// that steady-state detection allocates nothing.
+struct CollisionDetector {
+  phys_collision::collision_tasks::batches::Batches batches;
+  std::vector<PairRecord> pairs;
+
+  /// Empties the batches and the pair list, keeping their capacity.
+  void reset();
+};
+
+}  // namespace tarvensim_collision::low::detect

@@ -1,0 +1,212 @@
+#include "tarvensim_collision/low/constraint/build_contact_constraints.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include <fmt/core.h>
+
+#include "tarven_utils/fault.hpp"
+#include "tarvensim_collision/low/data/contact_pipeline_data.hpp"
+#include "tarvensim_collision/low/data/contact_set.hpp"
+#include "tarvensim_core/model/options/options.hpp"
+#include "tarvensim_core/model/scene/low_phy_scene.hpp"
+#include "tarvensim_core/pipeline/constraints/force/ranged_force.hpp"
+#include "tarvensim_core/pipeline/constraints/jacobian/link_linear_constraint_jacobi.hpp"
+#include "tarvensim_core/pipeline/constraints/jacobian/link_pair_linear_constraint_jacobi.hpp"
+#include "tarvensim_core/pipeline/forward/dof_world_axes.hpp"
+#include "tarvensim_core/query/query.hpp"
+#include "tarvensim_core/utils/link_traversal_path.hpp"
+
+namespace tarvensim_collision::low::constraint {
+
+namespace {
+
+namespace plugin = tarvensim_core::pipeline::constraints::plugin;
+namespace force = tarvensim_core::pipeline::constraints::force;
+namespace jacobian = tarvensim_core::pipeline::constraints::jacobian;
+using data::ContactRowKind;
+using tarvensim_core::utils::LinkTraversalPath;
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+/// Row parameters of a friction, torsional or rolling row: bounded by μ times the
+/// impulse of the contact's normal row.
+force::UnilateralForceParams friction_params(std::uint64_t normal_row, float coefficient) {
+  force::UnilateralForceParams params;
+  params.kind = force::UnilateralForceParams::kFriction;
+  params.normal_jacobi_index = normal_row;
+  params.friction_coefficient = coefficient;
+  params.bounciness = 0.0f;
+  params.diag_scale = 1.0f;
+  params.compliance = 0.001f;
+  params.bias = 0.0f;
+  params.lower = -kInfinity;
+  params.upper = kInfinity;
+  return params;
+}
+
+/// Writes the rows of one world's active contacts.
+class RowWriter {
+public:
+  RowWriter(plugin::ConstraintBuildContext& ctx, const tarvensim_core::model::scene::LowPhyScene& scene,
+            const data::ContactData& contacts, const data::ContactConstraints& constraints,
+            const tarvensim_core::pipeline::forward::DofWorldAxes& axes, bool damping_clamp,
+            std::vector<data::ContactRow>& rows)
+      : ctx_(ctx),
+        scene_(scene),
+        contacts_(contacts),
+        constraints_(constraints),
+        axes_(axes),
+        damping_clamp_(damping_clamp),
+        rows_(rows) {
+    values_.assign(ctx.unilateral.ncols, 0.0f);
+  }
+
+  void write(std::uint64_t active_index) {
+    const data::ActiveContact& active = contacts_.set.active_contacts[active_index];
+    if (active.contact_index >= contacts_.set.contacts.size()) tarven_utils::fault("invalid contact index");
+    const data::Contact& c = contacts_.set.contacts[active.contact_index];
+    path_a_.rebuild_from(scene_.links, c.link_a, false);
+    path_b_.rebuild_from(scene_.links, c.link_b, false);
+    collect_dofs();
+    const Eigen::Vector3f q = c.position + c.normal * c.depth;
+    if (active.params_index >= constraints_.force_params.size()) tarven_utils::fault("invalid params index");
+    const data::ContactForceParams& params = constraints_.force_params[active.params_index];
+
+    const auto linear = [&](const Eigen::Vector3f& u) {
+      jacobian::LinkPairLinearConstraintJacobi{scene_, path_a_, path_b_, axes_, c.position, q, u}.write_to_slice(
+          values_);
+    };
+    const auto angular = [&](const Eigen::Vector3f& a) {
+      Eigen::Matrix<float, 6, 1> coefficients;
+      coefficients << a, Eigen::Vector3f::Zero();
+      jacobian::LinkLinearConstraintJacobi{scene_, path_a_, axes_, coefficients}.write_to_slice(values_);
+      jacobian::LinkLinearConstraintJacobi{scene_, path_b_, axes_, -coefficients}.write_to_slice(values_);
+    };
+
+    std::uint64_t local = 0;
+    linear(c.normal);
+    const auto normal = push(force::ranged_force(params.model, {0.0f, kInfinity}, damping_clamp_, c.depth,
+                                                 params.normal_velocity, ctx_.timestep),
+                             c, local, active_index, ContactRowKind::Normal);
+    if (!normal) return;
+    ++local;
+    if (active.friction) {
+      for (std::uint64_t k = 0; k < active.friction->count; ++k, ++local) {
+        const data::FrictionAxis& axis = constraints_.friction_axes.at(active.friction->start + k);
+        linear(axis.axis);
+        push(friction_params(*normal, axis.coefficient), c, local, active_index, ContactRowKind::Friction);
+      }
+    }
+    if (active.torsion) {
+      const data::AngularFrictionAxis& axis = constraints_.torsional_axes.at(*active.torsion);
+      angular(axis.axis);
+      push(friction_params(*normal, axis.coefficient), c, local, active_index, ContactRowKind::Torsional);
+      ++local;
+    }
+    if (active.rolling) {
+      for (std::uint64_t k = 0; k < active.rolling->count; ++k, ++local) {
+        const data::AngularFrictionAxis& axis = constraints_.rolling_axes.at(active.rolling->start + k);
+        angular(axis.axis);
+        push(friction_params(*normal, axis.coefficient), c, local, active_index, ContactRowKind::Rolling);
+      }
+    }
+  }
+
+private:
+  /// The degrees of freedom moving either link, ascending, each once.
+  void collect_dofs() {
+    dofs_.clear();
+    for (const LinkTraversalPath* path : {&path_a_, &path_b_}) {
+      for (const std::uint64_t link : path->links) {
+        const auto& joint = scene_.joints[scene_.links[link].joint];
+        for (std::uint64_t k = 0; k < joint.vel_count(); ++k) dofs_.push_back(joint.dof_vel_start + k);
+      }
+    }
+    std::sort(dofs_.begin(), dofs_.end());
+    dofs_.erase(std::unique(dofs_.begin(), dofs_.end()), dofs_.end());
+  }
+
+  /// Pushes the row accumulated in `values_` (and clears it): its entries on the
+  /// contact's degrees of freedom, warm-started from the last solve. Returns the
+  /// row's index when the buffer takes it.
+  std::optional<std::uint64_t> push(const force::UnilateralForceParams& params, const data::Contact& c,
+                                    std::uint64_t local, std::uint64_t active_index, ContactRowKind kind) {
+    entries_.clear();
+    for (const std::uint64_t dof : dofs_) {
+      entries_.push_back({dof, values_[dof]});
+      values_[dof] = 0.0f;
+    }
+    const auto found = contacts_.set.solved_impulses.find(data::solved_impulse_key(c, local));
+    const float initial = found == contacts_.set.solved_impulses.end() ? 0.0f : found->second;
+    const auto [added, row] = ctx_.unilateral.push(entries_, params, initial);
+    if (!added) return std::nullopt;
+    rows_.push_back({row, active_index, local, kind});
+    return row;
+  }
+
+  plugin::ConstraintBuildContext& ctx_;
+  const tarvensim_core::model::scene::LowPhyScene& scene_;
+  const data::ContactData& contacts_;
+  const data::ContactConstraints& constraints_;
+  const tarvensim_core::pipeline::forward::DofWorldAxes& axes_;
+  bool damping_clamp_;
+  std::vector<data::ContactRow>& rows_;
+  LinkTraversalPath path_a_;
+  LinkTraversalPath path_b_;
+  std::vector<std::uint64_t> dofs_;
+  std::vector<float> values_;
+  std::vector<tarvensim_core::pipeline::constraints::buffer::JacobianEntry> entries_;
+};
+
+}  // namespace
+
+std::string_view BuildContactConstraints::name() const { return "contact"; }
+
+bool BuildContactConstraints::is_active(const tarvensim_core::model::Model& model) const {
+  const auto& options = tarvensim_core::query::query<const tarvensim_core::model::options::Options&>(model.store());
+  return !(options.disable_constraints || options.disable_contacts);
+}
+
+void BuildContactConstraints::build_constraint_island(tarvensim_core::pipeline::union_::UnionContext& ctx) const {
+  const auto* contacts = std::as_const(ctx.world).try_get<data::ContactData>();
+  if (contacts == nullptr) return;
+  for (const data::Contact& c : contacts->set.contacts) {
+    if (c.link_a != 0 && c.link_b != 0) ctx.unite_two_link_constraint(c.link_a, c.link_b);
+  }
+}
+
+void BuildContactConstraints::build_constraints(plugin::ConstraintBuildContext& ctx) const {
+  using tarvensim_core::query::query;
+  auto& pipeline = ctx.pipeline_data.ensure<data::ContactPipelineData>();
+  pipeline.contact_rows.clear();
+  const auto* contacts = std::as_const(ctx.world).try_get<data::ContactData>();
+  if (contacts == nullptr) return;
+  const auto& axes = query<const tarvensim_core::pipeline::forward::DofWorldAxes&>(std::as_const(ctx.world));
+  const auto& [options, scene] =
+      query<const tarvensim_core::model::options::Options&, const tarvensim_core::model::scene::LowPhyScene&>(
+          ctx.model.store());
+  RowWriter writer(ctx, scene, *contacts, pipeline.constraints, axes, options.safty_damping_clamp,
+                   pipeline.contact_rows);
+  for (std::uint64_t i = 0; i < contacts->set.active_contacts.size(); ++i) writer.write(i);
+}
+
+void BuildContactConstraints::post_constraint_solved(plugin::ConstraintSolvedContext& ctx) const {
+  auto* pipeline = ctx.pipeline_data.data.try_get<data::ContactPipelineData>();
+  if (pipeline == nullptr) tarven_utils::fault("Data not found: tarvensim_collision::low::data::ContactPipelineData");
+  auto& contacts = tarvensim_core::query::query<data::ContactData&>(ctx.world);
+  auto& solved = contacts.set.solved_impulses;
+  solved.clear();
+  for (const data::ContactRow& row : pipeline->contact_rows) {
+    if (row.active_index >= contacts.set.active_contacts.size()) tarven_utils::fault("invalid active contact index");
+    const auto& active = contacts.set.active_contacts[row.active_index];
+    if (active.contact_index >= contacts.set.contacts.size()) tarven_utils::fault("invalid contact index");
+    if (row.row < ctx.unilateral_rows.start) tarven_utils::fault("invalid contact row");
+    const float impulse = ctx.unilateral_impulse(row.row - ctx.unilateral_rows.start);
+    solved.insert_or_assign(data::solved_impulse_key(contacts.set.contacts[active.contact_index], row.local_axis),
+                            impulse);
+  }
+}
+
+}  // namespace tarvensim_collision::low::constraint

@@ -1,0 +1,151 @@
+#include "tarvensim_collision/low/data/active_contacts.hpp"
+
+#include <vector>
+
+#include <fmt/core.h>
+
+#include "tarven_utils/fault.hpp"
+#include "tarven_utils/float_ops.hpp"
+#include "tarvensim_collision/low/data/contact_material.hpp"
+#include "tarvensim_core/math.hpp"
+
+namespace tarvensim_collision::low::data {
+
+namespace {
+
+using tarvensim_core::model::collider::BodyKind;
+using tarvensim_core::model::collider::Collider;
+using tarvensim_core::model::constraint::ConstraintForceKind;
+
+/// A body's velocity field: a point x moves with v0 + ω × x.
+struct BodyVelocity {
+  Eigen::Vector3f angular = Eigen::Vector3f::Zero();
+  Eigen::Vector3f origin = Eigen::Vector3f::Zero();
+
+  Eigen::Vector3f at(const Eigen::Vector3f& x) const { return origin + angular.cross(x); }
+};
+
+BodyVelocity velocity_of(const Collider& collider, const ActiveContactInputs& inputs) {
+  if (collider.parent.kind == BodyKind::Mocap) return {};
+  const auto base = tarvensim_core::data::kinematics::LinkKinematics::get_link_velocity_base(
+      inputs.kinematics.link_velocities, collider.parent.index, inputs.transforms);
+  return {base.angular(), base.linear()};
+}
+
+template <class T>
+const T& checked(std::span<const T> items, std::uint64_t index, const char* what) {
+  if (index >= items.size()) tarven_utils::fault(fmt::format("invalid {} index {} ({})", what, index, items.size()));
+  return items[index];
+}
+
+[[noreturn]] void cone_incomplete() { tarven_utils::fault("Cone Friction model not complete yet!"); }
+
+/// `count` unit axes perpendicular to n into `scratch`.
+void tangent_axes(const Eigen::Vector3f& n, std::uint64_t count, std::vector<Eigen::Vector3f>& scratch) {
+  tarvensim_core::math::generate_plannar_symmetric_unit_vectors(n, count, scratch);
+}
+
+}  // namespace
+
+void compute_active_contacts(ContactData& data, ContactPipelineData& pipeline, const ActiveContactInputs& inputs,
+                             tarven_utils::mem::object::ObjectPoolsCell& pools) {
+  using model::FrictionKind;
+  ContactSet& set = data.set;
+  ContactConstraints& constraints = pipeline.constraints;
+  set.active_contacts.clear();
+  constraints.clear();
+  set.contact_to_active.assign(set.contacts.size(), kNotActive);
+  auto scratch = tarven_utils::mem::object::ObjectPools::take<std::vector<Eigen::Vector3f>>(pools);
+  const std::span<const tarvensim_core::model::collider::PhysMaterial> materials(inputs.materials.materials);
+  const FrictionKind kind = inputs.contact_model.friction_kind;
+  const std::uint64_t count = inputs.contact_model.friction_count;
+
+  for (std::uint64_t c = 0; c < set.contacts.size(); ++c) {
+    Contact& contact = set.contacts[c];
+    const Collider& a = checked(inputs.colliders, contact.collider_a, "collider");
+    const Collider& b = checked(inputs.colliders, contact.collider_b, "collider");
+
+    const float gap = tarven_utils::fmax(a.gap, b.gap);
+    if (gap != 0.0f) {
+      if (contact.depth > -gap) continue;
+      contact.position += contact.normal * (gap / 2.0f);
+      contact.depth += gap;
+    }
+
+    const ContactMaterial material =
+        contact_material(checked(materials, a.material_index, "material"), a.priority,
+                         checked(materials, b.material_index, "material"), b.priority, inputs.options);
+
+    const Eigen::Vector3f& n = contact.normal;
+    const Eigen::Vector3f& p = contact.position;
+    const Eigen::Vector3f v_rel =
+        velocity_of(b, inputs).at(p + n * contact.depth) - velocity_of(a, inputs).at(p);
+    const float normal_velocity = n.dot(v_rel);
+    if (material.model.kind == ConstraintForceKind::Hard && normal_velocity > 0.0f) continue;
+
+    ActiveContact active;
+    active.contact_index = c;
+    active.params_index = constraints.force_params.size();
+    constraints.force_params.push_back({material.model, normal_velocity});
+
+    const auto [slide, spin, roll] = std::tuple{material.friction[0], material.friction[1], material.friction[2]};
+    if (slide > 0.0f && material.condim >= 3 && kind != FrictionKind::None) {
+      if (kind == FrictionKind::Cone) cone_incomplete();
+      tangent_axes(n, count, *scratch);
+      active.friction = AxisRange{constraints.friction_axes.size(), count};
+      for (const Eigen::Vector3f& t : *scratch) constraints.friction_axes.push_back({t, slide, t.dot(v_rel)});
+    }
+    if (spin > 0.0f && material.condim > 3) {
+      active.torsion = constraints.torsional_axes.size();
+      constraints.torsional_axes.push_back({n, spin});
+    }
+    if (roll > 0.0f && material.condim == 6 && kind != FrictionKind::None) {
+      if (kind == FrictionKind::Cone) cone_incomplete();
+      tangent_axes(n, count, *scratch);
+      active.rolling = AxisRange{constraints.rolling_axes.size(), count};
+      for (const Eigen::Vector3f& t : *scratch) constraints.rolling_axes.push_back({t, roll});
+    }
+    set.contact_to_active[c] = set.active_contacts.size();
+    set.active_contacts.push_back(active);
+  }
+  data.num_friction_axes = constraints.friction_axes.size();
+  data.num_torsional_axes = constraints.torsional_axes.size();
+  data.num_rolling_axes = constraints.rolling_axes.size();
+}
+
+Eigen::Vector3f get_axis(const ActiveContact& active, std::uint64_t k, const ContactData& data,
+                         const ContactPipelineData& pipeline) {
+  const ContactConstraints& constraints = pipeline.constraints;
+  const auto out_of_range = [&]() -> Eigen::Vector3f {
+    tarven_utils::fault(
+        fmt::format("local_constraint_index {} out of range for active contact {}", k, active.contact_index));
+  };
+  if (k == 0) {
+    if (active.contact_index >= data.set.contacts.size()) out_of_range();
+    return data.set.contacts[active.contact_index].normal;
+  }
+  std::uint64_t next = 1;
+  if (active.friction) {
+    if (k < next + active.friction->count) {
+      const std::uint64_t i = active.friction->start + (k - next);
+      if (i >= constraints.friction_axes.size()) out_of_range();
+      return constraints.friction_axes[i].axis;
+    }
+    next += active.friction->count;
+  }
+  if (active.torsion) {
+    if (k == next) {
+      if (*active.torsion >= constraints.torsional_axes.size()) out_of_range();
+      return constraints.torsional_axes[*active.torsion].axis;
+    }
+    next += 1;
+  }
+  if (active.rolling && k >= next && k < next + active.rolling->count) {
+    const std::uint64_t i = active.rolling->start + (k - next);
+    if (i >= constraints.rolling_axes.size()) out_of_range();
+    return constraints.rolling_axes[i].axis;
+  }
+  return out_of_range();
+}
+
+}  // namespace tarvensim_collision::low::data

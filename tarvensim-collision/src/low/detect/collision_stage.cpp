@@ -1,0 +1,221 @@
+#include "tarvensim_collision/low/detect/collision_stage.hpp"
+
+#include <fmt/core.h>
+
+#include "phys_collision/collision_tasks/sdf_pair_tester/sdf_pair_records.hpp"
+#include "tarven_utils/fault.hpp"
+#include "tarven_utils/float_ops.hpp"
+#include "tarvensim_broadphase/impls/stage/broad_phase_pairs.hpp"
+#include "tarvensim_collision/low/data/active_contacts.hpp"
+#include "tarvensim_collision/low/data/contact_pipeline_data.hpp"
+#include "tarvensim_collision/low/model/complex_low_collision_shapes.hpp"
+#include "tarvensim_collision/low/model/contact_model.hpp"
+#include "tarvensim_collision/low/model/convert_shape.hpp"
+#include "tarvensim_core/data/kinematics/global_transforms.hpp"
+#include "tarvensim_core/data/kinematics/link_kinematics.hpp"
+#include "tarvensim_core/model/collider/phys_materials.hpp"
+#include "tarvensim_core/model/options/options.hpp"
+#include "tarvensim_core/model/scene/low_phy_scene.hpp"
+#include "tarvensim_core/query/query.hpp"
+#include "tarvensim_hl/model/apparent/apparent_model.hpp"
+#include "tarvensim_hl/model/collider/geom_sizes.hpp"
+#include "tarvensim_hl/model/transform_ops.hpp"
+
+namespace tarvensim_collision::low::detect {
+
+namespace {
+
+namespace cs = phys_collision::shapes::shape;
+using tarvensim_core::model::collider::BodyKind;
+using tarvensim_core::model::collider::Collider;
+using LowShape = tarvensim_core::model::collider::Shape;
+
+/// The collider's shape with its size replaced by the world's size entry, if any:
+/// Sphere radius s0; Cylinder, Capsule half height s1 and radius s0; Cuboid,
+/// Ellipsoid (s0, s1, s2).
+LowShape sized_shape(const LowShape& shape, const std::array<float, 3>* size) {
+  if (size == nullptr) return shape;
+  const auto [s0, s1, s2] = *size;
+  LowShape sized = shape;
+  std::visit(
+      [&](auto& s) {
+        using S = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<S, LowShape::Sphere>) {
+          s.radius = s0;
+        } else if constexpr (std::is_same_v<S, LowShape::Cylinder> || std::is_same_v<S, LowShape::Capsule>) {
+          s.half_height = s1;
+          s.radius = s0;
+        } else if constexpr (std::is_same_v<S, LowShape::Cuboid> || std::is_same_v<S, LowShape::Ellipsoid>) {
+          s.half_extents = Eigen::Vector3f(s0, s1, s2);
+        }
+      },
+      sized.value);
+  return sized;
+}
+
+/// Shapes that extend or face along the collision shapes' +Y axis.
+bool needs_axis_fix(const LowShape& shape) {
+  return std::holds_alternative<LowShape::Cylinder>(shape.value) ||
+         std::holds_alternative<LowShape::Capsule>(shape.value) ||
+         std::holds_alternative<LowShape::InfinitePlane>(shape.value) ||
+         std::holds_alternative<LowShape::HField>(shape.value);
+}
+
+bool trusts_features(const cs::Shape& a, const cs::Shape& b) {
+  const auto plane_with = [](const cs::Shape& plane, const cs::Shape& other) {
+    return plane.kind() == cs::ShapeKind::InfinitePlane &&
+           (other.kind() == cs::ShapeKind::Cuboid || other.kind() == cs::ShapeKind::Sphere);
+  };
+  return plane_with(a, b) || plane_with(b, a);
+}
+
+/// A height field goes to its plug-in; without one the pair cannot be tested.
+bool has_tester(const cs::Shape& shape, const phys_collision::collision_tasks::batches::Batches& batches) {
+  const auto* field = shape.get<cs::HeightField>();
+  return field == nullptr || batches.plugins.contains(field->plugin_id);
+}
+
+struct WorldPose {
+  Eigen::Quaternionf rotation;
+  Eigen::Vector3f position;
+};
+
+class PairPusher {
+public:
+  PairPusher(const tarvensim_core::pipeline::StepContext& ctx, CollisionDetector& detector)
+      : detector_(detector),
+        scene_(tarvensim_core::query::query<const tarvensim_core::model::scene::LowPhyScene&>(ctx.model.store())),
+        complex_(ctx.model.store().try_get<model::ComplexLowCollisionShapes>()),
+        options_(tarvensim_core::query::query<const model::CollisionOptions&>(ctx.model.store())),
+        transforms_(tarvensim_core::query::query<const tarvensim_core::data::kinematics::GlobalTransforms&>(
+            std::as_const(ctx.world))),
+        sizes_(std::as_const(ctx.world).try_get<tarvensim_hl::model::collider::GeomSizes>()),
+        apparent_(sizes_ ? &tarvensim_core::query::query<const tarvensim_hl::model::apparent::ApparentModel&>(
+                               ctx.model.store())
+                         : nullptr),
+        fix_(axis_fix_rotation(scene_.shape_axis)) {}
+
+  void push(tarvensim_core::utils::OrderedPair candidate) {
+    const Collider& a = collider(candidate.low);
+    const Collider& b = collider(candidate.high);
+    const auto links = pair_links(scene_.links, a, b);
+    if (!links) return;
+    const auto shape_a = model::convert_shape(sized_shape(a.shape, size_of(candidate.low)), complex_);
+    const auto shape_b = model::convert_shape(sized_shape(b.shape, size_of(candidate.high)), complex_);
+    if (!shape_a || !shape_b) return;
+    if (!has_tester(*shape_a, detector_.batches) || !has_tester(*shape_b, detector_.batches)) return;
+    const WorldPose pose_a = world_pose(a);
+    const WorldPose pose_b = world_pose(b);
+    const Eigen::Vector3f offset_b = pose_b.position - pose_a.position;
+    const float margin = options_.override_contact_margin ? *options_.override_contact_margin
+                                                          : tarven_utils::fmax(a.margin, b.margin);
+    const std::uint64_t pair_id = detector_.pairs.size();
+    detector_.batches.push(pair_id, {*shape_a, *shape_b, offset_b, pose_a.rotation, pose_b.rotation},
+                           complex_ ? &complex_->shape_sets : nullptr, margin);
+    detector_.pairs.push_back({links->first, links->second, candidate.low, candidate.high, pose_a.rotation,
+                               pose_a.position, margin, trusts_features(*shape_a, *shape_b)});
+  }
+
+  const phys_collision::shapes::container::ShapeContainer* shape_sets() const {
+    return complex_ ? &complex_->shape_sets : nullptr;
+  }
+
+private:
+  const Collider& collider(std::uint64_t index) const {
+    if (index >= scene_.colliders.size()) {
+      tarven_utils::fault(fmt::format("invalid collider index {} ({})", index, scene_.colliders.size()));
+    }
+    return scene_.colliders[index];
+  }
+
+  const std::array<float, 3>* size_of(std::uint64_t collider_index) const {
+    if (sizes_ == nullptr) return nullptr;
+    const auto& to_geom = apparent_->collider_to_geom;
+    if (collider_index >= to_geom.size() || to_geom[collider_index] == tarvensim_core::model::kAbsentIndex) {
+      return nullptr;
+    }
+    const std::uint64_t geom = to_geom[collider_index];
+    if (geom >= sizes_->sizes.size()) {
+      tarven_utils::fault(fmt::format("invalid geometry index {} ({})", geom, sizes_->sizes.size()));
+    }
+    return &sizes_->sizes[geom];
+  }
+
+  /// The link's (or mocap body's) transform composed with the collider's local
+  /// pose, and the axis fix on the shape side for shapes along +Y.
+  WorldPose world_pose(const Collider& c) const {
+    const std::uint64_t index =
+        c.parent.kind == BodyKind::Mocap ? scene_.links.size() + c.parent.index : c.parent.index;
+    if (index >= transforms_.transforms.size()) {
+      tarven_utils::fault(fmt::format("invalid transform index {} ({})", index, transforms_.transforms.size()));
+    }
+    const auto& transform = transforms_.transforms[index];
+    const auto body = tarvensim_hl::model::pose_from_transform(transform);
+    Eigen::Quaternionf rotation = body.rotation * c.rotation;
+    if (needs_axis_fix(c.shape)) rotation = rotation * fix_;
+    return {rotation.normalized(), body.position + transform.rotation.transpose() * c.translation};
+  }
+
+  CollisionDetector& detector_;
+  const tarvensim_core::model::scene::LowPhyScene& scene_;
+  const model::ComplexLowCollisionShapes* complex_;
+  const model::CollisionOptions& options_;
+  const tarvensim_core::data::kinematics::GlobalTransforms& transforms_;
+  const tarvensim_hl::model::collider::GeomSizes* sizes_;
+  const tarvensim_hl::model::apparent::ApparentModel* apparent_;
+  Eigen::Quaternionf fix_;
+};
+
+void clear_disabled(tarvensim_core::pipeline::StepContext ctx) {
+  tarvensim_core::query::query<data::ContactData&>(ctx.world).clear_detection();
+  if (auto* pipeline = ctx.pipeline_data.data.try_get_mut<data::ContactPipelineData>()) pipeline->clear();
+}
+
+}  // namespace
+
+void CollisionStage::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
+                                   tarven_utils::mem::object::ObjectPoolsCell& pools) const {
+  using tarvensim_core::query::query;
+  const auto& options = query<const tarvensim_core::model::options::Options&>(ctx.model.store());
+  if (options.disable_constraints || options.disable_contacts) {
+    clear_disabled(ctx);
+    return;
+  }
+  const auto& contact_model = query<const model::ContactModel&>(ctx.model.store());
+  const auto& materials = query<const tarvensim_core::model::collider::PhysMaterials&>(ctx.model.store(), ctx.world);
+  auto& pipeline = ctx.pipeline_data.ensure<data::ContactPipelineData>();
+  const auto* candidates = ctx.pipeline_data.data.try_get<tarvensim_broadphase::impls::stage::BroadPhasePairs>();
+
+  auto detector = tarven_utils::mem::object::ObjectPools::take<CollisionDetector>(pools);
+  const auto& collision_options = query<const model::CollisionOptions&>(ctx.model.store());
+  detector->batches.sdf_settings = phys_collision::collision_tasks::sdf_pair_tester::sdf_pair_options(
+      collision_options.sdf_initpoints, collision_options.sdf_iterations);
+
+  PairPusher pusher(ctx, *detector);
+  if (candidates != nullptr) {
+    for (const auto& candidate : candidates->pairs) pusher.push(candidate);
+  }
+
+  auto& contact_data = query<data::ContactData&>(ctx.world);
+  contact_data.clear_detection();
+  ContactCallback callback(contact_data.set, detector->pairs);
+  detector->batches.execute(pusher.shape_sets(), callback);
+
+  const auto& scene = query<const tarvensim_core::model::scene::LowPhyScene&>(ctx.model.store());
+  const auto& [kinematics, transforms] =
+      query<const tarvensim_core::data::kinematics::LinkKinematics&,
+            const tarvensim_core::data::kinematics::GlobalTransforms&>(std::as_const(ctx.world));
+  data::compute_active_contacts(contact_data, pipeline,
+                                {scene.colliders, kinematics, transforms, contact_model, options, materials}, pools);
+
+  pipeline.contacting.clear();
+  if (contact_model.report_flags.need_contacting_pairs) {
+    const auto& contacts = contact_data.set.contacts;
+    for (std::uint64_t i = 0; i < contacts.size(); ++i) {
+      pipeline.contacting.add(contacts[i].collider_a, i);
+      pipeline.contacting.add(contacts[i].collider_b, i);
+    }
+  }
+}
+
+}  // namespace tarvensim_collision::low::detect

@@ -1,0 +1,53 @@
+#include "tarvensim_collision/low/model/complex_low_collision_shapes.hpp"
+
+#include <cstdio>
+
+#include <fmt/core.h>
+
+#include "phys_collision/height_field/shape.hpp"
+#include "tarven_utils/fault.hpp"
+#include "tarven_utils/text.hpp"
+
+namespace tarvensim_collision::low::model {
+
+namespace {
+
+using phys_collision::height_field::shape::HeightField;
+using tarvensim_core::model::hfield::HField;
+
+/// The asset's heights with the row order reversed (its last row first).
+std::vector<float> reversed_rows(const HField& asset) {
+  std::vector<float> heights;
+  heights.reserve(asset.heights.size());
+  for (std::uint64_t row = asset.nrow; row-- > 0;) {
+    const auto first = asset.heights.begin() + static_cast<std::ptrdiff_t>(row * asset.ncol);
+    heights.insert(heights.end(), first, first + static_cast<std::ptrdiff_t>(asset.ncol));
+  }
+  return heights;
+}
+
+}  // namespace
+
+void ComplexLowCollisionShapes::add_height_fields(const tarvensim_core::model::scene::LowPhyScene& scene,
+                                                  const tarven_utils::asset::AssetSet<HField>& hfields) {
+  for (const auto& collider : scene.colliders) {
+    const auto* shape = std::get_if<tarvensim_core::model::collider::Shape::HField>(&collider.shape.value);
+    if (shape == nullptr || hfield_ids.contains(shape->index)) continue;
+    if (shape->index >= hfields.len()) tarven_utils::fault("invalid height field id");
+    const HField& asset = hfields.at(shape->index);
+    // A grid of the wrong length goes to the height field as it is, which refuses it.
+    const std::vector<float> heights =
+        asset.heights.size() == asset.nrow * asset.ncol ? reversed_rows(asset) : asset.heights;
+    auto built = HeightField::new_basic(asset.nrow, asset.ncol, heights, asset.size[0], asset.size[1]);
+    if (!built) {
+      fmt::print("Failed to create height field for Hfield {}, error = {}\n", tarven_utils::text::debug(asset.name),
+                 phys_collision::height_field::shape::debug(built.error()));
+      std::fflush(stdout);
+      hfield_ids.emplace(shape->index, phys_collision::shapes::NULL_SHAPE_ID);
+      continue;
+    }
+    hfield_ids.emplace(shape->index, shape_sets.set_mut<HeightField>().insert(std::move(*built)));
+  }
+}
+
+}  // namespace tarvensim_collision::low::model

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "tarven_utils/fault.hpp"
+#include "tarvensim_collision/low/data/contact_pipeline_data.hpp"
+#include "tarvensim_collision/low/detect/collision_stage.hpp"
+
+namespace {
+
+using namespace tarvensim_collision::low;
+using tarvensim_core::model::collider::BodyRef;
+using tarvensim_core::model::collider::Collider;
+using tarvensim_core::model::link::Link;
+
+/// World link 0; 1 under 0; 2 (no inertia) under 1; 3 under 2; 4 under 1.
+std::vector<Link> chain() {
+  std::vector<Link> links(5);
+  links[1].parent = 0;
+  links[2].parent = 1;
+  links[2].is_virtual = true;
+  links[3].parent = 2;
+  links[4].parent = 1;
+  return links;
+}
+
+Collider on(BodyRef body) {
+  Collider c;
+  c.parent = body;
+  return c;
+}
+
+TEST(PairLinks, SkipsSameLinkParentChildAndStaticMocapPairs) {
+  using L = std::optional<std::pair<std::uint64_t, std::uint64_t>>;
+  struct Case {
+    BodyRef a, b;
+    L expected;
+  };
+  const auto link = BodyRef::link;
+  const auto mocap = BodyRef::mocap;
+  const Case cases[] = {
+      {link(1), link(1), std::nullopt},      {link(1), link(4), std::nullopt},
+      {link(4), link(1), std::nullopt},      {link(1), link(3), std::nullopt},  // through the link without inertia
+      {link(3), link(1), std::nullopt},      {link(4), link(3), L{{4, 3}}},
+      {link(0), link(1), L{{0, 1}}},         {link(1), link(0), L{{1, 0}}},
+      {link(2), link(3), L{{2, 3}}},         {mocap(0), link(0), std::nullopt},
+      {link(0), mocap(0), std::nullopt},     {mocap(0), mocap(1), std::nullopt},
+      {mocap(0), link(3), L{{0, 3}}},        {link(3), mocap(1), L{{3, 0}}},
+  };
+  const auto links = chain();
+  for (const Case& c : cases) {
+    EXPECT_EQ(detect::pair_links(links, on(c.a), on(c.b)), c.expected)
+        << int(c.a.kind) << ":" << c.a.index << " " << int(c.b.kind) << ":" << c.b.index;
+  }
+}
+
+TEST(AxisFix, TurnsCollisionYOntoTheSceneAxis) {
+  for (std::uint64_t axis = 0; axis < 3; ++axis) {
+    const Eigen::Vector3f turned = detect::axis_fix_rotation(axis) * Eigen::Vector3f::UnitY();
+    EXPECT_TRUE(turned.isApprox(Eigen::Vector3f::Unit(axis), 1e-6f)) << axis << ": " << turned.transpose();
+  }
+  EXPECT_EQ(detect::axis_fix_rotation(1).coeffs(), Eigen::Quaternionf::Identity().coeffs());
+}
+
+TEST(ContactCallback, StoresContactsWithMarginAndFeatureIds) {
+  data::ContactSet set;
+  std::vector<detect::PairRecord> pairs(2);
+  pairs[0] = {1, 0, 2, 5, Eigen::Quaternionf::Identity(), Eigen::Vector3f(0, 0, 1), 0.01f, false};
+  pairs[1] = {0, 1, 0, 3, Eigen::Quaternionf::Identity(), Eigen::Vector3f(1, 0, 0), 0.0f, true};
+  detect::ContactCallback callback(set, pairs);
+
+  phys_collision::convex_contact_manifold::ConvexContactManifold m;
+  m.normal = Eigen::Vector3f(0, 0, 1);  // from B to A
+  m.count = 2;
+  m.contacts[0] = {Eigen::Vector3f(0.1f, 0, 0), -0.004f, 7};
+  m.contacts[1] = {Eigen::Vector3f(-0.1f, 0, 0), -0.004f, 9};
+  callback.on_pair_complete(0, std::cref(m));
+  callback.on_pair_complete(1, std::cref(m));
+
+  ASSERT_EQ(set.contacts.size(), 4u);
+  const data::Contact& c = set.contacts[0];
+  EXPECT_EQ(c.normal, Eigen::Vector3f(0, 0, -1));
+  EXPECT_FLOAT_EQ(c.depth, -0.006f);
+  EXPECT_TRUE(c.position.isApprox(Eigen::Vector3f(0.1f, 0.0f, 1.005f)));
+  EXPECT_EQ(c.link_a, 1u);
+  EXPECT_EQ(c.collider_b, 5u);
+  EXPECT_EQ(set.contacts[0].feature_id, 0u);  // slot ids for untrusted pairs
+  EXPECT_EQ(set.contacts[1].feature_id, 1u);
+  EXPECT_EQ(set.contacts[2].feature_id, 7u);  // the tester's ids for trusted pairs
+  EXPECT_EQ(set.contacts[3].feature_id, 9u);
+  EXPECT_FLOAT_EQ(set.contacts[2].depth, 0.004f);
+  EXPECT_EQ(set.contacts[2].position, Eigen::Vector3f(1.1f, 0, 0));
+  const auto& touching = set.touching_pairs.at({0, 3});
+  EXPECT_EQ(touching.first_contact, 2u);
+  EXPECT_EQ(touching.count, 2u);
+
+  EXPECT_THROW(callback.on_pair_complete(2, std::cref(m)), tarven_utils::Fault);
+  pairs[1].collider_a = 3;
+  try {
+    callback.on_pair_complete(1, std::cref(m));
+    FAIL();
+  } catch (const tarven_utils::Fault& f) {
+    EXPECT_STREQ(f.what(), "OrderedPair cannot have the same indices");
+  }
+}
+
+TEST(ColliderToContactMap, KeepsOneListPerCollider) {
+  data::ColliderToContactMap map;
+  const std::pair<std::uint64_t, std::uint64_t> adds[] = {{4, 0}, {2, 0}, {4, 1}, {7, 1}, {4, 2}};
+  for (const auto& [collider, contact] : adds) map.add(collider, contact);
+  EXPECT_EQ(map.contacts_of(4), (std::vector<std::uint64_t>{0, 1, 2}));
+  EXPECT_EQ(map.contacts_of(2), (std::vector<std::uint64_t>{0}));
+  EXPECT_EQ(map.contacts_of(7), (std::vector<std::uint64_t>{1}));
+  EXPECT_TRUE(map.contacts_of(3).empty());
+  EXPECT_EQ(map.nodes.size(), 5u);
+  EXPECT_EQ(map.nodes[4].next, data::ColliderToContactMap::kEnd);
+}
+
+}  // namespace
