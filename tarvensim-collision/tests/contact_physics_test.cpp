@@ -163,13 +163,16 @@ TEST(ContactPhysics, BoxOnSlopeSlidesOnlyAboveArctanMu) {
 }
 
 TEST(ContactPhysics, WarmStartsFromTheSecondStep) {
-  Sim sim(box_on_ground(kHalf));
+  // Placed flat and pressed in by a millimetre, the box rests on its face from
+  // step 1: the same four corner features persist from step to step, so step 2
+  // already starts from step 1's impulses.
+  Sim sim(box_on_ground(kHalf - 0.001f));
   sim.step();
+  ASSERT_EQ(sim.contacts().set.active_contacts.size(), 4u);
   EXPECT_FALSE(sim.contacts().set.solved_impulses.empty());
-  // Placed exactly touching, the box first touches on an edge; once it rests on
-  // its face, the same four corner features persist from step to step.
-  sim.step(50);
-  for (int i = 0; i < 5; ++i) {
+  // Steps 2 to 6, then five steps after 50 more of resting.
+  for (int i = 0; i < 10; ++i) {
+    if (i == 5) sim.step(50);
     const auto previous = sim.contacts().set.solved_impulses;
     sim.step();
     const auto& set = sim.contacts().set;

@@ -1,5 +1,7 @@
 #include "tarvensim_collision/low/detect/collision_stage.hpp"
 
+#include <chrono>
+
 #include <fmt/core.h>
 
 #include "phys_collision/collision_tasks/sdf_pair_tester/sdf_pair_records.hpp"
@@ -20,6 +22,8 @@
 #include "tarvensim_hl/model/apparent/apparent_model.hpp"
 #include "tarvensim_hl/model/collider/geom_sizes.hpp"
 #include "tarvensim_hl/model/transform_ops.hpp"
+#include "velkora_profiler/custom_metrics.hpp"
+#include "velkora_profiler/runtime_state.hpp"
 
 namespace tarvensim_collision::low::detect {
 
@@ -166,6 +170,29 @@ private:
   Eigen::Quaternionf fix_;
 };
 
+/// Cost of the narrow phase: while the profiler switch is on, the time from pushing
+/// the pairs to the end of the batches, pushed as "collision_detector" in whole
+/// microseconds; while it is off no clock is read.
+class DetectorScope {
+public:
+  DetectorScope() : timing_(velkora_profiler::runtime_state::PROFILER().enabled) {
+    if (timing_) start_ = std::chrono::steady_clock::now();
+  }
+
+  void close() {
+    if (!timing_ || !velkora_profiler::runtime_state::PROFILER().enabled) return;
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
+    velkora_profiler::custom_metrics::enable::get_metrics_cache().force_push(
+        velkora_profiler::CustomMetric("collision_detector", static_cast<double>(micros)));
+    timing_ = false;
+  }
+
+private:
+  bool timing_;
+  std::chrono::steady_clock::time_point start_{};
+};
+
 void clear_disabled(tarvensim_core::pipeline::StepContext ctx) {
   tarvensim_core::query::query<data::ContactData&>(ctx.world).clear_detection();
   if (auto* pipeline = ctx.pipeline_data.data.try_get_mut<data::ContactPipelineData>()) pipeline->clear();
@@ -191,6 +218,7 @@ void CollisionStage::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
   detector->batches.sdf_settings = phys_collision::collision_tasks::sdf_pair_tester::sdf_pair_options(
       collision_options.sdf_initpoints, collision_options.sdf_iterations);
 
+  DetectorScope scope;
   PairPusher pusher(ctx, *detector);
   if (candidates != nullptr) {
     for (const auto& candidate : candidates->pairs) pusher.push(candidate);
@@ -200,6 +228,7 @@ void CollisionStage::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
   contact_data.clear_detection();
   ContactCallback callback(contact_data.set, detector->pairs);
   detector->batches.execute(pusher.shape_sets(), callback);
+  scope.close();
 
   const auto& scene = query<const tarvensim_core::model::scene::LowPhyScene&>(ctx.model.store());
   const auto& [kinematics, transforms] =
