@@ -108,7 +108,7 @@ TEST(SensorCompile, ContactSensors) {
   EXPECT_EQ(out->contact[1].reduce, vsd::ContactSensorReduce::MaxForce);
   EXPECT_EQ(out->contact[2].match_, (vsd::ContactMatch{vsd::SubtreePair{"a", "b"}}));
   EXPECT_EQ(out->contact[2].report, (vsd::ContactSensorReport{false, false, false, false, false, false, false}));
-  EXPECT_EQ(log.text(), W + "Contact sensor half has no valid match specification, will be ignored\n" + W +
+  EXPECT_EQ(log.text(), W + "Contact sensor half has no complete pair to match, will be ignored\n" + W +
                             "The site for Contact sensor <unnamed> has not supproted yet, will be ignored\n");
 }
 

@@ -111,7 +111,7 @@ std::optional<vsd::ContactSensor> contact(const model::SensorContact& s) {
     if (s.site) {
       TARVEN_LOG_WARN(TARGET, "The site for Contact sensor {} has not supproted yet, will be ignored", name);
     } else {
-      TARVEN_LOG_WARN(TARGET, "Contact sensor {} has no valid match specification, will be ignored", name);
+      TARVEN_LOG_WARN(TARGET, "Contact sensor {} has no complete pair to match, will be ignored", name);
     }
     return std::nullopt;
   }
