@@ -143,16 +143,4 @@ void append_bundled_planes(ConvexHull& hull, std::span<const FacePlane> planes) 
   }
 }
 
-std::string_view debug(ConvexHullConstructState state) {
-  switch (state) {
-    case ConvexHullConstructState::Success: return "Success";
-    case ConvexHullConstructState::PointCountLessThanFour: return "PointCountLessThanFour";
-    case ConvexHullConstructState::VolumeTooSmall: return "VolumeTooSmall";
-    case ConvexHullConstructState::FaceCountLimitHit: return "FaceCountLimitHit";
-  }
-  return "Unknown";
-}
-
-std::string_view debug(ConvexHullConstructError) { return "Degenerate"; }
-
 }  // namespace phys_collision::shapes::convex_hull

@@ -27,21 +27,15 @@
 #include "phys_collision/shapes/point_containment.hpp"
 #include "phys_collision/wide/f32x4.hpp"
 #include "phys_geom/aabb3.hpp"
+#include "phys_geom/convex_hull/construct_state.hpp"
 
 namespace phys_collision::shapes::convex_hull {
 
-enum class ConvexHullConstructState : std::uint8_t {
-  Success = 0,
-  PointCountLessThanFour = 1,
-  VolumeTooSmall = 2,
-  FaceCountLimitHit = 3,
-};
-
-enum class ConvexHullConstructError : std::uint8_t { Degenerate = 0 };
-
-/// The variant name, as messages print it.
-std::string_view debug(ConvexHullConstructState state);
-std::string_view debug(ConvexHullConstructError error);
+// Construction states and errors belong to hull construction; `debug` gives the
+// variant name, as messages print it.
+using phys_geom::convex_hull::ConvexHullConstructError;
+using phys_geom::convex_hull::ConvexHullConstructState;
+using phys_geom::convex_hull::debug;
 
 /// Four vertices.
 struct PointBundle {
@@ -146,6 +140,8 @@ private:
       std::span<const Eigen::Vector3f>, std::span<const std::uint32_t>);
   friend void append_bundled_points(ConvexHull&, std::span<const Eigen::Vector3f>);
   friend void append_bundled_planes(ConvexHull&, std::span<const FacePlane>);
+  friend std::optional<std::pair<ConvexHull, ConvexHullConstructState>> build_hull_from_convex_polygons(
+      std::span<const Eigen::Vector3f>, std::span<const std::uint32_t>, std::span<const std::uint32_t>);
 
   FacePlane plane(std::uint32_t face) const;
 

@@ -1,0 +1,172 @@
+#include "phys_collision/collision_tasks/convex_hull_convex_hull_tester.hpp"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+#include "phys_collision/collision_tasks/convex_hull_tester_steps.hpp"
+#include "phys_collision/collision_tasks/manifold_candidate_helper/candidate_scalars_reducer.hpp"
+#include "phys_collision/small_vector.hpp"
+#include "vec3_ops.hpp"
+
+namespace phys_collision::collision_tasks::traits {
+
+using namespace wide;
+using Eigen::Vector3f;
+using manifold_candidate_helper::CandidateScalarsReducer;
+namespace steps = convex_hull_tester_steps;
+
+namespace {
+
+/// A vertex of A's face in B's frame, the side normal of the edge that ends at it,
+/// and the largest distance outside any side plane of B's face seen so far.
+struct FaceRecord {
+  Vector3f position;
+  Vector3f side;
+  float outside;
+};
+
+}  // namespace
+
+void PairWideTest<shapes::ConvexHullWide, shapes::ConvexHullWide>::test(
+    const shapes::ConvexHullWide& a, const shapes::ConvexHullWide& b, const PairTestContext& context,
+    convex_contact_manifold::Convex4ContactManifoldWide& manifold) {
+  const auto& container =
+      steps::require_container(context.shape_container, "ShapeContainer is required for ConvexHullWide");
+  const common::Mat3x4 rotation_b = common::Mat3x4::from_quaternion(context.orientation_b);
+  const common::Mat3x4 rotation =
+      common::transpose_mul(rotation_b, common::Mat3x4::from_quaternion(context.orientation_a));
+  const Vec3x4 shift_a = a.get_convexhull_shift_wide(&container, context.pair_count);
+  const Vec3x4 shift_b = b.get_convexhull_shift_wide(&container, context.pair_count);
+  const Vec3x4 position_a =
+      -tootbird::detail::rotate_inverse(context.orientation_b, context.offset_b) + rotation.apply(shift_a) - shift_b;
+  const M32x4 active = common::lanes_below(context.pair_count);
+
+  const Vec3x4 centre_a = position_a + rotation.apply(a.get_center(&container, context.pair_count));
+  const Vec3x4 initial = common::normalize_or(centre_a - b.get_center(&container, context.pair_count), 1e-8f,
+                                              Vec3x4{F32x4::splat(1.0f), F32x4(), F32x4()});
+  const F32x4 size_a = steps::size_estimates(a, container, active, "hull must exist");
+  const F32x4 size_b = steps::size_estimates(b, container, active, "hull must exist");
+  const F32x4 scale = min(size_a, size_b);
+  const F32x4 margin = context.speculative_margin;
+
+  const auto config = steps::refiner_config(active, margin, 1e-5f * scale, container, false);
+  const tootbird::RelativePose<common::Mat3x4> pose{position_a, rotation};
+  const tootbird::TootbirdResult refined = tootbird::find_minimum_depth(b, a, pose, initial, config);
+
+  const M32x4 tested = active & ~(-margin >= refined.depth);
+  if (!tested.any()) return;
+
+  M32x4 oblique;
+  SmallVector<FaceRecord, 32> records;
+  CandidateScalarsReducer reducer{{}, manifold, 0, {}};
+  for (std::size_t lane = 0; lane < 4; ++lane) {
+    if (!tested.lane(lane)) continue;
+    const auto& hull_a = steps::find_hull(container, a.ids[lane], "invalid shape id");
+    const auto& hull_b = steps::find_hull(container, b.ids[lane], "invalid shape id");
+    const Vector3f n = refined.normal.lane(lane);
+    const Vector3f w = refined.witness_on_a.lane(lane);
+    const float depth = refined.depth[lane];
+    const float s = scale[lane];
+    const float tau = 0.02f * s;
+    const Eigen::Matrix3f r{{rotation.col0.x[lane], rotation.col1.x[lane], rotation.col2.x[lane]},
+                            {rotation.col0.y[lane], rotation.col1.y[lane], rotation.col2.y[lane]},
+                            {rotation.col0.z[lane], rotation.col1.z[lane], rotation.col2.z[lane]}};
+    const Vector3f p_a = position_a.lane(lane);
+    const Vector3f n_in_a = r.transpose() * n;
+    const Vector3f deepest_on_a = r.transpose() * (w - depth * n - p_a);
+
+    const auto [face_a, f_a] = hull_a.pick_representative_face(-n_in_a, deepest_on_a, 1e-5f * s);
+    const auto [face_b, f_b] = hull_b.pick_representative_face(n, w, 1e-5f * s);
+    if (std::fabs(detail::dot3(f_a, n_in_a)) <= 0.1f || std::fabs(detail::dot3(f_b, n)) <= 0.1f) {
+      oblique.set(lane, true);
+      continue;
+    }
+    const auto entries_a = steps::face_entries(hull_a, face_a, "empty face");
+    const auto entries_b = steps::face_entries(hull_b, face_b, "empty face");
+
+    records.clear();
+    Vector3f before = r * steps::face_vertex(hull_a, entries_a.back()) + p_a;
+    for (const auto entry : entries_a) {
+      const Vector3f position = r * steps::face_vertex(hull_a, entry) + p_a;
+      records.push_back({position, detail::cross3(n, position - before), -FLT_MAX});
+      before = position;
+    }
+
+    const Vector3f origin = steps::face_vertex(hull_b, entries_b.back());
+    const auto [t1, t2] = steps::orthonormal_tangents(f_b);
+    const std::size_t count_a = entries_a.size();
+    const std::size_t count_b = entries_b.size();
+    const std::size_t limit = std::max({count_a, count_b, 2 * std::min(count_a, count_b)});
+    auto& candidates = reducer.candidates;
+    candidates.clear();
+    const auto add = [&](const Vector3f& p, std::uint32_t id) {
+      const Vector3f d = p - origin;
+      candidates.push_back({detail::dot3(t1, d), detail::dot3(t2, d), id, 0.0f});
+    };
+
+    Vector3f previous = origin;
+    std::uint32_t previous_id = steps::vertex_id(entries_b.back());
+    for (const auto entry : entries_b) {
+      const Vector3f current = steps::face_vertex(hull_b, entry);
+      const std::uint32_t current_id = steps::vertex_id(entry);
+      const Vector3f edge = current - previous;
+      const Vector3f outward = detail::cross3(edge, n);
+      float t_min = -FLT_MAX;
+      float t_max = FLT_MAX;
+      for (FaceRecord& record : records) {
+        record.outside = std::fmax(record.outside, detail::dot3(outward, record.position - previous));
+        const float num = detail::dot3(record.side, record.position - previous);
+        const float den = detail::dot3(record.side, edge);
+        if (den < 0.0f && num < t_min * den) {
+          t_min = num / den;
+        } else if (den > 0.0f && num < t_max * den) {
+          t_max = num / den;
+        } else if (den == 0.0f && num < 0.0f) {
+          // The edge runs parallel to this side plane, wholly outside it.
+          t_min = FLT_MAX;
+          t_max = -FLT_MAX;
+        }
+      }
+      if (t_min > 1.0f && t_min - 1.0f < tau) t_min = 1.0f;
+      if (t_max < 0.0f && t_max > -tau) t_max = 0.0f;
+      const float t_enter = std::fmax(t_min, 0.0f);
+      const float t_exit = std::fmin(t_max, 1.0f);
+      const std::uint32_t edge_id = (current_id ^ previous_id) << 8;
+      if (t_exit >= t_enter && candidates.size() < limit) add(previous + t_exit * edge, edge_id + current_id);
+      if (t_enter > 0.0f && t_enter < t_exit + tau && candidates.size() < limit) {
+        add(previous + t_enter * edge, edge_id + previous_id);
+      }
+      previous = current;
+      previous_id = current_id;
+    }
+
+    const float facing = detail::dot3(f_b, n);
+    for (std::size_t j = 0; j < records.size() && candidates.size() < limit; ++j) {
+      if (records[j].outside > 3e-6f) continue;
+      const float lambda = detail::dot3(f_b, records[j].position - origin) / facing;
+      add(records[j].position - lambda * n, static_cast<std::uint32_t>(j));
+    }
+    if (candidates.empty()) continue;
+
+    const Vector3f f_a_in_b = r * f_a;
+    reducer.lane = lane;
+    reducer.pose = {context.orientation_b.lane(lane),
+                    context.offset_b.lane(lane) + (rotation_b.apply(shift_b)).lane(lane)};
+    reducer.reduce(f_a_in_b / detail::dot3(f_a_in_b, n), records[0].position, {origin, t1, t2}, s, -margin[lane]);
+  }
+
+  const Vec3x4 normal = rotation_b.apply(refined.normal);
+  manifold.normal = normal;
+  for (std::size_t slot = 0; slot < 4; ++slot)
+    manifold.offsets[slot] = manifold.offsets[slot] - normal * manifold.depths[slot];
+
+  if (oblique.any()) {
+    // The refined single contact: B's witness moved onto A's surface.
+    const Vec3x4 single = context.offset_b + rotation_b.apply(shift_b + refined.witness_on_a) - normal * refined.depth;
+    steps::write_single_contact(manifold, oblique, single, refined.depth, margin, 4);
+  }
+}
+
+}  // namespace phys_collision::collision_tasks::traits

@@ -1,0 +1,60 @@
+#pragma once
+
+// Every cooked piece of one compile: a flat hull list, one instance per cooked
+// request saying which hulls make it up, and the instances of each mesh usage.
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <variant>
+#include <vector>
+
+#include "tarvensim_mesh_cooking/convex.hpp"
+#include "tarvensim_mesh_cooking/pipeline/error.hpp"
+#include "tarvensim_mesh_cooking/pipeline/key.hpp"
+
+namespace tarvensim_mesh_cooking::pipeline::artifact {
+
+/// Hulls [first_hull, end_hull), at least one.
+struct ConvexDecomposition {
+  std::size_t first_hull = 0;
+  std::size_t end_hull = 0;
+  friend bool operator==(const ConvexDecomposition&, const ConvexDecomposition&) = default;
+};
+struct SingleConvex {
+  std::size_t hull = 0;
+  friend bool operator==(const SingleConvex&, const SingleConvex&) = default;
+};
+/// The padded bounding-box hull that stands in for a mesh whose hull failed.
+struct AabbFallback {
+  std::size_t hull = 0;
+  friend bool operator==(const AabbFallback&, const AabbFallback&) = default;
+};
+using PreparedCollisionInstance = std::variant<ConvexDecomposition, SingleConvex, AabbFallback>;
+
+/// The only insertion failure: an empty hull range.
+struct PreparedConvexHullsError {
+  std::string message() const { return "prepared hull range must contain at least one convex hull"; }
+};
+
+struct PreparedCollisionArtifacts {
+  std::vector<convex::ConvexHullData> hulls;
+  /// An instance id is an index into this list.
+  std::vector<PreparedCollisionInstance> instances;
+  /// One instance id per submesh of the usage's source, in registration order.
+  std::map<key::MeshUsageKey, std::vector<std::size_t>> usage_instance_ids;
+
+  /// Files the hulls of one decomposition; an empty list fails with
+  /// `InvalidCookedConvexHulls` for `mesh_id` and changes nothing.
+  std::expected<std::size_t, error::MeshCookingError> insert_convex_decomposition_instance(
+      std::uint64_t mesh_id, std::vector<convex::ConvexHullData> hulls);
+  std::expected<std::size_t, error::MeshCookingError> insert_single_convex_instance(std::uint64_t mesh_id,
+                                                                                    convex::ConvexHullData hull);
+  std::expected<std::size_t, error::MeshCookingError> insert_aabb_fallback_instance(std::uint64_t mesh_id,
+                                                                                    convex::ConvexHullData hull);
+  /// Stores the list under the key, replacing a previous one.
+  void insert_name_instance_ids(key::MeshUsageKey usage, std::vector<std::size_t> instance_ids);
+};
+
+}  // namespace tarvensim_mesh_cooking::pipeline::artifact

@@ -1,0 +1,35 @@
+#include "tarvensim_mesh_cooking/pipeline/artifact.hpp"
+
+namespace tarvensim_mesh_cooking::pipeline::artifact {
+
+std::expected<std::size_t, error::MeshCookingError> PreparedCollisionArtifacts::insert_convex_decomposition_instance(
+    std::uint64_t mesh_id, std::vector<convex::ConvexHullData> new_hulls) {
+  if (new_hulls.empty()) {
+    return std::unexpected(error::InvalidCookedConvexHulls{mesh_id, PreparedConvexHullsError{}.message()});
+  }
+  const std::size_t first = hulls.size();
+  for (auto& hull : new_hulls) hulls.push_back(std::move(hull));
+  instances.push_back(ConvexDecomposition{first, hulls.size()});
+  return instances.size() - 1;
+}
+
+std::expected<std::size_t, error::MeshCookingError> PreparedCollisionArtifacts::insert_single_convex_instance(
+    std::uint64_t, convex::ConvexHullData hull) {
+  hulls.push_back(std::move(hull));
+  instances.push_back(SingleConvex{hulls.size() - 1});
+  return instances.size() - 1;
+}
+
+std::expected<std::size_t, error::MeshCookingError> PreparedCollisionArtifacts::insert_aabb_fallback_instance(
+    std::uint64_t, convex::ConvexHullData hull) {
+  hulls.push_back(std::move(hull));
+  instances.push_back(AabbFallback{hulls.size() - 1});
+  return instances.size() - 1;
+}
+
+void PreparedCollisionArtifacts::insert_name_instance_ids(key::MeshUsageKey usage,
+                                                          std::vector<std::size_t> instance_ids) {
+  usage_instance_ids.insert_or_assign(std::move(usage), std::move(instance_ids));
+}
+
+}  // namespace tarvensim_mesh_cooking::pipeline::artifact
