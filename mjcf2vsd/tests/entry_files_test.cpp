@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <vector>
+
+#include "n1_log_capture.hpp"
 
 namespace {
 
 namespace vsd = velkora_scene_descriptor;
 
-// Files held in memory, keyed by their path text.
+// Files held in memory, keyed by their path text; remembers the paths whose existence
+// was asked, as asked.
 class MemoryLoader final : public common_compiler::AsyncLoad2Buf {
 public:
   explicit MemoryLoader(std::map<std::string, std::string> files) : files_(std::move(files)) {}
@@ -22,8 +27,11 @@ public:
     return found->second;
   }
   bool exists(const std::filesystem::path& path) const override {
+    asked.push_back(path.string());
     return files_.contains(path.lexically_normal().string());
   }
+
+  mutable std::vector<std::string> asked;
 
 private:
   std::map<std::string, std::string> files_;
@@ -63,6 +71,44 @@ TEST(EntryFiles, ModelFilesIgnoreAssetdir) {
   ASSERT_FALSE(world.has_value());
   EXPECT_NE(world.error().message().find("asset `arm.xml` was not found"), std::string::npos)
       << world.error().message();
+}
+
+TEST(EntryFiles, TextWithoutPathLooksMeshFilesUpAsWritten) {
+  const MemoryLoader loader(std::map<std::string, std::string>{{"parts/box.obj", ""}});
+  LogCapture log;
+  constexpr const char* text_without_path = R"(<mujoco>
+      <asset>
+        <mesh name="box" file="parts/box.obj"/>
+      </asset></mujoco>)";
+  const auto world = mjcf2vsd::async_load::compile_from_buf_async(text_without_path, std::nullopt, loader);
+  ASSERT_TRUE(world.has_value()) << world.error().message();
+  EXPECT_EQ(loader.asked, std::vector<std::string>{"parts/box.obj"});
+  const auto& source = world->assets.meshes.at("box").source;
+  EXPECT_EQ(std::get<vsd::mesh::MeshPath>(source).path, "parts/box.obj");
+  // The mesh record handed to the compile: its position text is the line number alone.
+  const std::string text = log.text();
+  const auto start = text.find("Start compile_mujoco ");
+  ASSERT_NE(start, std::string::npos) << text;
+  const std::string line = text.substr(start, text.find('\n', start) - start);
+  EXPECT_NE(line.find("Mesh { name: Some(\"box\"), "), std::string::npos) << line;
+  EXPECT_NE(line.find("file: Some(\"parts/box.obj\")"), std::string::npos) << line;
+  EXPECT_NE(line.find("info: \"at line: 3\""), std::string::npos) << line;
+  EXPECT_EQ(line.find(" in: "), std::string::npos) << line;
+}
+
+TEST(EntryFiles, MeshMissingInBothPlacesNamesThePrimaryPath) {
+  const MemoryLoader loader(std::map<std::string, std::string>{
+      {"m/main.xml", R"(<mujoco><compiler meshdir="meshes"/><include file="parts/arm.xml"/></mujoco>)"},
+      {"m/parts/arm.xml", R"(<mujoco><asset><mesh name="arm" file="arm.obj"/></asset></mujoco>)"},
+  });
+  const auto world = mjcf2vsd::async_load::compile_from_file_async("m/main.xml", loader);
+  ASSERT_FALSE(world.has_value());
+  EXPECT_TRUE(std::holds_alternative<mjcf2vsd::common::LoadError::Parse>(world.error().value));
+  EXPECT_EQ(world.error().message(),
+            "Invalid path `m/meshes/arm.obj`: asset `arm.obj` was not found at the primary path or relative to its "
+            "include file");
+  // Under the mesh directory first, then beside the file that declared the mesh.
+  EXPECT_EQ(loader.asked, (std::vector<std::string>{"m/meshes/arm.obj", "m/parts/arm.obj"}));
 }
 
 }  // namespace

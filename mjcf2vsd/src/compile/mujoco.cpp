@@ -1,14 +1,13 @@
 #include "mjcf2vsd/compile/mujoco.hpp"
 
 #include <mjcf_parser/elements/merge.hpp>
-#include <velkora_scene_descriptor/serde/debug_text.hpp>
-#include <tarven_utils/plain_log.hpp>
 
 #include "mjcf2vsd/async_load.hpp"
 #include "mjcf2vsd/compile/actuator.hpp"
 #include "mjcf2vsd/compile/assets.hpp"
 #include "mjcf2vsd/compile/body_tree.hpp"
 #include "mjcf2vsd/compile/contact.hpp"
+#include "mjcf2vsd/compile/debug_log.hpp"
 #include "mjcf2vsd/compile/equality.hpp"
 #include "mjcf2vsd/compile/keyframe.hpp"
 #include "mjcf2vsd/compile/multibody.hpp"
@@ -191,14 +190,11 @@ Result<vsd::World> compile(m::Mujoco mujoco, const context::WorldContext& contex
 Result<vsd::World> compile_mujoco(m::Mujoco mujoco, const std::optional<std::filesystem::path>& source_path,
                                   const common_compiler::AsyncLoad2Buf& loader,
                                   common_compiler::CycleIncludeChecker& include_checker) {
+  log_debug_rendering("Start compile_mujoco ", mujoco);
   const auto options = context::CompileOptions::new_(m::compiler(mujoco).value_or(m::Compiler{}));
   const context::WorldContext context{options, loader, include_checker, source_path};
   auto world = compile(std::move(mujoco), context);
-  if (world) {
-    tarven_utils::plain_log::log(spdlog::level::debug, "mjcf2vsd::compile", [&] {
-      return "Finished compile_mujoco " + vsd::serde::debug_text(*world);
-    });
-  }
+  if (world) log_debug_rendering("Finished compile_mujoco ", *world);
   return world;
 }
 

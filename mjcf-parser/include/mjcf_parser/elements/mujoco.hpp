@@ -60,4 +60,8 @@ inline auto mjcf_declaration(std::type_identity<Mujoco>) {
 /// later values winning; absent when the model has no `<compiler>`.
 std::optional<Compiler> compiler(const Mujoco& mujoco);
 
+/// The debug rendering of the whole model (de_wrap/debug_text.hpp), every section and
+/// element with every field: `Mujoco { model: Some("m"), extension: [], ... }`.
+std::string debug_text(const Mujoco& mujoco);
+
 }  // namespace mjcf_parser::model
