@@ -65,7 +65,7 @@ std::expected<tarvensim_core::model::Model, tarvensim_hl::vsd2model::CompileErro
 }
 
 const broad_phase::ExecuteBroadPhase& algorithm_of(const tarvensim_core::model::Model& m) {
-  return *m.store().get<BroadPhaseAlgorithm>().algorithm;
+  return *m.store().get<BroadPhaseAlgorithm>().algorithm();
 }
 
 TEST(BroadphaseModelBuilder, PlainScenesGetTheBvhWithTheMaskFilterAlone) {

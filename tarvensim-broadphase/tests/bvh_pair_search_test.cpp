@@ -11,29 +11,19 @@
 #include <gtest/gtest.h>
 
 #include "broadphase_fixtures.hpp"
+#include "random_scenes.hpp"
 #include "tarvensim_broadphase/broad_phase/bvh_broad_phase.hpp"
 #include "tarvensim_broadphase/impls/model/ignore_groups.hpp"
 
 namespace {
 
 using namespace bp_fixtures;
+using namespace random_scenes;
 using namespace tarvensim_broadphase::broad_phase;
-using tarvensim_broadphase::interface::Aabb3;
-using PairSet = std::set<std::pair<std::uint64_t, std::uint64_t>>;
 
 using MaskOnly = BvhBroadPhase<AllPairs, PairFilters<CollisionMaskPairFilter>>;
 
 MaskOnly mask_only() { return MaskOnly({AllPairs{}, PairFilters<CollisionMaskPairFilter>{}}); }
-
-/// The pairs as a set, failing on a duplicate or an unordered pair.
-PairSet as_set(const std::vector<OrderedPair>& pairs) {
-  PairSet out;
-  for (const OrderedPair& p : pairs) {
-    EXPECT_LT(p.low, p.high);
-    EXPECT_TRUE(out.emplace(p.low, p.high).second) << "duplicate pair " << p.low << ", " << p.high;
-  }
-  return out;
-}
 
 // ---------------------------------------------------------------------------
 // Edge cases
@@ -183,137 +173,6 @@ TEST(BvhPairSearch, GridAndExhaustivePairingOfWorldChildrenGiveTheSamePairs) {
 
 // ---------------------------------------------------------------------------
 // Random scenes against the all-pairs reference
-
-struct RandomScene {
-  std::unique_ptr<Harness> owned;
-  Harness& harness;
-  std::vector<std::optional<IgnoreCollisionGroup>> groups;
-  CollisionIgnoreSet ignores;
-};
-
-Shape random_shape(std::mt19937& rng) {
-  std::uniform_real_distribution<float> size(0.05f, 0.6f);
-  switch (std::uniform_int_distribution<int>(0, 9)(rng)) {
-    case 0: return plane();
-    case 1:
-    case 2: return sphere(size(rng));
-    case 3:
-    case 4: return Shape{Shape::Capsule{size(rng), size(rng)}};
-    case 5: return Shape{Shape::Ellipsoid{Eigen::Vector3f(size(rng), size(rng), size(rng))}};
-    case 6: return Shape{Shape::Cylinder{size(rng), size(rng)}};
-    default: return box(size(rng), size(rng), size(rng));
-  }
-}
-
-Eigen::Quaternionf random_rotation(std::mt19937& rng) {
-  std::normal_distribution<float> n(0.0f, 1.0f);
-  return Eigen::Quaternionf(n(rng), n(rng), n(rng), n(rng)).normalized();
-}
-
-RandomScene random_scene(std::mt19937& rng) {
-  std::uniform_real_distribution<float> pos(-1.5f, 1.5f);
-  std::uniform_int_distribution<int> small(0, 3);
-  LowPhyScene scene = world_only();
-  scene.shape_axis = std::uniform_int_distribution<std::uint64_t>(0, 2)(rng);
-  const int links = std::uniform_int_distribution<int>(1, 30)(rng);
-  for (int i = 0; i < links; ++i) {
-    const std::uint64_t count = scene.links.size();
-    const bool under_world = std::bernoulli_distribution(0.6)(rng);
-    add_link(scene, under_world ? 0 : std::uniform_int_distribution<std::uint64_t>(0, count - 1)(rng));
-  }
-  const int mocaps = small(rng);
-  for (int m = 0; m < mocaps; ++m) add_mocap(scene);
-  const std::uint64_t nodes = scene.links.size() + scene.mocaps.size();
-  const int colliders = std::uniform_int_distribution<int>(0, 50)(rng);
-  for (int c = 0; c < colliders; ++c) {
-    const std::uint64_t node = std::uniform_int_distribution<std::uint64_t>(0, nodes - 1)(rng);
-    const BodyRef owner = node < scene.links.size() ? BodyRef::link(node) : BodyRef::mocap(node - scene.links.size());
-    const float margin = std::bernoulli_distribution(0.3)(rng) ? 0.05f : 0.0f;
-    const auto index = add_collider(scene, owner, random_shape(rng), Eigen::Vector3f(pos(rng), pos(rng), pos(rng)) * 0.3f,
-                                    random_rotation(rng), margin);
-    auto& mask = scene.colliders[index].collision_mask;
-    mask.collide_group = std::uniform_int_distribution<std::uint32_t>(1, 3)(rng);
-    mask.collide_with = std::uniform_int_distribution<std::uint32_t>(0, 3)(rng);
-  }
-  auto owned = std::make_unique<Harness>(scene);
-  Harness& harness = *owned;
-  RandomScene out{std::move(owned), harness, {}, {}};
-  for (std::uint64_t n = 1; n < nodes; ++n) {
-    out.harness.transforms[n] = transform_of(random_rotation(rng), Eigen::Vector3f(pos(rng), pos(rng), pos(rng)));
-    if (std::bernoulli_distribution(0.02)(rng)) {
-      out.harness.transforms[n].translation.x() = std::numeric_limits<float>::quiet_NaN();
-    }
-  }
-  for (int c = 0; c < colliders; ++c) {
-    const int g = small(rng);
-    out.groups.push_back(g == 0 ? std::nullopt : std::optional<IgnoreCollisionGroup>(g));
-    for (int k = 0; k < c; ++k) {
-      if (std::bernoulli_distribution(0.05)(rng)) out.ignores.insert(OrderedPair::from({std::uint64_t(k), std::uint64_t(c)}));
-    }
-  }
-  return out;
-}
-
-bool strictly_overlap(const Aabb3& a, const Aabb3& b) {
-  for (int i = 0; i < 3; ++i) {
-    if (!(a.min[i] < b.max[i] && b.min[i] < a.max[i])) return false;
-  }
-  return true;
-}
-
-/// The lowest corner of the box along the plane normal lies at most the plane's
-/// margin above the plane.
-bool reaches_plane(const tarvensim_broadphase::interface::ColliderWorldBound& plane, float margin, std::uint64_t axis,
-                   const Aabb3& box) {
-  const Eigen::Vector3f n = plane.pose.rotation.toRotationMatrix().col(static_cast<Eigen::Index>(axis));
-  float lowest = std::numeric_limits<float>::infinity();
-  for (int corner = 0; corner < 8; ++corner) {
-    const Eigen::Vector3f p((corner & 1) ? box.max.x() : box.min.x(), (corner & 2) ? box.max.y() : box.min.y(),
-                            (corner & 4) ? box.max.z() : box.min.z());
-    lowest = std::min(lowest, n.dot(p));
-  }
-  return lowest - n.dot(plane.pose.translation) <= margin;
-}
-
-enum class Filters { MaskOnly, MaskAndIgnores, GroupsMaskAndIgnores };
-
-/// Every pair the rules of the BVH search allow, by brute force over the bounds the
-/// run left in the workspace's cache.
-PairSet reference(RandomScene& s, Filters filters) {
-  const LowPhyScene& scene = s.harness.scene();
-  const auto& cache = s.harness.ws.world_bounds;
-  const auto owner = [&](std::uint64_t c) {
-    const auto& p = scene.colliders[c].parent;
-    return p.kind == tarvensim_core::model::collider::BodyKind::Link ? p.index : scene.links.size() + p.index;
-  };
-  const auto accepted = [&](std::uint64_t a, std::uint64_t b) {
-    const auto& ma = scene.colliders[a].collision_mask;
-    const auto& mb = scene.colliders[b].collision_mask;
-    if (((ma.collide_group & mb.collide_with) | (ma.collide_with & mb.collide_group)) == 0) return false;
-    if (filters != Filters::MaskOnly && s.ignores.contains(OrderedPair::from({a, b}))) return false;
-    if (filters == Filters::GroupsMaskAndIgnores && s.groups[a] && s.groups[a] == s.groups[b]) return false;
-    return true;
-  };
-  PairSet out;
-  for (std::uint64_t a = 0; a < scene.colliders.size(); ++a) {
-    for (std::uint64_t b = a + 1; b < scene.colliders.size(); ++b) {
-      const auto& wa = cache.get(a);
-      const auto& wb = cache.get(b);
-      const auto ba = wa.usable_aabb();
-      const auto bb = wb.usable_aabb();
-      bool candidate = false;
-      if (wa.is_infinite() && bb) {
-        candidate = reaches_plane(wa, s.harness.bp.collider_local_bounds[a].margin, scene.shape_axis, *bb);
-      } else if (wb.is_infinite() && ba) {
-        candidate = reaches_plane(wb, s.harness.bp.collider_local_bounds[b].margin, scene.shape_axis, *ba);
-      } else if (ba && bb) {
-        candidate = owner(a) != owner(b) && !(owner(a) == 0 && owner(b) == 0) && strictly_overlap(*ba, *bb);
-      }
-      if (candidate && accepted(a, b)) out.emplace(a, b);
-    }
-  }
-  return out;
-}
 
 TEST(BvhPairSearch, RandomScenesMatchTheAllPairsReference) {
   std::mt19937 rng(20261218);

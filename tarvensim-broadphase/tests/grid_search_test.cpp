@@ -91,6 +91,28 @@ TEST(GridSearch, NoItemWithABoxGivesNothing) {
   EXPECT_EQ(grid.axis, 2u);
 }
 
+TEST(GridSearch, ResetEmptiesTheGridAndTheNextCellsReuseTheListsItEmptied) {
+  Boxes boxes{{box(0, 0, 0, 1, 1, 0.1f), box(3, 3, 0, 4, 4, 0.1f)}};
+  GridInfo grid;
+  std::vector<OrderedPair> out;
+  const auto items = iota(0, 2);
+  GridSolver::solve(boxes, items, nullptr, grid, out);
+  std::set<const std::uint64_t*> buffers;
+  for (const auto& [cell, entry] : grid.cells) buffers.insert(entry.first.data());
+  ASSERT_EQ(buffers.size(), 2u);  // the two boxes sit in opposite corner cells
+
+  grid.reset();
+  EXPECT_TRUE(grid.cells.empty() && grid.occupied.empty());
+  EXPECT_EQ(grid.axis, 2u);
+  boxes.boxes = {box(0, 3, 0, 1, 4, 0.1f), box(3, 0, 0, 4, 1, 0.1f)};  // the other two corners
+  GridSolver::solve(boxes, items, nullptr, grid, out);
+  ASSERT_EQ(grid.cells.size(), 2u);
+  for (const auto& [cell, entry] : grid.cells) {
+    EXPECT_EQ(entry.first.size(), 1u);
+    EXPECT_TRUE(buffers.contains(entry.first.data()));
+  }
+}
+
 /// Random boxes: the grid's candidates contain every overlapping pair (allowed
 /// pairs only: within the list, or across the two lists), each once.
 TEST(GridSearch, RandomBoxesCandidatesCoverAllOverlapsOnce) {

@@ -10,6 +10,7 @@
 
 #include "broadphase_fixtures.hpp"
 #include "tarvensim_broadphase/broad_phase/bvh_broad_phase.hpp"
+#include "tarvensim_broadphase/broad_phase/grid_broad_phase.hpp"
 #include "velkora_profiler/custom_metrics.hpp"
 #include "velkora_profiler/runtime_state.hpp"
 
@@ -23,6 +24,16 @@ std::vector<std::string> drained_names() {
   auto& cache = velkora_profiler::custom_metrics::enable::drain_metrics_cache();
   while (auto metric = cache.pop()) names.push_back(metric->name);
   return names;
+}
+
+/// (name, value) of the drained metrics, the time "broad_phase" left out.
+std::vector<std::pair<std::string, double>> drained_counts() {
+  std::vector<std::pair<std::string, double>> out;
+  auto& cache = velkora_profiler::custom_metrics::enable::drain_metrics_cache();
+  while (auto metric = cache.pop()) {
+    if (metric->name != "broad_phase") out.emplace_back(metric->name, metric->value);
+  }
+  return out;
 }
 
 std::vector<std::string> names_of_one_run() {
@@ -51,6 +62,38 @@ TEST(BroadPhaseMetrics, TwoSolveCountersThenPairsAndTimeWhileTheProfilerIsOn) {
   if (!profiler_is(true)) GTEST_SKIP() << "the profiler switch was fixed off in this process";
   EXPECT_EQ(names_of_one_run(),
             (std::vector<std::string>{"bvh_node_vs_node", "bvh_aabb_vs_node", "broad_phase_pairs", "broad_phase"}));
+}
+
+TEST(BroadPhaseMetrics, GridPairsCountTheKeptGridPairsAndOnlyPlanesPushNone) {
+  if (!profiler_is(true)) GTEST_SKIP() << "the profiler switch was fixed off in this process";
+  using Counts = std::vector<std::pair<std::string, double>>;
+  struct Case {
+    const char* name;
+    bool boxes;
+    Counts expected;
+  };
+  // Three spheres of one link share every cell; the mask of the third meets no other
+  // collider, so one grid pair of three is kept; then each plane (the spheres lie on
+  // or below both) pairs with the other two.
+  const Case cases[] = {{"only planes", false, {{"broad_phase_pairs", 0.0}}},
+                        {"planes and spheres", true, {{"grid_pairs", 1.0}, {"broad_phase_pairs", 5.0}}}};
+  for (const Case& c : cases) {
+    LowPhyScene scene = world_only();
+    add_collider(scene, BodyRef::link(0), plane());
+    add_collider(scene, BodyRef::link(0), plane(), Eigen::Vector3f(0, 0, 1));
+    if (c.boxes) {
+      const auto body = add_link(scene, 0);
+      for (int i = 0; i < 3; ++i) add_collider(scene, BodyRef::link(body), sphere(0.5f));
+      scene.colliders.back().collision_mask = {2, 2};
+    }
+    Harness h(scene);
+    const std::uint64_t n = h.scene().colliders.size();
+    const GridBroadPhase algorithm({{DisableSelfCollisionPairFilter{std::vector<std::optional<IgnoreCollisionGroup>>(n)},
+                                     CollisionMaskPairFilter{}, CollisionIgnorePairFilter{}}});
+    (void)drained_counts();
+    h.run(algorithm);
+    EXPECT_EQ(drained_counts(), c.expected) << c.name;
+  }
 }
 
 }  // namespace

@@ -32,7 +32,9 @@ void run_broad_phase(tarvensim_core::pipeline::StepContext ctx, tarven_utils::me
   const auto& store = ctx.model.store();
   const auto& scene = store.get<tarvensim_core::model::scene::LowPhyScene>();
   const auto& model = store.get<model::BroadPhaseModel>();
-  const auto& algorithm = store.get<model::BroadPhaseAlgorithm>();
+  // Held for the whole run: a replacement meanwhile does not free it under us.
+  const std::shared_ptr<const broad_phase::ExecuteBroadPhase> algorithm =
+      store.get<model::BroadPhaseAlgorithm>().algorithm();
   const auto& apparent = store.get<tarvensim_hl::model::apparent::ApparentModel>();
   const interface::ShapeBoundAssets assets = model::shape_bound_assets(store);
   const auto& transforms = ctx.world.get<tarvensim_core::data::kinematics::GlobalTransforms>();
@@ -53,7 +55,7 @@ void run_broad_phase(tarvensim_core::pipeline::StepContext ctx, tarven_utils::me
       scene.shape_axis, querier,      model.infinite_colliders, pools, ws.grid, ws.bvh_tree, ws.acceleration_kind,
       ws.world_bounds,  own_bounds ? ws.root_collider_grid : model.root_collider_grid,         *pairs,
   };
-  algorithm.algorithm->execute(bp_ctx);
+  algorithm->execute(bp_ctx);
   out.insert(out.end(), pairs->begin(), pairs->end());
 }
 

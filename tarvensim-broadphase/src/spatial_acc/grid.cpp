@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -13,6 +14,11 @@ namespace tarvensim_broadphase::spatial_acc {
 
 void GridInfo::reset() {
   axis = 2;
+  for (auto& [cell, entry] : cells) {
+    entry.first.clear();
+    entry.second.clear();
+    spare_entries_.push_back(std::move(entry));
+  }
   cells.clear();
   occupied.clear();
   origin_u = origin_v = max_u = max_v = 0.0f;
@@ -72,9 +78,24 @@ CellRange GridInfo::calc_cell_coords_bounds(const Aabb3& box) const {
   return CellRange{u_first, u_last, v_first, v_last};
 }
 
+bool GridInfo::reports_pair_in(const Cell& cell, const Aabb3& a, const Aabb3& b) const {
+  const CellRange ra = calc_cell_coords_bounds(a);
+  const CellRange rb = calc_cell_coords_bounds(b);
+  const bool overlap_u = ra.u_first <= rb.u_last && rb.u_first <= ra.u_last;
+  const bool overlap_v = ra.v_first <= rb.v_last && rb.v_first <= ra.v_last;
+  if (!(overlap_u && overlap_v)) return true;
+  // Both items share every cell of the overlap: report from its lower corner only.
+  return cell == Cell{std::max(ra.u_first, rb.u_first), std::max(ra.v_first, rb.v_first)};
+}
+
 void GridInfo::insert_item(const Cell& cell, std::uint64_t item, bool second) {
   occupied.insert(cell);
-  CellEntry& entry = cells[cell];
+  const auto [found, created] = cells.try_emplace(cell);
+  if (created && !spare_entries_.empty()) {
+    found->second = std::move(spare_entries_.back());
+    spare_entries_.pop_back();
+  }
+  CellEntry& entry = found->second;
   if (second) {
     entry.second.push_back(item);
     bipartite = true;

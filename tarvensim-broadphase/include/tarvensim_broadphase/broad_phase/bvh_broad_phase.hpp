@@ -10,15 +10,16 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
-#include "tarven_utils/fault.hpp"
 #include "tarven_utils/mem/object/object_pools.hpp"
 #include "tarvensim_broadphase/broad_phase/execute_broad_phase.hpp"
 #include "tarvensim_broadphase/broad_phase/pair_filters.hpp"
+#include "tarvensim_broadphase/broad_phase/plane_reach.hpp"
 #include "tarvensim_broadphase/broad_phase/traversal_filters.hpp"
 #include "tarvensim_broadphase/spatial_acc/test_stack.hpp"
 
@@ -29,6 +30,13 @@ struct BvhFilterSet {
   Traversal traversal_filter;
   PairFilter pair_filter;
 };
+
+/// "BvhFilterSet { traversal_filter: AllPairs, pair_filter: (CollisionMaskPairFilter,) }".
+template <class Traversal, class PairFilter>
+std::string debug(const BvhFilterSet<Traversal, PairFilter>& filter) {
+  return debug_record("BvhFilterSet",
+                      {{"traversal_filter", debug(filter.traversal_filter)}, {"pair_filter", debug(filter.pair_filter)}});
+}
 
 /// Pushes "bvh_node_vs_node" then "bvh_aabb_vs_node" while the profiler switch is on.
 void report_bvh_counters(std::uint32_t node_vs_node, std::uint32_t aabb_vs_node);
@@ -203,37 +211,13 @@ private:
     if (pair_filter_.accept_pair(colliders_, x, y)) ctx_.pairs.push_back(OrderedPair::from({x, y}));
   }
 
-  /// An infinite plane p with normal N (the shape-axis column of its world
-  /// rotation), offset d = N·t and margin m touches a box when the box's lowest
-  /// point along N, q_i = min_i where N_i ≥ 0 else max_i, lies at most m above it:
-  /// N·q − d ≤ m.
-  struct Plane {
-    Eigen::Vector3f normal;
-    float offset;
-    float margin;
-    bool touches(const interface::Aabb3& box) const {
-      const Eigen::Vector3f q = (normal.array() >= 0.0f).select(box.min, box.max);
-      return normal.dot(q) - offset <= margin;
-    }
-  };
-
-  Plane plane_of(std::uint64_t p) const {
-    const interface::ColliderWorldBound& world = ctx_.world_bounds.get(p);
-    const interface::ColliderLocalBound& local = colliders_.local_bound(p);
-    if (!world.is_infinite() || !local.is_infinite()) {
-      tarven_utils::fault("internal error: entered unreachable code: an infinite collider with a finite bound");
-    }
-    const Eigen::Vector3f normal = world.pose.rotation.toRotationMatrix().col(static_cast<Eigen::Index>(ctx_.plane_axis));
-    return Plane{normal, normal.dot(world.pose.translation), local.margin};
-  }
-
   void plane_pass() {
     auto& stack = stack_->infinite_vs_node_pairs;
     for (const std::uint64_t p : ctx_.infinite_colliders) stack.emplace_back(0, p);
     while (!stack.empty()) {
       const auto [n, p] = stack.back();
       stack.pop_back();
-      const Plane plane = plane_of(p);
+      const PlaneReach plane = PlaneReach::of(p, colliders_, ctx_.world_bounds, ctx_.plane_axis);
       const auto& node = tree_.node(n);
       if (!node.subtree_aabb || !plane.touches(*node.subtree_aabb)) continue;
       const std::uint64_t owner = colliders_.owner_node(p);
@@ -269,6 +253,7 @@ public:
   std::string_view name() const override { return "Bvh"; }
   AccelerationStructureKind acceleration_structure_kind() const override { return AccelerationStructureKind::Bvh; }
   void solve(BroadPhaseContext& ctx) const override { BvhSolver<Traversal, PairFilter>(filter, ctx).solve(); }
+  std::string debug() const override { return debug_record("BvhBroadPhase", {{"filter", broad_phase::debug(filter)}}); }
 
   BvhFilterSet<Traversal, PairFilter> filter;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +49,8 @@ struct BroadPhaseContext {
 class ExecuteBroadPhase {
 public:
   virtual ~ExecuteBroadPhase() = default;
+  /// The algorithm record with its filter set: "BvhBroadPhase { filter: .. }".
+  virtual std::string debug() const = 0;
   virtual std::string_view name() const = 0;
   virtual AccelerationStructureKind acceleration_structure_kind() const = 0;
   /// Fills `ctx.pairs` with the candidate pairs of the current bounds.

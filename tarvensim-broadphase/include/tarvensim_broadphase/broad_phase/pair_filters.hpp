@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <unordered_set>
 #include <vector>
 
+#include "tarvensim_broadphase/broad_phase/debug_form.hpp"
 #include "tarvensim_broadphase/interface/query_collider.hpp"
 #include "tarvensim_core/utils/ordered_pair.hpp"
 
@@ -74,5 +76,23 @@ struct PairFilters {
     return std::apply([&](const auto&... f) { return (f.accept_pair(colliders, a, b) && ...); }, filters);
   }
 };
+
+/// "OrderedPair { low: 3, high: 7 }".
+std::string debug(const OrderedPair& pair);
+/// "DisableSelfCollisionPairFilter { collider_ignore_groups: [Some(1), None] }".
+std::string debug(const DisableSelfCollisionPairFilter& filter);
+/// "CollisionMaskPairFilter".
+std::string debug(const CollisionMaskPairFilter& filter);
+/// "CollisionIgnorePairFilter { collision_ignores: {OrderedPair { low: 3, high: 7 }} }", the
+/// pairs in ascending order so that the text does not depend on the hash order.
+std::string debug(const CollisionIgnorePairFilter& filter);
+/// "AllPairs".
+std::string debug(const AllPairs& filter);
+
+/// The members' texts as a tuple: "(CollisionMaskPairFilter,)".
+template <class... Filters>
+std::string debug(const PairFilters<Filters...>& filters) {
+  return debug_tuple(filters.filters);
+}
 
 }  // namespace tarvensim_broadphase::broad_phase

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -60,6 +61,12 @@ struct BvhDisableSelfCollisionFilter {
   }
 };
 
+/// "Empty", "Ungrouped", "Single(3)", "Mixed".
+std::string debug(const IgnoreGroupSummary& summary);
+/// "BvhDisableSelfCollisionFilter { collider_ignore_groups: [..], node_self_summaries: [..],
+/// node_subtree_summaries: [..] }".
+std::string debug(const BvhDisableSelfCollisionFilter& filter);
+
 /// A tuple of traversal filters: accepts only when every member accepts.
 template <class... Filters>
 struct TraversalFilters {
@@ -78,5 +85,11 @@ struct TraversalFilters {
     return std::apply([&](const auto&... f) { return (f.accept_node_vs_node(a, b) && ...); }, filters);
   }
 };
+
+/// The members' texts as a tuple: "(BvhDisableSelfCollisionFilter { .. },)".
+template <class... Filters>
+std::string debug(const TraversalFilters<Filters...>& filters) {
+  return debug_tuple(filters.filters);
+}
 
 }  // namespace tarvensim_broadphase::broad_phase

@@ -44,6 +44,9 @@ struct ColliderWorldBoundCache {
   const ColliderWorldBound& get(std::uint64_t collider) const;
   std::uint64_t len() const { return bounds.size(); }
   void clear() { bounds.clear(); }
+  /// The collider's usable world box (none for a plane or a non-finite box): the
+  /// cache as a box source for the grid search.
+  OptionalAabb get_world_aabb(std::uint64_t collider) const { return get(collider).usable_aabb(); }
 
   /// Rebuilds every entry when the length differs from the collider count;
   /// otherwise recomputes every collider not owned by node 0 (root colliders never

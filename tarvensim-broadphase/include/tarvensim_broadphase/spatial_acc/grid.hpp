@@ -67,7 +67,8 @@ struct GridInfo {
   bool bipartite = false;
 
   /// Back to the empty state (axis 2, no cells, zero extent and counts, not
-  /// bipartite); cell sizes are kept, and so are the cell lists' allocations.
+  /// bipartite); cell sizes are kept. The emptied cell lists are kept aside with
+  /// their capacity and serve the next layout's cells.
   void reset();
 
   /// Lays the grid out over the union box U of n items:
@@ -96,11 +97,20 @@ struct GridInfo {
     }
   }
 
+  /// Whether two items found together in `cell` are reported from it: only from the
+  /// lower corner of their common cell range (u = max of the u firsts, v = max of the
+  /// v firsts), so that a pair sharing several cells is reported once; from any cell
+  /// when their ranges do not overlap.
+  bool reports_pair_in(const Cell& cell, const Aabb3& a, const Aabb3& b) const;
+
   /// The grid axes (u, v) of the flattened axis.
   std::pair<int, int> grid_axes() const;
 
 private:
   void insert_item(const Cell& cell, std::uint64_t item, bool second);
+
+  /// Cell lists emptied by `reset`, reused by the cells created next.
+  std::vector<CellEntry> spare_entries_;
 };
 
 /// Pushes the profiler's "grid_pairs" metric when the profiler switch is on.
@@ -154,16 +164,7 @@ private:
     const OptionalAabb box_a = source.get_world_aabb(a);
     const OptionalAabb box_b = source.get_world_aabb(b);
     if (!box_a || !box_b) tarven_utils::fault("unreachable for grided nodes");
-    const CellRange ra = grid.calc_cell_coords_bounds(*box_a);
-    const CellRange rb = grid.calc_cell_coords_bounds(*box_b);
-    const bool overlap_u = ra.u_first <= rb.u_last && rb.u_first <= ra.u_last;
-    const bool overlap_v = ra.v_first <= rb.v_last && rb.v_first <= ra.v_last;
-    if (overlap_u && overlap_v) {
-      // Both items share every cell of the overlap: report from its lower corner only.
-      const Cell corner{std::max(ra.u_first, rb.u_first), std::max(ra.v_first, rb.v_first)};
-      if (!(corner == cell)) return;
-    }
-    out.push_back(OrderedPair::from({a, b}));
+    if (grid.reports_pair_in(cell, *box_a, *box_b)) out.push_back(OrderedPair::from({a, b}));
   }
 };
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "tarven_utils/type_name.hpp"
 #include "tarvensim_broadphase/broad_phase/execute_broad_phase.hpp"
 #include "tarvensim_broadphase/broad_phase/pair_filters.hpp"
+#include "tarvensim_broadphase/impls/model/relaxed_flag.hpp"
 #include "tarvensim_broadphase/interface/collider_bound.hpp"
 #include "tarvensim_broadphase/spatial_acc/root_collider_grid.hpp"
 #include "tarvensim_core/anyset/storable.hpp"
@@ -21,13 +23,14 @@
 
 namespace tarvensim_broadphase::impls::model {
 
-/// What is published after each broad-phase run (both off when built).
+/// What is published after each broad-phase run (both off when built). The flags
+/// may be flipped between steps while other threads step worlds of the model.
 struct BroadPhaseReportFlags {
   /// Copy the workspace into the world's data (immediate ray casts read it).
-  bool workspace = false;
+  RelaxedFlag workspace = false;
   /// Copy the candidate pairs into the world's data, and keep them even when
   /// contacts or constraints are disabled.
-  bool pairs = false;
+  RelaxedFlag pairs = false;
 };
 
 /// Local bounds of colliders and nodes.
@@ -78,14 +81,37 @@ inline float effective_margin(const BroadPhaseModel& model, const tarvensim_core
 }
 
 /// The broad-phase algorithm in use; copies share the algorithm object.
+///
+/// The application may replace the algorithm while other threads step worlds of the
+/// model: the pointer is read and replaced under a lock, and a run holds the
+/// algorithm it read until it ends, so a replaced algorithm lives on until its last
+/// run is over. The lock is held only to copy the pointer, once per run.
 class BroadPhaseAlgorithm final
     : public tarvensim_core::anyset::Storable<BroadPhaseAlgorithm, tarvensim_core::plugin::Module> {
 public:
   BroadPhaseAlgorithm() = default;
   explicit BroadPhaseAlgorithm(std::shared_ptr<const broad_phase::ExecuteBroadPhase> algorithm)
-      : algorithm(std::move(algorithm)) {}
+      : algorithm_(std::move(algorithm)) {}
+  BroadPhaseAlgorithm(const BroadPhaseAlgorithm& other) : algorithm_(other.algorithm()) {}
+  BroadPhaseAlgorithm& operator=(const BroadPhaseAlgorithm& other) {
+    replace(other.algorithm());
+    return *this;
+  }
 
-  std::shared_ptr<const broad_phase::ExecuteBroadPhase> algorithm;
+  /// The algorithm in use; keep the returned pointer for as long as it is used.
+  std::shared_ptr<const broad_phase::ExecuteBroadPhase> algorithm() const {
+    const std::lock_guard lock(mutex_);
+    return algorithm_;
+  }
+  /// Installs `algorithm` for the runs that start from now on.
+  void replace(std::shared_ptr<const broad_phase::ExecuteBroadPhase> algorithm) {
+    const std::lock_guard lock(mutex_);
+    algorithm_.swap(algorithm);
+  }
+
+private:
+  mutable std::mutex mutex_;
+  std::shared_ptr<const broad_phase::ExecuteBroadPhase> algorithm_;
 };
 
 }  // namespace tarvensim_broadphase::impls::model
