@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tarven_utils/type_name.hpp"
+#include "tarvensim_broadphase/impls/model/relaxed_flag.hpp"
 #include "tarvensim_core/anyset/storable.hpp"
 #include "tarvensim_core/plugin/module.hpp"
 
@@ -25,16 +26,21 @@ enum class FrictionKind : std::uint64_t {
   Cone = 2,     ///< a friction cone (refused when the model is compiled)
 };
 
-/// What the contact stages compute and publish; applied from the next step.
+/// A switch read and written like a `bool`, as a relaxed atomic.
+using RelaxedFlag = tarvensim_broadphase::impls::model::RelaxedFlag;
+
+/// What the contact stages compute and publish; applied from the next step. The
+/// application may flip them between steps while other threads step other worlds
+/// of the same model.
 struct ReportFlags {
   /// `ComputeContactForces` fills the force and torque arrays.
-  bool need_contact_forces = true;
+  RelaxedFlag need_contact_forces = true;
   /// The report stage publishes the force and torque arrays.
-  bool contact_forces = false;
+  RelaxedFlag contact_forces = false;
   /// The collision stage builds the collider-to-contacts map.
-  bool need_contacting_pairs = true;
+  RelaxedFlag need_contacting_pairs = true;
   /// The report stage publishes the collider-to-contacts map.
-  bool contacting_geoms = false;
+  RelaxedFlag contacting_geoms = false;
 };
 
 /// The friction settings of a scene's friction model index:
@@ -63,6 +69,9 @@ public:
   /// Tangential (and rolling) directions per contact for the pyramid kind.
   std::uint64_t friction_count = 2;
   ReportFlags report_flags;
+  /// Friction rows add the surface velocities of moving surfaces (conveyors)
+  /// filed in `ContactPipelineData::surface_vels`.
+  bool surface_velocity = false;
 
   /// A default `ContactData` and a `ContactReport` with both fields absent.
   std::vector<std::unique_ptr<tarvensim_core::plugin::AnyData>> on_require_data_plugins(
