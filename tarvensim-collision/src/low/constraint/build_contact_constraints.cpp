@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include <fmt/core.h>
@@ -9,6 +10,8 @@
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_collision/low/data/contact_pipeline_data.hpp"
 #include "tarvensim_collision/low/data/contact_set.hpp"
+#include "tarvensim_collision/low/model/contact_model.hpp"
+#include "tarvensim_collision/low/surface_vel/surface_vels.hpp"
 #include "tarvensim_core/model/options/options.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "tarvensim_core/pipeline/constraints/force/ranged_force.hpp"
@@ -52,13 +55,14 @@ public:
   RowWriter(plugin::ConstraintBuildContext& ctx, const tarvensim_core::model::scene::LowPhyScene& scene,
             const data::ContactData& contacts, const data::ContactConstraints& constraints,
             const tarvensim_core::pipeline::forward::DofWorldAxes& axes, bool damping_clamp,
-            std::vector<data::ContactRow>& rows)
+            const surface_vel::SurfaceVels* surface_vels, std::vector<data::ContactRow>& rows)
       : ctx_(ctx),
         scene_(scene),
         contacts_(contacts),
         constraints_(constraints),
         axes_(axes),
         damping_clamp_(damping_clamp),
+        surface_vels_(surface_vels),
         rows_(rows) {
     values_.assign(ctx.unilateral.ncols, 0.0f);
   }
@@ -96,6 +100,7 @@ public:
       for (std::uint64_t k = 0; k < active.friction->count; ++k, ++local) {
         const data::FrictionAxis& axis = constraints_.friction_axes.at(active.friction->start + k);
         linear(axis.axis);
+        add_surface_velocities(c, active.contact_index, axis.axis);
         push(friction_params(*normal, axis.coefficient), c, local, active_index, ContactRowKind::Friction);
       }
     }
@@ -115,6 +120,24 @@ public:
   }
 
 private:
+  /// For a sliding row along t: each moving surface of the contact's links
+  /// (conveyors) counts as a velocity of its link, v_surface = Σ direction·q̇_dof,
+  /// so the row gains direction · t at every driving degree of freedom.
+  void add_surface_velocities(const data::Contact& c, std::uint64_t contact_index, const Eigen::Vector3f& t) {
+    if (surface_vels_ == nullptr || surface_vels_->empty()) return;
+    for (const std::uint64_t link : {c.link_a, c.link_b}) {
+      const auto span = surface_vels_->find(link, contact_index);
+      if (!span) continue;
+      for (const surface_vel::SurfaceVelEntry& entry : surface_vels_->entries_of(*span)) {
+        if (entry.dof >= values_.size()) {
+          tarven_utils::fault(fmt::format("index {} out of range ({})", entry.dof, values_.size()));
+        }
+        values_[entry.dof] += entry.direction.dot(t);
+        surface_dofs_.push_back(entry.dof);
+      }
+    }
+  }
+
   /// The degrees of freedom moving either link, ascending, each once.
   void collect_dofs() {
     dofs_.clear();
@@ -134,10 +157,19 @@ private:
   std::optional<std::uint64_t> push(const force::UnilateralForceParams& params, const data::Contact& c,
                                     std::uint64_t local, std::uint64_t active_index, ContactRowKind kind) {
     entries_.clear();
-    for (const std::uint64_t dof : dofs_) {
+    const std::vector<std::uint64_t>* row_dofs = &dofs_;
+    if (!surface_dofs_.empty()) {
+      // The driving degrees of freedom of moving surfaces join the row, in column order.
+      surface_dofs_.insert(surface_dofs_.end(), dofs_.begin(), dofs_.end());
+      std::sort(surface_dofs_.begin(), surface_dofs_.end());
+      surface_dofs_.erase(std::unique(surface_dofs_.begin(), surface_dofs_.end()), surface_dofs_.end());
+      row_dofs = &surface_dofs_;
+    }
+    for (const std::uint64_t dof : *row_dofs) {
       entries_.push_back({dof, values_[dof]});
       values_[dof] = 0.0f;
     }
+    surface_dofs_.clear();
     const auto found = contacts_.set.solved_impulses.find(data::solved_impulse_key(c, local));
     const float initial = found == contacts_.set.solved_impulses.end() ? 0.0f : found->second;
     const auto [added, row] = ctx_.unilateral.push(entries_, params, initial);
@@ -152,10 +184,14 @@ private:
   const data::ContactConstraints& constraints_;
   const tarvensim_core::pipeline::forward::DofWorldAxes& axes_;
   bool damping_clamp_;
+  /// The step's surface velocities; none unless the model uses them.
+  const surface_vel::SurfaceVels* surface_vels_;
   std::vector<data::ContactRow>& rows_;
   LinkTraversalPath path_a_;
   LinkTraversalPath path_b_;
   std::vector<std::uint64_t> dofs_;
+  /// The driving degrees of freedom of the current row's moving surfaces.
+  std::vector<std::uint64_t> surface_dofs_;
   std::vector<float> values_;
   std::vector<tarvensim_core::pipeline::constraints::buffer::JacobianEntry> entries_;
 };
@@ -181,14 +217,27 @@ void BuildContactConstraints::build_constraints(plugin::ConstraintBuildContext& 
   using tarvensim_core::query::query;
   auto& pipeline = ctx.pipeline_data.ensure<data::ContactPipelineData>();
   pipeline.contact_rows.clear();
+  // The surface velocities serve this step's rows only: taken out, and put back
+  // emptied (keeping their storage) whatever happens below.
+  surface_vel::SurfaceVels surface_vels = std::exchange(pipeline.surface_vels, {});
+  struct PutBack {
+    surface_vel::SurfaceVels& taken;
+    surface_vel::SurfaceVels& slot;
+    ~PutBack() {
+      taken.clear();
+      slot = std::move(taken);
+    }
+  } put_back{surface_vels, pipeline.surface_vels};
   const auto* contacts = std::as_const(ctx.world).try_get<data::ContactData>();
   if (contacts == nullptr) return;
   const auto& axes = query<const tarvensim_core::pipeline::forward::DofWorldAxes&>(std::as_const(ctx.world));
   const auto& [options, scene] =
       query<const tarvensim_core::model::options::Options&, const tarvensim_core::model::scene::LowPhyScene&>(
           ctx.model.store());
+  const auto* contact_model = ctx.model.store().try_get<model::ContactModel>();
+  const bool moving_surfaces = contact_model != nullptr && contact_model->surface_velocity;
   RowWriter writer(ctx, scene, *contacts, pipeline.constraints, axes, options.safty_damping_clamp,
-                   pipeline.contact_rows);
+                   moving_surfaces ? &surface_vels : nullptr, pipeline.contact_rows);
   for (std::uint64_t i = 0; i < contacts->set.active_contacts.size(); ++i) writer.write(i);
 }
 

@@ -39,6 +39,7 @@ void ContactPipelineData::clear() {
   contact_rows.clear();
   forces.contact_forces.clear();
   forces.contact_torques.clear();
+  surface_vels.clear();
 }
 
 }  // namespace tarvensim_collision::low::data

@@ -16,9 +16,15 @@ namespace tarvensim_collision::low::constraint {
 ///                A normal row the buffer refuses (no entry above 1e-4) drops the
 ///                contact's other rows too.
 /// Friction rows  u = t per friction axis, same points; bounded by μ·λ_normal
-///                (bounciness 0, diag_scale 1, compliance 0.001, bias 0).
+///                (bounciness 0, diag_scale 1, compliance 0.001, bias 0). With the
+///                contact model's `surface_velocity` on, a link with a moving
+///                surface entry for the contact (a conveyor) adds direction · t
+///                at each driving degree of freedom: the row then measures the
+///                slip against the moving surface.
 /// Torsional row  about n, and rolling rows about each rolling axis: measure
 ///                a · (ω_A − ω_B), bounded like friction rows.
+///
+/// The step's surface velocities are consumed: `surface_vels` is left empty.
 ///
 /// Every row starts from the impulse solved last step under (pair, feature id,
 /// local axis) — the warm start — and its solved impulse is stored back under

@@ -10,6 +10,7 @@
 
 #include "tarven_utils/type_name.hpp"
 #include "tarvensim_collision/low/data/contact_constraints.hpp"
+#include "tarvensim_collision/low/surface_vel/surface_vels.hpp"
 #include "tarvensim_core/anyset/storable.hpp"
 #include "tarvensim_core/data/any_pipeline_data.hpp"
 
@@ -65,6 +66,9 @@ public:
   ColliderToContactMap contacting;
   std::vector<ContactRow> contact_rows;
   ContactForces forces;
+  /// Written by the conveyor stage after the narrow phase, consumed (and left
+  /// empty) by the contact rows of the same step.
+  surface_vel::SurfaceVels surface_vels;
 
   /// Every array to length 0, every map emptied.
   void clear();
