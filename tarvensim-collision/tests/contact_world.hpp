@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tarvensim_hl_testing/compiled_world.hpp"
+
 #include "tarvensim_broadphase/impls/builder/broadphase_model_builder.hpp"
 #include "tarvensim_collision/builder/contact_model_builder.hpp"
 #include "tarvensim_collision/low/data/contact_report.hpp"
@@ -62,30 +64,8 @@ inline vsd::multibody::body::Body free_body(const std::string& name, Geometry ge
 }
 
 /// A compiled world and one instance of it.
-struct Sim {
-  explicit Sim(const vsd::World& world) : model(compiled(world)), state(tarvensim_hl::model::make_data(model)) {}
-
-  static tarvensim_core::model::Model compiled(const vsd::World& world) {
-    auto model = compile(world);
-    if (!model) {
-      ADD_FAILURE() << model.error().message();
-      return tarvensim_core::model::Model::default_model();
-    }
-    return std::move(*model);
-  }
-
-  void step(int count = 1) {
-    const auto& graph = model.store().get<tarvensim_hl::pipeline::Pipelines>().step_graph;
-    for (int i = 0; i < count; ++i) tarvensim_core::pipeline::step_world(graph, model, state);
-  }
-
-  tarvensim_hl::model::Pose pose(const std::string& link) const {
-    return tarvensim_hl::model::SceneTreeViewer(model).get_link_by_name(link).get_pose(state);
-  }
-  /// Angular velocity, then the velocity of the link origin (world).
-  std::array<float, 6> velocity(const std::string& link) const {
-    return tarvensim_hl::model::SceneTreeViewer(model).get_link_by_name(link).get_vel(state);
-  }
+struct Sim : tarvensim_hl_testing::CompiledWorld {
+  explicit Sim(const vsd::World& world) : CompiledWorld(compile(world)) {}
 
   const tarvensim_collision::low::data::ContactData& contacts() const {
     return tarvensim_core::query::query<const tarvensim_collision::low::data::ContactData&>(std::as_const(state));
@@ -97,8 +77,6 @@ struct Sim {
     return *model.store_mut().try_get_mut<tarvensim_collision::low::model::ContactModel>();
   }
 
-  tarvensim_core::model::Model model;
-  tarvensim_core::data::InstanceState state;
 };
 
 inline std::array<float, 3> tilted_gravity(double degrees) {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tarvensim_hl_testing/compiled_world.hpp"
+
 #include "tarvensim_broadphase/impls/builder/broadphase_model_builder.hpp"
 #include "tarvensim_collision/builder/contact_model_builder.hpp"
 #include "tarvensim_conveyor/convyor_model_builder.hpp"
@@ -96,22 +98,8 @@ inline std::expected<tarvensim_core::model::Model, tarvensim_hl::vsd2model::Comp
 }
 
 /// A compiled world and one instance of it.
-struct Sim {
-  explicit Sim(const vsd::World& world) : model(compiled(world)), state(tarvensim_hl::model::make_data(model)) {}
-
-  static tarvensim_core::model::Model compiled(const vsd::World& world) {
-    auto model = compile(world);
-    if (!model) {
-      ADD_FAILURE() << model.error().message();
-      return tarvensim_core::model::Model::default_model();
-    }
-    return std::move(*model);
-  }
-
-  void step() {
-    const auto& graph = model.store().get<tarvensim_hl::pipeline::Pipelines>().step_graph;
-    tarvensim_core::pipeline::step_world(graph, model, state);
-  }
+struct Sim : tarvensim_hl_testing::CompiledWorld {
+  explicit Sim(const vsd::World& world) : CompiledWorld(compile(world)) {}
 
   /// The degree of freedom of a named one-degree-of-freedom joint.
   std::uint64_t dof_of(const std::string& joint) const { return low_joint(joint).dof_vel_start; }
@@ -132,8 +120,6 @@ struct Sim {
     return {v[3], v[4], v[5]};
   }
 
-  tarvensim_core::model::Model model;
-  tarvensim_core::data::InstanceState state;
 };
 
 }  // namespace conveyor_world

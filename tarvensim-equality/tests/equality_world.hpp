@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tarvensim_hl_testing/compiled_world.hpp"
+
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "tarvensim_core/pipeline/step_graph.hpp"
@@ -148,30 +150,9 @@ inline vsd::force::ImpedanceSpring stiff() {
 }
 
 /// A compiled world and one instance of it.
-struct Sim {
-  explicit Sim(const vsd::World& world) : model(compiled(world)), state(tarvensim_hl::model::make_data(model)) {}
+struct Sim : tarvensim_hl_testing::CompiledWorld {
+  explicit Sim(const vsd::World& world) : CompiledWorld(compile(world)) {}
 
-  static tarvensim_core::model::Model compiled(const vsd::World& world) {
-    auto model = compile(world);
-    if (!model) {
-      ADD_FAILURE() << model.error().message();
-      return tarvensim_core::model::Model::default_model();
-    }
-    return std::move(*model);
-  }
-
-  void step(int count = 1) {
-    const auto& graph = model.store().get<tarvensim_hl::pipeline::Pipelines>().step_graph;
-    for (int i = 0; i < count; ++i) tarvensim_core::pipeline::step_world(graph, model, state);
-  }
-
-  tarvensim_hl::model::Pose pose(const std::string& link) const {
-    return tarvensim_hl::model::SceneTreeViewer(model).get_link_by_name(link).get_pose(state);
-  }
-  /// Angular velocity, then the velocity of the link origin (world).
-  std::array<float, 6> velocity(const std::string& link) const {
-    return tarvensim_hl::model::SceneTreeViewer(model).get_link_by_name(link).get_vel(state);
-  }
   /// World position of a point given in the link's frame.
   Eigen::Vector3f point(const std::string& link, const Eigen::Vector3f& local) const { return pose(link).apply(local); }
 
@@ -193,8 +174,6 @@ struct Sim {
         std::as_const(state));
   }
 
-  tarvensim_core::model::Model model;
-  tarvensim_core::data::InstanceState state;
 };
 
 /// The angle of the rotation taking `a` to `b`.

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tarvensim_hl_testing/compiled_world.hpp"
+
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
 #include "tarvensim_core/model/options/options.hpp"
 #include "tarvensim_core/pipeline/step_graph.hpp"
@@ -76,22 +78,8 @@ inline std::expected<tarvensim_core::model::Model, tarvensim_hl::vsd2model::Comp
 }
 
 /// A compiled world and one instance of it.
-struct Sim {
-  explicit Sim(const vsd::World& world) : model(compiled(world)), state(tarvensim_hl::model::make_data(model)) {}
-
-  static tarvensim_core::model::Model compiled(const vsd::World& world) {
-    auto model = compile(world);
-    if (!model) {
-      ADD_FAILURE() << model.error().message();
-      return tarvensim_core::model::Model::default_model();
-    }
-    return std::move(*model);
-  }
-
-  void step(int count = 1) {
-    const auto& graph = model.store().get<tarvensim_hl::pipeline::Pipelines>().step_graph;
-    for (int i = 0; i < count; ++i) tarvensim_core::pipeline::step_world(graph, model, state);
-  }
+struct Sim : tarvensim_hl_testing::CompiledWorld {
+  explicit Sim(const vsd::World& world) : CompiledWorld(compile(world)) {}
 
   tarvensim_core::data::kinematics::DofKinematics& dof() {
     return tarvensim_core::query::query<tarvensim_core::data::kinematics::DofKinematics&>(state);
@@ -101,8 +89,6 @@ struct Sim {
   }
   float timestep() { return options().timestep; }
 
-  tarvensim_core::model::Model model;
-  tarvensim_core::data::InstanceState state;
 };
 
 }  // namespace tendon_world
