@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include "tarven_log/log.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "tarvensim_hl/compile/linktree/compile_link_tree.hpp"
 #include "tarvensim_hl/model/keyframe/key_frames.hpp"
@@ -36,6 +37,18 @@ vsd2model::BuildResult check_lengths(const std::vector<Keyframe>& keyframes, std
   return {};
 }
 
+/// Controls are given per descriptor actuator; values past the actuator list have
+/// no actuator to go to and are ignored when the keyframe is applied.
+void warn_long_ctrls(const std::vector<Keyframe>& keyframes, std::size_t actuator_count) {
+  for (std::size_t i = 0; i < keyframes.size(); ++i) {
+    const Keyframe& k = keyframes[i];
+    if (k.ctrl.size() <= actuator_count) continue;
+    TARVEN_LOG_WARN("tarvensim_hl::compile::linktree",
+                    "Keyframe {} has {} ctrl values but the scene has {} actuators; the extra values are ignored",
+                    keyframe_label(k, i), k.ctrl.size(), actuator_count);
+  }
+}
+
 }  // namespace
 
 std::vector<vsd2model::PluginDependency> CompileKeyFrames::deps() const {
@@ -46,6 +59,7 @@ vsd2model::BuildResult CompileKeyFrames::build(vsd2model::BuildContext& context)
   const auto& scene = context.model.store().get<tarvensim_core::model::scene::LowPhyScene>();
   const std::vector<Keyframe>& keyframes = context.world.keyframes;
   if (auto checked = check_lengths(keyframes, scene.num_dof_pos, scene.num_dof_vel); !checked) return checked;
+  warn_long_ctrls(keyframes, context.world.actuators.size());
   context.model.add_module(model::keyframe::KeyFrames(keyframes));
   return {};
 }

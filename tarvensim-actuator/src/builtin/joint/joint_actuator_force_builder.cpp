@@ -1,0 +1,96 @@
+#include <ranges>
+
+#include <fmt/core.h>
+
+#include "tarven_utils/fault.hpp"
+#include "tarven_utils/float_ops.hpp"
+#include "tarvensim_actuator/builtin/targets/joint/joint_actuator.hpp"
+#include "tarvensim_actuator/builtin/targets/joint/joint_actuator_math.hpp"
+#include "tarvensim_actuator/low/data/actuator_data.hpp"
+#include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
+#include "tarvensim_core/model/scene/low_phy_scene.hpp"
+#include "tarvensim_core/pipeline/inertia_force/inertia_matrix_bias_force.hpp"
+#include "tarvensim_core/query/query.hpp"
+
+namespace tarvensim_actuator::builtin::targets::joint {
+
+using tarvensim_core::model::joint::LowJoint;
+using tarvensim_core::query::query;
+
+namespace {
+
+template <class T>
+const T& at(std::span<const T> list, std::uint64_t index) {
+  if (index >= list.size()) {
+    tarven_utils::fault(fmt::format("index out of bounds: the len is {} but the index is {}", list.size(), index));
+  }
+  return list[index];
+}
+
+/// The joint, parameter record and low actuator of force-list entry `i`.
+struct JointActuatorRef {
+  const low::model::LowActuator& actuator;
+  const low::model::LowActuatorParams& params;
+  const LowJoint& joint;
+};
+
+JointActuatorRef resolve(const low::model::GroupView& group, std::uint64_t i,
+                         const low::model::LowActuatorMutableParamsSet& params,
+                         const tarvensim_core::model::scene::LowPhyScene& scene) {
+  const auto& actuator = at(group.low_actuators, i);
+  return {actuator, at(std::span<const low::model::LowActuatorParams>(params.params), i),
+          at(std::span<const LowJoint>(scene.joints.joints), actuator.target_index)};
+}
+
+}  // namespace
+
+void JointActuatorForceBuilder::build_explicit_forces(
+    const low::model::GroupView& group, const tarvensim_core::pipeline::explicit_force::ExplicitForceContext& ctx) const {
+  const auto& params = query<const low::model::LowActuatorMutableParamsSet&>(ctx.model.store(), ctx.world);
+  const auto& scene = query<const tarvensim_core::model::scene::LowPhyScene&>(ctx.model.store());
+  const auto& [data, dof] = query<const low::data::ActuatorData&, const tarvensim_core::data::kinematics::DofKinematics&>(
+      std::as_const(ctx.world));
+  for (const std::uint64_t i : group.force_list) {
+    const auto ref = resolve(group, i, params, scene);
+    const float u = data.control_input(ref.actuator, ref.params);
+    const float l = actuator_length(ref.joint, dof.dof_pos, ref.params.gear);
+    float f = ref.params.gain * u + ref.params.bias - ref.params.stiffness * l;
+    if (ref.params.forcerange) {
+      f = tarven_utils::checked_clamp(f, ref.params.forcerange->lower, ref.params.forcerange->upper);
+    }
+    const std::uint64_t n = actuated_dof_count(ref.joint);
+    for (std::uint64_t k = 0; k < n; ++k) {
+      const std::uint64_t d = ref.joint.dof_vel_start + k;
+      if (d >= ctx.forces.size()) {
+        tarven_utils::fault(fmt::format("index out of bounds: the len is {} but the index is {}", ctx.forces.size(), d));
+      }
+      ctx.forces[d] += f * ref.params.gear[k];
+    }
+  }
+}
+
+void JointActuatorForceBuilder::build_implicit_damping_forces(
+    const low::model::GroupView& group,
+    tarvensim_core::pipeline::implicit_damping_force::ImplicitDampingContext& ctx) const {
+  using tarvensim_core::pipeline::implicit_damping_force::DampingEntry;
+  const auto& params = query<const low::model::LowActuatorMutableParamsSet&>(ctx.model.store(), ctx.world);
+  const auto& scene = query<const tarvensim_core::model::scene::LowPhyScene&>(ctx.model.store());
+  const auto* inertia = std::as_const(ctx.world).try_get<tarvensim_core::pipeline::inertia_force::InertiaMatrixBiasForce>();
+  const std::span<const float> inertia_matrix =
+      inertia ? std::span<const float>(inertia->inertia_matrix) : std::span<const float>();
+  for (const std::uint64_t i : group.force_list) {
+    const auto ref = resolve(group, i, params, scene);
+    const float c = joint_damping(ref.actuator, ref.params, inertia_matrix);
+    if (c < low::model::kDampingThreshold) continue;  // a NaN coefficient still makes its damper
+    const std::uint64_t first = ref.joint.dof_vel_start;
+    const auto& gear = ref.params.gear;
+    ctx.builder.add(std::views::iota(std::uint64_t{0}, actuated_dof_count(ref.joint)) |
+                        std::views::transform([&](std::uint64_t k) { return DampingEntry{first + k, gear[k]}; }),
+                    c);
+  }
+}
+
+void JointActuatorForceBuilder::build_effective_mass_group(const low::model::GroupView&,
+                                                           tarvensim_core::pipeline::union_::UnionContext&) const {}
+
+}  // namespace tarvensim_actuator::builtin::targets::joint
