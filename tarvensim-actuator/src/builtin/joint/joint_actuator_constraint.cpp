@@ -6,6 +6,7 @@
 
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/float_ops.hpp"
+#include "builtin/solved_row_impulses.hpp"
 #include "tarvensim_actuator/builtin/targets/joint/joint_actuator.hpp"
 #include "tarvensim_actuator/builtin/targets/joint/joint_actuator_math.hpp"
 #include "tarvensim_actuator/low/data/actuator_data.hpp"
@@ -103,29 +104,11 @@ void JointActuatorConstraint::post_constraint_solved(constraints::plugin::Constr
   if (!group) return;
   const auto& params = query<const low::model::LowActuatorMutableParamsSet&>(ctx.model.store(), ctx.world);
   auto& data = query<low::data::ActuatorData&>(ctx.world);
-  if (group->constraint_list.size() != data.joint_constraint_impulses.size()) {
-    tarven_utils::fault(fmt::format("joint actuator warm starts ({}) do not match the constrained actuators ({})",
-                                    data.joint_constraint_impulses.size(), group->constraint_list.size()));
-  }
-  // The rows were pushed in list order, skipping the actuators without a row.
-  std::uint64_t row = 0;
-  for (std::size_t k = 0; k < group->constraint_list.size(); ++k) {
-    const std::uint64_t i = group->constraint_list[k];
-    const auto& record = at(params.params, i);
-    if (!has_row(at(scene.joints.joints, at(low.low_actuators, i).target_index), record.gear)) {
-      data.joint_constraint_impulses[k] = 0.0f;
-      continue;
-    }
-    if (row >= ctx.unilateral_rows.size()) {
-      tarven_utils::fault(fmt::format("joint actuator rows ({}) fewer than the constrained actuators with a row",
-                                      ctx.unilateral_rows.size()));
-    }
-    data.joint_constraint_impulses[k] = ctx.unilateral_impulse(row++);
-  }
-  if (row != ctx.unilateral_rows.size()) {
-    tarven_utils::fault(fmt::format("joint actuator rows ({}) do not match the constrained actuators with a row ({})",
-                                    ctx.unilateral_rows.size(), row));
-  }
+  store_solved_row_impulses("joint", group->constraint_list, data.joint_constraint_impulses, ctx,
+                            [&](std::uint64_t i) {
+                              return has_row(at(scene.joints.joints, at(low.low_actuators, i).target_index),
+                                             at(params.params, i).gear);
+                            });
 }
 
 }  // namespace tarvensim_actuator::builtin::targets::joint

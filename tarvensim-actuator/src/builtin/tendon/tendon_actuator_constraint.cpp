@@ -6,6 +6,7 @@
 
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/float_ops.hpp"
+#include "builtin/solved_row_impulses.hpp"
 #include "tarvensim_actuator/builtin/targets/tendon/tendon_actuator.hpp"
 #include "tarvensim_actuator/low/data/actuator_data.hpp"
 #include "tarvensim_core/query/query.hpp"
@@ -106,29 +107,9 @@ void TendonActuatorConstraint::post_constraint_solved(constraints::plugin::Const
   if (!group) return;
   const auto& params = query<const low::model::LowActuatorMutableParamsSet&>(ctx.model.store(), ctx.world);
   auto& warm = query<TendonActuatorConstraintData&>(ctx.world);
-  if (group->constraint_list.size() != warm.impulses.size()) {
-    tarven_utils::fault(fmt::format("tendon actuator warm starts ({}) do not match the constrained actuators ({})",
-                                    warm.impulses.size(), group->constraint_list.size()));
-  }
-  // The rows were pushed in list order, skipping the actuators without a row.
-  std::uint64_t row = 0;
-  for (std::size_t k = 0; k < group->constraint_list.size(); ++k) {
-    const std::uint64_t i = group->constraint_list[k];
-    const auto& actuator = at(low.low_actuators, i);
-    if (!has_row(at(tendons.dof_tendons, actuator.target_index), at(params.params, i).gear[0])) {
-      warm.impulses[k] = 0.0f;
-      continue;
-    }
-    if (row >= ctx.unilateral_rows.size()) {
-      tarven_utils::fault(fmt::format("tendon actuator rows ({}) fewer than the constrained actuators with a row",
-                                      ctx.unilateral_rows.size()));
-    }
-    warm.impulses[k] = ctx.unilateral_impulse(row++);
-  }
-  if (row != ctx.unilateral_rows.size()) {
-    tarven_utils::fault(fmt::format("tendon actuator rows ({}) do not match the constrained actuators with a row ({})",
-                                    ctx.unilateral_rows.size(), row));
-  }
+  store_solved_row_impulses("tendon", group->constraint_list, warm.impulses, ctx, [&](std::uint64_t i) {
+    return has_row(at(tendons.dof_tendons, at(low.low_actuators, i).target_index), at(params.params, i).gear[0]);
+  });
 }
 
 }  // namespace tarvensim_actuator::builtin::targets::tendon
