@@ -97,9 +97,10 @@ TEST(SphereTriangle, OneSidedContactsOfAMeshTriangle) {
       {"ExactlyTheMarginAway", 0.25f, {0.25f, 0.75f, 0.25f}, GROUND, 0.5f,
        one_contact({0, 1, 0}, {-0.25f, -0.75f, -0.25f}, {0, -0.75f, 0}, -0.5f, FACE)},
       {"BeyondTheMargin", 0.25f, {0.25f, 0.75f, 0.25f}, GROUND, 0.4999f, std::nullopt},
-      // No area: the closest point is the centre itself, on no side, and the normal is zero.
+      // No area: no normal to push along, so no contact even though the sphere
+      // reaches the segment the triangle has collapsed to.
       {"DegenerateTriangle", 0.1f, {0.25f, 0.05f, 0.0f}, Triangle{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, 0.0f,
-       one_contact({0, 0, 0}, {-0.25f, -0.05f, 0}, {0, 0, 0}, 0.1f, FACE)},
+       std::nullopt},
   };
 
   batches::Batches batches;

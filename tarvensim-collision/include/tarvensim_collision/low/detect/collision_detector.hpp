@@ -28,6 +28,10 @@ struct PairRecord {
 /// The narrow-phase batches and the pairs pushed into them; pooled per thread so
 /// that steady-state detection allocates nothing.
 struct CollisionDetector {
+  /// Batches with every collision plug-in of the system registered (the height
+  /// field's), so that terrain pairs are split into triangle children.
+  CollisionDetector();
+
   phys_collision::collision_tasks::batches::Batches batches;
   std::vector<PairRecord> pairs;
 

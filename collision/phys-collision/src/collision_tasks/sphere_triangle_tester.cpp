@@ -1,0 +1,89 @@
+#include "phys_collision/collision_tasks/sphere_triangle_tester.hpp"
+
+#include <cstddef>
+
+#include "collision_tasks/in_task/contact_slot.hpp"
+#include "collision_tasks/in_task/wide_rotation.hpp"
+#include "phys_collision/collision_tasks/common.hpp"
+#include "phys_collision/collision_tasks/point_triangle_feature.hpp"
+#include "phys_collision/collision_tasks/triangle_lanes.hpp"
+
+namespace phys_collision::collision_tasks::traits {
+
+using namespace wide;
+
+namespace {
+
+/// What both variants compute before their own rules.
+struct SphereTriangleFrame {
+  in_task::RotationX4 rotation;
+  Vec3x4 centre;  // P
+  Vec3x4 n;
+  F32x4 d;
+  PointTriangleFeatureWide closest;
+  F32x4 dist;
+  Vec3x4 towards_centre;  // u
+  M32x4 usable;
+  M32x4 on_face;
+};
+
+SphereTriangleFrame frame(const shapes::TriangleLanes& t, const PairTestContext& context) {
+  const F32x4 tiny = F32x4::splat(1e-20f);
+  const in_task::RotationX4 rotation(context.orientation_b);
+  const Vec3x4 p = rotation.apply_inverse(-context.offset_b);
+  const Vec3x4 big_n = cross(t.b - t.a, t.c - t.a);
+  const Vec3x4 n = in_task::divide(big_n, max(sqrt(dot(big_n, big_n)), tiny));
+  const PointTriangleFeatureWide closest = classify_point_triangle_feature_wide(p, t.a, t.b, t.c);
+  const F32x4 dist = sqrt(closest.distance_sq);
+  M32x4 on_face;
+  for (std::size_t lane = 0; lane < 4; ++lane) on_face.set(lane, closest.feature[lane] == FACE);
+  return {rotation,
+          p,
+          n,
+          dot(p - t.a, n),
+          closest,
+          dist,
+          in_task::divide(p - closest.closest, max(dist, tiny)),
+          triangle_lanes::usable_triangles(t.a, t.b, t.c),
+          on_face};
+}
+
+}  // namespace
+
+void PairWideTest<shapes::SphereWide, shapes::TriangleWide>::test(
+    const shapes::SphereWide& a, const shapes::TriangleWide& b, const PairTestContext& context,
+    convex_contact_manifold::Convex4ContactManifoldWide& manifold) {
+  const SphereTriangleFrame f = frame(b, context);
+  const M32x4 behind = f.d >= F32x4{};
+  const M32x4 along_normal = f.on_face | (f.dist <= F32x4::splat(1e-7f)) | behind;
+  const Vec3x4 local_normal = select(along_normal, -f.n, f.towards_centre);
+  const F32x4 depth = select(f.on_face & behind, a.radius, a.radius - f.dist);
+
+  in_task::write_slot(manifold, 0, context.offset_b + f.rotation.apply(f.closest.closest), depth, f.closest.feature,
+                      f.usable & (depth >= -context.speculative_margin));
+  manifold.normal = f.rotation.apply(local_normal);
+}
+
+void PairWideTest<shapes::SphereWide, shapes::HFieldTriangleWide>::test(
+    const shapes::SphereWide& a, const shapes::HFieldTriangleWide& b, const PairTestContext& context,
+    convex_contact_manifold::Convex4ContactManifoldWide& manifold) {
+  const SphereTriangleFrame f = frame(b, context);
+  const M32x4 behind = f.d >= F32x4::splat(-triangle_lanes::SURFACE_TOLERANCE);
+  const M32x4 sunk = behind & triangle_lanes::inside_prism(f.centre, b.a, b.b, b.c, -f.n);
+  const Vec3x4 local_normal = select(sunk, -f.n, f.towards_centre);
+  const F32x4 depth = select(sunk, a.radius, a.radius - f.dist);
+  // A sunk sphere is pushed straight up through its centre; its contact sits one
+  // diameter below the centre, on the far side of the ground it has to leave.
+  const Vec3x4 point = select(sunk, f.centre + f.n * (2.0f * a.radius), f.closest.closest);
+  convex_contact_manifold::U32x4 feature = f.closest.feature;
+  for (std::size_t lane = 0; lane < 4; ++lane) {
+    if (sunk.lane(lane)) feature[lane] = triangle_lanes::SUNK_FEATURE_ID;
+  }
+  const M32x4 exists =
+      f.usable & (sunk | (common::lanes_below(context.pair_count) & (depth >= -context.speculative_margin)));
+
+  in_task::write_slot(manifold, 0, context.offset_b + f.rotation.apply(point), depth, feature, exists);
+  manifold.normal = f.rotation.apply(local_normal);
+}
+
+}  // namespace phys_collision::collision_tasks::traits
