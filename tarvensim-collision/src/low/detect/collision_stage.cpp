@@ -1,6 +1,5 @@
 #include "tarvensim_collision/low/detect/collision_stage.hpp"
 
-#include <chrono>
 
 #include <fmt/core.h>
 
@@ -10,6 +9,7 @@
 #include "tarvensim_broadphase/impls/stage/broad_phase_pairs.hpp"
 #include "tarvensim_collision/low/data/active_contacts.hpp"
 #include "tarvensim_collision/low/data/contact_pipeline_data.hpp"
+#include "tarvensim_collision/low/detect/pair_input.hpp"
 #include "tarvensim_collision/low/model/complex_low_collision_shapes.hpp"
 #include "tarvensim_collision/low/model/contact_model.hpp"
 #include "tarvensim_collision/low/model/convert_shape.hpp"
@@ -21,15 +21,11 @@
 #include "tarvensim_core/query/query.hpp"
 #include "tarvensim_hl/model/apparent/apparent_model.hpp"
 #include "tarvensim_hl/model/collider/geom_sizes.hpp"
-#include "tarvensim_hl/model/transform_ops.hpp"
-#include "velkora_profiler/custom_metrics.hpp"
-#include "velkora_profiler/runtime_state.hpp"
 
 namespace tarvensim_collision::low::detect {
 
 namespace {
 
-namespace cs = phys_collision::shapes::shape;
 using tarvensim_core::model::collider::BodyKind;
 using tarvensim_core::model::collider::Collider;
 using LowShape = tarvensim_core::model::collider::Shape;
@@ -57,33 +53,6 @@ LowShape sized_shape(const LowShape& shape, const std::array<float, 3>* size) {
   return sized;
 }
 
-/// Shapes that extend or face along the collision shapes' +Y axis.
-bool needs_axis_fix(const LowShape& shape) {
-  return std::holds_alternative<LowShape::Cylinder>(shape.value) ||
-         std::holds_alternative<LowShape::Capsule>(shape.value) ||
-         std::holds_alternative<LowShape::InfinitePlane>(shape.value) ||
-         std::holds_alternative<LowShape::HField>(shape.value);
-}
-
-bool trusts_features(const cs::Shape& a, const cs::Shape& b) {
-  const auto plane_with = [](const cs::Shape& plane, const cs::Shape& other) {
-    return plane.kind() == cs::ShapeKind::InfinitePlane &&
-           (other.kind() == cs::ShapeKind::Cuboid || other.kind() == cs::ShapeKind::Sphere);
-  };
-  return plane_with(a, b) || plane_with(b, a);
-}
-
-/// A height field goes to its plug-in; without one the pair cannot be tested.
-bool has_tester(const cs::Shape& shape, const phys_collision::collision_tasks::batches::Batches& batches) {
-  const auto* field = shape.get<cs::HeightField>();
-  return field == nullptr || batches.plugins.contains(field->plugin_id);
-}
-
-struct WorldPose {
-  Eigen::Quaternionf rotation;
-  Eigen::Vector3f position;
-};
-
 class PairPusher {
 public:
   PairPusher(const tarvensim_core::pipeline::StepContext& ctx, CollisionDetector& detector)
@@ -108,8 +77,8 @@ public:
     const auto shape_b = model::convert_shape(sized_shape(b.shape, size_of(candidate.high)), complex_);
     if (!shape_a || !shape_b) return;
     if (!has_tester(*shape_a, detector_.batches) || !has_tester(*shape_b, detector_.batches)) return;
-    const WorldPose pose_a = world_pose(a);
-    const WorldPose pose_b = world_pose(b);
+    const ColliderPose pose_a = world_pose(a);
+    const ColliderPose pose_b = world_pose(b);
     const Eigen::Vector3f offset_b = pose_b.position - pose_a.position;
     const float margin = options_.override_contact_margin ? *options_.override_contact_margin
                                                           : tarven_utils::fmax(a.margin, b.margin);
@@ -147,17 +116,13 @@ private:
 
   /// The link's (or mocap body's) transform composed with the collider's local
   /// pose, and the axis fix on the shape side for shapes along +Y.
-  WorldPose world_pose(const Collider& c) const {
+  ColliderPose world_pose(const Collider& c) const {
     const std::uint64_t index =
         c.parent.kind == BodyKind::Mocap ? scene_.links.size() + c.parent.index : c.parent.index;
     if (index >= transforms_.transforms.size()) {
       tarven_utils::fault(fmt::format("invalid transform index {} ({})", index, transforms_.transforms.size()));
     }
-    const auto& transform = transforms_.transforms[index];
-    const auto body = tarvensim_hl::model::pose_from_transform(transform);
-    Eigen::Quaternionf rotation = body.rotation * c.rotation;
-    if (needs_axis_fix(c.shape)) rotation = rotation * fix_;
-    return {rotation.normalized(), body.position + transform.rotation.transpose() * c.translation};
+    return collider_world_pose(c, transforms_.transforms[index], fix_);
   }
 
   CollisionDetector& detector_;
@@ -168,29 +133,6 @@ private:
   const tarvensim_hl::model::collider::GeomSizes* sizes_;
   const tarvensim_hl::model::apparent::ApparentModel* apparent_;
   Eigen::Quaternionf fix_;
-};
-
-/// Cost of the narrow phase: while the profiler switch is on, the time from pushing
-/// the pairs to the end of the batches, pushed as "collision_detector" in whole
-/// microseconds; while it is off no clock is read.
-class DetectorScope {
-public:
-  DetectorScope() : timing_(velkora_profiler::runtime_state::PROFILER().enabled) {
-    if (timing_) start_ = std::chrono::steady_clock::now();
-  }
-
-  void close() {
-    if (!timing_ || !velkora_profiler::runtime_state::PROFILER().enabled) return;
-    const auto micros =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
-    velkora_profiler::custom_metrics::enable::get_metrics_cache().force_push(
-        velkora_profiler::CustomMetric("collision_detector", static_cast<double>(micros)));
-    timing_ = false;
-  }
-
-private:
-  bool timing_;
-  std::chrono::steady_clock::time_point start_{};
 };
 
 void clear_disabled(tarvensim_core::pipeline::StepContext ctx) {

@@ -1,0 +1,55 @@
+#pragma once
+
+// What the collision stage and the narrow-phase query share when they turn a collider
+// pair into a narrow-phase batch entry.
+
+#include <chrono>
+
+#include <Eigen/Core>
+#include <Eigen/Geometry>
+
+#include "phys_collision/collision_tasks/batches.hpp"
+#include "phys_collision/shapes/shape.hpp"
+#include "tarvensim_core/model/collider/collider.hpp"
+#include "velkora_math/spatial/transform.hpp"
+
+namespace tarvensim_collision::low::detect {
+
+/// Shapes that extend or face along the collision shapes' +Y axis.
+bool needs_axis_fix(const tarvensim_core::model::collider::Shape& shape);
+
+/// A plane with a cuboid or a sphere: the tester's feature ids are stable.
+bool trusts_features(const phys_collision::shapes::shape::Shape& a, const phys_collision::shapes::shape::Shape& b);
+
+/// A height field is tested by its plug-in only; without one the pair cannot be tested.
+bool has_tester(const phys_collision::shapes::shape::Shape& shape,
+                const phys_collision::collision_tasks::batches::Batches& batches);
+
+struct ColliderPose {
+  Eigen::Quaternionf rotation;
+  Eigen::Vector3f position;
+};
+
+/// The owner's (link or mocap body) transform composed with the collider's local pose,
+/// with the axis fix on the shape side for shapes along +Y.
+ColliderPose collider_world_pose(const tarvensim_core::model::collider::Collider& collider,
+                                 const velkora_math::spatial::transform::PluckerTransform& owner,
+                                 const Eigen::Quaternionf& axis_fix);
+
+/// Cost of the narrow phase: while the profiler switch is on, the time from opening the
+/// scope to `close`, pushed as "collision_detector" in whole microseconds; while it is
+/// off no clock is read.
+class DetectorScope {
+public:
+  DetectorScope();
+  DetectorScope(const DetectorScope&) = delete;
+  DetectorScope& operator=(const DetectorScope&) = delete;
+
+  void close();
+
+private:
+  bool timing_;
+  std::chrono::steady_clock::time_point start_{};
+};
+
+}  // namespace tarvensim_collision::low::detect

@@ -1,0 +1,57 @@
+#include "tarvensim_collision/low/detect/pair_input.hpp"
+
+#include <variant>
+
+#include "tarvensim_hl/model/transform_ops.hpp"
+#include "velkora_profiler/custom_metrics.hpp"
+#include "velkora_profiler/runtime_state.hpp"
+
+namespace tarvensim_collision::low::detect {
+
+namespace cs = phys_collision::shapes::shape;
+using LowShape = tarvensim_core::model::collider::Shape;
+
+bool needs_axis_fix(const LowShape& shape) {
+  return std::holds_alternative<LowShape::Cylinder>(shape.value) ||
+         std::holds_alternative<LowShape::Capsule>(shape.value) ||
+         std::holds_alternative<LowShape::InfinitePlane>(shape.value) ||
+         std::holds_alternative<LowShape::HField>(shape.value);
+}
+
+bool trusts_features(const cs::Shape& a, const cs::Shape& b) {
+  const auto plane_with = [](const cs::Shape& plane, const cs::Shape& other) {
+    return plane.kind() == cs::ShapeKind::InfinitePlane &&
+           (other.kind() == cs::ShapeKind::Cuboid || other.kind() == cs::ShapeKind::Sphere);
+  };
+  return plane_with(a, b) || plane_with(b, a);
+}
+
+bool has_tester(const cs::Shape& shape, const phys_collision::collision_tasks::batches::Batches& batches) {
+  const auto* field = shape.get<cs::HeightField>();
+  return field == nullptr || batches.plugins.contains(field->plugin_id);
+}
+
+ColliderPose collider_world_pose(const tarvensim_core::model::collider::Collider& collider,
+                                 const velkora_math::spatial::transform::PluckerTransform& owner,
+                                 const Eigen::Quaternionf& axis_fix) {
+  const auto body = tarvensim_hl::model::pose_from_transform(owner);
+  Eigen::Quaternionf rotation = body.rotation * collider.rotation;
+  if (needs_axis_fix(collider.shape)) rotation = rotation * axis_fix;
+  // Plücker transforms store the rotation transposed.
+  return {rotation.normalized(), body.position + owner.rotation.transpose() * collider.translation};
+}
+
+DetectorScope::DetectorScope() : timing_(velkora_profiler::runtime_state::PROFILER().enabled) {
+  if (timing_) start_ = std::chrono::steady_clock::now();
+}
+
+void DetectorScope::close() {
+  if (!timing_ || !velkora_profiler::runtime_state::PROFILER().enabled) return;
+  const auto micros =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
+  velkora_profiler::custom_metrics::enable::get_metrics_cache().force_push(
+      velkora_profiler::CustomMetric("collision_detector", static_cast<double>(micros)));
+  timing_ = false;
+}
+
+}  // namespace tarvensim_collision::low::detect
