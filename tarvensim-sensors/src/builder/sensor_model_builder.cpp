@@ -1,0 +1,162 @@
+#include "tarvensim_sensors/builder/sensor_model_builder.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+#include <fmt/core.h>
+
+#include "tarven_log/log.hpp"
+#include "tarven_utils/text.hpp"
+#include "tarvensim_collision/builder/contact_model_builder.hpp"
+#include "tarvensim_collision/low/detect/collision_stage.hpp"
+#include "tarvensim_collision/low/force/contact_force_stages.hpp"
+#include "tarvensim_collision/low/model/contact_model.hpp"
+#include "tarvensim_core/pipeline/forward/forward_kinematic.hpp"
+#include "tarvensim_core/query/query.hpp"
+#include "tarvensim_hl/sites/compile_sites.hpp"
+#include "tarvensim_sensors/builtin/builder/joint_touch_groups.hpp"
+#include "tarvensim_sensors/builtin/low/touch.hpp"
+#include "tarvensim_sensors/low/model/sensor_model.hpp"
+#include "tarvensim_sensors/low/stages/sensor_stages.hpp"
+#include "velkora_scene_descriptor/world.hpp"
+
+namespace tarvensim_sensors::builder {
+
+namespace {
+
+namespace vsd = velkora_scene_descriptor::sensor;
+using builtin::builder::BuildSensorGroup;
+using builtin::builder::SensorGroupContext;
+using low::model::SensorComputeFlags;
+using low::model::SensorModel;
+using low::model::SensorStage;
+using tarvensim_core::graph::stage_type;
+using tarvensim_hl::vsd2model::BuildResult;
+using tarvensim_hl::vsd2model::CompileError;
+using tarvensim_hl::vsd2model::InvalidScene;
+
+constexpr std::string_view kLogTarget = "tarvensim_sensors::builder";
+
+BuildResult fail(std::string message) { return std::unexpected(CompileError(InvalidScene{std::move(message)})); }
+
+/// The sensor modules while the groups are added.
+struct Collected {
+  SensorModel sensors;
+  model::ApparentSensorModel apparent;
+  bool any_dynamics = false;
+};
+
+/// Builds one descriptor list's groups and files their batches and entries.
+template <class R>
+std::expected<void, std::string> add_groups(std::vector<R> records, const tarvensim_core::model::Model& model,
+                                            Collected& collected) {
+  SensorGroupContext context{model, collected.sensors.frames, collected.sensors.batches.batches.size()};
+  auto groups = BuildSensorGroup<R>::build(records, context);
+  if (!groups) return std::unexpected(groups.error());
+  for (auto& group : *groups) {
+    for (auto& sensor : group.sensors) {
+      if (sensor.name) {
+        const auto [entry, inserted] = collected.apparent.by_name.insert_or_assign(*sensor.name,
+                                                                                   collected.apparent.sensors.size());
+        if (!inserted) {
+          TARVEN_LOG_WARN(kLogTarget, "two sensors are named {}; the name refers to the later one",
+                          tarven_utils::text::debug(*sensor.name));
+        }
+      }
+      collected.apparent.sensors.push_back(std::move(sensor));
+    }
+    if (group.batch->sensor_stage() == SensorStage::Dynamics) collected.any_dynamics = true;
+    collected.sensors.add_batch(std::move(group.batch));
+  }
+  return {};
+}
+
+/// Scene sensor kinds this builder cannot compile yet end the compile rather than
+/// being left out silently.
+std::expected<void, std::string> check_supported(const vsd::SensorSet& set) {
+  const std::pair<std::string_view, bool> kinds[] = {{"frame", !set.frame.empty()},
+                                                     {"subtree", !set.subtree.empty()},
+                                                     {"contact", !set.contact.empty()},
+                                                     {"lidar", !set.lidar.empty()}};
+  for (const auto& [kind, present] : kinds) {
+    if (present) return std::unexpected(fmt::format("{} sensors are not supported", kind));
+  }
+  return {};
+}
+
+bool kinematics_stage_needed(const SensorModel& sensors) {
+  const bool kinematic_values = std::ranges::any_of(sensors.batches.batches, [](const auto& box) {
+    return box.stage == SensorStage::Kinematics && box.batch->num_values() > 0;
+  });
+  return kinematic_values ||
+         sensors.compute_flags.intersects(SensorComputeFlags::FRAME_TRANSFORMS |
+                                          SensorComputeFlags::FRAME_LOCAL_VELOCITIES |
+                                          SensorComputeFlags::FRAME_GLOBAL_VELOCITIES);
+}
+
+template <class M>
+std::expected<void, std::string> add_module(tarvensim_core::model::Model& model, M module) {
+  if (model.store().contains<M>()) {
+    return std::unexpected(fmt::format("data already exists {}", tarven_utils::type_name<M>()));
+  }
+  model.add_module(std::move(module));
+  return {};
+}
+
+void add_stages(bool kinematics, bool touch, bool dynamics, tarvensim_hl::pipeline::PipelineBuilder& pipelines) {
+  using tarvensim_collision::low::detect::CollisionStage;
+  using tarvensim_collision::low::force::ComputeContactForces;
+  using tarvensim_core::pipeline::forward::ForwardKinematic;
+  using low::stages::UpdateDynamicsSensorStage;
+  using low::stages::UpdateKinematicsSensorStage;
+  if (kinematics) {
+    // Touch sensors read contacts, so a kinematics-only update must detect them first.
+    std::vector<tarvensim_core::graph::StageType> fk_deps{stage_type<ForwardKinematic>()};
+    if (touch) fk_deps.push_back(stage_type<CollisionStage>());
+    pipelines.forward_kinematics_graph.add(UpdateKinematicsSensorStage{}, fk_deps);
+    pipelines.step_graph.add(UpdateKinematicsSensorStage{}, {stage_type<ForwardKinematic>()});
+  }
+  if (dynamics) {
+    std::vector<tarvensim_core::graph::StageType> deps{stage_type<ComputeContactForces>()};
+    if (kinematics) deps.push_back(stage_type<UpdateKinematicsSensorStage>());
+    pipelines.step_graph.add(UpdateDynamicsSensorStage{}, deps);
+  }
+}
+
+}  // namespace
+
+std::vector<tarvensim_hl::vsd2model::PluginDependency> SensorModelBuilder::deps() const {
+  return {tarvensim_hl::vsd2model::dependency_on<tarvensim_sites::builder::CompileSites>(),
+          tarvensim_hl::vsd2model::dependency_on<tarvensim_collision::builder::ContactModelBuilder>()};
+}
+
+BuildResult SensorModelBuilder::build(tarvensim_hl::vsd2model::BuildContext& context) {
+  const vsd::SensorSet& set = context.world.sensors;
+  if (auto supported = check_supported(set); !supported) return fail(supported.error());
+  tarvensim_core::model::Model& model = context.model;
+
+  Collected collected;
+  if (auto added = add_groups(set.joint, model, collected); !added) return fail(added.error());
+  if (auto added = add_groups(set.touch, model, collected); !added) return fail(added.error());
+  SensorModel& sensors = collected.sensors;
+  sensors.layout_values();
+
+  const auto* touch = sensors.batches.get<builtin::low::TouchSensorBatch>();
+  const bool touch_sensors = touch != nullptr && touch->num_sensors() > 0;
+  auto& contact_model = tarvensim_core::query::query<tarvensim_collision::low::model::ContactModel&>(model.store_mut());
+  if (touch_sensors) contact_model.report_flags.need_contacting_pairs = true;
+  if (sensors.compute_flags.intersects(SensorComputeFlags::CONTACTS)) {
+    contact_model.report_flags.need_contact_forces = true;
+  }
+  const bool kinematics = kinematics_stage_needed(sensors);
+  const bool has_values = sensors.num_values > 0;
+  const bool dynamics = collected.any_dynamics;
+
+  auto added = add_module(model, std::move(collected.apparent));
+  if (added) added = add_module(model, std::move(collected.sensors));
+  if (!added) return fail(added.error());
+  if (has_values) add_stages(kinematics, touch_sensors, dynamics, context.pipeline);
+  return {};
+}
+
+}  // namespace tarvensim_sensors::builder
