@@ -11,6 +11,7 @@
 #include "tarvensim_collision/low/force/contact_force_stages.hpp"
 #include "tarvensim_core/pipeline/forward/forward_kinematic.hpp"
 #include "tarvensim_sensors/builtin/low/joint.hpp"
+#include "tarvensim_sensors/builtin/low/subtree.hpp"
 #include "tarvensim_sensors/builtin/low/touch.hpp"
 #include "tarvensim_sensors/low/model/sensor_model.hpp"
 #include "tarvensim_sensors/low/stages/sensor_stages.hpp"
@@ -20,6 +21,7 @@ namespace {
 using namespace sensor_world;
 using tarvensim_sensors::builtin::low::JointSensorBatch;
 using tarvensim_sensors::builtin::low::SensorLocation;
+using tarvensim_sensors::builtin::low::SubtreeSensorBatch;
 using tarvensim_sensors::builtin::low::TouchSensorBatch;
 using tarvensim_sensors::low::model::SensorModel;
 using tarvensim_sensors::low::stages::UpdateDynamicsSensorStage;
@@ -61,11 +63,12 @@ TEST(SensorModelBuilder, WorldWithoutSensorsHasEmptyBatchesAndNoStages) {
   auto model = compile(scene());
   ASSERT_TRUE(model.has_value()) << model.error().message();
   const SensorModel& s = sensors(*model);
-  ASSERT_EQ(s.batches.batches.size(), 2u);
+  ASSERT_EQ(s.batches.batches.size(), 5u);
   EXPECT_EQ(s.batches.get<JointSensorBatch>()->num_sensors(), 0u);
   EXPECT_EQ(s.batches.get<TouchSensorBatch>()->num_sensors(), 0u);
+  EXPECT_EQ(s.batches.get<SubtreeSensorBatch>()->num_sensors(), 0u);
   EXPECT_EQ(s.num_values, 0u);
-  EXPECT_EQ(s.batch_value_offsets, (std::vector<std::uint64_t>{0, 0}));
+  EXPECT_EQ(s.batch_value_offsets, (std::vector<std::uint64_t>{0, 0, 0, 0, 0}));
   EXPECT_TRUE(model->store().get<ApparentSensorModel>().sensors.empty());
   const auto& pipelines = model->store().get<tarvensim_hl::pipeline::Pipelines>();
   EXPECT_EQ(stage_deps<UpdateKinematicsSensorStage>(pipelines.step_graph), std::nullopt);
@@ -111,7 +114,7 @@ TEST(SensorModelBuilder, EntriesLayoutAndLocations) {
   ASSERT_TRUE(model.has_value()) << model.error().message();
   const SensorModel& s = sensors(*model);
   EXPECT_EQ(s.num_values, 6u);
-  EXPECT_EQ(s.batch_value_offsets, (std::vector<std::uint64_t>{0, 2}));
+  EXPECT_EQ(s.batch_value_offsets, (std::vector<std::uint64_t>{0, 0, 0, 2, 6}));
   EXPECT_EQ(s.compute_flags.bits, 0x12);
 
   const auto& apparent = model->store().get<ApparentSensorModel>();
@@ -120,11 +123,11 @@ TEST(SensorModelBuilder, EntriesLayoutAndLocations) {
   using tarvensim_sensors::model::SensorKind;
   EXPECT_EQ(apparent.sensors[1].object.kind, SensedObjectKind::Joint);
   EXPECT_EQ(apparent.sensors[1].kind, SensorKind::Joint);
-  EXPECT_EQ(apparent.sensors[1].batch, 0u);
+  EXPECT_EQ(apparent.sensors[1].batch, 2u);
   EXPECT_EQ(apparent.sensors[1].index, 1u);
   EXPECT_EQ(apparent.sensors[4].object.kind, SensedObjectKind::Site);
   EXPECT_EQ(apparent.sensors[4].kind, SensorKind::Touch);
-  EXPECT_EQ(apparent.sensors[4].batch, 1u);
+  EXPECT_EQ(apparent.sensors[4].batch, 3u);
   EXPECT_EQ(apparent.sensors[4].index, 2u);
   EXPECT_EQ(apparent.sensors[4].name, std::nullopt);
   EXPECT_EQ(apparent.by_name.size(), 5u);
@@ -171,10 +174,8 @@ TEST(SensorModelBuilder, CompileErrors) {
          w.sensors.touch = {touch_sensor("marker_site")};
        },
        "attach sensor to a mocap link is not supported"},
-      {"frame sensor",
-       [](vsd::World& w) { w.sensors.frame.emplace_back(); }, "frame sensors are not supported"},
-      {"subtree sensor",
-       [](vsd::World& w) { w.sensors.subtree.emplace_back(); }, "subtree sensors are not supported"},
+      {"frame sensor on an unnamed link",
+       [](vsd::World& w) { w.sensors.frame.emplace_back(); }, "invalid link name: "},
   };
   for (const Case& c : cases) {
     vsd::World world = scene();

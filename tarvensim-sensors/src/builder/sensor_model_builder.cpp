@@ -14,7 +14,9 @@
 #include "tarvensim_core/pipeline/forward/forward_kinematic.hpp"
 #include "tarvensim_core/query/query.hpp"
 #include "tarvensim_hl/sites/compile_sites.hpp"
+#include "tarvensim_sensors/builtin/builder/frame_group.hpp"
 #include "tarvensim_sensors/builtin/builder/joint_touch_groups.hpp"
+#include "tarvensim_sensors/builtin/builder/subtree_group.hpp"
 #include "tarvensim_sensors/builtin/low/touch.hpp"
 #include "tarvensim_sensors/low/model/sensor_model.hpp"
 #include "tarvensim_sensors/low/stages/sensor_stages.hpp"
@@ -74,9 +76,7 @@ std::expected<void, std::string> add_groups(std::vector<R> records, const tarven
 /// Scene sensor kinds this builder cannot compile yet end the compile rather than
 /// being left out silently.
 std::expected<void, std::string> check_supported(const vsd::SensorSet& set) {
-  const std::pair<std::string_view, bool> kinds[] = {{"frame", !set.frame.empty()},
-                                                     {"subtree", !set.subtree.empty()},
-                                                     {"contact", !set.contact.empty()},
+  const std::pair<std::string_view, bool> kinds[] = {{"contact", !set.contact.empty()},
                                                      {"lidar", !set.lidar.empty()}};
   for (const auto& [kind, present] : kinds) {
     if (present) return std::unexpected(fmt::format("{} sensors are not supported", kind));
@@ -136,8 +136,10 @@ BuildResult SensorModelBuilder::build(tarvensim_hl::vsd2model::BuildContext& con
   tarvensim_core::model::Model& model = context.model;
 
   Collected collected;
+  if (auto added = add_groups(set.frame, model, collected); !added) return fail(added.error());
   if (auto added = add_groups(set.joint, model, collected); !added) return fail(added.error());
   if (auto added = add_groups(set.touch, model, collected); !added) return fail(added.error());
+  if (auto added = add_groups(set.subtree, model, collected); !added) return fail(added.error());
   SensorModel& sensors = collected.sensors;
   sensors.layout_values();
 
