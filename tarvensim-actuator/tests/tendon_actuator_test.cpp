@@ -147,7 +147,7 @@ TEST(TendonActuator, RefusedActuators) {
   for (const Case& c : cases) EXPECT_EQ(compile_error(two_slides({c.actuator})), c.message);
   EXPECT_TRUE(compile(two_slides({on_tendon(act::Velocity{-0.0f})})));
 
-  // Without the tendon modules the spec cannot resolve names.
+  // Without the tendon modules the tendon target cannot resolve tendon names.
   const Model bare = tarvensim_core::model::Model::default_model();
   const std::vector<act::Actuator> actuators{on_tendon(act::Motor{})};
   const std::vector<std::uint64_t> matched{0};

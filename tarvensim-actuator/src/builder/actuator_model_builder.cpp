@@ -119,11 +119,11 @@ std::expected<void, std::string> collect_handlers(const Specs& specs, low::model
   return {};
 }
 
-/// Which spec keeps each actuator: the one spec that matches it; none drops it.
+/// Which target spec keeps each actuator: the one that matches it; none drops it.
 struct Matching {
-  /// Per spec, the descriptor indices it keeps, ascending.
+  /// For each target spec, the descriptor indices it keeps, ascending.
   std::vector<std::vector<std::uint64_t>> matched;
-  /// Per descriptor actuator, its spec.
+  /// For each descriptor actuator, the target spec that keeps it.
   std::vector<std::optional<std::size_t>> spec_of;
 };
 
@@ -151,7 +151,7 @@ std::expected<Matching, std::string> match_actuators(const Specs& specs, std::sp
   return matching;
 }
 
-/// Adds a module a spec returned, refusing a second module of one type.
+/// Adds a module a target spec returned, refusing a second module of one type.
 std::expected<void, std::string> add_spec_module(tarvensim_core::model::Model& model, SpecModule module) {
   const auto id = module.module->type_id();
   if (std::ranges::any_of(model.store().iter(), [&](const auto& m) { return m.type_id() == id; })) {
@@ -162,7 +162,7 @@ std::expected<void, std::string> add_spec_module(tarvensim_core::model::Model& m
 }
 
 /// The low actuators of each kept actuator, by descriptor index, tagged with their
-/// kind. Each spec's modules are in the model before the next spec runs.
+/// kind. Each target spec's modules are in the model before the next one runs.
 std::expected<std::map<std::uint64_t, std::vector<SpecLowActuator>>, std::string> build_low_actuators(
     const Specs& specs, const Matching& matching, std::span<const vsd::Actuator> actuators,
     tarvensim_core::model::Model& model) {
@@ -324,7 +324,7 @@ ActuatorModelBuilder::ActuatorModelBuilder(std::vector<std::unique_ptr<ActuatorT
 }
 
 BuildResult ActuatorModelBuilder::build(tarvensim_hl::vsd2model::BuildContext& context) {
-  // The specs serve this one build.
+  // The target specs serve this one build.
   const Specs specs = std::move(specs_);
   specs_.clear();
   const std::vector<vsd::Actuator> actuators = context.world.actuators;

@@ -22,7 +22,7 @@ public:
   explicit ActuatorModelBuilder(std::vector<std::unique_ptr<ActuatorTargetSpec>> specs);
 
   std::vector<tarvensim_hl::vsd2model::PluginDependency> deps() const override { return deps_; }
-  /// Builds the actuator modules; the specs are dropped afterwards. Every failure
+  /// Builds the actuator modules; the target specs are dropped afterwards. Every failure
   /// is an `InvalidScene` compile error carrying its message.
   tarvensim_hl::vsd2model::BuildResult build(tarvensim_hl::vsd2model::BuildContext& context) override;
 

@@ -23,8 +23,8 @@
 
 namespace tarvensim_actuator::builder {
 
-/// One low actuator as a spec produces it; the builder sets its kind and renumbers
-/// its control index (which the spec sets to the actuator's descriptor index).
+/// One low actuator as a target spec produces it; the builder sets its kind and renumbers
+/// its control index (the target spec leaves it at the actuator's descriptor index).
 struct SpecLowActuator {
   low::model::LowActuator actuator;
   low::model::LowActuatorParams params;

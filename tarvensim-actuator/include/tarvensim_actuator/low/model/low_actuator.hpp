@@ -34,7 +34,7 @@ inline constexpr std::uint8_t kDynFilterExact = 3;
 /// Dampings at or below this are no damping at all (no damper, no constraint row).
 inline constexpr float kDampingThreshold = 1e-6f;
 
-/// A target kind: the type identity of its spec.
+/// A target kind: the type identity of its target spec.
 using TargetKind = tarvensim_core::anyset::TypeId;
 
 template <class Spec>
