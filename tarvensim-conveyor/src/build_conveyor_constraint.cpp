@@ -1,6 +1,6 @@
 #include "tarvensim_conveyor/build_conveyor_constraint.hpp"
 
-#include "checked_at.hpp"
+#include "tarven_utils/index_check.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_collision/low/data/contact_pipeline_data.hpp"
 #include "tarvensim_collision/low/data/contact_set.hpp"
@@ -35,15 +35,15 @@ void BuildConveyorConstraint::build_constraint_island(tarvensim_core::pipeline::
   const ColliderToContactMap& contacting = pipeline->contacting;
   for (const ConveyorSurface& surface : model->surfaces.surfaces) {
     const std::uint32_t conveyor = narrow_articulation(driving_articulation(scene, surface));
-    const auto& parent = checked_at(scene.colliders, surface.collider).parent;
+    const auto& parent = tarven_utils::at_checked(scene.colliders, surface.collider).parent;
     if (parent.kind != tarvensim_core::model::collider::BodyKind::Link)
       tarven_utils::fault("conveyor cannot be a mocap");
     const auto list = contacting.lists.find(surface.collider);
     if (list == contacting.lists.end()) continue;
     for (std::uint64_t node = list->second.first; node != ColliderToContactMap::kEnd;) {
-      const auto& entry = checked_at(contacting.nodes, node);
+      const auto& entry = tarven_utils::at_checked(contacting.nodes, node);
       node = entry.next;
-      const auto& c = checked_at(contacts->set.contacts, entry.contact);
+      const auto& c = tarven_utils::at_checked(contacts->set.contacts, entry.contact);
       const std::uint64_t other = c.link_a == parent.index ? c.link_b : c.link_a;
       if (other == 0) continue;
       // At equal rank the conveyor's root goes under the other articulation's.

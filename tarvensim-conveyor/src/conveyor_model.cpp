@@ -2,7 +2,7 @@
 
 #include <fmt/core.h>
 
-#include "checked_at.hpp"
+#include "tarven_utils/index_check.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_collision/low/data/contact_pipeline_data.hpp"
 #include "tarvensim_collision/low/data/contact_set.hpp"
@@ -17,9 +17,9 @@ using tarvensim_collision::low::data::ColliderToContactMap;
 
 std::uint64_t driving_articulation(const tarvensim_core::model::scene::LowPhyScene& scene,
                                    const ConveyorSurface& surface) {
-  const auto& joint = checked_at(scene.joints.joints, surface.joint);
+  const auto& joint = tarven_utils::at_checked(scene.joints.joints, surface.joint);
   if (joint.vel_count() != 1) tarven_utils::fault("conveyor joint must have exactly one degree of freedom");
-  const std::uint64_t articulation = checked_at(scene.articulations.link_articulation, joint.link);
+  const std::uint64_t articulation = tarven_utils::at_checked(scene.articulations.link_articulation, joint.link);
   if (articulation == tarvensim_core::model::kAbsentIndex) {
     tarven_utils::fault("conveyor joint must belong to an articulation");
   }
@@ -38,15 +38,15 @@ void LowConveyors::build_surface_vels(const tarvensim_core::model::scene::LowPhy
     if (contacting.lists.empty()) continue;
     const auto list = contacting.lists.find(surface.collider);
     if (list == contacting.lists.end()) continue;
-    const auto& transform = checked_at(transforms.transforms, surface.link);
+    const auto& transform = tarven_utils::at_checked(transforms.transforms, surface.link);
     const Eigen::Vector3f w = transform.rotation.transpose() * surface.axis;
     const Eigen::Vector3f roller = tarvensim_hl::model::apply_to_point(transform, surface.rollpos);
     const std::uint64_t dof = scene.joints[surface.joint].dof_vel_start;
     for (std::uint64_t node = list->second.first; node != ColliderToContactMap::kEnd;) {
-      const auto& entry = checked_at(contacting.nodes, node);
+      const auto& entry = tarven_utils::at_checked(contacting.nodes, node);
       node = entry.next;
       const std::uint64_t index = entry.contact;
-      const auto& c = checked_at(contacts.set.contacts, index);
+      const auto& c = tarven_utils::at_checked(contacts.set.contacts, index);
       Eigen::Vector3f p = c.position;
       if (c.collider_b == surface.collider) p += c.depth * c.normal;
       const Eigen::Vector3f v = surface.circular ? Eigen::Vector3f(w.cross(p - roller)) : w;

@@ -5,6 +5,7 @@
 #include <fmt/core.h>
 
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/index_check.hpp"
 #include "tarven_utils/float_ops.hpp"
 #include "builtin/solved_row_impulses.hpp"
 #include "tarvensim_actuator/builtin/targets/joint/joint_actuator.hpp"
@@ -21,15 +22,9 @@ namespace constraints = tarvensim_core::pipeline::constraints;
 using tarvensim_core::model::joint::LowJoint;
 using tarvensim_core::query::query;
 
-namespace {
+using tarven_utils::at_checked;
 
-template <class T>
-const T& at(const std::vector<T>& list, std::uint64_t index) {
-  if (index >= list.size()) {
-    tarven_utils::fault(fmt::format("index out of bounds: the len is {} but the index is {}", list.size(), index));
-  }
-  return list[index];
-}
+namespace {
 
 /// The row's Jacobian: the gear components over the joint's degrees of freedom.
 auto gear_entries(const LowJoint& joint, const std::array<float, 3>& gear) {
@@ -77,9 +72,9 @@ void JointActuatorConstraint::build_constraints(constraints::plugin::ConstraintB
   const std::size_t count = std::min(group->constraint_list.size(), data.joint_constraint_impulses.size());
   for (std::size_t k = 0; k < count; ++k) {
     const std::uint64_t i = group->constraint_list[k];
-    const auto& actuator = at(low.low_actuators, i);
-    const auto& record = at(params.params, i);
-    const auto& joint = at(scene.joints.joints, actuator.target_index);
+    const auto& actuator = at_checked(low.low_actuators, i);
+    const auto& record = at_checked(params.params, i);
+    const auto& joint = at_checked(scene.joints.joints, actuator.target_index);
     const float u = data.control_input(actuator, record);
     const float l = actuator_length(joint, dof.dof_pos, record.gear);
     float d = joint_damping(actuator, record, inertia_matrix);
@@ -106,8 +101,8 @@ void JointActuatorConstraint::post_constraint_solved(constraints::plugin::Constr
   auto& data = query<low::data::ActuatorData&>(ctx.world);
   store_solved_row_impulses("joint", group->constraint_list, data.joint_constraint_impulses, ctx,
                             [&](std::uint64_t i) {
-                              return has_row(at(scene.joints.joints, at(low.low_actuators, i).target_index),
-                                             at(params.params, i).gear);
+                              return has_row(at_checked(scene.joints.joints, at_checked(low.low_actuators, i).target_index),
+                                             at_checked(params.params, i).gear);
                             });
 }
 

@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/index_check.hpp"
 #include "tarven_utils/float_ops.hpp"
 #include "tarvensim_actuator/builtin/targets/joint/joint_actuator.hpp"
 #include "tarvensim_actuator/builtin/targets/joint/joint_actuator_math.hpp"
@@ -17,15 +18,9 @@ namespace tarvensim_actuator::builtin::targets::joint {
 using tarvensim_core::model::joint::LowJoint;
 using tarvensim_core::query::query;
 
-namespace {
+using tarven_utils::at_checked;
 
-template <class T>
-const T& at(std::span<const T> list, std::uint64_t index) {
-  if (index >= list.size()) {
-    tarven_utils::fault(fmt::format("index out of bounds: the len is {} but the index is {}", list.size(), index));
-  }
-  return list[index];
-}
+namespace {
 
 /// The joint, parameter record and low actuator of force-list entry `i`.
 struct JointActuatorRef {
@@ -37,9 +32,9 @@ struct JointActuatorRef {
 JointActuatorRef resolve(const low::model::GroupView& group, std::uint64_t i,
                          const low::model::LowActuatorMutableParamsSet& params,
                          const tarvensim_core::model::scene::LowPhyScene& scene) {
-  const auto& actuator = at(group.low_actuators, i);
-  return {actuator, at(std::span<const low::model::LowActuatorParams>(params.params), i),
-          at(std::span<const LowJoint>(scene.joints.joints), actuator.target_index)};
+  const auto& actuator = at_checked(group.low_actuators, i);
+  return {actuator, at_checked(params.params, i),
+          at_checked(scene.joints.joints, actuator.target_index)};
 }
 
 }  // namespace

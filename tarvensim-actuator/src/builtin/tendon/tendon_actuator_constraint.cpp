@@ -5,6 +5,7 @@
 #include <fmt/core.h>
 
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/index_check.hpp"
 #include "tarven_utils/float_ops.hpp"
 #include "builtin/solved_row_impulses.hpp"
 #include "tarvensim_actuator/builtin/targets/tendon/tendon_actuator.hpp"
@@ -19,15 +20,9 @@ namespace constraints = tarvensim_core::pipeline::constraints;
 using tarvensim_core::query::query;
 using tarvensim_tendon::low::model::DofTendon;
 
-namespace {
+using tarven_utils::at_checked;
 
-template <class T>
-const T& at(const std::vector<T>& list, std::uint64_t index) {
-  if (index >= list.size()) {
-    tarven_utils::fault(fmt::format("index out of bounds: the len is {} but the index is {}", list.size(), index));
-  }
-  return list[index];
-}
+namespace {
 
 const low::model::ActuatorGroup* tendon_group(const low::model::LowActuatorModel& low) {
   return low.group(low::model::target_kind_of<TendonActuatorSpec>());
@@ -58,7 +53,7 @@ void TendonActuatorConstraint::build_constraint_island(tarvensim_core::pipeline:
   if (!group) return;
   const auto& tendons = query<const tarvensim_tendon::low::model::TendonModel&>(ctx.model.store());
   for (const std::uint64_t i : group->constraint_list) {
-    ctx.unite_dof_constraint(at(tendons.dof_tendons, at(low.low_actuators, i).target_index).nodes,
+    ctx.unite_dof_constraint(at_checked(tendons.dof_tendons, at_checked(low.low_actuators, i).target_index).nodes,
                              [](const auto& node) { return node.dof_vel_index; });
   }
 }
@@ -76,14 +71,14 @@ void TendonActuatorConstraint::build_constraints(constraints::plugin::Constraint
   const std::size_t count = std::min(group->constraint_list.size(), warm.impulses.size());
   for (std::size_t k = 0; k < count; ++k) {
     const std::uint64_t i = group->constraint_list[k];
-    const auto& actuator = at(low.low_actuators, i);
-    const auto& record = at(params.params, i);
-    const float length = at(kinematics.lengths, actuator.target_index);
+    const auto& actuator = at_checked(low.low_actuators, i);
+    const auto& record = at_checked(params.params, i);
+    const float length = at_checked(kinematics.lengths, actuator.target_index);
     const float u = data.control_input(actuator, record);
     if (actuator.dampratio) tarven_utils::fault("position actuator dampratio is unsupported for tendon targets");
     if (!record.forcerange) tarven_utils::fault("Unilateral tendon actuator must have force range");
     const float d = tarven_utils::fmax(record.damping, low::model::kDampingThreshold);
-    const DofTendon& tendon = at(tendons.dof_tendons, actuator.target_index);
+    const DofTendon& tendon = at_checked(tendons.dof_tendons, actuator.target_index);
     const float g0 = record.gear[0];
     if (!has_row(tendon, g0)) continue;
     constraints::force::UnilateralForceParams row;
@@ -108,7 +103,7 @@ void TendonActuatorConstraint::post_constraint_solved(constraints::plugin::Const
   const auto& params = query<const low::model::LowActuatorMutableParamsSet&>(ctx.model.store(), ctx.world);
   auto& warm = query<TendonActuatorConstraintData&>(ctx.world);
   store_solved_row_impulses("tendon", group->constraint_list, warm.impulses, ctx, [&](std::uint64_t i) {
-    return has_row(at(tendons.dof_tendons, at(low.low_actuators, i).target_index), at(params.params, i).gear[0]);
+    return has_row(at_checked(tendons.dof_tendons, at_checked(low.low_actuators, i).target_index), at_checked(params.params, i).gear[0]);
   });
 }
 

@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/index_check.hpp"
 #include "tarven_utils/float_ops.hpp"
 #include "tarvensim_actuator/builtin/targets/tendon/tendon_actuator.hpp"
 #include "tarvensim_actuator/low/data/actuator_data.hpp"
@@ -15,19 +16,13 @@ namespace tarvensim_actuator::builtin::targets::tendon {
 using tarvensim_core::query::query;
 using tarvensim_tendon::low::model::DofTendon;
 
-namespace {
+using tarven_utils::at_checked;
 
-template <class T>
-const T& at(std::span<const T> list, std::uint64_t index) {
-  if (index >= list.size()) {
-    tarven_utils::fault(fmt::format("index out of bounds: the len is {} but the index is {}", list.size(), index));
-  }
-  return list[index];
-}
+namespace {
 
 const DofTendon& tendon_of(const tarvensim_tendon::low::model::TendonModel& model,
                            const low::model::LowActuator& actuator) {
-  return at(std::span<const DofTendon>(model.dof_tendons), actuator.target_index);
+  return at_checked(model.dof_tendons, actuator.target_index);
 }
 
 }  // namespace
@@ -40,10 +35,10 @@ void TendonActuatorForceBuilder::build_explicit_forces(
       query<const low::data::ActuatorData&, const tarvensim_tendon::low::data::TendonKinematics&>(
           std::as_const(ctx.world));
   for (const std::uint64_t i : group.force_list) {
-    const auto& actuator = at(group.low_actuators, i);
-    const auto& record = at(std::span<const low::model::LowActuatorParams>(params.params), i);
+    const auto& actuator = at_checked(group.low_actuators, i);
+    const auto& record = at_checked(params.params, i);
     const float u = data.control_input(actuator, record);
-    const float length = at(std::span<const float>(kinematics.lengths), actuator.target_index);
+    const float length = at_checked(kinematics.lengths, actuator.target_index);
     // The length enters unscaled: the gear only maps the force onto the tendon's joints.
     float f = record.gain * u + record.bias - record.stiffness * length;
     if (record.forcerange) f = tarven_utils::checked_clamp(f, record.forcerange->lower, record.forcerange->upper);
@@ -64,9 +59,9 @@ void TendonActuatorForceBuilder::build_implicit_damping_forces(
   const auto& params = query<const low::model::LowActuatorMutableParamsSet&>(ctx.model.store(), ctx.world);
   const auto& tendons = query<const tarvensim_tendon::low::model::TendonModel&>(ctx.model.store());
   for (const std::uint64_t i : group.force_list) {
-    const auto& actuator = at(group.low_actuators, i);
+    const auto& actuator = at_checked(group.low_actuators, i);
     if (actuator.dampratio) tarven_utils::fault("position actuator dampratio is unsupported for tendon targets yet");
-    const auto& record = at(std::span<const low::model::LowActuatorParams>(params.params), i);
+    const auto& record = at_checked(params.params, i);
     if (record.damping < low::model::kDampingThreshold) continue;  // a NaN damping still makes its damper
     const float g0 = record.gear[0];
     ctx.builder.add(tendon_of(tendons, actuator).nodes | std::views::transform([g0](const auto& node) {
@@ -80,7 +75,7 @@ void TendonActuatorForceBuilder::build_effective_mass_group(const low::model::Gr
                                                             tarvensim_core::pipeline::union_::UnionContext& ctx) const {
   const auto& tendons = query<const tarvensim_tendon::low::model::TendonModel&>(ctx.model.store());
   for (const std::uint64_t i : group.force_list) {
-    const auto& nodes = tendon_of(tendons, at(group.low_actuators, i)).nodes;
+    const auto& nodes = tendon_of(tendons, at_checked(group.low_actuators, i)).nodes;
     if (nodes.empty()) continue;
     const std::uint32_t first = ctx.articulation_of_dof(nodes.front().dof_vel_index);
     for (std::size_t k = 1; k < nodes.size(); ++k) {
