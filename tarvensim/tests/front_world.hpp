@@ -106,6 +106,18 @@ inline vsd::World hinge_chain(int links, float timestep = 0.001f) {
   return world;
 }
 
+/// `hinge_chain(links)` with a motor on every joint, in joint order.
+inline vsd::World actuated_chain(int links, float timestep = 0.01f) {
+  vsd::World world = hinge_chain(links, timestep);
+  for (int i = 0; i < links; ++i) {
+    vsd::actuator::Actuator motor;
+    motor.name = "m" + std::to_string(i);
+    motor.target = vsd::actuator::JointTarget{"j" + std::to_string(i)};
+    world.actuators.push_back(motor);
+  }
+  return world;
+}
+
 /// Compiles with the file-system asset loader over `dir`.
 inline std::expected<Model, common_compiler::error::LoadError> compile(vsd::World world,
                                                                        std::filesystem::path dir = {}) {
