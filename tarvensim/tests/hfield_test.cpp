@@ -281,3 +281,20 @@ TEST(HField, OnlyRegularFilesAreRead) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HField, EmptySourceDirectoryMeansTheWorkingDirectory) {
+  TempDir dir;
+  dir.write("fields/flat.hfield", binary_file(2, 2, {1, 1, 1, 1}));
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path);
+  vsd::assets::AssetSpecs assets;
+  assets.hfields.emplace("flat", file_source("fields/flat.hfield"));
+  auto set = tarvensim::loader::Loader{}.load_asset(std::move(assets));
+  std::filesystem::current_path(previous);
+  ASSERT_TRUE(set.has_value()) << set.error().message();
+  EXPECT_EQ(set->at(0).heights, (std::vector<float>{0, 0, 0, 0}));
+}
+
+}  // namespace
