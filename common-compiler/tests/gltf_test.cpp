@@ -150,12 +150,19 @@ TEST(Gltf, UnreadableDocumentsAreParseErrors) {
 }
 
 TEST(Gltf, ExternalBuffersOnlyFromTheFilesDirectory) {
-  // square.bin exists under testdata/meshes, not beside a file in testdata/.
+  // square.bin lies in the working directory but not in the document's directory: the
+  // reader must not fall back to the working directory.
   const std::string text = fixture("square.gltf");
-  const std::string path = (mesh_dir().parent_path() / "square.gltf").string();
-  auto set = TarvenMeshLoader::read_buf(text, path);
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(mesh_dir());
+  auto set = TarvenMeshLoader::read_buf(text, "elsewhere/square.gltf");
+  auto beside = TarvenMeshLoader::read_buf(text, "square.gltf");
+  std::filesystem::current_path(previous);
   ASSERT_FALSE(set);
   EXPECT_TRUE(set.error().message().starts_with("can't import buffer: <")) << set.error().message();
+  EXPECT_TRUE(set.error().message().ends_with("> at file elsewhere/square.gltf")) << set.error().message();
+  ASSERT_TRUE(beside) << beside.error().message();
+  expect_square(*beside, "square.gltf");
 }
 
 }  // namespace

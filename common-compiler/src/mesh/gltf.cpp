@@ -52,7 +52,7 @@ bool read_whole_file(std::vector<unsigned char>* out, std::string* err, const st
   }
   auto bytes = read_regular_file(path);
   if (!bytes) {
-    if (err) *err = bytes.error();
+    if (err) *err = bytes.error().text;
     return false;
   }
   out->assign(bytes->begin(), bytes->end());

@@ -75,7 +75,7 @@ std::expected<Buffers, LoadError> load_buffers(const json& buffers, std::optiona
         // The URI as written, not percent-decoded, against the file's directory.
         const std::filesystem::path file = std::filesystem::path(path_text).parent_path() / text;
         auto bytes = read_regular_file(file);
-        if (!bytes) return parse_error(fmt::format("buffer[{}] file `{}`: {}: {}", i, text, file.string(), bytes.error()));
+        if (!bytes) return parse_error(fmt::format("buffer[{}] file `{}`: {}: {}", i, text, file.string(), bytes.error().text));
         data.emplace_back(bytes->begin(), bytes->end());
       }
     } else if (bin && !bin_taken) {

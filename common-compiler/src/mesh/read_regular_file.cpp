@@ -9,12 +9,17 @@
 
 namespace common_compiler::mesh {
 
-std::expected<std::string, std::string> read_regular_file(const std::filesystem::path& path) {
+std::expected<std::string, tarven_utils::path::IoError> read_regular_file(const std::filesystem::path& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return std::unexpected(std::generic_category().message(errno));
-  if (!S_ISREG(info.st_mode)) return std::unexpected(std::string("not a regular file"));
+  if (::stat(path.c_str(), &info) != 0) {
+    const std::error_code kind(errno, std::generic_category());
+    return std::unexpected(tarven_utils::path::IoError{kind, kind.message()});
+  }
+  if (!S_ISREG(info.st_mode))
+    return std::unexpected(
+        tarven_utils::path::IoError{std::make_error_code(std::errc::invalid_argument), "not a regular file"});
   auto bytes = MockAsyncLoader{}.try_load_async(path);
-  if (!bytes) return std::unexpected(bytes.error().e.text);
+  if (!bytes) return std::unexpected(std::move(bytes.error().e));
   return std::move(*bytes);
 }
 
