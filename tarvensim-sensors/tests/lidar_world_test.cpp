@@ -256,8 +256,12 @@ TEST(LidarWorld, ParallelSegmentsMatchOneByOneCasts) {
 
 TEST(LidarWorld, BuilderAddsTheRaycastBatchLastWithItsStage) {
   vsd::World world = probe_room();
+  // A hinged arm below the probe: its sphere is collider 6.
+  Link arm = pendulum_link("arm", {joint(JointType::Revolute, {0, 1, 0}, "elbow")});
+  arm.local_translation = Eigen::Vector3f(0, 0, -0.3f);
+  arm.geoms = {geometry(ShapeType::Sphere, {0.05f, 0, 0})};
+  world.hierarchy.bodies[0].link.children = {std::move(arm)};
   world.hierarchy.sites = {site("corner", SiteShape::Sphere, {0.01f, 0, 0}, {1, 1, 1})};
-  world.sensors.joint = {};
   world.sensors.lidar = {lidar("body", "eye", s::Explicit{{{0, 0}, {90, 0}}}),
                          lidar("tree", "eye", s::Explicit{{{0, 0}}}, std::nullopt, s::LidarExclude::ParentSubtree),
                          lidar("none", "eye", s::Explicit{{{0, 0}}}, std::nullopt, s::LidarExclude::None_),
@@ -270,10 +274,10 @@ TEST(LidarWorld, BuilderAddsTheRaycastBatchLastWithItsStage) {
   EXPECT_EQ(sensors.batches.index_by_type.at(batch->type_id()), 6u);
   EXPECT_EQ(sensors.batch_value_offsets, (std::vector<std::uint64_t>{0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(sensors.num_values, 15u);
-  // The probe's plate is collider 5, after the floor and the four walls.
-  const std::vector<std::uint64_t> plate{5};
-  EXPECT_EQ(batch->sensors[0].excluded, plate);
-  EXPECT_EQ(batch->sensors[1].excluded, plate);
+  // The probe's plate is collider 5, after the floor and the four walls; the subtree
+  // adds the arm's sphere.
+  EXPECT_EQ(batch->sensors[0].excluded, (std::vector<std::uint64_t>{5}));
+  EXPECT_EQ(batch->sensors[1].excluded, (std::vector<std::uint64_t>{5, 6}));
   EXPECT_TRUE(batch->sensors[2].excluded.empty());
   EXPECT_TRUE(batch->sensors[3].excluded.empty());
   // Every lidar gets its own frame, even on a site that sits on its link's origin.
