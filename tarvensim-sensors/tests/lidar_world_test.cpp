@@ -173,6 +173,31 @@ TEST(LidarWorld, ScansArePublishedWhenTheirPeriodEnds) {
   }
 }
 
+TEST(LidarWorld, ASpreadScanOfAStillSceneEqualsASnapshot) {
+  // 720 columns of 16 beams at 40 scans per second: 289 columns a step, so each
+  // step's rays span several segments, and the steps that end a period also cast
+  // the first 144 columns of the next scan into the overflow area.
+  vsd::World world = room();
+  world.hierarchy.geoms.push_back(geometry(ShapeType::Sphere, {0.4f, 0, 0}, {1, 1.5f, 1}));
+  world.hierarchy.sites = {site("eye", SiteShape::Sphere, {0.01f, 0, 0}, {0.3f, -0.2f, 1}, level())};
+  std::vector<float> elevations;
+  for (int i = 0; i < 16; ++i) elevations.push_back(-20.0f + 2.5f * static_cast<float>(i));
+  const s::Rings pattern{elevations, 720, {0, 360}};
+  world.sensors.lidar = {lidar("spin", "eye", pattern, 40.0f), lidar("snap", "eye", pattern)};
+  Sim sim(world);
+  const auto& plan = *sim.model.store().get<SensorModel>().batches.get<RaycastSensorBatch>()->work_plan;
+  EXPECT_EQ(plan.groups.front(), (tarvensim_sensors::low::work_plan::BeamGroup{0, 1024, 0}));
+  EXPECT_EQ(plan.segments.size(), 16u);  // 4624 + 11520 rays
+  int step = 0;
+  for (const int publication : {3, 5, 8, 10}) {
+    while (step < publication) {
+      sim.step();
+      ++step;
+    }
+    EXPECT_EQ(sim.values("spin"), sim.values("snap")) << "step " << step;
+  }
+}
+
 TEST(LidarWorld, TenScansPerSecondRestartAtZero) {
   vsd::World world = probe_room();
   world.sensors.lidar = {lidar("spin", "eye", s::Rings{{0}, 360, {0, 360}}, 10.0f)};
