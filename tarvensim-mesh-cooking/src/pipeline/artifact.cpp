@@ -27,6 +27,12 @@ std::expected<std::size_t, error::MeshCookingError> PreparedCollisionArtifacts::
   return instances.size() - 1;
 }
 
+std::size_t PreparedCollisionArtifacts::insert_sdf_instance(tarvensim_sdf_cooking::builder::SdfOctreeData octree) {
+  sdf_octrees.push_back(std::move(octree));
+  instances.push_back(Sdf{sdf_octrees.size() - 1});
+  return instances.size() - 1;
+}
+
 void PreparedCollisionArtifacts::insert_name_instance_ids(key::MeshUsageKey usage,
                                                           std::vector<std::size_t> instance_ids) {
   usage_instance_ids.insert_or_assign(std::move(usage), std::move(instance_ids));

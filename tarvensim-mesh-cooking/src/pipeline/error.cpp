@@ -52,6 +52,7 @@ std::string MeshCookingError::message() const {
           [](const SdfOctreeFailed& e) {
             return fmt::format("failed to cook SDF octree for mesh {}: {}", debug(e.mesh), e.message);
           },
+          [](const MeshPathNotSpecified&) { return std::string("mesh path is not specified"); },
       },
       static_cast<const variant&>(*this));
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// Every cooked piece of one compile: a flat hull list, one instance per cooked
-// request saying which hulls make it up, and the instances of each mesh usage.
+// Every cooked piece of one compile: flat hull and SDF octree lists, one instance per
+// cooked request saying which hulls or which octree make it up, and the instances of
+// each mesh usage.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "tarvensim_mesh_cooking/convex.hpp"
 #include "tarvensim_mesh_cooking/pipeline/error.hpp"
 #include "tarvensim_mesh_cooking/pipeline/key.hpp"
+#include "tarvensim_sdf_cooking/builder/sdf_octree_data.hpp"
 
 namespace tarvensim_mesh_cooking::pipeline::artifact {
 
@@ -31,7 +33,12 @@ struct AabbFallback {
   std::size_t hull = 0;
   friend bool operator==(const AabbFallback&, const AabbFallback&) = default;
 };
-using PreparedCollisionInstance = std::variant<ConvexDecomposition, SingleConvex, AabbFallback>;
+/// One signed-distance-field octree.
+struct Sdf {
+  std::size_t sdf_octree = 0;
+  friend bool operator==(const Sdf&, const Sdf&) = default;
+};
+using PreparedCollisionInstance = std::variant<ConvexDecomposition, SingleConvex, AabbFallback, Sdf>;
 
 /// The only insertion failure: an empty hull range.
 struct PreparedConvexHullsError {
@@ -40,6 +47,7 @@ struct PreparedConvexHullsError {
 
 struct PreparedCollisionArtifacts {
   std::vector<convex::ConvexHullData> hulls;
+  std::vector<tarvensim_sdf_cooking::builder::SdfOctreeData> sdf_octrees;
   /// An instance id is an index into this list.
   std::vector<PreparedCollisionInstance> instances;
   /// One instance id per submesh of the usage's source, in registration order.
@@ -53,6 +61,7 @@ struct PreparedCollisionArtifacts {
                                                                                     convex::ConvexHullData hull);
   std::expected<std::size_t, error::MeshCookingError> insert_aabb_fallback_instance(std::uint64_t mesh_id,
                                                                                     convex::ConvexHullData hull);
+  std::size_t insert_sdf_instance(tarvensim_sdf_cooking::builder::SdfOctreeData octree);
   /// Stores the list under the key, replacing a previous one.
   void insert_name_instance_ids(key::MeshUsageKey usage, std::vector<std::size_t> instance_ids);
 };

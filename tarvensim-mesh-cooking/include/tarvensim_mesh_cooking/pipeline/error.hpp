@@ -46,11 +46,14 @@ struct SdfOctreeFailed {
   std::string mesh;
   std::string message;
 };
+/// A collidable `Mesh` or `Sdf` geom that names no mesh asset.
+struct MeshPathNotSpecified {};
 
 /// The error of every mesh cooking pipeline operation. Names print quoted and escaped.
 struct MeshCookingError
     : std::variant<SourceNotRegistered, ConflictingSourceConfig, CanonicalizeFailed, InvalidCookedConvexHulls,
-                   NonFiniteMeshScale, IncompatibleDefaultPolicy, SingleConvexFallbackFailed, SdfOctreeFailed> {
+                   NonFiniteMeshScale, IncompatibleDefaultPolicy, SingleConvexFallbackFailed, SdfOctreeFailed,
+                   MeshPathNotSpecified> {
   using variant::variant;
   std::string message() const;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,5 +28,9 @@ struct CanonicalMesh {
   /// Component-wise minimum and maximum of `vertices`.
   phys_geom::aabb3::Aabb3 bounds;
 };
+
+/// The three corner positions of every triangle, in triangle order. A corner index
+/// outside `vertices` faults; canonical meshes never have one.
+std::vector<std::array<Eigen::Vector3f, 3>> triangle_corners(const CanonicalMesh& mesh);
 
 }  // namespace tarvensim_mesh_cooking::toolkit::canonicalize

@@ -1,0 +1,23 @@
+#include "tarvensim_mesh_cooking/pipeline/source.hpp"
+
+#include <fmt/format.h>
+
+#include "tarven_utils/fault.hpp"
+
+namespace tarvensim_mesh_cooking::pipeline::source {
+
+phys_geom::aabb3::Aabb3 CanonicalMeshSet::bound(std::span<const std::uint64_t> ids,
+                                                const key::MeshTransform& transform,
+                                                phys_geom::aabb3::Aabb3 init) const {
+  for (const std::uint64_t id : ids) {
+    if (id >= meshes.size()) {
+      tarven_utils::fault(fmt::format("canonical mesh id {} out of range (mesh count {})", id, meshes.size()));
+    }
+    const auto placed = meshes[id].bounds.transform_trs(transform.position, transform.rotation, transform.scale);
+    init.min = init.min.cwiseMin(placed.min);
+    init.max = init.max.cwiseMax(placed.max);
+  }
+  return init;
+}
+
+}  // namespace tarvensim_mesh_cooking::pipeline::source
