@@ -119,11 +119,21 @@ TEST(Stl, BadFilesAreParseErrors) {
 }
 
 TEST(Stl, UnreadableFileIsAnIoError) {
-  auto path = mesh_dir() / "missing.stl";
-  auto mesh = read_stl_file(path);
-  ASSERT_FALSE(mesh);
-  ASSERT_TRUE(std::holds_alternative<common_compiler::error::LoadError::IoError>(mesh.error().value));
-  EXPECT_EQ(mesh.error().message(), "read_to_buf failed: " + path.string() + ": No such file or directory");
+  struct Case {
+    std::filesystem::path path;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {mesh_dir() / "missing.stl", "No such file or directory"},
+      {mesh_dir(), "not a regular file"},
+      {"/dev/zero", "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    auto mesh = read_stl_file(c.path);
+    ASSERT_FALSE(mesh);
+    ASSERT_TRUE(std::holds_alternative<common_compiler::error::LoadError::IoError>(mesh.error().value));
+    EXPECT_EQ(mesh.error().message(), "read_to_buf failed: " + c.path.string() + ": " + c.reason);
+  }
 }
 
 }  // namespace

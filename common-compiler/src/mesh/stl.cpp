@@ -1,6 +1,6 @@
 #include "common_compiler/mesh/stl.hpp"
 
-#include "common_compiler/load.hpp"
+#include "read_regular_file.hpp"
 
 #include <array>
 #include <bit>
@@ -174,8 +174,10 @@ std::expected<std::vector<Facet>, LoadError> read_facets(std::string_view bytes)
 }  // namespace
 
 std::expected<MeshData, LoadError> read_stl_file(const std::filesystem::path& path) {
-  auto bytes = MockAsyncLoader{}.try_load_async(path);
-  if (!bytes) return std::unexpected(LoadError{LoadError::IoError{std::move(bytes.error())}});
+  auto bytes = read_regular_file(path);
+  if (!bytes)
+    return std::unexpected(
+        LoadError{LoadError::IoError{tarven_utils::path::PathError{path, std::move(bytes.error()), "read_to_buf failed"}}});
   return read_stl_buf(*bytes);
 }
 

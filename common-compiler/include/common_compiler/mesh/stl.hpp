@@ -13,8 +13,9 @@
 
 namespace common_compiler::mesh {
 
-/// Reads the whole file, then `read_stl_buf`. An unreadable file is an `IoError` with the
-/// path and "read_to_buf failed".
+/// Reads the whole file, then `read_stl_buf`. An unreadable file, or one that is not a
+/// regular file (a directory, FIFO or device), is an `IoError` with the path and
+/// "read_to_buf failed".
 std::expected<velkora_scene_descriptor::mesh::MeshData, error::LoadError> read_stl_file(
     const std::filesystem::path& path);
 
