@@ -14,7 +14,7 @@ double concavity(const Mesh& part, double part_volume, const Hull& hull, int sam
   const SurfaceDistance to_part(part);
   double h_hull = 0.0;
   for (const Eigen::Vector3d& p : sample_surface(hull.mesh, count, false)) {
-    h_hull = std::max(h_hull, to_part.distance(p));
+    h_hull = std::max(h_hull, to_part.distance(p, h_hull));
   }
   double h_part = 0.0;
   for (const Eigen::Vector3d& p : sample_surface(part, count, true)) {

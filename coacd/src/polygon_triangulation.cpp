@@ -104,7 +104,7 @@ void clip_ears(const std::vector<Point>& points, std::vector<int> polygon, std::
       for (std::size_t k = 0; k < n && !blocked; ++k) {
         const Point& p = points[polygon[k]];
         if (p == a || p == b || p == c) continue;
-        blocked = cross(a, b, p) > 0.0 && cross(b, c, p) > 0.0 && cross(c, a, p) > 0.0;
+        blocked = cross(a, b, p) >= 0.0 && cross(b, c, p) >= 0.0 && cross(c, a, p) >= 0.0;
       }
       if (!blocked) ear = i;
     }

@@ -99,7 +99,8 @@ int SurfaceDistance::build(int first, int count) {
   return index;
 }
 
-double SurfaceDistance::distance(const Eigen::Vector3d& point) const {
+double SurfaceDistance::distance(const Eigen::Vector3d& point, double enough) const {
+  const double enough_squared = enough * enough;
   double best = std::numeric_limits<double>::infinity();
   if (nodes_.empty()) return best;
   int stack[128];
@@ -114,6 +115,7 @@ double SurfaceDistance::distance(const Eigen::Vector3d& point) const {
         best = std::min(best, squared_distance_to_triangle(point, mesh_.vertices[t[0]], mesh_.vertices[t[1]],
                                                            mesh_.vertices[t[2]]));
       }
+      if (best <= enough_squared) break;
       continue;
     }
     const int left = node.left;
