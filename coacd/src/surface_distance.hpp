@@ -35,6 +35,7 @@ class SurfaceDistance {
 
   const Mesh& mesh_;
   std::vector<int> order_;
+  std::vector<Eigen::Vector3d> centres_;  // three times each triangle's centroid
   std::vector<Node> nodes_;
 };
 
