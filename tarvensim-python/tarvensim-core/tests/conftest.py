@@ -74,6 +74,8 @@ PENDULUM_AND_STONE = """
 # DoF positions: ball quaternion [0:4], elbow angle [4], stone [5:12] (x, y, z, quaternion).
 BALL = slice(0, 4)
 STONE_Z = 7
+# DoF velocities: ball [0:3], elbow [3], stone linear [4:7] then angular [7:10].
+STONE_VZ = 6
 
 
 @pytest.fixture(scope="session")
