@@ -195,13 +195,20 @@ TEST(FromBuf, FailuresEndTheLoad) {
 TEST(FromBuf, SourcePathsAndLog) {
   const std::filesystem::path cwd = std::filesystem::current_path();
   const MemoryLoader loader({{(cwd / "arm.xml").string(), arm_xml}, {"/w/arm.xml", arm_xml}});
-  const std::string top = R"({"includes": [{"path": "arm.xml", "name": "a"}], "vsd": {}})";
-  for (const char* source : {"scene.json", "./scene.json", "/w/top.json"}) {
+  const std::string top = R"({"includes": [{"path": "arm.xml", "name": "a"}],
+      "vsd": {"assets": {"meshes": {"box": {"source": {"Path": {"path": "box.stl"}}}}}}})";
+  const struct {
+    const char* source;
+    std::filesystem::path mesh;
+  } cases[] = {{"scene.json", cwd / "box.stl"}, {"./scene.json", cwd / "box.stl"}, {"/w/top.json", "/w/box.stl"}};
+  for (const auto& [source, mesh] : cases) {
     tarven_log_testing::LogCapture log(spdlog::level::info);
     auto loaded = from_buf_async(top, source, loader);
     ASSERT_TRUE(loaded.has_value()) << source << ": " << loaded.error().message();
     // The source path is kept as given; the paths inside are absolute.
     EXPECT_EQ(loaded->source_path, std::filesystem::path(source));
+    EXPECT_EQ(std::get<vsd::mesh::MeshPath>(loaded->assets.meshes.at("box").source).path, mesh);
+    body_named(*loaded, "upper//a");
     EXPECT_EQ(log.text(), std::string("vsd_loader|info|Loading VSD from buffer: ") + source +
                               "\nvsd_loader::reader|info|VSD loaded successfully: " + source + "\n");
   }
