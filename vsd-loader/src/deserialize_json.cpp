@@ -68,12 +68,11 @@ std::expected<VsdX, LoadError> read_world(std::string_view bytes) {
 
 std::expected<VsdX, LoadError> deserialize_vsdx(std::string_view bytes, const std::filesystem::path& path) {
   const std::optional<std::string> name = file_name(path);
-  const auto stem = name ? std::optional(split_extension(*name).first) : std::nullopt;
-  if (!stem || stem->empty()) {
-    return std::unexpected(LoadError{LoadError::InvalidPath{path, "path has no file stem"}});
-  }
-  auto [inner, inner_extension] = split_extension(*stem);
-  const std::string kind = tarven_utils::text::utf8_lossy(inner_extension ? *inner_extension : *stem);
+  if (!name) return std::unexpected(LoadError{LoadError::InvalidPath{path, "path has no file stem"}});
+  // robot.vsd.json has kind "vsd", scene.json kind "scene", vsd.json kind "vsd".
+  const std::string stem = split_extension(*name).first;
+  const std::optional<std::string> inner_extension = split_extension(stem).second;
+  const std::string kind = tarven_utils::text::utf8_lossy(inner_extension.value_or(stem));
   if (kind == "vsd") return read_world(bytes);
   auto composition = serde::from_json<VsdX>(bytes);
   if (composition) return std::move(*composition);
