@@ -65,8 +65,8 @@ TEST(VsdLoaderFromFile, FixturesOfEveryFormatLoad) {
       {"scenes/pendulum.json", "pendulum", {"pole"}},
       {"scenes/models/arm.xml", "arm", {"upper"}},
       {"urdf/two_link.urdf", "two_link", {"base", "arm"}},
-      {"scenes/composition.json", "composition", {"pole//pendulum", "upper//arm", "base//robot", "arm//robot"}},
-      {"scenes/composition.vsdb", "packed", {"upper//arm"}},
+      {"scenes/composition/composition.json", "composition", {"pole//pendulum", "upper//arm", "base//robot", "arm//robot"}},
+      {"scenes/composition/composition.vsdb", "packed", {"upper//arm"}},
   };
   for (const auto& c : cases) {
     const std::filesystem::path path = testdata(c.file);
@@ -147,7 +147,14 @@ TEST(VsdLoaderFromBuf, UrdfPackagesResolveThroughTheirManifest) {
 }
 
 TEST(SceneLoaderFromFile, CompositionCompilesWithItsModelsInPlace) {
-  auto model = SceneLoaderFromFile{testdata("scenes/composition.json")}.try_load();
+  auto world = VsdLoaderFromFile{testdata("scenes/composition/composition.json")}.try_load();
+  ASSERT_TRUE(world.has_value()) << world.error().message();
+  // The composition keeps its own keyframes; the MJCF include's switch brings its time step.
+  ASSERT_EQ(world->keyframes.size(), 1u);
+  EXPECT_EQ(world->keyframes[0].name, "start");
+  EXPECT_EQ(world->simulate_option.timestep, 0.002f);
+
+  auto model = SceneLoaderFromFile{testdata("scenes/composition/composition.json")}.try_load();
   ASSERT_TRUE(model.has_value()) << model.error().message();
   EXPECT_TRUE(link_position(*model, "pole//pendulum").isApprox(Eigen::Vector3f(2, 0, 1.5f), 1e-5f));
   EXPECT_TRUE(link_position(*model, "upper//arm").isApprox(Eigen::Vector3f(0, 2, 1), 1e-5f));
