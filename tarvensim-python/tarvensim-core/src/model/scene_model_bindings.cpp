@@ -16,6 +16,7 @@
 #include "data/scene_data.hpp"
 #include "data/world_kernels.hpp"
 #include "model/link_states.hpp"
+#include "model/model_tables.hpp"
 #include "model/stepping.hpp"
 #include "tarvensim_actuator/apparent/apparent_actuator_set.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
@@ -246,6 +247,8 @@ void add_scene_model(py::module_& module) {
         return scene_data.build_array({scene_data.num_actuators}, data::read_actuator_ctrls);
       },
       py::arg("data"), "get_actuator_ctrls($self, data)\nfloat32 (*data.shape, num_actuators): the controls.");
+  add_model_tables(cls);
+  add_gravity_override(cls);
   cls.def(
       "compute_init_dof_pos",
       [](const PySceneModel& model) {
