@@ -7,6 +7,7 @@
 #include <pybind11/pybind11.h>
 
 #include "binding_kit/fault_translation.hpp"
+#include "collection/disjoint_indices.hpp"
 #include "data/scene_data_bindings.hpp"
 #include "logging_startup.hpp"
 #include "model/link.hpp"
@@ -25,6 +26,7 @@ void module_body(pybind11::module_& module) {
   tarvensim_python::model::add_scene_model(module);
   tarvensim_python::data::add_scene_data(module);
   tarvensim_python::model::add_link(module);
+  tarvensim_python::collection::add_disjoint_indices(module);
 }
 
 PyModuleDef module_definition;
