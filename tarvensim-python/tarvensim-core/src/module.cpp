@@ -12,6 +12,7 @@
 #include "logging_startup.hpp"
 #include "model/link.hpp"
 #include "model/scene_model_bindings.hpp"
+#include "model/shape.hpp"
 #include "thread_pool_functions.hpp"
 #include "top_level_functions.hpp"
 
@@ -26,6 +27,7 @@ void module_body(pybind11::module_& module) {
   tarvensim_python::model::add_scene_model(module);
   tarvensim_python::data::add_scene_data(module);
   tarvensim_python::model::add_link(module);
+  tarvensim_python::model::add_shape(module);
   tarvensim_python::collection::add_disjoint_indices(module);
 }
 
