@@ -17,8 +17,11 @@ def base(scene):
 
 
 def test_constants_and_identity(scene, base):
-    assert scene.num_floating_bases == 1
+    assert scene.num_floating_bases == 2
     assert base is scene.floating_bases[0] is scene.get_floating_base("root")
+    stone = scene.get_body("stone").floatingbase
+    assert stone is scene.floating_bases[1] and stone.name is None
+    assert (stone.dof_pos_start, stone.dof_vel_start) == (13, 11)
     assert base.model is scene and base.index == 0 and base.name == "root"
     assert base.dof_pos_start == 0 and base.dof_vel_start == 0
     assert base.dof_pos_indices == list(range(base.dof_pos_start, base.dof_pos_start + 7))
