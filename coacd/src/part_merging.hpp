@@ -1,6 +1,5 @@
 #pragma once
 
-#include <random>
 #include <vector>
 
 #include "part.hpp"
@@ -10,7 +9,7 @@ namespace coacd {
 /// Greedily merges pairs of parts, cheapest merged concavity first: touching parts (their
 /// boxes meet within `touch_tolerance`) while the merged concavity stays within the
 /// threshold, then, while there are more than `max_parts` parts (-1: no limit), the
-/// cheapest pair of any two.
+/// cheapest pair among touching parts and each part's nearest few (by box centre).
 std::vector<Part> merge_parts(std::vector<Part> parts, int max_parts, double touch_tolerance,
                               const ScoreSettings& settings);
 

@@ -89,10 +89,13 @@ void bridge(const std::vector<Point>& points, std::vector<int>& outer, const std
 }
 
 void clip_ears(const std::vector<Point>& points, std::vector<int> polygon, std::vector<Triangle>& out) {
+  // The search resumes where the last ear was cut: ears cluster, so most searches are short.
+  std::size_t start = 0;
   while (polygon.size() >= 3) {
     const std::size_t n = polygon.size();
     std::size_t ear = n;
-    for (std::size_t i = 0; i < n && ear == n; ++i) {
+    for (std::size_t step = 0; step < n && ear == n; ++step) {
+      const std::size_t i = (start + step) % n;
       const int ia = polygon[(i + n - 1) % n];
       const int ib = polygon[i];
       const int ic = polygon[(i + 1) % n];
@@ -104,7 +107,9 @@ void clip_ears(const std::vector<Point>& points, std::vector<int> polygon, std::
       for (std::size_t k = 0; k < n && !blocked; ++k) {
         const Point& p = points[polygon[k]];
         if (p == a || p == b || p == c) continue;
-        blocked = cross(a, b, p) > 0.0 && cross(b, c, p) > 0.0 && cross(c, a, p) > 0.0;
+        // Only a corner that is not strictly convex can be the first to poke into an ear.
+        if (cross(points[polygon[(k + n - 1) % n]], p, points[polygon[(k + 1) % n]]) > 0.0) continue;
+        blocked = cross(a, b, p) >= 0.0 && cross(b, c, p) >= 0.0 && cross(c, a, p) >= 0.0;
       }
       if (!blocked) ear = i;
     }
@@ -122,6 +127,7 @@ void clip_ears(const std::vector<Point>& points, std::vector<int> polygon, std::
     }
     out.push_back({polygon[(ear + n - 1) % n], polygon[ear], polygon[(ear + 1) % n]});
     polygon.erase(polygon.begin() + static_cast<std::ptrdiff_t>(ear));
+    start = ear == 0 ? 0 : ear - 1;
   }
 }
 

@@ -51,6 +51,8 @@ double squared_distance_to_triangle(const Eigen::Vector3d& p, const Eigen::Vecto
 
 SurfaceDistance::SurfaceDistance(const Mesh& mesh) : mesh_(mesh), order_(mesh.triangles.size()) {
   std::iota(order_.begin(), order_.end(), 0);
+  centres_.reserve(mesh.triangles.size());
+  for (const Triangle& t : mesh.triangles) centres_.push_back(mesh.vertices[t[0]] + mesh.vertices[t[1]] + mesh.vertices[t[2]]);
   if (!order_.empty()) {
     nodes_.reserve(2 * order_.size() / kLeafSize + 2);
     build(0, static_cast<int>(order_.size()));
@@ -66,14 +68,12 @@ int SurfaceDistance::build(int first, int count) {
   Eigen::Vector3d centre_hi = hi;
   for (int i = first; i < first + count; ++i) {
     const Triangle& t = mesh_.triangles[order_[i]];
-    Eigen::Vector3d centre = Eigen::Vector3d::Zero();
     for (int k = 0; k < 3; ++k) {
       lo = lo.cwiseMin(mesh_.vertices[t[k]]);
       hi = hi.cwiseMax(mesh_.vertices[t[k]]);
-      centre += mesh_.vertices[t[k]];
     }
-    centre_lo = centre_lo.cwiseMin(centre);
-    centre_hi = centre_hi.cwiseMax(centre);
+    centre_lo = centre_lo.cwiseMin(centres_[order_[i]]);
+    centre_hi = centre_hi.cwiseMax(centres_[order_[i]]);
   }
   nodes_[index].lo = lo;
   nodes_[index].hi = hi;
@@ -85,10 +85,7 @@ int SurfaceDistance::build(int first, int count) {
   // Median split of the centroids along their widest axis.
   Eigen::Index axis = 0;
   (centre_hi - centre_lo).maxCoeff(&axis);
-  const auto centre = [&](int tri) {
-    const Triangle& t = mesh_.triangles[tri];
-    return mesh_.vertices[t[0]][axis] + mesh_.vertices[t[1]][axis] + mesh_.vertices[t[2]][axis];
-  };
+  const auto centre = [&](int tri) { return centres_[static_cast<std::size_t>(tri)][axis]; };
   const int half = count / 2;
   std::nth_element(order_.begin() + first, order_.begin() + first + half, order_.begin() + first + count,
                    [&](int l, int r) { return centre(l) < centre(r) || (centre(l) == centre(r) && l < r); });
@@ -99,7 +96,8 @@ int SurfaceDistance::build(int first, int count) {
   return index;
 }
 
-double SurfaceDistance::distance(const Eigen::Vector3d& point) const {
+double SurfaceDistance::distance(const Eigen::Vector3d& point, double enough) const {
+  const double enough_squared = enough * enough;
   double best = std::numeric_limits<double>::infinity();
   if (nodes_.empty()) return best;
   int stack[128];
@@ -114,6 +112,7 @@ double SurfaceDistance::distance(const Eigen::Vector3d& point) const {
         best = std::min(best, squared_distance_to_triangle(point, mesh_.vertices[t[0]], mesh_.vertices[t[1]],
                                                            mesh_.vertices[t[2]]));
       }
+      if (best <= enough_squared) break;
       continue;
     }
     const int left = node.left;

@@ -16,7 +16,10 @@ class SurfaceDistance {
   explicit SurfaceDistance(const Mesh& mesh);
 
   /// Unsigned distance from `point` to the nearest triangle; infinity without triangles.
-  double distance(const Eigen::Vector3d& point) const;
+  /// The search stops as soon as a triangle within `enough` is found and then returns that
+  /// (smaller) distance: a caller after the largest distance over many points passes the
+  /// largest so far, since nearer points cannot change it.
+  double distance(const Eigen::Vector3d& point, double enough = 0.0) const;
 
  private:
   struct Node {
@@ -32,6 +35,7 @@ class SurfaceDistance {
 
   const Mesh& mesh_;
   std::vector<int> order_;
+  std::vector<Eigen::Vector3d> centres_;  // three times each triangle's centroid
   std::vector<Node> nodes_;
 };
 

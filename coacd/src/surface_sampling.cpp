@@ -14,9 +14,14 @@ std::vector<Eigen::Vector3d> sample_surface(const Mesh& mesh, std::size_t count,
   }
   std::vector<Eigen::Vector3d> points;
   if (!(total > 0.0)) return points;
+  double covered = 0.0;
+  double given = 0.0;
   for (std::size_t i = 0; i < mesh.triangles.size(); ++i) {
-    const double wanted = std::round(static_cast<double>(count) * area[i] / total);
+    // Running rounding: small triangles share their fractions, so the total stays `count`.
+    covered += area[i];
+    const double wanted = std::round(static_cast<double>(count) * covered / total) - given;
     if (!(wanted >= 1.0)) continue;
+    given += wanted;
     const int m = static_cast<int>(std::ceil(std::sqrt(wanted)));
     const Triangle& t = mesh.triangles[i];
     const Eigen::Vector3d& a = mesh.vertices[t[0]];

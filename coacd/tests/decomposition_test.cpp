@@ -166,7 +166,8 @@ TEST_P(ConcaveShapes, TheSameSeedGivesTheSameParts) {
 INSTANTIATE_TEST_SUITE_P(Shapes, ConcaveShapes,
                          ::testing::Values(ShapeCase{"LShape", coacd_test::l_shape},
                                            ShapeCase{"UShape", coacd_test::u_shape},
-                                           ShapeCase{"Ring", coacd_test::ring}),
+                                           ShapeCase{"Ring", coacd_test::ring},
+                                           ShapeCase{"CoarseTorus", coacd_test::coarse_torus}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(Decomposition, ConvexInputGivesOnePart) {

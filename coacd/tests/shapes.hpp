@@ -101,6 +101,29 @@ inline TestMesh sphere(int rings, int segments) {
   return mesh;
 }
 
+/// A torus of `n` × `m` quads around the z axis, radii `major` and `minor`.
+inline TestMesh torus(int n, int m, double major, double minor) {
+  TestMesh mesh;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < m; ++j) {
+      const double u = 2.0 * M_PI * i / n;
+      const double v = 2.0 * M_PI * j / m;
+      const double rim = major + minor * std::cos(v);
+      mesh.vertices.insert(mesh.vertices.end(), {rim * std::cos(u), rim * std::sin(u), minor * std::sin(v)});
+    }
+  }
+  const auto at = [&](int i, int j) { return (i % n) * m + (j % m); };
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < m; ++j) {
+      mesh.triangles.insert(mesh.triangles.end(),
+                            {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+    }
+  }
+  return mesh;
+}
+
+inline TestMesh coarse_torus() { return torus(16, 8, 1.0, 0.3); }
+
 /// The arguments of CoACD_run, small search settings by default.
 struct Settings {
   double threshold = 0.05;

@@ -99,6 +99,9 @@ TEST(Gltf, BadPrimitivesAreCompileErrors) {
        },
        "TEXCOORD_0 component type 5120 is not float or normalised unsigned byte or short at file m.glb mesh 1 "
        "primitive 1"},
+      {"texture coordinates as plain unsigned bytes", [](json& r) { r["accessors"][5]["normalized"] = false; },
+       "TEXCOORD_0 component type 5121 is not float or normalised unsigned byte or short at file m.glb mesh 1 "
+       "primitive 1"},
       {"too few normals", [](json& r) { r["accessors"][1]["count"] = 3; },
        "NORMAL has 3 entries for 4 vertices at file m.glb mesh 0 primitive 0"},
   };
@@ -110,6 +113,23 @@ TEST(Gltf, BadPrimitivesAreCompileErrors) {
     EXPECT_TRUE(std::holds_alternative<LoadError::Compile>(set.error().value)) << c.what;
     EXPECT_EQ(set.error().message(), c.message) << c.what;
   }
+}
+
+TEST(Gltf, NormalisedShortTextureCoordinates) {
+  auto doc = gltf_fixture::square();
+  const std::size_t offset = doc.data.size();
+  for (std::uint16_t v : {0, 0, 65535, 0, 65535, 65535, 0, 13107}) {
+    doc.data.push_back(static_cast<std::uint8_t>(v & 0xff));
+    doc.data.push_back(static_cast<std::uint8_t>(v >> 8));
+  }
+  doc.root["buffers"][0]["byteLength"] = doc.data.size();
+  doc.root["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", offset}, {"byteLength", 16}});
+  doc.root["accessors"].push_back(
+      {{"bufferView", 6}, {"componentType", 5123}, {"normalized", true}, {"count", 4}, {"type", "VEC2"}});
+  doc.root["meshes"][1]["primitives"][1]["attributes"]["TEXCOORD_0"] = 6;
+  auto set = TarvenMeshLoader::read_buf(gltf_fixture::glb(doc), "m.glb");
+  ASSERT_TRUE(set) << set.error().message();
+  EXPECT_EQ(texcoords(set->meshes[1].second.mesh), (V2{{0, 0}, {1, 0}, {1, 1}, {0, 0.2f}}));
 }
 
 TEST(Gltf, UnreadableOptionalAttributesAreLeftOut) {

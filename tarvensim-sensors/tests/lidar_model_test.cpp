@@ -172,6 +172,12 @@ TEST(WorkPlan, TwoStaticLidarsShareSegments) {
   EXPECT_EQ(plan.acc_marks, (std::vector<std::optional<std::uint64_t>>(4, std::nullopt)));
   EXPECT_EQ(plan.time_step, 0.01f);
   EXPECT_TRUE(WorkPlan::build({}, {}, {}, 0.01f).groups.empty());
+
+  // One lidar alone: one group in one segment.
+  const WorkPlan single = WorkPlan::build(std::span(sensors).first(1), std::span(providers).first(1),
+                                          std::span(ranges).first(1), 0.01f);
+  EXPECT_EQ(single.groups, (std::vector<BeamGroup>{{0, 700, 0}}));
+  EXPECT_EQ(single.segments, (std::vector<PlanSegment>{{0, 1}}));
 }
 
 TEST(WorkPlan, RateSensorsCastTheColumnsDueInAStep) {

@@ -173,6 +173,31 @@ TEST(LidarWorld, ScansArePublishedWhenTheirPeriodEnds) {
   }
 }
 
+TEST(LidarWorld, ASpreadScanOfAStillSceneEqualsASnapshot) {
+  // 720 columns of 16 beams at 40 scans per second: 289 columns a step, so each
+  // step's rays span several segments, and the steps that end a period also cast
+  // the first 144 columns of the next scan into the overflow area.
+  vsd::World world = room();
+  world.hierarchy.geoms.push_back(geometry(ShapeType::Sphere, {0.4f, 0, 0}, {1, 1.5f, 1}));
+  world.hierarchy.sites = {site("eye", SiteShape::Sphere, {0.01f, 0, 0}, {0.3f, -0.2f, 1}, level())};
+  std::vector<float> elevations;
+  for (int i = 0; i < 16; ++i) elevations.push_back(-20.0f + 2.5f * static_cast<float>(i));
+  const s::Rings pattern{elevations, 720, {0, 360}};
+  world.sensors.lidar = {lidar("spin", "eye", pattern, 40.0f), lidar("snap", "eye", pattern)};
+  Sim sim(world);
+  const auto& plan = *sim.model.store().get<SensorModel>().batches.get<RaycastSensorBatch>()->work_plan;
+  EXPECT_EQ(plan.groups.front(), (tarvensim_sensors::low::work_plan::BeamGroup{0, 1024, 0}));
+  EXPECT_EQ(plan.segments.size(), 16u);  // 4624 + 11520 rays
+  int step = 0;
+  for (const int publication : {3, 5, 8, 10}) {
+    while (step < publication) {
+      sim.step();
+      ++step;
+    }
+    EXPECT_EQ(sim.values("spin"), sim.values("snap")) << "step " << step;
+  }
+}
+
 TEST(LidarWorld, TenScansPerSecondRestartAtZero) {
   vsd::World world = probe_room();
   world.sensors.lidar = {lidar("spin", "eye", s::Rings{{0}, 360, {0, 360}}, 10.0f)};
@@ -256,8 +281,12 @@ TEST(LidarWorld, ParallelSegmentsMatchOneByOneCasts) {
 
 TEST(LidarWorld, BuilderAddsTheRaycastBatchLastWithItsStage) {
   vsd::World world = probe_room();
+  // A hinged arm below the probe: its sphere is collider 6.
+  Link arm = pendulum_link("arm", {joint(JointType::Revolute, {0, 1, 0}, "elbow")});
+  arm.local_translation = Eigen::Vector3f(0, 0, -0.3f);
+  arm.geoms = {geometry(ShapeType::Sphere, {0.05f, 0, 0})};
+  world.hierarchy.bodies[0].link.children = {std::move(arm)};
   world.hierarchy.sites = {site("corner", SiteShape::Sphere, {0.01f, 0, 0}, {1, 1, 1})};
-  world.sensors.joint = {};
   world.sensors.lidar = {lidar("body", "eye", s::Explicit{{{0, 0}, {90, 0}}}),
                          lidar("tree", "eye", s::Explicit{{{0, 0}}}, std::nullopt, s::LidarExclude::ParentSubtree),
                          lidar("none", "eye", s::Explicit{{{0, 0}}}, std::nullopt, s::LidarExclude::None_),
@@ -270,10 +299,10 @@ TEST(LidarWorld, BuilderAddsTheRaycastBatchLastWithItsStage) {
   EXPECT_EQ(sensors.batches.index_by_type.at(batch->type_id()), 6u);
   EXPECT_EQ(sensors.batch_value_offsets, (std::vector<std::uint64_t>{0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(sensors.num_values, 15u);
-  // The probe's plate is collider 5, after the floor and the four walls.
-  const std::vector<std::uint64_t> plate{5};
-  EXPECT_EQ(batch->sensors[0].excluded, plate);
-  EXPECT_EQ(batch->sensors[1].excluded, plate);
+  // The probe's plate is collider 5, after the floor and the four walls; the subtree
+  // adds the arm's sphere.
+  EXPECT_EQ(batch->sensors[0].excluded, (std::vector<std::uint64_t>{5}));
+  EXPECT_EQ(batch->sensors[1].excluded, (std::vector<std::uint64_t>{5, 6}));
   EXPECT_TRUE(batch->sensors[2].excluded.empty());
   EXPECT_TRUE(batch->sensors[3].excluded.empty());
   // Every lidar gets its own frame, even on a site that sits on its link's origin.

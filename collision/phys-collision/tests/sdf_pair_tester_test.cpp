@@ -412,6 +412,28 @@ TEST(SdfPairTester, BatchesPutTheSdfShapeOnSideAAndReportInTheCallersOrder) {
   }
 }
 
+TEST(SdfPairTester, OctreeViewsAndSeedsOutsideTheirDomain) {
+  phys_collision::shapes::container::ShapeContainer container;
+  const auto id = container.set_mut<sdf::SdfShape>().insert(sampled_sphere(0.5f, 0.6f, 3));
+  const auto view = sdf_pair_field_view(shape::Sdf{id}, &container, 0.1f);
+  ASSERT_TRUE(view);
+  expect_near(view->outer.max, Vector3f::Constant(0.6f), 0.0f);  // the field's bounds
+  expect_near(view->inner.max, Vector3f::Constant(0.5f), 0.0f);  // the surface box
+  // Another slot, another generation: no view.
+  EXPECT_FALSE(sdf_pair_field_view(shape::Sdf{id + 1}, &container, 0.1f));
+  EXPECT_FALSE(sdf_pair_field_view(shape::Sdf{id + (std::uint64_t{1} << 32)}, &container, 0.1f));
+
+  // A seed beyond the field's bounds fails its first sample; one inside is kept
+  // (without descent steps, as it is).
+  const SdfFieldView ball = sphere_view(0.2f, 0.1f);
+  const auto frame = SdfPairFrame::create(*view, ball, sphere_pair(0.5f, 0.2f, Vector3f(0.65f, 0, 0), 0.1f));
+  ASSERT_TRUE(frame);
+  SdfPairOptions no_steps;
+  no_steps.iterations = 0;
+  EXPECT_FALSE(optimize_sdf_query_point(*view, ball, *frame, Vector3f(0.7f, 0, 0), no_steps));
+  EXPECT_TRUE(optimize_sdf_query_point(*view, ball, *frame, Vector3f(0.5f, 0, 0), no_steps));
+}
+
 TEST(SdfPairTester, AnSdfBatchNeedsTheShapeContainer) {
   phys_collision::collision_tasks::batches::Batches batches;
   narrow_phase_fixtures::RecordingCallback callback;

@@ -2,12 +2,13 @@
 
 #include "read_regular_file.hpp"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <fmt/format.h>
 #include <limits>
 #include <optional>
 #include <vector>

@@ -11,6 +11,7 @@
 #include "tarven_utils/float_ops.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/dump/pending_dump.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_evaluation.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton_sparse/sparse_system.hpp"
 
@@ -156,7 +157,9 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
   system.validate();
   auto& pools = system.object_pools();
   const std::uint64_t n = system.num_dofs();
-  const constraint::UnilateralConstraintsView uni = system.unilateral.value_or(constraint::UnilateralConstraintsView{});
+  constraint::UnilateralConstraintsView no_rows;
+  no_rows.J_uni.ncols = n;
+  const constraint::UnilateralConstraintsView uni = system.unilateral.value_or(no_rows);
   const std::uint64_t n_uni = uni.num_rows();
   const std::uint64_t n_eq = system.num_equality();
   const bool has_rows = n_uni + n_eq > 0;
@@ -198,6 +201,10 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
   for (std::uint64_t i = 0; i < n; ++i) (*momentum)[i] += dt * (system.explicit_force[i] - system.bias_force[i]);
   algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), *momentum, *v_free);
 
+  std::optional<dump::PendingDump> pending_dump =
+      dump::prepare_solver_dump(sparse ? "primal_newton_sparse" : "primal_newton", system.options, *v_free, system.v,
+                                system.inertia.as_view(), system.equality, uni, system.lambda, system.eq_lambda, dt);
+
   IslandSolveResult result;
   if (!has_rows) {
     write_velocity_state(system.v, system.acceleration, *v_free, dt);
@@ -226,6 +233,7 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
     result.num_equality = n_eq;
     result.num_unilateral = n_uni;
   }
+  dump::finish_solver_dump(std::move(pending_dump), system.v, system.lambda, system.eq_lambda, result);
   result.thread_id = current_thread_id();
   result.elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
   return result;
