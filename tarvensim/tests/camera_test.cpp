@@ -235,6 +235,22 @@ TEST(Cameras, LookAtCameraPointsAtItsTargetLink) {
   EXPECT_LT(angle_between(poses(state)[1].rotation, kTilt), 1e-6f);
 }
 
+TEST(Cameras, SmoothedLookAtCameraSwingsAroundItsTarget) {
+  // Desired position (3, 0, 1), current (0, 3, 1), both 3 from the target (0, 0, 1);
+  // α = 0.01 · 50 = 0.5 moves the camera half-way along the arc, not the chord.
+  visuals::Camera orbit = camera("orbit", {3, 0, 1}, PositionTrack::FixedWorld, RotationTrack::LookAtLink);
+  orbit.track_target = "table";
+  orbit.track_position_speed = 50.0f;
+  vsd::World world = turntable();
+  world.hierarchy.cameras = {orbit};
+  const Model model = compiled(std::move(world));
+  InstanceState state = tarvensim_hl::model::make_data(model);
+  state.try_get_mut<cam::CameraData>()->poses.at(0).position = Eigen::Vector3f(0, 3, 1);
+  tarvensim::simulator::forward_kinematic(model, state);
+  const float side = 3.0f * std::sqrt(0.5f);
+  EXPECT_LT((poses(state)[0].position - Eigen::Vector3f(side, side, 1)).norm(), 1e-4f);
+}
+
 TEST(CameraMath, LookAtIsUndefinedAtTheTargetAndStraightAboveIt) {
   EXPECT_EQ(cam::look_at_rotation({1, 2, 3}, {1, 2, 3}), std::nullopt);
   EXPECT_EQ(cam::look_at_rotation({0, 0, 5}, {0, 0, 1}), std::nullopt);

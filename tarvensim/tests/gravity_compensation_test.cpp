@@ -149,4 +149,27 @@ TEST(GravityCompensation, ForceFollowsTheWorldsGravity) {
   }
 }
 
+TEST(GravityCompensation, GravityOverrideChangesOnlyItsOwnWorld) {
+  // Two worlds of one model; only the first has its own gravity. Each fully
+  // compensated arm stays still under its own gravity, and the forces differ.
+  const Model model = compiled(arm_world({1.0f}, 0.002f));
+  InstanceState heavy = tarvensim_hl::model::make_data(model);
+  InstanceState plain = tarvensim_hl::model::make_data(model);
+  tarvensim_core::model::options::set_gravity_override(heavy, Eigen::Vector3f(0, 0, -30));
+  for (int i = 0; i < 500; ++i) {
+    tarvensim::simulator::step(model, heavy);
+    tarvensim::simulator::step(model, plain);
+  }
+  for (InstanceState* state : {&heavy, &plain}) EXPECT_LT(std::abs(dofs(*state).dof_pos[0]), 1e-4f);
+  const std::uint64_t link = carrying(model, "a0");
+  for (const auto& [state, up] : {std::pair{&heavy, 30.0f}, {&plain, kG}}) {
+    tarvensim::simulator::forward_kinematic(model, *state);
+    tarvensim_core::data::PipelineData pipeline_data;
+    auto& dynamics = *state->try_get_mut<DynamicsData>();
+    dynamics.external_forces.assign(dynamics.external_forces.size(), DynamicsData::ForceVector{});
+    ComputeGravityCompensation{}.run({model, *state, pipeline_data});
+    EXPECT_NEAR(state->get<DynamicsData>().external_forces.at(link).linear().z(), up, 1e-4f);
+  }
+}
+
 }  // namespace

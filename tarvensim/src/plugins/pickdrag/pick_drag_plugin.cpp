@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "tarven_utils/index_check.hpp"
+#include "tarven_utils/mem/object/object_pools.hpp"
 #include "tarvensim/plugins/pickdrag/pick_drager.hpp"
 #include "tarvensim_core/data/kinematics/global_transforms.hpp"
 #include "tarvensim_core/data/kinematics/link_kinematics.hpp"
@@ -44,23 +45,25 @@ void BuildPickDragConstraint::build_constraints(constraints::plugin::ConstraintB
   const auto velocity = LinkKinematics::get_link_velocity_base(kinematics.link_velocities, link, transforms);
   const Eigen::Vector3f anchor_velocity = velocity.linear() + velocity.angular().cross(anchor);
 
-  std::vector<constraints::buffer::JacobianEntry> entries;
+  // Row scratch from the thread's pools: no allocation once the pool holds one.
+  auto entries =
+      tarven_utils::mem::object::ObjectPools::take<std::vector<constraints::buffer::JacobianEntry>>(ctx.pools);
   for (int axis = 0; axis < 3; ++axis) {
     const Eigen::Vector3f n = Eigen::Vector3f::Unit(axis);
     const auto params = tarvensim_equality::low::constraint::get_force_params(drag->force_params, error.dot(n),
                                                                               anchor_velocity.dot(n), ctx.timestep);
     const Eigen::Vector3f moment = anchor.cross(n);
-    entries.clear();
+    entries->clear();
     for (auto it = drag->path.links.rbegin(); it != drag->path.links.rend(); ++it) {
       const auto& joint = tarven_utils::at_checked(scene.joints, tarven_utils::at_checked(scene.links, *it).joint);
       for (std::uint64_t k = 0; k < joint.vel_count(); ++k) {
         const std::uint64_t dof = joint.dof_vel_start + k;
         const auto dof_axis = axes.axis(dof);
         const float j = moment.dot(dof_axis.angular()) + n.dot(dof_axis.linear());
-        if (std::abs(j) > kMinEntry) entries.push_back({dof, j});
+        if (std::abs(j) > kMinEntry) entries->push_back({dof, j});
       }
     }
-    if (!entries.empty()) ctx.equality.push(entries, params, 0.0f);
+    if (!entries->empty()) ctx.equality.push(*entries, params, 0.0f);
   }
 }
 
