@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "plugin_worlds.hpp"
+#include "tarven_testing/fault_message.hpp"
+#include "tarvensim/plugins/lights/compile_lights.hpp"
+#include "tarvensim_hl/vsd2model/build_context.hpp"
 #include "tarvensim/plugins/gaussian_splat/builder.hpp"
 #include "tarvensim/plugins/gaussian_splat/model.hpp"
 #include "tarvensim/plugins/lights/lights.hpp"
@@ -136,6 +139,30 @@ TEST(GaussianSplats, FirstUnknownCloudInVisitingOrderRefusesTheScene) {
     ASSERT_FALSE(model);
     EXPECT_EQ(model.error().message(), c.message);
   }
+}
+
+TEST(VisualModules, BuildingAStepTwiceOrPastTheCheckFaults) {
+  vsd::World world = three_links();
+  world.assets.gaussian_clouds = {{"room", cloud("room.ply")}};
+  world.hierarchy.gaussian_splats = {splat("w", "room")};
+  Model model = Model::default_model();
+  auto pipeline = tarvensim_hl::pipeline::PipelineBuilder::default_builder();
+  tarvensim_hl::vsd2model::BuildContext context{model, pipeline, world};
+
+  CompileGaussianSplats splats(world.assets.gaussian_clouds);
+  ASSERT_TRUE(splats.build(context));
+  EXPECT_EQ(fault_message([&] { (void)splats.build(context); }),
+            "data already exists tarvensim::plugins::gaussian_splat::model::GaussianSplatModel");
+  tarvensim::plugins::lights::CompileLights lights;
+  ASSERT_TRUE(lights.build(context));
+  EXPECT_EQ(fault_message([&] { (void)lights.build(context); }), "data already exists tarvensim_hl::model::visual::Lights");
+
+  // A step holding no clouds meets a scene that was not checked first.
+  Model fresh = Model::default_model();
+  tarvensim_hl::vsd2model::BuildContext unchecked{fresh, pipeline, world};
+  EXPECT_EQ(fault_message([&] { (void)CompileGaussianSplats({}).build(unchecked); }),
+            "Gaussian splat 'w' references unknown asset 'room'.");
+  EXPECT_FALSE(fresh.store().contains<GaussianSplatModel>());
 }
 
 }  // namespace
