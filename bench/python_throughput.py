@@ -23,13 +23,14 @@ def measure(model, batch: int, steps: int, seed: int) -> float:
     """World steps per second over `steps` steps of `batch` worlds, after a short
     warm-up (the pool and the per-worker scratch are built on first use)."""
     rng = np.random.default_rng(seed)
+    low, high = humanoid_demo.control_bounds(model)
     data = tarvensim.SceneData(model, [batch])
     model.step_n(data, 2)
     wall = 0.0
     done = 0
     while done < steps:
         chunk = min(humanoid_demo.STEPS_PER_CONTROL, steps - done)
-        data.actuator_ctrls = rng.uniform(-1.0, 1.0, (batch, model.num_actuators)).astype(np.float32)
+        data.actuator_ctrls = rng.uniform(low, high, (batch, model.num_actuators)).astype(np.float32)
         began = time.perf_counter()
         model.step_n(data, chunk)
         wall += time.perf_counter() - began

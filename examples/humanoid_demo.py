@@ -62,10 +62,17 @@ def up_axis(quaternions: np.ndarray) -> np.ndarray:
     return np.stack([2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y)], axis=1)
 
 
+def control_bounds(model) -> tuple[np.ndarray, np.ndarray]:
+    """Each motor's control range; [-1, 1] for a motor whose control is not limited."""
+    low, high = model.actuator_ctrl_limits
+    return np.where(np.isfinite(low), low, -1.0), np.where(np.isfinite(high), high, 1.0)
+
+
 def run_batch(model, batch: int, steps: int, seed: int = 0, progress=None) -> Run:
-    """Steps `batch` worlds `steps` times under uniform random controls in [-1, 1];
-    `progress(done_steps)` is called after every control period."""
+    """Steps `batch` worlds `steps` times under controls drawn uniformly from each
+    motor's range; `progress(done_steps)` is called after every control period."""
     rng = np.random.default_rng(seed)
+    low, high = control_bounds(model)
     data = tarvensim.SceneData(model, [batch])
     tarvensim.forward_kinematic(model, data)
     start = torso_poses(model, data)
@@ -74,7 +81,7 @@ def run_batch(model, batch: int, steps: int, seed: int = 0, progress=None) -> Ru
     wall = 0.0
     while done < steps:
         chunk = min(STEPS_PER_CONTROL, steps - done)
-        data.actuator_ctrls = rng.uniform(-1.0, 1.0, (batch, model.num_actuators)).astype(np.float32)
+        data.actuator_ctrls = rng.uniform(low, high, (batch, model.num_actuators)).astype(np.float32)
         began = time.perf_counter()
         model.step_n(data, chunk)
         wall += time.perf_counter() - began

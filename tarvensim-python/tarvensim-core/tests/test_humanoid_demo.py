@@ -26,6 +26,8 @@ def test_the_example_loads(example):
     assert (model.num_links, model.num_joints, model.num_actuators) == (10, 13, 13)
     # A free torso (3 + 4 positions, 6 velocities) and thirteen hinges.
     assert (model.num_dof_pos, model.num_dof_vel) == (20, 19)
+    low, high = humanoid_demo.control_bounds(model)
+    assert np.all(low == -1) and np.all(high == 1)
 
 
 def test_the_humanoid_falls_freely_until_its_feet_touch(example):
