@@ -110,3 +110,25 @@ def test_decompose_errors(cube, output, on_folder, message):
 def test_argument_errors(cube, call):
     with pytest.raises(TypeError):
         call(str(cube))
+
+
+def test_the_interpreter_lock_is_released_while_decomposing(run_python, tmp_path):
+    # The source is a named pipe: decompose blocks reading it until this script's
+    # main thread writes the mesh, which it can only do while decompose runs
+    # without the interpreter lock. Holding the lock would deadlock the child.
+    pipe = tmp_path / "tetrahedron.obj"
+    result = run_python(f"""
+        import os, threading
+        import tarvensim.coacd
+        os.mkfifo({str(pipe)!r})
+        reports = []
+        worker = threading.Thread(
+            target=lambda: reports.append(tarvensim.coacd.decompose({str(pipe)!r}, dry_run=True)))
+        worker.start()
+        with open({str(pipe)!r}, "w") as source:
+            source.write("v 0 0 0\\nv 1 0 0\\nv 0 1 0\\nv 0 0 1\\nf 1 3 2\\nf 1 2 4\\nf 1 4 3\\nf 2 3 4\\n")
+        worker.join()
+        print(reports[0]["files"][0]["meshes"][0]["part_count"])
+    """)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == "1"
