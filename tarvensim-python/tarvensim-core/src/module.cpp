@@ -7,6 +7,7 @@
 #include <pybind11/pybind11.h>
 
 #include "binding_kit/fault_translation.hpp"
+#include "coacd/decompose.hpp"
 #include "collection/disjoint_indices.hpp"
 #include "data/scene_data_bindings.hpp"
 #include "elements/register_elements.hpp"
@@ -25,6 +26,7 @@ void module_body(pybind11::module_& module) {
   tarvensim_python::binding_kit::register_fault(module);
   tarvensim_python::add_model_functions(module);
   tarvensim_python::add_thread_pool_functions(module);
+  tarvensim_python::coacd::add_coacd_submodule(module);
   tarvensim_python::model::add_scene_model(module);
   tarvensim_python::data::add_scene_data(module);
   tarvensim_python::model::add_link(module);
