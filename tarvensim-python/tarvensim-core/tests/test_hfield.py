@@ -52,8 +52,9 @@ def test_hfield_get_outside_the_grid_faults(scene, row, col):
 
 
 def test_hfield_get_refuses_negative_indices(scene):
-    with pytest.raises((TypeError, OverflowError, ValueError)):
-        scene.get_hfield("wide").get(-1, 0)
+    for row, col in [(-1, 0), (0, -1)]:
+        with pytest.raises(OverflowError):
+            scene.get_hfield("wide").get(row, col)
 
 
 @pytest.mark.parametrize(

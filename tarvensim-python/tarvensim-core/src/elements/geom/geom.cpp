@@ -56,17 +56,21 @@ py::array_t<float> get_pose(const PyGeom& geom, py::handle data) {
   });
 }
 
+/// The link a geometry is attached to; none for a world geometry.
+std::optional<tarvensim_hl::model::link::LinkView> owner_link(const tarvensim_hl::model::collider::GeometryView& view) {
+  if (!view.geom.owner) return std::nullopt;
+  return SceneTreeViewer(view.model).link(*view.geom.owner);
+}
+
 /// (angular velocity, linear velocity of the geometry origin) in world axes; zero
 /// for a world geometry. The origin moves with v + ω × (R·p), p its place in the link.
-std::pair<Eigen::Vector3f, Eigen::Vector3f> velocity(const tarvensim_hl::model::collider::GeometryView& view,
-                                                     const InstanceState& world) {
-  if (!view.geom.owner) return {Eigen::Vector3f::Zero(), Eigen::Vector3f::Zero()};
-  const SceneTreeViewer viewer(view.model);
-  const auto link = viewer.link(*view.geom.owner);
-  const std::array<float, 6> vel = link.get_vel(world);
+std::pair<Eigen::Vector3f, Eigen::Vector3f> velocity(const std::optional<tarvensim_hl::model::link::LinkView>& link,
+                                                     const Eigen::Vector3f& position, const InstanceState& world) {
+  if (!link) return {Eigen::Vector3f::Zero(), Eigen::Vector3f::Zero()};
+  const std::array<float, 6> vel = link->get_vel(world);
   const Eigen::Vector3f omega(vel[0], vel[1], vel[2]);
   const Eigen::Vector3f v(vel[3], vel[4], vel[5]);
-  const Eigen::Vector3f r = link.get_pose(world).rotation * view.geom.geometry.position;
+  const Eigen::Vector3f r = link->get_pose(world).rotation * position;
   return {omega, v + omega.cross(r)};
 }
 
@@ -74,8 +78,10 @@ template <bool Linear>
 py::array_t<float> get_velocity(const PyGeom& geom, py::handle data) {
   const auto& scene_data = geom.data_argument(data);
   const auto view = geom.view();
-  return scene_data.build_array({3}, [&view](std::span<float> out, const InstanceState& world) {
-    const auto [omega, v] = velocity(view, world);
+  const auto link = owner_link(view);
+  const Eigen::Vector3f position = view.geom.geometry.position;
+  return scene_data.build_array({3}, [&link, &position](std::span<float> out, const InstanceState& world) {
+    const auto [omega, v] = velocity(link, position, world);
     const Eigen::Vector3f& value = Linear ? v : omega;
     std::copy(value.data(), value.data() + 3, out.begin());
   });
