@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 #include <pybind11/stl.h>
 
-#include "binding_kit/arguments.hpp"
 #include "elements/geom/geom_list.hpp"
 #include "elements/geom/hfield.hpp"
 #include "model/scene_model.hpp"
@@ -69,17 +68,8 @@ void add_scene_model_geometry(py::module_& module) {
       "geoms", [](const py::object& self) { return py::list(py::cast(geom_list(self))); },
       "list[Geom]: The geometries, entry i for geometry i (an object of the subclass of its shape).");
   cls.def("get_geom", &get_geom, py::arg("arg"), "get_geom($self, arg)\nThe Geom of a name or an index, or None.");
-  cls.def_property_readonly(
-      "num_hfields", [](const PySceneModel& model) { return elements::geom::hfields_of(model).len(); },
-      "int: The number of height fields.");
   cls.def("get_hfield", &get_hfield, py::arg("arg"),
           "get_hfield($self, arg)\nA new HField for a name or an index, or None.");
-  cls.def(
-      "get_hfield_index",
-      [](const PySceneModel& model, py::handle name) {
-        return elements::geom::get_hfield_index(model, binding_kit::extract_str(name, "name"));
-      },
-      py::arg("name"), "get_hfield_index($self, name)\nThe index of the height field of that name, or None.");
 }
 
 }  // namespace tarvensim_python::model

@@ -8,11 +8,8 @@
 #include "tarven_utils/float_ops.hpp"
 
 namespace phys_collision::collision_tasks::sdf_pair_tester {
-namespace {
 
 using Eigen::Vector3f;
-
-}  // namespace
 
 std::optional<SdfContact> filtered_sdf_candidate(const SdfFieldView& a, const SdfFieldView& b,
                                                  const SdfPairFrame& frame, const SdfSample& optimised,

@@ -13,7 +13,7 @@
 #include "elements/geom/geom_bounds.hpp"
 #include "elements/geom/geom_subclasses.hpp"
 #include "elements/geom/hfield.hpp"
-#include "elements/geom/shape.hpp"
+#include "elements/geom/shape_value.hpp"
 #include "tarvensim_core/model/collider/phys_materials.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"
 
@@ -153,7 +153,7 @@ void add_geom(py::module_& module) {
       "NDArray[float]: The model's size parameters (3,) as stored (sphere [radius, 0, 0], capsule and\n"
       "cylinder [radius, half_height, 0], cuboid and ellipsoid the half-extents, plane [half_x, half_y, 0]).");
   cls.def_property_readonly(
-      "shape", [](const PyGeom& g) { return shape_of(record_of(g).shape); }, "Shape: The geom's shape kind.");
+      "shape", [](const PyGeom& g) { return shape_value(record_of(g).shape); }, "Shape: The geom's shape kind.");
   cls.def_property_readonly(
       "local_pose",
       [](const PyGeom& g) {

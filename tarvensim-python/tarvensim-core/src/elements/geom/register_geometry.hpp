@@ -4,7 +4,7 @@
 
 namespace tarvensim_python::elements::geom {
 
-/// Adds `Shape`, `HField`, `Geom` and its shape subclasses, `TerrainScanner`, and
+/// Adds `HField`, `Geom` and its shape subclasses, `TerrainScanner`, and
 /// the geometry members of `SceneModel` (which must already be in `module`).
 void register_geometry(pybind11::module_& module);
 
