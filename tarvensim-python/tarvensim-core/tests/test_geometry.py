@@ -7,7 +7,6 @@ import numpy as np
 import pytest
 
 import tarvensim
-from conftest import PENDULUM_AND_STONE
 from geometry_scene import batch, scene  # noqa: F401  (fixture)
 
 S = tarvensim.Shape
@@ -318,4 +317,3 @@ def test_pendulum_geometries_are_attached_to_their_links(pendulum):
     # A model without names: the lookups still hand out every geometry by index.
     assert [g.name for g in pendulum.geoms] == [None, None, None]
     assert [g.link.index for g in pendulum.geoms] == [0, 1, 2]
-    assert PENDULUM_AND_STONE  # the fixture the session shares

@@ -142,12 +142,11 @@ def test_sample_height_into_out(scene):
         scene.get_geom("ground").sample_height(data, [[0, 0]], out=out)
 
 
-@pytest.mark.parametrize("xy", [np.zeros((4, 3)), np.zeros(3), np.float32(1.0)])
+@pytest.mark.parametrize("xy", [np.zeros((4, 3)), np.zeros(3), np.array(1.0), [[1, 2, 3]]])
 def test_sample_height_refuses_points_without_two_coordinates(scene, xy):
-    with pytest.raises((ValueError, TypeError)) as caught:
+    with pytest.raises(ValueError) as caught:
         scene.get_geom("field").sample_height(batch(scene), xy)
-    if isinstance(xy, np.ndarray):
-        assert caught.type is ValueError and str(caught.value) == "xy must have shape (..., 2)"
+    assert str(caught.value) == "xy must have shape (..., 2)"
 
 
 def test_sample_height_refuses_fortran_ordered_points(scene):
