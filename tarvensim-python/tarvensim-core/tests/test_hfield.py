@@ -219,6 +219,7 @@ def test_scan_without_points_and_into_out(scene):
         ({"offsets": [0, 1]}, ValueError, "offsets must have shape (N, 2), got [2]"),
         ({"offsets": np.zeros((2, 3))}, ValueError, "offsets must have shape (N, 2), got [2, 3]"),
         ({"offsets": np.float64(1)}, ValueError, "offsets must have shape (N, 2), got []"),
+        ({"offsets": np.zeros((2, 4), np.float32)[:, ::2]}, TypeError, "The given array is not contiguous"),
     ],
 )
 def test_scanner_construction_errors(scene, kwargs, error, message):
