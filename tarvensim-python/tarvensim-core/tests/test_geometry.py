@@ -77,9 +77,13 @@ def test_shape_members(scene):
     assert not hasattr(scene.get_geom("marker"), "sample_height")
 
 
-def test_link_of_world_and_attached_geometries(scene):
-    assert scene.get_geom("marker").link is None
-    assert scene.get_geom("tip").link is scene.links[scene.get_link_index("spinner")]
+def test_link_and_body_of_world_and_attached_geometries(scene):
+    marker = scene.get_geom("marker")
+    assert marker.link is None and marker.body is None
+    tip, torso = scene.get_geom("tip"), scene.get_geom("torso")
+    assert tip.link is scene.links[scene.get_link_index("spinner")]
+    assert tip.body is scene.get_body("spinner") and tip.body is tip.body
+    assert torso.body is scene.get_body("frame")
 
 
 @pytest.mark.parametrize("n", [None, 1, 4])

@@ -2,10 +2,11 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 
-#include <fmt/format.h>
 #include <pybind11/stl.h>
 
+#include "binding_kit/element_key.hpp"
 #include "elements/geom/geom_list.hpp"
 #include "elements/geom/hfield.hpp"
 #include "model/scene_model.hpp"
@@ -19,21 +20,12 @@ namespace {
 
 using elements::geom::geom_list;
 
-/// The index a lookup key names: a str through `find_name`, or a non-negative int;
-/// anything else is RuntimeError "Invalid argument type: {}" naming the key's type.
+/// The index a lookup key names: a str through `find_name`, or the index itself.
 template <class FindName>
 std::optional<std::size_t> key_index(py::handle key, const FindName& find_name) {
-  if (PyUnicode_Check(key.ptr())) return find_name(key.cast<std::string>());
-  if (PyIndex_Check(key.ptr())) {
-    py::object value = py::reinterpret_steal<py::object>(PyNumber_Index(key.ptr()));
-    if (!value) throw py::error_already_set();
-    const unsigned long long n = PyLong_AsUnsignedLongLong(value.ptr());
-    if (!(n == static_cast<unsigned long long>(-1) && PyErr_Occurred())) return static_cast<std::size_t>(n);
-    PyErr_Clear();
-  }
-  const std::string type_text = py::str(py::type::handle_of(key));
-  PyErr_SetString(PyExc_RuntimeError, fmt::format("Invalid argument type: {}", type_text).c_str());
-  throw py::error_already_set();
+  const binding_kit::ElementKey parsed = binding_kit::element_key(key);
+  if (const auto* name = std::get_if<std::string>(&parsed)) return find_name(*name);
+  return std::get<std::size_t>(parsed);
 }
 
 py::object get_geom(const py::object& self, py::handle key) {

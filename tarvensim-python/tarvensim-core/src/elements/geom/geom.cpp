@@ -10,6 +10,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/array_checks.hpp"
+#include "elements/element_lists.hpp"
 #include "elements/geom/geom_bounds.hpp"
 #include "elements/geom/geom_subclasses.hpp"
 #include "elements/geom/hfield.hpp"
@@ -42,6 +43,15 @@ py::object link_of(const PyGeom& geom) {
   const auto& links = geom.scene_model().links();
   if (!owner || *owner >= links.size()) return py::none();
   return links[*owner];
+}
+
+py::object body_of(const PyGeom& geom) {
+  const auto view = geom.view();
+  if (!view.geom.owner) return py::none();
+  const std::uint64_t body = view.apparent.links.at(*view.geom.owner).body;
+  const auto& bodies = element_lists(geom.model).bodies;
+  if (body >= bodies.size()) return py::none();
+  return bodies[body];
 }
 
 py::array_t<float> get_pose(const PyGeom& geom, py::handle data) {
@@ -143,6 +153,8 @@ void add_geom(py::module_& module) {
   cls.def_readonly("index", &PyGeom::index, "int: The index of the geom in the :func:`tarvensim.SceneModel.geoms`.");
   cls.def_property_readonly(
       "name", [](const PyGeom& g) { return record_of(g).name; }, "Optional[str]: The geom's name, or None.");
+  cls.def_property_readonly("body", &body_of,
+                            "Optional[Body]: The body that owns the geom's link; None for a world geom.");
   cls.def_property_readonly("link", &link_of, "Optional[Link]: The link the geom is attached to; None for a world geom.");
   cls.def_property_readonly(
       "size",
