@@ -11,6 +11,7 @@
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/array_checks.hpp"
 #include "elements/element_lists.hpp"
+#include "elements/element_support.hpp"
 #include "elements/geom/geom_bounds.hpp"
 #include "elements/geom/geom_subclasses.hpp"
 #include "elements/geom/hfield.hpp"
@@ -137,9 +138,7 @@ tarvensim_hl::model::collider::GeometryView PyGeom::view() const {
 }
 
 data::PySceneData& PyGeom::data_argument(py::handle data) const {
-  auto& scene_data = binding_kit::extract_instance<data::PySceneData>(data, "data");
-  model::require_same_model(scene_model(), scene_data.model_uid);
-  return scene_data;
+  return elements::data_argument(data, scene_model());
 }
 
 py::object new_geom_object(const py::object& model, std::size_t index) {
