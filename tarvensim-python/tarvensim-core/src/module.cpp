@@ -10,6 +10,7 @@
 #include "coacd/decompose.hpp"
 #include "collection/disjoint_indices.hpp"
 #include "data/scene_data_bindings.hpp"
+#include "elements/geom/register_geometry.hpp"
 #include "elements/register_elements.hpp"
 #include "logging_startup.hpp"
 #include "model/link.hpp"
@@ -33,6 +34,7 @@ void module_body(pybind11::module_& module) {
   tarvensim_python::model::add_shape(module);
   tarvensim_python::collection::add_disjoint_indices(module);
   tarvensim_python::elements::register_elements(module);
+  tarvensim_python::elements::geom::register_geometry(module);
 }
 
 PyModuleDef module_definition;
