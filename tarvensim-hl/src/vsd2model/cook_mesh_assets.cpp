@@ -19,11 +19,11 @@ using tarvensim_mesh_cooking::pipeline::MeshCookingBuilder;
 /// Stores the material (and its texture) of a mesh seen for the first time; returns
 /// the material's key, if any.
 std::optional<std::string> record_material(const LoadedMeshSource& source, InFileMeshMaterial& in_file,
-                                           asset::MeshModelMetadata& metadata) {
+                                           const std::string& mesh_name, asset::MeshModelMetadata& metadata) {
   if (!in_file.material) {
     if (in_file.texture) {
       TARVEN_LOG_ERROR(kTarget, "Texture {} is provided but no material is set in {}, will not apply texture.",
-                       debug(in_file.texture->name.value_or("")), in_file.mesh.name);
+                       debug(in_file.texture->name.value_or("")), mesh_name);
     }
     return std::nullopt;
   }
@@ -89,6 +89,7 @@ std::expected<CookedMeshAssets, CompileError> cook_mesh_assets(
       if (!source.using_meshes.empty() && !source.using_meshes.contains(in_file.name)) continue;
       const AssetPath key = tarvensim_mesh_cooking::pipeline::canonical_path(source.source, in_file.name);
       const bool first_sighting = !builder.is_canonicalized(key);
+      const std::string mesh_name = in_file.mesh.name;
       auto id = builder.canonicalize(key, source.name, in_file.name, std::move(in_file.mesh));
       std::expected<void, tarvensim_mesh_cooking::pipeline::error::MeshCookingError> registered;
       if (id) registered = builder.register_source_mesh(source.name, *id, {source.transform, source.collision_cooking});
@@ -98,7 +99,7 @@ std::expected<CookedMeshAssets, CompileError> cook_mesh_assets(
                         source.source.to_string(), in_file.name, failure->message());
         continue;
       }
-      if (first_sighting) metadata.bindings.emplace(*id, record_material(source, in_file, metadata));
+      if (first_sighting) metadata.bindings.emplace(*id, record_material(source, in_file, mesh_name, metadata));
     }
     if (!missing.empty()) {
       return std::unexpected(InvalidScene{fmt::format("mesh source {} references missing in-file meshes: {}",
