@@ -7,7 +7,7 @@ namespace algebra_sparse::csm {
 
 template <class T>
 csv::CsVecView<T> CsrMatrixView<T>::row(std::uint64_t i) const {
-  detail::check_index(i, nrows());
+  detail::checked_index(i, nrows());
   const std::uint64_t start = row_offsets[i];
   const std::uint64_t end = row_offsets[i + 1];
   detail::check_range(start, end, col_indices.size());

@@ -8,8 +8,8 @@ namespace algebra_sparse::csr_matrix_set {
 
 template <class T>
 csm::CsrMatrixView<T> CsrMatrixSetView<T>::view(std::uint64_t k) const {
-  detail::check_index(k, ranges.size());
-  detail::check_index(k, col_counts.size());
+  detail::checked_index(k, ranges.size());
+  detail::checked_index(k, col_counts.size());
   const CsrRange& range = ranges[k];
   detail::check_span(range.row_offset_start, range.row_offset_count, row_offsets.size());
   detail::check_span(range.entry_start, range.entry_count, col_indices.size());

@@ -12,8 +12,8 @@ namespace algebra_sparse::csv_set {
 
 template <class T>
 csv::CsVecView<T> CsVecSetView<T>::get(std::uint64_t k) const {
-  detail::check_index(k, ranges.size());
-  detail::check_index(k, dims.size());
+  detail::checked_index(k, ranges.size());
+  detail::checked_index(k, dims.size());
   const CsVecRange& range = ranges[k];
   detail::check_span(range.index_start, range.count, indices.size());
   detail::check_span(range.value_start, range.count, values.size());

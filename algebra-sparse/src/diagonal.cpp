@@ -14,8 +14,8 @@ struct BlockPlace {
 
 BlockPlace locate_block(std::span<const std::uint64_t> row_offsets, std::span<const std::uint64_t> element_offsets,
                         std::uint64_t num_values, std::uint64_t k) {
-  detail::check_index(k + 1, element_offsets.size());
-  detail::check_index(k + 1, row_offsets.size());
+  detail::checked_index(k + 1, element_offsets.size());
+  detail::checked_index(k + 1, row_offsets.size());
   const std::uint64_t start = element_offsets[k];
   const std::uint64_t end = element_offsets[k + 1];
   detail::check_range(start, end, num_values);

@@ -8,15 +8,12 @@
 #include <fmt/format.h>
 
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/index_check.hpp"
 
 namespace algebra_sparse::detail {
 
 /// "index out of bounds: the len is {len} but the index is {index}" unless index < len.
-inline void check_index(std::uint64_t index, std::uint64_t len) {
-  if (index >= len) {
-    tarven_utils::fault(fmt::format("index out of bounds: the len is {} but the index is {}", len, index));
-  }
-}
+using tarven_utils::checked_index;
 
 /// The range [start, end) must lie in an array of `len` elements.
 inline void check_range(std::uint64_t start, std::uint64_t end, std::uint64_t len) {

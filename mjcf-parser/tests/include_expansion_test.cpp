@@ -2,6 +2,7 @@
 #include "mjcf_parser/xml/dom.hpp"
 #include "mjcf_parser/xml/escape.hpp"
 
+#include <common_compiler_testing/memory_loader.hpp>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,24 +13,7 @@ namespace {
 using mjcf_parser::ParseError;
 using mjcf_parser::pre_parse::extend_include_and_info;
 
-// Files held in memory, by path text.
-class MemoryFiles final : public common_compiler::AsyncLoad2Buf {
-public:
-  explicit MemoryFiles(std::map<std::string, std::string> files) : files_(std::move(files)) {}
-
-  std::expected<std::string, tarven_utils::path::PathError> try_load_async(const std::filesystem::path& path) const override {
-    auto it = files_.find(path.string());
-    if (it == files_.end()) {
-      std::error_code ec(ENOENT, std::generic_category());
-      return std::unexpected(tarven_utils::path::PathError{path, {ec, ec.message()}, "read_to_buf failed"});
-    }
-    return it->second;
-  }
-  bool exists(const std::filesystem::path& path) const override { return files_.contains(path.string()); }
-
-private:
-  std::map<std::string, std::string> files_;
-};
+using MemoryFiles = common_compiler_testing::MemoryLoader;
 
 std::expected<std::string, std::string> expand(const MemoryFiles& files, std::string_view top,
                                                std::optional<std::filesystem::path> path = std::filesystem::path("w/top.xml")) {

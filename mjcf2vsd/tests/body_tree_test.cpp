@@ -9,7 +9,9 @@
 
 #include <cmath>
 
-#include "n1_log_capture.hpp"
+#include <tarven_log_testing/log_capture.hpp>
+
+using tarven_log_testing::LogCapture;
 
 namespace {
 

@@ -7,7 +7,9 @@
 
 #include <string>
 
-#include "n1_log_capture.hpp"
+#include <tarven_log_testing/log_capture.hpp>
+
+using tarven_log_testing::LogCapture;
 
 namespace debug_probe {
 

@@ -1,41 +1,21 @@
 #include "mjcf2vsd/async_load.hpp"
 
+#include <common_compiler_testing/memory_loader.hpp>
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
-#include "n1_log_capture.hpp"
+#include <tarven_log_testing/log_capture.hpp>
+
+using tarven_log_testing::LogCapture;
 
 namespace {
 
 namespace vsd = velkora_scene_descriptor;
 
-// Files held in memory, keyed by their path text; remembers the paths whose existence
-// was asked, as asked.
-class MemoryLoader final : public common_compiler::AsyncLoad2Buf {
-public:
-  explicit MemoryLoader(std::map<std::string, std::string> files) : files_(std::move(files)) {}
-  std::expected<std::string, tarven_utils::path::PathError> try_load_async(
-      const std::filesystem::path& path) const override {
-    const auto found = files_.find(path.lexically_normal().string());
-    if (found == files_.end()) {
-      return std::unexpected(tarven_utils::path::PathError{
-          path, {std::make_error_code(std::errc::no_such_file_or_directory), "not found"}, "read_to_buf failed"});
-    }
-    return found->second;
-  }
-  bool exists(const std::filesystem::path& path) const override {
-    asked.push_back(path.string());
-    return files_.contains(path.lexically_normal().string());
-  }
-
-  mutable std::vector<std::string> asked;
-
-private:
-  std::map<std::string, std::string> files_;
-};
+using common_compiler_testing::MemoryLoader;
 
 TEST(EntryFiles, SelfIncludeIsACycle) {
   const MemoryLoader loader(std::map<std::string, std::string>{{"m/a.xml", R"(<mujoco><include file="a.xml"/></mujoco>)"}});

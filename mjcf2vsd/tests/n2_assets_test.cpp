@@ -4,14 +4,14 @@
 
 #include "common_compiler/include_checker.hpp"
 #include "common_compiler/load.hpp"
-#include "n2_log_capture.hpp"
+#include <tarven_log_testing/log_capture.hpp>
 
 // Records are written with designated initializers naming only the attributes a case sets.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace {
 
-using n2_test::LogCapture;
+using tarven_log_testing::LogCapture;
 
 namespace model = mjcf_parser::model;
 namespace vsd = velkora_scene_descriptor;

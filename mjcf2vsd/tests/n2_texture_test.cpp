@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "n2_log_capture.hpp"
+#include <tarven_log_testing/log_capture.hpp>
 
 namespace {
 
-using n2_test::LogCapture;
+using tarven_log_testing::LogCapture;
 
 namespace model = mjcf_parser::model;
 namespace visuals = velkora_scene_descriptor::visuals;

@@ -8,7 +8,9 @@
 
 #include <numbers>
 
-#include "n1_log_capture.hpp"
+#include <tarven_log_testing/log_capture.hpp>
+
+using tarven_log_testing::LogCapture;
 
 namespace {
 

@@ -5,14 +5,12 @@
 
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
+#include <tarven_log_testing/log_capture.hpp>
 
 #include "tarven_utils/mem/mem_pool.hpp"
 #include "tarvensim_actuator/builder/actuator_model_builder.hpp"
@@ -41,25 +39,7 @@ using vsd::multibody::joint::JointType;
 using vsd::multibody::link::Link;
 using vsd::physics::Range;
 
-/// Captures the events logged during a test as "target|level|message" lines, and puts
-/// the previous default logger back afterwards.
-class LogCapture {
-public:
-  LogCapture() : previous_(spdlog::default_logger()) {
-    auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(out_);
-    sink->set_pattern("%n|%l|%v");
-    spdlog::set_default_logger(std::make_shared<spdlog::logger>("default", sink));
-  }
-  ~LogCapture() { spdlog::set_default_logger(previous_); }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  std::string text() const { return out_.str(); }
-
-private:
-  std::shared_ptr<spdlog::logger> previous_;
-  std::ostringstream out_;
-};
+using tarven_log_testing::LogCapture;
 
 inline Joint joint(JointType type, Eigen::Vector3f axis, std::string name) {
   Joint j;

@@ -12,6 +12,8 @@
 #include "tarven_utils/mem/mem_pool.hpp"
 #include "tarvensim_core/algorithm/impulse_method/islanded/islanded_dynamic_system.hpp"
 #include "tarvensim_core/algorithm/impulse_method/parallel/parallel_task.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/primal_workspace_pool.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton_sparse/sparse_workspace_pool.hpp"
 
 namespace {
 
@@ -224,8 +226,10 @@ TEST(IslandSolveTest, ParallelIslandSolveGivesTheSerialResult) {
   // A fault inside a piece reaches the caller.
   IslandedDynamicSystem failing;
   world.build(failing);
-  EXPECT_EQ(fault_message([&] { failing.solve(params_for(SolverType::Newton, SolverBackend::Auto), nullptr); }),
-            "primal Newton solver is not available in this build");
+  SolverParams bad_relaxation = params_for(SolverType::PSOR, SolverBackend::Dense);
+  bad_relaxation.relaxation = 2.5f;
+  EXPECT_EQ(fault_message([&] { failing.solve(bad_relaxation, nullptr); }),
+            "Relaxation factor must be in the range [0, 2]. current is 2.5");
 }
 
 // Islands of 50 rows on n DOFs cost 50·(50 + n): a total of exactly 10000 stays
@@ -307,13 +311,40 @@ TEST(IslandSolveTest, AutoBackendSendsMoreThan64RowsToTheSparseSolver) {
   }
 }
 
-TEST(IslandSolveTest, NewtonIslandsAreNotAvailable) {
-  HandBuiltWorld world;
-  world.add_island({spd(1)});
-  IslandedDynamicSystem system;
-  world.build(system);
-  EXPECT_EQ(fault_message([&] { system.solve(params_for(SolverType::Newton, SolverBackend::Auto), nullptr); }),
-            "primal Newton solver is not available in this build");
+// Under `Auto` a Newton island goes to the sparse factorisation above 192 rows.
+// Which ran shows in the workspace pools the thread keeps: a workspace of the
+// island's shape (2 DOFs, no equality row, `rows` unilateral rows).
+TEST(IslandSolveTest, NewtonIslandsGoSparseAbove192RowsUnderAuto) {
+  using tarvensim_core::algorithm::impulse_method::solver::primal_newton::PrimalWorkspacePool;
+  using tarvensim_core::algorithm::impulse_method::solver::primal_newton_sparse::SparseWorkspacePool;
+  using tarven_utils::mem::object::ObjectPools;
+  struct Case {
+    std::uint64_t rows;
+    SolverBackend backend;
+    bool sparse_ran;
+  };
+  const Case cases[] = {
+      {192, SolverBackend::Auto, false},
+      {193, SolverBackend::Auto, true},
+      {194, SolverBackend::Dense, false},
+      {2, SolverBackend::Sparse, true},
+  };
+  auto& pools = tarven_utils::mem::MEM_POOL();
+  for (const Case& c : cases) {
+    HandBuiltWorld world;
+    world.add_island({spd(2)});
+    world.v = {0.0f, -1.0f};
+    for (std::uint64_t r = 0; r < c.rows; ++r) world.uni.add({{1, 1.0f}}, UniParams{.compliance = 1.0f});
+    solved(world, params_for(SolverType::Newton, c.backend, 50));
+    bool sparse_workspace = false;
+    for (const auto& entry : ObjectPools::take<SparseWorkspacePool>(pools)->entries())
+      sparse_workspace = sparse_workspace || (entry->n == 2 && entry->a == 0 && entry->b == c.rows);
+    bool dense_workspace = false;
+    for (const auto& w : ObjectPools::take<PrimalWorkspacePool>(pools)->workspaces())
+      dense_workspace = dense_workspace || (w->n == 2 && w->n_eq == 0 && w->n_uni == c.rows);
+    EXPECT_EQ(sparse_workspace, c.sparse_ran) << c.rows;
+    EXPECT_EQ(dense_workspace, !c.sparse_ran) << c.rows;
+  }
 }
 
 // Without rows: v ← v + dt·H⁻¹·(H·x + f − c), the acceleration H⁻¹·(H·x + f − c).

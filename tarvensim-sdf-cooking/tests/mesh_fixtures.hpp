@@ -84,4 +84,19 @@ inline std::vector<Triangle> unit_cube(bool flip = false) {
   return VoxelShape{1, 1.0f, Eigen::Vector3f::Zero(), {true}}.surface(flip);
 }
 
+/// A square bowl of 0.1 voxels: a 0.8 × 0.8 floor one voxel thick and walls one voxel
+/// thick rising 0.4 above it, around a 0.6 × 0.6 cavity; the outside spans [0, 0.8]²
+/// × [0, 0.5] from `origin`.
+inline VoxelShape voxel_bowl(const Eigen::Vector3f& origin = Eigen::Vector3f::Zero()) {
+  constexpr int n = 8;
+  VoxelShape bowl{n, 0.1f, origin, std::vector<bool>(n * n * n, false)};
+  for (int x = 0; x < n; ++x) {
+    for (int y = 0; y < n; ++y) {
+      const bool wall = x == 0 || y == 0 || x == n - 1 || y == n - 1;
+      for (int z = 0; z <= 4; ++z) bowl.filled[static_cast<std::size_t>((x * n + y) * n + z)] = z == 0 || wall;
+    }
+  }
+  return bowl;
+}
+
 }  // namespace tarvensim_sdf_cooking::test

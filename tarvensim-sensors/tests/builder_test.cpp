@@ -10,6 +10,8 @@
 #include "tarvensim_collision/low/detect/collision_stage.hpp"
 #include "tarvensim_collision/low/force/contact_force_stages.hpp"
 #include "tarvensim_core/pipeline/forward/forward_kinematic.hpp"
+#include "tarvensim_collision/low/model/contact_model.hpp"
+#include "tarvensim_sensors/builtin/low/contact.hpp"
 #include "tarvensim_sensors/builtin/low/joint.hpp"
 #include "tarvensim_sensors/builtin/low/subtree.hpp"
 #include "tarvensim_sensors/builtin/low/touch.hpp"
@@ -19,6 +21,7 @@
 namespace {
 
 using namespace sensor_world;
+using tarvensim_sensors::builtin::low::ContactSensorBatch;
 using tarvensim_sensors::builtin::low::JointSensorBatch;
 using tarvensim_sensors::builtin::low::SensorLocation;
 using tarvensim_sensors::builtin::low::SubtreeSensorBatch;
@@ -63,12 +66,16 @@ TEST(SensorModelBuilder, WorldWithoutSensorsHasEmptyBatchesAndNoStages) {
   auto model = compile(scene());
   ASSERT_TRUE(model.has_value()) << model.error().message();
   const SensorModel& s = sensors(*model);
-  ASSERT_EQ(s.batches.batches.size(), 5u);
+  ASSERT_EQ(s.batches.batches.size(), 6u);
   EXPECT_EQ(s.batches.get<JointSensorBatch>()->num_sensors(), 0u);
   EXPECT_EQ(s.batches.get<TouchSensorBatch>()->num_sensors(), 0u);
   EXPECT_EQ(s.batches.get<SubtreeSensorBatch>()->num_sensors(), 0u);
+  EXPECT_EQ(s.batches.get<ContactSensorBatch>()->num_sensors(), 0u);
   EXPECT_EQ(s.num_values, 0u);
-  EXPECT_EQ(s.batch_value_offsets, (std::vector<std::uint64_t>{0, 0, 0, 0, 0}));
+  EXPECT_EQ(s.batch_value_offsets, (std::vector<std::uint64_t>{0, 0, 0, 0, 0, 0}));
+  // The empty contact batch still asks for contact forces.
+  EXPECT_EQ(s.compute_flags, tarvensim_sensors::low::model::SensorComputeFlags::CONTACTS);
+  EXPECT_TRUE(model->store().get<tarvensim_collision::low::model::ContactModel>().report_flags.need_contact_forces);
   EXPECT_TRUE(model->store().get<ApparentSensorModel>().sensors.empty());
   const auto& pipelines = model->store().get<tarvensim_hl::pipeline::Pipelines>();
   EXPECT_EQ(stage_deps<UpdateKinematicsSensorStage>(pipelines.step_graph), std::nullopt);
@@ -84,7 +91,9 @@ TEST(SensorModelBuilder, StagesFollowWhatTheSensorsRead) {
     Deps step_kinematics, step_dynamics, fk_kinematics;
   };
   const Case cases[] = {
-      {"joint only", true, std::nullopt, sorted({kForward}), std::nullopt, sorted({kForward})},
+      // The contact batch always runs in the dynamics stage, so any sensor value adds it.
+      {"joint only", true, std::nullopt, sorted({kForward}), sorted({kContactForces, kKinematicsStage}),
+       sorted({kForward})},
       {"joint and touch", true, "pad", sorted({kForward}), sorted({kContactForces, kKinematicsStage}),
        sorted({kForward, kCollision})},
       {"touch on a link origin", false, "pad", std::nullopt, sorted({kContactForces}), std::nullopt},
@@ -114,7 +123,7 @@ TEST(SensorModelBuilder, EntriesLayoutAndLocations) {
   ASSERT_TRUE(model.has_value()) << model.error().message();
   const SensorModel& s = sensors(*model);
   EXPECT_EQ(s.num_values, 6u);
-  EXPECT_EQ(s.batch_value_offsets, (std::vector<std::uint64_t>{0, 0, 0, 2, 6}));
+  EXPECT_EQ(s.batch_value_offsets, (std::vector<std::uint64_t>{0, 0, 0, 2, 6, 6}));
   EXPECT_EQ(s.compute_flags.bits, 0x12);
 
   const auto& apparent = model->store().get<ApparentSensorModel>();

@@ -6,14 +6,12 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
+#include <tarven_log_testing/log_capture.hpp>
 
 #include "tarvensim_broadphase/impls/builder/broadphase_model_builder.hpp"
 #include "tarvensim_collision/builder/contact_model_builder.hpp"
@@ -38,24 +36,7 @@ using vsd::multibody::link::Link;
 using vsd::multibody::site::Site;
 using vsd::multibody::site::SiteShape;
 
-/// Captures the events logged during a test as "target|level|message" lines.
-class LogCapture {
-public:
-  LogCapture() : previous_(spdlog::default_logger()) {
-    auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(out_);
-    sink->set_pattern("%n|%l|%v");
-    spdlog::set_default_logger(std::make_shared<spdlog::logger>("default", sink));
-  }
-  ~LogCapture() { spdlog::set_default_logger(previous_); }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  std::string text() const { return out_.str(); }
-
-private:
-  std::shared_ptr<spdlog::logger> previous_;
-  std::ostringstream out_;
-};
+using tarven_log_testing::LogCapture;
 
 inline tarvensim_hl::vsd2model::PluginSet sensor_steps() {
   tarvensim_hl::vsd2model::PluginSet steps;

@@ -40,7 +40,7 @@ void merge_clique(std::span<std::uint64_t> parents, std::span<const std::uint64_
     std::uint64_t c = indices[k + 1];
     std::uint64_t target = indices[k];
     while (true) {
-      algebra_sparse::detail::check_index(c, parents.size());
+      algebra_sparse::detail::checked_index(c, parents.size());
       const std::uint64_t p = parents[c];
       if (p == NO_PARENT) {
         parents[c] = target;

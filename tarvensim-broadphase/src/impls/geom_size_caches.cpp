@@ -1,14 +1,13 @@
 #include <variant>
 
-#include <fmt/core.h>
-
-#include "tarven_utils/fault.hpp"
+#include "tarven_utils/index_check.hpp"
 #include "tarvensim_broadphase/impls/stage/geom_size_caches.hpp"
 
 namespace tarvensim_broadphase::impls::stage {
 
 namespace {
 
+using tarven_utils::at_checked;
 using tarvensim_core::model::collider::Shape;
 
 /// The shape with the geometry's current size, or none for a shape whose bound
@@ -28,13 +27,6 @@ std::optional<Shape> resized(const Shape& shape, const std::array<float, 3>& s) 
       shape.value);
 }
 
-template <class C>
-const auto& checked(const C& items, std::uint64_t index) {
-  if (index >= items.size()) {
-    tarven_utils::fault(fmt::format("index out of bounds: the len is {} but the index is {}", items.size(), index));
-  }
-  return items[index];
-}
 
 }  // namespace
 
@@ -55,10 +47,10 @@ bool update_geom_size_caches(BroadPhaseWorkspace& ws, const GeomSizeContext& ctx
   }
   ws.collider_local_bounds = ctx.model.collider_local_bounds;
   for (std::uint64_t c = 0; c < ctx.scene.colliders.size(); ++c) {
-    if (checked(ws.collider_local_bounds, c).is_infinite()) continue;
+    if (at_checked(ws.collider_local_bounds, c).is_infinite()) continue;
     const auto& collider = ctx.scene.colliders[c];
-    const std::uint64_t geom = checked(ctx.apparent.collider_to_geom, c);
-    const std::optional<Shape> shape = resized(collider.shape, checked(ctx.sizes->sizes, geom));
+    const std::uint64_t geom = at_checked(ctx.apparent.collider_to_geom, c);
+    const std::optional<Shape> shape = resized(collider.shape, at_checked(ctx.sizes->sizes, geom));
     if (!shape) continue;
     ws.collider_local_bounds[c] =
         interface::local_bound(*shape, model::effective_margin(ctx.model, collider), ctx.scene.shape_axis, ctx.assets);

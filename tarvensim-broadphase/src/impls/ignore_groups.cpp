@@ -1,30 +1,18 @@
-#include <fmt/core.h>
-
-#include "tarven_utils/fault.hpp"
+#include "tarven_utils/index_check.hpp"
 #include "tarvensim_broadphase/impls/model/ignore_groups.hpp"
 
 namespace tarvensim_broadphase::impls::model {
 
-namespace {
-
-template <class C>
-const auto& checked(const C& items, std::uint64_t index) {
-  if (index >= items.size()) {
-    tarven_utils::fault(fmt::format("index out of bounds: the len is {} but the index is {}", items.size(), index));
-  }
-  return items[index];
-}
-
-}  // namespace
+using tarven_utils::at_checked;
 
 std::vector<std::optional<IgnoreCollisionGroup>> build_collider_ignore_groups(
     const tarvensim_core::model::scene::LowPhyScene& scene, const tarvensim_hl::model::apparent::ApparentModel& apparent) {
   std::vector<std::optional<IgnoreCollisionGroup>> groups(scene.colliders.size());
   for (std::uint64_t c = 0; c < scene.colliders.size(); ++c) {
-    const auto& geom = checked(apparent.geoms, checked(apparent.collider_to_geom, c));
+    const auto& geom = at_checked(apparent.geoms, at_checked(apparent.collider_to_geom, c));
     std::optional<std::uint64_t> link = geom.owner;
     while (link) {
-      const auto& l = checked(apparent.links, *link);
+      const auto& l = at_checked(apparent.links, *link);
       if (l.disable_self_collision) groups[c] = *link;
       link = l.parent;
     }
@@ -41,8 +29,8 @@ std::pair<std::vector<IgnoreGroupSummary>, std::vector<IgnoreGroupSummary>> buil
     const auto& parent = scene.colliders[k].parent;
     const std::uint64_t node =
         parent.kind == tarvensim_core::model::collider::BodyKind::Link ? parent.index : links + parent.index;
-    const auto& group = checked(collider_groups, k);
-    checked(self, node);
+    const auto& group = at_checked(collider_groups, k);
+    at_checked(self, node);
     self[node] = self[node].join(group ? IgnoreGroupSummary::single(*group) : IgnoreGroupSummary::ungrouped());
   }
   std::vector<IgnoreGroupSummary> subtree = self;

@@ -1,19 +1,9 @@
-#include <fmt/core.h>
-
-#include "tarven_utils/fault.hpp"
+#include "tarven_utils/index_check.hpp"
 #include "tarvensim_broadphase/interface/link_querier.hpp"
 
 namespace tarvensim_broadphase::interface {
 
-namespace {
-
-void check_index(std::uint64_t index, std::uint64_t len) {
-  if (index >= len) {
-    tarven_utils::fault(fmt::format("index out of bounds: the len is {} but the index is {}", len, index));
-  }
-}
-
-}  // namespace
+using tarven_utils::checked_index;
 
 std::optional<std::uint64_t> LinkQuerier::get_parent(std::uint64_t node) const {
   if (node < links.size()) return links[node].parent;
@@ -28,12 +18,12 @@ std::span<const std::uint64_t> LinkQuerier::get_children(std::uint64_t node) con
 
 std::span<const std::uint64_t> LinkQuerier::get_colliders(std::uint64_t node) const {
   if (node < links.size()) return links[node].colliders;
-  check_index(node, len());
+  (void)checked_index(node, len());
   return mocaps[node - links.size()].colliders;
 }
 
 const OptionalAabb& LinkQuerier::local_aabb(std::uint64_t node) const {
-  check_index(node, node_local_bounds.size());
+  (void)checked_index(node, node_local_bounds.size());
   return node_local_bounds[node];
 }
 

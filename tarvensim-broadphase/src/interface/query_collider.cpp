@@ -1,6 +1,5 @@
-#include <fmt/core.h>
-
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/index_check.hpp"
 #include "tarvensim_broadphase/interface/query_collider.hpp"
 
 namespace tarvensim_broadphase::interface {
@@ -8,15 +7,7 @@ namespace tarvensim_broadphase::interface {
 using tarvensim_core::model::collider::BodyKind;
 using tarvensim_core::model::collider::Collider;
 
-namespace {
-
-void check_index(std::uint64_t index, std::uint64_t len) {
-  if (index >= len) {
-    tarven_utils::fault(fmt::format("index out of bounds: the len is {} but the index is {}", len, index));
-  }
-}
-
-}  // namespace
+using tarven_utils::checked_index;
 
 std::uint64_t QueryCollider::owner_node(std::uint64_t index) const {
   const Collider& c = collider(index);
@@ -24,12 +15,12 @@ std::uint64_t QueryCollider::owner_node(std::uint64_t index) const {
 }
 
 const Collider& QueryCollider::collider(std::uint64_t index) const {
-  check_index(index, colliders.size());
+  (void)checked_index(index, colliders.size());
   return colliders[index];
 }
 
 const ColliderLocalBound& QueryCollider::local_bound(std::uint64_t index) const {
-  check_index(index, local_bounds.size());
+  (void)checked_index(index, local_bounds.size());
   return local_bounds[index];
 }
 

@@ -1,6 +1,5 @@
-#include <fmt/core.h>
-
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/index_check.hpp"
 #include "tarvensim_broadphase/spatial_acc/bvh_tree.hpp"
 
 namespace tarvensim_broadphase::spatial_acc {
@@ -9,10 +8,7 @@ using interface::include_aabb;
 using interface::OptionalAabb;
 
 const BvhNode& BvhTree::node(std::uint64_t index) const {
-  if (index >= nodes.size()) {
-    tarven_utils::fault(fmt::format("index out of bounds: the len is {} but the index is {}", nodes.size(), index));
-  }
-  return nodes[index];
+  return tarven_utils::at_checked(nodes, index);
 }
 
 OptionalAabb BvhTree::get_world_aabb(std::uint64_t index) const { return node(index).subtree_aabb; }
@@ -26,9 +22,7 @@ void BvhTree::refit(const interface::LinkQuerier& querier, const interface::Quer
   for (std::uint64_t c = 0; c < colliders.len(); ++c) {
     const std::uint64_t owner = colliders.owner_node(c);
     if (owner == 0) continue;
-    if (owner >= count) {
-      tarven_utils::fault(fmt::format("index out of bounds: the len is {} but the index is {}", count, owner));
-    }
+    (void)tarven_utils::checked_index(owner, count);
     if (const OptionalAabb box = world_bounds.get(c).usable_aabb()) include_aabb(nodes[owner].self_aabb, *box);
   }
   for (std::uint64_t j = count; j-- > 0;) {

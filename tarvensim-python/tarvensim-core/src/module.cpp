@@ -7,8 +7,12 @@
 #include <pybind11/pybind11.h>
 
 #include "binding_kit/fault_translation.hpp"
+#include "data/scene_data_bindings.hpp"
 #include "logging_startup.hpp"
+#include "model/link.hpp"
+#include "model/scene_model_bindings.hpp"
 #include "thread_pool_functions.hpp"
+#include "top_level_functions.hpp"
 
 namespace {
 
@@ -16,7 +20,11 @@ namespace {
 void module_body(pybind11::module_& module) {
   tarvensim_python::start_process_logging();
   tarvensim_python::binding_kit::register_fault(module);
+  tarvensim_python::add_model_functions(module);
   tarvensim_python::add_thread_pool_functions(module);
+  tarvensim_python::model::add_scene_model(module);
+  tarvensim_python::data::add_scene_data(module);
+  tarvensim_python::model::add_link(module);
 }
 
 PyModuleDef module_definition;

@@ -43,3 +43,50 @@ def run_python():
 def fixture_library() -> pathlib.Path:
     """Directory of the native libraries built for tests."""
     return module_dir().parent / "test-fixtures"
+
+
+REPO_ROOT = pathlib.Path(__file__).resolve().parents[3]
+HUMANOID = REPO_ROOT / "testdata" / "mjcf" / "humanoid.xml"
+
+# A pendulum on a ball joint with a hinged arm and a motor, and a free stone far
+# away from it (nothing touches anything).
+PENDULUM_AND_STONE = """
+<mujoco>
+  <option timestep="0.01"/>
+  <worldbody>
+    <body name="pendulum" pos="0 0 1">
+      <joint name="ball" type="ball"/>
+      <geom type="capsule" fromto="0 0 0 0 0 -0.5" size="0.05"/>
+      <body name="arm" pos="0 0 -0.5">
+        <joint name="elbow" type="hinge" axis="0 1 0"/>
+        <geom type="sphere" size="0.05"/>
+      </body>
+    </body>
+    <body name="stone" pos="3 0 5">
+      <freejoint/>
+      <geom type="sphere" size="0.1" mass="1"/>
+    </body>
+  </worldbody>
+  <actuator><motor name="elbow_motor" joint="elbow"/></actuator>
+</mujoco>
+"""
+
+# DoF positions: ball quaternion [0:4], elbow angle [4], stone [5:12] (x, y, z, quaternion).
+BALL = slice(0, 4)
+STONE_Z = 7
+# DoF velocities: ball [0:3], elbow [3], stone linear [4:7] then angular [7:10].
+STONE_VZ = 6
+
+
+@pytest.fixture(scope="session")
+def humanoid():
+    import tarvensim
+
+    return tarvensim._load_model_from_mjcf_urdf_file(str(HUMANOID))
+
+
+@pytest.fixture(scope="session")
+def pendulum():
+    import tarvensim
+
+    return tarvensim.load_mjcf_str(PENDULUM_AND_STONE)

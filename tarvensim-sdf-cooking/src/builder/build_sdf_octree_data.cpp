@@ -1,5 +1,6 @@
 #include "tarvensim_sdf_cooking/builder/build_sdf_octree_data.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -96,6 +97,139 @@ std::expected<std::vector<bvh::Triangle>, SdfBuildError> collect_triangles(
   return kept;
 }
 
+using SdfLeaf = morton_octree::octree::MortonLeaf<SdfCornerValues>;
+
+/// The cell box of `key`, or the octree error.
+std::expected<Aabb3, SdfBuildError> cell_bound(const Aabb3& root, const MortonKey& key) {
+  auto bound = morton_octree::octree::leaf_bound(root, kSdfMaxDepth, key);
+  if (!bound) return octree_failure<Aabb3>(bound.error());
+  return *bound;
+}
+
+/// The leaf of `key` with the signed distances at its corners.
+std::expected<SdfLeaf, SdfBuildError> sampled_leaf(const Aabb3& root, const MortonKey& key, SdfBuildContext& context) {
+  const auto bound = cell_bound(root, key);
+  if (!bound) return std::unexpected(bound.error());
+  return SdfLeaf{key, corner_values(*bound, context)};
+}
+
+/// Splits every cell that holds part of the surface until the finest level, one level
+/// at a time: each pass replaces the level's surface cells by their eight children in
+/// place, so the list stays in Morton order and is rebuilt once per level (splitting
+/// one leaf at a time would move the list's tail for every split).
+std::expected<void, SdfBuildError> refine_surface_cells(std::vector<SdfLeaf>& leaves, const Aabb3& root,
+                                                        SdfBuildContext& context) {
+  for (std::uint8_t depth = 0; depth < kSdfMaxDepth; ++depth) {
+    std::vector<SdfLeaf> next;
+    next.reserve(leaves.size());
+    for (SdfLeaf& leaf : leaves) {
+      if (leaf.key.depth != depth) {
+        next.push_back(std::move(leaf));
+        continue;
+      }
+      const auto bound = cell_bound(root, leaf.key);
+      if (!bound) return std::unexpected(bound.error());
+      const CellTriangleOverlap& overlap = context.cell_triangle_overlap(leaf.key, *bound, root, kSdfMaxDepth);
+      if (!overlap.non_empty) {
+        next.push_back(std::move(leaf));
+        continue;
+      }
+      const std::vector<std::size_t> parent_triangles = overlap.triangles;
+      for (std::uint8_t octant = 0; octant < 8; ++octant) {
+        const auto child = leaf.key.child(octant);
+        if (!child) return octree_failure<void>(child.error());
+        const auto child_bound = cell_bound(root, *child);
+        if (!child_bound) return std::unexpected(child_bound.error());
+        context.store_cell_triangle_overlap(*child, context.filter_triangles(parent_triangles, *child_bound));
+        next.push_back(SdfLeaf{*child, corner_values(*child_bound, context)});
+      }
+    }
+    leaves = std::move(next);
+  }
+  return {};
+}
+
+/// The cells of depth `depth` − 1 that hold a face neighbour of some leaf of depth
+/// `depth`, sorted by key and without repeats.
+std::expected<std::vector<MortonKey>, SdfBuildError> coarse_neighbour_cells(const std::vector<SdfLeaf>& leaves,
+                                                                           std::uint8_t depth) {
+  std::vector<MortonKey> cells;
+  const std::uint32_t side = std::uint32_t{1} << depth;
+  for (const SdfLeaf& leaf : leaves) {
+    if (leaf.key.depth != depth) continue;
+    const auto coord = morton_octree::key::grid_coord_from_key(leaf.key.prefix, depth, kSdfMaxDepth);
+    if (!coord) return octree_failure<std::vector<MortonKey>>(coord.error());
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      for (const int step : {-1, 1}) {
+        if ((step < 0 && (*coord)[axis] == 0) || (step > 0 && (*coord)[axis] + 1 == side)) continue;
+        morton_octree::key::GridCoord neighbour = *coord;
+        neighbour[axis] = step < 0 ? neighbour[axis] - 1 : neighbour[axis] + 1;
+        for (std::uint32_t& c : neighbour) c >>= 1;
+        const auto key = morton_octree::key::key_from_grid_coord(neighbour, depth - 1, kSdfMaxDepth);
+        if (!key) return octree_failure<std::vector<MortonKey>>(key.error());
+        cells.push_back(*key);
+      }
+    }
+  }
+  std::sort(cells.begin(), cells.end(), [](const MortonKey& a, const MortonKey& b) { return a.prefix < b.prefix; });
+  cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+  return cells;
+}
+
+/// Whether `key`'s cell holds one of `targets` (sorted, all finer than `key`).
+bool holds_target(const MortonKey& key, const std::vector<MortonKey>& targets) {
+  const std::uint64_t start = key.range_start(kSdfMaxDepth);
+  const auto first = std::lower_bound(targets.begin(), targets.end(), start, [](const MortonKey& t, std::uint64_t s) {
+    return t.range_start(kSdfMaxDepth) < s;
+  });
+  return first != targets.end() && first->range_start(kSdfMaxDepth) < key.range_end(kSdfMaxDepth);
+}
+
+/// Appends the children of `key` in octant order, each split again while it is
+/// coarser than `target_depth` and holds one of `targets`.
+std::expected<void, SdfBuildError> split_toward(const MortonKey& key, const std::vector<MortonKey>& targets,
+                                                std::uint8_t target_depth, const Aabb3& root,
+                                                SdfBuildContext& context, std::vector<SdfLeaf>& out) {
+  for (std::uint8_t octant = 0; octant < 8; ++octant) {
+    const auto child = key.child(octant);
+    if (!child) return octree_failure<void>(child.error());
+    if (child->depth < target_depth && holds_target(*child, targets)) {
+      if (auto split = split_toward(*child, targets, target_depth, root, context, out); !split) return split;
+      continue;
+    }
+    auto leaf = sampled_leaf(root, *child, context);
+    if (!leaf) return std::unexpected(leaf.error());
+    out.push_back(std::move(*leaf));
+  }
+  return {};
+}
+
+/// Grade-one balance over faces: no leaf may have a face neighbour more than one level
+/// finer. From the finest level up, every leaf of depth d makes the cells of depth
+/// d − 1 beside its faces exist, splitting the coarser leaves that hold them; leaves
+/// made at that pass have depth below d − 1 and are seen by later passes, so the
+/// result is the smallest balanced refinement, whatever order the splits come in.
+std::expected<void, SdfBuildError> balance_levels(std::vector<SdfLeaf>& leaves, const Aabb3& root,
+                                                  SdfBuildContext& context) {
+  for (std::uint8_t depth = kSdfMaxDepth; depth >= 2; --depth) {
+    const auto targets = coarse_neighbour_cells(leaves, depth);
+    if (!targets) return std::unexpected(targets.error());
+    if (targets->empty()) continue;
+    const std::uint8_t target_depth = depth - 1;
+    std::vector<SdfLeaf> next;
+    next.reserve(leaves.size());
+    for (SdfLeaf& leaf : leaves) {
+      if (leaf.key.depth >= target_depth || !holds_target(leaf.key, *targets)) {
+        next.push_back(std::move(leaf));
+        continue;
+      }
+      if (auto split = split_toward(leaf.key, *targets, target_depth, root, context, next); !split) return split;
+    }
+    leaves = std::move(next);
+  }
+  return {};
+}
+
 }  // namespace
 
 std::expected<void, SdfBuildError> push_non_degenerate_triangle(std::vector<bvh::Triangle>& kept,
@@ -185,25 +319,10 @@ std::expected<SdfOctreeData, SdfBuildError> build_sdf_octree_data(const velkora_
   if (auto valid = morton_octree::octree::validate_root_bound(root); !valid) {
     return octree_failure<SdfOctreeData>(valid.error());
   }
-  auto builder = SdfOctreeBuilder::with_root(root, kSdfMaxDepth, root_value);
-  if (!builder) return octree_failure<SdfOctreeData>(builder.error());
-
-  // Depth-first refinement in Morton order: a split leaf is examined again as its first child.
-  for (std::size_t j = 0; j < builder->leaves().size();) {
-    const MortonKey key = builder->leaf(j).key;
-    const auto bound = morton_octree::octree::leaf_bound(root, kSdfMaxDepth, key);
-    if (!bound) return octree_failure<SdfOctreeData>(bound.error());
-    if (key.depth < kSdfMaxDepth && context.cell_triangle_overlap(key, *bound, root, kSdfMaxDepth).non_empty) {
-      if (auto split = split_leaf_with_sdf(*builder, j, context); !split) return std::unexpected(split.error());
-    } else {
-      ++j;
-    }
-  }
-
-  if (auto balanced = balance_sdf_octree_grade_one(*builder, context); !balanced) {
-    return std::unexpected(balanced.error());
-  }
-  auto octree = std::move(*builder).build();
+  std::vector<SdfLeaf> leaves{SdfLeaf{MortonKey::root(), root_value}};
+  if (auto refined = refine_surface_cells(leaves, root, context); !refined) return std::unexpected(refined.error());
+  if (auto balanced = balance_levels(leaves, root, context); !balanced) return std::unexpected(balanced.error());
+  auto octree = morton_octree::octree::MortonOctree<SdfCornerValues>::from_leaves(root, kSdfMaxDepth, std::move(leaves));
   if (!octree) return octree_failure<SdfOctreeData>(octree.error());
   return SdfOctreeData{std::move(*octree), *mesh_bound};
 }

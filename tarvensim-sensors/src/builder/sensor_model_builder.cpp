@@ -14,7 +14,13 @@
 #include "tarvensim_core/pipeline/forward/forward_kinematic.hpp"
 #include "tarvensim_core/query/query.hpp"
 #include "tarvensim_hl/sites/compile_sites.hpp"
+#include "tarvensim_sensors/builtin/builder/contact_group.hpp"
 #include "tarvensim_sensors/builtin/builder/frame_group.hpp"
+#include "tarvensim_sensors/builtin/builder/lidar_group.hpp"
+#include "tarvensim_sensors/builtin/low/raycast/raycast_sensor.hpp"
+#include "tarvensim_sensors/low/stages/raycast_stage.hpp"
+#include "tarvensim_broadphase/impls/stage/broad_phase_stage.hpp"
+#include "tarvensim_core/model/options/options.hpp"
 #include "tarvensim_sensors/builtin/builder/joint_touch_groups.hpp"
 #include "tarvensim_sensors/builtin/builder/subtree_group.hpp"
 #include "tarvensim_sensors/builtin/low/touch.hpp"
@@ -73,13 +79,25 @@ std::expected<void, std::string> add_groups(std::vector<R> records, const tarven
   return {};
 }
 
-/// Scene sensor kinds this builder cannot compile yet end the compile rather than
-/// being left out silently.
-std::expected<void, std::string> check_supported(const vsd::SensorSet& set) {
-  const std::pair<std::string_view, bool> kinds[] = {{"contact", !set.contact.empty()},
-                                                     {"lidar", !set.lidar.empty()}};
-  for (const auto& [kind, present] : kinds) {
-    if (present) return std::unexpected(fmt::format("{} sensors are not supported", kind));
+/// The name of a sensor in messages: quoted and escaped, or "<unnamed>" quoted.
+std::string message_name(const std::optional<std::string>& name) {
+  return tarven_utils::text::debug(name ? std::string_view(*name) : std::string_view("<unnamed>"));
+}
+
+/// Checks the lidar and contact records before anything is built: their patterns,
+/// rates and sizes (at most 2^24 lidar beams, at most 2^24 contact sensor values).
+std::expected<void, std::string> validate(const vsd::SensorSet& set, float dt) {
+  for (std::size_t i = 0; i < set.lidar.size(); ++i) {
+    if (auto valid = builtin::builder::validate_lidar(set.lidar[i], dt); !valid) {
+      return std::unexpected(fmt::format("lidar {} at index {} {}", message_name(set.lidar[i].name), i, valid.error()));
+    }
+  }
+  for (std::size_t i = 0; i < set.contact.size(); ++i) {
+    if (!builtin::builder::contact_value_count(set.contact[i])) {
+      return std::unexpected(fmt::format("contact {} at index {} has more than {} values",
+                                         message_name(set.contact[i].name), i,
+                                         builtin::builder::kMaxContactSensorValues));
+    }
   }
   return {};
 }
@@ -103,22 +121,38 @@ std::expected<void, std::string> add_module(tarvensim_core::model::Model& model,
   return {};
 }
 
-void add_stages(bool kinematics, bool touch, bool dynamics, tarvensim_hl::pipeline::PipelineBuilder& pipelines) {
+/// Which sensor stages a model needs.
+struct StageNeeds {
+  bool kinematics = false;
+  /// Touch sensors: the kinematics-only update must detect contacts first.
+  bool touch = false;
+  bool raycast = false;
+  bool dynamics = false;
+};
+
+void add_stages(StageNeeds needs, tarvensim_hl::pipeline::PipelineBuilder& pipelines) {
+  using tarvensim_broadphase::impls::stage::BroadPhase;
   using tarvensim_collision::low::detect::CollisionStage;
   using tarvensim_collision::low::force::ComputeContactForces;
   using tarvensim_core::pipeline::forward::ForwardKinematic;
   using low::stages::UpdateDynamicsSensorStage;
   using low::stages::UpdateKinematicsSensorStage;
-  if (kinematics) {
+  using low::stages::UpdateRaycastSensorStage;
+  if (needs.kinematics) {
     // Touch sensors read contacts, so a kinematics-only update must detect them first.
     std::vector<tarvensim_core::graph::StageType> fk_deps{stage_type<ForwardKinematic>()};
-    if (touch) fk_deps.push_back(stage_type<CollisionStage>());
+    if (needs.touch) fk_deps.push_back(stage_type<CollisionStage>());
     pipelines.forward_kinematics_graph.add(UpdateKinematicsSensorStage{}, fk_deps);
     pipelines.step_graph.add(UpdateKinematicsSensorStage{}, {stage_type<ForwardKinematic>()});
   }
-  if (dynamics) {
+  if (needs.raycast) {
+    // Beams leave from the sensor frames and query the broad phase's structure.
+    pipelines.step_graph.add(UpdateRaycastSensorStage{},
+                             {stage_type<UpdateKinematicsSensorStage>(), stage_type<BroadPhase>()});
+  }
+  if (needs.dynamics) {
     std::vector<tarvensim_core::graph::StageType> deps{stage_type<ComputeContactForces>()};
-    if (kinematics) deps.push_back(stage_type<UpdateKinematicsSensorStage>());
+    if (needs.kinematics) deps.push_back(stage_type<UpdateKinematicsSensorStage>());
     pipelines.step_graph.add(UpdateDynamicsSensorStage{}, deps);
   }
 }
@@ -132,16 +166,22 @@ std::vector<tarvensim_hl::vsd2model::PluginDependency> SensorModelBuilder::deps(
 
 BuildResult SensorModelBuilder::build(tarvensim_hl::vsd2model::BuildContext& context) {
   const vsd::SensorSet& set = context.world.sensors;
-  if (auto supported = check_supported(set); !supported) return fail(supported.error());
   tarvensim_core::model::Model& model = context.model;
+  const float dt = model.store().get<tarvensim_core::model::options::Options>().timestep;
+  if (auto valid = validate(set, dt); !valid) {
+    return std::unexpected(CompileError(tarvensim_hl::vsd2model::InvalidSensorConfig{valid.error()}));
+  }
 
   Collected collected;
   if (auto added = add_groups(set.frame, model, collected); !added) return fail(added.error());
   if (auto added = add_groups(set.joint, model, collected); !added) return fail(added.error());
   if (auto added = add_groups(set.touch, model, collected); !added) return fail(added.error());
   if (auto added = add_groups(set.subtree, model, collected); !added) return fail(added.error());
+  if (auto added = add_groups(set.contact, model, collected); !added) return fail(added.error());
+  if (auto added = add_groups(set.lidar, model, collected); !added) return fail(added.error());
   SensorModel& sensors = collected.sensors;
   sensors.layout_values();
+  sensors.finalize_raycast_work_plan(dt);
 
   const auto* touch = sensors.batches.get<builtin::low::TouchSensorBatch>();
   const bool touch_sensors = touch != nullptr && touch->num_sensors() > 0;
@@ -151,13 +191,15 @@ BuildResult SensorModelBuilder::build(tarvensim_hl::vsd2model::BuildContext& con
     contact_model.report_flags.need_contact_forces = true;
   }
   const bool kinematics = kinematics_stage_needed(sensors);
+  const auto* raycast = sensors.batches.get<builtin::low::raycast::RaycastSensorBatch>();
+  const bool raycast_sensors = raycast != nullptr && raycast->num_sensors() > 0;
   const bool has_values = sensors.num_values > 0;
   const bool dynamics = collected.any_dynamics;
 
   auto added = add_module(model, std::move(collected.apparent));
   if (added) added = add_module(model, std::move(collected.sensors));
   if (!added) return fail(added.error());
-  if (has_values) add_stages(kinematics, touch_sensors, dynamics, context.pipeline);
+  if (has_values) add_stages({kinematics, touch_sensors, raycast_sensors, dynamics}, context.pipeline);
   return {};
 }
 

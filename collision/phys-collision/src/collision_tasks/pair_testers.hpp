@@ -19,6 +19,7 @@
 #include "phys_collision/collision_tasks/cylinder_cylinder_tester.hpp"
 #include "phys_collision/collision_tasks/cylinder_infinite_plane_tester.hpp"
 #include "phys_collision/collision_tasks/ellipsoid_tester.hpp"
+#include "phys_collision/collision_tasks/sdf_pair_tester/sdf_pair_task.hpp"
 #include "phys_collision/collision_tasks/in_task/capsule_plane.hpp"
 #include "phys_collision/collision_tasks/in_task/ellipsoid_plane.hpp"
 #include "phys_collision/collision_tasks/in_task/sphere_capsule.hpp"

@@ -4,6 +4,7 @@
 #include <fmt/core.h>
 
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/index_check.hpp"
 #include "tarven_utils/float_ops.hpp"
 #include "tarven_utils/mem/object/object_pools.hpp"
 #include "tarvensim_actuator/builtin/targets/adhesion/adhesion_actuator.hpp"
@@ -35,11 +36,7 @@ void append_point_weights(const tarvensim_core::model::scene::LowPhyScene& scene
   const Eigen::Vector3f p_cross_n = p.cross(n);
   for (const std::uint64_t l : path.links) {
     const std::uint64_t j = scene.links[l].joint;
-    if (j >= scene.joints.joints.size()) {
-      tarven_utils::fault(fmt::format("index out of bounds: the len is {} but the index is {}",
-                                      scene.joints.joints.size(), j));
-    }
-    const auto& joint = scene.joints.joints[j];
+    const auto& joint = tarven_utils::at_checked(scene.joints.joints, j);
     for (std::uint64_t k = joint.dof_vel_start; k < joint.dof_vel_start + joint.vel_count(); ++k) {
       const auto axis = axes.axis(k);
       const Eigen::Vector3f omega = axis.angular();

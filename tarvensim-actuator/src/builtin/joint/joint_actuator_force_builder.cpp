@@ -1,8 +1,5 @@
 #include <ranges>
 
-#include <fmt/core.h>
-
-#include "tarven_utils/fault.hpp"
 #include "tarven_utils/index_check.hpp"
 #include "tarven_utils/float_ops.hpp"
 #include "tarvensim_actuator/builtin/targets/joint/joint_actuator.hpp"
@@ -56,10 +53,7 @@ void JointActuatorForceBuilder::build_explicit_forces(
     const std::uint64_t n = actuated_dof_count(ref.joint);
     for (std::uint64_t k = 0; k < n; ++k) {
       const std::uint64_t d = ref.joint.dof_vel_start + k;
-      if (d >= ctx.forces.size()) {
-        tarven_utils::fault(fmt::format("index out of bounds: the len is {} but the index is {}", ctx.forces.size(), d));
-      }
-      ctx.forces[d] += f * ref.params.gear[k];
+      tarven_utils::at_checked(ctx.forces, d) += f * ref.params.gear[k];
     }
   }
 }

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include <fmt/core.h>
 
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/index_check.hpp"
 
 namespace tarvensim_actuator::builtin::targets::joint {
 
@@ -14,10 +14,7 @@ using tarvensim_core::model::joint::LowJointKind;
 namespace {
 
 float position_at(std::span<const float> dof_pos, std::uint64_t index) {
-  if (index >= dof_pos.size()) {
-    tarven_utils::fault(fmt::format("index out of bounds: the len is {} but the index is {}", dof_pos.size(), index));
-  }
-  return dof_pos[index];
+  return tarven_utils::at_checked(dof_pos, index);
 }
 
 }  // namespace
@@ -65,11 +62,7 @@ float joint_damping(const low::model::LowActuator& actuator, const low::model::L
     tarven_utils::fault("ratio damping requires non-negative finite stiffness");
   }
   const std::uint64_t index = *actuator.mass_inertia_index;
-  if (index >= inertia_matrix.size()) {
-    tarven_utils::fault(
-        fmt::format("index out of bounds: the len is {} but the index is {}", inertia_matrix.size(), index));
-  }
-  const float mass = inertia_matrix[index];
+  const float mass = tarven_utils::at_checked(inertia_matrix, index);
   if (!std::isfinite(mass) || mass < 0.0f) tarven_utils::fault("ratio damping requires non-negative finite joint mass");
   return std::sqrt(mass * params.stiffness / (g0 * g0)) * (2.0f * params.damping);
 }

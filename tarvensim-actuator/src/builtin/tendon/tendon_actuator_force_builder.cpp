@@ -1,6 +1,5 @@
 #include <ranges>
 
-#include <fmt/core.h>
 
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/index_check.hpp"
@@ -43,11 +42,7 @@ void TendonActuatorForceBuilder::build_explicit_forces(
     float f = record.gain * u + record.bias - record.stiffness * length;
     if (record.forcerange) f = tarven_utils::checked_clamp(f, record.forcerange->lower, record.forcerange->upper);
     for (const auto& node : tendon_of(tendons, actuator).nodes) {
-      if (node.dof_vel_index >= ctx.forces.size()) {
-        tarven_utils::fault(fmt::format("index out of bounds: the len is {} but the index is {}", ctx.forces.size(),
-                                        node.dof_vel_index));
-      }
-      ctx.forces[node.dof_vel_index] += f * (record.gear[0] * node.weight);
+      at_checked(ctx.forces, node.dof_vel_index) += f * (record.gear[0] * node.weight);
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <fmt/core.h>
 
 #include "phys_collision/height_field/shape.hpp"
+#include "phys_collision/shapes/sdf/sdf_shape.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/text.hpp"
 
@@ -27,6 +28,20 @@ std::vector<float> reversed_rows(const HField& asset) {
 }
 
 }  // namespace
+
+std::string SdfShapeError::message() const {
+  return fmt::format("failed to create backend SDF octree field: {}", cause.message());
+}
+
+std::expected<void, SdfShapeError> ComplexLowCollisionShapes::add_sdf_octree(
+    const morton_octree::octree::MortonOctree<phys_collision::shapes::sdf::SdfCornerValues>& octree,
+    const phys_geom::aabb3::Aabb3& surface_bound) {
+  using phys_collision::shapes::sdf::SdfShape;
+  auto field = phys_collision::shapes::sdf::SdfOctreeField::from_octree(octree);
+  if (!field) return std::unexpected(SdfShapeError{field.error()});
+  sdf_ids.push_back(shape_sets.set_mut<SdfShape>().insert(SdfShape(std::move(*field), surface_bound)));
+  return {};
+}
 
 void ComplexLowCollisionShapes::add_height_fields(const tarvensim_core::model::scene::LowPhyScene& scene,
                                                   const tarven_utils::asset::AssetSet<HField>& hfields) {

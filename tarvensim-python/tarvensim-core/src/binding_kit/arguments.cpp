@@ -29,15 +29,40 @@ std::vector<std::size_t> to_usize_list(py::handle value) {
 
 }  // namespace
 
+std::size_t extract_usize(py::handle value, std::string_view name) {
+  return with_argument_name(name, [&] { return to_usize(value); });
+}
+
 std::optional<std::size_t> extract_optional_usize(py::handle value, std::string_view name) {
   if (value.is_none()) return std::nullopt;
-  return with_argument_name(name, [&] { return to_usize(value); });
+  return extract_usize(value, name);
+}
+
+std::vector<std::size_t> extract_usize_list(py::handle value, std::string_view name) {
+  return with_argument_name(name, [&] { return to_usize_list(value); });
 }
 
 std::optional<std::vector<std::size_t>> extract_optional_usize_list(py::handle value,
                                                                      std::string_view name) {
   if (value.is_none()) return std::nullopt;
-  return with_argument_name(name, [&] { return to_usize_list(value); });
+  return extract_usize_list(value, name);
+}
+
+bool extract_bool(py::handle value, std::string_view name) {
+  if (!PyBool_Check(value.ptr())) {
+    with_argument_name(name, [&] { throw_cannot_convert(value, "PyBool"); });
+  }
+  return value.ptr() == Py_True;
+}
+
+std::string extract_str(py::handle value, std::string_view name) {
+  if (!PyUnicode_Check(value.ptr())) {
+    with_argument_name(name, [&] { throw_cannot_convert(value, "PyString"); });
+  }
+  Py_ssize_t size = 0;
+  const char* text = PyUnicode_AsUTF8AndSize(value.ptr(), &size);
+  if (text == nullptr) throw py::error_already_set();
+  return std::string(text, static_cast<std::size_t>(size));
 }
 
 }  // namespace tarvensim_python::binding_kit

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,12 +16,46 @@
 
 namespace tarvensim_python::binding_kit {
 
+/// A non-negative machine-size integer (anything with __index__, bool included).
+std::size_t extract_usize(pybind11::handle value, std::string_view name);
+
 /// None gives no value; otherwise a non-negative machine-size integer.
 std::optional<std::size_t> extract_optional_usize(pybind11::handle value, std::string_view name);
+
+/// A sequence (never a str) of non-negative machine-size integers.
+std::vector<std::size_t> extract_usize_list(pybind11::handle value, std::string_view name);
 
 /// None gives no list; otherwise a sequence (never a str) of non-negative
 /// machine-size integers.
 std::optional<std::vector<std::size_t>> extract_optional_usize_list(pybind11::handle value,
                                                                      std::string_view name);
+
+/// Strictly a Python bool: an int or any other truthy object is refused.
+bool extract_bool(pybind11::handle value, std::string_view name);
+
+/// Strictly a Python str (a path object is refused), as UTF-8.
+std::string extract_str(pybind11::handle value, std::string_view name);
+
+/// `value` as an instance of the bound class T; another object is refused with the
+/// argument's name and T's Python class name.
+template <class T>
+T& extract_instance(pybind11::handle value, std::string_view name);
+
+}  // namespace tarvensim_python::binding_kit
+
+#include "binding_kit/conversion_error.hpp"
+
+namespace tarvensim_python::binding_kit {
+
+template <class T>
+T& extract_instance(pybind11::handle value, std::string_view name) {
+  const pybind11::handle type = pybind11::type::of<T>();
+  if (!pybind11::isinstance(value, type)) {
+    with_argument_name(name, [&] {
+      throw_cannot_convert(value, std::string(pybind11::str(type.attr("__name__"))));
+    });
+  }
+  return value.cast<T&>();
+}
 
 }  // namespace tarvensim_python::binding_kit

@@ -27,7 +27,10 @@ using SdfOctreeBuilder = morton_octree::builder::MortonOctreeBuilder<SdfCornerVa
 /// cells touching the surface are refined to depth 6, the rest stays coarse, and the tree
 /// is balanced so that face-adjacent leaves differ by at most one level. Without
 /// `triangles`, every three consecutive vertices form a triangle. Degenerate triangles are
-/// skipped with one warning; the first invalid input gives its error.
+/// skipped with one warning; the first invalid input gives its error. Refinement and
+/// balancing run one level at a time over the sorted leaf list (linear in the leaves per
+/// level); the leaves equal those of splitting one leaf at a time with
+/// `split_leaf_with_sdf` and `balance_sdf_octree_grade_one`.
 std::expected<SdfOctreeData, SdfBuildError> build_sdf_octree_data(const velkora_scene_descriptor::mesh::MeshData& mesh,
                                                                   const std::optional<Eigen::Vector3f>& scale);
 
@@ -44,7 +47,8 @@ std::expected<void, SdfBuildError> push_non_degenerate_triangle(std::vector<bvh:
 std::expected<Aabb3, SdfBuildError> scaled_mesh_bound(std::span<const Eigen::Vector3f> vertices,
                                                       const std::optional<Eigen::Vector3f>& scale);
 
-/// Replaces leaf `index` by its eight children, recording each child's triangles and
+/// Replaces leaf `index` of a builder by its eight children (one split: it moves the
+/// list's tail), recording each child's triangles and
 /// giving it the signed distances at its corners; returns the children's indices.
 std::expected<std::array<std::size_t, 8>, SdfBuildError> split_leaf_with_sdf(SdfOctreeBuilder& builder,
                                                                              std::size_t index,

@@ -38,7 +38,10 @@ std::optional<RayHit> bisect_and_finish(const SdfOctreeField& field, const Ray& 
 
 }  // namespace
 
-SdfShape::SdfShape(SdfOctreeField field) : field_(std::move(field)) {
+SdfShape::SdfShape(SdfOctreeField field) : SdfShape(field, field.bounds()) {}
+
+SdfShape::SdfShape(SdfOctreeField field, const phys_geom::aabb3::Aabb3& surface_bound)
+    : field_(std::move(field)), surface_bound_(surface_bound) {
   const Vector3f extent = field_.bounds().max - field_.bounds().min;
   volume_ = tarven_utils::fmax(extent.x() * extent.y() * extent.z(), 0.0f);
 }

@@ -4,8 +4,14 @@
 // SDF fields, height fields), each stored once and referred to by a shape id.
 
 #include <cstdint>
+#include <expected>
 #include <map>
+#include <string>
 #include <vector>
+
+#include "morton_octree/octree.hpp"
+#include "phys_collision/shapes/sdf/sdf_octree_field.hpp"
+#include "phys_geom/aabb3.hpp"
 
 #include "phys_collision/shapes/container.hpp"
 #include "phys_collision/shapes/shape_id.hpp"
@@ -17,6 +23,14 @@
 #include "tarvensim_core/plugin/module.hpp"
 
 namespace tarvensim_collision::low::model {
+
+/// A cooked SDF octree the SDF field refuses.
+struct SdfShapeError {
+  phys_collision::shapes::sdf::SdfOctreeFieldBuildError cause;
+
+  /// "failed to create backend SDF octree field: {cause's message}"
+  std::string message() const;
+};
 
 class ComplexLowCollisionShapes final
     : public tarvensim_core::anyset::Storable<ComplexLowCollisionShapes, tarvensim_core::plugin::Module> {
@@ -37,6 +51,13 @@ public:
   /// reported on standard output ("Failed to create height field for Hfield
   /// {name}, error = {error}") and recorded as `NULL_SHAPE_ID`. An asset index
   /// past the set faults with "invalid height field id".
+  /// Stores the cooked octree as an SDF shape whose surface lies in `surface_bound`
+  /// (the cooked mesh's box) and appends its shape id to `sdf_ids`, so it becomes
+  /// the next run-time SDF id. On error nothing changes.
+  std::expected<void, SdfShapeError> add_sdf_octree(
+      const morton_octree::octree::MortonOctree<phys_collision::shapes::sdf::SdfCornerValues>& octree,
+      const phys_geom::aabb3::Aabb3& surface_bound);
+
   void add_height_fields(const tarvensim_core::model::scene::LowPhyScene& scene,
                          const tarven_utils::asset::AssetSet<tarvensim_core::model::hfield::HField>& hfields);
 };

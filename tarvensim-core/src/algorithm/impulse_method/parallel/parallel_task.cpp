@@ -8,6 +8,7 @@
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_core/algorithm/impulse_method/islanded/islanded_dynamic_system.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/dense/solve_dense.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/solve_primal_newton.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/sparse/solve_sparse.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method {
@@ -18,12 +19,18 @@ namespace {
 constexpr double kMinSplitCost = 5000.0;
 /// Under `Auto`, Gauss–Seidel islands with more rows than this go sparse.
 constexpr std::uint64_t kMaxDenseRows = 64;
+/// Under `Auto`, Newton islands with more rows than this go sparse.
+constexpr std::uint64_t kMaxDenseNewtonRows = 192;
 
 /// The island solved by the backend its solver type and size select.
 IslandSolveResult solve_island(solver::common::ImpulseDynamicSystem& island, SolverBackend backend) {
-  if (island.options.solver_type == solver::common::SolverType::Newton)
-    tarven_utils::fault("primal Newton solver is not available in this build");
   const std::uint64_t rows = island.num_unilateral() + island.num_equality();
+  if (island.options.solver_type == solver::common::SolverType::Newton) {
+    // `Auto` is passed on unchanged up to kMaxDenseNewtonRows rows: the dense path.
+    const bool sparse_newton =
+        backend == SolverBackend::Sparse || (backend == SolverBackend::Auto && rows > kMaxDenseNewtonRows);
+    return solver::primal_newton::solve_primal_newton(island, sparse_newton ? SolverBackend::Sparse : backend);
+  }
   const bool sparse = backend == SolverBackend::Sparse || (backend == SolverBackend::Auto && rows > kMaxDenseRows);
   return sparse ? solver::sparse::solve_sparse(island) : solver::dense::solve_dense(island);
 }

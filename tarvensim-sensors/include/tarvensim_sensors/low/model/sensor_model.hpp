@@ -52,8 +52,14 @@ public:
   /// Lays out the values: each batch's ranges are rebuilt, its first value follows
   /// the previous batch's last, and the compute flags are the union of the batches'.
   void layout_values();
+  /// Builds the ray-cast batch's work plan for time step `dt`; nothing without
+  /// that batch.
+  void finalize_raycast_work_plan(float dt);
 
-  /// Every world gets a `SensorData` with `num_values` zeros.
+  /// Every world gets a `SensorData` with `num_values` zeros, except that the values
+  /// of the ray-cast sensors with a rate read the no-hit pattern until their first
+  /// scan is published; with ray-cast sensors also a `LidarScanState` for the
+  /// model's time step.
   std::vector<std::unique_ptr<tarvensim_core::plugin::AnyData>> on_require_data_plugins(
       const tarvensim_core::model::Model& model) const override;
 

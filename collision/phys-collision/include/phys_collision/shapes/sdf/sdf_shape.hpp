@@ -23,9 +23,15 @@ public:
   static constexpr std::uint64_t SET_KEY = container::SDF_SET_KEY;
 
   /// The shape of `field`; its volume is that of the field's bounds (0 when that is NaN).
+  /// The surface box is the field's bounds.
   explicit SdfShape(SdfOctreeField field);
+  /// The same, with the box of the surface the field was sampled from (the cooked mesh's
+  /// box), which lies inside the field's padded bounds.
+  SdfShape(SdfOctreeField field, const phys_geom::aabb3::Aabb3& surface_bound);
 
   const SdfOctreeField& field() const { return field_; }
+  /// The box of the shape's surface: the field is negative only inside it.
+  const phys_geom::aabb3::Aabb3& surface_bound() const { return surface_bound_; }
   float volume() const { return volume_; }
 
   /// The field's distance; outside the sampled region the distance to the bounds box, and 0
@@ -44,6 +50,7 @@ public:
 
 private:
   SdfOctreeField field_;
+  phys_geom::aabb3::Aabb3 surface_bound_;
   float volume_ = 0.0f;
 };
 

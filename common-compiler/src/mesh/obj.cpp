@@ -1,0 +1,135 @@
+#include "common_compiler/mesh/obj.hpp"
+
+#include <tiny_obj_loader.h>
+
+#include <fmt/format.h>
+#include <limits>
+#include <map>
+#include <tuple>
+
+namespace common_compiler::mesh {
+
+namespace {
+
+using error::LoadError;
+using velkora_scene_descriptor::mesh::MeshData;
+using velkora_scene_descriptor::mesh::binary_mesh_deser::Vec3u;
+
+std::unexpected<LoadError> parse_error(std::string message) {
+  return std::unexpected(LoadError{LoadError::Parse{std::move(message)}});
+}
+
+// Whether every corner of the shape has the attribute (index >= 0); none having it is fine
+// too, and a mix drops it.
+template <class Member>
+bool all_corners_have(const tinyobj::shape_t& shape, Member member) {
+  for (const tinyobj::index_t& corner : shape.mesh.indices)
+    if (corner.*member < 0) return false;
+  return !shape.mesh.indices.empty();
+}
+
+std::expected<ObjModel, LoadError> single_index_model(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape) {
+  ObjModel model;
+  model.name = shape.name.empty() ? "unnamed_object" : shape.name;
+  const bool with_normals = all_corners_have(shape, &tinyobj::index_t::normal_index);
+  const bool with_texcoords = all_corners_have(shape, &tinyobj::index_t::texcoord_index);
+  const std::size_t position_count = attrib.vertices.size() / 3;
+  const std::size_t normal_count = attrib.normals.size() / 3;
+  const std::size_t texcoord_count = attrib.texcoords.size() / 2;
+
+  // The reader only warns about a corner referring past the lists; here it is an error.
+  auto check = [&](int index, std::size_t count, std::string_view what) -> std::expected<void, LoadError> {
+    if (index < 0 || static_cast<std::size_t>(index) >= count)
+      return parse_error(fmt::format("OBJ model `{}` refers to {} {} of {}", model.name, what,
+                                     static_cast<long long>(index) + 1, count));
+    return {};
+  };
+
+  // (position, normal, texture coordinate) → the model's vertex index, in first use order.
+  std::map<std::tuple<int, int, int>, std::uint32_t> vertex_of;
+  model.indices.reserve(shape.mesh.indices.size());
+  for (const tinyobj::index_t& corner : shape.mesh.indices) {
+    if (auto r = check(corner.vertex_index, position_count, "position"); !r) return std::unexpected(r.error());
+    const int normal = with_normals ? corner.normal_index : -1;
+    const int texcoord = with_texcoords ? corner.texcoord_index : -1;
+    if (with_normals)
+      if (auto r = check(normal, normal_count, "normal"); !r) return std::unexpected(r.error());
+    if (with_texcoords)
+      if (auto r = check(texcoord, texcoord_count, "texture coordinate"); !r) return std::unexpected(r.error());
+    auto [it, inserted] = vertex_of.try_emplace({corner.vertex_index, normal, texcoord},
+                                                static_cast<std::uint32_t>(vertex_of.size()));
+    if (inserted) {
+      if (vertex_of.size() > std::numeric_limits<std::uint32_t>::max())
+        return parse_error(fmt::format("OBJ model `{}` exceeds 32-bit vertex indices", model.name));
+      const auto p = static_cast<std::size_t>(corner.vertex_index);
+      model.positions.insert(model.positions.end(), attrib.vertices.begin() + 3 * p,
+                             attrib.vertices.begin() + 3 * p + 3);
+      if (with_normals) {
+        const auto n = static_cast<std::size_t>(normal);
+        model.normals.insert(model.normals.end(), attrib.normals.begin() + 3 * n, attrib.normals.begin() + 3 * n + 3);
+      }
+      if (with_texcoords) {
+        const auto t = static_cast<std::size_t>(texcoord);
+        model.texcoords.insert(model.texcoords.end(), attrib.texcoords.begin() + 2 * t,
+                               attrib.texcoords.begin() + 2 * t + 2);
+      }
+    }
+    model.indices.push_back(it->second);
+  }
+  return model;
+}
+
+}  // namespace
+
+std::expected<std::vector<ObjModel>, LoadError> read_obj_models(std::string_view bytes) {
+  tinyobj::ObjReaderConfig config;
+  config.triangulate = true;
+  config.vertex_color = false;
+  tinyobj::ObjReader reader;
+  // An empty material text: `mtllib` references load nothing, and materials are not used.
+  if (!reader.ParseFromString(std::string(bytes), std::string(), config)) {
+    std::string message = reader.Error();
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+    return parse_error(std::move(message));
+  }
+  std::vector<ObjModel> models;
+  models.reserve(reader.GetShapes().size());
+  for (const tinyobj::shape_t& shape : reader.GetShapes()) {
+    // Points and lines live beside the faces; a shape with only those is no model.
+    if (shape.mesh.indices.empty()) continue;
+    auto model = single_index_model(reader.GetAttrib(), shape);
+    if (!model) return std::unexpected(std::move(model.error()));
+    models.push_back(std::move(*model));
+  }
+  return models;
+}
+
+MeshData obj_model_to_mesh(const ObjModel& model, std::string name) {
+  MeshData mesh;
+  mesh.name = std::move(name);
+  mesh.vertices.reserve(model.positions.size() / 3);
+  for (std::size_t i = 0; i + 3 <= model.positions.size(); i += 3)
+    mesh.vertices.emplace_back(model.positions[i], model.positions[i + 1], model.positions[i + 2]);
+  std::vector<Vec3u> triangles;
+  triangles.reserve(model.indices.size() / 3);
+  for (std::size_t i = 0; i + 3 <= model.indices.size(); i += 3)
+    triangles.emplace_back(model.indices[i], model.indices[i + 1], model.indices[i + 2]);
+  mesh.triangles = std::move(triangles);
+  if (!model.texcoords.empty()) {
+    std::vector<Eigen::Vector2f> texcoord;
+    texcoord.reserve(model.texcoords.size() / 2);
+    for (std::size_t i = 0; i + 2 <= model.texcoords.size(); i += 2)
+      texcoord.emplace_back(model.texcoords[i], 1.0f - model.texcoords[i + 1]);
+    mesh.texcoord = std::move(texcoord);
+  }
+  if (!model.normals.empty()) {
+    std::vector<Eigen::Vector3f> normal;
+    normal.reserve(model.normals.size() / 3);
+    for (std::size_t i = 0; i + 3 <= model.normals.size(); i += 3)
+      normal.emplace_back(model.normals[i], model.normals[i + 1], model.normals[i + 2]);
+    mesh.normal = std::move(normal);
+  }
+  return mesh;
+}
+
+}  // namespace common_compiler::mesh

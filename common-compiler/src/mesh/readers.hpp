@@ -1,0 +1,26 @@
+#pragma once
+
+// The glTF and COLLADA branches of mesh file import (the loader entry picks them by
+// extension).
+
+#include "common_compiler/error.hpp"
+#include "common_compiler/mesh/in_file_mesh_set.hpp"
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace common_compiler::mesh {
+
+/// glTF JSON or GLB (told apart by content), meshopt views decoded first. One mesh per
+/// triangle primitive, named "{mesh}/{primitive}"; `file_text` is the path as text.
+std::expected<InFileMeshSet, error::LoadError> read_gltf_set(std::string_view bytes, const std::filesystem::path& path,
+                                                             const std::string& file_text);
+
+/// COLLADA: one mesh per geometry instance, positions moved by the instancing node's
+/// accumulated transform, with the meshes' materials and diffuse textures.
+std::expected<InFileMeshSet, error::LoadError> read_dae_set(std::string_view bytes, const std::filesystem::path& path,
+                                                            const std::string& file_text);
+
+}  // namespace common_compiler::mesh

@@ -1,0 +1,137 @@
+#include "common_compiler/mesh/mesh_loader.hpp"
+
+#include "mesh_fixtures.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using common_compiler::error::LoadError;
+using common_compiler::mesh::InFileMeshSet;
+using common_compiler::mesh::TarvenMeshLoader;
+using namespace mesh_fixtures;
+namespace visuals = velkora_scene_descriptor::visuals;
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// Each character as two bytes in the given order, after the byte-order mark.
+std::string utf16(const std::string& ascii, bool big_endian) {
+  std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char c : ascii) {
+    if (big_endian) out.push_back('\0');
+    out.push_back(c);
+    if (!big_endian) out.push_back('\0');
+  }
+  return out;
+}
+
+void expect_scene(const InFileMeshSet& set, const std::filesystem::path& path) {
+  EXPECT_EQ(set.name, path.string());
+  ASSERT_EQ(set.meshes.size(), 3u);
+  // The marker geometry is instanced twice: the second instance is at position 2.
+  EXPECT_EQ(set.meshes[0].first, "plate");
+  EXPECT_EQ(set.meshes[1].first, "marker");
+  EXPECT_EQ(set.meshes[2].first, "marker_2");
+
+  const auto& plate = set.meshes[0].second;
+  EXPECT_EQ(plate.mesh.name, "plate");
+  EXPECT_EQ(plate.material, "wood");
+  EXPECT_EQ(vertices(plate.mesh), (V3{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 0, 0}, {2, 1, 0}, {0, 1, 0}}));
+  EXPECT_EQ(triangles(plate.mesh), (U3{{0, 1, 2}, {3, 4, 5}}));
+  EXPECT_EQ(normals(plate.mesh), V3(6, {0, 0, 1}));
+  EXPECT_EQ(texcoords(plate.mesh), (V2{{0, 1}, {1, 1}, {1, 0}, {0, 1}, {1, 0}, {0, 0.75f}}));
+
+  // Positions moved by the nodes' accumulated translations; no normals in the file.
+  const auto& marker = set.meshes[1].second;
+  EXPECT_EQ(marker.mesh.name, "marker");
+  EXPECT_EQ(marker.material, "red");
+  EXPECT_EQ(vertices(marker.mesh), (V3{{10, 0, 5}, {11, 0, 5}, {10, 1, 5}}));
+  EXPECT_EQ(triangles(marker.mesh), (U3{{0, 1, 2}}));
+  EXPECT_FALSE(marker.mesh.normal);
+  EXPECT_FALSE(marker.mesh.texcoord);
+  EXPECT_EQ(vertices(set.meshes[2].second.mesh), (V3{{0, 0, 5}, {1, 0, 5}, {0, 1, 5}}));
+
+  ASSERT_EQ(set.materials.size(), 2u);
+  const visuals::Material& wood = set.materials.at("wood");
+  EXPECT_EQ(wood.name, "wood");
+  EXPECT_EQ(wood.texture_name, "textures/wood.png");
+  EXPECT_FLOAT_EQ(wood.reflectance, 0.25f);
+  const visuals::Material& red = set.materials.at("red");
+  EXPECT_EQ(red.color, (visuals::Color{{1, 0, 0, 1}}));
+  EXPECT_FALSE(red.texture_name);
+  EXPECT_EQ(red.reflectance, 0.0f);
+  EXPECT_EQ(red.metallic, visuals::Material{}.metallic);
+
+  ASSERT_EQ(set.textures.size(), 1u);
+  visuals::Texture texture;
+  texture.name = "textures/wood.png";
+  texture.source = visuals::TextureFile{path.parent_path() / "textures/wood.png"};
+  texture.gen_mipmaps = true;
+  EXPECT_EQ(set.textures.at("textures/wood.png"), texture);
+}
+
+TEST(Dae, SceneMeshesMaterialsAndTextures) {
+  const std::filesystem::path path = mesh_dir() / "scene.dae";
+  const std::string text = fixture("scene.dae");
+  for (const std::string& bytes : {text, "\xEF\xBB\xBF" + text, utf16(text, false), utf16(text, true)}) {
+    auto set = TarvenMeshLoader::read_buf(bytes, path);
+    ASSERT_TRUE(set) << set.error().message();
+    expect_scene(*set, path);
+  }
+  auto upper = TarvenMeshLoader::read_buf(text, "scene.DAE");
+  ASSERT_TRUE(upper) << upper.error().message();
+  // A bare file name: textures relative to the empty directory.
+  EXPECT_EQ(upper->textures.at("textures/wood.png").source, visuals::TextureSource(visuals::TextureFile{"textures/wood.png"}));
+}
+
+TEST(Dae, RenderBundlesTakeMaterialsAndTextures) {
+  auto set = TarvenMeshLoader::read_buf(fixture("scene.dae"), "/w/scene.dae");
+  ASSERT_TRUE(set);
+  auto bundles = std::move(*set).into_render_meshes();
+  ASSERT_TRUE(bundles) << bundles.error().message();
+  ASSERT_EQ(bundles->size(), 3u);
+  EXPECT_EQ((*bundles)[0].second.material->name, "wood");
+  EXPECT_EQ((*bundles)[0].second.texture->source, visuals::TextureSource(visuals::TextureFile{"/w/textures/wood.png"}));
+  EXPECT_EQ((*bundles)[2].second.material->name, "red");
+  EXPECT_FALSE((*bundles)[2].second.texture);
+}
+
+TEST(Dae, BadFilesAreParseErrors) {
+  const std::string text = fixture("scene.dae");
+  struct Case {
+    std::string bytes;
+    std::string message;
+  };
+  const Case cases[] = {
+      {std::string("\xFF\xFE\0\0<", 5) + text, "\"/w/m.dae\": utf-32 is not supported"},
+      {std::string("\0\0\xFE\xFF", 4) + text, "\"/w/m.dae\": utf-32 is not supported"},
+      {"\xFF\xFE<\0", "\"/w/m.dae\": utf-16 text of odd length"},
+      {"<COLLADA>\xC3</COLLADA>", "\"/w/m.dae\": stream did not contain valid UTF-8"},
+      {"<COLLADA><a></COLLADA>", "\"/w/m.dae\": XML error at offset 14: Start-end tags mismatch"},
+      {"<model/>", "\"/w/m.dae\": root element `model` is not COLLADA"},
+      {replaced(text, "1 0 0 1</color>", "1.5 0 0 1</color>"), "Color must be in the range 0.0..=1.0:[1.5, 0.0, 0.0, 1.0]"},
+      {replaced(text, R"(<p>0 0 0 1 0 1)",
+                R"(<input semantic="TEXCOORD" source="#plate-uv" offset="2" set="1"/><p>0 0 0 1 0 1)"),
+       "Mesh `plate` has 12 texture coordinates for 6 vertices in dae file \"/w/m.dae\""},
+  };
+  for (const Case& c : cases) {
+    auto set = TarvenMeshLoader::read_buf(c.bytes, "/w/m.dae");
+    ASSERT_FALSE(set) << c.message;
+    EXPECT_TRUE(std::holds_alternative<LoadError::Parse>(set.error().value));
+    EXPECT_EQ(set.error().message(), c.message);
+  }
+}
+
+TEST(Dae, ImporterFailureNamesTheFile) {
+  auto set = TarvenMeshLoader::read_buf("<COLLADA/>", "/w/m.dae");
+  ASSERT_FALSE(set);
+  EXPECT_TRUE(std::holds_alternative<LoadError::Parse>(set.error().value));
+  EXPECT_TRUE(set.error().message().starts_with("\"/w/m.dae\": ")) << set.error().message();
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include "common_compiler/mesh/obj.hpp"
+
+#include "mesh_fixtures.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using common_compiler::mesh::obj_model_to_mesh;
+using common_compiler::mesh::ObjModel;
+using common_compiler::mesh::read_obj_models;
+using namespace mesh_fixtures;
+
+TEST(Obj, CubeHasTwoNamedModelsWithNormalsAndTexcoords) {
+  auto models = read_obj_models(fixture("cube.obj"));
+  ASSERT_TRUE(models) << models.error().message();
+  ASSERT_EQ(models->size(), 2u);
+  EXPECT_EQ((*models)[0].name, "lid");
+  EXPECT_EQ((*models)[1].name, "box");
+
+  auto lid = obj_model_to_mesh((*models)[0], "lid");
+  EXPECT_EQ(lid.name, "lid");
+  // The quad 5 6 7 8 is split along its diagonal 6-8; vertices come in first-use order.
+  EXPECT_EQ(vertices(lid), (V3{{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}}));
+  EXPECT_EQ(triangles(lid), (U3{{0, 1, 2}, {1, 3, 2}}));
+  EXPECT_EQ(normals(lid), V3(4, {0, 0, 1}));
+  // V flipped: (u, v) -> (u, 1 - v).
+  EXPECT_EQ(texcoords(lid), (V2{{0, 1}, {1, 1}, {0, 0}, {1, 0}}));
+  EXPECT_FALSE(lid.tangents);
+
+  // Five faces of four corners each, no corner shared (each face has its own normal).
+  auto box = obj_model_to_mesh((*models)[1], "box");
+  ASSERT_EQ(box.vertices.size(), 20u);
+  EXPECT_EQ(triangles(box).size(), 10u);
+  const V3 box_vertices = vertices(box);
+  EXPECT_EQ(V3(box_vertices.begin(), box_vertices.begin() + 4), (V3{{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}}));
+  const V3 box_normals = *normals(box);
+  EXPECT_EQ(V3(box_normals.begin(), box_normals.begin() + 4), V3(4, {0, 0, -1}));
+  EXPECT_EQ(V3(box_normals.begin() + 4, box_normals.begin() + 8), V3(4, {1, 0, 0}));
+  EXPECT_EQ(texcoords(box)->size(), 20u);
+  EXPECT_TRUE(box.validate());
+}
+
+TEST(Obj, CornersSharingAllAttributesShareOneVertex) {
+  auto models = read_obj_models("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3\nf 1 3 4\n");
+  ASSERT_TRUE(models);
+  ASSERT_EQ(models->size(), 1u);
+  auto mesh = obj_model_to_mesh(models->front(), "m");
+  EXPECT_EQ(vertices(mesh), (V3{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}));
+  EXPECT_EQ(triangles(mesh), (U3{{0, 1, 2}, {0, 2, 3}}));
+  EXPECT_FALSE(mesh.normal);
+  EXPECT_FALSE(mesh.texcoord);
+}
+
+TEST(Obj, UnnamedModelAndIgnoredElements) {
+  auto models = read_obj_models("v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2\np 3\nf 1 2 3\n");
+  ASSERT_TRUE(models);
+  ASSERT_EQ(models->size(), 1u);
+  EXPECT_EQ(models->front().name, "unnamed_object");
+  EXPECT_EQ(models->front().indices, (std::vector<std::uint32_t>{0, 1, 2}));
+}
+
+TEST(Obj, AttributeOnOnlySomeCornersIsDropped) {
+  auto models = read_obj_models("v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nvt 0.5 0.5\nf 1//1 2/1/1 3//1\n");
+  ASSERT_TRUE(models) << models.error().message();
+  auto mesh = obj_model_to_mesh(models->front(), "m");
+  EXPECT_EQ(normals(mesh), V3(3, {0, 0, 1}));
+  EXPECT_FALSE(mesh.texcoord);
+}
+
+TEST(Obj, ConversionFlipsVAndLeavesMissingListsAbsent) {
+  ObjModel model{"ignored", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {}, {0.25f, 0.1f, 0, 0, 1, 1}, {0, 1, 2}};
+  auto mesh = obj_model_to_mesh(model, "given");
+  EXPECT_EQ(mesh.name, "given");
+  EXPECT_EQ(texcoords(mesh), (V2{{0.25f, 0.9f}, {0, 1}, {1, 0}}));
+  EXPECT_FALSE(mesh.normal);
+
+  model.texcoords.clear();
+  model.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+  mesh = obj_model_to_mesh(model, "n");
+  EXPECT_FALSE(mesh.texcoord);
+  EXPECT_EQ(normals(mesh), V3(3, {0, 0, 1}));
+  EXPECT_EQ(triangles(mesh), (U3{{0, 1, 2}}));
+}
+
+TEST(Obj, FileWithoutFacesHasNoModels) {
+  for (const char* text : {"", "v 0 0 0\nv 1 0 0\nl 1 2\n"}) {
+    auto models = read_obj_models(text);
+    ASSERT_TRUE(models);
+    EXPECT_TRUE(models->empty());
+  }
+}
+
+TEST(Obj, BadFilesAreParseErrors) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"v 0 0 0\nf 1 2 x\n", "Failed parse `f' line(e.g. zero value for face index. line 2.)"},
+      {"v 0 0 0\nv 1 0 0\no part\nf 1 2 5\n", "OBJ model `part` refers to position 5 of 2"},
+      {"v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//2\n", "OBJ model `unnamed_object` refers to normal 2 of 1"},
+      {"v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/3 3/1\n",
+       "OBJ model `unnamed_object` refers to texture coordinate 3 of 1"},
+  };
+  for (const Case& c : cases) {
+    auto models = read_obj_models(c.text);
+    ASSERT_FALSE(models) << c.text;
+    EXPECT_TRUE(std::holds_alternative<common_compiler::error::LoadError::Parse>(models.error().value));
+    EXPECT_EQ(models.error().message(), c.message);
+  }
+}
+
+}  // namespace

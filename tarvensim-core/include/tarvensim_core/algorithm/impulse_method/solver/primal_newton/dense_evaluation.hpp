@@ -1,0 +1,60 @@
+#pragma once
+
+// The dense evaluation of the primal Newton cost
+//   cost(v) = ½·(v − v_free)ᵀ·M·(v − v_free) + Σ row and contact costs
+// with its gradient, row forces and Hessian, on a `CachedPrimalWorkspace`.
+
+#include <cstdint>
+#include <span>
+
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/constraint_model.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/primal_workspace_pool.hpp"
+
+namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
+
+/// The rows of one island with their cost model.
+struct PrimalRows {
+  const constraint::EqualityConstraintsView& eq;
+  const constraint::UnilateralConstraintsView& uni;
+  const ConstraintModel& model;
+};
+
+struct PrimalEvaluation {
+  float cost = 0.0f;
+  /// ½·(v − v_free)ᵀ·M·(v − v_free)
+  float gauss = 0.0f;
+  /// The Hessian was left as it was: its cached factor still holds.
+  bool hessian_unchanged = false;
+};
+
+/// Residual cache: r = J·v + eq_position_error for equality rows and
+/// r = J·v + uni_references for unilateral rows; marks the cache valid.
+void prepare_primal_residuals(std::span<const float> v, const constraint::EqualityConstraintsView& eq,
+                              const constraint::UnilateralConstraintsView& uni, std::span<const float> uni_references,
+                              PrimalConstraintEvaluationPlan& plan);
+
+/// Evaluates the cost at the workspace's velocity iterate: fills v − v_free,
+/// M·(v − v_free), the gradient and the row forces, and rebuilds the Hessian
+/// unless (from 24 DOFs on) the cached factor is valid and no row changed its zone
+/// or weight since the last build.
+PrimalEvaluation evaluate_primal_full(std::span<const float> v_free, const PrimalRows& rows, CachedPrimalWorkspace& w);
+
+/// The constraint part of the cost at the line-search trial v + α·d, every
+/// residual taken as r + α·s from the cache.
+struct TrialEvaluation {
+  float constraint_cost = 0.0f;
+  /// Every row kept its zone and weight of the last Hessian build, no contact is
+  /// on its cone surface, and the cached factor is valid.
+  bool hessian_unchanged = false;
+};
+
+/// From 24 DOFs on (`full`), also sets the gradient to M·(v − v_free) + α·M·d
+/// minus the trial's row forces and records those forces, zones and weights;
+/// otherwise only the cost is computed.
+TrialEvaluation evaluate_primal_trial(float alpha, bool full, const PrimalRows& rows, CachedPrimalWorkspace& w);
+
+/// For every DOF: acceleration = (v_new − v_state)/dt, then v_state = v_new.
+void write_velocity_state(std::span<float> v_state, std::span<float> acceleration, std::span<const float> v_new,
+                          float dt);
+
+}  // namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton

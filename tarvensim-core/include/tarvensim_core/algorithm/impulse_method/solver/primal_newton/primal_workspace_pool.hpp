@@ -1,0 +1,118 @@
+#pragma once
+
+// The dense primal Newton buffers of one island shape, pooled per thread under a
+// 64 MiB budget, and the Cholesky solve with its factor cache.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "algebra_sparse/dense.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_hessian.hpp"
+
+namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
+
+/// From this many DOFs on a workspace keeps the last Cholesky factor.
+inline constexpr std::uint64_t kFactorCacheMinDofs = 24;
+/// Bytes of workspaces a pool retains before evicting the least recently used.
+inline constexpr std::uint64_t kWorkspaceBudgetBytes = 64ull * 1024 * 1024;
+
+/// Per-row residuals r = J·v + reference and step products s = J·d.
+struct PrimalConstraintEvaluationPlan {
+  std::vector<float> eq_residuals;
+  std::vector<float> uni_residuals;
+  std::vector<float> eq_step;
+  std::vector<float> uni_step;
+  bool residuals_valid = false;
+};
+
+/// The Hessian at the last factorisation (lower triangle) and its factor L; both
+/// 0×0 below `kFactorCacheMinDofs` DOFs.
+struct FactorCache {
+  algebra_sparse::DMatrix<float> hessian;
+  algebra_sparse::DMatrix<float> factor;
+  bool valid = false;
+};
+
+/// Every dense buffer of a Newton solve of an island with n DOFs, n_eq equality
+/// and n_uni unilateral rows; all sized and zeroed at creation, never resized.
+struct CachedPrimalWorkspace {
+  CachedPrimalWorkspace(std::uint64_t n, std::uint64_t n_eq, std::uint64_t n_uni);
+
+  /// The damped block-diagonal mass matrix written densely.
+  algebra_sparse::DMatrix<float> mass;
+  std::vector<float> v;
+  std::vector<float> gradient;
+  /// Only the lower triangle is used.
+  algebra_sparse::DMatrix<float> hessian;
+  /// Right-hand side, then the Newton step.
+  std::vector<float> step;
+  std::vector<float> v_minus_free;
+  std::vector<float> mass_times_v_minus_free;
+  std::vector<float> mass_times_step;
+  std::vector<float> eq_forces;
+  std::vector<float> uni_forces;
+  std::vector<float> uni_weights;
+  std::vector<float> uni_weights_at_build;
+  std::vector<std::uint8_t> uni_zones;
+  std::vector<std::uint8_t> uni_zones_at_build;
+  /// One row-major 6×6 block per unilateral row: a surface contact's block at its normal row.
+  std::vector<float> contact_blocks;
+  PrimalConstraintEvaluationPlan plan;
+  ContactHessianScratch contact_scratch;
+  FactorCache factor_cache;
+  /// Set once `uni_weights_at_build` and `uni_zones_at_build` hold a Hessian build.
+  bool last_build_recorded = false;
+
+  std::uint64_t n;
+  std::uint64_t n_eq;
+  std::uint64_t n_uni;
+  std::uint64_t bytes;
+  std::uint64_t last_use = 0;
+};
+
+/// Bytes a workspace of that shape holds, saturating:
+/// 4·(2n² + 6n + n_eq + n_uni) + 10·n_uni + 144·n_uni + 8·(n_eq + n_uni) + 57·n,
+/// plus 8·n² for the factor cache when n ≥ 24.
+std::uint64_t primal_workspace_bytes(std::uint64_t n, std::uint64_t n_eq, std::uint64_t n_uni);
+
+/// A thread's dense workspaces, keyed by (n, n_eq, n_uni). Workspaces live behind
+/// stable pointers: a reference stays valid until that workspace is evicted.
+class PrimalWorkspacePool {
+ public:
+  /// The workspace of that shape, created when absent after evicting least
+  /// recently used workspaces (the earliest on equal stamps) while the budget
+  /// would be exceeded. Faults "assertion failed: num_dof > 0" for n = 0.
+  CachedPrimalWorkspace& workspace(std::uint64_t n, std::uint64_t n_eq, std::uint64_t n_uni);
+
+  std::uint64_t retained_bytes() const { return retained_; }
+  std::uint64_t clock() const { return clock_; }
+  std::span<const std::unique_ptr<CachedPrimalWorkspace>> workspaces() const { return workspaces_; }
+
+  /// A pool is reused as it is: its workspaces are the cache kept between solves.
+  void reset() {}
+
+ private:
+  std::vector<std::unique_ptr<CachedPrimalWorkspace>> workspaces_;
+  std::uint64_t retained_ = 0;
+  std::uint64_t clock_ = 0;
+};
+
+/// Cholesky factorisation A = L·Lᵀ in place from A's lower triangle (the strict
+/// upper triangle becomes 0). False, with A set to all zeros, when a pivot is not
+/// positive and finite.
+bool cholesky_in_place(algebra_sparse::DMatrix<float>& A);
+
+/// b ← (L·Lᵀ)⁻¹·b by forward then back substitution.
+void cholesky_solve(const algebra_sparse::DMatrix<float>& L, std::span<float> b);
+
+/// Solves H·x = b, overwriting b with x. Below 24 DOFs H is factorised in place.
+/// From 24 on, the cached factor is used without reading H when `reuse`, or when
+/// H's lower triangle equals the one last factorised; otherwise H is factorised
+/// and its factor cached (H's contents are then undefined). True exactly when a
+/// factor was available and every component of x is finite; a failed
+/// factorisation leaves H all zero.
+bool solve_cholesky_in_place(algebra_sparse::DMatrix<float>& H, std::span<float> b, FactorCache& cache, bool reuse);
+
+}  // namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton

@@ -1,0 +1,58 @@
+#pragma once
+
+// The sparse primal Newton path: the Hessian assembled into the slots of the
+// sparse pattern, a left-looking sparse Cholesky in the minimum-degree order, and
+// the Newton iteration with its backtracking line search.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/constraint_model.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton_sparse/sparse_workspace_pool.hpp"
+
+namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton_sparse {
+
+/// y = M·x block by block with the workspace's effective mass.
+void multiply_effective_mass(const EffectiveMassSnapshot& mass, std::span<const float> x, std::span<float> y);
+
+/// Adjacency of H = M + Jᵀ·D·J: the nonzero off-diagonal entries of the effective
+/// mass, every row's columns, and every contact's columns together (a cone couples
+/// all of them).
+void build_sparse_pattern(SparseWorkspace& w, const constraint::EqualityConstraintsView& eq,
+                          const constraint::UnilateralConstraintsView& uni,
+                          const primal_newton::ConstraintModel& model);
+
+/// H values += weight·uᵀu for the sparse row u; a weight of ±0 adds nothing.
+void add_sparse_rank_one(SparseWorkspace& w, const algebra_sparse::csv::CsVecView<float>& row, float weight);
+
+/// The cost at `velocity`; fills the gradient, the row forces and the H values.
+float evaluate_sparse_full(SparseWorkspace& w, std::span<const float> v_free, std::span<const float> velocity,
+                           const constraint::EqualityConstraintsView& eq,
+                           const constraint::UnilateralConstraintsView& uni,
+                           const primal_newton::ConstraintModel& model);
+
+/// Solves H·d = b in place in the workspace's step vector, factorising H unless it
+/// equals the values of the last factorisation. False when a pivot is not
+/// positive and finite or the solution is not finite.
+bool solve_sparse_cholesky(SparseWorkspace& w);
+
+struct SparseSolveResult {
+  std::vector<float> velocity;
+  std::uint64_t iterations = 0;
+  /// The largest |d_i| of the last Newton step computed.
+  float residual = 0.0f;
+  bool converged = false;
+};
+
+/// Newton's method from v = v_free on the workspace that `prepare_effective_mass`
+/// prepared for (n, rows); copies the final row forces into `eq_lambda` and
+/// `lambda`, then re-accounts the pool.
+SparseSolveResult solve_primal_system_sparse(std::span<const float> v_free,
+                                             const constraint::EqualityConstraintsView& eq,
+                                             const constraint::UnilateralConstraintsView& uni,
+                                             const primal_newton::ConstraintModel& model, std::uint64_t max_iterations,
+                                             SparseWorkspacePool& pool, std::span<float> eq_lambda,
+                                             std::span<float> lambda, float tolerance);
+
+}  // namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton_sparse

@@ -1,0 +1,99 @@
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/constraint_model.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "algorithm/impulse_method/check.hpp"
+#include "tarven_utils/fault.hpp"
+#include "tarven_utils/float_ops.hpp"
+
+namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
+
+void ConstraintModel::reset() {
+  eq_weights.clear();
+  uni_weights.clear();
+  uni_references.clear();
+  contact_groups.clear();
+  primary_rows.clear();
+}
+
+float effective_inverse_mass(const algebra_sparse::csv::CsVecView<float>& row,
+                             const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inv_mass) {
+  const std::span<const std::uint64_t> offsets = inv_mass.block_row_offsets;
+  float A = 0.0f;
+  for (std::uint64_t a = 0; a < row.nnz(); ++a) {
+    const std::uint64_t c = row.indices[a];
+    // The block holding c: the last offset not above it.
+    const auto end = std::upper_bound(offsets.begin(), offsets.end(), c);
+    if (end == offsets.begin() || end == offsets.end())
+      tarven_utils::fault(fmt::format("index out of bounds: the len is {} but the index is {}", inv_mass.nrows(), c));
+    const std::uint64_t k = static_cast<std::uint64_t>(end - offsets.begin()) - 1;
+    const std::uint64_t start = offsets[k];
+    const std::uint64_t stop = offsets[k + 1];
+    const auto block = inv_mass.view_block(k);
+    const float Jc = row.values[a];
+    A += Jc * (Jc * block(static_cast<Eigen::Index>(c - start), static_cast<Eigen::Index>(c - start)));
+    for (std::uint64_t b = a + 1; b < row.nnz() && row.indices[b] < stop; ++b) {
+      const float Jb = row.values[b];
+      A += 2.0f * Jc * block(static_cast<Eigen::Index>(row.indices[b] - start), static_cast<Eigen::Index>(c - start)) *
+           Jb;
+    }
+  }
+  return A;
+}
+
+float row_weight(float A, float scale, float add) {
+  const float magnitude = std::fabs(A);
+  // The floor keeps D finite when the regularisation vanishes (A = 0 gives 1e26).
+  return 1.0f / tarven_utils::fmax((scale - 1.0f) * magnitude + add, 1e-6f * tarven_utils::fmax(magnitude, 1e-20f));
+}
+
+void ConstraintModel::prepare(const constraint::EqualityConstraintsView& eq,
+                              const constraint::UnilateralConstraintsView& uni,
+                              const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inv_mass,
+                              std::span<const float> v_start) {
+  const std::uint64_t n_eq = eq.num_rows();
+  const std::uint64_t n_uni = uni.num_rows();
+  eq_weights.assign(n_eq, 0.0f);
+  uni_weights.assign(n_uni, 0.0f);
+  uni_references.assign(n_uni, 0.0f);
+  contact_groups.assign(n_uni, ContactTangents{});
+  primary_rows.clear();
+  primary_rows.reserve(n_uni);
+  check_eq(n_eq, eq.eq_inv_eff_mass_scale.size());
+  check_eq(n_eq, eq.eq_inv_eff_mass_add.size());
+  for (std::uint64_t i = 0; i < n_eq; ++i)
+    eq_weights[i] = row_weight(effective_inverse_mass(eq.J_eq.row(i), inv_mass), eq.eq_inv_eff_mass_scale[i],
+                               eq.eq_inv_eff_mass_add[i]);
+  uni.assert_valid();
+  for (std::uint64_t i = 0; i < n_uni; ++i) {
+    const auto row = uni.J_uni.row(i);
+    uni_weights[i] =
+        row_weight(effective_inverse_mass(row, inv_mass), uni.uni_inv_eff_mass_scale[i], uni.uni_inv_eff_mass_add[i]);
+    uni_references[i] = uni.uni_position_error[i] + uni.uni_bounciness[i] * row.dot(v_start);
+  }
+  for (std::uint64_t i = 0; i < n_uni; ++i) {
+    const constraint::TangentFriction& friction = uni.uni_tangent_friction[i];
+    if (friction.present == 0) {
+      primary_rows.push_back(i);
+      continue;
+    }
+    ContactTangents& group = checked_at(std::span<ContactTangents>(contact_groups), friction.normal_row);
+    if (group.tangent_count >= kMaxContactTangents)
+      tarven_utils::fault(fmt::format("contact has more than {} tangent constraints", kMaxContactTangents));
+    group.tangent_rows[group.tangent_count++] = i;
+  }
+}
+
+RowEvaluation equality_row(float t, float D) { return {-(D * t), D, t * (t * (D * 0.5f))}; }
+
+RowEvaluation bounded_row(float t, float D, float lo, float hi) {
+  const float y = -(D * t);
+  if (y < lo) return {lo, 0.0f, lo * (lo * 0.5f) / D - lo * (t + lo / D)};
+  if (y > hi) return {hi, 0.0f, hi * (hi * 0.5f) / D - hi * (t + hi / D)};
+  return {y, D, t * (t * (D * 0.5f))};
+}
+
+}  // namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton

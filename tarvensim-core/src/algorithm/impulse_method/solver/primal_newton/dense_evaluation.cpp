@@ -1,0 +1,186 @@
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_evaluation.hpp"
+
+#include <algorithm>
+#include <bit>
+
+#include "algorithm/impulse_method/check.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/contact_inputs.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_hessian.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/elliptic_cone.hpp"
+
+namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
+
+namespace {
+
+using Index = Eigen::Index;
+
+float dot(std::span<const float> a, std::span<const float> b) {
+  float sum = 0.0f;
+  for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
+  return sum;
+}
+
+/// y = M·x with the workspace's dense mass matrix.
+void mass_times(const CachedPrimalWorkspace& w, std::span<const float> x, std::span<float> y) {
+  for (Index r = 0; r < w.mass.rows(); ++r) {
+    float sum = 0.0f;
+    for (Index c = 0; c < w.mass.cols(); ++c) sum += w.mass(r, c) * x[static_cast<std::size_t>(c)];
+    y[static_cast<std::size_t>(r)] = sum;
+  }
+}
+
+void subtract_row_force(std::span<float> g, const algebra_sparse::csv::CsVecView<float>& row, float f) {
+  for (std::uint64_t a = 0; a < row.nnz(); ++a) checked_at(g, row.indices[a]) -= f * row.values[a];
+}
+
+/// Stores a unilateral row's zone and weight; false when either differs (weights
+/// bit for bit) from the last Hessian build.
+bool record_row_state(CachedPrimalWorkspace& w, std::uint64_t row, std::uint8_t zone, float weight) {
+  w.uni_zones[row] = zone;
+  w.uni_weights[row] = weight;
+  return zone == w.uni_zones_at_build[row] &&
+         std::bit_cast<std::uint32_t>(weight) == std::bit_cast<std::uint32_t>(w.uni_weights_at_build[row]);
+}
+
+/// Walks the rows at residuals r + α·s: stores forces, zones, weights and surface
+/// blocks, subtracts each force times its row from the gradient and returns the
+/// constraint cost with whether every row kept its state of the last build (and
+/// no contact is on its cone surface).
+TrialEvaluation walk_rows(float alpha, const PrimalRows& rows, CachedPrimalWorkspace& w) {
+  const auto& plan = w.plan;
+  const auto& model = rows.model;
+  TrialEvaluation out{0.0f, true};
+  std::fill(w.eq_forces.begin(), w.eq_forces.end(), 0.0f);
+  std::fill(w.uni_forces.begin(), w.uni_forces.end(), 0.0f);
+  for (std::uint64_t i = 0; i < rows.eq.num_rows(); ++i) {
+    const RowEvaluation e = equality_row(plan.eq_residuals[i] + alpha * plan.eq_step[i], model.eq_weights[i]);
+    w.eq_forces[i] = e.force;
+    subtract_row_force(w.gradient, rows.eq.J_eq.row(i), e.force);
+    out.constraint_cost += e.cost;
+  }
+  for (const std::uint64_t row : model.primary_rows) {
+    const ContactTangents& group = model.contact_groups[row];
+    if (group.tangent_count == 0) {
+      const float t = plan.uni_residuals[row] + alpha * plan.uni_step[row];
+      const RowEvaluation e = bounded_row(t, model.uni_weights[row], rows.uni.uni_lambda_lower_bound[row],
+                                          rows.uni.uni_lambda_upper_bound[row]);
+      w.uni_forces[row] = e.force;
+      subtract_row_force(w.gradient, rows.uni.J_uni.row(row), e.force);
+      const std::uint8_t zone = e.curvature != 0.0f ? kZoneQuadratic : kZoneFree;
+      out.hessian_unchanged = record_row_state(w, row, zone, e.curvature) && out.hessian_unchanged;
+      out.constraint_cost += e.cost;
+      continue;
+    }
+    const ContactInputs in = fill_contact_affine_inputs(row, group, rows.uni.uni_tangent_friction, model.uni_weights,
+                                                        plan.uni_residuals, plan.uni_step, alpha);
+    const ConeEvaluation cone = elliptic_cone_potential(in.residuals(), in.weights(), in.friction());
+    if (cone.zone == kZoneCone) {
+      std::copy(cone.block.begin(), cone.block.end(), w.contact_blocks.begin() + static_cast<long>(36 * row));
+      out.hessian_unchanged = false;
+    }
+    for (std::uint64_t j = 0; j < in.d; ++j) {
+      const std::uint64_t r = contact_row(row, group, j);
+      out.hessian_unchanged = record_row_state(w, r, cone.zone, cone.at(j, j)) && out.hessian_unchanged;
+      w.uni_forces[r] = cone.forces[j];
+      subtract_row_force(w.gradient, rows.uni.J_uni.row(r), cone.forces[j]);
+    }
+    out.constraint_cost += cone.cost;
+  }
+  return out;
+}
+
+/// H = M + Σ the curvature of every row in its recorded zone; records the zones
+/// and weights as those of the last build.
+void rebuild_hessian(const PrimalRows& rows, CachedPrimalWorkspace& w) {
+  const auto& model = rows.model;
+  for (Index c = 0; c < w.mass.cols(); ++c)
+    for (Index r = c; r < w.mass.rows(); ++r) w.hessian(r, c) = w.mass(r, c);
+  for (std::uint64_t i = 0; i < rows.eq.num_rows(); ++i)
+    add_rank_one(w.hessian, rows.eq.J_eq.row(i), model.eq_weights[i]);
+  for (const std::uint64_t row : model.primary_rows) {
+    const ContactTangents& group = model.contact_groups[row];
+    if (group.tangent_count > 0 && w.uni_zones[row] == kZoneCone) {
+      add_dense_contact_block_hessian(w.hessian, rows.uni, row, group,
+                                      std::span<const float>(w.contact_blocks).subspan(36 * row, 36),
+                                      w.contact_scratch);
+      continue;
+    }
+    // A plain row, or a contact in zone 0 or 1: each row with its own weight (0 adds nothing).
+    for (std::uint64_t j = 0; j <= group.tangent_count; ++j) {
+      const std::uint64_t r = contact_row(row, group, j);
+      add_rank_one(w.hessian, rows.uni.J_uni.row(r), w.uni_weights[r]);
+    }
+  }
+  std::copy(w.uni_weights.begin(), w.uni_weights.end(), w.uni_weights_at_build.begin());
+  std::copy(w.uni_zones.begin(), w.uni_zones.end(), w.uni_zones_at_build.begin());
+  w.last_build_recorded = true;
+}
+
+}  // namespace
+
+void prepare_primal_residuals(std::span<const float> v, const constraint::EqualityConstraintsView& eq,
+                              const constraint::UnilateralConstraintsView& uni, std::span<const float> uni_references,
+                              PrimalConstraintEvaluationPlan& plan) {
+  check_copy_len(plan.eq_residuals.size(), eq.num_rows());
+  check_copy_len(plan.uni_residuals.size(), uni.num_rows());
+  for (std::uint64_t i = 0; i < eq.num_rows(); ++i)
+    plan.eq_residuals[i] = eq.J_eq.row(i).dot(v) + checked_at(eq.eq_position_error, i);
+  for (std::uint64_t i = 0; i < uni.num_rows(); ++i)
+    plan.uni_residuals[i] = uni.J_uni.row(i).dot(v) + checked_at(uni_references, i);
+  plan.residuals_valid = true;
+}
+
+PrimalEvaluation evaluate_primal_full(std::span<const float> v_free, const PrimalRows& rows, CachedPrimalWorkspace& w) {
+  check_same_len(v_free.size(), w.n);
+  if (!w.plan.residuals_valid) prepare_primal_residuals(w.v, rows.eq, rows.uni, rows.model.uni_references, w.plan);
+  for (std::uint64_t i = 0; i < w.n; ++i) w.v_minus_free[i] = w.v[i] - v_free[i];
+  mass_times(w, w.v_minus_free, w.mass_times_v_minus_free);
+  std::copy(w.mass_times_v_minus_free.begin(), w.mass_times_v_minus_free.end(), w.gradient.begin());
+  PrimalEvaluation out;
+  out.gauss = 0.5f * dot(w.v_minus_free, w.mass_times_v_minus_free);
+  const bool cached = w.n >= kFactorCacheMinDofs && w.factor_cache.valid && w.last_build_recorded;
+  const TrialEvaluation walked = walk_rows(0.0f, rows, w);
+  out.cost = out.gauss + walked.constraint_cost;
+  out.hessian_unchanged = cached && walked.hessian_unchanged;
+  if (!out.hessian_unchanged) rebuild_hessian(rows, w);
+  return out;
+}
+
+TrialEvaluation evaluate_primal_trial(float alpha, bool full, const PrimalRows& rows, CachedPrimalWorkspace& w) {
+  if (!full) {
+    TrialEvaluation out{0.0f, false};
+    const auto& plan = w.plan;
+    const auto& model = rows.model;
+    for (std::uint64_t i = 0; i < rows.eq.num_rows(); ++i)
+      out.constraint_cost += equality_row(plan.eq_residuals[i] + alpha * plan.eq_step[i], model.eq_weights[i]).cost;
+    for (const std::uint64_t row : model.primary_rows) {
+      const ContactTangents& group = model.contact_groups[row];
+      if (group.tangent_count == 0) {
+        out.constraint_cost += bounded_row(plan.uni_residuals[row] + alpha * plan.uni_step[row], model.uni_weights[row],
+                                           rows.uni.uni_lambda_lower_bound[row], rows.uni.uni_lambda_upper_bound[row])
+                                   .cost;
+      } else {
+        const ContactInputs in = fill_contact_affine_inputs(
+            row, group, rows.uni.uni_tangent_friction, model.uni_weights, plan.uni_residuals, plan.uni_step, alpha);
+        out.constraint_cost += elliptic_cone_cost(in.residuals(), in.weights(), in.friction());
+      }
+    }
+    return out;
+  }
+  for (std::uint64_t i = 0; i < w.n; ++i) w.gradient[i] = w.mass_times_v_minus_free[i] + alpha * w.mass_times_step[i];
+  TrialEvaluation out = walk_rows(alpha, rows, w);
+  out.hessian_unchanged = out.hessian_unchanged && w.factor_cache.valid && w.last_build_recorded;
+  return out;
+}
+
+void write_velocity_state(std::span<float> v_state, std::span<float> acceleration, std::span<const float> v_new,
+                          float dt) {
+  check_copy_len(v_state.size(), v_new.size());
+  check_copy_len(acceleration.size(), v_new.size());
+  for (std::size_t i = 0; i < v_new.size(); ++i) {
+    acceleration[i] = (v_new[i] - v_state[i]) / dt;
+    v_state[i] = v_new[i];
+  }
+}
+
+}  // namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton

@@ -1,0 +1,242 @@
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/solve_primal_newton.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "algebra_sparse/ops.hpp"
+#include "algorithm/impulse_method/check.hpp"
+#include "tarven_utils/float_ops.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/dump/pending_dump.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_evaluation.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton_sparse/sparse_system.hpp"
+
+namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
+
+namespace {
+
+using tarven_utils::mem::object::ObjectPools;
+using Index = Eigen::Index;
+
+/// Line search: first trial step, sufficient-decrease factor, step reduction and smallest step.
+constexpr float kFirstStep = 1.0f;
+constexpr float kSufficientDecrease = 1e-4f;
+constexpr float kStepReduction = 0.5f;
+constexpr float kSmallestStep = 1e-6f;
+
+/// How a Newton solve ended.
+struct NewtonOutcome {
+  std::uint64_t iterations = 0;
+  float residual = std::numeric_limits<float>::infinity();
+  bool converged = false;
+};
+
+bool all_finite(std::span<const float> x) {
+  for (const float value : x)
+    if (!std::isfinite(value)) return false;
+  return true;
+}
+
+float dot(std::span<const float> a, std::span<const float> b) {
+  float sum = 0.0f;
+  for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
+  return sum;
+}
+
+/// The largest |d_i|, NaN components ignored.
+float largest_magnitude(std::span<const float> d) {
+  float largest = 0.0f;
+  for (const float value : d) largest = tarven_utils::fmax(largest, std::fabs(value));
+  return largest;
+}
+
+/// d = −g, then d ← H⁻¹·d.
+bool newton_step(CachedPrimalWorkspace& w, bool reuse) {
+  for (std::uint64_t i = 0; i < w.n; ++i) w.step[i] = -w.gradient[i];
+  return solve_cholesky_in_place(w.hessian, w.step, w.factor_cache, reuse);
+}
+
+/// s = J·d for every row, M·d, and the two Gauss coefficients a = (M·(v − v_free))·d
+/// and b = d·(M·d) of gauss(α) = gauss + α·a + ½·α²·b.
+std::pair<float, float> prepare_line_search(const PrimalRows& rows, CachedPrimalWorkspace& w) {
+  for (std::uint64_t i = 0; i < rows.eq.num_rows(); ++i) w.plan.eq_step[i] = rows.eq.J_eq.row(i).dot(w.step);
+  for (std::uint64_t i = 0; i < rows.uni.num_rows(); ++i) w.plan.uni_step[i] = rows.uni.J_uni.row(i).dot(w.step);
+  for (Index r = 0; r < w.mass.rows(); ++r) {
+    float sum = 0.0f;
+    for (Index c = 0; c < w.mass.cols(); ++c) sum += w.mass(r, c) * w.step[static_cast<std::size_t>(c)];
+    w.mass_times_step[static_cast<std::size_t>(r)] = sum;
+  }
+  return {dot(w.mass_times_v_minus_free, w.step), dot(w.step, w.mass_times_step)};
+}
+
+/// Moves the iterate and everything cached about it by α·d.
+void accept_step(float alpha, CachedPrimalWorkspace& w) {
+  for (std::uint64_t i = 0; i < w.n; ++i) {
+    w.v[i] += alpha * w.step[i];
+    w.v_minus_free[i] += alpha * w.step[i];
+    w.mass_times_v_minus_free[i] += alpha * w.mass_times_step[i];
+  }
+  for (std::size_t i = 0; i < w.plan.eq_residuals.size(); ++i) w.plan.eq_residuals[i] += alpha * w.plan.eq_step[i];
+  for (std::size_t i = 0; i < w.plan.uni_residuals.size(); ++i) w.plan.uni_residuals[i] += alpha * w.plan.uni_step[i];
+}
+
+/// The dense Newton iteration from v = v_free; leaves the final iterate in w.v
+/// and the final row forces in w's force vectors.
+NewtonOutcome dense_newton(std::span<const float> v_free, const PrimalRows& rows, const common::SolverOptions& options,
+                           CachedPrimalWorkspace& w) {
+  w.factor_cache.valid = false;
+  w.plan.residuals_valid = false;
+  std::copy(v_free.begin(), v_free.end(), w.v.begin());
+  const bool large = w.n >= kFactorCacheMinDofs;
+  NewtonOutcome out;
+  PrimalEvaluation current;
+  bool reuse_mode = false;
+  bool skip_final_evaluation = false;
+  while (options.max_iterations > 0) {
+    if (reuse_mode)
+      current.hessian_unchanged = true;
+    else
+      current = evaluate_primal_full(v_free, rows, w);
+    if (!std::isfinite(current.cost) || !all_finite(w.gradient)) break;
+    if (!newton_step(w, current.hessian_unchanged)) break;
+    out.residual = largest_magnitude(w.step);
+    if (out.residual < options.tolerance) {
+      out.converged = true;
+      break;
+    }
+    const float slope = dot(w.gradient, w.step);
+    if (!(slope < 0.0f && std::isfinite(slope))) break;
+    const auto [a, b] = prepare_line_search(rows, w);
+    float alpha = kFirstStep;
+    bool accepted = false;
+    TrialEvaluation trial;
+    float trial_gauss = 0.0f;
+    while (true) {
+      trial_gauss = current.gauss + alpha * a + b * (alpha * (alpha * 0.5f));
+      trial = evaluate_primal_trial(alpha, large, rows, w);
+      const float total = trial_gauss + trial.constraint_cost;
+      if (std::isfinite(total) && total <= current.cost + kSufficientDecrease * alpha * slope) {
+        current.cost = total;
+        accepted = true;
+        break;
+      }
+      alpha *= kStepReduction;
+      if (alpha < kSmallestStep) break;
+    }
+    if (!accepted) break;
+    accept_step(alpha, w);
+    current.gauss = trial_gauss;
+    reuse_mode = large && trial.hessian_unchanged;
+    ++out.iterations;
+    if (out.iterations == options.max_iterations) {
+      skip_final_evaluation = reuse_mode;
+      break;
+    }
+  }
+  if (out.converged) return out;
+  // Every other exit, a limit of 0 included, decides convergence by one more step.
+  bool unchanged = true;
+  if (!skip_final_evaluation) unchanged = evaluate_primal_full(v_free, rows, w).hessian_unchanged;
+  if (newton_step(w, unchanged)) {
+    out.residual = largest_magnitude(w.step);
+    out.converged = out.residual < options.tolerance;
+  } else {
+    out.converged = false;
+  }
+  return out;
+}
+
+}  // namespace
+
+IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, SolverBackend backend) {
+  const auto start = std::chrono::steady_clock::now();
+  system.validate();
+  auto& pools = system.object_pools();
+  const std::uint64_t n = system.num_dofs();
+  constraint::UnilateralConstraintsView no_rows;
+  no_rows.J_uni.ncols = n;
+  const constraint::UnilateralConstraintsView uni = system.unilateral.value_or(no_rows);
+  const std::uint64_t n_uni = uni.num_rows();
+  const std::uint64_t n_eq = system.num_equality();
+  const bool has_rows = n_uni + n_eq > 0;
+  const float dt = system.dt;
+  const bool sparse = backend == SolverBackend::Sparse;
+
+  std::optional<tarven_utils::mem::object::Guard<PrimalWorkspacePool>> dense_pool;
+  std::optional<tarven_utils::mem::object::Guard<primal_newton_sparse::SparseWorkspacePool>> sparse_pool;
+  if (has_rows && sparse) sparse_pool.emplace(ObjectPools::take<primal_newton_sparse::SparseWorkspacePool>(pools));
+  if (has_rows && !sparse) dense_pool.emplace(ObjectPools::take<PrimalWorkspacePool>(pools));
+
+  // Momentum with the undamped mass matrix: p = M₀·(v + dt·x).
+  check_same_len(system.explicit_acceleration.size(), n);
+  auto momentum = ObjectPools::take_sized<std::vector<float>>(pools, n);
+  auto v_free = ObjectPools::take_sized<std::vector<float>>(pools, n);
+  for (std::uint64_t i = 0; i < n; ++i) (*v_free)[i] = system.v[i] + dt * system.explicit_acceleration[i];
+  algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), *v_free, *momentum);
+  if (system.joint_damping) common::apply_joint_damping(system.inertia, *system.joint_damping, dt);
+  if (system.damping.num_forces() > 0)
+    common::apply_generalized_damping(system.inertia, system.parents, system.damping, dt);
+
+  CachedPrimalWorkspace* workspace = nullptr;
+  if (has_rows && sparse) {
+    if (!sparse_pool) tarven_utils::fault("sparse Primal Newton workspace pool must be prepared");
+    (*sparse_pool)->prepare_effective_mass(n, n_eq, n_uni, system.inertia.values, system.inertia.block_row_offsets);
+  } else if (has_rows) {
+    if (!dense_pool) tarven_utils::fault("dense Primal Newton workspace pool must be prepared");
+    workspace = &(*dense_pool)->workspace(n, n_eq, n_uni);
+    workspace->mass.setZero();
+    system.inertia.as_view().for_each_block([&](std::uint64_t row_start, std::uint64_t row_end, const auto& block) {
+      const Index size = static_cast<Index>(row_end - row_start);
+      workspace->mass.block(static_cast<Index>(row_start), static_cast<Index>(row_start), size, size) = block;
+    });
+  }
+
+  common::invert_diag_inertia_matrix(system.inertia, system.parents, pools);
+  check_len_at_least(system.explicit_force.size(), n);
+  check_len_at_least(system.bias_force.size(), n);
+  for (std::uint64_t i = 0; i < n; ++i) (*momentum)[i] += dt * (system.explicit_force[i] - system.bias_force[i]);
+  algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), *momentum, *v_free);
+
+  std::optional<dump::PendingDump> pending_dump =
+      dump::prepare_solver_dump(sparse ? "primal_newton_sparse" : "primal_newton", system.options, *v_free, system.v,
+                                system.inertia.as_view(), system.equality, uni, system.lambda, system.eq_lambda, dt);
+
+  IslandSolveResult result;
+  if (!has_rows) {
+    write_velocity_state(system.v, system.acceleration, *v_free, dt);
+  } else {
+    auto model = ObjectPools::take<ConstraintModel>(pools);
+    model->prepare(system.equality, uni, system.inertia.as_view(), system.v);
+    NewtonOutcome outcome;
+    if (sparse) {
+      const primal_newton_sparse::SparseSolveResult solved = primal_newton_sparse::solve_primal_system_sparse(
+          *v_free, system.equality, uni, *model, system.options.max_iterations, **sparse_pool, system.eq_lambda,
+          system.lambda, system.options.tolerance);
+      write_velocity_state(system.v, system.acceleration, solved.velocity, dt);
+      outcome = {solved.iterations, solved.residual, solved.converged};
+    } else {
+      const PrimalRows rows{system.equality, uni, *model};
+      outcome = dense_newton(*v_free, rows, system.options, *workspace);
+      check_copy_len(system.eq_lambda.size(), workspace->eq_forces.size());
+      check_copy_len(system.lambda.size(), workspace->uni_forces.size());
+      std::copy(workspace->eq_forces.begin(), workspace->eq_forces.end(), system.eq_lambda.begin());
+      std::copy(workspace->uni_forces.begin(), workspace->uni_forces.end(), system.lambda.begin());
+      write_velocity_state(system.v, system.acceleration, workspace->v, dt);
+    }
+    const IterationResult iteration{outcome.iterations, outcome.residual, !outcome.converged};
+    if (n_eq > 0) result.equality_iter_result = iteration;
+    if (n_uni > 0) result.unilateral_iter_result = iteration;
+    result.num_equality = n_eq;
+    result.num_unilateral = n_uni;
+  }
+  dump::finish_solver_dump(std::move(pending_dump), system.v, system.lambda, system.eq_lambda, result);
+  result.thread_id = current_thread_id();
+  result.elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
+  return result;
+}
+
+}  // namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton

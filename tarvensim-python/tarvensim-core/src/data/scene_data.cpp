@@ -1,0 +1,138 @@
+#include "data/scene_data.hpp"
+
+#include <new>
+#include <stdexcept>
+
+#include "tarvensim_actuator/apparent/apparent_actuator_set.hpp"
+#include "tarvensim_core/model/scene/low_phy_scene.hpp"
+#include "tarvensim_hl/model/initial_state.hpp"
+
+namespace py = pybind11;
+
+namespace tarvensim_python::data {
+
+namespace {
+
+using internal::DataIndices;
+using tarvensim_core::data::InstanceState;
+
+[[noreturn]] void throw_index_error(const std::string& message) {
+  PyErr_SetString(PyExc_IndexError, message.c_str());
+  throw py::error_already_set();
+}
+
+void check_index(std::size_t index, std::size_t len) {
+  if (index >= len) throw_index_error(fmt::format("index out of bounds: the len is {} but the index is {}", len, index));
+}
+
+/// `world_data` copied `n` times; an allocation that fails raises MemoryError.
+std::vector<InstanceState> copies_of(const InstanceState& world_data, std::size_t n) {
+  try {
+    std::vector<InstanceState> worlds;
+    worlds.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) worlds.push_back(world_data);
+    return worlds;
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  PyErr_NoMemory();
+  throw py::error_already_set();
+}
+
+/// The non-negative int an index converts to, if it is one (bool included).
+std::optional<std::size_t> int_index(py::handle index) {
+  if (py::isinstance<py::array>(index) || !PyIndex_Check(index.ptr())) return std::nullopt;
+  py::object value = py::reinterpret_steal<py::object>(PyNumber_Index(index.ptr()));
+  if (!value) throw py::error_already_set();
+  const unsigned long long n = PyLong_AsUnsignedLongLong(value.ptr());
+  if (n == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>(n);
+}
+
+/// The positions holding True of a bool mask (a NumPy bool array of one dimension,
+/// or a sequence of bools), ascending; none for anything else.
+std::optional<std::vector<std::size_t>> mask_positions(py::handle index) {
+  std::vector<bool> mask;
+  if (py::isinstance<py::array>(index)) {
+    auto array = py::reinterpret_borrow<py::array>(index);
+    if (array.ndim() != 1 || !array.dtype().is(py::dtype::of<bool>())) return std::nullopt;
+    for (py::handle item : array) mask.push_back(item.cast<bool>());
+  } else if (PySequence_Check(index.ptr()) && !PyUnicode_Check(index.ptr()) && !PyBytes_Check(index.ptr())) {
+    py::sequence items = py::reinterpret_borrow<py::sequence>(index);
+    for (py::handle item : items) {
+      const bool numpy_bool = py::isinstance(item, py::module_::import("numpy").attr("bool_"));
+      if (!PyBool_Check(item.ptr()) && !numpy_bool) return std::nullopt;
+      mask.push_back(PyObject_IsTrue(item.ptr()) == 1);
+    }
+  } else {
+    return std::nullopt;
+  }
+  std::vector<std::size_t> positions;
+  for (std::size_t p = 0; p < mask.size(); ++p) {
+    if (mask[p]) positions.push_back(p);
+  }
+  return positions;
+}
+
+}  // namespace
+
+PySceneData PySceneData::make(const model::PySceneModel& model, std::span<const std::size_t> batch) {
+  const auto& store = model.model().store();
+  const auto& scene = store.get<tarvensim_core::model::scene::LowPhyScene>();
+  const auto& actuators = store.get<tarvensim_actuator::apparent::ApparentActuatorSet>();
+  const std::size_t n = batch.empty() ? 1 : batch[0];
+  const InstanceState initial = tarvensim_hl::model::make_data(model.model());
+  PySceneData data;
+  data.cell = std::make_shared<internal::SceneDataCell>(copies_of(initial, n));
+  data.indices = batch.empty() ? DataIndices{DataIndices::Kind::One, 0, nullptr}
+                               : DataIndices{DataIndices::Kind::All, 0, nullptr};
+  data.changed = std::make_shared<std::atomic<bool>>(false);
+  data.num_dof_pos = scene.num_dof_pos;
+  data.num_dof_vel = scene.num_dof_vel;
+  data.num_actuators = actuators.actuators.size();
+  data.model_uid = model.uid();
+  return data;
+}
+
+PySceneData PySceneData::get(py::handle index) const {
+  if (const auto i = int_index(index)) {
+    if (indices.kind == DataIndices::Kind::One) throw_index_error("cannot index a non-batched SceneData");
+    const bool all = indices.kind == DataIndices::Kind::All;
+    check_index(*i, num_selected());
+    PySceneData one = *this;
+    one.indices = DataIndices{DataIndices::Kind::One, all ? *i : (*indices.listed)[*i], nullptr};
+    return one;
+  }
+  const auto positions = mask_positions(index);
+  if (!positions) {
+    PyErr_SetString(PyExc_TypeError, "invalid index type");
+    throw py::error_already_set();
+  }
+  if (indices.kind == DataIndices::Kind::One) throw_index_error("not supported in non-batch data");
+  const std::size_t len = num_selected();
+  std::vector<std::size_t> worlds;
+  worlds.reserve(positions->size());
+  for (const std::size_t p : *positions) {
+    check_index(p, len);
+    worlds.push_back(indices.kind == DataIndices::Kind::All ? p : (*indices.listed)[p]);
+  }
+  return with_worlds(std::move(worlds));
+}
+
+PySceneData PySceneData::with_worlds(std::vector<std::size_t> worlds) const {
+  PySceneData view = *this;
+  view.indices = DataIndices{DataIndices::Kind::Listed, 0,
+                             std::make_shared<const std::vector<std::size_t>>(std::move(worlds))};
+  return view;
+}
+
+std::vector<std::size_t> PySceneData::result_shape(const std::vector<std::size_t>& item) const {
+  std::vector<std::size_t> shape = this->shape();
+  shape.insert(shape.end(), item.begin(), item.end());
+  return shape;
+}
+
+}  // namespace tarvensim_python::data

@@ -1,0 +1,118 @@
+#pragma once
+
+// The record behind the Python class `SceneData`: a view that selects worlds of a
+// shared cell, with the batch loops every getter, setter and action runs through.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <numeric>
+#include <span>
+#include <vector>
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include "binding_kit/array_checks.hpp"
+#include "internal/batch_view.hpp"
+#include "internal/per_world.hpp"
+#include "internal/rows.hpp"
+#include "internal/scene_data_cell.hpp"
+#include "model/scene_model.hpp"
+#include "velkora_parallel/chunked_slice.hpp"
+
+namespace tarvensim_python::data {
+
+struct PySceneData {
+  std::shared_ptr<internal::SceneDataCell> cell;
+  internal::DataIndices indices;
+  /// Set when a reset finished; shared by every view of the cell.
+  std::shared_ptr<std::atomic<bool>> changed;
+  std::size_t num_dof_pos = 0;
+  std::size_t num_dof_vel = 0;
+  std::size_t num_actuators = 0;
+  /// The identity of the model the worlds were made from.
+  std::uint64_t model_uid = 0;
+
+  /// `batch` empty: one world; [n]: n worlds. The worlds are copies of the model's
+  /// initial data (forward kinematics not run). A failed allocation raises MemoryError.
+  static PySceneData make(const model::PySceneModel& model, std::span<const std::size_t> batch);
+
+  /// () for one world, (n,) for a batch or a list of n worlds.
+  std::vector<std::size_t> shape() const { return indices.batch_shape(cell->num_worlds()); }
+  bool batched() const { return indices.kind != internal::DataIndices::Kind::One; }
+  std::size_t num_selected() const { return indices.count(cell->num_worlds()); }
+
+  /// The sub-view of an index: an int, or a sequence of bools (the positions holding
+  /// True, ascending). Indices are checked here (IndexError).
+  PySceneData get(pybind11::handle index) const;
+
+  /// A new float32 array (*shape, *item), position p's item written by
+  /// `body(std::span<float> chunk, const InstanceState& world)`.
+  template <class Body>
+  pybind11::array_t<float> build_array(std::vector<std::size_t> item, const Body& body) const;
+
+  /// As `build_array`, into the caller's `out` (checked first), returned.
+  template <class Body>
+  pybind11::array_t<float> fill_array(pybind11::handle out, std::vector<std::size_t> item, const Body& body) const;
+
+  /// `body(InstanceState& world)` for every selected world, under the writer flag.
+  template <class Body>
+  void for_each_world_mut(const Body& body) const;
+
+  /// `body(InstanceState& world, std::span<const float> row)` for every selected
+  /// world: `rows` holds one row of `row_len` values per world when `per_world`,
+  /// else one row for all.
+  template <class Body>
+  void write_rows(std::span<const float> rows, std::size_t row_len, bool per_world, const Body& body) const;
+
+private:
+  std::vector<std::size_t> result_shape(const std::vector<std::size_t>& item) const;
+  template <class Body>
+  void fill_chunks(std::span<float> memory, std::size_t item_size, const Body& body) const;
+  PySceneData with_worlds(std::vector<std::size_t> worlds) const;
+};
+
+template <class Body>
+pybind11::array_t<float> PySceneData::build_array(std::vector<std::size_t> item, const Body& body) const {
+  const std::vector<std::size_t> shape = result_shape(item);
+  pybind11::array_t<float> array(shape);
+  const std::size_t item_size = std::accumulate(item.begin(), item.end(), std::size_t{1}, std::multiplies<>());
+  fill_chunks(std::span<float>(array.mutable_data(), static_cast<std::size_t>(array.size())), item_size, body);
+  return array;
+}
+
+template <class Body>
+pybind11::array_t<float> PySceneData::fill_array(pybind11::handle out, std::vector<std::size_t> item,
+                                                 const Body& body) const {
+  pybind11::array_t<float> array = binding_kit::checked_out_array(out, result_shape(item), "out");
+  const std::size_t item_size = std::accumulate(item.begin(), item.end(), std::size_t{1}, std::multiplies<>());
+  fill_chunks(std::span<float>(array.mutable_data(), static_cast<std::size_t>(array.size())), item_size, body);
+  return array;
+}
+
+template <class Body>
+void PySceneData::fill_chunks(std::span<float> memory, std::size_t item_size, const Body& body) const {
+  internal::CellReader reader(*cell);
+  if (item_size == 0 || memory.empty()) return;
+  internal::ReadView view(std::span(reader.worlds()), indices);
+  internal::for_each_position(body, velkora_parallel::ChunkedSliceMut<float>(memory, item_size), view);
+}
+
+template <class Body>
+void PySceneData::for_each_world_mut(const Body& body) const {
+  internal::CellWriter writer(*cell);
+  internal::for_each_position(body, internal::WriteView(std::span(writer.worlds()), indices));
+}
+
+template <class Body>
+void PySceneData::write_rows(std::span<const float> rows, std::size_t row_len, bool per_world,
+                             const Body& body) const {
+  internal::CellWriter writer(*cell);
+  internal::WriteView view(std::span(writer.worlds()), indices);
+  internal::with_rows(rows, row_len, per_world, view.len(),
+                      [&](auto part) { internal::for_each_position(body, view, std::move(part)); });
+}
+
+}  // namespace tarvensim_python::data

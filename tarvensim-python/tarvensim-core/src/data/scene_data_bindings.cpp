@@ -1,0 +1,187 @@
+// The Python class `SceneData`: construction, indexing and the batch members that
+// read and write DoF positions, velocities and actuator controls, and reset worlds.
+
+#include "data/scene_data_bindings.hpp"
+
+#include <optional>
+
+#include <pybind11/numpy.h>
+
+#include "binding_kit/array_checks.hpp"
+#include "binding_kit/arguments.hpp"
+#include "data/scene_data.hpp"
+#include "data/world_kernels.hpp"
+#include "tarven_utils/fault.hpp"
+#include "tarvensim_core/model/scene/low_phy_scene.hpp"
+#include "tarvensim_hl/model/initial_state.hpp"
+
+namespace py = pybind11;
+
+namespace tarvensim_python::data {
+
+namespace {
+
+using model::PySceneModel;
+using tarvensim_core::data::InstanceState;
+
+[[noreturn]] void throw_value_error(const std::string& message) {
+  PyErr_SetString(PyExc_ValueError, message.c_str());
+  throw py::error_already_set();
+}
+
+/// An input of rows of `row_len` values: one row per selected world or one for all.
+struct RowsInput {
+  py::array_t<float> array;
+  bool per_world = false;
+
+  std::span<const float> values() const {
+    return {array.data(), static_cast<std::size_t>(array.size())};
+  }
+};
+
+RowsInput rows_input(const PySceneData& data, py::handle value, std::size_t row_len, std::string_view name) {
+  RowsInput input;
+  input.array = binding_kit::float32_input(value, name);
+  const std::vector<std::size_t> item{row_len};
+  input.per_world = binding_kit::check_array_shape(binding_kit::shape_of(input.array), data.batched(), item,
+                                                   data.num_selected());
+  return input;
+}
+
+/// The first row that is not a valid set of DoF positions, as its message.
+std::optional<std::string> invalid_dof_pos(const PySceneModel& model, const RowsInput& rows, std::size_t row_len) {
+  const auto& joints = model.model().store().get<tarvensim_core::model::scene::LowPhyScene>().joints;
+  const std::span<const float> values = rows.values();
+  const std::size_t count = row_len == 0 ? 0 : values.size() / row_len;
+  for (std::size_t r = 0; r < count; ++r) {
+    if (auto valid = joints.valid_dof_pos(values.subspan(r * row_len, row_len)); !valid) {
+      return valid.error().message();
+    }
+  }
+  return std::nullopt;
+}
+
+const PySceneModel& same_model(const PySceneData& data, py::handle model) {
+  const auto& scene_model = binding_kit::extract_instance<PySceneModel>(model, "model");
+  model::require_same_model(scene_model, data.model_uid);
+  return scene_model;
+}
+
+PySceneData make_scene_data(py::handle model, py::handle batch) {
+  const auto& scene_model = binding_kit::extract_instance<PySceneModel>(model, "model");
+  const std::vector<std::size_t> dims = binding_kit::extract_usize_list(batch, "batch");
+  if (dims.size() > 1) {
+    PyErr_SetString(PyExc_TypeError, "currently the dim of batch must be 0 or 1.");
+    throw py::error_already_set();
+  }
+  return PySceneData::make(scene_model, dims);
+}
+
+void set_dof_pos(const PySceneData& data, py::handle dof_pos, py::handle model) {
+  const RowsInput rows = rows_input(data, dof_pos, data.num_dof_pos, "dof_pos");
+  const PySceneModel& scene_model = same_model(data, model);
+  // Every row is checked before any world is written, so a refused call changes nothing.
+  if (auto invalid = invalid_dof_pos(scene_model, rows, data.num_dof_pos)) tarven_utils::fault(*invalid);
+  const auto& compiled = scene_model.model();
+  data.write_rows(rows.values(), data.num_dof_pos, rows.per_world,
+                  [&compiled](InstanceState& world, std::span<const float> row) { write_dof_pos(compiled, world, row); });
+}
+
+void set_dof_vel(const PySceneData& data, py::handle dof_vel) {
+  const RowsInput rows = rows_input(data, dof_vel, data.num_dof_vel, "dof_vel");
+  data.write_rows(rows.values(), data.num_dof_vel, rows.per_world, write_dof_vel);
+}
+
+void set_actuator_ctrls(const PySceneData& data, py::handle value) {
+  const py::array_t<float> ctrls = binding_kit::float32_input(value, "value");
+  const std::span<const float> values(ctrls.data(), static_cast<std::size_t>(ctrls.size()));
+  data.write_rows(values, data.num_actuators, true, write_actuator_ctrls);
+}
+
+void reset(const PySceneData& data, py::handle model, py::handle dof_pos, py::handle dof_vel,
+           py::handle forward_kinematic) {
+  const bool run_fk = binding_kit::extract_bool(forward_kinematic, "forward_kinematic");
+  const PySceneModel& scene_model = same_model(data, model);
+  const auto& compiled = scene_model.model();
+  const InstanceState initial = tarvensim_hl::model::make_data(compiled);
+  if (dof_pos.is_none() != dof_vel.is_none()) throw_value_error("dof_pos and dof_vel must be provided together");
+  if (dof_pos.is_none()) {
+    data.for_each_world_mut([&initial](InstanceState& world) { world = initial; });
+  } else {
+    const RowsInput pos = rows_input(data, dof_pos, data.num_dof_pos, "dof_pos");
+    const RowsInput vel = rows_input(data, dof_vel, data.num_dof_vel, "dof_vel");
+    if (auto invalid = invalid_dof_pos(scene_model, pos, data.num_dof_pos)) throw_value_error(*invalid);
+    internal::CellWriter writer(*data.cell);
+    internal::WriteView view(std::span(writer.worlds()), data.indices);
+    const auto body = [&](InstanceState& world, std::span<const float> p, std::span<const float> v) {
+      reset_world(world, compiled, initial, p, v, run_fk);
+    };
+    internal::with_rows(pos.values(), data.num_dof_pos, pos.per_world, view.len(), [&](auto pos_part) {
+      internal::with_rows(vel.values(), data.num_dof_vel, vel.per_world, view.len(), [&](auto vel_part) {
+        internal::for_each_position(body, view, std::move(pos_part), std::move(vel_part));
+      });
+    });
+  }
+  data.changed->store(true, std::memory_order_release);
+}
+
+py::tuple shape_tuple(const PySceneData& data) {
+  const std::vector<std::size_t> shape = data.shape();
+  py::tuple out(shape.size());
+  for (std::size_t i = 0; i < shape.size(); ++i) out[i] = py::int_(shape[i]);
+  return out;
+}
+
+constexpr const char* kClassDoc = R"(SceneData(model, batch=...)
+The states of one world or of a batch of worlds of a SceneModel.
+
+Without `batch` it holds one world (shape ()); with `batch=[n]` it holds n worlds
+(shape (n,)). Indexing with an int or a bool mask gives a view that reads and
+writes the same worlds without copying them.
+)";
+
+}  // namespace
+
+void add_scene_data(py::module_& module) {
+  py::class_<PySceneData> cls(module, "SceneData", kClassDoc);
+  // Without `batch` the data holds one world; None is not a batch.
+  cls.def(py::init(&make_scene_data), py::arg("model"), py::arg("batch") = py::tuple());
+  cls.def_property_readonly("shape", &shape_tuple, "tuple[int, ...]: () for one world, (n,) for n worlds.");
+  cls.def_property_readonly(
+      "ndim", [](const PySceneData& data) { return data.batched() ? 1 : 0; },
+      "int: 0 for one world, 1 for a batch.");
+  const auto get = [](const PySceneData& data, py::handle index) { return data.get(index); };
+  cls.def("get", get, py::arg("index"),
+          "get($self, index)\nThe view of the worlds that an int or a bool mask selects.");
+  cls.def("__getitem__", get);
+  cls.def_property_readonly(
+      "dof_pos",
+      [](const PySceneData& data) { return data.build_array({data.num_dof_pos}, read_dof_pos); },
+      "numpy.ndarray[float32]: (*shape, num_dof_pos), the DoF positions of each world.");
+  cls.def_property_readonly(
+      "dof_vel",
+      [](const PySceneData& data) { return data.build_array({data.num_dof_vel}, read_dof_vel); },
+      "numpy.ndarray[float32]: (*shape, num_dof_vel), the DoF velocities of each world.");
+  // A property with a deleter of its own, so that deleting it says what Python's
+  // read-write properties used to say.
+  py::cpp_function fget([](const PySceneData& data) { return data.build_array({data.num_actuators}, read_actuator_ctrls); });
+  py::cpp_function fset([](const PySceneData& data, py::handle value) { set_actuator_ctrls(data, value); });
+  py::cpp_function fdel([](py::handle) {
+    PyErr_SetString(PyExc_AttributeError, "can't delete attribute");
+    throw py::error_already_set();
+  });
+  cls.attr("actuator_ctrls") = py::module_::import("builtins").attr("property")(
+      fget, fset, fdel, "numpy.ndarray[float32]: (*shape, num_actuators), the controls of each world.");
+  cls.def("set_dof_pos", &set_dof_pos, py::arg("dof_pos"), py::arg("model"),
+          "set_dof_pos($self, dof_pos, model)\nWrites DoF positions: one row per world or one row for all.\n"
+          "Every row is validated (unit quaternions) before any world is written.");
+  cls.def("set_dof_vel", &set_dof_vel, py::arg("dof_vel"),
+          "set_dof_vel($self, dof_vel)\nWrites DoF velocities: one row per world or one row for all.");
+  cls.def("reset", &reset, py::arg("model"), py::arg("dof_pos") = py::none(), py::arg("dof_vel") = py::none(),
+          py::arg("forward_kinematic") = false,
+          "reset($self, model, dof_pos=None, dof_vel=None, forward_kinematic=False)\n"
+          "Restores the initial state of every selected world, optionally with given DoF positions and\n"
+          "velocities (both or neither) and then forward kinematics.");
+}
+
+}  // namespace tarvensim_python::data

@@ -1,0 +1,35 @@
+#include "model/link.hpp"
+
+#include <optional>
+#include <string>
+
+#include <pybind11/stl.h>
+
+#include "model/scene_model.hpp"
+#include "tarvensim_hl/model/scene_tree_viewer.hpp"
+
+namespace py = pybind11;
+
+namespace tarvensim_python::model {
+
+namespace {
+
+std::optional<std::string> link_name(const PyLink& link) {
+  const auto& scene_model = link.model.cast<const PySceneModel&>();
+  const tarvensim_hl::model::SceneTreeViewer viewer(scene_model.model());
+  return viewer.link(link.index).link.name;
+}
+
+}  // namespace
+
+void add_link(py::module_& module) {
+  py::class_<PyLink> cls(module, "Link",
+                         "The Link object represents a kinematic link in the scene.\n\n"
+                         "It gives access to the link's name and index; world state is read through\n"
+                         "the SceneModel's batch getters.");
+  cls.def_readonly("model", &PyLink::model, "SceneModel: The scene model that this link belongs to.");
+  cls.def_readonly("index", &PyLink::index, "int: The index of the link in the :func:`tarvensim.SceneModel.links`.");
+  cls.def_property_readonly("name", &link_name, "Optional[str]: The link's name, or None.");
+}
+
+}  // namespace tarvensim_python::model

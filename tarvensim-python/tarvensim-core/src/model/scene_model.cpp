@@ -1,0 +1,32 @@
+#include "model/scene_model.hpp"
+
+#include <algorithm>
+
+#include "model/link.hpp"
+#include "tarvensim_core/model/model_uid.hpp"
+#include "tarvensim_hl/model/apparent/apparent_model.hpp"
+
+namespace py = pybind11;
+
+namespace tarvensim_python::model {
+
+PySceneModel::PySceneModel(tarvensim_core::model::Model model)
+    : model_(std::move(model)), uid_(model_.store().get<tarvensim_core::model::ModelUid>().value) {}
+
+py::object PySceneModel::new_py_object(tarvensim_core::model::Model model) {
+  py::object object = py::cast(PySceneModel(std::move(model)));
+  auto& record = object.cast<PySceneModel&>();
+  const auto& apparent = record.model_.store().get<tarvensim_hl::model::apparent::ApparentModel>();
+  const std::size_t num_links = std::min(apparent.links.size(), apparent.low_link_maps.size());
+  for (std::size_t i = 0; i < num_links; ++i) record.links_.push_back(py::cast(PyLink{object, i}));
+  return object;
+}
+
+void require_same_model(const PySceneModel& model, std::uint64_t data_uid) {
+  if (model.uid() != data_uid) {
+    PyErr_SetString(PyExc_ValueError, "scene data belongs to another SceneModel");
+    throw py::error_already_set();
+  }
+}
+
+}  // namespace tarvensim_python::model

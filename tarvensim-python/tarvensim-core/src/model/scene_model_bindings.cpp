@@ -1,0 +1,260 @@
+// The Python class `SceneModel`: element counts, names and lookups, stepping, and
+// the batch getters of link states and controls.
+
+#include "model/scene_model_bindings.hpp"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <fmt/format.h>
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+
+#include "binding_kit/arguments.hpp"
+#include "data/scene_data.hpp"
+#include "data/world_kernels.hpp"
+#include "model/link_states.hpp"
+#include "model/stepping.hpp"
+#include "tarvensim_actuator/apparent/apparent_actuator_set.hpp"
+#include "tarvensim_core/model/scene/low_phy_scene.hpp"
+#include "tarvensim_hl/model/apparent/apparent_model.hpp"
+#include "tarvensim_hl/model/initial_state.hpp"
+
+namespace py = pybind11;
+
+namespace tarvensim_python::model {
+
+namespace {
+
+using tarvensim_hl::model::apparent::ApparentModel;
+using Names = std::vector<std::optional<std::string>>;
+using NameMap = std::map<std::string, std::uint64_t>;
+
+const ApparentModel& apparent_of(const PySceneModel& model) { return model.model().store().get<ApparentModel>(); }
+
+const tarvensim_actuator::apparent::ApparentActuatorSet& actuators_of(const PySceneModel& model) {
+  return model.model().store().get<tarvensim_actuator::apparent::ApparentActuatorSet>();
+}
+
+const tarvensim_core::model::scene::LowPhyScene& scene_of(const PySceneModel& model) {
+  return model.model().store().get<tarvensim_core::model::scene::LowPhyScene>();
+}
+
+std::size_t num_geoms(const ApparentModel& apparent) {
+  return std::min(apparent.geoms.size(), apparent.geom_low_maps.size());
+}
+
+template <class Records, class NameOf>
+Names names_of(const Records& records, std::size_t count, NameOf name_of) {
+  Names names;
+  for (std::size_t i = 0; i < count; ++i) names.push_back(name_of(records[i]));
+  return names;
+}
+
+std::optional<std::size_t> index_in(const NameMap& map, const std::string& name) {
+  const auto found = map.find(name);
+  if (found == map.end()) return std::nullopt;
+  return static_cast<std::size_t>(found->second);
+}
+
+/// An element key: a str name or a non-negative int index; anything else is
+/// RuntimeError "Invalid argument type: {}" naming the key's type.
+std::optional<std::size_t> key_index(py::handle key, const NameMap& names) {
+  if (PyUnicode_Check(key.ptr())) return index_in(names, key.cast<std::string>());
+  if (PyIndex_Check(key.ptr())) {
+    py::object value = py::reinterpret_steal<py::object>(PyNumber_Index(key.ptr()));
+    if (!value) throw py::error_already_set();
+    const unsigned long long n = PyLong_AsUnsignedLongLong(value.ptr());
+    if (!(n == static_cast<unsigned long long>(-1) && PyErr_Occurred())) return static_cast<std::size_t>(n);
+    PyErr_Clear();
+  }
+  const std::string type_text = py::str(py::type::handle_of(key));
+  PyErr_SetString(PyExc_RuntimeError, fmt::format("Invalid argument type: {}", type_text).c_str());
+  throw py::error_already_set();
+}
+
+py::object get_link(const PySceneModel& model, py::handle key) {
+  const auto index = key_index(key, apparent_of(model).link_names);
+  if (!index || *index >= model.links().size()) return py::none();
+  return model.links()[*index];
+}
+
+/// Index lookups take a str name only.
+template <class MapOf>
+void def_index_lookup(py::class_<PySceneModel>& cls, const char* name, const char* doc, MapOf map_of) {
+  cls.def(
+      name,
+      [map_of](const PySceneModel& model, py::handle key) {
+        return index_in(map_of(model), binding_kit::extract_str(key, "name"));
+      },
+      py::arg("name"), doc);
+}
+
+data::PySceneData& data_argument(py::handle data) { return binding_kit::extract_instance<data::PySceneData>(data, "data"); }
+
+void def_link_getter(py::class_<PySceneModel>& cls, const char* name, const char* doc, LinkRow row) {
+  cls.def(
+      name,
+      [row](const PySceneModel& model, py::handle data, py::handle indices, py::handle out) {
+        return get_link_rows(model, data_argument(data), indices, out, row);
+      },
+      py::arg("data"), py::arg("indices") = py::none(), py::arg("out") = py::none(), doc);
+}
+
+constexpr const char* kClassDoc = R"(The SceneModel object represents the entire simulation world.
+
+It gives a high-level interface to the bodies, joints, actuators, links and sites of
+a compiled model: users query its structure and configuration and reach its
+components through properties (`links`) or methods (`get_link()`). It holds no
+world state; everything that reads or advances worlds takes a SceneData.
+)";
+
+}  // namespace
+
+void add_scene_model(py::module_& module) {
+  py::class_<PySceneModel> cls(module, "SceneModel", kClassDoc);
+  cls.def("__init__", [](py::handle, py::args, py::kwargs) {
+    PyErr_SetString(PyExc_TypeError, "No constructor defined for SceneModel");
+    throw py::error_already_set();
+  });
+
+  cls.def_property_readonly(
+      "links", [](const PySceneModel& model) { return py::list(py::cast(model.links())); },
+      "list[Link]: The links, entry i for link i.");
+  cls.def_property_readonly(
+      "num_links", [](const PySceneModel& model) { return model.links().size(); },
+      "int: The number of links (the MJCF worldbody is not counted).");
+  cls.def_property_readonly(
+      "num_joints", [](const PySceneModel& model) { return apparent_of(model).joints.size(); },
+      "int: The number of joints (an MJCF freejoint becomes a floating base and is not counted).");
+  cls.def_property_readonly(
+      "num_bodies", [](const PySceneModel& model) { return apparent_of(model).bodies.size(); },
+      "int: The number of bodies (articulated units with their own base, not MJCF bodies).");
+  cls.def_property_readonly(
+      "num_geoms", [](const PySceneModel& model) { return num_geoms(apparent_of(model)); },
+      "int: The number of geometries.");
+  cls.def_property_readonly(
+      "num_actuators", [](const PySceneModel& model) { return actuators_of(model).actuators.size(); },
+      "int: The number of actuators.");
+  cls.def_property_readonly(
+      "num_dof_pos", [](const PySceneModel& model) { return scene_of(model).num_dof_pos; },
+      "int: The number of DoF positions of one world.");
+  cls.def_property_readonly(
+      "num_dof_vel", [](const PySceneModel& model) { return scene_of(model).num_dof_vel; },
+      "int: The number of DoF velocities of one world; it may differ from num_dof_pos because ball\n"
+      "joints and floating bases keep a quaternion of 4 components for 3 rotational velocities.");
+
+  cls.def_property_readonly(
+      "link_names",
+      [](const PySceneModel& model) {
+        return names_of(apparent_of(model).links, model.links().size(), [](const auto& l) { return l.name; });
+      },
+      "List[Optional[str]]: The link names in index order; None for an unnamed link.");
+  cls.def_property_readonly(
+      "joint_names",
+      [](const PySceneModel& model) {
+        const auto& joints = apparent_of(model).joints;
+        return names_of(joints, joints.size(), [](const auto& j) { return j.joint.name; });
+      },
+      "List[Optional[str]]: The joint names in index order; None for an unnamed joint.");
+  cls.def_property_readonly(
+      "body_names",
+      [](const PySceneModel& model) {
+        const auto& bodies = apparent_of(model).bodies;
+        return names_of(bodies, bodies.size(), [](const auto& b) { return b.name; });
+      },
+      "List[Optional[str]]: The body names in index order; None for an unnamed body.");
+  cls.def_property_readonly(
+      "geom_names",
+      [](const PySceneModel& model) {
+        const auto& apparent = apparent_of(model);
+        return names_of(apparent.geoms, num_geoms(apparent), [](const auto& g) { return g.geometry.name; });
+      },
+      "List[Optional[str]]: The geometry names in index order; None for an unnamed geometry.");
+  cls.def_property_readonly(
+      "actuator_names",
+      [](const PySceneModel& model) {
+        const auto& actuators = actuators_of(model).actuators;
+        return names_of(actuators, actuators.size(), [](const auto& a) { return a.name; });
+      },
+      "List[Optional[str]]: The actuator names in index order; None for an unnamed actuator.");
+
+  cls.def("get_link", &get_link, py::arg("arg"),
+          "get_link($self, arg)\nThe Link of a name or an index, or None.");
+  def_index_lookup(cls, "get_link_index", "get_link_index($self, name)\nThe index of the link of that name, or None.",
+                   [](const PySceneModel& m) -> const NameMap& { return apparent_of(m).link_names; });
+  def_index_lookup(cls, "get_joint_index",
+                   "get_joint_index($self, name)\nThe index of the joint of that name, or None.",
+                   [](const PySceneModel& m) -> const NameMap& { return apparent_of(m).joint_names; });
+  def_index_lookup(cls, "get_body_index", "get_body_index($self, name)\nThe index of the body of that name, or None.",
+                   [](const PySceneModel& m) -> const NameMap& { return apparent_of(m).body_names; });
+  def_index_lookup(cls, "get_geom_index", "get_geom_index($self, name)\nThe index of the geom of that name, or None.",
+                   [](const PySceneModel& m) -> const NameMap& { return apparent_of(m).geom_names; });
+  def_index_lookup(cls, "get_actuator_index",
+                   "get_actuator_index($self, name)\nThe index of the actuator of that name, or None.",
+                   [](const PySceneModel& m) -> const NameMap& { return actuators_of(m).name_index; });
+
+  cls.def(
+      "step", [](const PySceneModel& model, py::handle data) { step(model, data_argument(data)); }, py::arg("data"),
+      "step($self, data)\nAdvances every world of `data` by one time step, in parallel for a batch.");
+  cls.def(
+      "step_n",
+      [](const PySceneModel& model, py::handle data, py::handle n) {
+        auto& scene_data = data_argument(data);
+        step_n(model, scene_data, binding_kit::extract_usize(n, "n"));
+      },
+      py::arg("data"), py::arg("n"),
+      "step_n($self, data, n)\nAdvances every world of `data` by n time steps in one call.");
+  cls.def(
+      "forward_kinematic",
+      [](const PySceneModel& model, py::handle data) { forward_kinematic(model, data_argument(data)); },
+      py::arg("data"),
+      "forward_kinematic($self, data)\nUpdates the world poses of all links and bodies from the DoF positions.");
+
+  def_link_getter(cls, "get_link_poses",
+                  "get_link_poses($self, data, indices=None, out=None)\n"
+                  "float32 (*data.shape, N, 7): [x, y, z, i, j, k, w] of each selected link.",
+                  LinkRow::Pose);
+  def_link_getter(cls, "get_link_rotation_mats",
+                  "get_link_rotation_mats($self, data, indices=None, out=None)\n"
+                  "float32 (*data.shape, N, 3, 3): the world rotation matrix of each selected link.",
+                  LinkRow::RotationMatrix);
+  def_link_getter(cls, "get_link_linear_velocities",
+                  "get_link_linear_velocities($self, data, indices=None, out=None)\n"
+                  "float32 (*data.shape, N, 3): the world linear velocity of each selected link.",
+                  LinkRow::LinearVelocity);
+  def_link_getter(cls, "get_link_angular_velocities",
+                  "get_link_angular_velocities($self, data, indices=None, out=None)\n"
+                  "float32 (*data.shape, N, 3): the world angular velocity of each selected link.",
+                  LinkRow::AngularVelocity);
+  def_link_getter(cls, "get_link_velocities",
+                  "get_link_velocities($self, data, indices=None, out=None)\n"
+                  "float32 (*data.shape, N, 6): linear, then angular velocity of each selected link.",
+                  LinkRow::Velocity);
+  def_link_getter(cls, "get_link_states",
+                  "get_link_states($self, data, indices=None, out=None)\n"
+                  "float32 (*data.shape, N, 13): pose, linear and angular velocity of each selected link.",
+                  LinkRow::State);
+
+  cls.def(
+      "get_actuator_ctrls",
+      [](const PySceneModel& model, py::handle data) {
+        const auto& scene_data = data_argument(data);
+        require_same_model(model, scene_data.model_uid);
+        return scene_data.build_array({scene_data.num_actuators}, data::read_actuator_ctrls);
+      },
+      py::arg("data"), "get_actuator_ctrls($self, data)\nfloat32 (*data.shape, num_actuators): the controls.");
+  cls.def(
+      "compute_init_dof_pos",
+      [](const PySceneModel& model) {
+        const std::vector<float> init = tarvensim_hl::model::compute_init_dof_pos(model.model());
+        py::array_t<float> array(static_cast<py::ssize_t>(init.size()));
+        std::ranges::copy(init, array.mutable_data());
+        return array;
+      },
+      "compute_init_dof_pos($self)\nfloat32 (num_dof_pos,): the model's initial DoF positions.");
+}
+
+}  // namespace tarvensim_python::model

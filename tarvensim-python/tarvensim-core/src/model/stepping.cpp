@@ -1,0 +1,55 @@
+#include "model/stepping.hpp"
+
+#include <cstdint>
+#include <limits>
+
+#include "tarven_utils/fault.hpp"
+#include "tarvensim/simulator.hpp"
+
+namespace tarvensim_python::model {
+
+namespace {
+
+using tarvensim_core::data::InstanceState;
+
+void check_step_count(std::size_t n) {
+  if (n > std::numeric_limits<std::uint32_t>::max()) tarven_utils::fault("step count exceeds u32::MAX");
+}
+
+/// The leaf of `step_n`: every world of the run takes all its steps before the next.
+void step_worlds(const tarvensim_core::model::Model& model, const internal::WriteView& worlds, std::size_t n) {
+  check_step_count(n);
+  for (std::size_t p = 0; p < worlds.len(); ++p) {
+    InstanceState& world = worlds[p];
+    for (std::size_t k = 0; k < n; ++k) tarvensim::simulator::step(model, world);
+  }
+}
+
+}  // namespace
+
+void step(const PySceneModel& model, const data::PySceneData& data) {
+  require_same_model(model, data.model_uid);
+  const auto& compiled = model.model();
+  data.for_each_world_mut([&compiled](InstanceState& world) { tarvensim::simulator::step(compiled, world); });
+}
+
+void step_n(const PySceneModel& model, const data::PySceneData& data, std::size_t n) {
+  require_same_model(model, data.model_uid);
+  const auto& compiled = model.model();
+  internal::CellWriter writer(*data.cell);
+  internal::WriteView view(std::span(writer.worlds()), data.indices);
+  if (view.len() == 1) {
+    step_worlds(compiled, view, n);
+    return;
+  }
+  velkora_parallel::parallel_for(view, [&](internal::WriteView run) { step_worlds(compiled, run, n); });
+}
+
+void forward_kinematic(const PySceneModel& model, const data::PySceneData& data) {
+  require_same_model(model, data.model_uid);
+  const auto& compiled = model.model();
+  data.for_each_world_mut(
+      [&compiled](InstanceState& world) { tarvensim::simulator::forward_kinematic(compiled, world); });
+}
+
+}  // namespace tarvensim_python::model

@@ -1,0 +1,64 @@
+#include "top_level_functions.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+#include "binding_kit/arguments.hpp"
+#include "data/scene_data.hpp"
+#include "model/scene_model.hpp"
+#include "model/stepping.hpp"
+#include "model_loading.hpp"
+
+namespace py = pybind11;
+
+namespace tarvensim_python {
+
+namespace {
+
+using data::PySceneData;
+using model::PySceneModel;
+
+py::object scene_model_or_raise(std::expected<tarvensim_core::model::Model, std::string> loaded) {
+  if (!loaded) throw std::runtime_error("failed to load scene, " + loaded.error());
+  return PySceneModel::new_py_object(std::move(*loaded));
+}
+
+py::object load_model_from_file(py::handle path) {
+  const std::filesystem::path given = binding_kit::extract_str(path, "path");
+  std::error_code error;
+  std::filesystem::path canonical = std::filesystem::canonical(given, error);
+  return scene_model_or_raise(load_model_file(error ? given : canonical));
+}
+
+py::object load_mjcf_str(py::handle mjcf) {
+  return scene_model_or_raise(load_mjcf_text(binding_kit::extract_str(mjcf, "mjcf")));
+}
+
+template <void (*Action)(const PySceneModel&, const PySceneData&)>
+void run_on(py::handle model, py::handle data) {
+  const auto& scene_model = binding_kit::extract_instance<PySceneModel>(model, "model");
+  const auto& scene_data = binding_kit::extract_instance<PySceneData>(data, "data");
+  Action(scene_model, scene_data);
+}
+
+}  // namespace
+
+void add_model_functions(py::module_& module) {
+  module.def("_load_model_from_mjcf_urdf_file", &load_model_from_file, py::arg("path"),
+             "_load_model_from_mjcf_urdf_file(path)\nLoads and compiles the MJCF file at `path`.\n\n"
+             "Args:\n    path: the file's path as a str.\n\nReturns:\n    SceneModel: the compiled model.");
+  module.def("load_mjcf_str", &load_mjcf_str, py::arg("mjcf"),
+             "load_mjcf_str(mjcf)\nCompiles MJCF text.\n\n"
+             "Args:\n    mjcf: the MJCF XML as a str.\n\nReturns:\n    SceneModel: the compiled model.");
+  module.def("step", &run_on<&model::step>, py::arg("model"), py::arg("data"),
+             "step(model, data)\nAdvances every world of `data` by one time step.\n\n"
+             "Args:\n    model: the SceneModel the data was made from.\n    data: the SceneData to advance.");
+  module.def("forward_kinematic", &run_on<&model::forward_kinematic>, py::arg("model"), py::arg("data"),
+             "forward_kinematic(model, data)\nUpdates link and body poses from the DoF positions.\n\n"
+             "Args:\n    model: the SceneModel the data was made from.\n    data: the SceneData to update.");
+  module.def("real_dtype", [] { return "float32"; },
+             "real_dtype()\nThe NumPy dtype name of every float exchanged with the simulation.\n\n"
+             "Returns:\n    str: \"float32\".");
+}
+
+}  // namespace tarvensim_python

@@ -1,0 +1,200 @@
+"""SceneData: batches, views, state getters and setters, reset, and their errors."""
+
+import numpy as np
+import pytest
+
+import tarvensim
+from conftest import BALL, STONE_Z
+
+
+def test_shapes_of_one_world_and_of_batches(humanoid):
+    for batch, shape in [(None, ()), ([4], (4,)), ([0], (0,)), ((3,), (3,))]:
+        data = tarvensim.SceneData(humanoid) if batch is None else tarvensim.SceneData(humanoid, batch)
+        assert data.shape == shape and data.ndim == len(shape)
+        for values, width in [(data.dof_pos, 10), (data.dof_vel, 9), (data.actuator_ctrls, 3)]:
+            assert values.dtype == np.float32 and values.shape == shape + (width,)
+    assert np.array_equal(tarvensim.SceneData(humanoid, [2]).dof_pos, np.tile(humanoid.compute_init_dof_pos(), (2, 1)))
+
+
+@pytest.mark.parametrize(
+    "batch, error, text",
+    [
+        ([2, 3], TypeError, "currently the dim of batch must be 0 or 1."),
+        ("4", TypeError, "argument 'batch': Can't extract `str` to `Vec`"),
+        (None, TypeError, "argument 'batch': 'NoneType' object cannot be converted to 'Sequence'"),
+        ([-1], OverflowError, "can't convert negative int to unsigned"),
+    ],
+)
+def test_batch_errors(humanoid, batch, error, text):
+    with pytest.raises(error) as caught:
+        tarvensim.SceneData(humanoid, batch)
+    assert str(caught.value) == text
+
+
+def test_model_must_be_a_scene_model():
+    with pytest.raises(TypeError, match="^argument 'model': 'int' object cannot be converted to 'SceneModel'$"):
+        tarvensim.SceneData(3)
+
+
+def test_huge_batch_is_a_memory_error(humanoid):
+    with pytest.raises(MemoryError):
+        tarvensim.SceneData(humanoid, [2**62])
+
+
+def test_views_share_the_worlds(humanoid):
+    data = tarvensim.SceneData(humanoid, [4])
+    one = data[1]
+    assert one.shape == () and data.get(1).shape == ()
+    row = humanoid.compute_init_dof_pos()
+    row[7:] = [0.1, 0.2, 0.3]
+    one.set_dof_pos(row, humanoid)
+    assert np.array_equal(data.dof_pos[1], row)
+    assert not np.array_equal(data.dof_pos[0], row)
+
+    # Mask positions holding True, then an index into that selection.
+    picked = data[np.array([True, False, True, False])]
+    assert picked.shape == (2,)
+    picked[1].set_dof_vel(np.arange(9, dtype=np.float32))
+    assert np.array_equal(data.dof_vel[2], np.arange(9, dtype=np.float32))
+    assert np.array_equal(data[[False, True, True]].dof_pos, data.dof_pos[[1, 2]])
+
+
+@pytest.mark.parametrize(
+    "batch, index, error, text",
+    [
+        ([4], -1, TypeError, "invalid index type"),
+        ([4], slice(0, 2), TypeError, "invalid index type"),
+        ([4], "1", TypeError, "invalid index type"),
+        ([4], [1, 2], TypeError, "invalid index type"),
+        (None, 0, IndexError, "cannot index a non-batched SceneData"),
+        (None, [True], IndexError, "not supported in non-batch data"),
+        ([4], 4, IndexError, "index out of bounds: the len is 4 but the index is 4"),
+        ([4], [False] * 5 + [True], IndexError, "index out of bounds: the len is 4 but the index is 5"),
+    ],
+)
+def test_index_errors(humanoid, batch, index, error, text):
+    data = tarvensim.SceneData(humanoid) if batch is None else tarvensim.SceneData(humanoid, batch)
+    with pytest.raises(error) as caught:
+        data[index]
+    assert str(caught.value).strip("'\"") == text
+
+
+def test_mask_is_checked_only_where_true(humanoid):
+    data = tarvensim.SceneData(humanoid, [2])
+    assert data[[True, False, False, False]].shape == (1,)
+    with pytest.raises(IndexError, match="the len is 1 but the index is 1"):
+        data[[False, True]][1]
+
+
+def test_set_states_one_row_for_all_and_one_row_per_world(humanoid):
+    data = tarvensim.SceneData(humanoid, [3])
+    vel = np.linspace(-1, 1, 9, dtype=np.float32)
+    data.set_dof_vel(vel)
+    assert np.array_equal(data.dof_vel, np.tile(vel, (3, 1)))
+    rows = np.tile(humanoid.compute_init_dof_pos(), (3, 1))
+    rows[:, 7] = [0.1, 0.2, 0.3]
+    data.set_dof_pos(rows.tolist(), humanoid)  # a nested list works like the array
+    assert np.array_equal(data.dof_pos, rows)
+    data.actuator_ctrls = np.arange(9, dtype=np.float64)
+    assert np.array_equal(data.actuator_ctrls, np.arange(9, dtype=np.float32).reshape(3, 3))
+    assert np.array_equal(humanoid.get_actuator_ctrls(data), data.actuator_ctrls)
+
+
+def test_setter_errors_leave_every_world_unchanged(humanoid):
+    data = tarvensim.SceneData(humanoid, [3])
+    before = (data.dof_pos, data.dof_vel, data.actuator_ctrls)
+    bad = np.zeros((3, 9), dtype=np.float32)
+    cases = [
+        (lambda: data.set_dof_vel(np.zeros((2, 9), np.float32)), ValueError,
+         "Invalid array shape: [2, 9]. Expected shape: [3, [9]] or [9]."),
+        (lambda: data.set_dof_vel(np.zeros((3, 8), np.float32)), ValueError,
+         "Invalid array shape: [3, 8]. Expected shape: [N, [9]]."),
+        (lambda: data.set_dof_vel(np.float32(1)), TypeError,
+         "Expected a numpy array of floats. got <class 'numpy.float32'>"),
+        (lambda: data.set_dof_vel(np.zeros(9, np.float16)), TypeError,
+         "Expected a numpy array of floats. got <class 'numpy.ndarray'>"),
+        (lambda: data.set_dof_vel("fast"), TypeError, "Expected a numpy array of floats. got <class 'str'>"),
+        (lambda: data.set_dof_vel(np.asfortranarray(bad)), TypeError, "The given array is not contiguous"),
+        (lambda: data.set_dof_vel(np.zeros((3, 18), np.float32)[:, ::2]), TypeError,
+         "The given array is not contiguous"),
+        (lambda: data.set_dof_pos(np.zeros(10, np.float32), tarvensim.load_mjcf_str("<mujoco/>")), ValueError,
+         "scene data belongs to another SceneModel"),
+        (lambda: data.set_dof_pos(np.zeros(10, np.float32), None), TypeError,
+         "argument 'model': 'NoneType' object cannot be converted to 'SceneModel'"),
+    ]
+    for call, error, text in cases:
+        with pytest.raises(error) as caught:
+            call()
+        assert str(caught.value) == text
+    for setter_value in [np.zeros(6, np.float32), np.zeros(3, np.float32)]:
+        with pytest.raises(tarvensim.Fault):
+            data.actuator_ctrls = setter_value
+    after = (data.dof_pos, data.dof_vel, data.actuator_ctrls)
+    for b, a in zip(before, after):
+        assert np.array_equal(b, a)
+    with pytest.raises(AttributeError, match="^can't delete attribute$"):
+        del data.actuator_ctrls
+
+
+def test_one_world_takes_exactly_one_row(humanoid):
+    data = tarvensim.SceneData(humanoid)
+    with pytest.raises(ValueError, match=r"^Invalid array shape: \[1, 9\]. Expected shape: \[9\].$"):
+        data.set_dof_vel(np.zeros((1, 9), np.float32))
+
+
+@pytest.mark.parametrize(
+    "quaternion, accepted",
+    [
+        ([0, 0, 0, 1], True),
+        ([0, 0, 0, 1.00009], True),  # within 1e-4 of unit length, kept as given
+        ([0, 0, 0, 1.001], False),
+        ([0, 0, 0, 0], False),
+        ([np.nan, 0, 0, 1], False),
+    ],
+)
+def test_ball_joint_positions_are_checked_before_any_world_is_written(pendulum, quaternion, accepted):
+    data = tarvensim.SceneData(pendulum, [3])
+    before = data.dof_pos
+    rows = before.copy()
+    rows[:, 4] = 0.5
+    rows[2, BALL] = quaternion  # only the last world's row is bad
+    if accepted:
+        data.set_dof_pos(rows, pendulum)
+        assert np.array_equal(data.dof_pos, rows)
+        return
+    with pytest.raises(tarvensim.Fault) as caught:
+        data.set_dof_pos(rows, pendulum)
+    assert str(caught.value).startswith("The dof pos at index 0 is invalid: [")
+    assert str(caught.value).endswith("], it should be a normalized quaternion.")
+    assert np.array_equal(data.dof_pos, before)
+    with pytest.raises(ValueError, match="it should be a normalized quaternion"):
+        data.reset(pendulum, rows, np.zeros(pendulum.num_dof_vel, np.float32))
+    assert np.array_equal(data.dof_pos, before)
+
+
+def test_reset(pendulum):
+    data = tarvensim.SceneData(pendulum, [2])
+    init = pendulum.compute_init_dof_pos()
+    pendulum.step_n(data, 5)
+    assert not np.array_equal(data.dof_pos[0], init)
+    data.reset(pendulum, forward_kinematic=True)
+    assert np.array_equal(data.dof_pos, np.tile(init, (2, 1)))
+    assert not data.dof_vel.any()
+
+    pos = np.tile(init, (2, 1))
+    pos[:, STONE_Z] = [7.0, 8.0]
+    vel = np.arange(pendulum.num_dof_vel, dtype=np.float32)
+    data.reset(pendulum, pos, vel, forward_kinematic=True)
+    assert np.array_equal(data.dof_pos, pos) and np.array_equal(data.dof_vel, np.tile(vel, (2, 1)))
+    stone = pendulum.get_link_index("stone")
+    assert pendulum.get_link_poses(data, [stone])[:, 0, 2].tolist() == [7.0, 8.0]
+
+    for kwargs, error, text in [
+        (dict(dof_pos=pos), ValueError, "dof_pos and dof_vel must be provided together"),
+        (dict(dof_vel=vel), ValueError, "dof_pos and dof_vel must be provided together"),
+        (dict(forward_kinematic=1), TypeError,
+         "argument 'forward_kinematic': 'int' object cannot be converted to 'PyBool'"),
+    ]:
+        with pytest.raises(error) as caught:
+            data.reset(pendulum, **kwargs)
+        assert str(caught.value) == text

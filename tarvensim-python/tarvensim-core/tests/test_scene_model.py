@@ -1,0 +1,95 @@
+"""Loading models and the SceneModel's counts, names and element lookups."""
+
+import pathlib
+
+import pytest
+
+import tarvensim
+from conftest import HUMANOID
+
+
+def test_load_from_file_and_from_text_give_the_same_structure(humanoid):
+    from_text = tarvensim.load_mjcf_str(HUMANOID.read_text())
+    for model in (humanoid, from_text):
+        assert isinstance(model, tarvensim.SceneModel)
+        assert (model.num_links, model.num_joints, model.num_bodies, model.num_geoms, model.num_actuators) == (
+            4, 3, 1, 5, 3)
+        # A free torso (7 positions, 6 velocities) and three hinges.
+        assert (model.num_dof_pos, model.num_dof_vel) == (10, 9)
+        assert model.link_names == ["torso", "upper_arm", "hand", "thigh"]
+        assert model.joint_names == ["shoulder", "wrist", "hip"]
+        assert model.actuator_names == ["shoulder", "hip", "wrist"]
+        assert model.geom_names == ["floor", "torso", "upper_arm", "hand", "thigh"]
+        assert model.body_names == ["torso"]
+    assert tarvensim.real_dtype() == "float32"
+
+
+@pytest.mark.parametrize(
+    "call, error, text",
+    [
+        (lambda: tarvensim._load_model_from_mjcf_urdf_file("/no/such/model.xml"), RuntimeError,
+         "failed to load scene, "),
+        (lambda: tarvensim._load_model_from_mjcf_urdf_file(pathlib.Path(HUMANOID)), TypeError, "argument 'path': "),
+        (lambda: tarvensim.load_mjcf_str("<mujoco><worldbody>"), RuntimeError, "failed to load scene, "),
+        (lambda: tarvensim.load_mjcf_str(b"<mujoco/>"), TypeError, "argument 'mjcf': "),
+        (lambda: tarvensim.SceneModel(), TypeError, "No constructor defined for SceneModel"),
+    ],
+)
+def test_load_errors(call, error, text):
+    with pytest.raises(error) as caught:
+        call()
+    assert str(caught.value).startswith(text)
+
+
+def test_two_loads_are_two_models(humanoid):
+    other = tarvensim._load_model_from_mjcf_urdf_file(str(HUMANOID))
+    data = tarvensim.SceneData(other)
+    with pytest.raises(ValueError, match="^scene data belongs to another SceneModel$"):
+        humanoid.step(data)
+
+
+def test_links_are_made_once(humanoid):
+    first = humanoid.get_link(0)
+    assert first is humanoid.get_link("torso") is humanoid.links[0]
+    assert humanoid.links is not humanoid.links and humanoid.links == humanoid.links
+    assert [link.index for link in humanoid.links] == [0, 1, 2, 3]
+    assert humanoid.links[2].name == "hand" and humanoid.links[2].model is humanoid
+
+
+@pytest.mark.parametrize(
+    "lookup, key, expected",
+    [
+        ("get_link", 4, None),
+        ("get_link", "no such link", None),
+        ("get_link_index", "thigh", 3),
+        ("get_link_index", "Thigh", None),
+        ("get_joint_index", "hip", 2),
+        ("get_body_index", "torso", 0),
+        ("get_geom_index", "floor", 0),
+        ("get_geom_index", "nothing", None),
+        ("get_actuator_index", "wrist", 2),
+    ],
+)
+def test_lookups(humanoid, lookup, key, expected):
+    assert getattr(humanoid, lookup)(key) == expected
+
+
+@pytest.mark.parametrize(
+    "call, error, text",
+    [
+        (lambda m: m.get_link(-1), RuntimeError, "Invalid argument type: <class 'int'>"),
+        (lambda m: m.get_link(1.5), RuntimeError, "Invalid argument type: <class 'float'>"),
+        (lambda m: m.get_link_index(0), TypeError, "argument 'name': 'int' object cannot be converted to 'PyString'"),
+    ],
+)
+def test_lookup_errors(humanoid, call, error, text):
+    with pytest.raises(error) as caught:
+        call(humanoid)
+    assert str(caught.value) == text
+
+
+def test_initial_dof_positions(humanoid):
+    init = humanoid.compute_init_dof_pos()
+    assert init.dtype.name == "float32" and init.shape == (humanoid.num_dof_pos,)
+    # The torso starts at (0, 0, 1.4) with the identity rotation; the hinges at 0.
+    assert init.tolist() == pytest.approx([0, 0, 1.4, 0, 0, 0, 1, 0, 0, 0])

@@ -1,0 +1,122 @@
+"""step, step_n and forward_kinematic over one world, batches and views."""
+
+import numpy as np
+import pytest
+
+import tarvensim
+from conftest import STONE_VZ, STONE_Z
+
+G = 9.81
+DT = 0.01
+
+
+def stone_height_after(steps, z0=5.0):
+    # Semi-implicit Euler from rest: v_k = -g·dt·k, z_n = z0 − g·dt²·n(n+1)/2.
+    return z0 - G * DT * DT * steps * (steps + 1) / 2
+
+
+def test_free_fall_of_the_stone(pendulum):
+    data = tarvensim.SceneData(pendulum)
+    assert pendulum.step_n(data, 100) is None
+    assert data.dof_pos[STONE_Z] == pytest.approx(stone_height_after(100), abs=1e-3)
+    # After one simulated second the stone falls at g: vz = −g·t (DoF velocity z of the stone).
+    assert data.dof_vel[STONE_VZ] == pytest.approx(-G * 1.0, rel=1e-4)
+    # Close to the continuous law z0 − g·t²/2, off by the integrator's g·dt·t/2.
+    assert abs(data.dof_pos[STONE_Z] - (5.0 - G / 2)) <= G * DT / 2 + 1e-3
+
+
+def test_step_functions_agree(pendulum):
+    a, b, c = (tarvensim.SceneData(pendulum, [2]) for _ in range(3))
+    for data in (a, b, c):
+        data.set_dof_vel(np.linspace(-1, 1, pendulum.num_dof_vel, dtype=np.float32))
+    for _ in range(3):
+        assert tarvensim.step(pendulum, a) is None
+        pendulum.step(b)
+    pendulum.step_n(c, 3)
+    assert np.array_equal(a.dof_pos, b.dof_pos) and np.array_equal(a.dof_pos, c.dof_pos)
+    assert np.array_equal(a.dof_vel, c.dof_vel)
+
+
+def test_step_n_zero_changes_nothing(pendulum):
+    data = tarvensim.SceneData(pendulum, [2])
+    before = data.dof_pos
+    pendulum.step_n(data, 0)
+    assert np.array_equal(data.dof_pos, before)
+
+
+def test_a_view_steps_only_its_worlds(pendulum):
+    data = tarvensim.SceneData(pendulum, [4])
+    pendulum.step_n(data[[True, False, True]], 10)
+    pendulum.step(data[3])
+    heights = data.dof_pos[:, STONE_Z]
+    assert heights[0] == heights[2] == pytest.approx(stone_height_after(10), abs=1e-4)
+    assert heights[1] == 5.0
+    assert heights[3] == pytest.approx(stone_height_after(1), abs=1e-5)
+
+
+def test_a_batch_of_one_world_steps_like_one_world(pendulum):
+    one, batch = tarvensim.SceneData(pendulum), tarvensim.SceneData(pendulum, [1])
+    for data in (one, batch):
+        pendulum.step_n(data, 4)
+        pendulum.step(data)
+    assert np.array_equal(one.dof_pos, batch.dof_pos[0])
+
+
+@pytest.mark.parametrize("batch", [None, [3]])
+def test_step_count_beyond_u32_steps_nothing(pendulum, batch):
+    data = tarvensim.SceneData(pendulum) if batch is None else tarvensim.SceneData(pendulum, batch)
+    before = data.dof_pos
+    with pytest.raises(tarvensim.Fault, match="^step count exceeds u32::MAX$"):
+        pendulum.step_n(data, 2**32)
+    assert np.array_equal(data.dof_pos, before)
+    pendulum.step(data)  # the writer flag was released
+
+
+@pytest.mark.parametrize(
+    "call, error, text",
+    [
+        (lambda m, d: m.step_n(d, -1), OverflowError, "can't convert negative int to unsigned"),
+        (lambda m, d: m.step_n(d, 1.5), TypeError, "argument 'n': 'float' object cannot be interpreted as an integer"),
+        (lambda m, d: m.step_n(d, "3"), TypeError, "argument 'n': 'str' object cannot be interpreted as an integer"),
+        (lambda m, d: m.step(3), TypeError, "argument 'data': 'int' object cannot be converted to 'SceneData'"),
+        (lambda m, d: tarvensim.step(d, m), TypeError,
+         "argument 'model': 'SceneData' object cannot be converted to 'SceneModel'"),
+        (lambda m, d: tarvensim.forward_kinematic(tarvensim.load_mjcf_str("<mujoco/>"), d), ValueError,
+         "scene data belongs to another SceneModel"),
+    ],
+)
+def test_argument_errors(pendulum, call, error, text):
+    data = tarvensim.SceneData(pendulum)
+    with pytest.raises(error) as caught:
+        call(pendulum, data)
+    assert str(caught.value) == text
+
+
+def test_forward_kinematic_poses_links_without_stepping(pendulum):
+    data = tarvensim.SceneData(pendulum)
+    stone = pendulum.get_link_index("stone")
+    pos = pendulum.compute_init_dof_pos()
+    pos[STONE_Z] = 2.5
+    data.set_dof_pos(pos, pendulum)
+    tarvensim.forward_kinematic(pendulum, data)
+    assert pendulum.get_link_poses(data, [stone])[0, 2] == 2.5
+    assert np.array_equal(data.dof_pos, pos)
+
+
+def test_batch_of_1024_worlds_equals_each_world_alone(humanoid):
+    rng = np.random.default_rng(7)
+    n = 1024
+    vel = rng.uniform(-2, 2, (n, humanoid.num_dof_vel)).astype(np.float32)
+    ctrl = rng.uniform(-0.4, 0.4, (n, humanoid.num_actuators)).astype(np.float32)
+    batch = tarvensim.SceneData(humanoid, [n])
+    batch.set_dof_vel(vel)
+    batch.actuator_ctrls = ctrl
+    humanoid.step_n(batch, 2)
+    humanoid.step(batch)
+    for i in range(n):
+        alone = tarvensim.SceneData(humanoid)
+        alone.set_dof_vel(vel[i])
+        alone.actuator_ctrls = ctrl[i]
+        humanoid.step_n(alone, 3)
+        assert np.array_equal(alone.dof_pos, batch.dof_pos[i]), i
+        assert np.array_equal(alone.dof_vel, batch.dof_vel[i]), i

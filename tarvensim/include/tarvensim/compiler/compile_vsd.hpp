@@ -1,0 +1,58 @@
+#pragma once
+
+// The one entry that turns a scene descriptor into a steppable model.
+
+#include <concepts>
+#include <expected>
+#include <utility>
+
+#include "common_compiler/error.hpp"
+#include "tarvensim/compiler/visuals.hpp"
+#include "tarvensim/loader/asset_loader.hpp"
+#include "tarvensim_core/model/model.hpp"
+#include "tarvensim_hl/vsd2model/plugin_set.hpp"
+#include "velkora_scene_descriptor/world.hpp"
+
+namespace tarvensim::compiler {
+
+/// An asset loader: consumed by one call that turns the scene's asset tables into
+/// the loaded height fields, or fails.
+template <class L>
+concept LoadAsset = requires(L loader, velkora_scene_descriptor::assets::AssetSpecs assets) {
+  {
+    std::move(loader).load_asset(std::move(assets))
+  } -> std::same_as<std::expected<loader::HFieldSet, common_compiler::error::LoadError>>;
+};
+
+/// Registers the compile steps of every feature: broad phase, contacts, sites,
+/// actuators, equality constraints, tendons, sensors and conveyors.
+void register_feature_steps(tarvensim_hl::vsd2model::PluginSet& steps);
+
+/// Registers the core steps: solver options, link tree, keyframes and world bound.
+void register_model_steps(tarvensim_hl::vsd2model::PluginSet& steps);
+
+/// The part of `compile_vsd` after the assets are loaded.
+std::expected<tarvensim_core::model::Model, common_compiler::error::LoadError> compile_loaded(
+    velkora_scene_descriptor::World world, loader::HFieldSet hfields);
+
+/// Checks the Gaussian-splat references, loads the assets through `asset_loader`
+/// (a failure reads "Asset loading failed: {}"), builds every compile step after
+/// the steps it depends on and adds `Pipelines`, `Visuals` and, for a world read
+/// from a file, `FileInfo`. Every failure is a `Compile` error with the failure's
+/// text; nothing of a failed compilation escapes.
+template <LoadAsset L>
+std::expected<tarvensim_core::model::Model, common_compiler::error::LoadError> compile_vsd(
+    velkora_scene_descriptor::World world, L asset_loader) {
+  using common_compiler::error::LoadError;
+  if (auto checked = world.validate_gaussian_splat_references(); !checked) {
+    return std::unexpected(LoadError{LoadError::Compile{std::move(checked.error())}});
+  }
+  auto assets = std::exchange(world.assets, {});
+  auto hfields = std::move(asset_loader).load_asset(std::move(assets));
+  if (!hfields) {
+    return std::unexpected(LoadError{LoadError::Compile{"Asset loading failed: " + hfields.error().message()}});
+  }
+  return compile_loaded(std::move(world), std::move(*hfields));
+}
+
+}  // namespace tarvensim::compiler

@@ -1,0 +1,56 @@
+#include "tarvensim/compiler/compile_vsd.hpp"
+
+#include "tarvensim_actuator/builder/actuator_model_builder.hpp"
+#include "tarvensim_broadphase/impls/builder/broadphase_model_builder.hpp"
+#include "tarvensim_collision/builder/contact_model_builder.hpp"
+#include "tarvensim_conveyor/convyor_model_builder.hpp"
+#include "tarvensim_equality/builder/equality_constraints_builder.hpp"
+#include "tarvensim_hl/compile/worldbound/compile_world_bound.hpp"
+#include "tarvensim_hl/pipeline/pipelines.hpp"
+#include "tarvensim_hl/sites/compile_sites.hpp"
+#include "tarvensim_hl/vsd2model/build_context.hpp"
+#include "tarvensim_hl/vsd2model/compile_world.hpp"
+#include "tarvensim_sensors/builder/sensor_model_builder.hpp"
+#include "tarvensim_tendon/builder/tendon_model_builder.hpp"
+
+namespace tarvensim::compiler {
+
+using common_compiler::error::LoadError;
+using tarvensim_core::model::Model;
+using tarvensim_hl::vsd2model::PluginSet;
+
+void register_feature_steps(PluginSet& steps) {
+  steps.add_plugin(tarvensim_broadphase::impls::builder::BroadphaseModelBuilder{});
+  steps.add_plugin(tarvensim_collision::builder::ContactModelBuilder{});
+  steps.add_plugin(tarvensim_sites::builder::CompileSites{});
+  steps.add_plugin(tarvensim_actuator::builder::ActuatorModelBuilder{});
+  steps.add_plugin(tarvensim_equality::builder::EqualityConstraintsBuilder{});
+  steps.add_plugin(tarvensim_tendon::builder::TendonModelBuilder{});
+  steps.add_plugin(tarvensim_sensors::builder::SensorModelBuilder{});
+  steps.add_plugin(tarvensim_conveyor::ConvyorModelBuilder{});
+}
+
+void register_model_steps(PluginSet& steps) {
+  tarvensim_hl::vsd2model::register_core_steps(steps);
+  steps.add_plugin(tarvensim_hl::compile::worldbound::CompileWorldBound{});
+}
+
+std::expected<Model, LoadError> compile_loaded(velkora_scene_descriptor::World world, loader::HFieldSet hfields) {
+  PluginSet steps;
+  register_feature_steps(steps);
+
+  Model model = Model::default_model();
+  model.add_module(std::move(hfields));
+  auto pipeline = tarvensim_hl::pipeline::PipelineBuilder::default_builder();
+  tarvensim_hl::vsd2model::BuildContext context{model, pipeline, world};
+  register_model_steps(steps);
+  if (auto built = tarvensim_hl::vsd2model::build_plugins(std::move(steps), context); !built) {
+    return std::unexpected(LoadError{LoadError::Compile{built.error().message()}});
+  }
+  model.add_module(std::move(pipeline).finish());
+  model.add_module(Visuals(world.visual));
+  if (world.source_path) model.add_module(FileInfo(*world.source_path));
+  return model;
+}
+
+}  // namespace tarvensim::compiler

@@ -1,0 +1,47 @@
+#include "tarvensim/simulator.hpp"
+
+#include <chrono>
+
+#include "tarven_utils/mem/mem_pool.hpp"
+#include "tarvensim/plugins/frame/frame_data.hpp"
+#include "tarvensim_core/data/pipeline_data.hpp"
+#include "tarvensim_core/query/query.hpp"
+#include "tarvensim_hl/pipeline/pipelines.hpp"
+#include "velkora_profiler/scope_cost.hpp"
+
+namespace tarvensim::simulator {
+
+using tarvensim_core::data::PipelineData;
+using tarvensim_core::query::query;
+using tarvensim_hl::pipeline::Pipelines;
+using plugins::frame::FrameData;
+
+void step(const tarvensim_core::model::Model& model, tarvensim_core::data::InstanceState& state) {
+  auto scratch = PipelineData::take(tarven_utils::mem::MEM_POOL(), model);
+  {
+    VELKORA_SCOPE_COST(sim_step);
+    if (!state.contains<FrameData>()) state.insert(FrameData{});
+    state.try_get_mut<FrameData>()->step_start = std::chrono::steady_clock::now();
+    const auto& pipelines = query<const Pipelines&>(model.store());
+    pipelines.step_graph.run({model, state, scratch.get()});
+    // The graph's stages may add or drop records of the world: look it up again.
+    FrameData& frame = *state.try_get_mut<FrameData>();
+    frame.frame += 1;
+    if (const auto start = frame.step_start) {
+      frame.step_start.reset();
+      const auto elapsed = std::chrono::steady_clock::now() - *start;
+      const auto secs = std::chrono::duration_cast<std::chrono::seconds>(elapsed);
+      const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed - secs);
+      frame.update_frame_cost(static_cast<float>(secs.count()) + static_cast<float>(nanos.count()) / 1e9f);
+    }
+  }
+}
+
+void forward_kinematic(const tarvensim_core::model::Model& model, tarvensim_core::data::InstanceState& state) {
+  auto scratch = PipelineData::take(tarven_utils::mem::MEM_POOL(), model);
+  PipelineData& data = scratch.get();
+  const auto& pipelines = query<const Pipelines&>(model.store());
+  pipelines.forward_kinematics_graph.run({model, state, data});
+}
+
+}  // namespace tarvensim::simulator

@@ -1,0 +1,24 @@
+#pragma once
+
+// A URDF joint to the scene-descriptor joint of its child link.
+
+#include <expected>
+#include <optional>
+#include <string>
+
+#include <velkora_scene_descriptor/multibody/joint.hpp>
+
+#include "urdf2vsd/robot.hpp"
+
+namespace urdf2vsd::convert::joint {
+
+/// The joint for a revolute, continuous, prismatic or spherical URDF joint; none for
+/// fixed, floating and planar ones (the child is welded to the parent; planar logs
+/// that it is not supported). Limits the converter does not model (velocity,
+/// calibration, mimic, safety controller) are logged as warnings with target
+/// "urdf2vsd::convert::joint". A bad position or effort limit gives "Range lower
+/// bound must be less than or equal to upper bound".
+std::expected<std::optional<velkora_scene_descriptor::multibody::joint::Joint>, std::string> compile_joint(
+    const urdf::Joint& joint);
+
+}  // namespace urdf2vsd::convert::joint

@@ -1,0 +1,49 @@
+#include "urdf2vsd/async_load.hpp"
+
+#include <fmt/core.h>
+#include <tarven_log/log.hpp>
+#include <tarven_utils/utf8.hpp>
+
+#include "urdf2vsd/package.hpp"
+#include "urdf2vsd/read_urdf.hpp"
+
+namespace urdf2vsd::async_load {
+
+std::expected<urdf::Robot, std::string> parse_urdf(std::string_view bytes) {
+  if (!tarven_utils::text::is_valid_utf8(bytes)) return std::unexpected(std::string("URDF buffer is not valid UTF-8"));
+  return urdf::read_urdf(bytes);
+}
+
+LoadError parse_error(const std::string& text, const std::optional<std::filesystem::path>& source_path) {
+  if (!source_path) return LoadError{LoadError::Parse{text}};
+  return LoadError{LoadError::Parse{fmt::format("Failed to parse URDF `{}`: {}", source_path->string(), text)}};
+}
+
+std::expected<convert::world::CompiledWorld, LoadError> compile_robot(
+    const urdf::Robot& robot, const std::optional<std::filesystem::path>& source_path) {
+  auto compiled = convert::world::compile_world(robot);
+  if (compiled && source_path) compiled->world.source_path = *source_path;
+  return compiled;
+}
+
+std::expected<velkora_scene_descriptor::World, LoadError> compile_from_buf_async(
+    std::string_view bytes, const std::optional<std::filesystem::path>& source_path,
+    const common_compiler::AsyncLoad2Buf& loader) {
+  auto robot = parse_urdf(bytes);
+  if (!robot) return std::unexpected(parse_error(robot.error(), source_path));
+  auto compiled = compile_robot(*robot, source_path);
+  if (!compiled) return std::unexpected(compiled.error());
+  package::PackageRoots roots;
+  if (source_path) {
+    auto discovered = package::discover_package_roots(*source_path, loader);
+    if (!discovered) return std::unexpected(discovered.error());
+    roots = std::move(*discovered);
+  }
+  if (auto resolved = package::resolve_asset_paths(compiled->world.assets, roots); !resolved) {
+    return std::unexpected(resolved.error());
+  }
+  for (const auto& warning : compiled->warnings) TARVEN_LOG_WARN("urdf2vsd", "{}", warning);
+  return std::move(compiled->world);
+}
+
+}  // namespace urdf2vsd::async_load

@@ -1,0 +1,126 @@
+#include "convert/link_tree.hpp"
+
+#include <fmt/core.h>
+#include <phys_inertia/diagonalize.hpp>
+
+#include "urdf2vsd/convert/geom.hpp"
+#include "urdf2vsd/convert/joint.hpp"
+
+namespace urdf2vsd::convert::world {
+
+namespace vsd = velkora_scene_descriptor;
+using vsd::multibody::link::Link;
+
+namespace {
+
+template <class K, class V>
+std::optional<V> take(std::map<K, V>& map, const K& key) {
+  auto node = map.extract(key);
+  if (node.empty()) return std::nullopt;
+  return std::move(node.mapped());
+}
+
+vsd::physics::Inertia inertial_of(const urdf::Inertial& inertial) {
+  if (inertial.mass == 0.0) return {};
+  Eigen::Matrix3d tensor;
+  tensor << inertial.ixx, inertial.ixy, inertial.ixz, inertial.ixy, inertial.iyy, inertial.iyz, inertial.ixz,
+      inertial.iyz, inertial.izz;
+  const auto [moments, principal] = phys_inertia::Mat3Ext::diagonalize(tensor.cast<float>());
+  vsd::physics::Inertia result;
+  result.pos = inertial.origin.xyz.cast<float>();
+  result.orientation = geom::rotation_of(inertial.origin.rpy) * principal;
+  result.mass = static_cast<float>(inertial.mass);
+  result.diag_inertia = moments;
+  return result;
+}
+
+/// The link's own part, once its children are compiled: pose and joint from its
+/// parent joint, geometries (collisions, then visuals with their materials), inertial.
+std::expected<Link, std::string> finish_link(const urdf::Link& source, std::vector<Link> children,
+                                             vsd::assets::AssetSpecs& assets, LinkTables& tables) {
+  Link link;
+  link.name = source.name;
+  if (const auto parent_joint = take(tables.joints_by_child, source.name)) {
+    const urdf::Joint& joint = **parent_joint;
+    link.local_translation = joint.origin.xyz.cast<float>();
+    link.local_rotation = geom::rotation_of(joint.origin.rpy);
+    auto compiled = joint::compile_joint(joint);
+    if (!compiled) return std::unexpected(compiled.error());
+    if (*compiled) link.joints.push_back(std::move(**compiled));
+  }
+  for (const auto& collision : source.collisions) link.geoms.push_back(geom::compile_geom(collision, assets));
+  for (std::size_t i = 0; i < source.visuals.size(); ++i) {
+    const urdf::Visual& visual = source.visuals[i];
+    std::optional<std::string> material_name;
+    if (visual.material) {
+      material_name = visual.material->name.empty() ? fmt::format("{}_material_{}", source.name, i)
+                                                    : visual.material->name;
+      // Robot-level materials and earlier definitions win.
+      if (!assets.materials.contains(*material_name)) {
+        auto added = add_material(*visual.material, *material_name, assets);
+        if (!added) return std::unexpected(added.error());
+      }
+    }
+    link.geoms.push_back(geom::compile_geom(visual, material_name, assets));
+  }
+  link.inertial = inertial_of(source.inertial);
+  link.children = std::move(children);
+  return link;
+}
+
+}  // namespace
+
+std::expected<void, std::string> add_material(const urdf::Material& material, const std::string& name,
+                                              vsd::assets::AssetSpecs& assets) {
+  vsd::visuals::Material entry;
+  entry.name = name;
+  if (material.color) {
+    const Eigen::Vector4f rgba = material.color->cast<float>();
+    auto color = vsd::visuals::Color::make(rgba[0], rgba[1], rgba[2], rgba[3]);
+    if (!color) return std::unexpected(color.error().message());
+    entry.color = *color;
+  }
+  if (material.texture) {
+    vsd::visuals::Texture texture;
+    texture.name = *material.texture;
+    texture.source = vsd::visuals::TextureFile{*material.texture};
+    texture.type_ = vsd::visuals::TextureType::D2;
+    texture.color_space = vsd::visuals::ColorSpace::Srgb;
+    texture.gen_mipmaps = true;
+    texture.compress = false;
+    assets.textures.insert_or_assign(*material.texture, std::move(texture));
+    entry.texture_name = *material.texture;
+  }
+  assets.materials.insert_or_assign(name, std::move(entry));
+  return {};
+}
+
+std::expected<Link, std::string> compile_link(const urdf::Link& root, vsd::assets::AssetSpecs& assets,
+                                              LinkTables& tables) {
+  struct Frame {
+    const urdf::Link* link;
+    std::vector<const urdf::Link*> group;
+    std::size_t next_child = 0;
+    std::vector<Link> compiled_children;
+  };
+  const auto open = [&](const urdf::Link* link) {
+    return Frame{link, take(tables.link_groups, std::optional<std::string>(link->name)).value_or(std::vector<const urdf::Link*>{}), 0, {}};
+  };
+  std::vector<Frame> stack;
+  stack.push_back(open(&root));
+  while (true) {
+    if (stack.back().next_child < stack.back().group.size()) {
+      const urdf::Link* child = stack.back().group[stack.back().next_child++];
+      stack.push_back(open(child));
+      continue;
+    }
+    Frame done = std::move(stack.back());
+    stack.pop_back();
+    auto link = finish_link(*done.link, std::move(done.compiled_children), assets, tables);
+    if (!link) return link;
+    if (stack.empty()) return link;
+    stack.back().compiled_children.push_back(std::move(*link));
+  }
+}
+
+}  // namespace urdf2vsd::convert::world

@@ -1,0 +1,39 @@
+#pragma once
+
+// The link tables of one robot compile, and the walk that turns one root link and
+// everything below it into a scene-descriptor link tree.
+
+#include <expected>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <velkora_scene_descriptor/assets.hpp>
+#include <velkora_scene_descriptor/multibody/link.hpp>
+
+#include "urdf2vsd/robot.hpp"
+
+namespace urdf2vsd::convert::world {
+
+struct LinkTables {
+  /// Child link name to the joint that carries it; taken out as the child is compiled.
+  std::map<std::string, const urdf::Joint*> joints_by_child;
+  /// Parent link name (none for the roots) to the links below it, in link order;
+  /// taken out as the parent is compiled.
+  std::map<std::optional<std::string>, std::vector<const urdf::Link*>> link_groups;
+};
+
+/// Compiles `root` and its subtree. Children are compiled before their parent's own
+/// joint, geometry and inertial (this order decides which inline material definition
+/// is seen first). The walk keeps its own stack, so long chains cannot exhaust the
+/// call stack.
+std::expected<velkora_scene_descriptor::multibody::link::Link, std::string> compile_link(
+    const urdf::Link& root, velkora_scene_descriptor::assets::AssetSpecs& assets, LinkTables& tables);
+
+/// Enters a robot-level or inline material (and its texture) into the assets, after
+/// checking its color: "Color must be in the range 0.0..=1.0:{}".
+std::expected<void, std::string> add_material(const urdf::Material& material, const std::string& name,
+                                              velkora_scene_descriptor::assets::AssetSpecs& assets);
+
+}  // namespace urdf2vsd::convert::world
