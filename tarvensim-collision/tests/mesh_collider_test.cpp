@@ -93,4 +93,24 @@ TEST(MeshColliders, CookedBoxRestsOnTheGroundOnFourCorners) {
   EXPECT_NEAR(sum, kMass * 9.81, 0.01 * kMass * 9.81);
 }
 
+TEST(MeshColliders, CompiledHullsAndOctreesBecomeRunTimeShapes) {
+  vsd::World world;
+  for (const auto& [name, policy] : {std::pair{"hull", vsd::mesh::MeshCollisionCookPolicy::Default},
+                                     std::pair{"field", vsd::mesh::MeshCollisionCookPolicy::Sdf}}) {
+    vsd::mesh::MeshAsset asset;
+    asset.source = vsd::mesh::MeshBuffer{box_mesh(kHalf)};
+    asset.collision_cooking = policy;
+    ASSERT_TRUE(world.assets.add_mesh(name, asset));
+  }
+  Geometry hull = geometry(ShapeType::Mesh, {0, 0, 0});
+  hull.mesh = "hull";
+  Geometry field = geometry(ShapeType::Sdf, {0, 0, 0}, {1, 0, 0});
+  field.mesh = "field";
+  world.hierarchy.geoms = {hull, field};
+  Sim sim(world);
+  const auto& shapes = sim.model.store().get<tarvensim_collision::low::model::ComplexLowCollisionShapes>();
+  EXPECT_EQ(shapes.convex_hull_ids.size(), 1u);
+  EXPECT_EQ(shapes.sdf_ids.size(), 1u);
+}
+
 }  // namespace

@@ -119,6 +119,12 @@ tarvensim_hl::vsd2model::BuildResult ContactModelBuilder::build(tarvensim_hl::vs
   if (auto hulls = low::model::add_prepared_convex_hulls(shapes, context.artifacts.hulls); !hulls) {
     return std::unexpected(CompileError(InvalidScene{std::move(hulls.error())}));
   }
+  // Cooked octree i becomes run-time SDF id i.
+  for (const auto& cooked : context.artifacts.sdf_octrees) {
+    if (auto added = shapes.add_sdf_octree(cooked.octree, cooked.mesh_bound); !added) {
+      return std::unexpected(CompileError(InvalidScene{added.error().message()}));
+    }
+  }
   shapes.add_height_fields(
       scene, query<const tarven_utils::asset::AssetSet<tarvensim_core::model::hfield::HField>&>(context.model.store()));
   context.model.add_module(std::move(shapes));
