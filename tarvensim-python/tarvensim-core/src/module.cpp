@@ -7,12 +7,14 @@
 #include <pybind11/pybind11.h>
 
 #include "binding_kit/fault_translation.hpp"
+#include "binding_kit/fix_import.hpp"
 #include "coacd/decompose.hpp"
 #include "collection/disjoint_indices.hpp"
 #include "data/scene_data_bindings.hpp"
 #include "elements/geom/register_geometry.hpp"
 #include "elements/register_elements.hpp"
 #include "logging_startup.hpp"
+#include "low/register.hpp"
 #include "model/link.hpp"
 #include "model/scene_model_bindings.hpp"
 #include "model/shape.hpp"
@@ -35,6 +37,7 @@ void module_body(pybind11::module_& module) {
   tarvensim_python::collection::add_disjoint_indices(module);
   tarvensim_python::elements::register_elements(module);
   tarvensim_python::elements::geom::register_geometry(module);
+  tarvensim_python::low::register_module(module, tarvensim_python::binding_kit::kParentName);
 }
 
 PyModuleDef module_definition;

@@ -34,6 +34,8 @@ struct PySceneData {
   std::size_t num_actuators = 0;
   /// The identity of the model the worlds were made from.
   std::uint64_t model_uid = 0;
+  /// The LowData object made with the outermost view (shared by every sub-view).
+  pybind11::object low;
 
   /// `batch` empty: one world; [n]: n worlds. The worlds are copies of the model's
   /// initial data (forward kinematics not run). A failed allocation raises MemoryError.

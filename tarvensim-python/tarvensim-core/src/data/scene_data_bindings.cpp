@@ -9,8 +9,10 @@
 
 #include "binding_kit/array_checks.hpp"
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/collectable.hpp"
 #include "data/scene_data.hpp"
 #include "data/world_kernels.hpp"
+#include "low/low_data.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "tarvensim_hl/model/initial_state.hpp"
@@ -143,9 +145,10 @@ writes the same worlds without copying them.
 }  // namespace
 
 void add_scene_data(py::module_& module) {
-  py::class_<PySceneData> cls(module, "SceneData", kClassDoc);
+  py::class_<PySceneData> cls(module, "SceneData", kClassDoc, binding_kit::collectable<PySceneData, &PySceneData::low>());
   // Without `batch` the data holds one world; None is not a batch.
   cls.def(py::init(&make_scene_data), py::arg("model"), py::arg("batch") = py::tuple());
+  low::add_scene_data_low(cls);
   cls.def_property_readonly("shape", &shape_tuple, "tuple[int, ...]: () for one world, (n,) for n worlds.");
   cls.def_property_readonly(
       "ndim", [](const PySceneData& data) { return data.batched() ? 1 : 0; },

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "low/low_scene_model.hpp"
 #include "model/link.hpp"
 #include "tarvensim_core/model/model_uid.hpp"
 #include "tarvensim_hl/model/apparent/apparent_model.hpp"
@@ -16,6 +17,7 @@ PySceneModel::PySceneModel(tarvensim_core::model::Model model)
 py::object PySceneModel::new_py_object(tarvensim_core::model::Model model) {
   py::object object = py::cast(PySceneModel(std::move(model)));
   auto& record = object.cast<PySceneModel&>();
+  record.low_ = low::new_low_scene_model(object);
   const auto& apparent = record.model_.store().get<tarvensim_hl::model::apparent::ApparentModel>();
   const std::size_t num_links = std::min(apparent.links.size(), apparent.low_link_maps.size());
   for (std::size_t i = 0; i < num_links; ++i) record.links_.push_back(py::cast(PyLink{object, i}));

@@ -23,6 +23,8 @@ public:
 
   /// The `Link` handles, entry i for link i (filled by `new_py_object`).
   const std::vector<pybind11::object>& links() const { return links_; }
+  /// The `LowSceneModel` object made with this model (set by `new_py_object`).
+  const pybind11::object& low() const { return low_; }
 
   /// Wraps a compiled model into a new Python `SceneModel` with its element handles.
   static pybind11::object new_py_object(tarvensim_core::model::Model model);
@@ -31,6 +33,7 @@ private:
   tarvensim_core::model::Model model_;
   std::uint64_t uid_;
   std::vector<pybind11::object> links_;
+  pybind11::object low_;
 };
 
 /// Raises ValueError "scene data belongs to another SceneModel" unless `data_uid`

@@ -15,6 +15,7 @@
 #include "binding_kit/element_key.hpp"
 #include "data/scene_data.hpp"
 #include "data/world_kernels.hpp"
+#include "low/low_scene_model.hpp"
 #include "model/link_states.hpp"
 #include "model/model_tables.hpp"
 #include "model/stepping.hpp"
@@ -126,6 +127,7 @@ void add_scene_model(py::module_& module) {
     PyErr_SetString(PyExc_TypeError, "No constructor defined for SceneModel");
     throw py::error_already_set();
   });
+  low::add_scene_model_low(cls);
 
   cls.def_property_readonly(
       "links", [](const PySceneModel& model) { return py::list(py::cast(model.links())); },

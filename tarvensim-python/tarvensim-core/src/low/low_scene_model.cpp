@@ -1,0 +1,45 @@
+#include "low/low_scene_model.hpp"
+
+#include "binding_kit/collectable.hpp"
+#include "elements/element_support.hpp"
+#include "tarven_utils/fault.hpp"
+
+namespace py = pybind11;
+
+namespace tarvensim_python::low {
+
+namespace {
+
+constexpr const char* kClassDoc = R"(The low-level view of a SceneModel.
+
+Made once with its SceneModel and returned by `SceneModel.low`.
+)";
+
+}  // namespace
+
+py::object new_low_scene_model(const py::object& model) {
+  try {
+    return py::cast(PyLowSceneModel{model});
+  } catch (const py::cast_error&) {
+    // Only when the class is not registered: the module start-up did not finish.
+    tarven_utils::fault("Failed to create PyLowSceneModel");
+  }
+}
+
+void add_low_scene_model(py::module_& module) {
+  py::class_<PyLowSceneModel> cls(module, "LowSceneModel", kClassDoc,
+                                  binding_kit::collectable<PyLowSceneModel, &PyLowSceneModel::model>());
+  elements::refuse_construction(cls, "LowSceneModel");
+}
+
+void add_scene_model_low(py::class_<model::PySceneModel>& cls) {
+  cls.def_property_readonly(
+      "low",
+      [](const model::PySceneModel& model) {
+        if (!model.low()) tarven_utils::fault("missing low scene model");
+        return model.low();
+      },
+      "LowSceneModel: The low-level view of this model (the same object on every access).");
+}
+
+}  // namespace tarvensim_python::low

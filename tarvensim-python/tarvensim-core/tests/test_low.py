@@ -1,0 +1,115 @@
+"""The submodule tarvensim.low: its import, and the LowData / LowSceneModel
+objects that SceneData and SceneModel hand out."""
+
+import gc
+import importlib
+import sys
+import weakref
+
+import pytest
+
+import tarvensim
+from tarvensim import SceneData
+
+
+def test_low_imports_by_dotted_name():
+    import tarvensim.low
+    from tarvensim.low import LowData, LowSceneModel
+
+    assert importlib.import_module("tarvensim.low") is tarvensim.low
+    assert sys.modules["tarvensim.low"] is tarvensim.low
+    assert tarvensim.low.LowData is LowData and tarvensim.low.LowSceneModel is LowSceneModel
+    assert LowData.__module__ == "tarvensim.low"
+
+
+def test_low_imports_first_in_a_fresh_interpreter(run_python):
+    result = run_python(
+        """
+        import tarvensim.low
+        from tarvensim.low import LowData
+        import tarvensim
+        print(tarvensim.low.LowData is LowData, tarvensim.__dict__["low"] is tarvensim.low)
+        """
+    )
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.split() == ["True", "True"]
+
+
+def test_low_is_registered_after_every_class():
+    names = list(vars(tarvensim))
+    low = names.index("low")
+    classes = [name for name, value in vars(tarvensim).items() if isinstance(value, type)]
+    assert {"SceneModel", "SceneData", "Link", "DisjointIndices"} <= set(classes)
+    assert all(names.index(name) < low for name in classes)
+
+
+def test_every_view_returns_the_low_data_of_the_outermost_data(pendulum):
+    from tarvensim.low import LowData
+
+    data = SceneData(pendulum, batch=[3])
+    low = data.low
+    assert isinstance(low, LowData)
+    assert data.low is low
+    assert data[0].low is low and data.get(2).low is low
+    assert data[[True, False, True]].low is low
+    assert data[[True, True, False]][1].low is low
+    assert SceneData(pendulum).low is not low
+    # Running the constructor again on a made object changes nothing.
+    data.__init__(pendulum, batch=[2])
+    assert data.low is low and data.shape == (3,)
+
+
+def test_scene_model_low_is_made_once(pendulum, humanoid):
+    from tarvensim.low import LowSceneModel
+
+    assert isinstance(pendulum.low, LowSceneModel)
+    assert pendulum.low is pendulum.low
+    assert humanoid.low is not pendulum.low
+
+
+@pytest.mark.parametrize("name", ["LowData", "LowSceneModel"])
+@pytest.mark.parametrize("args", [(), (1,)])
+def test_low_classes_have_no_constructor(name, args):
+    cls = getattr(tarvensim.low, name)
+    with pytest.raises(TypeError) as caught:
+        cls(*args)
+    assert str(caught.value) == f"No constructor defined for {name}"
+
+
+def test_low_data_keeps_its_scene_data_alive(pendulum):
+    data = SceneData(pendulum, batch=[2])
+    alive = weakref.ref(data)
+    low = data.low
+    view = data[1]
+    del data
+    gc.collect()
+    assert alive() is not None and alive().low is low
+    del low
+    gc.collect()
+    # The view reaches the outermost data through its LowData.
+    assert alive() is not None
+    assert view.low.__class__.__name__ == "LowData"
+    del view
+    gc.collect()
+    assert alive() is None
+
+
+class DataSubclass(SceneData):
+    pass
+
+
+@pytest.mark.parametrize("cls", [SceneData, DataSubclass])
+def test_unreferenced_scene_data_is_freed(pendulum, cls):
+    # Collections while the object is made visit it half-built.
+    threshold = gc.get_threshold()
+    gc.set_threshold(1, 1, 1)
+    try:
+        data = cls(pendulum, batch=[2])
+        view = data[1]
+    finally:
+        gc.set_threshold(*threshold)
+    assert view.low is data.low
+    alive = weakref.ref(data)
+    del data, view
+    gc.collect()
+    assert alive() is None
