@@ -4,6 +4,8 @@
 
 #include <pybind11/numpy.h>
 
+#include "binding_kit/unsigned_index.hpp"
+
 namespace py = pybind11;
 
 namespace tarvensim_python::collection {
@@ -16,15 +18,8 @@ bool is_bool(py::handle item) {
 
 /// A non-negative int that is not a bool, or none.
 std::optional<std::size_t> plain_index(py::handle item) {
-  if (is_bool(item) || !PyIndex_Check(item.ptr())) return std::nullopt;
-  py::object value = py::reinterpret_steal<py::object>(PyNumber_Index(item.ptr()));
-  if (!value) throw py::error_already_set();
-  const unsigned long long n = PyLong_AsUnsignedLongLong(value.ptr());
-  if (n == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
-    PyErr_Clear();
-    return std::nullopt;
-  }
-  return static_cast<std::size_t>(n);
+  if (is_bool(item)) return std::nullopt;
+  return binding_kit::unsigned_index(item);
 }
 
 bool is_sequence(py::handle value) {

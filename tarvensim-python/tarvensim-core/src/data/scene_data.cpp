@@ -1,5 +1,6 @@
 #include "data/scene_data.hpp"
 
+#include "binding_kit/unsigned_index.hpp"
 #include "collection/disjoint_indices.hpp"
 
 #include <new>
@@ -43,15 +44,8 @@ std::vector<InstanceState> copies_of(const InstanceState& world_data, std::size_
 
 /// The non-negative int an index converts to, if it is one (bool included).
 std::optional<std::size_t> int_index(py::handle index) {
-  if (py::isinstance<py::array>(index) || !PyIndex_Check(index.ptr())) return std::nullopt;
-  py::object value = py::reinterpret_steal<py::object>(PyNumber_Index(index.ptr()));
-  if (!value) throw py::error_already_set();
-  const unsigned long long n = PyLong_AsUnsignedLongLong(value.ptr());
-  if (n == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
-    PyErr_Clear();
-    return std::nullopt;
-  }
-  return static_cast<std::size_t>(n);
+  if (py::isinstance<py::array>(index)) return std::nullopt;
+  return binding_kit::unsigned_index(index);
 }
 
 }  // namespace

@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include <fmt/format.h>
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/element_key.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "data/scene_data.hpp"
 #include "data/world_kernels.hpp"
@@ -78,17 +78,9 @@ std::optional<std::size_t> index_in(const NameMap& map, const std::string& name)
 /// An element key: a str name or a non-negative int index; anything else is
 /// RuntimeError "Invalid argument type: {}" naming the key's type.
 std::optional<std::size_t> key_index(py::handle key, const NameMap& names) {
-  if (PyUnicode_Check(key.ptr())) return index_in(names, key.cast<std::string>());
-  if (PyIndex_Check(key.ptr())) {
-    py::object value = py::reinterpret_steal<py::object>(PyNumber_Index(key.ptr()));
-    if (!value) throw py::error_already_set();
-    const unsigned long long n = PyLong_AsUnsignedLongLong(value.ptr());
-    if (!(n == static_cast<unsigned long long>(-1) && PyErr_Occurred())) return static_cast<std::size_t>(n);
-    PyErr_Clear();
-  }
-  const std::string type_text = py::str(py::type::handle_of(key));
-  PyErr_SetString(PyExc_RuntimeError, fmt::format("Invalid argument type: {}", type_text).c_str());
-  throw py::error_already_set();
+  const binding_kit::ElementKey element = binding_kit::element_key(key);
+  if (const auto* name = std::get_if<std::string>(&element)) return index_in(names, *name);
+  return std::get<std::size_t>(element);
 }
 
 py::object get_link(const PySceneModel& model, py::handle key) {
