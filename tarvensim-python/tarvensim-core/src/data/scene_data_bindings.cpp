@@ -9,7 +9,7 @@
 
 #include "binding_kit/array_checks.hpp"
 #include "binding_kit/arguments.hpp"
-#include "binding_kit/collectable.hpp"
+#include "binding_kit/gc_support.hpp"
 #include "data/scene_data.hpp"
 #include "data/world_kernels.hpp"
 #include "low/low_data.hpp"
@@ -145,7 +145,7 @@ writes the same worlds without copying them.
 }  // namespace
 
 void add_scene_data(py::module_& module) {
-  py::class_<PySceneData> cls(module, "SceneData", kClassDoc, binding_kit::collectable<PySceneData, &PySceneData::low>());
+  py::class_<PySceneData> cls(module, "SceneData", kClassDoc, binding_kit::gc_members<&PySceneData::low>());
   // Without `batch` the data holds one world; None is not a batch.
   cls.def(py::init(&make_scene_data), py::arg("model"), py::arg("batch") = py::tuple());
   low::add_scene_data_low(cls);

@@ -19,6 +19,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/element_key.hpp"
+#include "binding_kit/gc_support.hpp"
 #include "elements/element_lists.hpp"
 #include "elements/element_support.hpp"
 #include "elements/mocap.hpp"
@@ -272,7 +273,8 @@ void add_body(py::module_& module) {
   py::class_<PyBody> cls(module, "Body",
                          "The Body object represents a rigid body in the scene.\n\n"
                          "It gives access to the body's name, floating base, pose and DoF positions and\n"
-                         "velocities.");
+                         "velocities.",
+                         binding_kit::gc_members<&PyBody::model, &PyBody::floatingbase>());
   refuse_construction(cls, "Body");
   cls.def_readonly("model", &PyBody::model);
   cls.def_readonly("index", &PyBody::index);

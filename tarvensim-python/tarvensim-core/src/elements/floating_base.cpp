@@ -15,6 +15,7 @@
 #include <fmt/ranges.h>
 #include <pybind11/stl.h>
 
+#include "binding_kit/gc_support.hpp"
 #include "elements/element_support.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
@@ -131,7 +132,8 @@ std::vector<std::size_t> index_run(std::size_t start, std::size_t count) {
 void add_floating_base(py::module_& module) {
   py::class_<PyFloatingBase> cls(module, "FloatingBase",
                                  "The FloatingBase object represents the free joint of a body that moves freely.\n\n"
-                                 "It reads and writes the base's translation, rotation and velocities per world.");
+                                 "It reads and writes the base's translation, rotation and velocities per world.",
+                                 binding_kit::gc_members<&PyFloatingBase::model>());
   refuse_construction(cls, "FloatingBase");
   cls.def_readonly("model", &PyFloatingBase::model, "SceneModel: The scene model this floating base belongs to.");
   cls.def_readonly("index", &PyFloatingBase::index,

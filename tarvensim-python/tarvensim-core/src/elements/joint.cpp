@@ -12,6 +12,7 @@
 #include <pybind11/stl.h>
 
 #include "binding_kit/array_checks.hpp"
+#include "binding_kit/gc_support.hpp"
 #include "elements/element_support.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
@@ -134,7 +135,8 @@ void add_joint(py::module_& module) {
   py::class_<PyJoint> cls(module, "Joint",
                           "The Joint object represents a hinge, slide or ball joint of the scene.\n\n"
                           "It gives the joint's constants and reads and writes its coordinates and its\n"
-                          "per-world armature and friction-loss overrides.");
+                          "per-world armature and friction-loss overrides.",
+                          binding_kit::gc_members<&PyJoint::model>());
   refuse_construction(cls, "Joint");
   cls.def_readonly("model", &PyJoint::model, "SceneModel: The scene model this joint belongs to.");
   cls.def_readonly("index", &PyJoint::index, "int: The index of the joint in :func:`tarvensim.SceneModel.joints`.");

@@ -11,6 +11,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include "binding_kit/gc_support.hpp"
 #include "elements/element_support.hpp"
 #include "tarvensim/sim_api.hpp"
 #include "tarvensim_hl/model/keyframe/key_frames.hpp"
@@ -61,7 +62,8 @@ void add_keyframe(py::module_& module) {
   py::class_<PyKeyframe> cls(module, "Keyframe",
                              "The Keyframe object represents a keyframe in the scene.\n\n"
                              "It gives access to the keyframe's name, simulation time, joint positions,\n"
-                             "velocities and control values, and applies them to worlds.");
+                             "velocities and control values, and applies them to worlds.",
+                             binding_kit::gc_members<&PyKeyframe::model>());
   refuse_construction(cls, "Keyframe");
   cls.def_readonly("model", &PyKeyframe::model, "SceneModel: The scene model this keyframe belongs to.");
   cls.def_readonly("index", &PyKeyframe::index, "int: The index of the keyframe in the keyframe list.");

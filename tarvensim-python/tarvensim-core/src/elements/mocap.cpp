@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "binding_kit/gc_support.hpp"
 #include "elements/body.hpp"
 #include "elements/element_support.hpp"
 #include "tarven_utils/fault.hpp"
@@ -56,7 +57,8 @@ void add_mocap(py::module_& module) {
   py::class_<PyMocap> cls(module, "Mocap",
                           "The Mocap object represents a motion capture body in the scene.\n\n"
                           "It takes part in collisions and applies force to other bodies without being\n"
-                          "affected by the simulation: the program places it.");
+                          "affected by the simulation: the program places it.",
+                          binding_kit::gc_members<&PyMocap::model, &PyMocap::body>());
   refuse_construction(cls, "Mocap");
   cls.def_readonly("model", &PyMocap::model, "SceneModel: The scene model this mocap belongs to.");
   cls.def_readonly("body", &PyMocap::body, "Body: The body associated with this mocap.");

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "binding_kit/collectable.hpp"
+#include "binding_kit/gc_support.hpp"
 #include "elements/element_support.hpp"
 #include "tarven_utils/fault.hpp"
 
@@ -21,7 +21,7 @@ from `data` are this one object, which keeps `data` alive.
 }  // namespace
 
 void add_low_data(py::module_& module) {
-  py::class_<PyLowData> cls(module, "LowData", kClassDoc, binding_kit::collectable<PyLowData, &PyLowData::data>());
+  py::class_<PyLowData> cls(module, "LowData", kClassDoc, binding_kit::gc_members<&PyLowData::data>());
   elements::refuse_construction(cls, "LowData");
 }
 

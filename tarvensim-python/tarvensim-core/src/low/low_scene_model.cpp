@@ -1,6 +1,6 @@
 #include "low/low_scene_model.hpp"
 
-#include "binding_kit/collectable.hpp"
+#include "binding_kit/gc_support.hpp"
 #include "elements/element_support.hpp"
 #include "tarven_utils/fault.hpp"
 
@@ -28,7 +28,7 @@ py::object new_low_scene_model(const py::object& model) {
 
 void add_low_scene_model(py::module_& module) {
   py::class_<PyLowSceneModel> cls(module, "LowSceneModel", kClassDoc,
-                                  binding_kit::collectable<PyLowSceneModel, &PyLowSceneModel::model>());
+                                  binding_kit::gc_members<&PyLowSceneModel::model>());
   elements::refuse_construction(cls, "LowSceneModel");
 }
 

@@ -24,6 +24,16 @@ py::object PySceneModel::new_py_object(tarvensim_core::model::Model model) {
   return object;
 }
 
+const std::vector<py::object>& PySceneModel::cached_handles(
+    std::string_view kind, const std::function<std::vector<py::object>()>& make) {
+  auto found = cached_handles_.find(kind);
+  if (found == cached_handles_.end()) {
+    std::vector<py::object> handles = make();
+    found = cached_handles_.try_emplace(std::string(kind), std::move(handles)).first;
+  }
+  return found->second;
+}
+
 void require_same_model(const PySceneModel& model, std::uint64_t data_uid) {
   if (model.uid() != data_uid) {
     PyErr_SetString(PyExc_ValueError, "scene data belongs to another SceneModel");

@@ -1,10 +1,16 @@
 #pragma once
 
 // The record behind the Python class `SceneModel`: one compiled model and the
-// element handles made for it once, at load time.
+// element handles made for it once (links at load time, other kinds on first use).
+// Every handle holds its model, so the class takes part in cycle collection: the
+// model lists its handles to the collector through `for_each_object`.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <pybind11/pybind11.h>
@@ -26,6 +32,22 @@ public:
   /// The `LowSceneModel` object made with this model (set by `new_py_object`).
   const pybind11::object& low() const { return low_; }
 
+  /// The handles of one kind (`kind` names it, e.g. "joints"), made by `make` on the
+  /// first call for that kind and kept by the model, so every list and lookup hands
+  /// out the same objects. `make` may ask for other kinds; if it raises, nothing is kept.
+  const std::vector<pybind11::object>& cached_handles(std::string_view kind,
+                                                      const std::function<std::vector<pybind11::object>()>& make);
+
+  /// Calls `f(pybind11::object&)` for every Python object the model holds.
+  template <class F>
+  void for_each_object(F&& f) {
+    for (pybind11::object& link : links_) f(link);
+    f(low_);
+    for (auto& [kind, handles] : cached_handles_) {
+      for (pybind11::object& handle : handles) f(handle);
+    }
+  }
+
   /// Wraps a compiled model into a new Python `SceneModel` with its element handles.
   static pybind11::object new_py_object(tarvensim_core::model::Model model);
 
@@ -34,6 +56,8 @@ private:
   std::uint64_t uid_;
   std::vector<pybind11::object> links_;
   pybind11::object low_;
+  // A map, so the lists handed out stay in place while other kinds are added.
+  std::map<std::string, std::vector<pybind11::object>, std::less<>> cached_handles_;
 };
 
 /// Raises ValueError "scene data belongs to another SceneModel" unless `data_uid`

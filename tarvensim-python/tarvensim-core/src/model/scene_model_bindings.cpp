@@ -13,6 +13,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/element_key.hpp"
+#include "binding_kit/gc_support.hpp"
 #include "data/scene_data.hpp"
 #include "data/world_kernels.hpp"
 #include "low/low_scene_model.hpp"
@@ -122,7 +123,7 @@ world state; everything that reads or advances worlds takes a SceneData.
 }  // namespace
 
 void add_scene_model(py::module_& module) {
-  py::class_<PySceneModel> cls(module, "SceneModel", kClassDoc);
+  py::class_<PySceneModel> cls(module, "SceneModel", kClassDoc, binding_kit::gc_support<PySceneModel>());
   cls.def("__init__", [](py::handle, py::args, py::kwargs) {
     PyErr_SetString(PyExc_TypeError, "No constructor defined for SceneModel");
     throw py::error_already_set();

@@ -1,7 +1,7 @@
 #pragma once
 
-// The geometry handles of one SceneModel, made once on first use so that every
-// list and lookup hands out the same objects.
+// The geometry handles of one SceneModel, made once on first use and kept by the
+// model, so that every list and lookup hands out the same objects.
 
 #include <vector>
 
@@ -10,8 +10,7 @@
 namespace tarvensim_python::elements::geom {
 
 /// The `Geom` objects of the `SceneModel` object `model`, entry i for geometry i
-/// (made on the first call for it). The handles keep their model alive, so the
-/// list lives as long as the process.
+/// (made on the first call for it; valid while the model object lives).
 const std::vector<pybind11::object>& geom_list(const pybind11::object& model);
 
 }  // namespace tarvensim_python::elements::geom

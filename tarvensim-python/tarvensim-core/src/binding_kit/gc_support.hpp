@@ -1,0 +1,119 @@
+#pragma once
+
+// Lets a bound class take part in Python's cycle collection.
+//
+// A handle holds its SceneModel and the SceneModel caches its handles: a
+// reference cycle. Reference counting alone never frees such a cycle, and the
+// collector only sees objects whose type has Py_TPFLAGS_HAVE_GC with a
+// tp_traverse naming the Python objects the instance holds and a tp_clear
+// dropping them. The helpers here install both, so a dropped model and its
+// handles are freed by the next collection.
+//
+// Use, on a record whose Python objects are plain `py::object` members:
+//   py::class_<PyLink> cls(module, "Link", doc, binding_kit::gc_members<&PyLink::model>());
+// or, on a record holding containers of objects, give it
+//   template <class F> void for_each_object(F&& f);   // f(py::object&) once per held object
+// and write
+//   py::class_<PySceneModel> cls(module, "SceneModel", doc, binding_kit::gc_support<PySceneModel>());
+// A C++ subclass bound with its base inherits the base's slots.
+
+#include <type_traits>
+#include <utility>
+
+#include <pybind11/pybind11.h>
+
+namespace tarvensim_python::binding_kit {
+
+/// The C++ record of the pybind11 instance `self`, or null while it holds none
+/// (construction refused or not yet run). Reads the instance memory directly: the
+/// collector may visit an object whose layout is still being allocated (a fresh
+/// Python subclass looks its bases up in Python code then), so this never
+/// allocates, never raises and never runs Python code. An object with several
+/// bound bases reports nothing, which keeps it alive.
+template <class T>
+T* instance_record(PyObject* self) {
+  auto* instance = reinterpret_cast<pybind11::detail::instance*>(self);
+  if (!instance->simple_layout || !instance->simple_holder_constructed) return nullptr;
+  return static_cast<T*>(instance->simple_value_holder[0]);
+}
+
+namespace gc_detail {
+
+template <class T, class ForEach>
+pybind11::custom_type_setup make_setup() {
+  return pybind11::custom_type_setup([](PyHeapTypeObject* heap_type) {
+    PyTypeObject* type = &heap_type->ht_type;
+    type->tp_flags |= Py_TPFLAGS_HAVE_GC;
+    type->tp_traverse = [](PyObject* self, visitproc visit, void* arg) -> int {
+      // Instances of a heap type hold a reference to their type.
+      Py_VISIT(Py_TYPE(self));
+      T* record = instance_record<T>(self);
+      if (record == nullptr) return 0;
+      int result = 0;
+      ForEach::apply(*record, [&](pybind11::object& object) {
+        if (result == 0 && object) result = visit(object.ptr(), arg);
+      });
+      return result;
+    };
+    type->tp_clear = [](PyObject* self) -> int {
+      T* record = instance_record<T>(self);
+      if (record == nullptr) return 0;
+      // Each slot holds None before its old object is released, since releasing
+      // may run code that looks at this record again.
+      ForEach::apply(*record, [](pybind11::object& object) {
+        pybind11::object released = std::exchange(object, pybind11::none());
+      });
+      return 0;
+    };
+    // The collector must not visit the object while its record is being destroyed.
+    type->tp_dealloc = [](PyObject* self) {
+      PyObject_GC_UnTrack(self);
+      pybind11::detail::pybind11_object_dealloc(self);
+    };
+  });
+}
+
+template <class T>
+struct ByMethod {
+  template <class F>
+  static void apply(T& record, F&& f) {
+    record.for_each_object(std::forward<F>(f));
+  }
+};
+
+template <class T, auto... Members>
+struct ByMembers {
+  template <class F>
+  static void apply(T& record, F&& f) {
+    (f(record.*Members), ...);
+  }
+};
+
+template <class Member>
+struct MemberClass;
+
+template <class T>
+struct MemberClass<pybind11::object T::*> {
+  using type = T;
+};
+
+}  // namespace gc_detail
+
+/// The type setup for `py::class_<T>` when T lists its Python objects through
+/// `template <class F> void for_each_object(F&& f)`.
+template <class T>
+pybind11::custom_type_setup gc_support() {
+  return gc_detail::make_setup<T, gc_detail::ByMethod<T>>();
+}
+
+/// The type setup for `py::class_<T>` when T's Python objects are the `py::object`
+/// members `Members` (all of the same class T), e.g. gc_members<&PyBody::model, &PyBody::floatingbase>().
+template <auto First, auto... Rest>
+pybind11::custom_type_setup gc_members() {
+  using T = typename gc_detail::MemberClass<decltype(First)>::type;
+  static_assert((std::is_same_v<decltype(Rest), pybind11::object T::*> && ...),
+                "every member is a py::object of the same class");
+  return gc_detail::make_setup<T, gc_detail::ByMembers<T, First, Rest...>>();
+}
+
+}  // namespace tarvensim_python::binding_kit
