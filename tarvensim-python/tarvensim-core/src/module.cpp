@@ -8,6 +8,7 @@
 
 #include "binding_kit/fault_translation.hpp"
 #include "data/scene_data_bindings.hpp"
+#include "elements/register_devices.hpp"
 #include "logging_startup.hpp"
 #include "model/link.hpp"
 #include "model/scene_model_bindings.hpp"
@@ -25,6 +26,7 @@ void module_body(pybind11::module_& module) {
   tarvensim_python::model::add_scene_model(module);
   tarvensim_python::data::add_scene_data(module);
   tarvensim_python::model::add_link(module);
+  tarvensim_python::elements::register_devices(module);
 }
 
 PyModuleDef module_definition;

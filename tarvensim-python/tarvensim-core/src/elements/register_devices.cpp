@@ -1,0 +1,13 @@
+#include "elements/register_devices.hpp"
+
+#include "elements/actuator/actuator.hpp"
+#include "elements/scene_model_devices.hpp"
+
+namespace tarvensim_python::elements {
+
+void register_devices(pybind11::module_& module) {
+  add_actuators(module);
+  add_scene_model_devices(module);
+}
+
+}  // namespace tarvensim_python::elements
