@@ -2,11 +2,13 @@
 
 #include "elements/actuator/actuator.hpp"
 #include "elements/scene_model_devices.hpp"
+#include "elements/site/site.hpp"
 
 namespace tarvensim_python::elements {
 
 void register_devices(pybind11::module_& module) {
   add_actuators(module);
+  add_site(module);
   add_scene_model_devices(module);
 }
 

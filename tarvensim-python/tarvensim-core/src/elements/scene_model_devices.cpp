@@ -1,9 +1,12 @@
 #include "elements/scene_model_devices.hpp"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "elements/actuator/actuator.hpp"
+#include "elements/site/site.hpp"
+#include "tarvensim_hl/sites/site_model.hpp"
 #include "model/scene_model.hpp"
 
 namespace py = pybind11;
@@ -26,21 +29,46 @@ py::list actuators(const py::object& scene_model) {
   return out;
 }
 
-/// An int key is an index (None past the end), a str key a name (None when unknown);
-/// another key is a TypeError.
-py::object get_actuator(const py::object& scene_model, py::handle key) {
-  const ApparentActuatorSet& set = actuator_set(scene_model);
+/// The index a key names: an int is an index (none past the end), a str a name of
+/// `names` (none when unknown); another key is a TypeError.
+template <class Names>
+std::optional<std::size_t> key_index(py::handle key, const Names& names, std::size_t count) {
   if (py::isinstance<py::str>(key)) {
-    const auto found = set.name_index.find(key.cast<std::string>());
-    return found == set.name_index.end() ? py::none() : new_actuator(scene_model, found->second);
+    const auto found = names.find(key.cast<std::string>());
+    if (found == names.end()) return std::nullopt;
+    return static_cast<std::size_t>(found->second);
   }
   if (py::isinstance<py::int_>(key) && !py::isinstance<py::bool_>(key)) {
     const auto index = key.cast<py::int_>();
-    if (index < py::int_(0) || index >= py::int_(set.actuators.size())) return py::none();
-    return new_actuator(scene_model, index.cast<std::size_t>());
+    if (index < py::int_(0) || index >= py::int_(count)) return std::nullopt;
+    return index.cast<std::size_t>();
   }
-  PyErr_SetString(PyExc_TypeError, ("Invalid argument type: " + std::string(py::str(py::type::of(key).attr("__name__")))).c_str());
+  const std::string type_name = py::str(py::type::of(key).attr("__name__"));
+  PyErr_SetString(PyExc_TypeError, ("Invalid argument type: " + type_name).c_str());
   throw py::error_already_set();
+}
+
+py::object get_actuator(const py::object& scene_model, py::handle key) {
+  const ApparentActuatorSet& set = actuator_set(scene_model);
+  const auto index = key_index(key, set.name_index, set.actuators.size());
+  return index ? new_actuator(scene_model, *index) : py::none();
+}
+
+const tarvensim_sites::model::SiteModel& site_model(const py::object& scene_model) {
+  return scene_model.cast<const PySceneModel&>().model().store().get<tarvensim_sites::model::SiteModel>();
+}
+
+py::list sites(const py::object& scene_model) {
+  py::list out;
+  const std::size_t count = site_model(scene_model).sites.size();
+  for (std::size_t i = 0; i < count; ++i) out.append(py::cast(PySite{scene_model, i}));
+  return out;
+}
+
+py::object get_site(const py::object& scene_model, py::handle key) {
+  const auto& sites = site_model(scene_model);
+  const auto index = key_index(key, sites.name_to_index, sites.sites.size());
+  return index ? py::cast(PySite{scene_model, *index}) : py::none();
 }
 
 }  // namespace
@@ -51,6 +79,9 @@ void add_scene_model_devices(py::module_& module) {
                             "List[Actuator]: The actuators of the model, entry i for actuator i.");
   cls.def("get_actuator", &get_actuator, py::arg("arg"),
           "get_actuator($self, arg)\nThe actuator of a name (str) or an index (int), or None.");
+  cls.def_property_readonly("sites", &sites, "List[Site]: The sites of the model, entry i for site i.");
+  cls.def("get_site", &get_site, py::arg("key"),
+          "get_site($self, key)\nThe site of a name (str) or an index (int), or None.");
 }
 
 }  // namespace tarvensim_python::elements

@@ -6,7 +6,7 @@
 
 namespace tarvensim_python::elements {
 
-/// Adds to `SceneModel` (already in `module`): `actuators` and `get_actuator`.
+/// Adds to `SceneModel` (already in `module`): `actuators`, `get_actuator`, `sites`, `get_site`.
 void add_scene_model_devices(pybind11::module_& module);
 
 }  // namespace tarvensim_python::elements
