@@ -5,6 +5,7 @@
 #include "elements/site/site.hpp"
 #include "elements/contact/contact_query.hpp"
 #include "elements/contact/sensor_readout.hpp"
+#include "elements/options.hpp"
 #include "elements/report_flags.hpp"
 
 namespace tarvensim_python::elements {
@@ -14,6 +15,7 @@ void register_devices(pybind11::module_& module) {
   add_site(module);
   add_contact_query(module);
   add_sensor_readout(module);
+  add_options(module);
   add_report_flags(module);
   add_scene_model_devices(module);
 }

@@ -1,6 +1,7 @@
 #include "elements/report_flags.hpp"
 
 #include "binding_kit/arguments.hpp"
+#include "elements/rw_property.hpp"
 #include "model/scene_model.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_collision/low/model/contact_model.hpp"
@@ -26,16 +27,6 @@ ReportFlags& flags_mut(const PyReportFlags& reports) {
   return contact->report_flags;
 }
 
-/// A read-write property whose deletion says what Python's own properties say.
-void def_switch(py::class_<PyReportFlags>& cls, const char* name, py::cpp_function getter, py::cpp_function setter,
-                const char* doc) {
-  py::cpp_function deleter([](py::handle) {
-    PyErr_SetString(PyExc_AttributeError, "can't delete attribute");
-    throw py::error_already_set();
-  });
-  cls.attr(name) = py::module_::import("builtins").attr("property")(getter, setter, deleter, doc);
-}
-
 }  // namespace
 
 void add_report_flags(py::module_& module) {
@@ -44,14 +35,14 @@ void add_report_flags(py::module_& module) {
       "Toggles for runtime report generation, accessed via :attr:`tarvensim.SceneModel.reports`.\n\n"
       "Reports are per-world snapshots taken after a step, for debugging, visualisation and queries.\n"
       "Each toggle is a model-wide persistent switch; its report is produced starting from the next step.");
-  def_switch(
+  def_rw_property(
       cls, "contact_forces", py::cpp_function([](const PyReportFlags& r) { return flags(r).contact_forces.load(); }),
       py::cpp_function([](const PyReportFlags& r, py::handle value) {
         flags_mut(r).contact_forces = binding_kit::extract_bool(value, "value");
       }),
       "bool: Whether the contact-force report is enabled.\n\n"
       "Enable it before reading link net contact forces; the report is produced from the next step on.");
-  def_switch(
+  def_rw_property(
       cls, "contacting_geoms",
       py::cpp_function([](const PyReportFlags& r) { return flags(r).contacting_geoms.load(); }),
       py::cpp_function([](const PyReportFlags& r, py::handle value) {
