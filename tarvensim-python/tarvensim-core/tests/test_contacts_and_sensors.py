@@ -170,3 +170,40 @@ def test_sensor_errors(model, call, error, text):
     with pytest.raises(error) as caught:
         call(model, tarvensim.SceneData(model))
     assert str(caught.value).startswith(text)
+
+
+def test_link_net_contact_forces(model):
+    data = tarvensim.SceneData(model, batch=[2])
+    out = np.full((2, 2, 6), 7.0, dtype=np.float32)
+    disabled = "^contact force report is disabled; enable it via `model.reports.contact_forces = True`"
+    with pytest.raises(RuntimeError, match=disabled):
+        model.get_link_net_contact_forces(data, out=out)
+    assert np.all(out == 7.0)
+    model.reports.contact_forces = True
+    # Switched on but not stepped since: zeros.
+    np.testing.assert_array_equal(model.get_link_net_contact_forces(data), np.zeros((2, 2, 6)))
+    model.step_n(data, 100)
+    forces = model.get_link_net_contact_forces(data)
+    assert forces.shape == (2, 2, 6) and forces.dtype == np.float32
+    # The floor carries the box's weight through its centre: no net moment. The ball touches nothing.
+    np.testing.assert_allclose(forces[:, 0], [[0, 0, 9.81, 0, 0, 0]] * 2, atol=1e-4)
+    np.testing.assert_array_equal(forces[:, 1], np.zeros((2, 6)))
+    reordered = model.get_link_net_contact_forces(data, indices=[1, 0])
+    np.testing.assert_array_equal(reordered, forces[:, ::-1])
+    assert model.get_link_net_contact_forces(data, out=out) is out
+    np.testing.assert_array_equal(out, forces)
+    assert model.get_link_net_contact_forces(data[0], indices=[0]).shape == (1, 6)
+    with pytest.raises(ValueError, match=r"^link index 2 is out of range \(num_links = 2\)$"):
+        model.get_link_net_contact_forces(data, indices=[2])
+
+
+def test_disabled_contacts_produce_no_reports(model):
+    model.reports.contacting_geoms = True
+    model.reports.contact_forces = True
+    model.options.disable_contacts = True
+    data = tarvensim.SceneData(model)
+    model.step_n(data, 100)
+    assert model.get_contact_query(data).contacting_geoms("floor").shape == (0,)
+    np.testing.assert_array_equal(model.get_link_net_contact_forces(data), np.zeros((2, 6)))
+    # Nothing holds the box up.
+    assert data.dof_pos[2] < 0.0
