@@ -55,7 +55,9 @@ struct BowlScene : Sim {
     scene.colliders[bowl].shape = Shape{Shape::Sdf{0}};
     scene.colliders[bowl].rotation = Eigen::Quaternionf::Identity();
     scene.colliders[bowl].translation = Eigen::Vector3f::Zero();
-    model.add_module(tarvensim_core::model::asset::sdf::RuntimeSdfOctreeBounds({data.octree.root_bound()}));
+    // The compiled model holds an empty table: the scene has no SDF geometry.
+    *store.try_get_mut<tarvensim_core::model::asset::sdf::RuntimeSdfOctreeBounds>() =
+        tarvensim_core::model::asset::sdf::RuntimeSdfOctreeBounds({data.octree.root_bound()});
     auto& shapes = *store.try_get_mut<tarvensim_collision::low::model::ComplexLowCollisionShapes>();
     const auto added = shapes.add_sdf_octree(data.octree, data.mesh_bound);
     EXPECT_TRUE(added) << added.error().message();

@@ -1,12 +1,16 @@
 #include "low_geom_builder.hpp"
 
+#include <variant>
+
 #include <fmt/core.h>
 
 #include "force_model.hpp"
+#include "tarven_utils/text.hpp"
 
 namespace tarvensim_hl::compile::linktree::detail {
 
 namespace core_collider = tarvensim_core::model::collider;
+namespace artifact = tarvensim_mesh_cooking::pipeline::artifact;
 using core_collider::Shape;
 using velkora_scene_descriptor::multibody::geom::Geometry;
 using velkora_scene_descriptor::multibody::geom::ShapeType;
@@ -24,34 +28,85 @@ core_collider::PhysMaterial material_of(const Geometry& geometry) {
   return material;
 }
 
+/// The geometry's name quoted, or its index.
+std::string geom_label(const Geometry& g, std::uint64_t geom_index) {
+  return g.name ? tarven_utils::text::debug(*g.name) : fmt::format("#{}", geom_index);
+}
+
 }  // namespace
 
-std::expected<Shape, std::string> LowGeomBuilder::collider_shape(const Geometry& g) const {
+std::expected<std::vector<LowGeomBuilder::PlacedShape>, std::string> LowGeomBuilder::cooked_shapes(
+    const Geometry& g, std::uint64_t geom_index) const {
+  if (!g.mesh) return std::unexpected("mesh path is not specified");
+  const auto not_found = fmt::format("mesh not found in vsd assets: {}", *g.mesh);
+  if (meshes_ == nullptr) return std::unexpected(not_found);
+  const auto source = meshes_->mesh_source(*g.mesh);
+  if (!source) return std::unexpected(not_found);
+
+  // Geometry pose composed with the source's rotation and position; the source scale
+  // is already in the cooked shapes.
+  const auto& transform = source->info.transform;
+  const Eigen::Quaternionf rotation = g.orientation * transform.rotation.value_or(Eigen::Quaternionf::Identity());
+  const Eigen::Vector3f position = g.position + g.orientation * transform.position.value_or(Eigen::Vector3f::Zero());
+
+  const bool is_sdf = g.shape == ShapeType::Sdf;
+  const std::string missing =
+      is_sdf ? fmt::format("missing cooked SDF octree ids for sdf geom {}", geom_label(g, geom_index))
+             : fmt::format("missing cooked convex hull ids for mesh geom {}", geom_label(g, geom_index));
+  const auto scale_key = tarvensim_mesh_cooking::pipeline::key::mesh_scale_key(g.mesh_scale);
+  if (!scale_key) return std::unexpected(missing);
+  const auto entry = artifacts_.usage_instance_ids.find({*scale_key, *g.mesh, is_sdf});
+  if (entry == artifacts_.usage_instance_ids.end()) return std::unexpected(missing);
+
+  std::vector<PlacedShape> shapes;
+  auto hull = [&](std::size_t id) { shapes.push_back({Shape{Shape::ConvexHull{id}}, rotation, position}); };
+  for (const std::size_t instance_id : entry->second) {
+    if (instance_id >= artifacts_.instances.size()) return std::unexpected(missing);
+    const auto& instance = artifacts_.instances[instance_id];
+    if (is_sdf) {
+      const auto* sdf = std::get_if<artifact::Sdf>(&instance);
+      if (sdf == nullptr) return std::unexpected(missing);
+      shapes.push_back({Shape{Shape::Sdf{sdf->sdf_octree}}, rotation, position});
+    } else if (const auto* range = std::get_if<artifact::ConvexDecomposition>(&instance)) {
+      for (std::size_t id = range->first_hull; id < range->end_hull; ++id) hull(id);
+    } else if (const auto* single = std::get_if<artifact::SingleConvex>(&instance)) {
+      hull(single->hull);
+    } else if (const auto* box = std::get_if<artifact::AabbFallback>(&instance)) {
+      hull(box->hull);
+    } else {
+      return std::unexpected(missing);
+    }
+  }
+  return shapes;
+}
+
+std::expected<std::vector<LowGeomBuilder::PlacedShape>, std::string> LowGeomBuilder::collider_shapes(
+    const Geometry& g, std::uint64_t geom_index) const {
   const auto& s = g.size;
+  auto one = [&](Shape shape) { return std::vector<PlacedShape>{{shape, g.orientation, g.position}}; };
   switch (g.shape) {
     case ShapeType::Sphere:
-      return Shape{Shape::Sphere{s[0]}};
+      return one(Shape{Shape::Sphere{s[0]}});
     case ShapeType::Cylinder:
-      return Shape{Shape::Cylinder{s[1], s[0]}};
+      return one(Shape{Shape::Cylinder{s[1], s[0]}});
     case ShapeType::Capsule:
-      return Shape{Shape::Capsule{s[1], s[0]}};
+      return one(Shape{Shape::Capsule{s[1], s[0]}});
     case ShapeType::Box:
-      return Shape{Shape::Cuboid{Eigen::Vector3f(s[0], s[1], s[2])}};
+      return one(Shape{Shape::Cuboid{Eigen::Vector3f(s[0], s[1], s[2])}});
     case ShapeType::Ellipsoid:
-      return Shape{Shape::Ellipsoid{Eigen::Vector3f(s[0], s[1], s[2])}};
+      return one(Shape{Shape::Ellipsoid{Eigen::Vector3f(s[0], s[1], s[2])}});
     case ShapeType::Plane:
     case ShapeType::InfinitePlane:
-      return Shape{Shape::InfinitePlane{}};
+      return one(Shape{Shape::InfinitePlane{}});
     case ShapeType::HField: {
       if (!g.hfield) return std::unexpected("hfield path is not specified");
       const std::optional<std::size_t> index = hfields_.index_of(*g.hfield);
       if (!index) return std::unexpected(fmt::format("hfield not found in vsd assets: {}", *g.hfield));
-      return Shape{Shape::HField{*index}};
+      return one(Shape{Shape::HField{*index}});
     }
     case ShapeType::Mesh:
     case ShapeType::Sdf:
-      if (!g.mesh) return std::unexpected("mesh path is not specified");
-      return std::unexpected(fmt::format("mesh not found in vsd assets: {}", *g.mesh));
+      return cooked_shapes(g, geom_index);
   }
   return std::unexpected("unknown shape type");
 }
@@ -61,19 +116,21 @@ std::expected<void, std::string> LowGeomBuilder::add_geom(const Geometry& g, std
   const std::uint64_t material_index = builder_.add_material(material_of(g));
   const std::uint64_t first = builder_.scene.colliders.size();
   if (g.collision_mask.collide_with != 0 || g.collision_mask.collide_group != 0) {
-    auto shape = collider_shape(g);
-    if (!shape) return std::unexpected(std::move(shape.error()));
-    core_collider::Collider collider;
-    collider.parent = owner;
-    collider.shape = *shape;
-    collider.material_index = material_index;
-    collider.collision_mask = {g.collision_mask.collide_group, g.collision_mask.collide_with};
-    collider.rotation = g.orientation;
-    collider.translation = g.position;
-    collider.priority = g.priority;
-    collider.margin = g.margin;
-    collider.gap = g.gap;
-    builder_.add_collider(collider);
+    auto shapes = collider_shapes(g, geom_index);
+    if (!shapes) return std::unexpected(std::move(shapes.error()));
+    for (const PlacedShape& placed : *shapes) {
+      core_collider::Collider collider;
+      collider.parent = owner;
+      collider.shape = placed.shape;
+      collider.material_index = material_index;
+      collider.collision_mask = {g.collision_mask.collide_group, g.collision_mask.collide_with};
+      collider.rotation = placed.rotation;
+      collider.translation = placed.position;
+      collider.priority = g.priority;
+      collider.margin = g.margin;
+      collider.gap = g.gap;
+      builder_.add_collider(collider);
+    }
   }
   low_maps_.at(geom_index) = {first, builder_.scene.colliders.size() - first, material_index};
   return {};

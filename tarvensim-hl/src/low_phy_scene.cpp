@@ -118,11 +118,13 @@ LinkDesc floating_base_link(LowJointKind kind, std::uint64_t parent, const appar
 class LowTreeBuilder {
 public:
   LowTreeBuilder(apparent::ApparentModel& apparent, KinematicTreeMergeResult merge, LowPhySceneBuilder& builder,
-                 const tarven_utils::asset::AssetSet<tarvensim_core::model::hfield::HField>& hfields)
+                 const tarven_utils::asset::AssetSet<tarvensim_core::model::hfield::HField>& hfields,
+                 const asset::MeshModelSet* meshes,
+                 const tarvensim_mesh_cooking::pipeline::artifact::PreparedCollisionArtifacts& artifacts)
       : apparent_(apparent),
         merge_(std::move(merge)),
         builder_(builder),
-        geoms_(builder, hfields, apparent.geoms.size()),
+        geoms_(builder, hfields, meshes, artifacts, apparent.geoms.size()),
         results_(apparent.links.size()) {}
 
   std::expected<void, CompileError> build() {
@@ -394,7 +396,8 @@ std::expected<LowSceneBuild, CompileError> build_low_phy_scene(apparent::Apparen
       context.model.store().get<tarven_utils::asset::AssetSet<tarvensim_core::model::hfield::HField>>();
 
   LowPhySceneBuilder builder(options);
-  LowTreeBuilder tree(apparent, std::move(merge), builder, hfields);
+  LowTreeBuilder tree(apparent, std::move(merge), builder, hfields,
+                      context.model.store().try_get<asset::MeshModelSet>(), context.artifacts);
   if (auto built = tree.build(); !built) return std::unexpected(built.error());
   builder.compute_articulations();
   builder.compute_dof_to_link();

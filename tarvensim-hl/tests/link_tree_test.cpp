@@ -287,8 +287,9 @@ TEST(Colliders, MissingAssetsFailTheCompilation) {
   const std::pair<Geometry, std::string> cases[] = {
       {no_hfield, "hfield path is not specified"},
       {unknown_hfield, "hfield not found in vsd assets: terrain"},
-      {no_mesh, "mesh path is not specified"},
-      {unknown_mesh, "mesh not found in vsd assets: bunny"},
+      // Mesh cooking runs before the link tree and reports mesh geoms first.
+      {no_mesh, "Mesh cooking failed: mesh path is not specified"},
+      {unknown_mesh, "Mesh cooking failed: mesh source \"bunny\" was not registered in MeshCookingBuilder"},
   };
   for (const auto& [g, message] : cases) EXPECT_EQ(compile_failure(world_of({}, {g})), message);
 }

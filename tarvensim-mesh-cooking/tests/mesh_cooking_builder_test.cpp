@@ -166,7 +166,23 @@ TEST(MeshCookingBuilder, ThreeDecompositionRequestsReportThirds) {
             {mesh_geom("box"), mesh_geom("box", ShapeType::Mesh, Eigen::Vector3f(2, 2, 2)),
              mesh_geom("box", ShapeType::Mesh, Eigen::Vector3f(3, 3, 3))});
   EXPECT_EQ(built.progress, (std::vector<float>{0.0f, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f}));
-  EXPECT_EQ(built.artifacts.instances.size(), 3u);
+  ASSERT_EQ(built.artifacts.instances.size(), 3u);
+  // A box decomposes into itself: one part per request, scaled.
+  using artifact::ConvexDecomposition;
+  EXPECT_EQ(built.artifacts.instances[2], (artifact::PreparedCollisionInstance{ConvexDecomposition{2, 3}}));
+  EXPECT_TRUE(built.artifacts.hulls[2].bound().max.isApprox(Eigen::Vector3f(3, 3, 3), 1e-3f));
+}
+
+TEST(MeshCookingBuilder, DecompositionOverTheBudgetFallsBackToOneHull) {
+  Hierarchy h;
+  h.geoms = {mesh_geom("box")};
+  SimulateOption options;
+  options.runtime_max_convex_hulls_per_mesh = 0;
+  std::vector<float> progress;
+  const auto built = box_builder(Policy::ConvexDecomposition).build(options, h, [&](float f) { progress.push_back(f); });
+  ASSERT_TRUE(built) << built.error().message();
+  EXPECT_EQ(built->second.instances, (std::vector<artifact::PreparedCollisionInstance>{artifact::SingleConvex{0}}));
+  EXPECT_EQ(progress, (std::vector<float>{0.0f, 1.0f}));
 }
 
 TEST(MeshCookingBuilder, FlatMeshFallsBackToItsBoxButFailsAsSdf) {

@@ -6,7 +6,8 @@
 #include "tarvensim_broadphase/impls/model/ignore_groups.hpp"
 #include "tarvensim_broadphase/impls/stage/broad_phase_stage.hpp"
 #include "tarvensim_core/pipeline/forward/forward_kinematic.hpp"
-#include "tarvensim_hl/compile/linktree/compile_link_tree.hpp"
+#include "tarvensim_hl/compile/convex/compile_runtime_convex_hull_index.hpp"
+#include "tarvensim_hl/compile/sdf/compile_runtime_sdf_octree_bounds.hpp"
 #include "tarvensim_hl/model/apparent/apparent_model.hpp"
 
 namespace tarvensim_broadphase::impls::builder {
@@ -90,7 +91,8 @@ void add_stages(Graph& graph) {
 }  // namespace
 
 std::vector<tarvensim_hl::vsd2model::PluginDependency> BroadphaseModelBuilder::deps() const {
-  return {tarvensim_hl::vsd2model::dependency_on<tarvensim_hl::compile::linktree::CompileLinkTree>()};
+  return {tarvensim_hl::vsd2model::dependency_on<tarvensim_hl::compile::convex::CompileRuntimeConvexHullIndex>(),
+          tarvensim_hl::vsd2model::dependency_on<tarvensim_hl::compile::sdf::CompileRuntimeSdfOctreeBounds>()};
 }
 
 tarvensim_hl::vsd2model::BuildResult BroadphaseModelBuilder::build(tarvensim_hl::vsd2model::BuildContext& ctx) {

@@ -15,6 +15,7 @@
 #include "tarvensim_collision/low/force/contact_force_stages.hpp"
 #include "tarvensim_collision/low/model/complex_low_collision_shapes.hpp"
 #include "tarvensim_collision/low/model/contact_model.hpp"
+#include "tarvensim_collision/low/model/prepared_convex_hulls.hpp"
 #include "tarvensim_core/model/hfield/hfield.hpp"
 #include "tarvensim_core/pipeline/constraints/build_constraints.hpp"
 #include "tarvensim_core/pipeline/constraints/plugin/constraint_plugin.hpp"
@@ -115,6 +116,15 @@ tarvensim_hl::vsd2model::BuildResult ContactModelBuilder::build(tarvensim_hl::vs
   collision_options.sdf_initpoints = option.sdf_initpoints;
   context.model.add_module(std::move(collision_options));
   low::model::ComplexLowCollisionShapes shapes;
+  if (auto hulls = low::model::add_prepared_convex_hulls(shapes, context.artifacts.hulls); !hulls) {
+    return std::unexpected(CompileError(InvalidScene{std::move(hulls.error())}));
+  }
+  // Cooked octree i becomes run-time SDF id i.
+  for (const auto& cooked : context.artifacts.sdf_octrees) {
+    if (auto added = shapes.add_sdf_octree(cooked.octree, cooked.mesh_bound); !added) {
+      return std::unexpected(CompileError(InvalidScene{added.error().message()}));
+    }
+  }
   shapes.add_height_fields(
       scene, query<const tarven_utils::asset::AssetSet<tarvensim_core::model::hfield::HField>&>(context.model.store()));
   context.model.add_module(std::move(shapes));

@@ -6,6 +6,7 @@
 
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_mesh_cooking/toolkit/canonicalize.hpp"
+#include "tarvensim_mesh_cooking/toolkit/coacd.hpp"
 #include "tarvensim_mesh_cooking/toolkit/single_convex.hpp"
 #include "tarvensim_sdf_cooking/builder/build_sdf_octree_data.hpp"
 
@@ -71,12 +72,19 @@ AssetPath canonical_path(const AssetPath& source, const std::string& submesh) {
   return source.with_in_file_path(submesh);
 }
 
-std::expected<CookedMeshArtifact, error::MeshCookingError> cook_mesh_request(const request::MeshCookRequest& request,
-                                                                             const CanonicalMesh& mesh) {
+std::expected<CookedMeshArtifact, error::MeshCookingError> cook_mesh_request(
+    const request::MeshCookRequest& request, const CanonicalMesh& mesh,
+    const velkora_scene_descriptor::coacd::CoACDConfig& config, std::uint64_t parts_budget) {
   switch (request.policy) {
     case MeshCollisionCookPolicy::Default:
-    case MeshCollisionCookPolicy::ConvexDecomposition:
       return cook_single_convex(mesh, request.scale);
+    case MeshCollisionCookPolicy::ConvexDecomposition: {
+      // Any problem of the decomposition was logged; the mesh then gets one hull.
+      auto parts = toolkit::coacd::cook_convex_decomposition(request.canonical_id, mesh, request.scale,
+                                                             request.source_name, config, parts_budget);
+      if (parts) return cooked::ConvexDecomposition{std::move(*parts)};
+      return cook_single_convex(mesh, request.scale);
+    }
     case MeshCollisionCookPolicy::Sdf: {
       auto octree = tarvensim_sdf_cooking::builder::build_sdf_octree_data(as_mesh_data(mesh), request.scale);
       if (!octree) return std::unexpected(error::SdfOctreeFailed{request.source_name, octree.error().message()});
@@ -118,7 +126,7 @@ std::expected<void, error::MeshCookingError> MeshCookingBuilder::register_source
 }
 
 std::expected<std::pair<source::CanonicalMeshSet, artifact::PreparedCollisionArtifacts>, error::MeshCookingError>
-MeshCookingBuilder::build(const velkora_scene_descriptor::physics::SimulateOption&,
+MeshCookingBuilder::build(const velkora_scene_descriptor::physics::SimulateOption& options,
                           const velkora_scene_descriptor::multibody::hierarchy::Hierarchy& hierarchy,
                           const CookProgress& progress) && {
   auto collected = request::collect_mesh_cook_requests(registrations_, hierarchy);
@@ -144,7 +152,8 @@ MeshCookingBuilder::build(const velkora_scene_descriptor::physics::SimulateOptio
       tarven_utils::fault(fmt::format("cook request names canonical mesh {} of {}", request.canonical_id,
                                       set.meshes.size()));
     }
-    auto cooked = cook_mesh_request(request, set.meshes[request.canonical_id]);
+    auto cooked = cook_mesh_request(request, set.meshes[request.canonical_id], options.coacd_strategy,
+                                    options.runtime_max_convex_hulls_per_mesh);
     if (!cooked) return std::unexpected(std::move(cooked.error()));
     const std::uint64_t mesh_id = request.canonical_id;
     auto filed = std::visit(

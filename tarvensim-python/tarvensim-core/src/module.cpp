@@ -7,11 +7,16 @@
 #include <pybind11/pybind11.h>
 
 #include "binding_kit/fault_translation.hpp"
+#include "coacd/decompose.hpp"
+#include "collection/disjoint_indices.hpp"
 #include "data/scene_data_bindings.hpp"
+#include "elements/geom/register_geometry.hpp"
 #include "elements/register_devices.hpp"
+#include "elements/register_elements.hpp"
 #include "logging_startup.hpp"
 #include "model/link.hpp"
 #include "model/scene_model_bindings.hpp"
+#include "model/shape.hpp"
 #include "thread_pool_functions.hpp"
 #include "top_level_functions.hpp"
 
@@ -23,9 +28,14 @@ void module_body(pybind11::module_& module) {
   tarvensim_python::binding_kit::register_fault(module);
   tarvensim_python::add_model_functions(module);
   tarvensim_python::add_thread_pool_functions(module);
+  tarvensim_python::coacd::add_coacd_submodule(module);
   tarvensim_python::model::add_scene_model(module);
   tarvensim_python::data::add_scene_data(module);
   tarvensim_python::model::add_link(module);
+  tarvensim_python::model::add_shape(module);
+  tarvensim_python::collection::add_disjoint_indices(module);
+  tarvensim_python::elements::register_elements(module);
+  tarvensim_python::elements::geom::register_geometry(module);
   tarvensim_python::elements::register_devices(module);
 }
 

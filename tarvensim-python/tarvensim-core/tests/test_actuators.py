@@ -60,9 +60,10 @@ def test_descriptions(model):
     assert all(isinstance(a, tarvensim.Actuator) for a in model.actuators)
     assert model.get_actuator("posr").index == 3 and model.get_actuator(4).name == "vel"
     assert model.get_actuator("missing") is None and model.get_actuator(7) is None
-    assert model.get_actuator(-1) is None
-    with pytest.raises(TypeError, match="^Invalid argument type: float$"):
-        model.get_actuator(1.0)
+    for key, type_text in [(-1, "<class 'int'>"), (1.0, "<class 'float'>")]:
+        with pytest.raises(RuntimeError) as caught:
+            model.get_actuator(key)
+        assert str(caught.value) == f"Invalid argument type: {type_text}"
     with pytest.raises(TypeError, match="No constructor defined"):
         tarvensim.Actuator()
 

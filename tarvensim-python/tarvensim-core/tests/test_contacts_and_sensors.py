@@ -70,7 +70,8 @@ def test_box_rests_on_the_plane(model, settled):
 
 def test_contacting_geoms(model, settled):
     one = model.get_contact_query(settled[1])
-    for geom, expected in [("floor", [1]), (0, [1]), ("box", [0]), (1, [0]), ("ball", [])]:
+    floor = model.get_geom("floor")
+    for geom, expected in [("floor", [1]), (0, [1]), (floor, [1]), ("box", [0]), (1, [0]), ("ball", [])]:
         got = one.contacting_geoms(geom)
         assert got.dtype == np.uint32
         np.testing.assert_array_equal(got, expected)
@@ -123,6 +124,9 @@ def test_query_refuses_batches_and_other_models(model):
         model.get_contact_query(other)
     with pytest.raises(TypeError, match="^argument 'data': "):
         model.get_contact_query(None)
+    foreign = tarvensim.load_mjcf_str(BOX_ON_PLANE).get_geom("floor")
+    with pytest.raises(ValueError, match="^geom belongs to another SceneModel$"):
+        model.get_contact_query(tarvensim.SceneData(model)).contacting_geoms(foreign)
 
 
 def test_report_switches(model):

@@ -198,3 +198,14 @@ def test_reset(pendulum):
         with pytest.raises(error) as caught:
             data.reset(pendulum, **kwargs)
         assert str(caught.value) == text
+
+
+def test_a_model_without_dofs():
+    empty = tarvensim.load_mjcf_str("<mujoco><worldbody><geom type='plane' size='1 1 1'/></worldbody></mujoco>")
+    data = tarvensim.SceneData(empty, [2])
+    assert data.dof_pos.shape == (2, 0) and data.actuator_ctrls.shape == (2, 0)
+    data.set_dof_vel(np.zeros((2, 0), np.float32))
+    data.set_dof_pos(np.zeros(0, np.float32), empty)
+    data.reset(empty, np.zeros((2, 0), np.float32), np.zeros((2, 0), np.float32))
+    empty.step_n(data, 2)
+    assert empty.get_link_poses(data).shape == (2, 0, 7)

@@ -93,3 +93,28 @@ def test_initial_dof_positions(humanoid):
     assert init.dtype.name == "float32" and init.shape == (humanoid.num_dof_pos,)
     # The torso starts at (0, 0, 1.4) with the identity rotation; the hinges at 0.
     assert init.tolist() == pytest.approx([0, 0, 1.4, 0, 0, 0, 1, 0, 0, 0])
+
+
+SITES = """
+<mujoco>
+  <worldbody>
+    <site name="a"/>
+    <body name="b" pos="0 0 1">
+      <joint type="hinge"/>
+      <geom type="sphere" size="0.1"/>
+      <site/>
+      <site name="c"/>
+    </body>
+  </worldbody>
+  <sensor><framepos objtype="site" objname="c"/></sensor>
+</mujoco>
+"""
+
+
+def test_sites_sensors_and_height_fields(humanoid):
+    model = tarvensim.load_mjcf_str(SITES)
+    assert model.num_sites == 3 and model.site_names == ["a", "c"]
+    assert model.get_site_index("c") == 2 and model.get_site_index("b") is None
+    assert model.num_sensors == 1
+    assert (humanoid.num_sites, humanoid.site_names, humanoid.num_sensors) == (0, [], 0)
+    assert humanoid.num_hfields == 0 and humanoid.get_hfield_index("terrain") is None

@@ -54,8 +54,9 @@ def test_descriptions(model):
     np.testing.assert_array_equal(tip.dof_vel_indices, [0])
     assert model.get_site("tip").index == 1 and model.get_site(2).name is None
     assert model.get_site("missing") is None and model.get_site(3) is None
-    with pytest.raises(TypeError, match="^Invalid argument type: list$"):
-        model.get_site([0])
+    with pytest.raises(RuntimeError) as caught:
+        model.get_site(1.5)
+    assert str(caught.value) == "Invalid argument type: <class 'float'>"
 
 
 def test_world_site_keeps_its_local_pose(model, data):

@@ -1,5 +1,9 @@
 #include "tarvensim/compiler/compile_vsd.hpp"
 
+#include "tarvensim/plugins/camera/compile_cameras.hpp"
+#include "tarvensim/plugins/gravcomp/gravity_compensation.hpp"
+#include "tarvensim/plugins/lights/compile_lights.hpp"
+#include "tarvensim/plugins/pickdrag/pick_drag_plugin.hpp"
 #include "tarvensim_actuator/builder/actuator_model_builder.hpp"
 #include "tarvensim_broadphase/impls/builder/broadphase_model_builder.hpp"
 #include "tarvensim_collision/builder/contact_model_builder.hpp"
@@ -19,9 +23,14 @@ using common_compiler::error::LoadError;
 using tarvensim_core::model::Model;
 using tarvensim_hl::vsd2model::PluginSet;
 
-void register_feature_steps(PluginSet& steps) {
+void register_feature_steps(PluginSet& steps, plugins::gaussian_splat::model::CloudTable clouds) {
+  steps.add_plugin(plugins::gaussian_splat::builder::CompileGaussianSplats(std::move(clouds)));
   steps.add_plugin(tarvensim_broadphase::impls::builder::BroadphaseModelBuilder{});
   steps.add_plugin(tarvensim_collision::builder::ContactModelBuilder{});
+  steps.add_plugin(plugins::gravcomp::GravityCompensationPlugin{});
+  steps.add_plugin(plugins::pickdrag::PickDragPlugin{});
+  steps.add_plugin(plugins::camera::CompileCameras{});
+  steps.add_plugin(plugins::lights::CompileLights{});
   steps.add_plugin(tarvensim_sites::builder::CompileSites{});
   steps.add_plugin(tarvensim_actuator::builder::ActuatorModelBuilder{});
   steps.add_plugin(tarvensim_equality::builder::EqualityConstraintsBuilder{});
@@ -35,9 +44,10 @@ void register_model_steps(PluginSet& steps) {
   steps.add_plugin(tarvensim_hl::compile::worldbound::CompileWorldBound{});
 }
 
-std::expected<Model, LoadError> compile_loaded(velkora_scene_descriptor::World world, loader::HFieldSet hfields) {
+std::expected<Model, LoadError> compile_loaded(velkora_scene_descriptor::World world, loader::HFieldSet hfields,
+                                               plugins::gaussian_splat::model::CloudTable clouds) {
   PluginSet steps;
-  register_feature_steps(steps);
+  register_feature_steps(steps, std::move(clouds));
 
   Model model = Model::default_model();
   model.add_module(std::move(hfields));

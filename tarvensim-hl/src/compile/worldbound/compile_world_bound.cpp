@@ -5,7 +5,9 @@
 #include "index_check.hpp"
 #include "phys_geom/obb3.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
+#include "tarvensim_hl/compile/convex/compile_runtime_convex_hull_index.hpp"
 #include "tarvensim_hl/compile/linktree/compile_link_tree.hpp"
+#include "tarvensim_hl/compile/sdf/compile_runtime_sdf_octree_bounds.hpp"
 #include "tarvensim_hl/model/apparent/apparent_model.hpp"
 #include "tarvensim_hl/model/link/link_modules.hpp"
 
@@ -67,7 +69,8 @@ model::WorldBound compute_world_bound(const tarvensim_core::model::Model& model,
 }
 
 std::vector<vsd2model::PluginDependency> CompileWorldBound::deps() const {
-  return {vsd2model::dependency_on<linktree::CompileLinkTree>()};
+  return {vsd2model::dependency_on<convex::CompileRuntimeConvexHullIndex>(),
+          vsd2model::dependency_on<sdf::CompileRuntimeSdfOctreeBounds>()};
 }
 
 vsd2model::BuildResult CompileWorldBound::build(vsd2model::BuildContext& context) {

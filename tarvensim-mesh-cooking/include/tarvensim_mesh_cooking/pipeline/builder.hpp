@@ -21,6 +21,7 @@
 #include "tarvensim_mesh_cooking/pipeline/request.hpp"
 #include "tarvensim_mesh_cooking/pipeline/source.hpp"
 #include "tarvensim_sdf_cooking/builder/sdf_octree_data.hpp"
+#include "velkora_scene_descriptor/coacd.hpp"
 #include "velkora_scene_descriptor/mesh.hpp"
 #include "velkora_scene_descriptor/mesh/asset_path.hpp"
 #include "velkora_scene_descriptor/multibody/hierarchy.hpp"
@@ -61,12 +62,15 @@ struct Sdf {
 using CookedMeshArtifact = std::variant<cooked::ConvexDecomposition, cooked::SingleConvex, cooked::AabbFallback,
                                         cooked::Sdf>;
 
-/// Cooks one request by its policy: `Default` and `ConvexDecomposition` give the
-/// mesh's single hull or its padded-box hull (`SingleConvexFallbackFailed` when even
-/// that fails), `Sdf` an SDF octree (`SdfOctreeFailed` on a build error). The mesh is
-/// scaled by the request's scale; nothing else of the source transform is applied.
+/// Cooks one request by its policy: `Default` gives the mesh's single hull or its
+/// padded-box hull (`SingleConvexFallbackFailed` when even that fails);
+/// `ConvexDecomposition` the parts of a decomposition with `config` when it succeeds
+/// within `parts_budget` parts, else exactly what `Default` gives; `Sdf` an SDF octree
+/// (`SdfOctreeFailed` on a build error). The mesh is scaled by the request's scale;
+/// nothing else of the source transform is applied.
 std::expected<CookedMeshArtifact, error::MeshCookingError> cook_mesh_request(
-    const request::MeshCookRequest& request, const toolkit::canonicalize::CanonicalMesh& mesh);
+    const request::MeshCookRequest& request, const toolkit::canonicalize::CanonicalMesh& mesh,
+    const velkora_scene_descriptor::coacd::CoACDConfig& config, std::uint64_t parts_budget);
 
 /// Receives the completed fraction of the convex-decomposition requests, 0 to 1.
 using CookProgress = std::function<void(float)>;

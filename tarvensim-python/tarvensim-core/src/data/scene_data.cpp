@@ -1,5 +1,8 @@
 #include "data/scene_data.hpp"
 
+#include "binding_kit/unsigned_index.hpp"
+#include "collection/disjoint_indices.hpp"
+
 #include <new>
 #include <stdexcept>
 
@@ -41,40 +44,8 @@ std::vector<InstanceState> copies_of(const InstanceState& world_data, std::size_
 
 /// The non-negative int an index converts to, if it is one (bool included).
 std::optional<std::size_t> int_index(py::handle index) {
-  if (py::isinstance<py::array>(index) || !PyIndex_Check(index.ptr())) return std::nullopt;
-  py::object value = py::reinterpret_steal<py::object>(PyNumber_Index(index.ptr()));
-  if (!value) throw py::error_already_set();
-  const unsigned long long n = PyLong_AsUnsignedLongLong(value.ptr());
-  if (n == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
-    PyErr_Clear();
-    return std::nullopt;
-  }
-  return static_cast<std::size_t>(n);
-}
-
-/// The positions holding True of a bool mask (a NumPy bool array of one dimension,
-/// or a sequence of bools), ascending; none for anything else.
-std::optional<std::vector<std::size_t>> mask_positions(py::handle index) {
-  std::vector<bool> mask;
-  if (py::isinstance<py::array>(index)) {
-    auto array = py::reinterpret_borrow<py::array>(index);
-    if (array.ndim() != 1 || !array.dtype().is(py::dtype::of<bool>())) return std::nullopt;
-    for (py::handle item : array) mask.push_back(item.cast<bool>());
-  } else if (PySequence_Check(index.ptr()) && !PyUnicode_Check(index.ptr()) && !PyBytes_Check(index.ptr())) {
-    py::sequence items = py::reinterpret_borrow<py::sequence>(index);
-    for (py::handle item : items) {
-      const bool numpy_bool = py::isinstance(item, py::module_::import("numpy").attr("bool_"));
-      if (!PyBool_Check(item.ptr()) && !numpy_bool) return std::nullopt;
-      mask.push_back(PyObject_IsTrue(item.ptr()) == 1);
-    }
-  } else {
-    return std::nullopt;
-  }
-  std::vector<std::size_t> positions;
-  for (std::size_t p = 0; p < mask.size(); ++p) {
-    if (mask[p]) positions.push_back(p);
-  }
-  return positions;
+  if (py::isinstance<py::array>(index)) return std::nullopt;
+  return binding_kit::unsigned_index(index);
 }
 
 }  // namespace
@@ -106,7 +77,13 @@ PySceneData PySceneData::get(py::handle index) const {
     one.indices = DataIndices{DataIndices::Kind::One, all ? *i : (*indices.listed)[*i], nullptr};
     return one;
   }
-  const auto positions = mask_positions(index);
+  std::optional<std::vector<std::size_t>> positions;
+  if (py::isinstance<collection::DisjointIndices>(index)) {
+    const auto values = index.cast<const collection::DisjointIndices&>().values();
+    positions.emplace(values.begin(), values.end());
+  } else {
+    positions = collection::mask_positions(index);
+  }
   if (!positions) {
     PyErr_SetString(PyExc_TypeError, "invalid index type");
     throw py::error_already_set();

@@ -44,8 +44,9 @@ struct PySceneData {
   bool batched() const { return indices.kind != internal::DataIndices::Kind::One; }
   std::size_t num_selected() const { return indices.count(cell->num_worlds()); }
 
-  /// The sub-view of an index: an int, or a sequence of bools (the positions holding
-  /// True, ascending). Indices are checked here (IndexError).
+  /// The sub-view of an index: an int, a DisjointIndices (positions in its order)
+  /// or a bool mask (the positions holding True, ascending). Every position is
+  /// checked here against the view (IndexError).
   PySceneData get(pybind11::handle index) const;
 
   /// A new float32 array (*shape, *item), position p's item written by

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <variant>
 
+#include "binding_kit/element_key.hpp"
 #include "elements/actuator/actuator.hpp"
 #include "elements/site/site.hpp"
 #include "tarvensim_hl/sites/site_model.hpp"
@@ -29,23 +31,19 @@ py::list actuators(const py::object& scene_model) {
   return out;
 }
 
-/// The index a key names: an int is an index (none past the end), a str a name of
-/// `names` (none when unknown); another key is a TypeError.
+/// The index a key names: a name of `names` (none when unknown) or an index (none
+/// past the end); another key raises RuntimeError "Invalid argument type: {}".
 template <class Names>
 std::optional<std::size_t> key_index(py::handle key, const Names& names, std::size_t count) {
-  if (py::isinstance<py::str>(key)) {
-    const auto found = names.find(key.cast<std::string>());
+  const binding_kit::ElementKey parsed = binding_kit::element_key(key);
+  if (const auto* name = std::get_if<std::string>(&parsed)) {
+    const auto found = names.find(*name);
     if (found == names.end()) return std::nullopt;
     return static_cast<std::size_t>(found->second);
   }
-  if (py::isinstance<py::int_>(key) && !py::isinstance<py::bool_>(key)) {
-    const auto index = key.cast<py::int_>();
-    if (index < py::int_(0) || index >= py::int_(count)) return std::nullopt;
-    return index.cast<std::size_t>();
-  }
-  const std::string type_name = py::str(py::type::of(key).attr("__name__"));
-  PyErr_SetString(PyExc_TypeError, ("Invalid argument type: " + type_name).c_str());
-  throw py::error_already_set();
+  const std::size_t index = std::get<std::size_t>(parsed);
+  if (index >= count) return std::nullopt;
+  return index;
 }
 
 py::object get_actuator(const py::object& scene_model, py::handle key) {

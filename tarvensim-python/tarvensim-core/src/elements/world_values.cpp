@@ -1,9 +1,7 @@
 #include "elements/world_values.hpp"
 
-#include "binding_kit/arguments.hpp"
 #include "binding_kit/array_checks.hpp"
 #include "binding_kit/scalar_values.hpp"
-#include "model/scene_model.hpp"
 
 namespace py = pybind11;
 
@@ -24,12 +22,6 @@ WorldValues world_values(const data::PySceneData& data, py::handle value, std::s
     out.values.push_back(*array.data());
   }
   return out;
-}
-
-const data::PySceneData& data_argument(py::handle data, const py::object& scene_model) {
-  const auto& scene_data = binding_kit::extract_instance<data::PySceneData>(data, "data");
-  model::require_same_model(scene_model.cast<const model::PySceneModel&>(), scene_data.model_uid);
-  return scene_data;
 }
 
 }  // namespace tarvensim_python::elements

@@ -29,8 +29,4 @@ struct WorldValues {
 WorldValues world_values(const data::PySceneData& data, pybind11::handle value, std::string_view name,
                          bool contiguous_rows);
 
-/// The SceneData argument `data`, which must belong to the model `model_uid`
-/// (ValueError "scene data belongs to another SceneModel").
-const data::PySceneData& data_argument(pybind11::handle data, const pybind11::object& scene_model);
-
 }  // namespace tarvensim_python::elements

@@ -23,9 +23,10 @@ struct Repeated {
 
 /// Calls `then(part)` with the rows as a zip part of `count` positions: a chunked
 /// slice of `row_len` values per position when `per_world`, else `rows` repeated.
+/// Rows of no values (a model without DoFs) are the empty row at every position.
 template <class Then>
 void with_rows(std::span<const float> rows, std::size_t row_len, bool per_world, std::size_t count, Then&& then) {
-  if (per_world) {
+  if (per_world && row_len > 0) {
     std::forward<Then>(then)(velkora_parallel::ChunkedSlice<float>(rows, row_len));
   } else {
     std::forward<Then>(then)(Repeated{rows, count});

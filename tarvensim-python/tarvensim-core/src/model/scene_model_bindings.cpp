@@ -8,17 +8,23 @@
 #include <optional>
 #include <string>
 
-#include <fmt/format.h>
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/element_key.hpp"
 #include "data/scene_data.hpp"
 #include "data/world_kernels.hpp"
 #include "model/link_states.hpp"
+#include "model/model_tables.hpp"
 #include "model/stepping.hpp"
 #include "tarvensim_actuator/apparent/apparent_actuator_set.hpp"
+#include "tarven_utils/asset.hpp"
+#include "tarvensim_core/model/hfield/hfield.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
+#include "tarvensim_core/query/query.hpp"
+#include "tarvensim_hl/sites/site_model.hpp"
+#include "tarvensim_sensors/model/apparent_sensor_model.hpp"
 #include "tarvensim_hl/model/apparent/apparent_model.hpp"
 #include "tarvensim_hl/model/initial_state.hpp"
 
@@ -42,6 +48,15 @@ const tarvensim_core::model::scene::LowPhyScene& scene_of(const PySceneModel& mo
   return model.model().store().get<tarvensim_core::model::scene::LowPhyScene>();
 }
 
+const tarvensim_sites::model::SiteModel& sites_of(const PySceneModel& model) {
+  return model.model().store().get<tarvensim_sites::model::SiteModel>();
+}
+
+const tarven_utils::asset::AssetSet<tarvensim_core::model::hfield::HField>& hfields_of(const PySceneModel& model) {
+  return tarvensim_core::query::query<const tarven_utils::asset::AssetSet<tarvensim_core::model::hfield::HField>&>(
+      model.model().store());
+}
+
 std::size_t num_geoms(const ApparentModel& apparent) {
   return std::min(apparent.geoms.size(), apparent.geom_low_maps.size());
 }
@@ -62,17 +77,9 @@ std::optional<std::size_t> index_in(const NameMap& map, const std::string& name)
 /// An element key: a str name or a non-negative int index; anything else is
 /// RuntimeError "Invalid argument type: {}" naming the key's type.
 std::optional<std::size_t> key_index(py::handle key, const NameMap& names) {
-  if (PyUnicode_Check(key.ptr())) return index_in(names, key.cast<std::string>());
-  if (PyIndex_Check(key.ptr())) {
-    py::object value = py::reinterpret_steal<py::object>(PyNumber_Index(key.ptr()));
-    if (!value) throw py::error_already_set();
-    const unsigned long long n = PyLong_AsUnsignedLongLong(value.ptr());
-    if (!(n == static_cast<unsigned long long>(-1) && PyErr_Occurred())) return static_cast<std::size_t>(n);
-    PyErr_Clear();
-  }
-  const std::string type_text = py::str(py::type::handle_of(key));
-  PyErr_SetString(PyExc_RuntimeError, fmt::format("Invalid argument type: {}", type_text).c_str());
-  throw py::error_already_set();
+  const binding_kit::ElementKey element = binding_kit::element_key(key);
+  if (const auto* name = std::get_if<std::string>(&element)) return index_in(names, *name);
+  return std::get<std::size_t>(element);
 }
 
 py::object get_link(const PySceneModel& model, py::handle key) {
@@ -139,6 +146,18 @@ void add_scene_model(py::module_& module) {
       "num_actuators", [](const PySceneModel& model) { return actuators_of(model).actuators.size(); },
       "int: The number of actuators.");
   cls.def_property_readonly(
+      "num_sites", [](const PySceneModel& model) { return sites_of(model).sites.size(); },
+      "int: The number of sites.");
+  cls.def_property_readonly(
+      "num_hfields", [](const PySceneModel& model) { return hfields_of(model).len(); },
+      "int: The number of height fields.");
+  cls.def_property_readonly(
+      "num_sensors",
+      [](const PySceneModel& model) {
+        return model.model().store().get<tarvensim_sensors::model::ApparentSensorModel>().sensors.size();
+      },
+      "int: The number of sensors.");
+  cls.def_property_readonly(
       "num_dof_pos", [](const PySceneModel& model) { return scene_of(model).num_dof_pos; },
       "int: The number of DoF positions of one world.");
   cls.def_property_readonly(
@@ -181,6 +200,16 @@ void add_scene_model(py::module_& module) {
       },
       "List[Optional[str]]: The actuator names in index order; None for an unnamed actuator.");
 
+  cls.def_property_readonly(
+      "site_names",
+      [](const PySceneModel& model) {
+        std::vector<std::string> names;
+        for (const auto& site : sites_of(model).sites) {
+          if (site.descriptor.name) names.push_back(*site.descriptor.name);
+        }
+        return names;
+      },
+      "List[str]: The names of the named sites, in site order (unnamed sites have no entry).");
   cls.def("get_link", &get_link, py::arg("arg"),
           "get_link($self, arg)\nThe Link of a name or an index, or None.");
   def_index_lookup(cls, "get_link_index", "get_link_index($self, name)\nThe index of the link of that name, or None.",
@@ -192,6 +221,14 @@ void add_scene_model(py::module_& module) {
                    [](const PySceneModel& m) -> const NameMap& { return apparent_of(m).body_names; });
   def_index_lookup(cls, "get_geom_index", "get_geom_index($self, name)\nThe index of the geom of that name, or None.",
                    [](const PySceneModel& m) -> const NameMap& { return apparent_of(m).geom_names; });
+  def_index_lookup(cls, "get_site_index", "get_site_index($self, name)\nThe index of the site of that name, or None.",
+                   [](const PySceneModel& m) -> const NameMap& { return sites_of(m).name_to_index; });
+  cls.def(
+      "get_hfield_index",
+      [](const PySceneModel& model, py::handle name) {
+        return hfields_of(model).index_of(binding_kit::extract_str(name, "name"));
+      },
+      py::arg("name"), "get_hfield_index($self, name)\nThe index of the height field of that name, or None.");
   def_index_lookup(cls, "get_actuator_index",
                    "get_actuator_index($self, name)\nThe index of the actuator of that name, or None.",
                    [](const PySceneModel& m) -> const NameMap& { return actuators_of(m).name_index; });
@@ -246,6 +283,8 @@ void add_scene_model(py::module_& module) {
         return scene_data.build_array({scene_data.num_actuators}, data::read_actuator_ctrls);
       },
       py::arg("data"), "get_actuator_ctrls($self, data)\nfloat32 (*data.shape, num_actuators): the controls.");
+  add_model_tables(cls);
+  add_gravity_override(cls);
   cls.def(
       "compute_init_dof_pos",
       [](const PySceneModel& model) {

@@ -9,6 +9,7 @@
 #include "common_compiler/error.hpp"
 #include "tarvensim/compiler/visuals.hpp"
 #include "tarvensim/loader/asset_loader.hpp"
+#include "tarvensim/plugins/gaussian_splat/builder.hpp"
 #include "tarvensim_core/model/model.hpp"
 #include "tarvensim_hl/vsd2model/plugin_set.hpp"
 #include "velkora_scene_descriptor/world.hpp"
@@ -24,16 +25,20 @@ concept LoadAsset = requires(L loader, velkora_scene_descriptor::assets::AssetSp
   } -> std::same_as<std::expected<loader::HFieldSet, common_compiler::error::LoadError>>;
 };
 
-/// Registers the compile steps of every feature: broad phase, contacts, sites,
-/// actuators, equality constraints, tendons, sensors and conveyors.
-void register_feature_steps(tarvensim_hl::vsd2model::PluginSet& steps);
+/// Registers the compile steps of every feature: Gaussian splats (holding the
+/// scene's cloud table `clouds`), broad phase, contacts, gravity compensation,
+/// pick-and-drag, cameras, lights, sites, actuators, equality constraints,
+/// tendons, sensors and conveyors.
+void register_feature_steps(tarvensim_hl::vsd2model::PluginSet& steps,
+                            plugins::gaussian_splat::model::CloudTable clouds);
 
 /// Registers the core steps: solver options, link tree, keyframes and world bound.
 void register_model_steps(tarvensim_hl::vsd2model::PluginSet& steps);
 
-/// The part of `compile_vsd` after the assets are loaded.
+/// The part of `compile_vsd` after the assets are loaded; `clouds` is the scene's
+/// Gaussian-cloud table, taken out of the world.
 std::expected<tarvensim_core::model::Model, common_compiler::error::LoadError> compile_loaded(
-    velkora_scene_descriptor::World world, loader::HFieldSet hfields);
+    velkora_scene_descriptor::World world, loader::HFieldSet hfields, plugins::gaussian_splat::model::CloudTable clouds);
 
 /// Checks the Gaussian-splat references, loads the assets through `asset_loader`
 /// (a failure reads "Asset loading failed: {}"), builds every compile step after
@@ -44,7 +49,10 @@ template <LoadAsset L>
 std::expected<tarvensim_core::model::Model, common_compiler::error::LoadError> compile_vsd(
     velkora_scene_descriptor::World world, L asset_loader) {
   using common_compiler::error::LoadError;
-  if (auto checked = world.validate_gaussian_splat_references(); !checked) {
+  auto clouds = std::exchange(world.assets.gaussian_clouds, {});
+  if (auto checked = plugins::gaussian_splat::builder::CompileGaussianSplats::validate_references(world.hierarchy,
+                                                                                                  clouds);
+      !checked) {
     return std::unexpected(LoadError{LoadError::Compile{std::move(checked.error())}});
   }
   auto assets = std::exchange(world.assets, {});
@@ -52,7 +60,7 @@ std::expected<tarvensim_core::model::Model, common_compiler::error::LoadError> c
   if (!hfields) {
     return std::unexpected(LoadError{LoadError::Compile{"Asset loading failed: " + hfields.error().message()}});
   }
-  return compile_loaded(std::move(world), std::move(*hfields));
+  return compile_loaded(std::move(world), std::move(*hfields), std::move(clouds));
 }
 
 }  // namespace tarvensim::compiler

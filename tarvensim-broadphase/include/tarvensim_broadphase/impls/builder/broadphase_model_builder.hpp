@@ -16,7 +16,7 @@ namespace tarvensim_broadphase::impls::builder {
 /// "invalid link id: {name}".
 class BroadphaseModelBuilder final : public tarvensim_hl::vsd2model::PluginBase<BroadphaseModelBuilder> {
 public:
-  /// The link tree; the run-time hull and SDF indexes are read when present.
+  /// The run-time hull index and SDF octree bounds (and through them the link tree).
   std::vector<tarvensim_hl::vsd2model::PluginDependency> deps() const override;
   tarvensim_hl::vsd2model::BuildResult build(tarvensim_hl::vsd2model::BuildContext& ctx) override;
 };

@@ -21,7 +21,8 @@ namespace tarvensim_hl::compile::worldbound {
 model::WorldBound compute_world_bound(const tarvensim_core::model::Model& model,
                                       const velkora_scene_descriptor::others::SceneStatistic& statistic);
 
-/// Depends on `CompileLinkTree`; adds `WorldBound`.
+/// Depends on `CompileRuntimeConvexHullIndex` and `CompileRuntimeSdfOctreeBounds`
+/// (cooked shapes have bounds only through them); adds `WorldBound`.
 class CompileWorldBound final : public vsd2model::PluginBase<CompileWorldBound> {
 public:
   std::vector<vsd2model::PluginDependency> deps() const override;

@@ -10,6 +10,7 @@
 
 #include "data/scene_data.hpp"
 #include "elements/actuator/actuator_overrides.hpp"
+#include "elements/element_support.hpp"
 #include "elements/world_values.hpp"
 #include "model/scene_model.hpp"
 #include "tarven_utils/fault.hpp"
@@ -53,7 +54,7 @@ auto& ctrl_slot(Data* found, std::size_t index) {
 }
 
 py::array_t<float> get_ctrl(const PyActuator& actuator, py::handle data) {
-  const data::PySceneData& scene_data = data_argument(data, actuator.model);
+  const data::PySceneData& scene_data = data_argument(data, scene_model_of(actuator.model));
   apparent_actuator(actuator);
   const std::size_t index = actuator.index;
   return scene_data.build_array({}, [index](std::span<float> out, const InstanceState& world) {
@@ -62,7 +63,7 @@ py::array_t<float> get_ctrl(const PyActuator& actuator, py::handle data) {
 }
 
 void set_ctrl(const PyActuator& actuator, py::handle data, py::handle ctrl) {
-  const data::PySceneData& scene_data = data_argument(data, actuator.model);
+  const data::PySceneData& scene_data = data_argument(data, scene_model_of(actuator.model));
   const WorldValues values = world_values(scene_data, ctrl, "ctrl", true);
   apparent_actuator(actuator);
   const std::size_t index = actuator.index;

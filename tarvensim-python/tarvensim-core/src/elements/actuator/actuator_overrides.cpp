@@ -13,6 +13,7 @@
 
 #include "data/scene_data.hpp"
 #include "elements/actuator/actuator.hpp"
+#include "elements/element_support.hpp"
 #include "elements/world_values.hpp"
 #include "model/scene_model.hpp"
 #include "tarven_utils/fault.hpp"
@@ -85,7 +86,7 @@ void check_low_index(std::size_t index, std::size_t len) {
 /// actuator's run, skipping worlds whose value the rule refuses.
 void set_override(const PyActuator& actuator, Wrapped wrapped, py::handle data, py::handle value,
                   const char* name, Rule rule, std::span<const Param> written) {
-  const data::PySceneData& scene_data = data_argument(data, actuator.model);
+  const data::PySceneData& scene_data = data_argument(data, scene_model_of(actuator.model));
   const ApparentActuator& entry = wrapped_entry(actuator, wrapped);
   const WorldValues values = world_values(scene_data, value, name, false);
   const Model& model = compiled(actuator);
@@ -106,7 +107,7 @@ void set_override(const PyActuator& actuator, Wrapped wrapped, py::handle data, 
 /// The parameter in effect in each selected world, read from the run's first low
 /// actuator of the world's own table, else the model's.
 py::array_t<float> get_override(const PyActuator& actuator, Wrapped wrapped, py::handle data, Param which) {
-  const data::PySceneData& scene_data = data_argument(data, actuator.model);
+  const data::PySceneData& scene_data = data_argument(data, scene_model_of(actuator.model));
   const ApparentActuator& entry = wrapped_entry(actuator, wrapped);
   const auto& defaults = tarvensim_core::query::query<const LowActuatorMutableParamsSet&>(compiled(actuator).store());
   const std::size_t first = entry.low_start;
@@ -130,7 +131,7 @@ bool dampratio_flag(const PyActuator& actuator) {
 /// The damping per world when the flag is `wanted`, else None.
 std::optional<py::array_t<float>> damping_if(const PyActuator& actuator, py::handle data, bool wanted) {
   if (dampratio_flag(actuator) != wanted) {
-    data_argument(data, actuator.model);
+    data_argument(data, scene_model_of(actuator.model));
     return std::nullopt;
   }
   return get_override(actuator, kPosition, data, Param::Damping);

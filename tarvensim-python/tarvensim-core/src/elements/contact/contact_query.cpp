@@ -13,6 +13,7 @@
 #include "binding_kit/conversion_error.hpp"
 #include "data/scene_data.hpp"
 #include "elements/typed_output.hpp"
+#include "elements/element_support.hpp"
 #include "elements/world_values.hpp"
 #include "model/scene_model.hpp"
 #include "tarven_utils/fault.hpp"
@@ -34,12 +35,10 @@ using tarvensim_hl::model::apparent::ApparentModel;
   throw py::error_already_set();
 }
 
-const model::PySceneModel& scene_model_of(const PyContactQuery& query) {
-  return query.model.cast<const model::PySceneModel&>();
-}
+const model::PySceneModel& query_model(const PyContactQuery& query) { return scene_model_of(query.model); }
 
 const ApparentModel& apparent_of(const PyContactQuery& query) {
-  return scene_model_of(query).model().store().get<ApparentModel>();
+  return query_model(query).model().store().get<ApparentModel>();
 }
 
 /// The geometries that have a collider range, as SceneModel.num_geoms counts them.
@@ -114,7 +113,7 @@ std::size_t geom_argument(const PyContactQuery& query, py::handle geom) {
   const py::module_ module = py::module_::import("tarvensim");
   if (py::hasattr(module, "Geom") && py::isinstance(geom, module.attr("Geom"))) {
     const auto& owner = geom.attr("model").cast<const model::PySceneModel&>();
-    if (owner.uid() != scene_model_of(query).uid()) {
+    if (owner.uid() != query_model(query).uid()) {
       raise(PyExc_ValueError, "geom belongs to another SceneModel");
     }
     return geom.attr("index").cast<std::size_t>();
@@ -155,7 +154,7 @@ py::array_t<std::uint32_t> contacting_geoms(const PyContactQuery& query, py::han
 }
 
 PyContactQuery get_contact_query(const py::object& scene_model, py::handle data) {
-  data_argument(data, scene_model);
+  data_argument(data, scene_model_of(scene_model));
   return PyContactQuery{scene_model, py::reinterpret_borrow<py::object>(data)};
 }
 

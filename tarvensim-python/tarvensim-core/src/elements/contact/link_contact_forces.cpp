@@ -6,6 +6,7 @@
 #include <pybind11/numpy.h>
 
 #include "data/scene_data.hpp"
+#include "elements/element_support.hpp"
 #include "elements/world_values.hpp"
 #include "model/link_states.hpp"
 #include "model/scene_model.hpp"
@@ -23,7 +24,7 @@ namespace {
 using tarvensim_core::data::InstanceState;
 
 py::object get_link_net_contact_forces(const py::object& self, py::handle data, py::handle indices, py::handle out) {
-  const data::PySceneData& scene_data = data_argument(data, self);
+  const data::PySceneData& scene_data = data_argument(data, scene_model_of(self));
   const auto& scene_model = self.cast<const model::PySceneModel&>();
   const auto& contact = scene_model.model().store().get<tarvensim_collision::low::model::ContactModel>();
   if (!contact.report_flags.contact_forces.load()) {

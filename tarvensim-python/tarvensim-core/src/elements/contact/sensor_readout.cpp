@@ -10,6 +10,7 @@
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/conversion_error.hpp"
 #include "data/scene_data.hpp"
+#include "elements/element_support.hpp"
 #include "elements/world_values.hpp"
 #include "model/scene_model.hpp"
 #include "tarvensim_sensors/low/model/sensor_model.hpp"
@@ -60,7 +61,7 @@ const ApparentSensorModel& sensor_model(const py::object& scene_model) {
 
 py::array_t<float> get_sensor_value(const py::object& scene_model, py::handle id, py::handle data) {
   const std::string name = binding_kit::extract_str(id, "id");
-  const data::PySceneData& scene_data = data_argument(data, scene_model);
+  const data::PySceneData& scene_data = data_argument(data, scene_model_of(scene_model));
   const ApparentSensorModel& sensors = sensor_model(scene_model);
   const auto found = sensors.by_name.find(name);
   if (found == sensors.by_name.end()) {
@@ -78,7 +79,7 @@ py::array_t<float> get_sensor_values(const py::object& scene_model, py::handle n
   for (const py::handle name : py::reinterpret_borrow<py::sequence>(names)) {
     wanted.push_back(binding_kit::extract_str(name, "names"));
   }
-  const data::PySceneData& scene_data = data_argument(data, scene_model);
+  const data::PySceneData& scene_data = data_argument(data, scene_model_of(scene_model));
   auto sensors = sensor_model(scene_model).get_sensors_by_name(wanted);
   if (!sensors) {
     PyErr_SetString(PyExc_RuntimeError, sensors.error().message().c_str());

@@ -10,6 +10,7 @@
 #include <pybind11/stl.h>
 
 #include "data/scene_data.hpp"
+#include "elements/element_support.hpp"
 #include "elements/world_values.hpp"
 #include "model/scene_model.hpp"
 #include "tarven_utils/fault.hpp"
@@ -75,7 +76,7 @@ py::array_t<std::int64_t> dof_vel_indices(const PySite& site) {
 /// Runs `write(out, transform)` per selected world into a float32 array (*shape, *item).
 template <class Write>
 py::array_t<float> per_world(const PySite& site, py::handle data, std::vector<std::size_t> item, Write write) {
-  const data::PySceneData& scene_data = data_argument(data, site.model);
+  const data::PySceneData& scene_data = data_argument(data, scene_model_of(site.model));
   const SiteView view = site_view(site);
   return scene_data.build_array(std::move(item), [&](std::span<float> out, const InstanceState& world) {
     write(out, view.get_world_transform(world));
@@ -105,7 +106,7 @@ py::array_t<float> get_pose(const PySite& site, py::handle data) {
 }
 
 py::array_t<float> get_jacobian(const PySite& site, py::handle data) {
-  const data::PySceneData& scene_data = data_argument(data, site.model);
+  const data::PySceneData& scene_data = data_argument(data, scene_model_of(site.model));
   const SiteView view = site_view(site);
   const std::size_t k = view.dof_vel_indices().size();
   return scene_data.build_array({6, k}, [&](std::span<float> out, const InstanceState& world) {

@@ -1,0 +1,56 @@
+"""Batch stepping throughput from Python: world steps per second for 1, 64 and
+1024 example humanoids under random controls. Run by hand from the repository
+root after scripts/setup:
+
+    PYTHONPATH=build/python python3 bench/python_throughput.py [--seconds 1.0]
+"""
+
+import argparse
+import pathlib
+import sys
+import time
+
+import numpy as np
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "examples"))
+import humanoid_demo  # noqa: E402
+import tarvensim  # noqa: E402
+
+BATCHES = (1, 64, 1024)
+
+
+def measure(model, batch: int, steps: int, seed: int) -> float:
+    """World steps per second over `steps` steps of `batch` worlds, after a short
+    warm-up (the pool and the per-worker scratch are built on first use)."""
+    rng = np.random.default_rng(seed)
+    low, high = humanoid_demo.control_bounds(model)
+    data = tarvensim.SceneData(model, [batch])
+    model.step_n(data, 2)
+    wall = 0.0
+    done = 0
+    while done < steps:
+        chunk = min(humanoid_demo.STEPS_PER_CONTROL, steps - done)
+        data.actuator_ctrls = rng.uniform(low, high, (batch, model.num_actuators)).astype(np.float32)
+        began = time.perf_counter()
+        model.step_n(data, chunk)
+        wall += time.perf_counter() - began
+        done += chunk
+    return batch * steps / wall
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description="Python batch stepping throughput")
+    parser.add_argument("--seconds", type=float, default=1.0, help="simulated seconds per batch")
+    args = parser.parse_args()
+    model, timestep = humanoid_demo.load_humanoid()
+    steps = max(1, round(args.seconds / timestep))
+    print(f"humanoid: {model.num_dof_vel} DoFs, {steps} steps of {timestep * 1000:g} ms per batch")
+    print(f"{'worlds':>8} {'steps/s':>14} {'simulated s/s':>14}")
+    for batch in BATCHES:
+        rate = measure(model, batch, steps, seed=batch)
+        print(f"{batch:>8} {rate:>14,.0f} {rate * timestep:>14,.1f}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,51 @@
+#pragma once
+
+// What every element handle does first: find its compiled model, take a SceneData
+// argument of the same model, and turn value arguments into float32 rows.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include "data/scene_data.hpp"
+#include "model/scene_model.hpp"
+
+namespace tarvensim_python::elements {
+
+/// The record of a `SceneModel` object.
+inline const model::PySceneModel& scene_model_of(const pybind11::object& model) {
+  return model.cast<const model::PySceneModel&>();
+}
+
+/// `data` as a SceneData of `model`: TypeError naming `data` for another object,
+/// ValueError "scene data belongs to another SceneModel" for another model's data.
+data::PySceneData& data_argument(pybind11::handle data, const model::PySceneModel& model);
+
+/// Flat float32 values of an array-like argument (C order; see float32_input).
+pybind11::array_t<float> values_argument(pybind11::handle value, std::string_view name);
+
+/// The values of a float32 array as a span.
+inline std::span<const float> span_of(const pybind11::array_t<float>& values) {
+  return {values.data(), static_cast<std::size_t>(values.size())};
+}
+
+/// Any array-like value NumPy converts to float32 (TypeError naming the argument).
+pybind11::array_t<float> float32_like(pybind11::handle value, std::string_view name);
+
+/// Raises ValueError `message` (before any world is written).
+[[noreturn]] void throw_value_error(const std::string& message);
+
+/// Gives `cls` an `__init__` that raises TypeError "No constructor defined for <name>":
+/// handles are only made by their SceneModel.
+template <class Class>
+void refuse_construction(Class& cls, const char* name) {
+  cls.def("__init__", [name](pybind11::handle, pybind11::args, pybind11::kwargs) {
+    PyErr_SetString(PyExc_TypeError, (std::string("No constructor defined for ") + name).c_str());
+    throw pybind11::error_already_set();
+  });
+}
+
+}  // namespace tarvensim_python::elements

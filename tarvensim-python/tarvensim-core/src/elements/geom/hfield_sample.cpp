@@ -1,0 +1,78 @@
+#include "elements/geom/hfield_sample.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "tarven_utils/fault.hpp"
+
+namespace tarvensim_python::elements::geom {
+
+namespace {
+
+/// u clamped to [0, top]; NaN stays NaN.
+float clamped(float u, float top) {
+  if (u < 0.0f) return 0.0f;
+  if (u > top) return top;
+  return u;
+}
+
+/// ⌊u⌋ as an index; NaN gives 0.
+std::uint64_t cell_of(float u) { return std::isnan(u) ? 0 : static_cast<std::uint64_t>(std::floor(u)); }
+
+float spacing(float half_extent, std::uint64_t count) {
+  return count > 1 ? 2.0f * half_extent / static_cast<float>(count - 1) : 0.0f;
+}
+
+}  // namespace
+
+HFieldGrid grid_of(const tarvensim_core::model::hfield::HField& field) {
+  if (field.nrow == 0 || field.ncol == 0 || field.heights.size() / field.ncol < field.nrow) {
+    tarven_utils::fault(fmt::format("height field of {} x {} has {} heights", field.nrow, field.ncol,
+                                    field.heights.size()));
+  }
+  HFieldGrid grid;
+  grid.rows = field.nrow;
+  grid.cols = field.ncol;
+  grid.dx = spacing(field.size[0], field.ncol);
+  grid.dy = spacing(field.size[1], field.nrow);
+  grid.offset_x = 0.5f * grid.dx * static_cast<float>(field.ncol - 1);
+  grid.offset_y = 0.5f * grid.dy * static_cast<float>(field.nrow - 1);
+  return grid;
+}
+
+float sample_hfield_local_z(std::span<const float> heights, const HFieldGrid& grid, float x, float y) {
+  // A single column or row has no spacing: its coordinate is 0 (NaN kept).
+  const float u_raw = grid.cols > 1 ? (x + grid.offset_x) / grid.dx : (std::isnan(x) ? x : 0.0f);
+  const float v_raw = grid.rows > 1 ? (y + grid.offset_y) / grid.dy : (std::isnan(y) ? y : 0.0f);
+  const float u = clamped(u_raw, static_cast<float>(grid.cols - 1));
+  const float v = clamped(v_raw, static_cast<float>(grid.rows - 1));
+  const std::uint64_t i = std::min(cell_of(u), grid.cols - 1);
+  const std::uint64_t j = std::min(cell_of(v), grid.rows - 1);
+  const std::uint64_t i1 = std::min(i + 1, grid.cols - 1);
+  const std::uint64_t j1 = std::min(j + 1, grid.rows - 1);
+  const auto at = [&](std::uint64_t row, std::uint64_t col) {
+    const std::uint64_t k = row * grid.cols + col;
+    if (k >= heights.size()) {
+      tarven_utils::fault(fmt::format("index out of bounds: the len is {} but the index is {}", heights.size(), k));
+    }
+    return heights[k];
+  };
+  const float h00 = at(j, i);
+  const float h10 = at(j, i1);
+  const float h01 = at(j1, i);
+  const float h11 = at(j1, i1);
+  const float fx = u - static_cast<float>(i);
+  const float fy = v - static_cast<float>(j);
+  return (((1.0f - fy) * ((1.0f - fx) * h00) + (1.0f - fy) * (fx * h10)) + fy * ((1.0f - fx) * h01)) + fy * (fx * h11);
+}
+
+float surface_z(std::span<const float> heights, const HFieldGrid& grid, const tarvensim_hl::model::Pose& pose, float x,
+                float y) {
+  const Eigen::Vector3f local = pose.rotation.conjugate() * (Eigen::Vector3f(x, y, 0.0f) - pose.position);
+  const float h = sample_hfield_local_z(heights, grid, local.x(), local.y());
+  return pose.apply(Eigen::Vector3f(local.x(), local.y(), h)).z();
+}
+
+}  // namespace tarvensim_python::elements::geom

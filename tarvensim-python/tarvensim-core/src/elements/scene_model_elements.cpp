@@ -1,0 +1,99 @@
+#include "elements/scene_model_elements.hpp"
+
+#include <map>
+#include <string>
+#include <variant>
+
+#include <pybind11/pybind11.h>
+
+#include "binding_kit/element_key.hpp"
+#include "elements/element_lists.hpp"
+#include "elements/element_support.hpp"
+#include "model/scene_model.hpp"
+#include "tarvensim_hl/model/apparent/apparent_model.hpp"
+
+namespace py = pybind11;
+
+namespace tarvensim_python::elements {
+
+namespace {
+
+using tarvensim_hl::model::apparent::ApparentModel;
+using ObjectsOf = const std::vector<py::object>& (*)(const ElementLists&);
+
+const ApparentModel& apparent_of(const py::object& model) {
+  return scene_model_of(model).model().store().get<ApparentModel>();
+}
+
+/// The object a name of `names` or a model-wide index selects, or None.
+py::object find(py::handle key, const std::map<std::string, std::uint64_t>& names,
+                const std::vector<py::object>& objects) {
+  const binding_kit::ElementKey parsed = binding_kit::element_key(key);
+  std::size_t index = 0;
+  if (const auto* name = std::get_if<std::string>(&parsed)) {
+    const auto found = names.find(*name);
+    if (found == names.end()) return py::none();
+    index = static_cast<std::size_t>(found->second);
+  } else {
+    index = std::get<std::size_t>(parsed);
+  }
+  if (index >= objects.size()) return py::none();
+  return objects[index];
+}
+
+void def_list(py::class_<model::PySceneModel>& cls, const char* list_name, const char* count_name,
+              ObjectsOf objects_of, const char* list_doc, const char* count_doc) {
+  cls.def_property_readonly(
+      list_name, [objects_of](const py::object& model) {
+        py::list list;
+        for (const py::object& object : objects_of(element_lists(model))) list.append(object);
+        return list;
+      },
+      list_doc);
+  if (count_name != nullptr) {
+    cls.def_property_readonly(
+        count_name, [objects_of](const py::object& model) { return objects_of(element_lists(model)).size(); },
+        count_doc);
+  }
+}
+
+}  // namespace
+
+void add_scene_model_elements() {
+  auto cls = py::reinterpret_borrow<py::class_<model::PySceneModel>>(py::type::of<model::PySceneModel>());
+  def_list(
+      cls, "bodies", nullptr, [](const ElementLists& lists) -> const std::vector<py::object>& { return lists.bodies; },
+      "List[Body]: The list of all bodies in the model.", nullptr);
+  def_list(
+      cls, "joints", nullptr, [](const ElementLists& lists) -> const std::vector<py::object>& { return lists.joints; },
+      "List[Joint]: The list of all joints in the model (floating bases are not joints).", nullptr);
+  def_list(
+      cls, "floating_bases", "num_floating_bases",
+      [](const ElementLists& lists) -> const std::vector<py::object>& { return lists.floating_bases; },
+      "List[FloatingBase]: The list of all floating bases in the model.",
+      "int: The number of floating bases in the model.");
+  def_list(
+      cls, "keyframes", "num_keyframes",
+      [](const ElementLists& lists) -> const std::vector<py::object>& { return lists.keyframes; },
+      "List[Keyframe]: The list of all keyframes in the model.", "int: The number of keyframes in the model.");
+  cls.def(
+      "get_body",
+      [](const py::object& model, py::handle arg) {
+        return find(arg, apparent_of(model).body_names, element_lists(model).bodies);
+      },
+      py::arg("arg"), "get_body($self, arg)\nOptional[Body]: a body by name or index.");
+  cls.def(
+      "get_joint",
+      [](const py::object& model, py::handle arg) {
+        return find(arg, apparent_of(model).joint_names, element_lists(model).joints);
+      },
+      py::arg("arg"), "get_joint($self, arg)\nOptional[Joint]: a joint by name or index.");
+  cls.def(
+      "get_floating_base",
+      [](const py::object& model, py::handle arg) {
+        return find(arg, apparent_of(model).floating_base_names, element_lists(model).floating_bases);
+      },
+      py::arg("arg"), "get_floating_base($self, arg)\nOptional[FloatingBase]: a floating base by name or index.");
+}
+
+}  // namespace tarvensim_python::elements

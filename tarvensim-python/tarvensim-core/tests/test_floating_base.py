@@ -1,0 +1,134 @@
+"""FloatingBase: coordinates of a free body, in the stored layout and in frames."""
+
+import math
+
+import numpy as np
+import pytest
+
+import tarvensim
+from element_scene import NUM_WORLDS, other_scene, scene  # noqa: F401
+
+ROOT_Z = 2  # dof_pos index of the robot's z
+
+
+@pytest.fixture
+def base(scene):
+    return scene.get_body("robot").floatingbase
+
+
+def test_constants_and_identity(scene, base):
+    assert scene.num_floating_bases == 2
+    assert base is scene.floating_bases[0] is scene.get_floating_base("root")
+    stone = scene.get_body("stone").floatingbase
+    assert stone is scene.floating_bases[1] and stone.name is None
+    assert (stone.dof_pos_start, stone.dof_vel_start) == (13, 11)
+    assert base.model is scene and base.index == 0 and base.name == "root"
+    assert base.dof_pos_start == 0 and base.dof_vel_start == 0
+    assert base.dof_pos_indices == list(range(base.dof_pos_start, base.dof_pos_start + 7))
+    assert base.dof_vel_indices == list(range(base.dof_vel_start, base.dof_vel_start + 6))
+    assert scene.get_body("arm").floatingbase is None
+
+
+ROUND_TRIPS = [
+    ("set_translation", "get_translation", 3, slice(0, 3), "dof_pos"),
+    ("set_global_linear_velocity", "get_global_linear_velocity", 3, slice(0, 3), "dof_vel"),
+    ("set_local_angular_velocity", "get_local_angular_velocity", 3, slice(3, 6), "dof_vel"),
+]
+
+
+@pytest.mark.parametrize("setter, getter, width, where, vector", ROUND_TRIPS)
+@pytest.mark.parametrize("batch", [[], [NUM_WORLDS]])
+def test_setters_round_trip_into_the_stored_block(scene, base, setter, getter, width, where, vector, batch):
+    data = tarvensim.SceneData(scene, batch)
+    values = np.arange(1, 1 + (batch[0] if batch else 1) * width, dtype=np.float32).reshape(*batch, width)
+    getattr(base, setter)(data, values)
+    read = getattr(base, getter)(data)
+    assert read.dtype == np.float32 and read.shape == (*batch, width)
+    np.testing.assert_array_equal(read, values)
+    np.testing.assert_array_equal(getattr(data, vector)[..., where], values)
+    stored = base.get_dof_pos(data) if vector == "dof_pos" else base.get_dof_vel(data)
+    np.testing.assert_array_equal(stored[..., where], values)
+
+
+def test_set_rotation_normalises_per_world(scene, base):
+    data = tarvensim.SceneData(scene, [2])
+    base.set_rotation(data, [[0, 0, 0, 2], [0, 3, 0, 4]])
+    expected = np.array([[0, 0, 0, 1], [0, 0.6, 0, 0.8]], dtype=np.float32)
+    np.testing.assert_allclose(base.get_dof_pos(data)[:, 3:7], expected, atol=1e-7)
+    np.testing.assert_allclose(base.get_rotation(data), expected, atol=1e-7)
+
+
+@pytest.mark.parametrize("bad", [[0, 0, 0, 0], [0, 0, 0, math.nan], [math.inf, 0, 0, 1]])
+def test_set_rotation_refuses_zero_and_non_finite_before_writing(scene, base, bad):
+    data = tarvensim.SceneData(scene, [2])
+    before = data.dof_pos.copy()
+    with pytest.raises(ValueError, match=r"^Invalid quaternion: \["):
+        base.set_rotation(data, [[0, 0, 1, 0], bad])
+    np.testing.assert_array_equal(data.dof_pos, before)
+
+
+S = math.sin(math.pi / 4)
+
+
+@pytest.mark.parametrize("rotation, local, world", [
+    ([0, 0, 0, 1], [1, 2, 3], [1, 2, 3]),
+    ([0, 0, S, S], [1, 0, 0], [0, 1, 0]),
+    ([S, 0, 0, S], [0, 1, 0], [0, 0, 1]),
+])
+def test_angular_velocity_frames(scene, base, rotation, local, world):
+    data = tarvensim.SceneData(scene)
+    base.set_rotation(data, rotation)
+    base.set_local_angular_velocity(data, local)
+    np.testing.assert_allclose(base.get_global_angular_velocity(data), world, atol=1e-6)
+    base.set_local_angular_velocity(data, [9, 9, 9])
+    base.set_global_angular_velocity(data, world)
+    np.testing.assert_allclose(base.get_local_angular_velocity(data), local, atol=1e-6)
+    # The linear velocity never depends on the orientation.
+    base.set_global_linear_velocity(data, [4, 5, 6])
+    np.testing.assert_array_equal(base.get_global_linear_velocity(data), [4, 5, 6])
+
+
+def test_translation_shapes_on_a_batch(scene, base):
+    data = tarvensim.SceneData(scene, [NUM_WORLDS])
+    flat = np.arange(12, dtype=np.float32)
+    base.set_translation(data, flat)
+    np.testing.assert_array_equal(base.get_translation(data), flat.reshape(4, 3))
+    base.set_translation(data, flat.reshape(4, 3) + 1)
+    np.testing.assert_array_equal(base.get_translation(data), flat.reshape(4, 3) + 1)
+    before = data.dof_pos.copy()
+    with pytest.raises(tarvensim.Fault, match="ParallelZip: inconsistent length"):
+        base.set_translation(data, [1, 2, 3])
+    with pytest.raises(tarvensim.Fault, match="data length 10 is not divisible by chunk size 3"):
+        base.set_translation(data, np.zeros(10))
+    np.testing.assert_array_equal(data.dof_pos, before)
+
+
+def test_views_select_worlds(scene, base):
+    data = tarvensim.SceneData(scene, [NUM_WORLDS])
+    base.set_translation(data.get([False, True, False, True]), [[1, 1, 1], [3, 3, 3]])
+    np.testing.assert_array_equal(base.get_translation(data)[:, 0], [0, 1, 0, 3])
+    assert base.get_translation(data.get(3)).shape == (3,)
+
+
+def test_link_poses_follow_only_after_forward_kinematics(scene, base):
+    data = tarvensim.SceneData(scene)
+    tarvensim.forward_kinematic(scene, data)
+    body = scene.get_body("robot")
+    base.set_translation(data, [5, 6, 7])
+    np.testing.assert_array_equal(body.get_position(data), [0, 0, 1])
+    tarvensim.forward_kinematic(scene, data)
+    np.testing.assert_allclose(body.get_position(data), [5, 6, 7])
+
+
+def test_argument_errors(scene, other_scene, base):
+    data = tarvensim.SceneData(scene)
+    with pytest.raises(TypeError, match="data"):
+        base.get_translation(object())
+    with pytest.raises(ValueError, match="^scene data belongs to another SceneModel$"):
+        base.get_translation(tarvensim.SceneData(other_scene))
+    with pytest.raises(TypeError, match="^Expected a numpy array of floats"):
+        base.set_translation(data, "123")
+    with pytest.raises(TypeError, match="^The given array is not contiguous$"):
+        base.set_translation(data, np.zeros((3, 2), dtype=np.float32).T)
+    with pytest.raises(TypeError, match="No constructor defined for FloatingBase"):
+        tarvensim.FloatingBase()

@@ -1,0 +1,107 @@
+"""Loading models by file extension (MJCF, URDF, JSON and MessagePack scene
+descriptions) and from MJCF text, and the load errors."""
+
+import pathlib
+
+import pytest
+
+import tarvensim
+from conftest import REPO_ROOT
+
+TESTDATA = REPO_ROOT / "testdata"
+
+# (file, link names, number of DoF positions)
+FORMATS = [
+    ("mjcf/humanoid.xml", ["torso", "upper_arm", "hand", "thigh"], 10),
+    ("urdf/two_link.urdf", ["base", "arm"], 8),
+    ("scenes/double_pendulum.json", ["upper", "lower"], 2),
+    ("scenes/composition/composition.json", ["pole//pendulum", "upper//arm", "base//robot", "arm//robot"], 10),
+    ("scenes/composition/composition.vsdb", ["upper//arm"], 1),
+]
+
+
+@pytest.mark.parametrize("relative, links, num_dof_pos", FORMATS)
+def test_each_format_loads_and_steps(relative, links, num_dof_pos):
+    model = tarvensim._load_model_from_mjcf_urdf_file(str(TESTDATA / relative))
+    assert model.link_names == links
+    assert model.num_dof_pos == num_dof_pos
+    data = tarvensim.SceneData(model, [2])
+    assert tarvensim.step(model, data) is None
+    assert data.dof_pos.shape == (2, num_dof_pos)
+
+
+def test_relative_path_loads_like_the_absolute_one(monkeypatch):
+    monkeypatch.chdir(TESTDATA)
+    relative = tarvensim._load_model_from_mjcf_urdf_file("scenes/double_pendulum.json")
+    absolute = tarvensim._load_model_from_mjcf_urdf_file(str(TESTDATA / "scenes/double_pendulum.json"))
+    assert relative.link_names == absolute.link_names
+
+
+def test_every_load_is_a_new_model():
+    path = str(TESTDATA / "scenes/double_pendulum.json")
+    first = tarvensim._load_model_from_mjcf_urdf_file(path)
+    second = tarvensim._load_model_from_mjcf_urdf_file(path)
+    with pytest.raises(ValueError, match="scene data belongs to another SceneModel"):
+        second.step(tarvensim.SceneData(first))
+
+
+@pytest.mark.parametrize(
+    "name, text, message",
+    [
+        ("missing.xml", None, "failed to load scene, read_to_buf failed: "),
+        ("missing.json", None, "failed to load scene, read_to_buf failed: "),
+        ("notes.txt", "plain text", "failed to load scene, Invalid extension: "),
+        ("no_extension", "<mujoco/>", "failed to load scene, Invalid extension: "),
+        ("cut.xml", "<mujoco><worldbody>", "failed to load scene, Start-end tags mismatch"),
+        ("bad.json", "{", "failed to load scene, "),
+        ("bad.urdf", "<robot name='r'><link/></robot>", "failed to load scene, "),
+        ("stage.usda", "#usda 1.0", "failed to load scene, failed to compile USD "),
+    ],
+)
+def test_load_errors(tmp_path, name, text, message):
+    path = tmp_path / name
+    if text is not None:
+        path.write_text(text)
+    with pytest.raises(RuntimeError) as error:
+        tarvensim._load_model_from_mjcf_urdf_file(str(path))
+    assert str(error.value).startswith(message)
+
+
+def test_a_folder_is_refused(tmp_path):
+    with pytest.raises(RuntimeError, match="^failed to load scene, Invalid extension: "):
+        tarvensim._load_model_from_mjcf_urdf_file(str(tmp_path))
+
+
+@pytest.mark.parametrize("path", [pathlib.Path("model.xml"), b"model.xml", None])
+def test_the_path_must_be_a_str(path):
+    with pytest.raises(TypeError, match="argument 'path'"):
+        tarvensim._load_model_from_mjcf_urdf_file(path)
+
+
+def test_mjcf_text_loads():
+    model = tarvensim.load_mjcf_str(
+        '<mujoco><worldbody><body name="ball" pos="0 0 1"><freejoint/>'
+        '<geom type="sphere" size="0.1"/></body></worldbody></mujoco>'
+    )
+    assert model.link_names == ["ball"] and model.num_dof_pos == 7
+
+
+@pytest.mark.parametrize(
+    "text, message",
+    [
+        ("<mujoco><worldbody>", "failed to load scene, Start-end tags mismatch"),
+        # Without a source path a relative asset file has nothing to resolve against.
+        ('<mujoco><asset><mesh file="no_such_mesh.obj"/></asset><worldbody>'
+         '<geom type="mesh" mesh="no_such_mesh"/></worldbody></mujoco>',
+         "failed to load scene, Invalid path `no_such_mesh.obj`"),
+    ],
+)
+def test_mjcf_text_errors(text, message):
+    with pytest.raises(RuntimeError) as error:
+        tarvensim.load_mjcf_str(text)
+    assert str(error.value).startswith(message)
+
+
+def test_mjcf_text_must_be_a_str():
+    with pytest.raises(TypeError, match="argument 'mjcf'"):
+        tarvensim.load_mjcf_str(b"<mujoco/>")
