@@ -12,6 +12,7 @@
 #include "collection/disjoint_indices.hpp"
 #include "data/scene_data_bindings.hpp"
 #include "elements/geom/register_geometry.hpp"
+#include "elements/register_devices.hpp"
 #include "elements/register_elements.hpp"
 #include "logging_startup.hpp"
 #include "low/register.hpp"
@@ -37,6 +38,7 @@ void module_body(pybind11::module_& module) {
   tarvensim_python::collection::add_disjoint_indices(module);
   tarvensim_python::elements::register_elements(module);
   tarvensim_python::elements::geom::register_geometry(module);
+  tarvensim_python::elements::register_devices(module);
   tarvensim_python::low::register_module(module, tarvensim_python::binding_kit::kParentName);
 }
 

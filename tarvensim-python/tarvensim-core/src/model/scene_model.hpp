@@ -24,6 +24,9 @@ public:
   explicit PySceneModel(tarvensim_core::model::Model model);
 
   const tarvensim_core::model::Model& model() const { return model_; }
+  /// For settings changed in place between steps (options, report switches); no
+  /// step runs while Python code holds the interpreter lock.
+  tarvensim_core::model::Model& model_mut() { return model_; }
   /// The identity of the compiled model; scene data made from it carries the same.
   std::uint64_t uid() const { return uid_; }
 

@@ -1,0 +1,103 @@
+#include "elements/contact/sensor_readout.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <pybind11/numpy.h>
+
+#include "binding_kit/arguments.hpp"
+#include "binding_kit/conversion_error.hpp"
+#include "data/scene_data.hpp"
+#include "elements/element_support.hpp"
+#include "elements/world_values.hpp"
+#include "model/scene_model.hpp"
+#include "tarvensim_sensors/low/model/sensor_model.hpp"
+#include "tarvensim_sensors/model/apparent_sensor_model.hpp"
+
+namespace py = pybind11;
+
+namespace tarvensim_python::elements {
+
+namespace {
+
+using tarvensim_core::data::InstanceState;
+using tarvensim_sensors::model::ApparentSensor;
+using tarvensim_sensors::model::ApparentSensorModel;
+
+/// How many values a sensor has: its batch's value range, none when reversed.
+std::size_t value_size(const tarvensim_core::model::Model& model, const ApparentSensor& sensor) {
+  const auto& batches = model.store().get<tarvensim_sensors::low::model::SensorModel>().batches.batches;
+  if (sensor.batch >= batches.size()) return 0;
+  const auto [start, end] = batches[sensor.batch].batch->get_sensor_value_range(sensor.index);
+  return end > start ? static_cast<std::size_t>(end - start) : 0;
+}
+
+/// The values of `sensors` in order, concatenated, per selected world.
+py::array_t<float> read_sensors(const py::object& scene_model, const data::PySceneData& data,
+                                const std::vector<ApparentSensor>& sensors) {
+  const auto& model = scene_model.cast<const model::PySceneModel&>().model();
+  std::vector<std::size_t> sizes;
+  std::size_t total = 0;
+  for (const ApparentSensor& sensor : sensors) {
+    sizes.push_back(value_size(model, sensor));
+    total += sizes.back();
+  }
+  return data.build_array({total}, [&](std::span<float> out, const InstanceState& world) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < sensors.size(); ++i) {
+      if (sizes[i] == 0) continue;
+      const std::span<const float> values = tarvensim_sensors::model::sensor_values(model, world, sensors[i]);
+      std::ranges::copy(values, out.begin() + static_cast<std::ptrdiff_t>(at));
+      at += sizes[i];
+    }
+  });
+}
+
+const ApparentSensorModel& sensor_model(const py::object& scene_model) {
+  return scene_model.cast<const model::PySceneModel&>().model().store().get<ApparentSensorModel>();
+}
+
+py::array_t<float> get_sensor_value(const py::object& scene_model, py::handle id, py::handle data) {
+  const std::string name = binding_kit::extract_str(id, "id");
+  const data::PySceneData& scene_data = data_argument(data, scene_model_of(scene_model));
+  const ApparentSensorModel& sensors = sensor_model(scene_model);
+  const auto found = sensors.by_name.find(name);
+  if (found == sensors.by_name.end()) {
+    PyErr_SetString(PyExc_RuntimeError, "cannot get given sensor's view");
+    throw py::error_already_set();
+  }
+  return read_sensors(scene_model, scene_data, {sensors.sensors.at(found->second)});
+}
+
+py::array_t<float> get_sensor_values(const py::object& scene_model, py::handle names, py::handle data) {
+  if (py::isinstance<py::str>(names) || !py::isinstance<py::sequence>(names)) {
+    binding_kit::with_argument_name("names", [&] { binding_kit::throw_cannot_convert(names, "Vec"); });
+  }
+  std::vector<std::string> wanted;
+  for (const py::handle name : py::reinterpret_borrow<py::sequence>(names)) {
+    wanted.push_back(binding_kit::extract_str(name, "names"));
+  }
+  const data::PySceneData& scene_data = data_argument(data, scene_model_of(scene_model));
+  auto sensors = sensor_model(scene_model).get_sensors_by_name(wanted);
+  if (!sensors) {
+    PyErr_SetString(PyExc_RuntimeError, sensors.error().message().c_str());
+    throw py::error_already_set();
+  }
+  return read_sensors(scene_model, scene_data, *sensors);
+}
+
+}  // namespace
+
+void add_sensor_readout(py::module_& module) {
+  auto cls = py::reinterpret_borrow<py::class_<model::PySceneModel>>(module.attr("SceneModel"));
+  cls.def("get_sensor_value", &get_sensor_value, py::arg("id"), py::arg("data"),
+          "get_sensor_value($self, id, data)\nThe values of the sensor named `id` in each selected world:\n"
+          "float32, shape (*data.shape, n).");
+  cls.def("get_sensor_values", &get_sensor_values, py::arg("names"), py::arg("data"),
+          "get_sensor_values($self, names, data)\nThe values of the named sensors, concatenated in the order of\n"
+          "`names`, in each selected world: float32, shape (*data.shape, total).");
+}
+
+}  // namespace tarvensim_python::elements

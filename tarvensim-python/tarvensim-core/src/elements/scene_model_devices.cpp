@@ -1,0 +1,85 @@
+#include "elements/scene_model_devices.hpp"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "binding_kit/element_key.hpp"
+#include "elements/actuator/actuator.hpp"
+#include "elements/site/site.hpp"
+#include "tarvensim_hl/sites/site_model.hpp"
+#include "model/scene_model.hpp"
+
+namespace py = pybind11;
+
+namespace tarvensim_python::elements {
+
+namespace {
+
+using model::PySceneModel;
+using tarvensim_actuator::apparent::ApparentActuatorSet;
+
+const ApparentActuatorSet& actuator_set(const py::object& scene_model) {
+  return scene_model.cast<const PySceneModel&>().model().store().get<ApparentActuatorSet>();
+}
+
+py::list actuators(const py::object& scene_model) {
+  py::list out;
+  const std::size_t count = actuator_set(scene_model).actuators.size();
+  for (std::size_t i = 0; i < count; ++i) out.append(new_actuator(scene_model, i));
+  return out;
+}
+
+/// The index a key names: a name of `names` (none when unknown) or an index (none
+/// past the end); another key raises RuntimeError "Invalid argument type: {}".
+template <class Names>
+std::optional<std::size_t> key_index(py::handle key, const Names& names, std::size_t count) {
+  const binding_kit::ElementKey parsed = binding_kit::element_key(key);
+  if (const auto* name = std::get_if<std::string>(&parsed)) {
+    const auto found = names.find(*name);
+    if (found == names.end()) return std::nullopt;
+    return static_cast<std::size_t>(found->second);
+  }
+  const std::size_t index = std::get<std::size_t>(parsed);
+  if (index >= count) return std::nullopt;
+  return index;
+}
+
+py::object get_actuator(const py::object& scene_model, py::handle key) {
+  const ApparentActuatorSet& set = actuator_set(scene_model);
+  const auto index = key_index(key, set.name_index, set.actuators.size());
+  return index ? new_actuator(scene_model, *index) : py::none();
+}
+
+const tarvensim_sites::model::SiteModel& site_model(const py::object& scene_model) {
+  return scene_model.cast<const PySceneModel&>().model().store().get<tarvensim_sites::model::SiteModel>();
+}
+
+py::list sites(const py::object& scene_model) {
+  py::list out;
+  const std::size_t count = site_model(scene_model).sites.size();
+  for (std::size_t i = 0; i < count; ++i) out.append(py::cast(PySite{scene_model, i}));
+  return out;
+}
+
+py::object get_site(const py::object& scene_model, py::handle key) {
+  const auto& sites = site_model(scene_model);
+  const auto index = key_index(key, sites.name_to_index, sites.sites.size());
+  return index ? py::cast(PySite{scene_model, *index}) : py::none();
+}
+
+}  // namespace
+
+void add_scene_model_devices(py::module_& module) {
+  auto cls = py::reinterpret_borrow<py::class_<PySceneModel>>(module.attr("SceneModel"));
+  cls.def_property_readonly("actuators", &actuators,
+                            "List[Actuator]: The actuators of the model, entry i for actuator i.");
+  cls.def("get_actuator", &get_actuator, py::arg("arg"),
+          "get_actuator($self, arg)\nThe actuator of a name (str) or an index (int), or None.");
+  cls.def_property_readonly("sites", &sites, "List[Site]: The sites of the model, entry i for site i.");
+  cls.def("get_site", &get_site, py::arg("key"),
+          "get_site($self, key)\nThe site of a name (str) or an index (int), or None.");
+}
+
+}  // namespace tarvensim_python::elements
