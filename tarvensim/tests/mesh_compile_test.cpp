@@ -1,6 +1,7 @@
 // Scenes with mesh assets compile through the front: meshes are cooked into hulls,
 // primitive geoms named after a mesh are fitted to it, and the bodies rest on the ground.
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include "tarvensim/simulator.hpp"
 #include "tarvensim_collision/low/data/contact_set.hpp"
 #include "tarvensim_core/model/asset/convex/runtime_convex_hull_index.hpp"
+#include "tarvensim_core/model/asset/sdf/runtime_sdf_octree_bounds.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "tarvensim_core/query/query.hpp"
 #include "tarvensim_hl/asset/mesh_model_set.hpp"
@@ -151,6 +153,42 @@ TEST(CompileVsdMeshes, MeshFileAssetIsReadCookedAndRests) {
     EXPECT_NEAR(rest.position.z(), 0.0f, 0.005f);
     EXPECT_EQ(rest.contacts, 4u);
   }
+}
+
+// A world-level SDF geom cooked from the in-memory cube of half size 0.5 centred on
+// the origin holds up a ball of radius 0.1 dropped from 0.8: for a simulated second
+// the ball's centre never sinks to the slab's top face at 0.5.
+TEST(CompileVsdMeshes, CookedSdfHoldsUpABall) {
+  vsd::World world;
+  world.simulate_option.timestep = 0.005f;
+  vsd::mesh::MeshAsset asset;
+  asset.source = vsd::mesh::MeshBuffer{cube_mesh(0.5f, Eigen::Vector3f::Zero())};
+  world.assets.meshes.emplace("slab", std::move(asset));
+  Geometry slab = geometry(ShapeType::Sdf, {1, 1, 1});
+  slab.mesh = "slab";
+  world.hierarchy.geoms = {slab};
+  vsd::multibody::body::Body ball = free_box("body", Eigen::Vector3f(0, 0, 0.8f));
+  ball.link.geoms = {geometry(ShapeType::Sphere, {0.1f, 0, 0})};
+  world.hierarchy.bodies = {ball};
+
+  auto model = compile(world);
+  ASSERT_TRUE(model.has_value()) << model.error().message();
+  const auto& sdf = model->store().get<tarvensim_core::model::asset::sdf::RuntimeSdfOctreeBounds>();
+  ASSERT_EQ(sdf.bounds.size(), 1u);
+  EXPECT_LE(distance(sdf.bounds[0].min, Eigen::Vector3f::Constant(-0.5f)), 1e-6f);
+  EXPECT_LE(distance(sdf.bounds[0].max, Eigen::Vector3f::Constant(0.5f)), 1e-6f);
+  EXPECT_TRUE(std::holds_alternative<Shape::Sdf>(
+      model->store().get<tarvensim_core::model::scene::LowPhyScene>().colliders.front().shape.value));
+
+  InstanceState state = tarvensim_hl::model::make_data(*model);
+  const tarvensim_hl::model::SceneTreeViewer viewer(*model);
+  float lowest = 0.8f;
+  for (int i = 0; i < 200; ++i) {
+    tarvensim::simulator::step(*model, state);
+    lowest = std::min(lowest, viewer.get_link_by_name("body").get_pose(state).position.z());
+  }
+  EXPECT_GT(lowest, 0.5f);
+  EXPECT_LT(lowest, 0.6f);  // it did come down onto the slab
 }
 
 TEST(CompileVsdMeshes, MeshErrorsFailTheCompile) {
