@@ -247,9 +247,9 @@ TEST(HField, FilesAreReadFromTheSourceDirectory) {
 
   auto found = tarvensim::loader::Loader{dir.path}.load_asset(assets);
   ASSERT_TRUE(found.has_value()) << found.error().message();
-  ASSERT_EQ(found->len(), 2u);
-  EXPECT_EQ(found->at(*found->index_of("a")).heights, (std::vector<float>{0.0f, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f}));
-  EXPECT_EQ(found->at(*found->index_of("b")).heights, (std::vector<float>{0, 1, 0, 1}));
+  ASSERT_EQ(found->hfields.len(), 2u);
+  EXPECT_EQ(found->hfields.at(*found->hfields.index_of("a")).heights, (std::vector<float>{0.0f, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f}));
+  EXPECT_EQ(found->hfields.at(*found->hfields.index_of("b")).heights, (std::vector<float>{0, 1, 0, 1}));
 }
 
 TEST(HField, OnlyRegularFilesAreRead) {
@@ -294,7 +294,7 @@ TEST(HField, EmptySourceDirectoryMeansTheWorkingDirectory) {
   auto set = tarvensim::loader::Loader{}.load_asset(std::move(assets));
   std::filesystem::current_path(previous);
   ASSERT_TRUE(set.has_value()) << set.error().message();
-  EXPECT_EQ(set->at(0).heights, (std::vector<float>{0, 0, 0, 0}));
+  EXPECT_EQ(set->hfields.at(0).heights, (std::vector<float>{0, 0, 0, 0}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tarvensim/loader/asset_loader.hpp"
 #include "tarvensim/loader/mesh.hpp"
 #include "temp_dir.hpp"
 
@@ -133,6 +134,44 @@ TEST(VsdMeshesLoader, ErrorsNameTheFile) {
   auto undelivered = VsdMeshesLoader{"/d", {{"a", file_asset("a.obj")}, {"b", file_asset("b.obj")}}}.load_from_buf(bytes);
   ASSERT_FALSE(undelivered.has_value());
   EXPECT_EQ(undelivered.error().message(), "Invalid path `/d/a.obj`: failed to load file");
+}
+
+}  // namespace
+
+namespace {
+
+// The scene's asset loader over fetched bytes: meshes, then height fields, with the
+// material and texture tables passed on; the bytes no asset names stay.
+TEST(AssetLoaderFromBuffers, GivesMeshesHeightFieldsAndLookTables) {
+  vsd::assets::AssetSpecs assets;
+  assets.meshes.emplace("a", file_asset("two.obj"));
+  vsd::hfield::HFieldSource field;
+  field.nrow = 2;
+  field.ncol = 2;
+  field.size = {1.0f, 1.0f};
+  field.source_type = vsd::hfield::HFieldBuffer{{0, 1, 2, 3}, "ramp"};
+  assets.hfields.emplace("ramp", field);
+  assets.materials["wood"].name = "wood";
+  ByteMap bytes{{"/d/two.obj", kTwoObjects}, {"/d/other.obj", kTwoObjects}};
+
+  auto loaded = tarvensim::loader::load_asset_from_buf(assets, bytes, "/d");
+  ASSERT_TRUE(loaded.has_value()) << loaded.error().message();
+  ASSERT_EQ(loaded->mesh_sources.size(), 1u);
+  EXPECT_EQ(loaded->mesh_sources[0].name, "a");
+  const auto& meshes = loaded->in_file_meshes.at(AssetPath{FileLocation{"/d/two.obj"}, std::nullopt});
+  ASSERT_EQ(meshes.size(), 2u);
+  EXPECT_EQ(meshes[0].name, "lid");
+  EXPECT_EQ(meshes[1].name, "base");
+  ASSERT_EQ(loaded->hfields.len(), 1u);
+  EXPECT_EQ(loaded->hfields.at(0).heights, (std::vector<float>{0.0f, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f}));
+  EXPECT_TRUE(loaded->materials.contains("wood"));
+  EXPECT_EQ(bytes.size(), 1u);
+  EXPECT_TRUE(bytes.contains("/d/other.obj"));
+
+  ByteMap none;
+  auto missing = tarvensim::loader::load_asset_from_buf(assets, none, "/d");
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().message(), "Invalid path `/d/two.obj`: failed to load file");
 }
 
 }  // namespace

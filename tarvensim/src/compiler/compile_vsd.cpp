@@ -9,6 +9,8 @@
 #include "tarvensim_collision/builder/contact_model_builder.hpp"
 #include "tarvensim_conveyor/convyor_model_builder.hpp"
 #include "tarvensim_equality/builder/equality_constraints_builder.hpp"
+#include "tarvensim_hl/asset/mesh_model_set.hpp"
+#include "tarvensim_hl/compile/mesh2prim/obtain_primitive_geom_from_mesh.hpp"
 #include "tarvensim_hl/compile/worldbound/compile_world_bound.hpp"
 #include "tarvensim_hl/pipeline/pipelines.hpp"
 #include "tarvensim_hl/sites/compile_sites.hpp"
@@ -44,18 +46,31 @@ void register_model_steps(PluginSet& steps) {
   steps.add_plugin(tarvensim_hl::compile::worldbound::CompileWorldBound{});
 }
 
-std::expected<Model, LoadError> compile_loaded(velkora_scene_descriptor::World world, loader::HFieldSet hfields,
+std::expected<Model, LoadError> compile_loaded(velkora_scene_descriptor::World world, loader::AssetLoadOutput assets,
                                                plugins::gaussian_splat::model::CloudTable clouds) {
+  const auto failed = [](const tarvensim_hl::vsd2model::CompileError& error) {
+    return std::unexpected(LoadError{LoadError::Compile{error.message()}});
+  };
+  auto cooked = tarvensim_hl::vsd2model::cook_mesh_assets(std::move(assets), world.simulate_option, world.hierarchy,
+                                                          tarvensim_hl::vsd2model::ProgressReporter{});
+  if (!cooked) return failed(cooked.error());
+  // Cooking saw the geoms as written; the steps see the fitted primitives.
+  if (auto fitted = tarvensim_hl::compile::mesh2prim::obtain_primitive_geom_from_mesh(world.hierarchy, cooked->canonical);
+      !fitted) {
+    return failed(fitted.error());
+  }
+
   PluginSet steps;
   register_feature_steps(steps, std::move(clouds));
 
   Model model = Model::default_model();
-  model.add_module(std::move(hfields));
+  model.add_module(std::move(cooked->hfields));
+  model.add_module(tarvensim_hl::asset::MeshModelSet(std::move(cooked->canonical), std::move(cooked->metadata)));
   auto pipeline = tarvensim_hl::pipeline::PipelineBuilder::default_builder();
-  tarvensim_hl::vsd2model::BuildContext context{model, pipeline, world};
+  tarvensim_hl::vsd2model::BuildContext context{model, pipeline, world, std::move(cooked->artifacts)};
   register_model_steps(steps);
   if (auto built = tarvensim_hl::vsd2model::build_plugins(std::move(steps), context); !built) {
-    return std::unexpected(LoadError{LoadError::Compile{built.error().message()}});
+    return failed(built.error());
   }
   model.add_module(std::move(pipeline).finish());
   model.add_module(Visuals(world.visual));

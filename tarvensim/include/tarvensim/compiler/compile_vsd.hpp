@@ -17,12 +17,12 @@
 namespace tarvensim::compiler {
 
 /// An asset loader: consumed by one call that turns the scene's asset tables into
-/// the loaded height fields, or fails.
+/// the loaded meshes and height fields, or fails.
 template <class L>
 concept LoadAsset = requires(L loader, velkora_scene_descriptor::assets::AssetSpecs assets) {
   {
     std::move(loader).load_asset(std::move(assets))
-  } -> std::same_as<std::expected<loader::HFieldSet, common_compiler::error::LoadError>>;
+  } -> std::same_as<std::expected<loader::AssetLoadOutput, common_compiler::error::LoadError>>;
 };
 
 /// Registers the compile steps of every feature: Gaussian splats (holding the
@@ -32,16 +32,22 @@ concept LoadAsset = requires(L loader, velkora_scene_descriptor::assets::AssetSp
 void register_feature_steps(tarvensim_hl::vsd2model::PluginSet& steps,
                             plugins::gaussian_splat::model::CloudTable clouds);
 
-/// Registers the core steps: solver options, link tree, keyframes and world bound.
+/// Registers the core steps: solver options, link tree, keyframes, the run-time hull
+/// and SDF indexes and the world bound.
 void register_model_steps(tarvensim_hl::vsd2model::PluginSet& steps);
 
-/// The part of `compile_vsd` after the assets are loaded; `clouds` is the scene's
-/// Gaussian-cloud table, taken out of the world.
+/// The part of `compile_vsd` after the assets are loaded: cooks the meshes the geoms
+/// need, fits primitive shapes to mesh-named primitive geoms, adds `MeshModelSet` and
+/// the height fields, builds the steps with the cooked shapes and adds `Pipelines`,
+/// `Visuals` and `FileInfo`; `clouds` is the scene's Gaussian-cloud table, taken out
+/// of the world.
 std::expected<tarvensim_core::model::Model, common_compiler::error::LoadError> compile_loaded(
-    velkora_scene_descriptor::World world, loader::HFieldSet hfields, plugins::gaussian_splat::model::CloudTable clouds);
+    velkora_scene_descriptor::World world, loader::AssetLoadOutput assets,
+    plugins::gaussian_splat::model::CloudTable clouds);
 
 /// Checks the Gaussian-splat references, loads the assets through `asset_loader`
-/// (a failure reads "Asset loading failed: {}"), builds every compile step after
+/// (a failure reads "Asset loading failed: {}"), cooks the meshes (a failure reads
+/// "Mesh cooking failed: {}"), builds every compile step after
 /// the steps it depends on and adds `Pipelines`, `Visuals` and, for a world read
 /// from a file, `FileInfo`. Every failure is a `Compile` error with the failure's
 /// text; nothing of a failed compilation escapes.
@@ -56,11 +62,11 @@ std::expected<tarvensim_core::model::Model, common_compiler::error::LoadError> c
     return std::unexpected(LoadError{LoadError::Compile{std::move(checked.error())}});
   }
   auto assets = std::exchange(world.assets, {});
-  auto hfields = std::move(asset_loader).load_asset(std::move(assets));
-  if (!hfields) {
-    return std::unexpected(LoadError{LoadError::Compile{"Asset loading failed: " + hfields.error().message()}});
+  auto loaded = std::move(asset_loader).load_asset(std::move(assets));
+  if (!loaded) {
+    return std::unexpected(LoadError{LoadError::Compile{"Asset loading failed: " + loaded.error().message()}});
   }
-  return compile_loaded(std::move(world), std::move(*hfields), std::move(clouds));
+  return compile_loaded(std::move(world), std::move(*loaded), std::move(clouds));
 }
 
 }  // namespace tarvensim::compiler

@@ -6,40 +6,23 @@
 #include <expected>
 #include <filesystem>
 #include <map>
-#include <optional>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "common_compiler/error.hpp"
 #include "tarvensim/loader/byte_map.hpp"
+#include "tarvensim_hl/vsd2model/cook_mesh_assets.hpp"
 #include "velkora_scene_descriptor/mesh.hpp"
 #include "velkora_scene_descriptor/mesh/asset_path.hpp"
-#include "velkora_scene_descriptor/visuals/material.hpp"
-#include "velkora_scene_descriptor/visuals/texture.hpp"
 
 namespace tarvensim::loader::mesh {
 
 using velkora_scene_descriptor::mesh::AssetPath;
 
-/// One mesh of a file or buffer, with the material and texture the file gives it.
-struct InFileMeshMaterial {
-  std::string name;
-  velkora_scene_descriptor::mesh::MeshData mesh;
-  std::optional<velkora_scene_descriptor::visuals::Material> material;
-  std::optional<velkora_scene_descriptor::visuals::Texture> texture;
-};
-
-/// One mesh asset of the scene, as the loader found it.
-struct LoadedMeshSource {
-  AssetPath source;
-  std::string name;
-  /// The in-file meshes to use; empty: all.
-  std::set<std::string> using_meshes;
-  velkora_scene_descriptor::mesh::MeshTransform transform;
-  velkora_scene_descriptor::mesh::MeshCollisionCookPolicy collision_cooking{};
-};
+// The records mesh cooking takes.
+using tarvensim_hl::vsd2model::InFileMeshMaterial;
+using tarvensim_hl::vsd2model::LoadedMeshSource;
 
 using InFileMeshes = std::unordered_map<AssetPath, std::vector<InFileMeshMaterial>>;
 
