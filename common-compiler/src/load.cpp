@@ -14,6 +14,14 @@ std::expected<std::string, tarven_utils::path::PathError> MockAsyncLoader::try_l
     std::error_code ec(code, std::generic_category());
     return std::unexpected(tarven_utils::path::PathError{path, {ec, ec.message()}, "read_to_buf failed"});
   };
+  // Only regular files (links followed) and directories (refused below by the read)
+  // are opened: a FIFO would block the load forever and a device could be endless.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return failure(errno);
+  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    return std::unexpected(tarven_utils::path::PathError{
+        path, {std::make_error_code(std::errc::invalid_argument), "not a regular file"}, "read_to_buf failed"});
+  }
   errno = 0;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!file) return failure(errno);

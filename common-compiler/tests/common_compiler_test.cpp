@@ -3,6 +3,7 @@
 #include "common_compiler/load.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <unistd.h>
@@ -103,6 +104,11 @@ TEST_F(MockAsyncLoaderFiles, ReadsAndChecksFiles) {
   auto directory = loader.try_load_async(dir_);
   ASSERT_FALSE(directory.has_value());
   EXPECT_EQ(directory.error().message(), "read_to_buf failed: " + dir_.string() + ": Is a directory");
+  // A FIFO would block the read forever: it is refused before it is opened.
+  ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+  auto pipe = loader.try_load_async(dir_ / "pipe");
+  ASSERT_FALSE(pipe.has_value());
+  EXPECT_EQ(pipe.error().message(), "read_to_buf failed: " + (dir_ / "pipe").string() + ": not a regular file");
 }
 
 TEST(NormalizeSourcePath, Lexical) {
