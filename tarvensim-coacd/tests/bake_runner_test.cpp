@@ -9,6 +9,7 @@
 
 #include "bake_test_support.hpp"
 #include "tarvensim_coacd/bake/runner.hpp"
+#include "tarvensim_coacd_testing/fixtures.hpp"
 
 namespace tarvensim_coacd::bake {
 namespace {
@@ -24,11 +25,11 @@ std::string obj_box(const std::string& name, float x0, float size, int before) {
     text += "v " + std::to_string(x0 + size * (i & 1)) + " " + std::to_string(size * ((i >> 1) & 1)) + " " +
             std::to_string(size * ((i >> 2) & 1)) + "\n";
   }
-  const int faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
-                            {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+  const auto& faces = tarvensim_coacd_testing::unit_cube_faces;
   for (const auto& f : faces) {
-    text += "f " + std::to_string(f[0] + 1 + before) + " " + std::to_string(f[1] + 1 + before) + " " +
-            std::to_string(f[2] + 1 + before) + "\n";
+    text += "f " + std::to_string(static_cast<int>(f[0]) + 1 + before) + " " +
+            std::to_string(static_cast<int>(f[1]) + 1 + before) + " " + std::to_string(static_cast<int>(f[2]) + 1 + before) +
+            "\n";
   }
   return text;
 }
@@ -36,12 +37,11 @@ std::string obj_box(const std::string& name, float x0, float size, int before) {
 // The same box as an ASCII STL solid.
 std::string stl_box() {
   const float p[8][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
-  const int faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
-                            {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+  const auto& faces = tarvensim_coacd_testing::unit_cube_faces;
   std::string text = "solid box\n";
   for (const auto& f : faces) {
     text += "facet normal 0 0 0\nouter loop\n";
-    for (const int i : f) {
+    for (const unsigned i : f) {
       text += "vertex " + std::to_string(p[i][0]) + " " + std::to_string(p[i][1]) + " " + std::to_string(p[i][2]) + "\n";
     }
     text += "endloop\nendfacet\n";

@@ -8,6 +8,7 @@
 #include "tarvensim_coacd/decompose.hpp"
 #include "tarvensim_coacd/flat_call.hpp"
 #include "tarvensim_coacd/native_call.hpp"
+#include "tarvensim_coacd_testing/fixtures.hpp"
 
 namespace tarvensim_coacd {
 namespace {
@@ -18,19 +19,14 @@ using Vec3u = velkora_scene_descriptor::mesh::binary_mesh_deser::Vec3u;
 MeshData cube() {
   MeshData mesh;
   mesh.name = "cube";
-  for (int i = 0; i < 8; ++i) mesh.vertices.emplace_back(i & 1, (i >> 1) & 1, (i >> 2) & 1);
-  mesh.triangles = std::vector<Vec3u>{{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
-                                      {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+  for (int i = 0; i < 8; ++i) mesh.vertices.push_back(tarvensim_coacd_testing::unit_cube_corner(i));
+  std::vector<Vec3u> triangles;
+  for (const auto& f : tarvensim_coacd_testing::unit_cube_faces) triangles.push_back({f[0], f[1], f[2]});
+  mesh.triangles = std::move(triangles);
   return mesh;
 }
 
-CoACDConfig small_search() {
-  CoACDConfig config;
-  config.sample_resolution = 500;
-  config.mcts_nodes = 5;
-  config.mcts_iteration = 2;
-  return config;
-}
+using tarvensim_coacd_testing::small_search;
 
 TEST(DecomposeConvex, AConvexMeshGivesClosedPartsWithTheirSizes) {
   MeshData mesh = cube();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "log_capture.hpp"
+#include "tarvensim_coacd_testing/fixtures.hpp"
 #include "tarvensim_mesh_cooking/toolkit/coacd.hpp"
 
 namespace tarvensim_mesh_cooking::toolkit::coacd {
@@ -15,19 +16,12 @@ using tarven_log::Level;
 CanonicalMesh cube(std::string name) {
   CanonicalMesh mesh;
   mesh.name = std::move(name);
-  for (int i = 0; i < 8; ++i) mesh.vertices.emplace_back(i & 1, (i >> 1) & 1, (i >> 2) & 1);
-  mesh.triangles = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
-                    {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+  for (int i = 0; i < 8; ++i) mesh.vertices.push_back(tarvensim_coacd_testing::unit_cube_corner(i));
+  for (const auto& f : tarvensim_coacd_testing::unit_cube_faces) mesh.triangles.push_back({f[0], f[1], f[2]});
   return mesh;
 }
 
-CoACDConfig small_search() {
-  CoACDConfig config;
-  config.sample_resolution = 500;
-  config.mcts_nodes = 5;
-  config.mcts_iteration = 2;
-  return config;
-}
+using tarvensim_coacd_testing::small_search;
 
 std::vector<std::string> warnings(LogCapture& capture) {
   std::vector<std::string> texts;
