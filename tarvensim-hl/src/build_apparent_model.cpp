@@ -19,6 +19,8 @@ constexpr std::uint64_t kShapeAxisZ = 2;
 
 class ApparentModelBuilder {
 public:
+  explicit ApparentModelBuilder(const asset::MeshModelSet& meshes) : meshes_(meshes) {}
+
   std::expected<void, CompileError> add_world_geoms(const std::vector<multibody::geom::Geometry>& geoms) {
     for (const auto& geom : geoms) {
       if (auto added = add_geom(geom, std::nullopt); !added) return std::unexpected(added.error());
@@ -106,7 +108,7 @@ private:
     RigidBodyInertia inertia;
     const bool children_static = is_static && link.joints.empty();
     if (!children_static) {
-      auto computed = model::inertial::compute_inertial_attrs(link.inertial, link.geoms, kShapeAxisZ);
+      auto computed = model::inertial::compute_inertial_attrs(link.inertial, link.geoms, kShapeAxisZ, meshes_);
       if (!computed) return std::unexpected(inertia_error(computed.error(), link, index));
       inertia = *computed;
     }
@@ -155,13 +157,15 @@ private:
     return out;
   }
 
+  const asset::MeshModelSet& meshes_;
   ApparentModelBuild build_;
 };
 
 }  // namespace
 
-std::expected<ApparentModelBuild, CompileError> build_apparent_model(const velkora_scene_descriptor::World& world) {
-  ApparentModelBuilder builder;
+std::expected<ApparentModelBuild, CompileError> build_apparent_model(const velkora_scene_descriptor::World& world,
+                                                                     const asset::MeshModelSet& meshes) {
+  ApparentModelBuilder builder(meshes);
   if (auto added = builder.add_world_geoms(world.hierarchy.geoms); !added) return std::unexpected(added.error());
   for (const auto& body : world.hierarchy.bodies) {
     if (auto added = builder.add_body(body); !added) return std::unexpected(added.error());

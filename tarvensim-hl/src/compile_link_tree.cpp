@@ -13,7 +13,11 @@ std::vector<vsd2model::PluginDependency> CompileLinkTree::deps() const {
 }
 
 vsd2model::BuildResult CompileLinkTree::build(vsd2model::BuildContext& context) {
-  auto apparent = build_apparent_model(context.world);
+  // The mesh store is added by the cooking step before any compile step runs; a
+  // model assembled without it has no meshes to weigh.
+  const asset::MeshModelSet no_meshes;
+  const auto* meshes = context.model.store().try_get<asset::MeshModelSet>();
+  auto apparent = build_apparent_model(context.world, meshes ? *meshes : no_meshes);
   if (!apparent) return std::unexpected(std::move(apparent.error()));
   std::vector<model::Pose> poses = compute::compute_link_poses(apparent->model);
   auto low = build_low_phy_scene(apparent->model, poses, apparent->inertias, context);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 #include <fmt/core.h>
@@ -39,55 +38,6 @@ Error invalid(std::string text) { return InvalidValue{std::move(text)}; }
 
 bool all_finite(const Eigen::Vector3f& v) { return v.allFinite(); }
 
-std::expected<ShapeMassProperties, std::string> sphere(float r) {
-  if (!(r > 0.0f)) return std::unexpected("assertion failed: radius > 0.0");
-  const float pi = std::numbers::pi_v<float>;
-  return ShapeMassProperties{4.0f / 3.0f * pi * r * r * r, Eigen::Vector3f::Constant(0.4f * r * r)};
-}
-
-std::expected<ShapeMassProperties, std::string> capsule(float r, float h) {
-  if (!(r > 0.0f)) return std::unexpected("assertion failed: radius > 0.0");
-  if (!(h >= 0.0f)) return std::unexpected("assertion failed: half_height >= 0.0");
-  const float pi = std::numbers::pi_v<float>;
-  const float length = 2.0f * h;
-  const float v_cyl = pi * r * r * length;
-  const float v_sph = 4.0f / 3.0f * pi * r * r * r;
-  const float volume = v_cyl + v_sph;
-  const float f_c = v_cyl / volume;
-  const float f_s = v_sph / volume;
-  const float axial = f_c * r * r / 2.0f + f_s * 2.0f * r * r / 5.0f;
-  const float arm = length / 2.0f + 3.0f * r / 8.0f;
-  const float transverse =
-      f_c * (r * r / 4.0f + length * length / 12.0f) + f_s * (83.0f * r * r / 320.0f + arm * arm);
-  return ShapeMassProperties{volume, Eigen::Vector3f(transverse, axial, transverse)};
-}
-
-std::expected<ShapeMassProperties, std::string> cylinder(float r, float h) {
-  if (!(r > 0.0f)) return std::unexpected("assertion failed: radius > 0.0");
-  if (!(h > 0.0f)) return std::unexpected("assertion failed: half_height > 0.0");
-  const float pi = std::numbers::pi_v<float>;
-  const float length = 2.0f * h;
-  const float transverse = (3.0f * r * r + length * length) / 12.0f;
-  return ShapeMassProperties{length * pi * r * r, Eigen::Vector3f(transverse, 0.5f * r * r, transverse)};
-}
-
-std::expected<ShapeMassProperties, std::string> box(const std::array<float, 3>& half) {
-  const Eigen::Vector3f l(2.0f * half[0], 2.0f * half[1], 2.0f * half[2]);
-  for (int i = 0; i < 3; ++i) {
-    if (!(l[i] > 0.0f)) return std::unexpected(fmt::format("assertion failed: length[{}] > 0.0", i));
-  }
-  const Eigen::Vector3f sq = l.cwiseProduct(l);
-  return ShapeMassProperties{l.x() * l.y() * l.z(),
-                             Eigen::Vector3f(sq.y() + sq.z(), sq.x() + sq.z(), sq.x() + sq.y()) / 12.0f};
-}
-
-ShapeMassProperties ellipsoid(const std::array<float, 3>& s) {
-  const float pi = std::numbers::pi_v<float>;
-  const Eigen::Vector3f sq(s[0] * s[0], s[1] * s[1], s[2] * s[2]);
-  return ShapeMassProperties{4.0f / 3.0f * pi * s[0] * s[1] * s[2],
-                             Eigen::Vector3f(sq.y() + sq.z(), sq.x() + sq.z(), sq.x() + sq.y()) / 5.0f};
-}
-
 /// Planes, capsules and cylinders lie along y in their shape frame; the shortest
 /// rotation taking y onto the shape axis (none for y).
 std::optional<Eigen::Quaternionf> axis_rotation(ShapeType shape, std::uint64_t shape_axis) {
@@ -105,7 +55,7 @@ struct GeomPart {
 };
 
 /// The geometry's mass, or none when it contributes nothing.
-std::expected<std::optional<float>, Error> geom_mass(const geom::Geometry& g) {
+std::expected<std::optional<float>, Error> geom_mass(const geom::Geometry& g, const asset::MeshModelSet& meshes) {
   const auto& authored = g.inertial;
   if (authored.mass) {
     if (*authored.mass == 0.0f) return std::nullopt;
@@ -120,15 +70,23 @@ std::expected<std::optional<float>, Error> geom_mass(const geom::Geometry& g) {
     }
     return std::nullopt;
   }
-  auto shape = shape_mass_properties(g);
-  if (!shape) return std::unexpected(invalid(std::move(shape.error())));
-  return density * shape->volume;
+  if (g.shape == ShapeType::Mesh || g.shape == ShapeType::Sdf) {
+    if (!g.mesh) return std::unexpected(invalid("mesh path is not specified"));
+    auto volume = compute_valid_mesh_model_volume(meshes, *g.mesh, g.mesh_scale);
+    if (!volume) return std::unexpected(invalid(std::move(volume.error())));
+    // A mesh that bounds no solid (flat, open or degenerate) weighs one unit.
+    return volume->valid ? density * volume->volume : 1.0f;
+  }
+  auto volume = ComplexShape(g, meshes).compute_volume();
+  if (!volume) return std::unexpected(invalid(std::move(volume.error())));
+  return density * *volume;
 }
 
 /// The resolved inertia of one contributing geometry, in the geometry's frame.
-std::expected<std::optional<ResolvedInertia>, Error> resolve_geom(const geom::Geometry& g, std::uint64_t shape_axis) {
+std::expected<std::optional<ResolvedInertia>, Error> resolve_geom(const geom::Geometry& g, std::uint64_t shape_axis,
+                                                                 const asset::MeshModelSet& meshes) {
   if (auto valid = g.validate_inertial(); !valid) return std::unexpected(invalid(std::move(valid.error())));
-  auto mass = geom_mass(g);
+  auto mass = geom_mass(g, meshes);
   if (!mass) return std::unexpected(std::move(mass.error()));
   if (!*mass) return std::nullopt;
   const float m = **mass;
@@ -136,9 +94,9 @@ std::expected<std::optional<ResolvedInertia>, Error> resolve_geom(const geom::Ge
   if (m <= 0.0f) return std::unexpected(Error(NonPositiveMass{m}));
 
   const auto& authored = g.inertial;
-  ShapeMassProperties shape;
+  phys_inertia::Inertia shape{std::nullopt, std::nullopt, Eigen::Vector3f::Zero()};
   if (!(authored.pos && authored.diag_inertia)) {
-    auto computed = shape_mass_properties(g);
+    auto computed = ComplexShape(g, meshes).compute_inertia();
     if (!computed) return std::unexpected(invalid(std::move(computed.error())));
     shape = *computed;
   }
@@ -146,15 +104,23 @@ std::expected<std::optional<ResolvedInertia>, Error> resolve_geom(const geom::Ge
 
   ResolvedInertia resolved;
   resolved.mass = m;
-  // Primitive shapes have their centre at the origin, which r_a keeps there.
-  resolved.center = authored.pos.value_or(Eigen::Vector3f::Zero());
+  if (authored.pos) {
+    resolved.center = *authored.pos;
+  } else {
+    const Eigen::Vector3f center = shape.center_of_mass.value_or(Eigen::Vector3f::Zero());
+    resolved.center = r_a ? Eigen::Vector3f(*r_a * center) : center;
+  }
   if (authored.diag_inertia) {
     resolved.moments = *authored.diag_inertia;
     resolved.orientation = authored.orientation;
   } else {
-    resolved.moments = shape.unit_moments * m;
-    resolved.orientation = authored.orientation ? *authored.orientation
-                                                : (r_a ? *r_a : Eigen::Quaternionf::Identity());
+    resolved.moments = shape.principal_moments * m;
+    if (authored.orientation) {
+      resolved.orientation = *authored.orientation;
+    } else {
+      const Eigen::Quaternionf principal = shape.principal_axes.value_or(Eigen::Quaternionf::Identity());
+      resolved.orientation = r_a ? Eigen::Quaternionf(*r_a * principal) : principal;
+    }
   }
   if (auto valid = validate_resolved_inertia(resolved, false); !valid) return std::unexpected(valid.error());
   return resolved;
@@ -242,41 +208,17 @@ std::expected<void, Error> validate_resolved_inertia(const ResolvedInertia& r, b
   return {};
 }
 
-std::expected<ShapeMassProperties, std::string> shape_mass_properties(const geom::Geometry& g) {
-  const auto& s = g.size;
-  switch (g.shape) {
-    case ShapeType::Sphere:
-      return sphere(s[0]);
-    case ShapeType::Capsule:
-      return capsule(s[0], s[1]);
-    case ShapeType::Cylinder:
-      return cylinder(s[0], s[1]);
-    case ShapeType::Box:
-      return box(s);
-    case ShapeType::Ellipsoid:
-      return ellipsoid(s);
-    case ShapeType::Mesh:
-    case ShapeType::Sdf:
-      if (!g.mesh) return std::unexpected("mesh path is not specified");
-      return std::unexpected("mesh asset not found");
-    case ShapeType::Plane:
-    case ShapeType::HField:
-    case ShapeType::InfinitePlane:
-      return ShapeMassProperties{};
-  }
-  return ShapeMassProperties{};
-}
-
 std::expected<RigidBodyInertia, Error> compute_inertial_attrs(const velkora_scene_descriptor::physics::Inertia& link,
                                                               std::span<const geom::Geometry> geoms,
-                                                              std::uint64_t shape_axis) {
+                                                              std::uint64_t shape_axis,
+                                                              const asset::MeshModelSet& meshes) {
   ResolvedInertia resolved;
   if (link.mass && link.pos && link.diag_inertia) {
     resolved = ResolvedInertia{link.orientation, *link.mass, *link.pos, *link.diag_inertia};
   } else {
     std::vector<GeomPart> parts;
     for (std::uint64_t i = 0; i < geoms.size(); ++i) {
-      auto part = resolve_geom(geoms[i], shape_axis);
+      auto part = resolve_geom(geoms[i], shape_axis, meshes);
       if (!part) return std::unexpected(geometry_error(i, geoms[i], part.error()));
       if (*part) parts.push_back(GeomPart{**part, geoms[i].orientation, geoms[i].position});
     }

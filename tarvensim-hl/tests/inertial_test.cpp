@@ -16,7 +16,7 @@ constexpr std::uint64_t kZ = 2;
 
 std::expected<velkora_math::spatial::spatial_inertia::RigidBodyInertia, Error> link_inertia(
     std::vector<Geometry> geoms, Inertia authored = {}) {
-  return compute_inertial_attrs(authored, geoms, kZ);
+  return compute_inertial_attrs(authored, geoms, kZ, tarvensim_hl::asset::MeshModelSet{});
 }
 
 TEST(Inertial, UnitBoxOfWater) {

@@ -5,6 +5,7 @@
 
 #include <expected>
 
+#include "tarvensim_hl/asset/mesh_model_set.hpp"
 #include "tarvensim_hl/model/apparent/apparent_model.hpp"
 #include "tarvensim_hl/model/link/link_modules.hpp"
 #include "tarvensim_hl/vsd2model/compile_error.hpp"
@@ -22,11 +23,12 @@ struct ApparentModelBuild {
 /// mocap), any other a fixed body. Links in depth-first pre-order (walked without
 /// recursion). A joint-less link of a fixed body reached only through joint-less
 /// links gets the zero inertia without evaluating its inertial data; every other
-/// link's inertia comes from `compute_inertial_attrs` (failure: `InvalidInertia`).
+/// link's inertia comes from `compute_inertial_attrs` with the meshes of `meshes`
+/// (failure: `InvalidInertia`).
 /// Duplicate geometry, joint or link names fail with `InvalidScene` "Duplicate geom
 /// name '{}' ", "Duplicate joint name '{}'", "Duplicate link id '{}'"; duplicate body
 /// and floating-base names keep the later index.
 std::expected<ApparentModelBuild, vsd2model::CompileError> build_apparent_model(
-    const velkora_scene_descriptor::World& world);
+    const velkora_scene_descriptor::World& world, const asset::MeshModelSet& meshes);
 
 }  // namespace tarvensim_hl::compile::linktree

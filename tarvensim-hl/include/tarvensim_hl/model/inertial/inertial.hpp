@@ -15,6 +15,8 @@
 
 #include <Eigen/Geometry>
 
+#include "phys_inertia/inertia.hpp"
+#include "tarvensim_hl/asset/mesh_model_set.hpp"
 #include "velkora_math/spatial/spatial_inertia.hpp"
 #include "velkora_scene_descriptor/multibody/geom.hpp"
 #include "velkora_scene_descriptor/physics/inertia.hpp"
@@ -63,33 +65,67 @@ struct Error : std::variant<NonPositiveMass, NonPositivePrincipalInertia, Invali
 /// largest moment ("principal moments must satisfy triangle inequalities").
 std::expected<void, Error> validate_resolved_inertia(const ResolvedInertia& inertia, bool allow_zero_mass);
 
-/// Volume and unit-mass principal moments of a geometry's shape, in its shape frame
-/// (capsules and cylinders along y; planes and height fields: volume 0, moments 0).
-/// The solid capsule of radius r and cylinder length L = 2h has, with
-/// f_c = V_cyl/V and f_s = V_sph/V (V_cyl = πr²L, V_sph = 4/3·πr³),
+/// Whether a mesh is solid enough to weigh, and its volume.
+struct MeshVolume {
+  bool valid = false;
+  float volume = 0.0f;
+};
+
+/// Σ over the canonical meshes of |Σ over its triangles (a, b, c scaled) a · (b × c) / 6|;
+/// a scale within 1e-6 of 1 on every axis counts as none. Valid when the volume is
+/// finite and > 0, there is a vertex, the box of the scaled vertices has a finite
+/// largest extent M > 0, and the volume exceeds 1e-8 M³ (flat meshes are not valid).
+/// Fails with "canonical mesh must have explicit triangles" for a mesh without
+/// triangles and "mesh asset not found" for an id outside the set.
+std::expected<MeshVolume, std::string> compute_valid_mesh_source_volume(
+    std::span<const std::uint64_t> canonical_ids, const asset::MeshModelSet& meshes,
+    const std::optional<Eigen::Vector3f>& scale);
+
+/// The volume of mesh asset `mesh` as a geom with `mesh_scale` uses it: scale = asset
+/// scale × mesh scale per axis. Fails with "mesh asset not found" for an unknown name.
+std::expected<MeshVolume, std::string> compute_valid_mesh_model_volume(const asset::MeshModelSet& meshes,
+                                                                       const std::string& mesh,
+                                                                       const std::optional<Eigen::Vector3f>& mesh_scale);
+
+/// One geometry with the model's meshes: its volume and unit-mass inertia in its shape
+/// frame (capsules, cylinders and planes along y). Primitives have no centre offset or
+/// principal orientation. The solid capsule of radius r and cylinder length L = 2h
+/// has, with f_c = V_cyl/V and f_s = V_sph/V (V_cyl = πr²L, V_sph = 4/3·πr³),
 ///   axial      f_c·r²/2 + f_s·2r²/5,
 ///   transverse f_c·(r²/4 + L²/12) + f_s·(83r²/320 + (L/2 + 3r/8)²),
 /// the hemispheres' own moments about their centroids (83/320 r²) moved to the
-/// capsule centre by the distance L/2 + 3r/8.
-struct ShapeMassProperties {
-  float volume = 0.0f;
-  Eigen::Vector3f unit_moments = Eigen::Vector3f::Zero();
-};
+/// capsule centre by the distance L/2 + 3r/8. A mesh or SDF geometry weighs its
+/// canonical meshes (asset scale × geom mesh scale) as one uniform solid when its mesh
+/// volume is valid and the moments are positive and satisfy the triangle
+/// inequalities; otherwise it gets moments (0.004, 0.004, 0.004). The asset rotation
+/// then turns the centre and principal axes, and the asset position moves the centre.
+///
+/// Sizes that leave a primitive undefined fail with "assertion failed: radius > 0.0",
+/// "assertion failed: half_height > 0.0", "assertion failed: half_height >= 0.0" or
+/// "assertion failed: length[i] > 0.0"; a mesh or SDF geometry fails with "mesh path
+/// is not specified" without `mesh`, "mesh asset not found" for a name the set lacks,
+/// and "canonical mesh must have explicit triangles".
+class ComplexShape {
+public:
+  ComplexShape(const velkora_scene_descriptor::multibody::geom::Geometry& geom, const asset::MeshModelSet& meshes)
+      : geom_(geom), meshes_(meshes) {}
 
-/// Fails with "assertion failed: radius > 0.0", "assertion failed: half_height > 0.0",
-/// "assertion failed: half_height >= 0.0", "assertion failed: length[i] > 0.0" for
-/// sizes that leave the shape undefined, and with "mesh path is not specified" /
-/// "mesh asset not found" for a mesh or SDF geometry (no mesh store is available to
-/// this compiler yet).
-std::expected<ShapeMassProperties, std::string> shape_mass_properties(
-    const velkora_scene_descriptor::multibody::geom::Geometry& geom);
+  /// Planes and height fields: 0; meshes: the mesh volume when valid, else 0.
+  std::expected<float, std::string> compute_volume() const;
+  std::expected<phys_inertia::Inertia, std::string> compute_inertia() const;
+
+private:
+  const velkora_scene_descriptor::multibody::geom::Geometry& geom_;
+  const asset::MeshModelSet& meshes_;
+};
 
 /// The link's mass properties about its origin: m, h = m·c, I = R diag(moments) Rᵀ +
 /// m (|c|² E − c cᵀ). `shape_axis` is the axis capsules, cylinders and planes lie
-/// along (0 x, 1 y, 2 z).
+/// along (0 x, 1 y, 2 z); `meshes` holds the meshes that mesh and SDF geometries name.
 std::expected<velkora_math::spatial::spatial_inertia::RigidBodyInertia, Error> compute_inertial_attrs(
     const velkora_scene_descriptor::physics::Inertia& link_inertial,
-    std::span<const velkora_scene_descriptor::multibody::geom::Geometry> geoms, std::uint64_t shape_axis);
+    std::span<const velkora_scene_descriptor::multibody::geom::Geometry> geoms, std::uint64_t shape_axis,
+    const asset::MeshModelSet& meshes);
 
 /// Principal moments and axes of a symmetric tensor given as xx, xy, xz, yy, yz, zz.
 std::pair<Eigen::Vector3f, Eigen::Quaternionf> compute_diagonal_inertia(const std::array<float, 6>& tensor);
