@@ -118,6 +118,26 @@ def test_poses_of_a_fixed_and_a_tracking_camera(model):
     assert overview.get_pose(tarvensim.SceneData(model)).shape == (7,)
 
 
+def rotate(quat, v):
+    """v turned by the unit quaternion [i, j, k, w]."""
+    q, w = np.asarray(quat[:3], dtype=np.float64), float(quat[3])
+    t = 2.0 * np.cross(q, v)
+    return v + w * t + np.cross(q, t)
+
+
+def test_camera_turned_to_look_at_a_link(model):
+    overview = model.cameras["overview"]
+    overview.rotation_track = "look_at_link"
+    overview.track_target_link = model.links[model.get_link_index("post")]
+    data = tarvensim.SceneData(model)
+    model.step(data)
+    pose = overview.get_pose(data)
+    np.testing.assert_allclose(pose[:3], [0, -3, 1], atol=1e-6)
+    # The camera looks along its -Z axis, from (0, -3, 1) to the post at (2, 0, 0).
+    direction = np.array([2.0, 3.0, -1.0]) / math.sqrt(14.0)
+    np.testing.assert_allclose(rotate(pose[3:], np.array([0.0, 0.0, -1.0])), direction, atol=1e-5)
+
+
 def test_pose_needs_scene_data_of_the_model(model):
     other = tarvensim.load_mjcf_str(CAMERAS)
     with pytest.raises(ValueError):
