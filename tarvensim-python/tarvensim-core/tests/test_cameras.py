@@ -138,6 +138,18 @@ def test_camera_turned_to_look_at_a_link(model):
     np.testing.assert_allclose(rotate(pose[3:], np.array([0.0, 0.0, -1.0])), direction, atol=1e-5)
 
 
+def test_all_camera_poses_at_once(model):
+    data = tarvensim.SceneData(model, batch=[2])
+    for _ in range(10):
+        model.step(data)
+    poses = model.get_camera_poses(data)
+    assert poses.shape == (2, 2, 7) and poses.dtype == np.float32
+    for index, camera in enumerate(model.cameras.tolist()):
+        np.testing.assert_array_equal(poses[:, index], camera.get_pose(data))
+    empty = tarvensim.load_mjcf_str(NO_CAMERAS)
+    assert empty.get_camera_poses(tarvensim.SceneData(empty, batch=[3])).shape == (3, 0, 7)
+
+
 def test_pose_needs_scene_data_of_the_model(model):
     other = tarvensim.load_mjcf_str(CAMERAS)
     with pytest.raises(ValueError):

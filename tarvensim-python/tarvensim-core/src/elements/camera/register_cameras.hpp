@@ -4,7 +4,7 @@
 
 namespace tarvensim_python::elements::camera {
 
-/// Adds `Camera`, `CameraMgr` and `SceneModel.cameras`.
+/// Adds `Camera`, `CameraMgr`, `SceneModel.cameras` and `SceneModel.get_camera_poses`.
 void register_cameras(pybind11::module_& module);
 
 }  // namespace tarvensim_python::elements::camera
