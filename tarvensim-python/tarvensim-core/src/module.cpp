@@ -11,6 +11,7 @@
 #include "coacd/decompose.hpp"
 #include "collection/disjoint_indices.hpp"
 #include "data/scene_data_bindings.hpp"
+#include "elements/camera/register_cameras.hpp"
 #include "elements/geom/register_geometry.hpp"
 #include "elements/register_devices.hpp"
 #include "elements/register_elements.hpp"
@@ -39,6 +40,7 @@ void module_body(pybind11::module_& module) {
   tarvensim_python::elements::register_elements(module);
   tarvensim_python::elements::geom::register_geometry(module);
   tarvensim_python::elements::register_devices(module);
+  tarvensim_python::elements::camera::register_cameras(module);
   tarvensim_python::low::register_module(module, tarvensim_python::binding_kit::kParentName);
 }
 

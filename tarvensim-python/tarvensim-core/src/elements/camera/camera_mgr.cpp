@@ -1,0 +1,138 @@
+#include "elements/camera/camera_mgr.hpp"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <pybind11/stl.h>
+
+#include "binding_kit/arguments.hpp"
+#include "binding_kit/gc_support.hpp"
+#include "binding_kit/unsigned_index.hpp"
+#include "elements/camera/camera.hpp"
+#include "elements/camera/render_target.hpp"
+#include "elements/element_support.hpp"
+#include "model/scene_model.hpp"
+#include "tarven_utils/fault.hpp"
+
+namespace py = pybind11;
+
+namespace tarvensim_python::elements::camera {
+
+namespace {
+
+using model::PySceneModel;
+
+/// The Camera objects of a SceneModel object, entry i for camera i (none for a
+/// model without a camera module).
+const std::vector<py::object>& camera_objects(const py::object& scene_model) {
+  PySceneModel& record = scene_model.cast<PySceneModel&>();
+  return record.cached_handles("cameras", [&] {
+    const auto* module = tarvensim::plugins::camera::cameras(record.model());
+    const std::size_t count = module == nullptr ? 0 : module->cameras.size();
+    std::vector<py::object> handles;
+    handles.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) handles.push_back(py::cast(PyCamera{scene_model, i}));
+    return handles;
+  });
+}
+
+py::object manager_of(const py::object& scene_model) {
+  PySceneModel& record = scene_model.cast<PySceneModel&>();
+  return record.cached_handles("camera manager", [&] {
+    return std::vector<py::object>{py::cast(PyCameraMgr{scene_model})};
+  }).front();
+}
+
+py::list camera_list(const PyCameraMgr& manager) {
+  py::list out;
+  for (const py::object& camera : camera_objects(manager.model)) out.append(camera);
+  return out;
+}
+
+std::optional<std::size_t> get_index(const PyCameraMgr& manager, py::handle name_value) {
+  const std::string name = binding_kit::extract_str(name_value, "name");
+  const auto* module = tarvensim::plugins::camera::cameras(scene_model_of(manager.model).model());
+  if (module == nullptr) return std::nullopt;
+  const auto found = module->name_index.find(name);
+  if (found == module->name_index.end()) return std::nullopt;
+  return static_cast<std::size_t>(found->second);
+}
+
+[[noreturn]] void throw_index_error(const std::string& message) {
+  PyErr_SetString(PyExc_IndexError, message.c_str());
+  throw py::error_already_set();
+}
+
+py::object get_item(const PyCameraMgr& manager, py::handle key) {
+  const std::vector<py::object>& cameras = camera_objects(manager.model);
+  if (PyLong_Check(key.ptr())) {
+    // A negative index is refused like one past the end: cameras are named by
+    // their position, not counted from the back.
+    const auto index = binding_kit::unsigned_index(key);
+    if (!index || *index >= cameras.size()) {
+      throw_index_error(fmt::format("Camera index {} out of range (length: {})", std::string(py::str(key)),
+                                    cameras.size()));
+    }
+    return cameras[*index];
+  }
+  if (PyUnicode_Check(key.ptr())) {
+    const std::string name = key.cast<std::string>();
+    const std::optional<std::size_t> index = get_index(manager, key);
+    if (!index) throw_index_error(fmt::format("Camera '{}' not found", name));
+    return cameras.at(*index);
+  }
+  if (PySlice_Check(key.ptr())) {
+    std::size_t start = 0, stop = 0, step = 0, length = 0;
+    if (!py::reinterpret_borrow<py::slice>(key).compute(cameras.size(), &start, &stop, &step, &length)) {
+      throw py::error_already_set();
+    }
+    py::list out;
+    for (std::size_t i = 0; i < length; ++i) out.append(cameras[start + i * step]);
+    return out;
+  }
+  binding_kit::throw_type_error("index must be int, str, or slice");
+}
+
+tarvensim::plugins::camera::CameraModel& system_module(const PyCameraMgr& manager) {
+  auto* module = tarvensim::plugins::camera::cameras_mut(manager.model.cast<PySceneModel&>().model_mut());
+  if (module == nullptr) tarven_utils::fault("No cameras model.");
+  return *module;
+}
+
+}  // namespace
+
+void add_camera_mgr(py::module_& module) {
+  py::class_<PyCameraMgr> cls(module, "CameraMgr", "The cameras of a scene model, by index, name or slice.",
+                              binding_kit::gc_members<&PyCameraMgr::model>());
+  refuse_construction(cls, "CameraMgr");
+  cls.def_property_readonly("cameras", &camera_list, "List[Camera]: All the cameras defined in the model.");
+  cls.def_readonly("model", &PyCameraMgr::model, "SceneModel: The scene model that this camera manager belongs to.");
+  cls.def("__len__", [](const PyCameraMgr& m) { return camera_objects(m.model).size(); });
+  cls.def("__getitem__", &get_item, py::arg("index"),
+          "__getitem__($self, index)\nThe camera of an index (int) or a name (str), or a list of cameras (slice).");
+  cls.def("get_index", &get_index, py::arg("name"),
+          "get_index($self, name)\nThe index of the camera with exactly this name, or None.");
+  cls.def("tolist", &camera_list, "tolist($self)\nA new list of the cameras in index order.");
+  cls.def_property_readonly(
+      "system_render_target",
+      [](const PyCameraMgr& m) { return render_target_text(system_module(m).system_camera.render_target); },
+      "str: \"window\" or \"image\", the render target of the system camera.");
+  cls.def(
+      "set_system_render_target",
+      [](const PyCameraMgr& m, py::handle target, py::handle w, py::handle h) {
+        const std::uint64_t word = parse_render_target(target, w, h);
+        system_module(m).system_camera.render_target = word;
+      },
+      py::arg("target"), py::arg("w") = kDefaultImageWidth, py::arg("h") = kDefaultImageHeight,
+      "set_system_render_target($self, target, w=400, h=300)\nRenders the system camera to the window or to an\n"
+      "image of w x h pixels. Set it before the render application is launched.");
+
+  auto scene_model = py::reinterpret_borrow<py::class_<PySceneModel>>(module.attr("SceneModel"));
+  scene_model.def_property_readonly(
+      "cameras", [](const py::object& self) { return manager_of(self); }, "CameraMgr: The camera manager.");
+}
+
+}  // namespace tarvensim_python::elements::camera
