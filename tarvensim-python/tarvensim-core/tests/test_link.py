@@ -93,6 +93,21 @@ def test_local_pose_and_model_inertia(table):
     np.testing.assert_allclose(base.center_of_mass, [0, 0, 0], atol=1e-6)
 
 
+def test_mass_properties_per_world_start_from_the_model(table):
+    # Solid spheres: I = 2/5·m·r² about the centre, whatever the centre's offset in the link.
+    data = tarvensim.SceneData(table, [3])
+    for link, mass, com, moment in [(table.links[0], 2.0, [0, 0, 0], 0.4 * 2 * 0.1**2),
+                                    (table.links[1], 1.0, [0.1, 0, 0], 0.4 * 1 * 0.05**2)]:
+        masses, centres, inertias = (link.get_mass_override(data), link.get_center_of_mass_override(data),
+                                     link.get_inertia_override(data))
+        assert masses.dtype == centres.dtype == inertias.dtype == np.float32
+        assert (masses.shape, centres.shape, inertias.shape) == ((3,), (3, 3), (3, 6))
+        np.testing.assert_allclose(masses, [mass] * 3, rtol=1e-6)
+        np.testing.assert_allclose(centres, [com] * 3, atol=1e-6)
+        np.testing.assert_allclose(inertias, [[moment] * 3 + [0, 0, 0]] * 3, rtol=1e-4, atol=1e-9)
+        assert link.get_mass_override(data[1]).shape == ()
+
+
 def check_turntable(table, data, angles, rate):
     """Poses and velocities of the three links against the rigid rotation about z by each angle."""
     base, tip, arm = table.links
@@ -152,8 +167,11 @@ def test_errors(table, humanoid):
     data = tarvensim.SceneData(table, [2])
     with pytest.raises(TypeError, match="data"):
         link.get_pose(np.zeros(3))
-    with pytest.raises(ValueError, match="^scene data belongs to another SceneModel$"):
-        link.get_pose(tarvensim.SceneData(humanoid))
+    for get in (link.get_pose, link.get_mass_override):
+        with pytest.raises(ValueError, match="^scene data belongs to another SceneModel$"):
+            get(tarvensim.SceneData(humanoid))
+    with pytest.raises(TypeError, match="data"):
+        link.get_inertia_override(None)
     out = np.zeros((3, 7), np.float32)
     with pytest.raises(ValueError, match=r"^output array shape \[3, 7\] does not match expected shape \[2, 7\]$"):
         link.get_pose(data, out=out)

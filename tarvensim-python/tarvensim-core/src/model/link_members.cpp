@@ -1,6 +1,8 @@
 #include "model/link_members.hpp"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -69,6 +71,54 @@ void add_getter(py::class_<PyLink>& cls, const char* name, LinkRow row, const ch
         return get_one_link_rows(model, elements::data_argument(data, model), link.index, out, row);
       },
       py::arg("data"), py::arg("out") = py::none(), doc);
+}
+
+/// The world's own copy of the link inertias when an override made one, else the model's.
+const velkora_math::spatial::spatial_inertia::RigidBodyInertia& effective_inertia(
+    const tarvensim_core::model::Model& model, const tarvensim_core::data::InstanceState& world, std::size_t link) {
+  using tarvensim_hl::model::link::ApparentLinkInertias;
+  const ApparentLinkInertias* own = world.try_get<ApparentLinkInertias>();
+  const ApparentLinkInertias& inertias = own ? *own : model.store().get<ApparentLinkInertias>();
+  return inertias.inertias.at(link);
+}
+
+/// One world's row of an inertia getter: () mass, (3) centre of mass, or (6) the
+/// rotational inertia about the centre of mass, I_c = I_o − m(|c|²·E − c·cᵀ), as
+/// [Ixx, Iyy, Izz, Ixy, Ixz, Iyz].
+enum class InertiaRow { Mass, CenterOfMass, Inertia };
+
+void write_inertia_row(float* at, const velkora_math::spatial::spatial_inertia::RigidBodyInertia& entry,
+                       InertiaRow row) {
+  const Eigen::Vector3f c = entry.center_of_mass();
+  switch (row) {
+    case InertiaRow::Mass:
+      *at = entry.mass;
+      return;
+    case InertiaRow::CenterOfMass:
+      std::copy(c.data(), c.data() + 3, at);
+      return;
+    case InertiaRow::Inertia: {
+      const Eigen::Matrix3f i =
+          entry.inertia.to_matrix() - entry.mass * (c.squaredNorm() * Eigen::Matrix3f::Identity() - c * c.transpose());
+      const std::array<float, 6> values{i(0, 0), i(1, 1), i(2, 2), i(0, 1), i(0, 2), i(1, 2)};
+      std::ranges::copy(values, at);
+      return;
+    }
+  }
+}
+
+void add_inertia_getter(py::class_<PyLink>& cls, const char* name, InertiaRow row, std::vector<std::size_t> item,
+                        const char* doc) {
+  cls.def(
+      name,
+      [row, item](const PyLink& link, py::handle data_handle) {
+        const PySceneModel& model = scene_model_of(link);
+        const data::PySceneData& data = elements::data_argument(data_handle, model);
+        return data.build_array(item, [&](std::span<float> chunk, const tarvensim_core::data::InstanceState& world) {
+          write_inertia_row(chunk.data(), effective_inertia(model.model(), world, link.index), row);
+        });
+      },
+      py::arg("data"), doc);
 }
 
 }  // namespace
@@ -145,6 +195,16 @@ void add_link_members(py::class_<PyLink>& cls) {
   add_getter(cls, "get_angular_velocity", LinkRow::AngularVelocity,
              "get_angular_velocity($self, data, out=None)\n\nThe angular velocity per world, (*data.shape, 3): "
              "[wx, wy, wz], world frame.");
+
+  add_inertia_getter(cls, "get_mass_override", InertiaRow::Mass, {},
+                     "get_mass_override($self, data)\n\nThe effective mass per world, (*data.shape).");
+  add_inertia_getter(cls, "get_center_of_mass_override", InertiaRow::CenterOfMass, {3},
+                     "get_center_of_mass_override($self, data)\n\nThe effective centre of mass per world, "
+                     "(*data.shape, 3), link frame.");
+  add_inertia_getter(cls, "get_inertia_override", InertiaRow::Inertia, {6},
+                     "get_inertia_override($self, data)\n\nThe effective rotational inertia about the centre of "
+                     "mass per world, (*data.shape, 6): [Ixx, Iyy, Izz, Ixy, Ixz, Iyz], link frame, not "
+                     "mass-normalised.");
 }
 
 }  // namespace tarvensim_python::model
