@@ -108,6 +108,42 @@ def test_mass_properties_per_world_start_from_the_model(table):
         assert link.get_mass_override(data[1]).shape == ()
 
 
+@pytest.mark.parametrize("bad", [0.0, -1.0, float("nan"), float("inf")])
+def test_invalid_mass_is_ignored(table, bad):
+    data = tarvensim.SceneData(table, [2])
+    base = table.links[0]
+    base.set_mass_override(data, bad)
+    np.testing.assert_array_equal(base.get_mass_override(data), [2.0, 2.0])
+
+
+def test_mass_override_keeps_the_centre_and_the_inertia_about_it(table):
+    tip = table.links[1]
+    data = tarvensim.SceneData(table, [4])
+    centres, inertias = tip.get_center_of_mass_override(data), tip.get_inertia_override(data)
+    tip.set_mass_override(data, 2.5)
+    np.testing.assert_array_equal(tip.get_mass_override(data), [2.5] * 4)
+    np.testing.assert_allclose(tip.get_center_of_mass_override(data), centres, atol=1e-6)
+    np.testing.assert_allclose(tip.get_inertia_override(data), inertias, rtol=1e-4, atol=1e-7)
+    assert tip.mass == pytest.approx(1.0)
+
+    tip.set_mass_override(data[[False, True, False, True]], np.array([3.0, 4.0], np.float32))
+    np.testing.assert_array_equal(tip.get_mass_override(data), [2.5, 3.0, 2.5, 4.0])
+    untouched = tarvensim.SceneData(table, [1])
+    np.testing.assert_array_equal(tip.get_mass_override(untouched), [1.0])
+
+
+def test_mass_override_row_count_must_match_the_worlds(table):
+    data = tarvensim.SceneData(table, [4])
+    base = table.links[0]
+    with pytest.raises(tarvensim.Fault, match="^ParallelZip: inconsistent length$"):
+        base.set_mass_override(data, [3.0, 4.0])
+    np.testing.assert_array_equal(base.get_mass_override(data), [2.0] * 4)
+    with pytest.raises(ValueError):
+        base.set_mass_override(data[0], [3.0])
+    with pytest.raises(TypeError, match="mass"):
+        base.set_mass_override(data, "heavy")
+
+
 def check_turntable(table, data, angles, rate):
     """Poses and velocities of the three links against the rigid rotation about z by each angle."""
     base, tip, arm = table.links
