@@ -6,6 +6,7 @@
 #include <pybind11/stl.h>
 
 #include "binding_kit/gc_support.hpp"
+#include "model/link_members.hpp"
 #include "model/scene_model.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"
 
@@ -26,12 +27,13 @@ std::optional<std::string> link_name(const PyLink& link) {
 void add_link(py::module_& module) {
   py::class_<PyLink> cls(module, "Link",
                          "The Link object represents a kinematic link in the scene.\n\n"
-                         "It gives access to the link's name and index; world state is read through\n"
-                         "the SceneModel's batch getters.",
+                         "It gives access to the link's name, index, joint indices, number of joints\n"
+                         "and joints, its place in the tree, and its pose and velocity per world.",
                          binding_kit::gc_members<&PyLink::model>());
   cls.def_readonly("model", &PyLink::model, "SceneModel: The scene model that this link belongs to.");
   cls.def_readonly("index", &PyLink::index, "int: The index of the link in the :func:`tarvensim.SceneModel.links`.");
-  cls.def_property_readonly("name", &link_name, "Optional[str]: The link's name, or None.");
+  cls.def_property_readonly("name", &link_name, "Optional[str]: The link's name, or None; unique within the scene.");
+  add_link_members(cls);
 }
 
 }  // namespace tarvensim_python::model

@@ -23,6 +23,10 @@ std::vector<std::size_t> row_dims(LinkRow row) {
   switch (row) {
     case LinkRow::Pose:
       return {7};
+    case LinkRow::Position:
+      return {3};
+    case LinkRow::Rotation:
+      return {4};
     case LinkRow::RotationMatrix:
       return {3, 3};
     case LinkRow::LinearVelocity:
@@ -53,6 +57,15 @@ float* write_row(float* at, const tarvensim_hl::model::link::LinkView& link, con
   switch (row) {
     case LinkRow::Pose:
       return write_pose(at, link.get_pose(world));
+    case LinkRow::Position: {
+      const Eigen::Vector3f position = link.get_pose(world).position;
+      return std::copy(position.data(), position.data() + 3, at);
+    }
+    case LinkRow::Rotation: {
+      const Eigen::Quaternionf q = link.get_pose(world).rotation;
+      const std::array<float, 4> values{q.x(), q.y(), q.z(), q.w()};
+      return std::ranges::copy(values, at).out;
+    }
     case LinkRow::RotationMatrix: {
       const auto& transforms = world.get<tarvensim_core::data::kinematics::GlobalTransforms>().transforms;
       // The stored rotation maps world vectors into the link frame: R is its transpose.
@@ -106,6 +119,16 @@ py::object get_link_rows(const PySceneModel& model, const data::PySceneData& dat
   };
   if (out.is_none()) return data.build_array(std::move(item), body);
   return data.fill_array(out, std::move(item), body);
+}
+
+py::object get_one_link_rows(const PySceneModel& model, const data::PySceneData& data, std::size_t link,
+                             py::handle out, LinkRow row) {
+  require_same_model(model, data.model_uid);
+  const tarvensim_hl::model::SceneTreeViewer viewer(model.model());
+  const auto view = viewer.link(link);
+  const auto body = [&](std::span<float> chunk, const InstanceState& world) { write_row(chunk.data(), view, world, row); };
+  if (out.is_none()) return data.build_array(row_dims(row), body);
+  return data.fill_array(out, row_dims(row), body);
 }
 
 }  // namespace tarvensim_python::model

@@ -15,6 +15,8 @@ namespace tarvensim_python::model {
 /// What one row of a link getter holds.
 enum class LinkRow {
   Pose,             // [x, y, z, qx, qy, qz, qw]
+  Position,         // [x, y, z]
+  Rotation,         // [qx, qy, qz, qw]
   RotationMatrix,   // 3 × 3, rows of the matrix taking link vectors to world vectors
   LinearVelocity,   // [vx, vy, vz]
   AngularVelocity,  // [wx, wy, wz]
@@ -31,5 +33,10 @@ std::vector<std::size_t> resolve_link_indices(pybind11::handle indices, std::siz
 /// in a new array or in `out`.
 pybind11::object get_link_rows(const PySceneModel& model, const data::PySceneData& data, pybind11::handle indices,
                                pybind11::handle out, LinkRow row);
+
+/// The rows of one link (`link` < num_links) of every selected world,
+/// (*data.shape, row), in a new array or in `out`.
+pybind11::object get_one_link_rows(const PySceneModel& model, const data::PySceneData& data, std::size_t link,
+                                   pybind11::handle out, LinkRow row);
 
 }  // namespace tarvensim_python::model

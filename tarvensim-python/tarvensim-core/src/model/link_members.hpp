@@ -1,0 +1,16 @@
+#pragma once
+
+// The members of the Python class `Link` beyond its model and index: the link's
+// place in the kinematic tree, its model inertia and its world state per world.
+
+#include <pybind11/pybind11.h>
+
+#include "model/link.hpp"
+
+namespace tarvensim_python::model {
+
+/// Adds the structural properties and the batch getters to the class `Link`, and
+/// refuses construction from Python (links are made by their SceneModel).
+void add_link_members(pybind11::class_<PyLink>& cls);
+
+}  // namespace tarvensim_python::model
