@@ -66,6 +66,7 @@ HANDLES = {
     "floating base": (ELEMENTS_XML, lambda model: model.get_floating_base(0)),
     "keyframe": (ELEMENTS_XML, lambda model: model.keyframes[0]),
     "mocap": (ELEMENTS_XML, lambda model: model.get_body("target").mocap),
+    "actuator": (ELEMENTS_XML, lambda model: model.get_actuator(0)),
     "geom": (GEOMETRY_SCENE, lambda model: model.get_geom("marker")),
     "height field": (GEOMETRY_SCENE, lambda model: model.get_hfield("wide")),
 }
@@ -83,6 +84,7 @@ def test_held_handle_keeps_model_alive(kind):
     assert model is not None and handle.model is model
     # The model still hands out the same cached handles and still steps worlds.
     assert model.links[1] is model.links[1] and model.geoms[0] is model.geoms[0]
+    assert model.actuators == [] or model.actuators[0] is model.get_actuator(0)
     if xml is GEOMETRY_SCENE:
         assert model.get_geom("marker") is model.geoms[model.get_geom_index("marker")]
     else:
@@ -121,7 +123,7 @@ def test_body_keeps_its_floating_base_and_model():
 
 @pytest.mark.parametrize("cls", [tarvensim.Link, tarvensim.Body, tarvensim.Joint, tarvensim.FloatingBase,
                                  tarvensim.Keyframe, tarvensim.Mocap, tarvensim.SceneModel, tarvensim.Geom,
-                                 tarvensim.GeomSphere, tarvensim.HField])
+                                 tarvensim.GeomSphere, tarvensim.HField, tarvensim.Actuator, tarvensim.Site])
 def test_collection_passes_over_unconstructed_objects(cls):
     # An object made without its record (construction refused) holds nothing to visit.
     bare = cls.__new__(cls)

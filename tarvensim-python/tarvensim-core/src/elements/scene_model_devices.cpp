@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "binding_kit/element_key.hpp"
 #include "elements/actuator/actuator.hpp"
@@ -24,10 +25,20 @@ const ApparentActuatorSet& actuator_set(const py::object& scene_model) {
   return scene_model.cast<const PySceneModel&>().model().store().get<ApparentActuatorSet>();
 }
 
+/// The Actuator objects of a SceneModel object, made once and kept by the model.
+const std::vector<py::object>& actuator_objects(const py::object& scene_model) {
+  PySceneModel& record = scene_model.cast<PySceneModel&>();
+  return record.cached_handles("actuators", [&] {
+    std::vector<py::object> handles;
+    const std::size_t count = actuator_set(scene_model).actuators.size();
+    for (std::size_t i = 0; i < count; ++i) handles.push_back(new_actuator(scene_model, i));
+    return handles;
+  });
+}
+
 py::list actuators(const py::object& scene_model) {
   py::list out;
-  const std::size_t count = actuator_set(scene_model).actuators.size();
-  for (std::size_t i = 0; i < count; ++i) out.append(new_actuator(scene_model, i));
+  for (const py::object& actuator : actuator_objects(scene_model)) out.append(actuator);
   return out;
 }
 
@@ -49,24 +60,34 @@ std::optional<std::size_t> key_index(py::handle key, const Names& names, std::si
 py::object get_actuator(const py::object& scene_model, py::handle key) {
   const ApparentActuatorSet& set = actuator_set(scene_model);
   const auto index = key_index(key, set.name_index, set.actuators.size());
-  return index ? new_actuator(scene_model, *index) : py::none();
+  return index ? actuator_objects(scene_model).at(*index) : py::none();
 }
 
 const tarvensim_sites::model::SiteModel& site_model(const py::object& scene_model) {
   return scene_model.cast<const PySceneModel&>().model().store().get<tarvensim_sites::model::SiteModel>();
 }
 
+/// The Site objects of a SceneModel object, made once and kept by the model.
+const std::vector<py::object>& site_objects(const py::object& scene_model) {
+  PySceneModel& record = scene_model.cast<PySceneModel&>();
+  return record.cached_handles("sites", [&] {
+    std::vector<py::object> handles;
+    const std::size_t count = site_model(scene_model).sites.size();
+    for (std::size_t i = 0; i < count; ++i) handles.push_back(py::cast(PySite{scene_model, i}));
+    return handles;
+  });
+}
+
 py::list sites(const py::object& scene_model) {
   py::list out;
-  const std::size_t count = site_model(scene_model).sites.size();
-  for (std::size_t i = 0; i < count; ++i) out.append(py::cast(PySite{scene_model, i}));
+  for (const py::object& site : site_objects(scene_model)) out.append(site);
   return out;
 }
 
 py::object get_site(const py::object& scene_model, py::handle key) {
   const auto& sites = site_model(scene_model);
   const auto index = key_index(key, sites.name_to_index, sites.sites.size());
-  return index ? py::cast(PySite{scene_model, *index}) : py::none();
+  return index ? site_objects(scene_model).at(*index) : py::none();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include "binding_kit/gc_support.hpp"
 #include "data/scene_data.hpp"
 #include "elements/actuator/actuator_overrides.hpp"
 #include "elements/element_support.hpp"
@@ -109,7 +110,7 @@ py::object new_actuator(const py::object& scene_model, std::size_t index) {
 }
 
 void add_actuators(py::module_& module) {
-  py::class_<PyActuator> cls(module, "Actuator", kActuatorDoc);
+  py::class_<PyActuator> cls(module, "Actuator", kActuatorDoc, binding_kit::gc_members<&PyActuator::model>());
   cls.def_readonly("model", &PyActuator::model, "SceneModel: The scene model that this actuator belongs to.");
   cls.def_readonly("index", &PyActuator::index, "int: The index of the actuator in SceneModel.actuators.");
   cls.def_property_readonly(

@@ -9,6 +9,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include "binding_kit/gc_support.hpp"
 #include "data/scene_data.hpp"
 #include "elements/element_support.hpp"
 #include "elements/world_values.hpp"
@@ -143,7 +144,8 @@ std::array<float, 4> quaternion_of(const Eigen::Matrix3f& r) {
 }
 
 void add_site(py::module_& module) {
-  py::class_<PySite> cls(module, "Site", "The Site object represents a reference point or marker in the scene.");
+  py::class_<PySite> cls(module, "Site", "The Site object represents a reference point or marker in the scene.",
+                        binding_kit::gc_members<&PySite::model>());
   cls.def_readonly("model", &PySite::model, "The model that this site belongs to.");
   cls.def_readonly("index", &PySite::index, "int: The index of the site in the site list.");
   cls.def_property_readonly(
