@@ -51,6 +51,22 @@ def test_lookups_stay_inside_the_body(scene):
             robot.get_link(key)
 
 
+def test_geometries_and_actuators_of_a_body(scene):
+    robot = scene.get_body("robot")
+    first = robot.get_geom(0).index
+    # Body-local indices over the robot's three geometries; the objects are the model's own.
+    assert [robot.get_geom(i) for i in range(3)] == scene.geoms[first:first + 3]
+    assert all(robot.get_geom(i) is scene.geoms[first + i] for i in range(3))
+    assert robot.get_geom(3) is None and robot.get_geom("missing") is None
+    with pytest.raises(RuntimeError, match="^Invalid argument type: <class 'float'>$"):
+        robot.get_geom(0.5)
+    # An actuator belongs to the body whose joint it drives.
+    assert [a.name for a in robot.actuators] == ["hip_motor"]
+    assert robot.actuators[0] is scene.get_actuator("hip_motor")
+    assert [a.name for a in scene.get_body("arm").actuators] == ["slider_motor"]
+    assert scene.get_body("post").actuators == [] and scene.get_body("post").num_actuators == 0
+
+
 def test_mocap_handle(scene):
     target = scene.get_body("target")
     mocap = target.mocap

@@ -22,7 +22,9 @@
 #include "binding_kit/gc_support.hpp"
 #include "elements/element_lists.hpp"
 #include "elements/element_support.hpp"
+#include "elements/geom/geom_list.hpp"
 #include "elements/mocap.hpp"
+#include "elements/scene_model_devices.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_actuator/body_map/body2actuators.hpp"
 #include "tarvensim_actuator/low/data/actuator_data.hpp"
@@ -337,6 +339,23 @@ void add_body(py::module_& module) {
         return lookup(arg, apparent.joint_names, record_of(body).joints, element_lists(body.model).joints);
       },
       py::arg("arg"), "get_joint($self, arg)\nOptional[Joint]: a joint of this body by name or body-local index.");
+  cls.def(
+      "get_geom",
+      [](const PyBody& body, py::handle arg) {
+        const auto& apparent = model_of(body).store().get<tarvensim_hl::model::apparent::ApparentModel>();
+        return lookup(arg, apparent.geom_names, record_of(body).geoms, geom::geom_list(body.model));
+      },
+      py::arg("arg"), "get_geom($self, arg)\nOptional[Geom]: a geometry of this body by name or body-local index.");
+  cls.def_property_readonly(
+      "actuators",
+      [](const PyBody& body) {
+        const std::vector<py::object>& all = actuator_objects(body.model);
+        py::list list;
+        for (const std::uint64_t index : actuators_of(body)) list.append(all.at(index));
+        return list;
+      },
+      "List[Actuator]: The actuators that drive this body's joints (an actuator belongs to a body\n"
+      "when the joint it targets belongs to that body).");
   cls.def_property_readonly(
       "num_joints", [](const PyBody& body) { return record_of(body).joints.count; },
       "int: The number of joints of this body (a floating base's free joint is not a joint).");

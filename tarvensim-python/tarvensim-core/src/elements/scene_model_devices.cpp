@@ -25,17 +25,6 @@ const ApparentActuatorSet& actuator_set(const py::object& scene_model) {
   return scene_model.cast<const PySceneModel&>().model().store().get<ApparentActuatorSet>();
 }
 
-/// The Actuator objects of a SceneModel object, made once and kept by the model.
-const std::vector<py::object>& actuator_objects(const py::object& scene_model) {
-  PySceneModel& record = scene_model.cast<PySceneModel&>();
-  return record.cached_handles("actuators", [&] {
-    std::vector<py::object> handles;
-    const std::size_t count = actuator_set(scene_model).actuators.size();
-    for (std::size_t i = 0; i < count; ++i) handles.push_back(new_actuator(scene_model, i));
-    return handles;
-  });
-}
-
 py::list actuators(const py::object& scene_model) {
   py::list out;
   for (const py::object& actuator : actuator_objects(scene_model)) out.append(actuator);
@@ -91,6 +80,16 @@ py::object get_site(const py::object& scene_model, py::handle key) {
 }
 
 }  // namespace
+
+const std::vector<py::object>& actuator_objects(const py::object& scene_model) {
+  PySceneModel& record = scene_model.cast<PySceneModel&>();
+  return record.cached_handles("actuators", [&] {
+    std::vector<py::object> handles;
+    const std::size_t count = actuator_set(scene_model).actuators.size();
+    for (std::size_t i = 0; i < count; ++i) handles.push_back(new_actuator(scene_model, i));
+    return handles;
+  });
+}
 
 void add_scene_model_devices(py::module_& module) {
   auto cls = py::reinterpret_borrow<py::class_<PySceneModel>>(module.attr("SceneModel"));
