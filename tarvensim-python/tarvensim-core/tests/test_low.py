@@ -113,3 +113,27 @@ def test_unreferenced_scene_data_is_freed(pendulum, cls):
     del data, view
     gc.collect()
     assert alive() is None
+
+
+def test_collider_shape_and_integration_type():
+    from tarvensim.low import ColliderShape, IntegrationType
+
+    members = ["Sphere", "Cylinder", "Capsule", "Cuboid", "Ellipsoid", "InfinitePlane", "HField", "ConvexHull", "Sdf"]
+    assert ColliderShape.type_names() == [
+        "sphere", "cylinder", "capsule", "cuboid", "ellipsoid", "infiniteplane", "hfield", "convexhull", "sdf"]
+    for value, name in enumerate(members):
+        member = getattr(ColliderShape, name)
+        assert int(member) == value and repr(member) == str(member) == f"ColliderShape.{name}"
+    assert ColliderShape.types()[7] == ColliderShape.ConvexHull == 7
+    # The shared values name the same shapes; from 7 on the runtime kinds differ from the source kinds.
+    assert int(ColliderShape.HField) == int(tarvensim.Shape.HField)
+    assert ColliderShape.ConvexHull != tarvensim.Shape.Mesh
+    for value, name in enumerate(["Explicit", "ImplicitVelocity", "Implicit"]):
+        member = getattr(IntegrationType, name)
+        assert int(member) == value and repr(member) == f"IntegrationType.{name}" and member == value
+    assert not hasattr(IntegrationType, "types")
+    for cls, member in ((ColliderShape, ColliderShape.Sphere), (IntegrationType, IntegrationType.Explicit)):
+        with pytest.raises(TypeError, match=f"No constructor defined for {cls.__name__}"):
+            cls()
+        with pytest.raises(TypeError):
+            hash(member)
