@@ -3,6 +3,7 @@
 // The key of an element lookup: a name or a non-negative index.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -16,5 +17,24 @@ using ElementKey = std::variant<std::string, std::size_t>;
 /// is an index. Anything else (a float, a negative int) raises RuntimeError
 /// "Invalid argument type: {}" with the str() of the key's type.
 ElementKey element_key(pybind11::handle key);
+
+/// The global index a key names among the elements [first, first + count): a name of
+/// `names` (name to global index) whose index lies in that range, or an index local
+/// to it. None when the key names nothing there; other keys raise as `element_key`.
+template <class Names>
+std::optional<std::size_t> element_index(pybind11::handle key, const Names& names, std::size_t first,
+                                         std::size_t count) {
+  const ElementKey parsed = element_key(key);
+  if (const auto* name = std::get_if<std::string>(&parsed)) {
+    const auto found = names.find(*name);
+    if (found == names.end()) return std::nullopt;
+    const auto global = static_cast<std::size_t>(found->second);
+    if (global < first || global - first >= count) return std::nullopt;
+    return global;
+  }
+  const std::size_t local = std::get<std::size_t>(parsed);
+  if (local >= count) return std::nullopt;
+  return first + local;
+}
 
 }  // namespace tarvensim_python::binding_kit

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
@@ -80,21 +79,9 @@ bool is_mocap(const ApparentBody& record) {
 /// `range`, or an index local to the body. None when there is no such element.
 py::object lookup(py::handle key, const std::map<std::string, std::uint64_t>& names, IndexRange range,
                   const std::vector<py::object>& objects) {
-  const binding_kit::ElementKey parsed = binding_kit::element_key(key);
-  std::uint64_t global = 0;
-  if (const auto* name = std::get_if<std::string>(&parsed)) {
-    const auto found = names.find(*name);
-    if (found == names.end() || found->second < range.first || found->second >= range.first + range.count) {
-      return py::none();
-    }
-    global = found->second;
-  } else {
-    const std::size_t local = std::get<std::size_t>(parsed);
-    if (local >= range.count) return py::none();
-    global = range.first + local;
-  }
-  if (global >= objects.size()) return py::none();
-  return objects[global];
+  const auto global = binding_kit::element_index(key, names, range.first, range.count);
+  if (!global || *global >= objects.size()) return py::none();
+  return objects[*global];
 }
 
 py::list objects_in(IndexRange range, const std::vector<py::object>& objects) {

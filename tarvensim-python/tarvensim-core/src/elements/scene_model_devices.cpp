@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "binding_kit/element_key.hpp"
@@ -31,24 +30,9 @@ py::list actuators(const py::object& scene_model) {
   return out;
 }
 
-/// The index a key names: a name of `names` (none when unknown) or an index (none
-/// past the end); another key raises RuntimeError "Invalid argument type: {}".
-template <class Names>
-std::optional<std::size_t> key_index(py::handle key, const Names& names, std::size_t count) {
-  const binding_kit::ElementKey parsed = binding_kit::element_key(key);
-  if (const auto* name = std::get_if<std::string>(&parsed)) {
-    const auto found = names.find(*name);
-    if (found == names.end()) return std::nullopt;
-    return static_cast<std::size_t>(found->second);
-  }
-  const std::size_t index = std::get<std::size_t>(parsed);
-  if (index >= count) return std::nullopt;
-  return index;
-}
-
 py::object get_actuator(const py::object& scene_model, py::handle key) {
   const ApparentActuatorSet& set = actuator_set(scene_model);
-  const auto index = key_index(key, set.name_index, set.actuators.size());
+  const auto index = binding_kit::element_index(key, set.name_index, 0, set.actuators.size());
   return index ? actuator_objects(scene_model).at(*index) : py::none();
 }
 
@@ -75,7 +59,7 @@ py::list sites(const py::object& scene_model) {
 
 py::object get_site(const py::object& scene_model, py::handle key) {
   const auto& sites = site_model(scene_model);
-  const auto index = key_index(key, sites.name_to_index, sites.sites.size());
+  const auto index = binding_kit::element_index(key, sites.name_to_index, 0, sites.sites.size());
   return index ? site_objects(scene_model).at(*index) : py::none();
 }
 

@@ -76,17 +76,9 @@ std::optional<std::size_t> index_in(const NameMap& map, const std::string& name)
   return static_cast<std::size_t>(found->second);
 }
 
-/// An element key: a str name or a non-negative int index; anything else is
-/// RuntimeError "Invalid argument type: {}" naming the key's type.
-std::optional<std::size_t> key_index(py::handle key, const NameMap& names) {
-  const binding_kit::ElementKey element = binding_kit::element_key(key);
-  if (const auto* name = std::get_if<std::string>(&element)) return index_in(names, *name);
-  return std::get<std::size_t>(element);
-}
-
 py::object get_link(const PySceneModel& model, py::handle key) {
-  const auto index = key_index(key, apparent_of(model).link_names);
-  if (!index || *index >= model.links().size()) return py::none();
+  const auto index = binding_kit::element_index(key, apparent_of(model).link_names, 0, model.links().size());
+  if (!index) return py::none();
   return model.links()[*index];
 }
 
