@@ -8,42 +8,10 @@ import numpy as np
 import pytest
 
 import tarvensim
-from conftest import REPO_ROOT
+from geometry_scene import ASSETS, MESH_SCENE
 
-ASSETS = REPO_ROOT / "testdata" / "mjcf" / "assets"
-
-# "slab" is the 0.2 cube of block.obj scaled to half extents (1, 1, 0.25), its top at
-# z = 0.5; "pad" is the cube scaled to half extents (0.5, 0.5, 0.1), collided through
-# its signed distance field, its top at z = 0.2. A ball and a brick drop onto each.
-# The pyramid (vertices from (0, 0, 0) to (1, 1, 1)) turns with the hinge of "arm".
-MESH_SCENE = f"""
-<mujoco>
-  <compiler meshdir="{ASSETS}"/>
-  <option timestep="0.005"/>
-  <asset>
-    <mesh name="slab" file="block.obj" scale="10 10 2.5"/>
-    <mesh name="pad" file="block.obj" scale="5 5 1"/>
-    <mesh name="pyramid" file="pyramid.obj"/>
-  </asset>
-  <worldbody>
-    <geom name="floor" type="plane" size="0 0 1"/>
-    <geom name="slab" type="mesh" mesh="slab" pos="0 0 0.25" friction="0.8 0.02 0.003"/>
-    <geom name="pad" type="sdf" mesh="pad" pos="5 0 0.1"/>
-    <body name="ball" pos="0.2 -0.3 0.8"><freejoint/><geom name="ball" type="sphere" size="0.1"/></body>
-    <body name="brick" pos="-0.3 0.4 0.8">
-      <freejoint/><geom name="brick" type="box" size="0.1 0.1 0.05" friction="0.8 0.02 0.003"/>
-    </body>
-    <body name="pebble" pos="4.8 -0.2 0.5"><freejoint/><geom name="pebble" type="sphere" size="0.05"/></body>
-    <body name="crate" pos="5.1 0.1 0.5"><freejoint/><geom name="crate" type="box" size="0.1 0.1 0.1"/></body>
-    <body name="arm" pos="0 -5 1">
-      <joint name="hinge" type="hinge" axis="0 0 1"/>
-      <geom name="pyramid" type="mesh" mesh="pyramid" pos="0.5 0 0" contype="0" conaffinity="0"/>
-    </body>
-  </worldbody>
-</mujoco>
-"""
-
-# DoF velocities: the four free bodies (linear then angular velocity each), then the hinge.
+# The four free bodies come first: 7 DoF positions each (then the hinge angle) and 6 DoF
+# velocities each, linear then angular (the brick is the second).
 BRICK_VX = 6
 HINGE_POS = 28
 
