@@ -7,6 +7,8 @@
 
 #include "binding_kit/gc_support.hpp"
 #include "model/link_members.hpp"
+#include "model/link_overrides.hpp"
+#include "model/link_wrenches.hpp"
 #include "model/scene_model.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"
 
@@ -34,6 +36,8 @@ void add_link(py::module_& module) {
   cls.def_readonly("index", &PyLink::index, "int: The index of the link in the :func:`tarvensim.SceneModel.links`.");
   cls.def_property_readonly("name", &link_name, "Optional[str]: The link's name, or None; unique within the scene.");
   add_link_members(cls);
+  add_link_overrides(cls);
+  add_link_wrenches(cls);
 }
 
 }  // namespace tarvensim_python::model
