@@ -421,15 +421,29 @@ def test_merged_link_without_a_point_pushes_at_its_carriers_origin(links, scene,
     np.testing.assert_allclose(links["table"].get_angular_velocity(data), [0, 0, spin], rtol=1e-5, atol=1e-9)
 
 
-def test_mocap_links_ignore_forces_and_torques(links, scene):
+@pytest.mark.parametrize("name", ["target", "post"])
+def test_mocap_and_world_fixed_links_are_not_moved_by_forces(links, scene, name):
     pushed, untouched = worlds(scene), worlds(scene)
-    links["target"].add_external_force(pushed, [1, 2, 3], point=[1, 0, 0])
-    links["target"].add_external_torque(pushed, [1, 2, 3], local=False)
-    step(scene, pushed)
-    step(scene, untouched)
+    links[name].add_external_force(pushed, [1, 2, 3], point=[1, 0, 0])
+    links[name].add_external_torque(pushed, [1, 2, 3], local=False)
+    step(scene, pushed, 3)
+    step(scene, untouched, 3)
     np.testing.assert_array_equal(pushed.dof_pos, untouched.dof_pos)
     np.testing.assert_array_equal(pushed.dof_vel, untouched.dof_vel)
-    np.testing.assert_array_equal(links["target"].get_pose(pushed), links["target"].get_pose(untouched))
+    np.testing.assert_array_equal(links[name].get_pose(pushed), links[name].get_pose(untouched))
+
+
+def test_an_empty_selection_takes_empty_rows_or_one_item(links, scene):
+    block = links["block"]
+    data = worlds(scene, 2)
+    none = data[[False, False]]
+    block.add_external_force(none, np.zeros((0, 3), np.float32), point=np.zeros((0, 3), np.float32))
+    block.add_external_torque(none, np.zeros((0, 3), np.float32))
+    block.set_inertia_override(none, [1, 1, 1, 0, 0, 0])
+    block.set_principal_inertia_override(none, np.zeros((0, 3), np.float32), [0, 0, 0, 1])
+    block.set_center_of_mass_override(none, [0.1, 0, 0])
+    assert block.get_inertia_override(none).shape == (0, 6)
+    np.testing.assert_allclose(block.get_inertia_override(data), [BLOCK_INERTIA + [0, 0, 0]] * 2, rtol=1e-6)
 
 
 def test_force_rows_must_match_the_worlds(links, scene):

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/array_checks.hpp"
@@ -35,7 +36,6 @@ struct VectorRows {
 
   Rows rows() const { return Rows(elements::span_of(values), 3); }
 };
-
 
 void add_force(const PyLink& link, py::handle data_arg, py::handle force_arg, py::handle point_arg,
                py::handle local_arg) {
