@@ -97,7 +97,7 @@ def test_contacting_geoms_needs_the_report(model):
         (lambda q: q.is_colliding(np.zeros((3, 3), dtype=np.uint32)), ValueError,
          "The last dimension of geom_pairs must be 2, got [3, 3]"),
         (lambda q: q.is_colliding(np.zeros((3, 2), dtype=np.int64)), TypeError,
-         "Expected a numpy array of u32. got ndarray[int64]"),
+         "Expected a numpy array of u32. got <class 'numpy.ndarray'>[int64]"),
         (lambda q: q.is_colliding(np.zeros((2, 3), dtype=np.uint32).T), TypeError, "The given array is not contiguous"),
         (lambda q: q.is_colliding(np.array([[0, 3]], dtype=np.uint32)), ValueError, "geom index out of range: 3"),
         (lambda q: q.is_colliding([[0, 1]]), TypeError, "argument 'geom_pairs': "),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -11,6 +12,7 @@
 
 #include "binding_kit/array_checks.hpp"
 #include "binding_kit/conversion_error.hpp"
+#include "binding_kit/u32_input.hpp"
 #include "data/scene_data.hpp"
 #include "elements/typed_output.hpp"
 #include "elements/element_support.hpp"
@@ -72,14 +74,8 @@ std::vector<std::uint32_t> checked_pairs(const PyContactQuery& query, py::handle
     raise(PyExc_ValueError,
           fmt::format("The last dimension of geom_pairs must be 2, got {}", binding_kit::shape_text(shape)));
   }
-  if (!array.dtype().is(py::dtype::of<std::uint32_t>())) {
-    binding_kit::throw_type_error(fmt::format("Expected a numpy array of u32. got {}[{}]",
-                                              std::string(py::str(py::type::of(array).attr("__name__"))),
-                                              std::string(py::str(array.dtype()))));
-  }
-  binding_kit::require_c_contiguous(array);
-  const auto* first = static_cast<const std::uint32_t*>(array.data());
-  std::vector<std::uint32_t> pairs(first, first + array.size());
+  const std::span<const std::uint32_t> values = binding_kit::u32_values(binding_kit::u32_input(array));
+  std::vector<std::uint32_t> pairs(values.begin(), values.end());
   const std::size_t geoms = num_geoms(query);
   for (const std::uint32_t geom : pairs) {
     if (geom >= geoms) raise(PyExc_ValueError, fmt::format("geom index out of range: {}", geom));
