@@ -5,6 +5,7 @@ import pytest
 
 import tarvensim
 from conftest import BALL, STONE_Z
+from element_scene import scene  # noqa: F401  (fixture)
 
 
 def test_shapes_of_one_world_and_of_batches(humanoid):
@@ -95,6 +96,8 @@ def test_set_states_one_row_for_all_and_one_row_per_world(humanoid):
     rows[:, 7] = [0.1, 0.2, 0.3]
     data.set_dof_pos(rows.tolist(), humanoid)  # a nested list works like the array
     assert np.array_equal(data.dof_pos, rows)
+    data.set_dof_pos(rows[1], humanoid)  # one row for every world
+    assert np.array_equal(data.dof_pos, np.tile(rows[1], (3, 1)))
     data.actuator_ctrls = np.arange(9, dtype=np.float64)
     assert np.array_equal(data.actuator_ctrls, np.arange(9, dtype=np.float32).reshape(3, 3))
     assert np.array_equal(humanoid.get_actuator_ctrls(data), data.actuator_ctrls)
@@ -170,6 +173,27 @@ def test_ball_joint_positions_are_checked_before_any_world_is_written(pendulum, 
     with pytest.raises(ValueError, match="it should be a normalized quaternion"):
         data.reset(pendulum, rows, np.zeros(pendulum.num_dof_vel, np.float32))
     assert np.array_equal(data.dof_pos, before)
+
+
+@pytest.mark.parametrize(
+    "offset, quaternion",
+    [
+        (8, [0.0, 0.0, np.inf, 1.0]),  # the ball joint "knee"
+        (3, [0.0, 0.0, 0.0, 2.0]),  # the free base's rotation
+    ],
+)
+def test_refused_quaternion_is_named_by_its_offset(scene, offset, quaternion):
+    data = tarvensim.SceneData(scene, [2])
+    row = scene.compute_init_dof_pos()
+    row[offset:offset + 4] = quaternion
+    text = f"The dof pos at index {offset} is invalid: {quaternion}, it should be a normalized quaternion."
+    with pytest.raises(tarvensim.Fault) as caught:
+        data.set_dof_pos(row, scene)
+    assert str(caught.value) == text
+    with pytest.raises(ValueError) as caught:
+        data.reset(scene, row, np.zeros(scene.num_dof_vel, np.float32))
+    assert str(caught.value) == text
+    assert np.array_equal(data.dof_pos, np.tile(scene.compute_init_dof_pos(), (2, 1)))
 
 
 def test_reset(pendulum):
