@@ -211,3 +211,13 @@ def test_disabled_contacts_produce_no_reports(model):
     np.testing.assert_array_equal(model.get_link_net_contact_forces(data), np.zeros((2, 6)))
     # Nothing holds the box up.
     assert data.dof_pos[2] < 0.0
+
+
+def test_a_link_asked_for_twice_gets_its_wrench_in_both_rows(model):
+    model.reports.contact_forces = True
+    data = tarvensim.SceneData(model, batch=[2])
+    model.step_n(data, 100)
+    once = model.get_link_net_contact_forces(data)
+    repeated = model.get_link_net_contact_forces(data, indices=[0, 1, 0, 0])
+    np.testing.assert_array_equal(repeated, once[:, [0, 1, 0, 0]])
+    assert np.all(repeated[:, 0, 2] > 9.0)  # the box's weight, in every row that names it

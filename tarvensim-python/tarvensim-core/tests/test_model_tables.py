@@ -57,6 +57,10 @@ def test_gravity_rows_must_match_the_batch(pendulum):
         pendulum.set_gravity_override(data, np.zeros((), np.float32))
     with pytest.raises(tarvensim.Fault, match="^ParallelZip: inconsistent length$"):
         pendulum.set_gravity_override(data, np.zeros((2, 3), np.float32))
+    # Rows are read from memory in C order; other layouts are refused, not reordered.
+    for layout in [np.asfortranarray(np.ones((3, 3), np.float32)), np.ones((3, 6), np.float32)[:, ::2]]:
+        with pytest.raises(TypeError, match="^The given array is not contiguous$"):
+            pendulum.set_gravity_override(data, layout)
     assert np.allclose(pendulum.get_gravity_override(data), [[0, 0, -9.81]] * 3)
 
 

@@ -142,3 +142,24 @@ def test_name_lists_keep_unnamed_elements_in_place():
     assert (model.link_names, model.joint_names, model.body_names) == ([None, "b"], [None, "j"], [None, "b"])
     assert len(model.geom_names) == model.num_geoms and model.geom_names[-1] == "g"
     assert (model.num_actuators, model.actuators, model.actuator_names) == (0, [], [])
+
+
+@pytest.mark.parametrize(
+    "method, args",
+    [
+        ("step_n", (1,)),
+        ("get_link_rotation_mats", ()),
+        ("get_link_states", ()),
+        ("get_link_net_contact_forces", ()),
+        ("get_camera_poses", ()),
+        ("get_gravity_override", ()),
+        ("set_gravity_override", ([0, 0, 1],)),
+        ("get_actuator_ctrls", ()),
+    ],
+)
+def test_batch_methods_refuse_data_of_another_model(humanoid, method, args):
+    other = tarvensim._load_model_from_mjcf_urdf_file(str(HUMANOID))
+    data = tarvensim.SceneData(other, [2])
+    with pytest.raises(ValueError, match="^scene data belongs to another SceneModel$"):
+        getattr(humanoid, method)(data, *args)
+    assert other.get_gravity_override(data)[:, 2].tolist() == pytest.approx([-9.81] * 2)

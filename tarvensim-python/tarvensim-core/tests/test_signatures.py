@@ -64,3 +64,16 @@ def test_module_functions_document_their_arguments():
 def test_lookup_keywords(humanoid, lookup, keyword, key, expected):
     found = getattr(humanoid, lookup)(**{keyword: key})
     assert (found if found is None or isinstance(found, int) else found.name) == expected
+
+
+@pytest.mark.parametrize(
+    "name, fact",
+    [
+        ("num_links", "worldbody is not counted"),
+        ("num_joints", "freejoint becomes a floating base"),
+        ("bodies", "not an MJCF body"),
+        ("num_dof_vel", "quaternion of 4 components"),
+    ],
+)
+def test_counting_rules_are_documented(name, fact):
+    assert fact in " ".join(getattr(tarvensim.SceneModel, name).__doc__.split())

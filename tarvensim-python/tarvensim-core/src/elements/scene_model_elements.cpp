@@ -63,7 +63,9 @@ void add_scene_model_elements() {
   auto cls = py::reinterpret_borrow<py::class_<model::PySceneModel>>(py::type::of<model::PySceneModel>());
   def_list(
       cls, "bodies", nullptr, [](const ElementLists& lists) -> const std::vector<py::object>& { return lists.bodies; },
-      "List[Body]: The list of all bodies in the model.", nullptr);
+      "List[Body]: The list of all bodies in the model: a body is an articulated unit with its\n"
+      "own base (a floating base or the world), not an MJCF body.",
+      nullptr);
   def_list(
       cls, "joints", nullptr, [](const ElementLists& lists) -> const std::vector<py::object>& { return lists.joints; },
       "List[Joint]: The list of all joints in the model (floating bases are not joints).", nullptr);
