@@ -201,6 +201,17 @@ TEST(SdfPairTester, SeedCountAndIterationCount) {
   const auto moved = optimize_sdf_query_point(a, b, *frame, seed, SdfPairOptions{});
   ASSERT_TRUE(moved);
   EXPECT_LT(objective(*moved), objective(*unchanged));
+
+  // No step can decrease f by the demanded amount: the descent ends where it started.
+  SdfPairOptions demanding;
+  demanding.sufficient_decrease = 1e6f;
+  const auto kept = optimize_sdf_query_point(a, b, *frame, seed, demanding);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->point, seed);
+  // A first step already below the smallest step is refused.
+  SdfPairOptions tiny_steps;
+  tiny_steps.initial_step = 1e-6f;
+  EXPECT_FALSE(optimize_sdf_query_point(a, b, *frame, seed, tiny_steps));
 }
 
 TEST(SdfPairTester, ObjectiveAndGradient) {
