@@ -1,8 +1,9 @@
-// A cooked SDF collider in a stepped world. The compiler does not cook SDF geometry
-// yet, so the scene is compiled with a placeholder box on the world link which is
-// then turned into the SDF shape of a cooked, watertight voxel bowl: the collider's
-// shape, the octree bounds the broad phase reads, the SDF set of the contact model
-// and a rebuilt broad-phase model.
+// Cooked SDF colliders in a stepped world. The bowl scene is compiled with a
+// placeholder box on the world link which is then turned into the SDF shape of a
+// cooked, watertight voxel bowl: the collider's shape, the octree bounds the broad
+// phase reads, the SDF set of the contact model and a rebuilt broad-phase model. The
+// landing scenes let the compiler cook an SDF geometry of a box mesh, and compare a
+// ball dropped on it with the same ball dropped on the primitive box.
 
 #include <algorithm>
 #include <cmath>
