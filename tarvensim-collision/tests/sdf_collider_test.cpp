@@ -14,6 +14,7 @@
 
 #include "../../tarvensim-sdf-cooking/tests/mesh_fixtures.hpp"
 #include "contact_world.hpp"
+#include "phys_collision/collision_tasks/sdf_pair_tester/sdf_pair_task.hpp"
 #include "phys_collision/shapes/sdf/sdf_shape.hpp"
 #include "tarvensim_broadphase/impls/model/broad_phase_model.hpp"
 #include "tarvensim_collision/low/model/complex_low_collision_shapes.hpp"
@@ -188,6 +189,46 @@ TEST(SdfCollider, AFastSmallBallLandsOnACookedBoxAsOnThePrimitiveBox) {
     }
     // The soft contact lets the ball in as far as on the primitive box, and no farther.
     EXPECT_LT(cooked.deepest, primitive.deepest + 0.001f);
+  }
+}
+
+TEST(SdfCollider, ABallPressedIntoACookedBoxTouchesItsTopFaceAtTheOverlapDepth) {
+  namespace tester = phys_collision::collision_tasks::sdf_pair_tester;
+  namespace shape = phys_collision::shapes::shape;
+  // A thin slab (cells of 1.9 mm across the top face) and a 1 m cube (cells of 1.9 cm),
+  // top faces at z = h_z in the box's frame.
+  for (const Eigen::Vector3f& half : {Eigen::Vector3f(0.5f, 0.5f, 0.05f), Eigen::Vector3f(0.5f, 0.5f, 0.5f)}) {
+    const auto cooked = tarvensim_sdf_cooking::builder::build_sdf_octree_data(box_mesh(half), std::nullopt);
+    ASSERT_TRUE(cooked);
+    tarvensim_collision::low::model::ComplexLowCollisionShapes shapes;
+    ASSERT_TRUE(shapes.add_sdf_octree(cooked->octree));
+    for (const float radius : {0.02f, 0.05f}) {
+      for (const float depth : {0.001f, 0.005f, 0.01f, 0.02f}) {
+        // A turned ball: its box in the box's frame is larger than the ball.
+        for (const float turn : {0.0f, 37.0f}) {
+          SCOPED_TRACE(testing::Message() << "half " << half.transpose() << ", radius " << radius << ", depth "
+                                          << depth << ", turned " << turn);
+          tester::SdfPair pair;
+          pair.shape_a = shape::Sdf{shapes.sdf_ids.at(0)};
+          pair.shape_b = shape::Sphere{radius};
+          pair.orientation_a = Eigen::Quaternionf::Identity();
+          pair.orientation_b = Eigen::Quaternionf(
+              Eigen::AngleAxisf(turn * static_cast<float>(M_PI) / 180.0f, Eigen::Vector3f(1, 2, 3).normalized()));
+          pair.offset_b = Eigen::Vector3f(0.013f, -0.021f, half.z() + radius - depth);
+          pair.margin = 0.0f;
+          const auto manifold = tester::test_sdf_pair(pair, &shapes.shape_sets, tester::SdfPairOptions{});
+          ASSERT_GE(manifold.count, 1u);
+          // The deepest contact: the ball's lowest point, the overlap deep, the normal
+          // from the ball (B) toward the box (A) straight down.
+          EXPECT_NEAR(manifold.contacts[0].depth, depth, 5e-4f);
+          EXPECT_GT(-manifold.contacts[0].normal.z(), 0.99f);
+          for (std::size_t i = 0; i < manifold.count; ++i) {
+            EXPECT_LE(manifold.contacts[i].depth, depth + 5e-4f);
+            EXPECT_GT(-manifold.contacts[i].normal.z(), 0.95f);
+          }
+        }
+      }
+    }
   }
 }
 
