@@ -40,6 +40,20 @@ TEST(SdfShape, VolumeBoundsAndExpansion) {
   EXPECT_EQ(shape.max_radius_and_max_angular_expansion(), std::pair(r, r));
 }
 
+TEST(SdfShape, TheSolidBoxHoldsTheCellsThatReachTheSolid) {
+  // The half space x ≥ 0.5: the three cells over x ∈ [0, 1] have corners at −0.5, the
+  // cells over x ∈ [−1, 0] are positive everywhere; (1, 1, 1) holds no samples.
+  EXPECT_EQ(half_space().solid_bound(), (Aabb3{{0, -1, -1}, {1, 1, 1}}));
+  // A corner at exactly 0 touches the solid.
+  SdfLeaf touching{{1, 1, 1, 1, 1, 1, 1, 0}, 7, 1};
+  const Aabb3 bounds{Vector3f::Constant(-1), Vector3f::Constant(1)};
+  EXPECT_EQ(SdfShape(*SdfOctreeField::from_leaves(bounds, 1, {touching})).solid_bound(),
+            (Aabb3{Vector3f::Zero(), Vector3f::Ones()}));
+  // No corner ≤ 0 anywhere: the field's bounds.
+  SdfLeaf outside{{1, 1, 1, 1, 1, 1, 1, 1}, 7, 1};
+  EXPECT_EQ(solid_bound(*SdfOctreeField::from_leaves(bounds, 1, {outside})), bounds);
+}
+
 TEST(SdfShape, DistanceAndContainment) {
   const SdfShape shape = half_space();
   struct Case {
