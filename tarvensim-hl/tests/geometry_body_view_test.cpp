@@ -10,6 +10,7 @@
 #include "tarven_testing/fault_message.hpp"
 #include "k2_fixtures.hpp"
 #include "tarvensim_core/model/absent_index.hpp"
+#include "tarvensim_hl/asset/mesh_model_set.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"
 
 namespace {
@@ -102,6 +103,59 @@ TEST(GeometryView, LocalBoxes) {
   missing.geometry.hfield = "terrain";
   const GeometryView view{model, viewer.scene(), viewer.apparent(), missing, 0, 0, 0};
   EXPECT_EQ(fault_message([&] { view.local_aabb_with_size({}); }), "hfield asset terrain not found");
+}
+
+TEST(GeometryView, MeshBoxesBoundTheSourceMeshesPlacedByTransformAndScale) {
+  Model model = scene();
+  auto* meshes = model.store_mut().try_get_mut<tarvensim_hl::asset::MeshModelSet>();
+  ASSERT_NE(meshes, nullptr);
+  tarvensim_hl::asset::CanonicalMesh near;
+  near.bounds = Aabb3{{0, 0, 0}, {1, 1, 1}};
+  tarvensim_hl::asset::CanonicalMesh far;
+  far.bounds = Aabb3{{2, 0, 0}, {3, 1, 1}};
+  meshes->canonical.meshes = {near, far};
+  // Scaled by (1, 2, 1), then raised by 1.
+  meshes->canonical.sources["pair"] = {{0, 1}, {Eigen::Vector3f(0, 0, 1), std::nullopt, Eigen::Vector3f(1, 2, 1)}};
+  meshes->canonical.sources["bare"] = {{1}, {}};
+  meshes->canonical.sources["empty"] = {};
+  const SceneTreeViewer viewer(model);
+  struct Case {
+    ShapeType shape;
+    const char* mesh;
+    std::optional<Eigen::Vector3f> scale;
+    Aabb3 expected;
+  };
+  const Case cases[] = {
+      {ShapeType::Mesh, "pair", std::nullopt, Aabb3{{0, 0, 1}, {3, 2, 2}}},
+      {ShapeType::Sdf, "pair", std::nullopt, Aabb3{{0, 0, 1}, {3, 2, 2}}},
+      // The geometry's scale multiplies the source's, or stands alone without one.
+      {ShapeType::Mesh, "pair", Eigen::Vector3f(2, 1, 3), Aabb3{{0, 0, 1}, {6, 2, 4}}},
+      {ShapeType::Sdf, "bare", Eigen::Vector3f(-1, 1, 1), Aabb3{{-3, 0, 0}, {-2, 1, 1}}},
+      {ShapeType::Mesh, "bare", std::nullopt, Aabb3{{2, 0, 0}, {3, 1, 1}}},
+  };
+  for (const Case& c : cases) {
+    ApparentGeometry record;
+    record.geometry.shape = c.shape;
+    record.geometry.mesh = c.mesh;
+    record.geometry.mesh_scale = c.scale;
+    const GeometryView view{model, viewer.scene(), viewer.apparent(), record, 0, 0, 0};
+    // The size of a mesh geometry plays no part.
+    const std::optional<Aabb3> box = view.local_aabb_with_size({5, 5, 5});
+    ASSERT_TRUE(box.has_value()) << c.mesh;
+    EXPECT_LT(distance(box->min, c.expected.min), 1e-6f) << c.mesh;
+    EXPECT_LT(distance(box->max, c.expected.max), 1e-6f) << c.mesh;
+  }
+  const std::pair<const char*, const char*> faults[] = {
+      {"crate", "mesh asset crate not found"},
+      {"empty", "mesh asset empty has no meshes"},
+  };
+  for (const auto& [mesh, message] : faults) {
+    ApparentGeometry record;
+    record.geometry.shape = ShapeType::Sdf;
+    record.geometry.mesh = mesh;
+    const GeometryView view{model, viewer.scene(), viewer.apparent(), record, 0, 0, 0};
+    EXPECT_EQ(fault_message([&] { view.local_aabb_with_size({}); }), message);
+  }
 }
 
 TEST(GeometryView, GeomLowMapsGiveTheColliderOwners) {

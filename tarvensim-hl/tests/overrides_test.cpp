@@ -132,6 +132,7 @@ TEST(LinkOverrides, InertiaTensorsMustBePhysical) {
       {{1, 1, 3, 0, 0, 0}, false},    // 3 > 1 + 1 + tol
       {{1, 1, 2, 0, 0, 0}, true},     // equality passes
       {{1, 1, 0, 0, 0, 0}, false},    // zero eigenvalue
+      {{1e-39f, 1e-39f, 1e-39f, 0, 0, 0}, false},  // subnormal eigenvalues
       {{1, 1, 1, 2, 0, 0}, false},    // eigenvalue −1
       {{1, 1, kNaN, 0, 0, 0}, false},
       {{2, 2, 2, 0.5f, 0, 0}, true},

@@ -126,6 +126,38 @@ TEST(LinkView, ExternalForcesLandOnTheCarryingLink) {
   }
 }
 
+TEST(LinkView, ExternalTorquesLandOnTheCarryingLinkAsMomentsOnly) {
+  const Model model = scene();
+  const SceneTreeViewer viewer(model);
+  struct Case {
+    const char* link;
+    Eigen::Vector3f torque;
+    bool local;
+    Eigen::Vector3f expected_moment;
+  };
+  const Case cases[] = {
+      // The carrier is turned 90° about z: world x is the link's −y.
+      {"spin", {1, 0, 0}, false, {0, -1, 0}},
+      {"spin", {1, 0, 0}, true, {1, 0, 0}},
+      // A torque is a free vector: the offset of a merged link adds no moment.
+      {"side", {0, 0, 2}, true, {0, 0, 2}},
+  };
+  for (const Case& c : cases) {
+    InstanceState state = state_with(model, {{"j_spin", kPi / 2}});
+    const auto view = viewer.get_link_by_name(c.link);
+    view.add_external_torque(state, c.torque, c.local);
+    view.add_external_torque(state, c.torque, c.local);
+    const auto& dynamics = state.get<tarvensim_core::data::dynamics::DynamicsData>();
+    const auto& stored = dynamics.external_forces.at(view.carrying_index());
+    EXPECT_TRUE(dynamics.has_external_force);
+    EXPECT_LT(distance(stored.angular(), Eigen::Vector3f(2 * c.expected_moment)), 1e-6f) << c.link;
+    EXPECT_EQ(stored.linear(), Eigen::Vector3f::Zero()) << c.link;
+  }
+  InstanceState state = state_with(model, {});
+  viewer.get_link_by_name("target").add_external_torque(state, {1, 0, 0}, true);
+  EXPECT_FALSE(state.get<tarvensim_core::data::dynamics::DynamicsData>().has_external_force);
+}
+
 TEST(LinkView, DescendantsInPreOrder) {
   const Model model = scene();
   const SceneTreeViewer viewer(model);

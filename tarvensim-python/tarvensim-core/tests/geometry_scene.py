@@ -1,10 +1,12 @@
-"""A scene with one geometry of every loadable shape, two height fields and two
-moving links, shared by the geometry and height-field tests."""
+"""A scene with one geometry of every primitive shape, three height fields and two
+moving links, shared by the geometry and height-field tests, and a scene of mesh and
+SDF geometries."""
 
 import numpy as np
 import pytest
 
 import tarvensim
+from conftest import REPO_ROOT
 
 # "steps": 2 x 2 samples 0, 1 (row 0, the -y side), 2, 3, half extents 0.5 (spacing 1).
 # "wide": 3 rows x 4 columns, half extents 3 x 2 (spacing 2), heights halved by the
@@ -35,6 +37,39 @@ GEOMETRY_SCENE = """
     <body name="spinner" pos="0 -5 1">
       <joint name="spin" type="hinge" axis="0 0 1"/>
       <geom name="tip" type="sphere" size="0.1" pos="1 0 0"/>
+    </body>
+  </worldbody>
+</mujoco>
+"""
+
+ASSETS = REPO_ROOT / "testdata" / "mjcf" / "assets"
+
+# "slab" is the 0.2 cube of block.obj scaled to half extents (1, 1, 0.25), its top at
+# z = 0.5; "pad" is the cube scaled to half extents (0.5, 0.5, 0.1), collided through
+# its signed distance field, its top at z = 0.2. A ball and a brick drop onto each.
+# The pyramid (vertices from (0, 0, 0) to (1, 1, 1)) turns with the hinge of "arm".
+MESH_SCENE = f"""
+<mujoco>
+  <compiler meshdir="{ASSETS}"/>
+  <option timestep="0.005"/>
+  <asset>
+    <mesh name="slab" file="block.obj" scale="10 10 2.5"/>
+    <mesh name="pad" file="block.obj" scale="5 5 1"/>
+    <mesh name="pyramid" file="pyramid.obj"/>
+  </asset>
+  <worldbody>
+    <geom name="floor" type="plane" size="0 0 1"/>
+    <geom name="slab" type="mesh" mesh="slab" pos="0 0 0.25" friction="0.8 0.02 0.003"/>
+    <geom name="pad" type="sdf" mesh="pad" pos="5 0 0.1"/>
+    <body name="ball" pos="0.2 -0.3 0.8"><freejoint/><geom name="ball" type="sphere" size="0.1"/></body>
+    <body name="brick" pos="-0.3 0.4 0.8">
+      <freejoint/><geom name="brick" type="box" size="0.1 0.1 0.05" friction="0.8 0.02 0.003"/>
+    </body>
+    <body name="pebble" pos="4.8 -0.2 0.5"><freejoint/><geom name="pebble" type="sphere" size="0.05"/></body>
+    <body name="crate" pos="5.1 0.1 0.5"><freejoint/><geom name="crate" type="box" size="0.1 0.1 0.1"/></body>
+    <body name="arm" pos="0 -5 1">
+      <joint name="hinge" type="hinge" axis="0 0 1"/>
+      <geom name="pyramid" type="mesh" mesh="pyramid" pos="0.5 0 0" contype="0" conaffinity="0"/>
     </body>
   </worldbody>
 </mujoco>

@@ -41,8 +41,13 @@ def test_hfield_lookups(scene):
     assert first is not again and first.index == again.index == 0
     assert scene.get_geom("field").hfield.index == scene.get_hfield_index("wide")
     assert scene.get_geom("marker").hfield is None
-    with pytest.raises(RuntimeError, match="Invalid argument type"):
-        scene.get_hfield(-1)
+    names = [scene.get_hfield(np.uint8(index)).name for index in range(scene.num_hfields)]
+    assert sorted(names) == ["flat", "steps", "wide"]
+    for index, name in enumerate(names):
+        assert scene.get_hfield(name).index == index == scene.get_hfield_index(name)
+    for key in [-1, 1.0, None]:
+        with pytest.raises(RuntimeError, match=rf"^Invalid argument type: {type(key)}$"):
+            scene.get_hfield(key)
 
 
 @pytest.mark.parametrize("row, col", [(3, 0), (0, 4), (7, 9)])

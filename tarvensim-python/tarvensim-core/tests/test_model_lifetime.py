@@ -3,6 +3,7 @@ collector frees them once the program holds none of them, and a handle the
 program still holds keeps its model usable."""
 
 import gc
+import textwrap
 import weakref
 
 import numpy as np
@@ -10,7 +11,7 @@ import pytest
 
 import tarvensim
 from element_scene import ELEMENTS_XML
-from geometry_scene import GEOMETRY_SCENE
+from geometry_scene import GEOMETRY_SCENE, MESH_SCENE
 
 
 def take_elements(model):
@@ -121,9 +122,64 @@ def test_body_keeps_its_floating_base_and_model():
     assert base.model is alive() and base.model.floating_bases[0] is base
 
 
+GEOM_CLASSES = [tarvensim.GeomSphere, tarvensim.GeomCapsule, tarvensim.GeomCylinder, tarvensim.GeomCuboid,
+                tarvensim.GeomEllipsoid, tarvensim.GeomPlane, tarvensim.GeomInfinitePlane, tarvensim.GeomMesh,
+                tarvensim.GeomSDF, tarvensim.GeomHField]
+
+
+# Run in a child: a crash in a deallocation must fail this test, not end the session.
+# An object of every geometry class is freed while a weak-reference callback runs a
+# collection (which must no longer see the object being freed); every geometry class is
+# handed out, its handles and height-field handles are dropped one at a time with a
+# collection after each drop and after every allocation, and a model outlives its last
+# name through a geometry handle.
+COLLECTION_PRESSURE = """
+    import gc, weakref
+    import tarvensim
+    for cls in (getattr(tarvensim, name) for name in class_names):
+        for _ in range(10):
+            bare = cls.__new__(cls)
+            ref = weakref.ref(bare, lambda ref: gc.collect())
+            del bare
+            assert ref() is None
+    gc.set_threshold(1, 1, 1)
+    models = []
+    for round in range(3):
+        for xml in scenes:
+            model = tarvensim.load_mjcf_str(xml)
+            data = tarvensim.SceneData(model, [2])
+            handles = []
+            for geom in model.geoms:
+                handles += [geom, geom.get_world_aabb(data), geom.hfield, model.get_hfield(0)]
+                if isinstance(geom, tarvensim.GeomHField):
+                    handles.append(tarvensim.TerrainScanner(geom, model.links[-1], [[0, 0], [1, 1]]))
+            kept = model.geoms[-1]
+            models.append(weakref.ref(model))
+            del model, geom
+            while handles:
+                handles.pop()
+                gc.collect(0)
+            assert kept.model.geoms[-1] is kept
+            del kept, data
+            gc.collect()
+    seen = {type(geom).__name__ for xml in scenes for geom in tarvensim.load_mjcf_str(xml).geoms}
+    gc.set_threshold(700, 10, 10)
+    gc.collect()
+    print(sorted(seen), sum(ref() is not None for ref in models))
+"""
+
+
+def test_geometry_handles_survive_collection_pressure(run_python):
+    class_names = [cls.__name__ for cls in [tarvensim.Geom] + GEOM_CLASSES]
+    preamble = f"scenes = {[GEOMETRY_SCENE, MESH_SCENE]!r}\nclass_names = {class_names!r}\n"
+    result = run_python(preamble + textwrap.dedent(COLLECTION_PRESSURE))
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.split("\n")[-2] == f"{sorted(cls.__name__ for cls in GEOM_CLASSES)} 0"
+
+
 @pytest.mark.parametrize("cls", [tarvensim.Link, tarvensim.Body, tarvensim.Joint, tarvensim.FloatingBase,
                                  tarvensim.Keyframe, tarvensim.Mocap, tarvensim.SceneModel, tarvensim.Geom,
-                                 tarvensim.GeomSphere, tarvensim.HField, tarvensim.Actuator, tarvensim.Site])
+                                 tarvensim.HField, tarvensim.Actuator, tarvensim.Site] + GEOM_CLASSES)
 def test_collection_passes_over_unconstructed_objects(cls):
     # An object made without its record (construction refused) holds nothing to visit.
     bare = cls.__new__(cls)

@@ -1,6 +1,7 @@
 #include "tarvensim_hl/model/collider/geometry_view.hpp"
 
 #include <cmath>
+#include <limits>
 
 #include <fmt/core.h>
 
@@ -8,6 +9,7 @@
 #include "phys_geom/shape.hpp"
 #include "tarven_utils/asset.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarvensim_hl/asset/mesh_model_set.hpp"
 #include "tarvensim_core/model/collider/phys_materials.hpp"
 #include "tarvensim_core/model/hfield/hfield.hpp"
 #include "tarvensim_core/query/query.hpp"
@@ -46,6 +48,30 @@ Aabb3 hfield_box(const tarvensim_core::model::Model& model, const std::optional<
   return set.at(*index).bound;
 }
 
+/// The source of mesh asset `name`, or null.
+const asset::MeshSourceInfo* mesh_source(const asset::MeshModelSet* meshes, const std::string& name) {
+  if (meshes == nullptr) return nullptr;
+  const auto found = meshes->canonical.sources.find(name);
+  return found == meshes->canonical.sources.end() ? nullptr : &found->second;
+}
+
+/// The box of a mesh or SDF geometry: the union of the boxes of its source's meshes,
+/// each scaled, rotated and moved by the source's transform, whose scale is the
+/// source's scale times the geometry's mesh scale (either alone when the other is
+/// absent). The compiled model holds every named source with at least one mesh.
+Aabb3 mesh_box(const tarvensim_core::model::Model& model, const velkora_scene_descriptor::multibody::geom::Geometry& g) {
+  if (!g.mesh) tarven_utils::fault("Mesh geom must reference a mesh asset");
+  const auto* meshes = model.store().try_get<asset::MeshModelSet>();
+  const asset::MeshSourceInfo* source = mesh_source(meshes, *g.mesh);
+  if (source == nullptr) tarven_utils::fault(fmt::format("mesh asset {} not found", *g.mesh));
+  if (source->submesh_ids.empty()) tarven_utils::fault(fmt::format("mesh asset {} has no meshes", *g.mesh));
+  auto transform = source->transform;
+  if (g.mesh_scale) transform.scale = transform.scale ? transform.scale->cwiseProduct(*g.mesh_scale) : *g.mesh_scale;
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  const Aabb3 empty{Eigen::Vector3f::Constant(inf), Eigen::Vector3f::Constant(-inf)};
+  return meshes->canonical.bound(source->submesh_ids, transform, empty);
+}
+
 }  // namespace
 
 Pose GeometryView::get_pose(const tarvensim_core::data::InstanceState& state) const {
@@ -77,10 +103,7 @@ std::optional<Aabb3> GeometryView::local_aabb_with_size(const std::array<float, 
       return phys_geom::shape::Ellipsoid(Eigen::Vector3f(s[0], s[1], s[2])).local_bound();
     case ShapeType::Mesh:
     case ShapeType::Sdf:
-      // Mesh bounds come from cooked mesh sources; the compiler keeps none yet, so
-      // no mesh asset is ever found.
-      if (!geom.geometry.mesh) tarven_utils::fault("Mesh geom must reference a mesh asset");
-      tarven_utils::fault(fmt::format("mesh asset {} not found", *geom.geometry.mesh));
+      return mesh_box(model, geom.geometry);
     case ShapeType::HField:
       return hfield_box(model, geom.geometry.hfield);
     case ShapeType::InfinitePlane:

@@ -58,6 +58,16 @@ RigidBodyInertia difference(const RigidBodyInertia& a, const RigidBodyInertia& b
   return d;
 }
 
+/// A vector of the link's frame (`local`) or of the world in the frame of the
+/// carrying low-level link whose stored rotation is `e` (= Rᵀ): e·v for a world
+/// vector, R_O·v for a link at offset O, v itself otherwise.
+Eigen::Vector3f in_carrying_frame(const LowLinkMap& low_map, const Eigen::Matrix3f& e, const Eigen::Vector3f& v,
+                                  bool local) {
+  if (!local) return e * v;
+  if (low_map.offset) return low_map.offset->rotation.transpose() * v;
+  return v;
+}
+
 }  // namespace
 
 std::uint64_t LinkView::carrying_index() const { return link::carrying_index(low_map, scene.links.size()); }
@@ -89,16 +99,19 @@ void LinkView::add_external_force(tarvensim_core::data::InstanceState& state, co
   auto [dynamics, transforms] = tarvensim_core::query::query<DynamicsData&, const GlobalTransforms&>(state);
   if (low_map.kind == LowLinkKind::Mocap) return;
   const std::uint64_t i = carrying_index();
-  const Eigen::Matrix3f& e = at_checked(transforms.transforms, i).rotation;
-  Eigen::Vector3f f = force;
-  if (!local) {
-    f = e * force;  // Rᵀ·force: world to the carrying link's frame.
-  } else if (low_map.offset) {
-    f = low_map.offset->rotation.transpose() * force;  // R_O·force.
-  }
+  const Eigen::Vector3f f = in_carrying_frame(low_map, at_checked(transforms.transforms, i).rotation, force, local);
   const Eigen::Vector3f moment = point ? Eigen::Vector3f(transform_point_to_low(low_map, *point).cross(f))
                                        : Eigen::Vector3f::Zero();
   dynamics.add_external_force(i, SpatialVector<Force>::from_parts(moment, f));
+}
+
+void LinkView::add_external_torque(tarvensim_core::data::InstanceState& state, const Eigen::Vector3f& torque,
+                                   bool local) const {
+  auto [dynamics, transforms] = tarvensim_core::query::query<DynamicsData&, const GlobalTransforms&>(state);
+  if (low_map.kind == LowLinkKind::Mocap) return;
+  const std::uint64_t i = carrying_index();
+  const Eigen::Vector3f moment = in_carrying_frame(low_map, at_checked(transforms.transforms, i).rotation, torque, local);
+  dynamics.add_external_force(i, SpatialVector<Force>::from_parts(moment, Eigen::Vector3f::Zero()));
 }
 
 void LinkView::set_pose_unchecked(tarvensim_core::data::InstanceState& state, const Pose& pose) const {
@@ -119,7 +132,8 @@ bool LinkView::override_inertia(tarvensim_core::data::InstanceState& state, cons
   if (!std::ranges::all_of(inertia, [](float v) { return std::isfinite(v); })) return false;
   const Eigen::SelfAdjointEigenSolver<Eigen::Matrix3f> solver(tensor_of(inertia), Eigen::EigenvaluesOnly);
   const Eigen::Vector3f eigenvalues = solver.eigenvalues();
-  if (!(eigenvalues.array() > 0.0f).all()) return false;
+  // Zero, subnormal, negative and non-finite moments are not a rigid body's.
+  if (!std::ranges::all_of(eigenvalues, [](float v) { return std::isnormal(v) && v > 0.0f; })) return false;
   float largest = 0.0f;
   for (const float v : inertia) largest = std::max(largest, std::abs(v));
   if (!triangle_holds(eigenvalues, kTriangleSlack * largest)) return false;

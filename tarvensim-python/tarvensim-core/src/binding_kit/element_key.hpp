@@ -18,18 +18,29 @@ using ElementKey = std::variant<std::string, std::size_t>;
 /// "Invalid argument type: {}" with the str() of the key's type.
 ElementKey element_key(pybind11::handle key);
 
+/// The global index `names` gives `name`, or none: `names` maps names to indices, or
+/// is a set of named assets answering `index_of(name)`.
+template <class Names>
+std::optional<std::size_t> named_index(const Names& names, const std::string& name) {
+  if constexpr (requires { names.index_of(name); }) {
+    return names.index_of(name);
+  } else {
+    const auto found = names.find(name);
+    if (found == names.end()) return std::nullopt;
+    return static_cast<std::size_t>(found->second);
+  }
+}
+
 /// The global index a key names among the elements [first, first + count): a name of
-/// `names` (name to global index) whose index lies in that range, or an index local
+/// `names` (as `named_index` reads it) whose index lies in that range, or an index local
 /// to it. None when the key names nothing there; other keys raise as `element_key`.
 template <class Names>
 std::optional<std::size_t> element_index(pybind11::handle key, const Names& names, std::size_t first,
                                          std::size_t count) {
   const ElementKey parsed = element_key(key);
   if (const auto* name = std::get_if<std::string>(&parsed)) {
-    const auto found = names.find(*name);
-    if (found == names.end()) return std::nullopt;
-    const auto global = static_cast<std::size_t>(found->second);
-    if (global < first || global - first >= count) return std::nullopt;
+    const std::optional<std::size_t> global = named_index(names, *name);
+    if (!global || *global < first || *global - first >= count) return std::nullopt;
     return global;
   }
   const std::size_t local = std::get<std::size_t>(parsed);

@@ -70,6 +70,13 @@ struct PySceneData {
   template <class Body>
   void write_rows(std::span<const float> rows, std::size_t row_len, bool per_world, const Body& body) const;
 
+  /// `body(InstanceState& world, item…)` for every selected world, paired in view
+  /// order with the items of `parts` (zip parts such as `StridedSlice`), under the
+  /// writer flag. Parts whose length is not the number of selected worlds fault
+  /// with "ParallelZip: inconsistent length" before any world is written.
+  template <class Body, class... Parts>
+  void write_zipped(const Body& body, Parts... parts) const;
+
 private:
   std::vector<std::size_t> result_shape(const std::vector<std::size_t>& item) const;
   template <class Body>
@@ -116,6 +123,12 @@ void PySceneData::write_rows(std::span<const float> rows, std::size_t row_len, b
   internal::WriteView view(std::span(writer.worlds()), indices);
   internal::with_rows(rows, row_len, per_world, view.len(),
                       [&](auto part) { internal::for_each_position(body, view, std::move(part)); });
+}
+
+template <class Body, class... Parts>
+void PySceneData::write_zipped(const Body& body, Parts... parts) const {
+  internal::CellWriter writer(*cell);
+  internal::for_each_position(body, internal::WriteView(std::span(writer.worlds()), indices), std::move(parts)...);
 }
 
 }  // namespace tarvensim_python::data

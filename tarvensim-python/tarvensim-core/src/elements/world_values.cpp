@@ -7,20 +7,17 @@ namespace py = pybind11;
 
 namespace tarvensim_python::elements {
 
+internal::StridedSlice WorldValues::slice(std::size_t count) const {
+  const auto* data = reinterpret_cast<const std::byte*>(array.data());
+  if (!per_world) return {data, count, 0};
+  return {data, static_cast<std::size_t>(array.shape(0)), array.strides(0)};
+}
+
 WorldValues world_values(const data::PySceneData& data, py::handle value, std::string_view name,
                          bool contiguous_rows) {
-  const py::array_t<float> array = binding_kit::float32_any_strides(value, name);
-  const std::vector<std::size_t> shape = binding_kit::shape_of(array);
-  WorldValues out;
-  out.per_world = binding_kit::check_array_shape(shape, data.batched(), {});
-  if (!out.per_world || contiguous_rows) binding_kit::require_contiguous(array);
-  if (out.per_world) {
-    const auto view = array.unchecked<1>();
-    out.values.reserve(static_cast<std::size_t>(view.shape(0)));
-    for (py::ssize_t i = 0; i < view.shape(0); ++i) out.values.push_back(view(i));
-  } else {
-    out.values.push_back(*array.data());
-  }
+  WorldValues out{binding_kit::float32_any_strides(value, name)};
+  out.per_world = binding_kit::check_array_shape(binding_kit::shape_of(out.array), data.batched(), {});
+  if (out.per_world && contiguous_rows) binding_kit::require_contiguous(out.array);
   return out;
 }
 

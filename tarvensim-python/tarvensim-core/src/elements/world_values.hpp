@@ -1,31 +1,35 @@
 #pragma once
 
 // One float per selected world, or one float for all of them, taken from a
-// setter's value argument.
+// setter's value argument and read through the array's stride.
 
-#include <span>
+#include <cstddef>
 #include <string_view>
-#include <vector>
 
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
 #include "data/scene_data.hpp"
+#include "internal/strided_rows.hpp"
 
 namespace tarvensim_python::elements {
 
 struct WorldValues {
-  std::vector<float> values;
-  /// True: values[i] belongs to the i-th selected world; false: values[0] to all.
+  /// The values; kept here so that they outlive the loop that reads them.
+  pybind11::array_t<float> array;
+  /// True: value i belongs to the i-th selected world; false: the one value to all.
   bool per_world = false;
 
-  std::span<const float> span() const { return values; }
+  /// The zip part of the per-world loop: the values through their stride, or the
+  /// one value at each of `count` positions.
+  internal::StridedSlice slice(std::size_t count) const;
 };
 
 /// Reads `value` as a float32 array of shape () or, for a batched `data`, (N,)
-/// (ValueError with the shape texts otherwise). A single value must sit in
-/// contiguous memory; per-world values must too when `contiguous_rows`, else they
-/// are read through their stride. Contiguity failures raise TypeError "The given
-/// array is not contiguous". N is checked against the worlds when they are written.
+/// (ValueError with the shape texts otherwise). Per-world values are read through
+/// their stride unless `contiguous_rows`, which refuses an array whose values are
+/// not contiguous (TypeError "The given array is not contiguous"). N is checked
+/// against the worlds when they are written.
 WorldValues world_values(const data::PySceneData& data, pybind11::handle value, std::string_view name,
                          bool contiguous_rows);
 

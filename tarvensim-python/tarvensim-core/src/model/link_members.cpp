@@ -14,7 +14,6 @@
 #include "elements/element_lists.hpp"
 #include "elements/element_support.hpp"
 #include "elements/geom/geom_list.hpp"
-#include "elements/world_values.hpp"
 #include "model/link_states.hpp"
 #include "tarvensim_hl/model/link/link_modules.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"
@@ -206,25 +205,6 @@ void add_link_members(py::class_<PyLink>& cls) {
                      "get_inertia_override($self, data)\n\nThe effective rotational inertia about the centre of "
                      "mass per world, (*data.shape, 6): [Ixx, Iyy, Izz, Ixy, Ixz, Iyz], link frame, not "
                      "mass-normalised.");
-
-  cls.def(
-      "set_mass_override",
-      [](const PyLink& link, py::handle data_handle, py::handle mass) {
-        const PySceneModel& model = scene_model_of(link);
-        const data::PySceneData& data = elements::data_argument(data_handle, model);
-        const elements::WorldValues values = elements::world_values(data, mass, "mass", true);
-        const tarvensim_hl::model::SceneTreeViewer viewer(model.model());
-        const auto view = viewer.link(link.index);
-        // Whether a world took or ignored its value is not reported.
-        data.write_rows(values.span(), 1, values.per_world,
-                        [&](tarvensim_core::data::InstanceState& world, std::span<const float> row) {
-                          view.override_mass(world, row[0]);
-                        });
-      },
-      py::arg("data"), py::arg("mass"),
-      "set_mass_override($self, data, mass)\n\nSets the link's mass per world, keeping the centre of mass and the "
-      "inertia about it; `mass` has shape () for all worlds or (*data.shape,) for one per world. A non-positive "
-      "or non-finite mass, a mocap link and a link fixed to the world are ignored.");
 }
 
 }  // namespace tarvensim_python::model

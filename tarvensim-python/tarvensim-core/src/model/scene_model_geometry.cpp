@@ -1,9 +1,5 @@
 #include "model/scene_model_geometry.hpp"
 
-#include <optional>
-#include <string>
-#include <variant>
-
 #include <pybind11/stl.h>
 
 #include "binding_kit/element_key.hpp"
@@ -20,34 +16,21 @@ namespace {
 
 using elements::geom::geom_list;
 
-/// The index a lookup key names: a str through `find_name`, or the index itself.
-template <class FindName>
-std::optional<std::size_t> key_index(py::handle key, const FindName& find_name) {
-  const binding_kit::ElementKey parsed = binding_kit::element_key(key);
-  if (const auto* name = std::get_if<std::string>(&parsed)) return find_name(*name);
-  return std::get<std::size_t>(parsed);
-}
-
 py::object get_geom(const py::object& self, py::handle key) {
   const auto& names = self.cast<const PySceneModel&>()
                           .model()
                           .store()
                           .get<tarvensim_hl::model::apparent::ApparentModel>()
                           .geom_names;
-  const auto index = key_index(key, [&names](const std::string& name) -> std::optional<std::size_t> {
-    const auto found = names.find(name);
-    if (found == names.end()) return std::nullopt;
-    return static_cast<std::size_t>(found->second);
-  });
   const auto& geoms = geom_list(self);
-  if (!index || *index >= geoms.size()) return py::none();
+  const auto index = binding_kit::element_index(key, names, 0, geoms.size());
+  if (!index) return py::none();
   return geoms[*index];
 }
 
 py::object get_hfield(const py::object& self, py::handle key) {
-  const auto& model = self.cast<const PySceneModel&>();
-  const auto index =
-      key_index(key, [&model](const std::string& name) { return elements::geom::get_hfield_index(model, name); });
+  const auto& fields = elements::geom::hfields_of(self.cast<const PySceneModel&>());
+  const auto index = binding_kit::element_index(key, fields, 0, fields.len());
   if (!index) return py::none();
   return elements::geom::get_hfield(self, *index);
 }

@@ -30,7 +30,9 @@ struct GeometryView {
   Pose get_pose(const tarvensim_core::data::InstanceState& state) const;
 
   /// The box of the geometry in its own frame for the half-sizes `size`; none for an
-  /// infinite plane. Invalid primitive sizes fault with the shape's assertion text.
+  /// infinite plane. A mesh or SDF geometry ignores `size` and bounds the meshes of
+  /// its mesh source placed by the source's transform and the geometry's mesh scale.
+  /// Invalid primitive sizes fault with the shape's assertion text.
   std::optional<phys_geom::aabb3::Aabb3> local_aabb_with_size(const std::array<float, 3>& size) const;
 
   /// Per-world size of a sphere (radius), capsule or cylinder (radius, half height),

@@ -52,6 +52,12 @@ struct LinkView {
   void add_external_force(tarvensim_core::data::InstanceState& state, const Eigen::Vector3f& force,
                           const std::optional<Eigen::Vector3f>& point, bool local) const;
 
+  /// Adds `torque` (in the link's frame when `local`, else in world coordinates) to
+  /// the carrying low-level link's external moment, in its frame. Ignored on a mocap
+  /// link.
+  void add_external_torque(tarvensim_core::data::InstanceState& state, const Eigen::Vector3f& torque,
+                           bool local) const;
+
   /// Writes the world transform of a mocap link: the rotation of the quaternion as
   /// given (not normalised) and the position. Faults on any other link.
   void set_pose_unchecked(tarvensim_core::data::InstanceState& state, const Pose& pose) const;

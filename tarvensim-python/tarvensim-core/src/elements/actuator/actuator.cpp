@@ -84,9 +84,9 @@ void set_ctrl(const PyActuator& actuator, py::handle data, py::handle ctrl) {
   const WorldValues values = world_values(scene_data, ctrl, "ctrl", true);
   apparent_actuator(actuator);
   const std::size_t index = actuator.index;
-  scene_data.write_rows(values.span(), 1, values.per_world, [index](InstanceState& world, std::span<const float> row) {
-    ctrl_slot(world.try_get_mut<ActuatorData>(), index) = row[0];
-  });
+  scene_data.write_zipped([index](InstanceState& world,
+                                  float value) { ctrl_slot(world.try_get_mut<ActuatorData>(), index) = value; },
+                          values.slice(scene_data.num_selected()));
 }
 
 constexpr const char* kActuatorDoc = R"(The Actuator object is one actuator of a SceneModel.

@@ -92,8 +92,7 @@ void set_override(const PyActuator& actuator, Wrapped wrapped, py::handle data, 
   const Model& model = compiled(actuator);
   const std::size_t start = entry.low_start;
   const std::size_t end = entry.low_start + entry.low_count;
-  scene_data.write_rows(values.span(), 1, values.per_world, [&](InstanceState& world, std::span<const float> row) {
-    const float v = row[0];
+  const auto body = [&](InstanceState& world, float v) {
     if (!accepts(rule, v)) return;
     // The first applied override copies the model's whole table into the world.
     auto& table = world.override_buf<LowActuatorMutableParamsSet>(model).params;
@@ -101,7 +100,8 @@ void set_override(const PyActuator& actuator, Wrapped wrapped, py::handle data, 
       check_low_index(i, table.size());
       for (const Param p : written) param(table[i], p) = v;
     }
-  });
+  };
+  scene_data.write_zipped(body, values.slice(scene_data.num_selected()));
 }
 
 /// The parameter in effect in each selected world, read from the run's first low

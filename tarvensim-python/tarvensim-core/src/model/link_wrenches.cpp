@@ -1,0 +1,92 @@
+#include "model/link_wrenches.hpp"
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "binding_kit/arguments.hpp"
+#include "binding_kit/array_checks.hpp"
+#include "data/scene_data.hpp"
+#include "elements/element_support.hpp"
+#include "model/link_target.hpp"
+#include "velkora_parallel/chunked_slice.hpp"
+
+namespace py = pybind11;
+
+namespace tarvensim_python::model {
+
+namespace {
+
+using tarvensim_core::data::InstanceState;
+using Rows = velkora_parallel::ChunkedSlice<float>;
+
+/// One 3-vector per selected world, read as flat C-ordered memory: shape (3,) or,
+/// for a batched `data`, (N, 3). A single vector counts as one row, so it serves a
+/// view of exactly one world; the row count must equal the number of selected
+/// worlds ("ParallelZip: inconsistent length" before any world is written).
+struct VectorRows {
+  py::array_t<float> values;
+
+  VectorRows(const data::PySceneData& data, py::handle value, std::string_view name)
+      : values(elements::values_argument(value, name)) {
+    const std::size_t item[] = {3};
+    binding_kit::check_array_shape(binding_kit::shape_of(values), data.batched(), item);
+  }
+
+  Rows rows() const { return Rows(elements::span_of(values), 3); }
+};
+
+void add_force(const PyLink& link, py::handle data_arg, py::handle force_arg, py::handle point_arg,
+               py::handle local_arg) {
+  const LinkTarget target(link, data_arg);
+  const VectorRows force(target.data, force_arg, "force");
+  const std::optional<VectorRows> point =
+      point_arg.is_none() ? std::nullopt : std::optional<VectorRows>(std::in_place, target.data, point_arg, "point");
+  const bool local = binding_kit::extract_bool(local_arg, "local");
+  if (!point) {
+    target.data.write_zipped(
+        [&](InstanceState& world, std::span<const float> f) {
+          target.view.add_external_force(world, vector3_of(f), std::nullopt, local);
+        },
+        force.rows());
+    return;
+  }
+  target.data.write_zipped(
+      [&](InstanceState& world, std::span<const float> f, std::span<const float> p) {
+        target.view.add_external_force(world, vector3_of(f), vector3_of(p), local);
+      },
+      force.rows(), point->rows());
+}
+
+void add_torque(const PyLink& link, py::handle data_arg, py::handle torque_arg, py::handle local_arg) {
+  const LinkTarget target(link, data_arg);
+  const VectorRows torque(target.data, torque_arg, "torque");
+  const bool local = binding_kit::extract_bool(local_arg, "local");
+  target.data.write_zipped(
+      [&](InstanceState& world, std::span<const float> t) {
+        target.view.add_external_torque(world, vector3_of(t), local);
+      },
+      torque.rows());
+}
+
+}  // namespace
+
+void add_link_wrenches(py::class_<PyLink>& cls) {
+  cls.def("add_external_force", &add_force, py::arg("data"), py::arg("force"), py::arg("point") = py::none(),
+          py::arg("local") = true,
+          "add_external_force($self, data, force, point=None, local=True)\n\nAdds a force to the link for the next "
+          "step of each selected world; forces added before a step add up, and every step clears them. `force` is "
+          "in the link frame when `local`, else in world axes; `point`, where it acts, is always in link "
+          "coordinates. Without a point the force acts through the origin of the low-level link that carries this "
+          "link (the link's own origin unless it is merged into its parent by a fixed joint). `force` and `point` "
+          "hold one 3-vector per selected world: shape (3,) for a single world, (*data.shape, 3) for a batch. A "
+          "mocap link is ignored.");
+  cls.def("add_external_torque", &add_torque, py::arg("data"), py::arg("torque"), py::arg("local") = true,
+          "add_external_torque($self, data, torque, local=True)\n\nAdds a torque to the link for the next step of "
+          "each selected world; torques added before a step add up, and every step clears them. `torque` is in "
+          "the link frame when `local`, else in world axes, and holds one 3-vector per selected world: shape (3,) "
+          "for a single world, (*data.shape, 3) for a batch. A mocap link is ignored.");
+}
+
+}  // namespace tarvensim_python::model
