@@ -30,7 +30,7 @@ using tarvensim_actuator::apparent::ApparentActuatorSet;
 using tarvensim_actuator::low::data::ActuatorData;
 using tarvensim_actuator::low::model::LowActuatorModel;
 using tarvensim_core::data::InstanceState;
-namespace vsd = velkora_scene_descriptor::actuator;
+namespace descriptor = velkora_scene_descriptor::actuator;
 
 /// The type strings, in the order of the actuator type's alternatives.
 constexpr const char* kTypeNames[] = {"general", "motor", "position", "velocity", "adhesion"};
@@ -59,15 +59,15 @@ auto& ctrl_slot(Data* found, std::size_t index) {
 
 /// The damping parameterisation of the actuator's first low actuator; an actuator
 /// without low actuators has no ratio to read and counts as absolute damping.
-vsd::DampingType damping_type(const PyActuator& actuator) {
+descriptor::DampingType damping_type(const PyActuator& actuator) {
   const ApparentActuator& entry = apparent_actuator(actuator);
-  if (entry.low_count == 0) return vsd::DampingType::Kv;
+  if (entry.low_count == 0) return descriptor::DampingType::Kv;
   const auto& low = scene_model_of(actuator.model).model().store().get<LowActuatorModel>().low_actuators;
   if (entry.low_start >= low.size()) {
     tarven_utils::fault(
         fmt::format("index out of bounds: the len is {} but the index is {}", low.size(), entry.low_start));
   }
-  return low[entry.low_start].dampratio ? vsd::DampingType::Dampratio : vsd::DampingType::Kv;
+  return low[entry.low_start].dampratio ? descriptor::DampingType::Dampratio : descriptor::DampingType::Kv;
 }
 
 py::array_t<float> get_ctrl(const PyActuator& actuator, py::handle data) {
@@ -148,7 +148,7 @@ void add_actuators(py::module_& module) {
       "force_range", [](const PyActuator& a) { return range_list(apparent_actuator(a).forcerange); },
       "Optional[Tuple[float, float]]: The force range [min, max], or None.");
   cls.def_property_readonly(
-      "damping_type", [](const PyActuator& a) { return ::tarvensim_python::vsd::damping_type_object(damping_type(a)); },
+      "damping_type", [](const PyActuator& a) { return vsd::damping_type_object(damping_type(a)); },
       "tarvensim.vsd.DampingType: How the actuator's damping value is read: DampingType.Dampratio for a\n"
       "ratio to critical damping (position actuators given dampratio), else DampingType.Kv.");
   cls.def("get_ctrl", &get_ctrl, py::arg("data"),

@@ -59,9 +59,11 @@ py::array_t<std::uint32_t> num_contacts(const PyContactQuery& query) {
   });
 }
 
-/// The pairs as they lie in memory, two indices per pair, each checked against the
-/// geometries before any world is read.
-std::vector<std::uint32_t> checked_pairs(const PyContactQuery& query, py::handle geom_pairs) {
+/// The pairs as they lie in the caller's array, two indices per pair, each checked
+/// against the geometries before any world is read. Read in place: the caller's
+/// argument keeps the array alive, and the call holds the interpreter lock, so
+/// nothing changes it meanwhile.
+std::span<const std::uint32_t> checked_pairs(const PyContactQuery& query, py::handle geom_pairs) {
   if (!py::isinstance<py::array>(geom_pairs)) {
     binding_kit::with_argument_name("geom_pairs", [&] { binding_kit::throw_cannot_convert(geom_pairs, "ndarray"); });
   }
@@ -74,8 +76,7 @@ std::vector<std::uint32_t> checked_pairs(const PyContactQuery& query, py::handle
     raise(PyExc_ValueError,
           fmt::format("The last dimension of geom_pairs must be 2, got {}", binding_kit::shape_text(shape)));
   }
-  const std::span<const std::uint32_t> values = binding_kit::u32_values(binding_kit::u32_input(array));
-  std::vector<std::uint32_t> pairs(values.begin(), values.end());
+  const std::span<const std::uint32_t> pairs = binding_kit::u32_values(binding_kit::u32_input(array));
   const std::size_t geoms = num_geoms(query);
   for (const std::uint32_t geom : pairs) {
     if (geom >= geoms) raise(PyExc_ValueError, fmt::format("geom index out of range: {}", geom));
@@ -84,7 +85,7 @@ std::vector<std::uint32_t> checked_pairs(const PyContactQuery& query, py::handle
 }
 
 py::array_t<bool> is_colliding(const PyContactQuery& query, py::handle geom_pairs) {
-  const std::vector<std::uint32_t> pairs = checked_pairs(query, geom_pairs);
+  const std::span<const std::uint32_t> pairs = checked_pairs(query, geom_pairs);
   const auto& data = query.data.cast<const data::PySceneData&>();
   const ApparentModel& apparent = apparent_of(query);
   return build_typed_array<bool>(data, {pairs.size() / 2}, [&](std::span<bool> out, const InstanceState& world) {
