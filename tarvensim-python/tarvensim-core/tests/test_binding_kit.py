@@ -80,3 +80,29 @@ def test_get_slice_item_step_zero_and_other_keys(kit):
     for key in (1, "1", (1, 2), None):
         assert kit.get_slice_item(ITEMS, key) is None
     assert kit.get_slice_item([], slice(None, None, -1)) == []
+
+
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        (lambda m, d: m.actuators[0].set_ctrl(d, [1, None]), "argument 'ctrl': must be real number, not NoneType"),
+        (lambda m, d: m.actuators[0].set_ctrl(d, [1, "6"]), "argument 'ctrl': must be real number, not str"),
+        (lambda m, d: m.joints[1].set_dof_pos(d, [None]), "argument 'position': must be real number, not NoneType"),
+        (lambda m, d: m.links[1].set_mass_override(d, np.array(["6", "7"])),
+         "argument 'mass': an array of dtype <U1 holds no numbers"),
+        (lambda m, d: m.links[1].set_mass_override(d, np.array([1j, 2j])),
+         "argument 'mass': an array of dtype complex128 holds no numbers"),
+    ],
+    ids=["none-in-list", "text-in-list", "joint-none", "text-array", "complex-array"],
+)
+def test_number_inputs_refuse_what_is_not_a_number(humanoid, call, message):
+    import tarvensim
+
+    data = tarvensim.SceneData(humanoid, batch=[2])
+    before = (data.dof_pos.copy(), data.actuator_ctrls.copy(), humanoid.links[1].get_mass_override(data))
+    with pytest.raises(TypeError) as raised:
+        call(humanoid, data)
+    assert str(raised.value) == message
+    after = (data.dof_pos, data.actuator_ctrls, humanoid.links[1].get_mass_override(data))
+    for old, new in zip(before, after):
+        np.testing.assert_array_equal(old, new)
