@@ -33,6 +33,7 @@
 #include "elements/scene_model_devices.hpp"
 #include "elements/scene_model_elements.hpp"
 #include "elements/site/site.hpp"
+#include "elements/site/site_shape.hpp"
 #include "logging_startup.hpp"
 #include "low/register.hpp"
 #include "model/link.hpp"
@@ -75,6 +76,7 @@ void module_body(pybind11::module_& module) {
   el::add_actuators(module);
 
   el::add_site(module);
+  el::add_site_shape(module);
   el::add_contact_query(module);
   el::add_mocap(module);
   tarvensim_python::model::add_shape(module);

@@ -26,7 +26,7 @@ DOCUMENTED_ORDER = [
     "VelocityActuator", "GeneralActuator", "MotorActuator", "AdhesionActuator",
     "ActuatorOverrideError", "ActuatorOverrideInvalidValueError", "ActuatorOverrideUnsupportedTypeError",
     "ActuatorOverrideDampingTypeError",
-    "Site", "ContactQuery", "Mocap", "Shape", "TerrainScanner", "DisjointIndices",
+    "Site", "SiteShape", "ContactQuery", "Mocap", "Shape", "TerrainScanner", "DisjointIndices",
     "vsd",
     "CameraMgr", "Camera",
     "low",

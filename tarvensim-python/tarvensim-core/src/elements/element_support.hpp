@@ -32,7 +32,6 @@ inline std::span<const float> span_of(const pybind11::array_t<float>& values) {
   return {values.data(), static_cast<std::size_t>(values.size())};
 }
 
-
 /// Raises ValueError `message` (before any world is written).
 [[noreturn]] void throw_value_error(const std::string& message);
 
