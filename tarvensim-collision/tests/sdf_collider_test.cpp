@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "../../tarvensim-sdf-cooking/tests/mesh_fixtures.hpp"
 #include "contact_world.hpp"
 #include "phys_collision/shapes/sdf/sdf_shape.hpp"
 #include "tarvensim_broadphase/impls/model/broad_phase_model.hpp"
@@ -18,6 +17,7 @@
 #include "tarvensim_core/model/asset/sdf/runtime_sdf_octree_bounds.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "tarvensim_sdf_cooking/builder/build_sdf_octree_data.hpp"
+#include "tarvensim_sdf_cooking_testing/mesh_fixtures.hpp"
 
 namespace {
 
