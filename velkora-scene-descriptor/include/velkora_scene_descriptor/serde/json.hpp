@@ -59,15 +59,8 @@ ReadResult<T> from_json(std::string_view bytes) {
 
 namespace json_detail {
 
-using read_detail::complete_absent;
-using read_detail::complete_unseen;
-using read_detail::fail;
-using read_detail::fmt_variant;
-using read_detail::keyed_count;
-using read_detail::unit_variant_of;
-using read_detail::variant_names;
-using read_detail::visit_until;
-using read_detail::with_variant;
+// The format-independent parts of reading declared records and enumerations.
+using namespace read_detail;
 
 /// Gives a content error the position at which its value reader gives up.
 template <class T>

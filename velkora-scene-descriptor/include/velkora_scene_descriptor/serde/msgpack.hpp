@@ -70,15 +70,8 @@ std::expected<T, MsgpackReadError> from_msgpack(std::span<const std::uint8_t> by
 
 namespace msgpack_detail {
 
-using read_detail::complete_absent;
-using read_detail::complete_unseen;
-using read_detail::fail;
-using read_detail::fmt_variant;
-using read_detail::keyed_count;
-using read_detail::unit_variant_of;
-using read_detail::variant_names;
-using read_detail::visit_until;
-using read_detail::with_variant;
+// The format-independent parts of reading declared records and enumerations.
+using namespace read_detail;
 
 /// The marker of the next value.
 #define VSD_TAKE_MARKER(T, name)                                      \
