@@ -156,6 +156,7 @@ def test_sensor_readout(model, settled):
     np.testing.assert_array_equal(values[:, 3:4], touch)
     np.testing.assert_array_equal(values[:, 4:], values[:, :3])
     assert model.get_sensor_values([], settled).shape == (2, 0)
+    np.testing.assert_array_equal(model.get_sensor_values(np.array(["ball_pos", "touch"]), settled), values[:, :4])
     assert model.get_sensor_value("touch", settled[0]).shape == (1,)
 
 
@@ -166,6 +167,7 @@ def test_sensor_readout(model, settled):
         (lambda m, d: m.get_sensor_values(["touch", "nose", "ear"], d), RuntimeError, "sensor 'nose' not found"),
         (lambda m, d: m.get_sensor_values("touch", d), TypeError, "argument 'names': "),
         (lambda m, d: m.get_sensor_values([1], d), TypeError, "argument 'names': "),
+        (lambda m, d: m.get_sensor_values(d, d), TypeError, "argument 'names': "),
         (lambda m, d: m.get_sensor_value(1, d), TypeError, "argument 'id': "),
         (lambda m, d: m.get_sensor_value("touch", None), TypeError, "argument 'data': "),
     ],
@@ -194,6 +196,9 @@ def test_link_net_contact_forces(model):
     np.testing.assert_array_equal(forces[:, 1], np.zeros((2, 6)))
     reordered = model.get_link_net_contact_forces(data, indices=[1, 0])
     np.testing.assert_array_equal(reordered, forces[:, ::-1])
+    # A link listed twice carries its sums in both rows.
+    repeated = model.get_link_net_contact_forces(data, indices=[0, 1, 0])
+    np.testing.assert_array_equal(repeated, forces[:, [0, 1, 0]])
     assert model.get_link_net_contact_forces(data, out=out) is out
     np.testing.assert_array_equal(out, forces)
     assert model.get_link_net_contact_forces(data[0], indices=[0]).shape == (1, 6)

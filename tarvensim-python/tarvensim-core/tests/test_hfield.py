@@ -220,6 +220,7 @@ def test_scan_without_points_and_into_out(scene):
     "kwargs, error, message",
     [
         ({"alignment": "Yaw"}, ValueError, 'unsupported alignment: "Yaw", expected "yaw"'),
+        ({"alignment": 'y"aw\n'}, ValueError, 'unsupported alignment: "y\\"aw\\n", expected "yaw"'),
         ({"output": "depth"}, ValueError, 'unsupported output: "depth", expected "height" or "clearance"'),
         ({"offsets": [0, 1]}, ValueError, "offsets must have shape (N, 2), got [2]"),
         ({"offsets": np.zeros((2, 3))}, ValueError, "offsets must have shape (N, 2), got [2, 3]"),

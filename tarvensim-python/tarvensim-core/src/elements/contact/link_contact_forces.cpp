@@ -1,6 +1,8 @@
 #include "elements/contact/link_contact_forces.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include <pybind11/numpy.h>
@@ -36,9 +38,18 @@ py::object get_link_net_contact_forces(const py::object& self, py::handle data, 
   const std::vector<std::size_t> resolved = model::resolve_link_indices(indices, scene_model.links().size());
   const std::vector<std::uint64_t> links(resolved.begin(), resolved.end());
   const tarvensim_hl::model::SceneTreeViewer viewer(scene_model.model());
+  // The query sums each link's contacts into one row per link, the last row that
+  // names it; a link listed more than once gets its sums copied into its other rows.
+  std::vector<std::size_t> summed_row(links.size());
+  std::unordered_map<std::uint64_t, std::size_t> last_row;
+  for (std::size_t k = 0; k < links.size(); ++k) last_row[links[k]] = k;
+  for (std::size_t k = 0; k < links.size(); ++k) summed_row[k] = last_row.at(links[k]);
   const auto body = [&](std::span<float> chunk, const InstanceState& world) {
     const auto filled = tarvensim_collision::query::fill_link_net_contact_wrenches(viewer, world, links, chunk);
     if (!filled) tarven_utils::fault(filled.error().message());
+    for (std::size_t k = 0; k < links.size(); ++k) {
+      if (summed_row[k] != k) std::ranges::copy(chunk.subspan(6 * summed_row[k], 6), chunk.begin() + 6 * k);
+    }
   };
   const std::vector<std::size_t> item{links.size(), 6};
   if (out.is_none()) return scene_data.build_array(item, body);
