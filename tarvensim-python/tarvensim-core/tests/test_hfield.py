@@ -69,6 +69,8 @@ def test_hfield_get_refuses_negative_indices(scene):
         ((-0.5, -0.5), 0.0),
         ((0.5, 0.5), 3.0),
         ((10, -10), 1.0),  # clamped to column 1, row 0
+        ((math.inf, -math.inf), 1.0),
+        ((-math.inf, 0.5), 2.0),  # column 0, row 1
         ((-0.25, 0.5), 2.25),
     ],
 )
