@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include "../../tarvensim-sdf-cooking/tests/mesh_fixtures.hpp"
 #include "contact_world.hpp"
 #include "phys_collision/collision_tasks/sdf_pair_tester/sdf_pair_task.hpp"
 #include "phys_collision/shapes/sdf/sdf_shape.hpp"
@@ -21,6 +20,7 @@
 #include "tarvensim_core/model/asset/sdf/runtime_sdf_octree_bounds.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "tarvensim_sdf_cooking/builder/build_sdf_octree_data.hpp"
+#include "tarvensim_sdf_cooking_testing/mesh_fixtures.hpp"
 
 namespace {
 

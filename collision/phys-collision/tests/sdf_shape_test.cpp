@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "phys_collision/shapes/shape_queries.hpp"
+#include "ray_cases.hpp"
 
 namespace phys_collision::shapes::sdf {
 namespace {
@@ -79,16 +80,7 @@ TEST(SdfShape, DistanceAndContainment) {
 }
 
 TEST(SdfShape, Raycasts) {
-  const SdfShape shape = half_space();
-  struct Case {
-    std::string name;
-    Ray ray;
-    bool discard_inside;
-    float max_distance;
-    std::optional<float> distance;
-    Vector3f normal;
-  };
-  const Case cases[] = {
+  ray_cases::check_rays(half_space(), {
       {"from outside the bounds", {{-3, 0.2f, -0.3f}, {1, 0, 0}}, true, 100, 3.5f, {-1, 0, 0}},
       {"from inside the bounds", {{-0.5f, -0.5f, 0}, {1, 0, 0}}, true, 100, 1.0f, {-1, 0, 0}},
       {"too short", {{-3, 0.2f, -0.3f}, {1, 0, 0}}, true, 3.0f, std::nullopt, {}},
@@ -97,15 +89,7 @@ TEST(SdfShape, Raycasts) {
       {"starting inside, kept", {{0.8f, -0.5f, 0}, {0, 0, 1}}, false, 100, 0.0f, {0, 0, -1}},
       {"starting inside, discarded", {{0.8f, -0.5f, 0}, {0, 0, 1}}, true, 100, std::nullopt, {}},
       {"into the cell without samples", {{-3, 0.5f, 0.5f}, {1, 0, 0}}, true, 100, std::nullopt, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto hit = shape.raycast(c.ray, c.discard_inside, c.max_distance);
-    ASSERT_EQ(hit.has_value(), c.distance.has_value());
-    if (!hit) continue;
-    EXPECT_NEAR(hit->distance, *c.distance, 2e-4f);
-    EXPECT_TRUE(hit->normal.isApprox(c.normal, 1e-5f)) << hit->normal.transpose();
-  }
+  }, {.distance = 2e-4f, .normal = 1e-5f});
 }
 
 TEST(SdfShape, BisectionNarrowsASignChange) {
