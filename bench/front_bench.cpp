@@ -14,9 +14,8 @@
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "tarvensim_hl/model/initial_state.hpp"
-#include "velkora_parallel/parallel_for.hpp"
-#include "velkora_parallel/slice.hpp"
 #include "velkora_scene_descriptor/world.hpp"
+#include "world_batch.hpp"
 
 namespace {
 
@@ -136,9 +135,9 @@ Model compiled_scene(std::int64_t which) {
 /// Arg 0: the humanoid; 1: the box pile.
 void BM_FrontStepOneWorld(benchmark::State& state) {
   const Model model = compiled_scene(state.range(0));
-  InstanceState world = tarvensim_hl::model::make_data(model);
-  for (auto _ : state) tarvensim::simulator::step(model, world);
-  state.SetItemsProcessed(state.iterations());
+  world_batch::time_one_world(
+      state, [&] { return tarvensim_hl::model::make_data(model); },
+      [&](InstanceState& world) { tarvensim::simulator::step(model, world); });
   state.SetLabel(state.range(0) == 0 ? "humanoid, 27 DOF" : "100 boxes");
 }
 BENCHMARK(BM_FrontStepOneWorld)->Arg(0)->Arg(1);
@@ -146,15 +145,9 @@ BENCHMARK(BM_FrontStepOneWorld)->Arg(0)->Arg(1);
 /// Args: scene, number of worlds; each iteration steps every world once.
 void BM_FrontStepBatch(benchmark::State& state) {
   const Model model = compiled_scene(state.range(0));
-  std::vector<InstanceState> worlds;
-  for (std::int64_t i = 0; i < state.range(1); ++i) worlds.push_back(tarvensim_hl::model::make_data(model));
-  for (auto _ : state) {
-    velkora_parallel::parallel_for(velkora_parallel::SliceMut<InstanceState>(std::span(worlds)),
-                                   [&](velkora_parallel::SliceMut<InstanceState> piece) {
-                                     for (InstanceState& world : piece) tarvensim::simulator::step(model, world);
-                                   });
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(1));
+  world_batch::time_batch(
+      state, state.range(1), [&] { return tarvensim_hl::model::make_data(model); },
+      [&](InstanceState& world) { tarvensim::simulator::step(model, world); });
   state.SetLabel(state.range(0) == 0 ? "humanoid, 27 DOF" : "100 boxes");
 }
 BENCHMARK(BM_FrontStepBatch)->Args({0, 64})->Args({1, 16})->UseRealTime();

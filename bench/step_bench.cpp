@@ -2,19 +2,16 @@
 // worlds stepped on the shared worker pool.
 
 #include <cstdint>
-#include <vector>
 
 #include <Eigen/Core>
 #include <benchmark/benchmark.h>
 
-#include "tarvensim_core/data/instance_state.hpp"
 #include "tarvensim_core/data/low_data_builder.hpp"
 #include "tarvensim_core/model/model.hpp"
 #include "tarvensim_core/model/options/options.hpp"
 #include "tarvensim_core/model/scene_builder/low_phy_scene_builder.hpp"
 #include "tarvensim_core/pipeline/step_graph.hpp"
-#include "velkora_parallel/parallel_for.hpp"
-#include "velkora_parallel/slice.hpp"
+#include "world_batch.hpp"
 
 namespace {
 
@@ -60,28 +57,18 @@ Model hinge_chain(std::uint64_t links) {
 void BM_StepOneWorld(benchmark::State& state) {
   const Model model = hinge_chain(static_cast<std::uint64_t>(state.range(0)));
   const auto graph = tarvensim_core::pipeline::builtin_step_graph();
-  InstanceState world = tarvensim_core::data::build_instance_state(model);
-  for (auto _ : state) {
-    tarvensim_core::pipeline::step_world(graph, model, world);
-  }
-  state.SetItemsProcessed(state.iterations());
+  world_batch::time_one_world(
+      state, [&] { return tarvensim_core::data::build_instance_state(model); },
+      [&](InstanceState& world) { tarvensim_core::pipeline::step_world(graph, model, world); });
 }
 BENCHMARK(BM_StepOneWorld)->Arg(7)->Arg(30);
 
 void BM_StepBatch(benchmark::State& state) {
   const Model model = hinge_chain(7);
   const auto graph = tarvensim_core::pipeline::builtin_step_graph();
-  std::vector<InstanceState> worlds;
-  for (std::int64_t i = 0; i < state.range(0); ++i) worlds.push_back(tarvensim_core::data::build_instance_state(model));
-  for (auto _ : state) {
-    velkora_parallel::parallel_for(velkora_parallel::SliceMut<InstanceState>(std::span(worlds)),
-                                   [&](velkora_parallel::SliceMut<InstanceState> leaf) {
-                                     for (InstanceState& world : leaf) {
-                                       tarvensim_core::pipeline::step_world(graph, model, world);
-                                     }
-                                   });
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  world_batch::time_batch(
+      state, state.range(0), [&] { return tarvensim_core::data::build_instance_state(model); },
+      [&](InstanceState& world) { tarvensim_core::pipeline::step_world(graph, model, world); });
 }
 BENCHMARK(BM_StepBatch)->Arg(1024)->UseRealTime();
 

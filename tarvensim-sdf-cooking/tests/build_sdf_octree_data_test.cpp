@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "log_capture.hpp"
-#include "mesh_fixtures.hpp"
 #include "morton_octree/key.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_sdf_cooking/bvh/signed_distance.hpp"
+#include "tarvensim_sdf_cooking_testing/mesh_fixtures.hpp"
 
 namespace tarvensim_sdf_cooking::builder {
 namespace {

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "mesh_fixtures.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_sdf_cooking/bvh/sdf_build_bvh.hpp"
 #include "tarvensim_sdf_cooking/bvh/signed_distance.hpp"
 #include "tarvensim_sdf_cooking/bvh/triangle_aabb_overlap.hpp"
+#include "tarvensim_sdf_cooking_testing/mesh_fixtures.hpp"
 
 namespace tarvensim_sdf_cooking::bvh {
 namespace {

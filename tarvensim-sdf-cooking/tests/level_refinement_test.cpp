@@ -8,10 +8,10 @@
 #include <Eigen/Core>
 #include <gtest/gtest.h>
 
-#include "mesh_fixtures.hpp"
 #include "tarvensim_sdf_cooking/builder/build_sdf_octree_data.hpp"
 #include "tarvensim_sdf_cooking/builder/sdf_build_context.hpp"
 #include "tarvensim_sdf_cooking/bvh/sdf_build_bvh.hpp"
+#include "tarvensim_sdf_cooking_testing/mesh_fixtures.hpp"
 
 namespace tarvensim_sdf_cooking::builder {
 namespace {

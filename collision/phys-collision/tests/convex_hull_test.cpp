@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "hull_fixtures.hpp"
+#include "ray_cases.hpp"
 #include "phys_collision/shapes/hull_export.hpp"
 #include "tarven_utils/fault.hpp"
 
@@ -14,7 +15,7 @@ namespace phys_collision::shapes::convex_hull {
 namespace {
 
 using Eigen::Vector3f;
-using raycast::Ray;
+using ray_cases::check_rays;
 
 constexpr float LOWEST = std::numeric_limits<float>::lowest();
 
@@ -205,15 +206,7 @@ TEST(ConvexHullContainment, UnitCubeWithThreshold) {
 
 TEST(ConvexHullRaycast, Cases) {
   const ConvexHull hull = build(test::unit_cube());
-  struct Case {
-    const char* name;
-    Ray ray;
-    bool discard_inside;
-    float max_distance;
-    std::optional<float> distance;
-    Vector3f normal;
-  };
-  const Case cases[] = {
+  check_rays(hull, {
       {"hits the -x face", {{-5, 0.2f, 0}, {1, 0, 0}}, true, 100, 4.5f, {-1, 0, 0}},
       {"hits the +y face from above", {{0.1f, 3, 0.2f}, {0, -1, 0}}, true, 100, 2.5f, {0, 1, 0}},
       {"starts inside", {{0, 0, 0}, {0, 0, 1}}, false, 100, 0.0f, {0, 0, -1}},
@@ -222,14 +215,7 @@ TEST(ConvexHullRaycast, Cases) {
       {"points away", {{-5, 0, 0}, {-1, 0, 0}}, false, 100, std::nullopt, {}},
       {"entry at the maximum distance", {{-5, 0.2f, 0}, {1, 0, 0}}, false, 4.5f, std::nullopt, {}},
       {"misses beside the cube", {{-5, 0.2f, 0.8f}, {1, 0, 0}}, false, 100, std::nullopt, {}},
-  };
-  for (const Case& c : cases) {
-    const auto hit = hull.raycast(c.ray, c.discard_inside, c.max_distance);
-    ASSERT_EQ(hit.has_value(), c.distance.has_value()) << c.name;
-    if (!hit) continue;
-    EXPECT_NEAR(hit->distance, *c.distance, 1e-6f) << c.name;
-    EXPECT_TRUE(hit->normal.isApprox(c.normal, 1e-6f)) << c.name << ": " << hit->normal.transpose();
-  }
+  }, {.distance = 1e-6f, .normal = 1e-6f});
 }
 
 TEST(ConvexHullRaycast, ShiftMovesTheHull) {

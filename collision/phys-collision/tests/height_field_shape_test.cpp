@@ -6,11 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "ray_cases.hpp"
+
 namespace phys_collision::height_field::shape {
 namespace {
 
 using Eigen::Vector3f;
-using raycast::Ray;
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -87,23 +88,9 @@ TEST(HeightFieldTriangles, CellSplitAndOrientation) {
   }
 }
 
-struct RayCase {
-  const char* name;
-  Ray ray;
-  bool discard_inside;
-  float max_distance;
-  std::optional<float> distance;
-  Vector3f normal = Vector3f::Zero();
-};
-
-void check_rays(const HeightField& f, std::initializer_list<RayCase> cases) {
-  for (const RayCase& c : cases) {
-    const auto hit = f.raycast(c.ray, c.discard_inside, c.max_distance);
-    ASSERT_EQ(hit.has_value(), c.distance.has_value()) << c.name;
-    if (!hit) continue;
-    EXPECT_NEAR(hit->distance, *c.distance, 1e-5f) << c.name;
-    EXPECT_TRUE(hit->normal.isApprox(c.normal, 1e-5f)) << c.name << ": " << hit->normal.transpose();
-  }
+/// Ray cases against a height field: distances to 1e-5, normals to 1e-5.
+void check_rays(const HeightField& f, std::initializer_list<ray_cases::RayCase> cases) {
+  ray_cases::check_rays(f, cases, {.distance = 1e-5f, .normal = 1e-5f});
 }
 
 TEST(HeightFieldRaycast, FlatCell) {

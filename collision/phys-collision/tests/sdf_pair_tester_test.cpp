@@ -201,6 +201,17 @@ TEST(SdfPairTester, SeedCountAndIterationCount) {
   const auto moved = optimize_sdf_query_point(a, b, *frame, seed, SdfPairOptions{});
   ASSERT_TRUE(moved);
   EXPECT_LT(objective(*moved), objective(*unchanged));
+
+  // No step can decrease f by the demanded amount: the descent ends where it started.
+  SdfPairOptions demanding;
+  demanding.sufficient_decrease = 1e6f;
+  const auto kept = optimize_sdf_query_point(a, b, *frame, seed, demanding);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->point, seed);
+  // A first step already below the smallest step is refused.
+  SdfPairOptions tiny_steps;
+  tiny_steps.initial_step = 1e-6f;
+  EXPECT_FALSE(optimize_sdf_query_point(a, b, *frame, seed, tiny_steps));
 }
 
 TEST(SdfPairTester, ObjectiveAndGradient) {
@@ -367,8 +378,7 @@ sdf::SdfShape sampled_sphere(float radius, float bound, std::uint8_t depth) {
     }
     leaves.push_back(leaf);
   }
-  return sdf::SdfShape(*sdf::SdfOctreeField::from_leaves(bounds, depth, std::move(leaves)),
-                       Aabb3{Vector3f::Constant(-radius), Vector3f::Constant(radius)});
+  return sdf::SdfShape(*sdf::SdfOctreeField::from_leaves(bounds, depth, std::move(leaves)));
 }
 
 TEST(SdfPairTester, BatchesPutTheSdfShapeOnSideAAndReportInTheCallersOrder) {
@@ -414,11 +424,14 @@ TEST(SdfPairTester, BatchesPutTheSdfShapeOnSideAAndReportInTheCallersOrder) {
 
 TEST(SdfPairTester, OctreeViewsAndSeedsOutsideTheirDomain) {
   phys_collision::shapes::container::ShapeContainer container;
-  const auto id = container.set_mut<sdf::SdfShape>().insert(sampled_sphere(0.5f, 0.6f, 3));
+  const auto id = container.set_mut<sdf::SdfShape>().insert(sampled_sphere(0.5f, 0.6f, 4));
   const auto view = sdf_pair_field_view(shape::Sdf{id}, &container, 0.1f);
   ASSERT_TRUE(view);
   expect_near(view->outer.max, Vector3f::Constant(0.6f), 0.0f);  // the field's bounds
-  expect_near(view->inner.max, Vector3f::Constant(0.5f), 0.0f);  // the surface box
+  // The solid box: the cells of 0.075 with a corner inside the sphere of radius 0.5,
+  // up to [0.45, 0.525] on each axis.
+  expect_near(view->inner.min, Vector3f::Constant(-0.525f), 1e-6f);
+  expect_near(view->inner.max, Vector3f::Constant(0.525f), 1e-6f);
   // Another slot, another generation: no view.
   EXPECT_FALSE(sdf_pair_field_view(shape::Sdf{id + 1}, &container, 0.1f));
   EXPECT_FALSE(sdf_pair_field_view(shape::Sdf{id + (std::uint64_t{1} << 32)}, &container, 0.1f));

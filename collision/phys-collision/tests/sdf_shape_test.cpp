@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "phys_collision/shapes/shape_queries.hpp"
+#include "ray_cases.hpp"
 
 namespace phys_collision::shapes::sdf {
 namespace {
@@ -40,6 +41,20 @@ TEST(SdfShape, VolumeBoundsAndExpansion) {
   EXPECT_EQ(shape.max_radius_and_max_angular_expansion(), std::pair(r, r));
 }
 
+TEST(SdfShape, TheSolidBoxHoldsTheCellsThatReachTheSolid) {
+  // The half space x ≥ 0.5: the three cells over x ∈ [0, 1] have corners at −0.5, the
+  // cells over x ∈ [−1, 0] are positive everywhere; (1, 1, 1) holds no samples.
+  EXPECT_EQ(half_space().solid_bound(), (Aabb3{{0, -1, -1}, {1, 1, 1}}));
+  // A corner at exactly 0 touches the solid.
+  SdfLeaf touching{{1, 1, 1, 1, 1, 1, 1, 0}, 7, 1};
+  const Aabb3 bounds{Vector3f::Constant(-1), Vector3f::Constant(1)};
+  EXPECT_EQ(SdfShape(*SdfOctreeField::from_leaves(bounds, 1, {touching})).solid_bound(),
+            (Aabb3{Vector3f::Zero(), Vector3f::Ones()}));
+  // No corner ≤ 0 anywhere: the field's bounds.
+  SdfLeaf outside{{1, 1, 1, 1, 1, 1, 1, 1}, 7, 1};
+  EXPECT_EQ(solid_bound(*SdfOctreeField::from_leaves(bounds, 1, {outside})), bounds);
+}
+
 TEST(SdfShape, DistanceAndContainment) {
   const SdfShape shape = half_space();
   struct Case {
@@ -65,16 +80,7 @@ TEST(SdfShape, DistanceAndContainment) {
 }
 
 TEST(SdfShape, Raycasts) {
-  const SdfShape shape = half_space();
-  struct Case {
-    std::string name;
-    Ray ray;
-    bool discard_inside;
-    float max_distance;
-    std::optional<float> distance;
-    Vector3f normal;
-  };
-  const Case cases[] = {
+  ray_cases::check_rays(half_space(), {
       {"from outside the bounds", {{-3, 0.2f, -0.3f}, {1, 0, 0}}, true, 100, 3.5f, {-1, 0, 0}},
       {"from inside the bounds", {{-0.5f, -0.5f, 0}, {1, 0, 0}}, true, 100, 1.0f, {-1, 0, 0}},
       {"too short", {{-3, 0.2f, -0.3f}, {1, 0, 0}}, true, 3.0f, std::nullopt, {}},
@@ -83,15 +89,7 @@ TEST(SdfShape, Raycasts) {
       {"starting inside, kept", {{0.8f, -0.5f, 0}, {0, 0, 1}}, false, 100, 0.0f, {0, 0, -1}},
       {"starting inside, discarded", {{0.8f, -0.5f, 0}, {0, 0, 1}}, true, 100, std::nullopt, {}},
       {"into the cell without samples", {{-3, 0.5f, 0.5f}, {1, 0, 0}}, true, 100, std::nullopt, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto hit = shape.raycast(c.ray, c.discard_inside, c.max_distance);
-    ASSERT_EQ(hit.has_value(), c.distance.has_value());
-    if (!hit) continue;
-    EXPECT_NEAR(hit->distance, *c.distance, 2e-4f);
-    EXPECT_TRUE(hit->normal.isApprox(c.normal, 1e-5f)) << hit->normal.transpose();
-  }
+  }, {.distance = 2e-4f, .normal = 1e-5f});
 }
 
 TEST(SdfShape, BisectionNarrowsASignChange) {

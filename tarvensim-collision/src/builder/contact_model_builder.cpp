@@ -121,7 +121,7 @@ tarvensim_hl::vsd2model::BuildResult ContactModelBuilder::build(tarvensim_hl::vs
   }
   // Cooked octree i becomes run-time SDF id i.
   for (const auto& cooked : context.artifacts.sdf_octrees) {
-    if (auto added = shapes.add_sdf_octree(cooked.octree, cooked.mesh_bound); !added) {
+    if (auto added = shapes.add_sdf_octree(cooked.octree); !added) {
       return std::unexpected(CompileError(InvalidScene{added.error().message()}));
     }
   }

@@ -8,40 +8,94 @@
 
 #include "binding_kit/fault_translation.hpp"
 #include "binding_kit/fix_import.hpp"
+#include "binding_kit/stub_records.hpp"
 #include "coacd/decompose.hpp"
 #include "collection/disjoint_indices.hpp"
 #include "data/scene_data_bindings.hpp"
-#include "elements/camera/register_cameras.hpp"
-#include "elements/geom/register_geometry.hpp"
-#include "elements/register_devices.hpp"
-#include "elements/register_elements.hpp"
+#include "elements/actuator/actuator.hpp"
+#include "elements/body.hpp"
+#include "elements/camera/camera.hpp"
+#include "elements/camera/camera_mgr.hpp"
+#include "elements/camera/camera_poses.hpp"
+#include "elements/contact/contact_query.hpp"
+#include "elements/contact/link_contact_forces.hpp"
+#include "elements/contact/sensor_readout.hpp"
+#include "elements/floating_base.hpp"
+#include "elements/geom/geom.hpp"
+#include "elements/geom/geom_subclasses.hpp"
+#include "elements/geom/hfield.hpp"
+#include "elements/geom/terrain_scanner.hpp"
+#include "elements/joint.hpp"
+#include "elements/keyframe.hpp"
+#include "elements/mocap.hpp"
+#include "elements/options.hpp"
+#include "elements/report_flags.hpp"
+#include "elements/scene_model_devices.hpp"
+#include "elements/scene_model_elements.hpp"
+#include "elements/site/site.hpp"
+#include "elements/site/site_shape.hpp"
 #include "logging_startup.hpp"
 #include "low/register.hpp"
 #include "model/link.hpp"
 #include "model/scene_model_bindings.hpp"
+#include "model/scene_model_geometry.hpp"
 #include "model/shape.hpp"
 #include "thread_pool_functions.hpp"
 #include "top_level_functions.hpp"
+#include "vsd/register.hpp"
 
 namespace {
 
-/// Fills the module; the first failing step ends the import with its error.
+namespace kit = tarvensim_python::binding_kit;
+namespace el = tarvensim_python::elements;
+
+/// Fills the module in its documented order (the order of `vars(tarvensim)`): the
+/// top-level functions, `coacd`, the classes of the scene-model API, the actuator
+/// override errors, the query classes, `vsd`, the cameras, then `low`. The first
+/// failing step ends the import with its error.
 void module_body(pybind11::module_& module) {
   tarvensim_python::start_process_logging();
-  tarvensim_python::binding_kit::register_fault(module);
+  kit::register_fault(module);
   tarvensim_python::add_model_functions(module);
   tarvensim_python::add_thread_pool_functions(module);
-  tarvensim_python::coacd::add_coacd_submodule(module);
+  kit::add_submodule(module, "coacd", tarvensim_python::coacd::kCoacdDoc, &tarvensim_python::coacd::fill_coacd);
+
   tarvensim_python::model::add_scene_model(module);
+  el::add_report_flags(module);
   tarvensim_python::data::add_scene_data(module);
+  el::add_options(module);
+  el::add_body(module);
   tarvensim_python::model::add_link(module);
+  el::geom::add_geom(module);
+  el::geom::add_geom_subclasses(module);
+  el::geom::add_hfield(module);
+  el::add_floating_base(module);
+  el::add_joint(module);
+  el::add_keyframe(module);
+  // The actuator classes, then the override error classes.
+  el::add_actuators(module);
+
+  el::add_site(module);
+  el::add_site_shape(module);
+  el::add_contact_query(module);
+  el::add_mocap(module);
   tarvensim_python::model::add_shape(module);
+  el::geom::add_terrain_scanner(module);
   tarvensim_python::collection::add_disjoint_indices(module);
-  tarvensim_python::elements::register_elements(module);
-  tarvensim_python::elements::geom::register_geometry(module);
-  tarvensim_python::elements::register_devices(module);
-  tarvensim_python::elements::camera::register_cameras(module);
-  tarvensim_python::low::register_module(module, tarvensim_python::binding_kit::kParentName);
+  kit::add_submodule(module, "vsd", tarvensim_python::vsd::kVsdDoc, &tarvensim_python::vsd::fill_vsd);
+  el::camera::add_camera_mgr(module);
+  el::camera::add_camera(module);
+  kit::add_submodule(module, "low", tarvensim_python::low::kLowDoc, &tarvensim_python::low::fill_low);
+
+  // SceneModel methods that hand out or read the classes above.
+  el::add_scene_model_elements();
+  tarvensim_python::model::add_scene_model_geometry(module);
+  el::add_scene_model_devices(module);
+  el::add_sensor_readout(module);
+  el::add_link_contact_forces(module);
+  el::camera::add_camera_poses(module);
+
+  kit::add_function_stubs(module);
 }
 
 PyModuleDef module_definition;

@@ -1,6 +1,7 @@
 #include "thread_pool_functions.hpp"
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/stub_records.hpp"
 #include "tarven_utils/thread_pool.hpp"
 
 namespace py = pybind11;
@@ -35,11 +36,16 @@ void init_thread_pool(py::handle num_threads, py::handle core_ids) {
   if (!result) throw std::runtime_error(result.error().message());
 }
 
+constexpr binding_kit::StubArgument kInitThreadPoolArguments[] = {{"num_threads", "None"}, {"core_ids", "None"}};
+constexpr binding_kit::FunctionStub kInitThreadPoolStub{"tarvensim", "init_thread_pool", kInitThreadPoolArguments,
+                                                        "None", kInitThreadPoolDoc};
+const binding_kit::StubRegistration kInitThreadPoolRegistration(kInitThreadPoolStub);
+
 }  // namespace
 
 void add_thread_pool_functions(py::module_& module) {
-  module.def("init_thread_pool", &init_thread_pool, py::arg("num_threads") = py::none(),
-             py::arg("core_ids") = py::none(), kInitThreadPoolDoc);
+  module.def(kInitThreadPoolStub.name, &init_thread_pool, py::arg("num_threads") = py::none(),
+             py::arg("core_ids") = py::none(), kInitThreadPoolStub.doc);
 }
 
 }  // namespace tarvensim_python

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/stub_records.hpp"
 #include "data/scene_data.hpp"
 #include "model/scene_model.hpp"
 #include "model/stepping.hpp"
@@ -41,24 +42,50 @@ void run_on(py::handle model, py::handle data) {
   Action(scene_model, scene_data);
 }
 
+using binding_kit::FunctionStub;
+using binding_kit::StubArgument;
+using binding_kit::StubRegistration;
+
+constexpr StubArgument kPathArguments[] = {{"path"}};
+constexpr StubArgument kMjcfArguments[] = {{"mjcf"}};
+constexpr StubArgument kModelDataArguments[] = {{"model"}, {"data"}};
+
+constexpr FunctionStub kLoadModelStub{
+    "tarvensim", "_load_model_from_mjcf_urdf_file", kPathArguments, "SceneModel",
+    "_load_model_from_mjcf_urdf_file(path)\nLoads and compiles the MJCF file at `path`.\n\n"
+    "Args:\n    path: the file's path as a str.\n\nReturns:\n    SceneModel: the compiled model."};
+constexpr FunctionStub kLoadMjcfStub{
+    "tarvensim", "load_mjcf_str", kMjcfArguments, "SceneModel",
+    "load_mjcf_str(mjcf)\nCompiles MJCF text.\n\n"
+    "Args:\n    mjcf: the MJCF XML as a str.\n\nReturns:\n    SceneModel: the compiled model."};
+constexpr FunctionStub kStepStub{
+    "tarvensim", "step", kModelDataArguments, "None",
+    "step(model, data)\nAdvances every world of `data` by one time step.\n\n"
+    "Args:\n    model: the SceneModel the data was made from.\n    data: the SceneData to advance."};
+constexpr FunctionStub kForwardKinematicStub{
+    "tarvensim", "forward_kinematic", kModelDataArguments, "None",
+    "forward_kinematic(model, data)\nUpdates link and body poses from the DoF positions.\n\n"
+    "Args:\n    model: the SceneModel the data was made from.\n    data: the SceneData to update."};
+constexpr FunctionStub kRealDtypeStub{
+    "tarvensim", "real_dtype", {}, "str",
+    "real_dtype()\nThe NumPy dtype name of every float exchanged with the simulation.\n\n"
+    "Returns:\n    str: \"float32\"."};
+
+const StubRegistration kLoadModelRegistration(kLoadModelStub);
+const StubRegistration kLoadMjcfRegistration(kLoadMjcfStub);
+const StubRegistration kStepRegistration(kStepStub);
+const StubRegistration kForwardKinematicRegistration(kForwardKinematicStub);
+const StubRegistration kRealDtypeRegistration(kRealDtypeStub);
+
 }  // namespace
 
 void add_model_functions(py::module_& module) {
-  module.def("_load_model_from_mjcf_urdf_file", &load_model_from_file, py::arg("path"),
-             "_load_model_from_mjcf_urdf_file(path)\nLoads and compiles the MJCF file at `path`.\n\n"
-             "Args:\n    path: the file's path as a str.\n\nReturns:\n    SceneModel: the compiled model.");
-  module.def("load_mjcf_str", &load_mjcf_str, py::arg("mjcf"),
-             "load_mjcf_str(mjcf)\nCompiles MJCF text.\n\n"
-             "Args:\n    mjcf: the MJCF XML as a str.\n\nReturns:\n    SceneModel: the compiled model.");
-  module.def("step", &run_on<&model::step>, py::arg("model"), py::arg("data"),
-             "step(model, data)\nAdvances every world of `data` by one time step.\n\n"
-             "Args:\n    model: the SceneModel the data was made from.\n    data: the SceneData to advance.");
-  module.def("forward_kinematic", &run_on<&model::forward_kinematic>, py::arg("model"), py::arg("data"),
-             "forward_kinematic(model, data)\nUpdates link and body poses from the DoF positions.\n\n"
-             "Args:\n    model: the SceneModel the data was made from.\n    data: the SceneData to update.");
-  module.def("real_dtype", [] { return "float32"; },
-             "real_dtype()\nThe NumPy dtype name of every float exchanged with the simulation.\n\n"
-             "Returns:\n    str: \"float32\".");
+  module.def(kLoadModelStub.name, &load_model_from_file, py::arg("path"), kLoadModelStub.doc);
+  module.def(kLoadMjcfStub.name, &load_mjcf_str, py::arg("mjcf"), kLoadMjcfStub.doc);
+  module.def(kStepStub.name, &run_on<&model::step>, py::arg("model"), py::arg("data"), kStepStub.doc);
+  module.def(kForwardKinematicStub.name, &run_on<&model::forward_kinematic>, py::arg("model"), py::arg("data"),
+             kForwardKinematicStub.doc);
+  module.def(kRealDtypeStub.name, [] { return "float32"; }, kRealDtypeStub.doc);
 }
 
 }  // namespace tarvensim_python

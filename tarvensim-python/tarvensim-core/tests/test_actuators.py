@@ -68,6 +68,17 @@ def test_descriptions(model):
         tarvensim.Actuator()
 
 
+def test_damping_type_of_each_actuator(model):
+    DampingType = tarvensim.vsd.DampingType
+    kinds = {a.name: a.damping_type for a in model.actuators}
+    assert all(type(kind) is DampingType for kind in kinds.values())
+    # Only the position servo given a damping ratio reads its damping as a ratio.
+    assert kinds == {"gen": DampingType.Kv, "mot": DampingType.Kv, "pos": DampingType.Kv,
+                     "posr": DampingType.Dampratio, "vel": DampingType.Kv, "adh": DampingType.Kv, None: 0}
+    posr = model.get_actuator("posr")
+    assert posr.damping_type == 1 and posr.damping_type is not posr.damping_type
+
+
 def test_single_world_controls(model):
     data = tarvensim.SceneData(model)
     motor = model.get_actuator("mot")

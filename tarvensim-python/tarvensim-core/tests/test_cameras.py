@@ -89,6 +89,30 @@ def test_handles_keep_the_model_until_dropped(take):
     assert alive() is None
 
 
+FIVE_CAMERAS = "<mujoco><worldbody>" + "".join(
+    f'<camera name="c{i}" pos="{i} 0 1"/>' for i in range(5)
+) + "<body><freejoint/><geom type='sphere' size='0.1'/></body></worldbody></mujoco>"
+
+
+@pytest.mark.parametrize(
+    "key",
+    [slice(1, 4), slice(None, None, -2), slice(3, 100), slice(7, 9), slice(-2, None), slice(4, 0, -1),
+     slice(-100, 2)],
+    ids=str,
+)
+def test_slices_follow_python_list_slicing(key):
+    mgr = tarvensim.load_mjcf_str(FIVE_CAMERAS).cameras
+    selected = mgr[key]
+    assert type(selected) is list
+    assert [c.name for c in selected] == [f"c{i}" for i in range(5)][key]
+    assert all(a is b for a, b in zip(selected, mgr.tolist()[key]))
+
+
+def test_slice_with_step_zero_is_refused(model):
+    with pytest.raises(ValueError, match="slice step cannot be zero"):
+        model.cameras[::0]
+
+
 def test_unknown_name_has_no_index(model):
     assert model.cameras.get_index("Chase") is None
 

@@ -51,6 +51,10 @@ def test_shapes_for_one_world_batches_and_views(humanoid, moving_batch, name, ro
     out = np.full((4, n) + row, np.nan, dtype=np.float32)
     assert get(moving_batch, out=out) is out
     assert np.array_equal(out, full)
+    one_out = np.full((n,) + row, np.nan, dtype=np.float32)
+    assert get(moving_batch[3], out=one_out) is one_out and np.array_equal(one_out, full[3])
+    empty_out = np.zeros((4, 0) + row, dtype=np.float32)
+    assert get(moving_batch, [], empty_out) is empty_out
 
 
 def test_row_layouts_agree(humanoid, moving_batch):

@@ -4,7 +4,7 @@ import numpy as np
 import pytest
 
 import tarvensim
-from conftest import STONE_VZ
+from conftest import PENDULUM_AND_STONE, STONE_VZ
 
 
 def test_joint_and_actuator_tables(humanoid, pendulum):
@@ -57,4 +57,19 @@ def test_gravity_rows_must_match_the_batch(pendulum):
         pendulum.set_gravity_override(data, np.zeros((), np.float32))
     with pytest.raises(tarvensim.Fault, match="^ParallelZip: inconsistent length$"):
         pendulum.set_gravity_override(data, np.zeros((2, 3), np.float32))
+    # Rows are read from memory in C order; other layouts are refused, not reordered.
+    for layout in [np.asfortranarray(np.ones((3, 3), np.float32)), np.ones((3, 6), np.float32)[:, ::2]]:
+        with pytest.raises(TypeError, match="^The given array is not contiguous$"):
+            pendulum.set_gravity_override(data, layout)
     assert np.allclose(pendulum.get_gravity_override(data), [[0, 0, -9.81]] * 3)
+
+
+def test_disabled_gravity_reads_as_zero_and_keeps_the_overrides():
+    model = tarvensim.load_mjcf_str(PENDULUM_AND_STONE)  # its own model: options change here
+    data = tarvensim.SceneData(model, [2])
+    model.set_gravity_override(data[0], [0, 0, -1])
+    model.options.disable_gravity = True
+    assert model.get_gravity_override(data).tolist() == [[0, 0, 0]] * 2
+    model.options.disable_gravity = False
+    # World 0 gets its stored override back; world 1 never had one.
+    assert np.allclose(model.get_gravity_override(data), [[0, 0, -1], [0, 0, -9.81]])

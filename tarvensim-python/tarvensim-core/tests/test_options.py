@@ -44,6 +44,7 @@ def test_defaults_and_text_form(model):
 
 def test_changes_are_shared_and_act_on_the_next_step(model):
     first, second = model.options, model.options
+    assert first is not second  # two handles of the same settings
     first.timestep = 0.01
     assert second.timestep == pytest.approx(0.01)
     np.testing.assert_allclose(fall_speed_after_one_step(model), [-0.0981] * 2, rtol=1e-4)

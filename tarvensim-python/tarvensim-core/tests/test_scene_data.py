@@ -5,6 +5,7 @@ import pytest
 
 import tarvensim
 from conftest import BALL, STONE_Z
+from element_scene import scene  # noqa: F401  (fixture)
 
 
 def test_shapes_of_one_world_and_of_batches(humanoid):
@@ -95,6 +96,8 @@ def test_set_states_one_row_for_all_and_one_row_per_world(humanoid):
     rows[:, 7] = [0.1, 0.2, 0.3]
     data.set_dof_pos(rows.tolist(), humanoid)  # a nested list works like the array
     assert np.array_equal(data.dof_pos, rows)
+    data.set_dof_pos(rows[1], humanoid)  # one row for every world
+    assert np.array_equal(data.dof_pos, np.tile(rows[1], (3, 1)))
     data.actuator_ctrls = np.arange(9, dtype=np.float64)
     assert np.array_equal(data.actuator_ctrls, np.arange(9, dtype=np.float32).reshape(3, 3))
     assert np.array_equal(humanoid.get_actuator_ctrls(data), data.actuator_ctrls)
@@ -172,6 +175,27 @@ def test_ball_joint_positions_are_checked_before_any_world_is_written(pendulum, 
     assert np.array_equal(data.dof_pos, before)
 
 
+@pytest.mark.parametrize(
+    "offset, quaternion",
+    [
+        (8, [0.0, 0.0, np.inf, 1.0]),  # the ball joint "knee"
+        (3, [0.0, 0.0, 0.0, 2.0]),  # the free base's rotation
+    ],
+)
+def test_refused_quaternion_is_named_by_its_offset(scene, offset, quaternion):
+    data = tarvensim.SceneData(scene, [2])
+    row = scene.compute_init_dof_pos()
+    row[offset:offset + 4] = quaternion
+    text = f"The dof pos at index {offset} is invalid: {quaternion}, it should be a normalized quaternion."
+    with pytest.raises(tarvensim.Fault) as caught:
+        data.set_dof_pos(row, scene)
+    assert str(caught.value) == text
+    with pytest.raises(ValueError) as caught:
+        data.reset(scene, row, np.zeros(scene.num_dof_vel, np.float32))
+    assert str(caught.value) == text
+    assert np.array_equal(data.dof_pos, np.tile(scene.compute_init_dof_pos(), (2, 1)))
+
+
 def test_reset(pendulum):
     data = tarvensim.SceneData(pendulum, [2])
     init = pendulum.compute_init_dof_pos()
@@ -200,6 +224,43 @@ def test_reset(pendulum):
         assert str(caught.value) == text
 
 
+def test_reset_runs_forward_kinematics_only_when_asked_and_given_states(humanoid):
+    data = tarvensim.SceneData(humanoid, [2])
+    data.set_dof_vel(np.full(humanoid.num_dof_vel, 0.5, np.float32))
+    humanoid.step_n(data, 3)
+    tarvensim.forward_kinematic(humanoid, data)
+    moved = humanoid.get_link_poses(data)
+    # Without states the worlds become fresh copies, whose links were never posed:
+    # the flag is not used on that path.
+    data.reset(humanoid, forward_kinematic=True)
+    assert np.array_equal(humanoid.get_link_poses(data), humanoid.get_link_poses(tarvensim.SceneData(humanoid, [2])))
+    assert not np.array_equal(humanoid.get_link_poses(data), moved)
+
+    pos = np.tile(humanoid.compute_init_dof_pos(), (2, 1))
+    pos[:, 2] = [2.0, 3.0]  # torso heights
+    vel = np.zeros(humanoid.num_dof_vel, np.float32)
+    stale = humanoid.get_link_poses(data)
+    data.reset(humanoid, pos, vel)
+    assert np.array_equal(data.dof_pos, pos) and np.array_equal(humanoid.get_link_poses(data), stale)
+    data.reset(humanoid, pos, vel, forward_kinematic=True)
+    assert humanoid.get_link_poses(data, [0])[:, 0, :3].tolist() == [[0, 0, 2], [0, 0, 3]]
+
+
+def test_controls_act_only_from_the_next_step(pendulum):
+    # The arm hangs straight down: without control it stays at rest, and equal and
+    # opposite motor torques turn it with equal and opposite velocities.
+    data = tarvensim.SceneData(pendulum, [3])
+    elbow_vel = 3  # DoF velocity of the elbow hinge
+    before = (data.dof_pos, data.dof_vel, pendulum.get_link_poses(data))
+    data.actuator_ctrls = np.array([[0.0], [1.0], [-1.0]], np.float32)
+    after = (data.dof_pos, data.dof_vel, pendulum.get_link_poses(data))
+    for b, a in zip(before, after):
+        assert np.array_equal(b, a)
+    pendulum.step(data)
+    turn = data.dof_vel[:, elbow_vel]
+    assert turn[0] == 0.0 and turn[1] > 0.0 and turn[2] == -turn[1]
+
+
 def test_a_model_without_dofs():
     empty = tarvensim.load_mjcf_str("<mujoco><worldbody><geom type='plane' size='1 1 1'/></worldbody></mujoco>")
     data = tarvensim.SceneData(empty, [2])
@@ -209,3 +270,7 @@ def test_a_model_without_dofs():
     data.reset(empty, np.zeros((2, 0), np.float32), np.zeros((2, 0), np.float32))
     empty.step_n(data, 2)
     assert empty.get_link_poses(data).shape == (2, 0, 7)
+    # No actuators: only empty controls fit, any value has no row to go to.
+    data.actuator_ctrls = np.zeros((2, 0), np.float32)
+    with pytest.raises(tarvensim.Fault, match=r"^assertion failed: chunk_size > 0$"):
+        data.actuator_ctrls = [1.0, 2.0]

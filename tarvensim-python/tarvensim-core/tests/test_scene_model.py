@@ -68,10 +68,18 @@ def test_links_are_made_once(humanoid):
         ("get_geom_index", "floor", 0),
         ("get_geom_index", "nothing", None),
         ("get_actuator_index", "wrist", 2),
+        ("get_body", 1, None),
+        ("get_joint", 3, None),
+        ("get_geom", "nothing", None),
+        ("get_site", 0, None),
+        ("get_actuator", 3, None),
+        ("get_actuator", "wrist", "wrist"),
+        ("get_joint", True, "wrist"),  # a bool is an int
     ],
 )
 def test_lookups(humanoid, lookup, key, expected):
-    assert getattr(humanoid, lookup)(key) == expected
+    found = getattr(humanoid, lookup)(key)
+    assert (found if found is None or isinstance(found, int) else found.name) == expected
 
 
 @pytest.mark.parametrize(
@@ -79,6 +87,10 @@ def test_lookups(humanoid, lookup, key, expected):
     [
         (lambda m: m.get_link(-1), RuntimeError, "Invalid argument type: <class 'int'>"),
         (lambda m: m.get_link(1.5), RuntimeError, "Invalid argument type: <class 'float'>"),
+        (lambda m: m.get_joint(-1), RuntimeError, "Invalid argument type: <class 'int'>"),
+        (lambda m: m.get_site(1.5), RuntimeError, "Invalid argument type: <class 'float'>"),
+        (lambda m: m.get_body(None), RuntimeError, "Invalid argument type: <class 'NoneType'>"),
+        (lambda m: m.get_geom(b"floor"), RuntimeError, "Invalid argument type: <class 'bytes'>"),
         (lambda m: m.get_link_index(0), TypeError, "argument 'name': 'int' object cannot be converted to 'PyString'"),
     ],
 )
@@ -118,3 +130,36 @@ def test_sites_sensors_and_height_fields(humanoid):
     assert model.num_sensors == 1
     assert (humanoid.num_sites, humanoid.site_names, humanoid.num_sensors) == (0, [], 0)
     assert humanoid.num_hfields == 0 and humanoid.get_hfield_index("terrain") is None
+
+
+def test_name_lists_keep_unnamed_elements_in_place():
+    model = tarvensim.load_mjcf_str(
+        "<mujoco><worldbody>"
+        "<body><joint type='hinge'/><geom type='sphere' size='.1'/></body>"
+        "<body name='b'><joint name='j' type='slide'/><geom name='g' type='sphere' size='.1'/></body>"
+        "</worldbody></mujoco>"
+    )
+    assert (model.link_names, model.joint_names, model.body_names) == ([None, "b"], [None, "j"], [None, "b"])
+    assert len(model.geom_names) == model.num_geoms and model.geom_names[-1] == "g"
+    assert (model.num_actuators, model.actuators, model.actuator_names) == (0, [], [])
+
+
+@pytest.mark.parametrize(
+    "method, args",
+    [
+        ("step_n", (1,)),
+        ("get_link_rotation_mats", ()),
+        ("get_link_states", ()),
+        ("get_link_net_contact_forces", ()),
+        ("get_camera_poses", ()),
+        ("get_gravity_override", ()),
+        ("set_gravity_override", ([0, 0, 1],)),
+        ("get_actuator_ctrls", ()),
+    ],
+)
+def test_batch_methods_refuse_data_of_another_model(humanoid, method, args):
+    other = tarvensim._load_model_from_mjcf_urdf_file(str(HUMANOID))
+    data = tarvensim.SceneData(other, [2])
+    with pytest.raises(ValueError, match="^scene data belongs to another SceneModel$"):
+        getattr(humanoid, method)(data, *args)
+    assert other.get_gravity_override(data)[:, 2].tolist() == pytest.approx([-9.81] * 2)

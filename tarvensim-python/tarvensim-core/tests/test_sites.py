@@ -119,3 +119,10 @@ def test_single_world_shapes_and_errors(model):
 def test_pose_quaternion_branches(quat, expected):
     model = tarvensim.load_mjcf_str(f'<mujoco><worldbody><site quat="{quat}"/></worldbody></mujoco>')
     np.testing.assert_allclose(model.sites[0].get_pose(tarvensim.SceneData(model))[3:], expected, atol=1e-6)
+
+
+def test_site_shape_class():
+    assert tarvensim.SiteShape.__doc__.startswith("Site shape type in the simulation.")
+    assert tarvensim.SiteShape.shape_type.__doc__ == "str: The type of the shape."
+    with pytest.raises(TypeError, match="^No constructor defined for SiteShape$"):
+        tarvensim.SiteShape()

@@ -59,7 +59,9 @@ def test_a_batch_of_one_world_steps_like_one_world(pendulum):
     for data in (one, batch):
         pendulum.step_n(data, 4)
         pendulum.step(data)
+        pendulum.forward_kinematic(data)
     assert np.array_equal(one.dof_pos, batch.dof_pos[0])
+    assert np.array_equal(pendulum.get_link_states(one), pendulum.get_link_states(batch)[0])
 
 
 @pytest.mark.parametrize("batch", [None, [3]])

@@ -59,3 +59,19 @@ def test_signature_is_documented():
     assert tarvensim.init_thread_pool.__doc__.splitlines()[0] == (
         "init_thread_pool(num_threads=None, core_ids=None)"
     )
+
+
+def test_the_first_batch_loop_builds_the_default_pool(run_python):
+    result = run_python(
+        """
+        import tarvensim
+        model = tarvensim.load_mjcf_str("<mujoco/>")
+        model.step(tarvensim.SceneData(model, [3]))
+        try:
+            tarvensim.init_thread_pool(num_threads=2)
+        except RuntimeError as e:
+            print(e)
+        """
+    )
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == "shared worker thread pool is already initialized"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "index_check.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/index_check.hpp"
 #include "vec3_ops.hpp"
 
 namespace phys_collision::collision_tasks::convex_hull_tester_steps {
@@ -25,7 +25,7 @@ const ConvexHull& find_hull(const ShapeContainer& container, shapes::ShapeId id,
 }
 
 Vector3f face_vertex(const ConvexHull& hull, FaceVertexIndex entry) {
-  detail::check_index(entry.lane, 4);
+  tarven_utils::checked_index(entry.lane, 4);
   return hull.vertex(vertex_id(entry));
 }
 
@@ -36,7 +36,7 @@ std::span<const FaceVertexIndex> face_entries(const ConvexHull& hull, std::uint3
 }
 
 float size_estimate(const ConvexHull& hull) {
-  detail::check_index(0, hull.point_bundles().size());
+  tarven_utils::checked_index(0, hull.point_bundles().size());
   const Vector3f d = hull.vertex(0) - hull.center_of_mass();
   return (std::fabs(d.x()) + std::fabs(d.y()) + std::fabs(d.z())) * 0.33333334f;
 }

@@ -2,9 +2,9 @@
 #include <cmath>
 #include <limits>
 
-#include "index_check.hpp"
 #include "phys_collision/height_field/shape.hpp"
 #include "tarven_utils/float_ops.hpp"
+#include "tarven_utils/index_check.hpp"
 #include "vec3_ops.hpp"
 
 namespace phys_collision::height_field::shape {
@@ -109,8 +109,7 @@ std::optional<raycast::RayHit> HeightField::raycast(const raycast::Ray& ray, boo
 
     // Cull the cell when the ray's height over [tc, t_exit] misses its height range.
     const std::size_t cell = row * (column_count_ - 1) + column;
-    detail::check_index(cell, cell_bounds_.size());
-    const auto [cell_min, cell_max] = cell_bounds_[cell];
+    const auto [cell_min, cell_max] = tarven_utils::at_checked(cell_bounds_, cell);
     bool test = false;
     if (std::fabs(d.y()) > EPS) {
       const float inv = 1.0f / d.y();

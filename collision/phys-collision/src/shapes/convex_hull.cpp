@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "index_check.hpp"
 #include "tarven_utils/float_ops.hpp"
+#include "tarven_utils/index_check.hpp"
 
 namespace phys_collision::shapes::convex_hull {
 namespace {
@@ -20,28 +20,25 @@ Vector3f lane_of(F32x4 x, F32x4 y, F32x4 z, std::size_t lane) { return {x[lane],
 }  // namespace
 
 Vector3f ConvexHull::vertex(std::uint32_t index) const {
-  detail::check_index(index / 4, point_bundles_.size());
-  const PointBundle& b = point_bundles_[index / 4];
+  const PointBundle& b = tarven_utils::at_checked(point_bundles_, index / 4);
   return lane_of(b.x, b.y, b.z, index % 4);
 }
 
 std::span<const FaceVertexIndex> ConvexHull::face_vertices(std::uint32_t face) const {
-  detail::check_index(face, face_starts_.size());
-  const std::size_t begin = face_starts_[face];
+  const std::size_t begin = tarven_utils::at_checked(face_starts_, face);
   const std::size_t end = face + 1 < face_starts_.size() ? face_starts_[face + 1] : face_vertex_indices_.size();
   return std::span(face_vertex_indices_).subspan(begin, end - begin);
 }
 
 FacePlane ConvexHull::plane(std::uint32_t face) const {
-  detail::check_index(face / 4, bounding_planes_.size());
-  const PlaneBundle& b = bounding_planes_[face / 4];
+  const PlaneBundle& b = tarven_utils::at_checked(bounding_planes_, face / 4);
   const std::size_t lane = face % 4;
   return {lane_of(b.centroid_x, b.centroid_y, b.centroid_z, lane), lane_of(b.normal_x, b.normal_y, b.normal_z, lane),
           b.offset[lane]};
 }
 
 std::pair<std::uint32_t, Vector3f> ConvexHull::support_point_local_narrow(const Vector3f& direction) const {
-  detail::check_index(0, point_bundles_.size());
+  tarven_utils::checked_index(0, point_bundles_.size());
   const F32x4 dx = F32x4::splat(direction.x());
   const F32x4 dy = F32x4::splat(direction.y());
   const F32x4 dz = F32x4::splat(direction.z());

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "index_check.hpp"
 #include "phys_collision/shapes/convex_hull.hpp"
 #include "tarven_utils/fault.hpp"
 #include "vec3_ops.hpp"

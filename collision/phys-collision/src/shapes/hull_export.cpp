@@ -1,6 +1,6 @@
 #include "phys_collision/shapes/hull_export.hpp"
 
-#include "index_check.hpp"
+#include "tarven_utils/index_check.hpp"
 
 namespace phys_collision::shapes::convex_hull {
 
@@ -8,8 +8,7 @@ std::vector<Eigen::Vector3f> hull_vertex_list(const ConvexHull& hull, std::uint3
   std::vector<Eigen::Vector3f> out;
   for (std::uint64_t i = first; i <= last; ++i) {
     const auto bundle = static_cast<std::uint16_t>(i / 4);
-    detail::check_index(bundle, hull.point_bundles().size());
-    const PointBundle& b = hull.point_bundles()[bundle];
+    const PointBundle& b = tarven_utils::at_checked(hull.point_bundles(), bundle);
     const std::size_t lane = i % 4;
     out.emplace_back(b.x[lane], b.y[lane], b.z[lane]);
   }
@@ -20,8 +19,7 @@ std::vector<Eigen::Vector4f> hull_plane_list(const ConvexHull& hull, std::uint32
   std::vector<Eigen::Vector4f> out;
   for (std::uint32_t i = begin; i < end; ++i) {
     const auto bundle = static_cast<std::uint16_t>(i / 4);
-    detail::check_index(bundle, hull.bounding_planes().size());
-    const PlaneBundle& b = hull.bounding_planes()[bundle];
+    const PlaneBundle& b = tarven_utils::at_checked(hull.bounding_planes(), bundle);
     const std::size_t lane = i % 4;
     out.emplace_back(b.normal_x[lane], b.normal_y[lane], b.normal_z[lane], b.offset[lane]);
   }

@@ -34,12 +34,11 @@ std::string SdfShapeError::message() const {
 }
 
 std::expected<void, SdfShapeError> ComplexLowCollisionShapes::add_sdf_octree(
-    const morton_octree::octree::MortonOctree<phys_collision::shapes::sdf::SdfCornerValues>& octree,
-    const phys_geom::aabb3::Aabb3& surface_bound) {
+    const morton_octree::octree::MortonOctree<phys_collision::shapes::sdf::SdfCornerValues>& octree) {
   using phys_collision::shapes::sdf::SdfShape;
   auto field = phys_collision::shapes::sdf::SdfOctreeField::from_octree(octree);
   if (!field) return std::unexpected(SdfShapeError{field.error()});
-  sdf_ids.push_back(shape_sets.set_mut<SdfShape>().insert(SdfShape(std::move(*field), surface_bound)));
+  sdf_ids.push_back(shape_sets.set_mut<SdfShape>().insert(SdfShape(std::move(*field))));
   return {};
 }
 

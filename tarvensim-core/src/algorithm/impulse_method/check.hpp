@@ -3,7 +3,6 @@
 // Invariant checks shared by the island solve and its backends.
 
 #include <cstdint>
-#include <span>
 
 #include <fmt/format.h>
 
@@ -31,14 +30,6 @@ inline void check_same_len(std::uint64_t a, std::uint64_t b) {
 /// Faults with the vector library's copy message unless both lengths agree.
 inline void check_copy_len(std::uint64_t a, std::uint64_t b) {
   if (a != b) tarven_utils::fault("Unable to copy from a matrix with a different shape.");
-}
-
-/// Element `index` of `values`, faulting like a slice index when it is outside.
-template <class T>
-T& checked_at(std::span<T> values, std::uint64_t index) {
-  if (index >= values.size())
-    tarven_utils::fault(fmt::format("index out of bounds: the len is {} but the index is {}", values.size(), index));
-  return values[index];
 }
 
 }  // namespace tarvensim_core::algorithm::impulse_method

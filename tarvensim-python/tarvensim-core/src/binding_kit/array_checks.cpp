@@ -6,9 +6,9 @@
 #include <fmt/ranges.h>
 
 #include "binding_kit/conversion_error.hpp"
+#include "binding_kit/numpy_conversion.hpp"
 
 namespace py = pybind11;
-using namespace pybind11::literals;
 
 namespace tarvensim_python::binding_kit {
 
@@ -78,11 +78,7 @@ py::array_t<float> float32_input(py::handle value, std::string_view name) {
   const bool array_like = PyList_Check(value.ptr()) || PyTuple_Check(value.ptr()) || PyFloat_Check(value.ptr()) ||
                           PyLong_Check(value.ptr());
   if (!array_like) throw_not_floats(value);
-  return with_argument_name(name, [&] {
-    py::module_ numpy = py::module_::import("numpy");
-    py::object converted = numpy.attr("asarray")(value, "dtype"_a = numpy.attr("float32"));
-    return py::reinterpret_borrow<py::array_t<float>>(converted);
-  });
+  return converted_float32(value, name);
 }
 
 py::array_t<float> checked_out_array(py::handle out, std::span<const std::size_t> expected, std::string_view name) {

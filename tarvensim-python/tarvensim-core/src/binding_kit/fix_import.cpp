@@ -35,4 +35,15 @@ void fix_import(const py::module_& submodule, std::string_view parent_name) {
   tarven_utils::fault(fmt::format("import sys; sys.modules['{}'] = submodule", dotted));
 }
 
+py::module_ add_submodule(py::module_& parent, const char* name, const char* doc, void (*fill)(py::module_&)) {
+  const std::string dotted = fmt::format("{}.{}", kParentName, name);
+  auto submodule = py::reinterpret_steal<py::module_>(PyModule_New(dotted.c_str()));
+  if (!submodule) throw py::error_already_set();
+  submodule.attr("__doc__") = doc;
+  fill(submodule);
+  parent.add_object(name, submodule);
+  fix_import(submodule, kParentName);
+  return submodule;
+}
+
 }  // namespace tarvensim_python::binding_kit

@@ -8,7 +8,6 @@
 #include <pybind11/stl/filesystem.h>
 
 #include "binding_kit/arguments.hpp"
-#include "binding_kit/fix_import.hpp"
 #include "tarvensim_coacd/bake/runner.hpp"
 
 namespace py = pybind11;
@@ -96,8 +95,7 @@ py::dict decompose(const std::filesystem::path& path, double threshold, std::int
 
 }  // namespace
 
-void add_coacd_submodule(py::module_& parent) {
-  py::module_ module = parent.def_submodule("coacd", "Convex decomposition of mesh files.");
+void fill_coacd(py::module_& module) {
   if (decompose_error_type == nullptr) {
     decompose_error_type = PyErr_NewExceptionWithDoc("tarvensim.coacd.DecomposeError",
                                                      "The requested output cannot be used for this input.",
@@ -108,7 +106,6 @@ void add_coacd_submodule(py::module_& parent) {
   module.def("decompose", &decompose, py::arg("path"), py::kw_only(), py::arg("threshold") = 0.1,
              py::arg("max_convex_hull") = 64, py::arg("output") = std::filesystem::path("convex_parts"),
              py::arg("dry_run") = false, kDecomposeDoc);
-  binding_kit::fix_import(module, binding_kit::kParentName);
 }
 
 }  // namespace tarvensim_python::coacd

@@ -4,8 +4,10 @@
 
 namespace tarvensim_python::coacd {
 
-/// Registers the submodule `coacd` of `parent`: the exception type `DecomposeError`
-/// (a ValueError) and the function `decompose` over the offline decomposition.
-void add_coacd_submodule(pybind11::module_& parent);
+inline constexpr const char* kCoacdDoc = "Convex decomposition of mesh files.";
+
+/// Fills the submodule `coacd`: the exception type `DecomposeError` (a ValueError)
+/// and the function `decompose` over the offline decomposition.
+void fill_coacd(pybind11::module_& coacd);
 
 }  // namespace tarvensim_python::coacd

@@ -97,6 +97,9 @@ void set_dof_vel(const PySceneData& data, py::handle dof_vel) {
 void set_actuator_ctrls(const PySceneData& data, py::handle value) {
   const py::array_t<float> ctrls = binding_kit::float32_input(value, "value");
   const std::span<const float> values(ctrls.data(), static_cast<std::size_t>(ctrls.size()));
+  // Values are cut into rows of num_actuators: a model without actuators has no row
+  // to put any value in (its empty rows are the only thing it takes).
+  if (data.num_actuators == 0 && !values.empty()) tarven_utils::fault("assertion failed: chunk_size > 0");
   data.write_rows(values, data.num_actuators, true, write_actuator_ctrls);
 }
 

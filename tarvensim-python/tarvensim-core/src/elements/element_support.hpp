@@ -32,9 +32,6 @@ inline std::span<const float> span_of(const pybind11::array_t<float>& values) {
   return {values.data(), static_cast<std::size_t>(values.size())};
 }
 
-/// Any array-like value NumPy converts to float32 (TypeError naming the argument).
-pybind11::array_t<float> float32_like(pybind11::handle value, std::string_view name);
-
 /// Raises ValueError `message` (before any world is written).
 [[noreturn]] void throw_value_error(const std::string& message);
 

@@ -13,6 +13,7 @@
 
 #include "binding_kit/array_checks.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/numpy_conversion.hpp"
 #include "elements/element_support.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
@@ -118,7 +119,7 @@ py::object get_override(const PyJoint& joint, py::handle data, Entries entries) 
 template <class Apply>
 void set_override(const PyJoint& joint, py::handle data, py::handle value, const char* name, Apply apply) {
   const auto& scene_data = data_argument(data, scene_model_of(joint.model));
-  const py::array_t<float> values = float32_like(value, name);
+  const py::array_t<float> values = binding_kit::converted_float32(value, name);
   const std::vector<std::size_t> shape = binding_kit::shape_of(values);
   const bool per_world = binding_kit::check_array_shape(shape, scene_data.batched(), {});
   binding_kit::require_c_contiguous(values);

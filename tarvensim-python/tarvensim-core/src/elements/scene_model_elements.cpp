@@ -63,7 +63,9 @@ void add_scene_model_elements() {
   auto cls = py::reinterpret_borrow<py::class_<model::PySceneModel>>(py::type::of<model::PySceneModel>());
   def_list(
       cls, "bodies", nullptr, [](const ElementLists& lists) -> const std::vector<py::object>& { return lists.bodies; },
-      "List[Body]: The list of all bodies in the model.", nullptr);
+      "List[Body]: The list of all bodies in the model: a body is an articulated unit with its\n"
+      "own base (a floating base or the world), not an MJCF body.",
+      nullptr);
   def_list(
       cls, "joints", nullptr, [](const ElementLists& lists) -> const std::vector<py::object>& { return lists.joints; },
       "List[Joint]: The list of all joints in the model (floating bases are not joints).", nullptr);
@@ -78,16 +80,16 @@ void add_scene_model_elements() {
       "List[Keyframe]: The list of all keyframes in the model.", "int: The number of keyframes in the model.");
   cls.def(
       "get_body",
-      [](const py::object& model, py::handle arg) {
-        return find(arg, apparent_of(model).body_names, element_lists(model).bodies);
+      [](const py::object& model, py::handle key) {
+        return find(key, apparent_of(model).body_names, element_lists(model).bodies);
       },
-      py::arg("arg"), "get_body($self, arg)\nOptional[Body]: a body by name or index.");
+      py::arg("key"), "get_body($self, key)\nOptional[Body]: a body by name or index.");
   cls.def(
       "get_joint",
-      [](const py::object& model, py::handle arg) {
-        return find(arg, apparent_of(model).joint_names, element_lists(model).joints);
+      [](const py::object& model, py::handle key) {
+        return find(key, apparent_of(model).joint_names, element_lists(model).joints);
       },
-      py::arg("arg"), "get_joint($self, arg)\nOptional[Joint]: a joint by name or index.");
+      py::arg("key"), "get_joint($self, key)\nOptional[Joint]: a joint by name or index.");
   cls.def(
       "get_floating_base",
       [](const py::object& model, py::handle arg) {

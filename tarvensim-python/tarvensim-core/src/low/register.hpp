@@ -1,13 +1,13 @@
 #pragma once
 
-#include <string_view>
-
 #include <pybind11/pybind11.h>
 
 namespace tarvensim_python::low {
 
-/// Creates the submodule `low` of `parent` with the classes `LowData` and
-/// `LowSceneModel`, and enters it into `sys.modules` as "<parent_name>.low".
-void register_module(pybind11::module_& parent, std::string_view parent_name);
+inline constexpr const char* kLowDoc = "Low-level views of scene models and scene data.";
+
+/// Fills the submodule `low`: the classes `LowData` and `LowSceneModel` and the
+/// enumeration classes `ColliderShape` and `IntegrationType`.
+void fill_low(pybind11::module_& low);
 
 }  // namespace tarvensim_python::low

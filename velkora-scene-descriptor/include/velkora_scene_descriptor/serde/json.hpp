@@ -35,8 +35,10 @@
 
 #include "velkora_scene_descriptor/serde/data_errors.hpp"
 #include "velkora_scene_descriptor/serde/declare.hpp"
+#include "velkora_scene_descriptor/serde/declared_reading.hpp"
 #include "velkora_scene_descriptor/serde/json_reader.hpp"
 #include "velkora_scene_descriptor/serde/number_visit.hpp"
+#include "velkora_scene_descriptor/serde/read_dispatch.hpp"
 #include "velkora_scene_descriptor/serde/read_error.hpp"
 #include "velkora_scene_descriptor/serde/value_kind.hpp"
 
@@ -57,13 +59,8 @@ ReadResult<T> from_json(std::string_view bytes) {
 
 namespace json_detail {
 
-template <class T>
-inline constexpr bool always_false = false;
-
-template <class T>
-ReadResult<T> fail(ReadError err) {
-  return std::unexpected(std::move(err));
-}
+// The format-independent parts of reading declared records and enumerations.
+using namespace read_detail;
 
 /// Gives a content error the position at which its value reader gives up.
 template <class T>
@@ -71,18 +68,9 @@ void place(JsonReader& de, ReadResult<T>& value) {
   if (!value) value.error() = de.fix_position(std::move(value.error()));
 }
 
-/// Calls `visit(std::integral_constant<std::size_t, I>)` for I = 0, 1, ... of the
-/// tuple until one returns true; whether one did.
-template <class Tuple, class Visit>
-bool visit_until(Visit&& visit) {
-  return [&]<std::size_t... I>(std::index_sequence<I...>) {
-    return (visit(std::integral_constant<std::size_t, I>{}) || ...);
-  }(std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<Tuple>>>{});
-}
-
 // ---- scalars ------------------------------------------------------------------
 
-inline ReadResult<bool> read_bool(JsonReader& de) {
+inline ReadResult<bool> read_kind(JsonReader& de, BoolKind) {
   std::optional<std::uint8_t> peek = de.parse_whitespace();
   if (!peek) return fail<bool>(de.error(JsonSyntax::EofWhileParsingValue));
   if (*peek != 't' && *peek != 'f') return fail<bool>(de.peek_invalid_type(bool_expecting));
@@ -103,7 +91,7 @@ ReadResult<T> number_as(const JsonNumber& number) {
 }
 
 template <Number T>
-ReadResult<T> read_number(JsonReader& de) {
+ReadResult<T> read_kind(JsonReader& de, NumberKind<T>) {
   std::optional<std::uint8_t> peek = de.parse_whitespace();
   if (!peek) return fail<T>(de.error(JsonSyntax::EofWhileParsingValue));
   if (*peek != '-' && (*peek < '0' || *peek > '9')) return fail<T>(de.peek_invalid_type(number_expecting<T>()));
@@ -116,10 +104,10 @@ ReadResult<T> read_number(JsonReader& de) {
   return value;
 }
 
-inline ReadResult<std::string> read_text(JsonReader& de, std::string_view expecting) {
+inline ReadResult<std::string> read_kind(JsonReader& de, TextKind text) {
   std::optional<std::uint8_t> peek = de.parse_whitespace();
   if (!peek) return fail<std::string>(de.error(JsonSyntax::EofWhileParsingValue));
-  if (*peek != '"') return fail<std::string>(de.peek_invalid_type(expecting));
+  if (*peek != '"') return fail<std::string>(de.peek_invalid_type(text.expecting));
   de.eat_char();
   return de.parse_str();
 }
@@ -189,32 +177,6 @@ ReadResult<T> read_struct(JsonReader& de, const Expecting& expecting, VisitMap&&
 
 // ---- records --------------------------------------------------------------------
 
-template <class Fields>
-constexpr std::size_t keyed_count(const Fields& fields) {
-  return std::apply([](const auto&... f) { return ((f.rule != FieldRule::Unkeyed ? 1u : 0u) + ... + 0u); },
-                    fields);
-}
-
-/// The absent field `f` of `result`: its own default, else the record default (the
-/// value `result` was built with), else, for an absent key only, none for an
-/// optional read by its type. False when the field cannot be left out.
-template <class A, class F>
-bool complete_absent(A& result, const F& f, bool record_default, bool absent_key) {
-  using T = typename F::value_type;
-  if (f.rule == FieldRule::Defaulted) {
-    result.*(f.member) = f.default_value();
-    return true;
-  }
-  if (record_default) return true;
-  if constexpr (Optional<T> && std::is_same_v<typename F::reader_type, TypeReader>) {
-    if (absent_key) {
-      result.*(f.member) = std::nullopt;
-      return true;
-    }
-  }
-  return false;
-}
-
 /// The value of field `f`: by its own reader when the declaration names one, else by
 /// the reader of its type.
 template <class F>
@@ -262,15 +224,7 @@ ReadResult<A> visit_fields_map(JsonReader& de, const Fields& fields, bool record
       if (auto skipped = de.ignore_value(); !skipped) return fail<A>(skipped.error());
     }
   }
-  std::optional<ReadError> missing;
-  visit_until<Fields>([&](auto index) {
-    const auto& f = std::get<decltype(index)::value>(fields);
-    if (f.rule == FieldRule::Unkeyed || seen[decltype(index)::value]) return false;
-    if (complete_absent(result, f, record_default, true)) return false;
-    missing = missing_field(f.key);
-    return true;
-  });
-  if (missing) return fail<A>(std::move(*missing));
+  if (auto missing = complete_unseen(result, fields, seen, record_default)) return fail<A>(std::move(*missing));
   return result;
 }
 
@@ -319,19 +273,9 @@ ReadResult<A> read_fields(JsonReader& de, const Fields& fields, bool record_defa
 }
 
 template <DeclaredRecord R>
-ReadResult<R> read_record(JsonReader& de) {
+ReadResult<R> read_kind(JsonReader& de, RecordKind<R>) {
   static constexpr auto decl = declaration_of<R>();
   return read_fields<R>(de, decl.fields, decl.has_record_default, "struct ", decl.name);
-}
-
-template <DeclaredNewtype R>
-ReadResult<R> read_newtype(JsonReader& de) {
-  static constexpr auto decl = declaration_of<R>();
-  auto inner = read_json<typename decltype(decl)::value_type>(de);
-  if (!inner) return fail<R>(std::move(inner.error()));
-  R result{};
-  result.*(decl.member) = std::move(*inner);
-  return result;
 }
 
 // ---- enumerations -----------------------------------------------------------------
@@ -384,7 +328,7 @@ ReadResult<E> read_enum(JsonReader& de, std::span<const std::string_view> names,
 }
 
 template <DeclaredUnitEnum E>
-ReadResult<E> read_unit_enum(JsonReader& de) {
+ReadResult<E> read_kind(JsonReader& de, UnitEnumKind<E>) {
   static constexpr auto decl = declaration_of<E>();
   return read_enum<E>(
       de, decl.variants, [](std::size_t i) -> ReadResult<E> { return static_cast<E>(i); },
@@ -392,21 +336,6 @@ ReadResult<E> read_unit_enum(JsonReader& de) {
         if (auto unit = read_unit(de); !unit) return fail<E>(std::move(unit.error()));
         return static_cast<E>(i);
       });
-}
-
-inline std::string_view kind_expecting(VariantKind kind) {
-  switch (kind) {
-    case VariantKind::Unit: return "unit variant";
-    case VariantKind::Newtype: return "newtype variant";
-    case VariantKind::Tuple: return "tuple variant";
-    case VariantKind::Struct: return "struct variant";
-  }
-  return "";
-}
-
-/// "{prefix}{E}::{V}", as in "struct variant ConstraintForceModel::Hard".
-inline std::string fmt_variant(std::string_view prefix, std::string_view enum_name, std::string_view variant) {
-  return std::string(prefix) + std::string(enum_name) + "::" + std::string(variant);
 }
 
 /// The payload of variant I of E, after the object key's colon.
@@ -460,43 +389,19 @@ ReadResult<E> read_variant_payload(JsonReader& de, std::string_view enum_name, c
 }
 
 template <DeclaredVariantEnum E>
-ReadResult<E> read_variant_enum(JsonReader& de) {
-  static constexpr auto decl = declaration_of<E>();
-  using Variants = decltype(decl.variants);
-  static constexpr auto names = std::apply(
-      [](const auto&... v) { return std::array<std::string_view, sizeof...(v)>{v.name...}; }, decl.variants);
-
-  auto unit_form = [](std::size_t i) -> ReadResult<E> {
-    ReadResult<E> value = fail<E>(ReadError{});
-    visit_until<Variants>([&](auto index) {
-      if (decltype(index)::value != i) return false;
-      const auto& variant = std::get<decltype(index)::value>(decl.variants);
-      using V = std::remove_cvref_t<decltype(variant)>;
-      if constexpr (V::kind == VariantKind::Unit) {
-        value = E(std::in_place_index<decltype(index)::value>, typename V::alternative{});
-      } else {
-        value = fail<E>(invalid_type(found::unit_variant, kind_expecting(V::kind)));
-      }
-      return true;
+ReadResult<E> read_kind(JsonReader& de, VariantEnumKind<E>) {
+  auto payload = [&de](std::size_t i) {
+    return with_variant<E>(i, [&de](auto index, const auto& variant) {
+      return read_variant_payload<E, decltype(index)::value>(de, declaration_of<E>().name, variant);
     });
-    return value;
   };
-  auto payload = [&de](std::size_t i) -> ReadResult<E> {
-    ReadResult<E> value = fail<E>(ReadError{});
-    visit_until<Variants>([&](auto index) {
-      if (decltype(index)::value != i) return false;
-      value = read_variant_payload<E, decltype(index)::value>(de, decl.name, std::get<decltype(index)::value>(decl.variants));
-      return true;
-    });
-    return value;
-  };
-  return read_enum<E>(de, names, unit_form, payload);
+  return read_enum<E>(de, variant_names<E>, unit_variant_of<E>, payload);
 }
 
 // ---- containers -------------------------------------------------------------------
 
 template <Optional T>
-ReadResult<T> read_optional(JsonReader& de) {
+ReadResult<T> read_kind(JsonReader& de, OptionalKind<T>) {
   std::optional<std::uint8_t> peek = de.parse_whitespace();
   if (peek == std::uint8_t('n')) {
     de.eat_char();
@@ -509,7 +414,7 @@ ReadResult<T> read_optional(JsonReader& de) {
 }
 
 template <class T>
-ReadResult<T> read_list(JsonReader& de) {
+ReadResult<T> read_kind(JsonReader& de, SequenceKind<T>) {
   auto expecting = [] { return std::string(sequence_expecting); };
   return read_seq<T>(de, expecting, [&de](auto& has_next) -> ReadResult<T> {
     T result;
@@ -529,7 +434,7 @@ ReadResult<T> read_list(JsonReader& de) {
 }
 
 template <FixedArray T>
-ReadResult<T> read_fixed_array(JsonReader& de) {
+ReadResult<T> read_kind(JsonReader& de, FixedArrayKind<T>) {
   constexpr std::size_t n = std::tuple_size_v<T>;
   auto expecting = [] { return fixed_array_expecting(n); };
   return read_seq<T>(de, expecting, [&de, &expecting](auto& has_next) -> ReadResult<T> {
@@ -548,7 +453,7 @@ ReadResult<T> read_fixed_array(JsonReader& de) {
 
 /// Reads elements while the array lasts: one past the size is read, then refused.
 template <MatrixArray T>
-ReadResult<T> read_matrix_array(JsonReader& de) {
+ReadResult<T> read_kind(JsonReader& de, MatrixArrayKind<T>) {
   using Traits = MatrixArrayTraits<T>;
   auto expecting = [] { return std::string(matrix_array_expecting); };
   return read_seq<T>(de, expecting, [&de](auto& has_next) -> ReadResult<T> {
@@ -570,7 +475,7 @@ ReadResult<T> read_matrix_array(JsonReader& de) {
 
 /// A repeated name keeps the later value.
 template <NameMap T>
-ReadResult<T> read_name_map(JsonReader& de) {
+ReadResult<T> read_kind(JsonReader& de, NameMapKind<T>) {
   auto expecting = [] { return std::string(map_expecting); };
   return read_map<T>(de, expecting, [&de](auto& next_key) -> ReadResult<T> {
     T result;
@@ -588,40 +493,12 @@ ReadResult<T> read_name_map(JsonReader& de) {
 
 }  // namespace json_detail
 
+// The JSON readers of the value kinds, for `read_value`.
+using json_detail::read_kind;
+
 template <class T>
 ReadResult<T> read_json(JsonReader& de) {
-  using namespace json_detail;
-  if constexpr (std::is_same_v<T, bool>) {
-    return read_bool(de);
-  } else if constexpr (Number<T>) {
-    return read_number<T>(de);
-  } else if constexpr (std::is_same_v<T, std::string>) {
-    return read_text(de, string_expecting);
-  } else if constexpr (std::is_same_v<T, std::filesystem::path>) {
-    auto text = read_text(de, path_expecting);
-    if (!text) return std::unexpected(std::move(text.error()));
-    return std::filesystem::path(std::move(*text));
-  } else if constexpr (Optional<T>) {
-    return read_optional<T>(de);
-  } else if constexpr (List<T> || Set<T>) {
-    return read_list<T>(de);
-  } else if constexpr (FixedArray<T>) {
-    return read_fixed_array<T>(de);
-  } else if constexpr (MatrixArray<T>) {
-    return read_matrix_array<T>(de);
-  } else if constexpr (NameMap<T>) {
-    return read_name_map<T>(de);
-  } else if constexpr (DeclaredRecord<T>) {
-    return read_record<T>(de);
-  } else if constexpr (DeclaredNewtype<T>) {
-    return read_newtype<T>(de);
-  } else if constexpr (DeclaredUnitEnum<T>) {
-    return read_unit_enum<T>(de);
-  } else if constexpr (DeclaredVariantEnum<T>) {
-    return read_variant_enum<T>(de);
-  } else {
-    static_assert(always_false<T>, "this type has no JSON form: declare it (declare.hpp)");
-  }
+  return read_value<T>(de);
 }
 
 }  // namespace velkora_scene_descriptor::serde

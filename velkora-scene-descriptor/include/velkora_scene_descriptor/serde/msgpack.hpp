@@ -40,10 +40,11 @@
 
 #include "velkora_scene_descriptor/serde/data_errors.hpp"
 #include "velkora_scene_descriptor/serde/declare.hpp"
-#include "velkora_scene_descriptor/serde/json.hpp"
+#include "velkora_scene_descriptor/serde/declared_reading.hpp"
 #include "velkora_scene_descriptor/serde/msgpack_error.hpp"
 #include "velkora_scene_descriptor/serde/msgpack_reader.hpp"
 #include "velkora_scene_descriptor/serde/number_visit.hpp"
+#include "velkora_scene_descriptor/serde/read_dispatch.hpp"
 #include "velkora_scene_descriptor/serde/read_error.hpp"
 #include "velkora_scene_descriptor/serde/utf8_error.hpp"
 #include "velkora_scene_descriptor/serde/value_kind.hpp"
@@ -69,16 +70,8 @@ std::expected<T, MsgpackReadError> from_msgpack(std::span<const std::uint8_t> by
 
 namespace msgpack_detail {
 
-using json_detail::complete_absent;
-using json_detail::fmt_variant;
-using json_detail::keyed_count;
-using json_detail::kind_expecting;
-using json_detail::visit_until;
-
-template <class T>
-ReadResult<T> fail(ReadError err) {
-  return std::unexpected(std::move(err));
-}
+// The format-independent parts of reading declared records and enumerations.
+using namespace read_detail;
 
 /// The marker of the next value.
 #define VSD_TAKE_MARKER(T, name)                                      \
@@ -88,7 +81,7 @@ ReadResult<T> fail(ReadError err) {
 
 // ---- scalars ------------------------------------------------------------------
 
-inline ReadResult<bool> read_bool(MsgpackReader& rd) {
+inline ReadResult<bool> read_kind(MsgpackReader& rd, BoolKind) {
   VSD_TAKE_MARKER(bool, m);
   switch (family_of(m)) {
     case MarkerFamily::Boolean: return m == 0xC3;
@@ -102,7 +95,7 @@ inline ReadResult<bool> read_bool(MsgpackReader& rd) {
 
 /// Integers of either sign and floats, converted as the JSON reader converts them.
 template <Number T>
-ReadResult<T> read_number(MsgpackReader& rd) {
+ReadResult<T> read_kind(MsgpackReader& rd, NumberKind<T>) {
   VSD_TAKE_MARKER(T, m);
   switch (family_of(m)) {
     case MarkerFamily::Unsigned:
@@ -124,7 +117,8 @@ ReadResult<T> read_number(MsgpackReader& rd) {
 }
 
 /// A str holding UTF-8 or a bin holding UTF-8 ("invalid value: byte array" otherwise).
-inline ReadResult<std::string> read_text(MsgpackReader& rd, std::string_view expecting) {
+inline ReadResult<std::string> read_kind(MsgpackReader& rd, TextKind text) {
+  const std::string_view expecting = text.expecting;
   VSD_TAKE_MARKER(std::string, m);
   const MarkerFamily family = family_of(m);
   if (family != MarkerFamily::Str && family != MarkerFamily::Bin) return fail<std::string>(rd.unexpected(m, expecting));
@@ -185,7 +179,7 @@ inline std::size_t reservable(const Elements& elements) {
 }
 
 template <class T>
-ReadResult<T> read_list(MsgpackReader& rd) {
+ReadResult<T> read_kind(MsgpackReader& rd, SequenceKind<T>) {
   VSD_TAKE_MARKER(T, m);
   auto expecting = [] { return std::string(sequence_expecting); };
   return read_elements<T>(rd, m, expecting, [](const Elements& elements) -> ReadResult<T> {
@@ -205,7 +199,7 @@ ReadResult<T> read_list(MsgpackReader& rd) {
 }
 
 template <FixedArray T>
-ReadResult<T> read_fixed_array(MsgpackReader& rd) {
+ReadResult<T> read_kind(MsgpackReader& rd, FixedArrayKind<T>) {
   constexpr std::size_t n = std::tuple_size_v<T>;
   VSD_TAKE_MARKER(T, m);
   auto expecting = [] { return fixed_array_expecting(n); };
@@ -224,7 +218,7 @@ ReadResult<T> read_fixed_array(MsgpackReader& rd) {
 
 /// Vectors and quaternions: one element past the size is still read, then refused.
 template <MatrixArray T>
-ReadResult<T> read_matrix_array(MsgpackReader& rd) {
+ReadResult<T> read_kind(MsgpackReader& rd, MatrixArrayKind<T>) {
   using Traits = MatrixArrayTraits<T>;
   VSD_TAKE_MARKER(T, m);
   auto expecting = [] { return std::string(matrix_array_expecting); };
@@ -243,7 +237,7 @@ ReadResult<T> read_matrix_array(MsgpackReader& rd) {
 
 /// Keys read as strings; a repeated name keeps the later value.
 template <NameMap T>
-ReadResult<T> read_name_map(MsgpackReader& rd) {
+ReadResult<T> read_kind(MsgpackReader& rd, NameMapKind<T>) {
   VSD_TAKE_MARKER(T, m);
   if (family_of(m) != MarkerFamily::Map) return fail<T>(rd.unexpected(m, map_expecting));
   ReadResult<std::uint32_t> count = rd.read_length(m);
@@ -251,7 +245,7 @@ ReadResult<T> read_name_map(MsgpackReader& rd) {
   if (auto r = rd.enter(); !r) return fail<T>(std::move(r.error()));
   T result;
   for (std::uint32_t i = 0; i < *count; ++i) {
-    ReadResult<std::string> key = read_text(rd, string_expecting);
+    ReadResult<std::string> key = read_kind(rd, TextKind{string_expecting});
     if (!key) return fail<T>(std::move(key.error()));
     auto value = read_msgpack<typename T::mapped_type>(rd);
     if (!value) return fail<T>(std::move(value.error()));
@@ -355,15 +349,7 @@ ReadResult<A> visit_fields_map(MsgpackReader& rd, const Fields& fields, bool rec
     });
     if (failure) return fail<A>(std::move(*failure));
   }
-  std::optional<ReadError> missing;
-  visit_until<Fields>([&](auto index) {
-    const auto& f = std::get<decltype(index)::value>(fields);
-    if (f.rule == FieldRule::Unkeyed || seen[decltype(index)::value]) return false;
-    if (complete_absent(result, f, record_default, true)) return false;
-    missing = missing_field(f.key);
-    return true;
-  });
-  if (missing) return fail<A>(std::move(*missing));
+  if (auto missing = complete_unseen(result, fields, seen, record_default)) return fail<A>(std::move(*missing));
   return result;
 }
 
@@ -416,18 +402,9 @@ ReadResult<A> read_fields(MsgpackReader& rd, const Fields& fields, bool record_d
 }
 
 template <DeclaredRecord R>
-ReadResult<R> read_record(MsgpackReader& rd) {
+ReadResult<R> read_kind(MsgpackReader& rd, RecordKind<R>) {
   static constexpr auto decl = declaration_of<R>();
   return read_fields<R>(rd, decl.fields, decl.has_record_default, "struct ", decl.name);
-}
-
-template <class R, class Inner>
-ReadResult<R> wrap_newtype(ReadResult<Inner> inner) {
-  static constexpr auto decl = declaration_of<R>();
-  if (!inner) return fail<R>(std::move(inner.error()));
-  R result{};
-  result.*(decl.member) = std::move(*inner);
-  return result;
 }
 
 // ---- enumerations -----------------------------------------------------------------
@@ -460,7 +437,7 @@ inline ReadResult<void> read_unit(MsgpackReader& rd) {
 }
 
 template <DeclaredUnitEnum E>
-ReadResult<E> read_unit_enum(MsgpackReader& rd) {
+ReadResult<E> read_kind(MsgpackReader& rd, UnitEnumKind<E>) {
   static constexpr auto decl = declaration_of<E>();
   return read_enum<E>(
       rd, decl.variants, [](std::size_t i) -> ReadResult<E> { return static_cast<E>(i); },
@@ -521,44 +498,20 @@ ReadResult<E> read_variant_payload(MsgpackReader& rd, std::string_view enum_name
 }
 
 template <DeclaredVariantEnum E>
-ReadResult<E> read_variant_enum(MsgpackReader& rd) {
-  static constexpr auto decl = declaration_of<E>();
-  using Variants = decltype(decl.variants);
-  static constexpr auto names = std::apply(
-      [](const auto&... v) { return std::array<std::string_view, sizeof...(v)>{v.name...}; }, decl.variants);
-
-  auto unit_form = [](std::size_t i) -> ReadResult<E> {
-    ReadResult<E> value = fail<E>(ReadError{});
-    visit_until<Variants>([&](auto index) {
-      if (decltype(index)::value != i) return false;
-      using V = std::remove_cvref_t<decltype(std::get<decltype(index)::value>(decl.variants))>;
-      if constexpr (V::kind == VariantKind::Unit) {
-        value = E(std::in_place_index<decltype(index)::value>, typename V::alternative{});
-      } else {
-        value = fail<E>(invalid_type(found::unit_variant, kind_expecting(V::kind)));
-      }
-      return true;
+ReadResult<E> read_kind(MsgpackReader& rd, VariantEnumKind<E>) {
+  auto payload = [&rd](std::size_t i) {
+    return with_variant<E>(i, [&rd](auto index, const auto& variant) {
+      return read_variant_payload<E, decltype(index)::value>(rd, declaration_of<E>().name, variant);
     });
-    return value;
   };
-  auto payload = [&rd](std::size_t i) -> ReadResult<E> {
-    ReadResult<E> value = fail<E>(ReadError{});
-    visit_until<Variants>([&](auto index) {
-      if (decltype(index)::value != i) return false;
-      value = read_variant_payload<E, decltype(index)::value>(rd, decl.name,
-                                                               std::get<decltype(index)::value>(decl.variants));
-      return true;
-    });
-    return value;
-  };
-  return read_enum<E>(rd, names, unit_form, payload);
+  return read_enum<E>(rd, variant_names<E>, unit_variant_of<E>, payload);
 }
 
 // ---- containers -------------------------------------------------------------------
 
 /// nil is none; any other marker is put back for the inner kind.
 template <Optional T>
-ReadResult<T> read_optional(MsgpackReader& rd) {
+ReadResult<T> read_kind(MsgpackReader& rd, OptionalKind<T>) {
   VSD_TAKE_MARKER(T, m);
   if (family_of(m) == MarkerFamily::Nil) return T(std::nullopt);
   rd.put_back(m);
@@ -568,9 +521,6 @@ ReadResult<T> read_optional(MsgpackReader& rd) {
 }
 
 #undef VSD_TAKE_MARKER
-
-template <class T>
-inline constexpr bool always_false = false;
 
 /// What a position of kind T expects, as named when a byte of a bin stands there.
 template <class T>
@@ -596,11 +546,14 @@ std::string byte_expecting() {
   } else if constexpr (DeclaredUnitEnum<T> || DeclaredVariantEnum<T>) {
     return "enum " + std::string(declaration_of<T>().name);
   } else {
-    static_assert(always_false<T>, "this type has no MessagePack form: declare it (declare.hpp)");
+    static_assert(no_document_form<T>, "this type has no MessagePack form: declare it (declare.hpp)");
   }
 }
 
 }  // namespace msgpack_detail
+
+// The MessagePack readers of the value kinds, for `read_value`.
+using msgpack_detail::read_kind;
 
 template <class T>
 ReadResult<T> read_msgpack_byte(std::uint8_t byte) {
@@ -616,38 +569,7 @@ ReadResult<T> read_msgpack_byte(std::uint8_t byte) {
 
 template <class T>
 ReadResult<T> read_msgpack(MsgpackReader& rd) {
-  using namespace msgpack_detail;
-  if constexpr (std::is_same_v<T, bool>) {
-    return read_bool(rd);
-  } else if constexpr (Number<T>) {
-    return read_number<T>(rd);
-  } else if constexpr (std::is_same_v<T, std::string>) {
-    return read_text(rd, string_expecting);
-  } else if constexpr (std::is_same_v<T, std::filesystem::path>) {
-    auto text = read_text(rd, path_expecting);
-    if (!text) return std::unexpected(std::move(text.error()));
-    return std::filesystem::path(std::move(*text));
-  } else if constexpr (Optional<T>) {
-    return read_optional<T>(rd);
-  } else if constexpr (List<T> || Set<T>) {
-    return read_list<T>(rd);
-  } else if constexpr (FixedArray<T>) {
-    return read_fixed_array<T>(rd);
-  } else if constexpr (MatrixArray<T>) {
-    return read_matrix_array<T>(rd);
-  } else if constexpr (NameMap<T>) {
-    return read_name_map<T>(rd);
-  } else if constexpr (DeclaredRecord<T>) {
-    return read_record<T>(rd);
-  } else if constexpr (DeclaredNewtype<T>) {
-    return wrap_newtype<T>(read_msgpack<typename decltype(declaration_of<T>())::value_type>(rd));
-  } else if constexpr (DeclaredUnitEnum<T>) {
-    return read_unit_enum<T>(rd);
-  } else if constexpr (DeclaredVariantEnum<T>) {
-    return read_variant_enum<T>(rd);
-  } else {
-    static_assert(always_false<T>, "this type has no MessagePack form: declare it (declare.hpp)");
-  }
+  return read_value<T>(rd);
 }
 
 }  // namespace velkora_scene_descriptor::serde

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "index_check.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/index_check.hpp"
 
 namespace phys_collision::collision_tasks::manifold_candidate_helper {
 
@@ -46,8 +46,7 @@ void Candidates<N>::add(const CandidateWide& candidate, M32x4 mask, std::size_t 
   tarven_utils::check(pair_count <= 4, "pair_count <= 4");
   for (std::size_t i = 0; i < pair_count; ++i) {
     if (!mask.lane(i)) continue;
-    detail::check_index(counts[i], N);
-    CandidateEntry& entry = entries[counts[i]];
+    CandidateEntry& entry = entries[tarven_utils::checked_index(counts[i], N)];
     entry.x.set(i, candidate.x[i]);
     entry.y.set(i, candidate.y[i]);
     entry.feature_id[i] = candidate.feature_id[i];

@@ -53,7 +53,7 @@ std::optional<SdfFieldView> sdf_pair_field_view(const SdfPairShape& side,
       if (set == nullptr) return std::nullopt;
       const sdf::SdfShape* found = set->get(s.shape_id);
       if (found == nullptr) return std::nullopt;
-      return SdfFieldView{found, found->field().bounds(), found->surface_bound()};
+      return SdfFieldView{found, found->field().bounds(), found->solid_bound()};
     }
     std::optional<SdfFieldView> operator()(const shape::Sphere& s) const {
       const float r = s.radius;

@@ -44,9 +44,14 @@ std::optional<SdfSample> optimize_sdf_query_point(const SdfFieldView& a, const S
 
     // Backtracking (Armijo) line search: accept f(x') ≤ f(x) − c·t·|∇f|². A shrink
     // factor that does not shrink the step ends the search instead of looping.
+    // When no step down to `min_step` decreases f enough, the point already is as low
+    // as the descent gets: f has a kink where max(d_A, d_B) = 0, which is where the
+    // surfaces cross, and a point within rounding of that kink (or pressed against the
+    // query box) has a gradient no step can follow. It is kept, not dropped: it is
+    // the best point of this seed, and the candidate filter still judges it.
     std::optional<SdfSample> accepted;
     for (float t = options.initial_step; !accepted;) {
-      if (t < options.min_step) return std::nullopt;
+      if (t < options.min_step) return current;
       const auto trial = frame.sample(a, b, clamp_point_to_aabb(current->point - t * g, frame.query_box));
       if (trial && objective(*trial) <= f - options.sufficient_decrease * t * g2) {
         accepted = trial;

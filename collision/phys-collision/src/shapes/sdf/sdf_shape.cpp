@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "morton_octree/key.hpp"
 #include "tarven_utils/float_ops.hpp"
 
 namespace phys_collision::shapes::sdf {
@@ -38,10 +39,23 @@ std::optional<RayHit> bisect_and_finish(const SdfOctreeField& field, const Ray& 
 
 }  // namespace
 
-SdfShape::SdfShape(SdfOctreeField field) : SdfShape(field, field.bounds()) {}
+phys_geom::aabb3::Aabb3 solid_bound(const SdfOctreeField& field) {
+  phys_geom::aabb3::Aabb3 solid{Vector3f::Constant(INFINITY), Vector3f::Constant(-INFINITY)};
+  bool found = false;
+  for (const SdfLeaf& leaf : field.leaves()) {
+    if (!std::ranges::any_of(leaf.corners, [](float d) { return d <= 0.0f; })) continue;
+    // A leaf without a box cannot be sampled (its samples are invalid): it holds no solid.
+    const auto box = morton_octree::octree::leaf_bound(field.bounds(), field.max_depth(),
+                                                       morton_octree::key::MortonKey{leaf.code, leaf.level});
+    if (!box) continue;
+    solid.min = solid.min.cwiseMin(box->min);
+    solid.max = solid.max.cwiseMax(box->max);
+    found = true;
+  }
+  return found ? solid : field.bounds();
+}
 
-SdfShape::SdfShape(SdfOctreeField field, const phys_geom::aabb3::Aabb3& surface_bound)
-    : field_(std::move(field)), surface_bound_(surface_bound) {
+SdfShape::SdfShape(SdfOctreeField field) : field_(std::move(field)), solid_bound_(sdf::solid_bound(field_)) {
   const Vector3f extent = field_.bounds().max - field_.bounds().min;
   volume_ = tarven_utils::fmax(extent.x() * extent.y() * extent.z(), 0.0f);
 }

@@ -51,12 +51,10 @@ public:
   /// reported on standard output ("Failed to create height field for Hfield
   /// {name}, error = {error}") and recorded as `NULL_SHAPE_ID`. An asset index
   /// past the set faults with "invalid height field id".
-  /// Stores the cooked octree as an SDF shape whose surface lies in `surface_bound`
-  /// (the cooked mesh's box) and appends its shape id to `sdf_ids`, so it becomes
-  /// the next run-time SDF id. On error nothing changes.
+  /// Stores the cooked octree as an SDF shape and appends its shape id to `sdf_ids`,
+  /// so it becomes the next run-time SDF id. On error nothing changes.
   std::expected<void, SdfShapeError> add_sdf_octree(
-      const morton_octree::octree::MortonOctree<phys_collision::shapes::sdf::SdfCornerValues>& octree,
-      const phys_geom::aabb3::Aabb3& surface_bound);
+      const morton_octree::octree::MortonOctree<phys_collision::shapes::sdf::SdfCornerValues>& octree);
 
   void add_height_fields(const tarvensim_core::model::scene::LowPhyScene& scene,
                          const tarven_utils::asset::AssetSet<tarvensim_core::model::hfield::HField>& hfields);

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/index_check.hpp"
 #include "tarvensim_core/algorithm/impulse_method/islanded/islanded_dynamic_system.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method {
@@ -15,16 +16,10 @@ namespace {
 constexpr float kIslandZeroThreshold = 1e-10f;
 
 const IslandPartition& partition_of(const IslandedDynamicSystem& system, std::uint64_t island) {
-  check_index(island, system.partitions.size());
-  return system.partitions[island];
+  return tarven_utils::at_checked(system.partitions, island);
 }
 
 }  // namespace
-
-void check_index(std::uint64_t index, std::uint64_t len) {
-  if (index >= len)
-    tarven_utils::fault(fmt::format("index out of bounds: the len is {} but the index is {}", len, index));
-}
 
 void check_range(std::uint64_t start, std::uint64_t end, std::uint64_t len) {
   if (start > end) tarven_utils::fault(fmt::format("slice index starts at {} but ends at {}", start, end));
@@ -49,12 +44,12 @@ void IslandJacobianWriter::push_jacobian(const SourceRowEntries& entries) {
   check_range(0, entries.dofs.size(), entries.values.size());
   for (std::size_t k = 0; k < entries.dofs.size(); ++k) {
     const std::uint64_t dof = entries.dofs[k];
-    check_index(dof, maps_.dof_to_island.size());
-    check_index(dof, maps_.dof_to_local.size());
+    tarven_utils::checked_index(dof, maps_.dof_to_island.size());
+    tarven_utils::checked_index(dof, maps_.dof_to_local.size());
     if (maps_.dof_to_island[dof] != island_)
       tarven_utils::fault(fmt::format("constraint row entry on DOF {} lies outside island {}", dof, island_));
     const std::uint64_t local = maps_.dof_to_local[dof];
-    check_index(local, num_dofs_);
+    tarven_utils::checked_index(local, num_dofs_);
     local_entries.emplace_back(local, entries.values[k]);
   }
   // Articulations of one island are numbered group by group, so a row spanning
@@ -86,7 +81,7 @@ void IslandUnilateralConstraintsWriter::push(const SourceRowEntries& entries, co
   system_.uni_lambda_upper_bound.push_back(record.lambda_upper_bound);
   solver::constraint::TangentFriction friction{};
   if (record.is_friction) {
-    check_index(record.normal_row, maps_.unilateral_old_to_new.size());
+    tarven_utils::checked_index(record.normal_row, maps_.unilateral_old_to_new.size());
     friction = {1, maps_.unilateral_old_to_new[record.normal_row] - first_row_, record.friction_coefficient};
   }
   system_.uni_tangent_friction.push_back(friction);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tarven_utils/float_ops.hpp"
+#include "tarven_utils/index_check.hpp"
 #include "tarvensim_core/algorithm/impulse_method/islanded/island_constraints_writer.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
 
@@ -70,11 +71,11 @@ phys_geom::aabb3::Aabb3 IslandSolveReport::compute_aabb(
   phys_geom::aabb3::Aabb3 box{Eigen::Vector3f::Constant(big), Eigen::Vector3f::Constant(-big)};
   for (const auto& [first, end] : link_ranges) {
     for (std::uint64_t link = first; link < end; ++link) {
-      check_index(link, global_transforms.transforms.size());
-      check_index(link, scene.links.size());
+      tarven_utils::checked_index(link, global_transforms.transforms.size());
+      tarven_utils::checked_index(link, scene.links.size());
       const auto& pose = global_transforms.transforms[link];
       for (std::uint64_t collider : scene.links[link].colliders) {
-        check_index(collider, scene.colliders.size());
+        tarven_utils::checked_index(collider, scene.colliders.size());
         const std::optional<phys_geom::aabb3::Aabb3> local = scene.colliders[collider].compute_local_bound(model);
         if (!local) continue;
         for (int corner = 0; corner < 8; ++corner) {

@@ -16,6 +16,8 @@
 #include "model/scene_model.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_actuator/low/data/actuator_data.hpp"
+#include "tarvensim_actuator/low/model/low_actuator_model.hpp"
+#include "vsd/damping_type.hpp"
 
 namespace py = pybind11;
 
@@ -26,8 +28,9 @@ namespace {
 using tarvensim_actuator::apparent::ApparentActuator;
 using tarvensim_actuator::apparent::ApparentActuatorSet;
 using tarvensim_actuator::low::data::ActuatorData;
+using tarvensim_actuator::low::model::LowActuatorModel;
 using tarvensim_core::data::InstanceState;
-namespace vsd = velkora_scene_descriptor::actuator;
+namespace descriptor = velkora_scene_descriptor::actuator;
 
 /// The type strings, in the order of the actuator type's alternatives.
 constexpr const char* kTypeNames[] = {"general", "motor", "position", "velocity", "adhesion"};
@@ -52,6 +55,19 @@ auto& ctrl_slot(Data* found, std::size_t index) {
         fmt::format("index out of bounds: the len is {} but the index is {}", found->ctrls.size(), index));
   }
   return found->ctrls[index];
+}
+
+/// The damping parameterisation of the actuator's first low actuator; an actuator
+/// without low actuators has no ratio to read and counts as absolute damping.
+descriptor::DampingType damping_type(const PyActuator& actuator) {
+  const ApparentActuator& entry = apparent_actuator(actuator);
+  if (entry.low_count == 0) return descriptor::DampingType::Kv;
+  const auto& low = scene_model_of(actuator.model).model().store().get<LowActuatorModel>().low_actuators;
+  if (entry.low_start >= low.size()) {
+    tarven_utils::fault(
+        fmt::format("index out of bounds: the len is {} but the index is {}", low.size(), entry.low_start));
+  }
+  return low[entry.low_start].dampratio ? descriptor::DampingType::Dampratio : descriptor::DampingType::Kv;
 }
 
 py::array_t<float> get_ctrl(const PyActuator& actuator, py::handle data) {
@@ -131,19 +147,23 @@ void add_actuators(py::module_& module) {
   cls.def_property_readonly(
       "force_range", [](const PyActuator& a) { return range_list(apparent_actuator(a).forcerange); },
       "Optional[Tuple[float, float]]: The force range [min, max], or None.");
+  cls.def_property_readonly(
+      "damping_type", [](const PyActuator& a) { return vsd::damping_type_object(damping_type(a)); },
+      "tarvensim.vsd.DampingType: How the actuator's damping value is read: DampingType.Dampratio for a\n"
+      "ratio to critical damping (position actuators given dampratio), else DampingType.Kv.");
   cls.def("get_ctrl", &get_ctrl, py::arg("data"),
           "get_ctrl($self, data)\nThe actuator's control in each selected world: float32, shape (*data.shape,).");
   cls.def("set_ctrl", &set_ctrl, py::arg("data"), py::arg("ctrl"),
           "set_ctrl($self, data, ctrl)\nWrites the actuator's control: one value for every selected world (shape ())\n"
           "or one per world (shape (*data.shape,)). Values are stored unclamped.");
-  add_subclass<PyGeneralActuator>(module, "GeneralActuator",
-                                  "A general actuator: gain, bias, stiffness and damping can be overridden per world.");
-  add_subclass<PyMotorActuator>(module, "MotorActuator",
-                                "A motor: a fixed gain of 1.0, the control is applied directly as force.");
   add_subclass<PyPositionActuator>(module, "PositionActuator",
                                    "A position servo: kp is both gain and stiffness; its damping is kd or a damping "
                                    "ratio.");
   add_subclass<PyVelocityActuator>(module, "VelocityActuator", "A velocity servo: kv is both gain and damping.");
+  add_subclass<PyGeneralActuator>(module, "GeneralActuator",
+                                  "A general actuator: gain, bias, stiffness and damping can be overridden per world.");
+  add_subclass<PyMotorActuator>(module, "MotorActuator",
+                                "A motor: a fixed gain of 1.0, the control is applied directly as force.");
   add_subclass<PyAdhesionActuator>(module, "AdhesionActuator",
                                    "An adhesion actuator: the control scales the adhesion force on contact surfaces.");
   add_actuator_overrides(module);

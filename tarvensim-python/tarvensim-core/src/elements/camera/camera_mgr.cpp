@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -10,6 +11,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/slice_items.hpp"
 #include "binding_kit/unsigned_index.hpp"
 #include "elements/camera/camera.hpp"
 #include "elements/camera/render_target.hpp"
@@ -84,15 +86,7 @@ py::object get_item(const PyCameraMgr& manager, py::handle key) {
     if (!index) throw_index_error(fmt::format("Camera '{}' not found", name));
     return cameras.at(*index);
   }
-  if (PySlice_Check(key.ptr())) {
-    std::size_t start = 0, stop = 0, step = 0, length = 0;
-    if (!py::reinterpret_borrow<py::slice>(key).compute(cameras.size(), &start, &stop, &step, &length)) {
-      throw py::error_already_set();
-    }
-    py::list out;
-    for (std::size_t i = 0; i < length; ++i) out.append(cameras[start + i * step]);
-    return out;
-  }
+  if (std::optional<py::list> selected = binding_kit::get_slice_item(cameras, key)) return *std::move(selected);
   binding_kit::throw_type_error("index must be int, str, or slice");
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -11,6 +12,7 @@
 
 #include "binding_kit/array_checks.hpp"
 #include "binding_kit/conversion_error.hpp"
+#include "binding_kit/u32_input.hpp"
 #include "data/scene_data.hpp"
 #include "elements/typed_output.hpp"
 #include "elements/element_support.hpp"
@@ -57,9 +59,11 @@ py::array_t<std::uint32_t> num_contacts(const PyContactQuery& query) {
   });
 }
 
-/// The pairs as they lie in memory, two indices per pair, each checked against the
-/// geometries before any world is read.
-std::vector<std::uint32_t> checked_pairs(const PyContactQuery& query, py::handle geom_pairs) {
+/// The pairs as they lie in the caller's array, two indices per pair, each checked
+/// against the geometries before any world is read. Read in place: the caller's
+/// argument keeps the array alive, and the call holds the interpreter lock, so
+/// nothing changes it meanwhile.
+std::span<const std::uint32_t> checked_pairs(const PyContactQuery& query, py::handle geom_pairs) {
   if (!py::isinstance<py::array>(geom_pairs)) {
     binding_kit::with_argument_name("geom_pairs", [&] { binding_kit::throw_cannot_convert(geom_pairs, "ndarray"); });
   }
@@ -72,14 +76,7 @@ std::vector<std::uint32_t> checked_pairs(const PyContactQuery& query, py::handle
     raise(PyExc_ValueError,
           fmt::format("The last dimension of geom_pairs must be 2, got {}", binding_kit::shape_text(shape)));
   }
-  if (!array.dtype().is(py::dtype::of<std::uint32_t>())) {
-    binding_kit::throw_type_error(fmt::format("Expected a numpy array of u32. got {}[{}]",
-                                              std::string(py::str(py::type::of(array).attr("__name__"))),
-                                              std::string(py::str(array.dtype()))));
-  }
-  binding_kit::require_c_contiguous(array);
-  const auto* first = static_cast<const std::uint32_t*>(array.data());
-  std::vector<std::uint32_t> pairs(first, first + array.size());
+  const std::span<const std::uint32_t> pairs = binding_kit::u32_values(binding_kit::u32_input(array));
   const std::size_t geoms = num_geoms(query);
   for (const std::uint32_t geom : pairs) {
     if (geom >= geoms) raise(PyExc_ValueError, fmt::format("geom index out of range: {}", geom));
@@ -88,7 +85,7 @@ std::vector<std::uint32_t> checked_pairs(const PyContactQuery& query, py::handle
 }
 
 py::array_t<bool> is_colliding(const PyContactQuery& query, py::handle geom_pairs) {
-  const std::vector<std::uint32_t> pairs = checked_pairs(query, geom_pairs);
+  const std::span<const std::uint32_t> pairs = checked_pairs(query, geom_pairs);
   const auto& data = query.data.cast<const data::PySceneData&>();
   const ApparentModel& apparent = apparent_of(query);
   return build_typed_array<bool>(data, {pairs.size() / 2}, [&](std::span<bool> out, const InstanceState& world) {

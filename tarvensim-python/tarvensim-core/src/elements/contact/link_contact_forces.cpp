@@ -37,18 +37,18 @@ py::object get_link_net_contact_forces(const py::object& self, py::handle data, 
   }
   const std::vector<std::size_t> resolved = model::resolve_link_indices(indices, scene_model.links().size());
   const std::vector<std::uint64_t> links(resolved.begin(), resolved.end());
-  const tarvensim_hl::model::SceneTreeViewer viewer(scene_model.model());
-  // The query sums each link's contacts into one row per link, the last row that
-  // names it; a link listed more than once gets its sums copied into its other rows.
-  std::vector<std::size_t> summed_row(links.size());
+  // The wrench routine fills one row per link, the row of its last occurrence;
+  // every other occurrence of that link copies it, so a repeated index reads the
+  // same wrench wherever it stands, as in the other link getters.
+  std::vector<std::size_t> filled_row(links.size());
   std::unordered_map<std::uint64_t, std::size_t> last_row;
-  for (std::size_t k = 0; k < links.size(); ++k) last_row[links[k]] = k;
-  for (std::size_t k = 0; k < links.size(); ++k) summed_row[k] = last_row.at(links[k]);
+  for (std::size_t k = links.size(); k-- > 0;) filled_row[k] = last_row.try_emplace(links[k], k).first->second;
+  const tarvensim_hl::model::SceneTreeViewer viewer(scene_model.model());
   const auto body = [&](std::span<float> chunk, const InstanceState& world) {
     const auto filled = tarvensim_collision::query::fill_link_net_contact_wrenches(viewer, world, links, chunk);
     if (!filled) tarven_utils::fault(filled.error().message());
     for (std::size_t k = 0; k < links.size(); ++k) {
-      if (summed_row[k] != k) std::ranges::copy(chunk.subspan(6 * summed_row[k], 6), chunk.begin() + 6 * k);
+      if (filled_row[k] != k) std::ranges::copy(chunk.subspan(6 * filled_row[k], 6), chunk.begin() + 6 * k);
     }
   };
   const std::vector<std::size_t> item{links.size(), 6};

@@ -127,13 +127,13 @@ void add_geom_subclasses(py::module_& module) {
   py::class_<PyGeomPlane, PyGeom>(module, "GeomPlane",
                                   "A finite plane geometry: a rectangle whose half extents in x and y are\n"
                                   "components 0 and 1 of `size`.");
-  py::class_<PyGeomInfinitePlane, PyGeom>(module, "GeomInfinitePlane", "An infinite plane geometry.");
   mesh_kind<PyGeomMesh>(module, "GeomMesh", "A mesh geometry.",
                         "Optional[NDArray[float]]: The mesh scale (3,), or None.");
   mesh_kind<PyGeomSdf>(module, "GeomSDF", "A geometry collided through the signed distance field of a mesh.",
                        "Optional[NDArray[float]]: The scale applied to the source mesh before the SDF was\n"
                        "compiled (3,), or None.");
   add_geom_hfield(module);
+  py::class_<PyGeomInfinitePlane, PyGeom>(module, "GeomInfinitePlane", "An infinite plane geometry.");
 }
 
 }  // namespace tarvensim_python::elements::geom

@@ -37,7 +37,7 @@ struct SdfFieldView {
 ///   cuboid   inner (hx, hy, hz)     outer inner + m
 ///   capsule  inner (r, h + r, r)    outer inner + m
 ///   cylinder inner (r, h, r)        outer inner + m
-/// An octree shape gives its field's bounds as outer box and its surface box as inner
+/// An octree shape gives its field's bounds as outer box and its solid box as inner
 /// box. None when the SDF handle names no shape of the container's SDF set (or there
 /// is no container or no set), when a dimension is not a finite positive number (a
 /// capsule's half height may be 0), or when an outer half size overflows.

@@ -24,9 +24,10 @@ float objective(const SdfSample& sample);
 Eigen::Vector3f objective_gradient(const SdfSample& sample);
 
 /// Gradient descent from `point` with backtracking line searches (at most
-/// `options.iterations` of them), each point clamped to the frame's query box. None
-/// when a sample fails at the seed, when a value turns non-finite or when a line
-/// search finds no sufficient decrease down to `options.min_step`.
+/// `options.iterations` of them), each point clamped to the frame's query box. A line
+/// search that finds no sufficient decrease down to `options.min_step` ends the descent
+/// at the current point. None when a sample fails at the seed, when a value turns
+/// non-finite, or when `options.initial_step` is below `options.min_step`.
 std::optional<SdfSample> optimize_sdf_query_point(const SdfFieldView& a, const SdfFieldView& b,
                                                   const SdfPairFrame& frame, const Eigen::Vector3f& point,
                                                   const SdfPairOptions& options);

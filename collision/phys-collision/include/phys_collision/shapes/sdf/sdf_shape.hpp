@@ -23,15 +23,12 @@ public:
   static constexpr std::uint64_t SET_KEY = container::SDF_SET_KEY;
 
   /// The shape of `field`; its volume is that of the field's bounds (0 when that is NaN).
-  /// The surface box is the field's bounds.
+  /// Its solid box is `solid_bound(field)`.
   explicit SdfShape(SdfOctreeField field);
-  /// The same, with the box of the surface the field was sampled from (the cooked mesh's
-  /// box), which lies inside the field's padded bounds.
-  SdfShape(SdfOctreeField field, const phys_geom::aabb3::Aabb3& surface_bound);
 
   const SdfOctreeField& field() const { return field_; }
-  /// The box of the shape's surface: the field is negative only inside it.
-  const phys_geom::aabb3::Aabb3& surface_bound() const { return surface_bound_; }
+  /// A box holding every point where the field's distance is ≤ 0 (see `solid_bound`).
+  const phys_geom::aabb3::Aabb3& solid_bound() const { return solid_bound_; }
   float volume() const { return volume_; }
 
   /// The field's distance; outside the sampled region the distance to the bounds box, and 0
@@ -50,9 +47,18 @@ public:
 
 private:
   SdfOctreeField field_;
-  phys_geom::aabb3::Aabb3 surface_bound_;
+  phys_geom::aabb3::Aabb3 solid_bound_;
   float volume_ = 0.0f;
 };
+
+/// The union of the boxes of the leaves with a corner distance ≤ 0. Trilinear
+/// interpolation is a convex combination of a cell's corners, so the field is > 0 in
+/// every other leaf: the box holds the whole solid and the surface, and reaches past
+/// the surface into the cells around it (a box ending on a face of the surface, such as
+/// the mesh's own box, would hold points clamped to it exactly where rounding decides
+/// the sign of the interpolated distance). The field's bounds when no leaf reaches the
+/// solid.
+phys_geom::aabb3::Aabb3 solid_bound(const SdfOctreeField& field);
 
 /// Narrows a sign change of the distance between t_a and t_b (distances d_a, d_b) by
 /// bisection; gives the parameter with the smallest |distance| seen and that distance, or

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "algebra_sparse/csr_matrix_set.hpp"
+#include "tarven_utils/index_check.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method {
 
@@ -117,14 +118,12 @@ public:
   void push(const Buffer& source, std::uint64_t row);
 };
 
-/// Faults like a slice index unless index < len.
-void check_index(std::uint64_t index, std::uint64_t len);
 /// Faults like a slice range unless start ≤ end ≤ len.
 void check_range(std::uint64_t start, std::uint64_t end, std::uint64_t len);
 
 template <class Buffer>
 SourceRowEntries source_row_entries(const Buffer& buffer, std::uint64_t row) {
-  check_index(row + 1, buffer.row_offsets.size());
+  tarven_utils::checked_index(row + 1, buffer.row_offsets.size());
   const std::uint64_t begin = buffer.row_offsets[row];
   const std::uint64_t end = buffer.row_offsets[row + 1];
   check_range(begin, end, buffer.col_indices.size());
@@ -136,7 +135,7 @@ SourceRowEntries source_row_entries(const Buffer& buffer, std::uint64_t row) {
 template <class Buffer>
 void IslandUnilateralConstraintsWriter::push(const Buffer& source, std::uint64_t row) {
   const SourceRowEntries entries = source_row_entries(source, row);
-  check_index(row, source.params.size());
+  tarven_utils::checked_index(row, source.params.size());
   const auto& params = source.params[row];
   push(entries, UnilateralSourceRecord{
                     .is_friction = (static_cast<std::uint64_t>(params.kind) & 1u) != 0,
@@ -154,7 +153,7 @@ void IslandUnilateralConstraintsWriter::push(const Buffer& source, std::uint64_t
 template <class Buffer>
 void IslandEqualityConstraintsWriter::push(const Buffer& source, std::uint64_t row) {
   const SourceRowEntries entries = source_row_entries(source, row);
-  check_index(row, source.params.size());
+  tarven_utils::checked_index(row, source.params.size());
   const auto& params = source.params[row];
   push(entries, EqualitySourceRecord{
                     .inv_eff_mass_scale = params.diag_scale,

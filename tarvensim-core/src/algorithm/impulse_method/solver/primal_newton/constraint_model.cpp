@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "algorithm/impulse_method/check.hpp"
+#include "tarven_utils/index_check.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/float_ops.hpp"
 
@@ -80,7 +81,7 @@ void ConstraintModel::prepare(const constraint::EqualityConstraintsView& eq,
       primary_rows.push_back(i);
       continue;
     }
-    ContactTangents& group = checked_at(std::span<ContactTangents>(contact_groups), friction.normal_row);
+    ContactTangents& group = tarven_utils::at_checked(contact_groups, friction.normal_row);
     if (group.tangent_count >= kMaxContactTangents)
       tarven_utils::fault(fmt::format("contact has more than {} tangent constraints", kMaxContactTangents));
     group.tangent_rows[group.tangent_count++] = i;

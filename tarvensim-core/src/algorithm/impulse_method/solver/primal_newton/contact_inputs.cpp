@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "algorithm/impulse_method/check.hpp"
+#include "tarven_utils/index_check.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/elliptic_cone.hpp"
 
@@ -19,7 +20,7 @@ std::uint64_t contact_dim(const ContactTangents& group) {
 }
 
 float tangent_mu(std::span<const constraint::TangentFriction> friction, std::uint64_t row) {
-  const constraint::TangentFriction& record = checked_at(friction, row);
+  const constraint::TangentFriction& record = tarven_utils::at_checked(friction, row);
   if (record.present == 0) tarven_utils::fault("contact tangent must carry friction metadata");
   return record.mu;
 }
@@ -37,8 +38,8 @@ ContactInputs fill_contact_inputs(std::uint64_t normal_row, const ContactTangent
   in.d = contact_dim(group);
   for (std::uint64_t j = 0; j < in.d; ++j) {
     const std::uint64_t row = contact_row(normal_row, group, j);
-    in.t[j] = uni.J_uni.row(row).dot(velocity) + checked_at(std::span<const float>(model.uni_references), row);
-    in.D[j] = checked_at(std::span<const float>(model.uni_weights), row);
+    in.t[j] = uni.J_uni.row(row).dot(velocity) + tarven_utils::at_checked(model.uni_references, row);
+    in.D[j] = tarven_utils::at_checked(model.uni_weights, row);
     if (j > 0) in.mu[j - 1] = tangent_mu(uni.uni_tangent_friction, row);
   }
   return in;
@@ -52,8 +53,8 @@ ContactInputs fill_contact_affine_inputs(std::uint64_t normal_row, const Contact
   in.d = contact_dim(group);
   for (std::uint64_t j = 0; j < in.d; ++j) {
     const std::uint64_t row = contact_row(normal_row, group, j);
-    in.t[j] = checked_at(residuals, row) + alpha * checked_at(step_products, row);
-    in.D[j] = checked_at(weights, row);
+    in.t[j] = tarven_utils::at_checked(residuals, row) + alpha * tarven_utils::at_checked(step_products, row);
+    in.D[j] = tarven_utils::at_checked(weights, row);
     if (j > 0) in.mu[j - 1] = tangent_mu(friction, row);
   }
   return in;
@@ -63,8 +64,8 @@ float evaluate_constraint_cost(std::span<const float> velocity, const constraint
                                const constraint::UnilateralConstraintsView& uni, const ConstraintModel& model) {
   float cost = 0.0f;
   for (std::uint64_t i = 0; i < eq.num_rows(); ++i) {
-    const float t = eq.J_eq.row(i).dot(velocity) + checked_at(eq.eq_position_error, i);
-    cost += equality_row(t, checked_at(std::span<const float>(model.eq_weights), i)).cost;
+    const float t = eq.J_eq.row(i).dot(velocity) + tarven_utils::at_checked(eq.eq_position_error, i);
+    cost += equality_row(t, tarven_utils::at_checked(model.eq_weights, i)).cost;
   }
   for (const std::uint64_t row : model.primary_rows) {
     const ContactTangents& group = model.contact_groups[row];

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "algorithm/impulse_method/check.hpp"
+#include "tarven_utils/index_check.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/contact_inputs.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_hessian.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/elliptic_cone.hpp"
@@ -30,7 +31,7 @@ void mass_times(const CachedPrimalWorkspace& w, std::span<const float> x, std::s
 }
 
 void subtract_row_force(std::span<float> g, const algebra_sparse::csv::CsVecView<float>& row, float f) {
-  for (std::uint64_t a = 0; a < row.nnz(); ++a) checked_at(g, row.indices[a]) -= f * row.values[a];
+  for (std::uint64_t a = 0; a < row.nnz(); ++a) tarven_utils::at_checked(g, row.indices[a]) -= f * row.values[a];
 }
 
 /// Stores a unilateral row's zone and weight; false when either differs (weights
@@ -124,9 +125,9 @@ void prepare_primal_residuals(std::span<const float> v, const constraint::Equali
   check_copy_len(plan.eq_residuals.size(), eq.num_rows());
   check_copy_len(plan.uni_residuals.size(), uni.num_rows());
   for (std::uint64_t i = 0; i < eq.num_rows(); ++i)
-    plan.eq_residuals[i] = eq.J_eq.row(i).dot(v) + checked_at(eq.eq_position_error, i);
+    plan.eq_residuals[i] = eq.J_eq.row(i).dot(v) + tarven_utils::at_checked(eq.eq_position_error, i);
   for (std::uint64_t i = 0; i < uni.num_rows(); ++i)
-    plan.uni_residuals[i] = uni.J_uni.row(i).dot(v) + checked_at(uni_references, i);
+    plan.uni_residuals[i] = uni.J_uni.row(i).dot(v) + tarven_utils::at_checked(uni_references, i);
   plan.residuals_valid = true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "algorithm/impulse_method/check.hpp"
+#include "tarven_utils/index_check.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/contact_inputs.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
@@ -37,7 +38,7 @@ void add_rank_one(algebra_sparse::DMatrix<float>& H, const algebra_sparse::csv::
 
 void add_row_force_and_rank_one(std::span<float> g, algebra_sparse::DMatrix<float>& H,
                                 const algebra_sparse::csv::CsVecView<float>& row, float f, float w) {
-  for (std::uint64_t a = 0; a < row.nnz(); ++a) checked_at(g, row.indices[a]) -= f * row.values[a];
+  for (std::uint64_t a = 0; a < row.nnz(); ++a) tarven_utils::at_checked(g, row.indices[a]) -= f * row.values[a];
   add_rank_one(H, row, w);
 }
 

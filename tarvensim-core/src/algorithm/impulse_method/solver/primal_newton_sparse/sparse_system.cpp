@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "algorithm/impulse_method/check.hpp"
+#include "tarven_utils/index_check.hpp"
 #include "tarven_utils/float_ops.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/contact_inputs.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/elliptic_cone.hpp"
@@ -45,7 +46,7 @@ float largest_magnitude(std::span<const float> d) {
 }
 
 void subtract_row_force(std::span<float> g, const algebra_sparse::csv::CsVecView<float>& row, float f) {
-  for (std::uint64_t a = 0; a < row.nnz(); ++a) checked_at(g, row.indices[a]) -= f * row.values[a];
+  for (std::uint64_t a = 0; a < row.nnz(); ++a) tarven_utils::at_checked(g, row.indices[a]) -= f * row.values[a];
 }
 
 /// Gathers the columns the contact's rows touch into the first scratch matrix

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "algorithm/impulse_method/check.hpp"
+#include "tarven_utils/index_check.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::sparse {
 
@@ -44,7 +45,7 @@ std::span<const float> ImpulseResponseCache::row_values(std::uint64_t i) const {
 void ImpulseResponseCache::add_row_to(std::uint64_t i, float delta, std::span<float> velocity) const {
   const auto idx = row_indices(i);
   const auto val = row_values(i);
-  for (std::size_t k = 0; k < idx.size(); ++k) checked_at(velocity, idx[k]) += delta * val[k];
+  for (std::size_t k = 0; k < idx.size(); ++k) tarven_utils::at_checked(velocity, idx[k]) += delta * val[k];
 }
 
 void ImpulseResponseCache::reset() {
@@ -67,7 +68,7 @@ void build_impulse_response_cache(const algebra_sparse::diagonal::DiagonalBlockM
     const algebra_sparse::csv::CsVecView<float> row = jacobian.row(i);
     std::size_t e = 0;
     while (e < row.indices.size()) {
-      const std::uint64_t block = checked_at(inverse_inertia.row_to_block, row.indices[e]);
+      const std::uint64_t block = tarven_utils::at_checked(inverse_inertia.row_to_block, row.indices[e]);
       const std::uint64_t first = inverse_inertia.block_row_offsets[block];
       const std::uint64_t end = inverse_inertia.block_row_offsets[block + 1];
       if (row.indices[e] < first || row.indices[e] >= end) tarven_utils::fault("Matrix index out of bounds.");

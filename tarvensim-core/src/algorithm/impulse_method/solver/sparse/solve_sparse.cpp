@@ -6,6 +6,7 @@
 
 #include "algebra_sparse/ops.hpp"
 #include "algorithm/impulse_method/check.hpp"
+#include "tarven_utils/index_check.hpp"
 #include "tarven_utils/float_ops.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
@@ -57,7 +58,7 @@ private:
 std::pair<float, float> bounds(const UnilateralConstraintsView& rows, std::span<const float> lambda, std::uint64_t i) {
   const auto& friction = rows.uni_tangent_friction[i];
   if (friction.present != 0) {
-    const float t = checked_at(lambda, friction.normal_row) * friction.mu;
+    const float t = tarven_utils::at_checked(lambda, friction.normal_row) * friction.mu;
     return {-t, t};
   }
   return {rows.uni_lambda_lower_bound[i], rows.uni_lambda_upper_bound[i]};

@@ -1,0 +1,52 @@
+#include "binding_kit/stub_records.hpp"
+
+namespace py = pybind11;
+
+namespace tarvensim_python::binding_kit {
+
+namespace {
+
+// Constant-initialised, so the list is empty before the registrations of any file run.
+constinit const StubRegistration* first_registration = nullptr;
+constinit const StubRegistration** next_link = &first_registration;
+
+py::dict stub_dict(const FunctionStub& stub) {
+  py::list arguments;
+  for (const StubArgument& argument : stub.arguments) {
+    // A null default text becomes None.
+    arguments.append(py::make_tuple(argument.name, argument.default_text));
+  }
+  py::dict out;
+  out["module"] = stub.module;
+  out["name"] = stub.name;
+  out["arguments"] = arguments;
+  out["returns"] = stub.returns;
+  out["doc"] = stub.doc;
+  return out;
+}
+
+}  // namespace
+
+StubRegistration::StubRegistration(const FunctionStub& stub) : stub_(stub) {
+  *next_link = this;
+  next_link = &next_;
+}
+
+std::vector<const FunctionStub*> function_stubs() {
+  std::vector<const FunctionStub*> out;
+  for (const StubRegistration* r = first_registration; r != nullptr; r = r->next_) out.push_back(&r->stub_);
+  return out;
+}
+
+void add_function_stubs(py::module_& module) {
+  module.def(
+      "_function_stubs",
+      [] {
+        py::list out;
+        for (const FunctionStub* stub : function_stubs()) out.append(stub_dict(*stub));
+        return out;
+      },
+      "_function_stubs()\nThe records of the module-level functions for the type-stub generator.");
+}
+
+}  // namespace tarvensim_python::binding_kit

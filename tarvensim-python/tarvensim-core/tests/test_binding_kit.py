@@ -1,0 +1,108 @@
+"""Input conversions of the binding kit, called through the kit_probe test module."""
+
+import sys
+
+import numpy as np
+import pytest
+
+
+@pytest.fixture
+def kit(fixture_library):
+    sys.path.insert(0, str(fixture_library))
+    try:
+        import kit_probe
+    finally:
+        sys.path.remove(str(fixture_library))
+    return kit_probe
+
+
+def test_u32_array_is_borrowed_not_copied(kit):
+    pairs = np.array([[0, 1], [2, 3]], dtype=np.uint32)
+    assert kit.u32_input(pairs) is pairs
+    assert kit.u32_values(pairs) == [0, 1, 2, 3]
+    # Any strides are taken as they are; reading the values needs C order.
+    column = pairs[:, 0]
+    assert kit.u32_input(column) is column
+    with pytest.raises(TypeError, match="^The given array is not contiguous$"):
+        kit.u32_values(column)
+    with pytest.raises(TypeError, match="^The given array is not contiguous$"):
+        kit.u32_values(pairs.T)
+
+
+@pytest.mark.parametrize(
+    "value, message",
+    [
+        (np.zeros((3, 2), dtype=np.int64), "Expected a numpy array of u32. got <class 'numpy.ndarray'>[int64]"),
+        (np.zeros(2, dtype=np.uint64), "Expected a numpy array of u32. got <class 'numpy.ndarray'>[uint64]"),
+        (np.zeros(2, dtype=np.int32), "Expected a numpy array of u32. got <class 'numpy.ndarray'>[int32]"),
+        (np.zeros(2, dtype=">u4"), "Expected a numpy array of u32. got <class 'numpy.ndarray'>[>u4]"),
+        ([0, 1], "Expected a numpy array of u32. got <class 'list'>"),
+        ((0, 1), "Expected a numpy array of u32. got <class 'tuple'>"),
+        (np.uint32(1), "Expected a numpy array of u32. got <class 'numpy.uint32'>"),
+        (7, "Expected a numpy array of u32. got <class 'int'>"),
+    ],
+    ids=["int64", "uint64", "int32", "big-endian", "list", "tuple", "numpy-scalar", "int"],
+)
+def test_u32_input_refuses_everything_else(kit, value, message):
+    with pytest.raises(TypeError) as raised:
+        kit.u32_input(value)
+    assert str(raised.value) == message
+
+
+ITEMS = [object() for _ in range(5)]
+
+
+@pytest.mark.parametrize(
+    "key",
+    [
+        slice(1, 4),
+        slice(None, None, -2),
+        slice(None, None, -1),
+        slice(3, 100),
+        slice(7, 9),
+        slice(-2, None),
+        slice(-100, 2),
+        slice(4, 1, -1),
+        slice(1, 4, 2),
+        slice(2, 2),
+    ],
+    ids=str,
+)
+def test_get_slice_item_follows_python_slices(kit, key):
+    selected = kit.get_slice_item(ITEMS, key)
+    assert type(selected) is list
+    assert [id(o) for o in selected] == [id(o) for o in ITEMS[key]]
+
+
+def test_get_slice_item_step_zero_and_other_keys(kit):
+    with pytest.raises(ValueError, match="slice step cannot be zero"):
+        kit.get_slice_item(ITEMS, slice(None, None, 0))
+    for key in (1, "1", (1, 2), None):
+        assert kit.get_slice_item(ITEMS, key) is None
+    assert kit.get_slice_item([], slice(None, None, -1)) == []
+
+
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        (lambda m, d: m.actuators[0].set_ctrl(d, [1, None]), "argument 'ctrl': must be real number, not NoneType"),
+        (lambda m, d: m.actuators[0].set_ctrl(d, [1, "6"]), "argument 'ctrl': must be real number, not str"),
+        (lambda m, d: m.joints[1].set_dof_pos(d, [None]), "argument 'position': must be real number, not NoneType"),
+        (lambda m, d: m.links[1].set_mass_override(d, np.array(["6", "7"])),
+         "argument 'mass': an array of dtype <U1 holds no numbers"),
+        (lambda m, d: m.links[1].set_mass_override(d, np.array([1j, 2j])),
+         "argument 'mass': an array of dtype complex128 holds no numbers"),
+    ],
+    ids=["none-in-list", "text-in-list", "joint-none", "text-array", "complex-array"],
+)
+def test_number_inputs_refuse_what_is_not_a_number(humanoid, call, message):
+    import tarvensim
+
+    data = tarvensim.SceneData(humanoid, batch=[2])
+    before = (data.dof_pos.copy(), data.actuator_ctrls.copy(), humanoid.links[1].get_mass_override(data))
+    with pytest.raises(TypeError) as raised:
+        call(humanoid, data)
+    assert str(raised.value) == message
+    after = (data.dof_pos, data.actuator_ctrls, humanoid.links[1].get_mass_override(data))
+    for old, new in zip(before, after):
+        np.testing.assert_array_equal(old, new)

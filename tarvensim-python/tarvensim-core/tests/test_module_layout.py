@@ -1,0 +1,131 @@
+"""What the module holds and in which order; the vsd submodule; the type stubs."""
+
+import ast
+import importlib
+import inspect
+import os
+import pathlib
+import subprocess
+import sys
+
+import pytest
+
+import tarvensim
+
+REPO_ROOT = pathlib.Path(__file__).resolve().parents[3]
+
+# The documented order of the module's functions, classes, exception types and
+# submodules, as far as they exist.
+DOCUMENTED_ORDER = [
+    "_load_model_from_mjcf_urdf_file", "load_mjcf_str", "step", "forward_kinematic", "real_dtype",
+    "init_thread_pool",
+    "coacd",
+    "SceneModel", "ReportFlags", "SceneData", "Options", "Body", "Link", "Geom", "GeomSphere", "GeomCapsule",
+    "GeomCylinder", "GeomCuboid", "GeomEllipsoid", "GeomPlane", "GeomMesh", "GeomSDF", "GeomHField",
+    "GeomInfinitePlane", "HField", "FloatingBase", "Joint", "Keyframe", "Actuator", "PositionActuator",
+    "VelocityActuator", "GeneralActuator", "MotorActuator", "AdhesionActuator",
+    "ActuatorOverrideError", "ActuatorOverrideInvalidValueError", "ActuatorOverrideUnsupportedTypeError",
+    "ActuatorOverrideDampingTypeError",
+    "Site", "SiteShape", "ContactQuery", "Mocap", "Shape", "TerrainScanner", "DisjointIndices",
+    "vsd",
+    "CameraMgr", "Camera",
+    "low",
+]
+
+
+def test_module_body_adds_everything_in_the_documented_order():
+    names = list(vars(tarvensim))
+    assert all(name in names for name in DOCUMENTED_ORDER)
+    assert [n for n in names if n in DOCUMENTED_ORDER] == DOCUMENTED_ORDER
+
+
+@pytest.mark.parametrize("name", ["coacd", "vsd", "low"])
+def test_submodules_import_by_dotted_name(name):
+    submodule = importlib.import_module(f"tarvensim.{name}")
+    assert submodule is getattr(tarvensim, name) and sys.modules[f"tarvensim.{name}"] is submodule
+    assert submodule.__name__ == f"tarvensim.{name}"
+
+
+def test_damping_type_members():
+    from tarvensim.vsd import DampingType
+
+    assert DampingType.__module__ == "tarvensim.vsd" and DampingType.__doc__ is None
+    kv, ratio = DampingType.Kv, DampingType.Dampratio
+    assert (repr(kv), int(kv), repr(ratio), int(ratio)) == ("DampingType.Kv", 0, "DampingType.Dampratio", 1)
+    assert kv == 0 and ratio == 1 and ratio == True and kv != 1 and ratio != 0  # noqa: E712
+    assert kv == DampingType.Kv and kv != ratio and bool(kv)
+    # Only integers and members compare: a float or a name never equals a member.
+    assert kv != 0.0 and kv != "Kv"
+
+
+@pytest.mark.parametrize(
+    "call, error, message",
+    [
+        (lambda d: hash(d.Kv), TypeError, "^unhashable type"),
+        (lambda d: d.Kv < d.Dampratio, TypeError, "'<' not supported"),
+        (lambda d: d.Kv >= 0, TypeError, "'>=' not supported"),
+        (lambda d: d(), TypeError, "No constructor defined for DampingType"),
+        (lambda d: [0, 1][d.Dampratio], TypeError, "list indices must be integers or slices"),
+    ],
+    ids=["hash", "order", "order-int", "construct", "index"],
+)
+def test_damping_type_refuses(call, error, message):
+    with pytest.raises(error, match=message):
+        call(tarvensim.vsd.DampingType)
+
+
+@pytest.fixture(scope="module")
+def stubs(tmp_path_factory):
+    out = tmp_path_factory.mktemp("stubs")
+    env = dict(os.environ)
+    env["PYTHONPATH"] = os.pathsep.join([str(pathlib.Path(tarvensim.__file__).parent)] + sys.path)
+    result = subprocess.run([sys.executable, str(REPO_ROOT / "scripts" / "generate-stubs"), "--out", str(out)],
+                            env=env, capture_output=True, text=True, timeout=120)
+    assert result.returncode == 0, result.stderr
+    package = out / "tarvensim"
+    return {path.stem: ast.parse(path.read_text()) for path in package.glob("*.pyi")}
+
+
+FUNCTIONS = [
+    ("_load_model_from_mjcf_urdf_file", ["path"], [], "SceneModel"),
+    ("load_mjcf_str", ["mjcf"], [], "SceneModel"),
+    ("step", ["model", "data"], [], "None"),
+    ("forward_kinematic", ["model", "data"], [], "None"),
+    ("real_dtype", [], [], "str"),
+    ("init_thread_pool", ["num_threads", "core_ids"], ["None", "None"], "None"),
+]
+
+
+def test_function_records_match_the_functions():
+    records = tarvensim._function_stubs()
+    assert sorted(r["name"] for r in records) == sorted(f[0] for f in FUNCTIONS)
+    for record in records:
+        assert record["module"] == "tarvensim"
+        function = getattr(tarvensim, record["name"])
+        assert record["doc"] == function.__doc__
+        params = ", ".join(n if d is None else f"{n}={d}" for n, d in record["arguments"])
+        assert function.__doc__.splitlines()[0] == f"{record['name']}({params})"
+
+
+def test_stubs_hold_the_six_signatures(stubs):
+    assert set(stubs) == {"__init__", "coacd", "vsd", "low"}
+    defs = {node.name: node for node in stubs["__init__"].body if isinstance(node, ast.FunctionDef)}
+    for name, args, defaults, returns in FUNCTIONS:
+        node = defs[name]
+        assert [a.arg for a in node.args.args] == args
+        assert [ast.unparse(d) for d in node.args.defaults] == defaults
+        assert ast.unparse(node.returns) == returns
+        described = getattr(tarvensim, name).__doc__.split("\n", 1)[1]
+        assert ast.get_docstring(node) == inspect.cleandoc(described)
+
+
+def test_stubs_hold_the_classes_with_their_signatures(stubs):
+    classes = {node.name: node for node in stubs["__init__"].body if isinstance(node, ast.ClassDef)}
+    assert [ast.unparse(b) for b in classes["PositionActuator"].bases] == ["Actuator"]
+    assert [ast.unparse(b) for b in classes["ActuatorOverrideInvalidValueError"].bases] == ["ActuatorOverrideError"]
+    members = {node.name: node for node in classes["Actuator"].body if isinstance(node, ast.FunctionDef)}
+    assert [a.arg for a in members["set_ctrl"].args.args] == ["self", "data", "ctrl"]
+    assert ast.unparse(members["damping_type"].returns) == "tarvensim.vsd.DampingType"
+    vsd_classes = {node.name: node for node in stubs["vsd"].body if isinstance(node, ast.ClassDef)}
+    members = [ast.unparse(n) for n in vsd_classes["DampingType"].body if isinstance(n, ast.AnnAssign)]
+    assert members == ["Kv: DampingType", "Dampratio: DampingType"]

@@ -1,0 +1,79 @@
+"""Text signatures (the first docstring line) of the module functions and of the
+SceneData and SceneModel members, and the keyword names they promise."""
+
+import pytest
+
+import tarvensim
+
+SIGNATURES = [
+    (tarvensim, "_load_model_from_mjcf_urdf_file", "_load_model_from_mjcf_urdf_file(path)"),
+    (tarvensim, "load_mjcf_str", "load_mjcf_str(mjcf)"),
+    (tarvensim, "step", "step(model, data)"),
+    (tarvensim, "forward_kinematic", "forward_kinematic(model, data)"),
+    (tarvensim, "real_dtype", "real_dtype()"),
+    (tarvensim.SceneData, "get", "get($self, index)"),
+    (tarvensim.SceneData, "set_dof_pos", "set_dof_pos($self, dof_pos, model)"),
+    (tarvensim.SceneData, "set_dof_vel", "set_dof_vel($self, dof_vel)"),
+    (tarvensim.SceneData, "reset", "reset($self, model, dof_pos=None, dof_vel=None, forward_kinematic=False)"),
+    (tarvensim.SceneModel, "step", "step($self, data)"),
+    (tarvensim.SceneModel, "step_n", "step_n($self, data, n)"),
+    (tarvensim.SceneModel, "forward_kinematic", "forward_kinematic($self, data)"),
+    (tarvensim.SceneModel, "compute_init_dof_pos", "compute_init_dof_pos($self)"),
+    (tarvensim.SceneModel, "get_link", "get_link($self, arg)"),
+    (tarvensim.SceneModel, "get_joint", "get_joint($self, key)"),
+    (tarvensim.SceneModel, "get_body", "get_body($self, key)"),
+    (tarvensim.SceneModel, "get_geom", "get_geom($self, arg)"),
+    (tarvensim.SceneModel, "get_site", "get_site($self, key)"),
+    (tarvensim.SceneModel, "get_actuator", "get_actuator($self, arg)"),
+    (tarvensim.SceneModel, "get_hfield", "get_hfield($self, arg)"),
+    (tarvensim.SceneModel, "get_link_index", "get_link_index($self, name)"),
+    (tarvensim.SceneModel, "get_link_poses", "get_link_poses($self, data, indices=None, out=None)"),
+    (tarvensim.SceneModel, "get_link_states", "get_link_states($self, data, indices=None, out=None)"),
+    (tarvensim.SceneModel, "get_camera_poses", "get_camera_poses($self, data)"),
+    (tarvensim.SceneModel, "get_gravity_override", "get_gravity_override($self, data)"),
+    (tarvensim.SceneModel, "set_gravity_override", "set_gravity_override($self, data, gravity)"),
+    (tarvensim.SceneModel, "get_actuator_ctrls", "get_actuator_ctrls($self, data)"),
+    (tarvensim.SceneModel, "get_sensor_value", "get_sensor_value($self, id, data)"),
+    (tarvensim.SceneModel, "get_sensor_values", "get_sensor_values($self, names, data)"),
+]
+
+
+@pytest.mark.parametrize("owner, name, signature", SIGNATURES)
+def test_text_signatures(owner, name, signature):
+    assert getattr(owner, name).__doc__.splitlines()[0] == signature
+
+
+def test_module_functions_document_their_arguments():
+    for name in ["_load_model_from_mjcf_urdf_file", "load_mjcf_str", "step", "forward_kinematic", "init_thread_pool"]:
+        assert "\nArgs:\n" in getattr(tarvensim, name).__doc__, name
+
+
+@pytest.mark.parametrize(
+    "lookup, keyword, key, expected",
+    [
+        ("get_link", "arg", "hand", "hand"),
+        ("get_joint", "key", 2, "hip"),
+        ("get_body", "key", "torso", "torso"),
+        ("get_geom", "arg", 0, "floor"),
+        ("get_site", "key", 0, None),
+        ("get_actuator", "arg", "hip", "hip"),
+        ("get_hfield", "arg", 0, None),
+        ("get_link_index", "name", "thigh", 3),
+    ],
+)
+def test_lookup_keywords(humanoid, lookup, keyword, key, expected):
+    found = getattr(humanoid, lookup)(**{keyword: key})
+    assert (found if found is None or isinstance(found, int) else found.name) == expected
+
+
+@pytest.mark.parametrize(
+    "name, fact",
+    [
+        ("num_links", "worldbody is not counted"),
+        ("num_joints", "freejoint becomes a floating base"),
+        ("bodies", "not an MJCF body"),
+        ("num_dof_vel", "quaternion of 4 components"),
+    ],
+)
+def test_counting_rules_are_documented(name, fact):
+    assert fact in " ".join(getattr(tarvensim.SceneModel, name).__doc__.split())
