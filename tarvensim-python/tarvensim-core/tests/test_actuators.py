@@ -110,6 +110,11 @@ def test_batched_controls(model):
     motor.set_ctrl(both, [7, 8])
     np.testing.assert_array_equal(motor.get_ctrl(data), [7, 2, 8, 4])
     np.testing.assert_array_equal(motor.get_ctrl(listed), [8])
+    # An index list reads and writes in its own order.
+    backwards = data[tarvensim.DisjointIndices([2, 0])]
+    np.testing.assert_array_equal(motor.get_ctrl(backwards), [8, 7])
+    motor.set_ctrl(backwards, [5, 6])
+    np.testing.assert_array_equal(motor.get_ctrl(data), [6, 2, 5, 4])
     # Other actuators' controls are untouched.
     np.testing.assert_array_equal(data.actuator_ctrls[:, [0, 2, 3, 4, 5, 6]], np.zeros((4, 6)))
 
@@ -207,6 +212,34 @@ def test_overrides_change_the_force(model):
     assert moved[0] < 0.29 and moved[1] == pytest.approx(0.3, abs=1e-6)
 
 
+# A unit mass on a rail without gravity, driven by a velocity servo (kv = 4).
+SERVO_CART = """
+<mujoco>
+  <option timestep="0.01" gravity="0 0 0"/>
+  <worldbody>
+    <body>
+      <joint name="rail" type="slide" axis="1 0 0"/>
+      <geom type="sphere" size="0.1" mass="1" contype="0" conaffinity="0"/>
+    </body>
+  </worldbody>
+  <actuator><velocity joint="rail" kv="4"/></actuator>
+</mujoco>
+"""
+
+
+def test_kv_override_sets_the_velocity_servo_rate():
+    model = tarvensim.load_mjcf_str(SERVO_CART)
+    data = tarvensim.SceneData(model, batch=[2])
+    servo = model.actuators[0]
+    servo.set_kv_override(data[[False, True]], [1.0])
+    servo.set_ctrl(data, 1.0)
+    n, dt = 50, 0.01
+    model.step_n(data, n)
+    # m dv/dt = kv (1 - v), its damping integrated implicitly: v_n = 1 - (1 + kv dt)^-n.
+    kv = np.array([4.0, 1.0])
+    np.testing.assert_allclose(data.dof_vel[:, 0], 1 - (1 + kv * dt) ** -n, rtol=1e-4)
+
+
 def test_position_damping_kinds(model):
     data = tarvensim.SceneData(model, batch=[2])
     kv, ratio = model.get_actuator("pos"), model.get_actuator("posr")
@@ -246,8 +279,13 @@ def test_override_error_family():
     base = tarvensim.ActuatorOverrideError
     assert issubclass(base, ValueError)
     assert base.__doc__ == "Base class for actuator parameter override errors"
-    for name in ["ActuatorOverrideInvalidValueError", "ActuatorOverrideUnsupportedTypeError",
-                 "ActuatorOverrideDampingTypeError"]:
+    for name, doc in [
+        ("ActuatorOverrideInvalidValueError", "Raised when an actuator override value is outside the valid domain"),
+        ("ActuatorOverrideUnsupportedTypeError",
+         "Raised when an actuator type does not support the requested override"),
+        ("ActuatorOverrideDampingTypeError",
+         "Raised when the requested damping override does not match the actuator damping type"),
+    ]:
         cls = getattr(tarvensim, name)
-        assert cls.__bases__ == (base,)
+        assert cls.__bases__ == (base,) and cls.__doc__ == doc
         assert f"{cls.__module__}.{cls.__qualname__}" == f"tarvensim.{name}"

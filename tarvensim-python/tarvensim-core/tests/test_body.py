@@ -154,6 +154,16 @@ def test_set_dof_pos_checks_every_row_before_writing(scene, row, include, text):
     np.testing.assert_array_equal(data.dof_pos, before)
 
 
+@pytest.mark.parametrize("shape", [(20,), (4, 5), (2, 10), (4, 5, 1)])
+def test_rows_of_k_values_in_any_shape_go_to_the_worlds_in_order(scene, shape):
+    robot = scene.get_body("robot")
+    data = tarvensim.SceneData(scene, [NUM_WORLDS])
+    # Joint range of the robot: hip angle, then the knee quaternion (a unit one).
+    rows = np.array([[0.1 * i, 0, 0, 0.6, 0.8] for i in range(NUM_WORLDS)], dtype=np.float32)
+    robot.set_dof_pos(data, rows.reshape(shape), include_floatingbase=False)
+    np.testing.assert_array_equal(robot.get_joint_dof_pos(data), rows)
+
+
 def test_set_dof_pos_stores_a_near_unit_quaternion_unnormalised(scene):
     robot = scene.get_body("robot")
     data = tarvensim.SceneData(scene)

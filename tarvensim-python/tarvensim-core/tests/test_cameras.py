@@ -182,13 +182,21 @@ def test_pose_needs_scene_data_of_the_model(model):
         model.cameras[0].get_pose(None)
 
 
-@pytest.mark.parametrize("near, far", [(0.0, 10.0), (1.0, 1.0), (2.0, 1.0), (-1.0, 5.0), (math.nan, 5.0),
-                                       (0.1, math.nan)])
-def test_near_far_refused(model, near, far):
+@pytest.mark.parametrize("near, far, values", [
+    (0.0, 10.0, "near = 0, far = 10"),
+    (1.0, 1.0, "near = 1, far = 1"),
+    (2.0, 1.0, "near = 2, far = 1"),
+    (-1.0, 5.0, "near = -1, far = 5"),
+    (math.nan, 5.0, "near = NaN, far = 5"),
+    (0.1, math.nan, "near = 0.1, far = NaN"),
+    (1e-50, 1.0, "near = 0, far = 1"),  # zero once stored as a 32-bit float
+])
+def test_near_far_refused(model, near, far, values):
     camera = model.cameras[0]
     before = (camera.near_plane, camera.far_plane)
-    with pytest.raises(ValueError, match=r"^Invalid near and far plane values\. near = "):
+    with pytest.raises(ValueError) as raised:
         camera.set_near_far(near, far)
+    assert str(raised.value) == f"Invalid near and far plane values. {values}"
     assert (camera.near_plane, camera.far_plane) == before
 
 

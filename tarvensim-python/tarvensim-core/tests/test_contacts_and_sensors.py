@@ -156,6 +156,7 @@ def test_sensor_readout(model, settled):
     np.testing.assert_array_equal(values[:, 3:4], touch)
     np.testing.assert_array_equal(values[:, 4:], values[:, :3])
     assert model.get_sensor_values([], settled).shape == (2, 0)
+    np.testing.assert_array_equal(model.get_sensor_values(np.array(["ball_pos", "touch"]), settled), values[:, :4])
     assert model.get_sensor_value("touch", settled[0]).shape == (1,)
 
 
@@ -166,6 +167,7 @@ def test_sensor_readout(model, settled):
         (lambda m, d: m.get_sensor_values(["touch", "nose", "ear"], d), RuntimeError, "sensor 'nose' not found"),
         (lambda m, d: m.get_sensor_values("touch", d), TypeError, "argument 'names': "),
         (lambda m, d: m.get_sensor_values([1], d), TypeError, "argument 'names': "),
+        (lambda m, d: m.get_sensor_values(d, d), TypeError, "argument 'names': "),
         (lambda m, d: m.get_sensor_value(1, d), TypeError, "argument 'id': "),
         (lambda m, d: m.get_sensor_value("touch", None), TypeError, "argument 'data': "),
     ],

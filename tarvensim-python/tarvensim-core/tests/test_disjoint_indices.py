@@ -12,6 +12,7 @@ import tarvensim
         ([3, 1, 3, 2], 3),
         ((0,), 1),
         (np.array([5, 4], np.uint32), 2),
+        (np.array([3, 1, 3, 2, 1], np.int64), 3),
         ([False, True, True, False], 2),
         (np.array([False, False]), 0),
         ([], 0),
@@ -22,7 +23,14 @@ def test_sizes(indices, size):
     assert selection.size == len(selection) == size
 
 
-@pytest.mark.parametrize("indices", [[1, -1], "12", [0.5], 3, [[1]], np.zeros((2, 2), np.int64)])
+class OnlyItems:
+    """Answers every index and has no length: not a list of indices."""
+
+    def __getitem__(self, index):
+        return 0
+
+
+@pytest.mark.parametrize("indices", [[1, -1], "12", [0.5], 3, [[1]], np.zeros((2, 2), np.int64), OnlyItems()])
 def test_invalid_input(indices):
     with pytest.raises(TypeError, match="^Invalid input type for DisjointIndices$"):
         tarvensim.DisjointIndices(indices)
@@ -34,6 +42,7 @@ def test_views_follow_the_set_order(humanoid):
     view = data[tarvensim.DisjointIndices([3, 1, 3])]
     assert view.shape == (2,)
     assert np.array_equal(view.dof_vel, data.dof_vel[[3, 1]])
+    assert np.array_equal(data[tarvensim.DisjointIndices(np.array([3, 1, 3]))].dof_vel, view.dof_vel)
     assert np.array_equal(humanoid.get_link_poses(data.get(tarvensim.DisjointIndices([2, 0]))),
                           humanoid.get_link_poses(data)[[2, 0]])
     # Selecting from a listed view maps through its list: position 1 of [3, 1] is world 1.

@@ -58,6 +58,18 @@ def test_set_rotation_normalises_per_world(scene, base):
     np.testing.assert_allclose(base.get_rotation(data), expected, atol=1e-7)
 
 
+def test_get_rotation_normalises_a_stored_quaternion_on_reading():
+    # A keyframe stores its quaternion (w = 2, written w first) as given.
+    model = tarvensim.load_mjcf_str("""
+        <mujoco><worldbody><body pos="0 0 1"><freejoint/><geom type="sphere" size="0.1"/></body></worldbody>
+        <keyframe><key qpos="1 2 3 2 0 0 0"/></keyframe></mujoco>""")
+    data = tarvensim.SceneData(model)
+    model.keyframes[0].apply(data)
+    base = model.floating_bases[0]
+    np.testing.assert_array_equal(base.get_dof_pos(data), [1, 2, 3, 0, 0, 0, 2])
+    np.testing.assert_array_equal(base.get_rotation(data), [0, 0, 0, 1])
+
+
 @pytest.mark.parametrize("bad", [[0, 0, 0, 0], [0, 0, 0, math.nan], [math.inf, 0, 0, 1]])
 def test_set_rotation_refuses_zero_and_non_finite_before_writing(scene, base, bad):
     data = tarvensim.SceneData(scene, [2])
@@ -132,3 +144,23 @@ def test_argument_errors(scene, other_scene, base):
         base.set_translation(data, np.zeros((3, 2), dtype=np.float32).T)
     with pytest.raises(TypeError, match="No constructor defined for FloatingBase"):
         tarvensim.FloatingBase()
+
+
+def test_world_frame_velocities_move_and_turn_the_body_whatever_its_heading():
+    model = tarvensim.load_mjcf_str("""
+        <mujoco><option timestep="0.01" gravity="0 0 0"/><worldbody>
+        <body pos="0 0 1"><freejoint/><geom type="sphere" size="0.1" mass="1" contype="0" conaffinity="0"/></body>
+        </worldbody></mujoco>""")
+    data = tarvensim.SceneData(model, [2])
+    base = model.floating_bases[0]
+    headings = np.array([0.0, math.pi / 2])
+    base.set_rotation(data, [[0, 0, math.sin(h / 2), math.cos(h / 2)] for h in headings])
+    base.set_global_linear_velocity(data, [[1, 0, 0.5]] * 2)
+    base.set_global_angular_velocity(data, [[0, 0, 0.5]] * 2)
+    model.step_n(data, 100)
+    # One second of free flight: x = x0 + v t, heading + w t; a spin about z reads the same locally.
+    np.testing.assert_allclose(base.get_translation(data), [[1, 0, 1.5]] * 2, atol=1e-5)
+    turned = headings + 0.5
+    expected = np.stack([np.zeros(2), np.zeros(2), np.sin(turned / 2), np.cos(turned / 2)], axis=1)
+    np.testing.assert_allclose(base.get_rotation(data), expected, atol=1e-5)
+    np.testing.assert_allclose(base.get_local_angular_velocity(data), [[0, 0, 0.5]] * 2, atol=1e-6)

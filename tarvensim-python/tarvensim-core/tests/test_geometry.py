@@ -219,6 +219,34 @@ def test_size_of_a_wrong_shape_is_refused(scene, n, value, message):
     assert str(caught.value) == message
 
 
+# Three free bodies dropped onto a plane, far apart: each comes to rest with its
+# lowest point on the plane, so its centre stands at its (overridden) half height.
+DROPS = """
+<mujoco>
+  <option timestep="0.005"/>
+  <worldbody>
+    <geom type="plane" size="10 10 0.1"/>
+    <body pos="0 0 0.8"><freejoint/><geom name="ball" type="sphere" size="0.1" mass="1"/></body>
+    <body pos="3 0 0.8"><freejoint/><geom name="brick" type="box" size="0.1 0.1 0.1" mass="1"/></body>
+    <body pos="6 0 0.8"><freejoint/><geom name="pill" type="capsule" size="0.1 0.1" mass="1"/></body>
+  </worldbody>
+</mujoco>
+"""
+
+
+@pytest.mark.parametrize("name, z_index, size, model_rest, override_rest", [
+    ("ball", 2, [0.3], 0.1, 0.3),
+    ("brick", 9, [0.2, 0.2, 0.25], 0.1, 0.25),
+    ("pill", 16, [0.15, 0.2], 0.2, 0.35),  # radius + half height of an upright capsule
+])
+def test_size_overrides_set_the_resting_height_per_world(name, z_index, size, model_rest, override_rest):
+    model = tarvensim.load_mjcf_str(DROPS)
+    data = tarvensim.SceneData(model, [2])
+    model.get_geom(name).set_size_override(data[[False, True]], size)
+    model.step_n(data, 400)
+    np.testing.assert_allclose(data.dof_pos[:, z_index], [model_rest, override_rest], atol=2e-3)
+
+
 def test_arguments_of_another_kind_or_model(scene, pendulum):
     marker = scene.get_geom("marker")
     with pytest.raises(TypeError, match="argument 'data'"):

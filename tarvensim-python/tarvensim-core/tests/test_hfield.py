@@ -69,6 +69,8 @@ def test_hfield_get_refuses_negative_indices(scene):
         ((-0.5, -0.5), 0.0),
         ((0.5, 0.5), 3.0),
         ((10, -10), 1.0),  # clamped to column 1, row 0
+        ((math.inf, -math.inf), 1.0),
+        ((-math.inf, 0.5), 2.0),  # column 0, row 1
         ((-0.25, 0.5), 2.25),
     ],
 )
@@ -220,6 +222,7 @@ def test_scan_without_points_and_into_out(scene):
     "kwargs, error, message",
     [
         ({"alignment": "Yaw"}, ValueError, 'unsupported alignment: "Yaw", expected "yaw"'),
+        ({"alignment": 'y"aw\n'}, ValueError, 'unsupported alignment: "y\\"aw\\n", expected "yaw"'),
         ({"output": "depth"}, ValueError, 'unsupported output: "depth", expected "height" or "clearance"'),
         ({"offsets": [0, 1]}, ValueError, "offsets must have shape (N, 2), got [2]"),
         ({"offsets": np.zeros((2, 3))}, ValueError, "offsets must have shape (N, 2), got [2, 3]"),

@@ -167,3 +167,37 @@ def test_argument_errors(scene, other_scene):
         scene.get_joint(1.0)
     with pytest.raises(TypeError, match="No constructor defined for Joint"):
         tarvensim.Joint()
+
+
+# A unit mass on a rail without gravity, pushed by a motor with a force of 1.
+CART = """
+<mujoco>
+  <option timestep="0.01" gravity="0 0 0"/>
+  <worldbody>
+    <body name="cart">
+      <joint name="rail" type="slide" axis="1 0 0"/>
+      <geom type="sphere" size="0.1" mass="1" contype="0" conaffinity="0"/>
+    </body>
+  </worldbody>
+  <actuator><motor joint="rail"/></actuator>
+</mujoco>
+"""
+
+# armature, friction loss, acceleration (F - friction loss) / (m + armature); a friction
+# loss above the force holds the cart.
+CART_WORLDS = [(0.0, 0.0, 1.0), (1.0, 0.0, 0.5), (0.0, 0.5, 0.5), (0.0, 2.0, 0.0)]
+
+
+def test_armature_and_friction_loss_overrides_change_the_acceleration():
+    model = tarvensim.load_mjcf_str(CART)
+    data = tarvensim.SceneData(model, [len(CART_WORLDS)])
+    rail = model.get_joint("rail")
+    armature, frictionloss, acceleration = (np.array(column) for column in zip(*CART_WORLDS))
+    rail.set_armature_override(data, armature)
+    rail.set_frictionloss_override(data, frictionloss)
+    model.actuators[0].set_ctrl(data, 1.0)
+    n, dt = 100, 0.01
+    model.step_n(data, n)
+    # Semi-implicit Euler from rest: v = a n dt, x = a dt^2 n (n + 1) / 2.
+    np.testing.assert_allclose(rail.get_dof_vel(data)[:, 0], acceleration * n * dt, atol=2e-3)
+    np.testing.assert_allclose(rail.get_dof_pos(data)[:, 0], acceleration * dt**2 * n * (n + 1) / 2, atol=2e-3)

@@ -74,9 +74,17 @@ def test_gravity_values(model, value, expected):
     np.testing.assert_array_equal(model.options.gravity, expected)
 
 
+class ThreeItemsWithoutLength:
+    def __getitem__(self, index):
+        if index >= 3:
+            raise IndexError(index)
+        return 1.0
+
+
 @pytest.mark.parametrize(
     "value",
-    [[1, 2], [1, 2, 3, 4], np.zeros(2), np.zeros((1, 3)), np.zeros(2, dtype=np.float32), "xyz", 9.81, [1, "a", 2]],
+    [[1, 2], [1, 2, 3, 4], np.zeros(2), np.zeros((1, 3)), np.zeros(2, dtype=np.float32), "xyz", 9.81, [1, "a", 2],
+     ThreeItemsWithoutLength()],
 )
 def test_gravity_refusals(model, value):
     with pytest.raises(TypeError, match=r"^Gravity must be a numpy array of shape \(3,\) or a list of three floats\.$"):
@@ -95,6 +103,8 @@ def test_gravity_array_must_be_contiguous(model):
         ("timestep", 0, ValueError, "Timestep must be positive."),
         ("timestep", -0.001, ValueError, "Timestep must be positive."),
         ("timestep", float("nan"), ValueError, "Timestep must be positive."),
+        ("timestep", float("inf"), ValueError, "Timestep must be finite."),
+        ("timestep", 1e300, ValueError, "Timestep must be finite."),
         ("timestep", "fast", TypeError, "argument 'value': "),
         ("max_iterations", 0, ValueError, "Max iterations must be greater than zero."),
         ("max_iterations", -1, OverflowError, ""),

@@ -22,15 +22,20 @@ std::optional<std::size_t> plain_index(py::handle item) {
   return binding_kit::unsigned_index(item);
 }
 
+/// A sized sequence other than a text. Items are then read through the iterator,
+/// which keeps each one alive while it is read (a NumPy array makes a new object per item).
 bool is_sequence(py::handle value) {
-  return PySequence_Check(value.ptr()) && !PyUnicode_Check(value.ptr()) && !PyBytes_Check(value.ptr());
+  if (!PySequence_Check(value.ptr()) || PyUnicode_Check(value.ptr()) || PyBytes_Check(value.ptr())) return false;
+  if (PySequence_Size(value.ptr()) >= 0) return true;
+  PyErr_Clear();
+  return false;
 }
 
 std::optional<std::vector<std::size_t>> index_list(py::handle value) {
   if (!is_sequence(value)) return std::nullopt;
   if (py::isinstance<py::array>(value) && py::reinterpret_borrow<py::array>(value).ndim() != 1) return std::nullopt;
   std::vector<std::size_t> out;
-  for (py::handle item : py::reinterpret_borrow<py::sequence>(value)) {
+  for (py::handle item : py::iter(value)) {
     const auto index = plain_index(item);
     if (!index) return std::nullopt;
     out.push_back(*index);
@@ -49,7 +54,7 @@ std::optional<std::vector<std::size_t>> mask_positions(py::handle mask) {
   if (py::isinstance<py::array>(mask) && py::reinterpret_borrow<py::array>(mask).ndim() != 1) return std::nullopt;
   std::vector<std::size_t> positions;
   std::size_t p = 0;
-  for (py::handle item : py::reinterpret_borrow<py::sequence>(mask)) {
+  for (py::handle item : py::iter(mask)) {
     if (!is_bool(item)) return std::nullopt;
     if (PyObject_IsTrue(item.ptr()) == 1) positions.push_back(p);
     ++p;

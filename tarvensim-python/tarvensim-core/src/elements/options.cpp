@@ -1,6 +1,7 @@
 #include "elements/options.hpp"
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include <fmt/format.h>
@@ -60,8 +61,11 @@ std::array<float, 3> gravity_argument(py::handle value) {
     return {first[0], first[1], first[2]};
   }
   if (py::isinstance<py::str>(value) || !py::isinstance<py::sequence>(value)) raise(PyExc_TypeError, kGravityError);
+  // A sequence without a length (only __getitem__) is not a list of three floats either.
+  const Py_ssize_t size = PySequence_Size(value.ptr());
+  if (size < 0) PyErr_Clear();
+  if (size != 3) raise(PyExc_TypeError, kGravityError);
   const auto items = py::reinterpret_borrow<py::sequence>(value);
-  if (items.size() != 3) raise(PyExc_TypeError, kGravityError);
   std::array<float, 3> out{};
   for (std::size_t i = 0; i < 3; ++i) {
     const double component = PyFloat_AsDouble(items[i].ptr());
@@ -110,6 +114,8 @@ void add_options(py::module_& module) {
       [](const PyOptions& o, py::handle value) {
         const float timestep = extract_f32(value, "value");
         if (!(timestep > 0.0f)) raise(PyExc_ValueError, "Timestep must be positive.");
+        // An infinite step (also a double too large for a 32-bit float) turns every world's state non-finite.
+        if (std::isinf(timestep)) raise(PyExc_ValueError, "Timestep must be finite.");
         options_mut(o).timestep = timestep;
       },
       "float: The delta time for each simulation step.");

@@ -16,6 +16,7 @@
 #include "model/scene_model.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/index_check.hpp"
+#include "tarven_utils/text.hpp"
 #include "tarvensim_core/query/query.hpp"
 
 namespace py = pybind11;
@@ -56,7 +57,8 @@ void set_near_far(const PyCamera& camera, py::handle near_value, py::handle far_
   const float far = extract_f32(far_value, "far");
   // Written so that NaN on either side is refused too.
   if (!(near > 0.0f && far > near)) {
-    throw_value_error(fmt::format("Invalid near and far plane values. near = {}, far = {}", near, far));
+    throw_value_error(fmt::format("Invalid near and far plane values. near = {}, far = {}",
+                                  tarven_utils::text::display(near), tarven_utils::text::display(far)));
   }
   Camera& record = record_of(camera);
   record.znear = near;

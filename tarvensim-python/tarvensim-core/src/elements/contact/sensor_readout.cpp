@@ -72,11 +72,16 @@ py::array_t<float> get_sensor_value(const py::object& scene_model, py::handle id
 }
 
 py::array_t<float> get_sensor_values(const py::object& scene_model, py::handle names, py::handle data) {
-  if (py::isinstance<py::str>(names) || !py::isinstance<py::sequence>(names)) {
+  // A list of names is a sized sequence other than a text: an object that only has
+  // __getitem__ (such as a SceneData) is refused rather than read until it stops.
+  if (py::isinstance<py::str>(names) || !PySequence_Check(names.ptr()) || PySequence_Size(names.ptr()) < 0) {
+    PyErr_Clear();
     binding_kit::with_argument_name("names", [&] { binding_kit::throw_cannot_convert(names, "Vec"); });
   }
+  // The iterator keeps each item alive while it is read (a NumPy array makes a new
+  // object per item).
   std::vector<std::string> wanted;
-  for (const py::handle name : py::reinterpret_borrow<py::sequence>(names)) {
+  for (const py::handle name : py::iter(names)) {
     wanted.push_back(binding_kit::extract_str(name, "names"));
   }
   const data::PySceneData& scene_data = data_argument(data, scene_model_of(scene_model));

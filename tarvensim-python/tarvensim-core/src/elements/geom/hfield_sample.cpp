@@ -70,9 +70,22 @@ float sample_hfield_local_z(std::span<const float> heights, const HFieldGrid& gr
 
 float surface_z(std::span<const float> heights, const HFieldGrid& grid, const tarvensim_hl::model::Pose& pose, float x,
                 float y) {
-  const Eigen::Vector3f local = pose.rotation.conjugate() * (Eigen::Vector3f(x, y, 0.0f) - pose.position);
-  const float h = sample_hfield_local_z(heights, grid, local.x(), local.y());
-  return pose.apply(Eigen::Vector3f(local.x(), local.y(), h)).z();
+  const Eigen::Matrix3f r = pose.rotation.toRotationMatrix();
+  const Eigen::Vector3f d = Eigen::Vector3f(x, y, 0.0f) - pose.position;
+  // L = Rᵀ d and z = t.z + (R (L.x, L.y, h)).z, with the products of exactly zero
+  // matrix entries left out: a point at infinity along an axis of a level field then
+  // reads the edge instead of 0·∞ = NaN.
+  const auto dot = [](const Eigen::Vector3f& a, const Eigen::Vector3f& b) {
+    float sum = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+      if (a[i] != 0.0f) sum += a[i] * b[i];
+    }
+    return sum;
+  };
+  const float lx = dot(r.col(0), d);
+  const float ly = dot(r.col(1), d);
+  const float h = sample_hfield_local_z(heights, grid, lx, ly);
+  return pose.position.z() + dot(r.row(2).transpose(), Eigen::Vector3f(lx, ly, h));
 }
 
 }  // namespace tarvensim_python::elements::geom

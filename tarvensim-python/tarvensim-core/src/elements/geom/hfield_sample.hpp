@@ -36,7 +36,7 @@ float sample_hfield_local_z(std::span<const float> heights, const HFieldGrid& gr
 
 /// The world z of the surface point above the world point (x, y, 0): the point is
 /// brought into the geometry frame (L = Rᵀ(P − t)), its local height h sampled, and
-/// (L.x, L.y, h) taken back to the world.
+/// (L.x, L.y, h) taken back to the world. Infinite x or y read the nearest edge.
 float surface_z(std::span<const float> heights, const HFieldGrid& grid, const tarvensim_hl::model::Pose& pose, float x,
                 float y);
 

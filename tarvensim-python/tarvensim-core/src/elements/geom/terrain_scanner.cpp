@@ -12,6 +12,7 @@
 #include "elements/geom/geom_hfield.hpp"
 #include "elements/geom/hfield.hpp"
 #include "model/link.hpp"
+#include "tarven_utils/text.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"
 
 namespace py = pybind11;
@@ -33,9 +34,13 @@ PyTerrainScanner make_scanner(py::handle terrain_arg, py::handle frame_arg, py::
   const auto& frame = binding_kit::extract_instance<model::PyLink>(frame_arg, "frame");
   const std::string alignment = binding_kit::extract_str(alignment_arg, "alignment");
   const std::string output = binding_kit::extract_str(output_arg, "output");
-  if (alignment != "yaw") raise(PyExc_ValueError, fmt::format("unsupported alignment: \"{}\", expected \"yaw\"", alignment));
+  // The refused text is shown quoted and escaped, as a string literal.
+  using tarven_utils::text::debug;
+  if (alignment != "yaw") {
+    raise(PyExc_ValueError, fmt::format("unsupported alignment: {}, expected \"yaw\"", debug(alignment)));
+  }
   if (output != "height" && output != "clearance") {
-    raise(PyExc_ValueError, fmt::format("unsupported output: \"{}\", expected \"height\" or \"clearance\"", output));
+    raise(PyExc_ValueError, fmt::format("unsupported output: {}, expected \"height\" or \"clearance\"", debug(output)));
   }
   const py::array_t<float> offsets = binding_kit::float32_input(offsets_arg, "offsets");
   const std::vector<std::size_t> shape = binding_kit::shape_of(offsets);
