@@ -103,6 +103,7 @@ def test_contacting_geoms_needs_the_report(model):
         (lambda q: q.is_colliding([[0, 1]]), TypeError, "argument 'geom_pairs': "),
         (lambda q: q.contacting_geoms("wall"), ValueError, "unknown geom name: wall"),
         (lambda q: q.contacting_geoms(3), ValueError, "geom index out of range: 3"),
+        (lambda q: q.contacting_geoms(2**70), ValueError, f"geom index out of range: {2**70}"),
         (lambda q: q.contacting_geoms(-1), TypeError, "geom must be a Geom object, index or name"),
         (lambda q: q.contacting_geoms(1.0), TypeError, "geom must be a Geom object, index or name"),
     ],

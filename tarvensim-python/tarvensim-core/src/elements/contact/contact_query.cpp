@@ -125,7 +125,7 @@ std::size_t geom_argument(const PyContactQuery& query, py::handle geom) {
   if (py::isinstance<py::int_>(geom) && !py::isinstance<py::bool_>(geom) && geom.cast<py::int_>() >= py::int_(0)) {
     const auto index = geom.cast<py::int_>();
     if (index >= py::int_(num_geoms(query))) {
-      raise(PyExc_ValueError, fmt::format("geom index out of range: {}", index.cast<std::size_t>()));
+      raise(PyExc_ValueError, fmt::format("geom index out of range: {}", std::string(py::str(py::handle(index)))));
     }
     return index.cast<std::size_t>();
   }
