@@ -20,4 +20,11 @@ struct ElementLists {
 /// The handles of the `SceneModel` object `model` (made on the first call for it).
 ElementLists element_lists(const pybind11::object& model);
 
+/// A new Python list holding `handles` (the model's own objects, not copies).
+inline pybind11::list handle_list(const std::vector<pybind11::object>& handles) {
+  pybind11::list list;
+  for (const pybind11::object& handle : handles) list.append(handle);
+  return list;
+}
+
 }  // namespace tarvensim_python::elements

@@ -7,6 +7,7 @@
 
 #include "binding_kit/element_key.hpp"
 #include "elements/actuator/actuator.hpp"
+#include "elements/element_lists.hpp"
 #include "elements/site/site.hpp"
 #include "tarvensim_hl/sites/site_model.hpp"
 #include "model/scene_model.hpp"
@@ -24,11 +25,7 @@ const ApparentActuatorSet& actuator_set(const py::object& scene_model) {
   return scene_model.cast<const PySceneModel&>().model().store().get<ApparentActuatorSet>();
 }
 
-py::list actuators(const py::object& scene_model) {
-  py::list out;
-  for (const py::object& actuator : actuator_objects(scene_model)) out.append(actuator);
-  return out;
-}
+py::list actuators(const py::object& scene_model) { return handle_list(actuator_objects(scene_model)); }
 
 py::object get_actuator(const py::object& scene_model, py::handle key) {
   const ApparentActuatorSet& set = actuator_set(scene_model);
@@ -51,11 +48,7 @@ const std::vector<py::object>& site_objects(const py::object& scene_model) {
   });
 }
 
-py::list sites(const py::object& scene_model) {
-  py::list out;
-  for (const py::object& site : site_objects(scene_model)) out.append(site);
-  return out;
-}
+py::list sites(const py::object& scene_model) { return handle_list(site_objects(scene_model)); }
 
 py::object get_site(const py::object& scene_model, py::handle key) {
   const auto& sites = site_model(scene_model);

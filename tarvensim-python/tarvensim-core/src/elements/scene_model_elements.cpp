@@ -44,11 +44,7 @@ py::object find(py::handle key, const std::map<std::string, std::uint64_t>& name
 void def_list(py::class_<model::PySceneModel>& cls, const char* list_name, const char* count_name,
               ObjectsOf objects_of, const char* list_doc, const char* count_doc) {
   cls.def_property_readonly(
-      list_name, [objects_of](const py::object& model) {
-        py::list list;
-        for (const py::object& object : objects_of(element_lists(model))) list.append(object);
-        return list;
-      },
+      list_name, [objects_of](const py::object& model) { return handle_list(objects_of(element_lists(model))); },
       list_doc);
   if (count_name != nullptr) {
     cls.def_property_readonly(

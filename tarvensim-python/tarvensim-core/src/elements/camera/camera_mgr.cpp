@@ -15,6 +15,7 @@
 #include "binding_kit/unsigned_index.hpp"
 #include "elements/camera/camera.hpp"
 #include "elements/camera/render_target.hpp"
+#include "elements/element_lists.hpp"
 #include "elements/element_support.hpp"
 #include "model/scene_model.hpp"
 #include "tarven_utils/fault.hpp"
@@ -48,11 +49,7 @@ py::object manager_of(const py::object& scene_model) {
   }).front();
 }
 
-py::list camera_list(const PyCameraMgr& manager) {
-  py::list out;
-  for (const py::object& camera : camera_objects(manager.model)) out.append(camera);
-  return out;
-}
+py::list camera_list(const PyCameraMgr& manager) { return handle_list(camera_objects(manager.model)); }
 
 std::optional<std::size_t> get_index(const PyCameraMgr& manager, py::handle name_value) {
   const std::string name = binding_kit::extract_str(name_value, "name");
