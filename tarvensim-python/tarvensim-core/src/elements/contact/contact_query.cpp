@@ -16,6 +16,7 @@
 #include "data/scene_data.hpp"
 #include "elements/typed_output.hpp"
 #include "elements/element_support.hpp"
+#include "elements/geom/geom.hpp"
 #include "elements/world_values.hpp"
 #include "model/scene_model.hpp"
 #include "tarven_utils/fault.hpp"
@@ -107,13 +108,12 @@ py::array_t<bool> is_colliding(const PyContactQuery& query, py::handle geom_pair
 
 /// The geometry index `geom` names: a `Geom` of this model, a geometry name or an index.
 std::size_t geom_argument(const PyContactQuery& query, py::handle geom) {
-  const py::module_ module = py::module_::import("tarvensim");
-  if (py::hasattr(module, "Geom") && py::isinstance(geom, module.attr("Geom"))) {
-    const auto& owner = geom.attr("model").cast<const model::PySceneModel&>();
-    if (owner.uid() != query_model(query).uid()) {
+  if (py::isinstance<geom::PyGeom>(geom)) {
+    const auto& handle = geom.cast<const geom::PyGeom&>();
+    if (handle.scene_model().uid() != query_model(query).uid()) {
       raise(PyExc_ValueError, "geom belongs to another SceneModel");
     }
-    return geom.attr("index").cast<std::size_t>();
+    return handle.index;
   }
   if (py::isinstance<py::str>(geom)) {
     const std::string name = geom.cast<std::string>();
