@@ -9,12 +9,15 @@
 #     each, so only as many run at once as the machine's memory holds.
 include(GoogleTest)
 
-# About 3.5 GiB per heavy compilation, at least one.
+# About 3.5 GiB per heavy compilation, at least one. TARVEN_HEAVY_JOBS overrides the
+# figure when several build trees compile on one machine at once.
 cmake_host_system_information(RESULT tarven_memory_mib QUERY TOTAL_PHYSICAL_MEMORY)
 math(EXPR tarven_heavy_jobs "${tarven_memory_mib} / 3584")
 if(tarven_heavy_jobs LESS 1)
   set(tarven_heavy_jobs 1)
 endif()
+set(TARVEN_HEAVY_JOBS ${tarven_heavy_jobs} CACHE STRING "Heavy compilations run at once")
+set(tarven_heavy_jobs ${TARVEN_HEAVY_JOBS})
 set_property(GLOBAL APPEND PROPERTY JOB_POOLS heavy_compile=${tarven_heavy_jobs})
 
 function(tarven_library name)
