@@ -26,15 +26,21 @@ void warn_ignored(std::span<const de_wrap::Ignored> ignored);
 /// Parses `bytes` into the XML tree; a malformed document is a ReadFailed error.
 std::expected<xml::Document, ParseError> parse_xml(std::string_view bytes);
 
+/// The tracked read of the root element of `document` as R, with the warning above.
+template <decl::Element R>
+std::expected<R, ParseError> read_tracked(const xml::Document& document) {
+  auto read = de_wrap::deserialize<R>(document);
+  if (!read) return std::unexpected(ParseError::read_failed(read_failed_text(read.error())));
+  warn_ignored(read->ignored);
+  return std::move(read->value);
+}
+
 /// The tracked read of the root element of `bytes` as R, with the warning above.
 template <decl::Element R>
 std::expected<R, ParseError> read_tracked(std::string_view bytes) {
   std::expected<xml::Document, ParseError> document = parse_xml(bytes);
   if (!document) return std::unexpected(std::move(document.error()));
-  auto read = de_wrap::deserialize<R>(*document);
-  if (!read) return std::unexpected(ParseError::read_failed(read_failed_text(read.error())));
-  warn_ignored(read->ignored);
-  return std::move(read->value);
+  return read_tracked<R>(*document);
 }
 
 }  // namespace mjcf_parser
