@@ -385,7 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Duplicate mesh name found: `m`,  and "},
         CheckCase{"unnamed skyboxes", asset("<texture type=\"skybox\" builtin=\"flat\" width=\"1\"/>"
                                             "<texture type=\"skybox\" builtin=\"flat\" width=\"1\"/>"),
-                  "Duplicate texture name found: ``,  and "},
+                  ""},
         CheckCase{"unnamed material", asset("<material/>"), "Material must have a name: "},
         CheckCase{"materials", asset("<material name=\"m\"/><material name=\"m\"/>"),
                   "Duplicate material name found: `m`,  and "},

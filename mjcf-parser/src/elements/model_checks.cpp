@@ -37,6 +37,12 @@ class NameTable {
     return name ? add(*name, info) : CheckResult();
   }
 
+  /// As `add`, but an empty name is no name: an asset without one cannot be referred
+  /// to, so any number of them stay apart.
+  CheckResult add_unless_empty(const std::string& name, const std::string& info) {
+    return name.empty() ? CheckResult() : add(name, info);
+  }
+
  private:
   std::string_view kind_;
   std::map<std::string, std::string> first_;
@@ -185,14 +191,14 @@ CheckResult check_asset_names(const Mujoco& m) {
       models("model"), lidars("lidar asset");
   for (const Asset& section : m.asset) {
     for (const Mesh& e : section.meshes) {
-      if (auto c = meshes.add(e.name ? *e.name : file_stem(e), e.info); !c) return c;
+      if (auto c = meshes.add_unless_empty(e.name ? *e.name : file_stem(e), e.info); !c) return c;
     }
     for (const Texture& e : section.textures) {
-      if (auto c = textures.add(name(e), e.info); !c) return c;
+      if (auto c = textures.add_unless_empty(name(e), e.info); !c) return c;
     }
     for (const Material& e : section.materials) {
       if (!e.name) return fail(fmt::format("Material must have a name: {}", e.info));
-      if (auto c = materials.add(*e.name, e.info); !c) return c;
+      if (auto c = materials.add_unless_empty(*e.name, e.info); !c) return c;
     }
     for (const HField& e : section.hfields) {
       if (auto c = hfields.add(name(e), e.info); !c) return c;

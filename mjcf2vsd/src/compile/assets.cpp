@@ -124,6 +124,8 @@ Result<std::pair<vsd::assets::AssetSpecs, context::AttachModels>> compile(
       auto asset = compile(mesh);
       if (!asset) return std::unexpected(std::move(asset.error()));
       auto name = mesh.name.value_or(model::file_stem(mesh));
+      // No geom can refer to a mesh without a name; several of them are allowed.
+      if (name.empty()) continue;
       if (auto added = specs.add_mesh(std::move(name), std::move(*asset)); !added) tarven_utils::fault(added.error());
     }
     for (const auto& texture : section.textures) {

@@ -67,6 +67,24 @@ def test_load_errors(tmp_path, name, text, message):
     assert str(error.value).startswith(message)
 
 
+@pytest.mark.parametrize(
+    "root, text",
+    [
+        ("robot", "<?xml version='1.0'?><robot name='r'><link name='base'/></robot>"),
+        ("html", "<html><body><p>a model</p></body></html>"),
+        ("package", "<package format='2'><name>robot_description</name></package>"),
+    ],
+)
+def test_an_xml_file_whose_root_is_not_mujoco_is_refused(tmp_path, root, text):
+    path = tmp_path / f"{root}.xml"
+    path.write_text(text)
+    with pytest.raises(RuntimeError) as error:
+        tarvensim._load_model_from_mjcf_urdf_file(str(path))
+    assert str(error.value) == (
+        f"failed to load scene, unexpected root element `{root}`; expected <mujoco> at line: 1 in: {path}"
+    )
+
+
 def test_a_folder_is_refused(tmp_path):
     with pytest.raises(RuntimeError, match="^failed to load scene, Invalid extension: "):
         tarvensim._load_model_from_mjcf_urdf_file(str(tmp_path))
@@ -90,6 +108,7 @@ def test_mjcf_text_loads():
     "text, message",
     [
         ("<mujoco><worldbody>", "failed to load scene, Start-end tags mismatch"),
+        ("<robot name='r'/>", "failed to load scene, unexpected root element `robot`; expected <mujoco> at line: 1"),
         # Without a source path a relative asset file has nothing to resolve against.
         ('<mujoco><asset><mesh file="no_such_mesh.obj"/></asset><worldbody>'
          '<geom type="mesh" mesh="no_such_mesh"/></worldbody></mujoco>',
