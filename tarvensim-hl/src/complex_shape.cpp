@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -7,6 +8,7 @@
 #include <fmt/core.h>
 
 #include "phys_inertia/mass_properties.hpp"
+#include "tarvensim_hl/asset/mesh_placement.hpp"
 #include "tarvensim_hl/model/inertial/inertial.hpp"
 
 namespace tarvensim_hl::model::inertial {
@@ -119,10 +121,13 @@ std::expected<const CanonicalMesh*, std::string> canonical_mesh(const asset::Mes
   return &mesh;
 }
 
-/// The scaled corners of every triangle, each mesh wound so that its signed volume is
-/// positive (a mirroring scale or an inside-out mesh must not cancel another mesh).
+/// The corners of every triangle in geometry space (scaled and placed by the mesh's
+/// transform), each mesh wound so that its signed volume is positive (a mirroring scale
+/// or an inside-out mesh must not cancel another mesh). The winding is judged on the
+/// scaled corners, before the move, as the volume is.
 std::expected<std::vector<phys_inertia::Triangle>, std::string> solid_triangles(
-    std::span<const std::uint64_t> ids, const asset::MeshModelSet& meshes, const std::optional<Eigen::Vector3f>& scale) {
+    std::span<const std::uint64_t> ids, const asset::MeshModelSet& meshes, const asset::MeshTransform& transform,
+    const std::optional<Eigen::Vector3f>& scale) {
   const Eigen::Vector3f s = effective_scale(scale).value_or(Eigen::Vector3f::Ones());
   std::vector<phys_inertia::Triangle> out;
   for (std::uint64_t id : ids) {
@@ -131,8 +136,10 @@ std::expected<std::vector<phys_inertia::Triangle>, std::string> solid_triangles(
     const std::size_t first = out.size();
     double signed_volume = 0.0;
     for (phys_inertia::Triangle corners : triangle_corners(**mesh)) {
-      for (Eigen::Vector3f& p : corners) p = p.cwiseProduct(s);
-      signed_volume += corners[0].cast<double>().dot(corners[1].cast<double>().cross(corners[2].cast<double>()));
+      std::array<Eigen::Vector3d, 3> scaled;
+      for (int k = 0; k < 3; ++k) scaled[k] = corners[k].cwiseProduct(s).cast<double>();
+      signed_volume += scaled[0].dot(scaled[1].cross(scaled[2]));
+      for (Eigen::Vector3f& p : corners) p = asset::mesh_to_geom(transform, s, p);
       out.push_back(corners);
     }
     if (signed_volume < 0.0) {
@@ -229,20 +236,15 @@ std::expected<phys_inertia::Inertia, std::string> ComplexShape::compute_inertia(
 
   phys_inertia::Inertia inertia{std::nullopt, std::nullopt, Eigen::Vector3f::Constant(kFallbackUnitMoment)};
   if (volume->valid) {
-    auto triangles = solid_triangles(info.submesh_ids, meshes_, scale);
+    auto triangles = solid_triangles(info.submesh_ids, meshes_, info.transform, scale);
     if (!triangles) return std::unexpected(std::move(triangles.error()));
     const phys_inertia::Inertia solid = phys_inertia::mesh(*triangles);
     const Eigen::Vector3f& m = solid.principal_moments;
-    if (m.allFinite() && (m.array() > 0.0f).all() && satisfies_triangle_inequalities(m)) inertia = solid;
+    if (m.allFinite() && (m.array() > 0.0f).all() && satisfies_triangle_inequalities(m)) return solid;
   }
-  if (info.transform.rotation) {
-    const Eigen::Quaternionf& r = *info.transform.rotation;
-    inertia.principal_axes = r * inertia.principal_axes.value_or(Eigen::Quaternionf::Identity());
-    if (inertia.center_of_mass) inertia.center_of_mass = r * *inertia.center_of_mass;
-  }
-  if (info.transform.position) {
-    inertia.center_of_mass = inertia.center_of_mass.value_or(Eigen::Vector3f::Zero()) + *info.transform.position;
-  }
+  // The fallback's centre is the mesh origin, placed like a vertex: s ⊙ q⁻¹(0 − p).
+  if (info.transform.position) inertia.center_of_mass = asset::mesh_to_geom(info.transform, scale, Eigen::Vector3f::Zero());
+  if (info.transform.rotation) inertia.principal_axes = info.transform.rotation->normalized().conjugate();
   return inertia;
 }
 

@@ -5,6 +5,7 @@
 #include <fmt/core.h>
 
 #include "force_model.hpp"
+#include "tarvensim_hl/asset/mesh_placement.hpp"
 #include "tarven_utils/text.hpp"
 
 namespace tarvensim_hl::compile::linktree::detail {
@@ -43,11 +44,20 @@ std::expected<std::vector<LowGeomBuilder::PlacedShape>, std::string> LowGeomBuil
   const auto source = meshes_->mesh_source(*g.mesh);
   if (!source) return std::unexpected(not_found);
 
-  // Geometry pose composed with the source's rotation and position; the source scale
-  // is already in the cooked shapes.
+  // The cooked shapes hold the scaled mesh s ⊙ v; placed in the geometry by the mesh's
+  // transform, then by the geometry's pose.
   const auto& transform = source->info.transform;
-  const Eigen::Quaternionf rotation = g.orientation * transform.rotation.value_or(Eigen::Quaternionf::Identity());
-  const Eigen::Vector3f position = g.position + g.orientation * transform.position.value_or(Eigen::Vector3f::Zero());
+  const auto scale = tarvensim_hl::asset::combined_mesh_scale(transform.scale, g.mesh_scale);
+  const auto placement = tarvensim_hl::asset::scaled_mesh_placement(transform, scale);
+  if (!placement) {
+    using tarven_utils::text::debug;
+    return std::unexpected(fmt::format(
+        "mesh geom {} cannot place its collision shapes: the rotation of mesh {} turns its scale [{}, {}, {}] into "
+        "a shear",
+        geom_label(g, geom_index), *g.mesh, debug(scale->x()), debug(scale->y()), debug(scale->z())));
+  }
+  const Eigen::Quaternionf rotation = g.orientation * placement->rotation;
+  const Eigen::Vector3f position = g.position + g.orientation * placement->translation;
 
   const bool is_sdf = g.shape == ShapeType::Sdf;
   const std::string missing =

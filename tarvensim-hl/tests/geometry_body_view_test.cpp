@@ -114,7 +114,7 @@ TEST(GeometryView, MeshBoxesBoundTheSourceMeshesPlacedByTransformAndScale) {
   tarvensim_hl::asset::CanonicalMesh far;
   far.bounds = Aabb3{{2, 0, 0}, {3, 1, 1}};
   meshes->canonical.meshes = {near, far};
-  // Scaled by (1, 2, 1), then raised by 1.
+  // Given relative to (0, 0, 1), and scaled by (1, 2, 1): x = s ⊙ (v − p).
   meshes->canonical.sources["pair"] = {{0, 1}, {Eigen::Vector3f(0, 0, 1), std::nullopt, Eigen::Vector3f(1, 2, 1)}};
   meshes->canonical.sources["bare"] = {{1}, {}};
   meshes->canonical.sources["empty"] = {};
@@ -126,10 +126,10 @@ TEST(GeometryView, MeshBoxesBoundTheSourceMeshesPlacedByTransformAndScale) {
     Aabb3 expected;
   };
   const Case cases[] = {
-      {ShapeType::Mesh, "pair", std::nullopt, Aabb3{{0, 0, 1}, {3, 2, 2}}},
-      {ShapeType::Sdf, "pair", std::nullopt, Aabb3{{0, 0, 1}, {3, 2, 2}}},
+      {ShapeType::Mesh, "pair", std::nullopt, Aabb3{{0, 0, -1}, {3, 2, 0}}},
+      {ShapeType::Sdf, "pair", std::nullopt, Aabb3{{0, 0, -1}, {3, 2, 0}}},
       // The geometry's scale multiplies the source's, or stands alone without one.
-      {ShapeType::Mesh, "pair", Eigen::Vector3f(2, 1, 3), Aabb3{{0, 0, 1}, {6, 2, 4}}},
+      {ShapeType::Mesh, "pair", Eigen::Vector3f(2, 1, 3), Aabb3{{0, 0, -3}, {6, 2, 0}}},
       {ShapeType::Sdf, "bare", Eigen::Vector3f(-1, 1, 1), Aabb3{{-3, 0, 0}, {-2, 1, 1}}},
       {ShapeType::Mesh, "bare", std::nullopt, Aabb3{{2, 0, 0}, {3, 1, 1}}},
   };

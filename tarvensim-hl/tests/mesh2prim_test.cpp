@@ -12,7 +12,8 @@ using tarvensim_hl::compile::mesh2prim::obtain_primitive_geom_from_mesh;
 
 /// Sources "m" (bounds [−1, 3] × [0, 2] × [−2, 2]), "two" (that mesh and [4, 5]³),
 /// "scaled" (the first with asset scale (0.5, 1, 1)), "placed" (asset position and
-/// rotation) and "empty" (no meshes).
+/// rotation), "sheared" (that rotation, a quarter turn about z, with a scale that
+/// differs between x and y) and "empty" (no meshes).
 CanonicalMeshSet mesh_set() {
   CanonicalMeshSet set;
   set.meshes.resize(2);
@@ -26,6 +27,8 @@ CanonicalMeshSet mesh_set() {
   set.sources["placed"].transform.position = Eigen::Vector3f(10, 0, 0);
   set.sources["placed"].transform.rotation =
       Eigen::Quaternionf(Eigen::AngleAxisf(static_cast<float>(M_PI) / 2, Eigen::Vector3f::UnitZ()));
+  set.sources["sheared"] = set.sources["placed"];
+  set.sources["sheared"].transform.scale = Eigen::Vector3f(2, 1, 1);
   set.sources["empty"];
   return set;
 }
@@ -72,13 +75,32 @@ TEST(ObtainPrimitiveGeomFromMesh, FitsEachShapeToTheScaledBounds) {
 }
 
 TEST(ObtainPrimitiveGeomFromMesh, AssetPoseMovesTheGeomIntoGeomSpace) {
-  vsd::multibody::hierarchy::Hierarchy h;
-  h.geoms = {geom(ShapeType::Box, "placed")};
-  ASSERT_TRUE(obtain_primitive_geom_from_mesh(h, mesh_set()));
-  // Position: 0 − (10, 0, 0) + centre (1, 1, 0); orientation: identity ⊗ r⁻¹.
-  EXPECT_EQ(h.geoms[0].position, Eigen::Vector3f(-9, 1, 0));
   const Eigen::Quaternionf inverse(Eigen::AngleAxisf(-static_cast<float>(M_PI) / 2, Eigen::Vector3f::UnitZ()));
-  EXPECT_TRUE(h.geoms[0].orientation.isApprox(inverse));
+  const Eigen::Quaternionf tilt(Eigen::AngleAxisf(static_cast<float>(M_PI) / 2, Eigen::Vector3f::UnitX()));
+  struct Case {
+    const char* what;
+    Eigen::Vector3f position;  // of the geom
+    Eigen::Quaternionf orientation;
+    Eigen::Vector3f fitted_position;
+    Eigen::Quaternionf fitted_orientation;
+  };
+  // The centre (1, 1, 0) of the mesh's bounds lies at r⁻¹((1, 1, 0) − (10, 0, 0)) = (1, 9, 0)
+  // in the geom, which the geom's own pose then places.
+  const Case cases[] = {
+      {"geom at the origin", Eigen::Vector3f::Zero(), Eigen::Quaternionf::Identity(), {1, 9, 0}, inverse},
+      {"posed geom", {0, 0, 5}, tilt, {1, 0, 14}, tilt * inverse},
+  };
+  for (const Case& c : cases) {
+    vsd::multibody::hierarchy::Hierarchy h;
+    Geometry g = geom(ShapeType::Box, "placed");
+    g.position = c.position;
+    g.orientation = c.orientation;
+    h.geoms = {g};
+    ASSERT_TRUE(obtain_primitive_geom_from_mesh(h, mesh_set())) << c.what;
+    EXPECT_TRUE(h.geoms[0].position.isApprox(c.fitted_position, 1e-5f)) << c.what << ": " << h.geoms[0].position.transpose();
+    EXPECT_TRUE(h.geoms[0].orientation.isApprox(c.fitted_orientation, 1e-5f)) << c.what;
+    EXPECT_EQ(h.geoms[0].size, (std::array<float, 3>{2, 1, 2})) << c.what;
+  }
 }
 
 TEST(ObtainPrimitiveGeomFromMesh, LeavesOtherGeomsAndVisitsLinksToo) {
@@ -99,6 +121,7 @@ TEST(ObtainPrimitiveGeomFromMesh, Errors) {
   const std::pair<std::string, std::string> cases[] = {
       {"nowhere", "Mesh not found in assets: nowhere"},
       {"empty", "Mesh has no vertices, cannot compute primitive shape: unknown mesh"},
+      {"sheared", "cannot fit a primitive to mesh sheared: its rotation turns its scale into a shear"},
   };
   for (const auto& [mesh, message] : cases) {
     vsd::multibody::hierarchy::Hierarchy h;

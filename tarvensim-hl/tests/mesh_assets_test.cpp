@@ -273,8 +273,42 @@ TEST(CompileWorld, SourceRotationAndPositionPlaceTheColliders) {
   const auto model = tarvensim_hl::vsd2model::compile_world(world);
   ASSERT_TRUE(model) << model.error().message();
   const auto& collider = model->store().get<tarvensim_core::model::scene::LowPhyScene>().colliders.at(0);
-  EXPECT_TRUE(collider.rotation.isApprox(quarter));
-  EXPECT_EQ(collider.translation, Eigen::Vector3f(1, 0, 2));
+  // Vertices are given relative to the source's pose: x = q⁻¹(v − p), so the collider
+  // turns by q⁻¹ and sits at (0, 0, 2) − q⁻¹(1, 0, 0) = (0, 1, 2).
+  EXPECT_TRUE(collider.rotation.isApprox(quarter.conjugate()));
+  EXPECT_TRUE(collider.translation.isApprox(Eigen::Vector3f(0, 1, 2))) << collider.translation.transpose();
+}
+
+// s ⊙ q⁻¹v is a rigid motion of the cooked s ⊙ v only when the turn maps axes scaled
+// alike onto each other: a quarter turn about z with x and y scaled alike is, with x
+// doubled alone it is a shear.
+TEST(CompileWorld, SourceRotationMustKeepTheScaledCollidersRigid) {
+  const Eigen::Quaternionf quarter(Eigen::AngleAxisf(static_cast<float>(M_PI) / 2, Eigen::Vector3f::UnitZ()));
+  struct Case {
+    Eigen::Vector3f scale;
+    const char* error;  // "" = compiles
+  };
+  const Case cases[] = {
+      {{2, 2, 3}, ""},
+      {{2, 1, 1},
+       "mesh geom \"lid\" cannot place its collision shapes: the rotation of mesh box turns its scale [2.0, 1.0, 1.0] "
+       "into a shear"},
+  };
+  for (const Case& c : cases) {
+    vsd::World world;
+    vsd::mesh::MeshAsset asset;
+    asset.source = vsd::mesh::MeshBuffer{box_mesh()};
+    asset.transform.rotation = quarter;
+    asset.transform.scale = c.scale;
+    ASSERT_TRUE(world.assets.add_mesh("box", asset));
+    Geometry g;
+    g.name = "lid";
+    g.shape = ShapeType::Mesh;
+    g.mesh = "box";
+    world.hierarchy.geoms = {g};
+    const auto model = tarvensim_hl::vsd2model::compile_world(world);
+    EXPECT_EQ(model ? std::string() : model.error().message(), c.error);
+  }
 }
 
 }  // namespace

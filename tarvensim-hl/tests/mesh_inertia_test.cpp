@@ -91,9 +91,10 @@ TEST(MeshInertia, SolidMeshesWeighAsTheBoxesTheyBound) {
       // Asset scale (2, 1, 1) times geom scale (1, 1, 3).
       {"scaled", cube_set({std::nullopt, std::nullopt, Eigen::Vector3f(2, 1, 1)}),
        mesh_geom("cube", 1000.0f, Eigen::Vector3f(1, 1, 3)), 6000.0f, {1.0f, 0.5f, 1.5f}, {2, 1, 3}},
-      // [0, 2]×[0, 1]×[0, 1] turned a quarter about z is [−1, 0]×[0, 2]×[0, 1], then moved by +x.
+      // x = s ⊙ q⁻¹(v − p): the cube less (1, 0, 0) is [−1, 0]×[0, 1]×[0, 1], turned back a
+      // quarter about z [0, 1]×[0, 1]×[0, 1], then doubled along x.
       {"rotated and offset asset", cube_set({Eigen::Vector3f(1, 0, 0), quarter_z, Eigen::Vector3f(2, 1, 1)}),
-       mesh_geom("cube"), 2000.0f, {0.5f, 1.0f, 0.5f}, {1, 2, 1}},
+       mesh_geom("cube"), 2000.0f, {1.0f, 0.5f, 0.5f}, {2, 1, 1}},
       // The geom pose turns the cube about z and lifts it: centre (−0.5, 0.5, 2.5).
       {"posed geom", cube_set(), posed, 1000.0f, {-0.5f, 0.5f, 2.5f}, {1, 1, 1}},
       // A mirroring scale turns the mesh inside out; it still bounds the same solid.
@@ -118,8 +119,8 @@ TEST(MeshInertia, FlatMeshWeighsOneUnitWithFallbackMoments) {
   const auto inertia = compute_inertial_attrs({}, std::vector<Geometry>{mesh_geom("sheet")}, kZ, set);
   ASSERT_TRUE(inertia.has_value()) << inertia.error().message();
   EXPECT_FLOAT_EQ(inertia->mass, 1.0f);
-  // No centre from the mesh: only the asset position places it.
-  EXPECT_TRUE(inertia->first_moment.isApprox(Eigen::Vector3f(0, 0, 1)));
+  // No centre from the mesh: the mesh origin, placed relative to the asset position.
+  EXPECT_TRUE(inertia->first_moment.isApprox(Eigen::Vector3f(0, 0, -1)));
   EXPECT_TRUE(about_center(*inertia).isApprox(0.004f * Eigen::Matrix3f::Identity(), 1e-4f)) << about_center(*inertia);
 }
 

@@ -209,7 +209,8 @@ TEST(MeshCookingBuilder, RequestErrorsEndTheBuild) {
   EXPECT_EQ(failed.error().message(), "mesh source \"nowhere\" was not registered in MeshCookingBuilder");
 }
 
-TEST(CanonicalMeshSet, BoundOfScaledRotatedAndPlacedSubmeshes) {
+// Vertices are given relative to the transform: x = scale ⊙ rotation⁻¹(v − position).
+TEST(CanonicalMeshSet, BoundOfSubmeshesPlacedByTheMeshTransform) {
   MeshCookingBuilder builder;
   ASSERT_TRUE(builder.canonicalize(canonical_path(memory("f"), "a"), "s", "a", box_mesh()));
   ASSERT_TRUE(builder.canonicalize(canonical_path(memory("f"), "b"), "s", "b", box_mesh(1, 3, 1)));
@@ -221,8 +222,9 @@ TEST(CanonicalMeshSet, BoundOfScaledRotatedAndPlacedSubmeshes) {
   t.position = Eigen::Vector3f(10, 0, 0);
   const float big = std::numeric_limits<float>::max();
   const auto bound = set.bound(ids, t, phys_geom::aabb3::Aabb3{Eigen::Vector3f::Constant(big), Eigen::Vector3f::Constant(-big)});
-  EXPECT_TRUE(bound.min.isApprox(Eigen::Vector3f(7, 0, 0), 1e-5f)) << bound.min.transpose();
-  EXPECT_TRUE(bound.max.isApprox(Eigen::Vector3f(10, 2, 1), 1e-5f)) << bound.max.transpose();
+  // [0, 1] × [0, 3] × [0, 1] − (10, 0, 0), turned −90° about z, x doubled.
+  EXPECT_TRUE(bound.min.isApprox(Eigen::Vector3f(0, 9, 0), 1e-5f)) << bound.min.transpose();
+  EXPECT_TRUE(bound.max.isApprox(Eigen::Vector3f(6, 10, 1), 1e-5f)) << bound.max.transpose();
   // The supplied box stays part of the union.
   EXPECT_EQ(set.bound(std::vector<std::uint64_t>{0}, {}, {}).min, Eigen::Vector3f::Zero());
   EXPECT_THROW(set.bound(std::vector<std::uint64_t>{2}, {}, {}), tarven_utils::Fault);

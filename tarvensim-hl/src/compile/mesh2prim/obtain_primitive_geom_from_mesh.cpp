@@ -1,6 +1,9 @@
 #include "tarvensim_hl/compile/mesh2prim/obtain_primitive_geom_from_mesh.hpp"
 
+#include <fmt/format.h>
+
 #include "tarven_utils/float_ops.hpp"
+#include "tarvensim_hl/asset/mesh_placement.hpp"
 
 namespace tarvensim_hl::compile::mesh2prim {
 
@@ -27,18 +30,16 @@ std::expected<void, vsd2model::CompileError> fit(Geometry& g,
   const auto found = set.sources.find(*g.mesh);
   if (found == set.sources.end()) return std::unexpected(vsd2model::MeshNotFound{*g.mesh});
   const auto& source = found->second;
-  const auto& transform = source.transform;
-
-  std::optional<Eigen::Vector3f> scale = g.mesh_scale;
-  if (scale && transform.scale) {
-    scale = scale->cwiseProduct(*transform.scale);
-  } else if (transform.scale) {
-    scale = transform.scale;
+  const std::optional<Eigen::Vector3f> scale = asset::combined_mesh_scale(source.transform.scale, g.mesh_scale);
+  // The primitive is fitted to the scaled mesh s ⊙ v and placed in the geometry as the
+  // mesh is: R(s ⊙ v) + t.
+  const auto placement = asset::scaled_mesh_placement(source.transform, scale);
+  if (!placement) {
+    return std::unexpected(vsd2model::InvalidScene{fmt::format(
+        "cannot fit a primitive to mesh {}: its rotation turns its scale into a shear", *g.mesh)});
   }
   g.mesh.reset();
   g.mesh_scale.reset();
-  if (transform.position) g.position -= *transform.position;
-  if (transform.rotation) g.orientation = g.orientation * transform.rotation->conjugate();
   if (source.submesh_ids.empty()) return std::unexpected(vsd2model::MeshHasNoVertices{"unknown mesh"});
 
   // The union of each mesh's bounds with its corners scaled (a negative factor swaps
@@ -74,7 +75,8 @@ std::expected<void, vsd2model::CompileError> fit(Geometry& g,
       g.size = {h.x(), h.y(), h.z()};
       break;
   }
-  g.position += c;
+  g.position += g.orientation * (placement->rotation * c + placement->translation);
+  g.orientation = g.orientation * placement->rotation;
   return {};
 }
 

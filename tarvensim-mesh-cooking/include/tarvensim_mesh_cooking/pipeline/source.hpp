@@ -20,8 +20,9 @@ struct CanonicalMeshSet {
   /// Mesh source (asset) name to its submeshes and transform.
   std::map<std::string, key::MeshSourceInfo> sources;
 
-  /// `init` grown by every listed mesh's bounds mapped by the transform's scale, then
-  /// rotation, then position (each only when present). An id outside `meshes` faults.
+  /// `init` grown by every listed mesh's bounds placed as the transform places vertices,
+  /// x = scale ⊙ rotation⁻¹(v − position) (each part only when present). An id outside
+  /// `meshes` faults.
   phys_geom::aabb3::Aabb3 bound(std::span<const std::uint64_t> ids, const key::MeshTransform& transform,
                                 phys_geom::aabb3::Aabb3 init) const;
 };

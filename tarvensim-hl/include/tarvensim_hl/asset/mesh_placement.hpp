@@ -1,0 +1,48 @@
+#pragma once
+
+// Where a mesh asset's vertices lie in the space of a geometry that uses it. The
+// asset's transform gives the vertices relative to a position p and a rotation q; the
+// scale s is the asset's scale times the geometry's mesh scale, per axis:
+//
+//     x = s ⊙ q⁻¹(v − p)
+//
+// Colliders, mass properties, fitted primitives and bounds all place a mesh this way,
+// so that they sit where the mesh is drawn.
+
+#include <optional>
+
+#include <Eigen/Core>
+#include <Eigen/Geometry>
+
+#include "velkora_scene_descriptor/mesh.hpp"
+
+namespace tarvensim_hl::asset {
+
+using velkora_scene_descriptor::mesh::MeshTransform;
+
+/// The asset's scale times the geometry's mesh scale per axis; either alone when the
+/// other is absent, none when both are.
+std::optional<Eigen::Vector3f> combined_mesh_scale(const std::optional<Eigen::Vector3f>& asset_scale,
+                                                   const std::optional<Eigen::Vector3f>& mesh_scale);
+
+/// x = s ⊙ q⁻¹(v − p) for one vertex, with `scale` as s (absent: 1) and q normalised.
+Eigen::Vector3f mesh_to_geom(const MeshTransform& transform, const std::optional<Eigen::Vector3f>& scale,
+                             const Eigen::Vector3f& v);
+
+/// A rigid placement in geometry space of the scaled mesh s ⊙ v, the form mesh cooking
+/// builds collision shapes from.
+struct ScaledMeshPlacement {
+  Eigen::Quaternionf rotation = Eigen::Quaternionf::Identity();
+  Eigen::Vector3f translation = Eigen::Vector3f::Zero();
+};
+
+/// The placement (R, t) with R(s ⊙ v) + t = s ⊙ q⁻¹(v − p) for every vertex v:
+///     R = S·Q⁻¹·S⁻¹   (S = diag(s), Q the rotation of q),   t = −s ⊙ q⁻¹p.
+/// R is a rotation when q's turn maps axes scaled alike onto each other (no rotation, a
+/// uniform scale, quarter turns between equally scaled axes, a turn about an axis
+/// across which the scale is uniform); otherwise no rigid placement exists and the
+/// result is absent.
+std::optional<ScaledMeshPlacement> scaled_mesh_placement(const MeshTransform& transform,
+                                                         const std::optional<Eigen::Vector3f>& scale);
+
+}  // namespace tarvensim_hl::asset
