@@ -24,7 +24,8 @@ void PrintTo(const FileCase& c, std::ostream* os) { *os << c.what; }
 /// The display text of the failure of reading `text` as the file /models/m.xml, or "".
 std::string failure_of(const char* text) {
   const common_compiler_testing::MemoryLoader no_files(std::map<std::string, std::string>{});
-  auto expanded = mjcf_parser::pre_parse::extend_include_and_info(text, std::filesystem::path("/models/m.xml"), no_files);
+  const std::filesystem::path path("/models/m.xml");
+  auto expanded = mjcf_parser::pre_parse::extend_include_and_info(text, path, no_files);
   if (!expanded) return expanded.error().message();
   auto model = mjcf_parser::parse_extended_buf(*expanded);
   return model ? std::string() : model.error().message();
@@ -61,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "<mujoco><asset><mesh name=\"\" vertex=\"0 0 0 1 0 0 0 1 0 0 0 1\"/>"
                  "<mesh name=\"\" vertex=\"0 0 0 2 0 0 0 2 0 0 0 2\"/></asset></mujoco>",
                  ""},
-        FileCase{"two materials with empty names", "<mujoco><asset><material name=\"\"/><material name=\"\"/></asset></mujoco>",
-                 ""},
+        FileCase{"two materials with empty names",
+                 "<mujoco><asset><material name=\"\"/><material name=\"\"/></asset></mujoco>", ""},
         FileCase{"two textures named alike",
                  "<mujoco><asset><texture name=\"t\" type=\"2d\" builtin=\"flat\" width=\"8\" height=\"8\"/>\n"
                  "<texture name=\"t\" type=\"cube\" builtin=\"flat\" width=\"8\"/></asset></mujoco>",
@@ -70,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"a named mesh and a mesh named by its file",
                  "<mujoco><asset><mesh name=\"arm\" file=\"a.stl\"/>\n<mesh file=\"parts/arm.stl\"/></asset></mujoco>",
                  "Duplicate mesh name found: `arm`, at line: 1 in: /models/m.xml and at line: 2 in: /models/m.xml"},
-        FileCase{"two materials named alike", "<mujoco><asset><material name=\"m\"/>\n<material name=\"m\"/></asset></mujoco>",
+        FileCase{"two materials named alike",
+                 "<mujoco><asset><material name=\"m\"/>\n<material name=\"m\"/></asset></mujoco>",
                  "Duplicate material name found: `m`, at line: 1 in: /models/m.xml and at line: 2 in: /models/m.xml"},
         FileCase{"a material without a name attribute", "<mujoco><asset><material/></asset></mujoco>",
                  "Material must have a name: at line: 1 in: /models/m.xml"}));

@@ -92,6 +92,9 @@ struct BodyFacts {
   Box geom_box;
 };
 
+/// A row-major 3 × 3 matrix of MuJoCo's.
+using Matrix3 = Eigen::Map<const Eigen::Matrix<double, 3, 3, Eigen::RowMajor>>;
+
 std::map<std::string, BodyFacts> mujoco_facts(const fs::path& file) {
   std::array<char, 1000> error{};
   const std::unique_ptr<mjModel, decltype(&mj_deleteModel)> m(
@@ -110,9 +113,9 @@ std::map<std::string, BodyFacts> mujoco_facts(const fs::path& file) {
     f.mass = m->body_mass[body];
     f.center_of_mass = Eigen::Map<const Eigen::Vector3d>(d->xipos + 3 * body);
     // I = R·diag(principal)·Rᵀ with R the world rotation of the inertial frame.
-    const Eigen::Matrix3d r = Eigen::Map<const Eigen::Matrix<double, 3, 3, Eigen::RowMajor>>(d->ximat + 9 * body);
-    f.inertia_about_center = r * Eigen::Map<const Eigen::Vector3d>(m->body_inertia + 3 * body).asDiagonal() * r.transpose();
-    const Eigen::Matrix3d geom_rotation = Eigen::Map<const Eigen::Matrix<double, 3, 3, Eigen::RowMajor>>(d->geom_xmat + 9 * geom);
+    const Eigen::Matrix3d r = Matrix3(d->ximat + 9 * body);
+    f.inertia_about_center = r * Eigen::Vector3d(m->body_inertia + 3 * body).asDiagonal() * r.transpose();
+    const Eigen::Matrix3d geom_rotation = Matrix3(d->geom_xmat + 9 * geom);
     const Eigen::Vector3d geom_position = Eigen::Map<const Eigen::Vector3d>(d->geom_xpos + 3 * geom);
     const int mesh = m->geom_dataid[geom];
     for (int v = 0; v < m->mesh_vertnum[mesh]; ++v) {
@@ -150,8 +153,8 @@ std::map<std::string, BodyFacts> our_facts(const fs::path& file) {
     const Eigen::Vector3f c = inertia.center_of_mass();
     f.center_of_mass = pose.apply(c).cast<double>();
     // About the centre: I_c = I_o − m(|c|²E − ccᵀ), then turned into the world.
-    const Eigen::Matrix3f about_center =
-        inertia.inertia.to_matrix() - inertia.mass * (c.squaredNorm() * Eigen::Matrix3f::Identity() - c * c.transpose());
+    const Eigen::Matrix3f shift = inertia.mass * (c.squaredNorm() * Eigen::Matrix3f::Identity() - c * c.transpose());
+    const Eigen::Matrix3f about_center = inertia.inertia.to_matrix() - shift;
     const Eigen::Matrix3f r = pose.rotation.toRotationMatrix();
     f.inertia_about_center = (r * about_center * r.transpose()).cast<double>();
     // Every corner of every collision shape's own box, placed by the collider and link

@@ -242,9 +242,11 @@ std::expected<phys_inertia::Inertia, std::string> ComplexShape::compute_inertia(
     const Eigen::Vector3f& m = solid.principal_moments;
     if (m.allFinite() && (m.array() > 0.0f).all() && satisfies_triangle_inequalities(m)) return solid;
   }
-  // The fallback's centre is the mesh origin, placed like a vertex: s ⊙ q⁻¹(0 − p).
-  if (info.transform.position) inertia.center_of_mass = asset::mesh_to_geom(info.transform, scale, Eigen::Vector3f::Zero());
-  if (info.transform.rotation) inertia.principal_axes = info.transform.rotation->normalized().conjugate();
+  // The fallback's centre is the mesh origin, placed like a vertex: s ⊙ q⁻¹(0 − p); its
+  // moments are the same about every axis.
+  if (info.transform.position) {
+    inertia.center_of_mass = asset::mesh_to_geom(info.transform, scale, Eigen::Vector3f::Zero());
+  }
   return inertia;
 }
 

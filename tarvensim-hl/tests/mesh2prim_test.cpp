@@ -97,7 +97,8 @@ TEST(ObtainPrimitiveGeomFromMesh, AssetPoseMovesTheGeomIntoGeomSpace) {
     g.orientation = c.orientation;
     h.geoms = {g};
     ASSERT_TRUE(obtain_primitive_geom_from_mesh(h, mesh_set())) << c.what;
-    EXPECT_TRUE(h.geoms[0].position.isApprox(c.fitted_position, 1e-5f)) << c.what << ": " << h.geoms[0].position.transpose();
+    EXPECT_TRUE(h.geoms[0].position.isApprox(c.fitted_position, 1e-5f))
+        << c.what << ": " << h.geoms[0].position.transpose();
     EXPECT_TRUE(h.geoms[0].orientation.isApprox(c.fitted_orientation, 1e-5f)) << c.what;
     EXPECT_EQ(h.geoms[0].size, (std::array<float, 3>{2, 1, 2})) << c.what;
   }

@@ -1,7 +1,5 @@
 #include "tarvensim_hl/asset/mesh_placement.hpp"
 
-#include <cmath>
-
 namespace tarvensim_hl::asset {
 
 namespace {
