@@ -31,7 +31,8 @@ namespace {
 namespace fs = std::filesystem;
 
 /// Box meshes given by their eight corners, each body free and unturned so that a
-/// world box is the box of the turned shape alone.
+/// world box is the box of the turned shape alone. The turn of the last one does not
+/// map x and y, scaled differently, onto each other: the placed mesh is sheared.
 constexpr const char* kMeshFrames = R"(<mujoco model="mesh frames">
   <asset>
     <mesh name="moved" refpos="0.3 0 0"
@@ -45,6 +46,8 @@ constexpr const char* kMeshFrames = R"(<mujoco model="mesh frames">
           vertex="0 0 0  0.4 0 0  0 0.2 0  0.4 0.2 0  0 0 0.1  0.4 0 0.1  0 0.2 0.1  0.4 0.2 0.1"/>
     <mesh name="stretched" scale="1 1 3" refpos="0 0.1 0" refquat="0.8660254 0 0 0.5"
           vertex="0 0 0  0.4 0 0  0 0.2 0  0.4 0.2 0  0 0 0.1  0.4 0 0.1  0 0.2 0.1  0.4 0.2 0.1"/>
+    <mesh name="sheared" scale="2 1 0.5" refpos="0.1 0 0" refquat="0.9659258 0 0 0.2588190"
+          vertex="0 0 0  0.4 0 0  0 0.2 0  0.4 0.2 0  0 0 0.1  0.4 0 0.1  0 0.2 0.1  0.4 0.2 0.1"/>
   </asset>
   <worldbody>
     <body name="moved" pos="0 0 1"><freejoint/><geom name="moved" type="mesh" mesh="moved"/></body>
@@ -55,11 +58,12 @@ constexpr const char* kMeshFrames = R"(<mujoco model="mesh frames">
     </body>
     <body name="scaled" pos="3 0 1"><freejoint/><geom name="scaled" type="mesh" mesh="scaled"/></body>
     <body name="stretched" pos="4 0 1"><freejoint/><geom name="stretched" type="mesh" mesh="stretched"/></body>
+    <body name="sheared" pos="5 0 1"><freejoint/><geom name="sheared" type="mesh" mesh="sheared"/></body>
   </worldbody>
 </mujoco>
 )";
 
-constexpr const char* kNames[] = {"moved", "turned", "tilted", "scaled", "stretched"};
+constexpr const char* kNames[] = {"moved", "turned", "tilted", "scaled", "stretched", "sheared"};
 
 /// `text` in a file of its own, removed again at the end of the test.
 class TemporaryFile {

@@ -45,7 +45,9 @@ std::expected<std::vector<LowGeomBuilder::PlacedShape>, std::string> LowGeomBuil
   if (!source) return std::unexpected(not_found);
 
   // The cooked shapes hold the scaled mesh s ⊙ v; placed in the geometry by the mesh's
-  // transform, then by the geometry's pose.
+  // transform, then by the geometry's pose. A transform that would shear them has been
+  // applied to the mesh before cooking, so the error below is left to meshes cooked
+  // elsewhere.
   const auto& transform = source->info.transform;
   const auto scale = tarvensim_hl::asset::combined_mesh_scale(transform.scale, g.mesh_scale);
   const auto placement = tarvensim_hl::asset::scaled_mesh_placement(transform, scale);

@@ -279,35 +279,46 @@ TEST(CompileWorld, SourceRotationAndPositionPlaceTheColliders) {
   EXPECT_TRUE(collider.translation.isApprox(Eigen::Vector3f(0, 1, 2))) << collider.translation.transpose();
 }
 
-// s ⊙ q⁻¹v is a rigid motion of the cooked s ⊙ v only when the turn maps axes scaled
-// alike onto each other: a quarter turn about z with x and y scaled alike is, with x
-// doubled alone it is a shear.
-TEST(CompileWorld, SourceRotationMustKeepTheScaledCollidersRigid) {
+// x = s ⊙ q⁻¹(v − p) for any scale: where the turn maps axes scaled alike onto each
+// other the cooked s ⊙ v is turned rigidly, otherwise (a shear) the mesh is cooked
+// already turned and moved. Either way the collider covers the placed box.
+TEST(CompileWorld, SourceRotationWithAnyScalePlacesTheColliders) {
   const Eigen::Quaternionf quarter(Eigen::AngleAxisf(static_cast<float>(M_PI) / 2, Eigen::Vector3f::UnitZ()));
   struct Case {
-    Eigen::Vector3f scale;
-    const char* error;  // "" = compiles
+    std::optional<Eigen::Vector3f> asset_scale;
+    std::optional<Eigen::Vector3f> mesh_scale;
+    Eigen::Vector3f scale;  // both together
   };
   const Case cases[] = {
-      {{2, 2, 3}, ""},
-      {{2, 1, 1},
-       "mesh geom \"lid\" cannot place its collision shapes: the rotation of mesh box turns its scale [2.0, 1.0, 1.0] "
-       "into a shear"},
+      {Eigen::Vector3f(2, 2, 3), std::nullopt, {2, 2, 3}},
+      {Eigen::Vector3f(2, 1, 1), std::nullopt, {2, 1, 1}},
+      {std::nullopt, Eigen::Vector3f(1, 3, 1), {1, 3, 1}},
+      {Eigen::Vector3f(2, 1, 1), Eigen::Vector3f(1, 2, 0.5f), {2, 2, 0.5f}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale.transpose());
     vsd::World world;
     vsd::mesh::MeshAsset asset;
     asset.source = vsd::mesh::MeshBuffer{box_mesh()};
     asset.transform.rotation = quarter;
-    asset.transform.scale = c.scale;
+    asset.transform.position = Eigen::Vector3f(1, 0, 0);
+    asset.transform.scale = c.asset_scale;
     ASSERT_TRUE(world.assets.add_mesh("box", asset));
     Geometry g;
-    g.name = "lid";
     g.shape = ShapeType::Mesh;
     g.mesh = "box";
+    g.mesh_scale = c.mesh_scale;
+    g.position = Eigen::Vector3f(0, 0, 2);
     world.hierarchy.geoms = {g};
     const auto model = tarvensim_hl::vsd2model::compile_world(world);
-    EXPECT_EQ(model ? std::string() : model.error().message(), c.error);
+    ASSERT_TRUE(model) << model.error().message();
+    const auto& colliders = model->store().get<tarvensim_core::model::scene::LowPhyScene>().colliders;
+    ASSERT_EQ(colliders.size(), 1u);
+    // The unit box less (1, 0, 0), turned back a quarter, is the unit box again.
+    const auto box = colliders[0].compute_local_bound(*model);
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->min.isApprox(Eigen::Vector3f(0, 0, 2), 1e-5f)) << box->min.transpose();
+    EXPECT_TRUE(box->max.isApprox(c.scale + Eigen::Vector3f(0, 0, 2), 1e-5f)) << box->max.transpose();
   }
 }
 

@@ -1,9 +1,13 @@
 #include "tarvensim_hl/vsd2model/cook_mesh_assets.hpp"
 
+#include <map>
+#include <set>
+
 #include <fmt/format.h>
 
 #include "tarven_log/log.hpp"
 #include "tarven_utils/text.hpp"
+#include "tarvensim_hl/asset/mesh_placement.hpp"
 #include "tarvensim_mesh_cooking/pipeline/builder.hpp"
 #include "velkora_scene_descriptor/serde/debug_text.hpp"
 
@@ -15,10 +19,12 @@ constexpr const char* kTarget = "tarvensim_hl::vsd2model";
 
 using tarven_utils::text::debug;
 using tarvensim_mesh_cooking::pipeline::MeshCookingBuilder;
+using velkora_scene_descriptor::mesh::MeshTransform;
+using velkora_scene_descriptor::multibody::geom::Geometry;
 
 /// Stores the material (and its texture) of a mesh seen for the first time; returns
 /// the material's key, if any.
-std::optional<std::string> record_material(const LoadedMeshSource& source, InFileMeshMaterial& in_file,
+std::optional<std::string> record_material(const LoadedMeshSource& source, const InFileMeshMaterial& in_file,
                                            const std::string& mesh_name, asset::MeshModelMetadata& metadata) {
   if (!in_file.material) {
     if (in_file.texture) {
@@ -27,7 +33,7 @@ std::optional<std::string> record_material(const LoadedMeshSource& source, InFil
     }
     return std::nullopt;
   }
-  asset::Material material = std::move(*in_file.material);
+  asset::Material material = *in_file.material;
   const std::string key = source.source.with_in_file_path(material.name).to_string();
   if (in_file.texture) {
     if (!in_file.texture->name) {
@@ -35,11 +41,36 @@ std::optional<std::string> record_material(const LoadedMeshSource& source, InFil
     } else {
       const std::string texture_key = source.source.with_in_file_path(*in_file.texture->name).to_string();
       material.texture_name = texture_key;
-      metadata.textures.insert_or_assign(texture_key, std::move(*in_file.texture));
+      metadata.textures.insert_or_assign(texture_key, *in_file.texture);
     }
   }
   metadata.materials.insert_or_assign(key, std::move(material));
   return key;
+}
+
+/// The mesh sources whose rotation turns the scale of a geometry using them into a
+/// shear: x = s ⊙ q⁻¹(v − p) is then no rigid placement of the scaled mesh s ⊙ v that
+/// cooking builds collision shapes from. Such a mesh is canonicalised already moved and
+/// turned, and keeps only its scale.
+std::set<std::string> sources_placed_in_advance(const std::vector<LoadedMeshSource>& sources,
+                                                const velkora_scene_descriptor::multibody::hierarchy::Hierarchy& hierarchy) {
+  std::map<std::string, const MeshTransform*> turned;
+  for (const LoadedMeshSource& source : sources) {
+    if (source.transform.rotation) turned.emplace(source.name, &source.transform);
+  }
+  std::set<std::string> out;
+  const auto visit = [&](const std::vector<Geometry>& geoms) {
+    for (const Geometry& g : geoms) {
+      const auto found = g.mesh ? turned.find(*g.mesh) : turned.end();
+      if (found == turned.end()) continue;
+      const MeshTransform& t = *found->second;
+      if (!asset::scaled_mesh_placement(t, asset::combined_mesh_scale(t.scale, g.mesh_scale))) out.insert(*g.mesh);
+    }
+  };
+  visit(hierarchy.geoms);
+  auto links = hierarchy.iter_links();
+  while (const auto* link = links.next()) visit(link->geoms);
+  return out;
 }
 
 }  // namespace
@@ -80,19 +111,34 @@ std::expected<CookedMeshAssets, CompileError> cook_mesh_assets(
   metadata.materials = std::move(load.materials);
   metadata.textures = std::move(load.textures);
 
+  const std::set<std::string> placed_in_advance = sources_placed_in_advance(load.mesh_sources, hierarchy);
   for (const LoadedMeshSource& source : load.mesh_sources) {
     const auto found = load.in_file_meshes.find(source.source);
     if (found == load.in_file_meshes.end()) return std::unexpected(MeshNotFound{source.source.to_string()});
+    // Placed in advance, the vertices take the move and the turn, the source keeps its scale.
+    const bool in_advance = placed_in_advance.contains(source.name);
+    MeshTransform placement;
+    MeshTransform transform = source.transform;
+    if (in_advance) {
+      placement = {source.transform.position, source.transform.rotation->normalized(), std::nullopt};
+      transform = {std::nullopt, std::nullopt, source.transform.scale};
+    }
     std::set<std::string> missing = source.using_meshes;
-    for (InFileMeshMaterial& in_file : found->second) {
+    for (const InFileMeshMaterial& in_file : found->second) {
       missing.erase(in_file.name);
       if (!source.using_meshes.empty() && !source.using_meshes.contains(in_file.name)) continue;
-      const AssetPath key = tarvensim_mesh_cooking::pipeline::canonical_path(source.source, in_file.name);
+      // A mesh placed in advance is another canonical mesh than the file's own.
+      const std::string submesh =
+          in_advance ? fmt::format("{} placed by {}", in_file.name, velkora_scene_descriptor::serde::debug_text(placement))
+                     : in_file.name;
+      const AssetPath key = tarvensim_mesh_cooking::pipeline::canonical_path(source.source, submesh);
       const bool first_sighting = !builder.is_canonicalized(key);
       const std::string mesh_name = in_file.mesh.name;
-      auto id = builder.canonicalize(key, source.name, in_file.name, std::move(in_file.mesh));
+      // Other sources may take the same file mesh, placed or not: it is copied, not moved.
+      MeshData mesh = !first_sighting ? MeshData{} : in_advance ? in_file.mesh.transform(placement) : in_file.mesh;
+      auto id = builder.canonicalize(key, source.name, in_file.name, std::move(mesh));
       std::expected<void, tarvensim_mesh_cooking::pipeline::error::MeshCookingError> registered;
-      if (id) registered = builder.register_source_mesh(source.name, *id, {source.transform, source.collision_cooking});
+      if (id) registered = builder.register_source_mesh(source.name, *id, {transform, source.collision_cooking});
       const auto* failure = !id ? &id.error() : !registered ? &registered.error() : nullptr;
       if (failure != nullptr) {
         TARVEN_LOG_WARN(kTarget, "skipping invalid mesh asset {} in {}#{}: {}", debug(source.name),

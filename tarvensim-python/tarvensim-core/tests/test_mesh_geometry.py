@@ -147,8 +147,8 @@ def test_bodies_rest_on_mesh_and_sdf_geometries(scene, settled, body, support, r
 
 
 # A tetrahedron given relative to its asset transform: x = s ⊙ q⁻¹(v − p) with p = (0.25,
-# 0, 0), q a quarter turn about z and s = (2, 2, 3). The geometries multiply their own
-# scale into s (x and y scaled alike, so that the turn keeps the collision shapes rigid).
+# 0, 0), q a quarter turn about z and s = (1, 2, 3). The geometries multiply their own
+# scale into s.
 TETRA_SCENE = {
     "name": "tetra",
     "assets": {"meshes": {"tetra": {
@@ -157,11 +157,11 @@ TETRA_SCENE = {
             "triangles": [[0, 2, 1], [0, 1, 3], [0, 3, 2], [1, 2, 3]],
             "texcoord": None, "normal": None, "tangents": None, "name": "tetra"}}},
         "transform": {"position": [0.25, 0, 0], "rotation": [0, 0, math.sqrt(0.5), math.sqrt(0.5)],
-                      "scale": [2, 2, 3]}}}},
+                      "scale": [1, 2, 3]}}}},
     "hierarchy": {"geoms": [
         {"name": "plain", "shape": "Mesh", "mesh": "tetra"},
         {"name": "scaled", "shape": "Mesh", "mesh": "tetra", "mesh_scale": [2, 2, 2], "position": [0, 3, 0]},
-        {"name": "field", "shape": "Sdf", "mesh": "tetra", "mesh_scale": [0.5, 0.5, 1], "position": [0, 6, 0]},
+        {"name": "field", "shape": "Sdf", "mesh": "tetra", "mesh_scale": [0.5, 1, 1], "position": [0, 6, 0]},
     ]},
 }
 
@@ -169,9 +169,9 @@ TETRA_SCENE = {
 @pytest.mark.parametrize("name, cls, mesh_scale, local", [
     # Less p the unit box spans [-0.25, 0.75] x [0, 1] x [0, 1]; turned back a quarter,
     # [0, 1] x [-0.75, 0.25] x [0, 1]; then scaled by (sx, sy, sz).
-    ("plain", tarvensim.GeomMesh, None, [[0, -1.5, 0], [2, 0.5, 3]]),
-    ("scaled", tarvensim.GeomMesh, [2, 2, 2], [[0, -3, 0], [4, 1, 6]]),
-    ("field", tarvensim.GeomSDF, [0.5, 0.5, 1], [[0, -0.75, 0], [1, 0.25, 3]]),
+    ("plain", tarvensim.GeomMesh, None, [[0, -1.5, 0], [1, 0.5, 3]]),
+    ("scaled", tarvensim.GeomMesh, [2, 2, 2], [[0, -3, 0], [2, 1, 6]]),
+    ("field", tarvensim.GeomSDF, [0.5, 1, 1], [[0, -1.5, 0], [0.5, 0.5, 3]]),
 ])
 def test_boxes_follow_the_asset_transform_and_the_geometry_scale(tmp_path, name, cls, mesh_scale, local):
     path = tmp_path / "tetra.json"
