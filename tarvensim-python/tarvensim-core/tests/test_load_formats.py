@@ -104,6 +104,18 @@ def test_mjcf_text_loads():
     assert model.link_names == ["ball"] and model.num_dof_pos == 7
 
 
+def test_assets_without_names_do_not_collide():
+    # Two of each: meshes and materials with empty names, skyboxes without one.
+    model = tarvensim.load_mjcf_str(
+        '<mujoco><asset><mesh name="" vertex="0 0 0 1 0 0 0 1 0 0 0 1"/>'
+        '<mesh name="" vertex="0 0 0 2 0 0 0 2 0 0 0 2"/>'
+        '<texture type="skybox" builtin="flat" width="8"/><texture type="skybox" builtin="gradient" width="8"/>'
+        '<material name=""/><material name=""/></asset>'
+        '<worldbody><body name="ball"><freejoint/><geom type="sphere" size="0.1"/></body></worldbody></mujoco>'
+    )
+    assert model.link_names == ["ball"]
+
+
 @pytest.mark.parametrize(
     "text, message",
     [
