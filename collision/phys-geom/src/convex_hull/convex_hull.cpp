@@ -6,6 +6,7 @@
 
 #include "phys_geom/convex_hull/fan_triangulation.hpp"
 #include "qchull/algo/quick_hull.hpp"
+#include "qchull/algo/unit_scale.hpp"
 #include "tarven_utils/float_ops.hpp"
 
 namespace phys_geom::convex_hull {
@@ -45,8 +46,12 @@ QuickHullOptions front_door_options(bool shift_to_center) {
 ConvexMeshResult build_from_wide(std::vector<Eigen::Vector3d> points, bool shift_to_center) {
   const QuickHullOptions options = front_door_options(shift_to_center);
   auto [shifted, shift] = shift_points_f64(dedup_close_points(std::move(points)), options);
+  // Built at unit size (see `unit_scale`); the scaling back below is exact.
+  const double scale = qchull::algo::quick_hull::unit_scale(shifted);
+  for (Eigen::Vector3d& p : shifted) p *= scale;
   std::optional<ConvexHull> hull = new_impl(shifted, options);
   if (!hull) return std::unexpected(ConvexHullConstructError::Degenerate);
+  for (Eigen::Vector3f& v : hull->vertices) v *= static_cast<float>(1.0 / scale);
   hull->shift = shift;
   return std::pair{hull->to_convex_mesh(), hull->state};
 }
