@@ -97,20 +97,27 @@ TEST(HullFaces, SliverFaceJoinsItsNeighbour) {
   EXPECT_NEAR(hull.volume(), 1.0f, 1e-6f);
 }
 
-// Points that span no volume have no hull: the compile step fails with the
-// construction error's name.
-TEST(HullFaces, FlatPointsFailWithTheConstructionError) {
+// Points that span no volume have no faces. A cooked hull without volume keeps its
+// own triangles, as the triangle builder takes them: a two-sided square builds (with
+// the state VolumeTooSmall), a one-sided one has too few triangles and fails the
+// compile step with the construction error's name.
+TEST(HullFaces, FlatHullsKeepTheirTrianglesOrFailWithTheConstructionError) {
   const std::vector<Vector3f> square{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5f, 0.5f, 0}};
   EXPECT_FALSE(hull_faces(square).has_value());
   const std::vector<Vector3f> corners = cube_corners(1.0f);
   EXPECT_FALSE(hull_faces(std::span(corners).first(3)).has_value());
 
   ComplexLowCollisionShapes shapes;
-  const std::vector<ConvexHullData> hulls{*ConvexHullData::create(square, {{0, 1, 2}, {0, 2, 3}})};
-  const auto added = add_prepared_convex_hulls(shapes, hulls);
+  const auto two_sided_data = ConvexHullData::create(square, {{0, 1, 2}, {0, 2, 3}, {0, 2, 1}, {0, 3, 2}});
+  const ConvexHull& two_sided = built(shapes, *two_sided_data);
+  EXPECT_EQ(two_sided.face_count(), 4u);
+  EXPECT_NEAR(two_sided.volume(), 0.0f, 1e-7f);
+
+  const std::vector<ConvexHullData> one_sided{*ConvexHullData::create(square, {{0, 1, 2}, {0, 2, 3}})};
+  const auto added = add_prepared_convex_hulls(shapes, one_sided);
   ASSERT_FALSE(added.has_value());
   EXPECT_EQ(added.error(), "failed to create backend convex hull: Degenerate");
-  EXPECT_TRUE(shapes.convex_hull_ids.empty());
+  EXPECT_EQ(shapes.convex_hull_ids.size(), 1u);
 }
 
 enum class Solid { Sphere, Cylinder, Capsule };

@@ -1,5 +1,9 @@
 #include "tarvensim_collision/low/model/prepared_convex_hulls.hpp"
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include <fmt/format.h>
 
 #include "phys_collision/shapes/convex_hull_polygons.hpp"
@@ -8,17 +12,32 @@
 
 namespace tarvensim_collision::low::model {
 
+namespace {
+
+using phys_collision::shapes::convex_hull::ConvexHull;
+using phys_collision::shapes::convex_hull::ConvexHullConstructState;
+
+/// The collision hull of a cooked hull: the polygon faces of the convex hull of its
+/// vertices, or, when they span no volume, its own triangles as they are.
+std::optional<std::pair<ConvexHull, ConvexHullConstructState>> collision_hull(
+    const tarvensim_mesh_cooking::convex::ConvexHullData& hull) {
+  if (const std::optional<HullPolygons> polygons = hull_faces(hull.vertices())) {
+    return phys_collision::shapes::convex_hull::build_hull_from_convex_polygons(
+        polygons->vertices, polygons->face_starts, polygons->indices);
+  }
+  std::vector<std::uint32_t> indices;
+  for (const auto& triangle : hull.triangles()) indices.insert(indices.end(), triangle.begin(), triangle.end());
+  return phys_collision::shapes::convex_hull::build_hull_from_convex_mesh(hull.vertices(), indices);
+}
+
+}  // namespace
+
 std::expected<void, std::string> add_prepared_convex_hulls(
     ComplexLowCollisionShapes& shapes, std::span<const tarvensim_mesh_cooking::convex::ConvexHullData> hulls) {
-  using phys_collision::shapes::convex_hull::ConvexHull;
   using phys_collision::shapes::convex_hull::ConvexHullConstructError;
-  using phys_collision::shapes::convex_hull::ConvexHullConstructState;
   using phys_collision::shapes::convex_hull::debug;
   for (const auto& hull : hulls) {
-    const std::optional<HullPolygons> polygons = hull_faces(hull.vertices());
-    auto built = polygons ? phys_collision::shapes::convex_hull::build_hull_from_convex_polygons(
-                                polygons->vertices, polygons->face_starts, polygons->indices)
-                          : std::nullopt;
+    auto built = collision_hull(hull);
     if (!built) {
       return std::unexpected(
           fmt::format("failed to create backend convex hull: {}", debug(ConvexHullConstructError::Degenerate)));

@@ -22,16 +22,17 @@ struct HullPolygons {
 
 /// The faces of the convex hull of `vertices`, counter-clockwise seen from outside,
 /// over the vertices that lie on some face, in their given order. The others are left
-/// out: a point inside the hull, or one that quickhull let go because it lay within
-/// its tolerance of a face that a merge then moved, so that every vertex of the
-/// result lies on a face and behind all face planes (within the merges' slack).
+/// out: points inside the hull, and the rare point quickhull drops when a merge moves
+/// the face it was above (it then lies outside by at most the merge's slack), so that
+/// every vertex of the result is a corner of the faces.
 ///
-/// Quickhull grows the hull in double precision and merges coplanar neighbours into
-/// one face, so a box gives 6 quadrilaterals and a face resting on a plane touches it
-/// at all its corners. Its half-edge mesh is closed: every edge borders exactly two
-/// faces. A face too thin to have a direction (`face_vector_area` finds none) is joined to the neighbour across its longest edge
-/// that shares no other corner with it, which keeps the faces closed; such a face is
-/// a sliver, so the neighbour stays planar and convex up to the sliver's width.
+/// Quickhull grows the hull in double precision, at unit size, and merges coplanar
+/// neighbours into one face, so a box gives 6 quadrilaterals and a face resting on a
+/// plane touches it at all its corners. Its half-edge mesh is closed: every edge
+/// borders exactly two faces. A face too thin to have a direction (`face_vector_area`
+/// finds none) is joined to the neighbour across its longest edge that shares no
+/// other corner with it, which keeps the faces closed; such a face is a sliver, so
+/// the neighbour stays planar and convex up to the sliver's width.
 ///
 /// Absent when the vertices span no volume (fewer than four, or all in one plane).
 std::optional<HullPolygons> hull_faces(std::span<const Eigen::Vector3f> vertices);
