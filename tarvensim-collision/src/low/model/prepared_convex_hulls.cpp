@@ -18,7 +18,7 @@ using phys_collision::shapes::convex_hull::ConvexHull;
 using phys_collision::shapes::convex_hull::ConvexHullConstructState;
 
 /// The collision hull of a cooked hull: the polygon faces of the convex hull of its
-/// vertices, or, when they span no volume, its own triangles as they are.
+/// vertices, or, when there is none (they span no volume), its own triangles.
 std::optional<std::pair<ConvexHull, ConvexHullConstructState>> collision_hull(
     const tarvensim_mesh_cooking::convex::ConvexHullData& hull) {
   if (const std::optional<HullPolygons> polygons = hull_faces(hull.vertices())) {

@@ -34,7 +34,8 @@ struct HullPolygons {
 /// other corner with it, which keeps the faces closed; such a face is a sliver, so
 /// the neighbour stays planar and convex up to the sliver's width.
 ///
-/// Absent when the vertices span no volume (fewer than four, or all in one plane).
+/// Absent when quickhull finds no hull: the vertices span no volume (fewer than four,
+/// or all in one plane), or its growth fails.
 std::optional<HullPolygons> hull_faces(std::span<const Eigen::Vector3f> vertices);
 
 }  // namespace tarvensim_collision::low::model

@@ -13,8 +13,9 @@ namespace tarvensim_collision::low::model {
 
 /// Builds every cooked hull, in order, into the convex-hull set of `shapes` and appends
 /// its shape id to `convex_hull_ids`, so cooked hull i is run-time hull i. A hull's
-/// faces are those of the convex hull of its vertices (`hull_faces`); a hull whose
-/// vertices span no volume keeps its own triangles (`build_hull_from_convex_mesh`).
+/// faces are those of the convex hull of its vertices (`hull_faces`); a hull that has
+/// none (its vertices span no volume) keeps its own triangles
+/// (`build_hull_from_convex_mesh`).
 /// A hull that cannot be built fails with "failed to create backend convex hull: {}"
 /// and the construction error ("Degenerate"); one built with a state other than
 /// success is kept with the warning "backend convex hull construction returned
