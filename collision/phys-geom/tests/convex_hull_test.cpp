@@ -140,7 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
                                    {{0, 0, 1}, {2, 0, 1}, {0, 2, 1}, {2, 2, 1}},
                                    ConvexHullConstructState::VolumeTooSmall,
                                    {0, 0, 0.9f},
-                                   {2, 2, 1.1f}}),
+                                   {2, 2, 1.1f}},
+                    // At least 1 cm thick at its own size, whatever size the hull is grown at.
+                    SubstituteCase{"small_flat_square",
+                                   {{0, 0, 0}, {0.02f, 0, 0}, {0, 0.02f, 0}, {0.02f, 0.02f, 0}},
+                                   ConvexHullConstructState::VolumeTooSmall,
+                                   {0, 0, -0.005f},
+                                   {0.02f, 0.02f, 0.005f}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConvexHull, TooManyFacesStopsAtTheLimit) {
