@@ -2,6 +2,7 @@
 
 #include "contact_world.hpp"
 #include "tarvensim_collision/low/model/complex_low_collision_shapes.hpp"
+#include "tarvensim_collision/low/model/hull_faces.hpp"
 #include "tarvensim_collision/low/model/prepared_convex_hulls.hpp"
 
 namespace {
@@ -31,7 +32,9 @@ std::vector<std::array<std::uint32_t, 3>> triangles_of(const vsd::mesh::MeshData
 
 TEST(PreparedConvexHulls, CoplanarTrianglesMergeIntoFaces) {
   const auto box = box_mesh(1.0f);
-  const auto polygons = tarvensim_collision::low::model::merge_coplanar_triangles(box.vertices, triangles_of(box));
+  const auto faces = tarvensim_collision::low::model::hull_faces(box.vertices);
+  ASSERT_TRUE(faces.has_value());
+  const auto& polygons = *faces;
   ASSERT_EQ(polygons.face_starts.size(), 6u);
   EXPECT_EQ(polygons.indices.size(), 24u);
   // Every face is a counter-clockwise quadrilateral seen from outside: its vector area

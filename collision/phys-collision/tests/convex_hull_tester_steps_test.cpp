@@ -88,6 +88,27 @@ TEST(ConvexHullPolygons, RejectsMalformedInput) {
   EXPECT_FALSE(squashed.has_value()) << "the faces along y = x have no area";
 }
 
+// The sides of a box 0.2 mm wide have doubled areas of 4e-8, below 2⁻²³, yet far above
+// the rounding of their own size: the faces keep their planes and the box builds (its
+// volume, 8e-12, is below 2⁻²³, hence the state). A face whose doubled area is within
+// rounding of its size has no direction and is refused.
+TEST(ConvexHullPolygons, SmallFacesKeepTheirPlanes) {
+  const polygon_hulls::Polyhedron box = polygon_hulls::box(Vector3f::Constant(1e-4f));
+  const auto built = build_hull_from_convex_polygons(box.vertices, box.face_starts, box.indices);
+  ASSERT_TRUE(built.has_value());
+  EXPECT_EQ(built->first.face_count(), 6u);
+  EXPECT_NEAR(built->first.volume(), 8e-12f, 1e-17f);
+  EXPECT_EQ(built->second, shapes::convex_hull::ConvexHullConstructState::VolumeTooSmall);
+
+  using shapes::convex_hull::face_vector_area;
+  const std::vector<Vector3f> corners{{0, 0, 0}, {1, 0, 0}, {0.5f, 1e-3f, 0}, {0.5f, 2.4e-8f, 0}};
+  const std::vector<std::uint32_t> thin{0, 1, 2};
+  const std::vector<std::uint32_t> sliver{0, 1, 3};
+  ASSERT_TRUE(face_vector_area(corners, thin).has_value());
+  EXPECT_NEAR(face_vector_area(corners, thin)->z(), 1e-3f, 1e-9f);
+  EXPECT_FALSE(face_vector_area(corners, sliver).has_value());
+}
+
 TEST(SelectRangeOnSegmentVsHullFace, ClipsALineToTheFacePrism) {
   using convex_hull_tester_steps::select_range_on_segment_vs_hull_face;
   const auto hull = polygon_hulls::build(polygon_hulls::box(Vector3f::Constant(0.5f)));

@@ -1,5 +1,6 @@
 #include "phys_geom/convex_hull/convex_hull.hpp"
 
+#include <numbers>
 #include <random>
 
 #include <Eigen/Geometry>
@@ -139,7 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
                                    {{0, 0, 1}, {2, 0, 1}, {0, 2, 1}, {2, 2, 1}},
                                    ConvexHullConstructState::VolumeTooSmall,
                                    {0, 0, 0.9f},
-                                   {2, 2, 1.1f}}),
+                                   {2, 2, 1.1f}},
+                    // At least 1 cm thick at its own size, whatever size the hull is grown at.
+                    SubstituteCase{"small_flat_square",
+                                   {{0, 0, 0}, {0.02f, 0, 0}, {0, 0.02f, 0}, {0.02f, 0.02f, 0}},
+                                   ConvexHullConstructState::VolumeTooSmall,
+                                   {0, 0, -0.005f},
+                                   {0.02f, 0.02f, 0.005f}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConvexHull, TooManyFacesStopsAtTheLimit) {
@@ -180,6 +187,32 @@ TEST(ConvexHull, ScaleMultipliesBeforeTheBuildAndShiftRecentres) {
   EXPECT_EQ(*shift, Eigen::Vector3f(1, 2, 3));
   EXPECT_EQ(copy[1], Eigen::Vector3d(1, 2, 3));
   EXPECT_FALSE(shift_points_f64(copy, QuickHullOptions{}).second);
+}
+
+// A 2 mm part is built as if it were 2 m: the same cloud times 2⁻¹⁰ gives the same
+// triangles over vertices times 2⁻¹⁰ exactly, so its volume is the large one's times
+// 2⁻³⁰ (built at its own size, most of its faces would fall below the growth's
+// absolute area threshold and lose their normals).
+TEST(ConvexHull, SmallPartsAreBuiltLikeLargeOnes) {
+  std::mt19937 random(7);
+  std::normal_distribution<float> normal(0.0f, 1.0f);
+  Points large;
+  for (int i = 0; i < 3000; ++i) {
+    const Eigen::Vector3f direction(normal(random), normal(random), normal(random));
+    large.push_back(direction.normalized());
+  }
+  Points small;
+  for (const auto& p : large) small.push_back(p * 0x1p-10f);
+  const auto big = build_convex_mesh(large, false);
+  const auto tiny = build_convex_mesh(small, false);
+  ASSERT_TRUE(big && tiny);
+  EXPECT_EQ(tiny->first.indices, big->first.indices);
+  ASSERT_EQ(tiny->first.vertices.size(), big->first.vertices.size());
+  for (std::size_t v = 0; v < big->first.vertices.size(); ++v) {
+    EXPECT_EQ(tiny->first.vertices[v], big->first.vertices[v] * 0x1p-10f) << v;
+  }
+  EXPECT_NEAR(mesh_volume(big->first), 4.0 / 3.0 * std::numbers::pi, 0.02);
+  EXPECT_DOUBLE_EQ(mesh_volume(tiny->first), mesh_volume(big->first) * 0x1p-30);
 }
 
 TEST(ConvexHull, ErrorAndStateTexts) {

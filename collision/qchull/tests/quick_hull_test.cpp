@@ -1,7 +1,9 @@
 #include "qchull/algo/quick_hull.hpp"
+#include "qchull/algo/unit_scale.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <set>
@@ -308,6 +310,18 @@ TEST(QuickHull, CoplanarNeighboursMergeIntoOnePolygon) {
   EXPECT_EQ(sizes.count(4), 8u);
   EXPECT_EQ(sizes.count(8), 2u);
   expect_convex_faces(*hull, 1e-12);
+}
+
+// The scale brings the largest side of the bounding box into [1, 2) with a power of
+// two; sides that are zero, infinite or NaN leave the points as they are.
+TEST(QuickHull, UnitScaleIsThePowerOfTwoToUnitSize) {
+  EXPECT_EQ(unit_scale(Points{{0, 0, 0}, {0.002, 0.001, 0}}), 512.0);
+  EXPECT_EQ(unit_scale(Points{{-3, 0, 0}, {1, 0.5, 0}}), 0.25);
+  EXPECT_EQ(unit_scale(Points{{0, 0, 0}, {1, 1, 1}}), 1.0);
+  EXPECT_EQ(unit_scale(Points{{5, 5, 5}, {5, 5, 5}}), 1.0);
+  EXPECT_EQ(unit_scale(Points{}), 1.0);
+  EXPECT_EQ(unit_scale(Points{{0, 0, 0}, {std::numeric_limits<double>::infinity(), 0, 0}}), 1.0);
+  EXPECT_EQ(unit_scale(Points{{0, std::nan(""), 0}, {0.5, 0, 0}}), 2.0);
 }
 
 }  // namespace

@@ -14,11 +14,24 @@ using detail::dot3;
 using detail::length3;
 using Eigen::Vector3f;
 
-constexpr float AREA_EPSILON = 1.1920929e-7f;    // 2^-23, on |N|
+constexpr float AREA_EPSILON = 1.1920929e-7f;    // 2^-23, on |N| / P²
 constexpr float VOLUME_EPSILON = 1.1920929e-7f;  // 2^-23
 constexpr std::size_t MAX_POINTS = std::size_t{4} * 65536;
 
 }  // namespace
+
+std::optional<Vector3f> face_vector_area(std::span<const Vector3f> vertices, std::span<const std::uint32_t> face) {
+  const Vector3f& p0 = vertices[face[0]];
+  Vector3f n = Vector3f::Zero();
+  float perimeter = 0.0f;
+  for (std::size_t j = 0; j < face.size(); ++j) {
+    const Vector3f& p = vertices[face[j]];
+    perimeter += length3(vertices[face[(j + 1) % face.size()]] - p);
+    if (j >= 1 && j + 1 < face.size()) n += cross3(p - p0, vertices[face[j + 1]] - p0);
+  }
+  if (!(length3(n) > AREA_EPSILON * perimeter * perimeter)) return std::nullopt;
+  return n;
+}
 
 std::optional<std::pair<ConvexHull, ConvexHullConstructState>> build_hull_from_convex_polygons(
     std::span<const Vector3f> vertices, std::span<const std::uint32_t> face_starts,
@@ -47,15 +60,12 @@ std::optional<std::pair<ConvexHull, ConvexHullConstructState>> build_hull_from_c
   for (std::size_t k = 0; k < face_starts.size(); ++k) {
     const std::size_t end = k + 1 < face_starts.size() ? face_starts[k + 1] : indices.size();
     face.assign(indices.begin() + face_starts[k], indices.begin() + static_cast<std::ptrdiff_t>(end));
-    const Vector3f& p0 = vertices[face[0]];
-    Vector3f n = Vector3f::Zero();
-    Vector3f face_sum = Vector3f::Zero();
-    for (std::size_t j = 0; j < face.size(); ++j) {
-      face_sum += vertices[face[j]];
-      if (j >= 1 && j + 1 < face.size()) n += cross3(vertices[face[j]] - p0, vertices[face[j + 1]] - p0);
-    }
+    const std::optional<Vector3f> area_vector = face_vector_area(vertices, face);
+    if (!area_vector) return std::nullopt;
+    Vector3f n = *area_vector;
     const float n_length = length3(n);
-    if (n_length <= AREA_EPSILON) return std::nullopt;
+    Vector3f face_sum = Vector3f::Zero();
+    for (const std::uint32_t i : face) face_sum += vertices[i];
     const Vector3f face_centroid = face_sum / static_cast<float>(face.size());
     if (dot3(n, face_centroid - centroid) < 0.0f) {
       std::reverse(face.begin() + 1, face.end());

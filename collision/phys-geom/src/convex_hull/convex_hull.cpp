@@ -6,6 +6,7 @@
 
 #include "phys_geom/convex_hull/fan_triangulation.hpp"
 #include "qchull/algo/quick_hull.hpp"
+#include "qchull/algo/unit_scale.hpp"
 #include "tarven_utils/float_ops.hpp"
 
 namespace phys_geom::convex_hull {
@@ -42,10 +43,26 @@ QuickHullOptions front_door_options(bool shift_to_center) {
           .shift_to_center = shift_to_center};
 }
 
+/// The hull of `points` built at unit size (see `unit_scale`) and scaled back, which
+/// is exact. When that gives no hull, or only the stand-in box of a degenerate point
+/// set, the hull is built at the points' own size, so that failures and stand-in
+/// boxes are those of the points as given.
+std::optional<ConvexHull> hull_at_unit_size(std::span<const Eigen::Vector3d> points, const QuickHullOptions& options) {
+  const double scale = qchull::algo::quick_hull::unit_scale(points);
+  std::vector<Eigen::Vector3d> scaled(points.begin(), points.end());
+  for (Eigen::Vector3d& p : scaled) p *= scale;
+  std::optional<ConvexHull> hull = new_impl(scaled, options);
+  const bool stand_in = hull && (hull->state == ConvexHullConstructState::PointCountLessThanFour ||
+                                 hull->state == ConvexHullConstructState::VolumeTooSmall);
+  if (!hull || stand_in) return new_impl(points, options);
+  for (Eigen::Vector3f& v : hull->vertices) v *= static_cast<float>(1.0 / scale);
+  return hull;
+}
+
 ConvexMeshResult build_from_wide(std::vector<Eigen::Vector3d> points, bool shift_to_center) {
   const QuickHullOptions options = front_door_options(shift_to_center);
   auto [shifted, shift] = shift_points_f64(dedup_close_points(std::move(points)), options);
-  std::optional<ConvexHull> hull = new_impl(shifted, options);
+  std::optional<ConvexHull> hull = hull_at_unit_size(shifted, options);
   if (!hull) return std::unexpected(ConvexHullConstructError::Degenerate);
   hull->shift = shift;
   return std::pair{hull->to_convex_mesh(), hull->state};
