@@ -1,0 +1,28 @@
+#pragma once
+
+// Text forms of USD scene paths.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace usd {
+
+/// A prim or property name: a letter or '_' then letters, digits and '_'; property names
+/// may have namespaces joined by ':'.
+bool is_identifier(std::string_view name);
+bool is_namespaced_identifier(std::string_view name);
+
+std::string child_path(std::string_view parent, std::string_view name);
+std::string property_path(std::string_view prim, std::string_view name);
+std::string variant_set_path(std::string_view prim, std::string_view set);
+std::string variant_path(std::string_view prim, std::string_view set, std::string_view variant);
+
+/// The path without its variant selections: /A{v=x}B becomes /A/B.
+std::string strip_variant_selections(std::string_view path);
+
+/// `path` made absolute against the prim `anchor` ("..", "." and relative names resolved);
+/// none when it climbs above the root or has an empty element.
+std::optional<std::string> make_absolute(std::string_view path, std::string_view anchor);
+
+}  // namespace usd

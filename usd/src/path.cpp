@@ -1,0 +1,105 @@
+#include "usd/path.hpp"
+
+#include <vector>
+
+namespace usd {
+namespace {
+
+bool is_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool is_rest(char c) { return is_start(c) || (c >= '0' && c <= '9'); }
+
+}  // namespace
+
+bool is_identifier(std::string_view name) {
+  if (name.empty() || !is_start(name[0])) return false;
+  for (char c : name) {
+    if (!is_rest(c)) return false;
+  }
+  return true;
+}
+
+bool is_namespaced_identifier(std::string_view name) {
+  std::size_t start = 0;
+  while (true) {
+    std::size_t colon = name.find(':', start);
+    if (!is_identifier(name.substr(start, colon - start))) return false;
+    if (colon == std::string_view::npos) return true;
+    start = colon + 1;
+  }
+}
+
+std::string child_path(std::string_view parent, std::string_view name) {
+  if (parent == "/") return "/" + std::string(name);
+  if (parent.ends_with('}')) return std::string(parent) + std::string(name);
+  return std::string(parent) + "/" + std::string(name);
+}
+
+std::string property_path(std::string_view prim, std::string_view name) {
+  return std::string(prim) + "." + std::string(name);
+}
+
+std::string variant_set_path(std::string_view prim, std::string_view set) {
+  return std::string(prim) + "{" + std::string(set) + "=}";
+}
+
+std::string variant_path(std::string_view prim, std::string_view set, std::string_view variant) {
+  return std::string(prim) + "{" + std::string(set) + "=" + std::string(variant) + "}";
+}
+
+std::string strip_variant_selections(std::string_view path) {
+  std::string out;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (path[i] != '{') {
+      out += path[i];
+      continue;
+    }
+    i = path.find('}', i);
+    if (i == std::string_view::npos) break;
+    if (i + 1 < path.size() && path[i + 1] != '.' && path[i + 1] != '{') out += '/';
+  }
+  return out;
+}
+
+std::optional<std::string> make_absolute(std::string_view path, std::string_view anchor) {
+  // Split off a property part: the text from the first '.' that follows a name.
+  std::string_view property;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (path[i] == '.' && i > 0 && path[i - 1] != '.' && path[i - 1] != '/' &&
+        (i + 1 >= path.size() || path[i + 1] != '.')) {
+      property = path.substr(i);
+      path = path.substr(0, i);
+      break;
+    }
+  }
+  if (path.empty() && !property.empty()) path = ".";
+  std::vector<std::string> elements;
+  if (!path.starts_with('/')) {
+    std::string base = strip_variant_selections(anchor);
+    std::size_t start = 1;
+    while (start < base.size()) {
+      std::size_t slash = base.find('/', start);
+      elements.emplace_back(base.substr(start, slash - start));
+      start = slash == std::string::npos ? base.size() : slash + 1;
+    }
+  }
+  std::size_t start = path.starts_with('/') ? 1 : 0;
+  while (start < path.size()) {
+    std::size_t slash = path.find('/', start);
+    std::string_view element = path.substr(start, slash - start);
+    start = slash == std::string_view::npos ? path.size() : slash + 1;
+    if (element == ".") continue;
+    if (element == "..") {
+      if (elements.empty()) return std::nullopt;
+      elements.pop_back();
+      continue;
+    }
+    if (element.empty()) return std::nullopt;
+    elements.emplace_back(element);
+  }
+  std::string out;
+  for (const std::string& element : elements) out += "/" + element;
+  if (out.empty()) out = "/";
+  return out + std::string(property);
+}
+
+}  // namespace usd
