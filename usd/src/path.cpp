@@ -64,14 +64,13 @@ std::optional<std::string> make_absolute(std::string_view path, std::string_view
   // Split off a property part: the text from the first '.' that follows a name.
   std::string_view property;
   for (std::size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == '.' && i > 0 && path[i - 1] != '.' && path[i - 1] != '/' &&
-        (i + 1 >= path.size() || path[i + 1] != '.')) {
+    bool names_property = i + 1 < path.size() && path[i + 1] != '.' && path[i + 1] != '/';
+    if (path[i] == '.' && names_property && (i == 0 || path[i - 1] != '.')) {
       property = path.substr(i);
       path = path.substr(0, i);
       break;
     }
   }
-  if (path.empty() && !property.empty()) path = ".";
   std::vector<std::string> elements;
   if (!path.starts_with('/')) {
     std::string base = strip_variant_selections(anchor);

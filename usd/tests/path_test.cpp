@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "usd/path.hpp"
+
+namespace usd {
+namespace {
+
+TEST(Path, RelativePathsBecomeAbsoluteAgainstTheirPrim) {
+  struct Case {
+    std::string path;
+    std::string anchor;
+    std::optional<std::string> absolute;
+  };
+  std::vector<Case> cases{
+      {"/A/B", "/X", "/A/B"},
+      {"Child", "/World", "/World/Child"},
+      {"../Sibling", "/World/Robot", "/World/Sibling"},
+      {"./Child/Leaf.attr", "/World", "/World/Child/Leaf.attr"},
+      {".size", "/World/Cube", "/World/Cube.size"},
+      {"../.size", "/World/Cube", "/World.size"},
+      {"Leaf", "/World{shape=box}Shape", "/World/Shape/Leaf"},
+      {"..", "/World", "/"},
+      {"../..", "/World", std::nullopt},
+      {"A//B", "/World", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(make_absolute(c.path, c.anchor), c.absolute) << c.path;
+}
+
+TEST(Path, SpecPathsOfChildrenPropertiesAndVariants) {
+  EXPECT_EQ(child_path("/", "World"), "/World");
+  EXPECT_EQ(child_path("/World", "Robot"), "/World/Robot");
+  EXPECT_EQ(child_path("/World{shape=box}", "Cube"), "/World{shape=box}Cube");
+  EXPECT_EQ(property_path("/World", "xformOp:translate"), "/World.xformOp:translate");
+  EXPECT_EQ(variant_set_path("/World", "shape"), "/World{shape=}");
+  EXPECT_EQ(variant_path("/World", "shape", "box"), "/World{shape=box}");
+  EXPECT_EQ(strip_variant_selections("/World{shape=box}Cube{lod=hi}Mesh.points"), "/World/Cube/Mesh.points");
+}
+
+TEST(Path, IdentifiersAndNamespacedNames) {
+  EXPECT_TRUE(is_identifier("_Robot1"));
+  EXPECT_FALSE(is_identifier("1Robot"));
+  EXPECT_FALSE(is_identifier("a:b"));
+  EXPECT_TRUE(is_namespaced_identifier("xformOp:rotateXYZ:pivot"));
+  EXPECT_FALSE(is_namespaced_identifier("xformOp:"));
+}
+
+}  // namespace
+}  // namespace usd

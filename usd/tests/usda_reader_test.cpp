@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "fixture_path.hpp"
+#include "usd/usda_reader.hpp"
+
+namespace usd {
+namespace {
+
+using testing::fixture;
+using testing::read_text;
+
+std::string nested(std::size_t levels, const std::string& open, const std::string& inner, const std::string& close) {
+  std::string text;
+  for (std::size_t i = 0; i < levels; ++i) text += open;
+  text += inner;
+  for (std::size_t i = 0; i < levels; ++i) text += close;
+  return text;
+}
+
+TEST(UsdaReader, GrammarFixtureDumpsToTheExpectedLayer) {
+  auto layer = read_usda_file(fixture("grammar/grammar.usda"));
+  ASSERT_TRUE(layer) << layer.error().message();
+  EXPECT_EQ(layer->dump(), read_text(fixture("grammar/grammar.dump")));
+}
+
+TEST(UsdaReader, BrokenTextsGiveOneErrorWithFileLineAndColumn) {
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  std::vector<Case> cases{
+      {"", "t.usda:1:1: expected '#usda 1.0' on the first line"},
+      {"#usda 1.0\ndef \"A\" {\n  string s = \"open\n}\n", "t.usda:3:14: unterminated string"},
+      {"#usda 1.0\ndef \"A\" {\n  double x 1\n}\n", "t.usda:3:12: expected a prim, property or variant set, found '1'"},
+      {"#usda 1.0\ndef \"A\" {\n  double x = 1.2.3\n}\n", "t.usda:3:17: bad number"},
+      {"#usda 1.0\ndef \"A\" {\n  double x = 1e+\n}\n", "t.usda:3:17: bad number exponent"},
+      {"#usda 1.0\ndefine \"A\" {}\n", "t.usda:2:1: expected 'def', 'over' or 'class', found 'define'"},
+      {"#usda 1.0\ndef \"A\" {\n  def \"B\" {\n}\n", "t.usda:5:1: expected '}', found end of file"},
+      {"#usda 1.0\ndef \"A\" {}\n}\n", "t.usda:3:1: expected 'def', 'over' or 'class', found '}'"},
+      {"#usda 1.0\ndef \"A\" {\n  int x = 2147483648\n}\n", "t.usda:3:11: integer out of range for int"},
+      {"#usda 1.0\ndef \"A\" {\n  float3 x = (1, 2)\n}\n", "t.usda:3:14: expected 3 components"},
+      {"#usda 1.0\ndef \"A\" {\n  token x = name\n}\n", "t.usda:3:13: expected a quoted string"},
+      {"#usda 1.0\ndef \"1A\" {}\n", "t.usda:2:5: invalid prim name \"1A\""},
+      {"#usda 1.0\ndef \"A\" {}\ndef \"A\" {}\n", "t.usda:3:5: duplicate prim /A"},
+      {"#usda 1.0\ndef \"A\" (\n  prepend kind = \"x\"\n) {}\n", "t.usda:3:11: 'prepend' cannot edit kind"},
+      {"#usda 1.0\ndef \"A\" {\n  asset a = @open\n}\n", "t.usda:3:13: unterminated asset path"},
+      {"#usda 1.0\ndef \"A\" {\n  rel r = <open\n}\n", "t.usda:3:11: unterminated path"},
+      {"#usda 1.0\n/* never closed\n", "t.usda:2:1: unterminated comment"},
+      {"#usda 1.0\ndef \"A\" {\n  double x.velocity = 1\n}\n", "t.usda:3:12: unknown attribute suffix '.velocity'"},
+      {"#usda 1.0\ndef \"A\" {\n  rel r = <../../..>\n}\n", "t.usda:3:11: invalid path <../../..>"},
+      {"#usda 1.0\ndef \"A\" {\n  double x = $\n}\n", "t.usda:3:14: unexpected character"},
+      {"#usda 1.0\n" + nested(1001, "def \"P\" {\n", "", "}\n"), "t.usda:1002:1: nesting deeper than 1000 levels"},
+      {"#usda 1.0\ndef \"A\" {\n  custom int[] x = " + nested(1001, "[", "", "]") + "\n}\n",
+       "t.usda:3:1020: nesting deeper than 1000 levels"},
+  };
+  for (const Case& c : cases) {
+    auto layer = parse_usda(c.text, "t.usda");
+    ASSERT_FALSE(layer) << c.text.substr(0, 80);
+    EXPECT_EQ(layer.error().message(), c.message) << c.text.substr(0, 80);
+  }
+}
+
+TEST(UsdaReader, ThousandNestedPrimsAreRead) {
+  auto layer = parse_usda("#usda 1.0\n" + nested(1000, "def \"P\" {\n", "", "}\n"), "t.usda");
+  ASSERT_TRUE(layer) << layer.error().message();
+  EXPECT_EQ(layer->specs.size(), 1001u);
+}
+
+TEST(UsdaReader, RandomBytesGiveAnError) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 50; ++round) {
+    std::string text = "#usda 1.0\n";
+    for (int i = 0; i < 200; ++i) text += static_cast<char>(random() % 256);
+    auto layer = parse_usda(text, "noise.usda");
+    ASSERT_FALSE(layer);
+    EXPECT_TRUE(layer.error().message().starts_with("noise.usda:")) << layer.error().message();
+  }
+}
+
+TEST(UsdaReader, FixtureCutAtEveryByteGivesALayerOrAnError) {
+  std::string text = read_text(fixture("grammar/grammar.usda"));
+  for (std::size_t size = 0; size <= text.size(); ++size) {
+    auto layer = parse_usda(std::string_view(text).substr(0, size), "cut.usda");
+    if (!layer) {
+      EXPECT_TRUE(layer.error().message().starts_with("cut.usda:"));
+    }
+  }
+}
+
+TEST(UsdaReader, MetadataIsTypedByFieldAndKeepsTextThatDoesNotFit) {
+  auto layer = parse_usda("#usda 1.0\n(\n  metersPerUnit = \"0.01\"\n  upAxis = 1\n  framesPerSecond = 24\n)\n", "t.usda");
+  ASSERT_TRUE(layer) << layer.error().message();
+  const Spec* root = layer->spec("/");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->field("metersPerUnit")->render(), "string \"0.01\"");
+  EXPECT_EQ(root->field("upAxis")->render(), "int 1");
+  EXPECT_EQ(root->field("framesPerSecond")->render(), "double 24.0");
+}
+
+TEST(UsdaReader, HalfAndFloatKeepTheirOwnPrecisionAndQuaternionsStayRealFirst) {
+  auto layer = parse_usda(
+      "#usda 1.0\ndef \"A\" {\n  half h = 65519\n  float f = 0.1\n  quath q = (0.5, 1, 2, 3)\n  half big = 1e6\n}\n",
+      "t.usda");
+  ASSERT_TRUE(layer) << layer.error().message();
+  EXPECT_EQ(*layer->spec("/A.h")->field("default")->get<double>(), 65504.0);
+  EXPECT_EQ(*layer->spec("/A.f")->field("default")->get<double>(), static_cast<double>(0.1f));
+  EXPECT_EQ(layer->spec("/A.q")->field("default")->get<Tuple>()->components, (std::vector<double>{0.5, 1, 2, 3}));
+  EXPECT_TRUE(std::isinf(*layer->spec("/A.big")->field("default")->get<double>()));
+}
+
+TEST(UsdaReader, ListEditsOfOneFieldCombine) {
+  auto layer = parse_usda(
+      "#usda 1.0\ndef \"A\" (\n  prepend references = @a.usda@\n  append references = [</B>]\n"
+      "  delete references = None\n  add apiSchemas = \"X\"\n  reorder apiSchemas = [\"Y\", \"X\"]\n) {\n"
+      "  add rel r = </T>\n  reorder rel r = [</U>]\n  append double x.connect = <.y>\n}\n",
+      "t.usda");
+  ASSERT_TRUE(layer) << layer.error().message();
+  const Spec* a = layer->spec("/A");
+  EXPECT_EQ(a->field("references")->render(), "SdfReferenceListOp prepended [@a.usda@], appended [</B>]");
+  EXPECT_EQ(a->field("apiSchemas")->render(), "SdfTokenListOp added [\"X\"], ordered [\"Y\", \"X\"]");
+  EXPECT_EQ(layer->spec("/A.r")->field("targetPaths")->render(), "SdfPathListOp added [</T>], ordered [</U>]");
+  EXPECT_EQ(layer->spec("/A.x")->field("connectionPaths")->render(), "SdfPathListOp appended [</A.y>]");
+}
+
+TEST(UsdaReader, UnreadableFileIsAnErrorAtItsStart) {
+  auto layer = read_usda_file(fixture("no-such-file.usda"));
+  ASSERT_FALSE(layer);
+  EXPECT_EQ(layer.error().line, 1u);
+  EXPECT_EQ(layer.error().what, "cannot read the file");
+}
+
+}  // namespace
+}  // namespace usd
