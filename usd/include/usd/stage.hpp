@@ -1,0 +1,85 @@
+#pragma once
+
+// A composed stage: every prim with the opinions of all its layers and arcs resolved.
+// Only authored opinions appear; nothing falls back to schema defaults.
+
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "usd/composition_error.hpp"
+#include "usd/layer.hpp"
+#include "usd/parse_error.hpp"
+
+namespace usd {
+
+class LayerCache;
+
+struct Property {
+  std::string name;
+  SpecType type = SpecType::Attribute;
+  /// The authored value type ("float3", ...); empty for relationships.
+  std::string type_name;
+  /// The strongest authored default value (a None value when blocked); none when no
+  /// opinion authors one.
+  std::optional<Value> default_value;
+  /// Samples of the strongest opinion that has any; none when none has.
+  std::optional<std::size_t> time_sample_count;
+  /// Relationship targets or attribute connections in the stage's namespace.
+  std::vector<std::string> targets;
+  /// Every other field, strongest opinion first.
+  std::map<std::string, Value> metadata;
+};
+
+struct Prim {
+  std::string path;
+  /// "def", "over" or "class": the strongest def or class, else over.
+  std::string specifier;
+  std::string type_name;
+  std::vector<std::string> api_schemas;
+  /// False when the strongest "active" opinion says so.
+  bool active = true;
+  std::vector<std::string> children;
+  std::vector<Property> properties;
+  /// Every other field, strongest opinion first.
+  std::map<std::string, Value> metadata;
+
+  const Property* property(const std::string& name) const;
+};
+
+class Stage {
+ public:
+  /// Opens and composes the stage of a text layer. A root layer that cannot be read or
+  /// does not parse is the error; composition problems are listed in `errors`.
+  static std::expected<Stage, ParseError> open(const std::filesystem::path& file);
+
+  Stage(Stage&&) noexcept;
+  Stage& operator=(Stage&&) noexcept;
+  ~Stage();
+
+  /// The root layer's file.
+  const std::string& path() const { return path_; }
+  /// The prim at an absolute path; "/" is the pseudo-root. None when there is none.
+  const Prim* prim(const std::string& path) const;
+  /// A field of the root layer's pseudo-root ("defaultPrim", "upAxis", "metersPerUnit").
+  const Value* metadata(const std::string& key) const;
+  const std::vector<CompositionError>& errors() const { return errors_; }
+
+ private:
+  Stage();
+
+  std::string path_;
+  std::unique_ptr<LayerCache> cache_;
+  const Layer* root_layer_ = nullptr;
+  std::map<std::string, Prim> prims_;
+  std::vector<CompositionError> errors_;
+
+  friend class StageComposer;
+};
+
+}  // namespace usd

@@ -1,0 +1,84 @@
+#include "usd/layer_stack.hpp"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+#include "tarven_utils/text.hpp"
+#include "usd/usda_reader.hpp"
+
+namespace usd {
+
+namespace fs = std::filesystem;
+using tarven_utils::text::debug;
+
+std::filesystem::path anchor_asset_path(const std::string& asset_path, const std::string& anchor) {
+  fs::path path(asset_path);
+  if (path.is_absolute()) return path.lexically_normal();
+  return (fs::path(anchor).parent_path() / path).lexically_normal();
+}
+
+std::string canonical_file(const fs::path& file) {
+  std::error_code error;
+  fs::path canonical = fs::canonical(file, error);
+  return error ? file.lexically_normal().string() : canonical.string();
+}
+
+std::expected<const Layer*, LayerCache::OpenFailure> LayerCache::layer(const fs::path& file) {
+  std::string key = canonical_file(file);
+  auto found = layers_.find(key);
+  if (found == layers_.end()) {
+    std::error_code error;
+    std::expected<std::unique_ptr<Layer>, OpenFailure> opened;
+    if (!fs::is_regular_file(key, error)) {
+      opened = std::unexpected(OpenFailure{true, fmt::format("{} is not a regular file", key), {}});
+    } else if (auto read = read_usda_file(key)) {
+      opened = std::make_unique<Layer>(std::move(*read));
+    } else {
+      opened = std::unexpected(OpenFailure{false, read.error().message(), read.error()});
+    }
+    found = layers_.emplace(key, std::move(opened)).first;
+  }
+  if (!found->second) return std::unexpected(found->second.error());
+  return found->second->get();
+}
+
+const LayerStack& LayerCache::stack(const Layer& root, std::vector<CompositionError>& errors) {
+  auto found = stacks_.find(root.identifier);
+  if (found != stacks_.end()) return *found->second;
+  auto stack = std::make_unique<LayerStack>();
+  stack->root = root.identifier;
+  std::vector<std::string> chain;
+  add_sublayers(root, *stack, chain, errors);
+  return *stacks_.emplace(root.identifier, std::move(stack)).first->second;
+}
+
+void LayerCache::add_sublayers(const Layer& layer, LayerStack& stack, std::vector<std::string>& chain,
+                               std::vector<CompositionError>& errors) {
+  stack.layers.push_back(&layer);
+  chain.push_back(layer.identifier);
+  const Spec* root = layer.spec("/");
+  const Value* sublayers = root ? root->field("subLayers") : nullptr;
+  const auto* paths = sublayers ? sublayers->get<std::vector<std::string>>() : nullptr;
+  for (const std::string& asset : paths ? *paths : std::vector<std::string>{}) {
+    fs::path file = anchor_asset_path(asset, layer.identifier);
+    std::string key = canonical_file(file);
+    if (std::find(chain.begin(), chain.end(), key) != chain.end()) {
+      errors.push_back({CompositionErrorKind::SublayerCycle,
+                        fmt::format("sublayer @{}@ of @{}@ includes a layer that includes it", asset, layer.identifier),
+                        fmt::format("SublayerCycle {{ layer: {}, sublayer: {} }}", debug(layer.identifier), debug(key))});
+      continue;
+    }
+    auto opened = this->layer(file);
+    if (!opened) {
+      CompositionErrorKind kind =
+          opened.error().unresolved ? CompositionErrorKind::UnresolvedSublayer : CompositionErrorKind::MalformedSublayer;
+      errors.push_back({kind, fmt::format("could not open sublayer @{}@ of @{}@: {}", asset, layer.identifier, opened.error().what),
+                        fmt::format("{} {{ layer: {}, sublayer: {} }}", kind_name(kind), debug(layer.identifier), debug(key))});
+      continue;
+    }
+    add_sublayers(**opened, stack, chain, errors);
+  }
+  chain.pop_back();
+}
+
+}  // namespace usd

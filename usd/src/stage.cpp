@@ -1,0 +1,43 @@
+#include "usd/stage.hpp"
+
+#include "stage_composer.hpp"
+#include "usd/layer_stack.hpp"
+
+namespace usd {
+
+Stage::Stage() : cache_(std::make_unique<LayerCache>()) {}
+Stage::Stage(Stage&&) noexcept = default;
+Stage& Stage::operator=(Stage&&) noexcept = default;
+Stage::~Stage() = default;
+
+std::expected<Stage, ParseError> Stage::open(const std::filesystem::path& file) {
+  Stage stage;
+  auto root = stage.cache_->layer(file);
+  if (!root) {
+    if (root.error().unresolved) return std::unexpected(ParseError{file.string(), 1, 1, root.error().what});
+    return std::unexpected(root.error().parse_error);
+  }
+  stage.root_layer_ = *root;
+  stage.path_ = (*root)->identifier;
+  StageComposer(stage).compose();
+  return stage;
+}
+
+const Prim* Stage::prim(const std::string& path) const {
+  auto found = prims_.find(path);
+  return found == prims_.end() ? nullptr : &found->second;
+}
+
+const Value* Stage::metadata(const std::string& key) const {
+  const Spec* root = root_layer_->spec("/");
+  return root ? root->field(key) : nullptr;
+}
+
+const Property* Prim::property(const std::string& name) const {
+  for (const Property& candidate : properties) {
+    if (candidate.name == name) return &candidate;
+  }
+  return nullptr;
+}
+
+}  // namespace usd

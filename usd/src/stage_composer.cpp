@@ -1,0 +1,161 @@
+#include "stage_composer.hpp"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+#include "tarven_utils/text.hpp"
+#include "usd/list_op_apply.hpp"
+#include "usd/path.hpp"
+#include "usd/usda_reader.hpp"
+
+namespace usd {
+namespace {
+
+using tarven_utils::text::debug;
+
+/// Fields that arcs, children and list edits consume; they are not prim metadata.
+bool is_structure_field(const std::string& name) {
+  static const std::vector<std::string> kFields{
+      "specifier",      "typeName",      "apiSchemas",   "active",     "primChildren", "properties",
+      "variantSetChildren", "primOrder", "propertyOrder", "references", "payload",     "inheritPaths",
+      "specializes",    "variantSetNames"};
+  return std::find(kFields.begin(), kFields.end(), name) != kFields.end();
+}
+
+bool is_property_value_field(const std::string& name) {
+  return name == "typeName" || name == "default" || name == "timeSamples" || name == "targetPaths" ||
+         name == "connectionPaths";
+}
+
+/// Names of a token list field, from the weakest opinion up, each once.
+std::vector<std::string> child_names(const std::vector<Opinion>& opinions, const std::string& field) {
+  std::vector<std::string> names;
+  for (auto opinion = opinions.rbegin(); opinion != opinions.rend(); ++opinion) {
+    const Value* value = opinion->spec->field(field);
+    const auto* list = value ? value->get<std::vector<std::string>>() : nullptr;
+    for (const std::string& name : list ? *list : std::vector<std::string>{}) {
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+  }
+  return names;
+}
+
+/// The strongest order of `field` moves the names it lists to the front, in its order.
+void apply_order(const std::vector<Opinion>& opinions, const std::string& field, std::vector<std::string>& names) {
+  for (const Opinion& opinion : opinions) {
+    const Value* value = opinion.spec->field(field);
+    const auto* order = value ? value->get<std::vector<std::string>>() : nullptr;
+    if (!order) continue;
+    ListOp<std::string> reorder;
+    reorder.ordered_items = *order;
+    apply_list_op(reorder, names);
+    return;
+  }
+}
+
+}  // namespace
+
+void StageComposer::compose() {
+  const LayerStack& stack = stage_.cache_->stack(*stage_.root_layer_, stage_.errors_);
+  std::vector<Site> index{Site{&stack, "/", PathMap::identity()}};
+  compose_prim("/", index, 0);
+}
+
+void StageComposer::compose_prim(const std::string& path, const std::vector<Site>& index, std::size_t depth) {
+  std::vector<Opinion> here = opinions(index, [](const std::string& site_path) { return site_path; });
+  Prim& prim = stage_.prims_[path];
+  prim.path = path;
+  for (const Opinion& opinion : here) {
+    for (const auto& [name, value] : opinion.spec->fields) {
+      if (name == "specifier") {
+        const std::string& specifier = *value.get<std::string>();
+        if (prim.specifier.empty() || (prim.specifier == "over" && specifier != "over")) prim.specifier = specifier;
+      } else if (name == "typeName" && prim.type_name.empty()) {
+        if (const auto* type = value.get<std::string>()) prim.type_name = *type;
+      } else if (name == "active" && !prim.metadata.contains("active")) {
+        if (const bool* active = value.get<bool>()) prim.active = *active;
+        prim.metadata.emplace(name, value);
+      } else if (!is_structure_field(name)) {
+        prim.metadata.emplace(name, value);
+      }
+    }
+  }
+  for (auto opinion = here.rbegin(); opinion != here.rend(); ++opinion) {
+    const Value* value = opinion->spec->field("apiSchemas");
+    if (const auto* op = value ? value->get<ListOp<std::string>>() : nullptr) apply_list_op(*op, prim.api_schemas);
+  }
+  std::vector<std::string> property_names = child_names(here, "properties");
+  apply_order(here, "propertyOrder", property_names);
+  std::vector<Property> properties;
+  for (const std::string& name : property_names) properties.push_back(compose_property(name, index));
+  std::vector<std::string> children = child_names(here, "primChildren");
+  apply_order(here, "primOrder", children);
+  if (depth >= kMaxNesting) children.clear();  // arcs cannot grow the namespace without end
+  prim.properties = std::move(properties);
+  prim.children = children;
+  for (const std::string& child : children) {
+    std::vector<Site> child_index = indexer_.child_index(index, child);
+    compose_prim(child_path(path, child), child_index, depth + 1);
+  }
+}
+
+Property StageComposer::compose_property(const std::string& name, const std::vector<Site>& index) {
+  std::vector<Opinion> here = opinions(index, [&](const std::string& prim_path) { return property_path(prim_path, name); });
+  Property property;
+  property.name = name;
+  if (here.empty()) return property;
+  property.type = here.front().spec->type;
+  for (const Opinion& opinion : here) {
+    if (opinion.spec->type != property.type) {
+      std::string path = property_path(opinion.site->path, name);
+      stage_.errors_.push_back({CompositionErrorKind::InconsistentPropertyType,
+                                fmt::format("<{}> in @{}@ is not a {} like its stronger opinions", path,
+                                            opinion.layer->identifier, spec_type_name(property.type)),
+                                fmt::format("InconsistentPropertyType {{ layer: {}, property: {} }}",
+                                            debug(opinion.layer->identifier), debug(path))});
+      continue;
+    }
+    for (const auto& [field, value] : opinion.spec->fields) {
+      if (field == "typeName" && property.type_name.empty()) {
+        if (const auto* type = value.get<std::string>()) property.type_name = *type;
+      } else if (field == "default" && !property.default_value) {
+        property.default_value = value;
+      } else if (field == "timeSamples" && !property.time_sample_count) {
+        if (const auto* samples = value.get<TimeSamples>()) property.time_sample_count = samples->count;
+      } else if (!is_property_value_field(field)) {
+        property.metadata.emplace(field, value);
+      }
+    }
+  }
+  std::string targets_field = property.type == SpecType::Relationship ? "targetPaths" : "connectionPaths";
+  for (auto opinion = here.rbegin(); opinion != here.rend(); ++opinion) {
+    if (opinion->spec->type != property.type) continue;
+    const Value* value = opinion->spec->field(targets_field);
+    const auto* op = value ? value->get<ListOp<std::string>>() : nullptr;
+    if (!op) continue;
+    // Targets move into the stage's namespace; one outside the arc's prim cannot follow.
+    auto mapped = [&](const std::vector<std::string>& paths) {
+      std::vector<std::string> out;
+      for (const std::string& path : paths) {
+        if (auto target = opinion->site->map.map(path)) {
+          out.push_back(*target);
+          continue;
+        }
+        std::string owner = property_path(opinion->site->path, name);
+        stage_.errors_.push_back({CompositionErrorKind::InvalidExternalTargetPath,
+                                  fmt::format("target <{}> of <{}> in @{}@ lies outside the referenced prim", path, owner,
+                                              opinion->layer->identifier),
+                                  fmt::format("InvalidExternalTargetPath {{ layer: {}, owner: {}, target: {} }}",
+                                              debug(opinion->layer->identifier), debug(owner), debug(path))});
+      }
+      return out;
+    };
+    ListOp<std::string> in_stage{op->is_explicit,          mapped(op->explicit_items),  mapped(op->added_items),
+                                 mapped(op->prepended_items), mapped(op->appended_items), mapped(op->deleted_items),
+                                 mapped(op->ordered_items)};
+    apply_list_op(in_stage, property.targets);
+  }
+  return property;
+}
+
+}  // namespace usd

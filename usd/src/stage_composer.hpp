@@ -1,0 +1,24 @@
+#pragma once
+
+// Fills a stage's prims from the root layer stack, prim by prim from the pseudo-root.
+
+#include "prim_index.hpp"
+#include "usd/stage.hpp"
+
+namespace usd {
+
+class StageComposer {
+ public:
+  explicit StageComposer(Stage& stage) : stage_(stage), indexer_(*stage.cache_, stage.errors_) {}
+
+  void compose();
+
+ private:
+  Stage& stage_;
+  PrimIndexer indexer_;
+
+  void compose_prim(const std::string& path, const std::vector<Site>& index, std::size_t depth);
+  Property compose_property(const std::string& name, const std::vector<Site>& index);
+};
+
+}  // namespace usd
