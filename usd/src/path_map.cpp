@@ -25,14 +25,6 @@ std::optional<std::string> PathMap::map(const std::string& path) const {
   return best->second + rest;
 }
 
-PathMap PathMap::then(const PathMap& outer) const {
-  Pairs pairs;
-  for (const auto& [source, target] : pairs_) {
-    if (auto mapped = outer.map(target)) pairs.emplace_back(source, *mapped);
-  }
-  return PathMap(std::move(pairs));
-}
-
 PathMap PathMap::with(std::string source, std::string target) const {
   PathMap out = *this;
   out.pairs_.emplace_back(std::move(source), std::move(target));

@@ -27,10 +27,8 @@ class PathMap {
   /// when no source prefix covers it.
   std::optional<std::string> map(const std::string& path) const;
 
-  /// This map followed by `outer`.
-  PathMap then(const PathMap& outer) const;
-
-  /// This map with `source` → `target` added (inherits add the class→instance pair).
+  /// This map with `source` → `target` added, `target` in the stage's namespace already
+  /// (inherits add the class→instance pair).
   PathMap with(std::string source, std::string target) const;
 
  private:

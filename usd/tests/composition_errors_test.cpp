@@ -1,0 +1,76 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "fixture_path.hpp"
+#include "usd/stage.hpp"
+
+namespace usd {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::fixture;
+
+std::vector<std::string> kinds(const Stage& stage) {
+  std::vector<std::string> out;
+  for (const CompositionError& error : stage.errors()) out.emplace_back(kind_name(error.kind));
+  return out;
+}
+
+TEST(CompositionErrors, EachKindInDiscoveryOrderWhileTheStageOpens) {
+  auto stage = Stage::open(fixture("arcs/root.usda"));
+  ASSERT_TRUE(stage) << stage.error().message();
+  EXPECT_THAT(kinds(*stage), ElementsAre("UnresolvedSublayer", "MalformedSublayer", "ArcCycle", "MissingDefaultPrim",
+                                         "UnresolvedPrimPath", "MalformedLayer"));
+  EXPECT_THAT(stage->errors()[1].message, ::testing::HasSubstr("broken.usda:3:1: expected '}', found end of file"));
+  EXPECT_NE(stage->prim("/Loop/Child"), nullptr);
+}
+
+TEST(CompositionArcs, AssetPathsAreAnchoredAtTheLayerThatWroteThem) {
+  auto stage = Stage::open(fixture("arcs/root.usda"));
+  ASSERT_TRUE(stage) << stage.error().message();
+  // parts/layer.usda names piece.usda, which lies beside it in parts/.
+  ASSERT_NE(stage->prim("/FromPart"), nullptr);
+  EXPECT_EQ(stage->prim("/FromPart")->type_name, "Sphere");
+}
+
+TEST(CompositionArcs, SpecializesAreWeakerThanReferences) {
+  auto stage = Stage::open(fixture("arcs/root.usda"));
+  ASSERT_TRUE(stage) << stage.error().message();
+  const Prim* special = stage->prim("/Special");
+  ASSERT_NE(special, nullptr);
+  EXPECT_EQ(*special->property("value")->default_value, (Value{"double", 2.0}));
+  EXPECT_EQ(*special->property("only_base")->default_value, (Value{"double", 4.0}));
+}
+
+TEST(CompositionArcs, ListOpsComposeOverEveryLayerOfTheStack) {
+  auto stage = Stage::open(fixture("arcs/root.usda"));
+  ASSERT_TRUE(stage) << stage.error().message();
+  // The root layer's delete is stronger than the sublayer's prepend.
+  EXPECT_THAT(stage->prim("/Internal")->api_schemas, ElementsAre("A"));
+  EXPECT_THAT(stage->prim("/Internal")->property("value")->default_value, ::testing::Optional(Value{"double", 2.0}));
+}
+
+TEST(CompositionArcs, LayersAreOpenedThroughSymbolicLinks) {
+  namespace fs = std::filesystem;
+  fs::path folder = fs::temp_directory_path() / ("usd-link-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  fs::path link = folder / "scene.usda";
+  fs::create_symlink(fixture("composition/scene.usda"), link);
+  auto stage = Stage::open(link);
+  fs::remove_all(folder);
+  ASSERT_TRUE(stage) << stage.error().message();
+  EXPECT_EQ(stage->path(), fs::canonical(fixture("composition/scene.usda")).string());
+  ASSERT_NE(stage->prim("/World/Robot1/Joint"), nullptr);
+}
+
+TEST(CompositionArcs, AFolderIsNotALayer) {
+  auto stage = Stage::open(fixture("arcs/parts"));
+  ASSERT_FALSE(stage);
+  EXPECT_THAT(stage.error().message(), ::testing::HasSubstr("is not a regular file"));
+}
+
+}  // namespace
+}  // namespace usd
