@@ -58,10 +58,11 @@ void apply_order(const std::vector<Opinion>& opinions, const std::string& field,
 void StageComposer::compose() {
   const LayerStack& stack = stage_.cache_->stack(*stage_.root_layer_, stage_.errors_);
   std::vector<Site> index{Site{&stack, "/", PathMap::identity()}};
-  compose_prim("/", index, 0);
+  compose_prim("/", index, 0, true, false);
 }
 
-void StageComposer::compose_prim(const std::string& path, const std::vector<Site>& index, std::size_t depth) {
+void StageComposer::compose_prim(const std::string& path, const std::vector<Site>& index, std::size_t depth,
+                                 bool parent_defined, bool parent_abstract) {
   std::vector<Opinion> here = opinions(index, [](const std::string& site_path) { return site_path; });
   Prim& prim = stage_.prims_[path];
   prim.path = path;
@@ -80,6 +81,9 @@ void StageComposer::compose_prim(const std::string& path, const std::vector<Site
       }
     }
   }
+  bool is_root = path == "/";
+  prim.defined = is_root || (parent_defined && (prim.specifier == "def" || prim.specifier == "class"));
+  prim.abstract = !is_root && (parent_abstract || prim.specifier == "class");
   for (auto opinion = here.rbegin(); opinion != here.rend(); ++opinion) {
     const Value* value = opinion->spec->field("apiSchemas");
     if (const auto* op = value ? value->get<ListOp<std::string>>() : nullptr) apply_list_op(*op, prim.api_schemas);
@@ -95,7 +99,7 @@ void StageComposer::compose_prim(const std::string& path, const std::vector<Site
   prim.children = children;
   for (const std::string& child : children) {
     std::vector<Site> child_index = indexer_.child_index(index, child);
-    compose_prim(child_path(path, child), child_index, depth + 1);
+    compose_prim(child_path(path, child), child_index, depth + 1, prim.defined, prim.abstract);
   }
 }
 

@@ -17,7 +17,8 @@ class StageComposer {
   Stage& stage_;
   PrimIndexer indexer_;
 
-  void compose_prim(const std::string& path, const std::vector<Site>& index, std::size_t depth);
+  void compose_prim(const std::string& path, const std::vector<Site>& index, std::size_t depth, bool parent_defined,
+                    bool parent_abstract);
   Property compose_property(const std::string& name, const std::vector<Site>& index);
 };
 

@@ -44,6 +44,12 @@ struct Prim {
   std::vector<std::string> api_schemas;
   /// False when the strongest "active" opinion says so.
   bool active = true;
+  /// The prim and all its ancestors are def or class (not only over).
+  bool defined = false;
+  /// The prim or an ancestor is a class.
+  bool abstract = false;
+  /// Payloads are always loaded.
+  bool loaded = true;
   std::vector<std::string> children;
   std::vector<Property> properties;
   /// Every other field, strongest opinion first.
@@ -51,6 +57,11 @@ struct Prim {
 
   const Property* property(const std::string& name) const;
 };
+
+/// Prims a default traversal visits: active, loaded, defined and not abstract.
+inline bool is_default_traversed(const Prim& prim) {
+  return prim.active && prim.loaded && prim.defined && !prim.abstract;
+}
 
 class Stage {
  public:
@@ -70,8 +81,27 @@ class Stage {
   const Value* metadata(const std::string& key) const;
   const std::vector<CompositionError>& errors() const { return errors_; }
 
+  /// Depth-first pre-order from the pseudo-root's children, children in composed order;
+  /// a prim failing `keep` is left out with its whole subtree.
+  template <class Keep>
+  std::vector<const Prim*> traverse(Keep keep) const {
+    std::vector<const Prim*> out;
+    visit(*prim("/"), keep, out);
+    return out;
+  }
+
  private:
   Stage();
+
+  template <class Keep>
+  void visit(const Prim& parent, Keep& keep, std::vector<const Prim*>& out) const {
+    for (const std::string& name : parent.children) {
+      const Prim& child = *prim(parent.path == "/" ? "/" + name : parent.path + "/" + name);
+      if (!keep(child)) continue;
+      out.push_back(&child);
+      visit(child, keep, out);
+    }
+  }
 
   std::string path_;
   std::unique_ptr<LayerCache> cache_;
