@@ -28,6 +28,34 @@ bool is_namespaced_identifier(std::string_view name) {
   }
 }
 
+bool is_absolute_scene_path(std::string_view text) {
+  if (!text.starts_with('/')) return false;
+  if (text == "/") return true;
+  std::size_t dot = text.find('.');
+  std::string_view prims = text.substr(1, dot == std::string_view::npos ? std::string_view::npos : dot - 1);
+  if (dot != std::string_view::npos && !is_namespaced_identifier(text.substr(dot + 1))) return false;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t slash = prims.find('/', start);
+    if (!is_identifier(prims.substr(start, slash - start))) return false;
+    if (slash == std::string_view::npos) return true;
+    start = slash + 1;
+  }
+}
+
+std::string prim_path_of(std::string_view path) {
+  std::size_t dot = path.find('.');
+  return std::string(dot == std::string_view::npos ? path : path.substr(0, dot));
+}
+
+std::string parent_path(std::string_view path) {
+  std::size_t dot = path.find('.');
+  if (dot != std::string_view::npos) return std::string(path.substr(0, dot));
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos || slash == 0) return "/";
+  return std::string(path.substr(0, slash));
+}
+
 std::string child_path(std::string_view parent, std::string_view name) {
   if (parent == "/") return "/" + std::string(name);
   if (parent.ends_with('}')) return std::string(parent) + std::string(name);

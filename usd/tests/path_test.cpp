@@ -36,6 +36,21 @@ TEST(Path, SpecPathsOfChildrenPropertiesAndVariants) {
   EXPECT_EQ(strip_variant_selections("/World{shape=box}Cube{lod=hi}Mesh.points"), "/World/Cube/Mesh.points");
 }
 
+TEST(Path, AbsolutePathsTheirPrimAndParent) {
+  for (std::string valid : {"/", "/World", "/World/Body", "/World/Body.physics:mass"}) {
+    EXPECT_TRUE(is_absolute_scene_path(valid)) << valid;
+  }
+  for (std::string invalid : {"", "World", "/World/", "//A", "/A.", "/A.b:", "/1A", "/A.b.c"}) {
+    EXPECT_FALSE(is_absolute_scene_path(invalid)) << invalid;
+  }
+  EXPECT_EQ(prim_path_of("/World/Body.physics:mass"), "/World/Body");
+  EXPECT_EQ(prim_path_of("/World/Body"), "/World/Body");
+  EXPECT_EQ(parent_path("/World/Body"), "/World");
+  EXPECT_EQ(parent_path("/World"), "/");
+  EXPECT_EQ(parent_path("/"), "/");
+  EXPECT_EQ(parent_path("/World/Body.size"), "/World/Body");
+}
+
 TEST(Path, IdentifiersAndNamespacedNames) {
   EXPECT_TRUE(is_identifier("_Robot1"));
   EXPECT_FALSE(is_identifier("1Robot"));

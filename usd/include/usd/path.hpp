@@ -18,6 +18,17 @@ std::string property_path(std::string_view prim, std::string_view name);
 std::string variant_set_path(std::string_view prim, std::string_view set);
 std::string variant_path(std::string_view prim, std::string_view set, std::string_view variant);
 
+/// Whether `text` is an absolute prim or property path: "/", or "/" then names joined by
+/// '/', optionally followed by ".<namespaced name>".
+bool is_absolute_scene_path(std::string_view text);
+
+/// The prim part of a path: /World/Body.physics:mass gives /World/Body.
+std::string prim_path_of(std::string_view path);
+
+/// The parent prim of a prim path ("/" for root prims and "/"), or the owning prim of a
+/// property path.
+std::string parent_path(std::string_view path);
+
 /// The path without its variant selections: /A{v=x}B becomes /A/B.
 std::string strip_variant_selections(std::string_view path);
 
