@@ -72,5 +72,18 @@ TEST(CompositionArcs, AFolderIsNotALayer) {
   EXPECT_THAT(stage.error().message(), ::testing::HasSubstr("is not a regular file"));
 }
 
+
+TEST(CompositionErrors, PropertyOfAnotherKindInAWeakerLayerIsIgnored) {
+  auto stage = Stage::open(fixture("arcs/inconsistent.usda"));
+  ASSERT_TRUE(stage) << stage.error().message();
+  EXPECT_THAT(kinds(*stage), ElementsAre("InconsistentPropertyType"));
+  const Property* mass = stage->prim("/Body")->property("mass");
+  ASSERT_NE(mass, nullptr);
+  EXPECT_EQ(mass->type, SpecType::Attribute);
+  EXPECT_TRUE(mass->targets.empty());
+  EXPECT_EQ(*mass->default_value, (Value{"double", 2.0}));
+  EXPECT_NE(stage->prim("/Body")->property("extra"), nullptr);
+}
+
 }  // namespace
 }  // namespace usd
