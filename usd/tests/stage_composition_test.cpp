@@ -27,13 +27,14 @@ class StageComposition : public ::testing::Test {
   std::unique_ptr<Stage> stage;
 };
 
-TEST_F(StageComposition, ReferencedRobotTwiceHasItsJointTargetsUnderEachCopy) {
+TEST_F(StageComposition, ReferencedRobotTwiceHasItsTargetsAndConnectionsUnderEachCopy) {
   for (std::string robot : {"/World/Robot1", "/World/Robot2"}) {
     const Prim& joint = prim(robot + "/Joint");
     EXPECT_EQ(joint.type_name, "PhysicsRevoluteJoint");
     EXPECT_THAT(joint.property("physics:body0")->targets, ElementsAre(robot + "/Base"));
     EXPECT_THAT(joint.property("physics:body1")->targets, ElementsAre(robot + "/Arm"));
     EXPECT_TRUE(joint.property("physics:outside")->targets.empty());
+    EXPECT_THAT(prim(robot + "/Arm").property("inputs:gain")->targets, ElementsAre(robot + "/Base.outputs:gain"));
   }
 }
 
