@@ -162,6 +162,20 @@ void PrimIndexer::add_arcs(const Site& site, const std::vector<Opinion>& here, c
         continue;
       }
       target = name->starts_with('/') ? *name : "/" + *name;
+      if (!is_absolute_scene_path(target) || target == "/" || target.find('.') != std::string::npos) {
+        errors_.push_back({CompositionErrorKind::InvalidDefaultPrim,
+                           fmt::format("default prim {} of @{}@ is not a prim path, for <{}>", debug(*name), stack->root,
+                                       *instance),
+                           fmt::format("InvalidDefaultPrim {{ layer: {}, default_prim: {}, site: {} }}",
+                                       debug(stack->root), debug(*name), debug(*instance))});
+        continue;
+      }
+    } else if (!is_absolute_scene_path(target) || target == "/" || target.find('.') != std::string::npos) {
+      errors_.push_back({CompositionErrorKind::InvalidPrimPath,
+                         fmt::format("<{}> is not a prim path, for <{}>", target, *instance),
+                         fmt::format("InvalidPrimPath {{ layer: {}, target: {}, site: {} }}",
+                                     debug(authored.layer->identifier), debug(target), debug(*instance))});
+      continue;
     }
     bool has_spec = false;
     for (const Layer* layer : stack->layers) has_spec = has_spec || layer->spec(target) != nullptr;

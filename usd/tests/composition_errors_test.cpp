@@ -28,6 +28,14 @@ TEST(CompositionErrors, EachKindInDiscoveryOrderWhileTheStageOpens) {
   EXPECT_NE(stage->prim("/Loop/Child"), nullptr);
 }
 
+TEST(CompositionErrors, CycleAcrossLayersAndPathsThatNameNoPrim) {
+  auto stage = Stage::open(fixture("arcs/cycle_a.usda"));
+  ASSERT_TRUE(stage) << stage.error().message();
+  EXPECT_THAT(kinds(*stage), ElementsAre("ArcCycle", "InvalidPrimPath", "InvalidDefaultPrim"));
+  // The arc that closes the cycle is dropped; the rest composes.
+  EXPECT_EQ(*stage->prim("/Root")->property("attr")->default_value, (Value{"double", 1.0}));
+}
+
 TEST(CompositionArcs, AssetPathsAreAnchoredAtTheLayerThatWroteThem) {
   auto stage = Stage::open(fixture("arcs/root.usda"));
   ASSERT_TRUE(stage) << stage.error().message();

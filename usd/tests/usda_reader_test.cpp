@@ -35,6 +35,7 @@ TEST(UsdaReader, BrokenTextsGiveOneErrorWithFileLineAndColumn) {
       {"", "t.usda:1:1: expected '#usda 1.0' on the first line"},
       {"#usda 1.0\ndef \"A\" {\n  string s = \"open\n}\n", "t.usda:3:14: unterminated string"},
       {"#usda 1.0\ndef \"A\" {\n  double x 1\n}\n", "t.usda:3:12: expected a prim, property or variant set, found '1'"},
+      {"#usda 1.0\ndef \"A\" (\n  kind \"x\"\n) {}\n", "t.usda:3:8: expected '=', found a string"},
       {"#usda 1.0\ndef \"A\" {\n  double x = 1.2.3\n}\n", "t.usda:3:17: bad number"},
       {"#usda 1.0\ndef \"A\" {\n  double x = 1e+\n}\n", "t.usda:3:17: bad number exponent"},
       {"#usda 1.0\ndefine \"A\" {}\n", "t.usda:2:1: expected 'def', 'over' or 'class', found 'define'"},
