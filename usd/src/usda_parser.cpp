@@ -67,13 +67,7 @@ class Parser {
     if (peek().is_punct('(')) {
       if (auto read = metadata("/", "/"); !read) return std::unexpected(read.error());
     }
-    while (peek().kind != TokenKind::End) {
-      if (peek().is(TokenKind::Identifier, "reorder")) {
-        if (auto read = reorder("/"); !read) return std::unexpected(read.error());
-        continue;
-      }
-      if (auto read = prim("/", 1); !read) return std::unexpected(read.error());
-    }
+    if (auto read = namespace_items(); !read) return std::unexpected(read.error());
     return std::move(layer_);
   }
 
@@ -417,12 +411,68 @@ class Parser {
     return {};
   }
 
-  Result<void> prim(const std::string& parent, std::size_t depth) {
+  /// An open `{`: a prim's or variant's body, or a variant set's list of variants.
+  struct Scope {
+    bool is_variant_set = false;
+    /// The prim or variant path the body belongs to, or the prim of the variant set.
+    std::string path;
+    std::string set_name;
+  };
+
+  /// Prims, variant sets and properties of the whole layer. Nesting is kept in a list of
+  /// open scopes rather than in recursion, so deep nesting cannot exhaust the stack.
+  Result<void> namespace_items() {
+    std::vector<Scope> scopes;
+    while (true) {
+      const Token& token = peek();
+      if (scopes.empty()) {
+        if (token.kind == TokenKind::End) return {};
+        if (token.is(TokenKind::Identifier, "reorder")) {
+          if (auto read = reorder("/"); !read) return read;
+          continue;
+        }
+        if (auto read = prim_header("/", scopes); !read) return read;
+        continue;
+      }
+      if (token.kind == TokenKind::End) return fail(token, "expected '}', found end of file");
+      if (token.is_punct('}')) {
+        take();
+        scopes.pop_back();
+        continue;
+      }
+      // Copies: pushing a scope may move the one at the back.
+      std::string path = scopes.back().path;
+      Result<void> read;
+      if (scopes.back().is_variant_set) {
+        read = variant_header(path, scopes.back().set_name, scopes);
+      } else if (is_specifier(token)) {
+        read = prim_header(path, scopes);
+      } else if (token.is(TokenKind::Identifier, "variantSet")) {
+        read = variant_set_header(path, scopes);
+      } else if (token.is(TokenKind::Identifier, "reorder") && (peek(1).is(TokenKind::Identifier, "nameChildren") ||
+                                                                peek(1).is(TokenKind::Identifier, "properties"))) {
+        read = reorder(path);
+      } else {
+        read = property(path);
+      }
+      if (!read) return read;
+    }
+  }
+
+  Result<void> open_scope(const Token& at, std::vector<Scope>& scopes, Scope scope) {
+    if (scopes.size() + 1 > kMaxNesting) return fail(at, fmt::format("nesting deeper than {} levels", kMaxNesting));
+    if (auto open = expect_punct('{'); !open) return open;
+    scopes.push_back(std::move(scope));
+    return {};
+  }
+
+  /// `def Xform "Name" (metadata) {`
+  Result<void> prim_header(const std::string& parent, std::vector<Scope>& scopes) {
     const Token& specifier = peek();
     if (!is_specifier(specifier)) {
       return fail(specifier, fmt::format("expected 'def', 'over' or 'class', found {}", describe(specifier)));
     }
-    if (auto deep = nesting(specifier, depth); !deep) return deep;
+    if (scopes.size() + 1 > kMaxNesting) return fail(specifier, fmt::format("nesting deeper than {} levels", kMaxNesting));
     std::string specifier_text = take().text;
     std::string type_name;
     if (peek().kind == TokenKind::Identifier) type_name = take().text;
@@ -439,58 +489,37 @@ class Parser {
     if (peek().is_punct('(')) {
       if (auto read = metadata(path, path); !read) return read;
     }
-    return body(path, depth);
+    return open_scope(specifier, scopes, Scope{false, path, ""});
   }
 
-  /// `{ prims, properties, variant sets }`
-  Result<void> body(const std::string& path, std::size_t depth) {
-    if (auto open = expect_punct('{'); !open) return open;
-    while (!peek().is_punct('}')) {
-      if (peek().kind == TokenKind::End) return fail(peek(), "expected '}', found end of file");
-      Result<void> read;
-      if (is_specifier(peek())) read = prim(path, depth + 1);
-      else if (peek().is(TokenKind::Identifier, "variantSet")) read = variant_set(path, depth + 1);
-      else if (peek().is(TokenKind::Identifier, "reorder") &&
-               (peek(1).is(TokenKind::Identifier, "nameChildren") || peek(1).is(TokenKind::Identifier, "properties")))
-        read = reorder(path);
-      else read = property(path);
-      if (!read) return read;
-    }
-    take();
-    return {};
-  }
-
-  /// `variantSet "shape" = { "box" (...) { ... } "sphere" { ... } }`
-  Result<void> variant_set(const std::string& prim_path, std::size_t depth) {
+  /// `variantSet "shape" = {`
+  Result<void> variant_set_header(const std::string& prim_path, std::vector<Scope>& scopes) {
     const Token& at = take();
-    if (auto deep = nesting(at, depth); !deep) return deep;
     const Token& set = peek();
     if (set.kind != TokenKind::String || !is_identifier(set.text)) {
       return fail(set, fmt::format("expected a variant set name, found {}", describe(set)));
     }
     std::string set_name = take().text;
     if (auto eq = expect_punct('='); !eq) return eq;
-    if (auto open = expect_punct('{'); !open) return open;
     add_child_name(layer_.specs[prim_path], "variantSetChildren", set_name);
-    std::string set_path = variant_set_path(prim_path, set_name);
-    layer_.specs[set_path].type = SpecType::VariantSet;
-    while (!peek().is_punct('}')) {
-      const Token& variant = peek();
-      if (variant.kind != TokenKind::String) {
-        return fail(variant, fmt::format("expected a variant name, found {}", describe(variant)));
-      }
-      std::string variant_name = take().text;
-      add_child_name(layer_.specs[set_path], "variantChildren", variant_name);
-      std::string path = variant_path(prim_path, set_name, variant_name);
-      layer_.specs[path].type = SpecType::Variant;
-      std::string anchor = strip_variant_selections(prim_path);
-      if (peek().is_punct('(')) {
-        if (auto read = metadata(path, anchor); !read) return read;
-      }
-      if (auto read = body(path, depth); !read) return read;
+    layer_.specs[variant_set_path(prim_path, set_name)].type = SpecType::VariantSet;
+    return open_scope(at, scopes, Scope{true, prim_path, set_name});
+  }
+
+  /// `"box" (metadata) {` inside a variant set.
+  Result<void> variant_header(const std::string& prim_path, const std::string& set_name, std::vector<Scope>& scopes) {
+    const Token& variant = peek();
+    if (variant.kind != TokenKind::String) {
+      return fail(variant, fmt::format("expected a variant name, found {}", describe(variant)));
     }
-    take();
-    return {};
+    std::string variant_name = take().text;
+    add_child_name(layer_.specs[variant_set_path(prim_path, set_name)], "variantChildren", variant_name);
+    std::string path = variant_path(prim_path, set_name, variant_name);
+    layer_.specs[path].type = SpecType::Variant;
+    if (peek().is_punct('(')) {
+      if (auto read = metadata(path, strip_variant_selections(prim_path)); !read) return read;
+    }
+    return open_scope(variant, scopes, Scope{false, path, ""});
   }
 
   // ---- properties ---------------------------------------------------------------------

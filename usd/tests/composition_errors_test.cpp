@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 #include "fixture_path.hpp"
@@ -72,6 +73,21 @@ TEST(CompositionArcs, LayersAreOpenedThroughSymbolicLinks) {
   ASSERT_TRUE(stage) << stage.error().message();
   EXPECT_EQ(stage->path(), fs::canonical(fixture("composition/scene.usda")).string());
   ASSERT_NE(stage->prim("/World/Robot1/Joint"), nullptr);
+}
+
+TEST(CompositionArcs, ThousandNestedPrimsCompose) {
+  namespace fs = std::filesystem;
+  fs::path file = fs::temp_directory_path() / ("usd-deep-" + std::to_string(::getpid()) + ".usda");
+  {
+    std::ofstream out(file);
+    out << "#usda 1.0\n";
+    for (int i = 0; i < 1000; ++i) out << "def \"P\" {\n";
+    for (int i = 0; i < 1000; ++i) out << "}\n";
+  }
+  auto stage = Stage::open(file);
+  fs::remove(file);
+  ASSERT_TRUE(stage) << stage.error().message();
+  EXPECT_EQ(stage->traverse(is_default_traversed).size(), 1000u);
 }
 
 TEST(CompositionArcs, AFolderIsNotALayer) {
