@@ -8,7 +8,8 @@ namespace {
 std::optional<std::size_t> coverage(const std::string& ancestor, const std::string& path) {
   if (ancestor == "/") return path.starts_with('/') ? std::optional<std::size_t>(0) : std::nullopt;
   if (!path.starts_with(ancestor)) return std::nullopt;
-  if (path.size() != ancestor.size() && path[ancestor.size()] != '/' && path[ancestor.size()] != '.') return std::nullopt;
+  if (path.size() != ancestor.size() && path[ancestor.size()] != '/' && path[ancestor.size()] != '.')
+    return std::nullopt;
   return ancestor.size();
 }
 

@@ -1,7 +1,8 @@
 #include "usd/layer_stack.hpp"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "tarven_utils/text.hpp"
 #include "usd/usda_reader.hpp"
@@ -63,17 +64,19 @@ void LayerCache::add_sublayers(const Layer& layer, LayerStack& stack, std::vecto
     fs::path file = anchor_asset_path(asset, layer.identifier);
     std::string key = canonical_file(file);
     if (std::find(chain.begin(), chain.end(), key) != chain.end()) {
-      errors.push_back({CompositionErrorKind::SublayerCycle,
-                        fmt::format("sublayer @{}@ of @{}@ includes a layer that includes it", asset, layer.identifier),
-                        fmt::format("SublayerCycle {{ layer: {}, sublayer: {} }}", debug(layer.identifier), debug(key))});
+      errors.push_back(
+          {CompositionErrorKind::SublayerCycle,
+           fmt::format("sublayer @{}@ of @{}@ includes a layer that includes it", asset, layer.identifier),
+           fmt::format("SublayerCycle {{ layer: {}, sublayer: {} }}", debug(layer.identifier), debug(key))});
       continue;
     }
     auto opened = this->layer(file);
     if (!opened) {
-      CompositionErrorKind kind =
-          opened.error().unresolved ? CompositionErrorKind::UnresolvedSublayer : CompositionErrorKind::MalformedSublayer;
-      errors.push_back({kind, fmt::format("could not open sublayer @{}@ of @{}@: {}", asset, layer.identifier, opened.error().what),
-                        fmt::format("{} {{ layer: {}, sublayer: {} }}", kind_name(kind), debug(layer.identifier), debug(key))});
+      CompositionErrorKind kind = opened.error().unresolved ? CompositionErrorKind::UnresolvedSublayer
+                                                            : CompositionErrorKind::MalformedSublayer;
+      errors.push_back(
+          {kind, fmt::format("could not open sublayer @{}@ of @{}@: {}", asset, layer.identifier, opened.error().what),
+           fmt::format("{} {{ layer: {}, sublayer: {} }}", kind_name(kind), debug(layer.identifier), debug(key))});
       continue;
     }
     add_sublayers(**opened, stack, chain, errors);

@@ -41,7 +41,10 @@ std::vector<AuthoredArc> composed_arcs(const std::vector<Opinion>& here, const s
     if (!op) continue;
     const Layer* layer = opinion->layer;
     apply_list_op(
-        *op, arcs, [&](const CompositionArc& arc) { return AuthoredArc{arc, layer}; },
+        *op, arcs,
+        [&](const CompositionArc& arc) {
+          return AuthoredArc{arc, layer};
+        },
         [](const AuthoredArc& present, const CompositionArc& arc) { return present.arc == arc; });
   }
   return arcs;
@@ -94,10 +97,11 @@ bool PrimIndexer::is_cycle(const LayerStack* stack, const std::string& path, con
                                                   is_ancestor_or_self(strip_variant_selections(visiting_path), path)));
   }
   if (cycle) {
-    errors_.push_back({CompositionErrorKind::ArcCycle,
-                       fmt::format("cycle detected: <{}> in @{}@ reaches <{}> again", from.path, from.stack->root, path),
-                       fmt::format("ArcCycle {{ layer: {}, site: {}, target: {} }}", debug(from.stack->root),
-                                   debug(from.path), debug(path))});
+    errors_.push_back(
+        {CompositionErrorKind::ArcCycle,
+         fmt::format("cycle detected: <{}> in @{}@ reaches <{}> again", from.path, from.stack->root, path),
+         fmt::format("ArcCycle {{ layer: {}, site: {}, target: {} }}", debug(from.stack->root), debug(from.path),
+                     debug(path))});
   }
   return cycle;
 }
@@ -142,10 +146,12 @@ void PrimIndexer::add_arcs(const Site& site, const std::vector<Opinion>& here, c
       auto file = anchor_asset_path(arc.asset_path, authored.layer->identifier);
       auto layer = cache_.layer(file);
       if (!layer) {
-        auto kind = layer.error().unresolved ? CompositionErrorKind::UnresolvedLayer : CompositionErrorKind::MalformedLayer;
-        errors_.push_back({kind, fmt::format("could not open @{}@ for <{}>: {}", arc.asset_path, *instance, layer.error().what),
-                           fmt::format("{} {{ asset: {}, layer: {}, site: {} }}", kind_name(kind), debug(arc.asset_path),
-                                       debug(authored.layer->identifier), debug(*instance))});
+        auto kind =
+            layer.error().unresolved ? CompositionErrorKind::UnresolvedLayer : CompositionErrorKind::MalformedLayer;
+        errors_.push_back(
+            {kind, fmt::format("could not open @{}@ for <{}>: {}", arc.asset_path, *instance, layer.error().what),
+             fmt::format("{} {{ asset: {}, layer: {}, site: {} }}", kind_name(kind), debug(arc.asset_path),
+                         debug(authored.layer->identifier), debug(*instance))});
         continue;
       }
       stack = &cache_.stack(**layer, errors_);
@@ -156,18 +162,19 @@ void PrimIndexer::add_arcs(const Site& site, const std::vector<Opinion>& here, c
       const Value* default_prim = root ? root->field("defaultPrim") : nullptr;
       const auto* name = default_prim ? default_prim->get<std::string>() : nullptr;
       if (!name || name->empty()) {
-        errors_.push_back({CompositionErrorKind::MissingDefaultPrim,
-                           fmt::format("@{}@ names no default prim for <{}>", stack->root, *instance),
-                           fmt::format("MissingDefaultPrim {{ layer: {}, site: {} }}", debug(stack->root), debug(*instance))});
+        errors_.push_back(
+            {CompositionErrorKind::MissingDefaultPrim,
+             fmt::format("@{}@ names no default prim for <{}>", stack->root, *instance),
+             fmt::format("MissingDefaultPrim {{ layer: {}, site: {} }}", debug(stack->root), debug(*instance))});
         continue;
       }
       target = name->starts_with('/') ? *name : "/" + *name;
       if (!is_absolute_scene_path(target) || target == "/" || target.find('.') != std::string::npos) {
-        errors_.push_back({CompositionErrorKind::InvalidDefaultPrim,
-                           fmt::format("default prim {} of @{}@ is not a prim path, for <{}>", debug(*name), stack->root,
-                                       *instance),
-                           fmt::format("InvalidDefaultPrim {{ layer: {}, default_prim: {}, site: {} }}",
-                                       debug(stack->root), debug(*name), debug(*instance))});
+        errors_.push_back(
+            {CompositionErrorKind::InvalidDefaultPrim,
+             fmt::format("default prim {} of @{}@ is not a prim path, for <{}>", debug(*name), stack->root, *instance),
+             fmt::format("InvalidDefaultPrim {{ layer: {}, default_prim: {}, site: {} }}", debug(stack->root),
+                         debug(*name), debug(*instance))});
         continue;
       }
     } else if (!is_absolute_scene_path(target) || target == "/" || target.find('.') != std::string::npos) {

@@ -1,7 +1,8 @@
 #include "stage_composer.hpp"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "tarven_utils/text.hpp"
 #include "usd/list_op_apply.hpp"
@@ -16,9 +17,8 @@ using tarven_utils::text::debug;
 /// Fields that arcs, children and list edits consume; they are not prim metadata.
 bool is_structure_field(const std::string& name) {
   static const std::vector<std::string> kFields{
-      "specifier",      "typeName",      "apiSchemas",   "active",     "primChildren", "properties",
-      "variantSetChildren", "primOrder", "propertyOrder", "references", "payload",     "inheritPaths",
-      "specializes",    "variantSetNames"};
+      "specifier", "typeName",      "apiSchemas", "active",  "primChildren", "properties",  "variantSetChildren",
+      "primOrder", "propertyOrder", "references", "payload", "inheritPaths", "specializes", "variantSetNames"};
   return std::find(kFields.begin(), kFields.end(), name) != kFields.end();
 }
 
@@ -104,7 +104,8 @@ void StageComposer::compose_prim(const std::string& path, const std::vector<Site
 }
 
 Property StageComposer::compose_property(const std::string& name, const std::vector<Site>& index) {
-  std::vector<Opinion> here = opinions(index, [&](const std::string& prim_path) { return property_path(prim_path, name); });
+  std::vector<Opinion> here =
+      opinions(index, [&](const std::string& prim_path) { return property_path(prim_path, name); });
   Property property;
   property.name = name;
   if (here.empty()) return property;
@@ -147,15 +148,19 @@ Property StageComposer::compose_property(const std::string& name, const std::vec
         }
         std::string owner = property_path(opinion->site->path, name);
         stage_.errors_.push_back({CompositionErrorKind::InvalidExternalTargetPath,
-                                  fmt::format("target <{}> of <{}> in @{}@ lies outside the referenced prim", path, owner,
-                                              opinion->layer->identifier),
+                                  fmt::format("target <{}> of <{}> in @{}@ lies outside the referenced prim", path,
+                                              owner, opinion->layer->identifier),
                                   fmt::format("InvalidExternalTargetPath {{ layer: {}, owner: {}, target: {} }}",
                                               debug(opinion->layer->identifier), debug(owner), debug(path))});
       }
       return out;
     };
-    ListOp<std::string> in_stage{op->is_explicit,          mapped(op->explicit_items),  mapped(op->added_items),
-                                 mapped(op->prepended_items), mapped(op->appended_items), mapped(op->deleted_items),
+    ListOp<std::string> in_stage{op->is_explicit,
+                                 mapped(op->explicit_items),
+                                 mapped(op->added_items),
+                                 mapped(op->prepended_items),
+                                 mapped(op->appended_items),
+                                 mapped(op->deleted_items),
                                  mapped(op->ordered_items)};
     apply_list_op(in_stage, property.targets);
   }

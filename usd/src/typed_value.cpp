@@ -1,9 +1,10 @@
 #include "typed_value.hpp"
 
+#include <fmt/format.h>
+
 #include <Eigen/Core>
 #include <charconv>
 #include <cstdint>
-#include <fmt/format.h>
 #include <limits>
 
 #include "usd/value_type.hpp"
@@ -17,9 +18,7 @@ std::unexpected<ValueMismatch> mismatch(const SyntaxNode& node, std::string what
   return std::unexpected(ValueMismatch{node.line, node.column, std::move(what)});
 }
 
-bool is_integral_text(std::string_view text) {
-  return text.find_first_of(".eEin") == std::string_view::npos;
-}
+bool is_integral_text(std::string_view text) { return text.find_first_of(".eEin") == std::string_view::npos; }
 
 std::expected<double, ValueMismatch> real(const SyntaxNode& node, ElementKind element) {
   bool named = node.kind == Kind::Identifier && (node.text == "inf" || node.text == "nan");
@@ -34,7 +33,8 @@ std::expected<double, ValueMismatch> real(const SyntaxNode& node, ElementKind el
     return mismatch(node, "bad number");
   }
   // Half and float values keep only their own precision, as the type stores them.
-  if (element == ElementKind::Half) return static_cast<double>(static_cast<float>(Eigen::half(static_cast<float>(value))));
+  if (element == ElementKind::Half)
+    return static_cast<double>(static_cast<float>(Eigen::half(static_cast<float>(value))));
   if (element == ElementKind::Float) return static_cast<double>(static_cast<float>(value));
   return value;
 }
@@ -64,8 +64,11 @@ std::expected<ValueData, ValueMismatch> scalar(const SyntaxNode& node, ElementKi
   using U = std::uint64_t;
   switch (element) {
     case ElementKind::Bool: return boolean(node);
-    case ElementKind::Int: return integer<I>(node, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), "int");
-    case ElementKind::Int64: return integer<I>(node, std::numeric_limits<I>::min(), std::numeric_limits<I>::max(), "int64");
+    case ElementKind::Int:
+      return integer<I>(node, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
+                        "int");
+    case ElementKind::Int64:
+      return integer<I>(node, std::numeric_limits<I>::min(), std::numeric_limits<I>::max(), "int64");
     case ElementKind::Uchar: return integer<U>(node, 0, 255, "uchar");
     case ElementKind::Uint: return integer<U>(node, 0, std::numeric_limits<std::uint32_t>::max(), "uint");
     case ElementKind::Uint64: return integer<U>(node, 0, std::numeric_limits<U>::max(), "uint64");
@@ -96,9 +99,12 @@ std::expected<void, ValueMismatch> components(const SyntaxNode& node, const Valu
     }
     auto data = scalar(item, type.element);
     if (!data) return std::unexpected(data.error());
-    if (const double* d = std::get_if<double>(&*data)) out.push_back(*d);
-    else if (const std::int64_t* i = std::get_if<std::int64_t>(&*data)) out.push_back(static_cast<double>(*i));
-    else return mismatch(item, "expected a number");
+    if (const double* d = std::get_if<double>(&*data))
+      out.push_back(*d);
+    else if (const std::int64_t* i = std::get_if<std::int64_t>(&*data))
+      out.push_back(static_cast<double>(*i));
+    else
+      return mismatch(item, "expected a number");
   }
   return {};
 }

@@ -179,7 +179,8 @@ class Lexer {
       default:
         if (c >= '0' && c <= '7') {
           int value = c - '0';
-          for (int digits = 1; digits < 3 && peek() >= '0' && peek() <= '7'; ++digits) value = value * 8 + (take() - '0');
+          for (int digits = 1; digits < 3 && peek() >= '0' && peek() <= '7'; ++digits)
+            value = value * 8 + (take() - '0');
           return std::string(1, static_cast<char>(value));
         }
         return std::string(1, c);  // \\, \", \' and any other character stand for themselves

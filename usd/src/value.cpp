@@ -1,7 +1,8 @@
 #include "usd/value.hpp"
 
-#include <cstdint>
 #include <fmt/format.h>
+
+#include <cstdint>
 
 #include "tarven_utils/text.hpp"
 #include "usd/value_type.hpp"
@@ -77,9 +78,7 @@ std::string list_op(const ListOp<T>& op, Render render) {
 struct DataRenderer {
   const std::string& type;
 
-  std::string element_type() const {
-    return type.ends_with("[]") ? type.substr(0, type.size() - 2) : type;
-  }
+  std::string element_type() const { return type.ends_with("[]") ? type.substr(0, type.size() - 2) : type; }
 
   std::string operator()(std::monostate) const { return "None"; }
   std::string operator()(bool value) const { return value ? "true" : "false"; }

@@ -1,9 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "fixture_path.hpp"
 #include "usd/stage.hpp"
@@ -95,7 +95,6 @@ TEST(CompositionArcs, AFolderIsNotALayer) {
   ASSERT_FALSE(stage);
   EXPECT_THAT(stage.error().message(), ::testing::HasSubstr("is not a regular file"));
 }
-
 
 TEST(CompositionErrors, PropertyOfAnotherKindInAWeakerLayerIsIgnored) {
   auto stage = Stage::open(fixture("arcs/inconsistent.usda"));

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "../src/path_map.hpp"
+
+#include <gtest/gtest.h>
 
 namespace usd {
 namespace {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "usd/path.hpp"
+
+#include <gtest/gtest.h>
 
 namespace usd {
 namespace {

@@ -66,8 +66,8 @@ TEST_F(StageComposition, ErrorsAreListedInDiscoveryOrderAndTheStageStillOpens) {
   for (const CompositionError& error : stage->errors()) kinds.emplace_back(kind_name(error.kind));
   // The layer stack is built first, then prims are composed depth first: Robot1 and
   // Robot2 each meet the joint target outside the robot before Missing is reached.
-  EXPECT_THAT(kinds, ElementsAre("SublayerCycle", "InvalidExternalTargetPath", "InvalidExternalTargetPath",
-                                 "UnresolvedLayer"));
+  EXPECT_THAT(
+      kinds, ElementsAre("SublayerCycle", "InvalidExternalTargetPath", "InvalidExternalTargetPath", "UnresolvedLayer"));
   EXPECT_THAT(stage->errors()[3].detail, ::testing::HasSubstr("asset: \"missing.usda\""));
   EXPECT_NE(stage->prim("/World/Missing"), nullptr);
 }
@@ -86,7 +86,8 @@ TEST(StageOpen, RootLayerThatDoesNotParseFailsTheOpen) {
   ASSERT_FALSE(missing);
   auto broken = Stage::open(fixture("grammar/grammar.dump"));
   ASSERT_FALSE(broken);
-  EXPECT_THAT(broken.error().message(), ::testing::HasSubstr("grammar.dump:1:1: expected '#usda 1.0' on the first line"));
+  EXPECT_THAT(broken.error().message(),
+              ::testing::HasSubstr("grammar.dump:1:1: expected '#usda 1.0' on the first line"));
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
+#include "usd/usda_reader.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 
 #include "fixture_path.hpp"
-#include "usd/usda_reader.hpp"
 
 namespace usd {
 namespace {
@@ -92,7 +93,8 @@ TEST(UsdaReader, FixtureCutAtEveryByteGivesALayerOrAnError) {
 }
 
 TEST(UsdaReader, MetadataIsTypedByFieldAndKeepsTextThatDoesNotFit) {
-  auto layer = parse_usda("#usda 1.0\n(\n  metersPerUnit = \"0.01\"\n  upAxis = 1\n  framesPerSecond = 24\n)\n", "t.usda");
+  auto layer =
+      parse_usda("#usda 1.0\n(\n  metersPerUnit = \"0.01\"\n  upAxis = 1\n  framesPerSecond = 24\n)\n", "t.usda");
   ASSERT_TRUE(layer) << layer.error().message();
   const Spec* root = layer->spec("/");
   ASSERT_NE(root, nullptr);

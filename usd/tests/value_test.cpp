@@ -1,6 +1,7 @@
+#include "usd/value.hpp"
+
 #include <gtest/gtest.h>
 
-#include "usd/value.hpp"
 #include "usd/value_type.hpp"
 
 namespace usd {

@@ -54,8 +54,8 @@ void apply_list_op(const ListOp<T>& op, std::vector<Item>& list, Make make, Same
 /// The same for plain items.
 template <class T>
 void apply_list_op(const ListOp<T>& op, std::vector<T>& list) {
-  apply_list_op(op, list, [](const T& item) { return item; },
-                [](const T& present, const T& item) { return present == item; });
+  apply_list_op(
+      op, list, [](const T& item) { return item; }, [](const T& present, const T& item) { return present == item; });
 }
 
 }  // namespace usd

@@ -62,11 +62,10 @@ struct Dictionary {
 };
 
 using ValueData = std::variant<std::monostate,  // None: a blocked value
-                               bool, std::int64_t, std::uint64_t, double, std::string, AssetPath, Tuple,
-                               BoolArray, std::vector<std::int64_t>, std::vector<std::uint64_t>,
-                               std::vector<double>, std::vector<std::string>, std::vector<AssetPath>,
-                               TupleArray, Dictionary, ListOp<std::string>, ListOp<CompositionArc>,
-                               TimeSamples, Unknown>;
+                               bool, std::int64_t, std::uint64_t, double, std::string, AssetPath, Tuple, BoolArray,
+                               std::vector<std::int64_t>, std::vector<std::uint64_t>, std::vector<double>,
+                               std::vector<std::string>, std::vector<AssetPath>, TupleArray, Dictionary,
+                               ListOp<std::string>, ListOp<CompositionArc>, TimeSamples, Unknown>;
 
 struct Value {
   std::string type;

@@ -1,0 +1,129 @@
+#include <fmt/format.h>
+
+#include "tarven_utils/text.hpp"
+#include "usd/path.hpp"
+#include "usd/usda_reader.hpp"
+#include "usda_parser.hpp"
+
+namespace usd {
+
+Result<void> UsdaParser::reorder(const std::string& prim_path) {
+  take();
+  const Token& what = peek();
+  auto name = identifier("nameChildren, properties or rootPrims");
+  if (!name) return std::unexpected(name.error());
+  std::string field;
+  if (*name == "nameChildren" || *name == "rootPrims")
+    field = "primOrder";
+  else if (*name == "properties")
+    field = "propertyOrder";
+  else
+    return fail(what, fmt::format("cannot reorder {}", *name));
+  if (auto eq = expect_punct('='); !eq) return eq;
+  auto names = string_items();
+  if (!names) return std::unexpected(names.error());
+  layer_.specs[prim_path].fields[field] = Value{"token[]", std::move(*names)};
+  return {};
+}
+
+Result<void> UsdaParser::namespace_items() {
+  std::vector<Scope> scopes;
+  while (true) {
+    const Token& token = peek();
+    if (scopes.empty()) {
+      if (token.kind == TokenKind::End) return {};
+      if (token.is(TokenKind::Identifier, "reorder")) {
+        if (auto read = reorder("/"); !read) return read;
+        continue;
+      }
+      if (auto read = prim_header("/", scopes); !read) return read;
+      continue;
+    }
+    if (token.kind == TokenKind::End) return fail(token, "expected '}', found end of file");
+    if (token.is_punct('}')) {
+      take();
+      scopes.pop_back();
+      continue;
+    }
+    // Copies: pushing a scope may move the one at the back.
+    std::string path = scopes.back().path;
+    Result<void> read;
+    if (scopes.back().is_variant_set) {
+      read = variant_header(path, scopes.back().set_name, scopes);
+    } else if (is_specifier(token)) {
+      read = prim_header(path, scopes);
+    } else if (token.is(TokenKind::Identifier, "variantSet")) {
+      read = variant_set_header(path, scopes);
+    } else if (token.is(TokenKind::Identifier, "reorder") &&
+               (peek(1).is(TokenKind::Identifier, "nameChildren") || peek(1).is(TokenKind::Identifier, "properties"))) {
+      read = reorder(path);
+    } else {
+      read = property(path);
+    }
+    if (!read) return read;
+  }
+}
+
+Result<void> UsdaParser::open_scope(const Token& at, std::vector<Scope>& scopes, Scope scope) {
+  if (scopes.size() + 1 > kMaxNesting) return fail(at, fmt::format("nesting deeper than {} levels", kMaxNesting));
+  if (auto open = expect_punct('{'); !open) return open;
+  scopes.push_back(std::move(scope));
+  return {};
+}
+
+Result<void> UsdaParser::prim_header(const std::string& parent, std::vector<Scope>& scopes) {
+  const Token& specifier = peek();
+  if (!is_specifier(specifier)) {
+    return fail(specifier, fmt::format("expected 'def', 'over' or 'class', found {}", describe(specifier)));
+  }
+  if (scopes.size() + 1 > kMaxNesting)
+    return fail(specifier, fmt::format("nesting deeper than {} levels", kMaxNesting));
+  std::string specifier_text = take().text;
+  std::string type_name;
+  if (peek().kind == TokenKind::Identifier) type_name = take().text;
+  const Token& name = peek();
+  if (name.kind != TokenKind::String) return fail(name, fmt::format("expected a prim name, found {}", describe(name)));
+  if (!is_identifier(name.text)) return fail(name, "invalid prim name " + tarven_utils::text::debug(name.text));
+  std::string path = child_path(parent, take().text);
+  if (layer_.specs.contains(path)) return fail(name, fmt::format("duplicate prim {}", path));
+  add_child_name(layer_.specs[parent], "primChildren", name.text);
+  Spec& spec = layer_.specs[path];
+  spec.type = SpecType::Prim;
+  spec.fields["specifier"] = Value{"specifier", specifier_text};
+  if (!type_name.empty()) spec.fields["typeName"] = Value{"token", type_name};
+  if (peek().is_punct('(')) {
+    if (auto read = metadata(path, path); !read) return read;
+  }
+  return open_scope(specifier, scopes, Scope{false, path, ""});
+}
+
+Result<void> UsdaParser::variant_set_header(const std::string& prim_path, std::vector<Scope>& scopes) {
+  const Token& at = take();
+  const Token& set = peek();
+  if (set.kind != TokenKind::String || !is_identifier(set.text)) {
+    return fail(set, fmt::format("expected a variant set name, found {}", describe(set)));
+  }
+  std::string set_name = take().text;
+  if (auto eq = expect_punct('='); !eq) return eq;
+  add_child_name(layer_.specs[prim_path], "variantSetChildren", set_name);
+  layer_.specs[variant_set_path(prim_path, set_name)].type = SpecType::VariantSet;
+  return open_scope(at, scopes, Scope{true, prim_path, set_name});
+}
+
+Result<void> UsdaParser::variant_header(const std::string& prim_path, const std::string& set_name,
+                                        std::vector<Scope>& scopes) {
+  const Token& variant = peek();
+  if (variant.kind != TokenKind::String) {
+    return fail(variant, fmt::format("expected a variant name, found {}", describe(variant)));
+  }
+  std::string variant_name = take().text;
+  add_child_name(layer_.specs[variant_set_path(prim_path, set_name)], "variantChildren", variant_name);
+  std::string path = variant_path(prim_path, set_name, variant_name);
+  layer_.specs[path].type = SpecType::Variant;
+  if (peek().is_punct('(')) {
+    if (auto read = metadata(path, strip_variant_selections(prim_path)); !read) return read;
+  }
+  return open_scope(variant, scopes, Scope{false, path, ""});
+}
+
+}  // namespace usd

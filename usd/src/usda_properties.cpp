@@ -1,0 +1,163 @@
+#include <fmt/format.h>
+
+#include "tarven_utils/text.hpp"
+#include "usd/path.hpp"
+#include "usda_parser.hpp"
+
+namespace usd {
+
+Result<void> UsdaParser::property(const std::string& prim_path) {
+  const Token& start = peek();
+  std::string keyword;
+  if (is_list_op_keyword(start)) keyword = take().text;
+  bool custom = false;
+  if (peek().is(TokenKind::Identifier, "custom")) {
+    take();
+    custom = true;
+  }
+  std::string variability;
+  if (peek().is(TokenKind::Identifier, "uniform") || peek().is(TokenKind::Identifier, "varying") ||
+      peek().is(TokenKind::Identifier, "config")) {
+    variability = take().text;
+  }
+  if (peek().kind != TokenKind::Identifier) {
+    return fail(peek(), fmt::format("expected a prim, property or variant set, found {}", describe(peek())));
+  }
+  if (peek().text == "rel") {
+    take();
+    return relationship(prim_path, keyword, custom, variability);
+  }
+  return attribute(prim_path, keyword, custom, variability);
+}
+
+Result<Spec*> UsdaParser::property_spec(const std::string& prim_path, const Token& name, SpecType type) {
+  if (!is_namespaced_identifier(name.text))
+    return fail(name, "invalid property name " + tarven_utils::text::debug(name.text));
+  std::string path = property_path(prim_path, name.text);
+  auto [entry, inserted] = layer_.specs.try_emplace(path, Spec{type, {}});
+  if (!inserted && entry->second.type != type)
+    return fail(name, fmt::format("{} is declared twice as different property kinds", path));
+  add_child_name(layer_.specs[prim_path], "properties", name.text);
+  return &entry->second;
+}
+
+Result<void> UsdaParser::relationship(const std::string& prim_path, const std::string& keyword, bool custom,
+                                      const std::string& variability) {
+  const Token& name = peek();
+  if (name.kind != TokenKind::Identifier)
+    return fail(name, fmt::format("expected a relationship name, found {}", describe(name)));
+  take();
+  auto spec = property_spec(prim_path, name, SpecType::Relationship);
+  if (!spec) return std::unexpected(spec.error());
+  if (custom) (*spec)->fields["custom"] = Value{"bool", true};
+  if (!variability.empty()) (*spec)->fields["variability"] = Value{"variability", variability};
+  std::string anchor = strip_variant_selections(prim_path);
+  if (peek().is_punct('=')) {
+    take();
+    auto targets = path_items(anchor);
+    if (!targets) return std::unexpected(targets.error());
+    auto& op = list_op_field<std::string>(property_path(prim_path, name.text), "targetPaths", "SdfPathListOp");
+    apply_list_edit(op, keyword, std::move(*targets));
+  } else if (!keyword.empty()) {
+    return fail(peek(), fmt::format("expected '=', found {}", describe(peek())));
+  }
+  if (peek().is_punct('(')) return metadata(property_path(prim_path, name.text), anchor);
+  return {};
+}
+
+Result<void> UsdaParser::attribute(const std::string& prim_path, const std::string& keyword, bool custom,
+                                   const std::string& variability) {
+  std::string type = take().text;
+  if (peek().is_punct('[')) {
+    take();
+    if (auto closed = expect_punct(']'); !closed) return closed;
+    type += "[]";
+  }
+  const Token& name = peek();
+  if (name.kind != TokenKind::Identifier)
+    return fail(name, fmt::format("expected an attribute name, found {}", describe(name)));
+  take();
+  auto spec = property_spec(prim_path, name, SpecType::Attribute);
+  if (!spec) return std::unexpected(spec.error());
+  std::string path = property_path(prim_path, name.text);
+  (*spec)->fields["typeName"] = Value{"token", type};
+  if (custom) (*spec)->fields["custom"] = Value{"bool", true};
+  if (!variability.empty()) (*spec)->fields["variability"] = Value{"variability", variability};
+  std::string anchor = strip_variant_selections(prim_path);
+
+  std::string suffix;
+  if (peek().is_punct('.')) {
+    take();
+    const Token& what = peek();
+    auto read = identifier("connect, timeSamples or spline");
+    if (!read) return std::unexpected(read.error());
+    if (*read != "connect" && *read != "timeSamples" && *read != "spline") {
+      return fail(what, fmt::format("unknown attribute suffix '.{}'", *read));
+    }
+    suffix = *read;
+  }
+  if (!keyword.empty() && suffix != "connect")
+    return fail(name, fmt::format("'{}' can only edit connections", keyword));
+
+  if (peek().is_punct('=')) {
+    take();
+    Result<void> read;
+    if (suffix == "connect") {
+      auto sources = path_items(anchor);
+      if (!sources) return std::unexpected(sources.error());
+      apply_list_edit(list_op_field<std::string>(path, "connectionPaths", "SdfPathListOp"), keyword,
+                      std::move(*sources));
+    } else if (suffix == "timeSamples") {
+      read = time_samples(path, type);
+    } else if (suffix == "spline") {
+      read = skip_braces();
+    } else {
+      auto node = value(1);
+      if (!node) return std::unexpected(node.error());
+      auto typed = typed_value(*node, type);
+      if (!typed) return fail(typed.error());
+      layer_.specs[path].fields["default"] = std::move(*typed);
+    }
+    if (!read) return read;
+  } else if (!suffix.empty()) {
+    return fail(peek(), fmt::format("expected '=', found {}", describe(peek())));
+  }
+  if (peek().is_punct('(')) return metadata(path, anchor);
+  return {};
+}
+
+Result<void> UsdaParser::time_samples(const std::string& path, const std::string& type) {
+  if (auto open = expect_punct('{'); !open) return open;
+  std::size_t count = 0;
+  while (!peek().is_punct('}')) {
+    const Token& time = peek();
+    if (time.kind != TokenKind::Number)
+      return fail(time, fmt::format("expected a sample time, found {}", describe(time)));
+    take();
+    if (auto colon = expect_punct(':'); !colon) return colon;
+    auto node = value(1);
+    if (!node) return std::unexpected(node.error());
+    if (auto typed = typed_value(*node, type); !typed) return fail(typed.error());
+    ++count;
+    if (!peek().is_punct(',')) break;
+    take();
+  }
+  if (auto closed = expect_punct('}'); !closed) return closed;
+  layer_.specs[path].fields["timeSamples"] = Value{"timeSamples", TimeSamples{count}};
+  return {};
+}
+
+Result<void> UsdaParser::skip_braces() {
+  const Token& open = peek();
+  if (auto opened = expect_punct('{'); !opened) return opened;
+  std::size_t depth = 1;
+  while (depth > 0) {
+    const Token& token = take();
+    if (token.kind == TokenKind::End) return fail(open, "unbalanced '{'");
+    if (token.is_punct('{')) ++depth;
+    if (token.is_punct('}')) --depth;
+  }
+  return {};
+}
+
+}  // namespace usd
