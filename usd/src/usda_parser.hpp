@@ -4,6 +4,7 @@
 // values (usda_values.cpp), metadata (usda_metadata.cpp), prims and variants
 // (usda_namespace.cpp) and properties (usda_properties.cpp).
 
+#include <algorithm>
 #include <expected>
 #include <string>
 #include <string_view>
