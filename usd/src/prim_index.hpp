@@ -32,7 +32,7 @@ struct Opinion {
 };
 
 /// The specs at `path` of each site, strongest first; `path_of` turns a site's prim
-/// path into the spec path wanted (a property path, say).
+/// path into the wanted spec path (a property path, say).
 template <class PathOf>
 std::vector<Opinion> opinions(const std::vector<Site>& sites, PathOf path_of) {
   std::vector<Opinion> out;

@@ -129,7 +129,7 @@ class UsdaParser {
 
   // ---- metadata -----------------------------------------------------------------------
 
-  /// `( ... )` after a layer header, prim, variant or property: entries stored in the spec
+  /// `( ... )` after a layer header, prim, variant or property: entries stored in the layer spec
   /// at `path`; paths in them are made absolute against the prim `anchor`.
   Result<void> metadata(const std::string& path, const std::string& anchor);
 

@@ -30,7 +30,7 @@ struct Layer {
 
   const Spec* spec(const std::string& path) const;
 
-  /// One line per spec in path order ("<path> <spec type>"), then one indented line per
+  /// One line for each spec in path order ("<path> <spec type>"), then one indented line per
   /// field in name order ("  <field> = <type> <value>").
   std::string dump() const;
 };
