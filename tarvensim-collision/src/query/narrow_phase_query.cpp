@@ -73,8 +73,9 @@ std::expected<NarrowPhaseResult, QueryError> NarrowPhaseQuery::compute(
                                low::detect::trusts_features(*shape_a, *shape_b)});
   }
 
+  spare_pairs_.recycle(contacts_.set.touching_pairs);
   contacts_.clear_detection();
-  low::detect::ContactCallback callback(contacts_.set, detector_.pairs);
+  low::detect::ContactCallback callback(contacts_.set, detector_.pairs, spare_pairs_);
   detector_.batches.execute(&complex.shape_sets, callback);
   scope.close();
 

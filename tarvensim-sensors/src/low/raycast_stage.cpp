@@ -10,6 +10,7 @@
 #include "tarven_utils/mem/mem_pool.hpp"
 #include "tarven_utils/text.hpp"
 #include "tarvensim_broadphase/impls/stage/broad_phase_workspace.hpp"
+#include "tarvensim_core/anyset/taken_entry.hpp"
 #include "tarvensim_core/model/options/options.hpp"
 #include "tarvensim_raycast/raycast_low/raycast_context.hpp"
 #include "tarvensim_sensors/builtin/low/raycast/raycast_sensor.hpp"
@@ -33,24 +34,10 @@ constexpr float kPeriodSlack = 1e-6f;
 /// The largest time-step change a plan tolerates: the single-precision epsilon.
 constexpr float kTimeStepTolerance = 1.1920929e-07f;
 
-/// Takes a world record of type T out of the world for the stage run and puts it
-/// back afterwards, so that the casts can read the rest of the world meanwhile.
+/// A world record of type T out of the world for the stage run, so that the casts
+/// can read the rest of the world meanwhile.
 template <class T>
-class Taken {
-public:
-  explicit Taken(tarvensim_core::data::InstanceState& world) : world_(world), data_(world.remove<T>()) {
-    if (!data_) tarven_utils::fault(fmt::format("Data not found: {}", tarven_utils::text::debug(tarven_utils::type_name<T>())));
-  }
-  ~Taken() { world_.insert_boxed(std::move(data_)); }
-  Taken(const Taken&) = delete;
-  Taken& operator=(const Taken&) = delete;
-
-  T& get() { return static_cast<T&>(*data_); }
-
-private:
-  tarvensim_core::data::InstanceState& world_;
-  std::unique_ptr<tarvensim_core::plugin::AnyData> data_;
-};
+using Taken = tarvensim_core::anyset::TakenEntry<T, tarvensim_core::plugin::AnyData>;
 
 /// The scan schedule of a sensor with a rate: P columns of B beams per period T.
 struct Schedule {
@@ -283,7 +270,7 @@ void UpdateRaycastSensorStage::run_with_mems(tarvensim_core::pipeline::StepConte
   Taken<LidarScanState> scans(ctx.world);
   const std::uint64_t offset = sensors.batch_value_offsets.at(found->second);
   const std::uint64_t count = batch->num_values();
-  auto& all = values.get().values;
+  auto& all = values->values;
   if (offset > all.size() || count > all.size() - offset) {
     tarven_utils::fault(fmt::format("raycast batch values [{}, {}) beyond {} values", offset, offset + count, all.size()));
   }
@@ -295,11 +282,11 @@ void UpdateRaycastSensorStage::run_with_mems(tarvensim_core::pipeline::StepConte
     tarven_utils::fault("the ray-cast sensor stage needs the sensor frames and the broad-phase workspace");
   }
   if (!plan.segments.empty()) {
-    const CastShared shared{ctx.model, ctx.world, *workspace, frames->transforms, *batch, plan, scans.get(), dt};
-    CastJob job{&shared, 0, plan.segments.size(), Window{output, 0}, Window{scans.get().scratch, 0}};
+    const CastShared shared{ctx.model, ctx.world, *workspace, frames->transforms, *batch, plan, *scans, dt};
+    CastJob job{&shared, 0, plan.segments.size(), Window{output, 0}, Window{scans->scratch, 0}};
     velkora_parallel::parallel_for(std::move(job), [](CastJob&& part) { part.run(); });
   }
-  publish_scans(*batch, scans.get(), output, dt);
+  publish_scans(*batch, *scans, output, dt);
 }
 
 }  // namespace tarvensim_sensors::low::stages

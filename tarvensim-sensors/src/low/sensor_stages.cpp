@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "tarven_utils/fault.hpp"
+#include "tarvensim_core/anyset/taken_entry.hpp"
 #include "tarvensim_core/data/kinematics/global_transforms.hpp"
 #include "tarvensim_core/data/dynamics/dynamics_data.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
@@ -24,25 +25,9 @@ namespace {
 
 using model::SensorComputeFlags;
 
-/// Takes the world's `SensorData` out of its store for the batch loop, so that the
-/// batches can read the rest of the world while the values are written, and puts
-/// it back afterwards.
-class TakenSensorData {
-public:
-  explicit TakenSensorData(tarvensim_core::data::InstanceState& world)
-      : world_(world), data_(world.remove<data::SensorData>()) {
-    if (!data_) tarven_utils::fault("Data not found: \"tarvensim_sensors::low::data::SensorData\"");
-  }
-  ~TakenSensorData() { world_.insert_boxed(std::move(data_)); }
-  TakenSensorData(const TakenSensorData&) = delete;
-  TakenSensorData& operator=(const TakenSensorData&) = delete;
-
-  std::vector<float>& values() { return static_cast<data::SensorData&>(*data_).values; }
-
-private:
-  tarvensim_core::data::InstanceState& world_;
-  std::unique_ptr<tarvensim_core::plugin::AnyData> data_;
-};
+/// The world's `SensorData`, out of its store for the batch loop so that the batches
+/// can read the rest of the world while the values are written.
+using TakenSensorData = tarvensim_core::anyset::TakenEntry<data::SensorData, tarvensim_core::plugin::AnyData>;
 
 /// Runs every batch of `stage` in batch order, each on its zero-filled slice.
 void run_batches(model::SensorStage stage, const model::SensorModel& sensors, tarvensim_core::pipeline::StepContext ctx,
@@ -88,7 +73,7 @@ void UpdateKinematicsSensorStage::run_with_mems(tarvensim_core::pipeline::StepCo
     frame::compute_frame_global_vels(frames.local_velocities, frames.transforms, frames.global_velocities);
   }
   TakenSensorData taken(ctx.world);
-  run_batches(model::SensorStage::Kinematics, sensors, ctx, pools, taken.values(), std::nullopt);
+  run_batches(model::SensorStage::Kinematics, sensors, ctx, pools, taken->values, std::nullopt);
 }
 
 void UpdateDynamicsSensorStage::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
@@ -98,7 +83,7 @@ void UpdateDynamicsSensorStage::run_with_mems(tarvensim_core::pipeline::StepCont
   const auto& sensors = ctx.model.store().get<model::SensorModel>();
   TakenSensorData taken(ctx.world);
   if (!sensors.compute_flags.contains(SensorComputeFlags::LINK_ACCELERATIONS)) {
-    run_batches(model::SensorStage::Dynamics, sensors, ctx, pools, taken.values(), std::nullopt);
+    run_batches(model::SensorStage::Dynamics, sensors, ctx, pools, taken->values, std::nullopt);
     return;
   }
   // Every link's spatial acceleration from the step's joint accelerations, with the
@@ -118,7 +103,7 @@ void UpdateDynamicsSensorStage::run_with_mems(tarvensim_core::pipeline::StepCont
   const inertia_force::InverseDynamicsInput input{dofs.dof_acc, links, dynamics.external_forces,
                                                   model::MotionVector::from_parts(Eigen::Vector3f::Zero(), -gravity)};
   inertia_force::inverse_dynamics(scene, inertias, input, {*joint_forces, *accelerations, *link_forces});
-  run_batches(model::SensorStage::Dynamics, sensors, ctx, pools, taken.values(),
+  run_batches(model::SensorStage::Dynamics, sensors, ctx, pools, taken->values,
               std::span<const model::MotionVector>(*accelerations));
 }
 

@@ -8,6 +8,7 @@
 #include <fmt/core.h>
 
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/mem/object/object_pools.hpp"
 #include "tarvensim_collision/low/data/contact_pipeline_data.hpp"
 #include "tarvensim_collision/low/data/contact_set.hpp"
 #include "tarvensim_collision/low/model/contact_model.hpp"
@@ -30,6 +31,8 @@ namespace force = tarvensim_core::pipeline::constraints::force;
 namespace jacobian = tarvensim_core::pipeline::constraints::jacobian;
 using data::ContactRowKind;
 using tarvensim_core::utils::LinkTraversalPath;
+using tarven_utils::mem::object::Guard;
+using tarven_utils::mem::object::ObjectPools;
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
@@ -49,7 +52,8 @@ force::UnilateralForceParams friction_params(std::uint64_t normal_row, float coe
   return params;
 }
 
-/// Writes the rows of one world's active contacts.
+/// Writes the rows of one world's active contacts. Its paths and row buffers come
+/// from the thread's object pools, so that a warm step allocates none of them.
 class RowWriter {
 public:
   RowWriter(plugin::ConstraintBuildContext& ctx, const tarvensim_core::model::scene::LowPhyScene& scene,
@@ -63,30 +67,35 @@ public:
         axes_(axes),
         damping_clamp_(damping_clamp),
         surface_vels_(surface_vels),
-        rows_(rows) {
-    values_.assign(ctx.unilateral.ncols, 0.0f);
-  }
+        rows_(rows),
+        path_a_(ObjectPools::take<LinkTraversalPath>(ctx.pools)),
+        path_b_(ObjectPools::take<LinkTraversalPath>(ctx.pools)),
+        dofs_(ObjectPools::take<std::vector<std::uint64_t>>(ctx.pools)),
+        surface_dofs_(ObjectPools::take<std::vector<std::uint64_t>>(ctx.pools)),
+        values_(ObjectPools::take_sized<std::vector<float>>(ctx.pools, ctx.unilateral.ncols)),
+        entries_(ObjectPools::take<std::vector<tarvensim_core::pipeline::constraints::buffer::JacobianEntry>>(
+            ctx.pools)) {}
 
   void write(std::uint64_t active_index) {
     const data::ActiveContact& active = contacts_.set.active_contacts[active_index];
     if (active.contact_index >= contacts_.set.contacts.size()) tarven_utils::fault("invalid contact index");
     const data::Contact& c = contacts_.set.contacts[active.contact_index];
-    path_a_.rebuild_from(scene_.links, c.link_a, false);
-    path_b_.rebuild_from(scene_.links, c.link_b, false);
+    path_a_->rebuild_from(scene_.links, c.link_a, false);
+    path_b_->rebuild_from(scene_.links, c.link_b, false);
     collect_dofs();
     const Eigen::Vector3f q = c.position + c.normal * c.depth;
     if (active.params_index >= constraints_.force_params.size()) tarven_utils::fault("invalid params index");
     const data::ContactForceParams& params = constraints_.force_params[active.params_index];
 
     const auto linear = [&](const Eigen::Vector3f& u) {
-      jacobian::LinkPairLinearConstraintJacobi{scene_, path_a_, path_b_, axes_, c.position, q, u}.write_to_slice(
-          values_);
+      jacobian::LinkPairLinearConstraintJacobi{scene_, *path_a_, *path_b_, axes_, c.position, q, u}.write_to_slice(
+          *values_);
     };
     const auto angular = [&](const Eigen::Vector3f& a) {
       Eigen::Matrix<float, 6, 1> coefficients;
       coefficients << a, Eigen::Vector3f::Zero();
-      jacobian::LinkLinearConstraintJacobi{scene_, path_a_, axes_, coefficients}.write_to_slice(values_);
-      jacobian::LinkLinearConstraintJacobi{scene_, path_b_, axes_, -coefficients}.write_to_slice(values_);
+      jacobian::LinkLinearConstraintJacobi{scene_, *path_a_, axes_, coefficients}.write_to_slice(*values_);
+      jacobian::LinkLinearConstraintJacobi{scene_, *path_b_, axes_, -coefficients}.write_to_slice(*values_);
     };
 
     std::uint64_t local = 0;
@@ -129,26 +138,26 @@ private:
       const auto span = surface_vels_->find(link, contact_index);
       if (!span) continue;
       for (const surface_vel::SurfaceVelEntry& entry : surface_vels_->entries_of(*span)) {
-        if (entry.dof >= values_.size()) {
-          tarven_utils::fault(fmt::format("index {} out of range ({})", entry.dof, values_.size()));
+        if (entry.dof >= values_->size()) {
+          tarven_utils::fault(fmt::format("index {} out of range ({})", entry.dof, values_->size()));
         }
-        values_[entry.dof] += entry.direction.dot(t);
-        surface_dofs_.push_back(entry.dof);
+        (*values_)[entry.dof] += entry.direction.dot(t);
+        surface_dofs_->push_back(entry.dof);
       }
     }
   }
 
   /// The degrees of freedom moving either link, ascending, each once.
   void collect_dofs() {
-    dofs_.clear();
-    for (const LinkTraversalPath* path : {&path_a_, &path_b_}) {
+    dofs_->clear();
+    for (const LinkTraversalPath* path : {&*path_a_, &*path_b_}) {
       for (const std::uint64_t link : path->links) {
         const auto& joint = scene_.joints[scene_.links[link].joint];
-        for (std::uint64_t k = 0; k < joint.vel_count(); ++k) dofs_.push_back(joint.dof_vel_start + k);
+        for (std::uint64_t k = 0; k < joint.vel_count(); ++k) dofs_->push_back(joint.dof_vel_start + k);
       }
     }
-    std::sort(dofs_.begin(), dofs_.end());
-    dofs_.erase(std::unique(dofs_.begin(), dofs_.end()), dofs_.end());
+    std::sort(dofs_->begin(), dofs_->end());
+    dofs_->erase(std::unique(dofs_->begin(), dofs_->end()), dofs_->end());
   }
 
   /// Pushes the row accumulated in `values_` (and clears it): its entries on the
@@ -156,23 +165,23 @@ private:
   /// row's index when the buffer takes it.
   std::optional<std::uint64_t> push(const force::UnilateralForceParams& params, const data::Contact& c,
                                     std::uint64_t local, std::uint64_t active_index, ContactRowKind kind) {
-    entries_.clear();
-    const std::vector<std::uint64_t>* row_dofs = &dofs_;
-    if (!surface_dofs_.empty()) {
+    entries_->clear();
+    const std::vector<std::uint64_t>* row_dofs = &*dofs_;
+    if (!surface_dofs_->empty()) {
       // The driving degrees of freedom of moving surfaces join the row, in column order.
-      surface_dofs_.insert(surface_dofs_.end(), dofs_.begin(), dofs_.end());
-      std::sort(surface_dofs_.begin(), surface_dofs_.end());
-      surface_dofs_.erase(std::unique(surface_dofs_.begin(), surface_dofs_.end()), surface_dofs_.end());
-      row_dofs = &surface_dofs_;
+      surface_dofs_->insert(surface_dofs_->end(), dofs_->begin(), dofs_->end());
+      std::sort(surface_dofs_->begin(), surface_dofs_->end());
+      surface_dofs_->erase(std::unique(surface_dofs_->begin(), surface_dofs_->end()), surface_dofs_->end());
+      row_dofs = &*surface_dofs_;
     }
     for (const std::uint64_t dof : *row_dofs) {
-      entries_.push_back({dof, values_[dof]});
-      values_[dof] = 0.0f;
+      entries_->push_back({dof, (*values_)[dof]});
+      (*values_)[dof] = 0.0f;
     }
-    surface_dofs_.clear();
+    surface_dofs_->clear();
     const auto found = contacts_.set.solved_impulses.find(data::solved_impulse_key(c, local));
     const float initial = found == contacts_.set.solved_impulses.end() ? 0.0f : found->second;
-    const auto [added, row] = ctx_.unilateral.push(entries_, params, initial);
+    const auto [added, row] = ctx_.unilateral.push(*entries_, params, initial);
     if (!added) return std::nullopt;
     rows_.push_back({row, active_index, local, kind});
     return row;
@@ -187,13 +196,13 @@ private:
   /// The step's surface velocities; none unless the model uses them.
   const surface_vel::SurfaceVels* surface_vels_;
   std::vector<data::ContactRow>& rows_;
-  LinkTraversalPath path_a_;
-  LinkTraversalPath path_b_;
-  std::vector<std::uint64_t> dofs_;
+  Guard<LinkTraversalPath> path_a_;
+  Guard<LinkTraversalPath> path_b_;
+  Guard<std::vector<std::uint64_t>> dofs_;
   /// The driving degrees of freedom of the current row's moving surfaces.
-  std::vector<std::uint64_t> surface_dofs_;
-  std::vector<float> values_;
-  std::vector<tarvensim_core::pipeline::constraints::buffer::JacobianEntry> entries_;
+  Guard<std::vector<std::uint64_t>> surface_dofs_;
+  Guard<std::vector<float>> values_;
+  Guard<std::vector<tarvensim_core::pipeline::constraints::buffer::JacobianEntry>> entries_;
 };
 
 }  // namespace
@@ -242,19 +251,19 @@ void BuildContactConstraints::build_constraints(plugin::ConstraintBuildContext& 
 }
 
 void BuildContactConstraints::post_constraint_solved(plugin::ConstraintSolvedContext& ctx) const {
-  auto* pipeline = ctx.pipeline_data.data.try_get<data::ContactPipelineData>();
+  auto* pipeline = ctx.pipeline_data.data.try_get_mut<data::ContactPipelineData>();
   if (pipeline == nullptr) tarven_utils::fault("Data not found: tarvensim_collision::low::data::ContactPipelineData");
   auto& contacts = tarvensim_core::query::query<data::ContactData&>(ctx.world);
   auto& solved = contacts.set.solved_impulses;
-  solved.clear();
+  pipeline->spare_solved_impulses.recycle(solved);
   for (const data::ContactRow& row : pipeline->contact_rows) {
     if (row.active_index >= contacts.set.active_contacts.size()) tarven_utils::fault("invalid active contact index");
     const auto& active = contacts.set.active_contacts[row.active_index];
     if (active.contact_index >= contacts.set.contacts.size()) tarven_utils::fault("invalid contact index");
     if (row.row < ctx.unilateral_rows.start) tarven_utils::fault("invalid contact row");
     const float impulse = ctx.unilateral_impulse(row.row - ctx.unilateral_rows.start);
-    solved.insert_or_assign(data::solved_impulse_key(contacts.set.contacts[active.contact_index], row.local_axis),
-                            impulse);
+    pipeline->spare_solved_impulses.insert_or_assign(
+        solved, data::solved_impulse_key(contacts.set.contacts[active.contact_index], row.local_axis), impulse);
   }
 }
 

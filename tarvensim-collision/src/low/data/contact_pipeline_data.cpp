@@ -12,7 +12,7 @@ void ContactConstraints::clear() {
 void ColliderToContactMap::add(std::uint64_t collider, std::uint64_t contact) {
   const std::uint64_t node = nodes.size();
   nodes.push_back({contact, kEnd});
-  const auto [list, created] = lists.try_emplace(collider, List{node, node});
+  const auto [list, created] = spare_lists.try_emplace(lists, collider, List{node, node});
   if (created) return;
   nodes[list->second.last].next = node;
   list->second.last = node;
@@ -30,7 +30,7 @@ std::vector<std::uint64_t> ColliderToContactMap::contacts_of(std::uint64_t colli
 
 void ColliderToContactMap::clear() {
   nodes.clear();
-  lists.clear();
+  spare_lists.recycle(lists);
 }
 
 void ContactPipelineData::clear() {

@@ -167,8 +167,9 @@ void CollisionStage::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
   }
 
   auto& contact_data = query<data::ContactData&>(ctx.world);
+  pipeline.spare_touching_pairs.recycle(contact_data.set.touching_pairs);
   contact_data.clear_detection();
-  ContactCallback callback(contact_data.set, detector->pairs);
+  ContactCallback callback(contact_data.set, detector->pairs, pipeline.spare_touching_pairs);
   detector->batches.execute(pusher.shape_sets(), callback);
   scope.close();
 

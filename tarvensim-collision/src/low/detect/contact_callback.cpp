@@ -38,8 +38,12 @@ void ContactCallback::on_pair_complete(std::uint64_t pair_id, phys_collision::tr
       [&](const auto& ref) {
         const auto& m = ref.get();
         const std::size_t count = m.count < 4 ? static_cast<std::size_t>(m.count) : 4;
-        set_.touching_pairs.insert_or_assign(
-            key, data::TouchingPair{pair.collider_a, pair.collider_b, set_.contacts.size(), count});
+        const data::TouchingPair touching{pair.collider_a, pair.collider_b, set_.contacts.size(), count};
+        if (spare_pairs_ != nullptr) {
+          spare_pairs_->insert_or_assign(set_.touching_pairs, key, touching);
+        } else {
+          set_.touching_pairs.insert_or_assign(key, touching);
+        }
         const float margin = pair.margin;
         for (std::size_t i = 0; i < count; ++i) {
           const ManifoldContact c = contact_of(m, i);

@@ -65,7 +65,12 @@ std::string quoted_type_name() {
 
 template <StoreValue V>
 class AnySet {
+  using Slots = std::unordered_map<TypeId, std::unique_ptr<V>, TypeIdHash>;
+
 public:
+  /// An entry out of the store together with its map node (see `take_out`).
+  using Node = typename Slots::node_type;
+
   AnySet() = default;
   AnySet(AnySet&&) noexcept = default;
   AnySet& operator=(AnySet&&) noexcept = default;
@@ -151,6 +156,22 @@ public:
     return object;
   }
 
+  /// Takes the T entry out with its map node; an empty node (store unchanged) when
+  /// T is absent. Putting the node back with `put_back` allocates nothing, so a
+  /// record can leave the store for a scope on every step.
+  template <class T>
+  Node take_out() {
+    return slots_.extract(type_id<T>());
+  }
+
+  /// Puts a node from `take_out` back; an empty node changes nothing. When an
+  /// object of the same type was stored meanwhile, the node's object replaces it.
+  void put_back(Node node) {
+    if (node.empty()) return;
+    auto result = slots_.insert(std::move(node));
+    if (!result.inserted) result.position->second = std::move(result.node.mapped());
+  }
+
   /// Every stored object as a `const V&`, in table order.
   auto iter() const {
     return slots_ | std::views::transform([](const auto& entry) -> const V& { return *entry.second; });
@@ -175,7 +196,7 @@ private:
     return it == slots_.end() ? nullptr : it->second.get();
   }
 
-  std::unordered_map<TypeId, std::unique_ptr<V>, TypeIdHash> slots_;
+  Slots slots_;
 };
 
 }  // namespace tarvensim_core::anyset

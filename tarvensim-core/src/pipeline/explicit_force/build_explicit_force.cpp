@@ -14,6 +14,7 @@
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "tarvensim_core/pipeline/explicit_force/explicit_force_data.hpp"
 #include "tarvensim_core/pipeline/explicit_force/explicit_force_plugin_set.hpp"
+#include "tarvensim_core/pipeline/taken_record.hpp"
 #include "tarvensim_core/query/query.hpp"
 
 namespace tarvensim_core::pipeline::explicit_force {
@@ -28,16 +29,8 @@ using tarven_utils::mem::object::ObjectPoolsCell;
 template <class T, class Work>
 void with_record_taken_out(data::PipelineData& pipeline_data, Work&& work) {
   pipeline_data.ensure<T>();
-  std::unique_ptr<data::AnyPipelineData> taken = pipeline_data.data.remove<T>();
-  T* record = taken->as_any_mut().template downcast<T>();
-  if (record == nullptr) tarven_utils::fault("downcast failed");
-  try {
-    std::forward<Work>(work)(*record);
-  } catch (...) {
-    pipeline_data.data.insert_boxed(std::move(taken));
-    throw;
-  }
-  pipeline_data.data.insert_boxed(std::move(taken));
+  const TakenRecord<T> record(pipeline_data);
+  std::forward<Work>(work)(*record);
 }
 
 /// Both arrays hold `n` zeros.

@@ -81,7 +81,23 @@ private:
   template <class T>
   void push(T obj);
 
-  std::unordered_map<std::type_index, std::unique_ptr<IdleList>> lists_;
+  /// A type's key with its hash computed once per type: hashing a type_index
+  /// hashes the type's name, too slow for several takes per step.
+  struct TypeKey {
+    std::type_index type;
+    std::size_t hash;
+    friend bool operator==(const TypeKey& a, const TypeKey& b) { return a.type == b.type; }
+  };
+  struct TypeKeyHash {
+    std::size_t operator()(const TypeKey& key) const { return key.hash; }
+  };
+  template <class T>
+  static const TypeKey& key_of() {
+    static const TypeKey key{typeid(T), std::hash<std::type_index>{}(typeid(T))};
+    return key;
+  }
+
+  std::unordered_map<TypeKey, std::unique_ptr<IdleList>, TypeKeyHash> lists_;
 };
 
 /// Handle of one taken object: use it as the object itself. Move-only; it returns
@@ -154,14 +170,14 @@ Guard<V> ObjectPools::take_sized(ObjectPoolsCell& pools, std::size_t n) {
 
 template <class T>
 std::optional<std::size_t> ObjectPools::idle_count() const {
-  auto it = lists_.find(typeid(T));
+  auto it = lists_.find(key_of<T>());
   if (it == lists_.end()) return std::nullopt;
   return static_cast<const TypedIdleList<T>&>(*it->second).objects.size();
 }
 
 template <class T>
 std::optional<T> ObjectPools::pop() {
-  auto it = lists_.find(typeid(T));
+  auto it = lists_.find(key_of<T>());
   if (it == lists_.end()) return std::nullopt;
   auto& objects = static_cast<TypedIdleList<T>&>(*it->second).objects;
   if (objects.empty()) return std::nullopt;
@@ -172,7 +188,7 @@ std::optional<T> ObjectPools::pop() {
 
 template <class T>
 void ObjectPools::push(T obj) {
-  auto& list = lists_[typeid(T)];
+  auto& list = lists_[key_of<T>()];
   if (!list) list = std::make_unique<TypedIdleList<T>>();
   static_cast<TypedIdleList<T>&>(*list).objects.push_back(std::move(obj));
 }

@@ -8,7 +8,9 @@
 
 #include <Eigen/Core>
 
+#include "tarven_utils/mem/map_node_stash.hpp"
 #include "tarven_utils/type_name.hpp"
+#include "tarvensim_collision/low/data/contact_set.hpp"
 #include "tarvensim_collision/low/data/contact_constraints.hpp"
 #include "tarvensim_collision/low/surface_vel/surface_vels.hpp"
 #include "tarvensim_core/anyset/storable.hpp"
@@ -33,6 +35,8 @@ struct ColliderToContactMap {
 
   std::vector<Node> nodes;
   std::map<std::uint64_t, List> lists;
+  /// The nodes of emptied lists, for the next step's.
+  tarven_utils::mem::MapNodeStash<std::uint64_t, List> spare_lists;
 
   /// Appends `contact` to the list of `collider`.
   void add(std::uint64_t collider, std::uint64_t contact);
@@ -69,8 +73,12 @@ public:
   /// Written by the conveyor stage after the narrow phase, consumed (and left
   /// empty) by the contact rows of the same step.
   surface_vel::SurfaceVels surface_vels;
+  /// Map nodes of the worlds' touching pairs and solved impulses, reused when the
+  /// next world stepped on this thread rebuilds them.
+  tarven_utils::mem::MapNodeStash<tarvensim_core::utils::OrderedPair, TouchingPair> spare_touching_pairs;
+  tarven_utils::mem::MapNodeStash<SolvedImpulseKey, float> spare_solved_impulses;
 
-  /// Every array to length 0, every map emptied.
+  /// Every array to length 0, every map emptied (spare nodes are kept).
   void clear();
 };
 

@@ -4,8 +4,8 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <optional>
+#include <vector>
 
 #include "tarven_utils/type_name.hpp"
 #include "tarvensim_core/anyset/storable.hpp"
@@ -24,8 +24,9 @@ public:
   /// sum = cost + mean · n, minus every entry that leaves the window.
   void update_frame_cost(float cost);
 
-  /// Costs of the most recent steps, oldest first.
-  std::deque<float> step_costs;
+  /// Costs of the most recent steps, oldest first. Room for the window and one more
+  /// is reserved on the first update, so that steps never allocate for it.
+  std::vector<float> step_costs;
   /// When the step in progress started.
   std::optional<std::chrono::steady_clock::time_point> step_start;
   std::uint32_t frame = 0;

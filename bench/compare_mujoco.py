@@ -1,0 +1,175 @@
+"""Stepping speed of tarvensim against MuJoCo on the same MJCF file, in one run.
+
+MuJoCo's figures come from its `mujoco-testspeed` sample (Debian libmujoco-samples)
+with no control noise, its load time from `mj_loadXML` in libmujoco through ctypes;
+tarvensim runs in this process. Both step from the file's initial state:
+
+- load and compile: the fastest of a few loads of the file;
+- one world, one thread: `step_n` on one world against testspeed with one thread;
+- batch: `step_n` on a batch of worlds over the shared pool (all cores) against
+  testspeed with one thread per core, total steps per second;
+- for tarvensim, the fixed cost of a call: a Python loop of `step(data)` on one world
+  (calls/s) and one read of `SceneData.dof_pos` (µs).
+
+With --pgs, MuJoCo also runs with its PGS solver at the given iterations and
+tolerance (a copy of the file with those <option> attributes). Run by hand from the
+repository root after scripts/setup:
+
+    PYTHONPATH=build/python /usr/bin/python3 bench/compare_mujoco.py MODEL.xml [--steps N] [--pgs]
+"""
+
+import argparse
+import ctypes
+import os
+import pathlib
+import re
+import subprocess
+import sys
+import tempfile
+import time
+import xml.etree.ElementTree
+
+import tarvensim
+
+TESTSPEED = "mujoco-testspeed"
+LOAD_REPEATS = 5
+
+
+def testspeed(path: pathlib.Path, steps: int, threads: int) -> tuple[float, str]:
+    """Total steps per second of `threads` worlds of `steps` steps each, and the
+    contacts per step testspeed reports."""
+    out = subprocess.run([TESTSPEED, str(path), str(steps), str(threads), "0"], capture_output=True, text=True,
+                         check=True, cwd=tempfile.gettempdir()).stdout
+    rate = re.search(r"(?:Total steps|Steps) per second\s*:\s*([\d.]+)", out)
+    contacts = re.search(r"Contacts per step\s*:\s*([\d.]+)", out)
+    if rate is None:
+        sys.exit(f"{TESTSPEED} printed no rate:\n{out}")
+    return float(rate.group(1)), contacts.group(1) if contacts else "?"
+
+
+def mujoco_load_seconds(path: pathlib.Path) -> float:
+    """The fastest of a few mj_loadXML calls (parse and compile) on the file."""
+    lib = ctypes.CDLL("libmujoco.so.2.2.2")
+    lib.mj_loadXML.restype = ctypes.c_void_p
+    lib.mj_loadXML.argtypes = [ctypes.c_char_p, ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    lib.mj_deleteModel.argtypes = [ctypes.c_void_p]
+    error = ctypes.create_string_buffer(1000)
+    best = float("inf")
+    for _ in range(LOAD_REPEATS):
+        began = time.perf_counter()
+        model = lib.mj_loadXML(str(path).encode(), None, error, len(error))
+        best = min(best, time.perf_counter() - began)
+        if not model:
+            sys.exit(f"MuJoCo cannot load {path}: {error.value.decode()}")
+        lib.mj_deleteModel(model)
+    return best
+
+
+def tarvensim_load(path: pathlib.Path):
+    """The compiled model and the fastest of a few loads."""
+    best = float("inf")
+    for _ in range(LOAD_REPEATS):
+        began = time.perf_counter()
+        model = tarvensim._load_model_from_mjcf_urdf_file(str(path))
+        best = min(best, time.perf_counter() - began)
+    return model, best
+
+
+def step_n_rate(model, batch: list[int], steps: int) -> float:
+    """Total world steps per second of one `step_n` call from the initial state."""
+    data = tarvensim.SceneData(model, batch)
+    worlds = batch[0] if batch else 1
+    began = time.perf_counter()
+    model.step_n(data, steps)
+    return worlds * steps / (time.perf_counter() - began)
+
+
+def step_call_rate(model, calls: int) -> float:
+    """Python calls of `step(data)` on one world per second."""
+    data = tarvensim.SceneData(model)
+    model.step(data)
+    step = model.step
+    began = time.perf_counter()
+    for _ in range(calls):
+        step(data)
+    return calls / (time.perf_counter() - began)
+
+
+def dof_pos_read_seconds(model, reads: int = 20000) -> float:
+    data = tarvensim.SceneData(model)
+    began = time.perf_counter()
+    for _ in range(reads):
+        data.dof_pos
+    return (time.perf_counter() - began) / reads
+
+
+def write_pgs_copy(path: pathlib.Path, iterations: int, tolerance: float, copy) -> None:
+    """Writes to `copy` the file with an <option> that selects PGS at the given
+    iterations and tolerance."""
+    tree = xml.etree.ElementTree.parse(path)
+    root = tree.getroot()
+    option = root.find("option")
+    if option is None:
+        option = xml.etree.ElementTree.Element("option")
+        root.insert(0, option)
+    option.set("solver", "PGS")
+    option.set("iterations", str(iterations))
+    option.set("tolerance", repr(tolerance))
+    tree.write(copy)
+    copy.flush()
+
+
+def row(name: str, ours: float, theirs: float, unit: str) -> str:
+    ratio = ours / theirs if theirs > 0 else float("inf")
+    return f"| {name} | {ours:,.0f} {unit} | {theirs:,.0f} {unit} | {ratio:.2f}× |"
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description="tarvensim against mujoco-testspeed on one MJCF file")
+    parser.add_argument("model", type=pathlib.Path, help="MJCF file")
+    parser.add_argument("--steps", type=int, default=2000, help="steps of the one-world runs")
+    parser.add_argument("--batch", type=int, default=1024, help="worlds of tarvensim's batch")
+    parser.add_argument("--batch-steps", type=int, default=200, help="steps of each world in the batch runs")
+    parser.add_argument("--mujoco-threads", type=int, default=None,
+                        help="threads of MuJoCo's batch run (default: all cores); each holds a full mjData")
+    parser.add_argument("--calls", type=int, default=2000, help="Python step(data) calls to time")
+    parser.add_argument("--pgs", action="store_true", help="also run MuJoCo with PGS")
+    parser.add_argument("--pgs-iterations", type=int, default=100)
+    parser.add_argument("--pgs-tolerance", type=float, default=1e-4)
+    args = parser.parse_args()
+    path = args.model.resolve()
+    threads = len(os.sched_getaffinity(0))
+    mujoco_threads = args.mujoco_threads or threads
+
+    model, our_load = tarvensim_load(path)
+    their_load = mujoco_load_seconds(path)
+    one_theirs, contacts = testspeed(path, args.steps, 1)
+    one_ours = step_n_rate(model, [], args.steps)
+    batch_theirs, _ = testspeed(path, args.batch_steps, mujoco_threads)
+    batch_ours = step_n_rate(model, [args.batch], args.batch_steps)
+
+    print(f"{path.name}: {model.num_dof_vel} velocity DoFs, {contacts} contacts per step in MuJoCo "
+          f"over {args.steps} steps; {threads} threads")
+    print("| | tarvensim | MuJoCo | ratio |")
+    print("| --- | --- | --- | --- |")
+    print(f"| load and compile | {our_load * 1e3:.1f} ms | {their_load * 1e3:.1f} ms | "
+          f"{their_load / our_load:.2f}× faster |")
+    print(row("one world, one thread", one_ours, one_theirs, "steps/s"))
+    batch_label = f"batch: {args.batch} worlds on {threads} threads, MuJoCo {mujoco_threads} worlds on {mujoco_threads}"
+    print(row(batch_label, batch_ours, batch_theirs, "steps/s"))
+    if args.pgs:
+        # Next to the original, so that relative paths in the file still resolve.
+        with tempfile.NamedTemporaryFile(dir=path.parent, suffix=".xml") as copy:
+            write_pgs_copy(path, args.pgs_iterations, args.pgs_tolerance, copy)
+            one_pgs, _ = testspeed(pathlib.Path(copy.name), args.steps, 1)
+            batch_pgs, _ = testspeed(pathlib.Path(copy.name), args.batch_steps, mujoco_threads)
+        label = f"PGS {args.pgs_iterations} iterations, tolerance {args.pgs_tolerance:g}"
+        print(row(f"one world, one thread (MuJoCo {label})", one_ours, one_pgs, "steps/s"))
+        print(row(f"{batch_label} (MuJoCo {label})", batch_ours, batch_pgs, "steps/s"))
+    print(f"tarvensim Python loop of step(data) on one world: {step_call_rate(model, args.calls):,.0f} calls/s")
+    print(f"tarvensim SceneData.dof_pos read on one world: {dof_pos_read_seconds(model) * 1e6:.2f} µs")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "tarven_utils/fault.hpp"
+#include "tarvensim_core/anyset/any_set.hpp"
+
+namespace tarvensim_core::anyset {
+
+/// The T entry of a store taken out for a scope, so that the code of that scope may
+/// use the rest of the store freely; it goes back when the scope ends, also when the
+/// scope faults. The entry travels with its map node: taking and returning it
+/// allocate nothing.
+template <class T, StoreValue V>
+class TakenEntry {
+public:
+  /// Takes T out; faults with "Data not found: \"<T>\"" when it is absent.
+  explicit TakenEntry(AnySet<V>& store) : store_(store), node_(store.template take_out<T>()) {
+    if (node_.empty()) tarven_utils::fault("Data not found: " + quoted_type_name<T>());
+    record_ = node_.mapped()->as_any_mut().template downcast<T>();
+    if (record_ == nullptr) {
+      store_.put_back(std::move(node_));
+      tarven_utils::fault("downcast failed");
+    }
+  }
+  TakenEntry(const TakenEntry&) = delete;
+  TakenEntry& operator=(const TakenEntry&) = delete;
+  ~TakenEntry() { store_.put_back(std::move(node_)); }
+
+  T& operator*() const { return *record_; }
+  T* operator->() const { return record_; }
+
+private:
+  AnySet<V>& store_;
+  typename AnySet<V>::Node node_;
+  T* record_ = nullptr;
+};
+
+}  // namespace tarvensim_core::anyset
