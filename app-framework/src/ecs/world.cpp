@@ -11,7 +11,13 @@ bool World::despawn(Entity entity) {
     TARVEN_LOG_WARN("app_framework::ecs::world", "{}", missing_entity_text("despawn", entity));
     return false;
   }
+  // Observers may add storages while they run: walk a list taken first.
+  std::vector<ErasedSparseSet*> holding;
+  for (auto& [type, set] : components_)
+    if (set->contains(entity)) holding.push_back(set.get());
+  for (ErasedSparseSet* set : holding) set->announce_removal(observers_, *this, entity);
   for (auto& [type, set] : components_) set->remove(entity, change_tick_);
+  observers_.forget(entity);
   entities_.free(entity);
   return true;
 }

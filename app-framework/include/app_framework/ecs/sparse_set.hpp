@@ -6,10 +6,13 @@
 // the removed-component readers.
 
 #include <cstdint>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include "app_framework/ecs/entity.hpp"
+#include "app_framework/ecs/lifecycle.hpp"
+#include "app_framework/ecs/observer_registry.hpp"
 #include "app_framework/ecs/tick.hpp"
 
 namespace app_framework::ecs {
@@ -31,6 +34,8 @@ public:
   virtual std::size_t size() const = 0;
   virtual Entity entity_at(std::size_t dense) const = 0;
   virtual const ComponentTicks* ticks(Entity entity) const = 0;
+  /// Triggers OnRemove of the stored type for `entity` when anything observes it.
+  virtual void announce_removal(ObserverRegistry& observers, World& world, Entity entity) const = 0;
 
   const std::vector<Removal>& removals() const { return removals_; }
   /// Forgets removals stamped at or before `tick`.
@@ -74,6 +79,12 @@ public:
   Entity entity_at(std::size_t dense) const override { return entities_[dense]; }
   const ComponentTicks* ticks(Entity entity) const override {
     return const_cast<SparseSet*>(this)->ticks_mut(entity);
+  }
+
+  void announce_removal(ObserverRegistry& observers, World& world, Entity entity) const override {
+    if (!observers.watches(typeid(OnRemove<T>))) return;
+    const OnRemove<T> event;
+    observers.trigger(world, typeid(OnRemove<T>), &event, entity);
   }
 
   bool remove(Entity entity, Tick now) override {

@@ -1,7 +1,8 @@
 #pragma once
 
 // The world: entities, one sparse set per component type, one resource per type, the
-// change tick and the handler of deferred errors.
+// change tick, the observers and the handler of deferred errors. Inserting and
+// removing components triggers the lifecycle events of lifecycle.hpp.
 
 #include <memory>
 #include <optional>
@@ -14,7 +15,9 @@
 
 #include "app_framework/ecs/entities.hpp"
 #include "app_framework/ecs/error_handler.hpp"
+#include "app_framework/ecs/lifecycle.hpp"
 #include "app_framework/ecs/mut.hpp"
+#include "app_framework/ecs/observer_registry.hpp"
 #include "app_framework/ecs/sparse_set.hpp"
 #include "tarven_utils/fault.hpp"
 
@@ -45,13 +48,15 @@ public:
   template <class C>
   void insert(Entity entity, C value) {
     if (!is_alive(entity)) tarven_utils::fault(missing_entity_text("insert a component into", entity));
-    storage_or_create<C>().insert(entity, std::move(value), change_tick_);
+    if (storage_or_create<C>().insert(entity, std::move(value), change_tick_)) announce<OnAdd<C>>(entity);
+    announce<OnInsert<C>>(entity);
   }
   /// Removes the entity's C; false when it had none.
   template <class C>
   bool remove(Entity entity) {
-    SparseSet<C>* set = storage<C>();
-    return set && set->remove(entity, change_tick_);
+    if (!has<C>(entity)) return false;
+    announce<OnRemove<C>>(entity);
+    return storage<C>()->remove(entity, change_tick_);
   }
   template <class C>
   bool has(Entity entity) const {
@@ -140,6 +145,9 @@ public:
   /// are forgotten, so a removal stays readable for two frames.
   void clear_trackers();
 
+  // --- observers ---
+  ObserverRegistry& observers() { return observers_; }
+
   // --- deferred errors ---
   void set_error_handler(ErrorHandler handler) { error_handler_ = std::move(handler); }
   void report_error(std::string_view source, std::string_view message) const { error_handler_(source, message); }
@@ -158,6 +166,14 @@ private:
     ComponentTicks ticks;
   };
 
+  /// Triggers the lifecycle event E aimed at `entity` when anything observes it.
+  template <class E>
+  void announce(Entity entity) {
+    if (!observers_.watches(typeid(E))) return;
+    const E event;
+    observers_.trigger(*this, typeid(E), &event, entity);
+  }
+
   template <class R>
   Box<R>* resource_box() {
     auto it = resources_.find(typeid(R));
@@ -173,6 +189,7 @@ private:
   Entities entities_;
   std::unordered_map<std::type_index, std::unique_ptr<ErasedSparseSet>> components_;
   std::unordered_map<std::type_index, std::unique_ptr<ErasedBox>> resources_;
+  ObserverRegistry observers_;
   Tick change_tick_ = 1;
   Tick trackers_cleared_at_ = 0;
   ErrorHandler error_handler_ = log_error;
