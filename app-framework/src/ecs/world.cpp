@@ -15,7 +15,8 @@ bool World::despawn(Entity entity) {
   std::vector<ErasedSparseSet*> holding;
   for (auto& [type, set] : components_)
     if (set->contains(entity)) holding.push_back(set.get());
-  for (ErasedSparseSet* set : holding) set->announce_removal(observers_, *this, entity);
+  for (ErasedSparseSet* set : holding)
+    if (set->contains(entity)) set->announce_removal(observers_, *this, entity);
   for (auto& [type, set] : components_) set->remove(entity, change_tick_);
   observers_.forget(entity);
   entities_.free(entity);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app_framework/ecs/component_hooks.hpp"
 #include "app_framework/ecs/entity.hpp"
 #include "app_framework/ecs/lifecycle.hpp"
 #include "app_framework/ecs/observer_registry.hpp"
@@ -34,7 +35,8 @@ public:
   virtual std::size_t size() const = 0;
   virtual Entity entity_at(std::size_t dense) const = 0;
   virtual const ComponentTicks* ticks(Entity entity) const = 0;
-  /// Triggers OnRemove of the stored type for `entity` when anything observes it.
+  /// Runs the stored type's removal hooks for `entity`, then triggers its OnRemove
+  /// when anything observes it.
   virtual void announce_removal(ObserverRegistry& observers, World& world, Entity entity) const = 0;
 
   const std::vector<Removal>& removals() const { return removals_; }
@@ -82,6 +84,8 @@ public:
   }
 
   void announce_removal(ObserverRegistry& observers, World& world, Entity entity) const override {
+    component_hooks::on_replace<T>(world, entity);
+    component_hooks::on_remove<T>(world, entity);
     if (!observers.watches(typeid(OnRemove<T>))) return;
     const OnRemove<T> event;
     observers.trigger(world, typeid(OnRemove<T>), &event, entity);

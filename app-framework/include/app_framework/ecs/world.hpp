@@ -2,17 +2,20 @@
 
 // The world: entities, one sparse set per component type, one resource per type, the
 // change tick, the observers and the handler of deferred errors. Inserting and
-// removing components triggers the lifecycle events of lifecycle.hpp.
+// removing components runs the type's hooks and required components
+// (component_hooks.hpp), then triggers the lifecycle events of lifecycle.hpp.
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <typeindex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "app_framework/ecs/component_hooks.hpp"
 #include "app_framework/ecs/entities.hpp"
 #include "app_framework/ecs/error_handler.hpp"
 #include "app_framework/ecs/lifecycle.hpp"
@@ -44,18 +47,28 @@ public:
   std::vector<Entity> entities() const { return entities_.alive(); }
 
   // --- components ---
-  /// Adds or replaces the entity's C; faults when the entity does not exist.
+  /// Adds or replaces the entity's C; faults when the entity does not exist or C's
+  /// check refuses the value.
   template <class C>
   void insert(Entity entity, C value) {
     if (!is_alive(entity)) tarven_utils::fault(missing_entity_text("insert a component into", entity));
-    if (storage_or_create<C>().insert(entity, std::move(value), change_tick_)) announce<OnAdd<C>>(entity);
+    component_hooks::check<C>(*this, entity, value);
+    SparseSet<C>& set = storage_or_create<C>();
+    const bool is_new = !set.contains(entity);
+    if (!is_new) component_hooks::on_replace<C>(*this, entity);
+    set.insert(entity, std::move(value), change_tick_);
+    if (is_new) {
+      insert_required<C>(entity);
+      announce<OnAdd<C>>(entity);
+    }
+    component_hooks::on_insert<C>(*this, entity);
     announce<OnInsert<C>>(entity);
   }
   /// Removes the entity's C; false when it had none.
   template <class C>
   bool remove(Entity entity) {
     if (!has<C>(entity)) return false;
-    announce<OnRemove<C>>(entity);
+    storage<C>()->announce_removal(observers_, *this, entity);
     return storage<C>()->remove(entity, change_tick_);
   }
   template <class C>
@@ -132,6 +145,23 @@ public:
     resources_.erase(typeid(R));
     return out;
   }
+  /// Calls f(world, Mut<R>) with the resource R taken out of the world, so that f may
+  /// use the rest of the world freely; R is put back afterwards, also when f throws
+  /// (replacing any R inserted meanwhile). Faults when R is absent.
+  template <class R, class F>
+  decltype(auto) resource_scope(F&& f) {
+    auto found = resources_.find(typeid(R));
+    if (found == resources_.end()) tarven_utils::fault("Resource does not exist");
+    std::unique_ptr<ErasedBox> taken = std::move(found->second);
+    resources_.erase(found);
+    struct PutBack {
+      World& world;
+      std::unique_ptr<ErasedBox>& box;
+      ~PutBack() { world.resources_[typeid(R)] = std::move(box); }
+    } put_back{*this, taken};
+    Box<R>& box = static_cast<Box<R>&>(*taken);
+    return f(*this, Mut<R>(box.value, box.ticks, change_tick_, change_tick_));
+  }
   template <class R>
   ComponentTicks* resource_ticks() {
     Box<R>* box = resource_box<R>();
@@ -165,6 +195,15 @@ private:
     R value;
     ComponentTicks ticks;
   };
+
+  template <class C>
+  void insert_required(Entity entity) {
+    if constexpr (requires { typename C::Required; }) {
+      [&]<class... R>(std::tuple<R...>*) {
+        ((has<R>(entity) ? void() : insert(entity, R{})), ...);
+      }(static_cast<typename C::Required*>(nullptr));
+    }
+  }
 
   /// Triggers the lifecycle event E aimed at `entity` when anything observes it.
   template <class E>
