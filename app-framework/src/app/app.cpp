@@ -73,6 +73,18 @@ void App::update() {
   for (const auto& update_messages : message_updates_) update_messages(world_);
   run_schedules(order_.frame);
   world_.clear_trackers();
+  for (auto& [label, sub_app] : sub_apps_) sub_app.update(world_);
+}
+
+SubApp& App::sub_app(std::string_view label) {
+  auto it = sub_apps_.find(label);
+  if (it == sub_apps_.end()) it = sub_apps_.try_emplace(std::string(label)).first;
+  return it->second;
+}
+
+SubApp* App::find_sub_app(std::string_view label) {
+  auto it = sub_apps_.find(label);
+  return it == sub_apps_.end() ? nullptr : &it->second;
 }
 
 std::optional<AppExit> App::should_exit() const {

@@ -5,8 +5,8 @@
 // Plug-ins are built as they are added; `finish` (called by `update` and `run` when
 // not called before) runs every plug-in's `finish` in the order they were added, after
 // which no plug-in can be added. `update` runs the startup schedules on the first call,
-// then one frame: messages roll over, the frame schedules run in order, and the
-// removal logs age. `run` hands the app to the runner and returns its AppExit.
+// then one frame: messages roll over, the frame schedules run in order, the removal
+// logs age, and the sub-apps update. `run` hands the app to the runner and returns its AppExit.
 
 #include <algorithm>
 #include <functional>
@@ -24,6 +24,7 @@
 #include "app_framework/app/main_schedules.hpp"
 #include "app_framework/app/plugin_group.hpp"
 #include "app_framework/app/schedule.hpp"
+#include "app_framework/app/sub_app.hpp"
 
 namespace app_framework::app {
 
@@ -78,6 +79,11 @@ public:
   /// Names of the added plug-ins in the order they were added.
   const std::vector<std::string>& plugin_names() const { return plugin_names_; }
 
+  /// The sub-app `label`, created when new; sub-apps update after the main frame, in
+  /// label order.
+  SubApp& sub_app(std::string_view label);
+  SubApp* find_sub_app(std::string_view label);
+
   void finish();
   void update();
   /// The exit a system asked for, if any (the first error, else success).
@@ -92,6 +98,7 @@ private:
 
   ecs::World world_;
   std::map<std::string, Schedule, std::less<>> schedules_;
+  std::map<std::string, SubApp, std::less<>> sub_apps_;
   MainScheduleOrder order_;
   std::set<std::type_index> message_types_;
   std::vector<std::function<void(ecs::World&)>> message_updates_;
