@@ -1,0 +1,50 @@
+#include "app_framework/app/task_pools.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "app_framework/app/app.hpp"
+
+namespace app_framework::app {
+
+std::size_t TaskPoolShare::threads(std::size_t remaining, std::size_t total) const {
+  const auto desired = static_cast<std::size_t>(std::round(static_cast<double>(total) * share));
+  return std::min(remaining, std::clamp(desired, min_threads, std::max(min_threads, max_threads)));
+}
+
+TaskPoolSizes task_pool_sizes(const TaskPoolOptions& options, std::size_t available_cores) {
+  const std::size_t total =
+      std::clamp(available_cores, options.min_total_threads,
+                 std::max(options.min_total_threads, options.max_total_threads));
+  std::size_t remaining = total;
+  TaskPoolSizes sizes{};
+  sizes.io = options.io.threads(remaining, total);
+  remaining -= sizes.io;
+  sizes.async_compute = options.async_compute.threads(remaining, total);
+  remaining -= sizes.async_compute;
+  sizes.compute = options.compute.threads(remaining, total);
+  return sizes;
+}
+
+TaskPool::TaskPool(std::size_t threads)
+    : threads_(std::max<std::size_t>(threads, 1)),
+      arena_(std::make_unique<tbb::task_arena>(static_cast<int>(threads_))),
+      group_(std::make_unique<tbb::task_group>()) {}
+
+TaskPool::~TaskPool() {
+  if (arena_) wait();
+}
+
+void TaskPool::wait() {
+  arena_->execute([&] { group_->wait(); });
+}
+
+void TaskPoolPlugin::build(App& app) {
+  const TaskPoolSizes sizes = task_pool_sizes(options, std::max(1u, std::thread::hardware_concurrency()));
+  app.insert_resource(IoTaskPool{TaskPool(sizes.io)});
+  app.insert_resource(AsyncComputeTaskPool{TaskPool(sizes.async_compute)});
+  app.insert_resource(ComputeTaskPool{TaskPool(sizes.compute)});
+}
+
+}  // namespace app_framework::app

@@ -1,0 +1,35 @@
+#include <chrono>
+
+#include <gtest/gtest.h>
+
+#include "app_framework/app/app.hpp"
+#include "app_framework/app/terminal_ctrl_c.hpp"
+#include "app_framework/app/time.hpp"
+#include "app_framework/default_plugins.hpp"
+#include "app_framework/render/render_plugin.hpp"
+#include "app_framework/transform/transform.hpp"
+
+namespace {
+
+using namespace app_framework;
+using namespace std::chrono_literals;
+
+TEST(DefaultPlugins, MembersInOrderAndAWorkingFrame) {
+  EXPECT_EQ(DefaultPlugins{}.build().enabled_names(),
+            (std::vector<std::string>{"app_framework::app::TaskPoolPlugin", "app_framework::app::TimePlugin",
+                                      "app_framework::app::FrameTimeDiagnosticsPlugin",
+                                      "app_framework::transform::TransformPlugin",
+                                      "app_framework::app::TerminalCtrlCHandlerPlugin",
+                                      "app_framework::render::RenderPlugin"}));
+  app::App app;
+  app.add_plugins(DefaultPlugins{}.build().disable<app::TerminalCtrlCHandlerPlugin>());
+  app.world().resource<app::TimeUpdateStrategy>().manual_step = 10ms;
+  const ecs::Entity e = app.world().spawn(transform::Transform::from_xyz(1, 2, 3));
+  app.update();
+  EXPECT_EQ(app.world().resource<app::Time>().elapsed, 10ms);
+  EXPECT_EQ(app.world().get<transform::GlobalTransform>(e)->translation(), Eigen::Vector3f(1, 2, 3));
+  EXPECT_NE(app.find_sub_app(render::RenderApp), nullptr);
+  EXPECT_FALSE(app.is_plugin_added<app::TerminalCtrlCHandlerPlugin>());
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#include <string>
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+#include "app_framework/reflect/type_registry.hpp"
+
+namespace app_framework_test {
+
+namespace reflect = app_framework::reflect;
+using reflect::DynamicEnum;
+using reflect::DynamicStruct;
+using reflect::DynamicTuple;
+using reflect::DynamicValue;
+
+enum class Tonemap { None, Aces, Agx };
+
+struct Bloom {
+  float intensity = 0.15f;
+  int passes = 4;
+  bool enabled = true;
+  std::string label = "bloom";
+  Tonemap tonemap = Tonemap::Aces;
+  std::tuple<int, float> range{1, 2.5f};
+  static constexpr auto fields() {
+    return std::make_tuple(reflect::field("intensity", &Bloom::intensity), reflect::field("passes", &Bloom::passes),
+                           reflect::field("enabled", &Bloom::enabled), reflect::field("label", &Bloom::label),
+                           reflect::field("tonemap", &Bloom::tonemap), reflect::field("range", &Bloom::range));
+  }
+};
+
+struct Camera {
+  Bloom bloom;
+  std::uint8_t order = 0;
+  static constexpr auto fields() {
+    return std::make_tuple(reflect::field("bloom", &Camera::bloom), reflect::field("order", &Camera::order));
+  }
+};
+
+struct Loaded {
+  int value = 7;
+  static constexpr auto fields() { return std::make_tuple(reflect::field("value", &Loaded::value)); }
+};
+
+}  // namespace app_framework_test
+
+template <>
+struct app_framework::reflect::EnumVariants<app_framework_test::Tonemap> {
+  using T = app_framework_test::Tonemap;
+  static constexpr std::array<std::pair<std::string_view, T>, 3> variants{
+      {{"None", T::None}, {"Aces", T::Aces}, {"Agx", T::Agx}}};
+};
+TARVEN_TYPE_NAME(app_framework_test::Bloom, "app_framework_test::post::Bloom");
+TARVEN_TYPE_NAME(app_framework_test::Camera, "app_framework_test::Camera");
+TARVEN_TYPE_NAME(app_framework_test::Loaded, "app_framework_test::Loaded");
+
+APP_FRAMEWORK_REFLECT_AT_LOAD(app_framework_test::Loaded, register_type);
+
+namespace app_framework_test {
+
+DynamicValue text(const char* s) { return {std::string(s)}; }
+
+TEST(Reflect, AStructCarryingOneFieldKeepsTheOtherDefaults) {
+  const Bloom bloom = reflect::from_dynamic<Bloom>({DynamicStruct{{{"passes", {std::int64_t{8}}}}}});
+  EXPECT_EQ(bloom.passes, 8);
+  EXPECT_EQ(bloom.intensity, 0.15f);
+  EXPECT_TRUE(bloom.enabled);
+  EXPECT_EQ(bloom.label, "bloom");
+  EXPECT_EQ(bloom.tonemap, Tonemap::Aces);
+  EXPECT_EQ(bloom.range, (std::tuple<int, float>{1, 2.5f}));
+}
+
+TEST(Reflect, MistypedFieldsUnknownVariantsAndOutOfRangeIntegersKeepTheirDefaults) {
+  const Camera camera = reflect::from_dynamic<Camera>({DynamicStruct{{
+      {"order", {std::int64_t{300}}},
+      {"bloom", {DynamicStruct{{{"intensity", text("high")},
+                                {"enabled", {std::int64_t{0}}},
+                                {"tonemap", {DynamicEnum{"Filmic"}}},
+                                {"range", {DynamicTuple{{{std::int64_t{3}}, text("x")}}}},
+                                {"label", text("glow")}}}}},
+  }}});
+  EXPECT_EQ(camera.order, 0) << "300 does not fit a byte";
+  EXPECT_EQ(camera.bloom.intensity, 0.15f);
+  EXPECT_TRUE(camera.bloom.enabled);
+  EXPECT_EQ(camera.bloom.tonemap, Tonemap::Aces);
+  EXPECT_EQ(camera.bloom.range, (std::tuple<int, float>{1, 2.5f})) << "a tuple is taken whole or not at all";
+  EXPECT_EQ(camera.bloom.label, "glow");
+  EXPECT_EQ(reflect::from_dynamic<Bloom>(text("not a struct")).passes, 4);
+}
+
+TEST(Reflect, ValuesRoundTripThroughDynamicValues) {
+  Bloom bloom;
+  bloom.intensity = 0.5f;
+  bloom.tonemap = Tonemap::Agx;
+  bloom.range = {9, -1.0f};
+  const Bloom back = reflect::from_dynamic<Bloom>(reflect::to_dynamic(bloom));
+  EXPECT_EQ(back.intensity, 0.5f);
+  EXPECT_EQ(back.tonemap, Tonemap::Agx);
+  EXPECT_EQ(back.range, bloom.range);
+  EXPECT_EQ(reflect::from_dynamic<float>({std::int64_t{2}}), 2.0f) << "an integer fills a float";
+}
+
+TEST(TypeRegistry, NamesAndLookups) {
+  reflect::TypeRegistry registry;
+  const reflect::TypeRegistration& bloom = registry.register_type<Bloom>();
+  EXPECT_EQ(bloom.type_path, "app_framework_test::post::Bloom");
+  EXPECT_EQ(bloom.short_name, "Bloom");
+  EXPECT_EQ(bloom.module_path, "app_framework_test::post");
+  EXPECT_EQ(registry.get(typeid(Bloom)), &bloom);
+  EXPECT_EQ(registry.get_by_short_name("Bloom"), &bloom);
+  EXPECT_EQ(registry.get_by_path("app_framework_test::post::Bloom"), &bloom);
+  EXPECT_EQ(registry.get(typeid(Camera)), nullptr);
+  const Bloom defaults = reflect::from_dynamic<Bloom>(bloom.default_value());
+  EXPECT_EQ(defaults.label, "bloom");
+  EXPECT_EQ(reflect::short_type_name("a::b::Holder<c::D, e::F<g::H>>"), "Holder<D, F<H>>");
+  EXPECT_EQ(reflect::module_path_of("a::b::Holder<c::D>"), "a::b");
+}
+
+TEST(TypeRegistry, ARegisteredComponentIsInsertedFromADynamicValue) {
+  reflect::TypeRegistry registry;
+  registry.register_component<Camera>();
+  app_framework::ecs::World world;
+  const auto entity = world.spawn();
+  const reflect::TypeRegistration* camera = registry.get_by_short_name("Camera");
+  ASSERT_NE(camera, nullptr);
+  ASSERT_TRUE(camera->insert_component);
+  camera->insert_component(world, entity, {DynamicStruct{{{"order", {std::int64_t{2}}}}}});
+  ASSERT_TRUE(world.has<Camera>(entity));
+  EXPECT_EQ(world.get<Camera>(entity)->order, 2);
+  EXPECT_EQ(world.get<Camera>(entity)->bloom.passes, 4);
+  EXPECT_FALSE(registry.register_type<Bloom>().insert_component) << "not a component";
+}
+
+TEST(TypeRegistry, TheStaticListFillsItAtLoad) {
+  reflect::TypeRegistry registry;
+  registry.register_static_types();
+  ASSERT_NE(registry.get(typeid(Loaded)), nullptr);
+  EXPECT_EQ(registry.get(typeid(Loaded))->type_path, "app_framework_test::Loaded");
+}
+
+}  // namespace app_framework_test

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "app_framework/render/extract_plugins.hpp"
+#include "app_framework/render/render_plugin.hpp"
+#include "app_framework/render/sync.hpp"
+
+namespace app_framework_test {
+struct Tint {
+  float value = 0;
+};
+struct Exposure {
+  float value = 1;
+};
+}  // namespace app_framework_test
+TARVEN_TYPE_NAME(app_framework_test::Tint, "app_framework_test::Tint");
+TARVEN_TYPE_NAME(app_framework_test::Exposure, "app_framework_test::Exposure");
+
+namespace app_framework_test {
+
+using namespace app_framework::ecs;
+using namespace app_framework::app;
+using namespace app_framework::render;
+
+TEST(RenderWorld, ASyncedEntityHasATwinAfterTheNextExtractionAndLosesItWithItsDespawn) {
+  App app;
+  app.add_plugins(RenderPlugin{});
+  World& main = app.world();
+  World& render = render_app(app).world();
+  const Entity synced = main.spawn(SyncToRenderWorld{});
+  const Entity plain = main.spawn();
+  EXPECT_FALSE(main.has<RenderEntity>(synced));
+  app.update();
+  ASSERT_TRUE(main.has<RenderEntity>(synced));
+  EXPECT_FALSE(main.has<RenderEntity>(plain));
+  const Entity twin = main.get<RenderEntity>(synced)->id;
+  ASSERT_TRUE(render.is_alive(twin));
+  EXPECT_EQ(render.get<MainEntity>(twin)->id, synced);
+  app.update();
+  EXPECT_EQ(render.entity_count(), 1u) << "one twin, kept";
+  main.despawn(synced);
+  EXPECT_TRUE(render.is_alive(twin)) << "goes at the next extraction";
+  app.update();
+  EXPECT_FALSE(render.is_alive(twin));
+  EXPECT_EQ(render.entity_count(), 0u);
+}
+
+TEST(RenderWorld, ExtractSchedulesSeeTheMainWorldOnlyWhileTheyRun) {
+  App app;
+  app.add_plugins(RenderPlugin{});
+  int seen_entities = -1;
+  render_app(app).schedule(ExtractSchedule).add_systems(system("count", [&](Res<MainWorld> main) {
+    seen_entities = static_cast<int>(main->world->entity_count());
+  }));
+  int render_runs = 0;
+  render_app(app).schedule(Render).add_systems(system("render", [&](std::optional<Res<MainWorld>> main) {
+    render_runs += !main.has_value();
+  }));
+  app.world().spawn();
+  app.world().spawn();
+  app.update();
+  EXPECT_EQ(seen_entities, 2);
+  EXPECT_EQ(render_runs, 1);
+}
+
+TEST(RenderWorld, ExtractHelpersCopyResourcesAndComponents) {
+  App app;
+  app.add_plugins(RenderPlugin{}).add_plugins(ExtractResourcePlugin<Exposure>{}).add_plugins(
+      ExtractComponentPlugin<Tint>{});
+  World& main = app.world();
+  World& render = render_app(app).world();
+  const Entity e = main.spawn(SyncToRenderWorld{}, Tint{0.5f});
+  main.insert_resource(Exposure{2});
+  app.update();
+  const Entity twin = main.get<RenderEntity>(e)->id;
+  EXPECT_EQ(render.get<Tint>(twin)->value, 0.5f);
+  EXPECT_EQ(render.resource<Exposure>().value, 2);
+  (*main.get_resource_mut<Exposure>())->value = 3;
+  main.remove<Tint>(e);
+  app.update();
+  EXPECT_EQ(render.resource<Exposure>().value, 3);
+  EXPECT_FALSE(render.has<Tint>(twin));
+  main.remove_resource<Exposure>();
+  app.update();
+  EXPECT_FALSE(render.contains_resource<Exposure>());
+  EXPECT_EQ(app.plugin_names().back(), "app_framework::render::ExtractComponentPlugin<app_framework_test::Tint>");
+}
+
+}  // namespace app_framework_test

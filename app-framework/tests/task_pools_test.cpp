@@ -1,0 +1,56 @@
+#include <atomic>
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+#include "app_framework/app/app.hpp"
+#include "app_framework/app/task_pools.hpp"
+#include "app_framework/app/terminal_ctrl_c.hpp"
+
+namespace {
+
+using namespace app_framework::app;
+
+struct SizeCase {
+  std::size_t cores;
+  TaskPoolSizes expected;
+};
+
+TEST(TaskPools, CoresAreSharedOutIoAsyncComputeThenCompute) {
+  const TaskPoolOptions options;
+  for (const SizeCase& c : {SizeCase{1, {1, 0, 0}}, SizeCase{2, {1, 1, 0}}, SizeCase{4, {1, 1, 2}},
+                            SizeCase{8, {2, 2, 4}}, SizeCase{15, {4, 4, 7}}, SizeCase{64, {4, 4, 56}}}) {
+    const TaskPoolSizes sizes = task_pool_sizes(options, c.cores);
+    EXPECT_EQ(sizes.io, c.expected.io) << c.cores;
+    EXPECT_EQ(sizes.async_compute, c.expected.async_compute) << c.cores;
+    EXPECT_EQ(sizes.compute, c.expected.compute) << c.cores;
+  }
+  TaskPoolOptions capped;
+  capped.max_total_threads = 4;
+  EXPECT_EQ(task_pool_sizes(capped, 64).compute, 2u);
+}
+
+TEST(TaskPools, ThePluginInsertsPoolsThatRunTasks) {
+  App app;
+  app.add_plugins(TaskPoolPlugin{});
+  TaskPool& io = app.world().resource<IoTaskPool>().pool;
+  EXPECT_GE(io.thread_count(), 1u);
+  std::atomic<int> done{0};
+  for (int i = 0; i < 16; ++i) io.spawn([&] { ++done; });
+  io.wait();
+  EXPECT_EQ(done.load(), 16);
+  EXPECT_TRUE(app.world().contains_resource<AsyncComputeTaskPool>());
+  EXPECT_TRUE(app.world().contains_resource<ComputeTaskPool>());
+}
+
+TEST(TerminalCtrlC, AnInterruptEndsTheRunWithCode130) {
+  App app;
+  app.add_plugins(TerminalCtrlCHandlerPlugin{});
+  app.update();
+  EXPECT_FALSE(app.should_exit().has_value());
+  std::raise(SIGINT);
+  app.update();
+  EXPECT_EQ(app.should_exit(), AppExit::error(130));
+}
+
+}  // namespace
