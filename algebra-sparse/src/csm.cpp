@@ -16,16 +16,24 @@ csv::CsVecView<T> CsrMatrixView<T>::row(std::uint64_t i) const {
 }
 
 template <class T>
-DMatrix<T> CsrMatrixView<T>::to_dense() const {
+void CsrMatrixView<T>::to_dense_into(DMatrixViewMut<T> out) const {
   const std::uint64_t r = nrows();
-  DMatrix<T> dense = DMatrix<T>::Zero(r, ncols);
+  detail::check_eq(static_cast<std::uint64_t>(out.rows()), r);
+  detail::check_eq(static_cast<std::uint64_t>(out.cols()), ncols);
+  out.setZero();
   for (std::uint64_t i = 0; i < r; ++i) {
     const csv::CsVecView<T> entries = row(i);
     for (std::size_t k = 0; k < entries.indices.size(); ++k) {
       if (entries.indices[k] >= ncols) tarven_utils::fault("Matrix index out of bounds.");
-      dense(i, entries.indices[k]) = entries.values[k];
+      out(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(entries.indices[k])) = entries.values[k];
     }
   }
+}
+
+template <class T>
+DMatrix<T> CsrMatrixView<T>::to_dense() const {
+  DMatrix<T> dense(static_cast<Eigen::Index>(nrows()), static_cast<Eigen::Index>(ncols));
+  to_dense_into(view_mut(dense));
   return dense;
 }
 

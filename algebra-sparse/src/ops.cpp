@@ -37,9 +37,12 @@ DVector<T> bd_mul_vec(const diagonal::DiagonalBlockMatrixView<T>& b, DVector<T> 
 }
 
 template <class T>
-DMatrix<T> bd_mul_mat(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identity_t<DMatrixView<T>> m) {
+void mul_bd_mat(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identity_t<DMatrixView<T>> m,
+                std::type_identity_t<DMatrixViewMut<T>> out) {
   const std::uint64_t n = b.nrows();
-  DMatrix<T> result = DMatrix<T>::Zero(static_cast<Eigen::Index>(n), m.cols());
+  detail::check_eq(static_cast<std::uint64_t>(out.rows()), n);
+  detail::check_eq(static_cast<std::uint64_t>(out.cols()), static_cast<std::uint64_t>(m.cols()));
+  out.setZero();
   for (std::uint64_t k = 0; k < b.num_blocks(); ++k) {
     const std::uint64_t r0 = b.block_row_offsets[k];
     const std::uint64_t r1 = b.block_row_offsets[k + 1];
@@ -48,8 +51,14 @@ DMatrix<T> bd_mul_mat(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_i
     }
     const auto rows = static_cast<Eigen::Index>(r1 - r0);
     const auto first = static_cast<Eigen::Index>(r0);
-    result.middleRows(first, rows).noalias() = b.view_block(k) * m.middleRows(first, rows);
+    out.middleRows(first, rows).noalias() = b.view_block(k) * m.middleRows(first, rows);
   }
+}
+
+template <class T>
+DMatrix<T> bd_mul_mat(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identity_t<DMatrixView<T>> m) {
+  DMatrix<T> result(static_cast<Eigen::Index>(b.nrows()), m.cols());
+  mul_bd_mat<T>(b, m, view_mut(result));
   return result;
 }
 
@@ -57,5 +66,7 @@ template void mul_bd_vec<float>(const diagonal::DiagonalBlockMatrixView<float>&,
                                 std::span<float>);
 template DVector<float> bd_mul_vec<float>(const diagonal::DiagonalBlockMatrixView<float>&, DVector<float>);
 template DMatrix<float> bd_mul_mat<float>(const diagonal::DiagonalBlockMatrixView<float>&, DMatrixView<float>);
+template void mul_bd_mat<float>(const diagonal::DiagonalBlockMatrixView<float>&, DMatrixView<float>,
+                                DMatrixViewMut<float>);
 
 }  // namespace algebra_sparse::ops

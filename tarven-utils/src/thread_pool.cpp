@@ -24,9 +24,10 @@ constexpr std::string_view kLogTarget = "tarven_utils::thread_pool::native";
 /// The arena whose slot the current thread holds as a worker, if it is one of ours.
 thread_local const void* current_arena = nullptr;
 
-/// The cores this worker could use before the arena it serves pinned it; put back
-/// when it leaves, because oneTBB threads move on to serve other arenas.
-thread_local std::optional<cpu_affinity::CoreIds> affinity_before_pin;
+/// This worker's binding to a core of the arena it serves, with the mask it had
+/// before; the mask is put back when it leaves, because oneTBB threads move on to
+/// serve other arenas.
+thread_local cpu_affinity::WorkerPin worker_pin;
 
 }  // namespace
 
@@ -81,10 +82,7 @@ private:
     void on_scheduler_exit(bool is_worker) override {
       if (!is_worker || current_arena != &owner_) return;
       current_arena = nullptr;
-      if (affinity_before_pin) {
-        cpu_affinity::set_current_thread_core_ids(*affinity_before_pin);
-        affinity_before_pin.reset();
-      }
+      worker_pin.restore();
     }
 
   private:
@@ -95,11 +93,7 @@ private:
       const auto slot = static_cast<std::size_t>(tbb::this_task_arena::current_thread_index());
       const std::size_t worker = slot % owner_.count();
       const std::size_t core = (*pin_)[worker % pin_->size()];
-      auto before = cpu_affinity::current_thread_core_ids();
-      if (cpu_affinity::bind_current_thread(core)) {
-        affinity_before_pin = std::move(before);
-        return;
-      }
+      if (worker_pin.bind(core)) return;
       plain_log::warn(kLogTarget,
                       [&] { return fmt::format("failed to bind worker {} to CPU core {}", worker, core); });
     }

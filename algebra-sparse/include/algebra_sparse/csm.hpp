@@ -33,6 +33,9 @@ struct CsrMatrixView {
   /// The dense rows × ncols matrix; entries off the stored pattern are 0. Faults when a row
   /// range leaves the entry arrays, and with "Matrix index out of bounds." for a column ≥ ncols.
   DMatrix<T> to_dense() const;
+
+  /// The same dense matrix written into `out`, which must be rows × ncols (equality assertion).
+  void to_dense_into(DMatrixViewMut<T> out) const;
 };
 
 /// One owned CSR matrix; starts (and is cleared to) zero rows, row offsets [0].

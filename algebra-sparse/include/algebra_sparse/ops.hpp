@@ -27,10 +27,17 @@ DVector<T> bd_mul_vec(const diagonal::DiagonalBlockMatrixView<T>& b, DVector<T> 
 template <class T>
 DMatrix<T> bd_mul_mat(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identity_t<DMatrixView<T>> m);
 
+/// out ← B·M as `bd_mul_mat` computes it, into an n × m matrix the caller owns (zeroed first).
+template <class T>
+void mul_bd_mat(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identity_t<DMatrixView<T>> m,
+                std::type_identity_t<DMatrixViewMut<T>> out);
+
 extern template void mul_bd_vec<float>(const diagonal::DiagonalBlockMatrixView<float>&, std::span<const float>,
                                        std::span<float>);
 extern template DVector<float> bd_mul_vec<float>(const diagonal::DiagonalBlockMatrixView<float>&, DVector<float>);
 extern template DMatrix<float> bd_mul_mat<float>(const diagonal::DiagonalBlockMatrixView<float>&,
                                                  DMatrixView<float>);
+extern template void mul_bd_mat<float>(const diagonal::DiagonalBlockMatrixView<float>&, DMatrixView<float>,
+                                       DMatrixViewMut<float>);
 
 }  // namespace algebra_sparse::ops

@@ -84,8 +84,7 @@ void LtlFactorization<T>::inverse_to(DMatrixViewMut<T> target) && {
       x(j, i) = -s / x(j, j);
     }
   }
-  const DMatrix<T> xt = x.transpose();
-  target.noalias() = x * xt;
+  target.noalias() = x * x.transpose();
 }
 
 template class LtlFactorization<float>;

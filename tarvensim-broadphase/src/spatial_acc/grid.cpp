@@ -14,13 +14,11 @@ namespace tarvensim_broadphase::spatial_acc {
 
 void GridInfo::reset() {
   axis = 2;
-  for (auto& [cell, entry] : cells) {
+  spare_cells_.recycle(cells, [](CellEntry& entry) {
     entry.first.clear();
     entry.second.clear();
-    spare_entries_.push_back(std::move(entry));
-  }
-  cells.clear();
-  occupied.clear();
+  });
+  spare_occupied_.recycle(occupied);
   origin_u = origin_v = max_u = max_v = 0.0f;
   count_u = count_v = 0;
   bipartite = false;
@@ -89,13 +87,8 @@ bool GridInfo::reports_pair_in(const Cell& cell, const Aabb3& a, const Aabb3& b)
 }
 
 void GridInfo::insert_item(const Cell& cell, std::uint64_t item, bool second) {
-  occupied.insert(cell);
-  const auto [found, created] = cells.try_emplace(cell);
-  if (created && !spare_entries_.empty()) {
-    found->second = std::move(spare_entries_.back());
-    spare_entries_.pop_back();
-  }
-  CellEntry& entry = found->second;
+  spare_occupied_.try_emplace(occupied, cell);
+  CellEntry& entry = spare_cells_.try_emplace(cells, cell).first->second;
   if (second) {
     entry.second.push_back(item);
     bipartite = true;

@@ -15,6 +15,7 @@
 #include <fmt/core.h>
 
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/mem/unordered_node_stash.hpp"
 #include "tarvensim_broadphase/interface/aabb.hpp"
 #include "tarvensim_core/utils/ordered_pair.hpp"
 
@@ -67,8 +68,9 @@ struct GridInfo {
   bool bipartite = false;
 
   /// Back to the empty state (axis 2, no cells, zero extent and counts, not
-  /// bipartite); cell sizes are kept. The emptied cell lists are kept aside with
-  /// their capacity and serve the next layout's cells.
+  /// bipartite); cell sizes are kept. The nodes of both containers, with the
+  /// emptied cell lists and their capacity, are kept aside and serve the next
+  /// layout's cells, so a grid refilled every step allocates only when it grows.
   void reset();
 
   /// Lays the grid out over the union box U of n items:
@@ -109,8 +111,9 @@ struct GridInfo {
 private:
   void insert_item(const Cell& cell, std::uint64_t item, bool second);
 
-  /// Cell lists emptied by `reset`, reused by the cells created next.
-  std::vector<CellEntry> spare_entries_;
+  /// Nodes emptied by `reset`, reused by the cells created next.
+  tarven_utils::mem::UnorderedNodeStash<std::unordered_map<Cell, CellEntry, CellHash>> spare_cells_;
+  tarven_utils::mem::UnorderedNodeStash<std::unordered_set<Cell, CellHash>> spare_occupied_;
 };
 
 /// Pushes the profiler's "grid_pairs" metric when the profiler switch is on.

@@ -10,32 +10,35 @@ namespace tarvensim_core::algorithm::impulse_method::solver::dense {
 namespace {
 
 using algebra_sparse::DMatrix;
+using algebra_sparse::DMatrixView;
+using algebra_sparse::DMatrixViewMut;
 
-/// Cofactor inverse of a fixed-size matrix; none when det = 0 exactly.
+/// Cofactor inverse of a fixed-size matrix; false when det = 0 exactly.
 template <int N>
-std::optional<DMatrix<float>> cofactor_inverse(const DMatrix<float>& m) {
+bool cofactor_inverse(DMatrixView<float> m, DMatrixViewMut<float> out) {
   const Eigen::Matrix<float, N, N> fixed = m;
   Eigen::Matrix<float, N, N> inverse;
   float determinant = 0.0f;
   bool invertible = false;
   // A threshold of 0 makes "invertible" mean |det| > 0.
   fixed.computeInverseAndDetWithCheck(inverse, determinant, invertible, 0.0f);
-  if (!invertible) return std::nullopt;
-  return DMatrix<float>(inverse);
+  if (!invertible) return false;
+  out = inverse;
+  return true;
 }
 
 /// Gauss–Jordan elimination with partial pivoting: P·A = L·U and the inverse
-/// from it; none when a pivot is exactly zero.
-std::optional<DMatrix<float>> lu_inverse(const DMatrix<float>& m) {
+/// from it, A eliminated in `a`; false when a pivot is exactly zero.
+bool lu_inverse(DMatrixView<float> m, DMatrixViewMut<float> inverse, DMatrixViewMut<float> a) {
   const Eigen::Index n = m.rows();
-  DMatrix<float> a = m;
-  DMatrix<float> inverse = DMatrix<float>::Identity(n, n);
+  a = m;
+  inverse.setIdentity();
   for (Eigen::Index col = 0; col < n; ++col) {
     Eigen::Index pivot = col;
     for (Eigen::Index row = col + 1; row < n; ++row) {
       if (std::fabs(a(row, col)) > std::fabs(a(pivot, col))) pivot = row;
     }
-    if (a(pivot, col) == 0.0f) return std::nullopt;
+    if (a(pivot, col) == 0.0f) return false;
     if (pivot != col) {
       a.row(pivot).swap(a.row(col));
       inverse.row(pivot).swap(inverse.row(col));
@@ -51,27 +54,36 @@ std::optional<DMatrix<float>> lu_inverse(const DMatrix<float>& m) {
       inverse.row(row) -= factor * inverse.row(col);
     }
   }
-  return inverse;
+  return true;
 }
 
 }  // namespace
 
-std::optional<DMatrix<float>> try_inverse(const DMatrix<float>& m) {
+bool try_inverse_into(DMatrixView<float> m, DMatrixViewMut<float> inverse, DMatrixViewMut<float> work) {
   switch (m.rows()) {
     case 0:
-      return DMatrix<float>(0, 0);
+      return true;
     case 1:
-      if (m(0, 0) == 0.0f) return std::nullopt;
-      return DMatrix<float>::Constant(1, 1, 1.0f / m(0, 0));
+      if (m(0, 0) == 0.0f) return false;
+      inverse(0, 0) = 1.0f / m(0, 0);
+      return true;
     case 2:
-      return cofactor_inverse<2>(m);
+      return cofactor_inverse<2>(m, inverse);
     case 3:
-      return cofactor_inverse<3>(m);
+      return cofactor_inverse<3>(m, inverse);
     case 4:
-      return cofactor_inverse<4>(m);
+      return cofactor_inverse<4>(m, inverse);
     default:
-      return lu_inverse(m);
+      return lu_inverse(m, inverse, work);
   }
+}
+
+std::optional<DMatrix<float>> try_inverse(const DMatrix<float>& m) {
+  DMatrix<float> inverse(m.rows(), m.cols());
+  DMatrix<float> work(m.rows(), m.cols());
+  if (!try_inverse_into(algebra_sparse::view(m), algebra_sparse::view_mut(inverse), algebra_sparse::view_mut(work)))
+    return std::nullopt;
+  return inverse;
 }
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::dense

@@ -17,6 +17,7 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/common/scale_add_diag_elements.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/dense/compute_tol0.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/dense/dense_inverse.hpp"
+#include "pooled_dense.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/sparse/solve_sparse.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::dense {
@@ -29,6 +30,7 @@ using common::ImpulseDynamicSystem;
 using common::SolverType;
 using lin_eq_solver::StepStatus;
 using tarven_utils::mem::object::ObjectPools;
+using tarven_utils::mem::object::ObjectPoolsCell;
 
 Eigen::Map<const DVector<float>> as_vector(std::span<const float> values) {
   return {values.data(), static_cast<Eigen::Index>(values.size())};
@@ -102,30 +104,51 @@ void explicit_step(ImpulseDynamicSystem& system) {
   }
 }
 
+/// The pooled vector of H⁻¹·x (zeros outside H's blocks, as a product would leave them).
+PooledVector inverse_inertia_apply(const ImpulseDynamicSystem& system, std::span<const float> x) {
+  PooledVector y(system.object_pools(), system.inertia.nrows());
+  algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), x, y.span());
+  return y;
+}
+
 /// v_free = (H + dt·D)⁻¹·(H·(v + dt·x) + dt·(f − c)); H is left damped and inverted.
-DVector<float> free_velocity(ImpulseDynamicSystem& system) {
+PooledVector free_velocity(ImpulseDynamicSystem& system) {
   const float dt = system.dt;
   check_same_len(system.v.size(), system.explicit_acceleration.size());
-  DVector<float> w = as_vector(system.v) + dt * as_vector(system.explicit_acceleration);
-  DVector<float> p = algebra_sparse::ops::bd_mul_vec<float>(system.inertia.as_view(), std::move(w));
+  PooledVector w(system.object_pools(), system.v.size());
+  *w = as_vector(system.v) + dt * as_vector(system.explicit_acceleration);
+  PooledVector p = inverse_inertia_apply(system, w.span());
   if (system.joint_damping) common::apply_joint_damping(system.inertia, *system.joint_damping, dt);
   if (system.damping.num_forces() > 0)
     common::apply_generalized_damping(system.inertia, system.parents, system.damping, dt);
   common::invert_diag_inertia_matrix(system.inertia, system.parents, system.object_pools());
   check_same_len(system.explicit_force.size(), system.bias_force.size());
-  check_same_len(static_cast<std::uint64_t>(p.size()), system.explicit_force.size());
-  p += dt * (as_vector(system.explicit_force) - as_vector(system.bias_force));
-  return algebra_sparse::ops::bd_mul_vec<float>(system.inertia.as_view(), std::move(p));
+  check_same_len(static_cast<std::uint64_t>(p->size()), system.explicit_force.size());
+  *p += dt * (as_vector(system.explicit_force) - as_vector(system.bias_force));
+  return inverse_inertia_apply(system, p.span());
 }
 
-/// H⁻¹·M for a dense matrix M of n rows.
-DMatrix<float> inverse_inertia_times(const ImpulseDynamicSystem& system, const DMatrix<float>& m) {
-  return algebra_sparse::ops::bd_mul_mat<float>(system.inertia.as_view(), algebra_sparse::view(m));
+/// The pooled matrix of H⁻¹·M for a dense matrix M of n rows.
+PooledMatrix inverse_inertia_times(const ImpulseDynamicSystem& system, const PooledMatrix& m) {
+  PooledMatrix product(system.object_pools(), system.inertia.nrows(), static_cast<std::uint64_t>(m->cols()));
+  algebra_sparse::ops::mul_bd_mat<float>(system.inertia.as_view(), m.view(), product.view_mut());
+  return product;
 }
 
-/// H⁻¹·x for a vector x of n entries.
-DVector<float> inverse_inertia_apply(const ImpulseDynamicSystem& system, DVector<float> x) {
-  return algebra_sparse::ops::bd_mul_vec<float>(system.inertia.as_view(), std::move(x));
+/// The pooled product A·B, evaluated as Eigen evaluates a product into a new matrix.
+template <class A, class B>
+PooledMatrix times(ObjectPoolsCell& pools, const A& a, const B& b) {
+  PooledMatrix product(pools, static_cast<std::uint64_t>(a.rows()), static_cast<std::uint64_t>(b.cols()));
+  product->noalias() = a * b;
+  return product;
+}
+
+/// The pooled product A·x of a matrix and a vector.
+template <class A, class X>
+PooledVector apply(ObjectPoolsCell& pools, const A& a, const X& x) {
+  PooledVector product(pools, static_cast<std::uint64_t>(a.rows()));
+  product->noalias() = a * x;
+  return product;
 }
 
 /// The step the solver type asks for, run on the unilateral problem (Newton was
@@ -152,54 +175,96 @@ void check_solver_type(const common::SolverOptions& options) {
                                     tarven_utils::text::display(options.relaxation)));
 }
 
-/// The dense matrices and vectors of an island with rows.
+/// The dense matrix of a sparse one, on pooled storage; 0 × 0 without rows.
+PooledMatrix dense_of(ObjectPoolsCell& pools, const algebra_sparse::csm::CsrMatrixView<float>& sparse) {
+  const bool empty = sparse.nrows() == 0;
+  PooledMatrix dense(pools, sparse.nrows(), empty ? 0 : sparse.num_cols());
+  if (!empty) sparse.to_dense_into(dense.view_mut());
+  return dense;
+}
+
+/// The transpose of a matrix, on pooled storage.
+PooledMatrix transpose_of(ObjectPoolsCell& pools, const PooledMatrix& m) {
+  PooledMatrix t(pools, static_cast<std::uint64_t>(m->cols()), static_cast<std::uint64_t>(m->rows()));
+  *t = m->transpose();
+  return t;
+}
+
+/// The dense matrices and vectors of an island with rows. Every product is
+/// evaluated on its own into pooled storage and then combined, in the order and
+/// with the operations of the plain expressions in the comments.
 struct DenseIsland {
   ImpulseDynamicSystem& system;
   const constraint::UnilateralConstraintsView& uni;
   const constraint::EqualityConstraintsView& eq;
-  DVector<float> v_free;
-  DMatrix<float> J_e, J_u, J_eT, J_uT;
+  ObjectPoolsCell& pools;
+  PooledVector v_free;
+  PooledMatrix J_u, J_uT, J_e, J_eT;
   /// H⁻¹·J_eᵀ
-  DMatrix<float> hinv_J_eT;
-  DMatrix<float> W_ee;
+  PooledMatrix hinv_J_eT;
+  PooledMatrix W_ee;
+
+  DenseIsland(ImpulseDynamicSystem& system, const constraint::UnilateralConstraintsView& uni)
+      : system(system),
+        uni(uni),
+        eq(system.equality),
+        pools(system.object_pools()),
+        v_free(free_velocity(system)),
+        J_u(dense_of(pools, uni.J_uni)),
+        J_uT(transpose_of(pools, J_u)),
+        J_e(dense_of(pools, eq.J_eq)),
+        J_eT(transpose_of(pools, J_e)),
+        hinv_J_eT(m_e() > 0 ? inverse_inertia_times(system, J_eT) : PooledMatrix(pools, 0, 0)),
+        W_ee(m_e() > 0 ? times(pools, *J_e, *hinv_J_eT) : PooledMatrix(pools, 0, 0)) {
+    if (m_e() > 0)
+      common::scale_add_diag_elements(W_ee.view_mut(), eq.eq_inv_eff_mass_scale, eq.eq_inv_eff_mass_add);
+  }
 
   std::uint64_t m_u() const { return uni.num_rows(); }
   std::uint64_t m_e() const { return eq.num_rows(); }
 
   /// b_e = J_e·v_free + b.
-  DVector<float> equality_rhs() const { return J_e * v_free + row_vector(eq.eq_position_error, m_e()); }
+  PooledVector equality_rhs() const {
+    const PooledVector J_e_v_free = apply(pools, *J_e, *v_free);
+    PooledVector b_e(pools, m_e());
+    *b_e = *J_e_v_free + row_vector(eq.eq_position_error, m_e());
+    return b_e;
+  }
 
   /// The unilateral problem with the equality rows eliminated and swept; none
   /// when W_ee cannot be inverted.
   std::optional<IterationResult> solve_unilateral() {
-    auto& pools = system.object_pools();
     auto tolerance = ObjectPools::take_sized<std::vector<float>>(pools, m_u());
-    const DMatrix<float> W_uu = J_u * inverse_inertia_times(system, J_uT);
-    DVector<float> b_u = J_u * v_free;
-    DMatrix<float> W_r;
+    // W_uu = J_u·(H⁻¹·J_uᵀ), b_u = J_u·v_free
+    const PooledMatrix W_uu = times(pools, *J_u, *inverse_inertia_times(system, J_uT));
+    PooledVector b_u = apply(pools, *J_u, *v_free);
+    PooledMatrix W_r(pools, m_u(), m_u());
     if (m_e() > 0) {
-      const DMatrix<float> W_ue = J_u * hinv_J_eT;
-      const std::optional<DMatrix<float>> E = try_inverse(W_ee);
-      if (!E) return std::nullopt;
-      const DMatrix<float> X = W_ue * *E;
-      W_r = W_uu - X * W_ue.transpose();
-      const DVector<float> b_e = equality_rhs();
-      b_u -= W_ue * (*E * b_e);
+      // W_r = W_uu − X·W_ueᵀ with X = W_ue·E, E = W_ee⁻¹; b_u −= W_ue·(E·b_e)
+      const PooledMatrix W_ue = times(pools, *J_u, *hinv_J_eT);
+      PooledMatrix E(pools, m_e(), m_e());
+      PooledMatrix work(pools, m_e(), m_e());
+      if (!try_inverse_into(W_ee.view(), E.view_mut(), work.view_mut())) return std::nullopt;
+      const PooledMatrix X = times(pools, *W_ue, *E);
+      const PooledMatrix X_W_ueT = times(pools, *X, W_ue->transpose());
+      *W_r = *W_uu - *X_W_ueT;
+      const PooledVector b_e = equality_rhs();
+      const PooledVector E_b_e = apply(pools, *E, *b_e);
+      *b_u -= *apply(pools, *W_ue, *E_b_e);
     } else {
-      W_r = W_uu;
+      *W_r = *W_uu;
     }
-    compute_tol0(algebra_sparse::view(W_r), *tolerance, system.options.tolerance);
-    common::scale_add_diag_elements(algebra_sparse::view_mut(W_r), uni.uni_inv_eff_mass_scale,
-                                    uni.uni_inv_eff_mass_add);
+    compute_tol0(W_r.view(), *tolerance, system.options.tolerance);
+    common::scale_add_diag_elements(W_r.view_mut(), uni.uni_inv_eff_mass_scale, uni.uni_inv_eff_mass_add);
     // Target J·v = −(b + e·(J·v_in)): restitution on the velocity before the solve.
     if (uni.uni_bounciness.size() != m_u()) tarven_utils::fault("Componentwise mul/div: mismatched matrix dimensions.");
-    const DVector<float> approach = J_u * as_vector(system.v);
-    b_u = b_u + row_vector(uni.uni_position_error, m_u());
-    b_u += as_vector(uni.uni_bounciness).cwiseProduct(approach);
+    const PooledVector approach = apply(pools, *J_u, as_vector(system.v));
+    *b_u = *b_u + row_vector(uni.uni_position_error, m_u());
+    *b_u += as_vector(uni.uni_bounciness).cwiseProduct(*approach);
 
     check_solver_type(system.options);
     lin_eq_solver::lcp::MixedDLCP problem{
-        lin_eq_solver::view(W_r), std::span<const float>(b_u.data(), m_u()), system.lambda,
+        W_r.view(), std::span<const float>(b_u->data(), m_u()), system.lambda,
         {uni.uni_tangent_friction, uni.uni_lambda_lower_bound, uni.uni_lambda_upper_bound}, *tolerance};
     problem.clamp_x();
     return iterate(system.options.max_iterations, [&] {
@@ -208,13 +273,19 @@ struct DenseIsland {
     });
   }
 
+  /// H⁻¹·(Jᵀ·λ) for the transposed rows Jᵀ and their impulses λ.
+  PooledVector velocity_change(const PooledMatrix& J_T, std::span<const float> lambda) const {
+    const PooledVector impulse = apply(pools, *J_T, as_vector(lambda));
+    return inverse_inertia_apply(system, impulse.span());
+  }
+
   /// W_ee·λ_e + b_e (+ J_e·H⁻¹·J_uᵀ·λ_u) = 0 by Gauss–Seidel.
   IterationResult solve_equality() {
-    DVector<float> b_e = equality_rhs();
-    if (m_u() > 0) b_e += J_e * inverse_inertia_apply(system, J_uT * as_vector(system.lambda));
-    auto tolerance = ObjectPools::take_sized<std::vector<float>>(system.object_pools(), m_e());
-    compute_tol0(algebra_sparse::view(W_ee), *tolerance, system.options.tolerance);
-    lin_eq_solver::LinearEquations problem{lin_eq_solver::view(W_ee), std::span<const float>(b_e.data(), m_e()),
+    PooledVector b_e = equality_rhs();
+    if (m_u() > 0) *b_e += *apply(pools, *J_e, *velocity_change(J_uT, system.lambda));
+    auto tolerance = ObjectPools::take_sized<std::vector<float>>(pools, m_e());
+    compute_tol0(W_ee.view(), *tolerance, system.options.tolerance);
+    lin_eq_solver::LinearEquations problem{W_ee.view(), std::span<const float>(b_e->data(), m_e()),
                                            system.eq_lambda, *tolerance};
     return iterate(system.options.max_iterations, [&] {
       const auto step = lin_eq_solver::gauss_seidel::GaussSeidel{}.step(problem);
@@ -223,10 +294,11 @@ struct DenseIsland {
   }
 
   /// v_free + H⁻¹·(J_uᵀ·λ_u) + H⁻¹·(J_eᵀ·λ_e), each term present with its rows.
-  DVector<float> new_velocity() const {
-    DVector<float> v_new = v_free;
-    if (m_u() > 0) v_new += inverse_inertia_apply(system, J_uT * as_vector(system.lambda));
-    if (m_e() > 0) v_new += inverse_inertia_apply(system, J_eT * as_vector(system.eq_lambda));
+  PooledVector new_velocity() const {
+    PooledVector v_new(pools, static_cast<std::uint64_t>(v_free->size()));
+    *v_new = *v_free;
+    if (m_u() > 0) *v_new += *velocity_change(J_uT, system.lambda);
+    if (m_e() > 0) *v_new += *velocity_change(J_eT, system.eq_lambda);
     return v_new;
   }
 };
@@ -235,33 +307,20 @@ struct DenseIsland {
 /// back then).
 std::optional<IslandSolveResult> solve_rows(ImpulseDynamicSystem& system) {
   static const constraint::UnilateralConstraintsView no_rows{};
-  const auto& uni = system.unilateral ? *system.unilateral : no_rows;
-  DenseIsland island{system, uni, system.equality, free_velocity(system), {}, {}, {}, {}, {}, {}};
+  DenseIsland island(system, system.unilateral ? *system.unilateral : no_rows);
   IslandSolveResult result;
-  if (island.m_u() > 0) {
-    island.J_u = uni.J_uni.to_dense();
-    island.J_uT = island.J_u.transpose();
-  }
-  if (island.m_e() > 0) {
-    island.J_e = island.eq.J_eq.to_dense();
-    island.J_eT = island.J_e.transpose();
-    island.hinv_J_eT = inverse_inertia_times(system, island.J_eT);
-    island.W_ee = island.J_e * island.hinv_J_eT;
-    common::scale_add_diag_elements(algebra_sparse::view_mut(island.W_ee), island.eq.eq_inv_eff_mass_scale,
-                                    island.eq.eq_inv_eff_mass_add);
-  }
   if (island.m_u() > 0) {
     std::optional<IterationResult> unilateral = island.solve_unilateral();
     if (!unilateral) return std::nullopt;
     result.unilateral_iter_result = *unilateral;
   }
   if (island.m_e() > 0) result.equality_iter_result = island.solve_equality();
-  const DVector<float> v_new = island.new_velocity();
+  const PooledVector v_new = island.new_velocity();
   const std::uint64_t n = system.num_dofs();
-  check_copy_len(system.acceleration.size(), static_cast<std::uint64_t>(v_new.size()));
-  check_copy_len(n, static_cast<std::uint64_t>(v_new.size()));
-  as_vector_mut(system.acceleration) = (v_new - as_vector(system.v)) / system.dt;
-  as_vector_mut(system.v) = v_new;
+  check_copy_len(system.acceleration.size(), static_cast<std::uint64_t>(v_new->size()));
+  check_copy_len(n, static_cast<std::uint64_t>(v_new->size()));
+  as_vector_mut(system.acceleration) = (*v_new - as_vector(system.v)) / system.dt;
+  as_vector_mut(system.v) = *v_new;
   return result;
 }
 

@@ -12,4 +12,10 @@ namespace tarvensim_core::algorithm::impulse_method::solver::dense {
 /// (singular when a pivot is exactly zero).
 std::optional<algebra_sparse::DMatrix<float>> try_inverse(const algebra_sparse::DMatrix<float>& m);
 
+/// `try_inverse` written into `inverse` (n × n, like m) without allocating:
+/// `work` (n × n) holds the elimination of a matrix larger than 4×4. False, with
+/// `inverse` undefined, when m is singular.
+bool try_inverse_into(algebra_sparse::DMatrixView<float> m, algebra_sparse::DMatrixViewMut<float> inverse,
+                      algebra_sparse::DMatrixViewMut<float> work);
+
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::dense
