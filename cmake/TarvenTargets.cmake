@@ -44,15 +44,17 @@ function(tarven_library name)
 endfunction()
 
 #   tarven_tests(<library> [DEPS <targets>...])
-#     The folder's GoogleTest executable, linked to <library> and GoogleMock's main.
+#     The folder's GoogleTest executable, linked to <library> and GoogleMock's main:
+#     tests/*_test.cpp, plus the code its tests share in tests/support/*.cpp.
 function(tarven_tests library)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   if(NOT tests)
     return()
   endif()
+  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
   set(exe ${library}_tests)
-  add_executable(${exe} ${tests})
+  add_executable(${exe} ${tests} ${support})
   target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_link_libraries(${exe} PRIVATE ${library} tarven-testing ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${exe}

@@ -42,6 +42,11 @@ namespace velkora_scene_descriptor::serde {
 template <class T>
 void append_debug(std::string& out, const T& value);
 
+/// Appends the rendering of a declared record or enumeration. Only declared here: like
+/// its readers, it is compiled once, in the library that declares T (compiled_forms.hpp).
+template <Declared T>
+void append_declared(std::string& out, const T& value);
+
 /// The rendering of `value`.
 template <class T>
 std::string debug_text(const T& value) {
@@ -191,20 +196,8 @@ void append_debug(std::string& out, const T& value) {
     append_map(out, value);
   } else if constexpr (MatrixArray<T>) {
     append_matrix(out, value);
-  } else if constexpr (DeclaredRecord<T>) {
-    static constexpr auto decl = declaration_of<T>();
-    append_fields(out, decl.name, value, decl.fields);
-  } else if constexpr (DeclaredNewtype<T>) {
-    static constexpr auto decl = declaration_of<T>();
-    out += decl.name;
-    out += '(';
-    append_debug(out, value.*(decl.member));
-    out += ')';
-  } else if constexpr (DeclaredUnitEnum<T>) {
-    static constexpr auto decl = declaration_of<T>();
-    out += decl.declared_names[static_cast<std::size_t>(value)];
-  } else if constexpr (DeclaredVariantEnum<T>) {
-    append_variant_enum(out, value);
+  } else if constexpr (Declared<T>) {
+    append_declared(out, value);
   } else {
     static_assert(always_false<T>, "this type has no debug text: declare it (declare.hpp)");
   }
