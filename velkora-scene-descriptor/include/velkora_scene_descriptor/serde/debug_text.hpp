@@ -26,7 +26,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -111,9 +110,9 @@ void append_map(std::string& out, const Map& map) {
 template <class A, class Fields>
 void append_fields(std::string& out, std::string_view name, const A& value, const Fields& fields) {
   out += name;
-  if constexpr (std::tuple_size_v<Fields> > 0) {
+  if constexpr (Fields::size > 0) {
     out += " { ";
-    std::apply(
+    apply_parts(
         [&](const auto&... f) {
           bool first = true;
           auto one = [&](const auto& field) {
@@ -143,7 +142,7 @@ void append_variant(std::string& out, const V& variant, const typename V::altern
   } else if constexpr (V::kind == VariantKind::Tuple) {
     out += variant.name;
     out += '(';
-    std::apply(
+    apply_parts(
         [&](const auto... member) {
           bool first = true;
           auto one = [&](auto m) {
@@ -165,7 +164,7 @@ void append_variant_enum(std::string& out, const E& value) {
   static constexpr auto decl = declaration_of<E>();
   const auto& held = static_cast<const variant_base_t<E>&>(value);
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    ((held.index() == I ? append_variant(out, std::get<I>(decl.variants), std::get<I>(held)) : void()), ...);
+    ((held.index() == I ? append_variant(out, part<I>(decl.variants), std::get<I>(held)) : void()), ...);
   }(std::make_index_sequence<std::variant_size_v<variant_base_t<E>>>{});
 }
 

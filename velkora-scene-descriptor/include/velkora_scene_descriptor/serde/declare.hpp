@@ -44,12 +44,50 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
 
 namespace velkora_scene_descriptor::serde {
+
+// ---- The parts of a declaration --------------------------------------------------------
+
+template <std::size_t I, class T>
+struct PartSlot {
+  T part;
+};
+
+template <class Indices, class... T>
+struct PartSlots;
+
+template <std::size_t... I, class... T>
+struct PartSlots<std::index_sequence<I...>, T...> : PartSlot<I, T>... {};
+
+/// The fields or variants of one declaration, in order: a flat aggregate, because a
+/// std::tuple of them costs every file that includes a declaration much more to compile.
+template <class... T>
+struct Parts : PartSlots<std::index_sequence_for<T...>, T...> {
+  static constexpr std::size_t size = sizeof...(T);
+};
+
+template <class... T>
+constexpr Parts<T...> parts(T... items) {
+  return {{{items}...}};
+}
+
+/// Part I of a Parts.
+template <std::size_t I, class T>
+constexpr const T& part(const PartSlot<I, T>& slot) {
+  return slot.part;
+}
+
+/// `fn(part 0, part 1, ...)`.
+template <class Fn, class... T>
+constexpr decltype(auto) apply_parts(Fn&& fn, const Parts<T...>& all) {
+  return [&]<std::size_t... I>(std::index_sequence<I...>) -> decltype(auto) {
+    return fn(part<I>(all)...);
+  }(std::index_sequence_for<T...>{});
+}
 
 /// How a field is resolved when its key is absent (see the header comment).
 enum class FieldRule : std::uint8_t { Plain, Defaulted, Unkeyed };
@@ -115,19 +153,19 @@ struct RecordDecl {
   using type = R;
   std::string_view name;
   bool has_record_default;
-  std::tuple<F...> fields;
+  Parts<F...> fields;
 };
 
 template <class R, class... F>
 constexpr RecordDecl<R, F...> record(std::string_view name, F... fields) {
   static_assert((std::is_same_v<typename F::record_type, R> && ...), "a field of another record");
-  return {name, false, {fields...}};
+  return {name, false, parts(fields...)};
 }
 
 template <class R, class... F>
 constexpr RecordDecl<R, F...> record_with_default(std::string_view name, F... fields) {
   static_assert((std::is_same_v<typename F::record_type, R> && ...), "a field of another record");
-  return {name, true, {fields...}};
+  return {name, true, parts(fields...)};
 }
 
 template <class R, class T>
@@ -200,7 +238,7 @@ struct TupleVariant {
   using alternative = A;
   static constexpr VariantKind kind = VariantKind::Tuple;
   std::string_view name;
-  std::tuple<T A::*...> members;
+  Parts<T A::*...> members;
 };
 
 template <class A, class... F>
@@ -208,7 +246,7 @@ struct StructVariant {
   using alternative = A;
   static constexpr VariantKind kind = VariantKind::Struct;
   std::string_view name;
-  std::tuple<F...> fields;
+  Parts<F...> fields;
 };
 
 template <class A>
@@ -224,13 +262,13 @@ constexpr NewtypeVariant<A, T> newtype_variant(std::string_view name, T A::*memb
 
 template <class A, class... T>
 constexpr TupleVariant<A, T...> tuple_variant(std::string_view name, T A::*... members) {
-  return {name, {members...}};
+  return {name, parts(members...)};
 }
 
 template <class A, class... F>
 constexpr StructVariant<A, F...> struct_variant(std::string_view name, F... fields) {
   static_assert((std::is_same_v<typename F::record_type, A> && ...), "a field of another variant");
-  return {name, {fields...}};
+  return {name, parts(fields...)};
 }
 
 namespace detail {
@@ -246,7 +284,7 @@ template <class E, class... V>
 struct VariantEnumDecl {
   using type = E;
   std::string_view name;
-  std::tuple<V...> variants;
+  Parts<V...> variants;
 };
 
 template <class E, class... V>
@@ -256,7 +294,7 @@ constexpr VariantEnumDecl<E, V...> variant_enum(std::string_view name, V... vari
   static_assert([]<std::size_t... I>(std::index_sequence<I...>) {
     return (std::is_same_v<typename V::alternative, std::variant_alternative_t<I, Base>> && ...);
   }(std::index_sequence_for<V...>{}), "variants in the order of the alternatives");
-  return {name, {variants...}};
+  return {name, parts(variants...)};
 }
 
 // ---- Looking a declaration up -------------------------------------------------------
