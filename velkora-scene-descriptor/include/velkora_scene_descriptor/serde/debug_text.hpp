@@ -112,7 +112,7 @@ void append_fields(std::string& out, std::string_view name, const A& value, cons
   out += name;
   if constexpr (Fields::size > 0) {
     out += " { ";
-    apply_parts(
+    tarven_utils::flat_apply(
         [&](const auto&... f) {
           bool first = true;
           auto one = [&](const auto& field) {
@@ -142,7 +142,7 @@ void append_variant(std::string& out, const V& variant, const typename V::altern
   } else if constexpr (V::kind == VariantKind::Tuple) {
     out += variant.name;
     out += '(';
-    apply_parts(
+    tarven_utils::flat_apply(
         [&](const auto... member) {
           bool first = true;
           auto one = [&](auto m) {
@@ -164,7 +164,8 @@ void append_variant_enum(std::string& out, const E& value) {
   static constexpr auto decl = declaration_of<E>();
   const auto& held = static_cast<const variant_base_t<E>&>(value);
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    ((held.index() == I ? append_variant(out, part<I>(decl.variants), std::get<I>(held)) : void()), ...);
+    ((held.index() == I ? append_variant(out, tarven_utils::flat_get<I>(decl.variants), std::get<I>(held)) : void()),
+     ...);
   }(std::make_index_sequence<std::variant_size_v<variant_base_t<E>>>{});
 }
 

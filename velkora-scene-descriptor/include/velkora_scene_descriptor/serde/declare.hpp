@@ -48,46 +48,9 @@
 #include <utility>
 #include <variant>
 
+#include "tarven_utils/flat_tuple.hpp"
+
 namespace velkora_scene_descriptor::serde {
-
-// ---- The parts of a declaration --------------------------------------------------------
-
-template <std::size_t I, class T>
-struct PartSlot {
-  T part;
-};
-
-template <class Indices, class... T>
-struct PartSlots;
-
-template <std::size_t... I, class... T>
-struct PartSlots<std::index_sequence<I...>, T...> : PartSlot<I, T>... {};
-
-/// The fields or variants of one declaration, in order: a flat aggregate, because a
-/// std::tuple of them costs every file that includes a declaration much more to compile.
-template <class... T>
-struct Parts : PartSlots<std::index_sequence_for<T...>, T...> {
-  static constexpr std::size_t size = sizeof...(T);
-};
-
-template <class... T>
-constexpr Parts<T...> parts(T... items) {
-  return {{{items}...}};
-}
-
-/// Part I of a Parts.
-template <std::size_t I, class T>
-constexpr const T& part(const PartSlot<I, T>& slot) {
-  return slot.part;
-}
-
-/// `fn(part 0, part 1, ...)`.
-template <class Fn, class... T>
-constexpr decltype(auto) apply_parts(Fn&& fn, const Parts<T...>& all) {
-  return [&]<std::size_t... I>(std::index_sequence<I...>) -> decltype(auto) {
-    return fn(part<I>(all)...);
-  }(std::index_sequence_for<T...>{});
-}
 
 /// How a field is resolved when its key is absent (see the header comment).
 enum class FieldRule : std::uint8_t { Plain, Defaulted, Unkeyed };
@@ -153,19 +116,19 @@ struct RecordDecl {
   using type = R;
   std::string_view name;
   bool has_record_default;
-  Parts<F...> fields;
+  tarven_utils::FlatTuple<F...> fields;
 };
 
 template <class R, class... F>
 constexpr RecordDecl<R, F...> record(std::string_view name, F... fields) {
   static_assert((std::is_same_v<typename F::record_type, R> && ...), "a field of another record");
-  return {name, false, parts(fields...)};
+  return {name, false, tarven_utils::make_flat_tuple(fields...)};
 }
 
 template <class R, class... F>
 constexpr RecordDecl<R, F...> record_with_default(std::string_view name, F... fields) {
   static_assert((std::is_same_v<typename F::record_type, R> && ...), "a field of another record");
-  return {name, true, parts(fields...)};
+  return {name, true, tarven_utils::make_flat_tuple(fields...)};
 }
 
 template <class R, class T>
@@ -238,7 +201,7 @@ struct TupleVariant {
   using alternative = A;
   static constexpr VariantKind kind = VariantKind::Tuple;
   std::string_view name;
-  Parts<T A::*...> members;
+  tarven_utils::FlatTuple<T A::*...> members;
 };
 
 template <class A, class... F>
@@ -246,7 +209,7 @@ struct StructVariant {
   using alternative = A;
   static constexpr VariantKind kind = VariantKind::Struct;
   std::string_view name;
-  Parts<F...> fields;
+  tarven_utils::FlatTuple<F...> fields;
 };
 
 template <class A>
@@ -262,13 +225,13 @@ constexpr NewtypeVariant<A, T> newtype_variant(std::string_view name, T A::*memb
 
 template <class A, class... T>
 constexpr TupleVariant<A, T...> tuple_variant(std::string_view name, T A::*... members) {
-  return {name, parts(members...)};
+  return {name, tarven_utils::make_flat_tuple(members...)};
 }
 
 template <class A, class... F>
 constexpr StructVariant<A, F...> struct_variant(std::string_view name, F... fields) {
   static_assert((std::is_same_v<typename F::record_type, A> && ...), "a field of another variant");
-  return {name, parts(fields...)};
+  return {name, tarven_utils::make_flat_tuple(fields...)};
 }
 
 namespace detail {
@@ -284,7 +247,7 @@ template <class E, class... V>
 struct VariantEnumDecl {
   using type = E;
   std::string_view name;
-  Parts<V...> variants;
+  tarven_utils::FlatTuple<V...> variants;
 };
 
 template <class E, class... V>
@@ -294,7 +257,7 @@ constexpr VariantEnumDecl<E, V...> variant_enum(std::string_view name, V... vari
   static_assert([]<std::size_t... I>(std::index_sequence<I...>) {
     return (std::is_same_v<typename V::alternative, std::variant_alternative_t<I, Base>> && ...);
   }(std::index_sequence_for<V...>{}), "variants in the order of the alternatives");
-  return {name, parts(variants...)};
+  return {name, tarven_utils::make_flat_tuple(variants...)};
 }
 
 // ---- Looking a declaration up -------------------------------------------------------

@@ -25,7 +25,7 @@ ReadResult<T> fail(ReadError err) {
 }
 
 /// Calls `visit(std::integral_constant<std::size_t, I>)` for I = 0, 1, ... of the
-/// declaration parts until one returns true; whether one did.
+/// declared fields or variants until one returns true; whether one did.
 template <class List, class Visit>
 bool visit_until(Visit&& visit) {
   return [&]<std::size_t... I>(std::index_sequence<I...>) {
@@ -37,8 +37,8 @@ bool visit_until(Visit&& visit) {
 
 template <class Fields>
 constexpr std::size_t keyed_count(const Fields& fields) {
-  return apply_parts([](const auto&... f) { return ((f.rule != FieldRule::Unkeyed ? 1u : 0u) + ... + 0u); },
-                     fields);
+  return tarven_utils::flat_apply(
+      [](const auto&... f) { return ((f.rule != FieldRule::Unkeyed ? 1u : 0u) + ... + 0u); }, fields);
 }
 
 /// The absent field `f` of `result`: its own default, else the record default (the
@@ -69,7 +69,7 @@ std::optional<ReadError> complete_unseen(A& result, const Fields& fields,
                                          bool record_default) {
   std::optional<ReadError> missing;
   visit_until<Fields>([&](auto index) {
-    const auto& f = part<decltype(index)::value>(fields);
+    const auto& f = tarven_utils::flat_get<decltype(index)::value>(fields);
     if (f.rule == FieldRule::Unkeyed || seen[decltype(index)::value]) return false;
     if (complete_absent(result, f, record_default, true)) return false;
     missing = missing_field(f.key);
@@ -97,7 +97,7 @@ inline std::string fmt_variant(std::string_view prefix, std::string_view enum_na
 
 /// The names of E's variants, in index order.
 template <DeclaredVariantEnum E>
-inline constexpr auto variant_names = apply_parts(
+inline constexpr auto variant_names = tarven_utils::flat_apply(
     [](const auto&... v) { return std::array<std::string_view, sizeof...(v)>{v.name...}; },
     declaration_of<E>().variants);
 
@@ -108,7 +108,7 @@ ReadResult<E> with_variant(std::size_t i, Make&& make) {
   ReadResult<E> value = fail<E>(ReadError{});
   visit_until<decltype(decl.variants)>([&](auto index) {
     if (decltype(index)::value != i) return false;
-    value = make(index, part<decltype(index)::value>(decl.variants));
+    value = make(index, tarven_utils::flat_get<decltype(index)::value>(decl.variants));
     return true;
   });
   return value;

@@ -297,7 +297,7 @@ ReadResult<std::optional<std::size_t>> read_field_key(MsgpackReader& rd, const F
     if (!number) return fail<Key>(std::move(number.error()));
     std::uint64_t position = 0;
     visit_until<Fields>([&](auto i) {
-      if (part<decltype(i)::value>(fields).rule == FieldRule::Unkeyed) return false;
+      if (tarven_utils::flat_get<decltype(i)::value>(fields).rule == FieldRule::Unkeyed) return false;
       if (position++ != number->unsigned_value) return false;
       index = decltype(i)::value;
       return true;
@@ -312,7 +312,7 @@ ReadResult<std::optional<std::size_t>> read_field_key(MsgpackReader& rd, const F
   // Bytes that are not UTF-8 match no key; they are compared all the same.
   const std::string_view name = as_text(*bytes);
   visit_until<Fields>([&](auto i) {
-    const auto& f = part<decltype(i)::value>(fields);
+    const auto& f = tarven_utils::flat_get<decltype(i)::value>(fields);
     if (f.rule == FieldRule::Unkeyed || f.key != name) return false;
     index = decltype(i)::value;
     return true;
@@ -334,7 +334,7 @@ ReadResult<A> visit_fields_map(MsgpackReader& rd, const Fields& fields, bool rec
     std::optional<ReadError> failure;
     visit_until<Fields>([&](auto index) {
       if (decltype(index)::value != **key) return false;
-      const auto& f = part<decltype(index)::value>(fields);
+      const auto& f = tarven_utils::flat_get<decltype(index)::value>(fields);
       if (seen[decltype(index)::value]) {
         failure = duplicate_field(f.key);
         return true;
@@ -361,7 +361,7 @@ ReadResult<A> visit_fields_seq(const Elements& elements, const Fields& fields, b
   std::size_t position = 0;
   std::optional<ReadError> failure;
   visit_until<Fields>([&](auto index) {
-    const auto& f = part<decltype(index)::value>(fields);
+    const auto& f = tarven_utils::flat_get<decltype(index)::value>(fields);
     if (f.rule == FieldRule::Unkeyed) return false;
     if (position < elements.count) {
       auto value = read_field_element(elements, position, f);
@@ -471,7 +471,7 @@ ReadResult<E> read_variant_payload(MsgpackReader& rd, std::string_view enum_name
       std::optional<ReadError> failure;
       visit_until<decltype(variant.members)>([&](auto index) {
         constexpr std::size_t i = decltype(index)::value;
-        const auto member = part<i>(variant.members);
+        const auto member = tarven_utils::flat_get<i>(variant.members);
         if (i == elements.count) {
           failure = invalid_length(i, length_text(expecting(), count));
           return true;
