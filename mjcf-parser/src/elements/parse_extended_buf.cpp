@@ -2,9 +2,12 @@
 
 #include "mjcf_parser/elements/apply_default.hpp"
 #include "mjcf_parser/elements/model_checks.hpp"
-#include "mjcf_parser/read.hpp"
+#include "mjcf_parser/read_mujoco.hpp"
+#include "readers/element_readers.hpp"
 
 namespace mjcf_parser {
+
+template std::expected<model::Mujoco, ParseError> read_tracked<model::Mujoco>(std::string_view bytes);
 
 std::expected<model::Mujoco, ParseError> parse_extended_buf(std::string_view bytes) {
   auto read = read_tracked<model::Mujoco>(bytes);
