@@ -1,4 +1,4 @@
-// The JSON reader, MessagePack reader and debug text of actuators, equality constraints and constraint force models.
+// The JSON reader, MessagePack reader and debug text of actuators.
 
 #include "velkora_scene_descriptor/serde/compiled_forms.hpp"
 

@@ -1,4 +1,4 @@
-// The JSON reader, MessagePack reader and debug text of the asset specs: meshes, height fields, Gaussian clouds and decomposition settings.
+// The JSON reader, MessagePack reader and debug text of the asset specs, height fields and Gaussian clouds.
 
 #include "velkora_scene_descriptor/serde/compiled_forms.hpp"
 

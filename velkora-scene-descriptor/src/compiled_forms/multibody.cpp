@@ -1,4 +1,4 @@
-// The JSON reader, MessagePack reader and debug text of bodies, links, joints, geometries, sites and the physics settings.
+// The JSON reader, MessagePack reader and debug text of bodies, links, joints and sites.
 
 #include "velkora_scene_descriptor/serde/compiled_forms.hpp"
 

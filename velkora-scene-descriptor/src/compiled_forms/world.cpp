@@ -1,4 +1,5 @@
-// The JSON reader, MessagePack reader and debug text of the world, keyframes, extensions, statistics, collision ignores and tendons.
+// The JSON reader, MessagePack reader and debug text of the world, keyframes,
+// extensions, statistics, collision ignores and tendons.
 
 #include "velkora_scene_descriptor/serde/compiled_forms.hpp"
 
