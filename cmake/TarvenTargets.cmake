@@ -37,6 +37,9 @@ function(tarven_tests library)
   set(exe ${library}_tests)
   add_executable(${exe} ${tests} ${support})
   target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  # Line tables and function names are enough to place a failure in a test; full debug
+  # information about every local would cost a quarter of the tests' compile time.
+  target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
   target_link_libraries(${exe} PRIVATE ${library} tarven-testing ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${exe}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
