@@ -4,7 +4,7 @@
 #include "elements_support.hpp"
 
 #include "mjcf_parser/elements/default_map.hpp"
-#include "mjcf_parser/read.hpp"
+#include "mjcf_parser/read_mujoco.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "elements_support.hpp"
 
-#include "mjcf_parser/read.hpp"
+#include "mjcf_parser/read_mujoco.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

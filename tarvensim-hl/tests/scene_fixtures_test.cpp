@@ -12,7 +12,8 @@
 #include "tarvensim_hl/model/initial_state.hpp"
 #include "tarvensim_hl/model/keyframe/key_frames.hpp"
 #include "tarvensim_hl/pipeline/pipelines.hpp"
-#include "velkora_scene_descriptor/world_json.hpp"
+#include "velkora_scene_descriptor/serde/json.hpp"
+#include "velkora_scene_descriptor/world.hpp"
 #include "world_fixtures.hpp"
 
 namespace {

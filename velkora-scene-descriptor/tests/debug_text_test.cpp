@@ -9,6 +9,7 @@
 #include "velkora_scene_descriptor/hfield.hpp"
 #include "velkora_scene_descriptor/mesh.hpp"
 #include "velkora_scene_descriptor/physics/range.hpp"
+#include "velkora_scene_descriptor/serde/compiled_forms.hpp"
 #include "velkora_scene_descriptor/serde/debug_text.hpp"
 
 namespace debug_shapes {
@@ -70,6 +71,14 @@ constexpr auto serde_declaration(std::type_identity<Holder>) {
 }
 
 }  // namespace debug_shapes
+
+namespace velkora_scene_descriptor::serde {
+VSD_COMPILE_FORMS(debug_shapes::Empty)
+VSD_COMPILE_FORMS(debug_shapes::Wrapped)
+VSD_COMPILE_FORMS(debug_shapes::Mode)
+VSD_COMPILE_FORMS(debug_shapes::Shape)
+VSD_COMPILE_FORMS(debug_shapes::Holder)
+}  // namespace velkora_scene_descriptor::serde
 
 namespace {
 

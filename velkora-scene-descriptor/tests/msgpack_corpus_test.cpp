@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "msgpack_support.hpp"
-#include "velkora_scene_descriptor/mesh/binary_mesh_msgpack.hpp"
 #include "velkora_scene_descriptor/serde/debug_text.hpp"
 #include "velkora_scene_descriptor/serde/json.hpp"
 #include "velkora_scene_descriptor/world.hpp"

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "msgpack_support.hpp"
-#include "velkora_scene_descriptor/mesh/binary_mesh_msgpack.hpp"
 #include "velkora_scene_descriptor/world.hpp"
 
 namespace {

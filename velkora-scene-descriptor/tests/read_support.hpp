@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "velkora_scene_descriptor/serde/json.hpp"
-#include "velkora_scene_descriptor/world_json.hpp"
 
 namespace read_support {
 

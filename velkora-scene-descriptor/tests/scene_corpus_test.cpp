@@ -8,7 +8,8 @@
 #include <sstream>
 
 #include "velkora_scene_descriptor/serde/debug_text.hpp"
-#include "velkora_scene_descriptor/world_json.hpp"
+#include "velkora_scene_descriptor/serde/json.hpp"
+#include "velkora_scene_descriptor/world.hpp"
 
 namespace {
 

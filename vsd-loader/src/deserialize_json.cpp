@@ -7,7 +7,7 @@
 #include <tarven_utils/utf8.hpp>
 #include <velkora_scene_descriptor/serde/json.hpp>
 #include <velkora_scene_descriptor/serde/json_reader.hpp>
-#include <velkora_scene_descriptor/world_json.hpp>
+#include <velkora_scene_descriptor/world.hpp>
 
 #include "vsd_loader/reader.hpp"
 

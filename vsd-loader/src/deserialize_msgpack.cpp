@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include <velkora_scene_descriptor/mesh/binary_mesh_msgpack.hpp>
 #include <velkora_scene_descriptor/serde/msgpack.hpp>
 
 #include "vsd_loader/reader.hpp"

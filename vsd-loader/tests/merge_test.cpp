@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <velkora_scene_descriptor/world_json.hpp>
+#include <velkora_scene_descriptor/serde/json.hpp>
+#include <velkora_scene_descriptor/world.hpp>
 
 #include "vsd_loader/reader.hpp"
 

@@ -2,12 +2,16 @@
 
 #include "mjcf_parser/elements/apply_default.hpp"
 #include "mjcf_parser/elements/model_checks.hpp"
-#include "mjcf_parser/read.hpp"
+#include "mjcf_parser/read_mujoco.hpp"
 #include "mjcf_parser/xml/escape.hpp"
+#include "readers/element_readers.hpp"
 
 #include <fmt/format.h>
 
 namespace mjcf_parser {
+
+template std::expected<model::Mujoco, ParseError> read_tracked<model::Mujoco>(const xml::Document& document);
+template std::expected<model::Mujoco, ParseError> read_tracked<model::Mujoco>(std::string_view bytes);
 
 namespace {
 

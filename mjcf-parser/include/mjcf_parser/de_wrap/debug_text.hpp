@@ -90,7 +90,7 @@ template <decl::Element R>
 void append_element(std::string& out, const R& record) {
   const auto& declaration = decl::declaration<R>();
   out += declaration.name;
-  if constexpr (std::tuple_size_v<std::decay_t<decltype(declaration.keys)>> > 0) {
+  if constexpr (std::decay_t<decltype(declaration.keys)>::size > 0) {
     out += " { ";
     bool first = true;
     decl::for_each_key<R>([&](std::string_view key, auto member) {
@@ -119,7 +119,7 @@ void append_keyword(std::string& out, const E& value) {
 /// The record a tagged child holds (the family derives from a std::variant of them).
 template <decl::TaggedFamily V>
 void append_tagged(std::string& out, const V& value) {
-  std::apply(
+  tarven_utils::flat_apply(
       [&](const auto&... tags) {
         const auto one = [&](const auto& tag) {
           using Payload = typename std::decay_t<decltype(tag)>::payload_type;

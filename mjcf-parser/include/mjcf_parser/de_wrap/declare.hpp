@@ -16,10 +16,11 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "tarven_utils/flat_tuple.hpp"
 
 namespace mjcf_parser::decl {
 
@@ -73,13 +74,13 @@ constexpr Key<R, M, Required> required_key(std::string_view text, M R::*member) 
 template <class R, class... Keys>
 struct ElementDecl {
   std::string_view name;
-  std::tuple<Keys...> keys;
+  tarven_utils::FlatTuple<Keys...> keys;
 };
 
 template <class R, class... Keys>
 constexpr ElementDecl<R, Keys...> element(std::string_view name, Keys... keys) {
   static_assert((std::is_same_v<typename Keys::record_type, R> && ...), "every key must belong to the record");
-  return {name, std::tuple<Keys...>(std::move(keys)...)};
+  return {name, tarven_utils::make_flat_tuple(std::move(keys)...)};
 }
 
 template <class E>
@@ -125,14 +126,14 @@ constexpr Tag<P> tag(std::string_view text) {
 template <class V, class... Tags>
 struct TaggedDecl {
   std::string_view name;
-  std::tuple<Tags...> tags;
+  tarven_utils::FlatTuple<Tags...> tags;
 };
 
 template <class V, class... Tags>
 constexpr TaggedDecl<V, Tags...> tagged(std::string_view name, Tags... tags) {
   static_assert((std::is_constructible_v<V, typename Tags::payload_type&&> && ...),
                 "a tagged family must be constructible from each payload");
-  return {name, std::tuple<Tags...>(std::move(tags)...)};
+  return {name, tarven_utils::make_flat_tuple(std::move(tags)...)};
 }
 
 // ---- classification -------------------------------------------------------
@@ -181,7 +182,7 @@ std::string_view record_name() {
 /// Calls `f(key_text, member_pointer)` for every key of R, in declaration order.
 template <Element R, class F>
 void for_each_key(F&& f) {
-  std::apply([&](const auto&... keys) { (f(keys.text, keys.member), ...); }, declaration<R>().keys);
+  tarven_utils::flat_apply([&](const auto&... keys) { (f(keys.text, keys.member), ...); }, declaration<R>().keys);
 }
 
 }  // namespace mjcf_parser::decl

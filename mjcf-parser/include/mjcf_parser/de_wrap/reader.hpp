@@ -121,7 +121,7 @@ std::expected<T, ReadError> fail(ReadError error, const Chain& link, Track& trac
 template <decl::TaggedFamily V>
 std::vector<std::string_view> tag_words() {
   std::vector<std::string_view> words;
-  std::apply([&](const auto&... tags) { (words.push_back(tags.text), ...); }, decl::declaration<V>().tags);
+  tarven_utils::flat_apply([&](const auto&... tags) { (words.push_back(tags.text), ...); }, decl::declaration<V>().tags);
   return words;
 }
 
@@ -163,7 +163,7 @@ template <decl::TaggedFamily V>
 std::expected<V, ReadError> read_tagged(const xml::Element& element, const Chain& link, Track& track) {
   std::string tag(xml::local_name(element.name));
   std::optional<std::expected<V, ReadError>> result;
-  std::apply(
+  tarven_utils::flat_apply(
       [&](const auto&... tags) {
         auto try_tag = [&](const auto& candidate) {
           if (result || candidate.text != tag) return;
@@ -261,22 +261,22 @@ std::expected<M, ReadError> read_value(const Entry& entry, const Chain& link, Tr
   }
 }
 
-/// Runs `f(key)` on the key of index `i` of a declaration's key tuple.
+/// Runs `f(key)` on the key of index `i` of a declaration's keys.
 template <class Keys, class F, std::size_t... I>
 void with_key(const Keys& keys, std::size_t i, F&& f, std::index_sequence<I...>) {
-  ((i == I ? (f(std::get<I>(keys)), 0) : 0), ...);
+  ((i == I ? (f(tarven_utils::flat_get<I>(keys)), 0) : 0), ...);
 }
 
 template <class T>
 std::expected<T, ReadError> read_element(const xml::Element& element, const Chain& link, Track& track) {
   const auto& declaration = decl::declaration<T>();
   using Keys = std::decay_t<decltype(declaration.keys)>;
-  constexpr std::size_t count = std::tuple_size_v<Keys>;
+  constexpr std::size_t count = Keys::size;
   constexpr auto sequence = std::make_index_sequence<count>{};
 
   std::array<std::string_view, count> names{};
   std::array<bool, count> gathers{};
-  std::apply(
+  tarven_utils::flat_apply(
       [&](const auto&... keys) {
         std::size_t i = 0;
         ((names[i] = keys.text,

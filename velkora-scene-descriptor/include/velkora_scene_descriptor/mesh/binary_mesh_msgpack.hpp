@@ -4,8 +4,8 @@
 // (for the optional arrays) and an array of vector values, a field may hold one bin of
 // packed little-endian elements, parsed whole by the element kind's packed parser.
 //
-// Include this header wherever MeshData (hence a World) is read from MessagePack: the
-// generic reader finds `read_msgpack_with` by argument-dependent lookup.
+// The generic reader finds `read_msgpack_with` by argument-dependent lookup where
+// MeshData's reader is compiled (compiled_forms.hpp includes this header).
 
 #include <cstdint>
 #include <expected>

@@ -26,7 +26,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -41,6 +40,11 @@ namespace velkora_scene_descriptor::serde {
 /// Appends the rendering of `value` to `out`.
 template <class T>
 void append_debug(std::string& out, const T& value);
+
+/// Appends the rendering of a declared record or enumeration. Only declared here: like
+/// its readers, it is compiled once, in the library that declares T (compiled_forms.hpp).
+template <Declared T>
+void append_declared(std::string& out, const T& value);
 
 /// The rendering of `value`.
 template <class T>
@@ -106,9 +110,9 @@ void append_map(std::string& out, const Map& map) {
 template <class A, class Fields>
 void append_fields(std::string& out, std::string_view name, const A& value, const Fields& fields) {
   out += name;
-  if constexpr (std::tuple_size_v<Fields> > 0) {
+  if constexpr (Fields::size > 0) {
     out += " { ";
-    std::apply(
+    tarven_utils::flat_apply(
         [&](const auto&... f) {
           bool first = true;
           auto one = [&](const auto& field) {
@@ -138,7 +142,7 @@ void append_variant(std::string& out, const V& variant, const typename V::altern
   } else if constexpr (V::kind == VariantKind::Tuple) {
     out += variant.name;
     out += '(';
-    std::apply(
+    tarven_utils::flat_apply(
         [&](const auto... member) {
           bool first = true;
           auto one = [&](auto m) {
@@ -160,7 +164,8 @@ void append_variant_enum(std::string& out, const E& value) {
   static constexpr auto decl = declaration_of<E>();
   const auto& held = static_cast<const variant_base_t<E>&>(value);
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    ((held.index() == I ? append_variant(out, std::get<I>(decl.variants), std::get<I>(held)) : void()), ...);
+    ((held.index() == I ? append_variant(out, tarven_utils::flat_get<I>(decl.variants), std::get<I>(held)) : void()),
+     ...);
   }(std::make_index_sequence<std::variant_size_v<variant_base_t<E>>>{});
 }
 
@@ -191,20 +196,8 @@ void append_debug(std::string& out, const T& value) {
     append_map(out, value);
   } else if constexpr (MatrixArray<T>) {
     append_matrix(out, value);
-  } else if constexpr (DeclaredRecord<T>) {
-    static constexpr auto decl = declaration_of<T>();
-    append_fields(out, decl.name, value, decl.fields);
-  } else if constexpr (DeclaredNewtype<T>) {
-    static constexpr auto decl = declaration_of<T>();
-    out += decl.name;
-    out += '(';
-    append_debug(out, value.*(decl.member));
-    out += ')';
-  } else if constexpr (DeclaredUnitEnum<T>) {
-    static constexpr auto decl = declaration_of<T>();
-    out += decl.declared_names[static_cast<std::size_t>(value)];
-  } else if constexpr (DeclaredVariantEnum<T>) {
-    append_variant_enum(out, value);
+  } else if constexpr (Declared<T>) {
+    append_declared(out, value);
   } else {
     static_assert(always_false<T>, "this type has no debug text: declare it (declare.hpp)");
   }

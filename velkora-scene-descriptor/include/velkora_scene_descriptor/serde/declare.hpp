@@ -44,10 +44,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
+
+#include "tarven_utils/flat_tuple.hpp"
 
 namespace velkora_scene_descriptor::serde {
 
@@ -115,19 +116,19 @@ struct RecordDecl {
   using type = R;
   std::string_view name;
   bool has_record_default;
-  std::tuple<F...> fields;
+  tarven_utils::FlatTuple<F...> fields;
 };
 
 template <class R, class... F>
 constexpr RecordDecl<R, F...> record(std::string_view name, F... fields) {
   static_assert((std::is_same_v<typename F::record_type, R> && ...), "a field of another record");
-  return {name, false, {fields...}};
+  return {name, false, tarven_utils::make_flat_tuple(fields...)};
 }
 
 template <class R, class... F>
 constexpr RecordDecl<R, F...> record_with_default(std::string_view name, F... fields) {
   static_assert((std::is_same_v<typename F::record_type, R> && ...), "a field of another record");
-  return {name, true, {fields...}};
+  return {name, true, tarven_utils::make_flat_tuple(fields...)};
 }
 
 template <class R, class T>
@@ -200,7 +201,7 @@ struct TupleVariant {
   using alternative = A;
   static constexpr VariantKind kind = VariantKind::Tuple;
   std::string_view name;
-  std::tuple<T A::*...> members;
+  tarven_utils::FlatTuple<T A::*...> members;
 };
 
 template <class A, class... F>
@@ -208,7 +209,7 @@ struct StructVariant {
   using alternative = A;
   static constexpr VariantKind kind = VariantKind::Struct;
   std::string_view name;
-  std::tuple<F...> fields;
+  tarven_utils::FlatTuple<F...> fields;
 };
 
 template <class A>
@@ -224,13 +225,13 @@ constexpr NewtypeVariant<A, T> newtype_variant(std::string_view name, T A::*memb
 
 template <class A, class... T>
 constexpr TupleVariant<A, T...> tuple_variant(std::string_view name, T A::*... members) {
-  return {name, {members...}};
+  return {name, tarven_utils::make_flat_tuple(members...)};
 }
 
 template <class A, class... F>
 constexpr StructVariant<A, F...> struct_variant(std::string_view name, F... fields) {
   static_assert((std::is_same_v<typename F::record_type, A> && ...), "a field of another variant");
-  return {name, {fields...}};
+  return {name, tarven_utils::make_flat_tuple(fields...)};
 }
 
 namespace detail {
@@ -246,7 +247,7 @@ template <class E, class... V>
 struct VariantEnumDecl {
   using type = E;
   std::string_view name;
-  std::tuple<V...> variants;
+  tarven_utils::FlatTuple<V...> variants;
 };
 
 template <class E, class... V>
@@ -256,7 +257,7 @@ constexpr VariantEnumDecl<E, V...> variant_enum(std::string_view name, V... vari
   static_assert([]<std::size_t... I>(std::index_sequence<I...>) {
     return (std::is_same_v<typename V::alternative, std::variant_alternative_t<I, Base>> && ...);
   }(std::index_sequence_for<V...>{}), "variants in the order of the alternatives");
-  return {name, {variants...}};
+  return {name, tarven_utils::make_flat_tuple(variants...)};
 }
 
 // ---- Looking a declaration up -------------------------------------------------------

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -26,20 +25,20 @@ ReadResult<T> fail(ReadError err) {
 }
 
 /// Calls `visit(std::integral_constant<std::size_t, I>)` for I = 0, 1, ... of the
-/// tuple until one returns true; whether one did.
-template <class Tuple, class Visit>
+/// declared fields or variants until one returns true; whether one did.
+template <class List, class Visit>
 bool visit_until(Visit&& visit) {
   return [&]<std::size_t... I>(std::index_sequence<I...>) {
     return (visit(std::integral_constant<std::size_t, I>{}) || ...);
-  }(std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<Tuple>>>{});
+  }(std::make_index_sequence<std::remove_cvref_t<List>::size>{});
 }
 
 // ---- records --------------------------------------------------------------------
 
 template <class Fields>
 constexpr std::size_t keyed_count(const Fields& fields) {
-  return std::apply([](const auto&... f) { return ((f.rule != FieldRule::Unkeyed ? 1u : 0u) + ... + 0u); },
-                    fields);
+  return tarven_utils::flat_apply(
+      [](const auto&... f) { return ((f.rule != FieldRule::Unkeyed ? 1u : 0u) + ... + 0u); }, fields);
 }
 
 /// The absent field `f` of `result`: its own default, else the record default (the
@@ -66,11 +65,11 @@ bool complete_absent(A& result, const F& f, bool record_default, bool absent_key
 /// declaration order; "missing field `k`" for the first that cannot be left out.
 template <class A, class Fields>
 std::optional<ReadError> complete_unseen(A& result, const Fields& fields,
-                                         const std::array<bool, std::tuple_size_v<Fields>>& seen,
+                                         const std::array<bool, Fields::size>& seen,
                                          bool record_default) {
   std::optional<ReadError> missing;
   visit_until<Fields>([&](auto index) {
-    const auto& f = std::get<decltype(index)::value>(fields);
+    const auto& f = tarven_utils::flat_get<decltype(index)::value>(fields);
     if (f.rule == FieldRule::Unkeyed || seen[decltype(index)::value]) return false;
     if (complete_absent(result, f, record_default, true)) return false;
     missing = missing_field(f.key);
@@ -98,7 +97,7 @@ inline std::string fmt_variant(std::string_view prefix, std::string_view enum_na
 
 /// The names of E's variants, in index order.
 template <DeclaredVariantEnum E>
-inline constexpr auto variant_names = std::apply(
+inline constexpr auto variant_names = tarven_utils::flat_apply(
     [](const auto&... v) { return std::array<std::string_view, sizeof...(v)>{v.name...}; },
     declaration_of<E>().variants);
 
@@ -109,7 +108,7 @@ ReadResult<E> with_variant(std::size_t i, Make&& make) {
   ReadResult<E> value = fail<E>(ReadError{});
   visit_until<decltype(decl.variants)>([&](auto index) {
     if (decltype(index)::value != i) return false;
-    value = make(index, std::get<decltype(index)::value>(decl.variants));
+    value = make(index, tarven_utils::flat_get<decltype(index)::value>(decl.variants));
     return true;
   });
   return value;

@@ -191,7 +191,7 @@ ReadResult<typename F::value_type> read_field_value(JsonReader& de, const F& f) 
 template <class A, class Fields, class NextKey>
 ReadResult<A> visit_fields_map(JsonReader& de, const Fields& fields, bool record_default, NextKey& next_key) {
   A result{};
-  std::array<bool, std::tuple_size_v<Fields>> seen{};
+  std::array<bool, Fields::size> seen{};
   while (true) {
     ReadResult<std::optional<std::string>> key = next_key();
     if (!key) return fail<A>(key.error());
@@ -199,7 +199,7 @@ ReadResult<A> visit_fields_map(JsonReader& de, const Fields& fields, bool record
     const std::string& name = **key;
     std::optional<ReadError> failure;
     const bool known = visit_until<Fields>([&](auto index) {
-      const auto& f = std::get<decltype(index)::value>(fields);
+      const auto& f = tarven_utils::flat_get<decltype(index)::value>(fields);
       if (f.rule == FieldRule::Unkeyed || f.key != name) return false;
       if (seen[decltype(index)::value]) {
         failure = duplicate_field(f.key);
@@ -235,7 +235,7 @@ ReadResult<A> visit_fields_seq(JsonReader& de, const Fields& fields, bool record
   std::size_t position = 0;
   std::optional<ReadError> failure;
   visit_until<Fields>([&](auto index) {
-    const auto& f = std::get<decltype(index)::value>(fields);
+    const auto& f = tarven_utils::flat_get<decltype(index)::value>(fields);
     if (f.rule == FieldRule::Unkeyed) return false;
     ReadResult<bool> present = has_next();
     if (!present) {
@@ -354,7 +354,7 @@ ReadResult<E> read_variant_payload(JsonReader& de, std::string_view enum_name, c
     return make(std::move(alternative));
   } else if constexpr (V::kind == VariantKind::Tuple) {
     auto expecting = [&] { return fmt_variant("tuple variant ", enum_name, variant.name); };
-    constexpr std::size_t count = std::tuple_size_v<decltype(variant.members)>;
+    constexpr std::size_t count = decltype(variant.members)::size;
     auto alternative = read_seq<A>(de, expecting, [&](auto& has_next) -> ReadResult<A> {
       A result{};
       std::optional<ReadError> failure;
@@ -365,7 +365,7 @@ ReadResult<E> read_variant_payload(JsonReader& de, std::string_view enum_name, c
         } else if (!*present) {
           failure = invalid_length(decltype(index)::value, length_text(expecting(), count));
         } else {
-          const auto member = std::get<decltype(index)::value>(variant.members);
+          const auto member = tarven_utils::flat_get<decltype(index)::value>(variant.members);
           auto value = read_json<std::remove_cvref_t<decltype(result.*member)>>(de);
           if (!value) {
             failure = std::move(value.error());

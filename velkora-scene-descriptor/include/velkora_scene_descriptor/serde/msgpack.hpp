@@ -284,7 +284,8 @@ ReadResult<typename F::value_type> read_field_element(const Elements& elements, 
   }
 }
 
-/// The tuple index of the keyed field a map key names, or none for an unknown key.
+/// The position among the declared fields of the keyed field a map key names, or none
+/// for an unknown key.
 template <class Fields>
 ReadResult<std::optional<std::size_t>> read_field_key(MsgpackReader& rd, const Fields& fields) {
   using Key = std::optional<std::size_t>;
@@ -296,7 +297,7 @@ ReadResult<std::optional<std::size_t>> read_field_key(MsgpackReader& rd, const F
     if (!number) return fail<Key>(std::move(number.error()));
     std::uint64_t position = 0;
     visit_until<Fields>([&](auto i) {
-      if (std::get<decltype(i)::value>(fields).rule == FieldRule::Unkeyed) return false;
+      if (tarven_utils::flat_get<decltype(i)::value>(fields).rule == FieldRule::Unkeyed) return false;
       if (position++ != number->unsigned_value) return false;
       index = decltype(i)::value;
       return true;
@@ -311,7 +312,7 @@ ReadResult<std::optional<std::size_t>> read_field_key(MsgpackReader& rd, const F
   // Bytes that are not UTF-8 match no key; they are compared all the same.
   const std::string_view name = as_text(*bytes);
   visit_until<Fields>([&](auto i) {
-    const auto& f = std::get<decltype(i)::value>(fields);
+    const auto& f = tarven_utils::flat_get<decltype(i)::value>(fields);
     if (f.rule == FieldRule::Unkeyed || f.key != name) return false;
     index = decltype(i)::value;
     return true;
@@ -322,7 +323,7 @@ ReadResult<std::optional<std::size_t>> read_field_key(MsgpackReader& rd, const F
 template <class A, class Fields>
 ReadResult<A> visit_fields_map(MsgpackReader& rd, const Fields& fields, bool record_default, std::uint32_t count) {
   A result{};
-  std::array<bool, std::tuple_size_v<Fields>> seen{};
+  std::array<bool, Fields::size> seen{};
   for (std::uint32_t entry = 0; entry < count; ++entry) {
     ReadResult<std::optional<std::size_t>> key = read_field_key(rd, fields);
     if (!key) return fail<A>(std::move(key.error()));
@@ -333,7 +334,7 @@ ReadResult<A> visit_fields_map(MsgpackReader& rd, const Fields& fields, bool rec
     std::optional<ReadError> failure;
     visit_until<Fields>([&](auto index) {
       if (decltype(index)::value != **key) return false;
-      const auto& f = std::get<decltype(index)::value>(fields);
+      const auto& f = tarven_utils::flat_get<decltype(index)::value>(fields);
       if (seen[decltype(index)::value]) {
         failure = duplicate_field(f.key);
         return true;
@@ -360,7 +361,7 @@ ReadResult<A> visit_fields_seq(const Elements& elements, const Fields& fields, b
   std::size_t position = 0;
   std::optional<ReadError> failure;
   visit_until<Fields>([&](auto index) {
-    const auto& f = std::get<decltype(index)::value>(fields);
+    const auto& f = tarven_utils::flat_get<decltype(index)::value>(fields);
     if (f.rule == FieldRule::Unkeyed) return false;
     if (position < elements.count) {
       auto value = read_field_element(elements, position, f);
@@ -462,7 +463,7 @@ ReadResult<E> read_variant_payload(MsgpackReader& rd, std::string_view enum_name
     alternative.*(variant.member) = std::move(*inner);
     return make(std::move(alternative));
   } else if constexpr (V::kind == VariantKind::Tuple) {
-    constexpr std::size_t count = std::tuple_size_v<decltype(variant.members)>;
+    constexpr std::size_t count = decltype(variant.members)::size;
     auto expecting = [&] { return fmt_variant("tuple variant ", enum_name, variant.name); };
     VSD_TAKE_MARKER(E, m);
     auto alternative = read_elements<A>(rd, m, expecting, [&](const Elements& elements) -> ReadResult<A> {
@@ -470,7 +471,7 @@ ReadResult<E> read_variant_payload(MsgpackReader& rd, std::string_view enum_name
       std::optional<ReadError> failure;
       visit_until<decltype(variant.members)>([&](auto index) {
         constexpr std::size_t i = decltype(index)::value;
-        const auto member = std::get<i>(variant.members);
+        const auto member = tarven_utils::flat_get<i>(variant.members);
         if (i == elements.count) {
           failure = invalid_length(i, length_text(expecting(), count));
           return true;

@@ -6,8 +6,13 @@
 // `read_value<T>(reader)` names T's kind with a tag below and calls
 // `read_kind(reader, tag)`, which each document format overloads once per kind for
 // its reader type (found by argument-dependent lookup through the reader, so the
-// overloads live in, or are brought into, this namespace). Paths and newtype records
-// are read through the value they wrap, alike in every format.
+// overloads live in, or are brought into, this namespace). Paths are read through the
+// text they hold, alike in every format.
+//
+// Declared records and enumerations are read by `read_declared<T>`, which is only
+// declared here: it is compiled once, in the library that declares T
+// (compiled_forms.hpp), and every other file calls that compiled reader instead of
+// instantiating its own copy of T's reader and of everything T holds.
 
 #include <filesystem>
 #include <string>
@@ -61,6 +66,10 @@ ReadResult<R> wrap_newtype(ReadResult<Inner> inner) {
   return result;
 }
 
+/// A declared record or enumeration T at the reader's position (see the header comment).
+template <Declared T, class Reader>
+ReadResult<T> read_declared(Reader& rd);
+
 /// One value of type T at the reader's position.
 template <class T, class Reader>
 ReadResult<T> read_value(Reader& rd) {
@@ -84,14 +93,8 @@ ReadResult<T> read_value(Reader& rd) {
     return read_kind(rd, MatrixArrayKind<T>{});
   } else if constexpr (NameMap<T>) {
     return read_kind(rd, NameMapKind<T>{});
-  } else if constexpr (DeclaredRecord<T>) {
-    return read_kind(rd, RecordKind<T>{});
-  } else if constexpr (DeclaredNewtype<T>) {
-    return wrap_newtype<T>(read_value<typename decltype(declaration_of<T>())::value_type>(rd));
-  } else if constexpr (DeclaredUnitEnum<T>) {
-    return read_kind(rd, UnitEnumKind<T>{});
-  } else if constexpr (DeclaredVariantEnum<T>) {
-    return read_kind(rd, VariantEnumKind<T>{});
+  } else if constexpr (Declared<T>) {
+    return read_declared<T>(rd);
   } else {
     static_assert(no_document_form<T>, "this type has no document form: declare it (declare.hpp)");
   }
