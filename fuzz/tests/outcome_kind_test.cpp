@@ -1,0 +1,25 @@
+#include <gtest/gtest.h>
+
+#include "outcome_kinds.hpp"
+
+namespace tarven_fuzz::driver {
+namespace {
+
+TEST(OutcomeKind, NumbersAndQuotedPartsCollapse) {
+  EXPECT_EQ(outcome_kind("unknown field `nmae` at line 12 column 7"), "unknown field _ at line # column #");
+  EXPECT_EQ(outcome_kind("Mesh \"a\" has 3 faces"), outcome_kind("Mesh \"bb\" has 41 faces"));
+  EXPECT_NE(outcome_kind("missing field `a`"), outcome_kind("duplicate field `a`"));
+  EXPECT_EQ(outcome_kind("unclosed `quote 12"), "unclosed ");
+  EXPECT_EQ(outcome_kind(std::string(500, 'x')).size(), 160u);
+}
+
+TEST(OutcomeKind, SetTellsNewKinds) {
+  OutcomeKinds kinds;
+  EXPECT_TRUE(kinds.add("at line 1"));
+  EXPECT_FALSE(kinds.add("at line 2"));
+  EXPECT_TRUE(kinds.add("ok"));
+  EXPECT_EQ(kinds.size(), 2u);
+}
+
+}  // namespace
+}  // namespace tarven_fuzz::driver
