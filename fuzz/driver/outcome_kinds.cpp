@@ -1,5 +1,6 @@
 #include "outcome_kinds.hpp"
 
+#include <cctype>
 #include <utility>
 
 #include "tarven_fuzz/outcome.hpp"
@@ -13,24 +14,32 @@ bool last_outcome_new = false;
 }  // namespace
 
 std::string outcome_kind(std::string_view outcome) {
-  constexpr std::size_t kMaxLength = 160;
+  constexpr std::size_t kMaxLength = 120;
   std::string kind;
-  for (std::size_t i = 0; i < outcome.size() && kind.size() < kMaxLength;) {
+  std::string word;
+  auto end_word = [&] {
+    if (word.size() >= 2) kind += (kind.empty() ? "" : " ") + word;
+    word.clear();
+  };
+  for (std::size_t i = 0; i < outcome.size() && kind.size() < kMaxLength; ++i) {
     const char c = outcome[i];
-    if (c >= '0' && c <= '9') {
-      while (i < outcome.size() && outcome[i] >= '0' && outcome[i] <= '9') ++i;
-      kind.push_back('#');
-    } else if (c == '`' || c == '"' || c == '\'') {
+    if (c == '`' || c == '"' || c == '\'') {
+      end_word();
       const std::size_t close = outcome.find(c, i + 1);
       if (close == std::string_view::npos) break;
-      i = close + 1;
-      kind.push_back('_');
+      i = close;
+    } else if (c >= 'a' && c <= 'z') {
+      word.push_back(c);
+    } else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') {
+      // Part of a name or a number: the whole word goes.
+      while (i + 1 < outcome.size() && (std::isalnum(static_cast<unsigned char>(outcome[i + 1])) || outcome[i + 1] == '_')) ++i;
+      word.clear();
     } else {
-      kind.push_back(c);
-      ++i;
+      end_word();
     }
   }
-  return kind;
+  end_word();
+  return kind.substr(0, kMaxLength);
 }
 
 OutcomeKinds& seen_outcomes() {

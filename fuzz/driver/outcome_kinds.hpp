@@ -1,8 +1,10 @@
 #pragma once
 
-// The kinds of outcome a run has seen. An outcome's kind is its text with every run of
-// digits read as one '#' and every quoted or back-quoted part as one '_', cut at 160
-// characters: errors that differ only in a position, a count or a name are one kind.
+// The kinds of outcome a run has seen. An outcome's kind is the sequence of its
+// lower-case words of two letters or more, outside quotes and back quotes, cut at 120
+// characters: numbers, names (words with a capital, a digit or '_'), quoted text and
+// punctuation drop out, so errors that differ only in a position, a count or a name
+// are one kind.
 
 #include <cstdint>
 #include <string>

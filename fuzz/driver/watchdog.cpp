@@ -6,6 +6,9 @@
 #include <string>
 #include <thread>
 
+#include <pthread.h>
+#include <time.h>
+
 #include <unistd.h>
 
 #include "findings.hpp"
@@ -18,10 +21,26 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kTimeoutBlock = 64 * 1024;
 
-std::atomic<std::int64_t> run_deadline_ns{0};  // 0: no input is running
+// A run ends as a hang when the thread running it has spent its time limit on the CPU
+// (a loop), or ten times the limit has passed on the clock (a wait that never ends). On
+// a busy machine the clock alone would blame inputs for waiting their turn; the
+// process's CPU time would count the worker pool's threads too.
+constexpr std::int64_t kWaitFactor = 10;
+
+std::atomic<std::int64_t> run_timeout_ns{0};  // 0: no input is running
+std::atomic<std::int64_t> run_start_ns{0};
+std::atomic<std::int64_t> run_start_cpu_ns{0};
 
 std::int64_t now_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+clockid_t run_clock = CLOCK_PROCESS_CPUTIME_ID;  // the running thread's, once known
+
+std::int64_t run_cpu_ns() {
+  timespec time{};
+  clock_gettime(run_clock, &time);
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
 std::size_t resident_bytes() {
@@ -37,9 +56,10 @@ WatchdogLimits limits;
 void watch() {
   for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::int64_t deadline = run_deadline_ns.load();
-    if (deadline != 0 && now_ns() > deadline) {
-      report_finding("timeout", "hang: the input ran longer than " + std::to_string(limits.timeout.count()) + " ms");
+    const std::int64_t timeout = run_timeout_ns.load();
+    if (timeout != 0 && (run_cpu_ns() - run_start_cpu_ns.load() > timeout ||
+                         now_ns() - run_start_ns.load() > kWaitFactor * timeout)) {
+      report_finding("timeout", "hang: the input ran longer than " + std::to_string(timeout / 1'000'000) + " ms");
     }
     if (const std::size_t rss = resident_bytes(); rss > limits.rss_limit_bytes) {
       report_finding("oom", "out of memory: resident " + std::to_string(rss >> 20) + " MiB over the limit of " +
@@ -52,15 +72,17 @@ void watch() {
 
 void start_watchdog(WatchdogLimits chosen) {
   limits = chosen;
+  pthread_getcpuclockid(pthread_self(), &run_clock);
   std::thread(watch).detach();
 }
 
 void watch_run(std::size_t size) {
   const std::int64_t blocks = static_cast<std::int64_t>(size / kTimeoutBlock + 1);
-  const std::int64_t timeout_ns = std::chrono::nanoseconds(limits.timeout).count() * blocks;
-  run_deadline_ns.store(now_ns() + timeout_ns);
+  run_start_ns.store(now_ns());
+  run_start_cpu_ns.store(run_cpu_ns());
+  run_timeout_ns.store(std::chrono::nanoseconds(limits.timeout).count() * blocks);
 }
 
-void end_watch() { run_deadline_ns.store(0); }
+void end_watch() { run_timeout_ns.store(0); }
 
 }  // namespace tarven_fuzz::driver

@@ -1,7 +1,8 @@
 #pragma once
 
-// A thread that ends the process when one input runs too long (a hang) or the process's
-// resident memory passes a limit, saving the input as a finding.
+// A thread that ends the process when one input runs too long (a hang: its time limit
+// spent on the CPU, or ten times the limit on the clock) or the process's resident
+// memory passes a limit, saving the input as a finding.
 
 #include <chrono>
 #include <cstddef>
@@ -14,7 +15,7 @@ struct WatchdogLimits {
   std::size_t rss_limit_bytes = std::size_t{2048} << 20;
 };
 
-/// Starts the thread (once per process).
+/// Starts the thread (once per process); the calling thread is the one that runs inputs.
 void start_watchdog(WatchdogLimits limits);
 
 /// Brackets the run of one input of `size` bytes.

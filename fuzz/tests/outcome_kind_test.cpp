@@ -6,11 +6,13 @@ namespace tarven_fuzz::driver {
 namespace {
 
 TEST(OutcomeKind, NumbersAndQuotedPartsCollapse) {
-  EXPECT_EQ(outcome_kind("unknown field `nmae` at line 12 column 7"), "unknown field _ at line # column #");
+  EXPECT_EQ(outcome_kind("unknown field `nmae` at line 12 column 7"), "unknown field at line column");
   EXPECT_EQ(outcome_kind("Mesh \"a\" has 3 faces"), outcome_kind("Mesh \"bb\" has 41 faces"));
+  EXPECT_EQ(outcome_kind("Mesh \"a\" has 3 faces"), "has faces");
+  EXPECT_EQ(outcome_kind("geom x_2 in Body3: bad size 1e-5"), "geom in bad size");
   EXPECT_NE(outcome_kind("missing field `a`"), outcome_kind("duplicate field `a`"));
-  EXPECT_EQ(outcome_kind("unclosed `quote 12"), "unclosed ");
-  EXPECT_EQ(outcome_kind(std::string(500, 'x')).size(), 160u);
+  EXPECT_EQ(outcome_kind("unclosed `quote 12"), "unclosed");
+  EXPECT_EQ(outcome_kind(std::string(500, 'x')).size(), 120u);
 }
 
 TEST(OutcomeKind, SetTellsNewKinds) {
