@@ -57,9 +57,12 @@ void watch() {
   for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const std::int64_t timeout = run_timeout_ns.load();
-    if (timeout != 0 && (run_cpu_ns() - run_start_cpu_ns.load() > timeout ||
-                         now_ns() - run_start_ns.load() > kWaitFactor * timeout)) {
-      report_finding("timeout", "hang: the input ran longer than " + std::to_string(timeout / 1'000'000) + " ms");
+    const std::int64_t cpu = run_cpu_ns() - run_start_cpu_ns.load();
+    const std::int64_t wall = now_ns() - run_start_ns.load();
+    if (timeout != 0 && (cpu > timeout || wall > kWaitFactor * timeout)) {
+      report_finding("timeout", "hang: the input ran longer than " + std::to_string(timeout / 1'000'000) + " ms (" +
+                                    std::to_string(cpu / 1'000'000) + " ms on the CPU, " +
+                                    std::to_string(wall / 1'000'000) + " ms on the clock)");
     }
     if (const std::size_t rss = resident_bytes(); rss > limits.rss_limit_bytes) {
       report_finding("oom", "out of memory: resident " + std::to_string(rss >> 20) + " MiB over the limit of " +

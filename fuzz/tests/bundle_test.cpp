@@ -67,7 +67,9 @@ TEST(FileSet, WrittenFilesReplaceTheLastInputs) {
   make_file_set({reinterpret_cast<const std::uint8_t*>(second.data()), second.size()}, "main").write_files();
   EXPECT_FALSE(std::filesystem::exists(scratch_root() / "old.bin"));
   EXPECT_EQ(std::filesystem::file_size(scratch_root() / "sub/new.bin"), 3u);
-  EXPECT_EQ(std::filesystem::file_size(scratch_root() / "main"), 1u);
+  EXPECT_FALSE(std::filesystem::exists(scratch_root() / "main"));  // read from memory
+  make_file_set({reinterpret_cast<const std::uint8_t*>(second.data()), 1}, "main").write_files();
+  EXPECT_FALSE(std::filesystem::exists(scratch_root() / "sub/new.bin"));
 }
 
 }  // namespace

@@ -21,7 +21,12 @@ void remove_scratch_root() {
 
 const std::filesystem::path& scratch_root() {
   static const std::filesystem::path root = [] {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tarven-fuzz-" + std::to_string(getpid()));
+    // Memory-backed when the system has it: inputs are written out many times a second.
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
+    std::filesystem::path dir = base / ("tarven-fuzz-" + std::to_string(getpid()));
     std::atexit(remove_scratch_root);
     return dir;
   }();
@@ -29,14 +34,19 @@ const std::filesystem::path& scratch_root() {
 }
 
 void FileSet::write_files() const {
+  // Clearing costs a walk of the file system: only after something was written.
+  static bool written = false;
+  std::error_code error;
+  if (written) std::filesystem::remove_all(scratch_root(), error);
+  written = false;
   // A file the system refuses (a name too long, a file where a directory should be) is
   // left out, as it would be missing for the reader.
-  std::error_code error;
-  std::filesystem::remove_all(scratch_root(), error);
   for (const auto& [path, bytes] : files) {
+    if (path == main_path.string()) continue;
     const std::filesystem::path file(path);
     std::filesystem::create_directories(file.parent_path(), error);
     std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    written = true;
   }
 }
 

@@ -25,12 +25,13 @@ struct FileSet {
   /// The files served from memory.
   common_compiler_testing::MemoryLoader loader() const { return common_compiler_testing::MemoryLoader(files); }
 
-  /// Replaces the contents of the scratch root by the input's files.
+  /// Replaces the contents of the scratch root by the input's files other than the main
+  /// one, which the readers take from memory.
   void write_files() const;
 };
 
-/// The directory this process places its inputs under (in the system's temporary
-/// directory, named after the process id, removed at exit).
+/// The directory this process places its inputs under (in /dev/shm, else the system's
+/// temporary directory; named after the process id, removed at exit).
 const std::filesystem::path& scratch_root();
 
 /// The input split into its files (file_bundle.hpp); the main file is `default_main`
