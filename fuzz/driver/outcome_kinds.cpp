@@ -14,14 +14,18 @@ bool last_outcome_new = false;
 }  // namespace
 
 std::string outcome_kind(std::string_view outcome) {
-  constexpr std::size_t kMaxLength = 120;
+  constexpr std::size_t kMaxWords = 6;
   std::string kind;
   std::string word;
+  std::size_t words = 0;
   auto end_word = [&] {
-    if (word.size() >= 2) kind += (kind.empty() ? "" : " ") + word;
+    if (word.size() >= 2 && words < kMaxWords) {
+      kind += (kind.empty() ? "" : " ") + word;
+      ++words;
+    }
     word.clear();
   };
-  for (std::size_t i = 0; i < outcome.size() && kind.size() < kMaxLength; ++i) {
+  for (std::size_t i = 0; i < outcome.size() && words < kMaxWords; ++i) {
     const char c = outcome[i];
     if (c == '`' || c == '"' || c == '\'') {
       end_word();
@@ -39,7 +43,7 @@ std::string outcome_kind(std::string_view outcome) {
     }
   }
   end_word();
-  return kind.substr(0, kMaxLength);
+  return kind;
 }
 
 OutcomeKinds& seen_outcomes() {

@@ -12,7 +12,7 @@ TEST(OutcomeKind, NumbersAndQuotedPartsCollapse) {
   EXPECT_EQ(outcome_kind("geom x_2 in Body3: bad size 1e-5"), "geom in bad size");
   EXPECT_NE(outcome_kind("missing field `a`"), outcome_kind("duplicate field `a`"));
   EXPECT_EQ(outcome_kind("unclosed `quote 12"), "unclosed");
-  EXPECT_EQ(outcome_kind(std::string(500, 'x')).size(), 120u);
+  EXPECT_EQ(outcome_kind("one two three four five six seven eight"), "one two three four five six");
 }
 
 TEST(OutcomeKind, SetTellsNewKinds) {
