@@ -132,6 +132,11 @@ TEST(Dae, BadFilesAreParseErrors) {
        "\"/w/m.dae\": <triangles> has no VERTEX input"},
       {replaced(text, R"(source="#marker-vertices" offset="0")", R"(source="#marker-vertices" offset="2147483647")"),
        "\"/w/m.dae\": <triangles> has an input offset past its 1 inputs"},
+      // The importer asserts (ending the process) that it read as many primitives as declared.
+      {replaced(text, "<p>0 1 2</p>", "<p>0 1 2</p><p>0 1 2</p>"), "\"/w/m.dae\": <triangles> has 2 <p> elements instead of one"},
+      {replaced(replaced(text, R"(<triangles material="red-material" count="1">)", R"(<polygons material="red-material" count="2">)"),
+                "<p>0 1 2</p>\n        </triangles>", "<p>0 1 2</p>\n        </polygons>"),
+       "\"/w/m.dae\": <polygons> declares 2 primitives but has 1 <p> elements"},
       {replaced(text, "2 0 2 0 0 0 2", "2 0 2 0 -inf 0 2"), "\"/w/m.dae\": <triangles> has an index that is not a number"},
       {replaced(text, R"(<triangles material="red-material" count="1">)", R"(<triangles material="red-material" count="4">)"),
        "\"/w/m.dae\": <triangles> declares 4 primitives but holds 3 indices"},

@@ -14,8 +14,9 @@ namespace common_compiler::mesh {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kPrimitiveLists = {"triangles", "polylist", "polygons", "lines",
-                                                             "linestrips", "trifans", "tristrips"};
+// Lists holding all their primitives in one `p`, and lists holding one primitive per `p`.
+constexpr std::array<std::string_view, 3> kSinglePLists = {"triangles", "polylist", "lines"};
+constexpr std::array<std::string_view, 4> kPerPrimitivePLists = {"polygons", "linestrips", "trifans", "tristrips"};
 
 /// The leading decimal digits of `text` (after blanks), saturated; 0 without digits.
 std::uint64_t declared_count(std::string_view text) {
@@ -49,10 +50,27 @@ std::uint64_t token_count(std::string_view text) {
 
 bool is_data_array(std::string_view name) { return name.size() > 6 && name.ends_with("_array"); }
 
-bool is_primitive_list(std::string_view name) {
-  for (std::string_view list : kPrimitiveLists)
-    if (name == list) return true;
+template <std::size_t N>
+bool is_one_of(std::string_view name, const std::array<std::string_view, N>& names) {
+  for (std::string_view candidate : names)
+    if (name == candidate) return true;
   return false;
+}
+
+bool is_primitive_list(std::string_view name) {
+  return is_one_of(name, kSinglePLists) || is_one_of(name, kPerPrimitivePLists);
+}
+
+/// The importer reads as many primitives as the `p` elements hold and asserts (ending
+/// the process) that they are as many as declared.
+std::expected<void, std::string> check_p_elements(std::string_view name, std::uint64_t count, std::uint64_t p_elements) {
+  if (is_one_of(name, kSinglePLists) && p_elements > 1) {
+    return std::unexpected(fmt::format("<{}> has {} <p> elements instead of one", name, p_elements));
+  }
+  if (is_one_of(name, kPerPrimitivePLists) && p_elements != count) {
+    return std::unexpected(fmt::format("<{}> declares {} primitives but has {} <p> elements", name, count, p_elements));
+  }
+  return {};
 }
 
 /// Declared counts of the data arrays by id, for the accessors.
@@ -108,6 +126,8 @@ std::expected<void, std::string> check_element(const pugi::xml_node& node) {
         return std::unexpected(fmt::format("<{}> has an input offset past its {} inputs", name, inputs));
       }
     }
+    const auto p_elements = static_cast<std::uint64_t>(std::distance(node.children("p").begin(), node.children("p").end()));
+    if (auto checked = check_p_elements(name, count, p_elements); !checked) return checked;
     std::uint64_t indices = 0;
     for (const pugi::xml_node& p : node.children("p")) {
       if (!all_decimal(p.child_value())) return std::unexpected(fmt::format("<{}> has an index that is not a number", name));
