@@ -64,11 +64,14 @@ void on_signal(int signal) {
 
 void init_findings(const std::filesystem::path& artifact_dir) {
   artifact_prefix = artifact_dir.empty() ? std::string() : (artifact_dir / "").string();
+  // A sanitizer reports memory faults itself, then calls back; an abort (a failed
+  // assertion in a library) it leaves to the default action.
+  for (int signal : {SIGABRT, SIGILL}) std::signal(signal, &on_signal);
   if (__sanitizer_set_death_callback != nullptr) {
     __sanitizer_set_death_callback(&on_sanitizer_death);
     return;
   }
-  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(signal, &on_signal);
+  for (int signal : {SIGSEGV, SIGBUS, SIGFPE}) std::signal(signal, &on_signal);
 }
 
 void set_current_input(const std::uint8_t* data, std::size_t size) {

@@ -162,8 +162,12 @@ int main(int argc, char** argv) {
   if (corpus.empty()) corpus.emplace_back();
   print_status("seeds", runner, corpus.size(), start);
 
-  // Inputs that reached a new kind of outcome join the corpus, up to this many.
+  // Inputs that reached a new kind of outcome join the corpus, up to this many and
+  // this many bytes in all.
   constexpr std::size_t kMaxCorpus = 20000;
+  constexpr std::size_t kMaxCorpusBytes = std::size_t{256} << 20;
+  std::size_t corpus_bytes = 0;
+  for (const Bytes& seed : corpus) corpus_bytes += seed.size();
   Mutator mutator(options.seed, std::move(dictionary), options.max_length);
   const std::uint64_t runs = options.runs.value_or(options.seconds ? UINT64_MAX : 0);
   const auto deadline = start + std::chrono::duration_cast<Clock::duration>(
@@ -171,7 +175,10 @@ int main(int argc, char** argv) {
   auto next_status = Clock::now() + std::chrono::seconds(10);
   for (std::uint64_t i = 0; i < runs; ++i) {
     Bytes input = mutator.mutate(corpus[mutator.below(corpus.size())], corpus);
-    if (runner.run(input) && corpus.size() < kMaxCorpus) corpus.push_back(std::move(input));
+    if (runner.run(input) && corpus.size() < kMaxCorpus && corpus_bytes + input.size() <= kMaxCorpusBytes) {
+      corpus_bytes += input.size();
+      corpus.push_back(std::move(input));
+    }
     if ((i & 63) == 0) {
       const auto now = Clock::now();
       if (now > deadline) break;

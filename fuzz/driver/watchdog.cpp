@@ -1,6 +1,6 @@
 #include "watchdog.hpp"
 
-#include <atomic>
+#include <mutex>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -27,9 +27,12 @@ constexpr std::size_t kTimeoutBlock = 64 * 1024;
 // process's CPU time would count the worker pool's threads too.
 constexpr std::int64_t kWaitFactor = 10;
 
-std::atomic<std::int64_t> run_timeout_ns{0};  // 0: no input is running
-std::atomic<std::int64_t> run_start_ns{0};
-std::atomic<std::int64_t> run_start_cpu_ns{0};
+// The running input's limits, read and reported under the lock: the input stays alive
+// until `end_watch` has taken it, so a report never reads an input already freed.
+std::mutex run_mutex;
+std::int64_t run_timeout_ns = 0;  // 0: no input is running
+std::int64_t run_start_ns = 0;
+std::int64_t run_start_cpu_ns = 0;
 
 std::int64_t now_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
@@ -56,12 +59,13 @@ WatchdogLimits limits;
 void watch() {
   for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::int64_t timeout = run_timeout_ns.load();
-    const std::int64_t cpu = run_cpu_ns() - run_start_cpu_ns.load();
-    const std::int64_t wall = now_ns() - run_start_ns.load();
-    if (timeout != 0 && (cpu > timeout || wall > kWaitFactor * timeout)) {
-      report_finding("timeout", "hang: the input ran longer than " + std::to_string(timeout / 1'000'000) + " ms (" +
-                                    std::to_string(cpu / 1'000'000) + " ms on the CPU, " +
+    const std::lock_guard lock(run_mutex);
+    if (run_timeout_ns == 0) continue;
+    const std::int64_t cpu = run_cpu_ns() - run_start_cpu_ns;
+    const std::int64_t wall = now_ns() - run_start_ns;
+    if (cpu > run_timeout_ns || wall > kWaitFactor * run_timeout_ns) {
+      report_finding("timeout", "hang: the input ran longer than " + std::to_string(run_timeout_ns / 1'000'000) +
+                                    " ms (" + std::to_string(cpu / 1'000'000) + " ms on the CPU, " +
                                     std::to_string(wall / 1'000'000) + " ms on the clock)");
     }
     if (const std::size_t rss = resident_bytes(); rss > limits.rss_limit_bytes) {
@@ -81,11 +85,15 @@ void start_watchdog(WatchdogLimits chosen) {
 
 void watch_run(std::size_t size) {
   const std::int64_t blocks = static_cast<std::int64_t>(size / kTimeoutBlock + 1);
-  run_start_ns.store(now_ns());
-  run_start_cpu_ns.store(run_cpu_ns());
-  run_timeout_ns.store(std::chrono::nanoseconds(limits.timeout).count() * blocks);
+  const std::lock_guard lock(run_mutex);
+  run_start_ns = now_ns();
+  run_start_cpu_ns = run_cpu_ns();
+  run_timeout_ns = std::chrono::nanoseconds(limits.timeout).count() * blocks;
 }
 
-void end_watch() { run_timeout_ns.store(0); }
+void end_watch() {
+  const std::lock_guard lock(run_mutex);
+  run_timeout_ns = 0;
+}
 
 }  // namespace tarven_fuzz::driver

@@ -18,7 +18,8 @@ struct WatchdogLimits {
 /// Starts the thread (once per process); the calling thread is the one that runs inputs.
 void start_watchdog(WatchdogLimits limits);
 
-/// Brackets the run of one input of `size` bytes.
+/// Brackets the run of one input of `size` bytes; the input must live until `end_watch`
+/// returns (memory is checked only while an input runs).
 void watch_run(std::size_t size);
 void end_watch();
 
