@@ -6,6 +6,7 @@
 #include <limits>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <fmt/format.h>
@@ -145,6 +146,9 @@ std::expected<void, std::string> check_element(const pugi::xml_node& node) {
 std::expected<void, std::string> check_collada_counts(const pugi::xml_document& document) {
   ArrayCounts arrays;
   std::vector<pugi::xml_node> accessors;
+  // Ids are the document's references: the importer may resolve a repeated one to another
+  // element than the one checked here.
+  std::unordered_set<std::string_view> ids;
   // Depth first without recursion: nesting depth is the file's to choose.
   std::vector<pugi::xml_node> pending{document.document_element()};
   while (!pending.empty()) {
@@ -152,6 +156,9 @@ std::expected<void, std::string> check_collada_counts(const pugi::xml_document& 
     pending.pop_back();
     if (auto checked = check_element(node); !checked) return checked;
     const std::string_view name = node.name();
+    if (const pugi::xml_attribute id = node.attribute("id"); id && !ids.insert(id.value()).second) {
+      return std::unexpected(fmt::format("id \"{}\" names more than one element", id.value()));
+    }
     if (is_data_array(name)) {
       arrays.emplace(node.attribute("id").value(), declared_count(node.attribute("count").value()));
     } else if (name == "accessor") {
