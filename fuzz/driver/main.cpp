@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
   // Inputs that reached a new kind of outcome join the corpus, up to this many and
   // this many bytes in all.
   constexpr std::size_t kMaxCorpus = 20000;
-  constexpr std::size_t kMaxCorpusBytes = std::size_t{256} << 20;
+  constexpr std::size_t kMaxCorpusBytes = std::size_t{64} << 20;
   std::size_t corpus_bytes = 0;
   for (const Bytes& seed : corpus) corpus_bytes += seed.size();
   Mutator mutator(options.seed, std::move(dictionary), options.max_length);
@@ -177,6 +177,7 @@ int main(int argc, char** argv) {
     Bytes input = mutator.mutate(corpus[mutator.below(corpus.size())], corpus);
     if (runner.run(input) && corpus.size() < kMaxCorpus && corpus_bytes + input.size() <= kMaxCorpusBytes) {
       corpus_bytes += input.size();
+      input.shrink_to_fit();
       corpus.push_back(std::move(input));
     }
     if ((i & 63) == 0) {
