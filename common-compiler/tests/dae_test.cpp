@@ -137,6 +137,8 @@ TEST(Dae, BadFilesAreParseErrors) {
       {replaced(replaced(text, R"(<triangles material="red-material" count="1">)", R"(<polygons material="red-material" count="2">)"),
                 "<p>0 1 2</p>\n        </triangles>", "<p>0 1 2</p>\n        </polygons>"),
        "\"/w/m.dae\": <polygons> declares 2 primitives but has 1 <p> elements"},
+      {replaced(text, "<source>wood-surface</source>", "<source>" + std::string(1001, 'w') + "</source>"),
+       "\"/w/m.dae\": <source> holds more than 1000 characters of text"},
       {replaced(text, R"(<source id="plate-normals">)", R"(<source id="plate-positions">)"),
        "\"/w/m.dae\": id \"plate-positions\" names more than one element"},
       {replaced(text, "2 0 2 0 0 0 2", "2 0 2 0 -inf 0 2"), "\"/w/m.dae\": <triangles> has an index that is not a number"},

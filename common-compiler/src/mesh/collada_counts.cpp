@@ -104,8 +104,20 @@ std::expected<void, std::string> check_accessor(const pugi::xml_node& accessor, 
   return {};
 }
 
+/// Elements whose text is a list of numbers or indices of any length.
+bool is_data_list(std::string_view name) {
+  return is_data_array(name) || name == "p" || name == "v" || name == "vcount" || name == "h";
+}
+
+// The importer copies other elements' text into fixed buffers, asserting (ending the
+// process) when it does not fit.
+constexpr std::size_t kMaxTextLength = 1000;
+
 std::expected<void, std::string> check_element(const pugi::xml_node& node) {
   const std::string_view name = node.name();
+  if (!is_data_list(name) && std::string_view(node.child_value()).size() > kMaxTextLength) {
+    return std::unexpected(fmt::format("<{}> holds more than {} characters of text", name, kMaxTextLength));
+  }
   const pugi::xml_attribute count_attribute = node.attribute("count");
   if (!count_attribute) return {};
   const std::uint64_t count = declared_count(count_attribute.value());

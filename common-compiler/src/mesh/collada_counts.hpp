@@ -11,7 +11,8 @@
 
 namespace common_compiler::mesh {
 
-/// Every `id` names one element only, every data array (`float_array`, `int_array`,
+/// Every `id` names one element only, every element other than a data list (arrays,
+/// `p`, `v`, `vcount`, `h`) holds at most 1000 characters of text, every data array (`float_array`, `int_array`,
 /// `Name_array`, ...) holds at least the
 /// values its `count` declares, every primitive list (`triangles`, `polylist`, `lines`,
 /// ...) with a `count` has a VERTEX input, input offsets below the number of its
@@ -21,7 +22,7 @@ namespace common_compiler::mesh {
 /// primitive in its `p` elements, all of them decimal numbers, and
 /// every accessor reads within the declared count of the array it names. A count is
 /// read as the importer reads it: its leading decimal digits. Fails with
-/// "id \"{id}\" names more than one element",
+/// "id \"{id}\" names more than one element", "<{element}> holds more than 1000 characters of text",
 /// "<{element} id=\"{id}\"> declares {count} values but holds {n}",
 /// "<{element}> has no VERTEX input", "<{element}> has an input offset past its {n} inputs",
 /// "<{element}> has {n} <p> elements instead of one",
