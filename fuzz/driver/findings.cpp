@@ -36,6 +36,8 @@ void write_text(int fd, const char* text) {
 void save_input(const char* kind) {
   const std::uint8_t* data = current_data.load();
   const std::size_t size = current_size.load();
+  // Between runs (a leak report at exit) there is no input to blame.
+  if (data == nullptr) return;
   char path[4096];
   std::snprintf(path, sizeof path, "%s%s-%016llx", artifact_prefix.c_str(), kind,
                 static_cast<unsigned long long>(content_hash(data, size)));

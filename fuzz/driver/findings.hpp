@@ -15,7 +15,7 @@ namespace tarven_fuzz::driver {
 /// Where inputs with findings are written; installs the crash handlers.
 void init_findings(const std::filesystem::path& artifact_dir);
 
-/// The input now running (kept until the next call), for the handlers.
+/// The input now running (kept until the next call; null between runs), for the handlers.
 void set_current_input(const std::uint8_t* data, std::size_t size);
 
 /// Saves the current input as `kind`, prints `reason` and ends the process with status 1.

@@ -116,6 +116,7 @@ public:
     }
     unlimit_allocations();
     end_watch();
+    set_current_input(nullptr, 0);
     ++executions_;
     return take_new_outcome();
   }
