@@ -118,6 +118,32 @@ TEST(Dae, BadFilesAreParseErrors) {
       {replaced(text, R"(<p>0 0 0 1 0 1)",
                 R"(<input semantic="TEXCOORD" source="#plate-uv" offset="2" set="1"/><p>0 0 0 1 0 1)"),
        "Mesh `plate` has 12 texture coordinates for 6 vertices in dae file \"/w/m.dae\""},
+      // Counts beyond the data would have the importer reserve room for them first.
+      {replaced(text, R"(count="12">0 0 0)", R"(count="9223372036854775807">0 0 0)"),
+       "\"/w/m.dae\": <float_array id=\"plate-positions-array\"> declares 9223372036854775807 values but holds 12"},
+      {replaced(text, R"(count="12">0 0 0)", R"(count="13">0 0 0)"),
+       "\"/w/m.dae\": <float_array id=\"plate-positions-array\"> declares 13 values but holds 12"},
+      {replaced(text, R"(count="12">0 0 0)", R"(count="-0">0 0 0)"),
+       "\"/w/m.dae\": <accessor source=\"#plate-positions-array\"> reads 12 values of an array of 0"},
+      {replaced(text, R"(<accessor source="#plate-uv-array" count="4" stride="2">)",
+                R"(<accessor source="#plate-uv-array" count="4" stride="2" offset="1">)"),
+       "\"/w/m.dae\": <accessor source=\"#plate-uv-array\"> reads 9 values of an array of 8"},
+      {replaced(text, R"(<input semantic="VERTEX" source="#marker-vertices")", R"(<input semantic="VERTX" source="#marker-vertices")"),
+       "\"/w/m.dae\": <triangles> has no VERTEX input"},
+      {replaced(text, R"(source="#marker-vertices" offset="0")", R"(source="#marker-vertices" offset="2147483647")"),
+       "\"/w/m.dae\": <triangles> has an input offset past its 1 inputs"},
+      // The importer asserts (ending the process) that it read as many primitives as declared.
+      {replaced(text, "<p>0 1 2</p>", "<p>0 1 2</p><p>0 1 2</p>"), "\"/w/m.dae\": <triangles> has 2 <p> elements instead of one"},
+      {replaced(replaced(text, R"(<triangles material="red-material" count="1">)", R"(<polygons material="red-material" count="2">)"),
+                "<p>0 1 2</p>\n        </triangles>", "<p>0 1 2</p>\n        </polygons>"),
+       "\"/w/m.dae\": <polygons> declares 2 primitives but has 1 <p> elements"},
+      {replaced(text, "<source>wood-surface</source>", "<source>" + std::string(1001, 'w') + "</source>"),
+       "\"/w/m.dae\": <source> holds more than 1000 characters of text"},
+      {replaced(text, R"(<source id="plate-normals">)", R"(<source id="plate-positions">)"),
+       "\"/w/m.dae\": id \"plate-positions\" names more than one element"},
+      {replaced(text, "2 0 2 0 0 0 2", "2 0 2 0 -inf 0 2"), "\"/w/m.dae\": <triangles> has an index that is not a number"},
+      {replaced(text, R"(<triangles material="red-material" count="1">)", R"(<triangles material="red-material" count="4">)"),
+       "\"/w/m.dae\": <triangles> declares 4 primitives but holds 3 indices"},
   };
   for (const Case& c : cases) {
     auto set = TarvenMeshLoader::read_buf(c.bytes, "/w/m.dae");

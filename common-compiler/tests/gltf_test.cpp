@@ -80,6 +80,9 @@ TEST(Gltf, BadPrimitivesAreCompileErrors) {
        "missing positions at file m.glb mesh 1 primitive 1"},
       {"positions past their view", [](json& r) { r["accessors"][0]["count"] = 5; },
        "missing positions at file m.glb mesh 0 primitive 0"},
+      // Checked against the view before any room is made for them.
+      {"ten billion positions in a view of four", [](json& r) { r["accessors"][0]["count"] = 10'000'000'000ull; },
+       "missing positions at file m.glb mesh 0 primitive 0"},
       {"positions of two components", [](json& r) { r["accessors"][0]["type"] = "VEC2"; },
        "missing positions at file m.glb mesh 0 primitive 0"},
       {"no indices", [](json& r) { r["meshes"][0]["primitives"][0].erase("indices"); },

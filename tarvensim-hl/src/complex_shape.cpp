@@ -164,6 +164,19 @@ std::expected<const asset::MeshSourceInfo*, std::string> mesh_source(const asset
 
 }  // namespace
 
+std::expected<void, std::string> check_primitive_size(const geom::Geometry& g) {
+  if (g.shape == ShapeType::Ellipsoid) {
+    // NaN is not positive.
+    if (!std::ranges::all_of(g.size, [](float s) { return s > 0.0f; })) {
+      return std::unexpected("Ellipsoid semi-axes must be positive");
+    }
+    return {};
+  }
+  auto shape = primitive(g);
+  if (!shape) return std::unexpected(std::move(shape.error()));
+  return {};
+}
+
 std::expected<MeshVolume, std::string> compute_valid_mesh_source_volume(std::span<const std::uint64_t> canonical_ids,
                                                                         const asset::MeshModelSet& meshes,
                                                                         const std::optional<Eigen::Vector3f>& scale) {

@@ -6,6 +6,7 @@
 
 #include "force_model.hpp"
 #include "tarvensim_hl/asset/mesh_placement.hpp"
+#include "tarvensim_hl/model/inertial/inertial.hpp"
 #include "tarven_utils/text.hpp"
 
 namespace tarvensim_hl::compile::linktree::detail {
@@ -94,6 +95,10 @@ std::expected<std::vector<LowGeomBuilder::PlacedShape>, std::string> LowGeomBuil
 
 std::expected<std::vector<LowGeomBuilder::PlacedShape>, std::string> LowGeomBuilder::collider_shapes(
     const Geometry& g, std::uint64_t geom_index) const {
+  // The collision shapes take only sizes that define them.
+  if (auto sized = model::inertial::check_primitive_size(g); !sized) {
+    return std::unexpected(fmt::format("invalid size of geom {}: {}", geom_label(g, geom_index), sized.error()));
+  }
   const auto& s = g.size;
   auto one = [&](Shape shape) { return std::vector<PlacedShape>{{shape, g.orientation, g.position}}; };
   switch (g.shape) {

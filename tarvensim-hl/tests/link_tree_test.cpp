@@ -1,6 +1,7 @@
 #include <cmath>
 #include <limits>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "tarven_utils/asset.hpp"
@@ -292,6 +293,21 @@ TEST(Colliders, MissingAssetsFailTheCompilation) {
       {unknown_mesh, "Mesh cooking failed: mesh source \"bunny\" was not registered in MeshCookingBuilder"},
   };
   for (const auto& [g, message] : cases) EXPECT_EQ(compile_failure(world_of({}, {g})), message);
+}
+
+TEST(Colliders, SizesThatLeaveTheShapeUndefinedFailTheCompilation) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::pair<Geometry, std::string> cases[] = {
+      {geom(ShapeType::Sphere, {0, 0, 0}), "invalid size of geom #0: assertion failed: radius > 0.0"},
+      {geom(ShapeType::Sphere, {-1, 0, 0}), "assertion failed: radius > 0.0"},
+      {geom(ShapeType::Capsule, {0.1f, -0.1f, 0}), "assertion failed: half_height >= 0.0"},
+      {geom(ShapeType::Cylinder, {0.1f, 0, 0}), "assertion failed: half_height > 0.0"},
+      {geom(ShapeType::Box, {1, 1, nan}), "assertion failed: length[2] > 0.0"},
+      {geom(ShapeType::Ellipsoid, {1, 0, 1}), "Ellipsoid semi-axes must be positive"},
+  };
+  for (const auto& [g, message] : cases) EXPECT_THAT(compile_failure(world_of({}, {g})), testing::EndsWith(message));
+  // A capsule may be a sphere (half height 0).
+  compiled(world_of({}, {geom(ShapeType::Capsule, {0.1f, 0, 0})}));
 }
 
 TEST(LinkTree, WorldWithoutBodiesStillGetsEveryModule) {

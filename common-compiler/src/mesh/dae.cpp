@@ -1,5 +1,7 @@
 #include "readers.hpp"
 
+#include "collada_counts.hpp"
+
 #include "common_compiler/load.hpp"
 #include "common_compiler/mesh/unique_in_file_path.hpp"
 
@@ -108,6 +110,7 @@ std::expected<InFileMeshSet, LoadError> read_dae_set(std::string_view bytes, con
   if (!xml) return failure(fmt::format("XML error at offset {}: {}", xml.offset, xml.description()));
   if (std::string_view root = document.document_element().name(); root != "COLLADA")
     return failure(fmt::format("root element `{}` is not COLLADA", root));
+  if (auto counts = check_collada_counts(document); !counts) return failure(counts.error());
 
   Assimp::Importer importer;
   // Coordinates as the document writes them: no up-axis rotation.

@@ -104,9 +104,11 @@ std::optional<RawAccessor> read_raw(const tinygltf::Model& model, int index) {
                   static_cast<std::size_t>(component_count), {}};
   const std::size_t element = static_cast<std::size_t>(component_size) * raw.component_count;
   if (raw.count > (std::size_t{1} << 40) / element) return std::nullopt;
-  raw.bytes.assign(raw.count * element, 0);
   // Without a view every element is zero.
-  if (accessor.bufferView < 0) return raw;
+  if (accessor.bufferView < 0) {
+    raw.bytes.assign(raw.count * element, 0);
+    return raw;
+  }
   if (static_cast<std::size_t>(accessor.bufferView) >= model.bufferViews.size()) return std::nullopt;
   const tinygltf::BufferView& view = model.bufferViews[static_cast<std::size_t>(accessor.bufferView)];
   if (view.buffer < 0 || static_cast<std::size_t>(view.buffer) >= model.buffers.size()) return std::nullopt;
@@ -115,9 +117,12 @@ std::optional<RawAccessor> read_raw(const tinygltf::Model& model, int index) {
   if (stride < element || view.byteOffset > data.size() || view.byteLength > data.size() - view.byteOffset)
     return std::nullopt;
   if (raw.count == 0) return raw;
-  // The last element ends at offset + stride·(count − 1) + element, inside the view.
+  // The last element ends at offset + stride·(count − 1) + element, inside the view: the
+  // range is checked before any room is made, so a count the data cannot hold costs nothing.
+  if (view.byteLength < element || raw.count - 1 > (view.byteLength - element) / stride) return std::nullopt;
   const std::size_t span = (raw.count - 1) * stride + element;
   if (accessor.byteOffset > view.byteLength || span > view.byteLength - accessor.byteOffset) return std::nullopt;
+  raw.bytes.assign(raw.count * element, 0);
   const unsigned char* at = data.data() + view.byteOffset + accessor.byteOffset;
   for (std::size_t i = 0; i < raw.count; ++i) std::memcpy(raw.bytes.data() + i * element, at + i * stride, element);
   return raw;

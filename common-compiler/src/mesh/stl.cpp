@@ -188,8 +188,10 @@ std::expected<MeshData, LoadError> read_stl_buf(std::string_view bytes) {
   // Vertex indices are 32-bit: three per facet.
   if (facets->size() > std::numeric_limits<std::uint32_t>::max() / 3)
     return parse_error(fmt::format("STL with {} facets exceeds 32-bit vertex indices", facets->size()));
+  // Built from a character: GCC 12 misreads the copy of a literal here as overlapping
+  // (-Wrestrict) once the sanitizers instrument it.
   MeshData mesh;
-  mesh.name = "0";
+  mesh.name = std::string(1, '0');
   mesh.vertices.reserve(3 * facets->size());
   std::vector<Eigen::Vector3f> normals;
   normals.reserve(3 * facets->size());

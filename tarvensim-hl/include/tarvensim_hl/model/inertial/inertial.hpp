@@ -87,6 +87,12 @@ std::expected<MeshVolume, std::string> compute_valid_mesh_model_volume(const ass
                                                                        const std::string& mesh,
                                                                        const std::optional<Eigen::Vector3f>& mesh_scale);
 
+/// Whether a primitive geometry's sizes define its shape: the size rules of
+/// `ComplexShape` below for spheres, capsules, cylinders and boxes, and all three
+/// semi-axes > 0 for ellipsoids ("Ellipsoid semi-axes must be positive"). Other kinds
+/// pass. The collision shapes of the model are built only from sizes that pass.
+std::expected<void, std::string> check_primitive_size(const velkora_scene_descriptor::multibody::geom::Geometry& g);
+
 /// One geometry with the model's meshes: its volume and unit-mass inertia in its shape
 /// frame (capsules, cylinders and planes along y). Primitives have no centre offset or
 /// principal orientation. The solid capsule of radius r and cylinder length L = 2h

@@ -1,0 +1,237 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets (corpus/<target>/seed-*) from the fixtures
+in testdata/, and their dictionaries (dict/<target>.dict) from the names the readers
+declare. Files named regress-* (inputs of fixed findings) are left alone.
+
+A seed that needs more files than its main one is a bundle (support/include/tarven_fuzz/
+file_bundle.hpp): "%%file <path>" parts, the main file first, paths relative to
+testdata/. The files a fixture refers to (quoted or attribute paths, resolved against its
+directory and, for MJCF, its mesh and texture directories; package.xml in a URDF file's
+directory and above) are taken along, and the files they refer to in turn.
+
+Run from anywhere: fuzz/make_seeds.py
+"""
+
+import json
+import re
+import struct
+from pathlib import Path
+
+FUZZ = Path(__file__).resolve().parent
+TESTDATA = FUZZ.parent / "testdata"
+QUOTED = re.compile(r'"([^"\n]{1,200})"')
+
+
+def referenced_files(path: Path) -> list[Path]:
+    """Existing files of testdata/ that the text of `path` names."""
+    if path.suffix.lower() in (".png", ".bin", ".glb", ".stl"):
+        return []
+    text = path.read_text(errors="replace")
+    bases = [path.parent]
+    for directory in re.findall(r'(?:meshdir|texturedir|assetdir)="([^"]*)"', text):
+        bases.append(path.parent / directory)
+    found = []
+    for name in QUOTED.findall(text):
+        for base in bases:
+            candidate = (base / name).resolve()
+            if candidate.is_file() and TESTDATA in candidate.parents and candidate != path.resolve():
+                found.append(candidate)
+    if path.suffix.lower() == ".urdf":
+        for directory in [path.parent, *path.parent.parents]:
+            if directory == TESTDATA.parent:
+                break
+            if (directory / "package.xml").is_file():
+                found.append((directory / "package.xml").resolve())
+    return found
+
+
+def bundle(main: Path, main_bytes: bytes | None = None) -> bytes:
+    """The main file and every file it refers to, directly or through others."""
+    files = [main.resolve()]
+    for path in files:
+        for other in referenced_files(path):
+            if other not in files:
+                files.append(other)
+    parts = []
+    for index, path in enumerate(files):
+        content = main_bytes if index == 0 and main_bytes is not None else path.read_bytes()
+        header = b"%%file " if index == 0 else b"\n%%file "
+        parts.append(header + str(path.relative_to(TESTDATA)).encode() + b"\n" + content)
+    return b"".join(parts)
+
+
+def msgpack(value) -> bytes:
+    """MessagePack of a JSON value: the smallest integer encodings, floats as float64."""
+    if value is None:
+        return b"\xc0"
+    if value is True:
+        return b"\xc3"
+    if value is False:
+        return b"\xc2"
+    if isinstance(value, int):
+        if 0 <= value < 0x80:
+            return bytes([value])
+        if -32 <= value < 0:
+            return struct.pack("b", value)
+        if 0 <= value < 2**32:
+            return b"\xce" + struct.pack(">I", value)
+        return b"\xd3" + struct.pack(">q", value)
+    if isinstance(value, float):
+        return b"\xcb" + struct.pack(">d", value)
+    if isinstance(value, str):
+        data = value.encode()
+        if len(data) < 32:
+            return bytes([0xA0 | len(data)]) + data
+        return b"\xd9" + bytes([len(data)]) + data if len(data) < 256 else b"\xda" + struct.pack(">H", len(data)) + data
+    if isinstance(value, list):
+        head = bytes([0x90 | len(value)]) if len(value) < 16 else b"\xdc" + struct.pack(">H", len(value))
+        return head + b"".join(msgpack(item) for item in value)
+    head = bytes([0x80 | len(value)]) if len(value) < 16 else b"\xde" + struct.pack(">H", len(value))
+    return head + b"".join(msgpack(key) + msgpack(item) for key, item in value.items())
+
+
+def binary_hfield(rows: int, cols: int) -> bytes:
+    samples = [float((r * cols + c) % 5) * 0.25 for r in range(rows) for c in range(cols)]
+    return struct.pack("<II", rows, cols) + struct.pack(f"<{len(samples)}f", *samples)
+
+
+def scene_json_files() -> list[Path]:
+    return sorted(p for p in (TESTDATA / "scenes").glob("*.json"))
+
+
+def seeds() -> dict[str, dict[str, bytes]]:
+    mjcf = sorted(TESTDATA.glob("mjcf/**/*.xml"))
+    urdf = sorted(TESTDATA.glob("urdf/*.urdf"))
+    compositions = sorted((TESTDATA / "scenes" / "composition").iterdir())
+    meshes = TESTDATA / "meshes"
+    corpora: dict[str, dict[str, bytes]] = {
+        "vsd_json": {p.name: p.read_bytes() for p in scene_json_files()},
+        "vsd_msgpack": {p.stem + ".vsdb": msgpack(json.loads(p.read_text())) for p in scene_json_files()},
+        "mjcf": {str(p.relative_to(TESTDATA / "mjcf")).replace("/", "_"): bundle(p) for p in mjcf},
+        "urdf": {p.name: bundle(p) for p in urdf},
+        "composition": {p.name: bundle(p) for p in compositions + scene_json_files()},
+        "stl": {p.name: p.read_bytes() for p in sorted(meshes.glob("*.stl"))},
+        "obj": {p.name: p.read_bytes() for p in sorted(TESTDATA.glob("**/*.obj"))},
+        "gltf": {"square.gltf": bundle(meshes / "square.gltf"), "square.glb": (meshes / "square.glb").read_bytes()},
+        "dae": {p.name: p.read_bytes() for p in sorted(meshes.glob("*.dae"))},
+        "hfield": {
+            "checker.png": (TESTDATA / "mjcf" / "assets" / "checker.png").read_bytes(),
+            "grid_3x4.hfield": binary_hfield(3, 4),
+            "grid_2x2.hfield": binary_hfield(2, 2),
+        },
+    }
+    scene = {}
+    for name, content in corpora["mjcf"].items():
+        scene["mjcf_" + name] = content
+    for name, content in corpora["urdf"].items():
+        scene["urdf_" + name] = content
+    for name, content in corpora["composition"].items():
+        scene["composition_" + name] = content
+    for name, content in corpora["vsd_msgpack"].items():
+        scene["msgpack_" + name] = content
+    corpora["scene"] = scene
+    return corpora
+
+
+ROOT = FUZZ.parent
+IDENTIFIER = r"[A-Za-z_][A-Za-z0-9_]*"
+
+
+def literals(pattern: str, files) -> list[str]:
+    found = set()
+    for path in files:
+        found.update(re.findall(pattern, path.read_text()))
+    return sorted(found)
+
+
+def mjcf_tokens() -> list[str]:
+    headers = sorted((ROOT / "mjcf-parser" / "include").glob("**/*.hpp"))
+    keys = literals(r'decl::key\("([^"]+)"', headers)
+    tokens = [f'{k[1:]}="' for k in keys if k.startswith("@")]
+    tokens += [f"<{k}" for k in keys if k[0] not in "@$"] + [f"</{k}>" for k in keys if k[0] not in "@$"]
+    tokens += literals(r'"([a-z_]+)"', [ROOT / "mjcf-parser/include/mjcf_parser/elements/enumerations.hpp"])
+    return tokens + ["<mujoco", "</mujoco>", "<include", 'file="', "<?xml", "<!DOCTYPE", "<!--", "-->", "&amp;", "/>"]
+
+
+def json_tokens() -> list[str]:
+    headers = sorted((ROOT / "velkora-scene-descriptor" / "include").glob("**/*.hpp"))
+    headers.append(ROOT / "vsd-loader/include/vsd_loader/vsdx.hpp")
+    names = literals(r'\(\s*"(' + IDENTIFIER + r')"', headers)
+    return [f'"{n}":' for n in names] + [f'"{n}"' for n in names] + ["null", "true", "false", "[]", "{}", "1e39"]
+
+
+def msgpack_tokens() -> list[str]:
+    return [msgpack(t[1:-2]).decode("latin-1") for t in json_tokens() if t.endswith(":")] + [
+        "\xc0", "\xc2", "\xc3", "\xca", "\xcb", "\xcf", "\xd3", "\xdc", "\xdd", "\xde", "\xdf", "\xc4", "\xdb"]
+
+
+def urdf_tokens() -> list[str]:
+    names = literals(r'"([a-z_]+)"', sorted((ROOT / "urdf2vsd/src/read").glob("*.cpp")))
+    return [f"<{n}" for n in names] + [f"</{n}>" for n in names] + [f'{n}="' for n in names] + [
+        "package://", "<package", "<name>", "</name>", "/>"]
+
+
+MESH_TOKENS = {
+    "stl": ["solid ", "facet normal ", "outer loop", "vertex ", "endloop", "endfacet", "endsolid", "\xff\xff\xff\x7f"],
+    "obj": ["v ", "vn ", "vt ", "f ", "o ", "g ", "s off", "usemtl ", "mtllib ", "/", "//", "-1", "\\\n"],
+    "gltf": ['"asset":', '"version":"2.0"', '"buffers":', '"bufferViews":', '"accessors":', '"meshes":',
+             '"primitives":', '"attributes":', '"POSITION"', '"NORMAL"', '"TEXCOORD_0"', '"indices":',
+             '"byteLength":', '"byteOffset":', '"byteStride":', '"componentType":', '"count":', '"type":',
+             '"VEC2"', '"VEC3"', '"SCALAR"', '"uri":', '"data:application/octet-stream;base64,', '"extensions":',
+             '"extensionsUsed":', '"extensionsRequired":', '"EXT_meshopt_compression"', '"KHR_meshopt_compression"',
+             '"mode":', '"filter":', '"ATTRIBUTES"', '"TRIANGLES"', '"INDICES"', '"OCTAHEDRAL"', '"QUATERNION"',
+             '"EXPONENTIAL"', '"NONE"', '"buffer":', '"materials":', '"pbrMetallicRoughness":', '"baseColorFactor":',
+             '"baseColorTexture":', '"textures":', '"images":', '"source":', '"nodes":', '"scenes":', '"mesh":',
+             '"matrix":', '"normalized":', '"sparse":', "5126", "5125", "5123", "5121", "34962", "34963",
+             "glTF", "JSON", "BIN\x00", "\x02\x00\x00\x00"],
+    "dae": ["<COLLADA", "<library_geometries", "<geometry", "<mesh", "<source", "<float_array", "<accessor",
+            "<param", "<vertices", "<input", "<triangles", "<polylist", "<vcount", "<p>", "<library_visual_scenes",
+            "<visual_scene", "<node", "<instance_geometry", "<matrix", "<library_materials", "<library_effects",
+            "<unit", "<up_axis", 'semantic="', 'count="', 'stride="', 'offset="', 'url="#', 'id="', 'source="#',
+            "POSITION", "NORMAL", "TEXCOORD", "VERTEX", "Z_UP", "Y_UP"],
+    "hfield": ["IHDR", "IDAT", "IEND", "PLTE", "tRNS", "gAMA", "\x00\x00\x00\x00", "\xff\xff\xff\xff",
+               "\x00\x00\x80\x7f", "\x00\x00\xc0\x7f"],
+}
+
+
+def escape(token: str) -> str:
+    """A token as an AFL dictionary value: quotes and backslashes escaped, bytes outside
+    printable ASCII as \\xNN."""
+    out = []
+    for ch in token:
+        code = ord(ch)
+        if ch in '"\\':
+            out.append("\\" + ch)
+        elif 32 <= code < 127:
+            out.append(ch)
+        else:
+            out.append(f"\\x{code:02x}")
+    return "".join(out)
+
+
+def dictionaries() -> dict[str, list[str]]:
+    mjcf, json_keys, urdf = mjcf_tokens(), json_tokens(), urdf_tokens()
+    dicts = {"mjcf": mjcf, "urdf": urdf, "vsd_json": json_keys, "vsd_msgpack": msgpack_tokens(),
+             "composition": json_keys + msgpack_tokens(), "scene": mjcf + urdf + json_keys}
+    dicts.update(MESH_TOKENS)
+    return dicts
+
+
+def main() -> None:
+    for target, tokens in dictionaries().items():
+        unique = list(dict.fromkeys(tokens))
+        text = "".join(f'"{escape(t)}"\n' for t in unique)
+        (FUZZ / "dict" / f"{target}.dict").write_text(f"# Written by make_seeds.py.\n{text}")
+        print(f"{target}: {len(unique)} dictionary tokens")
+    for target, files in seeds().items():
+        directory = FUZZ / "corpus" / target
+        directory.mkdir(parents=True, exist_ok=True)
+        for old in directory.glob("seed-*"):
+            old.unlink()
+        for name, content in files.items():
+            (directory / ("seed-" + name)).write_bytes(content)
+        print(f"{target}: {len(files)} seeds")
+
+
+if __name__ == "__main__":
+    main()
