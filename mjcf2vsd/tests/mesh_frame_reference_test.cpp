@@ -5,6 +5,7 @@
 // vertices there) must agree.
 
 #include "mjcf2vsd/async_load.hpp"
+#include "temporary_file.hpp"
 
 #include <common_compiler/load.hpp>
 #include <tarvensim_core/model/asset/convex/runtime_convex_hull_index.hpp>
@@ -64,20 +65,6 @@ constexpr const char* kMeshFrames = R"(<mujoco model="mesh frames">
 )";
 
 constexpr const char* kNames[] = {"moved", "turned", "tilted", "scaled", "stretched", "sheared"};
-
-/// `text` in a file of its own, removed again at the end of the test.
-class TemporaryFile {
-public:
-  explicit TemporaryFile(std::string_view text)
-      : path_(fs::temp_directory_path() / ("mesh_frames_" + std::to_string(::getpid()) + ".xml")) {
-    std::ofstream(path_) << text;
-  }
-  ~TemporaryFile() { fs::remove(path_); }
-  const fs::path& path() const { return path_; }
-
-private:
-  fs::path path_;
-};
 
 struct Box {
   Eigen::Vector3d min = Eigen::Vector3d::Constant(std::numeric_limits<double>::infinity());
@@ -184,7 +171,7 @@ std::map<std::string, BodyFacts> our_facts(const fs::path& file) {
 }
 
 TEST(MeshFrameReference, MassPropertiesAndCollisionShapesSitWhereMujocoPutsThem) {
-  const TemporaryFile fixture(kMeshFrames);
+  const TemporaryFile fixture(kMeshFrames, "mesh_frames");
   const auto reference = mujoco_facts(fixture.path());
   const auto ours = our_facts(fixture.path());
   ASSERT_EQ(reference.size(), std::size(kNames));

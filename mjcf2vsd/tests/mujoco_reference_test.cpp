@@ -4,6 +4,7 @@
 // at the initial DOF positions); every body must sit where MuJoCo puts it.
 
 #include "mjcf2vsd/async_load.hpp"
+#include "temporary_file.hpp"
 
 #include <common_compiler/load.hpp>
 #include <tarvensim_core/pipeline/step_graph.hpp>
@@ -66,20 +67,6 @@ fs::path testdata(const char* relative) {
   const char* root = std::getenv("TARVEN_TESTDATA");
   return fs::path(root ? root : "testdata") / relative;
 }
-
-/// `text` in a file of its own, removed again at the end of the test.
-class TemporaryFile {
-public:
-  explicit TemporaryFile(std::string_view text)
-      : path_(fs::temp_directory_path() / ("mjcf_reference_" + std::to_string(::getpid()) + ".xml")) {
-    std::ofstream(path_) << text;
-  }
-  ~TemporaryFile() { fs::remove(path_); }
-  const fs::path& path() const { return path_; }
-
-private:
-  fs::path path_;
-};
 
 struct Pose {
   std::array<double, 3> position;
@@ -152,7 +139,7 @@ double max_difference(const auto& a, const auto& b, double sign = 1.0) {
 }
 
 TEST(MujocoReference, BodyWorldPosesAtTheInitialConfiguration) {
-  const TemporaryFile turned_chain(kTurnedChain);
+  const TemporaryFile turned_chain(kTurnedChain, "mjcf_reference");
   const struct {
     const char* fixture;
     fs::path file;
