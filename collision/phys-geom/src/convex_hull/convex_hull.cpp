@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "phys_geom/convex_hull/fan_triangulation.hpp"
+#include "qchull/algo/point_bounds.hpp"
 #include "qchull/algo/quick_hull.hpp"
 #include "qchull/algo/unit_scale.hpp"
 #include "tarven_utils/float_ops.hpp"
@@ -76,15 +77,7 @@ ConvexMesh ConvexHull::to_convex_mesh() const {
 
 std::vector<Eigen::Vector3d> dedup_close_points(std::vector<Eigen::Vector3d> points) {
   if (points.size() < 2) return points;
-  const double inf = std::numeric_limits<double>::infinity();
-  Eigen::Vector3d lower = Eigen::Vector3d::Constant(inf);
-  Eigen::Vector3d upper = Eigen::Vector3d::Constant(-inf);
-  for (const Eigen::Vector3d& p : points) {
-    for (int axis = 0; axis < 3; ++axis) {
-      lower[axis] = tarven_utils::fmin(lower[axis], p[axis]);
-      upper[axis] = tarven_utils::fmax(upper[axis], p[axis]);
-    }
-  }
+  const auto [lower, upper] = qchull::algo::quick_hull::point_bounds(points);
   const double squared_diagonal = (upper - lower).squaredNorm();
   if (squared_diagonal == 0.0) return {points.front()};
   const double inverse_cell = 1.0 / (std::sqrt(squared_diagonal) * 1e-7);

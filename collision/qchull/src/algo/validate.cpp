@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "qchull/algo/quick_hull.hpp"
+#include "qchull/algo/point_bounds.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/float_ops.hpp"
 
@@ -18,15 +19,7 @@ constexpr double kSqrt3 = 1.7320508075688772;
 
 /// The box hull that stands in for a flat, linear or too small point set.
 std::vector<Eigen::Vector3d> fallback_box_corners(std::span<const Eigen::Vector3d> points) {
-  const double inf = std::numeric_limits<double>::infinity();
-  Eigen::Vector3d lower = Eigen::Vector3d::Constant(inf);
-  Eigen::Vector3d upper = Eigen::Vector3d::Constant(-inf);
-  for (const Eigen::Vector3d& p : points) {
-    for (int axis = 0; axis < 3; ++axis) {
-      lower[axis] = tarven_utils::fmin(lower[axis], p[axis]);
-      upper[axis] = tarven_utils::fmax(upper[axis], p[axis]);
-    }
-  }
+  auto [lower, upper] = point_bounds(points);
   for (int axis = 0; axis < 3; ++axis) {
     // No point (or only NaN) on this axis: the box is the origin there.
     if (lower[axis] > upper[axis]) lower[axis] = upper[axis] = 0.0;
