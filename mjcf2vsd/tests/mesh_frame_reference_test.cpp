@@ -5,6 +5,7 @@
 // vertices there) must agree.
 
 #include "mjcf2vsd/async_load.hpp"
+#include "compiled_model.hpp"
 #include "temporary_file.hpp"
 
 #include <common_compiler/load.hpp>
@@ -119,17 +120,8 @@ std::map<std::string, BodyFacts> mujoco_facts(const fs::path& file) {
 }
 
 std::map<std::string, BodyFacts> our_facts(const fs::path& file) {
-  const common_compiler::MockAsyncLoader loader;
-  const auto world = mjcf2vsd::async_load::compile_from_file_async(file, loader);
-  if (!world) {
-    ADD_FAILURE() << "MJCF compile failed: " << world.error().message();
-    return {};
-  }
-  const auto model = tarvensim_hl::vsd2model::compile_world(*world);
-  if (!model) {
-    ADD_FAILURE() << "World compile failed: " << model.error().message();
-    return {};
-  }
+  const auto model = compiled_model(file);
+  if (!model) return {};
   const tarvensim_hl::model::SceneTreeViewer viewer(*model);
   const auto& poses = model->store().get<tarvensim_hl::model::link::InitialLinkWorldPoses>().poses;
   const auto& inertias = model->store().get<tarvensim_hl::model::link::ApparentLinkInertias>().inertias;

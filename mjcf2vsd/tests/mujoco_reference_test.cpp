@@ -4,6 +4,7 @@
 // at the initial DOF positions); every body must sit where MuJoCo puts it.
 
 #include "mjcf2vsd/async_load.hpp"
+#include "compiled_model.hpp"
 #include "temporary_file.hpp"
 
 #include <common_compiler/load.hpp>
@@ -100,17 +101,8 @@ std::map<std::string, Pose> mujoco_poses(const fs::path& file) {
 
 /// Our world pose of every named link at the initial configuration, by name.
 std::map<std::string, Pose> our_poses(const fs::path& file) {
-  const common_compiler::MockAsyncLoader loader;
-  const auto world = mjcf2vsd::async_load::compile_from_file_async(file, loader);
-  if (!world) {
-    ADD_FAILURE() << "MJCF compile failed: " << world.error().message();
-    return {};
-  }
-  const auto model = tarvensim_hl::vsd2model::compile_world(*world);
-  if (!model) {
-    ADD_FAILURE() << "World compile failed: " << model.error().message();
-    return {};
-  }
+  const auto model = compiled_model(file);
+  if (!model) return {};
   auto state = tarvensim_hl::model::make_data(*model);
   tarvensim_core::pipeline::step_world(
       model->store().get<tarvensim_hl::pipeline::Pipelines>().forward_kinematics_graph, *model, state);
