@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "usd/value_type.hpp"
@@ -21,30 +22,40 @@ std::vector<std::array<float, width>> float_tuples(const usd::TupleArray& array)
   return out;
 }
 
+/// `Out` holding the moved data of a value that holds an `In`; none when it holds other data.
+template <class Out, class In>
+std::optional<UsdValue> take(usd::Value& value) {
+  In* data = std::get_if<In>(&value.data);
+  if (!data) return std::nullopt;
+  if constexpr (std::is_same_v<In, usd::AssetPath>) {
+    return Out{std::move(data->path)};
+  } else if constexpr (std::is_same_v<Out, usd_value::FloatArray>) {
+    return Out{std::vector<float>(data->begin(), data->end())};
+  } else {
+    return Out{std::move(*data)};
+  }
+}
+
 /// Scalars and scalar arrays, by their exact base type (so that "timecode" stays aside).
 std::optional<UsdValue> scalar_value(usd::Value& value, std::string_view base, bool is_array) {
   using namespace usd_value;
   if (!is_array) {
-    if (base == "bool") return Bool{*value.get<bool>()};
-    if (base == "int" || base == "int64") return Int{*value.get<std::int64_t>()};
-    if (base == "uint" || base == "uint64") return Uint{*value.get<std::uint64_t>()};
-    if (base == "half" || base == "float") return Float{*value.get<double>()};
-    if (base == "double") return Double{*value.get<double>()};
-    if (base == "string") return String{std::move(*std::get_if<std::string>(&value.data))};
-    if (base == "token") return Token{std::move(*std::get_if<std::string>(&value.data))};
-    if (base == "asset") return AssetPath{std::move(std::get_if<usd::AssetPath>(&value.data)->path)};
+    if (base == "bool") return take<Bool, bool>(value);
+    if (base == "int" || base == "int64") return take<Int, std::int64_t>(value);
+    if (base == "uint" || base == "uint64") return take<Uint, std::uint64_t>(value);
+    if (base == "half" || base == "float") return take<Float, double>(value);
+    if (base == "double") return take<Double, double>(value);
+    if (base == "string") return take<String, std::string>(value);
+    if (base == "token") return take<Token, std::string>(value);
+    if (base == "asset") return take<AssetPath, usd::AssetPath>(value);
     return std::nullopt;
   }
-  if (base == "int" || base == "int64") return IntArray{std::move(*std::get_if<std::vector<std::int64_t>>(&value.data))};
-  if (base == "uint" || base == "uint64")
-    return UintArray{std::move(*std::get_if<std::vector<std::uint64_t>>(&value.data))};
-  if (base == "half" || base == "float") {
-    const auto& items = *value.get<std::vector<double>>();
-    return FloatArray{std::vector<float>(items.begin(), items.end())};
-  }
-  if (base == "double") return DoubleArray{std::move(*std::get_if<std::vector<double>>(&value.data))};
-  if (base == "string") return StringArray{std::move(*std::get_if<std::vector<std::string>>(&value.data))};
-  if (base == "token") return TokenArray{std::move(*std::get_if<std::vector<std::string>>(&value.data))};
+  if (base == "int" || base == "int64") return take<IntArray, std::vector<std::int64_t>>(value);
+  if (base == "uint" || base == "uint64") return take<UintArray, std::vector<std::uint64_t>>(value);
+  if (base == "half" || base == "float") return take<FloatArray, std::vector<double>>(value);
+  if (base == "double") return take<DoubleArray, std::vector<double>>(value);
+  if (base == "string") return take<StringArray, std::vector<std::string>>(value);
+  if (base == "token") return take<TokenArray, std::vector<std::string>>(value);
   return std::nullopt;
 }
 
@@ -52,16 +63,19 @@ std::optional<UsdValue> scalar_value(usd::Value& value, std::string_view base, b
 std::optional<UsdValue> tuple_value(const usd::Value& value, std::string_view base, const usd::ValueType& type) {
   using namespace usd_value;
   if (!type.is_array && type.rows == 0) {
-    const auto& c = value.get<usd::Tuple>()->components;
+    const auto* tuple = value.get<usd::Tuple>();
+    if (!tuple || tuple->components.size() != type.width) return std::nullopt;
+    const auto& c = tuple->components;
     if (base.starts_with("quat")) return Quat{{c[0], c[1], c[2], c[3]}};
     bool is_float_or_double = type.element == ElementKind::Float || type.element == ElementKind::Double;
     if (type.width == 3 && is_float_or_double) return Vec3{{c[0], c[1], c[2]}};
     return std::nullopt;
   }
   if (type.is_array && type.element == ElementKind::Float && !base.starts_with("quat")) {
-    const auto& array = *value.get<usd::TupleArray>();
-    if (type.width == 2) return Vec2fArray{float_tuples<2>(array)};
-    if (type.width == 3) return Vec3fArray{float_tuples<3>(array)};
+    const auto* array = value.get<usd::TupleArray>();
+    if (!array || array->width != type.width) return std::nullopt;
+    if (type.width == 2) return Vec2fArray{float_tuples<2>(*array)};
+    if (type.width == 3) return Vec3fArray{float_tuples<3>(*array)};
   }
   return std::nullopt;
 }
@@ -70,10 +84,9 @@ std::optional<UsdValue> tuple_value(const usd::Value& value, std::string_view ba
 
 UsdValue to_usd_value(usd::Value value) {
   auto type = usd::find_value_type(value.type);
-  // A blocked value, a value of a type the reader keeps as text, dictionaries and list
-  // operations hold no data of the type the name announces.
-  bool typed_data = type && !value.is_none() && !value.get<usd::Unknown>();
-  if (typed_data) {
+  // Blocked values, values of types the reader does not know, dictionaries and list
+  // operations have no data of a known value type; they stay readable text.
+  if (type) {
     std::string_view base = value.type;
     if (type->is_array) base.remove_suffix(2);
     std::optional<UsdValue> converted =

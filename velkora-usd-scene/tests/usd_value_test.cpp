@@ -82,6 +82,9 @@ TEST_F(UsdValues, EveryOtherKindIsUnsupportedWithItsRendering) {
   EXPECT_TRUE(std::holds_alternative<Unsupported>(read("a_matrix")));
   EXPECT_TRUE(std::holds_alternative<Unsupported>(read("a_unknown")));
   EXPECT_TRUE(std::holds_alternative<Unsupported>(to_usd_value(usd::Value{"double", std::monostate{}})));
+  // Data that does not match its type name is kept as text, never read out of bounds.
+  EXPECT_TRUE(std::holds_alternative<Unsupported>(to_usd_value(usd::Value{"float3", usd::Tuple{{1, 2}}})));
+  EXPECT_TRUE(std::holds_alternative<Unsupported>(to_usd_value(usd::Value{"int", 1.5})));
 }
 
 TEST(StageMetadataValues, NonTextUpAxisIsYAndNonRealMetersPerUnitIsRefused) {

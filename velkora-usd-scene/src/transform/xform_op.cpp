@@ -63,6 +63,7 @@ std::optional<XformOpValue> shaped_value(const usd::Value& value, Shape shape) {
   auto type = usd::find_value_type(value.type);
   if (!type || type->is_array) return std::nullopt;
   const auto* tuple = value.get<usd::Tuple>();
+  if (tuple && tuple->components.size() != type->width) return std::nullopt;
   switch (shape) {
     case Shape::Scalar: {
       if (value.type == "timecode") return std::nullopt;
@@ -207,7 +208,7 @@ std::expected<LoadedXformOp, MessageError> load_default_xform_op(const AnyXforma
 std::optional<QuatWxyz> value_to_quat_wxyz(const usd::Value& value) {
   bool is_quaternion = value.type == "quath" || value.type == "quatf" || value.type == "quatd";
   const auto* tuple = value.get<usd::Tuple>();
-  if (!is_quaternion || !tuple) return std::nullopt;
+  if (!is_quaternion || !tuple || tuple->components.size() != 4) return std::nullopt;
   const auto& c = tuple->components;
   return QuatWxyz{c[0], c[1], c[2], c[3]};
 }
