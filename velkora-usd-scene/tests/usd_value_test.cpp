@@ -83,7 +83,8 @@ TEST_F(UsdValues, EveryOtherKindIsUnsupportedWithItsRendering) {
   EXPECT_TRUE(std::holds_alternative<Unsupported>(read("a_unknown")));
   EXPECT_TRUE(std::holds_alternative<Unsupported>(to_usd_value(usd::Value{"double", std::monostate{}})));
   // Data that does not match its type name is kept as text, never read out of bounds.
-  EXPECT_TRUE(std::holds_alternative<Unsupported>(to_usd_value(usd::Value{"float3", usd::Tuple{{1, 2}}})));
+  EXPECT_EQ(to_usd_value(usd::Value{"float3", usd::Tuple{{1, 2}}}), UsdValue(Unsupported{"float3 (1.0, 2.0)"}));
+  EXPECT_EQ(to_usd_value(usd::Value{"point3f[]", usd::TupleArray{2, {1, 2}}}), UsdValue(Unsupported{"point3f[] [(1.0, 2.0)]"}));
   EXPECT_TRUE(std::holds_alternative<Unsupported>(to_usd_value(usd::Value{"int", 1.5})));
 }
 
