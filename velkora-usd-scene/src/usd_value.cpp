@@ -71,7 +71,7 @@ std::optional<UsdValue> tuple_value(const usd::Value& value, std::string_view ba
     if (type.width == 3 && is_float_or_double) return Vec3{{c[0], c[1], c[2]}};
     return std::nullopt;
   }
-  if (type.is_array && type.element == ElementKind::Float && !base.starts_with("quat")) {
+  if (type.is_array && type.element == ElementKind::Float) {
     const auto* array = value.get<usd::TupleArray>();
     if (!array || array->width != type.width) return std::nullopt;
     if (type.width == 2) return Vec2fArray{float_tuples<2>(*array)};
@@ -84,8 +84,8 @@ std::optional<UsdValue> tuple_value(const usd::Value& value, std::string_view ba
 
 UsdValue to_usd_value(usd::Value value) {
   auto type = usd::find_value_type(value.type);
-  // Blocked values, values of types the reader does not know, dictionaries and list
-  // operations have no data of a known value type; they stay readable text.
+  // Whatever holds no data in its type's shape (blocked values, types the reader does not
+  // know, dictionaries, list operations) stays readable text.
   if (type) {
     std::string_view base = value.type;
     if (type->is_array) base.remove_suffix(2);
