@@ -88,8 +88,10 @@ struct DataRenderer {
   std::string operator()(const std::string& value) const { return text_of(value, type); }
   std::string operator()(const AssetPath& value) const { return asset(value); }
   std::string operator()(const Tuple& value) const {
+    // Data that does not fit its type name (only values made by hand) renders as a flat tuple.
     auto known = find_value_type(type);
-    ValueType shape = known ? *known : ValueType{ElementKind::Double, value.components.size()};
+    bool fits = known && known->width == value.components.size();
+    ValueType shape = fits ? *known : ValueType{ElementKind::Double, value.components.size()};
     return tuple(value.components.data(), shape);
   }
   std::string operator()(const BoolArray& value) const {
@@ -112,7 +114,7 @@ struct DataRenderer {
   std::string operator()(const std::vector<AssetPath>& value) const { return list(value, asset); }
   std::string operator()(const TupleArray& value) const {
     auto known = find_value_type(element_type());
-    ValueType shape = known ? *known : ValueType{ElementKind::Double, value.width};
+    ValueType shape = known && known->width == value.width ? *known : ValueType{ElementKind::Double, value.width};
     std::string out = "[";
     for (std::size_t i = 0; value.width > 0 && i < value.components.size() / value.width; ++i) {
       out += (i > 0 ? ", " : "") + tuple(value.components.data() + i * value.width, shape);

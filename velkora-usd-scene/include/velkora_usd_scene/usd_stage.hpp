@@ -1,0 +1,77 @@
+#pragma once
+
+// The importer's handle on one opened, composed stage: its file, the prims to convert in
+// traversal order, stage metadata, and prim transforms cached per path.
+
+#include <expected>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "usd/stage.hpp"
+#include "velkora_usd_scene/message_error.hpp"
+#include "velkora_usd_scene/prim_ref.hpp"
+#include "velkora_usd_scene/transform/any_xformable.hpp"
+#include "velkora_usd_scene/transform/usd_transform.hpp"
+#include "velkora_usd_scene/usd_asset_path.hpp"
+#include "velkora_usd_scene/usd_attribute.hpp"
+#include "velkora_usd_scene/usd_diagnostic.hpp"
+
+namespace velkora_usd_scene {
+
+class UsdStage {
+ public:
+  /// Opens the stage of a file, keeping its canonical path, and records every active,
+  /// loaded, defined, non-abstract prim depth first (a prim failing that is skipped with
+  /// its subtree; instances are entered).
+  static std::expected<UsdStage, MessageError> open(const std::filesystem::path& file);
+
+  /// The canonical absolute path of the opened file.
+  const std::string& path() const { return path_; }
+  const std::vector<PrimRef>& prims() const { return prims_; }
+  const std::shared_ptr<const usd::Stage>& stage() const { return stage_; }
+
+  /// The prim of a path text; an error when the text is not an absolute path.
+  std::expected<PrimRef, MessageError> prim_at(std::string_view path) const;
+  /// None when the prim has no type name.
+  std::expected<std::optional<std::string>, MessageError> type_name(std::string_view prim_path) const;
+  /// An attribute of a prim by name.
+  std::expected<UsdAttribute, MessageError> attribute(std::string_view prim_path, std::string name) const;
+  /// The prim as a transformable.
+  std::expected<transform::AnyXformable, MessageError> xformable(std::string_view prim_path) const;
+
+  std::optional<std::string> default_prim_path() const;
+  std::string up_axis() const;
+  std::expected<std::optional<double>, MessageError> meters_per_unit() const;
+
+  /// The prim's local-to-parent matrix; "/" is the identity.
+  std::expected<transform::UsdTransform, MessageError> local_transform(const std::string& prim_path) const;
+  /// local · world(parent), or the local matrix alone for a root prim and a prim that
+  /// resets the transform stack. Ancestors are cached on the way.
+  std::expected<transform::UsdTransform, MessageError> world_transform(const std::string& prim_path) const;
+
+  /// An asset attribute's value anchored at the stage's file; none when it has no value.
+  std::expected<std::optional<UsdAssetPath>, MessageError> asset_path_attribute(const UsdAttribute& attribute) const;
+
+  /// The composition errors of the stage, in the order they were met.
+  std::vector<UsdDiagnostic> diagnostics() const;
+
+ private:
+  UsdStage(std::string path, std::shared_ptr<const usd::Stage> stage, std::vector<PrimRef> prims);
+
+  std::expected<const usd::Prim*, MessageError> find_prim(std::string_view path) const;
+
+  std::string path_;
+  std::shared_ptr<const usd::Stage> stage_;
+  std::vector<PrimRef> prims_;
+  // Filled lazily by the const queries; a stage is never edited after opening, so an entry
+  // stays valid for the stage's life.
+  mutable std::map<std::string, transform::UsdTransform, std::less<>> local_transforms_;
+  mutable std::map<std::string, transform::UsdTransform, std::less<>> world_transforms_;
+};
+
+}  // namespace velkora_usd_scene

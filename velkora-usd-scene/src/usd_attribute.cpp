@@ -1,0 +1,31 @@
+#include "velkora_usd_scene/usd_attribute.hpp"
+
+#include <utility>
+
+#include "usd/path.hpp"
+
+namespace velkora_usd_scene {
+
+UsdAttribute::UsdAttribute(std::shared_ptr<const usd::Stage> stage, const usd::Prim& prim, std::string name)
+    : stage_(std::move(stage)),
+      property_(prim.property(name)),
+      name_(std::move(name)),
+      path_(usd::property_path(prim.path, name_)) {
+  if (property_ && property_->type != usd::SpecType::Attribute) property_ = nullptr;
+}
+
+std::optional<std::string> UsdAttribute::type_name() const {
+  if (!property_ || property_->type_name.empty()) return std::nullopt;
+  return property_->type_name;
+}
+
+std::optional<usd::Value> UsdAttribute::value() const {
+  if (!property_ || !property_->default_value || property_->default_value->is_none()) return std::nullopt;
+  return *property_->default_value;
+}
+
+std::optional<std::size_t> UsdAttribute::time_sample_count() const {
+  return property_ ? property_->time_sample_count : std::nullopt;
+}
+
+}  // namespace velkora_usd_scene

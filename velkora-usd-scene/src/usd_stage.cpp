@@ -1,0 +1,133 @@
+#include "velkora_usd_scene/usd_stage.hpp"
+
+#include <system_error>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "asset_identifier.hpp"
+#include "tarven_utils/utf8.hpp"
+#include "usd/path.hpp"
+#include "velkora_usd_scene/stage_metadata.hpp"
+
+namespace velkora_usd_scene {
+
+namespace fs = std::filesystem;
+using transform::UsdTransform;
+
+std::expected<UsdStage, MessageError> UsdStage::open(const fs::path& file) {
+  std::error_code error;
+  fs::path canonical = fs::canonical(file, error);
+  if (error) return std::unexpected(MessageError{fmt::format("{}: {}", file.string(), error.message())});
+  std::string path = canonical.string();
+  if (!tarven_utils::text::is_valid_utf8(path))
+    return std::unexpected(MessageError{fmt::format("USD path is not valid UTF-8: {}", path)});
+
+  auto opened = usd::Stage::open(path);
+  if (!opened) return std::unexpected(MessageError{opened.error().message()});
+  auto stage = std::make_shared<const usd::Stage>(std::move(*opened));
+
+  std::vector<PrimRef> prims;
+  for (const usd::Prim* prim : stage->traverse(usd::is_default_traversed)) prims.emplace_back(prim->path);
+  return UsdStage(std::move(path), std::move(stage), std::move(prims));
+}
+
+UsdStage::UsdStage(std::string path, std::shared_ptr<const usd::Stage> stage, std::vector<PrimRef> prims)
+    : path_(std::move(path)), stage_(std::move(stage)), prims_(std::move(prims)) {}
+
+std::expected<PrimRef, MessageError> UsdStage::prim_at(std::string_view path) const {
+  if (!usd::is_absolute_scene_path(path))
+    return std::unexpected(MessageError{fmt::format("invalid USD path: {}", path)});
+  return PrimRef(path);
+}
+
+std::expected<const usd::Prim*, MessageError> UsdStage::find_prim(std::string_view path) const {
+  auto ref = prim_at(path);
+  if (!ref) return std::unexpected(ref.error());
+  const usd::Prim* prim = stage_->prim(ref->path);
+  if (!prim || ref->path == "/") return std::unexpected(MessageError{fmt::format("no prim at {}", ref->path)});
+  return prim;
+}
+
+std::expected<std::optional<std::string>, MessageError> UsdStage::type_name(std::string_view prim_path) const {
+  auto prim = find_prim(prim_path);
+  if (!prim) return std::unexpected(prim.error());
+  if ((*prim)->type_name.empty()) return std::nullopt;
+  return (*prim)->type_name;
+}
+
+std::expected<UsdAttribute, MessageError> UsdStage::attribute(std::string_view prim_path, std::string name) const {
+  auto prim = find_prim(prim_path);
+  if (!prim) return std::unexpected(prim.error());
+  return UsdAttribute(stage_, **prim, std::move(name));
+}
+
+std::expected<transform::AnyXformable, MessageError> UsdStage::xformable(std::string_view prim_path) const {
+  auto prim = find_prim(prim_path);
+  if (!prim) return std::unexpected(prim.error());
+  return transform::AnyXformable(stage_, **prim);
+}
+
+std::optional<std::string> UsdStage::default_prim_path() const {
+  return default_prim_path_from(stage_->metadata("defaultPrim"));
+}
+
+std::string UsdStage::up_axis() const { return up_axis_from(stage_->metadata("upAxis")); }
+
+std::expected<std::optional<double>, MessageError> UsdStage::meters_per_unit() const {
+  return meters_per_unit_from(stage_->metadata("metersPerUnit"));
+}
+
+std::expected<UsdTransform, MessageError> UsdStage::local_transform(const std::string& prim_path) const {
+  if (prim_path == "/") return UsdTransform{};
+  if (auto cached = local_transforms_.find(prim_path); cached != local_transforms_.end()) return cached->second;
+  auto xform = xformable(prim_path);
+  if (!xform) return std::unexpected(xform.error());
+  auto local = xform->default_local_to_parent_transform();
+  if (!local) return std::unexpected(local.error());
+  local_transforms_.emplace(prim_path, *local);
+  return *local;
+}
+
+std::expected<UsdTransform, MessageError> UsdStage::world_transform(const std::string& prim_path) const {
+  if (prim_path == "/") return UsdTransform{};
+  if (auto cached = world_transforms_.find(prim_path); cached != world_transforms_.end()) return cached->second;
+  auto local = local_transform(prim_path);
+  if (!local) return std::unexpected(local.error());
+  // The local matrix was computed, so the prim exists.
+  auto resets = xformable(prim_path)->has_reset_xform_stack();
+  if (!resets) return std::unexpected(resets.error());
+
+  UsdTransform world = *local;
+  std::string parent = usd::parent_path(usd::prim_path_of(prim_path));
+  if (!*resets && parent != "/") {
+    auto parent_world = world_transform(parent);
+    if (!parent_world) return std::unexpected(parent_world.error());
+    world.matrix = local->matrix * parent_world->matrix;
+  }
+  world_transforms_.emplace(prim_path, world);
+  return world;
+}
+
+std::expected<std::optional<UsdAssetPath>, MessageError> UsdStage::asset_path_attribute(
+    const UsdAttribute& attribute) const {
+  std::optional<usd::Value> value = attribute.value();
+  if (!value) return std::nullopt;
+  const usd::AssetPath* asset = value->type == "asset" ? value->get<usd::AssetPath>() : nullptr;
+  if (!asset)
+    return std::unexpected(
+        MessageError{fmt::format("expected asset attribute {}, got {}", attribute.path(), value->render())});
+  UsdAssetPath out{asset->path, create_identifier(asset->path, path_), std::nullopt};
+  std::error_code error;
+  if (!out.identifier.empty() && fs::path(out.identifier).is_absolute() && fs::exists(out.identifier, error))
+    out.resolved_path = out.identifier;
+  return out;
+}
+
+std::vector<UsdDiagnostic> UsdStage::diagnostics() const {
+  std::vector<UsdDiagnostic> out;
+  for (const usd::CompositionError& error : stage_->errors()) out.push_back(UsdDiagnostic::from_composition_error(error));
+  return out;
+}
+
+}  // namespace velkora_usd_scene
