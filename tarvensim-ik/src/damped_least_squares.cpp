@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include <Eigen/Cholesky>
@@ -24,6 +25,29 @@ utils::Vector6 weights_of(const utils::IkTarget& target, const DlsConfig& config
   utils::Vector6 w;
   w << w_o, w_o, w_o, config.position_weight, config.position_weight, config.position_weight;
   return w;
+}
+
+/// Δ = (ĴᵀĴ + λ²I)⁻¹·Ĵᵀê by Cholesky factorisation; none when the factorisation fails.
+/// A chain with more DOFs than error rows has a rank-deficient ĴᵀĴ, which in 32-bit
+/// floats loses a small λ² to rounding and stops factorising; there the same Δ is
+/// taken as Ĵᵀ·(ĴĴᵀ + λ²I)⁻¹·ê, whose 6 × 6 matrix stays definite away from singular
+/// configurations.
+std::optional<Eigen::VectorXf> damped_step(const utils::EndPointJacobian& jacobian, const utils::Vector6& error,
+                                           float lambda) {
+  const float damping = lambda * lambda;
+  if (jacobian.cols() > 6) {
+    utils::Matrix6 normal = jacobian * jacobian.transpose();
+    normal.diagonal().array() += damping;
+    const Eigen::LLT<utils::Matrix6> factor(normal);
+    // Eigen's factorisation lets NaN through: only non-finite values make the matrix indefinite.
+    if (factor.info() != Eigen::Success || !normal.allFinite()) return std::nullopt;
+    return Eigen::VectorXf(jacobian.transpose() * factor.solve(error));
+  }
+  Eigen::MatrixXf normal = jacobian.transpose() * jacobian;
+  normal.diagonal().array() += damping;
+  const Eigen::LLT<Eigen::MatrixXf> factor(normal);
+  if (factor.info() != Eigen::Success || !normal.allFinite()) return std::nullopt;
+  return Eigen::VectorXf(factor.solve(jacobian.transpose() * error));
 }
 
 enum class Verdict { Accept, AcceptAndRelax, Reject };
@@ -76,16 +100,10 @@ utils::IkResult damped_least_squares_ik(const tarvensim_hl::model::chain::LinkCh
       const utils::EndPointJacobian jacobian =
           weights.asDiagonal() *
           utils::compute_endlink_jacobian(chain.viewer.scene(), chain.chain, *current.kinematics.jacobian, point);
-      // Normal equations (ĴᵀĴ + λ²I)·Δ = Ĵᵀê.
-      Eigen::MatrixXf normal = jacobian.transpose() * jacobian;
-      normal.diagonal().array() += lambda * lambda;
       const Eigen::VectorXf g = jacobian.transpose() * error;
-      const Eigen::LLT<Eigen::MatrixXf> factor(normal);
-      // Only non-finite values make the matrix indefinite; Eigen's factorisation lets NaN through.
-      if (factor.info() != Eigen::Success || !normal.allFinite()) {
-        return {std::move(best), accepted, best_residual};
-      }
-      const Eigen::VectorXf delta = factor.solve(g);
+      const std::optional<Eigen::VectorXf> solved = damped_step(jacobian, error, lambda);
+      if (!solved) return {std::move(best), accepted, best_residual};
+      const Eigen::VectorXf& delta = *solved;
 
       const std::size_t count = std::min({q->size(), trial->size(), static_cast<std::size_t>(delta.size())});
       for (std::size_t j = 0; j < count; ++j) (*trial)[j] = (*q)[j] + step * delta[static_cast<Eigen::Index>(j)];

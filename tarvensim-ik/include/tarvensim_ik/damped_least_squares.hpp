@@ -31,7 +31,7 @@ struct DlsConfig {
 /// `target` and returns the best positions seen, the accepted steps and the
 /// weighted residual of the best positions. With W = diag(w_o·I₃, w_p·I₃) (w_o = 0
 /// without a target orientation), ê = W·e and Ĵ = W·J, each trial solves
-/// (ĴᵀĴ + λ²I)·Δ = Ĵᵀê by Cholesky and tries q + s·Δ clamped to the limits.
+/// (ĴᵀĴ + λ²I)·Δ = Ĵᵀê by Cholesky (as Δ = Ĵᵀ·(ĴĴᵀ + λ²I)⁻¹·ê for more than six DOFs) and tries q + s·Δ clamped to the limits.
 /// Adaptive mode compares the actual reduction of F = ½|ê|² with the predicted
 /// ½·Δᵀ(λ²Δ + g): ρ > 0.75 accepts and divides λ by 3 (floor 1e-7), ρ < 0.25
 /// rejects and doubles λ (ceiling 1e4), in between accepts.

@@ -26,6 +26,7 @@ namespace tarvensim_ik::utils {
 using tarvensim_hl::model::Pose;
 using velkora_math::spatial::transform::PluckerTransform;
 using Vector6 = Eigen::Matrix<float, 6, 1>;
+using Matrix6 = Eigen::Matrix<float, 6, 6>;
 /// 6 × n, column-major, one column per chain velocity DOF; rows 0–2 angular.
 using EndPointJacobian = Eigen::Matrix<float, 6, Eigen::Dynamic>;
 template <class T>
