@@ -328,5 +328,10 @@ def test_submodule_holds_its_classes_in_order():
     assert importlib.import_module("tarvensim.ik") is tarvensim.ik and sys.modules["tarvensim.ik"] is tarvensim.ik
     assert [n for n in vars(tarvensim.ik) if not n.startswith("__")] == ["IkChain", "GaussNewtonSolver", "DlsSolver"]
     assert DlsSolver.__module__ == "tarvensim.ik" and GaussNewtonSolver.__module__ == "tarvensim.ik"
-    assert DlsSolver.__doc__.splitlines()[1].startswith(
-        "Use Damped Least Squares (DLS) method to solve inverse kinematics problem.")
+    assert DlsSolver.__doc__.startswith("Use Damped Least Squares (DLS) method to solve inverse kinematics problem.")
+    assert GaussNewtonSolver.__doc__.startswith("Use gauss newton iterative method to solve inverse kinematics problem.")
+    assert IkChain.__doc__.startswith("Represents a kinematic chain for inverse kinematics (IK) solving.")
+    assert DlsSolver.solve.__doc__.splitlines()[:2] == [
+        "solve($self, ik_model, data, target_pose)", "Solve the IK problem for the given chain and target pose."]
+    assert IkChain.__init__.__doc__.splitlines()[0] == (
+        "IkChain(model, end_link, start_link=None, end_effector_offset=None)")

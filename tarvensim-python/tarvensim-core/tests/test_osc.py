@@ -185,4 +185,6 @@ def test_submodule_imports_by_dotted_name():
 
     assert importlib.import_module("tarvensim.osc") is tarvensim.osc and sys.modules["tarvensim.osc"] is tarvensim.osc
     assert OscSolver.__module__ == "tarvensim.osc"
-    assert OscSolver.__doc__.splitlines()[1] == "Operational Space Controller Solver."
+    assert OscSolver.__doc__.startswith("Operational Space Controller Solver.\n\nPure functional interface - no internal state.")
+    assert OscSolver.__init__.__doc__.splitlines()[0] == (
+        "OscSolver(control_ori=True, uncouple_pos_ori=True, kp=None, damping_ratio=1.0, nullspace_kp=10.0)")

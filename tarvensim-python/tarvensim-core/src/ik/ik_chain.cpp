@@ -27,8 +27,7 @@ using tarvensim_hl::model::Pose;
 using tarvensim_hl::model::SceneTreeViewer;
 using tarvensim_hl::model::chain::LinkChainRef;
 
-constexpr const char* kClassDoc = R"(IkChain(model, end_link, start_link=None, end_effector_offset=None)
-Represents a kinematic chain for inverse kinematics (IK) solving.
+constexpr const char* kClassDoc = R"(Represents a kinematic chain for inverse kinematics (IK) solving.
 
 The chain runs from `start_link` (without it the root link will be used) to
 `end_link`; `end_effector_offset` (x, y, z, i, j, k, w), in end link's local space,
@@ -139,7 +138,8 @@ const data::PySceneData& PyIkChain::data_of(py::handle data) const {
 void add_ik_chain(py::module_& module) {
   py::class_<PyIkChain> cls(module, "IkChain", kClassDoc, binding_kit::gc_members<&PyIkChain::model>());
   cls.def(py::init(&make_chain), py::arg("model"), py::arg("end_link"), py::arg("start_link") = py::none(),
-          py::arg("end_effector_offset") = py::none());
+          py::arg("end_effector_offset") = py::none(),
+          "IkChain(model, end_link, start_link=None, end_effector_offset=None)");
   cls.def_property_readonly(
       "num_links", [](const PyIkChain& self) { return self.num_links; }, "Get the number of links in the IK chain.");
   cls.def_property_readonly(

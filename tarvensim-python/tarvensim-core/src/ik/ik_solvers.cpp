@@ -20,8 +20,7 @@ namespace {
 using tarvensim_ik::damped_least_squares::DlsConfig;
 using tarvensim_ik::gauss_newton::GaussNewtonConfig;
 
-constexpr const char* kDlsDoc = R"(DlsSolver(max_iter=100, step_size=0.5, tolerance=1e-3, damping=1e-3, adaptive_damping=True)
-Use Damped Least Squares (DLS) method to solve inverse kinematics problem.
+constexpr const char* kDlsDoc = R"(Use Damped Least Squares (DLS) method to solve inverse kinematics problem.
 
 Args:
     max_iter (int): Maximum number of accepted steps.
@@ -34,8 +33,7 @@ Args:
     adaptive_damping (bool): Adapt the damping to the achieved error reduction.
 )";
 
-constexpr const char* kGaussNewtonDoc = R"(GaussNewtonSolver(max_iter=100, step_size=0.5, tolerance=1e-3)
-Use gauss newton iterative method to solve inverse kinematics problem.
+constexpr const char* kGaussNewtonDoc = R"(Use gauss newton iterative method to solve inverse kinematics problem.
 
 Args:
     max_iter (int): Maximum number of iterations.
@@ -112,13 +110,14 @@ py::array_t<float> solve(const Solver& solver, py::handle ik_model, py::handle d
 void add_ik_solvers(py::module_& module) {
   py::class_<PyGaussNewtonSolver> gauss_newton(module, "GaussNewtonSolver", kGaussNewtonDoc);
   gauss_newton.def(py::init(&make_gauss_newton), py::arg("max_iter") = 100, py::arg("step_size") = 0.5,
-                   py::arg("tolerance") = 1e-3);
+                   py::arg("tolerance") = 1e-3, "GaussNewtonSolver(max_iter=100, step_size=0.5, tolerance=1e-3)");
   gauss_newton.def("solve", &solve<PyGaussNewtonSolver>, py::arg("ik_model"), py::arg("data"), py::arg("target_pose"),
                    kSolveDoc);
 
   py::class_<PyDlsSolver> dls(module, "DlsSolver", kDlsDoc);
   dls.def(py::init(&make_dls), py::arg("max_iter") = 100, py::arg("step_size") = 0.5, py::arg("tolerance") = 1e-3,
-          py::arg("damping") = 1e-3, py::arg("adaptive_damping") = true);
+          py::arg("damping") = 1e-3, py::arg("adaptive_damping") = true,
+          "DlsSolver(max_iter=100, step_size=0.5, tolerance=1e-3, damping=1e-3, adaptive_damping=True)");
   dls.def("solve", &solve<PyDlsSolver>, py::arg("ik_model"), py::arg("data"), py::arg("target_pose"), kSolveDoc);
 }
 

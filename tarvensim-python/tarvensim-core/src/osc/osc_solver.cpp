@@ -21,8 +21,7 @@ namespace {
 using tarvensim_core::data::InstanceState;
 using tarvensim_osc::solver::OscSettings;
 
-constexpr const char* kClassDoc = R"(OscSolver(control_ori=True, uncouple_pos_ori=True, kp=None, damping_ratio=1.0, nullspace_kp=10.0)
-Operational Space Controller Solver.
+constexpr const char* kClassDoc = R"(Operational Space Controller Solver.
 
 Pure functional interface - no internal state.
 Users manage IkChain and targets themselves.
@@ -121,7 +120,8 @@ py::array_t<float> solve(const PyOscSolver& self, py::handle chain_arg, py::hand
 void add_osc_solver(py::module_& module) {
   py::class_<PyOscSolver> cls(module, "OscSolver", kClassDoc);
   cls.def(py::init(&make_solver), py::arg("control_ori") = true, py::arg("uncouple_pos_ori") = true,
-          py::arg("kp") = py::none(), py::arg("damping_ratio") = 1.0, py::arg("nullspace_kp") = 10.0);
+          py::arg("kp") = py::none(), py::arg("damping_ratio") = 1.0, py::arg("nullspace_kp") = 10.0,
+          "OscSolver(control_ori=True, uncouple_pos_ori=True, kp=None, damping_ratio=1.0, nullspace_kp=10.0)");
   cls.def("solve", &solve, py::arg("chain"), py::arg("ee_target_pos"), py::arg("ee_target_ori"),
           py::arg("nullspace_joint_pos"), py::arg("data"), kSolveDoc);
 }
