@@ -335,3 +335,22 @@ def test_submodule_holds_its_classes_in_order():
         "solve($self, ik_model, data, target_pose)", "Solve the IK problem for the given chain and target pose."]
     assert IkChain.__init__.__doc__.splitlines()[0] == (
         "IkChain(model, end_link, start_link=None, end_effector_offset=None)")
+
+
+@pytest.mark.parametrize(
+    "start_link, offset",
+    [("link3", None), ("link2", [0.05, 0.0, 0.1, 0.0, 0.3826834, 0.0, 0.9238795]), (None, [0.0, 0.1, 0.0, 0, 0, 0, 1])],
+)
+def test_partial_chains_and_offsets_reach_their_targets(model, arm, start_link, offset):
+    chain = IkChain(model, "hand", start_link=start_link, end_effector_offset=offset)
+    start = np.array([0.2, 0.3, -0.4, 1.0, 0.2, 0.6, 0.1], np.float32)
+    goal = start + np.array([0.0, 0.0, 0.3, -0.2, 0.25, 0.2, -0.3], np.float32)
+    data, probe = posed(model, start), posed(model, goal)
+    target = chain.get_end_effector_pose(probe)
+    for solver in (DlsSolver(), GaussNewtonSolver()):
+        row = solver.solve(chain, data, target)
+        assert row.shape == (chain.num_dof_pos + 2,) and row[1] <= 1e-3
+        q = start.copy()
+        q[7 - chain.num_dof_pos:] = row[2:]  # a partial chain moves only its own joints
+        reached = chain.get_end_effector_pose(posed(model, q))
+        assert np.linalg.norm(reached[:3] - target[:3]) <= 1.5e-3 and quat_angle(reached[3:], target[3:]) <= 1.5e-3
