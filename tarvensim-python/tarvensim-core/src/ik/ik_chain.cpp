@@ -12,7 +12,7 @@
 #include "binding_kit/array_checks.hpp"
 #include "binding_kit/conversion_error.hpp"
 #include "binding_kit/gc_support.hpp"
-#include "ik/float_argument.hpp"
+#include "ik/argument_support.hpp"
 #include "tarvensim_hl/model/chain/link_chain_builder.hpp"
 #include "tarvensim_ik/model.hpp"
 
@@ -210,7 +210,7 @@ void add_ik_chain(py::module_& module) {
   cls.def(
       "get_end_point_jac",
       [](const PyIkChain& self, py::handle data, py::handle end_point) {
-        self.data_of(data);
+        self.data_of(data);  // a wrong `data` is reported before a wrong point
         const Eigen::Vector3f point = end_point_argument(end_point);
         return per_world(self, data, {6, self.num_dof_vel}, [&point](std::span<float> out, const LinkChainRef& chain,
                                                                       const InstanceState& world) {

@@ -7,7 +7,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/array_checks.hpp"
-#include "ik/float_argument.hpp"
+#include "ik/argument_support.hpp"
 #include "ik/ik_chain.hpp"
 #include "ik/solve_worlds.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/array_checks.hpp"
-#include "ik/float_argument.hpp"
+#include "ik/argument_support.hpp"
 #include "ik/ik_chain.hpp"
 #include "internal/per_world.hpp"
 #include "tarven_utils/fault.hpp"
