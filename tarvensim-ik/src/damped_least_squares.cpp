@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <utility>
 
 #include <Eigen/Cholesky>
@@ -27,27 +26,46 @@ utils::Vector6 weights_of(const utils::IkTarget& target, const DlsConfig& config
   return w;
 }
 
-/// Δ = (ĴᵀĴ + λ²I)⁻¹·Ĵᵀê by Cholesky factorisation; none when the factorisation fails.
-/// A chain with more DOFs than error rows has a rank-deficient ĴᵀĴ, which in 32-bit
-/// floats loses a small λ² to rounding and stops factorising; there the same Δ is
-/// taken as Ĵᵀ·(ĴĴᵀ + λ²I)⁻¹·ê, whose 6 × 6 matrix stays definite away from singular
-/// configurations.
-std::optional<Eigen::VectorXf> damped_step(const utils::EndPointJacobian& jacobian, const utils::Vector6& error,
-                                           float lambda) {
+/// The matrices of the damped steps, taken from the thread's pools: resizing to the
+/// sizes of the previous solve keeps their storage, so warm solves do not allocate.
+struct DlsScratch {
+  /// Ĵ = W·J.
+  utils::EndPointJacobian jacobian;
+  /// g = Ĵᵀê.
+  Eigen::VectorXf gradient;
+  Eigen::VectorXf delta;
+  /// ĴᵀĴ + λ²I, factorised in place.
+  Eigen::MatrixXf normal;
+  void reset() {}
+};
+
+/// Δ = (ĴᵀĴ + λ²I)⁻¹·Ĵᵀê by Cholesky factorisation into `scratch.delta`; false when
+/// the factorisation fails. A chain with more DOFs than error rows has a
+/// rank-deficient ĴᵀĴ, which in 32-bit floats loses a small λ² to rounding and stops
+/// factorising; there the same Δ is taken as Ĵᵀ·(ĴĴᵀ + λ²I)⁻¹·ê, whose 6 × 6 matrix
+/// stays definite away from singular configurations.
+bool damped_step(DlsScratch& scratch, const utils::Vector6& error, float lambda) {
   const float damping = lambda * lambda;
+  const utils::EndPointJacobian& jacobian = scratch.jacobian;
   if (jacobian.cols() > 6) {
-    utils::Matrix6 normal = jacobian * jacobian.transpose();
+    utils::Matrix6 normal;
+    normal.noalias() = jacobian * jacobian.transpose();
     normal.diagonal().array() += damping;
-    const Eigen::LLT<utils::Matrix6> factor(normal);
     // Eigen's factorisation lets NaN through: only non-finite values make the matrix indefinite.
-    if (factor.info() != Eigen::Success || !normal.allFinite()) return std::nullopt;
-    return Eigen::VectorXf(jacobian.transpose() * factor.solve(error));
+    if (!normal.allFinite()) return false;
+    const Eigen::LLT<utils::Matrix6> factor(normal);
+    if (factor.info() != Eigen::Success) return false;
+    const utils::Vector6 y = factor.solve(error);
+    scratch.delta.noalias() = jacobian.transpose() * y;
+    return true;
   }
-  Eigen::MatrixXf normal = jacobian.transpose() * jacobian;
-  normal.diagonal().array() += damping;
-  const Eigen::LLT<Eigen::MatrixXf> factor(normal);
-  if (factor.info() != Eigen::Success || !normal.allFinite()) return std::nullopt;
-  return Eigen::VectorXf(factor.solve(jacobian.transpose() * error));
+  scratch.normal.noalias() = jacobian.transpose() * jacobian;
+  scratch.normal.diagonal().array() += damping;
+  if (!scratch.normal.allFinite()) return false;
+  const Eigen::LLT<Eigen::Ref<Eigen::MatrixXf>> factor(scratch.normal);
+  if (factor.info() != Eigen::Success) return false;
+  scratch.delta = factor.solve(scratch.gradient);
+  return true;
 }
 
 enum class Verdict { Accept, AcceptAndRelax, Reject };
@@ -90,6 +108,7 @@ utils::IkResult damped_least_squares_ik(const tarvensim_hl::model::chain::LinkCh
   float lambda = config.damping;
   const float step = config.adaptive_damping ? 1.0f : config.step_size;
   const std::uint64_t budget = 3 * config.max_iter;
+  auto scratch = ObjectPools::take<DlsScratch>(pools);
   std::uint64_t accepted = 0;
   std::uint64_t evaluations = 0;
 
@@ -97,13 +116,12 @@ utils::IkResult damped_least_squares_ik(const tarvensim_hl::model::chain::LinkCh
   while (accepted < config.max_iter && !done()) {
     const Eigen::Vector3f point = model::end_effector_point(current.end_link, frames.end_effector_offset);
     for (;;) {
-      const utils::EndPointJacobian jacobian =
-          weights.asDiagonal() *
-          utils::compute_endlink_jacobian(chain.viewer.scene(), chain.chain, *current.kinematics.jacobian, point);
-      const Eigen::VectorXf g = jacobian.transpose() * error;
-      const std::optional<Eigen::VectorXf> solved = damped_step(jacobian, error, lambda);
-      if (!solved) return {std::move(best), accepted, best_residual};
-      const Eigen::VectorXf& delta = *solved;
+      utils::compute_endlink_jacobian_into(chain.chain, *current.kinematics.jacobian, point, scratch->jacobian);
+      scratch->jacobian = weights.asDiagonal() * scratch->jacobian;  // row scaling, entry by entry
+      scratch->gradient.noalias() = scratch->jacobian.transpose() * error;
+      if (!damped_step(*scratch, error, lambda)) return {std::move(best), accepted, best_residual};
+      const Eigen::VectorXf& delta = scratch->delta;
+      const Eigen::VectorXf& g = scratch->gradient;
 
       const std::size_t count = std::min({q->size(), trial->size(), static_cast<std::size_t>(delta.size())});
       for (std::size_t j = 0; j < count; ++j) (*trial)[j] = (*q)[j] + step * delta[static_cast<Eigen::Index>(j)];

@@ -11,16 +11,24 @@ namespace tarvensim_ik::gauss_newton {
 
 namespace {
 
+/// The matrices of the steps, taken from the thread's pools: a decomposition of the
+/// size of the previous solve keeps its storage, so warm solves do not allocate.
+struct GaussNewtonScratch {
+  utils::EndPointJacobian jacobian;
+  Eigen::JacobiSVD<utils::EndPointJacobian> svd;
+  Eigen::VectorXf delta;
+  void reset() {}
+};
+
 /// Δ = J⁺·e = Σ_k (u_kᵀe / σ_k)·v_k over the singular values σ_k above the threshold.
-Eigen::VectorXf pseudo_inverse_step(const utils::EndPointJacobian& jacobian, const utils::Vector6& error) {
-  const Eigen::JacobiSVD<Eigen::MatrixXf> svd(jacobian, Eigen::ComputeThinU | Eigen::ComputeThinV);
-  Eigen::VectorXf delta = Eigen::VectorXf::Zero(jacobian.cols());
-  const Eigen::VectorXf& sigma = svd.singularValues();
+void pseudo_inverse_step(GaussNewtonScratch& scratch, const utils::Vector6& error) {
+  scratch.svd.compute(scratch.jacobian, Eigen::ComputeThinU | Eigen::ComputeThinV);
+  scratch.delta.setZero(scratch.jacobian.cols());
+  const auto& sigma = scratch.svd.singularValues();
   for (Eigen::Index k = 0; k < sigma.size(); ++k) {
     if (!(sigma[k] > kSingularValueThreshold)) continue;
-    delta += (svd.matrixU().col(k).dot(error) / sigma[k]) * svd.matrixV().col(k);
+    scratch.delta += (scratch.svd.matrixU().col(k).dot(error) / sigma[k]) * scratch.svd.matrixV().col(k);
   }
-  return delta;
 }
 
 }  // namespace
@@ -33,16 +41,17 @@ utils::IkResult gauss_newton_ik(const tarvensim_hl::model::chain::LinkChainRef& 
   solve_support::Evaluated current = solve_support::evaluate(chain, *q, frames, pools);
   utils::Vector6 error = compute_target_error(target, current.end_link, frames.end_effector_offset);
 
+  auto scratch = tarven_utils::mem::object::ObjectPools::take<GaussNewtonScratch>(pools);
   std::uint64_t iterations = 0;
   float residual = 0.0f;
   for (;;) {
     residual = error.norm();
     if (!(residual > config.tolerance) || iterations >= config.max_iter) break;
     const Eigen::Vector3f point = model::end_effector_point(current.end_link, frames.end_effector_offset);
-    utils::EndPointJacobian jacobian =
-        utils::compute_endlink_jacobian(chain.viewer.scene(), chain.chain, *current.kinematics.jacobian, point);
-    if (!target.has_orientation) jacobian.topRows<3>().setZero();
-    const Eigen::VectorXf delta = pseudo_inverse_step(jacobian, error);
+    utils::compute_endlink_jacobian_into(chain.chain, *current.kinematics.jacobian, point, scratch->jacobian);
+    if (!target.has_orientation) scratch->jacobian.topRows<3>().setZero();
+    pseudo_inverse_step(*scratch, error);
+    const Eigen::VectorXf& delta = scratch->delta;
     const std::size_t count = std::min(q->size(), static_cast<std::size_t>(delta.size()));
     for (std::size_t j = 0; j < count; ++j) (*q)[j] += config.step_size * delta[static_cast<Eigen::Index>(j)];
     utils::ik_limit_dof_pos(chain.viewer.scene(), chain.chain, *q);

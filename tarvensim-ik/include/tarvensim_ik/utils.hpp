@@ -68,6 +68,10 @@ EndPointJacobian compute_endlink_jacobian(const tarvensim_core::model::scene::Lo
                                           const tarvensim_hl::model::chain::LinkChain& chain,
                                           std::span<const float> jacobian, const Eigen::Vector3f& point);
 
+/// As `compute_endlink_jacobian`, into `out` (resized, which keeps its storage for an equal size).
+void compute_endlink_jacobian_into(const tarvensim_hl::model::chain::LinkChain& chain, std::span<const float> jacobian,
+                                   const Eigen::Vector3f& point, EndPointJacobian& out);
+
 /// The shortest rotation carrying orientation b onto a, as an axis-angle vector:
 /// d = q_a·q_b⁻¹ with its vector part v folded to d_w ≥ 0, then v/|v|·2·atan2(|v|, |d_w|).
 Eigen::Vector3f rotation_error(const Eigen::Quaternionf& a, const Eigen::Quaternionf& b);
