@@ -35,8 +35,10 @@
 #include "elements/site/site.hpp"
 #include "elements/site/site_shape.hpp"
 #include "logging_startup.hpp"
+#include "ik/register.hpp"
 #include "low/register.hpp"
 #include "model/link.hpp"
+#include "osc/register.hpp"
 #include "model/scene_model_bindings.hpp"
 #include "model/scene_model_geometry.hpp"
 #include "model/shape.hpp"
@@ -51,7 +53,7 @@ namespace el = tarvensim_python::elements;
 
 /// Fills the module in its documented order (the order of `vars(tarvensim)`): the
 /// top-level functions, `coacd`, the classes of the scene-model API, the actuator
-/// override errors, the query classes, `vsd`, the cameras, then `low`. The first
+/// override errors, the query classes, `vsd`, the cameras, then `low`, `ik` and `osc`. The first
 /// failing step ends the import with its error.
 void module_body(pybind11::module_& module) {
   tarvensim_python::start_process_logging();
@@ -86,6 +88,8 @@ void module_body(pybind11::module_& module) {
   el::camera::add_camera_mgr(module);
   el::camera::add_camera(module);
   kit::add_submodule(module, "low", tarvensim_python::low::kLowDoc, &tarvensim_python::low::fill_low);
+  kit::add_submodule(module, "ik", tarvensim_python::ik::kIkDoc, &tarvensim_python::ik::fill_ik);
+  kit::add_submodule(module, "osc", tarvensim_python::osc::kOscDoc, &tarvensim_python::osc::fill_osc);
 
   // SceneModel methods that hand out or read the classes above.
   el::add_scene_model_elements();

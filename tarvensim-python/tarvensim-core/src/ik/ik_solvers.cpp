@@ -1,0 +1,124 @@
+#include "ik/ik_solvers.hpp"
+
+#include <cmath>
+#include <optional>
+
+#include <pybind11/numpy.h>
+
+#include "binding_kit/arguments.hpp"
+#include "binding_kit/array_checks.hpp"
+#include "ik/argument_support.hpp"
+#include "ik/ik_chain.hpp"
+#include "ik/solve_worlds.hpp"
+
+namespace py = pybind11;
+
+namespace tarvensim_python::ik {
+
+namespace {
+
+using tarvensim_ik::damped_least_squares::DlsConfig;
+using tarvensim_ik::gauss_newton::GaussNewtonConfig;
+
+constexpr const char* kDlsDoc = R"(Use Damped Least Squares (DLS) method to solve inverse kinematics problem.
+
+Args:
+    max_iter (int): Maximum number of accepted steps.
+    step_size (float): Fraction of each step taken when adaptive_damping is False, in (0, 1].
+    tolerance (float): The solve stops once the residual is not above this.
+    damping (float): Damping factor (the initial one with adaptive damping):
+        Small values (1e-6 to 1e-4): Near Gauss-Newton behavior
+        Medium values (1e-4 to 1e-2): Good balance for most applications
+        Large values (1e-2 to 1.0): More stable but slower convergence
+    adaptive_damping (bool): Adapt the damping to the achieved error reduction.
+)";
+
+constexpr const char* kGaussNewtonDoc = R"(Use gauss newton iterative method to solve inverse kinematics problem.
+
+Args:
+    max_iter (int): Maximum number of iterations.
+    step_size (float): Fraction of the Gauss-Newton step taken per iteration, in (0, 1].
+    tolerance (float): The solve stops once the error norm is not above this.
+)";
+
+constexpr const char* kSolveDoc = R"(solve($self, ik_model, data, target_pose)
+Solve the IK problem for the given chain and target pose.
+
+Currently only `IkChain` is supported.
+
+Args:
+    ik_model (IkChain): The chain to solve.
+    data (SceneData): The worlds; each is solved from its current positions and left unchanged.
+    target_pose (ndarray): (7,) for every world or (*data.shape, 7), as (x, y, z, i, j, k, w).
+
+Returns:
+    ndarray: (*data.shape, num_dof_pos + 2): iterations, residual, then the solved positions.
+)";
+
+void check_step_and_tolerance(float step_size, float tolerance) {
+  if (!(step_size > 0.0f && step_size <= 1.0f)) raise(PyExc_ValueError, "step_size must be in (0, 1]");
+  if (!(tolerance > 0.0f)) raise(PyExc_ValueError, "tolerance must be positive");
+}
+
+PyDlsSolver make_dls(py::handle max_iter, py::handle step_size, py::handle tolerance, py::handle damping,
+                     py::handle adaptive_damping) {
+  DlsConfig config;
+  config.max_iter = binding_kit::extract_usize(max_iter, "max_iter");
+  config.step_size = extract_f32(step_size, "step_size");
+  config.tolerance = extract_f32(tolerance, "tolerance");
+  config.damping = extract_f32(damping, "damping");
+  config.adaptive_damping = binding_kit::extract_bool(adaptive_damping, "adaptive_damping");
+  check_step_and_tolerance(config.step_size, config.tolerance);
+  if (!(config.damping > 0.0f)) raise(PyExc_ValueError, "damping must be positive");
+  return {config};
+}
+
+PyGaussNewtonSolver make_gauss_newton(py::handle max_iter, py::handle step_size, py::handle tolerance) {
+  GaussNewtonConfig config;
+  config.max_iter = binding_kit::extract_usize(max_iter, "max_iter");
+  config.step_size = extract_f32(step_size, "step_size");
+  config.tolerance = extract_f32(tolerance, "tolerance");
+  check_step_and_tolerance(config.step_size, config.tolerance);
+  return {config};
+}
+
+const PyIkChain& chain_argument(py::handle value) {
+  if (!py::isinstance(value, py::type::of<PyIkChain>())) {
+    raise(PyExc_TypeError, "ik_model must be an instance of IkChain");
+  }
+  return value.cast<const PyIkChain&>();
+}
+
+template <class Solver>
+py::array_t<float> solve(const Solver& solver, py::handle ik_model, py::handle data, py::handle target_pose) {
+  const PyIkChain& chain = chain_argument(ik_model);
+  const data::PySceneData& scene_data = chain.data_of(data);
+  if (PyUnicode_Check(target_pose.ptr())) {
+    binding_kit::with_argument_name("target_pose", [&] { binding_kit::throw_cannot_convert(target_pose, "ndarray"); });
+  }
+  const py::array_t<float> targets = binding_kit::float32_input(target_pose, "target_pose");
+  const std::array<std::size_t, 1> item{7};
+  const std::optional<std::size_t> rows =
+      scene_data.batched() ? std::optional(scene_data.num_selected()) : std::nullopt;
+  const bool per_world = binding_kit::check_array_shape(binding_kit::shape_of(targets), scene_data.batched(), item, rows);
+  return solve_worlds(chain, scene_data, std::span(targets.data(), static_cast<std::size_t>(targets.size())), per_world,
+                      solver.config);
+}
+
+}  // namespace
+
+void add_ik_solvers(py::module_& module) {
+  py::class_<PyGaussNewtonSolver> gauss_newton(module, "GaussNewtonSolver", kGaussNewtonDoc);
+  gauss_newton.def(py::init(&make_gauss_newton), py::arg("max_iter") = 100, py::arg("step_size") = 0.5,
+                   py::arg("tolerance") = 1e-3, "GaussNewtonSolver(max_iter=100, step_size=0.5, tolerance=1e-3)");
+  gauss_newton.def("solve", &solve<PyGaussNewtonSolver>, py::arg("ik_model"), py::arg("data"), py::arg("target_pose"),
+                   kSolveDoc);
+
+  py::class_<PyDlsSolver> dls(module, "DlsSolver", kDlsDoc);
+  dls.def(py::init(&make_dls), py::arg("max_iter") = 100, py::arg("step_size") = 0.5, py::arg("tolerance") = 1e-3,
+          py::arg("damping") = 1e-3, py::arg("adaptive_damping") = true,
+          "DlsSolver(max_iter=100, step_size=0.5, tolerance=1e-3, damping=1e-3, adaptive_damping=True)");
+  dls.def("solve", &solve<PyDlsSolver>, py::arg("ik_model"), py::arg("data"), py::arg("target_pose"), kSolveDoc);
+}
+
+}  // namespace tarvensim_python::ik

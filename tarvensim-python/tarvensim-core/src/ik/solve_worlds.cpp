@@ -1,0 +1,113 @@
+#include "ik/solve_worlds.hpp"
+
+#include <cmath>
+
+#include <fmt/core.h>
+
+#include "internal/per_world.hpp"
+#include "tarven_utils/fault.hpp"
+#include "tarven_utils/index_check.hpp"
+#include "tarven_utils/mem/mem_pool.hpp"
+#include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
+#include "velkora_parallel/chunked_slice.hpp"
+
+namespace py = pybind11;
+
+namespace tarvensim_python::ik {
+
+namespace {
+
+using tarvensim_core::data::InstanceState;
+using tarvensim_hl::model::chain::LinkChainRef;
+
+constexpr std::size_t kPoseSize = 7;
+
+tarvensim_ik::utils::IkResult run(const LinkChainRef& chain, std::span<const float> start,
+                                  const tarvensim_ik::utils::PluckerTransform& base,
+                                  const tarvensim_ik::utils::IkTarget& target,
+                                  const tarvensim_ik::damped_least_squares::DlsConfig& config,
+                                  tarvensim_ik::utils::Pools& pools) {
+  return tarvensim_ik::damped_least_squares::damped_least_squares_ik(chain, start, base, target, config, pools);
+}
+
+tarvensim_ik::utils::IkResult run(const LinkChainRef& chain, std::span<const float> start,
+                                  const tarvensim_ik::utils::PluckerTransform& base,
+                                  const tarvensim_ik::utils::IkTarget& target,
+                                  const tarvensim_ik::gauss_newton::GaussNewtonConfig& config,
+                                  tarvensim_ik::utils::Pools& pools) {
+  return tarvensim_ik::gauss_newton::gauss_newton_ik(chain, start, base, target, config, pools);
+}
+
+/// Position as given, orientation divided by its Euclidean length.
+tarvensim_ik::utils::IkTarget target_of(std::span<const float> pose) {
+  if (pose.size() < kPoseSize) {
+    tarven_utils::fault(fmt::format("range end index {} out of range for slice of length {}", kPoseSize, pose.size()));
+  }
+  const float length = std::sqrt(pose[3] * pose[3] + pose[4] * pose[4] + pose[5] * pose[5] + pose[6] * pose[6]);
+  tarvensim_ik::utils::IkTarget target;
+  target.position = Eigen::Vector3f(pose[0], pose[1], pose[2]);
+  target.orientation = Eigen::Quaternionf(pose[6] / length, pose[3] / length, pose[4] / length, pose[5] / length);
+  return target;
+}
+
+/// One world: solve from its chain positions, write (iterations, residual, positions…).
+template <class Config>
+void solve_world(std::span<float> row, const LinkChainRef& chain, const InstanceState& world,
+                 std::span<const float> pose, const Config& config) {
+  auto& pools = tarven_utils::mem::MEM_POOL();
+  const auto& positions = world.get<tarvensim_core::data::kinematics::DofKinematics>().dof_pos;
+  auto start =
+      tarven_utils::mem::object::ObjectPools::take_sized<std::vector<float>>(pools, chain.chain.dof_pos_indices.size());
+  for (std::size_t i = 0; i < start->size(); ++i) {
+    (*start)[i] = tarven_utils::at_checked(positions, chain.chain.dof_pos_indices[i]);
+  }
+  const tarvensim_ik::utils::IkResult result =
+      run(chain, *start, chain.get_base_link_transform(world), target_of(pose), config, pools);
+  if (result.dof_pos->size() + 2 != row.size()) {
+    tarven_utils::fault(fmt::format("assertion `left == right` failed\n  left: {}\n right: {}",
+                                    result.dof_pos->size() + 2, row.size()));
+  }
+  row[0] = static_cast<float>(result.iterations);
+  row[1] = result.residual;
+  std::ranges::copy(*result.dof_pos, row.begin() + 2);
+}
+
+template <class Config>
+py::array_t<float> solve_all(const PyIkChain& chain, const data::PySceneData& data, std::span<const float> targets,
+                             bool per_world, const Config& config) {
+  const tarvensim_hl::model::SceneTreeViewer viewer(chain.scene_model().model());
+  const LinkChainRef ref{viewer, chain.chain};
+  const std::size_t row_size = chain.num_dof_pos + 2;
+  if (!per_world) {
+    return data.build_array({row_size}, [&](std::span<float> row, const InstanceState& world) {
+      solve_world(row, ref, world, targets, config);
+    });
+  }
+  std::vector<std::size_t> shape = data.shape();
+  shape.push_back(row_size);
+  py::array_t<float> result(shape);
+  const std::span<float> memory(result.mutable_data(), static_cast<std::size_t>(result.size()));
+  internal::CellReader reader(*data.cell);
+  internal::for_each_position(
+      [&](std::span<float> row, const InstanceState& world, std::span<const float> pose) {
+        solve_world(row, ref, world, pose, config);
+      },
+      velkora_parallel::ChunkedSliceMut<float>(memory, row_size),
+      internal::ReadView(std::span(reader.worlds()), data.indices),
+      velkora_parallel::ChunkedSlice<float>(targets, kPoseSize));
+  return result;
+}
+
+}  // namespace
+
+py::array_t<float> solve_worlds(const PyIkChain& chain, const data::PySceneData& data, std::span<const float> targets,
+                                bool per_world, const tarvensim_ik::damped_least_squares::DlsConfig& config) {
+  return solve_all(chain, data, targets, per_world, config);
+}
+
+py::array_t<float> solve_worlds(const PyIkChain& chain, const data::PySceneData& data, std::span<const float> targets,
+                                bool per_world, const tarvensim_ik::gauss_newton::GaussNewtonConfig& config) {
+  return solve_all(chain, data, targets, per_world, config);
+}
+
+}  // namespace tarvensim_python::ik

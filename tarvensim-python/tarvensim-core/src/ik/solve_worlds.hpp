@@ -1,0 +1,27 @@
+#pragma once
+
+// The per-world loop of the inverse-kinematics solves: each world is solved from
+// its own chain positions on the worker pool, writing one result row.
+
+#include <span>
+
+#include <pybind11/numpy.h>
+
+#include "data/scene_data.hpp"
+#include "ik/ik_chain.hpp"
+#include "tarvensim_ik/damped_least_squares.hpp"
+#include "tarvensim_ik/gauss_newton.hpp"
+
+namespace tarvensim_python::ik {
+
+/// Rows of (iterations, residual, solved positions…), shape (*data.shape, num_dof_pos + 2).
+/// `targets` holds one pose (x, y, z, i, j, k, w) for every world, or one per world
+/// when `per_world`; a quaternion is divided by its length before the solve.
+pybind11::array_t<float> solve_worlds(const PyIkChain& chain, const data::PySceneData& data,
+                                      std::span<const float> targets, bool per_world,
+                                      const tarvensim_ik::damped_least_squares::DlsConfig& config);
+pybind11::array_t<float> solve_worlds(const PyIkChain& chain, const data::PySceneData& data,
+                                      std::span<const float> targets, bool per_world,
+                                      const tarvensim_ik::gauss_newton::GaussNewtonConfig& config);
+
+}  // namespace tarvensim_python::ik

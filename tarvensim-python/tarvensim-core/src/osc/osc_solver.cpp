@@ -1,0 +1,129 @@
+#include "osc/osc_solver.hpp"
+
+#include <fmt/core.h>
+#include <pybind11/numpy.h>
+
+#include "binding_kit/arguments.hpp"
+#include "binding_kit/array_checks.hpp"
+#include "ik/argument_support.hpp"
+#include "ik/ik_chain.hpp"
+#include "internal/per_world.hpp"
+#include "tarven_utils/fault.hpp"
+#include "velkora_parallel/chunked_slice.hpp"
+#include "velkora_parallel/parallel_zip.hpp"
+
+namespace py = pybind11;
+
+namespace tarvensim_python::osc {
+
+namespace {
+
+using tarvensim_core::data::InstanceState;
+using tarvensim_osc::solver::OscSettings;
+
+constexpr const char* kClassDoc = R"(Operational Space Controller Solver.
+
+Pure functional interface - no internal state.
+Users manage IkChain and targets themselves.
+
+Args:
+    control_ori (bool): Whether to control orientation. Default True.
+    uncouple_pos_ori (bool): Whether to decouple position/orientation. Default True.
+    kp (float or ndarray): Position/orientation gains. Default 150.0.
+    damping_ratio (float): Damping ratio for velocity gains. Default 1.0.
+    nullspace_kp (float): Nullspace position gain. Default 10.0.)";
+
+constexpr const char* kSolveDoc = R"(solve($self, chain, ee_target_pos, ee_target_ori, nullspace_joint_pos, data)
+Compute joint torques to track end-effector target.
+
+Args:
+    chain (IkChain): The kinematic chain (user manages this).
+    ee_target_pos (ndarray): Target position in world frame.
+        Shape: ``(*data.shape, 3)`` [x, y, z]
+    ee_target_ori (ndarray): Target orientation as axis-angle.
+        Shape: ``(*data.shape, 3)`` [ax, ay, az]
+    nullspace_joint_pos (ndarray): Target joint positions for nullspace control.
+        Shape: ``(*data.shape, num_dof)``
+    data (SceneData): Current simulation data.
+
+Returns:
+    ndarray: Joint torques. Shape: ``(*data.shape, num_dof)``.)";
+
+PyOscSolver make_solver(py::handle control_ori, py::handle uncouple_pos_ori, py::handle kp, py::handle damping_ratio,
+                        py::handle nullspace_kp) {
+  OscSettings settings;
+  settings.control_ori = binding_kit::extract_bool(control_ori, "control_ori");
+  settings.uncouple_pos_ori = binding_kit::extract_bool(uncouple_pos_ori, "uncouple_pos_ori");
+  if (!kp.is_none()) {
+    const py::array_t<float> gains = binding_kit::float32_input(kp, "kp");
+    const float* values = gains.data();
+    if (gains.size() == 1) {
+      settings.kp.fill(values[0]);
+    } else if (gains.size() == 6) {
+      std::copy(values, values + 6, settings.kp.begin());
+    } else {
+      ik::raise(PyExc_ValueError, "kp must be a scalar or 6-element array");
+    }
+  }
+  settings.damping_ratio = ik::extract_f32(damping_ratio, "damping_ratio");
+  settings.nullspace_kp = ik::extract_f32(nullspace_kp, "nullspace_kp");
+  return {tarvensim_osc::solver::OscSolver(settings)};
+}
+
+std::span<const float> span_of(const py::array_t<float>& values) {
+  return {values.data(), static_cast<std::size_t>(values.size())};
+}
+
+py::array_t<float> solve(const PyOscSolver& self, py::handle chain_arg, py::handle target_pos, py::handle target_ori,
+                         py::handle nullspace_pos, py::handle data) {
+  const auto& chain = binding_kit::extract_instance<ik::PyIkChain>(chain_arg, "chain");
+  const data::PySceneData& scene_data = chain.data_of(data);
+  const py::array_t<float> positions = binding_kit::float32_input(target_pos, "ee_target_pos");
+  const py::array_t<float> orientations = binding_kit::float32_input(target_ori, "ee_target_ori");
+  const py::array_t<float> postures = binding_kit::float32_input(nullspace_pos, "nullspace_joint_pos");
+  const std::size_t num_dof = chain.num_dof_vel;
+  // Cut in this order, so that the first input that does not hold whole rows is reported.
+  const velkora_parallel::ChunkedSlice<float> position_rows(span_of(positions), 3);
+  const velkora_parallel::ChunkedSlice<float> orientation_rows(span_of(orientations), 3);
+  const velkora_parallel::ChunkedSlice<float> posture_rows(span_of(postures), num_dof);
+
+  std::vector<std::size_t> shape = scene_data.shape();
+  shape.push_back(num_dof);
+  py::array_t<float> torques(shape);
+  const std::span<float> memory(torques.mutable_data(), static_cast<std::size_t>(torques.size()));
+
+  const tarvensim_hl::model::SceneTreeViewer viewer(chain.scene_model().model());
+  const tarvensim_hl::model::chain::LinkChainRef ref{viewer, chain.chain};
+  internal::CellReader reader(*scene_data.cell);
+  internal::for_each_position(
+      [&](std::span<float> out, const InstanceState& world, const auto& rows) {
+        const auto& [position, orientation, posture] = rows;
+        const Eigen::VectorXf result =
+            self.solver
+                .solve_axisangle(ref, Eigen::Vector3f(position[0], position[1], position[2]),
+                                 Eigen::Vector3f(orientation[0], orientation[1], orientation[2]), posture, world)
+                .torques;
+        if (static_cast<std::size_t>(result.size()) != out.size()) {
+          tarven_utils::fault(fmt::format("assertion `left == right` failed\n  left: {}\n right: {}", result.size(),
+                                          out.size()));
+        }
+        std::copy(result.data(), result.data() + result.size(), out.begin());
+      },
+      velkora_parallel::ChunkedSliceMut<float>(memory, num_dof),
+      internal::ReadView(std::span(reader.worlds()), scene_data.indices),
+      velkora_parallel::ParallelZip(position_rows, orientation_rows, posture_rows));
+  return torques;
+}
+
+}  // namespace
+
+void add_osc_solver(py::module_& module) {
+  py::class_<PyOscSolver> cls(module, "OscSolver", kClassDoc);
+  cls.def(py::init(&make_solver), py::arg("control_ori") = true, py::arg("uncouple_pos_ori") = true,
+          py::arg("kp") = py::none(), py::arg("damping_ratio") = 1.0, py::arg("nullspace_kp") = 10.0,
+          "OscSolver(control_ori=True, uncouple_pos_ori=True, kp=None, damping_ratio=1.0, nullspace_kp=10.0)");
+  cls.def("solve", &solve, py::arg("chain"), py::arg("ee_target_pos"), py::arg("ee_target_ori"),
+          py::arg("nullspace_joint_pos"), py::arg("data"), kSolveDoc);
+}
+
+}  // namespace tarvensim_python::osc
