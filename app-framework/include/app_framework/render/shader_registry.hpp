@@ -1,0 +1,30 @@
+#pragma once
+
+// Looks up the embedded SPIR-V of one shader variant: a module path, an entry point and
+// a set of defs ("NAME" or "NAME=value", in any order).
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace app_framework::render {
+
+/// What a pipeline names as one of its shaders.
+struct ShaderSource {
+  std::string module;
+  std::string entry;
+  std::vector<std::string> defs;
+};
+
+/// A variant that no build step compiled.
+struct ShaderVariantMissing {
+  ShaderSource source;
+  std::string message() const;
+};
+
+std::expected<std::span<const std::uint32_t>, ShaderVariantMissing> find_shader(
+    const ShaderSource& source);
+
+}  // namespace app_framework::render

@@ -1,0 +1,92 @@
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app_framework/render/command_encoder.hpp"
+#include "app_framework/render/render_device.hpp"
+#include "app_framework/render/transfer.hpp"
+#include "support/gpu_test.hpp"
+
+namespace app_framework_test {
+
+using namespace app_framework::render;
+
+namespace {
+
+std::vector<float> floats_of(const std::vector<std::byte>& bytes) {
+  std::vector<float> values(bytes.size() / sizeof(float));
+  std::memcpy(values.data(), bytes.data(), values.size() * sizeof(float));
+  return values;
+}
+
+}  // namespace
+
+class Compute : public GpuTest {};
+
+TEST_F(Compute, SquaresValuesAndDispatchesASecondPassFromArgumentsTheFirstWrote) {
+  constexpr std::uint32_t count = 1000;
+  std::vector<float> input(count);
+  for (std::uint32_t i = 0; i < count; ++i) input[i] = 0.37f * static_cast<float>(i) - 123.25f;
+  const std::uint64_t bytes = count * sizeof(float);
+
+  RenderDevice& gpu = device();
+  const std::uint32_t storage = BufferUsage::Storage | BufferUsage::CopyDst | BufferUsage::CopySrc;
+  auto values = Buffer::create(gpu, {"values", bytes, storage});
+  auto squares = Buffer::create(gpu, {"squares", bytes, storage});
+  auto fourth_powers = Buffer::create(gpu, {"fourth powers", bytes, storage});
+  auto arguments = Buffer::create(gpu, {"arguments", 12, storage | BufferUsage::Indirect});
+  auto unused_arguments = Buffer::create(gpu, {"unused arguments", 12, storage});
+  write_buffer(gpu, values, 0, std::as_bytes(std::span(input)));
+
+  auto layout = BindGroupLayout::create(
+      gpu, "square",
+      {{0, ShaderStages::Compute, StorageBufferBinding{.read_only = true}},
+       {1, ShaderStages::Compute, StorageBufferBinding{}},
+       {2, ShaderStages::Compute, StorageBufferBinding{}}});
+  auto pipeline = Pipeline::create_compute(
+      gpu, {"square", {{layout}, PushConstantRange{ShaderStages::Compute, 4}}, {"app_framework_tests/square", "square", {}}});
+  ASSERT_TRUE(pipeline) << pipeline.error().message();
+  auto first = BindGroup::create(gpu, "first", layout, {{0, BufferBinding{values}}, {1, BufferBinding{squares}}, {2, BufferBinding{arguments}}});
+  auto second = BindGroup::create(gpu, "second", layout,
+                                  {{0, BufferBinding{squares}}, {1, BufferBinding{fourth_powers}}, {2, BufferBinding{unused_arguments}}});
+
+  CommandEncoder encoder(gpu, "square twice");
+  {
+    ComputePass pass = encoder.begin_compute_pass();
+    pass.set_pipeline(*pipeline);
+    pass.set_push_constants(0, std::as_bytes(std::span(&count, 1)));
+    pass.set_bind_group(0, first);
+    pass.dispatch_workgroups((count + 63) / 64);
+    pass.set_bind_group(0, second);
+    pass.dispatch_workgroups_indirect(arguments, 0);
+  }
+  std::vector<CommandBuffer> commands;
+  commands.push_back(encoder.finish());
+  gpu.submit(std::move(commands));
+
+  const std::vector<float> squared = floats_of(read_buffer(gpu, squares, 0, bytes));
+  const std::vector<float> fourth = floats_of(read_buffer(gpu, fourth_powers, 0, bytes));
+  const std::vector<std::byte> groups = read_buffer(gpu, arguments, 0, 12);
+  std::uint32_t dispatched[3];
+  std::memcpy(dispatched, groups.data(), 12);
+  EXPECT_EQ(dispatched[0], 16u);
+  EXPECT_EQ(dispatched[1], 1u);
+  EXPECT_EQ(dispatched[2], 1u);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const float square = input[i] * input[i];
+    ASSERT_EQ(squared[i], square) << "at " << i;
+    ASSERT_EQ(fourth[i], square * square) << "at " << i;
+  }
+}
+
+TEST_F(Compute, APipelineAskingForAVariantNotBuiltNamesModuleEntryAndDefs) {
+  auto layout = BindGroupLayout::create(device(), "empty", {});
+  auto pipeline = Pipeline::create_compute(
+      device(), {"missing", {{layout}, {}}, {"app_framework_tests/square", "square", {"WIDE", "LANES=8"}}});
+  ASSERT_FALSE(pipeline);
+  EXPECT_EQ(pipeline.error().message(),
+            "No shader variant was built for module \"app_framework_tests/square\", entry \"square\", defs [LANES=8,WIDE]");
+}
+
+}  // namespace app_framework_test
