@@ -1,5 +1,7 @@
 #include "gpu_test.hpp"
 
+#include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 namespace app_framework_test {
@@ -15,6 +17,11 @@ RenderDevice& GpuTest::device() {
     return *created;
   }();
   return *device;
+}
+
+std::filesystem::path GpuTest::output_dir() {
+  const char* dir = std::getenv("TARVEN_TEST_OUTPUT");
+  return dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path() / "tarven-test-output";
 }
 
 void GpuTest::SetUp() {
