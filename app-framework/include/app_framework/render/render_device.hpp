@@ -25,18 +25,11 @@
 
 #include <vulkan/vulkan.h>
 
+#include "app_framework/render/render_creation.hpp"
+
 namespace app_framework::render {
 
 class CommandBuffer;
-
-/// How the render plug-in creates its device.
-struct RenderCreation {
-  std::string application_name = "tarven";
-  /// Validation layer and error recorder; unset: on when TARVEN_VK_VALIDATION=1.
-  std::optional<bool> validation;
-  /// Accept a device that runs on the CPU (lavapipe) when no GPU is present.
-  bool allow_cpu_device = true;
-};
 
 struct DeviceError {
   std::string text;

@@ -13,57 +13,13 @@
 #include <vulkan/vulkan.h>
 
 #include "app_framework/render/resource_state.hpp"
+#include "app_framework/render/texture_descriptor.hpp"
 
 namespace app_framework::render {
 
 class RenderDevice;
 
-enum class TextureFormat {
-  R8Unorm,
-  Rg8Unorm,
-  Rgba8Unorm,
-  Rgba8UnormSrgb,
-  Bgra8Unorm,
-  Bgra8UnormSrgb,
-  R16Float,
-  Rg16Float,
-  Rgba16Float,
-  R32Float,
-  Rg32Float,
-  Rgba32Float,
-  R32Uint,
-  Rg11b10Ufloat,
-  Depth16Unorm,
-  Depth32Float,
-};
-
 VkFormat vk_format(TextureFormat format);
-std::uint32_t bytes_per_texel(TextureFormat format);
-bool is_depth(TextureFormat format);
-
-struct TextureUsage {
-  static constexpr std::uint32_t CopySrc = 1u << 0;
-  static constexpr std::uint32_t CopyDst = 1u << 1;
-  static constexpr std::uint32_t TextureBinding = 1u << 2;
-  static constexpr std::uint32_t StorageBinding = 1u << 3;
-  static constexpr std::uint32_t RenderAttachment = 1u << 4;
-};
-
-struct Extent3d {
-  std::uint32_t width = 1;
-  std::uint32_t height = 1;
-  std::uint32_t depth_or_array_layers = 1;
-  bool operator==(const Extent3d&) const = default;
-};
-
-struct TextureDescriptor {
-  std::string label;
-  Extent3d size;
-  std::uint32_t mip_level_count = 1;
-  TextureFormat format = TextureFormat::Rgba8Unorm;
-  std::uint32_t usage = 0;  ///< TextureUsage bits
-  bool operator==(const TextureDescriptor&) const = default;
-};
 
 class Texture {
 public:
@@ -93,8 +49,6 @@ private:
   TextureDescriptor descriptor_;
   std::vector<ResourceState> states_;
 };
-
-enum class TextureViewDimension { D2, D2Array, Cube, CubeArray };
 
 struct TextureViewDescriptor {
   std::string label;

@@ -4,19 +4,53 @@
 #include <stdexcept>
 #include <string>
 
+#include "app_framework/render/gpu_render.hpp"
+#include "app_framework/render/render_plugin.hpp"
+
 namespace app_framework_test {
 
 using app_framework::render::RenderDevice;
 
+namespace {
+
+app_framework::render::RenderCreation test_creation() {
+  app_framework::render::RenderCreation creation;
+  creation.application_name = "app_framework_gpu_tests";
+  creation.validation = true;
+  creation.pipeline_cache_file = (GpuTest::output_dir() / "app-framework-pipelines.bin").string();
+  return creation;
+}
+
+std::shared_ptr<RenderDevice>& process_device() {
+  static std::shared_ptr<RenderDevice> device;
+  return device;
+}
+
+void report(RenderDevice& device) {
+  device.wait_idle();
+  for (const std::string& error : device.take_validation_errors()) ADD_FAILURE() << "Vulkan validation: " << error;
+}
+
+}  // namespace
+
 RenderDevice& GpuTest::device() {
-  static std::shared_ptr<RenderDevice> device = [] {
-    app_framework::render::RenderCreation creation;
-    creation.application_name = "app_framework_gpu_tests";
-    auto created = RenderDevice::create(creation);
+  std::shared_ptr<RenderDevice>& device = process_device();
+  if (!device) {
+    auto created = RenderDevice::create(test_creation());
     if (!created) throw std::runtime_error(created.error().message());
-    return *created;
-  }();
+    device = *created;
+  }
   return *device;
+}
+
+app_framework::app::App& GpuTest::make_app() {
+  app_ = std::make_unique<app_framework::app::App>();
+  app_->add_plugins(app_framework::render::RenderPlugin(test_creation()));
+  return *app_;
+}
+
+RenderDevice& GpuTest::device_of(app_framework::app::App& app) {
+  return app_framework::render::render_device(app_framework::render::render_app(app).world());
 }
 
 std::filesystem::path GpuTest::output_dir() {
@@ -25,13 +59,14 @@ std::filesystem::path GpuTest::output_dir() {
 }
 
 void GpuTest::SetUp() {
-  ASSERT_TRUE(device().validation_enabled()) << "GPU tests run with TARVEN_VK_VALIDATION=1";
-  device().take_validation_errors();
+  const char* validation = std::getenv("TARVEN_VK_VALIDATION");
+  ASSERT_TRUE(validation && std::string(validation) == "1") << "GPU tests run with TARVEN_VK_VALIDATION=1";
 }
 
 void GpuTest::TearDown() {
-  device().wait_idle();
-  for (const std::string& error : device().take_validation_errors()) ADD_FAILURE() << "Vulkan validation: " << error;
+  if (process_device()) report(*process_device());
+  if (app_) report(device_of(*app_));
+  app_.reset();
 }
 
 }  // namespace app_framework_test

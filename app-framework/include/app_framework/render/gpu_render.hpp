@@ -1,0 +1,42 @@
+#pragma once
+
+// What RenderPlugin adds to the render world when it makes a device:
+//   std::shared_ptr<RenderDevice>   the device
+//   std::shared_ptr<PipelineCache>  pipelines, processed at the start of each frame
+//   TextureCache                    updated in Cleanup
+//   RenderContext                   the frame's command encoder, opened at the start of
+//                                   the Render set and submitted at its end
+//   RenderAssets<GpuImage>          textures of image assets (with ImagePlugin)
+// and polls the device once a frame, which runs GPU-completion callbacks.
+
+#include <memory>
+#include <vector>
+
+#include "app_framework/ecs/world.hpp"
+#include "app_framework/render/command_encoder.hpp"
+#include "app_framework/render/pipeline_cache.hpp"
+#include "app_framework/render/render_device.hpp"
+#include "app_framework/render/texture_cache.hpp"
+
+namespace app_framework::render {
+
+/// The render world's device, or null when it has none.
+RenderDevice* find_render_device(ecs::World& render);
+/// The render world's device; faults when it has none.
+RenderDevice& render_device(ecs::World& render);
+PipelineCache& pipeline_cache(ecs::World& render);
+
+/// The frame's commands: passes record into `encoder`, which is submitted at the end of
+/// the Render set together with any finished `command_buffers` (in that order: first
+/// the buffers, then the encoder).
+struct RenderContext {
+  std::shared_ptr<CommandEncoder> encoder;
+  std::vector<std::shared_ptr<CommandBuffer>> command_buffers;
+  /// Run once the frame's commands have finished on the GPU.
+  std::vector<std::function<void()>> on_frame_done;
+};
+
+/// The frame's encoder; faults outside the Render set.
+CommandEncoder& command_encoder(ecs::World& render);
+
+}  // namespace app_framework::render
