@@ -78,12 +78,12 @@ private:
   std::vector<BoundGroup> groups_;
 };
 
-struct ClearColor {
+struct ClearRgba {
   double r = 0, g = 0, b = 0, a = 0;
 };
 struct ColorAttachment {
   std::shared_ptr<TextureView> view;
-  std::optional<ClearColor> clear;  ///< unset: keep what is there
+  std::optional<ClearRgba> clear;  ///< unset: keep what is there
   bool store = true;
 };
 struct DepthAttachment {
@@ -111,6 +111,7 @@ public:
   void set_push_constants(std::uint32_t offset, std::span<const std::byte> data);
   void set_vertex_buffer(std::uint32_t slot, const std::shared_ptr<Buffer>& buffer, std::uint64_t offset = 0);
   void set_index_buffer(const std::shared_ptr<Buffer>& buffer, IndexFormat format, std::uint64_t offset = 0);
+  /// In pixels from the top-left corner (the whole attachment until set).
   void set_viewport(float x, float y, float width, float height, float min_depth = 0, float max_depth = 1);
   void set_scissor_rect(std::int32_t x, std::int32_t y, std::uint32_t width, std::uint32_t height);
   void draw(std::uint32_t vertices, std::uint32_t instances = 1, std::uint32_t first_vertex = 0,

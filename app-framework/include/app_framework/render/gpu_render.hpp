@@ -7,7 +7,8 @@
 //   RenderContext                   the frame's command encoder, opened at the start of
 //                                   the Render set and submitted at its end
 //   RenderAssets<GpuImage>          textures of image assets (with ImagePlugin)
-// and polls the device once a frame, which runs GPU-completion callbacks.
+// and, at the end of each frame, waits for the previous frame's work and polls the
+// device, which runs GPU-completion callbacks.
 
 #include <memory>
 #include <vector>
@@ -34,6 +35,9 @@ struct RenderContext {
   std::vector<std::shared_ptr<CommandBuffer>> command_buffers;
   /// Run once the frame's commands have finished on the GPU.
   std::vector<std::function<void()>> on_frame_done;
+  /// The previous frame's submission: each frame ends waiting for it, so at most two
+  /// frames are in flight and completion callbacks run a frame later.
+  std::uint64_t previous_frame = 0;
 };
 
 /// The frame's encoder; faults outside the Render set.

@@ -75,8 +75,12 @@ public:
   /// Gives back a command buffer that was never submitted.
   void free_command_buffer(VkCommandBuffer buffer);
 
-  /// Submits in order; `on_done` runs from `poll` or `wait_idle` once the GPU finished.
-  void submit(std::vector<CommandBuffer> buffers, std::function<void()> on_done = {});
+  /// Submits in order; `on_done` runs from `poll` or a wait once the GPU finished.
+  /// Returns the submission's serial (increasing from 1).
+  std::uint64_t submit(std::vector<CommandBuffer> buffers, std::function<void()> on_done = {});
+  /// Waits for the submission `serial` (and so for every earlier one), then retires
+  /// what finished. Some drivers (lavapipe) make progress only while someone waits.
+  void wait_for(std::uint64_t serial);
   /// Runs `callback` once everything submitted so far has finished.
   void on_submitted_work_done(std::function<void()> callback);
   /// Retires finished submissions, running their callbacks. Returns how many remain.
@@ -87,6 +91,7 @@ public:
 private:
   RenderDevice() = default;
   struct Submission {
+    std::uint64_t serial = 0;
     VkFence fence = VK_NULL_HANDLE;
     std::vector<VkCommandBuffer> command_buffers;
     std::vector<std::shared_ptr<const void>> keep_alive;
@@ -108,6 +113,7 @@ private:
   bool external_memory_fd_ = false;
   PFN_vkSetDebugUtilsObjectNameEXT set_object_name_ = nullptr;
   std::deque<Submission> in_flight_;
+  std::uint64_t last_serial_ = 0;
 
   std::mutex errors_mutex_;
   std::vector<std::string> validation_errors_;

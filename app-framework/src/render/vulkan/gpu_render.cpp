@@ -4,6 +4,8 @@
 
 #include "app_framework/asset/asset_plugin.hpp"
 #include "app_framework/render/gpu_image.hpp"
+#include "camera_systems.hpp"
+#include "screenshot_systems.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "tarven_utils/fault.hpp"
 
@@ -44,9 +46,10 @@ void submit_frame(ecs::World& render) {
   context.encoder.reset();
   auto callbacks = std::exchange(context.on_frame_done, {});
   RenderDevice& device = render_device(render);
-  device.submit(std::move(buffers), [callbacks = std::move(callbacks)] {
+  const std::uint64_t frame = device.submit(std::move(buffers), [callbacks = std::move(callbacks)] {
     for (const auto& callback : callbacks) callback();
   });
+  device.wait_for(std::exchange(context.previous_frame, frame));
 }
 
 void end_frame(ecs::World& render) {
@@ -69,8 +72,24 @@ void build_gpu_rendering(app::App& app, const RenderCreation& creation) {
   world.init_resource<RenderContext>();
   asset::init_asset<image::Image>(app);
   app.add_plugins(RenderAssetPlugin<GpuImage>{});
+  world.insert_resource(make_view_uniforms(**device));
+  world.insert_resource(make_blit_pipeline(**device));
+  world.insert_resource(RenderSubApp{&render});
+  world.init_resource<ManualTextureViews>();
+  ScreenshotChannel screenshots;
+  world.insert_resource(screenshots);
+  app.insert_resource(screenshots);
+  app.add_systems(app::First, app::system("deliver_screenshots", &deliver_screenshots));
+  render.schedule(ExtractSchedule).add_systems(app::system("extract_cameras", &extract_cameras));
+  render.schedule(ExtractSchedule).add_systems(app::system("extract_screenshots", &extract_screenshots));
   app::Schedule& schedule = render.schedule(Render);
   schedule.add_systems(app::system("begin_frame", &begin_frame).in_set(std::string(RenderSet::ExtractCommands)));
+  schedule.add_systems(app::system("prepare_view_targets", &prepare_view_targets).in_set(std::string(RenderSet::ManageViews)));
+  schedule.add_systems(app::system("prepare_view_uniforms", &prepare_view_uniforms).in_set(std::string(RenderSet::PrepareResources)));
+  schedule.add_systems(app::system("drive_cameras", &drive_cameras).in_set(std::string(RenderSet::Render)));
+  schedule.add_systems(app::system("capture_screenshots", &capture_screenshots)
+                           .in_set(std::string(RenderSet::Render))
+                           .after("drive_cameras"));
   schedule.add_systems(app::system("submit_frame", &submit_frame).in_set(std::string(RenderSet::Cleanup)));
   schedule.add_systems(app::system("end_frame", &end_frame).in_set(std::string(RenderSet::Cleanup)).after("submit_frame"));
 }

@@ -263,8 +263,9 @@ void RenderDevice::free_command_buffer(VkCommandBuffer buffer) {
   vkFreeCommandBuffers(device_, command_pool_, 1, &buffer);
 }
 
-void RenderDevice::submit(std::vector<CommandBuffer> buffers, std::function<void()> on_done) {
+std::uint64_t RenderDevice::submit(std::vector<CommandBuffer> buffers, std::function<void()> on_done) {
   Submission submission;
+  submission.serial = ++last_serial_;
   auto fence_info = vk_info<VkFenceCreateInfo>(VK_STRUCTURE_TYPE_FENCE_CREATE_INFO);
   vk_check(vkCreateFence(device_, &fence_info, nullptr, &submission.fence), "vkCreateFence");
   for (CommandBuffer& buffer : buffers) {
@@ -281,6 +282,17 @@ void RenderDevice::submit(std::vector<CommandBuffer> buffers, std::function<void
     vk_check(r, "vkQueueSubmit");
   }
   in_flight_.push_back(std::move(submission));
+  return last_serial_;
+}
+
+void RenderDevice::wait_for(std::uint64_t serial) {
+  for (const Submission& submission : in_flight_)
+    if (submission.serial == serial) {
+      vk_check(vkWaitForFences(device_, 1, &submission.fence, VK_TRUE, std::numeric_limits<std::uint64_t>::max()),
+               "vkWaitForFences");
+      break;
+    }
+  poll();
 }
 
 void RenderDevice::on_submitted_work_done(std::function<void()> callback) {

@@ -98,8 +98,9 @@ void RenderPass::set_index_buffer(const std::shared_ptr<Buffer>& buffer, IndexFo
 }
 
 void RenderPass::set_viewport(float x, float y, float width, float height, float min_depth, float max_depth) {
+  // Flipped: clip +Y up lands on the top row.
   commands_.push_back([=](VkCommandBuffer cb) {
-    const VkViewport viewport{x, y, width, height, min_depth, max_depth};
+    const VkViewport viewport{x, y + height, width, -height, min_depth, max_depth};
     vkCmdSetViewport(cb, 0, 1, &viewport);
   });
 }
@@ -183,7 +184,8 @@ void RenderPass::end() {
   if (descriptor_.depth_stencil_attachment) info.pDepthAttachment = &depth;
   VkCommandBuffer cb = encoder.handle();
   vkCmdBeginRendering(cb, &info);
-  const VkViewport viewport{0, 0, static_cast<float>(width), static_cast<float>(height), 0, 1};
+  // The whole area, flipped so that clip +Y up lands on the top row.
+  const VkViewport viewport{0, static_cast<float>(height), static_cast<float>(width), -static_cast<float>(height), 0, 1};
   const VkRect2D scissor{{0, 0}, {width, height}};
   vkCmdSetViewport(cb, 0, 1, &viewport);
   vkCmdSetScissor(cb, 0, 1, &scissor);
