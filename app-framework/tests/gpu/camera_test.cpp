@@ -5,20 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
-
 #include "app_framework/ecs/observers.hpp"
 #include "app_framework/render/camera.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework/render/screenshot.hpp"
 #include "app_framework/render/view.hpp"
+#include "support/golden.hpp"
 #include "support/gpu_test.hpp"
 #include "support/render_app.hpp"
 
@@ -131,15 +123,11 @@ TEST_F(CameraTest, AScreenshotSavedToDiskDecodesToTheCapturedPixels) {
   ASSERT_TRUE(update_until(app, [&] { return captured.has_value(); }));
   EXPECT_FALSE(world.is_alive(shot));
 
-  int width = 0, height = 0, channels = 0;
-  unsigned char* decoded = stbi_load(path.c_str(), &width, &height, &channels, 4);
-  ASSERT_NE(decoded, nullptr) << stbi_failure_reason();
-  const std::vector<std::byte> pixels(reinterpret_cast<std::byte*>(decoded),
-                                      reinterpret_cast<std::byte*>(decoded) + width * height * 4);
-  stbi_image_free(decoded);
-  EXPECT_EQ(width, 64);
-  EXPECT_EQ(height, 48);
-  EXPECT_EQ(pixels, captured->data);
+  const std::optional<Image> decoded = read_png(path);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->width, 64u);
+  EXPECT_EQ(decoded->height, 48u);
+  EXPECT_EQ(decoded->data, captured->data);
 }
 
 }  // namespace app_framework_test
