@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app_framework/asset/assets.hpp"
 #include "app_framework/ecs/observers.hpp"
 #include "app_framework/render/camera.hpp"
 #include "app_framework/render/render_plugin.hpp"
@@ -63,6 +64,20 @@ TEST_F(CameraTest, ACameraOnAnImageDrawsTheFullScreenTriangleAndItsScreenshotHol
   int drawn = 0;
   add_fullscreen_pass(app, "UvGradient", uv_gradient, drawn);
   const auto target = add_target_image(app, 64, 48);
+  app.world().spawn(camera_on(target, "UvGradient"));
+  ASSERT_TRUE(update_until(app, [&] { return drawn > 0; }));
+  const std::optional<Image> picture = screenshot(app, target);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->format, TextureFormat::Rgba8Unorm);
+  expect_gradient(*picture, false);
+}
+
+TEST_F(CameraTest, AScreenshotOfABgraTargetHoldsRgbaPixels) {
+  auto& app = make_app();
+  int drawn = 0;
+  add_fullscreen_pass(app, "UvGradient", uv_gradient, drawn);
+  const auto target = app.world().resource<app_framework::asset::Assets<Image>>().add(
+      Image::render_target(64, 48, TextureFormat::Bgra8Unorm));
   app.world().spawn(camera_on(target, "UvGradient"));
   ASSERT_TRUE(update_until(app, [&] { return drawn > 0; }));
   const std::optional<Image> picture = screenshot(app, target);

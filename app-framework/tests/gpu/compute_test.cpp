@@ -90,3 +90,33 @@ TEST_F(Compute, APipelineAskingForAVariantNotBuiltNamesModuleEntryAndDefs) {
 }
 
 }  // namespace app_framework_test
+
+namespace app_framework_test {
+
+TEST_F(Compute, CopiesRefuseBuffersNotMadeForThemAndRangesPastTheirEnd) {
+  using namespace app_framework::render;
+  auto uniform = Buffer::create(device(), {"uniform only", 64, BufferUsage::Uniform});
+  auto target = Buffer::create(device(), {"target", 64, BufferUsage::CopyDst});
+  auto source = Buffer::create(device(), {"source", 64, BufferUsage::CopySrc});
+  CommandEncoder encoder(device(), "refused copies");
+  const auto message = [](auto&& call) {
+    try {
+      call();
+    } catch (const tarven_utils::Fault& fault) {
+      return fault.message();
+    }
+    return std::string("no fault");
+  };
+  EXPECT_EQ(message([&] { encoder.copy_buffer_to_buffer(uniform, 0, target, 0, 16); }),
+            "Buffer \"uniform only\" was not made to be copied from");
+  EXPECT_EQ(message([&] { encoder.copy_buffer_to_buffer(source, 0, uniform, 0, 16); }),
+            "Buffer \"uniform only\" was not made to be copied into");
+  EXPECT_EQ(message([&] { encoder.copy_buffer_to_buffer(source, 60, target, 0, 8); }),
+            "Copy of 8 bytes from \"source\"+60 to \"target\"+0 reaches past a buffer");
+  // Nothing was recorded: the encoder still finishes and runs cleanly.
+  std::vector<CommandBuffer> commands;
+  commands.push_back(encoder.finish());
+  device().submit(std::move(commands));
+}
+
+}  // namespace app_framework_test

@@ -16,6 +16,18 @@ constexpr VkPipelineStageFlags2 transfer = VK_PIPELINE_STAGE_2_ALL_TRANSFER_BIT;
 constexpr Access transfer_read{transfer, VK_ACCESS_2_TRANSFER_READ_BIT, false};
 constexpr Access transfer_write{transfer, VK_ACCESS_2_TRANSFER_WRITE_BIT, true};
 
+void require_copy_usage(const Buffer& buffer, bool source) {
+  const std::uint32_t allowed = source ? BufferUsage::CopySrc | BufferUsage::MapWrite : BufferUsage::CopyDst | BufferUsage::MapRead;
+  if (!(buffer.usage() & allowed))
+    tarven_utils::fault(fmt::format("Buffer \"{}\" was not made to be copied {}", buffer.label(), source ? "from" : "into"));
+}
+
+void require_copy_usage(const Texture& texture, bool source) {
+  if (!(texture.descriptor().usage & (source ? TextureUsage::CopySrc : TextureUsage::CopyDst)))
+    tarven_utils::fault(fmt::format("Texture \"{}\" was not made to be copied {}", texture.descriptor().label,
+                                    source ? "from" : "into"));
+}
+
 VkPipelineStageFlags2 shader_stages(std::uint32_t visibility, bool compute) {
   if (compute) return VK_PIPELINE_STAGE_2_COMPUTE_SHADER_BIT;
   VkPipelineStageFlags2 stages = VK_PIPELINE_STAGE_2_NONE;
@@ -133,6 +145,8 @@ void CommandEncoder::flush_barriers() {
 void CommandEncoder::copy_buffer_to_buffer(const std::shared_ptr<Buffer>& source, std::uint64_t source_offset,
                                            const std::shared_ptr<Buffer>& destination,
                                            std::uint64_t destination_offset, std::uint64_t size) {
+  require_copy_usage(*source, true);
+  require_copy_usage(*destination, false);
   const auto fits = [&](const Buffer& b, std::uint64_t offset) { return offset <= b.size() && size <= b.size() - offset; };
   if (size == 0 || !fits(*source, source_offset) || !fits(*destination, destination_offset))
     tarven_utils::fault(fmt::format("Copy of {} bytes from \"{}\"+{} to \"{}\"+{} reaches past a buffer", size,
@@ -183,6 +197,8 @@ VkBufferImageCopy image_region(const BufferCopy& b, const TextureCopy& t, const 
 }  // namespace
 
 void CommandEncoder::copy_buffer_to_texture(const BufferCopy& source, const TextureCopy& destination, Extent3d size) {
+  require_copy_usage(*source.buffer, true);
+  require_copy_usage(*destination.texture, false);
   check_texture_copy(destination, size);
   check_buffer_copy(source, destination.texture->descriptor().format, size);
   use_buffer(source.buffer, transfer_read);
@@ -195,6 +211,8 @@ void CommandEncoder::copy_buffer_to_texture(const BufferCopy& source, const Text
 }
 
 void CommandEncoder::copy_texture_to_buffer(const TextureCopy& source, const BufferCopy& destination, Extent3d size) {
+  require_copy_usage(*source.texture, true);
+  require_copy_usage(*destination.buffer, false);
   check_texture_copy(source, size);
   check_buffer_copy(destination, source.texture->descriptor().format, size);
   use_texture(source.texture, source.mip_level, 1, source.base_layer, size.depth_or_array_layers,
@@ -208,6 +226,8 @@ void CommandEncoder::copy_texture_to_buffer(const TextureCopy& source, const Buf
 
 void CommandEncoder::copy_texture_to_texture(const TextureCopy& source, const TextureCopy& destination,
                                              Extent3d size) {
+  require_copy_usage(*source.texture, true);
+  require_copy_usage(*destination.texture, false);
   check_texture_copy(source, size);
   check_texture_copy(destination, size);
   if (source.texture->descriptor().format != destination.texture->descriptor().format)
@@ -229,6 +249,7 @@ void CommandEncoder::copy_texture_to_texture(const TextureCopy& source, const Te
 }
 
 void CommandEncoder::clear_buffer(const std::shared_ptr<Buffer>& buffer, std::uint64_t offset, std::uint64_t size) {
+  require_copy_usage(*buffer, false);
   if (size == 0 || size % 4 != 0 || offset % 4 != 0 || offset > buffer->size() || size > buffer->size() - offset)
     tarven_utils::fault(fmt::format("Clear of {} bytes at {} does not fit buffer \"{}\" in whole words", size, offset,
                                     buffer->label()));

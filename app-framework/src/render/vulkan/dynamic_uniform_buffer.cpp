@@ -16,7 +16,7 @@ bool DynamicUniformBuffer::write_buffer(RenderDevice& device) {
   if (bytes_.empty()) return false;
   const bool remade = !buffer_ || buffer_->size() < bytes_.size();
   if (remade)
-    buffer_ = Buffer::create(device, {label_, std::bit_ceil(bytes_.size()), BufferUsage::Uniform | BufferUsage::CopyDst});
+    buffer_ = Buffer::create(device, {label_, std::bit_ceil(bytes_.size()), BufferUsage::Uniform | BufferUsage::CopyDst | BufferUsage::CopySrc});
   render::write_buffer(device, buffer_, 0, bytes_);
   return remade;
 }
