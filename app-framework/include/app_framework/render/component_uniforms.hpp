@@ -3,7 +3,7 @@
 // Per-component uniform buffers: UniformComponentPlugin<T> writes the T of every
 // render-world entity into one dynamic uniform buffer each frame (PrepareResources) and
 // gives the entity a DynamicUniformIndex<T> with its offset. Bind
-// ComponentUniforms<T>::buffer() with that offset as the dynamic offset.
+// ComponentUniforms<T>::uniforms.binding(sizeof(T)) with that offset as the dynamic offset.
 
 #include <cstdint>
 #include <optional>
@@ -28,7 +28,6 @@ struct DynamicUniformIndex {
 template <class T>
 struct ComponentUniforms {
   DynamicUniformBuffer uniforms;
-  const std::shared_ptr<Buffer>& buffer() const { return uniforms.buffer(); }
 };
 
 template <class T>

@@ -81,6 +81,10 @@ public:
   /// Waits for the submission `serial` (and so for every earlier one), then retires
   /// what finished. Some drivers (lavapipe) make progress only while someone waits.
   void wait_for(std::uint64_t serial);
+  /// The serial of the latest submission known (from a poll or a wait) to have finished.
+  std::uint64_t completed_serial() const { return completed_serial_; }
+  /// The serial of the latest submission (0 before any).
+  std::uint64_t last_serial() const { return last_serial_; }
   /// Runs `callback` once everything submitted so far has finished.
   void on_submitted_work_done(std::function<void()> callback);
   /// Retires finished submissions, running their callbacks. Returns how many remain.
@@ -114,6 +118,7 @@ private:
   PFN_vkSetDebugUtilsObjectNameEXT set_object_name_ = nullptr;
   std::deque<Submission> in_flight_;
   std::uint64_t last_serial_ = 0;
+  std::uint64_t completed_serial_ = 0;
 
   std::mutex errors_mutex_;
   std::vector<std::string> validation_errors_;

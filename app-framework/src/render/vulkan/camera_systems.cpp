@@ -157,12 +157,11 @@ void prepare_view_uniforms(ecs::World& render) {
     render.insert(entity, ViewUniformOffset{uniforms.views.push(uniform), uniforms.previous_views.push(last)});
     render.insert(entity, PreviousViewData{uniform.unjittered_clip_from_world, view_from_world});
   }
-  const bool views_remade = uniforms.views.write_buffer(device);
-  const bool previous_remade = uniforms.previous_views.write_buffer(device);
-  if ((views_remade || previous_remade || !uniforms.bind_group) && uniforms.views.buffer())
-    uniforms.bind_group = BindGroup::create(device, "view", uniforms.layout,
-                                            {{0, BufferBinding{uniforms.views.buffer(), 0, sizeof(ViewUniform)}},
-                                             {1, BufferBinding{uniforms.previous_views.buffer(), 0, sizeof(PreviousViewData)}}});
+  if (!uniforms.views.write_buffer(device)) return;
+  uniforms.previous_views.write_buffer(device);
+  uniforms.bind_group = BindGroup::create(device, "view", uniforms.layout,
+                                          {{0, uniforms.views.binding(sizeof(ViewUniform))},
+                                           {1, uniforms.previous_views.binding(sizeof(PreviousViewData))}});
 }
 
 ViewUniforms make_view_uniforms(RenderDevice& device) {

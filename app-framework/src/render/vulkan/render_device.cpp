@@ -315,6 +315,7 @@ std::size_t RenderDevice::poll() {
   while (!in_flight_.empty() && vkGetFenceStatus(device_, in_flight_.front().fence) == VK_SUCCESS) {
     Submission done = std::move(in_flight_.front());
     in_flight_.pop_front();
+    completed_serial_ = done.serial;
     retire(done);
   }
   return in_flight_.size();
