@@ -76,7 +76,7 @@ struct Camera {
   int order = 0;
   bool is_active = true;
   RenderTarget target;
-  std::optional<Viewport> viewport;
+  std::optional<Viewport> viewport = std::nullopt;
   ClearColorConfig clear_color;
   /// Draw into a 16-bit float main texture instead of one of the target's format.
   bool hdr = false;

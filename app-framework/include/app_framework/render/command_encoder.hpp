@@ -83,18 +83,18 @@ struct ClearRgba {
 };
 struct ColorAttachment {
   std::shared_ptr<TextureView> view;
-  std::optional<ClearRgba> clear;  ///< unset: keep what is there
+  std::optional<ClearRgba> clear = std::nullopt;  ///< unset: keep what is there
   bool store = true;
 };
 struct DepthAttachment {
   std::shared_ptr<TextureView> view;
-  std::optional<float> clear;
+  std::optional<float> clear = std::nullopt;
   bool store = true;
 };
 struct RenderPassDescriptor {
   std::string label;
   std::vector<ColorAttachment> color_attachments;
-  std::optional<DepthAttachment> depth_stencil_attachment;
+  std::optional<DepthAttachment> depth_stencil_attachment = std::nullopt;
 };
 
 enum class IndexFormat { Uint16, Uint32 };

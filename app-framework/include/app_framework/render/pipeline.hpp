@@ -30,7 +30,7 @@ struct PushConstantRange {
 
 struct PipelineLayoutDescriptor {
   std::vector<std::shared_ptr<BindGroupLayout>> bind_group_layouts;
-  std::optional<PushConstantRange> push_constants;
+  std::optional<PushConstantRange> push_constants = std::nullopt;
 };
 
 struct ComputePipelineDescriptor {
@@ -77,10 +77,10 @@ struct RenderPipelineDescriptor {
   PipelineLayoutDescriptor layout;
   ShaderSource vertex;
   std::vector<VertexBufferLayout> vertex_buffers;
-  std::optional<ShaderSource> fragment;
+  std::optional<ShaderSource> fragment = std::nullopt;
   std::vector<ColorTargetState> targets;
   PrimitiveState primitive;
-  std::optional<DepthStencilState> depth_stencil;
+  std::optional<DepthStencilState> depth_stencil = std::nullopt;
 };
 
 class Pipeline {

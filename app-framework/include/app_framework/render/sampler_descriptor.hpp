@@ -22,7 +22,7 @@ struct SamplerDescriptor {
   FilterMode mipmap_filter = FilterMode::Nearest;
   float lod_min_clamp = 0.0f;
   float lod_max_clamp = 32.0f;
-  std::optional<CompareFunction> compare;
+  std::optional<CompareFunction> compare = std::nullopt;
   std::uint16_t anisotropy_clamp = 1;  ///< 1: off; else clamped to the device's limit
   bool operator==(const SamplerDescriptor&) const = default;
 };

@@ -54,9 +54,9 @@ struct TextureViewDescriptor {
   std::string label;
   TextureViewDimension dimension = TextureViewDimension::D2;
   std::uint32_t base_mip_level = 0;
-  std::optional<std::uint32_t> mip_level_count;  ///< unset: the rest
+  std::optional<std::uint32_t> mip_level_count = std::nullopt;  ///< unset: the rest
   std::uint32_t base_array_layer = 0;
-  std::optional<std::uint32_t> array_layer_count;  ///< unset: the rest (1 for D2)
+  std::optional<std::uint32_t> array_layer_count = std::nullopt;  ///< unset: the rest (1 for D2)
 };
 
 class TextureView {
