@@ -53,11 +53,17 @@ int device_rank(VkPhysicalDeviceType type) {
   }
 }
 
-std::optional<std::uint32_t> universal_queue_family(VkPhysicalDevice device) {
+std::vector<VkQueueFamilyProperties> queue_families(VkPhysicalDevice device) {
   std::uint32_t count = 0;
   vkGetPhysicalDeviceQueueFamilyProperties(device, &count, nullptr);
   std::vector<VkQueueFamilyProperties> families(count);
   vkGetPhysicalDeviceQueueFamilyProperties(device, &count, families.data());
+  return families;
+}
+
+std::optional<std::uint32_t> universal_queue_family(VkPhysicalDevice device) {
+  const std::vector<VkQueueFamilyProperties> families = queue_families(device);
+  const auto count = static_cast<std::uint32_t>(families.size());
   const VkQueueFlags wanted = VK_QUEUE_GRAPHICS_BIT | VK_QUEUE_COMPUTE_BIT;
   for (std::uint32_t i = 0; i < count; ++i)
     if ((families[i].queueFlags & wanted) == wanted) return i;
@@ -157,6 +163,7 @@ std::expected<std::shared_ptr<RenderDevice>, DeviceError> RenderDevice::create(
   if (!self->physical_)
     return std::unexpected(DeviceError{"No Vulkan 1.3 device with a graphics and compute queue was found"});
   self->queue_family_ = *universal_queue_family(self->physical_);
+  self->timestamp_valid_bits_ = queue_families(self->physical_)[self->queue_family_].timestampValidBits;
   vkGetPhysicalDeviceMemoryProperties(self->physical_, &self->memory_properties_);
 
   // Every core feature the device has (but bounds-checked buffer access, which costs),
