@@ -2,6 +2,7 @@
 
 #include "app_framework/asset/assets.hpp"
 #include "app_framework/image/image.hpp"
+#include "app_framework/render/camera.hpp"
 #include "app_framework/render/gpu_image.hpp"
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/texture_cache.hpp"
@@ -79,6 +80,28 @@ TEST_F(RenderAssetTest, TheTextureCacheKeepsOneTexturePerDescriptorAcrossFramesA
   cache.update();
   EXPECT_TRUE(first.expired());
   EXPECT_EQ(cache.size(), 0u);
+}
+
+}  // namespace app_framework_test
+
+namespace app_framework_test {
+
+TEST_F(RenderAssetTest, DroppingTheAppWaitsForTheGpuAndLetsGoOfTheDevice) {
+  std::weak_ptr<RenderDevice> device;
+  {
+    app_framework::app::App app;
+    RenderCreation creation;
+    creation.validation = false;
+    app.add_plugins(RenderPlugin(creation));
+    device = render_app(app).world().resource<std::shared_ptr<RenderDevice>>();
+    // The last frame's commands, still in flight, hold the camera's textures.
+    Camera camera;
+    camera.target = ImageTarget{app.world().resource<Assets<Image>>().add(Image::render_target(8, 8, TextureFormat::Rgba8Unorm)), 1.0f};
+    app.world().spawn(camera);
+    app.update();
+    app.update();
+  }
+  EXPECT_TRUE(device.expired());
 }
 
 }  // namespace app_framework_test

@@ -31,6 +31,15 @@ PipelineCache& pipeline_cache(ecs::World& render);
 /// the Render set together with any finished `command_buffers` (in that order: first
 /// the buffers, then the encoder).
 struct RenderContext {
+  RenderContext() = default;
+  explicit RenderContext(std::shared_ptr<RenderDevice> device_) : device(std::move(device_)) {}
+  RenderContext(RenderContext&&) = default;
+  RenderContext& operator=(RenderContext&&) = default;
+  /// Waits for the GPU, so that finished submissions let go of what they hold (and,
+  /// through it, of the device) when the render world goes.
+  ~RenderContext();
+
+  std::shared_ptr<RenderDevice> device;
   std::shared_ptr<CommandEncoder> encoder;
   std::vector<std::shared_ptr<CommandBuffer>> command_buffers;
   /// Run once the frame's commands have finished on the GPU.

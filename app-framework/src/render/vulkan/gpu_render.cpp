@@ -7,6 +7,7 @@
 #include "camera_systems.hpp"
 #include "screenshot_systems.hpp"
 #include "app_framework/render/render_plugin.hpp"
+#include "tarven_log/log.hpp"
 #include "tarven_utils/fault.hpp"
 
 namespace app_framework::render {
@@ -23,6 +24,15 @@ RenderDevice& render_device(ecs::World& render) {
 }
 
 PipelineCache& pipeline_cache(ecs::World& render) { return *render.resource<std::shared_ptr<PipelineCache>>(); }
+
+RenderContext::~RenderContext() {
+  if (!device) return;
+  try {
+    device->wait_idle();
+  } catch (const tarven_utils::Fault& fault) {
+    TARVEN_LOG_ERROR("app_framework::render", "Waiting for the GPU at shutdown failed: {}", fault.message());
+  }
+}
 
 CommandEncoder& command_encoder(ecs::World& render) {
   RenderContext& context = render.resource<RenderContext>();
@@ -69,7 +79,7 @@ void build_gpu_rendering(app::App& app, const RenderCreation& creation) {
   world.insert_resource(std::make_shared<PipelineCache>(**device, cache_file));
   world.insert_resource(*device);
   world.init_resource<TextureCache>();
-  world.init_resource<RenderContext>();
+  world.insert_resource(RenderContext(*device));
   asset::init_asset<image::Image>(app);
   app.add_plugins(RenderAssetPlugin<GpuImage>{});
   world.insert_resource(make_view_uniforms(**device));
