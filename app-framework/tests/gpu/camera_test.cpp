@@ -86,6 +86,34 @@ TEST_F(CameraTest, AScreenshotOfABgraTargetHoldsRgbaPixels) {
   expect_gradient(*picture, false);
 }
 
+TEST_F(CameraTest, AnHdrCameraWithAViewportDrawsIntoThatPartOverAnEarlierCamerasPicture) {
+  auto& app = make_app();
+  int drawn = 0;
+  add_fullscreen_pass(app, "UvGradient", uv_gradient, drawn);
+  const auto target = add_target_image(app, 64, 48);
+  Camera background = camera_on(target, "nothing", 0);
+  background.clear_color = LinearRgba{0, 0, 1, 1};
+  app.world().spawn(background);
+  Camera inset = camera_on(target, "UvGradient", 1);
+  inset.hdr = true;
+  inset.viewport = Viewport{16, 8, 32, 24};
+  app.world().spawn(inset);
+  ASSERT_TRUE(update_until(app, [&] { return drawn > 0; }));
+  const std::optional<Image> picture = screenshot(app, target);
+  ASSERT_TRUE(picture);
+  int wrong = 0;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const auto* texel = reinterpret_cast<const unsigned char*>(picture->data.data()) + 4 * (y * 64 + x);
+      const bool inside = x >= 16 && x < 48 && y >= 8 && y < 32;
+      const int r = inside ? gradient(x - 16, 32) : 0, g = inside ? gradient(y - 8, 24) : 0, b = inside ? 0 : 255;
+      if ((std::abs(texel[0] - r) > 1 || std::abs(texel[1] - g) > 1 || texel[2] != b) && ++wrong <= 5)
+        ADD_FAILURE() << "texel (" << x << ", " << y << ") is " << int(texel[0]) << ", " << int(texel[1]) << ", "
+                      << int(texel[2]) << "; expected " << r << ", " << g << ", " << b;
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(CameraTest, APostProcessPassOverTheTexturePairEndsInTheTarget) {
   auto& app = make_app();
   int drawn = 0, post_processed = 0;

@@ -79,9 +79,9 @@ struct ViewUniforms {
   std::shared_ptr<BindGroup> bind_group;
 };
 
-/// The texture pair a camera draws into, and its render target. Each post-process
-/// write swaps source and destination; the driver writes the main texture into the
-/// target after the camera's schedule.
+/// The texture pair a camera draws into (of its viewport's size), and its render
+/// target. Each post-process write swaps source and destination; the driver writes the
+/// main texture into the target's viewport after the camera's schedule.
 class ViewTarget {
 public:
   ViewTarget(CachedTexture a, CachedTexture b, std::shared_ptr<int> main_index, ResolvedTarget out)

@@ -2,7 +2,7 @@
 //   extract_cameras        (ExtractSchedule)  ExtractedCamera and ExtractedView on each active camera's twin
 //   prepare_view_targets   (ManageViews)      the main-texture pair of each view, shared by views of one target
 //   prepare_view_uniforms  (PrepareResources) ViewUniform and PreviousViewData of each view
-//   drive_cameras          (Render)           clear, the camera's schedule, then main texture → target
+//   drive_cameras          (Render)           clear, the camera's schedule, then main texture → viewport
 #include "camera_systems.hpp"
 
 #include <algorithm>
@@ -103,16 +103,19 @@ void prepare_view_targets(ecs::World& render) {
     CachedTexture a, b;
     std::shared_ptr<int> main_index;
   };
-  std::map<std::tuple<std::pair<int, std::uint64_t>, bool>, Shared> by_target;
+  std::map<std::tuple<std::pair<int, std::uint64_t>, bool, std::uint32_t, std::uint32_t>, Shared> by_target;
   for (auto [entity, camera] : ecs::query<std::tuple<ecs::Entity, ExtractedCamera>>(render).items()) {
     const std::optional<ResolvedTarget> out = resolve_target(render, camera.target);
     if (!out) continue;
-    const auto key = std::tuple{target_key(camera.target), camera.hdr};
+    // The main textures have the viewport's size; cameras of one target, HDR mode and
+    // viewport size share them (a later camera may draw over an earlier one's picture).
+    const Viewport& viewport = camera.viewport;
+    const auto key = std::tuple{target_key(camera.target), camera.hdr, viewport.width, viewport.height};
     auto found = by_target.find(key);
     if (found == by_target.end()) {
       const TextureFormat format = camera.hdr ? TextureFormat::Rgba16Float : out->format;
       const std::uint32_t usage = TextureUsage::RenderAttachment | TextureUsage::TextureBinding | TextureUsage::CopySrc;
-      const Extent3d size{out->width, out->height, 1};
+      const Extent3d size{viewport.width, viewport.height, 1};
       Shared shared{cache.get(device, {"main_texture_a", size, 1, format, usage}),
                     cache.get(device, {"main_texture_b", size, 1, format, usage}), std::make_shared<int>(0)};
       found = by_target.emplace(key, std::move(shared)).first;
@@ -239,16 +242,16 @@ void drive_cameras(ecs::World& render) {
     sub.run_schedule(camera.schedule);
     render.remove_resource<CurrentView>();
 
+    // The main texture goes into the viewport: copied when the formats agree, else drawn.
     const ViewTarget& done = *render.get<ViewTarget>(entity);
     const ResolvedTarget& out = done.out();
-    const bool whole = camera.viewport.x == 0 && camera.viewport.y == 0 && camera.viewport.width == out.width &&
-                       camera.viewport.height == out.height;
-    if (done.main_texture_format() == out.format && whole && out.view->mip_count() == 1)
+    const Viewport& v = camera.viewport;
+    if (done.main_texture_format() == out.format)
       command_encoder(render).copy_texture_to_texture(
           {done.main_texture_view()->texture_ptr(), 0, 0, 0, 0},
-          {out.view->texture_ptr(), out.view->base_mip(), 0, 0, out.view->base_layer()}, {out.width, out.height, 1});
+          {out.view->texture_ptr(), out.view->base_mip(), v.x, v.y, out.view->base_layer()}, {v.width, v.height, 1});
     else
-      blit(render, done.main_texture_view(), out, camera.viewport);
+      blit(render, done.main_texture_view(), out, v);
   }
 }
 
