@@ -53,7 +53,7 @@ struct BufferCopy {
 
 class CommandEncoder;
 
-/// Binds shared by compute and render passes.
+/// A bind group set on a compute pass, used by its next dispatches.
 struct BoundGroup {
   std::shared_ptr<BindGroup> group;
   std::vector<std::uint32_t> dynamic_offsets;
@@ -126,13 +126,11 @@ public:
 private:
   friend class CommandEncoder;
   RenderPass(CommandEncoder& encoder, RenderPassDescriptor descriptor);
-  void use_groups();
   CommandEncoder* encoder_;
   RenderPassDescriptor descriptor_;
   std::vector<std::function<void(VkCommandBuffer)>> commands_;
   std::vector<std::function<void()>> uses_;
   std::shared_ptr<Pipeline> pipeline_;
-  std::vector<BoundGroup> groups_;
   bool ended_ = false;
 };
 

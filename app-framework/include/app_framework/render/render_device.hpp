@@ -105,7 +105,6 @@ private:
   };
   void retire(Submission& submission);
 
-  friend struct DeviceBuilder;
   VkInstance instance_ = VK_NULL_HANDLE;
   VkDebugUtilsMessengerEXT messenger_ = VK_NULL_HANDLE;
   VkPhysicalDevice physical_ = VK_NULL_HANDLE;

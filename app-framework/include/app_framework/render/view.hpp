@@ -12,6 +12,7 @@
 #include <Eigen/Geometry>
 
 #include "app_framework/ecs/entity.hpp"
+#include "app_framework/ecs/world.hpp"
 #include "app_framework/render/bind_group.hpp"
 #include "app_framework/render/camera.hpp"
 #include "app_framework/render/dynamic_uniform_buffer.hpp"
@@ -25,6 +26,9 @@ struct ResolvedTarget {
   TextureFormat format;
   std::uint32_t width = 0, height = 0;
 };
+
+/// The texture view and size of `target` in the render world, if it has one yet.
+std::optional<ResolvedTarget> resolve_target(ecs::World& render, const RenderTarget& target);
 
 struct ExtractedCamera {
   int order = 0;

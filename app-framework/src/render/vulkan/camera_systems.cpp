@@ -37,6 +37,17 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> target_size(ecs::World& m
   return std::pair{found->second.width, found->second.height};
 }
 
+/// A key naming a target: images by id, texture views by number.
+std::pair<int, std::uint64_t> target_key(const RenderTarget& target) {
+  if (const auto* image_target = std::get_if<ImageTarget>(&target)) {
+    const auto index = image_target->handle.id().index;
+    return {0, (std::uint64_t{index.generation} << 32) | index.index};
+  }
+  return {1, std::get<TextureViewTarget>(target).id};
+}
+
+}  // namespace
+
 std::optional<ResolvedTarget> resolve_target(ecs::World& render, const RenderTarget& target) {
   if (const auto* image_target = std::get_if<ImageTarget>(&target)) {
     const GpuImage* gpu = render.resource<RenderAssets<GpuImage>>().get(image_target->handle.id());
@@ -49,17 +60,6 @@ std::optional<ResolvedTarget> resolve_target(ecs::World& render, const RenderTar
   if (found == views.end()) return std::nullopt;
   return found->second;
 }
-
-/// A key naming a target: images by id, texture views by number.
-std::pair<int, std::uint64_t> target_key(const RenderTarget& target) {
-  if (const auto* image_target = std::get_if<ImageTarget>(&target)) {
-    const auto index = image_target->handle.id().index;
-    return {0, (std::uint64_t{index.generation} << 32) | index.index};
-  }
-  return {1, std::get<TextureViewTarget>(target).id};
-}
-
-}  // namespace
 
 void extract_cameras(ecs::World& render) {
   ecs::World& main = *render.resource<MainWorld>().world;

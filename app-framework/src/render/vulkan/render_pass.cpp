@@ -37,7 +37,7 @@ RenderPass::RenderPass(CommandEncoder& encoder, RenderPassDescriptor descriptor)
 RenderPass::RenderPass(RenderPass&& other) noexcept
     : encoder_(std::exchange(other.encoder_, nullptr)), descriptor_(std::move(other.descriptor_)),
       commands_(std::move(other.commands_)), uses_(std::move(other.uses_)), pipeline_(std::move(other.pipeline_)),
-      groups_(std::move(other.groups_)), ended_(other.ended_) {}
+      ended_(other.ended_) {}
 
 RenderPass::~RenderPass() {
   if (encoder_ && !ended_ && std::uncaught_exceptions() == 0) end();

@@ -28,18 +28,6 @@ struct PendingScreenshot {
   bool requested = false;
 };
 
-std::optional<ResolvedTarget> resolve(ecs::World& render, const RenderTarget& target) {
-  if (const auto* image = std::get_if<ImageTarget>(&target)) {
-    const GpuImage* gpu = render.resource<RenderAssets<GpuImage>>().get(image->handle.id());
-    if (!gpu) return std::nullopt;
-    return ResolvedTarget{gpu->view, gpu->texture->descriptor().format, gpu->texture->width(), gpu->texture->height()};
-  }
-  const auto& views = render.resource<ManualTextureViews>().views;
-  auto found = views.find(std::get<TextureViewTarget>(target).id);
-  if (found == views.end()) return std::nullopt;
-  return found->second;
-}
-
 /// RGBA8 pixels of an 8-bit RGBA or BGRA target.
 std::optional<image::Image> to_rgba8(TextureFormat format, std::uint32_t width, std::uint32_t height,
                                      std::span<const std::byte> bytes) {
@@ -73,7 +61,7 @@ void capture_screenshots(ecs::World& render) {
   for (ecs::Entity twin : ecs::query<ecs::Entity, ecs::With<PendingScreenshot>>(render).entities()) {
     PendingScreenshot& pending = *render.get_mut<PendingScreenshot>(twin).value();
     if (pending.requested) continue;
-    const std::optional<ResolvedTarget> target = resolve(render, pending.target);
+    const std::optional<ResolvedTarget> target = resolve_target(render, pending.target);
     if (!target) continue;  // not drawn yet: try next frame
     pending.requested = true;
     const Texture& texture = target->view->texture();
