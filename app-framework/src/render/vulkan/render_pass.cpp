@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app_framework/render/command_encoder.hpp"
+#include "tarven_log/log.hpp"
 #include "tarven_utils/fault.hpp"
 #include "vk_check.hpp"
 
@@ -40,7 +41,12 @@ RenderPass::RenderPass(RenderPass&& other) noexcept
       ended_(other.ended_) {}
 
 RenderPass::~RenderPass() {
-  if (encoder_ && !ended_ && std::uncaught_exceptions() == 0) end();
+  if (!encoder_ || ended_ || std::uncaught_exceptions() > 0) return;
+  try {
+    end();
+  } catch (const tarven_utils::Fault& fault) {
+    TARVEN_LOG_ERROR("app_framework::render", "Render pass \"{}\" could not end: {}", descriptor_.label, fault.message());
+  }
 }
 
 void RenderPass::set_pipeline(const std::shared_ptr<Pipeline>& pipeline) {
