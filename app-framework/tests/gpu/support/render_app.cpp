@@ -1,5 +1,6 @@
 #include "render_app.hpp"
 
+#include <chrono>
 #include <memory>
 
 #include "app_framework/asset/assets.hpp"
@@ -90,8 +91,9 @@ Handle<Image> add_target_image(app_framework::app::App& app, std::uint32_t width
   return app.world().resource<Assets<Image>>().add(Image::render_target(width, height, TextureFormat::Rgba8Unorm));
 }
 
-bool update_until(app_framework::app::App& app, const std::function<bool()>& ready, int frames) {
-  for (int frame = 0; frame < frames; ++frame) {
+bool update_until(app_framework::app::App& app, const std::function<bool()>& ready) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < deadline) {
     if (ready()) return true;
     app.update();
   }

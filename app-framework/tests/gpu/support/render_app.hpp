@@ -29,8 +29,9 @@ void add_post_process_pass(app_framework::app::App& app, const std::string& sche
 app_framework::asset::Handle<app_framework::image::Image> add_target_image(app_framework::app::App& app,
                                                                            std::uint32_t width, std::uint32_t height);
 
-/// Updates until `ready()` holds (at most `frames` updates); false if it never did.
-bool update_until(app_framework::app::App& app, const std::function<bool()>& ready, int frames = 50);
+/// Updates until `ready()` holds; false if it did not within a minute (pipelines compile
+/// on a worker, which a loaded machine may slow down a lot).
+bool update_until(app_framework::app::App& app, const std::function<bool()>& ready);
 
 /// Takes a screenshot of the image target, updating until it is captured.
 std::optional<app_framework::image::Image> screenshot(app_framework::app::App& app,
