@@ -117,3 +117,23 @@ TEST_F(TextureTest, ADeviceThatMustBeAGpuIsNotFoundOnlavapipe) {
 }
 
 }  // namespace app_framework_test
+
+namespace app_framework_test {
+
+TEST_F(TextureTest, ACompletionCallbackRunsOnceTheWorkBeforeItHasFinished) {
+  RenderDevice& gpu = device();
+  int calls = 0;
+  gpu.on_submitted_work_done([&] { ++calls; });
+  EXPECT_EQ(calls, 1) << "nothing was in flight";
+  auto buffer = Buffer::create(gpu, {"written", 16, BufferUsage::CopyDst});
+  const std::uint32_t words[4] = {1, 2, 3, 4};
+  write_buffer(gpu, buffer, 0, std::as_bytes(std::span(words)));
+  gpu.on_submitted_work_done([&] { ++calls; });
+  EXPECT_EQ(calls, 1);
+  gpu.wait_idle();
+  EXPECT_EQ(calls, 2);
+  gpu.poll();
+  EXPECT_EQ(calls, 2);
+}
+
+}  // namespace app_framework_test
