@@ -4,8 +4,8 @@
 //   std::shared_ptr<RenderDevice>   the device
 //   std::shared_ptr<PipelineCache>  pipelines, processed at the start of each frame
 //   TextureCache                    updated in Cleanup
-//   RenderContext                   the frame's command encoder, opened at the start of
-//                                   the Render set and submitted at its end
+//   RenderContext                   the frame's command encoder, opened in ExtractCommands
+//                                   and submitted in Cleanup
 //   RenderAssets<GpuImage>          textures of image assets (with ImagePlugin)
 // and, at the end of each frame, waits for the previous frame's work and polls the
 // device, which runs GPU-completion callbacks.
@@ -27,9 +27,7 @@ RenderDevice* find_render_device(ecs::World& render);
 RenderDevice& render_device(ecs::World& render);
 PipelineCache& pipeline_cache(ecs::World& render);
 
-/// The frame's commands: passes record into `encoder`, which is submitted at the end of
-/// the Render set together with any finished `command_buffers` (in that order: first
-/// the buffers, then the encoder).
+/// The frame's commands: passes record into `encoder`, which is submitted in Cleanup.
 struct RenderContext {
   RenderContext() = default;
   explicit RenderContext(std::shared_ptr<RenderDevice> device_) : device(std::move(device_)) {}
@@ -41,7 +39,6 @@ struct RenderContext {
 
   std::shared_ptr<RenderDevice> device;
   std::shared_ptr<CommandEncoder> encoder;
-  std::vector<std::shared_ptr<CommandBuffer>> command_buffers;
   /// Run once the frame's commands have finished on the GPU.
   std::vector<std::function<void()>> on_frame_done;
   /// The previous frame's submission: each frame ends waiting for it, so at most two

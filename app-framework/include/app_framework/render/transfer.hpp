@@ -1,9 +1,10 @@
 #pragma once
 
 // Moving bytes between the host and GPU resources through staging buffers. Writes are
-// queued (they reach the resource before any later submission runs); reads wait for the
-// GPU and return the bytes, or hand them to a callback once a later `poll` sees the
-// copy done.
+// submitted at once (they reach the resource before any later submission runs), so
+// within a frame write a resource before the frame's commands use it; reads wait for
+// the GPU and return the bytes, or hand them to a callback once a later `poll` sees
+// the copy done.
 
 #include <cstddef>
 #include <cstdint>

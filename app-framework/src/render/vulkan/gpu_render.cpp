@@ -50,9 +50,7 @@ void begin_frame(ecs::World& render) {
 void submit_frame(ecs::World& render) {
   RenderContext& context = render.resource<RenderContext>();
   std::vector<CommandBuffer> buffers;
-  for (auto& buffer : context.command_buffers) buffers.push_back(std::move(*buffer));
   buffers.push_back(context.encoder->finish());
-  context.command_buffers.clear();
   context.encoder.reset();
   auto callbacks = std::exchange(context.on_frame_done, {});
   RenderDevice& device = render_device(render);
