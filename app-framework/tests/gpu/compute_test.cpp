@@ -119,4 +119,20 @@ TEST_F(Compute, CopiesRefuseBuffersNotMadeForThemAndRangesPastTheirEnd) {
   device().submit(std::move(commands));
 }
 
+TEST_F(Compute, ClearingABufferZeroesOnlyItsRange) {
+  RenderDevice& gpu = device();
+  auto buffer = Buffer::create(gpu, {"cleared", 32, BufferUsage::CopyDst | BufferUsage::CopySrc});
+  std::vector<std::uint32_t> ones(8, 0xffffffffu);
+  write_buffer(gpu, buffer, 0, std::as_bytes(std::span(ones)));
+  CommandEncoder encoder(gpu, "clear");
+  encoder.clear_buffer(buffer, 8, 16);
+  EXPECT_THROW(encoder.clear_buffer(buffer, 30, 4), tarven_utils::Fault);
+  std::vector<CommandBuffer> commands;
+  commands.push_back(encoder.finish());
+  gpu.submit(std::move(commands));
+  std::vector<std::uint32_t> read(8);
+  std::memcpy(read.data(), read_buffer(gpu, buffer, 0, 32).data(), 32);
+  EXPECT_EQ(read, (std::vector<std::uint32_t>{~0u, ~0u, 0, 0, 0, 0, ~0u, ~0u}));
+}
+
 }  // namespace app_framework_test

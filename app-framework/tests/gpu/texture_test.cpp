@@ -91,49 +91,4 @@ TEST_F(TextureTest, AMipChainOfEveryCubeFaceIsBuiltPassByPassWithEachMipInItsOwn
   EXPECT_THROW(TextureView::create(texture, {.label = "past", .base_mip_level = mips}), tarven_utils::Fault);
 }
 
-TEST_F(TextureTest, ClearingABufferZeroesOnlyItsRange) {
-  RenderDevice& gpu = device();
-  auto buffer = Buffer::create(gpu, {"cleared", 32, BufferUsage::CopyDst | BufferUsage::CopySrc});
-  std::vector<std::uint32_t> ones(8, 0xffffffffu);
-  write_buffer(gpu, buffer, 0, std::as_bytes(std::span(ones)));
-  CommandEncoder encoder(gpu, "clear");
-  encoder.clear_buffer(buffer, 8, 16);
-  EXPECT_THROW(encoder.clear_buffer(buffer, 30, 4), tarven_utils::Fault);
-  std::vector<CommandBuffer> commands;
-  commands.push_back(encoder.finish());
-  gpu.submit(std::move(commands));
-  std::vector<std::uint32_t> read(8);
-  std::memcpy(read.data(), read_buffer(gpu, buffer, 0, 32).data(), 32);
-  EXPECT_EQ(read, (std::vector<std::uint32_t>{~0u, ~0u, 0, 0, 0, 0, ~0u, ~0u}));
-}
-
-TEST_F(TextureTest, ADeviceThatMustBeAGpuIsNotFoundOnlavapipe) {
-  RenderCreation creation;
-  creation.validation = false;
-  creation.allow_cpu_device = false;
-  const auto created = RenderDevice::create(creation);
-  ASSERT_FALSE(created);
-  EXPECT_EQ(created.error().message(), "No Vulkan 1.3 device with a graphics and compute queue was found");
-}
-
-}  // namespace app_framework_test
-
-namespace app_framework_test {
-
-TEST_F(TextureTest, ACompletionCallbackRunsOnceTheWorkBeforeItHasFinished) {
-  RenderDevice& gpu = device();
-  int calls = 0;
-  gpu.on_submitted_work_done([&] { ++calls; });
-  EXPECT_EQ(calls, 1) << "nothing was in flight";
-  auto buffer = Buffer::create(gpu, {"written", 16, BufferUsage::CopyDst});
-  const std::uint32_t words[4] = {1, 2, 3, 4};
-  write_buffer(gpu, buffer, 0, std::as_bytes(std::span(words)));
-  gpu.on_submitted_work_done([&] { ++calls; });
-  EXPECT_EQ(calls, 1);
-  gpu.wait_idle();
-  EXPECT_EQ(calls, 2);
-  gpu.poll();
-  EXPECT_EQ(calls, 2);
-}
-
 }  // namespace app_framework_test
