@@ -11,11 +11,20 @@
 
 namespace app_framework::render {
 
+/// A boolean specialisation constant (`layout(constant_id = id) const bool NAME`): a
+/// def that only picks a code path, set when the pipeline is made instead of compiling
+/// another variant.
+struct BoolConstant {
+  std::uint32_t id = 0;
+  bool value = false;
+};
+
 /// What a pipeline names as one of its shaders.
 struct ShaderSource {
   std::string module;
   std::string entry;
   std::vector<std::string> defs;
+  std::vector<BoolConstant> constants = {};
 };
 
 /// A variant that no build step compiled.

@@ -28,6 +28,29 @@ private:
   VkResult result_;
 };
 
+/// The specialisation data of a shader's boolean constants (VkBool32 each).
+class Specialization {
+public:
+  explicit Specialization(const std::vector<BoolConstant>& constants) {
+    for (const BoolConstant& c : constants) {
+      entries_.push_back({c.id, static_cast<std::uint32_t>(values_.size() * sizeof(VkBool32)), sizeof(VkBool32)});
+      values_.push_back(c.value ? VK_TRUE : VK_FALSE);
+    }
+    info_.mapEntryCount = static_cast<std::uint32_t>(entries_.size());
+    info_.pMapEntries = entries_.data();
+    info_.dataSize = values_.size() * sizeof(VkBool32);
+    info_.pData = values_.data();
+  }
+  Specialization(const Specialization&) = delete;
+  Specialization& operator=(const Specialization&) = delete;
+  const VkSpecializationInfo* info() const { return entries_.empty() ? nullptr : &info_; }
+
+private:
+  std::vector<VkSpecializationMapEntry> entries_;
+  std::vector<VkBool32> values_;
+  VkSpecializationInfo info_{};
+};
+
 PipelineError vulkan_error(std::string_view label, std::string_view call, VkResult result) {
   return {fmt::format("Pipeline \"{}\": {} failed: {}", label, call, result_name(result))};
 }
@@ -106,6 +129,8 @@ std::expected<std::shared_ptr<Pipeline>, PipelineError> Pipeline::create_compute
   info.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
   info.stage.module = module.handle();
   info.stage.pName = descriptor.shader.entry.c_str();
+  const Specialization constants(descriptor.shader.constants);
+  info.stage.pSpecializationInfo = constants.info();
   info.layout = self->layout_;
   if (VkResult r = vkCreateComputePipelines(device.device(), cache, 1, &info, nullptr, &self->pipeline_);
       r != VK_SUCCESS)
@@ -137,6 +162,9 @@ std::expected<std::shared_ptr<Pipeline>, PipelineError> Pipeline::create_render(
   stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
   stages[0].module = vertex_module.handle();
   stages[0].pName = d.vertex.entry.c_str();
+  const Specialization vertex_constants(d.vertex.constants);
+  stages[0].pSpecializationInfo = vertex_constants.info();
+  std::optional<Specialization> fragment_constants;
   if (fragment_words) {
     fragment_module.emplace(device.device(), *fragment_words);
     if (fragment_module->result() != VK_SUCCESS)
@@ -145,6 +173,8 @@ std::expected<std::shared_ptr<Pipeline>, PipelineError> Pipeline::create_render(
     stage.stage = VK_SHADER_STAGE_FRAGMENT_BIT;
     stage.module = fragment_module->handle();
     stage.pName = d.fragment->entry.c_str();
+    fragment_constants.emplace(d.fragment->constants);
+    stage.pSpecializationInfo = fragment_constants->info();
     stages.push_back(stage);
   }
 
