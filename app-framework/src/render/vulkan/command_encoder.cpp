@@ -108,8 +108,7 @@ void CommandEncoder::use_bind_group(const std::shared_ptr<BindGroup>& group, boo
     const BindGroupLayoutEntry& slot = *group->layout().entry(entry.binding);
     const VkPipelineStageFlags2 stages = shader_stages(slot.visibility, compute);
     if (stages == VK_PIPELINE_STAGE_2_NONE) continue;
-    if (const auto* uniform = std::get_if<UniformBufferBinding>(&slot.type)) {
-      (void)uniform;
+    if (std::holds_alternative<UniformBufferBinding>(slot.type)) {
       use_buffer(std::get<BufferBinding>(entry.resource).buffer, {stages, VK_ACCESS_2_UNIFORM_READ_BIT, false});
     } else if (const auto* storage = std::get_if<StorageBufferBinding>(&slot.type)) {
       const Access access = storage->read_only
