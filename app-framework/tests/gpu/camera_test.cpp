@@ -10,6 +10,7 @@
 #include "app_framework/render/camera.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework/render/screenshot.hpp"
+#include "app_framework/render/texture.hpp"
 #include "app_framework/render/view.hpp"
 #include "support/golden.hpp"
 #include "support/gpu_test.hpp"
@@ -112,6 +113,30 @@ TEST_F(CameraTest, AnHdrCameraWithAViewportDrawsIntoThatPartOverAnEarlierCameras
                       << int(texel[2]) << "; expected " << r << ", " << g << ", " << b;
     }
   EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(CameraTest, ACameraOnARegisteredTextureViewDrawsIntoIt) {
+  auto& app = make_app();
+  int drawn = 0;
+  add_fullscreen_pass(app, "UvGradient", uv_gradient, drawn);
+  auto& render = render_app(app).world();
+  auto texture = Texture::create(device_of(app), {"manual", {64, 48, 1}, 1, TextureFormat::Rgba8Unorm,
+                                                  TextureUsage::RenderAttachment | TextureUsage::CopyDst |
+                                                      TextureUsage::CopySrc});
+  render.resource<ManualTextureViews>().views[7] = ResolvedTarget{TextureView::create(texture), TextureFormat::Rgba8Unorm, 64, 48};
+  Camera camera;
+  camera.target = TextureViewTarget{7};
+  camera.schedule = "UvGradient";
+  app.world().spawn(camera);
+  ASSERT_TRUE(update_until(app, [&] { return drawn > 0; }));
+  std::optional<Image> captured;
+  const auto shot = app.world().spawn(Screenshot{TextureViewTarget{7}});
+  app_framework::ecs::observe<ScreenshotCaptured>(
+      app.world(), shot, [&](const app_framework::ecs::Trigger<ScreenshotCaptured>& t, app_framework::ecs::Commands&) {
+        captured = t.event.image;
+      });
+  ASSERT_TRUE(update_until(app, [&] { return captured.has_value(); }));
+  expect_gradient(*captured, false);
 }
 
 TEST_F(CameraTest, APostProcessPassOverTheTexturePairEndsInTheTarget) {
