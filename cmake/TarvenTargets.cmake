@@ -1,15 +1,20 @@
 # One library target and one GoogleTest executable per folder.
 #
-#   tarven_library(<name> [DEPS <targets>...] [TEST_DEPS <targets>...])
+#   tarven_library(<name> [DEPS <targets>...] [TEST_DEPS <targets>...] [EXCLUDE <dirs>...])
 #     Builds every src/*.cpp of the current folder into the static library <name>
-#     (a header-only INTERFACE library when there is no source), with include/ public.
+#     (a header-only INTERFACE library when there is no source), with include/ public;
+#     sources under the EXCLUDE folders (relative to src/) are left to the caller.
 #     Adds <name>_tests from tests/*_test.cpp when there are any, each test run in its
-#     own process by CTest.
+#     own process by CTest; tests/gpu/ and tests/window/ make their own executables
+#     (tarven_gpu_tests, tarven_window_tests) when TARVEN_RENDER is on.
 include(GoogleTest)
 
 function(tarven_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  foreach(dir IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/src/${dir}/")
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name}
@@ -22,6 +27,10 @@ function(tarven_library name)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
   tarven_tests(${name} DEPS ${ARG_TEST_DEPS})
+  if(TARVEN_RENDER)
+    tarven_gpu_tests(${name} DEPS ${ARG_TEST_DEPS})
+    tarven_window_tests(${name} DEPS ${ARG_TEST_DEPS})
+  endif()
 endfunction()
 
 #   tarven_tests(<library> [DEPS <targets>...])
@@ -30,19 +39,87 @@ endfunction()
 function(tarven_tests library)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  # The GPU and window tests need a device or a display: they have executables of their own.
+  list(FILTER tests EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/tests/(gpu|window)/")
   if(NOT tests)
     return()
   endif()
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
-  set(exe ${library}_tests)
-  add_executable(${exe} ${tests} ${support})
+  _tarven_test_executable(${library}_tests ${library} "${tests};${support}" "${ARG_DEPS}")
+  gtest_discover_tests(${library}_tests
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    PROPERTIES ENVIRONMENT "TARVEN_TESTDATA=${PROJECT_SOURCE_DIR}/testdata"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+function(_tarven_test_executable exe library sources deps)
+  add_executable(${exe} ${sources})
   target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   # Line tables and function names are enough to place a failure in a test; full debug
   # information about every local would cost a quarter of the tests' compile time.
   target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
-  target_link_libraries(${exe} PRIVATE ${library} tarven-testing ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${exe} PRIVATE ${library} tarven-testing ${deps} GTest::gmock GTest::gtest_main)
+endfunction()
+
+# What every GPU and window test process sees: lavapipe as the only driver, two rasteriser
+# threads, a private runtime folder, and the validation layer with its error recorder on.
+# gtest_discover_tests runs the listing and every test through the target's emulator
+# command, which sets them (a list-valued ENVIRONMENT property would not survive it).
+set(TARVEN_LAVAPIPE_ICD /usr/share/vulkan/icd.d/lvp_icd.x86_64.json)
+function(_tarven_gpu_launcher out)
+  set(runtime_dir ${PROJECT_BINARY_DIR}/test-runtime)
+  file(MAKE_DIRECTORY ${runtime_dir})
+  file(CHMOD ${runtime_dir} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  set(${out} ${CMAKE_COMMAND} -E env
+    "TARVEN_TESTDATA=${PROJECT_SOURCE_DIR}/testdata"
+    "TARVEN_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output"
+    "VK_ICD_FILENAMES=${TARVEN_LAVAPIPE_ICD}"
+    "LP_NUM_THREADS=2"
+    "XDG_RUNTIME_DIR=${runtime_dir}"
+    "TARVEN_VK_VALIDATION=1"
+    PARENT_SCOPE)
+endfunction()
+
+#   tarven_gpu_tests(<library> [DEPS <targets>...])
+#     <library>_gpu_tests from tests/gpu/*_test.cpp and tests/gpu/support/*.cpp, headless
+#     Vulkan on lavapipe, labelled gpu.
+function(tarven_gpu_tests library)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/gpu/*_test.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/gpu/support/*.cpp)
+  set(exe ${library}_gpu_tests)
+  _tarven_test_executable(${exe} ${library} "${tests};${support}" "${ARG_DEPS}")
+  target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/gpu)
+  _tarven_gpu_launcher(launcher)
+  set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   gtest_discover_tests(${exe}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "TARVEN_TESTDATA=${PROJECT_SOURCE_DIR}/testdata"
+    PROPERTIES LABELS gpu
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+#   tarven_window_tests(<library> [DEPS <targets>...])
+#     <library>_window_tests from tests/window/*_test.cpp and tests/window/support/*.cpp,
+#     labelled window: each test runs under its own Xvfb server (xvfb-run) holding the
+#     resource lock xvfb, with the GPU tests' environment.
+function(tarven_window_tests library)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/*_test.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/support/*.cpp)
+  set(exe ${library}_window_tests)
+  _tarven_test_executable(${exe} ${library} "${tests};${support}" "${ARG_DEPS}")
+  target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/window)
+  _tarven_gpu_launcher(launcher)
+  set_target_properties(${exe} PROPERTIES
+    CROSSCOMPILING_EMULATOR "${launcher};xvfb-run;-a;-s;-screen 0 1280x800x24")
+  gtest_discover_tests(${exe}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    PROPERTIES LABELS window RESOURCE_LOCK xvfb
+    DISCOVERY_TIMEOUT 120)
 endfunction()

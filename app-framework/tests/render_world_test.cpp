@@ -86,3 +86,39 @@ TEST(RenderWorld, ExtractHelpersCopyResourcesAndComponents) {
 }
 
 }  // namespace app_framework_test
+
+namespace app_framework_test {
+
+TEST(RenderWorld, TheRenderSetsRunInTheirOrderEvenWhenSetsBetweenThemAreEmpty) {
+  using namespace app_framework::app;
+  using namespace app_framework::render;
+  App app;
+  app.add_plugins(RenderPlugin{});
+  SubApp& render = render_app(app);
+  const auto noop = [](const char* name, std::string_view set) {
+    return system(name, [](app_framework::ecs::World&) {}).in_set(std::string(set));
+  };
+  render.schedule(Render).add_systems(noop("cleanup", RenderSet::Cleanup));
+  render.schedule(Render).add_systems(noop("queue", RenderSet::Queue));
+  render.schedule(Render).add_systems(noop("prepare", RenderSet::PrepareAssets));
+  EXPECT_EQ(render.schedule(Render).order(render.world()), (std::vector<std::string>{"prepare", "queue", "cleanup"}));
+}
+
+}  // namespace app_framework_test
+
+namespace app_framework_test {
+
+TEST(RenderWorld, RenderStartupRunsOnceBeforeTheFirstRenderFrame) {
+  using namespace app_framework::app;
+  using namespace app_framework::render;
+  App app;
+  app.add_plugins(RenderPlugin{});
+  SubApp& render = render_app(app);
+  std::vector<std::string> log;
+  render.schedule(RenderStartup).add_systems(system("startup", [&](app_framework::ecs::World&) { log.push_back("startup"); }));
+  render.schedule(Render).add_systems(system("frame", [&](app_framework::ecs::World&) { log.push_back("frame"); }));
+  for (int i = 0; i < 3; ++i) app.update();
+  EXPECT_EQ(log, (std::vector<std::string>{"startup", "frame", "frame", "frame"}));
+}
+
+}  // namespace app_framework_test

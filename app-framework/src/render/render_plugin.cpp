@@ -1,14 +1,28 @@
 #include "app_framework/render/render_plugin.hpp"
 
+#include <utility>
+
 #include "app_framework/render/sync.hpp"
 #include "tarven_utils/fault.hpp"
 
 namespace app_framework::render {
 
+#ifdef TARVEN_RENDER_GPU
+void build_gpu_rendering(app::App& app, const RenderCreation& creation);
+#endif
+
 void RenderPlugin::build(app::App& app) {
   app::SubApp& sub = app.sub_app(RenderApp);
   sub.update_order = {std::string(Render)};
-  sub.extract = [](ecs::World& main, ecs::World& render, app::SubApp& self) {
+  const std::string_view sets[] = {RenderSet::ExtractCommands, RenderSet::PrepareAssets, RenderSet::PrepareMeshes,
+                                   RenderSet::ManageViews,     RenderSet::Queue,         RenderSet::PrepareResources,
+                                   RenderSet::PrepareBindGroups, RenderSet::Render,      RenderSet::Cleanup};
+  // Each set after every earlier one: the order holds also across sets with no systems.
+  for (std::size_t i = 1; i < std::size(sets); ++i)
+    for (std::size_t earlier = 0; earlier < i; ++earlier)
+      sub.schedule(Render).configure_set(app::set(std::string(sets[i])).after(std::string(sets[earlier])));
+  sub.extract = [started = false](ecs::World& main, ecs::World& render, app::SubApp& self) mutable {
+    if (!std::exchange(started, true)) self.run_schedule(RenderStartup);
     sync_render_world(main, render);
     render.insert_resource(MainWorld{&main});
     struct TakeBack {
@@ -17,6 +31,13 @@ void RenderPlugin::build(app::App& app) {
     } take_back{render};
     self.run_schedule(ExtractSchedule);
   };
+  if (creation) {
+#ifdef TARVEN_RENDER_GPU
+    build_gpu_rendering(app, *creation);
+#else
+    tarven_utils::fault("This build has no GPU renderer: configure it with TARVEN_RENDER=ON");
+#endif
+  }
 }
 
 app::SubApp& render_app(app::App& app) {

@@ -1,0 +1,131 @@
+#pragma once
+
+// Assets<T>: the store of one asset type, a world resource. Adding gives a strong
+// handle; an id may be reserved first and filled later. Every change is an event
+// (Added, Modified, Removed, Unused once the last strong handle went), collected here
+// and written as AssetEvent<T> messages by the asset plug-in's system each frame, which
+// also removes the assets whose strong handles are all gone.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app_framework/asset/handle.hpp"
+#include "tarven_utils/fault.hpp"
+#include "tarven_utils/type_name.hpp"
+
+namespace app_framework::asset {
+
+enum class AssetEventKind { Added, Modified, Removed, Unused };
+
+template <class T>
+struct AssetEvent {
+  AssetEventKind kind;
+  AssetId<T> id;
+  bool operator==(const AssetEvent&) const = default;
+};
+
+template <class T>
+class Assets {
+public:
+  /// Stores `value` under a new id; the returned handle keeps it alive.
+  Handle<T> add(T value) {
+    Handle<T> handle = reserve_handle();
+    insert(handle.id(), std::move(value));
+    return handle;
+  }
+  /// A strong handle to an id that holds no asset yet (`insert` fills it).
+  Handle<T> reserve_handle() {
+    AssetIndex index;
+    if (!free_.empty()) {
+      index = {free_.back(), slots_[free_.back()].generation};
+      free_.pop_back();
+    } else {
+      index = {static_cast<std::uint32_t>(slots_.size()), 0};
+      slots_.push_back({});
+    }
+    slots_[index.index].reserved = true;
+    return Handle<T>::strong(std::make_shared<StrongHandle>(index, drops_));
+  }
+  /// Puts `value` under `id` (Added, or Modified when it held one); faults on a stale id.
+  void insert(AssetId<T> id, T value) {
+    Slot& slot = live_slot(id);
+    const bool had = slot.value.has_value();
+    slot.value = std::move(value);
+    events_.push_back({had ? AssetEventKind::Modified : AssetEventKind::Added, id});
+  }
+  bool contains(AssetId<T> id) const {
+    return id.index.index < slots_.size() && slots_[id.index.index].generation == id.index.generation &&
+           slots_[id.index.index].value.has_value();
+  }
+  const T* get(AssetId<T> id) const { return contains(id) ? &*slots_[id.index.index].value : nullptr; }
+  /// Mutable access; counts as a modification.
+  T* get_mut(AssetId<T> id) {
+    if (!contains(id)) return nullptr;
+    events_.push_back({AssetEventKind::Modified, id});
+    return &*slots_[id.index.index].value;
+  }
+  /// Mutable access that is not an event (for the render world's own bookkeeping).
+  T* get_mut_untracked(AssetId<T> id) { return contains(id) ? &*slots_[id.index.index].value : nullptr; }
+  /// Takes the asset out (Removed); the id stays reserved while strong handles live.
+  std::optional<T> remove(AssetId<T> id) {
+    if (!contains(id)) return std::nullopt;
+    std::optional<T> out = std::move(slots_[id.index.index].value);
+    slots_[id.index.index].value.reset();
+    events_.push_back({AssetEventKind::Removed, id});
+    return out;
+  }
+  std::size_t len() const {
+    std::size_t n = 0;
+    for (const Slot& s : slots_) n += s.value.has_value();
+    return n;
+  }
+  /// Every stored asset's id, in slot order.
+  std::vector<AssetId<T>> ids() const {
+    std::vector<AssetId<T>> out;
+    for (std::uint32_t i = 0; i < slots_.size(); ++i)
+      if (slots_[i].value) out.push_back({{i, slots_[i].generation}});
+    return out;
+  }
+
+  /// Removes the assets whose last strong handle was dropped (Unused, then Removed) and
+  /// frees their ids for reuse under the next generation.
+  void track_drops() {
+    for (AssetIndex index : drops_->take()) {
+      Slot& slot = slots_[index.index];
+      if (slot.generation != index.generation || !slot.reserved) continue;
+      const AssetId<T> id{index};
+      events_.push_back({AssetEventKind::Unused, id});
+      if (slot.value) remove(id);
+      slot.reserved = false;
+      ++slot.generation;
+      free_.push_back(index.index);
+    }
+  }
+  std::vector<AssetEvent<T>> take_events() { return std::exchange(events_, {}); }
+
+private:
+  struct Slot {
+    std::uint32_t generation = 0;
+    bool reserved = false;
+    std::optional<T> value;
+  };
+  Slot& live_slot(AssetId<T> id) {
+    if (id.index.index >= slots_.size() || slots_[id.index.index].generation != id.index.generation ||
+        !slots_[id.index.index].reserved)
+      tarven_utils::fault(fmt::format("Asset id {}v{} of {} is not reserved in its store", id.index.index,
+                                      id.index.generation, tarven_utils::type_name<T>()));
+    return slots_[id.index.index];
+  }
+
+  std::vector<Slot> slots_;
+  std::vector<std::uint32_t> free_;
+  std::shared_ptr<DropQueue> drops_ = std::make_shared<DropQueue>();
+  std::vector<AssetEvent<T>> events_;
+};
+
+}  // namespace app_framework::asset

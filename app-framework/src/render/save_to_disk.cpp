@@ -1,0 +1,24 @@
+#include "app_framework/render/screenshot.hpp"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+#include "tarven_log/log.hpp"
+
+namespace app_framework::render {
+
+std::function<void(const ecs::Trigger<ScreenshotCaptured>&, ecs::Commands&)> save_to_disk(std::filesystem::path path) {
+  return [path = std::move(path)](const ecs::Trigger<ScreenshotCaptured>& trigger, ecs::Commands&) {
+    const image::Image& image = trigger.event.image;
+    const int width = static_cast<int>(image.width), height = static_cast<int>(image.height);
+    if (!stbi_write_png(path.c_str(), width, height, 4, image.data.data(), width * 4))
+      TARVEN_LOG_ERROR("app_framework::render", "Could not write the screenshot to {}", path.string());
+  };
+}
+
+}  // namespace app_framework::render
