@@ -338,14 +338,15 @@ Value ValueReader::array(unsigned type, bool compressed, bool empty) {
   std::uint64_t item_size = scalar_size(info.scalar) * (info.rows > 0 ? info.rows * info.rows : info.width);
   std::uint64_t count = 0;
   if (!empty) count = compressed ? in_.read<std::uint64_t>("array") : in_.read_count(item_size, "array");
-  spend(count);
   bool integral = info.scalar == Scalar::Int || info.scalar == Scalar::Uint || info.scalar == Scalar::Int64 ||
                   info.scalar == Scalar::Uint64;
   bool real = info.scalar == Scalar::Half || info.scalar == Scalar::Float || info.scalar == Scalar::Double;
   if (compressed && count >= kMinCompressedArray && info.width == 1 && info.rows == 0 && (integral || real)) {
+    // The compressed run checks the count against its data before anything is decoded.
     if (integral) {
       int width = info.scalar == Scalar::Int || info.scalar == Scalar::Uint ? 4 : 8;
       auto values = read_compressed_ints(in_, count, width, "array");
+      spend(count);
       if (info.scalar == Scalar::Int || info.scalar == Scalar::Int64) return Value{name, std::move(values)};
       std::vector<std::uint64_t> out;
       for (std::int64_t v : values)
@@ -369,10 +370,12 @@ Value ValueReader::array(unsigned type, bool compressed, bool empty) {
     } else {
       fail(fmt::format("unknown float array code {}", static_cast<int>(code)));
     }
+    spend(count);
     return Value{name, std::move(out)};
   }
   if (compressed && count > in_.remaining() / std::max<std::uint64_t>(item_size, 1))
     fail(fmt::format("array count {} exceeds the file", count));
+  spend(count);
   if (info.width > 1 || info.rows > 0) {
     TupleArray out{static_cast<std::size_t>(info.rows > 0 ? info.rows * info.rows : info.width), {}};
     out.components.reserve(count * out.width);
