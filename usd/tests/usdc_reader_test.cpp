@@ -5,11 +5,13 @@
 #include <cstring>
 #include <random>
 
+#include "fixture_path.hpp"
 #include "support/hand_crate.hpp"
 
 namespace usd {
 namespace {
 
+using testing::fixture;
 using testing::hand_written_crate;
 
 template <class T>
@@ -59,10 +61,18 @@ TEST(UsdcReader, DamagedCratesGiveOneErrorNamingTheFile) {
   }
 }
 
+TEST(UsdcReader, ALayerFileIsReadByItsFirstBytesNotItsName) {
+  auto binary = read_layer_file(fixture("grammar/grammar.usdc"));
+  auto text = read_layer_file(fixture("grammar/grammar.usda"));
+  ASSERT_TRUE(binary) << binary.error().message();
+  ASSERT_TRUE(text) << text.error().message();
+  EXPECT_EQ(binary->dump(), text->dump());
+}
+
 /// Every prefix of a crate and every seeded byte flip give a layer or one crate error.
 TEST(UsdcReader, CutAndFlippedCratesGiveALayerOrAnError) {
-  for (const std::string& name : {std::string("hand")}) {
-    std::string bytes = hand_written_crate().bytes;
+  for (const std::string& name : {std::string("grammar/grammar.usdc"), std::string("arcs/root.usdc")}) {
+    std::string bytes = testing::read_text(fixture(name));
     ASSERT_TRUE(parse_usdc(bytes, "f.usdc"));
     for (std::size_t size = 0; size < bytes.size(); ++size) {
       auto layer = parse_usdc(std::string_view(bytes).substr(0, size), "f.usdc");
@@ -70,7 +80,7 @@ TEST(UsdcReader, CutAndFlippedCratesGiveALayerOrAnError) {
       ASSERT_TRUE(layer.error().message().starts_with("f.usdc: invalid USD crate file: ")) << layer.error().message();
     }
   }
-  std::string bytes = hand_written_crate().bytes;
+  std::string bytes = testing::read_text(fixture("grammar/grammar.usdc"));
   std::mt19937_64 random(45);
   std::size_t read = 0;
   for (int round = 0; round < 10000; ++round) {
