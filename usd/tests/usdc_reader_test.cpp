@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "fixture_path.hpp"
@@ -62,11 +64,18 @@ TEST(UsdcReader, DamagedCratesGiveOneErrorNamingTheFile) {
 }
 
 TEST(UsdcReader, ALayerFileIsReadByItsFirstBytesNotItsName) {
-  auto binary = read_layer_file(fixture("grammar/grammar.usdc"));
   auto text = read_layer_file(fixture("grammar/grammar.usda"));
-  ASSERT_TRUE(binary) << binary.error().message();
   ASSERT_TRUE(text) << text.error().message();
-  EXPECT_EQ(binary->dump(), text->dump());
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / "usd_tests_layer_by_first_bytes";
+  std::filesystem::create_directories(folder);
+  for (const char* form : {"grammar/grammar.usdc", "grammar/grammar.usda"}) {
+    std::filesystem::path file = folder / "grammar.usd";
+    std::ofstream(file, std::ios::binary) << testing::read_text(fixture(form));
+    auto layer = read_layer_file(file);
+    ASSERT_TRUE(layer) << layer.error().message();
+    EXPECT_EQ(layer->dump(), text->dump()) << form;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 /// Every prefix of a crate and every seeded byte flip give a layer or one crate error.
