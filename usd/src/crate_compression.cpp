@@ -19,8 +19,8 @@ void decompress_block(std::string_view block, std::string& out, std::uint64_t ca
   std::uint64_t bound = std::min<std::uint64_t>(room, lz4_capacity(block.size()));
   std::size_t start = out.size();
   out.resize(start + bound);
-  int written = LZ4_decompress_safe(block.data(), out.data() + start, static_cast<int>(block.size()),
-                                    static_cast<int>(bound));
+  int written =
+      LZ4_decompress_safe(block.data(), out.data() + start, static_cast<int>(block.size()), static_cast<int>(bound));
   if (written < 0) fail(std::string(what) + " has corrupt LZ4 data");
   out.resize(start + static_cast<std::size_t>(written));
 }
@@ -64,7 +64,8 @@ std::vector<std::int64_t> read_compressed_ints(ByteReader& in, std::uint64_t cou
   if (compressed_size > in.remaining()) fail(std::string(what) + " runs past the end of the file");
   std::uint64_t code_bytes = count / 4 + (count % 4 != 0 ? 1 : 0);
   // The smallest encoding of `count` integers must fit what the blob can hold.
-  if (count > lz4_capacity(compressed_size) * 4) fail(std::string(what) + " count " + std::to_string(count) + " exceeds its data");
+  if (count > lz4_capacity(compressed_size) * 4)
+    fail(std::string(what) + " count " + std::to_string(count) + " exceeds its data");
   std::uint64_t most = static_cast<std::uint64_t>(width) * (count + 1) + code_bytes;
   std::uint64_t capacity = std::min(most, lz4_capacity(compressed_size));
   std::string encoded = read_lz4(in, compressed_size, std::min(capacity, kMaxDecompressed), false, what);

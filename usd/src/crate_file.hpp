@@ -12,9 +12,7 @@ namespace usd::crate {
 
 struct Version {
   int major = 0, minor = 0, patch = 0;
-  bool at_least(int a, int b, int c) const {
-    return std::array{major, minor, patch} >= std::array{a, b, c};
-  }
+  bool at_least(int a, int b, int c) const { return std::array{major, minor, patch} >= std::array{a, b, c}; }
 };
 
 struct Field {

@@ -94,18 +94,23 @@ enum Type : unsigned {
 std::uint64_t scalar_size(Scalar scalar) {
   switch (scalar) {
     case Scalar::Bool:
-    case Scalar::Uchar: return 1;
-    case Scalar::Half: return 2;
+    case Scalar::Uchar:
+      return 1;
+    case Scalar::Half:
+      return 2;
     case Scalar::Int:
     case Scalar::Uint:
     case Scalar::Float:
     case Scalar::String:
     case Scalar::Token:
-    case Scalar::Asset: return 4;
+    case Scalar::Asset:
+      return 4;
     case Scalar::Int64:
     case Scalar::Uint64:
-    case Scalar::Double: return 8;
-    case Scalar::None: break;
+    case Scalar::Double:
+      return 8;
+    case Scalar::None:
+      break;
   }
   return 0;
 }
@@ -181,29 +186,44 @@ Value ValueReader::inlined(unsigned type, std::uint64_t payload) {
       return Value{name, std::move(tuple)};
     }
     switch (info->scalar) {
-      case Scalar::Bool: return Value{name, payload != 0};
-      case Scalar::Uchar: return Value{name, std::uint64_t{payload & 0xFF}};
+      case Scalar::Bool:
+        return Value{name, payload != 0};
+      case Scalar::Uchar:
+        return Value{name, std::uint64_t{payload & 0xFF}};
       case Scalar::Int:
-      case Scalar::Int64: return Value{name, std::int64_t{static_cast<std::int32_t>(low32)}};
+      case Scalar::Int64:
+        return Value{name, std::int64_t{static_cast<std::int32_t>(low32)}};
       case Scalar::Uint:
-      case Scalar::Uint64: return Value{name, std::uint64_t{low32}};
-      case Scalar::Half: return Value{name, from_half(static_cast<std::uint16_t>(low32))};
+      case Scalar::Uint64:
+        return Value{name, std::uint64_t{low32}};
+      case Scalar::Half:
+        return Value{name, from_half(static_cast<std::uint16_t>(low32))};
       case Scalar::Float:
-      case Scalar::Double: return Value{name, static_cast<double>(std::bit_cast<float>(low32))};
-      case Scalar::String: return Value{name, file_.string(low32)};
-      case Scalar::Token: return Value{name, file_.token(low32)};
-      case Scalar::Asset: return Value{name, AssetPath{file_.token(low32)}};
-      case Scalar::None: break;
+      case Scalar::Double:
+        return Value{name, static_cast<double>(std::bit_cast<float>(low32))};
+      case Scalar::String:
+        return Value{name, file_.string(low32)};
+      case Scalar::Token:
+        return Value{name, file_.token(low32)};
+      case Scalar::Asset:
+        return Value{name, AssetPath{file_.token(low32)}};
+      case Scalar::None:
+        break;
     }
   }
   switch (type) {
-    case kDictionary: return Value{"dictionary", Dictionary{}};
+    case kDictionary:
+      return Value{"dictionary", Dictionary{}};
     case kSpecifier:
     case kPermission:
-    case kVariability: return Value{std::string(enum_type_name(type)), enum_name(type, payload)};
-    case kValueBlock: return Value{"", std::monostate{}};
-    case kTimeCode: return Value{"timecode", static_cast<double>(std::bit_cast<float>(low32))};
-    default: break;
+    case kVariability:
+      return Value{std::string(enum_type_name(type)), enum_name(type, payload)};
+    case kValueBlock:
+      return Value{"", std::monostate{}};
+    case kTimeCode:
+      return Value{"timecode", static_cast<double>(std::bit_cast<float>(low32))};
+    default:
+      break;
   }
   return unsupported(type);
 }
@@ -213,10 +233,14 @@ namespace {
 /// One scalar at the cursor, as a component of a vector, quaternion or matrix.
 double component(ByteReader& in, Scalar scalar) {
   switch (scalar) {
-    case Scalar::Half: return from_half(in.read<std::uint16_t>("value"));
-    case Scalar::Float: return in.read<float>("value");
-    case Scalar::Int: return in.read<std::int32_t>("value");
-    default: return in.read<double>("value");
+    case Scalar::Half:
+      return from_half(in.read<std::uint16_t>("value"));
+    case Scalar::Float:
+      return in.read<float>("value");
+    case Scalar::Int:
+      return in.read<std::int32_t>("value");
+    default:
+      return in.read<double>("value");
   }
 }
 
@@ -242,19 +266,30 @@ Value ValueReader::at_offset(unsigned type, std::size_t depth) {
       return Value{name, std::move(tuple)};
     }
     switch (info->scalar) {
-      case Scalar::Bool: return Value{name, in_.read<std::uint8_t>("value") != 0};
-      case Scalar::Uchar: return Value{name, std::uint64_t{in_.read<std::uint8_t>("value")}};
-      case Scalar::Int: return Value{name, std::int64_t{in_.read<std::int32_t>("value")}};
-      case Scalar::Uint: return Value{name, std::uint64_t{in_.read<std::uint32_t>("value")}};
-      case Scalar::Int64: return Value{name, in_.read<std::int64_t>("value")};
-      case Scalar::Uint64: return Value{name, in_.read<std::uint64_t>("value")};
+      case Scalar::Bool:
+        return Value{name, in_.read<std::uint8_t>("value") != 0};
+      case Scalar::Uchar:
+        return Value{name, std::uint64_t{in_.read<std::uint8_t>("value")}};
+      case Scalar::Int:
+        return Value{name, std::int64_t{in_.read<std::int32_t>("value")}};
+      case Scalar::Uint:
+        return Value{name, std::uint64_t{in_.read<std::uint32_t>("value")}};
+      case Scalar::Int64:
+        return Value{name, in_.read<std::int64_t>("value")};
+      case Scalar::Uint64:
+        return Value{name, in_.read<std::uint64_t>("value")};
       case Scalar::Half:
       case Scalar::Float:
-      case Scalar::Double: return Value{name, component(in_, info->scalar)};
-      case Scalar::String: return Value{name, file_.string(in_.read<std::uint32_t>("value"))};
-      case Scalar::Token: return Value{name, file_.token(in_.read<std::uint32_t>("value"))};
-      case Scalar::Asset: return Value{name, AssetPath{file_.token(in_.read<std::uint32_t>("value"))}};
-      case Scalar::None: break;
+      case Scalar::Double:
+        return Value{name, component(in_, info->scalar)};
+      case Scalar::String:
+        return Value{name, file_.string(in_.read<std::uint32_t>("value"))};
+      case Scalar::Token:
+        return Value{name, file_.token(in_.read<std::uint32_t>("value"))};
+      case Scalar::Asset:
+        return Value{name, AssetPath{file_.token(in_.read<std::uint32_t>("value"))}};
+      case Scalar::None:
+        break;
     }
   }
   auto token = [&] { return file_.token(in_.read<std::uint32_t>("token index")); };
@@ -269,10 +304,14 @@ Value ValueReader::at_offset(unsigned type, std::size_t depth) {
     return out;
   };
   switch (type) {
-    case kDictionary: return Value{"dictionary", dictionary(depth)};
-    case kTokenListOp: return Value{"SdfTokenListOp", list_op<std::string>(token)};
-    case kStringListOp: return Value{"SdfStringListOp", list_op<std::string>(string)};
-    case kPathListOp: return Value{"SdfPathListOp", list_op<std::string>(path)};
+    case kDictionary:
+      return Value{"dictionary", dictionary(depth)};
+    case kTokenListOp:
+      return Value{"SdfTokenListOp", list_op<std::string>(token)};
+    case kStringListOp:
+      return Value{"SdfStringListOp", list_op<std::string>(string)};
+    case kPathListOp:
+      return Value{"SdfPathListOp", list_op<std::string>(path)};
     case kReferenceListOp:
       return Value{"SdfReferenceListOp", list_op<CompositionArc>([&] { return arc(true, depth); })};
     case kPayloadListOp:
@@ -284,10 +323,14 @@ Value ValueReader::at_offset(unsigned type, std::size_t depth) {
       op.explicit_items.push_back(arc(false, depth));
       return Value{"SdfPayloadListOp", std::move(op)};
     }
-    case kPathVector: return Value{"SdfPathVector", vector(4, path)};
-    case kTokenVector: return Value{"token[]", vector(4, token)};
-    case kStringVector: return Value{"string[]", vector(4, string)};
-    case kDoubleVector: return Value{"double[]", vector(8, [&] { return in_.read<double>("value"); })};
+    case kPathVector:
+      return Value{"SdfPathVector", vector(4, path)};
+    case kTokenVector:
+      return Value{"token[]", vector(4, token)};
+    case kStringVector:
+      return Value{"string[]", vector(4, string)};
+    case kDoubleVector:
+      return Value{"double[]", vector(8, [&] { return in_.read<double>("value"); })};
     case kLayerOffsetVector: {
       TupleArray offsets{2, {}};
       for (auto [offset, scale] : vector(16, [&] {
@@ -309,20 +352,25 @@ Value ValueReader::at_offset(unsigned type, std::size_t depth) {
       }
       return Value{"SdfVariantSelectionMap", std::move(selections)};
     }
-    case kTimeSamples: return time_samples(depth);
-    case kValue: return nested(depth);
+    case kTimeSamples:
+      return time_samples(depth);
+    case kValue:
+      return nested(depth);
     case kUnregisteredValue: {
       Value inner = nested(depth);
       const std::string* text = inner.get<std::string>();
       return Value{"", Unknown{text ? *text : inner.render_data()}};
     }
-    case kTimeCode: return Value{"timecode", in_.read<double>("value")};
+    case kTimeCode:
+      return Value{"timecode", in_.read<double>("value")};
     case kSpecifier:
     case kPermission:
     case kVariability:
       return Value{std::string(enum_type_name(type)), enum_name(type, in_.read<std::int32_t>("value"))};
-    case kValueBlock: return Value{"", std::monostate{}};
-    default: break;
+    case kValueBlock:
+      return Value{"", std::monostate{}};
+    default:
+      break;
   }
   return unsupported(type);
 }
@@ -394,19 +442,28 @@ Value ValueReader::array(unsigned type, bool compressed, bool empty) {
       for (std::uint64_t i = 0; i < count; ++i) out.items.push_back(in_.read<std::uint8_t>("array") != 0);
       return Value{name, std::move(out)};
     }
-    case Scalar::Int: return Value{name, each([&] { return std::int64_t{in_.read<std::int32_t>("array")}; })};
-    case Scalar::Int64: return Value{name, each([&] { return in_.read<std::int64_t>("array"); })};
-    case Scalar::Uchar: return Value{name, each([&] { return std::uint64_t{in_.read<std::uint8_t>("array")}; })};
-    case Scalar::Uint: return Value{name, each([&] { return std::uint64_t{in_.read<std::uint32_t>("array")}; })};
-    case Scalar::Uint64: return Value{name, each([&] { return in_.read<std::uint64_t>("array"); })};
+    case Scalar::Int:
+      return Value{name, each([&] { return std::int64_t{in_.read<std::int32_t>("array")}; })};
+    case Scalar::Int64:
+      return Value{name, each([&] { return in_.read<std::int64_t>("array"); })};
+    case Scalar::Uchar:
+      return Value{name, each([&] { return std::uint64_t{in_.read<std::uint8_t>("array")}; })};
+    case Scalar::Uint:
+      return Value{name, each([&] { return std::uint64_t{in_.read<std::uint32_t>("array")}; })};
+    case Scalar::Uint64:
+      return Value{name, each([&] { return in_.read<std::uint64_t>("array"); })};
     case Scalar::Half:
     case Scalar::Float:
-    case Scalar::Double: return Value{name, each([&] { return component(in_, info.scalar); })};
-    case Scalar::String: return Value{name, each([&] { return file_.string(in_.read<std::uint32_t>("array")); })};
-    case Scalar::Token: return Value{name, each([&] { return file_.token(in_.read<std::uint32_t>("array")); })};
+    case Scalar::Double:
+      return Value{name, each([&] { return component(in_, info.scalar); })};
+    case Scalar::String:
+      return Value{name, each([&] { return file_.string(in_.read<std::uint32_t>("array")); })};
+    case Scalar::Token:
+      return Value{name, each([&] { return file_.token(in_.read<std::uint32_t>("array")); })};
     case Scalar::Asset:
       return Value{name, each([&] { return AssetPath{file_.token(in_.read<std::uint32_t>("array"))}; })};
-    case Scalar::None: break;
+    case Scalar::None:
+      break;
   }
   return unsupported(type);
 }

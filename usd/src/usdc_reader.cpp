@@ -21,13 +21,20 @@ constexpr std::uint32_t kFieldSetEnd = 0xFFFFFFFFu;
 // 8 relationship, 10 variant, 11 variant set.
 SpecType spec_type(std::uint32_t type, const std::string& path) {
   switch (type) {
-    case 1: return SpecType::Attribute;
-    case 6: return SpecType::Prim;
-    case 7: return SpecType::PseudoRoot;
-    case 8: return SpecType::Relationship;
-    case 10: return SpecType::Variant;
-    case 11: return SpecType::VariantSet;
-    default: fail(fmt::format("spec {} has the unsupported type {}", path, type));
+    case 1:
+      return SpecType::Attribute;
+    case 6:
+      return SpecType::Prim;
+    case 7:
+      return SpecType::PseudoRoot;
+    case 8:
+      return SpecType::Relationship;
+    case 10:
+      return SpecType::Variant;
+    case 11:
+      return SpecType::VariantSet;
+    default:
+      fail(fmt::format("spec {} has the unsupported type {}", path, type));
   }
 }
 
@@ -39,12 +46,17 @@ bool path_fits(SpecType type, const std::string& path) {
   std::size_t last = (brace != std::string::npos && brace > slash) ? brace : slash;
   bool property = path.find('.', last) != std::string::npos;
   switch (type) {
-    case SpecType::PseudoRoot: return path == "/";
-    case SpecType::Prim: return path != "/" && !property && !path.ends_with('}');
+    case SpecType::PseudoRoot:
+      return path == "/";
+    case SpecType::Prim:
+      return path != "/" && !property && !path.ends_with('}');
     case SpecType::Attribute:
-    case SpecType::Relationship: return property;
-    case SpecType::Variant: return path.ends_with('}') && !path.ends_with("=}");
-    case SpecType::VariantSet: return path.ends_with("=}");
+    case SpecType::Relationship:
+      return property;
+    case SpecType::Variant:
+      return path.ends_with('}') && !path.ends_with("=}");
+    case SpecType::VariantSet:
+      return path.ends_with("=}");
   }
   return false;
 }

@@ -3,8 +3,8 @@
 namespace velkora_usd_scene {
 
 std::expected<void, MessageError> record_unsupported_authored_attrs(const UsdSchemaView& view, std::string_view schema,
-                                                                   std::span<const UsdAttribute> attributes,
-                                                                   UsdSchemaReadContext& context) {
+                                                                    std::span<const UsdAttribute> attributes,
+                                                                    UsdSchemaReadContext& context) {
   for (const UsdAttribute& attribute : attributes) {
     auto authored = attribute_is_authored(attribute);
     if (!authored) return std::unexpected(authored.error());

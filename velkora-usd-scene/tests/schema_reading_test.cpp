@@ -94,8 +94,7 @@ TEST_P(SchemaReading, AcceptedKindsConvert) {
   EXPECT_EQ(vec3_attribute(attribute("dv")).value(), (std::array<double, 3>{0.5, -1, 2}));
   EXPECT_EQ(quat_attribute(attribute("q")).value(), (std::array<double, 4>{1, 0, 0, 0}));
   EXPECT_EQ(quat_attribute(attribute("qh")).value(), (std::array<double, 4>{0.5, 0.5, 0.5, 0.5}));
-  EXPECT_EQ(vec3f_vec_attribute(attribute("pts")).value(),
-            (std::vector<std::array<float, 3>>{{0, 1, 2}, {3, 4, 5}}));
+  EXPECT_EQ(vec3f_vec_attribute(attribute("pts")).value(), (std::vector<std::array<float, 3>>{{0, 1, 2}, {3, 4, 5}}));
   EXPECT_EQ(token_or_string_attribute(attribute("tok")).value(), "box");
   EXPECT_EQ(token_or_string_attribute(attribute("str")).value(), "text");
 }

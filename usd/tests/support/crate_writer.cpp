@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 #include <lz4.h>
 
+#include <Eigen/Core>
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
-
-#include <Eigen/Core>
 
 #include "usd/value_type.hpp"
 
@@ -35,7 +34,8 @@ void put(std::string& out, T value) {
 std::string lz4(const std::string& data) {
   std::string out(1, '\0');
   std::string block(static_cast<std::size_t>(LZ4_compressBound(static_cast<int>(data.size()))), '\0');
-  int size = LZ4_compress_default(data.data(), block.data(), static_cast<int>(data.size()), static_cast<int>(block.size()));
+  int size =
+      LZ4_compress_default(data.data(), block.data(), static_cast<int>(data.size()), static_cast<int>(block.size()));
   return out + block.substr(0, static_cast<std::size_t>(size));
 }
 
@@ -56,7 +56,10 @@ std::string compressed_ints(const std::vector<std::int64_t>& values, int width) 
     if (count > best) common = delta, best = count;
   }
   std::string encoded;
-  if (width == 4) put(encoded, static_cast<std::int32_t>(common)); else put(encoded, common);
+  if (width == 4)
+    put(encoded, static_cast<std::int32_t>(common));
+  else
+    put(encoded, common);
   std::string codes((values.size() + 3) / 4, '\0');
   std::string tail;
   int small = width == 4 ? 8 : 16;
@@ -64,8 +67,15 @@ std::string compressed_ints(const std::vector<std::int64_t>& values, int width) 
     std::int64_t d = deltas[i];
     unsigned code = 0;
     if (d != common) {
-      auto fits = [&](int bits) { return d >= -(std::int64_t{1} << (bits - 1)) && d < (std::int64_t{1} << (bits - 1)); };
-      if (fits(small)) code = 1; else if (fits(small * 2)) code = 2; else code = 3;
+      auto fits = [&](int bits) {
+        return d >= -(std::int64_t{1} << (bits - 1)) && d < (std::int64_t{1} << (bits - 1));
+      };
+      if (fits(small))
+        code = 1;
+      else if (fits(small * 2))
+        code = 2;
+      else
+        code = 3;
       int bits = small << (code - 1);
       if (bits == 8) put(tail, static_cast<std::int8_t>(d));
       if (bits == 16) put(tail, static_cast<std::int16_t>(d));
@@ -117,8 +127,9 @@ class Writer {
       field_sets_.push_back(0xFFFFFFFFu);
     }
     std::vector<std::pair<std::string, std::string>> sections{
-        {"TOKENS", tokens_section()},   {"STRINGS", strings_section()}, {"FIELDS", fields_section()},
-        {"FIELDSETS", field_sets_section()}, {"PATHS", paths_section()}, {"SPECS", specs_section(spec_paths, spec_sets, spec_types)}};
+        {"TOKENS", tokens_section()}, {"STRINGS", strings_section()},
+        {"FIELDS", fields_section()}, {"FIELDSETS", field_sets_section()},
+        {"PATHS", paths_section()},   {"SPECS", specs_section(spec_paths, spec_sets, spec_types)}};
     std::string toc;
     put(toc, static_cast<std::uint64_t>(sections.size()));
     for (const auto& [name, bytes] : sections) {
@@ -172,12 +183,18 @@ class Writer {
 
   static std::uint32_t spec_type(SpecType type) {
     switch (type) {
-      case SpecType::Attribute: return 1;
-      case SpecType::Prim: return 6;
-      case SpecType::PseudoRoot: return 7;
-      case SpecType::Relationship: return 8;
-      case SpecType::Variant: return 10;
-      case SpecType::VariantSet: return 11;
+      case SpecType::Attribute:
+        return 1;
+      case SpecType::Prim:
+        return 6;
+      case SpecType::PseudoRoot:
+        return 7;
+      case SpecType::Relationship:
+        return 8;
+      case SpecType::Variant:
+        return 10;
+      case SpecType::VariantSet:
+        return 11;
     }
     return 0;
   }
@@ -188,7 +205,9 @@ class Writer {
   std::uint64_t list_op(unsigned type, const ListOp<T>& op, Item item) {
     std::uint64_t at = here();
     std::uint8_t flags = op.is_explicit ? 1 : 0;
-    auto mark = [&](const std::vector<T>& items, std::uint8_t bit) { if (!items.empty() || (bit == 2 && op.is_explicit)) flags |= bit; };
+    auto mark = [&](const std::vector<T>& items, std::uint8_t bit) {
+      if (!items.empty() || (bit == 2 && op.is_explicit)) flags |= bit;
+    };
     mark(op.explicit_items, 2);
     mark(op.added_items, 4);
     mark(op.deleted_items, 8);
@@ -220,35 +239,53 @@ class Writer {
 
   static unsigned element_type(ElementKind kind) {
     switch (kind) {
-      case ElementKind::Bool: return 1;
-      case ElementKind::Uchar: return 2;
-      case ElementKind::Int: return 3;
-      case ElementKind::Uint: return 4;
-      case ElementKind::Int64: return 5;
-      case ElementKind::Uint64: return 6;
-      case ElementKind::Half: return 7;
-      case ElementKind::Float: return 8;
-      case ElementKind::Double: return 9;
-      case ElementKind::String: return 10;
-      case ElementKind::Token: return 11;
-      case ElementKind::Asset: return 12;
+      case ElementKind::Bool:
+        return 1;
+      case ElementKind::Uchar:
+        return 2;
+      case ElementKind::Int:
+        return 3;
+      case ElementKind::Uint:
+        return 4;
+      case ElementKind::Int64:
+        return 5;
+      case ElementKind::Uint64:
+        return 6;
+      case ElementKind::Half:
+        return 7;
+      case ElementKind::Float:
+        return 8;
+      case ElementKind::Double:
+        return 9;
+      case ElementKind::String:
+        return 10;
+      case ElementKind::Token:
+        return 11;
+      case ElementKind::Asset:
+        return 12;
     }
     return 0;
   }
 
   static unsigned tuple_type(const ValueType& type, bool quaternion) {
     if (type.rows > 0) return 11 + static_cast<unsigned>(type.rows);
-    unsigned column = type.element == ElementKind::Double ? 0 : type.element == ElementKind::Float ? 1
-                      : type.element == ElementKind::Half ? 2 : 3;
+    unsigned column = type.element == ElementKind::Double  ? 0
+                      : type.element == ElementKind::Float ? 1
+                      : type.element == ElementKind::Half  ? 2
+                                                           : 3;
     if (quaternion) return 16 + column;
     return 19 + 4 * static_cast<unsigned>(type.width - 2) + column;
   }
 
   void component(ElementKind kind, double value) {
-    if (kind == ElementKind::Half) put(out_, std::bit_cast<std::uint16_t>(Eigen::half(static_cast<float>(value))));
-    else if (kind == ElementKind::Float) put(out_, static_cast<float>(value));
-    else if (kind == ElementKind::Int) put(out_, static_cast<std::int32_t>(value));
-    else put(out_, value);
+    if (kind == ElementKind::Half)
+      put(out_, std::bit_cast<std::uint16_t>(Eigen::half(static_cast<float>(value))));
+    else if (kind == ElementKind::Float)
+      put(out_, static_cast<float>(value));
+    else if (kind == ElementKind::Int)
+      put(out_, static_cast<std::int32_t>(value));
+    else
+      put(out_, value);
   }
 
   void tuple(const ValueType& type, bool quaternion, const double* components, std::size_t count) {
@@ -474,9 +511,12 @@ class Writer {
         return rep(crate_type, kArray | kCompressed, at);
       }
       for (std::int64_t i : ints) {
-        if (type.element == ElementKind::Uchar) put(out_, static_cast<std::uint8_t>(i));
-        else if (width == 4) put(out_, static_cast<std::int32_t>(i));
-        else put(out_, i);
+        if (type.element == ElementKind::Uchar)
+          put(out_, static_cast<std::uint8_t>(i));
+        else if (width == 4)
+          put(out_, static_cast<std::int32_t>(i));
+        else
+          put(out_, i);
       }
       return rep(crate_type, kArray, at);
     }
@@ -496,8 +536,7 @@ class Writer {
         put(out_, static_cast<std::uint32_t>(table.size()));
         for (double v : table) component(type.element, v);
         std::vector<std::int64_t> indices;
-        for (double v : *reals)
-          indices.push_back(std::lower_bound(table.begin(), table.end(), v) - table.begin());
+        for (double v : *reals) indices.push_back(std::lower_bound(table.begin(), table.end(), v) - table.begin());
         out_ += compressed_ints(indices, 4);
         return rep(crate_type, kArray | kCompressed, at);
       }
@@ -562,16 +601,19 @@ class Writer {
       std::int64_t element = 0;
       if (node != "/") {
         std::string last = split_path(node).second;
-        element = last.starts_with('.') ? -static_cast<std::int64_t>(token_index_.at(last.substr(1)))
-                                        : token_index_.at(last);
+        element =
+            last.starts_with('.') ? -static_cast<std::int64_t>(token_index_.at(last.substr(1))) : token_index_.at(last);
       }
       elements.push_back(element);
       jumps.push_back(0);
       const auto& kids = children[node];
       bool has_child = !kids.empty();
-      if (has_child && has_sibling) jumps[entry] = static_cast<std::int64_t>(subtree(subtree, node));
-      else if (has_child) jumps[entry] = -1;
-      else if (!has_sibling) jumps[entry] = -2;
+      if (has_child && has_sibling)
+        jumps[entry] = static_cast<std::int64_t>(subtree(subtree, node));
+      else if (has_child)
+        jumps[entry] = -1;
+      else if (!has_sibling)
+        jumps[entry] = -2;
       for (std::size_t i = 0; i < kids.size(); ++i) self(self, kids[i], i + 1 < kids.size());
     };
     emit(emit, "/", false);

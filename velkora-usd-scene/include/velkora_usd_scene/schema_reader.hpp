@@ -36,10 +36,10 @@ concept UsdSchemaData = requires(const UsdStage& stage, std::string_view prim_pa
 };
 
 template <class R>
-concept UsdTypedSchemaReader =
-    requires(const UsdStage& stage, const typename R::View& view, UsdSchemaReadContext& context) {
-      { R::read_typed_schema_view(stage, view, context) } -> std::same_as<std::expected<R, MessageError>>;
-    };
+concept UsdTypedSchemaReader = requires(const UsdStage& stage, const typename R::View& view,
+                                        UsdSchemaReadContext& context) {
+  { R::read_typed_schema_view(stage, view, context) } -> std::same_as<std::expected<R, MessageError>>;
+};
 
 template <class R>
 concept UsdSingleApplyApiReader = requires(const typename R::View& view, UsdSchemaReadContext& context) {
@@ -105,7 +105,7 @@ struct UsdTypedSchemaData {
 /// Records, in the order given, each of the view's attributes that is authored as an
 /// unsupported attribute of `schema`; an error ends the recording.
 std::expected<void, MessageError> record_unsupported_authored_attrs(const UsdSchemaView& view, std::string_view schema,
-                                                                   std::span<const UsdAttribute> attributes,
-                                                                   UsdSchemaReadContext& context);
+                                                                    std::span<const UsdAttribute> attributes,
+                                                                    UsdSchemaReadContext& context);
 
 }  // namespace velkora_usd_scene

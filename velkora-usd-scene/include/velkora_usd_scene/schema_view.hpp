@@ -32,7 +32,8 @@ struct SchemaName {
 /// One prim of a stage; the view keeps the stage alive.
 class UsdSchemaView {
  public:
-  UsdSchemaView(std::shared_ptr<const usd::Stage> stage, const usd::Prim& prim) : stage_(std::move(stage)), prim_(&prim) {}
+  UsdSchemaView(std::shared_ptr<const usd::Stage> stage, const usd::Prim& prim)
+      : stage_(std::move(stage)), prim_(&prim) {}
 
   const std::string& prim_path() const { return prim_->path; }
   const usd::Prim& prim() const { return *prim_; }
