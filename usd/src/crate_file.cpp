@@ -154,8 +154,12 @@ std::string append_element(const std::string& parent, const std::string& element
 // the entries. The first entry is the root. After an entry, jump -1 means its child comes
 // next; 0 its sibling comes next; > 0 its child comes next and its sibling at entry +
 // jump; -2 neither.
-std::vector<std::string> read_paths(std::string_view bytes, const std::vector<std::string>& tokens) {
+std::vector<std::string> read_paths(std::string_view bytes, const std::vector<std::string>& tokens,
+                                    std::uint64_t file_size) {
   ByteReader in(bytes);
+  // Long names repeated down deep paths could otherwise spell out far more text than the
+  // file holds.
+  std::uint64_t text_budget = 64 * file_size + (std::uint64_t{1} << 20);
   auto path_count = in.read<std::uint64_t>("paths");
   auto entry_count = in.read<std::uint64_t>("paths");
   if (entry_count > path_count) fail("path entries outnumber the paths");
@@ -194,11 +198,15 @@ std::vector<std::string> read_paths(std::string_view bytes, const std::vector<st
       std::uint32_t index = path_indices[entry];
       if (index >= path_count) fail(fmt::format("path entry {} has index {} of {}", entry, index, path_count));
       if (paths[index]) fail(fmt::format("path index {} is given twice", index));
+      if (path.size() > text_budget) fail("paths are longer than the file can hold");
+      text_budget -= path.size();
       paths[index] = path;
       std::int32_t jump = jumps[entry];
       if (jump < -2) fail(fmt::format("path entry {} has the bad jump {}", entry, jump));
       bool has_child = jump > 0 || jump == -1;
       bool has_sibling = jump >= 0;
+      if (has_child && !parent.empty() && elements[entry] < 0)
+        fail(fmt::format("property path {} has children", path));
       if (has_child) {
         if (has_sibling) pending.push_back({entry + static_cast<std::uint64_t>(jump), parent, depth});
         if (++depth > kMaxNesting) fail(fmt::format("paths nest deeper than {} levels", kMaxNesting));
@@ -260,7 +268,7 @@ CrateFile read_crate_file(std::string_view bytes) {
   file.strings = read_strings(section(sections, "STRINGS"), file.tokens.size());
   file.fields = read_fields(section(sections, "FIELDS"), file.tokens.size());
   file.field_sets = read_field_sets(section(sections, "FIELDSETS"), file.fields.size());
-  file.paths = read_paths(section(sections, "PATHS"), file.tokens);
+  file.paths = read_paths(section(sections, "PATHS"), file.tokens, bytes.size());
   file.specs = read_specs(section(sections, "SPECS"), file);
   return file;
 }

@@ -138,12 +138,25 @@ std::string_view enum_type_name(unsigned type) {
 }  // namespace
 
 ValueReader::ValueReader(std::string_view bytes, const CrateFile& file)
-    : in_(bytes), file_(file), budget_(64 * bytes.size() + (std::uint64_t{1} << 20)) {}
+    : in_(bytes),
+      file_(file),
+      budget_(64 * bytes.size() + (std::uint64_t{1} << 20)),
+      text_budget_(64 * bytes.size() + (std::uint64_t{1} << 20)) {}
 
 void ValueReader::spend(std::uint64_t items) {
   if (items > budget_) fail("values expand beyond what the file can hold");
   budget_ -= items;
 }
+
+const std::string& ValueReader::charged(const std::string& text) {
+  if (text.size() > text_budget_) fail("value texts are longer than the file can hold");
+  text_budget_ -= text.size();
+  return text;
+}
+
+const std::string& ValueReader::token_text(std::uint64_t index) { return charged(file_.token(index)); }
+const std::string& ValueReader::string_text(std::uint64_t index) { return charged(file_.string(index)); }
+const std::string& ValueReader::path_text(std::uint64_t index) { return charged(file_.path(index)); }
 
 Value ValueReader::read(std::uint64_t rep, std::size_t depth) {
   if (depth > kMaxNesting) fail(fmt::format("values nest deeper than {} levels", kMaxNesting));
@@ -202,11 +215,11 @@ Value ValueReader::inlined(unsigned type, std::uint64_t payload) {
       case Scalar::Double:
         return Value{name, static_cast<double>(std::bit_cast<float>(low32))};
       case Scalar::String:
-        return Value{name, file_.string(low32)};
+        return Value{name, string_text(low32)};
       case Scalar::Token:
-        return Value{name, file_.token(low32)};
+        return Value{name, token_text(low32)};
       case Scalar::Asset:
-        return Value{name, AssetPath{file_.token(low32)}};
+        return Value{name, AssetPath{token_text(low32)}};
       case Scalar::None:
         break;
     }
@@ -283,18 +296,18 @@ Value ValueReader::at_offset(unsigned type, std::size_t depth) {
       case Scalar::Double:
         return Value{name, component(in_, info->scalar)};
       case Scalar::String:
-        return Value{name, file_.string(in_.read<std::uint32_t>("value"))};
+        return Value{name, string_text(in_.read<std::uint32_t>("value"))};
       case Scalar::Token:
-        return Value{name, file_.token(in_.read<std::uint32_t>("value"))};
+        return Value{name, token_text(in_.read<std::uint32_t>("value"))};
       case Scalar::Asset:
-        return Value{name, AssetPath{file_.token(in_.read<std::uint32_t>("value"))}};
+        return Value{name, AssetPath{token_text(in_.read<std::uint32_t>("value"))}};
       case Scalar::None:
         break;
     }
   }
-  auto token = [&] { return file_.token(in_.read<std::uint32_t>("token index")); };
-  auto string = [&] { return file_.string(in_.read<std::uint32_t>("string index")); };
-  auto path = [&] { return file_.path(in_.read<std::uint32_t>("path index")); };
+  auto token = [&] { return token_text(in_.read<std::uint32_t>("token index")); };
+  auto string = [&] { return string_text(in_.read<std::uint32_t>("string index")); };
+  auto path = [&] { return path_text(in_.read<std::uint32_t>("path index")); };
   auto vector = [&](std::uint64_t item_size, auto item) {
     auto count = in_.read_count(item_size, "vector");
     spend(count);
@@ -457,11 +470,11 @@ Value ValueReader::array(unsigned type, bool compressed, bool empty) {
     case Scalar::Double:
       return Value{name, each([&] { return component(in_, info.scalar); })};
     case Scalar::String:
-      return Value{name, each([&] { return file_.string(in_.read<std::uint32_t>("array")); })};
+      return Value{name, each([&] { return string_text(in_.read<std::uint32_t>("array")); })};
     case Scalar::Token:
-      return Value{name, each([&] { return file_.token(in_.read<std::uint32_t>("array")); })};
+      return Value{name, each([&] { return token_text(in_.read<std::uint32_t>("array")); })};
     case Scalar::Asset:
-      return Value{name, each([&] { return AssetPath{file_.token(in_.read<std::uint32_t>("array"))}; })};
+      return Value{name, each([&] { return AssetPath{token_text(in_.read<std::uint32_t>("array"))}; })};
     case Scalar::None:
       break;
   }
@@ -490,7 +503,7 @@ Dictionary ValueReader::dictionary(std::size_t depth) {
   spend(count);
   Dictionary out;
   for (std::uint64_t i = 0; i < count; ++i) {
-    std::string key = file_.string(in_.read<std::uint32_t>("dictionary key"));
+    std::string key = string_text(in_.read<std::uint32_t>("dictionary key"));
     out.entries.insert_or_assign(std::move(key), nested(depth));
   }
   return out;
@@ -501,8 +514,8 @@ Dictionary ValueReader::dictionary(std::size_t depth) {
 // 0.8.0), and for a reference its custom data dictionary, which is not kept.
 CompositionArc ValueReader::arc(bool is_reference, std::size_t depth) {
   CompositionArc arc;
-  arc.asset_path = file_.string(in_.read<std::uint32_t>("arc asset"));
-  arc.prim_path = file_.path(in_.read<std::uint32_t>("arc path"));
+  arc.asset_path = string_text(in_.read<std::uint32_t>("arc asset"));
+  arc.prim_path = path_text(in_.read<std::uint32_t>("arc path"));
   if (is_reference || file_.version.at_least(0, 8, 0)) {
     arc.layer_offset.offset = in_.read<double>("arc offset");
     arc.layer_offset.scale = in_.read<double>("arc scale");

@@ -3,6 +3,7 @@
 // Turns the 64-bit value reps of a crate file into layer values.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "crate_bytes.hpp"
@@ -24,8 +25,14 @@ class ValueReader {
   /// Values and array elements left to decode: a file whose values point at each other
   /// many times over would otherwise take unbounded time.
   std::uint64_t budget_;
+  /// Bytes of token, string and path text left to copy into values, for the same reason.
+  std::uint64_t text_budget_;
 
   void spend(std::uint64_t items);
+  const std::string& charged(const std::string& text);
+  const std::string& token_text(std::uint64_t index);
+  const std::string& string_text(std::uint64_t index);
+  const std::string& path_text(std::uint64_t index);
   Value inlined(unsigned type, std::uint64_t payload);
   Value at_offset(unsigned type, std::size_t depth);
   Value array(unsigned type, bool compressed, bool empty);
