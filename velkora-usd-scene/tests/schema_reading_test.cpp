@@ -86,7 +86,8 @@ TEST_P(SchemaReading, ValuesOfAnotherKindAreAbsent) {
 TEST_P(SchemaReading, AcceptedKindsConvert) {
   EXPECT_EQ(bool_attribute(attribute("flag")).value(), true);
   EXPECT_EQ(numeric_attribute(attribute("two")).value(), 2.0);
-  EXPECT_EQ(numeric_attribute(attribute("h")).value(), 0.5);
+  // The half nearest 0.1, widened.
+  EXPECT_EQ(numeric_attribute(attribute("h")).value(), 0.0999755859375);
   EXPECT_EQ(numeric_attribute(attribute("f")).value(), 3.5);
   EXPECT_EQ(numeric_attribute(attribute("d")).value(), 0.25);
   EXPECT_EQ(numeric_attribute(attribute("big")).value(), 9223372036854775808.0);
