@@ -481,7 +481,7 @@ Value ValueReader::array(unsigned type, bool compressed, bool empty) {
   return unsupported(type);
 }
 
-// USDC file format, "Value Types > Value" and the dictionaries and time samples that hold
+// USDC file format, "Base Types > Value" and the dictionaries and time samples that hold
 // values: an int64 offset, counted from the offset's own position, to a further value rep.
 Value ValueReader::nested(std::size_t depth) {
   std::uint64_t start = in_.position();
@@ -496,7 +496,7 @@ Value ValueReader::nested(std::size_t depth) {
   return value;
 }
 
-// USDC file format, "Value Types > Dictionary": a uint64 count, then per entry a string
+// USDC file format, "Other Types > Dictionary": a uint64 count, then per entry a string
 // index for the key and an offset to the value's rep.
 Dictionary ValueReader::dictionary(std::size_t depth) {
   auto count = in_.read_count(12, "dictionary");
@@ -524,7 +524,7 @@ CompositionArc ValueReader::arc(bool is_reference, std::size_t depth) {
   return arc;
 }
 
-// USDC file format, "Value Types > ListOp": a flag byte (bit 0 explicit, then has
+// USDC file format, "Other Types > ListOp": a flag byte (bit 0 explicit, then has
 // explicit, added, deleted, ordered, prepended and appended items), then the explicit,
 // added, prepended, appended, deleted and ordered lists present, each a uint64 count and
 // its items.
@@ -548,7 +548,7 @@ ListOp<T> ValueReader::list_op(Item item) {
   return op;
 }
 
-// USDC file format, "Value Types > TimeSamples": an offset to the rep of the times (a
+// USDC file format, "Other Types > TimeSamples": an offset to the rep of the times (a
 // double vector); after that offset, an offset to a uint64 count and the value reps.
 Value ValueReader::time_samples(std::size_t depth) {
   Value times = nested(depth);

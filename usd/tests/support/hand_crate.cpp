@@ -101,7 +101,7 @@ HandCrate hand_written_crate(std::int32_t prim_jump) {
   std::uint64_t quat_at = out.size();
   for (float c : {2.0f, 3.0f, 4.0f, 1.0f}) put(out, c);
 
-  // "Compressed Integer Arrays": count 20, then the compressed run of 10, 11, ..., 29:
+  // "Array Offset Types > Compressed Integer Arrays": count 20, then the compressed run of 10, 11, ..., 29:
   // most common delta 1; codes 01 (an 8-bit delta) for the first value, 00 after; the
   // one 8-bit delta 10.
   crate.int_array = out.size();
@@ -116,7 +116,7 @@ HandCrate hand_written_crate(std::int32_t prim_jump) {
     out += blob;
   }
 
-  // "Compressed Floating Point Arrays": count 16, code 't', a table of two floats, then
+  // "Array Offset Types > Compressed Floating Point Arrays": count 16, code 't', a table of two floats, then
   // the compressed uint32 table indices 0, 1, 0, 1, ...
   std::uint64_t float_array_at = out.size();
   put(out, std::uint64_t{16});
@@ -126,7 +126,7 @@ HandCrate hand_written_crate(std::int32_t prim_jump) {
   put(out, 0.5f);
   out += ints32({0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1});
 
-  // "Value Types > ListOp" of references: flags 0x20 (prepended items only), count 1;
+  // "Other Types > ListOp" of references: flags 0x20 (prepended items only), count 1;
   // "Other Types > References": asset string index, prim path index (/Q), layer offset
   // 0 and scale 1, custom data dictionary with no entries.
   std::uint64_t references_at = out.size();
@@ -138,13 +138,13 @@ HandCrate hand_written_crate(std::int32_t prim_jump) {
   put(out, 1.0);
   put(out, std::uint64_t{0});
 
-  // "Value Types > ListOp" of tokens: prepended ["PhysicsDriveAPI:x"].
+  // "Other Types > ListOp" of tokens: prepended ["PhysicsDriveAPI:x"].
   std::uint64_t api_at = out.size();
   put(out, std::uint8_t{0x20});
   put(out, std::uint64_t{1});
   put(out, static_cast<std::uint32_t>(tDriveApi));
 
-  // "Value Types > Dictionary": count 2; per entry a key string index and an int64 offset
+  // "Other Types > Dictionary": count 2; per entry a key string index and an int64 offset
   // from the offset itself to the value's rep, which follow the table: "a" int 1 and
   // "s" string "x", both inlined.
   std::uint64_t dictionary_at = out.size();
@@ -156,7 +156,7 @@ HandCrate hand_written_crate(std::int32_t prim_jump) {
   put(out, rep(kInt, kInlined, 1));
   put(out, rep(kString, kInlined, sX));
 
-  // "Value Types > TimeSamples": an offset to the times' rep, an offset (from after the
+  // "Other Types > TimeSamples": an offset to the times' rep, an offset (from after the
   // first) to the sample count and value reps; the times a double vector (count, doubles).
   std::uint64_t times_at = out.size();
   put(out, std::uint64_t{2});
@@ -210,6 +210,8 @@ HandCrate hand_written_crate(std::int32_t prim_jump) {
     section("STRINGS", bytes);
   }
   // "Sections > Fields": count, compressed name token indices, size and LZ4 of the reps.
+  // Reps marked inlined follow "Value Representations > Inlined Types": enums, token
+  // indices, a bool, an int32, a double stored as a float, int8 vector components.
   {
     std::vector<std::pair<std::int32_t, std::uint64_t>> fields{
         {tPrimChildren, rep(kTokenVector, 0, children_at)},  // 0
