@@ -176,9 +176,7 @@ class Writer {
       path(parent);
       token(element.starts_with('.') ? element.substr(1) : element);
     }
-    auto [at, added] = path_index_.try_emplace(text, static_cast<std::uint32_t>(path_index_.size()));
-    (void)added;
-    return at->second;
+    return path_index_.try_emplace(text, static_cast<std::uint32_t>(path_index_.size())).first->second;
   }
 
   static std::uint32_t spec_type(SpecType type) {
