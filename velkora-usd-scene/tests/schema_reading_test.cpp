@@ -133,7 +133,7 @@ TEST_P(SchemaReading, EachReadRecordsTheAuthoredUnsupportedAttributesAgain) {
   ASSERT_TRUE(read_api_schema<RigidBodyRecord>(stage, "/P", context));
   ASSERT_TRUE(read_api_schema<RigidBodyRecord>(stage, "/P", context));
   UsdUnsupportedAuthoredAttr expected{"/P", "PhysxRigidBodyAPI", "physxRigidBody:stabilizationThreshold"};
-  EXPECT_EQ(context.unsupported_authored_attrs, (std::vector<UsdUnsupportedAuthoredAttr>{expected, expected}));
+  EXPECT_EQ(context.unsupported_attrs, (std::vector<UsdUnsupportedAuthoredAttr>{expected, expected}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, SchemaReading, ::testing::Values("readers.usda", "readers.usdc"));
