@@ -8,6 +8,7 @@
 #include <random>
 
 #include "fixture_path.hpp"
+#include "support/crate_writer.hpp"
 #include "support/hand_crate.hpp"
 
 namespace usd {
@@ -61,6 +62,27 @@ TEST(UsdcReader, DamagedCratesGiveOneErrorNamingTheFile) {
     ASSERT_FALSE(layer) << c.name;
     EXPECT_EQ(layer.error().message(), "bad.usdc: invalid USD crate file: " + c.what) << c.name;
   }
+}
+
+/// A layer of prims nested `levels` deep: /P, /P/P, ...
+Layer nested_prims(std::size_t levels) {
+  Layer layer;
+  layer.specs["/"] = Spec{SpecType::PseudoRoot, {}};
+  std::string path;
+  for (std::size_t i = 0; i < levels; ++i) {
+    path += "/P";
+    layer.specs[path] = Spec{SpecType::Prim, {{"specifier", Value{"specifier", std::string("def")}}}};
+  }
+  return layer;
+}
+
+TEST(UsdcReader, PathsNestAtMostAThousandLevels) {
+  auto deepest = parse_usdc(testing::write_usdc(nested_prims(1000)), "deep.usdc");
+  ASSERT_TRUE(deepest) << deepest.error().message();
+  EXPECT_EQ(deepest->specs.size(), 1001u);
+  auto deeper = parse_usdc(testing::write_usdc(nested_prims(1001)), "deep.usdc");
+  ASSERT_FALSE(deeper);
+  EXPECT_EQ(deeper.error().message(), "deep.usdc: invalid USD crate file: paths nest deeper than 1000 levels");
 }
 
 TEST(UsdcReader, ALayerFileIsReadByItsFirstBytesNotItsName) {
