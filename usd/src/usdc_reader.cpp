@@ -87,6 +87,7 @@ Layer build_layer(std::string_view bytes, const std::string& file) {
   layer.identifier = file;
   for (const crate::SpecEntry& entry : crate.specs) {
     const std::string& path = crate.path(entry.path);
+    if (path.empty()) fail(fmt::format("a spec names the empty path {}", entry.path));
     SpecType type = spec_type(entry.type, path);
     if (!path_fits(type, path)) fail(fmt::format("spec {} cannot be a {}", path, spec_type_name(type)));
     Spec spec{type, {}};
