@@ -119,6 +119,8 @@ def seeds() -> dict[str, dict[str, bytes]]:
             "grid_3x4.hfield": binary_hfield(3, 4),
             "grid_2x2.hfield": binary_hfield(2, 2),
         },
+        "usdc": {str(p.relative_to(TESTDATA / "usd")).replace("/", "_"): p.read_bytes()
+                 for p in sorted(TESTDATA.glob("usd/**/*.usdc"))},
     }
     scene = {}
     for name, content in corpora["mjcf"].items():
@@ -189,6 +191,9 @@ MESH_TOKENS = {
             "<visual_scene", "<node", "<instance_geometry", "<matrix", "<library_materials", "<library_effects",
             "<unit", "<up_axis", 'semantic="', 'count="', 'stride="', 'offset="', 'url="#', 'id="', 'source="#',
             "POSITION", "NORMAL", "TEXCOORD", "VERTEX", "Z_UP", "Y_UP"],
+    "usdc": ["PXR-USDC", "TOKENS", "STRINGS", "FIELDS", "FIELDSETS", "PATHS", "SPECS", "\x00\x08\x00",
+             "\xff\xff\xff\xff", "\xfe\xff\xff\xff", "\x00\x00\x00\x00\x00\x00\x00\x10", "primChildren",
+             "typeName", "default", "timeSamples", "specifier"],
     "hfield": ["IHDR", "IDAT", "IEND", "PLTE", "tRNS", "gAMA", "\x00\x00\x00\x00", "\xff\xff\xff\xff",
                "\x00\x00\x80\x7f", "\x00\x00\xc0\x7f"],
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "tarven_utils/text.hpp"
-#include "usd/usda_reader.hpp"
+#include "usd/usdc_reader.hpp"
 
 namespace usd {
 
@@ -32,7 +32,7 @@ std::expected<const Layer*, LayerCache::OpenFailure> LayerCache::layer(const fs:
     std::expected<std::unique_ptr<Layer>, OpenFailure> opened;
     if (!fs::is_regular_file(key, error)) {
       opened = std::unexpected(OpenFailure{true, fmt::format("{} is not a regular file", key), {}});
-    } else if (auto read = read_usda_file(key)) {
+    } else if (auto read = read_layer_file(key)) {
       opened = std::make_unique<Layer>(std::move(*read));
     } else {
       opened = std::unexpected(OpenFailure{false, read.error().message(), read.error()});

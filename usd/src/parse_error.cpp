@@ -4,6 +4,9 @@
 
 namespace usd {
 
-std::string ParseError::message() const { return fmt::format("{}:{}:{}: {}", file, line, column, what); }
+std::string ParseError::message() const {
+  if (line == 0) return fmt::format("{}: {}", file, what);
+  return fmt::format("{}:{}:{}: {}", file, line, column, what);
+}
 
 }  // namespace usd

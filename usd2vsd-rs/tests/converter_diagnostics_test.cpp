@@ -37,7 +37,7 @@ TEST(ConverterDiagnostics, AnAttributeCollectedTwiceCountsOnceThroughTheContextA
   UsdSchemaReadContext context;
   for (int read = 0; read < 2; ++read)
     context.record_unsupported_authored_attr("/World/physicsScene", "PhysxSceneAPI", "physxScene:enableCCD");
-  EXPECT_EQ(context.unsupported_authored_attrs.size(), 2u);
+  EXPECT_EQ(context.unsupported_attrs.size(), 2u);
   ConverterDiagnostics deduplicated;
   deduplicated.record_schema_context(kRobot, context);
   deduplicated.record_schema_context(kRobot, context);

@@ -5,14 +5,15 @@
 
 namespace usd {
 
-/// Where a layer's text stopped making sense: 1-based line and byte column.
+/// Where a layer's text stopped making sense: 1-based line and byte column; line 0 for a
+/// binary layer, which has neither.
 struct ParseError {
   std::string file;
   std::size_t line = 1;
   std::size_t column = 1;
   std::string what;
 
-  /// "<file>:<line>:<column>: <what>"
+  /// "<file>:<line>:<column>: <what>", or "<file>: <what>" without a line.
   std::string message() const;
 };
 

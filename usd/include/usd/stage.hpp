@@ -65,7 +65,7 @@ inline bool is_default_traversed(const Prim& prim) {
 
 class Stage {
  public:
-  /// Opens and composes the stage of a text layer. A root layer that cannot be read or
+  /// Opens and composes the stage of a layer file, text or crate. A root layer that cannot be read or
   /// does not parse is the error; composition problems are listed in `errors`.
   static std::expected<Stage, ParseError> open(const std::filesystem::path& file);
 

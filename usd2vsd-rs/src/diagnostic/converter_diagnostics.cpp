@@ -17,10 +17,10 @@ void ConverterDiagnostics::record_unsupported_path(const std::filesystem::path& 
 
 void ConverterDiagnostics::record_schema_context(const std::filesystem::path& source_file,
                                                  const velkora_usd_scene::UsdSchemaReadContext& context) {
-  for (const velkora_usd_scene::UsdUnsupportedAuthoredAttr& attr : context.unsupported_authored_attrs) {
+  for (const velkora_usd_scene::UsdUnsupportedAuthoredAttr& attr : context.unsupported_attrs) {
     bool first_time =
-        seen_schema_attrs.emplace(source_file.string(), attr.prim_path, attr.schema_name, attr.attribute_name).second;
-    if (first_time) record_unsupported_path(source_file, attr.prim_path, attr.attribute_name);
+        seen_schema_attrs.emplace(source_file.string(), attr.prim_path, attr.schema, attr.attribute).second;
+    if (first_time) record_unsupported_path(source_file, attr.prim_path, attr.attribute);
   }
 }
 

@@ -1,0 +1,98 @@
+#include "crate_compression.hpp"
+
+#include <lz4.h>
+
+#include <limits>
+
+namespace usd::crate {
+namespace {
+
+constexpr std::uint64_t kLz4Ratio = 255;
+/// No single decompressed block of a crate file is allowed to exceed this.
+constexpr std::uint64_t kMaxDecompressed = std::uint64_t{1} << 31;
+
+/// One LZ4 block into `out`, which it must fit.
+void decompress_block(std::string_view block, std::string& out, std::uint64_t capacity, std::string_view what) {
+  if (block.size() > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+    fail(std::string(what) + " has an oversized LZ4 block");
+  std::uint64_t room = capacity - out.size();
+  std::uint64_t bound = std::min<std::uint64_t>(room, lz4_capacity(block.size()));
+  std::size_t start = out.size();
+  out.resize(start + bound);
+  int written =
+      LZ4_decompress_safe(block.data(), out.data() + start, static_cast<int>(block.size()), static_cast<int>(bound));
+  if (written < 0) fail(std::string(what) + " has corrupt LZ4 data");
+  out.resize(start + static_cast<std::size_t>(written));
+}
+
+}  // namespace
+
+std::uint64_t lz4_capacity(std::uint64_t compressed_size) { return compressed_size * kLz4Ratio + 16; }
+
+// USDC file format, "Compression > LZ4 Compression": a first byte of 0 means one LZ4
+// block follows; n > 0 means n chunks follow, each an int32 size and that many bytes.
+std::string read_lz4(ByteReader& in, std::uint64_t compressed_size, std::uint64_t capacity, bool exact,
+                     std::string_view what) {
+  if (compressed_size == 0) fail(std::string(what) + " has an empty LZ4 blob");
+  if (compressed_size > in.remaining()) fail(std::string(what) + " runs past the end of the file");
+  if (capacity > lz4_capacity(compressed_size) || capacity > kMaxDecompressed)
+    fail(std::string(what) + " claims more data than its LZ4 blob can hold");
+  ByteReader blob(in.take(compressed_size, what));
+  auto chunks = blob.read<std::uint8_t>(what);
+  std::string out;
+  if (chunks == 0) {
+    decompress_block(blob.take(blob.remaining(), what), out, capacity, what);
+  } else {
+    for (unsigned chunk = 0; chunk < chunks; ++chunk) {
+      auto size = blob.read<std::int32_t>(what);
+      if (size <= 0) fail(std::string(what) + " has a bad LZ4 chunk size");
+      decompress_block(blob.take(static_cast<std::uint64_t>(size), what), out, capacity, what);
+    }
+    if (blob.remaining() != 0) fail(std::string(what) + " has bytes after its LZ4 chunks");
+  }
+  if (exact && out.size() != capacity) fail(std::string(what) + " decompresses to the wrong size");
+  return out;
+}
+
+// USDC file format, "Compression > Integer Compression": the encoded run is the most
+// common delta (an integer of the run's width), then a 2-bit code per integer, four to a
+// byte, low bits first (0: the common delta; 1, 2, 3: a delta of 8, 16, 32 bits for
+// 32-bit integers, 16, 32, 64 bits for 64-bit ones), then those deltas in order. Each
+// integer is the running sum of the deltas up to it.
+std::vector<std::int64_t> read_compressed_ints(ByteReader& in, std::uint64_t count, int width, std::string_view what) {
+  auto compressed_size = in.read<std::uint64_t>(what);
+  if (compressed_size > in.remaining()) fail(std::string(what) + " runs past the end of the file");
+  std::uint64_t code_bytes = count / 4 + (count % 4 != 0 ? 1 : 0);
+  // The smallest encoding of `count` integers must fit what the blob can hold.
+  if (count > lz4_capacity(compressed_size) * 4)
+    fail(std::string(what) + " count " + std::to_string(count) + " exceeds its data");
+  std::uint64_t most = static_cast<std::uint64_t>(width) * (count + 1) + code_bytes;
+  std::uint64_t capacity = std::min(most, lz4_capacity(compressed_size));
+  std::string encoded = read_lz4(in, compressed_size, std::min(capacity, kMaxDecompressed), false, what);
+  ByteReader data(encoded);
+  std::int64_t common = width == 4 ? data.read<std::int32_t>(what) : data.read<std::int64_t>(what);
+  std::string_view codes = data.take(code_bytes, what);
+  std::vector<std::int64_t> out;
+  out.reserve(count);
+  std::uint64_t sum = 0;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    unsigned code = (static_cast<unsigned char>(codes[i / 4]) >> (2 * (i % 4))) & 3u;
+    std::int64_t delta = common;
+    if (width == 4) {
+      if (code == 1) delta = data.read<std::int8_t>(what);
+      if (code == 2) delta = data.read<std::int16_t>(what);
+      if (code == 3) delta = data.read<std::int32_t>(what);
+      sum = static_cast<std::uint32_t>(sum + static_cast<std::uint64_t>(delta));
+      out.push_back(static_cast<std::int32_t>(static_cast<std::uint32_t>(sum)));
+    } else {
+      if (code == 1) delta = data.read<std::int16_t>(what);
+      if (code == 2) delta = data.read<std::int32_t>(what);
+      if (code == 3) delta = data.read<std::int64_t>(what);
+      sum += static_cast<std::uint64_t>(delta);
+      out.push_back(static_cast<std::int64_t>(sum));
+    }
+  }
+  return out;
+}
+
+}  // namespace usd::crate

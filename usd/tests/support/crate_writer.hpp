@@ -1,0 +1,15 @@
+#pragma once
+
+// A test-only writer of binary crate files (version 0.8.0), compressing and inlining
+// wherever the format allows, so that the reader meets every form on our fixtures.
+
+#include <string>
+
+#include "usd/layer.hpp"
+
+namespace usd::testing {
+
+/// The crate bytes of a layer; a value it cannot store fails the calling test.
+std::string write_usdc(const Layer& layer);
+
+}  // namespace usd::testing

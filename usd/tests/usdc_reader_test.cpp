@@ -1,0 +1,133 @@
+#include "usd/usdc_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "fixture_path.hpp"
+#include "support/crate_writer.hpp"
+#include "support/hand_crate.hpp"
+
+namespace usd {
+namespace {
+
+using testing::fixture;
+using testing::hand_written_crate;
+
+template <class T>
+std::string patched(std::string bytes, std::uint64_t at, T value) {
+  std::memcpy(bytes.data() + at, &value, sizeof(T));
+  return bytes;
+}
+
+TEST(UsdcReader, HandWrittenCrateReadsToTheExpectedLayer) {
+  auto layer = parse_usdc(hand_written_crate().bytes, "hand.usdc");
+  ASSERT_TRUE(layer) << layer.error().message();
+  EXPECT_EQ(layer->dump(), testing::hand_written_crate_dump());
+  EXPECT_EQ(layer->identifier, "hand.usdc");
+}
+
+TEST(UsdcReader, DamagedCratesGiveOneErrorNamingTheFile) {
+  testing::HandCrate crate = hand_written_crate();
+  const std::string& good = crate.bytes;
+  std::string bad_magic = good;
+  bad_magic[7] = 'X';
+  std::string version = good;
+  version[8] = 1;
+  version[9] = 0;
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string what;
+  };
+  std::vector<Case> cases{
+      {"bad magic", bad_magic, "the file does not start with \"PXR-USDC\""},
+      {"version 1.0.0", version, "version 1.0.0 is not supported (0.7.0 to 0.10.0 are)"},
+      {"corrupt LZ4", patched(good, crate.tokens_section + 25, std::uint8_t{0x0F}), "tokens has corrupt LZ4 data"},
+      {"bad index", patched(good, crate.strings_section + 8, std::uint32_t{99}), "string 0 names token 99 of 34"},
+      {"jump past the end", hand_written_crate(50).bytes, "a path jump leads to entry 51 of 11"},
+      {"string count 2^60", patched(good, crate.strings_section, std::uint64_t{1} << 60),
+       "strings count 1152921504606846976 exceeds the file"},
+      {"array count 2^60", patched(good, crate.int_array, std::uint64_t{1} << 60),
+       "array count 1152921504606846976 exceeds its data"},
+      {"table of contents past the end", patched(good, 16, std::int64_t{1} << 40),
+       "table of contents offset 1099511627776 is outside the file"},
+      {"short header", good.substr(0, 40), "the file is shorter than its 88-byte header"},
+  };
+  for (const Case& c : cases) {
+    auto layer = parse_usdc(c.bytes, "bad.usdc");
+    ASSERT_FALSE(layer) << c.name;
+    EXPECT_EQ(layer.error().message(), "bad.usdc: invalid USD crate file: " + c.what) << c.name;
+  }
+}
+
+/// A layer of prims nested `levels` deep: /P, /P/P, ...
+Layer nested_prims(std::size_t levels) {
+  Layer layer;
+  layer.specs["/"] = Spec{SpecType::PseudoRoot, {}};
+  std::string path;
+  for (std::size_t i = 0; i < levels; ++i) {
+    path += "/P";
+    layer.specs[path] = Spec{SpecType::Prim, {{"specifier", Value{"specifier", std::string("def")}}}};
+  }
+  return layer;
+}
+
+TEST(UsdcReader, PathsNestAtMostAThousandLevels) {
+  auto deepest = parse_usdc(testing::write_usdc(nested_prims(1000)), "deep.usdc");
+  ASSERT_TRUE(deepest) << deepest.error().message();
+  EXPECT_EQ(deepest->specs.size(), 1001u);
+  auto deeper = parse_usdc(testing::write_usdc(nested_prims(1001)), "deep.usdc");
+  ASSERT_FALSE(deeper);
+  EXPECT_EQ(deeper.error().message(), "deep.usdc: invalid USD crate file: paths nest deeper than 1000 levels");
+}
+
+TEST(UsdcReader, ALayerFileIsReadByItsFirstBytesNotItsName) {
+  auto text = read_layer_file(fixture("grammar/grammar.usda"));
+  ASSERT_TRUE(text) << text.error().message();
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / "usd_tests_layer_by_first_bytes";
+  std::filesystem::create_directories(folder);
+  for (const char* form : {"grammar/grammar.usdc", "grammar/grammar.usda"}) {
+    std::filesystem::path file = folder / "grammar.usd";
+    std::ofstream(file, std::ios::binary) << testing::read_text(fixture(form));
+    auto layer = read_layer_file(file);
+    ASSERT_TRUE(layer) << layer.error().message();
+    EXPECT_EQ(layer->dump(), text->dump()) << form;
+  }
+  std::filesystem::remove_all(folder);
+}
+
+/// Every prefix of a crate and every seeded byte flip give a layer or one crate error.
+TEST(UsdcReader, CutAndFlippedCratesGiveALayerOrAnError) {
+  for (const std::string& name : {std::string("grammar/grammar.usdc"), std::string("arcs/root.usdc")}) {
+    std::string bytes = testing::read_text(fixture(name));
+    ASSERT_TRUE(parse_usdc(bytes, "f.usdc"));
+    for (std::size_t size = 0; size < bytes.size(); ++size) {
+      auto layer = parse_usdc(std::string_view(bytes).substr(0, size), "f.usdc");
+      ASSERT_FALSE(layer) << name << " cut at " << size;
+      ASSERT_TRUE(layer.error().message().starts_with("f.usdc: invalid USD crate file: ")) << layer.error().message();
+    }
+  }
+  std::string bytes = testing::read_text(fixture("grammar/grammar.usdc"));
+  std::mt19937_64 random(45);
+  std::size_t read = 0;
+  for (int round = 0; round < 10000; ++round) {
+    std::string damaged = bytes;
+    std::size_t at = random() % damaged.size();
+    damaged[at] = static_cast<char>(damaged[at] ^ static_cast<char>(1 + random() % 255));
+    auto layer = parse_usdc(damaged, "f.usdc");
+    if (layer) {
+      ++read;
+      continue;
+    }
+    ASSERT_TRUE(layer.error().message().starts_with("f.usdc: invalid USD crate file: ")) << layer.error().message();
+  }
+  // Most flips land in values or padding and still read.
+  EXPECT_GT(read, 0u);
+}
+
+}  // namespace
+}  // namespace usd

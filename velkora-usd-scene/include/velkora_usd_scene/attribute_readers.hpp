@@ -1,0 +1,49 @@
+#pragma once
+
+// Typed readers of one attribute's value at the default time. A missing value, and a
+// value of any kind other than the accepted ones, is absent (none), never an error; the
+// only conversion error is an unsigned integer beyond the signed 64-bit range.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "velkora_usd_scene/message_error.hpp"
+#include "velkora_usd_scene/usd_attribute.hpp"
+
+namespace velkora_usd_scene {
+
+template <class T>
+using AttributeRead = std::expected<std::optional<T>, MessageError>;
+
+/// Int as is; Uint up to 9223372036854775807, beyond it the error
+/// "integer attribute <path> is out of i64 range: <value>".
+AttributeRead<std::int64_t> int_attribute(const UsdAttribute& attribute);
+/// Bool only.
+AttributeRead<bool> bool_attribute(const UsdAttribute& attribute);
+/// Int, Uint, Float and Double, as a double.
+AttributeRead<double> numeric_attribute(const UsdAttribute& attribute);
+/// float3 and double3 values.
+AttributeRead<std::array<double, 3>> vec3_attribute(const UsdAttribute& attribute);
+/// Half, float and double quaternions, real part first (w, x, y, z).
+AttributeRead<std::array<double, 4>> quat_attribute(const UsdAttribute& attribute);
+/// IntArray as is; UintArray element by element, the first element beyond the signed
+/// 64-bit range failing as `int_attribute` does.
+AttributeRead<std::vector<std::int64_t>> int_vec_attribute(const UsdAttribute& attribute);
+/// Vec3fArray only.
+AttributeRead<std::vector<std::array<float, 3>>> vec3f_vec_attribute(const UsdAttribute& attribute);
+/// String and Token.
+AttributeRead<std::string> token_or_string_attribute(const UsdAttribute& attribute);
+
+/// Whether the attribute has a value at the default time, whatever its kind.
+std::expected<bool, MessageError> attribute_is_authored(const UsdAttribute& attribute);
+
+/// The text after the last '.' of an attribute path (empty when the path ends with '.');
+/// a path without '.' is the error "attribute path has no property name: <path>".
+std::expected<std::string, MessageError> attribute_name(std::string_view attribute_path);
+
+}  // namespace velkora_usd_scene

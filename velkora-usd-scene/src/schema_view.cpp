@@ -1,0 +1,13 @@
+#include "velkora_usd_scene/schema_view.hpp"
+
+namespace velkora_usd_scene {
+
+std::expected<std::optional<UsdSchemaView>, MessageError> schema_view_of(const UsdStage& stage, std::string_view path) {
+  auto ref = stage.prim_at(path);
+  if (!ref) return std::unexpected(ref.error());
+  const usd::Prim* prim = stage.stage()->prim(ref->path);
+  if (!prim || ref->path == "/") return std::nullopt;
+  return UsdSchemaView(stage.stage(), *prim);
+}
+
+}  // namespace velkora_usd_scene
