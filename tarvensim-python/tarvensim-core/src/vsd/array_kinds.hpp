@@ -139,6 +139,14 @@ struct VectorKind : ObjectKind<VectorKind<T>> {
       return new_array(values.data(), values.size());
     });
   }
+  /// A constructor argument as the native value (a quaternion normalised), failing
+  /// with the path error of `path`.
+  static T from_argument(pybind11::handle value, std::string_view path) {
+    return binding_kit::at_path(path, [&] {
+      const std::vector<float> values = numbers(one_dimensional<float>(value));
+      return from_storage(new_array(values.data(), values.size()));
+    });
+  }
 };
 
 template <>

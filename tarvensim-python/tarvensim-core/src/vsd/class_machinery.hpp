@@ -17,23 +17,30 @@
 #include "binding_kit/class_settings.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "binding_kit/no_argument_constructor.hpp"
+#include "vsd/class_list.hpp"
 #include "vsd/class_rows.hpp"
 #include "vsd/draft_record.hpp"
+#include "vsd/integrator_method.hpp"
+#include "vsd/keyword_constructor.hpp"
 #include "vsd/native_equality.hpp"
+#include "vsd/stub_annotation.hpp"
 
 namespace tarvensim_python::vsd {
 
-/// Raises a caught C++ error as the pending Python error (for C slots).
+/// Sets a caught C++ error as the pending Python error (for C slots), through the
+/// same translators as every bound function: a fault becomes the module's fault
+/// exception, a borrow conflict RuntimeError, a Python error itself.
 inline void restore_error(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (pybind11::error_already_set& e) {
-    e.restore();
-  } catch (const binding_kit::BorrowConflict& e) {
-    PyErr_SetString(PyExc_RuntimeError, e.what());
-  } catch (const std::exception& e) {
-    PyErr_SetString(PyExc_RuntimeError, e.what());
+  auto& translators = pybind11::detail::get_internals().registered_exception_translators;
+  for (auto& translate : translators) {
+    try {
+      translate(error);
+      return;
+    } catch (...) {
+      error = std::current_exception();
+    }
   }
+  PyErr_SetString(PyExc_SystemError, "an exception no translator handles");
 }
 
 /// "AlphaMode.mask" style names: upper camel case to lower snake case.
@@ -76,7 +83,9 @@ pybind11::handle class_object() {
       create_class<T>(vsd);
       info = pybind11::detail::get_type_info(typeid(typename PythonValue<T>::type));
     }
-    cached = reinterpret_cast<PyObject*>(info->type);
+    // A class lives as long as the process: unlisted classes have no module
+    // attribute that would keep them.
+    cached = pybind11::handle(reinterpret_cast<PyObject*>(info->type)).inc_ref().ptr();
   }
   return cached;
 }
@@ -100,7 +109,9 @@ const char* class_doc() {
   static const std::string doc = [] {
     const char* given = ClassFacts<T>::doc;
     if constexpr (serde::DeclaredRecord<T>) {
-      if (!ClassFacts<T>::keyword_constructor) {
+      if constexpr (ClassFacts<T>::keyword_constructor) {
+        return keyword_signature<T>() + (given ? given : "");
+      } else {
         return fmt::format("{}()\n--\n\n{}", kDeclaration<T>.name, given ? given : "");
       }
     }
@@ -122,30 +133,87 @@ PyObject* new_default_draft(PyTypeObject* type, PyObject* args, PyObject* kwargs
   }
 }
 
-template <serde::DeclaredRecord R, std::size_t I>
-void add_field_property(pybind11::class_<Draft<R>>& cls) {
-  namespace py = pybind11;
-  static constexpr auto field = tarven_utils::flat_get<I>(kDeclaration<R>.fields);
-  if constexpr (!is_hidden<R>(field.key)) {
-    using K = FieldKind<R, I>;
-    py::cpp_function getter([](py::handle self) -> py::object {
-      auto& draft = self.cast<Draft<R>&>();
-      binding_kit::SharedBorrow borrow(draft.flag);
-      return K::read(std::get<I>(draft.slots));
-    });
-    py::cpp_function setter([](py::handle self, py::handle value) {
-      auto& draft = self.cast<Draft<R>&>();
-      binding_kit::ExclusiveBorrow borrow(draft.flag);
-      auto stored = K::from_py_set(value, fmt::format("$.{}", field.key));
-      std::swap(std::get<I>(draft.slots), stored);
-    });
-    py::cpp_function deleter([](py::handle) {
-      PyErr_SetString(PyExc_AttributeError, "can't delete attribute");
-      throw py::error_already_set();
-    });
-    const std::string name(field.key);
-    cls.attr(name.c_str()) = py::module_::import("builtins").attr("property")(getter, setter, deleter);
+template <serde::DeclaredRecord R>
+PyObject* new_draft_from_arguments(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
+  try {
+    return draft_object(record_from_arguments<R>(binding_kit::heap_type_name(type), args, kwargs)).release().ptr();
+  } catch (...) {
+    restore_error(std::current_exception());
+    return nullptr;
   }
+}
+
+/// The draft held by a Python object of R's class (the slot functions below are only
+/// reached through that class).
+template <serde::DeclaredRecord R>
+Draft<R>& draft_of(PyObject* self) {
+  return *binding_kit::instance_record<Draft<R>>(self);
+}
+
+/// Attribute read of field I: the slot's object, or a new object for inline values.
+template <serde::DeclaredRecord R, std::size_t I>
+PyObject* get_field(PyObject* self, void*) {
+  try {
+    Draft<R>& draft = draft_of<R>(self);
+    binding_kit::SharedBorrow borrow(draft.flag);
+    return FieldKind<R, I>::read(std::get<I>(draft.slots)).release().ptr();
+  } catch (...) {
+    restore_error(std::current_exception());
+    return nullptr;
+  }
+}
+
+/// Assignment of field I at the path "$.<field>"; a deletion is refused.
+template <serde::DeclaredRecord R, std::size_t I>
+int set_field(PyObject* self, PyObject* value, void*) {
+  static constexpr auto field = tarven_utils::flat_get<I>(kDeclaration<R>.fields);
+  if (value == nullptr) {
+    PyErr_SetString(PyExc_AttributeError, "can't delete attribute");
+    return -1;
+  }
+  try {
+    Draft<R>& draft = draft_of<R>(self);
+    binding_kit::ExclusiveBorrow borrow(draft.flag);
+    auto stored = FieldKind<R, I>::from_py_set(value, fmt::format("$.{}", field.key));
+    // The replaced object is released after the borrow ends.
+    std::swap(std::get<I>(draft.slots), stored);
+    return 0;
+  } catch (...) {
+    restore_error(std::current_exception());
+    return -1;
+  }
+}
+
+template <serde::DeclaredRecord R>
+PyObject* draft_repr_slot(PyObject* self) {
+  try {
+    return pybind11::str(draft_repr(draft_of<R>(self))).release().ptr();
+  } catch (...) {
+    restore_error(std::current_exception());
+    return nullptr;
+  }
+}
+
+/// One attribute per field that has one, ended by the empty entry.
+template <serde::DeclaredRecord R>
+PyGetSetDef* field_attributes() {
+  static auto table = []<std::size_t... I>(std::index_sequence<I...>) {
+    std::array<PyGetSetDef, kFieldCount<R> + 1> out{};
+    std::size_t n = 0;
+    auto one = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
+      static constexpr auto field = tarven_utils::flat_get<J>(kDeclaration<R>.fields);
+      if constexpr (!is_hidden<R>(field.key)) {
+        // The documentation starts with the annotation the type stubs show.
+        static const std::string doc =
+            fmt::format("{}:", stub_annotation<typename FieldAt<R, J>::value_type>());
+        // Declared keys are string literals, so data() ends with a NUL.
+        out[n++] = PyGetSetDef{field.key.data(), &get_field<R, J>, &set_field<R, J>, doc.c_str(), nullptr};
+      }
+    };
+    (one(std::integral_constant<std::size_t, I>{}), ...);
+    return out;
+  }(std::make_index_sequence<kFieldCount<R>>{});
+  return table.data();
 }
 
 template <serde::DeclaredRecord R>
@@ -153,15 +221,14 @@ void create_record_class(pybind11::module_& vsd) {
   namespace py = pybind11;
   static const std::string name(kDeclaration<R>.name);
   auto setup = [](PyHeapTypeObject* heap_type) {
-    heap_type->ht_type.tp_new = &new_default_draft<R>;
-    heap_type->ht_type.tp_init = [](PyObject*, PyObject*, PyObject*) { return 0; };
-    if constexpr (ClassFacts<R>::keyword_constructor) ClassFacts<R>::set_constructor(heap_type);
+    PyTypeObject& type = heap_type->ht_type;
+    type.tp_new = &new_default_draft<R>;
+    type.tp_init = [](PyObject*, PyObject*, PyObject*) { return 0; };
+    type.tp_getset = field_attributes<R>();
+    type.tp_repr = &draft_repr_slot<R>;
+    if constexpr (ClassFacts<R>::keyword_constructor) type.tp_new = &new_draft_from_arguments<R>;
   };
   py::class_<Draft<R>> cls(vsd, name.c_str(), class_doc<R>(), binding_kit::gc_support<Draft<R>>(+setup));
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (add_field_property<R, I>(cls), ...);
-  }(std::make_index_sequence<kFieldCount<R>>{});
-  cls.def("__repr__", [](Draft<R>& draft) { return draft_repr(draft); });
   binding_kit::make_final_without_weakrefs(cls);
 }
 
@@ -438,11 +505,27 @@ void create_class(pybind11::module_& vsd) {
 
 }  // namespace tarvensim_python::vsd
 
-#define VSD_ENUM_CLASS(T)                                        \
-  template void create_class<T>(pybind11::module_&);             \
+/// Compiles the class of a plain enumeration or wrapper (inside tarvensim_python::vsd).
+#define VSD_ENUM_CLASS(T)                            \
+  template void create_class<T>(pybind11::module_&); \
   template pybind11::handle class_object<T>();
 
-#define VSD_RECORD_CLASS(T)                                      \
-  VSD_ENUM_CLASS(T)                                              \
-  template T draft_to_native<T>(pybind11::handle);               \
+/// Compiles the class of a record and its conversions.
+#define VSD_RECORD_CLASS(T)                        \
+  VSD_ENUM_CLASS(T)                                \
+  template T draft_to_native<T>(pybind11::handle); \
   template pybind11::object draft_object<T>(const T&);
+
+#define VSD_ENUM_CLASS_ELSEWHERE(T)                         \
+  extern template void create_class<T>(pybind11::module_&); \
+  extern template pybind11::handle class_object<T>();
+
+#define VSD_RECORD_CLASS_ELSEWHERE(T)                     \
+  VSD_ENUM_CLASS_ELSEWHERE(T)                             \
+  extern template T draft_to_native<T>(pybind11::handle); \
+  extern template pybind11::object draft_object<T>(const T&);
+
+namespace tarvensim_python::vsd {
+using namespace velkora_scene_descriptor;
+VSD_ALL_CLASSES(VSD_RECORD_CLASS_ELSEWHERE, VSD_ENUM_CLASS_ELSEWHERE)
+}  // namespace tarvensim_python::vsd

@@ -56,6 +56,12 @@ struct ClassFacts<descriptor::visuals::TextureSource> : ComparedRow {};
 template <>
 struct ClassFacts<descriptor::visuals::TrackMode> : ComparedRow {};
 
+/// Built from keyword arguments, one per field.
+template <>
+struct ClassFacts<descriptor::visuals::Camera> : ClassFacts<void> {
+  static constexpr bool keyword_constructor = true;
+};
+
 template <>
 struct ClassFacts<descriptor::others::ShapeFit> : ClassFacts<void> {
   static constexpr const char* doc =

@@ -7,11 +7,6 @@ namespace tarvensim_python::vsd {
 
 using namespace velkora_scene_descriptor;
 
-VSD_RECORD_CLASS(assets::AssetSpecs)
-VSD_ENUM_CLASS(hfield::HFieldSourceType)
-VSD_RECORD_CLASS(hfield::HFieldSource)
-VSD_RECORD_CLASS(gaussian_splat::GaussianCloudSource)
-VSD_RECORD_CLASS(gaussian_splat::GaussianCloudSpec)
-VSD_RECORD_CLASS(gaussian_splat::GaussianSplat)
+VSD_ASSETS_CLASSES(VSD_RECORD_CLASS, VSD_ENUM_CLASS)
 
 }  // namespace tarvensim_python::vsd

@@ -7,16 +7,6 @@ namespace tarvensim_python::vsd {
 
 using namespace velkora_scene_descriptor;
 
-VSD_ENUM_CLASS(multibody::geom::ShapeType)
-VSD_RECORD_CLASS(multibody::geom::CollisionMask)
-VSD_RECORD_CLASS(multibody::geom::GeomVisualAttrs)
-VSD_RECORD_CLASS(multibody::geom::PhysicsMaterial)
-VSD_RECORD_CLASS(multibody::geom::Geometry)
-VSD_RECORD_CLASS(physics::Inertia)
-VSD_RECORD_CLASS(physics::Range)
-VSD_ENUM_CLASS(physics::SolverType)
-VSD_ENUM_CLASS(physics::ForceOverride)
-VSD_RECORD_CLASS(physics::SimulateOption)
-VSD_ENUM_CLASS(IntegratorMethod)
+VSD_GEOMETRY_CLASSES(VSD_RECORD_CLASS, VSD_ENUM_CLASS)
 
 }  // namespace tarvensim_python::vsd

@@ -1,0 +1,61 @@
+"""Borrows and cycles: a draft inside the value assigned to its own attribute, a draft
+that contains itself, cycle collection of drafts, faults and errors leaving no
+borrow behind."""
+
+import gc
+
+import pytest
+
+from tarvensim import vsd
+from vsd_support import probe  # noqa: F401
+
+
+def test_a_link_assigned_into_its_own_children():
+    link = vsd.Link()
+    children = link.children
+    with pytest.raises(RuntimeError, match="^Already mutably borrowed$"):
+        link.children = [link]
+    assert link.children is children and children == []
+    link.name = "still usable"
+    assert link.name == "still usable"
+
+
+def test_a_parent_put_into_a_grandchild():
+    parent, child, grandchild = vsd.Link(), vsd.Link(), vsd.Link()
+    child.children.append(grandchild)
+    parent.children.append(child)
+    before = grandchild.children
+    with pytest.raises(RuntimeError, match="^Already mutably borrowed$"):
+        grandchild.children = [parent]
+    assert grandchild.children is before and before == []
+
+
+def test_a_link_appended_to_its_own_children(probe):
+    link, other = vsd.Link(), vsd.Link()
+    link.children.append(link)
+    with pytest.raises(ValueError, match="^Draft contains itself: Link$"):
+        probe.native_debug(link)
+    with pytest.raises(TypeError, match=r"^\$\.children\[0\]: ValueError: Draft contains itself: Link$"):
+        other.children = [link]
+    assert other.children == []
+    # The failed conversions left no borrow: the link is assigned to as usual.
+    link.name = "cycle"
+    assert link.name == "cycle"
+
+
+def test_drafts_take_part_in_cycle_collection():
+    gc.collect()
+    link = vsd.Link()
+    link.children.append(link)
+    marker = link.children
+    marker_id = id(marker)
+    del link, marker
+    assert gc.collect() > 0
+    assert all(id(o) != marker_id for o in gc.get_objects())
+
+
+def test_a_stored_list_may_hold_its_owner_only_until_conversion():
+    world = vsd.World()
+    world.hierarchy.bodies.append(world)
+    with pytest.raises(TypeError, match=r"^\$\.hierarchy: TypeError: 'World' object cannot be converted to 'Body'$"):
+        vsd.World().hierarchy = world.hierarchy
