@@ -59,3 +59,34 @@ def test_a_stored_list_may_hold_its_owner_only_until_conversion():
     world.hierarchy.bodies.append(world)
     with pytest.raises(TypeError, match=r"^\$\.hierarchy: TypeError: 'World' object cannot be converted to 'Body'$"):
         vsd.World().hierarchy = world.hierarchy
+
+
+def test_a_draft_assigned_or_read_while_its_setter_runs():
+    link = vsd.Link()
+
+    def assigning():
+        link.name = "x"
+        yield vsd.Geometry()
+
+    def reading():
+        yield from link.geoms
+
+    # The borrow errors arise inside the iteration, whose errors carry the path.
+    with pytest.raises(TypeError, match=r"^\$\.geoms: RuntimeError: Already borrowed$"):
+        link.geoms = assigning()
+    with pytest.raises(TypeError, match=r"^\$\.geoms: RuntimeError: Already mutably borrowed$"):
+        link.geoms = reading()
+    assert link.geoms == [] and link.name is None
+    link.geoms = [vsd.Geometry()]
+    assert len(link.geoms) == 1
+
+
+def test_a_key_repr_that_raises_is_dropped():
+    assets = vsd.AssetSpecs()
+
+    class Reading(str):
+        def __repr__(self):
+            return repr(assets.meshes)
+
+    assets.meshes = {Reading("k"): vsd.MeshAsset()}
+    assert list(assets.meshes) == ["k"]

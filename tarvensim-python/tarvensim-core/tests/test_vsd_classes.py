@@ -179,3 +179,36 @@ def test_wrapper_equality():
 def test_two_reads_of_a_wrapper_field_give_equal_new_objects():
     material = vsd.Material()
     assert material.alpha_mode == material.alpha_mode and material.alpha_mode is not material.alpha_mode
+
+
+def test_wrapper_constructor_arguments():
+    explicit = vsd.LidarPattern.explicit([[0, 10], (90, -5)])
+    assert explicit.value == {"beams": [[0.0, 10.0], [90.0, -5.0]]}
+    grid = vsd.LidarPattern.grid(4, [0, 90], [-10, 10])
+    assert grid.value == {"hscan": None, "vscan": 4, "hrange": [0.0, 90.0], "vrange": [-10.0, 10.0]}
+    assert repr(grid) == "Grid { hscan: None, vscan: 4, hrange: [0.0, 90.0], vrange: [-10.0, 10.0] }"
+    source = vsd.MeshSource.path("mesh.obj", {"a"})
+    assert source.value == {"path": __import__("pathlib").Path("mesh.obj"), "using_meshes": {"a"}}
+    assert vsd.ConstraintForceModel.hard(0.5, 0.2) == vsd.ConstraintForceModel.hard(0.5, 0.2)
+
+
+@pytest.mark.parametrize(
+    "make, error, message",
+    [
+        (lambda: vsd.LidarPattern.explicit([[0, 10, 1]]), ValueError, "Expected array of length 2, got 3"),
+        (lambda: vsd.LidarPattern.grid(4, [0, 1], [0, 1, 2]), ValueError, "Expected array of length 2, got 3"),
+        (lambda: vsd.LidarPattern.grid("4", [0, 1], [0, 1]), TypeError, "argument 'vscan': "),
+        (lambda: vsd.SpringDampCoeff.stiffness_damping(5), TypeError,
+         "argument 'value': 'int' object cannot be converted to 'StiffnessDamping'"),
+        (lambda: vsd.LidarPattern.rings(__import__("numpy").arange(6, dtype="float32")[::2], [0, 1]), TypeError,
+         "The given array is not contiguous"),
+        (lambda: vsd.MeshSource.path("m.obj", {"a", 1}), TypeError, "'int' object cannot be converted to 'PyString'"),
+        (lambda: vsd.WeldConstraintType.link_anchor("a", [0, 0], 1.0), ValueError, "Expected 3 elements, got 2"),
+    ],
+)
+def test_wrapper_constructor_refusals(make, error, message):
+    with pytest.raises(error) as raised:
+        make()
+    assert str(raised.value).startswith(message)
+    if not message.endswith(": "):
+        assert str(raised.value) == message

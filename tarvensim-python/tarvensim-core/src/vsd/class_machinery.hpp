@@ -17,6 +17,7 @@
 #include "binding_kit/class_settings.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "binding_kit/no_argument_constructor.hpp"
+#include "vsd/argument_values.hpp"
 #include "vsd/class_list.hpp"
 #include "vsd/class_rows.hpp"
 #include "vsd/draft_record.hpp"
@@ -252,12 +253,6 @@ void create_enum_class(pybind11::module_& vsd) {
 }
 
 // ---- enumerations with data ---------------------------------------------------------------
-
-/// The value of argument `name` of a static constructor, as a native T.
-template <class T>
-T argument_value(pybind11::handle value, std::string_view name) {
-  return Kind<T>::from_storage(Kind<T>::from_py_set(value, name));
-}
 
 template <class T>
 inline constexpr bool kOptional = serde::Optional<T>;
