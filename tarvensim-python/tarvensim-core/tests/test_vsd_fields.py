@@ -14,6 +14,7 @@ from vsd_support import probe  # noqa: F401
 KINDS = [
     ("Inertia", "mass", 2.5, 2.5),
     ("Link", "disable_self_collision", True, True),
+    ("Link", "disable_self_collision", np.bool_(True), True),
     ("HFieldSource", "ncol", 7, 7),
     ("World", "name", "robot", "robot"),
     ("World", "source_path", "scenes/a.json", pathlib.Path("scenes/a.json")),

@@ -257,7 +257,6 @@ struct NameMapKind : ObjectKind<NameMapKind<R, Map>> {
     // Walking the items view lets the interpreter report a dict changed while walked.
     auto items = pybind11::reinterpret_borrow<pybind11::dict>(value).attr("items")();
     for (pybind11::handle entry : items) {
-      pybind11::handle key = entry[pybind11::int_(0)].ptr();
       pybind11::object key_object = entry[pybind11::int_(0)];
       pybind11::object item = entry[pybind11::int_(1)];
       std::string label = "<key>";
@@ -267,7 +266,6 @@ struct NameMapKind : ObjectKind<NameMapKind<R, Map>> {
         PyErr_Clear();
       }
       const std::string entry_path = fmt::format("{}[{}]", path, label);
-      (void)key;
       const std::string name =
           binding_kit::at_path(entry_path + ".<key>", [&] { return Kind<std::string>::extract(key_object); });
       out[pybind11::str(name)] = Kind<R>::from_py_set(item, entry_path);

@@ -57,7 +57,7 @@ struct Kind<bool> : InlineKind<bool, Kind<bool>> {
     if (PyBool_Check(value.ptr())) return value.ptr() == Py_True;
     // NumPy booleans are accepted like Python's.
     const std::string type_name = pybind11::str(pybind11::type::handle_of(value).attr("__name__"));
-    if (type_name == "bool_" || type_name == "bool") return PyObject_IsTrue(value.ptr()) == 1;
+    if (type_name == "bool_") return PyObject_IsTrue(value.ptr()) == 1;
     binding_kit::throw_cannot_convert(value, "PyBool");
   }
   static pybind11::object to_object(bool value) { return pybind11::bool_(value); }
