@@ -3,6 +3,7 @@ that contains itself, cycle collection of drafts, faults and errors leaving no
 borrow behind."""
 
 import gc
+import weakref
 
 import pytest
 
@@ -43,15 +44,19 @@ def test_a_link_appended_to_its_own_children(probe):
     assert link.name == "cycle"
 
 
+class Marker:
+    """A weakly referable object to watch a cycle being freed."""
+
+
 def test_drafts_take_part_in_cycle_collection():
-    gc.collect()
     link = vsd.Link()
     link.children.append(link)
-    marker = link.children
-    marker_id = id(marker)
+    marker = Marker()
+    link.geoms.append(marker)
+    watched = weakref.ref(marker)
     del link, marker
-    assert gc.collect() > 0
-    assert all(id(o) != marker_id for o in gc.get_objects())
+    gc.collect()
+    assert watched() is None
 
 
 def test_a_stored_list_may_hold_its_owner_only_until_conversion():

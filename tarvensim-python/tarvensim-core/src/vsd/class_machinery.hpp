@@ -17,6 +17,7 @@
 #include "binding_kit/class_settings.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "binding_kit/no_argument_constructor.hpp"
+#include "tarven_utils/fault.hpp"
 #include "vsd/argument_values.hpp"
 #include "vsd/class_list.hpp"
 #include "vsd/class_rows.hpp"
@@ -80,8 +81,14 @@ pybind11::handle class_object() {
     // Another extension module (a test probe) may have made the class already.
     const auto* info = pybind11::detail::get_type_info(typeid(typename PythonValue<T>::type));
     if (info == nullptr) {
-      pybind11::module_ vsd = vsd_module();
-      create_class<T>(vsd);
+      try {
+        pybind11::module_ vsd = vsd_module();
+        create_class<T>(vsd);
+      } catch (pybind11::error_already_set& error) {
+        error.restore();
+        PyErr_Print();
+        tarven_utils::fault(fmt::format("failed to create type object for {}", kDeclaration<T>.name));
+      }
       info = pybind11::detail::get_type_info(typeid(typename PythonValue<T>::type));
     }
     // A class lives as long as the process: unlisted classes have no module
