@@ -95,3 +95,17 @@ def test_a_key_repr_that_raises_is_dropped():
 
     assets.meshes = {Reading("k"): vsd.MeshAsset()}
     assert list(assets.meshes) == ["k"]
+
+
+def test_the_replaced_value_is_released_after_the_assignment_ends():
+    link = vsd.Link()
+    seen = []
+
+    class Watcher:
+        def __del__(self):
+            seen.append(link.name)
+
+    link.geoms.append(Watcher())
+    link.name = "kept"
+    link.geoms = []
+    assert seen == ["kept"]

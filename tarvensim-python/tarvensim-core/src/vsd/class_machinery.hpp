@@ -181,10 +181,14 @@ int set_field(PyObject* self, PyObject* value, void*) {
   }
   try {
     Draft<R>& draft = draft_of<R>(self);
-    binding_kit::ExclusiveBorrow borrow(draft.flag);
-    auto stored = FieldKind<R, I>::from_py_set(value, fmt::format("$.{}", field.key));
-    // The replaced object is released after the borrow ends.
-    std::swap(std::get<I>(draft.slots), stored);
+    // Declared first so that the replaced value is released after the borrow ends
+    // (releasing it may run Python code that reads this draft).
+    typename FieldKind<R, I>::Storage replaced{};
+    {
+      binding_kit::ExclusiveBorrow borrow(draft.flag);
+      replaced = FieldKind<R, I>::from_py_set(value, fmt::format("$.{}", field.key));
+      std::swap(std::get<I>(draft.slots), replaced);
+    }
     return 0;
   } catch (...) {
     restore_error(std::current_exception());
