@@ -40,8 +40,9 @@ T* instance_record(PyObject* self) {
 namespace gc_detail {
 
 template <class T, class ForEach>
-pybind11::custom_type_setup make_setup() {
-  return pybind11::custom_type_setup([](PyHeapTypeObject* heap_type) {
+pybind11::custom_type_setup make_setup(void (*more)(PyHeapTypeObject*) = nullptr) {
+  return pybind11::custom_type_setup([more](PyHeapTypeObject* heap_type) {
+    if (more != nullptr) more(heap_type);
     PyTypeObject* type = &heap_type->ht_type;
     type->tp_flags |= Py_TPFLAGS_HAVE_GC;
     type->tp_traverse = [](PyObject* self, visitproc visit, void* arg) -> int {
@@ -104,6 +105,12 @@ struct MemberClass<pybind11::object T::*> {
 template <class T>
 pybind11::custom_type_setup gc_support() {
   return gc_detail::make_setup<T, gc_detail::ByMethod<T>>();
+}
+
+/// The same, running `more` first on the type being made (to set further slots).
+template <class T>
+pybind11::custom_type_setup gc_support(void (*more)(PyHeapTypeObject*)) {
+  return gc_detail::make_setup<T, gc_detail::ByMethod<T>>(more);
 }
 
 /// The type setup for `py::class_<T>` when T's Python objects are the `py::object`

@@ -1,8 +1,8 @@
 #pragma once
 
-// The enumeration class `tarvensim.vsd.DampingType`: how a position actuator's
-// damping value is read, as an absolute coefficient (Kv = 0) or as a ratio to
-// critical damping (Dampratio = 1).
+// The enumeration class `tarvensim.vsd.DampingType` as the scene-model API returns
+// it: how a position actuator's damping value is read, as an absolute coefficient
+// (Kv = 0) or as a ratio to critical damping (Dampratio = 1).
 
 #include <pybind11/pybind11.h>
 
@@ -10,10 +10,7 @@
 
 namespace tarvensim_python::vsd {
 
-/// Adds `DampingType` to the submodule `vsd`.
-void add_damping_type(pybind11::module_& vsd);
-
-/// A new `DampingType` object holding `value` (the class must have been added).
+/// A new `DampingType` object holding `value`.
 pybind11::object damping_type_object(velkora_scene_descriptor::actuator::DampingType value);
 
 }  // namespace tarvensim_python::vsd

@@ -1,0 +1,102 @@
+#pragma once
+
+// The rows of the class table (class_facts.hpp) that differ from the default row.
+
+#include "velkora_scene_descriptor/serde/compiled_forms.hpp"
+#include "vsd/class_facts.hpp"
+
+namespace tarvensim_python::vsd {
+
+namespace descriptor = velkora_scene_descriptor;
+
+template <>
+struct ClassFacts<descriptor::World> : ClassFacts<void> {
+  /// The plug-in block stays in the draft as it was read.
+  static constexpr std::array<std::string_view, 1> hidden_fields{"extension"};
+};
+
+/// Classes made on first use and not listed in the module.
+template <class T>
+struct UnlistedRow : ClassFacts<void> {
+  static constexpr bool registered = false;
+};
+template <>
+struct ClassFacts<descriptor::tendon::TendonSet> : UnlistedRow<descriptor::tendon::TendonSet> {};
+template <>
+struct ClassFacts<descriptor::visuals::SsgiSettings> : UnlistedRow<descriptor::visuals::SsgiSettings> {};
+template <>
+struct ClassFacts<descriptor::force::ImpedanceDamping> : UnlistedRow<descriptor::force::ImpedanceDamping> {
+  static constexpr const char* doc = "Damping model with a constant impedance factor for friction-loss constraints.";
+};
+
+/// Wrappers that compare by value.
+struct ComparedRow : ClassFacts<void> {
+  static constexpr bool has_eq = true;
+};
+template <>
+struct ClassFacts<descriptor::actuator::ActuatorTarget> : ComparedRow {};
+template <>
+struct ClassFacts<descriptor::actuator::ActuatorType> : ComparedRow {};
+template <>
+struct ClassFacts<descriptor::visuals::AlphaMode> : ComparedRow {};
+template <>
+struct ClassFacts<descriptor::force::ConstraintForceModel> : ComparedRow {};
+template <>
+struct ClassFacts<descriptor::physics::ForceOverride> : ComparedRow {};
+template <>
+struct ClassFacts<descriptor::sensor::LidarPattern> : ComparedRow {};
+template <>
+struct ClassFacts<descriptor::visuals::LightType> : ComparedRow {};
+template <>
+struct ClassFacts<descriptor::sensor::ObjectType> : ComparedRow {};
+template <>
+struct ClassFacts<descriptor::force::SpringDampCoeff> : ComparedRow {};
+template <>
+struct ClassFacts<descriptor::visuals::TextureSource> : ComparedRow {};
+template <>
+struct ClassFacts<descriptor::visuals::TrackMode> : ComparedRow {};
+
+/// Built from keyword arguments, one per field.
+template <>
+struct ClassFacts<descriptor::visuals::Camera> : ClassFacts<void> {
+  static constexpr bool keyword_constructor = true;
+};
+
+template <>
+struct ClassFacts<descriptor::others::ShapeFit> : ClassFacts<void> {
+  static constexpr const char* doc =
+      "When a primitive shape references a mesh, a geometric primitive of that type is fitted to the\nmesh.\n\n"
+      "* Aabb: The axis-aligned bounding box of the mesh is computed, and the primitive shape is fitted\n"
+      "  to the AABB.\n* InertiaBox: The inertia box of the mesh is computed, and the primitive shape is fitted to "
+      "the\n  inertia box.";
+};
+template <>
+struct ClassFacts<descriptor::coacd::CoACDApxMode> : ClassFacts<void> {
+  static constexpr const char* doc = "Convex approximation mode used by `CoACD` when building output hulls.";
+};
+template <>
+struct ClassFacts<descriptor::coacd::CoACDPreprocessMode> : ClassFacts<void> {
+  static constexpr const char* doc = "Preprocess mode used by `CoACD` before convex decomposition.";
+};
+template <>
+struct ClassFacts<descriptor::tendon::SpringLengthType> : ClassFacts<void> {
+  static constexpr const char* doc =
+      "The spring length type of the tendon.\n\nVariants:\n   automatic\n   fixed(float)\n   range(Range)";
+};
+template <>
+struct ClassFacts<descriptor::hfield::HFieldSourceType> : ClassFacts<void> {
+  static constexpr const char* doc =
+      "\nVariants:\n   path(path: str, content_type: Optional[str])\n   buffer(hfield: numpy.ndarray, name: str)";
+};
+template <>
+struct ClassFacts<descriptor::coacd::CoACDConfig> : ClassFacts<void> {
+  static constexpr const char* doc = "`CoACD` convex decomposition parameters stored in VSD simulation options.";
+};
+template <>
+struct ClassFacts<descriptor::force::StiffnessDamping> : ClassFacts<void> {
+  static constexpr const char* doc =
+      "Spring-damper parameters using stiffness and damping coefficients.\n\nThe force is computed as: F = -k * x - d "
+      "* v\nwhere x is displacement and v is velocity.";
+};
+
+}  // namespace tarvensim_python::vsd
