@@ -31,6 +31,16 @@ TEST(JointSpace, ArmHasSixLimitedHingesAndOnePeriodic) {
                                         {-kPi, kPi, true}};
   EXPECT_EQ(space.dims(), 7u);
   EXPECT_EQ(space.dofs(), expected);
+
+  // Across ±π on the unlimited wrist, the short way; on a limited joint, the long way.
+  const std::vector<float> a{0, 0.5f, 0, 0, 0, 0, 3.0f}, b{0, 0.5f, 0, 0, 0, 0, -3.0f};
+  EXPECT_FLOAT_EQ(space.distance(a, b), 0.28318548f);
+  std::vector<float> mid(7);
+  space.interpolate(a, b, 0.5f, mid);
+  EXPECT_NEAR(std::abs(mid[6]), kPi, 1e-6f);
+  EXPECT_EQ(mid[1], 0.5f);
+  const std::vector<float> c{3.0f, 0, 0, 0, 0, 0, 0}, d{-3.0f, 0, 0, 0, 0, 0, 0};
+  EXPECT_FLOAT_EQ(space.distance(c, d), 6.0f);
 }
 
 /// A hand-built scene: one link per joint, each hanging from the world.
