@@ -36,7 +36,8 @@ Eigen::Matrix3f hinge_rotation(const Eigen::Vector3f& a, float q) {
   return r;
 }
 
-/// X_J of a joint at its position values q (E_J = R_Jᵀ, r_J the joint's translation).
+}  // namespace
+
 PluckerTransform joint_motion(const LowJoint& joint, std::span<const float> q) {
   switch (joint.kind) {
     case LowJointKind::Hinge:
@@ -54,7 +55,6 @@ PluckerTransform joint_motion(const LowJoint& joint, std::span<const float> q) {
   tarven_utils::fault(fmt::format("unknown joint kind {}", static_cast<int>(joint.kind)));
 }
 
-}  // namespace
 
 IkForwardKinematicsResult ik_forward_kinematics(const tarvensim_core::model::scene::LowPhyScene& scene,
                                                 const tarvensim_hl::model::chain::LinkChain& chain,

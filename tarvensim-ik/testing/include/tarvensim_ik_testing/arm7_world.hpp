@@ -1,7 +1,7 @@
 #pragma once
 
 // The seven-joint arm of testdata/mjcf/arm7.xml, one world of it and the chain from
-// its root to the hand, for the tests of the chain solvers and controllers.
+// its root to the hand, for the tests of the chain solvers, controllers and planners.
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,9 +20,10 @@
 
 namespace tarvensim_ik_testing {
 
-inline tarvensim_core::model::Model load_arm7() {
+/// A model of testdata/mjcf/`file`.
+inline tarvensim_core::model::Model load_testdata_mjcf(const char* file) {
   const char* root = std::getenv("TARVEN_TESTDATA");
-  const std::filesystem::path path = std::filesystem::path(root ? root : "testdata") / "mjcf" / "arm7.xml";
+  const std::filesystem::path path = std::filesystem::path(root ? root : "testdata") / "mjcf" / file;
   auto model = tarvensim::loader::SceneLoaderFromFile{path}.try_load();
   if (!model) {
     ADD_FAILURE() << model.error().message();
@@ -31,8 +32,11 @@ inline tarvensim_core::model::Model load_arm7() {
   return std::move(*model);
 }
 
+inline tarvensim_core::model::Model load_arm7() { return load_testdata_mjcf("arm7.xml"); }
+
 struct Arm7World {
-  Arm7World() : model(load_arm7()), state(tarvensim_hl::model::make_data(model)), viewer(model) {
+  /// `file` holds the arm, perhaps in a larger scene (arm7_scene.xml).
+  explicit Arm7World(const char* file = "arm7.xml") : model(load_testdata_mjcf(file)), state(tarvensim_hl::model::make_data(model)), viewer(model) {
     auto built = tarvensim_hl::model::chain::LinkChainBuilder{"hand", std::nullopt, std::nullopt, viewer}.build();
     if (!built) {
       ADD_FAILURE() << built.error().message();
