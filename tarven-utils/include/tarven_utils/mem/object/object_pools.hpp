@@ -9,14 +9,12 @@
 // never while the caller's code runs: guards may be held, nested and dropped in
 // any order.
 
+#include <atomic>
 #include <concepts>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <type_traits>
-#include <typeindex>
-#include <typeinfo>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -81,23 +79,18 @@ private:
   template <class T>
   void push(T obj);
 
-  /// A type's key with its hash computed once per type: hashing a type_index
-  /// hashes the type's name, too slow for several takes per step.
-  struct TypeKey {
-    std::type_index type;
-    std::size_t hash;
-    friend bool operator==(const TypeKey& a, const TypeKey& b) { return a.type == b.type; }
-  };
-  struct TypeKeyHash {
-    std::size_t operator()(const TypeKey& key) const { return key.hash; }
-  };
+  /// A type's index into `lists_`: dense over the pooled types of the process,
+  /// given on the type's first use, so that a take or a return finds its stack
+  /// with one load instead of a hash probe.
+  static inline std::atomic<std::size_t> types_indexed_{0};
   template <class T>
-  static const TypeKey& key_of() {
-    static const TypeKey key{typeid(T), std::hash<std::type_index>{}(typeid(T))};
-    return key;
+  static std::size_t index_of() {
+    static const std::size_t index = types_indexed_.fetch_add(1, std::memory_order_relaxed);
+    return index;
   }
 
-  std::unordered_map<TypeKey, std::unique_ptr<IdleList>, TypeKeyHash> lists_;
+  /// Each type's idle stack at its index; null until its first return.
+  std::vector<std::unique_ptr<IdleList>> lists_;
 };
 
 /// Handle of one taken object: use it as the object itself. Move-only; it returns
@@ -170,16 +163,16 @@ Guard<V> ObjectPools::take_sized(ObjectPoolsCell& pools, std::size_t n) {
 
 template <class T>
 std::optional<std::size_t> ObjectPools::idle_count() const {
-  auto it = lists_.find(key_of<T>());
-  if (it == lists_.end()) return std::nullopt;
-  return static_cast<const TypedIdleList<T>&>(*it->second).objects.size();
+  const std::size_t index = index_of<T>();
+  if (index >= lists_.size() || !lists_[index]) return std::nullopt;
+  return static_cast<const TypedIdleList<T>&>(*lists_[index]).objects.size();
 }
 
 template <class T>
 std::optional<T> ObjectPools::pop() {
-  auto it = lists_.find(key_of<T>());
-  if (it == lists_.end()) return std::nullopt;
-  auto& objects = static_cast<TypedIdleList<T>&>(*it->second).objects;
+  const std::size_t index = index_of<T>();
+  if (index >= lists_.size() || !lists_[index]) return std::nullopt;
+  auto& objects = static_cast<TypedIdleList<T>&>(*lists_[index]).objects;
   if (objects.empty()) return std::nullopt;
   std::optional<T> obj(std::move(objects.back()));
   objects.pop_back();
@@ -188,7 +181,9 @@ std::optional<T> ObjectPools::pop() {
 
 template <class T>
 void ObjectPools::push(T obj) {
-  auto& list = lists_[key_of<T>()];
+  const std::size_t index = index_of<T>();
+  if (index >= lists_.size()) lists_.resize(index + 1);
+  auto& list = lists_[index];
   if (!list) list = std::make_unique<TypedIdleList<T>>();
   static_cast<TypedIdleList<T>&>(*list).objects.push_back(std::move(obj));
 }
