@@ -1,6 +1,5 @@
 #include "tarvensim_collision/low/detect/collision_stage.hpp"
 
-#include <memory>
 
 #include <fmt/core.h>
 
@@ -26,13 +25,6 @@
 namespace tarvensim_collision::low::detect {
 
 namespace {
-
-/// The pooled detector behind one pointer: taking it from the thread's pools and
-/// returning it moves the pointer, not the detector's few dozen batch vectors.
-struct PooledDetector {
-  std::unique_ptr<CollisionDetector> detector = std::make_unique<CollisionDetector>();
-  void reset() { detector->reset(); }
-};
 
 using tarvensim_core::model::collider::BodyKind;
 using tarvensim_core::model::collider::Collider;
@@ -163,8 +155,7 @@ void CollisionStage::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
   auto& pipeline = ctx.pipeline_data.ensure<data::ContactPipelineData>();
   const auto* candidates = ctx.pipeline_data.data.try_get<tarvensim_broadphase::impls::stage::BroadPhasePairs>();
 
-  auto pooled = tarven_utils::mem::object::ObjectPools::take<PooledDetector>(pools);
-  CollisionDetector* detector = pooled->detector.get();
+  auto detector = tarven_utils::mem::object::ObjectPools::take<CollisionDetector>(pools);
   const auto& collision_options = query<const model::CollisionOptions&>(ctx.model.store());
   detector->batches.sdf_settings = phys_collision::collision_tasks::sdf_pair_tester::sdf_pair_options(
       collision_options.sdf_initpoints, collision_options.sdf_iterations);
