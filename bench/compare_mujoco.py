@@ -96,7 +96,10 @@ def step_call_rate(model, calls: int) -> float:
 
 
 def dof_pos_read_seconds(model, reads: int = 20000) -> float:
+    """Seconds per read of `SceneData.dof_pos`, after one untimed read (the first
+    array the module makes imports NumPy's C interface, some 50 ms once)."""
     data = tarvensim.SceneData(model)
+    data.dof_pos
     began = time.perf_counter()
     for _ in range(reads):
         data.dof_pos

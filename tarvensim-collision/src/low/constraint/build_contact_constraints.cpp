@@ -93,7 +93,8 @@ public:
     };
     const auto angular = [&](const Eigen::Vector3f& a) {
       Eigen::Matrix<float, 6, 1> coefficients;
-      coefficients << a, Eigen::Vector3f::Zero();
+      coefficients.head<3>() = a;
+      coefficients.tail<3>().setZero();
       jacobian::LinkLinearConstraintJacobi{scene_, *path_a_, axes_, coefficients}.write_to_slice(*values_);
       jacobian::LinkLinearConstraintJacobi{scene_, *path_b_, axes_, -coefficients}.write_to_slice(*values_);
     };

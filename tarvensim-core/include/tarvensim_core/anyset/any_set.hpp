@@ -8,18 +8,21 @@
 // view against the requested type, so an entry whose object is not of its key's
 // type faults with "downcast failed" instead of being misread.
 //
-// Lookups are one probe of a hash map keyed by the 128-bit identity, whose hash
-// is fixed at compile time for a type known where the caller is built: no
-// allocation, no lock, no string work. Full type names are formatted only on
-// failure paths.
+// The objects live in a hash map keyed by the 128-bit identity, whose hash is
+// fixed at compile time (so the table order is the same in every run). Lookups
+// go through a second view of the same objects: an array indexed by the type's
+// slot (see type_id.hpp), one load with no allocation, lock or string work.
+// Full type names are formatted only on failure paths.
 
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <ranges>
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include <fmt/core.h>
 
@@ -79,7 +82,7 @@ public:
   /// The copy: the same keys, each object copied by its own `clone_box`.
   AnySet(const AnySet& other) {
     slots_.reserve(other.slots_.size());
-    for (const auto& [id, object] : other.slots_) slots_.emplace(id, object->clone_box());
+    for (const auto& [id, object] : other.slots_) index(id, slots_.emplace(id, object->clone_box()).first->second.get());
   }
   AnySet& operator=(const AnySet& other) {
     if (this != &other) *this = AnySet(other);
@@ -136,14 +139,14 @@ public:
       tarven_utils::fault(fmt::format("assertion `left == right` failed\n  left: {}\n right: {}",
                                       debug(object->type_id()), debug(key)));
     }
-    slots_.emplace(key, std::move(object));
+    index(key, slots_.emplace(key, std::move(object)).first->second.get());
   }
 
   /// Stores `object` under its own concrete type identity; an object stored
   /// before under that identity is destroyed.
   void insert_boxed(std::unique_ptr<V> object) {
     const TypeId key = object->type_id();
-    slots_.insert_or_assign(key, std::move(object));
+    index(key, slots_.insert_or_assign(key, std::move(object)).first->second.get());
   }
 
   /// Takes the T object out; null (store unchanged) when T is absent.
@@ -153,6 +156,7 @@ public:
     if (it == slots_.end()) return nullptr;
     std::unique_ptr<V> object = std::move(it->second);
     slots_.erase(it);
+    index(type_id<T>(), nullptr);
     return object;
   }
 
@@ -161,7 +165,9 @@ public:
   /// record can leave the store for a scope on every step.
   template <class T>
   Node take_out() {
-    return slots_.extract(type_id<T>());
+    Node node = slots_.extract(type_id<T>());
+    if (!node.empty()) index(node.key(), nullptr);
+    return node;
   }
 
   /// Puts a node from `take_out` back; an empty node changes nothing. When an
@@ -170,6 +176,7 @@ public:
     if (node.empty()) return;
     auto result = slots_.insert(std::move(node));
     if (!result.inserted) result.position->second = std::move(result.node.mapped());
+    index(result.position->first, result.position->second.get());
   }
 
   /// Every stored object as a `const V&`, in table order.
@@ -186,17 +193,28 @@ public:
 
 private:
   const V* find(const TypeId& key) const {
-    if (slots_.empty()) return nullptr;
-    auto it = slots_.find(key);
-    return it == slots_.end() ? nullptr : it->second.get();
+    const std::uint32_t slot = key.slot();
+    return slot < by_slot_.size() ? by_slot_[slot] : nullptr;
   }
   V* find_mut(const TypeId& key) {
-    if (slots_.empty()) return nullptr;
-    auto it = slots_.find(key);
-    return it == slots_.end() ? nullptr : it->second.get();
+    const std::uint32_t slot = key.slot();
+    return slot < by_slot_.size() ? by_slot_[slot] : nullptr;
+  }
+
+  /// Points the slot of `key` at `object` (null: absent). The array grows only
+  /// when a type is stored for the first time.
+  void index(const TypeId& key, V* object) {
+    const std::uint32_t slot = key.slot();
+    if (slot >= by_slot_.size()) {
+      if (object == nullptr) return;
+      by_slot_.resize(slot + 1, nullptr);
+    }
+    by_slot_[slot] = object;
   }
 
   Slots slots_;
+  /// The objects of `slots_` by their type's slot.
+  std::vector<V*> by_slot_;
 };
 
 }  // namespace tarvensim_core::anyset

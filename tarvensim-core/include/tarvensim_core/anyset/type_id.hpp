@@ -9,7 +9,12 @@
 //   tag   = address of a per-type object (unique within the process, so two
 //           types that happen to register the same name stay distinct).
 // Both are fixed when the program is linked; asking for an identity costs nothing.
+//
+// The per-type object also carries the type's slot: a small number, dense over
+// the types in use, handed out on the type's first lookup. Stores index an array
+// by it, so that a lookup on every step is one load instead of a hash probe.
 
+#include <atomic>
 #include <bit>
 #include <compare>
 #include <cstddef>
@@ -35,20 +40,43 @@ constexpr std::uint64_t fnv1a(std::string_view text) {
 }
 
 namespace detail {
+/// The per-type object: its address is the tag word; `slot` is the type's slot
+/// plus one, 0 until the first lookup gives it one.
+struct TypeTag {
+  std::atomic<std::uint32_t> slot{0};
+};
+
 /// One mutable object per type, so that no linker folds two of them together.
 template <class T>
-struct TypeTag {
-  static inline char tag = 0;
+struct TypeTagOf {
+  static inline TypeTag tag;
 };
+
+/// Slots handed out so far, process-wide.
+inline std::atomic<std::uint32_t> slots_given{0};
+
+/// Gives `tag` the next slot unless another thread gave it one first (a slot
+/// lost to that race is never used, which costs nothing).
+inline std::uint32_t assign_slot(TypeTag& tag) {
+  const std::uint32_t mine = slots_given.fetch_add(1, std::memory_order_relaxed) + 1;
+  std::uint32_t expected = 0;
+  if (tag.slot.compare_exchange_strong(expected, mine, std::memory_order_relaxed)) return mine - 1;
+  return expected - 1;
+}
 }  // namespace detail
 
 class TypeId {
 public:
-  constexpr TypeId(std::uint64_t name_hash, const char* tag) : name_hash_(name_hash), tag_(tag) {}
+  constexpr TypeId(std::uint64_t name_hash, detail::TypeTag* tag) : name_hash_(name_hash), tag_(tag) {}
 
   /// The word the store hashes.
   constexpr std::uint64_t name_hash() const { return name_hash_; }
   std::uint64_t tag_word() const { return reinterpret_cast<std::uintptr_t>(tag_); }
+  /// The type's slot: dense from 0 over the types looked up in this process.
+  std::uint32_t slot() const {
+    const std::uint32_t given = tag_->slot.load(std::memory_order_relaxed);
+    return given != 0 ? given - 1 : detail::assign_slot(*tag_);
+  }
 
   friend constexpr bool operator==(const TypeId& a, const TypeId& b) {
     return a.name_hash_ == b.name_hash_ && a.tag_ == b.tag_;
@@ -61,7 +89,7 @@ public:
 
 private:
   std::uint64_t name_hash_;
-  const char* tag_;
+  detail::TypeTag* tag_;
 };
 
 /// The identity of T (cv and reference qualifiers ignored). T must have a
@@ -69,7 +97,7 @@ private:
 template <class T>
 constexpr TypeId type_id() {
   using U = std::remove_cvref_t<T>;
-  return TypeId(fnv1a(tarven_utils::type_name<U>()), &detail::TypeTag<U>::tag);
+  return TypeId(fnv1a(tarven_utils::type_name<U>()), &detail::TypeTagOf<U>::tag);
 }
 
 /// "TypeId(0x<name word><tag word>)", as assertions report identities.

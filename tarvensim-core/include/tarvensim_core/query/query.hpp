@@ -21,9 +21,6 @@
 // exclusive element comes from the world only. A world's copy of a model
 // parameter thus shadows the model's module for every shared read.
 
-#include <algorithm>
-#include <array>
-#include <cstddef>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -54,17 +51,22 @@ template <class... Qs>
 using QueryResult =
     std::conditional_t<sizeof...(Qs) == 1, std::tuple_element_t<0, std::tuple<Qs...>>, std::tuple<Qs...>>;
 
+/// True when two of the types are one type. Distinct types have distinct
+/// identities, so this is decided at compile time.
+template <class T, class... Rest>
+constexpr bool has_duplicate_type() {
+  if constexpr (sizeof...(Rest) == 0) {
+    return false;
+  } else {
+    return (std::is_same_v<T, Rest> || ...) || has_duplicate_type<Rest...>();
+  }
+}
+
 /// Faults with "Duplicate type is not allowed in query" when two elements name
-/// one type: sorts the identities in a fixed array and compares neighbours.
+/// one type.
 template <class... Qs>
 void check_distinct() {
-  if constexpr (sizeof...(Qs) > 1) {
-    std::array<anyset::TypeId, sizeof...(Qs)> ids{anyset::type_id<Target<Qs>>()...};
-    std::sort(ids.begin(), ids.end());
-    if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) {
-      tarven_utils::fault("Duplicate type is not allowed in query");
-    }
-  }
+  if constexpr (has_duplicate_type<Target<Qs>...>()) tarven_utils::fault("Duplicate type is not allowed in query");
 }
 
 namespace detail {

@@ -26,8 +26,10 @@ struct SpatialVector {
   Vector6 data = Vector6::Zero();
 
   static SpatialVector from_parts(const Eigen::Vector3f& angular, const Eigen::Vector3f& linear) {
+    // Fixed-size halves: a comma initialiser would copy through dynamic-size blocks.
     SpatialVector s;
-    s.data << angular, linear;
+    s.data.template head<3>() = angular;
+    s.data.template tail<3>() = linear;
     return s;
   }
 

@@ -5,18 +5,17 @@
 // A taker gets an object wrapped in a `Guard`; dropping the guard pushes the object
 // back, allocations intact, onto its type's idle stack. The next take of that type
 // pops the object returned last and resets it, so in steady state neither a take
-// nor a return allocates. The pools are borrowed only for the pop or the push,
+// nor a return allocates. Each object lives in its own box from its first take on:
+// a take or a return moves one pointer, whatever the object's size. The pools are borrowed only for the pop or the push,
 // never while the caller's code runs: guards may be held, nested and dropped in
 // any order.
 
+#include <atomic>
 #include <concepts>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <type_traits>
-#include <typeindex>
-#include <typeinfo>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -73,31 +72,27 @@ private:
   };
   template <class T>
   struct TypedIdleList final : IdleList {
-    std::vector<T> objects;
+    std::vector<std::unique_ptr<T>> objects;
   };
 
+  /// The box returned last, or null when none of T is idle.
   template <class T>
-  std::optional<T> pop();
+  std::unique_ptr<T> pop();
   template <class T>
-  void push(T obj);
+  void push(std::unique_ptr<T> obj);
 
-  /// A type's key with its hash computed once per type: hashing a type_index
-  /// hashes the type's name, too slow for several takes per step.
-  struct TypeKey {
-    std::type_index type;
-    std::size_t hash;
-    friend bool operator==(const TypeKey& a, const TypeKey& b) { return a.type == b.type; }
-  };
-  struct TypeKeyHash {
-    std::size_t operator()(const TypeKey& key) const { return key.hash; }
-  };
+  /// A type's index into `lists_`: dense over the pooled types of the process,
+  /// given on the type's first use, so that a take or a return finds its stack
+  /// with one load instead of a hash probe.
+  static inline std::atomic<std::size_t> types_indexed_{0};
   template <class T>
-  static const TypeKey& key_of() {
-    static const TypeKey key{typeid(T), std::hash<std::type_index>{}(typeid(T))};
-    return key;
+  static std::size_t index_of() {
+    static const std::size_t index = types_indexed_.fetch_add(1, std::memory_order_relaxed);
+    return index;
   }
 
-  std::unordered_map<TypeKey, std::unique_ptr<IdleList>, TypeKeyHash> lists_;
+  /// Each type's idle stack at its index; null until its first return.
+  std::vector<std::unique_ptr<IdleList>> lists_;
 };
 
 /// Handle of one taken object: use it as the object itself. Move-only; it returns
@@ -107,16 +102,14 @@ private:
 template <class T>
 class Guard {
 public:
-  Guard(T obj, ObjectPoolsCell& pools) : obj_(std::move(obj)), present_(true), pools_(&pools) {}
+  Guard(std::unique_ptr<T> obj, ObjectPoolsCell& pools) : obj_(std::move(obj)), pools_(&pools) {}
 
-  Guard(Guard&& other) noexcept(std::is_nothrow_move_constructible_v<T>)
-      : obj_(std::move(other.obj_)), present_(std::exchange(other.present_, false)), pools_(other.pools_) {}
+  Guard(Guard&& other) noexcept : obj_(std::move(other.obj_)), pools_(other.pools_) {}
 
   Guard& operator=(Guard&& other) {
     if (this != &other) {
       release();
       obj_ = std::move(other.obj_);
-      present_ = std::exchange(other.present_, false);
       pools_ = other.pools_;
     }
     return *this;
@@ -125,12 +118,12 @@ public:
   ~Guard() { release(); }
 
   T& get() {
-    if (!present_) fault("obj is None");
-    return obj_;
+    if (!obj_) fault("obj is None");
+    return *obj_;
   }
   const T& get() const {
-    if (!present_) fault("obj is None");
-    return obj_;
+    if (!obj_) fault("obj is None");
+    return *obj_;
   }
   T& operator*() { return get(); }
   const T& operator*() const { return get(); }
@@ -140,55 +133,55 @@ public:
 private:
   /// Pushes the object back unchanged; it is reset at its next take.
   void release() {
-    if (!present_) return;
-    present_ = false;
+    if (!obj_) return;
     pools_->borrow()->push(std::move(obj_));
   }
 
-  // Once the object has gone back (or moved to another guard) only its moved-from
-  // shell stays here, and `present_` is false.
-  T obj_;
-  bool present_;
+  // Null once the object has gone back or moved to another guard.
+  std::unique_ptr<T> obj_;
   ObjectPoolsCell* pools_;
 };
 
 template <Poolable T>
 Guard<T> ObjectPools::take(ObjectPoolsCell& pools) {
-  std::optional<T> idle = pools.borrow()->template pop<T>();
-  if (!idle) return Guard<T>(T{}, pools);
+  std::unique_ptr<T> idle = pools.borrow()->template pop<T>();
+  if (!idle) return Guard<T>(std::unique_ptr<T>(new T{}), pools);
   ResetTraits<T>::reset(*idle);
-  return Guard<T>(std::move(*idle), pools);
+  return Guard<T>(std::move(idle), pools);
 }
 
 template <PooledVector V>
 Guard<V> ObjectPools::take_sized(ObjectPoolsCell& pools, std::size_t n) {
-  V v = pools.borrow()->template pop<V>().value_or(V{});
-  v.clear();
-  v.resize(n);
+  std::unique_ptr<V> v = pools.borrow()->template pop<V>();
+  if (!v) v.reset(new V{});
+  v->clear();
+  v->resize(n);
   return Guard<V>(std::move(v), pools);
 }
 
 template <class T>
 std::optional<std::size_t> ObjectPools::idle_count() const {
-  auto it = lists_.find(key_of<T>());
-  if (it == lists_.end()) return std::nullopt;
-  return static_cast<const TypedIdleList<T>&>(*it->second).objects.size();
+  const std::size_t index = index_of<T>();
+  if (index >= lists_.size() || !lists_[index]) return std::nullopt;
+  return static_cast<const TypedIdleList<T>&>(*lists_[index]).objects.size();
 }
 
 template <class T>
-std::optional<T> ObjectPools::pop() {
-  auto it = lists_.find(key_of<T>());
-  if (it == lists_.end()) return std::nullopt;
-  auto& objects = static_cast<TypedIdleList<T>&>(*it->second).objects;
-  if (objects.empty()) return std::nullopt;
-  std::optional<T> obj(std::move(objects.back()));
+std::unique_ptr<T> ObjectPools::pop() {
+  const std::size_t index = index_of<T>();
+  if (index >= lists_.size() || !lists_[index]) return nullptr;
+  auto& objects = static_cast<TypedIdleList<T>&>(*lists_[index]).objects;
+  if (objects.empty()) return nullptr;
+  std::unique_ptr<T> obj = std::move(objects.back());
   objects.pop_back();
   return obj;
 }
 
 template <class T>
-void ObjectPools::push(T obj) {
-  auto& list = lists_[key_of<T>()];
+void ObjectPools::push(std::unique_ptr<T> obj) {
+  const std::size_t index = index_of<T>();
+  if (index >= lists_.size()) lists_.resize(index + 1);
+  auto& list = lists_[index];
   if (!list) list = std::make_unique<TypedIdleList<T>>();
   static_cast<TypedIdleList<T>&>(*list).objects.push_back(std::move(obj));
 }

@@ -8,8 +8,10 @@ namespace {
 
 /// (angular, linear) stacked into one six-vector.
 Eigen::Matrix<float, 6, 1> stacked(const Eigen::Vector3f& angular, const Eigen::Vector3f& linear) {
+  // Fixed-size halves: a comma initialiser would copy through dynamic-size blocks.
   Eigen::Matrix<float, 6, 1> c;
-  c << angular, linear;
+  c.head<3>() = angular;
+  c.tail<3>() = linear;
   return c;
 }
 
