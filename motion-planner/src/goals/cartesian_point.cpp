@@ -24,8 +24,8 @@ void keep_min(std::optional<float>& best, float value) {
   if (!best || std::isnan(*best) || value < *best) best = value;
 }
 
-/// Ascending by distance from start, residual, position error (absent: +∞),
-/// orientation error (absent: 0), seed index; floats by IEEE total order.
+}  // namespace
+
 bool ranks_before(const IkCandidate& a, const IkCandidate& b) {
   const float pa = a.position_error.value_or(INFINITY), pb = b.position_error.value_or(INFINITY);
   const float oa = a.orientation_error.value_or(0.0f), ob = b.orientation_error.value_or(0.0f);
@@ -36,8 +36,6 @@ bool ranks_before(const IkCandidate& a, const IkCandidate& b) {
   }
   return a.seed_index < b.seed_index;
 }
-
-}  // namespace
 
 bool IkCandidate::is_finite() const {
   if (!std::isfinite(residual)) return false;

@@ -54,6 +54,11 @@ struct CartesianPointPlanGoal {
       const planner::Planner& planner, const context::PlanContext& context, planner::PlanState& state) const;
 };
 
+/// The goal ranking: ascending by distance from start, residual, position error
+/// (absent: +∞), orientation error (absent: 0), then seed index; floats by IEEE
+/// total order.
+bool ranks_before(const IkCandidate& a, const IkCandidate& b);
+
 /// (|translation difference|, |axis-angle rotation error|) of `pose` against `target`.
 std::pair<float, float> pose_error_components(const tarvensim_hl::model::Pose& target,
                                               const tarvensim_hl::model::Pose& pose);
