@@ -129,6 +129,20 @@ TEST(Planner, ForeignContextOrStateIsRefused) {
   EXPECT_EQ(via_context.error().message(), "collision state belongs to a different model shape");
 }
 
+TEST(Planner, AFarJointGoalFailsAtTheMotionStepLimit) {
+  // The bare arm has nothing to collide with, so the goal check passes and the
+  // direct motion refuses its step count before checking anything.
+  Arm7Scene s("arm7.xml");
+  const Planner planner(s.arm.ref());
+  PlanState state(s.context);
+  std::vector<float> goal = kLeft;
+  goal[1] = 1e30f;
+  const auto r = planner.plan(s.context, state, JointGoal{goal});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().message(),
+            "motion needs 18446744073709551615 interpolation steps, more than the limit of 1000000");
+}
+
 TEST(Planner, EndEffectorSamplesFollowArcLength) {
   Arm7Scene s;
   const Planner planner(s.arm.ref());
