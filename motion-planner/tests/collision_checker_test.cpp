@@ -5,6 +5,7 @@
 
 #include "motion_planner/state_space/planning_rng.hpp"
 #include "support/arm7_scene.hpp"
+#include "support/fcl_clearance.hpp"
 #include "support/fcl_oracle.hpp"
 #include "tarvensim_core/data/kinematics/global_transforms.hpp"
 
@@ -13,22 +14,9 @@ namespace {
 using motion_planner::collision_checker::MotionCheck;
 using motion_planner::state_space::PlanningRng;
 using motion_planner_testing::Arm7Scene;
+using motion_planner_testing::fcl_clearance;
 using motion_planner_testing::FclOracle;
 using motion_planner_testing::reaching;
-
-/// FCL's smallest signed distance between an arm collider and the environment, with
-/// the world posed at `q` by the engine's own forward kinematics.
-double fcl_clearance(Arm7Scene& s, FclOracle& fcl, const std::vector<float>& q) {
-  s.arm.pose(s.world_positions(q));
-  fcl.place(s.arm.state.get<tarvensim_core::data::kinematics::GlobalTransforms>().transforms);
-  double clearance = INFINITY;
-  for (const char* env : {"floor", "table_top", "obstacle_box", "target_sphere", "cube_geom"}) {
-    for (const std::uint64_t a : s.plan.chain_collider_indices()) {
-      clearance = std::min(clearance, fcl.signed_distance(a, s.collider(env)));
-    }
-  }
-  return clearance;
-}
 
 TEST(CollisionChecker, AgreesWithFclOnRandomConfigurations) {
   Arm7Scene s;

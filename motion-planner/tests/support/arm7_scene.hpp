@@ -14,8 +14,8 @@
 namespace motion_planner_testing {
 
 struct Arm7Scene {
-  Arm7Scene()
-      : arm("arm7_scene.xml"),
+  explicit Arm7Scene(const char* file = "arm7_scene.xml")
+      : arm(file),
         snapshot(motion_planner::scene_snapshot::PlanningSceneSnapshot::from_data(arm.model, arm.state)),
         context(motion_planner::context::PlanContext::create(arm.ref(), snapshot).value()),
         plan(arm.model, arm.chain),

@@ -39,6 +39,7 @@
 #include "low/register.hpp"
 #include "model/link.hpp"
 #include "osc/register.hpp"
+#include "planner/register.hpp"
 #include "model/scene_model_bindings.hpp"
 #include "model/scene_model_geometry.hpp"
 #include "model/shape.hpp"
@@ -53,7 +54,7 @@ namespace el = tarvensim_python::elements;
 
 /// Fills the module in its documented order (the order of `vars(tarvensim)`): the
 /// top-level functions, `coacd`, the classes of the scene-model API, the actuator
-/// override errors, the query classes, `vsd`, the cameras, then `low`, `ik` and `osc`. The first
+/// override errors, the query classes, `vsd`, the cameras, then `low`, `ik`, `osc` and `planner`. The first
 /// failing step ends the import with its error.
 void module_body(pybind11::module_& module) {
   tarvensim_python::start_process_logging();
@@ -90,6 +91,8 @@ void module_body(pybind11::module_& module) {
   kit::add_submodule(module, "low", tarvensim_python::low::kLowDoc, &tarvensim_python::low::fill_low);
   kit::add_submodule(module, "ik", tarvensim_python::ik::kIkDoc, &tarvensim_python::ik::fill_ik);
   kit::add_submodule(module, "osc", tarvensim_python::osc::kOscDoc, &tarvensim_python::osc::fill_osc);
+  kit::add_submodule(module, "planner", tarvensim_python::planner::kPlannerDoc,
+                     &tarvensim_python::planner::fill_planner);
 
   // SceneModel methods that hand out or read the classes above.
   el::add_scene_model_elements();

@@ -29,7 +29,7 @@ DOCUMENTED_ORDER = [
     "Site", "SiteShape", "ContactQuery", "Mocap", "Shape", "TerrainScanner", "DisjointIndices",
     "vsd",
     "CameraMgr", "Camera",
-    "low", "ik", "osc",
+    "low", "ik", "osc", "planner",
 ]
 
 
@@ -39,7 +39,7 @@ def test_module_body_adds_everything_in_the_documented_order():
     assert [n for n in names if n in DOCUMENTED_ORDER] == DOCUMENTED_ORDER
 
 
-@pytest.mark.parametrize("name", ["coacd", "vsd", "low", "ik", "osc"])
+@pytest.mark.parametrize("name", ["coacd", "vsd", "low", "ik", "osc", "planner"])
 def test_submodules_import_by_dotted_name(name):
     submodule = importlib.import_module(f"tarvensim.{name}")
     assert submodule is getattr(tarvensim, name) and sys.modules[f"tarvensim.{name}"] is submodule
@@ -108,7 +108,7 @@ def test_function_records_match_the_functions():
 
 
 def test_stubs_hold_the_six_signatures(stubs):
-    assert set(stubs) == {"__init__", "coacd", "vsd", "low", "ik", "osc"}
+    assert set(stubs) == {"__init__", "coacd", "vsd", "low", "ik", "osc", "planner"}
     defs = {node.name: node for node in stubs["__init__"].body if isinstance(node, ast.FunctionDef)}
     for name, args, defaults, returns in FUNCTIONS:
         node = defs[name]
