@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fstream>
+#include <cstdlib>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -26,13 +26,21 @@ constexpr int kOutOfMemory = 3;
 constexpr char kResult = 'R';
 constexpr char kFailure = 'F';
 
-// The process's writable private memory (VmData), which RLIMIT_DATA bounds.
+// The process's writable private memory (VmData), which RLIMIT_DATA bounds. Read with
+// plain system calls: the child of a threaded process avoids library locks another
+// thread may have held at the fork.
 std::size_t data_bytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.starts_with("VmData:")) return std::stoull(line.substr(7)) * 1024;
-  return 0;
+  char text[8192];
+  std::size_t size = 0;
+  if (const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC); fd >= 0) {
+    ssize_t count;
+    while (size < sizeof text - 1 && (count = ::read(fd, text + size, sizeof text - 1 - size)) > 0)
+      size += static_cast<std::size_t>(count);
+    ::close(fd);
+  }
+  text[size] = '\0';
+  const char* field = std::strstr(text, "VmData:");
+  return field == nullptr ? 0 : std::strtoull(field + 7, nullptr, 10) * 1024;
 }
 
 void write_all(int fd, std::string_view bytes) {
