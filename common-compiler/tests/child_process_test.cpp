@@ -17,7 +17,9 @@ using common_compiler::mesh::ChildLimits;
 using common_compiler::mesh::run_in_child;
 using namespace std::chrono_literals;
 
-constexpr ChildLimits kLimits{.cpu = 1s, .wall = 4s, .memory_bytes = std::size_t{256} << 20};
+constexpr ChildLimits kLimits{.cpu = 1s, .wall = 60s, .memory_bytes = std::size_t{256} << 20};
+// For a child that waits: a short time on the clock.
+constexpr ChildLimits kShortWall{.cpu = 1s, .wall = 2s, .memory_bytes = std::size_t{256} << 20};
 
 TEST(ChildProcess, ResultComesBackWhole) {
   // Larger than a pipe's buffer, so that the parent reads while the child writes.
@@ -31,6 +33,7 @@ TEST(ChildProcess, EveryEarlyEndIsAnError) {
   struct Case {
     std::function<std::string()> work;
     std::string message;
+    ChildLimits limits = kLimits;
   };
   volatile bool forever = true;
   const Case cases[] = {
@@ -47,10 +50,10 @@ TEST(ChildProcess, EveryEarlyEndIsAnError) {
          std::this_thread::sleep_for(1h);
          return "unreachable";
        },
-       "did not finish within 4 s"},
+       "did not finish within 2 s", kShortWall},
   };
   for (const Case& c : cases) {
-    const auto reply = run_in_child(kLimits, c.work);
+    const auto reply = run_in_child(c.limits, c.work);
     ASSERT_FALSE(reply) << c.message;
     EXPECT_EQ(reply.error(), c.message);
   }
