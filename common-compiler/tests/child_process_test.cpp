@@ -76,6 +76,7 @@ TEST(ColladaScene, BytesGiveTheSceneBack) {
   scene.meshes.push_back(ColladaMesh{.instance = 2, .name = "plate", .material_name = "red", .diffuse = std::array{1.0f, 0.5f, 0.0f, 1.0f},
                                      .reflectivity = 0.25f, .diffuse_texture = "wood.png", .positions = {0, 1, 2, 3, 4, 5, 6, 7, 8},
                                      .triangles = {0, 1, 2}, .texcoord = {0, 1, 1, 0, 0.5f, 0.5f}, .normals = std::vector<float>(9, 1.0f)});
+  // Empty lists: a vector without storage is written and read without touching it.
   scene.meshes.emplace_back().name = "bare";
   const std::string bytes = common_compiler::mesh::encode_collada_scene(scene);
   const auto back = common_compiler::mesh::decode_collada_scene(bytes);

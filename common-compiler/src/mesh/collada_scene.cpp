@@ -24,7 +24,7 @@ public:
   template <class T>
   void put(const std::vector<T>& values) {
     put(std::uint64_t{values.size()});
-    out_.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+    if (!values.empty()) out_.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
   }
   template <class T>
   void put(const std::optional<T>& value) {
@@ -61,7 +61,8 @@ public:
     std::uint64_t size = 0;
     if (!get(size) || size > rest_.size() / sizeof(T)) return false;
     values.resize(size);
-    std::memcpy(values.data(), rest_.data(), size * sizeof(T));
+    // An empty vector may have no storage, which memcpy must not be given.
+    if (size > 0) std::memcpy(values.data(), rest_.data(), size * sizeof(T));
     rest_.remove_prefix(size * sizeof(T));
     return true;
   }
