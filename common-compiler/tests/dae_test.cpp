@@ -153,6 +153,21 @@ TEST(Dae, BadFilesAreParseErrors) {
   }
 }
 
+TEST(Dae, ImporterCrashIsAParseError) {
+  // An accessor count the importer reads as a huge unsigned number has it write past the
+  // array it sized from the count; it runs in a child process, so the crash is the
+  // child's alone.
+  const std::string text = replaced(replaced(fixture("scene.dae"), R"(count="12">0 0 0)", R"(count="-0">0 0 0)"),
+                                    R"(<accessor source="#plate-positions-array" count="4")",
+                                    R"(<accessor source="#plate-positions-array" count="-1")");
+  auto set = TarvenMeshLoader::read_buf(text, "/w/m.dae");
+  ASSERT_FALSE(set);
+  EXPECT_TRUE(std::holds_alternative<LoadError::Parse>(set.error().value));
+  EXPECT_TRUE(set.error().message().starts_with("\"/w/m.dae\": COLLADA importer ")) << set.error().message();
+  // The reader is whole afterwards.
+  EXPECT_TRUE(TarvenMeshLoader::read_buf(fixture("scene.dae"), "/w/m.dae"));
+}
+
 TEST(Dae, ImporterFailureNamesTheFile) {
   auto set = TarvenMeshLoader::read_buf("<COLLADA/>", "/w/m.dae");
   ASSERT_FALSE(set);

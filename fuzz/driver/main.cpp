@@ -9,6 +9,7 @@
 // A finding (crash, sanitizer report, escaping exception, hang, memory over a limit)
 // saves the input to the artifact directory and ends the run with a non-zero status.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +47,22 @@ struct Options {
   std::filesystem::path artifacts;
   std::vector<std::filesystem::path> seeds;
 };
+
+// The driver's mutator and corpus, which a target's custom mutator reaches through
+// LLVMFuzzerMutate.
+Mutator* active_mutator = nullptr;
+const std::vector<Bytes>* active_corpus = nullptr;
+
+// A mutant of `base`: by the target's own mutator when it has one, else by the driver's.
+Bytes mutate_input(Mutator& mutator, const Bytes& base, const std::vector<Bytes>& corpus, std::size_t max_length) {
+  if (LLVMFuzzerCustomMutator == nullptr) return mutator.mutate(base, corpus);
+  Bytes input = base;
+  const std::size_t size = input.size();
+  input.resize(std::max(size, max_length));
+  const auto seed = static_cast<unsigned int>(mutator.below(std::size_t{1} << 32));
+  input.resize(std::min(LLVMFuzzerCustomMutator(input.data(), std::min(size, max_length), max_length, seed), max_length));
+  return input;
+}
 
 [[noreturn]] void usage(const char* program, const std::string& problem, int status = 2) {
   std::fprintf(status == 0 ? stdout : stderr,
@@ -138,6 +155,13 @@ void print_status(const char* stage, const Runner& runner, std::size_t corpus, C
 
 }  // namespace
 
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t max_size) {
+  const Bytes mutant = active_mutator->mutate(Bytes(data, data + size), *active_corpus);
+  const std::size_t length = std::min(mutant.size(), max_size);
+  std::copy_n(mutant.begin(), length, data);
+  return length;
+}
+
 int main(int argc, char** argv) {
   const Options options = parse_options(argc, argv);
   auto seeds = load_seeds(options.seeds);
@@ -170,12 +194,14 @@ int main(int argc, char** argv) {
   std::size_t corpus_bytes = 0;
   for (const Bytes& seed : corpus) corpus_bytes += seed.size();
   Mutator mutator(options.seed, std::move(dictionary), options.max_length);
+  active_mutator = &mutator;
+  active_corpus = &corpus;
   const std::uint64_t runs = options.runs.value_or(options.seconds ? UINT64_MAX : 0);
   const auto deadline = start + std::chrono::duration_cast<Clock::duration>(
                                     std::chrono::duration<double>(options.seconds.value_or(1e9)));
   auto next_status = Clock::now() + std::chrono::seconds(10);
   for (std::uint64_t i = 0; i < runs; ++i) {
-    Bytes input = mutator.mutate(corpus[mutator.below(corpus.size())], corpus);
+    Bytes input = mutate_input(mutator, corpus[mutator.below(corpus.size())], corpus, options.max_length);
     if (runner.run(input) && corpus.size() < kMaxCorpus && corpus_bytes + input.size() <= kMaxCorpusBytes) {
       corpus_bytes += input.size();
       input.shrink_to_fit();

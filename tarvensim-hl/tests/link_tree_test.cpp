@@ -395,26 +395,18 @@ TEST(CompileLinkTree, FailureAddsNoModule) {
 }
 
 TEST(LinkTree, LongChainsCompileWithoutDeepRecursion) {
+  constexpr std::size_t depth = 100000;
   Link tip = link("l0", {0, 0, 0.01f}, {joint(JointType::Revolute)}, {unit_box()});
-  for (int i = 1; i < 20000; ++i) {
+  for (std::size_t i = 1; i < depth; ++i) {
     Link parent = link("l" + std::to_string(i), {0, 0, 0.01f}, {joint(JointType::Revolute)}, {unit_box()});
     parent.children.push_back(std::move(tip));
     tip = std::move(parent);
   }
   auto world = world_of({});
   world.hierarchy.bodies.push_back(body(std::move(tip)));
-  auto model = tarvensim_hl::vsd2model::compile_world(world);
-  // The descriptor's own destructor recurses; release it iteratively.
-  Link* cursor = &world.hierarchy.bodies[0].link;
-  std::vector<Link> keep;
-  keep.reserve(20000);
-  while (!cursor->children.empty()) {
-    keep.push_back(std::move(cursor->children[0]));
-    cursor->children.clear();
-    cursor = &keep.back();
-  }
+  const auto model = tarvensim_hl::vsd2model::compile_world(world);
   ASSERT_TRUE(model.has_value());
-  EXPECT_EQ(model->store().get<LowPhyScene>().links.size(), 20001u);
+  EXPECT_EQ(model->store().get<LowPhyScene>().links.size(), depth + 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "read_support.hpp"
 #include "velkora_scene_descriptor/multibody/hierarchy.hpp"
+#include "velkora_scene_descriptor/serde/debug_text.hpp"
 
 namespace {
 
@@ -313,6 +314,54 @@ TEST(LinkWalks, DegreeOfFreedomCounts) {
     EXPECT_EQ(l.num_dof_pos(), c.pos) << c.link;
     EXPECT_EQ(l.num_dof_vel(), c.vel) << c.link;
   }
+}
+
+/// A link with every part set away from its default, and a child that has a child.
+link::Link populated_link() {
+  auto l = read<link::Link>(R"({"name": "base", "local_rotation": [0, 1, 0, 0], "local_translation": [1, 2, 3],
+      "inertial": {"mass": 2}, "gravcomp": 1, "disable_self_collision": true,
+      "children": [{"name": "A", "joints": [{"name": "a"}], "children": [{"name": "C"}]}, {"name": "B"}],
+      "joints": [{"name": "j"}], "geoms": [{"name": "g"}]})");
+  l.sites.resize(1);
+  l.lights.resize(1);
+  l.cameras.resize(1);
+  l.gaussian_splats.resize(1);
+  return l;
+}
+
+TEST(LinkCopies, CopyEveryPartOfEveryLink) {
+  const link::Link original = populated_link();
+  const std::string text = serde::debug_text(original);
+  const link::Link copy(original);
+  EXPECT_EQ(serde::debug_text(copy), text);
+  link::Link assigned = read<link::Link>(R"({"name": "old", "children": [{}]})");
+  assigned = original;
+  EXPECT_EQ(serde::debug_text(assigned), text);
+  // Assigning a link its own descendant copies the descendant before the tree is replaced.
+  assigned = assigned.children[0];
+  EXPECT_EQ(serde::debug_text(assigned), serde::debug_text(original.children[0]));
+  assigned = assigned;
+  EXPECT_EQ(serde::debug_text(assigned), serde::debug_text(original.children[0]));
+}
+
+TEST(LinkWalks, ChainsOfAnyDepthNeedNoDeepStack) {
+  constexpr std::size_t depth = 100000;
+  link::Link chain = read<link::Link>(R"({"name": "l", "joints": [{"type_": "Ball"}]})");
+  for (std::size_t i = 1; i < depth; ++i) {
+    link::Link parent = read<link::Link>(R"({"name": "l", "joints": [{}]})");
+    parent.children.push_back(std::move(chain));
+    chain = std::move(parent);
+  }
+  link::Link copy = chain;
+  copy.modify_name_with_kind(tools::name::NameModifyKind::Prefix, "p_", false);
+  EXPECT_EQ(copy.num_dof_pos(), depth + 3);
+  EXPECT_EQ(copy.num_dof_vel(), depth + 2);
+  std::size_t count = 0;
+  auto links = copy.iter_links();
+  while (const link::Link* l = links.next()) count += l->name == "p_l" ? 1 : 0;
+  EXPECT_EQ(count, depth);
+  chain = copy;
+  EXPECT_EQ(chain.num_dof_pos(), depth + 3);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "readers.hpp"
 
+#include "child_process.hpp"
 #include "collada_counts.hpp"
+#include "collada_import.hpp"
+#include "collada_scene.hpp"
 
 #include "common_compiler/load.hpp"
 #include "common_compiler/mesh/unique_in_file_path.hpp"
@@ -8,13 +11,11 @@
 #include <tarven_utils/text.hpp>
 #include <tarven_utils/utf8.hpp>
 
-#include <assimp/Importer.hpp>
-#include <assimp/config.h>
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
 #include <fmt/format.h>
 #include <pugixml.hpp>
 
+#include <chrono>
+#include <optional>
 #include <unordered_set>
 
 namespace common_compiler::mesh {
@@ -77,18 +78,30 @@ std::expected<std::string, std::string> decode_text(std::string_view bytes) {
   return std::string(bytes);
 }
 
-struct Instance {
-  const aiMesh* mesh;
-  aiMatrix4x4 transform;
-};
+// The importer's limits: processor time and memory grow with the document, the clock
+// allows for a busy machine.
+ChildLimits importer_limits(std::size_t text_bytes) {
+  const auto cpu = std::chrono::seconds(2 + (text_bytes >> 20));
+  return {.cpu = cpu, .wall = 4 * cpu, .memory_bytes = (std::size_t{512} << 20) + 256 * text_bytes};
+}
 
-// Geometry instances in node order (depth first, parents before children), each with the
-// node's transform accumulated through its parents.
-void collect(const aiScene& scene, const aiNode& node, const aiMatrix4x4& parent, std::vector<Instance>& out) {
-  const aiMatrix4x4 transform = parent * node.mTransformation;
-  for (unsigned i = 0; i < node.mNumMeshes; ++i)
-    if (node.mMeshes[i] < scene.mNumMeshes) out.push_back({scene.mMeshes[node.mMeshes[i]], transform});
-  for (unsigned i = 0; i < node.mNumChildren; ++i) collect(scene, *node.mChildren[i], transform, out);
+// The importer's reply: a scene, or the message it failed with.
+constexpr char kScene = 'S';
+constexpr char kMessage = 'M';
+
+// The importer in a child process: a crash, hang or runaway allocation of the importer
+// on a malformed document ends the child, not this process.
+std::expected<ColladaScene, std::string> import_collada_isolated(const std::string& text, const std::string& quoted) {
+  auto reply = run_in_child(importer_limits(text.size()), [&] {
+    auto scene = import_collada(text, quoted);
+    return scene ? kScene + encode_collada_scene(*scene) : kMessage + scene.error();
+  });
+  if (!reply) return std::unexpected(fmt::format("{}: COLLADA importer {}", quoted, reply.error()));
+  if (reply->starts_with(kMessage)) return std::unexpected(reply->substr(1));
+  std::optional<ColladaScene> scene;
+  if (reply->starts_with(kScene)) scene = decode_collada_scene(std::string_view(*reply).substr(1));
+  if (!scene) return std::unexpected(fmt::format("{}: COLLADA importer sent a malformed scene", quoted));
+  return std::move(*scene);
 }
 
 std::unexpected<LoadError> parse_error(std::string message) {
@@ -112,48 +125,31 @@ std::expected<InFileMeshSet, LoadError> read_dae_set(std::string_view bytes, con
     return failure(fmt::format("root element `{}` is not COLLADA", root));
   if (auto counts = check_collada_counts(document); !counts) return failure(counts.error());
 
-  Assimp::Importer importer;
-  // Coordinates as the document writes them: no up-axis rotation.
-  importer.SetPropertyBool(AI_CONFIG_IMPORT_COLLADA_IGNORE_UP_DIRECTION, true);
-  importer.SetPropertyBool(AI_CONFIG_IMPORT_COLLADA_USE_COLLADA_NAMES, true);
-  const aiScene* scene = importer.ReadFileFromMemory(text->data(), text->size(), aiProcess_Triangulate, "dae");
-  if (scene == nullptr || scene->mRootNode == nullptr) return failure(importer.GetErrorString());
-
-  std::vector<Instance> instances;
-  collect(*scene, *scene->mRootNode, aiMatrix4x4(), instances);
-  std::vector<const aiMaterial*> materials;
-  for (const Instance& instance : instances)
-    if (instance.mesh->mMaterialIndex < scene->mNumMaterials) materials.push_back(scene->mMaterials[instance.mesh->mMaterialIndex]);
-  if (instances.size() != materials.size())
-    return parse_error(fmt::format("Mesh count{} is not equal to material count{} in dae file {}", instances.size(),
-                                   materials.size(), quoted));
+  auto scene = import_collada_isolated(*text, quoted);
+  if (!scene) return parse_error(std::move(scene.error()));
 
   const std::filesystem::path directory = path.parent_path();
   std::unordered_set<std::string> reserved;
-  for (const Instance& instance : instances)
-    if (instance.mesh->mNumVertices > 0 && instance.mesh->mName.length > 0) reserved.insert(instance.mesh->mName.C_Str());
+  for (const ColladaMesh& mesh : scene->meshes)
+    if (!mesh.name.empty()) reserved.insert(mesh.name);
   std::unordered_set<std::string> used;
 
   InFileMeshSet set;
   set.name = file_text;
-  for (std::size_t i = 0; i < instances.size(); ++i) {
-    const aiMesh& source = *instances[i].mesh;
-    if (source.mNumVertices == 0) continue;
-    std::string name = unique_in_file_path(source.mName.C_Str(), "mesh", i, used, reserved);
+  for (ColladaMesh& source : scene->meshes) {
+    std::string name = unique_in_file_path(source.name, "mesh", source.instance, used, reserved);
 
-    const aiMaterial& from = *materials[i];
     visuals::Material material;
-    aiString material_name;
-    if (from.Get(AI_MATKEY_NAME, material_name) == AI_SUCCESS) material.name = material_name.C_Str();
-    if (aiColor4D diffuse; from.Get(AI_MATKEY_COLOR_DIFFUSE, diffuse) == AI_SUCCESS) {
-      auto color = visuals::Color::make(diffuse.r, diffuse.g, diffuse.b, diffuse.a);
+    if (source.material_name) material.name = *source.material_name;
+    if (source.diffuse) {
+      const auto [r, g, b, a] = *source.diffuse;
+      auto color = visuals::Color::make(r, g, b, a);
       if (!color) return parse_error(color.error().message());
       material.color = *color;
     }
-    if (float reflectivity = 0; from.Get(AI_MATKEY_REFLECTIVITY, reflectivity) == AI_SUCCESS)
-      material.reflectance = reflectivity;
-    if (aiString texture_path; from.GetTexture(aiTextureType_DIFFUSE, 0, &texture_path) == AI_SUCCESS) {
-      const std::string texture_text = texture_path.C_Str();
+    if (source.reflectivity) material.reflectance = *source.reflectivity;
+    if (source.diffuse_texture) {
+      const std::string& texture_text = *source.diffuse_texture;
       material.texture_name = texture_text;
       visuals::Texture texture;
       texture.name = texture_text;
@@ -169,36 +165,31 @@ std::expected<InFileMeshSet, LoadError> read_dae_set(std::string_view bytes, con
 
     MeshData mesh;
     mesh.name = name;
-    mesh.vertices.reserve(source.mNumVertices);
-    for (unsigned v = 0; v < source.mNumVertices; ++v) {
-      const aiVector3D p = instances[i].transform * source.mVertices[v];
-      mesh.vertices.emplace_back(p.x, p.y, p.z);
-    }
+    const std::size_t vertex_count = source.positions.size() / 3;
+    mesh.vertices.reserve(vertex_count);
+    for (std::size_t v = 0; v < vertex_count; ++v)
+      mesh.vertices.emplace_back(source.positions[3 * v], source.positions[3 * v + 1], source.positions[3 * v + 2]);
     std::vector<Vec3u> triangles;
-    triangles.reserve(source.mNumFaces);
-    for (unsigned f = 0; f < source.mNumFaces; ++f) {
-      const aiFace& face = source.mFaces[f];
-      if (face.mNumIndices == 3) triangles.emplace_back(face.mIndices[0], face.mIndices[1], face.mIndices[2]);
-    }
+    triangles.reserve(source.triangles.size() / 3);
+    for (std::size_t t = 0; t + 2 < source.triangles.size(); t += 3)
+      triangles.emplace_back(source.triangles[t], source.triangles[t + 1], source.triangles[t + 2]);
     mesh.triangles = std::move(triangles);
-    // Texture-coordinate sets 0 and 1 one after the other, V flipped; together they must
-    // give one coordinate per vertex.
-    std::vector<Eigen::Vector2f> texcoord;
-    for (unsigned set_index : {0u, 1u})
-      if (source.mTextureCoords[set_index] != nullptr)
-        for (unsigned v = 0; v < source.mNumVertices; ++v)
-          texcoord.emplace_back(source.mTextureCoords[set_index][v].x, 1.0f - source.mTextureCoords[set_index][v].y);
-    if (!texcoord.empty()) {
-      if (texcoord.size() != source.mNumVertices)
+    // Texture-coordinate sets 0 and 1 together must give one coordinate per vertex.
+    if (!source.texcoord.empty()) {
+      const std::size_t texcoord_count = source.texcoord.size() / 2;
+      if (texcoord_count != vertex_count)
         return parse_error(fmt::format("Mesh `{}` has {} texture coordinates for {} vertices in dae file {}", name,
-                                       texcoord.size(), source.mNumVertices, quoted));
+                                       texcoord_count, vertex_count, quoted));
+      std::vector<Eigen::Vector2f> texcoord;
+      texcoord.reserve(texcoord_count);
+      for (std::size_t c = 0; c < texcoord_count; ++c) texcoord.emplace_back(source.texcoord[2 * c], source.texcoord[2 * c + 1]);
       mesh.texcoord = std::move(texcoord);
     }
-    if (source.mNormals != nullptr) {
+    if (source.normals) {
       std::vector<Eigen::Vector3f> normal;
-      normal.reserve(source.mNumVertices);
-      for (unsigned v = 0; v < source.mNumVertices; ++v)
-        normal.emplace_back(source.mNormals[v].x, source.mNormals[v].y, source.mNormals[v].z);
+      normal.reserve(vertex_count);
+      for (std::size_t v = 0; v + 2 < source.normals->size(); v += 3)
+        normal.emplace_back((*source.normals)[v], (*source.normals)[v + 1], (*source.normals)[v + 2]);
       mesh.normal = std::move(normal);
     }
     set.meshes.emplace_back(std::move(name), InFileMesh{std::move(mesh), material_key});

@@ -19,7 +19,9 @@ std::expected<InFileMeshSet, error::LoadError> read_gltf_set(std::string_view by
                                                              const std::string& file_text);
 
 /// COLLADA: one mesh per geometry instance, positions moved by the instancing node's
-/// accumulated transform, with the meshes' materials and diffuse textures.
+/// accumulated transform, with the meshes' materials and diffuse textures. The importer
+/// runs in a child process within time and memory limits; when it produces no scene the
+/// error is "{quoted}: COLLADA importer {reason}" with a reason of `run_in_child`.
 std::expected<InFileMeshSet, error::LoadError> read_dae_set(std::string_view bytes, const std::filesystem::path& path,
                                                             const std::string& file_text);
 

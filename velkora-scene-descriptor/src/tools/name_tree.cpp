@@ -39,14 +39,17 @@ void multibody::site::Site::modify_name_with_kind(NameModifyKind kind, std::stri
 
 void multibody::link::Link::modify_name_with_kind(NameModifyKind kind, std::string_view affix,
                                                   bool keep_asset_names) {
-  tools::name::modify_name_with_kind(name, kind, affix);
-  rename_each(children, kind, affix, keep_asset_names);
-  for (auto& joint : joints) tools::name::modify_name_with_kind(joint.name, kind, affix);
-  rename_each(geoms, kind, affix, keep_asset_names);
-  rename_each(lights, kind, affix, keep_asset_names);
-  rename_each(cameras, kind, affix, keep_asset_names);
-  rename_each(sites, kind, affix, keep_asset_names);
-  rename_each(gaussian_splats, kind, affix, keep_asset_names);
+  // Every name is renamed on its own, so the walk's order does not matter.
+  LinkIterMut links(*this);
+  while (Link* link = links.next()) {
+    tools::name::modify_name_with_kind(link->name, kind, affix);
+    for (auto& joint : link->joints) tools::name::modify_name_with_kind(joint.name, kind, affix);
+    rename_each(link->geoms, kind, affix, keep_asset_names);
+    rename_each(link->lights, kind, affix, keep_asset_names);
+    rename_each(link->cameras, kind, affix, keep_asset_names);
+    rename_each(link->sites, kind, affix, keep_asset_names);
+    rename_each(link->gaussian_splats, kind, affix, keep_asset_names);
+  }
 }
 
 void multibody::hierarchy::Hierarchy::modify_name_with_kind(NameModifyKind kind, std::string_view affix,

@@ -25,6 +25,15 @@ namespace velkora_scene_descriptor::multibody::link {
 class LinkIter;
 
 struct Link {
+  Link() = default;
+  /// Copying and destruction walk the tree with an explicit stack, so that a chain of any
+  /// depth needs no more of the thread's stack than a single link.
+  Link(const Link& other);
+  Link(Link&& other) noexcept = default;
+  Link& operator=(const Link& other);
+  Link& operator=(Link&& other) noexcept = default;
+  ~Link();
+
   std::optional<std::string> name;
   /// Rotation in the parent's frame (the world's for a base link), x, y, z, w; not
   /// normalised.
@@ -53,7 +62,7 @@ struct Link {
   /// Velocity coordinates of the joints in this subtree: 3 per `Ball`, 1 per other joint.
   std::size_t num_dof_vel() const;
 
-  /// The name when present, every child (recursively), every named joint, then every
+  /// In every link of the subtree: the name when present, every named joint, then every
   /// geometry, light, camera, site and Gaussian splat held by the link.
   void modify_name_with_kind(tools::name::NameModifyKind kind, std::string_view affix, bool keep_asset_names);
 };
