@@ -1,0 +1,180 @@
+"""LowSceneModel: the compiled model's link tree, joints, DoFs and colliders as
+fresh Python lists of numbers and read-only records."""
+
+import math
+import pathlib
+
+import pytest
+
+import tarvensim
+import tarvensim.low as low
+
+FEATURES = pathlib.Path(__file__).resolve().parents[3] / "testdata" / "mjcf" / "low_features.xml"
+
+# Joints in model order: the free box becomes a translation joint on a virtual link
+# and a spherical joint, then the hinge, the ball joint and the second hinge.
+TRANSLATION, SPHERICAL, HINGE = 3, 2, 0
+JOINT_TYPES = [TRANSLATION, SPHERICAL, HINGE, SPHERICAL, HINGE]
+HINGE_VEL, BALL_VEL = 6, 7
+
+CLASS_ORDER = [
+    "LowSceneModel", "LowData", "LowContact", "DofSpring", "DofLimit", "SphericalLimit", "SpringParamsType",
+    "ForceType", "IntegrationType", "ForceDesc", "CollisionMask", "Collider", "ColliderShape", "ColliderBound",
+    "FrictionLoss", "DofTendon", "DofTendonNode", "TendonLimitConstraint", "TendonSpring", "TendonDamper",
+    "TendonFrictionlossConstraint", "ActuatorDesc", "ActuatorTarget", "EqualityConnect", "EqualityJoint",
+    "EqualityWeld", "Entity", "LinkLower", "Mocap", "SiteLocation", "RefTo", "SensorFrame", "SiteSensorType",
+    "SiteLowSensor", "SubtreeSensorType", "SubtreeLowSensor", "JointSensorType", "JointLowSensor",
+    "ContactLowSensor", "ContactSensorReport", "TouchLowSensor", "ConvexHull", "HullPlane",
+]
+
+
+@pytest.fixture(scope="module")
+def model():
+    return tarvensim._load_model_from_mjcf_urdf_file(str(FEATURES))
+
+
+def test_classes_are_listed_in_order():
+    classes = [name for name, value in vars(low).items() if isinstance(value, type)]
+    assert classes[: len(CLASS_ORDER)] == CLASS_ORDER
+    assert classes[-1] == "ConstraintDebugData"
+    assert all(getattr(low, name).__module__ == "tarvensim.low" for name in classes)
+
+
+@pytest.mark.parametrize("name", [n for n in CLASS_ORDER[2:] if n not in {
+    "SpringParamsType", "ForceType", "IntegrationType", "ColliderShape"}] + ["ConstraintDebugData"])
+def test_records_have_no_constructor(name):
+    with pytest.raises(TypeError) as caught:
+        getattr(low, name)()
+    assert str(caught.value) == f"No constructor defined for {name}"
+
+
+@pytest.mark.parametrize("cls, members", [
+    (low.ForceType, ["Hard", "ForceSpring", "AccelerationSpring", "ImpedanceSpring"]),
+    (low.SpringParamsType, ["StiffnessDamping", "FrequencyDampingRatio"]),
+])
+def test_force_and_spring_enums(cls, members):
+    for value, name in enumerate(members):
+        member = getattr(cls, name)
+        assert int(member) == value and member == value and repr(member) == f"{cls.__name__}.{name}"
+        assert member != value + 1
+    with pytest.raises(TypeError):
+        _ = getattr(cls, members[0]) < getattr(cls, members[1])
+    assert cls.__doc__.startswith("Enum representing different types of")
+
+
+def test_link_tree(model):
+    lm = model.low
+    assert lm.link_is_virtual == [False, True, False, False, False, False]
+    parents = lm.link_parent_indices
+    assert parents[0] == -1 and parents.count(-1) == 1
+    assert lm.link_joint_indices[0] == -1 and lm.link_joint_indices[1:] == [0, 1, 2, 3, 4]
+    assert len(lm.link_joint_translations) == 3 * 6 and len(lm.link_joint_rotations) == 9 * 6
+    # The hinge's link sits at (5, 0, 3) in the world, unrotated.
+    assert lm.link_joint_translations[9:12] == [5.0, 0.0, 3.0]
+    assert lm.link_joint_rotations[27:36] == [1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0]
+    masses = lm.subtree_masses
+    assert masses[0] == pytest.approx(sum(masses[i] for i, p in enumerate(parents) if p == 0))
+
+
+def test_link_inertia_of_the_box(model):
+    # Link 2 carries the 0.2 m box of mass 1: I = m (a² + b²) / 12 about its centre.
+    inertia = model.low.link_inertias[20:30]
+    side = 0.2
+    assert inertia[0] == pytest.approx(1.0)
+    assert inertia[1:4] == pytest.approx([0.0, 0.0, 0.0], abs=1e-7)
+    assert inertia[4:7] == pytest.approx([2 * side**2 / 12] * 3, rel=1e-5)
+    assert inertia[7:10] == pytest.approx([0.0] * 3, abs=1e-7)
+
+
+def test_joint_arrays(model):
+    lm = model.low
+    assert isinstance(lm.joint_types, bytes) and list(lm.joint_types) == JOINT_TYPES
+    assert lm.joint_axes[6:9] == [0.0, 1.0, 0.0]
+    assert lm.joint_dof_pos_indices == [0, 3, 7, 8, 12]
+    assert lm.joint_dof_vel_indices == [0, 3, 6, 7, 10]
+    assert lm.joint_force_dampings == pytest.approx([0.0, 0.0, 0.2, 0.0, 0.0])
+    dampings = lm.dof_force_dampings
+    # One entry per velocity DoF: three for the translation and the spherical joints.
+    assert len(dampings) == 11 and dampings[HINGE_VEL] == pytest.approx(0.2)
+    assert len(lm.dof_acc_dampings) == 11
+    assert lm.joint_armatures == [0.0] * 5
+
+
+def test_friction_losses_per_dof(model):
+    losses = model.low.friction_losses
+    assert [loss.dof_vel_index for loss in losses] == [HINGE_VEL, BALL_VEL, BALL_VEL + 1, BALL_VEL + 2]
+    assert [loss.friction_loss for loss in losses] == pytest.approx([0.3, 0.5, 0.5, 0.5])
+
+
+def test_limits_and_springs(model):
+    lm = model.low
+    (limit,) = lm.dof_limits
+    assert (limit.dof_pos_index, limit.dof_vel_index) == (7, HINGE_VEL)
+    assert (limit.lower, limit.upper) == pytest.approx((-math.pi / 6, math.pi / 6))
+    assert limit.force.force_type == low.ForceType.ImpedanceSpring and len(limit.force.coeff) == 7
+    (spherical,) = lm.spherical_limits
+    assert (spherical.dof_pos_index, spherical.dof_vel_index) == (8, BALL_VEL)
+    assert isinstance(spherical.force, low.ForceDesc)
+    springs = lm.dof_springs
+    assert [spring.dof_vel_index for spring in springs] == [HINGE_VEL]
+    assert springs[0].stiffness == 0.0 and springs[0].acceleration_mode is False
+
+
+def test_colliders(model):
+    colliders = model.low.colliders
+    shapes = [collider.shape for collider in colliders]
+    assert shapes == [5, 0, 6, 7, 3, 2, 2, 2, 0]
+    plane, sphere, field, hull, box = colliders[:5]
+    assert sphere.size == pytest.approx([0.5, 0.0, 0.0]) and sphere.translation == [0.0, 5.0, 1.0]
+    assert field.size == [0.0] * 3 and field.asset_index == 0
+    assert hull.size == [0.0] * 3 and hull.asset_index == 0
+    assert box.asset_index == 0 and box.size == pytest.approx([0.1] * 3)
+    assert (box.parent.ty, box.parent.index) == ("link", 2)
+    mocap = colliders[-1].parent
+    assert (mocap.ty, mocap.index) == ("mocap", 0)
+    for collider in colliders:
+        assert collider.mesh_scale == [1.0, 1.0, 1.0]
+        assert len(collider.rotation) == 4 and len(collider.friction) == 3
+        assert (collider.mask.group, collider.mask.collide_with) == (1, 1)
+        assert collider.contact_force.force_type == low.ForceType.ImpedanceSpring
+
+
+def test_collider_local_aabbs(model):
+    bounds = model.low.collider_local_aabbs
+    assert [bound.collider_index for bound in bounds] == list(range(9))
+    plane, sphere = bounds[:2]
+    assert (plane.min, plane.max, plane.is_plane) == ([0.0] * 3, [0.0] * 3, True)
+    assert (sphere.min, sphere.max, sphere.is_plane) == ([-0.5] * 3, [0.5] * 3, False)
+    assert not any(bound.is_plane for bound in bounds[1:])
+
+
+def test_mocaps(model):
+    (mocap,) = model.low.mocaps
+    assert mocap.pose == [-5.0, 0.0, 2.0, 0.0, 0.0, 0.0, 1.0]
+
+
+def test_records_are_read_only_snapshots(model):
+    first, second = model.low.colliders, model.low.colliders
+    assert [c.size for c in first] == [c.size for c in second] and first is not second
+    assert first[0] is not second[0]
+    collider = first[1]
+    size = collider.size
+    size[0] = 7.0
+    assert collider.size[0] == 0.5 and model.low.colliders[1].size[0] == 0.5
+    with pytest.raises(AttributeError):
+        collider.size = [1.0, 1.0, 1.0]
+
+
+def test_constraints_report_switch(model):
+    lm = model.low
+    assert lm.constraints_report is False
+    try:
+        lm.constraints_report = True
+        assert model.low.constraints_report is True
+        with pytest.raises(TypeError):
+            lm.constraints_report = 1
+        assert lm.constraints_report is True
+        with pytest.raises(AttributeError, match="can't delete attribute"):
+            del lm.constraints_report
+    finally:
+        lm.constraints_report = False
