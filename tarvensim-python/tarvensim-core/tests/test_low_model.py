@@ -178,3 +178,62 @@ def test_constraints_report_switch(model):
             del lm.constraints_report
     finally:
         lm.constraints_report = False
+
+
+def test_tendon_records(model):
+    lm = model.low
+    (tendon,) = lm.dof_tendons
+    # The hinge (position 7) with weight 1, the second hinge (position 12) with weight -1.
+    assert [(node.dof_pos_index, node.dof_vel_index, node.weight) for node in tendon.nodes] == [
+        (7, HINGE_VEL, 1.0), (12, 10, -1.0)]
+    (spring,) = lm.tendon_springs
+    assert (spring.tendon_index, spring.stiffness) == (0, 2.0) and spring.target_length == pytest.approx(0.1)
+    (damper,) = lm.tendon_dampers
+    assert (damper.tendon_index, damper.damping) == (0, 0.5)
+    (limit,) = lm.tendon_limits
+    assert (limit.tendon_index, limit.lower, limit.upper) == (0, -0.5, 0.5)
+    assert isinstance(limit.limit_force, low.ForceDesc)
+    (loss,) = lm.tendon_frictionloss_constraints
+    assert (loss.tendon_index, loss.frictionloss) == (0, 0.25)
+
+
+def test_equality_records(model):
+    lm = model.low
+    (joint,) = lm.equality_joints
+    assert (joint.active, joint.joint_a, joint.joint_b) == (True, 4, 2)
+    assert joint.polycoeff == [0.0, 1.0, 0.0, 0.0, 0.0]
+    assert isinstance(joint.constraint_force, low.ForceDesc)
+    (connect,) = lm.equality_connects
+    assert [(e.ty, e.index) for e in (connect.entity_a, connect.entity_b)] == [("link", 4), ("link", 5)]
+    assert connect.anchor_a == pytest.approx([0.4, 0.0, 0.0])
+    (weld,) = lm.equality_welds
+    assert [(e.ty, e.index) for e in (weld.entity_a, weld.entity_b)] == [("link", 5), ("mocap", 0)]
+    assert weld.relative_rotation == [0.0, 0.0, 0.0, 1.0] and weld.torque_scale == 1.0
+
+
+def test_models_without_tendons_or_equalities_give_empty_lists(pendulum):
+    lm = pendulum.low
+    for name in ["dof_tendons", "tendon_springs", "tendon_dampers", "tendon_limits",
+                 "tendon_frictionloss_constraints", "equality_joints", "equality_connects", "equality_welds",
+                 "mocaps"]:
+        assert getattr(lm, name) == [], name
+
+
+def test_get_collider_indices(model):
+    lm = model.low
+    assert lm.get_collider_indices("ball_target") == [1]
+    assert lm.get_collider_indices(0) == [0]
+    assert lm.get_collider_indices(key="box") == [4]
+    # A visual-only geom, an unknown name and the index past the last geom.
+    for key in ["ghost", "nothing", model.num_geoms]:
+        assert lm.get_collider_indices(key) is None
+    for key in [1.5, -1, None]:
+        with pytest.raises(TypeError) as caught:
+            lm.get_collider_indices(key)
+        assert str(caught.value) == f"Invalid argument type: {type(key)}"
+    assert lm.get_collider_indices.__doc__.splitlines()[0] == "get_collider_indices($self, key)"
+
+
+def test_pairs_to_ignore_have_the_smaller_index_first(model, humanoid):
+    for lm in (model.low, humanoid.low):
+        assert all(isinstance(pair, tuple) and pair[0] < pair[1] for pair in lm.pairs_to_ignore)

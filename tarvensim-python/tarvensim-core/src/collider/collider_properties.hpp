@@ -1,11 +1,14 @@
 #pragma once
 
-// The collider members of `LowSceneModel`: `colliders` and `collider_local_aabbs`.
+// The collider members of `LowSceneModel`.
 
 #include "low/model_properties.hpp"
 
 namespace tarvensim_python::collider {
 
+/// `colliders` and `collider_local_aabbs`.
 void add_collider_properties(low::LowSceneModelClass& cls);
+/// `get_collider_indices` and `pairs_to_ignore`.
+void add_collider_lookups(low::LowSceneModelClass& cls);
 
 }  // namespace tarvensim_python::collider

@@ -38,9 +38,8 @@ py::object force_desc(const tarvensim_core::model::constraint::ConstraintForceMo
   return make_record<ForceDescRecord>(py::cast(ForceTypeValue{kind}), float_list(model.params));
 }
 
-py::object entity(const tarvensim_core::model::collider::BodyRef& body) {
-  const bool link = body.kind == tarvensim_core::model::collider::BodyKind::Link;
-  return make_record<EntityRecord>(py::str(link ? "link" : "mocap"), py::int_(body.index));
+py::object entity(bool link, std::uint64_t index) {
+  return make_record<EntityRecord>(py::str(link ? "link" : "mocap"), py::int_(index));
 }
 
 }  // namespace tarvensim_python::low

@@ -25,7 +25,12 @@ std::array<float, 4> quaternion_of(const Eigen::Matrix3f& m);
 /// A `ForceDesc` for a force model: its kind and seven coefficients.
 pybind11::object force_desc(const tarvensim_core::model::constraint::ConstraintForceModel& model);
 
+/// An `Entity`: `ty` "link" for a link, else "mocap", and the body's index.
+pybind11::object entity(bool link, std::uint64_t index);
+
 /// An `Entity` for a body reference: kind Link gives "link", any other "mocap".
-pybind11::object entity(const tarvensim_core::model::collider::BodyRef& body);
+inline pybind11::object entity(const tarvensim_core::model::collider::BodyRef& body) {
+  return entity(body.kind == tarvensim_core::model::collider::BodyKind::Link, body.index);
+}
 
 }  // namespace tarvensim_python::low

@@ -38,7 +38,10 @@ void add_low_scene_model(py::module_& module) {
   elements::refuse_construction(cls, "LowSceneModel");
   add_link_properties(cls);
   add_joint_properties(cls);
+  add_tendon_properties(cls);
+  add_equality_properties(cls);
   collider::add_collider_properties(cls);
+  collider::add_collider_lookups(cls);
   add_constraints_report_property(cls);
 }
 

@@ -18,6 +18,9 @@ const tarvensim_core::model::Model& compiled_model(const PyLowSceneModel& low);
 void add_link_properties(LowSceneModelClass& cls);
 /// Joints and degrees of freedom: types, axes, indices, dampings, armatures, springs, limits, friction losses.
 void add_joint_properties(LowSceneModelClass& cls);
+/// Tendons (nodes, springs, dampers, limits, friction losses) and equality constraints.
+void add_tendon_properties(LowSceneModelClass& cls);
+void add_equality_properties(LowSceneModelClass& cls);
 /// The model-wide `constraints_report` switch.
 void add_constraints_report_property(LowSceneModelClass& cls);
 
