@@ -237,3 +237,30 @@ def test_get_collider_indices(model):
 def test_pairs_to_ignore_have_the_smaller_index_first(model, humanoid):
     for lm in (model.low, humanoid.low):
         assert all(isinstance(pair, tuple) and pair[0] < pair[1] for pair in lm.pairs_to_ignore)
+
+
+def test_actuators(model):
+    joint_motor, tendon_motor = model.low.actuators
+    assert (joint_motor.target.target_type, joint_motor.target.target_id) == ("joint", 2)
+    assert joint_motor.gear == [2.0, 0.0, 0.0] and joint_motor.force_range == [-3.0, 3.0]
+    assert joint_motor.control_range == [-math.inf, math.inf]
+    assert joint_motor.damping_type == tarvensim.vsd.DampingType.Kv
+    assert (tendon_motor.target.target_type, tendon_motor.target.target_id) == ("tendon", 0)
+    # Without a force range the actuator is unbounded.
+    assert tendon_motor.force_range == [-math.inf, math.inf]
+    assert tendon_motor.gain == 1.0
+
+
+def test_link_low_maps(model):
+    maps = model.low.link_low_maps
+    # The free box became the virtual link 1 and its body link 2.
+    assert [(m.ty, m.index, m.num) for m in maps] == [
+        ("link", 1, 2), ("link", 3, 1), ("link", 4, 1), ("link", 5, 1), ("mocap", 0, 1)]
+    assert all(m.l2h_transform == [0.0] * 6 + [1.0] for m in maps)
+
+
+def test_sensor_frames(model):
+    frames = model.low.get_sensor_frames()
+    assert frames and all(len(f.translation) == 3 and len(f.rotation) == 9 for f in frames)
+    # The tip site sits 0.4 along the upper arm, link 3.
+    assert (frames[0].link_index, frames[0].translation) == (3, pytest.approx([0.4, 0.0, 0.0]))

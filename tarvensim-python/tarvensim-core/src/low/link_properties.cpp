@@ -7,6 +7,8 @@
 #include "tarvensim_core/model/model.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "tarvensim_core/model/subtree/subtree_model.hpp"
+#include "tarvensim_hl/model/apparent/apparent_model.hpp"
+#include "tarvensim_sensors/low/model/sensor_model.hpp"
 
 namespace py = pybind11;
 
@@ -38,6 +40,23 @@ void append_inertia(py::list& out, const velkora_math::spatial::spatial_inertia:
       j.yz + m * c.y() * c.z(),
   };
   for (float value : values) out.append(value);
+}
+
+// [translation, quaternion] of a pose held as a transform whose stored rotation
+// maps parent to child coordinates (the pose's rotation is its transpose).
+py::list pose_list(const velkora_math::spatial::transform::PluckerTransform& transform) {
+  const std::array<float, 4> q = quaternion_of(transform.rotation.transpose());
+  const Eigen::Vector3f& t = transform.translation;
+  return float_list(std::array<float, 7>{t.x(), t.y(), t.z(), q[0], q[1], q[2], q[3]});
+}
+
+py::object link_lower(const tarvensim_hl::model::link::LowLinkMap& map) {
+  constexpr std::array<float, 7> kIdentity{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+  if (map.kind == tarvensim_hl::model::link::LowLinkKind::Mocap) {
+    return make_record<LinkLowerRecord>(py::str("mocap"), py::int_(map.first), py::int_(1), float_list(kIdentity));
+  }
+  return make_record<LinkLowerRecord>(py::str("link"), py::int_(map.first), py::int_(map.count),
+                                      map.offset ? pose_list(*map.offset) : float_list(kIdentity));
 }
 
 }  // namespace
@@ -116,15 +135,33 @@ void add_link_properties(LowSceneModelClass& cls) {
       [](const PyLowSceneModel& self) {
         py::list out;
         for (const auto& mocap : scene_of(self).mocaps) {
-          // The stored rotation maps world to body coordinates; the pose's rotation is its transpose.
-          const std::array<float, 4> q = quaternion_of(mocap.pose.rotation.transpose());
-          const Eigen::Vector3f& t = mocap.pose.translation;
-          const std::array<float, 7> pose{t.x(), t.y(), t.z(), q[0], q[1], q[2], q[3]};
-          out.append(make_record<MocapRecord>(float_list(pose)));
+          out.append(make_record<MocapRecord>(pose_list(mocap.pose)));
         }
         return out;
       },
       "List[Mocap]: The mocap objects in the model.");
+  cls.def_property_readonly(
+      "link_low_maps",
+      [](const PyLowSceneModel& self) {
+        py::list out;
+        const auto& apparent = compiled_model(self).store().get<tarvensim_hl::model::apparent::ApparentModel>();
+        for (const auto& map : apparent.low_link_maps) out.append(link_lower(map));
+        return out;
+      },
+      "List[LinkLower]: The low-level link mapping for all links.");
+  cls.def(
+      "get_sensor_frames",
+      [](const PyLowSceneModel& self) {
+        py::list out;
+        const auto& sensors = compiled_model(self).store().get<tarvensim_sensors::low::model::SensorModel>();
+        for (const auto& frame : sensors.frames) {
+          // Eigen's storage order is column after column.
+          out.append(make_record<SensorFrameRecord>(py::int_(frame.link), float_list({frame.translation.data(), 3}),
+                                                    float_list({frame.rotation.data(), 9})));
+        }
+        return out;
+      },
+      "get_sensor_frames($self)\nList[SensorFrame]: The sensor frames of the model.");
 }
 
 }  // namespace tarvensim_python::low

@@ -21,6 +21,8 @@ void add_joint_properties(LowSceneModelClass& cls);
 /// Tendons (nodes, springs, dampers, limits, friction losses) and equality constraints.
 void add_tendon_properties(LowSceneModelClass& cls);
 void add_equality_properties(LowSceneModelClass& cls);
+/// `actuators`: one record per low-level actuator.
+void add_actuator_properties(LowSceneModelClass& cls);
 /// The model-wide `constraints_report` switch.
 void add_constraints_report_property(LowSceneModelClass& cls);
 
