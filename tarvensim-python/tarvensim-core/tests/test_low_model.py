@@ -264,3 +264,26 @@ def test_sensor_frames(model):
     assert frames and all(len(f.translation) == 3 and len(f.rotation) == 9 for f in frames)
     # The tip site sits 0.4 along the upper arm, link 3.
     assert (frames[0].link_index, frames[0].translation) == (3, pytest.approx([0.4, 0.0, 0.0]))
+
+
+def test_sensor_lists(model):
+    lm = model.low
+    site = [(s.name, s.type_.sensor_type, s.loc.location_type, s.ref_to.ref_type) for s in lm.low_site_sensors]
+    assert site == [("box_pos", "pos", "Link", "World"), ("", "linearvel", "Frame", "World"),
+                    ("tip_acc", "accelerometer", "Frame", "Local")]
+    (subtree,) = lm.low_subtree_sensors
+    assert (subtree.name, subtree.link_addr, subtree.type_.sensor_type) == ("upper_com", 3, "subtreecom")
+    joints = [(s.name, s.joint_addr, s.type_.sensor_type) for s in lm.low_joint_sensors]
+    assert joints == [("hinge_pos", 2, "jointpos"), ("", 4, "jointvel")]
+    (contact,) = lm.low_contact_sensors
+    assert contact.name == "box_contact" and contact.collider_pairs == [(4, 0)]
+    assert contact.reduce == "none" and contact.report.found is True
+    (touch,) = lm.low_touch_sensors
+    assert (touch.name, touch.loc.location_type, touch.colliders) == ("box_touch", "Link", [4])
+    assert isinstance(touch.shape, tarvensim.SiteShape) and len(touch.size) == 3
+
+
+def test_models_without_sensors_give_empty_lists(pendulum):
+    for name in ["low_site_sensors", "low_subtree_sensors", "low_joint_sensors", "low_contact_sensors",
+                 "low_touch_sensors"]:
+        assert getattr(pendulum.low, name) == [], name

@@ -41,6 +41,7 @@ void add_low_scene_model(py::module_& module) {
   add_tendon_properties(cls);
   add_equality_properties(cls);
   add_actuator_properties(cls);
+  add_sensor_properties(cls);
   collider::add_collider_properties(cls);
   collider::add_collider_lookups(cls);
   add_constraints_report_property(cls);

@@ -23,6 +23,8 @@ void add_tendon_properties(LowSceneModelClass& cls);
 void add_equality_properties(LowSceneModelClass& cls);
 /// `actuators`: one record per low-level actuator.
 void add_actuator_properties(LowSceneModelClass& cls);
+/// The five low-level sensor lists (site, subtree, joint, contact, touch).
+void add_sensor_properties(LowSceneModelClass& cls);
 /// The model-wide `constraints_report` switch.
 void add_constraints_report_property(LowSceneModelClass& cls);
 
