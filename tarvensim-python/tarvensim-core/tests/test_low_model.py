@@ -287,3 +287,32 @@ def test_models_without_sensors_give_empty_lists(pendulum):
     for name in ["low_site_sensors", "low_subtree_sensors", "low_joint_sensors", "low_contact_sensors",
                  "low_touch_sensors"]:
         assert getattr(pendulum.low, name) == [], name
+
+
+def test_convex_hull_of_the_mesh(model):
+    (hull,) = model.low.convex_hulls
+    assert model.low.colliders[3].asset_index == 0
+    # The block mesh is a cube of side 0.2: 8 points, 6 faces.
+    assert len(hull.points) == 8 and len(hull.bounding_planes) == 6
+    assert hull.face_indices_start[0] == 0
+    assert max(hull.face_vertex_indices) == len(hull.points) - 1
+    for plane in hull.bounding_planes:
+        assert math.fsum(n * n for n in plane.normal) == pytest.approx(1.0)
+        for point in hull.points:
+            assert math.fsum(n * p for n, p in zip(plane.normal, point)) + plane.offset <= 1e-6
+    # Divergence theorem: V = Σ_faces area · distance of the face plane from the origin / 3.
+    starts = hull.face_indices_start + [len(hull.face_vertex_indices)]
+    volume = 0.0
+    for face, plane in enumerate(hull.bounding_planes):
+        corners = [hull.points[i] for i in hull.face_vertex_indices[starts[face]:starts[face + 1]]]
+        area = [0.0, 0.0, 0.0]
+        for a, b in zip(corners, corners[1:] + corners[:1]):
+            cross = [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]]
+            area = [s + c / 2 for s, c in zip(area, cross)]
+        volume += math.sqrt(math.fsum(c * c for c in area)) * -plane.offset / 3
+    assert volume == pytest.approx(hull.volume, rel=1e-5) and hull.volume == pytest.approx(0.008, rel=1e-5)
+    assert hull.center == pytest.approx([0.0, 0.0, 0.0], abs=1e-6)
+
+
+def test_models_without_hulls_give_an_empty_list(pendulum):
+    assert pendulum.low.convex_hulls == []

@@ -44,6 +44,7 @@ void add_low_scene_model(py::module_& module) {
   add_sensor_properties(cls);
   collider::add_collider_properties(cls);
   collider::add_collider_lookups(cls);
+  collider::add_convex_hulls_property(cls);
   add_constraints_report_property(cls);
 }
 
