@@ -1,6 +1,7 @@
 #include "low/register.hpp"
 
 #include "collider/records.hpp"
+#include "low/low_contact.hpp"
 #include "low/low_data.hpp"
 #include "low/low_enums.hpp"
 #include "low/low_scene_model.hpp"
@@ -24,7 +25,7 @@ using ClassAdder = void (*)(py::module_&);
 constexpr ClassAdder kClasses[] = {
     add_low_scene_model,
     add_low_data,
-    add_record_class<LowContactRecord>,
+    add_low_contact,
     add_record_class<DofSpringRecord>,
     add_record_class<DofLimitRecord>,
     add_record_class<SphericalLimitRecord>,
