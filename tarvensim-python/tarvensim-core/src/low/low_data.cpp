@@ -47,7 +47,9 @@ void add_scene_data_low(py::class_<data::PySceneData>& cls) {
         if (!data.low) tarven_utils::fault("missing low data");
         return data.low;
       },
-      "LowData: The low-level data of these worlds; every view of them returns the same object.");
+      "LowData: The low-level data of these worlds; every view of them returns the same object.\n\n"
+      "Note:\n    Only modify the low-level data if you understand the implications.\n"
+      "    Incorrect modifications may lead to unstable simulation behavior.");
 }
 
 }  // namespace tarvensim_python::low

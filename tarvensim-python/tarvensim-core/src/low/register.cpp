@@ -5,6 +5,7 @@
 #include "low/low_data.hpp"
 #include "low/low_enums.hpp"
 #include "low/low_scene_model.hpp"
+#include "low/raycast/raycast_functions.hpp"
 #include "low/records.hpp"
 
 namespace py = pybind11;
@@ -72,6 +73,7 @@ constexpr ClassAdder kClasses[] = {
 
 void fill_low(py::module_& low) {
   for (ClassAdder add : kClasses) add(low);
+  raycast::add_raycast(low);
   add_record_class<ConstraintDebugDataRecord>(low);
 }
 
