@@ -210,3 +210,32 @@ def test_member_docstrings():
         "ndarray[float]: The DoF positions.\n\nGet the DoF positions with low-level data.")
     for name in ["set_dof_positions_unchecked", "get_contacts", "get_debug_constraints"]:
         assert getattr(LowData, name).__doc__.splitlines()[0] == f"{name}($self{', pos' if 'positions' in name else ''})"
+
+
+def test_positions_of_every_world_from_any_shape(free_and_hinge):
+    data = SceneData(free_and_hinge, batch=[3])
+    values = np.arange(24, dtype=np.float32)
+    data.low.set_dof_positions_unchecked(values.reshape(8, 3))
+    np.testing.assert_array_equal(data.low.dof_positions, values.reshape(3, 8))
+    # One row is not broadcast to several worlds.
+    with pytest.raises(tarvensim.Fault, match="^ParallelZip: inconsistent length$"):
+        data.low.set_dof_positions_unchecked(values[:8])
+    np.testing.assert_array_equal(data.low.dof_positions, values.reshape(3, 8))
+
+
+def test_the_checked_setter_refuses_what_the_unchecked_one_keeps(free_and_hinge):
+    row = [0.0, 0.0, 2.0, 0.0, 0.0, 0.0, 2.0, 0.0]
+    data = SceneData(free_and_hinge)
+    with pytest.raises(tarvensim.Fault, match="should be a normalized quaternion"):
+        data.set_dof_pos(row, free_and_hinge)
+    data.low.set_dof_positions_unchecked(row)
+    assert data.low.dof_positions.tolist() == row
+
+
+def test_velocities_of_a_view_reach_the_whole_data(free_and_hinge):
+    # The LowData of a view is that of the outermost data: its rows cover every world.
+    data = SceneData(free_and_hinge, batch=[2])
+    view = data[1]
+    assert view.low.dof_velocities.shape == (2, 7)
+    view.low.dof_velocities = np.ones((2, 7))
+    assert data.dof_vel.tolist() == [[1.0] * 7] * 2
