@@ -271,16 +271,20 @@ def test_sensor_lists(model):
     site = [(s.name, s.type_.sensor_type, s.loc.location_type, s.ref_to.ref_type) for s in lm.low_site_sensors]
     assert site == [("box_pos", "pos", "Link", "World"), ("", "linearvel", "Frame", "World"),
                     ("tip_acc", "accelerometer", "Frame", "Local")]
-    (subtree,) = lm.low_subtree_sensors
-    assert (subtree.name, subtree.link_addr, subtree.type_.sensor_type) == ("upper_com", 3, "subtreecom")
+    subtrees = [(s.name, s.link_addr, s.type_.sensor_type, s.ref_to.ref_type) for s in lm.low_subtree_sensors]
+    assert subtrees == [("upper_com", 3, "subtreecom", "World"), ("", 5, "subtreecom", "World")]
     joints = [(s.name, s.joint_addr, s.type_.sensor_type) for s in lm.low_joint_sensors]
     assert joints == [("hinge_pos", 2, "jointpos"), ("", 4, "jointvel")]
-    (contact,) = lm.low_contact_sensors
-    assert contact.name == "box_contact" and contact.collider_pairs == [(4, 0)]
-    assert contact.reduce == "none" and contact.report.found is True
-    (touch,) = lm.low_touch_sensors
-    assert (touch.name, touch.loc.location_type, touch.colliders) == ("box_touch", "Link", [4])
-    assert isinstance(touch.shape, tarvensim.SiteShape) and len(touch.size) == 3
+    box_contact, arm_contact = lm.low_contact_sensors
+    assert box_contact.name == "box_contact" and box_contact.collider_pairs == [(4, 0)]
+    assert (box_contact.reduce, box_contact.max_num, box_contact.report.found) == ("none", 1, True)
+    # The unnamed sensor on the two capsules of the hinged arm.
+    assert (arm_contact.name, arm_contact.collider_pairs, arm_contact.reduce, arm_contact.max_num) == (
+        "", [(5, 6)], "mindist", 2)
+    box_touch, tip_touch = lm.low_touch_sensors
+    assert (box_touch.name, box_touch.loc.location_type, box_touch.colliders) == ("box_touch", "Link", [4])
+    assert (tip_touch.name, tip_touch.loc.location_type, tip_touch.colliders) == ("", "Frame", [5])
+    assert isinstance(box_touch.shape, tarvensim.SiteShape) and box_touch.size == pytest.approx([0.02, 0.005, 0.005])
 
 
 def test_models_without_sensors_give_empty_lists(pendulum):
