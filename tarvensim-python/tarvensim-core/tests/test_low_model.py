@@ -150,7 +150,10 @@ def test_collider_local_aabbs(model):
 
 def test_mocaps(model):
     (mocap,) = model.low.mocaps
-    assert mocap.pose == [-5.0, 0.0, 2.0, 0.0, 0.0, 0.0, 1.0]
+    # Turned 90 degrees about z: the quaternion (x, y, z, w) is (0, 0, sin 45°, cos 45°).
+    half = math.sqrt(0.5)
+    assert mocap.pose[:3] == [-5.0, 0.0, 2.0]
+    assert mocap.pose[3:] == pytest.approx([0.0, 0.0, half, half], abs=1e-6)
 
 
 def test_records_are_read_only_snapshots(model):
@@ -208,7 +211,9 @@ def test_equality_records(model):
     assert connect.anchor_a == pytest.approx([0.4, 0.0, 0.0])
     (weld,) = lm.equality_welds
     assert [(e.ty, e.index) for e in (weld.entity_a, weld.entity_b)] == [("link", 5), ("mocap", 0)]
-    assert weld.relative_rotation == [0.0, 0.0, 0.0, 1.0] and weld.torque_scale == 1.0
+    # The mocap body is turned 90 degrees about z relative to the unrotated link.
+    assert weld.relative_rotation == pytest.approx([0.0, 0.0, math.sqrt(0.5), math.sqrt(0.5)], abs=1e-6)
+    assert weld.torque_scale == 1.0
 
 
 def test_models_without_tendons_or_equalities_give_empty_lists(pendulum):
