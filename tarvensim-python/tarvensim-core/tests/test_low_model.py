@@ -325,3 +325,12 @@ def test_convex_hull_of_the_mesh(model):
 
 def test_models_without_hulls_give_an_empty_list(pendulum):
     assert pendulum.low.convex_hulls == []
+
+
+def test_force_desc_layout_of_an_impedance_spring(model):
+    # The default soft constraint: time constant 0.02 s and damping ratio 1 give
+    # k = 1 / 0.02² = 2500 and d = 2 / 0.02 = 100, then the impedance curve
+    # d0, dmax, width, middle, power.
+    for force in (model.low.dof_limits[0].force, model.low.colliders[0].contact_force):
+        assert force.force_type == low.ForceType.ImpedanceSpring == 3
+        assert force.coeff == pytest.approx([2500.0, 100.0, 0.9, 0.95, 0.001, 0.5, 2.0])
