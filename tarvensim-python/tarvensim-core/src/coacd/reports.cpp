@@ -13,7 +13,7 @@ namespace {
 
 using low::make_record;
 using low::RecordField;
-using low::RecordSpec;
+using low::RecordDecl;
 
 TARVENSIM_LOW_RECORD(DecomposeReportRecord);
 TARVENSIM_LOW_RECORD(FileReportRecord);
@@ -50,11 +50,11 @@ py::object file_report(const tarvensim_coacd::bake::FileReport& file) {
 
 }  // namespace
 
-const RecordSpec DecomposeReportRecord::spec{"DecomposeReport", "Aggregate report for offline CoACD decomposition.",
+const RecordDecl DecomposeReportRecord::decl{"DecomposeReport", "Aggregate report for offline CoACD decomposition.",
                                              kDecomposeReport};
-const RecordSpec FileReportRecord::spec{"FileReport", "Per-file report for offline CoACD decomposition.",
+const RecordDecl FileReportRecord::decl{"FileReport", "Per-file report for offline CoACD decomposition.",
                                         kFileReport};
-const RecordSpec MeshReportRecord::spec{"MeshReport", "Per-mesh report for offline CoACD decomposition.",
+const RecordDecl MeshReportRecord::decl{"MeshReport", "Per-mesh report for offline CoACD decomposition.",
                                         kMeshReport};
 
 void add_report_classes(py::module_& module) {

@@ -3,7 +3,7 @@
 namespace tarvensim_python::collider {
 
 using low::RecordField;
-using low::RecordSpec;
+using low::RecordDecl;
 
 namespace {
 
@@ -49,14 +49,14 @@ constexpr RecordField kHullPlane[] = {
 
 }  // namespace
 
-const RecordSpec ColliderRecord::spec{"Collider", "Collider object representing a collision shape in the scene.",
+const RecordDecl ColliderRecord::decl{"Collider", "Collider object representing a collision shape in the scene.",
                                       kCollider};
-const RecordSpec CollisionMaskRecord::spec{"CollisionMask", "Collision mask for filtering collisions between groups.",
+const RecordDecl CollisionMaskRecord::decl{"CollisionMask", "Collision mask for filtering collisions between groups.",
                                            kCollisionMask};
-const RecordSpec ColliderBoundRecord::spec{"ColliderBound", "Represents the bounding box of a collider.",
+const RecordDecl ColliderBoundRecord::decl{"ColliderBound", "Represents the bounding box of a collider.",
                                            kColliderBound};
-const RecordSpec ConvexHullRecord::spec{"ConvexHull", "Represents a convex hull computed from a set of 3D points.",
+const RecordDecl ConvexHullRecord::decl{"ConvexHull", "Represents a convex hull computed from a set of 3D points.",
                                         kConvexHull};
-const RecordSpec HullPlaneRecord::spec{"HullPlane", "Represents a plane that bounds a convex hull.", kHullPlane};
+const RecordDecl HullPlaneRecord::decl{"HullPlane", "Represents a plane that bounds a convex hull.", kHullPlane};
 
 }  // namespace tarvensim_python::collider

@@ -17,13 +17,13 @@ struct RecordField {
   const char* doc;
 };
 
-struct RecordSpec {
+struct RecordDecl {
   const char* name;
   const char* doc;
   std::span<const RecordField> fields;
 };
 
-/// One object of the record class tagged `Tag` (`Tag::spec` is its `RecordSpec`).
+/// One object of the record class tagged `Tag` (`Tag::decl` is its `RecordDecl`).
 template <class Tag>
 struct Record {
   pybind11::tuple values;
@@ -46,12 +46,12 @@ pybind11::object make_record(Values&&... values) {
 template <class Tag>
 void add_record_class(pybind11::module_& module) {
   namespace py = pybind11;
-  const RecordSpec& spec = Tag::spec;
-  py::class_<Record<Tag>> cls(module, spec.name, spec.doc);
-  cls.def("__init__", [name = spec.name](py::handle, py::args, py::kwargs) { refuse_record_construction(name); });
-  for (std::size_t i = 0; i < spec.fields.size(); ++i) {
+  const RecordDecl& decl = Tag::decl;
+  py::class_<Record<Tag>> cls(module, decl.name, decl.doc);
+  cls.def("__init__", [name = decl.name](py::handle, py::args, py::kwargs) { refuse_record_construction(name); });
+  for (std::size_t i = 0; i < decl.fields.size(); ++i) {
     cls.def_property_readonly(
-        spec.fields[i].name, [i](const Record<Tag>& self) { return fresh_copy(self.values[i]); }, spec.fields[i].doc);
+        decl.fields[i].name, [i](const Record<Tag>& self) { return fresh_copy(self.values[i]); }, decl.fields[i].doc);
   }
 }
 

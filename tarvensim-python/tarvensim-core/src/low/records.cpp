@@ -186,61 +186,61 @@ constexpr RecordField kConstraintDebugData[] = {
 
 }  // namespace
 
-const RecordSpec ForceDescRecord::spec{"ForceDesc", "Force model description for constraints or limits.", kForceDesc};
-const RecordSpec EntityRecord::spec{
+const RecordDecl ForceDescRecord::decl{"ForceDesc", "Force model description for constraints or limits.", kForceDesc};
+const RecordDecl EntityRecord::decl{
     "Entity", "Entity object representing either a link or a mocap body in the simulation.", kEntity};
-const RecordSpec LinkLowerRecord::spec{"LinkLower", "LinkLower\n\nThis class represents a link in the simulation.",
+const RecordDecl LinkLowerRecord::decl{"LinkLower", "LinkLower\n\nThis class represents a link in the simulation.",
                                        kLinkLower};
-const RecordSpec MocapRecord::spec{"Mocap", "Mocap\n\nThis class represents a mocap body in the simulation.", kMocap};
-const RecordSpec DofSpringRecord::spec{"DofSpring", "Spring drive parameters for a degree of freedom (DoF).",
+const RecordDecl MocapRecord::decl{"Mocap", "Mocap\n\nThis class represents a mocap body in the simulation.", kMocap};
+const RecordDecl DofSpringRecord::decl{"DofSpring", "Spring drive parameters for a degree of freedom (DoF).",
                                        kDofSpring};
-const RecordSpec DofLimitRecord::spec{"DofLimit", "Position limit information for a degree of freedom (DoF).",
+const RecordDecl DofLimitRecord::decl{"DofLimit", "Position limit information for a degree of freedom (DoF).",
                                       kDofLimit};
-const RecordSpec SphericalLimitRecord::spec{
+const RecordDecl SphericalLimitRecord::decl{
     "SphericalLimit", "Position limit information for spherical (ball) joints.", kSphericalLimit};
-const RecordSpec FrictionLossRecord::spec{
+const RecordDecl FrictionLossRecord::decl{
     "FrictionLoss", "Friction loss information for a degree of freedom (DoF) in the simulation.", kFrictionLoss};
-const RecordSpec DofTendonNodeRecord::spec{"DofTendonNode", "DoF tendon node in the simulation.", kDofTendonNode};
-const RecordSpec DofTendonRecord::spec{"DofTendon", "DoF tendon in the simulation.", kDofTendon};
-const RecordSpec TendonSpringRecord::spec{"TendonSpring", "Tendon spring constraint in the simulation.",
+const RecordDecl DofTendonNodeRecord::decl{"DofTendonNode", "DoF tendon node in the simulation.", kDofTendonNode};
+const RecordDecl DofTendonRecord::decl{"DofTendon", "DoF tendon in the simulation.", kDofTendon};
+const RecordDecl TendonSpringRecord::decl{"TendonSpring", "Tendon spring constraint in the simulation.",
                                           kTendonSpring};
-const RecordSpec TendonDamperRecord::spec{"TendonDamper", "Tendon damper in the simulation.", kTendonDamper};
-const RecordSpec TendonLimitConstraintRecord::spec{"TendonLimitConstraint",
+const RecordDecl TendonDamperRecord::decl{"TendonDamper", "Tendon damper in the simulation.", kTendonDamper};
+const RecordDecl TendonLimitConstraintRecord::decl{"TendonLimitConstraint",
                                                    "Tendon limit constraint in the simulation.", kTendonLimit};
-const RecordSpec TendonFrictionlossConstraintRecord::spec{
+const RecordDecl TendonFrictionlossConstraintRecord::decl{
     "TendonFrictionlossConstraint", "Tendon friction loss constraint in the simulation.", kTendonFrictionloss};
-const RecordSpec ActuatorTargetRecord::spec{
+const RecordDecl ActuatorTargetRecord::decl{
     "ActuatorTarget",
     "Actuator target information for low-level actuators.\n\nThe target is a floating base, a joint or a tendon.",
     kActuatorTarget};
-const RecordSpec ActuatorDescRecord::spec{"ActuatorDesc", "Actuator description for low-level actuators.",
+const RecordDecl ActuatorDescRecord::decl{"ActuatorDesc", "Actuator description for low-level actuators.",
                                           kActuatorDesc};
-const RecordSpec EqualityJointRecord::spec{"EqualityJoint", "Equality constraint for joints in the simulation.",
+const RecordDecl EqualityJointRecord::decl{"EqualityJoint", "Equality constraint for joints in the simulation.",
                                            kEqualityJoint};
-const RecordSpec EqualityConnectRecord::spec{"EqualityConnect", "Equality connect constraint in the simulation.",
+const RecordDecl EqualityConnectRecord::decl{"EqualityConnect", "Equality connect constraint in the simulation.",
                                              kEqualityConnect};
-const RecordSpec EqualityWeldRecord::spec{"EqualityWeld", "Equality weld constraint in the simulation.",
+const RecordDecl EqualityWeldRecord::decl{"EqualityWeld", "Equality weld constraint in the simulation.",
                                           kEqualityWeld};
-const RecordSpec SensorFrameRecord::spec{"SensorFrame", "Sensor frame in the simulation.", kSensorFrame};
-const RecordSpec SiteLocationRecord::spec{"SiteLocation", "Site location in the simulation.", kSiteLocation};
-const RecordSpec RefToRecord::spec{"RefTo", "Reference to a location in the simulation.", kRefTo};
-const RecordSpec SiteSensorTypeRecord::spec{"SiteSensorType", "Type of a site sensor.", kSensorType};
-const RecordSpec JointSensorTypeRecord::spec{"JointSensorType", "Type of a joint sensor.", kSensorType};
-const RecordSpec SubtreeSensorTypeRecord::spec{"SubtreeSensorType", "Type of a subtree sensor.", kSensorType};
-const RecordSpec SiteLowSensorRecord::spec{"SiteLowSensor", "Low-level sensor object for simulation.",
+const RecordDecl SensorFrameRecord::decl{"SensorFrame", "Sensor frame in the simulation.", kSensorFrame};
+const RecordDecl SiteLocationRecord::decl{"SiteLocation", "Site location in the simulation.", kSiteLocation};
+const RecordDecl RefToRecord::decl{"RefTo", "Reference to a location in the simulation.", kRefTo};
+const RecordDecl SiteSensorTypeRecord::decl{"SiteSensorType", "Type of a site sensor.", kSensorType};
+const RecordDecl JointSensorTypeRecord::decl{"JointSensorType", "Type of a joint sensor.", kSensorType};
+const RecordDecl SubtreeSensorTypeRecord::decl{"SubtreeSensorType", "Type of a subtree sensor.", kSensorType};
+const RecordDecl SiteLowSensorRecord::decl{"SiteLowSensor", "Low-level sensor object for simulation.",
                                            kSiteLowSensor};
-const RecordSpec SubtreeLowSensorRecord::spec{"SubtreeLowSensor", "Low-level subtree sensor object.",
+const RecordDecl SubtreeLowSensorRecord::decl{"SubtreeLowSensor", "Low-level subtree sensor object.",
                                               kSubtreeLowSensor};
-const RecordSpec JointLowSensorRecord::spec{"JointLowSensor", "Low-level joint sensor object.", kJointLowSensor};
-const RecordSpec ContactSensorReportRecord::spec{"ContactSensorReport", "Contact sensor report type.",
+const RecordDecl JointLowSensorRecord::decl{"JointLowSensor", "Low-level joint sensor object.", kJointLowSensor};
+const RecordDecl ContactSensorReportRecord::decl{"ContactSensorReport", "Contact sensor report type.",
                                                  kContactSensorReport};
-const RecordSpec ContactLowSensorRecord::spec{"ContactLowSensor", "Low-level contact sensor object.",
+const RecordDecl ContactLowSensorRecord::decl{"ContactLowSensor", "Low-level contact sensor object.",
                                               kContactLowSensor};
-const RecordSpec TouchLowSensorRecord::spec{"TouchLowSensor", "Touch sensor object in the simulation.",
+const RecordDecl TouchLowSensorRecord::decl{"TouchLowSensor", "Touch sensor object in the simulation.",
                                             kTouchLowSensor};
-const RecordSpec LowContactRecord::spec{
+const RecordDecl LowContactRecord::decl{
     "LowContact", "Low-level contact information between two colliders in the simulation.", kLowContact};
-const RecordSpec ConstraintDebugDataRecord::spec{"ConstraintDebugData", "Debug data for simulation constraints.",
+const RecordDecl ConstraintDebugDataRecord::decl{"ConstraintDebugData", "Debug data for simulation constraints.",
                                                  kConstraintDebugData};
 
 }  // namespace tarvensim_python::low

@@ -6,7 +6,7 @@
 
 #define TARVENSIM_LOW_RECORD(Tag)                           \
   struct Tag {                                              \
-    static const ::tarvensim_python::low::RecordSpec spec; \
+    static const ::tarvensim_python::low::RecordDecl decl; \
   }
 
 namespace tarvensim_python::low {
