@@ -1,5 +1,5 @@
-"""tarvensim.coacd.decompose: planning and writing part files, the report as
-Python objects, and its errors."""
+"""tarvensim.coacd.decompose: planning and writing part files, the report objects,
+and its errors."""
 
 import pathlib
 import sys
@@ -8,12 +8,18 @@ import pytest
 
 import tarvensim
 import tarvensim.coacd
+from tarvensim.coacd import DecomposeReport, FileReport, MeshReport
 
+CUBE_VERTICES = ["v 0 0 0", "v 1 0 0", "v 1 1 0", "v 0 1 0", "v 0 0 1", "v 1 0 1", "v 1 1 1", "v 0 1 1"]
+CUBE_FACES = ["f 1 3 2", "f 1 4 3", "f 5 6 7", "f 5 7 8", "f 1 2 6", "f 1 6 5",
+              "f 2 3 7", "f 2 7 6", "f 3 4 8", "f 3 8 7", "f 4 1 5", "f 4 5 8"]
 # A unit cube, already convex: it decomposes into one part.
-CUBE_OBJ = "\n".join(
-    ["v 0 0 0", "v 1 0 0", "v 1 1 0", "v 0 1 0", "v 0 0 1", "v 1 0 1", "v 1 1 1", "v 0 1 1"]
-    + ["f 1 3 2", "f 1 4 3", "f 5 6 7", "f 5 7 8", "f 1 2 6", "f 1 6 5",
-       "f 2 3 7", "f 2 7 6", "f 3 4 8", "f 3 8 7", "f 4 1 5", "f 4 5 8"]
+CUBE_OBJ = "\n".join(CUBE_VERTICES + CUBE_FACES) + "\n"
+# Two cubes side by side as two `o` groups of one file.
+TWO_CUBES_OBJ = "\n".join(
+    ["o left"] + CUBE_VERTICES + CUBE_FACES
+    + ["o right"] + [f"v {float(x) + 3} {y} {z}" for x, y, z in (v.split()[1:] for v in CUBE_VERTICES)]
+    + [" ".join(["f"] + [str(int(i) + 8) for i in face.split()[1:]]) for face in CUBE_FACES]
 ) + "\n"
 
 
@@ -25,23 +31,42 @@ def cube(tmp_path) -> pathlib.Path:
 
 
 def only_mesh(report, source):
-    [file] = report["files"]
-    assert file["path"] == str(source) and file["fatal_error"] is None
-    [mesh] = file["meshes"]
-    assert mesh["name"] == "cube" and mesh["skipped_reason"] == ""
-    assert mesh["part_count"] >= 1
+    assert isinstance(report, DecomposeReport)
+    [file] = report.files
+    assert isinstance(file, FileReport)
+    assert file.path == str(source) and file.fatal_error is None
+    [mesh] = file.meshes
+    assert isinstance(mesh, MeshReport)
+    assert mesh.name == "cube" and mesh.skipped_reason == ""
+    assert mesh.part_count >= 1
     return mesh
 
 
-def test_submodule_is_importable_by_dotted_name():
+def test_submodule_names_in_order():
     assert sys.modules["tarvensim.coacd"] is tarvensim.coacd
-    assert issubclass(tarvensim.coacd.DecomposeError, ValueError)
+    names = [name for name in vars(tarvensim.coacd) if not name.startswith("__")]
+    assert names == ["decompose", "DecomposeReport", "FileReport", "MeshReport"]
+    for cls in (DecomposeReport, FileReport, MeshReport):
+        assert cls.__module__ == "tarvensim.coacd"
+        with pytest.raises(TypeError, match=f"^No constructor defined for {cls.__name__}$"):
+            cls()
+    assert tarvensim.coacd.decompose.__doc__.startswith(
+        "Decompose mesh assets (.obj/.stl) into source-file-level convex-part output files.\n\nArgs:\n")
 
 
 def test_dry_run_plans_without_writing(cube):
     mesh = only_mesh(tarvensim.coacd.decompose(str(cube), dry_run=True), cube)
-    assert mesh["part_files"] == ["convex_parts/cube_convex.obj"]
+    assert mesh.part_files == ["convex_parts/cube_convex.obj"]
     assert sorted(p.name for p in cube.parent.iterdir()) == ["cube.obj"]
+
+
+def test_reports_are_read_only_snapshots(cube):
+    report = tarvensim.coacd.decompose(str(cube), dry_run=True)
+    files = report.files
+    files.clear()
+    assert len(report.files) == 1
+    with pytest.raises(AttributeError):
+        report.files = []
 
 
 @pytest.mark.parametrize(
@@ -55,29 +80,42 @@ def test_dry_run_plans_without_writing(cube):
 )
 def test_real_run_writes_the_reported_file(cube, monkeypatch, output, written, first_line):
     monkeypatch.chdir(cube.parent)
-    mesh = only_mesh(tarvensim.coacd.decompose(cube, output=output), cube)
-    assert [pathlib.Path(p).name for p in mesh["part_files"]] == [pathlib.Path(written).name]
+    mesh = only_mesh(tarvensim.coacd.decompose(str(cube), output=output), cube)
+    assert [pathlib.Path(p).name for p in mesh.part_files] == [pathlib.Path(written).name]
     assert (cube.parent / written).read_text().splitlines()[0] == first_line
+
+
+def test_two_groups_give_two_meshes_and_one_file(tmp_path):
+    source = tmp_path / "pair.obj"
+    source.write_text(TWO_CUBES_OBJ)
+    [file] = tarvensim.coacd.decompose(str(source)).files
+    assert [mesh.name for mesh in file.meshes] == ["left", "right"]
+    assert all(mesh.part_count >= 1 and mesh.skipped_reason == "" for mesh in file.meshes)
+    written = sorted(p.relative_to(tmp_path).as_posix() for p in tmp_path.rglob("*") if p.is_file())
+    assert written == ["convex_parts/pair_convex.obj", "pair.obj"]
 
 
 def test_a_folder_is_searched_and_unreadable_files_are_reported(cube):
     (cube.parent / "notes.txt").write_text("not a mesh")
     (cube.parent / "broken.stl").write_text("solid nothing\n")
     report = tarvensim.coacd.decompose(str(cube.parent), dry_run=True)
-    by_name = {pathlib.Path(f["path"]).name: f for f in report["files"]}
+    by_name = {pathlib.Path(f.path).name: f for f in report.files}
     assert sorted(by_name) == ["broken.stl", "cube.obj"]
-    assert by_name["broken.stl"]["fatal_error"].startswith("failed to read STL: ")
-    assert by_name["broken.stl"]["meshes"] == []
+    assert by_name["broken.stl"].fatal_error.startswith("failed to read STL: ")
+    assert by_name["broken.stl"].meshes == []
+    # The other files are still processed.
+    [mesh] = by_name["cube.obj"].meshes
+    assert by_name["cube.obj"].fatal_error is None and mesh.part_files == ["convex_parts/cube_convex.obj"]
 
     report = tarvensim.coacd.decompose(str(cube.parent / "notes.txt"))
-    assert report["files"][0]["fatal_error"] == "unsupported mesh format '.txt' (only .obj/.stl)"
+    assert report.files[0].fatal_error == "unsupported mesh format '.txt' (only .obj/.stl)"
 
 
 def test_a_bad_mesh_setting_skips_the_mesh(cube):
-    [file] = tarvensim.coacd.decompose(str(cube), threshold=-1.0, dry_run=True)["files"]
-    [mesh] = file["meshes"]
-    assert mesh["part_count"] == 0 and mesh["part_files"] == []
-    assert mesh["skipped_reason"].startswith("failed: ")
+    [file] = tarvensim.coacd.decompose(str(cube), threshold=-1.0, dry_run=True).files
+    [mesh] = file.meshes
+    assert mesh.part_count == 0 and mesh.part_files == []
+    assert mesh.skipped_reason.startswith("failed: ")
 
 
 @pytest.mark.parametrize(
@@ -91,9 +129,9 @@ def test_a_bad_mesh_setting_skips_the_mesh(cube):
 )
 def test_decompose_errors(cube, output, on_folder, message):
     source = cube.parent if on_folder else cube
-    with pytest.raises(tarvensim.coacd.DecomposeError) as error:
+    with pytest.raises(ValueError) as error:
         tarvensim.coacd.decompose(str(source), output=output)
-    assert str(error.value) == message
+    assert type(error.value) is ValueError and str(error.value) == message
     assert sorted(p.name for p in cube.parent.iterdir()) == ["cube.obj"]
 
 
@@ -101,6 +139,9 @@ def test_decompose_errors(cube, output, on_folder, message):
     "call",
     [
         lambda path: tarvensim.coacd.decompose(path, 0.1),
+        lambda path: tarvensim.coacd.decompose(pathlib.Path(path)),
+        lambda path: tarvensim.coacd.decompose(path.encode()),
+        lambda path: tarvensim.coacd.decompose(path, output=pathlib.Path("parts")),
         lambda path: tarvensim.coacd.decompose(path, dry_run=1),
         lambda path: tarvensim.coacd.decompose(path, threshold="small"),
         lambda path: tarvensim.coacd.decompose(path, max_convex_hull=2**40),
@@ -110,6 +151,7 @@ def test_decompose_errors(cube, output, on_folder, message):
 def test_argument_errors(cube, call):
     with pytest.raises(TypeError):
         call(str(cube))
+    assert sorted(p.name for p in cube.parent.iterdir()) == ["cube.obj"]
 
 
 def test_the_interpreter_lock_is_released_while_decomposing(run_python, tmp_path):
@@ -128,7 +170,7 @@ def test_the_interpreter_lock_is_released_while_decomposing(run_python, tmp_path
         with open({str(pipe)!r}, "w") as source:
             source.write("v 0 0 0\\nv 1 0 0\\nv 0 1 0\\nv 0 0 1\\nf 1 3 2\\nf 1 2 4\\nf 1 4 3\\nf 2 3 4\\n")
         worker.join()
-        print(reports[0]["files"][0]["meshes"][0]["part_count"])
+        print(reports[0].files[0].meshes[0].part_count)
     """)
     assert result.returncode == 0, result.stderr
     assert result.stdout.strip() == "1"

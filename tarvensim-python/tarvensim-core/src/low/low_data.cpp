@@ -12,7 +12,10 @@ namespace tarvensim_python::low {
 
 namespace {
 
-constexpr const char* kClassDoc = R"(The low-level data of the worlds of a SceneData.
+constexpr const char* kClassDoc = R"(Low-level simulation data object.
+
+This class provides low-level access to the simulation data, including DoF positions,
+velocities, and other low-level data.
 
 Made by the SceneData constructor; `data.low` and the `low` of every view taken
 from `data` are this one object, which keeps `data` alive.
@@ -23,6 +26,7 @@ from `data` are this one object, which keeps `data` alive.
 void add_low_data(py::module_& module) {
   py::class_<PyLowData> cls(module, "LowData", kClassDoc, binding_kit::gc_members<&PyLowData::data>());
   elements::refuse_construction(cls, "LowData");
+  add_low_data_members(cls);
 }
 
 void add_scene_data_low(py::class_<data::PySceneData>& cls) {
@@ -43,7 +47,9 @@ void add_scene_data_low(py::class_<data::PySceneData>& cls) {
         if (!data.low) tarven_utils::fault("missing low data");
         return data.low;
       },
-      "LowData: The low-level data of these worlds; every view of them returns the same object.");
+      "LowData: The low-level data of these worlds; every view of them returns the same object.\n\n"
+      "Note:\n    Only modify the low-level data if you understand the implications.\n"
+      "    Incorrect modifications may lead to unstable simulation behavior.");
 }
 
 }  // namespace tarvensim_python::low

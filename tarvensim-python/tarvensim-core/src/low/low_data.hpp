@@ -18,6 +18,10 @@ struct PyLowData {
 /// Adds the class `LowData` (no Python constructor) to `module`.
 void add_low_data(pybind11::module_& module);
 
+/// The members of `LowData`: DoF position and velocity arrays, their raw writers,
+/// contacts and constraint counts.
+void add_low_data_members(pybind11::class_<PyLowData>& cls);
+
 /// Gives `SceneData` its `low` property and makes its constructor attach a new
 /// `LowData` to each constructed object. Call right after the constructor is defined.
 void add_scene_data_low(pybind11::class_<data::PySceneData>& cls);

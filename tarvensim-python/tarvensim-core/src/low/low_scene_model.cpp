@@ -1,7 +1,9 @@
 #include "low/low_scene_model.hpp"
 
 #include "binding_kit/gc_support.hpp"
+#include "collider/collider_properties.hpp"
 #include "elements/element_support.hpp"
+#include "low/model_properties.hpp"
 #include "tarven_utils/fault.hpp"
 
 namespace py = pybind11;
@@ -10,12 +12,16 @@ namespace tarvensim_python::low {
 
 namespace {
 
-constexpr const char* kClassDoc = R"(The low-level view of a SceneModel.
+constexpr const char* kClassDoc = R"(Low-level scene model.
 
 Made once with its SceneModel and returned by `SceneModel.low`.
 )";
 
 }  // namespace
+
+const tarvensim_core::model::Model& compiled_model(const PyLowSceneModel& low) {
+  return elements::scene_model_of(low.model).model();
+}
 
 py::object new_low_scene_model(const py::object& model) {
   try {
@@ -30,6 +36,16 @@ void add_low_scene_model(py::module_& module) {
   py::class_<PyLowSceneModel> cls(module, "LowSceneModel", kClassDoc,
                                   binding_kit::gc_members<&PyLowSceneModel::model>());
   elements::refuse_construction(cls, "LowSceneModel");
+  add_link_properties(cls);
+  add_joint_properties(cls);
+  add_tendon_properties(cls);
+  add_equality_properties(cls);
+  add_actuator_properties(cls);
+  add_sensor_properties(cls);
+  collider::add_collider_properties(cls);
+  collider::add_collider_lookups(cls);
+  collider::add_convex_hulls_property(cls);
+  add_constraints_report_property(cls);
 }
 
 void add_scene_model_low(py::class_<model::PySceneModel>& cls) {

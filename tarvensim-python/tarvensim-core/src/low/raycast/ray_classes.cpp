@@ -1,0 +1,132 @@
+#include "low/raycast/ray_classes.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "binding_kit/arguments.hpp"
+#include "elements/rw_property.hpp"
+#include "low/conversions.hpp"
+#include "low/record_class.hpp"
+
+namespace py = pybind11;
+
+namespace tarvensim_python::low::raycast {
+
+namespace {
+
+// Exactly three numbers of any sequence (list, tuple, one-dimensional array).
+Eigen::Vector3f vector3_argument(py::handle value, const char* name) {
+  if (!PySequence_Check(value.ptr()) || py::isinstance<py::str>(value)) {
+    throw py::type_error(fmt::format("argument '{}': '{}' object cannot be converted to 'Sequence'", name,
+                                     Py_TYPE(value.ptr())->tp_name));
+  }
+  const py::sequence items = py::reinterpret_borrow<py::sequence>(value);
+  if (items.size() != 3) {
+    PyErr_SetString(PyExc_ValueError, fmt::format("expected a sequence of length 3 (got {})", items.size()).c_str());
+    throw py::error_already_set();
+  }
+  Eigen::Vector3f out;
+  for (int i = 0; i < 3; ++i) {
+    const py::object item = items[static_cast<std::size_t>(i)];
+    if (!PyFloat_Check(item.ptr()) && !PyLong_Check(item.ptr()) && !PyIndex_Check(item.ptr()) &&
+        !PyNumber_Check(item.ptr())) {
+      throw py::type_error(fmt::format("argument '{}': '{}' object cannot be converted to 'PyFloat'", name,
+                                       Py_TYPE(item.ptr())->tp_name));
+    }
+    out[i] = static_cast<float>(PyFloat_AsDouble(item.ptr()));
+    if (PyErr_Occurred()) throw py::error_already_set();
+  }
+  return out;
+}
+
+float number_argument(py::handle value, const char* name) {
+  if (!PyFloat_Check(value.ptr()) && !PyLong_Check(value.ptr())) {
+    throw py::type_error(fmt::format("argument '{}': '{}' object cannot be converted to 'PyFloat'", name,
+                                     Py_TYPE(value.ptr())->tp_name));
+  }
+  const double number = PyFloat_AsDouble(value.ptr());
+  if (PyErr_Occurred()) throw py::error_already_set();
+  return static_cast<float>(number);
+}
+
+const PyRay& ray_argument(py::handle value) {
+  if (!py::isinstance<PyRay>(value)) {
+    throw py::type_error(fmt::format("argument 'ray': '{}' object cannot be converted to 'Ray'",
+                                     Py_TYPE(value.ptr())->tp_name));
+  }
+  return value.cast<const PyRay&>();
+}
+
+py::list vector_list(const Eigen::Vector3f& v) { return float_list({v.data(), 3}); }
+
+void add_ray(py::module_& module) {
+  py::class_<PyRay> cls(module, "Ray", "A ray with a world-space origin and direction.");
+  cls.def(py::init([](py::handle origin, py::handle direction) {
+            return PyRay{vector3_argument(origin, "origin"), normalized(vector3_argument(direction, "direction"))};
+          }),
+          py::arg("origin"), py::arg("direction"),
+          "(origin, direction)\nA ray from `origin` along `direction` (normalised here).");
+  cls.def_property_readonly(
+      "origin", [](const PyRay& ray) { return vector_list(ray.origin); },
+      "List[float]: The starting point of the ray in world space.");
+  cls.def_property_readonly(
+      "direction", [](const PyRay& ray) { return vector_list(ray.direction); },
+      "List[float]: The normalized ray direction in world space.");
+}
+
+void add_raycast_info(py::module_& module) {
+  py::class_<PyRaycastInfo> cls(module, "RaycastInfo", "Raycast query parameters.");
+  cls.def(py::init([](py::handle ray, py::handle max_distance, py::handle enable_inside_hit) {
+            return PyRaycastInfo{ray_argument(ray), number_argument(max_distance, "max_distance"),
+                                 binding_kit::extract_bool(enable_inside_hit, "enable_inside_hit")};
+          }),
+          py::arg("ray"), py::arg("max_distance") = py::float_(std::numeric_limits<float>::max()),
+          py::arg("enable_inside_hit") = false,
+          "(ray, max_distance=..., enable_inside_hit=False)\nCreate raycast query parameters.");
+  elements::def_rw_property(
+      cls, "ray", py::cpp_function([](const PyRaycastInfo& info) { return info.ray; }),
+      py::cpp_function([](PyRaycastInfo& info, py::handle ray) { info.ray = ray_argument(ray); }),
+      "Ray: The world-space ray.");
+  elements::def_rw_property(
+      cls, "max_distance", py::cpp_function([](const PyRaycastInfo& info) { return info.max_distance; }),
+      py::cpp_function([](PyRaycastInfo& info, py::handle value) {
+        info.max_distance = number_argument(value, "max_distance");
+      }),
+      "float: Maximum hit distance along the ray.");
+  elements::def_rw_property(
+      cls, "enable_inside_hit", py::cpp_function([](const PyRaycastInfo& info) { return info.enable_inside_hit; }),
+      py::cpp_function([](PyRaycastInfo& info, py::handle value) {
+        info.enable_inside_hit = binding_kit::extract_bool(value, "enable_inside_hit");
+      }),
+      "bool: Whether hits from inside a shape are reported.");
+}
+
+void add_raycast_result(py::module_& module) {
+  py::class_<PyRaycastResult> cls(module, "RaycastResult", "The closest hit of a ray cast.");
+  cls.def("__init__", [](py::handle, py::args, py::kwargs) { refuse_record_construction("RaycastResult"); });
+  cls.def_property_readonly(
+      "collider_index", [](const PyRaycastResult& hit) { return hit.collider_index; }, "int: The hit collider index.");
+  cls.def_property_readonly(
+      "distance", [](const PyRaycastResult& hit) { return hit.distance; },
+      "float: The distance from the ray origin to the hit point.");
+  cls.def_property_readonly(
+      "normal", [](const PyRaycastResult& hit) { return vector_list(hit.normal); },
+      "List[float]: The world-space hit normal.");
+}
+
+}  // namespace
+
+Eigen::Vector3f normalized(const Eigen::Vector3f& v) {
+  const float length = std::sqrt((v.x() * v.x() + v.y() * v.y()) + v.z() * v.z());
+  return v / length;
+}
+
+void add_ray_classes(py::module_& module) {
+  add_ray(module);
+  add_raycast_info(module);
+  add_raycast_result(module);
+}
+
+}  // namespace tarvensim_python::low::raycast
