@@ -2,6 +2,7 @@
 
 #include "app_framework/app/app.hpp"
 #include "app_framework/ecs/query.hpp"
+#include "app_framework/window/update_mode.hpp"
 #include "app_framework/window/window_messages.hpp"
 
 namespace app_framework::window {
@@ -23,7 +24,8 @@ void WindowPlugin::build(app::App& app) {
       .add_message<CursorLeft>()
       .add_message<FileDragAndDrop>()
       .add_message<WindowCloseRequested>()
-      .add_message<WindowClosed>();
+      .add_message<WindowClosed>()
+      .add_message<RequestRedraw>();
   if (primary_window) {
     app.world().spawn(*primary_window, PrimaryWindow{});
   }
