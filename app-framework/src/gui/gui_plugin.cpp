@@ -1,0 +1,78 @@
+#include "app_framework/gui/gui_plugin.hpp"
+
+#include <imgui.h>
+
+#include "app_framework/app/app.hpp"
+#include "app_framework/app/time.hpp"
+#include "app_framework/ecs/query.hpp"
+#include "app_framework/gui/gui_context.hpp"
+#include "app_framework/render/camera.hpp"
+#include "app_framework/window/update_mode.hpp"
+#include "app_framework/window/window.hpp"
+#include "gui_input.hpp"
+
+namespace app_framework::gui {
+
+namespace {
+
+/// The first camera (lowest entity index) gets the primary context when none has it.
+void create_primary_context(ecs::World& world) {
+  if (ecs::query<ecs::Entity, ecs::With<PrimaryGuiContext>>(world).count() > 0) return;
+  std::vector<ecs::Entity> cameras = ecs::query<ecs::Entity, ecs::With<render::Camera>>(world).entities();
+  if (cameras.empty()) return;
+  const ecs::Entity first = *std::ranges::min_element(cameras, {}, &ecs::Entity::index);
+  world.insert(first, GuiContext{});
+  world.insert(first, PrimaryGuiContext{});
+}
+
+/// One pass of `context`: io from the messages, a frame, the pass schedule (for the
+/// primary context), then the draw lists.
+void run_pass(app::App& app, ecs::World& world, GuiContext& context, bool primary) {
+  ImGui::SetCurrentContext(context.get());
+  ImGuiIO& io = ImGui::GetIO();
+  for (const auto& [window] : ecs::query<window::Window, ecs::With<window::PrimaryWindow>>(world).items()) {
+    io.DisplaySize = ImVec2(window.width(), window.height());
+    io.DisplayFramebufferScale = ImVec2(window.resolution.scale_factor(), window.resolution.scale_factor());
+  }
+  const app::Time* time = world.get_resource<app::Time>();
+  const float delta = time ? static_cast<float>(time->delta_secs()) : 0.0f;
+  io.DeltaTime = delta > 0 ? delta : 1.0f / 60.0f;  // ImGui needs a positive step
+  const bool had_input = feed_input(world, context, io);
+  ImGui::NewFrame();
+  if (primary) app.schedule(GuiPrimaryContextPass).run(world);
+  if (primary) {
+    GuiWantsInput& wants = world.resource<GuiWantsInput>();
+    wants.pointer_over_area = ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow);
+    wants.uses_pointer = ImGui::IsAnyItemActive() && ImGui::IsMouseDown(ImGuiMouseButton_Left);
+  }
+  ImGui::Render();
+  if (primary) {
+    GuiWantsInput& wants = world.resource<GuiWantsInput>();
+    wants.wants_pointer = io.WantCaptureMouse;
+    wants.wants_keyboard = io.WantCaptureKeyboard;
+  }
+  ImGui::SetCurrentContext(nullptr);
+  // Hover and focus settle a frame after the input that changed them.
+  if (had_input)
+    if (auto redraw = world.get_resource_mut<ecs::Messages<window::RequestRedraw>>()) (*redraw)->write({});
+}
+
+}  // namespace
+
+void GuiPlugin::build(app::App& app) {
+  app.init_resource<GuiWantsInput>();
+  app.add_message<window::RequestRedraw>();
+  app.schedule(GuiPrimaryContextPass);
+  if (auto_create_primary_context)
+    app.add_systems(app::PostUpdate,
+                    app::system("create_primary_gui_context", create_primary_context).before(GuiPassSet));
+  app.add_systems(app::PostUpdate, app::system("run_gui_passes", [&app](ecs::World& world) {
+                                     // By entity, as the pass's systems may change the world.
+                                     for (ecs::Entity entity :
+                                          ecs::query<ecs::Entity, ecs::With<GuiContext>>(world).entities())
+                                       if (auto context = world.get_mut<GuiContext>(entity))
+                                         run_pass(app, world, **context, world.has<PrimaryGuiContext>(entity));
+                                   }).in_set(GuiPassSet));
+}
+
+}  // namespace app_framework::gui
