@@ -9,7 +9,10 @@
 #include "app_framework/render/camera.hpp"
 #include "app_framework/window/update_mode.hpp"
 #include "app_framework/window/window.hpp"
+#include "app_framework/gui/user_textures.hpp"
+#include "app_framework/ui/ui_plugin.hpp"
 #include "gui_input.hpp"
+#include "ui_draw.hpp"
 
 namespace app_framework::gui {
 
@@ -27,7 +30,7 @@ void create_primary_context(ecs::World& world) {
 
 /// One pass of `context`: io from the messages, a frame, the pass schedule (for the
 /// primary context), then the draw lists.
-void run_pass(app::App& app, ecs::World& world, GuiContext& context, bool primary) {
+void run_pass(app::App& app, ecs::World& world, ecs::Entity camera, GuiContext& context, bool primary) {
   ImGui::SetCurrentContext(context.get());
   ImGuiIO& io = ImGui::GetIO();
   for (const auto& [window] : ecs::query<window::Window, ecs::With<window::PrimaryWindow>>(world).items()) {
@@ -40,6 +43,7 @@ void run_pass(app::App& app, ecs::World& world, GuiContext& context, bool primar
   const bool had_input = feed_input(world, context, io);
   ImGui::NewFrame();
   if (primary) app.schedule(GuiPrimaryContextPass).run(world);
+  draw_ui_nodes(world, *ImGui::GetBackgroundDrawList(), camera, primary);
   if (primary) {
     GuiWantsInput& wants = world.resource<GuiWantsInput>();
     wants.pointer_over_area = ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow);
@@ -60,7 +64,7 @@ void run_pass(app::App& app, ecs::World& world, GuiContext& context, bool primar
 }  // namespace
 
 void GuiPlugin::build(app::App& app) {
-  app.init_resource<GuiWantsInput>();
+  app.init_resource<GuiWantsInput>().init_resource<GuiUserTextures>();
   app.add_message<window::RequestRedraw>();
   app.schedule(GuiPrimaryContextPass);
   if (auto_create_primary_context)
@@ -71,8 +75,10 @@ void GuiPlugin::build(app::App& app) {
                                      for (ecs::Entity entity :
                                           ecs::query<ecs::Entity, ecs::With<GuiContext>>(world).entities())
                                        if (auto context = world.get_mut<GuiContext>(entity))
-                                         run_pass(app, world, **context, world.has<PrimaryGuiContext>(entity));
+                                         run_pass(app, world, entity, **context, world.has<PrimaryGuiContext>(entity));
                                    }).in_set(GuiPassSet));
+  // UI nodes are drawn in the passes, after their layout.
+  app.configure_set(app::PostUpdate, app::set(GuiPassSet).after(ui::UiLayout));
 }
 
 }  // namespace app_framework::gui
