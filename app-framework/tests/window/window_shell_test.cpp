@@ -166,6 +166,21 @@ TEST_F(WindowShell, AResizeFromOutsideSendsAResizeMessageAndUpdatesTheWindow) {
   EXPECT_EQ(window.resolution.physical_height, 240u);
 }
 
+TEST_F(WindowShell, ChangesToTheWindowReachTheSystemWindow) {
+  {
+    auto window = app.world().get_mut<Window>(primary);
+    (*window)->title = "renamed";
+    (*window)->resolution.set(300, 200);
+  }
+  run_frames(1);
+  EXPECT_EQ(window_testing::xdotool_output({"getwindowname", xid}), "renamed\n");
+  ASSERT_TRUE(frames_until([&] { return !last().resizes.empty(); })) << "the system reports the new size back";
+  EXPECT_EQ(last().resizes.back().width, 300.0f);
+  EXPECT_EQ(last().resizes.back().height, 200.0f);
+  const std::string geometry = window_testing::xdotool_output({"getwindowgeometry", xid});
+  EXPECT_NE(geometry.find("Geometry: 300x200"), std::string::npos) << geometry;
+}
+
 TEST_F(WindowShell, AWindowManagersCloseEndsTheRunWithSuccess) {
   window_testing::send_delete_window(std::stoul(xid));
   std::optional<app::AppExit> exit;

@@ -12,6 +12,9 @@ namespace window_testing {
 /// Runs `xdotool args...` and waits for it; its exit status.
 int xdotool(const std::vector<std::string>& args);
 
+/// Runs `xdotool args...` and returns what it printed.
+std::string xdotool_output(const std::vector<std::string>& args);
+
 /// Starts `sh -c command` without waiting (for input that must arrive while the loop
 /// sleeps); `wait_for` its id afterwards.
 int start_shell(const std::string& command);
