@@ -7,6 +7,7 @@
 #include "app_framework/input/input_plugin.hpp"
 #include "app_framework/input/keyboard.hpp"
 #include "app_framework/input/mouse.hpp"
+#include "app_framework/window/window_messages.hpp"
 
 namespace {
 
@@ -63,6 +64,21 @@ TEST(Input, MouseButtonsFollowTheirMessagesAndUpdateSeesThemAfterTheInputSet) {
   app.update();
   EXPECT_TRUE(buttons.just_released(MouseButton::Left));
   EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+}
+
+TEST(Input, LosingTheFocusReleasesTheHeldKeys) {
+  app::App app;
+  app.add_plugins(InputPlugin{});
+  send_key(app, KeyCode::KeyA, ButtonState::Pressed);
+  app.update();
+  app.world().resource<ecs::Messages<window::WindowFocused>>().write({{}, true});
+  app.update();
+  EXPECT_TRUE(app.world().resource<ButtonInput<KeyCode>>().pressed(KeyCode::KeyA)) << "gaining the focus keeps them";
+  app.world().resource<ecs::Messages<window::WindowFocused>>().write({{}, false});
+  app.update();
+  const auto& keys = app.world().resource<ButtonInput<KeyCode>>();
+  EXPECT_FALSE(keys.pressed(KeyCode::KeyA));
+  EXPECT_TRUE(keys.just_released(KeyCode::KeyA));
 }
 
 TEST(Input, ReleaseAllReleasesEveryHeldButton) {

@@ -3,6 +3,7 @@
 #include "app_framework/app/app.hpp"
 #include "app_framework/input/keyboard.hpp"
 #include "app_framework/input/mouse.hpp"
+#include "app_framework/window/window_messages.hpp"
 
 namespace app_framework::input {
 
@@ -18,6 +19,7 @@ void apply(ButtonInput<T>& state, T button, ButtonState change) {
 
 void InputPlugin::build(app::App& app) {
   app.add_message<KeyboardInput>()
+      .add_message<window::WindowFocused>()
       .add_message<ReceivedCharacter>()
       .add_message<MouseButtonInput>()
       .add_message<MouseMotion>()
@@ -27,10 +29,15 @@ void InputPlugin::build(app::App& app) {
   app.add_systems(app::PreUpdate,
                   app::group(app::system("keyboard_input_system",
                                          [](app::ResMut<ButtonInput<KeyCode>> keys,
-                                            app::MessageReader<KeyboardInput> messages) {
+                                            app::MessageReader<KeyboardInput> messages,
+                                            app::MessageReader<window::WindowFocused> focus) {
                                            keys->clear();
                                            for (const KeyboardInput* m : messages.read())
                                              apply(*keys, m->key_code, m->state);
+                                           // A window losing the focus gets no key-up for
+                                           // the keys held: they are released.
+                                           for (const window::WindowFocused* m : focus.read())
+                                             if (!m->focused) keys->release_all();
                                          })
                                  .in_set(InputSystem),
                              app::system("mouse_button_input_system",
