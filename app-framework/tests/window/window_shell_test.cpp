@@ -172,11 +172,16 @@ TEST_F(WindowShell, ChangesToTheWindowReachTheSystemWindow) {
     (*window)->title = "renamed";
     (*window)->resolution.set(300, 200);
   }
-  run_frames(1);
+  // The change is applied at the start of the next frame, and the system may report
+  // the new size back within that frame's events or a later one's.
+  std::optional<WindowResized> resized;
+  ASSERT_TRUE(frames_until([&] {
+    if (!last().resizes.empty()) resized = last().resizes.back();
+    return resized.has_value();
+  })) << "the system reports the new size back";
+  EXPECT_EQ(resized->width, 300.0f);
+  EXPECT_EQ(resized->height, 200.0f);
   EXPECT_EQ(window_testing::xdotool_output({"getwindowname", xid}), "renamed\n");
-  ASSERT_TRUE(frames_until([&] { return !last().resizes.empty(); })) << "the system reports the new size back";
-  EXPECT_EQ(last().resizes.back().width, 300.0f);
-  EXPECT_EQ(last().resizes.back().height, 200.0f);
   const std::string geometry = window_testing::xdotool_output({"getwindowgeometry", xid});
   EXPECT_NE(geometry.find("Geometry: 300x200"), std::string::npos) << geometry;
 }
