@@ -16,6 +16,13 @@ namespace app_framework::window {
 
 struct PrimaryWindow {};
 
+/// The system window behind a Window, put there by the shell for the renderer's
+/// surface: the X11 display and window.
+struct RawWindowHandle {
+  void* display = nullptr;
+  unsigned long x11_window = 0;
+};
+
 /// How frames reach the screen. Vsync waits for the display (FIFO); no vsync does not
 /// wait (immediate, else mailbox). The `Auto` modes pick the first the surface offers.
 enum class PresentMode { AutoVsync, AutoNoVsync, Fifo, Immediate, Mailbox };

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <vector>
 
+#define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3.h>
+#include <GLFW/glfw3native.h>
 #include <fmt/format.h>
 
 #include "app_framework/ecs/messages.hpp"
@@ -181,11 +183,12 @@ void GlfwShell::create(ecs::World& world, ecs::Entity entity, const Window& wind
     apply_changes(*w, made);
   }
   if (auto component = world.get_mut<Window>(entity)) **component = made;
+  world.insert(entity, RawWindowHandle{glfwGetX11Display(), glfwGetX11Window(handle)});
   windows_.emplace(entity, std::move(w));
   if (auto created = world.get_resource_mut<ecs::Messages<WindowCreated>>()) (*created)->write({entity});
 }
 
-void GlfwShell::sync(ecs::World& world) {
+void GlfwShell::sync_removed(ecs::World& world) {
   for (auto it = windows_.begin(); it != windows_.end();) {
     if (world.has<Window>(it->first)) {
       ++it;
@@ -195,6 +198,10 @@ void GlfwShell::sync(ecs::World& world) {
     glfwDestroyWindow(it->second->handle);
     it = windows_.erase(it);
   }
+}
+
+void GlfwShell::sync(ecs::World& world) {
+  sync_removed(world);
   for (ecs::Entity entity : ecs::query<ecs::Entity, ecs::With<Window>>(world).entities()) {
     const auto found = windows_.find(entity);
     if (found == windows_.end()) {

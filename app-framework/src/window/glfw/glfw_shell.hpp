@@ -44,6 +44,8 @@ public:
   /// Makes system windows for new Window entities and applies changed ones; destroys
   /// those whose entity is gone.
   void sync(ecs::World& world);
+  /// Destroys only the system windows whose entity is gone.
+  void sync_removed(ecs::World& world);
   void destroy_all();
   GLFWwindow* handle(ecs::Entity entity) const;
   bool any_focused() const;

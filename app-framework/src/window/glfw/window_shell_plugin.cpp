@@ -69,8 +69,10 @@ std::optional<app::AppExit> run_window_frame(app::App& app) {
   world.resource<GlfwShell>().last_frame = Clock::now();
   app.update();
   GlfwShell& shell = world.resource<GlfwShell>();
+  // On exit the windows still open stay until the app goes, after the render world
+  // (and the swapchains on them).
   if (std::optional<app::AppExit> exit = app.should_exit()) {
-    shell.destroy_all();
+    shell.sync_removed(world);
     return exit;
   }
   shell.sync(world);
