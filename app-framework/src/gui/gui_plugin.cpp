@@ -4,6 +4,7 @@
 
 #include "app_framework/app/app.hpp"
 #include "app_framework/app/time.hpp"
+#include "app_framework/asset/assets.hpp"
 #include "app_framework/ecs/query.hpp"
 #include "app_framework/gui/gui_context.hpp"
 #include "app_framework/render/camera.hpp"
@@ -12,11 +13,29 @@
 #include "app_framework/gui/user_textures.hpp"
 #include "app_framework/ui/ui_plugin.hpp"
 #include "gui_input.hpp"
+#include "gui_render.hpp"
 #include "ui_draw.hpp"
 
 namespace app_framework::gui {
 
 namespace {
+
+/// The font atlas becomes an image asset with a user-texture id, which ImGui then draws with.
+void upload_font_atlas(ecs::World& world, GuiContext& context, ImGuiIO& io) {
+  if (context.font_image || !world.contains_resource<asset::Assets<image::Image>>()) return;
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+  image::Image atlas;
+  atlas.width = static_cast<std::uint32_t>(width);
+  atlas.height = static_cast<std::uint32_t>(height);
+  atlas.format = render::TextureFormat::Rgba8Unorm;
+  const auto* bytes = reinterpret_cast<const std::byte*>(pixels);
+  atlas.data.assign(bytes, bytes + std::size_t(width) * std::size_t(height) * 4);
+  context.font_image = world.resource<asset::Assets<image::Image>>().add(std::move(atlas));
+  const std::uint64_t id = world.resource<GuiUserTextures>().add_image(context.font_image->id());
+  io.Fonts->SetTexID(GuiUserTextures::texture_id(id));
+}
 
 /// The first camera (lowest entity index) gets the primary context when none has it.
 void create_primary_context(ecs::World& world) {
@@ -41,6 +60,7 @@ void run_pass(app::App& app, ecs::World& world, ecs::Entity camera, GuiContext& 
   const float delta = time ? static_cast<float>(time->delta_secs()) : 0.0f;
   io.DeltaTime = delta > 0 ? delta : 1.0f / 60.0f;  // ImGui needs a positive step
   const bool had_input = feed_input(world, context, io);
+  upload_font_atlas(world, context, io);
   ImGui::NewFrame();
   if (primary) app.schedule(GuiPrimaryContextPass).run(world);
   draw_ui_nodes(world, *ImGui::GetBackgroundDrawList(), camera, primary);
@@ -80,5 +100,7 @@ void GuiPlugin::build(app::App& app) {
   // UI nodes are drawn in the passes, after their layout.
   app.configure_set(app::PostUpdate, app::set(GuiPassSet).after(ui::UiLayout));
 }
+
+void GuiPlugin::finish(app::App& app) { add_gui_rendering(app); }
 
 }  // namespace app_framework::gui

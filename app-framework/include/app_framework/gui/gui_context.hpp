@@ -9,7 +9,11 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "app_framework/asset/handle.hpp"
+#include "app_framework/image/image.hpp"
 
 struct ImGuiContext;
 struct ImDrawData;
@@ -36,6 +40,9 @@ public:
   /// ImGui (which samples state, not events) sees the button or key down once.
   std::array<bool, 5> pending_button_release{};
   std::vector<int> pending_key_release;
+  /// The font atlas as an image asset, made when the app has images (ImGui's texture 0
+  /// until then); fonts added later make it again.
+  std::optional<asset::Handle<image::Image>> font_image;
 
 private:
   std::shared_ptr<ImGuiContext> context_;

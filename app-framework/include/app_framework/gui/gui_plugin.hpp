@@ -40,6 +40,8 @@ public:
   bool auto_create_primary_context = true;
 
   void build(app::App& app) override;
+  /// With a render device: the draw lists are drawn by the cameras (gui_render).
+  void finish(app::App& app) override;
 };
 
 }  // namespace app_framework::gui
