@@ -19,6 +19,7 @@
 #include "app_framework/render/screenshot.hpp"
 #include "app_framework/window/glfw/window_shell_plugin.hpp"
 #include "app_framework/window/window_plugin.hpp"
+#include "support/golden.hpp"
 #include "support/x11_driver.hpp"
 
 namespace {
@@ -108,6 +109,7 @@ TEST(GuiRender, AnImGuiWindowDrawsACheckerUserTextureAtOneToOne) {
       const int v = ((x / 8 + y / 8) % 2 == 0) ? 255 : 0;
       ASSERT_EQ(at(x0 + x, y0 + y), (std::array<int, 3>{v, v, v})) << x << ", " << y;
     }
+  EXPECT_TRUE(app_framework_test::matches_golden(*shot, "app-framework", "gui_checker"));
   // Outside every ImGui window the clear colour shows: sRGB of linear 0.2 is 0.4845 → 124.
   const std::array<int, 3> clear = at(600, 450);
   EXPECT_EQ(clear[0], 0);
