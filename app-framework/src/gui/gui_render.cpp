@@ -98,7 +98,7 @@ void draw_gui(ecs::World& render) {
   const auto* current = render.get_resource<CurrentView>();
   if (!current) return;
   const ExtractedGui* gui = render.get<ExtractedGui>(current->entity);
-  ViewTarget* target = render.get_mut<ViewTarget>(current->entity) ? &**render.get_mut<ViewTarget>(current->entity) : nullptr;
+  const ViewTarget* target = render.get<ViewTarget>(current->entity);
   if (!gui || !target || gui->indices.empty() || gui->display_size.x <= 0 || gui->display_size.y <= 0) return;
   RenderDevice& device = render_device(render);
   GuiPipeline& gp = render.resource<GuiPipeline>();
