@@ -11,6 +11,7 @@
 #include "app_framework/window/update_mode.hpp"
 #include "app_framework/window/window.hpp"
 #include "app_framework/gui/user_textures.hpp"
+#include "app_framework/ui/node.hpp"
 #include "app_framework/ui/ui_plugin.hpp"
 #include "gui_input.hpp"
 #include "gui_render.hpp"
@@ -37,6 +38,36 @@ void upload_font_atlas(ecs::World& world, GuiContext& context, ImGuiIO& io) {
   io.Fonts->SetTexID(GuiUserTextures::texture_id(id));
 }
 
+/// The display is the camera's target in logical pixels: its window, its image, or
+/// (for any other target) the primary window.
+void set_display(ecs::World& world, ecs::Entity camera, ImGuiIO& io) {
+  const render::Camera* c = world.get<render::Camera>(camera);
+  const auto* image_target = c ? std::get_if<render::ImageTarget>(&c->target) : nullptr;
+  const auto* images = world.get_resource<asset::Assets<image::Image>>();
+  if (const image::Image* image = image_target && images ? images->get(image_target->handle.id()) : nullptr;
+      image && image_target->scale_factor > 0) {
+    io.DisplaySize = ImVec2(static_cast<float>(image->width) / image_target->scale_factor,
+                            static_cast<float>(image->height) / image_target->scale_factor);
+    io.DisplayFramebufferScale = ImVec2(image_target->scale_factor, image_target->scale_factor);
+    return;
+  }
+  const auto* window_target = c ? std::get_if<render::WindowTarget>(&c->target) : nullptr;
+  const window::Window* window = window_target ? world.get<window::Window>(window_target->window) : nullptr;
+  if (!window)
+    for (const auto& [primary] : ecs::query<window::Window, ecs::With<window::PrimaryWindow>>(world).items())
+      window = &primary;
+  if (!window) return;
+  io.DisplaySize = ImVec2(window->width(), window->height());
+  io.DisplayFramebufferScale = ImVec2(window->resolution.scale_factor(), window->resolution.scale_factor());
+}
+
+/// A camera that UI nodes name gets a context of its own, which draws them.
+void create_ui_contexts(ecs::World& world) {
+  for (const auto& [target] : ecs::query<ui::UiTargetCamera>(world).items())
+    if (world.has<render::Camera>(target.camera) && !world.has<GuiContext>(target.camera))
+      world.insert(target.camera, GuiContext{});
+}
+
 /// The first camera (lowest entity index) gets the primary context when none has it.
 void create_primary_context(ecs::World& world) {
   if (ecs::query<ecs::Entity, ecs::With<PrimaryGuiContext>>(world).count() > 0) return;
@@ -52,10 +83,7 @@ void create_primary_context(ecs::World& world) {
 void run_pass(app::App& app, ecs::World& world, ecs::Entity camera, GuiContext& context, bool primary) {
   ImGui::SetCurrentContext(context.get());
   ImGuiIO& io = ImGui::GetIO();
-  for (const auto& [window] : ecs::query<window::Window, ecs::With<window::PrimaryWindow>>(world).items()) {
-    io.DisplaySize = ImVec2(window.width(), window.height());
-    io.DisplayFramebufferScale = ImVec2(window.resolution.scale_factor(), window.resolution.scale_factor());
-  }
+  set_display(world, camera, io);
   const app::Time* time = world.get_resource<app::Time>();
   const float delta = time ? static_cast<float>(time->delta_secs()) : 0.0f;
   io.DeltaTime = delta > 0 ? delta : 1.0f / 60.0f;  // ImGui needs a positive step
@@ -90,6 +118,7 @@ void GuiPlugin::build(app::App& app) {
   if (auto_create_primary_context)
     app.add_systems(app::PostUpdate,
                     app::system("create_primary_gui_context", create_primary_context).before(GuiPassSet));
+  app.add_systems(app::PostUpdate, app::system("create_ui_contexts", create_ui_contexts).before(GuiPassSet));
   app.add_systems(app::PostUpdate, app::system("run_gui_passes", [&app](ecs::World& world) {
                                      // By entity, as the pass's systems may change the world.
                                      for (ecs::Entity entity :

@@ -98,12 +98,22 @@ TEST_F(UiDraw, AnImageNodeDrawsItsUserTextureAndNothingOnceTheImageIsGone) {
   EXPECT_EQ(app.world().resource<gui::GuiUserTextures>().image_for(*id, images), std::nullopt);
 }
 
-TEST_F(UiDraw, ATreeNamingAnotherCameraIsNotDrawnByThePrimaryContext) {
-  const ecs::Entity other = app.world().spawn(render::Camera{});
+TEST_F(UiDraw, ATreeNamingAnotherCameraIsDrawnByThatCamerasOwnContext) {
+  image::Image picture;
+  picture.width = 320;
+  picture.height = 200;
+  render::Camera on_image;
+  on_image.target = render::ImageTarget{app.world().resource<asset::Assets<image::Image>>().add(picture), 1.0f};
+  const ecs::Entity other = app.world().spawn(on_image);
   app.world().spawn(box(0, 0, 10, 10), BackgroundColor{{1, 1, 1, 1}}, UiTargetCamera{other});
   app.update();
   const ImDrawList* list = background();
-  EXPECT_TRUE(list == nullptr || list->VtxBuffer.Size == 0);
+  EXPECT_TRUE(list == nullptr || list->VtxBuffer.Size == 0) << "not by the primary context";
+  ASSERT_TRUE(app.world().has<gui::GuiContext>(other));
+  EXPECT_FALSE(app.world().has<gui::PrimaryGuiContext>(other));
+  ImDrawData* data = app.world().get<gui::GuiContext>(other)->draw_data();
+  ASSERT_TRUE(data && data->CmdListsCount > 0);
+  EXPECT_EQ(data->CmdLists[0]->VtxBuffer.Size, 4);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // The GUI bridge's plug-in: in PostUpdate each camera with a GuiContext gets a GUI pass
 // (the primary one runs the GuiPrimaryContextPass schedule, where systems call ImGui),
 // and GuiWantsInput tells the rest of the app what the GUI took. With
-// `auto_create_primary_context` the first camera gets the primary context.
+// `auto_create_primary_context` the first camera gets the primary context; a camera that
+// UI nodes name (UiTargetCamera) gets a context of its own, which draws them.
 //
 //   app.add_systems(GuiPrimaryContextPass, system("panel", [] {
 //     ImGui::Begin("Panel");
