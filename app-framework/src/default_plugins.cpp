@@ -5,7 +5,13 @@
 #include "app_framework/app/terminal_ctrl_c.hpp"
 #include "app_framework/app/time.hpp"
 #include "app_framework/render/render_plugin.hpp"
+#include "app_framework/input/input_plugin.hpp"
 #include "app_framework/transform/propagate.hpp"
+#include "app_framework/ui/ui_plugin.hpp"
+#include "app_framework/window/window_plugin.hpp"
+#ifdef TARVEN_RENDER_GPU
+#include "app_framework/window/glfw/window_shell_plugin.hpp"
+#endif
 
 namespace app_framework {
 
@@ -15,8 +21,12 @@ app::PluginGroupBuilder DefaultPlugins::build() const {
       .add(app::TimePlugin{})
       .add(app::FrameTimeDiagnosticsPlugin{})
       .add(transform::TransformPlugin{})
-      .add(app::TerminalCtrlCHandlerPlugin{})
-      .add(render::RenderPlugin{});
+      .add(input::InputPlugin{})
+      .add(window::WindowPlugin{});
+#ifdef TARVEN_RENDER_GPU
+  group.add(window::glfw::WindowShellPlugin{});
+#endif
+  group.add(app::TerminalCtrlCHandlerPlugin{}).add(render::RenderPlugin{}).add(ui::UiPlugin{});
   return group;
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 
 #include <gtest/gtest.h>
@@ -15,12 +16,19 @@ using namespace app_framework;
 using namespace std::chrono_literals;
 
 TEST(DefaultPlugins, MembersInOrderAndAWorkingFrame) {
-  EXPECT_EQ(DefaultPlugins{}.build().enabled_names(),
-            (std::vector<std::string>{"app_framework::app::TaskPoolPlugin", "app_framework::app::TimePlugin",
-                                      "app_framework::app::FrameTimeDiagnosticsPlugin",
-                                      "app_framework::transform::TransformPlugin",
-                                      "app_framework::app::TerminalCtrlCHandlerPlugin",
-                                      "app_framework::render::RenderPlugin"}));
+  // The window shell is there in builds with the GPU stack, right after the window plug-in.
+  std::vector<std::string> names = DefaultPlugins{}.build().enabled_names();
+  const std::string shell = "app_framework::window::glfw::WindowShellPlugin";
+  if (const auto at = std::ranges::find(names, shell); at != names.end()) {
+    EXPECT_EQ(*(at - 1), "app_framework::window::WindowPlugin");
+    names.erase(at);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"app_framework::app::TaskPoolPlugin", "app_framework::app::TimePlugin",
+                                             "app_framework::app::FrameTimeDiagnosticsPlugin",
+                                             "app_framework::transform::TransformPlugin",
+                                             "app_framework::input::InputPlugin", "app_framework::window::WindowPlugin",
+                                             "app_framework::app::TerminalCtrlCHandlerPlugin",
+                                             "app_framework::render::RenderPlugin", "app_framework::ui::UiPlugin"}));
   app::App app;
   app.add_plugins(DefaultPlugins{}.build().disable<app::TerminalCtrlCHandlerPlugin>());
   app.world().resource<app::TimeUpdateStrategy>().manual_step = 10ms;

@@ -69,6 +69,19 @@ INSTANTIATE_TEST_SUITE_P(
                                         noop("two").in_set("Early")));
                   },
                   {"one", "two", "late"}},
+        OrderCase{"ordering passes through a set without systems",
+                  [](Schedule& s) {
+                    s.add_systems(group(noop("late").in_set("Late"), noop("early").in_set("Early")));
+                    s.configure_set(set("Middle").after("Early"));
+                    s.configure_set(set("Late").after("Middle"));
+                  },
+                  {"early", "late"}},
+        OrderCase{"a system ordered against an empty set that follows another set",
+                  [](Schedule& s) {
+                    s.add_systems(group(noop("late").after("Empty"), noop("early").in_set("First")));
+                    s.configure_set(set("Empty").after("First"));
+                  },
+                  {"early", "late"}},
         OrderCase{"an unknown label orders nothing",
                   [](Schedule& s) { s.add_systems(group(noop("a").after("nobody"), noop("b"))); }, {"a", "b"}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });

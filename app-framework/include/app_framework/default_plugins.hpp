@@ -1,8 +1,10 @@
 #pragma once
 
 // The standard plug-in group, in order: task pools, time, frame-time diagnostics,
-// transform, terminal Ctrl-C, render. Later facilities (window, input, assets, ...)
-// join it as they arrive.
+// transform, input, window, the GLFW window shell (in builds with TARVEN_RENDER),
+// terminal Ctrl-C, render, UI. Later facilities join it as they arrive. A headless app
+// replaces the window plug-in with WindowPlugin::without_windows(...): the shell then
+// never opens the display.
 
 #include "app_framework/app/plugin_group.hpp"
 

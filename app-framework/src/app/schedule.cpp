@@ -27,58 +27,77 @@ void Schedule::configure_set(SetConfig config) {
   built_ = false;
 }
 
-std::vector<std::size_t> Schedule::members(const std::string& label) const {
-  std::vector<std::size_t> out;
-  for (std::size_t i = 0; i < nodes_.size(); ++i) {
-    const SystemConfig& c = nodes_[i].config;
-    if (c.system->name() == label || std::ranges::find(c.sets, label) != c.sets.end()) out.push_back(i);
-  }
-  return out;
-}
-
+// The graph holds the systems (nodes 0..n-1) and, for every label, a start and an end
+// node: a label's members lie between them, and "X after Y" is an edge from Y's end to
+// X's start. A set without systems still links its start to its end, so ordering passes
+// through it.
 void Schedule::build(ecs::World& world) {
   const std::size_t n = nodes_.size();
-  std::set<std::pair<std::size_t, std::size_t>> edges(chain_edges_.begin(), chain_edges_.end());
-  auto order_groups = [&](const std::vector<std::size_t>& earlier, const std::vector<std::size_t>& later) {
-    for (std::size_t from : earlier)
-      for (std::size_t to : later)
-        if (from != to) edges.emplace(from, to);
+  std::map<std::string, std::size_t> label_start;
+  auto start_of = [&](const std::string& label) {
+    return label_start.try_emplace(label, n + 2 * label_start.size()).first->second;
+  };
+  auto end_of = [&](const std::string& label) { return start_of(label) + 1; };
+  std::set<std::pair<std::size_t, std::size_t>> edges;
+  for (const auto& [from, to] : chain_edges_) edges.emplace(from, to);
+  auto in_label = [&](std::size_t system, const std::string& label) {
+    edges.emplace(start_of(label), system);
+    edges.emplace(system, end_of(label));
   };
   for (std::size_t i = 0; i < n; ++i) {
-    for (const std::string& label : nodes_[i].config.before_labels) order_groups({i}, members(label));
-    for (const std::string& label : nodes_[i].config.after_labels) order_groups(members(label), {i});
+    const SystemConfig& config = nodes_[i].config;
+    in_label(i, config.system->name());
+    for (const std::string& set : config.sets) in_label(i, set);
+    for (const std::string& label : config.before_labels) edges.emplace(i, start_of(label));
+    for (const std::string& label : config.after_labels) edges.emplace(end_of(label), i);
   }
   for (const auto& [name, set] : sets_) {
-    const std::vector<std::size_t> inside = members(name);
-    for (const std::string& label : set.before_labels) order_groups(inside, members(label));
-    for (const std::string& label : set.after_labels) order_groups(members(label), inside);
+    edges.emplace(start_of(name), end_of(name));
+    for (const std::string& label : set.before_labels) edges.emplace(end_of(name), start_of(label));
+    for (const std::string& label : set.after_labels) edges.emplace(end_of(label), start_of(name));
+  }
+  // A system ordered against its own label (or a set it is in) is not a cycle.
+  for (std::size_t i = 0; i < n; ++i) {
+    const SystemConfig& config = nodes_[i].config;
+    auto own = [&](const std::string& label) {
+      return label == config.system->name() || std::ranges::find(config.sets, label) != config.sets.end();
+    };
+    for (const std::string& label : config.before_labels)
+      if (own(label)) edges.erase({i, start_of(label)});
+    for (const std::string& label : config.after_labels)
+      if (own(label)) edges.erase({end_of(label), i});
   }
 
-  // Kahn's algorithm taking the earliest-added ready system first.
-  std::vector<std::vector<std::size_t>> next(n);
-  std::vector<std::size_t> in_degree(n, 0);
+  // Kahn's algorithm: label nodes are passed as soon as they are ready, then the
+  // earliest-added ready system goes first.
+  const std::size_t total = n + 2 * label_start.size();
+  std::vector<std::vector<std::size_t>> next(total);
+  std::vector<std::size_t> in_degree(total, 0);
   for (const auto& [from, to] : edges) {
     next[from].push_back(to);
     ++in_degree[to];
   }
-  std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> ready;
-  for (std::size_t i = 0; i < n; ++i)
+  auto later = [n](std::size_t a, std::size_t b) { return std::pair(a < n, a) > std::pair(b < n, b); };
+  std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later)> ready(later);
+  for (std::size_t i = 0; i < total; ++i)
     if (in_degree[i] == 0) ready.push(i);
   std::vector<std::size_t> order;
+  std::size_t passed = 0;
   while (!ready.empty()) {
     const std::size_t i = ready.top();
     ready.pop();
-    order.push_back(i);
+    ++passed;
+    if (i < n) order.push_back(i);
     for (std::size_t j : next[i])
       if (--in_degree[j] == 0) ready.push(j);
   }
-  if (order.size() != n) {
-    // What Kahn left has a cycle; peel off systems that only lead out of it.
-    std::vector<bool> left(n, false);
-    for (std::size_t i = 0; i < n; ++i) left[i] = in_degree[i] > 0;
+  if (passed != total) {
+    // What Kahn left has a cycle; peel off nodes that only lead out of it.
+    std::vector<bool> left(total, false);
+    for (std::size_t i = 0; i < total; ++i) left[i] = in_degree[i] > 0;
     for (bool peeled = true; peeled;) {
       peeled = false;
-      for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t i = 0; i < total; ++i) {
         if (!left[i]) continue;
         if (std::ranges::none_of(next[i], [&](std::size_t j) { return left[j]; })) {
           left[i] = false;
@@ -89,6 +108,9 @@ void Schedule::build(ecs::World& world) {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < n; ++i)
       if (left[i]) names.push_back(nodes_[i].config.system->name());
+    if (names.empty())
+      for (const auto& [label, first] : label_start)
+        if (left[first] || left[first + 1]) names.push_back(label);
     tarven_utils::fault(
         fmt::format("{} has a dependency cycle among the systems {}", label_, fmt::join(names, ", ")));
   }

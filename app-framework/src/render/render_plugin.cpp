@@ -17,10 +17,9 @@ void RenderPlugin::build(app::App& app) {
   const std::string_view sets[] = {RenderSet::ExtractCommands, RenderSet::PrepareAssets, RenderSet::PrepareMeshes,
                                    RenderSet::ManageViews,     RenderSet::Queue,         RenderSet::PrepareResources,
                                    RenderSet::PrepareBindGroups, RenderSet::Render,      RenderSet::Cleanup};
-  // Each set after every earlier one: the order holds also across sets with no systems.
+  // Each set after the one before it; the order passes through sets with no systems.
   for (std::size_t i = 1; i < std::size(sets); ++i)
-    for (std::size_t earlier = 0; earlier < i; ++earlier)
-      sub.schedule(Render).configure_set(app::set(std::string(sets[i])).after(std::string(sets[earlier])));
+    sub.schedule(Render).configure_set(app::set(std::string(sets[i])).after(std::string(sets[i - 1])));
   sub.extract = [started = false](ecs::World& main, ecs::World& render, app::SubApp& self) mutable {
     if (!std::exchange(started, true)) self.run_schedule(RenderStartup);
     sync_render_world(main, render);

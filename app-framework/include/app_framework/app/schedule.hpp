@@ -9,6 +9,9 @@
 // schedule run, when the first member is reached) and its own conditions are
 // evaluated; all of them are evaluated, so each keeps its own last-run tick, and the
 // system runs only when all hold.
+//
+// A set orders through itself even when no system is in it: "C after B, B after A"
+// puts C behind A with B empty.
 
 #include <map>
 #include <memory>
@@ -45,7 +48,6 @@ private:
     std::vector<Condition> conditions;
   };
 
-  std::vector<std::size_t> members(const std::string& label) const;
   bool conditions_hold(std::size_t node, ecs::World& world, std::map<std::string, bool>& set_verdicts);
 
   std::string label_;

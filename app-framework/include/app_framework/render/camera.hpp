@@ -18,6 +18,7 @@
 #include <Eigen/Core>
 
 #include "app_framework/asset/handle.hpp"
+#include "app_framework/ecs/entity.hpp"
 #include "app_framework/image/image.hpp"
 #include "app_framework/render/sync.hpp"
 #include "app_framework/transform/transform.hpp"
@@ -34,7 +35,11 @@ struct ImageTarget {
 struct TextureViewTarget {
   std::uint32_t id = 0;
 };
-using RenderTarget = std::variant<ImageTarget, TextureViewTarget>;
+/// The swapchain of a window (the main world's window entity), resized with it.
+struct WindowTarget {
+  ecs::Entity window;
+};
+using RenderTarget = std::variant<ImageTarget, TextureViewTarget, WindowTarget>;
 
 /// A part of the target in physical pixels, origin top-left.
 struct Viewport {

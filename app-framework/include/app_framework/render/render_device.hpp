@@ -56,6 +56,8 @@ public:
   const VkPhysicalDeviceFeatures& features() const { return features_; }
   bool is_cpu_device() const { return properties_.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU; }
   bool has_external_memory_fd() const { return external_memory_fd_; }
+  /// Whether the device presents to window surfaces (VK_KHR_swapchain).
+  bool has_swapchain() const { return swapchain_; }
   /// Whether the queue writes timestamps (for GPU time spans).
   bool has_timestamps() const { return timestamp_valid_bits_ > 0 && properties_.limits.timestampComputeAndGraphics; }
   /// Features of `format` for optimally tiled images.
@@ -116,6 +118,7 @@ private:
   VkPhysicalDeviceFeatures features_{};
   VkPhysicalDeviceMemoryProperties memory_properties_{};
   bool external_memory_fd_ = false;
+  bool swapchain_ = false;
   std::uint32_t timestamp_valid_bits_ = 0;
   PFN_vkSetDebugUtilsObjectNameEXT set_object_name_ = nullptr;
   std::deque<Submission> in_flight_;

@@ -25,6 +25,8 @@ class Texture {
 public:
   /// Faults on an empty size, no usage, too many mips or a format the device cannot use so.
   static std::shared_ptr<Texture> create(RenderDevice& device, const TextureDescriptor& descriptor);
+  /// A texture over an image owned elsewhere (a swapchain's), which it never destroys.
+  static std::shared_ptr<Texture> wrap(RenderDevice& device, VkImage image, const TextureDescriptor& descriptor);
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;

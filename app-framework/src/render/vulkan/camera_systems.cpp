@@ -17,6 +17,7 @@
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "tarven_log/log.hpp"
+#include "window_surfaces.hpp"
 
 namespace app_framework::render {
 
@@ -29,6 +30,16 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> target_size(ecs::World& m
     const image::Image* image = images ? images->get(image_target->handle.id()) : nullptr;
     if (!image) return std::nullopt;
     return std::pair{image->width, image->height};
+  }
+  if (const auto* window_target = std::get_if<WindowTarget>(&target)) {
+    // The swapchain's size once it exists (it may lag the window by a frame), else the window's.
+    if (const auto* surfaces = render.get_resource<WindowSurfaces>())
+      if (auto found = surfaces->windows.find(window_target->window);
+          found != surfaces->windows.end() && found->second.swapchain != VK_NULL_HANDLE)
+        return std::pair{found->second.width, found->second.height};
+    const window::Window* window = main.get<window::Window>(window_target->window);
+    if (!window || !main.has<window::RawWindowHandle>(window_target->window)) return std::nullopt;
+    return std::pair{window->resolution.physical_width, window->resolution.physical_height};
   }
   const auto* manual = render.get_resource<ManualTextureViews>();
   if (!manual) return std::nullopt;
@@ -43,6 +54,8 @@ std::pair<int, std::uint64_t> target_key(const RenderTarget& target) {
     const auto index = image_target->handle.id().index;
     return {0, (std::uint64_t{index.generation} << 32) | index.index};
   }
+  if (const auto* window_target = std::get_if<WindowTarget>(&target))
+    return {2, (std::uint64_t{window_target->window.generation} << 32) | window_target->window.index};
   return {1, std::get<TextureViewTarget>(target).id};
 }
 
@@ -54,6 +67,10 @@ std::optional<ResolvedTarget> resolve_target(ecs::World& render, const RenderTar
     if (!gpu) return std::nullopt;
     const Texture& texture = *gpu->texture;
     return ResolvedTarget{gpu->view, texture.descriptor().format, texture.width(), texture.height()};
+  }
+  if (const auto* window_target = std::get_if<WindowTarget>(&target)) {
+    const auto* surfaces = render.get_resource<WindowSurfaces>();
+    return surfaces ? surfaces->target(window_target->window) : std::nullopt;
   }
   const auto& views = render.resource<ManualTextureViews>().views;
   auto found = views.find(std::get<TextureViewTarget>(target).id);
@@ -106,7 +123,10 @@ void prepare_view_targets(ecs::World& render) {
   std::map<std::tuple<std::pair<int, std::uint64_t>, bool, std::uint32_t, std::uint32_t>, Shared> by_target;
   for (auto [entity, camera] : ecs::query<std::tuple<ecs::Entity, ExtractedCamera>>(render).items()) {
     const std::optional<ResolvedTarget> out = resolve_target(render, camera.target);
-    if (!out) continue;
+    // A window's new swapchain may be smaller than the size extracted a moment before.
+    if (!out || camera.viewport.x + camera.viewport.width > out->width ||
+        camera.viewport.y + camera.viewport.height > out->height)
+      continue;
     // The main textures have the viewport's size; cameras of one target, HDR mode and
     // viewport size share them (a later camera may draw over an earlier one's picture).
     const Viewport& viewport = camera.viewport;

@@ -6,6 +6,7 @@
 #include "app_framework/render/gpu_image.hpp"
 #include "camera_systems.hpp"
 #include "screenshot_systems.hpp"
+#include "window_surfaces.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "tarven_log/log.hpp"
 #include "tarven_utils/fault.hpp"
@@ -84,22 +85,33 @@ void build_gpu_rendering(app::App& app, const RenderCreation& creation) {
   world.insert_resource(make_blit_pipeline(**device));
   world.insert_resource(RenderSubApp{&render});
   world.init_resource<ManualTextureViews>();
+  world.insert_resource(WindowSurfaces(*device));
   ScreenshotChannel screenshots;
   world.insert_resource(screenshots);
   app.insert_resource(screenshots);
   app.add_systems(app::First, app::system("deliver_screenshots", &deliver_screenshots));
   render.schedule(ExtractSchedule).add_systems(app::system("extract_cameras", &extract_cameras));
   render.schedule(ExtractSchedule).add_systems(app::system("extract_screenshots", &extract_screenshots));
+  render.schedule(ExtractSchedule).add_systems(app::system("extract_windows", &extract_windows));
   app::Schedule& schedule = render.schedule(Render);
   schedule.add_systems(app::system("begin_frame", &begin_frame).in_set(std::string(RenderSet::ExtractCommands)));
-  schedule.add_systems(app::system("prepare_view_targets", &prepare_view_targets).in_set(std::string(RenderSet::ManageViews)));
+  schedule.add_systems(app::system("prepare_windows", &prepare_windows).in_set(std::string(RenderSet::ManageViews)));
+  schedule.add_systems(app::system("prepare_view_targets", &prepare_view_targets)
+                           .in_set(std::string(RenderSet::ManageViews))
+                           .after("prepare_windows"));
   schedule.add_systems(app::system("prepare_view_uniforms", &prepare_view_uniforms).in_set(std::string(RenderSet::PrepareResources)));
   schedule.add_systems(app::system("drive_cameras", &drive_cameras).in_set(std::string(RenderSet::Render)));
   schedule.add_systems(app::system("capture_screenshots", &capture_screenshots)
                            .in_set(std::string(RenderSet::Render))
                            .after("drive_cameras"));
+  schedule.add_systems(app::system("transition_windows", &transition_windows)
+                           .in_set(std::string(RenderSet::Render))
+                           .after("capture_screenshots"));
   schedule.add_systems(app::system("submit_frame", &submit_frame).in_set(std::string(RenderSet::Cleanup)));
-  schedule.add_systems(app::system("end_frame", &end_frame).in_set(std::string(RenderSet::Cleanup)).after("submit_frame"));
+  schedule.add_systems(app::system("present_windows", &present_windows)
+                           .in_set(std::string(RenderSet::Cleanup))
+                           .after("submit_frame"));
+  schedule.add_systems(app::system("end_frame", &end_frame).in_set(std::string(RenderSet::Cleanup)).after("present_windows"));
 }
 
 }  // namespace app_framework::render

@@ -32,6 +32,16 @@ bool has_layer(const char* name) {
                      [&](const VkLayerProperties& layer) { return std::strcmp(layer.layerName, name) == 0; });
 }
 
+bool has_instance_extension(const char* name) {
+  std::uint32_t count = 0;
+  vkEnumerateInstanceExtensionProperties(nullptr, &count, nullptr);
+  std::vector<VkExtensionProperties> extensions(count);
+  vkEnumerateInstanceExtensionProperties(nullptr, &count, extensions.data());
+  return std::any_of(extensions.begin(), extensions.end(), [&](const VkExtensionProperties& e) {
+    return std::strcmp(e.extensionName, name) == 0;
+  });
+}
+
 bool has_device_extension(VkPhysicalDevice device, const char* name) {
   std::uint32_t count = 0;
   vkEnumerateDeviceExtensionProperties(device, nullptr, &count, nullptr);
@@ -103,6 +113,10 @@ std::expected<std::shared_ptr<RenderDevice>, DeviceError> RenderDevice::create(
     layers.push_back(validation_layer);
     extensions.push_back(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
   }
+
+  // Window surfaces (X11) when the loader offers them; without, the device renders offscreen.
+  for (const char* name : {VK_KHR_SURFACE_EXTENSION_NAME, "VK_KHR_xlib_surface"})
+    if (has_instance_extension(name)) extensions.push_back(name);
 
   auto app_info = vk_info<VkApplicationInfo>(VK_STRUCTURE_TYPE_APPLICATION_INFO);
   app_info.pApplicationName = creation.application_name.c_str();
@@ -185,6 +199,8 @@ std::expected<std::shared_ptr<RenderDevice>, DeviceError> RenderDevice::create(
   std::vector<const char*> device_extensions;
   self->external_memory_fd_ = has_device_extension(self->physical_, VK_KHR_EXTERNAL_MEMORY_FD_EXTENSION_NAME);
   if (self->external_memory_fd_) device_extensions.push_back(VK_KHR_EXTERNAL_MEMORY_FD_EXTENSION_NAME);
+  self->swapchain_ = has_device_extension(self->physical_, VK_KHR_SWAPCHAIN_EXTENSION_NAME);
+  if (self->swapchain_) device_extensions.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
 
   const float priority = 1.0f;
   auto queue_info = vk_info<VkDeviceQueueCreateInfo>(VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO);

@@ -113,7 +113,18 @@ std::shared_ptr<Texture> Texture::create(RenderDevice& device, const TextureDesc
   return self;
 }
 
+std::shared_ptr<Texture> Texture::wrap(RenderDevice& device, VkImage image, const TextureDescriptor& descriptor) {
+  std::shared_ptr<Texture> self(new Texture());
+  self->device_ = device.shared_from_this();
+  self->descriptor_ = descriptor;
+  self->states_.resize(std::size_t{descriptor.mip_level_count} * descriptor.size.depth_or_array_layers);
+  self->image_ = image;
+  device.set_label(VK_OBJECT_TYPE_IMAGE, reinterpret_cast<std::uint64_t>(image), descriptor.label);
+  return self;
+}
+
 Texture::~Texture() {
+  if (memory_ == VK_NULL_HANDLE) return;  // wrapped: its owner destroys it
   VkDevice vk = device_->device();
   vkDestroyImage(vk, image_, nullptr);
   vkFreeMemory(vk, memory_, nullptr);

@@ -1,0 +1,51 @@
+#pragma once
+
+// An ImGui context, as a component of the camera whose target it draws into. Each
+// frame the GUI pass feeds its io from the framework's input and window messages (never
+// from GLFW callbacks, so tests inject the same messages), starts a frame, runs the
+// context's pass schedule with the context current, and renders its draw lists for
+// the renderer.
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app_framework/asset/handle.hpp"
+#include "app_framework/image/image.hpp"
+
+struct ImGuiContext;
+struct ImDrawData;
+
+namespace app_framework::gui {
+
+/// Marks the camera whose context the GuiPrimaryContextPass schedule draws into.
+struct PrimaryGuiContext {};
+
+class GuiContext {
+public:
+  /// A fresh ImGui context with the default font, built through FreeType.
+  GuiContext();
+
+  ImGuiContext* get() const { return context_.get(); }
+  /// The draw lists of the last pass (null before the first).
+  ImDrawData* draw_data() const;
+
+  /// Where the feed left off in each message queue.
+  struct Cursors {
+    std::size_t cursor_moved = 0, cursor_left = 0, buttons = 0, wheel = 0, keys = 0, text = 0;
+  } cursors;
+  /// Releases that came in the frame of their press, applied a frame later so that
+  /// ImGui (which samples state, not events) sees the button or key down once.
+  std::array<bool, 5> pending_button_release{};
+  std::vector<int> pending_key_release;
+  /// The font atlas as an image asset, made when the app has images (ImGui's texture 0
+  /// until then); fonts added later make it again.
+  std::optional<asset::Handle<image::Image>> font_image;
+
+private:
+  std::shared_ptr<ImGuiContext> context_;
+};
+
+}  // namespace app_framework::gui

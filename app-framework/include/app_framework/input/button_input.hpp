@@ -1,0 +1,46 @@
+#pragma once
+
+// The state of a set of buttons (keys, mouse buttons): which are held, and which went
+// down or up since the input system last cleared the frame's transitions. A press of a
+// held button is not a new press; a release of a free button is not a release.
+
+#include <set>
+
+namespace app_framework::input {
+
+enum class ButtonState { Pressed, Released };
+
+template <class T>
+class ButtonInput {
+public:
+  void press(T button) {
+    if (pressed_.insert(button).second) just_pressed_.insert(button);
+  }
+  void release(T button) {
+    if (pressed_.erase(button) > 0) just_released_.insert(button);
+  }
+  /// Releases every held button (focus lost: no key-up will come).
+  void release_all() {
+    for (const T& button : pressed_) just_released_.insert(button);
+    pressed_.clear();
+  }
+  /// Ends a frame's transitions; held buttons stay held.
+  void clear() {
+    just_pressed_.clear();
+    just_released_.clear();
+  }
+
+  bool pressed(T button) const { return pressed_.contains(button); }
+  bool just_pressed(T button) const { return just_pressed_.contains(button); }
+  bool just_released(T button) const { return just_released_.contains(button); }
+  const std::set<T>& get_pressed() const { return pressed_; }
+  const std::set<T>& get_just_pressed() const { return just_pressed_; }
+  const std::set<T>& get_just_released() const { return just_released_; }
+
+private:
+  std::set<T> pressed_;
+  std::set<T> just_pressed_;
+  std::set<T> just_released_;
+};
+
+}  // namespace app_framework::input

@@ -1,0 +1,41 @@
+#include "app_framework/ui/ui_plugin.hpp"
+
+#include "app_framework/app/app.hpp"
+#include "app_framework/asset/assets.hpp"
+#include "app_framework/ecs/query.hpp"
+#include "app_framework/transform/hierarchy.hpp"
+#include "app_framework/ui/layout.hpp"
+#include "app_framework/window/window.hpp"
+
+namespace app_framework::ui {
+
+namespace {
+
+/// The logical box of the root's target, if it has one yet.
+std::optional<ComputedNode> target_box(ecs::World& world, ecs::Entity root) {
+  if (const UiTargetCamera* target = world.get<UiTargetCamera>(root)) {
+    const render::Camera* camera = world.get<render::Camera>(target->camera);
+    const auto* image_target = camera ? std::get_if<render::ImageTarget>(&camera->target) : nullptr;
+    const auto* images = world.get_resource<asset::Assets<image::Image>>();
+    const image::Image* image = image_target && images ? images->get(image_target->handle.id()) : nullptr;
+    if (!image || !(image_target->scale_factor > 0)) return std::nullopt;
+    return ComputedNode{0, 0, static_cast<float>(image->width) / image_target->scale_factor,
+                        static_cast<float>(image->height) / image_target->scale_factor};
+  }
+  for (const auto& [window] : ecs::query<window::Window, ecs::With<window::PrimaryWindow>>(world).items())
+    return ComputedNode{0, 0, window.width(), window.height()};
+  return std::nullopt;
+}
+
+void layout_roots(ecs::World& world) {
+  for (ecs::Entity root : ecs::query<ecs::Entity, ecs::With<Node>, ecs::Without<transform::ChildOf>>(world).entities())
+    if (const std::optional<ComputedNode> box = target_box(world, root)) layout_tree(world, root, *box);
+}
+
+}  // namespace
+
+void UiPlugin::build(app::App& app) {
+  app.add_systems(app::PostUpdate, app::system("ui_layout", layout_roots).in_set(UiLayout));
+}
+
+}  // namespace app_framework::ui

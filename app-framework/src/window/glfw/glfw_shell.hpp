@@ -1,0 +1,68 @@
+#pragma once
+
+// The GLFW side of the window shell: one system window per Window entity, the
+// callbacks that turn GLFW events into messages, and the last state applied to each
+// window so that only changes reach GLFW.
+
+#include <chrono>
+#include <map>
+#include <memory>
+
+#include "app_framework/ecs/world.hpp"
+#include "app_framework/window/window.hpp"
+
+struct GLFWwindow;
+struct GLFWcursor;
+
+namespace app_framework::window::glfw {
+
+/// What arrived since the loop last asked, for the reactive update modes.
+struct EventsSeen {
+  bool user = false;
+  bool window = false;
+};
+
+struct ShellWindow {
+  ecs::Entity entity;
+  ecs::World* world = nullptr;
+  EventsSeen* seen = nullptr;
+  GLFWwindow* handle = nullptr;
+  /// The Window as last applied to or reported by GLFW.
+  Window applied;
+  GLFWcursor* cursor = nullptr;
+  std::optional<CursorPosition> last_cursor;
+};
+
+/// The shell's state, a resource of the main world.
+class GlfwShell {
+public:
+  GlfwShell() = default;
+  GlfwShell(GlfwShell&&) = default;
+  GlfwShell& operator=(GlfwShell&&) = default;
+  ~GlfwShell();
+
+  /// Makes system windows for new Window entities and applies changed ones; destroys
+  /// those whose entity is gone.
+  void sync(ecs::World& world);
+  /// Destroys only the system windows whose entity is gone.
+  void sync_removed(ecs::World& world);
+  void destroy_all();
+  GLFWwindow* handle(ecs::Entity entity) const;
+  bool any_focused() const;
+
+  /// Shared with the callbacks, so it stays put when the shell moves.
+  std::shared_ptr<EventsSeen> seen = std::make_shared<EventsSeen>();
+  /// When the last frame started, for the reactive modes' wait.
+  std::chrono::steady_clock::time_point last_frame = std::chrono::steady_clock::now();
+  /// The RequestRedraw reader's cursor.
+  std::size_t redraw_cursor = 0;
+
+private:
+  void create(ecs::World& world, ecs::Entity entity, const Window& window);
+  std::map<ecs::Entity, std::unique_ptr<ShellWindow>> windows_;
+};
+
+/// Initialises GLFW once; faults with GLFW's reason when it cannot.
+void ensure_glfw();
+
+}  // namespace app_framework::window::glfw

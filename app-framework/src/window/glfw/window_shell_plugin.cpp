@@ -1,0 +1,89 @@
+#include "app_framework/window/glfw/window_shell_plugin.hpp"
+
+#include <thread>
+
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3.h>
+#include <GLFW/glfw3native.h>
+
+#include "app_framework/window/update_mode.hpp"
+#include "glfw_shell.hpp"
+
+namespace app_framework::window::glfw {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool redraw_requested(ecs::World& world, GlfwShell& shell) {
+  const auto* requests = world.get_resource<ecs::Messages<RequestRedraw>>();
+  return requests && !requests->read(shell.redraw_cursor).empty();
+}
+
+/// Takes the pending events; in a reactive mode first sleeps until an event it reacts
+/// to arrives or the wait since the last frame is over.
+void take_events(ecs::World& world, GlfwShell& shell) {
+  const WindowLoopSettings& settings = world.resource<WindowLoopSettings>();
+  const UpdateMode& mode = shell.any_focused() ? settings.focused_mode : settings.unfocused_mode;
+  const bool windows = glfw_initialised();
+  if (mode.continuous || redraw_requested(world, shell)) {
+    if (windows) glfwPollEvents();
+    return;
+  }
+  const Clock::time_point deadline = shell.last_frame + mode.wait;
+  if (!windows) {
+    std::this_thread::sleep_until(deadline);
+    return;
+  }
+  *shell.seen = {};
+  for (;;) {
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) {
+      glfwPollEvents();
+      return;
+    }
+    glfwWaitEventsTimeout(std::chrono::duration<double>(deadline - now).count());
+    const EventsSeen& seen = *shell.seen;
+    if ((seen.user && (mode.react_to_user_events || mode.react_to_device_events)) ||
+        (seen.window && mode.react_to_window_events))
+      return;
+  }
+}
+
+}  // namespace
+
+void WindowShellPlugin::build(app::App& app) {
+  app.insert_resource(GlfwShell{});
+  app.init_resource<WindowLoopSettings>();
+  app.add_message<RequestRedraw>();
+  app.set_runner([](app::App& a) {
+    for (;;)
+      if (std::optional<app::AppExit> exit = run_window_frame(a)) return *exit;
+  });
+}
+
+std::optional<app::AppExit> run_window_frame(app::App& app) {
+  ecs::World& world = app.world();
+  world.resource<GlfwShell>().sync(world);
+  take_events(world, world.resource<GlfwShell>());
+  world.resource<GlfwShell>().last_frame = Clock::now();
+  app.update();
+  GlfwShell& shell = world.resource<GlfwShell>();
+  // On exit the windows still open stay until the app goes, after the render world
+  // (and the swapchains on them).
+  if (std::optional<app::AppExit> exit = app.should_exit()) {
+    shell.sync_removed(world);
+    return exit;
+  }
+  shell.sync(world);
+  return std::nullopt;
+}
+
+std::optional<unsigned long> x11_window(const ecs::World& world, ecs::Entity window) {
+  const GlfwShell* shell = world.get_resource<GlfwShell>();
+  GLFWwindow* handle = shell ? shell->handle(window) : nullptr;
+  if (!handle) return std::nullopt;
+  return glfwGetX11Window(handle);
+}
+
+}  // namespace app_framework::window::glfw

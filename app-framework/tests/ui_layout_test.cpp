@@ -1,0 +1,155 @@
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app_framework/app/app.hpp"
+#include "app_framework/asset/assets.hpp"
+#include "app_framework/transform/hierarchy.hpp"
+#include "app_framework/ui/layout.hpp"
+#include "app_framework/ui/ui_plugin.hpp"
+#include "app_framework/window/window_plugin.hpp"
+
+namespace {
+
+using namespace app_framework;
+using namespace app_framework::ui;
+
+Node absolute(Val left, Val top, Val right, Val bottom, Val width, Val height) {
+  Node n;
+  n.position_type = PositionType::Absolute;
+  n.left = left, n.top = top, n.right = right, n.bottom = bottom, n.width = width, n.height = height;
+  return n;
+}
+Node sized(Val width, Val height) {
+  Node n;
+  n.width = width, n.height = height;
+  return n;
+}
+Node grow(float factor) {
+  Node n;
+  n.flex_grow = factor;
+  return n;
+}
+
+/// A tree: the root, then children given as (parent index, node); the expected box of
+/// each node in order (none for hidden nodes).
+struct LayoutCase {
+  std::string what;
+  Node root;
+  std::vector<std::pair<int, Node>> children;
+  std::vector<std::optional<ComputedNode>> expected;
+};
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.what; }
+
+class UiLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(UiLayout, BoxesMatchTheHandComputedOnes) {
+  ecs::World world;
+  std::vector<ecs::Entity> nodes{world.spawn(GetParam().root)};
+  for (const auto& [parent, node] : GetParam().children)
+    nodes.push_back(world.spawn(node, transform::ChildOf{nodes.at(static_cast<std::size_t>(parent))}));
+  layout_tree(world, nodes[0], {0, 0, 640, 480});
+  ASSERT_EQ(nodes.size(), GetParam().expected.size());
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const ComputedNode* got = world.get<ComputedNode>(nodes[i]);
+    const std::optional<ComputedNode>& want = GetParam().expected[i];
+    ASSERT_EQ(got != nullptr, want.has_value()) << "node " << i;
+    if (want) {
+      EXPECT_FLOAT_EQ(got->x, want->x) << "node " << i;
+      EXPECT_FLOAT_EQ(got->y, want->y) << "node " << i;
+      EXPECT_FLOAT_EQ(got->width, want->width) << "node " << i;
+      EXPECT_FLOAT_EQ(got->height, want->height) << "node " << i;
+    }
+  }
+}
+
+Node row(float gap, float border = 0) {
+  Node n = absolute(Px{0}, Px{0}, Auto{}, Auto{}, Px{300}, Px{100});
+  n.gap = gap, n.border = border;
+  return n;
+}
+Node column(float border) {
+  Node n = absolute(Px{0}, Px{0}, Auto{}, Auto{}, Px{200}, Px{200});
+  n.flex_direction = FlexDirection::Column, n.border = border;
+  return n;
+}
+Node hidden(Node n) {
+  n.display = Display::None;
+  return n;
+}
+Node offset(Node n, Val left, Val top) {
+  n.left = left, n.top = top;
+  return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UiLayout,
+    ::testing::Values(
+        LayoutCase{"left, top, width and height", absolute(Px{10}, Px{20}, Auto{}, Auto{}, Px{100}, Px{50}), {},
+                   {ComputedNode{10, 20, 100, 50}}},
+        // x = 640 − 10 − 100, y = 480 − 20 − 50
+        LayoutCase{"right and bottom", absolute(Auto{}, Auto{}, Px{10}, Px{20}, Px{100}, Px{50}), {},
+                   {ComputedNode{530, 410, 100, 50}}},
+        // width = 640 − 10 − 30; top = 5 % of 480; height = 50 % of 480
+        LayoutCase{"left and right stretch, percent top and height",
+                   absolute(Px{10}, Percent{5}, Px{30}, Auto{}, Auto{}, Percent{50}), {},
+                   {ComputedNode{10, 24, 600, 240}}},
+        LayoutCase{"all auto: at the corner, sized by its content",
+                   absolute(Auto{}, Auto{}, Auto{}, Auto{}, Auto{}, Auto{}), {{0, sized(Px{40}, Px{30})}},
+                   {ComputedNode{0, 0, 40, 30}, ComputedNode{0, 0, 40, 30}}},
+        // C grows into 300 − 50 − 100 − 2·10 = 130; items stretch to the row's height
+        LayoutCase{"a row with a gap and a growing item", row(10),
+                   {{0, sized(Px{50}, Auto{})}, {0, sized(Px{100}, Px{40})}, {0, grow(1)}},
+                   {ComputedNode{0, 0, 300, 100}, ComputedNode{0, 0, 50, 100}, ComputedNode{60, 0, 100, 40},
+                    ComputedNode{170, 0, 130, 100}}},
+        // content box (2, 2, 196, 196); 50 % of 196 = 98; the grower takes 196 − 20 − 98 = 78
+        LayoutCase{"a column inside a border", column(2),
+                   {{0, sized(Auto{}, Px{20})}, {0, sized(Auto{}, Percent{50})}, {0, grow(1)}},
+                   {ComputedNode{0, 0, 200, 200}, ComputedNode{2, 2, 196, 20}, ComputedNode{2, 22, 196, 98},
+                    ComputedNode{2, 120, 196, 78}}},
+        // growth splits 300 − 100 = 200 as 1 : 3
+        LayoutCase{"growth shared in proportion", row(0), {{0, grow(1)}, {0, grow(3)}, {0, sized(Px{100}, Auto{})}},
+                   {ComputedNode{0, 0, 300, 100}, ComputedNode{0, 0, 50, 100}, ComputedNode{50, 0, 150, 100},
+                    ComputedNode{200, 0, 100, 100}}},
+        LayoutCase{"display none takes no space and hides its subtree", row(0),
+                   {{0, sized(Px{50}, Auto{})},
+                    {0, hidden(sized(Px{70}, Auto{}))},
+                    {2, sized(Px{10}, Px{10})},
+                    {0, sized(Px{50}, Auto{})}},
+                   {ComputedNode{0, 0, 300, 100}, ComputedNode{0, 0, 50, 100}, std::nullopt, std::nullopt,
+                    ComputedNode{50, 0, 50, 100}}},
+        LayoutCase{"a relative offset moves only the item", row(0),
+                   {{0, offset(sized(Px{50}, Auto{}), Px{5}, Px{7})}, {0, sized(Px{50}, Auto{})}},
+                   {ComputedNode{0, 0, 300, 100}, ComputedNode{5, 7, 50, 100}, ComputedNode{50, 0, 50, 100}}},
+        // the absolute child sits in its parent's content box (border 4): x = 4 + 300 − 4 − 8 − 20
+        LayoutCase{"an absolute child inside a bordered item", row(0, 4),
+                   {{0, absolute(Auto{}, Px{6}, Px{8}, Auto{}, Px{20}, Px{10})}, {0, sized(Px{30}, Auto{})}},
+                   {ComputedNode{0, 0, 300, 100}, ComputedNode{268, 10, 20, 10}, ComputedNode{4, 4, 30, 92}}}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(UiPlugin, LaysOutRootsInThePrimaryWindowOrTheirCamerasImage) {
+  app::App app;
+  window::WindowPlugin windows;
+  windows.primary_window->resolution = window::WindowResolution::logical(800, 600);
+  app.add_plugins(windows).add_plugins(UiPlugin{});
+  app.init_resource<asset::Assets<image::Image>>();
+  image::Image picture;
+  picture.width = 256;
+  picture.height = 128;
+  const auto handle = app.world().resource<asset::Assets<image::Image>>().add(picture);
+  render::Camera camera;
+  camera.target = render::ImageTarget{handle, 2.0f};
+  const ecs::Entity camera_entity = app.world().spawn(camera);
+  const ecs::Entity in_window = app.world().spawn(absolute(Auto{}, Auto{}, Px{0}, Px{0}, Percent{50}, Percent{50}));
+  const ecs::Entity in_image =
+      app.world().spawn(absolute(Auto{}, Auto{}, Px{0}, Px{0}, Percent{50}, Percent{50}), UiTargetCamera{camera_entity});
+  app.update();
+  EXPECT_EQ(*app.world().get<ComputedNode>(in_window), (ComputedNode{400, 300, 400, 300}));
+  // the image is 256×128 pixels at scale 2: 128×64 logical
+  EXPECT_EQ(*app.world().get<ComputedNode>(in_image), (ComputedNode{64, 32, 64, 32}));
+}
+
+}  // namespace
