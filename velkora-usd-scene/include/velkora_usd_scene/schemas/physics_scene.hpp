@@ -67,10 +67,10 @@ std::expected<std::optional<double>, MessageError> scene_api(const UsdStage& sta
 struct UsdPhysicsScene {
   using View = UsdTypedSchemaView<"PhysicsScene">;
 
-  std::optional<std::array<double, 3>> gravity_direction;
-  std::optional<double> gravity_magnitude;
+  std::optional<std::array<double, 3>> gravity_direction{};
+  std::optional<double> gravity_magnitude{};
   /// Only read when the same prim has PhysxSceneAPI applied.
-  std::optional<double> time_steps_per_second;
+  std::optional<double> time_steps_per_second{};
 
   bool operator==(const UsdPhysicsScene&) const = default;
 
