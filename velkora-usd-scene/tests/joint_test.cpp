@@ -109,6 +109,13 @@ TEST_P(JointReading, MalformedJointsFailWithTheirMessages) {
   EXPECT_EQ(error("/EmptyLimit"), "multiple-apply API schema PhysicsLimitAPI: on prim /EmptyLimit has empty instance name");
 }
 
+TEST_P(JointReading, UnknownJointTypesReadTheirDrivesLast) {
+  EXPECT_EQ(error("/FixedTwoFaults"),
+            "multiple-apply API schema PhysicsDriveAPI: on prim /FixedTwoFaults has empty instance name");
+  EXPECT_EQ(error("/GearTwoFaults"),
+            "invalid physics joint axis \"W\" on /GearTwoFaults.physics:axis; expected X, Y, or Z");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothForms, JointReading, ::testing::Values("joints.usda", "joints.usdc"));
 
 }  // namespace
