@@ -10,4 +10,10 @@ std::expected<std::optional<UsdSchemaView>, MessageError> schema_view_of(const U
   return UsdSchemaView(stage.stage(), *prim);
 }
 
+std::vector<std::string> UsdSchemaView::relationship_targets(const std::string& name) const {
+  const usd::Property* property = prim_->property(name);
+  if (!property || property->type != usd::SpecType::Relationship) return {};
+  return property->targets;
+}
+
 }  // namespace velkora_usd_scene

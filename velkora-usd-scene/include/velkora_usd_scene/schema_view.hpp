@@ -40,6 +40,9 @@ class UsdSchemaView {
   const std::shared_ptr<const usd::Stage>& stage() const { return stage_; }
   /// The attribute of exactly this name, whether or not it exists.
   UsdAttribute attribute(std::string name) const { return UsdAttribute(stage_, *prim_, std::move(name)); }
+  /// The targets of the relationship of exactly this name, in authored order; empty when
+  /// the prim has no such relationship.
+  std::vector<std::string> relationship_targets(const std::string& name) const;
 
  private:
   std::shared_ptr<const usd::Stage> stage_;
