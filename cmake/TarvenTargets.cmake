@@ -9,6 +9,14 @@
 #     (tarven_gpu_tests, tarven_window_tests) when TARVEN_RENDER is on.
 include(GoogleTest)
 
+# Headers nearly every test file parses: the standard library, Eigen, fmt and GoogleTest.
+# Parsing them is a good part of a test file's compile time, so the test executables share
+# one precompiled copy, built with the first of them (their compile flags agree).
+set(TARVEN_TEST_PRECOMPILED_HEADERS
+  <algorithm> <array> <cmath> <cstddef> <cstdint> <expected> <functional> <limits> <map>
+  <memory> <optional> <span> <string> <string_view> <utility> <variant> <vector>
+  <Eigen/Core> <Eigen/Geometry> <fmt/format.h> <gmock/gmock.h> <gtest/gtest.h>)
+
 function(tarven_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
@@ -59,6 +67,13 @@ function(_tarven_test_executable exe library sources deps)
   # information about every local would cost a quarter of the tests' compile time.
   target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
   target_link_libraries(${exe} PRIVATE ${library} tarven-testing ${deps} GTest::gmock GTest::gtest_main)
+  get_property(pch_owner GLOBAL PROPERTY TARVEN_TEST_PCH_OWNER)
+  if(pch_owner)
+    target_precompile_headers(${exe} REUSE_FROM ${pch_owner})
+  else()
+    target_precompile_headers(${exe} PRIVATE ${TARVEN_TEST_PRECOMPILED_HEADERS})
+    set_property(GLOBAL PROPERTY TARVEN_TEST_PCH_OWNER ${exe})
+  endif()
 endfunction()
 
 # What every GPU and window test process sees: lavapipe as the only driver, two rasteriser

@@ -21,9 +21,12 @@ private:
 /// Throws a `Fault` with `message`.
 [[noreturn]] inline void fault(std::string message) { throw Fault(std::move(message)); }
 
+/// Throws a `Fault` with "assertion failed: <condition>".
+[[noreturn]] void fail_check(const char* condition);
+
 /// Faults with "assertion failed: <condition>" when `ok` is false.
 inline void check(bool ok, const char* condition) {
-  if (!ok) fault(std::string("assertion failed: ") + condition);
+  if (!ok) fail_check(condition);
 }
 
 }  // namespace tarven_utils
