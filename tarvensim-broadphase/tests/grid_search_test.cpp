@@ -1,8 +1,11 @@
 // The uniform grid: layout, cell ranges, and the pair search against all pairs.
 
+#include <algorithm>
+#include <functional>
 #include <random>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -160,15 +163,18 @@ TEST(GridSearch, RootGridLookupReturnsASpanningColliderOnce) {
   const RootColliderGrid root = RootColliderGrid::make(roots, tarvensim_broadphase::interface::RootColliderWorldAabbs{map});
   ASSERT_TRUE(root.bounds.has_value());
   EXPECT_EQ(root.bounds->min, Eigen::Vector3f(-15, -10, 0));
-  std::unordered_set<std::uint64_t> found;
+  std::vector<std::uint64_t> found{99};  // what a lookup finds replaces what was there
   root.lookup(box(-9, -9, 0, 9, 9, 1), found);
-  EXPECT_TRUE(found.contains(4));
-  EXPECT_FALSE(found.contains(40));
+  EXPECT_EQ(std::count(found.begin(), found.end(), 4), 1);
+  EXPECT_EQ(std::count(found.begin(), found.end(), 40), 0);
+  EXPECT_EQ(std::count(found.begin(), found.end(), 99), 0);
+  EXPECT_GT(found.size(), 10u);
+  EXPECT_TRUE(std::adjacent_find(found.begin(), found.end(), std::greater_equal<>{}) == found.end())
+      << "ascending, each once";
 
   const std::vector<std::uint64_t> none;
   const RootColliderGrid empty = RootColliderGrid::make(none, tarvensim_broadphase::interface::RootColliderWorldAabbs{map});
   EXPECT_FALSE(empty.bounds.has_value());
-  found.clear();
   empty.lookup(box(0, 0, 0, 1, 1, 1), found);
   EXPECT_TRUE(found.empty());
 }

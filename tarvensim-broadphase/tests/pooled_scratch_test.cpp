@@ -3,7 +3,6 @@
 
 #include <memory>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,15 +17,14 @@ using namespace bp_fixtures;
 using namespace tarvensim_broadphase::broad_phase;
 
 struct Idle {
-  std::optional<std::size_t> stacks, root_sets, node_pair_lists, index_lists;
+  std::optional<std::size_t> stacks, node_pair_lists, index_lists;
   friend bool operator==(const Idle&, const Idle&) = default;
 };
 
 Idle idle(Harness& h) {
   const auto pools = h.pools.borrow();
   return {pools->idle_count<tarvensim_broadphase::spatial_acc::TestStack>(),
-          pools->idle_count<std::unordered_set<std::uint64_t>>(), pools->idle_count<std::vector<OrderedPair>>(),
-          pools->idle_count<std::vector<std::uint64_t>>()};
+          pools->idle_count<std::vector<OrderedPair>>(), pools->idle_count<std::vector<std::uint64_t>>()};
 }
 
 /// Twelve bodies under the world link (their subtrees are paired through the grid),
@@ -52,8 +50,8 @@ TEST(PooledScratch, WarmRunsTakeBackTheScratchTheFirstRunReturned) {
                                CollisionMaskPairFilter{}, CollisionIgnorePairFilter{}}};
   Case cases[] = {
       {"bvh", std::make_unique<BvhBroadPhase<AllPairs, FullPairFilter>>(BvhFilterSet<AllPairs, FullPairFilter>{{}, filter}),
-       {1, 1, 1, std::nullopt}},
-      {"grid", std::make_unique<GridBroadPhase>(filter), {std::nullopt, std::nullopt, std::nullopt, 1}},
+       {1, 1, 1}},
+      {"grid", std::make_unique<GridBroadPhase>(filter), {std::nullopt, std::nullopt, 1}},
   };
   for (const Case& c : cases) {
     Harness h(busy_scene());

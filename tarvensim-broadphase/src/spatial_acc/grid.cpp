@@ -18,7 +18,7 @@ void GridInfo::reset() {
     entry.first.clear();
     entry.second.clear();
   });
-  spare_occupied_.recycle(occupied);
+  occupied.clear();
   origin_u = origin_v = max_u = max_v = 0.0f;
   count_u = count_v = 0;
   bipartite = false;
@@ -87,8 +87,9 @@ bool GridInfo::reports_pair_in(const Cell& cell, const Aabb3& a, const Aabb3& b)
 }
 
 void GridInfo::insert_item(const Cell& cell, std::uint64_t item, bool second) {
-  spare_occupied_.try_emplace(occupied, cell);
-  CellEntry& entry = spare_cells_.try_emplace(cells, cell).first->second;
+  const auto [it, created] = spare_cells_.try_emplace(cells, cell);
+  if (created) occupied.push_back(cell);
+  CellEntry& entry = it->second;
   if (second) {
     entry.second.push_back(item);
     bipartite = true;

@@ -1,10 +1,14 @@
 """step, step_n and forward_kinematic over one world, batches and views."""
 
+import hashlib
+import inspect
+import textwrap
+
 import numpy as np
 import pytest
 
 import tarvensim
-from conftest import STONE_VZ, STONE_Z
+from conftest import REPO_ROOT, STONE_VZ, STONE_Z
 
 G = 9.81
 DT = 0.01
@@ -122,3 +126,75 @@ def test_batch_of_1024_worlds_equals_each_world_alone(humanoid):
         humanoid.step_n(alone, 3)
         assert np.array_equal(alone.dof_pos, batch.dof_pos[i]), i
         assert np.array_equal(alone.dof_vel, batch.dof_vel[i]), i
+
+
+BOX_PILE = REPO_ROOT / "testdata" / "mjcf" / "box_pile_200.xml"
+PILE_WORLDS, PILE_STEPS = 3, 40
+
+
+@pytest.fixture(scope="module")
+def box_pile():
+    return tarvensim._load_model_from_mjcf_urdf_file(str(BOX_PILE))
+
+
+def pile_velocities(model):
+    # Every world of the pile starts moving differently, so that the worlds a thread
+    # steps one after another differ in their contacts and broad-phase cells.
+    rng = np.random.default_rng(11)
+    return rng.uniform(-0.5, 0.5, (PILE_WORLDS, model.num_dof_vel)).astype(np.float32)
+
+
+def pile_batch_trajectory(model):
+    """(dof_pos, dof_vel) of the whole batch after every step."""
+    batch = tarvensim.SceneData(model, [PILE_WORLDS])
+    batch.set_dof_vel(pile_velocities(model))
+    states = []
+    for _ in range(PILE_STEPS):
+        model.step(batch)
+        states.append((batch.dof_pos.copy(), batch.dof_vel.copy()))
+    return states
+
+
+def trajectory_digest(states):
+    digest = hashlib.sha256()
+    for pos, vel in states:
+        digest.update(pos.tobytes())
+        digest.update(vel.tobytes())
+    return digest.hexdigest()
+
+
+def test_batch_of_box_piles_equals_each_pile_alone(box_pile):
+    # Hundreds of contacts per step: the candidate pairs, and so the solve, must come
+    # in an order fixed by the world's own state, whatever the thread stepped before.
+    batch = pile_batch_trajectory(box_pile)
+    for world, vel in enumerate(pile_velocities(box_pile)):
+        alone = tarvensim.SceneData(box_pile)
+        alone.set_dof_vel(vel)
+        for step, (pos, batch_vel) in enumerate(batch):
+            box_pile.step(alone)
+            assert np.array_equal(alone.dof_pos, pos[world]), (world, step)
+            assert np.array_equal(alone.dof_vel, batch_vel[world]), (world, step)
+
+
+@pytest.mark.parametrize("threads", [1, 2, 15])
+def test_box_pile_batch_is_the_same_for_any_thread_count(box_pile, run_python, threads):
+    child = textwrap.dedent(
+        f"""
+        import hashlib
+        import numpy as np
+        import tarvensim
+        PILE_WORLDS, PILE_STEPS = {PILE_WORLDS}, {PILE_STEPS}
+        """
+    )
+    for helper in (pile_velocities, pile_batch_trajectory, trajectory_digest):
+        child += inspect.getsource(helper)
+    child += textwrap.dedent(
+        f"""
+        tarvensim.init_thread_pool(num_threads={threads})
+        model = tarvensim._load_model_from_mjcf_urdf_file({str(BOX_PILE)!r})
+        print(trajectory_digest(pile_batch_trajectory(model)))
+        """
+    )
+    result = run_python(child)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == trajectory_digest(pile_batch_trajectory(box_pile))

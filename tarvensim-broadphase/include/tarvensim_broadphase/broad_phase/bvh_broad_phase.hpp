@@ -12,7 +12,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -56,7 +55,7 @@ public:
         colliders_(ctx.querier.colliders),
         tree_(ctx.bvh_tree),
         stack_(Pools::take<spatial_acc::TestStack>(ctx.object_pools)),
-        root_hits_(Pools::take<std::unordered_set<std::uint64_t>>(ctx.object_pools)) {}
+        root_hits_(Pools::take<std::vector<std::uint64_t>>(ctx.object_pools)) {}
 
   void solve() {
     ctx_.pairs.clear();
@@ -128,11 +127,10 @@ public:
   /// Own colliders of b against the root colliders near them, found through the
   /// root grid.
   void test_root_colliders_vs_child_colliders(std::uint64_t b) {
-    std::unordered_set<std::uint64_t>& hits = *root_hits_;
+    std::vector<std::uint64_t>& hits = *root_hits_;
     for (const std::uint64_t y : nodes_.get_colliders(b)) {
       const interface::OptionalAabb by = ctx_.world_bounds.get(y).usable_aabb();
       if (!by) continue;
-      hits.clear();
       ctx_.root_collider_grid.lookup(*by, hits);
       for (const std::uint64_t r : hits) {
         const interface::OptionalAabb br = ctx_.world_bounds.get(r).usable_aabb();
@@ -241,7 +239,7 @@ private:
   const interface::QueryCollider& colliders_;
   spatial_acc::BvhTree& tree_;
   tarven_utils::mem::object::Guard<spatial_acc::TestStack> stack_;
-  tarven_utils::mem::object::Guard<std::unordered_set<std::uint64_t>> root_hits_;
+  tarven_utils::mem::object::Guard<std::vector<std::uint64_t>> root_hits_;
 };
 
 /// The BVH algorithm with its filter set ("Bvh", kind 0).

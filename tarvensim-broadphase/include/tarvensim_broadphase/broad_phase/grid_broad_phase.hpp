@@ -18,10 +18,11 @@
 
 namespace tarvensim_broadphase::broad_phase {
 
-/// "Grid", kind 1. Output: the grid pairs cell by cell (in the occupied set's
-/// order), within a cell by list position (ascending colliders); then the plane
-/// pairs by plane, then by ascending collider. After a run the workspace grid holds
-/// the layout and cells of that run (immediate ray casts walk it).
+/// "Grid", kind 1. Output: the grid pairs cell by cell (cells in the order they
+/// received their first collider), within a cell by list position (ascending
+/// colliders); then the plane pairs by plane, then by ascending collider. After a
+/// run the workspace grid holds the layout and cells of that run (immediate ray
+/// casts walk it).
 class GridBroadPhase final : public ExecuteBroadPhase {
 public:
   explicit GridBroadPhase(FullPairFilter filter) : filter(std::move(filter)) {}

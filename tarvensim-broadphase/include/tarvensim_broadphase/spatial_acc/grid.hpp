@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <span>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include <fmt/core.h>
@@ -61,16 +60,20 @@ struct CellRange {
 struct GridInfo {
   std::uint64_t axis = 2;
   std::unordered_map<Cell, CellEntry, CellHash> cells;
-  std::unordered_set<Cell, CellHash> occupied;
+  /// The cells that received at least one item since the last reset, in the order
+  /// they received their first: the pair search walks them in this order, which
+  /// depends on the items alone (a hash set's order would also depend on what the
+  /// grid held before, and one grid serves every world a thread steps).
+  std::vector<Cell> occupied;
   float origin_u = 0.0f, origin_v = 0.0f, max_u = 0.0f, max_v = 0.0f;
   std::uint64_t count_v = 0, count_u = 0;
   float cell_size_u = 0.0f, cell_size_v = 0.0f;
   bool bipartite = false;
 
   /// Back to the empty state (axis 2, no cells, zero extent and counts, not
-  /// bipartite); cell sizes are kept. The nodes of both containers, with the
-  /// emptied cell lists and their capacity, are kept aside and serve the next
-  /// layout's cells, so a grid refilled every step allocates only when it grows.
+  /// bipartite); cell sizes are kept. The cell nodes, with the emptied cell lists
+  /// and their capacity, are kept aside and serve the next layout's cells, so a
+  /// grid refilled every step allocates only when it grows.
   void reset();
 
   /// Lays the grid out over the union box U of n items:
@@ -113,7 +116,6 @@ private:
 
   /// Nodes emptied by `reset`, reused by the cells created next.
   tarven_utils::mem::UnorderedNodeStash<std::unordered_map<Cell, CellEntry, CellHash>> spare_cells_;
-  tarven_utils::mem::UnorderedNodeStash<std::unordered_set<Cell, CellHash>> spare_occupied_;
 };
 
 /// Pushes the profiler's "grid_pairs" metric when the profiler switch is on.

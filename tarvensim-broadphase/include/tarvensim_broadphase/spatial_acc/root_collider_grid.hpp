@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <span>
-#include <unordered_set>
+#include <vector>
 
 #include "tarvensim_broadphase/spatial_acc/grid.hpp"
 
@@ -29,9 +29,10 @@ struct RootColliderGrid {
     return out;
   }
 
-  /// Inserts into `found` every root collider listed in a cell `box` covers (each
-  /// once, whatever the number of cells it spans). An empty grid finds nothing.
-  void lookup(const Aabb3& box, std::unordered_set<std::uint64_t>& found) const;
+  /// Replaces `found` with every root collider listed in a cell `box` covers, in
+  /// ascending order and each once, whatever the number of cells it spans. An
+  /// empty grid finds nothing.
+  void lookup(const Aabb3& box, std::vector<std::uint64_t>& found) const;
 
   /// The empty grid: no bounds, no cells.
   void reset() {
