@@ -119,6 +119,16 @@ def test_a_colliding_start_or_goal_stops_at_its_precheck(model, chain, start, go
     assert {pair.body_a, pair.body_b} & {"obstacle"}
 
 
+def test_collider_names_resolve_to_geoms_and_links(model, chain):
+    # Leaning down on the empty side: the wrist hits the floor, a geom of the world.
+    result = plan_joint(chain, model, [-1.57, 1.8, 0.0, 1.5, 0.0, 0.0, 0.0], LEFT)
+    assert result.status == "start_in_collision"
+    pair = result.collision_failure.first_collision
+    assert (pair.geom_a, pair.body_a) == ("floor", None)  # a world geom has no link
+    assert (pair.geom_b, pair.body_b) == (None, "link6")  # an unnamed geom of a link
+    assert pair.collider_a != pair.collider_b
+
+
 def test_a_spent_search_budget_fails_with_the_requested_goal(model, chain):
     result = plan_joint(chain, model, LEFT, RIGHT, max_iterations=1)
     assert result.status == "plan_failed"
@@ -259,8 +269,8 @@ def test_an_attached_body_moves_with_the_hand(model, chain):
         with pytest.raises(ValueError, match=f"^{message}$"):
             planner.attach_body(model, "cube", "hand", ["hand"], bad)
         assert planner.has_attached_body and not planner.is_collision_free(data, HELD_AT)
-    with pytest.raises(ValueError,
-                       match=r"^unknown body name for collision exclusion: target \(mocap bodies cannot be attached\)$"):
+    mocap = r"^unknown body name for collision exclusion: target \(mocap bodies cannot be attached\)$"
+    with pytest.raises(ValueError, match=mocap):
         planner.attach_body(model, "target", "hand", ["hand"], HOLDING)
     assert planner.has_attached_body and not planner.is_collision_free(data, HELD_AT)
     # Attaching again replaces the attachment; ignoring the hand clears the grip.

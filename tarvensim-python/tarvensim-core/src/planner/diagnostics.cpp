@@ -72,7 +72,8 @@ PyMotionPlanCollisionPair PyMotionPlanCollisionPair::from(const ApparentModel& a
                                                           std::pair<std::uint64_t, std::uint64_t> colliders) {
   auto [body_a, geom_a] = resolve_collider_names(apparent, colliders.first);
   auto [body_b, geom_b] = resolve_collider_names(apparent, colliders.second);
-  return {colliders.first, colliders.second, std::move(body_a), std::move(body_b), std::move(geom_a), std::move(geom_b)};
+  return {colliders.first, colliders.second, std::move(body_a), std::move(body_b),
+          std::move(geom_a),   std::move(geom_b)};
 }
 
 PyCollisionFailure PyCollisionFailure::from(const ApparentModel& apparent,

@@ -213,7 +213,9 @@ PyMotionPlanner make_planner(py::handle chain_arg, py::handle max_velocity, py::
   core.with_time_param(
       motion_planner::time_param::TimeParameterizer::with_uniform_limits(core.dims(), velocity, acceleration));
   core.max_goal_attempts = goal_attempts;
-  if (sample_path) core.end_effector_sampling = motion_planner::planner::EndEffectorSampling{max_points, kMotionResolution};
+  if (sample_path) {
+    core.end_effector_sampling = motion_planner::planner::EndEffectorSampling{max_points, kMotionResolution};
+  }
   core.return_trajectory_end_effector_waypoints = sample_trajectory;
   core.path_planner.max_iterations = iterations;
   core.path_planner.seed = seed_value;
@@ -234,7 +236,8 @@ std::uint64_t goal_seed_of(std::uint64_t seed) {
 }
 
 void add_motion_planner(py::module_& module) {
-  py::class_<PyMotionPlanner> cls(module, "MotionPlanner", kClassDoc, binding_kit::gc_members<&PyMotionPlanner::model>());
+  py::class_<PyMotionPlanner> cls(module, "MotionPlanner", kClassDoc,
+                                  binding_kit::gc_members<&PyMotionPlanner::model>());
   cls.def(py::init(&make_planner), py::arg("chain"), py::arg("max_velocity") = 2.0, py::arg("max_acceleration") = 10.0,
           py::arg("max_iterations") = 5000, py::arg("step_size") = 0.1, py::arg("goal_bias") = 0.05,
           py::arg("seed") = 42, py::arg("max_goal_attempts") = 12, py::arg("return_end_effector_waypoints") = false,
@@ -246,7 +249,8 @@ void add_motion_planner(py::module_& module) {
       "num_dof", [](const PyMotionPlanner& self) { return self.planner.dims(); },
       "Number of position DOFs in the planning chain.");
   cls.def_property_readonly(
-      "has_attached_body", [](const PyMotionPlanner& self) { return self.planner.query_plan().attachment().has_value(); },
+      "has_attached_body",
+      [](const PyMotionPlanner& self) { return self.planner.query_plan().attachment().has_value(); },
       "Whether a body is currently attached to the planner.");
   cls.def_property_readonly(
       "goal_seed", [](const PyMotionPlanner& self) { return self.goal_seed; },

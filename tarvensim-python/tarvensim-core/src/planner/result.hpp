@@ -34,8 +34,9 @@ struct PyMotionPlanResult {
 };
 
 /// The readable reason of a failed status (None for success).
-std::optional<std::string> failure_reason_of(motion_planner::planner::PlanStatus status,
-                                          const std::optional<motion_planner::planner::PlanningDiagnostics>& diagnostics);
+std::optional<std::string> failure_reason_of(
+    motion_planner::planner::PlanStatus status,
+    const std::optional<motion_planner::planner::PlanningDiagnostics>& diagnostics);
 
 void add_motion_plan_result(pybind11::module_& module);
 

@@ -70,7 +70,8 @@ void add_trajectories(py::module_& module) {
                                            "Time-parameterized joint trajectory returned by successful planning.");
   refuse_construction(trajectory, "JointTrajectory");
   trajectory.def_property_readonly(
-      "dim", [](const PyJointTrajectory& self) { return self.trajectory.dim(); }, "Number of joints in the trajectory.");
+      "dim", [](const PyJointTrajectory& self) { return self.trajectory.dim(); },
+      "Number of joints in the trajectory.");
   trajectory.def_property_readonly(
       "num_points", [](const PyJointTrajectory& self) { return self.trajectory.points().size(); },
       "Number of stored trajectory points.");
