@@ -431,3 +431,18 @@ def test_sampling_and_evaluation(trajectory):
     assert samples.positions.dtype == np.float32 and samples.positions is samples.positions
     np.testing.assert_allclose(samples.positions, positions, atol=1e-6)
     np.testing.assert_allclose(samples.velocities[0], trajectory.velocity_at(0.0), atol=1e-6)
+
+
+def test_stage_timings_are_named_in_pipeline_order(model, chain):
+    stages = ["total_sec", "start_collision_check_sec", "ik_sec", "goal_collision_filter_sec",
+              "goal_collision_check_sec", "path_planning_sec", "simplification_sec", "time_parameterization_sec",
+              "end_effector_path_sampling_sec"]
+    assert [n for n in vars(p.MotionPlanTimings) if n.endswith("_sec")] == stages
+    timings = plan_joint(chain, model, LEFT, RIGHT).timings
+    values = {name: getattr(timings, name) for name in stages}
+    assert values["ik_sec"] == values["goal_collision_filter_sec"] == values["end_effector_path_sampling_sec"] == 0.0
+    assert all(values[name] > 0.0 for name in ("start_collision_check_sec", "goal_collision_check_sec",
+                                               "path_planning_sec", "time_parameterization_sec"))
+    assert values["total_sec"] >= sum(v for name, v in values.items() if name != "total_sec")
+    assert p.MotionPlanTimings.total_sec.__doc__ == "Total time spent in the planning API, in seconds."
+    assert p.MotionPlanResult.__doc__ == "Structured result returned by detailed motion planning APIs."
