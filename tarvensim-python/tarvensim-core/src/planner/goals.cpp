@@ -23,24 +23,8 @@ PyJointGoal make_joint_goal(py::handle dof_pos) {
   return goal;
 }
 
-/// A float32 array is used as is (it must be contiguous); anything else goes
-/// through NumPy's conversion to float32.
-py::array_t<float> float32_target(py::handle target) {
-  if (py::isinstance<py::array>(target)) {
-    auto array = py::reinterpret_borrow<py::array>(target);
-    const int flags = py::detail::array_proxy(array.ptr())->flags;
-    const bool contiguous = (flags & py::detail::npy_api::NPY_ARRAY_C_CONTIGUOUS_) != 0 ||
-                            (flags & py::detail::npy_api::NPY_ARRAY_F_CONTIGUOUS_) != 0;
-    if (!contiguous) raise(PyExc_TypeError, "The given array is not contiguous");
-    if (array.dtype().is(py::dtype::of<float>())) return py::reinterpret_borrow<py::array_t<float>>(target);
-  }
-  return binding_kit::with_argument_name("target", [&] {
-    return py::array_t<float>(py::module_::import("numpy").attr("asarray")(target, "float32"));
-  });
-}
-
 PyPointPositionGoal make_point_position_goal(py::handle target, py::handle tolerance) {
-  const py::array_t<float> values = float32_target(target);
+  const py::array_t<float> values = float32_array(target, "target");
   const float tol = extract_f32(tolerance, "tolerance");
   if (!finite_positive(tol)) raise(PyExc_ValueError, "position tolerance must be finite and positive");
   const std::vector<std::size_t> shape = binding_kit::shape_of(values);
