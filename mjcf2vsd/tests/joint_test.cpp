@@ -91,7 +91,8 @@ TEST(JointCompile, LimitForceModels) {
 
   Joint direct;
   direct.solreflimit = std::vector<float>{-1000, -10};
-  const auto& spring = std::get<vsd::force::ImpedanceModel>(compiled(direct).limit_force).value.spring;
+  // A copy: the compiled joint is a temporary.
+  const auto spring = std::get<vsd::force::ImpedanceModel>(compiled(direct).limit_force).value.spring;
   EXPECT_EQ(spring, (vsd::force::StiffnessDamping{1000, 10}));
 }
 
