@@ -22,6 +22,7 @@
 #include "vsd/class_list.hpp"
 #include "vsd/class_rows.hpp"
 #include "vsd/draft_record.hpp"
+#include "vsd/extra_members.hpp"
 #include "vsd/integrator_method.hpp"
 #include "vsd/keyword_constructor.hpp"
 #include "vsd/native_equality.hpp"
@@ -144,7 +145,11 @@ PyObject* new_default_draft(PyTypeObject* type, PyObject* args, PyObject* kwargs
 template <serde::DeclaredRecord R>
 PyObject* new_draft_from_arguments(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
   try {
-    return draft_object(record_from_arguments<R>(binding_kit::heap_type_name(type), args, kwargs)).release().ptr();
+    R native = record_from_arguments<R>(binding_kit::heap_type_name(type), args, kwargs);
+    if constexpr (!std::is_null_pointer_v<std::remove_cv_t<decltype(ClassFacts<R>::construction_check)>>) {
+      ClassFacts<R>::construction_check(native);
+    }
+    return draft_object(native).release().ptr();
   } catch (...) {
     restore_error(std::current_exception());
     return nullptr;
@@ -215,9 +220,10 @@ PyGetSetDef* field_attributes() {
     auto one = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
       static constexpr auto field = tarven_utils::flat_get<J>(kDeclaration<R>.fields);
       if constexpr (!is_hidden<R>(field.key)) {
-        // The documentation starts with the annotation the type stubs show.
-        static const std::string doc =
-            fmt::format("{}:", stub_annotation<typename FieldAt<R, J>::value_type>());
+        // The row's docstring, else the annotation the type stubs show.
+        static const std::string doc = field_doc<R>(field.key) != nullptr
+                                           ? std::string(field_doc<R>(field.key))
+                                           : fmt::format("{}:", stub_annotation<typename FieldAt<R, J>::value_type>());
         // Declared keys are string literals, so data() ends with a NUL.
         out[n++] = PyGetSetDef{field.key.data(), &get_field<R, J>, &set_field<R, J>, doc.c_str(), nullptr};
       }
@@ -241,6 +247,7 @@ void create_record_class(pybind11::module_& vsd) {
     if constexpr (ClassFacts<R>::keyword_constructor) type.tp_new = &new_draft_from_arguments<R>;
   };
   py::class_<Draft<R>> cls(vsd, name.c_str(), class_doc<R>(), binding_kit::gc_support<Draft<R>>(+setup));
+  ExtraMembers<R>::add(cls);
   binding_kit::make_final_without_weakrefs(cls);
 }
 
