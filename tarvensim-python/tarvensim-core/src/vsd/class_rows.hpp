@@ -101,6 +101,29 @@ struct ClassFacts<descriptor::hfield::HFieldSourceType> : ClassFacts<void> {
 template <>
 struct ClassFacts<descriptor::coacd::CoACDConfig> : ClassFacts<void> {
   static constexpr const char* doc = "`CoACD` convex decomposition parameters stored in VSD simulation options.";
+  static constexpr std::array<FieldDoc, 17> field_docs{{
+      {"threshold",
+       "float: (Read/Write) Error threshold used by `CoACD` to decide whether a part should keep splitting."},
+      {"max_convex_hull", "int: (Read/Write) Maximum number of hulls requested from the `CoACD` backend."},
+      {"preprocess_mode",
+       "CoACDPreprocessMode: (Read/Write) Whether `CoACD` should preprocess/remesh the input mesh before "
+       "decomposition."},
+      {"prep_resolution", "int: (Read/Write) Resolution used by the preprocess stage when remeshing is enabled."},
+      {"sample_resolution", "int: (Read/Write) Number of samples used when evaluating concavity."},
+      {"mcts_nodes", "int: (Read/Write) Number of MCTS nodes explored per split step."},
+      {"mcts_iteration", "int: (Read/Write) Number of MCTS iterations used to search cutting planes."},
+      {"mcts_max_depth", "int: (Read/Write) Maximum recursion depth for the MCTS search tree."},
+      {"pca", "bool: (Read/Write) Whether to apply PCA normalization before decomposition."},
+      {"merge", "bool: (Read/Write) Whether to merge output hulls after decomposition."},
+      {"decimate", "bool: (Read/Write) Whether to decimate the mesh before decomposition."},
+      {"max_ch_vertex", "int: (Read/Write) Maximum vertex count allowed for backend-generated convex hulls."},
+      {"extrude", "bool: (Read/Write) Whether to extrude thin structures before decomposition."},
+      {"extrude_margin", "float: (Read/Write) Margin used by the extrusion pass."},
+      {"apx_mode", "CoACDApxMode: (Read/Write) Convex approximation mode used inside `CoACD`."},
+      {"seed", "int: (Read/Write) Random seed used by `CoACD`."},
+      {"real_metric",
+       "bool: (Read/Write) Whether to interpret the threshold in scene units instead of normalized units."},
+  }};
 };
 
 }  // namespace tarvensim_python::vsd
