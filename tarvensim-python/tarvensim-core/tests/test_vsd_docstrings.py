@@ -269,3 +269,16 @@ def test_every_attribute_has_its_docstring_in_field_order():
     for name, attributes in by_class.items():
         listed = [key for key, value in vars(draft_class(name)).items() if inspect.isgetsetdescriptor(value)]
         assert listed == attributes, name
+
+
+@pytest.mark.parametrize(
+    "name, variants",
+    [
+        ("ConstraintForceModel", '"hard", "force_spring", "acceleration_spring", "impedance"'),
+        ("SpringDampCoeff", '"stiffness_damping", "frequency_damping_ratio"'),
+        ("ForceOverride", '"hard", "force_spring", "acceleration_spring", "impedance"'),
+    ],
+)
+def test_wrapper_variant_docstrings(name, variants):
+    doc = getattr(vsd, name).variant.__doc__
+    assert doc == f"str: Active variant name.\n\nPossible values: {variants}"

@@ -462,12 +462,24 @@ void create_wrapper_class(pybind11::module_& vsd) {
                                            tarven_utils::flat_get<I>(decl.variants))>>::count>{}),
      ...);
   }(std::make_index_sequence<std::variant_size_v<Base>>{});
-  cls.def_property_readonly("variant", [](Wrap<E>& self) {
-    binding_kit::SharedBorrow borrow(self.flag);
-    return visit_variant(self.value, [](const auto& variant, const auto&) -> py::object {
-      return py::str(snake_case(variant.name));
-    });
-  });
+  // "str: Active variant name.\n\nPossible values: \"a\", \"b\"".
+  static const std::string variant_doc = tarven_utils::flat_apply(
+      [](const auto&... variant) {
+        std::string out = "str: Active variant name.\n\nPossible values:";
+        const char* separator = " ";
+        ((out += fmt::format("{}\"{}\"", separator, snake_case(variant.name)), separator = ", "), ...);
+        return out;
+      },
+      decl.variants);
+  cls.def_property_readonly(
+      "variant",
+      [](Wrap<E>& self) {
+        binding_kit::SharedBorrow borrow(self.flag);
+        return visit_variant(self.value, [](const auto& variant, const auto&) -> py::object {
+          return py::str(snake_case(variant.name));
+        });
+      },
+      variant_doc.c_str());
   cls.def_property_readonly("value", [](Wrap<E>& self) {
     binding_kit::SharedBorrow borrow(self.flag);
     return visit_variant(self.value, [](const auto& variant, const auto& alt) { return variant_value(variant, alt); });
