@@ -282,3 +282,27 @@ def test_every_attribute_has_its_docstring_in_field_order():
 def test_wrapper_variant_docstrings(name, variants):
     doc = getattr(vsd, name).variant.__doc__
     assert doc == f"str: Active variant name.\n\nPossible values: {variants}"
+
+
+@pytest.mark.parametrize(
+    "method, doc",
+    [
+        (vsd.SpringDampCoeff.stiffness_damping,
+         "stiffness_damping(value)\n\nUse stiffness and damping to describe the spring damper system."),
+        (vsd.SpringDampCoeff.frequency_damping_ratio,
+         "frequency_damping_ratio(value)\n\nUse frequency and damping ratio to describe the spring damper system."
+         "\n\n# Note\n\nIn this case, the spring always works in acceleration mode."),
+        (vsd.ConstraintForceModel.hard, "hard(bounciness, erp)"),
+        (vsd.ConstraintForceModel.impedance, "impedance(value)"),
+    ],
+)
+def test_variant_constructor_docstrings(method, doc):
+    assert method.__doc__ == doc
+
+
+def test_wrapper_value_docstrings():
+    assert vsd.SpringDampCoeff.value.__doc__ == (
+        "StiffnessDamping | FrequencyDampingRatio: Associated data of the active variant.")
+    assert vsd.ConstraintForceModel.value.__doc__ == (
+        "dict | StiffnessDamping | ImpedanceSpring: Associated data of the active variant.\n\n"
+        "Returns dict for named-field variants.")

@@ -33,6 +33,10 @@ struct ClassFacts {
   /// A callable that raises when a record built from constructor arguments is refused.
   static constexpr std::nullptr_t construction_check = nullptr;
   static constexpr std::array<FieldDoc, 0> field_docs{};
+  /// Wrappers: the docstrings of variant constructors (keyed by method name), after
+  /// their signature line, and of `value`.
+  static constexpr std::array<FieldDoc, 0> method_docs{};
+  static constexpr const char* value_doc = nullptr;
 };
 
 /// Classes made on first use and not listed in the module.
@@ -62,13 +66,19 @@ constexpr bool is_hidden(std::string_view key) {
   return false;
 }
 
-/// The docstring of the attribute of R's field `key`, or null when the row gives none.
-template <class R>
-constexpr const char* field_doc(std::string_view key) {
-  for (const FieldDoc& entry : ClassFacts<R>::field_docs) {
+/// The docstring under `key` in one of a row's tables, or null when it gives none.
+template <std::size_t N>
+constexpr const char* doc_under(const std::array<FieldDoc, N>& docs, std::string_view key) {
+  for (const FieldDoc& entry : docs) {
     if (entry.key == key) return entry.doc;
   }
   return nullptr;
+}
+
+/// The docstring of the attribute of R's field `key`, or null when the row gives none.
+template <class R>
+constexpr const char* field_doc(std::string_view key) {
+  return doc_under(ClassFacts<R>::field_docs, key);
 }
 
 /// Every hidden or documented field of a record's row names one of its declared
@@ -87,6 +97,16 @@ consteval bool check_facts() {
   } else {
     return ClassFacts<T>::hidden_fields.empty() && !ClassFacts<T>::keyword_constructor && !checks &&
            ClassFacts<T>::field_docs.empty();
+  }
+}
+
+/// Records have no variant constructors and no `value`.
+template <class T>
+consteval bool check_wrapper_facts() {
+  if constexpr (velkora_scene_descriptor::serde::DeclaredRecord<T>) {
+    return ClassFacts<T>::method_docs.empty() && ClassFacts<T>::value_doc == nullptr;
+  } else {
+    return true;
   }
 }
 

@@ -77,6 +77,7 @@ struct PythonValue<E> {
 template <class T>
 pybind11::handle class_object() {
   static_assert(check_facts<T>(), "the class's table row does not match its declaration");
+  static_assert(check_wrapper_facts<T>(), "a record's table row gives wrapper docstrings");
   static PyObject* cached = nullptr;
   if (cached == nullptr) {
     // Another extension module (a test probe) may have made the class already.
@@ -385,7 +386,8 @@ void add_variant_constructor(pybind11::class_<Wrap<E>>& cls, std::index_sequence
                    (Params::template optional<Params::order[K]> ? "=None" : "")),
      ...);
   }(std::index_sequence<P...>{});
-  static const std::string doc = signature + ")";
+  static const char* const given = doc_under(ClassFacts<E>::method_docs, method);
+  static const std::string doc = signature + ")" + (given != nullptr ? std::string("\n\n") + given : "");
   auto make = [](ObjectParameter<P>... given) {
     [[maybe_unused]] std::array<py::handle, sizeof...(P)> values{given...};
     A alt{};
@@ -480,10 +482,15 @@ void create_wrapper_class(pybind11::module_& vsd) {
         });
       },
       variant_doc.c_str());
-  cls.def_property_readonly("value", [](Wrap<E>& self) {
+  auto value = [](Wrap<E>& self) {
     binding_kit::SharedBorrow borrow(self.flag);
     return visit_variant(self.value, [](const auto& variant, const auto& alt) { return variant_value(variant, alt); });
-  });
+  };
+  if constexpr (ClassFacts<E>::value_doc != nullptr) {
+    cls.def_property_readonly("value", value, ClassFacts<E>::value_doc);
+  } else {
+    cls.def_property_readonly("value", value);
+  }
   cls.def("__repr__", [](Wrap<E>& self) {
     binding_kit::SharedBorrow borrow(self.flag);
     return serde::debug_text(self.value);

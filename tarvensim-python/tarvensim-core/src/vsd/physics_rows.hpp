@@ -78,6 +78,14 @@ struct ClassFacts<descriptor::force::SpringDampCoeff> : ComparedRow {
       "system.\n"
       "   frequency_damping_ratio(FrequencyDampingRatio): Use frequency and damping ratio to describe the "
       "spring damper system.";
+  static constexpr std::array<FieldDoc, 2> method_docs{{
+      {"stiffness_damping", "Use stiffness and damping to describe the spring damper system."},
+      {"frequency_damping_ratio",
+       "Use frequency and damping ratio to describe the spring damper system.\n\n# Note\n\n"
+       "In this case, the spring always works in acceleration mode."},
+  }};
+  static constexpr const char* value_doc =
+      "StiffnessDamping | FrequencyDampingRatio: Associated data of the active variant.";
 };
 template <>
 struct ClassFacts<descriptor::force::ConstraintForceModel> : ComparedRow {
@@ -87,6 +95,9 @@ struct ClassFacts<descriptor::force::ConstraintForceModel> : ComparedRow {
       "AccelerationSpring will always return ForceSpring.\n\nVariants:\n"
       "   hard(bounciness: float, erp: float)\n   force_spring(StiffnessDamping)\n"
       "   acceleration_spring(StiffnessDamping)\n   impedance(ImpedanceSpring)";
+  static constexpr const char* value_doc =
+      "dict | StiffnessDamping | ImpedanceSpring: Associated data of the active variant.\n\n"
+      "Returns dict for named-field variants.";
 };
 
 }  // namespace tarvensim_python::vsd
