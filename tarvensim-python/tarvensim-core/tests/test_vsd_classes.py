@@ -42,8 +42,8 @@ UNCOMPARED = set(
     "SpringLengthType".split()
 )
 RECORDS = [name for name in ORDER if name not in PLAIN | COMPARED | UNCOMPARED]
-# Camera is built from keyword arguments instead.
-NO_ARGUMENTS = [name for name in RECORDS if name != "Camera"]
+# Camera and Range are built from keyword arguments instead.
+NO_ARGUMENTS = [name for name in RECORDS if name not in ("Camera", "Range")]
 
 
 def test_the_114_classes_in_registration_order():

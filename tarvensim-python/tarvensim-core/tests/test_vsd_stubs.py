@@ -27,7 +27,8 @@ def vsd_stub(tmp_path_factory):
 
 
 def annotations(node: ast.ClassDef) -> dict:
-    return {f.name: ast.unparse(f.returns) for f in node.body
+    # Hand-written properties whose docstring names no type have no annotation.
+    return {f.name: ast.unparse(f.returns) if f.returns else None for f in node.body
             if isinstance(f, ast.FunctionDef) and f.decorator_list and ast.unparse(f.decorator_list[0]) == "property"}
 
 
@@ -45,9 +46,9 @@ def test_every_class_has_a_stub(vsd_stub):
         ("World", "hierarchy", "Hierarchy"),
         ("World", "tendon_set", "TendonSet"),
         ("World", "source_path", "typing.Optional[pathlib.Path]"),
-        ("Link", "children", "builtins.list[Link]"),
+        ("Link", "children", "list[Link]"),
         ("AssetSpecs", "meshes", "builtins.dict[str, MeshAsset]"),
-        ("Site", "rgba", "builtins.list[float]"),
+        ("Site", "rgba", "list[float]"),
         ("Material", "alpha_mode", "AlphaMode"),
         ("Material", "tex_repeat", "builtins.list[float]"),
         ("MeshData", "vertices", "numpy.ndarray"),

@@ -22,6 +22,7 @@
 #include "vsd/class_list.hpp"
 #include "vsd/class_rows.hpp"
 #include "vsd/draft_record.hpp"
+#include "vsd/extra_members.hpp"
 #include "vsd/integrator_method.hpp"
 #include "vsd/keyword_constructor.hpp"
 #include "vsd/native_equality.hpp"
@@ -76,6 +77,7 @@ struct PythonValue<E> {
 template <class T>
 pybind11::handle class_object() {
   static_assert(check_facts<T>(), "the class's table row does not match its declaration");
+  static_assert(check_wrapper_facts<T>(), "a record's table row gives wrapper docstrings");
   static PyObject* cached = nullptr;
   if (cached == nullptr) {
     // Another extension module (a test probe) may have made the class already.
@@ -144,7 +146,11 @@ PyObject* new_default_draft(PyTypeObject* type, PyObject* args, PyObject* kwargs
 template <serde::DeclaredRecord R>
 PyObject* new_draft_from_arguments(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
   try {
-    return draft_object(record_from_arguments<R>(binding_kit::heap_type_name(type), args, kwargs)).release().ptr();
+    R native = record_from_arguments<R>(binding_kit::heap_type_name(type), args, kwargs);
+    if constexpr (!std::is_null_pointer_v<std::remove_cv_t<decltype(ClassFacts<R>::construction_check)>>) {
+      ClassFacts<R>::construction_check(native);
+    }
+    return draft_object(native).release().ptr();
   } catch (...) {
     restore_error(std::current_exception());
     return nullptr;
@@ -215,9 +221,10 @@ PyGetSetDef* field_attributes() {
     auto one = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
       static constexpr auto field = tarven_utils::flat_get<J>(kDeclaration<R>.fields);
       if constexpr (!is_hidden<R>(field.key)) {
-        // The documentation starts with the annotation the type stubs show.
-        static const std::string doc =
-            fmt::format("{}:", stub_annotation<typename FieldAt<R, J>::value_type>());
+        // The row's docstring, else the annotation the type stubs show.
+        static const std::string doc = field_doc<R>(field.key) != nullptr
+                                           ? std::string(field_doc<R>(field.key))
+                                           : fmt::format("{}:", stub_annotation<typename FieldAt<R, J>::value_type>());
         // Declared keys are string literals, so data() ends with a NUL.
         out[n++] = PyGetSetDef{field.key.data(), &get_field<R, J>, &set_field<R, J>, doc.c_str(), nullptr};
       }
@@ -241,6 +248,7 @@ void create_record_class(pybind11::module_& vsd) {
     if constexpr (ClassFacts<R>::keyword_constructor) type.tp_new = &new_draft_from_arguments<R>;
   };
   py::class_<Draft<R>> cls(vsd, name.c_str(), class_doc<R>(), binding_kit::gc_support<Draft<R>>(+setup));
+  ExtraMembers<R>::add(cls);
   binding_kit::make_final_without_weakrefs(cls);
 }
 
@@ -378,7 +386,8 @@ void add_variant_constructor(pybind11::class_<Wrap<E>>& cls, std::index_sequence
                    (Params::template optional<Params::order[K]> ? "=None" : "")),
      ...);
   }(std::index_sequence<P...>{});
-  static const std::string doc = signature + ")";
+  static const char* const given = doc_under(ClassFacts<E>::method_docs, method);
+  static const std::string doc = signature + ")" + (given != nullptr ? std::string("\n\n") + given : "");
   auto make = [](ObjectParameter<P>... given) {
     [[maybe_unused]] std::array<py::handle, sizeof...(P)> values{given...};
     A alt{};
@@ -455,16 +464,33 @@ void create_wrapper_class(pybind11::module_& vsd) {
                                            tarven_utils::flat_get<I>(decl.variants))>>::count>{}),
      ...);
   }(std::make_index_sequence<std::variant_size_v<Base>>{});
-  cls.def_property_readonly("variant", [](Wrap<E>& self) {
-    binding_kit::SharedBorrow borrow(self.flag);
-    return visit_variant(self.value, [](const auto& variant, const auto&) -> py::object {
-      return py::str(snake_case(variant.name));
-    });
-  });
-  cls.def_property_readonly("value", [](Wrap<E>& self) {
+  // "str: Active variant name.\n\nPossible values: \"a\", \"b\"".
+  static const std::string variant_doc = tarven_utils::flat_apply(
+      [](const auto&... variant) {
+        std::string out = "str: Active variant name.\n\nPossible values:";
+        const char* separator = " ";
+        ((out += fmt::format("{}\"{}\"", separator, snake_case(variant.name)), separator = ", "), ...);
+        return out;
+      },
+      decl.variants);
+  cls.def_property_readonly(
+      "variant",
+      [](Wrap<E>& self) {
+        binding_kit::SharedBorrow borrow(self.flag);
+        return visit_variant(self.value, [](const auto& variant, const auto&) -> py::object {
+          return py::str(snake_case(variant.name));
+        });
+      },
+      variant_doc.c_str());
+  auto value = [](Wrap<E>& self) {
     binding_kit::SharedBorrow borrow(self.flag);
     return visit_variant(self.value, [](const auto& variant, const auto& alt) { return variant_value(variant, alt); });
-  });
+  };
+  if constexpr (ClassFacts<E>::value_doc != nullptr) {
+    cls.def_property_readonly("value", value, ClassFacts<E>::value_doc);
+  } else {
+    cls.def_property_readonly("value", value);
+  }
   cls.def("__repr__", [](Wrap<E>& self) {
     binding_kit::SharedBorrow borrow(self.flag);
     return serde::debug_text(self.value);

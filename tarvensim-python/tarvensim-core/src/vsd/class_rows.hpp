@@ -2,8 +2,14 @@
 
 // The rows of the class table (class_facts.hpp) that differ from the default row.
 
+#include <pybind11/pybind11.h>
+
+#include "velkora_scene_descriptor/physics/range.hpp"
 #include "velkora_scene_descriptor/serde/compiled_forms.hpp"
 #include "vsd/class_facts.hpp"
+#include "vsd/constraint_rows.hpp"
+#include "vsd/physics_rows.hpp"
+#include "vsd/tree_rows.hpp"
 
 namespace tarvensim_python::vsd {
 
@@ -16,23 +22,12 @@ struct ClassFacts<descriptor::World> : ClassFacts<void> {
 };
 
 /// Classes made on first use and not listed in the module.
-template <class T>
-struct UnlistedRow : ClassFacts<void> {
-  static constexpr bool registered = false;
-};
 template <>
 struct ClassFacts<descriptor::tendon::TendonSet> : UnlistedRow<descriptor::tendon::TendonSet> {};
 template <>
 struct ClassFacts<descriptor::visuals::SsgiSettings> : UnlistedRow<descriptor::visuals::SsgiSettings> {};
-template <>
-struct ClassFacts<descriptor::force::ImpedanceDamping> : UnlistedRow<descriptor::force::ImpedanceDamping> {
-  static constexpr const char* doc = "Damping model with a constant impedance factor for friction-loss constraints.";
-};
 
 /// Wrappers that compare by value.
-struct ComparedRow : ClassFacts<void> {
-  static constexpr bool has_eq = true;
-};
 template <>
 struct ClassFacts<descriptor::actuator::ActuatorTarget> : ComparedRow {};
 template <>
@@ -40,9 +35,12 @@ struct ClassFacts<descriptor::actuator::ActuatorType> : ComparedRow {};
 template <>
 struct ClassFacts<descriptor::visuals::AlphaMode> : ComparedRow {};
 template <>
-struct ClassFacts<descriptor::force::ConstraintForceModel> : ComparedRow {};
-template <>
-struct ClassFacts<descriptor::physics::ForceOverride> : ComparedRow {};
+struct ClassFacts<descriptor::physics::ForceOverride> : ComparedRow {
+  static constexpr const char* doc =
+      "Contact force override model for constraint solving.\n\nVariants:\n   hard(bounciness: float, erp: float)\n"
+      "   force_spring(StiffnessDamping)\n   acceleration_spring(StiffnessDamping)\n"
+      "   impedance(spring: Optional[StiffnessDamping], impedance: Optional[Impedance])";
+};
 template <>
 struct ClassFacts<descriptor::sensor::LidarPattern> : ComparedRow {};
 template <>
@@ -50,13 +48,25 @@ struct ClassFacts<descriptor::visuals::LightType> : ComparedRow {};
 template <>
 struct ClassFacts<descriptor::sensor::ObjectType> : ComparedRow {};
 template <>
-struct ClassFacts<descriptor::force::SpringDampCoeff> : ComparedRow {};
-template <>
 struct ClassFacts<descriptor::visuals::TextureSource> : ComparedRow {};
 template <>
 struct ClassFacts<descriptor::visuals::TrackMode> : ComparedRow {};
 
 /// Built from keyword arguments, one per field.
+template <>
+struct ClassFacts<descriptor::physics::Range> : ClassFacts<void> {
+  static constexpr bool keyword_constructor = true;
+  /// The bounds must be ordered (a NaN bound is not).
+  static constexpr auto construction_check = [](const descriptor::physics::Range& range) {
+    if (auto checked = descriptor::physics::Range::checked(range.lower, range.upper); !checked) {
+      throw pybind11::value_error(checked.error());
+    }
+  };
+  static constexpr std::array<FieldDoc, 2> field_docs{{
+      {"lower", "float: (Read/Write) Inclusive lower bound."},
+      {"upper", "float: (Read/Write) Inclusive upper bound."},
+  }};
+};
 template <>
 struct ClassFacts<descriptor::visuals::Camera> : ClassFacts<void> {
   static constexpr bool keyword_constructor = true;
@@ -91,12 +101,29 @@ struct ClassFacts<descriptor::hfield::HFieldSourceType> : ClassFacts<void> {
 template <>
 struct ClassFacts<descriptor::coacd::CoACDConfig> : ClassFacts<void> {
   static constexpr const char* doc = "`CoACD` convex decomposition parameters stored in VSD simulation options.";
-};
-template <>
-struct ClassFacts<descriptor::force::StiffnessDamping> : ClassFacts<void> {
-  static constexpr const char* doc =
-      "Spring-damper parameters using stiffness and damping coefficients.\n\nThe force is computed as: F = -k * x - d "
-      "* v\nwhere x is displacement and v is velocity.";
+  static constexpr std::array<FieldDoc, 17> field_docs{{
+      {"threshold",
+       "float: (Read/Write) Error threshold used by `CoACD` to decide whether a part should keep splitting."},
+      {"max_convex_hull", "int: (Read/Write) Maximum number of hulls requested from the `CoACD` backend."},
+      {"preprocess_mode",
+       "CoACDPreprocessMode: (Read/Write) Whether `CoACD` should preprocess/remesh the input mesh before "
+       "decomposition."},
+      {"prep_resolution", "int: (Read/Write) Resolution used by the preprocess stage when remeshing is enabled."},
+      {"sample_resolution", "int: (Read/Write) Number of samples used when evaluating concavity."},
+      {"mcts_nodes", "int: (Read/Write) Number of MCTS nodes explored per split step."},
+      {"mcts_iteration", "int: (Read/Write) Number of MCTS iterations used to search cutting planes."},
+      {"mcts_max_depth", "int: (Read/Write) Maximum recursion depth for the MCTS search tree."},
+      {"pca", "bool: (Read/Write) Whether to apply PCA normalization before decomposition."},
+      {"merge", "bool: (Read/Write) Whether to merge output hulls after decomposition."},
+      {"decimate", "bool: (Read/Write) Whether to decimate the mesh before decomposition."},
+      {"max_ch_vertex", "int: (Read/Write) Maximum vertex count allowed for backend-generated convex hulls."},
+      {"extrude", "bool: (Read/Write) Whether to extrude thin structures before decomposition."},
+      {"extrude_margin", "float: (Read/Write) Margin used by the extrusion pass."},
+      {"apx_mode", "CoACDApxMode: (Read/Write) Convex approximation mode used inside `CoACD`."},
+      {"seed", "int: (Read/Write) Random seed used by `CoACD`."},
+      {"real_metric",
+       "bool: (Read/Write) Whether to interpret the threshold in scene units instead of normalized units."},
+  }};
 };
 
 }  // namespace tarvensim_python::vsd

@@ -8,8 +8,10 @@
 // conversion's TypeError names the parameter ("argument 'fovy': ...").
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <string>
+#include <type_traits>
 
 #include <fmt/core.h>
 #include <pybind11/pybind11.h>
@@ -47,6 +49,11 @@ std::string default_text(const R& defaults) {
     return "None";
   } else if constexpr (serde::DeclaredUnitEnum<T> || serde::DeclaredVariantEnum<T>) {
     return "...";
+  } else if constexpr (std::is_floating_point_v<T>) {
+    // An infinity as a literal that introspection evaluates (it shows "inf" again).
+    const T value = defaults.*(field.member);
+    if (std::isinf(value)) return value < 0 ? "-1e999" : "1e999";
+    return pybind11::repr(pybind11::float_(value));
   } else {
     return pybind11::repr(Kind<T>::to_object(defaults.*(field.member)));
   }
