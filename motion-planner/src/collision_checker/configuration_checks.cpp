@@ -4,6 +4,7 @@
 #include "motion_planner/collision_checker/planning_broad_phase_run.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/float_ops.hpp"
+#include "tarvensim_core/algorithm/joint_motion.hpp"
 #include "tarvensim_ik/utils.hpp"
 
 namespace motion_planner::collision_checker {
@@ -58,7 +59,7 @@ Expected CollisionQueryPlan::update_transforms(const context::PlanContext& conte
     if (!link.parent) tarven_utils::fault("The non-root link must have a parent");
     const auto& joint = scene.joints.joints.at(link.joint);
     const auto q = std::span<const float>(state.positions).subspan(joint.dof_pos_start, joint.pos_count());
-    const PluckerTransform local = tarvensim_ik::utils::joint_motion(joint, q) * link.joint_frame;
+    const PluckerTransform local = tarvensim_core::algorithm::forward_kinematics::joint_transform(joint, q) * link.joint_frame;
     world[a] = *link.parent == 0 ? local : local * world[*link.parent];
     state.link_kinematics.parent_transforms[a] = local;
   }

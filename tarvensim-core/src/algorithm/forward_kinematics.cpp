@@ -8,7 +8,7 @@
 #include <Eigen/Core>
 #include <fmt/core.h>
 
-#include "algorithm/joint_motion.hpp"
+#include "tarvensim_core/algorithm/joint_motion.hpp"
 #include "algorithm/link_tree.hpp"
 #include "tarven_utils/fault.hpp"
 

@@ -1,4 +1,4 @@
-#include "algorithm/joint_motion.hpp"
+#include "tarvensim_core/algorithm/joint_motion.hpp"
 
 #include <cmath>
 

@@ -53,11 +53,6 @@ struct IkTarget {
   Eigen::Vector3f position = Eigen::Vector3f::Zero();
 };
 
-/// X_J of a joint at its position values q (E_J = R_Jᵀ, r_J the joint's translation):
-/// hinge, rotation by q about the axis (Rodrigues, the identity at exactly 0); slide,
-/// q·axis; spherical, the stored quaternion (x, y, z, w) unnormalised; translation, q.
-PluckerTransform joint_motion(const tarvensim_core::model::joint::LowJoint& joint, std::span<const float> q);
-
 /// World frames and the chain Jacobian at the chain positions `dof_pos`, the first
 /// physical link hanging from `base`. Per link: X = X_J(q)·X_T (joint motion after
 /// the fixed parent-relative frame), X_world = X·X_parent; per DOF axis (ω, v) in
