@@ -41,8 +41,8 @@ def test_every_class_has_a_stub(vsd_stub):
 @pytest.mark.parametrize(
     "cls, field, annotation",
     [
-        ("Inertia", "mass", "typing.Optional[float]"),
-        ("Inertia", "pos", "typing.Optional[numpy.ndarray]"),
+        ("Inertia", "mass", "Optional[float]"),
+        ("Inertia", "pos", "Optional[numpy.ndarray]"),
         ("World", "hierarchy", "Hierarchy"),
         ("World", "tendon_set", "TendonSet"),
         ("World", "source_path", "typing.Optional[pathlib.Path]"),
@@ -69,3 +69,44 @@ def test_constructors(vsd_stub):
     assert [a.arg for a in grid.args.args] == ["vscan", "hrange", "vrange", "hscan"]
     members = [ast.unparse(n) for n in vsd_stub["SolverType"].body if isinstance(n, ast.AnnAssign)]
     assert members == ["PGS: SolverType", "PGSIMPR: SolverType", "Newton: SolverType"]
+
+
+def member_docstrings(node: ast.ClassDef) -> dict:
+    """Each member annotation of an enumeration's stub, with the docstring that follows it."""
+    out = {}
+    for index, item in enumerate(node.body):
+        if isinstance(item, ast.AnnAssign):
+            following = node.body[index + 1] if index + 1 < len(node.body) else None
+            text = following.value.value if isinstance(following, ast.Expr) and isinstance(
+                following.value, ast.Constant) else None
+            out[item.target.id] = text
+    return out
+
+
+@pytest.mark.parametrize(
+    "cls, docs",
+    [
+        ("JointType", {
+            "Revolute": "Revolute (hinge) joint with 1 DoF rotation around axis.",
+            "Slide": "Slide (prismatic) joint with 1 DoF translation along axis.",
+            "Ball": "Ball joint with 3 DoF rotation (quaternion representation uses 4 DoF in position).",
+        }),
+        ("CoACDPreprocessMode", {
+            "Auto": "Let `CoACD` choose whether preprocessing is needed.",
+            "On": "Force `CoACD` preprocessing on.",
+            "Off": "Disable `CoACD` preprocessing.",
+        }),
+        ("CoACDApxMode", {"Ch": "Build convex hull approximations.", "Box": "Build box approximations."}),
+        ("SolverType", {"PGS": None, "PGSIMPR": None, "Newton": None}),
+        ("ShapeFit", {"Aabb": None, "InertiaBox": None}),
+    ],
+)
+def test_enumeration_member_docstrings(vsd_stub, cls, docs):
+    assert member_docstrings(vsd_stub[cls]) == docs
+
+
+def test_member_records_name_their_module_and_class():
+    records = {r["class"]: r for r in tarvensim._member_stubs()}
+    assert records["JointType"]["module"] == "tarvensim.vsd"
+    assert [name for name, _ in records["JointType"]["members"]] == ["Revolute", "Slide", "Ball"]
+    assert "SolverType" not in records

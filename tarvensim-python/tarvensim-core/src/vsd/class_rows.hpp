@@ -8,6 +8,7 @@
 #include "velkora_scene_descriptor/serde/compiled_forms.hpp"
 #include "vsd/class_facts.hpp"
 #include "vsd/constraint_rows.hpp"
+#include "vsd/option_rows.hpp"
 #include "vsd/physics_rows.hpp"
 #include "vsd/tree_rows.hpp"
 
@@ -22,8 +23,6 @@ struct ClassFacts<descriptor::World> : ClassFacts<void> {
 };
 
 /// Classes made on first use and not listed in the module.
-template <>
-struct ClassFacts<descriptor::tendon::TendonSet> : UnlistedRow<descriptor::tendon::TendonSet> {};
 template <>
 struct ClassFacts<descriptor::visuals::SsgiSettings> : UnlistedRow<descriptor::visuals::SsgiSettings> {};
 
@@ -55,6 +54,7 @@ struct ClassFacts<descriptor::visuals::TrackMode> : ComparedRow {};
 /// Built from keyword arguments, one per field.
 template <>
 struct ClassFacts<descriptor::physics::Range> : ClassFacts<void> {
+  static constexpr const char* doc = "A numeric range defined by inclusive lower and upper bounds.";
   static constexpr bool keyword_constructor = true;
   /// The bounds must be ordered (a NaN bound is not).
   static constexpr auto construction_check = [](const descriptor::physics::Range& range) {
@@ -83,10 +83,19 @@ struct ClassFacts<descriptor::others::ShapeFit> : ClassFacts<void> {
 template <>
 struct ClassFacts<descriptor::coacd::CoACDApxMode> : ClassFacts<void> {
   static constexpr const char* doc = "Convex approximation mode used by `CoACD` when building output hulls.";
+  static constexpr std::array<binding_kit::MemberDoc, 2> member_docs{{
+      {"Ch", "Build convex hull approximations."},
+      {"Box", "Build box approximations."},
+  }};
 };
 template <>
 struct ClassFacts<descriptor::coacd::CoACDPreprocessMode> : ClassFacts<void> {
   static constexpr const char* doc = "Preprocess mode used by `CoACD` before convex decomposition.";
+  static constexpr std::array<binding_kit::MemberDoc, 3> member_docs{{
+      {"Auto", "Let `CoACD` choose whether preprocessing is needed."},
+      {"On", "Force `CoACD` preprocessing on."},
+      {"Off", "Disable `CoACD` preprocessing."},
+  }};
 };
 template <>
 struct ClassFacts<descriptor::tendon::SpringLengthType> : ClassFacts<void> {
