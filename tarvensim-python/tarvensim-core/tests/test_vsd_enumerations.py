@@ -18,6 +18,23 @@ ENUMERATIONS = [
     ("IntegratorMethod", ["Explicit", "ImplicitVelocity", "Implicit"]),
     ("CoACDPreprocessMode", ["Auto", "On", "Off"]),
     ("CoACDApxMode", ["Ch", "Box"]),
+    ("FrameSensorType", ["FramePos", "FrameQuat", "FrameLinVel", "FrameAngVel", "FrameLinAcc", "XAxis", "YAxis",
+                         "ZAxis"]),
+    ("JointSensorType", ["JointPos", "JointVel"]),
+    ("SubtreeSensorType", ["Com", "LinVel", "AngMom"]),
+    ("ContactSensorReduce", ["None_", "MinDist", "MaxForce", "NetForce"]),
+    ("LidarExclude", ["None_", "ParentBody", "ParentSubtree"]),
+    ("DynType", ["None_", "Integrator", "Filter", "FilterExact"]),
+    ("GainType", ["Fixed", "Affine"]),
+    ("BiasType", ["None_", "Affine"]),
+    ("DampingType", ["Kv", "Dampratio"]),
+    ("MeshCollisionCookPolicy", ["Default", "ConvexDecomposition", "Sdf"]),
+    ("MaterialRole", ["Rgb", "Normal", "Orm", "Emissive", "Rgba", "DetailNormal"]),
+    ("TexcoordOrigin", ["TopLeft", "BottomLeft"]),
+    ("ColorSpace", ["Srgb", "Linear"]),
+    ("TextureType", ["D2", "Skybox", "EnvHDR", "EnvDiff", "EnvSpec", "Probe"]),
+    ("SkyboxLayout", ["Right", "Left", "Up", "Down", "Front", "Back", "Ignore", "Unsupported"]),
+    ("Mark", ["None_", "Edge", "Cross", "Random"]),
 ]
 
 
@@ -46,6 +63,7 @@ def test_members_values_and_reprs(name, members):
 def test_members_of_different_enumerations_never_compare_equal():
     assert vsd.JointType.Slide != vsd.ShapeType.Sphere and not (vsd.JointType.Slide == vsd.ShapeType.Sphere)
     assert vsd.CoACDApxMode.Ch != vsd.CoACDPreprocessMode.Auto
+    assert vsd.MaterialRole.Rgb != vsd.TexcoordOrigin.TopLeft and vsd.ColorSpace.Srgb != vsd.TextureType.D2
     with pytest.raises(TypeError):
         vsd.SolverType.PGS <= vsd.SolverType.Newton  # noqa: B015
 
@@ -74,6 +92,13 @@ def impedance(d0):
 def impedance_spring(k):
     value = vsd.ImpedanceSpring()
     value.spring = stiffness(k, 1.0)
+    return value
+
+
+def attr(**fields):
+    value = vsd.BuildinAttr()
+    for key, item in fields.items():
+        setattr(value, key, item)
     return value
 
 
@@ -109,6 +134,47 @@ EQUALITIES = [
      lambda: vsd.SpringDampCoeff.frequency_damping_ratio(vsd.FrequencyDampingRatio()), False),
     (lambda: vsd.SpringDampCoeff.frequency_damping_ratio(vsd.FrequencyDampingRatio()),
      lambda: vsd.SpringDampCoeff.frequency_damping_ratio(vsd.FrequencyDampingRatio()), True),
+    (lambda: vsd.LidarPattern.grid(8, [0, 360], [-15, 15]), lambda: vsd.LidarPattern.grid(8, [0, 360], [-15, 15]),
+     True),
+    (lambda: vsd.LidarPattern.grid(8, [0, 360], [-15, 15]),
+     lambda: vsd.LidarPattern.grid(8, [0, 360], [-15, 15], hscan=1), False),
+    (lambda: vsd.LidarPattern.grid(8, [0, 360], [-0.0, 15]), lambda: vsd.LidarPattern.grid(8, [0, 360], [0, 15]),
+     True),
+    (lambda: vsd.LidarPattern.grid(8, [NAN, 360], [0, 15]), lambda: vsd.LidarPattern.grid(8, [NAN, 360], [0, 15]),
+     False),
+    (lambda: vsd.LidarPattern.rings([-15, 15], [0, 360]), lambda: vsd.LidarPattern.rings([-15, 15], [0, 360]), True),
+    (lambda: vsd.LidarPattern.rings([-15, 15], [0, 360]), lambda: vsd.LidarPattern.rings([-15], [0, 360]), False),
+    (lambda: vsd.LidarPattern.explicit([[0, 1]]), lambda: vsd.LidarPattern.explicit([(0, 1)]), True),
+    (lambda: vsd.LidarPattern.explicit([[0, 1]]), lambda: vsd.LidarPattern.explicit([[0, 1], [0, 1]]), False),
+    (lambda: vsd.LidarPattern.explicit([]), lambda: vsd.LidarPattern.rings([], [0, 0]), False),
+    (lambda: vsd.ObjectType.site("a"), lambda: vsd.ObjectType.site("a"), True),
+    (lambda: vsd.ObjectType.site("a"), lambda: vsd.ObjectType.geom("a"), False),
+    (lambda: vsd.ActuatorTarget.joint("hinge"), lambda: vsd.ActuatorTarget.joint(value="hinge"), True),
+    (lambda: vsd.ActuatorTarget.joint("hinge"), lambda: vsd.ActuatorTarget.tendon("hinge"), False),
+    (lambda: vsd.ActuatorType.motor(), lambda: vsd.ActuatorType.motor(), True),
+    (lambda: vsd.ActuatorType.velocity(NAN), lambda: vsd.ActuatorType.velocity(NAN), False),
+    (lambda: vsd.ActuatorType.velocity(0.0), lambda: vsd.ActuatorType.velocity(-0.0), True),
+    (lambda: vsd.ActuatorType.general(vsd.GeneralParam()), lambda: vsd.ActuatorType.general(vsd.GeneralParam()),
+     True),
+    (lambda: vsd.ActuatorType.position(vsd.PositionParam()), lambda: vsd.ActuatorType.adhesion(0.0), False),
+    (lambda: vsd.AlphaMode.mask(0.25), lambda: vsd.AlphaMode.mask(0.25), True),
+    (lambda: vsd.AlphaMode.mask(0.25), lambda: vsd.AlphaMode.mask(0.5), False),
+    (lambda: vsd.AlphaMode.mask(0.0), lambda: vsd.AlphaMode.mask(-0.0), True),
+    (lambda: vsd.AlphaMode.mask(0.25), lambda: vsd.AlphaMode.blend(), False),
+    (lambda: vsd.TextureSource.file("a/./b"), lambda: vsd.TextureSource.file("a//b/"), True),
+    (lambda: vsd.TextureSource.file("a/./b"), lambda: vsd.TextureSource.file("a/b"), True),
+    (lambda: vsd.TextureSource.file("a/b"), lambda: vsd.TextureSource.file("./a/b"), False),
+    (lambda: vsd.TextureSource.file("/a/b"), lambda: vsd.TextureSource.file("a/b"), False),
+    (lambda: vsd.TextureSource.file("/./a"), lambda: vsd.TextureSource.file("//a"), True),
+    (lambda: vsd.TextureSource.file("a/B"), lambda: vsd.TextureSource.file("a/b"), False),
+    (lambda: vsd.TextureSource.file("a/../b"), lambda: vsd.TextureSource.file("b"), False),
+    (lambda: vsd.TextureSource.gradient(vsd.BuildinAttr()), lambda: vsd.TextureSource.checker(vsd.BuildinAttr()),
+     False),
+    (lambda: vsd.TextureSource.flat(vsd.BuildinAttr()), lambda: vsd.TextureSource.flat(vsd.BuildinAttr()), True),
+    (lambda: vsd.TextureSource.flat(attr(width=NAN)), lambda: vsd.TextureSource.flat(attr(width=NAN)), False),
+    (lambda: vsd.TextureSource.flat(attr(width=-0.0)), lambda: vsd.TextureSource.flat(attr(width=0.0)), True),
+    (lambda: vsd.TextureSource.dynamic(vsd.DynamicTextureDesc()),
+     lambda: vsd.TextureSource.dynamic(vsd.DynamicTextureDesc()), True),
 ]
 
 
@@ -133,11 +199,16 @@ def test_a_nan_payload_is_unequal_to_itself():
         lambda: vsd.ForceOverride.hard(0.5, 0.2),
         lambda: vsd.ConstraintForceModel.hard(0.5, 0.2),
         lambda: vsd.SpringDampCoeff.stiffness_damping(vsd.StiffnessDamping()),
+        lambda: vsd.ActuatorTarget.joint("hinge"),
+        lambda: vsd.TextureSource.file("Hard"),
+        lambda: vsd.LidarPattern.explicit([]),
+        lambda: vsd.AlphaMode.opaque(),
     ],
 )
 def test_compared_wrappers_against_other_types(make):
     value = make()
-    for other in (0, "Hard", None, vsd.SolverType.PGS, vsd.SpringLengthType.automatic()):
+    for other in (0, "Hard", "hinge", "opaque", None, vsd.SolverType.PGS, vsd.SpringLengthType.automatic(),
+                  vsd.ContactMatch.geom_pair("a", "b")):
         assert value != other and not (value == other)
     with pytest.raises(TypeError):
         value < make()  # noqa: B015
@@ -150,6 +221,10 @@ def test_compared_wrappers_against_other_types(make):
         lambda: vsd.SpringLengthType.automatic(),
         lambda: vsd.WeldConstraintType.link_anchor("a", [0, 0, 0], 1.0),
         lambda: vsd.ConnectConstraintType.link_anchor("a", [0, 0, 0]),
+        lambda: vsd.ContactMatch.geom_pair("finger", "box"),
+        lambda: vsd.FrameSensorRef.local(),
+        lambda: vsd.MeshSource.path("a.obj"),
+        lambda: vsd.HFieldSourceType.path("terrain.png"),
     ],
 )
 def test_uncompared_wrappers_are_equal_only_to_themselves(make):

@@ -2,6 +2,7 @@
 with its attributes' annotations and its constructors."""
 
 import ast
+import inspect
 import os
 import pathlib
 import subprocess
@@ -47,10 +48,10 @@ def test_every_class_has_a_stub(vsd_stub):
         ("World", "tendon_set", "TendonSet"),
         ("World", "source_path", "typing.Optional[pathlib.Path]"),
         ("Link", "children", "list[Link]"),
-        ("AssetSpecs", "meshes", "builtins.dict[str, MeshAsset]"),
+        ("AssetSpecs", "meshes", "dict[str, MeshAsset]"),
         ("Site", "rgba", "list[float]"),
         ("Material", "alpha_mode", "AlphaMode"),
-        ("Material", "tex_repeat", "builtins.list[float]"),
+        ("Material", "tex_repeat", "list[float]"),
         ("MeshData", "vertices", "numpy.ndarray"),
         ("Visual", "ssgi", "SsgiSettings"),
     ],
@@ -79,7 +80,7 @@ def member_docstrings(node: ast.ClassDef) -> dict:
             following = node.body[index + 1] if index + 1 < len(node.body) else None
             text = following.value.value if isinstance(following, ast.Expr) and isinstance(
                 following.value, ast.Constant) else None
-            out[item.target.id] = text
+            out[item.target.id] = inspect.cleandoc(text) if text else text
     return out
 
 
@@ -97,7 +98,21 @@ def member_docstrings(node: ast.ClassDef) -> dict:
             "Off": "Disable `CoACD` preprocessing.",
         }),
         ("CoACDApxMode", {"Ch": "Build convex hull approximations.", "Box": "Build box approximations."}),
+        ("LidarExclude", {
+            "None_": "Do not filter self.",
+            "ParentBody": "Exclude colliders on the sensor site's own link.",
+            "ParentSubtree": "Exclude colliders on the sensor site's link subtree. Strengthens\n"
+                             "[`ParentBody`](Self::ParentBody) for cases where multi-link mounts\n"
+                             "would otherwise self-hit.",
+        }),
+        ("MeshCollisionCookPolicy", {
+            "Default": "Use the engine default convex cooking path: single-convex with AABB convex fallback.",
+            "ConvexDecomposition": "Try convex decomposition first, then fall back to the default convex cooking "
+                                   "path.",
+            "Sdf": "Use mesh-to-SDF cooking by default.",
+        }),
         ("SolverType", {"PGS": None, "PGSIMPR": None, "Newton": None}),
+        ("ContactSensorReduce", {"None_": None, "MinDist": None, "MaxForce": None, "NetForce": None}),
         ("ShapeFit", {"Aabb": None, "InertiaBox": None}),
     ],
 )

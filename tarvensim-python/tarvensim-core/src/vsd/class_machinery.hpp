@@ -283,8 +283,10 @@ void create_enum_class(pybind11::module_& vsd) {
 
 // ---- enumerations with data ---------------------------------------------------------------
 
+/// Constructor parameters that default to None: optionals, and sets (None is the
+/// empty set).
 template <class T>
-inline constexpr bool kOptional = serde::Optional<T>;
+inline constexpr bool kOptional = serde::Optional<T> || serde::Set<T>;
 
 /// The constructor parameters of a variant: names, and for struct variants the
 /// required fields first, then the optional ones (which default to None).

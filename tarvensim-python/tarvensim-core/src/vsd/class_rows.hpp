@@ -7,9 +7,13 @@
 #include "velkora_scene_descriptor/physics/range.hpp"
 #include "velkora_scene_descriptor/serde/compiled_forms.hpp"
 #include "vsd/class_facts.hpp"
+#include "vsd/actuator_rows.hpp"
+#include "vsd/asset_rows.hpp"
 #include "vsd/constraint_rows.hpp"
+#include "vsd/material_rows.hpp"
 #include "vsd/option_rows.hpp"
 #include "vsd/physics_rows.hpp"
+#include "vsd/sensor_rows.hpp"
 #include "vsd/tree_rows.hpp"
 
 namespace tarvensim_python::vsd {
@@ -28,12 +32,6 @@ struct ClassFacts<descriptor::visuals::SsgiSettings> : UnlistedRow<descriptor::v
 
 /// Wrappers that compare by value.
 template <>
-struct ClassFacts<descriptor::actuator::ActuatorTarget> : ComparedRow {};
-template <>
-struct ClassFacts<descriptor::actuator::ActuatorType> : ComparedRow {};
-template <>
-struct ClassFacts<descriptor::visuals::AlphaMode> : ComparedRow {};
-template <>
 struct ClassFacts<descriptor::physics::ForceOverride> : ComparedRow {
   static constexpr const char* doc =
       "Contact force override model for constraint solving.\n\nVariants:\n   hard(bounciness: float, erp: float)\n"
@@ -41,13 +39,7 @@ struct ClassFacts<descriptor::physics::ForceOverride> : ComparedRow {
       "   impedance(spring: Optional[StiffnessDamping], impedance: Optional[Impedance])";
 };
 template <>
-struct ClassFacts<descriptor::sensor::LidarPattern> : ComparedRow {};
-template <>
 struct ClassFacts<descriptor::visuals::LightType> : ComparedRow {};
-template <>
-struct ClassFacts<descriptor::sensor::ObjectType> : ComparedRow {};
-template <>
-struct ClassFacts<descriptor::visuals::TextureSource> : ComparedRow {};
 template <>
 struct ClassFacts<descriptor::visuals::TrackMode> : ComparedRow {};
 
@@ -101,11 +93,6 @@ template <>
 struct ClassFacts<descriptor::tendon::SpringLengthType> : ClassFacts<void> {
   static constexpr const char* doc =
       "The spring length type of the tendon.\n\nVariants:\n   automatic\n   fixed(float)\n   range(Range)";
-};
-template <>
-struct ClassFacts<descriptor::hfield::HFieldSourceType> : ClassFacts<void> {
-  static constexpr const char* doc =
-      "\nVariants:\n   path(path: str, content_type: Optional[str])\n   buffer(hfield: numpy.ndarray, name: str)";
 };
 template <>
 struct ClassFacts<descriptor::coacd::CoACDConfig> : ClassFacts<void> {
