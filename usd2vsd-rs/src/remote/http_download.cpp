@@ -24,7 +24,7 @@ struct BodySink {
   int write_errno = 0;
 };
 
-/// Appends a piece of the body to the file; 0 (which aborts the transfer) past the limit
+/// Appends a chunk of the body to the file; 0 (which aborts the transfer) past the limit
 /// or on a write error.
 std::size_t write_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto& sink = *static_cast<BodySink*>(user);

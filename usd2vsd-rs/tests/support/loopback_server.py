@@ -34,10 +34,10 @@ def main() -> None:
         try:
             request = b""
             while b"\r\n\r\n" not in request:
-                piece = connection.recv(65536)
-                if not piece:
+                chunk = connection.recv(65536)
+                if not chunk:
                     break
-                request += piece
+                request += chunk
             connection.sendall(
                 f"HTTP/1.1 302 Found\r\nLocation: {sys.argv[2]}\r\nContent-Length: 0\r\nConnection: close\r\n\r\n".encode()
             )
