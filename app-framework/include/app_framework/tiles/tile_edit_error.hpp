@@ -42,8 +42,6 @@ public:
   const Kind& kind() const { return kind_; }
   std::string message() const;
 
-  friend bool operator==(const TileEditError& a, const TileEditError& b) { return a.message() == b.message(); }
-
 private:
   Kind kind_;
 };
