@@ -24,7 +24,8 @@ class RecordingBehavior final : public Behavior<std::string> {
 public:
   UiResponse pane_ui(TileId, std::string& pane) override {
     ImGui::TextUnformatted(pane.c_str());
-    return UiResponse::None;
+    const bool pressed_here = ImGui::IsWindowHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
+    return pane == drag_pane && pressed_here ? UiResponse::DragStarted : UiResponse::None;
   }
   std::string tab_title_for_pane(const std::string& pane) override { return pane; }
   TabResponse tab_ui(const Tiles<std::string>& tiles, TileId tile, TabState state, float height) override {
@@ -57,6 +58,8 @@ public:
 
   std::size_t count(EditAction action) const { return std::size_t(std::ranges::count(edits, action)); }
 
+  /// The pane whose UI starts a drag when pressed.
+  std::string drag_pane;
   /// A tab UI of its own, each tab this wide.
   std::optional<float> fixed_tab_width;
   /// A button this wide at the right of every bar.
@@ -194,6 +197,15 @@ TEST_F(TilesUi, DraggingATabDropsItWhereThePointerIs) {
         << c.before;
     EXPECT_EQ(tree.dragged_tile, std::nullopt);
   }
+}
+
+TEST_F(TilesUi, APanesUiCanStartADrag) {
+  show("H[T[a], T[c]]");
+  behavior.drag_pane = "c";
+  drag({480, 240}, {tab("a").x + 40, tab("a").y});
+  EXPECT_EQ(tree_text(tree), "T[a, *c]");
+  EXPECT_EQ(behavior.count(EditAction::TileDragged), 3u) << "from the press on";
+  EXPECT_EQ(behavior.count(EditAction::TileDropped), 1u);
 }
 
 TEST_F(TilesUi, ADragReleasedOverNothingChangesNothing) {
