@@ -10,6 +10,7 @@
 #include "vsd/actuator_rows.hpp"
 #include "vsd/asset_rows.hpp"
 #include "vsd/constraint_rows.hpp"
+#include "vsd/light_rows.hpp"
 #include "vsd/material_rows.hpp"
 #include "vsd/option_rows.hpp"
 #include "vsd/physics_rows.hpp"
@@ -38,10 +39,6 @@ struct ClassFacts<descriptor::physics::ForceOverride> : ComparedRow {
       "   force_spring(StiffnessDamping)\n   acceleration_spring(StiffnessDamping)\n"
       "   impedance(spring: Optional[StiffnessDamping], impedance: Optional[Impedance])";
 };
-template <>
-struct ClassFacts<descriptor::visuals::LightType> : ComparedRow {};
-template <>
-struct ClassFacts<descriptor::visuals::TrackMode> : ComparedRow {};
 
 /// Built from keyword arguments, one per field.
 template <>

@@ -1,0 +1,76 @@
+"""The docstrings of the spot, point and rectangular light descriptions and of the
+light and camera-tracking wrappers."""
+
+import inspect
+
+import pytest
+
+from tarvensim import vsd
+
+INTENSITY = ("float: (Read/Write) Luminous power in lumens, representing the amount of light emitted by this source "
+             "in all\ndirections.")
+NEAR_Z_TAIL = ("Objects closer than this distance to the light won't cast shadows.\nSetting this higher increases the "
+               "shadow map's precision.\n\nThis only has an effect if shadows are enabled.")
+
+CLASSES = [
+    ("SpotLightDesc", "Parameters for a spot light with cone angle and range.", [
+        ("intensity", INTENSITY),
+        ("outer_angle", "float: (Read/Write) The outer angle of the spot light in degrees."),
+        ("inner_angle", "float: (Read/Write) The inner angle of the spot light in degrees."),
+        ("range", "float: (Read/Write) Range in meters that this light illuminates.\n\nNote that this value affects "
+                  "resolution of the shadow maps; generally, the\nhigher you set it, the lower-resolution your shadow "
+                  "maps will be.\nConsequently, you should set this value to be only the size that you need."),
+        ("shadow_map_near_z",
+         "float: (Read/Write) The distance from the light to the near Z plane in the shadow map.\n\n" + NEAR_Z_TAIL),
+    ]),
+    ("PointLightDesc", "Parameters for an omnidirectional point light source.", [
+        ("intensity", INTENSITY),
+        ("radius", "float: (Read/Write) Simulates a light source coming from a spherical volume with the given\n"
+                   "radius.\n\nThis affects the size of specular highlights created by this light, as\nwell as the "
+                   "soft shadow penumbra size. Because of this, large values may\nnot produce the intended result -- "
+                   "for example, light radius does not\naffect shadow softness or diffuse lighting."),
+        ("range", "float: (Read/Write) Cut-off for the light's area-of-effect. Fragments outside this range will not "
+                  "be affected\nby this light at all, so it's important to tune this together with `intensity` to\n"
+                  "prevent hard lighting cut-offs."),
+        ("shadow_map_near_z",
+         "float: (Read/Write) The distance from the light to near Z plane in the shadow map.\n\n" + NEAR_Z_TAIL),
+    ]),
+    ("RectLightDesc", "Parameters for a rectangular area light source.", [
+        ("intensity", "float: (Read/Write) USD RectLight intensity after exposure has been applied."),
+        ("normalize", "bool: (Read/Write) Whether light power is normalized by surface area."),
+        ("width", "float: (Read/Write) Rectangular emitter width in scene units."),
+        ("height", "float: (Read/Write) Rectangular emitter height in scene units."),
+        ("width_axis", "numpy.ndarray: (Read/Write) Unit direction of the rectangle's local X axis."),
+        ("height_axis", "numpy.ndarray: (Read/Write) Unit direction of the rectangle's local Y axis."),
+        ("range", "float: (Read/Write) Fallback range in meters for renderers without native rectangular area lights."),
+        ("shadow_map_near_z", "float: (Read/Write) The distance from the light to near Z plane in the shadow map."),
+    ]),
+]
+
+
+@pytest.mark.parametrize("name, doc, attributes", CLASSES, ids=[name for name, _, _ in CLASSES])
+def test_light_description_docstrings(name, doc, attributes):
+    cls = getattr(vsd, name)
+    assert cls.__doc__ == doc and str(inspect.signature(cls)) == "()"
+    assert [key for key, value in vars(cls).items() if inspect.isgetsetdescriptor(value)] == [a for a, _ in attributes]
+    for attribute, text in attributes:
+        assert vars(cls)[attribute].__doc__ == text, attribute
+
+
+def test_wrapper_docstrings():
+    assert vsd.LightType.__doc__ == (
+        "Light source type for a scene light.\n\nVariants:\n   directional(DirectionalLightDesc)\n"
+        "   spot(SpotLightDesc)\n   point(PointLightDesc)\n   rect(RectLightDesc)")
+    assert vsd.LightType.value.__doc__ == (
+        "DirectionalLightDesc | SpotLightDesc | PointLightDesc | RectLightDesc: Associated data of the active variant.")
+    assert vsd.LightType.variant.__doc__ == (
+        'str: Active variant name.\n\nPossible values: "directional", "spot", "point", "rect"')
+    assert vsd.TrackMode.__doc__ == (
+        "Camera tracking mode relative to a parent body.\n\nVariants:\n   fixed: fixed relative transform to parent "
+        "body in parent frame\n   track: fixed relative position to parent body in world frame, fixed rotation in "
+        "world\n   target_body(str): fixed relative position to parent body in parent frame, rotate to target body")
+    assert vsd.TrackMode.value.__doc__ == (
+        "None | str: Associated data of the active variant.\n\nReturns None for unit variants.")
+    assert vsd.TrackMode.target_body.__doc__ == (
+        "target_body(value)\n\nfixed relative position to parent body in parent frame, rotate to target body")
+    assert vsd.TrackMode.fixed.__doc__ == "fixed()\n\nfixed relative transform to parent body in parent frame"
