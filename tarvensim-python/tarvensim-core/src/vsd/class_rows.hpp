@@ -16,6 +16,7 @@
 #include "vsd/physics_rows.hpp"
 #include "vsd/sensor_rows.hpp"
 #include "vsd/tree_rows.hpp"
+#include "vsd/visual_rows.hpp"
 
 namespace tarvensim_python::vsd {
 
@@ -27,11 +28,7 @@ struct ClassFacts<descriptor::World> : ClassFacts<void> {
   static constexpr std::array<std::string_view, 1> hidden_fields{"extension"};
 };
 
-/// Classes made on first use and not listed in the module.
-template <>
-struct ClassFacts<descriptor::visuals::SsgiSettings> : UnlistedRow<descriptor::visuals::SsgiSettings> {};
-
-/// Wrappers that compare by value.
+/// A wrapper that compares by value.
 template <>
 struct ClassFacts<descriptor::physics::ForceOverride> : ComparedRow {
   static constexpr const char* doc =

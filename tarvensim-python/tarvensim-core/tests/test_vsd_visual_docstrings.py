@@ -1,5 +1,5 @@
-"""The docstrings of the spot, point and rectangular light descriptions and of the
-light and camera-tracking wrappers."""
+"""The docstrings of the spot, point and rectangular light descriptions, of the light
+and camera-tracking wrappers and of the visual-settings companion classes."""
 
 import inspect
 
@@ -74,3 +74,40 @@ def test_wrapper_docstrings():
     assert vsd.TrackMode.target_body.__doc__ == (
         "target_body(value)\n\nfixed relative position to parent body in parent frame, rotate to target body")
     assert vsd.TrackMode.fixed.__doc__ == "fixed()\n\nfixed relative transform to parent body in parent frame"
+
+
+COMPANIONS = [
+    ("AmbientLight", "Global ambient light that illuminates all surfaces uniformly.", [
+        ("brightness", "float: (Read/Write) Ambient light brightness."),
+        ("color", "list[float]: (Read/Write) Ambient light RGB color."),
+    ]),
+    ("HeadLight", "There's always a head light for every camera.", [
+        ("luminous_power", "float: (Read/Write) Head light luminous power in lumens."),
+        ("color", "list[float]: (Read/Write) Head light RGB color."),
+    ]),
+    ("ToneMapping", "Tone mapping configuration controlling HDR-to-LDR conversion.", [
+        ("method", "ToneMappingMethod: (Read/Write) Tone mapping algorithm."),
+    ]),
+    ("SensorVisual", "Sensor visualization settings.", [
+        ("lidar_point_cloud", "LidarPointCloudVisual: (Read/Write) Lidar point cloud visualization settings."),
+    ]),
+    ("SsgiSettings", "", [
+        (name, "bool: (Read/Write)" if name == "active" else
+         "float: (Read/Write)" if name in ("thickness", "intensity") else "int: (Read/Write)")
+        for name in ["active", "resolution_scale", "ray_count", "step_count", "thickness", "intensity",
+                     "gi_denoise_offset", "r_ray_count", "r_denoise_offset"]
+    ]),
+]
+
+
+@pytest.mark.parametrize("name, doc, attributes", COMPANIONS, ids=[name for name, _, _ in COMPANIONS])
+def test_visual_companion_docstrings(name, doc, attributes):
+    cls = type(vsd.World().visual.ssgi) if name == "SsgiSettings" else getattr(vsd, name)
+    assert cls.__doc__ == doc
+    assert [key for key, value in vars(cls).items() if inspect.isgetsetdescriptor(value)] == [a for a, _ in attributes]
+    for attribute, text in attributes:
+        assert vars(cls)[attribute].__doc__ == text, attribute
+
+
+def test_probe_docstring():
+    assert vsd.Probe.__doc__ == "A reflection probe capturing environment reflections within a bounding volume."
