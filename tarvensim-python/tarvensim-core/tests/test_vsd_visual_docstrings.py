@@ -97,6 +97,31 @@ COMPANIONS = [
         for name in ["active", "resolution_scale", "ray_count", "step_count", "thickness", "intensity",
                      "gi_denoise_offset", "r_ray_count", "r_denoise_offset"]
     ]),
+    ("Probe", "A reflection probe capturing environment reflections within a bounding volume.", [
+        ("texture", "Optional[str]: (Read/Write) Optional source texture name for this probe."),
+        ("position", "list[float]: (Read/Write) Probe center position."),
+        ("scale", "list[float]: (Read/Write) Probe box scale/extents."),
+    ]),
+    ("LidarPointCloudVisual", "Lidar point cloud visualization settings.", [
+        ("point_size_px", "float: (Read/Write) Screen-space point size in pixels."),
+        ("max_color_distance", "float: (Read/Write) Maximum distance used to normalize distance-based point colors."),
+    ]),
+    ("Light", "A light source in the scene with position, direction, color, and type.", [
+        ("name", "Optional[str]: (Read/Write) Optional light name."),
+        ("type_", "LightType: (Read/Write) The type of the light."),
+        ("position", "numpy.ndarray: (Read/Write) The position of the light."),
+        ("direction", "numpy.ndarray: (Read/Write) The direction of the light. Fallback to `[0,0,-1]` if all zeros."),
+        ("cast_shadows", "bool: (Read/Write) Whether the light casts shadows."),
+        ("color", "list[float]: (Read/Write) The color of the light."),
+        ("mode", "TrackMode: (Read/Write) Target tracking mode relative to parent/body."),
+    ]),
+    ("DirectionalLightDesc", "Parameters for a directional (sun-like) light source.", [
+        ("illuminance", "float: (Read/Write) Illuminance in lux (lumens per square meter), representing the amount "
+                        "of light projected\nonto surfaces by this light source. Lux is used here instead of lumens "
+                        "because a\ndirectional light illuminates all surfaces more-or-less the same way (depending "
+                        "on the\nangle of incidence). Lumens can only be specified for light sources which emit "
+                        "light from a\nspecific area."),
+    ]),
 ]
 
 
@@ -109,5 +134,3 @@ def test_visual_companion_docstrings(name, doc, attributes):
         assert vars(cls)[attribute].__doc__ == text, attribute
 
 
-def test_probe_docstring():
-    assert vsd.Probe.__doc__ == "A reflection probe capturing environment reflections within a bounding volume."

@@ -1,7 +1,7 @@
 #pragma once
 
-// The rows of the light-description classes and of the light and camera-tracking
-// wrappers: class, attribute, constructor and `value` docstrings.
+// The rows of the light and light-description classes and of the light and
+// camera-tracking wrappers: class, attribute, constructor and `value` docstrings.
 
 #include <array>
 
@@ -17,6 +17,31 @@ inline constexpr const char* kLightIntensityDoc =
     "float: (Read/Write) Luminous power in lumens, representing the amount of light emitted by this source in all\n"
     "directions.";
 
+template <>
+struct ClassFacts<descriptor::visuals::Light> : ClassFacts<void> {
+  static constexpr const char* doc = "A light source in the scene with position, direction, color, and type.";
+  static constexpr std::array<FieldDoc, 7> field_docs{{
+      {"name", "Optional[str]: (Read/Write) Optional light name."},
+      {"type_", "LightType: (Read/Write) The type of the light."},
+      {"position", "numpy.ndarray: (Read/Write) The position of the light."},
+      {"direction", "numpy.ndarray: (Read/Write) The direction of the light. Fallback to `[0,0,-1]` if all zeros."},
+      {"cast_shadows", "bool: (Read/Write) Whether the light casts shadows."},
+      {"color", "list[float]: (Read/Write) The color of the light."},
+      {"mode", "TrackMode: (Read/Write) Target tracking mode relative to parent/body."},
+  }};
+};
+template <>
+struct ClassFacts<descriptor::visuals::DirectionalLightDesc> : ClassFacts<void> {
+  static constexpr const char* doc = "Parameters for a directional (sun-like) light source.";
+  static constexpr std::array<FieldDoc, 1> field_docs{{
+      {"illuminance",
+       "float: (Read/Write) Illuminance in lux (lumens per square meter), representing the amount of light "
+       "projected\nonto surfaces by this light source. Lux is used here instead of lumens because a\n"
+       "directional light illuminates all surfaces more-or-less the same way (depending on the\n"
+       "angle of incidence). Lumens can only be specified for light sources which emit light from a\n"
+       "specific area."},
+  }};
+};
 template <>
 struct ClassFacts<descriptor::visuals::SpotLightDesc> : ClassFacts<void> {
   static constexpr const char* doc = "Parameters for a spot light with cone angle and range.";

@@ -59,6 +59,19 @@ struct ClassFacts<descriptor::visuals::SsgiSettings> : UnlistedRow<descriptor::v
 template <>
 struct ClassFacts<descriptor::visuals::Probe> : ClassFacts<void> {
   static constexpr const char* doc = "A reflection probe capturing environment reflections within a bounding volume.";
+  static constexpr std::array<FieldDoc, 3> field_docs{{
+      {"texture", "Optional[str]: (Read/Write) Optional source texture name for this probe."},
+      {"position", "list[float]: (Read/Write) Probe center position."},
+      {"scale", "list[float]: (Read/Write) Probe box scale/extents."},
+  }};
+};
+template <>
+struct ClassFacts<descriptor::visuals::LidarPointCloudVisual> : ClassFacts<void> {
+  static constexpr const char* doc = "Lidar point cloud visualization settings.";
+  static constexpr std::array<FieldDoc, 2> field_docs{{
+      {"point_size_px", "float: (Read/Write) Screen-space point size in pixels."},
+      {"max_color_distance", "float: (Read/Write) Maximum distance used to normalize distance-based point colors."},
+  }};
 };
 
 }  // namespace tarvensim_python::vsd
