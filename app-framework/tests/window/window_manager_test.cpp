@@ -59,6 +59,7 @@ protected:
     primary = std::get<0>(ecs::query<ecs::Entity, ecs::With<PrimaryWindow>>(app.world()).single());
     xid = *glfw::x11_window(app.world(), primary);
     ASSERT_TRUE(frames_until([&] { return window_testing::wm_state(xid) == 1; })) << "openbox maps the window";
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(xid)}), 0);
   }
   void TearDown() override {
     if (manager > 0) window_testing::stop_process(manager);

@@ -1,7 +1,8 @@
 #pragma once
 
 // Assets<T>: the store of one asset type, a world resource. Adding gives a strong
-// handle; an id may be reserved first and filled later. Every change is an event
+// handle; an id may be reserved first (also by another thread, through the store's
+// allocator) and filled later. Every change is an event
 // (Added, Modified, Removed, Unused once the last strong handle went), collected here
 // and written as AssetEvent<T> messages by the asset plug-in's system each frame, which
 // also removes the assets whose strong handles are all gone.
@@ -14,13 +15,15 @@
 
 #include <fmt/format.h>
 
+#include "app_framework/asset/asset_index_allocator.hpp"
 #include "app_framework/asset/handle.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/type_name.hpp"
 
 namespace app_framework::asset {
 
-enum class AssetEventKind { Added, Modified, Removed, Unused };
+/// LoadedWithDependencies: the asset server loaded it and every asset it loaded.
+enum class AssetEventKind { Added, Modified, Removed, Unused, LoadedWithDependencies };
 
 template <class T>
 struct AssetEvent {
@@ -39,18 +42,9 @@ public:
     return handle;
   }
   /// A strong handle to an id that holds no asset yet (`insert` fills it).
-  Handle<T> reserve_handle() {
-    AssetIndex index;
-    if (!free_.empty()) {
-      index = {free_.back(), slots_[free_.back()].generation};
-      free_.pop_back();
-    } else {
-      index = {static_cast<std::uint32_t>(slots_.size()), 0};
-      slots_.push_back({});
-    }
-    slots_[index.index].reserved = true;
-    return Handle<T>::strong(std::make_shared<StrongHandle>(index, drops_));
-  }
+  Handle<T> reserve_handle() { return allocator_->template reserve_handle<T>(); }
+  /// The allocator behind `reserve_handle`, which may be shared with other threads.
+  const std::shared_ptr<AssetIndexAllocator>& allocator() const { return allocator_; }
   /// Puts `value` under `id` (Added, or Modified when it held one); faults on a stale id.
   void insert(AssetId<T> id, T value) {
     Slot& slot = live_slot(id);
@@ -58,6 +52,8 @@ public:
     slot.value = std::move(value);
     events_.push_back({had ? AssetEventKind::Modified : AssetEventKind::Added, id});
   }
+  /// Whether `id` is reserved now (the asset may not be in yet).
+  bool is_reserved(AssetId<T> id) const { return allocator_->is_reserved(id.index); }
   bool contains(AssetId<T> id) const {
     return id.index.index < slots_.size() && slots_[id.index.index].generation == id.index.generation &&
            slots_[id.index.index].value.has_value();
@@ -71,6 +67,8 @@ public:
   }
   /// Mutable access that is not an event (for the render world's own bookkeeping).
   T* get_mut_untracked(AssetId<T> id) { return contains(id) ? &*slots_[id.index.index].value : nullptr; }
+  /// Records that the asset server loaded the asset with its dependencies.
+  void note_loaded_with_dependencies(AssetId<T> id) { events_.push_back({AssetEventKind::LoadedWithDependencies, id}); }
   /// Takes the asset out (Removed); the id stays reserved while strong handles live.
   std::optional<T> remove(AssetId<T> id) {
     if (!contains(id)) return std::nullopt;
@@ -95,15 +93,11 @@ public:
   /// Removes the assets whose last strong handle was dropped (Unused, then Removed) and
   /// frees their ids for reuse under the next generation.
   void track_drops() {
-    for (AssetIndex index : drops_->take()) {
-      Slot& slot = slots_[index.index];
-      if (slot.generation != index.generation || !slot.reserved) continue;
+    for (AssetIndex index : allocator_->drops()->take()) {
+      if (!allocator_->release(index)) continue;
       const AssetId<T> id{index};
       events_.push_back({AssetEventKind::Unused, id});
-      if (slot.value) remove(id);
-      slot.reserved = false;
-      ++slot.generation;
-      free_.push_back(index.index);
+      if (contains(id)) remove(id);
     }
   }
   std::vector<AssetEvent<T>> take_events() { return std::exchange(events_, {}); }
@@ -111,20 +105,20 @@ public:
 private:
   struct Slot {
     std::uint32_t generation = 0;
-    bool reserved = false;
     std::optional<T> value;
   };
   Slot& live_slot(AssetId<T> id) {
-    if (id.index.index >= slots_.size() || slots_[id.index.index].generation != id.index.generation ||
-        !slots_[id.index.index].reserved)
+    if (!allocator_->is_reserved(id.index))
       tarven_utils::fault(fmt::format("Asset id {}v{} of {} is not reserved in its store", id.index.index,
                                       id.index.generation, tarven_utils::type_name<T>()));
-    return slots_[id.index.index];
+    if (slots_.size() <= id.index.index) slots_.resize(id.index.index + 1);
+    Slot& slot = slots_[id.index.index];
+    if (slot.generation != id.index.generation) slot = Slot{id.index.generation, std::nullopt};
+    return slot;
   }
 
   std::vector<Slot> slots_;
-  std::vector<std::uint32_t> free_;
-  std::shared_ptr<DropQueue> drops_ = std::make_shared<DropQueue>();
+  std::shared_ptr<AssetIndexAllocator> allocator_ = std::make_shared<AssetIndexAllocator>();
   std::vector<AssetEvent<T>> events_;
 };
 
