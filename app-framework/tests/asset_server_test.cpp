@@ -389,6 +389,9 @@ TEST_F(AssetServerTest, AnAssetAddedWithoutAPathEntersItsStoreAtTheNextFrame) {
   EXPECT_EQ(get(handle)->text, "added");
   EXPECT_TRUE(server().load_state(handle).is_loaded());
   EXPECT_EQ(server().path(UntypedAssetId::of(handle.id())), std::nullopt);
+  // A UUID id is none of the server's: not the state of the asset at index 0.
+  const Handle<Note> fixed = Handle<Note>::weak_from_uuid({0, 1});
+  EXPECT_EQ(server().load_state(fixed).kind, LoadState::Kind::NotLoaded);
 }
 
 }  // namespace asset_server_test

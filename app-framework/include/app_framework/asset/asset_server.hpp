@@ -50,14 +50,16 @@ namespace app_framework::asset {
 struct UntypedAssetId {
   std::type_index type = typeid(void);
   AssetIndex index;
+  AssetUuid uuid{};
 
   template <class T>
   static UntypedAssetId of(AssetId<T> id) {
-    return {typeid(T), id.index};
+    return {typeid(T), id.index, id.uuid};
   }
   friend bool operator==(const UntypedAssetId&, const UntypedAssetId&) = default;
   friend bool operator<(const UntypedAssetId& a, const UntypedAssetId& b) {
-    return a.type != b.type ? a.type < b.type : a.index < b.index;
+    if (a.type != b.type) return a.type < b.type;
+    return a.uuid != b.uuid ? a.uuid < b.uuid : a.index < b.index;
   }
 };
 
@@ -205,8 +207,6 @@ public:
   /// The system of the asset plug-in (First): results into their stores, events out,
   /// queued loads onto the I/O task pool.
   static void process(ecs::World& world);
-
-  const std::shared_ptr<AssetServerState>& state() const { return state_; }
 
 private:
   template <class T>

@@ -8,6 +8,7 @@
 // also removes the assets whose strong handles are all gone.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,48 +46,50 @@ public:
   Handle<T> reserve_handle() { return allocator_->template reserve_handle<T>(); }
   /// The allocator behind `reserve_handle`, which may be shared with other threads.
   const std::shared_ptr<AssetIndexAllocator>& allocator() const { return allocator_; }
-  /// Puts `value` under `id` (Added, or Modified when it held one); faults on a stale id.
+  /// Puts `value` under `id` (Added, or Modified when it held one); faults on a stale
+  /// id. A UUID id needs no reservation and lives until it is removed.
   void insert(AssetId<T> id, T value) {
-    Slot& slot = live_slot(id);
-    const bool had = slot.value.has_value();
-    slot.value = std::move(value);
+    std::optional<T>& place = id.is_uuid() ? by_uuid_[id.uuid] : live_slot(id).value;
+    const bool had = place.has_value();
+    place = std::move(value);
     events_.push_back({had ? AssetEventKind::Modified : AssetEventKind::Added, id});
   }
-  /// Whether `id` is reserved now (the asset may not be in yet).
-  bool is_reserved(AssetId<T> id) const { return allocator_->is_reserved(id.index); }
   bool contains(AssetId<T> id) const {
+    if (id.is_uuid()) return by_uuid_.contains(id.uuid) && by_uuid_.at(id.uuid).has_value();
     return id.index.index < slots_.size() && slots_[id.index.index].generation == id.index.generation &&
            slots_[id.index.index].value.has_value();
   }
-  const T* get(AssetId<T> id) const { return contains(id) ? &*slots_[id.index.index].value : nullptr; }
+  const T* get(AssetId<T> id) const { return contains(id) ? &*place(id) : nullptr; }
   /// Mutable access; counts as a modification.
   T* get_mut(AssetId<T> id) {
     if (!contains(id)) return nullptr;
     events_.push_back({AssetEventKind::Modified, id});
-    return &*slots_[id.index.index].value;
+    return &*place(id);
   }
   /// Mutable access that is not an event (for the render world's own bookkeeping).
-  T* get_mut_untracked(AssetId<T> id) { return contains(id) ? &*slots_[id.index.index].value : nullptr; }
+  T* get_mut_untracked(AssetId<T> id) { return contains(id) ? &*place(id) : nullptr; }
   /// Records that the asset server loaded the asset with its dependencies.
   void note_loaded_with_dependencies(AssetId<T> id) { events_.push_back({AssetEventKind::LoadedWithDependencies, id}); }
   /// Takes the asset out (Removed); the id stays reserved while strong handles live.
   std::optional<T> remove(AssetId<T> id) {
     if (!contains(id)) return std::nullopt;
-    std::optional<T> out = std::move(slots_[id.index.index].value);
-    slots_[id.index.index].value.reset();
+    std::optional<T> out = std::move(place(id));
+    if (id.is_uuid()) by_uuid_.erase(id.uuid);
+    else place(id).reset();
     events_.push_back({AssetEventKind::Removed, id});
     return out;
   }
   std::size_t len() const {
     std::size_t n = 0;
     for (const Slot& s : slots_) n += s.value.has_value();
-    return n;
+    return n + by_uuid_.size();
   }
   /// Every stored asset's id, in slot order.
   std::vector<AssetId<T>> ids() const {
     std::vector<AssetId<T>> out;
     for (std::uint32_t i = 0; i < slots_.size(); ++i)
       if (slots_[i].value) out.push_back({{i, slots_[i].generation}});
+    for (const auto& [uuid, value] : by_uuid_) out.push_back(AssetId<T>::from_uuid(uuid));
     return out;
   }
 
@@ -107,6 +110,12 @@ private:
     std::uint32_t generation = 0;
     std::optional<T> value;
   };
+  std::optional<T>& place(AssetId<T> id) {
+    return id.is_uuid() ? by_uuid_.at(id.uuid) : slots_[id.index.index].value;
+  }
+  const std::optional<T>& place(AssetId<T> id) const {
+    return id.is_uuid() ? by_uuid_.at(id.uuid) : slots_[id.index.index].value;
+  }
   Slot& live_slot(AssetId<T> id) {
     if (!allocator_->is_reserved(id.index))
       tarven_utils::fault(fmt::format("Asset id {}v{} of {} is not reserved in its store", id.index.index,
@@ -118,6 +127,7 @@ private:
   }
 
   std::vector<Slot> slots_;
+  std::map<AssetUuid, std::optional<T>> by_uuid_;
   std::shared_ptr<AssetIndexAllocator> allocator_ = std::make_shared<AssetIndexAllocator>();
   std::vector<AssetEvent<T>> events_;
 };
