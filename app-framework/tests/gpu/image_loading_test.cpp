@@ -56,6 +56,10 @@ TEST_F(ImageUpload, ALoadedPngGetsATextureOfItsSizeInItsColourSpace) {
     return gpu_image(app, srgb) && gpu_image(app, linear);
   }));
   EXPECT_TRUE(server.load_state(srgb).is_loaded());
+  // The embedded source holds the program's shaders.
+  const auto& embedded = *app.world().resource<app_framework::asset::EmbeddedAssetRegistry>().files;
+  EXPECT_TRUE(embedded.exists("app_framework_tests/cube_faces/cube_faces.spv"));
+  EXPECT_EQ(embedded.read("app_framework/render/fullscreen/fullscreen_vertex_shader.spv")->size() % 4, 0u);
   struct Case {
     const GpuImage* image;
     TextureFormat format;
