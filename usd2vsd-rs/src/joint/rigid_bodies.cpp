@@ -12,7 +12,8 @@ std::expected<void, velkora_usd_scene::MessageError> resolve_rigid_bodies(
   std::ranges::stable_sort(pending_bodies, {}, &PendingRigidBody::path);
   for (auto& [path, body] : pending_bodies) {
     if (body.mass && body.mass->density)
-      diagnostics.record_unsupported_path(source_path, path, "physics:density", "density-to-mass conversion is deferred");
+      diagnostics.record_unsupported_path(source_path, path, "physics:density",
+                                          "density-to-mass conversion is deferred");
     if (!graph.rigid_bodies.insert(path))
       return std::unexpected(velkora_usd_scene::MessageError{fmt::format("duplicate rigid body path {}", path)});
     if (body.filtered_pairs)
