@@ -144,7 +144,8 @@ std::expected<JointScan, MessageError> scan_joints(const std::filesystem::path& 
       if (kind != Published::Fixed)
         return std::unexpected(
             MessageError{fmt::format("{}: enabled excluded joint {} must be PhysicsFixedJoint, found {}",
-                                     source_path.string(), joint.path, velkora_usd_scene::joint_type_name(joint.kind))});
+                                     source_path.string(), joint.path,
+                                     velkora_usd_scene::joint_type_name(joint.kind))});
       graph.welds.push_back(excluded_joint_weld(joint));
       continue;
     }
