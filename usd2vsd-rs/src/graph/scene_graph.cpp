@@ -21,6 +21,8 @@ void SceneGraph::add_articulation(UsdPhysicsArticulation articulation) {
 }
 
 const UsdPhysicsArticulation* SceneGraph::articulation_for_link(std::string_view link_path) const {
+  // Without articulations the walk to the root (as long as the chain) could find nothing.
+  if (articulations.empty()) return nullptr;
   std::string link(link_path);
   // Each step moves to the parent link; a tree without cycles ends at a root, and the
   // step count bounds the walk should the joints ever form a cycle.
