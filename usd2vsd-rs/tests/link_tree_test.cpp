@@ -126,6 +126,67 @@ INSTANTIATE_TEST_SUITE_P(BothForms, LinkTrees, ::testing::Values("link_tree.usda
                            return std::string(std::string_view(info.param).ends_with(".usda") ? "text" : "crate");
                          });
 
+TEST_P(LinkTrees, AnUndecomposableRootEndsTheBodies) {
+  auto bodies = joint::build_root_bodies(stage, graph);
+  ASSERT_FALSE(bodies);
+  EXPECT_EQ(bodies.error().message(),
+            "failed to decompose world transform for /ShearedBody: cannot decompose sheared USD transform");
+}
+
+// Roots in path order: free bodies float on an unnamed free joint unless a free joint prim
+// names them; a joint to the world or a kinematic flag fixes them.
+TEST(RootBodies, FloatUnlessJointedToTheWorldOrKinematic) {
+  fs::path folder = fs::temp_directory_path() / "usd2vsd_rs_root_bodies";
+  fs::create_directories(folder);
+  fs::path file = folder / "roots.usda";
+  auto body = [](const char* name, const char* extra = "") {
+    return std::string("def Xform \"") + name + "\" (\n    prepend apiSchemas = [\"PhysicsRigidBodyAPI\"]\n)\n{\n" +
+           extra + "}\n";
+  };
+  std::ofstream(file) << "#usda 1.0\n" + body("b") + body("a") +
+                             body("kinematic", "    bool physics:kinematicEnabled = 1\n") + body("table") +
+                             body("hinged") + body("arm") + body("robot") +
+                             "def PhysicsFixedJoint \"mount\"\n{\n    rel physics:body1 = </table>\n}\n"
+                             "def PhysicsRevoluteJoint \"hinge\"\n{\n    rel physics:body0 = </hinged>\n}\n"
+                             "def PhysicsRevoluteJoint \"elbow\"\n{\n    rel physics:body0 = </b>\n"
+                             "    rel physics:body1 = </arm>\n}\n"
+                             "def PhysicsJoint \"root_joint\"\n{\n    rel physics:body1 = </robot>\n}\n";
+  UsdStage stage = UsdStage::open(file).value();
+  graph::SceneGraph graph;
+  diagnostic::ConverterDiagnostics diagnostics;
+  auto pending = collect_pending_schemas(stage, file, diagnostics).value();
+  ASSERT_TRUE(joint::resolve_rigid_bodies(file, std::move(pending.bodies), graph, diagnostics));
+  ASSERT_TRUE(joint::resolve_joints(file, std::move(pending.joints), graph, diagnostics));
+  auto bodies = joint::build_root_bodies(stage, graph);
+  fs::remove_all(folder);
+  ASSERT_TRUE(bodies) << bodies.error().message();
+
+  struct Root {
+    std::string name;
+    bool floating;
+    std::optional<std::string> free_name;
+    std::size_t joints;
+    bool operator==(const Root&) const = default;
+  };
+  std::vector<Root> roots;
+  for (const auto& b : *bodies) {
+    EXPECT_FALSE(b.mocap);
+    if (b.free) {
+      EXPECT_EQ(b.free->friction_loss, 0.0f);
+      EXPECT_EQ(b.free->armature, 0.0f);
+    }
+    roots.push_back({*b.link.name, b.free.has_value(), b.free ? b.free->name : std::nullopt, b.link.joints.size()});
+  }
+  // /arm hangs under /b; the revolute joint to the world stays on /hinged.
+  EXPECT_EQ(roots, (std::vector<Root>{{"/a", true, std::nullopt, 0},
+                                      {"/b", true, std::nullopt, 0},
+                                      {"/hinged", false, std::nullopt, 1},
+                                      {"/kinematic", false, std::nullopt, 0},
+                                      {"/robot", true, "/root_joint", 0},
+                                      {"/table", false, std::nullopt, 0}}));
+  EXPECT_EQ((*bodies)[1].link.children.size(), 1u);
+}
+
 TEST(LinkChains, ATenThousandLinkChainBuildsWithoutRecursion) {
   fs::path folder = fs::temp_directory_path() / "usd2vsd_rs_link_chain";
   fs::create_directories(folder);

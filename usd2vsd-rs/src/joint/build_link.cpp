@@ -1,5 +1,7 @@
 #include "usd2vsd_rs/joint/build_link.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -97,6 +99,32 @@ std::expected<Link, MessageError> build_link(const velkora_usd_scene::UsdStage& 
     frames.pop_back();
     frames.back().link.children.push_back(std::move(done));
   }
+}
+
+std::expected<std::vector<velkora_scene_descriptor::multibody::body::Body>, MessageError> build_root_bodies(
+    const velkora_usd_scene::UsdStage& stage, const graph::SceneGraph& graph) {
+  std::vector<std::string> roots;
+  std::ranges::copy_if(graph.rigid_bodies, std::back_inserter(roots), [&](const std::string& path) {
+    auto edge = graph.parent_joints.find(path);
+    return edge == graph.parent_joints.end() || !edge->second.parent;
+  });
+  std::ranges::stable_sort(roots);
+
+  std::vector<velkora_scene_descriptor::multibody::body::Body> bodies;
+  for (const std::string& root : roots) {
+    auto link = build_link(stage, graph, root);
+    if (!link) return std::unexpected(link.error());
+    velkora_scene_descriptor::multibody::body::Body body;
+    body.link = std::move(*link);
+    body.mocap = false;
+    if (!graph.parent_joints.contains(root) && !graph.kinematic_bodies.contains(root)) {
+      velkora_scene_descriptor::multibody::joint::FreeJoint free;
+      if (auto name = graph.free_joint_names.find(root); name != graph.free_joint_names.end()) free.name = name->second;
+      body.free = free;
+    }
+    bodies.push_back(std::move(body));
+  }
+  return bodies;
 }
 
 }  // namespace usd2vsd_rs::joint
