@@ -209,13 +209,25 @@ TEST(LinkChains, ATenThousandLinkChainBuildsWithoutRecursion) {
     }
     out << "}\n";
   }
+  // An articulation rooted at the first link, its self collisions off: every link's
+  // articulation is found through its parents.
+  velkora_usd_scene::PhysxArticulationApi physx{};
+  physx.enabled_self_collisions = false;
+  graph.add_articulation(velkora_usd_scene::UsdPhysicsArticulation{"/W/b0", physx, std::nullopt});
+  graph.articulation_roots["/W/b0"] = "/W/b0";
   UsdStage stage = UsdStage::open(file).value();
   auto chain = joint::build_link(stage, graph, "/W/b0");
   fs::remove_all(folder);
   ASSERT_TRUE(chain) << chain.error().message();
   std::size_t depth = 0;
-  for (const Link* link = &*chain; link; link = link->children.empty() ? nullptr : &link->children[0]) ++depth;
+  std::size_t self_collision_flags = 0;
+  for (const Link* link = &*chain; link; link = link->children.empty() ? nullptr : &link->children[0]) {
+    ++depth;
+    self_collision_flags += link->disable_self_collision;
+  }
   EXPECT_EQ(depth, 10000u);
+  EXPECT_TRUE(chain->disable_self_collision);
+  EXPECT_EQ(self_collision_flags, 1u);
 }
 
 }  // namespace

@@ -20,6 +20,17 @@ void SceneGraph::add_articulation(UsdPhysicsArticulation articulation) {
   articulations.insert_or_assign(std::move(path), std::move(articulation));
 }
 
+const UsdPhysicsArticulation* SceneGraph::own_articulation(std::string_view link_path) const {
+  if (auto root = articulation_roots.find(link_path); root != articulation_roots.end()) {
+    if (auto found = articulations.find(root->second); found != articulations.end()) return &found->second;
+  }
+  const UsdPhysicsArticulation* longest = nullptr;
+  for (const auto& [path, articulation] : articulations) {
+    if (is_path_prefix(path, link_path) && (!longest || path.size() > longest->path.size())) longest = &articulation;
+  }
+  return longest;
+}
+
 const UsdPhysicsArticulation* SceneGraph::articulation_for_link(std::string_view link_path) const {
   // Without articulations the walk to the root (as long as the chain) could find nothing.
   if (articulations.empty()) return nullptr;
@@ -27,14 +38,7 @@ const UsdPhysicsArticulation* SceneGraph::articulation_for_link(std::string_view
   // Each step moves to the parent link; a tree without cycles ends at a root, and the
   // step count bounds the walk should the joints ever form a cycle.
   for (std::size_t step = 0; step <= parent_joints.size(); ++step) {
-    if (auto root = articulation_roots.find(link); root != articulation_roots.end()) {
-      if (auto found = articulations.find(root->second); found != articulations.end()) return &found->second;
-    }
-    const UsdPhysicsArticulation* longest = nullptr;
-    for (const auto& [path, articulation] : articulations) {
-      if (is_path_prefix(path, link) && (!longest || path.size() > longest->path.size())) longest = &articulation;
-    }
-    if (longest) return longest;
+    if (const auto* own = own_articulation(link)) return own;
     auto edge = parent_joints.find(link);
     if (edge == parent_joints.end() || !edge->second.parent) return nullptr;
     link = *edge->second.parent;

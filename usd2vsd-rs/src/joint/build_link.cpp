@@ -23,9 +23,14 @@ using velkora_usd_scene::MessageError;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-/// The link of one body without its children.
+using velkora_usd_scene::UsdPhysicsArticulation;
+
+/// The link of one body without its children. `parent_articulation` is the articulation of
+/// its parent link (none for a root): a link outside every articulation of its own is in
+/// its parent's.
 std::expected<Link, MessageError> body_link(const velkora_usd_scene::UsdStage& stage, const graph::SceneGraph& graph,
-                                            const std::string& path) {
+                                            const std::string& path, const UsdPhysicsArticulation* parent_articulation,
+                                            const UsdPhysicsArticulation*& articulation) {
   auto edge = graph.parent_joints.find(path);
   std::optional<std::string> parent;
   if (edge != graph.parent_joints.end()) parent = edge->second.parent;
@@ -40,7 +45,9 @@ std::expected<Link, MessageError> body_link(const velkora_usd_scene::UsdStage& s
   link.local_translation = pose->translation;
   link.inertial = schema::link_inertia(body->second.mass);
   if (auto geoms = graph.link_geoms.find(path); geoms != graph.link_geoms.end()) link.geoms = geoms->second;
-  schema::apply_rigid_body_link_attrs(graph, path, link);
+  const UsdPhysicsArticulation* own = graph.own_articulation(path);
+  articulation = own ? own : parent_articulation;
+  schema::apply_rigid_body_link_attrs(graph, path, articulation, parent_articulation, link);
   if (edge != graph.parent_joints.end() && edge->second.kind != JointEdgeKind::Fixed)
     link.joints.push_back(tree_joint(edge->second));
   return link;
@@ -72,6 +79,7 @@ std::expected<Link, MessageError> build_link(const velkora_usd_scene::UsdStage& 
   struct Frame {
     std::string path;
     Link link;
+    const UsdPhysicsArticulation* articulation = nullptr;
     std::size_t next_child = 0;
   };
   static const std::vector<std::string> kNoChildren;
@@ -80,18 +88,24 @@ std::expected<Link, MessageError> build_link(const velkora_usd_scene::UsdStage& 
     return found == graph.children.end() ? kNoChildren : found->second;
   };
 
-  auto root = body_link(stage, graph, body_path);
+  // The walk down hands each link its parent's articulation; the first link looks its
+  // parent's up.
+  const UsdPhysicsArticulation* parent_articulation = nullptr;
+  if (auto edge = graph.parent_joints.find(body_path); edge != graph.parent_joints.end() && edge->second.parent)
+    parent_articulation = graph.articulation_for_link(*edge->second.parent);
+  const UsdPhysicsArticulation* articulation = nullptr;
+  auto root = body_link(stage, graph, body_path, parent_articulation, articulation);
   if (!root) return root;
   std::vector<Frame> frames;
-  frames.push_back({body_path, std::move(*root)});
+  frames.push_back({body_path, std::move(*root), articulation});
   while (true) {
     Frame& top = frames.back();
     const auto& children = children_of(top.path);
     if (top.next_child < children.size()) {
       const std::string& child = children[top.next_child++];
-      auto link = body_link(stage, graph, child);
+      auto link = body_link(stage, graph, child, top.articulation, articulation);
       if (!link) return link;
-      frames.push_back({child, std::move(*link)});
+      frames.push_back({child, std::move(*link), articulation});
       continue;
     }
     if (frames.size() == 1) return std::move(top.link);

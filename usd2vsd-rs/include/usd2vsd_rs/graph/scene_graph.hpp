@@ -82,6 +82,9 @@ struct SceneGraph {
   /// The articulation rooted at the link, else the one whose prim is the link or its
   /// nearest ancestor prim, else that of the link's parent link, up to the world.
   const velkora_usd_scene::UsdPhysicsArticulation* articulation_for_link(std::string_view link_path) const;
+  /// The link's own articulation, without looking at its parent links: the one rooted at
+  /// it, else the one whose prim is the link or its nearest ancestor prim.
+  const velkora_usd_scene::UsdPhysicsArticulation* own_articulation(std::string_view link_path) const;
 
   /// Adds the pair, smaller path first; a path paired with itself adds nothing, and a pair
   /// already present keeps its place.
