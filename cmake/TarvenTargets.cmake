@@ -17,6 +17,28 @@ set(TARVEN_TEST_PRECOMPILED_HEADERS
   <memory> <optional> <span> <string> <string_view> <utility> <variant> <vector>
   <Eigen/Core> <Eigen/Geometry> <fmt/format.h> <gmock/gmock.h> <gtest/gtest.h>)
 
+# The libraries' share of those headers (no GoogleTest), precompiled once with the first
+# library and reused by the others: parsing them was a third to a half of a typical
+# library file's compile time. Libraries compile position-independent and the tests as
+# executables, so the two cannot share one copy.
+set(TARVEN_LIBRARY_PRECOMPILED_HEADERS
+  <algorithm> <array> <cmath> <cstddef> <cstdint> <expected> <functional> <limits> <map>
+  <memory> <optional> <span> <string> <string_view> <utility> <variant> <vector>
+  <Eigen/Core> <Eigen/Geometry> <fmt/format.h>)
+
+#   tarven_shared_precompiled_headers(<target> <owner property> <headers>...)
+#     The first target given an owner property precompiles the headers; every later one
+#     reuses that copy (their compile flags agree).
+function(tarven_shared_precompiled_headers target property)
+  get_property(owner GLOBAL PROPERTY ${property})
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+    set_property(GLOBAL PROPERTY ${property} ${target})
+  endif()
+endfunction()
+
 function(tarven_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
@@ -29,6 +51,9 @@ function(tarven_library name)
       PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
       PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    # The precompiled headers include Eigen and fmt, whether or not the library uses them.
+    target_link_libraries(${name} PRIVATE Eigen3::Eigen fmt::fmt)
+    tarven_shared_precompiled_headers(${name} TARVEN_LIBRARY_PCH_OWNER ${TARVEN_LIBRARY_PRECOMPILED_HEADERS})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
@@ -64,16 +89,13 @@ function(_tarven_test_executable exe library sources deps)
   add_executable(${exe} ${sources})
   target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   # Line tables and function names are enough to place a failure in a test; full debug
-  # information about every local would cost a quarter of the tests' compile time.
-  target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+  # information about every local would cost a quarter of the tests' compile time. Test
+  # code mostly calls the libraries (built -O2): -O1 compiles it a sixth faster. A file
+  # compiled with a precompiled header gets the header's optimisation level, so the shared
+  # header is built with these options too.
+  target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1 -O1>)
   target_link_libraries(${exe} PRIVATE ${library} tarven-testing ${deps} GTest::gmock GTest::gtest_main)
-  get_property(pch_owner GLOBAL PROPERTY TARVEN_TEST_PCH_OWNER)
-  if(pch_owner)
-    target_precompile_headers(${exe} REUSE_FROM ${pch_owner})
-  else()
-    target_precompile_headers(${exe} PRIVATE ${TARVEN_TEST_PRECOMPILED_HEADERS})
-    set_property(GLOBAL PROPERTY TARVEN_TEST_PCH_OWNER ${exe})
-  endif()
+  tarven_shared_precompiled_headers(${exe} TARVEN_TEST_PCH_OWNER ${TARVEN_TEST_PRECOMPILED_HEADERS})
 endfunction()
 
 # What every GPU and window test process sees: lavapipe as the only driver, two rasteriser

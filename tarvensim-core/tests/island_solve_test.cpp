@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <Eigen/LU>
 #include <gtest/gtest.h>
 
 #include "tarven_testing/fault_message.hpp"
