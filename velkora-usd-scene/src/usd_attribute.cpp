@@ -28,4 +28,13 @@ std::optional<std::size_t> UsdAttribute::time_sample_count() const {
   return property_ ? property_->time_sample_count : std::nullopt;
 }
 
+std::optional<usd::Value> UsdAttribute::metadata(const std::string& field) const {
+  if (!property_) return std::nullopt;
+  auto found = property_->metadata.find(field);
+  if (found == property_->metadata.end()) return std::nullopt;
+  return found->second;
+}
+
+std::vector<std::string> UsdAttribute::connections() const { return property_ ? property_->targets : std::vector<std::string>{}; }
+
 }  // namespace velkora_usd_scene

@@ -1,10 +1,14 @@
 #include "velkora_usd_scene/usd_value.hpp"
 
+#include <iterator>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
+#include "tarven_utils/text.hpp"
 #include "usd/value_type.hpp"
 
 namespace velkora_usd_scene {
@@ -80,7 +84,45 @@ std::optional<UsdValue> tuple_value(const usd::Value& value, std::string_view ba
   return std::nullopt;
 }
 
+constexpr std::string_view kKindNames[] = {
+    "Bool",        "Int",        "Uint",   "IntArray",    "UintArray",  "Float",     "FloatArray",
+    "Double",      "DoubleArray", "String", "Token",       "AssetPath",  "StringArray", "TokenArray",
+    "PathArray",   "Quat",       "Vec3",   "Vec2fArray",  "Vec3fArray", "Unsupported",
+};
+static_assert(std::size(kKindNames) == std::variant_size_v<UsdValue>);
+
+template <class T, std::size_t N>
+std::string contents_of(const std::array<T, N>& tuple) {
+  return tarven_utils::text::debug(std::span<const T>(tuple));
+}
+
+template <class T>
+std::string contents_of(const T& scalar) {
+  return tarven_utils::text::debug(scalar);
+}
+
+template <class T>
+std::string contents_of(const std::vector<T>& values) {
+  std::vector<std::string> items;
+  for (const T& item : values) items.push_back(contents_of(item));
+  std::string out = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) out += (i > 0 ? ", " : "") + items[i];
+  return out + "]";
+}
+
 }  // namespace
+
+std::string readable(const UsdValue& value) {
+  std::string contents = std::visit(
+      [](const auto& data) {
+        if constexpr (requires { data.values; }) return contents_of(data.values);
+        else if constexpr (requires { data.wxyz; }) return contents_of(data.wxyz);
+        else if constexpr (requires { data.text; }) return contents_of(data.text);
+        else return contents_of(data.value);
+      },
+      value);
+  return std::string(kKindNames[value.index()]) + "(" + contents + ")";
+}
 
 UsdValue to_usd_value(usd::Value value) {
   auto type = usd::find_value_type(value.type);

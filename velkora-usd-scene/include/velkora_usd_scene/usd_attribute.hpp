@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "usd/stage.hpp"
 #include "usd/value.hpp"
@@ -24,6 +25,10 @@ class UsdAttribute {
   std::optional<usd::Value> value() const;
   /// The number of time samples; none when none are authored.
   std::optional<std::size_t> time_sample_count() const;
+  /// The composed value of a metadata field of the attribute; none when not authored.
+  std::optional<usd::Value> metadata(const std::string& field) const;
+  /// The connection sources, in authored order.
+  std::vector<std::string> connections() const;
 
  private:
   std::shared_ptr<const usd::Stage> stage_;

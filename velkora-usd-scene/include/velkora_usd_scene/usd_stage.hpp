@@ -15,6 +15,7 @@
 #include "usd/stage.hpp"
 #include "velkora_usd_scene/message_error.hpp"
 #include "velkora_usd_scene/prim_ref.hpp"
+#include "velkora_usd_scene/primvar.hpp"
 #include "velkora_usd_scene/transform/any_xformable.hpp"
 #include "velkora_usd_scene/transform/usd_transform.hpp"
 #include "velkora_usd_scene/usd_asset_path.hpp"
@@ -56,6 +57,11 @@ class UsdStage {
 
   /// An asset attribute's value anchored at the stage's file; none when it has no value.
   std::expected<std::optional<UsdAssetPath>, MessageError> asset_path_attribute(const UsdAttribute& attribute) const;
+
+  /// The primvar `name` ("st" or "primvars:st") of a prim; none when it has no value at
+  /// the default time.
+  std::expected<std::optional<UsdPrimvar>, MessageError> primvar(std::string_view prim_path,
+                                                                std::string_view name) const;
 
   /// The composition errors of the stage, in the order they were met.
   std::vector<UsdDiagnostic> diagnostics() const;

@@ -114,4 +114,8 @@ using UsdValue = std::variant<usd_value::Bool, usd_value::Int, usd_value::Uint, 
 /// The importer's value of a reader value; never fails.
 UsdValue to_usd_value(usd::Value value);
 
+/// A readable form naming the kind and the contents: `Float(0.5)`, `Vec2fArray([[0.0, 1.0]])`,
+/// `Token("x")`, `Unsupported("matrix4d ...")`.
+std::string readable(const UsdValue& value);
+
 }  // namespace velkora_usd_scene
