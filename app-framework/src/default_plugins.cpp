@@ -4,6 +4,8 @@
 #include "app_framework/app/task_pools.hpp"
 #include "app_framework/app/terminal_ctrl_c.hpp"
 #include "app_framework/app/time.hpp"
+#include "app_framework/asset/asset_plugin.hpp"
+#include "app_framework/image/image_plugin.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework/input/input_plugin.hpp"
 #include "app_framework/transform/propagate.hpp"
@@ -26,7 +28,11 @@ app::PluginGroupBuilder DefaultPlugins::build() const {
 #ifdef TARVEN_RENDER_GPU
   group.add(window::glfw::WindowShellPlugin{});
 #endif
-  group.add(app::TerminalCtrlCHandlerPlugin{}).add(render::RenderPlugin{}).add(ui::UiPlugin{});
+  group.add(app::TerminalCtrlCHandlerPlugin{})
+      .add(asset::AssetPlugin{})
+      .add(render::RenderPlugin{})
+      .add(image::ImagePlugin{})
+      .add(ui::UiPlugin{});
   return group;
 }
 

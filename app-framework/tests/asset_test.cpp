@@ -61,6 +61,25 @@ TEST(Assets, DroppingTheLastStrongHandleRemovesTheAssetAndAWeakHandleDoesNotKeep
   EXPECT_FALSE(notes.contains(weak.id()));
 }
 
+TEST(Assets, AUuidHandleNamesAnAssetInsertedUnderItUntilItIsRemoved) {
+  Assets<Note> notes;
+  const Handle<Note> by_index = notes.add({1});
+  const Handle<Note> fixed = Handle<Note>::weak_from_uuid({0x1234, 0x5678});
+  EXPECT_FALSE(notes.contains(fixed.id()));
+  EXPECT_NE(fixed.id(), by_index.id()) << "a UUID id never aliases an index id";
+  notes.insert(fixed.id(), {7});
+  EXPECT_EQ(notes.get(fixed.id())->value, 7);
+  EXPECT_EQ(notes.get(by_index.id())->value, 1);
+  EXPECT_EQ(notes.len(), 2u);
+  EXPECT_EQ(notes.ids(), (std::vector<AssetId<Note>>{by_index.id(), fixed.id()}));
+  notes.track_drops();
+  EXPECT_TRUE(notes.contains(fixed.id())) << "no strong handle keeps it, none drops it";
+  EXPECT_EQ(notes.remove(fixed.id())->value, 7);
+  EXPECT_FALSE(notes.contains(fixed.id()));
+  EXPECT_EQ(notes.take_events(), (std::vector<AssetEvent<Note>>{
+                                     {Kind::Added, by_index.id()}, {Kind::Added, fixed.id()}, {Kind::Removed, fixed.id()}}));
+}
+
 TEST(Assets, InsertingUnderAnIdNeverReservedFaults) {
   Assets<Note> notes;
   EXPECT_THROW(notes.insert(AssetId<Note>{{5, 0}}, {1}), tarven_utils::Fault);

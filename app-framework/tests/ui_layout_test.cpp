@@ -62,6 +62,10 @@ TEST_P(UiLayout, BoxesMatchTheHandComputedOnes) {
       EXPECT_FLOAT_EQ(got->y, want->y) << "node " << i;
       EXPECT_FLOAT_EQ(got->width, want->width) << "node " << i;
       EXPECT_FLOAT_EQ(got->height, want->height) << "node " << i;
+      EXPECT_FLOAT_EQ(got->content_inset.left, want->content_inset.left) << "node " << i;
+      EXPECT_FLOAT_EQ(got->content_inset.top, want->content_inset.top) << "node " << i;
+      EXPECT_FLOAT_EQ(got->content_inset.right, want->content_inset.right) << "node " << i;
+      EXPECT_FLOAT_EQ(got->content_inset.bottom, want->content_inset.bottom) << "node " << i;
     }
   }
 }
@@ -74,6 +78,24 @@ Node row(float gap, float border = 0) {
 Node column(float border) {
   Node n = absolute(Px{0}, Px{0}, Auto{}, Auto{}, Px{200}, Px{200});
   n.flex_direction = FlexDirection::Column, n.border = border;
+  return n;
+}
+Node justified(JustifyContent how, float gap = 10) {
+  Node n = row(gap);
+  n.justify_content = how;
+  return n;
+}
+Node aligned(AlignItems how) {
+  Node n = row(0);
+  n.align_items = how;
+  return n;
+}
+Node align_self(Node n, AlignSelf how) {
+  n.align_self = how;
+  return n;
+}
+Node padded(Node n, UiRect padding) {
+  n.padding = padding;
   return n;
 }
 Node hidden(Node n) {
@@ -108,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         // content box (2, 2, 196, 196); 50 % of 196 = 98; the grower takes 196 − 20 − 98 = 78
         LayoutCase{"a column inside a border", column(2),
                    {{0, sized(Auto{}, Px{20})}, {0, sized(Auto{}, Percent{50})}, {0, grow(1)}},
-                   {ComputedNode{0, 0, 200, 200}, ComputedNode{2, 2, 196, 20}, ComputedNode{2, 22, 196, 98},
+                   {ComputedNode{0, 0, 200, 200, {2, 2, 2, 2}}, ComputedNode{2, 2, 196, 20},
+                    ComputedNode{2, 22, 196, 98},
                     ComputedNode{2, 120, 196, 78}}},
         // growth splits 300 − 100 = 200 as 1 : 3
         LayoutCase{"growth shared in proportion", row(0), {{0, grow(1)}, {0, grow(3)}, {0, sized(Px{100}, Auto{})}},
@@ -127,7 +150,86 @@ INSTANTIATE_TEST_SUITE_P(
         // the absolute child sits in its parent's content box (border 4): x = 4 + 300 − 4 − 8 − 20
         LayoutCase{"an absolute child inside a bordered item", row(0, 4),
                    {{0, absolute(Auto{}, Px{6}, Px{8}, Auto{}, Px{20}, Px{10})}, {0, sized(Px{30}, Auto{})}},
-                   {ComputedNode{0, 0, 300, 100}, ComputedNode{268, 10, 20, 10}, ComputedNode{4, 4, 30, 92}}}),
+                   {ComputedNode{0, 0, 300, 100, {4, 4, 4, 4}}, ComputedNode{268, 10, 20, 10},
+                    ComputedNode{4, 4, 30, 92}}},
+        // three 50-wide items and two gaps of 10 leave 300 − 170 = 130 free
+        LayoutCase{"justify end", justified(JustifyContent::End),
+                   {{0, sized(Px{50}, Auto{})}, {0, sized(Px{50}, Auto{})}, {0, sized(Px{50}, Auto{})}},
+                   {ComputedNode{0, 0, 300, 100}, ComputedNode{130, 0, 50, 100}, ComputedNode{190, 0, 50, 100},
+                    ComputedNode{250, 0, 50, 100}}},
+        LayoutCase{"justify center", justified(JustifyContent::Center),
+                   {{0, sized(Px{50}, Auto{})}, {0, sized(Px{50}, Auto{})}, {0, sized(Px{50}, Auto{})}},
+                   {ComputedNode{0, 0, 300, 100}, ComputedNode{65, 0, 50, 100}, ComputedNode{125, 0, 50, 100},
+                    ComputedNode{185, 0, 50, 100}}},
+        // 130 / 2 = 65 added to each gap
+        LayoutCase{"space between", justified(JustifyContent::SpaceBetween),
+                   {{0, sized(Px{50}, Auto{})}, {0, sized(Px{50}, Auto{})}, {0, sized(Px{50}, Auto{})}},
+                   {ComputedNode{0, 0, 300, 100}, ComputedNode{0, 0, 50, 100}, ComputedNode{125, 0, 50, 100},
+                    ComputedNode{250, 0, 50, 100}}},
+        // 300 − 150 = 150 free without gaps: around gives 50 per item (25 at each end),
+        // evenly 150 / 4 = 37.5 at the ends and between
+        LayoutCase{"space around", justified(JustifyContent::SpaceAround, 0),
+                   {{0, sized(Px{50}, Auto{})}, {0, sized(Px{50}, Auto{})}, {0, sized(Px{50}, Auto{})}},
+                   {ComputedNode{0, 0, 300, 100}, ComputedNode{25, 0, 50, 100}, ComputedNode{125, 0, 50, 100},
+                    ComputedNode{225, 0, 50, 100}}},
+        LayoutCase{"space evenly", justified(JustifyContent::SpaceEvenly, 0),
+                   {{0, sized(Px{50}, Auto{})}, {0, sized(Px{50}, Auto{})}, {0, sized(Px{50}, Auto{})}},
+                   {ComputedNode{0, 0, 300, 100}, ComputedNode{37.5f, 0, 50, 100}, ComputedNode{125, 0, 50, 100},
+                    ComputedNode{212.5f, 0, 50, 100}}},
+        LayoutCase{"a single item spaced between stays at the start", justified(JustifyContent::SpaceBetween),
+                   {{0, sized(Px{50}, Auto{})}}, {ComputedNode{0, 0, 300, 100}, ComputedNode{0, 0, 50, 100}}},
+        // 2 · 200 = 400 > 300: centred, the items overflow 50 on each side
+        LayoutCase{"overflowing items centred by space evenly", justified(JustifyContent::SpaceEvenly, 0),
+                   {{0, sized(Px{200}, Auto{})}, {0, sized(Px{200}, Auto{})}},
+                   {ComputedNode{0, 0, 300, 100}, ComputedNode{-50, 0, 200, 100}, ComputedNode{150, 0, 200, 100}}},
+        LayoutCase{"a growing item leaves nothing to justify", justified(JustifyContent::Center),
+                   {{0, sized(Px{50}, Auto{})}, {0, grow(1)}},
+                   {ComputedNode{0, 0, 300, 100}, ComputedNode{0, 0, 50, 100}, ComputedNode{60, 0, 240, 100}}},
+        // a row 100 high; the auto-high item takes its content's 30 when not stretched
+        LayoutCase{"align items center", aligned(AlignItems::Center),
+                   {{0, sized(Px{50}, Px{40})}, {0, sized(Px{50}, Auto{})}, {2, sized(Px{20}, Px{30})}},
+                   {ComputedNode{0, 0, 300, 100}, ComputedNode{0, 30, 50, 40}, ComputedNode{50, 35, 50, 30},
+                    ComputedNode{50, 35, 20, 30}}},
+        LayoutCase{"align items end, one item stretched by align self", aligned(AlignItems::End),
+                   {{0, sized(Px{50}, Px{40})}, {0, align_self(sized(Px{50}, Auto{}), AlignSelf::Stretch)}},
+                   {ComputedNode{0, 0, 300, 100}, ComputedNode{0, 60, 50, 40}, ComputedNode{50, 0, 50, 100}}},
+        LayoutCase{"align self start in a stretching row", row(0),
+                   {{0, align_self(sized(Px{50}, Px{40}), AlignSelf::Start)},
+                    {0, align_self(sized(Px{50}, Px{40}), AlignSelf::Center)}},
+                   {ComputedNode{0, 0, 300, 100}, ComputedNode{0, 0, 50, 40}, ComputedNode{50, 30, 50, 40}}},
+        // a column centres across: x = (200 − 2·2 − 60) / 2 + 2
+        LayoutCase{"a column aligned in the centre", [] {
+                     Node n = column(2);
+                     n.align_items = AlignItems::Center;
+                     return n;
+                   }(),
+                   {{0, sized(Px{60}, Px{20})}},
+                   {ComputedNode{0, 0, 200, 200, {2, 2, 2, 2}}, ComputedNode{70, 2, 60, 20}}},
+        // padding 10 left, 5 top, 20 right, 15 bottom inside border 4: the content box is
+        // (14, 9, 300 − 38, 100 − 28); the grower fills it after the 50-wide item
+        LayoutCase{"padding in pixels", padded(row(0, 4), {Px{10}, Px{20}, Px{5}, Px{15}}),
+                   {{0, sized(Px{50}, Auto{})}, {0, grow(1)}},
+                   {ComputedNode{0, 0, 300, 100, {14, 9, 24, 19}}, ComputedNode{14, 9, 50, 72},
+                    ComputedNode{64, 9, 212, 72}}},
+        // percent padding is of the parent's content width on every side: 10 % of 640
+        // for the root, then 10 % of the root's content width 300 − 2·64 = 172
+        LayoutCase{"padding in percent of the parent's content width", padded(row(0), UiRect::all(Percent{10})),
+                   {{0, padded(sized(Px{100}, Px{50}), UiRect::all(Percent{10}))}},
+                   {ComputedNode{0, 0, 300, 100, {64, 64, 64, 64}},
+                    ComputedNode{64, 64, 100, 50, {17.2f, 17.2f, 17.2f, 17.2f}}}},
+        // auto size = content 40×30 + padding 2·8, 2·6 + border 2·1
+        LayoutCase{"an auto-sized node holds its padding",
+                   padded([] {
+                     Node n = absolute(Px{5}, Px{5}, Auto{}, Auto{}, Auto{}, Auto{});
+                     n.border = 1;
+                     return n;
+                   }(), {Px{8}, Px{8}, Px{6}, Px{6}}),
+                   {{0, sized(Px{40}, Px{30})}},
+                   {ComputedNode{5, 5, 58, 44, {9, 7, 9, 7}}, ComputedNode{14, 12, 40, 30}}},
+        // absolute children sit inside the border but ignore the padding
+        LayoutCase{"an absolute child ignores its parent's padding", padded(row(0, 4), UiRect::all(Px{20})),
+                   {{0, absolute(Px{0}, Px{0}, Auto{}, Auto{}, Px{10}, Px{10})}},
+                   {ComputedNode{0, 0, 300, 100, {24, 24, 24, 24}}, ComputedNode{4, 4, 10, 10}}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(UiPlugin, LaysOutRootsInThePrimaryWindowOrTheirCamerasImage) {

@@ -22,7 +22,8 @@ constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
 World converted(const std::optional<UsdPhysicsScene>& scene, std::string_view up_axis = "Y") {
   World world;
-  collect_physics_scene(scene, up_axis, world);
+  collect_physics_scene(velkora_usd_scene::UsdSceneData{.physics_scene = scene, .up_axis = std::string(up_axis)},
+                        world);
   return world;
 }
 

@@ -68,6 +68,13 @@ std::expected<transform::AnyXformable, MessageError> UsdStage::xformable(std::st
   return transform::AnyXformable(stage_, **prim);
 }
 
+std::vector<std::string> UsdStage::root_prim_paths() const {
+  std::vector<std::string> roots;
+  for (const PrimRef& prim : prims_)
+    if (prim.path.find('/', 1) == std::string::npos) roots.push_back(prim.path);
+  return roots;
+}
+
 std::optional<std::string> UsdStage::default_prim_path() const {
   return default_prim_path_from(stage_->metadata("defaultPrim"));
 }

@@ -29,7 +29,9 @@ TaskPoolSizes task_pool_sizes(const TaskPoolOptions& options, std::size_t availa
 
 TaskPool::TaskPool(std::size_t threads)
     : threads_(std::max<std::size_t>(threads, 1)),
-      arena_(std::make_unique<tbb::task_arena>(static_cast<int>(threads_))),
+      // No slot is kept for the thread that spawns: all of them run tasks in the
+      // background, so a pool of one thread does not wait for its spawner to join.
+      arena_(std::make_unique<tbb::task_arena>(static_cast<int>(threads_), 0)),
       group_(std::make_unique<tbb::task_group>()) {}
 
 TaskPool::~TaskPool() {

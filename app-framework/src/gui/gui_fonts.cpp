@@ -44,7 +44,6 @@ std::expected<ImFont*, FontError> add_font_from_memory(GuiContext& context, std:
   ImFont* font = ImGui::GetIO().Fonts->AddFontFromMemoryTTF(copy, static_cast<int>(bytes.size()), size_pixels);
   ImGui::GetIO().Fonts->Build();
   ImGui::SetCurrentContext(previous);
-  context.font_image.reset();  // the atlas changed: made again at the next pass
   return font;
 }
 

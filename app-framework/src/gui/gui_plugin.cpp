@@ -21,9 +21,20 @@ namespace app_framework::gui {
 
 namespace {
 
-/// The font atlas becomes an image asset with a user-texture id, which ImGui then draws with.
-void upload_font_atlas(ecs::World& world, GuiContext& context, ImGuiIO& io) {
-  if (context.font_image || !world.contains_resource<asset::Assets<image::Image>>()) return;
+/// The font atlas becomes an image asset with a user-texture id, which ImGui then draws
+/// with. Fonts added through ImGui's own API leave the atlas unbuilt, and every build
+/// clears the atlas's texture id: so the atlas is built when it is not, and its image
+/// made again when the id is no longer the one given to the image.
+void refresh_font_atlas(ecs::World& world, GuiContext& context, ImGuiIO& io) {
+  if (!io.Fonts->IsBuilt()) io.Fonts->Build();
+  if (!world.contains_resource<asset::Assets<image::Image>>()) return;
+  GuiUserTextures& textures = world.resource<GuiUserTextures>();
+  if (context.font_image) {
+    const std::optional<std::uint64_t> id = textures.image_id(context.font_image->id());
+    if (id && io.Fonts->TexID == GuiUserTextures::texture_id(*id)) return;
+    textures.remove_image(context.font_image->id());
+    context.font_image.reset();
+  }
   unsigned char* pixels = nullptr;
   int width = 0, height = 0;
   io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
@@ -34,8 +45,7 @@ void upload_font_atlas(ecs::World& world, GuiContext& context, ImGuiIO& io) {
   const auto* bytes = reinterpret_cast<const std::byte*>(pixels);
   atlas.data.assign(bytes, bytes + std::size_t(width) * std::size_t(height) * 4);
   context.font_image = world.resource<asset::Assets<image::Image>>().add(std::move(atlas));
-  const std::uint64_t id = world.resource<GuiUserTextures>().add_image(context.font_image->id());
-  io.Fonts->SetTexID(GuiUserTextures::texture_id(id));
+  io.Fonts->SetTexID(GuiUserTextures::texture_id(textures.add_image(context.font_image->id())));
 }
 
 /// The display is the camera's target in logical pixels: its window, its image, or
@@ -88,7 +98,7 @@ void run_pass(app::App& app, ecs::World& world, ecs::Entity camera, GuiContext& 
   const float delta = time ? static_cast<float>(time->delta_secs()) : 0.0f;
   io.DeltaTime = delta > 0 ? delta : 1.0f / 60.0f;  // ImGui needs a positive step
   const bool had_input = feed_input(world, context, io);
-  upload_font_atlas(world, context, io);
+  refresh_font_atlas(world, context, io);
   ImGui::NewFrame();
   if (primary) app.schedule(GuiPrimaryContextPass).run(world);
   draw_ui_nodes(world, *ImGui::GetBackgroundDrawList(), camera, primary);

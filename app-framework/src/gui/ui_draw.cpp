@@ -70,7 +70,7 @@ void draw_node(ecs::World& world, ImDrawList& list, ecs::Entity e) {
   if (const std::optional<std::uint64_t> id = picture(world, e))
     list.AddImage(GuiUserTextures::texture_id(*id), min, max);
   if (const auto* text = world.get<ui::Text>(e))
-    draw_text(list, *text, ImVec2(box->x + node->border, box->y + node->border));
+    draw_text(list, *text, ImVec2(box->content_box().x, box->content_box().y));
   if (const auto* children = world.get<transform::Children>(e))
     for (ecs::Entity child : std::vector<ecs::Entity>(children->entities)) draw_node(world, list, child);
 }

@@ -31,6 +31,17 @@ Image Image::render_target(std::uint32_t width, std::uint32_t height, render::Te
   return image;
 }
 
+std::expected<void, std::string> Image::reinterpret_stacked_2d_as_array(std::uint32_t count) {
+  if (layers != 1 || mip_level_count != 1)
+    return std::unexpected(fmt::format("Only a single-layer image of one mip level can be cut into layers, not one of "
+                                       "{} layers and {} mip levels", layers, mip_level_count));
+  if (count == 0 || height % count != 0)
+    return std::unexpected(fmt::format("An image {} rows high cannot be cut into {} layers", height, count));
+  height /= count;
+  layers = count;
+  return {};
+}
+
 std::size_t Image::byte_size() const {
   std::size_t total = 0;
   for (std::uint32_t mip = 0; mip < mip_level_count; ++mip)

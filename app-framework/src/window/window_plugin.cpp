@@ -17,6 +17,7 @@ WindowPlugin WindowPlugin::without_windows(ExitCondition exit) {
 void WindowPlugin::build(app::App& app) {
   app.add_message<WindowCreated>()
       .add_message<WindowResized>()
+      .add_message<WindowMoved>()
       .add_message<WindowScaleFactorChanged>()
       .add_message<WindowFocused>()
       .add_message<CursorMoved>()

@@ -5,10 +5,12 @@
 #include <imgui.h>
 
 #include "app_framework/app/app.hpp"
+#include "app_framework/asset/asset_plugin.hpp"
 #include "app_framework/ecs/query.hpp"
 #include "app_framework/gui/gui_context.hpp"
 #include "app_framework/gui/gui_fonts.hpp"
 #include "app_framework/gui/gui_plugin.hpp"
+#include "app_framework/gui/user_textures.hpp"
 #include "app_framework/input/input_plugin.hpp"
 #include "app_framework/input/keyboard.hpp"
 #include "app_framework/input/mouse.hpp"
@@ -162,6 +164,49 @@ TEST(GuiFonts, AFontLoadsFromAFileAndBadDataIsRefused) {
   auto missing = gui::add_font_from_file(context, "/nonexistent/font.ttf", 18);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message(), "Cannot read the font file /nonexistent/font.ttf");
+}
+
+/// Fonts added through ImGui's own API, with or without building the atlas, reach the
+/// next frame's atlas image; an untouched atlas keeps its image.
+TEST(GuiFonts, AnAtlasChangedThroughImGuiIsBuiltAndUploadedAgain) {
+  struct Case {
+    const char* what;
+    bool build_after_adding;
+  };
+  for (const Case& c : {Case{"added", false}, Case{"added and built", true}}) {
+    SCOPED_TRACE(c.what);
+    app::App app;
+    app.add_plugins(input::InputPlugin{}).add_plugins(window::WindowPlugin{}).add_plugins(gui::GuiPlugin{});
+    asset::init_asset<image::Image>(app);
+    app.world().spawn(render::Camera{});
+    app.update();
+    const ecs::Entity camera =
+        std::get<0>(ecs::query<ecs::Entity, ecs::With<gui::PrimaryGuiContext>>(app.world()).single());
+    auto font_image = [&] { return app.world().get<gui::GuiContext>(camera)->font_image.value().id(); };
+    const asset::AssetId<image::Image> first = font_image();
+    app.update();
+    EXPECT_EQ(font_image(), first) << "an untouched atlas keeps its image";
+
+    ImGui::SetCurrentContext(app.world().get<gui::GuiContext>(camera)->get());
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    atlas.AddFontFromFileTTF("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf", 48);
+    if (c.build_after_adding) atlas.Build();
+    ImGui::SetCurrentContext(nullptr);
+    app.update();  // NewFrame needs a built atlas
+    app.update();  // the old image goes at the end of a frame
+
+    ASSERT_TRUE(atlas.IsBuilt());
+    const asset::AssetId<image::Image> second = font_image();
+    EXPECT_NE(second, first);
+    const auto& images = app.world().resource<asset::Assets<image::Image>>();
+    EXPECT_FALSE(images.contains(first)) << "the old atlas image is dropped";
+    const image::Image& picture = *images.get(second);
+    EXPECT_EQ(picture.width, static_cast<std::uint32_t>(atlas.TexWidth));
+    EXPECT_EQ(picture.height, static_cast<std::uint32_t>(atlas.TexHeight));
+    const auto& textures = app.world().resource<gui::GuiUserTextures>();
+    EXPECT_EQ(atlas.TexID, gui::GuiUserTextures::texture_id(textures.image_id(second).value()));
+    EXPECT_EQ(textures.image_id(first), std::nullopt);
+  }
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include "app_framework/window/window_messages.hpp"
 #include "app_framework/window/window_plugin.hpp"
 #include "support/x11_driver.hpp"
+#include "tarven_utils/fault.hpp"
 
 namespace {
 
@@ -218,6 +221,81 @@ TEST_F(WindowShell, ContinuousModeRunsFramesWithoutEvents) {
   const std::size_t before = records->size();
   run_frames(50);
   EXPECT_EQ(records->size(), before + 50);
+}
+
+/// A window app made, run and dropped on a thread of its own, as a program that keeps
+/// its main thread for other work does.
+struct ThreadRun {
+  std::atomic<unsigned long> xid{0};
+  std::optional<app::AppExit> exit;
+  std::string fault;
+  std::atomic<bool> finished{false};
+
+  void run(bool any_thread) {
+    std::thread runner([&] {
+      app::App app;
+      WindowPlugin windows;
+      windows.primary_window->title = "threaded window";
+      windows.primary_window->resolution = WindowResolution::logical(320, 240);
+      glfw::WindowShellPlugin shell;
+      shell.run_on_any_thread = any_thread;
+      app.add_plugins(windows).add_plugins(shell);
+      app.add_systems(app::Update, app::system("publish_window", [this](ecs::World& world) {
+                        for (ecs::Entity e : ecs::query<ecs::Entity, ecs::With<PrimaryWindow>>(world).entities())
+                          if (const std::optional<unsigned long> id = glfw::x11_window(world, e)) xid = *id;
+                      }));
+      try {
+        exit = app.run();
+      } catch (const tarven_utils::Fault& f) {
+        fault = f.what();
+      }
+      finished = true;
+    });
+    if (any_thread) {
+      // Close the window once it is up, as a window manager would.
+      const auto give_up = std::chrono::steady_clock::now() + 10s;
+      while (xid == 0 && !finished && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(10ms);
+      if (xid != 0) {
+        EXPECT_EQ(window_testing::xdotool_output({"getwindowname", std::to_string(xid)}), "threaded window\n");
+        window_testing::send_delete_window(xid);
+      }
+    }
+    runner.join();
+  }
+};
+
+TEST(WindowShellThreads, WithRunOnAnyThreadAWindowAppRunsOnAnotherThread) {
+  ThreadRun run;
+  run.run(true);
+  ASSERT_NE(run.xid, 0u) << "the window opened";
+  EXPECT_EQ(run.fault, "");
+  ASSERT_TRUE(run.exit);
+  EXPECT_TRUE(run.exit->is_success());
+  EXPECT_TRUE(glfw::glfw_initialised());
+}
+
+TEST(WindowShellThreads, WithoutItAWindowOnAnotherThreadIsRefusedBeforeGlfwStarts) {
+  ThreadRun run;
+  run.run(false);
+  EXPECT_EQ(run.fault,
+            "The window shell opens windows on the main thread only; set WindowShellPlugin::run_on_any_thread to "
+            "open them on another");
+  EXPECT_EQ(run.xid, 0u);
+  EXPECT_FALSE(glfw::glfw_initialised());
+}
+
+TEST(WindowShellThreads, GlfwStaysWithTheThreadThatStartedIt) {
+  {
+    app::App app;
+    app.add_plugins(WindowPlugin{}).add_plugins(glfw::WindowShellPlugin{});
+    ASSERT_EQ(glfw::run_window_frame(app), std::nullopt);
+  }
+  ASSERT_TRUE(glfw::glfw_initialised());
+  ThreadRun run;
+  run.run(true);
+  EXPECT_EQ(run.fault,
+            "GLFW is in use on another thread: the windows of a process belong to the thread that opened the first");
+  EXPECT_EQ(run.xid, 0u);
 }
 
 TEST(HeadlessWindowShell, AnAppWithoutWindowsNeverOpensTheDisplay) {

@@ -85,13 +85,15 @@ void BroadPhaseReportStage::run(tarvensim_core::pipeline::StepContext ctx) const
   if (flags.workspace) {
     const BroadPhaseWorkspace& ws = data.get<BroadPhaseWorkspace>();
     ctx.world.insert_boxed(std::unique_ptr<tarvensim_core::plugin::AnyData>(new BroadPhaseWorkspace(ws)));
-  } else {
+  } else if (ctx.world.contains<BroadPhaseWorkspace>()) {
+    // Every step without reports: `contains` is one array load, while `remove`
+    // searches the hash map even for an absent record.
     ctx.world.remove<BroadPhaseWorkspace>();
   }
   if (flags.pairs) {
     const BroadPhasePairs& pairs = ctx.pipeline_data.ensure<BroadPhasePairs>();
     ctx.world.insert_boxed(std::unique_ptr<tarvensim_core::plugin::AnyData>(new BroadPhasePairs(pairs)));
-  } else {
+  } else if (ctx.world.contains<BroadPhasePairs>()) {
     ctx.world.remove<BroadPhasePairs>();
   }
 }

@@ -103,6 +103,7 @@ void module_body(pybind11::module_& module) {
   el::camera::add_camera_poses(module);
 
   kit::add_function_stubs(module);
+  kit::add_member_stubs(module);
 }
 
 PyModuleDef module_definition;

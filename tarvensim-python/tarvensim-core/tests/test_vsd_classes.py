@@ -202,7 +202,8 @@ def test_wrapper_constructor_arguments():
          "argument 'value': 'int' object cannot be converted to 'StiffnessDamping'"),
         (lambda: vsd.LidarPattern.rings(__import__("numpy").arange(6, dtype="float32")[::2], [0, 1]), TypeError,
          "The given array is not contiguous"),
-        (lambda: vsd.MeshSource.path("m.obj", {"a", 1}), TypeError, "'int' object cannot be converted to 'PyString'"),
+        (lambda: vsd.MeshSource.path("m.obj", {"a", 1}), TypeError,
+         "argument 'using_meshes': 'int' object cannot be converted to 'PyString'"),
         (lambda: vsd.WeldConstraintType.link_anchor("a", [0, 0], 1.0), ValueError, "Expected 3 elements, got 2"),
     ],
 )

@@ -1,5 +1,6 @@
-"""The docstrings of the tree, joint, geometry, site, companion and force-model
-classes and of their attributes, exactly as scripts and the type stubs show them."""
+"""The docstrings of the tree, joint, geometry, site, companion, force-model,
+constraint, option, inertia and tendon classes and of their attributes, exactly as
+scripts and the type stubs show them."""
 
 import inspect
 
@@ -36,6 +37,14 @@ CLASS_DOCS = [
      "StiffnessDamping internally:\n- k = w²\n- d = 2 * w * z"),
     ("ImpedanceSpring", "Combination of spring-damper with impedance model."),
     ("SpringDamper", "Define a spring-damper system."),
+    ("Inertia", "Inertial properties shared by links and geometries."),
+    ("WeldConstraintType",
+     "\nVariants:\n   link_anchor(link_a: str, link_b: Optional[str], anchor: numpy.ndarray, relative_pose: "
+     "Optional[list[float]], torque_scale: float)\n   site_pair(site_a: str, site_b: str, torque_scale: float)"),
+    ("ConnectConstraintType",
+     "The equality constraint between two links. Currently only support multibody.\n\nVariants:\n   "
+     "link_anchor(link_a: str, link_b: Optional[str], anchor: numpy.ndarray)\n   site_pair(site_a: str, site_b: str)"),
+    ("Range", "A numeric range defined by inclusive lower and upper bounds."),
     ("SpringDampCoeff",
      "\nVariants:\n   stiffness_damping(StiffnessDamping): Use stiffness and damping to describe the "
      "spring damper system.\n   frequency_damping_ratio(FrequencyDampingRatio): Use frequency and damping "
@@ -251,9 +260,37 @@ ATTRIBUTE_DOCS = [
 ]
 
 
+# Attributes whose docstrings say what their field means in the class's own words: the
+# Python type each opens with, in field order.
+TYPED_ATTRIBUTES = [
+    ("SimulateOption", [
+        ("timestep", "float"), ("gravity", "Optional[list[float]]"), ("constraint_solver_iterations", "int"),
+        ("constraint_solver_tolerance", "float"), ("friction_model", "int"), ("solver_type", "SolverType"),
+        ("disable_constraints", "bool"), ("disable_contacts", "bool"), ("disable_actuators", "bool"),
+        ("disable_frictionloss", "bool"), ("disable_equality", "bool"), ("disable_limit", "bool"),
+        ("disable_damping", "bool"), ("disable_gravity", "bool"), ("safty_damping_clamp", "bool"),
+        ("override_contact_force", "Optional[ForceOverride]"), ("override_friction", "Optional[list[float]]"),
+        ("override_contact_margin", "Optional[float]"), ("sdf_iterations", "int"), ("sdf_initpoints", "int"),
+        ("coacd_strategy", "CoACDConfig"), ("runtime_max_convex_hulls_per_mesh", "int")]),
+    ("Inertia", [("pos", "Optional[numpy.ndarray]"), ("orientation", "Optional[numpy.ndarray]"),
+                 ("mass", "Optional[float]"), ("diag_inertia", "Optional[numpy.ndarray]")]),
+    ("JointTendon", [
+        ("name", "Optional[str]"), ("joints", "list[JointTendonNode]"), ("limit", "Optional[Range]"),
+        ("limit_force", "ImpedanceSpring"), ("spring", "Optional[StiffnessDamping]"),
+        ("spring_length", "SpringLengthType"), ("frictionloss", "float"), ("friction_damping", "ImpedanceDamping")]),
+    ("JointTendonNode", [("joint_name", "str"), ("weight", "float")]),
+    ("TendonSet", [("joint_tendons", "list[JointTendon]")]),
+]
+
+
 def draft_class(name):
-    """The class of `name`; ImpedanceDamping is not listed and is reached through a joint."""
-    return type(vsd.Joint().friction_damping) if name == "ImpedanceDamping" else getattr(vsd, name)
+    """The class of `name`; ImpedanceDamping and TendonSet are not listed and are reached
+    through a joint and a world."""
+    if name == "ImpedanceDamping":
+        return type(vsd.Joint().friction_damping)
+    if name == "TendonSet":
+        return type(vsd.World().tendon_set)
+    return getattr(vsd, name)
 
 
 @pytest.mark.parametrize("name, doc", CLASS_DOCS)
@@ -271,12 +308,26 @@ def test_every_attribute_has_its_docstring_in_field_order():
         assert listed == attributes, name
 
 
+@pytest.mark.parametrize("name, attributes", TYPED_ATTRIBUTES, ids=[name for name, _ in TYPED_ATTRIBUTES])
+def test_attribute_docstrings_open_with_their_python_type(name, attributes):
+    cls = draft_class(name)
+    listed = [key for key, value in vars(cls).items() if inspect.isgetsetdescriptor(value)]
+    assert listed == [attribute for attribute, _ in attributes]
+    for attribute, annotation in attributes:
+        head = f"{annotation}: (Read/Write) "
+        doc = vars(cls)[attribute].__doc__
+        assert doc.startswith(head) and doc[len(head):][0].isupper() and doc.endswith("."), (attribute, doc)
+
+
 @pytest.mark.parametrize(
     "name, variants",
     [
         ("ConstraintForceModel", '"hard", "force_spring", "acceleration_spring", "impedance"'),
         ("SpringDampCoeff", '"stiffness_damping", "frequency_damping_ratio"'),
         ("ForceOverride", '"hard", "force_spring", "acceleration_spring", "impedance"'),
+        ("WeldConstraintType", '"link_anchor", "site_pair"'),
+        ("ConnectConstraintType", '"link_anchor", "site_pair"'),
+        ("SpringLengthType", '"automatic", "fixed", "range"'),
     ],
 )
 def test_wrapper_variant_docstrings(name, variants):
@@ -301,6 +352,9 @@ def test_variant_constructor_docstrings(method, doc):
 
 
 def test_wrapper_value_docstrings():
+    for name in ("WeldConstraintType", "ConnectConstraintType"):
+        assert getattr(vsd, name).value.__doc__ == (
+            "dict: Associated data of the active variant.\n\nReturns dict for named-field variants.")
     assert vsd.SpringDampCoeff.value.__doc__ == (
         "StiffnessDamping | FrequencyDampingRatio: Associated data of the active variant.")
     assert vsd.ConstraintForceModel.value.__doc__ == (

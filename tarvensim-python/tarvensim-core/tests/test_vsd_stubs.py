@@ -2,6 +2,7 @@
 with its attributes' annotations and its constructors."""
 
 import ast
+import inspect
 import os
 import pathlib
 import subprocess
@@ -41,16 +42,16 @@ def test_every_class_has_a_stub(vsd_stub):
 @pytest.mark.parametrize(
     "cls, field, annotation",
     [
-        ("Inertia", "mass", "typing.Optional[float]"),
-        ("Inertia", "pos", "typing.Optional[numpy.ndarray]"),
+        ("Inertia", "mass", "Optional[float]"),
+        ("Inertia", "pos", "Optional[numpy.ndarray]"),
         ("World", "hierarchy", "Hierarchy"),
         ("World", "tendon_set", "TendonSet"),
         ("World", "source_path", "typing.Optional[pathlib.Path]"),
         ("Link", "children", "list[Link]"),
-        ("AssetSpecs", "meshes", "builtins.dict[str, MeshAsset]"),
+        ("AssetSpecs", "meshes", "dict[str, MeshAsset]"),
         ("Site", "rgba", "list[float]"),
         ("Material", "alpha_mode", "AlphaMode"),
-        ("Material", "tex_repeat", "builtins.list[float]"),
+        ("Material", "tex_repeat", "list[float]"),
         ("MeshData", "vertices", "numpy.ndarray"),
         ("Visual", "ssgi", "SsgiSettings"),
     ],
@@ -69,3 +70,58 @@ def test_constructors(vsd_stub):
     assert [a.arg for a in grid.args.args] == ["vscan", "hrange", "vrange", "hscan"]
     members = [ast.unparse(n) for n in vsd_stub["SolverType"].body if isinstance(n, ast.AnnAssign)]
     assert members == ["PGS: SolverType", "PGSIMPR: SolverType", "Newton: SolverType"]
+
+
+def member_docstrings(node: ast.ClassDef) -> dict:
+    """Each member annotation of an enumeration's stub, with the docstring that follows it."""
+    out = {}
+    for index, item in enumerate(node.body):
+        if isinstance(item, ast.AnnAssign):
+            following = node.body[index + 1] if index + 1 < len(node.body) else None
+            text = following.value.value if isinstance(following, ast.Expr) and isinstance(
+                following.value, ast.Constant) else None
+            out[item.target.id] = inspect.cleandoc(text) if text else text
+    return out
+
+
+@pytest.mark.parametrize(
+    "cls, docs",
+    [
+        ("JointType", {
+            "Revolute": "Revolute (hinge) joint with 1 DoF rotation around axis.",
+            "Slide": "Slide (prismatic) joint with 1 DoF translation along axis.",
+            "Ball": "Ball joint with 3 DoF rotation (quaternion representation uses 4 DoF in position).",
+        }),
+        ("CoACDPreprocessMode", {
+            "Auto": "Let `CoACD` choose whether preprocessing is needed.",
+            "On": "Force `CoACD` preprocessing on.",
+            "Off": "Disable `CoACD` preprocessing.",
+        }),
+        ("CoACDApxMode", {"Ch": "Build convex hull approximations.", "Box": "Build box approximations."}),
+        ("LidarExclude", {
+            "None_": "Do not filter self.",
+            "ParentBody": "Exclude colliders on the sensor site's own link.",
+            "ParentSubtree": "Exclude colliders on the sensor site's link subtree. Strengthens\n"
+                             "[`ParentBody`](Self::ParentBody) for cases where multi-link mounts\n"
+                             "would otherwise self-hit.",
+        }),
+        ("MeshCollisionCookPolicy", {
+            "Default": "Use the engine default convex cooking path: single-convex with AABB convex fallback.",
+            "ConvexDecomposition": "Try convex decomposition first, then fall back to the default convex cooking "
+                                   "path.",
+            "Sdf": "Use mesh-to-SDF cooking by default.",
+        }),
+        ("SolverType", {"PGS": None, "PGSIMPR": None, "Newton": None}),
+        ("ContactSensorReduce", {"None_": None, "MinDist": None, "MaxForce": None, "NetForce": None}),
+        ("ShapeFit", {"Aabb": None, "InertiaBox": None}),
+    ],
+)
+def test_enumeration_member_docstrings(vsd_stub, cls, docs):
+    assert member_docstrings(vsd_stub[cls]) == docs
+
+
+def test_member_records_name_their_module_and_class():
+    records = {r["class"]: r for r in tarvensim._member_stubs()}
+    assert records["JointType"]["module"] == "tarvensim.vsd"
+    assert [name for name, _ in records["JointType"]["members"]] == ["Revolute", "Slide", "Ball"]
+    assert "SolverType" not in records

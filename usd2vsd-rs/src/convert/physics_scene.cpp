@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
+#include <string_view>
 
 namespace usd2vsd_rs {
 namespace {
@@ -23,8 +25,8 @@ Vec3f gravity_direction(const std::optional<std::array<double, 3>>& authored, st
 
 }  // namespace
 
-void collect_physics_scene(const std::optional<velkora_usd_scene::UsdPhysicsScene>& physics_scene,
-                           std::string_view up_axis, velkora_scene_descriptor::World& world) {
+void collect_physics_scene(const velkora_usd_scene::UsdSceneData& scene_data, velkora_scene_descriptor::World& world) {
+  const auto& physics_scene = scene_data.physics_scene;
   if (!physics_scene) return;
   auto& option = world.simulate_option;
 
@@ -37,7 +39,7 @@ void collect_physics_scene(const std::optional<velkora_usd_scene::UsdPhysicsScen
   const auto& magnitude = physics_scene->gravity_magnitude;
   // Negative infinity, the standard's "earth gravity" fallback, is no usable magnitude.
   if (!magnitude || !std::isfinite(*magnitude) || *magnitude < 0) return;
-  Vec3f direction = gravity_direction(physics_scene->gravity_direction, up_axis);
+  Vec3f direction = gravity_direction(physics_scene->gravity_direction, scene_data.up_axis);
   float scale = static_cast<float>(*magnitude);
   option.gravity = Vec3f{direction[0] * scale, direction[1] * scale, direction[2] * scale};
 }

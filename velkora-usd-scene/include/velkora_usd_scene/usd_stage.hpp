@@ -45,6 +45,8 @@ class UsdStage {
   /// The prim as a transformable.
   std::expected<transform::AnyXformable, MessageError> xformable(std::string_view prim_path) const;
 
+  /// The paths of the root prims that the traversal records, in composed order.
+  std::vector<std::string> root_prim_paths() const;
   std::optional<std::string> default_prim_path() const;
   std::string up_axis() const;
   std::expected<std::optional<double>, MessageError> meters_per_unit() const;

@@ -118,6 +118,14 @@ std::optional<UsdPhysicsJointKind> joint_kind_from_type_name(std::string_view ty
   return std::nullopt;
 }
 
+std::string joint_type_name(const UsdPhysicsJointKind& kind) {
+  if (const auto* unknown = std::get_if<UsdPhysicsJointKind::Unknown>(&kind.value)) return unknown->type_name;
+  for (const auto& [name, published] : kPublishedKinds) {
+    if (std::get<Published>(kind.value) == published) return std::string(name);
+  }
+  return {};
+}
+
 template <SchemaName TypeName, Published Kind>
 std::expected<UsdPhysicsJoint, MessageError> UsdPhysicsJointReader<TypeName, Kind>::read_typed_schema_view(
     const UsdStage& stage, const View& view, UsdSchemaReadContext& context) {

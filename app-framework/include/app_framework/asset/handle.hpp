@@ -1,6 +1,8 @@
 #pragma once
 
-// Asset ids and handles. An id is a slot index and its generation, typed by the asset.
+// Asset ids and handles. An id is a slot index and its generation, typed by the asset,
+// or a UUID the program fixes for an asset it inserts itself (a built-in texture or
+// font, reachable by a constant weak handle before and after it is in).
 // A strong handle keeps its asset alive: handles made from one share a count, and when
 // the last is dropped the id goes to its store's drop queue, so the store removes the
 // asset at its next `track_drops`. A weak handle only names the asset.
@@ -20,9 +22,21 @@ struct AssetIndex {
   auto operator<=>(const AssetIndex&) const = default;
 };
 
+/// 128 bits; all zero names no asset (an id by index).
+struct AssetUuid {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  bool is_nil() const { return high == 0 && low == 0; }
+  auto operator<=>(const AssetUuid&) const = default;
+};
+
 template <class T>
 struct AssetId {
   AssetIndex index;
+  AssetUuid uuid{};
+
+  static AssetId from_uuid(AssetUuid uuid) { return {{}, uuid}; }
+  bool is_uuid() const { return !uuid.is_nil(); }
   auto operator<=>(const AssetId&) const = default;
 };
 
@@ -58,6 +72,8 @@ class Handle {
 public:
   Handle() = default;
   static Handle weak(AssetId<T> id) { return Handle(id, nullptr); }
+  /// The weak handle of the asset inserted under `uuid`.
+  static Handle weak_from_uuid(AssetUuid uuid) { return weak(AssetId<T>::from_uuid(uuid)); }
   static Handle strong(std::shared_ptr<StrongHandle> strong) {
     const AssetId<T> id{strong->index};
     return Handle(id, std::move(strong));

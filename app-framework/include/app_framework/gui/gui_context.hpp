@@ -41,7 +41,8 @@ public:
   std::array<bool, 5> pending_button_release{};
   std::vector<int> pending_key_release;
   /// The font atlas as an image asset, made when the app has images (ImGui's texture 0
-  /// until then); fonts added later make it again.
+  /// until then); made again whenever the atlas is rebuilt, by add_font_* or through
+  /// ImGui's own font API.
   std::optional<asset::Handle<image::Image>> font_image;
 
 private:

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app_framework/render/sampler_descriptor.hpp"
@@ -43,6 +45,11 @@ struct Image {
   /// An empty image that cameras can draw into and screenshots can read.
   static Image render_target(std::uint32_t width, std::uint32_t height, render::TextureFormat format);
 
+  /// Reads a 2-D image whose layers are stacked top to bottom as `layers` layers of
+  /// height / layers rows each (the pixels stay as they are: mip 0 of each layer in
+  /// turn); give it a Cube view for six square faces. Fails, changing nothing, unless
+  /// it is one layer of one mip level whose height `layers` divides.
+  std::expected<void, std::string> reinterpret_stacked_2d_as_array(std::uint32_t layers);
   /// The bytes `data` must hold: every mip of every layer.
   std::size_t byte_size() const;
   render::TextureDescriptor texture_descriptor() const;

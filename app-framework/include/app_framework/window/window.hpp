@@ -67,7 +67,8 @@ struct CursorPosition {
 struct Window {
   std::string title = "App";
   WindowResolution resolution;
-  /// Where the window's top-left corner sits on screen; none lets the system choose.
+  /// Where the window's content's top-left corner sits on screen; none lets the system
+  /// choose. The shell keeps it in step with where the system (or its manager) puts it.
   std::optional<Position> position;
   PresentMode present_mode = PresentMode::AutoVsync;
   WindowMode mode = WindowMode::Windowed;

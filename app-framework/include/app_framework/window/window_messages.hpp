@@ -18,6 +18,11 @@ struct WindowResized {
   float width = 0;
   float height = 0;
 };
+/// The window's new place: its content's top-left corner on screen.
+struct WindowMoved {
+  ecs::Entity window;
+  Position position;
+};
 struct WindowScaleFactorChanged {
   ecs::Entity window;
   float scale_factor = 1;

@@ -109,6 +109,15 @@ void on_cursor_enter(GLFWwindow* handle, int entered) {
   send(w, CursorLeft{w.entity});
 }
 
+/// GLFW's window position is the content area's top-left corner in screen coordinates.
+void on_position(GLFWwindow* handle, int x, int y) {
+  ShellWindow& w = shell_window(handle);
+  w.seen->window = true;
+  const Position position{x, y};
+  report(w, [&](Window& window) { window.position = position; });
+  send(w, WindowMoved{w.entity, position});
+}
+
 void on_framebuffer_size(GLFWwindow* handle, int width, int height) {
   ShellWindow& w = shell_window(handle);
   w.seen->window = true;
@@ -157,6 +166,7 @@ void install_callbacks(GLFWwindow* handle, ShellWindow& window) {
   glfwSetScrollCallback(handle, on_scroll);
   glfwSetCursorPosCallback(handle, on_cursor_position);
   glfwSetCursorEnterCallback(handle, on_cursor_enter);
+  glfwSetWindowPosCallback(handle, on_position);
   glfwSetFramebufferSizeCallback(handle, on_framebuffer_size);
   glfwSetWindowContentScaleCallback(handle, on_content_scale);
   glfwSetWindowFocusCallback(handle, on_focus);

@@ -1,6 +1,11 @@
 #include "glfw_shell.hpp"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cmath>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #define GLFW_EXPOSE_NATIVE_X11
@@ -10,6 +15,7 @@
 
 #include "app_framework/ecs/messages.hpp"
 #include "app_framework/ecs/query.hpp"
+#include "app_framework/input/mouse.hpp"
 #include "app_framework/window/window_messages.hpp"
 #include "drag_move.hpp"
 #include "glfw_callbacks.hpp"
@@ -19,7 +25,18 @@ namespace app_framework::window::glfw {
 
 namespace {
 
-bool initialised = false;
+std::mutex init_mutex;
+std::atomic<bool> initialised{false};
+std::thread::id glfw_thread;
+
+bool on_main_thread() { return gettid() == getpid(); }
+
+/// With init_mutex held.
+void require_glfw_thread() {
+  if (initialised && std::this_thread::get_id() != glfw_thread)
+    tarven_utils::fault("GLFW is in use on another thread: the windows of a process belong to the thread that "
+                        "opened the first");
+}
 
 int cursor_shape(CursorIcon icon) {
   switch (icon) {
@@ -103,7 +120,11 @@ void apply_changes(ShellWindow& w, Window& wanted) {
     wanted.minimize_request.reset();
   }
   if (wanted.drag_move_request) {
-    request_drag_move(handle);
+    // The manager now holds the left button and takes its release: the app sees the
+    // button released at once rather than never.
+    if (request_drag_move(handle) && glfwGetMouseButton(handle, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS)
+      if (auto buttons = w.world->get_resource_mut<ecs::Messages<input::MouseButtonInput>>())
+        (*buttons)->write({input::MouseButton::Left, input::ButtonState::Released, w.entity});
     wanted.drag_move_request = false;
   }
   w.applied = wanted;
@@ -111,15 +132,28 @@ void apply_changes(ShellWindow& w, Window& wanted) {
 
 }  // namespace
 
-void ensure_glfw() {
+void ensure_glfw(bool any_thread) {
+  std::lock_guard lock(init_mutex);
+  require_glfw_thread();
   if (initialised) return;
+  // GLFW asks for the main thread, which every platform allows; X11 works from any one
+  // thread, which the shell allows when asked to.
+  if (!any_thread && !on_main_thread())
+    tarven_utils::fault("The window shell opens windows on the main thread only; set "
+                        "WindowShellPlugin::run_on_any_thread to open them on another");
   glfwInitHint(GLFW_JOYSTICK_HAT_BUTTONS, GLFW_FALSE);
   if (glfwInit() != GLFW_TRUE) {
     const char* reason = nullptr;
     glfwGetError(&reason);
     tarven_utils::fault(fmt::format("Cannot open the window system: {}", reason ? reason : "unknown GLFW error"));
   }
+  glfw_thread = std::this_thread::get_id();
   initialised = true;
+}
+
+void check_glfw_thread() {
+  std::lock_guard lock(init_mutex);
+  require_glfw_thread();
 }
 
 bool glfw_initialised() { return initialised; }
@@ -146,7 +180,7 @@ bool GlfwShell::any_focused() const {
 }
 
 void GlfwShell::create(ecs::World& world, ecs::Entity entity, const Window& window) {
-  ensure_glfw();
+  ensure_glfw(any_thread);
   auto w = std::make_unique<ShellWindow>();
   w->entity = entity;
   w->world = &world;

@@ -56,13 +56,20 @@ public:
   std::chrono::steady_clock::time_point last_frame = std::chrono::steady_clock::now();
   /// The RequestRedraw reader's cursor.
   std::size_t redraw_cursor = 0;
+  /// Whether GLFW may be initialised on a thread other than the process's main one.
+  bool any_thread = false;
 
 private:
   void create(ecs::World& world, ecs::Entity entity, const Window& window);
   std::map<ecs::Entity, std::unique_ptr<ShellWindow>> windows_;
 };
 
-/// Initialises GLFW once; faults with GLFW's reason when it cannot.
-void ensure_glfw();
+/// Initialises GLFW once, on the calling thread, which must be the main one unless
+/// `any_thread`; faults with the reason when it cannot.
+void ensure_glfw(bool any_thread);
+
+/// Faults unless GLFW is unused or was initialised on the calling thread: GLFW's calls
+/// all belong to one thread.
+void check_glfw_thread();
 
 }  // namespace app_framework::window::glfw

@@ -53,7 +53,9 @@ void take_events(ecs::World& world, GlfwShell& shell) {
 }  // namespace
 
 void WindowShellPlugin::build(app::App& app) {
-  app.insert_resource(GlfwShell{});
+  GlfwShell shell;
+  shell.any_thread = run_on_any_thread;
+  app.insert_resource(std::move(shell));
   app.init_resource<WindowLoopSettings>();
   app.add_message<RequestRedraw>();
   app.set_runner([](app::App& a) {
@@ -63,6 +65,7 @@ void WindowShellPlugin::build(app::App& app) {
 }
 
 std::optional<app::AppExit> run_window_frame(app::App& app) {
+  check_glfw_thread();
   ecs::World& world = app.world();
   world.resource<GlfwShell>().sync(world);
   take_events(world, world.resource<GlfwShell>());

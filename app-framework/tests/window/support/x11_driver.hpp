@@ -2,7 +2,8 @@
 
 // Drives the test's X display: xdotool runs as a child process (posix_spawn, never
 // fork, as the task pools may already run), and a window manager's close is sent as a
-// WM_DELETE_WINDOW client message.
+// WM_DELETE_WINDOW client message. A test that needs a window manager starts openbox,
+// and reads what it did from the windows' properties.
 
 #include <string>
 #include <vector>
@@ -22,5 +23,23 @@ int wait_for(int process);
 
 /// Sends WM_PROTOCOLS / WM_DELETE_WINDOW to `window`, as a window manager does on close.
 void send_delete_window(unsigned long window);
+
+/// Starts openbox on the display (its settings and cache under XDG_RUNTIME_DIR) and
+/// waits until it manages the screen; its process id, or -1 when it did not come up
+/// within ten seconds. `stop_process` ends it.
+int start_window_manager();
+void stop_process(int process);
+
+/// The names of the atoms in `window`'s _NET_WM_STATE.
+std::vector<std::string> net_wm_state(unsigned long window);
+/// The state in `window`'s WM_STATE (1 normal, 3 iconic), 0 without one.
+long wm_state(unsigned long window);
+
+/// `window`'s place on the root and size, in pixels.
+struct ScreenBox {
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0;
+};
+ScreenBox screen_box(unsigned long window);
 
 }  // namespace window_testing

@@ -61,29 +61,29 @@ struct RowCounts {
   std::uint64_t equality = 0;
 };
 
-/// Runs one plug-in's `build_constraints` with `ConstraintData` out of the
-/// pipeline data (so that the plug-in may query the pipeline data freely).
+/// Runs one plug-in's `build_constraints` on the row buffers of `constraint_data`,
+/// which is out of the pipeline data (so that the plug-in may query the pipeline
+/// data freely).
 RowCounts build_plugin_rows(const StepContext& ctx, ObjectPoolsCell& pools, const plugin::ConstraintPlugin& plugin,
-                            float timestep) {
-  const TakenRecord<ConstraintData> constraint_data(ctx.pipeline_data);
-  const std::uint64_t unilateral_before = constraint_data->unilateral_buffer.row_count();
-  const std::uint64_t equality_before = constraint_data->equality_buffer.row_count();
+                            float timestep, ConstraintData& constraint_data) {
+  const std::uint64_t unilateral_before = constraint_data.unilateral_buffer.row_count();
+  const std::uint64_t equality_before = constraint_data.equality_buffer.row_count();
   plugin::ConstraintBuildContext build_ctx{ctx.model,
                                            ctx.world,
                                            ctx.pipeline_data,
                                            pools,
-                                           constraint_data->unilateral_buffer,
-                                           constraint_data->equality_buffer,
+                                           constraint_data.unilateral_buffer,
+                                           constraint_data.equality_buffer,
                                            timestep};
   plugin.build_constraints(build_ctx);
-  return {constraint_data->unilateral_buffer.row_count() - unilateral_before,
-          constraint_data->equality_buffer.row_count() - equality_before};
+  return {constraint_data.unilateral_buffer.row_count() - unilateral_before,
+          constraint_data.equality_buffer.row_count() - equality_before};
 }
 
 /// Every active plug-in appends its rows, in registration order; plug-in i owns
 /// rows offsets[i] … offsets[i + 1] − 1 of each kind.
 void collect_rows(const StepContext& ctx, ObjectPoolsCell& pools, const model::options::Options& options,
-                  ConstraintPluginData& plugin_data, BuildConstraintReport* report) {
+                  ConstraintPluginData& plugin_data, BuildConstraintReport* report, ConstraintData& constraint_data) {
   const auto& plugins = query::query<const plugin::ConstraintPluginSet&>(ctx.model.store()).plugins;
   auto& unilateral_offsets = plugin_data.unilateral_row_offsets;
   auto& equality_offsets = plugin_data.equality_row_offsets;
@@ -98,7 +98,7 @@ void collect_rows(const StepContext& ctx, ObjectPoolsCell& pools, const model::o
   }
   for (std::size_t i = 0; i < plugins.size(); ++i) {
     RowCounts added;
-    if (plugins[i]->is_active(ctx.model)) added = build_plugin_rows(ctx, pools, *plugins[i], options.timestep);
+    if (plugins[i]->is_active(ctx.model)) added = build_plugin_rows(ctx, pools, *plugins[i], options.timestep, constraint_data);
     if (report != nullptr && added.unilateral != 0) {
       report->unilateral_rows.insert_or_assign(std::string(plugins[i]->name()), added.unilateral);
     }
@@ -118,8 +118,8 @@ void reset_row_buffers(const StepContext& ctx, std::uint64_t ncols) {
 }
 
 /// The islanded system from this step's scratch records, the world's state and the rows.
-void assemble(const StepContext& ctx, const model::scene::LowPhyScene& scene, ObjectPoolsCell& pools) {
-  const TakenRecord<ConstraintData> constraint_data(ctx.pipeline_data);
+void assemble(const StepContext& ctx, const model::scene::LowPhyScene& scene, ObjectPoolsCell& pools,
+              ConstraintData& constraint_data) {
   const auto& [dof, inertia] =
       query::query<const data::kinematics::DofKinematics&, const inertia_force::InertiaMatrixBiasForce&>(ctx.world);
   const IslandSystemInputs inputs{
@@ -131,7 +131,7 @@ void assemble(const StepContext& ctx, const model::scene::LowPhyScene& scene, Ob
       ctx.pipeline_data.data.get<implicit_damping_force::ImplicitDampingForces>(),
       ctx.pipeline_data.data.get<implicit_damping_force::MassGroupToDampingForces>(),
   };
-  assemble_island_system(inputs, *constraint_data, pools);
+  assemble_island_system(inputs, constraint_data, pools);
 }
 
 }  // namespace
@@ -144,8 +144,11 @@ void BuildConstraints::run_with_mems(StepContext ctx, ObjectPoolsCell& pools) co
   ConstraintPluginData& plugin_data = ensure_scratch_records(ctx);
   BuildConstraintReport* report = report_model.enabled ? &cleared_report(ctx.world) : nullptr;
   reset_row_buffers(ctx, scene.num_dof_vel);
-  collect_rows(ctx, pools, options, plugin_data, report);
-  assemble(ctx, scene, pools);
+  // Out of the pipeline data from the first plug-in's rows to the assembled system:
+  // one take and return per step.
+  const TakenRecord<ConstraintData> constraint_data(ctx.pipeline_data);
+  collect_rows(ctx, pools, options, plugin_data, report, *constraint_data);
+  assemble(ctx, scene, pools, *constraint_data);
 }
 
 }  // namespace tarvensim_core::pipeline::constraints

@@ -85,9 +85,8 @@ void report_link_ranges(const LowPhyScene& scene, const island::ConstraintIsland
 }
 
 /// Every active plug-in reads the solved impulses of its rows.
-void hand_back_impulses(const StepContext& ctx) {
+void hand_back_impulses(const StepContext& ctx, const ConstraintData& constraint_data) {
   const auto& plugins = query::query<const plugin::ConstraintPluginSet&>(ctx.model.store()).plugins;
-  const TakenRecord<ConstraintData> constraint_data(ctx.pipeline_data);
   const auto& plugin_data = ctx.pipeline_data.data.get<plugin::ConstraintPluginData>();
   const auto& unilateral = plugin_data.unilateral_row_offsets;
   const auto& equality = plugin_data.equality_row_offsets;
@@ -98,11 +97,11 @@ void hand_back_impulses(const StepContext& ctx) {
   for (std::size_t i = 0; i < plugins.size(); ++i) {
     if (!plugins[i]->is_active(ctx.model)) continue;
     plugin::ConstraintSolvedContext solved{ctx.model,
-                                           constraint_data->system.lambda,
-                                           constraint_data->unilateral_old_to_new,
+                                           constraint_data.system.lambda,
+                                           constraint_data.unilateral_old_to_new,
                                            {unilateral[i], unilateral[i + 1]},
-                                           constraint_data->system.eq_lambda,
-                                           constraint_data->equality_old_to_new,
+                                           constraint_data.system.eq_lambda,
+                                           constraint_data.equality_old_to_new,
                                            {equality[i], equality[i + 1]},
                                            ctx.world,
                                            ctx.pipeline_data};
@@ -113,14 +112,13 @@ void hand_back_impulses(const StepContext& ctx) {
 /// Solves the islanded system, writes the velocities and accelerations back,
 /// integrates the positions and, with a report, gives its islands their link ranges.
 void solve_and_integrate(const StepContext& ctx, const LowPhyScene& scene, const model::options::Options& options,
-                         bool report_enabled) {
-  const TakenRecord<ConstraintData> constraint_data(ctx.pipeline_data);
+                         bool report_enabled, ConstraintData& constraint_data) {
   const auto& hierarchy = ctx.pipeline_data.data.get<island::ConstraintIslandHierarchy>();
   algorithm::impulse_method::SolveReport* report = report_enabled ? &report_of(ctx.world) : nullptr;
-  constraint_data->system.solve(solver_params(options), report);
+  constraint_data.system.solve(solver_params(options), report);
 
   auto& dof = query::query<data::kinematics::DofKinematics&>(ctx.world);
-  write_back(scene, hierarchy, constraint_data->system, dof);
+  write_back(scene, hierarchy, constraint_data.system, dof);
   integrate_position(scene.links, scene.joints, dof.dof_vel, dof.dof_pos, options.timestep);
   if (report != nullptr) report_link_ranges(scene, hierarchy, *report);
 }
@@ -132,8 +130,11 @@ void SolveConstraints::run(StepContext ctx) const {
       query::query<const LowPhyScene&, const model::options::Options&, const ConstraintsReportModel&>(
           ctx.model.store());
   if (!report_model.enabled) remove_constraints_reports(ctx.world);
-  solve_and_integrate(ctx, scene, options, report_model.enabled);
-  hand_back_impulses(ctx);
+  // Out of the pipeline data for the solve and the plug-ins' reading of it: one
+  // take and return per step.
+  const TakenRecord<ConstraintData> constraint_data(ctx.pipeline_data);
+  solve_and_integrate(ctx, scene, options, report_model.enabled, *constraint_data);
+  hand_back_impulses(ctx, *constraint_data);
 }
 
 }  // namespace tarvensim_core::pipeline::constraints

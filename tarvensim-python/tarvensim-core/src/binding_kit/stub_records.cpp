@@ -9,6 +9,8 @@ namespace {
 // Constant-initialised, so the list is empty before the registrations of any file run.
 constinit const StubRegistration* first_registration = nullptr;
 constinit const StubRegistration** next_link = &first_registration;
+constinit const EnumStubRegistration* first_enum_registration = nullptr;
+constinit const EnumStubRegistration** next_enum_link = &first_enum_registration;
 
 py::dict stub_dict(const FunctionStub& stub) {
   py::list arguments;
@@ -38,6 +40,17 @@ std::vector<const FunctionStub*> function_stubs() {
   return out;
 }
 
+EnumStubRegistration::EnumStubRegistration(const EnumStub& stub) : stub_(stub) {
+  *next_enum_link = this;
+  next_enum_link = &next_;
+}
+
+std::vector<const EnumStub*> enum_stubs() {
+  std::vector<const EnumStub*> out;
+  for (const EnumStubRegistration* r = first_enum_registration; r != nullptr; r = r->next_) out.push_back(&r->stub_);
+  return out;
+}
+
 void add_function_stubs(py::module_& module) {
   module.def(
       "_function_stubs",
@@ -47,6 +60,25 @@ void add_function_stubs(py::module_& module) {
         return out;
       },
       "_function_stubs()\nThe records of the module-level functions for the type-stub generator.");
+}
+
+void add_member_stubs(py::module_& module) {
+  module.def(
+      "_member_stubs",
+      [] {
+        py::list out;
+        for (const EnumStub* stub : enum_stubs()) {
+          py::list members;
+          for (const MemberDoc& member : stub->members) members.append(py::make_tuple(member.name, member.doc));
+          py::dict record;
+          record["module"] = stub->module;
+          record["class"] = stub->class_name;
+          record["members"] = members;
+          out.append(record);
+        }
+        return out;
+      },
+      "_member_stubs()\nThe documented enumeration members for the type-stub generator.");
 }
 
 }  // namespace tarvensim_python::binding_kit

@@ -1,8 +1,8 @@
 #pragma once
 
-// Records of the module-level functions for the type-stub generator
-// (scripts/generate-stubs). A function's record is registered when the module's
-// library is loaded and is read only by the generator; calls never look at it.
+// Records of the module-level functions and of enumeration members for the type-stub
+// generator (scripts/generate-stubs). A record is registered when the module's library
+// is loaded and is read only by the generator; calls never look at it.
 
 #include <span>
 #include <vector>
@@ -46,9 +46,43 @@ private:
 /// The registered records, in registration order.
 std::vector<const FunctionStub*> function_stubs();
 
+/// The docstring the stubs show under one enumeration member.
+struct MemberDoc {
+  const char* name;
+  const char* doc;
+};
+
+/// The documented members of one enumeration class.
+struct EnumStub {
+  const char* module;
+  const char* class_name;
+  std::span<const MemberDoc> members;
+};
+
+/// Registers an enumeration's record at load time, like `StubRegistration`.
+class EnumStubRegistration {
+public:
+  explicit EnumStubRegistration(const EnumStub& stub);
+  EnumStubRegistration(const EnumStubRegistration&) = delete;
+  EnumStubRegistration& operator=(const EnumStubRegistration&) = delete;
+
+private:
+  friend std::vector<const EnumStub*> enum_stubs();
+  const EnumStub stub_;
+  const EnumStubRegistration* next_ = nullptr;
+};
+
+/// The registered enumeration records, in registration order.
+std::vector<const EnumStub*> enum_stubs();
+
 /// Adds the private function `_function_stubs()`, which returns the records as a
 /// new list of dicts with the keys "module", "name", "arguments" (a list of
 /// (name, default text or None) tuples), "returns" and "doc".
 void add_function_stubs(pybind11::module_& module);
+
+/// Adds the private function `_member_stubs()`, which returns the enumeration records
+/// as a new list of dicts with the keys "module", "class" and "members" (a list of
+/// (member name, docstring) tuples).
+void add_member_stubs(pybind11::module_& module);
 
 }  // namespace tarvensim_python::binding_kit

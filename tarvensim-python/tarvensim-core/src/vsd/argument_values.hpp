@@ -68,7 +68,12 @@ T argument_value(pybind11::handle value, std::string_view name) {
     auto array = binding_kit::with_argument_name(name, [&] { return one_dimensional<typename T::value_type>(value); });
     return Kind<T>::from_storage(array);
   } else if constexpr (serde::Set<T>) {
-    return Kind<T>::from_storage(pybind11::reinterpret_borrow<pybind11::object>(value));
+    if (value.is_none()) return T{};
+    return binding_kit::with_argument_name(name, [&] {
+      // A set or a subclass of it; a frozenset, a list or another iterable is refused.
+      if (!PySet_Check(value.ptr())) binding_kit::throw_cannot_convert(value, "PySet");
+      return Kind<T>::from_storage(pybind11::reinterpret_borrow<pybind11::object>(value));
+    });
   } else if constexpr (serde::List<T>) {
     return Kind<T>::from_storage(Kind<T>::from_py_set(value, name));
   } else {

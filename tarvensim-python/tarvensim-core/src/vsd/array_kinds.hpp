@@ -31,12 +31,18 @@ namespace tarvensim_python::vsd {
   throw pybind11::error_already_set();
 }
 
-/// An array-like of numbers as a 1-D array of `Scalar`: such an array as it is, a
-/// sequence (not a str) of numbers copied, anything else through numpy.asarray.
+/// Whether an array-like must be one-dimensional or may have any shape (then only its
+/// element count matters, as for a vector given as [[1, 2, 3]]).
+enum class Dimensions { One, Any };
+
+/// An array-like of numbers as a 1-D array of `Scalar` (or of any shape): such an array
+/// as it is, a sequence (not a str) of numbers copied, anything else through
+/// numpy.asarray.
 template <class Scalar>
-pybind11::array_t<Scalar> one_dimensional(pybind11::handle value) {
+pybind11::array_t<Scalar> one_dimensional(pybind11::handle value, Dimensions dimensions = Dimensions::One) {
   using Array = pybind11::array_t<Scalar>;
-  if (Array::check_(value) && pybind11::reinterpret_borrow<pybind11::array>(value).ndim() == 1) {
+  if (Array::check_(value) && (dimensions == Dimensions::Any ||
+                               pybind11::reinterpret_borrow<pybind11::array>(value).ndim() == 1)) {
     return pybind11::reinterpret_borrow<Array>(value);
   }
   if (PySequence_Check(value.ptr()) && !PyUnicode_Check(value.ptr()) && !pybind11::isinstance<pybind11::array>(value)) {
@@ -63,7 +69,7 @@ pybind11::array_t<Scalar> one_dimensional(pybind11::handle value) {
     }
   }
   pybind11::object converted = pybind11::module_::import("numpy").attr("asarray")(value, pybind11::dtype::of<Scalar>());
-  if (pybind11::reinterpret_borrow<pybind11::array>(converted).ndim() != 1) {
+  if (dimensions == Dimensions::One && pybind11::reinterpret_borrow<pybind11::array>(converted).ndim() != 1) {
     binding_kit::throw_cannot_convert(converted, "PyArray<T, Ix1>");
   }
   return pybind11::reinterpret_borrow<Array>(converted);
@@ -88,7 +94,8 @@ pybind11::object new_array(const Scalar* values, std::size_t count) {
 }
 
 /// 3-vectors ("Expected 3 elements, got n") and unit quaternions ("UnitQuat requires
-/// exactly 4 elements, got n"), stored as given and normalised when read back.
+/// exactly 4 elements, got n"), stored as given and normalised when read back. An
+/// assigned array-like may have any shape; its elements count in memory order.
 template <class T>
 struct VectorKind : ObjectKind<VectorKind<T>> {
   static constexpr bool kQuaternion = std::is_same_v<T, Eigen::Quaternionf>;
@@ -135,7 +142,7 @@ struct VectorKind : ObjectKind<VectorKind<T>> {
   static pybind11::object to_object(const T& value) { return into_storage(value); }
   static Storage from_py_set(pybind11::handle value, std::string_view path) {
     return binding_kit::at_path(path, [&] {
-      const std::vector<float> values = numbers(one_dimensional<float>(value));
+      const std::vector<float> values = numbers(one_dimensional<float>(value, Dimensions::Any));
       return new_array(values.data(), values.size());
     });
   }
@@ -143,7 +150,7 @@ struct VectorKind : ObjectKind<VectorKind<T>> {
   /// with the path error of `path`.
   static T from_argument(pybind11::handle value, std::string_view path) {
     return binding_kit::at_path(path, [&] {
-      const std::vector<float> values = numbers(one_dimensional<float>(value));
+      const std::vector<float> values = numbers(one_dimensional<float>(value, Dimensions::Any));
       return from_storage(new_array(values.data(), values.size()));
     });
   }

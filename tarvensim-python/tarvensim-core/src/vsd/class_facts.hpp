@@ -4,14 +4,16 @@
 // the module lists it, the fields that have no attribute (kept in the draft as native
 // values), whether a wrapper defines `__eq__`, whether the class has a keyword
 // constructor instead of the no-argument one, the check that constructor runs on the
-// built record, and the attribute docstrings. Rows are checked at compile time
-// against the class's declaration (`check_facts`).
+// built record, the attribute docstrings and the docstrings the type stubs show under
+// enumeration members. Rows are checked at compile time against the class's
+// declaration (`check_facts`).
 
 #include <array>
 #include <cstddef>
 #include <string_view>
 #include <type_traits>
 
+#include "binding_kit/stub_records.hpp"
 #include "velkora_scene_descriptor/serde/declare.hpp"
 
 namespace tarvensim_python::vsd {
@@ -37,6 +39,8 @@ struct ClassFacts {
   /// their signature line, and of `value`.
   static constexpr std::array<FieldDoc, 0> method_docs{};
   static constexpr const char* value_doc = nullptr;
+  /// Plain enumerations: the stub docstrings of members, keyed by Python name.
+  static constexpr std::array<binding_kit::MemberDoc, 0> member_docs{};
 };
 
 /// Classes made on first use and not listed in the module.
@@ -81,8 +85,19 @@ constexpr const char* field_doc(std::string_view key) {
   return doc_under(ClassFacts<R>::field_docs, key);
 }
 
+/// Whether the plain enumeration E has a member whose Python name is `name` (a
+/// declared `None` is `None_` in Python).
+template <velkora_scene_descriptor::serde::DeclaredUnitEnum E>
+consteval bool has_member(std::string_view name) {
+  for (std::string_view declared : velkora_scene_descriptor::serde::declaration_of<E>().declared_names) {
+    if (declared == name || (declared == "None" && name == "None_")) return true;
+  }
+  return false;
+}
+
 /// Every hidden or documented field of a record's row names one of its declared
-/// fields, and only a keyword constructor has a construction check.
+/// fields, every documented member of a plain enumeration's row one of its members,
+/// and only a keyword constructor has a construction check.
 template <class T>
 consteval bool check_facts() {
   constexpr bool checks = !std::is_null_pointer_v<std::remove_cv_t<decltype(ClassFacts<T>::construction_check)>>;
@@ -93,8 +108,15 @@ consteval bool check_facts() {
     for (const FieldDoc& entry : ClassFacts<T>::field_docs) {
       if (!has_field<T>(entry.key)) return false;
     }
-    return !checks || ClassFacts<T>::keyword_constructor;
+    return (!checks || ClassFacts<T>::keyword_constructor) && ClassFacts<T>::member_docs.empty();
   } else {
+    if constexpr (velkora_scene_descriptor::serde::DeclaredUnitEnum<T>) {
+      for (const binding_kit::MemberDoc& entry : ClassFacts<T>::member_docs) {
+        if (!has_member<T>(entry.name)) return false;
+      }
+    } else if (!ClassFacts<T>::member_docs.empty()) {
+      return false;
+    }
     return ClassFacts<T>::hidden_fields.empty() && !ClassFacts<T>::keyword_constructor && !checks &&
            ClassFacts<T>::field_docs.empty();
   }

@@ -254,8 +254,18 @@ void create_record_class(pybind11::module_& vsd) {
 
 // ---- plain enumerations -------------------------------------------------------------------
 
+/// The stub record of a plain enumeration's documented members, registered when the
+/// library is loaded.
+template <serde::DeclaredUnitEnum E>
+struct MemberStubs {
+  static inline const binding_kit::EnumStubRegistration registration{
+      binding_kit::EnumStub{"tarvensim.vsd", kDeclaration<E>.name.data(), ClassFacts<E>::member_docs}};
+};
+
 template <serde::DeclaredUnitEnum E>
 void create_enum_class(pybind11::module_& vsd) {
+  // Naming the registration makes it part of the library.
+  if constexpr (!ClassFacts<E>::member_docs.empty()) static_cast<void>(&MemberStubs<E>::registration);
   static constexpr auto decl = kDeclaration<E>;
   static const std::string name(decl.name);
   static const auto members = [] {
@@ -273,8 +283,10 @@ void create_enum_class(pybind11::module_& vsd) {
 
 // ---- enumerations with data ---------------------------------------------------------------
 
+/// Constructor parameters that default to None: optionals, and sets (None is the
+/// empty set).
 template <class T>
-inline constexpr bool kOptional = serde::Optional<T>;
+inline constexpr bool kOptional = serde::Optional<T> || serde::Set<T>;
 
 /// The constructor parameters of a variant: names, and for struct variants the
 /// required fields first, then the optional ones (which default to None).

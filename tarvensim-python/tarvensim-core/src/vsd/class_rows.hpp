@@ -7,9 +7,16 @@
 #include "velkora_scene_descriptor/physics/range.hpp"
 #include "velkora_scene_descriptor/serde/compiled_forms.hpp"
 #include "vsd/class_facts.hpp"
+#include "vsd/actuator_rows.hpp"
+#include "vsd/asset_rows.hpp"
 #include "vsd/constraint_rows.hpp"
+#include "vsd/light_rows.hpp"
+#include "vsd/material_rows.hpp"
+#include "vsd/option_rows.hpp"
 #include "vsd/physics_rows.hpp"
+#include "vsd/sensor_rows.hpp"
 #include "vsd/tree_rows.hpp"
+#include "vsd/visual_rows.hpp"
 
 namespace tarvensim_python::vsd {
 
@@ -21,19 +28,7 @@ struct ClassFacts<descriptor::World> : ClassFacts<void> {
   static constexpr std::array<std::string_view, 1> hidden_fields{"extension"};
 };
 
-/// Classes made on first use and not listed in the module.
-template <>
-struct ClassFacts<descriptor::tendon::TendonSet> : UnlistedRow<descriptor::tendon::TendonSet> {};
-template <>
-struct ClassFacts<descriptor::visuals::SsgiSettings> : UnlistedRow<descriptor::visuals::SsgiSettings> {};
-
-/// Wrappers that compare by value.
-template <>
-struct ClassFacts<descriptor::actuator::ActuatorTarget> : ComparedRow {};
-template <>
-struct ClassFacts<descriptor::actuator::ActuatorType> : ComparedRow {};
-template <>
-struct ClassFacts<descriptor::visuals::AlphaMode> : ComparedRow {};
+/// A wrapper that compares by value.
 template <>
 struct ClassFacts<descriptor::physics::ForceOverride> : ComparedRow {
   static constexpr const char* doc =
@@ -41,20 +36,11 @@ struct ClassFacts<descriptor::physics::ForceOverride> : ComparedRow {
       "   force_spring(StiffnessDamping)\n   acceleration_spring(StiffnessDamping)\n"
       "   impedance(spring: Optional[StiffnessDamping], impedance: Optional[Impedance])";
 };
-template <>
-struct ClassFacts<descriptor::sensor::LidarPattern> : ComparedRow {};
-template <>
-struct ClassFacts<descriptor::visuals::LightType> : ComparedRow {};
-template <>
-struct ClassFacts<descriptor::sensor::ObjectType> : ComparedRow {};
-template <>
-struct ClassFacts<descriptor::visuals::TextureSource> : ComparedRow {};
-template <>
-struct ClassFacts<descriptor::visuals::TrackMode> : ComparedRow {};
 
 /// Built from keyword arguments, one per field.
 template <>
 struct ClassFacts<descriptor::physics::Range> : ClassFacts<void> {
+  static constexpr const char* doc = "A numeric range defined by inclusive lower and upper bounds.";
   static constexpr bool keyword_constructor = true;
   /// The bounds must be ordered (a NaN bound is not).
   static constexpr auto construction_check = [](const descriptor::physics::Range& range) {
@@ -83,20 +69,24 @@ struct ClassFacts<descriptor::others::ShapeFit> : ClassFacts<void> {
 template <>
 struct ClassFacts<descriptor::coacd::CoACDApxMode> : ClassFacts<void> {
   static constexpr const char* doc = "Convex approximation mode used by `CoACD` when building output hulls.";
+  static constexpr std::array<binding_kit::MemberDoc, 2> member_docs{{
+      {"Ch", "Build convex hull approximations."},
+      {"Box", "Build box approximations."},
+  }};
 };
 template <>
 struct ClassFacts<descriptor::coacd::CoACDPreprocessMode> : ClassFacts<void> {
   static constexpr const char* doc = "Preprocess mode used by `CoACD` before convex decomposition.";
+  static constexpr std::array<binding_kit::MemberDoc, 3> member_docs{{
+      {"Auto", "Let `CoACD` choose whether preprocessing is needed."},
+      {"On", "Force `CoACD` preprocessing on."},
+      {"Off", "Disable `CoACD` preprocessing."},
+  }};
 };
 template <>
 struct ClassFacts<descriptor::tendon::SpringLengthType> : ClassFacts<void> {
   static constexpr const char* doc =
       "The spring length type of the tendon.\n\nVariants:\n   automatic\n   fixed(float)\n   range(Range)";
-};
-template <>
-struct ClassFacts<descriptor::hfield::HFieldSourceType> : ClassFacts<void> {
-  static constexpr const char* doc =
-      "\nVariants:\n   path(path: str, content_type: Optional[str])\n   buffer(hfield: numpy.ndarray, name: str)";
 };
 template <>
 struct ClassFacts<descriptor::coacd::CoACDConfig> : ClassFacts<void> {

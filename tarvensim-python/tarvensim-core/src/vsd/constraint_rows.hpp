@@ -1,6 +1,6 @@
 #pragma once
 
-// The rows of the equality-constraint classes: attribute docstrings.
+// The rows of the equality-constraint classes: class, attribute and `value` docstrings.
 
 #include <array>
 
@@ -48,6 +48,24 @@ struct ClassFacts<descriptor::constraint::EqualityConnect> : ClassFacts<void> {
       {"connect_type",
        "ConnectConstraintType: (Read/Write) Constraint mode and referenced objects for connect constraint."},
   }};
+};
+
+template <>
+struct ClassFacts<descriptor::constraint::WeldConstraintType> : ClassFacts<void> {
+  static constexpr const char* doc =
+      "\nVariants:\n   link_anchor(link_a: str, link_b: Optional[str], anchor: numpy.ndarray, relative_pose: "
+      "Optional[list[float]], torque_scale: float)\n   site_pair(site_a: str, site_b: str, torque_scale: float)";
+  static constexpr const char* value_doc =
+      "dict: Associated data of the active variant.\n\nReturns dict for named-field variants.";
+};
+template <>
+struct ClassFacts<descriptor::constraint::ConnectConstraintType> : ClassFacts<void> {
+  static constexpr const char* doc =
+      "The equality constraint between two links. Currently only support multibody.\n\nVariants:\n"
+      "   link_anchor(link_a: str, link_b: Optional[str], anchor: numpy.ndarray)\n   site_pair(site_a: str, "
+      "site_b: str)";
+  static constexpr const char* value_doc =
+      "dict: Associated data of the active variant.\n\nReturns dict for named-field variants.";
 };
 
 }  // namespace tarvensim_python::vsd

@@ -1,12 +1,16 @@
 #pragma once
 
 // Equality of declared values field by field, floats compared with == (so a NaN is
-// unequal to itself): the `__eq__` of the enumeration wrappers.
+// unequal to itself): the `__eq__` of the enumeration wrappers. Paths compare by their
+// components (`same_path_components`).
 
 #include <cstddef>
+#include <filesystem>
 #include <iterator>
+#include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "velkora_scene_descriptor/serde/declare.hpp"
 #include "velkora_scene_descriptor/serde/value_kind.hpp"
@@ -17,6 +21,22 @@ template <class T>
 bool native_equal(const T& a, const T& b);
 
 namespace equality_detail {
+
+/// The components of a POSIX path text: split at "/", a leading "/" as the root
+/// component, empty components dropped and "." dropped except as the first component.
+inline std::vector<std::string_view> path_components(std::string_view text) {
+  std::vector<std::string_view> out;
+  if (text.starts_with('/')) out.push_back(text.substr(0, 1));
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('/', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view part = text.substr(start, end - start);
+    if (!part.empty() && !(part == "." && !out.empty())) out.push_back(part);
+    start = end + 1;
+  }
+  return out;
+}
 
 template <class A, class Fields>
 bool fields_equal(const A& a, const A& b, const Fields& fields) {
@@ -40,10 +60,18 @@ bool alternative_equal(const V& variant, const typename V::alternative& a, const
 
 }  // namespace equality_detail
 
+/// Whether two paths name the same components: "a/./b", "a//b/" and "a/b" do, "./a/b"
+/// does not (no case folding, no ".." resolution, no file-system access).
+inline bool same_path_components(const std::filesystem::path& a, const std::filesystem::path& b) {
+  return equality_detail::path_components(a.native()) == equality_detail::path_components(b.native());
+}
+
 template <class T>
 bool native_equal(const T& a, const T& b) {
   namespace serde = velkora_scene_descriptor::serde;
-  if constexpr (serde::Optional<T>) {
+  if constexpr (std::is_same_v<T, std::filesystem::path>) {
+    return same_path_components(a, b);
+  } else if constexpr (serde::Optional<T>) {
     if (a.has_value() != b.has_value()) return false;
     return !a || native_equal(*a, *b);
   } else if constexpr (serde::List<T> || serde::FixedArray<T> || serde::Set<T> || serde::NameMap<T>) {

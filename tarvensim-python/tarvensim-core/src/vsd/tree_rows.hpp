@@ -1,7 +1,7 @@
 #pragma once
 
-// The rows of the tree, joint, geometry, site and companion classes: class and
-// attribute docstrings.
+// The rows of the tree, joint, geometry, site and companion classes: class, attribute
+// and member docstrings.
 
 #include <array>
 
@@ -232,6 +232,11 @@ struct ClassFacts<descriptor::others::SceneStatistic> : ClassFacts<void> {
 template <>
 struct ClassFacts<descriptor::multibody::joint::JointType> : ClassFacts<void> {
   static constexpr const char* doc = "The type of joint connecting two links.";
+  static constexpr std::array<binding_kit::MemberDoc, 3> member_docs{{
+      {"Revolute", "Revolute (hinge) joint with 1 DoF rotation around axis."},
+      {"Slide", "Slide (prismatic) joint with 1 DoF translation along axis."},
+      {"Ball", "Ball joint with 3 DoF rotation (quaternion representation uses 4 DoF in position)."},
+  }};
 };
 
 }  // namespace tarvensim_python::vsd

@@ -31,6 +31,9 @@ struct UsdPhysicsJointKind {
 
 /// None when the type name names no joint (exact, case-sensitive).
 std::optional<UsdPhysicsJointKind> joint_kind_from_type_name(std::string_view type_name);
+/// The prim type name of a kind: "PhysicsJoint" for a free joint, the read type name of an
+/// unknown one.
+std::string joint_type_name(const UsdPhysicsJointKind& kind);
 
 enum class UsdPhysicsAxis { X, Y, Z };
 

@@ -7,7 +7,10 @@
 // update, then the changes, until AppExit; the pace follows WindowLoopSettings.
 //
 // GLFW is initialised when the first window is made, so an app without windows never
-// calls glfwInit and runs without a display.
+// calls glfwInit and runs without a display. GLFW's calls belong to the thread that
+// initialised it: by default the main thread; with `run_on_any_thread`, any one thread
+// (X11 allows it), which then runs the loop, and drops the app, for as long as the
+// process lives.
 
 #include <optional>
 
@@ -18,6 +21,9 @@ namespace app_framework::window::glfw {
 
 class WindowShellPlugin final : public app::Plugin {
 public:
+  /// Lets the first window open on a thread other than the main one; off, that faults.
+  bool run_on_any_thread = false;
+
   void build(app::App& app) override;
 };
 

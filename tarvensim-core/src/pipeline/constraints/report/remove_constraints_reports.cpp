@@ -6,8 +6,10 @@
 namespace tarvensim_core::pipeline::constraints {
 
 void remove_constraints_reports(data::InstanceState& world) {
-  world.remove<BuildConstraintReport>();
-  world.remove<SolveConstraintsReport>();
+  // Runs on every step without reports: `contains` is one array load, while
+  // `remove` searches the hash map even for an absent record.
+  if (world.contains<BuildConstraintReport>()) world.remove<BuildConstraintReport>();
+  if (world.contains<SolveConstraintsReport>()) world.remove<SolveConstraintsReport>();
 }
 
 }  // namespace tarvensim_core::pipeline::constraints

@@ -1,0 +1,127 @@
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app_framework/asset/asset_plugin.hpp"
+#include "app_framework/image/image_loader.hpp"
+#include "app_framework/image/image_plugin.hpp"
+#include "app_framework/render/bind_group.hpp"
+#include "app_framework/render/command_encoder.hpp"
+#include "app_framework/render/gpu_image.hpp"
+#include "app_framework/render/gpu_render.hpp"
+#include "app_framework/render/pipeline.hpp"
+#include "app_framework/render/transfer.hpp"
+#include "support/gpu_test.hpp"
+#include "support/render_app.hpp"
+
+namespace app_framework_test {
+
+using namespace app_framework::render;
+using app_framework::asset::AssetPlugin;
+using app_framework::asset::Assets;
+using app_framework::asset::AssetServer;
+using app_framework::asset::Handle;
+using app_framework::image::Image;
+using app_framework::image::ImageLoaderSettings;
+
+class ImageUpload : public GpuTest {
+protected:
+  app_framework::app::App& make_loading_app() {
+    auto& app = make_app();
+    AssetPlugin assets;
+    const char* root = std::getenv("TARVEN_TESTDATA");
+    assets.file_path = std::filesystem::path(root ? root : "testdata") / "app-framework" / "images";
+    app.add_plugins(assets).add_plugins(app_framework::image::ImagePlugin{});
+    return app;
+  }
+  const GpuImage* gpu_image(app_framework::app::App& app, const Handle<Image>& handle) {
+    return render_app(app).world().resource<RenderAssets<GpuImage>>().get(handle.id());
+  }
+};
+
+TEST_F(ImageUpload, ALoadedPngGetsATextureOfItsSizeInItsColourSpace) {
+  auto& app = make_loading_app();
+  AssetServer& server = app.world().resource<AssetServer>();
+  const Handle<Image> srgb = server.load<Image>("pixels.png");
+  const Handle<Image> linear =
+      server.load_with_settings<Image, ImageLoaderSettings>("pixels.png", [](ImageLoaderSettings& s) {
+        s.is_srgb = false;
+      });
+  ASSERT_TRUE(update_until(app, [&] {
+    if (!gpu_image(app, srgb) || !gpu_image(app, linear)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return gpu_image(app, srgb) && gpu_image(app, linear);
+  }));
+  EXPECT_TRUE(server.load_state(srgb).is_loaded());
+  // The embedded source holds the program's shaders.
+  const auto& embedded = *app.world().resource<app_framework::asset::EmbeddedAssetRegistry>().files;
+  EXPECT_TRUE(embedded.exists("app_framework_tests/cube_faces/cube_faces.spv"));
+  EXPECT_EQ(embedded.read("app_framework/render/fullscreen/fullscreen_vertex_shader.spv")->size() % 4, 0u);
+  struct Case {
+    const GpuImage* image;
+    TextureFormat format;
+  };
+  for (const Case& c : {Case{gpu_image(app, srgb), TextureFormat::Rgba8UnormSrgb},
+                        Case{gpu_image(app, linear), TextureFormat::Rgba8Unorm}}) {
+    EXPECT_EQ(c.image->texture->width(), 4u);
+    EXPECT_EQ(c.image->texture->height(), 2u);
+    EXPECT_EQ(c.image->texture->descriptor().format, c.format);
+    const std::vector<std::byte> texels = read_texture(device_of(app), c.image->texture);
+    ASSERT_EQ(texels.size(), 32u);
+    const unsigned char first_texels[8] = {255, 0, 0, 255, 0, 255, 0, 255};
+    EXPECT_EQ(std::memcmp(texels.data(), first_texels, sizeof(first_texels)), 0);
+  }
+}
+
+TEST_F(ImageUpload, SixStackedCellsReadAsACubeSampleEachFacesColourExactly) {
+  // Cells 16 rows high, top to bottom: the faces +X, −X, +Y, −Y, +Z, −Z.
+  const unsigned char colours[6][4] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},
+                                       {255, 255, 0, 255}, {255, 0, 255, 255}, {0, 255, 255, 255}};
+  Image stack;
+  stack.width = 16;
+  stack.height = 96;
+  stack.format = TextureFormat::Rgba8Unorm;
+  for (const auto& colour : colours)
+    for (int texel = 0; texel < 16 * 16; ++texel)
+      for (unsigned char channel : colour) stack.data.push_back(std::byte{channel});
+  ASSERT_TRUE(stack.reinterpret_stacked_2d_as_array(6));
+  stack.view_dimension = TextureViewDimension::Cube;
+
+  auto& app = make_app();
+  const Handle<Image> handle = app.world().resource<Assets<Image>>().add(std::move(stack));
+  app.update();
+  const GpuImage* cube = render_app(app).world().resource<RenderAssets<GpuImage>>().get(handle.id());
+  ASSERT_NE(cube, nullptr);
+  EXPECT_EQ(cube->texture->layers(), 6u);
+
+  RenderDevice& gpu = device_of(app);
+  auto output = Buffer::create(gpu, {"colours", 6 * 16, BufferUsage::Storage | BufferUsage::CopySrc});
+  auto layout = BindGroupLayout::create(gpu, "cube faces",
+                                        {{0, ShaderStages::Compute, SampledTextureBinding{}},
+                                         {1, ShaderStages::Compute, SamplerBinding{}},
+                                         {2, ShaderStages::Compute, StorageBufferBinding{}}});
+  auto pipeline = Pipeline::create_compute(gpu, {"cube faces", {{layout}, {}}, {"app_framework_tests/cube_faces", "cube_faces", {}}});
+  ASSERT_TRUE(pipeline) << pipeline.error().message();
+  CommandEncoder encoder(gpu, "cube faces");
+  {
+    ComputePass pass = encoder.begin_compute_pass();
+    pass.set_pipeline(*pipeline);
+    pass.set_bind_group(0, BindGroup::create(gpu, "cube faces", layout,
+                                             {{0, cube->view}, {1, cube->sampler}, {2, BufferBinding{output}}}));
+    pass.dispatch_workgroups(1);
+  }
+  std::vector<CommandBuffer> commands;
+  commands.push_back(encoder.finish());
+  gpu.submit(std::move(commands));
+  const std::vector<std::byte> bytes = read_buffer(gpu, output, 0, 6 * 16);
+  float sampled[6][4];
+  std::memcpy(sampled, bytes.data(), sizeof(sampled));
+  for (int face = 0; face < 6; ++face)
+    for (int channel = 0; channel < 4; ++channel)
+      EXPECT_EQ(sampled[face][channel], colours[face][channel] / 255.0f) << "face " << face << " channel " << channel;
+}
+
+}  // namespace app_framework_test
