@@ -1,3 +1,5 @@
+#include <dlfcn.h>
+
 #include <gtest/gtest.h>
 
 #include "app_framework/render/buffer.hpp"
@@ -41,6 +43,17 @@ TEST_F(DeviceTest, ACompletionCallbackRunsOnceTheWorkBeforeItHasFinished) {
   EXPECT_EQ(calls, 2);
   gpu.poll();
   EXPECT_EQ(calls, 2);
+}
+
+TEST_F(DeviceTest, TheDriverAndTheValidationLayerStayLoadedAfterTheirLastInstanceIsGone) {
+  RenderCreation creation;
+  creation.validation = true;
+  ASSERT_TRUE(RenderDevice::create(creation));
+  for (const char* library : held_vulkan_libraries) {
+    void* handle = dlopen(library, RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(handle, nullptr) << library;
+    if (handle) dlclose(handle);
+  }
 }
 
 }  // namespace app_framework_test
