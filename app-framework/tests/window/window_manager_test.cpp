@@ -14,6 +14,7 @@
 #include "app_framework/window/glfw/window_shell_plugin.hpp"
 #include "app_framework/window/window_messages.hpp"
 #include "app_framework/window/window_plugin.hpp"
+#include "support/frames_until.hpp"
 #include "support/x11_driver.hpp"
 
 namespace {
@@ -65,14 +66,7 @@ protected:
     if (manager > 0) window_testing::stop_process(manager);
   }
 
-  bool frames_until(const std::function<bool()>& done) {
-    const auto give_up = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < give_up) {
-      if (glfw::run_window_frame(app)) return false;
-      if (done()) return true;
-    }
-    return false;
-  }
+  bool frames_until(const std::function<bool()>& done) { return window_testing::frames_until(app, done); }
   Window& window() { return **app.world().get_mut<Window>(primary); }
   const Window& shown() { return *app.world().get<Window>(primary); }
 

@@ -19,6 +19,7 @@
 #include "app_framework/window/update_mode.hpp"
 #include "app_framework/window/window_messages.hpp"
 #include "app_framework/window/window_plugin.hpp"
+#include "support/frames_until.hpp"
 #include "support/x11_driver.hpp"
 #include "tarven_utils/fault.hpp"
 
@@ -73,16 +74,7 @@ protected:
     ASSERT_TRUE(frames_until([&] { return app.world().get<Window>(primary)->focused; }));
   }
 
-  /// Runs frames until `done` holds (true) or ten seconds pass (false): X events arrive
-  /// a little after xdotool returns.
-  bool frames_until(const std::function<bool()>& done) {
-    const auto give_up = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < give_up) {
-      if (glfw::run_window_frame(app)) return false;
-      if (done()) return true;
-    }
-    return false;
-  }
+  bool frames_until(const std::function<bool()>& done) { return window_testing::frames_until(app, done); }
   void run_frames(int count) {
     for (int i = 0; i < count; ++i) ASSERT_EQ(glfw::run_window_frame(app), std::nullopt);
   }
