@@ -19,6 +19,7 @@ void extract_meshes(ecs::World& render) {
     auto previous = last.find(twin.id);
     instance.previous_world_from_local = previous != last.end() ? previous->second.world_from_local : global.affine;
     instance.mesh = mesh.handle.id();
+    instance.previous_mesh = previous != last.end() ? previous->second.mesh : instance.mesh;
     if (const auto* layers = main.get<render::RenderLayers>(origin)) instance.layers = *layers;
     instance.shadow_caster = !main.has<NotShadowCaster>(origin);
     instance.frustum_culling = !main.has<NoFrustumCulling>(origin);

@@ -58,18 +58,6 @@ CubeMesh cube_mesh() {
   return mesh;
 }
 
-/// A transform at `eye` whose −Z axis points at `target`, +Y as close to world up as it can.
-app_framework::transform::Transform looking_at(const Eigen::Vector3f& eye, const Eigen::Vector3f& target) {
-  const Eigen::Vector3f back = (eye - target).normalized();
-  const Eigen::Vector3f right = Eigen::Vector3f::UnitY().cross(back).normalized();
-  Eigen::Matrix3f rotation;
-  rotation << right, back.cross(right), back;
-  app_framework::transform::Transform transform;
-  transform.translation = eye;
-  transform.rotation = Eigen::Quaternionf(rotation);
-  return transform;
-}
-
 /// The test pass: the cube with depth test into the current view's main texture.
 struct CubePass {
   std::shared_ptr<Buffer> vertices, indices;

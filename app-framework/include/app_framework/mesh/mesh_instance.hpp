@@ -48,6 +48,8 @@ struct RenderMeshInstance {
   Eigen::Affine3f world_from_local = Eigen::Affine3f::Identity();
   Eigen::Affine3f previous_world_from_local = Eigen::Affine3f::Identity();
   asset::AssetId<Mesh> mesh;
+  /// Last frame's mesh (this frame's on an instance's first frame).
+  asset::AssetId<Mesh> previous_mesh;
   render::RenderLayers layers;
   bool shadow_caster = true;
   bool frustum_culling = true;
