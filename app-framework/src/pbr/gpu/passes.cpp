@@ -76,7 +76,7 @@ MeshPipelineKey key_of(ecs::World& render, ecs::Entity view) {
 
 void prepass(ecs::World& render) {
   const ecs::Entity view = current_view(render);
-  const auto* textures = render.get<ViewDepthTextures>(view);
+  const auto* textures = render.get<ViewPrepassTextures>(view);
   if (!textures || !textures->prepass) return;
   RenderPassDescriptor d{"prepass", {}, DepthAttachment{textures->depth, 0.0f, true}};
   for (const auto& target : {textures->normal, textures->motion_vectors, textures->deferred,
@@ -92,7 +92,7 @@ void prepass(ecs::World& render) {
 
 void copy_deferred_lighting_id(ecs::World& render) {
   const ecs::Entity view = current_view(render);
-  const auto* textures = render.get<ViewDepthTextures>(view);
+  const auto* textures = render.get<ViewPrepassTextures>(view);
   if (!textures || !textures->deferred_lighting_pass_id) return;
   auto& copy = render.resource<CopyDeferredLightingIdPipeline>();
   PipelineCache& cache = pipeline_cache(render);
@@ -119,7 +119,7 @@ void copy_deferred_lighting_id(ecs::World& render) {
 
 void main_opaque_pass(ecs::World& render) {
   const ecs::Entity view = current_view(render);
-  const auto* textures = render.get<ViewDepthTextures>(view);
+  const auto* textures = render.get<ViewPrepassTextures>(view);
   if (!textures) return;
   const ViewTarget& target = *render.get<ViewTarget>(view);
   std::optional<float> clear;
@@ -134,7 +134,7 @@ void main_opaque_pass(ecs::World& render) {
 void skybox_pass(ecs::World& render) {
   const ecs::Entity view = current_view(render);
   const auto* skybox = render.get<Skybox>(view);
-  const auto* textures = render.get<ViewDepthTextures>(view);
+  const auto* textures = render.get<ViewPrepassTextures>(view);
   const auto* offsets = render.get<ViewMeshOffsets>(view);
   const MeshViewUniforms& view_uniforms = render.resource<MeshViewUniforms>();
   if (!skybox || !textures || !offsets || !view_uniforms.group) return;
@@ -175,7 +175,7 @@ void skybox_pass(ecs::World& render) {
 
 void deferred_lighting(ecs::World& render) {
   const ecs::Entity view = current_view(render);
-  const auto* textures = render.get<ViewDepthTextures>(view);
+  const auto* textures = render.get<ViewPrepassTextures>(view);
   const auto* offsets = render.get<ViewMeshOffsets>(view);
   const auto* array = render.get<ViewBindingArray>(view);
   const MeshViewUniforms& view_uniforms = render.resource<MeshViewUniforms>();
@@ -213,7 +213,7 @@ void deferred_lighting(ecs::World& render) {
 
 void main_transparent_pass(ecs::World& render) {
   const ecs::Entity view = current_view(render);
-  const auto* textures = render.get<ViewDepthTextures>(view);
+  const auto* textures = render.get<ViewPrepassTextures>(view);
   const auto* phase = render.get<SortedRenderPhase<Transparent3d>>(view);
   if (!textures || !phase || phase->item_count() == 0) return;
   const ViewTarget& target = *render.get<ViewTarget>(view);

@@ -13,6 +13,7 @@
 #include "app_framework/pbr/lights.hpp"
 #include "app_framework/pbr/mesh_pipeline.hpp"
 #include "app_framework/pbr/pbr_plugin.hpp"
+#include "app_framework/pbr/prepass_textures.hpp"
 #include "app_framework/pbr/specialization.hpp"
 #include "app_framework/pbr/standard_material.hpp"
 #include "app_framework/render/core_3d.hpp"
@@ -79,15 +80,6 @@ struct ViewBindingArray {
   std::shared_ptr<render::BindGroup> group;
 };
 
-/// A view's depth and prepass textures. The depth is the prepass depth when the view
-/// has any prepass, else a depth texture of the main pass alone.
-struct ViewDepthTextures {
-  std::shared_ptr<render::TextureView> depth;
-  std::shared_ptr<render::TextureView> previous_depth;  ///< with DepthPrepassDoubleBuffer (this frame's on the first)
-  std::shared_ptr<render::TextureView> normal, motion_vectors, deferred, deferred_lighting_pass_id;
-  std::shared_ptr<render::TextureView> deferred_lighting_pass_id_depth;
-  bool prepass = false;
-};
 /// The two depth textures of a double-buffered view (kept on the view).
 struct DoubleBufferedDepth {
   render::CachedTexture a, b;

@@ -79,7 +79,8 @@ namespace {
 CachedTexture view_texture(ecs::World& render, const char* label, const ResolvedTarget& size, TextureFormat format) {
   return render.resource<TextureCache>().get(
       render_device(render),
-      {label, {size.width, size.height, 1}, 1, format, TextureUsage::RenderAttachment | TextureUsage::TextureBinding});
+      {label, {size.width, size.height, 1}, 1, format,
+       TextureUsage::RenderAttachment | TextureUsage::TextureBinding | TextureUsage::CopySrc});
 }
 
 }  // namespace
@@ -90,12 +91,12 @@ void prepare_view_textures(ecs::World& render) {
     // The view's textures have its viewport's size (that of the main textures).
     const auto& main = target.main_texture_view();
     ResolvedTarget size{main, main->texture().descriptor().format, main->width(), main->height()};
-    ViewDepthTextures textures;
+    ViewPrepassTextures textures;
     textures.prepass = settings.depth_prepass || settings.normal_prepass || settings.motion_vector_prepass ||
                        settings.deferred_prepass;
     if (settings.double_buffered_depth && textures.prepass) {
       auto kept = render.get_mut<DoubleBufferedDepth>(entity);
-      const std::uint32_t usage = TextureUsage::RenderAttachment | TextureUsage::TextureBinding;
+      const std::uint32_t usage = TextureUsage::RenderAttachment | TextureUsage::TextureBinding | TextureUsage::CopySrc;
       const TextureDescriptor d{"prepass depth", {size.width, size.height, 1}, 1, TextureFormat::Depth32Float, usage};
       if (!kept || (*kept)->a.texture->descriptor() != d) {
         RenderDevice& device = render_device(render);
