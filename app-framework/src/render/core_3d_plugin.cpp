@@ -4,6 +4,7 @@
 
 #include "app_framework/ecs/query.hpp"
 #include "app_framework/render/core_3d.hpp"
+#include "app_framework/render/extract_plugins.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "tarven_log/log.hpp"
 
@@ -36,6 +37,7 @@ void CorePipelinePlugin::build(app::App& app) {
   app.init_resource<DefaultOpaqueRendererMethod>();
   app::SubApp* render = app.find_sub_app(RenderApp);
   if (!render) return;
+  app.add_plugins(ExtractResourcePlugin<DefaultOpaqueRendererMethod>{});
   app::Schedule& core = render->schedule(Core3d);
   const std::string_view sets[] = {Core3dSet::Prepass,          Core3dSet::DeferredPrepass, Core3dSet::MainOpaquePass,
                                    Core3dSet::DeferredLighting, Core3dSet::MainTransparentPass,

@@ -36,7 +36,8 @@ struct PbrRenderStats {
   std::size_t mesh_pipeline_specializations = 0;
   /// Items queued into the views' phases in the last frame, over all views.
   std::size_t queued_items = 0;
-  /// Queued items not drawn in the last frame because their pipeline was not ready.
+  /// Queued items and full-screen passes not drawn in the last frame because their
+  /// pipeline was not ready.
   std::size_t skipped_items = 0;
 };
 

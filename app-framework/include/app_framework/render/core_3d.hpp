@@ -122,3 +122,4 @@ struct ExtractedCamera3d {
 }  // namespace app_framework::render
 
 TARVEN_TYPE_NAME(app_framework::render::Camera3d, "app_framework::render::Camera3d");
+TARVEN_TYPE_NAME(app_framework::render::DefaultOpaqueRendererMethod, "app_framework::render::DefaultOpaqueRendererMethod");

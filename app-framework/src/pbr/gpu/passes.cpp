@@ -106,7 +106,10 @@ void copy_deferred_lighting_id(ecs::World& render) {
     copy.id = cache.queue_render_pipeline(std::move(d));
   }
   auto pipeline = cache.get_pipeline(*copy.id);
-  if (!pipeline) return;
+  if (!pipeline) {
+    ++render.resource<PbrRenderStats>().skipped_items;
+    return;
+  }
   auto group = BindGroup::create(render_device(render), "copy deferred lighting id", copy.layout,
                                  {{0, textures->deferred_lighting_pass_id}});
   RenderPass pass = command_encoder(render).begin_render_pass(
@@ -152,7 +155,10 @@ void skybox_pass(ecs::World& render) {
     d.depth_stencil = DepthStencilState{TextureFormat::Depth32Float, false, CompareFunction::GreaterEqual};
     return d;
   });
-  if (!pipeline) return;
+  if (!pipeline) {
+    ++render.resource<PbrRenderStats>().skipped_items;
+    return;
+  }
   RenderDevice& device = render_device(render);
   struct SkyboxUniform {
     Eigen::Matrix4f cube_from_world;
@@ -193,7 +199,10 @@ void deferred_lighting(ecs::World& render) {
     d.depth_stencil = DepthStencilState{TextureFormat::Depth16Unorm, false, CompareFunction::Equal};
     return d;
   });
-  if (!pipeline) return;
+  if (!pipeline) {
+    ++render.resource<PbrRenderStats>().skipped_items;
+    return;
+  }
   auto group = BindGroup::create(render_device(render), "deferred lighting", pipelines.layout,
                                  {{0, textures->deferred}, {1, textures->depth}});
   const ViewTarget& target = *render.get<ViewTarget>(view);
@@ -243,7 +252,10 @@ void tonemapping_pass(ecs::World& render) {
     d.targets = {{k.view_format(), BlendMode::Replace}};
     return d;
   });
-  if (!pipeline) return;
+  if (!pipeline) {
+    ++render.resource<PbrRenderStats>().skipped_items;
+    return;
+  }
   ViewTarget& target = *render.get_mut<ViewTarget>(view).value();
   const ViewTarget::PostProcessWrite write = target.post_process_write();
   auto group = BindGroup::create(render_device(render), "tonemapping", pipelines.layout,
