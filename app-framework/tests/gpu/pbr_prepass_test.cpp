@@ -133,4 +133,30 @@ TEST_F(PbrPrepassTest, MotionVectorsAreZeroForAStillSceneAndFollowACubeMovedOneU
   EXPECT_EQ(motion_at(app, camera, 2, 64), Eigen::Vector2f::Zero()) << "nothing drawn there";
 }
 
+TEST_F(PbrPrepassTest, TheDoubleBufferedDepthKeepsLastFramesDepth) {
+  auto& app = make_app();
+  add_pbr_plugins(app);
+  StandardMaterial material = StandardMaterial::from_color({1, 1, 1, 1});
+  material.unlit = true;
+  const ecs::Entity cube = spawn_mesh(app, mesh::cuboid({0.5f, 0.5f, 0.5f}), material);
+  spawn_mesh(app, mesh::cuboid({0.1f, 0.1f, 0.1f}), material, {1.5f, 1.5f, 0.0f});  // stays
+  const PbrCamera camera = spawn_camera_3d(app, {0.0f, 0.0f, 5.0f}, Eigen::Vector3f::Zero());
+  app.world().insert(camera.entity, render::DepthPrepass{});
+  app.world().insert(camera.entity, render::DepthPrepassDoubleBuffer{});
+  ASSERT_TRUE(render_scene(app, camera));
+  const auto depth_at_centre = [&](const std::shared_ptr<render::TextureView>& view) {
+    float depth;
+    std::memcpy(&depth, read_texel(app, view, 64, 64, 4).data(), 4);
+    return depth;
+  };
+  // Reversed depth of the front face, 4.5 in front of an eye with near 0.1: 0.1 / 4.5.
+  EXPECT_NEAR(depth_at_centre(prepass_textures(app, camera).depth), 0.1f / 4.5f, 1e-6f);
+  app.world().despawn(cube);
+  app.update();
+  const auto& textures = prepass_textures(app, camera);
+  EXPECT_NE(textures.depth, textures.previous_depth);
+  EXPECT_EQ(depth_at_centre(textures.depth), 0.0f) << "nothing there now";
+  EXPECT_NEAR(depth_at_centre(textures.previous_depth), 0.1f / 4.5f, 1e-6f) << "the cube, last frame";
+}
+
 }  // namespace app_framework_test
