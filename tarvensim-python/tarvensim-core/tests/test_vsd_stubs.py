@@ -34,7 +34,7 @@ def annotations(node: ast.ClassDef) -> dict:
 
 
 def test_every_class_has_a_stub(vsd_stub):
-    listed = [name for name in vars(vsd) if not name.startswith("__")]
+    listed = [name for name, value in vars(vsd).items() if inspect.isclass(value)]
     assert list(vsd_stub)[:114] == listed
     assert set(vsd_stub) - set(listed) == {"TendonSet", "SsgiSettings", "ImpedanceDamping"}
 
@@ -46,7 +46,8 @@ def test_every_class_has_a_stub(vsd_stub):
         ("Inertia", "pos", "Optional[numpy.ndarray]"),
         ("World", "hierarchy", "Hierarchy"),
         ("World", "tendon_set", "TendonSet"),
-        ("World", "source_path", "typing.Optional[pathlib.Path]"),
+        # The docstring's head, although a read gives a pathlib.Path.
+        ("World", "source_path", "Optional[str]"),
         ("Link", "children", "list[Link]"),
         ("AssetSpecs", "meshes", "dict[str, MeshAsset]"),
         ("Site", "rgba", "list[float]"),
