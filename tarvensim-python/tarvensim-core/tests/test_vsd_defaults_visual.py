@@ -194,3 +194,68 @@ def test_camera_tracks_and_orientation(probe):
     assert vsd.PositionTrack.Free != "Free"
     with pytest.raises(TypeError, match="No constructor defined for PositionTrack"):
         vsd.PositionTrack()
+
+
+@pytest.mark.parametrize(
+    "make, attribute, value, error, message",
+    [
+        (vsd.ToneMapping, "method", 1, TypeError,
+         "$.method: TypeError: 'int' object cannot be converted to 'ToneMappingMethod'"),
+        (lambda: vsd.Visual().ssgi, "ray_count", -1, TypeError, "$.ray_count: OverflowError: "),
+        (lambda: vsd.Visual().ssgi, "ray_count", 2**32, TypeError, "$.ray_count: OverflowError: "),
+        (vsd.HeadLight, "color", [1, 0], ValueError, "$.color: Expected array of length 3, got 2"),
+        (vsd.HeadLight, "color", [1, "a", 0], TypeError, "$.color[1]: TypeError: "),
+        (vsd.SensorVisual, "lidar_point_cloud", 3, TypeError,
+         "$.lidar_point_cloud: TypeError: 'int' object cannot be converted to 'LidarPointCloudVisual'"),
+        (vsd.Light, "color", [1, 2, 3, 4], ValueError, "$.color: Expected array of length 3, got 4"),
+        (vsd.Light, "color", [1, "x", 3], TypeError, "$.color[1]: TypeError: "),
+        (vsd.Light, "position", [1, 2], TypeError, "$.position: ValueError: Expected 3 elements, got 2"),
+        (vsd.Light, "type_", vsd.TrackMode.fixed(), TypeError,
+         "$.type_: TypeError: 'TrackMode' object cannot be converted to 'LightType'"),
+    ],
+)
+def test_companion_and_light_assignment_errors(make, attribute, value, error, message):
+    obj = make()
+    before = repr(getattr(obj, attribute))
+    with pytest.raises(error) as raised:
+        setattr(obj, attribute, value)
+    assert str(raised.value).startswith(message) and repr(getattr(obj, attribute)) == before
+
+
+def test_companion_and_light_values_are_shared_or_copied():
+    ssgi = vsd.Visual().ssgi
+    ssgi.ray_count, ssgi.active = 7, np.bool_(True)
+    assert (ssgi.ray_count, ssgi.active) == (7, True)
+    head = vsd.HeadLight()
+    read = head.color
+    read[0] = 0.5
+    assert head.color == [0.5, 1.0, 1.0]
+    head.color = [1, 0, 0]
+    assert read == [0.5, 1.0, 1.0] and head.color is not read
+    sensor = vsd.SensorVisual()
+    cloud = sensor.lidar_point_cloud
+    sensor.lidar_point_cloud = cloud
+    assert sensor.lidar_point_cloud is not cloud and repr(sensor.lidar_point_cloud).endswith("50.0 }")
+    light, other = vsd.Light(), vsd.Light()
+    light.color[0] = 0.0
+    assert other.color[0] == 1.0
+    light.color = (0.1, 0.2, 0.3)
+    assert light.color == f32([0.1, 0.2, 0.3])
+    light.direction = [0, 0, 0]  # stored as given
+    assert light.direction.tolist() == [0.0, 0.0, 0.0]
+    given = np.array([1, 2, 3], dtype=np.float64)
+    light.position = given
+    given[0] = 9
+    assert light.position.dtype == np.float32 and light.position.tolist() == [1.0, 2.0, 3.0]
+    assert light.type_ is not light.type_ and light.type_ == light.type_
+    probe = vsd.Probe()
+    probe.scale = (x for x in [1, 2, 3])
+    assert probe.scale == [1.0, 2.0, 3.0]
+
+
+def test_tone_mapping_method_comparisons():
+    aces, none = vsd.ToneMappingMethod.Aces, vsd.ToneMappingMethod.None_
+    assert aces == 1 and none == 0 and aces == aces and aces != 1.0 and int(aces) == 1
+    with pytest.raises(TypeError):
+        aces < none  # noqa: B015
+    assert vsd.ToneMapping().method is not aces
