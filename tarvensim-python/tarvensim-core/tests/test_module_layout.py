@@ -127,6 +127,9 @@ def test_stubs_hold_the_function_signatures(stubs, module, stub):
         assert ast.unparse(node.returns) == returns
         described = getattr(MODULES[module], name).__doc__.split("\n", 1)[1]
         assert ast.get_docstring(node) == inspect.cleandoc(described)
+    # A submodule's stub imports the parent whose classes it names.
+    imported = [alias.name for node in stubs[stub].body if isinstance(node, ast.Import) for alias in node.names]
+    assert ("tarvensim" in imported) == (module != "tarvensim")
 
 
 def test_stubs_hold_the_classes_with_their_signatures(stubs):
