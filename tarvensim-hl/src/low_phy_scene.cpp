@@ -281,7 +281,9 @@ private:
       const std::uint64_t joint_index = link.joints->first + k;
       apparent::ApparentJoint& joint = apparent_.joints[joint_index];
       LinkDesc desc = compile_to_low_joint(joint.joint);
-      if (auto checked = check_limit_force(desc, joint.joint, joint_index); !checked) return std::unexpected(checked.error());
+      if (auto checked = check_limit_force(desc, joint.joint, joint_index); !checked) {
+        return std::unexpected(checked.error());
+      }
       desc.parent = parent_low;
       desc.joint_frame = compute_low_link_transform(joint.joint, pose, anchor);
       const bool last = k + 1 == link.joints->count;

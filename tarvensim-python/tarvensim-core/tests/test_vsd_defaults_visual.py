@@ -149,7 +149,7 @@ def test_the_free_camera_reads_and_writes_its_four_values(probe):
     world.free_camera = camera
     assert world.free_camera is not camera and repr(world.free_camera) == repr(camera)
     assert "free_camera: FreeCamera { orthographic: true, fovy: 60.0" in probe.native_debug(world)
-    with pytest.raises(TypeError, match=r"No constructor|takes no arguments|argument"):
+    with pytest.raises(TypeError, match=r"takes 0 positional arguments but 1 was given"):
         vsd.FreeCamera(1)
 
 
@@ -170,7 +170,8 @@ def test_free_camera_assignment_errors(attribute, value, message):
 
 
 def test_deleting_free_camera_and_visual_attributes():
-    for obj, attribute in [(vsd.FreeCamera(), "azimuth"), (vsd.Visual(), "fog_end"), (vsd.AmbientLight(), "brightness")]:
+    cases = [(vsd.FreeCamera(), "azimuth"), (vsd.Visual(), "fog_end"), (vsd.AmbientLight(), "brightness")]
+    for obj, attribute in cases:
         with pytest.raises(AttributeError, match="can't delete attribute"):
             delattr(obj, attribute)
 

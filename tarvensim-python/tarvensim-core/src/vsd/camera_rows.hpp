@@ -15,7 +15,8 @@ namespace descriptor = velkora_scene_descriptor;
 /// Built from keyword arguments, one per field.
 template <>
 struct ClassFacts<descriptor::visuals::Camera> : ClassFacts<void> {
-  static constexpr const char* doc = "A camera definition with position, orientation, tracking, and projection settings.";
+  static constexpr const char* doc =
+      "A camera definition with position, orientation, tracking, and projection settings.";
   static constexpr bool keyword_constructor = true;
   static constexpr std::array<FieldDoc, 15> field_docs{{
       {"name", "Optional[str]: (Read/Write) The name of the camera."},
