@@ -192,3 +192,26 @@ def test_deepcopy_is_independent(probe):
     copy.keyframes.append(vsd.Keyframe())
     assert world.hierarchy.bodies[0].link.name == "arm" and world.keyframes == []
     assert copy.hierarchy is not world.hierarchy and copy.visual.fog_color is not world.visual.fog_color
+
+
+@pytest.mark.parametrize(
+    "call, cause",
+    [
+        (lambda world: vsd.build(world), "RuntimeError: Already mutably borrowed"),
+        (lambda world: world.attach(vsd.World()), "RuntimeError: Already mutably borrowed"),
+        (lambda world: world.add_ground_plane(0), "RuntimeError: Already borrowed"),
+        (lambda world: world.deepcopy(), "RuntimeError: Already mutably borrowed"),
+    ],
+)
+def test_a_world_being_assigned_is_neither_read_nor_edited(probe, call, cause):
+    world = arm()
+    before = probe.native_debug(world)
+
+    def keyframes():
+        call(world)  # runs while the setter holds the world
+        yield vsd.Keyframe()
+
+    with pytest.raises(TypeError) as raised:
+        world.keyframes = keyframes()
+    assert str(raised.value) == f"$.keyframes: {cause}"
+    assert probe.native_debug(world) == before
