@@ -156,12 +156,22 @@ def test_a_failed_attach_leaves_the_world_unchanged(probe, kwargs, error, messag
     assert probe.native_debug(world) == before and world.hierarchy.bodies is bodies
 
 
-def test_a_free_body_is_not_attached_under_a_link(probe):
+MOCAP = '<mujoco><worldbody><body name="target" mocap="true"><geom size="0.1"/></body></worldbody></mujoco>'
+
+
+@pytest.mark.parametrize(
+    "other, message",
+    [
+        (ROCK, "Body 'Some(\"rock\")' is free and cannot be attached to a link"),
+        (MOCAP, "Body 'Some(\"target\")' is mocap and cannot be attached to a link"),
+    ],
+)
+def test_free_and_mocap_bodies_are_not_attached_under_a_link(probe, other, message):
     world = arm()
     before = probe.native_debug(world)
-    with pytest.raises(RuntimeError, match=r"^Body '.*rock.*' is free and cannot be attached to a link$"):
-        world.attach(vsd.from_str(ROCK), self_link_name="arm")
-    assert probe.native_debug(world) == before
+    with pytest.raises(RuntimeError) as raised:
+        world.attach(vsd.from_str(other), self_link_name="arm")
+    assert str(raised.value) == message and probe.native_debug(world) == before
 
 
 def test_ground_planes_are_numbered_by_the_world_level_geometries(probe):
