@@ -258,3 +258,7 @@ GROUND_PLANE = ("Add a ground plane to the scene.\n\nCreates an InfinitePlane ge
 )
 def test_world_method_docstrings(method, signature, doc):
     assert getattr(vsd.World, method).__doc__ == f"{signature}\n\n{doc}"
+
+
+def test_the_track_and_tone_mapping_enumerations_have_no_docstring():
+    assert [vsd.PositionTrack.__doc__, vsd.RotationTrack.__doc__, vsd.ToneMappingMethod.__doc__] == [None] * 3
