@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <sstream>
 
 #include "support/temp_stage.hpp"
@@ -140,10 +139,7 @@ TEST(CompileFile, ATenThousandBodyChainConverts) {
     stage << "def PhysicsRevoluteJoint \"j" << i << "\" {\n    rel physics:body0 = </b" << i - 1
           << ">\n    rel physics:body1 = </b" << i << ">\n}\n";
   }
-  const auto start = std::chrono::steady_clock::now();
   auto compiled = compile_file(folder.write_stage(stage.str()));
-  std::cout << "10 000 bodies: "
-            << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s\n";
   ASSERT_TRUE(compiled) << compiled.error().message();
   ASSERT_EQ(compiled->world.hierarchy.bodies.size(), 1u);
   std::size_t depth = 0;

@@ -26,8 +26,7 @@ Eigen::Vector3f unit_axis(UsdGeomAxis axis) {
   tarven_utils::fault("unknown UsdGeom axis");
 }
 
-/// (along the axis, first across, second across) of the absolute scale. For a plane the
-/// two across are its (width, length) directions: X gives (z, y), Y gives (x, z), Z (x, y).
+/// The absolute scale along a capsule's or cylinder's axis and across it.
 struct AxisScales {
   float along;
   float first;
@@ -43,11 +42,18 @@ AxisScales axis_scales(UsdGeomAxis axis, const Eigen::Vector3f& s) {
   tarven_utils::fault("unknown UsdGeom axis");
 }
 
-AxisScales plane_scales(UsdGeomAxis axis, const Eigen::Vector3f& s) {
+/// The absolute scale along a plane's width (u) and length (v): X gives (z, y), Y gives
+/// (x, z), Z gives (x, y).
+struct PlaneScales {
+  float u;
+  float v;
+};
+
+PlaneScales plane_scales(UsdGeomAxis axis, const Eigen::Vector3f& s) {
   switch (axis) {
-    case UsdGeomAxis::X: return {s.x(), s.z(), s.y()};
-    case UsdGeomAxis::Y: return {s.y(), s.x(), s.z()};
-    case UsdGeomAxis::Z: return {s.z(), s.x(), s.y()};
+    case UsdGeomAxis::X: return {s.z(), s.y()};
+    case UsdGeomAxis::Y: return {s.x(), s.z()};
+    case UsdGeomAxis::Z: return {s.x(), s.y()};
   }
   tarven_utils::fault("unknown UsdGeom axis");
 }
@@ -76,9 +82,9 @@ PrimitiveShape primitive_shape(const velkora_usd_scene::UsdGeometryKind& kind, c
                    static_cast<float>(k.height) / 2.0f * a.along, 0},
                   axis_alignment(k.axis)};
         } else if constexpr (std::is_same_v<K, shapes::Plane>) {
-          const AxisScales a = plane_scales(k.axis, s);
+          const PlaneScales p = plane_scales(k.axis, s);
           return {geom::ShapeType::Plane,
-                  {static_cast<float>(k.width) / 2.0f * a.first, static_cast<float>(k.length) / 2.0f * a.second, 0},
+                  {static_cast<float>(k.width) / 2.0f * p.u, static_cast<float>(k.length) / 2.0f * p.v, 0},
                   axis_alignment(k.axis)};
         } else {
           tarven_utils::fault("a mesh is no primitive");
