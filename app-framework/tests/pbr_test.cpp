@@ -73,7 +73,7 @@ TEST(StandardMaterial, AlphaModesGiveTheirBlendKeysAndTheUniformCarriesTheFields
   EXPECT_EQ(u.modes[0], pbr::StandardMaterialUniform::UNLIT | pbr::StandardMaterialUniform::DOUBLE_SIDED |
                             pbr::StandardMaterialUniform::FOG_ENABLED);
   EXPECT_EQ(u.modes[1], static_cast<std::uint32_t>(AlphaMode::Kind::Mask));
-  EXPECT_FALSE(pbr::standard_material_key(m).cull_mode) << "a double-sided material is never culled";
+  EXPECT_FALSE(pbr::standard_material_pipeline_settings(m).cull_mode) << "a double-sided material is never culled";
 }
 
 TEST(Lights, PackingKeepsTheCameraLayersLightsWithTheirUnitsAndSpotCones) {

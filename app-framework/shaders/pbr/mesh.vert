@@ -20,6 +20,9 @@ layout(location = 3) out vec4 world_tangent;
 layout(location = 4) out vec4 vertex_color;
 layout(location = 5) out vec4 clip_position_unjittered;
 layout(location = 6) out vec4 previous_clip_position;
+// The prepass and the main pass draw the same mesh with different pipelines: their
+// depths must agree exactly for the main pass's GreaterEqual test.
+invariant gl_Position;
 
 void mesh_vertex() {
   vec4 world = mesh.world_from_local * vec4(position, 1.0);

@@ -36,8 +36,8 @@ StandardMaterialUniform standard_material_uniform(const StandardMaterial& m) {
       {flags, static_cast<std::uint32_t>(m.alpha_mode.kind), 0u, 0u}};
 }
 
-StandardMaterialKey standard_material_key(const StandardMaterial& m) {
-  return {m.double_sided, m.double_sided ? std::nullopt : m.cull_mode, m.depth_bias};
+MaterialPipelineSettings standard_material_pipeline_settings(const StandardMaterial& m) {
+  return {m.double_sided ? std::nullopt : m.cull_mode, m.depth_bias, 0};
 }
 
 }  // namespace app_framework::pbr

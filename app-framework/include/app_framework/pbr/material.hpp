@@ -41,6 +41,15 @@ MeshPipelineKey alpha_mode_pipeline_key(const AlphaMode& mode);
 
 enum class Face { Front, Back };
 
+/// What a material adds to its mesh pipelines' specialisation: the face culled (none
+/// when unset), a constant depth bias, and bits of its own.
+struct MaterialPipelineSettings {
+  std::optional<Face> cull_mode = Face::Back;
+  float depth_bias = 0.0f;
+  std::uint64_t bits = 0;
+  auto operator<=>(const MaterialPipelineSettings&) const = default;
+};
+
 /// A mesh entity's material of type M (main world); extracted with the mesh.
 template <class M>
 struct MeshMaterial3d {

@@ -83,14 +83,9 @@ static_assert(sizeof(StandardMaterialUniform) == 128);
 
 StandardMaterialUniform standard_material_uniform(const StandardMaterial& material);
 
-/// What a standard material adds to its pipeline's specialisation.
-struct StandardMaterialKey {
-  bool double_sided = false;
-  std::optional<Face> cull_mode;
-  float depth_bias = 0.0f;
-  auto operator<=>(const StandardMaterialKey&) const = default;
-};
-StandardMaterialKey standard_material_key(const StandardMaterial& material);
+/// What a standard material adds to its pipelines' specialisation: its cull mode (none
+/// when double-sided) and depth bias.
+MaterialPipelineSettings standard_material_pipeline_settings(const StandardMaterial& material);
 
 }  // namespace app_framework::pbr
 

@@ -1,6 +1,5 @@
-// Extraction (ExtractSchedule): lights, the ambient light, each mesh entity's material
-// with the dirty-specialisation bookkeeping, and each 3-D camera's fog, skybox and
-// environment map.
+// Extraction (ExtractSchedule): lights, the ambient light, meshes whose mesh changed (for
+// the dirty-specialisation tracker), and each 3-D camera's fog, skybox and environment map.
 #include "app_framework/asset/assets.hpp"
 #include "app_framework/ecs/query.hpp"
 #include "app_framework/render/render_plugin.hpp"
@@ -21,33 +20,10 @@ void extract_light_kind(ecs::World& main, std::vector<ExtractedLight>& out) {
   }
 }
 
-/// Materials whose asset changed since the last extraction.
-struct MaterialEventCursor {
-  std::size_t next = 0;
-};
-
-void extract_materials(ecs::World& main, ecs::World& render) {
-  std::set<asset::AssetId<StandardMaterial>> modified;
-  if (auto* events = main.get_resource<ecs::Messages<asset::AssetEvent<StandardMaterial>>>())
-    for (const auto* event : events->read(render.init_resource<MaterialEventCursor>().next))
-      if (event->kind == asset::AssetEventKind::Modified || event->kind == asset::AssetEventKind::Added)
-        modified.insert(event->id);
-  RenderMaterialInstances& instances = render.init_resource<RenderMaterialInstances>();
+/// A mesh whose mesh asset changed gets its pipelines again (its layout may differ).
+void mark_changed_meshes(ecs::World& render) {
   DirtySpecializations& dirty = render.init_resource<DirtySpecializations>();
-  auto last = std::exchange(instances.materials, {});
-  for (auto [material, twin] :
-       ecs::query<std::tuple<MeshMaterial3d<StandardMaterial>, render::RenderEntity>>(main).items()) {
-    if (!render.is_alive(twin.id)) continue;
-    const auto id = material.handle.id();
-    instances.materials.emplace(twin.id, id);
-    auto before = last.find(twin.id);
-    if (before == last.end() || before->second != id || modified.contains(id)) dirty.changed_renderables.insert(twin.id);
-  }
-  for (const auto& [twin, id] : last)
-    if (!instances.materials.contains(twin)) dirty.removed_renderables.insert(twin);
-  // A mesh whose mesh asset changed gets its pipelines again too (its layout may differ).
-  const auto& meshes = render.resource<mesh::RenderMeshInstances>();
-  for (const auto& [twin, instance] : meshes.instances)
+  for (const auto& [twin, instance] : render.resource<mesh::RenderMeshInstances>().instances)
     if (instance.mesh != instance.previous_mesh) dirty.changed_renderables.insert(twin);
 }
 
@@ -81,6 +57,8 @@ void extract_camera_lighting(ecs::World& main, ecs::World& render) {
 
 }  // namespace
 
+void clear_mesh_materials(ecs::World& render) { render.resource<RenderMeshMaterials>().materials.clear(); }
+
 void extract_pbr(ecs::World& render) {
   ecs::World& main = *render.resource<render::MainWorld>().world;
   ExtractedLights& lights = render.init_resource<ExtractedLights>();
@@ -90,7 +68,7 @@ void extract_pbr(ecs::World& render) {
   extract_light_kind<SpotLight>(main, lights.lights);
   lights.ambient = main.get_resource<AmbientLight>() ? *main.get_resource<AmbientLight>() : AmbientLight{};
   render.init_resource<PendingMeshMaterialQueues>().promote_to_dirty(render.init_resource<DirtySpecializations>());
-  extract_materials(main, render);
+  mark_changed_meshes(render);
   extract_camera_lighting(main, render);
 }
 

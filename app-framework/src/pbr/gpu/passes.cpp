@@ -25,12 +25,10 @@ bool draw_mesh_entity(ecs::World& render, RenderPass& pass, ecs::Entity view, ec
   const auto* array = render.get<ViewBindingArray>(view);
   const auto offset = mesh_uniforms.offsets.find(entity);
   const mesh::RenderMeshInstance* instance = render.resource<mesh::RenderMeshInstances>().get(entity);
-  const auto& materials = render.resource<RenderMaterialInstances>().materials;
-  const auto material_id = materials.find(entity);
+  const PreparedMaterial* material = render.resource<RenderMeshMaterials>().get(entity);
   if (!pipeline || !view_uniforms.group || !mesh_uniforms.group || !offsets || !array ||
-      offset == mesh_uniforms.offsets.end() || !instance || material_id == materials.end())
+      offset == mesh_uniforms.offsets.end() || !instance)
     return false;
-  const PreparedStandardMaterial* material = render.resource<RenderAssets<PreparedStandardMaterial>>().get(material_id->second);
   const mesh::RenderMesh* mesh = render.resource<RenderAssets<mesh::RenderMesh>>().get(instance->mesh);
   if (!material || !mesh) return false;
   pass.set_pipeline(pipeline);

@@ -4,6 +4,7 @@
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework/render/transfer.hpp"
+#include "app_framework/pbr/standard_material_traits.hpp"
 #include "pbr_render.hpp"
 
 namespace app_framework::pbr {
@@ -24,15 +25,11 @@ std::shared_ptr<TextureView> solid_texture(RenderDevice& device, const char* lab
   return TextureView::create(texture, view);
 }
 
-StandardMaterialLayout make_material_layout(RenderDevice& device) {
-  std::vector<BindGroupLayoutEntry> entries{{0, ShaderStages::Fragment, UniformBufferBinding{}}};
-  for (std::uint32_t i = 1; i <= 4; ++i) entries.push_back({i, ShaderStages::Fragment, SampledTextureBinding{}});
-  for (std::uint32_t i = 5; i <= 8; ++i) entries.push_back({i, ShaderStages::Fragment, SamplerBinding{}});
+FallbackImages make_fallback_images(RenderDevice& device) {
   SamplerDescriptor sampler;
-  sampler.label = "standard material";
+  sampler.label = "fallback";
   sampler.mag_filter = sampler.min_filter = sampler.mipmap_filter = FilterMode::Linear;
-  return {BindGroupLayout::create(device, "standard material", std::move(entries)),
-          solid_texture(device, "white", 1, std::byte{255}), solid_texture(device, "black cube", 6, std::byte{0}),
+  return {solid_texture(device, "white", 1, std::byte{255}), solid_texture(device, "black cube", 6, std::byte{0}),
           Sampler::create(device, sampler)};
 }
 
@@ -67,16 +64,16 @@ void build_gpu_pbr(app::App& app, bool default_deferred_lighting) {
   RenderDevice* device = find_render_device(render);
   if (!device) return;
   render.insert_resource(MeshPipeline::create(*device));
-  render.insert_resource(make_material_layout(*device));
+  render.insert_resource(make_fallback_images(*device));
   render.insert_resource(MeshUniforms{DynamicUniformBuffer(*device, "mesh uniforms"), {}, nullptr});
   render.insert_resource(MeshViewUniforms{DynamicUniformBuffer(*device, "lights"),
                                           DynamicUniformBuffer(*device, "view settings"), nullptr});
   render.init_resource<DirtySpecializations>();
   render.init_resource<PendingMeshMaterialQueues>();
-  render.init_resource<StandardMaterialPipelines>();
+  render.init_resource<MaterialPipelines>();
   render.init_resource<EntityPipelineCache>();
   render.init_resource<PbrRenderStats>();
-  render.init_resource<RenderMaterialInstances>();
+  render.init_resource<RenderMeshMaterials>();
   render.init_resource<ExtractedLights>();
   render.insert_resource(GpuPreprocessingMode::None);
   register_binned_draw_function<Opaque3d>(render);
@@ -107,9 +104,11 @@ void build_gpu_pbr(app::App& app, bool default_deferred_lighting) {
   render.insert_resource(CopyDeferredLightingIdPipeline{
       BindGroupLayout::create(*device, "copy deferred lighting id", {{0, fragment, SampledTextureBinding{}}}), {}});
 
-  app.add_plugins(RenderAssetPlugin<PreparedStandardMaterial>{});
+  app.add_plugins(MaterialPlugin<StandardMaterial>{});
   sub.schedule(ExtractSchedule).add_systems(app::system("extract_pbr", &extract_pbr).after("extract_meshes"));
   app::Schedule& schedule = sub.schedule(Render);
+  schedule.add_systems(
+      app::system("clear_mesh_materials", &clear_mesh_materials).in_set(std::string(RenderSet::PrepareAssets)));
   schedule.add_systems(app::system("queue_material_meshes", &queue_material_meshes).in_set(std::string(RenderSet::Queue)));
   schedule.add_systems(
       app::system("prepare_mesh_uniforms", &prepare_mesh_uniforms).in_set(std::string(RenderSet::PrepareResources)));

@@ -11,6 +11,7 @@
 #include "app_framework/ecs/world.hpp"
 #include "app_framework/mesh/render_mesh.hpp"
 #include "app_framework/pbr/lights.hpp"
+#include "app_framework/pbr/material_plugin.hpp"
 #include "app_framework/pbr/mesh_pipeline.hpp"
 #include "app_framework/pbr/pbr_plugin.hpp"
 #include "app_framework/pbr/prepass_textures.hpp"
@@ -29,36 +30,18 @@ struct ExtractedLights {
   std::vector<ExtractedLight> lights;
   AmbientLight ambient;
 };
-struct RenderMaterialInstances {
-  std::map<ecs::Entity, asset::AssetId<StandardMaterial>> materials;  ///< render twin → material
-};
 /// The environment map a view is lit by: its camera's, else a probe's around its eye.
 struct ViewEnvironmentMap {
   EnvironmentMapLight light;
 };
 
 // ---- prepared ----
-struct StandardMaterialLayout {
-  std::shared_ptr<render::BindGroupLayout> layout;
+/// Stand-ins for textures a view or material lacks.
+struct FallbackImages {
   std::shared_ptr<render::TextureView> white;
   /// The environment cubes of a view without an environment map.
   std::shared_ptr<render::TextureView> black_cube;
   std::shared_ptr<render::Sampler> sampler;
-};
-
-struct PreparedStandardMaterial {
-  using SourceAsset = StandardMaterial;
-  std::shared_ptr<render::BindGroup> bind_group;
-  AlphaMode alpha_mode;
-  StandardMaterialKey key;
-  render::OpaqueRendererMethod method = render::OpaqueRendererMethod::Auto;
-  std::uint64_t id = 0;  ///< distinct per preparation: the batch key of its bind group
-
-  /// Retries until the material's textures are on the GPU.
-  static std::expected<PreparedStandardMaterial, render::PrepareAssetError> prepare_asset(const StandardMaterial& m,
-                                                                                          ecs::World& render);
-  static std::uint32_t asset_usage(const StandardMaterial&) { return image::RenderAssetUsages::Both; }
-  static void drop_main_world_data(StandardMaterial&) {}
 };
 
 struct MeshUniforms {
@@ -94,10 +77,11 @@ struct ViewKey {
 struct MaterialPipelineKey {
   MeshPipelineKey mesh;
   mesh::MeshVertexLayoutKey layout;
-  StandardMaterialKey material;
+  std::string_view material_type;
+  MaterialPipelineSettings material;
   auto operator<=>(const MaterialPipelineKey&) const = default;
 };
-struct StandardMaterialPipelines {
+struct MaterialPipelines {
   SpecializedPipelines<MaterialPipelineKey> pipelines;
 };
 /// The pipelines of one entity in one view.
@@ -129,6 +113,7 @@ bool material_is_deferred(render::OpaqueRendererMethod method, const render::Def
 
 // ---- systems ----
 void extract_pbr(ecs::World& render);
+void clear_mesh_materials(ecs::World& render);
 void prepare_mesh_uniforms(ecs::World& render);
 void prepare_view_textures(ecs::World& render);
 void prepare_mesh_view_bind_groups(ecs::World& render);
@@ -149,5 +134,3 @@ bool draw_mesh_entity(ecs::World& render, render::RenderPass& pass, ecs::Entity 
                       render::CachedPipelineId pipeline);
 
 }  // namespace app_framework::pbr
-
-TARVEN_TYPE_NAME(app_framework::pbr::PreparedStandardMaterial, "app_framework::pbr::PreparedStandardMaterial");

@@ -1,28 +1,34 @@
-// Preparation: materials (render assets), the mesh instances' uniforms, the views'
-// depth and prepass textures, and the mesh view groups.
-#include <atomic>
-
+// Preparation: the standard material's bind group, the mesh instances' uniforms, the
+// views' depth and prepass textures, and the mesh view groups.
 #include "app_framework/ecs/query.hpp"
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/transfer.hpp"
 #include "app_framework/render/view.hpp"
+#include "app_framework/pbr/standard_material_traits.hpp"
 #include "pbr_render.hpp"
 
 namespace app_framework::pbr {
 
 using namespace render;
 
-std::expected<PreparedStandardMaterial, PrepareAssetError> PreparedStandardMaterial::prepare_asset(
+std::vector<BindGroupLayoutEntry> MaterialTraits<StandardMaterial>::layout_entries() {
+  std::vector<BindGroupLayoutEntry> entries{{0, ShaderStages::Fragment, UniformBufferBinding{}}};
+  for (std::uint32_t i = 1; i <= 4; ++i) entries.push_back({i, ShaderStages::Fragment, SampledTextureBinding{}});
+  for (std::uint32_t i = 5; i <= 8; ++i) entries.push_back({i, ShaderStages::Fragment, SamplerBinding{}});
+  return entries;
+}
+
+std::expected<std::vector<BindGroupEntry>, PrepareAssetError> MaterialTraits<StandardMaterial>::bind_group_entries(
     const StandardMaterial& m, ecs::World& render) {
-  const auto* layout = render.get_resource<StandardMaterialLayout>();
+  const auto* fallback = render.get_resource<FallbackImages>();
   const auto* images = render.get_resource<RenderAssets<GpuImage>>();
-  if (!layout || !images) return std::unexpected(RetryNextUpdate{});
+  if (!fallback || !images) return std::unexpected(RetryNextUpdate{});
   std::vector<BindGroupEntry> entries;
   const std::optional<asset::Handle<image::Image>>* textures[] = {&m.base_color_texture, &m.emissive_texture,
                                                                   &m.metallic_roughness_texture, &m.normal_map_texture};
   for (std::uint32_t i = 0; i < 4; ++i) {
-    std::shared_ptr<TextureView> view = layout->white;
-    std::shared_ptr<Sampler> sampler = layout->sampler;
+    std::shared_ptr<TextureView> view = fallback->white;
+    std::shared_ptr<Sampler> sampler = fallback->sampler;
     if (*textures[i]) {
       const GpuImage* gpu = images->get((*textures[i])->id());
       if (!gpu) return std::unexpected(RetryNextUpdate{});
@@ -37,14 +43,7 @@ std::expected<PreparedStandardMaterial, PrepareAssetError> PreparedStandardMater
   auto buffer = Buffer::create(device, {"standard material", sizeof uniform, BufferUsage::Uniform | BufferUsage::CopyDst});
   write_buffer(device, buffer, 0, std::as_bytes(std::span(&uniform, 1)));
   entries.push_back({0, BufferBinding{buffer}});
-  static std::atomic<std::uint64_t> next_id{1};
-  PreparedStandardMaterial out;
-  out.bind_group = BindGroup::create(device, "standard material", layout->layout, std::move(entries));
-  out.alpha_mode = m.alpha_mode;
-  out.key = standard_material_key(m);
-  out.method = m.opaque_render_method;
-  out.id = next_id++;
-  return out;
+  return entries;
 }
 
 void prepare_mesh_uniforms(ecs::World& render) {
@@ -53,7 +52,7 @@ void prepare_mesh_uniforms(ecs::World& render) {
   uniforms.buffer.clear();
   uniforms.offsets.clear();
   const auto& instances = render.resource<mesh::RenderMeshInstances>();
-  const auto& materials = render.resource<RenderMaterialInstances>();
+  const auto& materials = render.resource<RenderMeshMaterials>();
   const auto* method = render.get_resource<DefaultOpaqueRendererMethod>();
   const DefaultOpaqueRendererMethod fallback = method ? *method : DefaultOpaqueRendererMethod{};
   for (const auto& [entity, instance] : instances.instances) {
@@ -64,9 +63,8 @@ void prepare_mesh_uniforms(ecs::World& render) {
     u.local_from_world_transpose.topLeftCorner<3, 3>() = instance.world_from_local.linear().inverse().transpose();
     // Deferred materials carry the default lighting pass id; others 0, which no pass lights.
     u.flags = {0, 0, 0, 0};
-    if (auto found = materials.materials.find(entity); found != materials.materials.end())
-      if (const auto* m = render.resource<RenderAssets<PreparedStandardMaterial>>().get(found->second))
-        if (material_is_deferred(m->method, fallback)) u.flags[0] = default_deferred_lighting_pass_id;
+    if (const PreparedMaterial* m = materials.get(entity))
+      if (material_is_deferred(m->method, fallback)) u.flags[0] = default_deferred_lighting_pass_id;
     uniforms.offsets[entity] = uniforms.buffer.push(u);
   }
   if (!uniforms.buffer.write_buffer(device)) return;
@@ -188,7 +186,7 @@ void prepare_mesh_view_bind_groups(ecs::World& render) {
   const ViewUniforms& views = render.resource<ViewUniforms>();
   const MeshPipeline& pipeline = render.resource<MeshPipeline>();
   const ExtractedLights& lights = render.resource<ExtractedLights>();
-  const StandardMaterialLayout& fallback = render.resource<StandardMaterialLayout>();
+  const FallbackImages& fallback = render.resource<FallbackImages>();
   uniforms.lights.clear();
   uniforms.settings.clear();
   for (auto [entity, camera, offset] :

@@ -75,19 +75,19 @@ void queue_material_meshes(ecs::World& render) {
   auto& cache = render.resource<EntityPipelineCache>();
   auto& dirty = render.resource<DirtySpecializations>();
   auto& pending = render.resource<PendingMeshMaterialQueues>();
-  auto& specialized = render.resource<StandardMaterialPipelines>();
+  auto& specialized = render.resource<MaterialPipelines>();
   auto& stats = render.resource<PbrRenderStats>();
   const MeshPipeline& mesh_pipeline = render.resource<MeshPipeline>();
   const auto& instances = render.resource<mesh::RenderMeshInstances>();
-  const auto& materials = render.resource<RenderMaterialInstances>();
-  const auto& prepared = render.resource<RenderAssets<PreparedStandardMaterial>>();
+  const auto& materials = render.resource<RenderMeshMaterials>();
   const auto& meshes = render.resource<RenderAssets<mesh::RenderMesh>>();
-  const auto& layout = render.resource<StandardMaterialLayout>();
   const DefaultOpaqueRendererMethod default_method =
       render.get_resource<DefaultOpaqueRendererMethod>() ? *render.get_resource<DefaultOpaqueRendererMethod>()
                                                          : DefaultOpaqueRendererMethod{};
   PipelineCache& pipelines = pipeline_cache(render);
-  const DrawFunctionId draw = 0;  // every phase registers draw_material_mesh first
+  // Every phase's registry holds draw_material_mesh, under the same id.
+  const DrawFunctionId draw =
+      render.resource<DrawFunctions<Opaque3d, BinnedPhaseItem<Opaque3d>>>().id("draw_material_mesh");
   stats.queued_items = 0;
   stats.skipped_items = 0;
 
@@ -113,9 +113,8 @@ void queue_material_meshes(ecs::World& render) {
         to_specialize.push_back(e);
     for (ecs::Entity entity : to_specialize) {
       const mesh::RenderMeshInstance* instance = instances.get(entity);
-      auto material_id = materials.materials.find(entity);
-      if (!instance || material_id == materials.materials.end()) continue;
-      const PreparedStandardMaterial* material = prepared.get(material_id->second);
+      if (!instance) continue;
+      const PreparedMaterial* material = materials.get(entity);
       const mesh::RenderMesh* mesh = meshes.get(instance->mesh);
       if (!material || !mesh) {
         pending.pending[view].insert(entity);
@@ -125,9 +124,13 @@ void queue_material_meshes(ecs::World& render) {
       const MeshPipelineKey alpha = alpha_mode_pipeline_key(material->alpha_mode);
       auto make = [&](MeshPipelineKey mesh_key) {
         return specialized.pipelines.specialize(
-            {mesh_key, mesh->layout, material->key}, [&](const MaterialPipelineKey& k) {
+            {mesh_key, mesh->layout, material->material_type, material->settings}, [&](const MaterialPipelineKey& k) {
               RenderPipelineDescriptor d = mesh_pipeline.specialize(k.mesh, k.layout);
-              d.layout.bind_group_layouts.push_back(layout.layout);
+              // The material's own shader, with the defs the mesh pipeline chose.
+              const ShaderSource& own = k.mesh.has(MeshPipelineKey::PREPASS) ? material->prepass_fragment : material->fragment;
+              d.fragment->module = own.module;
+              d.fragment->entry = own.entry;
+              d.layout.bind_group_layouts.push_back(material->layout);
               d.primitive.cull_mode = !k.material.cull_mode        ? CullMode::None
                                       : *k.material.cull_mode == Face::Front ? CullMode::Front
                                                                            : CullMode::Back;
@@ -161,14 +164,14 @@ void queue_material_meshes(ecs::World& render) {
       if (found == entity_pipelines.end()) continue;
       const EntityPipelines& p = found->second;
       const mesh::RenderMeshInstance& instance = *instances.get(entity);
-      const PreparedStandardMaterial& material = *prepared.get(materials.materials.at(entity));
+      const PreparedMaterial& material = *materials.get(entity);
       const MeshBinKey bin{instance.mesh};
       const bool masked = material.alpha_mode.kind == AlphaMode::Kind::Mask;
       if (material.alpha_mode.blended()) {
         const mesh::RenderMesh* mesh = meshes.get(instance.mesh);
         const Eigen::Vector3f center = mesh && mesh->aabb ? mesh->aabb->center : Eigen::Vector3f::Zero();
         const float z = (view_from_world * (instance.world_from_local * center)).z();
-        transparent.add({entity, z + material.key.depth_bias, p.main, draw});
+        transparent.add({entity, z + material.settings.depth_bias, p.main, draw});
         ++stats.queued_items;
         continue;
       }
