@@ -160,6 +160,7 @@ TEST(GizmoConfigStore, TheDefaultGroupAndNamedGroups) {
   app.add_plugins(GizmoPlugin{});
   auto& store = app.world().resource<GizmoConfigStore>();
   EXPECT_EQ(store.config<DefaultGizmoConfigGroup>(), GizmoConfig{});
+  EXPECT_EQ(GizmoConfig{}.line_style, GizmoLineStyle{SolidLine{}});
   EXPECT_EQ(store.find("gizmos_test::OverlayGroup"), nullptr);
   EXPECT_THROW(store.config<gizmos_test::OverlayGroup>(), tarven_utils::Fault);
   init_gizmo_group<gizmos_test::OverlayGroup>(app, GizmoConfig{true, 5.0f, -1.0f});

@@ -18,6 +18,9 @@ layout(std140, set = 0, binding = 0) uniform View {
 layout(push_constant) uniform Line {
   float width;       // pixels
   float depth_bias;  // [−1, 1]
+  uint style;        // 0 solid, 1 dotted, 2 dashed
+  float gap_scale;   // dashed: gap and dash lengths in line widths
+  float line_scale;
 } line;
 
 layout(location = 0) in vec3 start_position;
@@ -25,6 +28,9 @@ layout(location = 1) in vec3 end_position;
 layout(location = 2) in vec4 start_color;
 layout(location = 3) in vec4 end_color;
 layout(location = 0) out vec4 vertex_color;
+// Pixels from the segment's start along it, and the drawn width (for the line style).
+layout(location = 1) noperspective out float along;
+layout(location = 2) flat out float drawn_width;
 
 const vec2 corners[6] = vec2[](vec2(-0.5, 0.0), vec2(-0.5, 1.0), vec2(0.5, 1.0),
                                vec2(-0.5, 0.0), vec2(0.5, 1.0), vec2(0.5, 0.0));
@@ -43,13 +49,15 @@ void line_vertex() {
   if (a.z > a.w && b.z > b.w) {  // wholly behind the near plane
     gl_Position = vec4(0.0, 0.0, 2.0, 1.0);
     vertex_color = vec4(0.0);
+    along = 0.0;
+    drawn_width = 1.0;
     return;
   }
   vec4 clip_a = clip_to_near(a, b), clip_b = clip_to_near(b, a);
   // Pixels from the viewport's centre: ndc · size / 2.
   vec2 half_size = 0.5 * view.viewport.zw;
-  vec2 along = clip_b.xy / clip_b.w * half_size - clip_a.xy / clip_a.w * half_size;
-  vec2 direction = dot(along, along) > 1e-12 ? normalize(along) : vec2(1.0, 0.0);
+  vec2 along_pixels = clip_b.xy / clip_b.w * half_size - clip_a.xy / clip_a.w * half_size;
+  vec2 direction = dot(along_pixels, along_pixels) > 1e-12 ? normalize(along_pixels) : vec2(1.0, 0.0);
   float width = max(line.width, 1.0);
   float fade = min(line.width, 1.0);
   vec4 clip = mix(clip_a, clip_b, corner.y);
@@ -57,6 +65,8 @@ void line_vertex() {
   // Depth bias: towards the far plane (depth 0) for b > 0, the near plane (z = w) for b < 0.
   float bias = clamp(line.depth_bias, -1.0, 1.0);
   clip.z = bias >= 0.0 ? clip.z * (1.0 - bias) : mix(clip.z, clip.w, -bias);
+  along = corner.y * length(along_pixels);
+  drawn_width = width;
   vertex_color = mix(start_color, end_color, corner.y);
   vertex_color.a *= fade;
   gl_Position = clip;

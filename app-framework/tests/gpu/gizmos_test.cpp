@@ -141,6 +141,28 @@ TEST_F(GizmosTest, LinesAreDepthTestedAndADepthBiasOfMinusOneBringsThemToTheFron
   }
 }
 
+TEST_F(GizmosTest, DottedAndDashedLinesLeaveTheirGaps) {
+  struct Case {
+    gizmos::GizmoLineStyle style;
+    std::vector<std::pair<int, bool>> pixels;  // pixels right of the start, drawn or not
+  };
+  // Width 2: dots on for 2 pixels in every 4; dashes (gap 5, line 3) on for 6 in every 16.
+  for (const Case& c : std::vector<Case>{{gizmos::SolidLine{}, {{1, true}, {3, true}, {11, true}}},
+                                         {gizmos::DottedLine{}, {{1, true}, {3, false}, {5, true}, {7, false}}},
+                                         {gizmos::DashedLine{5.0f, 3.0f}, {{3, true}, {11, false}, {19, true}}}}) {
+    auto& app = make_app();
+    GizmoScene scene(app, [](GizmoBuffer& g) { g.line({-1.5f, 0, 0}, {1.5f, 0, 0}, white); });
+    scene.config().line_width = 2.0f;
+    scene.config().line_style = c.style;
+    const auto picture = scene.render();
+    ASSERT_TRUE(picture);
+    const Eigen::Vector2i start = scene.pixel({-1.5f, 0, 0});
+    for (const auto& [dx, drawn] : c.pixels)
+      EXPECT_EQ(texel(*picture, start.x() + dx, start.y())[0], drawn ? 255 : 0)
+          << "style " << c.style.index() << ", " << dx << " pixels along";
+  }
+}
+
 TEST_F(GizmosTest, ADisabledGroupDrawsNothing) {
   auto& app = make_app();
   GizmoScene scene(app, draw_every_shape);

@@ -8,10 +8,28 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "tarven_utils/type_name.hpp"
 
 namespace app_framework::gizmos {
+
+/// Unbroken lines.
+struct SolidLine {
+  bool operator==(const SolidLine&) const = default;
+};
+/// Dots as long as the line is wide, a gap as long between them.
+struct DottedLine {
+  bool operator==(const DottedLine&) const = default;
+};
+/// Dashes `line_scale` line widths long with gaps of `gap_scale` line widths.
+struct DashedLine {
+  float gap_scale = 5.0f;
+  float line_scale = 3.0f;
+  bool operator==(const DashedLine&) const = default;
+};
+/// Each segment of a line starts its pattern afresh at its start.
+using GizmoLineStyle = std::variant<SolidLine, DottedLine, DashedLine>;
 
 /// How a group's lines are drawn.
 struct GizmoConfig {
@@ -24,6 +42,7 @@ struct GizmoConfig {
   /// everything), −1 pulls it to the near plane (in front of everything); values between
   /// move the depth linearly towards that plane.
   float depth_bias = 0.0f;
+  GizmoLineStyle line_style = SolidLine{};
   bool operator==(const GizmoConfig&) const = default;
 };
 

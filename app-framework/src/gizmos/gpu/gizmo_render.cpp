@@ -2,7 +2,7 @@
 //   prepare_gizmos  (PrepareResources)        each group's segments as one instance buffer
 //   queue_gizmos    (Queue, after the meshes)  one transparent item per group with lines, per 3-D view
 // and the transparent phase's draw function "draw_gizmo_lines": six vertices per segment
-// instance, the group's width and depth bias as push constants.
+// instance, the group's width, depth bias and line style as push constants.
 #include <algorithm>
 #include <limits>
 #include <map>
@@ -26,9 +26,21 @@ struct SegmentInstance {
   float start[3], end[3], start_color[4], end_color[4];
 };
 
+/// The push constants of both line stages.
 struct LinePushConstants {
   float width, depth_bias;
+  std::uint32_t style;  ///< 0 solid, 1 dotted, 2 dashed
+  float gap_scale, line_scale;
 };
+
+LinePushConstants push_constants_of(const GizmoConfig& config) {
+  LinePushConstants out{config.line_width, config.depth_bias, static_cast<std::uint32_t>(config.line_style.index()), 0, 0};
+  if (const auto* dashed = std::get_if<DashedLine>(&config.line_style)) {
+    out.gap_scale = dashed->gap_scale;
+    out.line_scale = dashed->line_scale;
+  }
+  return out;
+}
 
 /// A group's lines ready to draw, on the group's render-world entity.
 struct PreparedGizmoGroup {
@@ -48,7 +60,7 @@ RenderPipelineDescriptor line_pipeline(const ViewUniforms& views, TextureFormat 
   RenderPipelineDescriptor d;
   d.label = "gizmo lines";
   d.layout.bind_group_layouts = {views.layout};
-  d.layout.push_constants = PushConstantRange{ShaderStages::Vertex, sizeof(LinePushConstants)};
+  d.layout.push_constants = PushConstantRange{ShaderStages::Vertex | ShaderStages::Fragment, sizeof(LinePushConstants)};
   d.vertex = ShaderSource{"app_framework/gizmos/line", "line_vertex", {}};
   d.vertex_buffers = {{sizeof(SegmentInstance),
                        VertexStepMode::Instance,
@@ -132,7 +144,7 @@ void draw_gizmo_lines(ecs::World& render, RenderPass& pass, ecs::Entity view, co
   }
   pass.set_pipeline(pipeline);
   pass.set_bind_group(0, views.bind_group, {offset->view, offset->previous});
-  const LinePushConstants constants{group->config.line_width, group->config.depth_bias};
+  const LinePushConstants constants = push_constants_of(group->config);
   pass.set_push_constants(0, std::as_bytes(std::span(&constants, 1)));
   pass.set_vertex_buffer(0, group->instances);
   pass.draw(6, group->count);
