@@ -2,11 +2,11 @@
 
 // The gizmo plug-in: the GizmoConfigStore with the default group (DefaultGizmoConfigGroup)
 // and its buffer, Gizmos<DefaultGizmoConfigGroup>. Each group's buffer is emptied in First
-// and, with a render sub-app, extracted after the frame: a group's lines reach the render
-// world as ExtractedGizmos (nothing for a disabled group). With a device, and the PBR
-// renderer's 3-D passes, every 3-D view draws them in its transparent phase (after the
-// blended meshes): wide lines as screen-space quads, depth-tested against the view's
-// depth, not writing it.
+// and, when the render sub-app existed as the group was registered, extracted after the
+// frame: a group's lines reach the render world as ExtractedGizmos (nothing for a
+// disabled group). With a device, and the PBR renderer's 3-D passes, every 3-D view draws
+// them in its transparent phase (after the blended meshes): wide lines as screen-space
+// quads, depth-tested against the view's depth, not writing it.
 
 #include <cstddef>
 #include <map>
