@@ -1,0 +1,49 @@
+#include "support/scratch.hpp"
+
+#include <array>
+#include <cstdio>
+
+#include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
+
+namespace ibl_test {
+
+std::filesystem::path scratch_dir() {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tarven-ibl-baker" /
+                                    (std::string(test->test_suite_name()) + "." + test->name());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+void write_hdr(const std::filesystem::path& path, int width, int height, const std::function<Rgb(int, int)>& pixel) {
+  std::vector<float> data;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const Rgb c = pixel(x, y);
+      data.insert(data.end(), {c.r, c.g, c.b});
+    }
+  ASSERT_TRUE(stbi_write_hdr(path.c_str(), width, height, 3, data.data()));
+}
+
+void write_png(const std::filesystem::path& path, int width, int height,
+               const std::function<std::array<std::uint8_t, 3>(int, int)>& pixel) {
+  std::vector<std::uint8_t> data;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const auto c = pixel(x, y);
+      data.insert(data.end(), c.begin(), c.end());
+    }
+  ASSERT_TRUE(stbi_write_png(path.c_str(), width, height, 3, data.data(), width * 3));
+}
+
+std::string captured_stdout(const std::function<void()>& run) {
+  std::fflush(stdout);
+  ::testing::internal::CaptureStdout();
+  run();
+  std::fflush(stdout);
+  return ::testing::internal::GetCapturedStdout();
+}
+
+}  // namespace ibl_test
