@@ -20,6 +20,8 @@ const VkRenderPassCreateInfo& RenderPassDesc::getInfo() {
   info_.pAttachments = attachments_.data();
   info_.subpassCount = 1;
   info_.pSubpasses = &subpass_;
+  info_.dependencyCount = static_cast<std::uint32_t>(dependencies_.size());
+  info_.pDependencies = dependencies_.data();
   return info_;
 }
 

@@ -85,6 +85,12 @@ Result createFilterPass(vkHelper& helper, const Targets& targets, VkShaderModule
   RenderPassDesc renderPassDesc;
   for (int face = 0; face < 6; ++face) detail::addColourAttachment(renderPassDesc, kWorkFormat);
   detail::addColourAttachment(renderPassDesc, kLutFormat);
+  // Every level's pass writes the lookup-table attachment (only the last pass's contents
+  // are kept): each pass's writes and layout transitions wait for the previous pass's
+  // colour writes, so an earlier pass's store cannot land on the final table.
+  renderPassDesc.addDependency({VK_SUBPASS_EXTERNAL, 0, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
+                                VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,
+                                VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT, 0});
   if (helper.createRenderPass(pass.renderPass, renderPassDesc.getInfo()) != VK_SUCCESS) return Result::VulkanError;
 
   DescriptorSetInfo setInfo;

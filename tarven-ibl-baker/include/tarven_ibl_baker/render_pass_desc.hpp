@@ -20,12 +20,16 @@ public:
                      VkAttachmentLoadOp stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE,
                      VkAttachmentStoreOp stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE);
 
-  /// The creation record, without subpass dependencies.
+  /// A dependency of the subpass, in place of the implicit one from outside the pass.
+  void addDependency(const VkSubpassDependency& dependency) { dependencies_.push_back(dependency); }
+
+  /// The creation record with its subpass and the dependencies added.
   const VkRenderPassCreateInfo& getInfo();
 
 private:
   std::vector<VkAttachmentDescription> attachments_;
   std::vector<VkAttachmentReference> colorReferences_;
+  std::vector<VkSubpassDependency> dependencies_;
   VkSubpassDescription subpass_{};
   VkRenderPassCreateInfo info_ = vkInfo<VkRenderPassCreateInfo>(VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO);
 };
