@@ -1,6 +1,8 @@
 // KTX2 files through the image loader: a 2-D sRGB image and a half-float cube map with
 // levels keep their format, levels, faces and texels.
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -33,7 +35,7 @@ ktx::Texture patterned(std::uint32_t format, std::uint32_t width, std::uint32_t 
 class Ktx2Loading : public ::testing::Test {
 protected:
   void SetUp() override {
-    folder = std::filesystem::temp_directory_path() / "tarven-ktx2-loading";
+    folder = std::filesystem::temp_directory_path() / ("tarven-ktx2-loading-" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     asset::AssetPlugin assets;
@@ -49,6 +51,7 @@ protected:
     }
     return {};
   }
+  void TearDown() override { std::filesystem::remove_all(folder); }
   std::filesystem::path folder;
   app::App app;
 };

@@ -1,6 +1,7 @@
 #include "support/ktx_parse_bridge.hpp"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -38,8 +39,23 @@ BridgeRun run_bridge(const std::vector<std::string>& args) {
   return run;
 }
 
+namespace {
+
+/// The process's own folder (its id keeps runs in other build trees apart), removed with
+/// everything in it when the process ends.
+struct ScratchRoot {
+  std::filesystem::path path = std::filesystem::temp_directory_path() / ("tarven-ktx-" + std::to_string(getpid()));
+  ~ScratchRoot() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+}  // namespace
+
 std::filesystem::path scratch_dir(const std::string& name) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tarven-ktx-" + name);
+  static const ScratchRoot root;
+  const std::filesystem::path dir = root.path / name;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

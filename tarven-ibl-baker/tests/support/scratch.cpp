@@ -1,5 +1,7 @@
 #include "support/scratch.hpp"
 
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 
@@ -8,10 +10,25 @@
 
 namespace ibl_test {
 
+namespace {
+
+/// The process's own folder (its id keeps runs in other build trees apart), removed with
+/// everything in it when the process ends.
+struct ScratchRoot {
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("tarven-ibl-baker-" + std::to_string(getpid()));
+  ~ScratchRoot() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+}  // namespace
+
 std::filesystem::path scratch_dir() {
+  static const ScratchRoot root;
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tarven-ibl-baker" /
-                                    (std::string(test->test_suite_name()) + "." + test->name());
+  const std::filesystem::path dir = root.path / (std::string(test->test_suite_name()) + "." + test->name());
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
