@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include <fmt/format.h>
 #include <zstd.h>
@@ -89,6 +90,34 @@ std::expected<Texture, Error> read_header(std::span<const std::byte> bytes) {
   return texture;
 }
 
+/// A Zstandard level inflated frame by frame. The output grows with the data actually
+/// inflated, so a frame header that claims a large size allocates nothing for it.
+std::expected<std::vector<std::byte>, Error> inflate(std::span<const std::byte> stored, std::uint64_t expected,
+                                                     std::uint32_t level) {
+  std::unique_ptr<ZSTD_DCtx, std::size_t (*)(ZSTD_DCtx*)> context(ZSTD_createDCtx(), &ZSTD_freeDCtx);
+  if (!context) return fail(Error::Kind::Decompression, "Zstandard: no decompression context");
+  std::vector<std::byte> out;
+  std::vector<std::byte> chunk(ZSTD_DStreamOutSize());
+  ZSTD_inBuffer in{stored.data(), stored.size(), 0};
+  std::size_t pending = 1;  // 0 once the last frame read is complete
+  while (in.pos < in.size || pending != 0) {
+    ZSTD_outBuffer buffer{chunk.data(), chunk.size(), 0};
+    const std::size_t before = in.pos;
+    pending = ZSTD_decompressStream(context.get(), &buffer, &in);
+    if (ZSTD_isError(pending))
+      return fail(Error::Kind::Decompression, fmt::format("level {}: Zstandard: {}", level, ZSTD_getErrorName(pending)));
+    if (out.size() + buffer.pos > expected)
+      return fail(Error::Kind::Decompression, fmt::format("level {} inflates past {} bytes", level, expected));
+    out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(buffer.pos));
+    if (buffer.pos == 0 && in.pos == before)
+      return fail(Error::Kind::Decompression, fmt::format("level {}: the Zstandard data ends inside a frame", level));
+  }
+  if (out.size() != expected)
+    return fail(Error::Kind::Decompression,
+                fmt::format("level {} inflates to {} bytes, not {}", level, out.size(), expected));
+  return out;
+}
+
 std::expected<std::vector<std::byte>, Error> read_level(std::span<const std::byte> bytes, const Texture& texture,
                                                         std::uint32_t level) {
   const std::size_t entry = detail::level_index_offset + detail::level_index_entry_size * level;
@@ -104,14 +133,7 @@ std::expected<std::vector<std::byte>, Error> read_level(std::span<const std::byt
     if (length != expected) return malformed(fmt::format("level {} is {} bytes long, not {}", level, length, expected));
     return std::vector<std::byte>(stored.begin(), stored.end());
   }
-  std::vector<std::byte> out(expected);
-  const std::size_t inflated = ZSTD_decompress(out.data(), out.size(), stored.data(), stored.size());
-  if (ZSTD_isError(inflated))
-    return fail(Error::Kind::Decompression, fmt::format("level {}: Zstandard: {}", level, ZSTD_getErrorName(inflated)));
-  if (inflated != expected)
-    return fail(Error::Kind::Decompression,
-                fmt::format("level {} inflates to {} bytes, not {}", level, inflated, expected));
-  return out;
+  return inflate(stored, expected, level);
 }
 
 }  // namespace

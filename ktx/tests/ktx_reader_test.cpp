@@ -151,6 +151,28 @@ TEST(KtxReader, RefusesZstandardLevelsThatDoNotInflateToTheirSize) {
   EXPECT_TRUE(read.error().message().starts_with("KTX2: level 0")) << read.error().message();
 }
 
+TEST(KtxReader, AFrameClaimingMoreThanItsLevelIsRefusedAsItInflates) {
+  // A level of 16 bytes whose stored frame holds 64: the header's sizes agree, the data not.
+  ktx::Texture texture = patterned(37, 2, 1, 1);
+  std::vector<std::byte> bytes = zstd_file(texture);
+  const std::size_t offset = get64(bytes, 80);
+  std::vector<std::byte> big(64, std::byte{7});
+  std::vector<std::byte> packed(ZSTD_compressBound(big.size()));
+  packed.resize(ZSTD_compress(packed.data(), packed.size(), big.data(), big.size(), 3));
+  bytes.resize(offset);
+  bytes.insert(bytes.end(), packed.begin(), packed.end());
+  put64(bytes, 80 + 8, packed.size());
+  auto read = ktx::decode(bytes);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().message(), "KTX2: level 0 inflates past 16 bytes");
+
+  bytes.resize(bytes.size() - 3);  // the frame cut short
+  put64(bytes, 80 + 8, packed.size() - 3);
+  read = ktx::decode(bytes);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().kind, ktx::Error::Kind::Decompression);
+}
+
 TEST(KtxReader, ReadFileNamesAMissingFile) {
   auto read = ktx::read_file("/nonexistent-tarven-dir/in.ktx2");
   ASSERT_FALSE(read);
