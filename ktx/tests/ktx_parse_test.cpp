@@ -64,7 +64,7 @@ json samples(std::uint32_t bits, bool is_float, bool srgb) {
 /// returns the file.
 std::filesystem::path made_by_ktx_parse(const ktx::Texture& texture, bool srgb, bool zstd,
                                         const std::filesystem::path& dir) {
-  json spec = {{"vkFormat", texture.vk_format},
+  json description = {{"vkFormat", texture.vk_format},
                {"typeSize", texture.type_size},
                {"pixelWidth", texture.pixel_width},
                {"pixelHeight", texture.pixel_height},
@@ -86,11 +86,11 @@ std::filesystem::path made_by_ktx_parse(const ktx::Texture& texture, bool srgb, 
     }
     const std::filesystem::path file = dir / ("level" + std::to_string(level) + ".bin");
     write_bytes(file, stored);
-    spec["levels"].push_back({{"file", file.string()}, {"uncompressedByteLength", data.size()}});
+    description["levels"].push_back({{"file", file.string()}, {"uncompressedByteLength", data.size()}});
   }
-  std::ofstream(dir / "spec.json") << spec.dump();
+  std::ofstream(dir / "texture.json") << description.dump();
   const std::filesystem::path out = dir / "made.ktx2";
-  const ktx_test::BridgeRun run = ktx_test::run_bridge({"make", (dir / "spec.json").string(), out.string()});
+  const ktx_test::BridgeRun run = ktx_test::run_bridge({"make", (dir / "texture.json").string(), out.string()});
   EXPECT_EQ(run.exit_code, 0) << run.out;
   return out;
 }

@@ -3,8 +3,8 @@
 //   node ktx_parse_bridge.mjs describe <file.ktx2>
 //     prints the container's header fields, each level's byte lengths and the basic data
 //     format descriptor as JSON
-//   node ktx_parse_bridge.mjs make <spec.json> <out.ktx2>
-//     writes a container from a JSON spec: the header fields, the descriptor's transfer,
+//   node ktx_parse_bridge.mjs make <texture.json> <out.ktx2>
+//     writes a container from a JSON description: the header fields, the descriptor's transfer,
 //     bytesPlane0 and samples, and levels as files of their stored bytes (level 0 first)
 import { readFileSync, writeFileSync } from 'node:fs';
 import { createDefaultContainer, read, write } from 'ktx-parse';
@@ -49,17 +49,17 @@ if (command === 'describe') {
   };
   process.stdout.write(JSON.stringify(out));
 } else if (command === 'make') {
-  const spec = JSON.parse(readFileSync(args[0], 'utf8'));
+  const description = JSON.parse(readFileSync(args[0], 'utf8'));
   const container = createDefaultContainer();
   for (const key of ['vkFormat', 'typeSize', 'pixelWidth', 'pixelHeight', 'pixelDepth', 'layerCount', 'faceCount',
     'levelCount', 'supercompressionScheme']) {
-    container[key] = spec[key];
+    container[key] = description[key];
   }
   const dfd = container.dataFormatDescriptor[0];
-  dfd.transferFunction = spec.transferFunction;
-  dfd.bytesPlane = [spec.bytesPlane0, 0, 0, 0, 0, 0, 0, 0];
-  dfd.samples = spec.samples.map((s) => ({ ...s, samplePosition: [0, 0, 0, 0] }));
-  container.levels = spec.levels.map((level) => ({
+  dfd.transferFunction = description.transferFunction;
+  dfd.bytesPlane = [description.bytesPlane0, 0, 0, 0, 0, 0, 0, 0];
+  dfd.samples = description.samples.map((s) => ({ ...s, samplePosition: [0, 0, 0, 0] }));
+  container.levels = description.levels.map((level) => ({
     levelData: new Uint8Array(readFileSync(level.file)),
     uncompressedByteLength: level.uncompressedByteLength,
   }));
