@@ -6,6 +6,7 @@
 #include "app_framework/mesh/primitives.hpp"
 #include "app_framework/asset/assets.hpp"
 #include "app_framework/image/image.hpp"
+#include "app_framework/mesh/mesh_instance.hpp"
 #include "app_framework/pbr/lights.hpp"
 #include "app_framework/render/core_3d.hpp"
 #include "app_framework/transform/transform.hpp"
@@ -188,6 +189,24 @@ TEST_F(PbrForwardTest, ABaseColourTextureIsSampledThroughTheUvTransform) {
   EXPECT_EQ(at(0.5f, 0.0f), (std::array<int, 4>{0, 0, 255, 255}));
   EXPECT_EQ(at(-0.5f, 2.5f), (std::array<int, 4>{0, 0, 255, 255})) << "mirrored";
   EXPECT_EQ(at(0.5f, 2.5f), (std::array<int, 4>{255, 0, 0, 255}));
+}
+
+TEST_F(PbrForwardTest, AMeshChangedInPlaceToAnotherLayoutIsDrawnWithAPipelineForIt) {
+  auto& app = make_app();
+  add_pbr_plugins(app);
+  const ecs::Entity cube = spawn_mesh(app, mesh::cuboid({0.5f, 0.5f, 0.5f}), unlit(1, 1, 1));
+  const PbrCamera camera = spawn_camera_3d(app, {0.0f, 0.0f, 3.0f}, Eigen::Vector3f::Zero());
+  const auto white = render_scene(app, camera);
+  ASSERT_TRUE(white);
+  EXPECT_EQ(texel(*white, 64, 64), (std::array<int, 4>{255, 255, 255, 255}));
+  // Vertex colours join the mesh: its layout, and so its pipeline, changes.
+  const auto handle = app.world().get<mesh::Mesh3d>(cube)->handle;
+  mesh::Mesh& m = *app.world().resource<asset::Assets<mesh::Mesh>>().get_mut(handle.id());
+  m.colors.assign(m.positions.size(), Eigen::Vector4f(1.0f, 0.0f, 0.0f, 1.0f));
+  for (int i = 0; i < 3; ++i) app.update();
+  const auto red = render_scene(app, camera);
+  ASSERT_TRUE(red);
+  EXPECT_EQ(texel(*red, 64, 64), (std::array<int, 4>{255, 0, 0, 255}));
 }
 
 TEST_F(PbrForwardTest, AnHdrCameraTonemapsInItsOwnPassWithAcesFitted) {
