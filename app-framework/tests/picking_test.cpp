@@ -152,6 +152,24 @@ TEST(MeshPicking, AMeshOnALayerTheCameraDoesNotSeeIsNotHit) {
   EXPECT_TRUE(t.hovered().empty());
 }
 
+TEST(MeshPicking, ACameraDrawnLaterWinsOverTheNearerHitOfOneDrawnBefore) {
+  PickingApp t;
+  t.spawn_cube(0, 2);
+  const ecs::Entity behind = t.spawn_cube(0, 0);
+  t.app.world().insert(behind, render::RenderLayers::layer(1));
+  render::Camera overlay;
+  overlay.target = render::WindowTarget{t.window};
+  overlay.order = 1;
+  const ecs::Entity top = t.app.world().spawn(overlay, transform::Transform::from_xyz(0, 0, 10),
+                                              render::RenderLayers::layer(1));
+  t.app.update();
+  t.cursor(window::CursorPosition{100, 50});
+  t.app.update();
+  ASSERT_EQ(t.hovered().size(), 1u);
+  EXPECT_EQ(t.hovered().begin()->first, behind);
+  EXPECT_EQ(t.hovered().begin()->second.camera, top);
+}
+
 TEST(MeshPicking, OnlyACameraWhoseViewportHoldsTheCursorCastsAndItsViewportShapesTheRay) {
   PickingApp t;
   // Physical pixels are twice the logical ones; the camera draws in the right half.
@@ -220,6 +238,18 @@ TEST(MeshPicking, AScriptedCursorPathGivesOverPressReleaseClickOutInOrderOnceEac
     t.app.update();
     EXPECT_EQ(seen, path[i].events) << "step " << i;
     EXPECT_EQ(interaction(), path[i].state) << "step " << i;
+    if (i == 5) {
+      const auto clicks = t.app.world().resource<ecs::Messages<picking::Pointer<picking::Click>>>().all();
+      ASSERT_EQ(clicks.size(), 1u);
+      EXPECT_EQ(clicks.front()->event.button, picking::PointerButton::Primary);
+      EXPECT_EQ(clicks.front()->pointer_location, (picking::Location{t.window, {102, 51}}));
+      EXPECT_EQ(clicks.front()->hit.camera, t.camera) << "the envelope carries the hit";
+      // From the near plane to the face at z = 0.5 along a ray through clip (0.02, −0.02):
+      // direction ∝ (0.02·tan(π/8)·2, −0.02·tan(π/8), −1).
+      const float t8 = std::tan(std::numbers::pi_v<float> / 8);
+      const float stretch = Eigen::Vector3f(0.02f * t8 * 2, -0.02f * t8, -1).norm();
+      EXPECT_NEAR(clicks.front()->hit.depth, (9.9f - 0.5f) * stretch, 1e-4f);
+    }
   }
   // The same events went out as messages, one of each, aimed at the cube.
   auto count = [&]<class E>() {

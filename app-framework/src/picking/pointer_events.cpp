@@ -12,9 +12,10 @@ namespace app_framework::picking {
 namespace {
 
 template <class E>
-void send(ecs::World& world, ecs::Entity target, const PointerId& pointer, const Location& location, E event) {
+void send(ecs::World& world, ecs::Entity target, const PointerId& pointer, const Location& location,
+          const HitData& hit, E event) {
   if (!world.is_alive(target)) return;
-  const Pointer<E> message{target, pointer, location, std::move(event)};
+  const Pointer<E> message{target, pointer, location, hit, std::move(event)};
   world.resource<ecs::Messages<Pointer<E>>>().write(message);
   ecs::trigger_targets(world, message, target);
 }
@@ -44,9 +45,9 @@ void pointer_events(ecs::World& world) {
     const auto& current = hovered_by(now, id);
     const auto& previous = hovered_by(before, id);
     for (const auto& [entity, hit] : previous)
-      if (!current.contains(entity)) send(world, entity, id, location->second, Out{hit});
+      if (!current.contains(entity)) send(world, entity, id, location->second, hit, Out{});
     for (const auto& [entity, hit] : current)
-      if (!previous.contains(entity)) send(world, entity, id, location->second, Over{hit});
+      if (!previous.contains(entity)) send(world, entity, id, location->second, hit, Over{});
   }
 
   std::vector<PointerInput> inputs;
@@ -61,7 +62,7 @@ void pointer_events(ecs::World& world) {
       if (location == state.last_location.end()) continue;
       for (const auto& [entity, hit] : hovered_by(now, input.pointer)) {
         pressed_on.insert(entity);
-        send(world, entity, input.pointer, location->second, Press{input.button, hit});
+        send(world, entity, input.pointer, location->second, hit, Press{input.button});
       }
       continue;
     }
@@ -69,8 +70,9 @@ void pointer_events(ecs::World& world) {
     state.pressed_on.erase(key);
     if (location == state.last_location.end()) continue;
     for (const auto& [entity, hit] : hovered_by(now, input.pointer)) {
-      send(world, entity, input.pointer, location->second, Release{input.button, hit});
-      if (pressed_on.contains(entity)) send(world, entity, input.pointer, location->second, Click{input.button, hit});
+      send(world, entity, input.pointer, location->second, hit, Release{input.button});
+      if (pressed_on.contains(entity)) send(world, entity, input.pointer, location->second, hit,
+                                          Click{input.button});
     }
   }
 }
