@@ -1,5 +1,6 @@
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include <gtest/gtest.h>
@@ -160,6 +161,16 @@ TEST(PanOrbitCamera, TargetsStayWithinTheLimitsAndPitchWithinAQuarterTurnUnlessU
   t.app.update();
   EXPECT_EQ(*t.controller().pitch, 3.0f);
   EXPECT_TRUE(t.controller().is_upside_down);
+  const transform::Transform before = t.pose();
+  t.controller_mut().target_yaw = std::numeric_limits<float>::quiet_NaN();
+  t.controller_mut().target_radius = std::numeric_limits<float>::infinity();
+  t.controller_mut().target_focus.x() = std::numeric_limits<float>::quiet_NaN();
+  t.app.update();
+  EXPECT_EQ(t.controller().target_yaw, 0.5f) << "a target that is not a number is dropped";
+  EXPECT_EQ(t.controller().target_radius, 8.0f) << "an infinite radius stops at the upper limit";
+  EXPECT_EQ(t.controller().target_focus, Eigen::Vector3f::Zero());
+  EXPECT_TRUE(t.pose().translation.allFinite());
+  EXPECT_TRUE(t.pose().translation.isApprox(before.translation));
 }
 
 TEST(PanOrbitCamera, WheelZoomStopsAtTheSmallestRadius) {

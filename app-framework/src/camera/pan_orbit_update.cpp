@@ -36,12 +36,17 @@ void initialise(PanOrbitCamera& pc, const transform::Transform& transform, const
   pc.force_update = true;
 }
 
+/// A target that is not a number is dropped: the camera stays where it is.
 void clamp_targets(PanOrbitCamera& pc) {
+  if (!std::isfinite(pc.target_yaw)) pc.target_yaw = *pc.yaw;
+  if (!std::isfinite(pc.target_pitch)) pc.target_pitch = *pc.pitch;
+  if (std::isnan(pc.target_radius)) pc.target_radius = *pc.radius;
+  if (!pc.target_focus.allFinite()) pc.target_focus = pc.focus;
   pc.target_yaw = clamp_optional(pc.target_yaw, pc.yaw_lower_limit, pc.yaw_upper_limit);
   pc.target_pitch = clamp_optional(pc.target_pitch, pc.pitch_lower_limit, pc.pitch_upper_limit);
   if (!pc.allow_upside_down) pc.target_pitch = std::clamp(pc.target_pitch, -kQuarterTurn, kQuarterTurn);
   pc.target_radius = clamp_optional(pc.target_radius, std::max(pc.zoom_lower_limit, kMinRadius), pc.zoom_upper_limit);
-  if (!std::isfinite(pc.target_radius)) pc.target_radius = *pc.radius;
+  if (!std::isfinite(pc.target_radius)) pc.target_radius = *pc.radius;  // infinite without an upper limit
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "app_framework/picking/pointer.hpp"
 
-#include "app_framework/picking/hover.hpp"
-
 namespace app_framework::picking {
 
 bool PointerPress::is_pressed(PointerButton button) const {
@@ -19,12 +17,6 @@ void PointerPress::set(PointerButton button, bool down) {
     case PointerButton::Secondary: secondary = down; break;
     case PointerButton::Middle: middle = down; break;
   }
-}
-
-bool HoverMap::hovers(ecs::Entity entity) const {
-  for (const auto& [pointer, entities] : pointers)
-    if (entities.contains(entity)) return true;
-  return false;
 }
 
 }  // namespace app_framework::picking

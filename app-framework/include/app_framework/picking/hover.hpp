@@ -14,8 +14,6 @@ namespace app_framework::picking {
 
 struct HoverMap {
   std::map<PointerId, std::map<ecs::Entity, HitData>> pointers;
-  /// Whether any pointer hovers `entity`.
-  bool hovers(ecs::Entity entity) const;
 };
 
 /// Last frame's HoverMap.
