@@ -116,6 +116,28 @@ TEST(PanOrbitCamera, FocusYawPitchAndRadiusRoundTripThroughTheTransform) {
   }
 }
 
+TEST(PanOrbitCamera, AnOrthographicCameraZoomsByItsScaleAndStandsHalfwayBetweenItsPlanes) {
+  transform::Transform pose;
+  render::Projection projection{render::OrthographicProjection{.scale = 1, .near = 0, .far = 40}};
+  camera::place_orbit_camera({1, 0, 0}, {Eigen::Vector3f::UnitX(), Eigen::Vector3f::UnitY(), Eigen::Vector3f::UnitZ()},
+                             0, 0, 3, pose, projection);
+  EXPECT_EQ(std::get<render::OrthographicProjection>(projection.kind).scale, 3.0f);
+  EXPECT_TRUE(pose.translation.isApprox(Eigen::Vector3f(1, 0, 20)));
+  // A controller that only knows its focus takes the radius from the scale.
+  PanOrbitCamera pc;
+  pc.focus = {1, 0, 0};
+  ControllerApp t(pc, pose);
+  t.app.world().insert(t.camera, projection);
+  t.app.update();
+  EXPECT_EQ(*t.controller().radius, 3.0f);
+  t.scroll(1);
+  t.controller_mut().zoom_smoothness = 0;
+  t.app.update();
+  EXPECT_NEAR(std::get<render::OrthographicProjection>(t.app.world().get<render::Projection>(t.camera)->kind).scale,
+              3 * 0.8f, 1e-6f);
+  EXPECT_TRUE(t.pose().translation.isApprox(Eigen::Vector3f(1, 0, 20))) << "the distance stays";
+}
+
 TEST(PanOrbitCamera, TheCameraReachesItsTargetsWithSmoothingOverFrames) {
   ControllerApp t(placed({0, 0, 0}, 0, 0, 5));
   t.app.add_plugins(app::TimePlugin{});

@@ -7,6 +7,7 @@
 
 #include "app_framework/app/app.hpp"
 #include "app_framework/asset/assets.hpp"
+#include "app_framework/ecs/lifecycle.hpp"
 #include "app_framework/ecs/observers.hpp"
 #include "app_framework/input/input_plugin.hpp"
 #include "app_framework/input/mouse.hpp"
@@ -116,6 +117,20 @@ struct PickingApp {
     return app.world().resource<HoverMap>().pointers.at(PointerId::mouse());
   }
 };
+
+TEST(MeshPicking, TheMousePointerIsSpawnedAtStartupForObserversOfNewPointers) {
+  PickingApp t;
+  int added = 0;
+  ecs::add_observer<ecs::OnAdd<PointerId>>(t.app.world(),
+                                           [&](const ecs::Trigger<ecs::OnAdd<PointerId>>&, ecs::Commands&) { ++added; });
+  t.app.update();
+  t.app.update();
+  EXPECT_EQ(added, 1);
+  const auto pointers = ecs::query<std::tuple<PointerId, picking::PointerLocation>>(t.app.world()).items();
+  ASSERT_EQ(pointers.size(), 1u);
+  EXPECT_EQ(std::get<0>(pointers.front()), PointerId::mouse());
+  EXPECT_FALSE(std::get<1>(pointers.front()).location) << "the cursor is in no window";
+}
 
 TEST(MeshPicking, TheNearestOfTwoMeshesOnTheRayIsHit) {
   PickingApp t;
