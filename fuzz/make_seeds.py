@@ -102,6 +102,39 @@ def scene_json_files() -> list[Path]:
     return sorted(p for p in (TESTDATA / "scenes").glob("*.json"))
 
 
+def ktx2(vk_format: int, texel: list[int], type_size: int, edge: int, levels: int, faces: int,
+         scheme: int = 0) -> bytes:
+    """A KTX 2.0 file of square levels whose texels are all `texel` (bytes), laid out as our
+    writer lays them out: header, index, level index, an RGBSDA descriptor of one sample per
+    channel, no key/value data, levels smallest first on lcm(texel size, 4) boundaries."""
+    size = len(texel)
+    channels = size // type_size
+    is_float = type_size > 1
+    samples = b"".join(
+        struct.pack("<IIII", (i * type_size * 8) | ((type_size * 8 - 1) << 16) |
+                    (((i if i < 3 else 15) | (0xC0 if is_float else 0)) << 24), 0,
+                    0xBF800000 if is_float else 0, 0x3F800000 if is_float else 255)
+        for i in range(channels))
+    block = struct.pack("<IIIII", 0, 2 | ((24 + len(samples)) << 16), 1 | (1 << 8) | (1 << 16), 0, size) + \
+        b"\x00" * 4 + samples
+    dfd = struct.pack("<I", 4 + len(block)) + block
+    data_offset = 80 + 24 * levels + len(dfd)
+    alignment = size * 4 // __import__("math").gcd(size, 4)
+    offsets, body, end = {}, b"", data_offset
+    for level in reversed(range(levels)):
+        start = -(-end // alignment) * alignment
+        image = bytes(texel) * (max(1, edge >> level) ** 2) * faces
+        body += b"\x00" * (start - end) + image
+        offsets[level] = (start, len(image))
+        end = start + len(image)
+    header = bytes([0xAB, 0x4B, 0x54, 0x58, 0x20, 0x32, 0x30, 0xBB, 0x0D, 0x0A, 0x1A, 0x0A])
+    header += struct.pack("<9I", vk_format, type_size, edge, edge, 0, 0, faces, levels, scheme)
+    header += struct.pack("<IIIIQQ", 80 + 24 * levels, len(dfd), 0, 0, 0, 0)
+    for level in range(levels):
+        header += struct.pack("<QQQ", offsets[level][0], offsets[level][1], offsets[level][1])
+    return header + dfd + body
+
+
 # A material whose shader reads an MDL source, the MDL file bundled with the stage.
 MDL_STAGE = (
     b'%%file stage.usda\n#usda 1.0\n'
@@ -138,6 +171,11 @@ def seeds() -> dict[str, dict[str, bytes]]:
         },
         "usdc": {str(p.relative_to(TESTDATA / "usd")).replace("/", "_"): p.read_bytes()
                  for p in sorted(TESTDATA.glob("usd/**/*.usdc"))},
+        "ktx2": {
+            "cube_rgba16f.ktx2": ktx2(97, [0, 0x3C, 0, 0x38, 0, 0x34, 0, 0x3C], 2, 4, 3, 6),
+            "image_rgba8_srgb.ktx2": ktx2(43, [200, 100, 50, 255], 1, 4, 2, 1),
+            "image_r32f.ktx2": ktx2(100, [0, 0, 0x80, 0x3F], 4, 2, 1, 1),
+        },
         "usd": {str(p.relative_to(TESTDATA / "usd")).replace("/", "_"): bundle(p)
                 for p in sorted(TESTDATA.glob("usd/**/*.usda"))},
     }
@@ -214,6 +252,9 @@ MESH_TOKENS = {
     "usdc": ["PXR-USDC", "TOKENS", "STRINGS", "FIELDS", "FIELDSETS", "PATHS", "SPECS", "\x00\x08\x00",
              "\xff\xff\xff\xff", "\xfe\xff\xff\xff", "\x00\x00\x00\x00\x00\x00\x00\x10", "primChildren",
              "typeName", "default", "timeSamples", "specifier"],
+    "ktx2": ["\xabKTX 20\xbb\r\n\x1a\n", "KTXwriter", "\x61\x00\x00\x00", "\x06\x00\x00\x00",
+             "\x02\x00\x00\x00", "\x28\xb5\x2f\xfd", "\x00\x00\x80\xbf", "\x00\x00\x80\x3f",
+             "\xff\xff\xff\xff", "\xff\xff\xff\xff\xff\xff\xff\x7f"],
     "usd": ["#usda 1.0", "def ", "over ", "class ", "Xform", "Mesh", "Cube", "Sphere", "Capsule", "Cylinder", "Plane",
             "GeomSubset", "Material", "Shader", "PhysicsScene", "PhysicsRevoluteJoint", "PhysicsPrismaticJoint",
             "PhysicsSphericalJoint", "PhysicsFixedJoint", "PhysicsJoint", "prepend apiSchemas = ",

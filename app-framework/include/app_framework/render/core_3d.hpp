@@ -113,7 +113,6 @@ struct ExtractedCamera3d {
   Tonemapping tonemapping = Tonemapping::None;
   DebandDither dither = DebandDither::Enabled;
   float exposure = 1.0f;
-  std::uint32_t msaa_samples = 1;  ///< as asked; rendering uses one
   bool depth_prepass = false, normal_prepass = false, motion_vector_prepass = false, deferred_prepass = false;
   bool double_buffered_depth = false;
   RenderLayers layers;

@@ -23,7 +23,6 @@ void extract_cameras_3d(ecs::World& render) {
     if (const auto* t = main.get<Tonemapping>(origin)) settings.tonemapping = *t;
     if (const auto* d = main.get<DebandDither>(origin)) settings.dither = *d;
     settings.exposure = (main.get<Exposure>(origin) ? *main.get<Exposure>(origin) : Exposure{}).exposure();
-    if (const auto* msaa = main.get<Msaa>(origin)) settings.msaa_samples = static_cast<std::uint32_t>(*msaa);
     settings.depth_prepass = main.has<DepthPrepass>(origin);
     settings.normal_prepass = main.has<NormalPrepass>(origin);
     settings.motion_vector_prepass = main.has<MotionVectorPrepass>(origin);
