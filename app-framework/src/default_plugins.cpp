@@ -6,6 +6,8 @@
 #include "app_framework/app/time.hpp"
 #include "app_framework/asset/asset_plugin.hpp"
 #include "app_framework/image/image_plugin.hpp"
+#include "app_framework/pbr/pbr_plugin.hpp"
+#include "app_framework/render/core_3d_plugin.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework/input/input_plugin.hpp"
 #include "app_framework/transform/propagate.hpp"
@@ -32,6 +34,9 @@ app::PluginGroupBuilder DefaultPlugins::build() const {
       .add(asset::AssetPlugin{})
       .add(render::RenderPlugin{})
       .add(image::ImagePlugin{})
+      .add(render::CorePipelinePlugin{})
+      .add(render::AntiAliasingPlugin{})
+      .add(pbr::PbrPlugin{})
       .add(ui::UiPlugin{});
   return group;
 }
