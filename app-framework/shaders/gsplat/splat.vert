@@ -6,7 +6,8 @@
 // with respect to the world position at the centre,
 //   J = [C₀ − ndc.x·C₃ ; C₁ − ndc.y·C₃] / clip.w   (Cᵢ the xyz of row i of clip_from_world),
 // S = diag(width, height) / 2, and 0.3 px² the usual low-pass term. The quad spans three
-// standard deviations along the eigenvectors of Σ'.
+// standard deviations along the eigenvectors of Σ'. Centres more than 30 % of the half
+// view outside it are culled, as their Jacobian blows up beside the eye.
 
 struct Splat {
   vec4 position_opacity;  // world position, opacity
@@ -31,11 +32,13 @@ void splat_vertex() {
   const Splat s = splats[gl_InstanceIndex];
   const vec2 corner = vec2((gl_VertexIndex & 1) == 0 ? -1.0 : 1.0, (gl_VertexIndex & 2) == 0 ? -1.0 : 1.0);
   const vec4 clip = view.clip_from_world * vec4(s.position_opacity.xyz, 1.0);
-  if (clip.w <= 0.0) {
-    gl_Position = vec4(0.0, 0.0, -2.0, 1.0);  // behind the eye: outside the clip volume
+  // Splats whose centre lies behind the eye, outside the depth range or well outside the
+  // view (beside the eye their projected ellipses grow without bound) are not drawn.
+  const vec2 ndc = clip.xy / max(clip.w, 1e-30);
+  if (clip.w <= 0.0 || clip.z < 0.0 || clip.z > clip.w || any(greaterThan(abs(ndc), vec2(1.3)))) {
+    gl_Position = vec4(0.0, 0.0, -2.0, 1.0);  // outside the clip volume
     return;
   }
-  const vec2 ndc = clip.xy / clip.w;
   const mat4 m = view.clip_from_world;
   const vec3 c0 = vec3(m[0][0], m[1][0], m[2][0]);
   const vec3 c1 = vec3(m[0][1], m[1][1], m[2][1]);
