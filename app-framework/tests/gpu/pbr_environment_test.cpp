@@ -6,6 +6,7 @@
 #include "app_framework/image/image.hpp"
 #include "app_framework/mesh/primitives.hpp"
 #include "app_framework/pbr/lights.hpp"
+#include "app_framework/transform/transform.hpp"
 #include "support/golden.hpp"
 #include "support/gpu_test.hpp"
 #include "support/pbr_scene.hpp"
@@ -65,6 +66,24 @@ TEST_F(PbrEnvironmentTest, AConstantEnvironmentCubeLightsAWhiteSphereToItsColour
   // Diffuse = albedo × irradiance × intensity: (0.2, 0.4, 0.6) × 1.5.
   for (const auto& [x, y] : std::vector<std::pair<int, int>>{{64, 64}, {54, 50}, {75, 70}})
     EXPECT_TRUE(near_color(texel(*picture, x, y), {0.3f, 0.6f, 0.9f}, 2)) << x << ", " << y;
+}
+
+TEST_F(PbrEnvironmentTest, ALightProbeAroundTheEyeLightsAViewWithoutAMapOfItsOwn) {
+  auto& app = make_app();
+  add_pbr_plugins(app);
+  const auto cube = cube_image(app, {{{51, 102, 153}, {51, 102, 153}, {51, 102, 153}, {51, 102, 153}, {51, 102, 153}, {51, 102, 153}}});
+  StandardMaterial white = StandardMaterial::from_color({1, 1, 1, 1});
+  white.reflectance = 0.0f;
+  spawn_mesh(app, *mesh::icosphere(0.8f, 3), white);
+  transform::Transform around_eye = transform::Transform::from_xyz(0.0f, 0.0f, 4.0f);
+  around_eye.scale = Eigen::Vector3f::Constant(2.0f);
+  app.world().spawn(pbr::LightProbe{}, pbr::EnvironmentMapLight{cube, cube, 1.0f}, around_eye);
+  transform::Transform elsewhere = transform::Transform::from_xyz(50.0f, 0.0f, 0.0f);
+  app.world().spawn(pbr::LightProbe{}, pbr::EnvironmentMapLight{cube, cube, 5.0f}, elsewhere);
+  const PbrCamera camera = spawn_camera_3d(app, {0.0f, 0.0f, 4.0f}, Eigen::Vector3f::Zero());
+  const auto picture = render_scene(app, camera);
+  ASSERT_TRUE(picture);
+  EXPECT_TRUE(near_color(texel(*picture, 64, 64), {0.2f, 0.4f, 0.6f}, 2)) << "the probe around the eye, intensity 1";
 }
 
 TEST_F(PbrEnvironmentTest, TheSkyboxMatchesItsGoldenAndShowsTheCubeFaceAheadOfTheCamera) {

@@ -6,6 +6,7 @@
 #include "app_framework/mesh/primitives.hpp"
 #include "app_framework/asset/assets.hpp"
 #include "app_framework/image/image.hpp"
+#include "app_framework/mesh/mesh_instance.hpp"
 #include "app_framework/pbr/lights.hpp"
 #include "app_framework/render/core_3d.hpp"
 #include "app_framework/transform/transform.hpp"
@@ -188,6 +189,46 @@ TEST_F(PbrForwardTest, ABaseColourTextureIsSampledThroughTheUvTransform) {
   EXPECT_EQ(at(0.5f, 0.0f), (std::array<int, 4>{0, 0, 255, 255}));
   EXPECT_EQ(at(-0.5f, 2.5f), (std::array<int, 4>{0, 0, 255, 255})) << "mirrored";
   EXPECT_EQ(at(0.5f, 2.5f), (std::array<int, 4>{255, 0, 0, 255}));
+}
+
+TEST_F(PbrForwardTest, ANormalMapTiltsTheShadingNormalInTheTangentFrame) {
+  auto& app = make_app();
+  add_pbr_plugins(app);
+  const Eigen::Vector3f to_light(0.6f, 0.8f, 0.0f);
+  spawn_sun(app, to_light, 2.0f);
+  // One texel: the tangent-space normal (0.6, 0, 0.8) as n · 0.5 + 0.5 in 8 bits.
+  image::Image normals = image::Image::filled(1, 1, render::TextureFormat::Rgba8Unorm,
+                                              {std::byte{204}, std::byte{128}, std::byte{230}, std::byte{255}});
+  StandardMaterial material = matte(0.8f, 0.8f, 0.8f);
+  material.normal_map_texture = app.world().resource<asset::Assets<image::Image>>().add(std::move(normals));
+  spawn_mesh(app, mesh::plane({1.0f, 1.0f}), material);
+  const PbrCamera camera = spawn_camera_3d(app, {0.0f, 3.0f, 0.001f}, Eigen::Vector3f::Zero());
+  const auto picture = render_scene(app, camera);
+  ASSERT_TRUE(picture);
+  // The plane's tangent is +X (U grows along +X) and its normal +Y, so the map's normal is
+  // (m.x, m.z, ∓m.y) / |m| in the world, with m decoded as 2 · byte / 255 − 1.
+  const Eigen::Vector3f m = Eigen::Vector3f(204, 128, 230) * (2.0f / 255.0f) - Eigen::Vector3f::Ones();
+  const float n_dot_l = (m.x() * to_light.x() + m.z() * to_light.y()) / m.norm();
+  const float lit = 0.8f / std::numbers::pi_v<float> * 2.0f * n_dot_l;
+  EXPECT_TRUE(near_color(texel(*picture, 64, 64), Eigen::Vector3f::Constant(lit), 1));
+}
+
+TEST_F(PbrForwardTest, AMeshChangedInPlaceToAnotherLayoutIsDrawnWithAPipelineForIt) {
+  auto& app = make_app();
+  add_pbr_plugins(app);
+  const ecs::Entity cube = spawn_mesh(app, mesh::cuboid({0.5f, 0.5f, 0.5f}), unlit(1, 1, 1));
+  const PbrCamera camera = spawn_camera_3d(app, {0.0f, 0.0f, 3.0f}, Eigen::Vector3f::Zero());
+  const auto white = render_scene(app, camera);
+  ASSERT_TRUE(white);
+  EXPECT_EQ(texel(*white, 64, 64), (std::array<int, 4>{255, 255, 255, 255}));
+  // Vertex colours join the mesh: its layout, and so its pipeline, changes.
+  const auto handle = app.world().get<mesh::Mesh3d>(cube)->handle;
+  mesh::Mesh& m = *app.world().resource<asset::Assets<mesh::Mesh>>().get_mut(handle.id());
+  m.colors.assign(m.positions.size(), Eigen::Vector4f(1.0f, 0.0f, 0.0f, 1.0f));
+  for (int i = 0; i < 3; ++i) app.update();
+  const auto red = render_scene(app, camera);
+  ASSERT_TRUE(red);
+  EXPECT_EQ(texel(*red, 64, 64), (std::array<int, 4>{255, 0, 0, 255}));
 }
 
 TEST_F(PbrForwardTest, AnHdrCameraTonemapsInItsOwnPassWithAcesFitted) {

@@ -45,6 +45,8 @@ TEST_F(PbrVisibilityTest, ACameraOnLayerEightShowsOnlyTheMeshOnLayerEight) {
   EXPECT_EQ(texel(*picture, l.x(), l.y()), (std::array<int, 4>{0, 0, 0, 255})) << "layer 0 is not drawn";
   EXPECT_EQ(texel(*picture, r.x(), r.y()), (std::array<int, 4>{0, 255, 0, 255}));
   EXPECT_EQ(stats(app).queued_items, 1u);
+  EXPECT_EQ(render::render_app(app).world().resource<pbr::GpuPreprocessingMode>(), pbr::GpuPreprocessingMode::None)
+      << "direct draws";
   (void)left;
 }
 

@@ -89,6 +89,8 @@ struct EntityPipelines {
   render::CachedPipelineId main = 0;
   std::optional<render::CachedPipelineId> prepass;
   bool deferred = false;
+  /// The mesh layout they were made for: a mesh asset changed in place may have another.
+  mesh::MeshVertexLayoutKey layout;
 };
 struct EntityPipelineCache {
   std::map<ecs::Entity, std::map<ecs::Entity, EntityPipelines>> views;  ///< view → entity

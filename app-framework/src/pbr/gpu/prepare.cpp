@@ -74,11 +74,12 @@ void prepare_mesh_uniforms(ecs::World& render) {
 
 namespace {
 
-CachedTexture view_texture(ecs::World& render, const char* label, const ResolvedTarget& size, TextureFormat format) {
-  return render.resource<TextureCache>().get(
-      render_device(render),
-      {label, {size.width, size.height, 1}, 1, format,
-       TextureUsage::RenderAttachment | TextureUsage::TextureBinding | TextureUsage::CopySrc});
+constexpr std::uint32_t prepass_usage =
+    TextureUsage::RenderAttachment | TextureUsage::TextureBinding | TextureUsage::CopySrc;
+
+std::shared_ptr<TextureView> view_texture(ecs::World& render, const char* label, const Extent3d& size,
+                                          TextureFormat format) {
+  return render.resource<TextureCache>().get(render_device(render), {label, size, 1, format, prepass_usage}).default_view;
 }
 
 }  // namespace
@@ -87,15 +88,13 @@ void prepare_view_textures(ecs::World& render) {
   for (auto [entity, settings, target] :
        ecs::query<std::tuple<ecs::Entity, ExtractedCamera3d, ViewTarget>>(render).items()) {
     // The view's textures have its viewport's size (that of the main textures).
-    const auto& main = target.main_texture_view();
-    ResolvedTarget size{main, main->texture().descriptor().format, main->width(), main->height()};
+    const Extent3d size{target.main_texture_view()->width(), target.main_texture_view()->height(), 1};
     ViewPrepassTextures textures;
     textures.prepass = settings.depth_prepass || settings.normal_prepass || settings.motion_vector_prepass ||
                        settings.deferred_prepass;
     if (settings.double_buffered_depth && textures.prepass) {
       auto kept = render.get_mut<DoubleBufferedDepth>(entity);
-      const std::uint32_t usage = TextureUsage::RenderAttachment | TextureUsage::TextureBinding | TextureUsage::CopySrc;
-      const TextureDescriptor d{"prepass depth", {size.width, size.height, 1}, 1, TextureFormat::Depth32Float, usage};
+      const TextureDescriptor d{"prepass depth", size, 1, TextureFormat::Depth32Float, prepass_usage};
       if (!kept || (*kept)->a.texture->descriptor() != d) {
         RenderDevice& device = render_device(render);
         auto make = [&] {
@@ -113,20 +112,19 @@ void prepare_view_textures(ecs::World& render) {
       }
     } else {
       render.remove<DoubleBufferedDepth>(entity);
-      textures.depth = view_texture(render, textures.prepass ? "prepass depth" : "main depth", size,
-                                    TextureFormat::Depth32Float)
-                           .default_view;
+      textures.depth =
+          view_texture(render, textures.prepass ? "prepass depth" : "main depth", size, TextureFormat::Depth32Float);
     }
     if (settings.normal_prepass)
-      textures.normal = view_texture(render, "prepass normal", size, TextureFormat::Rgba16Float).default_view;
+      textures.normal = view_texture(render, "prepass normal", size, TextureFormat::Rgba16Float);
     if (settings.motion_vector_prepass)
-      textures.motion_vectors = view_texture(render, "prepass motion vectors", size, TextureFormat::Rg16Float).default_view;
+      textures.motion_vectors = view_texture(render, "prepass motion vectors", size, TextureFormat::Rg16Float);
     if (settings.deferred_prepass) {
-      textures.deferred = view_texture(render, "prepass deferred", size, TextureFormat::Rgba32Uint).default_view;
+      textures.deferred = view_texture(render, "prepass deferred", size, TextureFormat::Rgba32Uint);
       textures.deferred_lighting_pass_id =
-          view_texture(render, "prepass deferred lighting pass id", size, TextureFormat::R8Uint).default_view;
+          view_texture(render, "prepass deferred lighting pass id", size, TextureFormat::R8Uint);
       textures.deferred_lighting_pass_id_depth =
-          view_texture(render, "deferred lighting pass id depth", size, TextureFormat::Depth16Unorm).default_view;
+          view_texture(render, "deferred lighting pass id depth", size, TextureFormat::Depth16Unorm);
     }
     render.insert(entity, std::move(textures));
   }

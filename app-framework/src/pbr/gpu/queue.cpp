@@ -108,9 +108,12 @@ void queue_material_meshes(ecs::World& render) {
 
     const std::vector<ecs::Entity> visible = visible_meshes(render, extracted, camera);
     std::vector<ecs::Entity> to_specialize = dirty.iter_to_specialize(view, visible);
-    for (ecs::Entity e : visible)
-      if (!entity_pipelines.contains(e) && std::find(to_specialize.begin(), to_specialize.end(), e) == to_specialize.end())
-        to_specialize.push_back(e);
+    for (ecs::Entity e : visible) {
+      const auto cached = entity_pipelines.find(e);
+      const mesh::RenderMesh* mesh = meshes.get(instances.get(e)->mesh);
+      const bool stale = cached == entity_pipelines.end() || (mesh && mesh->layout != cached->second.layout);
+      if (stale && std::find(to_specialize.begin(), to_specialize.end(), e) == to_specialize.end()) to_specialize.push_back(e);
+    }
     for (ecs::Entity entity : to_specialize) {
       const mesh::RenderMeshInstance* instance = instances.get(entity);
       if (!instance) continue;
@@ -140,6 +143,7 @@ void queue_material_meshes(ecs::World& render) {
       };
       const bool prepass = key.bits & MeshPipelineKey::ALL_PREPASS_FLAGS;
       EntityPipelines entry;
+      entry.layout = mesh->layout;
       const MeshPipelineKey view_and_alpha = key | alpha;
       entry.deferred = !material->alpha_mode.blended() && camera.deferred_prepass &&
                        material_is_deferred(material->method, default_method);
