@@ -70,6 +70,28 @@ TEST(GsIblBaker, LeavesExactlyTheTwoCubeMaps) {
   EXPECT_EQ(listing(dir / "out"), (std::vector<std::string>{"diffuse.ktx2", "specular.ktx2"}));
 }
 
+TEST(GsIblBaker, AFileOfTheUsersKeepsTheCaptureDirectory) {
+  const auto dir = gs_baker_test::scratch_dir();
+  gs_baker_test::write_file(dir / "sphere.ply", sphere_ply());
+  std::filesystem::create_directories(dir / "out" / "capture");
+  gs_baker_test::write_file(dir / "out" / "capture" / "notes.txt", "mine");
+  const auto result = run_from_args({"--ply", (dir / "sphere.ply").string(), "--out", (dir / "out").string(),
+                                     "--resolution", "16"});
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_EQ(listing(dir / "out"),
+            (std::vector<std::string>{"capture", "capture/notes.txt", "diffuse.ktx2", "specular.ktx2"}));
+}
+
+TEST(GsIblBaker, ACaptureDirectoryThatCannotBeMadeEndsTheRunWithItsText) {
+  const auto dir = gs_baker_test::scratch_dir();
+  gs_baker_test::write_file(dir / "sphere.ply", sphere_ply());
+  gs_baker_test::write_file(dir / "out", "a file, not a directory");
+  const auto result = run_from_args({"--ply", (dir / "sphere.ply").string(), "--out", (dir / "out").string(),
+                                     "--resolution", "16"});
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().rfind("failed to create capture directory: ", 0), 0U) << result.error();
+}
+
 TEST(GsIblBaker, DebugKeepsThePanoramaTablesAndFacesAndThePanoramaLooksTheRightWay) {
   const auto dir = gs_baker_test::scratch_dir();
   gs_baker_test::write_file(dir / "sphere.ply", sphere_ply());

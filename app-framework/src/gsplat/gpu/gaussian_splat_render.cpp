@@ -143,6 +143,11 @@ void extract_gaussian_splats(ecs::World& render) {
     const auto* layers = main.get<RenderLayers>(entity);
     extracted.clouds.push_back({entity, cloud.handle.id(), global.affine, settings, layers ? *layers : RenderLayers()});
   }
+  // A camera that lost its marker since last frame draws no splats.
+  std::vector<ecs::Entity> stale;
+  for (auto [twin, camera] : ecs::query<std::tuple<ecs::Entity, ExtractedSplatCamera>>(render).items())
+    stale.push_back(twin);
+  for (ecs::Entity twin : stale) render.remove<ExtractedSplatCamera>(twin);
   for (auto [entity, twin, marker] :
        ecs::query<std::tuple<ecs::Entity, RenderEntity, GaussianCamera>>(main).items()) {
     if (!render.is_alive(twin.id)) continue;
