@@ -9,8 +9,9 @@
 // falloff, premultiplied alpha. Colours are written as the cloud stores them (display
 // values of its sRGB colour space, clamped to [0, 1]), not converted. The renderer clears
 // the camera's warm-up flag (and a honoured trigger's request) at the extraction after a
-// frame that drew every cloud queued for it, at least one. It adds the PBR plug-in when
-// missing (its transparent pass draws the splats).
+// frame that drew every cloud queued for it, at least one. It follows the asset plug-in;
+// with the render plug-in it adds the PBR plug-in when missing (its transparent pass
+// draws the splats), without it the clouds are assets only.
 
 #include "app_framework/app/app.hpp"
 #include "tarven_utils/type_name.hpp"
