@@ -119,6 +119,51 @@ TEST_F(GsplatRenderTest, TwoOverlappingSplatsGiveOnePictureWhateverTheirFileOrde
   EXPECT_TRUE(near_color(texel(*first, 32, 32), {a_red * (1 - a_blue), 0.0f, a_blue}, 1));
 }
 
+TEST_F(GsplatRenderTest, AMovedCameraIsSortedAgainAndATriggerIsHonouredAndCleared) {
+  app::App& app = make_splat_app();
+  const Gaussian red = splat(Eigen::Vector3f::Zero(), {1, 0, 0}, 0.5f, 0.2f);
+  const Gaussian blue = splat({0, 0, 0.5f}, {0, 0, 1}, 0.5f, 0.2f);
+  spawn_cloud(app, {red, blue});
+  const PbrCamera camera = spawn_splat_camera(app);
+  app.world().insert(camera.entity, gsplat::SortTrigger{0, true});
+  ASSERT_TRUE(update_until(app, [&] {
+    return warm(app, camera.entity) && !app.world().get<gsplat::SortTrigger>(camera.entity)->needs_sort;
+  }));
+  const auto front = screenshot(app, camera.target);
+  ASSERT_TRUE(front);
+  // From +z blue is nearer and drawn last: blue·α_b + red·α_r·(1 − α_b) at the centre.
+  const auto near_blue = texel(*front, 32, 32);
+  EXPECT_GT(near_blue[2], near_blue[0]);
+
+  // From −z the red splat is nearer; the sort must follow the camera.
+  *app.world().get_mut<transform::Transform>(camera.entity).value() = looking_at({0, 0, -2.5f}, Eigen::Vector3f::Zero());
+  for (int i = 0; i < 5; ++i) app.update();
+  const auto back = screenshot(app, camera.target);
+  ASSERT_TRUE(back);
+  const auto near_red = texel(*back, 32, 32);
+  EXPECT_GT(near_red[0], near_red[2]);
+  // By hand, both at 2.5 and 3 from the eye: red in front of blue.
+  const float a_red = centre_alpha(0.5f, 0.2f, 2.5f);
+  const float a_blue = centre_alpha(0.5f, 0.2f, 3.0f);
+  EXPECT_TRUE(near_color(near_red, {a_red, 0.0f, a_blue * (1 - a_red)}, 1));
+}
+
+TEST_F(GsplatRenderTest, GlobalOpacityAndScaleOfTheCloudSettingsApply) {
+  app::App& app = make_splat_app();
+  const ecs::Entity cloud = spawn_cloud(app, {splat(Eigen::Vector3f::Zero(), {0.8f, 0.4f, 0.2f}, 1.0f, 0.1f)});
+  auto settings = app.world().get_mut<gsplat::CloudSettings>(cloud).value();
+  settings->global_opacity = 0.5f;
+  settings->global_scale = 2.0f;
+  const PbrCamera camera = spawn_splat_camera(app);
+  ASSERT_TRUE(update_until(app, [&] { return warm(app, camera.entity); }));
+  const auto picture = screenshot(app, camera.target);
+  ASSERT_TRUE(picture);
+  // Half the opacity and twice the σ: as a 0.2 splat at half strength.
+  EXPECT_TRUE(near_color(texel(*picture, 32, 32), centre_alpha(0.5f, 0.2f, 3.0f) * Eigen::Vector3f(0.8f, 0.4f, 0.2f), 1));
+  const float alpha_out = 0.5f * std::exp(-0.5f * (10.5f * 10.5f + 0.25f) / pixel_variance(0.2f, 3.0f));
+  EXPECT_TRUE(near_color(texel(*picture, 42, 32), alpha_out * Eigen::Vector3f(0.8f, 0.4f, 0.2f), 1));
+}
+
 TEST_F(GsplatRenderTest, TheWarmUpFlagClearsOnlyForCamerasThatSeeTheCloud) {
   app::App& app = make_splat_app();
   const ecs::Entity cloud = spawn_cloud(app, {splat(Eigen::Vector3f::Zero(), {0.8f, 0.4f, 0.2f}, 1.0f, 0.2f)});
