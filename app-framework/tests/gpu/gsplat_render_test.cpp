@@ -148,6 +148,20 @@ TEST_F(GsplatRenderTest, AMovedCameraIsSortedAgainAndATriggerIsHonouredAndCleare
   EXPECT_TRUE(near_color(near_red, {a_red, 0.0f, a_blue * (1 - a_red)}, 1));
 }
 
+TEST_F(GsplatRenderTest, ASplatBesideTheEyeIsNotDrawn) {
+  // Just past the near plane and far off to the side its projected ellipse would cover
+  // the whole view; centres well outside the view are culled.
+  app::App& app = make_splat_app();
+  spawn_cloud(app, {splat(Eigen::Vector3f::Zero(), {0.8f, 0.4f, 0.2f}, 1.0f, 0.2f),
+                    splat({2.0f, 0.0f, 2.8f}, {0, 1, 0}, 1.0f, 0.3f)});
+  const PbrCamera camera = spawn_splat_camera(app);
+  ASSERT_TRUE(update_until(app, [&] { return warm(app, camera.entity); }));
+  const auto picture = screenshot(app, camera.target);
+  ASSERT_TRUE(picture);
+  EXPECT_TRUE(near_color(texel(*picture, 32, 32), centre_alpha(1.0f, 0.2f, 3.0f) * Eigen::Vector3f(0.8f, 0.4f, 0.2f), 1));
+  EXPECT_EQ(texel(*picture, 5, 5), (std::array<int, 4>{0, 0, 0, 255}));
+}
+
 TEST_F(GsplatRenderTest, GlobalOpacityAndScaleOfTheCloudSettingsApply) {
   app::App& app = make_splat_app();
   const ecs::Entity cloud = spawn_cloud(app, {splat(Eigen::Vector3f::Zero(), {0.8f, 0.4f, 0.2f}, 1.0f, 0.1f)});
