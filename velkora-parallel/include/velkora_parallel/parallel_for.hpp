@@ -26,11 +26,11 @@ namespace velkora_parallel {
 template <traits::SplitAt T, class Body>
   requires std::invocable<const Body&, T&&>
 void parallel_for(T value, const Body& body) {
-  auto& pool = tarven_utils::thread_pool::native::thread_pool();
   if (value.len() < 2) {
     std::invoke(body, std::move(value));
     return;
   }
+  auto& pool = tarven_utils::thread_pool::native::thread_pool();
   pool.install([&] {
     using Job = spliter::ExactChunkSpliter<T>;
     const auto leaf = [&body](Job&& piece) { std::invoke(body, std::move(piece.value)); };
