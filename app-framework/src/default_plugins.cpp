@@ -5,6 +5,7 @@
 #include "app_framework/app/terminal_ctrl_c.hpp"
 #include "app_framework/app/time.hpp"
 #include "app_framework/asset/asset_plugin.hpp"
+#include "app_framework/gizmos/gizmo_plugin.hpp"
 #include "app_framework/image/image_plugin.hpp"
 #include "app_framework/pbr/pbr_plugin.hpp"
 #include "app_framework/render/core_3d_plugin.hpp"
@@ -37,6 +38,7 @@ app::PluginGroupBuilder DefaultPlugins::build() const {
       .add(render::CorePipelinePlugin{})
       .add(render::AntiAliasingPlugin{})
       .add(pbr::PbrPlugin{})
+      .add(gizmos::GizmoPlugin{})
       .add(ui::UiPlugin{});
   return group;
 }

@@ -32,6 +32,7 @@ TEST(DefaultPlugins, MembersInOrderAndAWorkingFrame) {
                                              "app_framework::image::ImagePlugin",
                                              "app_framework::render::CorePipelinePlugin",
                                              "app_framework::render::AntiAliasingPlugin", "app_framework::pbr::PbrPlugin",
+                                             "app_framework::gizmos::GizmoPlugin",
                                              "app_framework::ui::UiPlugin"}));
   app::App app;
   app.add_plugins(DefaultPlugins{}.build().disable<app::TerminalCtrlCHandlerPlugin>());
