@@ -20,6 +20,8 @@ from pathlib import Path
 FUZZ = Path(__file__).resolve().parent
 TESTDATA = FUZZ.parent / "testdata"
 QUOTED = re.compile(r'"([^"\n]{1,200})"')
+# USD asset paths: @path@.
+ASSET = re.compile(r'@([^@\n]{1,200})@')
 
 
 def referenced_files(path: Path) -> list[Path]:
@@ -31,7 +33,8 @@ def referenced_files(path: Path) -> list[Path]:
     for directory in re.findall(r'(?:meshdir|texturedir|assetdir)="([^"]*)"', text):
         bases.append(path.parent / directory)
     found = []
-    for name in QUOTED.findall(text):
+    names = QUOTED.findall(text) + (ASSET.findall(text) if path.suffix.lower() == ".usda" else [])
+    for name in names:
         for base in bases:
             candidate = (base / name).resolve()
             if candidate.is_file() and TESTDATA in candidate.parents and candidate != path.resolve():
@@ -99,6 +102,53 @@ def scene_json_files() -> list[Path]:
     return sorted(p for p in (TESTDATA / "scenes").glob("*.json"))
 
 
+def ktx2(vk_format: int, texel: list[int], type_size: int, edge: int, levels: int, faces: int,
+         scheme: int = 0) -> bytes:
+    """A KTX 2.0 file of square levels whose texels are all `texel` (bytes), laid out as our
+    writer lays them out: header, index, level index, an RGBSDA descriptor of one sample per
+    channel, no key/value data, levels smallest first on lcm(texel size, 4) boundaries."""
+    size = len(texel)
+    channels = size // type_size
+    is_float = type_size > 1
+    samples = b"".join(
+        struct.pack("<IIII", (i * type_size * 8) | ((type_size * 8 - 1) << 16) |
+                    (((i if i < 3 else 15) | (0xC0 if is_float else 0)) << 24), 0,
+                    0xBF800000 if is_float else 0, 0x3F800000 if is_float else 255)
+        for i in range(channels))
+    block = struct.pack("<IIIII", 0, 2 | ((24 + len(samples)) << 16), 1 | (1 << 8) | (1 << 16), 0, size) + \
+        b"\x00" * 4 + samples
+    dfd = struct.pack("<I", 4 + len(block)) + block
+    data_offset = 80 + 24 * levels + len(dfd)
+    alignment = size * 4 // __import__("math").gcd(size, 4)
+    offsets, body, end = {}, b"", data_offset
+    for level in reversed(range(levels)):
+        start = -(-end // alignment) * alignment
+        image = bytes(texel) * (max(1, edge >> level) ** 2) * faces
+        body += b"\x00" * (start - end) + image
+        offsets[level] = (start, len(image))
+        end = start + len(image)
+    header = bytes([0xAB, 0x4B, 0x54, 0x58, 0x20, 0x32, 0x30, 0xBB, 0x0D, 0x0A, 0x1A, 0x0A])
+    header += struct.pack("<9I", vk_format, type_size, edge, edge, 0, 0, faces, levels, scheme)
+    header += struct.pack("<IIIIQQ", 80 + 24 * levels, len(dfd), 0, 0, 0, 0)
+    for level in range(levels):
+        header += struct.pack("<QQQ", offsets[level][0], offsets[level][1], offsets[level][1])
+    return header + dfd + body
+
+
+# A material whose shader reads an MDL source, the MDL file bundled with the stage.
+MDL_STAGE = (
+    b'%%file stage.usda\n#usda 1.0\n'
+    b'def Material "Red" {\n    token outputs:mdl:surface.connect = </Red/Shader.outputs:out>\n'
+    b'    def Shader "Shader" {\n        uniform asset info:mdl:sourceAsset = @red.mdl@\n'
+    b'        uniform token info:mdl:sourceAsset:subIdentifier = "Red"\n    }\n}\n'
+    b'def Cube "Box" { rel material:binding = </Red> }\n'
+    b'\n%%file red.mdl\nmdl 1.4;\nimport ::tex::*;\n// the base material\n'
+    b'export material Red(*) = OmniPBR(\n    diffuse_color_constant: color(0.8, 0.1, 0.1), /* red */\n'
+    b'    diffuse_texture: texture_2d("tex/red.png", ::tex::gamma_srgb)\n);\n'
+    b'export material Glass(*) = OmniGlass(glass_color: float3(0.2, 0.3, 0.4));\n'
+)
+
+
 def seeds() -> dict[str, dict[str, bytes]]:
     mjcf = sorted(TESTDATA.glob("mjcf/**/*.xml"))
     urdf = sorted(TESTDATA.glob("urdf/*.urdf"))
@@ -121,7 +171,15 @@ def seeds() -> dict[str, dict[str, bytes]]:
         },
         "usdc": {str(p.relative_to(TESTDATA / "usd")).replace("/", "_"): p.read_bytes()
                  for p in sorted(TESTDATA.glob("usd/**/*.usdc"))},
+        "ktx2": {
+            "cube_rgba16f.ktx2": ktx2(97, [0, 0x3C, 0, 0x38, 0, 0x34, 0, 0x3C], 2, 4, 3, 6),
+            "image_rgba8_srgb.ktx2": ktx2(43, [200, 100, 50, 255], 1, 4, 2, 1),
+            "image_r32f.ktx2": ktx2(100, [0, 0, 0x80, 0x3F], 4, 2, 1, 1),
+        },
+        "usd": {str(p.relative_to(TESTDATA / "usd")).replace("/", "_"): bundle(p)
+                for p in sorted(TESTDATA.glob("usd/**/*.usda"))},
     }
+    corpora["usd"]["mdl_material.usda"] = MDL_STAGE
     scene = {}
     for name, content in corpora["mjcf"].items():
         scene["mjcf_" + name] = content
@@ -194,6 +252,22 @@ MESH_TOKENS = {
     "usdc": ["PXR-USDC", "TOKENS", "STRINGS", "FIELDS", "FIELDSETS", "PATHS", "SPECS", "\x00\x08\x00",
              "\xff\xff\xff\xff", "\xfe\xff\xff\xff", "\x00\x00\x00\x00\x00\x00\x00\x10", "primChildren",
              "typeName", "default", "timeSamples", "specifier"],
+    "ktx2": ["\xabKTX 20\xbb\r\n\x1a\n", "KTXwriter", "\x61\x00\x00\x00", "\x06\x00\x00\x00",
+             "\x02\x00\x00\x00", "\x28\xb5\x2f\xfd", "\x00\x00\x80\xbf", "\x00\x00\x80\x3f",
+             "\xff\xff\xff\xff", "\xff\xff\xff\xff\xff\xff\xff\x7f"],
+    "usd": ["#usda 1.0", "def ", "over ", "class ", "Xform", "Mesh", "Cube", "Sphere", "Capsule", "Cylinder", "Plane",
+            "GeomSubset", "Material", "Shader", "PhysicsScene", "PhysicsRevoluteJoint", "PhysicsPrismaticJoint",
+            "PhysicsSphericalJoint", "PhysicsFixedJoint", "PhysicsJoint", "prepend apiSchemas = ",
+            '"PhysicsRigidBodyAPI"', '"PhysicsCollisionAPI"', '"PhysicsMeshCollisionAPI"', '"PhysicsMassAPI"',
+            '"PhysicsArticulationRootAPI"', '"PhysicsMaterialAPI"', '"PhysxMaterialAPI"', '"PhysicsDriveAPI:angular"',
+            "rel physics:body0 = ", "rel physics:body1 = ", "rel material:binding = ", "uniform token physics:axis = ",
+            "uniform token physics:approximation = ", '"convexDecomposition"', '"boundingSphere"', '"boundingCube"',
+            "point3f[] points = ", "int[] faceVertexCounts = ", "int[] faceVertexIndices = ", "int[] indices = ",
+            "texCoord2f[] primvars:st = ", 'uniform token familyName = "materialBind"', "double3 xformOp:translate = ",
+            "float3 xformOp:scale = ", "uniform token[] xformOpOrder = ", "asset inputs:diffuse_texture = ",
+            "uniform asset info:mdl:sourceAsset = ", "info:mdl:sourceAsset:subIdentifier", "references = ",
+            "subLayers = ", "export material ", "OmniPBR(", "OmniGlass(", "GlassWithVolume(", "diffuse_texture:",
+            "diffuse_color_constant:", "glass_color:", "texture_2d(", "color(", "float3(", "//", "/*", "*/"],
     "hfield": ["IHDR", "IDAT", "IEND", "PLTE", "tRNS", "gAMA", "\x00\x00\x00\x00", "\xff\xff\xff\xff",
                "\x00\x00\x80\x7f", "\x00\x00\xc0\x7f"],
 }

@@ -107,7 +107,7 @@ TEST_F(ImageLoading, AFileOfAnotherFormatOrNoneFailsNamingPathAndReason) {
       {"pixels.png", [](ImageLoaderSettings& s) { s.format = ImageFormat::Jpeg; },
        "Failed to load image pixels.png: The data is not a valid Jpeg file"},
       {"pixels.png", [](ImageLoaderSettings& s) { s.format = ImageFormat::Ktx2; },
-       "Failed to load image pixels.png: The image format Ktx2 is not supported"},
+       "Failed to load image pixels.png: KTX2: the data does not start with the KTX 2.0 identifier"},
       {"values.hdr", [](ImageLoaderSettings& s) { s.format = ImageFormat::Png; },
        "Failed to load image values.hdr: The data is not a valid Png file"},
   };

@@ -5,6 +5,7 @@
 #include <fmt/core.h>
 
 #include "force_model.hpp"
+#include "tarvensim_hl/compile/force_model_check.hpp"
 #include "tarven_utils/text.hpp"
 
 namespace tarvensim_hl::compile::options {
@@ -47,6 +48,10 @@ std::expected<Options, vsd2model::CompileError> compile_options(
   }
   if (option.override_contact_force) {
     options.override_contact_force = detail::to_engine_force_model(*option.override_contact_force);
+    // Every contact row evaluates the override mid-step.
+    if (auto checked = check_force_model(*options.override_contact_force, "override_contact_force"); !checked) {
+      return std::unexpected(std::move(checked.error()));
+    }
   }
   options.disable_constraints = option.disable_constraints;
   options.disable_frictionloss = option.disable_frictionloss;

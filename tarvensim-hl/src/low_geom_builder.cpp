@@ -6,6 +6,7 @@
 
 #include "force_model.hpp"
 #include "tarvensim_hl/asset/mesh_placement.hpp"
+#include "tarvensim_hl/compile/force_model_check.hpp"
 #include "tarvensim_hl/model/inertial/inertial.hpp"
 #include "tarven_utils/text.hpp"
 
@@ -130,7 +131,14 @@ std::expected<std::vector<LowGeomBuilder::PlacedShape>, std::string> LowGeomBuil
 
 std::expected<void, std::string> LowGeomBuilder::add_geom(const Geometry& g, std::uint64_t geom_index,
                                                           core_collider::BodyRef owner) {
-  const std::uint64_t material_index = builder_.add_material(material_of(g));
+  // Contact rows evaluate the material's force model mid-step: a curve they cannot
+  // evaluate is refused here.
+  core_collider::PhysMaterial material = material_of(g);
+  if (auto problem = force_model_problem(material.contact_model)) {
+    return std::unexpected(
+        fmt::format("Invalid force model of {}: {}", record_owner("geometry", g.name, geom_index), *problem));
+  }
+  const std::uint64_t material_index = builder_.add_material(std::move(material));
   const std::uint64_t first = builder_.scene.colliders.size();
   if (g.collision_mask.collide_with != 0 || g.collision_mask.collide_group != 0) {
     auto shapes = collider_shapes(g, geom_index);

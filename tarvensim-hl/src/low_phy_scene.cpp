@@ -9,6 +9,7 @@
 #include "force_model.hpp"
 #include "low_geom_builder.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarvensim_hl/compile/force_model_check.hpp"
 #include "tarvensim_core/model/options/options.hpp"
 #include "tarvensim_hl/compile/linktree/merge_kinematic_tree.hpp"
 
@@ -277,8 +278,12 @@ private:
     std::uint64_t parent_low = p.parent_low;
     std::uint64_t first = 0;
     for (std::uint64_t k = 0; k < link.joints->count; ++k) {
-      apparent::ApparentJoint& joint = apparent_.joints[link.joints->first + k];
+      const std::uint64_t joint_index = link.joints->first + k;
+      apparent::ApparentJoint& joint = apparent_.joints[joint_index];
       LinkDesc desc = compile_to_low_joint(joint.joint);
+      if (auto checked = check_limit_force(desc, joint.joint, joint_index); !checked) {
+        return std::unexpected(checked.error());
+      }
       desc.parent = parent_low;
       desc.joint_frame = compute_low_link_transform(joint.joint, pose, anchor);
       const bool last = k + 1 == link.joints->count;
@@ -297,6 +302,14 @@ private:
     results_[p.link] = BuiltAsLowLevel{first, link.joints->count};
     if (auto added = add_geoms(attrs.geoms, BodyRef::link(parent_low)); !added) return std::unexpected(added.error());
     return parent_low;
+  }
+
+  /// A joint with a finite bound gets a limit row, which evaluates its force model
+  /// mid-step: a curve the row cannot evaluate is refused here.
+  static std::expected<void, CompileError> check_limit_force(const LinkDesc& desc, const joint_ns::Joint& joint,
+                                                             std::uint64_t joint_index) {
+    if (!std::isfinite(desc.lower) && !std::isfinite(desc.upper)) return {};
+    return check_force_model(desc.limit_force, record_owner("joint", joint.name, joint_index));
   }
 
   std::expected<void, CompileError> check_rotational_dofs(const apparent::IndexRange& joints) const {

@@ -92,7 +92,7 @@ TEST(VsdLoaderFromFile, UnknownExtensionsFailBeforeAnyFileAccess) {
 
 TEST(VsdLoaderFromBuf, SourcePathRules) {
   const TempDir dir;
-  const std::filesystem::path stage = dir.write("stage.usda", "#usda 1.0\n");
+  const std::filesystem::path stage = dir.write("stage.usda", "#usda 1.0\ndef Xform \"A\" {\n");
   const std::string dir_text = dir.path.string();
   const struct {
     std::optional<std::filesystem::path> source;
@@ -106,7 +106,8 @@ TEST(VsdLoaderFromBuf, SourcePathRules) {
       {dir.path / "none.usd", SceneFormat::Usd,
        "Invalid path `" + dir_text + "/none.usd`: failed to access filesystem-backed USD source: No such file or directory"},
       // The bytes are never read for USD: the stage comes from the file.
-      {stage, SceneFormat::Usd, "failed to compile USD `" + stage.string() + "`: USD import is not part of this build"},
+      {stage, SceneFormat::Usd,
+       "failed to compile USD `" + stage.string() + "`: " + stage.string() + ":3:1: expected '}', found end of file"},
   };
   for (const auto& c : cases) {
     auto world = VsdLoaderFromBuf{c.source, "garbage", c.format}.try_load();

@@ -14,6 +14,7 @@
 
 #include "support/loopback_process.hpp"
 #include "tarven_log_testing/log_capture.hpp"
+#include "usd2vsd_rs/convert/compile_file.hpp"
 #include "usd2vsd_rs/remote/cache_name.hpp"
 
 namespace usd2vsd_rs::remote {
@@ -268,6 +269,40 @@ TEST_F(RemoteFetching, RedirectsAreFollowedToHttpOnly) {
   ASSERT_FALSE(refused);
   EXPECT_TRUE(refused.error().message().starts_with("download of " + url + " failed: ")) << refused.error().message();
   EXPECT_EQ(cached_files(), std::vector<std::string>{cache_file_name(to_file->url("/moved.png"))});
+}
+
+TEST_F(RemoteFetching, ARemoteTextureOfAStageEndsUpAsATextureFileInTheCache) {
+  const std::string url = start_http_server().url("/wood.png");
+  std::string stage = "#usda 1.0\n";
+  // Two shaders naming one URL make one download.
+  for (const char* name : {"A", "B"})
+    stage += std::string("def Material \"") + name + "\" {\n    def Shader \"S\" {\n"
+             "        uniform token info:id = \"UsdPreviewSurface\"\n"
+             "        asset inputs:diffuse_texture = @" + url + "@\n    }\n}\n";
+  write_file(folder / "stage.usda", stage);
+  auto compiled = convert::compile_file(folder / "stage.usda");
+  ASSERT_TRUE(compiled) << compiled.error().message();
+  const auto& assets = compiled->world.assets;
+  ASSERT_EQ(assets.textures.size(), 1u);
+  const auto& texture = assets.textures.at(url);
+  EXPECT_EQ(texture.name, url);
+  const auto& file = std::get<velkora_scene_descriptor::visuals::TextureFile>(texture.source).value;
+  EXPECT_EQ(file, fs::canonical(cache / cache_file_name(url)));
+  EXPECT_EQ(read_file(file), "wood texture bytes");
+  EXPECT_EQ(assets.materials.at(".#/A/S").texture_name, url);
+  EXPECT_EQ(assets.materials.at(".#/B/S").texture_name, url);
+  EXPECT_EQ(requests_for("/wood.png"), 1u);
+}
+
+TEST_F(RemoteFetching, AFailedTextureDownloadLeavesTheMaterialWithoutTexture) {
+  const std::string url = start_http_server().url("/none.png");
+  write_file(folder / "stage.usda", "#usda 1.0\ndef Material \"M\" {\n    def Shader \"S\" {\n"
+                                    "        uniform token info:id = \"UsdPreviewSurface\"\n"
+                                    "        asset inputs:diffuse_texture = @" + url + "@\n    }\n}\n");
+  auto compiled = convert::compile_file(folder / "stage.usda");
+  ASSERT_TRUE(compiled) << compiled.error().message();
+  EXPECT_TRUE(compiled->world.assets.textures.empty());
+  EXPECT_EQ(compiled->world.assets.materials.at(".#/M/S").texture_name, std::nullopt);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include <tarven_utils/utf8.hpp>
+#include <usd2vsd_rs/composition_diagnostics.hpp>
+#include <usd2vsd_rs/convert/compile_file.hpp>
 
 namespace vsd_loader::usd_source {
 
@@ -25,8 +27,14 @@ std::expected<void, LoadError> require_regular_file(const std::filesystem::path&
 
 std::expected<velkora_scene_descriptor::World, LoadError> compile_usd_file(const std::filesystem::path& path) {
   if (auto file = require_regular_file(path, "USD"); !file) return std::unexpected(std::move(file.error()));
-  return std::unexpected(LoadError{LoadError::Compile{fmt::format(
-      "failed to compile USD `{}`: USD import is not part of this build", tarven_utils::text::utf8_lossy(path.native()))}});
+  auto compiled = usd2vsd_rs::convert::compile_file(path);
+  if (!compiled) {
+    return std::unexpected(LoadError{LoadError::Compile{fmt::format(
+        "failed to compile USD `{}`: {}", tarven_utils::text::utf8_lossy(path.native()), compiled.error().message())}});
+  }
+  // Logged only for a stage that converted, after the converter's own summary.
+  usd2vsd_rs::emit_composition_diagnostics(path, compiled->diagnostics);
+  return std::move(compiled->world);
 }
 
 }  // namespace vsd_loader::usd_source

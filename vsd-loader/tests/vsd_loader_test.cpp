@@ -94,7 +94,7 @@ TEST(LoadIntoVsdx, UsdIsReadFromTheLocalFileSystem) {
       std::filesystem::temp_directory_path() / ("vsd-loader-usd-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::filesystem::path stage = dir / "stage.usda";
-  std::ofstream(stage) << "#usda 1.0\n";
+  std::ofstream(stage) << "#usda 1.0\ndef Xform \"A\" {\n";
   const MemoryLoader loader({{"/w/m.usda", "#usda 1.0\n"}, {stage.string(), "#usda 1.0\n"}, {dir.string() + "/d.usd", ""}});
   std::filesystem::create_directories(dir / "d.usd");
   const struct {
@@ -103,7 +103,8 @@ TEST(LoadIntoVsdx, UsdIsReadFromTheLocalFileSystem) {
   } cases[] = {
       {"/w/m.usda", "Invalid path `/w/m.usda`: failed to access filesystem-backed USD source: No such file or directory"},
       {dir / "d.usd", "Invalid path `" + (dir / "d.usd").string() + "`: filesystem-backed USD source is not a file"},
-      {stage, "failed to compile USD `" + stage.string() + "`: USD import is not part of this build"},
+      // The stage is read from the file, whatever the loader's bytes are.
+      {stage, "failed to compile USD `" + stage.string() + "`: " + stage.string() + ":3:1: expected '}', found end of file"},
   };
   for (const auto& c : cases) {
     common_compiler::CycleIncludeChecker stack;
@@ -112,6 +113,32 @@ TEST(LoadIntoVsdx, UsdIsReadFromTheLocalFileSystem) {
     EXPECT_EQ(loaded.error().message(), c.error);
   }
   std::filesystem::remove_all(dir);
+}
+
+TEST(LoadIntoVsdx, AConvertedStageLogsItsCompositionDiagnosticsAfterTheConvertersSummary) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vsd-loader-usd-log-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path stage = dir / "stage.usda";
+  std::ofstream(stage) << "#usda 1.0\n"
+                          "def Xform \"Ref\" ( prepend references = @missing.usda@ ) {}\n"
+                          "def Xform \"Robot\" ( prepend apiSchemas = [\"PhysicsArticulationRootAPI\", "
+                          "\"PhysicsFilteredPairsAPI\", \"PhysicsRigidBodyAPI\"] ) {}\n";
+  const MemoryLoader loader({{stage.string(), ""}});
+  common_compiler::CycleIncludeChecker stack;
+  tarven_log_testing::LogCapture log(spdlog::level::warn);
+  auto loaded = load_into_vsdx_async(stage, loader, stack);
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(loaded.has_value()) << loaded.error().message();
+  ASSERT_EQ(loaded->vsd.hierarchy.bodies.size(), 1u);
+  EXPECT_EQ(loaded->vsd.hierarchy.bodies[0].link.name, "/Robot");
+  EXPECT_EQ(loaded->vsd.source_path, stage);
+  const std::string text = log.text();
+  const auto summary = text.find("usd2vsd_rs::diagnostic|warning|unsupported USD features ignored");
+  const auto composition = text.find("usd2vsd_rs|warning|");
+  ASSERT_NE(summary, std::string::npos) << text;
+  ASSERT_NE(composition, std::string::npos) << text;
+  EXPECT_LT(summary, composition) << text;
 }
 
 TEST(FromBuf, NestedCompositionsComposeNamesPosesAndPaths) {

@@ -1,5 +1,7 @@
 #include "app_framework/image/image_loader.hpp"
 
+#include "app_framework/image/ktx2_image.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -96,6 +98,12 @@ std::expected<Image, std::string> ImageLoader::load(std::span<const std::byte> b
                                          context.path().extension()));
   } else if (const auto* explicit_format = std::get_if<ImageFormat>(&settings.format)) {
     format = *explicit_format;
+  }
+  if ((format ? format : guess_format(bytes)) == ImageFormat::Ktx2) {
+    std::expected<Image, std::string> image = image_from_ktx2(bytes, settings.asset_usage);
+    if (!image) return std::unexpected(fmt::format("Failed to load image {}: {}", path, image.error()));
+    image->sampler = settings.sampler.descriptor.value_or(default_sampler_);
+    return image;
   }
   std::expected<DecodedImage, std::string> decoded = decode_image(bytes, format);
   if (!decoded) return std::unexpected(fmt::format("Failed to load image {}: {}", path, decoded.error()));

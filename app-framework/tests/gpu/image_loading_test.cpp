@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +19,7 @@
 #include "app_framework/render/pipeline.hpp"
 #include "app_framework/render/transfer.hpp"
 #include "support/gpu_test.hpp"
+#include "ktx/writer.hpp"
 #include "support/render_app.hpp"
 
 namespace app_framework_test {
@@ -27,6 +31,38 @@ using app_framework::asset::AssetServer;
 using app_framework::asset::Handle;
 using app_framework::image::Image;
 using app_framework::image::ImageLoaderSettings;
+
+namespace {
+
+/// The colour a cube image gives at level 0 in the direction of each face's centre, +X
+/// to −Z, read by a compute pass.
+std::array<std::array<float, 4>, 6> sample_faces(RenderDevice& gpu, const GpuImage& cube) {
+  auto output = Buffer::create(gpu, {"colours", 6 * 16, BufferUsage::Storage | BufferUsage::CopySrc});
+  auto layout = BindGroupLayout::create(gpu, "cube faces",
+                                        {{0, ShaderStages::Compute, SampledTextureBinding{}},
+                                         {1, ShaderStages::Compute, SamplerBinding{}},
+                                         {2, ShaderStages::Compute, StorageBufferBinding{}}});
+  auto pipeline = Pipeline::create_compute(gpu, {"cube faces", {{layout}, {}}, {"app_framework_tests/cube_faces", "cube_faces", {}}});
+  EXPECT_TRUE(pipeline) << pipeline.error().message();
+  std::array<std::array<float, 4>, 6> sampled{};
+  if (!pipeline) return sampled;
+  CommandEncoder encoder(gpu, "cube faces");
+  {
+    ComputePass pass = encoder.begin_compute_pass();
+    pass.set_pipeline(*pipeline);
+    pass.set_bind_group(0, BindGroup::create(gpu, "cube faces", layout,
+                                             {{0, cube.view}, {1, cube.sampler}, {2, BufferBinding{output}}}));
+    pass.dispatch_workgroups(1);
+  }
+  std::vector<CommandBuffer> commands;
+  commands.push_back(encoder.finish());
+  gpu.submit(std::move(commands));
+  const std::vector<std::byte> bytes = read_buffer(gpu, output, 0, 6 * 16);
+  std::memcpy(sampled.data(), bytes.data(), sizeof(sampled));
+  return sampled;
+}
+
+}  // namespace
 
 class ImageUpload : public GpuTest {
 protected:
@@ -97,28 +133,42 @@ TEST_F(ImageUpload, SixStackedCellsReadAsACubeSampleEachFacesColourExactly) {
   ASSERT_NE(cube, nullptr);
   EXPECT_EQ(cube->texture->layers(), 6u);
 
-  RenderDevice& gpu = device_of(app);
-  auto output = Buffer::create(gpu, {"colours", 6 * 16, BufferUsage::Storage | BufferUsage::CopySrc});
-  auto layout = BindGroupLayout::create(gpu, "cube faces",
-                                        {{0, ShaderStages::Compute, SampledTextureBinding{}},
-                                         {1, ShaderStages::Compute, SamplerBinding{}},
-                                         {2, ShaderStages::Compute, StorageBufferBinding{}}});
-  auto pipeline = Pipeline::create_compute(gpu, {"cube faces", {{layout}, {}}, {"app_framework_tests/cube_faces", "cube_faces", {}}});
-  ASSERT_TRUE(pipeline) << pipeline.error().message();
-  CommandEncoder encoder(gpu, "cube faces");
-  {
-    ComputePass pass = encoder.begin_compute_pass();
-    pass.set_pipeline(*pipeline);
-    pass.set_bind_group(0, BindGroup::create(gpu, "cube faces", layout,
-                                             {{0, cube->view}, {1, cube->sampler}, {2, BufferBinding{output}}}));
-    pass.dispatch_workgroups(1);
+  const std::array<std::array<float, 4>, 6> sampled = sample_faces(device_of(app), *cube);
+  for (int face = 0; face < 6; ++face)
+    for (int channel = 0; channel < 4; ++channel)
+      EXPECT_EQ(sampled[face][channel], colours[face][channel] / 255.0f) << "face " << face << " channel " << channel;
+}
+
+TEST_F(ImageUpload, AKtx2CubeWithLevelsLoadsAsACubeTextureOfItsLevels) {
+  // Level 0 of each face in its own colour, level 1 in another.
+  const unsigned char colours[6][4] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},
+                                       {255, 255, 0, 255}, {255, 0, 255, 255}, {0, 255, 255, 255}};
+  ktx::Texture texture = *ktx::Texture::create(37, 8, 8, 2, 6);
+  for (std::uint32_t face = 0; face < 6; ++face) {
+    const std::span<std::byte> level0 = texture.image(0, 0, face);
+    for (std::size_t i = 0; i < level0.size(); ++i) level0[i] = std::byte{colours[face][i % 4]};
+    for (std::byte& b : texture.image(1, 0, face)) b = std::byte{128};
   }
-  std::vector<CommandBuffer> commands;
-  commands.push_back(encoder.finish());
-  gpu.submit(std::move(commands));
-  const std::vector<std::byte> bytes = read_buffer(gpu, output, 0, 6 * 16);
-  float sampled[6][4];
-  std::memcpy(sampled, bytes.data(), sizeof(sampled));
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tarven-ktx2-upload-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(ktx::write_file(texture, folder / "cube.ktx2"));
+
+  auto& app = make_app();
+  AssetPlugin assets;
+  assets.file_path = folder;
+  app.add_plugins(assets).add_plugins(app_framework::image::ImagePlugin{});
+  const Handle<Image> handle = app.world().resource<AssetServer>().load<Image>("cube.ktx2");
+  ASSERT_TRUE(update_until(app, [&] {
+    if (!gpu_image(app, handle)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return gpu_image(app, handle) != nullptr;
+  }));
+  std::filesystem::remove_all(folder);
+  const GpuImage& cube = *gpu_image(app, handle);
+  EXPECT_EQ(cube.texture->layers(), 6u);
+  EXPECT_EQ(cube.texture->mips(), 2u);
+  EXPECT_EQ(cube.texture->descriptor().format, TextureFormat::Rgba8Unorm);
+  const std::array<std::array<float, 4>, 6> sampled = sample_faces(device_of(app), cube);
   for (int face = 0; face < 6; ++face)
     for (int channel = 0; channel < 4; ++channel)
       EXPECT_EQ(sampled[face][channel], colours[face][channel] / 255.0f) << "face " << face << " channel " << channel;

@@ -40,6 +40,7 @@
 #include "model/link.hpp"
 #include "osc/register.hpp"
 #include "planner/register.hpp"
+#include "scene_descriptor_functions.hpp"
 #include "model/scene_model_bindings.hpp"
 #include "model/scene_model_geometry.hpp"
 #include "model/shape.hpp"
@@ -85,7 +86,7 @@ void module_body(pybind11::module_& module) {
   tarvensim_python::model::add_shape(module);
   el::geom::add_terrain_scanner(module);
   tarvensim_python::collection::add_disjoint_indices(module);
-  kit::add_submodule(module, "vsd", tarvensim_python::vsd::kVsdDoc, &tarvensim_python::vsd::fill_vsd);
+  kit::add_submodule(module, "vsd", tarvensim_python::vsd::kVsdDoc, &tarvensim_python::fill_vsd);
   el::camera::add_camera_mgr(module);
   el::camera::add_camera(module);
   kit::add_submodule(module, "low", tarvensim_python::low::kLowDoc, &tarvensim_python::low::fill_low);

@@ -53,7 +53,7 @@ constexpr StubArgument kModelDataArguments[] = {{"model"}, {"data"}};
 constexpr FunctionStub kLoadModelStub{
     "tarvensim", "_load_model_from_mjcf_urdf_file", kPathArguments, "SceneModel",
     "_load_model_from_mjcf_urdf_file(path)\nLoads and compiles the model file at `path`; its extension picks the\n"
-    "reader (MJCF, URDF or a scene-descriptor file).\n\n"
+    "reader (MJCF, URDF, a USD stage (.usd, .usda, .usdc) or a scene-descriptor file).\n\n"
     "Args:\n    path: the file's path as a str.\n\nReturns:\n    SceneModel: the compiled model."};
 constexpr FunctionStub kLoadMjcfStub{
     "tarvensim", "load_mjcf_str", kMjcfArguments, "SceneModel",

@@ -55,7 +55,7 @@ def test_every_load_is_a_new_model():
         ("cut.xml", "<mujoco><worldbody>", "failed to load scene, Start-end tags mismatch"),
         ("bad.json", "{", "failed to load scene, "),
         ("bad.urdf", "<robot name='r'><link/></robot>", "failed to load scene, "),
-        ("stage.usda", "#usda 1.0", "failed to load scene, failed to compile USD "),
+        ("stage.usda", "#usda 1.0\ndef Xform \"A\" {", "failed to load scene, failed to compile USD "),
     ],
 )
 def test_load_errors(tmp_path, name, text, message):

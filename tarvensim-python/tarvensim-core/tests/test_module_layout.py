@@ -86,37 +86,50 @@ def stubs(tmp_path_factory):
     return {path.stem: ast.parse(path.read_text()) for path in package.glob("*.pyi")}
 
 
-FUNCTIONS = [
-    ("_load_model_from_mjcf_urdf_file", ["path"], [], "SceneModel"),
-    ("load_mjcf_str", ["mjcf"], [], "SceneModel"),
-    ("step", ["model", "data"], [], "None"),
-    ("forward_kinematic", ["model", "data"], [], "None"),
-    ("real_dtype", [], [], "str"),
-    ("init_thread_pool", ["num_threads", "core_ids"], ["None", "None"], "None"),
-]
+FUNCTIONS = {
+    "tarvensim": [
+        ("_load_model_from_mjcf_urdf_file", ["path"], [], "SceneModel"),
+        ("load_mjcf_str", ["mjcf"], [], "SceneModel"),
+        ("step", ["model", "data"], [], "None"),
+        ("forward_kinematic", ["model", "data"], [], "None"),
+        ("real_dtype", [], [], "str"),
+        ("init_thread_pool", ["num_threads", "core_ids"], ["None", "None"], "None"),
+    ],
+    "tarvensim.vsd": [
+        ("_from_mjcf_urdf_file", ["path"], [], "World"),
+        ("from_str", ["string", "format", "file_path"], ["'mjcf'", "None"], "World"),
+        ("from_msgpack", ["data", "file_path"], [], "World"),
+        ("build", ["world"], [], "tarvensim.SceneModel"),
+    ],
+}
+MODULES = {"tarvensim": tarvensim, "tarvensim.vsd": tarvensim.vsd}
 
 
 def test_function_records_match_the_functions():
     records = tarvensim._function_stubs()
-    assert sorted(r["name"] for r in records) == sorted(f[0] for f in FUNCTIONS)
+    assert sorted((r["module"], r["name"]) for r in records) == sorted(
+        (module, f[0]) for module, functions in FUNCTIONS.items() for f in functions)
     for record in records:
-        assert record["module"] == "tarvensim"
-        function = getattr(tarvensim, record["name"])
+        function = getattr(MODULES[record["module"]], record["name"])
         assert record["doc"] == function.__doc__
         params = ", ".join(n if d is None else f"{n}={d}" for n, d in record["arguments"])
         assert function.__doc__.splitlines()[0] == f"{record['name']}({params})"
 
 
-def test_stubs_hold_the_six_signatures(stubs):
+@pytest.mark.parametrize("module, stub", [("tarvensim", "__init__"), ("tarvensim.vsd", "vsd")])
+def test_stubs_hold_the_function_signatures(stubs, module, stub):
     assert set(stubs) == {"__init__", "coacd", "vsd", "low", "ik", "osc", "planner"}
-    defs = {node.name: node for node in stubs["__init__"].body if isinstance(node, ast.FunctionDef)}
-    for name, args, defaults, returns in FUNCTIONS:
+    defs = {node.name: node for node in stubs[stub].body if isinstance(node, ast.FunctionDef)}
+    for name, args, defaults, returns in FUNCTIONS[module]:
         node = defs[name]
         assert [a.arg for a in node.args.args] == args
         assert [ast.unparse(d) for d in node.args.defaults] == defaults
         assert ast.unparse(node.returns) == returns
-        described = getattr(tarvensim, name).__doc__.split("\n", 1)[1]
+        described = getattr(MODULES[module], name).__doc__.split("\n", 1)[1]
         assert ast.get_docstring(node) == inspect.cleandoc(described)
+    # A submodule's stub imports the parent whose classes it names.
+    imported = [alias.name for node in stubs[stub].body if isinstance(node, ast.Import) for alias in node.names]
+    assert ("tarvensim" in imported) == (module != "tarvensim")
 
 
 def test_stubs_hold_the_classes_with_their_signatures(stubs):

@@ -46,9 +46,9 @@ RECORDS = [name for name in ORDER if name not in PLAIN | COMPARED | UNCOMPARED]
 NO_ARGUMENTS = [name for name in RECORDS if name not in ("Camera", "Range")]
 
 
-def test_the_114_classes_in_registration_order():
+def test_the_four_functions_then_the_114_classes_in_registration_order():
     listed = [name for name in vars(vsd) if not name.startswith("__")]
-    assert listed == ORDER
+    assert listed == ["_from_mjcf_urdf_file", "from_str", "from_msgpack", "build"] + ORDER
     assert (len(ORDER), len(PLAIN), len(COMPARED | UNCOMPARED), len(RECORDS)) == (114, 27, 18, 69)
 
 

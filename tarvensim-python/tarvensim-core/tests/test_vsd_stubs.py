@@ -34,7 +34,7 @@ def annotations(node: ast.ClassDef) -> dict:
 
 
 def test_every_class_has_a_stub(vsd_stub):
-    listed = [name for name in vars(vsd) if not name.startswith("__")]
+    listed = [name for name, value in vars(vsd).items() if inspect.isclass(value)]
     assert list(vsd_stub)[:114] == listed
     assert set(vsd_stub) - set(listed) == {"TendonSet", "SsgiSettings", "ImpedanceDamping"}
 
@@ -46,7 +46,8 @@ def test_every_class_has_a_stub(vsd_stub):
         ("Inertia", "pos", "Optional[numpy.ndarray]"),
         ("World", "hierarchy", "Hierarchy"),
         ("World", "tendon_set", "TendonSet"),
-        ("World", "source_path", "typing.Optional[pathlib.Path]"),
+        # The docstring's head, although a read gives a pathlib.Path.
+        ("World", "source_path", "Optional[str]"),
         ("Link", "children", "list[Link]"),
         ("AssetSpecs", "meshes", "dict[str, MeshAsset]"),
         ("Site", "rgba", "list[float]"),
@@ -111,6 +112,17 @@ def member_docstrings(node: ast.ClassDef) -> dict:
                                    "path.",
             "Sdf": "Use mesh-to-SDF cooking by default.",
         }),
+        ("PositionTrack", {
+            "Free": "Free to move in all directions",
+            "FixedLocal": "Fixed the relative position to parent in local frame",
+            "FixedWorld": "Fixed the relative position to parent in world frame",
+        }),
+        ("RotationTrack", {
+            "Free": "Free to rotate",
+            "FixedLocal": "Fixed the relative rotation to parent in  local frame",
+            "FixedWorld": "Fixed the relative rotation to parent in world frame",
+            "LookAtLink": "Always look at the target link",
+        }),
         ("SolverType", {"PGS": None, "PGSIMPR": None, "Newton": None}),
         ("ContactSensorReduce", {"None_": None, "MinDist": None, "MaxForce": None, "NetForce": None}),
         ("ShapeFit", {"Aabb": None, "InertiaBox": None}),
@@ -118,6 +130,20 @@ def member_docstrings(node: ast.ClassDef) -> dict:
 )
 def test_enumeration_member_docstrings(vsd_stub, cls, docs):
     assert member_docstrings(vsd_stub[cls]) == docs
+
+
+def test_world_methods_and_free_camera(vsd_stub):
+    methods = {f.name: f for f in vsd_stub["World"].body if isinstance(f, ast.FunctionDef)}
+    attach = methods["attach"]
+    assert [a.arg for a in attach.args.args] == ["self", "other", "self_link_name", "other_link_name",
+                                                 "other_translation", "other_rotation", "other_prefix", "other_suffix"]
+    assert ast.get_docstring(attach).startswith("Attach another world into this world.\n\nThe base directory")
+    assert [a.arg for a in methods["add_ground_plane"].args.args] == ["self", "height"]
+    assert ast.get_docstring(methods["deepcopy"]) == "Deep copy this world."
+    assert ast.get_docstring(methods["__init__"]) == "Create a new instance with default values."
+    free = {f.name: f for f in vsd_stub["FreeCamera"].body if isinstance(f, ast.FunctionDef)}
+    assert ast.get_docstring(free["__init__"]) == "Create a new instance with default values."
+    assert annotations(vsd_stub["FreeCamera"])["fovy"] == "float"
 
 
 def test_member_records_name_their_module_and_class():

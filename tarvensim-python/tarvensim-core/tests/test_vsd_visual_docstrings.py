@@ -1,5 +1,6 @@
 """The docstrings of the spot, point and rectangular light descriptions, of the light
-and camera-tracking wrappers and of the visual-settings companion classes."""
+and camera-tracking wrappers, of the visual-settings class and its companion classes,
+of the two camera classes and of the world with its editing methods."""
 
 import inspect
 
@@ -134,3 +135,130 @@ def test_visual_companion_docstrings(name, doc, attributes):
         assert vars(cls)[attribute].__doc__ == text, attribute
 
 
+
+
+VISUAL = [
+    ("ambient_light", "AmbientLight: (Read/Write) Global ambient light settings."),
+    ("head_light", "HeadLight: (Read/Write) Camera-attached head light settings."),
+    ("fog_end", "float: (Read/Write) Fog far distance."),
+    ("fog_start", "float: (Read/Write) Fog start distance."),
+    ("fog_color", "list[float]: (Read/Write) Fog color in RGBA."),
+    ("z_near", "float: (Read/Write) Global near clipping plane."),
+    ("z_far", "float: (Read/Write) Global far clipping plane."),
+    ("dir_shadow_size", "int: (Read/Write) Directional and spot light shadow map texture size."),
+    ("point_shadow_size", "int: (Read/Write) Point light shadow map texture size."),
+    ("haze", "Optional[list[float]]: (Read/Write) Optional haze color in RGBA."),
+    ("probes", "list[Probe]: (Read/Write) Reflection probes."),
+    ("ssao", "bool: (Read/Write) Enables Screen Space Ambient Occlusion."),
+    ("ssgi", "SsgiSettings: (Read/Write) Screen Space Global Illumination settings."),
+    ("oit", "bool: (Read/Write) Enables Order Independent Transparency."),
+    ("env_map_intensity", "float: (Read/Write) Environment map intensity multiplier."),
+    ("joint_color", "list[float]: (Read/Write) joint color"),
+    ("bv_color", "list[float]: (Read/Write) bounding volume color"),
+    ("contact_force_color", "list[float]: (Read/Write) contact force color"),
+    ("no_frustum_cull", "bool: (Read/Write) Disable frustum culling for all visual meshes."),
+    ("disable_near_clip",
+     "bool: (Read/Write) When enabled, the near_view visibility is set to 0.01 and the scene bounds are ignored."),
+    ("tonemapping", "ToneMapping: (Read/Write) Tone mapping configuration."),
+    ("sensor", "SensorVisual: (Read/Write) Sensor visualization settings."),
+]
+CLIPPING = "float: (Read/Write) The {} clipping plane distance. If 0, it will be computed from global config\nautomatically."
+CAMERA = [
+    ("name", "Optional[str]: (Read/Write) The name of the camera."),
+    ("position", "numpy.ndarray: (Read/Write) The local position of the camera."),
+    ("orientation", "numpy.ndarray: (Read/Write) The local orientation of the camera."),
+    ("position_track", "PositionTrack: (Read/Write) Position tracking behavior."),
+    ("rotation_track", "RotationTrack: (Read/Write) Rotation tracking behavior."),
+    ("track_target",
+     "Optional[str]: (Read/Write) The track target name. Currently only used for `RotationTrack::LookAtLink`."),
+    ("orthographic", "bool: (Read/Write) Whether to use orthographic projection."),
+    ("fovy", "float: (Read/Write) degrees"),
+    ("depth_only", "bool: (Read/Write) Whether to render depth only."),
+    ("znear", CLIPPING.format("near")),
+    ("zfar", CLIPPING.format("far")),
+    ("track_position_speed",
+     "float: (Read/Write) The speed of the camera to reach the target position. 0 means no speed limit."),
+    ("track_rotation_speed",
+     "float: (Read/Write) The speed of the camera to reach the target orientation. 0 means no speed limit."),
+    ("resolution_x", "int: (Read/Write) The camera render resolution width."),
+    ("resolution_y", "int: (Read/Write) The camera render resolution height."),
+]
+FREE_CAMERA = [
+    ("orthographic", "bool: (Read/Write) uses a perspective\uff08default) projection or an orthographic projection"),
+    ("fovy", "float: (Read/Write) vertical field of view(degrees)"),
+    ("azimuth", "float: (Read/Write) initial azimuth around the vertical z-axis in degrees. A value of 0\n"
+                "corresponds to looking in the positive x direction, while the default value of 90\n"
+                "corresponds to looking in the positive y direction."),
+    ("elevation", "float: (Read/Write) initial elevation in degrees, rotation around camera's x-axis, negative\n"
+                  "correspond to moving the camera up from the horizontal plane"),
+]
+WORLD = [
+    ("name", "str: (Read/Write) Scene identifier."),
+    ("assets", "AssetSpecs: (Read/Write) Reusable asset catalogs (meshes, materials, textures, etc.)."),
+    ("hierarchy", "Hierarchy: (Read/Write) Articulated-body hierarchy definition."),
+    ("actuators", "list[Actuator]: (Read/Write) Actuator definitions."),
+    ("equality_constraint_set",
+     "EqualityConstraintSet: (Read/Write) The equality constraints that should be satisfied by the articulated "
+     "bodies."),
+    ("collision_ignores", "CollisionIgnores: (Read/Write) Global collision ignore pairs."),
+    ("simulate_option", "SimulateOption: (Read/Write) Physics simulation options."),
+    ("visual", "Visual: (Read/Write) Renderer/visualization options."),
+    ("free_camera", "FreeCamera: (Read/Write) Initial free-camera parameters for viewers."),
+    ("sensors", "SensorSet: (Read/Write) Sensor definitions."),
+    ("tendon_set",
+     "TendonSet: (Read/Write) The tendons that constrain joints. Currently only work for multibody joints."),
+    ("statistic", "SceneStatistic: (Read/Write) Scene statistics metadata."),
+    ("keyframes", "list[Keyframe]: (Read/Write) Saved keyframe states."),
+    ("compile_options", "CompileOptions: (Read/Write) Compile-time options used by model compilers."),
+    ("source_path", "Optional[str]: (Read/Write) Optional source file path used for resolving relative assets."),
+]
+CAMERA_SIGNATURE = (
+    "(name=None, position=None, orientation=None, position_track=Ellipsis, rotation_track=Ellipsis, "
+    "track_target=None, orthographic=False, fovy=45.0, depth_only=False, znear=0.0, zfar=0.0, "
+    "track_position_speed=0.0, track_rotation_speed=0.0, resolution_x=1, resolution_y=1)")
+SETTINGS = [
+    ("Visual", "", "()", VISUAL),
+    ("Camera", "A camera definition with position, orientation, tracking, and projection settings.", CAMERA_SIGNATURE,
+     CAMERA),
+    ("FreeCamera", "A free-look camera defined by azimuth and elevation angles.", "()", FREE_CAMERA),
+    ("World", "", "()", WORLD),
+]
+
+
+@pytest.mark.parametrize("name, doc, signature, attributes", SETTINGS, ids=[row[0] for row in SETTINGS])
+def test_settings_camera_and_world_docstrings(name, doc, signature, attributes):
+    cls = getattr(vsd, name)
+    assert cls.__doc__ == doc and str(inspect.signature(cls)) == signature
+    assert [key for key, value in vars(cls).items() if inspect.isgetsetdescriptor(value)] == [a for a, _ in attributes]
+    for attribute, text in attributes:
+        assert vars(cls)[attribute].__doc__ == text, attribute
+
+
+ATTACH = (
+    "Attach another world into this world.\n\nThe base directory for resolving relative asset paths is derived from "
+    "each\nworld's `source_path` (set by `from_file`).\n\nArgs:\n    other (World): The world to attach (cloned "
+    "internally).\n    self_link_name (str, optional): Link in this world to attach to.\n        If None, merge at "
+    "root level.\n    other_link_name (str, optional): Extract only this subtree from `other`.\n    "
+    "other_translation (list[float], optional): Translation [x, y, z] to apply to `other`.\n    other_rotation "
+    "(list[float], optional): Rotation quaternion [x, y, z, w] to apply to\n        `other`.\n    other_prefix (str, "
+    "optional): Prefix to add to names in `other`.\n    other_suffix (str, optional): Suffix to add to names in "
+    "`other`.\n\nReturns:\n    World: This world (for chaining).")
+GROUND_PLANE = ("Add a ground plane to the scene.\n\nCreates an InfinitePlane geometry at the specified height for "
+                "collision.\n\nArgs:\n    height (Real): The Z-coordinate of the ground plane.")
+
+
+@pytest.mark.parametrize(
+    "method, signature, doc",
+    [
+        ("attach", "attach($self, other, self_link_name=None, other_link_name=None, other_translation=None, "
+                   "other_rotation=None, other_prefix=None, other_suffix=None)", ATTACH),
+        ("add_ground_plane", "add_ground_plane($self, height)", GROUND_PLANE),
+        ("deepcopy", "deepcopy($self)", "Deep copy this world."),
+    ],
+)
+def test_world_method_docstrings(method, signature, doc):
+    assert getattr(vsd.World, method).__doc__ == f"{signature}\n\n{doc}"
+
+
+def test_the_track_and_tone_mapping_enumerations_have_no_docstring():
+    assert [vsd.PositionTrack.__doc__, vsd.RotationTrack.__doc__, vsd.ToneMappingMethod.__doc__] == [None] * 3

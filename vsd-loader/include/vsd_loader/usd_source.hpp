@@ -18,9 +18,9 @@ using common_compiler::error::LoadError;
 /// "filesystem-backed {kind} source is not a file".
 std::expected<void, LoadError> require_regular_file(const std::filesystem::path& path, std::string_view kind);
 
-/// The stage in the local file `path` as a World. This build has no USD import: after
-/// the file check it fails with `Compile` "failed to compile USD `{path}`: USD import is
-/// not part of this build".
+/// The stage in the local file `path` as a World. After the file check, a conversion error
+/// is `Compile` "failed to compile USD `{path}`: {error}"; a converted stage's composition
+/// diagnostics are logged before the World is returned.
 std::expected<velkora_scene_descriptor::World, LoadError> compile_usd_file(const std::filesystem::path& path);
 
 }  // namespace vsd_loader::usd_source

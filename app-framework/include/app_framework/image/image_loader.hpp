@@ -8,8 +8,9 @@
 //   sampler       the application's default sampler or an explicit one;
 //   asset_usage   the worlds the image lives in;
 //   texture_format, array_layout   carried for the loaders that use them.
-// A file it cannot decode, or of a format it does not decode (KTX2), fails with
-// "Failed to load image <path>: <reason>".
+// KTX2 files become images of the file's own format, levels, layers and faces
+// (ktx2_image.hpp). A file it cannot decode fails with "Failed to load image <path>:
+// <reason>".
 
 #include <cstdint>
 #include <expected>
@@ -77,7 +78,9 @@ struct DecodedImage {
   std::vector<std::byte> rgba;
 };
 
-/// Decodes `bytes` as `format` (none: guess it); the error says why it cannot.
+/// Decodes `bytes` as `format` (none: guess it) into RGBA pixels; the error says why it
+/// cannot. KTX2 files, whose formats and levels RGBA pixels cannot carry, are refused here
+/// and read by image_from_ktx2.
 std::expected<DecodedImage, std::string> decode_image(std::span<const std::byte> bytes,
                                                       std::optional<ImageFormat> format);
 
@@ -91,7 +94,7 @@ public:
   using Settings = ImageLoaderSettings;
 
   explicit ImageLoader(render::SamplerDescriptor default_sampler = {}) : default_sampler_(std::move(default_sampler)) {}
-  std::vector<std::string> extensions() const { return {"png", "jpg", "jpeg", "hdr"}; }
+  std::vector<std::string> extensions() const { return {"png", "jpg", "jpeg", "hdr", "ktx2"}; }
   std::expected<Image, std::string> load(std::span<const std::byte> bytes, const ImageLoaderSettings& settings,
                                          asset::LoadContext& context) const;
 

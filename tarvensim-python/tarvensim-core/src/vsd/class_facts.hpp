@@ -32,6 +32,8 @@ struct ClassFacts {
   static constexpr std::array<std::string_view, 0> hidden_fields{};
   static constexpr bool has_eq = false;
   static constexpr bool keyword_constructor = false;
+  /// Records whose repr is the native record's debug text instead of the draft's.
+  static constexpr bool record_repr = false;
   /// A callable that raises when a record built from constructor arguments is refused.
   static constexpr std::nullptr_t construction_check = nullptr;
   static constexpr std::array<FieldDoc, 0> field_docs{};
@@ -118,7 +120,7 @@ consteval bool check_facts() {
       return false;
     }
     return ClassFacts<T>::hidden_fields.empty() && !ClassFacts<T>::keyword_constructor && !checks &&
-           ClassFacts<T>::field_docs.empty();
+           ClassFacts<T>::field_docs.empty() && !ClassFacts<T>::record_repr;
   }
 }
 

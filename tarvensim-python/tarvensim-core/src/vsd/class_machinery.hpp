@@ -212,6 +212,17 @@ PyObject* draft_repr_slot(PyObject* self) {
   }
 }
 
+/// The native record's debug text, for records that print as their record.
+template <serde::DeclaredRecord R>
+PyObject* native_repr_slot(PyObject* self) {
+  try {
+    return pybind11::str(serde::debug_text(native_from_draft(draft_of<R>(self)))).release().ptr();
+  } catch (...) {
+    restore_error(std::current_exception());
+    return nullptr;
+  }
+}
+
 /// One attribute per field that has one, ended by the empty entry.
 template <serde::DeclaredRecord R>
 PyGetSetDef* field_attributes() {
@@ -246,6 +257,7 @@ void create_record_class(pybind11::module_& vsd) {
     type.tp_getset = field_attributes<R>();
     type.tp_repr = &draft_repr_slot<R>;
     if constexpr (ClassFacts<R>::keyword_constructor) type.tp_new = &new_draft_from_arguments<R>;
+    if constexpr (ClassFacts<R>::record_repr) type.tp_repr = &native_repr_slot<R>;
   };
   py::class_<Draft<R>> cls(vsd, name.c_str(), class_doc<R>(), binding_kit::gc_support<Draft<R>>(+setup));
   ExtraMembers<R>::add(cls);

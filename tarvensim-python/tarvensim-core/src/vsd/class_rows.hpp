@@ -9,6 +9,7 @@
 #include "vsd/class_facts.hpp"
 #include "vsd/actuator_rows.hpp"
 #include "vsd/asset_rows.hpp"
+#include "vsd/camera_rows.hpp"
 #include "vsd/constraint_rows.hpp"
 #include "vsd/light_rows.hpp"
 #include "vsd/material_rows.hpp"
@@ -17,16 +18,11 @@
 #include "vsd/sensor_rows.hpp"
 #include "vsd/tree_rows.hpp"
 #include "vsd/visual_rows.hpp"
+#include "vsd/world_rows.hpp"
 
 namespace tarvensim_python::vsd {
 
 namespace descriptor = velkora_scene_descriptor;
-
-template <>
-struct ClassFacts<descriptor::World> : ClassFacts<void> {
-  /// The plug-in block stays in the draft as it was read.
-  static constexpr std::array<std::string_view, 1> hidden_fields{"extension"};
-};
 
 /// A wrapper that compares by value.
 template <>
@@ -52,10 +48,6 @@ struct ClassFacts<descriptor::physics::Range> : ClassFacts<void> {
       {"lower", "float: (Read/Write) Inclusive lower bound."},
       {"upper", "float: (Read/Write) Inclusive upper bound."},
   }};
-};
-template <>
-struct ClassFacts<descriptor::visuals::Camera> : ClassFacts<void> {
-  static constexpr bool keyword_constructor = true;
 };
 
 template <>

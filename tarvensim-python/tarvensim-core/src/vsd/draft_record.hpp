@@ -16,7 +16,8 @@
 #include "binding_kit/borrow_flag.hpp"
 #include "binding_kit/conversion_error.hpp"
 #include "vsd/array_kinds.hpp"
-#include "vsd/class_facts.hpp"
+// Every row, not only the table's default: the hidden fields decide the slots.
+#include "vsd/class_rows.hpp"
 
 namespace tarvensim_python::vsd {
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Members some record classes carry beside their field attributes: the
-// ready-made collision masks and the vertex and triangle counts of a mesh.
+// ready-made collision masks, the vertex and triangle counts of a mesh and the
+// editing methods of a world.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "velkora_scene_descriptor/mesh.hpp"
 #include "velkora_scene_descriptor/multibody/geom.hpp"
+#include "velkora_scene_descriptor/world.hpp"
 #include "vsd/draft_objects.hpp"
 #include "vsd/draft_record.hpp"
 
@@ -74,6 +76,12 @@ struct ExtraMembers<descriptor::mesh::MeshData> {
     cls.def_property_readonly("triangle_count", &rows<field_index<descriptor::mesh::MeshData>("triangles")>,
                               "Number of triangles in the mesh.");
   }
+};
+
+/// `attach`, `add_ground_plane` and `deepcopy` (world_editing.cpp).
+template <>
+struct ExtraMembers<descriptor::World> {
+  static void add(pybind11::class_<Draft<descriptor::World>>& cls);
 };
 
 }  // namespace tarvensim_python::vsd

@@ -128,6 +128,4 @@ void register_classes(pybind11::module_& vsd) {
   set_vsd_module(pybind11::handle());
 }
 
-void fill_vsd(pybind11::module_& vsd) { register_classes(vsd); }
-
 }  // namespace tarvensim_python::vsd

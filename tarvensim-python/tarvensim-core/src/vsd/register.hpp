@@ -10,7 +10,4 @@ inline constexpr const char* kVsdDoc = "Classes of the scene description.";
 /// order; a class's object is made on adding it. The first failure ends the call.
 void register_classes(pybind11::module_& vsd);
 
-/// Fills the submodule `vsd`: its classes.
-void fill_vsd(pybind11::module_& vsd);
-
 }  // namespace tarvensim_python::vsd

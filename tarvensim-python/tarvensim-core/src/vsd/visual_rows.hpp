@@ -1,6 +1,7 @@
 #pragma once
 
-// The rows of the visual-settings companion classes: class and attribute docstrings.
+// The rows of the visual-settings class and its companion classes: class and attribute
+// docstrings.
 
 #include <array>
 
@@ -11,6 +12,34 @@ namespace tarvensim_python::vsd {
 
 namespace descriptor = velkora_scene_descriptor;
 
+template <>
+struct ClassFacts<descriptor::visuals::Visual> : ClassFacts<void> {
+  static constexpr std::array<FieldDoc, 22> field_docs{{
+      {"ambient_light", "AmbientLight: (Read/Write) Global ambient light settings."},
+      {"head_light", "HeadLight: (Read/Write) Camera-attached head light settings."},
+      {"fog_end", "float: (Read/Write) Fog far distance."},
+      {"fog_start", "float: (Read/Write) Fog start distance."},
+      {"fog_color", "list[float]: (Read/Write) Fog color in RGBA."},
+      {"z_near", "float: (Read/Write) Global near clipping plane."},
+      {"z_far", "float: (Read/Write) Global far clipping plane."},
+      {"dir_shadow_size", "int: (Read/Write) Directional and spot light shadow map texture size."},
+      {"point_shadow_size", "int: (Read/Write) Point light shadow map texture size."},
+      {"haze", "Optional[list[float]]: (Read/Write) Optional haze color in RGBA."},
+      {"probes", "list[Probe]: (Read/Write) Reflection probes."},
+      {"ssao", "bool: (Read/Write) Enables Screen Space Ambient Occlusion."},
+      {"ssgi", "SsgiSettings: (Read/Write) Screen Space Global Illumination settings."},
+      {"oit", "bool: (Read/Write) Enables Order Independent Transparency."},
+      {"env_map_intensity", "float: (Read/Write) Environment map intensity multiplier."},
+      {"joint_color", "list[float]: (Read/Write) joint color"},
+      {"bv_color", "list[float]: (Read/Write) bounding volume color"},
+      {"contact_force_color", "list[float]: (Read/Write) contact force color"},
+      {"no_frustum_cull", "bool: (Read/Write) Disable frustum culling for all visual meshes."},
+      {"disable_near_clip",
+       "bool: (Read/Write) When enabled, the near_view visibility is set to 0.01 and the scene bounds are ignored."},
+      {"tonemapping", "ToneMapping: (Read/Write) Tone mapping configuration."},
+      {"sensor", "SensorVisual: (Read/Write) Sensor visualization settings."},
+  }};
+};
 template <>
 struct ClassFacts<descriptor::visuals::AmbientLight> : ClassFacts<void> {
   static constexpr const char* doc = "Global ambient light that illuminates all surfaces uniformly.";
