@@ -5,7 +5,10 @@
 #include "app_framework/app/terminal_ctrl_c.hpp"
 #include "app_framework/app/time.hpp"
 #include "app_framework/asset/asset_plugin.hpp"
+#include "app_framework/gizmos/gizmo_plugin.hpp"
 #include "app_framework/image/image_plugin.hpp"
+#include "app_framework/pbr/pbr_plugin.hpp"
+#include "app_framework/render/core_3d_plugin.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework/input/input_plugin.hpp"
 #include "app_framework/transform/propagate.hpp"
@@ -32,6 +35,10 @@ app::PluginGroupBuilder DefaultPlugins::build() const {
       .add(asset::AssetPlugin{})
       .add(render::RenderPlugin{})
       .add(image::ImagePlugin{})
+      .add(render::CorePipelinePlugin{})
+      .add(render::AntiAliasingPlugin{})
+      .add(pbr::PbrPlugin{})
+      .add(gizmos::GizmoPlugin{})
       .add(ui::UiPlugin{});
   return group;
 }

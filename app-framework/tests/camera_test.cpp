@@ -17,11 +17,12 @@ Eigen::Vector3f ndc(const Eigen::Matrix4f& clip_from_view, const Eigen::Vector3f
 
 }  // namespace
 
-TEST(Projection, PerspectiveMapsTheNearAndFarPlanesToDepthZeroAndOneAndTheFieldOfViewToTheEdges) {
+TEST(Projection, PerspectiveHasReversedInfiniteDepthAndMapsTheFieldOfViewToTheEdges) {
   const Projection projection{PerspectiveProjection{1.2f, 0.5f, 50.0f}};
   const Eigen::Matrix4f m = projection.clip_from_view(200, 100);
-  EXPECT_NEAR(ndc(m, {0, 0, -0.5f}).z(), 0.0f, 1e-6f);
-  EXPECT_NEAR(ndc(m, {0, 0, -50.0f}).z(), 1.0f, 1e-5f);
+  EXPECT_NEAR(ndc(m, {0, 0, -0.5f}).z(), 1.0f, 1e-6f);
+  EXPECT_NEAR(ndc(m, {0, 0, -50.0f}).z(), 0.01f, 1e-6f) << "near / distance";
+  EXPECT_GT(ndc(m, {0, 0, -1e30f}).z(), 0.0f);
   // A point on the top edge of the field of view at distance d: y = d·tan(fov/2).
   const float d = 7.0f, half = d * std::tan(0.6f);
   EXPECT_NEAR(ndc(m, {0, half, -d}).y(), 1.0f, 1e-5f);
@@ -33,8 +34,8 @@ TEST(Projection, OrthographicSpansTheViewportTimesItsScale) {
   const Eigen::Matrix4f m = projection.clip_from_view(200, 100);
   EXPECT_NEAR(ndc(m, {50, -25, -1}).x(), 1.0f, 1e-6f);
   EXPECT_NEAR(ndc(m, {50, -25, -1}).y(), -1.0f, 1e-6f);
-  EXPECT_NEAR(ndc(m, {0, 0, -1}).z(), 0.0f, 1e-6f);
-  EXPECT_NEAR(ndc(m, {0, 0, -11}).z(), 1.0f, 1e-6f);
+  EXPECT_NEAR(ndc(m, {0, 0, -1}).z(), 1.0f, 1e-6f) << "reversed: near is 1";
+  EXPECT_NEAR(ndc(m, {0, 0, -11}).z(), 0.0f, 1e-6f);
 }
 
 }  // namespace app_framework_test

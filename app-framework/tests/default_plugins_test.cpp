@@ -29,7 +29,11 @@ TEST(DefaultPlugins, MembersInOrderAndAWorkingFrame) {
                                              "app_framework::input::InputPlugin", "app_framework::window::WindowPlugin",
                                              "app_framework::app::TerminalCtrlCHandlerPlugin",
                                              "app_framework::asset::AssetPlugin", "app_framework::render::RenderPlugin",
-                                             "app_framework::image::ImagePlugin", "app_framework::ui::UiPlugin"}));
+                                             "app_framework::image::ImagePlugin",
+                                             "app_framework::render::CorePipelinePlugin",
+                                             "app_framework::render::AntiAliasingPlugin", "app_framework::pbr::PbrPlugin",
+                                             "app_framework::gizmos::GizmoPlugin",
+                                             "app_framework::ui::UiPlugin"}));
   app::App app;
   app.add_plugins(DefaultPlugins{}.build().disable<app::TerminalCtrlCHandlerPlugin>());
   app.world().resource<app::TimeUpdateStrategy>().manual_step = 10ms;

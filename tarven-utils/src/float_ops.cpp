@@ -10,19 +10,13 @@ namespace tarven_utils {
 namespace {
 
 template <class F>
-F clamp_checked(F value, F lo, F hi) {
-  if (!(lo <= hi)) {
-    fault(fmt::format("min > max, or either was NaN. min = {}, max = {}", text::debug(lo),
-                      text::debug(hi)));
-  }
-  if (value < lo) return lo;
-  if (value > hi) return hi;
-  return value;
+[[noreturn]] void fault_unordered(F lo, F hi) {
+  fault(fmt::format("min > max, or either was NaN. min = {}, max = {}", text::debug(lo), text::debug(hi)));
 }
 
 }  // namespace
 
-float checked_clamp(float value, float lo, float hi) { return clamp_checked(value, lo, hi); }
-double checked_clamp(double value, double lo, double hi) { return clamp_checked(value, lo, hi); }
+void unordered_clamp_bounds(float lo, float hi) { fault_unordered(lo, hi); }
+void unordered_clamp_bounds(double lo, double hi) { fault_unordered(lo, hi); }
 
 }  // namespace tarven_utils

@@ -2,7 +2,8 @@
 
 // The standard plug-in group, in order: task pools, time, frame-time diagnostics,
 // transform, input, window, the GLFW window shell (in builds with TARVEN_RENDER),
-// terminal Ctrl-C, asset, render, image, UI. Later facilities join it as they arrive. A headless app
+// terminal Ctrl-C, asset, render, image, core pipeline, anti-aliasing, PBR (which adds
+// the mesh plug-in), gizmos, UI. Later facilities join it as they arrive. A headless app
 // replaces the window plug-in with WindowPlugin::without_windows(...): the shell then
 // never opens the display.
 

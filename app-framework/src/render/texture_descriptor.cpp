@@ -6,7 +6,8 @@ namespace app_framework::render {
 
 std::uint32_t bytes_per_texel(TextureFormat format) {
   switch (format) {
-    case TextureFormat::R8Unorm: return 1;
+    case TextureFormat::R8Unorm:
+    case TextureFormat::R8Uint: return 1;
     case TextureFormat::Rg8Unorm:
     case TextureFormat::R16Float:
     case TextureFormat::Depth16Unorm: return 2;
@@ -21,7 +22,8 @@ std::uint32_t bytes_per_texel(TextureFormat format) {
     case TextureFormat::Depth32Float: return 4;
     case TextureFormat::Rgba16Float:
     case TextureFormat::Rg32Float: return 8;
-    case TextureFormat::Rgba32Float: return 16;
+    case TextureFormat::Rgba32Float:
+    case TextureFormat::Rgba32Uint: return 16;
   }
   tarven_utils::fault("Unknown texture format");
 }

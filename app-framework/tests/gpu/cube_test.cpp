@@ -58,18 +58,6 @@ CubeMesh cube_mesh() {
   return mesh;
 }
 
-/// A transform at `eye` whose −Z axis points at `target`, +Y as close to world up as it can.
-app_framework::transform::Transform looking_at(const Eigen::Vector3f& eye, const Eigen::Vector3f& target) {
-  const Eigen::Vector3f back = (eye - target).normalized();
-  const Eigen::Vector3f right = Eigen::Vector3f::UnitY().cross(back).normalized();
-  Eigen::Matrix3f rotation;
-  rotation << right, back.cross(right), back;
-  app_framework::transform::Transform transform;
-  transform.translation = eye;
-  transform.rotation = Eigen::Quaternionf(rotation);
-  return transform;
-}
-
 /// The test pass: the cube with depth test into the current view's main texture.
 struct CubePass {
   std::shared_ptr<Buffer> vertices, indices;
@@ -92,7 +80,7 @@ struct CubePass {
       d.fragment = ShaderSource{"app_framework_tests/cube", "cube_fragment", {}};
       d.targets = {ColorTargetState{target.main_texture_format(), BlendMode::Replace}};
       d.primitive.cull_mode = CullMode::Back;
-      d.depth_stencil = DepthStencilState{TextureFormat::Depth32Float, true, CompareFunction::Less};
+      d.depth_stencil = DepthStencilState{TextureFormat::Depth32Float, true, CompareFunction::Greater};
       pipeline = pipeline_cache(render).queue_render_pipeline(std::move(d));
     }
     auto ready = pipeline_cache(render).get_pipeline(*pipeline);
@@ -102,7 +90,7 @@ struct CubePass {
         device, {"cube depth", {out.width, out.height, 1}, 1, TextureFormat::Depth32Float, TextureUsage::RenderAttachment});
     const ViewUniformOffset offset = *render.get<ViewUniformOffset>(view);
     RenderPass pass = command_encoder(render).begin_render_pass(
-        {"cube", {{target.main_texture_view(), std::nullopt, true}}, DepthAttachment{depth.default_view, 1.0f, false}});
+        {"cube", {{target.main_texture_view(), std::nullopt, true}}, DepthAttachment{depth.default_view, 0.0f, false}});
     pass.set_pipeline(ready);
     pass.set_bind_group(0, uniforms.bind_group, {offset.view, offset.previous});
     pass.set_vertex_buffer(0, vertices);

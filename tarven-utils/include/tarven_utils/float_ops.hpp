@@ -22,11 +22,27 @@ constexpr F fmin(F a, F b) {
   return b < a ? b : a;
 }
 
+/// Faults with "min > max, or either was NaN. min = {}, max = {}".
+[[noreturn]] void unordered_clamp_bounds(float lo, float hi);
+[[noreturn]] void unordered_clamp_bounds(double lo, double hi);
+
+namespace detail {
+
+template <std::floating_point F>
+F clamp_checked(F value, F lo, F hi) {
+  if (!(lo <= hi)) unordered_clamp_bounds(lo, hi);
+  if (value < lo) return lo;
+  if (value > hi) return hi;
+  return value;
+}
+
+}  // namespace detail
+
 /// Clamps `value` to [lo, hi]. Faults with
 /// "min > max, or either was NaN. min = {}, max = {}" when the bounds are unordered.
-/// A NaN value stays NaN.
-float checked_clamp(float value, float lo, float hi);
-double checked_clamp(double value, double lo, double hi);
+/// A NaN value stays NaN. Inline: the solvers clamp every row of every sweep.
+inline float checked_clamp(float value, float lo, float hi) { return detail::clamp_checked(value, lo, hi); }
+inline double checked_clamp(double value, double lo, double hi) { return detail::clamp_checked(value, lo, hi); }
 
 /// Float to integer with saturation: NaN gives 0, values beyond the integer's range
 /// give its nearest bound, everything else is truncated toward zero.

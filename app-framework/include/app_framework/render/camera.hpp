@@ -4,9 +4,10 @@
 // where the camera driver runs its render schedule in camera order (ties: the entity
 // spawned first) and then writes its view target into its render target.
 //
-// Views look down −Z with +Y up (right-handed). Clip space has +Y up and depth 0 at the
-// near plane, 1 at the far plane; render passes flip the viewport so that UV (0, 0) is
-// the top-left texel.
+// Views look down −Z with +Y up (right-handed). Clip space has +Y up and reversed depth:
+// 1 at the near plane, falling to 0 at infinity for perspective and at the far plane for
+// orthographic projections (so depth tests keep the greater value and clear to 0);
+// render passes flip the viewport so that UV (0, 0) is the top-left texel.
 
 #include <cstdint>
 #include <numbers>
@@ -62,7 +63,7 @@ using ClearColorConfig = std::variant<UseClearColor, LinearRgba, NoClear>;
 struct PerspectiveProjection {
   float fov = std::numbers::pi_v<float> / 4;  ///< vertical, radians
   float near = 0.1f;
-  float far = 1000.0f;
+  float far = 1000.0f;  ///< bounds frustum culling; depth reaches 0 only at infinity
 };
 /// Its visible area is the viewport's size in pixels times `scale`, centred on the view.
 struct OrthographicProjection {

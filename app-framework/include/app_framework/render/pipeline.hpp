@@ -52,7 +52,9 @@ struct VertexBufferLayout {
   std::vector<VertexAttribute> attributes;
 };
 
-enum class BlendMode { Replace, Alpha, PremultipliedAlpha, Additive };
+/// Alpha: c·a + d·(1 − a); PremultipliedAlpha: c + d·(1 − a); Additive: c + d;
+/// Multiply: c·d + d·(1 − a).
+enum class BlendMode { Replace, Alpha, PremultipliedAlpha, Additive, Multiply };
 struct ColorTargetState {
   TextureFormat format = TextureFormat::Rgba8Unorm;
   BlendMode blend = BlendMode::Replace;
@@ -70,6 +72,8 @@ struct DepthStencilState {
   TextureFormat format = TextureFormat::Depth32Float;
   bool depth_write_enabled = true;
   CompareFunction depth_compare = CompareFunction::Less;
+  /// A constant added to each fragment's depth, in units of the format's resolution.
+  float depth_bias = 0.0f;
 };
 
 struct RenderPipelineDescriptor {

@@ -21,11 +21,10 @@
 
 #include <vulkan/vulkan.h>
 
+#include "app_framework/render/cached_pipeline_id.hpp"
 #include "app_framework/render/pipeline.hpp"
 
 namespace app_framework::render {
-
-using CachedPipelineId = std::size_t;
 
 enum class PipelineStatus { Queued, Creating, Ready, Failed };
 

@@ -23,6 +23,8 @@ enum class TextureFormat {
   Rg32Float,
   Rgba32Float,
   R32Uint,
+  R8Uint,
+  Rgba32Uint,
   Rg11b10Ufloat,
   Depth16Unorm,
   Depth32Float,

@@ -4,6 +4,7 @@
 // uniforms every pass binds, and the view target a camera draws into.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,8 @@ struct ExtractedView {
   Eigen::Affine3f world_from_view;
   bool hdr = false;
   Viewport viewport;
+  /// The projection's far distance, which bounds culling.
+  float far = std::numeric_limits<float>::infinity();
 };
 
 /// The uniform block every view binds at group 0, binding 0 (std140: matrices column-major).

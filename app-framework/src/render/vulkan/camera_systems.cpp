@@ -102,9 +102,10 @@ void extract_cameras(ecs::World& render) {
     }
     render.insert(twin.id, ExtractedCamera{camera.order, origin.index, camera.target, size->first, size->second,
                                            viewport, camera.clear_color, camera.hdr, camera.schedule});
+    const float far = std::visit([](const auto& kind) { return kind.far; }, projection.kind);
     render.insert(twin.id, ExtractedView{projection.clip_from_view(static_cast<float>(viewport.width),
                                                                    static_cast<float>(viewport.height)),
-                                         global.affine, camera.hdr, viewport});
+                                         global.affine, camera.hdr, viewport, far});
     if (const auto* jitter = main.get<TemporalJitter>(origin)) render.insert(twin.id, *jitter);
     else render.remove<TemporalJitter>(twin.id);
     if (const auto* bias = main.get<MipBias>(origin)) render.insert(twin.id, *bias);

@@ -85,7 +85,9 @@ VkPipelineColorBlendAttachmentState blend_state(BlendMode mode) {
   if (mode == BlendMode::Replace) return state;
   state.blendEnable = VK_TRUE;
   state.colorBlendOp = state.alphaBlendOp = VK_BLEND_OP_ADD;
-  state.srcColorBlendFactor = mode == BlendMode::Alpha ? VK_BLEND_FACTOR_SRC_ALPHA : VK_BLEND_FACTOR_ONE;
+  state.srcColorBlendFactor = mode == BlendMode::Alpha      ? VK_BLEND_FACTOR_SRC_ALPHA
+                              : mode == BlendMode::Multiply ? VK_BLEND_FACTOR_DST_COLOR
+                                                            : VK_BLEND_FACTOR_ONE;
   state.dstColorBlendFactor = mode == BlendMode::Additive ? VK_BLEND_FACTOR_ONE : VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
   state.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
   state.dstAlphaBlendFactor = mode == BlendMode::Additive ? VK_BLEND_FACTOR_ONE : VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
@@ -206,6 +208,10 @@ std::expected<std::shared_ptr<Pipeline>, PipelineError> Pipeline::create_render(
                                                                : VK_CULL_MODE_BACK_BIT;
   raster.frontFace = d.primitive.front_face_clockwise ? VK_FRONT_FACE_CLOCKWISE : VK_FRONT_FACE_COUNTER_CLOCKWISE;
   raster.lineWidth = 1.0f;
+  if (d.depth_stencil && d.depth_stencil->depth_bias != 0.0f) {
+    raster.depthBiasEnable = VK_TRUE;
+    raster.depthBiasConstantFactor = d.depth_stencil->depth_bias;
+  }
   auto multisample = vk_info<VkPipelineMultisampleStateCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO);
   multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
   auto depth = vk_info<VkPipelineDepthStencilStateCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO);

@@ -91,6 +91,17 @@ Handle<Image> add_target_image(app_framework::app::App& app, std::uint32_t width
   return app.world().resource<Assets<Image>>().add(Image::render_target(width, height, TextureFormat::Rgba8Unorm));
 }
 
+app_framework::transform::Transform looking_at(const Eigen::Vector3f& eye, const Eigen::Vector3f& target) {
+  const Eigen::Vector3f back = (eye - target).normalized();
+  const Eigen::Vector3f right = Eigen::Vector3f::UnitY().cross(back).normalized();
+  Eigen::Matrix3f rotation;
+  rotation << right, back.cross(right), back;
+  app_framework::transform::Transform transform;
+  transform.translation = eye;
+  transform.rotation = Eigen::Quaternionf(rotation);
+  return transform;
+}
+
 bool update_until(app_framework::app::App& app, const std::function<bool()>& ready) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (std::chrono::steady_clock::now() < deadline) {

@@ -12,6 +12,7 @@
 #include "app_framework/asset/handle.hpp"
 #include "app_framework/image/image.hpp"
 #include "app_framework/render/shader_registry.hpp"
+#include "app_framework/transform/transform.hpp"
 
 namespace app_framework_test {
 
@@ -28,6 +29,9 @@ void add_post_process_pass(app_framework::app::App& app, const std::string& sche
 
 app_framework::asset::Handle<app_framework::image::Image> add_target_image(app_framework::app::App& app,
                                                                            std::uint32_t width, std::uint32_t height);
+
+/// A transform at `eye` whose −Z axis points at `target`, +Y as close to world up as it can.
+app_framework::transform::Transform looking_at(const Eigen::Vector3f& eye, const Eigen::Vector3f& target);
 
 /// Updates until `ready()` holds; false if it did not within a minute (pipelines compile
 /// on a worker, which a loaded machine may slow down a lot).

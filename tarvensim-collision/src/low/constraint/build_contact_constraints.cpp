@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -255,16 +256,25 @@ void BuildContactConstraints::post_constraint_solved(plugin::ConstraintSolvedCon
   auto* pipeline = ctx.pipeline_data.data.try_get_mut<data::ContactPipelineData>();
   if (pipeline == nullptr) tarven_utils::fault("Data not found: tarvensim_collision::low::data::ContactPipelineData");
   auto& contacts = tarvensim_core::query::query<data::ContactData&>(ctx.world);
-  auto& solved = contacts.set.solved_impulses;
-  pipeline->spare_solved_impulses.recycle(solved);
+  auto& rows = pipeline->solved_impulse_rows;
+  rows.clear();
   for (const data::ContactRow& row : pipeline->contact_rows) {
     if (row.active_index >= contacts.set.active_contacts.size()) tarven_utils::fault("invalid active contact index");
     const auto& active = contacts.set.active_contacts[row.active_index];
     if (active.contact_index >= contacts.set.contacts.size()) tarven_utils::fault("invalid contact index");
     if (row.row < ctx.unilateral_rows.start) tarven_utils::fault("invalid contact row");
     const float impulse = ctx.unilateral_impulse(row.row - ctx.unilateral_rows.start);
-    pipeline->spare_solved_impulses.insert_or_assign(
-        solved, data::solved_impulse_key(contacts.set.contacts[active.contact_index], row.local_axis), impulse);
+    rows.push_back({data::solved_impulse_key(contacts.set.contacts[active.contact_index], row.local_axis), rows.size(),
+                    impulse});
+  }
+  // By key, rows of one key in row order: the last row of a key gives its impulse.
+  std::sort(rows.begin(), rows.end(),
+            [](const auto& a, const auto& b) { return std::tie(a.key, a.order) < std::tie(b.key, b.order); });
+  auto& solved = contacts.set.solved_impulses;
+  solved.clear();
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    if (k + 1 < rows.size() && rows[k + 1].key == rows[k].key) continue;
+    solved.append_ascending(rows[k].key, rows[k].impulse);
   }
 }
 

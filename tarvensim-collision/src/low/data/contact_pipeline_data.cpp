@@ -40,6 +40,7 @@ void ContactPipelineData::clear() {
   forces.contact_forces.clear();
   forces.contact_torques.clear();
   surface_vels.clear();
+  solved_impulse_rows.clear();
 }
 
 }  // namespace tarvensim_collision::low::data

@@ -63,6 +63,13 @@ struct ContactForces {
   std::vector<Eigen::Vector3f> contact_torques;
 };
 
+/// A contact row's key and solved impulse, with the row's place among this step's rows.
+struct SolvedImpulseRow {
+  SolvedImpulseKey key;
+  std::uint64_t order = 0;
+  float impulse = 0.0f;
+};
+
 class ContactPipelineData final
     : public tarvensim_core::anyset::Storable<ContactPipelineData, tarvensim_core::data::AnyPipelineData> {
 public:
@@ -73,10 +80,12 @@ public:
   /// Written by the conveyor stage after the narrow phase, consumed (and left
   /// empty) by the contact rows of the same step.
   surface_vel::SurfaceVels surface_vels;
-  /// Map nodes of the worlds' touching pairs and solved impulses, reused when the
-  /// next world stepped on this thread rebuilds them.
+  /// Map nodes of the worlds' touching pairs, reused when the next world stepped on
+  /// this thread rebuilds them.
   tarven_utils::mem::MapNodeStash<tarvensim_core::utils::OrderedPair, TouchingPair> spare_touching_pairs;
-  tarven_utils::mem::MapNodeStash<SolvedImpulseKey, float> spare_solved_impulses;
+  /// The solved impulses of this step's rows while they are sorted into a world's
+  /// `solved_impulses`.
+  std::vector<SolvedImpulseRow> solved_impulse_rows;
 
   /// Every array to length 0, every map emptied (spare nodes are kept).
   void clear();

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tarven_utils/flat_map.hpp"
 #include "tarven_utils/type_name.hpp"
 #include "tarvensim_collision/low/data/contact.hpp"
 #include "tarvensim_core/anyset/storable.hpp"
@@ -55,7 +56,7 @@ struct ContactSet {
   std::vector<std::uint64_t> contact_to_active;
   std::map<tarvensim_core::utils::OrderedPair, TouchingPair> touching_pairs;
   /// The last solve's impulse of every contact row, for warm starts and forces.
-  std::map<SolvedImpulseKey, float> solved_impulses;
+  tarven_utils::FlatMap<SolvedImpulseKey, float> solved_impulses;
 };
 
 /// The contact set of a world, with the lengths of the three axis lists when the

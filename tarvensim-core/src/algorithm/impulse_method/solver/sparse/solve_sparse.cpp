@@ -12,6 +12,7 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/sparse/impulse_response_cache.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/sparse/precompute_w_scratch.hpp"
+#include "sweep_rows.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::sparse {
 
@@ -55,7 +56,7 @@ private:
 
 /// Impulse bounds of unilateral row i: [−μ·λ_m, μ·λ_m] for a friction row with
 /// normal row m (λ_m as it is now), the row's stored bounds otherwise.
-std::pair<float, float> bounds(const UnilateralConstraintsView& rows, std::span<const float> lambda, std::uint64_t i) {
+inline std::pair<float, float> bounds(const UnilateralConstraintsView& rows, std::span<const float> lambda, std::uint64_t i) {
   const auto& friction = rows.uni_tangent_friction[i];
   if (friction.present != 0) {
     const float t = tarven_utils::at_checked(lambda, friction.normal_row) * friction.mu;
@@ -78,36 +79,54 @@ struct SweepOutcome {
 };
 
 /// The island after set-up: the free velocity in `v`, H inverted, the response
-/// caches and per-row precomputed values ready.
+/// caches and per-row precomputed values ready; the rows of J and of the caches
+/// (H⁻¹·Jᵀ) checked against `v` once for all sweeps.
 struct SparseIsland {
   ImpulseDynamicSystem& system;
   UnilateralConstraintsView uni;
   const EqualityConstraintsView& eq;
   std::span<float> v;
-  const ImpulseResponseCache& eq_cache;
-  const ImpulseResponseCache& uni_cache;
+  SweepRows eq_rows;
+  SweepRows eq_response;
+  SweepRows uni_rows;
+  SweepRows uni_response;
   const PrecomputeWScratch& w;
 
-  SweepOutcome sweep_equality() const {
+  SparseIsland(ImpulseDynamicSystem& system, const UnilateralConstraintsView& uni, const EqualityConstraintsView& eq,
+               std::span<float> v, const ImpulseResponseCache& eq_cache, const ImpulseResponseCache& uni_cache,
+               const PrecomputeWScratch& w)
+      : system(system),
+        uni(uni),
+        eq(eq),
+        v(v),
+        eq_rows(SweepRows::of(eq.J_eq, v.size())),
+        eq_response(SweepRows::of(eq_cache, v.size())),
+        uni_rows(SweepRows::of(uni.J_uni, v.size())),
+        uni_response(SweepRows::of(uni_cache, v.size())),
+        w(w) {}
+
+  // The sweeps stay out of line: inlined into the set-up, they left too few registers
+  // to keep a row's running dot product out of memory.
+  [[gnu::noinline]] SweepOutcome sweep_equality() const {
     SweepOutcome outcome;
     const float tolerance = system.options.tolerance;
     for (std::uint64_t i = 0; i < eq.num_rows(); ++i) {
-      const float r = eq.J_eq.row(i).dot(v);
+      const float r = eq_rows.dot(i, v.data());
       const float old_lambda = system.eq_lambda[i];
       const float new_lambda = (w.eq_w[i] * old_lambda + (-eq.eq_position_error[i] - r)) / w.eq_w_prime[i];
       system.eq_lambda[i] = new_lambda;
       const float d = std::fabs(new_lambda - old_lambda);
-      if (d > kMinVelocityUpdate) eq_cache.add_row_to(i, new_lambda - old_lambda, v);
+      if (d > kMinVelocityUpdate) eq_response.add_to(i, new_lambda - old_lambda, v.data());
       outcome.add(d, tolerance / w.eq_w_prime[i]);
     }
     return outcome;
   }
 
-  SweepOutcome sweep_unilateral(const UnilateralRelaxation& relaxation) const {
+  [[gnu::noinline]] SweepOutcome sweep_unilateral(const UnilateralRelaxation& relaxation) const {
     SweepOutcome outcome;
     const float tolerance = system.options.tolerance;
     for (std::uint64_t i = 0; i < uni.num_rows(); ++i) {
-      const float r = uni.J_uni.row(i).dot(v);
+      const float r = uni_rows.dot(i, v.data());
       const auto [lo, hi] = bounds(uni, system.lambda, i);
       const float old_lambda = system.lambda[i];
       const float g =
@@ -116,7 +135,7 @@ struct SparseIsland {
       const float new_lambda = tarven_utils::checked_clamp(y, lo, hi);
       system.lambda[i] = new_lambda;
       const float d = std::fabs(new_lambda - old_lambda);
-      if (d > kMinVelocityUpdate) uni_cache.add_row_to(i, new_lambda - old_lambda, v);
+      if (d > kMinVelocityUpdate) uni_response.add_to(i, new_lambda - old_lambda, v.data());
       outcome.add(d, tolerance / w.uni_w_prime[i]);
     }
     return outcome;

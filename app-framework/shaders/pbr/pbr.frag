@@ -1,0 +1,48 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+#extension GL_EXT_samplerless_texture_functions : require
+// Forward shading of the standard material: blended materials, and opaque ones in views
+// without the deferred prepass.
+#include "pbr_lighting.glsl"
+#include "standard_material.glsl"
+
+layout(location = 0) in vec3 world_position;
+layout(location = 1) in vec3 world_normal;
+layout(location = 2) in vec2 uv;
+layout(location = 3) in vec4 world_tangent;
+layout(location = 4) in vec4 vertex_color;
+layout(location = 5) in vec4 clip_position_unjittered;
+layout(location = 6) in vec4 previous_clip_position;
+
+layout(location = 0) out vec4 out_color;
+
+void pbr_fragment() {
+  vec2 muv = material_uv(uv);
+  vec4 base = material_base_color(muv, vertex_color);
+  if (material_discards(base.a)) discard;
+  vec4 color;
+  if (material_has(MATERIAL_FLAG_UNLIT)) {
+    color = base;
+  } else {
+    PbrInput s;
+    s.base_color = base.rgb;
+    s.alpha = base.a;
+    s.emissive = material_emissive(muv);
+    vec2 rm = material_roughness_metallic(muv);
+    s.perceptual_roughness = rm.x;
+    s.metallic = rm.y;
+    s.reflectance = material.surface.z;
+    s.occlusion = 1.0;
+    s.world_position = world_position;
+    s.world_normal = material_normal(world_normal, world_tangent, muv, gl_FrontFacing);
+    s.view_direction = normalize(view.world_position.xyz - world_position);
+    color = vec4(pbr_lighting(s), base.a);
+  }
+  if (material_has(MATERIAL_FLAG_FOG_ENABLED)) color.rgb = apply_fog(color.rgb, world_position);
+  // Premultiplied, additive and multiply blending take colours premultiplied by alpha.
+  uint mode = material.modes.y;
+  if (mode == ALPHA_MODE_PREMULTIPLIED || mode == ALPHA_MODE_ADDITIVE || mode == ALPHA_MODE_MULTIPLY) color.rgb *= color.a;
+  if (mode == ALPHA_MODE_ADDITIVE) color.a = 0.0;
+  if (mode == ALPHA_MODE_OPAQUE || mode == ALPHA_MODE_MASK) color.a = 1.0;
+  out_color = post_lighting(color, gl_FragCoord.xy);
+}

@@ -1,0 +1,60 @@
+// A flat map reads like std::map and refills without giving up its capacity.
+
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tarven_utils/fault.hpp"
+#include "tarven_utils/flat_map.hpp"
+
+namespace {
+
+using Map = tarven_utils::FlatMap<int, std::string>;
+using StdMap = std::map<int, std::string>;
+
+Map filled(std::initializer_list<std::pair<int, const char*>> entries) {
+  Map map;
+  for (const auto& [key, value] : entries) map.append_ascending(key, value);
+  return map;
+}
+
+TEST(FlatMap, LooksUpLikeAnOrderedMap) {
+  const auto map = filled({{2, "b"}, {5, "e"}, {9, "i"}});
+  const StdMap expected{{2, "b"}, {5, "e"}, {9, "i"}};
+  EXPECT_EQ(StdMap(map.begin(), map.end()), expected);
+  for (const int key : {0, 2, 3, 5, 8, 9, 10}) {
+    EXPECT_EQ(map.contains(key), expected.contains(key)) << key;
+    EXPECT_EQ(map.find(key) == map.end(), !expected.contains(key)) << key;
+    if (expected.contains(key)) {
+      EXPECT_EQ(map.find(key)->second, expected.at(key));
+      EXPECT_EQ(map.at(key), expected.at(key));
+    } else {
+      EXPECT_THROW((void)map.at(key), std::out_of_range);
+    }
+  }
+  EXPECT_EQ(map.size(), 3u);
+  EXPECT_TRUE(Map{}.empty());
+}
+
+TEST(FlatMap, KeysMustAscend) {
+  auto map = filled({{2, "b"}});
+  EXPECT_THROW(map.append_ascending(2, "again"), tarven_utils::Fault);
+  EXPECT_THROW(map.append_ascending(1, "before"), tarven_utils::Fault);
+  EXPECT_EQ(map, filled({{2, "b"}}));
+}
+
+TEST(FlatMap, ComparesByEntriesAndRefillsInItsCapacity) {
+  auto map = filled({{1, "a"}, {2, "b"}, {3, "c"}});
+  EXPECT_NE(map, filled({{1, "a"}, {2, "x"}, {3, "c"}}));
+  const auto* first = &*map.begin();
+  map.clear();
+  EXPECT_TRUE(map.empty());
+  map.append_ascending(4, "d");
+  map.append_ascending(6, "f");
+  EXPECT_EQ(&*map.begin(), first);
+  EXPECT_EQ(map, filled({{4, "d"}, {6, "f"}}));
+}
+
+}  // namespace
