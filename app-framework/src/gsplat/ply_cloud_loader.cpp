@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "tarven_utils/words.hpp"
+
 namespace app_framework::gsplat {
 
 namespace {
@@ -59,18 +61,6 @@ float read_as_float(const std::byte* at, Scalar type) {
   return 0.0F;
 }
 
-std::vector<std::string_view> tokens(std::string_view line) {
-  std::vector<std::string_view> out;
-  constexpr std::string_view space = " \t\r\v\f";
-  std::size_t at = line.find_first_not_of(space);
-  while (at != std::string_view::npos) {
-    const std::size_t end = std::min(line.find_first_of(space, at), line.size());
-    out.push_back(line.substr(at, end - at));
-    at = line.find_first_not_of(space, end);
-  }
-  return out;
-}
-
 struct VertexLayout {
   std::uint64_t count = 0;
   std::size_t stride = 0;
@@ -95,7 +85,7 @@ std::expected<VertexLayout, std::string> read_header(std::string_view text) {
   std::string_view header = text.substr(0, marker);
   while (!header.empty()) {
     const std::size_t newline = std::min(header.find('\n'), header.size());
-    const auto words = tokens(header.substr(0, newline));
+    const auto words = tarven_utils::split_words(header.substr(0, newline));
     header.remove_prefix(std::min(newline + 1, header.size()));
     if (words.empty()) continue;
     if (words[0] == "format" && words.size() > 1) {

@@ -12,6 +12,7 @@
 #include "tarven_utils/float_ops.hpp"
 #include "tarven_utils/text.hpp"
 #include "tarven_utils/utf8.hpp"
+#include "tarven_utils/words.hpp"
 
 namespace tarvenapp::gs_ibl_baker::imp {
 
@@ -28,18 +29,6 @@ std::size_t scalar_size(std::string_view type) {
   for (const std::string_view t : {"double", "float64"})
     if (type == t) return 8;
   return 0;
-}
-
-std::vector<std::string_view> tokens(std::string_view line) {
-  std::vector<std::string_view> out;
-  constexpr std::string_view space = " \t\n\v\f\r";
-  std::size_t at = line.find_first_not_of(space);
-  while (at != std::string_view::npos) {
-    const std::size_t end = std::min(line.find_first_of(space, at), line.size());
-    out.push_back(line.substr(at, end - at));
-    at = line.find_first_not_of(space, end);
-  }
-  return out;
 }
 
 /// A decimal 32-bit unsigned count with an optional leading "+".
@@ -66,7 +55,7 @@ std::expected<PlyHeader, std::string> parse_header(std::string_view header) {
     std::string_view line = header.substr(start, newline - start);
     start = newline + 1;
     if (line.ends_with('\r')) line.remove_suffix(1);
-    const auto words = tokens(line);
+    const auto words = tarven_utils::split_words(line);
     if (words.empty()) continue;
     if (words[0] == "element") {
       in_vertex = words.size() > 1 && words[1] == "vertex";
