@@ -26,6 +26,10 @@ set(TARVEN_LIBRARY_PRECOMPILED_HEADERS
   <memory> <optional> <span> <string> <string_view> <utility> <variant> <vector>
   <Eigen/Core> <Eigen/Geometry> <fmt/format.h>)
 
+# Test files that cannot share a translation unit with their neighbours, one path a line.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/unity-alone.txt TARVEN_UNITY_ALONE REGEX "^[^#]")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/unity-alone.txt)
+
 #   tarven_shared_precompiled_headers(<target> <owner property> <headers>...)
 #     The first target given an owner property precompiles the headers; every later one
 #     reuses that copy (their compile flags agree).
@@ -96,6 +100,20 @@ function(_tarven_test_executable exe library sources deps)
   target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1 -O1>)
   target_link_libraries(${exe} PRIVATE ${library} tarven-testing ${deps} GTest::gmock GTest::gtest_main)
   tarven_shared_precompiled_headers(${exe} TARVEN_TEST_PCH_OWNER ${TARVEN_TEST_PRECOMPILED_HEADERS})
+  # Most test files parse the same library headers and instantiate the same templates
+  # (records, models, matchers): four to a translation unit, they do so a quarter as often.
+  # Files that define the same names as another file at namespace scope compile alone
+  # (cmake/unity-alone.txt).
+  set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
+  foreach(source IN LISTS sources)
+    if(NOT source)
+      continue()
+    endif()
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+    if(relative IN_LIST TARVEN_UNITY_ALONE)
+      set_source_files_properties(${source} TARGET_DIRECTORY ${exe} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
 endfunction()
 
 # What every GPU and window test process sees: lavapipe as the only driver, two rasteriser

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -233,20 +234,23 @@ TEST(IslandSolveTest, ParallelIslandSolveGivesTheSerialResult) {
             "Relaxation factor must be in the range [0, 2]. current is 2.5");
 }
 
-// Islands of 50 rows on n DOFs cost 50·(50 + n): a total of exactly 10000 stays
-// on the calling thread, more goes to the pool, and a single island never does.
+// Islands of 50 rows on n ≥ 50 DOFs cost 50·(50 + n): a total of exactly 10000
+// stays on the calling thread, more goes to the pool, and a single island never
+// does; nor do islands whose others beside the largest cost under 5000 together
+// (an island of n < 50 DOFs has n rows and costs 2n²).
 TEST(IslandSolveTest, IslandsRunOnThePoolOnlyAboveTheCostThreshold) {
   struct Case {
     std::vector<std::uint64_t> island_dofs;
     bool on_pool;
   };
-  const Case cases[] = {{{50, 50}, false}, {{50, 51}, true}, {{200}, false}};
+  const Case cases[] = {{{50, 50}, false}, {{50, 51}, true}, {{200}, false}, {{200, 20}, false}, {{200, 50}, true}};
   const std::uint64_t caller = tarvensim_core::algorithm::impulse_method::current_thread_id();
   for (const Case& c : cases) {
     HandBuiltWorld world;
     for (std::uint64_t n : c.island_dofs) {
       const std::uint64_t first = world.add_island({spd(n)});
-      for (std::uint64_t r = 0; r < 50; ++r) world.uni.add({{first + r, 1.0f}}, UniParams{.bias = -0.1f});
+      for (std::uint64_t r = 0; r < std::min<std::uint64_t>(n, 50); ++r)
+        world.uni.add({{first + r, 1.0f}}, UniParams{.bias = -0.1f});
     }
     const IslandedDynamicSystem system = solved(world, params_for(SolverType::PGS, SolverBackend::Auto, 5));
     for (const IslandSolveResult& result : system.results)

@@ -45,7 +45,13 @@ std::optional<Eigen::Quaternionf> axis_rotation(ShapeType shape, std::uint64_t s
                           shape == ShapeType::InfinitePlane;
   if (!along_axis || shape_axis == 1) return std::nullopt;
   const Eigen::Vector3f axis = shape_axis == 2 ? Eigen::Vector3f::UnitZ() : Eigen::Vector3f::UnitX();
-  return Eigen::Quaternionf::FromTwoVectors(Eigen::Vector3f::UnitY(), axis);
+  // From y onto a perpendicular unit axis a (c = y·a = 0): with s = √(2(1 + c)),
+  // q = (w, v) = (s/2, (y × a)/s), a quarter turn about y × a. (Eigen's FromTwoVectors
+  // gives the same bits but brings a whole JacobiSVD for opposite vectors into the file.)
+  const Eigen::Vector3f about = Eigen::Vector3f::UnitY().cross(axis);
+  const float s = std::sqrt(2.0f);
+  const float inverse_s = 1.0f / s;
+  return Eigen::Quaternionf(s * 0.5f, about.x() * inverse_s, about.y() * inverse_s, about.z() * inverse_s);
 }
 
 struct GeomPart {

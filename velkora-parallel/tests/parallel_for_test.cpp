@@ -185,6 +185,29 @@ TEST(ParallelFor, OneLeafPerWorkerCoveringEveryItemOnce) {
   EXPECT_EQ(std::count(visits.begin(), visits.end(), 1), 1000);
 }
 
+TEST(ParallelFor, FewerThanTwoItemsRunOnTheCallingThread) {
+  auto& pool = tarven_utils::thread_pool::native::thread_pool();
+  for (const std::size_t n : {0u, 1u}) {
+    SCOPED_TRACE(testing::Message() << "n=" << n);
+    std::vector<int> items(n, 1);
+    std::vector<std::size_t> seen;
+    std::thread::id body_thread;
+    bool on_worker = true;
+    velkora_parallel::parallel_for(Slice<int>(std::span<const int>(items)), [&](Slice<int> piece) {
+      seen.push_back(piece.len());
+      body_thread = std::this_thread::get_id();
+      on_worker = pool.is_current_thread_worker();
+    });
+    EXPECT_EQ(seen, std::vector<std::size_t>{n});
+    EXPECT_EQ(body_thread, std::this_thread::get_id());
+    EXPECT_FALSE(on_worker);
+  }
+  std::vector<int> one(1);
+  EXPECT_THROW(velkora_parallel::parallel_for(Slice<int>(std::span<const int>(one)),
+                                              [](Slice<int>) { throw std::out_of_range("x"); }),
+               std::out_of_range);
+}
+
 TEST(ParallelFor, NestedLoopFromABodyCompletes) {
   std::vector<int> rows(16);
   std::vector<int> columns(100, 1);

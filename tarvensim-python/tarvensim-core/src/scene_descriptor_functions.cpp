@@ -82,13 +82,13 @@ using binding_kit::FunctionStub;
 using binding_kit::StubArgument;
 using binding_kit::StubRegistration;
 
-constexpr StubArgument kPathArguments[] = {{"path"}};
+constexpr StubArgument kFilePathArguments[] = {{"path"}};
 constexpr StubArgument kStrArguments[] = {{"string"}, {"format", "\"mjcf\""}, {"file_path", "None"}};
 constexpr StubArgument kMsgpackArguments[] = {{"data"}, {"file_path"}};
 constexpr StubArgument kBuildArguments[] = {{"world"}};
 
 constexpr FunctionStub kFromFileStub{
-    "tarvensim.vsd", "_from_mjcf_urdf_file", kPathArguments, "World",
+    "tarvensim.vsd", "_from_mjcf_urdf_file", kFilePathArguments, "World",
     "_from_mjcf_urdf_file(path)\nReads the model file at `path` into a world; its extension picks the reader\n"
     "(MJCF, URDF or a scene-descriptor file).\n\n"
     "Args:\n    path (str): The file's path.\n\nReturns:\n    World: The world the file describes."};

@@ -18,12 +18,18 @@ namespace velkora_parallel {
 /// Calls `body` on contiguous pieces of `value` (at most one per worker of the
 /// shared pool, split by `ExactChunkSpliter`), possibly on several workers at once.
 /// From outside the pool the caller blocks until all pieces are done; from a worker
-/// of the pool (a body starting a nested loop) the tree runs in place. A fault in
-/// any piece is thrown here once, after the other pieces finished; when several
-/// fail, the leftmost piece's wins.
+/// of the pool (a body starting a nested loop) the tree runs in place. Fewer than
+/// two items, which the spliter keeps whole, run directly on the calling thread:
+/// they would run on one thread anyway, and handing them to the pool wakes workers
+/// that find nothing to do. A fault in any piece is thrown here once, after the
+/// other pieces finished; when several fail, the leftmost piece's wins.
 template <traits::SplitAt T, class Body>
   requires std::invocable<const Body&, T&&>
 void parallel_for(T value, const Body& body) {
+  if (value.len() < 2) {
+    std::invoke(body, std::move(value));
+    return;
+  }
   auto& pool = tarven_utils::thread_pool::native::thread_pool();
   pool.install([&] {
     using Job = spliter::ExactChunkSpliter<T>;

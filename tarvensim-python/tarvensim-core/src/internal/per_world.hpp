@@ -18,17 +18,12 @@ namespace tarvensim_python::internal {
 /// splits the positions into about one contiguous run per worker; each run is
 /// walked in order, and the first run (in position order) that faults decides the
 /// fault raised here after every run has finished. A single position runs on the
-/// calling thread: there is nothing to split, and a round trip through the pool
-/// would cost more than many a body.
+/// calling thread (`parallel_for` keeps unsplittable work there).
 template <class Body, class View>
 void for_each_position(const Body& body, View view) {
   const auto walk = [&body](View piece) {
     for (std::size_t p = 0; p < piece.len(); ++p) body(piece[p]);
   };
-  if (view.len() <= 1) {
-    walk(std::move(view));
-    return;
-  }
   velkora_parallel::parallel_for(std::move(view), walk);
 }
 
@@ -40,10 +35,6 @@ void for_each_position(const Body& body, First first, Rest... rest) {
     for (std::size_t p = 0; p < piece.len(); ++p) std::apply(body, piece[p]);
   };
   Zip zip(std::move(first), std::move(rest)...);
-  if (zip.len() <= 1) {
-    walk(std::move(zip));
-    return;
-  }
   velkora_parallel::parallel_for(std::move(zip), walk);
 }
 

@@ -38,10 +38,6 @@ void step_n(const PySceneModel& model, const data::PySceneData& data, std::size_
   const auto& compiled = model.model();
   internal::CellWriter writer(*data.cell);
   internal::WriteView view(std::span(writer.worlds()), data.indices);
-  if (view.len() == 1) {
-    step_worlds(compiled, view, n);
-    return;
-  }
   velkora_parallel::parallel_for(view, [&](internal::WriteView run) { step_worlds(compiled, run, n); });
 }
 

@@ -6,6 +6,8 @@
 #include "velkora_parallel/fork_join.hpp"
 #include "velkora_parallel/global_pool_dispatcher.hpp"
 
+#include <algorithm>
+
 namespace tarvensim_core::algorithm::impulse_method {
 
 namespace {
@@ -13,15 +15,24 @@ namespace {
 /// Above this total cost (with at least two islands) the islands run on the pool.
 constexpr double kParallelCostThreshold = 10000.0;
 
-/// cost_i = rows_i·(rows_i + dofs_i), summed in island order.
-void fill_prefix_cost_sums(std::span<const IslandPartition> partitions, std::vector<double>& prefix) {
+/// ... unless the islands other than the largest cost less than this together: the
+/// largest then takes about the whole solve on one worker, and the round trip and a
+/// worker's cold cache cost more than the little the others could take off it.
+constexpr double kMinSideCost = 5000.0;
+
+/// cost_i = rows_i·(rows_i + dofs_i), summed in island order; returns the largest cost_i.
+double fill_prefix_cost_sums(std::span<const IslandPartition> partitions, std::vector<double>& prefix) {
   prefix.clear();
   double sum = 0.0;
+  double largest = 0.0;
   for (const IslandPartition& p : partitions) {
     const std::uint64_t rows = p.num_unilateral + p.num_equality;
-    sum += static_cast<double>(rows * (rows + p.num_dofs));
+    const auto cost = static_cast<double>(rows * (rows + p.num_dofs));
+    sum += cost;
+    largest = std::max(largest, cost);
     prefix.push_back(sum);
   }
+  return largest;
 }
 
 /// Runs the pieces of `task` by fork–join on the shared worker pool, each on the
@@ -79,8 +90,9 @@ void IslandedDynamicSystem::solve(const SolverParams& params, SolveReport* repor
     if (report != nullptr) report->reset();
     return;
   }
-  fill_prefix_cost_sums(partitions, prefix_cost_sums);
-  const bool parallel = prefix_cost_sums.back() > kParallelCostThreshold && partitions.size() >= 2;
+  const double largest = fill_prefix_cost_sums(partitions, prefix_cost_sums);
+  const double total = prefix_cost_sums.back();
+  const bool parallel = total > kParallelCostThreshold && partitions.size() >= 2 && total - largest >= kMinSideCost;
   ParallelTask task(*this);
   if (parallel) {
     solve_on_pool(std::move(task), params);
