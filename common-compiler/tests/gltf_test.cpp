@@ -83,6 +83,9 @@ TEST(Gltf, BadPrimitivesAreCompileErrors) {
       // Checked against the view before any room is made for them.
       {"ten billion positions in a view of four", [](json& r) { r["accessors"][0]["count"] = 10'000'000'000ull; },
        "missing positions at file m.glb mesh 0 primitive 0"},
+      // Only zeros, which a count of billions would fill gigabytes with.
+      {"positions without a view", [](json& r) { r["accessors"][0].erase("bufferView"); },
+       "missing positions at file m.glb mesh 0 primitive 0"},
       {"positions of two components", [](json& r) { r["accessors"][0]["type"] = "VEC2"; },
        "missing positions at file m.glb mesh 0 primitive 0"},
       {"no indices", [](json& r) { r["meshes"][0]["primitives"][0].erase("indices"); },
@@ -143,6 +146,13 @@ TEST(Gltf, UnreadableOptionalAttributesAreLeftOut) {
   ASSERT_TRUE(set) << set.error().message();
   EXPECT_FALSE(set->meshes[0].second.mesh.normal);
   EXPECT_FALSE(set->meshes[0].second.mesh.texcoord);
+
+  doc = gltf_fixture::square();
+  doc.root["accessors"][1].erase("bufferView");  // normals without a view: zeros only
+  set = TarvenMeshLoader::read_buf(gltf_fixture::glb(doc), "m.glb");
+  ASSERT_TRUE(set) << set.error().message();
+  EXPECT_FALSE(set->meshes[0].second.mesh.normal);
+  EXPECT_TRUE(set->meshes[0].second.mesh.texcoord);
 }
 
 TEST(Gltf, UnreadableDocumentsAreParseErrors) {

@@ -84,7 +84,7 @@ std::string trimmed(std::string text) {
 
 // The accessor's elements as raw bytes: `component_count` components of
 // `component_size` bytes each, read through the view's stride with every range checked.
-// None when the data cannot be read (bad indices, out of range, sparse).
+// None when the data cannot be read (bad indices, out of range, sparse, no view).
 struct RawAccessor {
   int component_type = 0;
   bool normalized = false;
@@ -104,12 +104,11 @@ std::optional<RawAccessor> read_raw(const tinygltf::Model& model, int index) {
                   static_cast<std::size_t>(component_count), {}};
   const std::size_t element = static_cast<std::size_t>(component_size) * raw.component_count;
   if (raw.count > (std::size_t{1} << 40) / element) return std::nullopt;
-  // Without a view every element is zero.
-  if (accessor.bufferView < 0) {
-    raw.bytes.assign(raw.count * element, 0);
-    return raw;
-  }
-  if (static_cast<std::size_t>(accessor.bufferView) >= model.bufferViews.size()) return std::nullopt;
+  // An accessor without a view holds only zeros until sparse values replace some of them,
+  // and sparse values are not read: it carries no data of its own. Making room for its
+  // zeros would let a few bytes of text ask for gigabytes.
+  if (accessor.bufferView < 0 || static_cast<std::size_t>(accessor.bufferView) >= model.bufferViews.size())
+    return std::nullopt;
   const tinygltf::BufferView& view = model.bufferViews[static_cast<std::size_t>(accessor.bufferView)];
   if (view.buffer < 0 || static_cast<std::size_t>(view.buffer) >= model.buffers.size()) return std::nullopt;
   const std::vector<unsigned char>& data = model.buffers[static_cast<std::size_t>(view.buffer)].data;
