@@ -6,7 +6,7 @@
 #include "app_framework/pbr/gbuffer.hpp"
 #include "app_framework/pbr/lights.hpp"
 #include "app_framework/pbr/mesh_pipeline_key.hpp"
-#include "app_framework/pbr/specialization.hpp"
+#include "app_framework/pbr/pipelines_per_key.hpp"
 #include "app_framework/pbr/standard_material.hpp"
 #include "app_framework/render/core_3d.hpp"
 #include "tarven_utils/fault.hpp"

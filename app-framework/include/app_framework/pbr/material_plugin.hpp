@@ -30,7 +30,7 @@
 #include "app_framework/asset/asset_plugin.hpp"
 #include "app_framework/ecs/query.hpp"
 #include "app_framework/pbr/material.hpp"
-#include "app_framework/pbr/specialization.hpp"
+#include "app_framework/pbr/pipelines_per_key.hpp"
 #include "app_framework/render/bind_group.hpp"
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/render_asset.hpp"

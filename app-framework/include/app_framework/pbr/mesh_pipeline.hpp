@@ -12,7 +12,7 @@
 
 #include "app_framework/mesh/mesh.hpp"
 #include "app_framework/pbr/mesh_pipeline_key.hpp"
-#include "app_framework/pbr/specialization.hpp"
+#include "app_framework/pbr/pipelines_per_key.hpp"
 #include "app_framework/render/bind_group.hpp"
 #include "app_framework/render/pipeline.hpp"
 #include "tarven_utils/type_name.hpp"

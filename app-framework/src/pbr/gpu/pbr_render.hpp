@@ -15,7 +15,7 @@
 #include "app_framework/pbr/mesh_pipeline.hpp"
 #include "app_framework/pbr/pbr_plugin.hpp"
 #include "app_framework/pbr/prepass_textures.hpp"
-#include "app_framework/pbr/specialization.hpp"
+#include "app_framework/pbr/pipelines_per_key.hpp"
 #include "app_framework/pbr/standard_material.hpp"
 #include "app_framework/render/core_3d.hpp"
 #include "app_framework/render/dynamic_uniform_buffer.hpp"

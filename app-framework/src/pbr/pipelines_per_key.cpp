@@ -1,4 +1,4 @@
-#include "app_framework/pbr/specialization.hpp"
+#include "app_framework/pbr/pipelines_per_key.hpp"
 
 namespace app_framework::pbr {
 
