@@ -9,6 +9,7 @@
 #include "app_framework/mesh/mesh_instance.hpp"
 #include "app_framework/mesh/primitives.hpp"
 #include "app_framework/pbr/order_independent_transparency.hpp"
+#include "app_framework/pbr/pbr_plugin.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework/render/sync.hpp"
 #include "support/golden.hpp"
@@ -81,20 +82,30 @@ struct QuadScene {
       app.world().insert(entities[i], pbr::MeshMaterial3d<StandardMaterial>{materials[order[i]]});
     }
   }
+  /// The view's fragment-list phase (null without one).
+  const render::SortedRenderPhase<pbr::OrderIndependentTransparent3d>* fragment_list_phase() {
+    const ecs::Entity view = app.world().get<render::RenderEntity>(camera.entity)->id;
+    return render::render_app(app).world().get<render::SortedRenderPhase<pbr::OrderIndependentTransparent3d>>(view);
+  }
   /// The quads in the order the view's fragment-list phase draws them.
   std::vector<int> draw_order() {
     std::vector<int> order;
-    const ecs::World& render = render::render_app(app).world();
-    const ecs::Entity view = app.world().get<render::RenderEntity>(camera.entity)->id;
-    const auto* phase = render.get<render::SortedRenderPhase<pbr::OrderIndependentTransparent3d>>(view);
-    if (!phase) return order;
-    for (const auto& item : phase->items())
+    for (const auto& item : fragment_list_phase()->items())
       for (std::size_t i = 0; i < entities.size(); ++i)
         if (app.world().get<render::RenderEntity>(entities[i])->id == item.entity) {
           const auto* material = app.world().get<pbr::MeshMaterial3d<StandardMaterial>>(entities[i]);
           order.push_back(static_cast<int>(std::find(materials.begin(), materials.end(), material->handle) - materials.begin()));
         }
     return order;
+  }
+  /// The picture once a frame after the last change queued `items` items (the backdrop
+  /// and the quads by default: a mesh whose material is new joins a frame later) and
+  /// drew them all.
+  std::optional<image::Image> render(std::size_t items = 4) {
+    const auto& stats = render::render_app(app).world().resource<pbr::PbrRenderStats>();
+    app.update();  // the counters are last frame's until then
+    if (!update_until(app, [&] { return stats.queued_items == items && stats.skipped_items == 0; })) return std::nullopt;
+    return screenshot(app, camera.target);
   }
   void settings(const OrderIndependentTransparencySettings& s) { app.world().insert(camera.entity, s); }
   std::array<int, 4> centre(const image::Image& picture) {
@@ -125,8 +136,9 @@ TEST_F(OrderIndependentTransparencyTest, ThreeQuadsGiveOnePictureInEveryDrawOrde
   std::set<std::vector<int>> drawn_orders;
   do {
     scene.assign(order);
-    const auto picture = render_scene(scene.app, scene.camera);
+    const auto picture = scene.render();
     ASSERT_TRUE(picture);
+    ASSERT_TRUE(scene.fragment_list_phase());
     drawn_orders.insert(scene.draw_order());
     if (!first) first = picture;
     else EXPECT_LE(largest_difference(*picture, *first), 1) << order[0] << order[1] << order[2];
@@ -135,6 +147,40 @@ TEST_F(OrderIndependentTransparencyTest, ThreeQuadsGiveOnePictureInEveryDrawOrde
   // Composited in float and rounded once into the 8-bit target: within 1/255.
   EXPECT_TRUE(near_color(scene.centre(*first), blend_in_depth_order(colors_of({0, 1, 2}), oit_backdrop), 1));
   EXPECT_TRUE(matches_golden(*first, "app-framework", "oit_three_quads"));
+  // Without the settings the camera sorts and blends into the target again (rounded to
+  // 8 bits after each quad).
+  scene.app.world().remove<OrderIndependentTransparencySettings>(scene.camera.entity);
+  const auto sorted = scene.render();
+  ASSERT_TRUE(sorted);
+  EXPECT_FALSE(scene.fragment_list_phase());
+  EXPECT_LE(largest_difference(*sorted, *first), 2);
+}
+
+TEST_F(OrderIndependentTransparencyTest, EachBlendModeCompositesAsItBlendsAndMultiplyStaysSortedAfterTheLists) {
+  QuadScene scene(make_app());
+  const Vector3f below = blend_in_depth_order(colors_of({0, 1, 2}), oit_backdrop);
+  const Vector4f top{0.8f, 0.4f, 0.6f, 0.5f};
+  const Vector3f c = top.head<3>() * top.w();
+  const float a = top.w();
+  StandardMaterial material = unlit_quad(top);
+  const ecs::Entity nearest = spawn_mesh(scene.app, mesh::plane({0.6f, 0.6f}), material, {0.0f, 1.5f, 0.0f});
+  struct Case {
+    pbr::AlphaMode mode;
+    Vector3f centre;
+  };
+  for (const Case& k : std::vector<Case>{{pbr::AlphaMode::blend(), c + (1 - a) * below},
+                                         {pbr::AlphaMode::premultiplied(), c + (1 - a) * below},
+                                         {pbr::AlphaMode::add(), c + below},
+                                         {pbr::AlphaMode::multiply(), c.cwiseProduct(below) + (1 - a) * below}}) {
+    material.alpha_mode = k.mode;
+    auto handle = scene.app.world().resource<asset::Assets<StandardMaterial>>().add(material);
+    scene.app.world().insert(nearest, pbr::MeshMaterial3d<StandardMaterial>{handle});
+    const auto picture = scene.render(5);
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(near_color(scene.centre(*picture), k.centre, 1)) << static_cast<int>(k.mode.kind);
+    ASSERT_TRUE(scene.fragment_list_phase());
+    EXPECT_EQ(scene.fragment_list_phase()->item_count(), k.mode.kind == pbr::AlphaMode::Kind::Multiply ? 3u : 4u);
+  }
 }
 
 TEST_F(OrderIndependentTransparencyTest, FragmentsBelowTheAlphaThresholdAreDropped) {
@@ -154,7 +200,7 @@ TEST_F(OrderIndependentTransparencyTest, FragmentsBelowTheAlphaThresholdAreDropp
                                          {0.45f, colors_of({1, 2})},
                                          {1.0f, {}}}) {
     scene.settings({8, 4.0f, c.threshold});
-    const auto picture = render_scene(scene.app, scene.camera);
+    const auto picture = scene.render(5);
     ASSERT_TRUE(picture);
     EXPECT_TRUE(near_color(scene.centre(*picture), blend_in_depth_order(c.layers, oit_backdrop), 1))
         << "threshold " << c.threshold;
@@ -177,7 +223,7 @@ TEST_F(OrderIndependentTransparencyTest, BeyondTheSortedMaximumTheFartherFragmen
   // One fragment left over merges exactly.
   for (const Case& c : std::vector<Case>{{3, exact}, {2, exact}, {1, kept_one}}) {
     scene.settings({c.maximum, 4.0f, 0.0f});
-    const auto picture = render_scene(scene.app, scene.camera);
+    const auto picture = scene.render();
     ASSERT_TRUE(picture);
     EXPECT_TRUE(near_color(scene.centre(*picture), c.centre, 1)) << "maximum " << c.maximum;
   }
@@ -187,10 +233,10 @@ TEST_F(OrderIndependentTransparencyTest, BeyondTheSortedMaximumTheFartherFragmen
 TEST_F(OrderIndependentTransparencyTest, AFullNodeBufferDropsTheFragmentsThatFindNoRoom) {
   QuadScene scene(make_app());
   scene.settings({8, 4.0f, 1.0f});  // every quad below the threshold: the backdrop alone
-  const auto backdrop_only = render_scene(scene.app, scene.camera);
+  const auto backdrop_only = scene.render();
   ASSERT_TRUE(backdrop_only);
   scene.settings({8, 1.0f / (128.0f * 128.0f), 0.0f});  // room for one fragment in the view
-  const auto one_fragment = render_scene(scene.app, scene.camera);
+  const auto one_fragment = scene.render();
   ASSERT_TRUE(one_fragment);
   int changed = 0;
   for (int y = 0; y < 128; ++y)
@@ -200,12 +246,12 @@ TEST_F(OrderIndependentTransparencyTest, AFullNodeBufferDropsTheFragmentsThatFin
 
 TEST_F(OrderIndependentTransparencyTest, TheListsFollowTheViewsSize) {
   QuadScene scene(make_app());
-  ASSERT_TRUE(render_scene(scene.app, scene.camera));
+  ASSERT_TRUE(scene.render());
   // A wider, lower target: the lists must index its pixels, row by row.
   const auto target = add_target_image(scene.app, 160, 96);
   scene.app.world().get_mut<render::Camera>(scene.camera.entity).value()->target = render::ImageTarget{target, 1.0f};
   scene.camera.target = target;
-  const auto picture = render_scene(scene.app, scene.camera);
+  const auto picture = scene.render();
   ASSERT_TRUE(picture);
   ASSERT_EQ(picture->width, 160u);
   const auto at = [&](int x, int y) { return texel(*picture, x, y); };
