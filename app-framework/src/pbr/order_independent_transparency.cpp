@@ -82,6 +82,10 @@ void extract_oit_settings(ecs::World& render) {
 
 }  // namespace
 
+void add_order_independent_transparency_plugin(app::App& app) {
+  if (!app.is_plugin_added<OrderIndependentTransparencyPlugin>()) app.add_plugins(OrderIndependentTransparencyPlugin{});
+}
+
 void OrderIndependentTransparencyPlugin::build(app::App& app) {
   app.add_systems(app::PostUpdate, app::system("report_invalid_oit_settings", &report_invalid_oit_settings));
   app::SubApp* render = app.find_sub_app(render::RenderApp);

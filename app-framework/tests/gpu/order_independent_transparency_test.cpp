@@ -260,4 +260,13 @@ TEST_F(OrderIndependentTransparencyTest, TheListsFollowTheViewsSize) {
   EXPECT_TRUE(near_color(at(80, 2), oit_backdrop, 1)) << "beyond the quads";
 }
 
+TEST_F(OrderIndependentTransparencyTest, AnHdrCameraResolvesIntoItsFloatMainTextureBeforeTonemapping) {
+  QuadScene scene(make_app());
+  scene.app.world().get_mut<render::Camera>(scene.camera.entity).value()->hdr = true;
+  const auto picture = scene.render();
+  ASSERT_TRUE(picture);
+  ASSERT_TRUE(scene.fragment_list_phase());
+  EXPECT_TRUE(near_color(scene.centre(*picture), blend_in_depth_order(colors_of({0, 1, 2}), oit_backdrop), 1));
+}
+
 }  // namespace app_framework_test

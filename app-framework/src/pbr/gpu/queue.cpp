@@ -27,9 +27,9 @@ MeshPipelineKey view_key(ecs::World& render, ecs::Entity view, const ExtractedCa
   if (camera.normal_prepass) key = key | MeshPipelineKey::NORMAL_PREPASS;
   if (camera.motion_vector_prepass) key = key | MeshPipelineKey::MOTION_VECTOR_PREPASS;
   if (camera.deferred_prepass) key = key | MeshPipelineKey::DEFERRED_PREPASS;
+  if (view_has_fragment_lists(render, view)) key = key | MeshPipelineKey::ORDER_INDEPENDENT_TRANSPARENCY;
   if (render.has<ViewEnvironmentMap>(view)) key = key | MeshPipelineKey::ENVIRONMENT_MAP;
   if (render.has<DistanceFog>(view)) key = key | MeshPipelineKey::DISTANCE_FOG;
-  if (view_has_fragment_lists(render, view)) key = key | MeshPipelineKey::ORDER_INDEPENDENT_TRANSPARENCY;
   return key;
 }
 
