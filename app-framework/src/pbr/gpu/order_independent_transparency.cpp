@@ -85,12 +85,10 @@ void prepare_fragment_lists(ecs::World& render) {
     const std::uint32_t width = target.main_texture_view()->width(), height = target.main_texture_view()->height();
     const std::uint64_t capacity = oit_fragment_capacity(settings, width, height, pipelines.max_nodes);
     const auto* kept = render.get<ViewFragmentLists>(view);
-    if (!kept || kept->width != width || kept->height != height || kept->capacity != capacity) {
-      render.insert(view, make_fragment_lists(device, pipelines, width, height, capacity));
-      kept = nullptr;
-    }
+    const bool remade = !kept || kept->width != width || kept->height != height || kept->capacity != capacity;
+    if (remade) render.insert(view, make_fragment_lists(device, pipelines, width, height, capacity));
     ViewFragmentLists& lists = *render.get_mut<ViewFragmentLists>(view).value();
-    if (kept && lists.written == settings) continue;
+    if (!remade && lists.written == settings) continue;
     const FragmentListUniform uniform{{width, height, static_cast<std::uint32_t>(capacity), settings.sorted_fragment_max_count},
                                       {settings.alpha_threshold, 0, 0, 0}};
     write_buffer(device, lists.settings, 0, std::as_bytes(std::span(&uniform, 1)));
