@@ -8,14 +8,47 @@
 #include "app_framework/asset/assets.hpp"
 #include "app_framework/mesh/mesh_instance.hpp"
 #include "app_framework/mesh/primitives.hpp"
+#include "app_framework/pbr/material_plugin.hpp"
 #include "app_framework/pbr/order_independent_transparency.hpp"
 #include "app_framework/pbr/pbr_plugin.hpp"
 #include "app_framework/render/render_plugin.hpp"
+#include "app_framework/render/transfer.hpp"
 #include "app_framework/render/sync.hpp"
 #include "support/golden.hpp"
 #include "support/gpu_test.hpp"
 #include "support/pbr_scene.hpp"
 #include "support/render_app.hpp"
+
+namespace app_framework_test {
+
+/// A blended material type of the test's own whose shader has no fragment-list variant.
+struct BlendedTintMaterial {
+  app_framework::render::LinearRgba color;
+};
+
+}  // namespace app_framework_test
+
+TARVEN_TYPE_NAME(app_framework_test::BlendedTintMaterial, "app_framework_test::BlendedTintMaterial");
+
+template <>
+struct app_framework::pbr::MaterialTraits<app_framework_test::BlendedTintMaterial> {
+  using M = app_framework_test::BlendedTintMaterial;
+  static std::vector<render::BindGroupLayoutEntry> layout_entries() {
+    return {{0, render::ShaderStages::Fragment, render::UniformBufferBinding{}}};
+  }
+  static std::expected<std::vector<render::BindGroupEntry>, render::PrepareAssetError> bind_group_entries(
+      const M& m, ecs::World& world) {
+    render::RenderDevice& device = render::render_device(world);
+    auto buffer = render::Buffer::create(device, {"tint", 16, render::BufferUsage::Uniform | render::BufferUsage::CopyDst});
+    render::write_buffer(device, buffer, 0, std::as_bytes(std::span(&m.color, 1)));
+    return std::vector<render::BindGroupEntry>{{0, render::BufferBinding{buffer}}};
+  }
+  static render::ShaderSource fragment_shader() { return {"app_framework_tests/tint", "tint_fragment", {}}; }
+  static render::ShaderSource prepass_fragment_shader() { return {"app_framework/pbr/prepass", "prepass_fragment", {}}; }
+  static AlphaMode alpha_mode(const M&) { return AlphaMode::blend(); }
+  static render::OpaqueRendererMethod opaque_render_method(const M&) { return render::OpaqueRendererMethod::Forward; }
+  static MaterialPipelineSettings pipeline_settings(const M&) { return {}; }
+};
 
 namespace app_framework_test {
 
@@ -258,6 +291,22 @@ TEST_F(OrderIndependentTransparencyTest, TheListsFollowTheViewsSize) {
   // The centre shows all three quads; the top rows the backdrop alone.
   EXPECT_TRUE(near_color(at(80, 48), blend_in_depth_order(colors_of({0, 1, 2}), oit_backdrop), 1));
   EXPECT_TRUE(near_color(at(80, 2), oit_backdrop, 1)) << "beyond the quads";
+}
+
+TEST_F(OrderIndependentTransparencyTest, AMaterialTypeWithoutAFragmentListShaderBlendsSortedOverTheResolvedLists) {
+  QuadScene scene(make_app());
+  scene.app.add_plugins(pbr::MaterialPlugin<BlendedTintMaterial>{});
+  const render::LinearRgba top{0.8f, 0.4f, 0.6f, 0.5f};
+  const auto tint = scene.app.world().resource<asset::Assets<BlendedTintMaterial>>().add({top});
+  const auto quad = scene.app.world().resource<asset::Assets<mesh::Mesh>>().add(mesh::plane({0.6f, 0.6f}));
+  scene.app.world().spawn(mesh::Mesh3d{quad}, pbr::MeshMaterial3d<BlendedTintMaterial>{tint},
+                          transform::Transform::from_xyz(0.0f, 1.5f, 0.0f));
+  const auto picture = scene.render(5);
+  ASSERT_TRUE(picture);
+  ASSERT_TRUE(scene.fragment_list_phase());
+  EXPECT_EQ(scene.fragment_list_phase()->item_count(), 3u);
+  const Vector3f below = blend_in_depth_order(colors_of({0, 1, 2}), oit_backdrop);
+  EXPECT_TRUE(near_color(scene.centre(*picture), Vector3f(top.r, top.g, top.b) * top.a + (1 - top.a) * below, 1));
 }
 
 TEST_F(OrderIndependentTransparencyTest, AnHdrCameraResolvesIntoItsFloatMainTextureBeforeTonemapping) {

@@ -13,8 +13,9 @@
 // colour their alpha-weighted mean, (Σcᵢ / Σαᵢ)·(1 − Π(1 − αᵢ)) (Σcᵢ when Σαᵢ = 0).
 // Fragments with alpha below alpha_threshold are dropped; so are those arriving when
 // the node buffer (width × height × fragments_per_pixel_average nodes) is full.
-// Multiply-blended meshes and other items of the transparent phase (gizmos, splats)
-// stay sorted and are drawn after the resolve. The buffers are cleared every frame and
+// Multiply-blended meshes, materials whose forward shader has no variant with the def
+// ORDER_INDEPENDENT_TRANSPARENCY (the standard material's has) and other items of the
+// transparent phase (gizmos, splats) stay sorted and are drawn after the resolve. The buffers are cleared every frame and
 // follow the view's size. Cameras without the settings, with invalid settings (one
 // error is logged per camera) or on a device without fragmentStoresAndAtomics or five
 // bind groups keep sorted blending.

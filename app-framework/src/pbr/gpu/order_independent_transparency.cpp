@@ -50,6 +50,8 @@ struct ViewFragmentLists {
 };
 
 constexpr std::uint32_t fragment_list_set = 4;
+/// The def of a forward shader's variant that stores into the lists.
+constexpr const char* fragment_list_def = "ORDER_INDEPENDENT_TRANSPARENCY";
 
 ViewFragmentLists make_fragment_lists(RenderDevice& device, const FragmentListPipelines& pipelines,
                                       std::uint32_t width, std::uint32_t height, std::uint64_t capacity) {
@@ -183,13 +185,19 @@ bool view_has_fragment_lists(ecs::World& render, ecs::Entity view) {
   return render.has<OrderIndependentTransparencySettings>(view) && render.get_resource<FragmentListPipelines>();
 }
 
+bool has_fragment_list_variant(const ShaderSource& forward) {
+  return find_shader({forward.module, forward.entry, {fragment_list_def}}).has_value();
+}
+
 void specialize_fragment_lists(ecs::World& render, MeshPipelineKey key, RenderPipelineDescriptor& descriptor) {
   const BlendModeKey blend = key.blend_mode();
   const bool listed = blend == BlendModeKey::Alpha || blend == BlendModeKey::PremultipliedAlpha ||
                       blend == BlendModeKey::Additive;
-  if (!key.has(MeshPipelineKey::ORDER_INDEPENDENT_TRANSPARENCY) || key.has(MeshPipelineKey::PREPASS) || !listed) return;
+  if (!key.has(MeshPipelineKey::ORDER_INDEPENDENT_TRANSPARENCY) || key.has(MeshPipelineKey::PREPASS) || !listed ||
+      !has_fragment_list_variant(*descriptor.fragment))
+    return;
   descriptor.label = "mesh oit";
-  descriptor.fragment->defs.push_back("ORDER_INDEPENDENT_TRANSPARENCY");
+  descriptor.fragment->defs.push_back(fragment_list_def);
   descriptor.targets.clear();
   descriptor.layout.bind_group_layouts.push_back(render.resource<FragmentListPipelines>().layout);
 }

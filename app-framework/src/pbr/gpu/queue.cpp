@@ -179,7 +179,9 @@ void queue_material_meshes(ecs::World& render) {
         const Eigen::Vector3f center = mesh && mesh->aabb ? mesh->aabb->center : Eigen::Vector3f::Zero();
         const float z = (view_from_world * (instance.world_from_local * center)).z();
         const Transparent3dItem item{entity, z + material.settings.depth_bias, p.main, draw};
-        (fragment_lists && uses_fragment_lists(material.alpha_mode) ? fragment_lists->add(item) : transparent.add(item));
+        const bool listed = fragment_lists && uses_fragment_lists(material.alpha_mode) &&
+                            has_fragment_list_variant(material.fragment);
+        (listed ? fragment_lists->add(item) : transparent.add(item));
         ++stats.queued_items;
         continue;
       }
