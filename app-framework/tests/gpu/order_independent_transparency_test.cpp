@@ -293,6 +293,16 @@ TEST_F(OrderIndependentTransparencyTest, TheListsFollowTheViewsSize) {
   EXPECT_TRUE(near_color(at(80, 2), oit_backdrop, 1)) << "beyond the quads";
 }
 
+TEST_F(OrderIndependentTransparencyTest, FragmentsBehindOpaqueSurfacesStayOutOfTheLists) {
+  QuadScene scene(make_app());
+  // An opaque quad between the nearest quad and the other two.
+  const Vector4f opaque{0.7f, 0.6f, 0.1f, 1.0f};
+  spawn_mesh(scene.app, mesh::plane({0.2f, 0.2f}), unlit_quad(opaque), {0.0f, 0.75f, 0.0f});
+  const auto picture = scene.render(5);
+  ASSERT_TRUE(picture);
+  EXPECT_TRUE(near_color(scene.centre(*picture), blend_in_depth_order(colors_of({0}), opaque.head<3>()), 1));
+}
+
 TEST_F(OrderIndependentTransparencyTest, AMaterialTypeWithoutAFragmentListShaderBlendsSortedOverTheResolvedLists) {
   QuadScene scene(make_app());
   scene.app.add_plugins(pbr::MaterialPlugin<BlendedTintMaterial>{});
