@@ -127,7 +127,8 @@ struct QuadScene {
       for (std::size_t i = 0; i < entities.size(); ++i)
         if (app.world().get<render::RenderEntity>(entities[i])->id == item.entity) {
           const auto* material = app.world().get<pbr::MeshMaterial3d<StandardMaterial>>(entities[i]);
-          order.push_back(static_cast<int>(std::find(materials.begin(), materials.end(), material->handle) - materials.begin()));
+          const auto found = std::find(materials.begin(), materials.end(), material->handle);
+          order.push_back(static_cast<int>(found - materials.begin()));
         }
     return order;
   }

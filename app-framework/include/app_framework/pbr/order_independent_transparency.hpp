@@ -15,10 +15,10 @@
 // the node buffer (width × height × fragments_per_pixel_average nodes) is full.
 // Multiply-blended meshes, materials whose forward shader has no variant with the def
 // ORDER_INDEPENDENT_TRANSPARENCY (the standard material's has) and other items of the
-// transparent phase (gizmos, splats) stay sorted and are drawn after the resolve. The buffers are cleared every frame and
-// follow the view's size. Cameras without the settings, with invalid settings (one
-// error is logged per camera) or on a device without fragmentStoresAndAtomics or five
-// bind groups keep sorted blending.
+// transparent phase (gizmos, splats) stay sorted and are drawn after the resolve. The
+// buffers are cleared every frame and follow the view's size. Cameras without the
+// settings, with invalid settings (one error is logged per camera) or on a device
+// without fragmentStoresAndAtomics or five bind groups keep sorted blending.
 
 #include <cstdint>
 #include <expected>

@@ -60,7 +60,8 @@ ViewFragmentLists make_fragment_lists(RenderDevice& device, const FragmentListPi
   lists.height = height;
   lists.capacity = capacity;
   const std::uint64_t pixels = std::uint64_t{width} * height;
-  lists.settings = Buffer::create(device, {"oit settings", sizeof(FragmentListUniform), BufferUsage::Uniform | BufferUsage::CopyDst});
+  lists.settings =
+      Buffer::create(device, {"oit settings", sizeof(FragmentListUniform), BufferUsage::Uniform | BufferUsage::CopyDst});
   lists.heads = Buffer::create(device, {"oit heads", pixels * 4, BufferUsage::Storage | BufferUsage::CopyDst});
   lists.nodes = Buffer::create(device, {"oit nodes", capacity * oit_fragment_node_bytes, BufferUsage::Storage});
   lists.counter = Buffer::create(device, {"oit counter", 4, BufferUsage::Storage | BufferUsage::CopyDst});
@@ -91,8 +92,9 @@ void prepare_fragment_lists(ecs::World& render) {
     if (remade) render.insert(view, make_fragment_lists(device, pipelines, width, height, capacity));
     ViewFragmentLists& lists = *render.get_mut<ViewFragmentLists>(view).value();
     if (!remade && lists.written == settings) continue;
-    const FragmentListUniform uniform{{width, height, static_cast<std::uint32_t>(capacity), settings.sorted_fragment_max_count},
-                                      {settings.alpha_threshold, 0, 0, 0}};
+    const FragmentListUniform uniform{
+        {width, height, static_cast<std::uint32_t>(capacity), settings.sorted_fragment_max_count},
+        {settings.alpha_threshold, 0, 0, 0}};
     write_buffer(device, lists.settings, 0, std::as_bytes(std::span(&uniform, 1)));
     lists.written = settings;
   }
