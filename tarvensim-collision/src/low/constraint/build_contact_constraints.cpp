@@ -1,6 +1,7 @@
 #include "tarvensim_collision/low/constraint/build_contact_constraints.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <tuple>
 #include <utility>
@@ -181,8 +182,11 @@ private:
       (*values_)[dof] = 0.0f;
     }
     surface_dofs_->clear();
-    const auto found = contacts_.set.solved_impulses.find(data::solved_impulse_key(c, local));
-    const float initial = found == contacts_.set.solved_impulses.end() ? 0.0f : found->second;
+    const auto& solved = contacts_.set.solved_impulses;
+    const auto found = solved.find(data::solved_impulse_key(c, local), solved_hint_);
+    const bool was_solved = found != solved.end();
+    if (was_solved) solved_hint_ = std::next(found);
+    const float initial = was_solved ? found->second : 0.0f;
     const auto [added, row] = ctx_.unilateral.push(*entries_, params, initial);
     if (!added) return std::nullopt;
     rows_.push_back({row, active_index, local, kind});
@@ -205,6 +209,9 @@ private:
   Guard<std::vector<std::uint64_t>> surface_dofs_;
   Guard<std::vector<float>> values_;
   Guard<std::vector<tarvensim_core::pipeline::constraints::buffer::JacobianEntry>> entries_;
+  /// Where the next row's warm start is looked for first: the rows of one contact
+  /// have consecutive keys.
+  data::SolvedImpulses::const_iterator solved_hint_ = contacts_.set.solved_impulses.begin();
 };
 
 }  // namespace
