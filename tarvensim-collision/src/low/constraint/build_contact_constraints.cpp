@@ -13,6 +13,7 @@
 #include "tarven_utils/mem/object/object_pools.hpp"
 #include "tarvensim_collision/low/data/contact_pipeline_data.hpp"
 #include "tarvensim_collision/low/data/contact_set.hpp"
+#include "tarvensim_collision/low/data/solved_impulses.hpp"
 #include "tarvensim_collision/low/model/contact_model.hpp"
 #include "tarvensim_collision/low/surface_vel/surface_vels.hpp"
 #include "tarvensim_core/model/options/options.hpp"
@@ -274,15 +275,7 @@ void BuildContactConstraints::post_constraint_solved(plugin::ConstraintSolvedCon
     rows.push_back({data::solved_impulse_key(contacts.set.contacts[active.contact_index], row.local_axis), rows.size(),
                     impulse});
   }
-  // By key, rows of one key in row order: the last row of a key gives its impulse.
-  std::sort(rows.begin(), rows.end(),
-            [](const auto& a, const auto& b) { return std::tie(a.key, a.order) < std::tie(b.key, b.order); });
-  auto& solved = contacts.set.solved_impulses;
-  solved.clear();
-  for (std::size_t k = 0; k < rows.size(); ++k) {
-    if (k + 1 < rows.size() && rows[k + 1].key == rows[k].key) continue;
-    solved.append_ascending(rows[k].key, rows[k].impulse);
-  }
+  data::fill_solved_impulses(rows, pipeline->solved_impulse_runs, contacts.set.solved_impulses);
 }
 
 }  // namespace tarvensim_collision::low::constraint
