@@ -73,7 +73,7 @@ layout(std140, set = 2, binding = 0) uniform MeshInstance {
   mat4 world_from_local;
   mat4 previous_world_from_local;
   mat4 local_from_world_transpose;  // the normal matrix
-  uvec4 flags;                      // x: pass id
+  uvec4 flags;                      // x: pass id, y: receives shadows
 } mesh;
 
 #endif

@@ -24,7 +24,7 @@ struct MeshUniform {
   Eigen::Matrix4f world_from_local;
   Eigen::Matrix4f previous_world_from_local;
   Eigen::Matrix4f local_from_world_transpose;
-  std::array<std::uint32_t, 4> flags;  ///< pass id, 0, 0, 0
+  std::array<std::uint32_t, 4> flags;  ///< pass id, receives shadows (1 or 0), 0, 0
 };
 
 /// The per-view settings block at group 0, binding 3 (std140).

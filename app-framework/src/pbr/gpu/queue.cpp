@@ -6,6 +6,7 @@
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/view.hpp"
 #include "pbr_render.hpp"
+#include "shadow_render.hpp"
 
 namespace app_framework::pbr {
 
@@ -29,7 +30,7 @@ MeshPipelineKey view_key(ecs::World& render, ecs::Entity view, const ExtractedCa
   if (camera.deferred_prepass) key = key | MeshPipelineKey::DEFERRED_PREPASS;
   if (render.has<ViewEnvironmentMap>(view)) key = key | MeshPipelineKey::ENVIRONMENT_MAP;
   if (render.has<DistanceFog>(view)) key = key | MeshPipelineKey::DISTANCE_FOG;
-  return key;
+  return key | MeshPipelineKey::from_shadow_filter(shadow_filter_key(render, view));
 }
 
 /// The mesh entities `view` sees, in entity order.
