@@ -1,0 +1,174 @@
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app_framework/mesh/mesh_instance.hpp"
+#include "app_framework/mesh/primitives.hpp"
+#include "app_framework/pbr/lights.hpp"
+#include "app_framework/pbr/shadows.hpp"
+#include "app_framework/render/core_3d.hpp"
+#include "app_framework/transform/transform.hpp"
+#include "support/golden.hpp"
+#include "support/gpu_test.hpp"
+#include "support/pbr_scene.hpp"
+
+namespace app_framework_test {
+
+using namespace app_framework;
+using pbr::StandardMaterial;
+
+class PbrShadowsTest : public GpuTest {};
+
+namespace {
+
+constexpr float pi = std::numbers::pi_v<float>;
+constexpr float albedo = 0.8f;
+
+StandardMaterial matte() {
+  StandardMaterial m = StandardMaterial::from_color({albedo, albedo, albedo, 1});
+  m.reflectance = 0.0f;  // no specular: Lambert only, and ambient light = albedo · brightness
+  m.perceptual_roughness = 1.0f;
+  return m;
+}
+
+/// A transform at `position` whose −Z points along `direction`.
+transform::Transform shining(const Eigen::Vector3f& position, const Eigen::Vector3f& direction) {
+  transform::Transform pose = transform::Transform::from_xyz(position.x(), position.y(), position.z());
+  pose.rotation = Eigen::Quaternionf::FromTwoVectors(-Eigen::Vector3f::UnitZ(), direction.normalized());
+  return pose;
+}
+
+/// Lambert under a light of intensity I candela at `light`, seen at plane point p (n = +Y),
+/// with the range window (1 − (d²/r²)²)².
+float point_lit(const Eigen::Vector3f& light, const Eigen::Vector3f& p, float candela, float range) {
+  const Eigen::Vector3f to_light = light - p;
+  const float d2 = to_light.squaredNorm();
+  const float window = std::pow(std::clamp(1.0f - (d2 / (range * range)) * (d2 / (range * range)), 0.0f, 1.0f), 2.0f);
+  return albedo / pi * candela / d2 * (to_light.y() / std::sqrt(d2)) * window;
+}
+
+}  // namespace
+
+// A unit cube floating over a 4×4 plane under a sun straight above: the plane below it
+// gets only the ambient light, the rest sun and ambient, through forward and deferred
+// lighting and each filter; a cube that casts no shadow or a plane that receives none
+// leaves the plane lit.
+TEST_F(PbrShadowsTest, ACubeUnderTheSunShadowsThePlaneBelowItToTheAmbientValue) {
+  const float illuminance = 2.0f, ambient = 0.2f;
+  const float ambient_only = albedo * ambient;
+  const float lit = albedo / pi * illuminance + ambient_only;
+  struct Case {
+    std::string name;
+    bool deferred = false;
+    pbr::ShadowFilteringMethod filter = pbr::ShadowFilteringMethod::Gaussian;
+    bool cube_casts = true, plane_receives = true;
+    float below_cube;
+  };
+  const std::vector<Case> cases{
+      {"forward", false, pbr::ShadowFilteringMethod::Gaussian, true, true, ambient_only},
+      {"deferred", true, pbr::ShadowFilteringMethod::Gaussian, true, true, ambient_only},
+      {"hardware 2x2", false, pbr::ShadowFilteringMethod::Hardware2x2, true, true, ambient_only},
+      {"temporal", false, pbr::ShadowFilteringMethod::Temporal, true, true, ambient_only},
+      {"deferred temporal", true, pbr::ShadowFilteringMethod::Temporal, true, true, ambient_only},
+      {"not a caster", false, pbr::ShadowFilteringMethod::Gaussian, false, true, lit},
+      {"deferred, not a caster", true, pbr::ShadowFilteringMethod::Gaussian, false, true, lit},
+      {"not a receiver", false, pbr::ShadowFilteringMethod::Gaussian, true, false, lit},
+      {"deferred, not a receiver", true, pbr::ShadowFilteringMethod::Gaussian, true, false, lit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& app = make_app();
+    add_pbr_plugins(app);
+    app.world().resource<pbr::AmbientLight>().brightness = ambient;
+    if (c.deferred) app.world().insert_resource(render::DefaultOpaqueRendererMethod{render::OpaqueRendererMethod::Deferred});
+    pbr::DirectionalLight sun;
+    sun.illuminance = illuminance;
+    sun.shadows_enabled = true;
+    app.world().spawn(sun, shining(Eigen::Vector3f::Zero(), -Eigen::Vector3f::UnitY()));
+    const ecs::Entity plane = spawn_mesh(app, mesh::plane({2.0f, 2.0f}), matte());
+    const ecs::Entity cube = spawn_mesh(app, mesh::cuboid({0.5f, 0.5f, 0.5f}), matte(), {0.0f, 1.5f, 0.0f});
+    if (!c.cube_casts) app.world().insert(cube, mesh::NotShadowCaster{});
+    if (!c.plane_receives) app.world().insert(plane, mesh::NotShadowReceiver{});
+    const PbrCamera camera = spawn_camera_3d(app, {0.0f, 4.0f, 3.0f}, Eigen::Vector3f::Zero());
+    app.world().insert(camera.entity, c.filter);
+    if (c.deferred) app.world().insert(camera.entity, render::DeferredPrepass{});
+    const auto picture = render_scene(app, camera);
+    ASSERT_TRUE(picture);
+    for (const auto& [point, expected] : std::vector<std::pair<Eigen::Vector3f, float>>{
+             {{0.0f, 0.0f, 0.0f}, c.below_cube}, {{0.3f, 0.0f, 0.3f}, c.below_cube}, {{-1.5f, 0.0f, 1.5f}, lit}, {{1.2f, 0.0f, 0.9f}, lit}}) {
+      const Eigen::Vector2i p = pixel_of(app, camera, point);
+      EXPECT_TRUE(near_color(texel(*picture, p.x(), p.y()), Eigen::Vector3f::Constant(expected), 2)) << point.transpose();
+    }
+    if (c.name == "forward") {
+      EXPECT_TRUE(matches_golden(*picture, "app-framework", "shadow_directional"));
+    }
+  }
+}
+
+// A spot light straight above a cube over the plane: its shadow is black (no ambient
+// light), the plane around it lit by the inverse-square law.
+TEST_F(PbrShadowsTest, ASpotLightCastsTheCubesShadowOnThePlane) {
+  auto& app = make_app();
+  add_pbr_plugins(app);
+  const Eigen::Vector3f position(0.0f, 3.0f, 0.0f);
+  pbr::SpotLight spot;
+  spot.intensity = 300.0f;
+  spot.range = 100.0f;
+  spot.inner_angle = 0.5f;
+  spot.outer_angle = 0.6f;
+  spot.shadows_enabled = true;
+  app.world().spawn(spot, shining(position, -Eigen::Vector3f::UnitY()));
+  spawn_mesh(app, mesh::plane({2.0f, 2.0f}), matte());
+  spawn_mesh(app, mesh::cuboid({0.3f, 0.3f, 0.3f}), matte(), {0.0f, 1.0f, 0.0f});
+  const PbrCamera camera = spawn_camera_3d(app, {0.0f, 4.0f, 3.0f}, Eigen::Vector3f::Zero());
+  const auto picture = render_scene(app, camera);
+  ASSERT_TRUE(picture);
+  const Eigen::Vector2i below = pixel_of(app, camera, {0.0f, 0.0f, 0.0f});
+  EXPECT_TRUE(near_color(texel(*picture, below.x(), below.y()), Eigen::Vector3f::Zero(), 2));
+  // (1, 0, 0.5) is 0.36 rad off the axis, inside the inner cone.
+  const Eigen::Vector3f aside(1.0f, 0.0f, 0.5f);
+  const Eigen::Vector2i p = pixel_of(app, camera, aside);
+  const float lit = point_lit(position, aside, spot.intensity / (4.0f * pi), spot.range);
+  EXPECT_TRUE(near_color(texel(*picture, p.x(), p.y()), Eigen::Vector3f::Constant(lit), 2)) << lit;
+  EXPECT_TRUE(matches_golden(*picture, "app-framework", "shadow_spot"));
+}
+
+// A point light over the plane with a small cube on each side (+X, −X, +Z, −Z): each
+// cube's shadow falls on the plane where its direction from the light meets it, through
+// the cube face of that direction; between them, and below the light (−Y), the plane is lit.
+TEST_F(PbrShadowsTest, APointLightCastsShadowsThroughEachFaceOfItsCube) {
+  auto& app = make_app();
+  add_pbr_plugins(app);
+  const Eigen::Vector3f position(0.0f, 1.5f, 0.0f);
+  pbr::PointLight point;
+  point.intensity = 100.0f;
+  point.range = 100.0f;
+  point.shadows_enabled = true;
+  app.world().spawn(point, transform::Transform::from_xyz(position.x(), position.y(), position.z()));
+  spawn_mesh(app, mesh::plane({3.0f, 3.0f}), matte());
+  const std::vector<Eigen::Vector3f> sides{{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
+  for (const Eigen::Vector3f& side : sides)
+    spawn_mesh(app, mesh::cuboid({0.15f, 0.15f, 0.15f}), matte(), position + side - Eigen::Vector3f(0, 0.6f, 0));
+  const PbrCamera camera = spawn_camera_3d(app, {0.0f, 8.0f, 0.01f}, Eigen::Vector3f::Zero());
+  const auto picture = render_scene(app, camera);
+  ASSERT_TRUE(picture);
+  // A cube's centre lies 0.6 below the light per unit out: the plane 1.5 below, 2.5 out.
+  for (const Eigen::Vector3f& side : sides) {
+    const Eigen::Vector2i p = pixel_of(app, camera, side * 2.5f);
+    EXPECT_TRUE(near_color(texel(*picture, p.x(), p.y()), Eigen::Vector3f::Zero(), 2)) << side.transpose();
+    const Eigen::Vector3f between = (side + side.cross(Eigen::Vector3f::UnitY())).normalized() * 2.0f;
+    const Eigen::Vector2i q = pixel_of(app, camera, between);
+    const float lit = point_lit(position, between, point.intensity / (4.0f * pi), point.range);
+    EXPECT_TRUE(near_color(texel(*picture, q.x(), q.y()), Eigen::Vector3f::Constant(lit), 2)) << between.transpose();
+  }
+  const Eigen::Vector3f below(0.5f, 0.0f, 0.5f);
+  const Eigen::Vector2i b = pixel_of(app, camera, below);
+  const float lit = point_lit(position, below, point.intensity / (4.0f * pi), point.range);
+  EXPECT_TRUE(near_color(texel(*picture, b.x(), b.y()), Eigen::Vector3f::Constant(lit), 2)) << lit;
+  EXPECT_TRUE(matches_golden(*picture, "app-framework", "shadow_point"));
+}
+
+}  // namespace app_framework_test
