@@ -4,7 +4,8 @@
 // layouts other pipelines reuse and the specialisation of a mesh pipeline for a key and
 // a vertex layout.
 //   group 0  mesh view: view, previous view, lights and view settings (dynamic uniforms)
-//   group 1  view binding array: diffuse and specular environment cubes, their sampler
+//   group 1  view binding array: diffuse and specular environment cubes, their sampler,
+//            and the view's shadow maps, comparison sampler and shadow block
 //   group 2  mesh: the instance's transforms and pass id (dynamic uniform)
 //   group 3  the material's own group (added by the material)
 

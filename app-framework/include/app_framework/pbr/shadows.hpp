@@ -5,11 +5,14 @@
 // the views are drawn; lit surfaces look their point up in them:
 //   DirectionalLight  cascades fitted to each camera's frustum (CascadeShadowConfig,
 //                     a required component), square maps of DirectionalLightShadowMap::size
-//   SpotLight         one perspective map over its outer cone, PointLightShadowMap::size
+//   SpotLight         one perspective map over its outer cone (at most 1.5 rad wide on
+//                     each side of its axis), PointLightShadowMap::size
 //   PointLight        a cube map (six faces of 90°), PointLightShadowMap::size
 // Biases move the looked-up point: shadow_depth_bias world units towards the light and
 // shadow_normal_bias map texels (their world size at the point) along the surface normal.
 // A camera's ShadowFilteringMethod says how the maps are filtered (Gaussian without one).
+// Up to 8 spot and 8 point lights get maps (the first in light order); every mesh on a
+// light's layers casts, whatever its material's alpha.
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,9 @@
 // The shadow passes (RenderSet::Render, before the cameras' passes): for each light view
-// of the frame, the depth of every shadow caster on the light's layers, cleared to 0
-// (far, reversed depth). Casters are not culled per light view.
+// of the frame, the depth of the shadow casters on the light's layers whose bounds may
+// reach its clip volume, cleared to 0 (far, reversed depth).
+#include <algorithm>
+#include <array>
+
 #include "app_framework/app/app.hpp"
 #include "app_framework/mesh/mesh_instance.hpp"
 #include "app_framework/mesh/render_mesh.hpp"
@@ -32,6 +35,25 @@ RenderPipelineDescriptor shadow_pipeline(const MeshPipeline& mesh_pipeline, cons
   return d;
 }
 
+/// Whether a box (local bounds placed by world_from_local) lies wholly outside one plane of
+/// the clip volume −w ≤ x, y ≤ w, 0 ≤ z ≤ w: planes are linear in clip space, so the test
+/// holds for orthographic and perspective light views alike.
+bool outside_clip_volume(const Eigen::Matrix4f& clip_from_world, const mesh::Aabb& aabb,
+                         const Eigen::Affine3f& world_from_local) {
+  std::array<Eigen::Vector4f, 8> corners;
+  for (int i = 0; i < 8; ++i) {
+    const Eigen::Vector3f sign((i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f);
+    corners[i] = clip_from_world * (world_from_local * (aabb.center + sign.cwiseProduct(aabb.half_extents))).homogeneous();
+  }
+  auto all = [&](auto outside) { return std::all_of(corners.begin(), corners.end(), outside); };
+  return all([](const Eigen::Vector4f& c) { return c.x() > c.w(); }) ||
+         all([](const Eigen::Vector4f& c) { return c.x() < -c.w(); }) ||
+         all([](const Eigen::Vector4f& c) { return c.y() > c.w(); }) ||
+         all([](const Eigen::Vector4f& c) { return c.y() < -c.w(); }) ||
+         all([](const Eigen::Vector4f& c) { return c.z() > c.w(); }) ||
+         all([](const Eigen::Vector4f& c) { return c.z() < 0.0f; });
+}
+
 }  // namespace
 
 void render_shadow_maps(ecs::World& render) {
@@ -54,6 +76,7 @@ void render_shadow_maps(ecs::World& render) {
       if (!mesh || mesh->topology != mesh::MeshTopology::TriangleList ||
           !mesh->layout.has(mesh::VertexAttribute::Position) || offset == uniforms.offsets.end() || !uniforms.group)
         continue;
+      if (mesh->aabb && outside_clip_volume(view.clip_from_world, *mesh->aabb, instance.world_from_local)) continue;
       const CachedPipelineId id = pipelines.pipelines.specialize(mesh->layout, [&](const mesh::MeshVertexLayoutKey& k) {
         return cache.queue_render_pipeline(shadow_pipeline(mesh_pipeline, k));
       });
