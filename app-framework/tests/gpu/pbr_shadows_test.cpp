@@ -136,6 +136,44 @@ TEST_F(PbrShadowsTest, ASpotLightCastsTheCubesShadowOnThePlane) {
   EXPECT_TRUE(matches_golden(*picture, "app-framework", "shadow_spot"));
 }
 
+// The view's shadow entries follow its lights: a point light with shadows on a layer the
+// camera does not see and one without shadows come before the spot light; the spot still
+// shadows the plane with its own map and the unshadowed light reaches below the cube.
+TEST_F(PbrShadowsTest, EachLightOfAViewLooksUpItsOwnMap) {
+  auto& app = make_app();
+  add_pbr_plugins(app);
+  pbr::PointLight hidden;
+  hidden.intensity = 1000.0f;
+  hidden.shadows_enabled = true;
+  app.world().spawn(hidden, transform::Transform::from_xyz(0.0f, 0.5f, 1.0f), render::RenderLayers::layer(1));
+  const Eigen::Vector3f side(-2.0f, 0.3f, 0.0f);
+  pbr::PointLight unshadowed;
+  unshadowed.intensity = 20.0f;
+  unshadowed.range = 100.0f;
+  app.world().spawn(unshadowed, transform::Transform::from_xyz(side.x(), side.y(), side.z()));
+  const Eigen::Vector3f position(0.0f, 3.0f, 0.0f);
+  pbr::SpotLight spot;
+  spot.intensity = 300.0f;
+  spot.range = 100.0f;
+  spot.inner_angle = 0.5f;
+  spot.outer_angle = 0.6f;
+  spot.shadows_enabled = true;
+  app.world().spawn(spot, shining(position, -Eigen::Vector3f::UnitY()));
+  spawn_mesh(app, mesh::plane({2.0f, 2.0f}), matte());
+  spawn_mesh(app, mesh::cuboid({0.3f, 0.3f, 0.3f}), matte(), {0.0f, 1.0f, 0.0f});
+  const PbrCamera camera = spawn_camera_3d(app, {0.0f, 4.0f, 3.0f}, Eigen::Vector3f::Zero());
+  const auto picture = render_scene(app, camera);
+  ASSERT_TRUE(picture);
+  const float candela = 1.0f / (4.0f * pi);
+  for (const auto& [point, spot_reaches] :
+       std::vector<std::pair<Eigen::Vector3f, bool>>{{{0.0f, 0.0f, 0.0f}, false}, {{1.0f, 0.0f, 0.5f}, true}}) {
+    const float expected = point_lit(side, point, unshadowed.intensity * candela, unshadowed.range) +
+                           (spot_reaches ? point_lit(position, point, spot.intensity * candela, spot.range) : 0.0f);
+    const Eigen::Vector2i p = pixel_of(app, camera, point);
+    EXPECT_TRUE(near_color(texel(*picture, p.x(), p.y()), Eigen::Vector3f::Constant(expected), 2)) << point.transpose();
+  }
+}
+
 // A point light over the plane with a small cube on each side (+X, −X, +Z, −Z): each
 // cube's shadow falls on the plane where its direction from the light meets it, through
 // the cube face of that direction; between them, and below the light (−Y), the plane is lit.

@@ -109,9 +109,7 @@ void build_gpu_shadows(app::App& app) {
   render.init_resource<ExtractedShadowSettings>();
   sub.schedule(ExtractSchedule).add_systems(app::system("extract_shadows", &extract_shadows).after("extract_pbr"));
   app::Schedule& schedule = sub.schedule(Render);
-  schedule.add_systems(app::system("prepare_shadows", &prepare_shadows)
-                           .in_set(std::string(RenderSet::PrepareResources))
-                           .after("prepare_mesh_uniforms"));
+  schedule.add_systems(app::system("prepare_shadows", &prepare_shadows).in_set(std::string(RenderSet::PrepareResources)));
   schedule.add_systems(
       app::system("render_shadow_maps", &render_shadow_maps).in_set(std::string(RenderSet::Render)).before("drive_cameras"));
 }
