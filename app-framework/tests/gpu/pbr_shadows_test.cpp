@@ -108,6 +108,51 @@ TEST_F(PbrShadowsTest, ACubeUnderTheSunShadowsThePlaneBelowItToTheAmbientValue) 
   }
 }
 
+// The shadow's edge across the plane (x from 0 to 1 at z = 0; the cube's side is at 0.5)
+// is as wide as the filter makes it: about a texel for the bilinear tap of coarse
+// 64-texel maps, about three for the Gaussian and temporal kernels, a pixel or two for the
+// default 2048-texel maps.
+TEST_F(PbrShadowsTest, ThePenumbraWidensWithTheFilterKernelAndTheMapTexels) {
+  const float illuminance = 2.0f, ambient = 0.2f;
+  const int dark = static_cast<int>(std::lround(albedo * ambient * 255)),
+            bright = static_cast<int>(std::lround((albedo / pi * illuminance + albedo * ambient) * 255));
+  auto penumbra_pixels = [&](pbr::ShadowFilteringMethod filter, std::uint32_t map_size) {
+    auto& app = make_app();
+    add_pbr_plugins(app);
+    app.world().resource<pbr::AmbientLight>().brightness = ambient;
+    app.world().resource<pbr::DirectionalLightShadowMap>().size = map_size;
+    pbr::DirectionalLight sun;
+    sun.illuminance = illuminance;
+    sun.shadows_enabled = true;
+    app.world().spawn(sun, shining(Eigen::Vector3f::Zero(), -Eigen::Vector3f::UnitY()));
+    spawn_mesh(app, mesh::plane({2.0f, 2.0f}), matte());
+    spawn_mesh(app, mesh::cuboid({0.5f, 0.5f, 0.5f}), matte(), {0.0f, 1.5f, 0.0f});
+    // Close enough that the row lies in the first cascade only (before its overlap at 4).
+    const PbrCamera camera = spawn_camera_3d(app, {0.0f, 3.0f, 2.0f}, Eigen::Vector3f::Zero());
+    app.world().insert(camera.entity, filter);
+    const auto picture = render_scene(app, camera);
+    EXPECT_TRUE(picture);
+    if (!picture) return -1;
+    const int row = pixel_of(app, camera, Eigen::Vector3f::Zero()).y();
+    int between = 0;
+    for (int x = pixel_of(app, camera, Eigen::Vector3f::Zero()).x(); x <= pixel_of(app, camera, {1, 0, 0}).x(); ++x) {
+      const int v = texel(*picture, x, row)[0];
+      EXPECT_TRUE(v >= dark - 2 && v <= bright + 2) << "x " << x << ": " << v;
+      if (v > dark + 2 && v < bright - 2) ++between;
+    }
+    return between;
+  };
+  using pbr::ShadowFilteringMethod;
+  const int hardware = penumbra_pixels(ShadowFilteringMethod::Hardware2x2, 64);
+  const int gaussian = penumbra_pixels(ShadowFilteringMethod::Gaussian, 64);
+  const int temporal = penumbra_pixels(ShadowFilteringMethod::Temporal, 64);
+  const int fine = penumbra_pixels(ShadowFilteringMethod::Gaussian, 2048);
+  EXPECT_GE(hardware, 2);
+  EXPECT_GE(gaussian, 2 * hardware);
+  EXPECT_GE(temporal, 2 * hardware);
+  EXPECT_LE(fine, 2);
+}
+
 // A spot light straight above a cube over the plane: its shadow is black (no ambient
 // light), the plane around it lit by the inverse-square law.
 TEST_F(PbrShadowsTest, ASpotLightCastsTheCubesShadowOnThePlane) {
