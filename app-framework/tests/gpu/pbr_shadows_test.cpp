@@ -219,9 +219,9 @@ TEST_F(PbrShadowsTest, EachLightOfAViewLooksUpItsOwnMap) {
   }
 }
 
-// A point light over the plane with a small cube on each side (+X, −X, +Z, −Z): each
-// cube's shadow falls on the plane where its direction from the light meets it, through
-// the cube face of that direction; between them, and below the light (−Y), the plane is lit.
+// A point light over the plane with a small cube on each side (+X, −X, +Z, −Z) and one
+// below it (−Y): each cube's shadow falls on the plane where its direction from the light
+// meets it, through the cube face of that direction; between them the plane is lit.
 TEST_F(PbrShadowsTest, APointLightCastsShadowsThroughEachFaceOfItsCube) {
   auto& app = make_app();
   add_pbr_plugins(app);
@@ -235,6 +235,8 @@ TEST_F(PbrShadowsTest, APointLightCastsShadowsThroughEachFaceOfItsCube) {
   const std::vector<Eigen::Vector3f> sides{{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
   for (const Eigen::Vector3f& side : sides)
     spawn_mesh(app, mesh::cuboid({0.15f, 0.15f, 0.15f}), matte(), position + side - Eigen::Vector3f(0, 0.6f, 0));
+  // Halfway down to the plane, 0.4 out along +X: its shadow spans x from 0.42 to 1.38.
+  spawn_mesh(app, mesh::cuboid({0.15f, 0.15f, 0.15f}), matte(), {0.4f, 0.75f, 0.0f});
   const PbrCamera camera = spawn_camera_3d(app, {0.0f, 8.0f, 0.01f}, Eigen::Vector3f::Zero());
   const auto picture = render_scene(app, camera);
   ASSERT_TRUE(picture);
@@ -247,7 +249,9 @@ TEST_F(PbrShadowsTest, APointLightCastsShadowsThroughEachFaceOfItsCube) {
     const float lit = point_lit(position, between, point.intensity / (4.0f * pi), point.range);
     EXPECT_TRUE(near_color(texel(*picture, q.x(), q.y()), Eigen::Vector3f::Constant(lit), 2)) << between.transpose();
   }
-  const Eigen::Vector3f below(0.5f, 0.0f, 0.5f);
+  const Eigen::Vector2i shadowed_below = pixel_of(app, camera, {0.9f, 0.0f, 0.0f});
+  EXPECT_TRUE(near_color(texel(*picture, shadowed_below.x(), shadowed_below.y()), Eigen::Vector3f::Zero(), 2));
+  const Eigen::Vector3f below(-0.5f, 0.0f, -0.5f);
   const Eigen::Vector2i b = pixel_of(app, camera, below);
   const float lit = point_lit(position, below, point.intensity / (4.0f * pi), point.range);
   EXPECT_TRUE(near_color(texel(*picture, b.x(), b.y()), Eigen::Vector3f::Constant(lit), 2)) << lit;

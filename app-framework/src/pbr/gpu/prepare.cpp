@@ -63,6 +63,7 @@ void prepare_mesh_uniforms(ecs::World& render) {
     u.local_from_world_transpose = Eigen::Matrix4f::Identity();
     u.local_from_world_transpose.topLeftCorner<3, 3>() = instance.world_from_local.linear().inverse().transpose();
     // Deferred materials carry the default lighting pass id; others 0, which no pass lights.
+    // Then whether shadows fall on the mesh.
     u.flags = {0, instance.shadow_receiver ? 1u : 0u, 0, 0};
     if (const PreparedMaterial* m = materials.get(entity))
       if (material_is_deferred(m->method, fallback)) u.flags[0] = default_deferred_lighting_pass_id;
