@@ -108,6 +108,38 @@ TEST_F(PbrShadowsTest, ACubeUnderTheSunShadowsThePlaneBelowItToTheAmbientValue) 
   }
 }
 
+// Two suns with shadows, one straight above and one from 45° over +X: each lights the
+// plane where only the other's shadow falls (their cascades in layers of their own).
+TEST_F(PbrShadowsTest, TwoSunsEachCastTheirOwnShadow) {
+  auto& app = make_app();
+  add_pbr_plugins(app);
+  const float ambient = 0.2f, above = 2.0f, slanted = 1.0f;
+  app.world().resource<pbr::AmbientLight>().brightness = ambient;
+  const Eigen::Vector3f to_slanted = Eigen::Vector3f(1, 1, 0).normalized();
+  for (const auto& [illuminance, to_light] :
+       std::vector<std::pair<float, Eigen::Vector3f>>{{above, Eigen::Vector3f::UnitY()}, {slanted, to_slanted}}) {
+    pbr::DirectionalLight sun;
+    sun.illuminance = illuminance;
+    sun.shadows_enabled = true;
+    app.world().spawn(sun, shining(Eigen::Vector3f::Zero(), -to_light));
+  }
+  spawn_mesh(app, mesh::plane({2.0f, 2.0f}), matte());
+  spawn_mesh(app, mesh::cuboid({0.5f, 0.5f, 0.5f}), matte(), {0.0f, 1.5f, 0.0f});
+  const PbrCamera camera = spawn_camera_3d(app, {0.0f, 4.0f, 3.0f}, Eigen::Vector3f::Zero());
+  const auto picture = render_scene(app, camera);
+  ASSERT_TRUE(picture);
+  // The slanted sun's shadow of the cube (x − y for its x in [−0.5, 0.5], y in [1, 2])
+  // spans x from −2.5 to −0.5; the sun above shades |x| < 0.5.
+  const float lambert = albedo / pi, base = albedo * ambient;
+  for (const auto& [point, expected] : std::vector<std::pair<Eigen::Vector3f, float>>{
+           {{0.0f, 0.0f, 0.0f}, base + lambert * slanted * to_slanted.y()},
+           {{-1.5f, 0.0f, 0.0f}, base + lambert * above},
+           {{1.2f, 0.0f, 0.9f}, base + lambert * (above + slanted * to_slanted.y())}}) {
+    const Eigen::Vector2i p = pixel_of(app, camera, point);
+    EXPECT_TRUE(near_color(texel(*picture, p.x(), p.y()), Eigen::Vector3f::Constant(expected), 2)) << point.transpose();
+  }
+}
+
 // The shadow's edge across the plane (x from 0 to 1 at z = 0; the cube's side is at 0.5)
 // is as wide as the filter makes it: about a texel for the bilinear tap of coarse
 // 64-texel maps, about three for the Gaussian and temporal kernels, a pixel or two for the
