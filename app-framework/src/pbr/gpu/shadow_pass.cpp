@@ -10,7 +10,6 @@
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/render_asset.hpp"
 #include "app_framework/render/render_plugin.hpp"
-#include "app_framework/render/transfer.hpp"
 #include "pbr_render.hpp"
 #include "shadow_render.hpp"
 

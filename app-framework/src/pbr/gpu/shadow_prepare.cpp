@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app_framework/asset/assets.hpp"
 #include "app_framework/ecs/query.hpp"
 #include "app_framework/mesh/mesh_instance.hpp"
 #include "app_framework/mesh/render_mesh.hpp"
@@ -15,8 +14,8 @@
 #include "app_framework/render/texture_cache.hpp"
 #include "app_framework/render/transfer.hpp"
 #include "app_framework/render/view.hpp"
-#include "pbr_render.hpp"
 #include "tarven_utils/fault.hpp"
+#include "pbr_render.hpp"
 #include "shadow_render.hpp"
 
 namespace app_framework::pbr {
@@ -90,6 +89,60 @@ std::optional<std::pair<Eigen::Vector3f, Eigen::Vector3f>> caster_bounds(ecs::Wo
 
 std::uint32_t positive(std::uint32_t size) { return std::max(size, 1u); }
 
+/// Spot and point maps, shared by the views: slots in light order (−1: none), the maps
+/// in `maps` and their passes.
+std::vector<int> prepare_local_maps(ecs::World& render, ShadowMaps& maps, const ExtractedLights& extracted,
+                                    std::uint32_t size) {
+  std::vector<int> slot(extracted.lights.size(), -1);
+  std::uint32_t spots = 0, points = 0;
+  for (std::size_t i = 0; i < extracted.lights.size(); ++i) {
+    const auto& light = extracted.lights[i].light;
+    if (const auto* s = std::get_if<SpotLight>(&light); s && s->shadows_enabled && spots < max_spot_light_shadow_maps)
+      slot[i] = static_cast<int>(spots++);
+    if (const auto* p = std::get_if<PointLight>(&light); p && p->shadows_enabled && points < max_point_light_shadow_maps)
+      slot[i] = static_cast<int>(points++);
+  }
+  const CachedTexture spot_maps = map_texture(render, "spot shadow maps", size, spots, 1);
+  const CachedTexture point_maps = map_texture(render, "point shadow maps", size, 6 * points, 6);
+  maps.spot = array_view(spot_maps, TextureViewDimension::D2Array);
+  maps.point = array_view(point_maps, TextureViewDimension::CubeArray);
+  for (std::size_t i = 0; i < extracted.lights.size(); ++i) {
+    if (slot[i] < 0) continue;
+    const ExtractedLight& e = extracted.lights[i];
+    const auto k = static_cast<std::uint32_t>(slot[i]);
+    if (const auto* s = std::get_if<SpotLight>(&e.light)) {
+      maps.passes.push_back({layer_view(spot_maps, k),
+                             spot_light_clip_from_world(e.world_from_light, s->outer_angle, s->shadow_map_near_z), e.layers});
+      continue;
+    }
+    const auto& p = std::get<PointLight>(e.light);
+    for (std::uint32_t face = 0; face < 6; ++face)
+      maps.passes.push_back({layer_view(point_maps, 6 * k + face),
+                             point_light_face_clip_from_world(e.world_from_light.translation(), face, p.shadow_map_near_z),
+                             e.layers});
+  }
+  return slot;
+}
+
+/// The block entry of a point or spot light with map slot `slot` (−1: none).
+GpuLocalShadow local_shadow(const ExtractedLight& e, int slot, std::uint32_t size) {
+  GpuLocalShadow g{};
+  g.clip_from_world = Eigen::Matrix4f::Identity();
+  g.params = {0, 0, 0, -1.0f};
+  if (slot < 0) return g;
+  if (const auto* s = std::get_if<SpotLight>(&e.light)) {
+    g.clip_from_world = spot_light_clip_from_world(e.world_from_light, s->outer_angle, s->shadow_map_near_z);
+    g.params = {s->shadow_depth_bias, s->shadow_normal_bias, s->shadow_map_near_z, static_cast<float>(slot)};
+    // The map spans ±tan(outer) at distance 1 (the angle clamped as the projection does).
+    g.kind = {1.0f, 2.0f * std::tan(std::clamp(s->outer_angle, 1e-3f, 1.5f)) / size, 0, 0};
+  } else {
+    const auto& p = std::get<PointLight>(e.light);
+    g.params = {p.shadow_depth_bias, p.shadow_normal_bias, p.shadow_map_near_z, static_cast<float>(slot)};
+    g.kind = {0.0f, 2.0f / size, 0, 0};
+  }
+  return g;
+}
+
 }  // namespace
 
 void prepare_shadows(ecs::World& render) {
@@ -101,36 +154,7 @@ void prepare_shadows(ecs::World& render) {
   const std::uint32_t point_size = positive(settings.point.size), directional_size = positive(settings.directional.size);
   maps.passes.clear();
   ++maps.frame;
-
-  // Spot and point maps, shared by the views: slots in light order.
-  std::vector<int> slot(extracted.lights.size(), -1);
-  std::uint32_t spots = 0, points = 0;
-  for (std::size_t i = 0; i < extracted.lights.size(); ++i) {
-    const auto& light = extracted.lights[i].light;
-    if (const auto* s = std::get_if<SpotLight>(&light); s && s->shadows_enabled && spots < max_spot_light_shadow_maps)
-      slot[i] = static_cast<int>(spots++);
-    if (const auto* p = std::get_if<PointLight>(&light); p && p->shadows_enabled && points < max_point_light_shadow_maps)
-      slot[i] = static_cast<int>(points++);
-  }
-  const CachedTexture spot_maps = map_texture(render, "spot shadow maps", point_size, spots, 1);
-  const CachedTexture point_maps = map_texture(render, "point shadow maps", point_size, 6 * points, 6);
-  maps.spot = array_view(spot_maps, TextureViewDimension::D2Array);
-  maps.point = array_view(point_maps, TextureViewDimension::CubeArray);
-  for (std::size_t i = 0; i < extracted.lights.size(); ++i) {
-    if (slot[i] < 0) continue;
-    const ExtractedLight& e = extracted.lights[i];
-    const auto k = static_cast<std::uint32_t>(slot[i]);
-    if (const auto* s = std::get_if<SpotLight>(&e.light)) {
-      maps.passes.push_back({layer_view(spot_maps, k),
-                             spot_light_clip_from_world(e.world_from_light, s->outer_angle, s->shadow_map_near_z), e.layers});
-    } else {
-      const auto& p = std::get<PointLight>(e.light);
-      for (std::uint32_t face = 0; face < 6; ++face)
-        maps.passes.push_back({layer_view(point_maps, 6 * k + face),
-                               point_light_face_clip_from_world(e.world_from_light.translation(), face, p.shadow_map_near_z),
-                               e.layers});
-    }
-  }
+  const std::vector<int> slot = prepare_local_maps(render, maps, extracted, point_size);
 
   // Each view's cascades and block; entries follow pack_lights' order and caps.
   const auto casters = caster_bounds(render);
@@ -146,40 +170,27 @@ void prepare_shadows(ecs::World& render) {
     for (std::size_t i = 0; i < extracted.lights.size(); ++i) {
       const ExtractedLight& e = extracted.lights[i];
       if (!e.layers.intersects(camera.layers)) continue;
-      if (const auto* d = std::get_if<DirectionalLight>(&e.light)) {
-        if (directional == max_directional_lights) continue;
-        GpuDirectionalShadow& g = block.directional[directional++];
-        if (!d->shadows_enabled || !e.cascade_config) continue;
-        const Eigen::Quaternionf rotation(e.world_from_light.linear().colwise().normalized());
-        std::vector<Cascade> cascades = fit_cascades(*e.cascade_config, extracted_view.clip_from_view,
-                                                     extracted_view.world_from_view, rotation, directional_size, casters);
-        for (std::size_t c = 0; c < cascades.size(); ++c) {
-          g.clip_from_world[c] = cascades[c].clip_from_world;
-          g.far_bounds[c] = cascades[c].far_bound;
-          g.texel_sizes[c] = cascades[c].texel_size;
-        }
-        g.params = {d->shadow_depth_bias, d->shadow_normal_bias, static_cast<float>(cascades.size()),
-                    static_cast<float>(layers_used)};
-        g.blend = {e.cascade_config->overlap_proportion, 0, 0, 0};
-        layers_used += static_cast<std::uint32_t>(cascades.size());
-        cascade_lights.push_back({std::move(cascades), e.layers});
-      } else {
-        if (local == max_point_lights) continue;
-        GpuLocalShadow& g = block.local[local++];
-        g.clip_from_world = Eigen::Matrix4f::Identity();
-        g.params = {0, 0, 0, -1.0f};
-        if (slot[i] < 0) continue;
-        if (const auto* s = std::get_if<SpotLight>(&e.light)) {
-          g.clip_from_world = spot_light_clip_from_world(e.world_from_light, s->outer_angle, s->shadow_map_near_z);
-          g.params = {s->shadow_depth_bias, s->shadow_normal_bias, s->shadow_map_near_z, static_cast<float>(slot[i])};
-          // The map spans ±tan(outer) at distance 1 (the angle clamped as the projection does).
-          g.kind = {1.0f, 2.0f * std::tan(std::clamp(s->outer_angle, 1e-3f, 1.5f)) / point_size, 0, 0};
-        } else {
-          const auto& p = std::get<PointLight>(e.light);
-          g.params = {p.shadow_depth_bias, p.shadow_normal_bias, p.shadow_map_near_z, static_cast<float>(slot[i])};
-          g.kind = {0.0f, 2.0f / point_size, 0, 0};
-        }
+      const auto* d = std::get_if<DirectionalLight>(&e.light);
+      if (!d) {
+        if (local < max_point_lights) block.local[local++] = local_shadow(e, slot[i], point_size);
+        continue;
       }
+      if (directional == max_directional_lights) continue;
+      GpuDirectionalShadow& g = block.directional[directional++];
+      if (!d->shadows_enabled || !e.cascade_config) continue;
+      const Eigen::Quaternionf rotation(e.world_from_light.linear().colwise().normalized());
+      std::vector<Cascade> cascades = fit_cascades(*e.cascade_config, extracted_view.clip_from_view,
+                                                   extracted_view.world_from_view, rotation, directional_size, casters);
+      for (std::size_t c = 0; c < cascades.size(); ++c) {
+        g.clip_from_world[c] = cascades[c].clip_from_world;
+        g.far_bounds[c] = cascades[c].far_bound;
+        g.texel_sizes[c] = cascades[c].texel_size;
+      }
+      g.params = {d->shadow_depth_bias, d->shadow_normal_bias, static_cast<float>(cascades.size()),
+                  static_cast<float>(layers_used)};
+      g.blend = {e.cascade_config->overlap_proportion, 0, 0, 0};
+      layers_used += static_cast<std::uint32_t>(cascades.size());
+      cascade_lights.push_back({std::move(cascades), e.layers});
     }
     const CachedTexture cascade_maps = map_texture(render, "directional shadow maps", directional_size, layers_used, 1);
     std::uint32_t layer = 0;

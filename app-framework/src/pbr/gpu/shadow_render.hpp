@@ -87,8 +87,8 @@ void extract_shadows(ecs::World& render);
 void prepare_shadows(ecs::World& render);
 void render_shadow_maps(ecs::World& render);
 
-/// Group 1's shadow entries of `view` (bindings 3–7; with stand-ins before the first
-/// prepare_shadows).
+/// Group 1's shadow entries of `view` (bindings 3–7), made by prepare_shadows; faults
+/// when the view has none.
 std::vector<render::BindGroupEntry> shadow_view_binding_entries(ecs::World& render, ecs::Entity view);
 /// Group 1's shadow layout entries (bindings 3–7).
 std::vector<render::BindGroupLayoutEntry> shadow_view_layout_entries();
