@@ -41,13 +41,14 @@ transform::Transform shining(const Eigen::Vector3f& position, const Eigen::Vecto
   return pose;
 }
 
-/// Lambert under a light of intensity I candela at `light`, seen at plane point p (n = +Y),
-/// with the range window (1 − (d²/r²)²)².
-float point_lit(const Eigen::Vector3f& light, const Eigen::Vector3f& p, float candela, float range) {
+/// Lambert under a light of intensity I candela at `light`, seen at point p of a plane
+/// with normal n (+Y unless given), with the range window (1 − (d²/r²)²)².
+float point_lit(const Eigen::Vector3f& light, const Eigen::Vector3f& p, float candela, float range,
+                const Eigen::Vector3f& n = Eigen::Vector3f::UnitY()) {
   const Eigen::Vector3f to_light = light - p;
   const float d2 = to_light.squaredNorm();
   const float window = std::pow(std::clamp(1.0f - (d2 / (range * range)) * (d2 / (range * range)), 0.0f, 1.0f), 2.0f);
-  return albedo / pi * candela / d2 * (to_light.y() / std::sqrt(d2)) * window;
+  return albedo / pi * candela / d2 * (n.dot(to_light) / std::sqrt(d2)) * window;
 }
 
 }  // namespace
@@ -251,9 +252,11 @@ TEST_F(PbrShadowsTest, EachLightOfAViewLooksUpItsOwnMap) {
   }
 }
 
-// A point light over the plane with a small cube on each side (+X, −X, +Z, −Z) and one
-// below it (−Y): each cube's shadow falls on the plane where its direction from the light
-// meets it, through the cube face of that direction; between them the plane is lit.
+// A point light between a floor and a ceiling with a small cube on each side (+X, −X,
+// +Z, −Z), one below it (−Y) and one above (+Y): each cube's shadow falls on the floor or
+// the ceiling where its direction from the light meets it, through the cube face of that
+// direction; between them the planes are lit. The ceiling faces down, casts nothing and
+// is seen only by a second camera below it.
 TEST_F(PbrShadowsTest, APointLightCastsShadowsThroughEachFaceOfItsCube) {
   auto& app = make_app();
   add_pbr_plugins(app);
@@ -267,11 +270,26 @@ TEST_F(PbrShadowsTest, APointLightCastsShadowsThroughEachFaceOfItsCube) {
   const std::vector<Eigen::Vector3f> sides{{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
   for (const Eigen::Vector3f& side : sides)
     spawn_mesh(app, mesh::cuboid({0.15f, 0.15f, 0.15f}), matte(), position + side - Eigen::Vector3f(0, 0.6f, 0));
-  // Halfway down to the plane, 0.4 out along +X: its shadow spans x from 0.42 to 1.38.
+  // Halfway to the floor (and to the ceiling), 0.4 out along +X: its shadow spans x from
+  // 0.42 to 1.38.
   spawn_mesh(app, mesh::cuboid({0.15f, 0.15f, 0.15f}), matte(), {0.4f, 0.75f, 0.0f});
+  spawn_mesh(app, mesh::cuboid({0.15f, 0.15f, 0.15f}), matte(), {0.4f, 2.25f, 0.0f});
+  const ecs::Entity ceiling = spawn_mesh(app, mesh::plane({3.0f, 3.0f}), matte(), {0.0f, 3.0f, 0.0f});
+  app.world().get_mut<transform::Transform>(ceiling).value()->rotation =
+      Eigen::Quaternionf(Eigen::AngleAxisf(pi, Eigen::Vector3f::UnitX()));
+  app.world().insert(ceiling, mesh::NotShadowCaster{});
   const PbrCamera camera = spawn_camera_3d(app, {0.0f, 8.0f, 0.01f}, Eigen::Vector3f::Zero());
+  const PbrCamera up = spawn_camera_3d(app, {0.0f, 0.2f, 0.01f}, {0.0f, 3.0f, 0.0f});
   const auto picture = render_scene(app, camera);
   ASSERT_TRUE(picture);
+  const auto ceiling_picture = render_scene(app, up);
+  ASSERT_TRUE(ceiling_picture);
+  const Eigen::Vector2i shadowed_above = pixel_of(app, up, {0.9f, 3.0f, 0.0f});
+  EXPECT_TRUE(near_color(texel(*ceiling_picture, shadowed_above.x(), shadowed_above.y()), Eigen::Vector3f::Zero(), 2));
+  const Eigen::Vector3f above(-0.5f, 3.0f, -0.5f);
+  const Eigen::Vector2i a = pixel_of(app, up, above);
+  const float lit_above = point_lit(position, above, point.intensity / (4.0f * pi), point.range, -Eigen::Vector3f::UnitY());
+  EXPECT_TRUE(near_color(texel(*ceiling_picture, a.x(), a.y()), Eigen::Vector3f::Constant(lit_above), 2)) << lit_above;
   // A cube's centre lies 0.6 below the light per unit out: the plane 1.5 below, 2.5 out.
   for (const Eigen::Vector3f& side : sides) {
     const Eigen::Vector2i p = pixel_of(app, camera, side * 2.5f);
