@@ -14,6 +14,7 @@
 #include "support/golden.hpp"
 #include "support/gpu_test.hpp"
 #include "support/pbr_scene.hpp"
+#include "tarven_log_testing/log_capture.hpp"
 
 namespace app_framework_test {
 
@@ -184,6 +185,35 @@ TEST_F(PbrShadowsTest, ThePenumbraWidensWithTheFilterKernelAndTheMapTexels) {
   EXPECT_GE(gaussian, 2 * hardware);
   EXPECT_GE(temporal, 2 * hardware);
   EXPECT_LE(fine, 2);
+}
+
+// A map size the device cannot make (0 here) is clamped, with one warning however many
+// frames ask for it.
+TEST_F(PbrShadowsTest, MapSizesOutsideTheDevicesRangeAreClampedWithOneWarning) {
+  tarven_log_testing::LogCapture log(spdlog::level::warn);
+  auto& app = make_app();
+  add_pbr_plugins(app);
+  app.world().resource<pbr::DirectionalLightShadowMap>().size = 0;
+  app.world().resource<pbr::PointLightShadowMap>().size = 0;
+  pbr::DirectionalLight sun;
+  sun.shadows_enabled = true;
+  app.world().spawn(sun, shining(Eigen::Vector3f::Zero(), -Eigen::Vector3f::UnitY()));
+  pbr::PointLight point;
+  point.shadows_enabled = true;
+  app.world().spawn(point, transform::Transform::from_xyz(0.0f, 3.0f, 0.0f));
+  spawn_mesh(app, mesh::plane({2.0f, 2.0f}), matte());
+  spawn_mesh(app, mesh::cuboid({0.5f, 0.5f, 0.5f}), matte(), {0.0f, 1.5f, 0.0f});
+  const PbrCamera camera = spawn_camera_3d(app, {0.0f, 4.0f, 3.0f}, Eigen::Vector3f::Zero());
+  ASSERT_TRUE(render_scene(app, camera));
+  app.update();
+  app.update();
+  const std::string text = log.text();
+  for (const std::string setting : {"DirectionalLightShadowMap", "PointLightShadowMap"}) {
+    const std::string warning = setting + " size 0 is not within 1 to ";
+    const auto first = text.find(warning);
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(warning, first + 1), std::string::npos) << "once: " << text;
+  }
 }
 
 // A spot light straight above a cube over the plane: its shadow is black (no ambient

@@ -27,6 +27,8 @@
 
 namespace app_framework::pbr {
 
+// Map sizes outside 1 … the device's largest texture are clamped to it (with a warning).
+
 /// The size in texels of a directional light's cascade maps (a resource).
 struct DirectionalLightShadowMap {
   std::uint32_t size = 2048;

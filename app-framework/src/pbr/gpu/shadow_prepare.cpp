@@ -14,6 +14,7 @@
 #include "app_framework/render/texture_cache.hpp"
 #include "app_framework/render/transfer.hpp"
 #include "app_framework/render/view.hpp"
+#include "tarven_log/log.hpp"
 #include "tarven_utils/fault.hpp"
 #include "pbr_render.hpp"
 #include "shadow_render.hpp"
@@ -87,7 +88,17 @@ std::optional<std::pair<Eigen::Vector3f, Eigen::Vector3f>> caster_bounds(ecs::Wo
   return out;
 }
 
-std::uint32_t positive(std::uint32_t size) { return std::max(size, 1u); }
+/// A map size the device can make: `asked` within 1 … `limit`, with a warning (once per
+/// asked size) when it is not.
+std::uint32_t map_size(std::uint32_t asked, std::uint32_t limit, const char* setting, std::uint32_t& warned_for) {
+  const std::uint32_t size = std::clamp(asked, 1u, limit);
+  if (size != asked && warned_for != asked) {
+    TARVEN_LOG_WARN("app_framework::pbr", "{} size {} is not within 1 to {} texels: the maps have {}", setting, asked,
+                    limit, size);
+    warned_for = asked;
+  }
+  return size;
+}
 
 /// Spot and point maps, shared by the views: slots in light order (−1: none), the maps
 /// in `maps` and their passes.
@@ -151,7 +162,12 @@ void prepare_shadows(ecs::World& render) {
   const ExtractedLights& extracted = render.resource<ExtractedLights>();
   const auto* settings_resource = render.get_resource<ExtractedShadowSettings>();
   const ExtractedShadowSettings settings = settings_resource ? *settings_resource : ExtractedShadowSettings{};
-  const std::uint32_t point_size = positive(settings.point.size), directional_size = positive(settings.directional.size);
+  const VkPhysicalDeviceLimits& limits = device.limits();
+  const std::uint32_t directional_size = map_size(settings.directional.size, limits.maxImageDimension2D,
+                                                  "DirectionalLightShadowMap", maps.warned_directional_size);
+  const std::uint32_t point_size =
+      map_size(settings.point.size, std::min(limits.maxImageDimension2D, limits.maxImageDimensionCube),
+               "PointLightShadowMap", maps.warned_point_size);
   maps.passes.clear();
   ++maps.frame;
   const std::vector<int> slot = prepare_local_maps(render, maps, extracted, point_size);

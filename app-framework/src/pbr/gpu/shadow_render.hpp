@@ -70,6 +70,8 @@ struct ShadowMaps {
   std::shared_ptr<render::Sampler> sampler;    ///< comparison (GreaterEqual), bilinear
   std::vector<ShadowPassView> passes;
   std::uint32_t frame = 0;
+  /// The last map sizes warned about (asked beyond what the device can make).
+  std::uint32_t warned_directional_size = 1, warned_point_size = 1;
 };
 
 /// A view's cascade maps and its shadow block.
