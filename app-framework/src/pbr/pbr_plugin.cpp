@@ -9,6 +9,9 @@
 
 namespace app_framework::pbr {
 
+/// Adds OrderIndependentTransparencyPlugin when missing (order_independent_transparency.cpp).
+void add_order_independent_transparency_plugin(app::App& app);
+
 #ifdef TARVEN_RENDER_GPU
 void build_gpu_pbr(app::App& app, bool default_deferred_lighting);
 #endif
@@ -24,6 +27,7 @@ void PbrPlugin::build(app::App& app) {
 #ifdef TARVEN_RENDER_GPU
   build_gpu_pbr(app, add_default_deferred_lighting_plugin);
 #endif
+  add_order_independent_transparency_plugin(app);
 }
 
 }  // namespace app_framework::pbr

@@ -26,6 +26,7 @@ enum class GpuPreprocessingMode { None, PreprocessingOnly, Culling };
 /// deferred materials; forward ones get 0).
 inline constexpr std::uint32_t default_deferred_lighting_pass_id = 1;
 
+/// Also adds OrderIndependentTransparencyPlugin when missing.
 class PbrPlugin final : public app::Plugin {
 public:
   void build(app::App& app) override;
