@@ -86,11 +86,11 @@ std::vector<Cascade> fit_cascades(const CascadeShadowConfig& config, const Eigen
     Eigen::Vector3f center = Eigen::Vector3f::Zero();
     for (const Eigen::Vector3f& c : corners) center += light_from_world * c;
     center /= 8.0f;
-    float radius = 0.0f;
+    float radius = 1e-6f;  // a degenerate slice still gets a box
     for (const Eigen::Vector3f& c : corners) radius = std::max(radius, (light_from_world * c - center).norm());
     // Half a side h = r (1 + 2 / size) keeps the sphere inside after the centre moves to
     // the texel grid (by at most half a texel, h / size).
-    const float half = std::max(radius, 1e-6f) * (1.0f + 2.0f / size);
+    const float half = radius * (1.0f + 2.0f / size);
     const float texel = 2.0f * half / size;
     const float cx = std::round(center.x() / texel) * texel, cy = std::round(center.y() / texel) * texel;
     const float z_far = center.z() - radius;
