@@ -2,7 +2,8 @@
 
 // Shadow maps. A light with shadows_enabled renders the depth of the shadow-casting meshes
 // (all but those with mesh::NotShadowCaster) on its render layers into its maps before
-// the views are drawn; lit surfaces look their point up in them:
+// the views are drawn; lit surfaces (but meshes with mesh::NotShadowReceiver) look their
+// point up in them:
 //   DirectionalLight  cascades fitted to each camera's frustum (CascadeShadowConfig,
 //                     a required component), square maps of DirectionalLightShadowMap::size
 //   SpotLight         one perspective map over its outer cone (at most 1.5 rad wide on
