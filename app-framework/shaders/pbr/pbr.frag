@@ -45,6 +45,7 @@ void pbr_fragment() {
     s.world_position = world_position;
     s.world_normal = material_normal(world_normal, world_tangent, muv, gl_FrontFacing);
     s.view_direction = normalize(view.world_position.xyz - world_position);
+    s.receives_shadows = mesh.flags.y != 0u;
     color = vec4(pbr_lighting(s), base.a);
   }
   if (material_has(MATERIAL_FLAG_FOG_ENABLED)) color.rgb = apply_fog(color.rgb, world_position);

@@ -6,6 +6,7 @@
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/view.hpp"
 #include "pbr_render.hpp"
+#include "shadow_render.hpp"
 
 namespace app_framework::pbr {
 
@@ -30,7 +31,7 @@ MeshPipelineKey view_key(ecs::World& render, ecs::Entity view, const ExtractedCa
   if (view_has_fragment_lists(render, view)) key = key | MeshPipelineKey::ORDER_INDEPENDENT_TRANSPARENCY;
   if (render.has<ViewEnvironmentMap>(view)) key = key | MeshPipelineKey::ENVIRONMENT_MAP;
   if (render.has<DistanceFog>(view)) key = key | MeshPipelineKey::DISTANCE_FOG;
-  return key;
+  return key | MeshPipelineKey::from_shadow_filter(shadow_filter_key(render, view));
 }
 
 /// The mesh entities `view` sees, in entity order.
