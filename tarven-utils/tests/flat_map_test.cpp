@@ -38,6 +38,18 @@ TEST(FlatMap, LooksUpLikeAnOrderedMap) {
   EXPECT_TRUE(Map{}.empty());
 }
 
+TEST(FlatMap, FindsTheSameEntryWhateverTheHint) {
+  const auto map = filled({{2, "b"}, {5, "e"}, {9, "i"}});
+  for (const int key : {0, 2, 3, 5, 9, 10}) {
+    for (auto hint = map.begin();; ++hint) {
+      EXPECT_EQ(map.find(key, hint), map.find(key)) << key << " hint " << (hint - map.begin());
+      if (hint == map.end()) break;
+    }
+  }
+  const Map empty;
+  EXPECT_EQ(empty.find(2, empty.end()), empty.end());
+}
+
 TEST(FlatMap, KeysMustAscend) {
   auto map = filled({{2, "b"}});
   EXPECT_THROW(map.append_ascending(2, "again"), tarven_utils::Fault);

@@ -36,6 +36,13 @@ public:
     return found != end() && !C{}(key, found->first) ? found : end();
   }
 
+  /// find(key), trying the entry at `hint` first: a run of lookups whose keys often
+  /// follow the last key found (hint one past it) skips most of the searches.
+  const_iterator find(const K& key, const_iterator hint) const {
+    if (hint != end() && !C{}(hint->first, key) && !C{}(key, hint->first)) return hint;
+    return find(key);
+  }
+
   bool contains(const K& key) const { return find(key) != end(); }
 
   /// Throws std::out_of_range for an absent key, as std::map::at does.

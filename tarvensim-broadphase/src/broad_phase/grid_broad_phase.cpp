@@ -37,10 +37,7 @@ void GridBroadPhase::pair_through_grid(BroadPhaseContext& ctx) const {
     for (std::size_t p = 0; p < list.size(); ++p) {
       for (std::size_t q = p + 1; q < list.size(); ++q) {
         const std::uint64_t a = list[p], b = list[q];
-        const interface::OptionalAabb box_a = bounds.get_world_aabb(a);
-        const interface::OptionalAabb box_b = bounds.get_world_aabb(b);
-        if (!box_a || !box_b) tarven_utils::fault("unreachable for grided nodes");
-        if (a == b || !grid.reports_pair_in(cell, *box_a, *box_b)) continue;
+        if (a == b || !grid.reports_pair_in(cell, a, b)) continue;
         if (filter.accept_pair(ctx.querier.colliders, a, b)) ctx.pairs.push_back(OrderedPair::from({a, b}));
       }
     }

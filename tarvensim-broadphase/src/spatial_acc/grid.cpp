@@ -6,6 +6,7 @@
 
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/float_ops.hpp"
+#include "tarven_utils/index_check.hpp"
 #include "tarvensim_broadphase/spatial_acc/grid.hpp"
 #include "velkora_profiler/custom_metrics.hpp"
 #include "velkora_profiler/runtime_state.hpp"
@@ -19,6 +20,7 @@ void GridInfo::reset() {
     entry.second.clear();
   });
   occupied.clear();
+  item_ranges.clear();
   origin_u = origin_v = max_u = max_v = 0.0f;
   count_u = count_v = 0;
   bipartite = false;
@@ -76,9 +78,9 @@ CellRange GridInfo::calc_cell_coords_bounds(const Aabb3& box) const {
   return CellRange{u_first, u_last, v_first, v_last};
 }
 
-bool GridInfo::reports_pair_in(const Cell& cell, const Aabb3& a, const Aabb3& b) const {
-  const CellRange ra = calc_cell_coords_bounds(a);
-  const CellRange rb = calc_cell_coords_bounds(b);
+bool GridInfo::reports_pair_in(const Cell& cell, std::uint64_t a, std::uint64_t b) const {
+  const CellRange& ra = tarven_utils::at_checked(item_ranges, a);
+  const CellRange& rb = tarven_utils::at_checked(item_ranges, b);
   const bool overlap_u = ra.u_first <= rb.u_last && rb.u_first <= ra.u_last;
   const bool overlap_v = ra.v_first <= rb.v_last && rb.v_first <= ra.v_last;
   if (!(overlap_u && overlap_v)) return true;

@@ -69,6 +69,8 @@ struct GridInfo {
   std::uint64_t count_v = 0, count_u = 0;
   float cell_size_u = 0.0f, cell_size_v = 0.0f;
   bool bipartite = false;
+  /// The cell range of every item placed since the last reset, by item index.
+  std::vector<CellRange> item_ranges;
 
   /// Back to the empty state (axis 2, no cells, zero extent and counts, not
   /// bipartite); cell sizes are kept. The cell nodes, with the emptied cell lists
@@ -96,6 +98,8 @@ struct GridInfo {
       const OptionalAabb box = source.get_world_aabb(item);
       if (!box) continue;
       const CellRange range = calc_cell_coords_bounds(*box);
+      if (item >= item_ranges.size()) item_ranges.resize(item + 1);
+      item_ranges[item] = range;
       for (std::uint64_t u = range.u_first; u <= range.u_last && !range.is_empty(); ++u) {
         for (std::uint64_t v = range.v_first; v <= range.v_last; ++v) insert_item(Cell{u, v}, item, second);
       }
@@ -105,8 +109,9 @@ struct GridInfo {
   /// Whether two items found together in `cell` are reported from it: only from the
   /// lower corner of their common cell range (u = max of the u firsts, v = max of the
   /// v firsts), so that a pair sharing several cells is reported once; from any cell
-  /// when their ranges do not overlap.
-  bool reports_pair_in(const Cell& cell, const Aabb3& a, const Aabb3& b) const;
+  /// when their ranges do not overlap. Both items were placed since the last reset
+  /// (their ranges are the ones `insert_set` found).
+  bool reports_pair_in(const Cell& cell, std::uint64_t a, std::uint64_t b) const;
 
   /// The grid axes (u, v) of the flattened axis.
   std::pair<int, int> grid_axes() const;
@@ -149,12 +154,12 @@ struct GridSolver {
       const CellEntry& entry = it->second;
       if (b != nullptr) {
         for (const std::uint64_t x : entry.first) {
-          for (const std::uint64_t y : entry.second) consider(source, grid, cell, x, y, out);
+          for (const std::uint64_t y : entry.second) consider(grid, cell, x, y, out);
         }
       } else {
         for (std::size_t p = 0; p < entry.first.size(); ++p) {
           for (std::size_t q = p + 1; q < entry.first.size(); ++q) {
-            consider(source, grid, cell, entry.first[p], entry.first[q], out);
+            consider(grid, cell, entry.first[p], entry.first[q], out);
           }
         }
       }
@@ -163,13 +168,9 @@ struct GridSolver {
   }
 
 private:
-  template <GetWorldAabb S>
-  static void consider(const S& source, const GridInfo& grid, const Cell& cell, std::uint64_t a, std::uint64_t b,
+  static void consider(const GridInfo& grid, const Cell& cell, std::uint64_t a, std::uint64_t b,
                        std::vector<OrderedPair>& out) {
-    const OptionalAabb box_a = source.get_world_aabb(a);
-    const OptionalAabb box_b = source.get_world_aabb(b);
-    if (!box_a || !box_b) tarven_utils::fault("unreachable for grided nodes");
-    if (grid.reports_pair_in(cell, *box_a, *box_b)) out.push_back(OrderedPair::from({a, b}));
+    if (grid.reports_pair_in(cell, a, b)) out.push_back(OrderedPair::from({a, b}));
   }
 };
 

@@ -1,6 +1,7 @@
 #include "tarvensim_collision/low/constraint/build_contact_constraints.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <tuple>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "tarven_utils/mem/object/object_pools.hpp"
 #include "tarvensim_collision/low/data/contact_pipeline_data.hpp"
 #include "tarvensim_collision/low/data/contact_set.hpp"
+#include "tarvensim_collision/low/data/solved_impulses.hpp"
 #include "tarvensim_collision/low/model/contact_model.hpp"
 #include "tarvensim_collision/low/surface_vel/surface_vels.hpp"
 #include "tarvensim_core/model/options/options.hpp"
@@ -181,8 +183,11 @@ private:
       (*values_)[dof] = 0.0f;
     }
     surface_dofs_->clear();
-    const auto found = contacts_.set.solved_impulses.find(data::solved_impulse_key(c, local));
-    const float initial = found == contacts_.set.solved_impulses.end() ? 0.0f : found->second;
+    const auto& solved = contacts_.set.solved_impulses;
+    const auto found = solved.find(data::solved_impulse_key(c, local), solved_hint_);
+    const bool was_solved = found != solved.end();
+    if (was_solved) solved_hint_ = std::next(found);
+    const float initial = was_solved ? found->second : 0.0f;
     const auto [added, row] = ctx_.unilateral.push(*entries_, params, initial);
     if (!added) return std::nullopt;
     rows_.push_back({row, active_index, local, kind});
@@ -205,6 +210,9 @@ private:
   Guard<std::vector<std::uint64_t>> surface_dofs_;
   Guard<std::vector<float>> values_;
   Guard<std::vector<tarvensim_core::pipeline::constraints::buffer::JacobianEntry>> entries_;
+  /// Where the next row's warm start is looked for first: the rows of one contact
+  /// have consecutive keys.
+  data::SolvedImpulses::const_iterator solved_hint_ = contacts_.set.solved_impulses.begin();
 };
 
 }  // namespace
@@ -267,15 +275,7 @@ void BuildContactConstraints::post_constraint_solved(plugin::ConstraintSolvedCon
     rows.push_back({data::solved_impulse_key(contacts.set.contacts[active.contact_index], row.local_axis), rows.size(),
                     impulse});
   }
-  // By key, rows of one key in row order: the last row of a key gives its impulse.
-  std::sort(rows.begin(), rows.end(),
-            [](const auto& a, const auto& b) { return std::tie(a.key, a.order) < std::tie(b.key, b.order); });
-  auto& solved = contacts.set.solved_impulses;
-  solved.clear();
-  for (std::size_t k = 0; k < rows.size(); ++k) {
-    if (k + 1 < rows.size() && rows[k + 1].key == rows[k].key) continue;
-    solved.append_ascending(rows[k].key, rows[k].impulse);
-  }
+  data::fill_solved_impulses(rows, pipeline->solved_impulse_runs, contacts.set.solved_impulses);
 }
 
 }  // namespace tarvensim_collision::low::constraint

@@ -41,6 +41,7 @@ void ContactPipelineData::clear() {
   forces.contact_torques.clear();
   surface_vels.clear();
   solved_impulse_rows.clear();
+  solved_impulse_runs.clear();
 }
 
 }  // namespace tarvensim_collision::low::data

@@ -12,6 +12,7 @@
 #include "tarven_utils/type_name.hpp"
 #include "tarvensim_collision/low/data/contact_set.hpp"
 #include "tarvensim_collision/low/data/contact_constraints.hpp"
+#include "tarvensim_collision/low/data/solved_impulses.hpp"
 #include "tarvensim_collision/low/surface_vel/surface_vels.hpp"
 #include "tarvensim_core/anyset/storable.hpp"
 #include "tarvensim_core/data/any_pipeline_data.hpp"
@@ -63,13 +64,6 @@ struct ContactForces {
   std::vector<Eigen::Vector3f> contact_torques;
 };
 
-/// A contact row's key and solved impulse, with the row's place among this step's rows.
-struct SolvedImpulseRow {
-  SolvedImpulseKey key;
-  std::uint64_t order = 0;
-  float impulse = 0.0f;
-};
-
 class ContactPipelineData final
     : public tarvensim_core::anyset::Storable<ContactPipelineData, tarvensim_core::data::AnyPipelineData> {
 public:
@@ -86,6 +80,8 @@ public:
   /// The solved impulses of this step's rows while they are sorted into a world's
   /// `solved_impulses`.
   std::vector<SolvedImpulseRow> solved_impulse_rows;
+  /// The runs of `solved_impulse_rows` while they are ordered.
+  std::vector<SolvedImpulseRun> solved_impulse_runs;
 
   /// Every array to length 0, every map emptied (spare nodes are kept).
   void clear();

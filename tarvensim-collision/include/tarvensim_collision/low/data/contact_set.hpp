@@ -44,6 +44,8 @@ struct TouchingPair {
 /// (smaller collider, larger collider, feature id, local axis): the identity of a
 /// contact row that survives re-detection.
 using SolvedImpulseKey = std::tuple<std::uint64_t, std::uint64_t, std::uint32_t, std::uint32_t>;
+/// The last solve's impulse of every contact row, by key.
+using SolvedImpulses = tarven_utils::FlatMap<SolvedImpulseKey, float>;
 
 /// Marks a contact that is not active in `contact_to_active`.
 inline constexpr std::uint64_t kNotActive = ~std::uint64_t{0};
@@ -56,7 +58,7 @@ struct ContactSet {
   std::vector<std::uint64_t> contact_to_active;
   std::map<tarvensim_core::utils::OrderedPair, TouchingPair> touching_pairs;
   /// The last solve's impulse of every contact row, for warm starts and forces.
-  tarven_utils::FlatMap<SolvedImpulseKey, float> solved_impulses;
+  SolvedImpulses solved_impulses;
 };
 
 /// The contact set of a world, with the lengths of the three axis lists when the

@@ -39,6 +39,9 @@ public:
           "internal error: entered unreachable code: Newton must be dispatched before the sparse PGS backend");
   }
 
+  /// Whether every row's factor is 1 (PGS).
+  bool unit() const { return options_.solver_type == SolverType::PGS; }
+
   float omega(const UnilateralConstraintsView& rows, std::uint64_t i) const {
     switch (options_.solver_type) {
       case SolverType::PVSOR:
@@ -109,7 +112,6 @@ struct SparseIsland {
   // to keep a row's running dot product out of memory.
   [[gnu::noinline]] SweepOutcome sweep_equality() const {
     SweepOutcome outcome;
-    const float tolerance = system.options.tolerance;
     for (std::uint64_t i = 0; i < eq.num_rows(); ++i) {
       const float r = eq_rows.dot(i, v.data());
       const float old_lambda = system.eq_lambda[i];
@@ -117,26 +119,30 @@ struct SparseIsland {
       system.eq_lambda[i] = new_lambda;
       const float d = std::fabs(new_lambda - old_lambda);
       if (d > kMinVelocityUpdate) eq_response.add_to(i, new_lambda - old_lambda, v.data());
-      outcome.add(d, tolerance / w.eq_w_prime[i]);
+      outcome.add(d, w.eq_tolerance_over_w[i]);
     }
     return outcome;
   }
 
-  [[gnu::noinline]] SweepOutcome sweep_unilateral(const UnilateralRelaxation& relaxation) const {
+  SweepOutcome sweep_unilateral(const UnilateralRelaxation& relaxation) const {
+    return relaxation.unit() ? sweep_unilateral_rows<true>(relaxation) : sweep_unilateral_rows<false>(relaxation);
+  }
+
+  /// With kUnit (PGS) the factor 1 is left out: old + 1·(g − old) is old + (g − old).
+  template <bool kUnit>
+  [[gnu::noinline]] SweepOutcome sweep_unilateral_rows(const UnilateralRelaxation& relaxation) const {
     SweepOutcome outcome;
-    const float tolerance = system.options.tolerance;
     for (std::uint64_t i = 0; i < uni.num_rows(); ++i) {
       const float r = uni_rows.dot(i, v.data());
       const auto [lo, hi] = bounds(uni, system.lambda, i);
       const float old_lambda = system.lambda[i];
-      const float g =
-          (-(uni.uni_position_error[i] + w.uni_velocity_bias[i]) - r + w.uni_w[i] * old_lambda) / w.uni_w_prime[i];
-      const float y = old_lambda + relaxation.omega(uni, i) * (g - old_lambda);
+      const float g = (w.uni_rhs[i] - r + w.uni_w[i] * old_lambda) / w.uni_w_prime[i];
+      const float y = kUnit ? old_lambda + (g - old_lambda) : old_lambda + relaxation.omega(uni, i) * (g - old_lambda);
       const float new_lambda = tarven_utils::checked_clamp(y, lo, hi);
       system.lambda[i] = new_lambda;
       const float d = std::fabs(new_lambda - old_lambda);
       if (d > kMinVelocityUpdate) uni_response.add_to(i, new_lambda - old_lambda, v.data());
-      outcome.add(d, tolerance / w.uni_w_prime[i]);
+      outcome.add(d, w.uni_tolerance_over_w[i]);
     }
     return outcome;
   }
@@ -159,18 +165,22 @@ void free_velocity(ImpulseDynamicSystem& system, std::vector<float>& v_free, std
   algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), p, v_free);
 }
 
-/// W and W′ = W·s + a of every row of one kind, with its response cache.
+/// W, W′ = W·s + a and tolerance/W′ of every row of one kind, with its response cache.
 void precompute_rows(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse_inertia,
                      const algebra_sparse::csm::CsrMatrixView<float>& jacobian, std::span<const float> scale,
-                     std::span<const float> add, std::vector<float>& w, std::vector<float>& w_prime,
-                     ImpulseResponseCache& cache) {
+                     std::span<const float> add, float tolerance, std::vector<float>& w,
+                     std::vector<float>& w_prime, std::vector<float>& tolerance_over_w, ImpulseResponseCache& cache) {
   const std::uint64_t rows = jacobian.nrows();
   w.assign(rows, 0.0f);
   w_prime.assign(rows, 0.0f);
+  tolerance_over_w.assign(rows, 0.0f);
   build_impulse_response_cache(inverse_inertia, jacobian, w, cache);
   check_len_at_least(scale.size(), rows);
   check_len_at_least(add.size(), rows);
-  for (std::uint64_t i = 0; i < rows; ++i) w_prime[i] = w[i] * scale[i] + add[i];
+  for (std::uint64_t i = 0; i < rows; ++i) {
+    w_prime[i] = w[i] * scale[i] + add[i];
+    tolerance_over_w[i] = tolerance / w_prime[i];
+  }
 }
 
 }  // namespace
@@ -196,14 +206,19 @@ IslandSolveResult solve_sparse(ImpulseDynamicSystem& system) {
   auto eq_cache = ObjectPools::take<ImpulseResponseCache>(pools);
   auto uni_cache = ObjectPools::take<ImpulseResponseCache>(pools);
   const auto inverse_inertia = system.inertia.as_view();
-  precompute_rows(inverse_inertia, eq.J_eq, eq.eq_inv_eff_mass_scale, eq.eq_inv_eff_mass_add, w->eq_w, w->eq_w_prime,
-                  *eq_cache);
-  precompute_rows(inverse_inertia, uni.J_uni, uni.uni_inv_eff_mass_scale, uni.uni_inv_eff_mass_add, w->uni_w,
-                  w->uni_w_prime, *uni_cache);
+  const float tolerance = system.options.tolerance;
+  precompute_rows(inverse_inertia, eq.J_eq, eq.eq_inv_eff_mass_scale, eq.eq_inv_eff_mass_add, tolerance, w->eq_w,
+                  w->eq_w_prime, w->eq_tolerance_over_w, *eq_cache);
+  precompute_rows(inverse_inertia, uni.J_uni, uni.uni_inv_eff_mass_scale, uni.uni_inv_eff_mass_add, tolerance,
+                  w->uni_w, w->uni_w_prime, w->uni_tolerance_over_w, *uni_cache);
   // t_i = e_i·(J_i·v_in): restitution measured on the velocity before the solve.
   w->uni_velocity_bias.assign(m_u, 0.0f);
-  for (std::uint64_t i = 0; i < m_u; ++i)
+  w->uni_rhs.assign(m_u, 0.0f);
+  check_len_at_least(uni.uni_position_error.size(), m_u);
+  for (std::uint64_t i = 0; i < m_u; ++i) {
     w->uni_velocity_bias[i] = uni.uni_bounciness[i] * uni.J_uni.row(i).dot(system.v);
+    w->uni_rhs[i] = -(uni.uni_position_error[i] + w->uni_velocity_bias[i]);
+  }
 
   // Warm start: project the unilateral impulses, then apply all impulses.
   for (std::uint64_t i = 0; i < m_u; ++i) {
