@@ -12,20 +12,4 @@ void check_problem(const lcp::MixedDLCP& p) {
   if (!fits) tarven_utils::fault("Matrix index out of bounds.");
 }
 
-float full_row_target(const lcp::MixedDLCP& p, std::size_t i) {
-  float s = 0.0f;
-  const auto n = static_cast<std::size_t>(p.a.cols());
-  for (std::size_t k = 0; k < n; ++k) s += p.a(i, k) * p.x[k];
-  return (p.a(i, i) * p.x[i] - p.b[i] - s) / p.a(i, i);
-}
-
-float off_diagonal_target(const lcp::MixedDLCP& p, std::size_t i) {
-  float s = 0.0f;
-  const auto n = static_cast<std::size_t>(p.a.cols());
-  for (std::size_t k = 0; k < n; ++k) {
-    if (k != i) s += p.a(i, k) * p.x[k];
-  }
-  return (-p.b[i] - s) / p.a(i, i);
-}
-
 }  // namespace lin_eq_solver::detail

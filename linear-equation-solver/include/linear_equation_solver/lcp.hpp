@@ -26,7 +26,8 @@ struct FrictionBounds {
   std::span<const float> upper;
 
   /// (−t, t) with t = x_m·μ for a friction row with normal row m, else (lower_i, upper_i).
-  /// Unchecked; MixedDLCP::get_bound validates the pair.
+  /// Indices are checked ("Matrix index out of bounds."); MixedDLCP::get_bound validates
+  /// the pair.
   std::pair<float, float> get_bound(std::size_t i, std::span<const float> x) const;
 };
 
@@ -53,5 +54,35 @@ struct MixedDLCP {
   /// normal row is projected with the normal row's projected value.
   void clamp_x();
 };
+
+namespace detail {
+// The failure paths of the bounds, out of line: the bounds themselves are read once
+// per row of every sweep and stay inline.
+[[noreturn]] void index_out_of_bounds();
+[[noreturn]] void inconsistent_bounds(float lo, float hi);
+
+inline void check_index(std::size_t i, std::size_t len) {
+  if (i >= len) index_out_of_bounds();
+}
+}  // namespace detail
+
+inline std::pair<float, float> FrictionBounds::get_bound(std::size_t i, std::span<const float> x) const {
+  detail::check_index(i, friction.size());
+  const TangentFriction& f = friction[i];
+  if (f.present != 0) {
+    detail::check_index(f.normal_row, x.size());
+    const float t = x[f.normal_row] * f.mu;
+    return {-t, t};
+  }
+  detail::check_index(i, lower.size());
+  detail::check_index(i, upper.size());
+  return {lower[i], upper[i]};
+}
+
+inline std::pair<float, float> MixedDLCP::get_bound(std::size_t i) const {
+  const auto [lo, hi] = bounds.get_bound(i, x);
+  if (!(lo <= hi)) detail::inconsistent_bounds(lo, hi);
+  return {lo, hi};
+}
 
 }  // namespace lin_eq_solver::lcp

@@ -17,11 +17,25 @@ namespace lin_eq_solver::detail {
 /// "Matrix index out of bounds.".
 void check_problem(const lcp::MixedDLCP& p);
 
+// The two targets are inline, so that a sweep's row loop calls no function per row.
+
 /// K = (A_ii·x_i − b_i − Σ_k A_ik·x_k)/A_ii, the sum over the whole row.
-float full_row_target(const lcp::MixedDLCP& p, std::size_t i);
+inline float full_row_target(const lcp::MixedDLCP& p, std::size_t i) {
+  float s = 0.0f;
+  const auto n = static_cast<std::size_t>(p.a.cols());
+  for (std::size_t k = 0; k < n; ++k) s += p.a(i, k) * p.x[k];
+  return (p.a(i, i) * p.x[i] - p.b[i] - s) / p.a(i, i);
+}
 
 /// K = (−b_i − Σ_{k≠i} A_ik·x_k)/A_ii.
-float off_diagonal_target(const lcp::MixedDLCP& p, std::size_t i);
+inline float off_diagonal_target(const lcp::MixedDLCP& p, std::size_t i) {
+  float s = 0.0f;
+  const auto n = static_cast<std::size_t>(p.a.cols());
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k != i) s += p.a(i, k) * p.x[k];
+  }
+  return (-p.b[i] - s) / p.a(i, i);
+}
 
 /// One sweep: K = target(i); y = relax(i, x_i, K); x_i ← y clamped into get_bound(i)
 /// (lower bound first, then upper; a NaN y stays NaN). Reports the largest |Δx| (NaN

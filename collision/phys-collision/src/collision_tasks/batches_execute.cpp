@@ -26,10 +26,14 @@ void execute_sdf_batch(std::span<const Item> items, reduction::BatchesReductionC
 
 void Batches::execute(const shapes::container::ShapeContainer* container,
                       phys_collision::traits::CollisionCallBack& callback) {
+  // Most batches are empty in a pass: they are passed over here, so that the code
+  // of their tasks (39 functions far apart) is not reached at all.
   std::apply(
       [&]<class... Task>(Task...) {
-        (traits::CollisionTask<Task>::execute_batch(std::span(shape_batches.batch<Task::kind>()), reduction,
-                                                    callback, container),
+        ((shape_batches.batch<Task::kind>().empty()
+              ? void()
+              : traits::CollisionTask<Task>::execute_batch(std::span(shape_batches.batch<Task::kind>()), reduction,
+                                                           callback, container)),
          ...);
       },
       task_table::Tasks{});

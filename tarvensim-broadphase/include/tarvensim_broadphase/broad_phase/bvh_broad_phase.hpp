@@ -9,6 +9,7 @@
 // colliders of one node, two root colliders with finite boxes, two planes.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -212,10 +213,17 @@ private:
   void plane_pass() {
     auto& stack = stack_->infinite_vs_node_pairs;
     for (const std::uint64_t p : ctx_.infinite_colliders) stack.emplace_back(0, p);
+    // One plane's entries come in a run (depth first from its root entry): its
+    // reach is worked out once per run, not once per node.
+    std::optional<std::uint64_t> reach_of;
+    PlaneReach plane{};
     while (!stack.empty()) {
       const auto [n, p] = stack.back();
       stack.pop_back();
-      const PlaneReach plane = PlaneReach::of(p, colliders_, ctx_.world_bounds, ctx_.plane_axis);
+      if (reach_of != p) {
+        plane = PlaneReach::of(p, colliders_, ctx_.world_bounds, ctx_.plane_axis);
+        reach_of = p;
+      }
       const auto& node = tree_.node(n);
       if (!node.subtree_aabb || !plane.touches(*node.subtree_aabb)) continue;
       const std::uint64_t owner = colliders_.owner_node(p);

@@ -1,6 +1,7 @@
 #pragma once
 
-// Optional axis-aligned boxes as the broad phase compares them.
+// Optional axis-aligned boxes as the broad phase compares them. Inline: the
+// searches call them for every node and collider of every step.
 
 #include <optional>
 
@@ -13,16 +14,22 @@ using OptionalAabb = std::optional<Aabb3>;
 
 /// Component-wise minimum of the minima and maximum of the maxima; an absent
 /// operand yields the other.
-OptionalAabb union_aabb(const OptionalAabb& a, const OptionalAabb& b);
+inline OptionalAabb union_aabb(const OptionalAabb& a, const OptionalAabb& b) {
+  if (!a) return b;
+  if (!b) return a;
+  return Aabb3{a->min.cwiseMin(b->min), a->max.cwiseMax(b->max)};
+}
 
 /// Grows `into` by `box` (starts it when absent).
-void include_aabb(OptionalAabb& into, const Aabb3& box);
+inline void include_aabb(OptionalAabb& into, const Aabb3& box) { into = union_aabb(into, box); }
 
 /// Strict overlap: on every axis a.min < b.max and a.max > b.min, so boxes that
 /// only touch do not overlap.
-bool overlaps(const Aabb3& a, const Aabb3& b);
+inline bool overlaps(const Aabb3& a, const Aabb3& b) {
+  return (a.min.array() < b.max.array()).all() && (a.max.array() > b.min.array()).all();
+}
 
 /// Every coordinate of both corners is finite.
-bool is_finite(const Aabb3& box);
+inline bool is_finite(const Aabb3& box) { return box.min.allFinite() && box.max.allFinite(); }
 
 }  // namespace tarvensim_broadphase::interface

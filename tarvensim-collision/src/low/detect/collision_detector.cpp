@@ -14,6 +14,7 @@ CollisionDetector::CollisionDetector() {
 void CollisionDetector::reset() {
   batches.clear();
   pairs.clear();
+  poses.clear();
 }
 
 }  // namespace tarvensim_collision::low::detect

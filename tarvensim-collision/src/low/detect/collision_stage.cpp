@@ -1,5 +1,6 @@
 #include "tarvensim_collision/low/detect/collision_stage.hpp"
 
+#include <optional>
 
 #include <fmt/core.h>
 
@@ -66,7 +67,9 @@ public:
         apparent_(sizes_ ? &tarvensim_core::query::query<const tarvensim_hl::model::apparent::ApparentModel&>(
                                ctx.model.store())
                          : nullptr),
-        fix_(axis_fix_rotation(scene_.shape_axis)) {}
+        fix_(axis_fix_rotation(scene_.shape_axis)) {
+    detector_.poses.assign(scene_.colliders.size(), std::nullopt);
+  }
 
   void push(tarvensim_core::utils::OrderedPair candidate) {
     const Collider& a = collider(candidate.low);
@@ -77,8 +80,8 @@ public:
     const auto shape_b = model::convert_shape(sized_shape(b.shape, size_of(candidate.high)), complex_);
     if (!shape_a || !shape_b) return;
     if (!has_tester(*shape_a, detector_.batches) || !has_tester(*shape_b, detector_.batches)) return;
-    const ColliderPose pose_a = world_pose(a);
-    const ColliderPose pose_b = world_pose(b);
+    const ColliderPose pose_a = world_pose(candidate.low);
+    const ColliderPose pose_b = world_pose(candidate.high);
     const Eigen::Vector3f offset_b = pose_b.position - pose_a.position;
     const float margin = options_.override_contact_margin ? *options_.override_contact_margin
                                                           : tarven_utils::fmax(a.margin, b.margin);
@@ -115,14 +118,20 @@ private:
   }
 
   /// The link's (or mocap body's) transform composed with the collider's local
-  /// pose, and the axis fix on the shape side for shapes along +Y.
-  ColliderPose world_pose(const Collider& c) const {
-    const std::uint64_t index =
-        c.parent.kind == BodyKind::Mocap ? scene_.links.size() + c.parent.index : c.parent.index;
-    if (index >= transforms_.transforms.size()) {
-      tarven_utils::fault(fmt::format("invalid transform index {} ({})", index, transforms_.transforms.size()));
+  /// pose, and the axis fix on the shape side for shapes along +Y; worked out once
+  /// per collider and pass.
+  const ColliderPose& world_pose(std::uint64_t collider_index) {
+    std::optional<ColliderPose>& pose = detector_.poses[collider_index];
+    if (!pose) {
+      const Collider& c = collider(collider_index);
+      const std::uint64_t index =
+          c.parent.kind == BodyKind::Mocap ? scene_.links.size() + c.parent.index : c.parent.index;
+      if (index >= transforms_.transforms.size()) {
+        tarven_utils::fault(fmt::format("invalid transform index {} ({})", index, transforms_.transforms.size()));
+      }
+      pose = collider_world_pose(c, transforms_.transforms[index], fix_);
     }
-    return collider_world_pose(c, transforms_.transforms[index], fix_);
+    return *pose;
   }
 
   CollisionDetector& detector_;

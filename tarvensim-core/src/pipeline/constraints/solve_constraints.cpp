@@ -28,7 +28,7 @@ using algorithm::impulse_method::SolverParams;
 using model::scene::LowPhyScene;
 
 /// The solve settings of the model's options; the backend forced by
-/// TARVENSIM_SOLVER_BACKEND, read now.
+/// TARVENSIM_SOLVER_BACKEND (read now, or when the thread's run of steps began).
 SolverParams solver_params(const model::options::Options& options) {
   SolverParams params;
   params.max_iterations = options.max_iterations;
@@ -36,7 +36,7 @@ SolverParams solver_params(const model::options::Options& options) {
   params.tolerance = options.solver_tolerance;
   params.solver_type = static_cast<algorithm::impulse_method::solver::common::SolverType>(options.solver_type);
   params.dt = options.timestep;
-  params.backend = algorithm::impulse_method::solver_backend_from_env();
+  params.backend = algorithm::impulse_method::current_solver_backend();
   return params;
 }
 

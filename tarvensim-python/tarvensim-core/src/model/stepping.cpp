@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "tarven_utils/fault.hpp"
+#include "tarvensim_core/algorithm/impulse_method/islanded/solver_params.hpp"
 #include "tarvensim/simulator.hpp"
 
 namespace tarvensim_python::model {
@@ -19,6 +20,8 @@ void check_step_count(std::size_t n) {
 /// The leaf of `step_n`: every world of the run takes all its steps before the next.
 void step_worlds(const tarvensim_core::model::Model& model, const internal::WriteView& worlds, std::size_t n) {
   check_step_count(n);
+  // The solver backend variable is read once for the run, not once per step.
+  const tarvensim_core::algorithm::impulse_method::SolverBackendScope backend;
   for (std::size_t p = 0; p < worlds.len(); ++p) {
     InstanceState& world = worlds[p];
     for (std::size_t k = 0; k < n; ++k) tarvensim::simulator::step(model, world);

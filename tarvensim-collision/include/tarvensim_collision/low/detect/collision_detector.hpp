@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <Eigen/Core>
 #include <Eigen/Geometry>
 
 #include "phys_collision/collision_tasks/batches.hpp"
+#include "tarvensim_collision/low/detect/pair_input.hpp"
 
 namespace tarvensim_collision::low::detect {
 
@@ -34,8 +36,11 @@ struct CollisionDetector {
 
   phys_collision::collision_tasks::batches::Batches batches;
   std::vector<PairRecord> pairs;
+  /// The world pose of each collider of the scene once a pair of the pass needed
+  /// it, by collider index (a collider is in as many pairs as it has neighbours).
+  std::vector<std::optional<ColliderPose>> poses;
 
-  /// Empties the batches and the pair list, keeping their capacity.
+  /// Empties the batches, the pair list and the poses, keeping their capacity.
   void reset();
 };
 

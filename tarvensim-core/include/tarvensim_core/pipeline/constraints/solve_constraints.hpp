@@ -6,7 +6,8 @@
 namespace tarvensim_core::pipeline::constraints {
 
 /// Solves the step's islanded system (backend forced by TARVENSIM_SOLVER_BACKEND,
-/// read on every run: "sparse" or "dense", anything else automatic), writes the
+/// read on every run, or once for a run of steps inside a `SolverBackendScope`:
+/// "sparse" or "dense", anything else automatic), writes the
 /// constrained velocities and accelerations back into the world, advances the
 /// positions with them (`integrate_position`), fills the world's
 /// `SolveConstraintsReport` while reports are on, and hands every active

@@ -1,6 +1,7 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/dense/solve_dense.hpp"
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include <fmt/format.h>
@@ -190,6 +191,29 @@ PooledMatrix transpose_of(ObjectPoolsCell& pools, const PooledMatrix& m) {
   return t;
 }
 
+/// The matrices of an island's equality rows.
+struct EqualityBlocks {
+  PooledMatrix J_e, J_eT;
+  /// H⁻¹·J_eᵀ
+  PooledMatrix hinv_J_eT;
+  PooledMatrix W_ee;
+};
+
+/// The equality blocks of an island with equality rows (H already inverted);
+/// none without such rows, so that an island of contacts alone takes no storage
+/// for them.
+std::optional<EqualityBlocks> equality_blocks(ImpulseDynamicSystem& system) {
+  const constraint::EqualityConstraintsView& eq = system.equality;
+  if (eq.num_rows() == 0) return std::nullopt;
+  ObjectPoolsCell& pools = system.object_pools();
+  PooledMatrix J_e = dense_of(pools, eq.J_eq);
+  PooledMatrix J_eT = transpose_of(pools, J_e);
+  PooledMatrix hinv_J_eT = inverse_inertia_times(system, J_eT);
+  PooledMatrix W_ee = times(pools, *J_e, *hinv_J_eT);
+  common::scale_add_diag_elements(W_ee.view_mut(), eq.eq_inv_eff_mass_scale, eq.eq_inv_eff_mass_add);
+  return EqualityBlocks{std::move(J_e), std::move(J_eT), std::move(hinv_J_eT), std::move(W_ee)};
+}
+
 /// The dense matrices and vectors of an island with rows. Every product is
 /// evaluated on its own into pooled storage and then combined, in the order and
 /// with the operations of the plain expressions in the comments.
@@ -199,10 +223,9 @@ struct DenseIsland {
   const constraint::EqualityConstraintsView& eq;
   ObjectPoolsCell& pools;
   PooledVector v_free;
-  PooledMatrix J_u, J_uT, J_e, J_eT;
-  /// H⁻¹·J_eᵀ
-  PooledMatrix hinv_J_eT;
-  PooledMatrix W_ee;
+  PooledMatrix J_u, J_uT;
+  /// Present exactly when m_e() > 0.
+  std::optional<EqualityBlocks> e;
 
   DenseIsland(ImpulseDynamicSystem& system, const constraint::UnilateralConstraintsView& uni)
       : system(system),
@@ -212,20 +235,14 @@ struct DenseIsland {
         v_free(free_velocity(system)),
         J_u(dense_of(pools, uni.J_uni)),
         J_uT(transpose_of(pools, J_u)),
-        J_e(dense_of(pools, eq.J_eq)),
-        J_eT(transpose_of(pools, J_e)),
-        hinv_J_eT(m_e() > 0 ? inverse_inertia_times(system, J_eT) : PooledMatrix(pools, 0, 0)),
-        W_ee(m_e() > 0 ? times(pools, *J_e, *hinv_J_eT) : PooledMatrix(pools, 0, 0)) {
-    if (m_e() > 0)
-      common::scale_add_diag_elements(W_ee.view_mut(), eq.eq_inv_eff_mass_scale, eq.eq_inv_eff_mass_add);
-  }
+        e(equality_blocks(system)) {}
 
   std::uint64_t m_u() const { return uni.num_rows(); }
   std::uint64_t m_e() const { return eq.num_rows(); }
 
   /// b_e = J_e·v_free + b.
   PooledVector equality_rhs() const {
-    const PooledVector J_e_v_free = apply(pools, *J_e, *v_free);
+    const PooledVector J_e_v_free = apply(pools, *e->J_e, *v_free);
     PooledVector b_e(pools, m_e());
     *b_e = *J_e_v_free + row_vector(eq.eq_position_error, m_e());
     return b_e;
@@ -241,10 +258,10 @@ struct DenseIsland {
     PooledMatrix W_r(pools, m_u(), m_u());
     if (m_e() > 0) {
       // W_r = W_uu − X·W_ueᵀ with X = W_ue·E, E = W_ee⁻¹; b_u −= W_ue·(E·b_e)
-      const PooledMatrix W_ue = times(pools, *J_u, *hinv_J_eT);
+      const PooledMatrix W_ue = times(pools, *J_u, *e->hinv_J_eT);
       PooledMatrix E(pools, m_e(), m_e());
       PooledMatrix work(pools, m_e(), m_e());
-      if (!try_inverse_into(W_ee.view(), E.view_mut(), work.view_mut())) return std::nullopt;
+      if (!try_inverse_into(e->W_ee.view(), E.view_mut(), work.view_mut())) return std::nullopt;
       const PooledMatrix X = times(pools, *W_ue, *E);
       const PooledMatrix X_W_ueT = times(pools, *X, W_ue->transpose());
       *W_r = *W_uu - *X_W_ueT;
@@ -282,10 +299,10 @@ struct DenseIsland {
   /// W_ee·λ_e + b_e (+ J_e·H⁻¹·J_uᵀ·λ_u) = 0 by Gauss–Seidel.
   IterationResult solve_equality() {
     PooledVector b_e = equality_rhs();
-    if (m_u() > 0) *b_e += *apply(pools, *J_e, *velocity_change(J_uT, system.lambda));
+    if (m_u() > 0) *b_e += *apply(pools, *e->J_e, *velocity_change(J_uT, system.lambda));
     auto tolerance = ObjectPools::take_sized<std::vector<float>>(pools, m_e());
-    compute_tol0(W_ee.view(), *tolerance, system.options.tolerance);
-    lin_eq_solver::LinearEquations problem{W_ee.view(), std::span<const float>(b_e->data(), m_e()),
+    compute_tol0(e->W_ee.view(), *tolerance, system.options.tolerance);
+    lin_eq_solver::LinearEquations problem{e->W_ee.view(), std::span<const float>(b_e->data(), m_e()),
                                            system.eq_lambda, *tolerance};
     return iterate(system.options.max_iterations, [&] {
       const auto step = lin_eq_solver::gauss_seidel::GaussSeidel{}.step(problem);
@@ -298,7 +315,7 @@ struct DenseIsland {
     PooledVector v_new(pools, static_cast<std::uint64_t>(v_free->size()));
     *v_new = *v_free;
     if (m_u() > 0) *v_new += *velocity_change(J_uT, system.lambda);
-    if (m_e() > 0) *v_new += *velocity_change(J_eT, system.eq_lambda);
+    if (m_e() > 0) *v_new += *velocity_change(e->J_eT, system.eq_lambda);
     return v_new;
   }
 };
