@@ -3,6 +3,7 @@
 #include <tiny_obj_loader.h>
 
 #include <fmt/format.h>
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <tuple>
@@ -26,6 +27,41 @@ bool all_corners_have(const tinyobj::shape_t& shape, Member member) {
   for (const tinyobj::index_t& corner : shape.mesh.indices)
     if (corner.*member < 0) return false;
   return !shape.mesh.indices.empty();
+}
+
+// tinyobjloader triangulates a face by clipping one ear at a time, each time testing the
+// face's other corners: its time grows with the square of a face's corners at best and
+// their cube at worst (a 10,000-corner face took over a second). Faces are read up to
+// this many corners.
+constexpr std::size_t kMaxFaceCorners = 64;
+
+struct FaceCorners {
+  std::size_t line = 0;
+  std::size_t corners = 0;
+};
+
+/// The `f` line with the most corners, split as tinyobjloader splits it: lines end at
+/// '\n', '\r' or "\r\n", a line's leading spaces and tabs are skipped, corners are
+/// separated by spaces and tabs, and a NUL ends a line's corners.
+FaceCorners largest_face(std::string_view text) {
+  FaceCorners largest;
+  std::size_t line = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    ++line;
+    const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+    std::string_view rest = text.substr(at, end - at);
+    at = end + (text.substr(end).starts_with("\r\n") ? 2 : 1);
+    rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+    if (rest.size() < 2 || rest[0] != 'f' || (rest[1] != ' ' && rest[1] != '\t')) continue;
+    rest.remove_prefix(2);
+    rest = rest.substr(0, rest.find('\0'));
+    std::size_t corners = 0;
+    for (std::size_t i = 0; i < rest.size(); ++i)
+      if (rest[i] != ' ' && rest[i] != '\t' && (i == 0 || rest[i - 1] == ' ' || rest[i - 1] == '\t')) ++corners;
+    if (corners > largest.corners) largest = {line, corners};
+  }
+  return largest;
 }
 
 std::expected<ObjModel, LoadError> single_index_model(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape) {
@@ -82,6 +118,9 @@ std::expected<ObjModel, LoadError> single_index_model(const tinyobj::attrib_t& a
 }  // namespace
 
 std::expected<std::vector<ObjModel>, LoadError> read_obj_models(std::string_view bytes) {
+  if (const FaceCorners face = largest_face(bytes); face.corners > kMaxFaceCorners)
+    return parse_error(fmt::format("OBJ face at line {} has {} corners; faces of at most {} corners are read",
+                                   face.line, face.corners, kMaxFaceCorners));
   tinyobj::ObjReaderConfig config;
   config.triangulate = true;
   config.vertex_color = false;
