@@ -116,6 +116,20 @@ TEST(Obj, BadFilesAreParseErrors) {
   }
 }
 
+// Tags are not used, and the reader would size each tag's lists by the counts its line
+// claims (8,192 values of each kind from "9999"), copied into every model: a file of such
+// lines would take gigabytes. They are read as comments.
+TEST(Obj, TagLinesAreIgnored) {
+  const std::string faces = "v 0 0 0\nv 1 0 0\nv 0 1 0\no a\nf 1 2 3\no b\nf 3 2 1\n";
+  std::string tagged = "t crease 2/1/0 1 2 3.5\n";
+  for (int i = 0; i < 200; ++i) tagged += " \tt 1 9999/9999/9999\r\n";
+  auto models = read_obj_models(tagged + faces);
+  ASSERT_TRUE(models) << models.error().message();
+  ASSERT_EQ(models->size(), 2u);
+  EXPECT_EQ((*models)[1].name, "b");
+  EXPECT_EQ((*models)[1].positions, (std::vector<float>{0, 1, 0, 1, 0, 0, 0, 0, 0}));
+}
+
 // A face of n corners costs the triangulation up to n³ steps: faces are read up to 64
 // corners, counted on the line as the reader splits it (spaces and tabs between corners,
 // a NUL ends the line, "\r\n" and a lone '\r' end lines).

@@ -35,33 +35,54 @@ bool all_corners_have(const tinyobj::shape_t& shape, Member member) {
 // this many corners.
 constexpr std::size_t kMaxFaceCorners = 64;
 
+/// Calls `visit(number, offset, line)` for each line of `text` split as tinyobjloader
+/// splits it: lines end at '\n', '\r' or "\r\n"; `line` starts after the leading spaces
+/// and tabs, at `offset` in `text`, and ends at the first NUL.
+template <class Visit>
+void for_each_line(std::string_view text, Visit visit) {
+  std::size_t number = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    ++number;
+    const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+    std::string_view line = text.substr(at, end - at);
+    const std::size_t blanks = std::min(line.find_first_not_of(" \t"), line.size());
+    line.remove_prefix(blanks);
+    visit(number, at + blanks, line.substr(0, line.find('\0')));
+    at = end + (text.substr(end).starts_with("\r\n") ? 2 : 1);
+  }
+}
+
+bool is_statement(std::string_view line, char keyword) {
+  return line.size() >= 2 && line[0] == keyword && (line[1] == ' ' || line[1] == '\t');
+}
+
 struct FaceCorners {
   std::size_t line = 0;
   std::size_t corners = 0;
 };
 
-/// The `f` line with the most corners, split as tinyobjloader splits it: lines end at
-/// '\n', '\r' or "\r\n", a line's leading spaces and tabs are skipped, corners are
-/// separated by spaces and tabs, and a NUL ends a line's corners.
+/// The `f` line with the most corners (separated by spaces and tabs).
 FaceCorners largest_face(std::string_view text) {
   FaceCorners largest;
-  std::size_t line = 0;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    ++line;
-    const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
-    std::string_view rest = text.substr(at, end - at);
-    at = end + (text.substr(end).starts_with("\r\n") ? 2 : 1);
-    rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
-    if (rest.size() < 2 || rest[0] != 'f' || (rest[1] != ' ' && rest[1] != '\t')) continue;
-    rest.remove_prefix(2);
-    rest = rest.substr(0, rest.find('\0'));
+  for_each_line(text, [&](std::size_t number, std::size_t, std::string_view line) {
+    if (!is_statement(line, 'f')) return;
     std::size_t corners = 0;
-    for (std::size_t i = 0; i < rest.size(); ++i)
-      if (rest[i] != ' ' && rest[i] != '\t' && (i == 0 || rest[i - 1] == ' ' || rest[i - 1] == '\t')) ++corners;
-    if (corners > largest.corners) largest = {line, corners};
-  }
+    for (std::size_t i = 2; i < line.size(); ++i)
+      if (line[i] != ' ' && line[i] != '\t' && (line[i - 1] == ' ' || line[i - 1] == '\t')) ++corners;
+    if (corners > largest.corners) largest = {number, corners};
+  });
   return largest;
+}
+
+/// Tag lines (`t`, subdivision-surface tags) made comments: the reader sizes a tag's value
+/// lists by the counts the line gives (up to 8,192 each, whatever the line holds) and
+/// copies every tag into every model, so a few bytes would grow into megabytes; tags are
+/// not used.
+void comment_out_tags(std::string& text) {
+  for_each_line(text, [&](std::size_t, std::size_t offset, std::string_view line) {
+    if (is_statement(line, 't')) text[offset] = '#';
+  });
 }
 
 std::expected<ObjModel, LoadError> single_index_model(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape) {
@@ -126,7 +147,9 @@ std::expected<std::vector<ObjModel>, LoadError> read_obj_models(std::string_view
   config.vertex_color = false;
   tinyobj::ObjReader reader;
   // An empty material text: `mtllib` references load nothing, and materials are not used.
-  if (!reader.ParseFromString(std::string(bytes), std::string(), config)) {
+  std::string text(bytes);
+  comment_out_tags(text);
+  if (!reader.ParseFromString(text, std::string(), config)) {
     std::string message = reader.Error();
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
     return parse_error(std::move(message));
