@@ -94,10 +94,11 @@ function(_tarven_test_executable exe library sources deps)
   target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   # Line tables and function names are enough to place a failure in a test; full debug
   # information about every local would cost a quarter of the tests' compile time. Test
-  # code mostly calls the libraries (built -O2): -O1 compiles it a sixth faster. A file
-  # compiled with a precompiled header gets the header's optimisation level, so the shared
-  # header is built with these options too.
-  target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1 -O1>)
+  # code mostly calls the libraries (built -O2): -Og compiles it a sixth faster than -O1
+  # (which is a sixth faster than -O2) and still inlines the small functions it calls. A
+  # file compiled with a precompiled header gets the header's optimisation level, so the
+  # shared header is built with these options too.
+  target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1 -Og>)
   target_link_libraries(${exe} PRIVATE ${library} tarven-testing ${deps} GTest::gmock GTest::gtest_main)
   tarven_shared_precompiled_headers(${exe} TARVEN_TEST_PCH_OWNER ${TARVEN_TEST_PRECOMPILED_HEADERS})
   # Most test files parse the same library headers and instantiate the same templates

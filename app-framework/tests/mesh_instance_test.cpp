@@ -32,11 +32,13 @@ TEST(MeshInstances, AnInstanceCarriesLastFramesTransformAndItsMarkers) {
   EXPECT_EQ(first->previous_world_from_local.translation(), Eigen::Vector3f(1, 0, 0)) << "first frame: the same";
   EXPECT_EQ(first->mesh, handle.id());
   EXPECT_TRUE(first->shadow_caster);
+  EXPECT_TRUE(first->shadow_receiver);
   EXPECT_TRUE(first->frustum_culling);
   EXPECT_EQ(first->layers, render::RenderLayers());
 
   app.world().get_mut<transform::Transform>(cube).value()->translation = {2, 0, 0};
   app.world().insert(cube, mesh::NotShadowCaster{});
+  app.world().insert(cube, mesh::NotShadowReceiver{});
   app.world().insert(cube, mesh::NoFrustumCulling{});
   app.world().insert(cube, render::RenderLayers::layer(8));
   app.update();
@@ -45,6 +47,7 @@ TEST(MeshInstances, AnInstanceCarriesLastFramesTransformAndItsMarkers) {
   EXPECT_EQ(moved->world_from_local.translation(), Eigen::Vector3f(2, 0, 0));
   EXPECT_EQ(moved->previous_world_from_local.translation(), Eigen::Vector3f(1, 0, 0));
   EXPECT_FALSE(moved->shadow_caster);
+  EXPECT_FALSE(moved->shadow_receiver);
   EXPECT_FALSE(moved->frustum_culling);
   EXPECT_EQ(moved->layers, render::RenderLayers::layer(8));
   app.update();

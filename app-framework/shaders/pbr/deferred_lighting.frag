@@ -35,6 +35,7 @@ void deferred_lighting_fragment() {
     s.world_position = world_position;
     s.world_normal = g.normal;
     s.view_direction = normalize(view.world_position.xyz - world_position);
+    s.receives_shadows = (g.flags & GBUFFER_FLAG_NO_SHADOWS) == 0u;
     color = pbr_lighting(s);
   }
   if ((g.flags & GBUFFER_FLAG_FOG_ENABLED) != 0u) color = apply_fog(color, world_position);

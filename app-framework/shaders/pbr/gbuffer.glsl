@@ -8,6 +8,7 @@
 
 const uint GBUFFER_FLAG_UNLIT = 1u;
 const uint GBUFFER_FLAG_FOG_ENABLED = 2u;
+const uint GBUFFER_FLAG_NO_SHADOWS = 4u;
 
 // Octahedral map of a unit vector onto [−1, 1]².
 vec2 octahedral_encode(vec3 v) {

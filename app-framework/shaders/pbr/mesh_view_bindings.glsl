@@ -1,6 +1,7 @@
 // The bind groups a mesh pipeline uses:
 //   set 0  the mesh view group: view, previous view, lights, per-view settings
-//   set 1  the view binding array: environment-map cubes and their sampler
+//   set 1  the view binding array: environment-map cubes and their sampler (0–2); the
+//          shadow maps, their sampler and block (3–7, shadows.glsl)
 //   set 2  the mesh group: the instance's transforms
 //   set 3  the material group (material shaders declare it)
 #ifndef MESH_VIEW_BINDINGS_GLSL
@@ -73,7 +74,7 @@ layout(std140, set = 2, binding = 0) uniform MeshInstance {
   mat4 world_from_local;
   mat4 previous_world_from_local;
   mat4 local_from_world_transpose;  // the normal matrix
-  uvec4 flags;                      // x: pass id
+  uvec4 flags;                      // x: pass id, y: receives shadows
 } mesh;
 
 #endif

@@ -2,9 +2,16 @@
 #extension GL_GOOGLE_include_directive : require
 #extension GL_EXT_samplerless_texture_functions : require
 // Forward shading of the standard material: blended materials, and opaque ones in views
-// without the deferred prepass.
+// without the deferred prepass. With ORDER_INDEPENDENT_TRANSPARENCY, a blended material's
+// fragments go to the view's fragment lists (set 4) instead of the target.
 #include "pbr_lighting.glsl"
 #include "standard_material.glsl"
+#ifdef ORDER_INDEPENDENT_TRANSPARENCY
+#define OIT_SET 4
+#include "oit_fragments.glsl"
+// Occluded fragments must not reach the lists: depth-test before the shader runs.
+layout(early_fragment_tests) in;
+#endif
 
 layout(location = 0) in vec3 world_position;
 layout(location = 1) in vec3 world_normal;
@@ -14,7 +21,9 @@ layout(location = 4) in vec4 vertex_color;
 layout(location = 5) in vec4 clip_position_unjittered;
 layout(location = 6) in vec4 previous_clip_position;
 
+#ifndef ORDER_INDEPENDENT_TRANSPARENCY
 layout(location = 0) out vec4 out_color;
+#endif
 
 void pbr_fragment() {
   vec2 muv = material_uv(uv);
@@ -36,13 +45,22 @@ void pbr_fragment() {
     s.world_position = world_position;
     s.world_normal = material_normal(world_normal, world_tangent, muv, gl_FrontFacing);
     s.view_direction = normalize(view.world_position.xyz - world_position);
+    s.receives_shadows = mesh.flags.y != 0u;
     color = vec4(pbr_lighting(s), base.a);
   }
   if (material_has(MATERIAL_FLAG_FOG_ENABLED)) color.rgb = apply_fog(color.rgb, world_position);
   // Premultiplied, additive and multiply blending take colours premultiplied by alpha.
   uint mode = material.modes.y;
   if (mode == ALPHA_MODE_PREMULTIPLIED || mode == ALPHA_MODE_ADDITIVE || mode == ALPHA_MODE_MULTIPLY) color.rgb *= color.a;
+  float coverage = color.a;
   if (mode == ALPHA_MODE_ADDITIVE) color.a = 0.0;
   if (mode == ALPHA_MODE_OPAQUE || mode == ALPHA_MODE_MASK) color.a = 1.0;
+#ifdef ORDER_INDEPENDENT_TRANSPARENCY
+  // The lists hold premultiplied colour: Blend's (the others' already are) after lighting.
+  color = post_lighting(color, gl_FragCoord.xy);
+  if (mode == ALPHA_MODE_BLEND) color.rgb *= color.a;
+  oit_store(color, coverage, gl_FragCoord.xy, gl_FragCoord.z);
+#else
   out_color = post_lighting(color, gl_FragCoord.xy);
+#endif
 }

@@ -5,6 +5,7 @@
 
 #include "mesh_view_bindings.glsl"
 #include "pbr_functions.glsl"
+#include "shadows.glsl"
 
 struct PbrInput {
   vec3 base_color;
@@ -17,6 +18,7 @@ struct PbrInput {
   vec3 world_position;
   vec3 world_normal;
   vec3 view_direction;  // from the point to the eye
+  bool receives_shadows;
 };
 
 // Window of a point light's range: (saturate(1 − (d²/range²)²))² (falls to 0 at range).
@@ -36,7 +38,8 @@ vec3 pbr_lighting(PbrInput s) {
   vec3 color = vec3(0.0);
   for (uint i = 0u; i < lights.counts.x; ++i) {
     DirectionalLight light = lights.directional[i];
-    color += light_brdf(n, v, light.direction_to_light.xyz, diffuse_color, f0, roughness) * light.color.rgb;
+    float shadow = s.receives_shadows ? directional_shadow(i, s.world_position, n, light.direction_to_light.xyz) : 1.0;
+    color += light_brdf(n, v, light.direction_to_light.xyz, diffuse_color, f0, roughness) * light.color.rgb * shadow;
   }
   for (uint i = 0u; i < lights.counts.y; ++i) {
     PointLight light = lights.point[i];
@@ -46,8 +49,9 @@ vec3 pbr_lighting(PbrInput s) {
     float attenuation = range_attenuation(d2, light.color_inverse_square_range.a) / d2;
     // Spot cone: saturate(cos θ · scale + offset)², with θ from the spot's direction.
     float spot = clamp(dot(-l, light.spot_direction.xyz) * light.spot_scale_offset.x + light.spot_scale_offset.y, 0.0, 1.0);
+    float shadow = s.receives_shadows ? local_shadow(i, s.world_position, n, light.position_radius.xyz) : 1.0;
     color += light_brdf(n, v, l, diffuse_color, f0, roughness) * light.color_inverse_square_range.rgb * attenuation *
-             spot * spot;
+             spot * spot * shadow;
   }
   float NoV = max(dot(n, v), 1e-4);
   vec2 brdf = env_brdf_approx(s.perceptual_roughness, NoV);

@@ -51,7 +51,8 @@ void prepass_fragment() {
 #endif
 #ifdef DEFERRED_PREPASS
   uint flags = (material_has(MATERIAL_FLAG_UNLIT) ? GBUFFER_FLAG_UNLIT : 0u) |
-               (material_has(MATERIAL_FLAG_FOG_ENABLED) ? GBUFFER_FLAG_FOG_ENABLED : 0u);
+               (material_has(MATERIAL_FLAG_FOG_ENABLED) ? GBUFFER_FLAG_FOG_ENABLED : 0u) |
+               (mesh.flags.y == 0u ? GBUFFER_FLAG_NO_SHADOWS : 0u);
   out_gbuffer = pack_gbuffer(base.rgb, rm.x, material_emissive(muv), material.surface.z, rm.y, 1.0, flags, n);
   out_pass_id = mesh.flags.x;
 #endif

@@ -22,6 +22,7 @@ void extract_meshes(ecs::World& render) {
     instance.previous_mesh = previous != last.end() ? previous->second.mesh : instance.mesh;
     if (const auto* layers = main.get<render::RenderLayers>(origin)) instance.layers = *layers;
     instance.shadow_caster = !main.has<NotShadowCaster>(origin);
+    instance.shadow_receiver = !main.has<NotShadowReceiver>(origin);
     instance.frustum_culling = !main.has<NoFrustumCulling>(origin);
     if (const auto* range = main.get<VisibilityRange>(origin)) instance.visibility_range = *range;
     out.instances.emplace(twin.id, std::move(instance));

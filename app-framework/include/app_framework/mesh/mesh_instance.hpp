@@ -1,11 +1,11 @@
 #pragma once
 
 // Mesh entities. In the main world an entity shows a mesh through `Mesh3d` (with its
-// transform and visibility); markers switch off frustum culling or shadow casting, and
-// a visibility range limits the camera distances it is drawn at. Extraction copies each
-// visible mesh entity into the render world's `RenderMeshInstances`, keyed by its render
-// twin, with this frame's and last frame's world transforms (the latter for motion
-// vectors; on an instance's first frame both are the same).
+// transform and visibility); markers switch off frustum culling, casting or receiving
+// shadows, and a visibility range limits the camera distances it is drawn at. Extraction
+// copies each visible mesh entity into the render world's `RenderMeshInstances`, keyed by
+// its render twin, with this frame's and last frame's world transforms (the latter for
+// motion vectors; on an instance's first frame both are the same).
 
 #include <limits>
 #include <map>
@@ -34,6 +34,8 @@ struct Mesh3d {
 struct NoFrustumCulling {};
 /// The mesh casts no shadows.
 struct NotShadowCaster {};
+/// No shadow falls on the mesh: every light reaches it as if nothing were in the way.
+struct NotShadowReceiver {};
 
 /// Camera distances (to the mesh's bounds centre) at which the mesh is drawn:
 /// [start_margin.first, end_margin.second). Within the margins it is drawn whole (no
@@ -52,6 +54,7 @@ struct RenderMeshInstance {
   asset::AssetId<Mesh> previous_mesh;
   render::RenderLayers layers;
   bool shadow_caster = true;
+  bool shadow_receiver = true;
   bool frustum_culling = true;
   std::optional<VisibilityRange> visibility_range;
 };

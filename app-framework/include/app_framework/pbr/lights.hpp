@@ -26,6 +26,7 @@
 
 #include "app_framework/asset/handle.hpp"
 #include "app_framework/image/image.hpp"
+#include "app_framework/pbr/shadows.hpp"
 #include "app_framework/render/camera.hpp"
 #include "app_framework/render/render_layers.hpp"
 #include "app_framework/transform/transform.hpp"
@@ -35,7 +36,7 @@
 namespace app_framework::pbr {
 
 struct DirectionalLight {
-  using Required = std::tuple<transform::Transform, transform::Visibility>;
+  using Required = std::tuple<transform::Transform, transform::Visibility, CascadeShadowConfig>;
   render::LinearRgba color{1, 1, 1, 1};
   float illuminance = 10000.0f;
   bool shadows_enabled = false;
@@ -152,6 +153,8 @@ struct ExtractedLight {
   std::variant<DirectionalLight, PointLight, SpotLight> light;
   Eigen::Affine3f world_from_light = Eigen::Affine3f::Identity();
   render::RenderLayers layers;
+  /// A directional light's cascades (its CascadeShadowConfig).
+  std::optional<CascadeShadowConfig> cascade_config = std::nullopt;
 };
 
 /// The lights on `layers` in the block's form: directional ones first come first served

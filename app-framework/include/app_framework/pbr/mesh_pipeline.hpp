@@ -4,7 +4,8 @@
 // layouts other pipelines reuse and the specialisation of a mesh pipeline for a key and
 // a vertex layout.
 //   group 0  mesh view: view, previous view, lights and view settings (dynamic uniforms)
-//   group 1  view binding array: diffuse and specular environment cubes, their sampler
+//   group 1  view binding array: diffuse and specular environment cubes, their sampler,
+//            and the view's shadow maps, comparison sampler and shadow block
 //   group 2  mesh: the instance's transforms and pass id (dynamic uniform)
 //   group 3  the material's own group (added by the material)
 
@@ -24,7 +25,7 @@ struct MeshUniform {
   Eigen::Matrix4f world_from_local;
   Eigen::Matrix4f previous_world_from_local;
   Eigen::Matrix4f local_from_world_transpose;
-  std::array<std::uint32_t, 4> flags;  ///< pass id, 0, 0, 0
+  std::array<std::uint32_t, 4> flags;  ///< pass id, receives shadows (1 or 0), 0, 0
 };
 
 /// The per-view settings block at group 0, binding 3 (std140).

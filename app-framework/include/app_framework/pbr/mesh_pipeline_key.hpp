@@ -7,8 +7,10 @@
 //   bits 27–28  shadow filtering method
 //   bits 29–31  log2 of the MSAA sample count
 //   bits 32–36  the view's colour format (its index in mesh_pipeline_view_formats())
+//   bit 37      order-independent transparency (the view has fragment lists)
 // A view contributes format, samples, HDR, prepass flags, tonemapping, dither,
-// environment map and fog; a material its blend mode and the may-discard flag.
+// environment map, fog and order-independent transparency; a material its blend mode
+// and the may-discard flag.
 
 #include <cstdint>
 #include <optional>
@@ -48,6 +50,8 @@ struct MeshPipelineKey {
   /// The pipeline draws the prepass (depth and the prepass textures) rather than colour.
   static constexpr std::uint64_t PREPASS = 1ull << 19;
   static constexpr std::uint64_t DEFERRED_LIGHTING_PASS = 1ull << 20;
+  /// Blended meshes (but multiply-blended ones) store their fragments into the view's lists.
+  static constexpr std::uint64_t ORDER_INDEPENDENT_TRANSPARENCY = 1ull << 37;
   static constexpr std::uint64_t ALL_PREPASS_FLAGS = DEPTH_PREPASS | NORMAL_PREPASS | MOTION_VECTOR_PREPASS | DEFERRED_PREPASS;
 
   std::uint64_t bits = 0;

@@ -3,9 +3,10 @@
 // The PBR plug-in: the standard material (through MaterialPlugin<StandardMaterial>;
 // other material types add their own MaterialPlugin), lights, environment, skybox and
 // fog, and with a device the renderer of 3-D views (the mesh pipeline, queueing into the
-// views' phases, the prepass, deferred lighting, the forward and transparent passes, the
-// skybox and tonemapping). It adds the mesh and core-pipeline plug-ins when
-// missing. The default deferred lighting pass can be left out for a replacement.
+// views' phases, the shadow maps, the prepass, deferred lighting, the forward and
+// transparent passes, the skybox and tonemapping). It adds the mesh and core-pipeline
+// plug-ins when missing. The default deferred lighting pass can be left out for a
+// replacement.
 //
 // Render-world resources for other pipelines: MeshPipeline, DirtySpecializations,
 // PendingMeshMaterialQueues, the draw-function registries of the phases (each with
@@ -25,6 +26,7 @@ enum class GpuPreprocessingMode { None, PreprocessingOnly, Culling };
 /// deferred materials; forward ones get 0).
 inline constexpr std::uint32_t default_deferred_lighting_pass_id = 1;
 
+/// Also adds OrderIndependentTransparencyPlugin when missing.
 class PbrPlugin final : public app::Plugin {
 public:
   void build(app::App& app) override;

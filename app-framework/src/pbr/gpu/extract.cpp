@@ -16,7 +16,9 @@ void extract_light_kind(ecs::World& main, std::vector<ExtractedLight>& out) {
        ecs::query<std::tuple<ecs::Entity, L, transform::GlobalTransform, transform::InheritedVisibility>>(main).items()) {
     if (!visible.visible) continue;
     const auto* layers = main.get<render::RenderLayers>(entity);
-    out.push_back({light, global.affine, layers ? *layers : render::RenderLayers()});
+    const auto* cascades = main.get<CascadeShadowConfig>(entity);
+    out.push_back({light, global.affine, layers ? *layers : render::RenderLayers(),
+                   cascades ? std::optional(*cascades) : std::nullopt});
   }
 }
 

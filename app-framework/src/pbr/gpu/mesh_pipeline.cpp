@@ -1,9 +1,12 @@
 #include "app_framework/pbr/mesh_pipeline.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "app_framework/render/transfer.hpp"
 #include "app_framework/render/view.hpp"
+#include "shadow_render.hpp"
 
 namespace app_framework::pbr {
 
@@ -15,11 +18,11 @@ MeshPipeline MeshPipeline::create(RenderDevice& device) {
   MeshPipeline p;
   p.view_layout = BindGroupLayout::create(device, "mesh view",
                                           {{0, all, dynamic}, {1, all, dynamic}, {2, all, dynamic}, {3, all, dynamic}});
-  p.view_binding_array_layout =
-      BindGroupLayout::create(device, "mesh view binding array",
-                              {{0, ShaderStages::Fragment, SampledTextureBinding{}},
-                               {1, ShaderStages::Fragment, SampledTextureBinding{}},
-                               {2, ShaderStages::Fragment, SamplerBinding{}}});
+  std::vector<BindGroupLayoutEntry> array_entries{{0, ShaderStages::Fragment, SampledTextureBinding{}},
+                                                  {1, ShaderStages::Fragment, SampledTextureBinding{}},
+                                                  {2, ShaderStages::Fragment, SamplerBinding{}}};
+  std::ranges::copy(shadow_view_layout_entries(), std::back_inserter(array_entries));
+  p.view_binding_array_layout = BindGroupLayout::create(device, "mesh view binding array", std::move(array_entries));
   p.mesh_layout = BindGroupLayout::create(device, "mesh", {{0, all, dynamic}});
   p.zero_vertex_buffer = Buffer::create(device, {"zero vertex", 64, BufferUsage::Vertex | BufferUsage::CopyDst});
   const std::vector<std::byte> zeros(64);
@@ -86,7 +89,7 @@ RenderPipelineDescriptor MeshPipeline::specialize(MeshPipelineKey key, const mes
     d.fragment = ShaderSource{"app_framework/pbr/prepass", "prepass_fragment", std::move(defs)};
   } else {
     d.label = "mesh";
-    d.fragment = ShaderSource{"app_framework/pbr/pbr", "pbr_fragment", {}};
+    d.fragment = ShaderSource{"app_framework/pbr/pbr", "pbr_fragment", {}, shadow_filter_constants(key.shadow_filter())};
     d.targets = {{key.view_format(), blend_mode(key.blend_mode())}};
   }
   d.primitive.cull_mode = CullMode::Back;

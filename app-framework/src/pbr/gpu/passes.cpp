@@ -11,6 +11,7 @@
 #include "app_framework/render/transfer.hpp"
 #include "app_framework/render/view.hpp"
 #include "pbr_render.hpp"
+#include "shadow_render.hpp"
 
 namespace app_framework::pbr {
 
@@ -192,7 +193,8 @@ void deferred_lighting(ecs::World& render) {
     d.layout.bind_group_layouts = {mesh_pipeline.view_layout, mesh_pipeline.view_binding_array_layout, pipelines.layout};
     d.layout.push_constants = PushConstantRange{ShaderStages::Vertex, 4};
     d.vertex = ShaderSource{"app_framework/pbr/deferred_lighting", "deferred_lighting_vertex", {}};
-    d.fragment = ShaderSource{"app_framework/pbr/deferred_lighting", "deferred_lighting_fragment", {}};
+    d.fragment = ShaderSource{"app_framework/pbr/deferred_lighting", "deferred_lighting_fragment", {},
+                              shadow_filter_constants(k.shadow_filter())};
     d.targets = {{k.view_format(), BlendMode::Replace}};
     d.depth_stencil = DepthStencilState{TextureFormat::Depth16Unorm, false, CompareFunction::Equal};
     return d;

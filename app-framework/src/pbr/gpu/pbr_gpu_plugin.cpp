@@ -6,6 +6,7 @@
 #include "app_framework/render/transfer.hpp"
 #include "app_framework/pbr/standard_material_traits.hpp"
 #include "pbr_render.hpp"
+#include "shadow_render.hpp"
 
 namespace app_framework::pbr {
 
@@ -104,6 +105,7 @@ void build_gpu_pbr(app::App& app, bool default_deferred_lighting) {
   render.insert_resource(CopyDeferredLightingIdPipeline{
       BindGroupLayout::create(*device, "copy deferred lighting id", {{0, fragment, SampledTextureBinding{}}}), {}});
 
+  build_gpu_shadows(app);
   app.add_plugins(MaterialPlugin<StandardMaterial>{});
   sub.schedule(ExtractSchedule).add_systems(app::system("extract_pbr", &extract_pbr).after("extract_meshes"));
   app::Schedule& schedule = sub.schedule(Render);

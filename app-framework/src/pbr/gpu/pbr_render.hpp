@@ -13,6 +13,7 @@
 #include "app_framework/pbr/lights.hpp"
 #include "app_framework/pbr/material_plugin.hpp"
 #include "app_framework/pbr/mesh_pipeline.hpp"
+#include "app_framework/pbr/order_independent_transparency.hpp"
 #include "app_framework/pbr/pbr_plugin.hpp"
 #include "app_framework/pbr/prepass_textures.hpp"
 #include "app_framework/pbr/pipelines_per_key.hpp"
@@ -129,6 +130,20 @@ void skybox_pass(ecs::World& render);
 void deferred_lighting(ecs::World& render);
 void main_transparent_pass(ecs::World& render);
 void tonemapping_pass(ecs::World& render);
+
+// ---- order-independent transparency (order_independent_transparency.cpp) ----
+/// Whether `view` stores blended meshes into fragment lists (valid settings on a device that can).
+bool view_has_fragment_lists(ecs::World& render, ecs::Entity view);
+/// Whether the forward shader `forward` (its module and entry) was also built with the
+/// def ORDER_INDEPENDENT_TRANSPARENCY alone (the standard material's is; a material type
+/// without that variant keeps sorted blending). Queueing and specialisation both ask it.
+bool has_fragment_list_variant(const render::ShaderSource& forward);
+/// Makes `descriptor` (a mesh pipeline with its material group) the fragment-list variant
+/// when `key` asks for one and its shader has it: the shader def, no colour target, the
+/// lists at set 4.
+void specialize_fragment_lists(ecs::World& render, MeshPipelineKey key, render::RenderPipelineDescriptor& descriptor);
+/// The view's fragment-list phase, emptied; null (and no phase) when the view has no lists.
+render::SortedRenderPhase<OrderIndependentTransparent3d>* fresh_fragment_list_phase(ecs::World& render, ecs::Entity view);
 
 /// Records the draw of one queued mesh entity with `pipeline`; false when the pipeline
 /// or something it binds is not ready.

@@ -6,6 +6,7 @@
 #include "app_framework/render/view.hpp"
 #include "app_framework/pbr/standard_material_traits.hpp"
 #include "pbr_render.hpp"
+#include "shadow_render.hpp"
 
 namespace app_framework::pbr {
 
@@ -62,7 +63,8 @@ void prepare_mesh_uniforms(ecs::World& render) {
     u.local_from_world_transpose = Eigen::Matrix4f::Identity();
     u.local_from_world_transpose.topLeftCorner<3, 3>() = instance.world_from_local.linear().inverse().transpose();
     // Deferred materials carry the default lighting pass id; others 0, which no pass lights.
-    u.flags = {0, 0, 0, 0};
+    // Then whether shadows fall on the mesh.
+    u.flags = {0, instance.shadow_receiver ? 1u : 0u, 0, 0};
     if (const PreparedMaterial* m = materials.get(entity))
       if (material_is_deferred(m->method, fallback)) u.flags[0] = default_deferred_lighting_pass_id;
     uniforms.offsets[entity] = uniforms.buffer.push(u);
@@ -196,11 +198,10 @@ void prepare_mesh_view_bind_groups(ecs::World& render) {
     render.insert(entity, ViewMeshOffsets{{offset.view, offset.previous, uniforms.lights.push(packed),
                                            uniforms.settings.push(settings)}});
     const auto& black = fallback.black_cube;
+    std::vector<BindGroupEntry> array{{0, diffuse ? diffuse : black}, {1, specular ? specular : black}, {2, fallback.sampler}};
+    std::ranges::copy(shadow_view_binding_entries(render, entity), std::back_inserter(array));
     render.insert(entity, ViewBindingArray{BindGroup::create(device, "mesh view binding array",
-                                                             pipeline.view_binding_array_layout,
-                                                             {{0, diffuse ? diffuse : black},
-                                                              {1, specular ? specular : black},
-                                                              {2, fallback.sampler}})});
+                                                             pipeline.view_binding_array_layout, std::move(array))});
   }
   if (!uniforms.lights.write_buffer(device) || !views.views.buffer()) return;
   uniforms.settings.write_buffer(device);

@@ -6,6 +6,7 @@
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/view.hpp"
 #include "pbr_render.hpp"
+#include "shadow_render.hpp"
 
 namespace app_framework::pbr {
 
@@ -27,9 +28,10 @@ MeshPipelineKey view_key(ecs::World& render, ecs::Entity view, const ExtractedCa
   if (camera.normal_prepass) key = key | MeshPipelineKey::NORMAL_PREPASS;
   if (camera.motion_vector_prepass) key = key | MeshPipelineKey::MOTION_VECTOR_PREPASS;
   if (camera.deferred_prepass) key = key | MeshPipelineKey::DEFERRED_PREPASS;
+  if (view_has_fragment_lists(render, view)) key = key | MeshPipelineKey::ORDER_INDEPENDENT_TRANSPARENCY;
   if (render.has<ViewEnvironmentMap>(view)) key = key | MeshPipelineKey::ENVIRONMENT_MAP;
   if (render.has<DistanceFog>(view)) key = key | MeshPipelineKey::DISTANCE_FOG;
-  return key;
+  return key | MeshPipelineKey::from_shadow_filter(shadow_filter_key(render, view));
 }
 
 /// The mesh entities `view` sees, in entity order.
@@ -134,6 +136,7 @@ void queue_material_meshes(ecs::World& render) {
               d.fragment->module = own.module;
               d.fragment->entry = own.entry;
               d.layout.bind_group_layouts.push_back(material->layout);
+              specialize_fragment_lists(render, k.mesh, d);
               d.primitive.cull_mode = !k.material.cull_mode        ? CullMode::None
                                       : *k.material.cull_mode == Face::Front ? CullMode::Front
                                                                            : CullMode::Back;
@@ -162,6 +165,7 @@ void queue_material_meshes(ecs::World& render) {
     if (!render.has<SortedRenderPhase<Transparent3d>>(view)) render.insert(view, SortedRenderPhase<Transparent3d>{});
     auto& transparent = *render.get_mut<SortedRenderPhase<Transparent3d>>(view).value();
     transparent.clear();
+    auto* fragment_lists = fresh_fragment_list_phase(render, view);
     const Eigen::Affine3f view_from_world = extracted.world_from_view.inverse();
     for (ecs::Entity entity : visible) {
       auto found = entity_pipelines.find(entity);
@@ -175,7 +179,10 @@ void queue_material_meshes(ecs::World& render) {
         const mesh::RenderMesh* mesh = meshes.get(instance.mesh);
         const Eigen::Vector3f center = mesh && mesh->aabb ? mesh->aabb->center : Eigen::Vector3f::Zero();
         const float z = (view_from_world * (instance.world_from_local * center)).z();
-        transparent.add({entity, z + material.settings.depth_bias, p.main, draw});
+        const Transparent3dItem item{entity, z + material.settings.depth_bias, p.main, draw};
+        const bool listed = fragment_lists && uses_fragment_lists(material.alpha_mode) &&
+                            has_fragment_list_variant(material.fragment);
+        (listed ? fragment_lists->add(item) : transparent.add(item));
         ++stats.queued_items;
         continue;
       }

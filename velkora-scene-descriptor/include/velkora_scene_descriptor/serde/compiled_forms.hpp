@@ -6,7 +6,7 @@
 //
 // Every other file only declares them (`read_declared` in read_dispatch.hpp,
 // `append_declared` in debug_text.hpp) and calls the compiled code. A record's reader
-// therefore instantiates the generic reader for its own fields only; the readers of
+// is its field table (field_table.hpp) walked by code compiled once; the readers of
 // the records and enumerations it holds are calls as well. Include this header only
 // where forms are compiled:
 //
@@ -54,7 +54,7 @@ void append_declared(std::string& out, const T& value) {
   using namespace debug_detail;
   static constexpr auto decl = declaration_of<T>();
   if constexpr (DeclaredRecord<T>) {
-    append_fields(out, decl.name, value, decl.fields);
+    append_field_table(out, decl.name, &value, debug_fields<RecordFields<T>>);
   } else if constexpr (DeclaredNewtype<T>) {
     out += decl.name;
     out += '(';

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -33,6 +34,7 @@
 
 #include "tarven_utils/text.hpp"
 #include "velkora_scene_descriptor/serde/declare.hpp"
+#include "velkora_scene_descriptor/serde/field_table.hpp"
 #include "velkora_scene_descriptor/serde/value_kind.hpp"
 
 namespace velkora_scene_descriptor::serde {
@@ -106,31 +108,28 @@ void append_map(std::string& out, const Map& map) {
   out += '}';
 }
 
-/// "Name { a: 1, b: 2 }", or "Name" without fields.
-template <class A, class Fields>
-void append_fields(std::string& out, std::string_view name, const A& value, const Fields& fields) {
-  out += name;
-  if constexpr (Fields::size > 0) {
-    out += " { ";
-    tarven_utils::flat_apply(
-        [&](const auto&... f) {
-          bool first = true;
-          auto one = [&](const auto& field) {
-            if (!first) out += ", ";
-            first = false;
-            out += field.key;
-            out += ": ";
-            append_debug(out, value.*(field.member));
-          };
-          (one(f), ...);
-        },
-        fields);
-    out += " }";
-  }
+/// A field of a record's debug-text table (field_table.hpp).
+struct DebugField {
+  std::string_view key;
+  /// Appends the rendering of the field's value in `owner`, the record it belongs to.
+  void (*append)(std::string& out, const void* owner);
+};
+
+template <class Src, std::size_t I>
+void append_member(std::string& out, const void* owner) {
+  using F = field_type_at<Src, I>;
+  append_debug(out, static_cast<const typename F::record_type*>(owner)->*(field_at<Src, I>.member));
 }
 
-/// Variant `V` of an enumeration, holding alternative `alternative`.
-template <class V>
+template <class Src>
+inline constexpr auto debug_fields = field_table<Src, DebugField>(
+    []<std::size_t I>() { return DebugField{field_at<Src, I>.key, &append_member<Src, I>}; });
+
+/// "Name { a: 1, b: 2 }", or "Name" without fields: `owner`'s fields (debug_fields.cpp).
+void append_field_table(std::string& out, std::string_view name, const void* owner, std::span<const DebugField> fields);
+
+/// Variant `V`, number I of enumeration E, holding alternative `alternative`.
+template <class E, std::size_t I, class V>
 void append_variant(std::string& out, const V& variant, const typename V::alternative& alternative) {
   if constexpr (V::kind == VariantKind::Unit) {
     out += variant.name;
@@ -155,7 +154,7 @@ void append_variant(std::string& out, const V& variant, const typename V::altern
         variant.members);
     out += ')';
   } else {
-    append_fields(out, variant.name, alternative, variant.fields);
+    append_field_table(out, variant.name, &alternative, debug_fields<VariantFields<E, I>>);
   }
 }
 
@@ -164,7 +163,8 @@ void append_variant_enum(std::string& out, const E& value) {
   static constexpr auto decl = declaration_of<E>();
   const auto& held = static_cast<const variant_base_t<E>&>(value);
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    ((held.index() == I ? append_variant(out, tarven_utils::flat_get<I>(decl.variants), std::get<I>(held)) : void()),
+    ((held.index() == I ? append_variant<E, I>(out, tarven_utils::flat_get<I>(decl.variants), std::get<I>(held))
+                        : void()),
      ...);
   }(std::make_index_sequence<std::variant_size_v<variant_base_t<E>>>{});
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 // The parts of reading declared records and enumerations that do not depend on the
-// document format: walking a declaration's fields or variants, resolving absent
-// fields, and making a variant from its index.
+// document format: walking a declaration's fields or variants, the field table of a
+// record, resolving absent fields, and making a variant from its index.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -14,6 +16,7 @@
 
 #include "velkora_scene_descriptor/serde/data_errors.hpp"
 #include "velkora_scene_descriptor/serde/declare.hpp"
+#include "velkora_scene_descriptor/serde/field_table.hpp"
 #include "velkora_scene_descriptor/serde/read_error.hpp"
 #include "velkora_scene_descriptor/serde/value_kind.hpp"
 
@@ -33,49 +36,87 @@ bool visit_until(Visit&& visit) {
   }(std::make_index_sequence<std::remove_cvref_t<List>::size>{});
 }
 
-// ---- records --------------------------------------------------------------------
+// ---- records (walked through their field tables, field_table.hpp) -----------------
 
-template <class Fields>
-constexpr std::size_t keyed_count(const Fields& fields) {
-  return tarven_utils::flat_apply(
-      [](const auto&... f) { return ((f.rule != FieldRule::Unkeyed ? 1u : 0u) + ... + 0u); }, fields);
+/// The member of field I inside `owner`, the record the field belongs to.
+template <class Src, std::size_t I>
+void* member_of(void* owner) {
+  using F = field_type_at<Src, I>;
+  return &(static_cast<typename F::record_type*>(owner)->*(field_at<Src, I>.member));
 }
 
-/// The absent field `f` of `result`: its own default, else the record default (the
-/// value `result` was built with), else, for an absent key only, none for an
-/// optional read by its type. False when the field cannot be left out.
-template <class A, class F>
-bool complete_absent(A& result, const F& f, bool record_default, bool absent_key) {
+/// Sets a defaulted field's member to its default.
+template <class Src, std::size_t I>
+void assign_own_default(void* member) {
+  using F = field_type_at<Src, I>;
+  *static_cast<typename F::value_type*>(member) = field_at<Src, I>.default_value();
+}
+
+/// Sets an optional member to none.
+template <Optional T>
+void assign_none(void* member) {
+  *static_cast<T*>(member) = std::nullopt;
+}
+
+/// What every reader knows of a field, whatever the document form.
+struct ErasedField {
+  std::string_view key;
+  FieldRule rule;
+  /// The member inside the record.
+  void* (*member)(void* owner);
+  /// Sets a defaulted field's default; null for other fields.
+  void (*own_default)(void* member);
+  /// Sets none: an optional read by its type, when its key is absent; null otherwise.
+  void (*none_when_key_absent)(void* member);
+};
+
+template <class Src, std::size_t I>
+constexpr ErasedField erased_field() {
+  using F = field_type_at<Src, I>;
   using T = typename F::value_type;
-  if (f.rule == FieldRule::Defaulted) {
-    result.*(f.member) = f.default_value();
+  constexpr const F& f = field_at<Src, I>;
+  ErasedField erased{f.key, f.rule, &member_of<Src, I>, nullptr, nullptr};
+  if constexpr (f.rule == FieldRule::Defaulted) erased.own_default = &assign_own_default<Src, I>;
+  if constexpr (Optional<T> && std::is_same_v<typename F::reader_type, TypeReader>) {
+    erased.none_when_key_absent = &assign_none<T>;
+  }
+  return erased;
+}
+
+/// The number of fields a document holds (the unkeyed ones are never read).
+template <class Entry>
+std::size_t keyed_count(std::span<const Entry> fields) {
+  return static_cast<std::size_t>(
+      std::ranges::count_if(fields, [](const Entry& f) { return f.field.rule != FieldRule::Unkeyed; }));
+}
+
+/// The absent field `f` of `owner`: its own default, else the record default (the
+/// value `owner` was built with), else, for an absent key only, none for an optional
+/// read by its type. False when the field cannot be left out.
+inline bool complete_absent(void* owner, const ErasedField& f, bool record_default, bool absent_key) {
+  if (f.own_default) {
+    f.own_default(f.member(owner));
     return true;
   }
   if (record_default) return true;
-  if constexpr (Optional<T> && std::is_same_v<typename F::reader_type, TypeReader>) {
-    if (absent_key) {
-      result.*(f.member) = std::nullopt;
-      return true;
-    }
+  if (absent_key && f.none_when_key_absent) {
+    f.none_when_key_absent(f.member(owner));
+    return true;
   }
   return false;
 }
 
 /// After the entries of a map form: each keyed field not `seen` completed in
 /// declaration order; "missing field `k`" for the first that cannot be left out.
-template <class A, class Fields>
-std::optional<ReadError> complete_unseen(A& result, const Fields& fields,
-                                         const std::array<bool, Fields::size>& seen,
+template <class Entry>
+std::optional<ReadError> complete_unseen(void* owner, std::span<const Entry> fields, std::span<const bool> seen,
                                          bool record_default) {
-  std::optional<ReadError> missing;
-  visit_until<Fields>([&](auto index) {
-    const auto& f = tarven_utils::flat_get<decltype(index)::value>(fields);
-    if (f.rule == FieldRule::Unkeyed || seen[decltype(index)::value]) return false;
-    if (complete_absent(result, f, record_default, true)) return false;
-    missing = missing_field(f.key);
-    return true;
-  });
-  return missing;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const ErasedField& f = fields[i].field;
+    if (f.rule == FieldRule::Unkeyed || seen[i]) continue;
+    if (!complete_absent(owner, f, record_default, true)) return missing_field(f.key);
+  }
+  return std::nullopt;
 }
 
 // ---- enumerations -----------------------------------------------------------------

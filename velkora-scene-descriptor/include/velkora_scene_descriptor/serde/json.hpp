@@ -175,107 +175,64 @@ ReadResult<T> read_struct(JsonReader& de, const Expecting& expecting, VisitMap&&
   return fail<T>(de.peek_invalid_type(expecting()));
 }
 
-// ---- records --------------------------------------------------------------------
+// ---- records (walked through their field tables, field_table.hpp) -----------------
 
-/// The value of field `f`: by its own reader when the declaration names one, else by
-/// the reader of its type.
-template <class F>
-ReadResult<typename F::value_type> read_field_value(JsonReader& de, const F& f) {
+/// A field of a record's JSON table.
+struct JsonField {
+  ErasedField field;
+  /// Reads the field's value into its member.
+  ReadResult<void> (*read)(JsonReader& de, void* member);
+};
+
+/// Reads a T into `member`, by T's reader.
+template <class T>
+ReadResult<void> read_json_into(JsonReader& de, void* member) {
+  ReadResult<T> value = read_json<T>(de);
+  if (!value) return fail<void>(std::move(value.error()));
+  *static_cast<T*>(member) = std::move(*value);
+  return {};
+}
+
+/// Reads field I's value into its member, by the reader the declaration names.
+template <class Src, std::size_t I>
+ReadResult<void> read_json_with(JsonReader& de, void* member) {
+  using T = typename field_type_at<Src, I>::value_type;
+  ReadResult<T> value = field_at<Src, I>.reader.read_json(de);
+  if (!value) return fail<void>(std::move(value.error()));
+  *static_cast<T*>(member) = std::move(*value);
+  return {};
+}
+
+template <class Src>
+inline constexpr auto json_fields = field_table<Src, JsonField>([]<std::size_t I>() {
+  using F = field_type_at<Src, I>;
   if constexpr (std::is_same_v<typename F::reader_type, TypeReader>) {
-    return read_json<typename F::value_type>(de);
+    return JsonField{erased_field<Src, I>(), &read_json_into<typename F::value_type>};
   } else {
-    return f.reader.read_json(de);
+    return JsonField{erased_field<Src, I>(), &read_json_with<Src, I>};
   }
-}
+});
 
-template <class A, class Fields, class NextKey>
-ReadResult<A> visit_fields_map(JsonReader& de, const Fields& fields, bool record_default, NextKey& next_key) {
+/// The fields of `owner`, a record or struct variant named `prefix` + `name` ("struct
+/// R", "struct variant E::V"), in object or array form; `seen` holds one flag per
+/// field, all false (json_fields.cpp).
+ReadResult<void> read_field_table(JsonReader& de, void* owner, std::span<const JsonField> fields, std::span<bool> seen,
+                                  bool record_default, std::string_view prefix, std::string_view name);
+
+/// A record or struct variant A whose fields `Src` names.
+template <class A, class Src>
+ReadResult<A> read_fields(JsonReader& de, bool record_default, std::string_view prefix, std::string_view name) {
   A result{};
-  std::array<bool, Fields::size> seen{};
-  while (true) {
-    ReadResult<std::optional<std::string>> key = next_key();
-    if (!key) return fail<A>(key.error());
-    if (!*key) break;
-    const std::string& name = **key;
-    std::optional<ReadError> failure;
-    const bool known = visit_until<Fields>([&](auto index) {
-      const auto& f = tarven_utils::flat_get<decltype(index)::value>(fields);
-      if (f.rule == FieldRule::Unkeyed || f.key != name) return false;
-      if (seen[decltype(index)::value]) {
-        failure = duplicate_field(f.key);
-        return true;
-      }
-      seen[decltype(index)::value] = true;
-      if (auto colon = de.parse_object_colon(); !colon) {
-        failure = colon.error();
-        return true;
-      }
-      auto value = read_field_value(de, f);
-      if (!value) {
-        failure = std::move(value.error());
-        return true;
-      }
-      result.*(f.member) = std::move(*value);
-      return true;
-    });
-    if (failure) return fail<A>(std::move(*failure));
-    if (!known) {
-      if (auto colon = de.parse_object_colon(); !colon) return fail<A>(colon.error());
-      if (auto skipped = de.ignore_value(); !skipped) return fail<A>(skipped.error());
-    }
-  }
-  if (auto missing = complete_unseen(result, fields, seen, record_default)) return fail<A>(std::move(*missing));
+  std::array<bool, json_fields<Src>.size()> seen{};
+  ReadResult<void> read = read_field_table(de, &result, json_fields<Src>, seen, record_default, prefix, name);
+  if (!read) return fail<A>(std::move(read.error()));
   return result;
-}
-
-template <class A, class Fields, class HasNext, class LengthText>
-ReadResult<A> visit_fields_seq(JsonReader& de, const Fields& fields, bool record_default, HasNext& has_next,
-                               const LengthText& length_text) {
-  A result{};
-  std::size_t position = 0;
-  std::optional<ReadError> failure;
-  visit_until<Fields>([&](auto index) {
-    const auto& f = tarven_utils::flat_get<decltype(index)::value>(fields);
-    if (f.rule == FieldRule::Unkeyed) return false;
-    ReadResult<bool> present = has_next();
-    if (!present) {
-      failure = present.error();
-      return true;
-    }
-    if (*present) {
-      auto value = read_field_value(de, f);
-      if (!value) {
-        failure = std::move(value.error());
-        return true;
-      }
-      result.*(f.member) = std::move(*value);
-    } else if (!complete_absent(result, f, record_default, false)) {
-      failure = invalid_length(position, length_text());
-      return true;
-    }
-    ++position;
-    return false;
-  });
-  if (failure) return fail<A>(std::move(*failure));
-  return result;
-}
-
-/// A record or struct variant named `expecting` ("struct R", "struct variant E::V").
-template <class A, class Fields>
-ReadResult<A> read_fields(JsonReader& de, const Fields& fields, bool record_default, std::string_view prefix,
-                          std::string_view name) {
-  auto expecting = [&] { return std::string(prefix) + std::string(name); };
-  auto length = [&] { return length_text(expecting(), keyed_count(fields)); };
-  return read_struct<A>(
-      de, expecting,
-      [&](auto& next_key) { return visit_fields_map<A>(de, fields, record_default, next_key); },
-      [&](auto& has_next) { return visit_fields_seq<A>(de, fields, record_default, has_next, length); });
 }
 
 template <DeclaredRecord R>
 ReadResult<R> read_kind(JsonReader& de, RecordKind<R>) {
   static constexpr auto decl = declaration_of<R>();
-  return read_fields<R>(de, decl.fields, decl.has_record_default, "struct ", decl.name);
+  return read_fields<R, RecordFields<R>>(de, decl.has_record_default, "struct ", decl.name);
 }
 
 // ---- enumerations -----------------------------------------------------------------
@@ -381,8 +338,8 @@ ReadResult<E> read_variant_payload(JsonReader& de, std::string_view enum_name, c
     if (!alternative) return fail<E>(std::move(alternative.error()));
     return make(std::move(*alternative));
   } else {
-    auto alternative = read_fields<A>(de, variant.fields, false, "struct variant ",
-                                      fmt_variant("", enum_name, variant.name));
+    auto alternative =
+        read_fields<A, VariantFields<E, I>>(de, false, "struct variant ", fmt_variant("", enum_name, variant.name));
     if (!alternative) return fail<E>(std::move(alternative.error()));
     return make(std::move(*alternative));
   }

@@ -255,157 +255,89 @@ ReadResult<T> read_kind(MsgpackReader& rd, NameMapKind<T>) {
   return result;
 }
 
-// ---- records --------------------------------------------------------------------
+// ---- records (walked through their field tables, field_table.hpp) -----------------
 
-/// The value of field `f`: by the reader of its type, or by the MessagePack form of the
-/// field's own reader (`read_with` in declare.hpp), a function
-/// `read_msgpack_with(const Reader&, MsgpackReader&)` found by argument-dependent lookup.
-template <class F>
-ReadResult<typename F::value_type> read_field_value(MsgpackReader& rd, const F& f) {
-  if constexpr (std::is_same_v<typename F::reader_type, TypeReader>) {
-    return read_msgpack<typename F::value_type>(rd);
-  } else {
-    static_assert(requires { read_msgpack_with(f.reader, rd); },
-                  "include the MessagePack form of this field's reader (MeshData: mesh/binary_mesh_msgpack.hpp)");
-    return read_msgpack_with(f.reader, rd);
-  }
+/// A field of a record's MessagePack table.
+struct MsgpackField {
+  ErasedField field;
+  /// Reads the field's value into its member.
+  ReadResult<void> (*read)(MsgpackReader& rd, void* member);
+  /// Reads into the member one byte of a bin read as the record's elements.
+  ReadResult<void> (*read_byte)(std::uint8_t byte, void* member);
+};
+
+/// Reads a T into `member`, by T's reader.
+template <class T>
+ReadResult<void> read_msgpack_into(MsgpackReader& rd, void* member) {
+  ReadResult<T> value = read_msgpack<T>(rd);
+  if (!value) return fail<void>(std::move(value.error()));
+  *static_cast<T*>(member) = std::move(*value);
+  return {};
 }
 
-/// Field `f` as element `i` of an array form or of a bin's bytes. A field with its
-/// own reader takes no byte: it refuses it against the reader's `expecting` text.
-template <class F>
-ReadResult<typename F::value_type> read_field_element(const Elements& elements, std::size_t i, const F& f) {
+/// Reads a byte of a bin into `member`, a T.
+template <class T>
+ReadResult<void> read_msgpack_byte_into(std::uint8_t byte, void* member) {
+  ReadResult<T> value = read_msgpack_byte<T>(byte);
+  if (!value) return fail<void>(std::move(value.error()));
+  *static_cast<T*>(member) = std::move(*value);
+  return {};
+}
+
+/// Reads field I's value into its member by the MessagePack form of the field's own
+/// reader (`read_with` in declare.hpp), a function
+/// `read_msgpack_with(const Reader&, MsgpackReader&)` found by argument-dependent lookup.
+template <class Src, std::size_t I>
+ReadResult<void> read_msgpack_with_reader(MsgpackReader& rd, void* member) {
+  using T = typename field_type_at<Src, I>::value_type;
+  constexpr const auto& reader = field_at<Src, I>.reader;
+  static_assert(requires { read_msgpack_with(reader, rd); },
+                "include the MessagePack form of this field's reader (MeshData: mesh/binary_mesh_msgpack.hpp)");
+  ReadResult<T> value = read_msgpack_with(reader, rd);
+  if (!value) return fail<void>(std::move(value.error()));
+  *static_cast<T*>(member) = std::move(*value);
+  return {};
+}
+
+/// A field with its own reader takes no byte: it refuses it against the reader's
+/// `expecting` text.
+template <class Src, std::size_t I>
+ReadResult<void> refuse_byte(std::uint8_t byte, void*) {
+  return fail<void>(invalid_type(found::integer(std::uint64_t(byte)), field_at<Src, I>.reader.expecting));
+}
+
+template <class Src>
+inline constexpr auto msgpack_fields = field_table<Src, MsgpackField>([]<std::size_t I>() {
+  using F = field_type_at<Src, I>;
   using T = typename F::value_type;
   if constexpr (std::is_same_v<typename F::reader_type, TypeReader>) {
-    return elements.read<T>(i);
+    return MsgpackField{erased_field<Src, I>(), &read_msgpack_into<T>, &read_msgpack_byte_into<T>};
   } else {
-    if (elements.bytes) return fail<T>(invalid_type(found::integer(std::uint64_t((*elements.bytes)[i])), f.reader.expecting));
-    return read_field_value(elements.rd, f);
+    return MsgpackField{erased_field<Src, I>(), &read_msgpack_with_reader<Src, I>, &refuse_byte<Src, I>};
   }
-}
+});
 
-/// The position among the declared fields of the keyed field a map key names, or none
-/// for an unknown key.
-template <class Fields>
-ReadResult<std::optional<std::size_t>> read_field_key(MsgpackReader& rd, const Fields& fields) {
-  using Key = std::optional<std::size_t>;
-  VSD_TAKE_MARKER(Key, m);
-  const MarkerFamily family = family_of(m);
-  Key index;
-  if (family == MarkerFamily::Unsigned) {
-    ReadResult<MsgpackNumber> number = rd.read_number(m);
-    if (!number) return fail<Key>(std::move(number.error()));
-    std::uint64_t position = 0;
-    visit_until<Fields>([&](auto i) {
-      if (tarven_utils::flat_get<decltype(i)::value>(fields).rule == FieldRule::Unkeyed) return false;
-      if (position++ != number->unsigned_value) return false;
-      index = decltype(i)::value;
-      return true;
-    });
-    return index;
-  }
-  if (family != MarkerFamily::Str && family != MarkerFamily::Bin) return fail<Key>(rd.unexpected(m, "field identifier"));
-  ReadResult<std::uint32_t> length = rd.read_length(m);
-  if (!length) return fail<Key>(std::move(length.error()));
-  ReadResult<std::span<const std::uint8_t>> bytes = rd.take_bytes(*length);
-  if (!bytes) return fail<Key>(std::move(bytes.error()));
-  // Bytes that are not UTF-8 match no key; they are compared all the same.
-  const std::string_view name = as_text(*bytes);
-  visit_until<Fields>([&](auto i) {
-    const auto& f = tarven_utils::flat_get<decltype(i)::value>(fields);
-    if (f.rule == FieldRule::Unkeyed || f.key != name) return false;
-    index = decltype(i)::value;
-    return true;
-  });
-  return index;
-}
+/// The fields of `owner`, a record or struct variant named `prefix` + `name` ("struct
+/// R", "struct variant E::V"), in map, array or byte-sequence form; `seen` holds one
+/// flag per field, all false (msgpack_fields.cpp).
+ReadResult<void> read_field_table(MsgpackReader& rd, void* owner, std::span<const MsgpackField> fields,
+                                  std::span<bool> seen, bool record_default, std::string_view prefix,
+                                  std::string_view name);
 
-template <class A, class Fields>
-ReadResult<A> visit_fields_map(MsgpackReader& rd, const Fields& fields, bool record_default, std::uint32_t count) {
+/// A record or struct variant A whose fields `Src` names.
+template <class A, class Src>
+ReadResult<A> read_fields(MsgpackReader& rd, bool record_default, std::string_view prefix, std::string_view name) {
   A result{};
-  std::array<bool, Fields::size> seen{};
-  for (std::uint32_t entry = 0; entry < count; ++entry) {
-    ReadResult<std::optional<std::size_t>> key = read_field_key(rd, fields);
-    if (!key) return fail<A>(std::move(key.error()));
-    if (!*key) {
-      if (auto skipped = rd.skip_value(); !skipped) return fail<A>(std::move(skipped.error()));
-      continue;
-    }
-    std::optional<ReadError> failure;
-    visit_until<Fields>([&](auto index) {
-      if (decltype(index)::value != **key) return false;
-      const auto& f = tarven_utils::flat_get<decltype(index)::value>(fields);
-      if (seen[decltype(index)::value]) {
-        failure = duplicate_field(f.key);
-        return true;
-      }
-      seen[decltype(index)::value] = true;
-      auto value = read_field_value(rd, f);
-      if (!value) {
-        failure = std::move(value.error());
-      } else {
-        result.*(f.member) = std::move(*value);
-      }
-      return true;
-    });
-    if (failure) return fail<A>(std::move(*failure));
-  }
-  if (auto missing = complete_unseen(result, fields, seen, record_default)) return fail<A>(std::move(*missing));
+  std::array<bool, msgpack_fields<Src>.size()> seen{};
+  ReadResult<void> read = read_field_table(rd, &result, msgpack_fields<Src>, seen, record_default, prefix, name);
+  if (!read) return fail<A>(std::move(read.error()));
   return result;
-}
-
-template <class A, class Fields, class LengthText>
-ReadResult<A> visit_fields_seq(const Elements& elements, const Fields& fields, bool record_default,
-                               const LengthText& length_text) {
-  A result{};
-  std::size_t position = 0;
-  std::optional<ReadError> failure;
-  visit_until<Fields>([&](auto index) {
-    const auto& f = tarven_utils::flat_get<decltype(index)::value>(fields);
-    if (f.rule == FieldRule::Unkeyed) return false;
-    if (position < elements.count) {
-      auto value = read_field_element(elements, position, f);
-      if (!value) {
-        failure = std::move(value.error());
-        return true;
-      }
-      result.*(f.member) = std::move(*value);
-    } else if (!complete_absent(result, f, record_default, false)) {
-      failure = invalid_length(position, length_text());
-      return true;
-    }
-    ++position;
-    return false;
-  });
-  if (failure) return fail<A>(std::move(*failure));
-  if (elements.is_array() && elements.count > position) return fail<A>(length_mismatch(position));
-  return result;
-}
-
-/// A record or struct variant named `prefix` + `name` ("struct R", "struct variant E::V").
-template <class A, class Fields>
-ReadResult<A> read_fields(MsgpackReader& rd, const Fields& fields, bool record_default, std::string_view prefix,
-                          std::string_view name) {
-  auto expecting = [&] { return std::string(prefix) + std::string(name); };
-  VSD_TAKE_MARKER(A, m);
-  if (family_of(m) == MarkerFamily::Map) {
-    ReadResult<std::uint32_t> count = rd.read_length(m);
-    if (!count) return fail<A>(std::move(count.error()));
-    if (auto r = rd.enter(); !r) return fail<A>(std::move(r.error()));
-    ReadResult<A> value = visit_fields_map<A>(rd, fields, record_default, *count);
-    if (value) rd.leave();
-    return value;
-  }
-  auto length = [&] { return length_text(expecting(), keyed_count(fields)); };
-  return read_elements<A>(rd, m, expecting, [&](const Elements& elements) {
-    return visit_fields_seq<A>(elements, fields, record_default, length);
-  });
 }
 
 template <DeclaredRecord R>
 ReadResult<R> read_kind(MsgpackReader& rd, RecordKind<R>) {
   static constexpr auto decl = declaration_of<R>();
-  return read_fields<R>(rd, decl.fields, decl.has_record_default, "struct ", decl.name);
+  return read_fields<R, RecordFields<R>>(rd, decl.has_record_default, "struct ", decl.name);
 }
 
 // ---- enumerations -----------------------------------------------------------------
@@ -491,8 +423,8 @@ ReadResult<E> read_variant_payload(MsgpackReader& rd, std::string_view enum_name
     if (!alternative) return fail<E>(std::move(alternative.error()));
     return make(std::move(*alternative));
   } else {
-    auto alternative = read_fields<A>(rd, variant.fields, false, "struct variant ",
-                                      fmt_variant("", enum_name, variant.name));
+    auto alternative =
+        read_fields<A, VariantFields<E, I>>(rd, false, "struct variant ", fmt_variant("", enum_name, variant.name));
     if (!alternative) return fail<E>(std::move(alternative.error()));
     return make(std::move(*alternative));
   }
