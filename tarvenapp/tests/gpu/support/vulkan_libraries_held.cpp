@@ -7,6 +7,8 @@
 
 #include <dlfcn.h>
 
+#include <initializer_list>
+
 namespace {
 
 [[maybe_unused]] const bool vulkan_libraries_held = [] {
