@@ -135,6 +135,46 @@ def ktx2(vk_format: int, texel: list[int], type_size: int, edge: int, levels: in
     return header + dfd + body
 
 
+SPLAT_PROPERTIES = ["x", "y", "z", "f_dc_0", "f_dc_1", "f_dc_2", "opacity", "scale_0", "scale_1", "scale_2",
+                    "rot_0", "rot_1", "rot_2", "rot_3"]
+PLY_TYPES = {"char": "b", "uchar": "B", "short": "h", "ushort": "H", "int": "i", "uint": "I", "float": "f",
+             "double": "d", "int8": "b", "uint8": "B", "int16": "h", "uint16": "H", "int32": "i", "uint32": "I",
+             "float32": "f", "float64": "d"}
+
+
+def ply(properties: list[tuple[str, str]], rows: list[list[float]], newline: str = "\n",
+        trailer: str = "") -> bytes:
+    """A binary little-endian PLY file: one vertex element of (type, name) scalar
+    properties holding `rows`, then the header lines of `trailer` (later elements)."""
+    lines = ["ply", "format binary_little_endian 1.0", "comment written by make_seeds.py",
+             f"element vertex {len(rows)}"]
+    lines += [f"property {kind} {name}" for kind, name in properties] + ([trailer] if trailer else [])
+    header = newline.join(lines + ["end_header"]) + newline
+    layout = "<" + "".join(PLY_TYPES[kind] for kind, _ in properties)
+    return header.encode() + b"".join(struct.pack(layout, *row) for row in rows)
+
+
+def ply_seeds() -> dict[str, bytes]:
+    """Gaussian clouds as splat trainers write them (float properties, normals and higher
+    harmonics beside the ones read), of other scalar types, and bare point clouds."""
+    trained = [("float", n) for n in ["x", "y", "z", "nx", "ny", "nz"]] + \
+        [("float", n) for n in SPLAT_PROPERTIES[3:6] + [f"f_rest_{i}" for i in range(3)] + SPLAT_PROPERTIES[6:]]
+    splat = [1.0, -2.0, 0.5, 0.0, 0.0, 1.0, 0.3, -0.2, 0.9, 0.0, 0.1, 0.0, 2.0, -1.0, -1.5, -0.5, 1.0, 0.0, 0.0, 0.0]
+    typed = [("double", "x"), ("double", "y"), ("double", "z"), ("uchar", "f_dc_0"), ("char", "f_dc_1"),
+             ("short", "f_dc_2"), ("ushort", "opacity"), ("int", "scale_0"), ("uint", "scale_1"),
+             ("float64", "scale_2"), ("int8", "rot_0"), ("uint8", "rot_1"), ("int16", "rot_2"), ("float32", "rot_3")]
+    return {
+        "trained.ply": ply(trained, [splat, [v * 0.5 for v in splat], [0.0] * len(splat)]),
+        "typed_crlf.ply": ply(typed, [[0.25, 1e10, -3.0, 255, -128, -7, 9, -2, 3, 0.0, 0, 0, 0, 0]], "\r\n"),
+        "with_faces.ply": ply([("float", n) for n in SPLAT_PROPERTIES], [[0.0] * 14, [1.0] * 14],
+                              trailer="element face 1\nproperty list uchar int vertex_indices"),
+        "points.ply": ply([("float", "x"), ("float", "y"), ("float", "z"), ("uchar", "red")],
+                          [[0.0, 0.0, 0.0, 1], [1.0, 2.0, 3.0, 2], [-4.0, 5.5, 0.25, 3]]),
+        "points_double.ply": ply([("double", "z"), ("double", "y"), ("double", "x")], [[1.0, 2.0, 3.0]]),
+        "empty.ply": ply([("float", n) for n in SPLAT_PROPERTIES], []),
+    }
+
+
 # A material whose shader reads an MDL source, the MDL file bundled with the stage.
 MDL_STAGE = (
     b'%%file stage.usda\n#usda 1.0\n'
@@ -180,6 +220,7 @@ def seeds() -> dict[str, dict[str, bytes]]:
                 for p in sorted(TESTDATA.glob("usd/**/*.usda"))},
     }
     corpora["usd"]["mdl_material.usda"] = MDL_STAGE
+    corpora["ply_cloud"] = corpora["ply_stats"] = ply_seeds()
     scene = {}
     for name, content in corpora["mjcf"].items():
         scene["mjcf_" + name] = content
@@ -268,6 +309,10 @@ MESH_TOKENS = {
             "uniform asset info:mdl:sourceAsset = ", "info:mdl:sourceAsset:subIdentifier", "references = ",
             "subLayers = ", "export material ", "OmniPBR(", "OmniGlass(", "GlassWithVolume(", "diffuse_texture:",
             "diffuse_color_constant:", "glass_color:", "texture_2d(", "color(", "float3(", "//", "/*", "*/"],
+    "ply": ["ply\n", "format ", "binary_little_endian", "binary_big_endian", "ascii", " 1.0", "comment ", "obj_info ",
+            "element ", "vertex ", "face ", "property ", "list ", *PLY_TYPES, *SPLAT_PROPERTIES, "nx", "f_rest_0",
+            "vertex_indices", "end_header\n", "\r\n", "\x00\x00\x80\x7f", "\x00\x00\xc0\x7f",
+            "\xff\xff\xff\xff", "4294967295", "18446744073709551615"],
     "hfield": ["IHDR", "IDAT", "IEND", "PLTE", "tRNS", "gAMA", "\x00\x00\x00\x00", "\xff\xff\xff\xff",
                "\x00\x00\x80\x7f", "\x00\x00\xc0\x7f"],
 }
@@ -293,7 +338,13 @@ def dictionaries() -> dict[str, list[str]]:
     dicts = {"mjcf": mjcf, "urdf": urdf, "vsd_json": json_keys, "vsd_msgpack": msgpack_tokens(),
              "composition": json_keys + msgpack_tokens(), "scene": mjcf + urdf + json_keys}
     dicts.update(MESH_TOKENS)
+    dicts["ply_cloud"] = dicts["ply_stats"] = dicts.pop("ply")
     return dicts
+
+
+# The driver cuts every mutant to 64 KiB (its --max-len): a longer seed would run once
+# and be mutated only as a truncated copy (the real link meshes of an MJCF model, 2 MB).
+MAX_SEED_BYTES = 64 * 1024
 
 
 def main() -> None:
@@ -307,9 +358,12 @@ def main() -> None:
         directory.mkdir(parents=True, exist_ok=True)
         for old in directory.glob("seed-*"):
             old.unlink()
-        for name, content in files.items():
+        kept = {name: content for name, content in files.items() if len(content) <= MAX_SEED_BYTES}
+        for name, content in kept.items():
             (directory / ("seed-" + name)).write_bytes(content)
-        print(f"{target}: {len(files)} seeds")
+        left_out = sorted(set(files) - set(kept))
+        print(f"{target}: {len(kept)} seeds" + (f" (over {MAX_SEED_BYTES} bytes, left out: {', '.join(left_out)})"
+                                                  if left_out else ""))
 
 
 if __name__ == "__main__":

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
+#include <fmt/format.h>
+
 namespace {
 
 using common_compiler::mesh::obj_model_to_mesh;
@@ -106,6 +111,58 @@ TEST(Obj, BadFilesAreParseErrors) {
   for (const Case& c : cases) {
     auto models = read_obj_models(c.text);
     ASSERT_FALSE(models) << c.text;
+    EXPECT_TRUE(std::holds_alternative<common_compiler::error::LoadError::Parse>(models.error().value));
+    EXPECT_EQ(models.error().message(), c.message);
+  }
+}
+
+// Tags are not used, and the reader would size each tag's lists by the counts its line
+// claims (8,192 values of each kind from "9999"), copied into every model: a file of such
+// lines would take gigabytes. They are read as comments.
+TEST(Obj, TagLinesAreIgnored) {
+  const std::string faces = "v 0 0 0\nv 1 0 0\nv 0 1 0\no a\nf 1 2 3\no b\nf 3 2 1\n";
+  std::string tagged = "t crease 2/1/0 1 2 3.5\n";
+  for (int i = 0; i < 200; ++i) tagged += " \tt 1 9999/9999/9999\r\n";
+  auto models = read_obj_models(tagged + faces);
+  ASSERT_TRUE(models) << models.error().message();
+  ASSERT_EQ(models->size(), 2u);
+  EXPECT_EQ((*models)[1].name, "b");
+  EXPECT_EQ((*models)[1].positions, (std::vector<float>{0, 1, 0, 1, 0, 0, 0, 0, 0}));
+}
+
+// A face of n corners costs the triangulation up to n³ steps: faces are read up to 64
+// corners, counted on the line as the reader splits it (spaces and tabs between corners,
+// a NUL ends the line, "\r\n" and a lone '\r' end lines).
+TEST(Obj, FacesOfMoreThan64CornersAreParseErrors) {
+  auto ring = [](int corners) {
+    std::string text;
+    for (int i = 0; i < corners; ++i)
+      text += fmt::format("v {} {} 0\n", std::cos(i * 2 * M_PI / corners), std::sin(i * 2 * M_PI / corners));
+    return text;
+  };
+  auto face = [](int corners, std::string_view separator) {
+    std::string text = "f";
+    for (int i = 1; i <= corners; ++i) text += fmt::format("{}{}", separator, i);
+    return text;
+  };
+  auto cap = read_obj_models(ring(64) + face(64, " ") + "\n");
+  ASSERT_TRUE(cap) << cap.error().message();
+  EXPECT_EQ(cap->front().indices.size(), 3u * 62);
+  using namespace std::string_literals;
+  EXPECT_TRUE(read_obj_models(ring(64) + "  f" + face(64, " \t").substr(1) + "\0 1 2 3\n"s));
+
+  struct Case {
+    std::string text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {ring(65) + face(65, " ") + "\n", "OBJ face at line 66 has 65 corners; faces of at most 64 corners are read"},
+      {"# a polygon\r\nv 0 0 0\rv 1 0 0\n\t" + face(10000, "  "),
+       "OBJ face at line 4 has 10000 corners; faces of at most 64 corners are read"},
+  };
+  for (const Case& c : cases) {
+    auto models = read_obj_models(c.text);
+    ASSERT_FALSE(models);
     EXPECT_TRUE(std::holds_alternative<common_compiler::error::LoadError::Parse>(models.error().value));
     EXPECT_EQ(models.error().message(), c.message);
   }

@@ -15,11 +15,14 @@ bool last_outcome_new = false;
 
 std::string outcome_kind(std::string_view outcome) {
   constexpr std::size_t kMaxWords = 6;
+  // A message's own words are short; a longer run of letters is input text it quotes
+  // (kept, 1 KB a kind, the kinds of a million runs took a gigabyte).
+  constexpr std::size_t kMaxWordLength = 20;
   std::string kind;
   std::string word;
   std::size_t words = 0;
   auto end_word = [&] {
-    if (word.size() >= 2 && words < kMaxWords) {
+    if (word.size() >= 2 && word.size() <= kMaxWordLength && words < kMaxWords) {
       kind += (kind.empty() ? "" : " ") + word;
       ++words;
     }

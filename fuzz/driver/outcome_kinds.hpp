@@ -1,7 +1,7 @@
 #pragma once
 
 // The kinds of outcome a run has seen. An outcome's kind is the sequence of its first
-// six lower-case words of two letters or more, outside quotes and back quotes: numbers,
+// six lower-case words of two to twenty letters, outside quotes and back quotes: numbers,
 // names (words with a capital, a digit or '_'), quoted text, punctuation and the text a
 // message quotes from the input after its opening words drop out, so errors that differ
 // only in a position, a count or a name are one kind.

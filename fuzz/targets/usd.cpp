@@ -5,7 +5,6 @@
 // of reaching the network.
 
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 
 #include "tarven_fuzz/entry.hpp"
@@ -27,10 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static std::once_flag once;
   std::call_once(once, keep_downloads_local);
   const tarven_fuzz::FileSet set = tarven_fuzz::make_file_set({data, size}, "stage.usda");
-  set.write_files();
-  std::error_code error;
-  std::filesystem::create_directories(set.main_path.parent_path(), error);
-  std::ofstream(set.main_path, std::ios::binary).write(set.main.data(), static_cast<std::streamsize>(set.main.size()));
+  set.write_files(tarven_fuzz::FileSet::MainFile::WrittenOut);
   tarven_fuzz::note_outcome_of(usd2vsd_rs::convert::compile_file(set.main_path));
   return 0;
 }

@@ -72,5 +72,19 @@ TEST(FileSet, WrittenFilesReplaceTheLastInputs) {
   EXPECT_FALSE(std::filesystem::exists(scratch_root() / "sub/new.bin"));
 }
 
+// A main file written out (the USD stage) goes with the next input too, even when that
+// input is a main file alone: earlier inputs never show through to a later one.
+TEST(FileSet, WrittenMainFilesReplaceTheLastInputs) {
+  const std::string first = "%%file one.usda\nfirst";
+  make_file_set({reinterpret_cast<const std::uint8_t*>(first.data()), first.size()}, "main")
+      .write_files(FileSet::MainFile::WrittenOut);
+  EXPECT_EQ(std::filesystem::file_size(scratch_root() / "one.usda"), 5u);
+  const std::string second = "%%file two.usda\nsecond";
+  make_file_set({reinterpret_cast<const std::uint8_t*>(second.data()), second.size()}, "main")
+      .write_files(FileSet::MainFile::WrittenOut);
+  EXPECT_FALSE(std::filesystem::exists(scratch_root() / "one.usda"));
+  EXPECT_EQ(std::filesystem::file_size(scratch_root() / "two.usda"), 6u);
+}
+
 }  // namespace
 }  // namespace tarven_fuzz

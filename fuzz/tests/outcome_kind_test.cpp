@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "outcome_kinds.hpp"
 
 namespace tarven_fuzz::driver {
@@ -13,6 +15,9 @@ TEST(OutcomeKind, NumbersAndQuotedPartsCollapse) {
   EXPECT_NE(outcome_kind("missing field `a`"), outcome_kind("duplicate field `a`"));
   EXPECT_EQ(outcome_kind("unclosed `quote 12"), "unclosed");
   EXPECT_EQ(outcome_kind("one two three four five six seven eight"), "one two three four five six");
+  // Runs of letters longer than a word are input text: they drop out, so a kind stays short.
+  EXPECT_EQ(outcome_kind("bad format " + std::string(5000, 'a') + " is required"), "bad format is required");
+  EXPECT_EQ(outcome_kind("twentylettersinaword over"), "twentylettersinaword over");
 }
 
 TEST(OutcomeKind, SetTellsNewKinds) {

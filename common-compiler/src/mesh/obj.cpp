@@ -3,6 +3,7 @@
 #include <tiny_obj_loader.h>
 
 #include <fmt/format.h>
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <tuple>
@@ -26,6 +27,62 @@ bool all_corners_have(const tinyobj::shape_t& shape, Member member) {
   for (const tinyobj::index_t& corner : shape.mesh.indices)
     if (corner.*member < 0) return false;
   return !shape.mesh.indices.empty();
+}
+
+// tinyobjloader triangulates a face by clipping one ear at a time, each time testing the
+// face's other corners: its time grows with the square of a face's corners at best and
+// their cube at worst (a 10,000-corner face took over a second). Faces are read up to
+// this many corners.
+constexpr std::size_t kMaxFaceCorners = 64;
+
+/// Calls `visit(number, offset, line)` for each line of `text` split as tinyobjloader
+/// splits it: lines end at '\n', '\r' or "\r\n"; `line` starts after the leading spaces
+/// and tabs, at `offset` in `text`, and ends at the first NUL.
+template <class Visit>
+void for_each_line(std::string_view text, Visit visit) {
+  std::size_t number = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    ++number;
+    const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+    std::string_view line = text.substr(at, end - at);
+    const std::size_t blanks = std::min(line.find_first_not_of(" \t"), line.size());
+    line.remove_prefix(blanks);
+    visit(number, at + blanks, line.substr(0, line.find('\0')));
+    at = end + (text.substr(end).starts_with("\r\n") ? 2 : 1);
+  }
+}
+
+bool is_statement(std::string_view line, char keyword) {
+  return line.size() >= 2 && line[0] == keyword && (line[1] == ' ' || line[1] == '\t');
+}
+
+struct FaceCorners {
+  std::size_t line = 0;
+  std::size_t corners = 0;
+};
+
+/// The `f` line with the most corners (separated by spaces and tabs).
+FaceCorners largest_face(std::string_view text) {
+  FaceCorners largest;
+  for_each_line(text, [&](std::size_t number, std::size_t, std::string_view line) {
+    if (!is_statement(line, 'f')) return;
+    std::size_t corners = 0;
+    for (std::size_t i = 2; i < line.size(); ++i)
+      if (line[i] != ' ' && line[i] != '\t' && (line[i - 1] == ' ' || line[i - 1] == '\t')) ++corners;
+    if (corners > largest.corners) largest = {number, corners};
+  });
+  return largest;
+}
+
+/// Tag lines (`t`, subdivision-surface tags) made comments: the reader sizes a tag's value
+/// lists by the counts the line gives (up to 8,192 each, whatever the line holds) and
+/// copies every tag into every model, so a few bytes would grow into megabytes; tags are
+/// not used.
+void comment_out_tags(std::string& text) {
+  for_each_line(text, [&](std::size_t, std::size_t offset, std::string_view line) {
+    if (is_statement(line, 't')) text[offset] = '#';
+  });
 }
 
 std::expected<ObjModel, LoadError> single_index_model(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape) {
@@ -82,12 +139,17 @@ std::expected<ObjModel, LoadError> single_index_model(const tinyobj::attrib_t& a
 }  // namespace
 
 std::expected<std::vector<ObjModel>, LoadError> read_obj_models(std::string_view bytes) {
+  if (const FaceCorners face = largest_face(bytes); face.corners > kMaxFaceCorners)
+    return parse_error(fmt::format("OBJ face at line {} has {} corners; faces of at most {} corners are read",
+                                   face.line, face.corners, kMaxFaceCorners));
   tinyobj::ObjReaderConfig config;
   config.triangulate = true;
   config.vertex_color = false;
   tinyobj::ObjReader reader;
   // An empty material text: `mtllib` references load nothing, and materials are not used.
-  if (!reader.ParseFromString(std::string(bytes), std::string(), config)) {
+  std::string text(bytes);
+  comment_out_tags(text);
+  if (!reader.ParseFromString(text, std::string(), config)) {
     std::string message = reader.Error();
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
     return parse_error(std::move(message));

@@ -33,7 +33,7 @@ const std::filesystem::path& scratch_root() {
   return root;
 }
 
-void FileSet::write_files() const {
+void FileSet::write_files(MainFile main) const {
   // Clearing costs a walk of the file system: only after something was written.
   static bool written = false;
   std::error_code error;
@@ -42,7 +42,7 @@ void FileSet::write_files() const {
   // A file the system refuses (a name too long, a file where a directory should be) is
   // left out, as it would be missing for the reader.
   for (const auto& [path, bytes] : files) {
-    if (path == main_path.string()) continue;
+    if (main == MainFile::FromMemory && path == main_path.string()) continue;
     const std::filesystem::path file(path);
     std::filesystem::create_directories(file.parent_path(), error);
     std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

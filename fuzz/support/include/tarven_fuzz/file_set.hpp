@@ -25,9 +25,11 @@ struct FileSet {
   /// The files served from memory.
   common_compiler_testing::MemoryLoader loader() const { return common_compiler_testing::MemoryLoader(files); }
 
-  /// Replaces the contents of the scratch root by the input's files other than the main
-  /// one, which the readers take from memory.
-  void write_files() const;
+  /// Replaces the contents of the scratch root by the input's files: all but the main
+  /// one, which the readers take from memory, unless `main` says it is written out too
+  /// (for readers that open the main file themselves).
+  enum class MainFile { FromMemory, WrittenOut };
+  void write_files(MainFile main = MainFile::FromMemory) const;
 };
 
 /// The directory this process places its inputs under (in /dev/shm, else the system's
