@@ -18,6 +18,7 @@
 #include "support/gpu_test.hpp"
 #include "support/pbr_scene.hpp"
 #include "support/render_app.hpp"
+#include "support/tint_material.hpp"
 
 namespace app_framework_test {
 
@@ -31,23 +32,9 @@ struct BlendedTintMaterial {
 TARVEN_TYPE_NAME(app_framework_test::BlendedTintMaterial, "app_framework_test::BlendedTintMaterial");
 
 template <>
-struct app_framework::pbr::MaterialTraits<app_framework_test::BlendedTintMaterial> {
-  using M = app_framework_test::BlendedTintMaterial;
-  static std::vector<render::BindGroupLayoutEntry> layout_entries() {
-    return {{0, render::ShaderStages::Fragment, render::UniformBufferBinding{}}};
-  }
-  static std::expected<std::vector<render::BindGroupEntry>, render::PrepareAssetError> bind_group_entries(
-      const M& m, ecs::World& world) {
-    render::RenderDevice& device = render::render_device(world);
-    auto buffer = render::Buffer::create(device, {"tint", 16, render::BufferUsage::Uniform | render::BufferUsage::CopyDst});
-    render::write_buffer(device, buffer, 0, std::as_bytes(std::span(&m.color, 1)));
-    return std::vector<render::BindGroupEntry>{{0, render::BufferBinding{buffer}}};
-  }
-  static render::ShaderSource fragment_shader() { return {"app_framework_tests/tint", "tint_fragment", {}}; }
-  static render::ShaderSource prepass_fragment_shader() { return {"app_framework/pbr/prepass", "prepass_fragment", {}}; }
-  static AlphaMode alpha_mode(const M&) { return AlphaMode::blend(); }
-  static render::OpaqueRendererMethod opaque_render_method(const M&) { return render::OpaqueRendererMethod::Forward; }
-  static MaterialPipelineSettings pipeline_settings(const M&) { return {}; }
+struct app_framework::pbr::MaterialTraits<app_framework_test::BlendedTintMaterial>
+    : app_framework_test::TintMaterialTraits<app_framework_test::BlendedTintMaterial> {
+  static AlphaMode alpha_mode(const app_framework_test::BlendedTintMaterial&) { return AlphaMode::blend(); }
 };
 
 namespace app_framework_test {

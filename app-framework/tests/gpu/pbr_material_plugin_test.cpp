@@ -7,6 +7,7 @@
 #include "app_framework/render/transfer.hpp"
 #include "support/gpu_test.hpp"
 #include "support/pbr_scene.hpp"
+#include "support/tint_material.hpp"
 
 namespace app_framework_test {
 
@@ -20,23 +21,9 @@ struct TintMaterial {
 TARVEN_TYPE_NAME(app_framework_test::TintMaterial, "app_framework_test::TintMaterial");
 
 template <>
-struct app_framework::pbr::MaterialTraits<app_framework_test::TintMaterial> {
-  using M = app_framework_test::TintMaterial;
-  static std::vector<render::BindGroupLayoutEntry> layout_entries() {
-    return {{0, render::ShaderStages::Fragment, render::UniformBufferBinding{}}};
-  }
-  static std::expected<std::vector<render::BindGroupEntry>, render::PrepareAssetError> bind_group_entries(
-      const M& m, ecs::World& world) {
-    render::RenderDevice& device = render::render_device(world);
-    auto buffer = render::Buffer::create(device, {"tint", 16, render::BufferUsage::Uniform | render::BufferUsage::CopyDst});
-    render::write_buffer(device, buffer, 0, std::as_bytes(std::span(&m.color, 1)));
-    return std::vector<render::BindGroupEntry>{{0, render::BufferBinding{buffer}}};
-  }
-  static render::ShaderSource fragment_shader() { return {"app_framework_tests/tint", "tint_fragment", {}}; }
-  static render::ShaderSource prepass_fragment_shader() { return {"app_framework/pbr/prepass", "prepass_fragment", {}}; }
-  static AlphaMode alpha_mode(const M&) { return AlphaMode::opaque(); }
-  static render::OpaqueRendererMethod opaque_render_method(const M&) { return render::OpaqueRendererMethod::Forward; }
-  static MaterialPipelineSettings pipeline_settings(const M&) { return {}; }
+struct app_framework::pbr::MaterialTraits<app_framework_test::TintMaterial>
+    : app_framework_test::TintMaterialTraits<app_framework_test::TintMaterial> {
+  static AlphaMode alpha_mode(const app_framework_test::TintMaterial&) { return AlphaMode::opaque(); }
 };
 
 namespace app_framework_test {
