@@ -52,6 +52,28 @@ float point_lit(const Eigen::Vector3f& light, const Eigen::Vector3f& p, float ca
   return albedo / pi * candela / d2 * (n.dot(to_light) / std::sqrt(d2)) * window;
 }
 
+/// A shadowing spot light 3 m above a small cube floating over a plane, and a camera
+/// looking down at them.
+struct SpotOverCube {
+  pbr::SpotLight spot;
+  Eigen::Vector3f position;
+  PbrCamera camera;
+};
+
+SpotOverCube spawn_spot_over_cube(app::App& app) {
+  const Eigen::Vector3f position(0.0f, 3.0f, 0.0f);
+  pbr::SpotLight spot;
+  spot.intensity = 300.0f;
+  spot.range = 100.0f;
+  spot.inner_angle = 0.5f;
+  spot.outer_angle = 0.6f;
+  spot.shadows_enabled = true;
+  app.world().spawn(spot, shining(position, -Eigen::Vector3f::UnitY()));
+  spawn_mesh(app, mesh::plane({2.0f, 2.0f}), matte());
+  spawn_mesh(app, mesh::cuboid({0.3f, 0.3f, 0.3f}), matte(), {0.0f, 1.0f, 0.0f});
+  return {spot, position, spawn_camera_3d(app, {0.0f, 4.0f, 3.0f}, Eigen::Vector3f::Zero())};
+}
+
 }  // namespace
 
 // A unit cube floating over a 4×4 plane under a sun straight above: the plane below it
@@ -221,17 +243,7 @@ TEST_F(PbrShadowsTest, MapSizesOutsideTheDevicesRangeAreClampedWithOneWarning) {
 TEST_F(PbrShadowsTest, ASpotLightCastsTheCubesShadowOnThePlane) {
   auto& app = make_app();
   add_pbr_plugins(app);
-  const Eigen::Vector3f position(0.0f, 3.0f, 0.0f);
-  pbr::SpotLight spot;
-  spot.intensity = 300.0f;
-  spot.range = 100.0f;
-  spot.inner_angle = 0.5f;
-  spot.outer_angle = 0.6f;
-  spot.shadows_enabled = true;
-  app.world().spawn(spot, shining(position, -Eigen::Vector3f::UnitY()));
-  spawn_mesh(app, mesh::plane({2.0f, 2.0f}), matte());
-  spawn_mesh(app, mesh::cuboid({0.3f, 0.3f, 0.3f}), matte(), {0.0f, 1.0f, 0.0f});
-  const PbrCamera camera = spawn_camera_3d(app, {0.0f, 4.0f, 3.0f}, Eigen::Vector3f::Zero());
+  const auto [spot, position, camera] = spawn_spot_over_cube(app);
   const auto picture = render_scene(app, camera);
   ASSERT_TRUE(picture);
   const Eigen::Vector2i below = pixel_of(app, camera, {0.0f, 0.0f, 0.0f});
@@ -259,17 +271,7 @@ TEST_F(PbrShadowsTest, EachLightOfAViewLooksUpItsOwnMap) {
   unshadowed.intensity = 20.0f;
   unshadowed.range = 100.0f;
   app.world().spawn(unshadowed, transform::Transform::from_xyz(side.x(), side.y(), side.z()));
-  const Eigen::Vector3f position(0.0f, 3.0f, 0.0f);
-  pbr::SpotLight spot;
-  spot.intensity = 300.0f;
-  spot.range = 100.0f;
-  spot.inner_angle = 0.5f;
-  spot.outer_angle = 0.6f;
-  spot.shadows_enabled = true;
-  app.world().spawn(spot, shining(position, -Eigen::Vector3f::UnitY()));
-  spawn_mesh(app, mesh::plane({2.0f, 2.0f}), matte());
-  spawn_mesh(app, mesh::cuboid({0.3f, 0.3f, 0.3f}), matte(), {0.0f, 1.0f, 0.0f});
-  const PbrCamera camera = spawn_camera_3d(app, {0.0f, 4.0f, 3.0f}, Eigen::Vector3f::Zero());
+  const auto [spot, position, camera] = spawn_spot_over_cube(app);
   const auto picture = render_scene(app, camera);
   ASSERT_TRUE(picture);
   const float candela = 1.0f / (4.0f * pi);
