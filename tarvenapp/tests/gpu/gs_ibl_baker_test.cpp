@@ -16,6 +16,8 @@
 namespace tarvenapp::gs_ibl_baker::imp {
 namespace {
 
+using gs_baker_test::listing;
+
 /// The colour of each face's direction, in face-table order.
 const std::array<Eigen::Vector3f, 6> axis_colours{{{0.9f, 0.1f, 0.1f},
                                                    {0.1f, 0.9f, 0.9f},
@@ -51,14 +53,6 @@ std::string sphere_ply() {
     out += gs_baker_test::float_bytes(row);
   }
   return out;
-}
-
-std::vector<std::string> listing(const std::filesystem::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
-    names.push_back(std::filesystem::relative(entry.path(), dir).string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 TEST(GsIblBaker, LeavesExactlyTheTwoCubeMaps) {

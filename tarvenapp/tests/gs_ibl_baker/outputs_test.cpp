@@ -11,6 +11,7 @@
 namespace tarvenapp::gs_ibl_baker::imp {
 namespace {
 
+using gs_baker_test::listing;
 using gs_baker_test::write_file;
 
 void write_intermediates(const std::filesystem::path& out) {
@@ -19,14 +20,6 @@ void write_intermediates(const std::filesystem::path& out) {
                            ".pipeline.cache", "specular.ktx2", "diffuse.ktx2"})
     write_file(out / name, "x");
   for (const FaceSpec& face : face_table()) write_file(out / "capture" / (std::string(face.name) + ".png"), "x");
-}
-
-std::vector<std::string> listing(const std::filesystem::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
-    names.push_back(std::filesystem::relative(entry.path(), dir).string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 TEST(CleanIntermediates, LeavesOnlyTheCubeMapsAndRemovesTheEmptiedCaptureDirectory) {

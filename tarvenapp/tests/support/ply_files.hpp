@@ -1,6 +1,6 @@
 #pragma once
 
-// PLY files the baker's tests write, in a fresh folder per test.
+// PLY files the baker's tests write, in a fresh folder per test, and what a folder holds.
 
 #include <array>
 #include <cstdint>
@@ -25,5 +25,8 @@ std::string float_bytes(const std::vector<float>& values);
 std::string points_ply(const std::vector<std::array<float, 3>>& points);
 
 void write_file(const std::filesystem::path& path, const std::string& bytes);
+
+/// The paths of everything below `dir`, relative to it, sorted.
+std::vector<std::string> listing(const std::filesystem::path& dir);
 
 }  // namespace gs_baker_test
