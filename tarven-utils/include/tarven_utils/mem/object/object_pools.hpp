@@ -10,6 +10,7 @@
 // never while the caller's code runs: guards may be held, nested and dropped in
 // any order.
 
+#include <algorithm>
 #include <atomic>
 #include <concepts>
 #include <cstddef>
@@ -56,6 +57,13 @@ public:
   /// with its capacity (grown only when below n); its old contents are discarded.
   template <PooledVector V>
   static Guard<V> take_sized(ObjectPoolsCell& pools, std::size_t n);
+
+  /// A vector of exactly n elements for a caller that writes every element before
+  /// it reads any: an idle vector is reused with its capacity and the elements it
+  /// still holds keep their old values (those past its old size are
+  /// value-initialised). Skips the zero fill of `take_sized`.
+  template <PooledVector V>
+  static Guard<V> take_for_overwrite(ObjectPoolsCell& pools, std::size_t n);
 
   /// The number of idle objects of type T, or none while T has no entry (an entry
   /// is made when the first object of T is returned).
@@ -154,7 +162,26 @@ template <PooledVector V>
 Guard<V> ObjectPools::take_sized(ObjectPoolsCell& pools, std::size_t n) {
   std::unique_ptr<V> v = pools.borrow()->template pop<V>();
   if (!v) v.reset(new V{});
-  v->clear();
+  using E = typename V::value_type;
+  if constexpr (std::is_arithmetic_v<E>) {
+    // Zeroing the elements kept in place and growing only past them: a take of
+    // the size the vector had when it went back (the common case, a caller taking
+    // the same size every step) is one fill, without the out-of-line append that
+    // clearing and growing again goes through.
+    const std::size_t kept = std::min(v->size(), n);
+    v->resize(n);
+    std::fill_n(v->data(), kept, E{});
+  } else {
+    v->clear();
+    v->resize(n);
+  }
+  return Guard<V>(std::move(v), pools);
+}
+
+template <PooledVector V>
+Guard<V> ObjectPools::take_for_overwrite(ObjectPoolsCell& pools, std::size_t n) {
+  std::unique_ptr<V> v = pools.borrow()->template pop<V>();
+  if (!v) v.reset(new V{});
   v->resize(n);
   return Guard<V>(std::move(v), pools);
 }
