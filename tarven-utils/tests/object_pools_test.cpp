@@ -69,18 +69,45 @@ TEST(ObjectPools, LastReturnedIsTakenFirstAndReset) {
 }
 
 TEST(ObjectPools, TakeSizedReusesCapacityAndZeroFills) {
-  for (std::size_t n : {std::size_t{3}, std::size_t{0}}) {
+  // (size the vector went back with, size taken): smaller, empty, the same, larger
+  // within the capacity.
+  struct Case {
+    std::size_t returned, n;
+  };
+  for (const Case c : {Case{100, 3}, Case{100, 0}, Case{100, 100}, Case{2, 60}}) {
     ObjectPoolsCell pools;
     const float* storage = nullptr;
     {
       auto v = ObjectPools::take<std::vector<float>>(pools);
       v->assign(100, 7.0f);
+      v->resize(c.returned);
       storage = v->data();
     }
-    auto v = ObjectPools::take_sized<std::vector<float>>(pools, n);
-    EXPECT_EQ(v->size(), n);
-    EXPECT_TRUE(std::all_of(v->begin(), v->end(), [](float x) { return x == 0.0f; }));
+    auto v = ObjectPools::take_sized<std::vector<float>>(pools, c.n);
+    EXPECT_EQ(v->size(), c.n);
+    EXPECT_TRUE(std::all_of(v->begin(), v->end(), [](float x) { return x == 0.0f; })) << c.returned << " " << c.n;
     EXPECT_GE(v->capacity(), 100u);
+    EXPECT_EQ(v->data(), storage);
+  }
+}
+
+TEST(ObjectPools, TakeForOverwriteReusesCapacityAndKeepsOldValues) {
+  // Shrinking keeps the first n old values; growing past the old size adds zeros.
+  struct Case {
+    std::size_t returned, n;
+    std::vector<float> expected;
+  };
+  for (const Case& c : {Case{4, 2, {7.0f, 7.0f}}, Case{2, 4, {7.0f, 7.0f, 0.0f, 0.0f}}, Case{0, 0, {}}}) {
+    ObjectPoolsCell pools;
+    const float* storage = nullptr;
+    {
+      auto v = ObjectPools::take<std::vector<float>>(pools);
+      v->assign(100, 7.0f);
+      v->resize(c.returned);
+      storage = v->data();
+    }
+    auto v = ObjectPools::take_for_overwrite<std::vector<float>>(pools, c.n);
+    EXPECT_EQ(*v, c.expected) << c.returned << " " << c.n;
     EXPECT_EQ(v->data(), storage);
   }
 }

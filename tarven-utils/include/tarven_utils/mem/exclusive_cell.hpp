@@ -4,6 +4,11 @@
 
 namespace tarven_utils::mem {
 
+namespace detail {
+/// The fault of a second borrow, out of line so that a borrow's path stays short.
+[[noreturn, gnu::cold, gnu::noinline]] inline void fault_already_borrowed() { fault("already borrowed"); }
+}  // namespace detail
+
 /// Owns a value and hands out at most one exclusive borrow of it at a time.
 ///
 /// This is a same-thread re-entrancy check, not a lock: a second borrow while the
@@ -15,7 +20,7 @@ public:
   class Borrow {
   public:
     explicit Borrow(ExclusiveCell& cell) : cell_(cell) {
-      if (cell_.borrowed_) fault("already borrowed");
+      if (cell_.borrowed_) [[unlikely]] detail::fault_already_borrowed();
       cell_.borrowed_ = true;
     }
     ~Borrow() { cell_.borrowed_ = false; }

@@ -6,10 +6,12 @@
 // back, allocations intact, onto its type's idle stack. The next take of that type
 // pops the object returned last and resets it, so in steady state neither a take
 // nor a return allocates. Each object lives in its own box from its first take on:
-// a take or a return moves one pointer, whatever the object's size. The pools are borrowed only for the pop or the push,
-// never while the caller's code runs: guards may be held, nested and dropped in
-// any order.
+// a take or a return moves one pointer, whatever the object's size, and the paths
+// that make or grow a stack or raise a fault are kept out of line. The pools are
+// borrowed only for the pop or the push, never while the caller's code runs:
+// guards may be held, nested and dropped in any order.
 
+#include <algorithm>
 #include <atomic>
 #include <concepts>
 #include <cstddef>
@@ -57,6 +59,13 @@ public:
   template <PooledVector V>
   static Guard<V> take_sized(ObjectPoolsCell& pools, std::size_t n);
 
+  /// A vector of exactly n elements for a caller that writes every element before
+  /// it reads any: an idle vector is reused with its capacity and the elements it
+  /// still holds keep their old values (those past its old size are
+  /// value-initialised). Skips the zero fill of `take_sized`.
+  template <PooledVector V>
+  static Guard<V> take_for_overwrite(ObjectPoolsCell& pools, std::size_t n);
+
   /// The number of idle objects of type T, or none while T has no entry (an entry
   /// is made when the first object of T is returned).
   template <class T>
@@ -70,16 +79,29 @@ private:
   struct IdleList {
     virtual ~IdleList() = default;
   };
+  /// The idle objects of T, each owned by the list: plain pointers, so that a
+  /// take or a return moves one word and nulls nothing.
   template <class T>
   struct TypedIdleList final : IdleList {
-    std::vector<std::unique_ptr<T>> objects;
+    TypedIdleList() = default;
+    TypedIdleList(const TypedIdleList&) = delete;
+    TypedIdleList& operator=(const TypedIdleList&) = delete;
+    ~TypedIdleList() override {
+      for (T* obj : objects) delete obj;
+    }
+    std::vector<T*> objects;
   };
 
-  /// The box returned last, or null when none of T is idle.
+  /// The box returned last, now owned by the caller; null when none of T is idle.
   template <class T>
-  std::unique_ptr<T> pop();
+  T* pop();
+  /// Takes ownership of `obj` (destroyed if its stack cannot grow).
   template <class T>
-  void push(std::unique_ptr<T> obj);
+  void push(T* obj);
+  /// `push` onto a stack that must first be made or grown, out of the path of a
+  /// warm return so that it stays a few instructions.
+  template <class T>
+  [[gnu::noinline]] void push_growing(T* obj, std::size_t index);
 
   /// A type's index into `lists_`: dense over the pooled types of the process,
   /// given on the type's first use, so that a take or a return finds its stack
@@ -102,14 +124,12 @@ private:
 template <class T>
 class Guard {
 public:
-  Guard(std::unique_ptr<T> obj, ObjectPoolsCell& pools) : obj_(std::move(obj)), pools_(&pools) {}
-
-  Guard(Guard&& other) noexcept : obj_(std::move(other.obj_)), pools_(other.pools_) {}
+  Guard(Guard&& other) noexcept : obj_(std::exchange(other.obj_, nullptr)), pools_(other.pools_) {}
 
   Guard& operator=(Guard&& other) {
     if (this != &other) {
       release();
-      obj_ = std::move(other.obj_);
+      obj_ = std::exchange(other.obj_, nullptr);
       pools_ = other.pools_;
     }
     return *this;
@@ -118,11 +138,11 @@ public:
   ~Guard() { release(); }
 
   T& get() {
-    if (!obj_) fault("obj is None");
+    if (!obj_) [[unlikely]] fault_no_object();
     return *obj_;
   }
   const T& get() const {
-    if (!obj_) fault("obj is None");
+    if (!obj_) [[unlikely]] fault_no_object();
     return *obj_;
   }
   T& operator*() { return get(); }
@@ -131,32 +151,58 @@ public:
   const T* operator->() const { return &get(); }
 
 private:
+  friend class ObjectPools;
+  [[noreturn, gnu::cold, gnu::noinline]] static void fault_no_object() { fault("obj is None"); }
+
+  Guard(T* obj, ObjectPoolsCell& pools) : obj_(obj), pools_(&pools) {}
+
   /// Pushes the object back unchanged; it is reset at its next take.
   void release() {
     if (!obj_) return;
-    pools_->borrow()->push(std::move(obj_));
+    pools_->borrow()->push(std::exchange(obj_, nullptr));
   }
 
-  // Null once the object has gone back or moved to another guard.
-  std::unique_ptr<T> obj_;
+  // Owned; null once the object has gone back or moved to another guard.
+  T* obj_;
   ObjectPoolsCell* pools_;
 };
 
 template <Poolable T>
 Guard<T> ObjectPools::take(ObjectPoolsCell& pools) {
-  std::unique_ptr<T> idle = pools.borrow()->template pop<T>();
-  if (!idle) return Guard<T>(std::unique_ptr<T>(new T{}), pools);
+  T* idle = pools.borrow()->template pop<T>();
+  if (!idle) return Guard<T>(new T{}, pools);
+  Guard<T> taken(idle, pools);
   ResetTraits<T>::reset(*idle);
-  return Guard<T>(std::move(idle), pools);
+  return taken;
 }
 
 template <PooledVector V>
 Guard<V> ObjectPools::take_sized(ObjectPoolsCell& pools, std::size_t n) {
-  std::unique_ptr<V> v = pools.borrow()->template pop<V>();
-  if (!v) v.reset(new V{});
-  v->clear();
-  v->resize(n);
-  return Guard<V>(std::move(v), pools);
+  Guard<V> taken(pools.borrow()->template pop<V>(), pools);
+  if (!taken.obj_) taken.obj_ = new V{};
+  V* v = taken.obj_;
+  using E = typename V::value_type;
+  if constexpr (std::is_arithmetic_v<E>) {
+    // Zeroing the elements kept in place and growing only past them: a take of
+    // the size the vector had when it went back (the common case, a caller taking
+    // the same size every step) is one fill, without the out-of-line append that
+    // clearing and growing again goes through.
+    const std::size_t kept = std::min(v->size(), n);
+    v->resize(n);
+    std::fill_n(v->data(), kept, E{});
+  } else {
+    v->clear();
+    v->resize(n);
+  }
+  return taken;
+}
+
+template <PooledVector V>
+Guard<V> ObjectPools::take_for_overwrite(ObjectPoolsCell& pools, std::size_t n) {
+  Guard<V> taken(pools.borrow()->template pop<V>(), pools);
+  if (!taken.obj_) taken.obj_ = new V{};
+  taken.obj_->resize(n);
+  return taken;
 }
 
 template <class T>
@@ -167,23 +213,37 @@ std::optional<std::size_t> ObjectPools::idle_count() const {
 }
 
 template <class T>
-std::unique_ptr<T> ObjectPools::pop() {
+T* ObjectPools::pop() {
   const std::size_t index = index_of<T>();
   if (index >= lists_.size() || !lists_[index]) return nullptr;
   auto& objects = static_cast<TypedIdleList<T>&>(*lists_[index]).objects;
   if (objects.empty()) return nullptr;
-  std::unique_ptr<T> obj = std::move(objects.back());
+  T* obj = objects.back();
   objects.pop_back();
   return obj;
 }
 
 template <class T>
-void ObjectPools::push(std::unique_ptr<T> obj) {
+void ObjectPools::push(T* obj) {
   const std::size_t index = index_of<T>();
-  if (index >= lists_.size()) lists_.resize(index + 1);
-  auto& list = lists_[index];
-  if (!list) list = std::make_unique<TypedIdleList<T>>();
-  static_cast<TypedIdleList<T>&>(*list).objects.push_back(std::move(obj));
+  IdleList* list = index < lists_.size() ? lists_[index].get() : nullptr;
+  if (list == nullptr) [[unlikely]] return push_growing<T>(obj, index);
+  auto& objects = static_cast<TypedIdleList<T>*>(list)->objects;
+  if (objects.size() == objects.capacity()) [[unlikely]] return push_growing<T>(obj, index);
+  objects.push_back(obj);
+}
+
+template <class T>
+void ObjectPools::push_growing(T* obj, std::size_t index) {
+  try {
+    if (index >= lists_.size()) lists_.resize(index + 1);
+    auto& list = lists_[index];
+    if (!list) list = std::make_unique<TypedIdleList<T>>();
+    static_cast<TypedIdleList<T>&>(*list).objects.push_back(obj);
+  } catch (...) {
+    delete obj;
+    throw;
+  }
 }
 
 }  // namespace tarven_utils::mem::object

@@ -7,6 +7,7 @@
 // rounding as into a matrix of its own.
 
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "algebra_sparse/dense.hpp"
@@ -17,6 +18,15 @@ namespace tarvensim_core::algorithm::impulse_method::solver::dense {
 static_assert(EIGEN_MAX_ALIGN_BYTES <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
               "pooled vectors must be aligned as Eigen aligns its matrices");
 
+/// The values behind pooled matrices, a pool type of their own: its vectors only
+/// grow, so that in a warm step a take neither appends nor constructs elements.
+struct PooledStorage {
+  std::vector<float> values;
+
+  /// Kept as it is: the next taker uses a prefix of it and writes that.
+  void reset() {}
+};
+
 /// An n × m matrix (or an n-vector with `M` = DVector) of zeros on pooled storage.
 template <class M>
 class Pooled {
@@ -24,8 +34,17 @@ public:
   using Map = Eigen::Map<M, Eigen::AlignedMax>;
 
   Pooled(tarven_utils::mem::object::ObjectPoolsCell& pools, std::uint64_t rows, std::uint64_t cols = 1)
-      : storage_(tarven_utils::mem::object::ObjectPools::take_sized<std::vector<float>>(pools, rows * cols)),
-        map_(make_map(storage_->data(), rows, cols)) {}
+      : Pooled(for_overwrite(pools, rows, cols)) {
+    map_.setZero();
+  }
+
+  /// An n × m matrix whose every element the caller writes before reading any
+  /// (a product, a copy, a transpose): its values are left as the storage's last
+  /// user left them.
+  static Pooled for_overwrite(tarven_utils::mem::object::ObjectPoolsCell& pools, std::uint64_t rows,
+                              std::uint64_t cols = 1) {
+    return Pooled(tarven_utils::mem::object::ObjectPools::take<PooledStorage>(pools), rows, cols);
+  }
 
   // Moving keeps the vector's buffer, so the moved map still points into it.
   Pooled(Pooled&&) = default;
@@ -38,8 +57,8 @@ public:
   Map* operator->() { return &map_; }
   const Map* operator->() const { return &map_; }
 
-  std::span<float> span() { return *storage_; }
-  std::span<const float> span() const { return *storage_; }
+  std::span<float> span() { return {map_.data(), static_cast<std::size_t>(map_.size())}; }
+  std::span<const float> span() const { return {map_.data(), static_cast<std::size_t>(map_.size())}; }
   algebra_sparse::DMatrixView<float> view() const {
     return {map_.data(), map_.rows(), map_.cols(), Eigen::OuterStride<>(map_.rows())};
   }
@@ -48,6 +67,15 @@ public:
   }
 
 private:
+  Pooled(tarven_utils::mem::object::Guard<PooledStorage> storage, std::uint64_t rows, std::uint64_t cols)
+      : storage_(std::move(storage)), map_(make_map(grown_to(storage_->values, rows * cols), rows, cols)) {}
+
+  /// The data of `values` after growing it to at least n values.
+  static float* grown_to(std::vector<float>& values, std::uint64_t n) {
+    if (values.size() < n) values.resize(n);
+    return values.data();
+  }
+
   static Map make_map(float* data, std::uint64_t rows, [[maybe_unused]] std::uint64_t cols) {
     if constexpr (M::ColsAtCompileTime == 1) {
       return Map(data, static_cast<Eigen::Index>(rows));
@@ -56,7 +84,7 @@ private:
     }
   }
 
-  tarven_utils::mem::object::Guard<std::vector<float>> storage_;
+  tarven_utils::mem::object::Guard<PooledStorage> storage_;
   Map map_;
 };
 

@@ -70,8 +70,8 @@ struct InertiaBackup {
 
   static InertiaBackup of(const ImpulseDynamicSystem& system) {
     auto& pools = system.object_pools();
-    InertiaBackup backup{ObjectPools::take_sized<std::vector<float>>(pools, system.inertia.values.size()),
-                         ObjectPools::take_sized<std::vector<std::uint64_t>>(pools, system.parents.size())};
+    InertiaBackup backup{ObjectPools::take_for_overwrite<std::vector<float>>(pools, system.inertia.values.size()),
+                         ObjectPools::take_for_overwrite<std::vector<std::uint64_t>>(pools, system.parents.size())};
     std::copy(system.inertia.values.begin(), system.inertia.values.end(), backup.values->begin());
     std::copy(system.parents.begin(), system.parents.end(), backup.parents->begin());
     return backup;
@@ -116,7 +116,7 @@ PooledVector inverse_inertia_apply(const ImpulseDynamicSystem& system, std::span
 PooledVector free_velocity(ImpulseDynamicSystem& system) {
   const float dt = system.dt;
   check_same_len(system.v.size(), system.explicit_acceleration.size());
-  PooledVector w(system.object_pools(), system.v.size());
+  PooledVector w = PooledVector::for_overwrite(system.object_pools(), system.v.size());
   *w = as_vector(system.v) + dt * as_vector(system.explicit_acceleration);
   PooledVector p = inverse_inertia_apply(system, w.span());
   if (system.joint_damping) common::apply_joint_damping(system.inertia, *system.joint_damping, dt);
@@ -131,7 +131,8 @@ PooledVector free_velocity(ImpulseDynamicSystem& system) {
 
 /// The pooled matrix of H⁻¹·M for a dense matrix M of n rows.
 PooledMatrix inverse_inertia_times(const ImpulseDynamicSystem& system, const PooledMatrix& m) {
-  PooledMatrix product(system.object_pools(), system.inertia.nrows(), static_cast<std::uint64_t>(m->cols()));
+  PooledMatrix product =
+      PooledMatrix::for_overwrite(system.object_pools(), system.inertia.nrows(), static_cast<std::uint64_t>(m->cols()));
   algebra_sparse::ops::mul_bd_mat<float>(system.inertia.as_view(), m.view(), product.view_mut());
   return product;
 }
@@ -139,7 +140,8 @@ PooledMatrix inverse_inertia_times(const ImpulseDynamicSystem& system, const Poo
 /// The pooled product A·B, evaluated as Eigen evaluates a product into a new matrix.
 template <class A, class B>
 PooledMatrix times(ObjectPoolsCell& pools, const A& a, const B& b) {
-  PooledMatrix product(pools, static_cast<std::uint64_t>(a.rows()), static_cast<std::uint64_t>(b.cols()));
+  PooledMatrix product =
+      PooledMatrix::for_overwrite(pools, static_cast<std::uint64_t>(a.rows()), static_cast<std::uint64_t>(b.cols()));
   product->noalias() = a * b;
   return product;
 }
@@ -147,7 +149,7 @@ PooledMatrix times(ObjectPoolsCell& pools, const A& a, const B& b) {
 /// The pooled product A·x of a matrix and a vector.
 template <class A, class X>
 PooledVector apply(ObjectPoolsCell& pools, const A& a, const X& x) {
-  PooledVector product(pools, static_cast<std::uint64_t>(a.rows()));
+  PooledVector product = PooledVector::for_overwrite(pools, static_cast<std::uint64_t>(a.rows()));
   product->noalias() = a * x;
   return product;
 }
@@ -179,14 +181,15 @@ void check_solver_type(const common::SolverOptions& options) {
 /// The dense matrix of a sparse one, on pooled storage; 0 × 0 without rows.
 PooledMatrix dense_of(ObjectPoolsCell& pools, const algebra_sparse::csm::CsrMatrixView<float>& sparse) {
   const bool empty = sparse.nrows() == 0;
-  PooledMatrix dense(pools, sparse.nrows(), empty ? 0 : sparse.num_cols());
+  PooledMatrix dense = PooledMatrix::for_overwrite(pools, sparse.nrows(), empty ? 0 : sparse.num_cols());
   if (!empty) sparse.to_dense_into(dense.view_mut());
   return dense;
 }
 
 /// The transpose of a matrix, on pooled storage.
 PooledMatrix transpose_of(ObjectPoolsCell& pools, const PooledMatrix& m) {
-  PooledMatrix t(pools, static_cast<std::uint64_t>(m->cols()), static_cast<std::uint64_t>(m->rows()));
+  PooledMatrix t =
+      PooledMatrix::for_overwrite(pools, static_cast<std::uint64_t>(m->cols()), static_cast<std::uint64_t>(m->rows()));
   *t = m->transpose();
   return t;
 }
@@ -243,7 +246,7 @@ struct DenseIsland {
   /// b_e = J_e·v_free + b.
   PooledVector equality_rhs() const {
     const PooledVector J_e_v_free = apply(pools, *e->J_e, *v_free);
-    PooledVector b_e(pools, m_e());
+    PooledVector b_e = PooledVector::for_overwrite(pools, m_e());
     *b_e = *J_e_v_free + row_vector(eq.eq_position_error, m_e());
     return b_e;
   }
@@ -251,11 +254,11 @@ struct DenseIsland {
   /// The unilateral problem with the equality rows eliminated and swept; none
   /// when W_ee cannot be inverted.
   std::optional<IterationResult> solve_unilateral() {
-    auto tolerance = ObjectPools::take_sized<std::vector<float>>(pools, m_u());
+    auto tolerance = ObjectPools::take_for_overwrite<std::vector<float>>(pools, m_u());
     // W_uu = J_u·(H⁻¹·J_uᵀ), b_u = J_u·v_free
     const PooledMatrix W_uu = times(pools, *J_u, *inverse_inertia_times(system, J_uT));
     PooledVector b_u = apply(pools, *J_u, *v_free);
-    PooledMatrix W_r(pools, m_u(), m_u());
+    PooledMatrix W_r = PooledMatrix::for_overwrite(pools, m_u(), m_u());
     if (m_e() > 0) {
       // W_r = W_uu − X·W_ueᵀ with X = W_ue·E, E = W_ee⁻¹; b_u −= W_ue·(E·b_e)
       const PooledMatrix W_ue = times(pools, *J_u, *e->hinv_J_eT);
@@ -300,7 +303,7 @@ struct DenseIsland {
   IterationResult solve_equality() {
     PooledVector b_e = equality_rhs();
     if (m_u() > 0) *b_e += *apply(pools, *e->J_e, *velocity_change(J_uT, system.lambda));
-    auto tolerance = ObjectPools::take_sized<std::vector<float>>(pools, m_e());
+    auto tolerance = ObjectPools::take_for_overwrite<std::vector<float>>(pools, m_e());
     compute_tol0(e->W_ee.view(), *tolerance, system.options.tolerance);
     lin_eq_solver::LinearEquations problem{e->W_ee.view(), std::span<const float>(b_e->data(), m_e()),
                                            system.eq_lambda, *tolerance};
@@ -312,7 +315,7 @@ struct DenseIsland {
 
   /// v_free + H⁻¹·(J_uᵀ·λ_u) + H⁻¹·(J_eᵀ·λ_e), each term present with its rows.
   PooledVector new_velocity() const {
-    PooledVector v_new(pools, static_cast<std::uint64_t>(v_free->size()));
+    PooledVector v_new = PooledVector::for_overwrite(pools, static_cast<std::uint64_t>(v_free->size()));
     *v_new = *v_free;
     if (m_u() > 0) *v_new += *velocity_change(J_uT, system.lambda);
     if (m_e() > 0) *v_new += *velocity_change(e->J_eT, system.eq_lambda);
