@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <ranges>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -74,10 +75,10 @@ public:
         path_a_(ObjectPools::take<LinkTraversalPath>(ctx.pools)),
         path_b_(ObjectPools::take<LinkTraversalPath>(ctx.pools)),
         dofs_(ObjectPools::take<std::vector<std::uint64_t>>(ctx.pools)),
+        dofs_a_(ObjectPools::take<std::vector<std::uint64_t>>(ctx.pools)),
+        dofs_b_(ObjectPools::take<std::vector<std::uint64_t>>(ctx.pools)),
         surface_dofs_(ObjectPools::take<std::vector<std::uint64_t>>(ctx.pools)),
-        values_(ObjectPools::take_sized<std::vector<float>>(ctx.pools, ctx.unilateral.ncols)),
-        entries_(ObjectPools::take<std::vector<tarvensim_core::pipeline::constraints::buffer::JacobianEntry>>(
-            ctx.pools)) {}
+        values_(ObjectPools::take_sized<std::vector<float>>(ctx.pools, ctx.unilateral.ncols)) {}
 
   void write(std::uint64_t active_index) {
     const data::ActiveContact& active = contacts_.set.active_contacts[active_index];
@@ -90,16 +91,18 @@ public:
     if (active.params_index >= constraints_.force_params.size()) tarven_utils::fault("invalid params index");
     const data::ContactForceParams& params = constraints_.force_params[active.params_index];
 
+    // Every row of the contact lies on the same two chains: their degrees of
+    // freedom are listed once (collect_dofs), not walked again per row.
     const auto linear = [&](const Eigen::Vector3f& u) {
       jacobian::LinkPairLinearConstraintJacobi{scene_, *path_a_, *path_b_, axes_, c.position, q, u}.write_to_slice(
-          *values_);
+          *values_, *dofs_a_, *dofs_b_);
     };
     const auto angular = [&](const Eigen::Vector3f& a) {
       Eigen::Matrix<float, 6, 1> coefficients;
       coefficients.head<3>() = a;
       coefficients.tail<3>().setZero();
-      jacobian::LinkLinearConstraintJacobi{scene_, *path_a_, axes_, coefficients}.write_to_slice(*values_);
-      jacobian::LinkLinearConstraintJacobi{scene_, *path_b_, axes_, -coefficients}.write_to_slice(*values_);
+      jacobian::LinkLinearConstraintJacobi{scene_, *path_a_, axes_, coefficients}.write_to_slice(*values_, *dofs_a_);
+      jacobian::LinkLinearConstraintJacobi{scene_, *path_b_, axes_, -coefficients}.write_to_slice(*values_, *dofs_b_);
     };
 
     std::uint64_t local = 0;
@@ -151,25 +154,25 @@ private:
     }
   }
 
-  /// The degrees of freedom moving either link, ascending, each once.
+  /// The degrees of freedom of each link's chain, in the Jacobian writers' order,
+  /// and those moving either link, ascending, each once: the columns of the rows.
   void collect_dofs() {
-    dofs_->clear();
-    for (const LinkTraversalPath* path : {&*path_a_, &*path_b_}) {
-      for (const std::uint64_t link : path->links) {
-        const auto& joint = scene_.joints[scene_.links[link].joint];
-        for (std::uint64_t k = 0; k < joint.vel_count(); ++k) dofs_->push_back(joint.dof_vel_start + k);
-      }
-    }
+    dofs_a_->clear();
+    dofs_b_->clear();
+    jacobian::append_path_dofs(scene_, *path_a_, *dofs_a_);
+    jacobian::append_path_dofs(scene_, *path_b_, *dofs_b_);
+    dofs_->assign(dofs_a_->begin(), dofs_a_->end());
+    dofs_->insert(dofs_->end(), dofs_b_->begin(), dofs_b_->end());
     std::sort(dofs_->begin(), dofs_->end());
     dofs_->erase(std::unique(dofs_->begin(), dofs_->end()), dofs_->end());
   }
 
   /// Pushes the row accumulated in `values_` (and clears it): its entries on the
-  /// contact's degrees of freedom, warm-started from the last solve. Returns the
-  /// row's index when the buffer takes it.
+  /// contact's degrees of freedom, read in place (each was checked against
+  /// `values_` when the row was written), warm-started from the last solve.
+  /// Returns the row's index when the buffer takes it.
   std::optional<std::uint64_t> push(const force::UnilateralForceParams& params, const data::Contact& c,
                                     std::uint64_t local, std::uint64_t active_index, ContactRowKind kind) {
-    entries_->clear();
     const std::vector<std::uint64_t>* row_dofs = &*dofs_;
     if (!surface_dofs_->empty()) {
       // The driving degrees of freedom of moving surfaces join the row, in column order.
@@ -178,17 +181,18 @@ private:
       surface_dofs_->erase(std::unique(surface_dofs_->begin(), surface_dofs_->end()), surface_dofs_->end());
       row_dofs = &*surface_dofs_;
     }
-    for (const std::uint64_t dof : *row_dofs) {
-      entries_->push_back({dof, (*values_)[dof]});
-      (*values_)[dof] = 0.0f;
-    }
-    surface_dofs_->clear();
     const auto& solved = contacts_.set.solved_impulses;
     const auto found = solved.find(data::solved_impulse_key(c, local), solved_hint_);
     const bool was_solved = found != solved.end();
     if (was_solved) solved_hint_ = std::next(found);
     const float initial = was_solved ? found->second : 0.0f;
-    const auto [added, row] = ctx_.unilateral.push(*entries_, params, initial);
+    std::vector<float>& values = *values_;
+    const auto entries = *row_dofs | std::views::transform([&values](std::uint64_t dof) {
+      return tarvensim_core::pipeline::constraints::buffer::JacobianEntry{dof, values[dof]};
+    });
+    const auto [added, row] = ctx_.unilateral.push(entries, params, initial);
+    for (const std::uint64_t dof : *row_dofs) values[dof] = 0.0f;
+    surface_dofs_->clear();
     if (!added) return std::nullopt;
     rows_.push_back({row, active_index, local, kind});
     return row;
@@ -205,11 +209,15 @@ private:
   std::vector<data::ContactRow>& rows_;
   Guard<LinkTraversalPath> path_a_;
   Guard<LinkTraversalPath> path_b_;
+  /// The row columns: the degrees of freedom of both chains, ascending.
   Guard<std::vector<std::uint64_t>> dofs_;
+  /// Each chain's degrees of freedom in the Jacobian writers' order.
+  Guard<std::vector<std::uint64_t>> dofs_a_;
+  Guard<std::vector<std::uint64_t>> dofs_b_;
   /// The driving degrees of freedom of the current row's moving surfaces.
   Guard<std::vector<std::uint64_t>> surface_dofs_;
+  /// The current row by degree of freedom; zero outside a row being written.
   Guard<std::vector<float>> values_;
-  Guard<std::vector<tarvensim_core::pipeline::constraints::buffer::JacobianEntry>> entries_;
   /// Where the next row's warm start is looked for first: the rows of one contact
   /// have consecutive keys.
   data::SolvedImpulses::const_iterator solved_hint_ = contacts_.set.solved_impulses.begin();
