@@ -32,14 +32,13 @@ CsVecBuilder<T>::~CsVecBuilder() {
 }
 
 template <class T>
-void CsVecBuilder<T>::push(std::uint64_t column, T value) {
-  if (!(std::abs(value) > zero_threshold_)) tarven_utils::fault("Cannot push zero value to Sparse Vec");
-  if (entry_count_ > 0 && col_indices_.back() >= column) {
-    tarven_utils::fault("sparse element indices must be in ascending order");
-  }
-  col_indices_.push_back(column);
-  values_.push_back(value);
-  ++entry_count_;
+void CsVecBuilder<T>::zero_value_pushed() {
+  tarven_utils::fault("Cannot push zero value to Sparse Vec");
+}
+
+template <class T>
+void CsVecBuilder<T>::descending_index_pushed() {
+  tarven_utils::fault("sparse element indices must be in ascending order");
 }
 
 template struct CsVecView<float>;

@@ -5,6 +5,7 @@
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/mem/object/object_pools.hpp"
 #include "tarvensim_collision/low/data/contact_material.hpp"
+#include "tarvensim_core/math.hpp"
 
 namespace {
 
@@ -183,6 +184,52 @@ TEST(ActiveContacts, AxesFollowCondimAndFrictionKind) {
       EXPECT_NEAR(axis.axis.dot(Eigen::Vector3f::UnitZ()), 0.0f, 1e-6f);
       EXPECT_NEAR(axis.axis.norm(), 1.0f, 1e-6f);
       EXPECT_EQ(axis.coefficient, 1.0f);
+    }
+  }
+}
+
+TEST(ActiveContacts, EachContactTakesItsOwnPairsMaterialAndItsOwnNormalsAxes) {
+  // Colliders 1 and 2 both lie on the world with different friction; link 1 (A)
+  // moves down. The contacts of pair (0, 1) come with two normals, and the pair
+  // comes back after one of pair (0, 2).
+  ContactFixture f;
+  f.colliders.push_back(f.colliders[1]);
+  f.colliders[2].material_index = 2;
+  f.materials.materials.resize(3);
+  for (std::size_t i = 0; i < 3; ++i) f.set_material(i, {0.2f + 0.25f * static_cast<float>(i), 0.0f, 0.0f}, 3);
+  f.contact_model.friction_count = 2;
+  f.kinematics.link_velocities[1] = tarvensim_core::data::kinematics::LinkKinematics::MotionVector::from_parts(
+      Eigen::Vector3f::Zero(), Eigen::Vector3f(0.0f, 0.0f, -1.0f));
+  const data::Contact first = f.data.set.contacts[0];
+  struct Case {
+    std::uint64_t collider_b;
+    Eigen::Vector3f normal;
+    float slide, normal_velocity;
+  };
+  const std::vector<Case> cases{{1, Eigen::Vector3f::UnitZ(), 0.45f, 1.0f},
+                                {1, Eigen::Vector3f::UnitX(), 0.45f, 0.0f},
+                                {2, Eigen::Vector3f::UnitZ(), 0.7f, 1.0f},
+                                {1, Eigen::Vector3f(0.0f, 0.6f, 0.8f), 0.45f, 0.8f}};
+  f.data.set.contacts.clear();
+  for (const Case& c : cases) {
+    data::Contact contact = first;
+    contact.collider_b = c.collider_b;
+    contact.normal = c.normal;
+    f.data.set.contacts.push_back(contact);
+  }
+  f.run();
+  ASSERT_EQ(f.data.set.active_contacts.size(), cases.size());
+  std::vector<Eigen::Vector3f> expected;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const data::ActiveContact& active = f.data.set.active_contacts[i];
+    EXPECT_FLOAT_EQ(f.pipeline.constraints.force_params[active.params_index].normal_velocity, cases[i].normal_velocity)
+        << i;
+    tarvensim_core::math::generate_plannar_symmetric_unit_vectors(cases[i].normal, 2, expected);
+    ASSERT_TRUE(active.friction) << i;
+    for (std::uint64_t k = 0; k < 2; ++k) {
+      const data::FrictionAxis& axis = f.pipeline.constraints.friction_axes[active.friction->start + k];
+      EXPECT_EQ(axis.axis, expected[k]) << i << " " << k;
+      EXPECT_FLOAT_EQ(axis.coefficient, cases[i].slide) << i;
     }
   }
 }

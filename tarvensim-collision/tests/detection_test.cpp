@@ -112,6 +112,18 @@ TEST(ColliderToContactMap, KeepsOneListPerCollider) {
   EXPECT_TRUE(map.contacts_of(3).empty());
   EXPECT_EQ(map.nodes.size(), 5u);
   EXPECT_EQ(map.nodes[4].next, data::ColliderToContactMap::kEnd);
+  EXPECT_EQ(map.first_node(9), data::ColliderToContactMap::kEnd);
+
+  // The next step's lists start empty, whatever the last step listed.
+  map.clear();
+  EXPECT_TRUE(map.empty());
+  EXPECT_TRUE(map.contacts_of(4).empty());
+  map.add(7, 0);
+  map.add(1, 0);
+  EXPECT_FALSE(map.empty());
+  EXPECT_EQ(map.contacts_of(7), (std::vector<std::uint64_t>{0}));
+  EXPECT_EQ(map.contacts_of(1), (std::vector<std::uint64_t>{0}));
+  EXPECT_TRUE(map.contacts_of(2).empty());
 }
 
 }  // namespace

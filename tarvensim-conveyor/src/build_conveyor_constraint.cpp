@@ -38,9 +38,7 @@ void BuildConveyorConstraint::build_constraint_island(tarvensim_core::pipeline::
     const auto& parent = tarven_utils::at_checked(scene.colliders, surface.collider).parent;
     if (parent.kind != tarvensim_core::model::collider::BodyKind::Link)
       tarven_utils::fault("conveyor cannot be a mocap");
-    const auto list = contacting.lists.find(surface.collider);
-    if (list == contacting.lists.end()) continue;
-    for (std::uint64_t node = list->second.first; node != ColliderToContactMap::kEnd;) {
+    for (std::uint64_t node = contacting.first_node(surface.collider); node != ColliderToContactMap::kEnd;) {
       const auto& entry = tarven_utils::at_checked(contacting.nodes, node);
       node = entry.next;
       const auto& c = tarven_utils::at_checked(contacts->set.contacts, entry.contact);

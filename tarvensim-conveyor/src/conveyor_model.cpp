@@ -35,14 +35,13 @@ void LowConveyors::build_surface_vels(const tarvensim_core::model::scene::LowPhy
   const ColliderToContactMap& contacting = pipeline.contacting;
   for (const ConveyorSurface& surface : surfaces) {
     const std::uint64_t articulation = driving_articulation(scene, surface);
-    if (contacting.lists.empty()) continue;
-    const auto list = contacting.lists.find(surface.collider);
-    if (list == contacting.lists.end()) continue;
+    const std::uint64_t first = contacting.first_node(surface.collider);
+    if (first == ColliderToContactMap::kEnd) continue;
     const auto& transform = tarven_utils::at_checked(transforms.transforms, surface.link);
     const Eigen::Vector3f w = transform.rotation.transpose() * surface.axis;
     const Eigen::Vector3f roller = tarvensim_hl::model::apply_to_point(transform, surface.rollpos);
     const std::uint64_t dof = scene.joints[surface.joint].dof_vel_start;
-    for (std::uint64_t node = list->second.first; node != ColliderToContactMap::kEnd;) {
+    for (std::uint64_t node = first; node != ColliderToContactMap::kEnd;) {
       const auto& entry = tarven_utils::at_checked(contacting.nodes, node);
       node = entry.next;
       const std::uint64_t index = entry.contact;

@@ -28,6 +28,7 @@ using tarvensim_core::pipeline::constraints::buffer::single_entry;
 using tarvensim_core::pipeline::constraints::buffer::UnilateralBuffer;
 using tarvensim_core::pipeline::constraints::force::ranged_force;
 using tarvensim_core::pipeline::constraints::force::UnilateralForceParams;
+using tarvensim_core::pipeline::constraints::jacobian::append_path_dofs;
 using tarvensim_core::pipeline::constraints::jacobian::LinkPairLinearConstraintJacobi;
 using tarvensim_core::pipeline::constraints::jacobian::LinkRotConstraintJacobi;
 
@@ -185,6 +186,33 @@ TEST(Jacobian, LinearRowIsTheRelativePointVelocityAlongTheDirection) {
 
   std::vector<float> too_short(2, 0.0f);
   EXPECT_EQ(fault_message([&] { jacobi.write_to_slice(too_short); }), "degree of freedom 2 out of range (2)");
+}
+
+TEST(Jacobian, ListedChainDofsWriteTheSameRowAsThePaths) {
+  const JacobianScene js;
+  const Eigen::Vector3f p(0.3f, -1.0f, 2.0f), q(1.5f, 0.5f, -0.5f), n(0.0f, 0.6f, 0.8f);
+  // Chains 2 → 1 and 1 share DOF 0; chains 2 and 3 share none.
+  for (const auto& [a, b] : {std::pair<std::uint64_t, std::uint64_t>{2, 1}, {2, 3}}) {
+    const auto path_a = js.path(a);
+    const auto path_b = js.path(b);
+    std::vector<std::uint64_t> dofs_a, dofs_b;
+    append_path_dofs(js.scene, path_a, dofs_a);
+    append_path_dofs(js.scene, path_b, dofs_b);
+    EXPECT_EQ(dofs_a, (std::vector<std::uint64_t>{0, 1})) << a;
+    const LinkPairLinearConstraintJacobi jacobi{js.scene, path_a, path_b, js.axes, p, q, n};
+    std::vector<float> walked(3, 0.0f), listed(3, 0.0f);
+    jacobi.write_to_slice(walked);
+    jacobi.write_to_slice(listed, dofs_a, dofs_b);
+    EXPECT_EQ(listed, walked) << a << " " << b;
+  }
+  const auto path_3 = js.path(3);
+  std::vector<std::uint64_t> dofs_3;
+  append_path_dofs(js.scene, path_3, dofs_3);
+  EXPECT_EQ(dofs_3, (std::vector<std::uint64_t>{2}));
+  std::vector<float> too_short(2, 0.0f);
+  const LinkPairLinearConstraintJacobi jacobi{js.scene, path_3, path_3, js.axes, p, q, n};
+  EXPECT_EQ(fault_message([&] { jacobi.write_to_slice(too_short, dofs_3, dofs_3); }),
+            "degree of freedom 2 out of range (2)");
 }
 
 TEST(Jacobian, RotationRowCancelsOnTheCommonAncestors) {

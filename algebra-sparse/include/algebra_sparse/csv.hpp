@@ -3,6 +3,7 @@
 // Compressed sparse vectors: a borrowed view (ascending indices, parallel values) and the
 // builder that appends one row at the end of borrowed compressed-row arrays.
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -41,12 +42,23 @@ public:
   /// Appends (column, value). Faults "Cannot push zero value to Sparse Vec" when |value| is
   /// not above the zero threshold (NaN included) and "sparse element indices must be in
   /// ascending order" when the row already ends at a column ≥ `column`.
-  void push(std::uint64_t column, T value);
+  /// Inline: island row writers push every Jacobian entry of a step through it.
+  void push(std::uint64_t column, T value) {
+    if (!(std::abs(value) > zero_threshold_)) zero_value_pushed();
+    if (entry_count_ > 0 && col_indices_.back() >= column) descending_index_pushed();
+    col_indices_.push_back(column);
+    values_.push_back(value);
+    ++entry_count_;
+  }
 
   /// Entries pushed into this row so far.
   std::uint64_t entry_count() const { return entry_count_; }
 
 private:
+  /// The two faults of `push`, out of line.
+  [[noreturn]] static void zero_value_pushed();
+  [[noreturn]] static void descending_index_pushed();
+
   std::vector<std::uint64_t>& col_indices_;
   std::vector<std::uint64_t>& row_offsets_;
   std::vector<T>& values_;

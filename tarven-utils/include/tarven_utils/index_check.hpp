@@ -5,16 +5,18 @@
 
 #include <cstdint>
 
-#include <fmt/core.h>
-
 #include "tarven_utils/fault.hpp"
 
 namespace tarven_utils {
 
+/// Faults with "index out of bounds: the len is {len} but the index is {index}";
+/// out of line, so that a checked access inlines into its caller.
+[[noreturn]] void index_out_of_bounds(std::uint64_t index, std::uint64_t len);
+
 /// `index` when it is below `len`; else faults with
 /// "index out of bounds: the len is {len} but the index is {index}".
 inline std::uint64_t checked_index(std::uint64_t index, std::uint64_t len) {
-  if (index >= len) fault(fmt::format("index out of bounds: the len is {} but the index is {}", len, index));
+  if (index >= len) index_out_of_bounds(index, len);
   return index;
 }
 

@@ -17,7 +17,6 @@ namespace tarvensim_broadphase::impls::stage {
 
 namespace {
 
-using tarven_utils::mem::object::ObjectPools;
 using tarvensim_core::utils::OrderedPair;
 
 std::uint64_t world_key(tarvensim_core::data::InstanceState& world) {
@@ -25,10 +24,10 @@ std::uint64_t world_key(tarvensim_core::data::InstanceState& world) {
   return world.get<BroadPhaseWorldKey>().id();
 }
 
-/// Runs the model's algorithm for one world and appends its pairs to `out`.
+/// Runs the model's algorithm for one world into `out` (emptied first): the
+/// pipeline's pair list itself, rather than a pooled list copied into it.
 void run_broad_phase(tarvensim_core::pipeline::StepContext ctx, tarven_utils::mem::object::ObjectPoolsCell& pools,
                      BroadPhaseWorkspace& ws, std::vector<OrderedPair>& out) {
-  auto pairs = ObjectPools::take<std::vector<OrderedPair>>(pools);
   const auto& store = ctx.model.store();
   const auto& scene = store.get<tarvensim_core::model::scene::LowPhyScene>();
   const auto& model = store.get<model::BroadPhaseModel>();
@@ -53,10 +52,9 @@ void run_broad_phase(tarvensim_core::pipeline::StepContext ctx, tarven_utils::me
   };
   broad_phase::BroadPhaseContext bp_ctx{
       scene.shape_axis, querier,      model.infinite_colliders, pools, ws.grid, ws.bvh_tree, ws.acceleration_kind,
-      ws.world_bounds,  own_bounds ? ws.root_collider_grid : model.root_collider_grid,         *pairs,
+      ws.world_bounds,  own_bounds ? ws.root_collider_grid : model.root_collider_grid,         out,
   };
   algorithm->execute(bp_ctx);
-  out.insert(out.end(), pairs->begin(), pairs->end());
 }
 
 }  // namespace

@@ -7,10 +7,6 @@ namespace tarvensim_broadphase::spatial_acc {
 using interface::include_aabb;
 using interface::OptionalAabb;
 
-const BvhNode& BvhTree::node(std::uint64_t index) const {
-  return tarven_utils::at_checked(nodes, index);
-}
-
 OptionalAabb BvhTree::get_world_aabb(std::uint64_t index) const { return node(index).subtree_aabb; }
 
 void BvhTree::refit(const interface::LinkQuerier& querier, const interface::QueryCollider& colliders,

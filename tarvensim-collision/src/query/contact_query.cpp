@@ -56,9 +56,7 @@ std::expected<void, QueryError> ContactQuery::collect_contacting_geoms(std::uint
   const auto& map = *report.contacting;
   const auto& range = maps[geom];
   for (std::uint64_t c = range.first_collider; c < range.first_collider + range.collider_count; ++c) {
-    const auto list = map.lists.find(c);
-    if (list == map.lists.end()) continue;
-    for (std::uint64_t node = list->second.first; node < map.nodes.size(); node = map.nodes[node].next) {
+    for (std::uint64_t node = map.first_node(c); node < map.nodes.size(); node = map.nodes[node].next) {
       const std::uint64_t index = map.nodes[node].contact;
       if (index >= contacts.size()) tarven_utils::fault("invalid contact index");
       const auto& contact = contacts[index];

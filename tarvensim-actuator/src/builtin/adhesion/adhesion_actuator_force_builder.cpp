@@ -73,16 +73,15 @@ void AdhesionActuatorForceBuilder::build_explicit_forces(
     const auto& actuator = group.low_actuators[i];
     const auto& record = params.params[i];
     const auto colliders = targets.colliders_of(actuator.target_index);
-    if (colliders.empty() || chains.lists.empty()) continue;
+    if (colliders.empty() || chains.empty()) continue;
 
     weights->clear();
     std::uint64_t visits = 0;
     // Every contact on the chain of every collider of the set; a contact between two
     // colliders of the set is visited once for each.
     for (const std::uint64_t collider : colliders) {
-      const auto chain = chains.lists.find(collider);
-      if (chain == chains.lists.end()) continue;
-      for (std::uint64_t node = chain->second.first; node < chains.nodes.size(); node = chains.nodes[node].next) {
+      for (std::uint64_t node = chains.first_node(collider); node < chains.nodes.size();
+           node = chains.nodes[node].next) {
         const std::uint64_t index = chains.nodes[node].contact;
         if (index >= contacts.size()) tarven_utils::fault("Not exist contact index!");
         const Contact& c = contacts[index];

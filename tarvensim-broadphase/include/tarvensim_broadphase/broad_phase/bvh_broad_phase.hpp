@@ -56,7 +56,8 @@ public:
         colliders_(ctx.querier.colliders),
         tree_(ctx.bvh_tree),
         stack_(Pools::take<spatial_acc::TestStack>(ctx.object_pools)),
-        root_hits_(Pools::take<std::vector<std::uint64_t>>(ctx.object_pools)) {}
+        root_hits_(Pools::take<std::vector<std::uint64_t>>(ctx.object_pools)),
+        node_pairs_(Pools::take<std::vector<OrderedPair>>(ctx.object_pools)) {}
 
   void solve() {
     ctx_.pairs.clear();
@@ -173,9 +174,10 @@ private:
       if (traversal_.accept_node_vs_subtree(n, c)) stack.aabb_vs_node_pairs.emplace_back(n, c);
       stack.nodes.push_back(c);
     }
-    auto pairs = Pools::take<std::vector<OrderedPair>>(ctx_.object_pools);
-    generate_candidate_pairs(children, nullptr, *pairs, n == 0);
-    push_node_pairs(*pairs);
+    std::vector<OrderedPair>& pairs = *node_pairs_;
+    pairs.clear();
+    generate_candidate_pairs(children, nullptr, pairs, n == 0);
+    push_node_pairs(pairs);
   }
 
   void test_node_vs_node(std::uint64_t a, std::uint64_t b) {
@@ -189,9 +191,10 @@ private:
     const std::span<const std::uint64_t> ca = nodes_.get_children(a);
     const std::span<const std::uint64_t> cb = nodes_.get_children(b);
     if (ca.empty() || cb.empty()) return;
-    auto pairs = Pools::take<std::vector<OrderedPair>>(ctx_.object_pools);
-    generate_candidate_pairs(ca, &cb, *pairs, false);
-    push_node_pairs(*pairs);
+    std::vector<OrderedPair>& pairs = *node_pairs_;
+    pairs.clear();
+    generate_candidate_pairs(ca, &cb, pairs, false);
+    push_node_pairs(pairs);
   }
 
   void push_aabb_vs_children(std::uint64_t a, std::uint64_t b) {
@@ -248,6 +251,9 @@ private:
   spatial_acc::BvhTree& tree_;
   tarven_utils::mem::object::Guard<spatial_acc::TestStack> stack_;
   tarven_utils::mem::object::Guard<std::vector<std::uint64_t>> root_hits_;
+  /// The candidate node pairs of one node or node pair, pushed onto the stack as
+  /// soon as they are made: one pooled list serves the whole solve.
+  tarven_utils::mem::object::Guard<std::vector<OrderedPair>> node_pairs_;
 };
 
 /// The BVH algorithm with its filter set ("Bvh", kind 0).

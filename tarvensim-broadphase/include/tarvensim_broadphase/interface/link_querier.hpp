@@ -3,7 +3,10 @@
 // The node tree the broad phase walks: links, then mocap bodies.
 
 #include <cstdint>
+#include <optional>
 #include <span>
+
+#include "tarven_utils/index_check.hpp"
 
 #include "tarvensim_broadphase/interface/aabb.hpp"
 #include "tarvensim_core/model/link/link.hpp"
@@ -24,14 +27,29 @@ struct LinkQuerier {
   /// L + M.
   std::uint64_t len() const { return links.size() + mocaps.size(); }
   bool is_empty() const { return len() == 0; }
+  // Inline: the searches ask for every node they visit.
+
   /// A link's parent link (none for node 0); node 0 for a mocap node.
-  std::optional<std::uint64_t> get_parent(std::uint64_t node) const;
+  std::optional<std::uint64_t> get_parent(std::uint64_t node) const {
+    if (node < links.size()) return links[node].parent;
+    return 0;
+  }
   /// Node 0: `root_nodes`; another link: its child links; a mocap node: none.
-  std::span<const std::uint64_t> get_children(std::uint64_t node) const;
+  std::span<const std::uint64_t> get_children(std::uint64_t node) const {
+    if (node == 0) return root_nodes;
+    if (node < links.size()) return links[node].children;
+    return {};
+  }
   /// The node's own colliders; a node beyond L + M faults.
-  std::span<const std::uint64_t> get_colliders(std::uint64_t node) const;
+  std::span<const std::uint64_t> get_colliders(std::uint64_t node) const {
+    if (node < links.size()) return links[node].colliders;
+    (void)tarven_utils::checked_index(node, len());
+    return mocaps[node - links.size()].colliders;
+  }
   /// The node's local bound; a node beyond the array faults.
-  const OptionalAabb& local_aabb(std::uint64_t node) const;
+  const OptionalAabb& local_aabb(std::uint64_t node) const {
+    return node_local_bounds[tarven_utils::checked_index(node, node_local_bounds.size())];
+  }
 };
 
 }  // namespace tarvensim_broadphase::interface

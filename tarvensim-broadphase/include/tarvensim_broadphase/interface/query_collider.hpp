@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tarven_utils/index_check.hpp"
+
 #include "tarvensim_broadphase/interface/collider_bound.hpp"
 #include "tarvensim_broadphase/interface/world_pose.hpp"
 
@@ -18,11 +20,21 @@ struct QueryCollider {
   std::uint64_t link_count = 0;
   std::span<const ColliderLocalBound> local_bounds;
 
+  // Inline, like the cache's `get`: read for every collider a search visits.
+
   std::uint64_t len() const { return colliders.size(); }
   /// The link index, or L + the mocap index.
-  std::uint64_t owner_node(std::uint64_t collider) const;
-  const tarvensim_core::model::collider::Collider& collider(std::uint64_t index) const;
-  const ColliderLocalBound& local_bound(std::uint64_t index) const;
+  std::uint64_t owner_node(std::uint64_t index) const {
+    const tarvensim_core::model::collider::Collider& c = collider(index);
+    return c.parent.kind == tarvensim_core::model::collider::BodyKind::Link ? c.parent.index
+                                                                            : link_count + c.parent.index;
+  }
+  const tarvensim_core::model::collider::Collider& collider(std::uint64_t index) const {
+    return colliders[tarven_utils::checked_index(index, colliders.size())];
+  }
+  const ColliderLocalBound& local_bound(std::uint64_t index) const {
+    return local_bounds[tarven_utils::checked_index(index, local_bounds.size())];
+  }
 
   /// W = pose(owner node) ∘ local pose; `Infinite(W)` for an infinite bound, else
   /// `Finite` of the local box placed by W.
@@ -41,7 +53,10 @@ struct ColliderWorldBoundCache {
 
   /// Faults with "Collider index {} out of bounds for collider_world_aabbs with
   /// length {}" beyond the cache.
-  const ColliderWorldBound& get(std::uint64_t collider) const;
+  const ColliderWorldBound& get(std::uint64_t collider) const {
+    if (collider >= bounds.size()) out_of_bounds(collider);
+    return bounds[collider];
+  }
   std::uint64_t len() const { return bounds.size(); }
   void clear() { bounds.clear(); }
   /// The collider's usable world box (none for a plane or a non-finite box): the
@@ -52,6 +67,9 @@ struct ColliderWorldBoundCache {
   /// otherwise recomputes every collider not owned by node 0 (root colliders never
   /// move).
   void update(const QueryCollider& colliders, const GlobalTransformPoses& poses);
+
+private:
+  [[noreturn]] void out_of_bounds(std::uint64_t collider) const;
 };
 
 /// Root colliders' world boxes computed at build time (absent for infinite ones).

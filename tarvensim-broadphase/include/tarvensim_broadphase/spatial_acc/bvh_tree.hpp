@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tarven_utils/index_check.hpp"
+
 #include "tarvensim_broadphase/interface/aabb.hpp"
 #include "tarvensim_broadphase/interface/link_querier.hpp"
 #include "tarvensim_broadphase/interface/query_collider.hpp"
@@ -24,7 +26,8 @@ struct BvhTree {
 
   /// The node's subtree bound (this is how the grid search sees nodes).
   interface::OptionalAabb get_world_aabb(std::uint64_t node) const;
-  const BvhNode& node(std::uint64_t index) const;
+  /// Inline: the searches read a node at every step of the traversal.
+  const BvhNode& node(std::uint64_t index) const { return tarven_utils::at_checked(nodes, index); }
   void clear() { nodes.clear(); }
 
   /// Recomputes every node: node 0's own bound is `root_bounds`; every other

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <ranges>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -55,8 +56,34 @@ force::UnilateralForceParams friction_params(std::uint64_t normal_row, float coe
   return params;
 }
 
-/// Writes the rows of one world's active contacts. Its paths and row buffers come
-/// from the thread's object pools, so that a warm step allocates none of them.
+/// The row writer's paths and row buffers. They come from the thread's object
+/// pools as one object (one take and one return per step, not one per buffer), so
+/// that a warm step allocates none of them.
+struct ContactRowScratch {
+  LinkTraversalPath path_a;
+  LinkTraversalPath path_b;
+  /// The row columns: the degrees of freedom of both chains, ascending.
+  std::vector<std::uint64_t> dofs;
+  /// Each chain's degrees of freedom in the Jacobian writers' order.
+  std::vector<std::uint64_t> dofs_a;
+  std::vector<std::uint64_t> dofs_b;
+  /// The driving degrees of freedom of the current row's moving surfaces.
+  std::vector<std::uint64_t> surface_dofs;
+  /// The current row by degree of freedom; zero outside a row being written.
+  std::vector<float> values;
+
+  void reset() {
+    path_a.reset();
+    path_b.reset();
+    dofs.clear();
+    dofs_a.clear();
+    dofs_b.clear();
+    surface_dofs.clear();
+    values.clear();
+  }
+};
+
+/// Writes the rows of one world's active contacts.
 class RowWriter {
 public:
   RowWriter(plugin::ConstraintBuildContext& ctx, const tarvensim_core::model::scene::LowPhyScene& scene,
@@ -71,35 +98,40 @@ public:
         damping_clamp_(damping_clamp),
         surface_vels_(surface_vels),
         rows_(rows),
-        path_a_(ObjectPools::take<LinkTraversalPath>(ctx.pools)),
-        path_b_(ObjectPools::take<LinkTraversalPath>(ctx.pools)),
-        dofs_(ObjectPools::take<std::vector<std::uint64_t>>(ctx.pools)),
-        surface_dofs_(ObjectPools::take<std::vector<std::uint64_t>>(ctx.pools)),
-        values_(ObjectPools::take_sized<std::vector<float>>(ctx.pools, ctx.unilateral.ncols)),
-        entries_(ObjectPools::take<std::vector<tarvensim_core::pipeline::constraints::buffer::JacobianEntry>>(
-            ctx.pools)) {}
+        scratch_(ObjectPools::take<ContactRowScratch>(ctx.pools)),
+        path_a_(scratch_->path_a),
+        path_b_(scratch_->path_b),
+        dofs_(scratch_->dofs),
+        dofs_a_(scratch_->dofs_a),
+        dofs_b_(scratch_->dofs_b),
+        surface_dofs_(scratch_->surface_dofs),
+        values_(scratch_->values) {
+    values_.assign(ctx.unilateral.ncols, 0.0f);
+  }
 
   void write(std::uint64_t active_index) {
     const data::ActiveContact& active = contacts_.set.active_contacts[active_index];
     if (active.contact_index >= contacts_.set.contacts.size()) tarven_utils::fault("invalid contact index");
     const data::Contact& c = contacts_.set.contacts[active.contact_index];
-    path_a_->rebuild_from(scene_.links, c.link_a, false);
-    path_b_->rebuild_from(scene_.links, c.link_b, false);
+    path_a_.rebuild_from(scene_.links, c.link_a, false);
+    path_b_.rebuild_from(scene_.links, c.link_b, false);
     collect_dofs();
     const Eigen::Vector3f q = c.position + c.normal * c.depth;
     if (active.params_index >= constraints_.force_params.size()) tarven_utils::fault("invalid params index");
     const data::ContactForceParams& params = constraints_.force_params[active.params_index];
 
+    // Every row of the contact lies on the same two chains: their degrees of
+    // freedom are listed once (collect_dofs), not walked again per row.
     const auto linear = [&](const Eigen::Vector3f& u) {
-      jacobian::LinkPairLinearConstraintJacobi{scene_, *path_a_, *path_b_, axes_, c.position, q, u}.write_to_slice(
-          *values_);
+      jacobian::LinkPairLinearConstraintJacobi{scene_, path_a_, path_b_, axes_, c.position, q, u}.write_to_slice(
+          values_, dofs_a_, dofs_b_);
     };
     const auto angular = [&](const Eigen::Vector3f& a) {
       Eigen::Matrix<float, 6, 1> coefficients;
       coefficients.head<3>() = a;
       coefficients.tail<3>().setZero();
-      jacobian::LinkLinearConstraintJacobi{scene_, *path_a_, axes_, coefficients}.write_to_slice(*values_);
-      jacobian::LinkLinearConstraintJacobi{scene_, *path_b_, axes_, -coefficients}.write_to_slice(*values_);
+      jacobian::LinkLinearConstraintJacobi{scene_, path_a_, axes_, coefficients}.write_to_slice(values_, dofs_a_);
+      jacobian::LinkLinearConstraintJacobi{scene_, path_b_, axes_, -coefficients}.write_to_slice(values_, dofs_b_);
     };
 
     std::uint64_t local = 0;
@@ -142,53 +174,53 @@ private:
       const auto span = surface_vels_->find(link, contact_index);
       if (!span) continue;
       for (const surface_vel::SurfaceVelEntry& entry : surface_vels_->entries_of(*span)) {
-        if (entry.dof >= values_->size()) {
-          tarven_utils::fault(fmt::format("index {} out of range ({})", entry.dof, values_->size()));
+        if (entry.dof >= values_.size()) {
+          tarven_utils::fault(fmt::format("index {} out of range ({})", entry.dof, values_.size()));
         }
-        (*values_)[entry.dof] += entry.direction.dot(t);
-        surface_dofs_->push_back(entry.dof);
+        values_[entry.dof] += entry.direction.dot(t);
+        surface_dofs_.push_back(entry.dof);
       }
     }
   }
 
-  /// The degrees of freedom moving either link, ascending, each once.
+  /// The degrees of freedom of each link's chain, in the Jacobian writers' order,
+  /// and those moving either link, ascending, each once: the columns of the rows.
   void collect_dofs() {
-    dofs_->clear();
-    for (const LinkTraversalPath* path : {&*path_a_, &*path_b_}) {
-      for (const std::uint64_t link : path->links) {
-        const auto& joint = scene_.joints[scene_.links[link].joint];
-        for (std::uint64_t k = 0; k < joint.vel_count(); ++k) dofs_->push_back(joint.dof_vel_start + k);
-      }
-    }
-    std::sort(dofs_->begin(), dofs_->end());
-    dofs_->erase(std::unique(dofs_->begin(), dofs_->end()), dofs_->end());
+    dofs_a_.clear();
+    dofs_b_.clear();
+    jacobian::append_path_dofs(scene_, path_a_, dofs_a_);
+    jacobian::append_path_dofs(scene_, path_b_, dofs_b_);
+    dofs_.assign(dofs_a_.begin(), dofs_a_.end());
+    dofs_.insert(dofs_.end(), dofs_b_.begin(), dofs_b_.end());
+    std::sort(dofs_.begin(), dofs_.end());
+    dofs_.erase(std::unique(dofs_.begin(), dofs_.end()), dofs_.end());
   }
 
   /// Pushes the row accumulated in `values_` (and clears it): its entries on the
-  /// contact's degrees of freedom, warm-started from the last solve. Returns the
-  /// row's index when the buffer takes it.
+  /// contact's degrees of freedom, read in place (each was checked against
+  /// `values_` when the row was written), warm-started from the last solve.
+  /// Returns the row's index when the buffer takes it.
   std::optional<std::uint64_t> push(const force::UnilateralForceParams& params, const data::Contact& c,
                                     std::uint64_t local, std::uint64_t active_index, ContactRowKind kind) {
-    entries_->clear();
-    const std::vector<std::uint64_t>* row_dofs = &*dofs_;
-    if (!surface_dofs_->empty()) {
+    const std::vector<std::uint64_t>* row_dofs = &dofs_;
+    if (!surface_dofs_.empty()) {
       // The driving degrees of freedom of moving surfaces join the row, in column order.
-      surface_dofs_->insert(surface_dofs_->end(), dofs_->begin(), dofs_->end());
-      std::sort(surface_dofs_->begin(), surface_dofs_->end());
-      surface_dofs_->erase(std::unique(surface_dofs_->begin(), surface_dofs_->end()), surface_dofs_->end());
-      row_dofs = &*surface_dofs_;
+      surface_dofs_.insert(surface_dofs_.end(), dofs_.begin(), dofs_.end());
+      std::sort(surface_dofs_.begin(), surface_dofs_.end());
+      surface_dofs_.erase(std::unique(surface_dofs_.begin(), surface_dofs_.end()), surface_dofs_.end());
+      row_dofs = &surface_dofs_;
     }
-    for (const std::uint64_t dof : *row_dofs) {
-      entries_->push_back({dof, (*values_)[dof]});
-      (*values_)[dof] = 0.0f;
-    }
-    surface_dofs_->clear();
     const auto& solved = contacts_.set.solved_impulses;
     const auto found = solved.find(data::solved_impulse_key(c, local), solved_hint_);
     const bool was_solved = found != solved.end();
     if (was_solved) solved_hint_ = std::next(found);
     const float initial = was_solved ? found->second : 0.0f;
-    const auto [added, row] = ctx_.unilateral.push(*entries_, params, initial);
+    const auto entries = *row_dofs | std::views::transform([this](std::uint64_t dof) {
+      return tarvensim_core::pipeline::constraints::buffer::JacobianEntry{dof, values_[dof]};
+    });
+    const auto [added, row] = ctx_.unilateral.push(entries, params, initial);
+    for (const std::uint64_t dof : *row_dofs) values_[dof] = 0.0f;
+    surface_dofs_.clear();
     if (!added) return std::nullopt;
     rows_.push_back({row, active_index, local, kind});
     return row;
@@ -203,13 +235,15 @@ private:
   /// The step's surface velocities; none unless the model uses them.
   const surface_vel::SurfaceVels* surface_vels_;
   std::vector<data::ContactRow>& rows_;
-  Guard<LinkTraversalPath> path_a_;
-  Guard<LinkTraversalPath> path_b_;
-  Guard<std::vector<std::uint64_t>> dofs_;
-  /// The driving degrees of freedom of the current row's moving surfaces.
-  Guard<std::vector<std::uint64_t>> surface_dofs_;
-  Guard<std::vector<float>> values_;
-  Guard<std::vector<tarvensim_core::pipeline::constraints::buffer::JacobianEntry>> entries_;
+  Guard<ContactRowScratch> scratch_;
+  // The scratch's parts.
+  LinkTraversalPath& path_a_;
+  LinkTraversalPath& path_b_;
+  std::vector<std::uint64_t>& dofs_;
+  std::vector<std::uint64_t>& dofs_a_;
+  std::vector<std::uint64_t>& dofs_b_;
+  std::vector<std::uint64_t>& surface_dofs_;
+  std::vector<float>& values_;
   /// Where the next row's warm start is looked for first: the rows of one contact
   /// have consecutive keys.
   data::SolvedImpulses::const_iterator solved_hint_ = contacts_.set.solved_impulses.begin();

@@ -1,5 +1,7 @@
 #include "tarvensim_collision/low/data/active_contacts.hpp"
 
+#include <cstring>
+#include <span>
 #include <vector>
 
 #include <fmt/core.h>
@@ -40,10 +42,57 @@ const T& checked(std::span<const T> items, std::uint64_t index, const char* what
 
 [[noreturn]] void cone_incomplete() { tarven_utils::fault("Cone Friction model not complete yet!"); }
 
-/// `count` unit axes perpendicular to n into `scratch`.
-void tangent_axes(const Eigen::Vector3f& n, std::uint64_t count, std::vector<Eigen::Vector3f>& scratch) {
-  tarvensim_core::math::generate_plannar_symmetric_unit_vectors(n, count, scratch);
-}
+/// What the contacts of one collider pair share. The contacts of a pair are
+/// consecutive, so their material and body velocities are worked out once for the
+/// pair, and the tangent axes once for each run of bit-identical normals (a convex
+/// manifold has one normal for all its points).
+class PairShared {
+public:
+  PairShared(const ActiveContactInputs& inputs, std::span<const tarvensim_core::model::collider::PhysMaterial> materials,
+             std::vector<Eigen::Vector3f>& tangents)
+      : inputs_(inputs), materials_(materials), tangents_(tangents) {}
+
+  /// Switches to the pair (a, b) unless it is the current one.
+  void use(std::uint64_t index_a, const Collider& a, std::uint64_t index_b, const Collider& b) {
+    if (current_ && index_a == pair_a_ && index_b == pair_b_) return;
+    current_ = true;
+    pair_a_ = index_a;
+    pair_b_ = index_b;
+    material_ = contact_material(checked(materials_, a.material_index, "material"), a.priority,
+                                 checked(materials_, b.material_index, "material"), b.priority, inputs_.options);
+    velocity_a_ = velocity_of(a, inputs_);
+    velocity_b_ = velocity_of(b, inputs_);
+  }
+
+  const ContactMaterial& material() const { return material_; }
+  const BodyVelocity& velocity_a() const { return velocity_a_; }
+  const BodyVelocity& velocity_b() const { return velocity_b_; }
+
+  /// `count` unit axes perpendicular to n.
+  const std::vector<Eigen::Vector3f>& tangent_axes(const Eigen::Vector3f& n, std::uint64_t count) {
+    if (!tangents_for_ || count != tangent_count_ || std::memcmp(n.data(), tangent_normal_.data(), sizeof(float) * 3)) {
+      tarvensim_core::math::generate_plannar_symmetric_unit_vectors(n, count, tangents_);
+      tangents_for_ = true;
+      tangent_normal_ = n;
+      tangent_count_ = count;
+    }
+    return tangents_;
+  }
+
+private:
+  const ActiveContactInputs& inputs_;
+  std::span<const tarvensim_core::model::collider::PhysMaterial> materials_;
+  bool current_ = false;
+  std::uint64_t pair_a_ = 0;
+  std::uint64_t pair_b_ = 0;
+  ContactMaterial material_;
+  BodyVelocity velocity_a_;
+  BodyVelocity velocity_b_;
+  std::vector<Eigen::Vector3f>& tangents_;
+  bool tangents_for_ = false;
+  Eigen::Vector3f tangent_normal_ = Eigen::Vector3f::Zero();
+  std::uint64_t tangent_count_ = 0;
+};
 
 }  // namespace
 
@@ -57,6 +106,7 @@ void compute_active_contacts(ContactData& data, ContactPipelineData& pipeline, c
   set.contact_to_active.assign(set.contacts.size(), kNotActive);
   auto scratch = tarven_utils::mem::object::ObjectPools::take<std::vector<Eigen::Vector3f>>(pools);
   const std::span<const tarvensim_core::model::collider::PhysMaterial> materials(inputs.materials.materials);
+  PairShared shared(inputs, materials, *scratch);
   const FrictionKind kind = inputs.contact_model.friction_kind;
   const std::uint64_t count = inputs.contact_model.friction_count;
 
@@ -72,14 +122,12 @@ void compute_active_contacts(ContactData& data, ContactPipelineData& pipeline, c
       contact.depth += gap;
     }
 
-    const ContactMaterial material =
-        contact_material(checked(materials, a.material_index, "material"), a.priority,
-                         checked(materials, b.material_index, "material"), b.priority, inputs.options);
+    shared.use(contact.collider_a, a, contact.collider_b, b);
+    const ContactMaterial& material = shared.material();
 
     const Eigen::Vector3f& n = contact.normal;
     const Eigen::Vector3f& p = contact.position;
-    const Eigen::Vector3f v_rel =
-        velocity_of(b, inputs).at(p + n * contact.depth) - velocity_of(a, inputs).at(p);
+    const Eigen::Vector3f v_rel = shared.velocity_b().at(p + n * contact.depth) - shared.velocity_a().at(p);
     const float normal_velocity = n.dot(v_rel);
     if (material.model.kind == ConstraintForceKind::Hard && normal_velocity > 0.0f) continue;
 
@@ -91,9 +139,10 @@ void compute_active_contacts(ContactData& data, ContactPipelineData& pipeline, c
     const auto [slide, spin, roll] = std::tuple{material.friction[0], material.friction[1], material.friction[2]};
     if (slide > 0.0f && material.condim >= 3 && kind != FrictionKind::None) {
       if (kind == FrictionKind::Cone) cone_incomplete();
-      tangent_axes(n, count, *scratch);
       active.friction = AxisRange{constraints.friction_axes.size(), count};
-      for (const Eigen::Vector3f& t : *scratch) constraints.friction_axes.push_back({t, slide, t.dot(v_rel)});
+      for (const Eigen::Vector3f& t : shared.tangent_axes(n, count)) {
+        constraints.friction_axes.push_back({t, slide, t.dot(v_rel)});
+      }
     }
     if (spin > 0.0f && material.condim > 3) {
       active.torsion = constraints.torsional_axes.size();
@@ -101,9 +150,8 @@ void compute_active_contacts(ContactData& data, ContactPipelineData& pipeline, c
     }
     if (roll > 0.0f && material.condim == 6 && kind != FrictionKind::None) {
       if (kind == FrictionKind::Cone) cone_incomplete();
-      tangent_axes(n, count, *scratch);
       active.rolling = AxisRange{constraints.rolling_axes.size(), count};
-      for (const Eigen::Vector3f& t : *scratch) constraints.rolling_axes.push_back({t, roll});
+      for (const Eigen::Vector3f& t : shared.tangent_axes(n, count)) constraints.rolling_axes.push_back({t, roll});
     }
     set.contact_to_active[c] = set.active_contacts.size();
     set.active_contacts.push_back(active);

@@ -12,17 +12,20 @@ void ContactConstraints::clear() {
 void ColliderToContactMap::add(std::uint64_t collider, std::uint64_t contact) {
   const std::uint64_t node = nodes.size();
   nodes.push_back({contact, kEnd});
-  const auto [list, created] = spare_lists.try_emplace(lists, collider, List{node, node});
-  if (created) return;
-  nodes[list->second.last].next = node;
-  list->second.last = node;
+  if (collider >= lists.size()) lists.resize(collider + 1, List{kEnd, kEnd});
+  List& list = lists[collider];
+  if (list.first == kEnd) {
+    list = List{node, node};
+    listed.push_back(collider);
+    return;
+  }
+  nodes[list.last].next = node;
+  list.last = node;
 }
 
 std::vector<std::uint64_t> ColliderToContactMap::contacts_of(std::uint64_t collider) const {
   std::vector<std::uint64_t> contacts;
-  const auto list = lists.find(collider);
-  if (list == lists.end()) return contacts;
-  for (std::uint64_t node = list->second.first; node != kEnd; node = nodes[node].next) {
+  for (std::uint64_t node = first_node(collider); node != kEnd; node = nodes[node].next) {
     contacts.push_back(nodes[node].contact);
   }
   return contacts;
@@ -30,7 +33,8 @@ std::vector<std::uint64_t> ColliderToContactMap::contacts_of(std::uint64_t colli
 
 void ColliderToContactMap::clear() {
   nodes.clear();
-  spare_lists.recycle(lists);
+  for (const std::uint64_t collider : listed) lists[collider] = List{kEnd, kEnd};
+  listed.clear();
 }
 
 void ContactPipelineData::clear() {

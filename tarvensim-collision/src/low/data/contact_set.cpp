@@ -12,9 +12,4 @@ void ContactData::clear_detection() {
   num_rolling_axes = 0;
 }
 
-SolvedImpulseKey solved_impulse_key(const Contact& contact, std::uint64_t local_axis) {
-  const auto pair = tarvensim_core::utils::OrderedPair::from({contact.collider_a, contact.collider_b});
-  return {pair.low, pair.high, contact.feature_id, static_cast<std::uint32_t>(local_axis)};
-}
-
 }  // namespace tarvensim_collision::low::data

@@ -3,7 +3,6 @@
 // The per-thread scratch of the contact pipeline, rewritten by every step.
 
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include <Eigen/Core>
@@ -20,7 +19,8 @@
 namespace tarvensim_collision::low::data {
 
 /// Per collider, the list of its contacts, kept as singly linked lists in one
-/// node array.
+/// node array. The list heads are indexed by collider (a step fills them for
+/// every contact, so a map lookup per contact would cost more than the lists).
 struct ColliderToContactMap {
   static constexpr std::uint64_t kEnd = ~std::uint64_t{0};
   struct Node {
@@ -35,12 +35,20 @@ struct ColliderToContactMap {
   };
 
   std::vector<Node> nodes;
-  std::map<std::uint64_t, List> lists;
-  /// The nodes of emptied lists, for the next step's.
-  tarven_utils::mem::MapNodeStash<std::uint64_t, List> spare_lists;
+  /// The list of each collider index, {kEnd, kEnd} for none; grown to the largest
+  /// collider listed so far and kept at that length.
+  std::vector<List> lists;
+  /// The colliders that have a list, in the order their lists began.
+  std::vector<std::uint64_t> listed;
 
   /// Appends `contact` to the list of `collider`.
   void add(std::uint64_t collider, std::uint64_t contact);
+  /// The first node of the list of `collider`, or `kEnd` when it has none.
+  std::uint64_t first_node(std::uint64_t collider) const {
+    return collider < lists.size() ? lists[collider].first : kEnd;
+  }
+  /// No collider has a list.
+  bool empty() const { return listed.empty(); }
   /// The contacts of `collider`, in the order they were added.
   std::vector<std::uint64_t> contacts_of(std::uint64_t collider) const;
   void clear();

@@ -75,8 +75,12 @@ public:
 };
 
 /// The key of (collider_a, collider_b, feature_id, local_axis). Equal colliders
-/// fault with "OrderedPair cannot have the same indices".
-SolvedImpulseKey solved_impulse_key(const Contact& contact, std::uint64_t local_axis);
+/// fault with "OrderedPair cannot have the same indices". Inline: made once per
+/// contact row when it is built and again when its impulse is stored.
+inline SolvedImpulseKey solved_impulse_key(const Contact& contact, std::uint64_t local_axis) {
+  const auto pair = tarvensim_core::utils::OrderedPair::from({contact.collider_a, contact.collider_b});
+  return {pair.low, pair.high, contact.feature_id, static_cast<std::uint32_t>(local_axis)};
+}
 
 }  // namespace tarvensim_collision::low::data
 

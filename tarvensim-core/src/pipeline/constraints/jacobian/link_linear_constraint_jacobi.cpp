@@ -4,18 +4,26 @@
 
 namespace tarvensim_core::pipeline::constraints::jacobian {
 
+void dof_out_of_range(std::uint64_t dof, std::uint64_t limit) {
+  tarven_utils::fault(fmt::format("degree of freedom {} out of range ({})", dof, limit));
+}
+
 void LinkLinearConstraintJacobi::write_to_slice(std::span<float> values) const {
-  // The axes are read in place (6 floats a degree of freedom) rather than through
-  // DofWorldAxes::axis, a call per degree of freedom; each is copied into a
-  // six-vector so that the dot product is the one axis(dof) gives.
   const std::span<const float> all = axes.axes;
-  for_each_path_dof(scene, path, [&](std::uint64_t dof) {
-    if (dof >= all.size() / 6) {
-      tarven_utils::fault(fmt::format("degree of freedom {} out of range ({})", dof, all.size() / 6));
-    }
-    const Eigen::Matrix<float, 6, 1> axis = Eigen::Map<const Eigen::Matrix<float, 6, 1>>(all.data() + 6 * dof);
-    slice_entry(values, dof) += axis.dot(coefficients);
-  });
+  const std::uint64_t limit = axis_dot_limit(values, all);
+  for_each_path_dof(scene, path, [&](std::uint64_t dof) { add_axis_dot(values, all, limit, dof, coefficients); });
+}
+
+void LinkLinearConstraintJacobi::write_to_slice(std::span<float> values,
+                                                std::span<const std::uint64_t> path_dofs) const {
+  const std::span<const float> all = axes.axes;
+  const std::uint64_t limit = axis_dot_limit(values, all);
+  for (const std::uint64_t dof : path_dofs) add_axis_dot(values, all, limit, dof, coefficients);
+}
+
+void append_path_dofs(const model::scene::LowPhyScene& scene, const utils::LinkTraversalPath& path,
+                      std::vector<std::uint64_t>& out) {
+  for_each_path_dof(scene, path, [&](std::uint64_t dof) { out.push_back(dof); });
 }
 
 }  // namespace tarvensim_core::pipeline::constraints::jacobian

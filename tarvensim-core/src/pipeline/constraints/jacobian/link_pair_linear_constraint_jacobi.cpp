@@ -18,8 +18,18 @@ Eigen::Matrix<float, 6, 1> stacked(const Eigen::Vector3f& angular, const Eigen::
 }  // namespace
 
 void LinkPairLinearConstraintJacobi::write_to_slice(std::span<float> values) const {
-  LinkLinearConstraintJacobi{scene, path_a, axes, stacked(n.cross(p), -n)}.write_to_slice(values);
+  project_a().write_to_slice(values);
   project_b().write_to_slice(values);
+}
+
+void LinkPairLinearConstraintJacobi::write_to_slice(std::span<float> values, std::span<const std::uint64_t> dofs_a,
+                                                    std::span<const std::uint64_t> dofs_b) const {
+  project_a().write_to_slice(values, dofs_a);
+  project_b().write_to_slice(values, dofs_b);
+}
+
+LinkLinearConstraintJacobi LinkPairLinearConstraintJacobi::project_a() const {
+  return {scene, path_a, axes, stacked(n.cross(p), -n)};
 }
 
 LinkLinearConstraintJacobi LinkPairLinearConstraintJacobi::project_b() const {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 
+#include <Eigen/Core>
 #include <fmt/core.h>
 
 #include "tarven_utils/fault.hpp"
@@ -27,6 +29,27 @@ void for_each_path_dof(const model::scene::LowPhyScene& scene, const utils::Link
     const model::joint::LowJoint& low_joint = scene.joints[joint];
     for (std::uint64_t k = 0; k < low_joint.vel_count(); ++k) visit(low_joint.dof_vel_start + k);
   }
+}
+
+/// Faults with "degree of freedom {dof} out of range ({limit})"; out of line so
+/// that the writers' per-degree-of-freedom step inlines.
+[[noreturn]] void dof_out_of_range(std::uint64_t dof, std::uint64_t limit);
+
+/// values[dof] += axis(dof) · c with the axis read in place (6 floats a degree of
+/// freedom) rather than through DofWorldAxes::axis, a call per degree of freedom;
+/// it is copied into a six-vector so that the dot product is the one axis(dof)
+/// gives. `limit` is the smaller of the slice's length and the axes' count: a
+/// degree of freedom at or beyond it faults.
+inline void add_axis_dot(std::span<float> values, std::span<const float> axes, std::uint64_t limit, std::uint64_t dof,
+                         const Eigen::Matrix<float, 6, 1>& c) {
+  if (dof >= limit) dof_out_of_range(dof, limit);
+  const Eigen::Matrix<float, 6, 1> axis = Eigen::Map<const Eigen::Matrix<float, 6, 1>>(axes.data() + 6 * dof);
+  values[dof] += axis.dot(c);
+}
+
+/// The bound `add_axis_dot` checks against.
+inline std::uint64_t axis_dot_limit(std::span<const float> values, std::span<const float> axes) {
+  return std::min<std::uint64_t>(values.size(), axes.size() / 6);
 }
 
 /// values[dof], faulting when the degree of freedom lies beyond the slice.

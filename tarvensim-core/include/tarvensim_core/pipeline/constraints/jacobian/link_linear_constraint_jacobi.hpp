@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
+#include <vector>
 
 #include <Eigen/Core>
 
@@ -22,6 +24,16 @@ struct LinkLinearConstraintJacobi {
   /// values[dof] += axis(dof) · c for the chain's degrees of freedom. A degree of
   /// freedom beyond `values` faults.
   void write_to_slice(std::span<float> values) const;
+  /// The same with the chain's degrees of freedom listed beforehand by
+  /// `append_path_dofs` (`path` itself is not walked): rows sharing one chain walk
+  /// it once.
+  void write_to_slice(std::span<float> values, std::span<const std::uint64_t> path_dofs) const;
 };
+
+/// Appends the degrees of freedom moving the links of `path`, in the order the
+/// writers visit them: the link nearest the root first, each joint's degrees of
+/// freedom ascending. A link or joint outside the scene faults.
+void append_path_dofs(const model::scene::LowPhyScene& scene, const utils::LinkTraversalPath& path,
+                      std::vector<std::uint64_t>& out);
 
 }  // namespace tarvensim_core::pipeline::constraints::jacobian

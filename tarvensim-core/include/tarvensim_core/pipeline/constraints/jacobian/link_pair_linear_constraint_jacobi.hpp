@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 #include <Eigen/Core>
@@ -30,7 +31,13 @@ struct LinkPairLinearConstraintJacobi {
   /// Adds the row into a degree-of-freedom-indexed slice, chain a first. A degree
   /// of freedom beyond `values` faults.
   void write_to_slice(std::span<float> values) const;
+  /// The same over the two chains' degrees of freedom listed beforehand
+  /// (`append_path_dofs` of path a and of path b).
+  void write_to_slice(std::span<float> values, std::span<const std::uint64_t> dofs_a,
+                      std::span<const std::uint64_t> dofs_b) const;
 
+  /// The a side alone: −n · (velocity of p on chain a).
+  LinkLinearConstraintJacobi project_a() const;
   /// The b side alone: n · (velocity of q on chain b).
   LinkLinearConstraintJacobi project_b() const;
 };
