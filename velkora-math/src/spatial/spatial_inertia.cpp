@@ -17,11 +17,17 @@ ArticulatedBodyInertia ArticulatedBodyInertia::from_rigid_body(const RigidBodyIn
 
 subspace_axes::ForceColumns ArticulatedBodyInertia::mul_axes(subspace_axes::SubspaceAxesView axes) const {
   subspace_axes::ForceColumns out(axes.size());
-  const Eigen::Matrix3f a = angular_block.to_matrix();
-  const Eigen::Matrix3f l = linear_block.to_matrix();
+  // In packets, with the bits of the same products on Matrix3f.
+  const Mat3Columns a = Mat3Columns::of(angular_block);
+  const Mat3Columns l = Mat3Columns::of(linear_block);
+  const Mat3Columns c = Mat3Columns::of(coupling_block);
+  const Mat3Columns c_t = Mat3Columns::transpose_of(coupling_block);
   for (std::size_t j = 0; j < axes.size(); ++j) {
-    const Eigen::Vector3f w = axes[j].angular(), v = axes[j].linear();
-    out[j] = SpatialVector<Force>::from_parts(a * w + coupling_block * v, coupling_block.transpose() * w + l * v);
+    const Eigen::Vector4f w(axes[j][0], axes[j][1], axes[j][2], 0.0f);
+    const Eigen::Vector4f v(axes[j][3], axes[j][4], axes[j][5], 0.0f);
+    const Eigen::Vector4f angular = a * w + c * v;
+    const Eigen::Vector4f linear = c_t * w + l * v;
+    out[j] = SpatialVector<Force>::from_parts(angular.head<3>(), linear.head<3>());
   }
   return out;
 }
