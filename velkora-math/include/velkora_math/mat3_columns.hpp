@@ -8,7 +8,8 @@
 //   (P·Q)(i, j) = P(i, 0)·Q(0, j) + (P(i, 1)·Q(1, j) + P(i, 2)·Q(2, j)),
 // and likewise P·v. Each packet lane performs exactly the scalar operations of its entry, so
 // every result equals the same expression on Eigen::Matrix3f bit for bit (the build does not
-// contract products into fused multiply-adds).
+// contract products into fused multiply-adds). The products always inline: a call would pass
+// each 48-byte operand and result through memory.
 
 #include <Eigen/Core>
 
@@ -44,9 +45,9 @@ struct Mat3Columns {
   Mat3Columns transpose() const { return transpose_of(to_matrix()); }
 
   /// P·v for v = (v₀, v₁, v₂, ·): P.col(0)·v₀ + (P.col(1)·v₁ + P.col(2)·v₂).
-  Eigen::Vector4f operator*(const Eigen::Vector4f& v) const { return col[0] * v[0] + (col[1] * v[1] + col[2] * v[2]); }
+  [[gnu::always_inline]] Eigen::Vector4f operator*(const Eigen::Vector4f& v) const { return col[0] * v[0] + (col[1] * v[1] + col[2] * v[2]); }
 
-  friend Mat3Columns operator*(const Mat3Columns& p, const Mat3Columns& q) {
+  [[gnu::always_inline]] friend Mat3Columns operator*(const Mat3Columns& p, const Mat3Columns& q) {
     return {{p * q.col[0], p * q.col[1], p * q.col[2]}};
   }
   friend Mat3Columns operator+(const Mat3Columns& p, const Mat3Columns& q) {
