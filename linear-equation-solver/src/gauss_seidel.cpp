@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "linear_equation_solver/mlcp_sweep.hpp"
+#include "linear_equation_solver/row_sum.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/float_ops.hpp"
 
@@ -22,8 +23,7 @@ LinearStepResult GaussSeidel::step(LinearEquations& problem) const {
   auto x = problem.x;
   LinearStepResult result{0.0f, 0.0f, true};
   for (std::size_t i = 0; i < n; ++i) {
-    float s = 0.0f;
-    for (std::size_t k = 0; k < n; ++k) s += a(i, k) * x[k];
+    const float s = detail::add_row_products(a, i, x.data(), 0, n, 0.0f);
     const float old = x[i];
     x[i] = (a(i, i) * old - problem.b[i] - s) / a(i, i);
     const float d = x[i] - old;
