@@ -252,10 +252,9 @@ struct DenseIsland {
   /// when W_ee cannot be inverted.
   std::optional<IterationResult> solve_unilateral() {
     auto tolerance = ObjectPools::take_sized<std::vector<float>>(pools, m_u());
-    // W_uu = J_u·(H⁻¹·J_uᵀ), b_u = J_u·v_free
-    const PooledMatrix W_uu = times(pools, *J_u, *inverse_inertia_times(system, J_uT));
+    // W_r = W_uu = J_u·(H⁻¹·J_uᵀ), b_u = J_u·v_free
+    PooledMatrix W_r = times(pools, *J_u, *inverse_inertia_times(system, J_uT));
     PooledVector b_u = apply(pools, *J_u, *v_free);
-    PooledMatrix W_r(pools, m_u(), m_u());
     if (m_e() > 0) {
       // W_r = W_uu − X·W_ueᵀ with X = W_ue·E, E = W_ee⁻¹; b_u −= W_ue·(E·b_e)
       const PooledMatrix W_ue = times(pools, *J_u, *e->hinv_J_eT);
@@ -264,12 +263,10 @@ struct DenseIsland {
       if (!try_inverse_into(e->W_ee.view(), E.view_mut(), work.view_mut())) return std::nullopt;
       const PooledMatrix X = times(pools, *W_ue, *E);
       const PooledMatrix X_W_ueT = times(pools, *X, W_ue->transpose());
-      *W_r = *W_uu - *X_W_ueT;
+      *W_r -= *X_W_ueT;
       const PooledVector b_e = equality_rhs();
       const PooledVector E_b_e = apply(pools, *E, *b_e);
       *b_u -= *apply(pools, *W_ue, *E_b_e);
-    } else {
-      *W_r = *W_uu;
     }
     compute_tol0(W_r.view(), *tolerance, system.options.tolerance);
     common::scale_add_diag_elements(W_r.view_mut(), uni.uni_inv_eff_mass_scale, uni.uni_inv_eff_mass_add);
