@@ -48,6 +48,12 @@ public:
     return sum;
   }
 
+  /// f(column, value) for each entry of row i, in stored order.
+  template <class F>
+  void for_each_entry(std::uint64_t i, F&& f) const {
+    for (std::uint64_t k = offsets_[i]; k < offsets_[i + 1]; ++k) f(indices_[k], values_[k]);
+  }
+
   /// x += delta·(row i), entry by entry (as ImpulseResponseCache::add_row_to).
   void add_to(std::uint64_t i, float delta, float* x) const {
     for (std::uint64_t k = offsets_[i]; k < offsets_[i + 1]; ++k) x[indices_[k]] += delta * values_[k];
