@@ -5,7 +5,6 @@
 #include "linear_equation_solver/mlcp_sweep.hpp"
 #include "linear_equation_solver/row_sum.hpp"
 #include "tarven_utils/fault.hpp"
-#include "tarven_utils/float_ops.hpp"
 
 namespace lin_eq_solver::gauss_seidel {
 
@@ -28,7 +27,8 @@ LinearStepResult GaussSeidel::step(LinearEquations& problem) const {
     x[i] = (a(i, i) * old - problem.b[i] - s) / a(i, i);
     const float d = x[i] - old;
     result.sum_sq += d * d;
-    result.residual = tarven_utils::fmax(result.residual, std::abs(d));
+    // The residual is never NaN, so fmax(residual, |d|) is this comparison, which skips a NaN d.
+    if (result.residual < std::abs(d)) result.residual = std::abs(d);
     result.converged = result.converged && std::abs(d) <= problem.tolerance[i];
   }
   return result;

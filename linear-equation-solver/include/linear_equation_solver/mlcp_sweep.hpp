@@ -10,7 +10,6 @@
 #include "linear_equation_solver/lcp.hpp"
 #include "linear_equation_solver/row_sum.hpp"
 #include "linear_equation_solver/step.hpp"
-#include "tarven_utils/float_ops.hpp"
 
 namespace lin_eq_solver::detail {
 
@@ -54,7 +53,8 @@ MlcpStepResult sweep(lcp::MixedDLCP& p, Target&& target, Relax&& relax) {
     p.x[i] = y;
     const float d = y - old;
     result.sum_sq += d * d;
-    result.residual = tarven_utils::fmax(result.residual, std::abs(d));
+    // The residual is never NaN, so fmax(residual, |d|) is this comparison, which skips a NaN d.
+    if (result.residual < std::abs(d)) result.residual = std::abs(d);
     converged = converged && std::abs(d) <= p.tolerance[i];
   }
   result.status = converged ? StepStatus::Converged : StepStatus::NotConverged;
