@@ -11,6 +11,10 @@ tarvensim runs in this process. Both step from the file's initial state:
 - for tarvensim, the fixed cost of a call: a Python loop of `step(data)` on one world
   (calls/s) and one read of `SceneData.dof_pos` (µs).
 
+A model whose MuJoCo data does not fit in memory once per core (the box pile's njmax
+gives each thread 1.2 GB) runs MuJoCo's batch with --mujoco-threads K; its figure is
+then also scaled linearly to all cores, a bound it cannot exceed.
+
 With --pgs, MuJoCo also runs with its PGS solver at the given iterations and
 tolerance (a copy of the file with those <option> attributes). Run by hand from the
 repository root after scripts/setup:
@@ -122,6 +126,13 @@ def write_pgs_copy(path: pathlib.Path, iterations: int, tolerance: float, copy) 
     copy.flush()
 
 
+def linear_bound(rate: float, threads: int, all_threads: int) -> float:
+    """An upper bound of MuJoCo's all-thread batch figure from a run on fewer threads:
+    its worlds are independent, so each added thread adds at most one thread's share
+    (rate / threads). Used where all threads do not fit in memory (each holds an mjData)."""
+    return rate * all_threads / threads
+
+
 def row(name: str, ours: float, theirs: float, unit: str) -> str:
     ratio = ours / theirs if theirs > 0 else float("inf")
     return f"| {name} | {ours:,.0f} {unit} | {theirs:,.0f} {unit} | {ratio:.2f}× |"
@@ -134,7 +145,9 @@ def main() -> int:
     parser.add_argument("--batch", type=int, default=1024, help="worlds of tarvensim's batch")
     parser.add_argument("--batch-steps", type=int, default=200, help="steps of each world in the batch runs")
     parser.add_argument("--mujoco-threads", type=int, default=None,
-                        help="threads of MuJoCo's batch run (default: all cores); each holds a full mjData")
+                        help="threads of MuJoCo's batch run (default: all cores); each holds a full mjData. "
+                             "With fewer than all, a row also gives the ratio against MuJoCo's figure scaled "
+                             "linearly to all threads, an upper bound of what it would reach")
     parser.add_argument("--calls", type=int, default=2000, help="Python step(data) calls to time")
     parser.add_argument("--pgs", action="store_true", help="also run MuJoCo with PGS")
     parser.add_argument("--pgs-iterations", type=int, default=100)
@@ -160,6 +173,9 @@ def main() -> int:
     print(row("one world, one thread", one_ours, one_theirs, "steps/s"))
     batch_label = f"batch: {args.batch} worlds on {threads} threads, MuJoCo {mujoco_threads} worlds on {mujoco_threads}"
     print(row(batch_label, batch_ours, batch_theirs, "steps/s"))
+    if mujoco_threads < threads:
+        print(row(f"{batch_label}, MuJoCo scaled to {threads}", batch_ours,
+                  linear_bound(batch_theirs, mujoco_threads, threads), "steps/s"))
     if args.pgs:
         # Next to the original, so that relative paths in the file still resolve.
         with tempfile.NamedTemporaryFile(dir=path.parent, suffix=".xml") as copy:
@@ -169,6 +185,9 @@ def main() -> int:
         label = f"PGS {args.pgs_iterations} iterations, tolerance {args.pgs_tolerance:g}"
         print(row(f"one world, one thread (MuJoCo {label})", one_ours, one_pgs, "steps/s"))
         print(row(f"{batch_label} (MuJoCo {label})", batch_ours, batch_pgs, "steps/s"))
+        if mujoco_threads < threads:
+            print(row(f"{batch_label}, MuJoCo scaled to {threads} ({label})", batch_ours,
+                      linear_bound(batch_pgs, mujoco_threads, threads), "steps/s"))
     print(f"tarvensim Python loop of step(data) on one world: {step_call_rate(model, args.calls):,.0f} calls/s")
     print(f"tarvensim SceneData.dof_pos read on one world: {dof_pos_read_seconds(model) * 1e6:.2f} µs")
     return 0
