@@ -128,9 +128,7 @@ PooledVector free_velocity(ImpulseDynamicSystem& system) {
   check_same_len(system.explicit_force.size(), system.bias_force.size());
   check_same_len(static_cast<std::uint64_t>(p->size()), system.explicit_force.size());
   *p += dt * (as_vector(system.explicit_force) - as_vector(system.bias_force));
-  // v_free = H⁻¹·p, into w's storage (w is not needed any more).
-  algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), p.span(), w.span());
-  return w;
+  return inverse_inertia_apply(system, p.span());
 }
 
 /// The pooled product A·B, evaluated as Eigen evaluates a product into a new matrix.
@@ -316,12 +314,13 @@ struct DenseIsland {
     });
   }
 
-  /// v_free + H⁻¹·(J_uᵀ·λ_u) + H⁻¹·(J_eᵀ·λ_e), each term present with its rows, added
-  /// in place: the last use of v_free.
-  const PooledVector& new_velocity() {
-    if (m_u() > 0) *v_free += *velocity_change(J_u, system.lambda);
-    if (m_e() > 0) *v_free += *velocity_change(J_e, system.eq_lambda);
-    return v_free;
+  /// v_free + H⁻¹·(J_uᵀ·λ_u) + H⁻¹·(J_eᵀ·λ_e), each term present with its rows.
+  PooledVector new_velocity() const {
+    PooledVector v_new(pools, static_cast<std::uint64_t>(v_free->size()));
+    *v_new = *v_free;
+    if (m_u() > 0) *v_new += *velocity_change(J_u, system.lambda);
+    if (m_e() > 0) *v_new += *velocity_change(J_e, system.eq_lambda);
+    return v_new;
   }
 };
 
@@ -337,7 +336,7 @@ std::optional<IslandSolveResult> solve_rows(ImpulseDynamicSystem& system) {
     result.unilateral_iter_result = *unilateral;
   }
   if (island.m_e() > 0) result.equality_iter_result = island.solve_equality();
-  const PooledVector& v_new = island.new_velocity();
+  const PooledVector v_new = island.new_velocity();
   const std::uint64_t n = system.num_dofs();
   check_copy_len(system.acceleration.size(), static_cast<std::uint64_t>(v_new->size()));
   check_copy_len(n, static_cast<std::uint64_t>(v_new->size()));
