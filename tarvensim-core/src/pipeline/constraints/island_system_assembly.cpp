@@ -34,8 +34,9 @@ void check_range(std::uint64_t start, std::uint64_t count, std::size_t size, con
   if (start > size || count > size - start) fault_out_of_range(start, count, size, what);
 }
 
-/// to[g … g + m) = from[s … s + m).
-void copy_dof_values(std::span<const float> from, std::uint64_t s, std::uint64_t m, std::span<float> to,
+/// to[g … g + m) = from[s … s + m). Inline: six per articulation, each a few
+/// values, where the call cost as much as the copy.
+[[gnu::always_inline]] inline void copy_dof_values(std::span<const float> from, std::uint64_t s, std::uint64_t m, std::span<float> to,
                      std::uint64_t g, const char* what) {
   check_range(s, m, from.size(), what);
   check_range(g, m, to.size(), what);
