@@ -14,6 +14,7 @@
 #include "tarvensim_collision/low/model/complex_low_collision_shapes.hpp"
 #include "tarvensim_collision/low/model/contact_model.hpp"
 #include "tarvensim_collision/low/model/convert_shape.hpp"
+#include "tarvensim_collision/low/model/inertial_parents.hpp"
 #include "tarvensim_core/data/kinematics/global_transforms.hpp"
 #include "tarvensim_core/data/kinematics/link_kinematics.hpp"
 #include "tarvensim_core/model/collider/phys_materials.hpp"
@@ -59,6 +60,7 @@ public:
   PairPusher(const tarvensim_core::pipeline::StepContext& ctx, CollisionDetector& detector)
       : detector_(detector),
         scene_(tarvensim_core::query::query<const tarvensim_core::model::scene::LowPhyScene&>(ctx.model.store())),
+        inertial_parents_(tarvensim_core::query::query<const model::InertialParents&>(ctx.model.store()).parents),
         complex_(ctx.model.store().try_get<model::ComplexLowCollisionShapes>()),
         options_(tarvensim_core::query::query<const model::CollisionOptions&>(ctx.model.store())),
         transforms_(tarvensim_core::query::query<const tarvensim_core::data::kinematics::GlobalTransforms&>(
@@ -74,7 +76,7 @@ public:
   void push(tarvensim_core::utils::OrderedPair candidate) {
     const Collider& a = collider(candidate.low);
     const Collider& b = collider(candidate.high);
-    const auto links = pair_links(scene_.links, a, b);
+    const auto links = pair_links(inertial_parents_, a, b);
     if (!links) return;
     const auto shape_a = model::convert_shape(sized_shape(a.shape, size_of(candidate.low)), complex_);
     const auto shape_b = model::convert_shape(sized_shape(b.shape, size_of(candidate.high)), complex_);
@@ -136,6 +138,7 @@ private:
 
   CollisionDetector& detector_;
   const tarvensim_core::model::scene::LowPhyScene& scene_;
+  std::span<const std::optional<std::uint64_t>> inertial_parents_;
   const model::ComplexLowCollisionShapes* complex_;
   const model::CollisionOptions& options_;
   const tarvensim_core::data::kinematics::GlobalTransforms& transforms_;
