@@ -57,12 +57,14 @@ LowShape sized_shape(const LowShape& shape, const std::array<float, 3>* size) {
 
 class PairPusher {
 public:
-  PairPusher(const tarvensim_core::pipeline::StepContext& ctx, CollisionDetector& detector)
+  PairPusher(const tarvensim_core::pipeline::StepContext& ctx, CollisionDetector& detector,
+             const tarvensim_core::model::scene::LowPhyScene& scene, const model::CollisionOptions& options,
+             const model::InertialParents& inertial_parents)
       : detector_(detector),
-        scene_(tarvensim_core::query::query<const tarvensim_core::model::scene::LowPhyScene&>(ctx.model.store())),
-        inertial_parents_(tarvensim_core::query::query<const model::InertialParents&>(ctx.model.store()).parents),
+        scene_(scene),
+        inertial_parents_(inertial_parents.parents),
         complex_(ctx.model.store().try_get<model::ComplexLowCollisionShapes>()),
-        options_(tarvensim_core::query::query<const model::CollisionOptions&>(ctx.model.store())),
+        options_(options),
         transforms_(tarvensim_core::query::query<const tarvensim_core::data::kinematics::GlobalTransforms&>(
             std::as_const(ctx.world))),
         sizes_(std::as_const(ctx.world).try_get<tarvensim_hl::model::collider::GeomSizes>()),
@@ -168,12 +170,14 @@ void CollisionStage::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
   const auto* candidates = ctx.pipeline_data.data.try_get<tarvensim_broadphase::impls::stage::BroadPhasePairs>();
 
   auto detector = tarven_utils::mem::object::ObjectPools::take<CollisionDetector>(pools);
-  const auto& collision_options = query<const model::CollisionOptions&>(ctx.model.store());
+  const auto& [scene, collision_options, inertial_parents] =
+      query<const tarvensim_core::model::scene::LowPhyScene&, const model::CollisionOptions&,
+            const model::InertialParents&>(ctx.model.store());
   detector->batches.sdf_settings = phys_collision::collision_tasks::sdf_pair_tester::sdf_pair_options(
       collision_options.sdf_initpoints, collision_options.sdf_iterations);
 
   DetectorScope scope;
-  PairPusher pusher(ctx, *detector);
+  PairPusher pusher(ctx, *detector, scene, collision_options, inertial_parents);
   if (candidates != nullptr) {
     for (const auto& candidate : candidates->pairs) pusher.push(candidate);
   }
@@ -185,7 +189,6 @@ void CollisionStage::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
   detector->batches.execute(pusher.shape_sets(), callback);
   scope.close();
 
-  const auto& scene = query<const tarvensim_core::model::scene::LowPhyScene&>(ctx.model.store());
   const auto& [kinematics, transforms] =
       query<const tarvensim_core::data::kinematics::LinkKinematics&,
             const tarvensim_core::data::kinematics::GlobalTransforms&>(std::as_const(ctx.world));
