@@ -1,5 +1,6 @@
 #include "algebra_sparse/ops.hpp"
 
+#include "scaled_columns.hpp"
 #include "slice_check.hpp"
 #include "tarven_utils/fault.hpp"
 
@@ -19,10 +20,9 @@ void mul_bd_vec(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identit
     if (p > n || d > n - p) tarven_utils::fault("Matrix slicing out of bounds.");
     if (d > 0) {
       const T* block = b.values.data() + q;
-      for (std::uint64_t r = 0; r < d; ++r) y[p + r] = x[p] * block[r];
-      for (std::uint64_t j = 1; j < d; ++j) {
-        for (std::uint64_t r = 0; r < d; ++r) y[p + r] += x[p + j] * block[r + j * d];
-      }
+      T* out = y.data() + p;
+      detail::scale_to(x[p], block, out, d);
+      for (std::uint64_t j = 1; j < d; ++j) detail::add_scaled(x[p + j], block + j * d, out, d);
     }
     p += d;
     q += d * d;

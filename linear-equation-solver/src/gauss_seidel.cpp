@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "linear_equation_solver/mlcp_sweep.hpp"
+#include "linear_equation_solver/row_sum.hpp"
 #include "tarven_utils/fault.hpp"
-#include "tarven_utils/float_ops.hpp"
 
 namespace lin_eq_solver::gauss_seidel {
 
@@ -22,13 +22,13 @@ LinearStepResult GaussSeidel::step(LinearEquations& problem) const {
   auto x = problem.x;
   LinearStepResult result{0.0f, 0.0f, true};
   for (std::size_t i = 0; i < n; ++i) {
-    float s = 0.0f;
-    for (std::size_t k = 0; k < n; ++k) s += a(i, k) * x[k];
+    const float s = detail::add_row_products(a, i, x.data(), 0, n, 0.0f);
     const float old = x[i];
     x[i] = (a(i, i) * old - problem.b[i] - s) / a(i, i);
     const float d = x[i] - old;
     result.sum_sq += d * d;
-    result.residual = tarven_utils::fmax(result.residual, std::abs(d));
+    // The residual is never NaN, so fmax(residual, |d|) is this comparison, which skips a NaN d.
+    if (result.residual < std::abs(d)) result.residual = std::abs(d);
     result.converged = result.converged && std::abs(d) <= problem.tolerance[i];
   }
   return result;

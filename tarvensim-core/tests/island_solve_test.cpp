@@ -154,6 +154,38 @@ TEST_P(GaussSeidelFamilyTest, CoupledBoxAndEqualityRowsConvergeToTheExactSolutio
     EXPECT_NEAR(system.acceleration[k], (system.v[k] - world.v[k]) / kDt, 1e-3f);
 }
 
+/// One island of two mass groups (2 + 2 DOFs) whose rows of both kinds cross from
+/// one group to the other: small enough for the dense backend to form its products
+/// from the rows' entries, with the equality rows eliminated from the unilateral
+/// problem.
+HandBuiltWorld two_group_world() {
+  HandBuiltWorld world;
+  world.add_island({spd(2, 0.1f), spd(2)});
+  world.v = {0.5f, -1.0f, 0.2f, 0.8f};
+  world.f = {0.0f, 2.0f, -1.0f, 0.0f};
+  world.c = {0.3f, 4.0f, 0.0f, -1.0f};
+  world.uni.add({{0, 1.0f}, {2, 0.5f}}, UniParams{.bias = -0.1f});
+  world.uni.add({{1, 1.0f}, {3, -1.0f}}, UniParams{.lower = -0.2f, .upper = 0.2f});
+  world.uni.add({{1, 0.4f}, {2, 1.0f}}, UniParams{.compliance = 0.02f}, 0.1f);
+  world.eq.add({{0, 1.0f}, {3, 1.0f}}, EqParams{.bias = 0.05f});
+  world.eq.add({{1, 1.0f}, {2, -1.0f}}, EqParams{.compliance = 0.05f}, 0.1f);
+  return world;
+}
+
+TEST_P(GaussSeidelFamilyTest, RowsAcrossTheGroupsOfASmallIslandConvergeToTheExactSolution) {
+  const HandBuiltWorld world = two_group_world();
+  const ReferenceSolution expected = reference_solution(world, kDt);
+  const IslandedDynamicSystem system = solved(world, params());
+
+  for (std::size_t k = 0; k < world.v.size(); ++k) EXPECT_NEAR(system.v[k], expected.v[k], 2e-4) << "dof " << k;
+  for (std::size_t k = 0; k < system.lambda.size(); ++k)
+    EXPECT_NEAR(system.lambda[k], expected.lambda[k], 2e-4) << "row " << k;
+  for (std::size_t k = 0; k < system.eq_lambda.size(); ++k)
+    EXPECT_NEAR(system.eq_lambda[k], expected.eq_lambda[k], 2e-4) << "row " << k;
+  for (std::size_t k = 0; k < world.v.size(); ++k)
+    EXPECT_NEAR(system.acceleration[k], (system.v[k] - world.v[k]) / kDt, 1e-3f);
+}
+
 // An island with rows of both kinds whose equality block is singular (two equal
 // rows) cannot eliminate the equality rows exactly: the dense backend hands it to
 // the sparse one with the inputs it received.

@@ -12,7 +12,10 @@ namespace algebra_sparse::factorization::detail {
 /// ("Matrix index out of bounds." otherwise).
 inline std::uint64_t parent_of(std::span<const std::uint64_t> parents, std::uint64_t node, std::uint64_t n) {
   const std::uint64_t p = parents[node];
-  if (p != elimination_tree::NO_PARENT && p >= n) tarven_utils::fault("Matrix index out of bounds.");
+  // NO_PARENT is the largest value, so a parent inside the tree passes with one comparison.
+  if (p >= n && p != elimination_tree::NO_PARENT) [[unlikely]] {
+    tarven_utils::fault("Matrix index out of bounds.");
+  }
   return p;
 }
 

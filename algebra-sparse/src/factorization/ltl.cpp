@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "../scaled_columns.hpp"
 #include "ancestors.hpp"
 #include "tarven_utils/fault.hpp"
 
@@ -15,6 +16,30 @@ template <class T>
 void zero_strict_upper(DMatrixViewMut<T>& m) {
   for (Eigen::Index c = 1; c < m.cols(); ++c) {
     for (Eigen::Index r = 0; r < c; ++r) m(r, c) = T(0);
+  }
+}
+
+/// target = X·Xᵀ for X = L⁻¹, which keeps the tree pattern of L: X(a, l) is structurally
+/// non-zero only for l = a or an ancestor of a. So for a ≥ b, (X·Xᵀ)(a, b) is the sum of
+/// X(a, l)·X(b, l) over l ∈ {b} ∪ ancestors(b), and the lower part of column b is a
+/// combination of those columns of X, each taken from row b down (contiguous, so the sums
+/// run over packets of rows); the upper triangle is its mirror. This skips the products
+/// with X's structural zeros that a dense product would form: for a tree of depth D it
+/// costs O(n²·D) instead of n³.
+template <class T>
+void tree_product_with_transpose(const DMatrixViewMut<T>& x, std::span<const std::uint64_t> parents,
+                                 DMatrixViewMut<T>& target) {
+  const auto n = static_cast<Eigen::Index>(x.rows());
+  for (Eigen::Index b = 0; b < n; ++b) {
+    const auto rows = static_cast<std::uint64_t>(n - b);
+    T* column = &target(b, b);
+    algebra_sparse::detail::scale_to(x(b, b), &x(b, b), column, rows);
+    detail::for_each_ancestor(parents, static_cast<std::uint64_t>(b), static_cast<std::uint64_t>(n),
+                              [&](std::uint64_t l) {
+                                const auto c = static_cast<Eigen::Index>(l);
+                                algebra_sparse::detail::add_scaled(x(b, c), &x(b, c), column, rows);
+                              });
+    for (Eigen::Index a = b + 1; a < n; ++a) target(b, a) = target(a, b);
   }
 }
 
@@ -84,7 +109,7 @@ void LtlFactorization<T>::inverse_to(DMatrixViewMut<T> target) && {
       x(j, i) = -s / x(j, j);
     }
   }
-  target.noalias() = x * x.transpose();
+  tree_product_with_transpose(x, parents_, target);
 }
 
 template class LtlFactorization<float>;

@@ -8,8 +8,8 @@
 #include <cstddef>
 
 #include "linear_equation_solver/lcp.hpp"
+#include "linear_equation_solver/row_sum.hpp"
 #include "linear_equation_solver/step.hpp"
-#include "tarven_utils/float_ops.hpp"
 
 namespace lin_eq_solver::detail {
 
@@ -21,19 +21,14 @@ void check_problem(const lcp::MixedDLCP& p);
 
 /// K = (A_ii·x_i − b_i − Σ_k A_ik·x_k)/A_ii, the sum over the whole row.
 inline float full_row_target(const lcp::MixedDLCP& p, std::size_t i) {
-  float s = 0.0f;
-  const auto n = static_cast<std::size_t>(p.a.cols());
-  for (std::size_t k = 0; k < n; ++k) s += p.a(i, k) * p.x[k];
+  const float s = add_row_products(p.a, i, p.x.data(), 0, static_cast<std::size_t>(p.a.cols()), 0.0f);
   return (p.a(i, i) * p.x[i] - p.b[i] - s) / p.a(i, i);
 }
 
 /// K = (−b_i − Σ_{k≠i} A_ik·x_k)/A_ii.
 inline float off_diagonal_target(const lcp::MixedDLCP& p, std::size_t i) {
-  float s = 0.0f;
-  const auto n = static_cast<std::size_t>(p.a.cols());
-  for (std::size_t k = 0; k < n; ++k) {
-    if (k != i) s += p.a(i, k) * p.x[k];
-  }
+  const float before = add_row_products(p.a, i, p.x.data(), 0, i, 0.0f);
+  const float s = add_row_products(p.a, i, p.x.data(), i + 1, static_cast<std::size_t>(p.a.cols()), before);
   return (-p.b[i] - s) / p.a(i, i);
 }
 
@@ -58,7 +53,8 @@ MlcpStepResult sweep(lcp::MixedDLCP& p, Target&& target, Relax&& relax) {
     p.x[i] = y;
     const float d = y - old;
     result.sum_sq += d * d;
-    result.residual = tarven_utils::fmax(result.residual, std::abs(d));
+    // The residual is never NaN, so fmax(residual, |d|) is this comparison, which skips a NaN d.
+    if (result.residual < std::abs(d)) result.residual = std::abs(d);
     converged = converged && std::abs(d) <= p.tolerance[i];
   }
   result.status = converged ? StepStatus::Converged : StepStatus::NotConverged;

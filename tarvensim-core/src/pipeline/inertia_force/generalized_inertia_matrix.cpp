@@ -25,14 +25,17 @@ using velkora_math::spatial::subspace_axes::SubspaceAxesViewExt;
 using velkora_math::spatial::transform::PluckerTransform;
 
 /// Writes S_rowᵀ F (k_row × k_col) at (row_dof.., col_dof..) and, when `mirror`,
-/// its transpose at (col_dof.., row_dof..).
+/// its transpose at (col_dof.., row_dof..). Both ranges are checked once, before
+/// anything is written.
 void store_block(const MassMatrixBlock& block, SubspaceAxesView s_row, std::uint64_t row_dof, const ForceColumns& f,
                  std::uint64_t col_dof, bool mirror) {
+  block.require_inside(row_dof, s_row.size(), col_dof, f.size());
+  if (mirror) block.require_inside(col_dof, f.size(), row_dof, s_row.size());
   for (std::size_t c = 0; c < f.size(); ++c) {
     const Eigen::Matrix<float, 6, 1> column = SubspaceAxesViewExt::transpose_mul(s_row, f[c]);
     for (std::size_t r = 0; r < s_row.size(); ++r) {
-      block.at(row_dof + r, col_dof + c) = column[static_cast<Eigen::Index>(r)];
-      if (mirror) block.at(col_dof + c, row_dof + r) = column[static_cast<Eigen::Index>(r)];
+      block.entry(row_dof + r, col_dof + c) = column[static_cast<Eigen::Index>(r)];
+      if (mirror) block.entry(col_dof + c, row_dof + r) = column[static_cast<Eigen::Index>(r)];
     }
   }
 }

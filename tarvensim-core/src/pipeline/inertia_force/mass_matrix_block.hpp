@@ -29,8 +29,20 @@ public:
   /// Entry (row, col); "Matrix index out of bounds." outside the block.
   float& at(std::uint64_t row, std::uint64_t col) const {
     if (row >= n_ || col >= n_) tarven_utils::fault("Matrix index out of bounds.");
-    return entries_[row + col * n_];
+    return entry(row, col);
   }
+
+  /// "Matrix index out of bounds." unless the rows row … row+rows−1 and the columns
+  /// col … col+cols−1 lie inside the block (an empty range always does).
+  void require_inside(std::uint64_t row, std::uint64_t rows, std::uint64_t col, std::uint64_t cols) const {
+    if (rows == 0 || cols == 0) return;
+    if (row >= n_ || rows > n_ - row || col >= n_ || cols > n_ - col) {
+      tarven_utils::fault("Matrix index out of bounds.");
+    }
+  }
+
+  /// Entry (row, col), unchecked: for ranges that passed `require_inside`.
+  float& entry(std::uint64_t row, std::uint64_t col) const { return entries_[row + col * n_]; }
 
 private:
   std::uint64_t n_;

@@ -4,6 +4,7 @@
 // consecutive motion vectors (the columns of its motion subspace S, a 6×k matrix
 // stored column after column) in its child link's frame.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <span>
@@ -48,7 +49,17 @@ private:
 struct SubspaceAxesViewExt {
   /// Sᵀ f: slot j < min(k, 6) holds column j · f (summed over rows 0..5 in order);
   /// the other slots are 0. Callers read the first k slots.
-  static Eigen::Matrix<float, 6, 1> transpose_mul(SubspaceAxesView axes, const SpatialVector<Force>& f);
+  /// Inline: the mass-matrix and inverse-dynamics loops call it once per joint and column.
+  static Eigen::Matrix<float, 6, 1> transpose_mul(SubspaceAxesView axes, const SpatialVector<Force>& f) {
+    Eigen::Matrix<float, 6, 1> out = Eigen::Matrix<float, 6, 1>::Zero();
+    const std::size_t k = std::min<std::size_t>(axes.size(), 6);
+    for (std::size_t j = 0; j < k; ++j) {
+      float sum = 0.0f;
+      for (std::size_t row = 0; row < 6; ++row) sum += axes[j][row] * f[row];
+      out[static_cast<Eigen::Index>(j)] = sum;
+    }
+    return out;
+  }
 };
 
 }  // namespace velkora_math::spatial::subspace_axes

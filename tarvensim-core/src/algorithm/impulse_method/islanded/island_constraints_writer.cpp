@@ -42,6 +42,7 @@ void IslandJacobianWriter::push_jacobian(const SourceRowEntries& entries) {
   auto& local_entries = system_.row_entries_;
   local_entries.clear();
   check_range(0, entries.dofs.size(), entries.values.size());
+  bool in_order = true;
   for (std::size_t k = 0; k < entries.dofs.size(); ++k) {
     const std::uint64_t dof = entries.dofs[k];
     tarven_utils::checked_index(dof, maps_.dof_to_island.size());
@@ -50,11 +51,12 @@ void IslandJacobianWriter::push_jacobian(const SourceRowEntries& entries) {
       tarven_utils::fault(fmt::format("constraint row entry on DOF {} lies outside island {}", dof, island_));
     const std::uint64_t local = maps_.dof_to_local[dof];
     tarven_utils::checked_index(local, num_dofs_);
+    in_order = in_order && (local_entries.empty() || local_entries.back().first < local);
     local_entries.emplace_back(local, entries.values[k]);
   }
   // Articulations of one island are numbered group by group, so a row spanning
-  // two groups can arrive out of local order.
-  std::ranges::sort(local_entries, {}, &std::pair<std::uint64_t, float>::first);
+  // two groups can arrive out of local order; most rows arrive in order.
+  if (!in_order) std::ranges::sort(local_entries, {}, &std::pair<std::uint64_t, float>::first);
   std::uint64_t stored = 0;
   {
     auto row = builder_.row();

@@ -15,24 +15,32 @@ namespace {
 using solver::constraint::EqualityConstraintsView;
 using solver::constraint::UnilateralConstraintsView;
 
+/// The fault of a range [start, end) that leaves a list of `size` entries; out of
+/// line, so that the checks of the dozen ranges of every island inline.
+[[noreturn]] [[gnu::noinline]] void range_fault(std::uint64_t start, std::uint64_t end, const char* what,
+                                                std::uint64_t size) {
+  if (end < start) tarven_utils::fault(fmt::format("range start {} must be <= range end {}", start, end));
+  tarven_utils::fault(fmt::format("range end {} exceeds {} count {}", end, what, size));
+}
+
 /// [start, start + len) of `values`, faulting when it leaves them. `what` names
 /// what the count counts ("vector" or "damping forces").
 template <class T>
-std::span<T> range_of(std::span<T> values, std::uint64_t start, std::uint64_t len, const char* what) {
+[[gnu::always_inline]] inline std::span<T> range_of(std::span<T> values, std::uint64_t start, std::uint64_t len,
+                                                    const char* what) {
   const std::uint64_t end = start + len;
-  if (end < start) tarven_utils::fault(fmt::format("range start {} must be <= range end {}", start, end));
-  if (end > values.size())
-    tarven_utils::fault(fmt::format("range end {} exceeds {} count {}", end, what, values.size()));
+  if (end < start || end > values.size()) range_fault(start, end, what, values.size());
   return values.subspan(start, len);
 }
 
 template <class T>
-std::span<T> range_of(std::vector<T>& values, std::uint64_t start, std::uint64_t len) {
+[[gnu::always_inline]] inline std::span<T> range_of(std::vector<T>& values, std::uint64_t start, std::uint64_t len) {
   return range_of(std::span<T>(values), start, len, "vector");
 }
 
 template <class T>
-std::span<const T> range_of(const std::vector<T>& values, std::uint64_t start, std::uint64_t len) {
+[[gnu::always_inline]] inline std::span<const T> range_of(const std::vector<T>& values, std::uint64_t start,
+                                                          std::uint64_t len) {
   return range_of(std::span<const T>(values), start, len, "vector");
 }
 

@@ -18,15 +18,6 @@ namespace tarvensim_core::algorithm::impulse_method::solver::dense {
 static_assert(EIGEN_MAX_ALIGN_BYTES <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
               "pooled vectors must be aligned as Eigen aligns its matrices");
 
-/// The values behind pooled matrices, a pool type of their own: its vectors only
-/// grow, so that in a warm step a take neither appends nor constructs elements.
-struct PooledStorage {
-  std::vector<float> values;
-
-  /// Kept as it is: the next taker uses a prefix of it and writes that.
-  void reset() {}
-};
-
 /// An n × m matrix (or an n-vector with `M` = DVector) of zeros on pooled storage.
 template <class M>
 class Pooled {
@@ -43,7 +34,8 @@ public:
   /// user left them.
   static Pooled for_overwrite(tarven_utils::mem::object::ObjectPoolsCell& pools, std::uint64_t rows,
                               std::uint64_t cols = 1) {
-    return Pooled(tarven_utils::mem::object::ObjectPools::take<PooledStorage>(pools), rows, cols);
+    return Pooled(tarven_utils::mem::object::ObjectPools::take_for_overwrite<std::vector<float>>(pools, rows * cols),
+                  rows, cols);
   }
 
   // Moving keeps the vector's buffer, so the moved map still points into it.
@@ -67,14 +59,8 @@ public:
   }
 
 private:
-  Pooled(tarven_utils::mem::object::Guard<PooledStorage> storage, std::uint64_t rows, std::uint64_t cols)
-      : storage_(std::move(storage)), map_(make_map(grown_to(storage_->values, rows * cols), rows, cols)) {}
-
-  /// The data of `values` after growing it to at least n values.
-  static float* grown_to(std::vector<float>& values, std::uint64_t n) {
-    if (values.size() < n) values.resize(n);
-    return values.data();
-  }
+  Pooled(tarven_utils::mem::object::Guard<std::vector<float>> storage, std::uint64_t rows, std::uint64_t cols)
+      : storage_(std::move(storage)), map_(make_map(storage_->data(), rows, cols)) {}
 
   static Map make_map(float* data, std::uint64_t rows, [[maybe_unused]] std::uint64_t cols) {
     if constexpr (M::ColsAtCompileTime == 1) {
@@ -84,7 +70,7 @@ private:
     }
   }
 
-  tarven_utils::mem::object::Guard<PooledStorage> storage_;
+  tarven_utils::mem::object::Guard<std::vector<float>> storage_;
   Map map_;
 };
 

@@ -1,5 +1,6 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/dense/solve_dense.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/dense/compute_tol0.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/dense/dense_inverse.hpp"
 #include "pooled_dense.hpp"
+#include "row_products.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/sparse/solve_sparse.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::dense {
@@ -129,14 +131,6 @@ PooledVector free_velocity(ImpulseDynamicSystem& system) {
   return inverse_inertia_apply(system, p.span());
 }
 
-/// The pooled matrix of H⁻¹·M for a dense matrix M of n rows.
-PooledMatrix inverse_inertia_times(const ImpulseDynamicSystem& system, const PooledMatrix& m) {
-  PooledMatrix product =
-      PooledMatrix::for_overwrite(system.object_pools(), system.inertia.nrows(), static_cast<std::uint64_t>(m->cols()));
-  algebra_sparse::ops::mul_bd_mat<float>(system.inertia.as_view(), m.view(), product.view_mut());
-  return product;
-}
-
 /// The pooled product A·B, evaluated as Eigen evaluates a product into a new matrix.
 template <class A, class B>
 PooledMatrix times(ObjectPoolsCell& pools, const A& a, const B& b) {
@@ -178,74 +172,85 @@ void check_solver_type(const common::SolverOptions& options) {
                                     tarven_utils::text::display(options.relaxation)));
 }
 
-/// The dense matrix of a sparse one, on pooled storage; 0 × 0 without rows.
-PooledMatrix dense_of(ObjectPoolsCell& pools, const algebra_sparse::csm::CsrMatrixView<float>& sparse) {
-  const bool empty = sparse.nrows() == 0;
-  PooledMatrix dense = PooledMatrix::for_overwrite(pools, sparse.nrows(), empty ? 0 : sparse.num_cols());
-  if (!empty) sparse.to_dense_into(dense.view_mut());
-  return dense;
+/// Whether Eigen forms every product of an island with plain loops, so that the row
+/// products can be formed from the stored entries with the same sums: a product of
+/// depth k into an r × c result when k + r + c < EIGEN_GEMM_TO_COEFFBASED_THRESHOLD;
+/// a matrix–vector product (J·x, Jᵀ·λ) as a loop over its rows unless it has a single
+/// row (a vectorised dot product then). n DOFs in blocks of at most `largest_block`, m_u
+/// unilateral and m_e equality rows.
+bool products_from_entries(std::uint64_t n, std::uint64_t largest_block, std::uint64_t m_u, std::uint64_t m_e) {
+  constexpr std::uint64_t kPlainLoops = EIGEN_GEMM_TO_COEFFBASED_THRESHOLD;
+  // H⁻¹·Jᵀ block by block, J·(H⁻¹·Jᵀ) and, with both kinds of rows, J_u·(H⁻¹·J_eᵀ).
+  const auto rows_fit = [&](std::uint64_t m) {
+    return m == 0 || (m >= 2 && 2 * largest_block + m < kPlainLoops && n + 2 * m < kPlainLoops);
+  };
+  const bool cross_fits = m_u == 0 || m_e == 0 || n + m_u + m_e < kPlainLoops;
+  return n >= 2 && rows_fit(m_u) && rows_fit(m_e) && cross_fits;
 }
 
-/// The transpose of a matrix, on pooled storage.
-PooledMatrix transpose_of(ObjectPoolsCell& pools, const PooledMatrix& m) {
-  PooledMatrix t =
-      PooledMatrix::for_overwrite(pools, static_cast<std::uint64_t>(m->cols()), static_cast<std::uint64_t>(m->rows()));
-  *t = m->transpose();
-  return t;
+/// The largest mass-group block of the island.
+std::uint64_t largest_block(const ImpulseDynamicSystem& system) {
+  std::uint64_t largest = 0;
+  const auto offsets = system.inertia.block_row_offsets;
+  for (std::size_t k = 1; k < offsets.size(); ++k) largest = std::max(largest, offsets[k] - offsets[k - 1]);
+  return largest;
 }
 
 /// The matrices of an island's equality rows.
 struct EqualityBlocks {
-  PooledMatrix J_e, J_eT;
   /// H⁻¹·J_eᵀ
   PooledMatrix hinv_J_eT;
   PooledMatrix W_ee;
 };
 
-/// The equality blocks of an island with equality rows (H already inverted);
+/// The equality blocks of an island with equality rows J_e (H already inverted);
 /// none without such rows, so that an island of contacts alone takes no storage
 /// for them.
-std::optional<EqualityBlocks> equality_blocks(ImpulseDynamicSystem& system) {
-  const constraint::EqualityConstraintsView& eq = system.equality;
-  if (eq.num_rows() == 0) return std::nullopt;
-  ObjectPoolsCell& pools = system.object_pools();
-  PooledMatrix J_e = dense_of(pools, eq.J_eq);
-  PooledMatrix J_eT = transpose_of(pools, J_e);
-  PooledMatrix hinv_J_eT = inverse_inertia_times(system, J_eT);
-  PooledMatrix W_ee = times(pools, *J_e, *hinv_J_eT);
-  common::scale_add_diag_elements(W_ee.view_mut(), eq.eq_inv_eff_mass_scale, eq.eq_inv_eff_mass_add);
-  return EqualityBlocks{std::move(J_e), std::move(J_eT), std::move(hinv_J_eT), std::move(W_ee)};
+std::optional<EqualityBlocks> equality_blocks(ImpulseDynamicSystem& system, const RowProducts& J_e) {
+  if (J_e.rows() == 0) return std::nullopt;
+  PooledMatrix hinv_J_eT = J_e.inverse_inertia_times_transpose(system.inertia.as_view());
+  PooledMatrix W_ee = J_e.times(hinv_J_eT);
+  common::scale_add_diag_elements(W_ee.view_mut(), system.equality.eq_inv_eff_mass_scale,
+                                  system.equality.eq_inv_eff_mass_add);
+  return EqualityBlocks{std::move(hinv_J_eT), std::move(W_ee)};
 }
 
 /// The dense matrices and vectors of an island with rows. Every product is
 /// evaluated on its own into pooled storage and then combined, in the order and
-/// with the operations of the plain expressions in the comments.
+/// with the operations of the plain expressions in the comments; the products with
+/// the rows J come from `RowProducts`, from J's entries where the island is small
+/// enough for that to give the same sums.
 struct DenseIsland {
   ImpulseDynamicSystem& system;
   const constraint::UnilateralConstraintsView& uni;
   const constraint::EqualityConstraintsView& eq;
   ObjectPoolsCell& pools;
   PooledVector v_free;
-  PooledMatrix J_u, J_uT;
+  RowProducts J_u, J_e;
   /// Present exactly when m_e() > 0.
   std::optional<EqualityBlocks> e;
 
   DenseIsland(ImpulseDynamicSystem& system, const constraint::UnilateralConstraintsView& uni)
+      : DenseIsland(system, uni,
+                    products_from_entries(system.num_dofs(), largest_block(system), uni.num_rows(),
+                                          system.equality.num_rows())) {}
+
+  DenseIsland(ImpulseDynamicSystem& system, const constraint::UnilateralConstraintsView& uni, bool from_entries)
       : system(system),
         uni(uni),
         eq(system.equality),
         pools(system.object_pools()),
         v_free(free_velocity(system)),
-        J_u(dense_of(pools, uni.J_uni)),
-        J_uT(transpose_of(pools, J_u)),
-        e(equality_blocks(system)) {}
+        J_u(pools, uni.J_uni, system.num_dofs(), from_entries),
+        J_e(pools, eq.J_eq, system.num_dofs(), from_entries),
+        e(equality_blocks(system, J_e)) {}
 
   std::uint64_t m_u() const { return uni.num_rows(); }
   std::uint64_t m_e() const { return eq.num_rows(); }
 
   /// b_e = J_e·v_free + b.
   PooledVector equality_rhs() const {
-    const PooledVector J_e_v_free = apply(pools, *e->J_e, *v_free);
+    const PooledVector J_e_v_free = J_e.apply(v_free.span());
     PooledVector b_e = PooledVector::for_overwrite(pools, m_e());
     *b_e = *J_e_v_free + row_vector(eq.eq_position_error, m_e());
     return b_e;
@@ -255,30 +260,27 @@ struct DenseIsland {
   /// when W_ee cannot be inverted.
   std::optional<IterationResult> solve_unilateral() {
     auto tolerance = ObjectPools::take_for_overwrite<std::vector<float>>(pools, m_u());
-    // W_uu = J_u·(H⁻¹·J_uᵀ), b_u = J_u·v_free
-    const PooledMatrix W_uu = times(pools, *J_u, *inverse_inertia_times(system, J_uT));
-    PooledVector b_u = apply(pools, *J_u, *v_free);
-    PooledMatrix W_r = PooledMatrix::for_overwrite(pools, m_u(), m_u());
+    // W_r = W_uu = J_u·(H⁻¹·J_uᵀ), b_u = J_u·v_free
+    PooledMatrix W_r = J_u.times(J_u.inverse_inertia_times_transpose(system.inertia.as_view()));
+    PooledVector b_u = J_u.apply(v_free.span());
     if (m_e() > 0) {
       // W_r = W_uu − X·W_ueᵀ with X = W_ue·E, E = W_ee⁻¹; b_u −= W_ue·(E·b_e)
-      const PooledMatrix W_ue = times(pools, *J_u, *e->hinv_J_eT);
+      const PooledMatrix W_ue = J_u.times(e->hinv_J_eT);
       PooledMatrix E(pools, m_e(), m_e());
       PooledMatrix work(pools, m_e(), m_e());
       if (!try_inverse_into(e->W_ee.view(), E.view_mut(), work.view_mut())) return std::nullopt;
       const PooledMatrix X = times(pools, *W_ue, *E);
       const PooledMatrix X_W_ueT = times(pools, *X, W_ue->transpose());
-      *W_r = *W_uu - *X_W_ueT;
+      *W_r -= *X_W_ueT;
       const PooledVector b_e = equality_rhs();
       const PooledVector E_b_e = apply(pools, *E, *b_e);
       *b_u -= *apply(pools, *W_ue, *E_b_e);
-    } else {
-      *W_r = *W_uu;
     }
     compute_tol0(W_r.view(), *tolerance, system.options.tolerance);
     common::scale_add_diag_elements(W_r.view_mut(), uni.uni_inv_eff_mass_scale, uni.uni_inv_eff_mass_add);
     // Target J·v = −(b + e·(J·v_in)): restitution on the velocity before the solve.
     if (uni.uni_bounciness.size() != m_u()) tarven_utils::fault("Componentwise mul/div: mismatched matrix dimensions.");
-    const PooledVector approach = apply(pools, *J_u, as_vector(system.v));
+    const PooledVector approach = J_u.apply(system.v);
     *b_u = *b_u + row_vector(uni.uni_position_error, m_u());
     *b_u += as_vector(uni.uni_bounciness).cwiseProduct(*approach);
 
@@ -293,16 +295,16 @@ struct DenseIsland {
     });
   }
 
-  /// H⁻¹·(Jᵀ·λ) for the transposed rows Jᵀ and their impulses λ.
-  PooledVector velocity_change(const PooledMatrix& J_T, std::span<const float> lambda) const {
-    const PooledVector impulse = apply(pools, *J_T, as_vector(lambda));
+  /// H⁻¹·(Jᵀ·λ) for the rows J and their impulses λ.
+  PooledVector velocity_change(const RowProducts& J, std::span<const float> lambda) const {
+    const PooledVector impulse = J.transpose_apply(lambda);
     return inverse_inertia_apply(system, impulse.span());
   }
 
   /// W_ee·λ_e + b_e (+ J_e·H⁻¹·J_uᵀ·λ_u) = 0 by Gauss–Seidel.
   IterationResult solve_equality() {
     PooledVector b_e = equality_rhs();
-    if (m_u() > 0) *b_e += *apply(pools, *e->J_e, *velocity_change(J_uT, system.lambda));
+    if (m_u() > 0) *b_e += *J_e.apply(velocity_change(J_u, system.lambda).span());
     auto tolerance = ObjectPools::take_for_overwrite<std::vector<float>>(pools, m_e());
     compute_tol0(e->W_ee.view(), *tolerance, system.options.tolerance);
     lin_eq_solver::LinearEquations problem{e->W_ee.view(), std::span<const float>(b_e->data(), m_e()),
@@ -317,8 +319,8 @@ struct DenseIsland {
   PooledVector new_velocity() const {
     PooledVector v_new = PooledVector::for_overwrite(pools, static_cast<std::uint64_t>(v_free->size()));
     *v_new = *v_free;
-    if (m_u() > 0) *v_new += *velocity_change(J_uT, system.lambda);
-    if (m_e() > 0) *v_new += *velocity_change(e->J_eT, system.eq_lambda);
+    if (m_u() > 0) *v_new += *velocity_change(J_u, system.lambda);
+    if (m_e() > 0) *v_new += *velocity_change(J_e, system.eq_lambda);
     return v_new;
   }
 };

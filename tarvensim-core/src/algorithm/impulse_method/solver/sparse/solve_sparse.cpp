@@ -76,7 +76,8 @@ struct SweepOutcome {
   /// Folds in one row's change d against its tolerance/W′ (a NaN d is ignored by
   /// the residual and fails convergence).
   void add(float d, float tolerance_over_w) {
-    residual = tarven_utils::fmax(residual, d);
+    // The residual is never NaN, so fmax(residual, d) is this comparison, which skips a NaN d.
+    if (residual < d) residual = d;
     converged = converged && d <= tolerance_over_w;
   }
 };

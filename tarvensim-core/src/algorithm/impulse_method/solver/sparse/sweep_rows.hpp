@@ -41,16 +41,42 @@ public:
   }
 
   /// Σ values[k]·x[column k] of row i in stored order from 0, one multiply and one add
-  /// per entry (the sum CsVecView::dot forms).
+  /// per entry (the sum CsVecView::dot forms). Four entries per pass, their products
+  /// added in order: the same sum with a quarter of the loop's bookkeeping (a contact
+  /// row between two free bodies has twelve entries).
   float dot(std::uint64_t i, const float* x) const {
     float sum = 0.0f;
-    for (std::uint64_t k = offsets_[i]; k < offsets_[i + 1]; ++k) sum += values_[k] * x[indices_[k]];
+    std::uint64_t k = offsets_[i];
+    const std::uint64_t end = offsets_[i + 1];
+    for (; k + 4 <= end; k += 4) {
+      const float p0 = values_[k] * x[indices_[k]];
+      const float p1 = values_[k + 1] * x[indices_[k + 1]];
+      const float p2 = values_[k + 2] * x[indices_[k + 2]];
+      const float p3 = values_[k + 3] * x[indices_[k + 3]];
+      sum = sum + p0 + p1 + p2 + p3;
+    }
+    for (; k < end; ++k) sum += values_[k] * x[indices_[k]];
     return sum;
   }
 
-  /// x += delta·(row i), entry by entry (as ImpulseResponseCache::add_row_to).
-  void add_to(std::uint64_t i, float delta, float* x) const {
-    for (std::uint64_t k = offsets_[i]; k < offsets_[i + 1]; ++k) x[indices_[k]] += delta * values_[k];
+  /// f(column, value) for each entry of row i, in stored order.
+  template <class F>
+  void for_each_entry(std::uint64_t i, F&& f) const {
+    for (std::uint64_t k = offsets_[i]; k < offsets_[i + 1]; ++k) f(indices_[k], values_[k]);
+  }
+
+  /// x += delta·(row i), entry by entry (as ImpulseResponseCache::add_row_to), four
+  /// entries per pass.
+  [[gnu::always_inline]] void add_to(std::uint64_t i, float delta, float* x) const {
+    std::uint64_t k = offsets_[i];
+    const std::uint64_t end = offsets_[i + 1];
+    for (; k + 4 <= end; k += 4) {
+      x[indices_[k]] += delta * values_[k];
+      x[indices_[k + 1]] += delta * values_[k + 1];
+      x[indices_[k + 2]] += delta * values_[k + 2];
+      x[indices_[k + 3]] += delta * values_[k + 3];
+    }
+    for (; k < end; ++k) x[indices_[k]] += delta * values_[k];
   }
 
 private:

@@ -1,0 +1,127 @@
+#include "row_products.hpp"
+
+#include "algebra_sparse/ops.hpp"
+#include "tarven_utils/fault.hpp"
+
+namespace tarvensim_core::algorithm::impulse_method::solver::dense {
+
+namespace {
+
+using algebra_sparse::DVector;
+using tarven_utils::mem::object::ObjectPoolsCell;
+
+/// Faults unless `len` covers the rows' `dim` entries.
+void check_len(std::uint64_t len, std::uint64_t dim) {
+  if (len < dim) tarven_utils::fault("Matrix index out of bounds.");
+}
+
+Eigen::Map<const DVector<float>> as_vector(std::span<const float> values) {
+  return {values.data(), static_cast<Eigen::Index>(values.size())};
+}
+
+/// The dense matrix of a sparse one, on pooled storage.
+PooledMatrix dense_of(ObjectPoolsCell& pools, const algebra_sparse::csm::CsrMatrixView<float>& sparse) {
+  PooledMatrix dense = PooledMatrix::for_overwrite(pools, sparse.nrows(), sparse.num_cols());
+  sparse.to_dense_into(dense.view_mut());
+  return dense;
+}
+
+/// The transpose of a matrix, on pooled storage.
+PooledMatrix transpose_of(ObjectPoolsCell& pools, const PooledMatrix& m) {
+  PooledMatrix t =
+      PooledMatrix::for_overwrite(pools, static_cast<std::uint64_t>(m->cols()), static_cast<std::uint64_t>(m->rows()));
+  *t = m->transpose();
+  return t;
+}
+
+}  // namespace
+
+RowProducts::RowProducts(ObjectPoolsCell& pools, const algebra_sparse::csm::CsrMatrixView<float>& J, std::uint64_t n,
+                         bool from_entries)
+    : pools_(pools), count_(J.nrows()), dim_(n) {
+  if (from_entries || count_ == 0) {
+    entries_.emplace(sparse::SweepRows::of(J, n));
+    return;
+  }
+  dense_.emplace(dense_of(pools, J));
+  transpose_.emplace(transpose_of(pools, *dense_));
+}
+
+PooledMatrix RowProducts::inverse_inertia_times_transpose(
+    const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse) const {
+  const std::uint64_t n = inverse.nrows();
+  if (transpose_) {
+    PooledMatrix Y = PooledMatrix::for_overwrite(pools_, n, count_);
+    algebra_sparse::ops::mul_bd_mat<float>(inverse, transpose_->view(), Y.view_mut());
+    return Y;
+  }
+  // The columns are sums of block columns: they start from zero.
+  PooledMatrix Y(pools_, n, count_);
+  check_len(n, dim_);
+  check_len(inverse.row_to_block.size(), dim_);
+  // Column r = Σ_j J(r, j)·H⁻¹(:, j), each term inside the block of DOF j: the block of
+  // the previous entry (column-major, d × d, rows first … first + d − 1) is kept, since
+  // the entries of a row mostly share it.
+  const float* block = nullptr;
+  Eigen::Index first = 0;
+  Eigen::Index d = 0;
+  for (std::uint64_t r = 0; r < count_; ++r) {
+    float* column = Y->col(static_cast<Eigen::Index>(r)).data();
+    entries_->for_each_entry(r, [&](std::uint64_t dof, float value) {
+      const auto j = static_cast<Eigen::Index>(dof);
+      if (j < first || j >= first + d) {
+        const std::uint64_t b = inverse.row_to_block[dof];
+        const auto view = inverse.view_block(b);
+        block = view.data();
+        d = view.rows();
+        first = static_cast<Eigen::Index>(inverse.block_row_offsets[b]);
+        if (j < first || j >= first + d) tarven_utils::fault("Matrix index out of bounds.");
+      }
+      Eigen::Map<Eigen::VectorXf>(column + first, d) +=
+          value * Eigen::Map<const Eigen::VectorXf>(block + (j - first) * d, d);
+    });
+  }
+  return Y;
+}
+
+PooledMatrix RowProducts::times(const PooledMatrix& Y) const {
+  const Eigen::Index cols = Y->cols();
+  PooledMatrix W = PooledMatrix::for_overwrite(pools_, count_, static_cast<std::uint64_t>(cols));
+  if (dense_) {
+    W->noalias() = **dense_ * *Y;
+    return W;
+  }
+  check_len(static_cast<std::uint64_t>(Y->rows()), dim_);
+  for (Eigen::Index c = 0; c < cols; ++c) {
+    for (std::uint64_t r = 0; r < count_; ++r) {
+      (*W)(static_cast<Eigen::Index>(r), c) = entries_->dot(r, Y->col(c).data());
+    }
+  }
+  return W;
+}
+
+PooledVector RowProducts::apply(std::span<const float> x) const {
+  PooledVector y = PooledVector::for_overwrite(pools_, count_);
+  if (dense_) {
+    y->noalias() = **dense_ * as_vector(x);
+    return y;
+  }
+  check_len(x.size(), dim_);
+  for (std::uint64_t r = 0; r < count_; ++r) (*y)(static_cast<Eigen::Index>(r)) = entries_->dot(r, x.data());
+  return y;
+}
+
+PooledVector RowProducts::transpose_apply(std::span<const float> lambda) const {
+  if (transpose_) {
+    PooledVector y = PooledVector::for_overwrite(pools_, dim_);
+    y->noalias() = **transpose_ * as_vector(lambda);
+    return y;
+  }
+  // Each row adds its share: the sum starts from zero.
+  PooledVector y(pools_, dim_);
+  check_len(lambda.size(), count_);
+  for (std::uint64_t r = 0; r < count_; ++r) entries_->add_to(r, lambda[r], y->data());
+  return y;
+}
+
+}  // namespace tarvensim_core::algorithm::impulse_method::solver::dense

@@ -1,0 +1,52 @@
+#pragma once
+
+// The products of the dense island with its rows J of one kind: H⁻¹·Jᵀ, J·Y, J·x and
+// Jᵀ·λ. Eigen forms a product of small dynamic size with plain loops, each entry a sum
+// of its terms in order; of a tiny island's rows (a contact's three over a free body's
+// six DOFs) most terms are zeros. For such islands the products are formed from J's
+// stored entries: the same nonzero terms in the same order, so the same sums, without
+// expanding J to dense twice over. Larger islands expand J and go through Eigen's
+// matrix-multiply kernel, whose sums are ordered differently.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "../sparse/sweep_rows.hpp"
+#include "algebra_sparse/csm.hpp"
+#include "algebra_sparse/diagonal.hpp"
+#include "pooled_dense.hpp"
+
+namespace tarvensim_core::algorithm::impulse_method::solver::dense {
+
+class RowProducts {
+public:
+  /// The `J.nrows()` rows of J over n DOFs; with `from_entries` every product is formed
+  /// from the stored entries (checked once, "Matrix index out of bounds."), else from J
+  /// expanded to dense and its transpose.
+  RowProducts(tarven_utils::mem::object::ObjectPoolsCell& pools, const algebra_sparse::csm::CsrMatrixView<float>& J,
+              std::uint64_t n, bool from_entries);
+
+  std::uint64_t rows() const { return count_; }
+
+  /// H⁻¹·Jᵀ (n × rows) for the block-diagonal H⁻¹ of n rows.
+  PooledMatrix inverse_inertia_times_transpose(
+      const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse) const;
+  /// J·Y for Y of n rows.
+  PooledMatrix times(const PooledMatrix& Y) const;
+  /// J·x for x of n entries.
+  PooledVector apply(std::span<const float> x) const;
+  /// Jᵀ·λ (n entries) for λ of one entry per row.
+  PooledVector transpose_apply(std::span<const float> lambda) const;
+
+private:
+  tarven_utils::mem::object::ObjectPoolsCell& pools_;
+  std::uint64_t count_;
+  std::uint64_t dim_;
+  /// Either the checked entries or J and Jᵀ expanded, whichever the products go through.
+  std::optional<sparse::SweepRows> entries_;
+  std::optional<PooledMatrix> dense_;
+  std::optional<PooledMatrix> transpose_;
+};
+
+}  // namespace tarvensim_core::algorithm::impulse_method::solver::dense
