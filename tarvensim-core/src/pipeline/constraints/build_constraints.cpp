@@ -111,8 +111,7 @@ void collect_rows(const StepContext& ctx, ObjectPoolsCell& pools, const model::o
 }
 
 /// No rows in either buffer, `ncols` columns.
-void reset_row_buffers(const StepContext& ctx, std::uint64_t ncols) {
-  ConstraintData& data = ctx.pipeline_data.ensure<ConstraintData>();
+void reset_row_buffers(ConstraintData& data, std::uint64_t ncols) {
   data.unilateral_buffer.reset(ncols);
   data.equality_buffer.reset(ncols);
 }
@@ -143,10 +142,10 @@ void BuildConstraints::run_with_mems(StepContext ctx, ObjectPoolsCell& pools) co
   if (!report_model.enabled) remove_constraints_reports(ctx.world);
   ConstraintPluginData& plugin_data = ensure_scratch_records(ctx);
   BuildConstraintReport* report = report_model.enabled ? &cleared_report(ctx.world) : nullptr;
-  reset_row_buffers(ctx, scene.num_dof_vel);
   // Out of the pipeline data from the first plug-in's rows to the assembled system:
   // one take and return per step.
   const TakenRecord<ConstraintData> constraint_data(ctx.pipeline_data);
+  reset_row_buffers(*constraint_data, scene.num_dof_vel);
   collect_rows(ctx, pools, options, plugin_data, report, *constraint_data);
   assemble(ctx, scene, pools, *constraint_data);
 }

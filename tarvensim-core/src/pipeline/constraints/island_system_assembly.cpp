@@ -24,14 +24,19 @@ constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
 /// Coefficients of a damper's vector at or below this magnitude are a broken invariant.
 constexpr float kDampingZero = 1e-4f;
 
-void check_range(std::uint64_t start, std::uint64_t count, std::size_t size, const char* what) {
-  if (start > size || count > size - start) {
-    tarven_utils::fault(fmt::format("{} {}..{} out of range ({})", what, start, start + count, size));
-  }
+[[noreturn, gnu::cold, gnu::noinline]] void fault_out_of_range(std::uint64_t start, std::uint64_t count,
+                                                               std::size_t size, const char* what) {
+  tarven_utils::fault(fmt::format("{} {}..{} out of range ({})", what, start, start + count, size));
 }
 
-/// to[g … g + m) = from[s … s + m).
-void copy_dof_values(std::span<const float> from, std::uint64_t s, std::uint64_t m, std::span<float> to,
+/// The check inlines; its message is formatted out of line.
+void check_range(std::uint64_t start, std::uint64_t count, std::size_t size, const char* what) {
+  if (start > size || count > size - start) fault_out_of_range(start, count, size, what);
+}
+
+/// to[g … g + m) = from[s … s + m). Inline: six per articulation, each a few
+/// values, where the call cost as much as the copy.
+[[gnu::always_inline]] inline void copy_dof_values(std::span<const float> from, std::uint64_t s, std::uint64_t m, std::span<float> to,
                      std::uint64_t g, const char* what) {
   check_range(s, m, from.size(), what);
   check_range(g, m, to.size(), what);
@@ -59,9 +64,8 @@ void copy_articulation(const IslandSystemInputs& in, const Articulation& a, cons
   const auto& mass = in.inertia.inertia_matrix;
   check_range(a.mass_matrix_offset, m * m, mass.size(), "mass matrix entries");
   for (std::uint64_t j = 0; j < m; ++j) {
-    for (std::uint64_t i = 0; i < m; ++i) {
-      slot.group_block[(slot.o + i) + (slot.o + j) * slot.n] = mass[a.mass_matrix_offset + i + j * m];
-    }
+    std::copy_n(mass.begin() + static_cast<std::ptrdiff_t>(a.mass_matrix_offset + j * m), m,
+                slot.group_block.begin() + static_cast<std::ptrdiff_t>(slot.o + (slot.o + j) * slot.n));
   }
   copy_dof_values(in.dof.dof_vel, s, m, system.v, slot.g, "velocities");
   copy_dof_values(in.dof.dof_acc, s, m, system.acceleration, slot.g, "accelerations");
@@ -110,6 +114,15 @@ std::uint64_t append_group_dampers(const IslandSystemInputs& in, std::uint64_t g
   return count;
 }
 
+/// Whether `group` holds one articulation with all of its DOFs, so that the
+/// articulation's mass block is the whole group block.
+bool single_articulation_fills(const IslandSystemInputs& in, const island::ConstraintIslandHierarchy& h,
+                               const island::EffectiveMassGroup& group) {
+  if (group.num_articulation != 1) return false;
+  const Articulation& a = in.scene.articulations.articulations[h.articulations[group.articulation_start].articulation];
+  return a.dof_count == group.num_dofs;
+}
+
 /// Per island in hierarchy order: its partition (all but the rows), its group
 /// blocks, per-DOF arrays and dampers.
 void fill_islands(const IslandSystemInputs& in, IslandedDynamicSystem& system) {
@@ -140,7 +153,10 @@ void fill_islands(const IslandSystemInputs& in, IslandedDynamicSystem& system) {
       const std::uint64_t n = group.num_dofs;
       check_range(group.block_offset, n * n, storage.size(), "group block");
       const std::span<float> block = storage.subspan(group.block_offset, n * n);
-      std::fill(block.begin(), block.end(), 0.0f);
+      // Only the articulations' diagonal blocks are written below: the entries
+      // between two articulations of a group stay zero. A group of one
+      // articulation (every free body) has its whole block overwritten.
+      if (!single_articulation_fills(in, h, group)) std::fill(block.begin(), block.end(), 0.0f);
       std::uint64_t o = 0;
       for (std::uint64_t e = group.articulation_start; e < group.articulation_start + group.num_articulation; ++e) {
         const Articulation& a = in.scene.articulations.articulations[h.articulations[e].articulation];
@@ -171,13 +187,21 @@ struct RowSlot {
 /// Each row of `buffer` goes to the island of its first entry's DOF, after the
 /// rows of that island before it; `count` is the partition's row count of the kind.
 template <class Buffer>
-void assign_rows(const IslandSystemInputs& in, const Buffer& buffer, std::uint64_t IslandPartition::*count,
-                 std::vector<RowSlot>& slots, std::vector<IslandPartition>& partitions) {
+void assign_rows(const Buffer& buffer, std::span<const std::uint64_t> dof_to_island,
+                 std::uint64_t IslandPartition::*count, std::vector<RowSlot>& slots,
+                 std::vector<IslandPartition>& partitions) {
   slots.clear();
   for (std::uint64_t r = 0; r < buffer.row_count(); ++r) {
     const std::span<const std::uint64_t> columns = buffer.row_columns(r);
     if (columns.empty()) tarven_utils::fault(fmt::format("constraint row {} has no entry", r));
-    const std::uint64_t isl = island::island_articulation_of_dof(in.scene, in.hierarchy, columns.front()).island;
+    const std::uint64_t dof = columns.front();
+    if (dof >= dof_to_island.size()) {
+      tarven_utils::fault(fmt::format("degree of freedom {} out of range ({})", dof, dof_to_island.size()));
+    }
+    const std::uint64_t isl = dof_to_island[dof];
+    if (isl >= partitions.size()) {
+      tarven_utils::fault(fmt::format("degree of freedom {} of constraint row {} lies in no island", dof, r));
+    }
     slots.push_back({isl, partitions[isl].*count});
     partitions[isl].*count += 1;
   }
@@ -197,8 +221,10 @@ void set_row_starts(std::vector<IslandPartition>& partitions, std::uint64_t Isla
 void build_row_maps(std::span<const RowSlot> slots, std::span<const IslandPartition> partitions,
                     std::uint64_t IslandPartition::*start, std::vector<std::uint64_t>& new_to_old,
                     std::vector<std::uint64_t>& old_to_new) {
-  new_to_old.assign(slots.size(), kNone);
-  old_to_new.assign(slots.size(), kNone);
+  // Every entry is written: the local indices of an island's rows are 0 … its
+  // count − 1 and the starts are running sums of the counts.
+  new_to_old.resize(slots.size());
+  old_to_new.resize(slots.size());
   for (std::uint64_t r = 0; r < slots.size(); ++r) {
     const std::uint64_t row = partitions[slots[r].island].*start + slots[r].local;
     new_to_old[row] = r;
@@ -253,10 +279,17 @@ void assemble_island_system(const IslandSystemInputs& in, ConstraintData& data,
   system.partitions.assign(in.hierarchy.islands.size(), IslandPartition{});
   fill_islands(in, system);
 
+  // The islands of the DOFs, looked up once per row below (one load instead of
+  // the DOF → link → articulation → hierarchy entry chain).
+  auto dof_to_island = ObjectPools::take<std::vector<std::uint64_t>>(pools);
+  fill_dof_to_island(in, *dof_to_island);
+
   auto unilateral_slots = ObjectPools::take<std::vector<RowSlot>>(pools);
   auto equality_slots = ObjectPools::take<std::vector<RowSlot>>(pools);
-  assign_rows(in, data.unilateral_buffer, &IslandPartition::num_unilateral, *unilateral_slots, system.partitions);
-  assign_rows(in, data.equality_buffer, &IslandPartition::num_equality, *equality_slots, system.partitions);
+  assign_rows(data.unilateral_buffer, *dof_to_island, &IslandPartition::num_unilateral, *unilateral_slots,
+              system.partitions);
+  assign_rows(data.equality_buffer, *dof_to_island, &IslandPartition::num_equality, *equality_slots,
+              system.partitions);
   set_row_starts(system.partitions, &IslandPartition::unilateral_start, &IslandPartition::num_unilateral);
   set_row_starts(system.partitions, &IslandPartition::equality_start, &IslandPartition::num_equality);
   build_row_maps(*unilateral_slots, system.partitions, &IslandPartition::unilateral_start, data.unilateral_new_to_old,
@@ -267,8 +300,6 @@ void assemble_island_system(const IslandSystemInputs& in, ConstraintData& data,
   gather_initial_impulses(data.unilateral_buffer.initial_impulses, data.unilateral_new_to_old, system.lambda);
   gather_initial_impulses(data.equality_buffer.initial_impulses, data.equality_new_to_old, system.eq_lambda);
 
-  auto dof_to_island = ObjectPools::take<std::vector<std::uint64_t>>(pools);
-  fill_dof_to_island(in, *dof_to_island);
   write_rows(in, data, *dof_to_island);
 }
 

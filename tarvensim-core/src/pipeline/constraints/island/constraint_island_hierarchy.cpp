@@ -106,24 +106,26 @@ private:
 }  // namespace
 
 void ConstraintIslandHierarchy::rebuild(const model::Model& model, std::span<const HierarchicalKey> keys) {
-  articulation_slots.clear();
   islands.clear();
   groups.clear();
   articulations.clear();
-  dof_to_local.clear();
   if (keys.empty()) {
+    articulation_slots.clear();
+    dof_to_local.clear();
     total_block_size = 0;
     return;
   }
   const auto& scene = query::query<const model::scene::LowPhyScene&>(model.store());
   const auto& scene_articulations = scene.articulations.articulations;
-  articulation_slots.resize(scene_articulations.size(), kUnassigned);
+  // assign refills in place (the sizes repeat every step) instead of clearing
+  // and growing again through the vector's general insertion path.
+  articulation_slots.assign(scene_articulations.size(), kUnassigned);
 
   Layout layout(*this, scene_articulations);
   for (std::uint64_t entry = 0; entry < keys.size(); ++entry) layout.add(keys[entry], entry);
   layout.finish();
 
-  dof_to_local.resize(scene.num_dof_vel, kUnassigned);
+  dof_to_local.assign(scene.num_dof_vel, kUnassigned);
   for (const IslandArticulation& e : articulations) {
     const Articulation& articulation = scene_articulations[e.articulation];
     if (articulation.dof_start + articulation.dof_count > dof_to_local.size()) {
