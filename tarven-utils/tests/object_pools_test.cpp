@@ -68,6 +68,14 @@ TEST(ObjectPools, LastReturnedIsTakenFirstAndReset) {
   EXPECT_EQ(pools.borrow()->idle_count<Scratch>(), 0u);
 }
 
+/// Returns to the pools a vector of capacity 100 holding `size` sevens; its data.
+const float* return_sevens(ObjectPoolsCell& pools, std::size_t size) {
+  auto v = ObjectPools::take<std::vector<float>>(pools);
+  v->assign(100, 7.0f);
+  v->resize(size);
+  return v->data();
+}
+
 TEST(ObjectPools, TakeSizedReusesCapacityAndZeroFills) {
   // (size the vector went back with, size taken): smaller, empty, the same, larger
   // within the capacity.
@@ -76,13 +84,7 @@ TEST(ObjectPools, TakeSizedReusesCapacityAndZeroFills) {
   };
   for (const Case c : {Case{100, 3}, Case{100, 0}, Case{100, 100}, Case{2, 60}}) {
     ObjectPoolsCell pools;
-    const float* storage = nullptr;
-    {
-      auto v = ObjectPools::take<std::vector<float>>(pools);
-      v->assign(100, 7.0f);
-      v->resize(c.returned);
-      storage = v->data();
-    }
+    const float* storage = return_sevens(pools, c.returned);
     auto v = ObjectPools::take_sized<std::vector<float>>(pools, c.n);
     EXPECT_EQ(v->size(), c.n);
     EXPECT_TRUE(std::all_of(v->begin(), v->end(), [](float x) { return x == 0.0f; })) << c.returned << " " << c.n;
@@ -99,13 +101,7 @@ TEST(ObjectPools, TakeForOverwriteReusesCapacityAndKeepsOldValues) {
   };
   for (const Case& c : {Case{4, 2, {7.0f, 7.0f}}, Case{2, 4, {7.0f, 7.0f, 0.0f, 0.0f}}, Case{0, 0, {}}}) {
     ObjectPoolsCell pools;
-    const float* storage = nullptr;
-    {
-      auto v = ObjectPools::take<std::vector<float>>(pools);
-      v->assign(100, 7.0f);
-      v->resize(c.returned);
-      storage = v->data();
-    }
+    const float* storage = return_sevens(pools, c.returned);
     auto v = ObjectPools::take_for_overwrite<std::vector<float>>(pools, c.n);
     EXPECT_EQ(*v, c.expected) << c.returned << " " << c.n;
     EXPECT_EQ(v->data(), storage);

@@ -3,6 +3,7 @@
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_collision/low/data/contact_pipeline_data.hpp"
 #include "tarvensim_collision/low/detect/collision_stage.hpp"
+#include "tarvensim_collision/low/model/inertial_parents.hpp"
 
 namespace {
 
@@ -45,10 +46,31 @@ TEST(PairLinks, SkipsSameLinkParentChildAndStaticMocapPairs) {
       {link(0), mocap(0), std::nullopt},     {mocap(0), mocap(1), std::nullopt},
       {mocap(0), link(3), L{{0, 3}}},        {link(3), mocap(1), L{{3, 0}}},
   };
-  const auto links = chain();
+  const auto parents = model::inertial_parents(chain()).parents;
   for (const Case& c : cases) {
-    EXPECT_EQ(detect::pair_links(links, on(c.a), on(c.b)), c.expected)
+    EXPECT_EQ(detect::pair_links(parents, on(c.a), on(c.b)), c.expected)
         << int(c.a.kind) << ":" << c.a.index << " " << int(c.b.kind) << ":" << c.b.index;
+  }
+}
+
+TEST(PairLinks, InertialParentsPassOverLinksWithoutInertia) {
+  using P = std::optional<std::uint64_t>;
+  EXPECT_EQ(model::inertial_parents(chain()).parents, (std::vector<P>{std::nullopt, 0, 1, 1, 1}));
+
+  // Link 2 (no inertia) under link 1 (no inertia): link 3 reaches the world link.
+  std::vector<Link> links = chain();
+  links[1].is_virtual = true;
+  EXPECT_EQ(model::inertial_parents(links).parents, (std::vector<P>{std::nullopt, 0, 0, 0, 0}));
+
+  links[4].parent = 9;
+  EXPECT_THROW(model::inertial_parents(links), tarven_utils::Fault);
+}
+
+TEST(PairLinks, FaultsOnALinkOutsideTheModel) {
+  const auto parents = model::inertial_parents(chain()).parents;
+  for (const auto& [a, b] : {std::pair<std::uint64_t, std::uint64_t>{1, 5}, {5, 1}, {9, 3}}) {
+    EXPECT_THROW(detect::pair_links(parents, on(BodyRef::link(a)), on(BodyRef::link(b))), tarven_utils::Fault)
+        << a << " " << b;
   }
 }
 

@@ -56,6 +56,19 @@ IslandedDynamicSystem solved(const HandBuiltWorld& world, const SolverParams& pa
   return system;
 }
 
+/// The solved velocities and impulses match the exact solution of the world's
+/// problem, and the accelerations the velocity change over the step.
+void expect_exact_solution(const HandBuiltWorld& world, const IslandedDynamicSystem& system) {
+  const ReferenceSolution expected = reference_solution(world, kDt);
+  for (std::size_t k = 0; k < world.v.size(); ++k) EXPECT_NEAR(system.v[k], expected.v[k], 2e-4) << "dof " << k;
+  for (std::size_t k = 0; k < system.lambda.size(); ++k)
+    EXPECT_NEAR(system.lambda[k], expected.lambda[k], 2e-4) << "row " << k;
+  for (std::size_t k = 0; k < system.eq_lambda.size(); ++k)
+    EXPECT_NEAR(system.eq_lambda[k], expected.eq_lambda[k], 2e-4) << "row " << k;
+  for (std::size_t k = 0; k < world.v.size(); ++k)
+    EXPECT_NEAR(system.acceleration[k], (system.v[k] - world.v[k]) / kDt, 1e-3f);
+}
+
 struct SolverCase {
   SolverType type;
   SolverBackend backend;
@@ -139,19 +152,12 @@ HandBuiltWorld coupled_world() {
 
 TEST_P(GaussSeidelFamilyTest, CoupledBoxAndEqualityRowsConvergeToTheExactSolution) {
   const HandBuiltWorld world = coupled_world();
-  const ReferenceSolution expected = reference_solution(world, kDt);
   const IslandedDynamicSystem system = solved(world, params());
 
-  for (std::size_t k = 0; k < world.v.size(); ++k) EXPECT_NEAR(system.v[k], expected.v[k], 2e-4) << "dof " << k;
-  for (std::size_t k = 0; k < system.lambda.size(); ++k)
-    EXPECT_NEAR(system.lambda[k], expected.lambda[k], 2e-4) << "row " << k;
-  for (std::size_t k = 0; k < system.eq_lambda.size(); ++k)
-    EXPECT_NEAR(system.eq_lambda[k], expected.eq_lambda[k], 2e-4) << "row " << k;
+  expect_exact_solution(world, system);
   // The box row and the upper-bounded row end on their bounds.
   EXPECT_FLOAT_EQ(system.lambda[1], 0.3f);
   EXPECT_FLOAT_EQ(system.lambda[2], -5.0f);
-  for (std::size_t k = 0; k < world.v.size(); ++k)
-    EXPECT_NEAR(system.acceleration[k], (system.v[k] - world.v[k]) / kDt, 1e-3f);
 }
 
 /// One island of two mass groups (2 + 2 DOFs) whose rows of both kinds cross from
@@ -174,16 +180,9 @@ HandBuiltWorld two_group_world() {
 
 TEST_P(GaussSeidelFamilyTest, RowsAcrossTheGroupsOfASmallIslandConvergeToTheExactSolution) {
   const HandBuiltWorld world = two_group_world();
-  const ReferenceSolution expected = reference_solution(world, kDt);
   const IslandedDynamicSystem system = solved(world, params());
 
-  for (std::size_t k = 0; k < world.v.size(); ++k) EXPECT_NEAR(system.v[k], expected.v[k], 2e-4) << "dof " << k;
-  for (std::size_t k = 0; k < system.lambda.size(); ++k)
-    EXPECT_NEAR(system.lambda[k], expected.lambda[k], 2e-4) << "row " << k;
-  for (std::size_t k = 0; k < system.eq_lambda.size(); ++k)
-    EXPECT_NEAR(system.eq_lambda[k], expected.eq_lambda[k], 2e-4) << "row " << k;
-  for (std::size_t k = 0; k < world.v.size(); ++k)
-    EXPECT_NEAR(system.acceleration[k], (system.v[k] - world.v[k]) / kDt, 1e-3f);
+  expect_exact_solution(world, system);
 }
 
 // An island with rows of both kinds whose equality block is singular (two equal

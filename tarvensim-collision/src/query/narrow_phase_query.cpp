@@ -9,6 +9,7 @@
 #include "tarvensim_collision/low/model/complex_low_collision_shapes.hpp"
 #include "tarvensim_collision/low/model/contact_model.hpp"
 #include "tarvensim_collision/low/model/convert_shape.hpp"
+#include "tarvensim_collision/low/model/inertial_parents.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "tarvensim_core/query/query.hpp"
 
@@ -27,9 +28,9 @@ std::expected<NarrowPhaseResult, QueryError> NarrowPhaseQuery::compute(
     const tarvensim_core::model::Model::Store& model, std::span<const PluckerTransform> transforms,
     std::span<const std::pair<std::uint64_t, std::uint64_t>> pairs) {
   using tarvensim_core::query::query;
-  const auto& [scene, complex, options] =
+  const auto& [scene, complex, options, inertial_parents] =
       query<const tarvensim_core::model::scene::LowPhyScene&, const low::model::ComplexLowCollisionShapes&,
-            const low::model::CollisionOptions&>(model);
+            const low::model::CollisionOptions&, const low::model::InertialParents&>(model);
 
   const std::uint64_t collider_count = scene.colliders.size();
   for (const auto& [a, b] : pairs) {
@@ -55,7 +56,7 @@ std::expected<NarrowPhaseResult, QueryError> NarrowPhaseQuery::compute(
     const std::uint64_t ib = std::max(first, second);
     const Collider& a = scene.colliders[ia];
     const Collider& b = scene.colliders[ib];
-    const auto links = low::detect::pair_links(scene.links, a, b);
+    const auto links = low::detect::pair_links(inertial_parents.parents, a, b);
     if (!links) continue;
     const auto shape_a = low::model::convert_shape(a.shape, &complex);
     const auto shape_b = low::model::convert_shape(b.shape, &complex);

@@ -20,8 +20,8 @@ std::optional<std::string> unsupported_sdf_pairs_warning(
     std::span<const tarvensim_core::model::collider::Collider> colliders);
 
 /// Compile step of the contact pipeline. After the broad-phase builder it adds
-/// `ContactModel` (friction from the scene's `friction_model`), `CollisionOptions`
-/// and `ComplexLowCollisionShapes`, registers the "contact" constraint plug-in
+/// `ContactModel` (friction from the scene's `friction_model`), `CollisionOptions`,
+/// `InertialParents` and `ComplexLowCollisionShapes`, registers the "contact" constraint plug-in
 /// and adds the stages: `CollisionStage` after `BroadPhase` in the step and
 /// forward-kinematics graphs (with `UnionStage` and `BuildExplicitForce` after
 /// it), `ComputeContactForces` after `SolveConstraints`, `ContactReportStage`

@@ -14,6 +14,7 @@
 #include "tarvensim_collision/low/model/complex_low_collision_shapes.hpp"
 #include "tarvensim_collision/low/model/contact_model.hpp"
 #include "tarvensim_collision/low/model/convert_shape.hpp"
+#include "tarvensim_collision/low/model/inertial_parents.hpp"
 #include "tarvensim_core/data/kinematics/global_transforms.hpp"
 #include "tarvensim_core/data/kinematics/link_kinematics.hpp"
 #include "tarvensim_core/model/collider/phys_materials.hpp"
@@ -56,11 +57,14 @@ LowShape sized_shape(const LowShape& shape, const std::array<float, 3>* size) {
 
 class PairPusher {
 public:
-  PairPusher(const tarvensim_core::pipeline::StepContext& ctx, CollisionDetector& detector)
+  PairPusher(const tarvensim_core::pipeline::StepContext& ctx, CollisionDetector& detector,
+             const tarvensim_core::model::scene::LowPhyScene& scene, const model::CollisionOptions& options,
+             const model::InertialParents& inertial_parents)
       : detector_(detector),
-        scene_(tarvensim_core::query::query<const tarvensim_core::model::scene::LowPhyScene&>(ctx.model.store())),
+        scene_(scene),
+        inertial_parents_(inertial_parents.parents),
         complex_(ctx.model.store().try_get<model::ComplexLowCollisionShapes>()),
-        options_(tarvensim_core::query::query<const model::CollisionOptions&>(ctx.model.store())),
+        options_(options),
         transforms_(tarvensim_core::query::query<const tarvensim_core::data::kinematics::GlobalTransforms&>(
             std::as_const(ctx.world))),
         sizes_(std::as_const(ctx.world).try_get<tarvensim_hl::model::collider::GeomSizes>()),
@@ -74,7 +78,7 @@ public:
   void push(tarvensim_core::utils::OrderedPair candidate) {
     const Collider& a = collider(candidate.low);
     const Collider& b = collider(candidate.high);
-    const auto links = pair_links(scene_.links, a, b);
+    const auto links = pair_links(inertial_parents_, a, b);
     if (!links) return;
     const auto shape_a = model::convert_shape(sized_shape(a.shape, size_of(candidate.low)), complex_);
     const auto shape_b = model::convert_shape(sized_shape(b.shape, size_of(candidate.high)), complex_);
@@ -136,6 +140,7 @@ private:
 
   CollisionDetector& detector_;
   const tarvensim_core::model::scene::LowPhyScene& scene_;
+  std::span<const std::optional<std::uint64_t>> inertial_parents_;
   const model::ComplexLowCollisionShapes* complex_;
   const model::CollisionOptions& options_;
   const tarvensim_core::data::kinematics::GlobalTransforms& transforms_;
@@ -165,12 +170,14 @@ void CollisionStage::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
   const auto* candidates = ctx.pipeline_data.data.try_get<tarvensim_broadphase::impls::stage::BroadPhasePairs>();
 
   auto detector = tarven_utils::mem::object::ObjectPools::take<CollisionDetector>(pools);
-  const auto& collision_options = query<const model::CollisionOptions&>(ctx.model.store());
+  const auto& [scene, collision_options, inertial_parents] =
+      query<const tarvensim_core::model::scene::LowPhyScene&, const model::CollisionOptions&,
+            const model::InertialParents&>(ctx.model.store());
   detector->batches.sdf_settings = phys_collision::collision_tasks::sdf_pair_tester::sdf_pair_options(
       collision_options.sdf_initpoints, collision_options.sdf_iterations);
 
   DetectorScope scope;
-  PairPusher pusher(ctx, *detector);
+  PairPusher pusher(ctx, *detector, scene, collision_options, inertial_parents);
   if (candidates != nullptr) {
     for (const auto& candidate : candidates->pairs) pusher.push(candidate);
   }
@@ -182,7 +189,6 @@ void CollisionStage::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
   detector->batches.execute(pusher.shape_sets(), callback);
   scope.close();
 
-  const auto& scene = query<const tarvensim_core::model::scene::LowPhyScene&>(ctx.model.store());
   const auto& [kinematics, transforms] =
       query<const tarvensim_core::data::kinematics::LinkKinematics&,
             const tarvensim_core::data::kinematics::GlobalTransforms&>(std::as_const(ctx.world));

@@ -10,24 +10,19 @@ namespace tarvensim_collision::low::detect {
 namespace {
 
 using tarvensim_core::model::collider::BodyKind;
-using tarvensim_core::model::link::Link;
 
-const Link& link_at(std::span<const Link> links, std::uint64_t index) {
-  if (index >= links.size()) tarven_utils::fault(fmt::format("invalid link index {} ({})", index, links.size()));
-  return links[index];
-}
-
-/// The nearest ancestor of `link` that has inertia of its own, if any.
-std::optional<std::uint64_t> inertial_parent(std::span<const Link> links, std::uint64_t link) {
-  std::optional<std::uint64_t> parent = link_at(links, link).parent;
-  while (parent && link_at(links, *parent).is_virtual) parent = link_at(links, *parent).parent;
-  return parent;
+std::optional<std::uint64_t> inertial_parent(std::span<const std::optional<std::uint64_t>> inertial_parents,
+                                             std::uint64_t link) {
+  if (link >= inertial_parents.size()) {
+    tarven_utils::fault(fmt::format("invalid link index {} ({})", link, inertial_parents.size()));
+  }
+  return inertial_parents[link];
 }
 
 }  // namespace
 
 std::optional<std::pair<std::uint64_t, std::uint64_t>> pair_links(
-    std::span<const Link> links, const tarvensim_core::model::collider::Collider& a,
+    std::span<const std::optional<std::uint64_t>> inertial_parents, const tarvensim_core::model::collider::Collider& a,
     const tarvensim_core::model::collider::Collider& b) {
   const bool mocap_a = a.parent.kind == BodyKind::Mocap;
   const bool mocap_b = b.parent.kind == BodyKind::Mocap;
@@ -42,7 +37,8 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> pair_links(
   const std::uint64_t la = a.parent.index;
   const std::uint64_t lb = b.parent.index;
   if (la == lb) return std::nullopt;
-  if (la != 0 && lb != 0 && (inertial_parent(links, lb) == la || inertial_parent(links, la) == lb)) {
+  if (la != 0 && lb != 0 &&
+      (inertial_parent(inertial_parents, lb) == la || inertial_parent(inertial_parents, la) == lb)) {
     return std::nullopt;
   }
   return std::pair{la, lb};

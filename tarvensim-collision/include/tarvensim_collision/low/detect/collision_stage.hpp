@@ -16,7 +16,6 @@
 #include "tarvensim_collision/low/data/contact_set.hpp"
 #include "tarvensim_collision/low/detect/collision_detector.hpp"
 #include "tarvensim_core/model/collider/collider.hpp"
-#include "tarvensim_core/model/link/link.hpp"
 #include "tarvensim_core/pipeline/context.hpp"
 #include "phys_collision/traits/collision_call_back.hpp"
 
@@ -29,9 +28,10 @@ namespace tarvensim_collision::low::detect {
 ///   colliders on a link and on its child, where "child" means that the parent
 ///     is the first ancestor with inertia (links without inertia are passed over),
 ///     in either direction.
-/// A mocap side has link 0.
+/// A mocap side has link 0. `inertial_parents` is the model's
+/// `InertialParents::parents`; a link index outside it is a fault.
 std::optional<std::pair<std::uint64_t, std::uint64_t>> pair_links(
-    std::span<const tarvensim_core::model::link::Link> links, const tarvensim_core::model::collider::Collider& a,
+    std::span<const std::optional<std::uint64_t>> inertial_parents, const tarvensim_core::model::collider::Collider& a,
     const tarvensim_core::model::collider::Collider& b);
 
 /// The shortest rotation from +Y onto the scene's shape axis (0 X, 1 Y, 2 Z):
