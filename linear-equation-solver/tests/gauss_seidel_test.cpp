@@ -168,4 +168,54 @@ TEST(GaussSeidelMlcp, ShortVectorsFaultBeforeAnyWrite) {
   EXPECT_EQ(box.x, (std::vector<float>{0.0f, 0.0f}));
 }
 
+/// One in-order sweep in double precision: x_i ← (1 − ω)·x_i + ω·(−b_i − Σ_{k≠i} A_ik·x_k)/A_ii.
+std::vector<double> in_order_sweep(const Eigen::MatrixXf& a, const std::vector<float>& b, const std::vector<float>& x0,
+                                   double omega) {
+  std::vector<double> x(x0.begin(), x0.end());
+  for (int i = 0; i < a.rows(); ++i) {
+    double s = 0.0;
+    for (int k = 0; k < a.cols(); ++k) {
+      if (k != i) s += static_cast<double>(a(i, k)) * x[k];
+    }
+    x[i] = (1.0 - omega) * x[i] + omega * (-b[i] - s) / a(i, i);
+  }
+  return x;
+}
+
+TEST(DenseSweeps, OneSweepEqualsTheInOrderSweepUpToRounding) {
+  // Rows of 1 to 9 entries: sums over either side of the diagonal of every length up to 8,
+  // so a row sum formed in blocks of terms is checked for every leftover count.
+  for (int n = 1; n <= 9; ++n) {
+    const Eigen::MatrixXf a = random_spd(n, 10 + static_cast<unsigned>(n));
+    std::mt19937 rng(static_cast<unsigned>(n));
+    std::uniform_real_distribution<float> value(-2.0f, 2.0f);
+    std::vector<float> b(n), x0(n);
+    for (auto& v : b) v = value(rng);
+    for (auto& v : x0) v = value(rng);
+    const auto gauss_seidel = in_order_sweep(a, b, x0, 1.0);
+    const auto relaxed = in_order_sweep(a, b, x0, 0.75);
+    const auto near = [&](const std::vector<float>& got, const std::vector<double>& want, const char* step) {
+      for (int i = 0; i < n; ++i) {
+        EXPECT_NEAR(got[i], want[i], 1e-5 * (1.0 + std::abs(want[i]))) << step << " n=" << n << " row " << i;
+      }
+    };
+
+    std::vector<float> x = x0;
+    const std::vector<float> tolerance(n, 0.0f);
+    LinearEquations linear{view(a), b, x, tolerance};
+    (void)GaussSeidel{}.step(linear);
+    near(x, gauss_seidel, "linear");
+
+    Box box(a, b, -inf, inf);
+    box.x = x0;
+    auto problem = box.problem();
+    (void)GaussSeidel{}.step(problem);
+    near(box.x, gauss_seidel, "mlcp");
+
+    box.x = x0;
+    (void)lin_eq_solver::sor::SoR{0.75f}.step(problem);
+    near(box.x, relaxed, "sor");
+  }
+}
+
 }  // namespace
