@@ -19,7 +19,10 @@ With --pgs, MuJoCo also runs with its PGS solver at the given iterations and
 tolerance (a copy of the file with those <option> attributes). Run by hand from the
 repository root after scripts/setup:
 
-    PYTHONPATH=build/python /usr/bin/python3 bench/compare_mujoco.py MODEL.xml [--steps N] [--pgs]
+    PYTHONPATH=build/python /usr/bin/python3 bench/compare_mujoco.py MODEL.xml [--steps N] [--repeats N] [--pgs]
+
+On a shared machine give --repeats 5 or more: the two alternate and each figure is
+the median of its runs.
 """
 
 import argparse
@@ -27,6 +30,7 @@ import ctypes
 import os
 import pathlib
 import re
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -148,6 +152,8 @@ def main() -> int:
                         help="threads of MuJoCo's batch run (default: all cores); each holds a full mjData. "
                              "With fewer than all, a row also gives the ratio against MuJoCo's figure scaled "
                              "linearly to all threads, an upper bound of what it would reach")
+    parser.add_argument("--repeats", type=int, default=1,
+                        help="alternating runs of each stepping figure; the table gives their medians")
     parser.add_argument("--calls", type=int, default=2000, help="Python step(data) calls to time")
     parser.add_argument("--pgs", action="store_true", help="also run MuJoCo with PGS")
     parser.add_argument("--pgs-iterations", type=int, default=100)
@@ -159,10 +165,13 @@ def main() -> int:
 
     model, our_load = tarvensim_load(path)
     their_load = mujoco_load_seconds(path)
-    one_theirs, contacts = testspeed(path, args.steps, 1)
-    one_ours = step_n_rate(model, [], args.steps)
-    batch_theirs, _ = testspeed(path, args.batch_steps, mujoco_threads)
-    batch_ours = step_n_rate(model, [args.batch], args.batch_steps)
+    _, contacts = testspeed(path, args.steps, 1)
+    # MuJoCo and tarvensim alternate, so that a change in the machine's load between
+    # runs reaches both; each figure is the median of its runs.
+    runs = [(testspeed(path, args.steps, 1)[0], step_n_rate(model, [], args.steps),
+             testspeed(path, args.batch_steps, mujoco_threads)[0], step_n_rate(model, [args.batch], args.batch_steps))
+            for _ in range(args.repeats)]
+    one_theirs, one_ours, batch_theirs, batch_ours = (statistics.median(figure) for figure in zip(*runs))
 
     print(f"{path.name}: {model.num_dof_vel} velocity DoFs, {contacts} contacts per step in MuJoCo "
           f"over {args.steps} steps; {threads} threads")
