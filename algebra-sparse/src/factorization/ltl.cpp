@@ -94,8 +94,9 @@ void LtlFactorization<T>::inverse_to(DMatrixViewMut<T> target) && {
   if (static_cast<std::uint64_t>(target.cols()) != n) {
     tarven_utils::fault(fmt::format("Target must have {} columns", n));
   }
+  // The strict upper triangle already holds 0 (ltl wrote it) and is neither read nor
+  // written below, so the storage ends as X with zeros above its diagonal.
   auto& x = factor_;
-  zero_strict_upper(x);
   // Column i of L⁻¹ in place: entries (j, i) with j > i are still L's when row j is reached,
   // and every X(l, i) it needs (i ≤ l < j) is already written.
   for (std::uint64_t i = 0; i < n; ++i) {

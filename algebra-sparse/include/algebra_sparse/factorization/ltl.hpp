@@ -19,8 +19,6 @@ namespace algebra_sparse::factorization::ltl {
 template <class T>
 class LtlFactorization {
 public:
-  LtlFactorization(std::span<const std::uint64_t> parents, DMatrixViewMut<T> factor)
-      : parents_(parents), factor_(factor) {}
   LtlFactorization(const LtlFactorization&) = default;
   // Assigning a view would copy matrix values, not rebind the view.
   LtlFactorization& operator=(const LtlFactorization&) = delete;
@@ -39,6 +37,13 @@ public:
   void inverse_to(DMatrixViewMut<T> target) &&;
 
 private:
+  // Only ltl makes one, so the factor storage always holds L over zeros.
+  template <class U>
+  friend std::expected<LtlFactorization<U>, FactorizationError> ltl(std::type_identity_t<DMatrixViewMut<U>> matrix,
+                                                                    std::span<const std::uint64_t> parents);
+  LtlFactorization(std::span<const std::uint64_t> parents, DMatrixViewMut<T> factor)
+      : parents_(parents), factor_(factor) {}
+
   std::span<const std::uint64_t> parents_;
   DMatrixViewMut<T> factor_;
 };
