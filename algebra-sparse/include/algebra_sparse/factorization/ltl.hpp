@@ -54,7 +54,8 @@ private:
 /// then H(i, j) −= L(k, i)·L(k, j) for every ancestor i of k and every j on i's chain (j = i
 /// included). Errors: NotSquare, DimensionMismatch (parent array length ≠ n), and
 /// NotPositiveDefinite {k, k} for a pivot ≤ 0 (the storage is then partly overwritten). A NaN
-/// pivot is not an error and spreads NaN. An ancestor ≥ n faults "Matrix index out of bounds.".
+/// pivot is not an error and spreads NaN. An ancestor ≥ n faults "Matrix index out of bounds."
+/// before the storage is touched.
 template <class T>
 std::expected<LtlFactorization<T>, FactorizationError> ltl(std::type_identity_t<DMatrixViewMut<T>> matrix,
                                                            std::span<const std::uint64_t> parents);
