@@ -190,10 +190,13 @@ TEST(Ltl, NanPivotDoesNotFail) {
   EXPECT_TRUE(std::isnan(h(0, 0)));
 }
 
-TEST(Ltl, ParentOutsideTheMatrixFaults) {
-  DMatrix<float> h = DMatrix<float>::Identity(2, 2);
+TEST(Ltl, ParentOutsideTheMatrixFaultsBeforeWriting) {
+  DMatrix<float> h(2, 2);
+  h << 4.0f, 1.0f, 1.0f, 9.0f;
+  const DMatrix<float> before = h;
   const std::vector<std::uint64_t> parents{none, 2};
   EXPECT_THAT([&] { (void)ltl<float>(view_mut(h), parents); }, faults_with("Matrix index out of bounds."));
+  EXPECT_EQ(h, before);
 }
 
 TEST(LtlFactorization, SizeChecks) {

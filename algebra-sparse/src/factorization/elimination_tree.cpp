@@ -27,10 +27,11 @@ void EliminationTreeView::copy_matrix(std::type_identity_t<DMatrixView<T>> sourc
   const std::uint64_t n = size();
   check_shape(source, n, "Source");
   check_shape(destination, n, "Destination");
+  detail::check_parents(parents, n);
   if (!destination_cleared) destination.setZero();
   for (std::uint64_t i = 0; i < n; ++i) destination(i, i) = source(i, i);
   for (std::uint64_t i = 0; i < n; ++i) {
-    detail::for_each_ancestor(parents, i, n, [&](std::uint64_t j) { destination(i, j) = source(i, j); });
+    detail::for_each_ancestor(parents, i, [&](std::uint64_t j) { destination(i, j) = source(i, j); });
   }
 }
 

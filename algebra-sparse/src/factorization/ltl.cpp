@@ -34,11 +34,10 @@ void tree_product_with_transpose(const DMatrixViewMut<T>& x, std::span<const std
     const auto rows = static_cast<std::uint64_t>(n - b);
     T* column = &target(b, b);
     algebra_sparse::detail::scale_to(x(b, b), &x(b, b), column, rows);
-    detail::for_each_ancestor(parents, static_cast<std::uint64_t>(b), static_cast<std::uint64_t>(n),
-                              [&](std::uint64_t l) {
-                                const auto c = static_cast<Eigen::Index>(l);
-                                algebra_sparse::detail::add_scaled(x(b, c), &x(b, c), column, rows);
-                              });
+    detail::for_each_ancestor(parents, static_cast<std::uint64_t>(b), [&](std::uint64_t l) {
+      const auto c = static_cast<Eigen::Index>(l);
+      algebra_sparse::detail::add_scaled(x(b, c), &x(b, c), column, rows);
+    });
     for (Eigen::Index a = b + 1; a < n; ++a) target(b, a) = target(a, b);
   }
 }
@@ -55,15 +54,16 @@ std::expected<LtlFactorization<T>, FactorizationError> ltl(std::type_identity_t<
     return std::unexpected(FactorizationError{FactorizationError::DimensionMismatch{nrows, parents.size()}});
   }
   const std::uint64_t n = nrows;
+  detail::check_parents(parents, n);
   auto& h = matrix;
   for (std::uint64_t k = n; k-- > 0;) {
     const T pivot = h(k, k);
     if (pivot <= T(0)) return std::unexpected(FactorizationError{FactorizationError::NotPositiveDefinite{k, k}});
     h(k, k) = std::sqrt(pivot);
-    detail::for_each_ancestor(parents, k, n, [&](std::uint64_t i) { h(k, i) = h(k, i) / h(k, k); });
-    detail::for_each_ancestor(parents, k, n, [&](std::uint64_t i) {
+    detail::for_each_ancestor(parents, k, [&](std::uint64_t i) { h(k, i) = h(k, i) / h(k, k); });
+    detail::for_each_ancestor(parents, k, [&](std::uint64_t i) {
       h(i, i) = h(i, i) - h(k, i) * h(k, i);
-      detail::for_each_ancestor(parents, i, n, [&](std::uint64_t j) { h(i, j) = h(i, j) - h(k, i) * h(k, j); });
+      detail::for_each_ancestor(parents, i, [&](std::uint64_t j) { h(i, j) = h(i, j) - h(k, i) * h(k, j); });
     });
   }
   zero_strict_upper(h);
@@ -74,15 +74,16 @@ template <class T>
 void LtlFactorization<T>::solve_in_place(std::span<T> b) const {
   const auto n = static_cast<std::uint64_t>(factor_.rows());
   if (b.size() != n) tarven_utils::fault(fmt::format("RHS must have {} elements", n));
+  detail::check_parents(parents_, n);
   const auto& l = factor_;
   // Lᵀ·y = b: row i of Lᵀ couples i with its descendants, which come later.
   for (std::uint64_t i = n; i-- > 0;) {
     b[i] = b[i] / l(i, i);
-    detail::for_each_ancestor(parents_, i, n, [&](std::uint64_t j) { b[j] = b[j] - b[i] * l(i, j); });
+    detail::for_each_ancestor(parents_, i, [&](std::uint64_t j) { b[j] = b[j] - b[i] * l(i, j); });
   }
   // L·x = y: row i of L couples i with its ancestors, which come earlier.
   for (std::uint64_t i = 0; i < n; ++i) {
-    detail::for_each_ancestor(parents_, i, n, [&](std::uint64_t j) { b[i] = b[i] - l(i, j) * b[j]; });
+    detail::for_each_ancestor(parents_, i, [&](std::uint64_t j) { b[i] = b[i] - l(i, j) * b[j]; });
     b[i] = b[i] / l(i, i);
   }
 }
@@ -94,16 +95,17 @@ void LtlFactorization<T>::inverse_to(DMatrixViewMut<T> target) && {
   if (static_cast<std::uint64_t>(target.cols()) != n) {
     tarven_utils::fault(fmt::format("Target must have {} columns", n));
   }
+  detail::check_parents(parents_, n);
+  // The strict upper triangle already holds 0 (ltl wrote it) and is neither read nor
+  // written below, so the storage ends as X with zeros above its diagonal.
   auto& x = factor_;
-  zero_strict_upper(x);
   // Column i of L⁻¹ in place: entries (j, i) with j > i are still L's when row j is reached,
   // and every X(l, i) it needs (i ≤ l < j) is already written.
   for (std::uint64_t i = 0; i < n; ++i) {
     x(i, i) = T(1) / x(i, i);
     for (std::uint64_t j = i + 1; j < n; ++j) {
       T s = T(0);
-      for (std::uint64_t l = detail::parent_of(parents_, j, n); l != elimination_tree::NO_PARENT && l >= i;
-           l = detail::parent_of(parents_, l, n)) {
+      for (std::uint64_t l = parents_[j]; l != elimination_tree::NO_PARENT && l >= i; l = parents_[l]) {
         s += x(j, l) * x(l, i);
       }
       x(j, i) = -s / x(j, j);

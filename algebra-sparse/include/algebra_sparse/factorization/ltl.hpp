@@ -19,8 +19,6 @@ namespace algebra_sparse::factorization::ltl {
 template <class T>
 class LtlFactorization {
 public:
-  LtlFactorization(std::span<const std::uint64_t> parents, DMatrixViewMut<T> factor)
-      : parents_(parents), factor_(factor) {}
   LtlFactorization(const LtlFactorization&) = default;
   // Assigning a view would copy matrix values, not rebind the view.
   LtlFactorization& operator=(const LtlFactorization&) = delete;
@@ -39,6 +37,13 @@ public:
   void inverse_to(DMatrixViewMut<T> target) &&;
 
 private:
+  // Only ltl makes one, so the factor storage always holds L over zeros.
+  template <class U>
+  friend std::expected<LtlFactorization<U>, FactorizationError> ltl(std::type_identity_t<DMatrixViewMut<U>> matrix,
+                                                                    std::span<const std::uint64_t> parents);
+  LtlFactorization(std::span<const std::uint64_t> parents, DMatrixViewMut<T> factor)
+      : parents_(parents), factor_(factor) {}
+
   std::span<const std::uint64_t> parents_;
   DMatrixViewMut<T> factor_;
 };
@@ -49,7 +54,8 @@ private:
 /// then H(i, j) −= L(k, i)·L(k, j) for every ancestor i of k and every j on i's chain (j = i
 /// included). Errors: NotSquare, DimensionMismatch (parent array length ≠ n), and
 /// NotPositiveDefinite {k, k} for a pivot ≤ 0 (the storage is then partly overwritten). A NaN
-/// pivot is not an error and spreads NaN. An ancestor ≥ n faults "Matrix index out of bounds.".
+/// pivot is not an error and spreads NaN. An ancestor ≥ n faults "Matrix index out of bounds."
+/// before the storage is touched.
 template <class T>
 std::expected<LtlFactorization<T>, FactorizationError> ltl(std::type_identity_t<DMatrixViewMut<T>> matrix,
                                                            std::span<const std::uint64_t> parents);
