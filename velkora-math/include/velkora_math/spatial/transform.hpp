@@ -8,7 +8,9 @@
 #include <Eigen/Core>
 #include <Eigen/Geometry>
 
+#include "velkora_math/mat3_columns.hpp"
 #include "velkora_math/spatial/spatial_inertia.hpp"
+#include "velkora_math/spatial/spatial_packets.hpp"
 #include "velkora_math/spatial/spatial_vec.hpp"
 
 namespace velkora_math::spatial::transform {
@@ -16,6 +18,7 @@ namespace velkora_math::spatial::transform {
 using spatial_inertia::RigidBodyInertia;
 using spatial_vec::Force;
 using spatial_vec::Motion;
+using spatial_vec::SpatialPackets;
 using spatial_vec::SpatialVector;
 
 struct PluckerTransform {
@@ -32,11 +35,7 @@ struct PluckerTransform {
 
   /// Xᵀ f for a force f = (n; f) in B, giving the same force in A:
   ///   f' = Eᵀ f;  n' = Eᵀ n + r × f'.
-  SpatialVector<Force> transpose_transform_force(const SpatialVector<Force>& f) const {
-    const Eigen::Vector3f lin = rotation.transpose() * f.linear();
-    const Eigen::Vector3f ang = rotation.transpose() * f.angular() + translation.cross(lin);
-    return SpatialVector<Force>::from_parts(ang, lin);
-  }
+  SpatialVector<Force> transpose_transform_force(const SpatialVector<Force>& f) const;
 
   /// The inertia of the same body in B (Featherstone's X* I X⁻¹ for the inertia
   /// about the frame origin):
@@ -53,5 +52,26 @@ struct PluckerTransform {
   /// X⁻¹ (B→A): E' = Eᵀ;  r' = −E r.
   PluckerTransform inverse() const { return {rotation.transpose(), -(rotation * translation)}; }
 };
+
+/// Xᵀ of a transform in packets, formed once where several forces go through it.
+struct TransposedTransform {
+  /// Eᵀ.
+  Mat3Columns rotation_t;
+  /// (r, 0).
+  Eigen::Vector4f translation;
+
+  explicit TransposedTransform(const PluckerTransform& x)
+      : rotation_t(Mat3Columns::transpose_of(x.rotation)), translation(spatial_vec::packet_of(x.translation)) {}
+
+  /// Xᵀ f: f' = Eᵀ f;  n' = Eᵀ n + r × f'.
+  SpatialPackets<Force> force(const SpatialPackets<Force>& f) const {
+    const Eigen::Vector4f lin = rotation_t * f.linear;
+    return {rotation_t * f.angular + spatial_vec::cross_packets(translation, lin), lin};
+  }
+};
+
+inline SpatialVector<Force> PluckerTransform::transpose_transform_force(const SpatialVector<Force>& f) const {
+  return TransposedTransform(*this).force(SpatialPackets<Force>::of(f)).to_vector();
+}
 
 }  // namespace velkora_math::spatial::transform
