@@ -135,6 +135,13 @@ TEST(ArticulatedBodyInertiaPackets, AddCongruentAndMulAxesHaveTheBitsOfTheirEige
     ASSERT_TRUE(same_bits(target.linear_block, expected.linear_block)) << "trial " << trial;
     ASSERT_TRUE(same_bits(target.coupling_block, expected.coupling_block)) << "trial " << trial;
 
+    velkora_math::spatial::spatial_inertia::RigidBodyInertia body{values.symmetric(), values.next(), values.vector3()};
+    const ArticulatedBodyInertia from_body = ArticulatedBodyInertia::from_rigid_body(body);
+    const float m = body.mass;
+    ASSERT_TRUE(same_bits(from_body.angular_block, body.inertia));
+    ASSERT_TRUE(same_bits(from_body.linear_block, SymmetricMat3{m, 0.0f, 0.0f, m, 0.0f, m}));
+    ASSERT_TRUE(same_bits(from_body.coupling_block, cross_matrix(body.first_moment))) << "trial " << trial;
+
     const SpatialVector<Motion> axes[2] = {values.spatial<Motion>(), values.spatial<Motion>()};
     const auto columns = source.mul_axes_in_packets(axes);
     for (std::size_t j = 0; j < 2; ++j) {

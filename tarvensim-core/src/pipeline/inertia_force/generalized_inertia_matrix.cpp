@@ -76,7 +76,7 @@ tarven_utils::mem::object::Guard<std::vector<ArticulatedBodyInertia>> compute_ge
   auto composite =
       tarven_utils::mem::object::ObjectPools::take_for_overwrite<std::vector<ArticulatedBodyInertia>>(pools, n);
   for (std::uint64_t i = 0; i < n; ++i) {
-    (*composite)[i] = ArticulatedBodyInertia::from_rigid_body(inertias.inertias[i]);
+    (*composite)[i].assign_rigid_body(inertias.inertias[i]);
   }
 
   for (const auto& articulation : scene.articulations.articulations) {

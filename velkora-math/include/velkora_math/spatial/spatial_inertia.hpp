@@ -16,7 +16,6 @@
 #include <Eigen/Core>
 #include <Eigen/Geometry>
 
-#include "velkora_math/cross_matrix.hpp"
 #include "velkora_math/spatial/spatial_vec.hpp"
 #include "velkora_math/spatial/subspace_axes.hpp"
 #include "velkora_math/symmetric_mat3.hpp"
@@ -63,16 +62,16 @@ struct ArticulatedBodyInertia {
   /// C, the upper-right block (column-major).
   Eigen::Matrix3f coupling_block = Eigen::Matrix3f::Zero();
 
-  /// The same matrix: A = J, L = m·1, C = [h]×. Inline, so that a caller's vector
-  /// element is written in place rather than copied from a temporary.
+  /// The same matrix: A = J, L = m·1, C = [h]×.
   static ArticulatedBodyInertia from_rigid_body(const RigidBodyInertia& rb) {
     ArticulatedBodyInertia out;
-    out.angular_block = rb.inertia;
-    out.linear_block = SymmetricMat3{rb.mass, 0.0f, 0.0f, rb.mass, 0.0f, rb.mass};
-    // [h]×: columns (0, h_z, −h_y), (−h_z, 0, h_x), (h_y, −h_x, 0).
-    out.coupling_block = cross_matrix(rb.first_moment);
+    out.assign_rigid_body(rb);
     return out;
   }
+
+  /// *this = from_rigid_body(rb), written in place by whole packets (a temporary copied
+  /// into place would be written float by float and read back by packets).
+  void assign_rigid_body(const RigidBodyInertia& rb);
 
   /// One force column per motion column (ω; v) of `axes`: (A ω + C v; Cᵀ ω + L v).
   /// At most six columns ("mul_axes takes at most 6 axis columns, got {}" otherwise).
