@@ -1,4 +1,4 @@
-#include "velkora_math/spatial/spatial_packets.hpp"
+#include "velkora_math/spatial/spatial_vec.hpp"
 
 #include <cmath>
 #include <cstring>

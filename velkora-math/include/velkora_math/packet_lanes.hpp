@@ -33,12 +33,9 @@ inline Raw load(const float* p) {
   return r;
 }
 
-/// (p₀, p₁, 0, 0): the two floats at p … p+1.
-inline Raw load_two(const float* p) {
-  Raw r{};
-  std::memcpy(&r, p, 2 * sizeof(float));
-  return r;
-}
+/// (p₀, p₁, 0, 0): the two floats at p … p+1 (two scalar loads: a copy into a zeroed
+/// packet would be made through memory).
+inline Raw load_two(const float* p) { return Raw{p[0], p[1], 0.0f, 0.0f}; }
 
 /// (x, y, z, 0), built in registers.
 inline Raw of_three(float x, float y, float z) { return Raw{x, y, z, 0.0f}; }

@@ -16,6 +16,7 @@
 #include <Eigen/Core>
 #include <Eigen/Geometry>
 
+#include "velkora_math/mat3_columns.hpp"
 #include "velkora_math/spatial/spatial_vec.hpp"
 #include "velkora_math/spatial/subspace_axes.hpp"
 #include "velkora_math/symmetric_mat3.hpp"
@@ -28,6 +29,7 @@ namespace velkora_math::spatial::spatial_inertia {
 
 using spatial_vec::Force;
 using spatial_vec::Motion;
+using spatial_vec::SpatialPackets;
 using spatial_vec::SpatialVector;
 
 /// Mass below this magnitude (2⁻²³, single-precision machine epsilon) has no centre.
@@ -47,10 +49,13 @@ struct RigidBodyInertia {
   }
 
   /// I·m = (J ω + h × v; m v − h × ω) for a motion m = (ω; v).
+  SpatialPackets<Force> apply_inertia(const SpatialPackets<Motion>& m) const {
+    const Eigen::Vector4f h = spatial_vec::packet_of(first_moment);
+    return {Mat3Columns::of(inertia) * m.angular + spatial_vec::cross_packets(h, m.linear),
+            mass * m.linear - spatial_vec::cross_packets(h, m.angular)};
+  }
   SpatialVector<Force> apply_inertia(const SpatialVector<Motion>& m) const {
-    const Eigen::Vector3f w = m.angular(), v = m.linear();
-    return SpatialVector<Force>::from_parts(inertia.to_matrix() * w + first_moment.cross(v),
-                                            mass * v - first_moment.cross(w));
+    return apply_inertia(SpatialPackets<Motion>::of(m)).to_vector();
   }
 };
 

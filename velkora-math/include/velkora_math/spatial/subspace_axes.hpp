@@ -11,7 +11,6 @@
 
 #include <Eigen/Core>
 
-#include "velkora_math/spatial/spatial_packets.hpp"
 #include "velkora_math/spatial/spatial_vec.hpp"
 
 namespace velkora_math::spatial::subspace_axes {

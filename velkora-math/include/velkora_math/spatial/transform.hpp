@@ -10,7 +10,6 @@
 
 #include "velkora_math/mat3_columns.hpp"
 #include "velkora_math/spatial/spatial_inertia.hpp"
-#include "velkora_math/spatial/spatial_packets.hpp"
 #include "velkora_math/spatial/spatial_vec.hpp"
 
 namespace velkora_math::spatial::transform {
@@ -28,9 +27,13 @@ struct PluckerTransform {
   static PluckerTransform identity() { return {}; }
 
   /// X m: ω' = E ω;  v' = E (v − r × ω).
+  SpatialPackets<Motion> transform_motion(const SpatialPackets<Motion>& m) const {
+    const Mat3Columns e = Mat3Columns::of(rotation);
+    const Eigen::Vector4f r = spatial_vec::packet_of(translation);
+    return {e * m.angular, e * (m.linear - spatial_vec::cross_packets(r, m.angular))};
+  }
   SpatialVector<Motion> transform_motion(const SpatialVector<Motion>& m) const {
-    const Eigen::Vector3f w = m.angular(), v = m.linear();
-    return SpatialVector<Motion>::from_parts(rotation * w, rotation * (v - translation.cross(w)));
+    return transform_motion(SpatialPackets<Motion>::of(m)).to_vector();
   }
 
   /// Xᵀ f for a force f = (n; f) in B, giving the same force in A:
@@ -46,7 +49,10 @@ struct PluckerTransform {
   /// Composition: first `rhs` (A→B), then this (B→C), giving A→C:
   ///   E = E_this E_rhs;  r = r_rhs + E_rhsᵀ r_this.
   PluckerTransform operator*(const PluckerTransform& rhs) const {
-    return {rotation * rhs.rotation, rhs.translation + rhs.rotation.transpose() * translation};
+    const Mat3Columns e_rhs = Mat3Columns::of(rhs.rotation);
+    const Eigen::Vector4f r =
+        spatial_vec::packet_of(rhs.translation) + e_rhs.transpose() * spatial_vec::packet_of(translation);
+    return {(Mat3Columns::of(rotation) * e_rhs).to_matrix(), r.head<3>()};
   }
 
   /// X⁻¹ (B→A): E' = Eᵀ;  r' = −E r.
