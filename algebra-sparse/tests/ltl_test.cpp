@@ -1,5 +1,6 @@
 #include "algebra_sparse/factorization/ltl.hpp"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -97,6 +98,38 @@ TEST(Ltl, RandomTreeMatricesReconstructSolveAndInvert) {
       EXPECT_LT((inverse.cast<double>() - expected_inverse).cwiseAbs().maxCoeff(),
                 1e-3 * expected_inverse.cwiseAbs().maxCoeff())
           << "n = " << n;
+    }
+  }
+}
+
+TEST(LtlFactorization, InverseLeavesTheRecurrencesLInverseBitForBit) {
+  // X(i, i) = 1/L(i, i); X(j, i) = −Σ L(j, l)·X(l, i)/L(j, j) over the ancestors l ≥ i of j,
+  // nearest first, for every j > i: evaluated as written, the storage must hold the same bits
+  // (zeros' signs included) after inverse_to.
+  std::mt19937 rng(77);
+  for (std::uint64_t n : {1u, 2u, 7u, 16u, 30u}) {
+    for (int trial = 0; trial < 4; ++trial) {
+      TreeProblem p(n, rng);
+      DMatrix<float> storage = p.input;
+      auto factorization = ltl<float>(view_mut(storage), p.parents);
+      ASSERT_TRUE(factorization.has_value());
+      DMatrix<float> x = storage;
+      for (std::uint64_t i = 0; i < n; ++i) {
+        x(i, i) = 1.0f / x(i, i);
+        for (std::uint64_t j = i + 1; j < n; ++j) {
+          float s = 0.0f;
+          for (std::uint64_t l = p.parents[j]; l != none && l >= i; l = p.parents[l]) s += x(j, l) * x(l, i);
+          x(j, i) = -s / x(j, j);
+        }
+      }
+      DMatrix<float> inverse(n, n);
+      std::move(*factorization).inverse_to(view_mut(inverse));
+      for (std::uint64_t i = 0; i < n; ++i) {
+        for (std::uint64_t j = 0; j < n; ++j) {
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(storage(j, i)), std::bit_cast<std::uint32_t>(x(j, i)))
+              << "n = " << n << " X(" << j << ", " << i << ")";
+        }
+      }
     }
   }
 }

@@ -12,6 +12,14 @@ namespace algebra_sparse::factorization::ltl {
 
 namespace {
 
+/// (r, c) ↦ column(c)[r] without Eigen's index evaluation on every access of the walks.
+template <class T>
+auto column_pointers(DMatrixViewMut<T>& m) {
+  T* const data = m.data();
+  const auto stride = static_cast<std::uint64_t>(m.outerStride());
+  return [data, stride](std::uint64_t c) { return data + c * stride; };
+}
+
 template <class T>
 void zero_strict_upper(DMatrixViewMut<T>& m) {
   for (Eigen::Index c = 1; c < m.cols(); ++c) {
@@ -56,14 +64,23 @@ std::expected<LtlFactorization<T>, FactorizationError> ltl(std::type_identity_t<
   const std::uint64_t n = nrows;
   detail::check_parents(parents, n);
   auto& h = matrix;
+  const auto column = column_pointers(h);
   for (std::uint64_t k = n; k-- > 0;) {
-    const T pivot = h(k, k);
+    T* const ck = column(k);
+    const T pivot = ck[k];
     if (pivot <= T(0)) return std::unexpected(FactorizationError{FactorizationError::NotPositiveDefinite{k, k}});
-    h(k, k) = std::sqrt(pivot);
-    detail::for_each_ancestor(parents, k, [&](std::uint64_t i) { h(k, i) = h(k, i) / h(k, k); });
+    const T l_kk = std::sqrt(pivot);
+    ck[k] = l_kk;
+    // h(k, i) is column(i)[k]; the updates below write rows i < k only, so L(k, i) stays put.
+    detail::for_each_ancestor(parents, k, [&](std::uint64_t i) { column(i)[k] = column(i)[k] / l_kk; });
     detail::for_each_ancestor(parents, k, [&](std::uint64_t i) {
-      h(i, i) = h(i, i) - h(k, i) * h(k, i);
-      detail::for_each_ancestor(parents, i, [&](std::uint64_t j) { h(i, j) = h(i, j) - h(k, i) * h(k, j); });
+      T* const ci = column(i);
+      const T l_ki = ci[k];
+      ci[i] = ci[i] - l_ki * l_ki;
+      detail::for_each_ancestor(parents, i, [&](std::uint64_t j) {
+        T* const cj = column(j);
+        cj[i] = cj[i] - l_ki * cj[k];
+      });
     });
   }
   zero_strict_upper(h);
@@ -101,14 +118,33 @@ void LtlFactorization<T>::inverse_to(DMatrixViewMut<T> target) && {
   auto& x = factor_;
   // Column i of L⁻¹ in place: entries (j, i) with j > i are still L's when row j is reached,
   // and every X(l, i) it needs (i ≤ l < j) is already written.
+  //
+  // Only the descendants j of i have i on their ancestor chain. For any other j the chain's
+  // entries l ≥ i are themselves not descendants of i, so (by induction over j) each X(l, i)
+  // is −0, the sum of their products with L's finite entries stays +0 and X(j, i) = −0/L(j, j):
+  // that value is written without walking the chain (a NaN pivot still gives NaN). The target is written only at the end, so its first
+  // column holds the marks meanwhile: 1 for i and its descendants among the rows after i.
+  T* descends = target.data();
+  const auto column = column_pointers(x);
   for (std::uint64_t i = 0; i < n; ++i) {
-    x(i, i) = T(1) / x(i, i);
+    T* const ci = column(i);
+    ci[i] = T(1) / ci[i];
+    descends[i] = T(1);
     for (std::uint64_t j = i + 1; j < n; ++j) {
-      T s = T(0);
-      for (std::uint64_t l = parents_[j]; l != elimination_tree::NO_PARENT && l >= i; l = parents_[l]) {
-        s += x(j, l) * x(l, i);
+      const std::uint64_t parent = parents_[j];
+      const bool below_i = parent != elimination_tree::NO_PARENT && parent >= i && descends[parent] != T(0);
+      descends[j] = below_i ? T(1) : T(0);
+      if (!below_i) {
+        ci[j] = -T(0) / column(j)[j];
+        continue;
       }
-      x(j, i) = -s / x(j, j);
+      // The chain from j's parent reaches i: X(j, i) = −Σ L(j, l)·X(l, i)/L(j, j), nearest l first.
+      T s = T(0);
+      for (std::uint64_t l = parent;; l = parents_[l]) {
+        s += column(l)[j] * ci[l];
+        if (l == i) break;
+      }
+      ci[j] = -s / column(j)[j];
     }
   }
   tree_product_with_transpose(x, parents_, target);
