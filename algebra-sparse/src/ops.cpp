@@ -22,7 +22,11 @@ void mul_bd_vec(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identit
       const T* block = b.values.data() + q;
       T* out = y.data() + p;
       detail::scale_to(x[p], block, out, d);
-      for (std::uint64_t j = 1; j < d; ++j) detail::add_scaled(x[p + j], block + j * d, out, d);
+      std::uint64_t j = 1;
+      for (; j + 2 <= d; j += 2) {
+        detail::add_scaled_pair(x[p + j], block + j * d, x[p + j + 1], block + (j + 1) * d, out, d);
+      }
+      if (j < d) detail::add_scaled(x[p + j], block + j * d, out, d);
     }
     p += d;
     q += d * d;

@@ -130,6 +130,28 @@ TEST(MulBdVec, MatchesDenseProduct) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(owned[i], y[i]);
 }
 
+TEST(MulBdVec, AddsEachRowInColumnOrderBitForBit) {
+  // Blocks of 1-9 rows (odd and even column counts, whole packets and leftover rows): each
+  // y_r is B(r, 0)·x_0 + B(r, 1)·x_1 + … added left to right in single precision.
+  const Blocks b({1, 2, 3, 4, 5, 6, 7, 8, 9}, 17);
+  const auto n = static_cast<Eigen::Index>(b.row_offsets.back());
+  std::mt19937 rng(9);
+  std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+  DVector<float> x(n);
+  for (auto& v : x) v = value(rng);
+  std::vector<float> y(static_cast<std::size_t>(n));
+  algebra_sparse::ops::mul_bd_vec<float>(b.view(), std::span<const float>(x.data(), x.size()), y);
+  for (std::size_t k = 0; k + 1 < b.row_offsets.size(); ++k) {
+    const auto first = static_cast<Eigen::Index>(b.row_offsets[k]);
+    const auto end = static_cast<Eigen::Index>(b.row_offsets[k + 1]);
+    for (Eigen::Index r = first; r < end; ++r) {
+      float expected = b.dense(r, first) * x[first];
+      for (Eigen::Index c = first + 1; c < end; ++c) expected = expected + b.dense(r, c) * x[c];
+      EXPECT_EQ(y[static_cast<std::size_t>(r)], expected) << "row " << r;
+    }
+  }
+}
+
 TEST(MulBdVec, ChecksLengthsAndPacking) {
   Blocks b({2, 2});
   std::vector<float> x(4, 1.0f), y(4), short_y(3);

@@ -105,7 +105,7 @@ TEST(Ltl, RandomTreeMatricesReconstructSolveAndInvert) {
 TEST(LtlFactorization, InverseLeavesTheRecurrencesLInverseBitForBit) {
   // X(i, i) = 1/L(i, i); X(j, i) = −Σ L(j, l)·X(l, i)/L(j, j) over the ancestors l ≥ i of j,
   // nearest first, for every j > i: evaluated as written, the storage must hold the same bits
-  // (zeros' signs included) after inverse_to.
+  // (zeros' signs included) after inverse_to, and the target X·Xᵀ summed over X's pattern.
   std::mt19937 rng(77);
   for (std::uint64_t n : {1u, 2u, 7u, 16u, 30u}) {
     for (int trial = 0; trial < 4; ++trial) {
@@ -122,12 +122,24 @@ TEST(LtlFactorization, InverseLeavesTheRecurrencesLInverseBitForBit) {
           x(j, i) = -s / x(j, j);
         }
       }
+      // (X·Xᵀ)(a, b) for a ≥ b: X(b, b)·X(a, b), then X(b, l)·X(a, l) for the ancestors l of b,
+      // nearest first; the upper triangle mirrors the lower.
+      DMatrix<float> product(n, n);
+      for (std::uint64_t b = 0; b < n; ++b) {
+        for (std::uint64_t a = b; a < n; ++a) {
+          float t = x(b, b) * x(a, b);
+          for (std::uint64_t l = p.parents[b]; l != none; l = p.parents[l]) t = t + x(b, l) * x(a, l);
+          product(a, b) = product(b, a) = t;
+        }
+      }
       DMatrix<float> inverse(n, n);
       std::move(*factorization).inverse_to(view_mut(inverse));
       for (std::uint64_t i = 0; i < n; ++i) {
         for (std::uint64_t j = 0; j < n; ++j) {
           EXPECT_EQ(std::bit_cast<std::uint32_t>(storage(j, i)), std::bit_cast<std::uint32_t>(x(j, i)))
               << "n = " << n << " X(" << j << ", " << i << ")";
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(inverse(j, i)), std::bit_cast<std::uint32_t>(product(j, i)))
+              << "n = " << n << " H⁻¹(" << j << ", " << i << ")";
         }
       }
     }
