@@ -102,10 +102,11 @@ TEST(Ltl, RandomTreeMatricesReconstructSolveAndInvert) {
   }
 }
 
-TEST(LtlFactorization, InverseLeavesTheRecurrencesLInverseBitForBit) {
-  // X(i, i) = 1/L(i, i); X(j, i) = −Σ L(j, l)·X(l, i)/L(j, j) over the ancestors l ≥ i of j,
-  // nearest first, for every j > i: evaluated as written, the storage must hold the same bits
-  // (zeros' signs included) after inverse_to, and the target X·Xᵀ summed over X's pattern.
+TEST(LtlFactorization, FactorAndInverseFollowTheRecurrencesBitForBit) {
+  // Evaluated as written, entry by entry: L from ltl's loops must be the factor storage bit
+  // for bit; X(i, i) = 1/L(i, i) and X(j, i) = −Σ L(j, l)·X(l, i)/L(j, j) over the ancestors
+  // l ≥ i of j, nearest first, for every j > i, must be the storage after inverse_to (zeros'
+  // signs included); and the target must be X·Xᵀ summed over X's pattern.
   std::mt19937 rng(77);
   for (std::uint64_t n : {1u, 2u, 7u, 16u, 30u}) {
     for (int trial = 0; trial < 4; ++trial) {
@@ -113,6 +114,22 @@ TEST(LtlFactorization, InverseLeavesTheRecurrencesLInverseBitForBit) {
       DMatrix<float> storage = p.input;
       auto factorization = ltl<float>(view_mut(storage), p.parents);
       ASSERT_TRUE(factorization.has_value());
+      // L as ltl's loops define it, entry by entry.
+      DMatrix<float> l = p.input;
+      for (std::uint64_t k = n; k-- > 0;) {
+        l(k, k) = std::sqrt(l(k, k));
+        for (std::uint64_t i = p.parents[k]; i != none; i = p.parents[i]) l(k, i) = l(k, i) / l(k, k);
+        for (std::uint64_t i = p.parents[k]; i != none; i = p.parents[i]) {
+          l(i, i) = l(i, i) - l(k, i) * l(k, i);
+          for (std::uint64_t j = p.parents[i]; j != none; j = p.parents[j]) l(i, j) = l(i, j) - l(k, i) * l(k, j);
+        }
+      }
+      for (std::uint64_t i = 0; i < n; ++i) {
+        for (std::uint64_t j = 0; j <= i; ++j) {
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(storage(i, j)), std::bit_cast<std::uint32_t>(l(i, j)))
+              << "n = " << n << " L(" << i << ", " << j << ")";
+        }
+      }
       DMatrix<float> x = storage;
       for (std::uint64_t i = 0; i < n; ++i) {
         x(i, i) = 1.0f / x(i, i);

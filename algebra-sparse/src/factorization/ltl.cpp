@@ -81,15 +81,26 @@ std::expected<LtlFactorization<T>, FactorizationError> ltl(std::type_identity_t<
     ck[k] = l_kk;
     // h(k, i) is column(i)[k]; the updates below write rows i < k only, so L(k, i) stays put.
     detail::for_each_ancestor(parents, k, [&](std::uint64_t i) { column(i)[k] = column(i)[k] / l_kk; });
-    detail::for_each_ancestor(parents, k, [&](std::uint64_t i) {
+    // The ancestors i of k two at a time, i and its parent q: q's chain is the rest of i's,
+    // so one walk up it updates rows i and q (every entry still gets its one update for k).
+    for (std::uint64_t i = parents[k]; i != elimination_tree::NO_PARENT;) {
       T* const ci = column(i);
       const T l_ki = ci[k];
       ci[i] = ci[i] - l_ki * l_ki;
-      detail::for_each_ancestor(parents, i, [&](std::uint64_t j) {
+      const std::uint64_t q = parents[i];
+      if (q == elimination_tree::NO_PARENT) break;
+      T* const cq = column(q);
+      const T l_kq = cq[k];
+      cq[i] = cq[i] - l_ki * l_kq;
+      cq[q] = cq[q] - l_kq * l_kq;
+      detail::for_each_ancestor(parents, q, [&](std::uint64_t j) {
         T* const cj = column(j);
-        cj[i] = cj[i] - l_ki * cj[k];
+        const T l_kj = cj[k];
+        cj[i] = cj[i] - l_ki * l_kj;
+        cj[q] = cj[q] - l_kq * l_kj;
       });
-    });
+      i = parents[q];
+    }
   }
   zero_strict_upper(h);
   return LtlFactorization<T>(parents, h);
