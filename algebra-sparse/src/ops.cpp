@@ -46,7 +46,9 @@ void mul_bd_mat(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identit
   const std::uint64_t n = b.nrows();
   detail::check_eq(static_cast<std::uint64_t>(out.rows()), n);
   detail::check_eq(static_cast<std::uint64_t>(out.cols()), static_cast<std::uint64_t>(m.cols()));
-  out.setZero();
+  // Each block's product writes its rows whole, and the blocks follow one another from the
+  // first block's row to n: only the rows above the first block are zeroed, after the loop
+  // has checked the offsets.
   for (std::uint64_t k = 0; k < b.num_blocks(); ++k) {
     const std::uint64_t r0 = b.block_row_offsets[k];
     const std::uint64_t r1 = b.block_row_offsets[k + 1];
@@ -57,6 +59,7 @@ void mul_bd_mat(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identit
     const auto first = static_cast<Eigen::Index>(r0);
     out.middleRows(first, rows).noalias() = b.view_block(k) * m.middleRows(first, rows);
   }
+  out.topRows(static_cast<Eigen::Index>(b.num_blocks() == 0 ? n : b.block_row_offsets[0])).setZero();
 }
 
 template <class T>
