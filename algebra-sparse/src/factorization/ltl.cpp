@@ -141,8 +141,9 @@ void LtlFactorization<T>::inverse_to(DMatrixViewMut<T> target) && {
   // Only the descendants j of i have i on their ancestor chain. For any other j the chain's
   // entries l ≥ i are themselves not descendants of i, so (by induction over j) each X(l, i)
   // is −0, the sum of their products with L's finite entries stays +0 and X(j, i) = −0/L(j, j):
-  // that value is written without walking the chain (a NaN pivot still gives NaN). The target is written only at the end, so its first
-  // column holds the marks meanwhile: 1 for i and its descendants among the rows after i.
+  // that value is written without walking the chain (a NaN pivot still gives NaN). The target
+  // is written only at the end, so its first column holds the marks meanwhile: 1 for i and
+  // its descendants among the rows after i.
   T* descends = target.data();
   const auto column = column_pointers(x);
   for (std::uint64_t i = 0; i < n; ++i) {
