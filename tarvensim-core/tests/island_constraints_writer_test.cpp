@@ -114,6 +114,8 @@ TEST(IslandConstraintsWriterTest, BrokenRowsFault) {
       {{0}, {-threshold}, "Cannot push zero value to Sparse Vec"},
       {{0}, {std::nextafter(threshold, 1.0f)}, ""},
       {{0}, {std::nanf("")}, "Cannot push zero value to Sparse Vec"},
+      // In local order (DOFs 2 and 0 are local 0 and 1) with the small value last.
+      {{2, 0}, {1.0f, threshold}, "Cannot push zero value to Sparse Vec"},
       {{0, 0}, {1.0f, 2.0f}, "sparse element indices must be in ascending order"},
       {{0, 3}, {1.0f, 2.0f}, "constraint row entry on DOF 3 lies outside island 0"},
       {{7}, {1.0f}, "index out of bounds: the len is 5 but the index is 7"},
