@@ -117,8 +117,7 @@ void reset_row_buffers(ConstraintData& data, std::uint64_t ncols) {
 }
 
 /// The islanded system from this step's scratch records, the world's state and the rows.
-void assemble(const StepContext& ctx, const model::scene::LowPhyScene& scene, ObjectPoolsCell& pools,
-              ConstraintData& constraint_data) {
+void assemble(const StepContext& ctx, const model::scene::LowPhyScene& scene, ConstraintData& constraint_data) {
   const auto& [dof, inertia] =
       query::query<const data::kinematics::DofKinematics&, const inertia_force::InertiaMatrixBiasForce&>(ctx.world);
   const IslandSystemInputs inputs{
@@ -130,7 +129,7 @@ void assemble(const StepContext& ctx, const model::scene::LowPhyScene& scene, Ob
       ctx.pipeline_data.data.get<implicit_damping_force::ImplicitDampingForces>(),
       ctx.pipeline_data.data.get<implicit_damping_force::MassGroupToDampingForces>(),
   };
-  assemble_island_system(inputs, constraint_data, pools);
+  assemble_island_system(inputs, constraint_data);
 }
 
 }  // namespace
@@ -147,7 +146,7 @@ void BuildConstraints::run_with_mems(StepContext ctx, ObjectPoolsCell& pools) co
   const TakenRecord<ConstraintData> constraint_data(ctx.pipeline_data);
   reset_row_buffers(*constraint_data, scene.num_dof_vel);
   collect_rows(ctx, pools, options, plugin_data, report, *constraint_data);
-  assemble(ctx, scene, pools, *constraint_data);
+  assemble(ctx, scene, *constraint_data);
 }
 
 }  // namespace tarvensim_core::pipeline::constraints

@@ -18,7 +18,6 @@ namespace {
 using algorithm::impulse_method::IslandedDynamicSystem;
 using algorithm::impulse_method::IslandPartition;
 using model::articulation::Articulation;
-using tarven_utils::mem::object::ObjectPools;
 
 constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
 /// Coefficients of a damper's vector at or below this magnitude are a broken invariant.
@@ -178,19 +177,13 @@ void fill_islands(const IslandSystemInputs& in, IslandedDynamicSystem& system) {
   }
 }
 
-/// A buffer row's island and its index among that island's rows of its kind.
-struct RowSlot {
-  std::uint64_t island;
-  std::uint64_t local;
-};
-
-/// Each row of `buffer` goes to the island of its first entry's DOF, after the
-/// rows of that island before it; `count` is the partition's row count of the kind.
+/// Each row of `buffer` goes to the island of its first entry's DOF: its island is
+/// noted in `row_islands` and counted in the partition's row count of the kind.
 template <class Buffer>
-void assign_rows(const Buffer& buffer, std::span<const std::uint64_t> dof_to_island,
-                 std::uint64_t IslandPartition::*count, std::vector<RowSlot>& slots,
-                 std::vector<IslandPartition>& partitions) {
-  slots.clear();
+void count_rows(const Buffer& buffer, std::span<const std::uint64_t> dof_to_island,
+                std::uint64_t IslandPartition::*count, std::vector<std::uint64_t>& row_islands,
+                std::vector<IslandPartition>& partitions) {
+  row_islands.resize(buffer.row_count());
   for (std::uint64_t r = 0; r < buffer.row_count(); ++r) {
     const std::span<const std::uint64_t> columns = buffer.row_columns(r);
     if (columns.empty()) tarven_utils::fault(fmt::format("constraint row {} has no entry", r));
@@ -202,7 +195,7 @@ void assign_rows(const Buffer& buffer, std::span<const std::uint64_t> dof_to_isl
     if (isl >= partitions.size()) {
       tarven_utils::fault(fmt::format("degree of freedom {} of constraint row {} lies in no island", dof, r));
     }
-    slots.push_back({isl, partitions[isl].*count});
+    row_islands[r] = isl;
     partitions[isl].*count += 1;
   }
 }
@@ -217,16 +210,21 @@ void set_row_starts(std::vector<IslandPartition>& partitions, std::uint64_t Isla
   }
 }
 
-/// new = island's row start + local index: new_to_old[new] = r, old_to_new[r] = new.
-void build_row_maps(std::span<const RowSlot> slots, std::span<const IslandPartition> partitions,
-                    std::uint64_t IslandPartition::*start, std::vector<std::uint64_t>& new_to_old,
-                    std::vector<std::uint64_t>& old_to_new) {
-  // Every entry is written: the local indices of an island's rows are 0 … its
-  // count − 1 and the starts are running sums of the counts.
-  new_to_old.resize(slots.size());
-  old_to_new.resize(slots.size());
-  for (std::uint64_t r = 0; r < slots.size(); ++r) {
-    const std::uint64_t row = partitions[slots[r].island].*start + slots[r].local;
+/// Buffer row r, of island i, goes to new = i's row start + the rows of i before r:
+/// new_to_old[new] = r and old_to_new[r] = new, where old_to_new holds the rows'
+/// islands on entry (count_rows). The counts are counted again as the islands'
+/// cursors and end as they were.
+void place_rows(std::vector<IslandPartition>& partitions, std::uint64_t IslandPartition::*start,
+                std::uint64_t IslandPartition::*count, std::vector<std::uint64_t>& new_to_old,
+                std::vector<std::uint64_t>& old_to_new) {
+  for (IslandPartition& p : partitions) p.*count = 0;
+  // Every entry is written: an island's rows take its start … start + count − 1 and
+  // the starts are running sums of the counts.
+  new_to_old.resize(old_to_new.size());
+  for (std::uint64_t r = 0; r < old_to_new.size(); ++r) {
+    IslandPartition& p = partitions[old_to_new[r]];
+    const std::uint64_t row = p.*start + p.*count;
+    p.*count += 1;
     new_to_old[row] = r;
     old_to_new[r] = row;
   }
@@ -272,8 +270,7 @@ void write_rows(const IslandSystemInputs& in, ConstraintData& data, std::span<co
 
 }  // namespace
 
-void assemble_island_system(const IslandSystemInputs& in, ConstraintData& data,
-                            tarven_utils::mem::object::ObjectPoolsCell& pools) {
+void assemble_island_system(const IslandSystemInputs& in, ConstraintData& data) {
   IslandedDynamicSystem& system = data.system;
   system.reset(in.dof.dof_vel.size(), in.hierarchy.total_block_size);
   system.partitions.assign(in.hierarchy.islands.size(), IslandPartition{});
@@ -281,26 +278,23 @@ void assemble_island_system(const IslandSystemInputs& in, ConstraintData& data,
 
   // The islands of the DOFs, looked up once per row below (one load instead of
   // the DOF → link → articulation → hierarchy entry chain).
-  auto dof_to_island = ObjectPools::take<std::vector<std::uint64_t>>(pools);
-  fill_dof_to_island(in, *dof_to_island);
+  fill_dof_to_island(in, data.dof_to_island);
 
-  auto unilateral_slots = ObjectPools::take<std::vector<RowSlot>>(pools);
-  auto equality_slots = ObjectPools::take<std::vector<RowSlot>>(pools);
-  assign_rows(data.unilateral_buffer, *dof_to_island, &IslandPartition::num_unilateral, *unilateral_slots,
-              system.partitions);
-  assign_rows(data.equality_buffer, *dof_to_island, &IslandPartition::num_equality, *equality_slots,
-              system.partitions);
+  count_rows(data.unilateral_buffer, data.dof_to_island, &IslandPartition::num_unilateral, data.unilateral_old_to_new,
+             system.partitions);
+  count_rows(data.equality_buffer, data.dof_to_island, &IslandPartition::num_equality, data.equality_old_to_new,
+             system.partitions);
   set_row_starts(system.partitions, &IslandPartition::unilateral_start, &IslandPartition::num_unilateral);
   set_row_starts(system.partitions, &IslandPartition::equality_start, &IslandPartition::num_equality);
-  build_row_maps(*unilateral_slots, system.partitions, &IslandPartition::unilateral_start, data.unilateral_new_to_old,
-                 data.unilateral_old_to_new);
-  build_row_maps(*equality_slots, system.partitions, &IslandPartition::equality_start, data.equality_new_to_old,
-                 data.equality_old_to_new);
+  place_rows(system.partitions, &IslandPartition::unilateral_start, &IslandPartition::num_unilateral,
+             data.unilateral_new_to_old, data.unilateral_old_to_new);
+  place_rows(system.partitions, &IslandPartition::equality_start, &IslandPartition::num_equality,
+             data.equality_new_to_old, data.equality_old_to_new);
 
   gather_initial_impulses(data.unilateral_buffer.initial_impulses, data.unilateral_new_to_old, system.lambda);
   gather_initial_impulses(data.equality_buffer.initial_impulses, data.equality_new_to_old, system.eq_lambda);
 
-  write_rows(in, data, *dof_to_island);
+  write_rows(in, data, data.dof_to_island);
 }
 
 }  // namespace tarvensim_core::pipeline::constraints
