@@ -8,7 +8,6 @@
 
 #include <fmt/core.h>
 
-#include "pipeline/constraints/island/island_lookup.hpp"
 #include "tarven_utils/fault.hpp"
 
 namespace tarvensim_core::pipeline::constraints {
@@ -62,9 +61,15 @@ void copy_articulation(const IslandSystemInputs& in, const Articulation& a, cons
   const std::uint64_t s = a.dof_start;
   const auto& mass = in.inertia.inertia_matrix;
   check_range(a.mass_matrix_offset, m * m, mass.size(), "mass matrix entries");
-  for (std::uint64_t j = 0; j < m; ++j) {
-    std::copy_n(mass.begin() + static_cast<std::ptrdiff_t>(a.mass_matrix_offset + j * m), m,
-                slot.group_block.begin() + static_cast<std::ptrdiff_t>(slot.o + (slot.o + j) * slot.n));
+  const auto mass_start = mass.begin() + static_cast<std::ptrdiff_t>(a.mass_matrix_offset);
+  if (slot.n == m) {
+    // The articulation fills its group: the block is its mass block, one copy.
+    std::copy_n(mass_start, m * m, slot.group_block.begin());
+  } else {
+    for (std::uint64_t j = 0; j < m; ++j) {
+      std::copy_n(mass_start + static_cast<std::ptrdiff_t>(j * m), m,
+                  slot.group_block.begin() + static_cast<std::ptrdiff_t>(slot.o + (slot.o + j) * slot.n));
+    }
   }
   copy_dof_values(in.dof.dof_vel, s, m, system.v, slot.g, "velocities");
   copy_dof_values(in.dof.dof_acc, s, m, system.acceleration, slot.g, "accelerations");
@@ -83,31 +88,47 @@ void copy_articulation(const IslandSystemInputs& in, const Articulation& a, cons
   }
 }
 
-/// Appends the dampers of group `group` (index in the hierarchy's groups; local
-/// index k inside its island, n DOFs), each as its coefficient, k and its vector
-/// over the group's local DOFs. Returns how many were appended.
-std::uint64_t append_group_dampers(const IslandSystemInputs& in, std::uint64_t group, std::uint64_t k, std::uint64_t n,
-                                   IslandedDynamicSystem& system) {
+/// Where the dampers of one group go: the group (index in the hierarchy's groups),
+/// its island, its local index k inside the island, its DOF count n and its first
+/// DOF in the island's numbering.
+struct DamperGroup {
+  std::uint64_t group;
+  std::uint64_t island;
+  std::uint64_t k;
+  std::uint64_t n;
+  std::uint64_t first_local;
+};
+
+/// Appends the dampers of a group, each as its coefficient, the group's k and its
+/// vector over the group's local DOFs. Returns how many were appended.
+std::uint64_t append_group_dampers(const IslandSystemInputs& in, std::span<const std::uint64_t> dof_to_island,
+                                   const DamperGroup& g, IslandedDynamicSystem& system) {
+  const std::span<const std::uint64_t> dof_to_local = in.hierarchy.dof_to_local;
   std::uint64_t count = 0;
-  in.mass_groups.for_each_row(group, [&](std::uint64_t row) {
+  in.mass_groups.for_each_row(g.group, [&](std::uint64_t row) {
     const std::span<const std::uint64_t> dofs = in.damping.row_dofs(row);
     const std::span<const float> values = in.damping.row_coefficients(row);
     {
-      auto vector = system.damping_jacobians.builder(n, kDampingZero);
+      auto vector = system.damping_jacobians.builder(g.n, kDampingZero);
       for (std::size_t e = 0; e < dofs.size(); ++e) {
-        const island::IslandArticulation& entry = island::island_articulation_of_dof(in.scene, in.hierarchy, dofs[e]);
-        if (entry.group != group) {
+        const std::uint64_t dof = dofs[e];
+        if (dof >= dof_to_island.size() || dof >= dof_to_local.size()) {
+          tarven_utils::fault(fmt::format("degree of freedom {} out of range ({})", dof, dof_to_island.size()));
+        }
+        // The groups of an island are numbered one after another: a DOF of this
+        // group has its island-local index in [first_local, first_local + n).
+        const std::uint64_t local = dof_to_local[dof] - g.first_local;
+        if (dof_to_island[dof] != g.island || local >= g.n) {
           tarven_utils::fault(
               fmt::format("implicit damping row {} has an entry on degree of freedom {} outside "
                           "its effective-mass group {}",
-                          row, dofs[e], group));
+                          row, dof, g.group));
         }
-        const Articulation& a = in.scene.articulations.articulations[entry.articulation];
-        vector.push(entry.group_dof_offset + (dofs[e] - a.dof_start), values[e]);
+        vector.push(local, values[e]);
       }
     }
     system.damping_coefficients.push_back(in.damping.damping[row]);
-    system.articulation_indices.push_back(k);
+    system.articulation_indices.push_back(g.k);
     ++count;
   });
   return count;
@@ -124,7 +145,8 @@ bool single_articulation_fills(const IslandSystemInputs& in, const island::Const
 
 /// Per island in hierarchy order: its partition (all but the rows), its group
 /// blocks, per-DOF arrays and dampers.
-void fill_islands(const IslandSystemInputs& in, IslandedDynamicSystem& system) {
+void fill_islands(const IslandSystemInputs& in, std::span<const std::uint64_t> dof_to_island,
+                  IslandedDynamicSystem& system) {
   const auto& h = in.hierarchy;
   std::uint64_t g = 0;
   std::uint64_t damping_start = 0;
@@ -163,7 +185,7 @@ void fill_islands(const IslandSystemInputs& in, IslandedDynamicSystem& system) {
         o += a.dof_count;
         g += a.dof_count;
       }
-      p.num_damping_forces += append_group_dampers(in, isl.group_start + k, k, n, system);
+      p.num_damping_forces += append_group_dampers(in, dof_to_island, {isl.group_start + k, i, k, n, dof_sum}, system);
       dof_sum += n;
       block_sum += n * n;
       system.block_row_offsets.push_back(dof_sum);
@@ -274,11 +296,10 @@ void assemble_island_system(const IslandSystemInputs& in, ConstraintData& data) 
   IslandedDynamicSystem& system = data.system;
   system.reset(in.dof.dof_vel.size(), in.hierarchy.total_block_size);
   system.partitions.assign(in.hierarchy.islands.size(), IslandPartition{});
-  fill_islands(in, system);
-
-  // The islands of the DOFs, looked up once per row below (one load instead of
-  // the DOF → link → articulation → hierarchy entry chain).
+  // The islands of the DOFs, looked up once per damper entry and row below (one
+  // load instead of the DOF → link → articulation → hierarchy entry chain).
   fill_dof_to_island(in, data.dof_to_island);
+  fill_islands(in, data.dof_to_island, system);
 
   count_rows(data.unilateral_buffer, data.dof_to_island, &IslandPartition::num_unilateral, data.unilateral_old_to_new,
              system.partitions);
