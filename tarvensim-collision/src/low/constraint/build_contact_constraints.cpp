@@ -4,6 +4,7 @@
 #include <iterator>
 #include <limits>
 #include <ranges>
+#include <span>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -215,11 +216,12 @@ private:
     const bool was_solved = found != solved.end();
     if (was_solved) solved_hint_ = std::next(found);
     const float initial = was_solved ? found->second : 0.0f;
-    const auto entries = *row_dofs | std::views::transform([this](std::uint64_t dof) {
-      return tarvensim_core::pipeline::constraints::buffer::JacobianEntry{dof, values_[dof]};
+    // The buffer reads every entry once: each is taken out of `values_` (left zero)
+    // as it is read.
+    const auto entries = *row_dofs | std::views::transform([values = std::span<float>(values_)](std::uint64_t dof) {
+      return tarvensim_core::pipeline::constraints::buffer::JacobianEntry{dof, std::exchange(values[dof], 0.0f)};
     });
     const auto [added, row] = ctx_.unilateral.push(entries, params, initial);
-    for (const std::uint64_t dof : *row_dofs) values_[dof] = 0.0f;
     surface_dofs_.clear();
     if (!added) return std::nullopt;
     rows_.push_back({row, active_index, local, kind});

@@ -24,16 +24,23 @@ void LinkPairLinearConstraintJacobi::write_to_slice(std::span<float> values) con
 
 void LinkPairLinearConstraintJacobi::write_to_slice(std::span<float> values, std::span<const std::uint64_t> dofs_a,
                                                     std::span<const std::uint64_t> dofs_b) const {
-  project_a().write_to_slice(values, dofs_a);
-  project_b().write_to_slice(values, dofs_b);
+  // The sides' loops directly, not through project_a/project_b: every row of a
+  // contact comes here, and building the two one-chain writers cost as much as a
+  // chain of a free body.
+  add_axis_dots(values, axes.axes, dofs_a, coefficients_a());
+  add_axis_dots(values, axes.axes, dofs_b, coefficients_b());
 }
 
 LinkLinearConstraintJacobi LinkPairLinearConstraintJacobi::project_a() const {
-  return {scene, path_a, axes, stacked(n.cross(p), -n)};
+  return {scene, path_a, axes, coefficients_a()};
 }
 
 LinkLinearConstraintJacobi LinkPairLinearConstraintJacobi::project_b() const {
-  return {scene, path_b, axes, stacked(q.cross(n), n)};
+  return {scene, path_b, axes, coefficients_b()};
 }
+
+Eigen::Matrix<float, 6, 1> LinkPairLinearConstraintJacobi::coefficients_a() const { return stacked(n.cross(p), -n); }
+
+Eigen::Matrix<float, 6, 1> LinkPairLinearConstraintJacobi::coefficients_b() const { return stacked(q.cross(n), n); }
 
 }  // namespace tarvensim_core::pipeline::constraints::jacobian

@@ -40,6 +40,10 @@ struct LinkPairLinearConstraintJacobi {
   LinkLinearConstraintJacobi project_a() const;
   /// The b side alone: n · (velocity of q on chain b).
   LinkLinearConstraintJacobi project_b() const;
+
+  /// The coefficient vectors of the sides: (n × p, −n) and (q × n, n).
+  Eigen::Matrix<float, 6, 1> coefficients_a() const;
+  Eigen::Matrix<float, 6, 1> coefficients_b() const;
 };
 
 }  // namespace tarvensim_core::pipeline::constraints::jacobian
