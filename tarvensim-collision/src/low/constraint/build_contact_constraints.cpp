@@ -65,7 +65,7 @@ struct ContactRowScratch {
   LinkTraversalPath path_b;
   /// The row columns: the degrees of freedom of both chains, ascending.
   std::vector<std::uint64_t> dofs;
-  /// Each chain's degrees of freedom in the Jacobian writers' order.
+  /// Each chain's degrees of freedom, ascending.
   std::vector<std::uint64_t> dofs_a;
   std::vector<std::uint64_t> dofs_b;
   /// The driving degrees of freedom of the current row's moving surfaces.
@@ -184,17 +184,21 @@ private:
     }
   }
 
-  /// The degrees of freedom of each link's chain, in the Jacobian writers' order,
-  /// and those moving either link, ascending, each once: the columns of the rows.
+  /// The degrees of freedom of each link's chain, and those moving either link,
+  /// each once, all ascending: the columns of the rows.
   void collect_dofs() {
     dofs_a_.clear();
     dofs_b_.clear();
     jacobian::append_path_dofs(scene_, path_a_, dofs_a_);
     jacobian::append_path_dofs(scene_, path_b_, dofs_b_);
-    dofs_.assign(dofs_a_.begin(), dofs_a_.end());
-    dofs_.insert(dofs_.end(), dofs_b_.begin(), dofs_b_.end());
-    std::sort(dofs_.begin(), dofs_.end());
-    dofs_.erase(std::unique(dofs_.begin(), dofs_.end()), dofs_.end());
+    // A chain lists each degree of freedom once, so its order does not change the
+    // rows; sorted (already ascending where the scene numbers them from the root
+    // down, the usual case), the columns are the union of the two lists.
+    for (std::vector<std::uint64_t>* chain : {&dofs_a_, &dofs_b_}) {
+      if (!std::ranges::is_sorted(*chain)) std::ranges::sort(*chain);
+    }
+    dofs_.clear();
+    std::ranges::set_union(dofs_a_, dofs_b_, std::back_inserter(dofs_));
   }
 
   /// Pushes the row accumulated in `values_` (and clears it): its entries on the
