@@ -276,17 +276,14 @@ void BuildContactConstraints::build_constraints(plugin::ConstraintBuildContext& 
   using tarvensim_core::query::query;
   auto& pipeline = ctx.pipeline_data.ensure<data::ContactPipelineData>();
   pipeline.contact_rows.clear();
-  // The surface velocities serve this step's rows only: taken out, and put back
-  // emptied (keeping their storage) whatever happens below.
-  surface_vel::SurfaceVels surface_vels = std::exchange(pipeline.surface_vels, {});
-  struct PutBack {
-    surface_vel::SurfaceVels& taken;
-    surface_vel::SurfaceVels& slot;
-    ~PutBack() {
-      taken.clear();
-      slot = std::move(taken);
+  // The surface velocities serve this step's rows only: emptied (keeping their
+  // storage) whatever happens below.
+  struct Consume {
+    surface_vel::SurfaceVels& surface_vels;
+    ~Consume() {
+      if (!surface_vels.empty()) surface_vels.clear();
     }
-  } put_back{surface_vels, pipeline.surface_vels};
+  } consume{pipeline.surface_vels};
   const auto* contacts = std::as_const(ctx.world).try_get<data::ContactData>();
   if (contacts == nullptr) return;
   const auto& axes = query<const tarvensim_core::pipeline::forward::DofWorldAxes&>(std::as_const(ctx.world));
@@ -296,7 +293,7 @@ void BuildContactConstraints::build_constraints(plugin::ConstraintBuildContext& 
   const auto* contact_model = ctx.model.store().try_get<model::ContactModel>();
   const bool moving_surfaces = contact_model != nullptr && contact_model->surface_velocity;
   RowWriter writer(ctx, scene, *contacts, pipeline.constraints, axes, options.safty_damping_clamp,
-                   moving_surfaces ? &surface_vels : nullptr, pipeline.contact_rows);
+                   moving_surfaces ? &pipeline.surface_vels : nullptr, pipeline.contact_rows);
   for (std::uint64_t i = 0; i < contacts->set.active_contacts.size(); ++i) writer.write(i);
 }
 
