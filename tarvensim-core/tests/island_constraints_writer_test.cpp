@@ -131,6 +131,18 @@ TEST(IslandConstraintsWriterTest, BrokenRowsFault) {
       EXPECT_EQ(fault_message(push), c.message);
     }
   }
+  {
+    // A row that faults on its second entry leaves none of its entries behind.
+    TwoIslands w;
+    const IslandRowMaps maps = w.maps();
+    auto writer = w.system.equality_writer(maps, 0);
+    const std::vector<std::uint64_t> dofs = {2, 3};
+    const std::vector<float> values = {1.0f, 2.0f};
+    EXPECT_EQ(fault_message([&] { writer.push(SourceRowEntries{dofs, values}, EqualitySourceRecord{}); }),
+              "constraint row entry on DOF 3 lies outside island 0");
+    EXPECT_TRUE(w.system.eq_jacobians.col_indices.empty());
+    EXPECT_TRUE(w.system.eq_jacobians.values.empty());
+  }
   TwoIslands w;
   RowBuffer<EqParams> buffer;
   buffer.add({{0, 1.0f}}, EqParams{});

@@ -17,8 +17,17 @@ namespace {
 /// Zero threshold of the island rows: stored coefficients exceed it in magnitude.
 constexpr float kIslandZeroThreshold = 1e-10f;
 
-[[noreturn, gnu::cold, gnu::noinline]] void entry_outside_island(std::uint64_t dof, std::uint64_t island) {
-  tarven_utils::fault(fmt::format("constraint row entry on DOF {} lies outside island {}", dof, island));
+/// The fault of a row entry on `dof` that the island cannot take, checked in this
+/// order: the DOF outside either map ("index out of bounds: …"), outside the island,
+/// its local index outside the island ("index out of bounds: …").
+[[noreturn, gnu::cold, gnu::noinline]] void entry_fault(const IslandRowMaps& maps, std::uint64_t island,
+                                                        std::uint64_t num_dofs, std::uint64_t dof) {
+  tarven_utils::checked_index(dof, maps.dof_to_island.size());
+  tarven_utils::checked_index(dof, maps.dof_to_local.size());
+  if (maps.dof_to_island[dof] != island) {
+    tarven_utils::fault(fmt::format("constraint row entry on DOF {} lies outside island {}", dof, island));
+  }
+  tarven_utils::index_out_of_bounds(maps.dof_to_local[dof], num_dofs);
 }
 
 const IslandPartition& partition_of(const IslandedDynamicSystem& system, std::uint64_t island) {
@@ -46,37 +55,45 @@ IslandJacobianWriter::IslandJacobianWriter(IslandedDynamicSystem& system,
 
 void IslandJacobianWriter::push_jacobian(const SourceRowEntries& entries) {
   check_range(0, entries.dofs.size(), entries.values.size());
-  // Locals: the compiler cannot keep members in registers across the fault calls.
+  // Locals: the compiler cannot keep members in registers across the appends.
   const std::span<const std::uint64_t> island_of = maps_.dof_to_island;
   const std::span<const std::uint64_t> local_of = maps_.dof_to_local;
   const std::uint64_t island = island_;
   const std::uint64_t num_dofs = num_dofs_;
   const std::uint64_t dof_limit = std::min(island_of.size(), local_of.size());
-  // Every entry is checked before anything is written. A row whose local indices
-  // ascend and whose values all exceed the threshold (nearly every row) is appended
-  // as it is; any other goes through the row builder below, which orders it and
-  // faults on what it cannot store.
+  std::vector<std::uint64_t>& columns = set_.col_indices;
+  std::vector<float>& values = set_.values;
+  const std::size_t first_column = columns.size();
+  const std::size_t first_value = values.size();
+  const auto take_back = [&] {
+    columns.resize(first_column);
+    values.resize(first_value);
+  };
+  // Each entry is checked and appended in one pass. A row whose local indices
+  // ascend and whose values all exceed the threshold (nearly every row) is then
+  // complete; any other is taken back and goes through the row builder below,
+  // which orders it and faults on what it cannot store. A fault leaves the matrix
+  // as it was.
   bool appendable = true;
   std::uint64_t next_local = 0;  // the smallest local index that keeps the row ascending
   for (std::size_t k = 0; k < entries.dofs.size(); ++k) {
     const std::uint64_t dof = entries.dofs[k];
-    if (dof >= dof_limit) {
-      tarven_utils::checked_index(dof, island_of.size());
-      tarven_utils::checked_index(dof, local_of.size());
+    if (dof >= dof_limit || island_of[dof] != island || local_of[dof] >= num_dofs) {
+      take_back();
+      entry_fault(maps_, island, num_dofs, dof);
     }
-    if (island_of[dof] != island) entry_outside_island(dof, island);
-    const std::uint64_t local = tarven_utils::checked_index(local_of[dof], num_dofs);
-    appendable &= (local >= next_local) & (std::abs(entries.values[k]) > kIslandZeroThreshold);
+    const std::uint64_t local = local_of[dof];
+    const float value = entries.values[k];
+    appendable &= (local >= next_local) & (std::abs(value) > kIslandZeroThreshold);
     next_local = local + 1;
+    columns.push_back(local);
+    values.push_back(value);
   }
   if (appendable) {
-    for (std::size_t k = 0; k < entries.dofs.size(); ++k) {
-      set_.col_indices.push_back(local_of[entries.dofs[k]]);
-      set_.values.push_back(entries.values[k]);
-    }
-    set_.row_offsets.push_back(set_.values.size() - builder_.entry_start());
+    set_.row_offsets.push_back(values.size() - builder_.entry_start());
     return;
   }
+  take_back();
   // Articulations of one island are numbered group by group, so a row spanning
   // two groups can arrive out of local order.
   auto& local_entries = system_.row_entries_;
