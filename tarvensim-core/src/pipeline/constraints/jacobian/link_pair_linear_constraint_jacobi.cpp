@@ -4,19 +4,6 @@
 
 namespace tarvensim_core::pipeline::constraints::jacobian {
 
-namespace {
-
-/// (angular, linear) stacked into one six-vector.
-Eigen::Matrix<float, 6, 1> stacked(const Eigen::Vector3f& angular, const Eigen::Vector3f& linear) {
-  // Fixed-size halves: a comma initialiser would copy through dynamic-size blocks.
-  Eigen::Matrix<float, 6, 1> c;
-  c.head<3>() = angular;
-  c.tail<3>() = linear;
-  return c;
-}
-
-}  // namespace
-
 void LinkPairLinearConstraintJacobi::write_to_slice(std::span<float> values) const {
   project_a().write_to_slice(values);
   project_b().write_to_slice(values);
@@ -38,9 +25,5 @@ LinkLinearConstraintJacobi LinkPairLinearConstraintJacobi::project_a() const {
 LinkLinearConstraintJacobi LinkPairLinearConstraintJacobi::project_b() const {
   return {scene, path_b, axes, coefficients_b()};
 }
-
-Eigen::Matrix<float, 6, 1> LinkPairLinearConstraintJacobi::coefficients_a() const { return stacked(n.cross(p), -n); }
-
-Eigen::Matrix<float, 6, 1> LinkPairLinearConstraintJacobi::coefficients_b() const { return stacked(q.cross(n), n); }
 
 }  // namespace tarvensim_core::pipeline::constraints::jacobian
