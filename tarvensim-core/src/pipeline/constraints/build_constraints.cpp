@@ -91,6 +91,8 @@ void collect_rows(const StepContext& ctx, ObjectPoolsCell& pools, const model::o
     tarven_utils::fault(fmt::format("row offsets of {} and {} entries for {} constraint plug-ins",
                                     unilateral_offsets.size(), equality_offsets.size(), plugins.size()));
   }
+  plugin_data.active.resize(plugins.size());
+  for (std::size_t i = 0; i < plugins.size(); ++i) plugin_data.active[i] = plugins[i]->is_active(ctx.model);
   if (options.disable_constraints) {
     std::fill(unilateral_offsets.begin(), unilateral_offsets.end(), 0);
     std::fill(equality_offsets.begin(), equality_offsets.end(), 0);
@@ -98,7 +100,7 @@ void collect_rows(const StepContext& ctx, ObjectPoolsCell& pools, const model::o
   }
   for (std::size_t i = 0; i < plugins.size(); ++i) {
     RowCounts added;
-    if (plugins[i]->is_active(ctx.model)) added = build_plugin_rows(ctx, pools, *plugins[i], options.timestep, constraint_data);
+    if (plugin_data.active[i] != 0) added = build_plugin_rows(ctx, pools, *plugins[i], options.timestep, constraint_data);
     if (report != nullptr && added.unilateral != 0) {
       report->unilateral_rows.insert_or_assign(std::string(plugins[i]->name()), added.unilateral);
     }
