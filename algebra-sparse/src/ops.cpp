@@ -22,7 +22,11 @@ void mul_bd_vec(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identit
       const T* block = b.values.data() + q;
       T* out = y.data() + p;
       detail::scale_to(x[p], block, out, d);
-      for (std::uint64_t j = 1; j < d; ++j) detail::add_scaled(x[p + j], block + j * d, out, d);
+      std::uint64_t j = 1;
+      for (; j + 2 <= d; j += 2) {
+        detail::add_scaled_pair(x[p + j], block + j * d, x[p + j + 1], block + (j + 1) * d, out, d);
+      }
+      if (j < d) detail::add_scaled(x[p + j], block + j * d, out, d);
     }
     p += d;
     q += d * d;
@@ -42,7 +46,9 @@ void mul_bd_mat(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identit
   const std::uint64_t n = b.nrows();
   detail::check_eq(static_cast<std::uint64_t>(out.rows()), n);
   detail::check_eq(static_cast<std::uint64_t>(out.cols()), static_cast<std::uint64_t>(m.cols()));
-  out.setZero();
+  // Each block's product writes its rows whole, and the blocks follow one another from the
+  // first block's row to n: only the rows above the first block are zeroed, after the loop
+  // has checked the offsets.
   for (std::uint64_t k = 0; k < b.num_blocks(); ++k) {
     const std::uint64_t r0 = b.block_row_offsets[k];
     const std::uint64_t r1 = b.block_row_offsets[k + 1];
@@ -53,6 +59,7 @@ void mul_bd_mat(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identit
     const auto first = static_cast<Eigen::Index>(r0);
     out.middleRows(first, rows).noalias() = b.view_block(k) * m.middleRows(first, rows);
   }
+  out.topRows(static_cast<Eigen::Index>(b.num_blocks() == 0 ? n : b.block_row_offsets[0])).setZero();
 }
 
 template <class T>

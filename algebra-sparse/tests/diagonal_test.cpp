@@ -1,6 +1,7 @@
 #include "algebra_sparse/diagonal.hpp"
 
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <span>
 #include <utility>
@@ -130,6 +131,28 @@ TEST(MulBdVec, MatchesDenseProduct) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(owned[i], y[i]);
 }
 
+TEST(MulBdVec, AddsEachRowInColumnOrderBitForBit) {
+  // Blocks of 1-9 rows (odd and even column counts, whole packets and leftover rows): each
+  // y_r is B(r, 0)·x_0 + B(r, 1)·x_1 + … added left to right in single precision.
+  const Blocks b({1, 2, 3, 4, 5, 6, 7, 8, 9}, 17);
+  const auto n = static_cast<Eigen::Index>(b.row_offsets.back());
+  std::mt19937 rng(9);
+  std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+  DVector<float> x(n);
+  for (auto& v : x) v = value(rng);
+  std::vector<float> y(static_cast<std::size_t>(n));
+  algebra_sparse::ops::mul_bd_vec<float>(b.view(), std::span<const float>(x.data(), x.size()), y);
+  for (std::size_t k = 0; k + 1 < b.row_offsets.size(); ++k) {
+    const auto first = static_cast<Eigen::Index>(b.row_offsets[k]);
+    const auto end = static_cast<Eigen::Index>(b.row_offsets[k + 1]);
+    for (Eigen::Index r = first; r < end; ++r) {
+      float expected = b.dense(r, first) * x[first];
+      for (Eigen::Index c = first + 1; c < end; ++c) expected = expected + b.dense(r, c) * x[c];
+      EXPECT_EQ(y[static_cast<std::size_t>(r)], expected) << "row " << r;
+    }
+  }
+}
+
 TEST(MulBdVec, ChecksLengthsAndPacking) {
   Blocks b({2, 2});
   std::vector<float> x(4, 1.0f), y(4), short_y(3);
@@ -155,6 +178,30 @@ TEST(BdMulMat, MatchesDenseProductWithStridedOperand) {
   const algebra_sparse::DMatrixView<float> short_m(storage.data(), 4, 4, Eigen::OuterStride<>(7));
   EXPECT_THAT([&] { (void)algebra_sparse::ops::bd_mul_mat(b.view(), short_m); },
               faults_with("Matrix slicing out of bounds."));
+}
+
+TEST(MulBdMat, WritesEveryRowOfTheOutput) {
+  // The output starts as NaN: rows inside blocks (an empty block among them) get the block
+  // products, rows above the first block get zeros.
+  Blocks b({2, 0, 3}, 21);
+  std::mt19937 rng(4);
+  std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+  DMatrix<float> m(6, 3);
+  for (auto& v : m.reshaped()) v = value(rng);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  DMatrix<float> out = DMatrix<float>::Constant(5, 3, nan);
+  const algebra_sparse::DMatrixView<float> top(m.data(), 5, 3, Eigen::OuterStride<>(6));
+  algebra_sparse::ops::mul_bd_mat<float>(b.view(), top, algebra_sparse::view_mut(out));
+  EXPECT_LT((out - b.dense * m.topRows(5)).cwiseAbs().maxCoeff(), 1e-5f);
+
+  // The same blocks one row down: row 0 lies in no block.
+  const std::vector<std::uint64_t> shifted{1, 3, 3, 6};
+  auto view = b.view();
+  view.block_row_offsets = shifted;
+  DMatrix<float> shifted_out = DMatrix<float>::Constant(6, 3, nan);
+  algebra_sparse::ops::mul_bd_mat<float>(view, algebra_sparse::view(m), algebra_sparse::view_mut(shifted_out));
+  EXPECT_EQ(shifted_out.row(0), DMatrix<float>::Zero(1, 3));
+  EXPECT_LT((shifted_out.bottomRows(5) - b.dense * m.bottomRows(5)).cwiseAbs().maxCoeff(), 1e-5f);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "algebra_sparse/factorization/ltl.hpp"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -97,6 +98,67 @@ TEST(Ltl, RandomTreeMatricesReconstructSolveAndInvert) {
       EXPECT_LT((inverse.cast<double>() - expected_inverse).cwiseAbs().maxCoeff(),
                 1e-3 * expected_inverse.cwiseAbs().maxCoeff())
           << "n = " << n;
+    }
+  }
+}
+
+TEST(LtlFactorization, FactorAndInverseFollowTheRecurrencesBitForBit) {
+  // Evaluated as written, entry by entry: L from ltl's loops must be the factor storage bit
+  // for bit; X(i, i) = 1/L(i, i) and X(j, i) = −Σ L(j, l)·X(l, i)/L(j, j) over the ancestors
+  // l ≥ i of j, nearest first, for every j > i, must be the storage after inverse_to (zeros'
+  // signs included); and the target must be X·Xᵀ summed over X's pattern.
+  std::mt19937 rng(77);
+  for (std::uint64_t n : {1u, 2u, 7u, 16u, 30u}) {
+    for (int trial = 0; trial < 4; ++trial) {
+      TreeProblem p(n, rng);
+      DMatrix<float> storage = p.input;
+      auto factorization = ltl<float>(view_mut(storage), p.parents);
+      ASSERT_TRUE(factorization.has_value());
+      // L as ltl's loops define it, entry by entry.
+      DMatrix<float> l = p.input;
+      for (std::uint64_t k = n; k-- > 0;) {
+        l(k, k) = std::sqrt(l(k, k));
+        for (std::uint64_t i = p.parents[k]; i != none; i = p.parents[i]) l(k, i) = l(k, i) / l(k, k);
+        for (std::uint64_t i = p.parents[k]; i != none; i = p.parents[i]) {
+          l(i, i) = l(i, i) - l(k, i) * l(k, i);
+          for (std::uint64_t j = p.parents[i]; j != none; j = p.parents[j]) l(i, j) = l(i, j) - l(k, i) * l(k, j);
+        }
+      }
+      for (std::uint64_t i = 0; i < n; ++i) {
+        for (std::uint64_t j = 0; j <= i; ++j) {
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(storage(i, j)), std::bit_cast<std::uint32_t>(l(i, j)))
+              << "n = " << n << " L(" << i << ", " << j << ")";
+        }
+      }
+      DMatrix<float> x = storage;
+      for (std::uint64_t i = 0; i < n; ++i) {
+        x(i, i) = 1.0f / x(i, i);
+        for (std::uint64_t j = i + 1; j < n; ++j) {
+          float s = 0.0f;
+          for (std::uint64_t l = p.parents[j]; l != none && l >= i; l = p.parents[l]) s += x(j, l) * x(l, i);
+          x(j, i) = -s / x(j, j);
+        }
+      }
+      // (X·Xᵀ)(a, b) for a ≥ b: X(b, b)·X(a, b), then X(b, l)·X(a, l) for the ancestors l of b,
+      // nearest first; the upper triangle mirrors the lower.
+      DMatrix<float> product(n, n);
+      for (std::uint64_t b = 0; b < n; ++b) {
+        for (std::uint64_t a = b; a < n; ++a) {
+          float t = x(b, b) * x(a, b);
+          for (std::uint64_t l = p.parents[b]; l != none; l = p.parents[l]) t = t + x(b, l) * x(a, l);
+          product(a, b) = product(b, a) = t;
+        }
+      }
+      DMatrix<float> inverse(n, n);
+      std::move(*factorization).inverse_to(view_mut(inverse));
+      for (std::uint64_t i = 0; i < n; ++i) {
+        for (std::uint64_t j = 0; j < n; ++j) {
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(storage(j, i)), std::bit_cast<std::uint32_t>(x(j, i)))
+              << "n = " << n << " X(" << j << ", " << i << ")";
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(inverse(j, i)), std::bit_cast<std::uint32_t>(product(j, i)))
+              << "n = " << n << " H⁻¹(" << j << ", " << i << ")";
+        }
+      }
     }
   }
 }

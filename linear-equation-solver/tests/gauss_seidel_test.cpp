@@ -218,4 +218,56 @@ TEST(DenseSweeps, OneSweepEqualsTheInOrderSweepUpToRounding) {
   }
 }
 
+/// Sweeps in single precision as written: each row's sum starts from 0 and adds A_ik·x_k for
+/// k = 0, 1, … in turn (k = i skipped unless `with_diagonal`), the rows before i already
+/// updated. x_i ← (1 − ω)·x_i + ω·K with K = (A_ii·x_i − b_i − s)/A_ii when the diagonal is
+/// in s (Gauss–Seidel), else (−b_i − s)/A_ii.
+std::vector<float> sweeps_as_written(const Eigen::MatrixXf& a, const std::vector<float>& b, std::vector<float> x,
+                                     bool with_diagonal, float omega, int sweeps) {
+  for (int sweep = 0; sweep < sweeps; ++sweep) {
+    for (int i = 0; i < a.rows(); ++i) {
+      float s = 0.0f;
+      for (int k = 0; k < a.cols(); ++k) {
+        if (k != i || with_diagonal) s += a(i, k) * x[k];
+      }
+      const float target = with_diagonal ? (a(i, i) * x[i] - b[i] - s) / a(i, i) : (-b[i] - s) / a(i, i);
+      x[i] = omega == 1.0f ? target : (1.0f - omega) * x[i] + omega * target;
+    }
+  }
+  return x;
+}
+
+TEST(DenseSweeps, EveryRowSumIsAddedInColumnOrderBitForBit) {
+  // Rows before and after the diagonal of every length up to 8 and a humanoid-sized
+  // problem; A is not symmetric, so a row read as a column shows, and three sweeps
+  // make each row read values the same sweep has just written.
+  for (const int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 29}) {
+    std::mt19937 rng(static_cast<unsigned>(40 + n));
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    Eigen::MatrixXf a(n, n);
+    for (auto& v : a.reshaped()) v = value(rng);
+    a.diagonal().array() += static_cast<float>(n);
+    std::vector<float> b(n), x0(n);
+    for (auto& v : b) v = value(rng);
+    for (auto& v : x0) v = value(rng);
+    constexpr int sweeps = 3;
+
+    std::vector<float> x = x0;
+    const std::vector<float> tolerance(n, 0.0f);
+    LinearEquations linear{view(a), b, x, tolerance};
+    for (int k = 0; k < sweeps; ++k) (void)GaussSeidel{}.step(linear);
+    EXPECT_EQ(x, sweeps_as_written(a, b, x0, true, 1.0f, sweeps)) << "linear n=" << n;
+
+    Box box(a, b, -inf, inf);
+    box.x = x0;
+    auto problem = box.problem();
+    for (int k = 0; k < sweeps; ++k) (void)GaussSeidel{}.step(problem);
+    EXPECT_EQ(box.x, sweeps_as_written(a, b, x0, true, 1.0f, sweeps)) << "mlcp n=" << n;
+
+    box.x = x0;
+    for (int k = 0; k < sweeps; ++k) (void)lin_eq_solver::sor::SoR{0.75f}.step(problem);
+    EXPECT_EQ(box.x, sweeps_as_written(a, b, x0, false, 0.75f, sweeps)) << "sor n=" << n;
+  }
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 namespace {
 
 using lin_eq_solver::view;
+using lin_eq_solver::gauss_seidel::GaussSeidel;
 using lin_eq_solver::lcp::FrictionBounds;
 using lin_eq_solver::lcp::FrictionFactor;
 using lin_eq_solver::lcp::MixedDLCP;
@@ -65,14 +66,20 @@ TEST(FrictionBounds, UnorderedOrNanBoundsFault) {
     const auto problem = c.problem();
     const std::size_t row = k.normal < 0.0f ? 1 : 2;
     EXPECT_THAT([&] { (void)problem.get_bound(row); }, faults_with(k.message)) << k.name;
+    if (row == 2) {
+      // A sweep reaches row 2 with the stored bounds and faults the same way.
+      auto swept = c.problem();
+      EXPECT_THAT([&] { (void)GaussSeidel{}.step(swept); }, faults_with(k.message)) << k.name;
+    }
   }
 }
 
 TEST(FrictionBounds, NormalRowOutsideXFaults) {
   Contact c;
   c.friction[1].normal_row = 3;
-  const auto problem = c.problem();
+  auto problem = c.problem();
   EXPECT_THAT([&] { (void)problem.get_bound(1); }, faults_with("Matrix index out of bounds."));
+  EXPECT_THAT([&] { (void)GaussSeidel{}.step(problem); }, faults_with("Matrix index out of bounds."));
 }
 
 TEST(MixedDLCP, ClampXProjectsInRowOrder) {
@@ -97,7 +104,7 @@ TEST(MixedDLCP, FrictionRowAfterItsNormalUsesTheSameSweepValue) {
   Contact c;
   c.b = {-4.0f, -5.0f, 0.0f};  // normal wants 4, friction wants 5 but μ·4 = 2
   auto problem = c.problem();
-  (void)lin_eq_solver::gauss_seidel::GaussSeidel{}.step(problem);
+  (void)GaussSeidel{}.step(problem);
   EXPECT_EQ(c.x, (std::vector<float>{4.0f, 2.0f, 0.0f}));
 }
 

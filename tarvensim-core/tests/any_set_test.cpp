@@ -1,14 +1,20 @@
 #include "tarvensim_core/anyset/any_set.hpp"
 
+#include <functional>
 #include <memory>
+#include <ranges>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tarven_testing/fault_message.hpp"
 #include "store_test_types.hpp"
 #include "tarven_utils/asset.hpp"
+#include "tarven_utils/fault.hpp"
+#include "tarvensim_core/anyset/taken_entry.hpp"
 #include "tarvensim_core/plugin/foreign_module.hpp"
 
 namespace {
@@ -122,6 +128,85 @@ TEST(AnySet, AnEntryWhoseObjectIsNotOfItsKeysTypeFailsTheDowncast) {
   EXPECT_EQ(fault_message([&] { (void)store.get<Gravity>(); }), "downcast failed");
   EXPECT_EQ(fault_message([&] { (void)store.try_get<Gravity>(); }), "downcast failed");
   EXPECT_EQ(fault_message([&] { (void)store.try_get_mut<Gravity>(); }), "downcast failed");
+}
+
+using TakenGravity = tarvensim_core::anyset::TakenEntry<Gravity, Module>;
+
+TEST(AnySet, ATakenEntryIsAbsentForItsScopeAndComesBackAsTheSameObject) {
+  Modules store;
+  store.insert(Gravity(-4.0f));
+  store.insert(Timestep(0.01f));
+  const Gravity* object = &store.get<Gravity>();
+  {
+    const TakenGravity taken(store);
+    EXPECT_EQ(&*taken, object);
+    EXPECT_FALSE(store.contains<Gravity>());
+    EXPECT_EQ(store.try_get<Gravity>(), nullptr);
+    EXPECT_EQ(store.try_get_mut<Gravity>(), nullptr);
+    EXPECT_EQ(store.remove<Gravity>(), nullptr);
+    EXPECT_EQ(store.len(), 1u);
+    std::set<const Module*> seen;
+    for (const Module& module : std::as_const(store).iter()) seen.insert(&module);
+    EXPECT_EQ(seen, (std::set<const Module*>{&store.get<Timestep>()}));
+    const Modules copy = store;
+    EXPECT_EQ(copy.len(), 1u);
+    EXPECT_FALSE(copy.contains<Gravity>());
+    EXPECT_EQ(fault_message([&] { const TakenGravity again(store); }),
+              "Data not found: \"tarvensim_core::model::tests::Gravity\"");
+    taken->z = -5.0f;
+  }
+  EXPECT_EQ(&store.get<Gravity>(), object);
+  EXPECT_EQ(store.get<Gravity>().z, -5.0f);
+  EXPECT_EQ(store.len(), 2u);
+  // Also when the scope faults.
+  EXPECT_EQ(fault_message([&] {
+              const TakenGravity taken(store);
+              tarven_utils::fault("scope failed");
+            }),
+            "scope failed");
+  EXPECT_EQ(&store.get<Gravity>(), object);
+}
+
+TEST(AnySet, ATakenEntryReplacesWhatTheScopeStoredUnderItsType) {
+  // (what the scope does to the store, as a step)
+  const std::vector<std::pair<std::string, std::function<void(Modules&, int*)>>> scopes = {
+      {"insert", [](Modules& store, int* live) { store.insert(Counted(2, live)); }},
+      {"insert_boxed", [](Modules& store, int* live) { store.insert_boxed(std::make_unique<Counted>(2, live)); }},
+      {"insert, remove", [](Modules& store, int* live) {
+         store.insert(Counted(2, live));
+         (void)store.remove<Counted>();
+       }},
+      {"insert, remove, insert", [](Modules& store, int* live) {
+         store.insert(Counted(2, live));
+         (void)store.remove<Counted>();
+         store.insert(Counted(3, live));
+       }},
+      {"replace the store", [](Modules& store, int* live) {
+         Modules other;
+         other.insert(Counted(2, live));
+         other.insert(Timestep(0.5f));
+         store = std::move(other);
+       }},
+  };
+  for (const auto& [name, scope] : scopes) {
+    int live = 0;
+    Modules store;
+    store.insert(Counted(1, &live));
+    {
+      const tarvensim_core::anyset::TakenEntry<Counted, Module> taken(store);
+      scope(store, &live);
+    }
+    EXPECT_EQ(store.get<Counted>().tag, 1) << name;
+    EXPECT_EQ(live, 1) << name;
+    EXPECT_EQ(std::ranges::distance(store.iter()), static_cast<std::ptrdiff_t>(store.len())) << name;
+  }
+}
+
+TEST(AnySet, ATakenEntryWhoseObjectFailsTheDowncastStaysInTheStore) {
+  Modules store;
+  store.insert_boxed(std::make_unique<Impostor<Gravity>>());
+  EXPECT_EQ(fault_message([&] { const TakenGravity taken(store); }), "downcast failed");
+  EXPECT_TRUE(store.contains<Gravity>());
 }
 
 /// An asset of the runtime library's asset sets, which cannot derive from Module.

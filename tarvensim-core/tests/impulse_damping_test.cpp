@@ -180,6 +180,30 @@ TEST(ImpulseDampingTest, TolerancesScaleByTheLargestCoupling) {
             "assertion `left == right` failed\n  left: 2\n right: 3");
 }
 
+TEST(ImpulseDampingTest, TolerancesEqualAOneByOneScanForEveryColumnLength) {
+  // Columns of 1-9 rows with the largest entry and a NaN at every position: each tolerance
+  // equals tolerance/max_j |W(j, i)| scanned entry by entry, NaN entries ignored.
+  constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+  for (Eigen::Index n = 1; n <= 9; ++n) {
+    Eigen::MatrixXf W(n, n);
+    for (Eigen::Index i = 0; i < n; ++i) {
+      for (Eigen::Index j = 0; j < n; ++j) W(j, i) = 0.25f * static_cast<float>((i + 2 * j) % 5) - 0.5f;
+      W((i + 3) % n, i) = -7.0f - static_cast<float>(i);
+      if (n > 1) W((i + 5) % n, i) = nan;
+    }
+    if (n > 1) W(0, 0) = W(1, 0) = nan;
+    std::vector<float> tolerance(static_cast<std::size_t>(n));
+    dense::compute_tol0(algebra_sparse::view(W), tolerance, 0.5f);
+    for (Eigen::Index i = 0; i < n; ++i) {
+      float largest = 0.0f;
+      for (Eigen::Index j = 0; j < n; ++j) {
+        if (std::abs(W(j, i)) > largest) largest = std::abs(W(j, i));
+      }
+      EXPECT_EQ(tolerance[static_cast<std::size_t>(i)], 0.5f / largest) << "n = " << n << ", column " << i;
+    }
+  }
+}
+
 TEST(ImpulseDampingTest, DenseInverseReportsSingularMatrices) {
   for (Eigen::Index n : {1, 2, 3, 4, 6}) {
     const Eigen::MatrixXf m = island_fixtures::spd(static_cast<std::uint64_t>(n));

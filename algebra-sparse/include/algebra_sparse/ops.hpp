@@ -27,7 +27,8 @@ DVector<T> bd_mul_vec(const diagonal::DiagonalBlockMatrixView<T>& b, DVector<T> 
 template <class T>
 DMatrix<T> bd_mul_mat(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identity_t<DMatrixView<T>> m);
 
-/// out ← B·M as `bd_mul_mat` computes it, into an n × m matrix the caller owns (zeroed first).
+/// out ← B·M as `bd_mul_mat` computes it, into an n × m matrix the caller owns: every row is
+/// written, rows outside every block with 0.
 template <class T>
 void mul_bd_mat(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identity_t<DMatrixView<T>> m,
                 std::type_identity_t<DMatrixViewMut<T>> out);

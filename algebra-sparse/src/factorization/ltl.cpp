@@ -12,6 +12,14 @@ namespace algebra_sparse::factorization::ltl {
 
 namespace {
 
+/// (r, c) ↦ column(c)[r] without Eigen's index evaluation on every access of the walks.
+template <class T>
+auto column_pointers(DMatrixViewMut<T>& m) {
+  T* const data = m.data();
+  const auto stride = static_cast<std::uint64_t>(m.outerStride());
+  return [data, stride](std::uint64_t c) { return data + c * stride; };
+}
+
 template <class T>
 void zero_strict_upper(DMatrixViewMut<T>& m) {
   for (Eigen::Index c = 1; c < m.cols(); ++c) {
@@ -34,10 +42,18 @@ void tree_product_with_transpose(const DMatrixViewMut<T>& x, std::span<const std
     const auto rows = static_cast<std::uint64_t>(n - b);
     T* column = &target(b, b);
     algebra_sparse::detail::scale_to(x(b, b), &x(b, b), column, rows);
+    // The ancestors' columns are added in walk order, two per pass over the rows.
+    const T* held = nullptr;
     detail::for_each_ancestor(parents, static_cast<std::uint64_t>(b), [&](std::uint64_t l) {
-      const auto c = static_cast<Eigen::Index>(l);
-      algebra_sparse::detail::add_scaled(x(b, c), &x(b, c), column, rows);
+      const T* next = &x(b, static_cast<Eigen::Index>(l));
+      if (held == nullptr) {
+        held = next;
+        return;
+      }
+      algebra_sparse::detail::add_scaled_pair(*held, held, *next, next, column, rows);
+      held = nullptr;
     });
+    if (held != nullptr) algebra_sparse::detail::add_scaled(*held, held, column, rows);
     for (Eigen::Index a = b + 1; a < n; ++a) target(b, a) = target(a, b);
   }
 }
@@ -56,15 +72,35 @@ std::expected<LtlFactorization<T>, FactorizationError> ltl(std::type_identity_t<
   const std::uint64_t n = nrows;
   detail::check_parents(parents, n);
   auto& h = matrix;
+  const auto column = column_pointers(h);
   for (std::uint64_t k = n; k-- > 0;) {
-    const T pivot = h(k, k);
+    T* const ck = column(k);
+    const T pivot = ck[k];
     if (pivot <= T(0)) return std::unexpected(FactorizationError{FactorizationError::NotPositiveDefinite{k, k}});
-    h(k, k) = std::sqrt(pivot);
-    detail::for_each_ancestor(parents, k, [&](std::uint64_t i) { h(k, i) = h(k, i) / h(k, k); });
-    detail::for_each_ancestor(parents, k, [&](std::uint64_t i) {
-      h(i, i) = h(i, i) - h(k, i) * h(k, i);
-      detail::for_each_ancestor(parents, i, [&](std::uint64_t j) { h(i, j) = h(i, j) - h(k, i) * h(k, j); });
-    });
+    const T l_kk = std::sqrt(pivot);
+    ck[k] = l_kk;
+    // h(k, i) is column(i)[k]; the updates below write rows i < k only, so L(k, i) stays put.
+    detail::for_each_ancestor(parents, k, [&](std::uint64_t i) { column(i)[k] = column(i)[k] / l_kk; });
+    // The ancestors i of k two at a time, i and its parent q: q's chain is the rest of i's,
+    // so one walk up it updates rows i and q (every entry still gets its one update for k).
+    for (std::uint64_t i = parents[k]; i != elimination_tree::NO_PARENT;) {
+      T* const ci = column(i);
+      const T l_ki = ci[k];
+      ci[i] = ci[i] - l_ki * l_ki;
+      const std::uint64_t q = parents[i];
+      if (q == elimination_tree::NO_PARENT) break;
+      T* const cq = column(q);
+      const T l_kq = cq[k];
+      cq[i] = cq[i] - l_ki * l_kq;
+      cq[q] = cq[q] - l_kq * l_kq;
+      detail::for_each_ancestor(parents, q, [&](std::uint64_t j) {
+        T* const cj = column(j);
+        const T l_kj = cj[k];
+        cj[i] = cj[i] - l_ki * l_kj;
+        cj[q] = cj[q] - l_kq * l_kj;
+      });
+      i = parents[q];
+    }
   }
   zero_strict_upper(h);
   return LtlFactorization<T>(parents, h);
@@ -101,14 +137,34 @@ void LtlFactorization<T>::inverse_to(DMatrixViewMut<T> target) && {
   auto& x = factor_;
   // Column i of L⁻¹ in place: entries (j, i) with j > i are still L's when row j is reached,
   // and every X(l, i) it needs (i ≤ l < j) is already written.
+  //
+  // Only the descendants j of i have i on their ancestor chain. For any other j the chain's
+  // entries l ≥ i are themselves not descendants of i, so (by induction over j) each X(l, i)
+  // is −0, the sum of their products with L's finite entries stays +0 and X(j, i) = −0/L(j, j):
+  // that value is written without walking the chain (a NaN pivot still gives NaN). The target
+  // is written only at the end, so its first column holds the marks meanwhile: 1 for i and
+  // its descendants among the rows after i.
+  T* descends = target.data();
+  const auto column = column_pointers(x);
   for (std::uint64_t i = 0; i < n; ++i) {
-    x(i, i) = T(1) / x(i, i);
+    T* const ci = column(i);
+    ci[i] = T(1) / ci[i];
+    descends[i] = T(1);
     for (std::uint64_t j = i + 1; j < n; ++j) {
-      T s = T(0);
-      for (std::uint64_t l = parents_[j]; l != elimination_tree::NO_PARENT && l >= i; l = parents_[l]) {
-        s += x(j, l) * x(l, i);
+      const std::uint64_t parent = parents_[j];
+      const bool below_i = parent != elimination_tree::NO_PARENT && parent >= i && descends[parent] != T(0);
+      descends[j] = below_i ? T(1) : T(0);
+      if (!below_i) {
+        ci[j] = -T(0) / column(j)[j];
+        continue;
       }
-      x(j, i) = -s / x(j, j);
+      // The chain from j's parent reaches i: X(j, i) = −Σ L(j, l)·X(l, i)/L(j, j), nearest l first.
+      T s = T(0);
+      for (std::uint64_t l = parent;; l = parents_[l]) {
+        s += column(l)[j] * ci[l];
+        if (l == i) break;
+      }
+      ci[j] = -s / column(j)[j];
     }
   }
   tree_product_with_transpose(x, parents_, target);

@@ -29,6 +29,10 @@ struct FrictionBounds {
   /// Indices are checked ("Matrix index out of bounds."); MixedDLCP::get_bound validates
   /// the pair.
   std::pair<float, float> get_bound(std::size_t i, std::span<const float> x) const;
+
+  /// get_bound for a row i that all three arrays are known to cover (a sweep checks that
+  /// once for all its rows); a friction row's normal row is still checked.
+  std::pair<float, float> get_bound_in_range(std::size_t i, std::span<const float> x) const;
 };
 
 /// Per-row relaxation of the variable SOR step: 1.0 on friction rows, 0.5 on the others.
@@ -50,6 +54,9 @@ struct MixedDLCP {
   /// max = {}" when lo > hi or either is NaN.
   std::pair<float, float> get_bound(std::size_t i) const;
 
+  /// get_bound for a row i that every bound array is known to cover.
+  std::pair<float, float> get_bound_in_range(std::size_t i) const;
+
   /// x_i ← min(hi, max(lo, x_i)) for i = 0 … n−1 in order, so a friction row after its
   /// normal row is projected with the normal row's projected value.
   void clamp_x();
@@ -66,23 +73,38 @@ inline void check_index(std::size_t i, std::size_t len) {
 }
 }  // namespace detail
 
-inline std::pair<float, float> FrictionBounds::get_bound(std::size_t i, std::span<const float> x) const {
-  detail::check_index(i, friction.size());
+inline std::pair<float, float> FrictionBounds::get_bound_in_range(std::size_t i, std::span<const float> x) const {
   const TangentFriction& f = friction[i];
   if (f.present != 0) {
     detail::check_index(f.normal_row, x.size());
     const float t = x[f.normal_row] * f.mu;
     return {-t, t};
   }
-  detail::check_index(i, lower.size());
-  detail::check_index(i, upper.size());
   return {lower[i], upper[i]};
 }
 
+inline std::pair<float, float> FrictionBounds::get_bound(std::size_t i, std::span<const float> x) const {
+  detail::check_index(i, friction.size());
+  if (friction[i].present == 0) {
+    detail::check_index(i, lower.size());
+    detail::check_index(i, upper.size());
+  }
+  return get_bound_in_range(i, x);
+}
+
+namespace detail {
+inline std::pair<float, float> consistent(std::pair<float, float> bound) {
+  if (!(bound.first <= bound.second)) inconsistent_bounds(bound.first, bound.second);
+  return bound;
+}
+}  // namespace detail
+
 inline std::pair<float, float> MixedDLCP::get_bound(std::size_t i) const {
-  const auto [lo, hi] = bounds.get_bound(i, x);
-  if (!(lo <= hi)) detail::inconsistent_bounds(lo, hi);
-  return {lo, hi};
+  return detail::consistent(bounds.get_bound(i, x));
+}
+
+inline std::pair<float, float> MixedDLCP::get_bound_in_range(std::size_t i) const {
+  return detail::consistent(bounds.get_bound_in_range(i, x));
 }
 
 }  // namespace lin_eq_solver::lcp

@@ -45,7 +45,8 @@ MlcpStepResult sweep(lcp::MixedDLCP& p, Target&& target, Relax&& relax) {
   for (std::size_t i = 0; i < n; ++i) {
     const float k = target(p, i);
     if (!std::isfinite(k)) return {result.residual, result.sum_sq, StepStatus::NonFinite};
-    const auto [lo, hi] = p.get_bound(i);
+    // check_problem has checked every bound array against the rows.
+    const auto [lo, hi] = p.get_bound_in_range(i);
     const float old = p.x[i];
     float y = relax(i, old, k);
     if (y < lo) y = lo;

@@ -1,4 +1,5 @@
 #include <memory>
+#include <utility>
 
 #include "tarvensim_broadphase/impls/model/broad_phase_model.hpp"
 #include "tarvensim_broadphase/impls/stage/broad_phase_pairs.hpp"
@@ -20,17 +21,17 @@ namespace {
 using tarvensim_core::utils::OrderedPair;
 
 std::uint64_t world_key(tarvensim_core::data::InstanceState& world) {
-  if (!world.contains<BroadPhaseWorldKey>()) world.insert(BroadPhaseWorldKey{});
+  if (const auto* key = std::as_const(world).try_get<BroadPhaseWorldKey>()) return key->id();
+  world.insert(BroadPhaseWorldKey{});
   return world.get<BroadPhaseWorldKey>().id();
 }
 
 /// Runs the model's algorithm for one world into `out` (emptied first): the
 /// pipeline's pair list itself, rather than a pooled list copied into it.
 void run_broad_phase(tarvensim_core::pipeline::StepContext ctx, tarven_utils::mem::object::ObjectPoolsCell& pools,
-                     BroadPhaseWorkspace& ws, std::vector<OrderedPair>& out) {
+                     const model::BroadPhaseModel& model, BroadPhaseWorkspace& ws, std::vector<OrderedPair>& out) {
   const auto& store = ctx.model.store();
   const auto& scene = store.get<tarvensim_core::model::scene::LowPhyScene>();
-  const auto& model = store.get<model::BroadPhaseModel>();
   // Held for the whole run: a replacement meanwhile does not free it under us.
   const std::shared_ptr<const broad_phase::ExecuteBroadPhase> algorithm =
       store.get<model::BroadPhaseAlgorithm>().algorithm();
@@ -63,17 +64,19 @@ void BroadPhase::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
                                tarven_utils::mem::object::ObjectPoolsCell& pools) const {
   auto& data = ctx.pipeline_data.data;
   BroadPhasePairs& pairs = ctx.pipeline_data.ensure<BroadPhasePairs>();
-  if (!data.contains<BroadPhaseWorkspace>()) {
-    BroadPhaseWorkspace ws;
-    ws.prepare_for_model(ctx.model);
-    data.insert(std::move(ws));
+  BroadPhaseWorkspace* ws = data.try_get_mut<BroadPhaseWorkspace>();
+  if (ws == nullptr) {
+    BroadPhaseWorkspace fresh;
+    fresh.prepare_for_model(ctx.model);
+    data.insert(std::move(fresh));
+    ws = data.try_get_mut<BroadPhaseWorkspace>();
   }
-  BroadPhaseWorkspace& ws = *data.try_get_mut<BroadPhaseWorkspace>();
   const auto& options = ctx.model.store().get<tarvensim_core::model::options::Options>();
-  const bool keep = ctx.model.store().get<model::BroadPhaseModel>().report_flags.pairs ||
-                    !(options.disable_constraints || options.disable_contacts);
+  // Looked up once per step: the run reads the same module.
+  const auto& model = ctx.model.store().get<model::BroadPhaseModel>();
+  const bool keep = model.report_flags.pairs || !(options.disable_constraints || options.disable_contacts);
   pairs.pairs.clear();
-  run_broad_phase(ctx, pools, ws, pairs.pairs);
+  run_broad_phase(ctx, pools, model, *ws, pairs.pairs);
   if (!keep) pairs.pairs.clear();
 }
 

@@ -19,7 +19,7 @@ void BvhTree::refit(const interface::LinkQuerier& querier, const interface::Quer
     const std::uint64_t owner = colliders.owner_node(c);
     if (owner == 0) continue;
     (void)tarven_utils::checked_index(owner, count);
-    if (const OptionalAabb box = world_bounds.get(c).usable_aabb()) include_aabb(nodes[owner].self_aabb, *box);
+    if (const interface::Aabb3* box = world_bounds.get(c).usable_box()) include_aabb(nodes[owner].self_aabb, *box);
   }
   for (std::uint64_t j = count; j-- > 0;) {
     BvhNode& n = nodes[j];

@@ -1,5 +1,7 @@
 #include "phys_collision/collision_tasks/shape_batches.hpp"
 
+#include <bit>
+
 namespace phys_collision::collision_tasks::batches {
 
 ShapeBatches::ShapeBatches() {
@@ -17,7 +19,11 @@ std::size_t ShapeBatches::total_len() const {
 }
 
 void ShapeBatches::clear() {
-  std::apply([](auto&... batch) { (batch.clear(), ...); }, batches_);
+  static constexpr auto clears = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<void (*)(ShapeBatches&), BATCH_COUNT>{&clear_batch<I>...};
+  }(std::make_index_sequence<BATCH_COUNT>{});
+  for (std::uint64_t left = written_; left != 0; left &= left - 1) clears[std::countr_zero(left)](*this);
+  written_ = 0;
 }
 
 }  // namespace phys_collision::collision_tasks::batches

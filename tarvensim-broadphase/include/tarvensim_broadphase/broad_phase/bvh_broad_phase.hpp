@@ -116,12 +116,12 @@ public:
       return;
     }
     for (const std::uint64_t x : ca) {
-      const interface::OptionalAabb bx = ctx_.world_bounds.get(x).usable_aabb();
-      if (!bx) continue;
+      const interface::Aabb3* bx = ctx_.world_bounds.get(x).usable_box();
+      if (bx == nullptr) continue;
       for (const std::uint64_t y : cb) {
         if (x == y) continue;
-        const interface::OptionalAabb by = ctx_.world_bounds.get(y).usable_aabb();
-        if (by && interface::overlaps(*bx, *by)) emit_if_accepted(x, y);
+        const interface::Aabb3* by = ctx_.world_bounds.get(y).usable_box();
+        if (by != nullptr && interface::overlaps(*bx, *by)) emit_if_accepted(x, y);
       }
     }
   }
@@ -131,12 +131,12 @@ public:
   void test_root_colliders_vs_child_colliders(std::uint64_t b) {
     std::vector<std::uint64_t>& hits = *root_hits_;
     for (const std::uint64_t y : nodes_.get_colliders(b)) {
-      const interface::OptionalAabb by = ctx_.world_bounds.get(y).usable_aabb();
-      if (!by) continue;
+      const interface::Aabb3* by = ctx_.world_bounds.get(y).usable_box();
+      if (by == nullptr) continue;
       ctx_.root_collider_grid.lookup(*by, hits);
       for (const std::uint64_t r : hits) {
-        const interface::OptionalAabb br = ctx_.world_bounds.get(r).usable_aabb();
-        if (br && interface::overlaps(*br, *by)) emit_if_accepted(r, y);
+        const interface::Aabb3* br = ctx_.world_bounds.get(r).usable_box();
+        if (br != nullptr && interface::overlaps(*br, *by)) emit_if_accepted(r, y);
       }
     }
     hits.clear();
@@ -233,8 +233,8 @@ private:
       if (traversal_.accept_node_vs_node(owner, n) && node.self_aabb && plane.touches(*node.self_aabb)) {
         for (const std::uint64_t x : nodes_.get_colliders(n)) {
           if (x == p) continue;
-          const interface::OptionalAabb bx = ctx_.world_bounds.get(x).usable_aabb();
-          if (bx && plane.touches(*bx)) emit_if_accepted(p, x);
+          const interface::Aabb3* bx = ctx_.world_bounds.get(x).usable_box();
+          if (bx != nullptr && plane.touches(*bx)) emit_if_accepted(p, x);
         }
       }
       for (const std::uint64_t c : nodes_.get_children(n)) {

@@ -20,8 +20,16 @@ inline OptionalAabb union_aabb(const OptionalAabb& a, const OptionalAabb& b) {
   return Aabb3{a->min.cwiseMin(b->min), a->max.cwiseMax(b->max)};
 }
 
-/// Grows `into` by `box` (starts it when absent).
-inline void include_aabb(OptionalAabb& into, const Aabb3& box) { into = union_aabb(into, box); }
+/// Grows `into` by `box` (starts it when absent): `union_aabb` written in place,
+/// without building and copying a whole optional box.
+inline void include_aabb(OptionalAabb& into, const Aabb3& box) {
+  if (!into) {
+    into = box;
+    return;
+  }
+  into->min = into->min.cwiseMin(box.min);
+  into->max = into->max.cwiseMax(box.max);
+}
 
 /// Strict overlap: on every axis a.min < b.max and a.max > b.min, so boxes that
 /// only touch do not overlap.

@@ -44,9 +44,12 @@ struct ColliderWorldBound {
   /// finite. A box with a NaN or infinite coordinate (a body that blew up) counts as
   /// absent, so it is paired with nothing instead of poisoning every union.
   OptionalAabb usable_aabb() const {
-    if (is_infinite() || !is_finite(aabb)) return std::nullopt;
-    return aabb;
+    const Aabb3* box = usable_box();
+    return box != nullptr ? OptionalAabb(*box) : std::nullopt;
   }
+  /// `usable_aabb` as a pointer into this bound (null when absent): the searches
+  /// read it for every collider they visit without copying the box.
+  const Aabb3* usable_box() const { return is_infinite() || !is_finite(aabb) ? nullptr : &aabb; }
 };
 
 /// The model data the boxes of asset-backed shapes come from; the two run-time

@@ -11,9 +11,15 @@
 // The objects live in a hash map keyed by the 128-bit identity, whose hash is
 // fixed at compile time (so the table order is the same in every run). Lookups
 // go through a second view of the same objects: an array indexed by the type's
-// slot (see type_id.hpp), one load with no allocation, lock or string work.
-// Full type names are formatted only on failure paths.
+// slot (see type_id.hpp), one load with no allocation, lock or string work. Full type names are formatted only on failure
+// paths.
+//
+// An object taken out for a scope (`take_out`) leaves its entry in the table with
+// no object: the store answers as if the type were absent until the object is put
+// back into that same entry, so that a record can leave the store on every step
+// without a hash probe, a relinking of the table or an allocation.
 
+#include <algorithm>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -68,21 +74,60 @@ std::string quoted_type_name() {
 
 template <StoreValue V>
 class AnySet {
-  using Slots = std::unordered_map<TypeId, std::unique_ptr<V>, TypeIdHash>;
+  using Object = std::unique_ptr<V>;
+  using Slots = std::unordered_map<TypeId, Object, TypeIdHash>;
 
 public:
-  /// An entry out of the store together with its map node (see `take_out`).
-  using Node = typename Slots::node_type;
+  /// An object out of the store (see `take_out`) with the entry it left behind.
+  class Taken {
+  public:
+    Taken() = default;
+    Taken(Taken&&) noexcept = default;
+    Taken& operator=(Taken&&) noexcept = default;
+
+    bool empty() const { return object_ == nullptr; }
+    V& object() const { return *object_; }
+
+  private:
+    friend class AnySet;
+    Taken(Object object, Object* entry, std::uint32_t slot, const AnySet* store, std::uint64_t generation)
+        : object_(std::move(object)), entry_(entry), slot_(slot), store_(store), generation_(generation) {}
+
+    Object object_;
+    /// The entry's object, valid while the store's generation is unchanged.
+    Object* entry_ = nullptr;
+    std::uint32_t slot_ = 0;
+    const AnySet* store_ = nullptr;
+    std::uint64_t generation_ = 0;
+  };
 
   AnySet() = default;
-  AnySet(AnySet&&) noexcept = default;
-  AnySet& operator=(AnySet&&) noexcept = default;
   ~AnySet() = default;
 
-  /// The copy: the same keys, each object copied by its own `clone_box`.
+  /// A move carries the entries over; objects taken out of either store go back
+  /// by their type's key (see `put_back`).
+  AnySet(AnySet&& other) noexcept
+      : slots_(std::move(other.slots_)), by_slot_(std::move(other.by_slot_)), entries_(std::move(other.entries_)) {
+    other.forget_entries();
+  }
+  AnySet& operator=(AnySet&& other) noexcept {
+    if (this != &other) {
+      slots_ = std::move(other.slots_);
+      by_slot_ = std::move(other.by_slot_);
+      entries_ = std::move(other.entries_);
+      ++generation_;
+      other.forget_entries();
+    }
+    return *this;
+  }
+
+  /// The copy: the same keys, each object copied by its own `clone_box` (an object
+  /// taken out is not in the store and is not copied).
   AnySet(const AnySet& other) {
     slots_.reserve(other.slots_.size());
-    for (const auto& [id, object] : other.slots_) index(id, slots_.emplace(id, object->clone_box()).first->second.get());
+    for (const auto& [id, object] : other.slots_) {
+      if (object != nullptr) index(id, &slots_.emplace(id, object->clone_box()).first->second);
+    }
   }
   AnySet& operator=(const AnySet& other) {
     if (this != &other) *this = AnySet(other);
@@ -131,7 +176,7 @@ public:
     if (find(key) != nullptr) {
       tarven_utils::fault(fmt::format("data already exists {}", tarven_utils::type_name<T>()));
     }
-    std::unique_ptr<V> object = Boxing<V, T>::box(std::move(value));
+    Object object = Boxing<V, T>::box(std::move(value));
     // A type that inherits its value operations from another concrete type
     // reports that type's identity; storing it under T's key would break the
     // store's invariant.
@@ -139,59 +184,75 @@ public:
       tarven_utils::fault(fmt::format("assertion `left == right` failed\n  left: {}\n right: {}",
                                       debug(object->type_id()), debug(key)));
     }
-    index(key, slots_.emplace(key, std::move(object)).first->second.get());
+    // The entry may be there without an object while T is taken out.
+    Object& entry = slots_.try_emplace(key).first->second;
+    entry = std::move(object);
+    index(key, &entry);
   }
 
   /// Stores `object` under its own concrete type identity; an object stored
   /// before under that identity is destroyed.
-  void insert_boxed(std::unique_ptr<V> object) {
+  void insert_boxed(Object object) {
     const TypeId key = object->type_id();
-    index(key, slots_.insert_or_assign(key, std::move(object)).first->second.get());
+    index(key, &slots_.insert_or_assign(key, std::move(object)).first->second);
   }
 
   /// Takes the T object out; null (store unchanged) when T is absent.
   template <class T>
-  std::unique_ptr<V> remove() {
+  Object remove() {
     auto it = slots_.find(type_id<T>());
-    if (it == slots_.end()) return nullptr;
-    std::unique_ptr<V> object = std::move(it->second);
+    if (it == slots_.end() || it->second == nullptr) return nullptr;
+    Object object = std::move(it->second);
     slots_.erase(it);
     index(type_id<T>(), nullptr);
+    ++generation_;
     return object;
   }
 
-  /// Takes the T entry out with its map node; an empty node (store unchanged) when
-  /// T is absent. Putting the node back with `put_back` allocates nothing, so a
-  /// record can leave the store for a scope on every step.
+  /// Takes the T object out, leaving its entry without an object (the store
+  /// answers as if T were absent); an empty result (store unchanged) when T is
+  /// absent. `put_back` returns it to the entry: neither allocates or probes the
+  /// table, so a record can leave the store for a scope on every step.
   template <class T>
-  Node take_out() {
-    Node node = slots_.extract(type_id<T>());
-    if (!node.empty()) index(node.key(), nullptr);
-    return node;
+  Taken take_out() {
+    const std::uint32_t slot = type_id<T>().slot();
+    if (slot >= by_slot_.size() || by_slot_[slot] == nullptr) return {};
+    by_slot_[slot] = nullptr;
+    Object* entry = entries_[slot];
+    return Taken(std::move(*entry), entry, slot, this, generation_);
   }
 
-  /// Puts a node from `take_out` back; an empty node changes nothing. When an
-  /// object of the same type was stored meanwhile, the node's object replaces it.
-  void put_back(Node node) {
-    if (node.empty()) return;
-    auto result = slots_.insert(std::move(node));
-    if (!result.inserted) result.position->second = std::move(result.node.mapped());
-    index(result.position->first, result.position->second.get());
+  /// Puts an object from `take_out` back; an empty one changes nothing. When an
+  /// object of the same type was stored meanwhile, the taken object replaces it.
+  /// Its entry is found again by key when the store has erased entries or been
+  /// replaced since the object was taken.
+  void put_back(Taken taken) {
+    if (taken.empty()) return;
+    if (taken.store_ == this && taken.generation_ == generation_) {
+      *taken.entry_ = std::move(taken.object_);
+      by_slot_[taken.slot_] = taken.entry_->get();
+    } else {
+      insert_boxed(std::move(taken.object_));
+    }
   }
 
   /// Every stored object as a `const V&`, in table order.
   auto iter() const {
-    return slots_ | std::views::transform([](const auto& entry) -> const V& { return *entry.second; });
+    return slots_ | std::views::filter(has_object) |
+           std::views::transform([](const auto& entry) -> const V& { return *entry.second; });
   }
   /// Every stored object as a `V&`, in table order.
   auto iter_mut() {
-    return slots_ | std::views::transform([](auto& entry) -> V& { return *entry.second; });
+    return slots_ | std::views::filter(has_object) |
+           std::views::transform([](auto& entry) -> V& { return *entry.second; });
   }
 
-  std::size_t len() const { return slots_.size(); }
-  bool is_empty() const { return slots_.empty(); }
+  std::size_t len() const { return static_cast<std::size_t>(std::ranges::count_if(slots_, has_object)); }
+  bool is_empty() const { return len() == 0; }
 
 private:
+  static bool has_object(const typename Slots::value_type& entry) { return entry.second != nullptr; }
+
   const V* find(const TypeId& key) const {
     const std::uint32_t slot = key.slot();
     return slot < by_slot_.size() ? by_slot_[slot] : nullptr;
@@ -201,20 +262,36 @@ private:
     return slot < by_slot_.size() ? by_slot_[slot] : nullptr;
   }
 
-  /// Points the slot of `key` at `object` (null: absent). The array grows only
-  /// when a type is stored for the first time.
-  void index(const TypeId& key, V* object) {
+  /// Empties a store whose entries went to another one.
+  void forget_entries() noexcept {
+    slots_.clear();
+    by_slot_.clear();
+    entries_.clear();
+    ++generation_;
+  }
+
+  /// Points the slot of `key` at `entry` (null: no entry). Entries of an unordered
+  /// map keep their addresses when the table grows. The arrays grow only when a
+  /// type is stored for the first time.
+  void index(const TypeId& key, Object* entry) {
     const std::uint32_t slot = key.slot();
     if (slot >= by_slot_.size()) {
-      if (object == nullptr) return;
+      if (entry == nullptr) return;
       by_slot_.resize(slot + 1, nullptr);
+      entries_.resize(slot + 1, nullptr);
     }
-    by_slot_[slot] = object;
+    by_slot_[slot] = entry != nullptr ? entry->get() : nullptr;
+    entries_[slot] = entry;
   }
 
   Slots slots_;
-  /// The objects of `slots_` by their type's slot.
+  /// The objects of `slots_` by their type's slot; null for a type taken out.
   std::vector<V*> by_slot_;
+  /// The entries of `slots_` by their type's slot.
+  std::vector<Object*> entries_;
+  /// Changes whenever entries are erased or handed to another store, so that
+  /// `put_back` never writes through an entry address that is gone.
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace tarvensim_core::anyset

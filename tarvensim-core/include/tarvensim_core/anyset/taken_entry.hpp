@@ -7,30 +7,30 @@ namespace tarvensim_core::anyset {
 
 /// The T entry of a store taken out for a scope, so that the code of that scope may
 /// use the rest of the store freely; it goes back when the scope ends, also when the
-/// scope faults. The entry travels with its map node: taking and returning it
-/// allocate nothing.
+/// scope faults. Its entry stays in the store's table meanwhile: taking and
+/// returning it allocate nothing.
 template <class T, StoreValue V>
 class TakenEntry {
 public:
   /// Takes T out; faults with "Data not found: \"<T>\"" when it is absent.
-  explicit TakenEntry(AnySet<V>& store) : store_(store), node_(store.template take_out<T>()) {
-    if (node_.empty()) tarven_utils::fault("Data not found: " + quoted_type_name<T>());
-    record_ = node_.mapped()->as_any_mut().template downcast<T>();
+  explicit TakenEntry(AnySet<V>& store) : store_(store), taken_(store.template take_out<T>()) {
+    if (taken_.empty()) tarven_utils::fault("Data not found: " + quoted_type_name<T>());
+    record_ = taken_.object().as_any_mut().template downcast<T>();
     if (record_ == nullptr) {
-      store_.put_back(std::move(node_));
+      store_.put_back(std::move(taken_));
       tarven_utils::fault("downcast failed");
     }
   }
   TakenEntry(const TakenEntry&) = delete;
   TakenEntry& operator=(const TakenEntry&) = delete;
-  ~TakenEntry() { store_.put_back(std::move(node_)); }
+  ~TakenEntry() { store_.put_back(std::move(taken_)); }
 
   T& operator*() const { return *record_; }
   T* operator->() const { return record_; }
 
 private:
   AnySet<V>& store_;
-  typename AnySet<V>::Node node_;
+  typename AnySet<V>::Taken taken_;
   T* record_ = nullptr;
 };
 

@@ -1,8 +1,14 @@
 #pragma once
 
 // The forty growable arrays of pair items, one per batch (see BatchKind).
+//
+// A pass fills a few of them: the batches reached for writing since the last
+// `clear` are marked, so that clearing and looking for filled batches pass over
+// the others without touching them.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -46,6 +52,7 @@ using BatchItems = std::tuple<
 }  // namespace batch_items
 
 static_assert(std::tuple_size_v<batch_items::BatchItems> == BATCH_COUNT);
+static_assert(BATCH_COUNT <= 64, "one bit per batch");
 
 template <BatchKind K>
 using BatchItem = std::tuple_element_t<index(K), batch_items::BatchItems>;
@@ -55,18 +62,24 @@ public:
   /// Every batch empty with room for 4 items.
   ShapeBatches();
 
+  /// Batch K for writing; a reference kept across a `clear` must not be written.
   template <BatchKind K>
   std::vector<BatchItem<K>>& batch() {
+    written_ |= bit(index(K));
     return std::get<index(K)>(batches_);
   }
   template <BatchKind K>
   const std::vector<BatchItem<K>>& batch() const {
     return std::get<index(K)>(batches_);
   }
+  /// Bit i set for each batch i reached for writing since the last `clear`; the
+  /// batches of the clear bits are empty.
+  std::uint64_t written() const { return written_; }
 
   /// Calls `f(batch<K>(), std::integral_constant<BatchKind, K>{})` for the batch K = `kind`.
   template <class F>
   void visit(BatchKind kind, F&& f) {
+    written_ |= bit(index(kind));
     visit_impl(*this, kind, f, std::make_index_sequence<BATCH_COUNT>{});
   }
   template <class F>
@@ -82,6 +95,12 @@ public:
   void clear();
 
 private:
+  static constexpr std::uint64_t bit(std::size_t batch) { return std::uint64_t{1} << batch; }
+  template <std::size_t I>
+  static void clear_batch(ShapeBatches& self) {
+    std::get<I>(self.batches_).clear();
+  }
+
   template <class Self, class F, std::size_t... I>
   static void visit_impl(Self& self, BatchKind kind, F& f, std::index_sequence<I...>) {
     (void)((index(kind) == I &&
@@ -97,6 +116,9 @@ private:
   };
 
   VectorsOf<batch_items::BatchItems>::type batches_;
+  /// Bit i set: batch i was reached for writing since the last `clear` (a clear
+  /// bit means an empty batch).
+  std::uint64_t written_ = 0;
 };
 
 }  // namespace phys_collision::collision_tasks::batches

@@ -1,5 +1,7 @@
 #include "row_products.hpp"
 
+#include <utility>
+
 #include "algebra_sparse/ops.hpp"
 #include "tarven_utils/fault.hpp"
 
@@ -19,19 +21,26 @@ Eigen::Map<const DVector<float>> as_vector(std::span<const float> values) {
   return {values.data(), static_cast<Eigen::Index>(values.size())};
 }
 
-/// The dense matrix of a sparse one, on pooled storage.
-PooledMatrix dense_of(ObjectPoolsCell& pools, const algebra_sparse::csm::CsrMatrixView<float>& sparse) {
-  PooledMatrix dense = PooledMatrix::for_overwrite(pools, sparse.nrows(), sparse.num_cols());
-  sparse.to_dense_into(dense.view_mut());
-  return dense;
-}
-
-/// The transpose of a matrix, on pooled storage.
-PooledMatrix transpose_of(ObjectPoolsCell& pools, const PooledMatrix& m) {
-  PooledMatrix t =
-      PooledMatrix::for_overwrite(pools, static_cast<std::uint64_t>(m->cols()), static_cast<std::uint64_t>(m->rows()));
-  *t = m->transpose();
-  return t;
+/// J and Jᵀ expanded to dense on pooled storage, both written from J's entries in one pass
+/// (zeros off the stored pattern) rather than the transpose copied from the expanded J.
+/// Faults "Matrix index out of bounds." when a row range leaves the entry arrays or a column
+/// is not below J's column count.
+std::pair<PooledMatrix, PooledMatrix> dense_and_transpose_of(ObjectPoolsCell& pools,
+                                                             const algebra_sparse::csm::CsrMatrixView<float>& J) {
+  const std::uint64_t rows = J.nrows();
+  const std::uint64_t cols = J.num_cols();
+  const sparse::SweepRows entries = sparse::SweepRows::of(J, cols);
+  PooledMatrix dense(pools, rows, cols);
+  PooledMatrix transpose(pools, cols, rows);
+  for (std::uint64_t r = 0; r < rows; ++r) {
+    const auto row = static_cast<Eigen::Index>(r);
+    entries.for_each_entry(r, [&](std::uint64_t dof, float value) {
+      const auto column = static_cast<Eigen::Index>(dof);
+      (*dense)(row, column) = value;
+      (*transpose)(column, row) = value;
+    });
+  }
+  return {std::move(dense), std::move(transpose)};
 }
 
 }  // namespace
@@ -43,8 +52,9 @@ RowProducts::RowProducts(ObjectPoolsCell& pools, const algebra_sparse::csm::CsrM
     entries_.emplace(sparse::SweepRows::of(J, n));
     return;
   }
-  dense_.emplace(dense_of(pools, J));
-  transpose_.emplace(transpose_of(pools, *dense_));
+  auto [dense, transpose] = dense_and_transpose_of(pools, J);
+  dense_.emplace(std::move(dense));
+  transpose_.emplace(std::move(transpose));
 }
 
 PooledMatrix RowProducts::inverse_inertia_times_transpose(
