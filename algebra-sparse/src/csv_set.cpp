@@ -1,7 +1,5 @@
 #include "algebra_sparse/csv_set.hpp"
 
-#include <cmath>
-
 #include <fmt/format.h>
 
 #include "reserve_slot.hpp"
@@ -28,32 +26,24 @@ std::pair<CsVecSetView<T>, CsVecSetView<T>> CsVecSetView<T>::split_at(std::uint6
 }
 
 template <class T>
-CsVecSetBuilder<T>::CsVecSetBuilder(CsVecSet<T>& set, std::uint64_t dim, T zero_threshold)
-    : set_(set), index_start_(set.indices.size()), value_start_(set.values.size()), dim_(dim),
-      zero_threshold_(zero_threshold) {
-  // Closing must not throw: make room for the two records it may append.
-  detail::reserve_slot(set_.ranges);
-  detail::reserve_slot(set_.dims);
+void CsVecSetBuilder<T>::make_room(CsVecSet<T>& set) {
+  detail::reserve_slot(set.ranges);
+  detail::reserve_slot(set.dims);
 }
 
 template <class T>
-CsVecSetBuilder<T>::~CsVecSetBuilder() {
-  if (entry_count_ == 0) return;
-  set_.ranges.push_back(CsVecRange{index_start_, value_start_, entry_count_});
-  set_.dims.push_back(dim_);
+void CsVecSetBuilder<T>::zero_value_pushed() {
+  tarven_utils::fault("Cannot push zero value to sparse vector");
 }
 
 template <class T>
-void CsVecSetBuilder<T>::push(std::uint64_t index, T value) {
-  if (!(std::abs(value) > zero_threshold_)) tarven_utils::fault("Cannot push zero value to sparse vector");
-  if (entry_count_ > 0 && set_.indices.back() >= index) {
-    tarven_utils::fault(
-        fmt::format("Sparse vector indices must be in ascending order, got {} after {}", index, set_.indices.back()));
-  }
-  if (index >= dim_) tarven_utils::fault(fmt::format("Index {} out of bounds for vector with dim {}", index, dim_));
-  set_.indices.push_back(index);
-  set_.values.push_back(value);
-  ++entry_count_;
+void CsVecSetBuilder<T>::descending_index_pushed(std::uint64_t index, std::uint64_t previous) {
+  tarven_utils::fault(fmt::format("Sparse vector indices must be in ascending order, got {} after {}", index, previous));
+}
+
+template <class T>
+void CsVecSetBuilder<T>::index_out_of_bounds(std::uint64_t index, std::uint64_t dim) {
+  tarven_utils::fault(fmt::format("Index {} out of bounds for vector with dim {}", index, dim));
 }
 
 template struct CsVecSetView<float>;

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -214,3 +215,36 @@ TEST(BroadPhaseReplacement, ReplacedWhileOtherThreadsStepWorldsOfTheModel) {
 }
 
 }  // namespace
+
+TEST(BroadPhaseReplacement, AReplacedAlgorithmLivesUntilTheNextStepOfTheThreadThatRanIt) {
+  auto model = compiled(resting_boxes(), true);
+  const auto& graph = model.store().get<tarvensim_hl::pipeline::Pipelines>().step_graph;
+  auto world = tarvensim_hl::model::make_data(model);
+  tarvensim_core::pipeline::step_world(graph, model, world);
+  const std::weak_ptr<const broad_phase::ExecuteBroadPhase> first =
+      model.store().get<BroadPhaseAlgorithm>().algorithm();
+
+  ASSERT_TRUE(impls::model::replace_broad_phase(model, AccelerationStructureKind::Grid));
+  EXPECT_FALSE(first.expired());  // this thread's runs still hold it
+  tarvensim_core::pipeline::step_world(graph, model, world);
+  EXPECT_TRUE(first.expired());
+}
+
+TEST(BroadPhaseReplacement, AModelAndItsCloneSteppedInTurnOnOneThreadRunTheirOwnAlgorithms) {
+  auto model = compiled(resting_boxes(), true);
+  model.store_mut().try_get_mut<BroadPhaseModel>()->report_flags = {true, false};
+  auto clone = model.clone();
+  ASSERT_TRUE(impls::model::replace_broad_phase(clone, AccelerationStructureKind::Grid));
+  const std::pair<tarvensim_core::model::Model*, AccelerationStructureKind> runs[] = {
+      {&model, AccelerationStructureKind::Bvh}, {&clone, AccelerationStructureKind::Grid}};
+  std::vector<tarvensim_core::data::InstanceState> worlds;
+  for (const auto& [m, kind] : runs) worlds.push_back(tarvensim_hl::model::make_data(*m));
+  for (int step = 0; step < 3; ++step) {
+    for (std::size_t r = 0; r < std::size(runs); ++r) {
+      const auto& [m, kind] = runs[r];
+      const auto& graph = m->store().get<tarvensim_hl::pipeline::Pipelines>().step_graph;
+      tarvensim_core::pipeline::step_world(graph, *m, worlds[r]);
+      EXPECT_EQ(worlds[r].get<impls::stage::BroadPhaseWorkspace>().acceleration_kind, kind) << step << " " << r;
+    }
+  }
+}

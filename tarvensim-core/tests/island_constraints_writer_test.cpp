@@ -114,6 +114,8 @@ TEST(IslandConstraintsWriterTest, BrokenRowsFault) {
       {{0}, {-threshold}, "Cannot push zero value to Sparse Vec"},
       {{0}, {std::nextafter(threshold, 1.0f)}, ""},
       {{0}, {std::nanf("")}, "Cannot push zero value to Sparse Vec"},
+      // In local order (DOFs 2 and 0 are local 0 and 1) with the small value last.
+      {{2, 0}, {1.0f, threshold}, "Cannot push zero value to Sparse Vec"},
       {{0, 0}, {1.0f, 2.0f}, "sparse element indices must be in ascending order"},
       {{0, 3}, {1.0f, 2.0f}, "constraint row entry on DOF 3 lies outside island 0"},
       {{7}, {1.0f}, "index out of bounds: the len is 5 but the index is 7"},
@@ -128,6 +130,18 @@ TEST(IslandConstraintsWriterTest, BrokenRowsFault) {
     } else {
       EXPECT_EQ(fault_message(push), c.message);
     }
+  }
+  {
+    // A row that faults on its second entry leaves none of its entries behind.
+    TwoIslands w;
+    const IslandRowMaps maps = w.maps();
+    auto writer = w.system.equality_writer(maps, 0);
+    const std::vector<std::uint64_t> dofs = {2, 3};
+    const std::vector<float> values = {1.0f, 2.0f};
+    EXPECT_EQ(fault_message([&] { writer.push(SourceRowEntries{dofs, values}, EqualitySourceRecord{}); }),
+              "constraint row entry on DOF 3 lies outside island 0");
+    EXPECT_TRUE(w.system.eq_jacobians.col_indices.empty());
+    EXPECT_TRUE(w.system.eq_jacobians.values.empty());
   }
   TwoIslands w;
   RowBuffer<EqParams> buffer;

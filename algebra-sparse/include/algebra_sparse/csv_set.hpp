@@ -2,6 +2,7 @@
 
 // Any number of sparse vectors in one shared set of arrays, each with its own dimension.
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -71,11 +72,23 @@ struct CsVecSet {
 
 /// Builds the next vector of a set. Closing it (its destructor) records the range and the
 /// dimension, but only when an entry was pushed: a vector without entries is not recorded.
+///
+/// Inline, with the faults and the growth out of line: the island assembly opens one per
+/// damper of a step, most with one or two entries.
 template <class T>
 class CsVecSetBuilder {
 public:
-  CsVecSetBuilder(CsVecSet<T>& set, std::uint64_t dim, T zero_threshold);
-  ~CsVecSetBuilder();
+  CsVecSetBuilder(CsVecSet<T>& set, std::uint64_t dim, T zero_threshold)
+      : set_(set), index_start_(set.indices.size()), value_start_(set.values.size()), dim_(dim),
+        zero_threshold_(zero_threshold) {
+    // Closing must not throw: make room for the two records it may append.
+    if (set_.ranges.size() == set_.ranges.capacity() || set_.dims.size() == set_.dims.capacity()) make_room(set_);
+  }
+  ~CsVecSetBuilder() {
+    if (entry_count_ == 0) return;
+    set_.ranges.push_back(CsVecRange{index_start_, value_start_, entry_count_});
+    set_.dims.push_back(dim_);
+  }
   CsVecSetBuilder(const CsVecSetBuilder&) = delete;
   CsVecSetBuilder& operator=(const CsVecSetBuilder&) = delete;
 
@@ -83,11 +96,25 @@ public:
   /// "Cannot push zero value to sparse vector" (|value| not above the threshold, or NaN),
   /// "Sparse vector indices must be in ascending order, got {index} after {previous}",
   /// "Index {index} out of bounds for vector with dim {dim}".
-  void push(std::uint64_t index, T value);
+  void push(std::uint64_t index, T value) {
+    if (!(std::abs(value) > zero_threshold_)) zero_value_pushed();
+    if (entry_count_ > 0 && set_.indices.back() >= index) descending_index_pushed(index, set_.indices.back());
+    if (index >= dim_) index_out_of_bounds(index, dim_);
+    set_.indices.push_back(index);
+    set_.values.push_back(value);
+    ++entry_count_;
+  }
 
   std::uint64_t entry_count() const { return entry_count_; }
 
 private:
+  /// Grows the range and dimension arrays geometrically so that closing cannot allocate.
+  static void make_room(CsVecSet<T>& set);
+  /// The faults of `push`.
+  [[noreturn]] static void zero_value_pushed();
+  [[noreturn]] static void descending_index_pushed(std::uint64_t index, std::uint64_t previous);
+  [[noreturn]] static void index_out_of_bounds(std::uint64_t index, std::uint64_t dim);
+
   CsVecSet<T>& set_;
   std::uint64_t index_start_;
   std::uint64_t value_start_;

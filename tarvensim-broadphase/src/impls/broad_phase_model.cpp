@@ -1,3 +1,4 @@
+#include <atomic>
 #include <unordered_map>
 
 #include "tarvensim_broadphase/impls/model/broad_phase_model.hpp"
@@ -59,6 +60,11 @@ BroadPhaseModel BroadPhaseModel::create(const tarvensim_core::model::Model::Stor
   for (std::uint64_t m = 0; m < scene.mocaps.size(); ++m) out.root_nodes.push_back(scene.links.size() + m);
   out.root_collider_grid = build_root_collider_grid(scene, out.collider_local_bounds);
   return out;
+}
+
+std::uint64_t BroadPhaseAlgorithm::draw_generation() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace tarvensim_broadphase::impls::model

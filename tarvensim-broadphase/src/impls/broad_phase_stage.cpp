@@ -6,6 +6,7 @@
 #include "tarvensim_broadphase/impls/stage/broad_phase_stage.hpp"
 #include "tarvensim_broadphase/impls/stage/broad_phase_workspace.hpp"
 #include "tarvensim_broadphase/impls/stage/geom_size_caches.hpp"
+#include "tarvensim_broadphase/impls/stage/held_broad_phase_algorithm.hpp"
 #include "tarvensim_broadphase/impls/stage/world_key.hpp"
 #include "tarvensim_core/data/instance_state.hpp"
 #include "tarvensim_core/data/kinematics/global_transforms.hpp"
@@ -32,9 +33,9 @@ void run_broad_phase(tarvensim_core::pipeline::StepContext ctx, tarven_utils::me
                      const model::BroadPhaseModel& model, BroadPhaseWorkspace& ws, std::vector<OrderedPair>& out) {
   const auto& store = ctx.model.store();
   const auto& scene = store.get<tarvensim_core::model::scene::LowPhyScene>();
-  // Held for the whole run: a replacement meanwhile does not free it under us.
-  const std::shared_ptr<const broad_phase::ExecuteBroadPhase> algorithm =
-      store.get<model::BroadPhaseAlgorithm>().algorithm();
+  // Held past the run: a replacement meanwhile does not free it under us.
+  const broad_phase::ExecuteBroadPhase& algorithm =
+      ctx.pipeline_data.ensure<HeldBroadPhaseAlgorithm>().current(store.get<model::BroadPhaseAlgorithm>());
   const auto& apparent = store.get<tarvensim_hl::model::apparent::ApparentModel>();
   const interface::ShapeBoundAssets assets = model::shape_bound_assets(store);
   const auto& transforms = ctx.world.get<tarvensim_core::data::kinematics::GlobalTransforms>();
@@ -55,7 +56,7 @@ void run_broad_phase(tarvensim_core::pipeline::StepContext ctx, tarven_utils::me
       scene.shape_axis, querier,      model.infinite_colliders, pools, ws.grid, ws.bvh_tree, ws.acceleration_kind,
       ws.world_bounds,  own_bounds ? ws.root_collider_grid : model.root_collider_grid,         out,
   };
-  algorithm->execute(bp_ctx);
+  algorithm.execute(bp_ctx);
 }
 
 }  // namespace

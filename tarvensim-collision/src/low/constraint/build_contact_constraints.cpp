@@ -4,6 +4,7 @@
 #include <iterator>
 #include <limits>
 #include <ranges>
+#include <span>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -64,7 +65,7 @@ struct ContactRowScratch {
   LinkTraversalPath path_b;
   /// The row columns: the degrees of freedom of both chains, ascending.
   std::vector<std::uint64_t> dofs;
-  /// Each chain's degrees of freedom in the Jacobian writers' order.
+  /// Each chain's degrees of freedom, ascending.
   std::vector<std::uint64_t> dofs_a;
   std::vector<std::uint64_t> dofs_b;
   /// The driving degrees of freedom of the current row's moving surfaces.
@@ -183,17 +184,21 @@ private:
     }
   }
 
-  /// The degrees of freedom of each link's chain, in the Jacobian writers' order,
-  /// and those moving either link, ascending, each once: the columns of the rows.
+  /// The degrees of freedom of each link's chain, and those moving either link,
+  /// each once, all ascending: the columns of the rows.
   void collect_dofs() {
     dofs_a_.clear();
     dofs_b_.clear();
     jacobian::append_path_dofs(scene_, path_a_, dofs_a_);
     jacobian::append_path_dofs(scene_, path_b_, dofs_b_);
-    dofs_.assign(dofs_a_.begin(), dofs_a_.end());
-    dofs_.insert(dofs_.end(), dofs_b_.begin(), dofs_b_.end());
-    std::sort(dofs_.begin(), dofs_.end());
-    dofs_.erase(std::unique(dofs_.begin(), dofs_.end()), dofs_.end());
+    // A chain lists each degree of freedom once, so its order does not change the
+    // rows; sorted (already ascending where the scene numbers them from the root
+    // down, the usual case), the columns are the union of the two lists.
+    for (std::vector<std::uint64_t>* chain : {&dofs_a_, &dofs_b_}) {
+      if (!std::ranges::is_sorted(*chain)) std::ranges::sort(*chain);
+    }
+    dofs_.clear();
+    std::ranges::set_union(dofs_a_, dofs_b_, std::back_inserter(dofs_));
   }
 
   /// Pushes the row accumulated in `values_` (and clears it): its entries on the
@@ -215,11 +220,12 @@ private:
     const bool was_solved = found != solved.end();
     if (was_solved) solved_hint_ = std::next(found);
     const float initial = was_solved ? found->second : 0.0f;
-    const auto entries = *row_dofs | std::views::transform([this](std::uint64_t dof) {
-      return tarvensim_core::pipeline::constraints::buffer::JacobianEntry{dof, values_[dof]};
+    // The buffer reads every entry once: each is taken out of `values_` (left zero)
+    // as it is read.
+    const auto entries = *row_dofs | std::views::transform([values = std::span<float>(values_)](std::uint64_t dof) {
+      return tarvensim_core::pipeline::constraints::buffer::JacobianEntry{dof, std::exchange(values[dof], 0.0f)};
     });
     const auto [added, row] = ctx_.unilateral.push(entries, params, initial);
-    for (const std::uint64_t dof : *row_dofs) values_[dof] = 0.0f;
     surface_dofs_.clear();
     if (!added) return std::nullopt;
     rows_.push_back({row, active_index, local, kind});
@@ -270,17 +276,14 @@ void BuildContactConstraints::build_constraints(plugin::ConstraintBuildContext& 
   using tarvensim_core::query::query;
   auto& pipeline = ctx.pipeline_data.ensure<data::ContactPipelineData>();
   pipeline.contact_rows.clear();
-  // The surface velocities serve this step's rows only: taken out, and put back
-  // emptied (keeping their storage) whatever happens below.
-  surface_vel::SurfaceVels surface_vels = std::exchange(pipeline.surface_vels, {});
-  struct PutBack {
-    surface_vel::SurfaceVels& taken;
-    surface_vel::SurfaceVels& slot;
-    ~PutBack() {
-      taken.clear();
-      slot = std::move(taken);
+  // The surface velocities serve this step's rows only: emptied (keeping their
+  // storage) whatever happens below.
+  struct Consume {
+    surface_vel::SurfaceVels& surface_vels;
+    ~Consume() {
+      if (!surface_vels.empty()) surface_vels.clear();
     }
-  } put_back{surface_vels, pipeline.surface_vels};
+  } consume{pipeline.surface_vels};
   const auto* contacts = std::as_const(ctx.world).try_get<data::ContactData>();
   if (contacts == nullptr) return;
   const auto& axes = query<const tarvensim_core::pipeline::forward::DofWorldAxes&>(std::as_const(ctx.world));
@@ -290,7 +293,7 @@ void BuildContactConstraints::build_constraints(plugin::ConstraintBuildContext& 
   const auto* contact_model = ctx.model.store().try_get<model::ContactModel>();
   const bool moving_surfaces = contact_model != nullptr && contact_model->surface_velocity;
   RowWriter writer(ctx, scene, *contacts, pipeline.constraints, axes, options.safty_damping_clamp,
-                   moving_surfaces ? &surface_vels : nullptr, pipeline.contact_rows);
+                   moving_surfaces ? &pipeline.surface_vels : nullptr, pipeline.contact_rows);
   for (std::uint64_t i = 0; i < contacts->set.active_contacts.size(); ++i) writer.write(i);
 }
 

@@ -91,6 +91,8 @@ void collect_rows(const StepContext& ctx, ObjectPoolsCell& pools, const model::o
     tarven_utils::fault(fmt::format("row offsets of {} and {} entries for {} constraint plug-ins",
                                     unilateral_offsets.size(), equality_offsets.size(), plugins.size()));
   }
+  plugin_data.active.resize(plugins.size());
+  for (std::size_t i = 0; i < plugins.size(); ++i) plugin_data.active[i] = plugins[i]->is_active(ctx.model);
   if (options.disable_constraints) {
     std::fill(unilateral_offsets.begin(), unilateral_offsets.end(), 0);
     std::fill(equality_offsets.begin(), equality_offsets.end(), 0);
@@ -98,7 +100,7 @@ void collect_rows(const StepContext& ctx, ObjectPoolsCell& pools, const model::o
   }
   for (std::size_t i = 0; i < plugins.size(); ++i) {
     RowCounts added;
-    if (plugins[i]->is_active(ctx.model)) added = build_plugin_rows(ctx, pools, *plugins[i], options.timestep, constraint_data);
+    if (plugin_data.active[i] != 0) added = build_plugin_rows(ctx, pools, *plugins[i], options.timestep, constraint_data);
     if (report != nullptr && added.unilateral != 0) {
       report->unilateral_rows.insert_or_assign(std::string(plugins[i]->name()), added.unilateral);
     }
@@ -117,8 +119,7 @@ void reset_row_buffers(ConstraintData& data, std::uint64_t ncols) {
 }
 
 /// The islanded system from this step's scratch records, the world's state and the rows.
-void assemble(const StepContext& ctx, const model::scene::LowPhyScene& scene, ObjectPoolsCell& pools,
-              ConstraintData& constraint_data) {
+void assemble(const StepContext& ctx, const model::scene::LowPhyScene& scene, ConstraintData& constraint_data) {
   const auto& [dof, inertia] =
       query::query<const data::kinematics::DofKinematics&, const inertia_force::InertiaMatrixBiasForce&>(ctx.world);
   const IslandSystemInputs inputs{
@@ -130,7 +131,7 @@ void assemble(const StepContext& ctx, const model::scene::LowPhyScene& scene, Ob
       ctx.pipeline_data.data.get<implicit_damping_force::ImplicitDampingForces>(),
       ctx.pipeline_data.data.get<implicit_damping_force::MassGroupToDampingForces>(),
   };
-  assemble_island_system(inputs, constraint_data, pools);
+  assemble_island_system(inputs, constraint_data);
 }
 
 }  // namespace
@@ -147,7 +148,7 @@ void BuildConstraints::run_with_mems(StepContext ctx, ObjectPoolsCell& pools) co
   const TakenRecord<ConstraintData> constraint_data(ctx.pipeline_data);
   reset_row_buffers(*constraint_data, scene.num_dof_vel);
   collect_rows(ctx, pools, options, plugin_data, report, *constraint_data);
-  assemble(ctx, scene, pools, *constraint_data);
+  assemble(ctx, scene, *constraint_data);
 }
 
 }  // namespace tarvensim_core::pipeline::constraints

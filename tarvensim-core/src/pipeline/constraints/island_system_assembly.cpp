@@ -8,7 +8,6 @@
 
 #include <fmt/core.h>
 
-#include "pipeline/constraints/island/island_lookup.hpp"
 #include "tarven_utils/fault.hpp"
 
 namespace tarvensim_core::pipeline::constraints {
@@ -18,7 +17,6 @@ namespace {
 using algorithm::impulse_method::IslandedDynamicSystem;
 using algorithm::impulse_method::IslandPartition;
 using model::articulation::Articulation;
-using tarven_utils::mem::object::ObjectPools;
 
 constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
 /// Coefficients of a damper's vector at or below this magnitude are a broken invariant.
@@ -63,9 +61,15 @@ void copy_articulation(const IslandSystemInputs& in, const Articulation& a, cons
   const std::uint64_t s = a.dof_start;
   const auto& mass = in.inertia.inertia_matrix;
   check_range(a.mass_matrix_offset, m * m, mass.size(), "mass matrix entries");
-  for (std::uint64_t j = 0; j < m; ++j) {
-    std::copy_n(mass.begin() + static_cast<std::ptrdiff_t>(a.mass_matrix_offset + j * m), m,
-                slot.group_block.begin() + static_cast<std::ptrdiff_t>(slot.o + (slot.o + j) * slot.n));
+  const auto mass_start = mass.begin() + static_cast<std::ptrdiff_t>(a.mass_matrix_offset);
+  if (slot.n == m) {
+    // The articulation fills its group: the block is its mass block, one copy.
+    std::copy_n(mass_start, m * m, slot.group_block.begin());
+  } else {
+    for (std::uint64_t j = 0; j < m; ++j) {
+      std::copy_n(mass_start + static_cast<std::ptrdiff_t>(j * m), m,
+                  slot.group_block.begin() + static_cast<std::ptrdiff_t>(slot.o + (slot.o + j) * slot.n));
+    }
   }
   copy_dof_values(in.dof.dof_vel, s, m, system.v, slot.g, "velocities");
   copy_dof_values(in.dof.dof_acc, s, m, system.acceleration, slot.g, "accelerations");
@@ -84,31 +88,47 @@ void copy_articulation(const IslandSystemInputs& in, const Articulation& a, cons
   }
 }
 
-/// Appends the dampers of group `group` (index in the hierarchy's groups; local
-/// index k inside its island, n DOFs), each as its coefficient, k and its vector
-/// over the group's local DOFs. Returns how many were appended.
-std::uint64_t append_group_dampers(const IslandSystemInputs& in, std::uint64_t group, std::uint64_t k, std::uint64_t n,
-                                   IslandedDynamicSystem& system) {
+/// Where the dampers of one group go: the group (index in the hierarchy's groups),
+/// its island, its local index k inside the island, its DOF count n and its first
+/// DOF in the island's numbering.
+struct DamperGroup {
+  std::uint64_t group;
+  std::uint64_t island;
+  std::uint64_t k;
+  std::uint64_t n;
+  std::uint64_t first_local;
+};
+
+/// Appends the dampers of a group, each as its coefficient, the group's k and its
+/// vector over the group's local DOFs. Returns how many were appended.
+std::uint64_t append_group_dampers(const IslandSystemInputs& in, std::span<const std::uint64_t> dof_to_island,
+                                   const DamperGroup& g, IslandedDynamicSystem& system) {
+  const std::span<const std::uint64_t> dof_to_local = in.hierarchy.dof_to_local;
   std::uint64_t count = 0;
-  in.mass_groups.for_each_row(group, [&](std::uint64_t row) {
+  in.mass_groups.for_each_row(g.group, [&](std::uint64_t row) {
     const std::span<const std::uint64_t> dofs = in.damping.row_dofs(row);
     const std::span<const float> values = in.damping.row_coefficients(row);
     {
-      auto vector = system.damping_jacobians.builder(n, kDampingZero);
+      auto vector = system.damping_jacobians.builder(g.n, kDampingZero);
       for (std::size_t e = 0; e < dofs.size(); ++e) {
-        const island::IslandArticulation& entry = island::island_articulation_of_dof(in.scene, in.hierarchy, dofs[e]);
-        if (entry.group != group) {
+        const std::uint64_t dof = dofs[e];
+        if (dof >= dof_to_island.size() || dof >= dof_to_local.size()) {
+          tarven_utils::fault(fmt::format("degree of freedom {} out of range ({})", dof, dof_to_island.size()));
+        }
+        // The groups of an island are numbered one after another: a DOF of this
+        // group has its island-local index in [first_local, first_local + n).
+        const std::uint64_t local = dof_to_local[dof] - g.first_local;
+        if (dof_to_island[dof] != g.island || local >= g.n) {
           tarven_utils::fault(
               fmt::format("implicit damping row {} has an entry on degree of freedom {} outside "
                           "its effective-mass group {}",
-                          row, dofs[e], group));
+                          row, dof, g.group));
         }
-        const Articulation& a = in.scene.articulations.articulations[entry.articulation];
-        vector.push(entry.group_dof_offset + (dofs[e] - a.dof_start), values[e]);
+        vector.push(local, values[e]);
       }
     }
     system.damping_coefficients.push_back(in.damping.damping[row]);
-    system.articulation_indices.push_back(k);
+    system.articulation_indices.push_back(g.k);
     ++count;
   });
   return count;
@@ -125,7 +145,8 @@ bool single_articulation_fills(const IslandSystemInputs& in, const island::Const
 
 /// Per island in hierarchy order: its partition (all but the rows), its group
 /// blocks, per-DOF arrays and dampers.
-void fill_islands(const IslandSystemInputs& in, IslandedDynamicSystem& system) {
+void fill_islands(const IslandSystemInputs& in, std::span<const std::uint64_t> dof_to_island,
+                  IslandedDynamicSystem& system) {
   const auto& h = in.hierarchy;
   std::uint64_t g = 0;
   std::uint64_t damping_start = 0;
@@ -164,7 +185,7 @@ void fill_islands(const IslandSystemInputs& in, IslandedDynamicSystem& system) {
         o += a.dof_count;
         g += a.dof_count;
       }
-      p.num_damping_forces += append_group_dampers(in, isl.group_start + k, k, n, system);
+      p.num_damping_forces += append_group_dampers(in, dof_to_island, {isl.group_start + k, i, k, n, dof_sum}, system);
       dof_sum += n;
       block_sum += n * n;
       system.block_row_offsets.push_back(dof_sum);
@@ -178,19 +199,13 @@ void fill_islands(const IslandSystemInputs& in, IslandedDynamicSystem& system) {
   }
 }
 
-/// A buffer row's island and its index among that island's rows of its kind.
-struct RowSlot {
-  std::uint64_t island;
-  std::uint64_t local;
-};
-
-/// Each row of `buffer` goes to the island of its first entry's DOF, after the
-/// rows of that island before it; `count` is the partition's row count of the kind.
+/// Each row of `buffer` goes to the island of its first entry's DOF: its island is
+/// noted in `row_islands` and counted in the partition's row count of the kind.
 template <class Buffer>
-void assign_rows(const Buffer& buffer, std::span<const std::uint64_t> dof_to_island,
-                 std::uint64_t IslandPartition::*count, std::vector<RowSlot>& slots,
-                 std::vector<IslandPartition>& partitions) {
-  slots.clear();
+void count_rows(const Buffer& buffer, std::span<const std::uint64_t> dof_to_island,
+                std::uint64_t IslandPartition::*count, std::vector<std::uint64_t>& row_islands,
+                std::vector<IslandPartition>& partitions) {
+  row_islands.resize(buffer.row_count());
   for (std::uint64_t r = 0; r < buffer.row_count(); ++r) {
     const std::span<const std::uint64_t> columns = buffer.row_columns(r);
     if (columns.empty()) tarven_utils::fault(fmt::format("constraint row {} has no entry", r));
@@ -202,7 +217,7 @@ void assign_rows(const Buffer& buffer, std::span<const std::uint64_t> dof_to_isl
     if (isl >= partitions.size()) {
       tarven_utils::fault(fmt::format("degree of freedom {} of constraint row {} lies in no island", dof, r));
     }
-    slots.push_back({isl, partitions[isl].*count});
+    row_islands[r] = isl;
     partitions[isl].*count += 1;
   }
 }
@@ -217,16 +232,21 @@ void set_row_starts(std::vector<IslandPartition>& partitions, std::uint64_t Isla
   }
 }
 
-/// new = island's row start + local index: new_to_old[new] = r, old_to_new[r] = new.
-void build_row_maps(std::span<const RowSlot> slots, std::span<const IslandPartition> partitions,
-                    std::uint64_t IslandPartition::*start, std::vector<std::uint64_t>& new_to_old,
-                    std::vector<std::uint64_t>& old_to_new) {
-  // Every entry is written: the local indices of an island's rows are 0 … its
-  // count − 1 and the starts are running sums of the counts.
-  new_to_old.resize(slots.size());
-  old_to_new.resize(slots.size());
-  for (std::uint64_t r = 0; r < slots.size(); ++r) {
-    const std::uint64_t row = partitions[slots[r].island].*start + slots[r].local;
+/// Buffer row r, of island i, goes to new = i's row start + the rows of i before r:
+/// new_to_old[new] = r and old_to_new[r] = new, where old_to_new holds the rows'
+/// islands on entry (count_rows). The counts are counted again as the islands'
+/// cursors and end as they were.
+void place_rows(std::vector<IslandPartition>& partitions, std::uint64_t IslandPartition::*start,
+                std::uint64_t IslandPartition::*count, std::vector<std::uint64_t>& new_to_old,
+                std::vector<std::uint64_t>& old_to_new) {
+  for (IslandPartition& p : partitions) p.*count = 0;
+  // Every entry is written: an island's rows take its start … start + count − 1 and
+  // the starts are running sums of the counts.
+  new_to_old.resize(old_to_new.size());
+  for (std::uint64_t r = 0; r < old_to_new.size(); ++r) {
+    IslandPartition& p = partitions[old_to_new[r]];
+    const std::uint64_t row = p.*start + p.*count;
+    p.*count += 1;
     new_to_old[row] = r;
     old_to_new[r] = row;
   }
@@ -272,35 +292,30 @@ void write_rows(const IslandSystemInputs& in, ConstraintData& data, std::span<co
 
 }  // namespace
 
-void assemble_island_system(const IslandSystemInputs& in, ConstraintData& data,
-                            tarven_utils::mem::object::ObjectPoolsCell& pools) {
+void assemble_island_system(const IslandSystemInputs& in, ConstraintData& data) {
   IslandedDynamicSystem& system = data.system;
   system.reset(in.dof.dof_vel.size(), in.hierarchy.total_block_size);
   system.partitions.assign(in.hierarchy.islands.size(), IslandPartition{});
-  fill_islands(in, system);
+  // The islands of the DOFs, looked up once per damper entry and row below (one
+  // load instead of the DOF → link → articulation → hierarchy entry chain).
+  fill_dof_to_island(in, data.dof_to_island);
+  fill_islands(in, data.dof_to_island, system);
 
-  // The islands of the DOFs, looked up once per row below (one load instead of
-  // the DOF → link → articulation → hierarchy entry chain).
-  auto dof_to_island = ObjectPools::take<std::vector<std::uint64_t>>(pools);
-  fill_dof_to_island(in, *dof_to_island);
-
-  auto unilateral_slots = ObjectPools::take<std::vector<RowSlot>>(pools);
-  auto equality_slots = ObjectPools::take<std::vector<RowSlot>>(pools);
-  assign_rows(data.unilateral_buffer, *dof_to_island, &IslandPartition::num_unilateral, *unilateral_slots,
-              system.partitions);
-  assign_rows(data.equality_buffer, *dof_to_island, &IslandPartition::num_equality, *equality_slots,
-              system.partitions);
+  count_rows(data.unilateral_buffer, data.dof_to_island, &IslandPartition::num_unilateral, data.unilateral_old_to_new,
+             system.partitions);
+  count_rows(data.equality_buffer, data.dof_to_island, &IslandPartition::num_equality, data.equality_old_to_new,
+             system.partitions);
   set_row_starts(system.partitions, &IslandPartition::unilateral_start, &IslandPartition::num_unilateral);
   set_row_starts(system.partitions, &IslandPartition::equality_start, &IslandPartition::num_equality);
-  build_row_maps(*unilateral_slots, system.partitions, &IslandPartition::unilateral_start, data.unilateral_new_to_old,
-                 data.unilateral_old_to_new);
-  build_row_maps(*equality_slots, system.partitions, &IslandPartition::equality_start, data.equality_new_to_old,
-                 data.equality_old_to_new);
+  place_rows(system.partitions, &IslandPartition::unilateral_start, &IslandPartition::num_unilateral,
+             data.unilateral_new_to_old, data.unilateral_old_to_new);
+  place_rows(system.partitions, &IslandPartition::equality_start, &IslandPartition::num_equality,
+             data.equality_new_to_old, data.equality_old_to_new);
 
   gather_initial_impulses(data.unilateral_buffer.initial_impulses, data.unilateral_new_to_old, system.lambda);
   gather_initial_impulses(data.equality_buffer.initial_impulses, data.equality_new_to_old, system.eq_lambda);
 
-  write_rows(in, data, *dof_to_island);
+  write_rows(in, data, data.dof_to_island);
 }
 
 }  // namespace tarvensim_core::pipeline::constraints

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "tarven_utils/mem/object/object_pools.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "tarvensim_core/pipeline/constraints/constraint_data.hpp"
@@ -24,11 +23,10 @@ struct IslandSystemInputs {
 };
 
 /// Refills `data.system` from the inputs and the row buffers of `data`, in
-/// island order, and writes the row maps of `data`. Faults on any array that is
-/// shorter than the layout needs, on a damper entry outside its effective-mass
-/// group, on a row entry outside its island, and on a DOF count that does not
-/// add up.
-void assemble_island_system(const IslandSystemInputs& inputs, ConstraintData& data,
-                            tarven_utils::mem::object::ObjectPoolsCell& pools);
+/// island order, and writes the row maps and the DOF-to-island map of `data`.
+/// Faults on any array that is shorter than the layout needs, on a damper entry
+/// outside its effective-mass group, on a row entry outside its island, and on a
+/// DOF count that does not add up.
+void assemble_island_system(const IslandSystemInputs& inputs, ConstraintData& data);
 
 }  // namespace tarvensim_core::pipeline::constraints

@@ -84,7 +84,7 @@ void report_link_ranges(const LowPhyScene& scene, const island::ConstraintIsland
   }
 }
 
-/// Every active plug-in reads the solved impulses of its rows.
+/// Every plug-in active this step (as the build found) reads the solved impulses of its rows.
 void hand_back_impulses(const StepContext& ctx, const ConstraintData& constraint_data) {
   const auto& plugins = query::query<const plugin::ConstraintPluginSet&>(ctx.model.store()).plugins;
   const auto& plugin_data = ctx.pipeline_data.data.get<plugin::ConstraintPluginData>();
@@ -94,8 +94,12 @@ void hand_back_impulses(const StepContext& ctx, const ConstraintData& constraint
     tarven_utils::fault(fmt::format("row offsets of {} and {} entries for {} constraint plug-ins", unilateral.size(),
                                     equality.size(), plugins.size()));
   }
+  if (plugin_data.active.size() < plugins.size()) {
+    tarven_utils::fault(fmt::format("active flags of {} entries for {} constraint plug-ins", plugin_data.active.size(),
+                                    plugins.size()));
+  }
   for (std::size_t i = 0; i < plugins.size(); ++i) {
-    if (!plugins[i]->is_active(ctx.model)) continue;
+    if (plugin_data.active[i] == 0) continue;
     plugin::ConstraintSolvedContext solved{ctx.model,
                                            constraint_data.system.lambda,
                                            constraint_data.unilateral_old_to_new,

@@ -3,11 +3,13 @@
 // The broad phase's model modules: what never changes from step to step, and the
 // algorithm in use.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "tarven_utils/type_name.hpp"
@@ -85,33 +87,55 @@ inline float effective_margin(const BroadPhaseModel& model, const tarvensim_core
 /// The application may replace the algorithm while other threads step worlds of the
 /// model: the pointer is read and replaced under a lock, and a run holds the
 /// algorithm it read until it ends, so a replaced algorithm lives on until its last
-/// run is over. The lock is held only to copy the pointer, once per run.
+/// run is over. Every install draws a `generation` no other install in the process
+/// drew, readable without the lock: a thread that still holds the algorithm of the
+/// current generation goes on with it and takes the lock only after a replacement,
+/// so a step writes no memory the stepping threads share.
 class BroadPhaseAlgorithm final
     : public tarvensim_core::anyset::Storable<BroadPhaseAlgorithm, tarvensim_core::plugin::Module> {
 public:
-  BroadPhaseAlgorithm() = default;
+  /// An algorithm with the generation of its install (0: none).
+  struct Installed {
+    std::shared_ptr<const broad_phase::ExecuteBroadPhase> algorithm;
+    std::uint64_t generation = 0;
+  };
+
+  BroadPhaseAlgorithm() : BroadPhaseAlgorithm(nullptr) {}
   explicit BroadPhaseAlgorithm(std::shared_ptr<const broad_phase::ExecuteBroadPhase> algorithm)
-      : algorithm_(std::move(algorithm)) {}
-  BroadPhaseAlgorithm(const BroadPhaseAlgorithm& other) : algorithm_(other.algorithm()) {}
+      : installed_{std::move(algorithm), draw_generation()}, generation_(installed_.generation) {}
+  BroadPhaseAlgorithm(const BroadPhaseAlgorithm& other)
+      : installed_(other.installed()), generation_(installed_.generation) {}
   BroadPhaseAlgorithm& operator=(const BroadPhaseAlgorithm& other) {
-    replace(other.algorithm());
+    install(other.installed());
     return *this;
   }
 
   /// The algorithm in use; keep the returned pointer for as long as it is used.
-  std::shared_ptr<const broad_phase::ExecuteBroadPhase> algorithm() const {
+  std::shared_ptr<const broad_phase::ExecuteBroadPhase> algorithm() const { return installed().algorithm; }
+  /// The algorithm in use with its generation, read together under the lock.
+  Installed installed() const {
     const std::lock_guard lock(mutex_);
-    return algorithm_;
+    return installed_;
   }
+  /// The generation of the algorithm in use, read without the lock.
+  std::uint64_t generation() const { return generation_.load(std::memory_order_relaxed); }
   /// Installs `algorithm` for the runs that start from now on.
   void replace(std::shared_ptr<const broad_phase::ExecuteBroadPhase> algorithm) {
-    const std::lock_guard lock(mutex_);
-    algorithm_.swap(algorithm);
+    install({std::move(algorithm), draw_generation()});
   }
 
 private:
+  static std::uint64_t draw_generation();
+  /// The algorithm installed before leaves with `installed`, freed (if last) after the lock.
+  void install(Installed installed) {
+    const std::lock_guard lock(mutex_);
+    std::swap(installed_, installed);
+    generation_.store(installed_.generation, std::memory_order_relaxed);
+  }
+
   mutable std::mutex mutex_;
-  std::shared_ptr<const broad_phase::ExecuteBroadPhase> algorithm_;
+  Installed installed_;
+  std::atomic<std::uint64_t> generation_;
 };
 
 }  // namespace tarvensim_broadphase::impls::model

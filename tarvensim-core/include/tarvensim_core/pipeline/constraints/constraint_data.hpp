@@ -14,7 +14,8 @@ namespace tarvensim_core::pipeline::constraints {
 
 /// The thread's constraint work area, reused every step: the coupling forests of
 /// the union stage, the row buffers the plug-ins fill, the islanded system the
-/// solver works on and the maps between buffer rows and island-order rows.
+/// solver works on and the maps between buffer rows and island-order rows and
+/// from DOFs to islands.
 class ConstraintData final : public anyset::Storable<ConstraintData, data::AnyPipelineData> {
 public:
   /// Articulations coupled by constraints.
@@ -32,6 +33,8 @@ public:
   /// Buffer row → island-order row, per kind.
   std::vector<std::uint64_t> unilateral_old_to_new;
   std::vector<std::uint64_t> equality_old_to_new;
+  /// Per scene DOF, its island this step (all bits set: none).
+  std::vector<std::uint64_t> dof_to_island;
 };
 
 }  // namespace tarvensim_core::pipeline::constraints

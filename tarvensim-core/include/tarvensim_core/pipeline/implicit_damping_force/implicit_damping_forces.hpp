@@ -10,6 +10,9 @@
 
 namespace tarvensim_core::pipeline::implicit_damping_force {
 
+/// Faults with "damping row {r} out of range ({rows})"; out of line.
+[[noreturn]] void damping_row_out_of_range(std::uint64_t r, std::uint64_t rows);
+
 /// The step's implicit dampers: row r is a direction J_r over the degrees of
 /// freedom (a sparse row) with damping value b_r, the damper's force being
 /// −b_r J_rᵀ J_r v, taken at the end-of-step velocity by the solver.
@@ -19,8 +22,16 @@ public:
   void reset(std::uint64_t dofs);
 
   std::uint64_t row_count() const { return damping.size(); }
-  std::span<const std::uint64_t> row_dofs(std::uint64_t r) const;
-  std::span<const float> row_coefficients(std::uint64_t r) const;
+  /// Row r's degrees of freedom and values; a row past the end faults with
+  /// "damping row {r} out of range ({rows})". Inline: read for every damper of a step.
+  std::span<const std::uint64_t> row_dofs(std::uint64_t r) const {
+    if (r >= row_count()) damping_row_out_of_range(r, row_count());
+    return std::span(dof_indices).subspan(row_offsets[r], row_offsets[r + 1] - row_offsets[r]);
+  }
+  std::span<const float> row_coefficients(std::uint64_t r) const {
+    if (r >= row_count()) damping_row_out_of_range(r, row_count());
+    return std::span(coefficients).subspan(row_offsets[r], row_offsets[r + 1] - row_offsets[r]);
+  }
 
   /// b of each row.
   std::vector<float> damping;

@@ -1,6 +1,8 @@
 #include "tarvensim_core/algorithm/impulse_method/islanded/island_constraints_writer.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -15,15 +17,28 @@ namespace {
 /// Zero threshold of the island rows: stored coefficients exceed it in magnitude.
 constexpr float kIslandZeroThreshold = 1e-10f;
 
+/// The fault of a row entry on `dof` that the island cannot take, checked in this
+/// order: the DOF outside either map ("index out of bounds: …"), outside the island,
+/// its local index outside the island ("index out of bounds: …").
+[[noreturn, gnu::cold, gnu::noinline]] void entry_fault(const IslandRowMaps& maps, std::uint64_t island,
+                                                        std::uint64_t num_dofs, std::uint64_t dof) {
+  tarven_utils::checked_index(dof, maps.dof_to_island.size());
+  tarven_utils::checked_index(dof, maps.dof_to_local.size());
+  if (maps.dof_to_island[dof] != island) {
+    tarven_utils::fault(fmt::format("constraint row entry on DOF {} lies outside island {}", dof, island));
+  }
+  tarven_utils::index_out_of_bounds(maps.dof_to_local[dof], num_dofs);
+}
+
 const IslandPartition& partition_of(const IslandedDynamicSystem& system, std::uint64_t island) {
   return tarven_utils::at_checked(system.partitions, island);
 }
 
 }  // namespace
 
-void check_range(std::uint64_t start, std::uint64_t end, std::uint64_t len) {
+void slice_range_fault(std::uint64_t start, std::uint64_t end, std::uint64_t len) {
   if (start > end) tarven_utils::fault(fmt::format("slice index starts at {} but ends at {}", start, end));
-  if (end > len) tarven_utils::fault(fmt::format("range end index {} out of range for slice of length {}", end, len));
+  tarven_utils::fault(fmt::format("range end index {} out of range for slice of length {}", end, len));
 }
 
 namespace detail {
@@ -39,32 +54,56 @@ IslandJacobianWriter::IslandJacobianWriter(IslandedDynamicSystem& system,
       builder_(set, num_dofs, kIslandZeroThreshold) {}
 
 void IslandJacobianWriter::push_jacobian(const SourceRowEntries& entries) {
-  auto& local_entries = system_.row_entries_;
-  local_entries.clear();
   check_range(0, entries.dofs.size(), entries.values.size());
-  bool in_order = true;
+  // Locals: the compiler cannot keep members in registers across the appends.
+  const std::span<const std::uint64_t> island_of = maps_.dof_to_island;
+  const std::span<const std::uint64_t> local_of = maps_.dof_to_local;
+  const std::uint64_t island = island_;
+  const std::uint64_t num_dofs = num_dofs_;
+  const std::uint64_t dof_limit = std::min(island_of.size(), local_of.size());
+  std::vector<std::uint64_t>& columns = set_.col_indices;
+  std::vector<float>& values = set_.values;
+  const std::size_t first_column = columns.size();
+  const std::size_t first_value = values.size();
+  const auto take_back = [&] {
+    columns.resize(first_column);
+    values.resize(first_value);
+  };
+  // Each entry is checked and appended in one pass. A row whose local indices
+  // ascend and whose values all exceed the threshold (nearly every row) is then
+  // complete; any other is taken back and goes through the row builder below,
+  // which orders it and faults on what it cannot store. A fault leaves the matrix
+  // as it was.
+  bool appendable = true;
+  std::uint64_t next_local = 0;  // the smallest local index that keeps the row ascending
   for (std::size_t k = 0; k < entries.dofs.size(); ++k) {
     const std::uint64_t dof = entries.dofs[k];
-    tarven_utils::checked_index(dof, maps_.dof_to_island.size());
-    tarven_utils::checked_index(dof, maps_.dof_to_local.size());
-    if (maps_.dof_to_island[dof] != island_)
-      tarven_utils::fault(fmt::format("constraint row entry on DOF {} lies outside island {}", dof, island_));
-    const std::uint64_t local = maps_.dof_to_local[dof];
-    tarven_utils::checked_index(local, num_dofs_);
-    in_order = in_order && (local_entries.empty() || local_entries.back().first < local);
-    local_entries.emplace_back(local, entries.values[k]);
+    if (dof >= dof_limit || island_of[dof] != island || local_of[dof] >= num_dofs) {
+      take_back();
+      entry_fault(maps_, island, num_dofs, dof);
+    }
+    const std::uint64_t local = local_of[dof];
+    const float value = entries.values[k];
+    appendable &= (local >= next_local) & (std::abs(value) > kIslandZeroThreshold);
+    next_local = local + 1;
+    columns.push_back(local);
+    values.push_back(value);
   }
+  if (appendable) {
+    set_.row_offsets.push_back(values.size() - builder_.entry_start());
+    return;
+  }
+  take_back();
   // Articulations of one island are numbered group by group, so a row spanning
-  // two groups can arrive out of local order; most rows arrive in order.
-  if (!in_order) std::ranges::sort(local_entries, {}, &std::pair<std::uint64_t, float>::first);
-  std::uint64_t stored = 0;
-  {
-    auto row = builder_.row();
-    for (const auto& [local, value] : local_entries) row.push(local, value);
-    stored = row.entry_count();
+  // two groups can arrive out of local order.
+  auto& local_entries = system_.row_entries_;
+  local_entries.clear();
+  for (std::size_t k = 0; k < entries.dofs.size(); ++k) {
+    local_entries.emplace_back(local_of[entries.dofs[k]], entries.values[k]);
   }
-  // The row builder drops a row without entries; the island keeps it.
-  if (stored == 0) set_.row_offsets.push_back(set_.values.size() - builder_.entry_start());
+  std::ranges::sort(local_entries, {}, &std::pair<std::uint64_t, float>::first);
+  auto row = builder_.row();
+  for (const auto& [local, value] : local_entries) row.push(local, value);
 }
 
 }  // namespace detail

@@ -16,9 +16,7 @@ void LinkLinearConstraintJacobi::write_to_slice(std::span<float> values) const {
 
 void LinkLinearConstraintJacobi::write_to_slice(std::span<float> values,
                                                 std::span<const std::uint64_t> path_dofs) const {
-  const std::span<const float> all = axes.axes;
-  const std::uint64_t limit = axis_dot_limit(values, all);
-  for (const std::uint64_t dof : path_dofs) add_axis_dot(values, all, limit, dof, coefficients);
+  add_axis_dots(values, axes.axes, path_dofs, coefficients);
 }
 
 void append_path_dofs(const model::scene::LowPhyScene& scene, const utils::LinkTraversalPath& path,

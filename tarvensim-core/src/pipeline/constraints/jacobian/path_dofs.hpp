@@ -52,6 +52,13 @@ inline std::uint64_t axis_dot_limit(std::span<const float> values, std::span<con
   return std::min<std::uint64_t>(values.size(), axes.size() / 6);
 }
 
+/// `add_axis_dot` for every listed degree of freedom, in list order.
+inline void add_axis_dots(std::span<float> values, std::span<const float> axes, std::span<const std::uint64_t> dofs,
+                          const Eigen::Matrix<float, 6, 1>& c) {
+  const std::uint64_t limit = axis_dot_limit(values, axes);
+  for (const std::uint64_t dof : dofs) add_axis_dot(values, axes, limit, dof, c);
+}
+
 /// values[dof], faulting when the degree of freedom lies beyond the slice.
 inline float& slice_entry(std::span<float> values, std::uint64_t dof) {
   if (dof >= values.size()) {

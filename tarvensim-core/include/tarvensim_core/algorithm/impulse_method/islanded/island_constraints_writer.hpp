@@ -118,8 +118,15 @@ public:
   void push(const Buffer& source, std::uint64_t row);
 };
 
-/// Faults like a slice range unless start ≤ end ≤ len.
-void check_range(std::uint64_t start, std::uint64_t end, std::uint64_t len);
+/// Faults like a slice range: "slice index starts at {start} but ends at {end}" or
+/// "range end index {end} out of range for slice of length {len}".
+[[noreturn]] void slice_range_fault(std::uint64_t start, std::uint64_t end, std::uint64_t len);
+
+/// Faults like a slice range unless start ≤ end ≤ len. Inline: every row a writer
+/// takes from a buffer is checked twice.
+inline void check_range(std::uint64_t start, std::uint64_t end, std::uint64_t len) {
+  if (start > end || end > len) slice_range_fault(start, end, len);
+}
 
 template <class Buffer>
 SourceRowEntries source_row_entries(const Buffer& buffer, std::uint64_t row) {

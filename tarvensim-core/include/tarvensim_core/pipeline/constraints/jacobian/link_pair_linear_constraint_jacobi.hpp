@@ -4,6 +4,7 @@
 #include <span>
 
 #include <Eigen/Core>
+#include <Eigen/Geometry>
 
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "tarvensim_core/pipeline/constraints/jacobian/link_linear_constraint_jacobi.hpp"
@@ -40,6 +41,20 @@ struct LinkPairLinearConstraintJacobi {
   LinkLinearConstraintJacobi project_a() const;
   /// The b side alone: n · (velocity of q on chain b).
   LinkLinearConstraintJacobi project_b() const;
+
+  /// The coefficient vectors of the sides: (n × p, −n) and (q × n, n). Inline:
+  /// every row of a contact forms both.
+  Eigen::Matrix<float, 6, 1> coefficients_a() const { return stacked(n.cross(p), -n); }
+  Eigen::Matrix<float, 6, 1> coefficients_b() const { return stacked(q.cross(n), n); }
+
+  /// (angular, linear) stacked into one six-vector.
+  static Eigen::Matrix<float, 6, 1> stacked(const Eigen::Vector3f& angular, const Eigen::Vector3f& linear) {
+    // Fixed-size halves: a comma initialiser would copy through dynamic-size blocks.
+    Eigen::Matrix<float, 6, 1> c;
+    c.head<3>() = angular;
+    c.tail<3>() = linear;
+    return c;
+  }
 };
 
 }  // namespace tarvensim_core::pipeline::constraints::jacobian

@@ -54,9 +54,24 @@ struct ConstraintSolvedContext {
   data::PipelineData& pipeline_data;
 
   /// Solved impulse of the plug-in's k-th unilateral row (k below the range's size).
-  float unilateral_impulse(std::uint64_t k) const;
+  float unilateral_impulse(std::uint64_t k) const {
+    return impulse_of_row(unilateral_impulses, unilateral_row_map, unilateral_rows, k);
+  }
   /// Solved impulse of the plug-in's k-th equality row.
-  float equality_impulse(std::uint64_t k) const;
+  float equality_impulse(std::uint64_t k) const {
+    return impulse_of_row(equality_impulses, equality_row_map, equality_rows, k);
+  }
+
+private:
+  /// impulses[map[range.start + k]], every index checked ("row {k} of a plug-in's
+  /// {n} rows has no solved impulse"); inline, as plug-ins read every row's impulse.
+  static float impulse_of_row(std::span<const float> impulses, std::span<const std::uint64_t> map, RowRange range,
+                              std::uint64_t k) {
+    const std::uint64_t row = range.start + k;
+    if (k >= range.size() || row >= map.size() || map[row] >= impulses.size()) no_solved_impulse(k, range.size());
+    return impulses[map[row]];
+  }
+  [[noreturn]] static void no_solved_impulse(std::uint64_t k, std::uint64_t rows);
 };
 
 /// A contributor of constraint rows (contacts, joint limits, friction loss,
