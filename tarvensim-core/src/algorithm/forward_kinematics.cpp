@@ -11,6 +11,7 @@
 #include "tarvensim_core/algorithm/joint_motion.hpp"
 #include "algorithm/link_tree.hpp"
 #include "tarven_utils/fault.hpp"
+#include "velkora_math/mat3_columns.hpp"
 
 namespace tarvensim_core::algorithm::forward_kinematics {
 
@@ -21,7 +22,11 @@ using link_tree::joint_of;
 using link_tree::parent_of;
 using link_tree::require_entries;
 using model::joint::LowJoint;
+using velkora_math::Mat3Columns;
+using velkora_math::spatial::spatial_vec::cross_packets;
 using velkora_math::spatial::spatial_vec::Motion;
+using velkora_math::spatial::spatial_vec::packet_of;
+using velkora_math::spatial::spatial_vec::SpatialPackets;
 using velkora_math::spatial::spatial_vec::SpatialVector;
 using velkora_math::spatial::transform::PluckerTransform;
 
@@ -85,16 +90,17 @@ void compute_world_dof_axes(const model::scene::LowPhyScene& scene,
   std::uint64_t visited = 0;
   for (std::uint64_t i = 1; i < n; ++i) {
     const LowJoint& joint = joint_of(scene, i);
-    const Eigen::Matrix3f& e = transforms.transforms[i].rotation;
-    const Eigen::Vector3f er = e * transforms.transforms[i].translation;
+    // In packets (same bits as on Matrix3f and Vector3f).
+    const Mat3Columns e = Mat3Columns::of(transforms.transforms[i].rotation);
+    const Mat3Columns et = e.transpose();
+    const Eigen::Vector4f er = e * packet_of(transforms.transforms[i].translation);
     std::span<float> world = checked_block(std::span<float>(out.axes), 6 * joint.dof_vel_start, 6 * joint.vel_count());
     for (const SpatialVector<Motion>& local : link_tree::joint_axes(scene, joint)) {
       // Referred to the world origin: (Eᵀ ω; Eᵀ (v + (E r) × ω)).
-      const Eigen::Vector3f w = local.angular(), v = local.linear();
-      const Eigen::Vector3f world_w = e.transpose() * w;
-      const Eigen::Vector3f world_v = e.transpose() * (v + er.cross(w));
-      std::copy(world_w.data(), world_w.data() + 3, world.begin());
-      std::copy(world_v.data(), world_v.data() + 3, world.begin() + 3);
+      const auto axis = SpatialPackets<Motion>::of(local);
+      const SpatialPackets<Motion> referred{et * axis.angular, et * (axis.linear + cross_packets(er, axis.angular))};
+      const SpatialVector<Motion> world_axis = referred.to_vector();
+      std::copy(world_axis.data.data(), world_axis.data.data() + 6, world.begin());
       world = world.subspan(6);
       ++visited;
     }

@@ -8,6 +8,7 @@
 
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_core/model/joint/calc_spherical.hpp"
+#include "velkora_math/mat3_columns.hpp"
 
 namespace tarvensim_core::algorithm::forward_kinematics {
 
@@ -20,24 +21,19 @@ using velkora_math::spatial::transform::PluckerTransform;
 
 /// E_J = Rᵀ for the rotation R = c·1 + s[a]× + (1 − c) a aᵀ by angle q about the
 /// unit axis a. Each entry is written in the form below so that the diagonal
-/// keeps a² + c(1 − a²) exactly; at q = 0 no trigonometry is done.
+/// keeps a² + c(1 − a²) exactly; at q = 0 no trigonometry is done. Column j of E_J
+/// is row j of R, written by whole packets (the next product reads it so).
 Eigen::Matrix3f hinge_rotation(const Eigen::Vector3f& a, float q) {
   if (q == 0.0f) return Eigen::Matrix3f::Identity();
   const float s = std::sin(q);
   const float c = std::cos(q);
   const float x = a.x(), y = a.y(), z = a.z();
   const float t = 1.0f - c;
-  Eigen::Matrix3f r;
-  r(0, 0) = x * x + c * (1.0f - x * x);
-  r(1, 1) = y * y + c * (1.0f - y * y);
-  r(2, 2) = z * z + c * (1.0f - z * z);
-  r(0, 1) = t * x * y - s * z;
-  r(1, 0) = t * x * y + s * z;
-  r(0, 2) = t * x * z + s * y;
-  r(2, 0) = t * x * z - s * y;
-  r(1, 2) = t * y * z - s * x;
-  r(2, 1) = t * y * z + s * x;
-  return r.transpose();
+  using velkora_math::packet_lanes::of_three;
+  const auto row_0 = of_three(x * x + c * (1.0f - x * x), t * x * y - s * z, t * x * z + s * y);
+  const auto row_1 = of_three(t * x * y + s * z, y * y + c * (1.0f - y * y), t * y * z - s * x);
+  const auto row_2 = of_three(t * x * z - s * y, t * y * z + s * x, z * z + c * (1.0f - z * z));
+  return velkora_math::Mat3Columns::from_raw(row_0, row_1, row_2).to_matrix();
 }
 
 /// The quaternion (x, y, z, w) of a spherical joint's block, as stored.

@@ -9,31 +9,34 @@
 #include <span>
 #include <string_view>
 
-#include <fmt/core.h>
-
-#include "tarven_utils/fault.hpp"
 #include "tarvensim_core/model/joint/low_joint.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "velkora_math/spatial/subspace_axes.hpp"
 
 namespace tarvensim_core::algorithm::link_tree {
 
+// The faults, out of line so that the checks below stay small enough to inline into
+// the per-link loops.
+[[noreturn]] void fault_no_parent();
+[[noreturn]] void fault_parent_not_earlier(std::uint64_t link, std::uint64_t parent);
+[[noreturn]] void fault_unknown_joint(std::uint64_t link, std::uint64_t joint, std::size_t joint_count);
+[[noreturn]] void fault_slicing_out_of_bounds();
+[[noreturn]] void fault_too_few_entries(std::string_view what, std::size_t len, std::size_t needed);
+
 /// The parent of non-world link `link`: faults with "The non-root link must have a
 /// parent" when it has none, and when the parent is not an earlier link (parents
 /// are always done before their children).
 inline std::uint64_t parent_of(const model::scene::LowPhyScene& scene, std::uint64_t link) {
   const auto& parent = scene.links[link].parent;
-  if (!parent) tarven_utils::fault("The non-root link must have a parent");
-  if (*parent >= link) tarven_utils::fault(fmt::format("link {} has parent {}, not an earlier link", link, *parent));
+  if (!parent) fault_no_parent();
+  if (*parent >= link) fault_parent_not_earlier(link, *parent);
   return *parent;
 }
 
 /// The joint of non-world link `link`.
 inline const model::joint::LowJoint& joint_of(const model::scene::LowPhyScene& scene, std::uint64_t link) {
   const std::uint64_t joint = scene.links[link].joint;
-  if (joint >= scene.joints.size()) {
-    tarven_utils::fault(fmt::format("link {} names joint {}, the scene has {}", link, joint, scene.joints.size()));
-  }
+  if (joint >= scene.joints.size()) fault_unknown_joint(link, joint, scene.joints.size());
   return scene.joints[joint];
 }
 
@@ -41,7 +44,7 @@ inline const model::joint::LowJoint& joint_of(const model::scene::LowPhyScene& s
 /// block does not lie inside `values`.
 template <class T>
 std::span<T> checked_block(std::span<T> values, std::uint64_t start, std::uint64_t count) {
-  if (start > values.size() || count > values.size() - start) tarven_utils::fault("Matrix slicing out of bounds.");
+  if (start > values.size() || count > values.size() - start) fault_slicing_out_of_bounds();
   return values.subspan(start, count);
 }
 
@@ -54,7 +57,7 @@ inline velkora_math::spatial::subspace_axes::SubspaceAxesView joint_axes(const m
 
 /// Faults unless a sequence of `len` entries holds the `needed` ones.
 inline void require_entries(std::string_view what, std::size_t len, std::size_t needed) {
-  if (len < needed) tarven_utils::fault(fmt::format("{} holds {} entries, {} needed", what, len, needed));
+  if (len < needed) fault_too_few_entries(what, len, needed);
 }
 
 }  // namespace tarvensim_core::algorithm::link_tree

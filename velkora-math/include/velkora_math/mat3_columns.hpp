@@ -11,8 +11,11 @@
 // contract products into fused multiply-adds). The products always inline: a call would pass
 // each 48-byte operand and result through memory.
 
+#include <cstring>
+
 #include <Eigen/Core>
 
+#include "velkora_math/packet_lanes.hpp"
 #include "velkora_math/symmetric_mat3.hpp"
 
 namespace velkora_math {
@@ -20,29 +23,60 @@ namespace velkora_math {
 struct Mat3Columns {
   Eigen::Vector4f col[3];
 
+  /// Read as floats 0–3, 4–7 and 8, the pieces `to_matrix` writes (see packet_lanes.hpp).
   static Mat3Columns of(const Eigen::Matrix3f& m) {
-    return {{{m(0, 0), m(1, 0), m(2, 0), 0.0f}, {m(0, 1), m(1, 1), m(2, 1), 0.0f}, {m(0, 2), m(1, 2), m(2, 2), 0.0f}}};
+    using namespace packet_lanes;
+    const float* d = m.data();
+    const Raw p0 = load(d);                      // m00 m10 m20 m01
+    const Raw p1 = load(d + 4);                  // m11 m21 m02 m12
+    const Raw p2 = of_three(d[8], 0.0f, 0.0f);   // m22 0 0 0
+    return from_raw(first_three(p0), first_three(pick<3, 4, 5, 6>(p0, p1)), pick<2, 3, 4, 5>(p1, p2));
   }
 
   /// mᵀ: column j holds row j of m.
-  static Mat3Columns transpose_of(const Eigen::Matrix3f& m) {
-    return {{{m(0, 0), m(0, 1), m(0, 2), 0.0f}, {m(1, 0), m(1, 1), m(1, 2), 0.0f}, {m(2, 0), m(2, 1), m(2, 2), 0.0f}}};
-  }
+  static Mat3Columns transpose_of(const Eigen::Matrix3f& m) { return of(m).transpose(); }
 
+  /// Read as floats 0–3 and 4–5, the pieces SymmetricMat3's sums write.
   static Mat3Columns of(const SymmetricMat3& s) {
-    return {{{s.xx, s.xy, s.xz, 0.0f}, {s.xy, s.yy, s.yz, 0.0f}, {s.xz, s.yz, s.zz, 0.0f}}};
+    using namespace packet_lanes;
+    static_assert(sizeof(SymmetricMat3) == 6 * sizeof(float));
+    float entries[6];
+    std::memcpy(entries, &s, sizeof entries);
+    const Raw p = load(entries);          // xx xy xz yy
+    const Raw q = load_two(entries + 4);  // yz zz 0 0
+    return from_raw(first_three(p), pick<1, 3, 4, 6>(p, q), pick<2, 4, 5, 6>(p, q));
   }
 
+  /// Written as floats 0–3, 4–7 and 8.
   Eigen::Matrix3f to_matrix() const {
+    using namespace packet_lanes;
+    const Raw c0 = raw(col[0]), c1 = raw(col[1]), c2 = raw(col[2]);
+    const Raw p0 = pick<0, 1, 2, 4>(c0, c1);
+    const Raw p1 = pick<1, 2, 4, 5>(c1, c2);
     Eigen::Matrix3f m;
-    for (int j = 0; j < 3; ++j) m.col(j) = col[j].head<3>();
+    std::memcpy(m.data(), &p0, sizeof p0);
+    std::memcpy(m.data() + 4, &p1, sizeof p1);
+    m.data()[8] = c2[2];
     return m;
   }
 
   /// The upper triangle (the lower one is not read).
   SymmetricMat3 upper() const { return {col[0][0], col[1][0], col[2][0], col[1][1], col[2][1], col[2][2]}; }
 
-  Mat3Columns transpose() const { return transpose_of(to_matrix()); }
+  /// The transpose, by lane shuffles (the fourth lanes of the result are 0).
+  Mat3Columns transpose() const {
+    using namespace packet_lanes;
+    const Raw c0 = raw(col[0]), c1 = raw(col[1]), c2 = raw(col[2]);
+    const Raw t0 = pick<0, 4, 1, 5>(c0, c1);      // m00 m01 m10 m11
+    const Raw t1 = pick<2, 6, 3, 7>(c0, c1);      // m20 m21 · ·
+    const Raw t2 = pick<0, 4, 1, 5>(c2, Raw{});   // m02 0 m12 0
+    const Raw t3 = pick<2, 6, 3, 7>(c2, Raw{});   // m22 0 · ·
+    return from_raw(pick<0, 1, 4, 5>(t0, t2), pick<2, 3, 6, 7>(t0, t2), pick<0, 1, 4, 5>(t1, t3));
+  }
+
+  static Mat3Columns from_raw(const packet_lanes::Raw& c0, const packet_lanes::Raw& c1, const packet_lanes::Raw& c2) {
+    return {{packet_lanes::vec(c0), packet_lanes::vec(c1), packet_lanes::vec(c2)}};
+  }
 
   /// P·v for v = (v₀, v₁, v₂, ·): P.col(0)·v₀ + (P.col(1)·v₁ + P.col(2)·v₂).
   [[gnu::always_inline]] Eigen::Vector4f operator*(const Eigen::Vector4f& v) const { return col[0] * v[0] + (col[1] * v[1] + col[2] * v[2]); }

@@ -1,46 +1,71 @@
 #include "velkora_math/spatial/spatial_inertia.hpp"
 
-#include "velkora_math/cross_matrix.hpp"
+#include <cstring>
+
 #include "velkora_math/mat3_columns.hpp"
 #include "velkora_math/spatial/transform.hpp"
 
 namespace velkora_math::spatial::spatial_inertia {
 
-ArticulatedBodyInertia ArticulatedBodyInertia::from_rigid_body(const RigidBodyInertia& rb) {
-  ArticulatedBodyInertia out;
-  out.angular_block = rb.inertia;
-  out.linear_block = SymmetricMat3{rb.mass, 0.0f, 0.0f, rb.mass, 0.0f, rb.mass};
-  // [h]×: columns (0, h_z, −h_y), (−h_z, 0, h_x), (h_y, −h_x, 0).
-  out.coupling_block = cross_matrix(rb.first_moment);
-  return out;
+void ArticulatedBodyInertia::assign_rigid_body(const RigidBodyInertia& rb) {
+  using namespace packet_lanes;
+  static_assert(sizeof(SymmetricMat3) == 6 * sizeof(float));
+  angular_block = rb.inertia;
+  const float m = rb.mass;
+  const Raw linear_low = {m, 0.0f, 0.0f, m};     // xx xy xz yy
+  const Raw linear_high = {0.0f, m, 0.0f, 0.0f};  // yz zz
+  auto* linear_bytes = reinterpret_cast<unsigned char*>(&linear_block);
+  std::memcpy(linear_bytes, &linear_low, 4 * sizeof(float));
+  std::memcpy(linear_bytes + 4 * sizeof(float), &linear_high, 2 * sizeof(float));
+  // [h]×: columns (0, h_z, −h_y), (−h_z, 0, h_x), (h_y, −h_x, 0), as cross_matrix(h).
+  const Raw h = of_three(rb.first_moment.x(), rb.first_moment.y(), rb.first_moment.z());
+  const Raw n = -h;
+  coupling_block = Mat3Columns::from_raw(pick<3, 2, 5, 3>(h, n), pick<6, 3, 0, 3>(h, n), pick<1, 4, 3, 3>(h, n)).to_matrix();
 }
 
 subspace_axes::ForceColumns ArticulatedBodyInertia::mul_axes(subspace_axes::SubspaceAxesView axes) const {
+  const subspace_axes::ForcePacketColumns packets = mul_axes_in_packets(axes);
   subspace_axes::ForceColumns out(axes.size());
-  // In packets, with the bits of the same products on Matrix3f.
+  for (std::size_t j = 0; j < axes.size(); ++j) out[j] = packets[j].to_vector();
+  return out;
+}
+
+subspace_axes::ForcePacketColumns ArticulatedBodyInertia::mul_axes_in_packets(
+    subspace_axes::SubspaceAxesView axes) const {
+  subspace_axes::ForcePacketColumns out(axes.size());
+  // With the bits of the same products on Matrix3f.
   const Mat3Columns a = Mat3Columns::of(angular_block);
   const Mat3Columns l = Mat3Columns::of(linear_block);
   const Mat3Columns c = Mat3Columns::of(coupling_block);
   const Mat3Columns c_t = Mat3Columns::transpose_of(coupling_block);
   for (std::size_t j = 0; j < axes.size(); ++j) {
-    const Eigen::Vector4f w(axes[j][0], axes[j][1], axes[j][2], 0.0f);
-    const Eigen::Vector4f v(axes[j][3], axes[j][4], axes[j][5], 0.0f);
-    const Eigen::Vector4f angular = a * w + c * v;
-    const Eigen::Vector4f linear = c_t * w + l * v;
-    out[j] = SpatialVector<Force>::from_parts(angular.head<3>(), linear.head<3>());
+    const auto axis = spatial_vec::SpatialPackets<Motion>::of(axes[j]);
+    out[j] = {a * axis.angular + c * axis.linear, c_t * axis.angular + l * axis.linear};
   }
   return out;
 }
 
+namespace {
+
+/// −[a]× by columns, each entry as Eigen negates cross_matrix(a) (the zero diagonal
+/// becomes −0): (−0, −a_z, a_y), (a_z, −0, −a_x), (−a_y, a_x, −0).
+Mat3Columns negated_cross_matrix(const Eigen::Vector4f& a_packet) {
+  using namespace packet_lanes;
+  const Raw a = first_three(raw(a_packet));
+  const Raw n = -a;
+  return Mat3Columns::from_raw(pick<7, 6, 1, 3>(a, n), pick<2, 7, 4, 3>(a, n), pick<5, 0, 7, 3>(a, n));
+}
+
+}  // namespace
+
 void ArticulatedBodyInertia::add_congruent(const transform::PluckerTransform& x, const ArticulatedBodyInertia& source) {
-  // The lower-left block of X; equals −E [r]× for a proper rotation.
-  const Eigen::Matrix3f b_matrix = -cross_matrix(x.rotation * x.translation) * x.rotation;
   // The twelve 3×3 products in packets (same bits as on Matrix3f); Eᵀ C_s and Bᵀ L_s, each
-  // needed twice, are formed once.
+  // needed twice, are formed once. B, the lower-left block of X, is −[E r]× E (equal to
+  // −E [r]× for a proper rotation), formed as −cross_matrix(E r) · E is.
   const Mat3Columns e = Mat3Columns::of(x.rotation);
-  const Mat3Columns et = Mat3Columns::transpose_of(x.rotation);
-  const Mat3Columns b = Mat3Columns::of(b_matrix);
-  const Mat3Columns bt = Mat3Columns::transpose_of(b_matrix);
+  const Mat3Columns et = e.transpose();
+  const Mat3Columns b = negated_cross_matrix(e * spatial_vec::packet_of(x.translation)) * e;
+  const Mat3Columns bt = b.transpose();
   const Mat3Columns a_s = Mat3Columns::of(source.angular_block);
   const Mat3Columns l_s = Mat3Columns::of(source.linear_block);
   const Mat3Columns c_s = Mat3Columns::of(source.coupling_block);
@@ -53,7 +78,7 @@ void ArticulatedBodyInertia::add_congruent(const transform::PluckerTransform& x,
   const Mat3Columns lower_right = et * l_s * e;
 
   angular_block += upper_left.upper();
-  coupling_block += upper_right.to_matrix();
+  coupling_block = (Mat3Columns::of(coupling_block) + upper_right).to_matrix();
   linear_block += lower_right.upper();
 }
 

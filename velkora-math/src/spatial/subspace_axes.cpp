@@ -6,8 +6,8 @@
 
 namespace velkora_math::spatial::subspace_axes {
 
-ForceColumns::ForceColumns(std::size_t count) : count_(count) {
-  if (count > kCapacity) tarven_utils::fault(fmt::format("mul_axes takes at most 6 axis columns, got {}", count));
+void require_at_most_six_columns(std::size_t count) {
+  if (count > 6) tarven_utils::fault(fmt::format("mul_axes takes at most 6 axis columns, got {}", count));
 }
 
 }  // namespace velkora_math::spatial::subspace_axes

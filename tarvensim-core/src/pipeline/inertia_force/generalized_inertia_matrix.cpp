@@ -19,41 +19,44 @@ using algorithm::link_tree::require_entries;
 using model::joint::LowJoint;
 using model::scene::LowPhyScene;
 using velkora_math::spatial::spatial_inertia::ArticulatedBodyInertia;
-using velkora_math::spatial::subspace_axes::ForceColumns;
+using velkora_math::spatial::spatial_vec::ordered_dot;
+using velkora_math::spatial::subspace_axes::ForcePacketColumns;
 using velkora_math::spatial::subspace_axes::SubspaceAxesView;
-using velkora_math::spatial::subspace_axes::SubspaceAxesViewExt;
 using velkora_math::spatial::transform::PluckerTransform;
+using velkora_math::spatial::transform::TransposedTransform;
 
 /// Writes S_rowᵀ F (k_row × k_col) at (row_dof.., col_dof..) and, when `mirror`,
 /// its transpose at (col_dof.., row_dof..). Both ranges are checked once, before
-/// anything is written.
-void store_block(const MassMatrixBlock& block, SubspaceAxesView s_row, std::uint64_t row_dof, const ForceColumns& f,
-                 std::uint64_t col_dof, bool mirror) {
+/// anything is written. Inline: it runs once per link and ancestor, mostly for a
+/// single entry.
+[[gnu::always_inline]] inline void store_block(const MassMatrixBlock& block, SubspaceAxesView s_row, std::uint64_t row_dof,
+                 const ForcePacketColumns& f, std::uint64_t col_dof, bool mirror) {
   block.require_inside(row_dof, s_row.size(), col_dof, f.size());
   if (mirror) block.require_inside(col_dof, f.size(), row_dof, s_row.size());
   for (std::size_t c = 0; c < f.size(); ++c) {
-    const Eigen::Matrix<float, 6, 1> column = SubspaceAxesViewExt::transpose_mul(s_row, f[c]);
     for (std::size_t r = 0; r < s_row.size(); ++r) {
-      block.entry(row_dof + r, col_dof + c) = column[static_cast<Eigen::Index>(r)];
-      if (mirror) block.entry(col_dof + c, row_dof + r) = column[static_cast<Eigen::Index>(r)];
+      const float entry = ordered_dot(s_row[r], f[c]);
+      block.entry(row_dof + r, col_dof + c) = entry;
+      if (mirror) block.entry(col_dof + c, row_dof + r) = entry;
     }
   }
 }
 
 /// The columns of link i's degrees of freedom: the diagonal block S_iᵀ IC_i S_i,
 /// then, up the path to the root, F = X_jᵀ F carried into each ancestor's frame and
-/// S_jᵀ F stored with its transpose.
+/// S_jᵀ F stored with its transpose. F stays in packets all the way up.
 void fill_link_columns(const LowPhyScene& scene, std::span<const PluckerTransform> x, const MassMatrixBlock& block,
                        std::uint64_t i, const ArticulatedBodyInertia& composite) {
   const LowJoint& joint = joint_of(scene, i);
   const SubspaceAxesView s_i = joint_axes(scene, joint);
   const std::uint64_t d = block.local(joint.dof_vel_start);
-  ForceColumns f = composite.mul_axes(s_i);
+  ForcePacketColumns f = composite.mul_axes_in_packets(s_i);
   store_block(block, s_i, d, f, d, false);
 
   std::uint64_t j = i;
   for (std::uint64_t p = parent_of(scene, j); p != 0; p = parent_of(scene, j)) {
-    for (auto& column : f) column = x[j].transpose_transform_force(column);
+    const TransposedTransform x_t(x[j]);
+    for (auto& column : f) column = x_t.force(column);
     j = p;
     const LowJoint& ancestor = joint_of(scene, j);
     store_block(block, joint_axes(scene, ancestor), block.local(ancestor.dof_vel_start), f, d, true);
@@ -69,10 +72,11 @@ tarven_utils::mem::object::Guard<std::vector<ArticulatedBodyInertia>> compute_ge
   require_entries("LinkInertias", inertias.inertias.size(), n);
   require_entries("LinkKinematics.parent_transforms", context.parent_transforms.size(), n);
 
-  // IC_i = I_i for every link, the world link included (a pooled vector comes empty).
-  auto composite = tarven_utils::mem::object::ObjectPools::take<std::vector<ArticulatedBodyInertia>>(pools);
+  // IC_i = I_i for every link, the world link included.
+  auto composite =
+      tarven_utils::mem::object::ObjectPools::take_for_overwrite<std::vector<ArticulatedBodyInertia>>(pools, n);
   for (std::uint64_t i = 0; i < n; ++i) {
-    composite->push_back(ArticulatedBodyInertia::from_rigid_body(inertias.inertias[i]));
+    (*composite)[i].assign_rigid_body(inertias.inertias[i]);
   }
 
   for (const auto& articulation : scene.articulations.articulations) {

@@ -6,6 +6,7 @@
 #include <Eigen/Core>
 
 #include "algorithm/link_tree.hpp"
+#include "velkora_math/spatial/transform.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force {
 
@@ -20,8 +21,11 @@ using model::joint::LowJoint;
 using model::scene::LowPhyScene;
 using velkora_math::spatial::spatial_vec::cross_force;
 using velkora_math::spatial::spatial_vec::cross_motion;
+using velkora_math::spatial::spatial_vec::ordered_dot;
 using velkora_math::spatial::subspace_axes::SubspaceAxesView;
-using velkora_math::spatial::subspace_axes::SubspaceAxesViewExt;
+using velkora_math::spatial::transform::TransposedTransform;
+using MotionPackets = velkora_math::spatial::spatial_vec::SpatialPackets<velkora_math::spatial::spatial_vec::Motion>;
+using ForcePackets = velkora_math::spatial::spatial_vec::SpatialPackets<velkora_math::spatial::spatial_vec::Force>;
 
 void require_inputs(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
                     const InverseDynamicsInput& input) {
@@ -35,25 +39,27 @@ void require_inputs(const LowPhyScene& scene, const model::link::LinkInertias& i
 }
 
 /// a = X_i a_p + Σ_k S_k q̈_k + v_i × v_J,i.
-MotionVector link_acceleration(const LowPhyScene& scene, const InverseDynamicsInput& input, std::uint64_t i,
-                               const MotionVector& parent_acceleration) {
+MotionPackets link_acceleration(const LowPhyScene& scene, const InverseDynamicsInput& input, std::uint64_t i,
+                                const MotionPackets& parent_acceleration) {
   const LowJoint& joint = joint_of(scene, i);
   const SubspaceAxesView s = joint_axes(scene, joint);
   const std::span<const float> qdd = checked_block(input.dof_acc, joint.dof_vel_start, s.size());
   const auto& kinematics = input.link_kinematics;
-  MotionVector a = kinematics.parent_transforms[i].transform_motion(parent_acceleration);
-  for (std::size_t k = 0; k < s.size(); ++k) a += qdd[k] * s[k];
-  return a + cross_motion(kinematics.link_velocities[i], kinematics.joint_velocities[i]);
+  MotionPackets a = kinematics.parent_transforms[i].transform_motion(parent_acceleration);
+  for (std::size_t k = 0; k < s.size(); ++k) a = a + qdd[k] * MotionPackets::of(s[k]);
+  return a + cross_motion(MotionPackets::of(kinematics.link_velocities[i]),
+                          MotionPackets::of(kinematics.joint_velocities[i]));
 }
 
 /// f = I a + v ×* (I v) − f_ext; a virtual link carries no force (and ignores
 /// its external force).
-ForceVector link_force(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
-                       const InverseDynamicsInput& input, std::uint64_t i, const MotionVector& a) {
+ForcePackets link_force(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                        const InverseDynamicsInput& input, std::uint64_t i, const MotionPackets& a) {
   if (scene.links[i].is_virtual) return {};
   const auto& inertia = inertias.inertias[i];
-  const MotionVector& v = input.link_kinematics.link_velocities[i];
-  return inertia.apply_inertia(a) + cross_force(v, inertia.apply_inertia(v)) - input.external_forces[i];
+  const MotionPackets v = MotionPackets::of(input.link_kinematics.link_velocities[i]);
+  return inertia.apply_inertia(a) + cross_force(v, inertia.apply_inertia(v)) -
+         ForcePackets::of(input.external_forces[i]);
 }
 
 }  // namespace
@@ -76,10 +82,12 @@ void forward_pass(const LowPhyScene& scene, const model::link::LinkInertias& ine
   const std::uint64_t n = scene.links.size();
   require_entries("the link accelerations", scratch.link_accelerations.size(), n);
   require_entries("the link forces", scratch.link_forces.size(), n);
+  // In packets (see SpatialPackets), each vector written once, by whole packets.
   for (std::uint64_t i = 1; i < n; ++i) {
     const std::uint64_t p = parent_of(scene, i);
-    scratch.link_accelerations[i] = link_acceleration(scene, input, i, scratch.link_accelerations[p]);
-    scratch.link_forces[i] = link_force(scene, inertias, input, i, scratch.link_accelerations[i]);
+    const MotionPackets a = link_acceleration(scene, input, i, MotionPackets::of(scratch.link_accelerations[p]));
+    scratch.link_accelerations[i] = a.to_vector();
+    scratch.link_forces[i] = link_force(scene, inertias, input, i, a).to_vector();
   }
 }
 
@@ -92,14 +100,14 @@ void backward_pass(const LowPhyScene& scene, const InverseDynamicsInput& input,
     const LowJoint& joint = joint_of(scene, i);
     const SubspaceAxesView s = joint_axes(scene, joint);
     // τ_i = S_iᵀ f_i
-    const Eigen::Matrix<float, 6, 1> tau = SubspaceAxesViewExt::transpose_mul(s, scratch.link_forces[i]);
+    const ForcePackets f = ForcePackets::of(scratch.link_forces[i]);
     const std::span<float> out = checked_block(std::span<float>(scratch.joint_forces), joint.dof_vel_start, s.size());
-    for (std::size_t k = 0; k < s.size(); ++k) out[k] = tau[static_cast<Eigen::Index>(k)];
+    for (std::size_t k = 0; k < s.size(); ++k) out[k] = ordered_dot(s[k], f);
     // f_p += X_iᵀ f_i; nothing flows into the world link.
     const std::uint64_t p = parent_of(scene, i);
     if (p != 0) {
-      const auto& x_i = input.link_kinematics.parent_transforms[i];
-      scratch.link_forces[p] += x_i.transpose_transform_force(scratch.link_forces[i]);
+      const TransposedTransform x_t(input.link_kinematics.parent_transforms[i]);
+      scratch.link_forces[p] = (ForcePackets::of(scratch.link_forces[p]) + x_t.force(f)).to_vector();
     }
   }
 }

@@ -16,6 +16,7 @@
 #include <Eigen/Core>
 #include <Eigen/Geometry>
 
+#include "velkora_math/mat3_columns.hpp"
 #include "velkora_math/spatial/spatial_vec.hpp"
 #include "velkora_math/spatial/subspace_axes.hpp"
 #include "velkora_math/symmetric_mat3.hpp"
@@ -28,6 +29,7 @@ namespace velkora_math::spatial::spatial_inertia {
 
 using spatial_vec::Force;
 using spatial_vec::Motion;
+using spatial_vec::SpatialPackets;
 using spatial_vec::SpatialVector;
 
 /// Mass below this magnitude (2⁻²³, single-precision machine epsilon) has no centre.
@@ -47,10 +49,13 @@ struct RigidBodyInertia {
   }
 
   /// I·m = (J ω + h × v; m v − h × ω) for a motion m = (ω; v).
+  SpatialPackets<Force> apply_inertia(const SpatialPackets<Motion>& m) const {
+    const Eigen::Vector4f h = spatial_vec::packet_of(first_moment);
+    return {Mat3Columns::of(inertia) * m.angular + spatial_vec::cross_packets(h, m.linear),
+            mass * m.linear - spatial_vec::cross_packets(h, m.angular)};
+  }
   SpatialVector<Force> apply_inertia(const SpatialVector<Motion>& m) const {
-    const Eigen::Vector3f w = m.angular(), v = m.linear();
-    return SpatialVector<Force>::from_parts(inertia.to_matrix() * w + first_moment.cross(v),
-                                            mass * v - first_moment.cross(w));
+    return apply_inertia(SpatialPackets<Motion>::of(m)).to_vector();
   }
 };
 
@@ -63,11 +68,21 @@ struct ArticulatedBodyInertia {
   Eigen::Matrix3f coupling_block = Eigen::Matrix3f::Zero();
 
   /// The same matrix: A = J, L = m·1, C = [h]×.
-  static ArticulatedBodyInertia from_rigid_body(const RigidBodyInertia& rb);
+  static ArticulatedBodyInertia from_rigid_body(const RigidBodyInertia& rb) {
+    ArticulatedBodyInertia out;
+    out.assign_rigid_body(rb);
+    return out;
+  }
+
+  /// *this = from_rigid_body(rb), written in place by whole packets (a temporary copied
+  /// into place would be written float by float and read back by packets).
+  void assign_rigid_body(const RigidBodyInertia& rb);
 
   /// One force column per motion column (ω; v) of `axes`: (A ω + C v; Cᵀ ω + L v).
   /// At most six columns ("mul_axes takes at most 6 axis columns, got {}" otherwise).
   subspace_axes::ForceColumns mul_axes(subspace_axes::SubspaceAxesView axes) const;
+  /// The same columns in packets (same bits).
+  subspace_axes::ForcePacketColumns mul_axes_in_packets(subspace_axes::SubspaceAxesView axes) const;
 
   /// this += Xᵀ · source · X, with X = [[E, 0], [B, E]] and B = −[E r]× E:
   ///   A += Eᵀ A_s E + Eᵀ C_s B + Bᵀ C_sᵀ E + Bᵀ L_s B

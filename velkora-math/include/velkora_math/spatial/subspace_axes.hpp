@@ -22,29 +22,37 @@ using spatial_vec::SpatialVector;
 /// The k axis columns of one joint.
 using SubspaceAxesView = std::span<const SpatialVector<Motion>>;
 
-/// Up to six force columns held by value (no heap), e.g. F = I·S of a joint.
-class ForceColumns {
+/// Faults with "mul_axes takes at most 6 axis columns, got {count}" beyond six.
+void require_at_most_six_columns(std::size_t count);
+
+/// Up to six columns held by value (no heap), e.g. F = I·S of a joint.
+template <class Column>
+class FixedColumns {
 public:
   static constexpr std::size_t kCapacity = 6;
 
   /// `count` zero columns; faults with "mul_axes takes at most 6 axis columns, got {}"
   /// beyond the capacity.
-  explicit ForceColumns(std::size_t count);
+  explicit FixedColumns(std::size_t count) : count_(count) { require_at_most_six_columns(count); }
 
   std::size_t size() const { return count_; }
-  SpatialVector<Force>& operator[](std::size_t j) { return columns_[j]; }
-  const SpatialVector<Force>& operator[](std::size_t j) const { return columns_[j]; }
-  std::span<SpatialVector<Force>> columns() { return {columns_.data(), count_}; }
-  std::span<const SpatialVector<Force>> columns() const { return {columns_.data(), count_}; }
+  Column& operator[](std::size_t j) { return columns_[j]; }
+  const Column& operator[](std::size_t j) const { return columns_[j]; }
+  std::span<Column> columns() { return {columns_.data(), count_}; }
+  std::span<const Column> columns() const { return {columns_.data(), count_}; }
   auto begin() { return columns().begin(); }
   auto end() { return columns().end(); }
   auto begin() const { return columns().begin(); }
   auto end() const { return columns().end(); }
 
 private:
-  std::array<SpatialVector<Force>, kCapacity> columns_{};
+  std::array<Column, kCapacity> columns_{};
   std::size_t count_;
 };
+
+using ForceColumns = FixedColumns<SpatialVector<Force>>;
+/// The same columns in packets, for carrying them through transforms.
+using ForcePacketColumns = FixedColumns<spatial_vec::SpatialPackets<Force>>;
 
 struct SubspaceAxesViewExt {
   /// Sᵀ f: slot j < min(k, 6) holds column j · f (summed over rows 0..5 in order);
@@ -52,12 +60,9 @@ struct SubspaceAxesViewExt {
   /// Inline: the mass-matrix and inverse-dynamics loops call it once per joint and column.
   static Eigen::Matrix<float, 6, 1> transpose_mul(SubspaceAxesView axes, const SpatialVector<Force>& f) {
     Eigen::Matrix<float, 6, 1> out = Eigen::Matrix<float, 6, 1>::Zero();
+    const auto packets = spatial_vec::SpatialPackets<Force>::of(f);
     const std::size_t k = std::min<std::size_t>(axes.size(), 6);
-    for (std::size_t j = 0; j < k; ++j) {
-      float sum = 0.0f;
-      for (std::size_t row = 0; row < 6; ++row) sum += axes[j][row] * f[row];
-      out[static_cast<Eigen::Index>(j)] = sum;
-    }
+    for (std::size_t j = 0; j < k; ++j) out[static_cast<Eigen::Index>(j)] = spatial_vec::ordered_dot(axes[j], packets);
     return out;
   }
 };

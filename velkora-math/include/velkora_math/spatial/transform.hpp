@@ -8,6 +8,7 @@
 #include <Eigen/Core>
 #include <Eigen/Geometry>
 
+#include "velkora_math/mat3_columns.hpp"
 #include "velkora_math/spatial/spatial_inertia.hpp"
 #include "velkora_math/spatial/spatial_vec.hpp"
 
@@ -16,6 +17,7 @@ namespace velkora_math::spatial::transform {
 using spatial_inertia::RigidBodyInertia;
 using spatial_vec::Force;
 using spatial_vec::Motion;
+using spatial_vec::SpatialPackets;
 using spatial_vec::SpatialVector;
 
 struct PluckerTransform {
@@ -25,18 +27,18 @@ struct PluckerTransform {
   static PluckerTransform identity() { return {}; }
 
   /// X m: ω' = E ω;  v' = E (v − r × ω).
+  SpatialPackets<Motion> transform_motion(const SpatialPackets<Motion>& m) const {
+    const Mat3Columns e = Mat3Columns::of(rotation);
+    const Eigen::Vector4f r = spatial_vec::packet_of(translation);
+    return {e * m.angular, e * (m.linear - spatial_vec::cross_packets(r, m.angular))};
+  }
   SpatialVector<Motion> transform_motion(const SpatialVector<Motion>& m) const {
-    const Eigen::Vector3f w = m.angular(), v = m.linear();
-    return SpatialVector<Motion>::from_parts(rotation * w, rotation * (v - translation.cross(w)));
+    return transform_motion(SpatialPackets<Motion>::of(m)).to_vector();
   }
 
   /// Xᵀ f for a force f = (n; f) in B, giving the same force in A:
   ///   f' = Eᵀ f;  n' = Eᵀ n + r × f'.
-  SpatialVector<Force> transpose_transform_force(const SpatialVector<Force>& f) const {
-    const Eigen::Vector3f lin = rotation.transpose() * f.linear();
-    const Eigen::Vector3f ang = rotation.transpose() * f.angular() + translation.cross(lin);
-    return SpatialVector<Force>::from_parts(ang, lin);
-  }
+  SpatialVector<Force> transpose_transform_force(const SpatialVector<Force>& f) const;
 
   /// The inertia of the same body in B (Featherstone's X* I X⁻¹ for the inertia
   /// about the frame origin):
@@ -47,11 +49,35 @@ struct PluckerTransform {
   /// Composition: first `rhs` (A→B), then this (B→C), giving A→C:
   ///   E = E_this E_rhs;  r = r_rhs + E_rhsᵀ r_this.
   PluckerTransform operator*(const PluckerTransform& rhs) const {
-    return {rotation * rhs.rotation, rhs.translation + rhs.rotation.transpose() * translation};
+    const Mat3Columns e_rhs = Mat3Columns::of(rhs.rotation);
+    const Eigen::Vector4f r =
+        spatial_vec::packet_of(rhs.translation) + e_rhs.transpose() * spatial_vec::packet_of(translation);
+    return {(Mat3Columns::of(rotation) * e_rhs).to_matrix(), r.head<3>()};
   }
 
   /// X⁻¹ (B→A): E' = Eᵀ;  r' = −E r.
   PluckerTransform inverse() const { return {rotation.transpose(), -(rotation * translation)}; }
 };
+
+/// Xᵀ of a transform in packets, formed once where several forces go through it.
+struct TransposedTransform {
+  /// Eᵀ.
+  Mat3Columns rotation_t;
+  /// (r, 0).
+  Eigen::Vector4f translation;
+
+  explicit TransposedTransform(const PluckerTransform& x)
+      : rotation_t(Mat3Columns::transpose_of(x.rotation)), translation(spatial_vec::packet_of(x.translation)) {}
+
+  /// Xᵀ f: f' = Eᵀ f;  n' = Eᵀ n + r × f'.
+  SpatialPackets<Force> force(const SpatialPackets<Force>& f) const {
+    const Eigen::Vector4f lin = rotation_t * f.linear;
+    return {rotation_t * f.angular + spatial_vec::cross_packets(translation, lin), lin};
+  }
+};
+
+inline SpatialVector<Force> PluckerTransform::transpose_transform_force(const SpatialVector<Force>& f) const {
+  return TransposedTransform(*this).force(SpatialPackets<Force>::of(f)).to_vector();
+}
 
 }  // namespace velkora_math::spatial::transform
