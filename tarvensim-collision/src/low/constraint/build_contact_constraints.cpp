@@ -16,16 +16,15 @@
 #include "tarvensim_collision/low/data/contact_pipeline_data.hpp"
 #include "tarvensim_collision/low/data/contact_set.hpp"
 #include "tarvensim_collision/low/data/solved_impulses.hpp"
+#include "tarvensim_collision/low/model/chain_dofs.hpp"
 #include "tarvensim_collision/low/model/contact_model.hpp"
 #include "tarvensim_collision/low/surface_vel/surface_vels.hpp"
 #include "tarvensim_core/model/options/options.hpp"
-#include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "tarvensim_core/pipeline/constraints/force/ranged_force.hpp"
 #include "tarvensim_core/pipeline/constraints/jacobian/link_linear_constraint_jacobi.hpp"
 #include "tarvensim_core/pipeline/constraints/jacobian/link_pair_linear_constraint_jacobi.hpp"
 #include "tarvensim_core/pipeline/forward/dof_world_axes.hpp"
 #include "tarvensim_core/query/query.hpp"
-#include "tarvensim_core/utils/link_traversal_path.hpp"
 
 namespace tarvensim_collision::low::constraint {
 
@@ -35,7 +34,6 @@ namespace plugin = tarvensim_core::pipeline::constraints::plugin;
 namespace force = tarvensim_core::pipeline::constraints::force;
 namespace jacobian = tarvensim_core::pipeline::constraints::jacobian;
 using data::ContactRowKind;
-using tarvensim_core::utils::LinkTraversalPath;
 using tarven_utils::mem::object::Guard;
 using tarven_utils::mem::object::ObjectPools;
 
@@ -57,28 +55,19 @@ force::UnilateralForceParams friction_params(std::uint64_t normal_row, float coe
   return params;
 }
 
-/// The row writer's paths and row buffers. They come from the thread's object
-/// pools as one object (one take and one return per step, not one per buffer), so
-/// that a warm step allocates none of them.
+/// The row writer's row buffers. They come from the thread's object pools as one
+/// object (one take and one return per step, not one per buffer), so that a warm
+/// step allocates none of them.
 struct ContactRowScratch {
-  LinkTraversalPath path_a;
-  LinkTraversalPath path_b;
   /// The row columns: the degrees of freedom of both chains, ascending.
   std::vector<std::uint64_t> dofs;
-  /// Each chain's degrees of freedom, ascending.
-  std::vector<std::uint64_t> dofs_a;
-  std::vector<std::uint64_t> dofs_b;
   /// The driving degrees of freedom of the current row's moving surfaces.
   std::vector<std::uint64_t> surface_dofs;
   /// The current row by degree of freedom; zero outside a row being written.
   std::vector<float> values;
 
   void reset() {
-    path_a.reset();
-    path_b.reset();
     dofs.clear();
-    dofs_a.clear();
-    dofs_b.clear();
     surface_dofs.clear();
     values.clear();
   }
@@ -87,12 +76,12 @@ struct ContactRowScratch {
 /// Writes the rows of one world's active contacts.
 class RowWriter {
 public:
-  RowWriter(plugin::ConstraintBuildContext& ctx, const tarvensim_core::model::scene::LowPhyScene& scene,
-            const data::ContactData& contacts, const data::ContactConstraints& constraints,
+  RowWriter(plugin::ConstraintBuildContext& ctx, const model::ChainDofs& chains, const data::ContactData& contacts,
+            const data::ContactConstraints& constraints,
             const tarvensim_core::pipeline::forward::DofWorldAxes& axes, bool damping_clamp,
             const surface_vel::SurfaceVels* surface_vels, std::vector<data::ContactRow>& rows)
       : ctx_(ctx),
-        scene_(scene),
+        chains_(chains),
         contacts_(contacts),
         constraints_(constraints),
         axes_(axes),
@@ -100,11 +89,7 @@ public:
         surface_vels_(surface_vels),
         rows_(rows),
         scratch_(ObjectPools::take<ContactRowScratch>(ctx.pools)),
-        path_a_(scratch_->path_a),
-        path_b_(scratch_->path_b),
         dofs_(scratch_->dofs),
-        dofs_a_(scratch_->dofs_a),
-        dofs_b_(scratch_->dofs_b),
         surface_dofs_(scratch_->surface_dofs),
         values_(scratch_->values) {
     values_.assign(ctx.unilateral.ncols, 0.0f);
@@ -114,25 +99,24 @@ public:
     const data::ActiveContact& active = contacts_.set.active_contacts[active_index];
     if (active.contact_index >= contacts_.set.contacts.size()) tarven_utils::fault("invalid contact index");
     const data::Contact& c = contacts_.set.contacts[active.contact_index];
-    path_a_.rebuild_from(scene_.links, c.link_a, false);
-    path_b_.rebuild_from(scene_.links, c.link_b, false);
-    collect_dofs();
+    collect_dofs(c);
     const Eigen::Vector3f q = c.position + c.normal * c.depth;
     if (active.params_index >= constraints_.force_params.size()) tarven_utils::fault("invalid params index");
     const data::ContactForceParams& params = constraints_.force_params[active.params_index];
 
-    // Every row of the contact lies on the same two chains: their degrees of
-    // freedom are listed once (collect_dofs), not walked again per row.
+    // Every row of the contact lies on the same two chains, listed once per model
+    // (ChainDofs), not walked per contact or per row. Linear rows:
+    // u · (ṗ_b(q) − ṗ_a(p)); angular rows: a · (ω_a − ω_b); chain a first.
+    using jacobian::LinkPairLinearConstraintJacobi;
     const auto linear = [&](const Eigen::Vector3f& u) {
-      jacobian::LinkPairLinearConstraintJacobi{scene_, path_a_, path_b_, axes_, c.position, q, u}.write_to_slice(
-          values_, dofs_a_, dofs_b_);
+      jacobian::add_chain_row(values_, axes_, dofs_a_, LinkPairLinearConstraintJacobi::side_a(u, c.position));
+      jacobian::add_chain_row(values_, axes_, dofs_b_, LinkPairLinearConstraintJacobi::side_b(u, q));
     };
     const auto angular = [&](const Eigen::Vector3f& a) {
-      Eigen::Matrix<float, 6, 1> coefficients;
-      coefficients.head<3>() = a;
-      coefficients.tail<3>().setZero();
-      jacobian::LinkLinearConstraintJacobi{scene_, path_a_, axes_, coefficients}.write_to_slice(values_, dofs_a_);
-      jacobian::LinkLinearConstraintJacobi{scene_, path_b_, axes_, -coefficients}.write_to_slice(values_, dofs_b_);
+      const Eigen::Matrix<float, 6, 1> coefficients =
+          LinkPairLinearConstraintJacobi::stacked(a, Eigen::Vector3f::Zero());
+      jacobian::add_chain_row(values_, axes_, dofs_a_, coefficients);
+      jacobian::add_chain_row(values_, axes_, dofs_b_, -coefficients);
     };
 
     std::uint64_t local = 0;
@@ -185,18 +169,11 @@ private:
   }
 
   /// The degrees of freedom of each link's chain, and those moving either link,
-  /// each once, all ascending: the columns of the rows.
-  void collect_dofs() {
-    dofs_a_.clear();
-    dofs_b_.clear();
-    jacobian::append_path_dofs(scene_, path_a_, dofs_a_);
-    jacobian::append_path_dofs(scene_, path_b_, dofs_b_);
-    // A chain lists each degree of freedom once, so its order does not change the
-    // rows; sorted (already ascending where the scene numbers them from the root
-    // down, the usual case), the columns are the union of the two lists.
-    for (std::vector<std::uint64_t>* chain : {&dofs_a_, &dofs_b_}) {
-      if (!std::ranges::is_sorted(*chain)) std::ranges::sort(*chain);
-    }
+  /// each once, all ascending: the columns of the rows, the union of the chains'
+  /// ascending lists.
+  void collect_dofs(const data::Contact& c) {
+    dofs_a_ = chains_.of(c.link_a);
+    dofs_b_ = chains_.of(c.link_b);
     dofs_.clear();
     std::ranges::set_union(dofs_a_, dofs_b_, std::back_inserter(dofs_));
   }
@@ -233,7 +210,7 @@ private:
   }
 
   plugin::ConstraintBuildContext& ctx_;
-  const tarvensim_core::model::scene::LowPhyScene& scene_;
+  const model::ChainDofs& chains_;
   const data::ContactData& contacts_;
   const data::ContactConstraints& constraints_;
   const tarvensim_core::pipeline::forward::DofWorldAxes& axes_;
@@ -242,12 +219,11 @@ private:
   const surface_vel::SurfaceVels* surface_vels_;
   std::vector<data::ContactRow>& rows_;
   Guard<ContactRowScratch> scratch_;
+  /// The current contact's chains: each link's degrees of freedom, ascending.
+  std::span<const std::uint64_t> dofs_a_;
+  std::span<const std::uint64_t> dofs_b_;
   // The scratch's parts.
-  LinkTraversalPath& path_a_;
-  LinkTraversalPath& path_b_;
   std::vector<std::uint64_t>& dofs_;
-  std::vector<std::uint64_t>& dofs_a_;
-  std::vector<std::uint64_t>& dofs_b_;
   std::vector<std::uint64_t>& surface_dofs_;
   std::vector<float>& values_;
   /// Where the next row's warm start is looked for first: the rows of one contact
@@ -287,12 +263,11 @@ void BuildContactConstraints::build_constraints(plugin::ConstraintBuildContext& 
   const auto* contacts = std::as_const(ctx.world).try_get<data::ContactData>();
   if (contacts == nullptr) return;
   const auto& axes = query<const tarvensim_core::pipeline::forward::DofWorldAxes&>(std::as_const(ctx.world));
-  const auto& [options, scene] =
-      query<const tarvensim_core::model::options::Options&, const tarvensim_core::model::scene::LowPhyScene&>(
-          ctx.model.store());
+  const auto& [options, chains] =
+      query<const tarvensim_core::model::options::Options&, const model::ChainDofs&>(ctx.model.store());
   const auto* contact_model = ctx.model.store().try_get<model::ContactModel>();
   const bool moving_surfaces = contact_model != nullptr && contact_model->surface_velocity;
-  RowWriter writer(ctx, scene, *contacts, pipeline.constraints, axes, options.safty_damping_clamp,
+  RowWriter writer(ctx, chains, *contacts, pipeline.constraints, axes, options.safty_damping_clamp,
                    moving_surfaces ? &pipeline.surface_vels : nullptr, pipeline.contact_rows);
   for (std::uint64_t i = 0; i < contacts->set.active_contacts.size(); ++i) writer.write(i);
 }

@@ -24,11 +24,14 @@ struct LinkLinearConstraintJacobi {
   /// values[dof] += axis(dof) · c for the chain's degrees of freedom. A degree of
   /// freedom beyond `values` faults.
   void write_to_slice(std::span<float> values) const;
-  /// The same with the chain's degrees of freedom listed beforehand by
-  /// `append_path_dofs` (`path` itself is not walked): rows sharing one chain walk
-  /// it once.
-  void write_to_slice(std::span<float> values, std::span<const std::uint64_t> path_dofs) const;
 };
+
+/// values[dof] += axis(dof) · c for a chain's degrees of freedom listed beforehand
+/// (by `append_path_dofs`, in any order), so that rows sharing one chain list it
+/// once. A degree of freedom beyond `values` or the axes faults with "degree of
+/// freedom {dof} out of range ({the smaller size})".
+void add_chain_row(std::span<float> values, const forward::DofWorldAxes& axes, std::span<const std::uint64_t> dofs,
+                   const Eigen::Matrix<float, 6, 1>& c);
 
 /// Appends the degrees of freedom moving the links of `path`, in the order the
 /// writers visit them: the link nearest the root first, each joint's degrees of
