@@ -59,15 +59,15 @@ force::UnilateralForceParams friction_params(std::uint64_t normal_row, float coe
 /// object (one take and one return per step, not one per buffer), so that a warm
 /// step allocates none of them.
 struct ContactRowScratch {
-  /// The row columns: the degrees of freedom of both chains, ascending.
-  std::vector<std::uint64_t> dofs;
+  /// The union of two chains' degrees of freedom, ascending.
+  std::vector<std::uint64_t> union_dofs;
   /// The driving degrees of freedom of the current row's moving surfaces.
   std::vector<std::uint64_t> surface_dofs;
   /// The current row by degree of freedom; zero outside a row being written.
   std::vector<float> values;
 
   void reset() {
-    dofs.clear();
+    union_dofs.clear();
     surface_dofs.clear();
     values.clear();
   }
@@ -89,7 +89,7 @@ public:
         surface_vels_(surface_vels),
         rows_(rows),
         scratch_(ObjectPools::take<ContactRowScratch>(ctx.pools)),
-        dofs_(scratch_->dofs),
+        union_dofs_(scratch_->union_dofs),
         surface_dofs_(scratch_->surface_dofs),
         values_(scratch_->values) {
     values_.assign(ctx.unilateral.ncols, 0.0f);
@@ -170,12 +170,18 @@ private:
 
   /// The degrees of freedom of each link's chain, and those moving either link,
   /// each once, all ascending: the columns of the rows, the union of the chains'
-  /// ascending lists.
+  /// ascending lists (one chain's list itself where the other is empty: a contact
+  /// with the world).
   void collect_dofs(const data::Contact& c) {
     dofs_a_ = chains_.of(c.link_a);
     dofs_b_ = chains_.of(c.link_b);
-    dofs_.clear();
-    std::ranges::set_union(dofs_a_, dofs_b_, std::back_inserter(dofs_));
+    if (dofs_a_.empty() || dofs_b_.empty()) {
+      dofs_ = dofs_a_.empty() ? dofs_b_ : dofs_a_;
+      return;
+    }
+    union_dofs_.clear();
+    std::ranges::set_union(dofs_a_, dofs_b_, std::back_inserter(union_dofs_));
+    dofs_ = union_dofs_;
   }
 
   /// Pushes the row accumulated in `values_` (and clears it): its entries on the
@@ -184,13 +190,13 @@ private:
   /// Returns the row's index when the buffer takes it.
   std::optional<std::uint64_t> push(const force::UnilateralForceParams& params, const data::Contact& c,
                                     std::uint64_t local, std::uint64_t active_index, ContactRowKind kind) {
-    const std::vector<std::uint64_t>* row_dofs = &dofs_;
+    std::span<const std::uint64_t> row_dofs = dofs_;
     if (!surface_dofs_.empty()) {
       // The driving degrees of freedom of moving surfaces join the row, in column order.
       surface_dofs_.insert(surface_dofs_.end(), dofs_.begin(), dofs_.end());
       std::sort(surface_dofs_.begin(), surface_dofs_.end());
       surface_dofs_.erase(std::unique(surface_dofs_.begin(), surface_dofs_.end()), surface_dofs_.end());
-      row_dofs = &surface_dofs_;
+      row_dofs = surface_dofs_;
     }
     const auto& solved = contacts_.set.solved_impulses;
     const auto found = solved.find(data::solved_impulse_key(c, local), solved_hint_);
@@ -199,7 +205,7 @@ private:
     const float initial = was_solved ? found->second : 0.0f;
     // The buffer reads every entry once: each is taken out of `values_` (left zero)
     // as it is read.
-    const auto entries = *row_dofs | std::views::transform([values = std::span<float>(values_)](std::uint64_t dof) {
+    const auto entries = row_dofs | std::views::transform([values = std::span<float>(values_)](std::uint64_t dof) {
       return tarvensim_core::pipeline::constraints::buffer::JacobianEntry{dof, std::exchange(values[dof], 0.0f)};
     });
     const auto [added, row] = ctx_.unilateral.push(entries, params, initial);
@@ -219,11 +225,13 @@ private:
   const surface_vel::SurfaceVels* surface_vels_;
   std::vector<data::ContactRow>& rows_;
   Guard<ContactRowScratch> scratch_;
-  /// The current contact's chains: each link's degrees of freedom, ascending.
+  /// The current contact's chains: each link's degrees of freedom, ascending,
+  /// and the columns of its rows.
   std::span<const std::uint64_t> dofs_a_;
   std::span<const std::uint64_t> dofs_b_;
+  std::span<const std::uint64_t> dofs_;
   // The scratch's parts.
-  std::vector<std::uint64_t>& dofs_;
+  std::vector<std::uint64_t>& union_dofs_;
   std::vector<std::uint64_t>& surface_dofs_;
   std::vector<float>& values_;
   /// Where the next row's warm start is looked for first: the rows of one contact
