@@ -26,6 +26,15 @@ struct LinkLinearConstraintJacobi {
   void write_to_slice(std::span<float> values) const;
 };
 
+/// axis(dof) · c with the axis read in place (6 floats a degree of freedom) rather
+/// than through DofWorldAxes::axis, a call per degree of freedom; it is copied into
+/// a six-vector so that the dot product is the one axis(dof) gives. Unchecked: the
+/// caller checks `dof` against the axes.
+inline float axis_dot(std::span<const float> axes, std::uint64_t dof, const Eigen::Matrix<float, 6, 1>& c) {
+  const Eigen::Matrix<float, 6, 1> axis = Eigen::Map<const Eigen::Matrix<float, 6, 1>>(axes.data() + 6 * dof);
+  return axis.dot(c);
+}
+
 /// values[dof] += axis(dof) · c for a chain's degrees of freedom listed beforehand
 /// (by `append_path_dofs`, in any order), so that rows sharing one chain list it
 /// once. A degree of freedom beyond `values` or the axes faults with "degree of
