@@ -18,6 +18,7 @@
 
 #include "tarven_utils/mem/object/object_pools.hpp"
 #include "tarvensim_broadphase/broad_phase/execute_broad_phase.hpp"
+#include "tarvensim_broadphase/broad_phase/full_pair_filter.hpp"
 #include "tarvensim_broadphase/broad_phase/pair_filters.hpp"
 #include "tarvensim_broadphase/broad_phase/plane_reach.hpp"
 #include "tarvensim_broadphase/broad_phase/traversal_filters.hpp"
@@ -288,5 +289,14 @@ public:
 
   BvhFilterSet<Traversal, PairFilter> filter;
 };
+
+// The instances the model builder chooses from are compiled once each, every one in
+// a unit of its own (bvh_instance_*.cpp): in a small unit the compiler inlines the
+// searches' per-node helpers, which it leaves out of line in a large one.
+using ExcludedGroups = TraversalFilters<BvhDisableSelfCollisionFilter>;
+extern template class BvhBroadPhase<AllPairs, PairFilters<CollisionMaskPairFilter>>;
+extern template class BvhBroadPhase<AllPairs, PairFilters<CollisionMaskPairFilter, CollisionIgnorePairFilter>>;
+extern template class BvhBroadPhase<ExcludedGroups, PairFilters<DisableSelfCollisionPairFilter, CollisionMaskPairFilter>>;
+extern template class BvhBroadPhase<ExcludedGroups, FullPairFilter>;
 
 }  // namespace tarvensim_broadphase::broad_phase
