@@ -33,12 +33,8 @@ struct Mat3Columns {
     return from_raw(first_three(p0), first_three(pick<3, 4, 5, 6>(p0, p1)), pick<2, 3, 4, 5>(p1, p2));
   }
 
-  /// mᵀ: column j holds row j of m, gathered from its three floats.
-  static Mat3Columns transpose_of(const Eigen::Matrix3f& m) {
-    using packet_lanes::of_three;
-    const float* d = m.data();
-    return from_raw(of_three(d[0], d[3], d[6]), of_three(d[1], d[4], d[7]), of_three(d[2], d[5], d[8]));
-  }
+  /// mᵀ: column j holds row j of m.
+  static Mat3Columns transpose_of(const Eigen::Matrix3f& m) { return of(m).transpose(); }
 
   /// Read as floats 0–3 and 4–5, the pieces SymmetricMat3's sums write.
   static Mat3Columns of(const SymmetricMat3& s) {

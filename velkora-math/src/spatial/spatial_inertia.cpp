@@ -37,7 +37,7 @@ subspace_axes::ForcePacketColumns ArticulatedBodyInertia::mul_axes_in_packets(
   const Mat3Columns a = Mat3Columns::of(angular_block);
   const Mat3Columns l = Mat3Columns::of(linear_block);
   const Mat3Columns c = Mat3Columns::of(coupling_block);
-  const Mat3Columns c_t = c.transpose();
+  const Mat3Columns c_t = Mat3Columns::transpose_of(coupling_block);
   for (std::size_t j = 0; j < axes.size(); ++j) {
     const auto axis = spatial_vec::SpatialPackets<Motion>::of(axes[j]);
     out[j] = {a * axis.angular + c * axis.linear, c_t * axis.angular + l * axis.linear};
