@@ -1,5 +1,7 @@
 #include "algebra_sparse/ops.hpp"
 
+#include <algorithm>
+
 #include "scaled_columns.hpp"
 #include "slice_check.hpp"
 #include "tarven_utils/fault.hpp"
@@ -57,7 +59,18 @@ void mul_bd_mat(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identit
     }
     const auto rows = static_cast<Eigen::Index>(r1 - r0);
     const auto first = static_cast<Eigen::Index>(r0);
-    out.middleRows(first, rows).noalias() = b.view_block(k) * m.middleRows(first, rows);
+    const auto product = b.view_block(k) * m.middleRows(first, rows);
+    auto block_rows = out.middleRows(first, rows);
+    // Eigen forms a product of depth d into d × c with plain loops when d + d + c is below
+    // EIGEN_GEMM_TO_COEFFBASED_THRESHOLD, else with its kernel, which adds onto the
+    // destination after zeroing it entry by entry (the rows are a block of `out`). The
+    // kernel's case zeroes the rows here, a contiguous run per column, and adds: the same sums.
+    if (2 * rows + out.cols() < EIGEN_GEMM_TO_COEFFBASED_THRESHOLD) {
+      block_rows.noalias() = product;
+    } else {
+      for (Eigen::Index c = 0; c < out.cols(); ++c) std::fill_n(&out(first, c), rows, T(0));
+      block_rows.noalias() += product;
+    }
   }
   out.topRows(static_cast<Eigen::Index>(b.num_blocks() == 0 ? n : b.block_row_offsets[0])).setZero();
 }

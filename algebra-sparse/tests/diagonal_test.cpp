@@ -1,5 +1,6 @@
 #include "algebra_sparse/diagonal.hpp"
 
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -202,6 +203,37 @@ TEST(MulBdMat, WritesEveryRowOfTheOutput) {
   algebra_sparse::ops::mul_bd_mat<float>(view, algebra_sparse::view(m), algebra_sparse::view_mut(shifted_out));
   EXPECT_EQ(shifted_out.row(0), DMatrix<float>::Zero(1, 3));
   EXPECT_LT((shifted_out.bottomRows(5) - b.dense * m.bottomRows(5)).cwiseAbs().maxCoeff(), 1e-5f);
+}
+
+TEST(MulBdMat, EachBlockIsEigensOwnProductBitForBit) {
+  // Blocks on both sides of Eigen's switch from plain loops to its matrix kernel (27 + 27 + 9
+  // and 3 + 3 + 9 against the threshold of 20), with a single row and no row to multiply, into
+  // a NaN-filled output with a column stride: each block's rows must be what Eigen writes
+  // into a matrix of their own, zeros' signs included.
+  for (const Eigen::Index cols : {0, 1, 9}) {
+    Blocks b({27, 3}, 31);
+    std::mt19937 rng(static_cast<unsigned>(5 + cols));
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    DMatrix<float> m(30, cols);
+    for (auto& v : m.reshaped()) v = value(rng);
+    m.row(4).setZero();  // products of ±0 with zeros of either sign
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    DMatrix<float> storage = DMatrix<float>::Constant(33, cols, nan);
+    algebra_sparse::ops::mul_bd_mat<float>(b.view(), algebra_sparse::view(m),
+                                           algebra_sparse::DMatrixViewMut<float>(storage.data(), 30, cols,
+                                                                                 Eigen::OuterStride<>(33)));
+    for (std::uint64_t k = 0; k < 2; ++k) {
+      const auto first = static_cast<Eigen::Index>(b.row_offsets[k]);
+      const auto d = static_cast<Eigen::Index>(b.row_offsets[k + 1]) - first;
+      const DMatrix<float> expected = b.view().view_block(k) * m.middleRows(first, d);
+      for (Eigen::Index c = 0; c < cols; ++c) {
+        for (Eigen::Index r = 0; r < d; ++r) {
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(storage(first + r, c)), std::bit_cast<std::uint32_t>(expected(r, c)))
+              << "cols " << cols << " row " << first + r << " column " << c;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -107,4 +107,18 @@ TEST(CopyMatrix, ShapeChecksInOrder) {
               faults_with("Matrix index out of bounds."));
 }
 
+TEST(CopyMatrix, ReadsAndWritesThroughColumnStrides) {
+  // 3 × 3 views into taller storage (column strides 4 and 5): the tree's entries move, the
+  // rest of both storages stays.
+  const std::vector<std::uint64_t> parents{none, 0, 1};
+  std::vector<float> from(12), to(15, -1.0f);
+  for (std::size_t k = 0; k < from.size(); ++k) from[k] = static_cast<float>(k);
+  const EliminationTreeView tree{parents};
+  tree.copy_matrix<float>(algebra_sparse::DMatrixView<float>(from.data(), 3, 3, Eigen::OuterStride<>(4)),
+                          algebra_sparse::DMatrixViewMut<float>(to.data(), 3, 3, Eigen::OuterStride<>(5)), true);
+  // Lower triangle (a chain) and diagonal: source (r, c) = r + 4·c lands at r + 5·c.
+  const std::vector<float> expected{0, 1, 2, -1, -1, -1, 5, 6, -1, -1, -1, -1, 10, -1, -1};
+  EXPECT_EQ(to, expected);
+}
+
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "tarven_testing/fault_message.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_collision/low/data/contact_pipeline_data.hpp"
 #include "tarvensim_collision/low/detect/collision_stage.hpp"
+#include "tarvensim_collision/low/model/chain_dofs.hpp"
 #include "tarvensim_collision/low/model/inertial_parents.hpp"
 
 namespace {
@@ -10,7 +12,10 @@ namespace {
 using namespace tarvensim_collision::low;
 using tarvensim_core::model::collider::BodyRef;
 using tarvensim_core::model::collider::Collider;
+using tarvensim_core::model::joint::LowJoint;
+using tarvensim_core::model::joint::LowJointKind;
 using tarvensim_core::model::link::Link;
+using tarvensim_core::model::scene::LowPhyScene;
 
 /// World link 0; 1 under 0; 2 (no inertia) under 1; 3 under 2; 4 under 1.
 std::vector<Link> chain() {
@@ -64,6 +69,46 @@ TEST(PairLinks, InertialParentsPassOverLinksWithoutInertia) {
 
   links[4].parent = 9;
   EXPECT_THROW(model::inertial_parents(links), tarven_utils::Fault);
+}
+
+/// World link 0; link 1 on a ball joint (DoFs 3–5) under the world, link 2 on a
+/// hinge (DoF 0) under 1, link 3 on a slide (DoF 1) under 2 and link 4 on a hinge
+/// (DoF 2) under 1: the chains are numbered out of tree order.
+LowPhyScene branching_scene() {
+  LowPhyScene scene;
+  const auto joint = [](LowJointKind kind, std::uint64_t first) {
+    LowJoint j;
+    j.kind = kind;
+    j.dof_vel_start = first;
+    return j;
+  };
+  scene.joints.joints = {joint(LowJointKind::Spherical, 3), joint(LowJointKind::Hinge, 0),
+                         joint(LowJointKind::Slide, 1), joint(LowJointKind::Hinge, 2)};
+  scene.links.resize(5);
+  for (std::uint64_t k = 1; k < 5; ++k) scene.links[k].joint = k - 1;
+  scene.links[1].parent = 0;
+  scene.links[2].parent = 1;
+  scene.links[3].parent = 2;
+  scene.links[4].parent = 1;
+  return scene;
+}
+
+TEST(ChainDofs, EveryLinkListsItsChainAscending) {
+  const auto table = model::chain_dofs(branching_scene());
+  using Dofs = std::vector<std::uint64_t>;
+  const std::vector<Dofs> expected = {{}, {3, 4, 5}, {0, 3, 4, 5}, {0, 1, 3, 4, 5}, {2, 3, 4, 5}};
+  for (std::uint64_t link = 0; link < expected.size(); ++link) {
+    const auto listed = table.of(link);
+    EXPECT_EQ(Dofs(listed.begin(), listed.end()), expected[link]) << link;
+  }
+  EXPECT_EQ(fault_message([&] { table.of(5); }), "link index 5 out of range (5)");
+  EXPECT_EQ(fault_message([&] { table.of(~std::uint64_t{0}); }), "link index 18446744073709551615 out of range (5)");
+}
+
+TEST(ChainDofs, FaultsOnAJointOutsideTheScene) {
+  LowPhyScene scene = branching_scene();
+  scene.links[3].joint = 7;
+  EXPECT_EQ(fault_message([&] { model::chain_dofs(scene); }), "joint index 7 out of range (4)");
 }
 
 TEST(PairLinks, FaultsOnALinkOutsideTheModel) {

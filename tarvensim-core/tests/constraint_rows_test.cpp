@@ -28,6 +28,7 @@ using tarvensim_core::pipeline::constraints::buffer::single_entry;
 using tarvensim_core::pipeline::constraints::buffer::UnilateralBuffer;
 using tarvensim_core::pipeline::constraints::force::ranged_force;
 using tarvensim_core::pipeline::constraints::force::UnilateralForceParams;
+using tarvensim_core::pipeline::constraints::jacobian::add_chain_row;
 using tarvensim_core::pipeline::constraints::jacobian::append_path_dofs;
 using tarvensim_core::pipeline::constraints::jacobian::LinkPairLinearConstraintJacobi;
 using tarvensim_core::pipeline::constraints::jacobian::LinkRotConstraintJacobi;
@@ -202,7 +203,8 @@ TEST(Jacobian, ListedChainDofsWriteTheSameRowAsThePaths) {
     const LinkPairLinearConstraintJacobi jacobi{js.scene, path_a, path_b, js.axes, p, q, n};
     std::vector<float> walked(3, 0.0f), listed(3, 0.0f);
     jacobi.write_to_slice(walked);
-    jacobi.write_to_slice(listed, dofs_a, dofs_b);
+    add_chain_row(listed, js.axes, dofs_a, LinkPairLinearConstraintJacobi::side_a(n, p));
+    add_chain_row(listed, js.axes, dofs_b, LinkPairLinearConstraintJacobi::side_b(n, q));
     EXPECT_EQ(listed, walked) << a << " " << b;
   }
   const auto path_3 = js.path(3);
@@ -210,8 +212,8 @@ TEST(Jacobian, ListedChainDofsWriteTheSameRowAsThePaths) {
   append_path_dofs(js.scene, path_3, dofs_3);
   EXPECT_EQ(dofs_3, (std::vector<std::uint64_t>{2}));
   std::vector<float> too_short(2, 0.0f);
-  const LinkPairLinearConstraintJacobi jacobi{js.scene, path_3, path_3, js.axes, p, q, n};
-  EXPECT_EQ(fault_message([&] { jacobi.write_to_slice(too_short, dofs_3, dofs_3); }),
+  const auto side = LinkPairLinearConstraintJacobi::side_a(n, p);
+  EXPECT_EQ(fault_message([&] { add_chain_row(too_short, js.axes, dofs_3, side); }),
             "degree of freedom 2 out of range (2)");
 }
 

@@ -29,9 +29,14 @@ void EliminationTreeView::copy_matrix(std::type_identity_t<DMatrixView<T>> sourc
   check_shape(destination, n, "Destination");
   detail::check_parents(parents, n);
   if (!destination_cleared) destination.setZero();
-  for (std::uint64_t i = 0; i < n; ++i) destination(i, i) = source(i, i);
+  // Row i's entries through plain pointers: (i, j) lies j column strides after (i, 0).
+  const auto from_stride = static_cast<std::uint64_t>(source.outerStride());
+  const auto to_stride = static_cast<std::uint64_t>(destination.outerStride());
   for (std::uint64_t i = 0; i < n; ++i) {
-    detail::for_each_ancestor(parents, i, [&](std::uint64_t j) { destination(i, j) = source(i, j); });
+    const T* const from = source.data() + i;
+    T* const to = destination.data() + i;
+    to[i * to_stride] = from[i * from_stride];
+    detail::for_each_ancestor(parents, i, [&](std::uint64_t j) { to[j * to_stride] = from[j * from_stride]; });
   }
 }
 

@@ -15,6 +15,7 @@
 #include "tarvensim_collision/low/force/contact_force_stages.hpp"
 #include "tarvensim_collision/low/model/complex_low_collision_shapes.hpp"
 #include "tarvensim_collision/low/model/contact_model.hpp"
+#include "tarvensim_collision/low/model/chain_dofs.hpp"
 #include "tarvensim_collision/low/model/inertial_parents.hpp"
 #include "tarvensim_collision/low/model/prepared_convex_hulls.hpp"
 #include "tarvensim_core/model/hfield/hfield.hpp"
@@ -117,6 +118,7 @@ tarvensim_hl::vsd2model::BuildResult ContactModelBuilder::build(tarvensim_hl::vs
   collision_options.sdf_initpoints = option.sdf_initpoints;
   context.model.add_module(std::move(collision_options));
   context.model.add_module(low::model::inertial_parents(scene.links));
+  context.model.add_module(low::model::chain_dofs(scene));
   low::model::ComplexLowCollisionShapes shapes;
   if (auto hulls = low::model::add_prepared_convex_hulls(shapes, context.artifacts.hulls); !hulls) {
     return std::unexpected(CompileError(InvalidScene{std::move(hulls.error())}));

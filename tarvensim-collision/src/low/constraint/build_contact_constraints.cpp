@@ -16,16 +16,15 @@
 #include "tarvensim_collision/low/data/contact_pipeline_data.hpp"
 #include "tarvensim_collision/low/data/contact_set.hpp"
 #include "tarvensim_collision/low/data/solved_impulses.hpp"
+#include "tarvensim_collision/low/model/chain_dofs.hpp"
 #include "tarvensim_collision/low/model/contact_model.hpp"
 #include "tarvensim_collision/low/surface_vel/surface_vels.hpp"
 #include "tarvensim_core/model/options/options.hpp"
-#include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "tarvensim_core/pipeline/constraints/force/ranged_force.hpp"
 #include "tarvensim_core/pipeline/constraints/jacobian/link_linear_constraint_jacobi.hpp"
 #include "tarvensim_core/pipeline/constraints/jacobian/link_pair_linear_constraint_jacobi.hpp"
 #include "tarvensim_core/pipeline/forward/dof_world_axes.hpp"
 #include "tarvensim_core/query/query.hpp"
-#include "tarvensim_core/utils/link_traversal_path.hpp"
 
 namespace tarvensim_collision::low::constraint {
 
@@ -35,7 +34,6 @@ namespace plugin = tarvensim_core::pipeline::constraints::plugin;
 namespace force = tarvensim_core::pipeline::constraints::force;
 namespace jacobian = tarvensim_core::pipeline::constraints::jacobian;
 using data::ContactRowKind;
-using tarvensim_core::utils::LinkTraversalPath;
 using tarven_utils::mem::object::Guard;
 using tarven_utils::mem::object::ObjectPools;
 
@@ -57,42 +55,36 @@ force::UnilateralForceParams friction_params(std::uint64_t normal_row, float coe
   return params;
 }
 
-/// The row writer's paths and row buffers. They come from the thread's object
-/// pools as one object (one take and one return per step, not one per buffer), so
-/// that a warm step allocates none of them.
+/// The row writer's row buffers. They come from the thread's object pools as one
+/// object (one take and one return per step, not one per buffer), so that a warm
+/// step allocates none of them.
 struct ContactRowScratch {
-  LinkTraversalPath path_a;
-  LinkTraversalPath path_b;
-  /// The row columns: the degrees of freedom of both chains, ascending.
-  std::vector<std::uint64_t> dofs;
-  /// Each chain's degrees of freedom, ascending.
-  std::vector<std::uint64_t> dofs_a;
-  std::vector<std::uint64_t> dofs_b;
+  /// The union of two chains' degrees of freedom, ascending.
+  std::vector<std::uint64_t> union_dofs;
   /// The driving degrees of freedom of the current row's moving surfaces.
   std::vector<std::uint64_t> surface_dofs;
   /// The current row by degree of freedom; zero outside a row being written.
   std::vector<float> values;
+  /// The current row column by column, when formed directly.
+  std::vector<float> row_values;
 
   void reset() {
-    path_a.reset();
-    path_b.reset();
-    dofs.clear();
-    dofs_a.clear();
-    dofs_b.clear();
+    union_dofs.clear();
     surface_dofs.clear();
     values.clear();
+    row_values.clear();
   }
 };
 
 /// Writes the rows of one world's active contacts.
 class RowWriter {
 public:
-  RowWriter(plugin::ConstraintBuildContext& ctx, const tarvensim_core::model::scene::LowPhyScene& scene,
-            const data::ContactData& contacts, const data::ContactConstraints& constraints,
+  RowWriter(plugin::ConstraintBuildContext& ctx, const model::ChainDofs& chains, const data::ContactData& contacts,
+            const data::ContactConstraints& constraints,
             const tarvensim_core::pipeline::forward::DofWorldAxes& axes, bool damping_clamp,
             const surface_vel::SurfaceVels* surface_vels, std::vector<data::ContactRow>& rows)
       : ctx_(ctx),
-        scene_(scene),
+        chains_(chains),
         contacts_(contacts),
         constraints_(constraints),
         axes_(axes),
@@ -100,39 +92,35 @@ public:
         surface_vels_(surface_vels),
         rows_(rows),
         scratch_(ObjectPools::take<ContactRowScratch>(ctx.pools)),
-        path_a_(scratch_->path_a),
-        path_b_(scratch_->path_b),
-        dofs_(scratch_->dofs),
-        dofs_a_(scratch_->dofs_a),
-        dofs_b_(scratch_->dofs_b),
+        union_dofs_(scratch_->union_dofs),
         surface_dofs_(scratch_->surface_dofs),
-        values_(scratch_->values) {
+        values_(scratch_->values),
+        row_values_(scratch_->row_values) {
     values_.assign(ctx.unilateral.ncols, 0.0f);
+    row_values_.resize(values_.size());  // a row has at most one entry a column
+    dof_limit_ = std::min<std::uint64_t>(values_.size(), axes_.axes.size() / 6);
   }
 
   void write(std::uint64_t active_index) {
     const data::ActiveContact& active = contacts_.set.active_contacts[active_index];
     if (active.contact_index >= contacts_.set.contacts.size()) tarven_utils::fault("invalid contact index");
     const data::Contact& c = contacts_.set.contacts[active.contact_index];
-    path_a_.rebuild_from(scene_.links, c.link_a, false);
-    path_b_.rebuild_from(scene_.links, c.link_b, false);
-    collect_dofs();
+    collect_dofs(c);
     const Eigen::Vector3f q = c.position + c.normal * c.depth;
     if (active.params_index >= constraints_.force_params.size()) tarven_utils::fault("invalid params index");
     const data::ContactForceParams& params = constraints_.force_params[active.params_index];
 
-    // Every row of the contact lies on the same two chains: their degrees of
-    // freedom are listed once (collect_dofs), not walked again per row.
+    // Every row of the contact lies on the same two chains, listed once per model
+    // (ChainDofs), not walked per contact or per row. Linear rows:
+    // u · (ṗ_b(q) − ṗ_a(p)); angular rows: a · (ω_a − ω_b).
+    using jacobian::LinkPairLinearConstraintJacobi;
     const auto linear = [&](const Eigen::Vector3f& u) {
-      jacobian::LinkPairLinearConstraintJacobi{scene_, path_a_, path_b_, axes_, c.position, q, u}.write_to_slice(
-          values_, dofs_a_, dofs_b_);
+      set_row(LinkPairLinearConstraintJacobi::side_a(u, c.position), LinkPairLinearConstraintJacobi::side_b(u, q));
     };
     const auto angular = [&](const Eigen::Vector3f& a) {
-      Eigen::Matrix<float, 6, 1> coefficients;
-      coefficients.head<3>() = a;
-      coefficients.tail<3>().setZero();
-      jacobian::LinkLinearConstraintJacobi{scene_, path_a_, axes_, coefficients}.write_to_slice(values_, dofs_a_);
-      jacobian::LinkLinearConstraintJacobi{scene_, path_b_, axes_, -coefficients}.write_to_slice(values_, dofs_b_);
+      const Eigen::Matrix<float, 6, 1> coefficients =
+          LinkPairLinearConstraintJacobi::stacked(a, Eigen::Vector3f::Zero());
+      set_row(coefficients, -coefficients);
     };
 
     std::uint64_t local = 0;
@@ -185,55 +173,110 @@ private:
   }
 
   /// The degrees of freedom of each link's chain, and those moving either link,
-  /// each once, all ascending: the columns of the rows.
-  void collect_dofs() {
-    dofs_a_.clear();
-    dofs_b_.clear();
-    jacobian::append_path_dofs(scene_, path_a_, dofs_a_);
-    jacobian::append_path_dofs(scene_, path_b_, dofs_b_);
-    // A chain lists each degree of freedom once, so its order does not change the
-    // rows; sorted (already ascending where the scene numbers them from the root
-    // down, the usual case), the columns are the union of the two lists.
-    for (std::vector<std::uint64_t>* chain : {&dofs_a_, &dofs_b_}) {
-      if (!std::ranges::is_sorted(*chain)) std::ranges::sort(*chain);
+  /// each once, all ascending: the columns of the rows, the union of the chains'
+  /// ascending lists. Where the lists do not interleave (a contact with the world,
+  /// or between two bodies on separate chains: the usual case) and no surface
+  /// moves, the columns are one chain's list, then the other's, each column on
+  /// one chain only: the buffer then reads each entry as axis · the chain's
+  /// coefficients, with no slice in between (`direct_`).
+  void collect_dofs(const data::Contact& c) {
+    dofs_a_ = chains_.of(c.link_a);
+    dofs_b_ = chains_.of(c.link_b);
+    const bool a_first = dofs_a_.empty() || dofs_b_.empty() || dofs_a_.back() < dofs_b_.front();
+    const bool b_first = !a_first && dofs_b_.back() < dofs_a_.front();
+    direct_ = (a_first || b_first) && (surface_vels_ == nullptr || surface_vels_->empty());
+    if (direct_) {
+      b_first_ = b_first;
+      // Each entry is read unchecked: every degree of freedom is checked here, once
+      // per contact, chain a first as the slice would check them.
+      for (const auto chain : {dofs_a_, dofs_b_}) {
+        const auto beyond = std::ranges::find_if(chain, [this](std::uint64_t dof) { return dof >= dof_limit_; });
+        if (beyond != chain.end()) {
+          tarven_utils::fault(fmt::format("degree of freedom {} out of range ({})", *beyond, dof_limit_));
+        }
+      }
+      return;
     }
-    dofs_.clear();
-    std::ranges::set_union(dofs_a_, dofs_b_, std::back_inserter(dofs_));
+    union_dofs_.clear();
+    std::ranges::set_union(dofs_a_, dofs_b_, std::back_inserter(union_dofs_));
+    dofs_ = union_dofs_;
   }
 
-  /// Pushes the row accumulated in `values_` (and clears it): its entries on the
-  /// contact's degrees of freedom, read in place (each was checked against
-  /// `values_` when the row was written), warm-started from the last solve.
-  /// Returns the row's index when the buffer takes it.
+  /// The current row's coefficient vectors on chains a and b: kept for the buffer
+  /// to read the entries from (`direct_`), or added into `values_`, chain a first.
+  void set_row(const Eigen::Matrix<float, 6, 1>& a, const Eigen::Matrix<float, 6, 1>& b) {
+    if (direct_) {
+      row_a_ = a;
+      row_b_ = b;
+      return;
+    }
+    jacobian::add_chain_row(values_, axes_, dofs_a_, a);
+    jacobian::add_chain_row(values_, axes_, dofs_b_, b);
+  }
+
+  /// Pushes the current row, warm-started from the last solve: formed as the
+  /// buffer reads it (`direct_`), or accumulated in `values_`, whose entries on the
+  /// contact's degrees of freedom are read in place (each was checked against
+  /// `values_` when the row was written) and cleared. Returns the row's index when
+  /// the buffer takes it.
   std::optional<std::uint64_t> push(const force::UnilateralForceParams& params, const data::Contact& c,
                                     std::uint64_t local, std::uint64_t active_index, ContactRowKind kind) {
-    const std::vector<std::uint64_t>* row_dofs = &dofs_;
-    if (!surface_dofs_.empty()) {
-      // The driving degrees of freedom of moving surfaces join the row, in column order.
-      surface_dofs_.insert(surface_dofs_.end(), dofs_.begin(), dofs_.end());
-      std::sort(surface_dofs_.begin(), surface_dofs_.end());
-      surface_dofs_.erase(std::unique(surface_dofs_.begin(), surface_dofs_.end()), surface_dofs_.end());
-      row_dofs = &surface_dofs_;
-    }
     const auto& solved = contacts_.set.solved_impulses;
     const auto found = solved.find(data::solved_impulse_key(c, local), solved_hint_);
     const bool was_solved = found != solved.end();
     if (was_solved) solved_hint_ = std::next(found);
     const float initial = was_solved ? found->second : 0.0f;
-    // The buffer reads every entry once: each is taken out of `values_` (left zero)
-    // as it is read.
-    const auto entries = *row_dofs | std::views::transform([values = std::span<float>(values_)](std::uint64_t dof) {
-      return tarvensim_core::pipeline::constraints::buffer::JacobianEntry{dof, std::exchange(values[dof], 0.0f)};
-    });
-    const auto [added, row] = ctx_.unilateral.push(entries, params, initial);
-    surface_dofs_.clear();
+    const auto [added, row] = direct_ ? push_direct(params, initial) : push_accumulated(params, initial);
     if (!added) return std::nullopt;
     rows_.push_back({row, active_index, local, kind});
     return row;
   }
 
+  /// The row's entries: the lower chain's degrees of freedom, then the other's,
+  /// each axis · its chain's coefficients (the value the slice would hold: a
+  /// column on one chain only has one contribution). The values are formed in a
+  /// loop of their own, before the buffer tests each against its threshold: that
+  /// test's branch then waits on a load, not on the dot product.
+  std::pair<bool, std::uint64_t> push_direct(const force::UnilateralForceParams& params, float initial) {
+    const std::span<const std::uint64_t> first = b_first_ ? dofs_b_ : dofs_a_;
+    const std::span<const std::uint64_t> second = b_first_ ? dofs_a_ : dofs_b_;
+    const Eigen::Matrix<float, 6, 1>& first_row = b_first_ ? row_b_ : row_a_;
+    const Eigen::Matrix<float, 6, 1>& second_row = b_first_ ? row_a_ : row_b_;
+    const std::span<const float> axes = axes_.axes;
+    float* const values = row_values_.data();
+    for (std::size_t i = 0; i < first.size(); ++i) values[i] = jacobian::axis_dot(axes, first[i], first_row);
+    for (std::size_t i = 0; i < second.size(); ++i) {
+      values[first.size() + i] = jacobian::axis_dot(axes, second[i], second_row);
+    }
+    const auto entries = std::views::iota(std::size_t{0}, first.size() + second.size()) |
+                         std::views::transform([first, second, values](std::size_t i) {
+                           const std::uint64_t dof = i < first.size() ? first[i] : second[i - first.size()];
+                           return tarvensim_core::pipeline::constraints::buffer::JacobianEntry{dof, values[i]};
+                         });
+    return ctx_.unilateral.push(entries, params, initial);
+  }
+
+  std::pair<bool, std::uint64_t> push_accumulated(const force::UnilateralForceParams& params, float initial) {
+    std::span<const std::uint64_t> row_dofs = dofs_;
+    if (!surface_dofs_.empty()) {
+      // The driving degrees of freedom of moving surfaces join the row, in column order.
+      surface_dofs_.insert(surface_dofs_.end(), dofs_.begin(), dofs_.end());
+      std::sort(surface_dofs_.begin(), surface_dofs_.end());
+      surface_dofs_.erase(std::unique(surface_dofs_.begin(), surface_dofs_.end()), surface_dofs_.end());
+      row_dofs = surface_dofs_;
+    }
+    // The buffer reads every entry once: each is taken out of `values_` (left zero)
+    // as it is read.
+    const auto entries = row_dofs | std::views::transform([values = std::span<float>(values_)](std::uint64_t dof) {
+      return tarvensim_core::pipeline::constraints::buffer::JacobianEntry{dof, std::exchange(values[dof], 0.0f)};
+    });
+    const auto pushed = ctx_.unilateral.push(entries, params, initial);
+    surface_dofs_.clear();
+    return pushed;
+  }
+
   plugin::ConstraintBuildContext& ctx_;
-  const tarvensim_core::model::scene::LowPhyScene& scene_;
+  const model::ChainDofs& chains_;
   const data::ContactData& contacts_;
   const data::ContactConstraints& constraints_;
   const tarvensim_core::pipeline::forward::DofWorldAxes& axes_;
@@ -242,14 +285,25 @@ private:
   const surface_vel::SurfaceVels* surface_vels_;
   std::vector<data::ContactRow>& rows_;
   Guard<ContactRowScratch> scratch_;
+  /// The current contact's chains: each link's degrees of freedom, ascending,
+  /// and the columns of its rows.
+  std::span<const std::uint64_t> dofs_a_;
+  std::span<const std::uint64_t> dofs_b_;
+  std::span<const std::uint64_t> dofs_;
+  /// Whether the rows are formed as the buffer reads them, chain b's list first,
+  /// and the current row's coefficient vectors then (see collect_dofs).
+  bool direct_ = false;
+  bool b_first_ = false;
+  Eigen::Matrix<float, 6, 1> row_a_;
+  Eigen::Matrix<float, 6, 1> row_b_;
+  /// The smaller of the slice's length and the axis count: the degrees of freedom
+  /// the rows may have.
+  std::uint64_t dof_limit_;
   // The scratch's parts.
-  LinkTraversalPath& path_a_;
-  LinkTraversalPath& path_b_;
-  std::vector<std::uint64_t>& dofs_;
-  std::vector<std::uint64_t>& dofs_a_;
-  std::vector<std::uint64_t>& dofs_b_;
+  std::vector<std::uint64_t>& union_dofs_;
   std::vector<std::uint64_t>& surface_dofs_;
   std::vector<float>& values_;
+  std::vector<float>& row_values_;
   /// Where the next row's warm start is looked for first: the rows of one contact
   /// have consecutive keys.
   data::SolvedImpulses::const_iterator solved_hint_ = contacts_.set.solved_impulses.begin();
@@ -287,12 +341,11 @@ void BuildContactConstraints::build_constraints(plugin::ConstraintBuildContext& 
   const auto* contacts = std::as_const(ctx.world).try_get<data::ContactData>();
   if (contacts == nullptr) return;
   const auto& axes = query<const tarvensim_core::pipeline::forward::DofWorldAxes&>(std::as_const(ctx.world));
-  const auto& [options, scene] =
-      query<const tarvensim_core::model::options::Options&, const tarvensim_core::model::scene::LowPhyScene&>(
-          ctx.model.store());
+  const auto& [options, chains] =
+      query<const tarvensim_core::model::options::Options&, const model::ChainDofs&>(ctx.model.store());
   const auto* contact_model = ctx.model.store().try_get<model::ContactModel>();
   const bool moving_surfaces = contact_model != nullptr && contact_model->surface_velocity;
-  RowWriter writer(ctx, scene, *contacts, pipeline.constraints, axes, options.safty_damping_clamp,
+  RowWriter writer(ctx, chains, *contacts, pipeline.constraints, axes, options.safty_damping_clamp,
                    moving_surfaces ? &pipeline.surface_vels : nullptr, pipeline.contact_rows);
   for (std::uint64_t i = 0; i < contacts->set.active_contacts.size(); ++i) writer.write(i);
 }

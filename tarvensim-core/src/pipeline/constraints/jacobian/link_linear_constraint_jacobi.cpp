@@ -14,9 +14,9 @@ void LinkLinearConstraintJacobi::write_to_slice(std::span<float> values) const {
   for_each_path_dof(scene, path, [&](std::uint64_t dof) { add_axis_dot(values, all, limit, dof, coefficients); });
 }
 
-void LinkLinearConstraintJacobi::write_to_slice(std::span<float> values,
-                                                std::span<const std::uint64_t> path_dofs) const {
-  add_axis_dots(values, axes.axes, path_dofs, coefficients);
+void add_chain_row(std::span<float> values, const forward::DofWorldAxes& axes, std::span<const std::uint64_t> dofs,
+                   const Eigen::Matrix<float, 6, 1>& c) {
+  add_axis_dots(values, axes.axes, dofs, c);
 }
 
 void append_path_dofs(const model::scene::LowPhyScene& scene, const utils::LinkTraversalPath& path,

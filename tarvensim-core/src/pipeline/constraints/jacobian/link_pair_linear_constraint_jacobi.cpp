@@ -9,15 +9,6 @@ void LinkPairLinearConstraintJacobi::write_to_slice(std::span<float> values) con
   project_b().write_to_slice(values);
 }
 
-void LinkPairLinearConstraintJacobi::write_to_slice(std::span<float> values, std::span<const std::uint64_t> dofs_a,
-                                                    std::span<const std::uint64_t> dofs_b) const {
-  // The sides' loops directly, not through project_a/project_b: every row of a
-  // contact comes here, and building the two one-chain writers cost as much as a
-  // chain of a free body.
-  add_axis_dots(values, axes.axes, dofs_a, coefficients_a());
-  add_axis_dots(values, axes.axes, dofs_b, coefficients_b());
-}
-
 LinkLinearConstraintJacobi LinkPairLinearConstraintJacobi::project_a() const {
   return {scene, path_a, axes, coefficients_a()};
 }

@@ -9,6 +9,7 @@
 
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
+#include "tarvensim_core/pipeline/constraints/jacobian/link_linear_constraint_jacobi.hpp"
 #include "tarvensim_core/utils/link_traversal_path.hpp"
 
 namespace tarvensim_core::pipeline::constraints::jacobian {
@@ -35,16 +36,12 @@ void for_each_path_dof(const model::scene::LowPhyScene& scene, const utils::Link
 /// that the writers' per-degree-of-freedom step inlines.
 [[noreturn]] void dof_out_of_range(std::uint64_t dof, std::uint64_t limit);
 
-/// values[dof] += axis(dof) · c with the axis read in place (6 floats a degree of
-/// freedom) rather than through DofWorldAxes::axis, a call per degree of freedom;
-/// it is copied into a six-vector so that the dot product is the one axis(dof)
-/// gives. `limit` is the smaller of the slice's length and the axes' count: a
-/// degree of freedom at or beyond it faults.
+/// values[dof] += axis_dot(axes, dof, c). `limit` is the smaller of the slice's
+/// length and the axes' count: a degree of freedom at or beyond it faults.
 inline void add_axis_dot(std::span<float> values, std::span<const float> axes, std::uint64_t limit, std::uint64_t dof,
                          const Eigen::Matrix<float, 6, 1>& c) {
   if (dof >= limit) dof_out_of_range(dof, limit);
-  const Eigen::Matrix<float, 6, 1> axis = Eigen::Map<const Eigen::Matrix<float, 6, 1>>(axes.data() + 6 * dof);
-  values[dof] += axis.dot(c);
+  values[dof] += axis_dot(axes, dof, c);
 }
 
 /// The bound `add_axis_dot` checks against.

@@ -24,11 +24,23 @@ struct LinkLinearConstraintJacobi {
   /// values[dof] += axis(dof) · c for the chain's degrees of freedom. A degree of
   /// freedom beyond `values` faults.
   void write_to_slice(std::span<float> values) const;
-  /// The same with the chain's degrees of freedom listed beforehand by
-  /// `append_path_dofs` (`path` itself is not walked): rows sharing one chain walk
-  /// it once.
-  void write_to_slice(std::span<float> values, std::span<const std::uint64_t> path_dofs) const;
 };
+
+/// axis(dof) · c with the axis read in place (6 floats a degree of freedom) rather
+/// than through DofWorldAxes::axis, a call per degree of freedom; it is copied into
+/// a six-vector so that the dot product is the one axis(dof) gives. Unchecked: the
+/// caller checks `dof` against the axes.
+inline float axis_dot(std::span<const float> axes, std::uint64_t dof, const Eigen::Matrix<float, 6, 1>& c) {
+  const Eigen::Matrix<float, 6, 1> axis = Eigen::Map<const Eigen::Matrix<float, 6, 1>>(axes.data() + 6 * dof);
+  return axis.dot(c);
+}
+
+/// values[dof] += axis(dof) · c for a chain's degrees of freedom listed beforehand
+/// (by `append_path_dofs`, in any order), so that rows sharing one chain list it
+/// once. A degree of freedom beyond `values` or the axes faults with "degree of
+/// freedom {dof} out of range ({the smaller size})".
+void add_chain_row(std::span<float> values, const forward::DofWorldAxes& axes, std::span<const std::uint64_t> dofs,
+                   const Eigen::Matrix<float, 6, 1>& c);
 
 /// Appends the degrees of freedom moving the links of `path`, in the order the
 /// writers visit them: the link nearest the root first, each joint's degrees of

@@ -32,20 +32,24 @@ struct LinkPairLinearConstraintJacobi {
   /// Adds the row into a degree-of-freedom-indexed slice, chain a first. A degree
   /// of freedom beyond `values` faults.
   void write_to_slice(std::span<float> values) const;
-  /// The same over the two chains' degrees of freedom listed beforehand
-  /// (`append_path_dofs` of path a and of path b).
-  void write_to_slice(std::span<float> values, std::span<const std::uint64_t> dofs_a,
-                      std::span<const std::uint64_t> dofs_b) const;
 
   /// The a side alone: −n · (velocity of p on chain a).
   LinkLinearConstraintJacobi project_a() const;
   /// The b side alone: n · (velocity of q on chain b).
   LinkLinearConstraintJacobi project_b() const;
 
-  /// The coefficient vectors of the sides: (n × p, −n) and (q × n, n). Inline:
-  /// every row of a contact forms both.
-  Eigen::Matrix<float, 6, 1> coefficients_a() const { return stacked(n.cross(p), -n); }
-  Eigen::Matrix<float, 6, 1> coefficients_b() const { return stacked(q.cross(n), n); }
+  /// The coefficient vectors of the sides: (n × p, −n) and (q × n, n).
+  Eigen::Matrix<float, 6, 1> coefficients_a() const { return side_a(n, p); }
+  Eigen::Matrix<float, 6, 1> coefficients_b() const { return side_b(n, q); }
+
+  /// The same from the direction and the points alone, for rows written over
+  /// listed chains (`add_chain_row`). Inline: every row of a contact forms both.
+  static Eigen::Matrix<float, 6, 1> side_a(const Eigen::Vector3f& n, const Eigen::Vector3f& p) {
+    return stacked(n.cross(p), -n);
+  }
+  static Eigen::Matrix<float, 6, 1> side_b(const Eigen::Vector3f& n, const Eigen::Vector3f& q) {
+    return stacked(q.cross(n), n);
+  }
 
   /// (angular, linear) stacked into one six-vector.
   static Eigen::Matrix<float, 6, 1> stacked(const Eigen::Vector3f& angular, const Eigen::Vector3f& linear) {

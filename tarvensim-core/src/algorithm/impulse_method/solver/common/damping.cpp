@@ -1,5 +1,7 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
 
+#include <optional>
+
 #include "algebra_sparse/factorization/elimination_tree.hpp"
 #include "algorithm/impulse_method/check.hpp"
 
@@ -17,13 +19,32 @@ struct DampedBlock {
   algebra_sparse::csv::CsVecView<float> jacobian;
 };
 
-DampedBlock damped_block(const DiagonalBlockMatrixViewMut<float>& H, const DampingView& damping, std::uint64_t force) {
-  const std::uint64_t t = damping.articulation_indices[force];
-  algebra_sparse::csv::CsVecView<float> jacobian = damping.jacobians.get(force);
-  DampedBlock result{H.view_block_mut(t), H.block_row_offsets[t], jacobian};
-  for (std::uint64_t j : jacobian.indices) check_len_at_least(static_cast<std::uint64_t>(result.block.rows()), j + 1);
-  return result;
-}
+/// Each force's block, looked up (and checked) once for a run of forces on the same
+/// block: the forces of one articulation come one after another.
+class DampedBlocks {
+public:
+  DampedBlocks(const DiagonalBlockMatrixViewMut<float>& H, const DampingView& damping) : H_(H), damping_(damping) {}
+
+  DampedBlock of(std::uint64_t force) {
+    const std::uint64_t t = damping_.articulation_indices[force];
+    const algebra_sparse::csv::CsVecView<float> jacobian = damping_.jacobians.get(force);
+    if (!held_ || t != held_index_) {
+      held_.emplace(H_.view_block_mut(t));
+      held_index_ = t;
+    }
+    DampedBlock result{*held_, H_.block_row_offsets[t], jacobian};
+    for (std::uint64_t j : result.jacobian.indices) {
+      check_len_at_least(static_cast<std::uint64_t>(result.block.rows()), j + 1);
+    }
+    return result;
+  }
+
+private:
+  const DiagonalBlockMatrixViewMut<float>& H_;
+  const DampingView& damping_;
+  std::optional<algebra_sparse::DMatrixViewMut<float>> held_;
+  std::uint64_t held_index_ = 0;
+};
 
 /// Puts the DOFs a force couples on one ancestor chain of the block's tree.
 void merge_coupled_dofs(const DampedBlock& damped, std::span<std::uint64_t> parents) {
@@ -86,10 +107,11 @@ void apply_joint_damping_with_acceleration_rhs(DiagonalBlockMatrixViewMut<float>
 
 void apply_generalized_damping(DiagonalBlockMatrixViewMut<float>& H, std::span<std::uint64_t> parents,
                                const DampingView& damping, float dt) {
+  DampedBlocks blocks(H, damping);
   for (std::uint64_t i = 0; i < damping.num_forces(); ++i) {
     const float c = damping.coefficients[i];
     if (c == 0.0f) continue;
-    DampedBlock damped = damped_block(H, damping, i);
+    DampedBlock damped = blocks.of(i);
     merge_coupled_dofs(damped, parents);
     add_rank_one(damped, dt * c);
   }
@@ -98,10 +120,11 @@ void apply_generalized_damping(DiagonalBlockMatrixViewMut<float>& H, std::span<s
 void apply_generalized_damping_with_acceleration_rhs(DiagonalBlockMatrixViewMut<float>& H,
                                                      std::span<std::uint64_t> parents, const DampingView& damping,
                                                      std::span<const float> w, std::span<float> r, float dt) {
+  DampedBlocks blocks(H, damping);
   for (std::uint64_t i = 0; i < damping.num_forces(); ++i) {
     const float c = damping.coefficients[i];
     if (c == 0.0f) continue;
-    DampedBlock damped = damped_block(H, damping, i);
+    DampedBlock damped = blocks.of(i);
     const auto& idx = damped.jacobian.indices;
     const auto& values = damped.jacobian.values;
     // u = J·w over the block's slice of w.

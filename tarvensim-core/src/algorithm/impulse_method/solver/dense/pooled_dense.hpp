@@ -24,10 +24,11 @@ class Pooled {
 public:
   using Map = Eigen::Map<M, Eigen::AlignedMax>;
 
+  // Zeroed by the pool in one pass: a storage grown for the take gets each new element
+  // zeroed once, not also filled again afterwards.
   Pooled(tarven_utils::mem::object::ObjectPoolsCell& pools, std::uint64_t rows, std::uint64_t cols = 1)
-      : Pooled(for_overwrite(pools, rows, cols)) {
-    map_.setZero();
-  }
+      : Pooled(tarven_utils::mem::object::ObjectPools::take_sized<std::vector<float>>(pools, rows * cols), rows,
+               cols) {}
 
   /// An n × m matrix whose every element the caller writes before reading any
   /// (a product, a copy, a transpose): its values are left as the storage's last
