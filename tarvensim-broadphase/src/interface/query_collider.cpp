@@ -17,8 +17,17 @@ void ColliderWorldBoundCache::update(const QueryCollider& colliders, const Globa
     for (std::uint64_t c = 0; c < colliders.len(); ++c) bounds.push_back(colliders.calc_world_aabb(c, poses));
     return;
   }
+  // A node's colliders usually come in a run: its pose is converted once per run.
+  std::uint64_t posed = 0;
+  Pose owner_pose;
   for (std::uint64_t c = 0; c < colliders.len(); ++c) {
-    if (colliders.owner_node(c) != 0) bounds[c] = colliders.calc_world_aabb(c, poses);
+    const std::uint64_t owner = colliders.owner_node(c);
+    if (owner == 0) continue;
+    if (owner != posed) {
+      owner_pose = poses.get_world_pose(owner);
+      posed = owner;
+    }
+    bounds[c] = colliders.world_bound(c, owner_pose);
   }
 }
 

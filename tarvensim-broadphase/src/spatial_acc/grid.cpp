@@ -6,7 +6,6 @@
 
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/float_ops.hpp"
-#include "tarven_utils/index_check.hpp"
 #include "tarvensim_broadphase/spatial_acc/grid.hpp"
 #include "velkora_profiler/custom_metrics.hpp"
 #include "velkora_profiler/runtime_state.hpp"
@@ -76,16 +75,6 @@ CellRange GridInfo::calc_cell_coords_bounds(const Aabb3& box) const {
   const auto [u_first, u_last] = axis_range(box.min[u], box.max[u], origin_u, cell_size_u, count_u);
   const auto [v_first, v_last] = axis_range(box.min[v], box.max[v], origin_v, cell_size_v, count_v);
   return CellRange{u_first, u_last, v_first, v_last};
-}
-
-bool GridInfo::reports_pair_in(const Cell& cell, std::uint64_t a, std::uint64_t b) const {
-  const CellRange& ra = tarven_utils::at_checked(item_ranges, a);
-  const CellRange& rb = tarven_utils::at_checked(item_ranges, b);
-  const bool overlap_u = ra.u_first <= rb.u_last && rb.u_first <= ra.u_last;
-  const bool overlap_v = ra.v_first <= rb.v_last && rb.v_first <= ra.v_last;
-  if (!(overlap_u && overlap_v)) return true;
-  // Both items share every cell of the overlap: report from its lower corner only.
-  return cell == Cell{std::max(ra.u_first, rb.u_first), std::max(ra.v_first, rb.v_first)};
 }
 
 void GridInfo::insert_item(const Cell& cell, std::uint64_t item, bool second) {

@@ -18,6 +18,7 @@
 
 #include "tarven_utils/mem/object/object_pools.hpp"
 #include "tarvensim_broadphase/broad_phase/execute_broad_phase.hpp"
+#include "tarvensim_broadphase/broad_phase/full_pair_filter.hpp"
 #include "tarvensim_broadphase/broad_phase/pair_filters.hpp"
 #include "tarvensim_broadphase/broad_phase/plane_reach.hpp"
 #include "tarvensim_broadphase/broad_phase/traversal_filters.hpp"
@@ -64,7 +65,8 @@ public:
     tree_.refit(nodes_, colliders_, ctx_.world_bounds, ctx_.root_collider_grid.bounds);
     spatial_acc::TestStack& stack = *stack_;
     stack.reset();
-    std::uint32_t node_vs_node_count = 0, aabb_vs_node_count = 0;
+    node_vs_node_count_ = 0;
+    aabb_vs_node_count_ = 0;
     while (!stack.nodes.empty()) {
       const std::uint64_t n = stack.nodes.back();
       stack.nodes.pop_back();
@@ -74,56 +76,16 @@ public:
         if (!stack.aabb_vs_node_pairs.empty()) {
           const NodePair p = stack.aabb_vs_node_pairs.back();
           stack.aabb_vs_node_pairs.pop_back();
-          ++aabb_vs_node_count;
           test_aabb_and_bvh_intersect(p.first, p.second);
         } else {
           const NodePair p = stack.node_vs_node_pairs.back();
           stack.node_vs_node_pairs.pop_back();
-          ++node_vs_node_count;
           test_node_vs_node(p.first, p.second);
         }
       }
     }
-    report_bvh_counters(node_vs_node_count, aabb_vs_node_count);
+    report_bvh_counters(node_vs_node_count_, aabb_vs_node_count_);
     plane_pass();
-  }
-
-  /// Own colliders of a against the subtree of b.
-  void test_aabb_and_bvh_intersect(std::uint64_t a, std::uint64_t b) {
-    const auto& na = tree_.node(a);
-    const auto& nb = tree_.node(b);
-    if (!traversal_.accept_node_vs_subtree(a, b)) return;
-    if (!na.self_aabb || !nb.subtree_aabb || !interface::overlaps(*na.self_aabb, *nb.subtree_aabb)) return;
-    test_self_aabb_intersect(a, b);
-    push_aabb_vs_children(a, b);
-  }
-
-  /// Own colliders of a against own colliders of b.
-  void test_self_aabb_intersect(std::uint64_t a, std::uint64_t b) {
-    if (!traversal_.accept_node_vs_node(a, b)) return;
-    const auto& sa = tree_.node(a).self_aabb;
-    const auto& sb = tree_.node(b).self_aabb;
-    if (!sa || !sb || !interface::overlaps(*sa, *sb)) return;
-    const std::span<const std::uint64_t> ca = nodes_.get_colliders(a);
-    const std::span<const std::uint64_t> cb = nodes_.get_colliders(b);
-    if (ca.size() == 1 && cb.size() == 1 && ca[0] != cb[0]) {
-      // The two node boxes are exactly these colliders' boxes: no further test.
-      emit_if_accepted(ca[0], cb[0]);
-      return;
-    }
-    if (a == 0) {
-      test_root_colliders_vs_child_colliders(b);
-      return;
-    }
-    for (const std::uint64_t x : ca) {
-      const interface::Aabb3* bx = ctx_.world_bounds.get(x).usable_box();
-      if (bx == nullptr) continue;
-      for (const std::uint64_t y : cb) {
-        if (x == y) continue;
-        const interface::Aabb3* by = ctx_.world_bounds.get(y).usable_box();
-        if (by != nullptr && interface::overlaps(*bx, *by)) emit_if_accepted(x, y);
-      }
-    }
   }
 
   /// Own colliders of b against the root colliders near them, found through the
@@ -168,10 +130,15 @@ public:
   }
 
 private:
+  // The stacks hold only pairs that pass their filter and box test: a pair that
+  // fails them adds nothing when popped, so it is counted as handled when it would
+  // be pushed and then dropped. The output order is the stacks' order either way.
+
   void descend(std::uint64_t n, std::span<const std::uint64_t> children) {
     spatial_acc::TestStack& stack = *stack_;
+    const interface::OptionalAabb& self_n = tree_.node(n).self_aabb;
     for (const std::uint64_t c : children) {
-      if (traversal_.accept_node_vs_subtree(n, c)) stack.aabb_vs_node_pairs.emplace_back(n, c);
+      push_aabb_vs_node(n, self_n, c);
       stack.nodes.push_back(c);
     }
     std::vector<OrderedPair>& pairs = *node_pairs_;
@@ -180,16 +147,24 @@ private:
     push_node_pairs(pairs);
   }
 
+  /// An aabb-vs-node pair from the stack: it passed the filter, and a's own box
+  /// overlaps b's subtree box.
+  void test_aabb_and_bvh_intersect(std::uint64_t a, std::uint64_t b) {
+    const spatial_acc::BvhNode& na = tree_.node(a);
+    test_self_aabb_intersect(a, b, na, tree_.node(b));
+    push_aabb_vs_children(a, na.self_aabb, nodes_.get_children(b));
+  }
+
+  /// A node-vs-node pair from the stack: it passed the filter, and the two subtree
+  /// boxes overlap.
   void test_node_vs_node(std::uint64_t a, std::uint64_t b) {
-    if (!traversal_.accept_subtree_vs_subtree(a, b)) return;
-    const auto& sa = tree_.node(a).subtree_aabb;
-    const auto& sb = tree_.node(b).subtree_aabb;
-    if (!sa || !sb || !interface::overlaps(*sa, *sb)) return;
-    test_self_aabb_intersect(a, b);
-    push_aabb_vs_children(a, b);
-    push_aabb_vs_children(b, a);
+    const spatial_acc::BvhNode& na = tree_.node(a);
+    const spatial_acc::BvhNode& nb = tree_.node(b);
+    test_self_aabb_intersect(a, b, na, nb);
     const std::span<const std::uint64_t> ca = nodes_.get_children(a);
     const std::span<const std::uint64_t> cb = nodes_.get_children(b);
+    push_aabb_vs_children(a, na.self_aabb, cb);
+    push_aabb_vs_children(b, nb.self_aabb, ca);
     if (ca.empty() || cb.empty()) return;
     std::vector<OrderedPair>& pairs = *node_pairs_;
     pairs.clear();
@@ -197,15 +172,53 @@ private:
     push_node_pairs(pairs);
   }
 
-  void push_aabb_vs_children(std::uint64_t a, std::uint64_t b) {
-    for (const std::uint64_t c : nodes_.get_children(b)) {
-      if (traversal_.accept_node_vs_subtree(a, c)) stack_->aabb_vs_node_pairs.emplace_back(a, c);
+  /// Own colliders of a against own colliders of b.
+  void test_self_aabb_intersect(std::uint64_t a, std::uint64_t b, const spatial_acc::BvhNode& na,
+                                const spatial_acc::BvhNode& nb) {
+    if (!traversal_.accept_node_vs_node(a, b)) return;
+    if (!na.self_aabb || !nb.self_aabb || !interface::overlaps(*na.self_aabb, *nb.self_aabb)) return;
+    const std::span<const std::uint64_t> ca = nodes_.get_colliders(a);
+    const std::span<const std::uint64_t> cb = nodes_.get_colliders(b);
+    if (ca.size() == 1 && cb.size() == 1 && ca[0] != cb[0]) {
+      // The two node boxes are exactly these colliders' boxes: no further test.
+      emit_if_accepted(ca[0], cb[0]);
+      return;
     }
+    if (a == 0) {
+      test_root_colliders_vs_child_colliders(b);
+      return;
+    }
+    for (const std::uint64_t x : ca) {
+      const interface::Aabb3* bx = ctx_.world_bounds.get(x).usable_box();
+      if (bx == nullptr) continue;
+      for (const std::uint64_t y : cb) {
+        if (x == y) continue;
+        const interface::Aabb3* by = ctx_.world_bounds.get(y).usable_box();
+        if (by != nullptr && interface::overlaps(*bx, *by)) emit_if_accepted(x, y);
+      }
+    }
+  }
+
+  /// (a, c) with `self_a` the own box of a.
+  void push_aabb_vs_node(std::uint64_t a, const interface::OptionalAabb& self_a, std::uint64_t c) {
+    if (!traversal_.accept_node_vs_subtree(a, c)) return;
+    ++aabb_vs_node_count_;
+    const interface::OptionalAabb& subtree_c = tree_.node(c).subtree_aabb;
+    if (self_a && subtree_c && interface::overlaps(*self_a, *subtree_c)) stack_->aabb_vs_node_pairs.emplace_back(a, c);
+  }
+
+  void push_aabb_vs_children(std::uint64_t a, const interface::OptionalAabb& self_a,
+                             std::span<const std::uint64_t> children) {
+    for (const std::uint64_t c : children) push_aabb_vs_node(a, self_a, c);
   }
 
   void push_node_pairs(const std::vector<OrderedPair>& pairs) {
     for (const OrderedPair& p : pairs) {
-      if (traversal_.accept_subtree_vs_subtree(p.low, p.high)) stack_->node_vs_node_pairs.emplace_back(p.low, p.high);
+      if (!traversal_.accept_subtree_vs_subtree(p.low, p.high)) continue;
+      ++node_vs_node_count_;
+      const interface::OptionalAabb& sa = tree_.node(p.low).subtree_aabb;
+      const interface::OptionalAabb& sb = tree_.node(p.high).subtree_aabb;
+      if (sa && sb && interface::overlaps(*sa, *sb)) stack_->node_vs_node_pairs.emplace_back(p.low, p.high);
     }
   }
 
@@ -213,34 +226,38 @@ private:
     if (pair_filter_.accept_pair(colliders_, x, y)) ctx_.pairs.push_back(OrderedPair::from({x, y}));
   }
 
+  /// The planes last first, each followed by its depth-first walk down the tree (the
+  /// order of one stack seeded with every plane's root entry); a node enters the
+  /// walk only when its subtree box reaches the plane.
   void plane_pass() {
     auto& stack = stack_->infinite_vs_node_pairs;
-    for (const std::uint64_t p : ctx_.infinite_colliders) stack.emplace_back(0, p);
-    // One plane's entries come in a run (depth first from its root entry): its
-    // reach is worked out once per run, not once per node.
-    std::optional<std::uint64_t> reach_of;
-    PlaneReach plane{};
-    while (!stack.empty()) {
-      const auto [n, p] = stack.back();
-      stack.pop_back();
-      if (reach_of != p) {
-        plane = PlaneReach::of(p, colliders_, ctx_.world_bounds, ctx_.plane_axis);
-        reach_of = p;
-      }
-      const auto& node = tree_.node(n);
-      if (!node.subtree_aabb || !plane.touches(*node.subtree_aabb)) continue;
+    const std::span<const std::uint64_t> planes = ctx_.infinite_colliders;
+    for (std::size_t i = planes.size(); i-- > 0;) {
+      const std::uint64_t p = planes[i];
+      const PlaneReach plane = PlaneReach::of(p, colliders_, ctx_.world_bounds, ctx_.plane_axis);
       const std::uint64_t owner = colliders_.owner_node(p);
-      if (traversal_.accept_node_vs_node(owner, n) && node.self_aabb && plane.touches(*node.self_aabb)) {
-        for (const std::uint64_t x : nodes_.get_colliders(n)) {
-          if (x == p) continue;
-          const interface::Aabb3* bx = ctx_.world_bounds.get(x).usable_box();
-          if (bx != nullptr && plane.touches(*bx)) emit_if_accepted(p, x);
+      push_if_reached(plane, 0, p);
+      while (!stack.empty()) {
+        const std::uint64_t n = stack.back().first;
+        stack.pop_back();
+        const auto& self_n = tree_.node(n).self_aabb;
+        if (traversal_.accept_node_vs_node(owner, n) && self_n && plane.touches(*self_n)) {
+          for (const std::uint64_t x : nodes_.get_colliders(n)) {
+            if (x == p) continue;
+            const interface::Aabb3* bx = ctx_.world_bounds.get(x).usable_box();
+            if (bx != nullptr && plane.touches(*bx)) emit_if_accepted(p, x);
+          }
+        }
+        for (const std::uint64_t c : nodes_.get_children(n)) {
+          if (traversal_.accept_node_vs_subtree(owner, c)) push_if_reached(plane, c, p);
         }
       }
-      for (const std::uint64_t c : nodes_.get_children(n)) {
-        if (traversal_.accept_node_vs_subtree(owner, c)) stack.emplace_back(c, p);
-      }
     }
+  }
+
+  void push_if_reached(const PlaneReach& plane, std::uint64_t n, std::uint64_t p) {
+    const auto& subtree_n = tree_.node(n).subtree_aabb;
+    if (subtree_n && plane.touches(*subtree_n)) stack_->infinite_vs_node_pairs.emplace_back(n, p);
   }
 
   const Traversal& traversal_;
@@ -254,6 +271,9 @@ private:
   /// The candidate node pairs of one node or node pair, pushed onto the stack as
   /// soon as they are made: one pooled list serves the whole solve.
   tarven_utils::mem::object::Guard<std::vector<OrderedPair>> node_pairs_;
+  /// Pairs handled, whether or not they passed (32-bit, as reported).
+  std::uint32_t node_vs_node_count_ = 0;
+  std::uint32_t aabb_vs_node_count_ = 0;
 };
 
 /// The BVH algorithm with its filter set ("Bvh", kind 0).
@@ -269,5 +289,14 @@ public:
 
   BvhFilterSet<Traversal, PairFilter> filter;
 };
+
+// The instances the model builder chooses from are compiled once each, every one in
+// a unit of its own (bvh_instance_*.cpp): in a small unit the compiler inlines the
+// searches' per-node helpers, which it leaves out of line in a large one.
+using ExcludedGroups = TraversalFilters<BvhDisableSelfCollisionFilter>;
+extern template class BvhBroadPhase<AllPairs, PairFilters<CollisionMaskPairFilter>>;
+extern template class BvhBroadPhase<AllPairs, PairFilters<CollisionMaskPairFilter, CollisionIgnorePairFilter>>;
+extern template class BvhBroadPhase<ExcludedGroups, PairFilters<DisableSelfCollisionPairFilter, CollisionMaskPairFilter>>;
+extern template class BvhBroadPhase<ExcludedGroups, FullPairFilter>;
 
 }  // namespace tarvensim_broadphase::broad_phase

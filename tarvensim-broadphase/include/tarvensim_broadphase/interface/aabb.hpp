@@ -3,6 +3,7 @@
 // Optional axis-aligned boxes as the broad phase compares them. Inline: the
 // searches call them for every node and collider of every step.
 
+#include <cmath>
 #include <optional>
 
 #include "phys_geom/aabb3.hpp"
@@ -31,13 +32,20 @@ inline void include_aabb(OptionalAabb& into, const Aabb3& box) {
   into->max = into->max.cwiseMax(box.max);
 }
 
+// The two tests are written per coordinate: GCC may leave Eigen's comparison and
+// finiteness reductions out of line, and a call costs more than the test.
+
 /// Strict overlap: on every axis a.min < b.max and a.max > b.min, so boxes that
 /// only touch do not overlap.
 inline bool overlaps(const Aabb3& a, const Aabb3& b) {
-  return (a.min.array() < b.max.array()).all() && (a.max.array() > b.min.array()).all();
+  return a.min.x() < b.max.x() && a.max.x() > b.min.x() && a.min.y() < b.max.y() && a.max.y() > b.min.y() &&
+         a.min.z() < b.max.z() && a.max.z() > b.min.z();
 }
 
 /// Every coordinate of both corners is finite.
-inline bool is_finite(const Aabb3& box) { return box.min.allFinite() && box.max.allFinite(); }
+inline bool is_finite(const Aabb3& box) {
+  return std::isfinite(box.min.x()) && std::isfinite(box.min.y()) && std::isfinite(box.min.z()) &&
+         std::isfinite(box.max.x()) && std::isfinite(box.max.y()) && std::isfinite(box.max.z());
+}
 
 }  // namespace tarvensim_broadphase::interface

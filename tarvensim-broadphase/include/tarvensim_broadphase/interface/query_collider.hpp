@@ -40,8 +40,12 @@ struct QueryCollider {
   /// `Finite` of the local box placed by W.
   template <class PoseProvider>
   ColliderWorldBound calc_world_aabb(std::uint64_t index, const PoseProvider& poses) const {
+    return world_bound(index, poses.get_world_pose(owner_node(index)));
+  }
+  /// `calc_world_aabb` with the owner node's pose given.
+  ColliderWorldBound world_bound(std::uint64_t index, const Pose& owner_pose) const {
     const ColliderLocalBound& local = local_bound(index);
-    const Pose world = poses.get_world_pose(owner_node(index)) * local_pose(collider(index));
+    const Pose world = owner_pose * local_pose(collider(index));
     if (local.is_infinite()) return ColliderWorldBound::infinite(world);
     return ColliderWorldBound::finite(place_box(world, local.box));
   }

@@ -14,6 +14,7 @@
 #include <fmt/core.h>
 
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/index_check.hpp"
 #include "tarven_utils/mem/unordered_node_stash.hpp"
 #include "tarvensim_broadphase/interface/aabb.hpp"
 #include "tarvensim_core/utils/ordered_pair.hpp"
@@ -110,8 +111,17 @@ struct GridInfo {
   /// lower corner of their common cell range (u = max of the u firsts, v = max of the
   /// v firsts), so that a pair sharing several cells is reported once; from any cell
   /// when their ranges do not overlap. Both items were placed since the last reset
-  /// (their ranges are the ones `insert_set` found).
-  bool reports_pair_in(const Cell& cell, std::uint64_t a, std::uint64_t b) const;
+  /// (their ranges are the ones `insert_set` found). Inline: asked for every pair
+  /// of items that share a cell.
+  bool reports_pair_in(const Cell& cell, std::uint64_t a, std::uint64_t b) const {
+    const CellRange& ra = tarven_utils::at_checked(item_ranges, a);
+    const CellRange& rb = tarven_utils::at_checked(item_ranges, b);
+    const bool overlap_u = ra.u_first <= rb.u_last && rb.u_first <= ra.u_last;
+    const bool overlap_v = ra.v_first <= rb.v_last && rb.v_first <= ra.v_last;
+    if (!(overlap_u && overlap_v)) return true;
+    // Both items share every cell of the overlap: report from its lower corner only.
+    return cell == Cell{std::max(ra.u_first, rb.u_first), std::max(ra.v_first, rb.v_first)};
+  }
 
   /// The grid axes (u, v) of the flattened axis.
   std::pair<int, int> grid_axes() const;

@@ -1,0 +1,7 @@
+#include "tarvensim_broadphase/broad_phase/bvh_broad_phase.hpp"
+
+namespace tarvensim_broadphase::broad_phase {
+
+template class BvhBroadPhase<ExcludedGroups, FullPairFilter>;
+
+}  // namespace tarvensim_broadphase::broad_phase
