@@ -4,6 +4,7 @@
 
 #include "algebra_sparse/ops.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/dense/kernel_order_product.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::dense {
 
@@ -47,7 +48,7 @@ std::pair<PooledMatrix, PooledMatrix> dense_and_transpose_of(ObjectPoolsCell& po
 
 RowProducts::RowProducts(ObjectPoolsCell& pools, const algebra_sparse::csm::CsrMatrixView<float>& J, std::uint64_t n,
                          bool from_entries)
-    : pools_(pools), count_(J.nrows()), dim_(n) {
+    : pools_(pools), count_(J.nrows()), dim_(n), rows_(J) {
   if (from_entries || count_ == 0) {
     entries_.emplace(sparse::SweepRows::of(J, n));
     return;
@@ -98,6 +99,12 @@ PooledMatrix RowProducts::times(const PooledMatrix& Y) const {
   const Eigen::Index cols = Y->cols();
   PooledMatrix W = PooledMatrix::for_overwrite(pools_, count_, static_cast<std::uint64_t>(cols));
   if (dense_) {
+    // J·Y from J's entries where the kernel's sums can be reproduced from them.
+    if (uses_blocked_kernel(static_cast<Eigen::Index>(count_), Y->rows(), cols)) {
+      PooledMatrix scratch = PooledMatrix::for_overwrite(
+          pools_, static_cast<std::uint64_t>(kernel_order_scratch_rows(cols)), static_cast<std::uint64_t>(Y->rows()));
+      if (kernel_order_product(rows_, Y.view(), W.view_mut(), scratch.view_mut())) return W;
+    }
     W->noalias() = **dense_ * *Y;
     return W;
   }
