@@ -320,4 +320,13 @@ TEST(InertiaMatrixBiasForce, FaultsOnBrokenModel) {
   }
 }
 
+TEST(InertiaMatrixBiasForce, ParentInAnotherArticulationFaults) {
+  // Link 5 alone forms the second articulation; a parent in the first puts its column
+  // walk into degrees of freedom outside its own block.
+  Model model = dynamics_model(dynamics_fixtures::offset_tree());
+  tarvensim_core::query::query<LowPhyScene&>(model.store_mut()).links[5].parent = 4;
+  Sim sim(std::move(model));
+  EXPECT_EQ(fault_message([&] { sim.step(); }), "Matrix index out of bounds.");
+}
+
 }  // namespace

@@ -12,10 +12,13 @@ void ComputeDofWorldAxes::run(StepContext ctx) const {
   using data::kinematics::GlobalTransforms;
   using model::scene::LowPhyScene;
 
-  if (!ctx.world.contains<DofWorldAxes>()) ctx.world.insert(DofWorldAxes{});
-  auto [scene, transforms, axes] =
-      query::query<const LowPhyScene&, const GlobalTransforms&, DofWorldAxes&>(ctx.model.store(), ctx.world);
-  algorithm::forward_kinematics::compute_world_dof_axes(scene, transforms, axes);
+  DofWorldAxes* axes = ctx.world.try_get_mut<DofWorldAxes>();
+  if (axes == nullptr) {
+    ctx.world.insert(DofWorldAxes{});
+    axes = ctx.world.try_get_mut<DofWorldAxes>();
+  }
+  auto [scene, transforms] = query::query<const LowPhyScene&, const GlobalTransforms&>(ctx.model.store(), ctx.world);
+  algorithm::forward_kinematics::compute_world_dof_axes(scene, transforms, *axes);
 }
 
 }  // namespace tarvensim_core::pipeline::forward

@@ -1,5 +1,6 @@
 #include "tarvensim_core/pipeline/inertia_force/compute_inertia_matrix_bias_force.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -33,7 +34,8 @@ using tarven_utils::mem::object::ObjectPools;
 using tarven_utils::mem::object::ObjectPoolsCell;
 
 InertiaMatrixBiasForce& result_record(data::InstanceState& world) {
-  if (!world.contains<InertiaMatrixBiasForce>()) world.insert(InertiaMatrixBiasForce{});
+  if (auto* record = world.try_get_mut<InertiaMatrixBiasForce>()) return *record;
+  world.insert(InertiaMatrixBiasForce{});
   return *world.try_get_mut<InertiaMatrixBiasForce>();
 }
 
@@ -52,7 +54,9 @@ void add_joint_armatures(const LowPhyScene& scene, const JointArmatures& armatur
       const float armature = armatures.armatures[joint_index];
       const auto& joint = scene.joints[joint_index];
       const std::uint64_t d = block.local(joint.dof_vel_start);
-      for (std::uint64_t e = 0; e < joint.vel_count(); ++e) block.at(d + e, d + e) += armature;
+      const std::uint64_t count = joint.vel_count();
+      block.require_inside(d, count, d, count);
+      for (std::uint64_t e = 0; e < count; ++e) block.entry(d + e, d + e) += armature;
     }
   }
 }
@@ -63,8 +67,11 @@ void compute_bias_force(const LowPhyScene& scene, const LinkInertias& inertias, 
                         const DynamicsData& dynamics, const Eigen::Vector3f& gravity, std::vector<float>& bias_force,
                         ObjectPoolsCell& pools) {
   auto zero_acc = ObjectPools::take_sized<std::vector<float>>(pools, scene.num_dof_vel);
-  auto link_accelerations = ObjectPools::take<std::vector<MotionVector>>(pools);
-  auto link_forces = ObjectPools::take<std::vector<ForceVector>>(pools);
+  // Every link's entry is written before it is read, but for the world link's force,
+  // which nothing reads: no zero fill.
+  const std::size_t n = scene.links.size();
+  auto link_accelerations = ObjectPools::take_for_overwrite<std::vector<MotionVector>>(pools, n);
+  auto link_forces = ObjectPools::take_for_overwrite<std::vector<ForceVector>>(pools, n);
   const InverseDynamicsInput input{*zero_acc, links, dynamics.external_forces,
                                    MotionVector::from_parts(Eigen::Vector3f::Zero(), -gravity)};
   inverse_dynamics(scene, inertias, input, {bias_force, *link_accelerations, *link_forces});

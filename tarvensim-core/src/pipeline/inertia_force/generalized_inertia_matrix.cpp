@@ -2,11 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include <Eigen/Core>
 
 #include "algorithm/link_tree.hpp"
 #include "pipeline/inertia_force/mass_matrix_block.hpp"
+#include "tarven_utils/fault.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force {
 
@@ -25,14 +28,42 @@ using velkora_math::spatial::subspace_axes::SubspaceAxesView;
 using velkora_math::spatial::transform::PluckerTransform;
 using velkora_math::spatial::transform::TransposedTransform;
 
+/// What the column walk reads of one link, gathered and checked once per link and step:
+/// its parent, its joint's block-local first degree of freedom and axis columns, and (for
+/// a link with a parent) X_iᵀ in packets, formed once here rather than once for every
+/// descendant walking through.
+struct WalkLink {
+  std::uint64_t parent = 0;
+  std::uint64_t dof = 0;
+  SubspaceAxesView axes;
+  TransposedTransform x_t{PluckerTransform::identity()};
+};
+
+/// The walk entries of the articulation's links [start, end). Faults with "The non-root
+/// link must have a parent", "Matrix index out of bounds." for a joint's degrees of freedom
+/// outside the block or a parent outside the articulation (its degrees of freedom lie in
+/// another block), before any entry of the block is written.
+void prepare_walk(const LowPhyScene& scene, std::span<const PluckerTransform> x, const MassMatrixBlock& block,
+                  std::uint64_t start, std::uint64_t end, std::span<WalkLink> walk) {
+  for (std::uint64_t i = start; i < end; ++i) {
+    WalkLink& link = walk[i];
+    link.parent = parent_of(scene, i);
+    if (link.parent != 0 && link.parent < start) tarven_utils::fault("Matrix index out of bounds.");
+    const LowJoint& joint = joint_of(scene, i);
+    link.axes = joint_axes(scene, joint);
+    link.dof = block.local(joint.dof_vel_start);
+    block.require_inside(link.dof, link.axes.size(), link.dof, link.axes.size());
+    // Only a link with a parent carries F through X_iᵀ.
+    if (link.parent != 0) link.x_t = TransposedTransform(x[i]);
+  }
+}
+
 /// Writes S_rowᵀ F (k_row × k_col) at (row_dof.., col_dof..) and, when `mirror`,
-/// its transpose at (col_dof.., row_dof..). Both ranges are checked once, before
-/// anything is written. Inline: it runs once per link and ancestor, mostly for a
-/// single entry.
-[[gnu::always_inline]] inline void store_block(const MassMatrixBlock& block, SubspaceAxesView s_row, std::uint64_t row_dof,
-                 const ForcePacketColumns& f, std::uint64_t col_dof, bool mirror) {
-  block.require_inside(row_dof, s_row.size(), col_dof, f.size());
-  if (mirror) block.require_inside(col_dof, f.size(), row_dof, s_row.size());
+/// its transpose at (col_dof.., row_dof..). Both ranges were checked by prepare_walk.
+/// Inline: it runs once per link and ancestor, mostly for a single entry.
+[[gnu::always_inline]] inline void store_block(const MassMatrixBlock& block, SubspaceAxesView s_row,
+                                               std::uint64_t row_dof, const ForcePacketColumns& f,
+                                               std::uint64_t col_dof, bool mirror) {
   for (std::size_t c = 0; c < f.size(); ++c) {
     for (std::size_t r = 0; r < s_row.size(); ++r) {
       const float entry = ordered_dot(s_row[r], f[c]);
@@ -45,21 +76,16 @@ using velkora_math::spatial::transform::TransposedTransform;
 /// The columns of link i's degrees of freedom: the diagonal block S_iᵀ IC_i S_i,
 /// then, up the path to the root, F = X_jᵀ F carried into each ancestor's frame and
 /// S_jᵀ F stored with its transpose. F stays in packets all the way up.
-void fill_link_columns(const LowPhyScene& scene, std::span<const PluckerTransform> x, const MassMatrixBlock& block,
-                       std::uint64_t i, const ArticulatedBodyInertia& composite) {
-  const LowJoint& joint = joint_of(scene, i);
-  const SubspaceAxesView s_i = joint_axes(scene, joint);
-  const std::uint64_t d = block.local(joint.dof_vel_start);
-  ForcePacketColumns f = composite.mul_axes_in_packets(s_i);
-  store_block(block, s_i, d, f, d, false);
-
-  std::uint64_t j = i;
-  for (std::uint64_t p = parent_of(scene, j); p != 0; p = parent_of(scene, j)) {
-    const TransposedTransform x_t(x[j]);
-    for (auto& column : f) column = x_t.force(column);
-    j = p;
-    const LowJoint& ancestor = joint_of(scene, j);
-    store_block(block, joint_axes(scene, ancestor), block.local(ancestor.dof_vel_start), f, d, true);
+void fill_link_columns(std::span<const WalkLink> walk, const MassMatrixBlock& block, std::uint64_t i,
+                       const ArticulatedBodyInertia& composite) {
+  const WalkLink& link = walk[i];
+  ForcePacketColumns f = composite.mul_axes_in_packets(link.axes);
+  store_block(block, link.axes, link.dof, f, link.dof, false);
+  for (std::uint64_t j = i; walk[j].parent != 0;) {
+    const WalkLink& child = walk[j];
+    for (auto& column : f) column = child.x_t.force(column);
+    j = child.parent;
+    store_block(block, walk[j].axes, walk[j].dof, f, link.dof, true);
   }
 }
 
@@ -79,16 +105,20 @@ tarven_utils::mem::object::Guard<std::vector<ArticulatedBodyInertia>> compute_ge
     (*composite)[i].assign_rigid_body(inertias.inertias[i]);
   }
 
+  auto walk = tarven_utils::mem::object::ObjectPools::take_for_overwrite<std::vector<WalkLink>>(pools, n);
   for (const auto& articulation : scene.articulations.articulations) {
     if (articulation.link_count == 0) continue;
     require_entries("the link list", n, articulation.link_start + articulation.link_count);
     const MassMatrixBlock block(context.inertia_matrix, articulation);
+    const std::uint64_t start = articulation.link_start;
+    const std::uint64_t end = start + articulation.link_count;
+    prepare_walk(scene, context.parent_transforms, block, start, end, *walk);
     // Children have higher indices than parents: visiting from the last link
     // down, IC_i is complete when i is reached.
-    for (std::uint64_t i = articulation.link_start + articulation.link_count; i-- > articulation.link_start;) {
-      const std::uint64_t p = parent_of(scene, i);
+    for (std::uint64_t i = end; i-- > start;) {
+      const std::uint64_t p = (*walk)[i].parent;
       if (p != 0) (*composite)[p].add_congruent(context.parent_transforms[i], (*composite)[i]);
-      fill_link_columns(scene, context.parent_transforms, block, i, (*composite)[i]);
+      fill_link_columns(*walk, block, i, (*composite)[i]);
     }
   }
   return composite;

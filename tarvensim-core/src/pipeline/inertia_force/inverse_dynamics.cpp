@@ -62,6 +62,20 @@ ForcePackets link_force(const LowPhyScene& scene, const model::link::LinkInertia
          ForcePackets::of(input.external_forces[i]);
 }
 
+/// forward_pass on inputs and scratch vectors already checked (inverse_dynamics checks and
+/// sizes them itself).
+void forward_pass_of_checked_inputs(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                                    const InverseDynamicsInput& input, const InverseDynamicsScratch& scratch) {
+  const std::uint64_t n = scene.links.size();
+  // In packets (see SpatialPackets), each vector written once, by whole packets.
+  for (std::uint64_t i = 1; i < n; ++i) {
+    const std::uint64_t p = parent_of(scene, i);
+    const MotionPackets a = link_acceleration(scene, input, i, MotionPackets::of(scratch.link_accelerations[p]));
+    scratch.link_accelerations[i] = a.to_vector();
+    scratch.link_forces[i] = link_force(scene, inertias, input, i, a).to_vector();
+  }
+}
+
 }  // namespace
 
 void inverse_dynamics(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
@@ -72,7 +86,7 @@ void inverse_dynamics(const LowPhyScene& scene, const model::link::LinkInertias&
   scratch.link_accelerations.resize(n);
   scratch.link_forces.resize(n);
   if (n > 0) scratch.link_accelerations[0] = input.base_acceleration;
-  forward_pass(scene, inertias, input, scratch);
+  forward_pass_of_checked_inputs(scene, inertias, input, scratch);
   backward_pass(scene, input, scratch);
 }
 
@@ -82,13 +96,7 @@ void forward_pass(const LowPhyScene& scene, const model::link::LinkInertias& ine
   const std::uint64_t n = scene.links.size();
   require_entries("the link accelerations", scratch.link_accelerations.size(), n);
   require_entries("the link forces", scratch.link_forces.size(), n);
-  // In packets (see SpatialPackets), each vector written once, by whole packets.
-  for (std::uint64_t i = 1; i < n; ++i) {
-    const std::uint64_t p = parent_of(scene, i);
-    const MotionPackets a = link_acceleration(scene, input, i, MotionPackets::of(scratch.link_accelerations[p]));
-    scratch.link_accelerations[i] = a.to_vector();
-    scratch.link_forces[i] = link_force(scene, inertias, input, i, a).to_vector();
-  }
+  forward_pass_of_checked_inputs(scene, inertias, input, scratch);
 }
 
 void backward_pass(const LowPhyScene& scene, const InverseDynamicsInput& input,

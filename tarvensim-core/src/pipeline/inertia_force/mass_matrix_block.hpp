@@ -23,14 +23,8 @@ public:
         dof_start_(articulation.dof_start) {}
 
   /// Block-local index of the global degree of freedom `dof` (may lie outside the
-  /// block; `at` checks).
+  /// block; `require_inside` checks).
   std::uint64_t local(std::uint64_t dof) const { return dof - dof_start_; }
-
-  /// Entry (row, col); "Matrix index out of bounds." outside the block.
-  float& at(std::uint64_t row, std::uint64_t col) const {
-    if (row >= n_ || col >= n_) tarven_utils::fault("Matrix index out of bounds.");
-    return entry(row, col);
-  }
 
   /// "Matrix index out of bounds." unless the rows row … row+rows−1 and the columns
   /// col … col+cols−1 lie inside the block (an empty range always does).
