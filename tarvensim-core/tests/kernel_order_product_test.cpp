@@ -10,8 +10,12 @@
 #include <Eigen/Core>
 #include <gtest/gtest.h>
 
+#include "algebra_sparse/diagonal.hpp"
+#include "algebra_sparse/ops.hpp"
+
 namespace kernel_order_test {
 
+using tarvensim_core::algorithm::impulse_method::solver::dense::kernel_order_block_times_transpose;
 using tarvensim_core::algorithm::impulse_method::solver::dense::kernel_order_product;
 using tarvensim_core::algorithm::impulse_method::solver::dense::kernel_order_scratch_rows;
 using tarvensim_core::algorithm::impulse_method::solver::dense::uses_blocked_kernel;
@@ -185,6 +189,95 @@ TEST(KernelOrderProduct, TurnsDownWhatItCannotFormExactly) {
   EXPECT_FALSE(formed(random_rows(random, 3, 9, 0.5, 4), random_matrix(random, 9, 4, 4)));
   EXPECT_FALSE(formed(random_rows(random, 1, 30, 0.5, 4), random_matrix(random, 30, 8, 4)));
   EXPECT_FALSE(formed(J, random_matrix(random, 9, 1, 4)));
+}
+
+/// A block-diagonal matrix of random blocks, owned.
+struct Blocks {
+  std::vector<float> values;
+  std::vector<std::uint64_t> row_offsets{0};
+  std::vector<std::uint64_t> element_offsets{0};
+  std::vector<std::uint64_t> row_to_block;
+
+  Blocks(std::mt19937& random, const std::vector<Eigen::Index>& sizes, int max_exponent) {
+    for (const Eigen::Index d : sizes) {
+      for (Eigen::Index e = 0; e < d * d; ++e) values.push_back(random_value(random, max_exponent));
+      for (Eigen::Index r = 0; r < d; ++r) row_to_block.push_back(row_offsets.size() - 1);
+      row_offsets.push_back(row_offsets.back() + static_cast<std::uint64_t>(d));
+      element_offsets.push_back(values.size());
+    }
+  }
+
+  algebra_sparse::diagonal::DiagonalBlockMatrixView<float> view() const {
+    return {values, row_offsets, element_offsets, row_to_block};
+  }
+};
+
+/// B·Jᵀ formed from the entries against mul_bd_mat over Jᵀ dense, or the reason it was not.
+testing::AssertionResult block_product_same_bits(const Blocks& B, const Rows& J) {
+  const Eigen::MatrixXf Jt = J.dense().transpose();
+  Eigen::MatrixXf expected(Jt.rows(), Jt.cols());
+  algebra_sparse::ops::mul_bd_mat<float>(B.view(), algebra_sparse::view(Jt), algebra_sparse::view_mut(expected));
+  Eigen::MatrixXf out = Eigen::MatrixXf::Constant(Jt.rows(), Jt.cols(), 7.0f);
+  if (!kernel_order_block_times_transpose(B.view(), J.view(), algebra_sparse::view_mut(out)))
+    return testing::AssertionFailure() << "not formed";
+  for (Eigen::Index j = 0; j < out.cols(); ++j)
+    for (Eigen::Index i = 0; i < out.rows(); ++i)
+      if (std::bit_cast<std::uint32_t>(out(i, j)) != std::bit_cast<std::uint32_t>(expected(i, j)))
+        return testing::AssertionFailure() << "entry (" << i << ", " << j << "): " << out(i, j) << " against "
+                                           << expected(i, j);
+  return testing::AssertionSuccess();
+}
+
+TEST(KernelOrderProduct, BlockTimesTransposeSameBitsAsEigen) {
+  // Blocks of every remainder of the register blocks (rows modulo 8, the block of 4), columns
+  // modulo 4, several blocks, and rows reaching across blocks.
+  with_each_cache_size([] {
+    std::mt19937 random(2024);
+    const std::vector<std::vector<Eigen::Index>> layouts = {{4},  {5},  {6},     {7},     {8},      {9},
+                                                            {11}, {12}, {13},    {15},    {16},     {27},
+                                                            {33}, {60}, {6, 6},  {27, 6}, {6, 9, 13}};
+    for (const auto& sizes : layouts) {
+      for (const Eigen::Index cols : {2, 3, 5, 8, 13, 17, 24, 34, 61}) {
+        const Blocks B(random, sizes, 12);
+        const auto n = static_cast<Eigen::Index>(B.row_offsets.back());
+        if (!uses_blocked_kernel(sizes.front(), sizes.front(), cols)) continue;
+        for (const double density : {0.2, 0.5, 1.0}) {
+          const Rows J = random_rows(random, cols, n, density, 12);
+          bool all_in_kernel = true;
+          for (const Eigen::Index d : sizes) all_in_kernel = all_in_kernel && uses_blocked_kernel(d, d, cols);
+          if (!all_in_kernel) continue;
+          EXPECT_TRUE(block_product_same_bits(B, J))
+              << sizes.size() << " blocks from " << sizes.front() << ", " << cols << " rows, density " << density;
+        }
+      }
+    }
+  });
+}
+
+TEST(KernelOrderProduct, BlockTimesTransposeTurnsDownWhatItCannotFormExactly) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  std::mt19937 random(5);
+  const Blocks B(random, {9}, 4);
+  const Rows J = random_rows(random, 12, 9, 0.5, 4);
+  ASSERT_TRUE(block_product_same_bits(B, J));
+  const auto formed = [](const Blocks& blocks, const Rows& rows) {
+    Eigen::MatrixXf out = Eigen::MatrixXf::Constant(static_cast<Eigen::Index>(blocks.row_offsets.back()),
+                                                    static_cast<Eigen::Index>(rows.offsets.size() - 1), 7.0f);
+    const bool done = kernel_order_block_times_transpose(blocks.view(), rows.view(), algebra_sparse::view_mut(out));
+    EXPECT_TRUE(done || (out.array() == 7.0f).all()) << "out changed though not formed";
+    return done;
+  };
+  for (const float bad : {kInf, -kInf, std::numeric_limits<float>::quiet_NaN()}) {
+    Blocks bad_B = B;
+    bad_B.values[10] = bad;
+    EXPECT_FALSE(formed(bad_B, J)) << bad;
+    Rows bad_J = J;
+    bad_J.values[2] = bad;
+    EXPECT_FALSE(formed(B, bad_J)) << bad;
+  }
+  // A block of 3 rows; plain loops (2·5 + 4 < 20).
+  EXPECT_FALSE(formed(Blocks(random, {9, 3}, 4), random_rows(random, 20, 12, 0.5, 4)));
+  EXPECT_FALSE(formed(Blocks(random, {5}, 4), random_rows(random, 4, 5, 0.5, 4)));
 }
 
 }  // namespace kernel_order_test

@@ -7,6 +7,7 @@
 #include <xmmintrin.h>
 
 #include "algorithm/impulse_method/check.hpp"
+#include "algebra_sparse/diagonal.hpp"
 #include "tarven_utils/fault.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::dense {
@@ -41,7 +42,8 @@ struct PanelTerms {
   std::uint64_t first;
 };
 
-/// For G groups of four columns of Y from row `at` of Yt (stride `stride`): the packets
+/// For G packets of four from `at`, packet g of depth k at at + stride·(k − first) + 4g (four
+/// columns of Y in a row of Yᵀ, or four rows of a column of a dense factor): the packets
 /// Σ J(i, k)·Y(k, j .. j + 3) over the terms, as the kernel sums them. Terms at panel depth
 /// k − first below `split` go to partial sum (k − first) mod L, added as s0 + s1 (L = 2) or
 /// (s0 + s1) + (s2 + s3) (L = 4); the rest follow in depth order (all of them for L = 1).
@@ -52,7 +54,7 @@ void group_sums(const PanelTerms& terms, const float* at, Index stride, std::uin
   for (int g = 0; g < G; ++g)
     for (int q = 0; q < L; ++q) part[q][g] = Eigen::internal::pset1<Packet4f>(0.0f);
   const auto add_term = [&](std::size_t e, Packet4f* sums) {
-    const float* y = at + stride * static_cast<Index>(terms.columns[e]);
+    const float* y = at + stride * static_cast<Index>(terms.columns[e] - terms.first);
     const Packet4f value = Eigen::internal::pset1<Packet4f>(terms.values[e]);
 #pragma GCC unroll 8
     for (int g = 0; g < G; ++g) sums[g] = padd(sums[g], pmul(value, Eigen::internal::ploadu<Packet4f>(y + 4 * g)));
@@ -127,12 +129,14 @@ void rows_panel(const PanelTerms* terms, std::uint64_t split, DMatrixView<float>
   while (j < grouped) {
     const Index groups = std::min<Index>(8, (grouped - j) / 4);
     for (int r = 0; r < R; ++r)
-      some_group_sums<L>(static_cast<int>(groups), terms[r], Yt.data() + j, Yt.outerStride(), split, sums[r]);
+      some_group_sums<L>(static_cast<int>(groups), terms[r], Yt.data() + j + Yt.outerStride() * static_cast<Index>(terms[r].first), Yt.outerStride(),
+                         split, sums[r]);
     emit(groups, 4 * groups);
     j += 4 * groups;
   }
   if (j < end) {
-    for (int r = 0; r < R; ++r) group_sums<1, 1>(terms[r], Yt.data() + j, Yt.outerStride(), 0, sums[r]);
+    for (int r = 0; r < R; ++r)
+      group_sums<1, 1>(terms[r], Yt.data() + j + Yt.outerStride() * static_cast<Index>(terms[r].first), Yt.outerStride(), 0, sums[r]);
     emit(1, end - j);
   }
 }
@@ -257,6 +261,78 @@ bool kernel_order_product(const algebra_sparse::csm::CsrMatrixView<float>& J, DM
           const PanelTerms terms = terms_of(i);
           rows_panel<4, 1>(&terms, panel_depth & ~std::uint64_t{3}, Y_t, i, j2, panel_cols, k2 == 0, W);
         }
+      }
+    }
+  }
+  return true;
+}
+
+bool kernel_order_block_times_transpose(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& blocks,
+                                        const algebra_sparse::csm::CsrMatrixView<float>& J, DMatrixViewMut<float> out) {
+  const auto n = static_cast<Index>(blocks.nrows());
+  const auto cols = static_cast<Index>(J.nrows());
+  check_eq(static_cast<std::uint64_t>(out.rows()), blocks.nrows());
+  check_eq(static_cast<std::uint64_t>(out.cols()), J.nrows());
+  // Every block d × d in the kernel with the depth whole, panel edges on register blocks
+  // (then the kinds of rows and columns are those of the whole product), d ≥ 4 (the last
+  // rows are summed in a packet ending at the block's end), and finite.
+  std::uint64_t covered = 0;
+  for (std::uint64_t b = 0; b < blocks.num_blocks(); ++b) {
+    if (blocks.block_row_offsets[b] != covered) return false;
+    const DMatrixView<float> A = blocks.view_block(b);
+    const Index d = A.rows();
+    Index kc = d, mc = d, nc = cols;
+    Eigen::internal::computeProductBlockingSizes<float, float, 1>(kc, mc, nc, Index{1});
+    if (blocks.block_row_offsets[b + 1] != covered + static_cast<std::uint64_t>(d) || d < 4 ||
+        !uses_blocked_kernel(d, d, cols) || kc < d || (mc < d && mc % 8 != 0) || (nc < cols && nc % 4 != 0) ||
+        !std::isfinite(A.sum()))
+      return false;
+    covered = blocks.block_row_offsets[b + 1];
+  }
+  if (static_cast<Index>(covered) != n || J.num_cols() != blocks.nrows() || !ordered_and_finite(J, J.num_cols()))
+    return false;
+
+  const Index grouped = cols / 4 * 4;
+  for (std::uint64_t b = 0; b < blocks.num_blocks(); ++b) {
+    const DMatrixView<float> A = blocks.view_block(b);
+    const Index d = A.rows();
+    const auto first = static_cast<Index>(blocks.block_row_offsets[b]);
+    const Index blocks_of_8 = d / 8 * 8;
+    const Index block_of_4 = blocks_of_8 + (d % 8) / 4 * 4;
+    const auto split_of_4 = static_cast<std::uint64_t>(d) & ~std::uint64_t{3};
+    const auto split_of_2 = static_cast<std::uint64_t>(d) & ~std::uint64_t{7};
+    for (Index j = 0; j < cols; ++j) {
+      // Column j of out's block rows: Σ_k A(r, k)·J(j, first + k) over row j's entries in the block.
+      const std::uint64_t* begin = J.col_indices.data() + J.row_offsets[static_cast<std::size_t>(j)];
+      const std::uint64_t* end = J.col_indices.data() + J.row_offsets[static_cast<std::size_t>(j) + 1];
+      const std::uint64_t* from = std::lower_bound(begin, end, static_cast<std::uint64_t>(first));
+      const std::uint64_t* to = std::lower_bound(from, end, static_cast<std::uint64_t>(first + d));
+      const PanelTerms terms{from, J.values.data() + (from - J.col_indices.data()), static_cast<std::size_t>(to - from),
+                             static_cast<std::uint64_t>(first)};
+      const bool in_group = j < grouped;
+      float* column = &out(first, j);
+      Packet4f sums[8];
+      for (Index r = 0; r < blocks_of_8; r += 32) {
+        const Index packets = std::min<Index>(8, (blocks_of_8 - r) / 4);
+        some_group_sums<1>(static_cast<int>(packets), terms, A.data() + r, A.outerStride(), 0, sums);
+        for (Index p = 0; p < packets; ++p) Eigen::internal::pstoreu(column + r + 4 * p, sums[p]);
+      }
+      if (block_of_4 > blocks_of_8) {
+        if (in_group)
+          group_sums<2, 1>(terms, A.data() + blocks_of_8, A.outerStride(), split_of_2, sums);
+        else
+          group_sums<1, 1>(terms, A.data() + blocks_of_8, A.outerStride(), 0, sums);
+        Eigen::internal::pstoreu(column + blocks_of_8, sums[0]);
+      }
+      if (d > block_of_4) {
+        // The last rows in the packet of the block's last four rows; the lanes before them are dropped.
+        if (in_group)
+          group_sums<4, 1>(terms, A.data() + d - 4, A.outerStride(), split_of_4, sums);
+        else
+          group_sums<1, 1>(terms, A.data() + d - 4, A.outerStride(), 0, sums);
+        alignas(16) float lanes[4];
+        Eigen::internal::pstore(lanes, sums[0]);
+        for (Index r = block_of_4; r < d; ++r) column[r] = lanes[r - (d - 4)];
       }
     }
   }

@@ -63,7 +63,9 @@ PooledMatrix RowProducts::inverse_inertia_times_transpose(
   const std::uint64_t n = inverse.nrows();
   if (transpose_) {
     PooledMatrix Y = PooledMatrix::for_overwrite(pools_, n, count_);
-    algebra_sparse::ops::mul_bd_mat<float>(inverse, transpose_->view(), Y.view_mut());
+    // From J's entries where the kernel's sums can be reproduced from them.
+    if (!kernel_order_block_times_transpose(inverse, rows_, Y.view_mut()))
+      algebra_sparse::ops::mul_bd_mat<float>(inverse, transpose_->view(), Y.view_mut());
     return Y;
   }
   // The columns are sums of block columns: they start from zero.

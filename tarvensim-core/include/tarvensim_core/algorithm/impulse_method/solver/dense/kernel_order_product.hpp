@@ -1,13 +1,14 @@
 #pragma once
 
-// J·Y for sparse rows J with the sums Eigen's blocked matrix-multiply kernel forms for J
-// expanded to dense: each row of a contact's J touches the DOFs of one or two chains, so
-// most of the dense kernel's terms are zeros. Skipping a term J(i, k)·Y(k, j) with
-// J(i, k) = 0 is exact when Y(k, j) is finite: the term is ±0, and every partial sum
+// J·Y and B·Jᵀ for sparse rows J with the sums Eigen's blocked matrix-multiply kernel
+// forms for J expanded to dense: each row of a contact's J touches the DOFs of one or two
+// chains, so most of the dense kernel's terms are zeros. Skipping a term J(i, k)·Y(k, j)
+// with J(i, k) = 0 is exact when Y(k, j) is finite: the term is ±0, and every partial sum
 // starts at +0 and so is never −0 in round-to-nearest, so adding ±0 leaves it as it is.
 
 #include "algebra_sparse/csm.hpp"
 #include "algebra_sparse/dense.hpp"
+#include "algebra_sparse/diagonal.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::dense {
 
@@ -31,5 +32,17 @@ Eigen::Index kernel_order_scratch_rows(Eigen::Index cols);
 /// depth in a row whose columns ascend, faults with "Matrix index out of bounds.".
 bool kernel_order_product(const algebra_sparse::csm::CsrMatrixView<float>& J, algebra_sparse::DMatrixView<float> Y,
                           algebra_sparse::DMatrixViewMut<float> W, algebra_sparse::DMatrixViewMut<float> scratch);
+
+/// out = B·Jᵀ for the block-diagonal B (n × n) and the rows J over n columns, from J's
+/// stored entries with, bit for bit, the sums of Eigen's `out_b += B_b·J_bᵀ` onto zeros for
+/// each block (rows and columns of the block; J_bᵀ dense). Forms nothing (out as it was) and
+/// returns false when that cannot be guaranteed: J not over n columns, blocks that do not
+/// follow one another from row 0 to n, a block below 4 rows or not in the blocked kernel, a cache blocking that splits
+/// a block's depth or ends a panel inside a register block, a row whose columns do not ascend,
+/// or a non-finite entry of B or stored value. out must be n × J.nrows() (equality
+/// assertions); bad row ranges and columns fault as in `kernel_order_product`.
+bool kernel_order_block_times_transpose(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& blocks,
+                                        const algebra_sparse::csm::CsrMatrixView<float>& J,
+                                        algebra_sparse::DMatrixViewMut<float> out);
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::dense
