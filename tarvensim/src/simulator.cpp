@@ -16,25 +16,34 @@ using tarvensim_core::query::query;
 using tarvensim_hl::pipeline::Pipelines;
 using plugins::frame::FrameData;
 
-void step(const tarvensim_core::model::Model& model, tarvensim_core::data::InstanceState& state) {
-  auto scratch = PipelineData::take(tarven_utils::mem::MEM_POOL(), model);
-  {
-    VELKORA_SCOPE_COST(sim_step);
-    if (!state.contains<FrameData>()) state.insert(FrameData{});
-    state.try_get_mut<FrameData>()->step_start = std::chrono::steady_clock::now();
-    const auto& pipelines = query<const Pipelines&>(model.store());
-    pipelines.step_graph.run({model, state, scratch.get()});
-    // The graph's stages may add or drop records of the world: look it up again.
-    FrameData& frame = *state.try_get_mut<FrameData>();
-    frame.frame += 1;
-    if (const auto start = frame.step_start) {
-      frame.step_start.reset();
-      const auto elapsed = std::chrono::steady_clock::now() - *start;
-      const auto secs = std::chrono::duration_cast<std::chrono::seconds>(elapsed);
-      const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed - secs);
-      frame.update_frame_cost(static_cast<float>(secs.count()) + static_cast<float>(nanos.count()) / 1e9f);
-    }
+Stepper::Stepper(const tarvensim_core::model::Model& model)
+    : model_(model),
+      scratch_(PipelineData::take(tarven_utils::mem::MEM_POOL(), model)),
+      pipelines_(query<const Pipelines&>(model.store())) {}
+
+void Stepper::step(tarvensim_core::data::InstanceState& state) {
+  VELKORA_SCOPE_COST(sim_step);
+  FrameData* started = state.try_get_mut<FrameData>();
+  if (started == nullptr) {
+    state.insert(FrameData{});
+    started = state.try_get_mut<FrameData>();
   }
+  started->step_start = std::chrono::steady_clock::now();
+  pipelines_.step_graph.run({model_, state, scratch_.get()});
+  // The graph's stages may add or drop records of the world: look it up again.
+  FrameData& frame = *state.try_get_mut<FrameData>();
+  frame.frame += 1;
+  if (const auto start = frame.step_start) {
+    frame.step_start.reset();
+    const auto elapsed = std::chrono::steady_clock::now() - *start;
+    const auto secs = std::chrono::duration_cast<std::chrono::seconds>(elapsed);
+    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed - secs);
+    frame.update_frame_cost(static_cast<float>(secs.count()) + static_cast<float>(nanos.count()) / 1e9f);
+  }
+}
+
+void step(const tarvensim_core::model::Model& model, tarvensim_core::data::InstanceState& state) {
+  Stepper(model).step(state);
 }
 
 void forward_kinematic(const tarvensim_core::model::Model& model, tarvensim_core::data::InstanceState& state) {

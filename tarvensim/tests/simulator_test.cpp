@@ -102,4 +102,23 @@ TEST(Simulator, ThreadsSteppingTheirOwnWorldsAgreeWithSerialStepping) {
   EXPECT_EQ(dof_pos(b), dof_pos(reference));
 }
 
+TEST(Stepper, WorldsSharingOneStepperMatchWorldsSteppedAlone) {
+  const Model model = compiled(boxes_on_plane(3));
+  InstanceState reference = tarvensim_hl::model::make_data(model);
+  for (int i = 0; i < 100; ++i) tarvensim::simulator::step(model, reference);
+
+  // The worlds take turns on one scratch: nothing one leaves there may reach the other.
+  InstanceState a = tarvensim_hl::model::make_data(model);
+  InstanceState b = tarvensim_hl::model::make_data(model);
+  tarvensim::simulator::Stepper stepper(model);
+  for (int i = 0; i < 100; ++i) {
+    stepper.step(a);
+    stepper.step(b);
+  }
+  EXPECT_EQ(dof_pos(a), dof_pos(reference));
+  EXPECT_EQ(dof_pos(b), dof_pos(reference));
+  EXPECT_EQ(a.get<FrameData>().frame, 100u);
+  EXPECT_EQ(b.get<FrameData>().frame, 100u);
+}
+
 }  // namespace

@@ -13,6 +13,9 @@ namespace tarven_utils::any {
 /// A shared type-erased reference.
 class AnyRef {
 public:
+  /// A view of nothing: every downcast is null.
+  AnyRef() = default;
+
   /// `obj` as its own static type T (the concrete type when called from T itself).
   template <class T>
   static AnyRef of(const T& obj) {
@@ -20,22 +23,29 @@ public:
   }
 
   const std::type_info& type() const { return *type_; }
+  /// True for a view of nothing.
+  bool is_null() const { return ptr_ == nullptr; }
 
+  /// The identity objects' addresses first: one object per type is the common
+  /// case, and the names decide only when there are two (from two binaries).
   template <class T>
   const T* downcast() const {
-    return *type_ == typeid(T) ? static_cast<const T*>(ptr_) : nullptr;
+    return type_ == &typeid(T) || *type_ == typeid(T) ? static_cast<const T*>(ptr_) : nullptr;
   }
 
 private:
   AnyRef(const std::type_info& type, const void* ptr) : type_(&type), ptr_(ptr) {}
 
-  const std::type_info* type_;
-  const void* ptr_;
+  const std::type_info* type_ = &typeid(void);
+  const void* ptr_ = nullptr;
 };
 
 /// An exclusive type-erased reference.
 class AnyMut {
 public:
+  /// A view of nothing: every downcast is null.
+  AnyMut() = default;
+
   template <class T>
   static AnyMut of(T& obj) {
     return AnyMut(typeid(T), &obj);
@@ -43,16 +53,17 @@ public:
 
   const std::type_info& type() const { return *type_; }
 
+  /// As `AnyRef::downcast`.
   template <class T>
   T* downcast() const {
-    return *type_ == typeid(T) ? static_cast<T*>(ptr_) : nullptr;
+    return type_ == &typeid(T) || *type_ == typeid(T) ? static_cast<T*>(ptr_) : nullptr;
   }
 
 private:
   AnyMut(const std::type_info& type, void* ptr) : type_(&type), ptr_(ptr) {}
 
-  const std::type_info* type_;
-  void* ptr_;
+  const std::type_info* type_ = &typeid(void);
+  void* ptr_ = nullptr;
 };
 
 /// The downcasting interface. Every implementation is the trivial one: return

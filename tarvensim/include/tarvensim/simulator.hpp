@@ -2,10 +2,30 @@
 
 // The two entry points that advance or pose one simulated world.
 
+#include "tarven_utils/mem/object/object_pools.hpp"
 #include "tarvensim_core/data/instance_state.hpp"
+#include "tarvensim_core/data/pipeline_data.hpp"
 #include "tarvensim_core/model/model.hpp"
+#include "tarvensim_hl/pipeline/pipelines.hpp"
 
 namespace tarvensim::simulator {
+
+/// Steps worlds of one model one after another on the calling thread, as `step`
+/// does, with the thread's pooled scratch taken once for all of them (and given
+/// back when the stepper goes) and the step graph looked up once: a run of steps
+/// pays neither per step. A model without `Pipelines` faults on construction.
+class Stepper {
+public:
+  explicit Stepper(const tarvensim_core::model::Model& model);
+
+  /// One time step of `state`; see `step`.
+  void step(tarvensim_core::data::InstanceState& state);
+
+private:
+  const tarvensim_core::model::Model& model_;
+  tarven_utils::mem::object::Guard<tarvensim_core::data::PipelineData> scratch_;
+  const tarvensim_hl::pipeline::Pipelines& pipelines_;
+};
 
 /// One time step of `state` through the model's step graph, with the calling
 /// thread's pooled scratch. Counts the frame and records the step's wall-clock cost

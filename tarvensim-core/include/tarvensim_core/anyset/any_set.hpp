@@ -11,8 +11,11 @@
 // The objects live in a hash map keyed by the 128-bit identity, whose hash is
 // fixed at compile time (so the table order is the same in every run). Lookups
 // go through a second view of the same objects: an array indexed by the type's
-// slot (see type_id.hpp), one load with no allocation, lock or string work. Full type names are formatted only on failure
-// paths.
+// slot (see type_id.hpp), one load with no allocation, lock or string work. Each
+// slot also holds the object's two downcasting views, asked for once when the
+// object enters its entry (an object's concrete type never changes), so a
+// typed access tests the type without a virtual call. Full type names are
+// formatted only on failure paths.
 //
 // An object taken out for a scope (`take_out`) leaves its entry in the table with
 // no object: the store answers as if the type were absent until the object is put
@@ -145,20 +148,20 @@ public:
   /// The T object, or null when T is absent.
   template <class T>
   const T* try_get() const {
-    const V* object = find(type_id<T>());
-    if (object == nullptr) return nullptr;
-    const T* typed = object->as_any().template downcast<T>();
-    if (typed == nullptr) tarven_utils::fault("downcast failed");
+    const Indexed* found = find(type_id<T>());
+    if (found == nullptr) return nullptr;
+    const T* typed = found->shared.template downcast<T>();
+    if (typed == nullptr) downcast_failed();
     return typed;
   }
 
   /// The T object for writing, or null when T is absent.
   template <class T>
   T* try_get_mut() {
-    V* object = find_mut(type_id<T>());
-    if (object == nullptr) return nullptr;
-    T* typed = object->as_any_mut().template downcast<T>();
-    if (typed == nullptr) tarven_utils::fault("downcast failed");
+    const Indexed* found = find(type_id<T>());
+    if (found == nullptr) return nullptr;
+    T* typed = found->exclusive.template downcast<T>();
+    if (typed == nullptr) downcast_failed();
     return typed;
   }
 
@@ -215,9 +218,9 @@ public:
   /// table, so a record can leave the store for a scope on every step.
   template <class T>
   Taken take_out() {
-    const std::uint32_t slot = type_id<T>().slot();
-    if (slot >= by_slot_.size() || by_slot_[slot] == nullptr) return {};
-    by_slot_[slot] = nullptr;
+    const std::uint32_t slot = type_id<T>().given_slot();
+    if (slot >= by_slot_.size() || !by_slot_[slot].holds_object()) return {};
+    by_slot_[slot] = Indexed{};
     Object* entry = entries_[slot];
     return Taken(std::move(*entry), entry, slot, this, generation_);
   }
@@ -230,7 +233,7 @@ public:
     if (taken.empty()) return;
     if (taken.store_ == this && taken.generation_ == generation_) {
       *taken.entry_ = std::move(taken.object_);
-      by_slot_[taken.slot_] = taken.entry_->get();
+      by_slot_[taken.slot_] = Indexed::of(taken.entry_->get());
     } else {
       insert_boxed(std::move(taken.object_));
     }
@@ -251,16 +254,32 @@ public:
   bool is_empty() const { return len() == 0; }
 
 private:
+  /// A stored object's two downcasting views; views of nothing for a slot
+  /// without an object.
+  struct Indexed {
+    tarven_utils::any::AnyRef shared;
+    tarven_utils::any::AnyMut exclusive;
+
+    static Indexed of(V* object) {
+      if (object == nullptr) return {};
+      return {std::as_const(*object).as_any(), object->as_any_mut()};
+    }
+    bool holds_object() const { return !shared.is_null(); }
+  };
+  // A power of two: the range check of a lookup shifts instead of dividing.
+  static_assert(sizeof(Indexed) == 32);
+
   static bool has_object(const typename Slots::value_type& entry) { return entry.second != nullptr; }
 
-  const V* find(const TypeId& key) const {
-    const std::uint32_t slot = key.slot();
-    return slot < by_slot_.size() ? by_slot_[slot] : nullptr;
+  /// The slot of `key` when it holds an object, else null.
+  const Indexed* find(const TypeId& key) const {
+    const std::uint32_t slot = key.given_slot();
+    if (slot >= by_slot_.size() || !by_slot_[slot].holds_object()) return nullptr;
+    return &by_slot_[slot];
   }
-  V* find_mut(const TypeId& key) {
-    const std::uint32_t slot = key.slot();
-    return slot < by_slot_.size() ? by_slot_[slot] : nullptr;
-  }
+
+  /// Out of line: typed accesses inline into their callers.
+  [[noreturn]] static void downcast_failed() { tarven_utils::fault("downcast failed"); }
 
   /// Empties a store whose entries went to another one.
   void forget_entries() noexcept {
@@ -277,16 +296,16 @@ private:
     const std::uint32_t slot = key.slot();
     if (slot >= by_slot_.size()) {
       if (entry == nullptr) return;
-      by_slot_.resize(slot + 1, nullptr);
+      by_slot_.resize(slot + 1);
       entries_.resize(slot + 1, nullptr);
     }
-    by_slot_[slot] = entry != nullptr ? entry->get() : nullptr;
+    by_slot_[slot] = Indexed::of(entry != nullptr ? entry->get() : nullptr);
     entries_[slot] = entry;
   }
 
   Slots slots_;
   /// The objects of `slots_` by their type's slot; null for a type taken out.
-  std::vector<V*> by_slot_;
+  std::vector<Indexed> by_slot_;
   /// The entries of `slots_` by their type's slot.
   std::vector<Object*> entries_;
   /// Changes whenever entries are erased or handed to another store, so that

@@ -40,10 +40,15 @@ constexpr std::uint64_t fnv1a(std::string_view text) {
 }
 
 namespace detail {
-/// The per-type object: its address is the tag word; `slot` is the type's slot
-/// plus one, 0 until the first lookup gives it one.
+/// What `TypeTag::slot` holds until the type is given a slot: larger than any
+/// store's slot count, so a lookup of a type without a slot finds nothing by the
+/// range check alone.
+inline constexpr std::uint32_t kNoSlot = UINT32_MAX;
+
+/// The per-type object: its address is the tag word; `slot` is the type's slot,
+/// `kNoSlot` until the first store entry gives it one.
 struct TypeTag {
-  std::atomic<std::uint32_t> slot{0};
+  std::atomic<std::uint32_t> slot{kNoSlot};
 };
 
 /// One mutable object per type, so that no linker folds two of them together.
@@ -58,10 +63,10 @@ inline std::atomic<std::uint32_t> slots_given{0};
 /// Gives `tag` the next slot unless another thread gave it one first (a slot
 /// lost to that race is never used, which costs nothing).
 inline std::uint32_t assign_slot(TypeTag& tag) {
-  const std::uint32_t mine = slots_given.fetch_add(1, std::memory_order_relaxed) + 1;
-  std::uint32_t expected = 0;
-  if (tag.slot.compare_exchange_strong(expected, mine, std::memory_order_relaxed)) return mine - 1;
-  return expected - 1;
+  const std::uint32_t mine = slots_given.fetch_add(1, std::memory_order_relaxed);
+  std::uint32_t expected = kNoSlot;
+  if (tag.slot.compare_exchange_strong(expected, mine, std::memory_order_relaxed)) return mine;
+  return expected;
 }
 }  // namespace detail
 
@@ -72,11 +77,14 @@ public:
   /// The word the store hashes.
   constexpr std::uint64_t name_hash() const { return name_hash_; }
   std::uint64_t tag_word() const { return reinterpret_cast<std::uintptr_t>(tag_); }
-  /// The type's slot: dense from 0 over the types looked up in this process.
+  /// The type's slot: dense from 0 over the types stored in this process.
   std::uint32_t slot() const {
-    const std::uint32_t given = tag_->slot.load(std::memory_order_relaxed);
-    return given != 0 ? given - 1 : detail::assign_slot(*tag_);
+    const std::uint32_t given = given_slot();
+    return given != detail::kNoSlot ? given : detail::assign_slot(*tag_);
   }
+  /// The type's slot, or `detail::kNoSlot` before it has one (no store holds
+  /// the type then): what lookups read, without handing out a slot.
+  std::uint32_t given_slot() const { return tag_->slot.load(std::memory_order_relaxed); }
 
   friend constexpr bool operator==(const TypeId& a, const TypeId& b) {
     return a.name_hash_ == b.name_hash_ && a.tag_ == b.tag_;

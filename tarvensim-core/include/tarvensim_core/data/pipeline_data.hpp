@@ -30,7 +30,8 @@ public:
   /// keeps its contents).
   template <class T>
   T& ensure() {
-    if (!data.contains<T>()) data.insert(T{});
+    if (T* present = data.try_get_mut<T>()) return *present;
+    data.insert(T{});
     return *data.try_get_mut<T>();
   }
 

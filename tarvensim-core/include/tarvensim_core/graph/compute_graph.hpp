@@ -129,10 +129,11 @@ public:
   /// the last compile.
   void run(R ctx) const {
     if (need_recompile_) tarven_utils::fault("graph need recompile");
+    RunPools pools;
     for (const OrderEntry& entry : order_) {
       const Node<R>* node = nodes_.get(entry.id);
       if (node == nullptr) tarven_utils::fault("index not found");
-      if (node->enabled) node->stage->run(ctx);
+      if (node->enabled) node->stage->run(ctx, pools);
     }
   }
 

@@ -21,11 +21,11 @@ public:
 
   std::unique_ptr<RunStage<R>> clone_box() const override { return std::make_unique<StageRunner>(stage_); }
 
-  void run(R ctx) const override {
+  void run(R ctx, RunPools& pools) const override {
     if constexpr (PlainStage<T, R>) {
       stage_.run(ctx);
     } else {
-      stage_.run_with_mems(ctx, tarven_utils::mem::MEM_POOL());
+      stage_.run_with_mems(ctx, pools.get());
     }
   }
 

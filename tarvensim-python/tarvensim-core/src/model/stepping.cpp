@@ -22,9 +22,10 @@ void step_worlds(const tarvensim_core::model::Model& model, const internal::Writ
   check_step_count(n);
   // The solver backend variable is read once for the run, not once per step.
   const tarvensim_core::algorithm::impulse_method::SolverBackendScope backend;
+  tarvensim::simulator::Stepper stepper(model);
   for (std::size_t p = 0; p < worlds.len(); ++p) {
     InstanceState& world = worlds[p];
-    for (std::size_t k = 0; k < n; ++k) tarvensim::simulator::step(model, world);
+    for (std::size_t k = 0; k < n; ++k) stepper.step(world);
   }
 }
 
