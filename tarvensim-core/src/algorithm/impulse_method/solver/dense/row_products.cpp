@@ -4,6 +4,7 @@
 
 #include "algebra_sparse/ops.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/dense/kernel_order_product.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::dense {
 
@@ -47,7 +48,7 @@ std::pair<PooledMatrix, PooledMatrix> dense_and_transpose_of(ObjectPoolsCell& po
 
 RowProducts::RowProducts(ObjectPoolsCell& pools, const algebra_sparse::csm::CsrMatrixView<float>& J, std::uint64_t n,
                          bool from_entries)
-    : pools_(pools), count_(J.nrows()), dim_(n) {
+    : pools_(pools), count_(J.nrows()), dim_(n), rows_(J) {
   if (from_entries || count_ == 0) {
     entries_.emplace(sparse::SweepRows::of(J, n));
     return;
@@ -62,7 +63,9 @@ PooledMatrix RowProducts::inverse_inertia_times_transpose(
   const std::uint64_t n = inverse.nrows();
   if (transpose_) {
     PooledMatrix Y = PooledMatrix::for_overwrite(pools_, n, count_);
-    algebra_sparse::ops::mul_bd_mat<float>(inverse, transpose_->view(), Y.view_mut());
+    // From J's entries where the kernel's sums can be reproduced from them.
+    if (!kernel_order_block_times_transpose(inverse, rows_, Y.view_mut()))
+      algebra_sparse::ops::mul_bd_mat<float>(inverse, transpose_->view(), Y.view_mut());
     return Y;
   }
   // The columns are sums of block columns: they start from zero.
@@ -98,6 +101,12 @@ PooledMatrix RowProducts::times(const PooledMatrix& Y) const {
   const Eigen::Index cols = Y->cols();
   PooledMatrix W = PooledMatrix::for_overwrite(pools_, count_, static_cast<std::uint64_t>(cols));
   if (dense_) {
+    // J·Y from J's entries where the kernel's sums can be reproduced from them.
+    if (uses_blocked_kernel(static_cast<Eigen::Index>(count_), Y->rows(), cols)) {
+      PooledMatrix scratch = PooledMatrix::for_overwrite(
+          pools_, static_cast<std::uint64_t>(kernel_order_scratch_rows(cols)), static_cast<std::uint64_t>(Y->rows()));
+      if (kernel_order_product(rows_, Y.view(), W.view_mut(), scratch.view_mut())) return W;
+    }
     W->noalias() = **dense_ * *Y;
     return W;
   }

@@ -5,8 +5,10 @@
 // of its terms in order; of a tiny island's rows (a contact's three over a free body's
 // six DOFs) most terms are zeros. For such islands the products are formed from J's
 // stored entries: the same nonzero terms in the same order, so the same sums, without
-// expanding J to dense twice over. Larger islands expand J and go through Eigen's
-// matrix-multiply kernel, whose sums are ordered differently.
+// expanding J to dense twice over. Larger islands expand J: J·x and Jᵀ·λ go through
+// Eigen with J or Jᵀ dense; H⁻¹·Jᵀ and J·Y are formed from the stored entries with the
+// sums of Eigen's blocked kernel where that is exact (`kernel_order_block_times_transpose`,
+// `kernel_order_product`), else through Eigen too.
 
 #include <cstdint>
 #include <optional>
@@ -21,7 +23,7 @@ namespace tarvensim_core::algorithm::impulse_method::solver::dense {
 
 class RowProducts {
 public:
-  /// The `J.nrows()` rows of J over n DOFs; with `from_entries` every product is formed
+  /// The `J.nrows()` rows of J over n DOFs (J kept by reference); with `from_entries` every product is formed
   /// from the stored entries (checked once, "Matrix index out of bounds."), else from J
   /// expanded to dense and its transpose.
   RowProducts(tarven_utils::mem::object::ObjectPoolsCell& pools, const algebra_sparse::csm::CsrMatrixView<float>& J,
@@ -43,6 +45,8 @@ private:
   tarven_utils::mem::object::ObjectPoolsCell& pools_;
   std::uint64_t count_;
   std::uint64_t dim_;
+  /// The rows as given (they outlive the products), for J·Y on the expanded path.
+  const algebra_sparse::csm::CsrMatrixView<float>& rows_;
   /// Either the checked entries or J and Jᵀ expanded, whichever the products go through.
   std::optional<sparse::SweepRows> entries_;
   std::optional<PooledMatrix> dense_;

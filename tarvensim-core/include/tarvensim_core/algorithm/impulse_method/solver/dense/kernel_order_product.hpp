@@ -1,0 +1,48 @@
+#pragma once
+
+// J·Y and B·Jᵀ for sparse rows J with the sums Eigen's blocked matrix-multiply kernel
+// forms for J expanded to dense: each row of a contact's J touches the DOFs of one or two
+// chains, so most of the dense kernel's terms are zeros. Skipping a term J(i, k)·Y(k, j)
+// with J(i, k) = 0 is exact when Y(k, j) is finite: the term is ±0, and every partial sum
+// starts at +0 and so is never −0 in round-to-nearest, so adding ±0 leaves it as it is.
+
+#include "algebra_sparse/csm.hpp"
+#include "algebra_sparse/dense.hpp"
+#include "algebra_sparse/diagonal.hpp"
+
+namespace tarvensim_core::algorithm::impulse_method::solver::dense {
+
+/// Whether Eigen evaluates a product of `rows` × `depth` by `depth` × `cols` dynamic matrices
+/// (into a new matrix) in its blocked kernel: not with plain loops (depth + rows + cols below
+/// EIGEN_GEMM_TO_COEFFBASED_THRESHOLD), not as a matrix–vector product (one row or column),
+/// and not for an empty depth.
+bool uses_blocked_kernel(Eigen::Index rows, Eigen::Index depth, Eigen::Index cols);
+
+/// The rows of the scratch `kernel_order_product` takes for `cols` columns of Y: cols
+/// rounded up to a multiple of four (its columns: one per depth).
+Eigen::Index kernel_order_scratch_rows(Eigen::Index cols);
+
+/// W = J·Y from J's stored entries with, bit for bit, the sums of Eigen's `W = J_dense·Y`
+/// (J_dense the rows expanded with zeros off the stored pattern; Y depth × cols, depth =
+/// J.num_cols()), over `scratch` of `kernel_order_scratch_rows(cols)` × depth. Forms
+/// nothing (W as it was) and returns false when that cannot be guaranteed: a shape Eigen
+/// does not send to its blocked kernel (`uses_blocked_kernel`), a row whose columns are not
+/// strictly ascending, or a non-finite stored value or entry of Y. W must be J.nrows() × cols
+/// (equality assertions); a row range leaving the entry arrays, or a column not below the
+/// depth in a row whose columns ascend, faults with "Matrix index out of bounds.".
+bool kernel_order_product(const algebra_sparse::csm::CsrMatrixView<float>& J, algebra_sparse::DMatrixView<float> Y,
+                          algebra_sparse::DMatrixViewMut<float> W, algebra_sparse::DMatrixViewMut<float> scratch);
+
+/// out = B·Jᵀ for the block-diagonal B (n × n) and the rows J over n columns, from J's
+/// stored entries with, bit for bit, the sums of Eigen's `out_b += B_b·J_bᵀ` onto zeros for
+/// each block (rows and columns of the block; J_bᵀ dense). Forms nothing (out as it was) and
+/// returns false when that cannot be guaranteed: J not over n columns, blocks that do not
+/// follow one another from row 0 to n, a block below 4 rows or not in the blocked kernel, a cache blocking that splits
+/// a block's depth or ends a panel inside a register block, a row whose columns do not ascend,
+/// or a non-finite entry of B or stored value. out must be n × J.nrows() (equality
+/// assertions); bad row ranges and columns fault as in `kernel_order_product`.
+bool kernel_order_block_times_transpose(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& blocks,
+                                        const algebra_sparse::csm::CsrMatrixView<float>& J,
+                                        algebra_sparse::DMatrixViewMut<float> out);
+
+}  // namespace tarvensim_core::algorithm::impulse_method::solver::dense

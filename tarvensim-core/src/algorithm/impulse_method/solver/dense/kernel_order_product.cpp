@@ -1,0 +1,342 @@
+#include "tarvensim_core/algorithm/impulse_method/solver/dense/kernel_order_product.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include <xmmintrin.h>
+
+#include "algorithm/impulse_method/check.hpp"
+#include "algebra_sparse/diagonal.hpp"
+#include "tarven_utils/fault.hpp"
+
+namespace tarvensim_core::algorithm::impulse_method::solver::dense {
+
+namespace {
+
+using algebra_sparse::DMatrixView;
+using algebra_sparse::DMatrixViewMut;
+using Eigen::Index;
+using Eigen::internal::Packet4f;
+using Eigen::internal::padd;
+using Eigen::internal::pmul;
+using Kernel = Eigen::internal::gebp_traits<float, float>;
+template <int Packets>
+using KernelOf = Eigen::internal::gebp_traits<float, float, false, false, Eigen::Architecture::Target, Packets>;
+
+// The sums below are those of Eigen's kernel as built here: packets of four floats with no
+// smaller packet, register blocks of 8 rows by 4 columns (2 packets × 4), a multiply and an
+// add rounded apart (no fused multiply–add), one thread.
+static_assert(Kernel::LhsProgress == 4 && Kernel::mr == 8 && Kernel::nr == 4);
+static_assert(KernelOf<Eigen::internal::GEBPPacketHalf>::LhsProgress == 4 &&
+              KernelOf<Eigen::internal::GEBPPacketQuarter>::LhsProgress == 4);
+#if defined(EIGEN_VECTORIZE_FMA) || defined(EIGEN_HAS_OPENMP)
+#error "kernel_order_product models Eigen's kernel without fused multiply-add, on one thread"
+#endif
+
+/// The stored terms of one row inside one depth panel: ascending columns from `first`.
+struct PanelTerms {
+  const std::uint64_t* columns;
+  const float* values;
+  std::size_t count;
+  std::uint64_t first;
+};
+
+/// For G packets of four from `at`, packet g of depth k at at + stride·(k − first) + 4g (four
+/// columns of Y in a row of Yᵀ, or four rows of a column of a dense factor): the packets
+/// Σ J(i, k)·Y(k, j .. j + 3) over the terms, as the kernel sums them. Terms at panel depth
+/// k − first below `split` go to partial sum (k − first) mod L, added as s0 + s1 (L = 2) or
+/// (s0 + s1) + (s2 + s3) (L = 4); the rest follow in depth order (all of them for L = 1).
+template <int L, int G>
+void group_sums(const PanelTerms& terms, const float* at, Index stride, std::uint64_t split, Packet4f* out) {
+  Packet4f part[L][G];
+#pragma GCC unroll 8
+  for (int g = 0; g < G; ++g)
+    for (int q = 0; q < L; ++q) part[q][g] = Eigen::internal::pset1<Packet4f>(0.0f);
+  const auto add_term = [&](std::size_t e, Packet4f* sums) {
+    const float* y = at + stride * static_cast<Index>(terms.columns[e] - terms.first);
+    const Packet4f value = Eigen::internal::pset1<Packet4f>(terms.values[e]);
+#pragma GCC unroll 8
+    for (int g = 0; g < G; ++g) sums[g] = padd(sums[g], pmul(value, Eigen::internal::ploadu<Packet4f>(y + 4 * g)));
+  };
+  std::size_t e = 0;
+  if constexpr (L > 1) {
+    for (; e < terms.count && terms.columns[e] - terms.first < split; ++e)
+      add_term(e, part[(terms.columns[e] - terms.first) % L]);
+#pragma GCC unroll 8
+    for (int g = 0; g < G; ++g) {
+      if constexpr (L == 2) part[0][g] = padd(part[0][g], part[1][g]);
+      if constexpr (L == 4) part[0][g] = padd(padd(part[0][g], part[1][g]), padd(part[2][g], part[3][g]));
+    }
+  }
+  for (; e < terms.count; ++e) add_term(e, part[0]);
+#pragma GCC unroll 8
+  for (int g = 0; g < G; ++g) out[g] = part[0][g];
+}
+
+/// `group_sums` for 1 ≤ groups ≤ 8.
+template <int L>
+void some_group_sums(int groups, const PanelTerms& terms, const float* at, Index stride, std::uint64_t split,
+                     Packet4f* out) {
+  switch (groups) {
+    case 1: return group_sums<L, 1>(terms, at, stride, split, out);
+    case 2: return group_sums<L, 2>(terms, at, stride, split, out);
+    case 3: return group_sums<L, 3>(terms, at, stride, split, out);
+    case 4: return group_sums<L, 4>(terms, at, stride, split, out);
+    case 5: return group_sums<L, 5>(terms, at, stride, split, out);
+    case 6: return group_sums<L, 6>(terms, at, stride, split, out);
+    case 7: return group_sums<L, 7>(terms, at, stride, split, out);
+    default: return group_sums<L, 8>(terms, at, stride, split, out);
+  }
+}
+
+/// W(i .. i + 3, column) written (first depth panel) or added to. W starts at +0 in Eigen,
+/// and +0 + s = s for a sum s that is never −0.
+void put_packet(Packet4f sum, float* column, bool first_panel) {
+  if (!first_panel) sum = padd(Eigen::internal::ploadu<Packet4f>(column), sum);
+  Eigen::internal::pstoreu(column, sum);
+}
+
+/// Rows i .. i + R − 1 (R = 1, or 4 of one kind) over columns [j, j + count) of one panel:
+/// the full groups of four in the kernel's sums for rows of their kind (L, split as in
+/// `group_sums`), the last columns (fewer than four) in depth order, as a group whose lanes
+/// past the panel are dropped. Four rows' packets are transposed in registers so that W is
+/// written a column packet at a time.
+template <int L, int R>
+void rows_panel(const PanelTerms* terms, std::uint64_t split, DMatrixView<float> Yt, Index i, Index j, Index count,
+                bool first_panel, DMatrixViewMut<float> W) {
+  Packet4f sums[R][8];
+  const auto emit = [&](Index groups, Index columns) {
+    for (Index g = 0; g < groups; ++g) {
+      const Index lanes = std::min<Index>(4, columns - 4 * g);
+      if constexpr (R == 4) {
+        Packet4f c0 = sums[0][g], c1 = sums[1][g], c2 = sums[2][g], c3 = sums[3][g];
+        _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+        const Packet4f by_column[4] = {c0, c1, c2, c3};
+        for (Index q = 0; q < lanes; ++q) put_packet(by_column[q], &W(i, j + 4 * g + q), first_panel);
+      } else {
+        alignas(16) float values[4];
+        Eigen::internal::pstore(values, sums[0][g]);
+        for (Index q = 0; q < lanes; ++q) {
+          float& w = W(i, j + 4 * g + q);
+          w = first_panel ? values[q] : w + values[q];
+        }
+      }
+    }
+  };
+  const Index end = j + count;
+  const Index grouped = j + count / 4 * 4;
+  while (j < grouped) {
+    const Index groups = std::min<Index>(8, (grouped - j) / 4);
+    for (int r = 0; r < R; ++r)
+      some_group_sums<L>(static_cast<int>(groups), terms[r], Yt.data() + j + Yt.outerStride() * static_cast<Index>(terms[r].first), Yt.outerStride(),
+                         split, sums[r]);
+    emit(groups, 4 * groups);
+    j += 4 * groups;
+  }
+  if (j < end) {
+    for (int r = 0; r < R; ++r)
+      group_sums<1, 1>(terms[r], Yt.data() + j + Yt.outerStride() * static_cast<Index>(terms[r].first), Yt.outerStride(), 0, sums[r]);
+    emit(1, end - j);
+  }
+}
+
+/// Whether every row's columns ascend strictly and every stored value is finite (a sum of
+/// finite values may overflow: that only turns the product down). Faults when a row range
+/// leaves the entry arrays or the last column of an ascending row is not below `depth`.
+bool ordered_and_finite(const algebra_sparse::csm::CsrMatrixView<float>& J, std::uint64_t depth) {
+  if (J.nrows() == 0) return true;
+  const std::uint64_t* offsets = J.row_offsets.data();
+  const std::uint64_t* columns = J.col_indices.data();
+  std::uint64_t begin = offsets[0];
+  bool ordered = true;
+  for (std::uint64_t r = 0; r < J.nrows(); ++r) {
+    const std::uint64_t end = offsets[r + 1];
+    if (end < begin || end > J.col_indices.size() || end > J.values.size())
+      tarven_utils::fault("Matrix index out of bounds.");
+    for (std::uint64_t e = begin + 1; e < end; ++e) ordered &= columns[e] > columns[e - 1];
+    if (!ordered) return false;
+    if (end > begin && columns[end - 1] >= depth) tarven_utils::fault("Matrix index out of bounds.");
+    begin = end;
+  }
+  const Eigen::Map<const Eigen::VectorXf> values(J.values.data() + offsets[0], static_cast<Index>(begin - offsets[0]));
+  return std::isfinite(values.sum());
+}
+
+/// dst = srcᵀ by blocks of 4 × 4 in packets, then the edges entry by entry, and zero rows
+/// past src's columns; whether every entry is finite (a sum of finite entries may overflow:
+/// that only turns the product down).
+bool transpose_finite(DMatrixView<float> src, DMatrixViewMut<float> dst) {
+  using Eigen::internal::ploadu;
+  using Eigen::internal::pstoreu;
+  const Index rows4 = src.rows() / 4 * 4;
+  const Index cols4 = src.cols() / 4 * 4;
+  const Index from = src.outerStride();
+  const Index to = dst.outerStride();
+  Packet4f total = Eigen::internal::pset1<Packet4f>(0.0f);
+  float edge_total = 0.0f;
+  for (Index j = 0; j < cols4; j += 4) {
+    for (Index k = 0; k < rows4; k += 4) {
+      const float* in = src.data() + k + j * from;
+      Packet4f c0 = ploadu<Packet4f>(in), c1 = ploadu<Packet4f>(in + from);
+      Packet4f c2 = ploadu<Packet4f>(in + 2 * from), c3 = ploadu<Packet4f>(in + 3 * from);
+      total = padd(total, padd(padd(c0, c1), padd(c2, c3)));
+      _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+      float* out = dst.data() + j + k * to;
+      pstoreu(out, c0);
+      pstoreu(out + to, c1);
+      pstoreu(out + 2 * to, c2);
+      pstoreu(out + 3 * to, c3);
+    }
+    for (Index k = rows4; k < src.rows(); ++k)
+      for (Index q = j; q < j + 4; ++q) edge_total += dst(q, k) = src(k, q);
+  }
+  for (Index j = cols4; j < src.cols(); ++j)
+    for (Index k = 0; k < src.rows(); ++k) edge_total += dst(j, k) = src(k, j);
+  for (Index j = src.cols(); j < dst.rows(); ++j)
+    for (Index k = 0; k < src.rows(); ++k) dst(j, k) = 0.0f;
+  return std::isfinite(Eigen::internal::predux(total) + edge_total);
+}
+
+DMatrixView<float> as_view(DMatrixViewMut<float> m) {
+  return {m.data(), m.rows(), m.cols(), Eigen::OuterStride<>(m.outerStride())};
+}
+
+}  // namespace
+
+bool uses_blocked_kernel(Index rows, Index depth, Index cols) {
+  return depth > 0 && rows > 1 && cols > 1 && depth + rows + cols >= EIGEN_GEMM_TO_COEFFBASED_THRESHOLD;
+}
+
+Index kernel_order_scratch_rows(Index cols) { return (cols + 3) / 4 * 4; }
+
+bool kernel_order_product(const algebra_sparse::csm::CsrMatrixView<float>& J, DMatrixView<float> Y,
+                          DMatrixViewMut<float> W, DMatrixViewMut<float> scratch) {
+  const auto rows = static_cast<Index>(J.nrows());
+  const auto depth = static_cast<Index>(J.num_cols());
+  const Index cols = Y.cols();
+  check_eq(static_cast<std::uint64_t>(Y.rows()), J.num_cols());
+  check_eq(static_cast<std::uint64_t>(W.rows()), J.nrows());
+  check_eq(static_cast<std::uint64_t>(W.cols()), static_cast<std::uint64_t>(cols));
+  check_eq(static_cast<std::uint64_t>(scratch.rows()), static_cast<std::uint64_t>(kernel_order_scratch_rows(cols)));
+  check_eq(static_cast<std::uint64_t>(scratch.cols()), J.num_cols());
+  // Yᵀ: its rows hold the packets of four columns the kernel multiplies.
+  DMatrixViewMut<float> Yt = scratch;
+  if (!uses_blocked_kernel(rows, depth, cols) || !ordered_and_finite(J, J.num_cols()) || !transpose_finite(Y, Yt))
+    return false;
+
+  // Eigen's blocking of the product: panels of mc rows, kc depths and nc columns, each
+  // panel's rows in register blocks of 8, then one of 4, then single rows.
+  Index kc = depth, mc = rows, nc = cols;
+  Eigen::internal::computeProductBlockingSizes<float, float, 1>(kc, mc, nc, Index{1});
+  mc = std::min(rows, mc);
+  nc = std::min(cols, nc);
+  for (Index i2 = 0; i2 < rows; i2 += mc) {
+    const Index panel_rows = std::min(mc, rows - i2);
+    const Index blocks_of_8 = i2 + panel_rows / 8 * 8;
+    const Index block_of_4 = blocks_of_8 + (panel_rows % 8) / 4 * 4;
+    for (Index k2 = 0; k2 < depth; k2 += kc) {
+      const auto panel_depth = static_cast<std::uint64_t>(std::min(kc, depth - k2));
+      const auto first = static_cast<std::uint64_t>(k2);
+      for (Index j2 = 0; j2 < cols; j2 += nc) {
+        const Index panel_cols = std::min(nc, cols - j2);
+        const auto terms_of = [&](Index i) {
+          const std::uint64_t* begin = J.col_indices.data() + J.row_offsets[static_cast<std::size_t>(i)];
+          const std::uint64_t* end = J.col_indices.data() + J.row_offsets[static_cast<std::size_t>(i) + 1];
+          const std::uint64_t* from = k2 == 0 ? begin : std::lower_bound(begin, end, first);
+          const std::uint64_t* to = k2 + kc >= depth ? end : std::lower_bound(from, end, first + panel_depth);
+          return PanelTerms{from, J.values.data() + (from - J.col_indices.data()), static_cast<std::size_t>(to - from),
+                            first};
+        };
+        const DMatrixView<float> Y_t = as_view(Yt);
+        Index i = i2;
+        for (; i < block_of_4; i += 4) {
+          const PanelTerms terms[4] = {terms_of(i), terms_of(i + 1), terms_of(i + 2), terms_of(i + 3)};
+          if (i < blocks_of_8)
+            rows_panel<1, 4>(terms, 0, Y_t, i, j2, panel_cols, k2 == 0, W);
+          else
+            rows_panel<2, 4>(terms, panel_depth & ~std::uint64_t{7}, Y_t, i, j2, panel_cols, k2 == 0, W);
+        }
+        for (; i < i2 + panel_rows; ++i) {
+          const PanelTerms terms = terms_of(i);
+          rows_panel<4, 1>(&terms, panel_depth & ~std::uint64_t{3}, Y_t, i, j2, panel_cols, k2 == 0, W);
+        }
+      }
+    }
+  }
+  return true;
+}
+
+bool kernel_order_block_times_transpose(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& blocks,
+                                        const algebra_sparse::csm::CsrMatrixView<float>& J, DMatrixViewMut<float> out) {
+  const auto n = static_cast<Index>(blocks.nrows());
+  const auto cols = static_cast<Index>(J.nrows());
+  check_eq(static_cast<std::uint64_t>(out.rows()), blocks.nrows());
+  check_eq(static_cast<std::uint64_t>(out.cols()), J.nrows());
+  // Every block d × d in the kernel with the depth whole, panel edges on register blocks
+  // (then the kinds of rows and columns are those of the whole product), d ≥ 4 (the last
+  // rows are summed in a packet ending at the block's end), and finite.
+  std::uint64_t covered = 0;
+  for (std::uint64_t b = 0; b < blocks.num_blocks(); ++b) {
+    if (blocks.block_row_offsets[b] != covered) return false;
+    const DMatrixView<float> A = blocks.view_block(b);
+    const Index d = A.rows();
+    Index kc = d, mc = d, nc = cols;
+    Eigen::internal::computeProductBlockingSizes<float, float, 1>(kc, mc, nc, Index{1});
+    if (blocks.block_row_offsets[b + 1] != covered + static_cast<std::uint64_t>(d) || d < 4 ||
+        !uses_blocked_kernel(d, d, cols) || kc < d || (mc < d && mc % 8 != 0) || (nc < cols && nc % 4 != 0) ||
+        !std::isfinite(A.sum()))
+      return false;
+    covered = blocks.block_row_offsets[b + 1];
+  }
+  if (static_cast<Index>(covered) != n || J.num_cols() != blocks.nrows() || !ordered_and_finite(J, J.num_cols()))
+    return false;
+
+  const Index grouped = cols / 4 * 4;
+  for (std::uint64_t b = 0; b < blocks.num_blocks(); ++b) {
+    const DMatrixView<float> A = blocks.view_block(b);
+    const Index d = A.rows();
+    const auto first = static_cast<Index>(blocks.block_row_offsets[b]);
+    const Index blocks_of_8 = d / 8 * 8;
+    const Index block_of_4 = blocks_of_8 + (d % 8) / 4 * 4;
+    const auto split_of_4 = static_cast<std::uint64_t>(d) & ~std::uint64_t{3};
+    const auto split_of_2 = static_cast<std::uint64_t>(d) & ~std::uint64_t{7};
+    for (Index j = 0; j < cols; ++j) {
+      // Column j of out's block rows: Σ_k A(r, k)·J(j, first + k) over row j's entries in the block.
+      const std::uint64_t* begin = J.col_indices.data() + J.row_offsets[static_cast<std::size_t>(j)];
+      const std::uint64_t* end = J.col_indices.data() + J.row_offsets[static_cast<std::size_t>(j) + 1];
+      const std::uint64_t* from = std::lower_bound(begin, end, static_cast<std::uint64_t>(first));
+      const std::uint64_t* to = std::lower_bound(from, end, static_cast<std::uint64_t>(first + d));
+      const PanelTerms terms{from, J.values.data() + (from - J.col_indices.data()), static_cast<std::size_t>(to - from),
+                             static_cast<std::uint64_t>(first)};
+      const bool in_group = j < grouped;
+      float* column = &out(first, j);
+      Packet4f sums[8];
+      for (Index r = 0; r < blocks_of_8; r += 32) {
+        const Index packets = std::min<Index>(8, (blocks_of_8 - r) / 4);
+        some_group_sums<1>(static_cast<int>(packets), terms, A.data() + r, A.outerStride(), 0, sums);
+        for (Index p = 0; p < packets; ++p) Eigen::internal::pstoreu(column + r + 4 * p, sums[p]);
+      }
+      if (block_of_4 > blocks_of_8) {
+        if (in_group)
+          group_sums<2, 1>(terms, A.data() + blocks_of_8, A.outerStride(), split_of_2, sums);
+        else
+          group_sums<1, 1>(terms, A.data() + blocks_of_8, A.outerStride(), 0, sums);
+        Eigen::internal::pstoreu(column + blocks_of_8, sums[0]);
+      }
+      if (d > block_of_4) {
+        // The last rows in the packet of the block's last four rows; the lanes before them are dropped.
+        if (in_group)
+          group_sums<4, 1>(terms, A.data() + d - 4, A.outerStride(), split_of_4, sums);
+        else
+          group_sums<1, 1>(terms, A.data() + d - 4, A.outerStride(), 0, sums);
+        alignas(16) float lanes[4];
+        Eigen::internal::pstore(lanes, sums[0]);
+        for (Index r = block_of_4; r < d; ++r) column[r] = lanes[r - (d - 4)];
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace tarvensim_core::algorithm::impulse_method::solver::dense

@@ -1,0 +1,283 @@
+#include "tarvensim_core/algorithm/impulse_method/solver/dense/kernel_order_product.hpp"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include <Eigen/Core>
+#include <gtest/gtest.h>
+
+#include "algebra_sparse/diagonal.hpp"
+#include "algebra_sparse/ops.hpp"
+
+namespace kernel_order_test {
+
+using tarvensim_core::algorithm::impulse_method::solver::dense::kernel_order_block_times_transpose;
+using tarvensim_core::algorithm::impulse_method::solver::dense::kernel_order_product;
+using tarvensim_core::algorithm::impulse_method::solver::dense::kernel_order_scratch_rows;
+using tarvensim_core::algorithm::impulse_method::solver::dense::uses_blocked_kernel;
+
+/// Sparse rows, owned, with their dense expansion.
+struct Rows {
+  std::vector<std::uint64_t> offsets{0};
+  std::vector<std::uint64_t> columns;
+  std::vector<float> values;
+  std::uint64_t depth = 0;
+
+  algebra_sparse::csm::CsrMatrixView<float> view() const { return {offsets, columns, values, depth}; }
+
+  Eigen::MatrixXf dense() const {
+    Eigen::MatrixXf out = Eigen::MatrixXf::Zero(static_cast<Eigen::Index>(offsets.size() - 1),
+                                                static_cast<Eigen::Index>(depth));
+    for (std::size_t r = 0; r + 1 < offsets.size(); ++r)
+      for (std::uint64_t e = offsets[r]; e < offsets[r + 1]; ++e)
+        out(static_cast<Eigen::Index>(r), static_cast<Eigen::Index>(columns[e])) = values[e];
+    return out;
+  }
+};
+
+/// A value of random sign and magnitude 2^[−max_exponent, max_exponent], so that the
+/// grouping of a sum shows in its rounding (and, for large exponents, overflows).
+float random_value(std::mt19937& random, int max_exponent) {
+  std::uniform_real_distribution<float> mantissa(1.0f, 2.0f);
+  std::uniform_int_distribution<int> exponent(-max_exponent, max_exponent);
+  const float magnitude = std::ldexp(mantissa(random), exponent(random));
+  return random() % 2 == 0 ? magnitude : -magnitude;
+}
+
+/// Rows with each entry stored with probability `density` (some stored as ±0), and some rows empty.
+Rows random_rows(std::mt19937& random, Eigen::Index count, Eigen::Index depth, double density, int max_exponent) {
+  Rows rows;
+  rows.depth = static_cast<std::uint64_t>(depth);
+  std::uniform_real_distribution<double> chance(0.0, 1.0);
+  for (Eigen::Index r = 0; r < count; ++r) {
+    const bool empty = chance(random) < 0.1;
+    for (Eigen::Index k = 0; k < depth; ++k) {
+      if (empty || chance(random) >= density) continue;
+      rows.columns.push_back(static_cast<std::uint64_t>(k));
+      const double kind = chance(random);
+      rows.values.push_back(kind < 0.03 ? 0.0f : kind < 0.06 ? -0.0f : random_value(random, max_exponent));
+    }
+    rows.offsets.push_back(rows.columns.size());
+  }
+  return rows;
+}
+
+Eigen::MatrixXf random_matrix(std::mt19937& random, Eigen::Index rows, Eigen::Index cols, int max_exponent) {
+  Eigen::MatrixXf out(rows, cols);
+  for (Eigen::Index j = 0; j < cols; ++j)
+    for (Eigen::Index i = 0; i < rows; ++i) out(i, j) = random_value(random, max_exponent);
+  return out;
+}
+
+/// Forms W = J·Y from the entries, over scratch filled with a marker value.
+bool formed(const Rows& J, const Eigen::MatrixXf& Y, Eigen::MatrixXf& W) {
+  Eigen::MatrixXf scratch = Eigen::MatrixXf::Constant(kernel_order_scratch_rows(Y.cols()), Y.rows(), 3.0f);
+  return kernel_order_product(J.view(), algebra_sparse::view(Y), algebra_sparse::view_mut(W),
+                              algebra_sparse::view_mut(scratch));
+}
+
+/// The product formed from the entries, or the reason it was not.
+testing::AssertionResult same_bits_as_eigen(const Rows& J, const Eigen::MatrixXf& Y) {
+  Eigen::MatrixXf expected(J.dense().rows(), Y.cols());
+  expected.noalias() = J.dense() * Y;
+  Eigen::MatrixXf W = Eigen::MatrixXf::Constant(expected.rows(), expected.cols(), 7.0f);
+  if (!formed(J, Y, W))
+    return testing::AssertionFailure() << "not formed";
+  for (Eigen::Index j = 0; j < W.cols(); ++j)
+    for (Eigen::Index i = 0; i < W.rows(); ++i)
+      if (std::bit_cast<std::uint32_t>(W(i, j)) != std::bit_cast<std::uint32_t>(expected(i, j)))
+        return testing::AssertionFailure() << "entry (" << i << ", " << j << "): " << W(i, j) << " against Eigen's "
+                                           << expected(i, j);
+  return testing::AssertionSuccess();
+}
+
+struct Shape {
+  Eigen::Index rows, depth, cols;
+};
+
+/// Every remainder of the register blocks: rows modulo 8 and the block of 4, columns modulo 4,
+/// depths modulo 8 and 4; and shapes the cache blocking splits into panels of rows, depths or
+/// columns.
+std::vector<Shape> shapes() {
+  std::vector<Shape> out;
+  for (const Eigen::Index rows : {2, 3, 4, 5, 7, 8, 9, 12, 13, 15, 17, 34, 35})
+    for (const Eigen::Index depth : {1, 2, 5, 7, 8, 9, 16, 17, 27, 60})
+      for (const Eigen::Index cols : {2, 3, 4, 5, 8, 13, 34})
+        if (uses_blocked_kernel(rows, depth, cols)) out.push_back({rows, depth, cols});
+  for (const Shape shape : {Shape{200, 60, 100}, Shape{203, 61, 98}, Shape{250, 600, 20}, Shape{20, 700, 20},
+                            Shape{21, 701, 13}, Shape{120, 60, 120}, Shape{123, 60, 117}, Shape{201, 27, 199}})
+    out.push_back(shape);
+  return out;
+}
+
+/// Runs `check` with the machine's cache sizes and with small ones, under which moderate shapes
+/// are split into panels along every dimension; the sizes are restored after.
+template <class F>
+void with_each_cache_size(F check) {
+  const std::ptrdiff_t l1 = Eigen::l1CacheSize(), l2 = Eigen::l2CacheSize(), l3 = Eigen::l3CacheSize();
+  check();
+  Eigen::setCpuCacheSizes(8 * 1024, 64 * 1024, 512 * 1024);
+  check();
+  Eigen::setCpuCacheSizes(l1, l2, l3);
+}
+
+TEST(KernelOrderProduct, SameBitsAsEigenForEveryBlockShapeAndSparsity) {
+  with_each_cache_size([] {
+    std::mt19937 random(12345);
+    for (const Shape shape : shapes()) {
+      for (const double density : {0.15, 0.45, 1.0}) {
+        const Rows J = random_rows(random, shape.rows, shape.depth, density, 12);
+        const Eigen::MatrixXf Y = random_matrix(random, shape.depth, shape.cols, 12);
+        EXPECT_TRUE(same_bits_as_eigen(J, Y))
+            << shape.rows << " × " << shape.depth << " by " << shape.cols << ", density " << density;
+      }
+    }
+  });
+}
+
+TEST(KernelOrderProduct, SameBitsAsEigenWhereFiniteTermsOverflow) {
+  // Terms of up to 2^±100 squared overflow to ±∞ and their sums to NaN.
+  with_each_cache_size([] {
+    std::mt19937 random(777);
+    for (const Shape shape : {Shape{13, 17, 9}, Shape{34, 27, 34}, Shape{21, 701, 13}}) {
+      const Rows J = random_rows(random, shape.rows, shape.depth, 0.5, 100);
+      const Eigen::MatrixXf Y = random_matrix(random, shape.depth, shape.cols, 100);
+      const Eigen::MatrixXf W = J.dense() * Y;
+      ASSERT_FALSE(W.allFinite());
+      EXPECT_TRUE(same_bits_as_eigen(J, Y)) << shape.rows << " × " << shape.depth << " by " << shape.cols;
+    }
+  });
+}
+
+TEST(KernelOrderProduct, TurnsDownWhatItCannotFormExactly) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  std::mt19937 random(99);
+  const Rows J = random_rows(random, 12, 9, 0.5, 4);
+  const Eigen::MatrixXf Y = random_matrix(random, 9, 8, 4);
+  ASSERT_TRUE(same_bits_as_eigen(J, Y));
+
+  const auto formed = [](const Rows& rows, const Eigen::MatrixXf& y) {
+    Eigen::MatrixXf W = Eigen::MatrixXf::Constant(static_cast<Eigen::Index>(rows.offsets.size() - 1), y.cols(), 7.0f);
+    const bool done = kernel_order_test::formed(rows, y, W);
+    EXPECT_TRUE(done || (W.array() == 7.0f).all()) << "W changed though not formed";
+    return done;
+  };
+  for (const float bad : {kInf, -kInf, kNaN}) {
+    Rows bad_J = J;
+    bad_J.values[3] = bad;
+    EXPECT_FALSE(formed(bad_J, Y)) << bad;
+    // 0·∞ in a skipped term is NaN in Eigen's sum.
+    Eigen::MatrixXf bad_Y = Y;
+    bad_Y(4, 2) = bad;
+    EXPECT_FALSE(formed(J, bad_Y)) << bad;
+  }
+  Rows repeated = J;
+  std::size_t r = 0;
+  while (repeated.offsets[r + 1] - repeated.offsets[r] < 2) ++r;
+  repeated.columns[repeated.offsets[r] + 1] = repeated.columns[repeated.offsets[r]];
+  EXPECT_FALSE(formed(repeated, Y));
+  Rows unordered = J;
+  std::swap(unordered.columns[unordered.offsets[r]], unordered.columns[unordered.offsets[r] + 1]);
+  std::swap(unordered.values[unordered.offsets[r]], unordered.values[unordered.offsets[r] + 1]);
+  EXPECT_FALSE(formed(unordered, Y));
+  // Plain loops (3 + 9 + 4 < 20) and matrix–vector products are not the blocked kernel.
+  EXPECT_FALSE(formed(random_rows(random, 3, 9, 0.5, 4), random_matrix(random, 9, 4, 4)));
+  EXPECT_FALSE(formed(random_rows(random, 1, 30, 0.5, 4), random_matrix(random, 30, 8, 4)));
+  EXPECT_FALSE(formed(J, random_matrix(random, 9, 1, 4)));
+}
+
+/// A block-diagonal matrix of random blocks, owned.
+struct Blocks {
+  std::vector<float> values;
+  std::vector<std::uint64_t> row_offsets{0};
+  std::vector<std::uint64_t> element_offsets{0};
+  std::vector<std::uint64_t> row_to_block;
+
+  Blocks(std::mt19937& random, const std::vector<Eigen::Index>& sizes, int max_exponent) {
+    for (const Eigen::Index d : sizes) {
+      for (Eigen::Index e = 0; e < d * d; ++e) values.push_back(random_value(random, max_exponent));
+      for (Eigen::Index r = 0; r < d; ++r) row_to_block.push_back(row_offsets.size() - 1);
+      row_offsets.push_back(row_offsets.back() + static_cast<std::uint64_t>(d));
+      element_offsets.push_back(values.size());
+    }
+  }
+
+  algebra_sparse::diagonal::DiagonalBlockMatrixView<float> view() const {
+    return {values, row_offsets, element_offsets, row_to_block};
+  }
+};
+
+/// B·Jᵀ formed from the entries against mul_bd_mat over Jᵀ dense, or the reason it was not.
+testing::AssertionResult block_product_same_bits(const Blocks& B, const Rows& J) {
+  const Eigen::MatrixXf Jt = J.dense().transpose();
+  Eigen::MatrixXf expected(Jt.rows(), Jt.cols());
+  algebra_sparse::ops::mul_bd_mat<float>(B.view(), algebra_sparse::view(Jt), algebra_sparse::view_mut(expected));
+  Eigen::MatrixXf out = Eigen::MatrixXf::Constant(Jt.rows(), Jt.cols(), 7.0f);
+  if (!kernel_order_block_times_transpose(B.view(), J.view(), algebra_sparse::view_mut(out)))
+    return testing::AssertionFailure() << "not formed";
+  for (Eigen::Index j = 0; j < out.cols(); ++j)
+    for (Eigen::Index i = 0; i < out.rows(); ++i)
+      if (std::bit_cast<std::uint32_t>(out(i, j)) != std::bit_cast<std::uint32_t>(expected(i, j)))
+        return testing::AssertionFailure() << "entry (" << i << ", " << j << "): " << out(i, j) << " against "
+                                           << expected(i, j);
+  return testing::AssertionSuccess();
+}
+
+TEST(KernelOrderProduct, BlockTimesTransposeSameBitsAsEigen) {
+  // Blocks of every remainder of the register blocks (rows modulo 8, the block of 4), columns
+  // modulo 4, several blocks, and rows reaching across blocks.
+  with_each_cache_size([] {
+    std::mt19937 random(2024);
+    const std::vector<std::vector<Eigen::Index>> layouts = {{4},  {5},  {6},     {7},     {8},      {9},
+                                                            {11}, {12}, {13},    {15},    {16},     {27},
+                                                            {33}, {60}, {6, 6},  {27, 6}, {6, 9, 13}};
+    for (const auto& sizes : layouts) {
+      for (const Eigen::Index cols : {2, 3, 5, 8, 13, 17, 24, 34, 61}) {
+        const Blocks B(random, sizes, 12);
+        const auto n = static_cast<Eigen::Index>(B.row_offsets.back());
+        if (!uses_blocked_kernel(sizes.front(), sizes.front(), cols)) continue;
+        for (const double density : {0.2, 0.5, 1.0}) {
+          const Rows J = random_rows(random, cols, n, density, 12);
+          bool all_in_kernel = true;
+          for (const Eigen::Index d : sizes) all_in_kernel = all_in_kernel && uses_blocked_kernel(d, d, cols);
+          if (!all_in_kernel) continue;
+          EXPECT_TRUE(block_product_same_bits(B, J))
+              << sizes.size() << " blocks from " << sizes.front() << ", " << cols << " rows, density " << density;
+        }
+      }
+    }
+  });
+}
+
+TEST(KernelOrderProduct, BlockTimesTransposeTurnsDownWhatItCannotFormExactly) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  std::mt19937 random(5);
+  const Blocks B(random, {9}, 4);
+  const Rows J = random_rows(random, 12, 9, 0.5, 4);
+  ASSERT_TRUE(block_product_same_bits(B, J));
+  const auto formed = [](const Blocks& blocks, const Rows& rows) {
+    Eigen::MatrixXf out = Eigen::MatrixXf::Constant(static_cast<Eigen::Index>(blocks.row_offsets.back()),
+                                                    static_cast<Eigen::Index>(rows.offsets.size() - 1), 7.0f);
+    const bool done = kernel_order_block_times_transpose(blocks.view(), rows.view(), algebra_sparse::view_mut(out));
+    EXPECT_TRUE(done || (out.array() == 7.0f).all()) << "out changed though not formed";
+    return done;
+  };
+  for (const float bad : {kInf, -kInf, std::numeric_limits<float>::quiet_NaN()}) {
+    Blocks bad_B = B;
+    bad_B.values[10] = bad;
+    EXPECT_FALSE(formed(bad_B, J)) << bad;
+    Rows bad_J = J;
+    bad_J.values[2] = bad;
+    EXPECT_FALSE(formed(B, bad_J)) << bad;
+  }
+  // A block of 3 rows; plain loops (2·5 + 4 < 20).
+  EXPECT_FALSE(formed(Blocks(random, {9, 3}, 4), random_rows(random, 20, 12, 0.5, 4)));
+  EXPECT_FALSE(formed(Blocks(random, {5}, 4), random_rows(random, 4, 5, 0.5, 4)));
+}
+
+}  // namespace kernel_order_test
