@@ -15,7 +15,7 @@ namespace {
 
 using namespace contact_world;
 
-constexpr float kHalf = 0.1f;
+constexpr float kBoxHalf = 0.1f;
 constexpr float kSink = 0.001f;  // start slightly pressed in, so every pair touches from step 1
 
 TEST(ContactIslands, WorldContactsJoinNothingAndTouchingBodiesShareAnIsland) {
@@ -24,13 +24,13 @@ TEST(ContactIslands, WorldContactsJoinNothingAndTouchingBodiesShareAnIsland) {
     Eigen::Vector3f second;  // position of the second box; the first rests on the ground at the origin
     bool one_island;
   };
-  for (const Case& c : {Case{"side by side on the ground", {1.0f, 0.0f, kHalf - kSink}, false},
-                        Case{"stacked", {0.0f, 0.0f, 3.0f * kHalf - 2.0f * kSink}, true}}) {
+  for (const Case& c : {Case{"side by side on the ground", {1.0f, 0.0f, kBoxHalf - kSink}, false},
+                        Case{"stacked", {0.0f, 0.0f, 3.0f * kBoxHalf - 2.0f * kSink}, true}}) {
     vsd::World world;
     world.hierarchy.geoms = {ground()};
     world.hierarchy.bodies = {
-        free_body("a", geometry(ShapeType::Box, {kHalf, kHalf, kHalf}), {0.0f, 0.0f, kHalf - kSink}),
-        free_body("b", geometry(ShapeType::Box, {kHalf, kHalf, kHalf}), c.second)};
+        free_body("a", geometry(ShapeType::Box, {kBoxHalf, kBoxHalf, kBoxHalf}), {0.0f, 0.0f, kBoxHalf - kSink}),
+        free_body("b", geometry(ShapeType::Box, {kBoxHalf, kBoxHalf, kBoxHalf}), c.second)};
     world.simulate_option.timestep = 0.005f;
     Sim sim(world);
     sim.step();
