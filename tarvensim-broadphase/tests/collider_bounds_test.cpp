@@ -1,6 +1,12 @@
 // Collider local and world bounds, node placement, pose conversion and the world-bound cache.
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
+#include <utility>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -99,6 +105,30 @@ TEST(ColliderBounds, RotationMatrixToQuaternion) {
     const Eigen::Quaternionf back = rotation_to_quaternion(q.toRotationMatrix());
     EXPECT_NEAR(back.norm(), 1.0f, 1e-5f);
     EXPECT_TRUE(back.toRotationMatrix().isApprox(q.toRotationMatrix(), 1e-5f));
+  }
+}
+
+TEST(ColliderBounds, RotateGivesEigensQuaternionTimesVectorBitForBit) {
+  // The poses' own q·v must give exactly Eigen's bits: world boxes (and so pair
+  // order and contacts) depend on them. Signed zeros and unnormalised rotations too.
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> u(-2.0f, 2.0f);
+  const auto bits = [](const Eigen::Vector3f& v) {
+    return std::array{std::bit_cast<std::uint32_t>(v.x()), std::bit_cast<std::uint32_t>(v.y()),
+                      std::bit_cast<std::uint32_t>(v.z())};
+  };
+  std::vector<std::pair<Eigen::Quaternionf, Eigen::Vector3f>> cases = {
+      {Eigen::Quaternionf::Identity(), Eigen::Vector3f(-0.0f, 0.0f, -0.0f)},
+      {Eigen::Quaternionf(0.0f, -0.0f, 1.0f, 0.0f), Eigen::Vector3f(-0.0f, 1.0f, 0.0f)},
+  };
+  for (int i = 0; i < 2000; ++i) {
+    Eigen::Quaternionf q(u(rng), u(rng), u(rng), u(rng));
+    if (i % 2 == 0) q.normalize();
+    cases.emplace_back(q, Eigen::Vector3f(u(rng), u(rng), u(rng)));
+  }
+  for (const auto& [q, v] : cases) {
+    const Eigen::Vector3f eigen = q * v;
+    ASSERT_EQ(bits(rotate(q, v)), bits(eigen)) << q.coeffs().transpose() << " / " << v.transpose();
   }
 }
 

@@ -42,8 +42,10 @@ struct QueryCollider {
   ColliderWorldBound calc_world_aabb(std::uint64_t index, const PoseProvider& poses) const {
     return world_bound(index, poses.get_world_pose(owner_node(index)));
   }
-  /// `calc_world_aabb` with the owner node's pose given.
-  ColliderWorldBound world_bound(std::uint64_t index, const Pose& owner_pose) const {
+  /// `calc_world_aabb` with the owner node's pose given. Always inline: returned
+  /// through memory, the bound was stored in pieces and copied on whole (stalled
+  /// loads on every collider of every step).
+  [[gnu::always_inline]] ColliderWorldBound world_bound(std::uint64_t index, const Pose& owner_pose) const {
     const ColliderLocalBound& local = local_bound(index);
     const Pose world = owner_pose * local_pose(collider(index));
     if (local.is_infinite()) return ColliderWorldBound::infinite(world);
