@@ -11,6 +11,7 @@
 #include "phys_collision/collision_tasks/batches.hpp"
 #include "phys_collision/shapes/shape.hpp"
 #include "tarvensim_core/model/collider/collider.hpp"
+#include "tarvensim_hl/model/transform_ops.hpp"
 #include "velkora_math/spatial/transform.hpp"
 
 namespace tarvensim_collision::low::detect {
@@ -31,10 +32,18 @@ struct ColliderPose {
 };
 
 /// The owner's (link or mocap body) transform composed with the collider's local pose,
-/// with the axis fix on the shape side for shapes along +Y.
-ColliderPose collider_world_pose(const tarvensim_core::model::collider::Collider& collider,
-                                 const velkora_math::spatial::transform::PluckerTransform& owner,
-                                 const Eigen::Quaternionf& axis_fix);
+/// with the axis fix on the shape side for shapes along +Y. Always inline: returned
+/// through memory, the pose was stored in single floats and copied on in pairs
+/// (stalled loads for every collider a step's pairs need).
+[[gnu::always_inline]] inline ColliderPose collider_world_pose(
+    const tarvensim_core::model::collider::Collider& collider,
+    const velkora_math::spatial::transform::PluckerTransform& owner, const Eigen::Quaternionf& axis_fix) {
+  const auto body = tarvensim_hl::model::pose_from_transform(owner);
+  Eigen::Quaternionf rotation = body.rotation * collider.rotation;
+  if (needs_axis_fix(collider.shape)) rotation = rotation * axis_fix;
+  // Plücker transforms store the rotation transposed.
+  return {rotation.normalized(), body.position + owner.rotation.transpose() * collider.translation};
+}
 
 /// Cost of the narrow phase: while the profiler switch is on, the time from opening the
 /// scope to `close`, pushed as "collision_detector" in whole microseconds; while it is
