@@ -150,6 +150,33 @@ TEST(ColliderBounds, LinkQuerierListsMocapNodesAfterTheWorldChildren) {
   EXPECT_THROW((void)q.get_colliders(5), tarven_utils::Fault);
 }
 
+TEST(ColliderBounds, WorldBoundCacheKeepsNodeRotationsOnlyForTheirOwnTransform) {
+  LowPhyScene scene = world_only();
+  add_collider(scene, BodyRef::link(0), box(0.5f, 0.5f, 0.5f));
+  const auto moving = add_link(scene, 0);
+  add_collider(scene, BodyRef::link(moving), box(0.5f, 0.5f, 0.5f));
+  const auto bare = add_link(scene, 0);
+  Harness h(scene);
+  const QueryCollider colliders{h.scene().colliders, h.scene().links.size(), h.bp.collider_local_bounds};
+  ColliderWorldBoundCache cache;
+  const Eigen::Quaternionf turned(Eigen::AngleAxisf(2.5f, Eigen::Vector3f(1, 2, 3).normalized()));
+  h.transforms[moving] = transform_of(turned, Eigen::Vector3f(0, 0, 2));
+  cache.update(colliders, GlobalTransformPoses{h.transforms});  // builds the bounds
+  cache.update(colliders, GlobalTransformPoses{h.transforms});  // steps them
+  const Eigen::Matrix3f e = h.transforms[moving].rotation;
+  const Eigen::Quaternionf* formed = cache.node_rotation(moving, e);
+  ASSERT_NE(formed, nullptr);
+  EXPECT_EQ(formed->coeffs(), rotation_to_quaternion(e.transpose()).coeffs());
+  // Node 0 is never posed, a node without colliders neither, nor a node beyond them.
+  EXPECT_EQ(cache.node_rotation(0, h.transforms[0].rotation), nullptr);
+  EXPECT_EQ(cache.node_rotation(bare, h.transforms[bare].rotation), nullptr);
+  EXPECT_EQ(cache.node_rotation(99, e), nullptr);
+  // A rotation other than the one it was formed from, by one bit, gets nothing.
+  Eigen::Matrix3f other = e;
+  other(1, 2) = std::nextafter(other(1, 2), 2.0f);
+  EXPECT_EQ(cache.node_rotation(moving, other), nullptr);
+}
+
 TEST(ColliderBounds, WorldBoundCacheKeepsRootCollidersAndFollowsMovingPlanes) {
   LowPhyScene scene = world_only();
   add_collider(scene, BodyRef::link(0), box(0.5f, 0.5f, 0.5f));
