@@ -1,6 +1,12 @@
 // Collider local and world bounds, node placement, pose conversion and the world-bound cache.
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
+#include <utility>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -102,6 +108,30 @@ TEST(ColliderBounds, RotationMatrixToQuaternion) {
   }
 }
 
+TEST(ColliderBounds, RotateGivesEigensQuaternionTimesVectorBitForBit) {
+  // The poses' own q·v must give exactly Eigen's bits: world boxes (and so pair
+  // order and contacts) depend on them. Signed zeros and unnormalised rotations too.
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> u(-2.0f, 2.0f);
+  const auto bits = [](const Eigen::Vector3f& v) {
+    return std::array{std::bit_cast<std::uint32_t>(v.x()), std::bit_cast<std::uint32_t>(v.y()),
+                      std::bit_cast<std::uint32_t>(v.z())};
+  };
+  std::vector<std::pair<Eigen::Quaternionf, Eigen::Vector3f>> cases = {
+      {Eigen::Quaternionf::Identity(), Eigen::Vector3f(-0.0f, 0.0f, -0.0f)},
+      {Eigen::Quaternionf(0.0f, -0.0f, 1.0f, 0.0f), Eigen::Vector3f(-0.0f, 1.0f, 0.0f)},
+  };
+  for (int i = 0; i < 2000; ++i) {
+    Eigen::Quaternionf q(u(rng), u(rng), u(rng), u(rng));
+    if (i % 2 == 0) q.normalize();
+    cases.emplace_back(q, Eigen::Vector3f(u(rng), u(rng), u(rng)));
+  }
+  for (const auto& [q, v] : cases) {
+    const Eigen::Vector3f eigen = q * v;
+    ASSERT_EQ(bits(rotate(q, v)), bits(eigen)) << q.coeffs().transpose() << " / " << v.transpose();
+  }
+}
+
 TEST(ColliderBounds, LinkQuerierListsMocapNodesAfterTheWorldChildren) {
   LowPhyScene scene = world_only();
   const auto a = add_link(scene, 0);
@@ -118,6 +148,33 @@ TEST(ColliderBounds, LinkQuerierListsMocapNodesAfterTheWorldChildren) {
   EXPECT_EQ(q.get_parent(2), std::optional<std::uint64_t>(1));
   EXPECT_EQ(q.get_parent(4), std::optional<std::uint64_t>(0));
   EXPECT_THROW((void)q.get_colliders(5), tarven_utils::Fault);
+}
+
+TEST(ColliderBounds, WorldBoundCacheKeepsNodeRotationsOnlyForTheirOwnTransform) {
+  LowPhyScene scene = world_only();
+  add_collider(scene, BodyRef::link(0), box(0.5f, 0.5f, 0.5f));
+  const auto moving = add_link(scene, 0);
+  add_collider(scene, BodyRef::link(moving), box(0.5f, 0.5f, 0.5f));
+  const auto bare = add_link(scene, 0);
+  Harness h(scene);
+  const QueryCollider colliders{h.scene().colliders, h.scene().links.size(), h.bp.collider_local_bounds};
+  ColliderWorldBoundCache cache;
+  const Eigen::Quaternionf turned(Eigen::AngleAxisf(2.5f, Eigen::Vector3f(1, 2, 3).normalized()));
+  h.transforms[moving] = transform_of(turned, Eigen::Vector3f(0, 0, 2));
+  cache.update(colliders, GlobalTransformPoses{h.transforms});  // builds the bounds
+  cache.update(colliders, GlobalTransformPoses{h.transforms});  // steps them
+  const Eigen::Matrix3f e = h.transforms[moving].rotation;
+  const Eigen::Quaternionf* formed = cache.node_rotation(moving, e);
+  ASSERT_NE(formed, nullptr);
+  EXPECT_EQ(formed->coeffs(), rotation_to_quaternion(e.transpose()).coeffs());
+  // Node 0 is never posed, a node without colliders neither, nor a node beyond them.
+  EXPECT_EQ(cache.node_rotation(0, h.transforms[0].rotation), nullptr);
+  EXPECT_EQ(cache.node_rotation(bare, h.transforms[bare].rotation), nullptr);
+  EXPECT_EQ(cache.node_rotation(99, e), nullptr);
+  // A rotation other than the one it was formed from, by one bit, gets nothing.
+  Eigen::Matrix3f other = e;
+  other(1, 2) = std::nextafter(other(1, 2), 2.0f);
+  EXPECT_EQ(cache.node_rotation(moving, other), nullptr);
 }
 
 TEST(ColliderBounds, WorldBoundCacheKeepsRootCollidersAndFollowsMovingPlanes) {

@@ -1,9 +1,17 @@
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "tarven_testing/fault_message.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_collision/low/data/contact_pipeline_data.hpp"
+#include "tarvensim_broadphase/interface/pose.hpp"
 #include "tarvensim_collision/low/detect/collision_stage.hpp"
+#include "tarvensim_collision/low/detect/pair_input.hpp"
 #include "tarvensim_collision/low/model/chain_dofs.hpp"
 #include "tarvensim_collision/low/model/inertial_parents.hpp"
 
@@ -125,6 +133,41 @@ TEST(AxisFix, TurnsCollisionYOntoTheSceneAxis) {
     EXPECT_TRUE(turned.isApprox(Eigen::Vector3f::Unit(axis), 1e-6f)) << axis << ": " << turned.transpose();
   }
   EXPECT_EQ(detect::axis_fix_rotation(1).coeffs(), Eigen::Quaternionf::Identity().coeffs());
+}
+
+TEST(ColliderPose, BroadPhaseNodeRotationGivesTheOwnPoseBitForBit) {
+  // The collision stage takes the broad phase's quaternion of a node's rotation in
+  // place of converting it again: the result must carry the very bits of its own
+  // conversion, on every branch (positive trace, then each largest diagonal entry)
+  // and for rotations that are not quite orthonormal.
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  std::vector<Eigen::Matrix3f> rotations = {
+      Eigen::Matrix3f::Identity(),
+      Eigen::AngleAxisf(3.0f, Eigen::Vector3f::UnitX()).toRotationMatrix(),
+      Eigen::AngleAxisf(3.0f, Eigen::Vector3f::UnitY()).toRotationMatrix(),
+      Eigen::AngleAxisf(3.0f, Eigen::Vector3f::UnitZ()).toRotationMatrix(),
+      Eigen::AngleAxisf(2.0943952f, Eigen::Vector3f::Ones().normalized()).toRotationMatrix(),  // trace ≈ 0
+  };
+  for (int i = 0; i < 2000; ++i) {
+    Eigen::Matrix3f m = Eigen::Quaternionf(u(rng), u(rng), u(rng), u(rng)).normalized().toRotationMatrix();
+    if (i % 3 == 0) m(i % 9 / 3, i % 3) += 1e-4f * u(rng);
+    rotations.push_back(m);
+  }
+  const auto bits = [](const Eigen::Quaternionf& q) {
+    return std::array{std::bit_cast<std::uint32_t>(q.x()), std::bit_cast<std::uint32_t>(q.y()),
+                      std::bit_cast<std::uint32_t>(q.z()), std::bit_cast<std::uint32_t>(q.w())};
+  };
+  int non_positive = 0;
+  for (const Eigen::Matrix3f& e : rotations) {
+    velkora_math::spatial::transform::PluckerTransform owner;
+    owner.rotation = e;
+    const Eigen::Quaternionf own = tarvensim_hl::model::pose_from_transform(owner).rotation;
+    const Eigen::Quaternionf broad = tarvensim_broadphase::interface::rotation_to_quaternion(e.transpose());
+    ASSERT_EQ(bits(detect::body_rotation_from_broad_phase(broad, e)), bits(own)) << e;
+    non_positive += e.trace() <= 0.0f;
+  }
+  EXPECT_GT(non_positive, 100);
 }
 
 TEST(ContactCallback, StoresContactsWithMarginAndFeatureIds) {

@@ -2,7 +2,6 @@
 
 #include <fmt/core.h>
 
-#include "phys_geom/obb3.hpp"
 #include "phys_geom/shape.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_broadphase/interface/collider_bound.hpp"
@@ -72,14 +71,6 @@ ColliderLocalBound local_bound(const Shape& shape, float margin, std::uint64_t s
   if (margin == 0.0f) return ColliderLocalBound::finite(*box);
   const Eigen::Vector3f m = Eigen::Vector3f::Constant(margin);
   return ColliderLocalBound::finite(Aabb3{box->min - m, box->max + m});
-}
-
-Aabb3 place_box(const Pose& pose, const Aabb3& box) {
-  phys_geom::obb3::OrientedBoundingBox3 obb;
-  obb.rotation = pose.rotation;
-  obb.center = pose.apply((box.min + box.max) * 0.5f);
-  obb.half_extents = (box.max - box.min) * 0.5f;
-  return obb.axis_aligned_bounding_box();
 }
 
 }  // namespace tarvensim_broadphase::interface

@@ -20,12 +20,15 @@ void ColliderWorldBoundCache::update(const QueryCollider& colliders, const Globa
   // A node's colliders usually come in a run: its pose is converted once per run.
   std::uint64_t posed = 0;
   Pose owner_pose;
+  if (node_rotations.size() < poses.transforms.size()) node_rotations.resize(poses.transforms.size());
   for (std::uint64_t c = 0; c < colliders.len(); ++c) {
     const std::uint64_t owner = colliders.owner_node(c);
     if (owner == 0) continue;
     if (owner != posed) {
       owner_pose = poses.get_world_pose(owner);
       posed = owner;
+      // get_world_pose checked the node against the transforms.
+      node_rotations[owner] = NodeRotation{poses.transforms[owner].rotation, owner_pose.rotation};
     }
     bounds[c] = colliders.world_bound(c, owner_pose);
   }

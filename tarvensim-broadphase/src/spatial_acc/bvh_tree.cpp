@@ -24,9 +24,10 @@ void BvhTree::refit(const interface::LinkQuerier& querier, const interface::Quer
   for (std::uint64_t j = count; j-- > 0;) {
     BvhNode& n = nodes[j];
     if (n.self_aabb) include_aabb(n.subtree_aabb, *n.self_aabb);
-    const std::optional<std::uint64_t> parent = querier.get_parent(j);
-    if (!parent) continue;
-    if (n.subtree_aabb) include_aabb(nodes[*parent].subtree_aabb, *n.subtree_aabb);
+    if (!n.subtree_aabb) continue;
+    if (const std::optional<std::uint64_t> parent = querier.get_parent(j)) {
+      include_aabb(nodes[*parent].subtree_aabb, *n.subtree_aabb);
+    }
   }
 }
 

@@ -17,7 +17,13 @@ struct OrientedBoundingBox3 {
 
   /// With R = R(rotation) and h the half extents, the reach along world axis i is
   /// eᵢ = Σⱼ |Rᵢⱼ| hⱼ; the box is centre ± e (the centre as given, not rotated).
-  aabb3::Aabb3 axis_aligned_bounding_box() const;
+  /// Always inline: the broad phase places every collider's box with it each step,
+  /// and out of line its box came back through memory in single floats that the
+  /// caller read back in pairs (stalled loads).
+  [[gnu::always_inline]] aabb3::Aabb3 axis_aligned_bounding_box() const {
+    const Eigen::Vector3f reach = rotation.toRotationMatrix().cwiseAbs() * half_extents;
+    return {center - reach, center + reach};
+  }
 };
 
 }  // namespace phys_geom::obb3

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "phys_geom/obb3.hpp"
 #include "tarven_utils/asset.hpp"
 #include "tarvensim_broadphase/interface/aabb.hpp"
 #include "tarvensim_broadphase/interface/pose.hpp"
@@ -73,7 +74,15 @@ ColliderLocalBound local_bound(const tarvensim_core::model::collider::Shape& sha
 
 /// The enclosing axis-aligned box of `box` placed by `pose`: the oriented box with
 /// centre pose(centre of box), half extents (max − min)/2 and the pose's rotation.
-Aabb3 place_box(const Pose& pose, const Aabb3& box);
+/// Always inline, like the maths it calls: every collider's world box is placed by
+/// it, and a box returned through memory is stored in pieces and read back whole.
+[[gnu::always_inline]] inline Aabb3 place_box(const Pose& pose, const Aabb3& box) {
+  phys_geom::obb3::OrientedBoundingBox3 obb;
+  obb.rotation = pose.rotation;
+  obb.center = pose.apply((box.min + box.max) * 0.5f);
+  obb.half_extents = (box.max - box.min) * 0.5f;
+  return obb.axis_aligned_bounding_box();
+}
 
 /// A collider's local pose relative to its owner.
 inline Pose local_pose(const tarvensim_core::model::collider::Collider& collider) {

@@ -31,8 +31,12 @@ struct LinkQuerier {
 
   /// A link's parent link (none for node 0); node 0 for a mocap node.
   std::optional<std::uint64_t> get_parent(std::uint64_t node) const {
-    if (node < links.size()) return links[node].parent;
-    return 0;
+    if (node >= links.size()) return 0;
+    // Built from the parts rather than copied whole: a copied optional went
+    // through the stack in pieces and was read back at once (a stalled load).
+    const std::optional<std::uint64_t>& parent = links[node].parent;
+    if (!parent) return std::nullopt;
+    return *parent;
   }
   /// Node 0: `root_nodes`; another link: its child links; a mocap node: none.
   std::span<const std::uint64_t> get_children(std::uint64_t node) const {

@@ -5,6 +5,22 @@
 
 namespace tarvensim_broadphase::interface {
 
+/// q·v with Eigen's operations in Eigen's order (the same bits as `q * v`):
+/// u = 2 (q_xyz × v), q·v = v + q_w u + q_xyz × u. Written out so that it is
+/// inlined: GCC leaves Eigen's version out of line, and its result then comes back
+/// through memory one float at a time and is read back as a pair (a stalled load).
+inline Eigen::Vector3f rotate(const Eigen::Quaternionf& q, const Eigen::Vector3f& v) {
+  const float x = q.x(), y = q.y(), z = q.z(), w = q.w();
+  float u0 = y * v.z() - z * v.y();
+  float u1 = z * v.x() - x * v.z();
+  float u2 = x * v.y() - y * v.x();
+  u0 += u0;
+  u1 += u1;
+  u2 += u2;
+  return {v.x() + w * u0 + (y * u2 - z * u1), v.y() + w * u1 + (z * u0 - x * u2),
+          v.z() + w * u2 + (x * u1 - y * u0)};
+}
+
 /// A rigid placement: unit rotation (stored x, y, z, w) then translation.
 struct Pose {
   Eigen::Quaternionf rotation = Eigen::Quaternionf::Identity();
@@ -12,9 +28,9 @@ struct Pose {
 
   /// Composition a∘b: rotation q_a·q_b, translation t_a + q_a·t_b.
   Pose operator*(const Pose& local) const {
-    return Pose{rotation * local.rotation, translation + rotation * local.translation};
+    return Pose{rotation * local.rotation, translation + rotate(rotation, local.translation)};
   }
-  Eigen::Vector3f apply(const Eigen::Vector3f& p) const { return translation + rotation * p; }
+  Eigen::Vector3f apply(const Eigen::Vector3f& p) const { return translation + rotate(rotation, p); }
 };
 
 /// The unit quaternion of a rotation matrix m, with trace t = m00 + m11 + m22:

@@ -3,6 +3,8 @@
 // Colliders as the broad phase sees them, their world bounds and the cache of them.
 
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -42,8 +44,10 @@ struct QueryCollider {
   ColliderWorldBound calc_world_aabb(std::uint64_t index, const PoseProvider& poses) const {
     return world_bound(index, poses.get_world_pose(owner_node(index)));
   }
-  /// `calc_world_aabb` with the owner node's pose given.
-  ColliderWorldBound world_bound(std::uint64_t index, const Pose& owner_pose) const {
+  /// `calc_world_aabb` with the owner node's pose given. Always inline: returned
+  /// through memory, the bound was stored in pieces and copied on whole (stalled
+  /// loads on every collider of every step).
+  [[gnu::always_inline]] ColliderWorldBound world_bound(std::uint64_t index, const Pose& owner_pose) const {
     const ColliderLocalBound& local = local_bound(index);
     const Pose world = owner_pose * local_pose(collider(index));
     if (local.is_infinite()) return ColliderWorldBound::infinite(world);
@@ -51,9 +55,21 @@ struct QueryCollider {
   }
 };
 
+/// A node's pose rotation as an update formed it, `rotation_to_quaternion(Eᵀ)`, with
+/// the transform rotation E it came from.
+struct NodeRotation {
+  Eigen::Matrix3f transform_rotation;
+  Eigen::Quaternionf rotation;
+};
+
 /// The world bound of every collider, indexed by collider, kept between steps.
 struct ColliderWorldBoundCache {
   std::vector<ColliderWorldBound> bounds;
+  /// By node: the rotation of the node's pose when an update posed one of its
+  /// colliders (absent until then), so that a later stage of the step can take the
+  /// quaternion instead of converting the same rotation again. An entry may be older
+  /// than the current transforms: it holds only for the rotation stored with it.
+  std::vector<std::optional<NodeRotation>> node_rotations;
 
   /// Faults with "Collider index {} out of bounds for collider_world_aabbs with
   /// length {}" beyond the cache.
@@ -62,7 +78,19 @@ struct ColliderWorldBoundCache {
     return bounds[collider];
   }
   std::uint64_t len() const { return bounds.size(); }
-  void clear() { bounds.clear(); }
+  void clear() {
+    bounds.clear();
+    node_rotations.clear();
+  }
+  /// `rotation_to_quaternion(Eᵀ)` for the node's transform rotation E when an update
+  /// formed it from exactly E's bits, else null.
+  const Eigen::Quaternionf* node_rotation(std::uint64_t node, const Eigen::Matrix3f& transform_rotation) const {
+    if (node >= node_rotations.size() || !node_rotations[node]) return nullptr;
+    const NodeRotation& formed = *node_rotations[node];
+    return std::memcmp(formed.transform_rotation.data(), transform_rotation.data(), sizeof(Eigen::Matrix3f)) == 0
+               ? &formed.rotation
+               : nullptr;
+  }
   /// The collider's usable world box (none for a plane or a non-finite box): the
   /// cache as a box source for the grid search.
   OptionalAabb get_world_aabb(std::uint64_t collider) const { return get(collider).usable_aabb(); }

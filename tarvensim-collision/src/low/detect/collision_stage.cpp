@@ -8,6 +8,7 @@
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/float_ops.hpp"
 #include "tarvensim_broadphase/impls/stage/broad_phase_pairs.hpp"
+#include "tarvensim_broadphase/impls/stage/broad_phase_workspace.hpp"
 #include "tarvensim_collision/low/data/active_contacts.hpp"
 #include "tarvensim_collision/low/data/contact_pipeline_data.hpp"
 #include "tarvensim_collision/low/detect/pair_input.hpp"
@@ -72,6 +73,9 @@ public:
                                ctx.model.store())
                          : nullptr),
         fix_(axis_fix_rotation(scene_.shape_axis)) {
+    if (const auto* ws = ctx.pipeline_data.data.try_get<tarvensim_broadphase::impls::stage::BroadPhaseWorkspace>()) {
+      node_rotations_ = &ws->world_bounds;
+    }
     detector_.poses.assign(scene_.colliders.size(), std::nullopt);
   }
 
@@ -133,7 +137,14 @@ private:
       if (index >= transforms_.transforms.size()) {
         tarven_utils::fault(fmt::format("invalid transform index {} ({})", index, transforms_.transforms.size()));
       }
-      pose = collider_world_pose(c, transforms_.transforms[index], fix_);
+      const auto& owner = transforms_.transforms[index];
+      // The broad phase converted the owner's rotation this step (or an equal one
+      // before): its quaternion saves a square root and three divisions.
+      const Eigen::Quaternionf* formed =
+          node_rotations_ != nullptr ? node_rotations_->node_rotation(index, owner.rotation) : nullptr;
+      pose = formed != nullptr
+                 ? collider_world_pose(c, owner, body_rotation_from_broad_phase(*formed, owner.rotation), fix_)
+                 : collider_world_pose(c, owner, fix_);
     }
     return *pose;
   }
@@ -147,6 +158,8 @@ private:
   const tarvensim_hl::model::collider::GeomSizes* sizes_;
   const tarvensim_hl::model::apparent::ApparentModel* apparent_;
   Eigen::Quaternionf fix_;
+  /// The broad phase's node rotations of this thread, if it has run.
+  const tarvensim_broadphase::interface::ColliderWorldBoundCache* node_rotations_ = nullptr;
 };
 
 void clear_disabled(tarvensim_core::pipeline::StepContext ctx) {

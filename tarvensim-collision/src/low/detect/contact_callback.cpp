@@ -11,20 +11,12 @@ namespace {
 using phys_collision::concave_manifold::ConcaveManifold;
 using phys_collision::convex_contact_manifold::ConvexContactManifold;
 
-/// One contact of either manifold kind, as the tester reported it (normal from B to A).
-struct ManifoldContact {
-  Eigen::Vector3f normal;
-  Eigen::Vector3f offset;
-  float depth;
-  std::uint32_t feature_id;
-};
-
-ManifoldContact contact_of(const ConvexContactManifold& m, std::size_t i) {
-  return {m.normal, m.contacts[i].offset, m.contacts[i].depth, m.contacts[i].feature_id};
-}
-ManifoldContact contact_of(const ConcaveManifold& m, std::size_t i) {
-  return {m.contacts[i].normal, m.contacts[i].offset, m.contacts[i].depth, m.contacts[i].feature_id};
-}
+// Contact i's normal as the tester reported it (from B to A): one per convex manifold,
+// one per contact of a concave one. Read in place, like the contacts' other fields:
+// a contact copied into a local record went through the stack in pieces that were
+// read back whole (stalled loads).
+const Eigen::Vector3f& normal_of(const ConvexContactManifold& m, std::size_t) { return m.normal; }
+const Eigen::Vector3f& normal_of(const ConcaveManifold& m, std::size_t i) { return m.contacts[i].normal; }
 
 }  // namespace
 
@@ -38,21 +30,24 @@ void ContactCallback::on_pair_complete(std::uint64_t pair_id, phys_collision::tr
       [&](const auto& ref) {
         const auto& m = ref.get();
         const std::size_t count = m.count < 4 ? static_cast<std::size_t>(m.count) : 4;
-        const data::TouchingPair touching{pair.collider_a, pair.collider_b, set_.contacts.size(), count};
+        // The record is made in the argument itself: a named copy passed on went
+        // through the stack in pieces read back whole.
         if (spare_pairs_ != nullptr) {
-          spare_pairs_->insert_or_assign(set_.touching_pairs, key, touching);
+          spare_pairs_->insert_or_assign(set_.touching_pairs, key,
+                                         {pair.collider_a, pair.collider_b, set_.contacts.size(), count});
         } else {
-          set_.touching_pairs.insert_or_assign(key, touching);
+          set_.touching_pairs.insert_or_assign(
+              key, data::TouchingPair{pair.collider_a, pair.collider_b, set_.contacts.size(), count});
         }
         const float margin = pair.margin;
         for (std::size_t i = 0; i < count; ++i) {
-          const ManifoldContact c = contact_of(m, i);
+          const auto& c = m.contacts[i];
           data::Contact contact;
           contact.link_a = pair.link_a;
           contact.link_b = pair.link_b;
           contact.collider_a = pair.collider_a;
           contact.collider_b = pair.collider_b;
-          contact.normal = -c.normal;
+          contact.normal = -normal_of(m, i);
           contact.position = pair.position_a + c.offset;
           if (margin != 0.0f) contact.position -= contact.normal * (margin / 2.0f);
           contact.depth = -c.depth - margin;

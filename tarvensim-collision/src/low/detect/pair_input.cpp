@@ -2,7 +2,6 @@
 
 #include <variant>
 
-#include "tarvensim_hl/model/transform_ops.hpp"
 #include "velkora_profiler/custom_metrics.hpp"
 #include "velkora_profiler/runtime_state.hpp"
 
@@ -29,16 +28,6 @@ bool trusts_features(const cs::Shape& a, const cs::Shape& b) {
 bool has_tester(const cs::Shape& shape, const phys_collision::collision_tasks::batches::Batches& batches) {
   const auto* field = shape.get<cs::HeightField>();
   return field == nullptr || batches.plugins.contains(field->plugin_id);
-}
-
-ColliderPose collider_world_pose(const tarvensim_core::model::collider::Collider& collider,
-                                 const velkora_math::spatial::transform::PluckerTransform& owner,
-                                 const Eigen::Quaternionf& axis_fix) {
-  const auto body = tarvensim_hl::model::pose_from_transform(owner);
-  Eigen::Quaternionf rotation = body.rotation * collider.rotation;
-  if (needs_axis_fix(collider.shape)) rotation = rotation * axis_fix;
-  // Plücker transforms store the rotation transposed.
-  return {rotation.normalized(), body.position + owner.rotation.transpose() * collider.translation};
 }
 
 DetectorScope::DetectorScope() : timing_(velkora_profiler::runtime_state::PROFILER().enabled) {

@@ -11,6 +11,7 @@
 #include "phys_collision/collision_tasks/batches.hpp"
 #include "phys_collision/shapes/shape.hpp"
 #include "tarvensim_core/model/collider/collider.hpp"
+#include "tarvensim_hl/model/transform_ops.hpp"
 #include "velkora_math/spatial/transform.hpp"
 
 namespace tarvensim_collision::low::detect {
@@ -31,10 +32,37 @@ struct ColliderPose {
 };
 
 /// The owner's (link or mocap body) transform composed with the collider's local pose,
-/// with the axis fix on the shape side for shapes along +Y.
-ColliderPose collider_world_pose(const tarvensim_core::model::collider::Collider& collider,
-                                 const velkora_math::spatial::transform::PluckerTransform& owner,
-                                 const Eigen::Quaternionf& axis_fix);
+/// with the axis fix on the shape side for shapes along +Y; `body_rotation` is the
+/// owner's rotation as `pose_from_transform(owner)` gives it. Always inline: returned
+/// through memory, the pose was stored in single floats and copied on in pairs
+/// (stalled loads for every collider a step's pairs need).
+[[gnu::always_inline]] inline ColliderPose collider_world_pose(
+    const tarvensim_core::model::collider::Collider& collider,
+    const velkora_math::spatial::transform::PluckerTransform& owner, const Eigen::Quaternionf& body_rotation,
+    const Eigen::Quaternionf& axis_fix) {
+  Eigen::Quaternionf rotation = body_rotation * collider.rotation;
+  if (needs_axis_fix(collider.shape)) rotation = rotation * axis_fix;
+  // Plücker transforms store the rotation transposed.
+  return {rotation.normalized(), owner.translation + owner.rotation.transpose() * collider.translation};
+}
+
+/// `collider_world_pose` with the owner's rotation converted here.
+[[gnu::always_inline]] inline ColliderPose collider_world_pose(
+    const tarvensim_core::model::collider::Collider& collider,
+    const velkora_math::spatial::transform::PluckerTransform& owner, const Eigen::Quaternionf& axis_fix) {
+  return collider_world_pose(collider, owner, tarvensim_hl::model::pose_from_transform(owner).rotation, axis_fix);
+}
+
+/// `pose_from_transform`'s rotation of a transform with rotation E, from the broad
+/// phase's quaternion q of the same E (`rotation_to_quaternion(Eᵀ)`): the two
+/// conversions take the same branch and the same quotients, and differ only in sign
+/// when the trace t = E₀₀ + E₁₁ + E₂₂ is not positive (negation is exact).
+inline Eigen::Quaternionf body_rotation_from_broad_phase(const Eigen::Quaternionf& q,
+                                                         const Eigen::Matrix3f& transform_rotation) {
+  const Eigen::Matrix3f& e = transform_rotation;
+  const float t = e(0, 0) + e(1, 1) + e(2, 2);
+  return t > 0.0f ? q : Eigen::Quaternionf(-q.w(), -q.x(), -q.y(), -q.z());
+}
 
 /// Cost of the narrow phase: while the profiler switch is on, the time from opening the
 /// scope to `close`, pushed as "collision_detector" in whole microseconds; while it is
