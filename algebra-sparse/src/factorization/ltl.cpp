@@ -41,19 +41,16 @@ void tree_product_with_transpose(const DMatrixViewMut<T>& x, std::span<const std
   for (Eigen::Index b = 0; b < n; ++b) {
     const auto rows = static_cast<std::uint64_t>(n - b);
     T* column = &target(b, b);
-    algebra_sparse::detail::scale_to(x(b, b), &x(b, b), column, rows);
-    // The ancestors' columns are added in walk order, two per pass over the rows.
-    const T* held = nullptr;
-    detail::for_each_ancestor(parents, static_cast<std::uint64_t>(b), [&](std::uint64_t l) {
-      const T* next = &x(b, static_cast<Eigen::Index>(l));
-      if (held == nullptr) {
-        held = next;
-        return;
-      }
-      algebra_sparse::detail::add_scaled_pair(*held, held, *next, next, column, rows);
-      held = nullptr;
-    });
-    if (held != nullptr) algebra_sparse::detail::add_scaled(*held, held, column, rows);
+    // X(b, l) is the first value of the column segment X(b.., l) it weighs.
+    algebra_sparse::detail::combine_columns(
+        rows, x(b, b), &x(b, b),
+        [&](auto&& add) {
+          detail::for_each_ancestor(parents, static_cast<std::uint64_t>(b), [&](std::uint64_t l) {
+            const T* segment = &x(b, static_cast<Eigen::Index>(l));
+            add(*segment, segment);
+          });
+        },
+        column);
     for (Eigen::Index a = b + 1; a < n; ++a) target(b, a) = target(a, b);
   }
 }
