@@ -22,13 +22,13 @@ void mul_bd_vec(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identit
     if (p > n || d > n - p) tarven_utils::fault("Matrix slicing out of bounds.");
     if (d > 0) {
       const T* block = b.values.data() + q;
-      T* out = y.data() + p;
-      detail::scale_to(x[p], block, out, d);
-      std::uint64_t j = 1;
-      for (; j + 2 <= d; j += 2) {
-        detail::add_scaled_pair(x[p + j], block + j * d, x[p + j + 1], block + (j + 1) * d, out, d);
-      }
-      if (j < d) detail::add_scaled(x[p + j], block + j * d, out, d);
+      // y_block = Σ_j x[p + j]·B(:, j), the block's columns added in order.
+      detail::combine_columns(
+          d, x[p], block,
+          [&](auto&& add) {
+            for (std::uint64_t j = 1; j < d; ++j) add(x[p + j], block + j * d);
+          },
+          y.data() + p);
     }
     p += d;
     q += d * d;

@@ -35,6 +35,11 @@ bool is_ancestor(const std::vector<std::uint64_t>& parents, std::uint64_t a, std
   return false;
 }
 
+/// Equal bits, or both NaN.
+bool same_value(float a, float b) {
+  return (std::isnan(a) && std::isnan(b)) || std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
 /// A random tree and H = Lᵀ·L with L lower triangular on the tree's pattern, so H is SPD with
 /// tree sparsity. Entries the factorisation must not read (upper triangle, lower entries off
 /// the ancestor chains) are NaN in `input`.
@@ -157,6 +162,81 @@ TEST(LtlFactorization, FactorAndInverseFollowTheRecurrencesBitForBit) {
               << "n = " << n << " X(" << j << ", " << i << ")";
           EXPECT_EQ(std::bit_cast<std::uint32_t>(inverse(j, i)), std::bit_cast<std::uint32_t>(product(j, i)))
               << "n = " << n << " H⁻¹(" << j << ", " << i << ")";
+        }
+      }
+    }
+  }
+}
+
+TEST(LtlFactorization, NonFiniteEntriesFollowTheRecurrencesAlongTheirChains) {
+  // A NaN or infinite entry of H spreads through L by ltl's loops and through X = L⁻¹ only
+  // along ancestor chains: X(j, i) for an ancestor i of j is the chain's sum, −Σ L(j, l)·X(l, i)
+  // over the ancestors l ≥ i of j, nearest first, divided by L(j, j); for any other i it is
+  // −0/L(j, j). X and the target must equal these bit for bit, or be NaN where they are NaN
+  // (a NaN's sign and payload depend on the operand order the compiler picks), for each kind
+  // of poisoned entry.
+  enum class Poison { NanPivot, NanOnChain, InfinitePivot };
+  std::mt19937 rng(91);
+  for (std::uint64_t n : {2u, 7u, 16u}) {
+    for (const Poison poison : {Poison::NanPivot, Poison::NanOnChain, Poison::InfinitePivot}) {
+      for (int trial = 0; trial < 4; ++trial) {
+        TreeProblem p(n, rng);
+        const std::uint64_t k = std::uniform_int_distribution<std::uint64_t>(1, n - 1)(rng);
+        if (poison == Poison::NanOnChain && p.parents[k] == none) p.parents[k] = k - 1;
+        switch (poison) {
+          case Poison::NanPivot: p.input(k, k) = nan; break;
+          case Poison::NanOnChain: p.input(k, p.parents[k]) = nan; break;
+          case Poison::InfinitePivot: p.input(k, k) = std::numeric_limits<float>::infinity(); break;
+        }
+        DMatrix<float> storage = p.input;
+        auto factorization = ltl<float>(view_mut(storage), p.parents);
+        ASSERT_TRUE(factorization.has_value());
+        DMatrix<float> x = p.input;
+        for (std::uint64_t c = n; c-- > 0;) {
+          x(c, c) = std::sqrt(x(c, c));
+          for (std::uint64_t i = p.parents[c]; i != none; i = p.parents[i]) x(c, i) = x(c, i) / x(c, c);
+          for (std::uint64_t i = p.parents[c]; i != none; i = p.parents[i]) {
+            x(i, i) = x(i, i) - x(c, i) * x(c, i);
+            for (std::uint64_t j = p.parents[i]; j != none; j = p.parents[j]) x(i, j) = x(i, j) - x(c, i) * x(c, j);
+          }
+        }
+        for (std::uint64_t i = 0; i < n; ++i) {
+          for (std::uint64_t j = i + 1; j < n; ++j) x(i, j) = 0.0f;
+        }
+        for (std::uint64_t i = 0; i < n; ++i) {
+          x(i, i) = 1.0f / x(i, i);
+          for (std::uint64_t j = i + 1; j < n; ++j) {
+            if (!is_ancestor(p.parents, i, j)) {
+              x(j, i) = -0.0f / x(j, j);
+              continue;
+            }
+            float s = 0.0f;
+            for (std::uint64_t l = p.parents[j];; l = p.parents[l]) {
+              s += x(j, l) * x(l, i);
+              if (l == i) break;
+            }
+            x(j, i) = -s / x(j, j);
+          }
+        }
+        DMatrix<float> product(n, n);
+        for (std::uint64_t b = 0; b < n; ++b) {
+          for (std::uint64_t a = b; a < n; ++a) {
+            float t = x(b, b) * x(a, b);
+            for (std::uint64_t l = p.parents[b]; l != none; l = p.parents[l]) t = t + x(b, l) * x(a, l);
+            product(a, b) = product(b, a) = t;
+          }
+        }
+        DMatrix<float> inverse(n, n);
+        std::move(*factorization).inverse_to(view_mut(inverse));
+        for (std::uint64_t i = 0; i < n; ++i) {
+          for (std::uint64_t j = 0; j < n; ++j) {
+            EXPECT_TRUE(same_value(storage(j, i), x(j, i)))
+                << "n = " << n << " poison " << static_cast<int>(poison) << " at " << k << " X(" << j << ", " << i
+                << ") = " << storage(j, i) << " against " << x(j, i);
+            EXPECT_TRUE(same_value(inverse(j, i), product(j, i)))
+                << "n = " << n << " poison " << static_cast<int>(poison) << " at " << k << " H⁻¹(" << j << ", " << i
+                << ") = " << inverse(j, i) << " against " << product(j, i);
+          }
         }
       }
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -15,6 +16,7 @@
 
 namespace kernel_order_test {
 
+using tarvensim_core::algorithm::impulse_method::solver::dense::KernelOrderRows;
 using tarvensim_core::algorithm::impulse_method::solver::dense::kernel_order_block_times_transpose;
 using tarvensim_core::algorithm::impulse_method::solver::dense::kernel_order_product;
 using tarvensim_core::algorithm::impulse_method::solver::dense::kernel_order_scratch_rows;
@@ -76,8 +78,16 @@ Eigen::MatrixXf random_matrix(std::mt19937& random, Eigen::Index rows, Eigen::In
 /// Forms W = J·Y from the entries, over scratch filled with a marker value.
 bool formed(const Rows& J, const Eigen::MatrixXf& Y, Eigen::MatrixXf& W) {
   Eigen::MatrixXf scratch = Eigen::MatrixXf::Constant(kernel_order_scratch_rows(Y.cols()), Y.rows(), 3.0f);
-  return kernel_order_product(J.view(), algebra_sparse::view(Y), algebra_sparse::view_mut(W),
-                              algebra_sparse::view_mut(scratch));
+  const std::optional<KernelOrderRows> rows = KernelOrderRows::of(J.view());
+  return rows && kernel_order_product(*rows, algebra_sparse::view(Y), algebra_sparse::view_mut(W),
+                                      algebra_sparse::view_mut(scratch));
+}
+
+/// Forms out = B·Jᵀ from the entries.
+bool block_formed(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& B, const Rows& J,
+                  Eigen::MatrixXf& out) {
+  const std::optional<KernelOrderRows> rows = KernelOrderRows::of(J.view());
+  return rows && kernel_order_block_times_transpose(B, *rows, algebra_sparse::view_mut(out));
 }
 
 /// The product formed from the entries, or the reason it was not.
@@ -218,7 +228,7 @@ testing::AssertionResult block_product_same_bits(const Blocks& B, const Rows& J)
   Eigen::MatrixXf expected(Jt.rows(), Jt.cols());
   algebra_sparse::ops::mul_bd_mat<float>(B.view(), algebra_sparse::view(Jt), algebra_sparse::view_mut(expected));
   Eigen::MatrixXf out = Eigen::MatrixXf::Constant(Jt.rows(), Jt.cols(), 7.0f);
-  if (!kernel_order_block_times_transpose(B.view(), J.view(), algebra_sparse::view_mut(out)))
+  if (!block_formed(B.view(), J, out))
     return testing::AssertionFailure() << "not formed";
   for (Eigen::Index j = 0; j < out.cols(); ++j)
     for (Eigen::Index i = 0; i < out.rows(); ++i)
@@ -263,7 +273,7 @@ TEST(KernelOrderProduct, BlockTimesTransposeTurnsDownWhatItCannotFormExactly) {
   const auto formed = [](const Blocks& blocks, const Rows& rows) {
     Eigen::MatrixXf out = Eigen::MatrixXf::Constant(static_cast<Eigen::Index>(blocks.row_offsets.back()),
                                                     static_cast<Eigen::Index>(rows.offsets.size() - 1), 7.0f);
-    const bool done = kernel_order_block_times_transpose(blocks.view(), rows.view(), algebra_sparse::view_mut(out));
+    const bool done = block_formed(blocks.view(), rows, out);
     EXPECT_TRUE(done || (out.array() == 7.0f).all()) << "out changed though not formed";
     return done;
   };

@@ -31,9 +31,9 @@ void zero_strict_upper(DMatrixViewMut<T>& m) {
 /// non-zero only for l = a or an ancestor of a. So for a ≥ b, (X·Xᵀ)(a, b) is the sum of
 /// X(a, l)·X(b, l) over l ∈ {b} ∪ ancestors(b), and the lower part of column b is a
 /// combination of those columns of X, each taken from row b down (contiguous, so the sums
-/// run over packets of rows); the upper triangle is its mirror. This skips the products
-/// with X's structural zeros that a dense product would form: for a tree of depth D it
-/// costs O(n²·D) instead of n³.
+/// run over packets of rows, the ancestors' columns added in walk order); the upper triangle
+/// is its mirror. This skips the products with X's structural zeros that a dense product
+/// would form: for a tree of depth D it costs O(n²·D) instead of n³.
 template <class T>
 void tree_product_with_transpose(const DMatrixViewMut<T>& x, std::span<const std::uint64_t> parents,
                                  DMatrixViewMut<T>& target) {
@@ -41,19 +41,16 @@ void tree_product_with_transpose(const DMatrixViewMut<T>& x, std::span<const std
   for (Eigen::Index b = 0; b < n; ++b) {
     const auto rows = static_cast<std::uint64_t>(n - b);
     T* column = &target(b, b);
-    algebra_sparse::detail::scale_to(x(b, b), &x(b, b), column, rows);
-    // The ancestors' columns are added in walk order, two per pass over the rows.
-    const T* held = nullptr;
-    detail::for_each_ancestor(parents, static_cast<std::uint64_t>(b), [&](std::uint64_t l) {
-      const T* next = &x(b, static_cast<Eigen::Index>(l));
-      if (held == nullptr) {
-        held = next;
-        return;
-      }
-      algebra_sparse::detail::add_scaled_pair(*held, held, *next, next, column, rows);
-      held = nullptr;
-    });
-    if (held != nullptr) algebra_sparse::detail::add_scaled(*held, held, column, rows);
+    // X(b, l) is the first value of the column segment X(b.., l) it weighs.
+    algebra_sparse::detail::combine_columns(
+        rows, x(b, b), &x(b, b),
+        [&](auto&& add) {
+          detail::for_each_ancestor(parents, static_cast<std::uint64_t>(b), [&](std::uint64_t l) {
+            const T* segment = &x(b, static_cast<Eigen::Index>(l));
+            add(*segment, segment);
+          });
+        },
+        column);
     for (Eigen::Index a = b + 1; a < n; ++a) target(b, a) = target(a, b);
   }
 }
@@ -135,37 +132,35 @@ void LtlFactorization<T>::inverse_to(DMatrixViewMut<T> target) && {
   // The strict upper triangle already holds 0 (ltl wrote it) and is neither read nor
   // written below, so the storage ends as X with zeros above its diagonal.
   auto& x = factor_;
-  // Column i of L⁻¹ in place: entries (j, i) with j > i are still L's when row j is reached,
-  // and every X(l, i) it needs (i ≤ l < j) is already written.
+  // X row by row, in place: X(j, i) = −Σ L(j, l)·X(l, i)/L(j, j) over the ancestors l ≥ i of
+  // j, nearest first, reads rows l < j of X only, so the entries of one row do not wait on
+  // one another (a column's entries would: each needs the one of its parent row).
   //
-  // Only the descendants j of i have i on their ancestor chain. For any other j the chain's
-  // entries l ≥ i are themselves not descendants of i, so (by induction over j) each X(l, i)
-  // is −0, the sum of their products with L's finite entries stays +0 and X(j, i) = −0/L(j, j):
-  // that value is written without walking the chain (a NaN pivot still gives NaN). The target
-  // is written only at the end, so its first column holds the marks meanwhile: 1 for i and
-  // its descendants among the rows after i.
-  T* descends = target.data();
+  // Only the ancestors i of j have a chain from j to i. For any other i the chain's entries
+  // l ≥ i are themselves not below i, so (by induction over j) each X(l, i) is −0, the sum
+  // of their products with L's finite entries stays +0 and X(j, i) = −0/L(j, j): one
+  // quotient per row, written without walking the chain (a NaN pivot still gives NaN).
+  // Row j's L on its chain is read by every entry of the row, so it is copied first, nearest
+  // ancestor first, into the target (written only at the end) before X overwrites it.
+  T* const chain_l = target.data();
   const auto column = column_pointers(x);
-  for (std::uint64_t i = 0; i < n; ++i) {
-    T* const ci = column(i);
-    ci[i] = T(1) / ci[i];
-    descends[i] = T(1);
-    for (std::uint64_t j = i + 1; j < n; ++j) {
-      const std::uint64_t parent = parents_[j];
-      const bool below_i = parent != elimination_tree::NO_PARENT && parent >= i && descends[parent] != T(0);
-      descends[j] = below_i ? T(1) : T(0);
-      if (!below_i) {
-        ci[j] = -T(0) / column(j)[j];
-        continue;
-      }
-      // The chain from j's parent reaches i: X(j, i) = −Σ L(j, l)·X(l, i)/L(j, j), nearest l first.
+  for (std::uint64_t j = 0; j < n; ++j) {
+    const T l_jj = column(j)[j];
+    std::uint64_t depth = 0;
+    detail::for_each_ancestor(parents_, j, [&](std::uint64_t l) { chain_l[depth++] = column(l)[j]; });
+    const T off_chain = -T(0) / l_jj;
+    for (std::uint64_t i = 0; i < j; ++i) column(i)[j] = off_chain;
+    detail::for_each_ancestor(parents_, j, [&](std::uint64_t i) {
+      const T* const ci = column(i);
       T s = T(0);
-      for (std::uint64_t l = parent;; l = parents_[l]) {
-        s += column(l)[j] * ci[l];
+      std::uint64_t m = 0;
+      for (std::uint64_t l = parents_[j];; l = parents_[l], ++m) {
+        s += chain_l[m] * ci[l];
         if (l == i) break;
       }
-      ci[j] = -s / column(j)[j];
-    }
+      column(i)[j] = -s / l_jj;
+    });
+    column(j)[j] = T(1) / l_jj;
   }
   tree_product_with_transpose(x, parents_, target);
 }

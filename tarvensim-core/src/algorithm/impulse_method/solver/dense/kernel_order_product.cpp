@@ -141,28 +141,6 @@ void rows_panel(const PanelTerms* terms, std::uint64_t split, DMatrixView<float>
   }
 }
 
-/// Whether every row's columns ascend strictly and every stored value is finite (a sum of
-/// finite values may overflow: that only turns the product down). Faults when a row range
-/// leaves the entry arrays or the last column of an ascending row is not below `depth`.
-bool ordered_and_finite(const algebra_sparse::csm::CsrMatrixView<float>& J, std::uint64_t depth) {
-  if (J.nrows() == 0) return true;
-  const std::uint64_t* offsets = J.row_offsets.data();
-  const std::uint64_t* columns = J.col_indices.data();
-  std::uint64_t begin = offsets[0];
-  bool ordered = true;
-  for (std::uint64_t r = 0; r < J.nrows(); ++r) {
-    const std::uint64_t end = offsets[r + 1];
-    if (end < begin || end > J.col_indices.size() || end > J.values.size())
-      tarven_utils::fault("Matrix index out of bounds.");
-    for (std::uint64_t e = begin + 1; e < end; ++e) ordered &= columns[e] > columns[e - 1];
-    if (!ordered) return false;
-    if (end > begin && columns[end - 1] >= depth) tarven_utils::fault("Matrix index out of bounds.");
-    begin = end;
-  }
-  const Eigen::Map<const Eigen::VectorXf> values(J.values.data() + offsets[0], static_cast<Index>(begin - offsets[0]));
-  return std::isfinite(values.sum());
-}
-
 /// dst = srcᵀ by blocks of 4 × 4 in packets, then the edges entry by entry, and zero rows
 /// past src's columns; whether every entry is finite (a sum of finite entries may overflow:
 /// that only turns the product down).
@@ -204,14 +182,36 @@ DMatrixView<float> as_view(DMatrixViewMut<float> m) {
 
 }  // namespace
 
+std::optional<KernelOrderRows> KernelOrderRows::of(const algebra_sparse::csm::CsrMatrixView<float>& J) {
+  if (J.nrows() == 0) return KernelOrderRows(J);
+  const std::uint64_t depth = J.num_cols();
+  const std::uint64_t* offsets = J.row_offsets.data();
+  const std::uint64_t* columns = J.col_indices.data();
+  std::uint64_t begin = offsets[0];
+  bool ordered = true;
+  for (std::uint64_t r = 0; r < J.nrows(); ++r) {
+    const std::uint64_t end = offsets[r + 1];
+    if (end < begin || end > J.col_indices.size() || end > J.values.size())
+      tarven_utils::fault("Matrix index out of bounds.");
+    for (std::uint64_t e = begin + 1; e < end; ++e) ordered &= columns[e] > columns[e - 1];
+    if (!ordered) return std::nullopt;
+    if (end > begin && columns[end - 1] >= depth) tarven_utils::fault("Matrix index out of bounds.");
+    begin = end;
+  }
+  const Eigen::Map<const Eigen::VectorXf> values(J.values.data() + offsets[0], static_cast<Index>(begin - offsets[0]));
+  if (!std::isfinite(values.sum())) return std::nullopt;
+  return KernelOrderRows(J);
+}
+
 bool uses_blocked_kernel(Index rows, Index depth, Index cols) {
   return depth > 0 && rows > 1 && cols > 1 && depth + rows + cols >= EIGEN_GEMM_TO_COEFFBASED_THRESHOLD;
 }
 
 Index kernel_order_scratch_rows(Index cols) { return (cols + 3) / 4 * 4; }
 
-bool kernel_order_product(const algebra_sparse::csm::CsrMatrixView<float>& J, DMatrixView<float> Y,
-                          DMatrixViewMut<float> W, DMatrixViewMut<float> scratch) {
+bool kernel_order_product(const KernelOrderRows& rows_of_J, DMatrixView<float> Y, DMatrixViewMut<float> W,
+                          DMatrixViewMut<float> scratch) {
+  const algebra_sparse::csm::CsrMatrixView<float>& J = rows_of_J.rows();
   const auto rows = static_cast<Index>(J.nrows());
   const auto depth = static_cast<Index>(J.num_cols());
   const Index cols = Y.cols();
@@ -222,7 +222,7 @@ bool kernel_order_product(const algebra_sparse::csm::CsrMatrixView<float>& J, DM
   check_eq(static_cast<std::uint64_t>(scratch.cols()), J.num_cols());
   // Yᵀ: its rows hold the packets of four columns the kernel multiplies.
   DMatrixViewMut<float> Yt = scratch;
-  if (!uses_blocked_kernel(rows, depth, cols) || !ordered_and_finite(J, J.num_cols()) || !transpose_finite(Y, Yt))
+  if (!uses_blocked_kernel(rows, depth, cols) || !transpose_finite(Y, Yt))
     return false;
 
   // Eigen's blocking of the product: panels of mc rows, kc depths and nc columns, each
@@ -268,7 +268,8 @@ bool kernel_order_product(const algebra_sparse::csm::CsrMatrixView<float>& J, DM
 }
 
 bool kernel_order_block_times_transpose(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& blocks,
-                                        const algebra_sparse::csm::CsrMatrixView<float>& J, DMatrixViewMut<float> out) {
+                                        const KernelOrderRows& rows_of_J, DMatrixViewMut<float> out) {
+  const algebra_sparse::csm::CsrMatrixView<float>& J = rows_of_J.rows();
   const auto n = static_cast<Index>(blocks.nrows());
   const auto cols = static_cast<Index>(J.nrows());
   check_eq(static_cast<std::uint64_t>(out.rows()), blocks.nrows());
@@ -289,8 +290,7 @@ bool kernel_order_block_times_transpose(const algebra_sparse::diagonal::Diagonal
       return false;
     covered = blocks.block_row_offsets[b + 1];
   }
-  if (static_cast<Index>(covered) != n || J.num_cols() != blocks.nrows() || !ordered_and_finite(J, J.num_cols()))
-    return false;
+  if (static_cast<Index>(covered) != n || J.num_cols() != blocks.nrows()) return false;
 
   const Index grouped = cols / 4 * 4;
   for (std::uint64_t b = 0; b < blocks.num_blocks(); ++b) {

@@ -4,7 +4,6 @@
 
 #include "algebra_sparse/ops.hpp"
 #include "tarven_utils/fault.hpp"
-#include "tarvensim_core/algorithm/impulse_method/solver/dense/kernel_order_product.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::dense {
 
@@ -48,7 +47,7 @@ std::pair<PooledMatrix, PooledMatrix> dense_and_transpose_of(ObjectPoolsCell& po
 
 RowProducts::RowProducts(ObjectPoolsCell& pools, const algebra_sparse::csm::CsrMatrixView<float>& J, std::uint64_t n,
                          bool from_entries)
-    : pools_(pools), count_(J.nrows()), dim_(n), rows_(J) {
+    : pools_(pools), count_(J.nrows()), dim_(n) {
   if (from_entries || count_ == 0) {
     entries_.emplace(sparse::SweepRows::of(J, n));
     return;
@@ -56,6 +55,7 @@ RowProducts::RowProducts(ObjectPoolsCell& pools, const algebra_sparse::csm::CsrM
   auto [dense, transpose] = dense_and_transpose_of(pools, J);
   dense_.emplace(std::move(dense));
   transpose_.emplace(std::move(transpose));
+  kernel_rows_ = KernelOrderRows::of(J);
 }
 
 PooledMatrix RowProducts::inverse_inertia_times_transpose(
@@ -64,7 +64,7 @@ PooledMatrix RowProducts::inverse_inertia_times_transpose(
   if (transpose_) {
     PooledMatrix Y = PooledMatrix::for_overwrite(pools_, n, count_);
     // From J's entries where the kernel's sums can be reproduced from them.
-    if (!kernel_order_block_times_transpose(inverse, rows_, Y.view_mut()))
+    if (!kernel_rows_ || !kernel_order_block_times_transpose(inverse, *kernel_rows_, Y.view_mut()))
       algebra_sparse::ops::mul_bd_mat<float>(inverse, transpose_->view(), Y.view_mut());
     return Y;
   }
@@ -102,10 +102,10 @@ PooledMatrix RowProducts::times(const PooledMatrix& Y) const {
   PooledMatrix W = PooledMatrix::for_overwrite(pools_, count_, static_cast<std::uint64_t>(cols));
   if (dense_) {
     // J·Y from J's entries where the kernel's sums can be reproduced from them.
-    if (uses_blocked_kernel(static_cast<Eigen::Index>(count_), Y->rows(), cols)) {
+    if (kernel_rows_ && uses_blocked_kernel(static_cast<Eigen::Index>(count_), Y->rows(), cols)) {
       PooledMatrix scratch = PooledMatrix::for_overwrite(
           pools_, static_cast<std::uint64_t>(kernel_order_scratch_rows(cols)), static_cast<std::uint64_t>(Y->rows()));
-      if (kernel_order_product(rows_, Y.view(), W.view_mut(), scratch.view_mut())) return W;
+      if (kernel_order_product(*kernel_rows_, Y.view(), W.view_mut(), scratch.view_mut())) return W;
     }
     W->noalias() = **dense_ * *Y;
     return W;

@@ -18,12 +18,13 @@
 #include "algebra_sparse/csm.hpp"
 #include "algebra_sparse/diagonal.hpp"
 #include "pooled_dense.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/dense/kernel_order_product.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::dense {
 
 class RowProducts {
 public:
-  /// The `J.nrows()` rows of J over n DOFs (J kept by reference); with `from_entries` every product is formed
+  /// The `J.nrows()` rows of J over n DOFs (J's arrays must outlive the products); with `from_entries` every product is formed
   /// from the stored entries (checked once, "Matrix index out of bounds."), else from J
   /// expanded to dense and its transpose.
   RowProducts(tarven_utils::mem::object::ObjectPoolsCell& pools, const algebra_sparse::csm::CsrMatrixView<float>& J,
@@ -45,12 +46,12 @@ private:
   tarven_utils::mem::object::ObjectPoolsCell& pools_;
   std::uint64_t count_;
   std::uint64_t dim_;
-  /// The rows as given (they outlive the products), for J·Y on the expanded path.
-  const algebra_sparse::csm::CsrMatrixView<float>& rows_;
   /// Either the checked entries or J and Jᵀ expanded, whichever the products go through.
   std::optional<sparse::SweepRows> entries_;
   std::optional<PooledMatrix> dense_;
   std::optional<PooledMatrix> transpose_;
+  /// With J expanded: the rows when both kernel-order products may form from them (checked once).
+  std::optional<KernelOrderRows> kernel_rows_;
 };
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::dense

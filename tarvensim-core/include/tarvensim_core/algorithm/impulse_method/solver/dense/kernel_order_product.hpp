@@ -6,11 +6,30 @@
 // with J(i, k) = 0 is exact when Y(k, j) is finite: the term is ±0, and every partial sum
 // starts at +0 and so is never −0 in round-to-nearest, so adding ±0 leaves it as it is.
 
+#include <optional>
+
 #include "algebra_sparse/csm.hpp"
 #include "algebra_sparse/dense.hpp"
 #include "algebra_sparse/diagonal.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::dense {
+
+/// Rows J that the products below can form from their stored entries: every row's columns
+/// ascend strictly and every stored value is finite (a sum of finite values may overflow: that
+/// only turns a product down). Checked once for all the products with the same rows.
+class KernelOrderRows {
+public:
+  /// The rows when they pass, else none. Faults "Matrix index out of bounds." when a row range
+  /// leaves the entry arrays or the last column of an ascending row is not below J.num_cols().
+  static std::optional<KernelOrderRows> of(const algebra_sparse::csm::CsrMatrixView<float>& J);
+
+  const algebra_sparse::csm::CsrMatrixView<float>& rows() const { return rows_; }
+
+private:
+  explicit KernelOrderRows(const algebra_sparse::csm::CsrMatrixView<float>& J) : rows_(J) {}
+
+  algebra_sparse::csm::CsrMatrixView<float> rows_;
+};
 
 /// Whether Eigen evaluates a product of `rows` × `depth` by `depth` × `cols` dynamic matrices
 /// (into a new matrix) in its blocked kernel: not with plain loops (depth + rows + cols below
@@ -26,11 +45,9 @@ Eigen::Index kernel_order_scratch_rows(Eigen::Index cols);
 /// (J_dense the rows expanded with zeros off the stored pattern; Y depth × cols, depth =
 /// J.num_cols()), over `scratch` of `kernel_order_scratch_rows(cols)` × depth. Forms
 /// nothing (W as it was) and returns false when that cannot be guaranteed: a shape Eigen
-/// does not send to its blocked kernel (`uses_blocked_kernel`), a row whose columns are not
-/// strictly ascending, or a non-finite stored value or entry of Y. W must be J.nrows() × cols
-/// (equality assertions); a row range leaving the entry arrays, or a column not below the
-/// depth in a row whose columns ascend, faults with "Matrix index out of bounds.".
-bool kernel_order_product(const algebra_sparse::csm::CsrMatrixView<float>& J, algebra_sparse::DMatrixView<float> Y,
+/// does not send to its blocked kernel (`uses_blocked_kernel`) or a non-finite entry of Y.
+/// W must be J.nrows() × cols (equality assertions).
+bool kernel_order_product(const KernelOrderRows& J, algebra_sparse::DMatrixView<float> Y,
                           algebra_sparse::DMatrixViewMut<float> W, algebra_sparse::DMatrixViewMut<float> scratch);
 
 /// out = B·Jᵀ for the block-diagonal B (n × n) and the rows J over n columns, from J's
@@ -38,11 +55,10 @@ bool kernel_order_product(const algebra_sparse::csm::CsrMatrixView<float>& J, al
 /// each block (rows and columns of the block; J_bᵀ dense). Forms nothing (out as it was) and
 /// returns false when that cannot be guaranteed: J not over n columns, blocks that do not
 /// follow one another from row 0 to n, a block below 4 rows or not in the blocked kernel, a cache blocking that splits
-/// a block's depth or ends a panel inside a register block, a row whose columns do not ascend,
-/// or a non-finite entry of B or stored value. out must be n × J.nrows() (equality
-/// assertions); bad row ranges and columns fault as in `kernel_order_product`.
+/// a block's depth or ends a panel inside a register block, or a non-finite entry of B. out
+/// must be n × J.nrows() (equality assertions).
 bool kernel_order_block_times_transpose(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& blocks,
-                                        const algebra_sparse::csm::CsrMatrixView<float>& J,
+                                        const KernelOrderRows& J,
                                         algebra_sparse::DMatrixViewMut<float> out);
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::dense
