@@ -1,3 +1,4 @@
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "tarvensim_core/model/joint/joint_armatures.hpp"
 #include "tarvensim_core/model/link/link_inertias.hpp"
 #include "tarvensim_core/model/options/gravity_override.hpp"
+#include "tarvensim_core/pipeline/inertia_force/generalized_inertia_matrix.hpp"
 #include "tarvensim_core/pipeline/inertia_force/inertia_matrix_bias_force.hpp"
 #include "tarvensim_core/pipeline/inertia_force/inverse_dynamics.hpp"
 #include "tarvensim_core/query/query.hpp"
@@ -283,6 +285,68 @@ TEST(InertiaMatrixBiasForce, BranchedTreeConsistency) {
   expected.head(6) += m * qdd_v.head(6);
   expected(6) += block(sim, 1)(0, 0) * qdd_v(6);
   expect_near(Eigen::Map<const Eigen::VectorXf>(tau.data(), 7), expected, 1e-4f);
+}
+
+/// M by the composite-rigid-body recurrence written plainly on six-float columns (the forms
+/// the packet routines are checked against), one column of F at a time; the diagonal block
+/// is written once, every other block with its transpose.
+std::vector<float> mass_matrix_on_vectors(const LowPhyScene& scene, const LinkInertias& inertias,
+                                          const std::vector<velkora_math::spatial::transform::PluckerTransform>& x) {
+  using velkora_math::spatial::spatial_inertia::ArticulatedBodyInertia;
+  using velkora_math::spatial::subspace_axes::SubspaceAxesView;
+  using velkora_math::spatial::subspace_axes::SubspaceAxesViewExt;
+  std::vector<ArticulatedBodyInertia> composite;
+  for (const auto& inertia : inertias.inertias) composite.push_back(ArticulatedBodyInertia::from_rigid_body(inertia));
+  const auto joint = [&](std::uint64_t link) -> const auto& { return scene.joints[scene.links[link].joint]; };
+  const auto axes = [&](std::uint64_t link) {
+    return SubspaceAxesView(scene.dof_axes.axes).subspan(joint(link).dof_vel_start, joint(link).vel_count());
+  };
+  std::vector<float> m(scene.articulations.mass_matrix_size, 0.0f);
+  for (const auto& a : scene.articulations.articulations) {
+    const auto at = [&](std::uint64_t row, std::uint64_t col) -> float& {
+      return m[a.mass_matrix_offset + (row - a.dof_start) + (col - a.dof_start) * a.dof_count];
+    };
+    for (std::uint64_t i = a.link_start + a.link_count; i-- > a.link_start;) {
+      const std::uint64_t p = *scene.links[i].parent;
+      if (p != 0) composite[p].add_congruent(x[i], composite[i]);
+      auto f = composite[i].mul_axes(axes(i));
+      for (std::uint64_t j = i;;) {
+        for (std::size_t c = 0; c < f.size(); ++c) {
+          const Eigen::Matrix<float, 6, 1> column = SubspaceAxesViewExt::transpose_mul(axes(j), f[c]);
+          for (std::size_t r = 0; r < axes(j).size(); ++r) {
+            at(joint(j).dof_vel_start + r, joint(i).dof_vel_start + c) = column[static_cast<Eigen::Index>(r)];
+            if (j != i) at(joint(i).dof_vel_start + c, joint(j).dof_vel_start + r) = column[static_cast<Eigen::Index>(r)];
+          }
+        }
+        const std::uint64_t up = *scene.links[j].parent;
+        if (up == 0) break;
+        for (auto& column : f) column = x[j].transpose_transform_force(column);
+        j = up;
+      }
+    }
+  }
+  return m;
+}
+
+TEST(InertiaMatrixBiasForce, MassMatrixHasTheBitsOfTheRecurrenceOnVectors) {
+  // Single columns (hinges, the slide) carried up through a three-row spherical joint and
+  // the spherical joint's three columns through a one-row hinge, zeros between branches.
+  Sim sim(dynamics_model(dynamics_fixtures::offset_tree()));
+  sim.dof().dof_pos = dynamics_fixtures::offset_tree_positions();
+  sim.dof().dof_vel = dynamics_fixtures::offset_tree_velocities();
+  sim.step();
+  const auto& scene = sim.model.store().get<LowPhyScene>();
+  const auto& inertias = sim.model.store().get<LinkInertias>();
+  const auto& x = sim.get<LinkKinematics>().parent_transforms;
+  std::vector<float> m(scene.articulations.mass_matrix_size, 0.0f);
+  tarven_utils::mem::object::ObjectPoolsCell pools;
+  tarvensim_core::pipeline::inertia_force::compute_generalized_inertia_matrix(scene, inertias, {x, m}, pools);
+  const std::vector<float> expected = mass_matrix_on_vectors(scene, inertias, x);
+  ASSERT_EQ(m.size(), expected.size());
+  for (std::size_t k = 0; k < m.size(); ++k) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(m[k]), std::bit_cast<std::uint32_t>(expected[k]))
+        << "entry " << k << ": " << m[k] << " vs " << expected[k];
+  }
 }
 
 TEST(InertiaMatrixBiasForce, FaultsOnBrokenModel) {

@@ -1,5 +1,6 @@
 #include "tarvensim_core/pipeline/inertia_force/generalized_inertia_matrix.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -61,9 +62,10 @@ void prepare_walk(const LowPhyScene& scene, std::span<const PluckerTransform> x,
 /// Writes S_rowᵀ F (k_row × k_col) at (row_dof.., col_dof..) and, when `mirror`,
 /// its transpose at (col_dof.., row_dof..). Both ranges were checked by prepare_walk.
 /// Inline: it runs once per link and ancestor, mostly for a single entry.
+template <class Columns>
 [[gnu::always_inline]] inline void store_block(const MassMatrixBlock& block, SubspaceAxesView s_row,
-                                               std::uint64_t row_dof, const ForcePacketColumns& f,
-                                               std::uint64_t col_dof, bool mirror) {
+                                               std::uint64_t row_dof, const Columns& f, std::uint64_t col_dof,
+                                               bool mirror) {
   for (std::size_t c = 0; c < f.size(); ++c) {
     for (std::size_t r = 0; r < s_row.size(); ++r) {
       const float entry = ordered_dot(s_row[r], f[c]);
@@ -73,19 +75,32 @@ void prepare_walk(const LowPhyScene& scene, std::span<const PluckerTransform> x,
   }
 }
 
-/// The columns of link i's degrees of freedom: the diagonal block S_iᵀ IC_i S_i,
-/// then, up the path to the root, F = X_jᵀ F carried into each ancestor's frame and
-/// S_jᵀ F stored with its transpose. F stays in packets all the way up.
-void fill_link_columns(std::span<const WalkLink> walk, const MassMatrixBlock& block, std::uint64_t i,
-                       const ArticulatedBodyInertia& composite) {
+/// Stores link i's diagonal block S_iᵀ F, then, up the path to the root, carries
+/// F = X_jᵀ F into each ancestor's frame and stores S_jᵀ F with its transpose.
+template <class Columns>
+void carry_columns_up(std::span<const WalkLink> walk, const MassMatrixBlock& block, std::uint64_t i, Columns& f) {
   const WalkLink& link = walk[i];
-  ForcePacketColumns f = composite.mul_axes_in_packets(link.axes);
   store_block(block, link.axes, link.dof, f, link.dof, false);
   for (std::uint64_t j = i; walk[j].parent != 0;) {
     const WalkLink& child = walk[j];
     for (auto& column : f) column = child.x_t.force(column);
     j = child.parent;
     store_block(block, walk[j].axes, walk[j].dof, f, link.dof, true);
+  }
+}
+
+/// The columns of link i's degrees of freedom, F = IC_i S_i carried up the tree in packets.
+/// The single column of a hinge or slide joint (most links) is carried as a one-column
+/// array: it stays in registers on the way up instead of going through memory at every
+/// ancestor.
+void fill_link_columns(std::span<const WalkLink> walk, const MassMatrixBlock& block, std::uint64_t i,
+                       const ArticulatedBodyInertia& composite) {
+  ForcePacketColumns f = composite.mul_axes_in_packets(walk[i].axes);
+  if (f.size() == 1) {
+    std::array single{f[0]};
+    carry_columns_up(walk, block, i, single);
+  } else {
+    carry_columns_up(walk, block, i, f);
   }
 }
 

@@ -69,8 +69,9 @@ struct TransposedTransform {
   explicit TransposedTransform(const PluckerTransform& x)
       : rotation_t(Mat3Columns::transpose_of(x.rotation)), translation(spatial_vec::packet_of(x.translation)) {}
 
-  /// Xᵀ f: f' = Eᵀ f;  n' = Eᵀ n + r × f'.
-  SpatialPackets<Force> force(const SpatialPackets<Force>& f) const {
+  /// Xᵀ f: f' = Eᵀ f;  n' = Eᵀ n + r × f'. Always inline: the mass-matrix walk carries a
+  /// force through one per ancestor, and a call would pass it through memory each time.
+  [[gnu::always_inline]] SpatialPackets<Force> force(const SpatialPackets<Force>& f) const {
     const Eigen::Vector4f lin = rotation_t * f.linear;
     return {rotation_t * f.angular + spatial_vec::cross_packets(translation, lin), lin};
   }
