@@ -21,10 +21,13 @@ LinearStepResult GaussSeidel::step(LinearEquations& problem) const {
   const auto& a = problem.a;
   auto x = problem.x;
   LinearStepResult result{0.0f, 0.0f, true};
+  detail::LeadingSums leading(a, x.data());
+  float previous = 0.0f;
   for (std::size_t i = 0; i < n; ++i) {
-    const float s = detail::add_row_products(a, i, x.data(), 0, n, 0.0f);
+    const float s = detail::add_row_products(a, i, x.data(), i, n, leading.take(i, previous));
     const float old = x[i];
     x[i] = (a(i, i) * old - problem.b[i] - s) / a(i, i);
+    previous = x[i];
     const float d = x[i] - old;
     result.sum_sq += d * d;
     // The residual is never NaN, so fmax(residual, |d|) is this comparison, which skips a NaN d.

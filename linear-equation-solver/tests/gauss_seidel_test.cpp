@@ -13,6 +13,7 @@
 #include "faults_with.hpp"
 #include "linear_equation_solver/lcp.hpp"
 #include "linear_equation_solver/linear_equations.hpp"
+#include "linear_equation_solver/row_sum.hpp"
 #include "linear_equation_solver/sor.hpp"
 #include "linear_equation_solver/step.hpp"
 
@@ -238,10 +239,14 @@ std::vector<float> sweeps_as_written(const Eigen::MatrixXf& a, const std::vector
 }
 
 TEST(DenseSweeps, EveryRowSumIsAddedInColumnOrderBitForBit) {
-  // Rows before and after the diagonal of every length up to 8 and a humanoid-sized
-  // problem; A is not symmetric, so a row read as a column shows, and three sweeps
-  // make each row read values the same sweep has just written.
-  for (const int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 29}) {
+  // Rows before and after the diagonal of every length up to 8, a humanoid-sized
+  // problem and problems around the blocks the leading sums are kept in (a row short of
+  // a block, a block, one, two and three rows past it, two blocks and more); A is not
+  // symmetric, so a row read as a column shows, and three sweeps make each row read
+  // values the same sweep has just written.
+  constexpr int block = static_cast<int>(lin_eq_solver::detail::LeadingSums::kRows);
+  for (const int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 29, block - 1, block, block + 1, block + 2, block + 3,
+                      2 * block + 5}) {
     std::mt19937 rng(static_cast<unsigned>(40 + n));
     std::uniform_real_distribution<float> value(-1.0f, 1.0f);
     Eigen::MatrixXf a(n, n);

@@ -17,18 +17,18 @@ namespace lin_eq_solver::detail {
 /// "Matrix index out of bounds.".
 void check_problem(const lcp::MixedDLCP& p);
 
-// The two targets are inline, so that a sweep's row loop calls no function per row.
+// The two targets are inline, so that a sweep's row loop calls no function per row. Each
+// gets the row's leading sum Σ_{k<i} A_ik·x_k (see LeadingSums) and adds the rest of the row.
 
 /// K = (A_ii·x_i − b_i − Σ_k A_ik·x_k)/A_ii, the sum over the whole row.
-inline float full_row_target(const lcp::MixedDLCP& p, std::size_t i) {
-  const float s = add_row_products(p.a, i, p.x.data(), 0, static_cast<std::size_t>(p.a.cols()), 0.0f);
+inline float full_row_target(const lcp::MixedDLCP& p, std::size_t i, float leading) {
+  const float s = add_row_products(p.a, i, p.x.data(), i, static_cast<std::size_t>(p.a.cols()), leading);
   return (p.a(i, i) * p.x[i] - p.b[i] - s) / p.a(i, i);
 }
 
 /// K = (−b_i − Σ_{k≠i} A_ik·x_k)/A_ii.
-inline float off_diagonal_target(const lcp::MixedDLCP& p, std::size_t i) {
-  const float before = add_row_products(p.a, i, p.x.data(), 0, i, 0.0f);
-  const float s = add_row_products(p.a, i, p.x.data(), i + 1, static_cast<std::size_t>(p.a.cols()), before);
+inline float off_diagonal_target(const lcp::MixedDLCP& p, std::size_t i, float leading) {
+  const float s = add_row_products(p.a, i, p.x.data(), i + 1, static_cast<std::size_t>(p.a.cols()), leading);
   return (-p.b[i] - s) / p.a(i, i);
 }
 
@@ -42,8 +42,10 @@ MlcpStepResult sweep(lcp::MixedDLCP& p, Target&& target, Relax&& relax) {
   MlcpStepResult result{0.0f, 0.0f, StepStatus::Converged};
   bool converged = true;
   const auto n = static_cast<std::size_t>(p.a.rows());
+  LeadingSums leading(p.a, p.x.data());
+  float previous = 0.0f;
   for (std::size_t i = 0; i < n; ++i) {
-    const float k = target(p, i);
+    const float k = target(p, i, leading.take(i, previous));
     if (!std::isfinite(k)) return {result.residual, result.sum_sq, StepStatus::NonFinite};
     // check_problem has checked every bound array against the rows.
     const auto [lo, hi] = p.get_bound_in_range(i);
@@ -52,6 +54,7 @@ MlcpStepResult sweep(lcp::MixedDLCP& p, Target&& target, Relax&& relax) {
     if (y < lo) y = lo;
     if (y > hi) y = hi;
     p.x[i] = y;
+    previous = y;
     const float d = y - old;
     result.sum_sq += d * d;
     // The residual is never NaN, so fmax(residual, |d|) is this comparison, which skips a NaN d.
