@@ -3,19 +3,13 @@
 #include <fmt/format.h>
 
 #include "reserve_slot.hpp"
-#include "slice_check.hpp"
 #include "tarven_utils/fault.hpp"
 
 namespace algebra_sparse::csv_set {
 
 template <class T>
-csv::CsVecView<T> CsVecSetView<T>::get(std::uint64_t k) const {
-  detail::checked_index(k, ranges.size());
-  detail::checked_index(k, dims.size());
-  const CsVecRange& range = ranges[k];
-  detail::check_span(range.index_start, range.count, indices.size());
-  detail::check_span(range.value_start, range.count, values.size());
-  return {indices.subspan(range.index_start, range.count), values.subspan(range.value_start, range.count), dims[k]};
+void CsVecSetView<T>::range_outside_arrays(std::uint64_t end, std::uint64_t len) {
+  tarven_utils::fault(fmt::format("range end index {} out of range for slice of length {}", end, len));
 }
 
 template <class T>

@@ -65,6 +65,19 @@ TEST(CsVecSetView, SplitAtDividesVectors) {
   EXPECT_THAT([&] { (void)set.as_view().split_at(4); }, faults_with("mid > len"));
 }
 
+TEST(CsVecSetView, GetFaultsWhenARangeLeavesTheArrays) {
+  const std::uint64_t indices[] = {0, 1};
+  const float values[] = {1.0f};
+  const std::uint64_t dims[] = {2, 2};
+  const CsVecRange ranges[] = {{0, 0, 1}, {2, 0, 1}};
+  const algebra_sparse::csv_set::CsVecSetView<float> view{indices, values, dims, ranges};
+  EXPECT_THAT(view.get(0).indices, ElementsAre(0));
+  EXPECT_THAT([&] { (void)view.get(1); }, faults_with("range end index 3 out of range for slice of length 2"));
+  const CsVecRange values_outside[] = {{0, 1, 1}};
+  const algebra_sparse::csv_set::CsVecSetView<float> short_values{indices, values, dims, values_outside};
+  EXPECT_THAT([&] { (void)short_values.get(0); }, faults_with("range end index 2 out of range for slice of length 1"));
+}
+
 TEST(CsVecSet, ClearEmptiesEverything) {
   CsVecSet<float> set;
   {

@@ -108,6 +108,33 @@ TEST(ColliderBounds, RotationMatrixToQuaternion) {
   }
 }
 
+TEST(ColliderBounds, RotationToQuaternionBitsOnEveryBranch) {
+  // Each matrix has s = 3: the quotients by s are the correctly rounded ones (0.3/3 is not
+  // 0.3·(1/3) in float), zeros keep their signs, and ties choose the later diagonal entry.
+  struct Case {
+    const char* name;
+    std::array<float, 9> m;  // row by row
+    Eigen::Vector4f expected;  // x, y, z, w
+  };
+  const float third = 0.3f / 3.0f, two_thirds = 2.0f / 3.0f;
+  const Case cases[] = {
+      {"positive trace", {1.25f, 0.0f, -0.0f, 2.0f, 0.0f, -0.0f, 0.0f, 0.3f, 0.0f}, {third, -0.0f, two_thirds, 0.75f}},
+      {"zero trace, m00 largest",
+       {0.625f, -0.0f, 0.3f, -0.0f, -0.3125f, -1.0f, 0.0f, 1.0f, -0.3125f},
+       {0.75f, -0.0f, third, two_thirds}},
+      {"m00 = m11 > m22", {0.0f, 0.3f, 1.0f, 0.0f, 0.0f, -0.0f, -1.0f, -0.0f, -1.25f}, {third, 0.75f, -0.0f, two_thirds}},
+      {"equal diagonal", {-1.25f, 0.0f, 0.3f, -0.0f, -1.25f, -0.0f, 0.0f, -0.0f, -1.25f}, {third, -0.0f, 0.75f, -0.0f}},
+  };
+  const auto bits = [](const Eigen::Vector4f& v) {
+    return std::array{std::bit_cast<std::uint32_t>(v.x()), std::bit_cast<std::uint32_t>(v.y()),
+                      std::bit_cast<std::uint32_t>(v.z()), std::bit_cast<std::uint32_t>(v.w())};
+  };
+  for (const Case& c : cases) {
+    const Eigen::Matrix3f m = Eigen::Map<const Eigen::Matrix<float, 3, 3, Eigen::RowMajor>>(c.m.data());
+    EXPECT_EQ(bits(rotation_to_quaternion(m).coeffs()), bits(c.expected)) << c.name;
+  }
+}
+
 TEST(ColliderBounds, RotateGivesEigensQuaternionTimesVectorBitForBit) {
   // The poses' own q·v must give exactly Eigen's bits: world boxes (and so pair
   // order and contacts) depend on them. Signed zeros and unnormalised rotations too.

@@ -1,6 +1,9 @@
 #include "tarvensim_hl/model/transform_ops.hpp"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include <gtest/gtest.h>
@@ -35,6 +38,36 @@ TEST(TransformOps, QuaternionFromRotationKeepsTheDocumentedSigns) {
   for (const Case& c : cases) {
     const Eigen::Quaternionf q = quaternion_from_rotation(c.rotation.toRotationMatrix());
     EXPECT_LT((q.coeffs() - c.expected).norm(), 1e-6f) << c.name << ": " << q.coeffs().transpose();
+  }
+}
+
+TEST(TransformOps, QuaternionFromRotationBitsOnEveryBranch) {
+  // Each matrix has S = 3: the quotients by S are the correctly rounded ones (0.3/3 is not
+  // 0.3·(1/3) in float), zeros keep their signs through the negation, and ties choose the
+  // later diagonal entry.
+  struct Case {
+    const char* name;
+    std::array<float, 9> r;  // row by row
+    Eigen::Vector4f expected;  // x, y, z, w
+  };
+  const float third = 0.3f / 3.0f, two_thirds = 2.0f / 3.0f;
+  const Case cases[] = {
+      {"positive trace", {1.25f, 0.0f, -0.0f, 2.0f, 0.0f, -0.0f, 0.0f, 0.3f, 0.0f}, {third, -0.0f, two_thirds, 0.75f}},
+      {"zero trace, R00 largest",
+       {0.625f, -0.0f, 0.3f, -0.0f, -0.3125f, -1.0f, 0.0f, 1.0f, -0.3125f},
+       {-0.75f, 0.0f, -third, -two_thirds}},
+      {"R00 = R11 > R22",
+       {0.0f, 0.3f, 1.0f, 0.0f, 0.0f, -0.0f, -1.0f, -0.0f, -1.25f},
+       {-third, -0.75f, 0.0f, -two_thirds}},
+      {"equal diagonal", {-1.25f, 0.0f, 0.3f, -0.0f, -1.25f, -0.0f, 0.0f, -0.0f, -1.25f}, {-third, 0.0f, -0.75f, 0.0f}},
+  };
+  const auto bits = [](const Eigen::Vector4f& v) {
+    return std::array{std::bit_cast<std::uint32_t>(v.x()), std::bit_cast<std::uint32_t>(v.y()),
+                      std::bit_cast<std::uint32_t>(v.z()), std::bit_cast<std::uint32_t>(v.w())};
+  };
+  for (const Case& c : cases) {
+    const Eigen::Matrix3f r = Eigen::Map<const Eigen::Matrix<float, 3, 3, Eigen::RowMajor>>(c.r.data());
+    EXPECT_EQ(bits(quaternion_from_rotation(r).coeffs()), bits(c.expected)) << c.name;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "algebra_sparse/csv.hpp"
+#include "tarven_utils/index_check.hpp"
 
 namespace algebra_sparse::csv_set {
 
@@ -33,10 +34,28 @@ struct CsVecSetView {
 
   /// Vector k with its dimension. Faults when k is not a vector of the view or its range
   /// leaves the arrays.
-  csv::CsVecView<T> get(std::uint64_t k) const;
+  ///
+  /// Inline, with the fault out of line: returned from a call, the view went through memory
+  /// in 8-byte stores that the caller's 16-byte loads could not take their bytes from.
+  csv::CsVecView<T> get(std::uint64_t k) const {
+    tarven_utils::checked_index(k, ranges.size());
+    tarven_utils::checked_index(k, dims.size());
+    const CsVecRange& range = ranges[k];
+    check_span(range.index_start, range.count, indices.size());
+    check_span(range.value_start, range.count, values.size());
+    return {indices.subspan(range.index_start, range.count), values.subspan(range.value_start, range.count), dims[k]};
+  }
 
   /// (vectors [0, mid), vectors [mid, len)); faults "mid > len" when mid exceeds len().
   std::pair<CsVecSetView, CsVecSetView> split_at(std::uint64_t mid) const;
+
+private:
+  /// [start, start + count) must lie in an array of `len` elements.
+  static void check_span(std::uint64_t start, std::uint64_t count, std::uint64_t len) {
+    if (start > len || count > len - start) range_outside_arrays(start + count, len);
+  }
+  /// "range end index {end} out of range for slice of length {len}".
+  [[noreturn]] static void range_outside_arrays(std::uint64_t end, std::uint64_t len);
 };
 
 template <class T>

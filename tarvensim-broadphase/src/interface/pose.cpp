@@ -1,25 +1,46 @@
 #include <cmath>
 
+#include <xmmintrin.h>
+
 #include "tarvensim_broadphase/interface/pose.hpp"
 
 namespace tarvensim_broadphase::interface {
 
+namespace {
+
+/// The quaternion with coefficients (x, y, z, w) = numerators / denominators, lane by lane:
+/// one packet division, each lane the IEEE quotient a scalar division gives. The packets
+/// are built in registers (scalar stores read back as one wide load would stall).
+Eigen::Quaternionf quotient_quaternion(__m128 numerators, __m128 denominators) {
+  Eigen::Quaternionf q;
+  _mm_storeu_ps(q.coeffs().data(), _mm_div_ps(numerators, denominators));
+  return q;
+}
+
+}  // namespace
+
+// The branch picks the formula, hence the bits; within one, s/4 (exact either way) shares
+// the division by s of the other three coefficients.
 Eigen::Quaternionf rotation_to_quaternion(const Eigen::Matrix3f& m) {
   const float t = m(0, 0) + m(1, 1) + m(2, 2);
   if (t > 0.0f) {
     const float s = 2.0f * std::sqrt(t + 1.0f);
-    return Eigen::Quaternionf(s / 4.0f, (m(2, 1) - m(1, 2)) / s, (m(0, 2) - m(2, 0)) / s, (m(1, 0) - m(0, 1)) / s);
+    return quotient_quaternion(_mm_setr_ps(m(2, 1) - m(1, 2), m(0, 2) - m(2, 0), m(1, 0) - m(0, 1), s),
+                               _mm_setr_ps(s, s, s, 4.0f));
   }
   if (m(0, 0) > m(1, 1) && m(0, 0) > m(2, 2)) {
     const float s = 2.0f * std::sqrt(1.0f + m(0, 0) - m(1, 1) - m(2, 2));
-    return Eigen::Quaternionf((m(2, 1) - m(1, 2)) / s, s / 4.0f, (m(0, 1) + m(1, 0)) / s, (m(0, 2) + m(2, 0)) / s);
+    return quotient_quaternion(_mm_setr_ps(s, m(0, 1) + m(1, 0), m(0, 2) + m(2, 0), m(2, 1) - m(1, 2)),
+                               _mm_setr_ps(4.0f, s, s, s));
   }
   if (m(1, 1) > m(2, 2)) {
     const float s = 2.0f * std::sqrt(1.0f + m(1, 1) - m(0, 0) - m(2, 2));
-    return Eigen::Quaternionf((m(0, 2) - m(2, 0)) / s, (m(0, 1) + m(1, 0)) / s, s / 4.0f, (m(1, 2) + m(2, 1)) / s);
+    return quotient_quaternion(_mm_setr_ps(m(0, 1) + m(1, 0), s, m(1, 2) + m(2, 1), m(0, 2) - m(2, 0)),
+                               _mm_setr_ps(s, 4.0f, s, s));
   }
   const float s = 2.0f * std::sqrt(1.0f + m(2, 2) - m(0, 0) - m(1, 1));
-  return Eigen::Quaternionf((m(1, 0) - m(0, 1)) / s, (m(0, 2) + m(2, 0)) / s, (m(1, 2) + m(2, 1)) / s, s / 4.0f);
+  return quotient_quaternion(_mm_setr_ps(m(0, 2) + m(2, 0), m(1, 2) + m(2, 1), s, m(1, 0) - m(0, 1)),
+                             _mm_setr_ps(s, s, 4.0f, s));
 }
 
 }  // namespace tarvensim_broadphase::interface

@@ -2,37 +2,45 @@
 
 #include <cmath>
 
+#include <xmmintrin.h>
+
 namespace tarvensim_hl::model {
 
+namespace {
+
+/// The quaternion with coefficients (x, y, z, w) = numerators / denominators, lane by lane:
+/// one packet division, each lane the IEEE quotient a scalar division gives. The packets
+/// are built in registers (scalar stores read back as one wide load would stall).
+Eigen::Quaternionf quotient_quaternion(__m128 numerators, __m128 denominators) {
+  Eigen::Quaternionf q;
+  _mm_storeu_ps(q.coeffs().data(), _mm_div_ps(numerators, denominators));
+  return q;
+}
+
+}  // namespace
+
+// The branch picks the formula, hence the bits; within one, S/4 (exact either way) shares
+// the division by S of the other three coefficients, each numerator negated before it.
 Eigen::Quaternionf quaternion_from_rotation(const Eigen::Matrix3f& r) {
   const float trace = r(0, 0) + r(1, 1) + r(2, 2);
-  float x, y, z, w;
   if (trace > 0.0f) {
     const float s = 2.0f * std::sqrt(trace + 1.0f);
-    w = s / 4.0f;
-    x = (r(2, 1) - r(1, 2)) / s;
-    y = (r(0, 2) - r(2, 0)) / s;
-    z = (r(1, 0) - r(0, 1)) / s;
-  } else if (r(0, 0) > r(1, 1) && r(0, 0) > r(2, 2)) {
-    const float s = 2.0f * std::sqrt(1.0f + r(0, 0) - r(1, 1) - r(2, 2));
-    x = -s / 4.0f;
-    y = -(r(0, 1) + r(1, 0)) / s;
-    z = -(r(0, 2) + r(2, 0)) / s;
-    w = -(r(2, 1) - r(1, 2)) / s;
-  } else if (r(1, 1) > r(2, 2)) {
-    const float s = 2.0f * std::sqrt(1.0f + r(1, 1) - r(0, 0) - r(2, 2));
-    x = -(r(0, 1) + r(1, 0)) / s;
-    y = -s / 4.0f;
-    z = -(r(1, 2) + r(2, 1)) / s;
-    w = -(r(0, 2) - r(2, 0)) / s;
-  } else {
-    const float s = 2.0f * std::sqrt(1.0f + r(2, 2) - r(0, 0) - r(1, 1));
-    x = -(r(0, 2) + r(2, 0)) / s;
-    y = -(r(1, 2) + r(2, 1)) / s;
-    z = -s / 4.0f;
-    w = -(r(1, 0) - r(0, 1)) / s;
+    return quotient_quaternion(_mm_setr_ps(r(2, 1) - r(1, 2), r(0, 2) - r(2, 0), r(1, 0) - r(0, 1), s),
+                               _mm_setr_ps(s, s, s, 4.0f));
   }
-  return Eigen::Quaternionf(w, x, y, z);
+  if (r(0, 0) > r(1, 1) && r(0, 0) > r(2, 2)) {
+    const float s = 2.0f * std::sqrt(1.0f + r(0, 0) - r(1, 1) - r(2, 2));
+    return quotient_quaternion(_mm_setr_ps(-s, -(r(0, 1) + r(1, 0)), -(r(0, 2) + r(2, 0)), -(r(2, 1) - r(1, 2))),
+                               _mm_setr_ps(4.0f, s, s, s));
+  }
+  if (r(1, 1) > r(2, 2)) {
+    const float s = 2.0f * std::sqrt(1.0f + r(1, 1) - r(0, 0) - r(2, 2));
+    return quotient_quaternion(_mm_setr_ps(-(r(0, 1) + r(1, 0)), -s, -(r(1, 2) + r(2, 1)), -(r(0, 2) - r(2, 0))),
+                               _mm_setr_ps(s, 4.0f, s, s));
+  }
+  const float s = 2.0f * std::sqrt(1.0f + r(2, 2) - r(0, 0) - r(1, 1));
+  return quotient_quaternion(_mm_setr_ps(-(r(0, 2) + r(2, 0)), -(r(1, 2) + r(2, 1)), -s, -(r(1, 0) - r(0, 1))),
+                             _mm_setr_ps(s, s, 4.0f, s));
 }
 
 Pose pose_from_transform(const PluckerTransform& transform) {

@@ -25,14 +25,17 @@ class DampedBlocks {
 public:
   DampedBlocks(const DiagonalBlockMatrixViewMut<float>& H, const DampingView& damping) : H_(H), damping_(damping) {}
 
-  DampedBlock of(std::uint64_t force) {
+  /// Out of line: inlined into the loops, GCC loses track of `held_` being set before
+  /// it is read (a false -Wmaybe-uninitialized).
+  [[gnu::noinline]] DampedBlock of(std::uint64_t force) {
     const std::uint64_t t = damping_.articulation_indices[force];
-    const algebra_sparse::csv::CsVecView<float> jacobian = damping_.jacobians.get(force);
     if (!held_ || t != held_index_) {
       held_.emplace(H_.view_block_mut(t));
       held_index_ = t;
     }
-    DampedBlock result{*held_, H_.block_row_offsets[t], jacobian};
+    // The row view is built in place: copied from a local, it went through the stack in
+    // 8-byte stores read back by 16-byte loads, which wait until the stores are written.
+    DampedBlock result{*held_, H_.block_row_offsets[t], damping_.jacobians.get(force)};
     for (std::uint64_t j : result.jacobian.indices) {
       check_len_at_least(static_cast<std::uint64_t>(result.block.rows()), j + 1);
     }
