@@ -1,23 +1,11 @@
 #include <cmath>
 
-#include <xmmintrin.h>
-
 #include "tarvensim_broadphase/interface/pose.hpp"
+#include "tarvensim_hl/model/quotient_quaternion.hpp"
 
 namespace tarvensim_broadphase::interface {
 
-namespace {
-
-/// The quaternion with coefficients (x, y, z, w) = numerators / denominators, lane by lane:
-/// one packet division, each lane the IEEE quotient a scalar division gives. The packets
-/// are built in registers (scalar stores read back as one wide load would stall).
-Eigen::Quaternionf quotient_quaternion(__m128 numerators, __m128 denominators) {
-  Eigen::Quaternionf q;
-  _mm_storeu_ps(q.coeffs().data(), _mm_div_ps(numerators, denominators));
-  return q;
-}
-
-}  // namespace
+using tarvensim_hl::model::quotient_quaternion;
 
 // The branch picks the formula, hence the bits; within one, s/4 (exact either way) shares
 // the division by s of the other three coefficients.

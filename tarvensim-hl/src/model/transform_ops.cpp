@@ -2,22 +2,9 @@
 
 #include <cmath>
 
-#include <xmmintrin.h>
+#include "tarvensim_hl/model/quotient_quaternion.hpp"
 
 namespace tarvensim_hl::model {
-
-namespace {
-
-/// The quaternion with coefficients (x, y, z, w) = numerators / denominators, lane by lane:
-/// one packet division, each lane the IEEE quotient a scalar division gives. The packets
-/// are built in registers (scalar stores read back as one wide load would stall).
-Eigen::Quaternionf quotient_quaternion(__m128 numerators, __m128 denominators) {
-  Eigen::Quaternionf q;
-  _mm_storeu_ps(q.coeffs().data(), _mm_div_ps(numerators, denominators));
-  return q;
-}
-
-}  // namespace
 
 // The branch picks the formula, hence the bits; within one, S/4 (exact either way) shares
 // the division by S of the other three coefficients, each numerator negated before it.
