@@ -40,6 +40,34 @@ bool same_value(float a, float b) {
   return (std::isnan(a) && std::isnan(b)) || std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 
+/// L as ltl's loops define it, entry by entry (the strict upper triangle keeps the input's).
+DMatrix<float> factor_by_recurrence(DMatrix<float> l, const std::vector<std::uint64_t>& parents) {
+  for (std::uint64_t k = static_cast<std::uint64_t>(l.rows()); k-- > 0;) {
+    l(k, k) = std::sqrt(l(k, k));
+    for (std::uint64_t i = parents[k]; i != none; i = parents[i]) l(k, i) = l(k, i) / l(k, k);
+    for (std::uint64_t i = parents[k]; i != none; i = parents[i]) {
+      l(i, i) = l(i, i) - l(k, i) * l(k, i);
+      for (std::uint64_t j = parents[i]; j != none; j = parents[j]) l(i, j) = l(i, j) - l(k, i) * l(k, j);
+    }
+  }
+  return l;
+}
+
+/// (X·Xᵀ)(a, b) for a ≥ b: X(b, b)·X(a, b), then X(b, l)·X(a, l) for the ancestors l of b,
+/// nearest first; the upper triangle mirrors the lower.
+DMatrix<float> tree_product(const DMatrix<float>& x, const std::vector<std::uint64_t>& parents) {
+  const auto n = static_cast<std::uint64_t>(x.rows());
+  DMatrix<float> product(n, n);
+  for (std::uint64_t b = 0; b < n; ++b) {
+    for (std::uint64_t a = b; a < n; ++a) {
+      float t = x(b, b) * x(a, b);
+      for (std::uint64_t l = parents[b]; l != none; l = parents[l]) t = t + x(b, l) * x(a, l);
+      product(a, b) = product(b, a) = t;
+    }
+  }
+  return product;
+}
+
 /// A random tree and H = Lᵀ·L with L lower triangular on the tree's pattern, so H is SPD with
 /// tree sparsity. Entries the factorisation must not read (upper triangle, lower entries off
 /// the ancestor chains) are NaN in `input`.
@@ -119,16 +147,7 @@ TEST(LtlFactorization, FactorAndInverseFollowTheRecurrencesBitForBit) {
       DMatrix<float> storage = p.input;
       auto factorization = ltl<float>(view_mut(storage), p.parents);
       ASSERT_TRUE(factorization.has_value());
-      // L as ltl's loops define it, entry by entry.
-      DMatrix<float> l = p.input;
-      for (std::uint64_t k = n; k-- > 0;) {
-        l(k, k) = std::sqrt(l(k, k));
-        for (std::uint64_t i = p.parents[k]; i != none; i = p.parents[i]) l(k, i) = l(k, i) / l(k, k);
-        for (std::uint64_t i = p.parents[k]; i != none; i = p.parents[i]) {
-          l(i, i) = l(i, i) - l(k, i) * l(k, i);
-          for (std::uint64_t j = p.parents[i]; j != none; j = p.parents[j]) l(i, j) = l(i, j) - l(k, i) * l(k, j);
-        }
-      }
+      const DMatrix<float> l = factor_by_recurrence(p.input, p.parents);
       for (std::uint64_t i = 0; i < n; ++i) {
         for (std::uint64_t j = 0; j <= i; ++j) {
           EXPECT_EQ(std::bit_cast<std::uint32_t>(storage(i, j)), std::bit_cast<std::uint32_t>(l(i, j)))
@@ -144,16 +163,7 @@ TEST(LtlFactorization, FactorAndInverseFollowTheRecurrencesBitForBit) {
           x(j, i) = -s / x(j, j);
         }
       }
-      // (X·Xᵀ)(a, b) for a ≥ b: X(b, b)·X(a, b), then X(b, l)·X(a, l) for the ancestors l of b,
-      // nearest first; the upper triangle mirrors the lower.
-      DMatrix<float> product(n, n);
-      for (std::uint64_t b = 0; b < n; ++b) {
-        for (std::uint64_t a = b; a < n; ++a) {
-          float t = x(b, b) * x(a, b);
-          for (std::uint64_t l = p.parents[b]; l != none; l = p.parents[l]) t = t + x(b, l) * x(a, l);
-          product(a, b) = product(b, a) = t;
-        }
-      }
+      const DMatrix<float> product = tree_product(x, p.parents);
       DMatrix<float> inverse(n, n);
       std::move(*factorization).inverse_to(view_mut(inverse));
       for (std::uint64_t i = 0; i < n; ++i) {
@@ -191,15 +201,7 @@ TEST(LtlFactorization, NonFiniteEntriesFollowTheRecurrencesAlongTheirChains) {
         DMatrix<float> storage = p.input;
         auto factorization = ltl<float>(view_mut(storage), p.parents);
         ASSERT_TRUE(factorization.has_value());
-        DMatrix<float> x = p.input;
-        for (std::uint64_t c = n; c-- > 0;) {
-          x(c, c) = std::sqrt(x(c, c));
-          for (std::uint64_t i = p.parents[c]; i != none; i = p.parents[i]) x(c, i) = x(c, i) / x(c, c);
-          for (std::uint64_t i = p.parents[c]; i != none; i = p.parents[i]) {
-            x(i, i) = x(i, i) - x(c, i) * x(c, i);
-            for (std::uint64_t j = p.parents[i]; j != none; j = p.parents[j]) x(i, j) = x(i, j) - x(c, i) * x(c, j);
-          }
-        }
+        DMatrix<float> x = factor_by_recurrence(p.input, p.parents);
         for (std::uint64_t i = 0; i < n; ++i) {
           for (std::uint64_t j = i + 1; j < n; ++j) x(i, j) = 0.0f;
         }
@@ -218,14 +220,7 @@ TEST(LtlFactorization, NonFiniteEntriesFollowTheRecurrencesAlongTheirChains) {
             x(j, i) = -s / x(j, j);
           }
         }
-        DMatrix<float> product(n, n);
-        for (std::uint64_t b = 0; b < n; ++b) {
-          for (std::uint64_t a = b; a < n; ++a) {
-            float t = x(b, b) * x(a, b);
-            for (std::uint64_t l = p.parents[b]; l != none; l = p.parents[l]) t = t + x(b, l) * x(a, l);
-            product(a, b) = product(b, a) = t;
-          }
-        }
+        const DMatrix<float> product = tree_product(x, p.parents);
         DMatrix<float> inverse(n, n);
         std::move(*factorization).inverse_to(view_mut(inverse));
         for (std::uint64_t i = 0; i < n; ++i) {
