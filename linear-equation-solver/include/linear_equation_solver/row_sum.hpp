@@ -47,7 +47,7 @@ public:
     // that the packets wait for nothing; row i adds its own terms of x_{i−2} and x_{i−1}.
     if (i >= 2) {
       s += a_(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(i - 2)) * x_[i - 2];
-      add_column(i - 2, i + 1, block_end_, x_[i - 2]);
+      add_column(i - 2, i + 1, x_[i - 2]);
     }
     if (i >= 1) s += a_(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(i - 1)) * previous;
     return s;
@@ -60,19 +60,47 @@ private:
   [[gnu::noinline]] void start_block(std::size_t begin) {
     block_begin_ = begin;
     block_end_ = std::min(begin + kRows, n_);
-    std::fill_n(sums_, block_end_ - begin, 0.0f);
-    // Column k is a later term of rows r with r + skip ≤ k.
-    for (std::size_t k = begin + skip_; k < n_; ++k) add_column(k, begin, std::min(block_end_, k - skip_ + 1), x_[k]);
-    for (std::size_t k = 0; k + 2 < begin; ++k) add_column(k, begin, block_end_, x_[k]);
+    std::size_t r = begin;
+    for (; r + 4 <= block_end_; r += 4) later_sums_of_four(r);
+    for (; r < block_end_; ++r) sums_[r - begin] = later_sum(r, r + skip_, n_, 0.0f);
+    for (std::size_t k = 0; k + 2 < begin; ++k) add_column(k, begin, x_[k]);
   }
 
-  /// sum_r += A(r, k)·value for the block's rows r in [from, to), four to a packet.
-  void add_column(std::size_t k, std::size_t from, std::size_t to, float value) {
+  /// s + A(r, k)·x_k for k = from … to − 1, added left to right.
+  float later_sum(std::size_t r, std::size_t from, std::size_t to, float s) const {
+    for (std::size_t k = from; k < to; ++k) {
+      s += a_(static_cast<Eigen::Index>(r), static_cast<Eigen::Index>(k)) * x_[k];
+    }
+    return s;
+  }
+
+  /// The later sums of rows r … r + 3, kept in one packet: the columns before
+  /// r + 3 + skip, where the rows' later terms start one after another, one row at a time,
+  /// then the columns common to all four, each added to the packet in turn.
+  void later_sums_of_four(std::size_t r) {
+    using Eigen::internal::Packet4f;
+    const std::size_t common = std::min(r + 3 + skip_, n_);
+    float heads[4];
+    for (std::size_t q = 0; q < 4; ++q) heads[q] = later_sum(r + q, r + q + skip_, common, 0.0f);
+    Packet4f sum = Eigen::internal::ploadu<Packet4f>(heads);
+    const float* column = a_.data() + static_cast<std::ptrdiff_t>(common) * a_.outerStride() + r;
+    for (std::size_t k = common; k < n_; ++k, column += a_.outerStride()) {
+      sum = Eigen::internal::padd(
+          sum, Eigen::internal::pmul(Eigen::internal::ploadu<Packet4f>(column), Eigen::internal::pset1<Packet4f>(x_[k])));
+    }
+    Eigen::internal::pstoreu(sums_ + (r - block_begin_), sum);
+  }
+
+  /// sum_r += A(r, k)·value for the block's rows r from `from` on, four to a packet.
+  /// The packets keep to the block's grid of four rows, so that each load finds the
+  /// packet stored before it whole (a load across two stores waits for both); the rows
+  /// before `from` in the first packet have been taken, so what it adds there is never read.
+  void add_column(std::size_t k, std::size_t from, float value) {
     using Eigen::internal::Packet4f;
     const float* column = a_.data() + static_cast<std::ptrdiff_t>(k) * a_.outerStride() + block_begin_;
-    const std::size_t end = to - block_begin_;
+    const std::size_t end = block_end_ - block_begin_;
     const Packet4f v = Eigen::internal::pset1<Packet4f>(value);
-    std::size_t j = from - block_begin_;
+    std::size_t j = (from - block_begin_) & ~std::size_t{3};
     for (; j + 4 <= end; j += 4) {
       const Packet4f terms = Eigen::internal::pmul(Eigen::internal::ploadu<Packet4f>(column + j), v);
       Eigen::internal::pstoreu(sums_ + j, Eigen::internal::padd(Eigen::internal::ploadu<Packet4f>(sums_ + j), terms));
