@@ -20,6 +20,7 @@
 #include <cstddef>
 
 #include <Eigen/Core>
+#include <emmintrin.h>
 
 #include "linear_equation_solver/step.hpp"
 
@@ -74,21 +75,33 @@ private:
     return s;
   }
 
-  /// The later sums of rows r … r + 3, kept in one packet: the columns before
-  /// r + 3 + skip, where the rows' later terms start one after another, one row at a time,
-  /// then the columns common to all four, each added to the packet in turn.
+  /// The later sums of rows r … r + 3, kept in one packet and added column by column. The
+  /// first three columns reach the rows one after another: column r + skip + q is a later
+  /// term of rows r … r + q only; the other rows, whose sums have not started, add +0 to
+  /// their +0.
   void later_sums_of_four(std::size_t r) {
     using Eigen::internal::Packet4f;
-    const std::size_t common = std::min(r + 3 + skip_, n_);
-    float heads[4];
-    for (std::size_t q = 0; q < 4; ++q) heads[q] = later_sum(r + q, r + q + skip_, common, 0.0f);
-    Packet4f sum = Eigen::internal::ploadu<Packet4f>(heads);
-    const float* column = a_.data() + static_cast<std::ptrdiff_t>(common) * a_.outerStride() + r;
-    for (std::size_t k = common; k < n_; ++k, column += a_.outerStride()) {
-      sum = Eigen::internal::padd(
-          sum, Eigen::internal::pmul(Eigen::internal::ploadu<Packet4f>(column), Eigen::internal::pset1<Packet4f>(x_[k])));
+    Packet4f sum = Eigen::internal::pset1<Packet4f>(0.0f);
+    const std::size_t first = r + skip_;
+    std::size_t k = first;
+    for (; k < first + 3 && k < n_; ++k) {
+      sum = Eigen::internal::padd(sum, Eigen::internal::pand(term(r, k), first_rows(k - first)));
     }
+    for (; k < n_; ++k) sum = Eigen::internal::padd(sum, term(r, k));
     Eigen::internal::pstoreu(sums_ + (r - block_begin_), sum);
+  }
+
+  /// A(r … r + 3, k)·x_k.
+  Eigen::internal::Packet4f term(std::size_t r, std::size_t k) const {
+    using Eigen::internal::Packet4f;
+    const float* column =
+        a_.data() + static_cast<std::ptrdiff_t>(k) * a_.outerStride() + static_cast<std::ptrdiff_t>(r);
+    return Eigen::internal::pmul(Eigen::internal::ploadu<Packet4f>(column), Eigen::internal::pset1<Packet4f>(x_[k]));
+  }
+
+  /// All bits set in lanes 0 … q, none in the others.
+  static Eigen::internal::Packet4f first_rows(std::size_t q) {
+    return _mm_castsi128_ps(_mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(static_cast<int>(q) + 1)));
   }
 
   /// sum_r += A(r, k)·value for the block's rows r from `from` on, four to a packet.
