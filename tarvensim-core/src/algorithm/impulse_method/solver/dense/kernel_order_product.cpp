@@ -114,8 +114,13 @@ void rows_panel(const PanelTerms* terms, std::uint64_t split, DMatrixView<float>
         Packet4f c0 = pload<Packet4f>(sums[0] + 4 * g), c1 = pload<Packet4f>(sums[1] + 4 * g);
         Packet4f c2 = pload<Packet4f>(sums[2] + 4 * g), c3 = pload<Packet4f>(sums[3] + 4 * g);
         _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
-        const Packet4f by_column[4] = {c0, c1, c2, c3};
-        for (Index q = 0; q < lanes; ++q) put_packet(by_column[q], &W(i, j + 4 * g + q), first_panel);
+        // Column by column, the packets kept in registers (an array of them went through the stack).
+        float* const w = &W(i, j + 4 * g);
+        const Index stride = W.outerStride();
+        put_packet(c0, w, first_panel);
+        if (lanes > 1) put_packet(c1, w + stride, first_panel);
+        if (lanes > 2) put_packet(c2, w + 2 * stride, first_panel);
+        if (lanes > 3) put_packet(c3, w + 3 * stride, first_panel);
       } else {
         for (Index q = 0; q < lanes; ++q) {
           float& w = W(i, j + 4 * g + q);
