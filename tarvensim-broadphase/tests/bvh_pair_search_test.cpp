@@ -117,6 +117,33 @@ TEST(BvhPairSearch, ATiltedPlaneUsesItsShapeAxisColumnAsNormal) {
   EXPECT_EQ(as_set(h.run(mask_only())), (PairSet{{0, 2}}));
 }
 
+TEST(BvhPairSearch, PlaneReachDecidesAsEigensSelectAndDotAtTheLastBit) {
+  // Each case sits exactly on the reach (N·q − d = m) or one step beyond it, as Eigen's
+  // select and dot give it: a box whose sum rounds otherwise is decided the other way.
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(-3.0f, 3.0f);
+  for (int i = 0; i < 4000; ++i) {
+    Eigen::Vector3f normal(u(rng), u(rng), u(rng));
+    if (i % 2 == 0) normal.normalize();
+    if (i % 7 == 0) normal.y() = (i % 14 == 0) ? -0.0f : 0.0f;
+    const Eigen::Vector3f a(u(rng), u(rng), u(rng));
+    const Eigen::Vector3f b(u(rng), u(rng), u(rng));
+    const tarvensim_broadphase::interface::Aabb3 bounds{a.cwiseMin(b), a.cwiseMax(b)};
+    const float margin = i % 3 == 0 ? 0.0f : 0.25f;
+    const float reach = normal.dot((normal.array() >= 0.0f).select(bounds.min, bounds.max)) - margin;
+    const PlaneReach on{normal, reach, margin};
+    const PlaneReach beyond{normal, std::nextafter(reach, -INFINITY), margin};
+    const float lowest = normal.dot((normal.array() >= 0.0f).select(bounds.min, bounds.max));
+    const bool eigen_on = lowest - on.offset <= margin;
+    const bool eigen_beyond = lowest - beyond.offset <= margin;
+    ASSERT_EQ(on.touches(bounds), eigen_on) << normal.transpose() << " / " << bounds.min.transpose();
+    ASSERT_EQ(beyond.touches(bounds), eigen_beyond) << normal.transpose() << " / " << bounds.min.transpose();
+  }
+  const PlaneReach nan_plane{Eigen::Vector3f(0, 0, std::numeric_limits<float>::quiet_NaN()), 0.0f, 1.0f};
+  const tarvensim_broadphase::interface::Aabb3 unit{Eigen::Vector3f::Zero(), Eigen::Vector3f::Ones()};
+  EXPECT_FALSE(nan_plane.touches(unit));
+}
+
 TEST(BvhPairSearch, NonFiniteBoxesPairWithNothing) {
   LowPhyScene scene = world_only();
   add_collider(scene, BodyRef::link(0), plane());

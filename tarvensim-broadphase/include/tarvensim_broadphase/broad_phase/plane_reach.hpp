@@ -26,9 +26,14 @@ struct PlaneReach {
 
   /// The box's lowest point along N, q_i = min_i where N_i ≥ 0 else max_i, lies at
   /// most m above the plane: N·q − d ≤ m (false when that is NaN).
+  /// Written per coordinate, with the dot product in Eigen's order N₀q₀ + (N₁q₁ + N₂q₂):
+  /// GCC left Eigen's select and dot out of line, a call for every node and collider
+  /// the plane pass visits.
   bool touches(const interface::Aabb3& box) const {
-    const Eigen::Vector3f q = (normal.array() >= 0.0f).select(box.min, box.max);
-    return normal.dot(q) - offset <= margin;
+    const float q0 = normal.x() >= 0.0f ? box.min.x() : box.max.x();
+    const float q1 = normal.y() >= 0.0f ? box.min.y() : box.max.y();
+    const float q2 = normal.z() >= 0.0f ? box.min.z() : box.max.z();
+    return normal.x() * q0 + (normal.y() * q1 + normal.z() * q2) - offset <= margin;
   }
 };
 

@@ -35,11 +35,14 @@ struct ColliderLocalBound {
 struct ColliderWorldBound {
   enum class Kind : std::uint8_t { Finite, Infinite };
   Kind kind = Kind::Finite;
+  /// A finite bound whose box coordinates are all finite, decided when the bound is
+  /// made: the searches ask for every collider they visit, the box is placed once.
+  bool usable = false;
   Aabb3 aabb;
   Pose pose;
 
-  static ColliderWorldBound finite(const Aabb3& aabb) { return {Kind::Finite, aabb, Pose{}}; }
-  static ColliderWorldBound infinite(const Pose& pose) { return {Kind::Infinite, Aabb3{}, pose}; }
+  static ColliderWorldBound finite(const Aabb3& aabb) { return {Kind::Finite, is_finite(aabb), aabb, Pose{}}; }
+  static ColliderWorldBound infinite(const Pose& pose) { return {Kind::Infinite, false, Aabb3{}, pose}; }
   bool is_infinite() const { return kind == Kind::Infinite; }
   /// The box the searches use: present for a finite bound whose coordinates are all
   /// finite. A box with a NaN or infinite coordinate (a body that blew up) counts as
@@ -50,7 +53,7 @@ struct ColliderWorldBound {
   }
   /// `usable_aabb` as a pointer into this bound (null when absent): the searches
   /// read it for every collider they visit without copying the box.
-  const Aabb3* usable_box() const { return is_infinite() || !is_finite(aabb) ? nullptr : &aabb; }
+  const Aabb3* usable_box() const { return usable ? &aabb : nullptr; }
 };
 
 /// The model data the boxes of asset-backed shapes come from; the two run-time

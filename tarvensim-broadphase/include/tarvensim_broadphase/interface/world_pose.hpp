@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "tarven_utils/index_check.hpp"
 #include "tarvensim_broadphase/interface/pose.hpp"
 #include "velkora_math/spatial/transform.hpp"
 
@@ -16,7 +17,12 @@ namespace tarvensim_broadphase::interface {
 struct GlobalTransformPoses {
   std::span<const velkora_math::spatial::transform::PluckerTransform> transforms;
 
-  Pose get_world_pose(std::uint64_t node) const;
+  /// Inline: a pose returned through memory is stored in pieces and read back whole
+  /// (a stalled load for every moving node of every step).
+  Pose get_world_pose(std::uint64_t node) const {
+    const auto& transform = tarven_utils::at_checked(transforms, node);
+    return Pose{rotation_to_quaternion(transform.rotation.transpose()), transform.translation};
+  }
 };
 
 /// Every node at the origin, unrotated: colliders of the world link are placed by

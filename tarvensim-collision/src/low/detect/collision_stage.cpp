@@ -33,12 +33,11 @@ using tarvensim_core::model::collider::BodyKind;
 using tarvensim_core::model::collider::Collider;
 using LowShape = tarvensim_core::model::collider::Shape;
 
-/// The collider's shape with its size replaced by the world's size entry, if any:
-/// Sphere radius s0; Cylinder, Capsule half height s1 and radius s0; Cuboid,
-/// Ellipsoid (s0, s1, s2).
-LowShape sized_shape(const LowShape& shape, const std::array<float, 3>* size) {
-  if (size == nullptr) return shape;
-  const auto [s0, s1, s2] = *size;
+/// The collider's shape with its size replaced by the world's size entry: Sphere
+/// radius s0; Cylinder, Capsule half height s1 and radius s0; Cuboid, Ellipsoid
+/// (s0, s1, s2).
+LowShape sized_shape(const LowShape& shape, const std::array<float, 3>& size) {
+  const auto [s0, s1, s2] = size;
   LowShape sized = shape;
   std::visit(
       [&](auto& s) {
@@ -84,8 +83,8 @@ public:
     const Collider& b = collider(candidate.high);
     const auto links = pair_links(inertial_parents_, a, b);
     if (!links) return;
-    const auto shape_a = model::convert_shape(sized_shape(a.shape, size_of(candidate.low)), complex_);
-    const auto shape_b = model::convert_shape(sized_shape(b.shape, size_of(candidate.high)), complex_);
+    const auto shape_a = collision_shape(a, candidate.low);
+    const auto shape_b = collision_shape(b, candidate.high);
     if (!shape_a || !shape_b) return;
     if (!has_tester(*shape_a, detector_.batches) || !has_tester(*shape_b, detector_.batches)) return;
     const ColliderPose pose_a = world_pose(candidate.low);
@@ -110,6 +109,15 @@ private:
       tarven_utils::fault(fmt::format("invalid collider index {} ({})", index, scene_.colliders.size()));
     }
     return scene_.colliders[index];
+  }
+
+  /// The collider's shape for the narrow phase, sized by the world's entry if it has
+  /// one; without an entry the model's shape is converted where it lies, not copied.
+  std::optional<phys_collision::shapes::shape::Shape> collision_shape(const Collider& c,
+                                                                      std::uint64_t collider_index) const {
+    const std::array<float, 3>* size = size_of(collider_index);
+    return size == nullptr ? model::convert_shape(c.shape, complex_)
+                           : model::convert_shape(sized_shape(c.shape, *size), complex_);
   }
 
   const std::array<float, 3>* size_of(std::uint64_t collider_index) const {

@@ -1,21 +1,11 @@
 #include "tarvensim_collision/low/detect/pair_input.hpp"
 
-#include <variant>
-
 #include "velkora_profiler/custom_metrics.hpp"
 #include "velkora_profiler/runtime_state.hpp"
 
 namespace tarvensim_collision::low::detect {
 
 namespace cs = phys_collision::shapes::shape;
-using LowShape = tarvensim_core::model::collider::Shape;
-
-bool needs_axis_fix(const LowShape& shape) {
-  return std::holds_alternative<LowShape::Cylinder>(shape.value) ||
-         std::holds_alternative<LowShape::Capsule>(shape.value) ||
-         std::holds_alternative<LowShape::InfinitePlane>(shape.value) ||
-         std::holds_alternative<LowShape::HField>(shape.value);
-}
 
 bool trusts_features(const cs::Shape& a, const cs::Shape& b) {
   const auto plane_with = [](const cs::Shape& plane, const cs::Shape& other) {

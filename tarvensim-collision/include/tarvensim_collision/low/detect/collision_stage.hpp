@@ -21,6 +21,9 @@
 
 namespace tarvensim_collision::low::detect {
 
+/// Faults with "invalid link index {link} ({count})".
+[[noreturn]] void invalid_link_index(std::uint64_t link, std::uint64_t count);
+
 /// The dynamic links (link_a, link_b) of a candidate pair, or none when the pair
 /// never collides:
 ///   two mocap colliders, or a mocap collider and one on the world link;
@@ -29,10 +32,33 @@ namespace tarvensim_collision::low::detect {
 ///     is the first ancestor with inertia (links without inertia are passed over),
 ///     in either direction.
 /// A mocap side has link 0. `inertial_parents` is the model's
-/// `InertialParents::parents`; a link index outside it is a fault.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> pair_links(
+/// `InertialParents::parents`; a link index outside it is a fault. Inline: returned
+/// through memory, the optional pair was stored in pieces and read back whole (a
+/// stalled load for every candidate pair of a step).
+inline std::optional<std::pair<std::uint64_t, std::uint64_t>> pair_links(
     std::span<const std::optional<std::uint64_t>> inertial_parents, const tarvensim_core::model::collider::Collider& a,
-    const tarvensim_core::model::collider::Collider& b);
+    const tarvensim_core::model::collider::Collider& b) {
+  using tarvensim_core::model::collider::BodyKind;
+  const bool mocap_a = a.parent.kind == BodyKind::Mocap;
+  const bool mocap_b = b.parent.kind == BodyKind::Mocap;
+  if (mocap_a) {
+    if (mocap_b || b.parent.index == 0) return std::nullopt;
+    return std::pair<std::uint64_t, std::uint64_t>{0, b.parent.index};
+  }
+  if (mocap_b) {
+    if (a.parent.index == 0) return std::nullopt;
+    return std::pair<std::uint64_t, std::uint64_t>{a.parent.index, 0};
+  }
+  const std::uint64_t la = a.parent.index;
+  const std::uint64_t lb = b.parent.index;
+  if (la == lb) return std::nullopt;
+  const auto inertial_parent = [&](std::uint64_t link) {
+    if (link >= inertial_parents.size()) invalid_link_index(link, inertial_parents.size());
+    return inertial_parents[link];
+  };
+  if (la != 0 && lb != 0 && (inertial_parent(lb) == la || inertial_parent(la) == lb)) return std::nullopt;
+  return std::pair{la, lb};
+}
 
 /// The shortest rotation from +Y onto the scene's shape axis (0 X, 1 Y, 2 Z):
 /// with e the axis and c = (e.z, 0, −e.x), axis c/|c| and angle acos(e.y) when

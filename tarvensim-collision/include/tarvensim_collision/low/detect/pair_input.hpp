@@ -4,6 +4,7 @@
 // pair into a narrow-phase batch entry.
 
 #include <chrono>
+#include <variant>
 
 #include <Eigen/Core>
 #include <Eigen/Geometry>
@@ -16,8 +17,13 @@
 
 namespace tarvensim_collision::low::detect {
 
-/// Shapes that extend or face along the collision shapes' +Y axis.
-bool needs_axis_fix(const tarvensim_core::model::collider::Shape& shape);
+/// Shapes that extend or face along the collision shapes' +Y axis. Inline: asked
+/// for every collider pose a step forms.
+inline bool needs_axis_fix(const tarvensim_core::model::collider::Shape& shape) {
+  using Shape = tarvensim_core::model::collider::Shape;
+  return std::holds_alternative<Shape::Cylinder>(shape.value) || std::holds_alternative<Shape::Capsule>(shape.value) ||
+         std::holds_alternative<Shape::InfinitePlane>(shape.value) || std::holds_alternative<Shape::HField>(shape.value);
+}
 
 /// A plane with a cuboid or a sphere: the tester's feature ids are stable.
 bool trusts_features(const phys_collision::shapes::shape::Shape& a, const phys_collision::shapes::shape::Shape& b);
