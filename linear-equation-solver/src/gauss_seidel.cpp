@@ -9,7 +9,7 @@
 namespace lin_eq_solver::gauss_seidel {
 
 MlcpStepResult GaussSeidel::step(lcp::MixedDLCP& problem) const {
-  return detail::sweep(problem, detail::full_row_target, [](std::size_t, float, float k) { return k; });
+  return detail::sweep(problem, detail::FullRowTarget{}, [](std::size_t, float, float k) { return k; });
 }
 
 LinearStepResult GaussSeidel::step(LinearEquations& problem) const {
@@ -21,10 +21,10 @@ LinearStepResult GaussSeidel::step(LinearEquations& problem) const {
   const auto& a = problem.a;
   auto x = problem.x;
   LinearStepResult result{0.0f, 0.0f, true};
-  detail::LeadingSums leading(a, x.data());
+  detail::RowSums sums(a, x.data(), 0);
   float previous = 0.0f;
   for (std::size_t i = 0; i < n; ++i) {
-    const float s = detail::add_row_products(a, i, x.data(), i, n, leading.take(i, previous));
+    const float s = sums.take(i, previous);
     const float old = x[i];
     x[i] = (a(i, i) * old - problem.b[i] - s) / a(i, i);
     previous = x[i];

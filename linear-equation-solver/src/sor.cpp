@@ -3,7 +3,7 @@
 namespace lin_eq_solver::sor {
 
 MlcpStepResult SoR::step(lcp::MixedDLCP& problem) const {
-  return detail::sweep(problem, detail::off_diagonal_target, [this](std::size_t, float x, float k) {
+  return detail::sweep(problem, detail::OffDiagonalTarget{}, [this](std::size_t, float x, float k) {
     return (1.0f - relaxation) * x + relaxation * k;
   });
 }

@@ -219,18 +219,18 @@ TEST(DenseSweeps, OneSweepEqualsTheInOrderSweepUpToRounding) {
   }
 }
 
-/// Sweeps in single precision as written: each row's sum starts from 0 and adds A_ik·x_k for
-/// k = 0, 1, … in turn (k = i skipped unless `with_diagonal`), the rows before i already
-/// updated. x_i ← (1 − ω)·x_i + ω·K with K = (A_ii·x_i − b_i − s)/A_ii when the diagonal is
-/// in s (Gauss–Seidel), else (−b_i − s)/A_ii.
+/// Sweeps in single precision as written: each row's sum starts from 0, adds A_ik·x_k for
+/// the later columns k = i, i + 1, … (from i + 1 unless `with_diagonal`), then for
+/// k = 0 … i − 1, the rows before i already updated. x_i ← (1 − ω)·x_i + ω·K with
+/// K = (A_ii·x_i − b_i − s)/A_ii when the diagonal is in s (Gauss–Seidel), else
+/// (−b_i − s)/A_ii.
 std::vector<float> sweeps_as_written(const Eigen::MatrixXf& a, const std::vector<float>& b, std::vector<float> x,
                                      bool with_diagonal, float omega, int sweeps) {
   for (int sweep = 0; sweep < sweeps; ++sweep) {
     for (int i = 0; i < a.rows(); ++i) {
       float s = 0.0f;
-      for (int k = 0; k < a.cols(); ++k) {
-        if (k != i || with_diagonal) s += a(i, k) * x[k];
-      }
+      for (int k = with_diagonal ? i : i + 1; k < a.cols(); ++k) s += a(i, k) * x[k];
+      for (int k = 0; k < i; ++k) s += a(i, k) * x[k];
       const float target = with_diagonal ? (a(i, i) * x[i] - b[i] - s) / a(i, i) : (-b[i] - s) / a(i, i);
       x[i] = omega == 1.0f ? target : (1.0f - omega) * x[i] + omega * target;
     }
@@ -238,13 +238,13 @@ std::vector<float> sweeps_as_written(const Eigen::MatrixXf& a, const std::vector
   return x;
 }
 
-TEST(DenseSweeps, EveryRowSumIsAddedInColumnOrderBitForBit) {
+TEST(DenseSweeps, EveryRowSumAddsItsLaterTermsThenItsEarlierOnesBitForBit) {
   // Rows before and after the diagonal of every length up to 8, a humanoid-sized
-  // problem and problems around the blocks the leading sums are kept in (a row short of
+  // problem and problems around the blocks the row sums are kept in (a row short of
   // a block, a block, one, two and three rows past it, two blocks and more); A is not
   // symmetric, so a row read as a column shows, and three sweeps make each row read
   // values the same sweep has just written.
-  constexpr int block = static_cast<int>(lin_eq_solver::detail::LeadingSums::kRows);
+  constexpr int block = static_cast<int>(lin_eq_solver::detail::RowSums::kRows);
   for (const int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 29, block - 1, block, block + 1, block + 2, block + 3,
                       2 * block + 5}) {
     std::mt19937 rng(static_cast<unsigned>(40 + n));

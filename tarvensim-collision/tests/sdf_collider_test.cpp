@@ -130,6 +130,9 @@ struct Landing {
   float deepest = 0.0f;
   float final_depth = 0.0f;
   float final_vertical_speed = 0.0f;
+  int steps_apart_after_landing = 0;  // steps without a contact once the pair reported one
+  float deepest_last_second = 0.0f;
+  float fastest_last_second = 0.0f;   // the ball's speed
 };
 
 /// A ball of radius `radius` dropped from `fall` above the top face of a fixed box of
@@ -161,8 +164,15 @@ Landing drop_on_box(const Eigen::Vector3f& half, bool cooked, float radius, floa
     const bool touching = !sim.contacts().set.contacts.empty();
     if (touching && landing.first_contact_depth < 0.0f) landing.first_contact_depth = depth;
     if (!touching && depth > 0.001f) ++landing.missed_steps;
+    if (!touching && landing.first_contact_depth >= 0.0f) ++landing.steps_apart_after_landing;
     landing.deepest = std::max(landing.deepest, depth);
     landing.final_depth = depth;
+    if (step >= steps - static_cast<int>(1.0f / w.simulate_option.timestep)) {
+      const auto v = sim.velocity("ball");
+      landing.deepest_last_second = std::max(landing.deepest_last_second, depth);
+      landing.fastest_last_second =
+          std::max(landing.fastest_last_second, Eigen::Vector3f(v[3], v[4], v[5]).norm());
+    }
   }
   landing.final_vertical_speed = sim.velocity("ball")[5];
   return landing;
@@ -189,6 +199,62 @@ TEST(SdfCollider, AFastSmallBallLandsOnACookedBoxAsOnThePrimitiveBox) {
     }
     // The soft contact lets the ball in as far as on the primitive box, and no farther.
     EXPECT_LT(cooked.deepest, primitive.deepest + 0.001f);
+  }
+}
+
+TEST(SdfCollider, ABallLandedOnACookedBoxStaysInContactAndComesToRestAsOnThePrimitiveBox) {
+  // The 2 cm ball of the landing above, on the slab and on the cube, stepped for 2 s.
+  for (const Eigen::Vector3f& half : {Eigen::Vector3f(0.4f, 0.4f, 0.05f), Eigen::Vector3f(0.5f, 0.5f, 0.5f)}) {
+    for (const bool cooked : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "box half extents " << half.transpose() << (cooked ? ", cooked" : ""));
+      const Landing landing = drop_on_box(half, cooked, 0.02f, 0.15f, 2.0f);
+      // In contact on every step from the landing on; resting on the top face through
+      // the last second, less than 1 mm in and still.
+      EXPECT_EQ(landing.steps_apart_after_landing, 0);
+      EXPECT_LT(landing.deepest_last_second, 0.001f);
+      EXPECT_LT(landing.fastest_last_second, 0.01f);
+    }
+  }
+}
+
+TEST(SdfCollider, ABallOnACookedFaceTouchesItAtItsLowestPointHoweverItIsTurned) {
+  namespace tester = phys_collision::collision_tasks::sdf_pair_tester;
+  namespace shape = phys_collision::shapes::shape;
+  // A sphere touches a face at one point: the top face of a thin slab and of a 1 m cube
+  // at z = h_z in the box's frame, the ball of radius 2 cm turned as a rolling ball is.
+  struct Turn {
+    float degrees;
+    Eigen::Vector3f axis;
+  };
+  const Turn turns[] = {{0.0f, {1, 0, 0}}, {60.0f, {1, 2, 3}}, {90.0f, {1, 0, 0}}, {135.0f, {0, 1, 1}},
+                        {200.0f, {3, -1, 2}}};
+  constexpr float kRadius = 0.02f;
+  for (const Eigen::Vector3f& half : {Eigen::Vector3f(0.4f, 0.4f, 0.05f), Eigen::Vector3f(0.5f, 0.5f, 0.5f)}) {
+    const auto cooked = tarvensim_sdf_cooking::builder::build_sdf_octree_data(box_mesh(half), std::nullopt);
+    ASSERT_TRUE(cooked);
+    tarvensim_collision::low::model::ComplexLowCollisionShapes shapes;
+    ASSERT_TRUE(shapes.add_sdf_octree(cooked->octree));
+    for (const float depth : {0.0003f, 0.001f, 0.005f}) {
+      for (const Turn& turn : turns) {
+        SCOPED_TRACE(testing::Message() << "half " << half.transpose() << ", depth " << depth << ", turned "
+                                        << turn.degrees << " about " << turn.axis.transpose());
+        tester::SdfPair pair;
+        pair.shape_a = shape::Sdf{shapes.sdf_ids.at(0)};
+        pair.shape_b = shape::Sphere{kRadius};
+        pair.orientation_a = Eigen::Quaternionf::Identity();
+        pair.orientation_b = Eigen::Quaternionf(
+            Eigen::AngleAxisf(turn.degrees * static_cast<float>(M_PI) / 180.0f, turn.axis.normalized()));
+        const Eigen::Vector3f lowest(0.013f, -0.021f, half.z());
+        pair.offset_b = lowest + Eigen::Vector3f(0.0f, 0.0f, kRadius - depth);
+        pair.margin = 0.0f;
+        const auto manifold = tester::test_sdf_pair(pair, &shapes.shape_sets, tester::SdfPairOptions{});
+        ASSERT_EQ(manifold.count, 1u);
+        const auto& contact = manifold.contacts[0];
+        EXPECT_NEAR(contact.depth, depth, 1e-5f);
+        EXPECT_LT((contact.normal - Eigen::Vector3f(0.0f, 0.0f, -1.0f)).norm(), 1e-4f);
+        EXPECT_LT((contact.offset - lowest).norm(), 1e-4f) << contact.offset.transpose();
+      }
+    }
   }
 }
 

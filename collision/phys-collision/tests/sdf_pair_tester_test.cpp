@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include <Eigen/Core>
@@ -99,6 +100,35 @@ TEST(SdfPairTester, TwoSpheresTouchAlongTheCentreLine) {
       EXPECT_GE(contact.depth, depth - 0.01f);
       EXPECT_GE((contact.offset - deepest.offset).dot(direction), -SdfPairOptions{}.plane_tolerance);
       expect_near(contact.offset_b, c.offset_b, 0.0f);
+    }
+  }
+}
+
+TEST(SdfPairTester, ASpheresContactsDoNotDependOnHowItIsTurned) {
+  // Two spheres overlapping by 0.1 (margin 0), and a sphere reaching 0.16 past a turned
+  // cuboid's face next to its edge (margin 0.02).
+  SdfPair spheres = sphere_pair(1.0f, 0.8f, Vector3f(1.0f, -1.0f, 0.8f).normalized() * 1.7f, 0.0f);
+  SdfPair on_cuboid = sphere_pair(1.0f, 0.3f, Vector3f(0.4f, 0.9f, 0.2f), 0.02f);
+  on_cuboid.shape_a = shape::Cuboid{Vector3f(0.6f, 0.65f, 0.5f)};
+  on_cuboid.orientation_a = rotation(25, {0, 0, 1});
+  const Quaternionf turns[] = {rotation(60, {1, 2, 3}), rotation(-75, {0, 1, 1}), rotation(180, {1, 0, 0})};
+  for (const SdfPair& unturned : {spheres, on_cuboid}) {
+    const ConcaveManifold expected = test_sdf_pair(unturned, nullptr, SdfPairOptions{});
+    ASSERT_GE(expected.count, 1u);
+    for (const Quaternionf& turn : turns) {
+      SCOPED_TRACE(testing::Message() << "turned by " << turn.coeffs().transpose());
+      SdfPair turned = unturned;
+      turned.orientation_b = turn;
+      // A sphere on side A may be turned too: the frame then turns with it.
+      if (std::holds_alternative<shape::Sphere>(turned.shape_a)) turned.orientation_a = turn.conjugate();
+      const ConcaveManifold actual = test_sdf_pair(turned, nullptr, SdfPairOptions{});
+      ASSERT_EQ(actual.count, expected.count);
+      for (std::size_t i = 0; i < actual.count; ++i) {
+        EXPECT_EQ(actual.contacts[i].offset, expected.contacts[i].offset);
+        EXPECT_EQ(actual.contacts[i].normal, expected.contacts[i].normal);
+        EXPECT_EQ(actual.contacts[i].depth, expected.contacts[i].depth);
+        EXPECT_EQ(actual.contacts[i].feature_id, expected.contacts[i].feature_id);
+      }
     }
   }
 }

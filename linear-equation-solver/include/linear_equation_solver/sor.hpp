@@ -22,7 +22,7 @@ struct DynSoR {
   GetFactor get_factor;
 
   MlcpStepResult step(lcp::MixedDLCP& problem) const {
-    return detail::sweep(problem, detail::off_diagonal_target, [this](std::size_t i, float x, float k) {
+    return detail::sweep(problem, detail::OffDiagonalTarget{}, [this](std::size_t i, float x, float k) {
       const float omega = get_factor.get_factor(i);
       return (1.0f - omega) * x + omega * k;
     });

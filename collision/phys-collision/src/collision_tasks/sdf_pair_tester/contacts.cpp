@@ -55,6 +55,29 @@ std::optional<SdfContact> filtered_sdf_candidate(const SdfFieldView& a, const Sd
   return contact;
 }
 
+std::optional<SdfContact> filtered_sphere_candidate(const SdfFieldView& a, const SdfFieldView& b,
+                                                    const SdfPairFrame& frame, const SdfSample& sample, float radius,
+                                                    const SdfPairOptions& options, float margin) {
+  const auto own = filtered_sdf_candidate(a, b, frame, sample, options, margin);
+  const float tol = options.gradient_tolerance;
+  if (!own || !(sample.gradient_a.squaredNorm() > tol * tol)) return own;
+  // The support point lies on the sphere, where rounding decides the sign of d_B and,
+  // without a margin, whether it is inside B's domain at all: only A is sampled there.
+  // Halfway to A's surface along n both distances are about d_A(support)/2.
+  const Vector3f n = sample.gradient_a.normalized();
+  const Vector3f support = clamp_point_to_aabb(frame.offset_b_local - radius * n, frame.query_box);
+  const auto on_a = a.sample(support);
+  if (!on_a) return own;
+  const Vector3f halfway = support - 0.5f * on_a->distance * n;
+  const auto there = frame.sample(a, b, clamp_point_to_aabb(halfway, frame.query_box));
+  // Where A's normal turns between the two points, A is curved there and the support
+  // point of n is not the sphere's deepest.
+  if (!there || !(there->gradient_a.normalized().dot(n) >= options.merge_normal_cosine)) return own;
+  const auto deepest = filtered_sdf_candidate(a, b, frame, *there, options, margin);
+  if (deepest && deepest->separation > own->separation) return deepest;
+  return own;
+}
+
 void SdfContactSetBuilder::push(const SdfContact& contact, const SdfPairOptions& options) {
   const float merge2 = options.merge_distance * options.merge_distance;
   for (SdfContact& stored : contacts) {

@@ -45,6 +45,22 @@ std::optional<SdfContact> filtered_sdf_candidate(const SdfFieldView& a, const Sd
                                                  const SdfPairFrame& frame, const SdfSample& sample,
                                                  const SdfPairOptions& options, float margin);
 
+/// The candidate of an optimised sample when B is a sphere of radius `radius`: the
+/// sample's own (`filtered_sdf_candidate`), replaced by a deeper one (larger
+/// separation) of the point halfway between the sphere's support point toward A,
+/// s = c − r·n (c its centre, n = ∇d_A/|∇d_A| at the optimised point, s clamped to the
+/// query box), and A's surface along n: s − (d_A(s)/2)·n, clamped too. That point is
+/// taken only where A's normal is still n (within merge_normal_cosine), that is where
+/// A is flat between the two points. A seed without a candidate stays without.
+/// The objective has a kink where the two surfaces cross, which the descent cannot
+/// follow: its points stop wherever they meet the crossing, around the rim of the
+/// overlap, and their candidates tilt with the sphere's surface there and carry less
+/// than the overlap's depth. On a face the support point is the sphere's deepest
+/// point, so every seed gives the one contact a sphere has there.
+std::optional<SdfContact> filtered_sphere_candidate(const SdfFieldView& a, const SdfFieldView& b,
+                                                    const SdfPairFrame& frame, const SdfSample& sample,
+                                                    float radius, const SdfPairOptions& options, float margin);
+
 /// The contacts of one pair, in insertion order.
 struct SdfContactSetBuilder {
   std::vector<SdfContact> contacts;
