@@ -10,6 +10,7 @@
 
 namespace {
 
+using velkora_math::packet_lanes::load_two;
 using velkora_math::packet_lanes::pick;
 using velkora_math::packet_lanes::Raw;
 
@@ -46,6 +47,21 @@ TEST(PacketLanes, EveryPickGivesTheLanesItNames) {
   // The interleaving patterns (left to the compiler's unpacks) and near misses.
   EXPECT_TRUE((picks_its_lanes<0, 4, 1, 5>() && picks_its_lanes<2, 6, 3, 7>() && picks_its_lanes<4, 0, 5, 1>() &&
                picks_its_lanes<6, 2, 7, 3>() && picks_its_lanes<1, 5, 2, 6>() && picks_its_lanes<3, 7, 4, 0>()));
+}
+
+TEST(PacketLanes, LoadTwoMovesBitsIntoAZeroedPacket) {
+  // Pairs whose eight bytes read as a double are a signalling NaN, a denormal and −0: the
+  // load must not treat them as a double value.
+  const std::array<std::array<std::uint32_t, 2>, 3> pairs = {
+      {{0x00000001u, 0x7ff00000u}, {0x7fc01234u, 0x00000000u}, {0x00000000u, 0x80000000u}}};
+  for (const auto& bits : pairs) {
+    const std::array<float, 2> two = {std::bit_cast<float>(bits[0]), std::bit_cast<float>(bits[1])};
+    const Raw r = load_two(two.data());
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(r[0]), bits[0]);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(r[1]), bits[1]);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(r[2]), 0u);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(r[3]), 0u);
+  }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include <Eigen/Core>
 
@@ -35,9 +35,14 @@ inline Raw load(const float* p) {
   return r;
 }
 
-/// (p₀, p₁, 0, 0): the two floats at p … p+1 (two scalar loads: a copy into a zeroed
-/// packet would be made through memory).
-inline Raw load_two(const float* p) { return Raw{p[0], p[1], 0.0f, 0.0f}; }
+/// (p₀, p₁, 0, 0): the two floats at p … p+1 (the bytes of two floats), as one 8-byte
+/// load into a zeroed packet (GCC builds Raw{p₀, p₁, 0, 0} through a general register and
+/// the stack).
+inline Raw load_two(const void* p) {
+  double both;
+  std::memcpy(&both, p, sizeof both);
+  return _mm_castpd_ps(_mm_set_sd(both));
+}
 
 /// (x, y, z, 0), built in registers.
 inline Raw of_three(float x, float y, float z) { return Raw{x, y, z, 0.0f}; }
