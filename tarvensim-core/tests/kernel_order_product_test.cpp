@@ -177,14 +177,25 @@ TEST(KernelOrderProduct, TurnsDownWhatItCannotFormExactly) {
     EXPECT_TRUE(done || (W.array() == 7.0f).all()) << "W changed though not formed";
     return done;
   };
+  // Y without its last column, so that a column lies past the last group of four.
+  const Eigen::MatrixXf Y7 = Y.leftCols(7);
+  ASSERT_TRUE(same_bits_as_eigen(J, Y7));
+  struct BadEntry {
+    const Eigen::MatrixXf* y;
+    Eigen::Index row, col;
+  };
+  // In a 4 × 4 block of Y, in the row past them, in the column past them.
+  const BadEntry bad_entries[] = {{&Y, 4, 2}, {&Y, 8, 5}, {&Y7, 3, 6}};
   for (const float bad : {kInf, -kInf, kNaN}) {
     Rows bad_J = J;
     bad_J.values[3] = bad;
     EXPECT_FALSE(formed(bad_J, Y)) << bad;
     // 0·∞ in a skipped term is NaN in Eigen's sum.
-    Eigen::MatrixXf bad_Y = Y;
-    bad_Y(4, 2) = bad;
-    EXPECT_FALSE(formed(J, bad_Y)) << bad;
+    for (const BadEntry& entry : bad_entries) {
+      Eigen::MatrixXf bad_Y = *entry.y;
+      bad_Y(entry.row, entry.col) = bad;
+      EXPECT_FALSE(formed(J, bad_Y)) << bad << " at (" << entry.row << ", " << entry.col << ")";
+    }
   }
   Rows repeated = J;
   std::size_t r = 0;
@@ -278,9 +289,12 @@ TEST(KernelOrderProduct, BlockTimesTransposeTurnsDownWhatItCannotFormExactly) {
     return done;
   };
   for (const float bad : {kInf, -kInf, std::numeric_limits<float>::quiet_NaN()}) {
-    Blocks bad_B = B;
-    bad_B.values[10] = bad;
-    EXPECT_FALSE(formed(bad_B, J)) << bad;
+    // B(1, 1), and B(8, 4) in the last rows of a column, past its last full packet of four.
+    for (const std::size_t at : {std::size_t{10}, std::size_t{4 * 9 + 8}}) {
+      Blocks bad_B = B;
+      bad_B.values[at] = bad;
+      EXPECT_FALSE(formed(bad_B, J)) << bad << " at " << at;
+    }
     Rows bad_J = J;
     bad_J.values[2] = bad;
     EXPECT_FALSE(formed(B, bad_J)) << bad;

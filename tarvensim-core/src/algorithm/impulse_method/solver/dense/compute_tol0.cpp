@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <emmintrin.h>
+
 #include "algorithm/impulse_method/check.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::dense {
@@ -10,18 +12,19 @@ namespace {
 
 /// max_j |column[j]| from 0, NaN entries ignored: four running maxima over packets of
 /// entries, then the rest one by one. The magnitudes are never negative, so their
-/// maximum is exact in any order. Eigen's max is std::max(lanes, a) lane by lane (its
-/// packet form keeps the first operand where the second is NaN), so a NaN entry is
-/// skipped as in a one-by-one scan.
+/// maximum is exact in any order. maxps(a, b) is a > b ? a : b lane by lane, so with the
+/// entries first a NaN entry keeps the running maximum, as in a one-by-one scan; the
+/// running maxima are never NaN, so they are reduced in registers in any order.
 float largest_magnitude(const float* column, Eigen::Index rows) {
   // largest is never NaN, so fmax(largest, a) is this comparison, which skips a NaN a.
   float largest = 0.0f;
   Eigen::Index j = 0;
   if (rows >= 4) {
-    using Packet = Eigen::Array4f;
-    Packet lanes = Packet::Zero();
-    for (; j + 4 <= rows; j += 4) lanes = lanes.max(Eigen::Map<const Packet>(column + j).abs());
-    for (int k = 0; k < 4; ++k) largest = largest < lanes[k] ? lanes[k] : largest;
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 lanes = _mm_setzero_ps();
+    for (; j + 4 <= rows; j += 4) lanes = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(column + j), magnitude), lanes);
+    lanes = _mm_max_ps(lanes, _mm_movehl_ps(lanes, lanes));
+    largest = _mm_cvtss_f32(_mm_max_ss(lanes, _mm_shuffle_ps(lanes, lanes, 1)));
   }
   for (; j < rows; ++j) {
     const float a = std::fabs(column[j]);
@@ -35,9 +38,15 @@ float largest_magnitude(const float* column, Eigen::Index rows) {
 void compute_tol0(algebra_sparse::DMatrixView<float> W, std::span<float> out, float tolerance) {
   check_eq(static_cast<std::uint64_t>(W.rows()), static_cast<std::uint64_t>(W.cols()));
   check_eq(out.size(), static_cast<std::uint64_t>(W.rows()));
-  for (Eigen::Index i = 0; i < W.cols(); ++i) {
-    out[static_cast<std::size_t>(i)] = tolerance / largest_magnitude(W.col(i).data(), W.rows());
+  const auto column = [&](Eigen::Index i) { return largest_magnitude(W.col(i).data(), W.rows()); };
+  // Four columns' quotients in one packet division (each lane is the scalar quotient).
+  const __m128 numerator = _mm_set1_ps(tolerance);
+  Eigen::Index i = 0;
+  for (; i + 4 <= W.cols(); i += 4) {
+    const __m128 largest = _mm_setr_ps(column(i), column(i + 1), column(i + 2), column(i + 3));
+    _mm_storeu_ps(out.data() + i, _mm_div_ps(numerator, largest));
   }
+  for (; i < W.cols(); ++i) out[static_cast<std::size_t>(i)] = tolerance / column(i);
 }
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::dense

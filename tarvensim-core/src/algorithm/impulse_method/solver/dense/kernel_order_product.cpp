@@ -48,7 +48,7 @@ struct PanelTerms {
 /// k − first below `split` go to partial sum (k − first) mod L, added as s0 + s1 (L = 2) or
 /// (s0 + s1) + (s2 + s3) (L = 4); the rest follow in depth order (all of them for L = 1).
 template <int L, int G>
-void group_sums(const PanelTerms& terms, const float* at, Index stride, std::uint64_t split, Packet4f* out) {
+void group_sums(const PanelTerms& terms, const float* at, Index stride, std::uint64_t split, float* out) {
   Packet4f part[L][G];
 #pragma GCC unroll 8
   for (int g = 0; g < G; ++g)
@@ -71,13 +71,13 @@ void group_sums(const PanelTerms& terms, const float* at, Index stride, std::uin
   }
   for (; e < terms.count; ++e) add_term(e, part[0]);
 #pragma GCC unroll 8
-  for (int g = 0; g < G; ++g) out[g] = part[0][g];
+  for (int g = 0; g < G; ++g) Eigen::internal::pstoreu(out + 4 * g, part[0][g]);
 }
 
 /// `group_sums` for 1 ≤ groups ≤ 8.
 template <int L>
 void some_group_sums(int groups, const PanelTerms& terms, const float* at, Index stride, std::uint64_t split,
-                     Packet4f* out) {
+                     float* out) {
   switch (groups) {
     case 1: return group_sums<L, 1>(terms, at, stride, split, out);
     case 2: return group_sums<L, 2>(terms, at, stride, split, out);
@@ -105,21 +105,26 @@ void put_packet(Packet4f sum, float* column, bool first_panel) {
 template <int L, int R>
 void rows_panel(const PanelTerms* terms, std::uint64_t split, DMatrixView<float> Yt, Index i, Index j, Index count,
                 bool first_panel, DMatrixViewMut<float> W) {
-  Packet4f sums[R][8];
+  alignas(16) float sums[R][32];
   const auto emit = [&](Index groups, Index columns) {
     for (Index g = 0; g < groups; ++g) {
       const Index lanes = std::min<Index>(4, columns - 4 * g);
       if constexpr (R == 4) {
-        Packet4f c0 = sums[0][g], c1 = sums[1][g], c2 = sums[2][g], c3 = sums[3][g];
+        using Eigen::internal::pload;
+        Packet4f c0 = pload<Packet4f>(sums[0] + 4 * g), c1 = pload<Packet4f>(sums[1] + 4 * g);
+        Packet4f c2 = pload<Packet4f>(sums[2] + 4 * g), c3 = pload<Packet4f>(sums[3] + 4 * g);
         _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
-        const Packet4f by_column[4] = {c0, c1, c2, c3};
-        for (Index q = 0; q < lanes; ++q) put_packet(by_column[q], &W(i, j + 4 * g + q), first_panel);
+        // Column by column, the packets kept in registers (an array of them went through the stack).
+        float* const w = &W(i, j + 4 * g);
+        const Index stride = W.outerStride();
+        put_packet(c0, w, first_panel);
+        if (lanes > 1) put_packet(c1, w + stride, first_panel);
+        if (lanes > 2) put_packet(c2, w + 2 * stride, first_panel);
+        if (lanes > 3) put_packet(c3, w + 3 * stride, first_panel);
       } else {
-        alignas(16) float values[4];
-        Eigen::internal::pstore(values, sums[0][g]);
         for (Index q = 0; q < lanes; ++q) {
           float& w = W(i, j + 4 * g + q);
-          w = first_panel ? values[q] : w + values[q];
+          w = first_panel ? sums[0][4 * g + q] : w + sums[0][4 * g + q];
         }
       }
     }
@@ -141,9 +146,41 @@ void rows_panel(const PanelTerms* terms, std::uint64_t split, DMatrixView<float>
   }
 }
 
+/// Whether every entry of m is finite: x − x is +0 for a finite x and NaN for any other, and
+/// these are summed a column's packets at a time into four sums of their own (a sum of zeros
+/// neither rounds nor overflows, and four sums do not wait on one another), the packet ending
+/// at a column's end taking the rows past its last full packet (m has at least 4 rows).
+bool all_finite(DMatrixView<float> m) {
+  using Eigen::internal::ploadu;
+  using Eigen::internal::psub;
+  const Index rows = m.rows();
+  const Packet4f zero = Eigen::internal::pset1<Packet4f>(0.0f);
+  Packet4f s0 = zero, s1 = zero, s2 = zero, s3 = zero;
+  const auto add = [](Packet4f& sum, const float* at) {
+    const Packet4f x = ploadu<Packet4f>(at);
+    sum = padd(sum, psub(x, x));
+  };
+  for (Index c = 0; c < m.cols(); ++c) {
+    const float* column = m.data() + c * m.outerStride();
+    Index r = 0;
+    for (; r + 16 <= rows; r += 16) {
+      add(s0, column + r);
+      add(s1, column + r + 4);
+      add(s2, column + r + 8);
+      add(s3, column + r + 12);
+    }
+    if (r + 4 <= rows) add(s0, column + r), r += 4;
+    if (r + 4 <= rows) add(s1, column + r), r += 4;
+    if (r + 4 <= rows) add(s2, column + r), r += 4;
+    if (r < rows) add(s3, column + rows - 4);
+  }
+  return Eigen::internal::predux(padd(padd(s0, s1), padd(s2, s3))) == 0.0f;
+}
+
 /// dst = srcᵀ by blocks of 4 × 4 in packets, then the edges entry by entry, and zero rows
 /// past src's columns; whether every entry is finite (a sum of finite entries may overflow:
-/// that only turns the product down).
+/// that only turns the product down). The edges are summed in four sums of their own, so
+/// that their additions do not wait on one another.
 bool transpose_finite(DMatrixView<float> src, DMatrixViewMut<float> dst) {
   using Eigen::internal::ploadu;
   using Eigen::internal::pstoreu;
@@ -152,7 +189,7 @@ bool transpose_finite(DMatrixView<float> src, DMatrixViewMut<float> dst) {
   const Index from = src.outerStride();
   const Index to = dst.outerStride();
   Packet4f total = Eigen::internal::pset1<Packet4f>(0.0f);
-  float edge_total = 0.0f;
+  float e0 = 0.0f, e1 = 0.0f, e2 = 0.0f, e3 = 0.0f;
   for (Index j = 0; j < cols4; j += 4) {
     for (Index k = 0; k < rows4; k += 4) {
       const float* in = src.data() + k + j * from;
@@ -166,14 +203,26 @@ bool transpose_finite(DMatrixView<float> src, DMatrixViewMut<float> dst) {
       pstoreu(out + 2 * to, c2);
       pstoreu(out + 3 * to, c3);
     }
-    for (Index k = rows4; k < src.rows(); ++k)
-      for (Index q = j; q < j + 4; ++q) edge_total += dst(q, k) = src(k, q);
+    for (Index k = rows4; k < src.rows(); ++k) {
+      e0 += dst(j, k) = src(k, j);
+      e1 += dst(j + 1, k) = src(k, j + 1);
+      e2 += dst(j + 2, k) = src(k, j + 2);
+      e3 += dst(j + 3, k) = src(k, j + 3);
+    }
   }
-  for (Index j = cols4; j < src.cols(); ++j)
-    for (Index k = 0; k < src.rows(); ++k) edge_total += dst(j, k) = src(k, j);
+  for (Index j = cols4; j < src.cols(); ++j) {
+    Index k = 0;
+    for (; k < rows4; k += 4) {
+      e0 += dst(j, k) = src(k, j);
+      e1 += dst(j, k + 1) = src(k + 1, j);
+      e2 += dst(j, k + 2) = src(k + 2, j);
+      e3 += dst(j, k + 3) = src(k + 3, j);
+    }
+    for (; k < src.rows(); ++k) e0 += dst(j, k) = src(k, j);
+  }
   for (Index j = src.cols(); j < dst.rows(); ++j)
     for (Index k = 0; k < src.rows(); ++k) dst(j, k) = 0.0f;
-  return std::isfinite(Eigen::internal::predux(total) + edge_total);
+  return std::isfinite(Eigen::internal::predux(total) + ((e0 + e1) + (e2 + e3)));
 }
 
 DMatrixView<float> as_view(DMatrixViewMut<float> m) {
@@ -286,7 +335,7 @@ bool kernel_order_block_times_transpose(const algebra_sparse::diagonal::Diagonal
     Eigen::internal::computeProductBlockingSizes<float, float, 1>(kc, mc, nc, Index{1});
     if (blocks.block_row_offsets[b + 1] != covered + static_cast<std::uint64_t>(d) || d < 4 ||
         !uses_blocked_kernel(d, d, cols) || kc < d || (mc < d && mc % 8 != 0) || (nc < cols && nc % 4 != 0) ||
-        !std::isfinite(A.sum()))
+        !all_finite(A))
       return false;
     covered = blocks.block_row_offsets[b + 1];
   }
@@ -311,28 +360,24 @@ bool kernel_order_block_times_transpose(const algebra_sparse::diagonal::Diagonal
                              static_cast<std::uint64_t>(first)};
       const bool in_group = j < grouped;
       float* column = &out(first, j);
-      Packet4f sums[8];
-      for (Index r = 0; r < blocks_of_8; r += 32) {
-        const Index packets = std::min<Index>(8, (blocks_of_8 - r) / 4);
-        some_group_sums<1>(static_cast<int>(packets), terms, A.data() + r, A.outerStride(), 0, sums);
-        for (Index p = 0; p < packets; ++p) Eigen::internal::pstoreu(column + r + 4 * p, sums[p]);
+      // Sums stored straight into the column, the last rows first: they are summed in the
+      // packet of the block's last four rows, and the rows before them in it are stored
+      // again, with their own sums, by the blocks above.
+      if (d > block_of_4) {
+        if (in_group)
+          group_sums<4, 1>(terms, A.data() + d - 4, A.outerStride(), split_of_4, column + d - 4);
+        else
+          group_sums<1, 1>(terms, A.data() + d - 4, A.outerStride(), 0, column + d - 4);
       }
       if (block_of_4 > blocks_of_8) {
         if (in_group)
-          group_sums<2, 1>(terms, A.data() + blocks_of_8, A.outerStride(), split_of_2, sums);
+          group_sums<2, 1>(terms, A.data() + blocks_of_8, A.outerStride(), split_of_2, column + blocks_of_8);
         else
-          group_sums<1, 1>(terms, A.data() + blocks_of_8, A.outerStride(), 0, sums);
-        Eigen::internal::pstoreu(column + blocks_of_8, sums[0]);
+          group_sums<1, 1>(terms, A.data() + blocks_of_8, A.outerStride(), 0, column + blocks_of_8);
       }
-      if (d > block_of_4) {
-        // The last rows in the packet of the block's last four rows; the lanes before them are dropped.
-        if (in_group)
-          group_sums<4, 1>(terms, A.data() + d - 4, A.outerStride(), split_of_4, sums);
-        else
-          group_sums<1, 1>(terms, A.data() + d - 4, A.outerStride(), 0, sums);
-        alignas(16) float lanes[4];
-        Eigen::internal::pstore(lanes, sums[0]);
-        for (Index r = block_of_4; r < d; ++r) column[r] = lanes[r - (d - 4)];
+      for (Index r = 0; r < blocks_of_8; r += 32) {
+        const Index packets = std::min<Index>(8, (blocks_of_8 - r) / 4);
+        some_group_sums<1>(static_cast<int>(packets), terms, A.data() + r, A.outerStride(), 0, column + r);
       }
     }
   }
