@@ -40,10 +40,12 @@ struct Mat3Columns {
   static Mat3Columns of(const SymmetricMat3& s) {
     using namespace packet_lanes;
     static_assert(sizeof(SymmetricMat3) == 6 * sizeof(float));
-    float entries[6];
-    std::memcpy(entries, &s, sizeof entries);
-    const Raw p = load(entries);          // xx xy xz yy
-    const Raw q = load_two(entries + 4);  // yz zz 0 0
+    // Straight from the object's bytes: a copy into a float array goes through general
+    // registers and the stack.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&s);
+    Raw p;
+    std::memcpy(&p, bytes, sizeof p);                     // xx xy xz yy
+    const Raw q = load_two(bytes + 4 * sizeof(float));  // yz zz 0 0
     return from_raw(first_three(p), pick<1, 3, 4, 6>(p, q), pick<2, 4, 5, 6>(p, q));
   }
 

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include <Eigen/Core>
 
 namespace velkora_math::packet_lanes {
@@ -33,17 +35,55 @@ inline Raw load(const float* p) {
   return r;
 }
 
-/// (p₀, p₁, 0, 0): the two floats at p … p+1 (two scalar loads: a copy into a zeroed
-/// packet would be made through memory).
-inline Raw load_two(const float* p) { return Raw{p[0], p[1], 0.0f, 0.0f}; }
+/// (p₀, p₁, 0, 0): the two floats at p … p+1 (the bytes of two floats), as one 8-byte
+/// load into a zeroed packet (GCC builds Raw{p₀, p₁, 0, 0} through a general register and
+/// the stack).
+inline Raw load_two(const void* p) {
+  double both;
+  std::memcpy(&both, p, sizeof both);
+  return _mm_castpd_ps(_mm_set_sd(both));
+}
 
 /// (x, y, z, 0), built in registers.
 inline Raw of_three(float x, float y, float z) { return Raw{x, y, z, 0.0f}; }
 
-/// Lanes picked from (x, y): index 0–3 is a lane of x, 4–7 a lane of y.
+namespace detail {
+
+/// A packet holding lanes A and B of (x, y) (index 0–3 a lane of x, 4–7 of y): x or y
+/// itself when both come from it, else one shuffle giving (A, A, B, B).
+template <int A, int B>
+inline Raw pair_of(const Raw& x, const Raw& y) {
+  if constexpr (A / 4 == B / 4) {
+    return A < 4 ? x : y;
+  } else {
+    return _mm_shuffle_ps(A < 4 ? x : y, B < 4 ? x : y, _MM_SHUFFLE(B % 4, B % 4, A % 4, A % 4));
+  }
+}
+
+/// Where pair_of<A, B> holds lane A (first) and lane B (second).
+template <int A, int B>
+inline constexpr int kPairLanes[2] = {A / 4 == B / 4 ? A % 4 : 0, A / 4 == B / 4 ? B % 4 : 2};
+
+/// Whether (L0, L1, L2, L3) interleaves the low or high halves of x and y (unpcklps, unpckhps).
+template <int L0, int L1, int L2, int L3>
+inline constexpr bool kUnpacks = L1 == L0 + 4 - 8 * (L0 / 4) && L2 == L0 + 1 && L3 == L1 + 1 && L0 % 4 % 2 == 0 &&
+                                 L0 % 4 < 3;
+
+}  // namespace detail
+
+/// Lanes picked from (x, y): index 0–3 is a lane of x, 4–7 a lane of y. At most three
+/// shuffles: GCC lowers many two-packet picks for SSE2 lane by lane, through general
+/// registers or the stack (e.g. (x₀, x₁, x₂, y₀) as four scalar moves).
 template <int L0, int L1, int L2, int L3>
 inline Raw pick(const Raw& x, const Raw& y) {
-  return __builtin_shuffle(x, y, Picks{L0, L1, L2, L3});
+  if constexpr (detail::kUnpacks<L0, L1, L2, L3>) {
+    return __builtin_shuffle(x, y, Picks{L0, L1, L2, L3});
+  } else {
+    constexpr int low0 = detail::kPairLanes<L0, L1>[0], low1 = detail::kPairLanes<L0, L1>[1];
+    constexpr int high0 = detail::kPairLanes<L2, L3>[0], high1 = detail::kPairLanes<L2, L3>[1];
+    return _mm_shuffle_ps(detail::pair_of<L0, L1>(x, y), detail::pair_of<L2, L3>(x, y),
+                          _MM_SHUFFLE(high1, high0, low1, low0));
+  }
 }
 
 /// (x₀, x₁, x₂, 0).
