@@ -1,6 +1,7 @@
 // Refilling maps through a node stash gives the maps' own results and reuses nodes.
 
 #include <map>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -51,6 +52,40 @@ TEST(MapNodeStash, TryEmplaceKeepsAPresentValue) {
   }
   EXPECT_EQ(ours, expected);
   EXPECT_EQ(stash.spare(), 0u);
+}
+
+// A refill takes the recycled nodes themselves (no allocation), whether its keys
+// are the old ones or new; a key already present takes none.
+TEST(MapNodeStash, RefillTakesTheRecycledNodes) {
+  MapNodeStash<int, std::string> stash;
+  Map map{{1, "a"}, {2, "b"}, {3, "c"}};
+  std::set<const std::string*> nodes;
+  for (const auto& entry : map) nodes.insert(&entry.second);
+  stash.recycle(map);
+  for (const auto& [key, value] : {std::pair{2, "x"}, {9, "y"}, {2, "z"}, {1, "w"}}) {
+    stash.insert_or_assign(map, key, value);
+  }
+  EXPECT_EQ(map, (Map{{1, "w"}, {2, "z"}, {9, "y"}}));
+  for (const auto& entry : map) EXPECT_TRUE(nodes.contains(&entry.second)) << entry.first;
+  EXPECT_EQ(stash.spare(), 0u);
+}
+
+TEST(MapNodeStash, ACopyHoldsNodesOfItsOwn) {
+  MapNodeStash<int, std::string> stash;
+  Map map{{1, "a"}, {2, "b"}};
+  stash.recycle(map);
+  MapNodeStash<int, std::string> copy(stash);
+  MapNodeStash<int, std::string> assigned;
+  assigned = copy;
+  EXPECT_EQ(copy.spare(), 2u);
+  EXPECT_EQ(assigned.spare(), 2u);
+  Map refilled;
+  copy.insert_or_assign(refilled, 5, "p");
+  copy.try_emplace(refilled, 4, "q");
+  EXPECT_EQ(refilled, (Map{{4, "q"}, {5, "p"}}));
+  EXPECT_EQ(copy.spare(), 0u);
+  EXPECT_EQ(stash.spare(), 2u);
+  EXPECT_EQ(assigned.spare(), 2u);
 }
 
 TEST(MapNodeStash, AnEmptyStashFallsBackToTheMap) {

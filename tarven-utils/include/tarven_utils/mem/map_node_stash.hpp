@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace tarven_utils::mem {
 
@@ -13,22 +14,43 @@ namespace tarven_utils::mem {
 /// when it holds more entries than the stash has spare nodes. The results are
 /// those of the map's own members of the same names. Copying a stash copies its
 /// spare nodes.
+///
+/// The spare nodes are held in a plain list, not in a map of their own: a node
+/// goes through one tree operation on its way out of a map and one on its way
+/// back in, and a key already present is assigned in place without taking one.
 template <class K, class V, class C = std::less<K>>
 class MapNodeStash {
 public:
   using Map = std::map<K, V, C>;
 
+  MapNodeStash() = default;
+  MapNodeStash(const MapNodeStash& other) { copy_spare(other); }
+  MapNodeStash& operator=(const MapNodeStash& other) {
+    if (this != &other) {
+      spare_.clear();
+      copy_spare(other);
+    }
+    return *this;
+  }
+  MapNodeStash(MapNodeStash&&) noexcept = default;
+  MapNodeStash& operator=(MapNodeStash&&) noexcept = default;
+  ~MapNodeStash() = default;
+
   /// Empties `map`, keeping its nodes here.
-  void recycle(Map& map) { spare_.merge(map); }
+  void recycle(Map& map) {
+    spare_.reserve(spare_.size() + map.size());
+    while (!map.empty()) spare_.push_back(map.extract(map.begin()));
+  }
 
   /// As `map.insert_or_assign(key, value)`.
   std::pair<typename Map::iterator, bool> insert_or_assign(Map& map, const K& key, V value) {
     if (spare_.empty()) return map.insert_or_assign(key, std::move(value));
-    auto result = map.insert(filled_node(key, std::move(value)));
-    if (result.inserted) return {result.position, true};
-    result.position->second = std::move(result.node.mapped());
-    spare_.insert(std::move(result.node));
-    return {result.position, false};
+    const auto found = map.lower_bound(key);
+    if (found != map.end() && !map.key_comp()(key, found->first)) {
+      found->second = std::move(value);
+      return {found, false};
+    }
+    return {map.insert(found, filled_node(key, std::move(value))), true};
   }
 
   /// As `map.try_emplace(key, value)`.
@@ -44,13 +66,25 @@ public:
 
 private:
   typename Map::node_type filled_node(const K& key, V value) {
-    auto node = spare_.extract(spare_.begin());
+    auto node = std::move(spare_.back());
+    spare_.pop_back();
     node.key() = key;
     node.mapped() = std::move(value);
     return node;
   }
 
-  std::multimap<K, V, C> spare_;
+  /// Adds a node holding a copy of each of `other`'s spare entries (nodes are
+  /// made by maps only: each comes out of a map of its own).
+  void copy_spare(const MapNodeStash& other) {
+    spare_.reserve(other.spare_.size());
+    for (const auto& node : other.spare_) {
+      Map one;
+      one.emplace(node.key(), node.mapped());
+      spare_.push_back(one.extract(one.begin()));
+    }
+  }
+
+  std::vector<typename Map::node_type> spare_;
 };
 
 }  // namespace tarven_utils::mem

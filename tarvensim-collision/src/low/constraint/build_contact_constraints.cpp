@@ -125,30 +125,32 @@ public:
 
     std::uint64_t local = 0;
     linear(c.normal);
-    const auto normal = push(force::ranged_force(params.model, {0.0f, kInfinity}, damping_clamp_, c.depth,
-                                                 params.normal_velocity, ctx_.timestep),
-                             c, local, active_index, ContactRowKind::Normal);
-    if (!normal) return;
+    if (!push(force::ranged_force(params.model, {0.0f, kInfinity}, damping_clamp_, c.depth, params.normal_velocity,
+                                  ctx_.timestep),
+              c, local, active_index, ContactRowKind::Normal)) {
+      return;
+    }
+    const std::uint64_t normal = rows_.back().row;
     ++local;
     if (active.friction) {
       for (std::uint64_t k = 0; k < active.friction->count; ++k, ++local) {
         const data::FrictionAxis& axis = constraints_.friction_axes.at(active.friction->start + k);
         linear(axis.axis);
         add_surface_velocities(c, active.contact_index, axis.axis);
-        push(friction_params(*normal, axis.coefficient), c, local, active_index, ContactRowKind::Friction);
+        push(friction_params(normal, axis.coefficient), c, local, active_index, ContactRowKind::Friction);
       }
     }
     if (active.torsion) {
       const data::AngularFrictionAxis& axis = constraints_.torsional_axes.at(*active.torsion);
       angular(axis.axis);
-      push(friction_params(*normal, axis.coefficient), c, local, active_index, ContactRowKind::Torsional);
+      push(friction_params(normal, axis.coefficient), c, local, active_index, ContactRowKind::Torsional);
       ++local;
     }
     if (active.rolling) {
       for (std::uint64_t k = 0; k < active.rolling->count; ++k, ++local) {
         const data::AngularFrictionAxis& axis = constraints_.rolling_axes.at(active.rolling->start + k);
         angular(axis.axis);
-        push(friction_params(*normal, axis.coefficient), c, local, active_index, ContactRowKind::Rolling);
+        push(friction_params(normal, axis.coefficient), c, local, active_index, ContactRowKind::Rolling);
       }
     }
   }
@@ -188,13 +190,17 @@ private:
     if (direct_) {
       b_first_ = b_first;
       // Each entry is read unchecked: every degree of freedom is checked here, once
-      // per contact, chain a first as the slice would check them.
-      for (const auto chain : {dofs_a_, dofs_b_}) {
+      // per contact, chain a first as the slice would check them. Called on each
+      // span: a list of the two spans went through the stack in halves read back
+      // whole (a stalled load per contact).
+      const auto check = [this](std::span<const std::uint64_t> chain) {
         const auto beyond = std::ranges::find_if(chain, [this](std::uint64_t dof) { return dof >= dof_limit_; });
         if (beyond != chain.end()) {
           tarven_utils::fault(fmt::format("degree of freedom {} out of range ({})", *beyond, dof_limit_));
         }
-      }
+      };
+      check(dofs_a_);
+      check(dofs_b_);
       return;
     }
     union_dofs_.clear();
@@ -217,9 +223,11 @@ private:
   /// Pushes the current row, warm-started from the last solve: formed as the
   /// buffer reads it (`direct_`), or accumulated in `values_`, whose entries on the
   /// contact's degrees of freedom are read in place (each was checked against
-  /// `values_` when the row was written) and cleared. Returns the row's index when
-  /// the buffer takes it.
-  std::optional<std::uint64_t> push(const force::UnilateralForceParams& params, const data::Contact& c,
+  /// `values_` when the row was written) and cleared. Returns whether the buffer
+  /// takes it (the row is then the last of `rows_`): a flag in a register, where
+  /// an optional index came back through the stack and was read back wider than
+  /// its flag was written (a stalled load on every row).
+  bool push(const force::UnilateralForceParams& params, const data::Contact& c,
                                     std::uint64_t local, std::uint64_t active_index, ContactRowKind kind) {
     const auto& solved = contacts_.set.solved_impulses;
     const auto found = solved.find(data::solved_impulse_key(c, local), solved_hint_);
@@ -227,9 +235,9 @@ private:
     if (was_solved) solved_hint_ = std::next(found);
     const float initial = was_solved ? found->second : 0.0f;
     const auto [added, row] = direct_ ? push_direct(params, initial) : push_accumulated(params, initial);
-    if (!added) return std::nullopt;
+    if (!added) return false;
     rows_.push_back({row, active_index, local, kind});
-    return row;
+    return true;
   }
 
   /// The row's entries: the lower chain's degrees of freedom, then the other's,
