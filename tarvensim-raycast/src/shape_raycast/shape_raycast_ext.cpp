@@ -6,6 +6,7 @@
 #include "phys_collision/shapes/convex_hull.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_collision/low/detect/collision_stage.hpp"
+#include "tarvensim_collision/low/detect/pair_input.hpp"
 #include "tarvensim_collision/low/model/convert_shape.hpp"
 
 namespace tarvensim_raycast::shape_raycast {
@@ -15,14 +16,6 @@ namespace {
 namespace cs = phys_collision::shapes::shape;
 namespace container = phys_collision::shapes::container;
 using LowShape = tarvensim_core::model::collider::Shape;
-
-/// Shapes with a distinguished axis, built along the collision shapes' +Y.
-bool needs_axis_fix(const LowShape& shape) {
-  return std::holds_alternative<LowShape::Cylinder>(shape.value) ||
-         std::holds_alternative<LowShape::Capsule>(shape.value) ||
-         std::holds_alternative<LowShape::InfinitePlane>(shape.value) ||
-         std::holds_alternative<LowShape::HField>(shape.value);
-}
 
 /// The cast in the shape's frame.
 std::optional<RayHit> cast_local(const cs::Shape& shape, const container::ShapeContainer* complex_sets,
@@ -67,8 +60,9 @@ std::optional<RayHit> ray_cast(const LowShape& shape,
                                bool ignore_inside, float max_distance) {
   const std::optional<cs::Shape> collision_shape = tarvensim_collision::low::model::convert_shape(shape, complex);
   if (!collision_shape) return std::nullopt;
+  namespace detect = tarvensim_collision::low::detect;
   Eigen::Quaternionf rotation = pose.rotation;
-  if (needs_axis_fix(shape)) rotation = rotation * tarvensim_collision::low::detect::axis_fix_rotation(shape_axis);
+  if (detect::needs_axis_fix(shape)) rotation = rotation * detect::axis_fix_rotation(shape_axis);
   rotation.normalize();
   const Eigen::Quaternionf to_local = rotation.conjugate();
   const Ray local{to_local * (ray.origin - pose.translation), to_local * ray.direction};
