@@ -142,6 +142,10 @@ void LtlFactorization<T>::inverse_to(DMatrixViewMut<T> target) && {
   // quotient per row, written without walking the chain (a NaN pivot still gives NaN).
   // Row j's L on its chain is read by every entry of the row, so it is copied first, nearest
   // ancestor first, into the target (written only at the end) before X overwrites it.
+  //
+  // The ancestors i of j two at a time, i and its parent q: q's chain is i's and one more
+  // node, so one walk up i's chain forms both sums (each still in its own order from +0),
+  // half the walk's loads and loop steps per term.
   T* const chain_l = target.data();
   const auto column = column_pointers(x);
   for (std::uint64_t j = 0; j < n; ++j) {
@@ -150,16 +154,35 @@ void LtlFactorization<T>::inverse_to(DMatrixViewMut<T> target) && {
     detail::for_each_ancestor(parents_, j, [&](std::uint64_t l) { chain_l[depth++] = column(l)[j]; });
     const T off_chain = -T(0) / l_jj;
     for (std::uint64_t i = 0; i < j; ++i) column(i)[j] = off_chain;
-    detail::for_each_ancestor(parents_, j, [&](std::uint64_t i) {
-      const T* const ci = column(i);
-      T s = T(0);
+    // f(m, l) for the chain's nodes l from j's parent up to and including `last`, m counting them.
+    const auto walk_to = [&](std::uint64_t last, auto&& f) {
       std::uint64_t m = 0;
       for (std::uint64_t l = parents_[j];; l = parents_[l], ++m) {
-        s += chain_l[m] * ci[l];
-        if (l == i) break;
+        f(m, l);
+        if (l == last) return m;
       }
-      column(i)[j] = -s / l_jj;
-    });
+    };
+    for (std::uint64_t i = parents_[j]; i != elimination_tree::NO_PARENT;) {
+      T* const ci = column(i);
+      const std::uint64_t q = parents_[i];
+      if (q == elimination_tree::NO_PARENT) {
+        T s = T(0);
+        walk_to(i, [&](std::uint64_t m, std::uint64_t l) { s += chain_l[m] * ci[l]; });
+        ci[j] = -s / l_jj;
+        break;
+      }
+      T* const cq = column(q);
+      T s_i = T(0);
+      T s_q = T(0);
+      const std::uint64_t m_i = walk_to(i, [&](std::uint64_t m, std::uint64_t l) {
+        s_i += chain_l[m] * ci[l];
+        s_q += chain_l[m] * cq[l];
+      });
+      s_q += chain_l[m_i + 1] * cq[q];
+      ci[j] = -s_i / l_jj;
+      cq[j] = -s_q / l_jj;
+      i = parents_[q];
+    }
     column(j)[j] = T(1) / l_jj;
   }
   tree_product_with_transpose(x, parents_, target);

@@ -63,13 +63,14 @@ private:
     block_end_ = std::min(begin + kRows, n_);
     std::size_t r = begin;
     for (; r + 4 <= block_end_; r += 4) later_sums_of_four(r);
-    for (; r < block_end_; ++r) sums_[r - begin] = later_sum(r, r + skip_, n_, 0.0f);
+    for (; r < block_end_; ++r) sums_[r - begin] = later_sum(r);
     for (std::size_t k = 0; k + 2 < begin; ++k) add_column(k, begin, x_[k]);
   }
 
-  /// s + A(r, k)·x_k for k = from … to − 1, added left to right.
-  float later_sum(std::size_t r, std::size_t from, std::size_t to, float s) const {
-    for (std::size_t k = from; k < to; ++k) {
+  /// Row r's later sum on its own, added left to right from +0.
+  float later_sum(std::size_t r) const {
+    float s = 0.0f;
+    for (std::size_t k = r + skip_; k < n_; ++k) {
       s += a_(static_cast<Eigen::Index>(r), static_cast<Eigen::Index>(k)) * x_[k];
     }
     return s;
