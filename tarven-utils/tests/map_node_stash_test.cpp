@@ -70,6 +70,29 @@ TEST(MapNodeStash, RefillTakesTheRecycledNodes) {
   EXPECT_EQ(stash.spare(), 0u);
 }
 
+// An in-place refill ends with the map a fresh fill gives. A key that comes back
+// keeps its node; a key that does not come back leaves its node here, where the
+// next new key takes it.
+TEST(MapNodeStash, InPlaceRefillKeepsTheNodesOfReturningKeys) {
+  MapNodeStash<int, std::string> stash;
+  Map map{{1, "a"}, {2, "b"}, {3, "c"}};
+  const std::string* returning = &map.at(2);
+  const std::string* vanishing = &map.at(3);
+  stash.mark_stale(map, "");
+  for (const auto& [key, value] : {std::pair{2, "x"}, {9, "y"}, {1, "z"}}) stash.insert_or_assign(map, key, value);
+  stash.drop_stale(map, "");
+  EXPECT_EQ(map, (Map{{1, "z"}, {2, "x"}, {9, "y"}}));
+  EXPECT_EQ(&map.at(2), returning);
+  EXPECT_EQ(stash.spare(), 1u);
+
+  stash.mark_stale(map, "");
+  stash.insert_or_assign(map, 5, "w");
+  stash.drop_stale(map, "");
+  EXPECT_EQ(map, (Map{{5, "w"}}));
+  EXPECT_EQ(&map.at(5), vanishing);
+  EXPECT_EQ(stash.spare(), 3u);
+}
+
 TEST(MapNodeStash, ACopyHoldsNodesOfItsOwn) {
   MapNodeStash<int, std::string> stash;
   Map map{{1, "a"}, {2, "b"}};

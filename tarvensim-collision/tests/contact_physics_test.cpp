@@ -218,6 +218,36 @@ TEST(ContactPhysics, DisabledContactsClearContactsAndKeepImpulses) {
   EXPECT_FALSE(sim.report().contacting);
 }
 
+TEST(CollisionStage, TouchingPairsFollowABoxOffTheGroundAndBack) {
+  // The touching pairs are refilled in place each step: on every step the map
+  // holds exactly the pair of this step's contacts, none while the box is in the
+  // air (gravity turned upward) and the pair again once it has fallen back.
+  Sim sim(box_on_ground(kHalf - 0.001f));
+  auto& options = *sim.model.store_mut().try_get_mut<tarvensim_core::model::options::Options>();
+  bool left = false;
+  bool landed = false;
+  for (int i = 0; i < 300; ++i) {
+    options.gravity = Eigen::Vector3f(0.0f, 0.0f, i < 60 ? 9.81f : -9.81f);
+    sim.step();
+    const auto& set = sim.contacts().set;
+    if (set.contacts.empty()) {
+      EXPECT_TRUE(set.touching_pairs.empty()) << i;
+      left = true;
+      continue;
+    }
+    ASSERT_EQ(set.touching_pairs.size(), 1u) << i;
+    const auto& pair = set.touching_pairs.begin()->second;
+    EXPECT_EQ(pair.first_contact, 0u) << i;
+    EXPECT_EQ(pair.count, set.contacts.size()) << i;
+    EXPECT_EQ(tarvensim_core::utils::OrderedPair::from({pair.collider_a, pair.collider_b}),
+              set.touching_pairs.begin()->first)
+        << i;
+    landed = left;
+  }
+  EXPECT_TRUE(left);
+  EXPECT_TRUE(landed);
+}
+
 TEST(ContactReport, PublishesWhatTheFlagsAsk) {
   Sim sim(box_on_ground(kHalf));
   sim.step();

@@ -12,8 +12,9 @@ namespace tarven_utils::mem {
 /// Nodes of emptied `std::map<K, V, C>`s kept for reuse: a map emptied through
 /// `recycle` and refilled through `insert_or_assign` / `try_emplace` allocates only
 /// when it holds more entries than the stash has spare nodes. The results are
-/// those of the map's own members of the same names. Copying a stash copies its
-/// spare nodes.
+/// those of the map's own members of the same names. A map can also be refilled
+/// in place (`mark_stale`, `insert_or_assign`s, `drop_stale`): then only keys that
+/// are new or gone move a node. Copying a stash copies its spare nodes.
 ///
 /// The spare nodes are held in a plain list, not in a map of their own: a node
 /// goes through one tree operation on its way out of a map and one on its way
@@ -40,6 +41,25 @@ public:
   void recycle(Map& map) {
     spare_.reserve(spare_.size() + map.size());
     while (!map.empty()) spare_.push_back(map.extract(map.begin()));
+  }
+
+  /// Starts refilling `map` in place: every entry is assigned `stale`. Keys that
+  /// come back through `insert_or_assign` keep their nodes and their place in the
+  /// tree (no tree operation at all); `drop_stale` ends the refill.
+  void mark_stale(Map& map, const V& stale) {
+    for (auto& entry : map) entry.second = stale;
+  }
+
+  /// Ends an in-place refill: the entries still equal to `stale` (keys that did
+  /// not come back) leave `map`, their nodes kept here.
+  void drop_stale(Map& map, const V& stale) {
+    for (auto at = map.begin(); at != map.end();) {
+      if (at->second == stale) {
+        spare_.push_back(map.extract(at++));
+      } else {
+        ++at;
+      }
+    }
   }
 
   /// As `map.insert_or_assign(key, value)`.

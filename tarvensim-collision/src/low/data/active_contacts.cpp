@@ -27,11 +27,17 @@ struct BodyVelocity {
   Eigen::Vector3f at(const Eigen::Vector3f& x) const { return origin + angular.cross(x); }
 };
 
-BodyVelocity velocity_of(const Collider& collider, const ActiveContactInputs& inputs) {
-  if (collider.parent.kind == BodyKind::Mocap) return {};
+/// Writes the velocity field of the collider's body into `out`. Written in place:
+/// a returned field was copied on with loads wider than its stores (stalled loads).
+void velocity_of(const Collider& collider, const ActiveContactInputs& inputs, BodyVelocity& out) {
+  if (collider.parent.kind == BodyKind::Mocap) {
+    out = {};
+    return;
+  }
   const auto base = tarvensim_core::data::kinematics::LinkKinematics::get_link_velocity_base(
       inputs.kinematics.link_velocities, collider.parent.index, inputs.transforms);
-  return {base.angular(), base.linear()};
+  out.angular = base.angular();
+  out.origin = base.linear();
 }
 
 template <class T>
@@ -60,8 +66,8 @@ public:
     pair_b_ = index_b;
     material_ = contact_material(checked(materials_, a.material_index, "material"), a.priority,
                                  checked(materials_, b.material_index, "material"), b.priority, inputs_.options);
-    velocity_a_ = velocity_of(a, inputs_);
-    velocity_b_ = velocity_of(b, inputs_);
+    velocity_of(a, inputs_, velocity_a_);
+    velocity_of(b, inputs_, velocity_b_);
   }
 
   const ContactMaterial& material() const { return material_; }

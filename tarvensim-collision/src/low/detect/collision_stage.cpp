@@ -170,6 +170,10 @@ private:
   const tarvensim_broadphase::interface::ColliderWorldBoundCache* node_rotations_ = nullptr;
 };
 
+/// A touching pair this detection has not (yet) found again: no real pair, whose
+/// two colliders differ; left behind by a fault, it counts no contacts.
+constexpr data::TouchingPair kStaleTouchingPair{};
+
 void clear_disabled(tarvensim_core::pipeline::StepContext ctx) {
   tarvensim_core::query::query<data::ContactData&>(ctx.world).clear_detection();
   if (auto* pipeline = ctx.pipeline_data.data.try_get_mut<data::ContactPipelineData>()) pipeline->clear();
@@ -204,10 +208,15 @@ void CollisionStage::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
   }
 
   auto& contact_data = query<data::ContactData&>(ctx.world);
-  pipeline.spare_touching_pairs.recycle(contact_data.set.touching_pairs);
-  contact_data.clear_detection();
+  // The touching pairs are refilled in place: most pairs touch again on the next
+  // step, and a key that comes back keeps its node where it is in the tree (no
+  // unlinking and relinking); only new and vanished pairs move a node.
+  auto& touching = contact_data.set.touching_pairs;
+  pipeline.spare_touching_pairs.mark_stale(touching, kStaleTouchingPair);
+  contact_data.clear_contacts();
   ContactCallback callback(contact_data.set, detector->pairs, pipeline.spare_touching_pairs);
   detector->batches.execute(pusher.shape_sets(), callback);
+  pipeline.spare_touching_pairs.drop_stale(touching, kStaleTouchingPair);
   scope.close();
 
   const auto& [kinematics, transforms] =

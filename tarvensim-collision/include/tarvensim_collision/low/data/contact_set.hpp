@@ -39,6 +39,8 @@ struct TouchingPair {
   std::uint64_t collider_b = 0;
   std::uint64_t first_contact = 0;
   std::uint64_t count = 0;
+
+  friend bool operator==(const TouchingPair&, const TouchingPair&) = default;
 };
 
 /// (smaller collider, larger collider, feature id, local axis): the identity of a
@@ -72,6 +74,8 @@ public:
 
   /// Empties everything a detection rewrites; `solved_impulses` is kept.
   void clear_detection();
+  /// As `clear_detection`, keeping `touching_pairs` too (for a refill in place).
+  void clear_contacts();
 };
 
 /// The key of (collider_a, collider_b, feature_id, local_axis). Equal colliders
