@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <unistd.h>
 
 #include "fixture_path.hpp"
 #include "support/crate_writer.hpp"
@@ -88,7 +89,8 @@ TEST(UsdcReader, PathsNestAtMostAThousandLevels) {
 TEST(UsdcReader, ALayerFileIsReadByItsFirstBytesNotItsName) {
   auto text = read_layer_file(fixture("grammar/grammar.usda"));
   ASSERT_TRUE(text) << text.error().message();
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / "usd_tests_layer_by_first_bytes";
+  std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("usd_tests_layer_by_first_bytes_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   for (const char* form : {"grammar/grammar.usdc", "grammar/grammar.usda"}) {
     std::filesystem::path file = folder / "grammar.usd";

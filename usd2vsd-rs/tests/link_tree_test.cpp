@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <numbers>
+#include <unistd.h>
 
 #include "usd2vsd_rs/convert/pending_schemas.hpp"
 #include "usd2vsd_rs/joint/build_link.hpp"
@@ -136,7 +137,7 @@ TEST_P(LinkTrees, AnUndecomposableRootEndsTheBodies) {
 // Roots in path order: free bodies float on an unnamed free joint unless a free joint prim
 // names them; a joint to the world or a kinematic flag fixes them.
 TEST(RootBodies, FloatUnlessJointedToTheWorldOrKinematic) {
-  fs::path folder = fs::temp_directory_path() / "usd2vsd_rs_root_bodies";
+  fs::path folder = fs::temp_directory_path() / ("usd2vsd_rs_root_bodies_" + std::to_string(::getpid()));
   fs::create_directories(folder);
   fs::path file = folder / "roots.usda";
   auto body = [](const char* name, const char* extra = "") {
@@ -188,7 +189,7 @@ TEST(RootBodies, FloatUnlessJointedToTheWorldOrKinematic) {
 }
 
 TEST(LinkChains, ATenThousandLinkChainBuildsWithoutRecursion) {
-  fs::path folder = fs::temp_directory_path() / "usd2vsd_rs_link_chain";
+  fs::path folder = fs::temp_directory_path() / ("usd2vsd_rs_link_chain_" + std::to_string(::getpid()));
   fs::create_directories(folder);
   fs::path file = folder / "chain.usda";
   graph::SceneGraph graph;

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <unistd.h>
 
 namespace usd2vsd_rs {
 namespace {
@@ -55,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(BothForms, PendingSchemaCollection, ::testing::Values("
                          });
 
 TEST(PendingSchemas, TheFirstReaderErrorEndsThePassAndKeepsWhatWasReportedBefore) {
-  fs::path folder = fs::temp_directory_path() / "usd2vsd_rs_pending_schemas_error";
+  fs::path folder = fs::temp_directory_path() / ("usd2vsd_rs_pending_schemas_error_" + std::to_string(::getpid()));
   fs::create_directories(folder);
   fs::path file = folder / "stage.usda";
   std::ofstream(file) << "#usda 1.0\n"

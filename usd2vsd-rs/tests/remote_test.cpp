@@ -70,7 +70,9 @@ class RemoteFetching : public ::testing::Test {
   void SetUp() override {
     if (const char* tmpdir = std::getenv("TMPDIR")) previous_tmpdir = tmpdir;
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder = fs::temp_directory_path() / (std::string("usd2vsd_remote_") + test->name());
+    // One folder per test and process: two runs of the suite at once must not share it.
+    folder = fs::temp_directory_path() /
+             (std::string("usd2vsd_remote_") + test->name() + "_" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder / "tmp");
     fs::create_directories(folder / "served");
