@@ -21,7 +21,7 @@ LinearStepResult GaussSeidel::step(LinearEquations& problem) const {
   const auto& a = problem.a;
   auto x = problem.x;
   LinearStepResult result{0.0f, 0.0f, true};
-  detail::RowSums sums(a, x.data(), 0);
+  detail::RowSums<4> sums(a, x.data(), 0);
   float previous = 0.0f;
   for (std::size_t i = 0; i < n; ++i) {
     const float s = sums.take(i, previous);
