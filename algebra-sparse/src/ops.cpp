@@ -5,8 +5,31 @@
 #include "scaled_columns.hpp"
 #include "slice_check.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/wide_vectors.hpp"
 
 namespace algebra_sparse::ops {
+
+namespace {
+
+/// A block's columns after its first, each weighed by its entry of x, for `wide_combine_columns`.
+template <class T>
+struct WeighedColumns {
+  const T* weight;
+  const T* column;
+  std::uint64_t stride;
+  std::uint64_t left;
+
+  bool next(T& w, const T*& x) {
+    if (left == 0) return false;
+    w = *weight++;
+    x = column;
+    column += stride;
+    --left;
+    return true;
+  }
+};
+
+}  // namespace
 
 template <class T>
 void mul_bd_vec(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identity_t<std::span<const T>> x,
@@ -16,6 +39,7 @@ void mul_bd_vec(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identit
   detail::check_eq(y.size(), n);
   std::uint64_t p = 0;  // first row of the block
   std::uint64_t q = 0;  // first value of the block
+  const bool wide = tarven_utils::has_wide_vectors();
   for (std::uint64_t k = 0; k < b.num_blocks(); ++k) {
     const std::uint64_t d = detail::checked_sub(b.block_row_offsets[k + 1], b.block_row_offsets[k]);
     detail::check_span(q, d * d, b.values.size());
@@ -23,12 +47,15 @@ void mul_bd_vec(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identit
     if (d > 0) {
       const T* block = b.values.data() + q;
       // y_block = Σ_j x[p + j]·B(:, j), the block's columns added in order.
-      detail::combine_columns(
-          d, x[p], block,
-          [&](auto&& add) {
-            for (std::uint64_t j = 1; j < d; ++j) add(x[p + j], block + j * d);
-          },
-          y.data() + p);
+      if (wide && d >= 8)
+        detail::wide_combine_columns(d, x[p], block, WeighedColumns<T>{&x[p + 1], block + d, d, d - 1}, y.data() + p);
+      else
+        detail::combine_columns(
+            d, x[p], block,
+            [&](auto&& add) {
+              for (std::uint64_t j = 1; j < d; ++j) add(x[p + j], block + j * d);
+            },
+            y.data() + p);
     }
     p += d;
     q += d * d;
