@@ -9,28 +9,6 @@
 
 namespace algebra_sparse::ops {
 
-namespace {
-
-/// A block's columns after its first, each weighed by its entry of x, for `wide_combine_columns`.
-template <class T>
-struct WeighedColumns {
-  const T* weight;
-  const T* column;
-  std::uint64_t stride;
-  std::uint64_t left;
-
-  bool next(T& w, const T*& x) {
-    if (left == 0) return false;
-    w = *weight++;
-    x = column;
-    column += stride;
-    --left;
-    return true;
-  }
-};
-
-}  // namespace
-
 template <class T>
 void mul_bd_vec(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identity_t<std::span<const T>> x,
                 std::type_identity_t<std::span<T>> y) {
@@ -48,7 +26,8 @@ void mul_bd_vec(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identit
       const T* block = b.values.data() + q;
       // y_block = Σ_j x[p + j]·B(:, j), the block's columns added in order.
       if (wide && d >= 8)
-        detail::wide_combine_columns(d, x[p], block, WeighedColumns<T>{&x[p + 1], block + d, d, d - 1}, y.data() + p);
+        detail::wide_combine_columns(d, x[p], block, detail::WeighedColumns{&x[p + 1], block + d, d, d - 1},
+                                     y.data() + p);
       else
         detail::combine_columns(
             d, x[p], block,
@@ -60,6 +39,23 @@ void mul_bd_vec(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identit
     p += d;
     q += d * d;
   }
+}
+
+void mul_mat_vec(DMatrixView<float> a, std::span<const float> x, std::span<float> y) {
+  const auto rows = static_cast<std::uint64_t>(a.rows());
+  const auto cols = static_cast<std::uint64_t>(a.cols());
+  detail::check_eq(x.size(), cols);
+  detail::check_eq(y.size(), rows);
+  // Eigen's kernel adds its sums in blocks of columns from 128 columns on.
+  if (tarven_utils::has_wide_vectors() && rows >= 8 && cols >= 1 && cols < 128) {
+    const auto stride = static_cast<std::uint64_t>(a.outerStride());
+    detail::wide_combine_columns<true>(rows, x[0], a.data(),
+                                       detail::WeighedColumns{x.data() + 1, a.data() + stride, stride, cols - 1},
+                                       y.data());
+    return;
+  }
+  Eigen::Map<DVector<float>>(y.data(), a.rows()).noalias() =
+      a * Eigen::Map<const DVector<float>>(x.data(), a.cols());
 }
 
 template <class T>

@@ -11,7 +11,7 @@
 
 #include "tarven_utils/wide_vectors.hpp"
 
-namespace {
+namespace scaled_columns_test {
 
 /// Columns of `rows` values one after the other, every term weighed by its own entry of `weights`.
 struct Terms {
@@ -72,4 +72,4 @@ TEST(ScaledColumns, WideFormGivesTheBitsOfThePacketsOfFour) {
   }
 }
 
-}  // namespace
+}  // namespace scaled_columns_test
