@@ -91,24 +91,6 @@ const float* entries(const SymmetricMat3& s) {
   return &s.xx;
 }
 
-/// s += m.upper(), entry by entry, read and written as floats 0–3 and 4–5: the pieces
-/// Mat3Columns::of(SymmetricMat3) reads, so that the next read of a composite inertia is
-/// served from the store buffer (left to itself, GCC joins the two blocks' stores into
-/// 32-byte ones that such a read straddles).
-[[gnu::target("avx2")]] inline void add_upper(SymmetricMat3& s, const Mat3Columns& m) {
-  const __m128 c0 = packet(m.col[0]), c1 = packet(m.col[1]), c2 = packet(m.col[2]);
-  // (m00, m01, m02, m11) and (m12, m22).
-  const __m128 first = _mm_shuffle_ps(_mm_unpacklo_ps(c0, c1), _mm_unpacklo_ps(c2, c1), _MM_SHUFFLE(3, 0, 1, 0));
-  const __m128 last = _mm_shuffle_ps(c2, c2, _MM_SHUFFLE(3, 3, 2, 1));
-  float* entries = &s.xx;
-  double old_last;
-  std::memcpy(&old_last, entries + 4, sizeof old_last);
-  const __m128 sum_first = _mm_add_ps(_mm_loadu_ps(entries), first);
-  const __m128 sum_last = _mm_add_ps(_mm_castpd_ps(_mm_set_sd(old_last)), last);
-  _mm_storeu_ps(entries, sum_first);
-  _mm_storel_pi(reinterpret_cast<__m64*>(entries + 4), sum_last);
-}
-
 }  // namespace
 
 [[gnu::target("avx2")]] void add_congruent_forms::wide(ArticulatedBodyInertia& target,
@@ -167,9 +149,9 @@ const float* entries(const SymmetricMat3& s) {
   const Mat3Columns upper_right = et_c_s_e + high(l_s_e);
   const Mat3Columns upper_left = low(a_c_e) + low(c_l_b) + high(a_c_e) + high(c_l_b);
 
-  add_upper(target.angular_block, upper_left);
+  upper_left.add_upper_to(target.angular_block);
   target.coupling_block = (Mat3Columns::of(target.coupling_block) + upper_right).to_matrix();
-  add_upper(target.linear_block, low(l_s_e));
+  low(l_s_e).add_upper_to(target.linear_block);
 }
 
 }  // namespace velkora_math::spatial::spatial_inertia

@@ -61,15 +61,15 @@ void add_congruent_forms::baseline(ArticulatedBodyInertia& target, const transfo
   const Mat3Columns bt = b.transpose();
   const Mat3Columns l_s = Mat3Columns::of(source.linear_block);
   const Mat3Columns bt_l_s = bt * l_s;
-  const SymmetricMat3 lower_right = (et * l_s * e).upper();
+  const Mat3Columns lower_right = et * l_s * e;
   const Mat3Columns et_c_s = et * Mat3Columns::of(source.coupling_block);
   const Mat3Columns upper_right = et_c_s * e + bt_l_s * e;
   const Mat3Columns upper_left = et * Mat3Columns::of(source.angular_block) * e + et_c_s * b +
                                  bt * Mat3Columns::transpose_of(source.coupling_block) * e + bt_l_s * b;
 
-  target.angular_block += upper_left.upper();
+  upper_left.add_upper_to(target.angular_block);
   target.coupling_block = (Mat3Columns::of(target.coupling_block) + upper_right).to_matrix();
-  target.linear_block += lower_right;
+  lower_right.add_upper_to(target.linear_block);
 }
 
 void ArticulatedBodyInertia::add_congruent(const transform::PluckerTransform& x, const ArticulatedBodyInertia& source) {
