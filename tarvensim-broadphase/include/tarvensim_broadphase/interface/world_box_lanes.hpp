@@ -13,9 +13,9 @@ namespace tarvensim_broadphase::interface {
 /// `ColliderWorldBound::finite(place_box(owner ∘ local pose, local box))`, four in one
 /// pass of packet arithmetic. Each lane does the scalar form's operations in its order
 /// (Eigen's quaternion product, `rotate`, Eigen's rotation matrix and its
-/// matrix–vector sums), so every bound has the bits one scalar call gives; one
-/// collider's scalar form is a chain of some 150 dependent operations, which four
-/// colliders share here.
+/// matrix–vector sums), so every bound has the bits one scalar call gives. One
+/// collider's placement is some 150 scalar operations (pose composition, two rotations,
+/// the rotation matrix, the reach); here each packet operation serves four colliders.
 class WorldBoxLanes {
 public:
   /// Queues `collider` (local pose and box) posed by `owner`; the bound is written to
