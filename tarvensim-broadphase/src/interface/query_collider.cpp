@@ -22,7 +22,9 @@ void ColliderWorldBoundCache::update(const QueryCollider& colliders, const Globa
   std::uint64_t posed = 0;
   Pose owner_pose;
   if (node_rotations.size() < poses.transforms.size()) node_rotations.resize(poses.transforms.size());
-  // Finite boxes four at a time; a plane's bound is its pose.
+  // Finite boxes four at a time; a plane's bound is its pose. A scene of fewer than four
+  // colliders has no packet to fill.
+  const bool in_packets = colliders.len() >= 4;
   WorldBoxLanes lanes;
   for (std::uint64_t c = 0; c < colliders.len(); ++c) {
     const std::uint64_t owner = colliders.owner_node(c);
@@ -33,11 +35,11 @@ void ColliderWorldBoundCache::update(const QueryCollider& colliders, const Globa
       // get_world_pose checked the node against the transforms.
       node_rotations[owner] = NodeRotation{poses.transforms[owner].rotation, owner_pose.rotation};
     }
-    const ColliderLocalBound& local = colliders.local_bound(c);
-    if (local.is_infinite()) {
+    const ColliderLocalBound* local = in_packets ? &colliders.local_bound(c) : nullptr;
+    if (local == nullptr || local->is_infinite()) {
       bounds[c] = colliders.world_bound(c, owner_pose);
     } else {
-      lanes.push(owner_pose, colliders.collider(c), local.box, bounds[c]);
+      lanes.push(owner_pose, colliders.collider(c), local->box, bounds[c]);
     }
   }
   lanes.flush();
