@@ -67,13 +67,13 @@ std::vector<Placement> placements() {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const Eigen::Quaternionf identity = Eigen::Quaternionf::Identity();
   // Signed zeros everywhere, a half turn, a box degenerate to a point.
-  add(identity, Eigen::Vector3f(-0.0f, 0.0f, -0.0f), Eigen::Quaternionf(0.0f, -0.0f, 1.0f, -0.0f),
-      Eigen::Vector3f(0.0f, -0.0f, 0.0f), Aabb3{Eigen::Vector3f(-0.0f, 0.0f, -0.0f), Eigen::Vector3f(0.0f, -0.0f, 0.0f)});
+  const Aabb3 unit{-Eigen::Vector3f::Ones(), Eigen::Vector3f::Ones()};
+  const Eigen::Vector3f zeros(-0.0f, 0.0f, -0.0f);
+  add(identity, zeros, Eigen::Quaternionf(0.0f, -0.0f, 1.0f, -0.0f), -zeros, Aabb3{zeros, -zeros});
   // A body that blew up: a box with an infinite or NaN coordinate is not usable.
-  add(identity, Eigen::Vector3f(inf, 0.0f, 0.0f), identity, vector(), Aabb3{-Eigen::Vector3f::Ones(), Eigen::Vector3f::Ones()});
-  add(Eigen::Quaternionf(nan, 0.0f, 0.0f, 0.0f), vector(), identity, vector(), Aabb3{-Eigen::Vector3f::Ones(), Eigen::Vector3f::Ones()});
-  add(identity, Eigen::Vector3f(3e38f, -3e38f, 0.0f), identity, Eigen::Vector3f(3e38f, -3e38f, 0.0f),
-      Aabb3{-Eigen::Vector3f::Ones(), Eigen::Vector3f::Ones()});
+  add(identity, Eigen::Vector3f(inf, 0.0f, 0.0f), identity, vector(), unit);
+  add(Eigen::Quaternionf(nan, 0.0f, 0.0f, 0.0f), vector(), identity, vector(), unit);
+  add(identity, Eigen::Vector3f(3e38f, -3e38f, 0.0f), identity, Eigen::Vector3f(3e38f, -3e38f, 0.0f), unit);
   for (int i = 0; i < 3000; ++i) {
     const Eigen::Vector3f a = vector(), b = vector();
     // Mostly ordered boxes, some with min above max (not rejected by the bounds).
