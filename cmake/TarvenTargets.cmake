@@ -179,3 +179,13 @@ function(tarven_window_tests library)
     PROPERTIES LABELS window RESOURCE_LOCK xvfb
     DISCOVERY_TIMEOUT 120)
 endfunction()
+
+# The library's tests once more on the baseline kernels only (TARVEN_SIMD=baseline), as a
+# processor without AVX2 runs them: for a library with kernels compiled for AVX2 beside
+# their baseline forms.
+function(tarven_baseline_kernel_tests library)
+  add_test(NAME ${library}_tests.baseline_kernels COMMAND ${library}_tests)
+  set_tests_properties(${library}_tests.baseline_kernels PROPERTIES
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    ENVIRONMENT "TARVEN_TESTDATA=${PROJECT_SOURCE_DIR}/testdata;TARVEN_SIMD=baseline")
+endfunction()

@@ -5,6 +5,7 @@
 #include "scaled_columns.hpp"
 #include "slice_check.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/wide_vectors.hpp"
 
 namespace algebra_sparse::ops {
 
@@ -16,6 +17,7 @@ void mul_bd_vec(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identit
   detail::check_eq(y.size(), n);
   std::uint64_t p = 0;  // first row of the block
   std::uint64_t q = 0;  // first value of the block
+  const bool wide = tarven_utils::has_wide_vectors();
   for (std::uint64_t k = 0; k < b.num_blocks(); ++k) {
     const std::uint64_t d = detail::checked_sub(b.block_row_offsets[k + 1], b.block_row_offsets[k]);
     detail::check_span(q, d * d, b.values.size());
@@ -23,16 +25,37 @@ void mul_bd_vec(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identit
     if (d > 0) {
       const T* block = b.values.data() + q;
       // y_block = Σ_j x[p + j]·B(:, j), the block's columns added in order.
-      detail::combine_columns(
-          d, x[p], block,
-          [&](auto&& add) {
-            for (std::uint64_t j = 1; j < d; ++j) add(x[p + j], block + j * d);
-          },
-          y.data() + p);
+      if (wide && d >= 8)
+        detail::wide_combine_columns(d, x[p], block, detail::WeighedColumns{&x[p + 1], block + d, d, d - 1},
+                                     y.data() + p);
+      else
+        detail::combine_columns(
+            d, x[p], block,
+            [&](auto&& add) {
+              for (std::uint64_t j = 1; j < d; ++j) add(x[p + j], block + j * d);
+            },
+            y.data() + p);
     }
     p += d;
     q += d * d;
   }
+}
+
+void mul_mat_vec(DMatrixView<float> a, std::span<const float> x, std::span<float> y) {
+  const auto rows = static_cast<std::uint64_t>(a.rows());
+  const auto cols = static_cast<std::uint64_t>(a.cols());
+  detail::check_eq(x.size(), cols);
+  detail::check_eq(y.size(), rows);
+  // Eigen's kernel adds its sums in blocks of columns from 128 columns on.
+  if (tarven_utils::has_wide_vectors() && rows >= 8 && cols >= 1 && cols < 128) {
+    const auto stride = static_cast<std::uint64_t>(a.outerStride());
+    detail::wide_combine_columns<true>(rows, x[0], a.data(),
+                                       detail::WeighedColumns{x.data() + 1, a.data() + stride, stride, cols - 1},
+                                       y.data());
+    return;
+  }
+  Eigen::Map<DVector<float>>(y.data(), a.rows()).noalias() =
+      a * Eigen::Map<const DVector<float>>(x.data(), a.cols());
 }
 
 template <class T>

@@ -5,6 +5,7 @@
 #include "linear_equation_solver/mlcp_sweep.hpp"
 #include "linear_equation_solver/row_sum.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/wide_vectors.hpp"
 
 namespace lin_eq_solver::gauss_seidel {
 
@@ -12,16 +13,16 @@ MlcpStepResult GaussSeidel::step(lcp::MixedDLCP& problem) const {
   return detail::sweep(problem, detail::FullRowTarget{}, [](std::size_t, float, float k) { return k; });
 }
 
-LinearStepResult GaussSeidel::step(LinearEquations& problem) const {
+namespace {
+
+/// One unprojected sweep with the given row sums (RowSums<4> or RowSums<8>: the same bits).
+template <class Sums>
+[[gnu::always_inline]] inline LinearStepResult linear_sweep(LinearEquations& problem) {
   const auto n = static_cast<std::size_t>(problem.a.rows());
-  if (static_cast<std::size_t>(problem.a.cols()) != n || problem.b.size() < n || problem.x.size() < n ||
-      problem.tolerance.size() < n) {
-    tarven_utils::fault("Matrix index out of bounds.");
-  }
   const auto& a = problem.a;
   auto x = problem.x;
   LinearStepResult result{0.0f, 0.0f, true};
-  detail::RowSums sums(a, x.data(), 0);
+  Sums sums(a, x.data(), 0);
   float previous = 0.0f;
   for (std::size_t i = 0; i < n; ++i) {
     const float s = sums.take(i, previous);
@@ -35,6 +36,22 @@ LinearStepResult GaussSeidel::step(LinearEquations& problem) const {
     result.converged = result.converged && std::abs(d) <= problem.tolerance[i];
   }
   return result;
+}
+
+[[gnu::target("avx2")]] LinearStepResult wide_linear_sweep(LinearEquations& problem) {
+  return linear_sweep<detail::RowSums<8>>(problem);
+}
+
+}  // namespace
+
+LinearStepResult GaussSeidel::step(LinearEquations& problem) const {
+  const auto n = static_cast<std::size_t>(problem.a.rows());
+  if (static_cast<std::size_t>(problem.a.cols()) != n || problem.b.size() < n || problem.x.size() < n ||
+      problem.tolerance.size() < n) {
+    tarven_utils::fault("Matrix index out of bounds.");
+  }
+  if (tarven_utils::has_wide_vectors()) return wide_linear_sweep(problem);
+  return linear_sweep<detail::RowSums<4>>(problem);
 }
 
 }  // namespace lin_eq_solver::gauss_seidel

@@ -13,9 +13,11 @@
 #include "faults_with.hpp"
 #include "linear_equation_solver/lcp.hpp"
 #include "linear_equation_solver/linear_equations.hpp"
+#include "linear_equation_solver/mlcp_sweep.hpp"
 #include "linear_equation_solver/row_sum.hpp"
 #include "linear_equation_solver/sor.hpp"
 #include "linear_equation_solver/step.hpp"
+#include "tarven_utils/wide_vectors.hpp"
 
 namespace {
 
@@ -239,14 +241,21 @@ std::vector<float> sweeps_as_written(const Eigen::MatrixXf& a, const std::vector
 }
 
 TEST(DenseSweeps, EveryRowSumAddsItsLaterTermsThenItsEarlierOnesBitForBit) {
-  // Rows before and after the diagonal of every length up to 8, a humanoid-sized
-  // problem and problems around the blocks the row sums are kept in (a row short of
-  // a block, a block, one, two and three rows past it, two blocks and more); A is not
-  // symmetric, so a row read as a column shows, and three sweeps make each row read
-  // values the same sweep has just written.
-  constexpr int block = static_cast<int>(lin_eq_solver::detail::RowSums::kRows);
-  for (const int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 29, block - 1, block, block + 1, block + 2, block + 3,
-                      2 * block + 5}) {
+  // Rows before and after the diagonal of every length up to 17 (every remainder of the
+  // packets of four and eight rows), a humanoid-sized problem and problems around the
+  // blocks the row sums are kept in (a row short of a block, a block, one, two and three
+  // rows past it, two blocks and more); A is not symmetric, so a row read as a column
+  // shows, and three sweeps make each row read values the same sweep has just written.
+  // The projected sweeps run in both packet widths (the eight-row one where the
+  // processor has AVX2) as well as through the steps.
+  using lin_eq_solver::detail::FullRowTarget;
+  using lin_eq_solver::detail::OffDiagonalTarget;
+  using lin_eq_solver::detail::RowSums;
+  constexpr int block = static_cast<int>(RowSums<4>::kRows);
+  const auto keep = [](std::size_t, float, float k) { return k; };
+  const auto relax = [](std::size_t, float x, float k) { return (1.0f - 0.75f) * x + 0.75f * k; };
+  for (const int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 29, block - 1, block, block + 1,
+                      block + 2, block + 3, 2 * block + 5}) {
     std::mt19937 rng(static_cast<unsigned>(40 + n));
     std::uniform_real_distribution<float> value(-1.0f, 1.0f);
     Eigen::MatrixXf a(n, n);
@@ -256,22 +265,34 @@ TEST(DenseSweeps, EveryRowSumAddsItsLaterTermsThenItsEarlierOnesBitForBit) {
     for (auto& v : b) v = value(rng);
     for (auto& v : x0) v = value(rng);
     constexpr int sweeps = 3;
+    const auto gauss_seidel = sweeps_as_written(a, b, x0, true, 1.0f, sweeps);
+    const auto relaxed = sweeps_as_written(a, b, x0, false, 0.75f, sweeps);
 
     std::vector<float> x = x0;
     const std::vector<float> tolerance(n, 0.0f);
     LinearEquations linear{view(a), b, x, tolerance};
     for (int k = 0; k < sweeps; ++k) (void)GaussSeidel{}.step(linear);
-    EXPECT_EQ(x, sweeps_as_written(a, b, x0, true, 1.0f, sweeps)) << "linear n=" << n;
+    EXPECT_EQ(x, gauss_seidel) << "linear n=" << n;
 
     Box box(a, b, -inf, inf);
-    box.x = x0;
     auto problem = box.problem();
-    for (int k = 0; k < sweeps; ++k) (void)GaussSeidel{}.step(problem);
-    EXPECT_EQ(box.x, sweeps_as_written(a, b, x0, true, 1.0f, sweeps)) << "mlcp n=" << n;
-
-    box.x = x0;
-    for (int k = 0; k < sweeps; ++k) (void)lin_eq_solver::sor::SoR{0.75f}.step(problem);
-    EXPECT_EQ(box.x, sweeps_as_written(a, b, x0, false, 0.75f, sweeps)) << "sor n=" << n;
+    const auto expect_sweeps = [&](const auto& sweep, const std::vector<float>& want, const char* kind) {
+      box.x = x0;
+      for (int k = 0; k < sweeps; ++k) (void)sweep();
+      EXPECT_EQ(box.x, want) << kind << " n=" << n;
+    };
+    expect_sweeps([&] { return GaussSeidel{}.step(problem); }, gauss_seidel, "mlcp");
+    expect_sweeps([&] { return lin_eq_solver::sor::SoR{0.75f}.step(problem); }, relaxed, "sor");
+    expect_sweeps([&] { return lin_eq_solver::detail::sweep_with<RowSums<4>>(problem, FullRowTarget{}, keep); },
+                  gauss_seidel, "mlcp, four rows to a packet");
+    expect_sweeps([&] { return lin_eq_solver::detail::sweep_with<RowSums<4>>(problem, OffDiagonalTarget{}, relax); },
+                  relaxed, "sor, four rows to a packet");
+    if (tarven_utils::has_wide_vectors()) {
+      expect_sweeps([&] { return lin_eq_solver::detail::wide_sweep(problem, FullRowTarget{}, keep); }, gauss_seidel,
+                    "mlcp, eight rows to a packet");
+      expect_sweeps([&] { return lin_eq_solver::detail::wide_sweep(problem, OffDiagonalTarget{}, relax); }, relaxed,
+                    "sor, eight rows to a packet");
+    }
   }
 }
 

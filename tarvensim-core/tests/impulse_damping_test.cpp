@@ -13,6 +13,7 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/common/scale_add_diag_elements.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/dense/compute_tol0.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/dense/dense_inverse.hpp"
+#include "tarven_utils/wide_vectors.hpp"
 
 namespace {
 
@@ -200,6 +201,33 @@ TEST(ImpulseDampingTest, TolerancesEqualAOneByOneScanForEveryColumnLength) {
         if (std::abs(W(j, i)) > largest) largest = std::abs(W(j, i));
       }
       EXPECT_EQ(tolerance[static_cast<std::size_t>(i)], 0.5f / largest) << "n = " << n << ", column " << i;
+    }
+  }
+}
+
+TEST(ImpulseDampingTest, TolerancesOfBothVectorWidthsEqualAOneByOneScan) {
+  // Columns of every length modulo 8 (8 to 40 rows) with the largest entry at every row and
+  // NaN entries: the packets of four and of eight both give tolerance/max_j |W(j, i)|.
+  constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+  for (const bool wide : {false, true}) {
+    if (wide && !tarven_utils::has_wide_vectors()) GTEST_SKIP() << "no 256-bit vectors on this processor";
+    for (Eigen::Index n = 8; n <= 40; ++n) {
+      Eigen::MatrixXf W(n, n);
+      for (Eigen::Index i = 0; i < n; ++i) {
+        for (Eigen::Index j = 0; j < n; ++j) W(j, i) = 0.25f * static_cast<float>((i + 2 * j) % 7) - 0.75f;
+        W(i, i) = (i % 2 == 0 ? -1.0f : 1.0f) * (2.0f + 0.125f * static_cast<float>(i));
+        W((i + 5) % n, i) = nan;
+      }
+      std::vector<float> tolerance(static_cast<std::size_t>(n));
+      dense::compute_tol0(algebra_sparse::view(W), tolerance, 0.5f, wide);
+      for (Eigen::Index i = 0; i < n; ++i) {
+        float largest = 0.0f;
+        for (Eigen::Index j = 0; j < n; ++j) {
+          if (std::abs(W(j, i)) > largest) largest = std::abs(W(j, i));
+        }
+        EXPECT_EQ(tolerance[static_cast<std::size_t>(i)], 0.5f / largest)
+            << (wide ? "wide" : "baseline") << ", n = " << n << ", column " << i;
+      }
     }
   }
 }

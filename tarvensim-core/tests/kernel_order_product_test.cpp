@@ -13,6 +13,7 @@
 
 #include "algebra_sparse/diagonal.hpp"
 #include "algebra_sparse/ops.hpp"
+#include "tarven_utils/wide_vectors.hpp"
 
 namespace kernel_order_test {
 
@@ -76,18 +77,27 @@ Eigen::MatrixXf random_matrix(std::mt19937& random, Eigen::Index rows, Eigen::In
 }
 
 /// Forms W = J·Y from the entries, over scratch filled with a marker value.
-bool formed(const Rows& J, const Eigen::MatrixXf& Y, Eigen::MatrixXf& W) {
+bool formed(const Rows& J, const Eigen::MatrixXf& Y, Eigen::MatrixXf& W, bool wide = tarven_utils::has_wide_vectors()) {
   Eigen::MatrixXf scratch = Eigen::MatrixXf::Constant(kernel_order_scratch_rows(Y.cols()), Y.rows(), 3.0f);
   const std::optional<KernelOrderRows> rows = KernelOrderRows::of(J.view());
   return rows && kernel_order_product(*rows, algebra_sparse::view(Y), algebra_sparse::view_mut(W),
-                                      algebra_sparse::view_mut(scratch));
+                                      algebra_sparse::view_mut(scratch), wide);
 }
 
 /// Forms out = B·Jᵀ from the entries.
 bool block_formed(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& B, const Rows& J,
-                  Eigen::MatrixXf& out) {
+                  Eigen::MatrixXf& out, bool wide = tarven_utils::has_wide_vectors()) {
   const std::optional<KernelOrderRows> rows = KernelOrderRows::of(J.view());
-  return rows && kernel_order_block_times_transpose(B, *rows, algebra_sparse::view_mut(out));
+  return rows && kernel_order_block_times_transpose(B, *rows, algebra_sparse::view_mut(out), wide);
+}
+
+/// Whether a and b hold the same bits.
+testing::AssertionResult same_bits(const Eigen::MatrixXf& a, const Eigen::MatrixXf& b) {
+  for (Eigen::Index j = 0; j < a.cols(); ++j)
+    for (Eigen::Index i = 0; i < a.rows(); ++i)
+      if (std::bit_cast<std::uint32_t>(a(i, j)) != std::bit_cast<std::uint32_t>(b(i, j)))
+        return testing::AssertionFailure() << "entry (" << i << ", " << j << "): " << a(i, j) << " against " << b(i, j);
+  return testing::AssertionSuccess();
 }
 
 /// The product formed from the entries, or the reason it was not.
@@ -302,6 +312,36 @@ TEST(KernelOrderProduct, BlockTimesTransposeTurnsDownWhatItCannotFormExactly) {
   // A block of 3 rows; plain loops (2·5 + 4 < 20).
   EXPECT_FALSE(formed(Blocks(random, {9, 3}, 4), random_rows(random, 20, 12, 0.5, 4)));
   EXPECT_FALSE(formed(Blocks(random, {5}, 4), random_rows(random, 4, 5, 0.5, 4)));
+}
+
+TEST(KernelOrderProduct, WideFormGivesTheBitsOfThePacketsOfFour) {
+  if (!tarven_utils::has_wide_vectors()) GTEST_SKIP() << "no 256-bit vectors on this processor";
+  with_each_cache_size([] {
+    std::mt19937 random(88);
+    // J·Y: every count of groups of four columns (1 to 8 in a pass, more than one pass) with
+    // the last columns past them, for every kind of row (blocks of 8, the block of 4, single
+    // rows) and depths modulo 4 and 8.
+    for (const Eigen::Index rows : {8, 12, 13, 29})
+      for (const Eigen::Index depth : {7, 9, 27})
+        for (Eigen::Index cols = 2; cols <= 41; ++cols) {
+          if (!uses_blocked_kernel(rows, depth, cols)) continue;
+          const Rows J = random_rows(random, rows, depth, 0.45, 12);
+          const Eigen::MatrixXf Y = random_matrix(random, depth, cols, 12);
+          Eigen::MatrixXf baseline = Eigen::MatrixXf::Constant(rows, cols, 7.0f), wide = baseline;
+          ASSERT_TRUE(formed(J, Y, baseline, false) && formed(J, Y, wide, true));
+          EXPECT_TRUE(same_bits(wide, baseline)) << rows << " × " << depth << " by " << cols;
+        }
+    // B·Jᵀ: blocks of every size modulo 8 from 8 to 72 rows (packets of their blocks of 8 in
+    // passes of up to 32 rows), for rows of J in groups of four and past them.
+    for (Eigen::Index d = 8; d <= 72; ++d)
+      for (const Eigen::Index cols : {6, 7, 25}) {
+        const Blocks B(random, {d}, 12);
+        const Rows J = random_rows(random, cols, d, 0.5, 12);
+        Eigen::MatrixXf baseline = Eigen::MatrixXf::Constant(d, cols, 7.0f), wide = baseline;
+        ASSERT_TRUE(block_formed(B.view(), J, baseline, false) && block_formed(B.view(), J, wide, true)) << d;
+        EXPECT_TRUE(same_bits(wide, baseline)) << "block of " << d << ", " << cols << " rows";
+      }
+  });
 }
 
 }  // namespace kernel_order_test

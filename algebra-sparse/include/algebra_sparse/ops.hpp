@@ -1,6 +1,7 @@
 #pragma once
 
-// Products of a block-diagonal matrix with dense vectors and matrices.
+// Products of a block-diagonal matrix with dense vectors and matrices, and of a dense matrix
+// with a vector.
 
 #include <span>
 #include <type_traits>
@@ -17,6 +18,13 @@ namespace algebra_sparse::ops {
 template <class T>
 void mul_bd_vec(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identity_t<std::span<const T>> x,
                 std::type_identity_t<std::span<T>> y);
+
+/// y ← A·x with, bit for bit, the sums of Eigen's `y.noalias() = A * x` for a column-major A
+/// with any column stride: below 128 columns Eigen's matrix–vector kernel makes each entry
+/// Σ_j A(i, j)·x_j in column order from +0, which for at least 8 rows is formed here in
+/// 256-bit vectors where the processor has AVX2; any other shape goes through Eigen. x must
+/// have A.cols() entries and y A.rows() (equality assertions).
+void mul_mat_vec(DMatrixView<float> a, std::span<const float> x, std::span<float> y);
 
 /// B·x as a new vector of n entries (zero-filled, then mul_bd_vec); x's storage is released.
 template <class T>

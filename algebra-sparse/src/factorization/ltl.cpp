@@ -7,6 +7,7 @@
 #include "../scaled_columns.hpp"
 #include "ancestors.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/wide_vectors.hpp"
 
 namespace algebra_sparse::factorization::ltl {
 
@@ -27,6 +28,24 @@ void zero_strict_upper(DMatrixViewMut<T>& m) {
   }
 }
 
+/// The segments X(b.., l) of the ancestors l of b, nearest first, each weighed by its first
+/// value X(b, l), for `wide_combine_columns` (`columns` is &X(b, 0)).
+template <class T>
+struct AncestorSegments {
+  const std::uint64_t* parents;
+  std::uint64_t node;
+  const T* columns;
+  std::uint64_t stride;
+
+  bool next(T& w, const T*& x) {
+    node = parents[node];
+    if (node == elimination_tree::NO_PARENT) return false;
+    x = columns + node * stride;
+    w = *x;
+    return true;
+  }
+};
+
 /// target = X·Xᵀ for X = L⁻¹, which keeps the tree pattern of L: X(a, l) is structurally
 /// non-zero only for l = a or an ancestor of a. So for a ≥ b, (X·Xᵀ)(a, b) is the sum of
 /// X(a, l)·X(b, l) over l ∈ {b} ∪ ancestors(b), and the lower part of column b is a
@@ -38,19 +57,27 @@ template <class T>
 void tree_product_with_transpose(const DMatrixViewMut<T>& x, std::span<const std::uint64_t> parents,
                                  DMatrixViewMut<T>& target) {
   const auto n = static_cast<Eigen::Index>(x.rows());
+  const bool wide = tarven_utils::has_wide_vectors();
   for (Eigen::Index b = 0; b < n; ++b) {
     const auto rows = static_cast<std::uint64_t>(n - b);
     T* column = &target(b, b);
     // X(b, l) is the first value of the column segment X(b.., l) it weighs.
-    algebra_sparse::detail::combine_columns(
-        rows, x(b, b), &x(b, b),
-        [&](auto&& add) {
-          detail::for_each_ancestor(parents, static_cast<std::uint64_t>(b), [&](std::uint64_t l) {
-            const T* segment = &x(b, static_cast<Eigen::Index>(l));
-            add(*segment, segment);
-          });
-        },
-        column);
+    if (wide && rows >= 8)
+      algebra_sparse::detail::wide_combine_columns(
+          rows, x(b, b), &x(b, b),
+          AncestorSegments<T>{parents.data(), static_cast<std::uint64_t>(b), &x(b, 0),
+                              static_cast<std::uint64_t>(x.outerStride())},
+          column);
+    else
+      algebra_sparse::detail::combine_columns(
+          rows, x(b, b), &x(b, b),
+          [&](auto&& add) {
+            detail::for_each_ancestor(parents, static_cast<std::uint64_t>(b), [&](std::uint64_t l) {
+              const T* segment = &x(b, static_cast<Eigen::Index>(l));
+              add(*segment, segment);
+            });
+          },
+          column);
     for (Eigen::Index a = b + 1; a < n; ++a) target(b, a) = target(a, b);
   }
 }

@@ -10,6 +10,7 @@
 #include "linear_equation_solver/lcp.hpp"
 #include "linear_equation_solver/row_sum.hpp"
 #include "linear_equation_solver/step.hpp"
+#include "tarven_utils/wide_vectors.hpp"
 
 namespace lin_eq_solver::detail {
 
@@ -36,14 +37,15 @@ struct OffDiagonalTarget {
 /// One sweep: K = target(i); y = relax(i, x_i, K); x_i ← y clamped into get_bound(i)
 /// (lower bound first, then upper; a NaN y stays NaN). Reports the largest |Δx| (NaN
 /// ignored), Σ Δx² and whether every |Δx_i| ≤ tolerance_i; a non-finite K stops at once
-/// with NonFinite, leaving x_i and the later rows unchanged.
-template <class Target, class Relax>
-MlcpStepResult sweep(lcp::MixedDLCP& p, Target target, Relax&& relax) {
+/// with NonFinite, leaving x_i and the later rows unchanged. `Sums` is RowSums<4> or
+/// RowSums<8>: both give the same bits.
+template <class Sums, class Target, class Relax>
+[[gnu::always_inline]] inline MlcpStepResult sweep_with(lcp::MixedDLCP& p, Target target, Relax& relax) {
   check_problem(p);
   MlcpStepResult result{0.0f, 0.0f, StepStatus::Converged};
   bool converged = true;
   const auto n = static_cast<std::size_t>(p.a.rows());
-  RowSums sums(p.a, p.x.data(), Target::kSkip);
+  Sums sums(p.a, p.x.data(), Target::kSkip);
   float previous = 0.0f;
   for (std::size_t i = 0; i < n; ++i) {
     const float k = target(p, i, sums.take(i, previous));
@@ -64,6 +66,19 @@ MlcpStepResult sweep(lcp::MixedDLCP& p, Target target, Relax&& relax) {
   }
   result.status = converged ? StepStatus::Converged : StepStatus::NotConverged;
   return result;
+}
+
+/// `sweep_with` eight rows to a packet, compiled for AVX2.
+template <class Target, class Relax>
+[[gnu::target("avx2")]] MlcpStepResult wide_sweep(lcp::MixedDLCP& p, Target target, Relax& relax) {
+  return sweep_with<RowSums<8>>(p, target, relax);
+}
+
+/// `sweep_with` in the widest packets this processor runs.
+template <class Target, class Relax>
+MlcpStepResult sweep(lcp::MixedDLCP& p, Target target, Relax&& relax) {
+  if (tarven_utils::has_wide_vectors()) return wide_sweep(p, target, relax);
+  return sweep_with<RowSums<4>>(p, target, relax);
 }
 
 }  // namespace lin_eq_solver::detail

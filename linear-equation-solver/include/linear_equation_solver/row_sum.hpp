@@ -12,15 +12,15 @@
 //   s_i = (Σ_{k ≥ i + skip} A(i, k)·x_k) + (Σ_{k < i} A(i, k)·x_k),
 //
 // each part added one term at a time in increasing k, the first from +0 (skip = 1 leaves
-// out the diagonal). Each settled x_k goes into the sums of all later rows at once, four
-// rows to a packet, so that when row i comes only its terms of x_{i−2} and x_{i−1} are
+// out the diagonal). Each settled x_k goes into the sums of all later rows at once, a
+// packet of rows at a time, so that when row i comes only its terms of x_{i−2} and x_{i−1} are
 // left: one product and one addition wait for x_{i−1}.
 
 #include <algorithm>
 #include <cstddef>
-
-#include <Eigen/Core>
-#include <emmintrin.h>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "linear_equation_solver/step.hpp"
 
@@ -29,7 +29,33 @@ namespace lin_eq_solver::detail {
 /// The row sums of one sweep, taken for i = 0, 1, … in turn. They are kept for a block of
 /// up to `kRows` rows at a time; a block's sums start with its rows' later terms, then
 /// the terms of the columns before the block.
+///
+/// `Width` rows go to a packet: 4 (SSE, every x86-64) or 8 (AVX2; `sweep` makes that one
+/// only in code compiled for AVX2). With 8, a block's rows go eight to a packet, then four,
+/// then one at a time. Every sum is added in the same order whatever the width, so the two
+/// give the same bits.
+template <std::size_t Width>
+class RowSums;
+
+/// The packets of the row sums: GCC vector types, so that the same code is SSE or AVX
+/// according to the function it is compiled into. No function takes or returns one by
+/// value (GCC warns that an eight-lane one would pass differently with and without AVX).
+struct FourRows {
+  typedef float Packet __attribute__((vector_size(16)));
+  typedef std::int32_t Mask __attribute__((vector_size(16)));
+  static constexpr Mask kLane{0, 1, 2, 3};
+};
+struct EightRows {
+  typedef float Packet __attribute__((vector_size(32)));
+  typedef std::int32_t Mask __attribute__((vector_size(32)));
+  static constexpr Mask kLane{0, 1, 2, 3, 4, 5, 6, 7};
+};
+
+template <std::size_t Width>
 class RowSums {
+  static_assert(Width == 4 || Width == 8);
+  using Rows = std::conditional_t<Width == 8, EightRows, FourRows>;
+
 public:
   static constexpr std::size_t kRows = 64;
 
@@ -57,12 +83,21 @@ public:
 private:
   /// The block of rows from `begin`: the later terms of its rows, whose values the sweep
   /// has not reached, then the terms of columns 0 … begin − 3 (columns begin − 2 and
-  /// begin − 1 come with row begin's take).
-  [[gnu::noinline]] void start_block(std::size_t begin) {
+  /// begin − 1 come with row begin's take). Out of the row loop (see `sweep`, which
+  /// compiles the eight-row form for AVX2).
+  [[gnu::noinline]] void start_block(std::size_t begin);
+
+  [[gnu::always_inline]] void fill_block(std::size_t begin) {
     block_begin_ = begin;
     block_end_ = std::min(begin + kRows, n_);
     std::size_t r = begin;
-    for (; r + 4 <= block_end_; r += 4) later_sums_of_four(r);
+    for (; r + Width <= block_end_; r += Width) later_sums_of_packet<Rows>(r);
+    if constexpr (Width == 8) {
+      if (r + 4 <= block_end_) {
+        later_sums_of_packet<FourRows>(r);
+        r += 4;
+      }
+    }
     for (; r < block_end_; ++r) sums_[r - begin] = later_sum(r);
     for (std::size_t k = 0; k + 2 < begin; ++k) add_column(k, begin, x_[k]);
   }
@@ -76,50 +111,82 @@ private:
     return s;
   }
 
-  /// The later sums of rows r … r + 3, kept in one packet and added column by column. The
-  /// first three columns reach the rows one after another: column r + skip + q is a later
-  /// term of rows r … r + q only; the other rows, whose sums have not started, add +0 to
-  /// their +0.
-  void later_sums_of_four(std::size_t r) {
-    using Eigen::internal::Packet4f;
-    Packet4f sum = Eigen::internal::pset1<Packet4f>(0.0f);
+  /// The later sums of the packet's rows from r, added column by column. The first columns
+  /// reach the rows one after another: column r + skip + q is a later term of rows
+  /// r … r + q only; the other rows, whose sums have not started, add +0 to their +0.
+  template <class V>
+  [[gnu::always_inline]] void later_sums_of_packet(std::size_t r) {
+    using Packet = typename V::Packet;
+    constexpr std::size_t lanes = sizeof(Packet) / sizeof(float);
+    Packet sum{};
     const std::size_t first = r + skip_;
     std::size_t k = first;
-    for (; k < first + 3 && k < n_; ++k) {
-      sum = Eigen::internal::padd(sum, Eigen::internal::pand(term(r, k), first_rows(k - first)));
+    Packet t;
+    for (; k < first + lanes - 1 && k < n_; ++k) {
+      term<V>(t, r, k);
+      const auto in_row = V::kLane <= static_cast<std::int32_t>(k - first);
+      sum += reinterpret_cast<Packet>(reinterpret_cast<typename V::Mask>(t) & in_row);
     }
-    for (; k < n_; ++k) sum = Eigen::internal::padd(sum, term(r, k));
-    Eigen::internal::pstoreu(sums_ + (r - block_begin_), sum);
+    for (; k < n_; ++k) {
+      term<V>(t, r, k);
+      sum += t;
+    }
+    store(sums_ + (r - block_begin_), sum);
   }
 
-  /// A(r … r + 3, k)·x_k.
-  Eigen::internal::Packet4f term(std::size_t r, std::size_t k) const {
-    using Eigen::internal::Packet4f;
-    const float* column =
-        a_.data() + static_cast<std::ptrdiff_t>(k) * a_.outerStride() + static_cast<std::ptrdiff_t>(r);
-    return Eigen::internal::pmul(Eigen::internal::ploadu<Packet4f>(column), Eigen::internal::pset1<Packet4f>(x_[k]));
-  }
-
-  /// All bits set in lanes 0 … q, none in the others.
-  static Eigen::internal::Packet4f first_rows(std::size_t q) {
-    return _mm_castsi128_ps(_mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(static_cast<int>(q) + 1)));
-  }
-
-  /// sum_r += A(r, k)·value for the block's rows r from `from` on, four to a packet.
-  /// The packets keep to the block's grid of four rows, so that each load finds the
-  /// packet stored before it whole (a load across two stores waits for both); the rows
-  /// before `from` in the first packet have been taken, so what it adds there is never read.
-  void add_column(std::size_t k, std::size_t from, float value) {
-    using Eigen::internal::Packet4f;
+  /// sum_r += A(r, k)·value for the block's rows r from `from` on, a packet at a time.
+  /// The packets keep to the block's grid (the one `fill_block` stores the sums in), so
+  /// that each load finds the packet stored before it whole (a load across two stores
+  /// waits for both); the rows before `from` in the first packet have been taken, so what
+  /// it adds there is never read.
+  [[gnu::always_inline]] void add_column(std::size_t k, std::size_t from, float value) {
     const float* column = a_.data() + static_cast<std::ptrdiff_t>(k) * a_.outerStride() + block_begin_;
     const std::size_t end = block_end_ - block_begin_;
-    const Packet4f v = Eigen::internal::pset1<Packet4f>(value);
-    std::size_t j = (from - block_begin_) & ~std::size_t{3};
-    for (; j + 4 <= end; j += 4) {
-      const Packet4f terms = Eigen::internal::pmul(Eigen::internal::ploadu<Packet4f>(column + j), v);
-      Eigen::internal::pstoreu(sums_ + j, Eigen::internal::padd(Eigen::internal::ploadu<Packet4f>(sums_ + j), terms));
+    std::size_t j = (from - block_begin_) & ~(Width - 1);
+    for (; j + Width <= end; j += Width) add_packet<Rows>(column, j, value);
+    if constexpr (Width == 8) {
+      if (j + 4 <= end) {
+        add_packet<FourRows>(column, j, value);
+        j += 4;
+      }
     }
     for (; j < end; ++j) sums_[j] += column[j] * value;
+  }
+
+  template <class V>
+  [[gnu::always_inline]] void add_packet(const float* column, std::size_t j, float value) {
+    typename V::Packet sum;
+    typename V::Packet a;
+    typename V::Packet v;
+    load(sum, sums_ + j);
+    load(a, column + j);
+    splat<V>(v, value);
+    store(sums_ + j, sum + a * v);
+  }
+
+  /// t = A(r, k)·x_k for the packet's rows from r.
+  template <class V>
+  [[gnu::always_inline]] void term(typename V::Packet& t, std::size_t r, std::size_t k) const {
+    typename V::Packet x;
+    load(t, a_.data() + static_cast<std::ptrdiff_t>(k) * a_.outerStride() + static_cast<std::ptrdiff_t>(r));
+    splat<V>(x, x_[k]);
+    t *= x;
+  }
+
+  /// Every lane `value`, bit for bit.
+  template <class V>
+  [[gnu::always_inline]] static void splat(typename V::Packet& p, float value) {
+    p = __builtin_shuffle(typename V::Packet{value}, typename V::Mask{});
+  }
+
+  template <class P>
+  [[gnu::always_inline]] static void load(P& p, const float* from) {
+    std::memcpy(&p, from, sizeof p);
+  }
+
+  template <class P>
+  [[gnu::always_inline]] static void store(float* to, const P& p) {
+    std::memcpy(to, &p, sizeof p);
   }
 
   const MatrixView& a_;
@@ -130,5 +197,15 @@ private:
   std::size_t block_end_ = 0;
   float sums_[kRows];
 };
+
+template <>
+inline void RowSums<4>::start_block(std::size_t begin) {
+  fill_block(begin);
+}
+
+template <>
+[[gnu::target("avx2")]] inline void RowSums<8>::start_block(std::size_t begin) {
+  fill_block(begin);
+}
 
 }  // namespace lin_eq_solver::detail

@@ -2,6 +2,7 @@
 
 import hashlib
 import inspect
+import pathlib
 import textwrap
 
 import numpy as np
@@ -198,3 +199,44 @@ def test_box_pile_batch_is_the_same_for_any_thread_count(box_pile, run_python, t
     result = run_python(child)
     assert result.returncode == 0, result.stderr
     assert result.stdout.strip() == trajectory_digest(pile_batch_trajectory(box_pile))
+
+
+# MuJoCo's humanoid sample (Debian's libmujoco-samples, a test-only reference) stands on a
+# floor: it falls and lands within 300 steps, and the dense contact solve runs from the
+# first touch on.
+MUJOCO_HUMANOID = pathlib.Path("/usr/share/mujoco/model/humanoid/humanoid.xml")
+
+
+def humanoid_digest(model, steps=300):
+    """Digest of one world's (dof_pos, dof_vel) after every step."""
+    data = tarvensim.SceneData(model)
+    states = []
+    for _ in range(steps):
+        model.step(data)
+        states.append((data.dof_pos.copy(), data.dof_vel.copy()))
+    return trajectory_digest(states)
+
+
+@pytest.mark.parametrize("path, digest", [
+    pytest.param(MUJOCO_HUMANOID, "humanoid_digest(model)",
+                 marks=pytest.mark.skipif(not MUJOCO_HUMANOID.exists(), reason="libmujoco-samples is not installed")),
+    (BOX_PILE, "trajectory_digest(pile_batch_trajectory(model))"),
+])
+def test_results_are_the_same_on_the_baseline_kernels(run_python, path, digest):
+    # Kernels compiled for AVX2 run where the processor has it; TARVEN_SIMD=baseline keeps
+    # to the baseline ones, as on a processor without it. The results must not differ.
+    child = textwrap.dedent(
+        f"""
+        import hashlib
+        import numpy as np
+        import tarvensim
+        PILE_WORLDS, PILE_STEPS = {PILE_WORLDS}, {PILE_STEPS}
+        """
+    )
+    for helper in (pile_velocities, pile_batch_trajectory, trajectory_digest, humanoid_digest):
+        child += inspect.getsource(helper)
+    child += f"model = tarvensim._load_model_from_mjcf_urdf_file({str(path)!r})\nprint({digest})\n"
+    digests = [run_python(child, env=env) for env in ({}, {"TARVEN_SIMD": "baseline"})]
+    for result in digests:
+        assert result.returncode == 0, result.stderr
+    assert digests[0].stdout == digests[1].stdout

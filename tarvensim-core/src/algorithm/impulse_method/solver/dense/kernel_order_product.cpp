@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include <xmmintrin.h>
+#include <immintrin.h>
 
 #include "algorithm/impulse_method/check.hpp"
 #include "algebra_sparse/diagonal.hpp"
@@ -74,19 +74,78 @@ void group_sums(const PanelTerms& terms, const float* at, Index stride, std::uin
   for (int g = 0; g < G; ++g) Eigen::internal::pstoreu(out + 4 * g, part[0][g]);
 }
 
-/// `group_sums` for 1 ≤ groups ≤ 8.
+/// The packets of one term in `wide_group_sums`: sums[h] += factor·y[8h .. 8h + 7] over the
+/// G / 2 packets of eight, and last += factor·y[8·(G / 2) ..] for an odd G.
+template <int G>
+[[gnu::target("avx2"), gnu::always_inline]] inline void add_wide_term(float factor, const float* y, __m256* sums,
+                                                                       __m128& last) {
+  const __m256 value = _mm256_set1_ps(factor);
+#pragma GCC unroll 4
+  for (int h = 0; h < G / 2; ++h) sums[h] = _mm256_add_ps(sums[h], _mm256_mul_ps(value, _mm256_loadu_ps(y + 8 * h)));
+  if constexpr (G % 2 == 1)
+    last = _mm_add_ps(last, _mm_mul_ps(_mm256_castps256_ps128(value), _mm_loadu_ps(y + 8 * (G / 2))));
+}
+
+/// `group_sums` (2 ≤ G ≤ 8) on 256-bit vectors: packets 2h and 2h + 1 of four are the halves
+/// of packet h of eight, and an odd G keeps its last packet of four, so every lane takes the
+/// same products and additions in the same order, with half the instructions.
+template <int L, int G>
+[[gnu::target("avx2")]] void wide_group_sums(const PanelTerms& terms, const float* at, Index stride,
+                                             std::uint64_t split, float* out) {
+  static_assert(G >= 2 && G <= 8);
+  constexpr int H = G / 2;
+  __m256 part[L][H];
+  __m128 last[L];
+#pragma GCC unroll 4
+  for (int q = 0; q < L; ++q) {
+#pragma GCC unroll 4
+    for (int h = 0; h < H; ++h) part[q][h] = _mm256_setzero_ps();
+    last[q] = _mm_setzero_ps();
+  }
+  const auto y_of = [&](std::size_t e) { return at + stride * static_cast<Index>(terms.columns[e] - terms.first); };
+  std::size_t e = 0;
+  if constexpr (L > 1) {
+    for (; e < terms.count && terms.columns[e] - terms.first < split; ++e) {
+      const std::uint64_t q = (terms.columns[e] - terms.first) % L;
+      add_wide_term<G>(terms.values[e], y_of(e), part[q], last[q]);
+    }
+#pragma GCC unroll 4
+    for (int h = 0; h < H; ++h) {
+      if constexpr (L == 2) part[0][h] = _mm256_add_ps(part[0][h], part[1][h]);
+      if constexpr (L == 4)
+        part[0][h] = _mm256_add_ps(_mm256_add_ps(part[0][h], part[1][h]), _mm256_add_ps(part[2][h], part[3][h]));
+    }
+    if constexpr (L == 2) last[0] = _mm_add_ps(last[0], last[1]);
+    if constexpr (L == 4) last[0] = _mm_add_ps(_mm_add_ps(last[0], last[1]), _mm_add_ps(last[2], last[3]));
+  }
+  for (; e < terms.count; ++e) add_wide_term<G>(terms.values[e], y_of(e), part[0], last[0]);
+#pragma GCC unroll 4
+  for (int h = 0; h < H; ++h) _mm256_storeu_ps(out + 8 * h, part[0][h]);
+  if constexpr (G % 2 == 1) _mm_storeu_ps(out + 8 * H, last[0]);
+}
+
+/// `group_sums`, in 256-bit vectors when `wide` and G ≥ 2 (the same bits).
+template <int L, int G>
+void group_sums_of_width(bool wide, const PanelTerms& terms, const float* at, Index stride, std::uint64_t split,
+                         float* out) {
+  if constexpr (G >= 2)
+    if (wide) return wide_group_sums<L, G>(terms, at, stride, split, out);
+  group_sums<L, G>(terms, at, stride, split, out);
+}
+
+/// `group_sums` for 1 ≤ groups ≤ 8, in 256-bit vectors when `wide` (the same bits).
 template <int L>
 void some_group_sums(int groups, const PanelTerms& terms, const float* at, Index stride, std::uint64_t split,
-                     float* out) {
+                     float* out, bool wide) {
   switch (groups) {
-    case 1: return group_sums<L, 1>(terms, at, stride, split, out);
-    case 2: return group_sums<L, 2>(terms, at, stride, split, out);
-    case 3: return group_sums<L, 3>(terms, at, stride, split, out);
-    case 4: return group_sums<L, 4>(terms, at, stride, split, out);
-    case 5: return group_sums<L, 5>(terms, at, stride, split, out);
-    case 6: return group_sums<L, 6>(terms, at, stride, split, out);
-    case 7: return group_sums<L, 7>(terms, at, stride, split, out);
-    default: return group_sums<L, 8>(terms, at, stride, split, out);
+    case 1: return group_sums_of_width<L, 1>(wide, terms, at, stride, split, out);
+    case 2: return group_sums_of_width<L, 2>(wide, terms, at, stride, split, out);
+    case 3: return group_sums_of_width<L, 3>(wide, terms, at, stride, split, out);
+    case 4: return group_sums_of_width<L, 4>(wide, terms, at, stride, split, out);
+    case 5: return group_sums_of_width<L, 5>(wide, terms, at, stride, split, out);
+    case 6: return group_sums_of_width<L, 6>(wide, terms, at, stride, split, out);
+    case 7: return group_sums_of_width<L, 7>(wide, terms, at, stride, split, out);
+    default: return group_sums_of_width<L, 8>(wide, terms, at, stride, split, out);
   }
 }
 
@@ -104,7 +163,7 @@ void put_packet(Packet4f sum, float* column, bool first_panel) {
 /// written a column packet at a time.
 template <int L, int R>
 void rows_panel(const PanelTerms* terms, std::uint64_t split, DMatrixView<float> Yt, Index i, Index j, Index count,
-                bool first_panel, DMatrixViewMut<float> W) {
+                bool first_panel, bool wide, DMatrixViewMut<float> W) {
   alignas(16) float sums[R][32];
   const auto emit = [&](Index groups, Index columns) {
     for (Index g = 0; g < groups; ++g) {
@@ -135,7 +194,7 @@ void rows_panel(const PanelTerms* terms, std::uint64_t split, DMatrixView<float>
     const Index groups = std::min<Index>(8, (grouped - j) / 4);
     for (int r = 0; r < R; ++r)
       some_group_sums<L>(static_cast<int>(groups), terms[r], Yt.data() + j + Yt.outerStride() * static_cast<Index>(terms[r].first), Yt.outerStride(),
-                         split, sums[r]);
+                         split, sums[r], wide);
     emit(groups, 4 * groups);
     j += 4 * groups;
   }
@@ -259,7 +318,7 @@ bool uses_blocked_kernel(Index rows, Index depth, Index cols) {
 Index kernel_order_scratch_rows(Index cols) { return (cols + 3) / 4 * 4; }
 
 bool kernel_order_product(const KernelOrderRows& rows_of_J, DMatrixView<float> Y, DMatrixViewMut<float> W,
-                          DMatrixViewMut<float> scratch) {
+                          DMatrixViewMut<float> scratch, bool wide) {
   const algebra_sparse::csm::CsrMatrixView<float>& J = rows_of_J.rows();
   const auto rows = static_cast<Index>(J.nrows());
   const auto depth = static_cast<Index>(J.num_cols());
@@ -302,13 +361,13 @@ bool kernel_order_product(const KernelOrderRows& rows_of_J, DMatrixView<float> Y
         for (; i < block_of_4; i += 4) {
           const PanelTerms terms[4] = {terms_of(i), terms_of(i + 1), terms_of(i + 2), terms_of(i + 3)};
           if (i < blocks_of_8)
-            rows_panel<1, 4>(terms, 0, Y_t, i, j2, panel_cols, k2 == 0, W);
+            rows_panel<1, 4>(terms, 0, Y_t, i, j2, panel_cols, k2 == 0, wide, W);
           else
-            rows_panel<2, 4>(terms, panel_depth & ~std::uint64_t{7}, Y_t, i, j2, panel_cols, k2 == 0, W);
+            rows_panel<2, 4>(terms, panel_depth & ~std::uint64_t{7}, Y_t, i, j2, panel_cols, k2 == 0, wide, W);
         }
         for (; i < i2 + panel_rows; ++i) {
           const PanelTerms terms = terms_of(i);
-          rows_panel<4, 1>(&terms, panel_depth & ~std::uint64_t{3}, Y_t, i, j2, panel_cols, k2 == 0, W);
+          rows_panel<4, 1>(&terms, panel_depth & ~std::uint64_t{3}, Y_t, i, j2, panel_cols, k2 == 0, wide, W);
         }
       }
     }
@@ -317,7 +376,7 @@ bool kernel_order_product(const KernelOrderRows& rows_of_J, DMatrixView<float> Y
 }
 
 bool kernel_order_block_times_transpose(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& blocks,
-                                        const KernelOrderRows& rows_of_J, DMatrixViewMut<float> out) {
+                                        const KernelOrderRows& rows_of_J, DMatrixViewMut<float> out, bool wide) {
   const algebra_sparse::csm::CsrMatrixView<float>& J = rows_of_J.rows();
   const auto n = static_cast<Index>(blocks.nrows());
   const auto cols = static_cast<Index>(J.nrows());
@@ -377,7 +436,7 @@ bool kernel_order_block_times_transpose(const algebra_sparse::diagonal::Diagonal
       }
       for (Index r = 0; r < blocks_of_8; r += 32) {
         const Index packets = std::min<Index>(8, (blocks_of_8 - r) / 4);
-        some_group_sums<1>(static_cast<int>(packets), terms, A.data() + r, A.outerStride(), 0, column + r);
+        some_group_sums<1>(static_cast<int>(packets), terms, A.data() + r, A.outerStride(), 0, column + r, wide);
       }
     }
   }

@@ -9,16 +9,11 @@ namespace tarvensim_core::algorithm::impulse_method::solver::dense {
 
 namespace {
 
-using algebra_sparse::DVector;
 using tarven_utils::mem::object::ObjectPoolsCell;
 
 /// Faults unless `len` covers the rows' `dim` entries.
 void check_len(std::uint64_t len, std::uint64_t dim) {
   if (len < dim) tarven_utils::fault("Matrix index out of bounds.");
-}
-
-Eigen::Map<const DVector<float>> as_vector(std::span<const float> values) {
-  return {values.data(), static_cast<Eigen::Index>(values.size())};
 }
 
 /// J and Jᵀ expanded to dense on pooled storage, both written from J's entries in one pass
@@ -122,7 +117,7 @@ PooledMatrix RowProducts::times(const PooledMatrix& Y) const {
 PooledVector RowProducts::apply(std::span<const float> x) const {
   PooledVector y = PooledVector::for_overwrite(pools_, count_);
   if (dense_) {
-    y->noalias() = **dense_ * as_vector(x);
+    algebra_sparse::ops::mul_mat_vec(dense_->view(), x, y.span());
     return y;
   }
   check_len(x.size(), dim_);
@@ -133,7 +128,7 @@ PooledVector RowProducts::apply(std::span<const float> x) const {
 PooledVector RowProducts::transpose_apply(std::span<const float> lambda) const {
   if (transpose_) {
     PooledVector y = PooledVector::for_overwrite(pools_, dim_);
-    y->noalias() = **transpose_ * as_vector(lambda);
+    algebra_sparse::ops::mul_mat_vec(transpose_->view(), lambda, y.span());
     return y;
   }
   // Each row adds its share: the sum starts from zero.

@@ -5,10 +5,10 @@
 // of its terms in order; of a tiny island's rows (a contact's three over a free body's
 // six DOFs) most terms are zeros. For such islands the products are formed from J's
 // stored entries: the same nonzero terms in the same order, so the same sums, without
-// expanding J to dense twice over. Larger islands expand J: J·x and Jᵀ·λ go through
-// Eigen with J or Jᵀ dense; H⁻¹·Jᵀ and J·Y are formed from the stored entries with the
-// sums of Eigen's blocked kernel where that is exact (`kernel_order_block_times_transpose`,
-// `kernel_order_product`), else through Eigen too.
+// expanding J to dense twice over. Larger islands expand J: J·x and Jᵀ·λ are Eigen's
+// matrix–vector products with J or Jᵀ dense (`mul_mat_vec`); H⁻¹·Jᵀ and J·Y are formed
+// from the stored entries with the sums of Eigen's blocked kernel where that is exact
+// (`kernel_order_block_times_transpose`, `kernel_order_product`), else through Eigen too.
 
 #include <cstdint>
 #include <optional>

@@ -11,6 +11,7 @@
 #include "algebra_sparse/csm.hpp"
 #include "algebra_sparse/dense.hpp"
 #include "algebra_sparse/diagonal.hpp"
+#include "tarven_utils/wide_vectors.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::dense {
 
@@ -46,9 +47,11 @@ Eigen::Index kernel_order_scratch_rows(Eigen::Index cols);
 /// J.num_cols()), over `scratch` of `kernel_order_scratch_rows(cols)` × depth. Forms
 /// nothing (W as it was) and returns false when that cannot be guaranteed: a shape Eigen
 /// does not send to its blocked kernel (`uses_blocked_kernel`) or a non-finite entry of Y.
-/// W must be J.nrows() × cols (equality assertions).
+/// W must be J.nrows() × cols (equality assertions). `wide` sums in 256-bit vectors (AVX2,
+/// which the processor must have), to the same bits.
 bool kernel_order_product(const KernelOrderRows& J, algebra_sparse::DMatrixView<float> Y,
-                          algebra_sparse::DMatrixViewMut<float> W, algebra_sparse::DMatrixViewMut<float> scratch);
+                          algebra_sparse::DMatrixViewMut<float> W, algebra_sparse::DMatrixViewMut<float> scratch,
+                          bool wide = tarven_utils::has_wide_vectors());
 
 /// out = B·Jᵀ for the block-diagonal B (n × n) and the rows J over n columns, from J's
 /// stored entries with, bit for bit, the sums of Eigen's `out_b += B_b·J_bᵀ` onto zeros for
@@ -56,9 +59,9 @@ bool kernel_order_product(const KernelOrderRows& J, algebra_sparse::DMatrixView<
 /// returns false when that cannot be guaranteed: J not over n columns, blocks that do not
 /// follow one another from row 0 to n, a block below 4 rows or not in the blocked kernel, a cache blocking that splits
 /// a block's depth or ends a panel inside a register block, or a non-finite entry of B. out
-/// must be n × J.nrows() (equality assertions).
+/// must be n × J.nrows() (equality assertions). `wide` as for `kernel_order_product`.
 bool kernel_order_block_times_transpose(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& blocks,
-                                        const KernelOrderRows& J,
-                                        algebra_sparse::DMatrixViewMut<float> out);
+                                        const KernelOrderRows& J, algebra_sparse::DMatrixViewMut<float> out,
+                                        bool wide = tarven_utils::has_wide_vectors());
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::dense

@@ -1,0 +1,17 @@
+#include "tarven_utils/wide_vectors.hpp"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace tarven_utils {
+
+bool wide_vectors_chosen(bool processor_has_avx2, const char* simd_setting) {
+  return processor_has_avx2 && (simd_setting == nullptr || std::string_view(simd_setting) != "baseline");
+}
+
+bool has_wide_vectors() {
+  static const bool chosen = wide_vectors_chosen(__builtin_cpu_supports("avx2"), std::getenv("TARVEN_SIMD"));
+  return chosen;
+}
+
+}  // namespace tarven_utils
