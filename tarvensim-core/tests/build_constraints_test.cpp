@@ -12,6 +12,7 @@
 #include "tarvensim_core/pipeline/clear/clear_accumulated_force.hpp"
 #include "tarvensim_core/pipeline/constraints/build_constraints.hpp"
 #include "tarvensim_core/pipeline/constraints/constraint_data.hpp"
+#include "tarvensim_core/pipeline/constraints/island/constraint_island_hierarchy.hpp"
 #include "tarvensim_core/pipeline/constraints/joint/frictionloss/friction_loss_lambdas.hpp"
 #include "tarvensim_core/pipeline/constraints/plugin/constraint_plugin_data.hpp"
 #include "tarvensim_core/pipeline/constraints/report/build_constraint_report.hpp"
@@ -31,6 +32,7 @@ namespace {
 using namespace step_fixtures;
 using namespace tarvensim_core::pipeline;
 using constraints::ConstraintData;
+using constraints::island::ConstraintIslandHierarchy;
 using constraints::plugin::ConstraintPluginData;
 using test_plugins::add_constraint_plugin;
 using test_plugins::add_damping_plugin;
@@ -186,7 +188,7 @@ TEST(BuildConstraints, AnIslandNumberedAsOneRunOfWorldDofsIsMarkedWithItsStart) 
       add_damping_plugin(build.model, std::make_unique<DofPairDamper>(c.damped_dofs, 5.0f));
     }
     build.run();
-    EXPECT_EQ(build.data().island_dof_runs, c.runs);
+    EXPECT_EQ(build.pipeline_data.data.get<ConstraintIslandHierarchy>().island_dof_runs, c.runs);
   }
 }
 

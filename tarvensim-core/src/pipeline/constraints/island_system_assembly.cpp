@@ -9,7 +9,6 @@
 #include <fmt/core.h>
 
 #include "tarven_utils/fault.hpp"
-#include "tarven_utils/index_check.hpp"
 
 namespace tarvensim_core::pipeline::constraints {
 
@@ -260,36 +259,22 @@ void gather_initial_impulses(std::span<const float> buffer_impulses, std::span<c
   for (std::uint64_t j = 0; j < new_to_old.size(); ++j) impulses[j] = buffer_impulses[new_to_old[j]];
 }
 
-/// Per world DOF, its island; per island, the world DOF its numbering starts
-/// from when every articulation of the island starts that far before its island
-/// offset (the island's DOFs are then one world run in world order), else
-/// kNoDofRun.
-void fill_dof_to_island(const IslandSystemInputs& in, std::vector<std::uint64_t>& dof_to_island,
-                        std::vector<std::uint64_t>& island_dof_runs) {
+/// Per world DOF, its island.
+void fill_dof_to_island(const IslandSystemInputs& in, std::vector<std::uint64_t>& dof_to_island) {
   dof_to_island.assign(in.scene.num_dof_vel, kNone);
-  // Every island has an articulation at its offset 0 listed before the others:
-  // each entry is written before it is compared.
-  island_dof_runs.resize(in.hierarchy.islands.size());
   for (const island::IslandArticulation& e : in.hierarchy.articulations) {
     const Articulation& a = in.scene.articulations.articulations[e.articulation];
     check_range(a.dof_start, a.dof_count, dof_to_island.size(), "degrees of freedom");
     std::fill_n(dof_to_island.begin() + static_cast<std::ptrdiff_t>(a.dof_start), a.dof_count, e.island);
-    // Below its offset the difference wraps past every DOF: never a run's start.
-    const std::uint64_t start = a.dof_start - e.island_dof_offset;
-    std::uint64_t& run = tarven_utils::at_checked(island_dof_runs, e.island);
-    if (e.island_dof_offset == 0) {
-      run = start;
-    } else if (run != start) {
-      run = algorithm::impulse_method::IslandRowMaps::kNoDofRun;
-    }
   }
 }
 
 /// Every island's rows of each kind, in island order, through the island writers.
 void write_rows(const IslandSystemInputs& in, ConstraintData& data, std::span<const std::uint64_t> dof_to_island) {
   IslandedDynamicSystem& system = data.system;
+  static_assert(island::ConstraintIslandHierarchy::kUnassigned == algorithm::impulse_method::IslandRowMaps::kNoDofRun);
   const algorithm::impulse_method::IslandRowMaps maps{in.hierarchy.dof_to_local, dof_to_island,
-                                                      data.unilateral_old_to_new, data.island_dof_runs};
+                                                      data.unilateral_old_to_new, in.hierarchy.island_dof_runs};
   for (std::uint64_t i = 0; i < system.partitions.size(); ++i) {
     const IslandPartition p = system.partitions[i];
     auto writer = system.unilateral_writer(maps, i);
@@ -314,7 +299,7 @@ void assemble_island_system(const IslandSystemInputs& in, ConstraintData& data) 
   system.partitions.assign(in.hierarchy.islands.size(), IslandPartition{});
   // The islands of the DOFs, looked up once per damper entry and row below (one
   // load instead of the DOF → link → articulation → hierarchy entry chain).
-  fill_dof_to_island(in, data.dof_to_island, data.island_dof_runs);
+  fill_dof_to_island(in, data.dof_to_island);
   fill_islands(in, data.dof_to_island, system);
 
   count_rows(data.unilateral_buffer, data.dof_to_island, &IslandPartition::num_unilateral, data.unilateral_old_to_new,

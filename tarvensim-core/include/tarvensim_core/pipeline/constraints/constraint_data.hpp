@@ -35,9 +35,6 @@ public:
   std::vector<std::uint64_t> equality_old_to_new;
   /// Per scene DOF, its island this step (all bits set: none).
   std::vector<std::uint64_t> dof_to_island;
-  /// Per island this step, the world DOF its numbering starts from when its DOFs
-  /// are one run numbered in world order (see `IslandRowMaps::island_dof_runs`).
-  std::vector<std::uint64_t> island_dof_runs;
 };
 
 }  // namespace tarvensim_core::pipeline::constraints
