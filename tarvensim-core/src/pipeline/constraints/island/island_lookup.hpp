@@ -39,7 +39,9 @@ inline const IslandArticulation& island_articulation_of_dof(const model::scene::
                                                             std::uint64_t dof) {
   const std::uint64_t slot =
       detail::lookup(hierarchy.articulation_slots, articulation_of_dof(scene, dof), "articulation");
-  if (slot >= hierarchy.articulations.size()) detail::lookup_fault("hierarchy entry", slot, hierarchy.articulations.size());
+  if (slot >= hierarchy.articulations.size()) {
+    detail::lookup_fault("hierarchy entry", slot, hierarchy.articulations.size());
+  }
   return hierarchy.articulations[slot];
 }
 
