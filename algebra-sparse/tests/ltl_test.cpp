@@ -178,6 +178,39 @@ TEST(LtlFactorization, FactorAndInverseFollowTheRecurrencesBitForBit) {
   }
 }
 
+TEST(LtlFactorization, InverseIntoABlockOfALargerMatrixWritesExactlyTheBlock) {
+  // The target as H's diagonal blocks hand it over: a view inside a larger matrix, its column
+  // stride past its rows. It must get the bits a target of its own gets (both triangles: the
+  // upper is written as the lower's mirror, in tiles of 4 × 4 and past them), and every entry
+  // around it must keep its marker.
+  constexpr float marker = 7.0f;
+  std::mt19937 rng(31);
+  for (std::uint64_t n : {1u, 3u, 4u, 6u, 9u, 13u, 27u}) {
+    TreeProblem p(n, rng);
+    const auto size = static_cast<Eigen::Index>(n);
+    DMatrix<float> own_storage = p.input;
+    DMatrix<float> own(size, size);
+    auto factorization = ltl<float>(view_mut(own_storage), p.parents);
+    ASSERT_TRUE(factorization.has_value());
+    std::move(*factorization).inverse_to(view_mut(own));
+
+    DMatrix<float> storage = p.input;
+    DMatrix<float> outer = DMatrix<float>::Constant(size + 5, size + 3, marker);
+    algebra_sparse::DMatrixViewMut<float> block(&outer(2, 1), size, size, Eigen::OuterStride<>(outer.outerStride()));
+    auto again = ltl<float>(view_mut(storage), p.parents);
+    ASSERT_TRUE(again.has_value());
+    std::move(*again).inverse_to(block);
+    for (Eigen::Index c = 0; c < outer.cols(); ++c) {
+      for (Eigen::Index r = 0; r < outer.rows(); ++r) {
+        const bool inside = r >= 2 && r < 2 + size && c >= 1 && c < 1 + size;
+        const float expected = inside ? own(r - 2, c - 1) : marker;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(outer(r, c)), std::bit_cast<std::uint32_t>(expected))
+            << "n = " << n << " at (" << r << ", " << c << ")";
+      }
+    }
+  }
+}
+
 TEST(LtlFactorization, NonFiniteEntriesFollowTheRecurrencesAlongTheirChains) {
   // A NaN or infinite entry of H spreads through L by ltl's loops and through X = L⁻¹ only
   // along ancestor chains: X(j, i) for an ancestor i of j is the chain's sum, −Σ L(j, l)·X(l, i)

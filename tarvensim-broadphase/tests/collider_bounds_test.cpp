@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <utility>
 #include <vector>
@@ -202,6 +203,50 @@ TEST(ColliderBounds, WorldBoundCacheKeepsNodeRotationsOnlyForTheirOwnTransform) 
   Eigen::Matrix3f other = e;
   other(1, 2) = std::nextafter(other(1, 2), 2.0f);
   EXPECT_EQ(cache.node_rotation(moving, other), nullptr);
+}
+
+TEST(ColliderBounds, WorldBoundCacheStepsEveryColliderAsItsOwnPlacement) {
+  // Enough colliders for packets and a remainder, a plane on a moving link among them,
+  // a node's colliders split over two runs, root and mocap colliders: every stepped
+  // bound has the bits of the collider's own placement.
+  LowPhyScene scene = world_only();
+  add_collider(scene, BodyRef::link(0), box(0.5f, 0.5f, 0.5f));
+  const auto a = add_link(scene, 0);
+  const auto b = add_link(scene, a);
+  const auto m = add_mocap(scene);
+  const Eigen::Quaternionf tilt(Eigen::AngleAxisf(0.7f, Eigen::Vector3f(1, -2, 0.5f).normalized()));
+  add_collider(scene, BodyRef::link(a), box(0.1f, 0.2f, 0.3f), Eigen::Vector3f(0.1f, 0, 0), tilt);
+  add_collider(scene, BodyRef::link(a), sphere(0.25f), Eigen::Vector3f(0, 0.3f, 0));
+  add_collider(scene, BodyRef::link(b), plane(), Eigen::Vector3f(0, 0, 0.2f));
+  add_collider(scene, BodyRef::link(b), Shape{Shape::Capsule{0.4f, 0.05f}}, Eigen::Vector3f(0, 0, -0.1f), tilt);
+  add_collider(scene, BodyRef::link(a), box(0.3f, 0.1f, 0.2f), Eigen::Vector3f(-0.2f, 0.1f, 0), tilt.inverse());
+  add_collider(scene, BodyRef::mocap(m), sphere(0.1f));
+  add_collider(scene, BodyRef::link(b), box(0.2f, 0.2f, 0.1f), Eigen::Vector3f(0.3f, 0, 0));
+  Harness h(scene);
+  const QueryCollider colliders{h.scene().colliders, h.scene().links.size(), h.bp.collider_local_bounds};
+  ColliderWorldBoundCache cache;
+  cache.update(colliders, GlobalTransformPoses{h.transforms});  // builds the bounds
+  const auto same = [](const ColliderWorldBound& x, const ColliderWorldBound& y) {
+    return x.kind == y.kind && x.usable == y.usable && std::memcmp(&x.aabb, &y.aabb, sizeof x.aabb) == 0 &&
+           std::memcmp(x.pose.rotation.coeffs().data(), y.pose.rotation.coeffs().data(), 4 * sizeof(float)) == 0 &&
+           std::memcmp(x.pose.translation.data(), y.pose.translation.data(), 3 * sizeof(float)) == 0;
+  };
+  for (int step = 0; step < 3; ++step) {
+    const float turn = 1.1f * static_cast<float>(step + 1);
+    h.transforms[a] = transform_of(Eigen::Quaternionf(Eigen::AngleAxisf(turn, Eigen::Vector3f::UnitZ())),
+                                   Eigen::Vector3f(0.5f, -0.25f, 1.0f + static_cast<float>(step)));
+    const Eigen::Quaternionf roll(Eigen::AngleAxisf(2.0f * turn, Eigen::Vector3f(1, 1, 0).normalized()));
+    h.transforms[b] = transform_of(roll, Eigen::Vector3f(-1.0f, 0.5f, 2.0f));
+    h.transforms[h.scene().links.size() + m] = transform_of(tilt, Eigen::Vector3f(3.0f, 0, 0));
+    const GlobalTransformPoses poses{h.transforms};
+    cache.update(colliders, poses);
+    ASSERT_EQ(cache.len(), colliders.len());
+    EXPECT_EQ(cache.get(0).aabb, sym(0.5f, 0.5f, 0.5f));  // root colliders keep their first bound
+    for (std::uint64_t c = 1; c < colliders.len(); ++c) {
+      EXPECT_TRUE(same(cache.get(c), colliders.calc_world_aabb(c, poses))) << "collider " << c << ", step " << step;
+    }
+    EXPECT_TRUE(cache.get(3).is_infinite());
+  }
 }
 
 TEST(ColliderBounds, WorldBoundCacheKeepsRootCollidersAndFollowsMovingPlanes) {

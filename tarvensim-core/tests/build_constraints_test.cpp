@@ -12,6 +12,7 @@
 #include "tarvensim_core/pipeline/clear/clear_accumulated_force.hpp"
 #include "tarvensim_core/pipeline/constraints/build_constraints.hpp"
 #include "tarvensim_core/pipeline/constraints/constraint_data.hpp"
+#include "tarvensim_core/pipeline/constraints/island/constraint_island_hierarchy.hpp"
 #include "tarvensim_core/pipeline/constraints/joint/frictionloss/friction_loss_lambdas.hpp"
 #include "tarvensim_core/pipeline/constraints/plugin/constraint_plugin_data.hpp"
 #include "tarvensim_core/pipeline/constraints/report/build_constraint_report.hpp"
@@ -31,6 +32,7 @@ namespace {
 using namespace step_fixtures;
 using namespace tarvensim_core::pipeline;
 using constraints::ConstraintData;
+using constraints::island::ConstraintIslandHierarchy;
 using constraints::plugin::ConstraintPluginData;
 using test_plugins::add_constraint_plugin;
 using test_plugins::add_damping_plugin;
@@ -159,6 +161,35 @@ TEST(BuildConstraints, ARowAcrossGroupsReachesItsIslandInLocalOrder) {
   const std::vector<float> group_block = {mass[0], mass[1], 0.0f, mass[2], mass[3], 0.0f, 0.0f, 0.0f, mass[5]};
   EXPECT_EQ(std::vector<float>(system.inertia_values.begin(), system.inertia_values.begin() + 9), group_block);
   EXPECT_EQ(system.inertia_values[9], mass[4]);
+}
+
+// An island whose articulations keep the world's DOF order without gaps is
+// marked with its first world DOF; its rows' columns are then that far below
+// their DOFs. Any other island is marked kNone.
+TEST(BuildConstraints, AnIslandNumberedAsOneRunOfWorldDofsIsMarkedWithItsStart) {
+  using Pairs = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+  struct Case {
+    Pairs coupled_links;
+    Pairs damped_dofs;
+    std::vector<std::uint64_t> runs;
+  };
+  // Articulations: links 1–2 (DOFs 0, 1), link 3 (DOF 2), link 4 (DOF 3).
+  const Case cases[] = {
+      {{}, {}, {0, 2, 3}},
+      {{{1, 3}}, {}, {0, 3}},
+      {{{3, 4}}, {}, {0, 2}},
+      // Groups {0, 2} then {1}: DOF 3 is local 2 and DOF 2 local 3.
+      {{{1, 3}, {3, 4}}, {{0, 3}}, {kNone}},
+  };
+  for (const Case& c : cases) {
+    BuildRun build(three_articulations());
+    add_constraint_plugin(build.model, std::make_unique<LinkCoupling>(c.coupled_links));
+    if (!c.damped_dofs.empty()) {
+      add_damping_plugin(build.model, std::make_unique<DofPairDamper>(c.damped_dofs, 5.0f));
+    }
+    build.run();
+    EXPECT_EQ(build.pipeline_data.data.get<ConstraintIslandHierarchy>().island_dof_runs, c.runs);
+  }
 }
 
 TEST(BuildConstraints, ARowOutsideItsIslandFaults) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "step_fixtures.hpp"
+#include "tarven_testing/fault_message.hpp"
 #include "tarvensim_core/pipeline/constraints/island/constraint_island_hierarchy.hpp"
 #include "tarvensim_core/pipeline/implicit_damping_force/build_implicit_damping_force.hpp"
 #include "tarvensim_core/pipeline/implicit_damping_force/build_joint_damping.hpp"
@@ -122,6 +123,22 @@ TEST(ImplicitDamping, BuilderFiltersKeepsOrderAndFilesByTheFirstListedDof) {
   EXPECT_EQ(run.forces().damping, (std::vector<float>{3.0f, 4.0f}));
   EXPECT_EQ(run.rows_of(2), std::vector<std::uint64_t>{0});
   EXPECT_EQ(run.rows_of(1), std::vector<std::uint64_t>{1});
+}
+
+// A row's group comes from its first DOF through the scene and the hierarchy;
+// an index outside a table faults, before anything is appended.
+TEST(ImplicitDamping, ARowOnADofOutsideTheTablesFaults) {
+  DampingRun run(damped_model(0.0f, 0.0f, 0.0f));
+  ImplicitDampingForceBuilder builder = run.builder();
+  EXPECT_EQ(fault_message([&] { builder.add(DampingEntry{5, 1.0f}, 1.0f); }), "degree of freedom 5 out of range (5)");
+  ConstraintIslandHierarchy unlaid = run.hierarchy();
+  unlaid.articulation_slots.pop_back();
+  ImplicitDampingForceBuilder short_slots{builder.scene, builder.forces, builder.mass_groups, unlaid};
+  EXPECT_EQ(fault_message([&] { short_slots.add(DampingEntry{2, 1.0f}, 1.0f); }), "articulation 2 out of range (2)");
+  unlaid.articulation_slots.push_back(ConstraintIslandHierarchy::kUnassigned);
+  EXPECT_EQ(fault_message([&] { short_slots.add(DampingEntry{2, 1.0f}, 1.0f); }),
+            "hierarchy entry 18446744073709551615 out of range (3)");
+  EXPECT_TRUE(run.forces().coefficients.empty());
 }
 
 TEST(ImplicitDamping, GroupListsKeepTheOrderRowsWereAdded) {

@@ -1,5 +1,7 @@
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -149,6 +151,57 @@ TEST(IslandConstraintsWriterTest, BrokenRowsFault) {
   const IslandRowMaps maps = w.maps();
   auto writer = w.system.equality_writer(maps, 0);
   EXPECT_EQ(fault_message([&] { writer.push(buffer, 1); }), "index out of bounds: the len is 2 but the index is 2");
+}
+
+// Island 1 of TwoIslands holds world DOFs 3 and 4 as its 0 and 1: one run from
+// DOF 3. Rows written knowing the run give the matrix, or the fault, that the
+// DOF-by-DOF mapping gives, whether they lie in the run or not.
+TEST(IslandConstraintsWriterTest, RowsOfAnIslandWithADofRunAreWrittenAsMappedDofByDof) {
+  const float threshold = 1e-10f;
+  struct Case {
+    std::vector<std::uint64_t> dofs;
+    std::vector<float> values;
+  };
+  const Case cases[] = {
+      {{3, 4}, {1.0f, -2.0f}},
+      {{4}, {std::nextafter(threshold, 1.0f)}},
+      {{4, 3}, {1.0f, 2.0f}},
+      {{}, {}},
+      {{3, 4}, {1.0f, threshold}},
+      {{3, 4}, {std::nanf(""), 1.0f}},
+      {{3, 3}, {1.0f, 2.0f}},
+      {{2, 3}, {1.0f, 2.0f}},
+      {{3, 5}, {1.0f, 2.0f}},
+      {{0}, {1.0f}},
+  };
+  const std::vector<std::uint64_t> runs = {IslandRowMaps::kNoDofRun, 3};
+  for (const Case& c : cases) {
+    const auto write = [&c](TwoIslands& w, const IslandRowMaps& maps) {
+      auto writer = w.system.equality_writer(maps, 1);
+      const std::vector<std::uint64_t> first_dofs = {4};
+      const std::vector<float> first_values = {5.0f};
+      writer.push(SourceRowEntries{first_dofs, first_values}, EqualitySourceRecord{});
+      try {
+        writer.push(SourceRowEntries{c.dofs, c.values}, EqualitySourceRecord{});
+      } catch (const tarven_utils::Fault& fault) {
+        return fault.message();  // the row is left out: its entries are taken back
+      }
+      return std::string();
+    };
+    TwoIslands by_dof;
+    TwoIslands by_run;
+    IslandRowMaps run_maps = by_run.maps();
+    run_maps.island_dof_runs = runs;
+    EXPECT_EQ(write(by_run, run_maps), write(by_dof, by_dof.maps()));
+    const auto& expected = by_dof.system.eq_jacobians;
+    const auto& written = by_run.system.eq_jacobians;
+    EXPECT_EQ(written.col_indices, expected.col_indices);
+    EXPECT_EQ(written.row_offsets, expected.row_offsets);
+    ASSERT_EQ(written.values.size(), expected.values.size());
+    for (std::size_t k = 0; k < expected.values.size(); ++k) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(written.values[k]), std::bit_cast<std::uint32_t>(expected.values[k]));
+    }
+  }
 }
 
 TEST(IslandConstraintsWriterTest, ResetKeepsDofValuesAndEmptiesRows) {

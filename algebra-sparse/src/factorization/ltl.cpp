@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <immintrin.h>
+
 #include <fmt/format.h>
 
 #include "../scaled_columns.hpp"
@@ -28,6 +30,35 @@ void zero_strict_upper(DMatrixViewMut<T>& m) {
   }
 }
 
+/// m's strict upper triangle ← the transpose of its strict lower triangle. Below the diagonal
+/// tiles it goes a tile of 4 × 4 at a time through registers (four packet loads down the
+/// columns, four packet stores along the rows) rather than an entry at a time, one store per
+/// column stride; the diagonal tiles and the rows past the last full tile go entry by entry.
+void mirror_lower_triangle(DMatrixViewMut<float>& m) {
+  constexpr Eigen::Index P = 4;
+  const Eigen::Index n = m.rows();
+  const Eigen::Index tiled = n - n % P;
+  const auto mirror = [&](Eigen::Index a, Eigen::Index b) { m(b, a) = m(a, b); };
+  for (Eigen::Index b = 0; b < tiled; b += P) {
+    for (Eigen::Index c = b; c < b + P; ++c)
+      for (Eigen::Index a = c + 1; a < b + P; ++a) mirror(a, c);
+    for (Eigen::Index a = b + P; a < tiled; a += P) {
+      // Packet c holds column b + c of the tile: transposed, packet r holds its row a + r.
+      __m128 t0 = _mm_loadu_ps(&m(a, b)), t1 = _mm_loadu_ps(&m(a, b + 1));
+      __m128 t2 = _mm_loadu_ps(&m(a, b + 2)), t3 = _mm_loadu_ps(&m(a, b + 3));
+      _MM_TRANSPOSE4_PS(t0, t1, t2, t3);
+      _mm_storeu_ps(&m(b, a), t0);
+      _mm_storeu_ps(&m(b, a + 1), t1);
+      _mm_storeu_ps(&m(b, a + 2), t2);
+      _mm_storeu_ps(&m(b, a + 3), t3);
+    }
+    for (Eigen::Index a = tiled; a < n; ++a)
+      for (Eigen::Index c = b; c < b + P; ++c) mirror(a, c);
+  }
+  for (Eigen::Index c = tiled; c < n; ++c)
+    for (Eigen::Index a = c + 1; a < n; ++a) mirror(a, c);
+}
+
 /// The segments X(b.., l) of the ancestors l of b, nearest first, each weighed by its first
 /// value X(b, l), for `wide_combine_columns` (`columns` is &X(b, 0)).
 template <class T>
@@ -51,8 +82,9 @@ struct AncestorSegments {
 /// X(a, l)·X(b, l) over l ∈ {b} ∪ ancestors(b), and the lower part of column b is a
 /// combination of those columns of X, each taken from row b down (contiguous, so the sums
 /// run over packets of rows, the ancestors' columns added in walk order); the upper triangle
-/// is its mirror. This skips the products with X's structural zeros that a dense product
-/// would form: for a tree of depth D it costs O(n²·D) instead of n³.
+/// is its mirror (`mirror_lower_triangle`, once the lower part is formed). This skips the
+/// products with X's structural zeros that a dense product would form: for a tree of depth D
+/// it costs O(n²·D) instead of n³.
 template <class T>
 void tree_product_with_transpose(const DMatrixViewMut<T>& x, std::span<const std::uint64_t> parents,
                                  DMatrixViewMut<T>& target) {
@@ -78,8 +110,8 @@ void tree_product_with_transpose(const DMatrixViewMut<T>& x, std::span<const std
             });
           },
           column);
-    for (Eigen::Index a = b + 1; a < n; ++a) target(b, a) = target(a, b);
   }
+  mirror_lower_triangle(target);
 }
 
 }  // namespace

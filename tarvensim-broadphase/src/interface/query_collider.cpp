@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "tarven_utils/fault.hpp"
+#include "tarvensim_broadphase/interface/world_box_lanes.hpp"
 
 namespace tarvensim_broadphase::interface {
 
@@ -21,6 +22,10 @@ void ColliderWorldBoundCache::update(const QueryCollider& colliders, const Globa
   std::uint64_t posed = 0;
   Pose owner_pose;
   if (node_rotations.size() < poses.transforms.size()) node_rotations.resize(poses.transforms.size());
+  // Finite boxes four at a time; a plane's bound is its pose. A scene of fewer than four
+  // colliders has no packet to fill.
+  const bool in_packets = colliders.len() >= 4;
+  WorldBoxLanes lanes;
   for (std::uint64_t c = 0; c < colliders.len(); ++c) {
     const std::uint64_t owner = colliders.owner_node(c);
     if (owner == 0) continue;
@@ -30,8 +35,14 @@ void ColliderWorldBoundCache::update(const QueryCollider& colliders, const Globa
       // get_world_pose checked the node against the transforms.
       node_rotations[owner] = NodeRotation{poses.transforms[owner].rotation, owner_pose.rotation};
     }
-    bounds[c] = colliders.world_bound(c, owner_pose);
+    const ColliderLocalBound* local = in_packets ? &colliders.local_bound(c) : nullptr;
+    if (local == nullptr || local->is_infinite()) {
+      bounds[c] = colliders.world_bound(c, owner_pose);
+    } else {
+      lanes.push(owner_pose, colliders.collider(c), local->box, bounds[c]);
+    }
   }
+  lanes.flush();
 }
 
 }  // namespace tarvensim_broadphase::interface

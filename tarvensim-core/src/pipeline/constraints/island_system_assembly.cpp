@@ -272,8 +272,9 @@ void fill_dof_to_island(const IslandSystemInputs& in, std::vector<std::uint64_t>
 /// Every island's rows of each kind, in island order, through the island writers.
 void write_rows(const IslandSystemInputs& in, ConstraintData& data, std::span<const std::uint64_t> dof_to_island) {
   IslandedDynamicSystem& system = data.system;
+  static_assert(island::ConstraintIslandHierarchy::kUnassigned == algorithm::impulse_method::IslandRowMaps::kNoDofRun);
   const algorithm::impulse_method::IslandRowMaps maps{in.hierarchy.dof_to_local, dof_to_island,
-                                                      data.unilateral_old_to_new};
+                                                      data.unilateral_old_to_new, in.hierarchy.island_dof_runs};
   for (std::uint64_t i = 0; i < system.partitions.size(); ++i) {
     const IslandPartition p = system.partitions[i];
     auto writer = system.unilateral_writer(maps, i);

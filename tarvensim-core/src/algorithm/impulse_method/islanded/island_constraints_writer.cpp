@@ -51,10 +51,37 @@ IslandJacobianWriter::IslandJacobianWriter(IslandedDynamicSystem& system,
       island_(island),
       set_(set),
       num_dofs_(num_dofs),
+      dof_run_start_(island < maps.island_dof_runs.size() ? maps.island_dof_runs[island] : IslandRowMaps::kNoDofRun),
       builder_(set, num_dofs, kIslandZeroThreshold) {}
+
+bool IslandJacobianWriter::append_in_dof_run(const SourceRowEntries& entries) {
+  // Locals: the spans' sizes could alias the appended columns.
+  const std::span<const std::uint64_t> dofs = entries.dofs;
+  const std::span<const float> values = entries.values.first(dofs.size());
+  const std::uint64_t start = dof_run_start_;
+  if (start == IslandRowMaps::kNoDofRun || dofs.empty()) return false;
+  // An ascending row whose first and last DOF lie in the run lies in it whole:
+  // the run holds the island's DOFs and only those.
+  if (dofs.front() < start || dofs.back() - start >= num_dofs_) return false;
+  bool appendable = std::abs(values[0]) > kIslandZeroThreshold;
+  for (std::size_t k = 1; k < dofs.size(); ++k) {
+    appendable &= (dofs[k - 1] < dofs[k]) & (std::abs(values[k]) > kIslandZeroThreshold);
+  }
+  if (!appendable) return false;
+  std::vector<std::uint64_t>& columns = set_.col_indices;
+  const std::size_t first = columns.size();
+  columns.insert(columns.end(), dofs.begin(), dofs.end());
+  if (start != 0) {
+    for (std::size_t k = first; k < columns.size(); ++k) columns[k] -= start;
+  }
+  set_.values.insert(set_.values.end(), values.begin(), values.end());
+  set_.row_offsets.push_back(set_.values.size() - builder_.entry_start());
+  return true;
+}
 
 void IslandJacobianWriter::push_jacobian(const SourceRowEntries& entries) {
   check_range(0, entries.dofs.size(), entries.values.size());
+  if (append_in_dof_run(entries)) return;
   // Locals: the compiler cannot keep members in registers across the appends.
   const std::span<const std::uint64_t> island_of = maps_.dof_to_island;
   const std::span<const std::uint64_t> local_of = maps_.dof_to_local;

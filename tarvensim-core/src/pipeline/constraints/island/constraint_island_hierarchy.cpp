@@ -112,6 +112,7 @@ void ConstraintIslandHierarchy::rebuild(const model::Model& model, std::span<con
   if (keys.empty()) {
     articulation_slots.clear();
     dof_to_local.clear();
+    island_dof_runs.clear();
     total_block_size = 0;
     return;
   }
@@ -135,6 +136,29 @@ void ConstraintIslandHierarchy::rebuild(const model::Model& model, std::span<con
     }
     for (std::uint64_t i = 0; i < articulation.dof_count; ++i) {
       dof_to_local[articulation.dof_start + i] = e.island_dof_offset + i;
+    }
+  }
+
+  // An island's local numbering covers 0 … num_dofs − 1 in its articulations'
+  // order: it is a run of the scene's DOFs when every articulation starts as far
+  // after the island's start as its offset says (the first, at offset 0, gives
+  // the start; below its offset an articulation wraps past every start).
+  island_dof_runs.assign(islands.size(), kUnassigned);
+  for (std::size_t i = 0; i < islands.size(); ++i) {
+    const ConstraintIsland& island = islands[i];
+    std::uint64_t start = kUnassigned;
+    for (std::uint64_t e = island.articulation_start; e < island.articulation_start + island.num_articulation; ++e) {
+      const std::uint64_t shift = scene_articulations[articulations[e].articulation].dof_start -
+                                  articulations[e].island_dof_offset;
+      if (e == island.articulation_start) {
+        start = shift;
+      } else if (shift != start) {
+        start = kUnassigned;
+        break;
+      }
+    }
+    if (start != kUnassigned && start + island.num_dofs <= scene.num_dof_vel) {
+      island_dof_runs[i] = start;
     }
   }
 }

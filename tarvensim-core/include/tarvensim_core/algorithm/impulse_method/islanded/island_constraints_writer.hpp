@@ -4,6 +4,7 @@
 // island of the islanded system, their columns mapped to island-local DOFs.
 
 #include <cstdint>
+#include <limits>
 #include <span>
 
 #include "algebra_sparse/csr_matrix_set.hpp"
@@ -21,6 +22,12 @@ struct IslandRowMaps {
   std::span<const std::uint64_t> dof_to_island;
   /// Unilateral buffer row → stored (island-order) row position.
   std::span<const std::uint64_t> unilateral_old_to_new;
+  /// Per island, the world DOF of its local DOF 0 when its DOFs are one run of
+  /// world DOFs numbered in world order (local = DOF − that DOF), else kNoDofRun.
+  /// May be empty: every row then maps each DOF on its own.
+  std::span<const std::uint64_t> island_dof_runs = {};
+
+  static constexpr std::uint64_t kNoDofRun = std::numeric_limits<std::uint64_t>::max();
 };
 
 /// The per-row values of a unilateral source row.
@@ -76,8 +83,17 @@ protected:
   std::uint64_t island_;
 
 private:
+  /// Appends a row that lies inside the island's run of world DOFs, ascending,
+  /// every value above the threshold (nearly every row of an island that has a
+  /// run): its columns are its DOFs less the run's start, copied whole instead of
+  /// looked up and appended entry by entry. Returns false, having appended
+  /// nothing, for any other row.
+  bool append_in_dof_run(const SourceRowEntries& entries);
+
   algebra_sparse::csr_matrix_set::CsrMatrixSet<float>& set_;
   std::uint64_t num_dofs_;
+  /// The island's entry of `IslandRowMaps::island_dof_runs` (kNoDofRun without one).
+  std::uint64_t dof_run_start_;
   algebra_sparse::csr_matrix_set::CsrMatrixBuilder<float> builder_;
 };
 

@@ -82,6 +82,11 @@ public:
   std::vector<IslandArticulation> articulations;
   /// Per scene degree of freedom, its index in its island's numbering (kUnassigned when not laid out).
   std::vector<std::uint64_t> dof_to_local;
+  /// Per island, the scene degree of freedom s its numbering starts from when it
+  /// numbers its degrees of freedom as one run of the scene's, in the scene's
+  /// order (local index = DOF − s, for the DOFs s … s + num_dofs − 1 and no
+  /// other); kUnassigned otherwise.
+  std::vector<std::uint64_t> island_dof_runs;
   /// Σ block_size over all islands.
   std::uint64_t total_block_size = 0;
 };

@@ -124,6 +124,46 @@ template <int L, int G>
   if constexpr (G % 2 == 1) _mm_storeu_ps(out + 8 * H, last[0]);
 }
 
+/// `wide_group_sums<1, G>` (even G) from `at` into `out` and, in the same walk over the terms,
+/// `group_sums<4, 1>` (split at `split`) of the packet of four from `tail_at` into `tail_out`:
+/// the tail's products and partial sums are those of its own walk, formed while the wide sums
+/// wait on their additions (`add_wide_term<1>` forms only its packet of four). The tail is
+/// stored first, as the callers' separate walks do.
+template <int G>
+[[gnu::target("avx2")]] void wide_group_sums_with_tail(const PanelTerms& terms, const float* at,
+                                                       const float* tail_at, Index stride, std::uint64_t split,
+                                                       float* out, float* tail_out) {
+  static_assert(G >= 2 && G <= 8 && G % 2 == 0);
+  constexpr int H = G / 2;
+  __m256 sums[H];
+#pragma GCC unroll 4
+  for (int h = 0; h < H; ++h) sums[h] = _mm256_setzero_ps();
+  __m128 part[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+  __m128 no_last;  // even G: add_wide_term<G> has no packet of four
+  // The terms' arrays in locals: the partial sums are stored through memory and would make
+  // the compiler read them again from `terms` on every term.
+  const std::uint64_t* const columns = terms.columns;
+  const float* const values = terms.values;
+  const std::size_t count = terms.count;
+  const std::uint64_t first = terms.first;
+  std::size_t e = 0;
+  for (; e < count && columns[e] - first < split; ++e) {
+    const std::uint64_t k = columns[e] - first;
+    const Index offset = stride * static_cast<Index>(k);
+    add_wide_term<G>(values[e], at + offset, sums, no_last);
+    add_wide_term<1>(values[e], tail_at + offset, nullptr, part[k % 4]);
+  }
+  part[0] = _mm_add_ps(_mm_add_ps(part[0], part[1]), _mm_add_ps(part[2], part[3]));
+  for (; e < count; ++e) {
+    const Index offset = stride * static_cast<Index>(columns[e] - first);
+    add_wide_term<G>(values[e], at + offset, sums, no_last);
+    add_wide_term<1>(values[e], tail_at + offset, nullptr, part[0]);
+  }
+  _mm_storeu_ps(tail_out, part[0]);
+#pragma GCC unroll 4
+  for (int h = 0; h < H; ++h) _mm256_storeu_ps(out + 8 * h, sums[h]);
+}
+
 /// `group_sums`, in 256-bit vectors when `wide` and G ≥ 2 (the same bits).
 template <int L, int G>
 void group_sums_of_width(bool wide, const PanelTerms& terms, const float* at, Index stride, std::uint64_t split,
@@ -146,6 +186,17 @@ void some_group_sums(int groups, const PanelTerms& terms, const float* at, Index
     case 6: return group_sums_of_width<L, 6>(wide, terms, at, stride, split, out);
     case 7: return group_sums_of_width<L, 7>(wide, terms, at, stride, split, out);
     default: return group_sums_of_width<L, 8>(wide, terms, at, stride, split, out);
+  }
+}
+
+/// `wide_group_sums_with_tail` for groups = 2, 4, 6 or 8.
+void wide_sums_with_tail(int groups, const PanelTerms& terms, const float* at, const float* tail_at, Index stride,
+                         std::uint64_t split, float* out, float* tail_out) {
+  switch (groups) {
+    case 2: return wide_group_sums_with_tail<2>(terms, at, tail_at, stride, split, out, tail_out);
+    case 4: return wide_group_sums_with_tail<4>(terms, at, tail_at, stride, split, out, tail_out);
+    case 6: return wide_group_sums_with_tail<6>(terms, at, tail_at, stride, split, out, tail_out);
+    default: return wide_group_sums_with_tail<8>(terms, at, tail_at, stride, split, out, tail_out);
   }
 }
 
@@ -421,7 +472,14 @@ bool kernel_order_block_times_transpose(const algebra_sparse::diagonal::Diagonal
       float* column = &out(first, j);
       // Sums stored straight into the column, the last rows first: they are summed in the
       // packet of the block's last four rows, and the rows before them in it are stored
-      // again, with their own sums, by the blocks above.
+      // again, with their own sums, by the blocks above. With one wide walk's worth of blocks
+      // of 8 (up to 32 rows) and the last rows next, both are summed in one walk over the
+      // terms (a split of 0 sums the last rows in depth order, as group_sums<1, 1> does).
+      if (wide && d > block_of_4 && block_of_4 == blocks_of_8 && blocks_of_8 >= 8 && blocks_of_8 <= 32) {
+        wide_sums_with_tail(static_cast<int>(blocks_of_8 / 4), terms, A.data(), A.data() + d - 4, A.outerStride(),
+                            in_group ? split_of_4 : 0, column, column + d - 4);
+        continue;
+      }
       if (d > block_of_4) {
         if (in_group)
           group_sums<4, 1>(terms, A.data() + d - 4, A.outerStride(), split_of_4, column + d - 4);

@@ -1,0 +1,58 @@
+#pragma once
+
+// Finite colliders' world boxes formed four at a time, one collider per packet lane.
+
+#include <array>
+#include <cstdint>
+
+#include "tarvensim_broadphase/interface/collider_bound.hpp"
+
+namespace tarvensim_broadphase::interface {
+
+/// Collects finite colliders and writes their world bounds,
+/// `ColliderWorldBound::finite(place_box(owner ∘ local pose, local box))`, four in one
+/// pass of packet arithmetic. Each lane does the scalar form's operations in its order
+/// (Eigen's quaternion product, `rotate`, Eigen's rotation matrix and its
+/// matrix–vector sums), so every bound has the bits one scalar call gives. One
+/// collider's placement is some 150 scalar operations (pose composition, two rotations,
+/// the rotation matrix, the reach); here each packet operation serves four colliders.
+class WorldBoxLanes {
+public:
+  /// Queues `collider` (local pose and box) posed by `owner`; the bound is written to
+  /// `out` by the time `flush` returns, at the latest.
+  void push(const Pose& owner, const tarvensim_core::model::collider::Collider& collider, const Aabb3& local_box,
+            ColliderWorldBound& out) {
+    lanes_[count_] = Lane{owner, &collider, &local_box, &out};
+    if (++count_ == lanes_.size()) place_in_packets();
+  }
+
+  /// Writes the bounds of every queued collider. A packet pass costs about what two
+  /// scalar placements cost: one or two colliders (a free body, the last of a scene's
+  /// colliders) take the scalar form, here, inline.
+  void flush() {
+    if (count_ > 2) {
+      place_in_packets();
+      return;
+    }
+    for (std::size_t k = 0; k < count_; ++k) {
+      const Lane& lane = lanes_[k];
+      *lane.out = ColliderWorldBound::finite(place_box(lane.owner * local_pose(*lane.collider), *lane.box));
+    }
+    count_ = 0;
+  }
+
+private:
+  /// `flush` for three or four queued colliders.
+  void place_in_packets();
+
+  struct Lane {
+    Pose owner;
+    const tarvensim_core::model::collider::Collider* collider;
+    const Aabb3* box;
+    ColliderWorldBound* out;
+  };
+  std::array<Lane, 4> lanes_;
+  std::size_t count_ = 0;
+};
+
+}  // namespace tarvensim_broadphase::interface
