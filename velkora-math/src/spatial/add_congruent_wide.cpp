@@ -96,7 +96,7 @@ const float* entries(const SymmetricMat3& s) {
 [[gnu::target("avx2")]] void add_congruent_forms::wide(ArticulatedBodyInertia& target,
                                                       const transform::PluckerTransform& x,
                                                       const ArticulatedBodyInertia& source) {
-  // The baseline's thirteen products (B's among them) as five pairs and three single ones:
+  // The baseline's thirteen products (B's among them) as six pairs and one single product:
   //   [−[E r]× | Eᵀ] · [E | C_s]       = [B | Eᵀ C_s]
   //   [Eᵀ | Bᵀ] · L_s                  = [Eᵀ L_s | Bᵀ L_s]
   //   [Eᵀ | Bᵀ] · [A_s | C_sᵀ]         = [Eᵀ A_s | Bᵀ C_sᵀ]
