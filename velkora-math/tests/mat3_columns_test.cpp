@@ -47,4 +47,16 @@ TEST(Mat3Columns, SymmetricRoundTrip) {
   EXPECT_EQ(Mat3Columns::of(lower_differs).upper(), s);
 }
 
+TEST(Mat3Columns, AddUpperToAddsTheUpperTriangleEntryByEntry) {
+  std::mt19937 rng(5);
+  for (int trial = 0; trial < 500; ++trial) {
+    const Eigen::Matrix3f m = random_matrix(rng), start = random_matrix(rng);
+    SymmetricMat3 packets = SymmetricMat3::from_matrix(start);
+    SymmetricMat3 scalars = packets;
+    Mat3Columns::of(m).add_upper_to(packets);
+    scalars += SymmetricMat3::from_matrix(m);  // the lower triangle of m is not read
+    ASSERT_EQ(std::memcmp(&packets, &scalars, sizeof packets), 0) << "trial " << trial;
+  }
+}
+
 }  // namespace

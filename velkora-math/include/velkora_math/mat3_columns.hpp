@@ -65,6 +65,23 @@ struct Mat3Columns {
   /// The upper triangle (the lower one is not read).
   SymmetricMat3 upper() const { return {col[0][0], col[1][0], col[2][0], col[1][1], col[2][1], col[2][2]}; }
 
+  /// s += upper(), entry by entry, read and written as floats 0–3 and 4–5: the pieces
+  /// of(SymmetricMat3) reads, so that a read soon after is served from the store buffer
+  /// (left to itself, GCC joins neighbouring blocks' sums into stores that such a read
+  /// straddles, and the read waits for both to reach the cache).
+  void add_upper_to(SymmetricMat3& s) const {
+    using namespace packet_lanes;
+    static_assert(sizeof(SymmetricMat3) == 6 * sizeof(float));
+    const Raw c0 = raw(col[0]), c1 = raw(col[1]), c2 = raw(col[2]);
+    const Raw first = pick<0, 1, 4, 3>(pick<0, 4, 1, 5>(c0, c1), c2);  // m00 m01 m02 m11
+    const Raw last = pick<1, 2, 3, 3>(c2, c2);                        // m12 m22
+    auto* bytes = reinterpret_cast<unsigned char*>(&s);
+    const Raw first_sum = load(&s.xx) + first;
+    const Raw last_sum = load_two(bytes + 4 * sizeof(float)) + last;
+    std::memcpy(bytes, &first_sum, 4 * sizeof(float));
+    std::memcpy(bytes + 4 * sizeof(float), &last_sum, 2 * sizeof(float));
+  }
+
   /// The transpose, by lane shuffles (the fourth lanes of the result are 0).
   Mat3Columns transpose() const {
     using namespace packet_lanes;

@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "tarven_utils/wide_vectors.hpp"
 #include "velkora_math/mat3_columns.hpp"
+#include "velkora_math/spatial/add_congruent_forms.hpp"
+#include "velkora_math/spatial/negated_cross_matrix.hpp"
 #include "velkora_math/spatial/transform.hpp"
 
 namespace velkora_math::spatial::spatial_inertia {
@@ -45,20 +48,8 @@ subspace_axes::ForcePacketColumns ArticulatedBodyInertia::mul_axes_in_packets(
   return out;
 }
 
-namespace {
-
-/// −[a]× by columns, each entry as Eigen negates cross_matrix(a) (the zero diagonal
-/// becomes −0): (−0, −a_z, a_y), (a_z, −0, −a_x), (−a_y, a_x, −0).
-Mat3Columns negated_cross_matrix(const Eigen::Vector4f& a_packet) {
-  using namespace packet_lanes;
-  const Raw a = first_three(raw(a_packet));
-  const Raw n = -a;
-  return Mat3Columns::from_raw(pick<7, 6, 1, 3>(a, n), pick<2, 7, 4, 3>(a, n), pick<5, 0, 7, 3>(a, n));
-}
-
-}  // namespace
-
-void ArticulatedBodyInertia::add_congruent(const transform::PluckerTransform& x, const ArticulatedBodyInertia& source) {
+void add_congruent_forms::baseline(ArticulatedBodyInertia& target, const transform::PluckerTransform& x,
+                                   const ArticulatedBodyInertia& source) {
   // The twelve 3×3 products in packets (same bits as on Matrix3f); Eᵀ C_s and Bᵀ L_s, each
   // needed twice, are formed once. B, the lower-left block of X, is −[E r]× E (equal to
   // −E [r]× for a proper rotation), formed as −cross_matrix(E r) · E is. Each source block
@@ -70,15 +61,23 @@ void ArticulatedBodyInertia::add_congruent(const transform::PluckerTransform& x,
   const Mat3Columns bt = b.transpose();
   const Mat3Columns l_s = Mat3Columns::of(source.linear_block);
   const Mat3Columns bt_l_s = bt * l_s;
-  const SymmetricMat3 lower_right = (et * l_s * e).upper();
+  const Mat3Columns lower_right = et * l_s * e;
   const Mat3Columns et_c_s = et * Mat3Columns::of(source.coupling_block);
   const Mat3Columns upper_right = et_c_s * e + bt_l_s * e;
   const Mat3Columns upper_left = et * Mat3Columns::of(source.angular_block) * e + et_c_s * b +
                                  bt * Mat3Columns::transpose_of(source.coupling_block) * e + bt_l_s * b;
 
-  angular_block += upper_left.upper();
-  coupling_block = (Mat3Columns::of(coupling_block) + upper_right).to_matrix();
-  linear_block += lower_right;
+  upper_left.add_upper_to(target.angular_block);
+  target.coupling_block = (Mat3Columns::of(target.coupling_block) + upper_right).to_matrix();
+  lower_right.add_upper_to(target.linear_block);
+}
+
+void ArticulatedBodyInertia::add_congruent(const transform::PluckerTransform& x, const ArticulatedBodyInertia& source) {
+  if (tarven_utils::has_wide_vectors()) {
+    add_congruent_forms::wide(*this, x, source);
+  } else {
+    add_congruent_forms::baseline(*this, x, source);
+  }
 }
 
 }  // namespace velkora_math::spatial::spatial_inertia

@@ -1,0 +1,157 @@
+// add_congruent on 8-float packets: each packet holds a column of two 3×3 matrices side by
+// side, so one multiplication or addition forms a column of two products. Every lane does
+// the operations of the baseline form in its order, P·Q's column j being
+//   P.col(0)·Q(0, j) + (P.col(1)·Q(1, j) + P.col(2)·Q(2, j)),
+// with no fused multiply-add, so the two forms give the same bits. Where both halves
+// multiply by the same matrix and it lies in memory (E, L_s), its entries are broadcast
+// straight from memory, which costs a load and no shuffle.
+
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "velkora_math/mat3_columns.hpp"
+#include "velkora_math/spatial/add_congruent_forms.hpp"
+#include "velkora_math/spatial/negated_cross_matrix.hpp"
+
+namespace velkora_math::spatial::spatial_inertia {
+
+namespace {
+
+// A lambda's call operator compiled for AVX2 as well (it does not take its caller's target).
+#define WIDE_LAMBDA __attribute__((target("avx2"), always_inline))
+
+/// Column k of two 3×3 matrices: (P column k, Q column k), each half (x, y, z, ·).
+struct Mat3Pair {
+  __m256 col[3];
+};
+
+[[gnu::target("avx2")]] inline __m128 packet(const Eigen::Vector4f& v) {
+  __m128 p;
+  std::memcpy(&p, v.data(), sizeof p);
+  return p;
+}
+
+[[gnu::target("avx2")]] inline Eigen::Vector4f vector(__m128 p) {
+  Eigen::Vector4f v;
+  std::memcpy(v.data(), &p, sizeof p);
+  return v;
+}
+
+[[gnu::target("avx2")]] inline Mat3Pair pair(const Mat3Columns& p, const Mat3Columns& q) {
+  Mat3Pair out;
+  #pragma GCC unroll 3
+  for (int k = 0; k < 3; ++k) out.col[k] = _mm256_set_m128(packet(q.col[k]), packet(p.col[k]));
+  return out;
+}
+
+[[gnu::target("avx2")]] inline Mat3Columns low(const Mat3Pair& m) {
+  return {{vector(_mm256_castps256_ps128(m.col[0])), vector(_mm256_castps256_ps128(m.col[1])),
+           vector(_mm256_castps256_ps128(m.col[2]))}};
+}
+
+[[gnu::target("avx2")]] inline Mat3Columns high(const Mat3Pair& m) {
+  return {{vector(_mm256_extractf128_ps(m.col[0], 1)), vector(_mm256_extractf128_ps(m.col[1], 1)),
+           vector(_mm256_extractf128_ps(m.col[2], 1))}};
+}
+
+/// (left's P · R, left's Q · R′), where right(k, j) is the packet holding R(k, j) in its
+/// low half and R′(k, j) in its high half.
+template <class Right>
+[[gnu::target("avx2"), gnu::always_inline]] inline Mat3Pair times(const Mat3Pair& left, Right right) {
+  Mat3Pair out;
+  #pragma GCC unroll 3
+  for (int j = 0; j < 3; ++j) {
+    out.col[j] = _mm256_add_ps(_mm256_mul_ps(left.col[0], right(0, j)),
+                               _mm256_add_ps(_mm256_mul_ps(left.col[1], right(1, j)),
+                                             _mm256_mul_ps(left.col[2], right(2, j))));
+  }
+  return out;
+}
+
+/// P · R on 4-float packets, R(k, j) broadcast from memory.
+template <class Entry>
+[[gnu::target("avx2"), gnu::always_inline]] inline Mat3Columns times(const Mat3Columns& p, Entry r) {
+  const __m128 c0 = packet(p.col[0]), c1 = packet(p.col[1]), c2 = packet(p.col[2]);
+  Mat3Columns out;
+  #pragma GCC unroll 3
+  for (int j = 0; j < 3; ++j) {
+    out.col[j] = vector(_mm_add_ps(_mm_mul_ps(c0, _mm_broadcast_ss(r(0, j))),
+                                   _mm_add_ps(_mm_mul_ps(c1, _mm_broadcast_ss(r(1, j))),
+                                              _mm_mul_ps(c2, _mm_broadcast_ss(r(2, j))))));
+  }
+  return out;
+}
+
+/// Where entry (k, j) of a symmetric matrix lies in its six floats.
+constexpr int kSymmetricEntry[3][3] = {{0, 1, 2}, {1, 3, 4}, {2, 4, 5}};
+
+const float* entries(const SymmetricMat3& s) {
+  static_assert(sizeof(SymmetricMat3) == 6 * sizeof(float));
+  return &s.xx;
+}
+
+}  // namespace
+
+[[gnu::target("avx2")]] void add_congruent_forms::wide(ArticulatedBodyInertia& target,
+                                                      const transform::PluckerTransform& x,
+                                                      const ArticulatedBodyInertia& source) {
+  // The baseline's thirteen products (B's among them) as six pairs and one single product:
+  //   [−[E r]× | Eᵀ] · [E | C_s]       = [B | Eᵀ C_s]
+  //   [Eᵀ | Bᵀ] · L_s                  = [Eᵀ L_s | Bᵀ L_s]
+  //   [Eᵀ | Bᵀ] · [A_s | C_sᵀ]         = [Eᵀ A_s | Bᵀ C_sᵀ]
+  //   [Eᵀ L_s | Bᵀ L_s] · E            = [Eᵀ L_s E | Bᵀ L_s E]
+  //   [Eᵀ A_s | Bᵀ C_sᵀ] · E           = [Eᵀ A_s E | Bᵀ C_sᵀ E]
+  //   [Eᵀ C_s | Bᵀ L_s] · B            = [Eᵀ C_s B | Bᵀ L_s B]
+  //   Eᵀ C_s · E
+  // and the sums in the baseline's order.
+  const float* e = x.rotation.data();            // E(k, j) at e[k + 3j]
+  const float* c_s = source.coupling_block.data();  // C_s(k, j) at c_s[k + 3j]
+  const float* a_s = entries(source.angular_block);
+  const float* l_s = entries(source.linear_block);
+  const auto e_entry = [e](int k, int j) WIDE_LAMBDA { return e + k + 3 * j; };
+
+  const Mat3Columns e_columns = Mat3Columns::of(x.rotation);
+  const Mat3Columns et = e_columns.transpose();
+  const Mat3Columns ncm = negated_cross_matrix(e_columns * spatial_vec::packet_of(x.translation));
+
+  const Mat3Pair b_et_c_s = times(pair(ncm, et), [e, c_s](int k, int j) WIDE_LAMBDA {
+    return _mm256_set_m128(_mm_broadcast_ss(c_s + k + 3 * j), _mm_broadcast_ss(e + k + 3 * j));
+  });
+  const Mat3Columns b = low(b_et_c_s);
+  const Mat3Pair et_bt = pair(et, b.transpose());
+  const Mat3Pair l_s_products =
+      times(et_bt, [l_s](int k, int j) WIDE_LAMBDA { return _mm256_broadcast_ss(l_s + kSymmetricEntry[k][j]); });
+  const Mat3Pair a_c_products = times(et_bt, [a_s, c_s](int k, int j) WIDE_LAMBDA {
+    return _mm256_set_m128(_mm_broadcast_ss(c_s + j + 3 * k), _mm_broadcast_ss(a_s + kSymmetricEntry[k][j]));
+  });
+  const auto e_both = [e](int k, int j) WIDE_LAMBDA { return _mm256_broadcast_ss(e + k + 3 * j); };
+  const Mat3Pair l_s_e = times(l_s_products, e_both);
+  const Mat3Pair a_c_e = times(a_c_products, e_both);
+
+  // [Eᵀ C_s | Bᵀ L_s], and B's columns in both halves for the broadcasts of B(k, j).
+  Mat3Pair c_l;
+  __m256 b_both[3];
+  #pragma GCC unroll 3
+  for (int k = 0; k < 3; ++k) {
+    c_l.col[k] = _mm256_permute2f128_ps(b_et_c_s.col[k], l_s_products.col[k], 0x31);
+    b_both[k] = _mm256_permute2f128_ps(b_et_c_s.col[k], b_et_c_s.col[k], 0x00);
+  }
+  const Mat3Pair c_l_b = times(c_l, [&b_both](int k, int j) WIDE_LAMBDA {
+    switch (k) {
+      case 0: return _mm256_permute_ps(b_both[j], 0x00);
+      case 1: return _mm256_permute_ps(b_both[j], 0x55);
+      default: return _mm256_permute_ps(b_both[j], 0xaa);
+    }
+  });
+  const Mat3Columns et_c_s_e = times(high(b_et_c_s), e_entry);
+
+  const Mat3Columns upper_right = et_c_s_e + high(l_s_e);
+  const Mat3Columns upper_left = low(a_c_e) + low(c_l_b) + high(a_c_e) + high(c_l_b);
+
+  upper_left.add_upper_to(target.angular_block);
+  target.coupling_block = (Mat3Columns::of(target.coupling_block) + upper_right).to_matrix();
+  low(l_s_e).add_upper_to(target.linear_block);
+}
+
+}  // namespace velkora_math::spatial::spatial_inertia
