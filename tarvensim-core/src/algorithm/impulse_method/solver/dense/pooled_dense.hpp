@@ -6,6 +6,7 @@
 // Eigen evaluates every expression into it with the same kernels and the same
 // rounding as into a matrix of its own.
 
+#include <algorithm>
 #include <span>
 #include <utility>
 #include <vector>
@@ -25,10 +26,12 @@ public:
   using Map = Eigen::Map<M, Eigen::AlignedMax>;
 
   // The storage is taken at least as large as needed (never cut: see `take_storage`)
-  // and its first rows × cols elements zeroed.
+  // and its first rows × cols elements zeroed by a fill the compiler makes a memset
+  // (wider stores than Eigen's baseline packets).
   Pooled(tarven_utils::mem::object::ObjectPoolsCell& pools, std::uint64_t rows, std::uint64_t cols = 1)
-      : Pooled(for_overwrite(pools, rows, cols)) {
-    map_.setZero();
+      : Pooled(tarven_utils::mem::object::ObjectPools::take_storage<std::vector<float>>(pools, rows * cols), rows,
+               cols) {
+    std::fill_n(map_.data(), map_.size(), 0.0f);
   }
 
   /// An n × m matrix whose every element the caller writes before reading any
