@@ -1,7 +1,5 @@
-#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <random>
 #include <vector>
 
@@ -10,23 +8,12 @@
 
 #include "algebra_sparse/dense.hpp"
 #include "algebra_sparse/ops.hpp"
+#include "float_cases.hpp"
 
 namespace mul_mat_vec_test {
 
-/// Magnitudes over 2^±20 of both signs, a tenth of them ±0; with ±∞ and NaN among them when `special`.
-float random_value(std::mt19937& random, bool special) {
-  constexpr float inf = std::numeric_limits<float>::infinity();
-  const unsigned kind = random() % 40;
-  if (kind < 2) return kind == 0 ? 0.0f : -0.0f;
-  if (special && kind < 5) return kind == 2 ? inf : kind == 3 ? -inf : std::numeric_limits<float>::quiet_NaN();
-  const float magnitude = std::ldexp(std::uniform_real_distribution<float>(1.0f, 2.0f)(random),
-                                     std::uniform_int_distribution<int>(-20, 20)(random));
-  return random() % 2 == 0 ? magnitude : -magnitude;
-}
-
-bool same_value(float a, float b) {
-  return (std::isnan(a) && std::isnan(b)) || std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
-}
+using algebra_sparse_tests::random_value;
+using algebra_sparse_tests::same_value;
 
 TEST(MulMatVec, SameBitsAsEigensMatrixTimesVector) {
   // Rows of every count modulo 8 across one to three walks of 32, one column to the 128 from

@@ -1,17 +1,19 @@
 #include "../src/scaled_columns.hpp"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "float_cases.hpp"
 #include "tarven_utils/wide_vectors.hpp"
 
 namespace scaled_columns_test {
+
+using algebra_sparse_tests::random_value;
+using algebra_sparse_tests::same_value;
 
 /// Columns of `rows` values one after the other, every term weighed by its own entry of `weights`.
 struct Terms {
@@ -29,20 +31,6 @@ struct Terms {
     return true;
   }
 };
-
-/// Random magnitudes over 2^±20 of both signs, with ±0, ±∞ and NaN among them when `special`.
-float random_value(std::mt19937& random, bool special) {
-  constexpr float inf = std::numeric_limits<float>::infinity();
-  const float specials[] = {0.0f, -0.0f, inf, -inf, std::numeric_limits<float>::quiet_NaN()};
-  if (special && random() % 16 == 0) return specials[random() % 5];
-  const float magnitude = std::ldexp(std::uniform_real_distribution<float>(1.0f, 2.0f)(random),
-                                     std::uniform_int_distribution<int>(-20, 20)(random));
-  return random() % 2 == 0 ? magnitude : -magnitude;
-}
-
-bool same_value(float a, float b) {
-  return (std::isnan(a) && std::isnan(b)) || std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
-}
 
 TEST(ScaledColumns, WideFormGivesTheBitsOfThePacketsOfFour) {
   if (!tarven_utils::has_wide_vectors()) GTEST_SKIP() << "no 256-bit vectors on this processor";
