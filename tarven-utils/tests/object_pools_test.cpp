@@ -108,6 +108,25 @@ TEST(ObjectPools, TakeForOverwriteReusesCapacityAndKeepsOldValues) {
   }
 }
 
+TEST(ObjectPools, TakeStorageNeverCutsTheSize) {
+  // A vector holding n or more keeps all it holds (a later large take finds its
+  // elements still there); a smaller one grows to n, adding zeros.
+  struct Case {
+    std::size_t returned, n;
+    std::vector<float> expected;
+  };
+  for (const Case& c : {Case{4, 2, {7.0f, 7.0f, 7.0f, 7.0f}}, Case{3, 3, {7.0f, 7.0f, 7.0f}},
+                        Case{2, 4, {7.0f, 7.0f, 0.0f, 0.0f}}, Case{0, 0, {}}}) {
+    ObjectPoolsCell pools;
+    const float* storage = return_sevens(pools, c.returned);
+    auto v = ObjectPools::take_storage<std::vector<float>>(pools, c.n);
+    EXPECT_EQ(*v, c.expected) << c.returned << " " << c.n;
+    EXPECT_EQ(v->data(), storage);
+  }
+  ObjectPoolsCell fresh;
+  EXPECT_EQ(*ObjectPools::take_storage<std::vector<float>>(fresh, 3), std::vector<float>(3, 0.0f));
+}
+
 TEST(ObjectPools, TakeSizedGrowsAFreshVector) {
   ObjectPoolsCell pools;
   auto v = ObjectPools::take_sized<std::vector<double>>(pools, 5);

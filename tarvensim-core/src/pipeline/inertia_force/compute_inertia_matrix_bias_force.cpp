@@ -1,7 +1,9 @@
 #include "tarvensim_core/pipeline/inertia_force/compute_inertia_matrix_bias_force.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include <Eigen/Core>
@@ -66,13 +68,17 @@ void add_joint_armatures(const LowPhyScene& scene, const JointArmatures& armatur
 void compute_bias_force(const LowPhyScene& scene, const LinkInertias& inertias, const LinkKinematics& links,
                         const DynamicsData& dynamics, const Eigen::Vector3f& gravity, std::vector<float>& bias_force,
                         ObjectPoolsCell& pools) {
-  auto zero_acc = ObjectPools::take_sized<std::vector<float>>(pools, scene.num_dof_vel);
+  // Zeroed here on storage that keeps its size (an exact-size take would cut a large
+  // pooled vector down to the DOF count, for a later large take to zero-fill again).
+  auto storage = ObjectPools::take_storage<std::vector<float>>(pools, scene.num_dof_vel);
+  const std::span<float> zero_acc(storage->data(), scene.num_dof_vel);
+  std::ranges::fill(zero_acc, 0.0f);
   // Every link's entry is written before it is read, but for the world link's force,
   // which nothing reads: no zero fill.
   const std::size_t n = scene.links.size();
   auto link_accelerations = ObjectPools::take_for_overwrite<std::vector<MotionVector>>(pools, n);
   auto link_forces = ObjectPools::take_for_overwrite<std::vector<ForceVector>>(pools, n);
-  const InverseDynamicsInput input{*zero_acc, links, dynamics.external_forces,
+  const InverseDynamicsInput input{zero_acc, links, dynamics.external_forces,
                                    MotionVector::from_parts(Eigen::Vector3f::Zero(), -gravity)};
   inverse_dynamics(scene, inertias, input, {bias_force, *link_accelerations, *link_forces});
 }

@@ -66,6 +66,15 @@ public:
   template <PooledVector V>
   static Guard<V> take_for_overwrite(ObjectPoolsCell& pools, std::size_t n);
 
+  /// Storage of at least n elements for a caller that uses the first n through
+  /// `data()` and writes each before it reads it. Unlike `take_for_overwrite` it
+  /// never cuts the size: a vector that moves from a large use to a small one and
+  /// back keeps its elements (the elements it holds keep their old values, those
+  /// past its old size are value-initialised), instead of growing, and so
+  /// value-initialising, them again on the large use.
+  template <PooledVector V>
+  static Guard<V> take_storage(ObjectPoolsCell& pools, std::size_t n);
+
   /// The number of idle objects of type T, or none while T has no entry (an entry
   /// is made when the first object of T is returned).
   template <class T>
@@ -202,6 +211,14 @@ Guard<V> ObjectPools::take_for_overwrite(ObjectPoolsCell& pools, std::size_t n) 
   Guard<V> taken(pools.borrow()->template pop<V>(), pools);
   if (!taken.obj_) taken.obj_ = new V{};
   taken.obj_->resize(n);
+  return taken;
+}
+
+template <PooledVector V>
+Guard<V> ObjectPools::take_storage(ObjectPoolsCell& pools, std::size_t n) {
+  Guard<V> taken(pools.borrow()->template pop<V>(), pools);
+  if (!taken.obj_) taken.obj_ = new V{};
+  if (taken.obj_->size() < n) taken.obj_->resize(n);
   return taken;
 }
 

@@ -42,7 +42,7 @@ std::span<const std::uint64_t> block_parents(std::span<const std::uint64_t> pare
 void invert_inertia_matrix2(DMatrixViewMut<float> block, ObjectPoolsCell& pools,
                             std::span<const std::uint64_t> block_parents) {
   const auto d = static_cast<std::size_t>(block.rows());
-  auto scratch = ObjectPools::take_for_overwrite<std::vector<float>>(pools, d * d);
+  auto scratch = ObjectPools::take_storage<std::vector<float>>(pools, d * d);
   const DMatrixView<float> source(block.data(), block.rows(), block.cols(), Eigen::OuterStride<>(block.outerStride()));
   factorize(source, *scratch, block_parents).inverse_to(block);
 }
@@ -61,7 +61,7 @@ void solve_diag_inertia_matrix(const algebra_sparse::diagonal::DiagonalBlockMatr
   check_len_at_least(x.size(), H.nrows());
   H.as_view().for_each_block([&](std::uint64_t first, std::uint64_t end, DMatrixView<float> block) {
     const auto d = end - first;
-    auto scratch = ObjectPools::take_for_overwrite<std::vector<float>>(pools, d * d);
+    auto scratch = ObjectPools::take_storage<std::vector<float>>(pools, d * d);
     factorize(block, *scratch, block_parents(parents, first, end)).solve_in_place(x.subspan(first, d));
   });
 }

@@ -6,6 +6,7 @@
 // Eigen evaluates every expression into it with the same kernels and the same
 // rounding as into a matrix of its own.
 
+#include <algorithm>
 #include <span>
 #include <utility>
 #include <vector>
@@ -24,19 +25,22 @@ class Pooled {
 public:
   using Map = Eigen::Map<M, Eigen::AlignedMax>;
 
-  // Zeroed by the pool in one pass: a storage grown for the take gets each new element
-  // zeroed once, not also filled again afterwards.
+  // The storage is taken at least as large as needed (never cut: see `take_storage`)
+  // and its first rows × cols elements zeroed by a fill the compiler makes a memset
+  // (wider stores than Eigen's baseline packets).
   Pooled(tarven_utils::mem::object::ObjectPoolsCell& pools, std::uint64_t rows, std::uint64_t cols = 1)
-      : Pooled(tarven_utils::mem::object::ObjectPools::take_sized<std::vector<float>>(pools, rows * cols), rows,
-               cols) {}
+      : Pooled(tarven_utils::mem::object::ObjectPools::take_storage<std::vector<float>>(pools, rows * cols), rows,
+               cols) {
+    std::fill_n(map_.data(), map_.size(), 0.0f);
+  }
 
   /// An n × m matrix whose every element the caller writes before reading any
   /// (a product, a copy, a transpose): its values are left as the storage's last
   /// user left them.
   static Pooled for_overwrite(tarven_utils::mem::object::ObjectPoolsCell& pools, std::uint64_t rows,
                               std::uint64_t cols = 1) {
-    return Pooled(tarven_utils::mem::object::ObjectPools::take_for_overwrite<std::vector<float>>(pools, rows * cols),
-                  rows, cols);
+    return Pooled(tarven_utils::mem::object::ObjectPools::take_storage<std::vector<float>>(pools, rows * cols), rows,
+                  cols);
   }
 
   // Moving keeps the vector's buffer, so the moved map still points into it.

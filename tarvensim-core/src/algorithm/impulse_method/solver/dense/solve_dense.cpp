@@ -259,7 +259,7 @@ struct DenseIsland {
   /// The unilateral problem with the equality rows eliminated and swept; none
   /// when W_ee cannot be inverted.
   std::optional<IterationResult> solve_unilateral() {
-    auto tolerance = ObjectPools::take_for_overwrite<std::vector<float>>(pools, m_u());
+    PooledVector tolerance = PooledVector::for_overwrite(pools, m_u());
     // W_r = W_uu = J_u·(H⁻¹·J_uᵀ), b_u = J_u·v_free
     PooledMatrix W_r = J_u.times(J_u.inverse_inertia_times_transpose(system.inertia.as_view()));
     PooledVector b_u = J_u.apply(v_free.span());
@@ -276,7 +276,7 @@ struct DenseIsland {
       const PooledVector E_b_e = apply(pools, *E, *b_e);
       *b_u -= *apply(pools, *W_ue, *E_b_e);
     }
-    compute_tol0(W_r.view(), *tolerance, system.options.tolerance);
+    compute_tol0(W_r.view(), tolerance.span(), system.options.tolerance);
     common::scale_add_diag_elements(W_r.view_mut(), uni.uni_inv_eff_mass_scale, uni.uni_inv_eff_mass_add);
     // Target J·v = −(b + e·(J·v_in)): restitution on the velocity before the solve.
     if (uni.uni_bounciness.size() != m_u()) tarven_utils::fault("Componentwise mul/div: mismatched matrix dimensions.");
@@ -287,7 +287,7 @@ struct DenseIsland {
     check_solver_type(system.options);
     lin_eq_solver::lcp::MixedDLCP problem{
         W_r.view(), std::span<const float>(b_u->data(), m_u()), system.lambda,
-        {uni.uni_tangent_friction, uni.uni_lambda_lower_bound, uni.uni_lambda_upper_bound}, *tolerance};
+        {uni.uni_tangent_friction, uni.uni_lambda_lower_bound, uni.uni_lambda_upper_bound}, tolerance.span()};
     problem.clamp_x();
     return iterate(system.options.max_iterations, [&] {
       const auto step = step_unilateral(system.options, problem);
@@ -305,10 +305,10 @@ struct DenseIsland {
   IterationResult solve_equality() {
     PooledVector b_e = equality_rhs();
     if (m_u() > 0) *b_e += *J_e.apply(velocity_change(J_u, system.lambda).span());
-    auto tolerance = ObjectPools::take_for_overwrite<std::vector<float>>(pools, m_e());
-    compute_tol0(e->W_ee.view(), *tolerance, system.options.tolerance);
+    PooledVector tolerance = PooledVector::for_overwrite(pools, m_e());
+    compute_tol0(e->W_ee.view(), tolerance.span(), system.options.tolerance);
     lin_eq_solver::LinearEquations problem{e->W_ee.view(), std::span<const float>(b_e->data(), m_e()),
-                                           system.eq_lambda, *tolerance};
+                                           system.eq_lambda, tolerance.span()};
     return iterate(system.options.max_iterations, [&] {
       const auto step = lin_eq_solver::gauss_seidel::GaussSeidel{}.step(problem);
       return std::pair(step.residual, step.converged ? StepStatus::Converged : StepStatus::NotConverged);
