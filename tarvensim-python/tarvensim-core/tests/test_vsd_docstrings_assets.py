@@ -45,7 +45,7 @@ CLASS_DOCS = [
     ("MeshCollisionCookPolicy", "Default collision cooking policy registered by an VSD mesh asset...."),
     ("GaussianSplat", "A Gaussian cloud instance attached to the world or a link."),
     ("GaussianCloudSource", "Source data for a reusable Gaussian cloud asset."),
-    ("GaussianCloudSpec", "Reusable Gaussian cloud asset specification."),
+    ("GaussianCloudSpec", "Reusable Gaussian cloud asset: where its data comes from."),
     ("Material", ""),
     ("AlphaMode", "Alpha blending mode for materials.\n\nVariants:\n   opaque\n   mask(float)\n   blend\n   multiply"),
     ("Layer", "A texture layer within a material, binding a texture to a semantic role."),

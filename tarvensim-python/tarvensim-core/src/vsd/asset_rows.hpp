@@ -128,7 +128,7 @@ struct ClassFacts<descriptor::gaussian_splat::GaussianCloudSource> : ClassFacts<
 };
 template <>
 struct ClassFacts<descriptor::gaussian_splat::GaussianCloudSpec> : ClassFacts<void> {
-  static constexpr const char* doc = "Reusable Gaussian cloud asset specification.";
+  static constexpr const char* doc = "Reusable Gaussian cloud asset: where its data comes from.";
   static constexpr std::array<FieldDoc, 1> field_docs{{
       {"source", "GaussianCloudSource: (Read/Write)"},
   }};
