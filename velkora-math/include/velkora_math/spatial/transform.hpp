@@ -26,13 +26,15 @@ struct PluckerTransform {
 
   static PluckerTransform identity() { return {}; }
 
-  /// X m: ω' = E ω;  v' = E (v − r × ω).
-  SpatialPackets<Motion> transform_motion(const SpatialPackets<Motion>& m) const {
+  /// X m: ω' = E ω;  v' = E (v − r × ω). Both forms always inline: a call passes the
+  /// motion and its result through the stack (inverse dynamics and forward kinematics
+  /// transform one per link).
+  [[gnu::always_inline]] SpatialPackets<Motion> transform_motion(const SpatialPackets<Motion>& m) const {
     const Mat3Columns e = Mat3Columns::of(rotation);
     const Eigen::Vector4f r = spatial_vec::packet_of(translation);
     return {e * m.angular, e * (m.linear - spatial_vec::cross_packets(r, m.angular))};
   }
-  SpatialVector<Motion> transform_motion(const SpatialVector<Motion>& m) const {
+  [[gnu::always_inline]] SpatialVector<Motion> transform_motion(const SpatialVector<Motion>& m) const {
     return transform_motion(SpatialPackets<Motion>::of(m)).to_vector();
   }
 
