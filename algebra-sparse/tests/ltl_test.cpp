@@ -70,16 +70,22 @@ DMatrix<float> tree_product(const DMatrix<float>& x, const std::vector<std::uint
 
 /// A random tree and H = Lᵀ·L with L lower triangular on the tree's pattern, so H is SPD with
 /// tree sparsity. Entries the factorisation must not read (upper triangle, lower entries off
-/// the ancestor chains) are NaN in `input`.
+/// the ancestor chains) are NaN in `input`. With `runs` > 0, each node's parent is the index
+/// before it with that probability (runs of consecutive indices, as a tree of joints numbers
+/// its degrees of freedom; 1 makes one chain).
 struct TreeProblem {
   std::vector<std::uint64_t> parents;
   Eigen::MatrixXd h;
   DMatrix<float> input;
 
-  TreeProblem(std::uint64_t n, std::mt19937& rng) : parents(n, none), h(n, n) {
+  TreeProblem(std::uint64_t n, std::mt19937& rng, double runs = 0.0) : parents(n, none), h(n, n) {
     std::uniform_real_distribution<double> value(-1.0, 1.0);
     for (std::uint64_t i = 1; i < n; ++i) {
-      if (std::bernoulli_distribution(0.85)(rng)) parents[i] = std::uniform_int_distribution<std::uint64_t>(0, i - 1)(rng);
+      if (runs > 0.0 && std::bernoulli_distribution(runs)(rng)) {
+        parents[i] = i - 1;
+      } else if (std::bernoulli_distribution(0.85)(rng)) {
+        parents[i] = std::uniform_int_distribution<std::uint64_t>(0, i - 1)(rng);
+      }
     }
     Eigen::MatrixXd l = Eigen::MatrixXd::Zero(n, n);
     for (std::uint64_t i = 0; i < n; ++i) {
@@ -139,39 +145,42 @@ TEST(LtlFactorization, FactorAndInverseFollowTheRecurrencesBitForBit) {
   // Evaluated as written, entry by entry: L from ltl's loops must be the factor storage bit
   // for bit; X(i, i) = 1/L(i, i) and X(j, i) = −Σ L(j, l)·X(l, i)/L(j, j) over the ancestors
   // l ≥ i of j, nearest first, for every j > i, must be the storage after inverse_to (zeros'
-  // signs included); and the target must be X·Xᵀ summed over X's pattern.
+  // signs included); and the target must be X·Xᵀ summed over X's pattern. Trees of runs of
+  // consecutive indices (and one chain) give the factor's column updates every length.
   std::mt19937 rng(77);
-  for (std::uint64_t n : {1u, 2u, 7u, 16u, 30u}) {
-    for (int trial = 0; trial < 4; ++trial) {
-      TreeProblem p(n, rng);
-      DMatrix<float> storage = p.input;
-      auto factorization = ltl<float>(view_mut(storage), p.parents);
-      ASSERT_TRUE(factorization.has_value());
-      const DMatrix<float> l = factor_by_recurrence(p.input, p.parents);
-      for (std::uint64_t i = 0; i < n; ++i) {
-        for (std::uint64_t j = 0; j <= i; ++j) {
-          EXPECT_EQ(std::bit_cast<std::uint32_t>(storage(i, j)), std::bit_cast<std::uint32_t>(l(i, j)))
-              << "n = " << n << " L(" << i << ", " << j << ")";
+  for (const double runs : {0.0, 0.75, 1.0}) {
+    for (std::uint64_t n : {1u, 2u, 7u, 16u, 30u}) {
+      for (int trial = 0; trial < 4; ++trial) {
+        TreeProblem p(n, rng, runs);
+        DMatrix<float> storage = p.input;
+        auto factorization = ltl<float>(view_mut(storage), p.parents);
+        ASSERT_TRUE(factorization.has_value());
+        const DMatrix<float> l = factor_by_recurrence(p.input, p.parents);
+        for (std::uint64_t i = 0; i < n; ++i) {
+          for (std::uint64_t j = 0; j <= i; ++j) {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(storage(i, j)), std::bit_cast<std::uint32_t>(l(i, j)))
+                << "runs " << runs << " n = " << n << " L(" << i << ", " << j << ")";
+          }
         }
-      }
-      DMatrix<float> x = storage;
-      for (std::uint64_t i = 0; i < n; ++i) {
-        x(i, i) = 1.0f / x(i, i);
-        for (std::uint64_t j = i + 1; j < n; ++j) {
-          float s = 0.0f;
-          for (std::uint64_t l = p.parents[j]; l != none && l >= i; l = p.parents[l]) s += x(j, l) * x(l, i);
-          x(j, i) = -s / x(j, j);
+        DMatrix<float> x = storage;
+        for (std::uint64_t i = 0; i < n; ++i) {
+          x(i, i) = 1.0f / x(i, i);
+          for (std::uint64_t j = i + 1; j < n; ++j) {
+            float s = 0.0f;
+            for (std::uint64_t l = p.parents[j]; l != none && l >= i; l = p.parents[l]) s += x(j, l) * x(l, i);
+            x(j, i) = -s / x(j, j);
+          }
         }
-      }
-      const DMatrix<float> product = tree_product(x, p.parents);
-      DMatrix<float> inverse(n, n);
-      std::move(*factorization).inverse_to(view_mut(inverse));
-      for (std::uint64_t i = 0; i < n; ++i) {
-        for (std::uint64_t j = 0; j < n; ++j) {
-          EXPECT_EQ(std::bit_cast<std::uint32_t>(storage(j, i)), std::bit_cast<std::uint32_t>(x(j, i)))
-              << "n = " << n << " X(" << j << ", " << i << ")";
-          EXPECT_EQ(std::bit_cast<std::uint32_t>(inverse(j, i)), std::bit_cast<std::uint32_t>(product(j, i)))
-              << "n = " << n << " H⁻¹(" << j << ", " << i << ")";
+        const DMatrix<float> product = tree_product(x, p.parents);
+        DMatrix<float> inverse(n, n);
+        std::move(*factorization).inverse_to(view_mut(inverse));
+        for (std::uint64_t i = 0; i < n; ++i) {
+          for (std::uint64_t j = 0; j < n; ++j) {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(storage(j, i)), std::bit_cast<std::uint32_t>(x(j, i)))
+                << "runs " << runs << " n = " << n << " X(" << j << ", " << i << ")";
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(inverse(j, i)), std::bit_cast<std::uint32_t>(product(j, i)))
+                << "runs " << runs << " n = " << n << " H⁻¹(" << j << ", " << i << ")";
+          }
         }
       }
     }

@@ -162,6 +162,46 @@ TEST(ContactPhysics, BoxOnSlopeSlidesOnlyAboveArctanMu) {
   }
 }
 
+TEST(ContactPhysics, RollingFrictionHoldsABallOnASlopeBelowItsThreshold) {
+  // Rolling friction bounds the torque about the contact by μ_r N: the ball stays
+  // while m g r sin θ ≤ μ_r m g cos θ (tan θ ≤ μ_r / r = 0.5 here, 26.6°) and above
+  // it rolls with a = 5/7 g (sin θ − (μ_r / r) cos θ). Torsional friction (condim 4)
+  // and none (3) leave rolling alone: a = 5/7 g sin θ. Contacts of 3, 4 and 6 rows.
+  const float radius = 0.1f, rolling = 0.05f;
+  struct Case {
+    std::uint8_t condim;
+    double slope;
+    bool rolls;
+  };
+  for (const Case& c : {Case{3, 20.0, true}, Case{4, 20.0, true}, Case{6, 20.0, false}, Case{6, 35.0, true}}) {
+    Geometry ball = geometry(ShapeType::Sphere, {radius, 0, 0});
+    Geometry floor = ground();
+    for (Geometry* g : {&ball, &floor}) {
+      g->physics_material.friction = {1.0f, 0.05f, c.condim == 6 ? rolling : 0.0f};
+      g->physics_material.condim = c.condim;
+    }
+    vsd::World world;
+    world.hierarchy.geoms = {floor};
+    world.hierarchy.bodies = {free_body("ball", ball, {0.0f, 0.0f, radius})};
+    world.simulate_option.gravity = tilted_gravity(c.slope);
+    world.simulate_option.timestep = 0.005f;
+    Sim sim(world);
+    sim.step(200);  // settle and start: 1 s
+    const double start = sim.pose("ball").position.x();
+    sim.step(200);
+    const double travelled = sim.pose("ball").position.x() - start;
+    if (!c.rolls) {
+      EXPECT_LT(std::abs(travelled), 2e-3) << int(c.condim) << " " << c.slope;
+      continue;
+    }
+    const double th = c.slope * M_PI / 180.0;
+    const double resisted = c.condim == 6 ? rolling / radius * std::cos(th) : 0.0;
+    const double a = 5.0 / 7.0 * 9.81 * (std::sin(th) - resisted);
+    // From t = 1 s to 2 s the ball covers a (2² − 1²)/2.
+    EXPECT_NEAR(travelled, 1.5 * a, 0.1 * 1.5 * a) << int(c.condim) << " " << c.slope;
+  }
+}
+
 TEST(ContactPhysics, WarmStartsFromTheSecondStep) {
   // Placed flat and pressed in by a millimetre, the box rests on its face from
   // step 1: the same four corner features persist from step to step, so step 2

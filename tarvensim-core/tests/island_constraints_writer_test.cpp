@@ -204,6 +204,59 @@ TEST(IslandConstraintsWriterTest, RowsOfAnIslandWithADofRunAreWrittenAsMappedDof
   }
 }
 
+// One island of world DOFs 2 … 10, one run from DOF 2: rows of nine entries with one
+// entry that keeps them off the run's copy (a value at or below the threshold, a NaN, a
+// column out of order) at every position, in the packets of four and past them, give the
+// matrix, or the fault, that the DOF-by-DOF mapping gives.
+TEST(IslandConstraintsWriterTest, LongRowsOfADofRunAreCheckedAtEveryEntry) {
+  struct NineDofs {
+    std::vector<std::uint64_t> dof_to_island{1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<std::uint64_t> dof_to_local{0, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+    std::vector<std::uint64_t> old_to_new;
+    IslandedDynamicSystem system;
+
+    NineDofs() {
+      system.reset(11, 0);
+      system.partitions.assign(2, IslandPartition{});
+      system.partitions[0].num_dofs = 9;
+      system.partitions[1].num_dofs = 2;
+    }
+  };
+  const auto write = [](NineDofs& w, const std::vector<std::uint64_t>& runs, const std::vector<std::uint64_t>& dofs,
+                        const std::vector<float>& values) {
+    const IslandRowMaps maps{w.dof_to_local, w.dof_to_island, w.old_to_new, runs};
+    auto writer = w.system.equality_writer(maps, 0);
+    try {
+      writer.push(SourceRowEntries{dofs, values}, EqualitySourceRecord{});
+    } catch (const tarven_utils::Fault& fault) {
+      return fault.message();  // the row is left out
+    }
+    return std::string();
+  };
+  const std::vector<std::uint64_t> ascending = {2, 3, 4, 5, 6, 7, 8, 9, 10};
+  const std::vector<float> values = {1.0f, -2.0f, 3.0f, -4.0f, 5.0f, 6.0f, -7.0f, 8.0f, 9.0f};
+  for (const float bad : {1e-10f, -1e-10f, 0.0f, -0.0f, std::nanf(""), std::nextafter(1e-10f, 1.0f)}) {
+    for (std::size_t at = 0; at < ascending.size(); ++at) {
+      std::vector<float> changed = values;
+      changed[at] = bad;
+      std::vector<std::uint64_t> unordered = ascending;
+      if (at > 0) std::swap(unordered[at - 1], unordered[at]);
+      NineDofs by_dof, by_run;
+      const std::vector<std::uint64_t> runs = {2, IslandRowMaps::kNoDofRun};
+      EXPECT_EQ(write(by_run, runs, ascending, changed), write(by_dof, {}, ascending, changed)) << bad << " at " << at;
+      EXPECT_EQ(write(by_run, runs, unordered, values), write(by_dof, {}, unordered, values)) << at;
+      const auto& expected = by_dof.system.eq_jacobians;
+      const auto& written = by_run.system.eq_jacobians;
+      EXPECT_EQ(written.col_indices, expected.col_indices) << bad << " at " << at;
+      EXPECT_EQ(written.row_offsets, expected.row_offsets) << bad << " at " << at;
+      ASSERT_EQ(written.values.size(), expected.values.size()) << bad << " at " << at;
+      for (std::size_t k = 0; k < expected.values.size(); ++k)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(written.values[k]), std::bit_cast<std::uint32_t>(expected.values[k]))
+            << bad << " at " << at;
+    }
+  }
+}
+
 TEST(IslandConstraintsWriterTest, ResetKeepsDofValuesAndEmptiesRows) {
   HandBuiltWorld world;
   world.add_island({spd(2)});

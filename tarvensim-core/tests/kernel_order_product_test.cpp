@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <Eigen/Core>
@@ -13,6 +14,7 @@
 
 #include "algebra_sparse/diagonal.hpp"
 #include "algebra_sparse/ops.hpp"
+#include "tarven_utils/fault.hpp"
 #include "tarven_utils/wide_vectors.hpp"
 
 namespace kernel_order_test {
@@ -312,6 +314,77 @@ TEST(KernelOrderProduct, BlockTimesTransposeTurnsDownWhatItCannotFormExactly) {
   // A block of 3 rows; plain loops (2·5 + 4 < 20).
   EXPECT_FALSE(formed(Blocks(random, {9, 3}, 4), random_rows(random, 20, 12, 0.5, 4)));
   EXPECT_FALSE(formed(Blocks(random, {5}, 4), random_rows(random, 4, 5, 0.5, 4)));
+}
+
+/// The fault message of `check`, or empty when it returns.
+template <class F>
+std::string fault_of(F check) {
+  try {
+    check();
+  } catch (const tarven_utils::Fault& fault) {
+    return fault.message();
+  }
+  return {};
+}
+
+TEST(KernelOrderProduct, RowsExpandedWhileCheckedAsTheyAreStored) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  std::mt19937 random(17);
+  const Rows J = random_rows(random, 11, 9, 0.5, 4);
+  // Each change is made to the first row with two entries or more (or the row after it): as
+  // drawn the rows pass, any change turns them down or faults, and the entries are written either way.
+  std::uint64_t row = 0;
+  while (J.offsets[row + 1] - J.offsets[row] < 2) ++row;
+  ASSERT_LT(row + 2, J.offsets.size());
+  struct Case {
+    const char* name;
+    void (*change)(Rows&, std::uint64_t);
+  };
+  const Case cases[] = {
+      {"as drawn", [](Rows&, std::uint64_t) {}},
+      {"unordered",
+       [](Rows& rows, std::uint64_t r) {
+         std::swap(rows.columns[rows.offsets[r]], rows.columns[rows.offsets[r] + 1]);
+       }},
+      {"repeated",
+       [](Rows& rows, std::uint64_t r) { rows.columns[rows.offsets[r] + 1] = rows.columns[rows.offsets[r]]; }},
+      {"infinite", [](Rows& rows, std::uint64_t r) { rows.values[rows.offsets[r]] = -kInf; }},
+      {"NaN",
+       [](Rows& rows, std::uint64_t r) { rows.values[rows.offsets[r] + 1] = std::numeric_limits<float>::quiet_NaN(); }},
+      {"sum overflows",
+       [](Rows& rows, std::uint64_t r) { rows.values[rows.offsets[r]] = rows.values[rows.offsets[r] + 1] = 3e38f; }},
+  };
+  for (const Case& c : cases) {
+    Rows rows = J;
+    c.change(rows, row);
+    Eigen::MatrixXf dense = Eigen::MatrixXf::Zero(11, 9);
+    Eigen::MatrixXf transpose = Eigen::MatrixXf::Zero(9, 11);
+    const std::optional<KernelOrderRows> expanded = KernelOrderRows::of_expanding(
+        rows.view(), algebra_sparse::view_mut(dense), algebra_sparse::view_mut(transpose));
+    EXPECT_EQ(expanded.has_value(), KernelOrderRows::of(rows.view()).has_value()) << c.name;
+    EXPECT_EQ(expanded.has_value(), &c == &cases[0]) << c.name;
+    EXPECT_TRUE(same_bits(dense, rows.dense())) << c.name;
+    EXPECT_TRUE(same_bits(transpose, rows.dense().transpose())) << c.name;
+  }
+  const Case faults[] = {
+      {"column out of range", [](Rows& rows, std::uint64_t r) { rows.columns[rows.offsets[r] + 1] = rows.depth; }},
+      {"row past the entries", [](Rows& rows, std::uint64_t) { rows.offsets.back() = rows.values.size() + 1; }},
+      {"row ending before it starts",
+       [](Rows& rows, std::uint64_t r) { rows.offsets[r + 2] = rows.offsets[r + 1] - 1; }},
+  };
+  for (const Case& c : faults) {
+    Rows rows = J;
+    c.change(rows, row);
+    Eigen::MatrixXf dense = Eigen::MatrixXf::Zero(11, 9);
+    Eigen::MatrixXf transpose = Eigen::MatrixXf::Zero(9, 11);
+    EXPECT_EQ(fault_of([&] { KernelOrderRows::of(rows.view()); }), "Matrix index out of bounds.") << c.name;
+    EXPECT_EQ(fault_of([&] {
+                KernelOrderRows::of_expanding(rows.view(), algebra_sparse::view_mut(dense),
+                                              algebra_sparse::view_mut(transpose));
+              }),
+              "Matrix index out of bounds.")
+        << c.name;
+  }
 }
 
 TEST(KernelOrderProduct, WideFormGivesTheBitsOfThePacketsOfFour) {

@@ -59,6 +59,26 @@ void mirror_lower_triangle(DMatrixViewMut<float>& m) {
     for (Eigen::Index a = c + 1; a < n; ++a) mirror(a, c);
 }
 
+/// y[a] ← y[a] − x[a]·w for a ∈ [begin, end), nothing outside it touched. Four values to a
+/// packet when there are at least four: the rows past the last full packet go in the packet
+/// ending at `end`, formed first from the values as they were, so the values it shares with
+/// the packet before it come out of both the same; fewer than four go one by one.
+[[gnu::always_inline]] inline void subtract_scaled(float* y, const float* x, float w, std::uint64_t begin,
+                                                   std::uint64_t end) {
+  if (end - begin < 4) {
+    for (std::uint64_t a = begin; a < end; ++a) y[a] = y[a] - x[a] * w;
+    return;
+  }
+  const __m128 weight = _mm_set1_ps(w);
+  const auto scaled_difference = [&](std::uint64_t a) {
+    return _mm_sub_ps(_mm_loadu_ps(y + a), _mm_mul_ps(_mm_loadu_ps(x + a), weight));
+  };
+  const std::uint64_t last = end - 4;
+  const __m128 tail = scaled_difference(last);
+  for (std::uint64_t a = begin; a < last; a += 4) _mm_storeu_ps(y + a, scaled_difference(a));
+  _mm_storeu_ps(y + last, tail);
+}
+
 /// The segments X(b.., l) of the ancestors l of b, nearest first, each weighed by its first
 /// value X(b, l), for `wide_combine_columns` (`columns` is &X(b, 0)).
 template <class T>
@@ -136,26 +156,33 @@ std::expected<LtlFactorization<T>, FactorizationError> ltl(std::type_identity_t<
     const T l_kk = std::sqrt(pivot);
     ck[k] = l_kk;
     // h(k, i) is column(i)[k]; the updates below write rows i < k only, so L(k, i) stays put.
-    detail::for_each_ancestor(parents, k, [&](std::uint64_t i) { column(i)[k] = column(i)[k] / l_kk; });
-    // The ancestors i of k two at a time, i and its parent q: q's chain is the rest of i's,
-    // so one walk up it updates rows i and q (every entry still gets its one update for k).
-    for (std::uint64_t i = parents[k]; i != elimination_tree::NO_PARENT;) {
-      T* const ci = column(i);
-      const T l_ki = ci[k];
-      ci[i] = ci[i] - l_ki * l_ki;
-      const std::uint64_t q = parents[i];
-      if (q == elimination_tree::NO_PARENT) break;
-      T* const cq = column(q);
-      const T l_kq = cq[k];
-      cq[i] = cq[i] - l_ki * l_kq;
-      cq[q] = cq[q] - l_kq * l_kq;
-      detail::for_each_ancestor(parents, q, [&](std::uint64_t j) {
-        T* const cj = column(j);
-        const T l_kj = cj[k];
-        cj[i] = cj[i] - l_ki * l_kj;
-        cj[q] = cj[q] - l_kq * l_kj;
+    // Each quotient is also kept above the diagonal of column k, at ck[i], so that row k of L
+    // lies along a column (the strict upper triangle is scratch until it is zeroed at the end,
+    // read only where it was written).
+    detail::for_each_ancestor(parents, k, [&](std::uint64_t i) {
+      const T l_ki = column(i)[k] / l_kk;
+      column(i)[k] = l_ki;
+      ck[i] = l_ki;
+    });
+    // H(a, b) −= L(k, a)·L(k, b) for the ancestors a of k and every b on a's chain. k's chain
+    // is a series of runs of consecutive indices [bottom, top] (each node's parent the index
+    // below it); in column b, the rows of one run that take an update, [max(b, bottom), top],
+    // are contiguous, as is row k of L in ck, so each run's part of a column is one scaled
+    // subtraction over packets. Every entry still gets its one update for k.
+    for (std::uint64_t top = parents[k]; top != elimination_tree::NO_PARENT;) {
+      // The run's own columns b, from its top down, take rows [b, top]; the columns above it
+      // all take the whole run, [bottom, top].
+      std::uint64_t bottom = top;
+      for (;;) {
+        subtract_scaled(column(bottom), ck, ck[bottom], bottom, top + 1);
+        const std::uint64_t p = parents[bottom];
+        if (p == elimination_tree::NO_PARENT || p + 1 != bottom) break;
+        bottom = p;
+      }
+      detail::for_each_ancestor(parents, bottom, [&](std::uint64_t b) {
+        subtract_scaled(column(b), ck, ck[b], bottom, top + 1);
       });
-      i = parents[q];
+      top = parents[bottom];
     }
   }
   zero_strict_upper(h);

@@ -341,24 +341,63 @@ DMatrixView<float> as_view(DMatrixViewMut<float> m) {
 
 }  // namespace
 
-std::optional<KernelOrderRows> KernelOrderRows::of(const algebra_sparse::csm::CsrMatrixView<float>& J) {
-  if (J.nrows() == 0) return KernelOrderRows(J);
+namespace {
+
+/// The one pass over J's entries behind `KernelOrderRows::of` and `of_expanding`: faults
+/// "Matrix index out of bounds." when a row range leaves the entry arrays or a column is not
+/// below J.num_cols(), calls visit(row, column, value) for every checked entry in stored
+/// order, and returns whether every row's columns ascend strictly and the stored values'
+/// sum is finite.
+template <class Visit>
+bool check_rows(const algebra_sparse::csm::CsrMatrixView<float>& J, Visit&& visit) {
+  if (J.nrows() == 0) return true;
   const std::uint64_t depth = J.num_cols();
   const std::uint64_t* offsets = J.row_offsets.data();
   const std::uint64_t* columns = J.col_indices.data();
+  const float* values = J.values.data();
   std::uint64_t begin = offsets[0];
-  bool ordered = true;
+  bool ascending = true;
   for (std::uint64_t r = 0; r < J.nrows(); ++r) {
     const std::uint64_t end = offsets[r + 1];
     if (end < begin || end > J.col_indices.size() || end > J.values.size())
       tarven_utils::fault("Matrix index out of bounds.");
-    for (std::uint64_t e = begin + 1; e < end; ++e) ordered &= columns[e] > columns[e - 1];
-    if (!ordered) return std::nullopt;
-    if (end > begin && columns[end - 1] >= depth) tarven_utils::fault("Matrix index out of bounds.");
+    std::uint64_t next = 0;  // the smallest column that keeps the row ascending
+    for (std::uint64_t e = begin; e < end; ++e) {
+      const std::uint64_t column = columns[e];
+      if (column >= depth) tarven_utils::fault("Matrix index out of bounds.");
+      ascending &= column >= next;
+      next = column + 1;
+      visit(r, column, values[e]);
+    }
     begin = end;
   }
-  const Eigen::Map<const Eigen::VectorXf> values(J.values.data() + offsets[0], static_cast<Index>(begin - offsets[0]));
-  if (!std::isfinite(values.sum())) return std::nullopt;
+  const Eigen::Map<const Eigen::VectorXf> stored(values + offsets[0], static_cast<Index>(begin - offsets[0]));
+  return ascending && std::isfinite(stored.sum());
+}
+
+}  // namespace
+
+std::optional<KernelOrderRows> KernelOrderRows::of(const algebra_sparse::csm::CsrMatrixView<float>& J) {
+  if (!check_rows(J, [](std::uint64_t, std::uint64_t, float) {})) return std::nullopt;
+  return KernelOrderRows(J);
+}
+
+std::optional<KernelOrderRows> KernelOrderRows::of_expanding(const algebra_sparse::csm::CsrMatrixView<float>& J,
+                                                             DMatrixViewMut<float> dense,
+                                                             DMatrixViewMut<float> transpose) {
+  check_eq(static_cast<std::uint64_t>(dense.rows()), J.nrows());
+  check_eq(static_cast<std::uint64_t>(dense.cols()), J.num_cols());
+  check_eq(static_cast<std::uint64_t>(transpose.rows()), J.num_cols());
+  check_eq(static_cast<std::uint64_t>(transpose.cols()), J.nrows());
+  float* const to_dense = dense.data();
+  float* const to_transpose = transpose.data();
+  const auto dense_stride = static_cast<std::uint64_t>(dense.outerStride());
+  const auto transpose_stride = static_cast<std::uint64_t>(transpose.outerStride());
+  if (!check_rows(J, [&](std::uint64_t r, std::uint64_t column, float value) {
+        to_dense[r + column * dense_stride] = value;
+        to_transpose[column + r * transpose_stride] = value;
+      }))
+    return std::nullopt;
   return KernelOrderRows(J);
 }
 

@@ -16,28 +16,6 @@ void check_len(std::uint64_t len, std::uint64_t dim) {
   if (len < dim) tarven_utils::fault("Matrix index out of bounds.");
 }
 
-/// J and Jᵀ expanded to dense on pooled storage, both written from J's entries in one pass
-/// (zeros off the stored pattern) rather than the transpose copied from the expanded J.
-/// Faults "Matrix index out of bounds." when a row range leaves the entry arrays or a column
-/// is not below J's column count.
-std::pair<PooledMatrix, PooledMatrix> dense_and_transpose_of(ObjectPoolsCell& pools,
-                                                             const algebra_sparse::csm::CsrMatrixView<float>& J) {
-  const std::uint64_t rows = J.nrows();
-  const std::uint64_t cols = J.num_cols();
-  const sparse::SweepRows entries = sparse::SweepRows::of(J, cols);
-  PooledMatrix dense(pools, rows, cols);
-  PooledMatrix transpose(pools, cols, rows);
-  for (std::uint64_t r = 0; r < rows; ++r) {
-    const auto row = static_cast<Eigen::Index>(r);
-    entries.for_each_entry(r, [&](std::uint64_t dof, float value) {
-      const auto column = static_cast<Eigen::Index>(dof);
-      (*dense)(row, column) = value;
-      (*transpose)(column, row) = value;
-    });
-  }
-  return {std::move(dense), std::move(transpose)};
-}
-
 }  // namespace
 
 RowProducts::RowProducts(ObjectPoolsCell& pools, const algebra_sparse::csm::CsrMatrixView<float>& J, std::uint64_t n,
@@ -47,10 +25,11 @@ RowProducts::RowProducts(ObjectPoolsCell& pools, const algebra_sparse::csm::CsrM
     entries_.emplace(sparse::SweepRows::of(J, n));
     return;
   }
-  auto [dense, transpose] = dense_and_transpose_of(pools, J);
-  dense_.emplace(std::move(dense));
-  transpose_.emplace(std::move(transpose));
-  kernel_rows_ = KernelOrderRows::of(J);
+  // J and Jᵀ written from J's entries in the pass that checks them (zeros off the stored
+  // pattern), rather than the transpose copied from the expanded J.
+  dense_.emplace(pools, count_, J.num_cols());
+  transpose_.emplace(pools, J.num_cols(), count_);
+  kernel_rows_ = KernelOrderRows::of_expanding(J, dense_->view_mut(), transpose_->view_mut());
 }
 
 PooledMatrix RowProducts::inverse_inertia_times_transpose(

@@ -21,8 +21,17 @@ namespace tarvensim_core::algorithm::impulse_method::solver::dense {
 class KernelOrderRows {
 public:
   /// The rows when they pass, else none. Faults "Matrix index out of bounds." when a row range
-  /// leaves the entry arrays or the last column of an ascending row is not below J.num_cols().
+  /// leaves the entry arrays or a column is not below J.num_cols().
   static std::optional<KernelOrderRows> of(const algebra_sparse::csm::CsrMatrixView<float>& J);
+
+  /// `of`, writing every stored entry of J into `dense` (J.nrows() × J.num_cols(), zeros
+  /// off the entries) and `transpose` (its transpose) in the same pass over the entries, so
+  /// that the rows are checked and expanded at once; the entries are written whether the rows
+  /// pass or not (before a fault, those of the rows checked so far). Sizes are equality
+  /// assertions.
+  static std::optional<KernelOrderRows> of_expanding(const algebra_sparse::csm::CsrMatrixView<float>& J,
+                                                     algebra_sparse::DMatrixViewMut<float> dense,
+                                                     algebra_sparse::DMatrixViewMut<float> transpose);
 
   const algebra_sparse::csm::CsrMatrixView<float>& rows() const { return rows_; }
 
