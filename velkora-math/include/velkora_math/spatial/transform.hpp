@@ -28,9 +28,10 @@ struct PluckerTransform {
 
   static PluckerTransform identity() { return {}; }
 
-  /// X m: ω' = E ω;  v' = E (v − r × ω).
-  SpatialPackets<Motion> transform_motion(const SpatialPackets<Motion>& m) const;
-  SpatialVector<Motion> transform_motion(const SpatialVector<Motion>& m) const {
+  /// X m: ω' = E ω;  v' = E (v − r × ω). Both forms always inline: a call passes the
+  /// motion and its result through the stack (inverse dynamics transforms one per link).
+  [[gnu::always_inline]] SpatialPackets<Motion> transform_motion(const SpatialPackets<Motion>& m) const;
+  [[gnu::always_inline]] SpatialVector<Motion> transform_motion(const SpatialVector<Motion>& m) const {
     return transform_motion(SpatialPackets<Motion>::of(m)).to_vector();
   }
 
