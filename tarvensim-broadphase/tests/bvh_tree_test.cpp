@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "broadphase_fixtures.hpp"
 #include "tarvensim_broadphase/broad_phase/bvh_broad_phase.hpp"
 
@@ -48,6 +50,36 @@ TEST(BvhTree, EmptyLinksMocapsAndPlanes) {
   EXPECT_EQ(nodes[3].self_aabb, cube_at(Eigen::Vector3f(-2, 0, 0), 0.25f));
   EXPECT_FALSE(nodes[0].self_aabb.has_value());  // only an infinite root collider
   EXPECT_EQ(nodes[0].subtree_aabb, (Aabb3{Eigen::Vector3f(-2.25f, -0.5f, -0.5f), Eigen::Vector3f(1.5f, 0.5f, 0.5f)}));
+}
+
+TEST(BvhTree, NodesWithoutBoxesBelowThemStayAbsent) {
+  // Nodes whose subtree holds no finite box keep both boxes absent (no empty or
+  // infinite stand-in); the others get exactly the union of their boxes, zero
+  // coordinates with their sign.
+  LowPhyScene scene = world_only();
+  const auto bare = add_link(scene, 0);
+  const auto bare_child = add_link(scene, bare);
+  const auto only_plane = add_link(scene, bare);
+  add_collider(scene, BodyRef::link(only_plane), plane());
+  const auto solid = add_link(scene, 0);
+  add_collider(scene, BodyRef::link(solid), sphere(0.5f));
+  add_collider(scene, BodyRef::link(solid), sphere(0.25f));
+  Harness h(scene);
+  h.transforms[solid] = transform_of(Eigen::Quaternionf::Identity(), Eigen::Vector3f(0.5f, -0.5f, 0.25f));
+  (void)h.run(kBvh);
+  const auto& nodes = h.ws.bvh_tree.nodes;
+  for (const auto n : {bare, bare_child, only_plane}) {
+    EXPECT_FALSE(nodes[n].self_aabb.has_value()) << n;
+    EXPECT_FALSE(nodes[n].subtree_aabb.has_value()) << n;
+  }
+  const Aabb3 solid_box{Eigen::Vector3f(0.0f, -1.0f, -0.25f), Eigen::Vector3f(1.0f, 0.0f, 0.75f)};
+  for (const auto& box : {nodes[solid].self_aabb, nodes[solid].subtree_aabb, nodes[0].subtree_aabb}) {
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(*box, solid_box);
+    EXPECT_FALSE(std::signbit(box->min.x()));
+    EXPECT_FALSE(std::signbit(box->max.y()));
+  }
+  EXPECT_FALSE(nodes[0].self_aabb.has_value());
 }
 
 TEST(BvhTree, ModelWithoutCollidersGivesNoPairsAndAnEmptyCache) {
