@@ -1,5 +1,7 @@
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "tarven_utils/mem/mem_pool.hpp"
 #include "tarven_utils/type_name.hpp"
 #include "tarvensim_core/algorithm/forward_kinematics.hpp"
+#include "tarvensim_core/algorithm/joint_motion.hpp"
 #include "tarvensim_core/data/kinematics/global_transforms.hpp"
 #include "tarvensim_core/data/kinematics/link_kinematics.hpp"
 #include "tarvensim_core/pipeline/clear/clear_accumulated_force.hpp"
@@ -262,6 +265,73 @@ TEST(ForwardKinematics, LinkTransformsFromPositionsMatchTheStage) {
     const auto& stage = sim.get<GlobalTransforms>().transforms[i];
     EXPECT_EQ((*transforms)[i].rotation, stage.rotation) << "link " << i;
     EXPECT_EQ((*transforms)[i].translation, stage.translation) << "link " << i;
+  }
+}
+
+template <class M>
+bool same_bits(const M& a, const M& b) {
+  return std::memcmp(a.data(), b.data(), sizeof(float) * static_cast<std::size_t>(a.size())) == 0;
+}
+
+/// The stage's transforms and velocities, link by link, equal the recursion written
+/// out on Eigen's Matrix3f and Vector3f to the last bit (the stage runs it on packets):
+///   E_i = E_J E_T,  r_i = r_T + E_Tᵀ r_J;  X_0,i = X_i · X_0,p;
+///   v_i = (E_i ω_p;  E_i (v_p − r_i × ω_p)) + v_J.
+TEST(ForwardKinematics, StageHasTheBitsOfTheRecursionOnEigenTypes) {
+  struct Case {
+    std::string name;
+    LowPhySceneBuilder builder;
+    std::vector<float> positions, velocities;
+  };
+  const std::vector<Case> cases = {
+      {"offset tree", dynamics_fixtures::offset_tree(), dynamics_fixtures::offset_tree_positions(),
+       dynamics_fixtures::offset_tree_velocities()},
+      // Signed zeros and a quarter turn that leaves exact zeros in the rotations.
+      {"offset tree at zero", dynamics_fixtures::offset_tree(), {0.0f, -0.0f, 0, 0, 0, 1, -0.0f, 1.5707964f},
+       {-0.0f, 0.0f, -0.0f, 0, 0, 2.0f, -0.0f}},
+      {"free body", low_scene_fixtures::free_body(), {1, -2, 0.5f, 0.1f, -0.2f, 0.3f, 0.9f},
+       {0.3f, -0.0f, 2, -1, 0.5f, 0.25f}},
+  };
+  using velkora_math::spatial::transform::PluckerTransform;
+  for (const Case& c : cases) {
+    Sim sim(dynamics_model(c.builder));
+    sim.dof().dof_pos = c.positions;
+    sim.dof().dof_vel = c.velocities;
+    sim.step();
+    const LowPhyScene& scene = sim.model.store().get<LowPhyScene>();
+    const auto& links = sim.get<LinkKinematics>();
+    const auto& global = sim.get<GlobalTransforms>().transforms;
+    std::vector<PluckerTransform> expected_global(scene.links.size());
+    std::vector<MotionVector> expected_velocity(scene.links.size());
+    for (std::uint64_t i = 1; i < scene.links.size(); ++i) {
+      const auto& joint = scene.joints[scene.links[i].joint];
+      const PluckerTransform x_j = fk::joint_transform(
+          joint, std::span<const float>(c.positions).subspan(joint.dof_pos_start, joint.pos_count()));
+      const MotionVector v_j = fk::joint_velocity(
+          joint, std::span<const float>(c.velocities).subspan(joint.dof_vel_start, joint.vel_count()));
+      const PluckerTransform& x_t = scene.links[i].joint_frame;
+      const Eigen::Matrix3f e = x_j.rotation * x_t.rotation;
+      const Eigen::Vector3f r = x_t.translation + x_t.rotation.transpose() * x_j.translation;
+      const std::uint64_t p = *scene.links[i].parent;
+      if (p == 0) {
+        expected_global[i] = {e, r};
+      } else {
+        const PluckerTransform& x_p = expected_global[p];
+        expected_global[i] = {e * x_p.rotation, x_p.translation + x_p.rotation.transpose() * r};
+      }
+      const MotionVector& v_p = expected_velocity[p];
+      const Eigen::Vector3f omega = e * v_p.angular();
+      const Eigen::Vector3f v = e * (v_p.linear() - r.cross(v_p.angular()));
+      expected_velocity[i] = MotionVector::from_parts(omega, v) + v_j;
+
+      const std::string where = c.name + ", link " + std::to_string(i);
+      EXPECT_TRUE(same_bits(links.parent_transforms[i].rotation, e)) << where;
+      EXPECT_TRUE(same_bits(links.parent_transforms[i].translation, r)) << where;
+      EXPECT_TRUE(same_bits(global[i].rotation, expected_global[i].rotation)) << where;
+      EXPECT_TRUE(same_bits(global[i].translation, expected_global[i].translation)) << where;
+      EXPECT_TRUE(same_bits(links.link_velocities[i].data, expected_velocity[i].data)) << where;
+      EXPECT_TRUE(same_bits(links.joint_velocities[i].data, v_j.data)) << where;
+    }
   }
 }
 

@@ -25,6 +25,7 @@ using velkora_math::spatial::spatial_vec::packet_of;
 using velkora_math::spatial::spatial_vec::SpatialPackets;
 using velkora_math::spatial::spatial_vec::SpatialVector;
 using velkora_math::spatial::transform::PluckerTransform;
+using velkora_math::spatial::transform::TransformPackets;
 using velkora_math::spatial::transform::TransposedTransform;
 
 template <class M>
@@ -103,6 +104,36 @@ TEST(SpatialPackets, OperationsHaveTheBitsOfTheirEigenForms) {
     for (std::size_t k = 0; k < 6; ++k) sum += m[k] * f[k];
     const float dot = ordered_dot(m, SpatialPackets<Force>::of(f));
     ASSERT_EQ(std::memcmp(&dot, &sum, sizeof sum), 0) << "trial " << trial;
+  }
+}
+
+TEST(TransformPackets, CompositionAndMotionHaveTheBitsOfTheirEigenForms) {
+  Values values(30);
+  for (int trial = 0; trial < 2000; ++trial) {
+    const PluckerTransform a{values.matrix3(), values.vector3()}, b{values.matrix3(), values.vector3()};
+    const TransformPackets pa = TransformPackets::of(a), pb = TransformPackets::of(b);
+
+    // First b, then a: E = E_a E_b, r = r_b + E_bᵀ r_a.
+    PluckerTransform composed;
+    (pa * pb).write_to(composed);
+    ASSERT_TRUE(same_bits(composed.rotation, Eigen::Matrix3f(a.rotation * b.rotation))) << "trial " << trial;
+    const Eigen::Vector3f r = b.translation + b.rotation.transpose() * a.translation;
+    ASSERT_TRUE(same_bits(composed.translation, r)) << "trial " << trial;
+    const PluckerTransform product = a * b;
+    ASSERT_TRUE(same_bits(product.rotation, composed.rotation) && same_bits(product.translation, composed.translation));
+
+    // X m: ω' = E ω, v' = E (v − r × ω).
+    const SpatialVector<Motion> m = values.spatial<Motion>();
+    const SpatialPackets<Motion> moved = pa.transform_motion(SpatialPackets<Motion>::of(m));
+    ASSERT_TRUE(same_bits3(moved.angular, a.rotation * m.angular())) << "trial " << trial;
+    ASSERT_TRUE(same_bits3(moved.linear, a.rotation * (m.linear() - a.translation.cross(m.angular()))))
+        << "trial " << trial;
+    ASSERT_TRUE(same_bits(a.transform_motion(m).data, moved.to_vector().data));
+
+    // Written and read back unchanged.
+    PluckerTransform copy;
+    pa.write_to(copy);
+    ASSERT_TRUE(same_bits(copy.rotation, a.rotation) && same_bits(copy.translation, a.translation));
   }
 }
 

@@ -8,10 +8,11 @@
 #include <Eigen/Core>
 #include <fmt/core.h>
 
-#include "tarvensim_core/algorithm/joint_motion.hpp"
+#include "algorithm/joint_packets.hpp"
 #include "algorithm/link_tree.hpp"
 #include "tarven_utils/fault.hpp"
 #include "velkora_math/mat3_columns.hpp"
+#include "velkora_math/spatial/transform.hpp"
 
 namespace tarvensim_core::algorithm::forward_kinematics {
 
@@ -29,6 +30,7 @@ using velkora_math::spatial::spatial_vec::packet_of;
 using velkora_math::spatial::spatial_vec::SpatialPackets;
 using velkora_math::spatial::spatial_vec::SpatialVector;
 using velkora_math::spatial::transform::PluckerTransform;
+using velkora_math::spatial::transform::TransformPackets;
 
 std::span<const float> positions_of(const LowJoint& joint, std::span<const float> dof_pos) {
   return checked_block(dof_pos, joint.dof_pos_start, joint.pos_count());
@@ -38,16 +40,19 @@ std::span<const float> velocities_of(const LowJoint& joint, std::span<const floa
   return checked_block(dof_vel, joint.dof_vel_start, joint.vel_count());
 }
 
+// The per-link steps always inline: a call would return its 64-byte result through memory.
+
 /// X_i = X_J · X_T,i: E_i = E_J E_T, r_i = r_T + E_Tᵀ r_J.
-PluckerTransform parent_transform(const model::scene::LowPhyScene& scene, std::uint64_t link,
-                                  const PluckerTransform& joint_transform) {
-  return joint_transform * scene.links[link].joint_frame;
+[[gnu::always_inline]] inline TransformPackets parent_transform(const model::scene::LowPhyScene& scene,
+                                                                std::uint64_t link,
+                                                                const TransformPackets& joint_transform) {
+  return joint_transform * TransformPackets::of(scene.links[link].joint_frame);
 }
 
 /// X_0,i = X_i (parent the world), else X_i · X_0,p: E = E_i E_0,p, r = r_0,p + E_0,pᵀ r_i.
-PluckerTransform global_transform(const PluckerTransform& x_i, std::uint64_t parent,
-                                  const PluckerTransform& parent_global) {
-  return parent == 0 ? x_i : x_i * parent_global;
+[[gnu::always_inline]] inline TransformPackets global_transform(const TransformPackets& x_i, std::uint64_t parent,
+                                                                const PluckerTransform& parent_global) {
+  return parent == 0 ? x_i : x_i * TransformPackets::of(parent_global);
 }
 
 }  // namespace
@@ -64,18 +69,21 @@ void forward_kinematics(const model::scene::LowPhyScene& scene, data::kinematics
   require_entries("LinkKinematics.joint_velocities", link_kinematics.joint_velocities.size(), n);
   require_entries("GlobalTransforms", global_transforms.transforms.size(), n);
 
+  // In packets, each link's transforms and velocities kept in registers until written
+  // (same bits as the PluckerTransform and SpatialVector forms).
   for (std::uint64_t i = 1; i < n; ++i) {
     const LowJoint& joint = joint_of(scene, i);
-    const PluckerTransform x_j = joint_transform(joint, positions_of(joint, dof.dof_pos));
-    const SpatialVector<Motion> v_j = joint_velocity(joint, velocities_of(joint, dof.dof_vel));
+    const TransformPackets x_j = joint_packets::joint_transform(joint, positions_of(joint, dof.dof_pos));
+    const SpatialPackets<Motion> v_j = joint_packets::joint_velocity(joint, velocities_of(joint, dof.dof_vel));
     const std::uint64_t p = parent_of(scene, i);
-    const PluckerTransform x_i = parent_transform(scene, i, x_j);
+    const TransformPackets x_i = parent_transform(scene, i, x_j);
     // v_i = X_i v_p + v_J, with the world link at rest.
-    const SpatialVector<Motion> v_p = p == 0 ? SpatialVector<Motion>{} : link_kinematics.link_velocities[p];
-    global_transforms.transforms[i] = global_transform(x_i, p, global_transforms.transforms[p]);
-    link_kinematics.parent_transforms[i] = x_i;
-    link_kinematics.link_velocities[i] = x_i.transform_motion(v_p) + v_j;
-    link_kinematics.joint_velocities[i] = v_j;
+    const SpatialPackets<Motion> v_p =
+        p == 0 ? SpatialPackets<Motion>{} : SpatialPackets<Motion>::of(link_kinematics.link_velocities[p]);
+    global_transform(x_i, p, global_transforms.transforms[p]).write_to(global_transforms.transforms[i]);
+    x_i.write_to(link_kinematics.parent_transforms[i]);
+    link_kinematics.link_velocities[i] = (x_i.transform_motion(v_p) + v_j).to_vector();
+    link_kinematics.joint_velocities[i] = v_j.to_vector();
   }
 }
 
@@ -118,9 +126,9 @@ tarven_utils::mem::object::Guard<std::vector<PluckerTransform>> get_link_transfo
   auto transforms = tarven_utils::mem::object::ObjectPools::take_sized<std::vector<PluckerTransform>>(pools, n);
   for (std::uint64_t i = 1; i < n; ++i) {
     const LowJoint& joint = joint_of(scene, i);
-    const PluckerTransform x_j = joint_transform(joint, positions_of(joint, dof_pos));
+    const TransformPackets x_j = joint_packets::joint_transform(joint, positions_of(joint, dof_pos));
     const std::uint64_t p = parent_of(scene, i);
-    (*transforms)[i] = global_transform(parent_transform(scene, i, x_j), p, (*transforms)[p]);
+    global_transform(parent_transform(scene, i, x_j), p, (*transforms)[p]).write_to((*transforms)[i]);
   }
   return transforms;
 }

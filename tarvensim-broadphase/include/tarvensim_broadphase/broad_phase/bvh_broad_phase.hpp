@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "tarven_utils/index_check.hpp"
 #include "tarven_utils/mem/object/object_pools.hpp"
 #include "tarvensim_broadphase/broad_phase/execute_broad_phase.hpp"
 #include "tarvensim_broadphase/broad_phase/full_pair_filter.hpp"
@@ -56,14 +57,16 @@ public:
         nodes_(ctx.querier.nodes),
         colliders_(ctx.querier.colliders),
         tree_(ctx.bvh_tree),
-        stack_(Pools::take<spatial_acc::TestStack>(ctx.object_pools)),
+        stack_guard_(Pools::take<spatial_acc::TestStack>(ctx.object_pools)),
         root_hits_(Pools::take<std::vector<std::uint64_t>>(ctx.object_pools)),
-        node_pairs_(Pools::take<std::vector<OrderedPair>>(ctx.object_pools)) {}
+        node_pairs_(Pools::take<std::vector<OrderedPair>>(ctx.object_pools)),
+        stack_(*stack_guard_) {}
 
   void solve() {
     ctx_.pairs.clear();
     tree_.refit(nodes_, colliders_, ctx_.world_bounds, ctx_.root_collider_grid.bounds);
-    spatial_acc::TestStack& stack = *stack_;
+    tree_nodes_ = tree_.nodes;
+    spatial_acc::TestStack& stack = stack_;
     stack.reset();
     node_vs_node_count_ = 0;
     aabb_vs_node_count_ = 0;
@@ -104,27 +107,29 @@ public:
     hits.clear();
   }
 
-  /// Node pairs within `a`, or across `a` and `b`; through the grid when allowed and
-  /// the lists hold at least 10 nodes each.
+  /// Node pairs within `a`, or across `a` and `b`, handed to `sink` in order; through
+  /// the grid when allowed and the lists hold at least 10 nodes each. The grid's pairs
+  /// are collected in the pooled list first; the exhaustive pairs go to `sink` as they
+  /// are made (a list written and read back cost more than the box tests it fed).
+  template <class Sink>
   void generate_candidate_pairs(std::span<const std::uint64_t> a, const std::span<const std::uint64_t>* b,
-                                std::vector<OrderedPair>& out, bool grid_allowed) {
-    if (b == nullptr) {
-      if (grid_allowed && a.size() >= 10) {
-        spatial_acc::GridSolver::solve(tree_, a, nullptr, ctx_.grid, out);
-        return;
-      }
-      for (std::size_t i = 0; i < a.size(); ++i) {
-        for (std::size_t j = i + 1; j < a.size(); ++j) out.push_back(OrderedPair::from({a[i], a[j]}));
-      }
+                                Sink&& sink, bool grid_allowed) {
+    if (grid_allowed && a.size() >= 10 && (b == nullptr || b->size() >= 10)) {
+      std::vector<OrderedPair>& pairs = *node_pairs_;
+      pairs.clear();
+      spatial_acc::GridSolver::solve(tree_, a, b, ctx_.grid, pairs);
+      for (const OrderedPair& p : pairs) sink(p);
       return;
     }
-    if (grid_allowed && a.size() >= 10 && b->size() >= 10) {
-      spatial_acc::GridSolver::solve(tree_, a, b, ctx_.grid, out);
+    if (b == nullptr) {
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        for (std::size_t j = i + 1; j < a.size(); ++j) sink(OrderedPair::from({a[i], a[j]}));
+      }
       return;
     }
     for (const std::uint64_t x : a) {
       for (const std::uint64_t y : *b) {
-        if (x != y) out.push_back(OrderedPair::from({x, y}));
+        if (x != y) sink(OrderedPair::from({x, y}));
       }
     }
   }
@@ -135,41 +140,34 @@ private:
   // be pushed and then dropped. The output order is the stacks' order either way.
 
   void descend(std::uint64_t n, std::span<const std::uint64_t> children) {
-    spatial_acc::TestStack& stack = *stack_;
-    const interface::OptionalAabb& self_n = tree_.node(n).self_aabb;
+    const interface::OptionalAabb& self_n = node(n).self_aabb;
     for (const std::uint64_t c : children) {
       push_aabb_vs_node(n, self_n, c);
-      stack.nodes.push_back(c);
+      stack_.nodes.push_back(c);
     }
-    std::vector<OrderedPair>& pairs = *node_pairs_;
-    pairs.clear();
-    generate_candidate_pairs(children, nullptr, pairs, n == 0);
-    push_node_pairs(pairs);
+    generate_candidate_pairs(children, nullptr, [this](OrderedPair p) { push_node_pair(p); }, n == 0);
   }
 
   /// An aabb-vs-node pair from the stack: it passed the filter, and a's own box
   /// overlaps b's subtree box.
   void test_aabb_and_bvh_intersect(std::uint64_t a, std::uint64_t b) {
-    const spatial_acc::BvhNode& na = tree_.node(a);
-    test_self_aabb_intersect(a, b, na, tree_.node(b));
+    const spatial_acc::BvhNode& na = node(a);
+    test_self_aabb_intersect(a, b, na, node(b));
     push_aabb_vs_children(a, na.self_aabb, nodes_.get_children(b));
   }
 
   /// A node-vs-node pair from the stack: it passed the filter, and the two subtree
   /// boxes overlap.
   void test_node_vs_node(std::uint64_t a, std::uint64_t b) {
-    const spatial_acc::BvhNode& na = tree_.node(a);
-    const spatial_acc::BvhNode& nb = tree_.node(b);
+    const spatial_acc::BvhNode& na = node(a);
+    const spatial_acc::BvhNode& nb = node(b);
     test_self_aabb_intersect(a, b, na, nb);
     const std::span<const std::uint64_t> ca = nodes_.get_children(a);
     const std::span<const std::uint64_t> cb = nodes_.get_children(b);
     push_aabb_vs_children(a, na.self_aabb, cb);
     push_aabb_vs_children(b, nb.self_aabb, ca);
     if (ca.empty() || cb.empty()) return;
-    std::vector<OrderedPair>& pairs = *node_pairs_;
-    pairs.clear();
-    generate_candidate_pairs(ca, &cb, pairs, false);
-    push_node_pairs(pairs);
+    generate_candidate_pairs(ca, &cb, [this](OrderedPair p) { push_node_pair(p); }, false);
   }
 
   /// Own colliders of a against own colliders of b.
@@ -203,8 +201,8 @@ private:
   void push_aabb_vs_node(std::uint64_t a, const interface::OptionalAabb& self_a, std::uint64_t c) {
     if (!traversal_.accept_node_vs_subtree(a, c)) return;
     ++aabb_vs_node_count_;
-    const interface::OptionalAabb& subtree_c = tree_.node(c).subtree_aabb;
-    if (self_a && subtree_c && interface::overlaps(*self_a, *subtree_c)) stack_->aabb_vs_node_pairs.emplace_back(a, c);
+    const interface::OptionalAabb& subtree_c = node(c).subtree_aabb;
+    if (self_a && subtree_c && interface::overlaps(*self_a, *subtree_c)) stack_.aabb_vs_node_pairs.emplace_back(a, c);
   }
 
   void push_aabb_vs_children(std::uint64_t a, const interface::OptionalAabb& self_a,
@@ -212,14 +210,18 @@ private:
     for (const std::uint64_t c : children) push_aabb_vs_node(a, self_a, c);
   }
 
-  void push_node_pairs(const std::vector<OrderedPair>& pairs) {
-    for (const OrderedPair& p : pairs) {
-      if (!traversal_.accept_subtree_vs_subtree(p.low, p.high)) continue;
-      ++node_vs_node_count_;
-      const interface::OptionalAabb& sa = tree_.node(p.low).subtree_aabb;
-      const interface::OptionalAabb& sb = tree_.node(p.high).subtree_aabb;
-      if (sa && sb && interface::overlaps(*sa, *sb)) stack_->node_vs_node_pairs.emplace_back(p.low, p.high);
-    }
+  void push_node_pair(const OrderedPair& p) {
+    if (!traversal_.accept_subtree_vs_subtree(p.low, p.high)) return;
+    ++node_vs_node_count_;
+    const interface::OptionalAabb& sa = node(p.low).subtree_aabb;
+    const interface::OptionalAabb& sb = node(p.high).subtree_aabb;
+    if (sa && sb && interface::overlaps(*sa, *sb)) stack_.node_vs_node_pairs.emplace_back(p.low, p.high);
+  }
+
+  /// A node of the refitted tree, read through a span: its length is a stored count,
+  /// where the vector's is a pointer difference divided by the node size.
+  const spatial_acc::BvhNode& node(std::uint64_t index) const {
+    return tree_nodes_[tarven_utils::checked_index(index, tree_nodes_.size())];
   }
 
   void emit_if_accepted(std::uint64_t x, std::uint64_t y) {
@@ -230,7 +232,7 @@ private:
   /// order of one stack seeded with every plane's root entry); a node enters the
   /// walk only when its subtree box reaches the plane.
   void plane_pass() {
-    auto& stack = stack_->infinite_vs_node_pairs;
+    auto& stack = stack_.infinite_vs_node_pairs;
     const std::span<const std::uint64_t> planes = ctx_.infinite_colliders;
     for (std::size_t i = planes.size(); i-- > 0;) {
       const std::uint64_t p = planes[i];
@@ -240,7 +242,7 @@ private:
       while (!stack.empty()) {
         const std::uint64_t n = stack.back().first;
         stack.pop_back();
-        const auto& self_n = tree_.node(n).self_aabb;
+        const auto& self_n = node(n).self_aabb;
         if (traversal_.accept_node_vs_node(owner, n) && self_n && plane.touches(*self_n)) {
           for (const std::uint64_t x : nodes_.get_colliders(n)) {
             if (x == p) continue;
@@ -256,8 +258,8 @@ private:
   }
 
   void push_if_reached(const PlaneReach& plane, std::uint64_t n, std::uint64_t p) {
-    const auto& subtree_n = tree_.node(n).subtree_aabb;
-    if (subtree_n && plane.touches(*subtree_n)) stack_->infinite_vs_node_pairs.emplace_back(n, p);
+    const auto& subtree_n = node(n).subtree_aabb;
+    if (subtree_n && plane.touches(*subtree_n)) stack_.infinite_vs_node_pairs.emplace_back(n, p);
   }
 
   const Traversal& traversal_;
@@ -266,11 +268,15 @@ private:
   const interface::LinkQuerier& nodes_;
   const interface::QueryCollider& colliders_;
   spatial_acc::BvhTree& tree_;
-  tarven_utils::mem::object::Guard<spatial_acc::TestStack> stack_;
+  tarven_utils::mem::object::Guard<spatial_acc::TestStack> stack_guard_;
   tarven_utils::mem::object::Guard<std::vector<std::uint64_t>> root_hits_;
-  /// The candidate node pairs of one node or node pair, pushed onto the stack as
-  /// soon as they are made: one pooled list serves the whole solve.
+  /// The grid's candidate pairs of node 0's children, pushed onto the stack once the
+  /// grid has made them all.
   tarven_utils::mem::object::Guard<std::vector<OrderedPair>> node_pairs_;
+  /// The taken stack, held by reference: the guard checks its object at every access.
+  spatial_acc::TestStack& stack_;
+  /// `tree_`'s nodes once refitted.
+  std::span<const spatial_acc::BvhNode> tree_nodes_;
   /// Pairs handled, whether or not they passed (32-bit, as reported).
   std::uint32_t node_vs_node_count_ = 0;
   std::uint32_t aabb_vs_node_count_ = 0;

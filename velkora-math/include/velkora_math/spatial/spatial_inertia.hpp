@@ -48,8 +48,10 @@ struct RigidBodyInertia {
     return first_moment / mass;
   }
 
-  /// I·m = (J ω + h × v; m v − h × ω) for a motion m = (ω; v).
-  SpatialPackets<Force> apply_inertia(const SpatialPackets<Motion>& m) const {
+  /// I·m = (J ω + h × v; m v − h × ω) for a motion m = (ω; v). Always inline: inverse
+  /// dynamics applies two per link, and a call passes the motion and the force through the
+  /// stack, where the caller's next packet read waits on the call's stores.
+  [[gnu::always_inline]] SpatialPackets<Force> apply_inertia(const SpatialPackets<Motion>& m) const {
     const Eigen::Vector4f h = spatial_vec::packet_of(first_moment);
     return {Mat3Columns::of(inertia) * m.angular + spatial_vec::cross_packets(h, m.linear),
             mass * m.linear - spatial_vec::cross_packets(h, m.angular)};

@@ -5,6 +5,8 @@
 //   r (`translation`): the origin of B in A-coordinates.
 // On motion vectors X = [[E, 0], [−E [r]×, E]]. The default value is the identity.
 
+#include <cstring>
+
 #include <Eigen/Core>
 #include <Eigen/Geometry>
 
@@ -26,13 +28,10 @@ struct PluckerTransform {
 
   static PluckerTransform identity() { return {}; }
 
-  /// X m: ω' = E ω;  v' = E (v − r × ω).
-  SpatialPackets<Motion> transform_motion(const SpatialPackets<Motion>& m) const {
-    const Mat3Columns e = Mat3Columns::of(rotation);
-    const Eigen::Vector4f r = spatial_vec::packet_of(translation);
-    return {e * m.angular, e * (m.linear - spatial_vec::cross_packets(r, m.angular))};
-  }
-  SpatialVector<Motion> transform_motion(const SpatialVector<Motion>& m) const {
+  /// X m: ω' = E ω;  v' = E (v − r × ω). Both forms always inline: a call passes the
+  /// motion and its result through the stack (inverse dynamics transforms one per link).
+  [[gnu::always_inline]] SpatialPackets<Motion> transform_motion(const SpatialPackets<Motion>& m) const;
+  [[gnu::always_inline]] SpatialVector<Motion> transform_motion(const SpatialVector<Motion>& m) const {
     return transform_motion(SpatialPackets<Motion>::of(m)).to_vector();
   }
 
@@ -48,16 +47,51 @@ struct PluckerTransform {
 
   /// Composition: first `rhs` (A→B), then this (B→C), giving A→C:
   ///   E = E_this E_rhs;  r = r_rhs + E_rhsᵀ r_this.
-  PluckerTransform operator*(const PluckerTransform& rhs) const {
-    const Mat3Columns e_rhs = Mat3Columns::of(rhs.rotation);
-    const Eigen::Vector4f r =
-        spatial_vec::packet_of(rhs.translation) + e_rhs.transpose() * spatial_vec::packet_of(translation);
-    return {(Mat3Columns::of(rotation) * e_rhs).to_matrix(), r.head<3>()};
-  }
+  PluckerTransform operator*(const PluckerTransform& rhs) const;
 
   /// X⁻¹ (B→A): E' = Eᵀ;  r' = −E r.
   PluckerTransform inverse() const { return {rotation.transpose(), -(rotation * translation)}; }
 };
+
+/// A transform in packets: E as three 4-float columns, (r, ·) as one packet. A pass that
+/// composes transforms and carries motions through them link after link keeps every
+/// intermediate in registers this way, where a PluckerTransform result goes through
+/// memory (48 bytes). PluckerTransform's composition and motion transform are these.
+struct TransformPackets {
+  Mat3Columns rotation;
+  Eigen::Vector4f translation;
+
+  /// Read in the pieces `write_to` writes (see Mat3Columns::of).
+  static TransformPackets of(const PluckerTransform& x) {
+    return {Mat3Columns::of(x.rotation), spatial_vec::packet_of(x.translation)};
+  }
+
+  void write_to(PluckerTransform& x) const {
+    x.rotation = rotation.to_matrix();
+    std::memcpy(x.translation.data(), translation.data(), 3 * sizeof(float));
+  }
+
+  /// First `rhs`, then `lhs`: E = E_lhs E_rhs;  r = r_rhs + E_rhsᵀ r_lhs. Always inline,
+  /// as the products are.
+  [[gnu::always_inline]] friend TransformPackets operator*(const TransformPackets& lhs, const TransformPackets& rhs) {
+    return {lhs.rotation * rhs.rotation, rhs.translation + rhs.rotation.transpose() * lhs.translation};
+  }
+
+  /// X m: ω' = E ω;  v' = E (v − r × ω).
+  [[gnu::always_inline]] SpatialPackets<Motion> transform_motion(const SpatialPackets<Motion>& m) const {
+    return {rotation * m.angular, rotation * (m.linear - spatial_vec::cross_packets(translation, m.angular))};
+  }
+};
+
+inline PluckerTransform PluckerTransform::operator*(const PluckerTransform& rhs) const {
+  PluckerTransform out;
+  (TransformPackets::of(*this) * TransformPackets::of(rhs)).write_to(out);
+  return out;
+}
+
+inline SpatialPackets<Motion> PluckerTransform::transform_motion(const SpatialPackets<Motion>& m) const {
+  return TransformPackets::of(*this).transform_motion(m);
+}
 
 /// Xᵀ of a transform in packets, formed once where several forces go through it.
 struct TransposedTransform {
