@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -254,6 +255,115 @@ TEST(IslandConstraintsWriterTest, LongRowsOfADofRunAreCheckedAtEveryEntry) {
         EXPECT_EQ(std::bit_cast<std::uint32_t>(written.values[k]), std::bit_cast<std::uint32_t>(expected.values[k]))
             << bad << " at " << at;
     }
+  }
+}
+
+// Island 1 of TwoIslands (world DOFs 3 and 4, one run from DOF 3) takes three
+// consecutive buffer rows at once. The block gives the rows, records and fault
+// that pushing its rows one by one gives with the DOF-by-DOF mapping, whether
+// every row lies in the run (one copy) or one row of it does not.
+TEST(IslandConstraintsWriterTest, ABlockOfRowsIsWrittenAsItsRowsOneByOne) {
+  using Entries = std::vector<std::pair<std::uint64_t, float>>;
+  struct Case {
+    Entries middle_row;  // buffer row 2 of rows 1 … 3
+    UniParams middle_params;
+    std::uint64_t count;
+  };
+  const UniParams friction{.kind = 1, .normal_jacobi_index = 1, .friction_coefficient = 0.5f, .bounciness = 0.25f};
+  const Case cases[] = {
+      {{{3, 1.0f}, {4, -2.0f}}, friction, 3},
+      {{{4, 1.0f}}, UniParams{.diag_scale = 0.5f, .bias = -1.0f, .upper = 2.0f}, 3},
+      {{{4, 1.0f}, {3, 2.0f}}, friction, 3},
+      {{}, friction, 3},
+      {{{3, 1.0f}, {4, 1e-10f}}, friction, 3},
+      {{{3, std::nanf("")}}, friction, 3},
+      {{{3, 1.0f}, {3, 2.0f}}, friction, 3},
+      {{{0, 1.0f}}, friction, 3},
+      {{{9, 1.0f}}, friction, 3},
+      {{{3, 1.0f}}, UniParams{.kind = 1, .normal_jacobi_index = 7}, 3},
+      {{{3, 1.0f}}, friction, 4},  // one row past the buffer's end
+      {{{3, 1.0f}}, friction, 0},
+  };
+  for (std::size_t c = 0; c < std::size(cases); ++c) {
+    RowBuffer<UniParams> buffer;
+    buffer.add({{0, 9.0f}}, UniParams{});
+    buffer.add({{3, 1.0f}, {4, 2.0f}}, UniParams{.bounciness = 0.5f});
+    buffer.add(cases[c].middle_row, cases[c].middle_params);
+    buffer.add({{4, -3.0f}}, UniParams{.kind = 1, .normal_jacobi_index = 1, .friction_coefficient = 0.7f});
+    const auto write = [&](TwoIslands& w, const IslandRowMaps& maps, bool as_block) {
+      auto writer = w.system.unilateral_writer(maps, 1);
+      try {
+        if (as_block) {
+          writer.push_rows(buffer, 1, cases[c].count);
+        } else {
+          for (std::uint64_t r = 1; r < 1 + cases[c].count; ++r) writer.push(buffer, r);
+        }
+      } catch (const tarven_utils::Fault& fault) {
+        return fault.message();
+      }
+      return std::string();
+    };
+    TwoIslands one_by_one;
+    TwoIslands as_block;
+    one_by_one.old_to_new = as_block.old_to_new = {0, 1, 2, 3};
+    const std::vector<std::uint64_t> runs = {IslandRowMaps::kNoDofRun, 3};
+    const IslandRowMaps run_maps{as_block.dof_to_local, as_block.dof_to_island, as_block.old_to_new, runs};
+    EXPECT_EQ(write(as_block, run_maps, true), write(one_by_one, one_by_one.maps(), false)) << c;
+    const IslandedDynamicSystem& expected = one_by_one.system;
+    const IslandedDynamicSystem& written = as_block.system;
+    EXPECT_EQ(written.uni_jacobians.col_indices, expected.uni_jacobians.col_indices) << c;
+    EXPECT_EQ(written.uni_jacobians.row_offsets, expected.uni_jacobians.row_offsets) << c;
+    ASSERT_EQ(written.uni_jacobians.values.size(), expected.uni_jacobians.values.size()) << c;
+    for (std::size_t k = 0; k < expected.uni_jacobians.values.size(); ++k) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(written.uni_jacobians.values[k]),
+                std::bit_cast<std::uint32_t>(expected.uni_jacobians.values[k]))
+          << c;
+    }
+    for (const auto member : {&IslandedDynamicSystem::uni_bounciness, &IslandedDynamicSystem::uni_position_error,
+                              &IslandedDynamicSystem::uni_inv_eff_mass_scale, &IslandedDynamicSystem::uni_inv_eff_mass_add,
+                              &IslandedDynamicSystem::uni_lambda_lower_bound,
+                              &IslandedDynamicSystem::uni_lambda_upper_bound}) {
+      EXPECT_EQ(written.*member, expected.*member) << c;
+    }
+    ASSERT_EQ(written.uni_tangent_friction.size(), expected.uni_tangent_friction.size()) << c;
+    for (std::size_t k = 0; k < expected.uni_tangent_friction.size(); ++k) {
+      EXPECT_EQ(written.uni_tangent_friction[k].present, expected.uni_tangent_friction[k].present) << c;
+      EXPECT_EQ(written.uni_tangent_friction[k].normal_row, expected.uni_tangent_friction[k].normal_row) << c;
+      EXPECT_EQ(written.uni_tangent_friction[k].mu, expected.uni_tangent_friction[k].mu) << c;
+    }
+  }
+}
+
+// Equality rows: a block of rows in the run and a block with a row out of order
+// give the rows and records of pushing them one by one.
+TEST(IslandConstraintsWriterTest, ABlockOfEqualityRowsIsWrittenAsItsRowsOneByOne) {
+  for (const bool unordered : {false, true}) {
+    RowBuffer<EqParams> buffer;
+    buffer.add({{3, 1.0f}}, EqParams{.diag_scale = 0.5f});
+    using Entries = std::vector<std::pair<std::uint64_t, float>>;
+    buffer.add(unordered ? Entries{{4, 1.0f}, {3, -2.0f}} : Entries{{3, -2.0f}, {4, 1.0f}}, EqParams{.compliance = 0.25f});
+    buffer.add({{4, 3.0f}}, EqParams{.bias = -1.0f});
+    TwoIslands one_by_one;
+    TwoIslands as_block;
+    {
+      const IslandRowMaps maps = one_by_one.maps();
+      auto writer = one_by_one.system.equality_writer(maps, 1);
+      for (std::uint64_t r = 0; r < 3; ++r) writer.push(buffer, r);
+    }
+    {
+      const std::vector<std::uint64_t> runs = {IslandRowMaps::kNoDofRun, 3};
+      const IslandRowMaps maps{as_block.dof_to_local, as_block.dof_to_island, as_block.old_to_new, runs};
+      auto writer = as_block.system.equality_writer(maps, 1);
+      writer.push_rows(buffer, 0, 3);
+    }
+    const IslandedDynamicSystem& expected = one_by_one.system;
+    const IslandedDynamicSystem& written = as_block.system;
+    EXPECT_EQ(written.eq_jacobians.col_indices, expected.eq_jacobians.col_indices) << unordered;
+    EXPECT_EQ(written.eq_jacobians.row_offsets, expected.eq_jacobians.row_offsets) << unordered;
+    EXPECT_EQ(written.eq_jacobians.values, expected.eq_jacobians.values) << unordered;
+    EXPECT_EQ(written.eq_position_error, expected.eq_position_error) << unordered;
+    EXPECT_EQ(written.eq_inv_eff_mass_scale, expected.eq_inv_eff_mass_scale) << unordered;
+    EXPECT_EQ(written.eq_inv_eff_mass_add, expected.eq_inv_eff_mass_add) << unordered;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "tarvensim_core/algorithm/impulse_method/islanded/island_constraints_writer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 
@@ -30,6 +31,30 @@ constexpr float kIslandZeroThreshold = 1e-10f;
   tarven_utils::index_out_of_bounds(maps.dof_to_local[dof], num_dofs);
 }
 
+/// A unilateral row's six values and its friction record, the normal row made
+/// island-local. Inline into `push` and `push_record` both.
+void append_unilateral_record(IslandedDynamicSystem& system, const IslandRowMaps& maps, std::uint64_t first_row,
+                              const UnilateralSourceRecord& record) {
+  system.uni_bounciness.push_back(record.bounciness);
+  system.uni_position_error.push_back(record.position_error);
+  system.uni_inv_eff_mass_scale.push_back(record.inv_eff_mass_scale);
+  system.uni_inv_eff_mass_add.push_back(record.inv_eff_mass_add);
+  system.uni_lambda_lower_bound.push_back(record.lambda_lower_bound);
+  system.uni_lambda_upper_bound.push_back(record.lambda_upper_bound);
+  solver::constraint::TangentFriction friction{};
+  if (record.is_friction) {
+    tarven_utils::checked_index(record.normal_row, maps.unilateral_old_to_new.size());
+    friction = {1, maps.unilateral_old_to_new[record.normal_row] - first_row, record.friction_coefficient};
+  }
+  system.uni_tangent_friction.push_back(friction);
+}
+
+void append_equality_record(IslandedDynamicSystem& system, const EqualitySourceRecord& record) {
+  system.eq_position_error.push_back(record.position_error);
+  system.eq_inv_eff_mass_scale.push_back(record.inv_eff_mass_scale);
+  system.eq_inv_eff_mass_add.push_back(record.inv_eff_mass_add);
+}
+
 const IslandPartition& partition_of(const IslandedDynamicSystem& system, std::uint64_t island) {
   return tarven_utils::at_checked(system.partitions, island);
 }
@@ -54,19 +79,26 @@ IslandJacobianWriter::IslandJacobianWriter(IslandedDynamicSystem& system,
       dof_run_start_(island < maps.island_dof_runs.size() ? maps.island_dof_runs[island] : IslandRowMaps::kNoDofRun),
       builder_(set, num_dofs, kIslandZeroThreshold) {}
 
-bool IslandJacobianWriter::append_in_dof_run(const SourceRowEntries& entries) {
+bool IslandJacobianWriter::append_rows_in_dof_run(const SourceRowBlock& rows) {
   // Locals: the spans' sizes could alias the appended columns.
-  const std::span<const std::uint64_t> dofs = entries.dofs;
-  const std::span<const float> values = entries.values.first(dofs.size());
+  const std::span<const std::uint64_t> dofs = rows.dofs;
+  const std::span<const float> values = rows.values.first(dofs.size());
+  const std::span<const std::uint64_t> offsets = rows.offsets;
   const std::uint64_t start = dof_run_start_;
-  if (start == IslandRowMaps::kNoDofRun || dofs.empty()) return false;
-  // An ascending row whose first and last DOF lie in the run lies in it whole:
-  // the run holds the island's DOFs and only those.
-  if (dofs.front() < start || dofs.back() - start >= num_dofs_) return false;
-  bool appendable = std::abs(values[0]) > kIslandZeroThreshold;
-  for (std::size_t k = 1; k < dofs.size(); ++k) {
-    appendable &= (dofs[k - 1] < dofs[k]) & (std::abs(values[k]) > kIslandZeroThreshold);
+  const std::uint64_t num_dofs = num_dofs_;
+  if (start == IslandRowMaps::kNoDofRun || offsets.empty()) return false;
+  const std::uint64_t base = offsets.front();
+  bool appendable = true;
+  for (std::size_t r = 0; r + 1 < offsets.size(); ++r) {
+    if (offsets[r + 1] <= offsets[r]) return false;  // an empty row (or offsets out of order)
+    const std::uint64_t b = offsets[r] - base;
+    const std::uint64_t e = offsets[r + 1] - base;
+    // An ascending row whose first and last DOF lie in the run lies in it whole:
+    // the run holds the island's DOFs and only those.
+    appendable &= (dofs[b] >= start) & (dofs[e - 1] - start < num_dofs);
+    for (std::uint64_t k = b + 1; k < e; ++k) appendable &= dofs[k - 1] < dofs[k];
   }
+  for (const float value : values) appendable &= std::abs(value) > kIslandZeroThreshold;
   if (!appendable) return false;
   std::vector<std::uint64_t>& columns = set_.col_indices;
   const std::size_t first = columns.size();
@@ -74,14 +106,20 @@ bool IslandJacobianWriter::append_in_dof_run(const SourceRowEntries& entries) {
   if (start != 0) {
     for (std::size_t k = first; k < columns.size(); ++k) columns[k] -= start;
   }
+  // Row r ends at its offset less the block's first, counted from the matrix's first entry.
+  const std::uint64_t shift = set_.values.size() - builder_.entry_start() - base;
   set_.values.insert(set_.values.end(), values.begin(), values.end());
-  set_.row_offsets.push_back(set_.values.size() - builder_.entry_start());
+  std::vector<std::uint64_t>& ends = set_.row_offsets;
+  const std::size_t first_end = ends.size();
+  ends.resize(first_end + offsets.size() - 1);
+  for (std::size_t r = 1; r < offsets.size(); ++r) ends[first_end + r - 1] = offsets[r] + shift;
   return true;
 }
 
 void IslandJacobianWriter::push_jacobian(const SourceRowEntries& entries) {
   check_range(0, entries.dofs.size(), entries.values.size());
-  if (append_in_dof_run(entries)) return;
+  const std::array<std::uint64_t, 2> row_offsets = {0, entries.dofs.size()};
+  if (append_rows_in_dof_run({entries.dofs, entries.values, row_offsets})) return;
   // Locals: the compiler cannot keep members in registers across the appends.
   const std::span<const std::uint64_t> island_of = maps_.dof_to_island;
   const std::span<const std::uint64_t> local_of = maps_.dof_to_local;
@@ -141,19 +179,12 @@ IslandUnilateralConstraintsWriter::IslandUnilateralConstraintsWriter(IslandedDyn
       first_row_(partition_of(system, island).unilateral_start) {}
 
 void IslandUnilateralConstraintsWriter::push(const SourceRowEntries& entries, const UnilateralSourceRecord& record) {
-  system_.uni_bounciness.push_back(record.bounciness);
-  system_.uni_position_error.push_back(record.position_error);
-  system_.uni_inv_eff_mass_scale.push_back(record.inv_eff_mass_scale);
-  system_.uni_inv_eff_mass_add.push_back(record.inv_eff_mass_add);
-  system_.uni_lambda_lower_bound.push_back(record.lambda_lower_bound);
-  system_.uni_lambda_upper_bound.push_back(record.lambda_upper_bound);
-  solver::constraint::TangentFriction friction{};
-  if (record.is_friction) {
-    tarven_utils::checked_index(record.normal_row, maps_.unilateral_old_to_new.size());
-    friction = {1, maps_.unilateral_old_to_new[record.normal_row] - first_row_, record.friction_coefficient};
-  }
-  system_.uni_tangent_friction.push_back(friction);
+  append_unilateral_record(system_, maps_, first_row_, record);
   push_jacobian(entries);
+}
+
+void IslandUnilateralConstraintsWriter::push_record(const UnilateralSourceRecord& record) {
+  append_unilateral_record(system_, maps_, first_row_, record);
 }
 
 IslandEqualityConstraintsWriter::IslandEqualityConstraintsWriter(IslandedDynamicSystem& system,
@@ -161,10 +192,12 @@ IslandEqualityConstraintsWriter::IslandEqualityConstraintsWriter(IslandedDynamic
     : IslandJacobianWriter(system, system.eq_jacobians, maps, island, partition_of(system, island).num_dofs) {}
 
 void IslandEqualityConstraintsWriter::push(const SourceRowEntries& entries, const EqualitySourceRecord& record) {
-  system_.eq_position_error.push_back(record.position_error);
-  system_.eq_inv_eff_mass_scale.push_back(record.inv_eff_mass_scale);
-  system_.eq_inv_eff_mass_add.push_back(record.inv_eff_mass_add);
+  append_equality_record(system_, record);
   push_jacobian(entries);
+}
+
+void IslandEqualityConstraintsWriter::push_record(const EqualitySourceRecord& record) {
+  append_equality_record(system_, record);
 }
 
 }  // namespace tarvensim_core::algorithm::impulse_method

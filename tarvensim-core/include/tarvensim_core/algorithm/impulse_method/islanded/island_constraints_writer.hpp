@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 
 #include "algebra_sparse/csr_matrix_set.hpp"
@@ -63,6 +64,19 @@ struct SourceRowEntries {
 template <class Buffer>
 SourceRowEntries source_row_entries(const Buffer& buffer, std::uint64_t row);
 
+/// Consecutive source rows: the entries of all of them and their count + 1 row
+/// offsets into the source's entry arrays (`dofs` starts at the first offset).
+struct SourceRowBlock {
+  std::span<const std::uint64_t> dofs;
+  std::span<const float> values;
+  std::span<const std::uint64_t> offsets;
+};
+
+/// Rows first … first + count − 1 of a row buffer as one block, or nothing when
+/// they or their entries do not lie inside the buffer.
+template <class Buffer>
+std::optional<SourceRowBlock> source_row_block(const Buffer& buffer, std::uint64_t first, std::uint64_t count);
+
 namespace detail {
 
 /// What both writers share: appending remapped Jacobian rows to the island's
@@ -78,18 +92,18 @@ protected:
   /// end is appended even for a row without entries.
   void push_jacobian(const SourceRowEntries& entries);
 
+  /// Appends rows that lie inside the island's run of world DOFs, each non-empty,
+  /// ascending, every value above the threshold (nearly every row of an island
+  /// that has a run): their columns are their DOFs less the run's start, copied
+  /// whole instead of looked up and appended entry by entry. Returns false,
+  /// having appended nothing, unless every row of the block is such a row.
+  bool append_rows_in_dof_run(const SourceRowBlock& rows);
+
   IslandedDynamicSystem& system_;
   IslandRowMaps maps_;
   std::uint64_t island_;
 
 private:
-  /// Appends a row that lies inside the island's run of world DOFs, ascending,
-  /// every value above the threshold (nearly every row of an island that has a
-  /// run): its columns are its DOFs less the run's start, copied whole instead of
-  /// looked up and appended entry by entry. Returns false, having appended
-  /// nothing, for any other row.
-  bool append_in_dof_run(const SourceRowEntries& entries);
-
   algebra_sparse::csr_matrix_set::CsrMatrixSet<float>& set_;
   std::uint64_t num_dofs_;
   /// The island's entry of `IslandRowMaps::island_dof_runs` (kNoDofRun without one).
@@ -116,7 +130,19 @@ public:
   template <class Buffer>
   void push(const Buffer& source, std::uint64_t row);
 
+  /// Rows first … first + count − 1 of such a buffer, as `push` of each in turn
+  /// would append them (and with its faults); a block of rows inside the island's
+  /// run of DOFs goes in one copy.
+  template <class Buffer>
+  void push_rows(const Buffer& source, std::uint64_t first, std::uint64_t count);
+
 private:
+  /// The six per-row values and the friction record.
+  void push_record(const UnilateralSourceRecord& record);
+
+  template <class Params>
+  static UnilateralSourceRecord record_of(const Params& params);
+
   std::uint64_t first_row_;
 };
 
@@ -132,6 +158,18 @@ public:
   /// and `bias`.
   template <class Buffer>
   void push(const Buffer& source, std::uint64_t row);
+
+  /// Rows first … first + count − 1 of such a buffer, as `push` of each in turn
+  /// would append them (and with its faults); a block of rows inside the island's
+  /// run of DOFs goes in one copy.
+  template <class Buffer>
+  void push_rows(const Buffer& source, std::uint64_t first, std::uint64_t count);
+
+private:
+  void push_record(const EqualitySourceRecord& record);
+
+  template <class Params>
+  static EqualitySourceRecord record_of(const Params& params);
 };
 
 /// Faults like a slice range: "slice index starts at {start} but ends at {end}" or
@@ -156,33 +194,81 @@ SourceRowEntries source_row_entries(const Buffer& buffer, std::uint64_t row) {
 }
 
 template <class Buffer>
+std::optional<SourceRowBlock> source_row_block(const Buffer& buffer, std::uint64_t first, std::uint64_t count) {
+  const auto& offsets = buffer.row_offsets;
+  if (first >= offsets.size() || count >= offsets.size() - first) return std::nullopt;
+  const std::uint64_t begin = offsets[first];
+  const std::uint64_t end = offsets[first + count];
+  if (begin > end || end > buffer.col_indices.size() || end > buffer.values.size()) return std::nullopt;
+  return SourceRowBlock{std::span<const std::uint64_t>(buffer.col_indices).subspan(begin, end - begin),
+                        std::span<const float>(buffer.values).subspan(begin, end - begin),
+                        std::span<const std::uint64_t>(offsets).subspan(first, count + 1)};
+}
+
+template <class Params>
+UnilateralSourceRecord IslandUnilateralConstraintsWriter::record_of(const Params& params) {
+  return UnilateralSourceRecord{
+      .is_friction = (static_cast<std::uint64_t>(params.kind) & 1u) != 0,
+      .normal_row = params.normal_jacobi_index,
+      .friction_coefficient = params.friction_coefficient,
+      .bounciness = params.bounciness,
+      .inv_eff_mass_scale = params.diag_scale,
+      .inv_eff_mass_add = params.compliance,
+      .position_error = params.bias,
+      .lambda_lower_bound = params.lower,
+      .lambda_upper_bound = params.upper,
+  };
+}
+
+template <class Buffer>
 void IslandUnilateralConstraintsWriter::push(const Buffer& source, std::uint64_t row) {
   const SourceRowEntries entries = source_row_entries(source, row);
   tarven_utils::checked_index(row, source.params.size());
-  const auto& params = source.params[row];
-  push(entries, UnilateralSourceRecord{
-                    .is_friction = (static_cast<std::uint64_t>(params.kind) & 1u) != 0,
-                    .normal_row = params.normal_jacobi_index,
-                    .friction_coefficient = params.friction_coefficient,
-                    .bounciness = params.bounciness,
-                    .inv_eff_mass_scale = params.diag_scale,
-                    .inv_eff_mass_add = params.compliance,
-                    .position_error = params.bias,
-                    .lambda_lower_bound = params.lower,
-                    .lambda_upper_bound = params.upper,
-                });
+  push(entries, record_of(source.params[row]));
+}
+
+template <class Buffer>
+void IslandUnilateralConstraintsWriter::push_rows(const Buffer& source, std::uint64_t first, std::uint64_t count) {
+  // The block goes in one copy only when no row of it can fault: its records and
+  // friction rows are checked before its Jacobian rows are appended.
+  const std::optional<SourceRowBlock> block = source_row_block(source, first, count);
+  bool records_fit = block && count <= source.params.size() && first <= source.params.size() - count;
+  for (std::uint64_t r = first; records_fit && r < first + count; ++r) {
+    const UnilateralSourceRecord record = record_of(source.params[r]);
+    records_fit = !record.is_friction || record.normal_row < maps_.unilateral_old_to_new.size();
+  }
+  if (records_fit && append_rows_in_dof_run(*block)) {
+    for (std::uint64_t r = first; r < first + count; ++r) push_record(record_of(source.params[r]));
+    return;
+  }
+  for (std::uint64_t r = first; r < first + count; ++r) push(source, r);
+}
+
+template <class Params>
+EqualitySourceRecord IslandEqualityConstraintsWriter::record_of(const Params& params) {
+  return EqualitySourceRecord{
+      .inv_eff_mass_scale = params.diag_scale,
+      .inv_eff_mass_add = params.compliance,
+      .position_error = params.bias,
+  };
 }
 
 template <class Buffer>
 void IslandEqualityConstraintsWriter::push(const Buffer& source, std::uint64_t row) {
   const SourceRowEntries entries = source_row_entries(source, row);
   tarven_utils::checked_index(row, source.params.size());
-  const auto& params = source.params[row];
-  push(entries, EqualitySourceRecord{
-                    .inv_eff_mass_scale = params.diag_scale,
-                    .inv_eff_mass_add = params.compliance,
-                    .position_error = params.bias,
-                });
+  push(entries, record_of(source.params[row]));
+}
+
+template <class Buffer>
+void IslandEqualityConstraintsWriter::push_rows(const Buffer& source, std::uint64_t first, std::uint64_t count) {
+  const std::optional<SourceRowBlock> block = source_row_block(source, first, count);
+  if (block && count <= source.params.size() && first <= source.params.size() - count &&
+      append_rows_in_dof_run(*block)) {
+    for (std::uint64_t r = first; r < first + count; ++r) push_record(record_of(source.params[r]));
+    return;
+  }
+  for (std::uint64_t r = first; r < first + count; ++r) push(source, r);
 }
 
 }  // namespace tarvensim_core::algorithm::impulse_method
