@@ -22,23 +22,34 @@ std::vector<std::uint64_t> columns(const algebra_sparse::csv::CsVecView<float>& 
   return {row.indices.begin(), row.indices.end()};
 }
 
-/// Two islands of world DOFs {0, 1, 2} and {3, 4}, numbered inside their islands
-/// so that island 0 orders its DOFs 2, 0, 1 (as a second mass group listed first
-/// would).
-struct TwoIslands {
-  std::vector<std::uint64_t> dof_to_island{0, 0, 0, 1, 1};
-  std::vector<std::uint64_t> dof_to_local{1, 2, 0, 0, 1};
+/// World DOFs laid out in islands: each DOF's island and its number there, and a system
+/// with islands of the given sizes, their DOFs one after another.
+struct IslandLayout {
+  std::vector<std::uint64_t> dof_to_island;
+  std::vector<std::uint64_t> dof_to_local;
   std::vector<std::uint64_t> old_to_new;
   IslandedDynamicSystem system;
 
-  TwoIslands() {
-    system.reset(5, 0);
-    system.partitions.assign(2, IslandPartition{});
-    system.partitions[0].num_dofs = 3;
-    system.partitions[1].dof_start = 3;
-    system.partitions[1].num_dofs = 2;
+  IslandLayout(std::vector<std::uint64_t> island, std::vector<std::uint64_t> local,
+               const std::vector<std::uint64_t>& island_sizes)
+      : dof_to_island(std::move(island)), dof_to_local(std::move(local)) {
+    system.reset(dof_to_island.size(), 0);
+    system.partitions.assign(island_sizes.size(), IslandPartition{});
+    std::uint64_t start = 0;
+    for (std::size_t k = 0; k < island_sizes.size(); ++k) {
+      system.partitions[k].dof_start = start;
+      system.partitions[k].num_dofs = island_sizes[k];
+      start += island_sizes[k];
+    }
   }
   IslandRowMaps maps() const { return {dof_to_local, dof_to_island, old_to_new}; }
+};
+
+/// Two islands of world DOFs {0, 1, 2} and {3, 4}, numbered inside their islands
+/// so that island 0 orders its DOFs 2, 0, 1 (as a second mass group listed first
+/// would).
+struct TwoIslands : IslandLayout {
+  TwoIslands() : IslandLayout({0, 0, 0, 1, 1}, {1, 2, 0, 0, 1}, {3, 2}) {}
 };
 
 TEST(IslandConstraintsWriterTest, RowsAreMappedToIslandDofsInAscendingOrder) {
@@ -210,18 +221,9 @@ TEST(IslandConstraintsWriterTest, RowsOfAnIslandWithADofRunAreWrittenAsMappedDof
 // column out of order) at every position, in the packets of four and past them, give the
 // matrix, or the fault, that the DOF-by-DOF mapping gives.
 TEST(IslandConstraintsWriterTest, LongRowsOfADofRunAreCheckedAtEveryEntry) {
-  struct NineDofs {
-    std::vector<std::uint64_t> dof_to_island{1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    std::vector<std::uint64_t> dof_to_local{0, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8};
-    std::vector<std::uint64_t> old_to_new;
-    IslandedDynamicSystem system;
-
-    NineDofs() {
-      system.reset(11, 0);
-      system.partitions.assign(2, IslandPartition{});
-      system.partitions[0].num_dofs = 9;
-      system.partitions[1].num_dofs = 2;
-    }
+  // World DOFs 2 … 10 are island 0 in order (one run), DOFs 0 and 1 island 1.
+  struct NineDofs : IslandLayout {
+    NineDofs() : IslandLayout({1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8}, {9, 2}) {}
   };
   const auto write = [](NineDofs& w, const std::vector<std::uint64_t>& runs, const std::vector<std::uint64_t>& dofs,
                         const std::vector<float>& values) {
