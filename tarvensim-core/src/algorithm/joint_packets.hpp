@@ -19,6 +19,10 @@
 
 namespace tarvensim_core::algorithm::forward_kinematics::joint_packets {
 
+using velkora_math::spatial::spatial_vec::Motion;
+using velkora_math::spatial::spatial_vec::SpatialPackets;
+using velkora_math::spatial::transform::TransformPackets;
+
 [[noreturn]] void fault_unknown_kind(const model::joint::LowJoint& joint);
 
 /// E_J = Rᵀ for the rotation R = c·1 + s[a]× + (1 − c) a aᵀ by angle q about the
@@ -39,12 +43,11 @@ inline velkora_math::Mat3Columns hinge_rotation(const Eigen::Vector3f& a, float 
 }
 
 /// X_J of `joint` at its position block `q` (see joint_transform).
-[[gnu::always_inline]] inline velkora_math::spatial::transform::TransformPackets joint_transform(const model::joint::LowJoint& joint,
-                                                                          std::span<const float> q) {
+[[gnu::always_inline]] inline TransformPackets joint_transform(const model::joint::LowJoint& joint,
+                                                               std::span<const float> q) {
   using model::joint::LowJointKind;
   using velkora_math::Mat3Columns;
   using velkora_math::spatial::spatial_vec::packet_of;
-  using velkora_math::spatial::transform::TransformPackets;
   const Eigen::Vector4f zero = Eigen::Vector4f::Zero();
   switch (joint.kind) {
     case LowJointKind::Hinge:
@@ -61,9 +64,8 @@ inline velkora_math::Mat3Columns hinge_rotation(const Eigen::Vector3f& a, float 
 }
 
 /// v_J of `joint` at its velocity block `qd` (see joint_velocity).
-[[gnu::always_inline]] inline velkora_math::spatial::spatial_vec::SpatialPackets<velkora_math::spatial::spatial_vec::Motion>
-joint_velocity(
-    const model::joint::LowJoint& joint, std::span<const float> qd) {
+[[gnu::always_inline]] inline SpatialPackets<Motion> joint_velocity(const model::joint::LowJoint& joint,
+                                                                    std::span<const float> qd) {
   using model::joint::LowJointKind;
   using velkora_math::spatial::spatial_vec::packet_of;
   const Eigen::Vector4f zero = Eigen::Vector4f::Zero();

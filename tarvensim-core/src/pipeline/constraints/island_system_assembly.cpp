@@ -274,9 +274,9 @@ void fill_dof_to_island(const IslandSystemInputs& in, std::vector<std::uint64_t>
 /// row of a world of one island) goes in one call; elsewhere each row on its own.
 template <class Writer, class Buffer>
 void write_island_rows(Writer&& writer, const Buffer& buffer, std::span<const std::uint64_t> new_to_old,
-                       std::uint64_t start, std::uint64_t count, bool has_dof_run) {
+                       std::uint64_t start, std::uint64_t count) {
   const std::uint64_t end = start + count;
-  if (!has_dof_run) {
+  if (!writer.has_dof_run()) {
     for (std::uint64_t j = start; j < end; ++j) writer.push(buffer, new_to_old[j]);
     return;
   }
@@ -296,19 +296,15 @@ void write_rows(const IslandSystemInputs& in, ConstraintData& data, std::span<co
   static_assert(island::ConstraintIslandHierarchy::kUnassigned == algorithm::impulse_method::IslandRowMaps::kNoDofRun);
   const algorithm::impulse_method::IslandRowMaps maps{in.hierarchy.dof_to_local, dof_to_island,
                                                       data.unilateral_old_to_new, in.hierarchy.island_dof_runs};
-  const std::span<const std::uint64_t> runs = in.hierarchy.island_dof_runs;
-  const auto has_dof_run = [runs](std::uint64_t i) {
-    return i < runs.size() && runs[i] != algorithm::impulse_method::IslandRowMaps::kNoDofRun;
-  };
   for (std::uint64_t i = 0; i < system.partitions.size(); ++i) {
     const IslandPartition p = system.partitions[i];
     write_island_rows(system.unilateral_writer(maps, i), data.unilateral_buffer, data.unilateral_new_to_old,
-                      p.unilateral_start, p.num_unilateral, has_dof_run(i));
+                      p.unilateral_start, p.num_unilateral);
   }
   for (std::uint64_t i = 0; i < system.partitions.size(); ++i) {
     const IslandPartition p = system.partitions[i];
     write_island_rows(system.equality_writer(maps, i), data.equality_buffer, data.equality_new_to_old,
-                      p.equality_start, p.num_equality, has_dof_run(i));
+                      p.equality_start, p.num_equality);
   }
 }
 

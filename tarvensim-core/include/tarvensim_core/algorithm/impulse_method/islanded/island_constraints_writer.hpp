@@ -73,7 +73,7 @@ struct SourceRowBlock {
 };
 
 /// Rows first … first + count − 1 of a row buffer as one block, or nothing when
-/// they or their entries do not lie inside the buffer.
+/// they, their entries or their params records do not lie inside the buffer.
 template <class Buffer>
 std::optional<SourceRowBlock> source_row_block(const Buffer& buffer, std::uint64_t first, std::uint64_t count);
 
@@ -85,6 +85,10 @@ class IslandJacobianWriter {
 public:
   IslandJacobianWriter(IslandedDynamicSystem& system, algebra_sparse::csr_matrix_set::CsrMatrixSet<float>& set,
                        const IslandRowMaps& maps, std::uint64_t island, std::uint64_t num_dofs);
+
+  /// Whether the island's DOFs are one run of world DOFs (`IslandRowMaps::island_dof_runs`),
+  /// so that blocks of its rows can go in one copy (`push_rows`).
+  bool has_dof_run() const { return dof_run_start_ != IslandRowMaps::kNoDofRun; }
 
 protected:
   /// Maps every entry's DOF to the island's local numbering, checks that it lies
@@ -121,6 +125,8 @@ class IslandUnilateralConstraintsWriter : detail::IslandJacobianWriter {
 public:
   IslandUnilateralConstraintsWriter(IslandedDynamicSystem& system, const IslandRowMaps& maps, std::uint64_t island);
 
+  using detail::IslandJacobianWriter::has_dof_run;
+
   void push(const SourceRowEntries& entries, const UnilateralSourceRecord& record);
 
   /// Row `row` of a unilateral row buffer: public `row_offsets`, `col_indices`,
@@ -150,6 +156,8 @@ private:
 class IslandEqualityConstraintsWriter : detail::IslandJacobianWriter {
 public:
   IslandEqualityConstraintsWriter(IslandedDynamicSystem& system, const IslandRowMaps& maps, std::uint64_t island);
+
+  using detail::IslandJacobianWriter::has_dof_run;
 
   void push(const SourceRowEntries& entries, const EqualitySourceRecord& record);
 
@@ -197,6 +205,7 @@ template <class Buffer>
 std::optional<SourceRowBlock> source_row_block(const Buffer& buffer, std::uint64_t first, std::uint64_t count) {
   const auto& offsets = buffer.row_offsets;
   if (first >= offsets.size() || count >= offsets.size() - first) return std::nullopt;
+  if (count > buffer.params.size() || first > buffer.params.size() - count) return std::nullopt;
   const std::uint64_t begin = offsets[first];
   const std::uint64_t end = offsets[first + count];
   if (begin > end || end > buffer.col_indices.size() || end > buffer.values.size()) return std::nullopt;
@@ -232,7 +241,7 @@ void IslandUnilateralConstraintsWriter::push_rows(const Buffer& source, std::uin
   // The block goes in one copy only when no row of it can fault: its records and
   // friction rows are checked before its Jacobian rows are appended.
   const std::optional<SourceRowBlock> block = source_row_block(source, first, count);
-  bool records_fit = block && count <= source.params.size() && first <= source.params.size() - count;
+  bool records_fit = block.has_value();
   for (std::uint64_t r = first; records_fit && r < first + count; ++r) {
     const UnilateralSourceRecord record = record_of(source.params[r]);
     records_fit = !record.is_friction || record.normal_row < maps_.unilateral_old_to_new.size();
@@ -263,8 +272,7 @@ void IslandEqualityConstraintsWriter::push(const Buffer& source, std::uint64_t r
 template <class Buffer>
 void IslandEqualityConstraintsWriter::push_rows(const Buffer& source, std::uint64_t first, std::uint64_t count) {
   const std::optional<SourceRowBlock> block = source_row_block(source, first, count);
-  if (block && count <= source.params.size() && first <= source.params.size() - count &&
-      append_rows_in_dof_run(*block)) {
+  if (block && append_rows_in_dof_run(*block)) {
     for (std::uint64_t r = first; r < first + count; ++r) push_record(record_of(source.params[r]));
     return;
   }
