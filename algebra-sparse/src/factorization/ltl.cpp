@@ -286,7 +286,11 @@ void LtlFactorization<T>::inverse_to(DMatrixViewMut<T> target) && {
     std::uint64_t depth = 0;
     detail::for_each_ancestor(parents_, j, [&](std::uint64_t l) { chain_l[depth++] = column(l)[j]; });
   }
-  for (std::uint64_t i = 0; i < n; ++i) copy_range(column(i), off_chain, i + 1, n);
+  // Rows from `chain` on each hang from the one before: below the diagonal of those columns
+  // every row descends from the column, so none is off its chain.
+  std::uint64_t chain = n == 0 ? 0 : n - 1;
+  while (chain > 0 && parents_[chain] == chain - 1) --chain;
+  for (std::uint64_t i = 0; i < chain; ++i) copy_range(column(i), off_chain, i + 1, n);
   for (std::uint64_t j = 0; j < n; ++j) {
     const T l_jj = column(j)[j];
     const T* const chain_l = scratch(j);
