@@ -79,6 +79,49 @@ void mirror_lower_triangle(DMatrixViewMut<float>& m) {
   _mm_storeu_ps(y + last, tail);
 }
 
+/// y[a] ← x[a] for a ∈ [begin, end): four values to a packet, the last one ending at `end`
+/// (overlapping the one before it), or one by one when there are fewer than four. x and y
+/// do not overlap.
+void copy_range(float* y, const float* x, std::uint64_t begin, std::uint64_t end) {
+  if (end - begin < 4) {
+    for (std::uint64_t a = begin; a < end; ++a) y[a] = x[a];
+    return;
+  }
+  for (std::uint64_t a = begin; a < end - 4; a += 4) _mm_storeu_ps(y + a, _mm_loadu_ps(x + a));
+  _mm_storeu_ps(y + end - 4, _mm_loadu_ps(x + end - 4));
+}
+
+/// X(j, i) = −Σ L(j, l)·X(l, i)/L(j, j) (l from j's parent up to i, in that order, from +0)
+/// for G consecutive nodes of j's chain, nodes[g + 1] = parent(nodes[g]): one walk up to
+/// nodes[0] forms all G sums, each with its own terms in its own order, and the sum of nodes[g]
+/// then takes its g terms past nodes[0]. So each walk step's loads of the parent and of L(j, l)
+/// serve G terms. `chain_l` holds row j's L on its chain, nearest ancestor first.
+template <int G, class Column>
+[[gnu::always_inline]] inline void chain_sums(const std::uint64_t* parents, std::uint64_t j, const std::uint64_t* nodes,
+                                              const float* chain_l, const Column& column, float l_jj) {
+  float* c[G];
+  float s[G];
+#pragma GCC unroll 4
+  for (int g = 0; g < G; ++g) {
+    c[g] = column(nodes[g]);
+    s[g] = 0.0f;
+  }
+  std::uint64_t m = 0;
+  for (std::uint64_t l = parents[j];; l = parents[l], ++m) {
+    const float w = chain_l[m];
+#pragma GCC unroll 4
+    for (int g = 0; g < G; ++g) s[g] += w * c[g][l];
+    if (l == nodes[0]) break;
+  }
+#pragma GCC unroll 4
+  for (int g = 1; g < G; ++g) {
+#pragma GCC unroll 4
+    for (int h = 1; h <= g; ++h) s[g] += chain_l[m + h] * c[g][nodes[h]];
+  }
+#pragma GCC unroll 4
+  for (int g = 0; g < G; ++g) c[g][j] = -s[g] / l_jj;
+}
+
 /// The segments X(b.., l) of the ancestors l of b, nearest first, each weighed by its first
 /// value X(b, l), for `wide_combine_columns` (`columns` is &X(b, 0)).
 template <class T>
@@ -225,49 +268,51 @@ void LtlFactorization<T>::inverse_to(DMatrixViewMut<T> target) && {
   // Only the ancestors i of j have a chain from j to i. For any other i the chain's entries
   // l ≥ i are themselves not below i, so (by induction over j) each X(l, i) is −0, the sum
   // of their products with L's finite entries stays +0 and X(j, i) = −0/L(j, j): one
-  // quotient per row, written without walking the chain (a NaN pivot still gives NaN).
-  // Row j's L on its chain is read by every entry of the row, so it is copied first, nearest
-  // ancestor first, into the target (written only at the end) before X overwrites it.
+  // quotient per row (a NaN pivot still gives NaN). No row reads an entry off its chain, so
+  // these go first, down the columns (X(j, i) ← −0/L(j, j) for every j > i, contiguous), and
+  // the rows then overwrite their chain entries. Row j's L on its chain is read by every
+  // entry of the row, so each row's is copied before that, nearest ancestor first, into
+  // column j of the target (its depth ≤ j rows: parents come first), and the quotients into
+  // column 0 (row 0 is a root); the target is written only at the end.
   //
-  // The ancestors i of j two at a time, i and its parent q: q's chain is i's and one more
-  // node, so one walk up i's chain forms both sums (each still in its own order from +0),
-  // half the walk's loads and loop steps per term.
-  T* const chain_l = target.data();
+  // The ancestors i of j four at a time (`chain_sums`): the chain of i's parent is i's and one
+  // more node, so one walk up i's chain forms the sums of i and of its next three ancestors.
   const auto column = column_pointers(x);
+  const auto scratch = column_pointers(target);
+  T* const off_chain = scratch(0);
   for (std::uint64_t j = 0; j < n; ++j) {
-    const T l_jj = column(j)[j];
+    off_chain[j] = -T(0) / column(j)[j];
+    T* const chain_l = scratch(j);
     std::uint64_t depth = 0;
     detail::for_each_ancestor(parents_, j, [&](std::uint64_t l) { chain_l[depth++] = column(l)[j]; });
-    const T off_chain = -T(0) / l_jj;
-    for (std::uint64_t i = 0; i < j; ++i) column(i)[j] = off_chain;
-    // f(m, l) for the chain's nodes l from j's parent up to and including `last`, m counting them.
-    const auto walk_to = [&](std::uint64_t last, auto&& f) {
-      std::uint64_t m = 0;
-      for (std::uint64_t l = parents_[j];; l = parents_[l], ++m) {
-        f(m, l);
-        if (l == last) return m;
-      }
-    };
+  }
+  // Rows from `chain` on each hang from the one before: below the diagonal of those columns
+  // every row descends from the column, so none is off its chain.
+  std::uint64_t chain = n == 0 ? 0 : n - 1;
+  while (chain > 0 && parents_[chain] == chain - 1) --chain;
+  for (std::uint64_t i = 0; i < chain; ++i) copy_range(column(i), off_chain, i + 1, n);
+  for (std::uint64_t j = 0; j < n; ++j) {
+    const T l_jj = column(j)[j];
+    const T* const chain_l = scratch(j);
+    // Up to four nodes of the chain at a time (fewer only at its top).
     for (std::uint64_t i = parents_[j]; i != elimination_tree::NO_PARENT;) {
-      T* const ci = column(i);
-      const std::uint64_t q = parents_[i];
-      if (q == elimination_tree::NO_PARENT) {
-        T s = T(0);
-        walk_to(i, [&](std::uint64_t m, std::uint64_t l) { s += chain_l[m] * ci[l]; });
-        ci[j] = -s / l_jj;
+      std::uint64_t nodes[4] = {i, parents_[i], 0, 0};
+      if (nodes[1] == elimination_tree::NO_PARENT) {
+        chain_sums<1>(parents_.data(), j, nodes, chain_l, column, l_jj);
         break;
       }
-      T* const cq = column(q);
-      T s_i = T(0);
-      T s_q = T(0);
-      const std::uint64_t m_i = walk_to(i, [&](std::uint64_t m, std::uint64_t l) {
-        s_i += chain_l[m] * ci[l];
-        s_q += chain_l[m] * cq[l];
-      });
-      s_q += chain_l[m_i + 1] * cq[q];
-      ci[j] = -s_i / l_jj;
-      cq[j] = -s_q / l_jj;
-      i = parents_[q];
+      nodes[2] = parents_[nodes[1]];
+      if (nodes[2] == elimination_tree::NO_PARENT) {
+        chain_sums<2>(parents_.data(), j, nodes, chain_l, column, l_jj);
+        break;
+      }
+      nodes[3] = parents_[nodes[2]];
+      if (nodes[3] == elimination_tree::NO_PARENT) {
+        chain_sums<3>(parents_.data(), j, nodes, chain_l, column, l_jj);
+        break;
+      }
+      chain_sums<4>(parents_.data(), j, nodes, chain_l, column, l_jj);
+      i = parents_[nodes[3]];
     }
     column(j)[j] = T(1) / l_jj;
   }

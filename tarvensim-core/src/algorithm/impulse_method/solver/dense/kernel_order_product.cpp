@@ -503,8 +503,13 @@ bool kernel_order_block_times_transpose(const algebra_sparse::diagonal::Diagonal
       // Column j of out's block rows: Σ_k A(r, k)·J(j, first + k) over row j's entries in the block.
       const std::uint64_t* begin = J.col_indices.data() + J.row_offsets[static_cast<std::size_t>(j)];
       const std::uint64_t* end = J.col_indices.data() + J.row_offsets[static_cast<std::size_t>(j) + 1];
-      const std::uint64_t* from = std::lower_bound(begin, end, static_cast<std::uint64_t>(first));
-      const std::uint64_t* to = std::lower_bound(from, end, static_cast<std::uint64_t>(first + d));
+      // Every column is below n, so a block starting at 0 or ending at n bounds its side of
+      // the row without a search.
+      const auto bound = [&](const std::uint64_t* start, Index column) {
+        return std::lower_bound(start, end, static_cast<std::uint64_t>(column));
+      };
+      const std::uint64_t* from = first == 0 ? begin : bound(begin, first);
+      const std::uint64_t* to = first + d == n ? end : bound(from, first + d);
       const PanelTerms terms{from, J.values.data() + (from - J.col_indices.data()), static_cast<std::size_t>(to - from),
                              static_cast<std::uint64_t>(first)};
       const bool in_group = j < grouped;
