@@ -142,6 +142,7 @@ private:
       const auto in_row = V::kLane <= static_cast<std::int32_t>(q);
       sum += reinterpret_cast<Packet>(reinterpret_cast<typename V::Mask>(t) & in_row);
     }
+#pragma GCC unroll 4
     for (; k < n_; ++k, offset += stride_) {
       term<V>(t, offset, k);
       sum += t;
