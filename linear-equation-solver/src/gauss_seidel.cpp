@@ -18,22 +18,25 @@ namespace {
 /// One unprojected sweep with the given row sums (RowSums<4> or RowSums<8>: the same bits).
 template <class Sums>
 [[gnu::always_inline]] inline LinearStepResult linear_sweep(LinearEquations& problem) {
-  const auto n = static_cast<std::size_t>(problem.a.rows());
-  const auto& a = problem.a;
-  auto x = problem.x;
+  // A copy of the views, kept in registers through the row loop (see `sweep_with`).
+  const LinearEquations p = problem;
+  const auto n = static_cast<std::size_t>(p.a.rows());
   LinearStepResult result{0.0f, 0.0f, true};
-  Sums sums(a, x.data(), 0);
+  Sums sums(p.a, p.x.data(), 0);
   float previous = 0.0f;
-  for (std::size_t i = 0; i < n; ++i) {
-    const float s = sums.take(i, previous);
-    const float old = x[i];
-    x[i] = (a(i, i) * old - problem.b[i] - s) / a(i, i);
-    previous = x[i];
-    const float d = x[i] - old;
-    result.sum_sq += d * d;
-    // The residual is never NaN, so fmax(residual, |d|) is this comparison, which skips a NaN d.
-    if (result.residual < std::abs(d)) result.residual = std::abs(d);
-    result.converged = result.converged && std::abs(d) <= problem.tolerance[i];
+  for (std::size_t begin = 0, end = 0; begin < n; begin = end) {
+    end = sums.start_block(begin);
+    for (std::size_t i = begin; i < end; ++i) {
+      const float s = sums.take(i, previous);
+      const float old = p.x[i];
+      p.x[i] = (p.a(i, i) * old - p.b[i] - s) / p.a(i, i);
+      previous = p.x[i];
+      const float d = p.x[i] - old;
+      result.sum_sq += d * d;
+      // The residual is never NaN, so fmax(residual, |d|) is this comparison, which skips a NaN d.
+      if (result.residual < std::abs(d)) result.residual = std::abs(d);
+      result.converged = result.converged && std::abs(d) <= p.tolerance[i];
+    }
   }
   return result;
 }

@@ -132,6 +132,38 @@ TEST(GaussSeidelMlcp, BoxConstrainedSolutionByHand) {
   EXPECT_EQ(second.residual, 0.0f);
 }
 
+TEST(GaussSeidelMlcp, OneRowIsClampedIntoItsBounds) {
+  // x = 1·x − b − s over A = [1] from x = x0, so the unclamped value is −b (s = +0 + x0).
+  struct Case {
+    const char* name;
+    float b, x0, lo, hi, want;
+  };
+  const Case cases[] = {
+      {"inside", -0.5f, 0.0f, 0.0f, 1.0f, 0.5f},
+      {"below", 1.0f, 0.0f, 0.0f, 1.0f, 0.0f},
+      {"above", -3.0f, 0.0f, 0.0f, 1.0f, 1.0f},
+      {"on the lower bound", 0.0f, 0.0f, 0.0f, 1.0f, 0.0f},
+      {"on the upper bound", -1.0f, 0.0f, 0.0f, 1.0f, 1.0f},
+      {"a single value", -0.5f, 0.0f, 0.25f, 0.25f, 0.25f},
+      {"unbounded", 7.0f, 0.0f, -inf, inf, -7.0f},
+      {"-0 above a lower bound of +0", 0.0f, -0.0f, 0.0f, 1.0f, -0.0f},
+  };
+  for (const auto& c : cases) {
+    Box box(Eigen::MatrixXf::Identity(1, 1), {c.b}, c.lo, c.hi);
+    box.x = {c.x0};
+    auto problem = box.problem();
+    EXPECT_NE(GaussSeidel{}.step(problem).status, StepStatus::NonFinite) << c.name;
+    EXPECT_EQ(box.x[0], c.want) << c.name;
+    EXPECT_EQ(std::signbit(box.x[0]), std::signbit(c.want)) << c.name;
+  }
+  // A NaN relaxed value (over a NaN iterate) is left NaN by the clamp.
+  Box nan_x(Eigen::MatrixXf::Identity(1, 1), {-0.5f}, 0.0f, 1.0f);
+  nan_x.x = {std::numeric_limits<float>::quiet_NaN()};
+  auto problem = nan_x.problem();
+  (void)lin_eq_solver::sor::SoR{0.75f}.step(problem);
+  EXPECT_TRUE(std::isnan(nan_x.x[0]));
+}
+
 TEST(GaussSeidelMlcp, ChangeEqualToToleranceConverges) {
   Eigen::MatrixXf a(1, 1);
   a << 2.0f;

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <span>
+#include <utility>
 
 #include "linear_equation_solver/lcp.hpp"
 #include "linear_equation_solver/row_sum.hpp"
@@ -18,20 +20,28 @@ namespace lin_eq_solver::detail {
 /// "Matrix index out of bounds.".
 void check_problem(const lcp::MixedDLCP& p);
 
-// The two targets, each with the column its row's later terms start at (see RowSums).
+/// y clamped into `bound` (lower bound first, then upper; a NaN y stays NaN) once the
+/// bound is checked to be consistent (see MixedDLCP::get_bound).
+inline float clamp(float y, std::pair<float, float> bound) {
+  const auto [lo, hi] = lcp::detail::consistent(bound);
+  if (y < lo) y = lo;
+  if (y > hi) y = hi;
+  return y;
+}
+
+// The two targets from row i's A_ii, x_i, b_i and sum s, each with the column its row's
+// later terms start at (see RowSums).
 
 /// K = (A_ii·x_i − b_i − s)/A_ii with s = Σ_k A_ik·x_k over the whole row.
 struct FullRowTarget {
   static constexpr std::size_t kSkip = 0;
-  float operator()(const lcp::MixedDLCP& p, std::size_t i, float s) const {
-    return (p.a(i, i) * p.x[i] - p.b[i] - s) / p.a(i, i);
-  }
+  float operator()(float a_ii, float x_i, float b_i, float s) const { return (a_ii * x_i - b_i - s) / a_ii; }
 };
 
 /// K = (−b_i − s)/A_ii with s = Σ_{k≠i} A_ik·x_k.
 struct OffDiagonalTarget {
   static constexpr std::size_t kSkip = 1;
-  float operator()(const lcp::MixedDLCP& p, std::size_t i, float s) const { return (-p.b[i] - s) / p.a(i, i); }
+  float operator()(float a_ii, float, float b_i, float s) const { return (-b_i - s) / a_ii; }
 };
 
 /// One sweep: K = target(i); y = relax(i, x_i, K); x_i ← y clamped into get_bound(i)
@@ -42,27 +52,40 @@ struct OffDiagonalTarget {
 template <class Sums, class Target, class Relax>
 [[gnu::always_inline]] inline MlcpStepResult sweep_with(lcp::MixedDLCP& p, Target target, Relax& relax) {
   check_problem(p);
+  const auto n = static_cast<std::size_t>(p.a.rows());
+  // The views as locals, which the compiler keeps in registers through the row loop
+  // (fields of `p` it would reload after every block start).
+  const float* const a = p.a.data();
+  const std::ptrdiff_t diagonal_step = p.a.outerStride() + 1;
+  const std::span<float> x = p.x;
+  const std::span<const float> b = p.b;
+  const std::span<const float> tolerance = p.tolerance;
+  const lcp::FrictionBounds bounds = p.bounds;
   MlcpStepResult result{0.0f, 0.0f, StepStatus::Converged};
   bool converged = true;
-  const auto n = static_cast<std::size_t>(p.a.rows());
-  Sums sums(p.a, p.x.data(), Target::kSkip);
+  Sums sums(p.a, x.data(), Target::kSkip);
   float previous = 0.0f;
-  for (std::size_t i = 0; i < n; ++i) {
-    const float k = target(p, i, sums.take(i, previous));
-    if (!std::isfinite(k)) return {result.residual, result.sum_sq, StepStatus::NonFinite};
-    // check_problem has checked every bound array against the rows.
-    const auto [lo, hi] = p.get_bound_in_range(i);
-    const float old = p.x[i];
-    float y = relax(i, old, k);
-    if (y < lo) y = lo;
-    if (y > hi) y = hi;
-    p.x[i] = y;
-    previous = y;
-    const float d = y - old;
-    result.sum_sq += d * d;
-    // The residual is never NaN, so fmax(residual, |d|) is this comparison, which skips a NaN d.
-    if (result.residual < std::abs(d)) result.residual = std::abs(d);
-    converged = converged && std::abs(d) <= p.tolerance[i];
+  std::ptrdiff_t diagonal = 0;  // where A_ii is stored
+  for (std::size_t begin = 0, end = 0; begin < n; begin = end) {
+    end = sums.start_block(begin);
+    for (std::size_t i = begin; i < end; ++i, diagonal += diagonal_step) {
+      const float k = target(a[diagonal], x[i], b[i], sums.take(i, previous));
+      if (!std::isfinite(k)) return {result.residual, result.sum_sq, StepStatus::NonFinite};
+      // check_problem has checked every bound array against the rows.
+      const auto bound = bounds.get_bound_in_range(i, x);
+      const float old = x[i];
+      const float relaxed = relax(i, old, k);
+      // A value inside its bounds (as most are) implies they are consistent and needs no
+      // clamp: a branch, which lets the next row start before the comparisons are done.
+      const float y = bound.first <= relaxed && relaxed <= bound.second ? relaxed : clamp(relaxed, bound);
+      x[i] = y;
+      previous = y;
+      const float d = y - old;
+      result.sum_sq += d * d;
+      // The residual is never NaN, so fmax(residual, |d|) is this comparison, which skips a NaN d.
+      if (result.residual < std::abs(d)) result.residual = std::abs(d);
+      converged = converged && std::abs(d) <= tolerance[i];
+    }
   }
   result.status = converged ? StepStatus::Converged : StepStatus::NotConverged;
   return result;

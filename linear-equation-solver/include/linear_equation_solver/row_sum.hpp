@@ -62,32 +62,43 @@ public:
   /// A is square; x holds its values, updated by the sweep row by row; the later terms of
   /// row i start at column i + skip.
   RowSums(const MatrixView& a, const float* x, std::size_t skip)
-      : a_(a), x_(x), n_(static_cast<std::size_t>(a.rows())), skip_(skip) {}
+      : a_(a.data()), stride_(a.outerStride()), x_(x), n_(static_cast<std::size_t>(a.rows())), skip_(skip) {}
+
+  /// Starts the block of rows from `begin`, the end of the previous one (0 first), and
+  /// returns its end: the later terms of its rows, whose values the sweep has not reached,
+  /// then the terms of columns 0 … begin − 3 (columns begin − 2 and begin − 1 come with
+  /// row begin's take). Out of the row loop (see `sweep`, which compiles the eight-row form
+  /// for AVX2); the sweep runs its rows block by block, so that no call lies in its row loop
+  /// and the compiler keeps the loop's pointers in registers.
+  [[gnu::noinline]] std::size_t start_block(std::size_t begin);
 
   /// Row i's sum, once x_0 … x_{i−1} hold their new values; `previous` is x_{i−1} (unused
-  /// for row 0). Rows must come in order, from 0. Inline in the sweep's row loop: a call
-  /// would spill the loop's floats at every row.
+  /// for row 0). Rows must come in order within the block last started. Inline in the
+  /// sweep's row loop: a call would spill the loop's floats at every row.
   [[gnu::always_inline]] float take(std::size_t i, float previous) {
-    if (i == block_end_) start_block(i);
     float s = sums_[i - block_begin_];
     // x_{i−2} goes into the later rows' sums only now, when it has long been known, so
     // that the packets wait for nothing; row i adds its own terms of x_{i−2} and x_{i−1}.
     if (i >= 2) {
-      s += a_(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(i - 2)) * x_[i - 2];
+      s += entry(i, i - 2) * x_[i - 2];
       add_column(i - 2, i + 1, x_[i - 2]);
     }
-    if (i >= 1) s += a_(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(i - 1)) * previous;
+    if (i >= 1) s += entry(i, i - 1) * previous;
     return s;
   }
 
 private:
-  /// The block of rows from `begin`: the later terms of its rows, whose values the sweep
-  /// has not reached, then the terms of columns 0 … begin − 3 (columns begin − 2 and
-  /// begin − 1 come with row begin's take). Out of the row loop (see `sweep`, which
-  /// compiles the eight-row form for AVX2).
-  [[gnu::noinline]] void start_block(std::size_t begin);
+  /// Where A(r, k) is stored.
+  std::ptrdiff_t offset_of(std::size_t r, std::size_t k) const {
+    return static_cast<std::ptrdiff_t>(k) * stride_ + static_cast<std::ptrdiff_t>(r);
+  }
 
-  [[gnu::always_inline]] void fill_block(std::size_t begin) {
+  /// Column k from row r.
+  const float* at(std::size_t r, std::size_t k) const { return a_ + offset_of(r, k); }
+
+  float entry(std::size_t r, std::size_t k) const { return *at(r, k); }
+
+  [[gnu::always_inline]] std::size_t fill_block(std::size_t begin) {
     block_begin_ = begin;
     block_end_ = std::min(begin + kRows, n_);
     std::size_t r = begin;
@@ -99,36 +110,41 @@ private:
       }
     }
     for (; r < block_end_; ++r) sums_[r - begin] = later_sum(r);
+    std::fill_n(sums_ + (block_end_ - begin), Width - 1, 0.0f);
     for (std::size_t k = 0; k + 2 < begin; ++k) add_column(k, begin, x_[k]);
+    return block_end_;
   }
 
   /// Row r's later sum on its own, added left to right from +0.
   float later_sum(std::size_t r) const {
     float s = 0.0f;
     for (std::size_t k = r + skip_; k < n_; ++k) {
-      s += a_(static_cast<Eigen::Index>(r), static_cast<Eigen::Index>(k)) * x_[k];
+      s += entry(r, k) * x_[k];
     }
     return s;
   }
 
   /// The later sums of the packet's rows from r, added column by column. The first columns
   /// reach the rows one after another: column r + skip + q is a later term of rows
-  /// r … r + q only; the other rows, whose sums have not started, add +0 to their +0.
+  /// r … r + q only; the other rows, whose sums have not started, add +0 to their +0. The
+  /// packet's rows all lie in the matrix, so those first columns do too.
   template <class V>
   [[gnu::always_inline]] void later_sums_of_packet(std::size_t r) {
     using Packet = typename V::Packet;
     constexpr std::size_t lanes = sizeof(Packet) / sizeof(float);
     Packet sum{};
-    const std::size_t first = r + skip_;
-    std::size_t k = first;
     Packet t;
-    for (; k < first + lanes - 1 && k < n_; ++k) {
-      term<V>(t, r, k);
-      const auto in_row = V::kLane <= static_cast<std::int32_t>(k - first);
+    std::size_t k = r + skip_;
+    std::ptrdiff_t offset = offset_of(r, k);
+#pragma GCC unroll 8
+    for (std::size_t q = 0; q + 1 < lanes; ++q, ++k, offset += stride_) {
+      term<V>(t, offset, k);
+      const auto in_row = V::kLane <= static_cast<std::int32_t>(q);
       sum += reinterpret_cast<Packet>(reinterpret_cast<typename V::Mask>(t) & in_row);
     }
-    for (; k < n_; ++k) {
-      term<V>(t, r, k);
+#pragma GCC unroll 4
+    for (; k < n_; ++k, offset += stride_) {
+      term<V>(t, offset, k);
       sum += t;
     }
     store(sums_ + (r - block_begin_), sum);
@@ -139,10 +155,19 @@ private:
   /// that each load finds the packet stored before it whole (a load across two stores
   /// waits for both); the rows before `from` in the first packet have been taken, so what
   /// it adds there is never read.
+  ///
+  /// With Width rows or more, the last packet runs on past the block: its lanes there
+  /// read the entries stored after the column's (those of the next columns, as k ≤ n − 3
+  /// is followed by two columns of at least Width rows) and add into the spare sums, which
+  /// are never taken.
   [[gnu::always_inline]] void add_column(std::size_t k, std::size_t from, float value) {
-    const float* column = a_.data() + static_cast<std::ptrdiff_t>(k) * a_.outerStride() + block_begin_;
+    const float* column = at(block_begin_, k);
     const std::size_t end = block_end_ - block_begin_;
     std::size_t j = (from - block_begin_) & ~(Width - 1);
+    if (n_ >= Width) {
+      for (; j < end; j += Width) add_packet<Rows>(column, j, value);
+      return;
+    }
     for (; j + Width <= end; j += Width) add_packet<Rows>(column, j, value);
     if constexpr (Width == 8) {
       if (j + 4 <= end) {
@@ -164,11 +189,11 @@ private:
     store(sums_ + j, sum + a * v);
   }
 
-  /// t = A(r, k)·x_k for the packet's rows from r.
+  /// t = A(r, k)·x_k for the packet's rows from r, at offset_of(r, k).
   template <class V>
-  [[gnu::always_inline]] void term(typename V::Packet& t, std::size_t r, std::size_t k) const {
+  [[gnu::always_inline]] void term(typename V::Packet& t, std::ptrdiff_t offset, std::size_t k) const {
     typename V::Packet x;
-    load(t, a_.data() + static_cast<std::ptrdiff_t>(k) * a_.outerStride() + static_cast<std::ptrdiff_t>(r));
+    load(t, a_ + offset);
     splat<V>(x, x_[k]);
     t *= x;
   }
@@ -184,28 +209,33 @@ private:
     std::memcpy(&p, from, sizeof p);
   }
 
+  /// Stored as floats: a copy through memcpy may alias anything, so after it the compiler
+  /// would reload every index and pointer of the sweep from memory.
   template <class P>
   [[gnu::always_inline]] static void store(float* to, const P& p) {
-    std::memcpy(to, &p, sizeof p);
+    typedef float Floats __attribute__((vector_size(sizeof(P)), aligned(alignof(float))));
+    *reinterpret_cast<Floats*>(to) = p;
   }
 
-  const MatrixView& a_;
+  const float* a_;
+  std::ptrdiff_t stride_;
   const float* x_;
   std::size_t n_;
   std::size_t skip_;
   std::size_t block_begin_ = 0;
   std::size_t block_end_ = 0;
-  float sums_[kRows];
+  /// The block's sums, then the spare ones the last packet of a column runs into.
+  float sums_[kRows + Width - 1];
 };
 
 template <>
-inline void RowSums<4>::start_block(std::size_t begin) {
-  fill_block(begin);
+inline std::size_t RowSums<4>::start_block(std::size_t begin) {
+  return fill_block(begin);
 }
 
 template <>
-[[gnu::target("avx2")]] inline void RowSums<8>::start_block(std::size_t begin) {
-  fill_block(begin);
+[[gnu::target("avx2")]] inline std::size_t RowSums<8>::start_block(std::size_t begin) {
+  return fill_block(begin);
 }
 
 }  // namespace lin_eq_solver::detail
