@@ -1,3 +1,4 @@
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -215,6 +216,36 @@ TEST(Jacobian, ListedChainDofsWriteTheSameRowAsThePaths) {
   const auto side = LinkPairLinearConstraintJacobi::side_a(n, p);
   EXPECT_EQ(fault_message([&] { add_chain_row(too_short, js.axes, dofs_3, side); }),
             "degree of freedom 2 out of range (2)");
+}
+
+// The packet form gives every value the bits of axis_dot: lists of 0 … 11 DOFs (one
+// short of a packet, whole packets, a last packet overlapping the one before), in
+// any order and with repeats, over axes with signed zeros, infinities and widely
+// spread magnitudes, and nothing is written past the list.
+TEST(Jacobian, AxisDotsHaveTheBitsOfAxisDot) {
+  constexpr std::size_t kDofs = 12;
+  std::vector<float> axes(6 * kDofs);
+  for (std::size_t k = 0; k < axes.size(); ++k) {
+    axes[k] = std::sin(static_cast<float>(k) * 1.7f + 0.3f) * std::pow(10.0f, static_cast<float>(k % 9) - 4.0f);
+  }
+  axes[6 * 3 + 1] = -0.0f;
+  axes[6 * 5 + 4] = kInf;
+  axes[6 * 7 + 0] = -kInf;
+  axes[6 * 8 + 5] = 0.0f;
+  Eigen::Matrix<float, 6, 1> c;
+  c << 0.75f, -3.5e-3f, 2.0e4f, -0.0f, 1.25f, -6.0e-2f;
+  const float sentinel = 123.0f;
+  for (std::size_t n = 0; n < kDofs; ++n) {
+    std::vector<std::uint64_t> dofs;
+    for (std::size_t i = 0; i < n; ++i) dofs.push_back((7 * i + 3 * n) % kDofs);
+    std::vector<float> values(n + 4, sentinel);
+    tarvensim_core::pipeline::constraints::jacobian::axis_dots(axes, dofs, c, values.data());
+    for (std::size_t i = 0; i < n; ++i) {
+      const float expected = tarvensim_core::pipeline::constraints::jacobian::axis_dot(axes, dofs[i], c);
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(values[i]), std::bit_cast<std::uint32_t>(expected)) << n << " " << i;
+    }
+    for (std::size_t i = n; i < values.size(); ++i) EXPECT_EQ(values[i], sentinel) << n << " " << i;
+  }
 }
 
 TEST(Jacobian, RotationRowCancelsOnTheCommonAncestors) {

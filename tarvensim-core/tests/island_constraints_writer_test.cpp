@@ -185,6 +185,9 @@ TEST(IslandConstraintsWriterTest, RowsOfAnIslandWithADofRunAreWrittenAsMappedDof
       {{2, 3}, {1.0f, 2.0f}},
       {{3, 5}, {1.0f, 2.0f}},
       {{0}, {1.0f}},
+      {{3, std::uint64_t{1} << 63}, {1.0f, 2.0f}},
+      {{std::uint64_t{1} << 63, 4}, {1.0f, 2.0f}},
+      {{3, 4, ~std::uint64_t{0}}, {1.0f, 2.0f, 3.0f}},
   };
   const std::vector<std::uint64_t> runs = {IslandRowMaps::kNoDofRun, 3};
   for (const Case& c : cases) {

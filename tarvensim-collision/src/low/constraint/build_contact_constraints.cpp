@@ -190,14 +190,15 @@ private:
     if (direct_) {
       b_first_ = b_first;
       // Each entry is read unchecked: every degree of freedom is checked here, once
-      // per contact, chain a first as the slice would check them. Called on each
-      // span: a list of the two spans went through the stack in halves read back
-      // whole (a stalled load per contact).
+      // per contact, chain a first as the slice would check them. A chain ascends,
+      // so its last degree of freedom is its largest: it alone is compared, and the
+      // first one out of range is looked for only to name it. Called on each span:
+      // a list of the two spans went through the stack in halves read back whole
+      // (a stalled load per contact).
       const auto check = [this](std::span<const std::uint64_t> chain) {
+        if (chain.empty() || chain.back() < dof_limit_) return;
         const auto beyond = std::ranges::find_if(chain, [this](std::uint64_t dof) { return dof >= dof_limit_; });
-        if (beyond != chain.end()) {
-          tarven_utils::fault(fmt::format("degree of freedom {} out of range ({})", *beyond, dof_limit_));
-        }
+        tarven_utils::fault(fmt::format("degree of freedom {} out of range ({})", *beyond, dof_limit_));
       };
       check(dofs_a_);
       check(dofs_b_);
@@ -252,10 +253,9 @@ private:
     const Eigen::Matrix<float, 6, 1>& second_row = b_first_ ? row_a_ : row_b_;
     const std::span<const float> axes = axes_.axes;
     float* const values = row_values_.data();
-    for (std::size_t i = 0; i < first.size(); ++i) values[i] = jacobian::axis_dot(axes, first[i], first_row);
-    for (std::size_t i = 0; i < second.size(); ++i) {
-      values[first.size() + i] = jacobian::axis_dot(axes, second[i], second_row);
-    }
+    // One chain is empty in a contact with the world: no call for it.
+    if (!first.empty()) jacobian::axis_dots(axes, first, first_row, values);
+    if (!second.empty()) jacobian::axis_dots(axes, second, second_row, values + first.size());
     const auto entries = std::views::iota(std::size_t{0}, first.size() + second.size()) |
                          std::views::transform([first, second, values](std::size_t i) {
                            const std::uint64_t dof = i < first.size() ? first[i] : second[i - first.size()];

@@ -1,5 +1,10 @@
 #include "tarvensim_core/pipeline/constraints/jacobian/link_linear_constraint_jacobi.hpp"
 
+#include <cstring>
+
+#include <xmmintrin.h>
+#include <emmintrin.h>
+
 #include "pipeline/constraints/jacobian/path_dofs.hpp"
 
 namespace tarvensim_core::pipeline::constraints::jacobian {
@@ -12,6 +17,48 @@ void LinkLinearConstraintJacobi::write_to_slice(std::span<float> values) const {
   const std::span<const float> all = axes.axes;
   const std::uint64_t limit = axis_dot_limit(values, all);
   for_each_path_dof(scene, path, [&](std::uint64_t dof) { add_axis_dot(values, all, limit, dof, coefficients); });
+}
+
+void axis_dots(std::span<const float> axes, std::span<const std::uint64_t> dofs, const Eigen::Matrix<float, 6, 1>& c,
+               float* values) {
+  if (dofs.size() < 4) {
+    for (std::size_t i = 0; i < dofs.size(); ++i) values[i] = axis_dot(axes, dofs[i], c);
+    return;
+  }
+  const __m128 c0 = _mm_set1_ps(c[0]);
+  const __m128 c1 = _mm_set1_ps(c[1]);
+  const __m128 c2 = _mm_set1_ps(c[2]);
+  const __m128 c3 = _mm_set1_ps(c[3]);
+  const __m128 c4 = _mm_set1_ps(c[4]);
+  const __m128 c5 = _mm_set1_ps(c[5]);
+  // Components 4 and 5 of an axis as one 8-byte load into (a₄, a₅, 0, 0).
+  const auto last_two = [](const float* axis) {
+    double both;
+    std::memcpy(&both, axis + 4, sizeof both);
+    return _mm_castpd_ps(_mm_set_sd(both));
+  };
+  const auto four_at = [&](std::size_t i) {
+    const float* const a = axes.data() + 6 * dofs[i];
+    const float* const b = axes.data() + 6 * dofs[i + 1];
+    const float* const d = axes.data() + 6 * dofs[i + 2];
+    const float* const e = axes.data() + 6 * dofs[i + 3];
+    // Rows of the four axes' first four components, transposed to one packet a component.
+    __m128 k0 = _mm_loadu_ps(a);
+    __m128 k1 = _mm_loadu_ps(b);
+    __m128 k2 = _mm_loadu_ps(d);
+    __m128 k3 = _mm_loadu_ps(e);
+    _MM_TRANSPOSE4_PS(k0, k1, k2, k3);
+    const __m128 ab = _mm_unpacklo_ps(last_two(a), last_two(b));  // (a₄, b₄, a₅, b₅)
+    const __m128 de = _mm_unpacklo_ps(last_two(d), last_two(e));  // (d₄, e₄, d₅, e₅)
+    const __m128 k4 = _mm_movelh_ps(ab, de);
+    const __m128 k5 = _mm_movehl_ps(de, ab);
+    const __m128 head = _mm_add_ps(_mm_add_ps(_mm_mul_ps(k0, c0), _mm_mul_ps(k2, c2)),
+                                   _mm_add_ps(_mm_mul_ps(k1, c1), _mm_mul_ps(k3, c3)));
+    _mm_storeu_ps(values + i, _mm_add_ps(head, _mm_add_ps(_mm_mul_ps(k4, c4), _mm_mul_ps(k5, c5))));
+  };
+  // The last packet ends at the last DOF, rewriting values of the one before it.
+  for (std::size_t i = 0; i + 4 < dofs.size(); i += 4) four_at(i);
+  four_at(dofs.size() - 4);
 }
 
 void add_chain_row(std::span<float> values, const forward::DofWorldAxes& axes, std::span<const std::uint64_t> dofs,

@@ -35,6 +35,13 @@ inline float axis_dot(std::span<const float> axes, std::uint64_t dof, const Eige
   return axis.dot(c);
 }
 
+/// values[i] = axis_dot(axes, dofs[i], c) for every i, four degrees of freedom to a
+/// packet, with the same bits: each lane sums the six products as axis_dot does,
+/// ((p₀ + p₂) + (p₁ + p₃)) + (p₄ + p₅). Unchecked like axis_dot; `values` holds
+/// dofs.size() floats.
+void axis_dots(std::span<const float> axes, std::span<const std::uint64_t> dofs, const Eigen::Matrix<float, 6, 1>& c,
+               float* values);
+
 /// values[dof] += axis(dof) · c for a chain's degrees of freedom listed beforehand
 /// (by `append_path_dofs`, in any order), so that rows sharing one chain list it
 /// once. A degree of freedom beyond `values` or the axes faults with "degree of
