@@ -154,6 +154,20 @@ TEST(ImpulseDampingTest, BlocksInvertAndSolveThroughTheirTrees) {
             "LTL factorization failed: NotPositiveDefinite { row: 1, col: 1 }");
 }
 
+TEST(ImpulseDampingTest, ABlockWhoseColumnsLieApartInvertsInPlace) {
+  // The 2×2 block in the top left of a 3×3 store: its columns are three floats apart.
+  ObjectPoolsCell pools;
+  Eigen::MatrixXf store = Eigen::MatrixXf::Constant(3, 3, 7.0f);
+  Eigen::Matrix2f A;
+  A << 4, 1, 1, 3;
+  store.topLeftCorner(2, 2) = A;
+  common::invert_inertia_matrix2(algebra_sparse::DMatrixViewMut<float>(store.data(), 2, 2, Eigen::OuterStride<>(3)),
+                                 pools, island_fixtures::chain(2));
+  EXPECT_TRUE(Eigen::MatrixXf(store.topLeftCorner(2, 2)).isApprox(Eigen::MatrixXf(A.inverse()), 1e-6f));
+  EXPECT_EQ(store.row(2), Eigen::RowVector3f::Constant(7.0f));  // outside the block
+  EXPECT_EQ(store.col(2), Eigen::Vector3f::Constant(7.0f));
+}
+
 TEST(ImpulseDampingTest, DiagonalScaleAndAddNeedsOneValuePerRow) {
   Eigen::MatrixXf W = Eigen::MatrixXf::Constant(2, 2, 2.0f);
   const std::vector<float> s = {0.5f, 2.0f};

@@ -18,14 +18,19 @@ using tarven_utils::mem::object::ObjectPoolsCell;
 
 /// Copies `block` into `scratch` (d² values) and factorises it there as Lᵀ·L. Neither
 /// the factorisation, its solve nor the inverse reads an entry off the elimination tree
-/// (the inverse writes them before it reads them), so the block is copied whole, a
-/// column at a time, rather than along the tree, over a scratch taken as its last user
-/// left it. A block that is not positive definite faults.
+/// (the inverse writes them before it reads them), so the block is copied whole rather
+/// than along the tree, over a scratch taken as its last user left it: in one copy when
+/// its columns lie back to back (a block of a block-diagonal store), else a column at a
+/// time. A block that is not positive definite faults.
 LtlFactorization<float> factorize(DMatrixView<float> block, std::vector<float>& scratch,
                                   std::span<const std::uint64_t> block_parents) {
   const Eigen::Index d = block.rows();
   DMatrixViewMut<float> factor(scratch.data(), d, d, Eigen::OuterStride<>(d));
-  for (Eigen::Index c = 0; c < d; ++c) std::copy_n(block.col(c).data(), d, factor.col(c).data());
+  if (block.outerStride() == d) {
+    std::copy_n(block.data(), d * d, factor.data());
+  } else {
+    for (Eigen::Index c = 0; c < d; ++c) std::copy_n(block.col(c).data(), d, factor.col(c).data());
+  }
   auto factorization = algebra_sparse::factorization::ltl::ltl<float>(factor, block_parents);
   if (!factorization) tarven_utils::fault("LTL factorization failed: " + factorization.error().message());
   return *factorization;
