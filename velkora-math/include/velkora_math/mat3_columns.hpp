@@ -97,8 +97,13 @@ struct Mat3Columns {
     return {{packet_lanes::vec(c0), packet_lanes::vec(c1), packet_lanes::vec(c2)}};
   }
 
-  /// P·v for v = (v₀, v₁, v₂, ·): P.col(0)·v₀ + (P.col(1)·v₁ + P.col(2)·v₂).
-  [[gnu::always_inline]] Eigen::Vector4f operator*(const Eigen::Vector4f& v) const { return col[0] * v[0] + (col[1] * v[1] + col[2] * v[2]); }
+  /// P·v for v = (v₀, v₁, v₂, ·): P.col(0)·v₀ + (P.col(1)·v₁ + P.col(2)·v₂), each vₖ
+  /// broadcast from v's packet.
+  [[gnu::always_inline]] Eigen::Vector4f operator*(const Eigen::Vector4f& v) const {
+    using namespace packet_lanes;
+    const Raw r = raw(v);
+    return vec(raw(col[0]) * broadcast<0>(r) + (raw(col[1]) * broadcast<1>(r) + raw(col[2]) * broadcast<2>(r)));
+  }
 
   [[gnu::always_inline]] friend Mat3Columns operator*(const Mat3Columns& p, const Mat3Columns& q) {
     return {{p * q.col[0], p * q.col[1], p * q.col[2]}};

@@ -89,4 +89,11 @@ inline Raw pick(const Raw& x, const Raw& y) {
 /// (x₀, x₁, x₂, 0).
 inline Raw first_three(const Raw& x) { return pick<0, 1, 2, 4>(x, Raw{}); }
 
+/// Lane L of x in all four lanes, one shuffle of the packet. Taking the lane out as a float
+/// instead (v[L] on an Eigen vector) can keep the whole vector in memory.
+template <int L>
+inline Raw broadcast(const Raw& x) {
+  return pick<L, L, L, L>(x, x);
+}
+
 }  // namespace velkora_math::packet_lanes
