@@ -10,6 +10,7 @@
 
 namespace {
 
+using velkora_math::packet_lanes::broadcast;
 using velkora_math::packet_lanes::load_two;
 using velkora_math::packet_lanes::pick;
 using velkora_math::packet_lanes::Raw;
@@ -47,6 +48,22 @@ TEST(PacketLanes, EveryPickGivesTheLanesItNames) {
   // The interleaving patterns (left to the compiler's unpacks) and near misses.
   EXPECT_TRUE((picks_its_lanes<0, 4, 1, 5>() && picks_its_lanes<2, 6, 3, 7>() && picks_its_lanes<4, 0, 5, 1>() &&
                picks_its_lanes<6, 2, 7, 3>() && picks_its_lanes<1, 5, 2, 6>() && picks_its_lanes<3, 7, 4, 0>()));
+}
+
+/// Whether broadcast<L> gives lane L of x in every lane, bit for bit.
+template <int L>
+bool broadcasts_its_lane() {
+  const Raw x{kLanes[0], kLanes[1], kLanes[2], kLanes[3]};
+  const Raw r = broadcast<L>(x);
+  for (int lane = 0; lane < 4; ++lane) {
+    if (std::bit_cast<std::uint32_t>(r[lane]) != std::bit_cast<std::uint32_t>(kLanes[L])) return false;
+  }
+  return true;
+}
+
+TEST(PacketLanes, BroadcastCopiesOneLaneToAll) {
+  EXPECT_TRUE(broadcasts_its_lane<0>() && broadcasts_its_lane<1>() && broadcasts_its_lane<2>() &&
+              broadcasts_its_lane<3>());
 }
 
 TEST(PacketLanes, LoadTwoMovesBitsIntoAZeroedPacket) {

@@ -97,21 +97,18 @@ struct Mat3Columns {
     return {{packet_lanes::vec(c0), packet_lanes::vec(c1), packet_lanes::vec(c2)}};
   }
 
-  /// P·v for v = (v₀, v₁, v₂, ·): P.col(0)·v₀ + (P.col(1)·v₁ + P.col(2)·v₂).
-  [[gnu::always_inline]] Eigen::Vector4f operator*(const Eigen::Vector4f& v) const { return col[0] * v[0] + (col[1] * v[1] + col[2] * v[2]); }
-
-  /// Column j is P·q_j with each entry of q_j broadcast by a lane shuffle: Q's columns are
-  /// mostly formed in registers, and read one entry at a time (as P·v reads v) they go
-  /// through a general register or the stack. P·v keeps its scalar reads: in the mass
-  /// matrix walk they cost less than shuffles.
-  [[gnu::always_inline]] friend Mat3Columns operator*(const Mat3Columns& p, const Mat3Columns& q) {
+  /// P·v for v = (v₀, v₁, v₂, ·): P.col(0)·v₀ + (P.col(1)·v₁ + P.col(2)·v₂), each vₖ
+  /// broadcast from v's packet.
+  [[gnu::always_inline]] Eigen::Vector4f operator*(const Eigen::Vector4f& v) const {
     using namespace packet_lanes;
-    const Raw p0 = raw(p.col[0]), p1 = raw(p.col[1]), p2 = raw(p.col[2]);
-    const auto column = [&](const Eigen::Vector4f& v) {
-      const Raw r = raw(v);
-      return vec(p0 * splat<0>(r) + (p1 * splat<1>(r) + p2 * splat<2>(r)));
-    };
-    return {{column(q.col[0]), column(q.col[1]), column(q.col[2])}};
+    const Raw r = raw(v);
+    return vec(raw(col[0]) * broadcast<0>(r) + (raw(col[1]) * broadcast<1>(r) + raw(col[2]) * broadcast<2>(r)));
+  }
+
+  /// Column j is P·q_j, as P·v above: Q's columns are mostly formed in registers, and read
+  /// one entry at a time they would go through a general register or the stack.
+  [[gnu::always_inline]] friend Mat3Columns operator*(const Mat3Columns& p, const Mat3Columns& q) {
+    return {{p * q.col[0], p * q.col[1], p * q.col[2]}};
   }
   friend Mat3Columns operator+(const Mat3Columns& p, const Mat3Columns& q) {
     return {{p.col[0] + q.col[0], p.col[1] + q.col[1], p.col[2] + q.col[2]}};

@@ -86,14 +86,14 @@ inline Raw pick(const Raw& x, const Raw& y) {
   }
 }
 
-/// (x_L, x_L, x_L, x_L) by one shuffle: lane L read as a scalar and broadcast goes
-/// through a general register or the stack.
-template <int L>
-inline Raw splat(const Raw& x) {
-  return _mm_shuffle_ps(x, x, _MM_SHUFFLE(L, L, L, L));
-}
-
 /// (x₀, x₁, x₂, 0).
 inline Raw first_three(const Raw& x) { return pick<0, 1, 2, 4>(x, Raw{}); }
+
+/// Lane L of x in all four lanes, one shuffle of the packet. Taking the lane out as a float
+/// instead (v[L] on an Eigen vector) can keep the whole vector in memory.
+template <int L>
+inline Raw broadcast(const Raw& x) {
+  return pick<L, L, L, L>(x, x);
+}
 
 }  // namespace velkora_math::packet_lanes

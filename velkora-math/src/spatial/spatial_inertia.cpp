@@ -36,15 +36,8 @@ subspace_axes::ForceColumns ArticulatedBodyInertia::mul_axes(subspace_axes::Subs
 subspace_axes::ForcePacketColumns ArticulatedBodyInertia::mul_axes_in_packets(
     subspace_axes::SubspaceAxesView axes) const {
   subspace_axes::ForcePacketColumns out(axes.size());
-  // With the bits of the same products on Matrix3f.
-  const Mat3Columns a = Mat3Columns::of(angular_block);
-  const Mat3Columns l = Mat3Columns::of(linear_block);
-  const Mat3Columns c = Mat3Columns::of(coupling_block);
-  const Mat3Columns c_t = Mat3Columns::transpose_of(coupling_block);
-  for (std::size_t j = 0; j < axes.size(); ++j) {
-    const auto axis = spatial_vec::SpatialPackets<Motion>::of(axes[j]);
-    out[j] = {a * axis.angular + c * axis.linear, c_t * axis.angular + l * axis.linear};
-  }
+  const BlockPackets blocks = BlockPackets::of(*this);
+  for (std::size_t j = 0; j < axes.size(); ++j) out[j] = blocks.times(axes[j]);
   return out;
 }
 

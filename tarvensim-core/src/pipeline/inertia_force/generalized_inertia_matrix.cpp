@@ -1,6 +1,5 @@
 #include "tarvensim_core/pipeline/inertia_force/generalized_inertia_matrix.hpp"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -23,20 +22,56 @@ using algorithm::link_tree::require_entries;
 using model::joint::LowJoint;
 using model::scene::LowPhyScene;
 using velkora_math::spatial::spatial_inertia::ArticulatedBodyInertia;
-using velkora_math::spatial::spatial_vec::ordered_dot;
 using velkora_math::spatial::subspace_axes::ForcePacketColumns;
 using velkora_math::spatial::subspace_axes::SubspaceAxesView;
+using ForcePackets = velkora_math::spatial::spatial_vec::SpatialPackets<velkora_math::spatial::spatial_vec::Force>;
 using velkora_math::spatial::transform::PluckerTransform;
 using velkora_math::spatial::transform::TransposedTransform;
 
+/// A joint's axis columns S (one or three, see LowJoint) by coordinate: packet m holds
+/// coordinate m of every column, column r in lane r and 0 in the lanes past the last column,
+/// so that Sᵀ f for all the columns is one packet sum (see `transpose_mul`).
+struct AxisCoordinates {
+  static constexpr std::size_t kMaxColumns = 3;
+  static_assert(model::joint::vel_count(model::joint::LowJointKind::Spherical) == kMaxColumns);
+
+  velkora_math::packet_lanes::Raw coordinate[6];
+
+  /// Written in place: a temporary would be copied packet by packet.
+  void assign(SubspaceAxesView axes) {
+    const auto entry = [axes](std::size_t r, std::size_t m) { return r < axes.size() ? axes[r][m] : 0.0f; };
+    for (std::size_t m = 0; m < 6; ++m) {
+      coordinate[m] = velkora_math::packet_lanes::of_three(entry(0, m), entry(1, m), entry(2, m));
+    }
+  }
+};
+
+/// Sᵀ f, column r's product in lane r: each lane sums its six products in row order from 0,
+/// the sum ordered_dot forms. f's entries are broadcast as X_jᵀ f broadcasts them, so that
+/// the carry that follows shares the shuffles and f stays in registers.
+[[gnu::always_inline]] inline velkora_math::packet_lanes::Raw transpose_mul(const AxisCoordinates& s,
+                                                                           const ForcePackets& f) {
+  using namespace velkora_math::packet_lanes;
+  const Raw n = raw(f.angular), l = raw(f.linear);
+  Raw sum = {};
+  sum += s.coordinate[0] * broadcast<0>(n);
+  sum += s.coordinate[1] * broadcast<1>(n);
+  sum += s.coordinate[2] * broadcast<2>(n);
+  sum += s.coordinate[3] * broadcast<0>(l);
+  sum += s.coordinate[4] * broadcast<1>(l);
+  sum += s.coordinate[5] * broadcast<2>(l);
+  return sum;
+}
+
 /// What the column walk reads of one link, gathered and checked once per link and step:
-/// its parent, its joint's block-local first degree of freedom and axis columns, and (for
-/// a link with a parent) X_iᵀ in packets, formed once here rather than once for every
-/// descendant walking through.
+/// its parent, its joint's block-local first degree of freedom, its axis columns (also by
+/// coordinate), and (for a link with a parent) X_iᵀ in packets, formed once here rather
+/// than once for every descendant walking through.
 struct WalkLink {
   std::uint64_t parent = 0;
   std::uint64_t dof = 0;
   SubspaceAxesView axes;
+  AxisCoordinates axis_coordinates;
   TransposedTransform x_t{PluckerTransform::identity()};
 };
 
@@ -54,52 +89,60 @@ void prepare_walk(const LowPhyScene& scene, std::span<const PluckerTransform> x,
     link.axes = joint_axes(scene, joint);
     link.dof = block.local(joint.dof_vel_start);
     block.require_inside(link.dof, link.axes.size(), link.dof, link.axes.size());
+    link.axis_coordinates.assign(link.axes);
     // Only a link with a parent carries F through X_iᵀ.
     if (link.parent != 0) link.x_t = TransposedTransform(x[i]);
   }
 }
 
-/// Writes S_rowᵀ F (k_row × k_col) at (row_dof.., col_dof..) and, when `mirror`,
-/// its transpose at (col_dof.., row_dof..). Both ranges were checked by prepare_walk.
-/// Inline: it runs once per link and ancestor, mostly for a single entry.
-template <class Columns>
-[[gnu::always_inline]] inline void store_block(const MassMatrixBlock& block, SubspaceAxesView s_row,
-                                               std::uint64_t row_dof, const Columns& f, std::uint64_t col_dof,
-                                               bool mirror) {
-  for (std::size_t c = 0; c < f.size(); ++c) {
-    for (std::size_t r = 0; r < s_row.size(); ++r) {
-      const float entry = ordered_dot(s_row[r], f[c]);
-      block.entry(row_dof + r, col_dof + c) = entry;
-      if (mirror) block.entry(col_dof + c, row_dof + r) = entry;
-    }
+/// Writes S_rowᵀ f (one entry per row degree of freedom) into column `col` and, when
+/// `mirror`, its transpose into row `col`. Both ranges were checked by prepare_walk.
+[[gnu::always_inline]] inline void store_column(const MassMatrixBlock& block, const WalkLink& row,
+                                                const ForcePackets& f, std::uint64_t col, bool mirror) {
+  const velkora_math::packet_lanes::Raw entries = transpose_mul(row.axis_coordinates, f);
+  // Unrolled, so that each entry is taken from its lane in a register.
+  #pragma GCC unroll 3
+  for (std::size_t r = 0; r < AxisCoordinates::kMaxColumns; ++r) {
+    if (r == row.axes.size()) break;
+    const float entry = entries[r];
+    block.entry(row.dof + r, col) = entry;
+    if (mirror) block.entry(col, row.dof + r) = entry;
   }
 }
 
-/// Stores link i's diagonal block S_iᵀ F, then, up the path to the root, carries
-/// F = X_jᵀ F into each ancestor's frame and stores S_jᵀ F with its transpose.
-template <class Columns>
-void carry_columns_up(std::span<const WalkLink> walk, const MassMatrixBlock& block, std::uint64_t i, Columns& f) {
-  const WalkLink& link = walk[i];
-  store_block(block, link.axes, link.dof, f, link.dof, false);
-  for (std::uint64_t j = i; walk[j].parent != 0;) {
-    const WalkLink& child = walk[j];
-    for (auto& column : f) column = child.x_t.force(column);
-    j = child.parent;
-    store_block(block, walk[j].axes, walk[j].dof, f, link.dof, true);
+/// The single column of a hinge or slide joint (most links), F = IC_i S_i: stores S_iᵀ F,
+/// then, up the path to the root, carries F = X_jᵀ F into each ancestor's frame and stores
+/// S_jᵀ F with its transpose. F stays in registers on the way up.
+void carry_column_up(std::span<const WalkLink> walk, const MassMatrixBlock& block, std::uint64_t i, ForcePackets f) {
+  for (std::uint64_t j = i;;) {
+    const WalkLink& link = walk[j];
+    store_column(block, link, f, walk[i].dof, j != i);
+    if (link.parent == 0) return;
+    f = link.x_t.force(f);
+    j = link.parent;
+  }
+}
+
+/// The same for the columns of a joint with several degrees of freedom, carried in place.
+void carry_columns_up(std::span<const WalkLink> walk, const MassMatrixBlock& block, std::uint64_t i,
+                      ForcePacketColumns& f) {
+  for (std::uint64_t j = i;;) {
+    const WalkLink& link = walk[j];
+    for (std::size_t c = 0; c < f.size(); ++c) store_column(block, link, f[c], walk[i].dof + c, j != i);
+    if (link.parent == 0) return;
+    for (auto& column : f) column = link.x_t.force(column);
+    j = link.parent;
   }
 }
 
 /// The columns of link i's degrees of freedom, F = IC_i S_i carried up the tree in packets.
-/// The single column of a hinge or slide joint (most links) is carried as a one-column
-/// array: it stays in registers on the way up instead of going through memory at every
-/// ancestor.
 void fill_link_columns(std::span<const WalkLink> walk, const MassMatrixBlock& block, std::uint64_t i,
                        const ArticulatedBodyInertia& composite) {
-  ForcePacketColumns f = composite.mul_axes_in_packets(walk[i].axes);
-  if (f.size() == 1) {
-    std::array single{f[0]};
-    carry_columns_up(walk, block, i, single);
+  const SubspaceAxesView axes = walk[i].axes;
+  if (axes.size() == 1) {
+    carry_column_up(walk, block, i, composite.mul_axis(axes[0]));
   } else {
+    ForcePacketColumns f = composite.mul_axes_in_packets(axes);
     carry_columns_up(walk, block, i, f);
   }
 }

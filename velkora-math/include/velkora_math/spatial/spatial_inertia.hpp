@@ -85,6 +85,12 @@ struct ArticulatedBodyInertia {
   subspace_axes::ForceColumns mul_axes(subspace_axes::SubspaceAxesView axes) const;
   /// The same columns in packets (same bits).
   subspace_axes::ForcePacketColumns mul_axes_in_packets(subspace_axes::SubspaceAxesView axes) const;
+  /// The column of one motion column m = (ω; v) in packets (same bits as mul_axes). Always
+  /// inline: the mass-matrix walk forms one per one-column joint and carries it on in
+  /// registers (a call returns it through memory).
+  [[gnu::always_inline]] SpatialPackets<Force> mul_axis(const SpatialVector<Motion>& m) const {
+    return BlockPackets::of(*this).times(m);
+  }
 
   /// this += Xᵀ · source · X, with X = [[E, 0], [B, E]] and B = −[E r]× E:
   ///   A += Eᵀ A_s E + Eᵀ C_s B + Bᵀ C_sᵀ E + Bᵀ L_s B
@@ -93,6 +99,23 @@ struct ArticulatedBodyInertia {
   /// (the symmetric blocks by their six independent entries). Moves a composite
   /// inertia from a child's frame into its parent's.
   void add_congruent(const transform::PluckerTransform& x, const ArticulatedBodyInertia& source);
+
+private:
+  /// A, C, Cᵀ and L in packets, read once for all the columns of a product.
+  struct BlockPackets {
+    Mat3Columns a, c, c_t, l;
+
+    [[gnu::always_inline]] static BlockPackets of(const ArticulatedBodyInertia& i) {
+      return {Mat3Columns::of(i.angular_block), Mat3Columns::of(i.coupling_block),
+              Mat3Columns::transpose_of(i.coupling_block), Mat3Columns::of(i.linear_block)};
+    }
+
+    /// (A ω + C v; Cᵀ ω + L v), with the bits of the same products on Matrix3f.
+    [[gnu::always_inline]] SpatialPackets<Force> times(const SpatialVector<Motion>& m) const {
+      const auto axis = SpatialPackets<Motion>::of(m);
+      return {a * axis.angular + c * axis.linear, c_t * axis.angular + l * axis.linear};
+    }
+  };
 };
 
 }  // namespace velkora_math::spatial::spatial_inertia
