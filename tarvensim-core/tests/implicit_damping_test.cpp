@@ -139,6 +139,8 @@ TEST(ImplicitDamping, ARowOnADofOutsideTheTablesFaults) {
   EXPECT_EQ(fault_message([&] { short_slots.add(DampingEntry{2, 1.0f}, 1.0f); }),
             "hierarchy entry 18446744073709551615 out of range (3)");
   EXPECT_TRUE(run.forces().coefficients.empty());
+  // Unit rows look up the group of each DOF, not only of the first.
+  EXPECT_EQ(fault_message([&] { builder.add_unit_rows(4, 2, 1.0f); }), "degree of freedom 5 out of range (5)");
 }
 
 TEST(ImplicitDamping, GroupListsKeepTheOrderRowsWereAdded) {

@@ -117,6 +117,47 @@ TEST(ImpulseDampingTest, GeneralizedDampingAddsDtCJtJAndMergesTheTree) {
   EXPECT_TRUE(std::isnan(block.values(0, 0)));
 }
 
+// Forces on two blocks, interleaved: each lands in its own block, and a force of
+// coefficient 0 is skipped before its block is looked up (7 is no block).
+TEST(ImpulseDampingTest, GeneralizedDampingFindsEachForcesBlock) {
+  // Block 0 is 1 × 1, block 1 is 2 × 2 (column-major after it), both identities.
+  std::vector<float> values = {1.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+  const std::vector<std::uint64_t> row_offsets = {0, 1, 3};
+  const std::vector<std::uint64_t> element_offsets = {0, 1, 5};
+  const std::vector<std::uint64_t> row_to_block = {0, 1, 1};
+  std::vector<std::uint64_t> parents = {kNone, kNone, 0};
+  DiagonalBlockMatrixViewMut<float> H{values, row_offsets, element_offsets, row_to_block};
+
+  struct Force {
+    std::uint64_t block;
+    float coefficient;
+    std::uint64_t dim;
+    std::vector<std::pair<std::uint64_t, float>> entries;
+  };
+  const std::vector<Force> forces = {
+      {1, 2.0f, 2, {{1, 1.0f}}},
+      {7, 0.0f, 1, {{0, 1.0f}}},
+      {0, 3.0f, 1, {{0, 2.0f}}},
+      {1, 1.0f, 2, {{0, 1.0f}, {1, 1.0f}}},
+  };
+  algebra_sparse::csv_set::CsVecSet<float> jacobians;
+  std::vector<std::uint64_t> blocks;
+  std::vector<float> coefficients;
+  for (const Force& f : forces) {
+    auto builder = jacobians.builder(f.dim, 1e-4f);
+    for (const auto& [index, value] : f.entries) builder.push(index, value);
+    blocks.push_back(f.block);
+    coefficients.push_back(f.coefficient);
+  }
+  common::apply_generalized_damping(H, parents, {jacobians.as_view(), blocks, coefficients}, kDt);
+  EXPECT_FLOAT_EQ(values[0], 1.0f + kDt * 3.0f * 4.0f);
+  EXPECT_FLOAT_EQ(values[1], 1.0f + kDt * 1.0f);
+  EXPECT_FLOAT_EQ(values[2], kDt * 1.0f);
+  EXPECT_FLOAT_EQ(values[3], kDt * 1.0f);
+  EXPECT_FLOAT_EQ(values[4], 1.0f + kDt * 2.0f + kDt * 1.0f);
+  EXPECT_EQ(parents, (std::vector<std::uint64_t>{kNone, kNone, 0}));
+}
+
 TEST(ImpulseDampingTest, DampingViewValidatesItsForces) {
   const OneForce force(1.0f, 2, {{0, 1.0f}});
   common::DampingView view = force.view();

@@ -24,9 +24,7 @@ void BuildJointDamping::build_implicit_damping_forces(ImplicitDampingContext& ct
   for (std::size_t j = 0; j < joints.size(); ++j) {
     const float damping = scene.joint_force_dampings[j];
     if (!(damping > 0.0f)) continue;
-    for (std::uint64_t k = 0; k < joints[j].vel_count(); ++k) {
-      ctx.builder.add(DampingEntry{joints[j].dof_vel_start + k, 1.0f}, damping);
-    }
+    ctx.builder.add_unit_rows(joints[j].dof_vel_start, joints[j].vel_count(), damping);
   }
 }
 

@@ -66,6 +66,11 @@ struct ImplicitDampingForceBuilder {
     return add(std::views::single(*entry), value);
   }
 
+  /// `count` rows of one entry each, row k being degree of freedom first_dof + k with
+  /// coefficient 1 and damping value `value`: the same rows, faults included, as the
+  /// single-entry `add` of each in turn, without building a direction per row.
+  void add_unit_rows(std::uint64_t first_dof, std::uint64_t count, float value);
+
   /// Index in the hierarchy's `groups` of the group owning a degree of freedom.
   std::uint64_t group_of_dof(std::uint64_t dof) const;
 

@@ -31,8 +31,19 @@ public:
   void reset(std::uint64_t group_count);
 
   /// Appends `row` to the list of `group`, keeping the order rows were added in.
-  /// A group beyond the lists faults.
-  void add(std::uint64_t group, std::uint64_t row);
+  /// A group beyond the lists faults. Inline: called for every damper row of a step.
+  [[gnu::always_inline]] void add(std::uint64_t group, std::uint64_t row) {
+    if (group >= group_lists.size()) group_out_of_range(group);
+    const std::uint64_t node = nodes.size();
+    nodes.push_back({row, kNone});
+    GroupList& list = group_lists[group];
+    if (list.last == kNone) {
+      list.first = node;
+    } else {
+      nodes[list.last].next = node;
+    }
+    list.last = node;
+  }
 
   /// Calls `visit(row)` for the rows of `group`, in list order.
   template <class Visit>
@@ -46,6 +57,8 @@ public:
 
 private:
   const GroupList& list_of(std::uint64_t group) const;
+  /// Faults with "effective-mass group {group} out of range ({groups})".
+  [[noreturn, gnu::cold]] void group_out_of_range(std::uint64_t group) const;
 };
 
 }  // namespace tarvensim_core::pipeline::implicit_damping_force

@@ -1,7 +1,5 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
 
-#include <optional>
-
 #include "algebra_sparse/factorization/elimination_tree.hpp"
 #include "algorithm/impulse_method/check.hpp"
 
@@ -19,35 +17,33 @@ struct DampedBlock {
   algebra_sparse::csv::CsVecView<float> jacobian;
 };
 
-/// Each force's block, looked up (and checked) once for a run of forces on the same
-/// block: the forces of one articulation come one after another.
-class DampedBlocks {
-public:
-  DampedBlocks(const DiagonalBlockMatrixViewMut<float>& H, const DampingView& damping) : H_(H), damping_(damping) {}
-
-  /// Out of line: inlined into the loops, GCC loses track of `held_` being set before
-  /// it is read (a false -Wmaybe-uninitialized).
-  [[gnu::noinline]] DampedBlock of(std::uint64_t force) {
-    const std::uint64_t t = damping_.articulation_indices[force];
-    if (!held_ || t != held_index_) {
-      held_.emplace(H_.view_block_mut(t));
-      held_index_ = t;
+/// Calls apply(damped, c) for each force i of coefficient c = c_i ≠ 0, in force order.
+/// A force's block is looked up (and checked) once for the run of forces after it on
+/// the same block (the forces of one articulation come one after another); a force of
+/// c = 0 is skipped before its block is read.
+template <class Apply>
+void for_each_damped(const DiagonalBlockMatrixViewMut<float>& H, const DampingView& damping, Apply&& apply) {
+  const std::uint64_t n = damping.num_forces();
+  std::uint64_t i = 0;
+  while (i < n) {
+    if (damping.coefficients[i] == 0.0f) {
+      ++i;
+      continue;
     }
-    // The row view is built in place: copied from a local, it went through the stack in
-    // 8-byte stores read back by 16-byte loads, which wait until the stores are written.
-    DampedBlock result{*held_, H_.block_row_offsets[t], damping_.jacobians.get(force)};
-    for (std::uint64_t j : result.jacobian.indices) {
-      check_len_at_least(static_cast<std::uint64_t>(result.block.rows()), j + 1);
+    const std::uint64_t t = damping.articulation_indices[i];
+    const algebra_sparse::DMatrixViewMut<float> block = H.view_block_mut(t);
+    const std::uint64_t first_dof = H.block_row_offsets[t];
+    for (; i < n && damping.articulation_indices[i] == t; ++i) {
+      const float c = damping.coefficients[i];
+      if (c == 0.0f) continue;
+      DampedBlock damped{block, first_dof, damping.jacobians.get(i)};
+      for (std::uint64_t j : damped.jacobian.indices) {
+        check_len_at_least(static_cast<std::uint64_t>(damped.block.rows()), j + 1);
+      }
+      apply(damped, c);
     }
-    return result;
   }
-
-private:
-  const DiagonalBlockMatrixViewMut<float>& H_;
-  const DampingView& damping_;
-  std::optional<algebra_sparse::DMatrixViewMut<float>> held_;
-  std::uint64_t held_index_ = 0;
-};
+}
 
 /// Puts the DOFs a force couples on one ancestor chain of the block's tree.
 void merge_coupled_dofs(const DampedBlock& damped, std::span<std::uint64_t> parents) {
@@ -110,24 +106,16 @@ void apply_joint_damping_with_acceleration_rhs(DiagonalBlockMatrixViewMut<float>
 
 void apply_generalized_damping(DiagonalBlockMatrixViewMut<float>& H, std::span<std::uint64_t> parents,
                                const DampingView& damping, float dt) {
-  DampedBlocks blocks(H, damping);
-  for (std::uint64_t i = 0; i < damping.num_forces(); ++i) {
-    const float c = damping.coefficients[i];
-    if (c == 0.0f) continue;
-    DampedBlock damped = blocks.of(i);
+  for_each_damped(H, damping, [&](DampedBlock& damped, float c) {
     merge_coupled_dofs(damped, parents);
     add_rank_one(damped, dt * c);
-  }
+  });
 }
 
 void apply_generalized_damping_with_acceleration_rhs(DiagonalBlockMatrixViewMut<float>& H,
                                                      std::span<std::uint64_t> parents, const DampingView& damping,
                                                      std::span<const float> w, std::span<float> r, float dt) {
-  DampedBlocks blocks(H, damping);
-  for (std::uint64_t i = 0; i < damping.num_forces(); ++i) {
-    const float c = damping.coefficients[i];
-    if (c == 0.0f) continue;
-    DampedBlock damped = blocks.of(i);
+  for_each_damped(H, damping, [&](DampedBlock& damped, float c) {
     const auto& idx = damped.jacobian.indices;
     const auto& values = damped.jacobian.values;
     // u = J·w over the block's slice of w.
@@ -139,7 +127,7 @@ void apply_generalized_damping_with_acceleration_rhs(DiagonalBlockMatrixViewMut<
       rk = rk - u * (c * values[k]);
     }
     add_rank_one(damped, dt * c);
-  }
+  });
 }
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::common
