@@ -15,19 +15,18 @@ MlcpStepResult GaussSeidel::step(lcp::MixedDLCP& problem) const {
 
 namespace {
 
-/// One unprojected sweep with the given row sums (RowSums<4> or RowSums<8>: the same bits).
-template <class Sums>
-[[gnu::always_inline]] inline LinearStepResult linear_sweep(LinearEquations& problem) {
-  // A copy of the views, kept in registers through the row loop (see `sweep_with`).
+/// The rows of one unprojected sweep, with `kLong` = sums.long_columns().
+template <bool kLong, class Sums>
+[[gnu::always_inline]] inline LinearStepResult linear_sweep_rows(LinearEquations& problem, Sums& sums) {
+  // A copy of the views, kept in registers through the row loop (see `sweep_rows`).
   const LinearEquations p = problem;
   const auto n = static_cast<std::size_t>(p.a.rows());
   LinearStepResult result{0.0f, 0.0f, true};
-  Sums sums(p.a, p.x.data(), 0);
   float previous = 0.0f;
   for (std::size_t begin = 0, end = 0; begin < n; begin = end) {
     end = sums.start_block(begin);
     for (std::size_t i = begin; i < end; ++i) {
-      const float s = sums.take(i, previous);
+      const float s = sums.template take<kLong>(i, previous);
       const float old = p.x[i];
       p.x[i] = (p.a(i, i) * old - p.b[i] - s) / p.a(i, i);
       previous = p.x[i];
@@ -39,6 +38,14 @@ template <class Sums>
     }
   }
   return result;
+}
+
+/// One unprojected sweep with the given row sums (RowSums<4> or RowSums<8>: the same bits).
+template <class Sums>
+[[gnu::always_inline]] inline LinearStepResult linear_sweep(LinearEquations& problem) {
+  Sums sums(problem.a, problem.x.data(), 0);
+  if (sums.long_columns()) return linear_sweep_rows<true>(problem, sums);
+  return linear_sweep_rows<false>(problem, sums);
 }
 
 [[gnu::target("avx2")]] LinearStepResult wide_linear_sweep(LinearEquations& problem) {

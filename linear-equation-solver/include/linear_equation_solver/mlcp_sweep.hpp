@@ -44,14 +44,9 @@ struct OffDiagonalTarget {
   float operator()(float a_ii, float, float b_i, float s) const { return (-b_i - s) / a_ii; }
 };
 
-/// One sweep: K = target(i); y = relax(i, x_i, K); x_i ← y clamped into get_bound(i)
-/// (lower bound first, then upper; a NaN y stays NaN). Reports the largest |Δx| (NaN
-/// ignored), Σ Δx² and whether every |Δx_i| ≤ tolerance_i; a non-finite K stops at once
-/// with NonFinite, leaving x_i and the later rows unchanged. `Sums` is RowSums<4> or
-/// RowSums<8>: both give the same bits.
-template <class Sums, class Target, class Relax>
-[[gnu::always_inline]] inline MlcpStepResult sweep_with(lcp::MixedDLCP& p, Target target, Relax& relax) {
-  check_problem(p);
+/// The rows of one sweep (see `sweep_with`), with `kLong` = sums.long_columns().
+template <bool kLong, class Sums, class Target, class Relax>
+[[gnu::always_inline]] inline MlcpStepResult sweep_rows(lcp::MixedDLCP& p, Sums& sums, Target target, Relax& relax) {
   const auto n = static_cast<std::size_t>(p.a.rows());
   // The views as locals, which the compiler keeps in registers through the row loop
   // (fields of `p` it would reload after every block start).
@@ -61,16 +56,17 @@ template <class Sums, class Target, class Relax>
   const std::span<const float> b = p.b;
   const std::span<const float> tolerance = p.tolerance;
   const lcp::FrictionBounds bounds = p.bounds;
-  MlcpStepResult result{0.0f, 0.0f, StepStatus::Converged};
+  // Kept apart, not in an MlcpStepResult, which the compiler would pack into one register.
+  float residual = 0.0f;
+  float sum_sq = 0.0f;
   bool converged = true;
-  Sums sums(p.a, x.data(), Target::kSkip);
   float previous = 0.0f;
   std::ptrdiff_t diagonal = 0;  // where A_ii is stored
   for (std::size_t begin = 0, end = 0; begin < n; begin = end) {
     end = sums.start_block(begin);
     for (std::size_t i = begin; i < end; ++i, diagonal += diagonal_step) {
-      const float k = target(a[diagonal], x[i], b[i], sums.take(i, previous));
-      if (!std::isfinite(k)) return {result.residual, result.sum_sq, StepStatus::NonFinite};
+      const float k = target(a[diagonal], x[i], b[i], sums.template take<kLong>(i, previous));
+      if (!std::isfinite(k)) return {residual, sum_sq, StepStatus::NonFinite};
       // check_problem has checked every bound array against the rows.
       const auto bound = bounds.get_bound_in_range(i, x);
       const float old = x[i];
@@ -81,14 +77,27 @@ template <class Sums, class Target, class Relax>
       x[i] = y;
       previous = y;
       const float d = y - old;
-      result.sum_sq += d * d;
+      sum_sq += d * d;
       // The residual is never NaN, so fmax(residual, |d|) is this comparison, which skips a NaN d.
-      if (result.residual < std::abs(d)) result.residual = std::abs(d);
+      if (residual < std::abs(d)) residual = std::abs(d);
       converged = converged && std::abs(d) <= tolerance[i];
     }
   }
-  result.status = converged ? StepStatus::Converged : StepStatus::NotConverged;
-  return result;
+  return {residual, sum_sq, converged ? StepStatus::Converged : StepStatus::NotConverged};
+}
+
+/// One sweep: K = target(i); y = relax(i, x_i, K); x_i ← y clamped into get_bound(i)
+/// (lower bound first, then upper; a NaN y stays NaN). Reports the largest |Δx| (NaN
+/// ignored), Σ Δx² and whether every |Δx_i| ≤ tolerance_i; a non-finite K stops at once
+/// with NonFinite, leaving x_i and the later rows unchanged. `Sums` is RowSums<4> or
+/// RowSums<8>: both give the same bits.
+template <class Sums, class Target, class Relax>
+[[gnu::always_inline]] inline MlcpStepResult sweep_with(lcp::MixedDLCP& p, Target target, Relax& relax) {
+  check_problem(p);
+  Sums sums(p.a, p.x.data(), Target::kSkip);
+  // Tested once, not at every row's column update.
+  if (sums.long_columns()) return sweep_rows<true>(p, sums, target, relax);
+  return sweep_rows<false>(p, sums, target, relax);
 }
 
 /// `sweep_with` eight rows to a packet, compiled for AVX2.

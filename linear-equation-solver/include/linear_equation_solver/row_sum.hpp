@@ -72,16 +72,22 @@ public:
   /// and the compiler keeps the loop's pointers in registers.
   [[gnu::noinline]] std::size_t start_block(std::size_t begin);
 
+  /// Whether the matrix has `Width` rows or more, so that a column's last packet may run on
+  /// past the block (see `add_column`); `take` is told it, tested once a sweep.
+  bool long_columns() const { return n_ >= Width; }
+
   /// Row i's sum, once x_0 … x_{i−1} hold their new values; `previous` is x_{i−1} (unused
-  /// for row 0). Rows must come in order within the block last started. Inline in the
-  /// sweep's row loop: a call would spill the loop's floats at every row.
+  /// for row 0) and `kLong` is long_columns(). Rows must come in order within the block
+  /// last started. Inline in the sweep's row loop: a call would spill the loop's floats at
+  /// every row.
+  template <bool kLong>
   [[gnu::always_inline]] float take(std::size_t i, float previous) {
     float s = sums_[i - block_begin_];
     // x_{i−2} goes into the later rows' sums only now, when it has long been known, so
     // that the packets wait for nothing; row i adds its own terms of x_{i−2} and x_{i−1}.
     if (i >= 2) {
       s += entry(i, i - 2) * x_[i - 2];
-      add_column(i - 2, i + 1, x_[i - 2]);
+      add_column<kLong>(i - 2, i + 1, x_[i - 2]);
     }
     if (i >= 1) s += entry(i, i - 1) * previous;
     return s;
@@ -111,7 +117,8 @@ private:
     }
     for (; r < block_end_; ++r) sums_[r - begin] = later_sum(r);
     std::fill_n(sums_ + (block_end_ - begin), Width - 1, 0.0f);
-    for (std::size_t k = 0; k + 2 < begin; ++k) add_column(k, begin, x_[k]);
+    // Only a later block (begin ≥ kRows ≥ Width) has such columns.
+    for (std::size_t k = 0; k + 2 < begin; ++k) add_column<true>(k, begin, x_[k]);
     return block_end_;
   }
 
@@ -156,15 +163,16 @@ private:
   /// waits for both); the rows before `from` in the first packet have been taken, so what
   /// it adds there is never read.
   ///
-  /// With Width rows or more, the last packet runs on past the block: its lanes there
+  /// With Width rows or more (kLong), the last packet runs on past the block: its lanes there
   /// read the entries stored after the column's (those of the next columns, as k ≤ n − 3
   /// is followed by two columns of at least Width rows) and add into the spare sums, which
   /// are never taken.
+  template <bool kLong>
   [[gnu::always_inline]] void add_column(std::size_t k, std::size_t from, float value) {
     const float* column = at(block_begin_, k);
     const std::size_t end = block_end_ - block_begin_;
     std::size_t j = (from - block_begin_) & ~(Width - 1);
-    if (n_ >= Width) {
+    if constexpr (kLong) {
       for (; j < end; j += Width) add_packet<Rows>(column, j, value);
       return;
     }
