@@ -22,13 +22,17 @@ template <bool kLong, class Sums>
   const LinearEquations p = problem;
   const auto n = static_cast<std::size_t>(p.a.rows());
   LinearStepResult result{0.0f, 0.0f, true};
+  const float* const a = p.a.data();
+  const std::ptrdiff_t diagonal_step = p.a.outerStride() + 1;
   float previous = 0.0f;
+  std::ptrdiff_t diagonal = 0;  // where A_ii is stored
   for (std::size_t begin = 0, end = 0; begin < n; begin = end) {
-    end = sums.start_block(begin);
-    for (std::size_t i = begin; i < end; ++i) {
-      const float s = sums.template take<kLong>(i, previous);
+    sums.start_block(begin);
+    end = sums.block_end();
+    for (std::size_t i = begin; i < end; ++i, diagonal += diagonal_step) {
+      const float s = sums.template take<kLong>(i, diagonal, previous);
       const float old = p.x[i];
-      p.x[i] = (p.a(i, i) * old - p.b[i] - s) / p.a(i, i);
+      p.x[i] = (a[diagonal] * old - p.b[i] - s) / a[diagonal];
       previous = p.x[i];
       const float d = p.x[i] - old;
       result.sum_sq += d * d;
