@@ -25,14 +25,14 @@ template <bool kLong, class Sums>
   const float* const a = p.a.data();
   const std::ptrdiff_t diagonal_step = p.a.outerStride() + 1;
   float previous = 0.0f;
-  std::ptrdiff_t diagonal = 0;  // where A_ii is stored
+  const float* diagonal = a;  // A_ii
   for (std::size_t begin = 0, end = 0; begin < n; begin = end) {
     sums.start_block(begin);
     end = sums.block_end();
     for (std::size_t i = begin; i < end; ++i, diagonal += diagonal_step) {
       const float s = sums.template take<kLong>(i, diagonal, previous);
       const float old = p.x[i];
-      p.x[i] = (a[diagonal] * old - p.b[i] - s) / a[diagonal];
+      p.x[i] = (*diagonal * old - p.b[i] - s) / *diagonal;
       previous = p.x[i];
       const float d = p.x[i] - old;
       result.sum_sq += d * d;

@@ -61,12 +61,12 @@ template <bool kLong, class Sums, class Target, class Relax>
   float sum_sq = 0.0f;
   bool converged = true;
   float previous = 0.0f;
-  std::ptrdiff_t diagonal = 0;  // where A_ii is stored
+  const float* diagonal = a;  // A_ii
   for (std::size_t begin = 0, end = 0; begin < n; begin = end) {
     sums.start_block(begin);
     end = sums.block_end();
     for (std::size_t i = begin; i < end; ++i, diagonal += diagonal_step) {
-      const float k = target(a[diagonal], x[i], b[i], sums.template take<kLong>(i, diagonal, previous));
+      const float k = target(*diagonal, x[i], b[i], sums.template take<kLong>(i, diagonal, previous));
       if (!std::isfinite(k)) return {residual, sum_sq, StepStatus::NonFinite};
       // check_problem has checked every bound array against the rows.
       const auto bound = bounds.get_bound_in_range(i, x);

@@ -85,17 +85,17 @@ public:
   /// must come in order within the block last started. Inline in the sweep's row loop: a
   /// call would spill the loop's floats at every row.
   template <bool kLong>
-  [[gnu::always_inline]] float take(std::size_t i, std::ptrdiff_t diagonal, float previous) {
+  [[gnu::always_inline]] float take(std::size_t i, const float* diagonal, float previous) {
     float s = sums_[i - block_begin_];
-    // The row's entries from the sweep's one offset, A(i, i − q) at diagonal − q·stride.
+    // The row's entries from the sweep's one pointer, A(i, i − q) at diagonal − q·stride.
     // x_{i−2} goes into the later rows' sums only now, when it has long been known, so
     // that the packets wait for nothing; row i adds its own terms of x_{i−2} and x_{i−1}.
     if (i >= 2) {
-      const std::ptrdiff_t before_previous = diagonal - 2 * stride_;
-      s += a_[before_previous] * x_[i - 2];
-      add_column<kLong>(before_previous - static_cast<std::ptrdiff_t>(i), i + 1, x_[i - 2]);
+      const float* const before_previous = diagonal - 2 * stride_;
+      s += *before_previous * x_[i - 2];
+      add_column<kLong>(before_previous - i, i + 1, x_[i - 2]);
     }
-    if (i >= 1) s += a_[diagonal - stride_] * previous;
+    if (i >= 1) s += diagonal[-stride_] * previous;
     return s;
   }
 
@@ -124,7 +124,7 @@ private:
     for (; r < block_end_; ++r) sums_[r - begin] = later_sum(r);
     std::fill_n(sums_ + (block_end_ - begin), Width - 1, 0.0f);
     // Only a later block (begin ≥ kRows ≥ Width) has such columns.
-    for (std::size_t k = 0; k + 2 < begin; ++k) add_column<true>(offset_of(0, k), begin, x_[k]);
+    for (std::size_t k = 0; k + 2 < begin; ++k) add_column<true>(at(0, k), begin, x_[k]);
   }
 
   /// Row r's later sum on its own, added left to right from +0.
@@ -174,7 +174,7 @@ private:
   /// is followed by two columns of at least Width rows) and add into the spare sums, which
   /// are never taken.
   template <bool kLong>
-  [[gnu::always_inline]] void add_column(std::ptrdiff_t column, std::size_t from, float value) {
+  [[gnu::always_inline]] void add_column(const float* column, std::size_t from, float value) {
     std::size_t r = from & ~(Width - 1);
     if constexpr (kLong) {
       for (; r < block_end_; r += Width) add_packet<Rows>(column, r, value);
@@ -187,18 +187,18 @@ private:
         r += 4;
       }
     }
-    for (; r < block_end_; ++r) sums_[r - block_begin_] += a_[column + static_cast<std::ptrdiff_t>(r)] * value;
+    for (; r < block_end_; ++r) sums_[r - block_begin_] += column[r] * value;
   }
 
   /// The packet of rows from r of `add_column`.
   template <class V>
-  [[gnu::always_inline]] void add_packet(std::ptrdiff_t column, std::size_t r, float value) {
+  [[gnu::always_inline]] void add_packet(const float* column, std::size_t r, float value) {
     typename V::Packet sum;
     typename V::Packet a;
     typename V::Packet v;
     float* const sums = sums_ + (r - block_begin_);
     load(sum, sums);
-    load(a, a_ + column + static_cast<std::ptrdiff_t>(r));
+    load(a, column + r);
     splat<V>(v, value);
     store(sums, sum + a * v);
   }
