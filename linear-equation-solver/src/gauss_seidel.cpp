@@ -30,7 +30,7 @@ template <bool kLong, class Sums>
     sums.start_block(begin);
     end = sums.block_end();
     for (std::size_t i = begin; i < end; ++i, diagonal += diagonal_step) {
-      const float s = sums.template take<kLong>(i, diagonal, previous);
+      const float s = sums.template take<kLong>(i, diagonal, p.x.data(), previous);
       const float old = p.x[i];
       p.x[i] = (*diagonal * old - p.b[i] - s) / *diagonal;
       previous = p.x[i];

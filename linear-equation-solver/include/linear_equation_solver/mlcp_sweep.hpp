@@ -66,7 +66,7 @@ template <bool kLong, class Sums, class Target, class Relax>
     sums.start_block(begin);
     end = sums.block_end();
     for (std::size_t i = begin; i < end; ++i, diagonal += diagonal_step) {
-      const float k = target(*diagonal, x[i], b[i], sums.template take<kLong>(i, diagonal, previous));
+      const float k = target(*diagonal, x[i], b[i], sums.template take<kLong>(i, diagonal, x.data(), previous));
       if (!std::isfinite(k)) return {residual, sum_sq, StepStatus::NonFinite};
       // check_problem has checked every bound array against the rows.
       const auto bound = bounds.get_bound_in_range(i, x);
