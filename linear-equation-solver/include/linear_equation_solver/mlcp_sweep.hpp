@@ -4,6 +4,7 @@
 // from the current x, a non-finite K ends the sweep, then the relaxed value is clamped into
 // the row's bounds.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <span>
@@ -62,26 +63,40 @@ template <bool kLong, class Sums, class Target, class Relax>
   bool converged = true;
   float previous = 0.0f;
   const float* diagonal = a;  // A_ii
+  // Row i from its sum s; false, with x_i and the later rows unchanged, when K is not finite.
+  const auto row = [&](std::size_t i, float s) __attribute__((always_inline)) {
+    const float k = target(*diagonal, x[i], b[i], s);
+    if (!std::isfinite(k)) return false;
+    // check_problem has checked every bound array against the rows.
+    const auto bound = bounds.get_bound_in_range(i, x);
+    const float old = x[i];
+    const float relaxed = relax(i, old, k);
+    // A value inside its bounds (as most are) implies they are consistent and needs no
+    // clamp: a branch, which lets the next row start before the comparisons are done.
+    const float y = bound.first <= relaxed && relaxed <= bound.second ? relaxed : clamp(relaxed, bound);
+    x[i] = y;
+    previous = y;
+    const float d = y - old;
+    sum_sq += d * d;
+    // The residual is never NaN, so fmax(residual, |d|) is this comparison, which skips a NaN d.
+    if (residual < std::abs(d)) residual = std::abs(d);
+    converged = converged && std::abs(d) <= tolerance[i];
+    diagonal += diagonal_step;
+    return true;
+  };
   for (std::size_t begin = 0, end = 0; begin < n; begin = end) {
     sums.start_block(begin);
     end = sums.block_end();
-    for (std::size_t i = begin; i < end; ++i, diagonal += diagonal_step) {
-      const float k = target(*diagonal, x[i], b[i], sums.template take<kLong>(i, diagonal, x.data(), previous));
-      if (!std::isfinite(k)) return {residual, sum_sq, StepStatus::NonFinite};
-      // check_problem has checked every bound array against the rows.
-      const auto bound = bounds.get_bound_in_range(i, x);
-      const float old = x[i];
-      const float relaxed = relax(i, old, k);
-      // A value inside its bounds (as most are) implies they are consistent and needs no
-      // clamp: a branch, which lets the next row start before the comparisons are done.
-      const float y = bound.first <= relaxed && relaxed <= bound.second ? relaxed : clamp(relaxed, bound);
-      x[i] = y;
-      previous = y;
-      const float d = y - old;
-      sum_sq += d * d;
-      // The residual is never NaN, so fmax(residual, |d|) is this comparison, which skips a NaN d.
-      if (residual < std::abs(d)) residual = std::abs(d);
-      converged = converged && std::abs(d) <= tolerance[i];
+    std::size_t i = begin;
+    // Rows 0 and 1 (of the first block only: a later one starts at kRows) apart, so that
+    // the loop of the others tests for neither.
+    for (; i < std::min<std::size_t>(end, 2); ++i) {
+      if (!row(i, sums.take_first(i, diagonal, previous))) return {residual, sum_sq, StepStatus::NonFinite};
+    }
+    for (; i < end; ++i) {
+      if (!row(i, sums.template take<kLong>(i, diagonal, x.data(), previous))) {
+        return {residual, sum_sq, StepStatus::NonFinite};
+      }
     }
   }
   return {residual, sum_sq, converged ? StepStatus::Converged : StepStatus::NotConverged};

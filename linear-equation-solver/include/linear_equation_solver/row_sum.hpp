@@ -80,24 +80,26 @@ public:
   /// past the block (see `add_column`); `take` is told it, tested once a sweep.
   bool long_columns() const { return n_ >= Width; }
 
-  /// Row i's sum, once x_0 … x_{i−1} hold their new values; `diagonal` is where A(i, i) is
-  /// stored, `x` the sweep's pointer to the values (the one given here, so that the loop
-  /// holds one), `previous` is x_{i−1} (unused for row 0) and `kLong` is long_columns(). Rows
-  /// must come in order within the block last started. Inline in the sweep's row loop: a
-  /// call would spill the loop's floats at every row.
+  /// Row i's sum for i ≥ 2, once x_0 … x_{i−1} hold their new values; `diagonal` is where
+  /// A(i, i) is stored, `x` the sweep's pointer to the values (the one given here, so that
+  /// the loop holds one), `previous` is x_{i−1} and `kLong` is long_columns(). Rows must
+  /// come in order within the block last started. Inline in the sweep's row loop: a call
+  /// would spill the loop's floats at every row.
   template <bool kLong>
   [[gnu::always_inline]] float take(std::size_t i, const float* diagonal, const float* x, float previous) {
-    float s = sums_[i - block_begin_];
     // The row's entries from the sweep's one pointer, A(i, i − q) at diagonal − q·stride.
     // x_{i−2} goes into the later rows' sums only now, when it has long been known, so
     // that the packets wait for nothing; row i adds its own terms of x_{i−2} and x_{i−1}.
-    if (i >= 2) {
-      const float* const before_previous = diagonal - 2 * stride_;
-      s += *before_previous * x[i - 2];
-      add_column<kLong>(before_previous - i, i + 1, x[i - 2]);
-    }
-    if (i >= 1) s += diagonal[-stride_] * previous;
-    return s;
+    const float* const before_previous = diagonal - 2 * stride_;
+    float s = sums_[i - block_begin_] + *before_previous * x[i - 2];
+    add_column<kLong>(before_previous - i, i + 1, x[i - 2]);
+    return s + diagonal[-stride_] * previous;
+  }
+
+  /// `take` for row 0 or 1 of the first block, which has no x_{i−2}; `previous` is unused
+  /// for row 0.
+  float take_first(std::size_t i, const float* diagonal, float previous) const {
+    return i == 0 ? sums_[0] : sums_[1] + diagonal[-stride_] * previous;
   }
 
 private:
