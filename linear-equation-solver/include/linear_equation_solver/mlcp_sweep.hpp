@@ -57,7 +57,6 @@ template <bool kLong, class Sums, class Target, class Relax>
   const std::span<const float> b = p.b;
   const std::span<const float> tolerance = p.tolerance;
   const lcp::FrictionBounds bounds = p.bounds;
-  // Kept apart, not in an MlcpStepResult, which the compiler would pack into one register.
   float residual = 0.0f;
   float sum_sq = 0.0f;
   bool converged = true;
