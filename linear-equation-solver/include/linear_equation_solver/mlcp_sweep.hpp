@@ -80,7 +80,6 @@ template <bool kLong, class Sums, class Target, class Relax>
     // The residual is never NaN, so fmax(residual, |d|) is this comparison, which skips a NaN d.
     if (residual < std::abs(d)) residual = std::abs(d);
     converged = converged && std::abs(d) <= tolerance[i];
-    diagonal += diagonal_step;
     return true;
   };
   for (std::size_t begin = 0, end = 0; begin < n; begin = end) {
@@ -89,10 +88,13 @@ template <bool kLong, class Sums, class Target, class Relax>
     std::size_t i = begin;
     // Rows 0 and 1 (of the first block only: a later one starts at kRows) apart, so that
     // the loop of the others tests for neither.
+    // The diagonal moves on as a row starts, so that it never points past A_{n−1,n−1}.
     for (; i < std::min<std::size_t>(end, 2); ++i) {
+      if (i > 0) diagonal += diagonal_step;
       if (!row(i, sums.take_first(i, diagonal, previous))) return {residual, sum_sq, StepStatus::NonFinite};
     }
     for (; i < end; ++i) {
+      diagonal += diagonal_step;
       if (!row(i, sums.template take<kLong>(i, diagonal, x.data(), previous))) {
         return {residual, sum_sq, StepStatus::NonFinite};
       }
