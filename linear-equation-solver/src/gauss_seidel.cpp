@@ -1,5 +1,6 @@
 #include "linear_equation_solver/gauss_seidel.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "linear_equation_solver/mlcp_sweep.hpp"
@@ -15,30 +16,46 @@ MlcpStepResult GaussSeidel::step(lcp::MixedDLCP& problem) const {
 
 namespace {
 
-/// One unprojected sweep with the given row sums (RowSums<4> or RowSums<8>: the same bits).
-template <class Sums>
-[[gnu::always_inline]] inline LinearStepResult linear_sweep(LinearEquations& problem) {
-  // A copy of the views, kept in registers through the row loop (see `sweep_with`).
+/// The rows of one unprojected sweep, with `kLong` = sums.long_columns().
+template <bool kLong, class Sums>
+[[gnu::always_inline]] inline LinearStepResult linear_sweep_rows(LinearEquations& problem, Sums& sums) {
+  // A copy of the views, kept in registers through the row loop (see `sweep_rows`).
   const LinearEquations p = problem;
   const auto n = static_cast<std::size_t>(p.a.rows());
   LinearStepResult result{0.0f, 0.0f, true};
-  Sums sums(p.a, p.x.data(), 0);
+  const float* const a = p.a.data();
+  const std::ptrdiff_t diagonal_step = p.a.outerStride() + 1;
   float previous = 0.0f;
+  const float* diagonal = a;  // A_ii
+  // Row i from its sum s.
+  const auto row = [&](std::size_t i, float s) __attribute__((always_inline)) {
+    const float old = p.x[i];
+    p.x[i] = (*diagonal * old - p.b[i] - s) / *diagonal;
+    previous = p.x[i];
+    const float d = p.x[i] - old;
+    result.sum_sq += d * d;
+    // The residual is never NaN, so fmax(residual, |d|) is this comparison, which skips a NaN d.
+    if (result.residual < std::abs(d)) result.residual = std::abs(d);
+    result.converged = result.converged && std::abs(d) <= p.tolerance[i];
+    diagonal += diagonal_step;
+  };
   for (std::size_t begin = 0, end = 0; begin < n; begin = end) {
-    end = sums.start_block(begin);
-    for (std::size_t i = begin; i < end; ++i) {
-      const float s = sums.take(i, previous);
-      const float old = p.x[i];
-      p.x[i] = (p.a(i, i) * old - p.b[i] - s) / p.a(i, i);
-      previous = p.x[i];
-      const float d = p.x[i] - old;
-      result.sum_sq += d * d;
-      // The residual is never NaN, so fmax(residual, |d|) is this comparison, which skips a NaN d.
-      if (result.residual < std::abs(d)) result.residual = std::abs(d);
-      result.converged = result.converged && std::abs(d) <= p.tolerance[i];
-    }
+    sums.start_block(begin);
+    end = sums.block_end();
+    std::size_t i = begin;
+    // Rows 0 and 1 apart, as in `sweep_rows`.
+    for (; i < std::min<std::size_t>(end, 2); ++i) row(i, sums.take_first(i, diagonal, previous));
+    for (; i < end; ++i) row(i, sums.template take<kLong>(i, diagonal, p.x.data(), previous));
   }
   return result;
+}
+
+/// One unprojected sweep with the given row sums (RowSums<4> or RowSums<8>: the same bits).
+template <class Sums>
+[[gnu::always_inline]] inline LinearStepResult linear_sweep(LinearEquations& problem) {
+  Sums sums(problem.a, problem.x.data(), 0);
+  if (sums.long_columns()) return linear_sweep_rows<true>(problem, sums);
+  return linear_sweep_rows<false>(problem, sums);
 }
 
 [[gnu::target("avx2")]] LinearStepResult wide_linear_sweep(LinearEquations& problem) {

@@ -1,5 +1,6 @@
 #include "linear_equation_solver/gauss_seidel.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -176,14 +177,24 @@ TEST(GaussSeidelMlcp, ChangeEqualToToleranceConverges) {
 }
 
 TEST(GaussSeidelMlcp, ZeroDiagonalStopsAtThatRow) {
-  Eigen::MatrixXf a(3, 3);
-  a << 1, 0, 0, 0, 0, 0, 0, 0, 1;
-  Box box(a, {-1.0f, -1.0f, -1.0f}, -inf, inf, 1.0f);
-  box.x = {0.0f, 5.0f, 7.0f};
-  auto problem = box.problem();
-  const auto result = GaussSeidel{}.step(problem);
-  EXPECT_EQ(result.status, StepStatus::NonFinite);
-  EXPECT_EQ(box.x, (std::vector<float>{1.0f, 5.0f, 7.0f}));
+  // The first rows, a later row of a short problem and of a long one, and a row of a
+  // later block of rows.
+  struct Case {
+    int n;
+    int zero_row;
+  };
+  for (const Case c : {Case{3, 0}, Case{3, 1}, Case{3, 2}, Case{7, 5}, Case{10, 9}, Case{70, 66}}) {
+    Eigen::MatrixXf a = Eigen::MatrixXf::Identity(c.n, c.n);
+    a(c.zero_row, c.zero_row) = 0.0f;
+    Box box(a, std::vector<float>(c.n, -1.0f), -inf, inf, 1.0f);
+    for (int i = 0; i < c.n; ++i) box.x[i] = static_cast<float>(i + 5);
+    std::vector<float> want = box.x;
+    std::fill_n(want.begin(), c.zero_row, 1.0f);
+    auto problem = box.problem();
+    const auto result = GaussSeidel{}.step(problem);
+    EXPECT_EQ(result.status, StepStatus::NonFinite) << "n=" << c.n << " row " << c.zero_row;
+    EXPECT_EQ(box.x, want) << "n=" << c.n << " row " << c.zero_row;
+  }
 }
 
 TEST(GaussSeidelMlcp, EmptyProblemConverges) {

@@ -4,6 +4,7 @@
 // from the current x, a non-finite K ends the sweep, then the relaxed value is clamped into
 // the row's bounds.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <span>
@@ -44,14 +45,9 @@ struct OffDiagonalTarget {
   float operator()(float a_ii, float, float b_i, float s) const { return (-b_i - s) / a_ii; }
 };
 
-/// One sweep: K = target(i); y = relax(i, x_i, K); x_i ← y clamped into get_bound(i)
-/// (lower bound first, then upper; a NaN y stays NaN). Reports the largest |Δx| (NaN
-/// ignored), Σ Δx² and whether every |Δx_i| ≤ tolerance_i; a non-finite K stops at once
-/// with NonFinite, leaving x_i and the later rows unchanged. `Sums` is RowSums<4> or
-/// RowSums<8>: both give the same bits.
-template <class Sums, class Target, class Relax>
-[[gnu::always_inline]] inline MlcpStepResult sweep_with(lcp::MixedDLCP& p, Target target, Relax& relax) {
-  check_problem(p);
+/// The rows of one sweep (see `sweep_with`), with `kLong` = sums.long_columns().
+template <bool kLong, class Sums, class Target, class Relax>
+[[gnu::always_inline]] inline MlcpStepResult sweep_rows(lcp::MixedDLCP& p, Sums& sums, Target target, Relax& relax) {
   const auto n = static_cast<std::size_t>(p.a.rows());
   // The views as locals, which the compiler keeps in registers through the row loop
   // (fields of `p` it would reload after every block start).
@@ -61,34 +57,64 @@ template <class Sums, class Target, class Relax>
   const std::span<const float> b = p.b;
   const std::span<const float> tolerance = p.tolerance;
   const lcp::FrictionBounds bounds = p.bounds;
-  MlcpStepResult result{0.0f, 0.0f, StepStatus::Converged};
+  float residual = 0.0f;
+  float sum_sq = 0.0f;
   bool converged = true;
-  Sums sums(p.a, x.data(), Target::kSkip);
   float previous = 0.0f;
-  std::ptrdiff_t diagonal = 0;  // where A_ii is stored
+  const float* diagonal = a;  // A_ii
+  // Row i from its sum s; false, with x_i and the later rows unchanged, when K is not finite.
+  const auto row = [&](std::size_t i, float s) __attribute__((always_inline)) {
+    const float k = target(*diagonal, x[i], b[i], s);
+    if (!std::isfinite(k)) return false;
+    // check_problem has checked every bound array against the rows.
+    const auto bound = bounds.get_bound_in_range(i, x);
+    const float old = x[i];
+    const float relaxed = relax(i, old, k);
+    // A value inside its bounds (as most are) implies they are consistent and needs no
+    // clamp: a branch, which lets the next row start before the comparisons are done.
+    const float y = bound.first <= relaxed && relaxed <= bound.second ? relaxed : clamp(relaxed, bound);
+    x[i] = y;
+    previous = y;
+    const float d = y - old;
+    sum_sq += d * d;
+    // The residual is never NaN, so fmax(residual, |d|) is this comparison, which skips a NaN d.
+    if (residual < std::abs(d)) residual = std::abs(d);
+    converged = converged && std::abs(d) <= tolerance[i];
+    return true;
+  };
   for (std::size_t begin = 0, end = 0; begin < n; begin = end) {
-    end = sums.start_block(begin);
-    for (std::size_t i = begin; i < end; ++i, diagonal += diagonal_step) {
-      const float k = target(a[diagonal], x[i], b[i], sums.take(i, previous));
-      if (!std::isfinite(k)) return {result.residual, result.sum_sq, StepStatus::NonFinite};
-      // check_problem has checked every bound array against the rows.
-      const auto bound = bounds.get_bound_in_range(i, x);
-      const float old = x[i];
-      const float relaxed = relax(i, old, k);
-      // A value inside its bounds (as most are) implies they are consistent and needs no
-      // clamp: a branch, which lets the next row start before the comparisons are done.
-      const float y = bound.first <= relaxed && relaxed <= bound.second ? relaxed : clamp(relaxed, bound);
-      x[i] = y;
-      previous = y;
-      const float d = y - old;
-      result.sum_sq += d * d;
-      // The residual is never NaN, so fmax(residual, |d|) is this comparison, which skips a NaN d.
-      if (result.residual < std::abs(d)) result.residual = std::abs(d);
-      converged = converged && std::abs(d) <= tolerance[i];
+    sums.start_block(begin);
+    end = sums.block_end();
+    std::size_t i = begin;
+    // Rows 0 and 1 (of the first block only: a later one starts at kRows) apart, so that
+    // the loop of the others tests for neither.
+    // The diagonal moves on as a row starts, so that it never points past A_{n−1,n−1}.
+    for (; i < std::min<std::size_t>(end, 2); ++i) {
+      if (i > 0) diagonal += diagonal_step;
+      if (!row(i, sums.take_first(i, diagonal, previous))) return {residual, sum_sq, StepStatus::NonFinite};
+    }
+    for (; i < end; ++i) {
+      diagonal += diagonal_step;
+      if (!row(i, sums.template take<kLong>(i, diagonal, x.data(), previous))) {
+        return {residual, sum_sq, StepStatus::NonFinite};
+      }
     }
   }
-  result.status = converged ? StepStatus::Converged : StepStatus::NotConverged;
-  return result;
+  return {residual, sum_sq, converged ? StepStatus::Converged : StepStatus::NotConverged};
+}
+
+/// One sweep: K = target(i); y = relax(i, x_i, K); x_i ← y clamped into get_bound(i)
+/// (lower bound first, then upper; a NaN y stays NaN). Reports the largest |Δx| (NaN
+/// ignored), Σ Δx² and whether every |Δx_i| ≤ tolerance_i; a non-finite K stops at once
+/// with NonFinite, leaving x_i and the later rows unchanged. `Sums` is RowSums<4> or
+/// RowSums<8>: both give the same bits.
+template <class Sums, class Target, class Relax>
+[[gnu::always_inline]] inline MlcpStepResult sweep_with(lcp::MixedDLCP& p, Target target, Relax& relax) {
+  check_problem(p);
+  Sums sums(p.a, p.x.data(), Target::kSkip);
+  // Tested once, not at every row's column update.
+  if (sums.long_columns()) return sweep_rows<true>(p, sums, target, relax);
+  return sweep_rows<false>(p, sums, target, relax);
 }
 
 /// `sweep_with` eight rows to a packet, compiled for AVX2.

@@ -64,27 +64,42 @@ public:
   RowSums(const MatrixView& a, const float* x, std::size_t skip)
       : a_(a.data()), stride_(a.outerStride()), x_(x), n_(static_cast<std::size_t>(a.rows())), skip_(skip) {}
 
-  /// Starts the block of rows from `begin`, the end of the previous one (0 first), and
-  /// returns its end: the later terms of its rows, whose values the sweep has not reached,
+  /// Starts the block of rows from `begin`, the end of the previous one (0 first), up to
+  /// block_end(): the later terms of its rows, whose values the sweep has not reached,
   /// then the terms of columns 0 … begin − 3 (columns begin − 2 and begin − 1 come with
   /// row begin's take). Out of the row loop (see `sweep`, which compiles the eight-row form
   /// for AVX2); the sweep runs its rows block by block, so that no call lies in its row loop
   /// and the compiler keeps the loop's pointers in registers.
-  [[gnu::noinline]] std::size_t start_block(std::size_t begin);
+  [[gnu::noinline]] void start_block(std::size_t begin);
 
-  /// Row i's sum, once x_0 … x_{i−1} hold their new values; `previous` is x_{i−1} (unused
-  /// for row 0). Rows must come in order within the block last started. Inline in the
-  /// sweep's row loop: a call would spill the loop's floats at every row.
-  [[gnu::always_inline]] float take(std::size_t i, float previous) {
-    float s = sums_[i - block_begin_];
+  /// The end of the block last started: read by the sweep from here, as the column updates
+  /// read it, so that the compiler keeps one copy of it.
+  std::size_t block_end() const { return block_end_; }
+
+  /// Whether the matrix has `Width` rows or more, so that a column's last packet may run on
+  /// past the block (see `add_column`); `take` is told it, tested once a sweep.
+  bool long_columns() const { return n_ >= Width; }
+
+  /// Row i's sum for i ≥ 2, once x_0 … x_{i−1} hold their new values; `diagonal` is where
+  /// A(i, i) is stored, `x` the sweep's pointer to the values (the one given here, so that
+  /// the loop holds one), `previous` is x_{i−1} and `kLong` is long_columns(). Rows must
+  /// come in order within the block last started. Inline in the sweep's row loop: a call
+  /// would spill the loop's floats at every row.
+  template <bool kLong>
+  [[gnu::always_inline]] float take(std::size_t i, const float* diagonal, const float* x, float previous) {
+    // The row's entries from the sweep's one pointer, A(i, i − q) at diagonal − q·stride.
     // x_{i−2} goes into the later rows' sums only now, when it has long been known, so
     // that the packets wait for nothing; row i adds its own terms of x_{i−2} and x_{i−1}.
-    if (i >= 2) {
-      s += entry(i, i - 2) * x_[i - 2];
-      add_column(i - 2, i + 1, x_[i - 2]);
-    }
-    if (i >= 1) s += entry(i, i - 1) * previous;
-    return s;
+    const float* const before_previous = diagonal - 2 * stride_;
+    float s = sums_[i - block_begin_] + *before_previous * x[i - 2];
+    add_column<kLong>(before_previous - i, i + 1, x[i - 2]);
+    return s + diagonal[-stride_] * previous;
+  }
+
+  /// `take` for row 0 or 1 of the first block, which has no x_{i−2}; `previous` is unused
+  /// for row 0.
+  float take_first(std::size_t i, const float* diagonal, float previous) const {
+    return i == 0 ? sums_[0] : sums_[1] + diagonal[-stride_] * previous;
   }
 
 private:
@@ -98,7 +113,7 @@ private:
 
   float entry(std::size_t r, std::size_t k) const { return *at(r, k); }
 
-  [[gnu::always_inline]] std::size_t fill_block(std::size_t begin) {
+  [[gnu::always_inline]] void fill_block(std::size_t begin) {
     block_begin_ = begin;
     block_end_ = std::min(begin + kRows, n_);
     std::size_t r = begin;
@@ -111,8 +126,8 @@ private:
     }
     for (; r < block_end_; ++r) sums_[r - begin] = later_sum(r);
     std::fill_n(sums_ + (block_end_ - begin), Width - 1, 0.0f);
-    for (std::size_t k = 0; k + 2 < begin; ++k) add_column(k, begin, x_[k]);
-    return block_end_;
+    // Only a later block (begin ≥ kRows ≥ Width) has such columns.
+    for (std::size_t k = 0; k + 2 < begin; ++k) add_column<true>(at(0, k), begin, x_[k]);
   }
 
   /// Row r's later sum on its own, added left to right from +0.
@@ -150,43 +165,45 @@ private:
     store(sums_ + (r - block_begin_), sum);
   }
 
-  /// sum_r += A(r, k)·value for the block's rows r from `from` on, a packet at a time.
-  /// The packets keep to the block's grid (the one `fill_block` stores the sums in), so
-  /// that each load finds the packet stored before it whole (a load across two stores
-  /// waits for both); the rows before `from` in the first packet have been taken, so what
-  /// it adds there is never read.
+  /// sum_r += A(r, k)·value for the block's rows r from `from` on, a packet at a time, with
+  /// A(0, k) stored at `column`. The packets keep to the block's grid (the one `fill_block`
+  /// stores the sums in; blocks start at multiples of kRows, so that is the grid of rows
+  /// counted from 0), so that each load finds the packet stored before it whole (a load
+  /// across two stores waits for both); the rows before `from` in the first packet have
+  /// been taken, so what it adds there is never read.
   ///
-  /// With Width rows or more, the last packet runs on past the block: its lanes there
+  /// With Width rows or more (kLong), the last packet runs on past the block: its lanes there
   /// read the entries stored after the column's (those of the next columns, as k ≤ n − 3
   /// is followed by two columns of at least Width rows) and add into the spare sums, which
   /// are never taken.
-  [[gnu::always_inline]] void add_column(std::size_t k, std::size_t from, float value) {
-    const float* column = at(block_begin_, k);
-    const std::size_t end = block_end_ - block_begin_;
-    std::size_t j = (from - block_begin_) & ~(Width - 1);
-    if (n_ >= Width) {
-      for (; j < end; j += Width) add_packet<Rows>(column, j, value);
+  template <bool kLong>
+  [[gnu::always_inline]] void add_column(const float* column, std::size_t from, float value) {
+    std::size_t r = from & ~(Width - 1);
+    if constexpr (kLong) {
+      for (; r < block_end_; r += Width) add_packet<Rows>(column, r, value);
       return;
     }
-    for (; j + Width <= end; j += Width) add_packet<Rows>(column, j, value);
+    for (; r + Width <= block_end_; r += Width) add_packet<Rows>(column, r, value);
     if constexpr (Width == 8) {
-      if (j + 4 <= end) {
-        add_packet<FourRows>(column, j, value);
-        j += 4;
+      if (r + 4 <= block_end_) {
+        add_packet<FourRows>(column, r, value);
+        r += 4;
       }
     }
-    for (; j < end; ++j) sums_[j] += column[j] * value;
+    for (; r < block_end_; ++r) sums_[r - block_begin_] += column[r] * value;
   }
 
+  /// The packet of rows from r of `add_column`.
   template <class V>
-  [[gnu::always_inline]] void add_packet(const float* column, std::size_t j, float value) {
+  [[gnu::always_inline]] void add_packet(const float* column, std::size_t r, float value) {
     typename V::Packet sum;
     typename V::Packet a;
     typename V::Packet v;
-    load(sum, sums_ + j);
-    load(a, column + j);
+    float* const sums = sums_ + (r - block_begin_);
+    load(sum, sums);
+    load(a, column + r);
     splat<V>(v, value);
-    store(sums_ + j, sum + a * v);
+    store(sums, sum + a * v);
   }
 
   /// t = A(r, k)·x_k for the packet's rows from r, at offset_of(r, k).
@@ -229,13 +246,13 @@ private:
 };
 
 template <>
-inline std::size_t RowSums<4>::start_block(std::size_t begin) {
-  return fill_block(begin);
+inline void RowSums<4>::start_block(std::size_t begin) {
+  fill_block(begin);
 }
 
 template <>
-[[gnu::target("avx2")]] inline std::size_t RowSums<8>::start_block(std::size_t begin) {
-  return fill_block(begin);
+[[gnu::target("avx2")]] inline void RowSums<8>::start_block(std::size_t begin) {
+  fill_block(begin);
 }
 
 }  // namespace lin_eq_solver::detail
