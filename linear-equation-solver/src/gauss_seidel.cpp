@@ -1,6 +1,5 @@
 #include "linear_equation_solver/gauss_seidel.hpp"
 
-#include <algorithm>
 #include <cmath>
 
 #include "linear_equation_solver/mlcp_sweep.hpp"
@@ -26,9 +25,8 @@ template <bool kLong, class Sums>
   const float* const a = p.a.data();
   const std::ptrdiff_t diagonal_step = p.a.outerStride() + 1;
   float previous = 0.0f;
-  const float* diagonal = a;  // A_ii
   // Row i from its sum s.
-  const auto row = [&](std::size_t i, float s) __attribute__((always_inline)) {
+  const auto row = [&](std::size_t i, const float* diagonal, float s) __attribute__((always_inline)) {
     const float old = p.x[i];
     p.x[i] = (*diagonal * old - p.b[i] - s) / *diagonal;
     previous = p.x[i];
@@ -37,16 +35,9 @@ template <bool kLong, class Sums>
     // The residual is never NaN, so fmax(residual, |d|) is this comparison, which skips a NaN d.
     if (result.residual < std::abs(d)) result.residual = std::abs(d);
     result.converged = result.converged && std::abs(d) <= p.tolerance[i];
-    diagonal += diagonal_step;
+    return true;
   };
-  for (std::size_t begin = 0, end = 0; begin < n; begin = end) {
-    sums.start_block(begin);
-    end = sums.block_end();
-    std::size_t i = begin;
-    // Rows 0 and 1 apart, as in `sweep_rows`.
-    for (; i < std::min<std::size_t>(end, 2); ++i) row(i, sums.take_first(i, diagonal, previous));
-    for (; i < end; ++i) row(i, sums.template take<kLong>(i, diagonal, p.x.data(), previous));
-  }
+  detail::walk_rows<kLong>(sums, n, a, diagonal_step, p.x.data(), previous, row);
   return result;
 }
 

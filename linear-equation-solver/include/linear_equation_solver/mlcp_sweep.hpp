@@ -45,6 +45,32 @@ struct OffDiagonalTarget {
   float operator()(float a_ii, float, float b_i, float s) const { return (-b_i - s) / a_ii; }
 };
 
+/// Walks the rows of a sweep in order, block by block of `sums` (with `kLong` =
+/// sums.long_columns()): row(i, diagonal, s) gets A_ii's address and row i's sum and sets
+/// `previous` to the new x_i; it returns false to end the walk there, and then so does
+/// this. Rows 0 and 1 (of the first block only: a later one starts at kRows) are taken
+/// apart, so that the loop of the others tests for neither; the diagonal moves on as a
+/// row starts, so that it never points past A_{n−1,n−1}.
+template <bool kLong, class Sums, class Row>
+[[gnu::always_inline]] inline bool walk_rows(Sums& sums, std::size_t n, const float* a, std::ptrdiff_t diagonal_step,
+                                             const float* x, const float& previous, Row&& row) {
+  const float* diagonal = a;
+  for (std::size_t begin = 0, end = 0; begin < n; begin = end) {
+    sums.start_block(begin);
+    end = sums.block_end();
+    std::size_t i = begin;
+    for (; i < std::min<std::size_t>(end, 2); ++i) {
+      if (i > 0) diagonal += diagonal_step;
+      if (!row(i, diagonal, sums.take_first(i, diagonal, previous))) return false;
+    }
+    for (; i < end; ++i) {
+      diagonal += diagonal_step;
+      if (!row(i, diagonal, sums.template take<kLong>(i, diagonal, x, previous))) return false;
+    }
+  }
+  return true;
+}
+
 /// The rows of one sweep (see `sweep_with`), with `kLong` = sums.long_columns().
 template <bool kLong, class Sums, class Target, class Relax>
 [[gnu::always_inline]] inline MlcpStepResult sweep_rows(lcp::MixedDLCP& p, Sums& sums, Target target, Relax& relax) {
@@ -61,9 +87,8 @@ template <bool kLong, class Sums, class Target, class Relax>
   float sum_sq = 0.0f;
   bool converged = true;
   float previous = 0.0f;
-  const float* diagonal = a;  // A_ii
   // Row i from its sum s; false, with x_i and the later rows unchanged, when K is not finite.
-  const auto row = [&](std::size_t i, float s) __attribute__((always_inline)) {
+  const auto row = [&](std::size_t i, const float* diagonal, float s) __attribute__((always_inline)) {
     const float k = target(*diagonal, x[i], b[i], s);
     if (!std::isfinite(k)) return false;
     // check_problem has checked every bound array against the rows.
@@ -82,23 +107,8 @@ template <bool kLong, class Sums, class Target, class Relax>
     converged = converged && std::abs(d) <= tolerance[i];
     return true;
   };
-  for (std::size_t begin = 0, end = 0; begin < n; begin = end) {
-    sums.start_block(begin);
-    end = sums.block_end();
-    std::size_t i = begin;
-    // Rows 0 and 1 (of the first block only: a later one starts at kRows) apart, so that
-    // the loop of the others tests for neither.
-    // The diagonal moves on as a row starts, so that it never points past A_{n−1,n−1}.
-    for (; i < std::min<std::size_t>(end, 2); ++i) {
-      if (i > 0) diagonal += diagonal_step;
-      if (!row(i, sums.take_first(i, diagonal, previous))) return {residual, sum_sq, StepStatus::NonFinite};
-    }
-    for (; i < end; ++i) {
-      diagonal += diagonal_step;
-      if (!row(i, sums.template take<kLong>(i, diagonal, x.data(), previous))) {
-        return {residual, sum_sq, StepStatus::NonFinite};
-      }
-    }
+  if (!walk_rows<kLong>(sums, n, a, diagonal_step, x.data(), previous, row)) {
+    return {residual, sum_sq, StepStatus::NonFinite};
   }
   return {residual, sum_sq, converged ? StepStatus::Converged : StepStatus::NotConverged};
 }
