@@ -1,11 +1,9 @@
 #include "tarvensim_core/pipeline/constraints/jacobian/link_linear_constraint_jacobi.hpp"
 
-#include <cstring>
-
 #include <xmmintrin.h>
-#include <emmintrin.h>
 
 #include "pipeline/constraints/jacobian/path_dofs.hpp"
+#include "velkora_math/packet_lanes.hpp"
 
 namespace tarvensim_core::pipeline::constraints::jacobian {
 
@@ -31,12 +29,8 @@ void axis_dots(std::span<const float> axes, std::span<const std::uint64_t> dofs,
   const __m128 c3 = _mm_set1_ps(c[3]);
   const __m128 c4 = _mm_set1_ps(c[4]);
   const __m128 c5 = _mm_set1_ps(c[5]);
-  // Components 4 and 5 of an axis as one 8-byte load into (a₄, a₅, 0, 0).
-  const auto last_two = [](const float* axis) {
-    double both;
-    std::memcpy(&both, axis + 4, sizeof both);
-    return _mm_castpd_ps(_mm_set_sd(both));
-  };
+  // Components 4 and 5 of an axis as (a₄, a₅, 0, 0).
+  const auto last_two = [](const float* axis) -> __m128 { return velkora_math::packet_lanes::load_two(axis + 4); };
   const auto four_at = [&](std::size_t i) {
     const float* const a = axes.data() + 6 * dofs[i];
     const float* const b = axes.data() + 6 * dofs[i + 1];
