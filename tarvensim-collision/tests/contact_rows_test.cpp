@@ -1,8 +1,12 @@
 // Contact rows built straight from a stepped world's contacts and the step's
 // pipeline data.
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,8 +14,12 @@
 #include "tarven_testing/fault_message.hpp"
 #include "tarven_utils/mem/mem_pool.hpp"
 #include "tarvensim_collision/low/constraint/build_contact_constraints.hpp"
+#include "tarvensim_collision/low/data/contact_pipeline_data.hpp"
+#include "tarvensim_collision/low/model/chain_dofs.hpp"
 #include "tarvensim_core/data/pipeline_data.hpp"
 #include "tarvensim_core/pipeline/constraints/buffer/generic_constraint_buffer.hpp"
+#include "tarvensim_core/pipeline/constraints/jacobian/link_linear_constraint_jacobi.hpp"
+#include "tarvensim_core/pipeline/constraints/jacobian/link_pair_linear_constraint_jacobi.hpp"
 #include "tarvensim_core/pipeline/forward/dof_world_axes.hpp"
 #include "tarvensim_core/query/query.hpp"
 
@@ -49,6 +57,71 @@ TEST(ContactRows, AChainDofBeyondTheWorldAxesFaults) {
   EXPECT_GT(build(6), 0u);
   EXPECT_EQ(fault_message([&] { build(5); }), "degree of freedom 5 out of range (5)");
   EXPECT_EQ(fault_message([&] { build(2); }), "degree of freedom 2 out of range (2)");
+}
+
+// Two boxes stacked on the ground, listed in either order: the box-box contacts lie
+// on two separate chains (DOFs 0 … 5 and 6 … 11). Every sliding row (normal and
+// friction) along u has as columns the two chains' DOFs ascending, each entry
+// axis · (its chain's side of the row), u · (ṗ_b(q) − ṗ_a(p)), bit for bit, and
+// those at or below 1e-4 dropped.
+TEST(ContactRows, SlidingRowsSpanBothChainsInColumnOrder) {
+  using tarvensim_core::pipeline::constraints::jacobian::axis_dot;
+  using tarvensim_core::pipeline::constraints::jacobian::LinkPairLinearConstraintJacobi;
+  for (const bool lower_first : {true, false}) {
+    vsd::World world;
+    world.hierarchy.geoms = {ground()};
+    const auto box = [](const char* name, float z) {
+      return free_body(name, geometry(ShapeType::Box, {0.1f, 0.1f, 0.1f}), {0.0f, 0.0f, z});
+    };
+    world.hierarchy.bodies = {box("lower", 0.1f), box("upper", 0.3f)};
+    if (!lower_first) std::swap(world.hierarchy.bodies[0], world.hierarchy.bodies[1]);
+    world.simulate_option.timestep = 0.005f;
+    Sim sim(world);
+    sim.step(5);
+
+    auto pipeline_data = tarvensim_core::data::PipelineData::take(tarven_utils::mem::MEM_POOL(), sim.model);
+    tarvensim_core::pipeline::constraints::buffer::UnilateralBuffer unilateral;
+    tarvensim_core::pipeline::constraints::buffer::EqualityBuffer equality;
+    unilateral.reset(12);
+    equality.reset(12);
+    tarvensim_core::pipeline::constraints::plugin::ConstraintBuildContext ctx{
+        sim.model, sim.state, *pipeline_data, tarven_utils::mem::MEM_POOL(), unilateral, equality, 0.005f};
+    tarvensim_collision::low::constraint::BuildContactConstraints{}.build_constraints(ctx);
+
+    const auto& axes =
+        tarvensim_core::query::query<const tarvensim_core::pipeline::forward::DofWorldAxes&>(std::as_const(sim.state))
+            .axes;
+    const auto& chains =
+        tarvensim_core::query::query<const tarvensim_collision::low::model::ChainDofs&>(sim.model.store());
+    const auto& pipeline = *pipeline_data->data.try_get<tarvensim_collision::low::data::ContactPipelineData>();
+    const auto& set = sim.contacts().set;
+    std::size_t between_boxes = 0;
+    for (const auto& row : pipeline.contact_rows) {
+      const auto& active = set.active_contacts[row.active_index];
+      const auto& c = set.contacts[active.contact_index];
+      if (row.local_axis > (active.friction ? active.friction->count : 0)) continue;
+      const auto& friction_axes = pipeline.constraints.friction_axes;
+      const Eigen::Vector3f u =
+          row.local_axis == 0 ? c.normal : friction_axes[active.friction->start + row.local_axis - 1].axis;
+      const auto side_a = LinkPairLinearConstraintJacobi::side_a(u, c.position);
+      const auto side_b = LinkPairLinearConstraintJacobi::side_b(u, c.position + c.normal * c.depth);
+      std::vector<std::pair<std::uint64_t, float>> expected;
+      for (const std::uint64_t dof : chains.of(c.link_a)) expected.emplace_back(dof, axis_dot(axes, dof, side_a));
+      for (const std::uint64_t dof : chains.of(c.link_b)) expected.emplace_back(dof, axis_dot(axes, dof, side_b));
+      std::ranges::sort(expected);
+      std::erase_if(expected, [](const auto& entry) { return std::fabs(entry.second) <= 1e-4f; });
+      const auto columns = unilateral.row_columns(row.row);
+      const auto values = unilateral.row_values(row.row);
+      ASSERT_EQ(columns.size(), expected.size()) << lower_first << " row " << row.row;
+      for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(columns[i], expected[i].first) << lower_first << " row " << row.row;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(values[i]), std::bit_cast<std::uint32_t>(expected[i].second))
+            << lower_first << " row " << row.row << " column " << columns[i];
+      }
+      if (c.link_a != 0 && c.link_b != 0) ++between_boxes;
+    }
+    EXPECT_GT(between_boxes, 0u) << lower_first;
+  }
 }
 
 }  // namespace

@@ -253,9 +253,20 @@ private:
     const Eigen::Matrix<float, 6, 1>& second_row = b_first_ ? row_a_ : row_b_;
     const std::span<const float> axes = axes_.axes;
     float* const values = row_values_.data();
-    // One chain is empty in a contact with the world: no call for it.
-    if (!first.empty()) jacobian::axis_dots(axes, first, first_row, values);
-    if (!second.empty()) jacobian::axis_dots(axes, second, second_row, values + first.size());
+    // One chain is empty in a contact with the world: no call for it, and the
+    // entries come from the other chain's list alone, with no test per entry of
+    // which list holds its column.
+    if (first.empty() || second.empty()) {
+      const std::span<const std::uint64_t> chain = first.empty() ? second : first;
+      jacobian::axis_dots(axes, chain, first.empty() ? second_row : first_row, values);
+      const auto entries = std::views::iota(std::size_t{0}, chain.size()) |
+                           std::views::transform([chain, values](std::size_t i) {
+                             return tarvensim_core::pipeline::constraints::buffer::JacobianEntry{chain[i], values[i]};
+                           });
+      return ctx_.unilateral.push(entries, params, initial);
+    }
+    jacobian::axis_dots(axes, first, first_row, values);
+    jacobian::axis_dots(axes, second, second_row, values + first.size());
     const auto entries = std::views::iota(std::size_t{0}, first.size() + second.size()) |
                          std::views::transform([first, second, values](std::size_t i) {
                            const std::uint64_t dof = i < first.size() ? first[i] : second[i - first.size()];
