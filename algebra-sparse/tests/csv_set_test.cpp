@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -49,6 +51,53 @@ TEST(CsVecSetBuilder, PushChecksInOrder) {
   EXPECT_THAT([&] { b.push(4, 1.0f); }, faults_with("Index 4 out of bounds for vector with dim 4"));
   b.push(3, 1.0f);
   EXPECT_EQ(b.entry_count(), 2u);
+}
+
+// push_vector appends what the builder's pushes and close append after a set's
+// earlier vectors, and faults where they fault.
+TEST(CsVecSet, PushVectorAppendsAndFaultsAsTheBuilder) {
+  using Entries = std::vector<std::pair<std::uint64_t, float>>;
+  struct Case {
+    Entries entries;
+    const char* fault;
+  };
+  const std::vector<Case> cases = {
+      {{{1, 2.0f}, {3, -1.0f}}, nullptr},
+      {{}, nullptr},
+      {{{0, 1e-4f}}, "Cannot push zero value to sparse vector"},
+      {{{0, std::numeric_limits<float>::quiet_NaN()}}, "Cannot push zero value to sparse vector"},
+      {{{2, 1.0f}, {2, 1.0f}}, "Sparse vector indices must be in ascending order, got 2 after 2"},
+      {{{2, 1.0f}, {1, 1.0f}}, "Sparse vector indices must be in ascending order, got 1 after 2"},
+      {{{1, 1.0f}, {4, 1.0f}}, "Index 4 out of bounds for vector with dim 4"},
+  };
+  const auto with_first_vector = [] {
+    CsVecSet<float> set;
+    auto b = set.builder(2, 1e-4f);
+    b.push(0, 5.0f);
+    b.push(1, 6.0f);
+    return set;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entries.size());
+    CsVecSet<float> set = with_first_vector();
+    const auto push = [&] {
+      set.push_vector(4, 1e-4f, c.entries.size(), [&](std::size_t e) { return c.entries[e]; });
+    };
+    if (c.fault) {
+      EXPECT_THAT(push, faults_with(c.fault));
+      continue;
+    }
+    push();
+    CsVecSet<float> built = with_first_vector();
+    {
+      auto b = built.builder(4, 1e-4f);
+      for (const auto& [index, value] : c.entries) b.push(index, value);
+    }
+    EXPECT_EQ(set.indices, built.indices);
+    EXPECT_EQ(set.values, built.values);
+    EXPECT_EQ(set.dims, built.dims);
+    EXPECT_EQ(set.ranges, built.ranges);
+  }
 }
 
 TEST(CsVecSetView, SplitAtDividesVectors) {

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -92,7 +93,8 @@ TEST(ImplicitDamping, NegativeDampingAndDisabledDampingMakeNoRows) {
     float d0, d1, ball;
     bool disable_damping;
   };
-  for (const Case& c : std::vector<Case>{{0.0f, 0.0f, -1.0f, false}, {2.0f, 3.0f, 1.0f, true}}) {
+  for (const Case& c :
+       std::vector<Case>{{0.0f, 0.0f, -1.0f, false}, {std::nanf(""), 0.0f, 0.0f, false}, {2.0f, 3.0f, 1.0f, true}}) {
     Options options;
     options.disable_damping = c.disable_damping;
     DampingRun run(damped_model(c.d0, c.d1, c.ball, options));

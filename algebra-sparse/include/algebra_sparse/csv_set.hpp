@@ -73,6 +73,14 @@ struct CsVecSet {
     return CsVecSetBuilder<T>(*this, dim, zero_threshold);
   }
 
+  /// Appends the vector of dimension `dim` whose entries are entry(0) … entry(count − 1),
+  /// each an (index, value) pair: the builder's pushes with their checks and faults, in
+  /// the same order, and its close. One loop without a builder object, whose state
+  /// the compiler keeps in registers (a set takes one per damper of a step). When a
+  /// push or `entry` faults, the entries before it stay in the arrays unrecorded.
+  template <class Entry>
+  void push_vector(std::uint64_t dim, T zero_threshold, std::uint64_t count, Entry&& entry);
+
   CsVecSetView<T> as_view() const { return {indices, values, dims, ranges}; }
 
   /// Vector k (see CsVecSetView::get).
@@ -127,6 +135,8 @@ public:
   std::uint64_t entry_count() const { return entry_count_; }
 
 private:
+  friend struct CsVecSet<T>;
+
   /// Grows the range and dimension arrays geometrically so that closing cannot allocate.
   static void make_room(CsVecSet<T>& set);
   /// The faults of `push`.
@@ -141,6 +151,26 @@ private:
   std::uint64_t entry_count_ = 0;
   T zero_threshold_;
 };
+
+template <class T>
+template <class Entry>
+void CsVecSet<T>::push_vector(std::uint64_t dim, T zero_threshold, std::uint64_t count, Entry&& entry) {
+  if (count == 0) return;
+  const std::uint64_t index_start = indices.size();
+  const std::uint64_t value_start = values.size();
+  std::uint64_t previous = 0;
+  for (std::uint64_t e = 0; e < count; ++e) {
+    const auto [index, value] = entry(e);
+    if (!(std::abs(value) > zero_threshold)) CsVecSetBuilder<T>::zero_value_pushed();
+    if (e > 0 && previous >= index) CsVecSetBuilder<T>::descending_index_pushed(index, previous);
+    if (index >= dim) CsVecSetBuilder<T>::index_out_of_bounds(index, dim);
+    indices.push_back(index);
+    values.push_back(value);
+    previous = index;
+  }
+  ranges.push_back(CsVecRange{index_start, value_start, count});
+  dims.push_back(dim);
+}
 
 extern template struct CsVecSetView<float>;
 extern template class CsVecSetBuilder<float>;

@@ -3,7 +3,6 @@
 #include <fmt/core.h>
 
 #include "tarven_utils/fault.hpp"
-#include "tarven_utils/float_ops.hpp"
 #include "tarven_utils/text.hpp"
 #include "tarvensim_actuator/builtin/targets/joint/joint_actuator.hpp"
 
@@ -60,15 +59,8 @@ std::expected<ActuatorData, std::string> ActuatorData::create(const model::LowAc
   return data;
 }
 
-float ActuatorData::control_input(const model::LowActuator& actuator, const model::LowActuatorParams& params) const {
-  const std::uint64_t c = actuator.ctrl_index;
-  if (c >= ctrls.size() || c >= activations.size()) {
-    tarven_utils::fault(fmt::format("index out of bounds: the len is {} but the index is {}", ctrls.size(), c));
-  }
-  float u = ctrls[c];
-  if (params.ctrlrange) u = tarven_utils::checked_clamp(u, params.ctrlrange->lower, params.ctrlrange->upper);
-  if (activations[c].kind != 0) u = activations[c].act;
-  return u;
+void ActuatorData::control_slot_out_of_range(std::uint64_t c) const {
+  tarven_utils::fault(fmt::format("index out of bounds: the len is {} but the index is {}", ctrls.size(), c));
 }
 
 }  // namespace tarvensim_actuator::low::data

@@ -19,14 +19,13 @@ float position_at(std::span<const float> dof_pos, std::uint64_t index) {
 
 }  // namespace
 
-std::uint64_t actuated_dof_count(const LowJoint& joint) { return joint.vel_count(); }
-
-float actuator_length(const LowJoint& joint, std::span<const float> dof_pos, const std::array<float, 3>& gear) {
+float multi_dof_actuator_length(const LowJoint& joint, std::span<const float> dof_pos,
+                                const std::array<float, 3>& gear) {
   const std::uint64_t p = joint.dof_pos_start;
   switch (joint.kind) {
     case LowJointKind::Hinge:
     case LowJointKind::Slide:
-      return gear[0] * position_at(dof_pos, p);
+      break;
     case LowJointKind::Translation:
       return gear[0] * position_at(dof_pos, p) + gear[1] * position_at(dof_pos, p + 1) +
              gear[2] * position_at(dof_pos, p + 2);

@@ -27,6 +27,14 @@ constexpr float kDampingZero = 1e-4f;
   tarven_utils::fault(fmt::format("{} {}..{} out of range ({})", what, start, start + count, size));
 }
 
+/// Faults on a damper entry outside its effective-mass group; formatted out of line.
+[[noreturn, gnu::cold, gnu::noinline]] void damper_outside_group(std::uint64_t row, std::uint64_t dof,
+                                                                 std::uint64_t group) {
+  tarven_utils::fault(fmt::format(
+      "implicit damping row {} has an entry on degree of freedom {} outside its effective-mass group {}", row, dof,
+      group));
+}
+
 /// The check inlines; its message is formatted out of line.
 void check_range(std::uint64_t start, std::uint64_t count, std::size_t size, const char* what) {
   if (start > size || count > size - start) fault_out_of_range(start, count, size, what);
@@ -104,29 +112,22 @@ struct DamperGroup {
 std::uint64_t append_group_dampers(const IslandSystemInputs& in, std::span<const std::uint64_t> dof_to_island,
                                    const DamperGroup& g, IslandedDynamicSystem& system) {
   const std::span<const std::uint64_t> dof_to_local = in.hierarchy.dof_to_local;
+  const std::uint64_t mapped = std::min(dof_to_island.size(), dof_to_local.size());
   std::uint64_t count = 0;
   in.mass_groups.for_each_row(g.group, [&](std::uint64_t row) {
     const std::span<const std::uint64_t> dofs = in.damping.row_dofs(row);
     const std::span<const float> values = in.damping.row_coefficients(row);
-    {
-      auto vector = system.damping_jacobians.builder(g.n, kDampingZero);
-      for (std::size_t e = 0; e < dofs.size(); ++e) {
-        const std::uint64_t dof = dofs[e];
-        if (dof >= dof_to_island.size() || dof >= dof_to_local.size()) {
-          tarven_utils::fault(fmt::format("degree of freedom {} out of range ({})", dof, dof_to_island.size()));
-        }
-        // The groups of an island are numbered one after another: a DOF of this
-        // group has its island-local index in [first_local, first_local + n).
-        const std::uint64_t local = dof_to_local[dof] - g.first_local;
-        if (dof_to_island[dof] != g.island || local >= g.n) {
-          tarven_utils::fault(
-              fmt::format("implicit damping row {} has an entry on degree of freedom {} outside "
-                          "its effective-mass group {}",
-                          row, dof, g.group));
-        }
-        vector.push(local, values[e]);
+    system.damping_jacobians.push_vector(g.n, kDampingZero, dofs.size(), [&](std::size_t e) {
+      const std::uint64_t dof = dofs[e];
+      if (dof >= mapped) {
+        tarven_utils::fault(fmt::format("degree of freedom {} out of range ({})", dof, dof_to_island.size()));
       }
-    }
+      // The groups of an island are numbered one after another: a DOF of this
+      // group has its island-local index in [first_local, first_local + n).
+      const std::uint64_t local = dof_to_local[dof] - g.first_local;
+      if (dof_to_island[dof] != g.island || local >= g.n) damper_outside_group(row, dof, g.group);
+      return std::pair(local, values[e]);
+    });
     system.damping_coefficients.push_back(in.damping.damping[row]);
     system.articulation_indices.push_back(g.k);
     ++count;

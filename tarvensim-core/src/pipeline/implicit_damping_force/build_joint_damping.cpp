@@ -21,11 +21,7 @@ void BuildJointDamping::build_implicit_damping_forces(ImplicitDampingContext& ct
     tarven_utils::fault(
         fmt::format("{} joint dampings for {} joints", scene.joint_force_dampings.size(), joints.size()));
   }
-  for (std::size_t j = 0; j < joints.size(); ++j) {
-    const float damping = scene.joint_force_dampings[j];
-    if (!(damping > 0.0f)) continue;
-    ctx.builder.add_unit_rows(joints[j].dof_vel_start, joints[j].vel_count(), damping);
-  }
+  ctx.builder.add_joint_unit_rows(joints, scene.joint_force_dampings);
 }
 
 void BuildJointDamping::build_effective_mass_group(union_::UnionContext&) const {}

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tarven_utils/float_ops.hpp"
 #include "tarven_utils/type_name.hpp"
 #include "tarvensim_actuator/apparent/apparent_actuator_set.hpp"
 #include "tarvensim_actuator/low/model/low_actuator_model.hpp"
@@ -34,12 +35,24 @@ public:
 
   /// The input of a low actuator's force law: its control clamped to the control
   /// range, replaced by the activation when the actuator has activation dynamics.
-  /// An inverted or NaN range faults (the model build refuses them).
-  float control_input(const model::LowActuator& actuator, const model::LowActuatorParams& params) const;
+  /// An inverted or NaN range faults (the model build refuses them). Inline, the
+  /// fault out of line: every actuator reads one a step.
+  float control_input(const model::LowActuator& actuator, const model::LowActuatorParams& params) const {
+    const std::uint64_t c = actuator.ctrl_index;
+    if (c >= ctrls.size() || c >= activations.size()) control_slot_out_of_range(c);
+    float u = ctrls[c];
+    if (params.ctrlrange) u = tarven_utils::checked_clamp(u, params.ctrlrange->lower, params.ctrlrange->upper);
+    if (activations[c].kind != 0) u = activations[c].act;
+    return u;
+  }
 
   std::vector<float> ctrls;
   std::vector<ActivationState> activations;
   std::vector<float> joint_constraint_impulses;
+
+private:
+  /// Faults with "index out of bounds: the len is {controls} but the index is {c}".
+  [[noreturn, gnu::cold]] void control_slot_out_of_range(std::uint64_t c) const;
 };
 
 }  // namespace tarvensim_actuator::low::data

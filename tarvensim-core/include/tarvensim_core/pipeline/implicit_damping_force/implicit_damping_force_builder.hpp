@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <ranges>
+#include <span>
 #include <utility>
 
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
@@ -70,6 +71,11 @@ struct ImplicitDampingForceBuilder {
   /// coefficient 1 and damping value `value`: the same rows, faults included, as the
   /// single-entry `add` of each in turn, without building a direction per row.
   void add_unit_rows(std::uint64_t first_dof, std::uint64_t count, float value);
+
+  /// `add_unit_rows` over the DOFs of every joint j with dampings[j] > 0 (NaN
+  /// excluded), in joint order, with value dampings[j]: joint damping in one call.
+  /// `dampings` holds at least one value per joint.
+  void add_joint_unit_rows(std::span<const model::joint::LowJoint> joints, std::span<const float> dampings);
 
   /// Index in the hierarchy's `groups` of the group owning a degree of freedom.
   std::uint64_t group_of_dof(std::uint64_t dof) const;

@@ -31,18 +31,29 @@ inline std::uint64_t articulation_of_dof(const model::scene::LowPhyScene& scene,
   return detail::lookup(scene.articulations.link_articulation, link, "link");
 }
 
-/// The hierarchy entry of the articulation moved by a degree of freedom:
-/// articulation → `articulation_slots` → `articulations`. Faults when an index is
-/// outside its table (an articulation not laid out this step included).
-inline const IslandArticulation& island_articulation_of_dof(const model::scene::LowPhyScene& scene,
-                                                            const ConstraintIslandHierarchy& hierarchy,
-                                                            std::uint64_t dof) {
-  const std::uint64_t slot =
-      detail::lookup(hierarchy.articulation_slots, articulation_of_dof(scene, dof), "articulation");
-  if (slot >= hierarchy.articulations.size()) {
-    detail::lookup_fault("hierarchy entry", slot, hierarchy.articulations.size());
+/// The maps from a degree of freedom to the hierarchy entry of the articulation it
+/// moves: DOF → link (`dof_to_link`) → articulation (`link_articulation`) →
+/// `articulation_slots` → `articulations`. Held as spans, so that a caller appending
+/// between two lookups does not load them again.
+struct DofEntryMaps {
+  std::span<const std::uint64_t> dof_to_link;
+  std::span<const std::uint64_t> link_articulation;
+  std::span<const std::uint64_t> articulation_slots;
+  std::span<const IslandArticulation> articulations;
+
+  DofEntryMaps(const model::scene::LowPhyScene& scene, const ConstraintIslandHierarchy& hierarchy)
+      : dof_to_link(scene.dof_to_link), link_articulation(scene.articulations.link_articulation),
+        articulation_slots(hierarchy.articulation_slots), articulations(hierarchy.articulations) {}
+
+  /// The entry of a DOF. Faults when an index is outside its table (an
+  /// articulation not laid out this step included).
+  const IslandArticulation& entry_of(std::uint64_t dof) const {
+    const std::uint64_t link = detail::lookup(dof_to_link, dof, "degree of freedom");
+    const std::uint64_t slot =
+        detail::lookup(articulation_slots, detail::lookup(link_articulation, link, "link"), "articulation");
+    if (slot >= articulations.size()) detail::lookup_fault("hierarchy entry", slot, articulations.size());
+    return articulations[slot];
   }
-  return hierarchy.articulations[slot];
-}
+};
 
 }  // namespace tarvensim_core::pipeline::constraints::island

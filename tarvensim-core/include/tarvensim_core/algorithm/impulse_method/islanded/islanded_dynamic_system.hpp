@@ -75,7 +75,7 @@ public:
   std::vector<std::uint64_t> block_element_offsets;
 
   // Implicit damping forces: per force a sparse row over its block's local DOFs
-  // (written with `damping_jacobians.builder(block size, 1e-4f)`), its
+  // (written with `damping_jacobians.push_vector(block size, 1e-4f, …)`), its
   // coefficient and its block inside the island.
   algebra_sparse::csv_set::CsVecSet<float> damping_jacobians;
   std::vector<float> damping_coefficients;

@@ -66,10 +66,14 @@ void BuildJointFriction::build_constraints(plugin::ConstraintBuildContext& ctx) 
   for (std::size_t i = 0; i < count; ++i) {
     const LowJoint& joint = joints[i];
     const float friction_loss = losses.friction_losses[i];
-    for (std::uint64_t d = joint.dof_vel_start; d < joint.dof_vel_start + joint.vel_count(); ++d) {
+    const bool active = friction_loss > 0.0f;
+    // The joint's DOF range read once: a pushed row could change the joint, for all
+    // the compiler knows, so the bound was reloaded and recomputed every DOF.
+    const std::uint64_t end = joint.dof_vel_start + joint.vel_count();
+    for (std::uint64_t d = joint.dof_vel_start; d < end; ++d) {
       JointConstraintState& state = state_of(states.states, d);
-      state.active = friction_loss > 0.0f;
-      if (!state.active) continue;
+      state.active = active;
+      if (!active) continue;
       const auto params =
           friction_params(joint, friction_loss * ctx.timestep, velocity_of(dof.dof_vel, d), ctx.timestep);
       const auto [added, row] = ctx.unilateral.push(buffer::single_entry(d, 1.0f), params, state.impulse);

@@ -29,8 +29,13 @@ using model::constraint::SphericalLimit;
 /// Violations below this magnitude make no row.
 constexpr float kMinViolation = 1e-8f;
 
+[[noreturn, gnu::cold, gnu::noinline]] void index_out_of_range(std::uint64_t index, std::size_t size) {
+  tarven_utils::fault(fmt::format("index {} out of range ({})", index, size));
+}
+
+/// values[index], checked; inline, with the message formatted out of line.
 float at(std::span<const float> values, std::uint64_t index) {
-  if (index >= values.size()) tarven_utils::fault(fmt::format("index {} out of range ({})", index, values.size()));
+  if (index >= values.size()) index_out_of_range(index, values.size());
   return values[index];
 }
 

@@ -5,13 +5,10 @@
 #include <fmt/core.h>
 
 #include "tarven_utils/fault.hpp"
-#include "tarven_utils/float_ops.hpp"
 
 namespace tarvensim_core::pipeline::constraints::joint::limit {
 
 namespace {
-
-using model::constraint::ConstraintForceKind;
 
 void check_range(std::uint64_t start, std::uint64_t count, std::size_t size, const char* what) {
   if (start > size || count > size - start) {
@@ -20,24 +17,6 @@ void check_range(std::uint64_t start, std::uint64_t count, std::size_t size, con
 }
 
 }  // namespace
-
-bool is_force_handled(const model::constraint::ConstraintForceModel& force) {
-  const bool undamped = !(force.params[1] > 0.0f);
-  switch (force.kind) {
-    case ConstraintForceKind::Hard:
-      return false;
-    case ConstraintForceKind::ForceSpring:
-    case ConstraintForceKind::AccelerationSpring:
-      return undamped;
-    case ConstraintForceKind::Impedance: {
-      const float d0 = force.params[2];
-      const float dmax = force.params[3];
-      const float width = force.params[4];
-      return undamped && std::fabs(d0) < 0.001f && tarven_utils::fmin(width, std::fabs(dmax - d0)) < 0.001f;
-    }
-  }
-  return false;
-}
 
 float soft_violation(float q, float lower, float upper) {
   if (q < lower) return q - lower;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 
 #include <Eigen/Core>
 
+#include "tarven_utils/float_ops.hpp"
 #include "tarvensim_core/model/constraint/constraint_force_model.hpp"
 
 namespace tarvensim_core::pipeline::constraints::joint::limit {
@@ -13,8 +15,25 @@ namespace tarvensim_core::pipeline::constraints::joint::limit {
 /// rather than a constraint row: a spring or impedance model without positive
 /// damping c, since a row's parameters divide by c. Impedance qualifies only with
 /// a curve flat at zero (|d0| < 0.001 and min(width, |dmax − d0|) < 0.001);
-/// `Hard` never does.
-bool is_force_handled(const model::constraint::ConstraintForceModel& force);
+/// `Hard` never does. Inline: asked twice a step for every limit, most of them `Hard`.
+inline bool is_force_handled(const model::constraint::ConstraintForceModel& force) {
+  using model::constraint::ConstraintForceKind;
+  const bool undamped = !(force.params[1] > 0.0f);
+  switch (force.kind) {
+    case ConstraintForceKind::Hard:
+      return false;
+    case ConstraintForceKind::ForceSpring:
+    case ConstraintForceKind::AccelerationSpring:
+      return undamped;
+    case ConstraintForceKind::Impedance: {
+      const float d0 = force.params[2];
+      const float dmax = force.params[3];
+      const float width = force.params[4];
+      return undamped && std::fabs(d0) < 0.001f && tarven_utils::fmin(width, std::fabs(dmax - d0)) < 0.001f;
+    }
+  }
+  return false;
+}
 
 /// Violation of the range [lower, upper] at position q: q − lower below it,
 /// q − upper above it, 0 inside. Negative means the lower bound is violated.
