@@ -340,11 +340,21 @@ TEST(Ltl, ErrorsAreValues) {
   zero_pivot(2, 2) = 0.0f;
   DMatrix<float> negative_pivot = DMatrix<float>::Identity(3, 3);
   negative_pivot(2, 2) = -1.0f;
+  // Positive pivots that the updates of the rows below make ≤ 0: H(1, 1) − L(2, 1)² = 0, and
+  // H(0, 0) − L(2, 0)² − L(1, 0)² = −3.
+  DMatrix<float> pivot_zeroed_by_child = DMatrix<float>::Identity(3, 3);
+  pivot_zeroed_by_child(2, 1) = 1.0f;
+  DMatrix<float> root_pivot_made_negative = DMatrix<float>::Identity(3, 3);
+  root_pivot_made_negative(2, 0) = 2.0f;
   const Case cases[] = {
       {"zero pivot", zero_pivot, {none, 0, 1}, {FactorizationError::NotPositiveDefinite{2, 2}},
        "NotPositiveDefinite { row: 2, col: 2 }"},
       {"negative pivot", negative_pivot, {none, 0, 1}, {FactorizationError::NotPositiveDefinite{2, 2}},
        "NotPositiveDefinite { row: 2, col: 2 }"},
+      {"pivot zeroed by its child's update", pivot_zeroed_by_child, {none, 0, 1},
+       {FactorizationError::NotPositiveDefinite{1, 1}}, "NotPositiveDefinite { row: 1, col: 1 }"},
+      {"root pivot made negative", root_pivot_made_negative, {none, 0, 1},
+       {FactorizationError::NotPositiveDefinite{0, 0}}, "NotPositiveDefinite { row: 0, col: 0 }"},
       {"not square", DMatrix<float>::Identity(2, 3), {none, 0}, {FactorizationError::NotSquare{2, 3}},
        "NotSquare { nrows: 2, ncols: 3 }"},
       {"parents too short", DMatrix<float>::Identity(3, 3), {none, 0}, {FactorizationError::DimensionMismatch{3, 2}},

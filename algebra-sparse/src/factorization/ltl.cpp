@@ -1,5 +1,6 @@
 #include "algebra_sparse/factorization/ltl.hpp"
 
+#include <array>
 #include <cmath>
 
 #include <immintrin.h>
@@ -59,24 +60,86 @@ void mirror_lower_triangle(DMatrixViewMut<float>& m) {
     for (Eigen::Index a = c + 1; a < n; ++a) mirror(a, c);
 }
 
-/// y[a] ← y[a] − x[a]·w for a ∈ [begin, end), nothing outside it touched. Four values to a
-/// packet when there are at least four: the rows past the last full packet go in the packet
-/// ending at `end`, formed first from the values as they were, so the values it shares with
-/// the packet before it come out of both the same; fewer than four go one by one.
-[[gnu::always_inline]] inline void subtract_scaled(float* y, const float* x, float w, std::uint64_t begin,
+/// y[a] ← y[a] − x_r[a]·w_r for r = 0 … R − 1 in turn, for a ∈ [begin, end), nothing outside
+/// it touched. Four values to a packet when there are at least four: the rows past the last
+/// full packet go in the packet ending at `end`, formed first from the values as they were,
+/// so the values it shares with the packet before it come out of both the same; fewer than
+/// four go one by one.
+template <int R>
+[[gnu::always_inline]] inline void subtract_scaled(float* y, const std::array<const float*, R>& x,
+                                                   const std::array<float, R>& w, std::uint64_t begin,
                                                    std::uint64_t end) {
   if (end - begin < 4) {
-    for (std::uint64_t a = begin; a < end; ++a) y[a] = y[a] - x[a] * w;
+    for (std::uint64_t a = begin; a < end; ++a) {
+      float v = y[a];
+      for (int r = 0; r < R; ++r) v = v - x[r][a] * w[r];
+      y[a] = v;
+    }
     return;
   }
-  const __m128 weight = _mm_set1_ps(w);
+  __m128 weight[R];
+  for (int r = 0; r < R; ++r) weight[r] = _mm_set1_ps(w[r]);
   const auto scaled_difference = [&](std::uint64_t a) {
-    return _mm_sub_ps(_mm_loadu_ps(y + a), _mm_mul_ps(_mm_loadu_ps(x + a), weight));
+    __m128 v = _mm_loadu_ps(y + a);
+    for (int r = 0; r < R; ++r) v = _mm_sub_ps(v, _mm_mul_ps(_mm_loadu_ps(x[r] + a), weight[r]));
+    return v;
   };
   const std::uint64_t last = end - 4;
   const __m128 tail = scaled_difference(last);
   for (std::uint64_t a = begin; a < last; a += 4) _mm_storeu_ps(y + a, scaled_difference(a));
   _mm_storeu_ps(y + last, tail);
+}
+
+/// H(a, b) −= L(k_r, a)·L(k_r, b) for r = 0 … R − 1 in turn, for the nodes a of the chain that
+/// starts at `top` and every b on a's chain (b = a included); rows[r] holds row k_r of L by
+/// index. The chain is a series of runs of consecutive indices [bottom, top] (each node's
+/// parent the index below it); in column b, the rows of one run that take an update,
+/// [max(b, bottom), top], are contiguous, as is each row of L, so each run's part of a column
+/// is one scaled subtraction over packets.
+template <int R, class Column>
+[[gnu::always_inline]] inline void update_chain(const std::uint64_t* parents, const Column& column,
+                                                std::uint64_t top, const std::array<const float*, R>& rows) {
+  const auto weights = [&](std::uint64_t b) {
+    std::array<float, R> w;
+    for (int r = 0; r < R; ++r) w[r] = rows[r][b];
+    return w;
+  };
+  while (top != elimination_tree::NO_PARENT) {
+    // The run's own columns b, from its top down, take rows [b, top]; the columns above it
+    // all take the whole run, [bottom, top].
+    std::uint64_t bottom = top;
+    for (;;) {
+      subtract_scaled<R>(column(bottom), rows, weights(bottom), bottom, top + 1);
+      const std::uint64_t p = parents[bottom];
+      if (p == elimination_tree::NO_PARENT || p + 1 != bottom) break;
+      bottom = p;
+    }
+    for (std::uint64_t b = parents[bottom]; b != elimination_tree::NO_PARENT; b = parents[b]) {
+      subtract_scaled<R>(column(b), rows, weights(b), bottom, top + 1);
+    }
+    top = parents[bottom];
+  }
+}
+
+/// Row k of L: L(k, k) = √H(k, k), L(k, i) = H(k, i)/L(k, k) for the ancestors i of k.
+/// H(k, i) is column(i)[k]; the updates write rows i < k only, so L(k, i) stays put. Each
+/// quotient is also kept above the diagonal of column k, at column(k)[i], so that row k of L
+/// lies along a column (the strict upper triangle is scratch until it is zeroed at the end,
+/// read only where it was written). false for a pivot ≤ 0.
+template <class Column>
+[[gnu::always_inline]] inline bool factor_row(std::span<const std::uint64_t> parents, const Column& column,
+                                              std::uint64_t k) {
+  float* const ck = column(k);
+  const float pivot = ck[k];
+  if (pivot <= 0.0f) return false;
+  const float l_kk = std::sqrt(pivot);
+  ck[k] = l_kk;
+  for (std::uint64_t i = parents[k]; i != elimination_tree::NO_PARENT; i = parents[i]) {
+    const float l_ki = column(i)[k] / l_kk;
+    column(i)[k] = l_ki;
+    ck[i] = l_ki;
+  }
+  return true;
 }
 
 /// y[a] ← x[a] for a ∈ [begin, end): four values to a packet, the last one ending at `end`
@@ -192,41 +255,29 @@ std::expected<LtlFactorization<T>, FactorizationError> ltl(std::type_identity_t<
   detail::check_parents(parents, n);
   auto& h = matrix;
   const auto column = column_pointers(h);
+  const auto not_positive_definite = [](std::uint64_t k) {
+    return std::unexpected(FactorizationError{FactorizationError::NotPositiveDefinite{k, k}});
+  };
+  // Row by row from the last, each row's update of its chain after it; a row whose parent is
+  // the row before it goes together with that row, in one pass over the chain they share.
   for (std::uint64_t k = n; k-- > 0;) {
-    T* const ck = column(k);
-    const T pivot = ck[k];
-    if (pivot <= T(0)) return std::unexpected(FactorizationError{FactorizationError::NotPositiveDefinite{k, k}});
-    const T l_kk = std::sqrt(pivot);
-    ck[k] = l_kk;
-    // h(k, i) is column(i)[k]; the updates below write rows i < k only, so L(k, i) stays put.
-    // Each quotient is also kept above the diagonal of column k, at ck[i], so that row k of L
-    // lies along a column (the strict upper triangle is scratch until it is zeroed at the end,
-    // read only where it was written).
-    detail::for_each_ancestor(parents, k, [&](std::uint64_t i) {
-      const T l_ki = column(i)[k] / l_kk;
-      column(i)[k] = l_ki;
-      ck[i] = l_ki;
-    });
-    // H(a, b) −= L(k, a)·L(k, b) for the ancestors a of k and every b on a's chain. k's chain
-    // is a series of runs of consecutive indices [bottom, top] (each node's parent the index
-    // below it); in column b, the rows of one run that take an update, [max(b, bottom), top],
-    // are contiguous, as is row k of L in ck, so each run's part of a column is one scaled
-    // subtraction over packets. Every entry still gets its one update for k.
-    for (std::uint64_t top = parents[k]; top != elimination_tree::NO_PARENT;) {
-      // The run's own columns b, from its top down, take rows [b, top]; the columns above it
-      // all take the whole run, [bottom, top].
-      std::uint64_t bottom = top;
-      for (;;) {
-        subtract_scaled(column(bottom), ck, ck[bottom], bottom, top + 1);
-        const std::uint64_t p = parents[bottom];
-        if (p == elimination_tree::NO_PARENT || p + 1 != bottom) break;
-        bottom = p;
-      }
-      detail::for_each_ancestor(parents, bottom, [&](std::uint64_t b) {
-        subtract_scaled(column(b), ck, ck[b], bottom, top + 1);
-      });
-      top = parents[bottom];
+    if (!factor_row(parents, column, k)) return not_positive_definite(k);
+    const float* const ck = column(k);
+    const std::uint64_t p = parents[k];
+    if (p == elimination_tree::NO_PARENT || p + 1 != k) {
+      update_chain<1>(parents.data(), column, p, {ck});
+      continue;
     }
+    // k hangs from k − 1 = p, whose chain is the rest of k's: row p takes k's update
+    // H(p, b) −= L(k, p)·L(k, b) first, for b = p and the ancestors b of p, so that row p of L
+    // can be formed; then one pass over p's chain gives every other entry k's update and then
+    // p's, as the two steps one after the other would.
+    const auto update_row_p = [&](std::uint64_t b) { column(b)[p] = column(b)[p] - ck[p] * ck[b]; };
+    update_row_p(p);
+    detail::for_each_ancestor(parents, p, update_row_p);
+    if (!factor_row(parents, column, p)) return not_positive_definite(p);
+    update_chain<2>(parents.data(), column, parents[p], {ck, column(p)});
+    k = p;
   }
   zero_strict_upper(h);
   return LtlFactorization<T>(parents, h);
