@@ -187,6 +187,34 @@ TEST(LtlFactorization, FactorAndInverseFollowTheRecurrencesBitForBit) {
   }
 }
 
+TEST(Ltl, EntriesOffTheChainsKeepTheirBits) {
+  // Updates of fewer than four rows go in a packet whose other lanes store back what they
+  // loaded: with finite markers (each its own value) in the lower entries off the ancestor
+  // chains and above the diagonal, every marker below the diagonal must come out as it went
+  // in and every other entry as the recurrences give it.
+  std::mt19937 rng(53);
+  for (const double runs : {0.5, 0.75}) {
+    for (std::uint64_t n : {5u, 9u, 30u}) {
+      TreeProblem p(n, rng, runs);
+      DMatrix<float> input = p.input;
+      for (std::uint64_t i = 0; i < n; ++i) {
+        for (std::uint64_t j = 0; j < n; ++j) {
+          if (std::isnan(input(i, j))) input(i, j) = 1000.0f + static_cast<float>(i * n + j);
+        }
+      }
+      DMatrix<float> storage = input;
+      ASSERT_TRUE(ltl<float>(view_mut(storage), p.parents).has_value());
+      const DMatrix<float> l = factor_by_recurrence(input, p.parents);
+      for (std::uint64_t i = 0; i < n; ++i) {
+        for (std::uint64_t j = 0; j <= i; ++j) {
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(storage(i, j)), std::bit_cast<std::uint32_t>(l(i, j)))
+              << "runs " << runs << " n = " << n << " at (" << i << ", " << j << ")";
+        }
+      }
+    }
+  }
+}
+
 TEST(LtlFactorization, InverseIntoABlockOfALargerMatrixWritesExactlyTheBlock) {
   // The target as H's diagonal blocks hand it over: a view inside a larger matrix, its column
   // stride past its rows. It must get the bits a target of its own gets (both triangles: the
