@@ -187,6 +187,34 @@ TEST(LtlFactorization, FactorAndInverseFollowTheRecurrencesBitForBit) {
   }
 }
 
+TEST(Ltl, EntriesOffTheChainsKeepTheirBits) {
+  // Updates of fewer than four rows go in a packet whose other lanes store back what they
+  // loaded: with finite markers (each its own value) in the lower entries off the ancestor
+  // chains and above the diagonal, every marker below the diagonal must come out as it went
+  // in and every other entry as the recurrences give it.
+  std::mt19937 rng(53);
+  for (const double runs : {0.5, 0.75}) {
+    for (std::uint64_t n : {5u, 9u, 30u}) {
+      TreeProblem p(n, rng, runs);
+      DMatrix<float> input = p.input;
+      for (std::uint64_t i = 0; i < n; ++i) {
+        for (std::uint64_t j = 0; j < n; ++j) {
+          if (std::isnan(input(i, j))) input(i, j) = 1000.0f + static_cast<float>(i * n + j);
+        }
+      }
+      DMatrix<float> storage = input;
+      ASSERT_TRUE(ltl<float>(view_mut(storage), p.parents).has_value());
+      const DMatrix<float> l = factor_by_recurrence(input, p.parents);
+      for (std::uint64_t i = 0; i < n; ++i) {
+        for (std::uint64_t j = 0; j <= i; ++j) {
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(storage(i, j)), std::bit_cast<std::uint32_t>(l(i, j)))
+              << "runs " << runs << " n = " << n << " at (" << i << ", " << j << ")";
+        }
+      }
+    }
+  }
+}
+
 TEST(LtlFactorization, InverseIntoABlockOfALargerMatrixWritesExactlyTheBlock) {
   // The target as H's diagonal blocks hand it over: a view inside a larger matrix, its column
   // stride past its rows. It must get the bits a target of its own gets (both triangles: the
@@ -340,11 +368,21 @@ TEST(Ltl, ErrorsAreValues) {
   zero_pivot(2, 2) = 0.0f;
   DMatrix<float> negative_pivot = DMatrix<float>::Identity(3, 3);
   negative_pivot(2, 2) = -1.0f;
+  // Positive pivots that the updates of the rows below make ≤ 0: H(1, 1) − L(2, 1)² = 0, and
+  // H(0, 0) − L(2, 0)² − L(1, 0)² = −3.
+  DMatrix<float> pivot_zeroed_by_child = DMatrix<float>::Identity(3, 3);
+  pivot_zeroed_by_child(2, 1) = 1.0f;
+  DMatrix<float> root_pivot_made_negative = DMatrix<float>::Identity(3, 3);
+  root_pivot_made_negative(2, 0) = 2.0f;
   const Case cases[] = {
       {"zero pivot", zero_pivot, {none, 0, 1}, {FactorizationError::NotPositiveDefinite{2, 2}},
        "NotPositiveDefinite { row: 2, col: 2 }"},
       {"negative pivot", negative_pivot, {none, 0, 1}, {FactorizationError::NotPositiveDefinite{2, 2}},
        "NotPositiveDefinite { row: 2, col: 2 }"},
+      {"pivot zeroed by its child's update", pivot_zeroed_by_child, {none, 0, 1},
+       {FactorizationError::NotPositiveDefinite{1, 1}}, "NotPositiveDefinite { row: 1, col: 1 }"},
+      {"root pivot made negative", root_pivot_made_negative, {none, 0, 1},
+       {FactorizationError::NotPositiveDefinite{0, 0}}, "NotPositiveDefinite { row: 0, col: 0 }"},
       {"not square", DMatrix<float>::Identity(2, 3), {none, 0}, {FactorizationError::NotSquare{2, 3}},
        "NotSquare { nrows: 2, ncols: 3 }"},
       {"parents too short", DMatrix<float>::Identity(3, 3), {none, 0}, {FactorizationError::DimensionMismatch{3, 2}},

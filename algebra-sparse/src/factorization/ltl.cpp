@@ -1,5 +1,7 @@
 #include "algebra_sparse/factorization/ltl.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <immintrin.h>
@@ -15,10 +17,11 @@ namespace algebra_sparse::factorization::ltl {
 
 namespace {
 
-/// (r, c) ↦ column(c)[r] without Eigen's index evaluation on every access of the walks.
-template <class T>
-auto column_pointers(DMatrixViewMut<T>& m) {
-  T* const data = m.data();
+/// (r, c) ↦ column(c)[r] without Eigen's index evaluation on every access of the walks (the
+/// pointers are const for a const view).
+template <class View>
+auto column_pointers(View& m) {
+  const auto data = m.data();
   const auto stride = static_cast<std::uint64_t>(m.outerStride());
   return [data, stride](std::uint64_t c) { return data + c * stride; };
 }
@@ -30,53 +33,137 @@ void zero_strict_upper(DMatrixViewMut<T>& m) {
   }
 }
 
-/// m's strict upper triangle ← the transpose of its strict lower triangle. Below the diagonal
-/// tiles it goes a tile of 4 × 4 at a time through registers (four packet loads down the
-/// columns, four packet stores along the rows) rather than an entry at a time, one store per
-/// column stride; the diagonal tiles and the rows past the last full tile go entry by entry.
+/// m's strict upper triangle ← the transpose of its strict lower triangle, m(c, a) = m(a, c)
+/// for a > c, in tile columns of 4: b = 0, 4, … and, when n is not a multiple of 4, b = n − 4
+/// for the last columns. A tile column's diagonal tile goes entry by entry first; the tiles
+/// below it (rows a = b + 4, b + 8, … and, for the rows past the last of those, a = n − 4)
+/// go through registers, four packet loads down the columns and four packet stores along
+/// the rows. A tile that overlaps one before it writes the entries they share the values
+/// they already hold: each of its stores puts m(a, c) into m(c, a), and where such an entry
+/// lies on or above the diagonal it lies in the diagonal tile, already mirrored.
 void mirror_lower_triangle(DMatrixViewMut<float>& m) {
-  constexpr Eigen::Index P = 4;
-  const Eigen::Index n = m.rows();
-  const Eigen::Index tiled = n - n % P;
-  const auto mirror = [&](Eigen::Index a, Eigen::Index b) { m(b, a) = m(a, b); };
-  for (Eigen::Index b = 0; b < tiled; b += P) {
-    for (Eigen::Index c = b; c < b + P; ++c)
-      for (Eigen::Index a = c + 1; a < b + P; ++a) mirror(a, c);
-    for (Eigen::Index a = b + P; a < tiled; a += P) {
-      // Packet c holds column b + c of the tile: transposed, packet r holds its row a + r.
-      __m128 t0 = _mm_loadu_ps(&m(a, b)), t1 = _mm_loadu_ps(&m(a, b + 1));
-      __m128 t2 = _mm_loadu_ps(&m(a, b + 2)), t3 = _mm_loadu_ps(&m(a, b + 3));
-      _MM_TRANSPOSE4_PS(t0, t1, t2, t3);
-      _mm_storeu_ps(&m(b, a), t0);
-      _mm_storeu_ps(&m(b, a + 1), t1);
-      _mm_storeu_ps(&m(b, a + 2), t2);
-      _mm_storeu_ps(&m(b, a + 3), t3);
-    }
-    for (Eigen::Index a = tiled; a < n; ++a)
-      for (Eigen::Index c = b; c < b + P; ++c) mirror(a, c);
-  }
-  for (Eigen::Index c = tiled; c < n; ++c)
-    for (Eigen::Index a = c + 1; a < n; ++a) mirror(a, c);
-}
-
-/// y[a] ← y[a] − x[a]·w for a ∈ [begin, end), nothing outside it touched. Four values to a
-/// packet when there are at least four: the rows past the last full packet go in the packet
-/// ending at `end`, formed first from the values as they were, so the values it shares with
-/// the packet before it come out of both the same; fewer than four go one by one.
-[[gnu::always_inline]] inline void subtract_scaled(float* y, const float* x, float w, std::uint64_t begin,
-                                                   std::uint64_t end) {
-  if (end - begin < 4) {
-    for (std::uint64_t a = begin; a < end; ++a) y[a] = y[a] - x[a] * w;
+  constexpr std::uint64_t P = 4;
+  const auto n = static_cast<std::uint64_t>(m.rows());
+  const auto column = column_pointers(m);
+  const auto mirror_entries = [&](std::uint64_t first, std::uint64_t end) {
+    for (std::uint64_t c = first; c < end; ++c)
+      for (std::uint64_t a = c + 1; a < end; ++a) column(a)[c] = column(c)[a];
+  };
+  if (n < P) {
+    mirror_entries(0, n);
     return;
   }
-  const __m128 weight = _mm_set1_ps(w);
+  for (std::uint64_t next = 0; next < n; next += P) {
+    const std::uint64_t b = std::min(next, n - P);
+    mirror_entries(b, b + P);
+    const auto mirror_tile = [&](std::uint64_t a) {
+      // Packet c holds column b + c of the tile: transposed, packet r holds its row a + r.
+      __m128 t0 = _mm_loadu_ps(column(b) + a), t1 = _mm_loadu_ps(column(b + 1) + a);
+      __m128 t2 = _mm_loadu_ps(column(b + 2) + a), t3 = _mm_loadu_ps(column(b + 3) + a);
+      _MM_TRANSPOSE4_PS(t0, t1, t2, t3);
+      _mm_storeu_ps(column(a) + b, t0);
+      _mm_storeu_ps(column(a + 1) + b, t1);
+      _mm_storeu_ps(column(a + 2) + b, t2);
+      _mm_storeu_ps(column(a + 3) + b, t3);
+    };
+    std::uint64_t a = b + P;
+    for (; a + P <= n; a += P) mirror_tile(a);
+    if (a < n) mirror_tile(n - P);
+  }
+}
+
+/// y[a] ← y[a] − x_r[a]·w_r for r = 0 … R − 1 in turn, for a ∈ [begin, end); every other
+/// value of y keeps its bits. Four values to a packet when there are at least four: the rows
+/// past the last full packet go in the packet ending at `end`, formed first from the values as
+/// they were, so the values it shares with the packet before it come out of both the same.
+/// Fewer than four go in the one packet ending at `end` when end ≥ 4 (y and each x_r are
+/// readable from end − 4 on, inside their columns): its lanes below `begin` store back the
+/// values they loaded, so what they compute reaches no result. Only with end < 4 do the
+/// values go one by one.
+template <int R>
+[[gnu::always_inline]] inline void subtract_scaled(float* y, const std::array<const float*, R>& x,
+                                                   const std::array<float, R>& w, std::uint64_t begin,
+                                                   std::uint64_t end) {
+  if (end - begin < 4 && end < 4) {
+    for (std::uint64_t a = begin; a < end; ++a) {
+      float v = y[a];
+      for (int r = 0; r < R; ++r) v = v - x[r][a] * w[r];
+      y[a] = v;
+    }
+    return;
+  }
+  __m128 weight[R];
+  for (int r = 0; r < R; ++r) weight[r] = _mm_set1_ps(w[r]);
   const auto scaled_difference = [&](std::uint64_t a) {
-    return _mm_sub_ps(_mm_loadu_ps(y + a), _mm_mul_ps(_mm_loadu_ps(x + a), weight));
+    __m128 v = _mm_loadu_ps(y + a);
+    for (int r = 0; r < R; ++r) v = _mm_sub_ps(v, _mm_mul_ps(_mm_loadu_ps(x[r] + a), weight[r]));
+    return v;
   };
+  if (end - begin < 4) {
+    static constexpr std::int32_t lanes_from[6] = {0, 0, 0, -1, -1, -1};
+    const std::uint64_t last = end - 4;
+    const __m128 kept = _mm_loadu_ps(y + last);
+    const __m128 updated =
+        _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes_from + (end - begin) - 1)));
+    _mm_storeu_ps(y + last, _mm_or_ps(_mm_and_ps(updated, scaled_difference(last)), _mm_andnot_ps(updated, kept)));
+    return;
+  }
   const std::uint64_t last = end - 4;
   const __m128 tail = scaled_difference(last);
   for (std::uint64_t a = begin; a < last; a += 4) _mm_storeu_ps(y + a, scaled_difference(a));
   _mm_storeu_ps(y + last, tail);
+}
+
+/// H(a, b) −= L(k_r, a)·L(k_r, b) for r = 0 … R − 1 in turn, for the nodes a of the chain that
+/// starts at `top` and every b on a's chain (b = a included); rows[r] holds row k_r of L by
+/// index. The chain is a series of runs of consecutive indices [bottom, top] (each node's
+/// parent the index below it); in column b, the rows of one run that take an update,
+/// [max(b, bottom), top], are contiguous, as is each row of L, so each run's part of a column
+/// is one scaled subtraction over packets.
+template <int R, class Column>
+[[gnu::always_inline]] inline void update_chain(const std::uint64_t* parents, const Column& column,
+                                                std::uint64_t top, const std::array<const float*, R>& rows) {
+  const auto weights = [&](std::uint64_t b) {
+    std::array<float, R> w;
+    for (int r = 0; r < R; ++r) w[r] = rows[r][b];
+    return w;
+  };
+  while (top != elimination_tree::NO_PARENT) {
+    // The run's own columns b, from its top down, take rows [b, top]; the columns above it
+    // all take the whole run, [bottom, top].
+    std::uint64_t bottom = top;
+    for (;;) {
+      subtract_scaled<R>(column(bottom), rows, weights(bottom), bottom, top + 1);
+      const std::uint64_t p = parents[bottom];
+      if (p == elimination_tree::NO_PARENT || p + 1 != bottom) break;
+      bottom = p;
+    }
+    for (std::uint64_t b = parents[bottom]; b != elimination_tree::NO_PARENT; b = parents[b]) {
+      subtract_scaled<R>(column(b), rows, weights(b), bottom, top + 1);
+    }
+    top = parents[bottom];
+  }
+}
+
+/// Row k of L: L(k, k) = √H(k, k), L(k, i) = H(k, i)/L(k, k) for the ancestors i of k.
+/// H(k, i) is column(i)[k]; the updates write rows i < k only, so L(k, i) stays put. Each
+/// quotient is also kept above the diagonal of column k, at column(k)[i], so that row k of L
+/// lies along a column (the strict upper triangle is scratch until it is zeroed at the end,
+/// read only where it was written). false for a pivot ≤ 0.
+template <class Column>
+[[gnu::always_inline]] inline bool factor_row(std::span<const std::uint64_t> parents, const Column& column,
+                                              std::uint64_t k) {
+  float* const ck = column(k);
+  const float pivot = ck[k];
+  if (pivot <= 0.0f) return false;
+  const float l_kk = std::sqrt(pivot);
+  ck[k] = l_kk;
+  for (std::uint64_t i = parents[k]; i != elimination_tree::NO_PARENT; i = parents[i]) {
+    const float l_ki = column(i)[k] / l_kk;
+    column(i)[k] = l_ki;
+    ck[i] = l_ki;
+  }
+  return true;
 }
 
 /// y[a] ← x[a] for a ∈ [begin, end): four values to a packet, the last one ending at `end`
@@ -151,28 +238,29 @@ struct AncestorSegments {
 template <class T>
 void tree_product_with_transpose(const DMatrixViewMut<T>& x, std::span<const std::uint64_t> parents,
                                  DMatrixViewMut<T>& target) {
-  const auto n = static_cast<Eigen::Index>(x.rows());
+  const auto n = static_cast<std::uint64_t>(x.rows());
   const bool wide = tarven_utils::has_wide_vectors();
-  for (Eigen::Index b = 0; b < n; ++b) {
-    const auto rows = static_cast<std::uint64_t>(n - b);
-    T* column = &target(b, b);
+  const auto column = column_pointers(x);
+  const auto product = column_pointers(target);
+  for (std::uint64_t b = 0; b < n; ++b) {
+    const std::uint64_t rows = n - b;
+    const T* const own = column(b) + b;
     // X(b, l) is the first value of the column segment X(b.., l) it weighs.
     if (wide && rows >= 8)
       algebra_sparse::detail::wide_combine_columns(
-          rows, x(b, b), &x(b, b),
-          AncestorSegments<T>{parents.data(), static_cast<std::uint64_t>(b), &x(b, 0),
-                              static_cast<std::uint64_t>(x.outerStride())},
-          column);
+          rows, *own, own,
+          AncestorSegments<T>{parents.data(), b, column(0) + b, static_cast<std::uint64_t>(x.outerStride())},
+          product(b) + b);
     else
       algebra_sparse::detail::combine_columns(
-          rows, x(b, b), &x(b, b),
+          rows, *own, own,
           [&](auto&& add) {
-            detail::for_each_ancestor(parents, static_cast<std::uint64_t>(b), [&](std::uint64_t l) {
-              const T* segment = &x(b, static_cast<Eigen::Index>(l));
+            detail::for_each_ancestor(parents, b, [&](std::uint64_t l) {
+              const T* const segment = column(l) + b;
               add(*segment, segment);
             });
           },
-          column);
+          product(b) + b);
   }
   mirror_lower_triangle(target);
 }
@@ -192,41 +280,29 @@ std::expected<LtlFactorization<T>, FactorizationError> ltl(std::type_identity_t<
   detail::check_parents(parents, n);
   auto& h = matrix;
   const auto column = column_pointers(h);
+  const auto not_positive_definite = [](std::uint64_t k) {
+    return std::unexpected(FactorizationError{FactorizationError::NotPositiveDefinite{k, k}});
+  };
+  // Row by row from the last, each row's update of its chain after it; a row whose parent is
+  // the row before it goes together with that row, in one pass over the chain they share.
   for (std::uint64_t k = n; k-- > 0;) {
-    T* const ck = column(k);
-    const T pivot = ck[k];
-    if (pivot <= T(0)) return std::unexpected(FactorizationError{FactorizationError::NotPositiveDefinite{k, k}});
-    const T l_kk = std::sqrt(pivot);
-    ck[k] = l_kk;
-    // h(k, i) is column(i)[k]; the updates below write rows i < k only, so L(k, i) stays put.
-    // Each quotient is also kept above the diagonal of column k, at ck[i], so that row k of L
-    // lies along a column (the strict upper triangle is scratch until it is zeroed at the end,
-    // read only where it was written).
-    detail::for_each_ancestor(parents, k, [&](std::uint64_t i) {
-      const T l_ki = column(i)[k] / l_kk;
-      column(i)[k] = l_ki;
-      ck[i] = l_ki;
-    });
-    // H(a, b) −= L(k, a)·L(k, b) for the ancestors a of k and every b on a's chain. k's chain
-    // is a series of runs of consecutive indices [bottom, top] (each node's parent the index
-    // below it); in column b, the rows of one run that take an update, [max(b, bottom), top],
-    // are contiguous, as is row k of L in ck, so each run's part of a column is one scaled
-    // subtraction over packets. Every entry still gets its one update for k.
-    for (std::uint64_t top = parents[k]; top != elimination_tree::NO_PARENT;) {
-      // The run's own columns b, from its top down, take rows [b, top]; the columns above it
-      // all take the whole run, [bottom, top].
-      std::uint64_t bottom = top;
-      for (;;) {
-        subtract_scaled(column(bottom), ck, ck[bottom], bottom, top + 1);
-        const std::uint64_t p = parents[bottom];
-        if (p == elimination_tree::NO_PARENT || p + 1 != bottom) break;
-        bottom = p;
-      }
-      detail::for_each_ancestor(parents, bottom, [&](std::uint64_t b) {
-        subtract_scaled(column(b), ck, ck[b], bottom, top + 1);
-      });
-      top = parents[bottom];
+    if (!factor_row(parents, column, k)) return not_positive_definite(k);
+    const float* const ck = column(k);
+    const std::uint64_t p = parents[k];
+    if (p == elimination_tree::NO_PARENT || p + 1 != k) {
+      update_chain<1>(parents.data(), column, p, {ck});
+      continue;
     }
+    // k hangs from k − 1 = p, whose chain is the rest of k's: row p takes k's update
+    // H(p, b) −= L(k, p)·L(k, b) first, for b = p and the ancestors b of p, so that row p of L
+    // can be formed; then one pass over p's chain gives every other entry k's update and then
+    // p's, as the two steps one after the other would.
+    const auto update_row_p = [&](std::uint64_t b) { column(b)[p] = column(b)[p] - ck[p] * ck[b]; };
+    update_row_p(p);
+    detail::for_each_ancestor(parents, p, update_row_p);
+    if (!factor_row(parents, column, p)) return not_positive_definite(p);
+    update_chain<2>(parents.data(), column, parents[p], {ck, column(p)});
+    k = p;
   }
   zero_strict_upper(h);
   return LtlFactorization<T>(parents, h);
