@@ -444,6 +444,24 @@ TEST(IslandSolveTest, EmptyRowIsKeptAndMakesTheDenseStepNonFinite) {
   EXPECT_EQ(system.results[0].unilateral_iter_result, (IterationResult{1, 0.0f, true}));
 }
 
+// The dense backend forms an island's products with the sums of dense ones, so an
+// infinite velocity reaches every row through the zero terms (0·∞ is NaN), here in an
+// island too large for its products to be formed as small-island plain loops: the rows
+// act on the first group only and the infinite velocity is in the last, yet the first
+// sweep is non-finite, so the impulses stay 0 and the first groups keep their free
+// velocity.
+TEST(IslandSolveTest, InfiniteVelocityReachesEveryRowOfALargeDenseIsland) {
+  HandBuiltWorld world;
+  world.add_island({spd(6), spd(6), spd(6)});
+  world.v.assign(18, 0.0f);
+  world.v[17] = std::numeric_limits<float>::infinity();
+  for (std::uint64_t r = 0; r < 4; ++r) world.uni.add({{r, 1.0f}, {r + 2, 0.5f}}, UniParams{.bias = -0.1f});
+  const IslandedDynamicSystem system = solved(world, params_for(SolverType::PGS, SolverBackend::Dense));
+  EXPECT_EQ(system.results[0].unilateral_iter_result, (IterationResult{1, 0.0f, true}));
+  for (std::size_t k = 0; k < system.lambda.size(); ++k) EXPECT_EQ(system.lambda[k], 0.0f) << "row " << k;
+  for (std::size_t k = 0; k < 12; ++k) EXPECT_EQ(system.v[k], 0.0f) << "dof " << k;
+}
+
 // PVSOR relaxes rows without friction metadata by 0.5: one sweep from 0 moves the
 // impulse half-way to the Gauss–Seidel value −q/W′.
 TEST(IslandSolveTest, PvsorMovesRowsWithoutFrictionHalfWay) {

@@ -1,5 +1,6 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/dense/kernel_order_product.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -384,6 +385,71 @@ TEST(KernelOrderProduct, RowsExpandedWhileCheckedAsTheyAreStored) {
               }),
               "Matrix index out of bounds.")
         << c.name;
+  }
+}
+
+TEST(KernelOrderProduct, RowsCheckedAlikeByBothForms) {
+  // 22 entries over 12 columns: the wide form reads entries 1 to 20 in packets and entry 21
+  // after them. Rows start below (rows 2 and 5), at (row 3) and above (row 6) the column
+  // before them, and some rows are empty.
+  Rows built;
+  built.depth = 12;
+  for (const std::vector<std::uint64_t>& row : std::vector<std::vector<std::uint64_t>>{
+           {0, 3, 5, 7, 11}, {}, {1, 2, 4, 6, 8, 9, 10}, {10, 11}, {}, {0, 1, 2, 3, 4, 5}, {7, 8}, {}}) {
+    for (const std::uint64_t column : row) {
+      built.columns.push_back(column);
+      built.values.push_back(1.0f + static_cast<float>(built.values.size()));
+    }
+    built.offsets.push_back(built.columns.size());
+  }
+  enum class Outcome { Pass, TurnedDown, Fault };
+  struct Case {
+    const char* name;
+    void (*change)(Rows&);
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"as built", [](Rows&) {}, Outcome::Pass},
+      {"entries after others not read",
+       [](Rows& rows) {
+         rows.columns.insert(rows.columns.begin(), {99, 98});
+         rows.values.insert(rows.values.begin(), {std::numeric_limits<float>::infinity(), 1.0f});
+         for (std::uint64_t& offset : rows.offsets) offset += 2;
+       },
+       Outcome::Pass},
+      {"repeat inside the packets", [](Rows& rows) { rows.columns[9] = rows.columns[8]; }, Outcome::TurnedDown},
+      {"descent after a row's start", [](Rows& rows) { rows.columns[13] = 9; }, Outcome::TurnedDown},
+      {"descent in the last entry", [](Rows& rows) { rows.columns[21] = 6; }, Outcome::TurnedDown},
+      {"infinite value", [](Rows& rows) { rows.values[5] = -std::numeric_limits<float>::infinity(); },
+       Outcome::TurnedDown},
+      {"column past the depth first", [](Rows& rows) { rows.columns[0] = 12; }, Outcome::Fault},
+      {"column past the depth inside the packets", [](Rows& rows) { rows.columns[10] = 12; }, Outcome::Fault},
+      {"column past the depth in the last entry", [](Rows& rows) { rows.columns[21] = 12; }, Outcome::Fault},
+      {"column past the depth in an unordered row",
+       [](Rows& rows) { rows.columns[1] = 2, rows.columns[2] = std::numeric_limits<std::uint64_t>::max(); },
+       Outcome::Fault},
+      {"no columns", [](Rows& rows) { rows.depth = 0; }, Outcome::Fault},
+      {"no columns and no entries",
+       [](Rows& rows) {
+         rows.depth = 0;
+         std::fill(rows.offsets.begin(), rows.offsets.end(), 0);
+       },
+       Outcome::Pass},
+      {"row past the entries", [](Rows& rows) { rows.offsets.back() = rows.columns.size() + 1; }, Outcome::Fault},
+      {"row ending before it starts", [](Rows& rows) { rows.offsets[3] = rows.offsets[2] - 1; }, Outcome::Fault},
+  };
+  for (const bool wide : {false, true}) {
+    if (wide && !tarven_utils::has_wide_vectors()) continue;
+    for (const Case& c : cases) {
+      Rows rows = built;
+      c.change(rows);
+      const std::string fault = fault_of([&] {
+        EXPECT_EQ(KernelOrderRows::of(rows.view(), wide).has_value(), c.outcome == Outcome::Pass)
+            << c.name << (wide ? ", wide" : "");
+      });
+      EXPECT_EQ(fault, c.outcome == Outcome::Fault ? "Matrix index out of bounds." : "")
+          << c.name << (wide ? ", wide" : "");
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include <immintrin.h>
 
@@ -375,10 +376,60 @@ bool check_rows(const algebra_sparse::csm::CsrMatrixView<float>& J, Visit&& visi
   return ascending && std::isfinite(stored.sum());
 }
 
+/// `check_rows` without a visit, the entries read four at a time in 256-bit vectors (the
+/// same faults, of one message, and the same answer). The row ranges come first, so that
+/// the entries from the first row's start to the last row's end all lie in the arrays; a
+/// row is ascending when every column after its first is above the one before it, so the
+/// rows are when the columns not above the one before them are exactly those that start a
+/// row after the first entry: each non-empty row starts at its own entry. Unsigned columns
+/// are compared as signed ones with the sign bit flipped.
+[[gnu::target("avx2")]] bool wide_check_rows(const algebra_sparse::csm::CsrMatrixView<float>& J) {
+  if (J.nrows() == 0) return true;
+  const std::uint64_t depth = J.num_cols();
+  const std::uint64_t* offsets = J.row_offsets.data();
+  const std::uint64_t* columns = J.col_indices.data();
+  const std::uint64_t first = offsets[0];
+  std::uint64_t begin = first;
+  std::uint64_t starts_not_above = 0;  // rows (after the first entry) starting at a column not above the one before
+  for (std::uint64_t r = 0; r < J.nrows(); ++r) {
+    const std::uint64_t end = offsets[r + 1];
+    if (end < begin || end > J.col_indices.size() || end > J.values.size())
+      tarven_utils::fault("Matrix index out of bounds.");
+    if (end > begin && begin > first) starts_not_above += columns[begin] <= columns[begin - 1];
+    begin = end;
+  }
+  const std::uint64_t last = begin;
+  if (last == first) return true;
+  if (depth == 0) tarven_utils::fault("Matrix index out of bounds.");
+  const __m256i flip = _mm256_set1_epi64x(std::numeric_limits<std::int64_t>::min());
+  const __m256i largest = _mm256_xor_si256(_mm256_set1_epi64x(static_cast<std::int64_t>(depth - 1)), flip);
+  __m256i outside = _mm256_setzero_si256();
+  __m256i above = _mm256_setzero_si256();  // per lane, minus the count of columns above the one before
+  std::uint64_t e = first + 1;
+  for (; e + 4 <= last; e += 4) {
+    const __m256i column = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + e)), flip);
+    const __m256i before =
+        _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + e - 1)), flip);
+    outside = _mm256_or_si256(outside, _mm256_cmpgt_epi64(column, largest));
+    above = _mm256_add_epi64(above, _mm256_cmpgt_epi64(column, before));
+  }
+  bool out_of_range = columns[first] >= depth || !_mm256_testz_si256(outside, outside);
+  alignas(32) std::int64_t lanes[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), above);
+  std::uint64_t not_above = (e - first - 1) + static_cast<std::uint64_t>((lanes[0] + lanes[1]) + (lanes[2] + lanes[3]));
+  for (; e < last; ++e) {
+    out_of_range |= columns[e] >= depth;
+    not_above += columns[e] <= columns[e - 1];
+  }
+  if (out_of_range) tarven_utils::fault("Matrix index out of bounds.");
+  const Eigen::Map<const Eigen::VectorXf> stored(J.values.data() + first, static_cast<Index>(last - first));
+  return not_above == starts_not_above && std::isfinite(stored.sum());
+}
+
 }  // namespace
 
-std::optional<KernelOrderRows> KernelOrderRows::of(const algebra_sparse::csm::CsrMatrixView<float>& J) {
-  if (!check_rows(J, [](std::uint64_t, std::uint64_t, float) {})) return std::nullopt;
+std::optional<KernelOrderRows> KernelOrderRows::of(const algebra_sparse::csm::CsrMatrixView<float>& J, bool wide) {
+  if (!(wide ? wide_check_rows(J) : check_rows(J, [](std::uint64_t, std::uint64_t, float) {}))) return std::nullopt;
   return KernelOrderRows(J);
 }
 

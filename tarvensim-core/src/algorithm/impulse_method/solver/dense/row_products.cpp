@@ -1,8 +1,11 @@
 #include "row_products.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "algebra_sparse/ops.hpp"
+#include "algorithm/impulse_method/check.hpp"
 #include "tarven_utils/fault.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::dense {
@@ -16,30 +19,79 @@ void check_len(std::uint64_t len, std::uint64_t dim) {
   if (len < dim) tarven_utils::fault("Matrix index out of bounds.");
 }
 
+/// Σ values[e]·x[columns[e]] over e in [begin, end), in order from +0: four entries a pass,
+/// their products added in order (the same sum with less of the loop's bookkeeping).
+float entries_dot(const std::uint64_t* columns, const float* values, std::uint64_t begin, std::uint64_t end,
+                  const float* x) {
+  float sum = 0.0f;
+  std::uint64_t e = begin;
+  for (; e + 4 <= end; e += 4) {
+    const float p0 = values[e] * x[columns[e]];
+    const float p1 = values[e + 1] * x[columns[e + 1]];
+    const float p2 = values[e + 2] * x[columns[e + 2]];
+    const float p3 = values[e + 3] * x[columns[e + 3]];
+    sum = sum + p0 + p1 + p2 + p3;
+  }
+  for (; e < end; ++e) sum += values[e] * x[columns[e]];
+  return sum;
+}
+
+/// y[columns[e]] += values[e]·factor over e in [begin, end), four entries a pass.
+void add_entries(const std::uint64_t* columns, const float* values, std::uint64_t begin, std::uint64_t end,
+                 float factor, float* y) {
+  std::uint64_t e = begin;
+  for (; e + 4 <= end; e += 4) {
+    y[columns[e]] += values[e] * factor;
+    y[columns[e + 1]] += values[e + 1] * factor;
+    y[columns[e + 2]] += values[e + 2] * factor;
+    y[columns[e + 3]] += values[e + 3] * factor;
+  }
+  for (; e < end; ++e) y[columns[e]] += values[e] * factor;
+}
+
 }  // namespace
 
 RowProducts::RowProducts(ObjectPoolsCell& pools, const algebra_sparse::csm::CsrMatrixView<float>& J, std::uint64_t n,
                          bool from_entries)
-    : pools_(pools), count_(J.nrows()), dim_(n) {
+    : pools_(pools), J_(J), count_(J.nrows()), dim_(n) {
   if (from_entries || count_ == 0) {
     entries_.emplace(sparse::SweepRows::of(J, n));
     return;
   }
-  // J and Jᵀ written from J's entries in the pass that checks them (zeros off the stored
-  // pattern), rather than the transpose copied from the expanded J.
-  dense_.emplace(pools, count_, J.num_cols());
-  transpose_.emplace(pools, J.num_cols(), count_);
-  kernel_rows_ = KernelOrderRows::of_expanding(J, dense_->view_mut(), transpose_->view_mut());
+  // The storage of J and Jᵀ is taken with the rows, expanded or not, so that the pools serve
+  // the same requests on every step (a warm step allocates nothing).
+  dense_.emplace(PooledMatrix::for_overwrite(pools, count_, J.num_cols()));
+  transpose_.emplace(PooledMatrix::for_overwrite(pools, J.num_cols(), count_));
+  kernel_rows_ = KernelOrderRows::of(J);
+  if (!kernel_rows_) expand();
+}
+
+void RowProducts::expand() const {
+  if (expanded_) return;
+  // J and Jᵀ written from J's entries in one pass (the rows were checked: no fault here).
+  (*dense_)->setZero();
+  (*transpose_)->setZero();
+  KernelOrderRows::of_expanding(J_, dense_->view_mut(), transpose_->view_mut());
+  expanded_ = true;
+}
+
+bool RowProducts::vector_product_from_entries(std::span<const float> x, bool transposed) const {
+  const std::uint64_t rows = transposed ? J_.num_cols() : count_;
+  const std::uint64_t cols = transposed ? count_ : J_.num_cols();
+  return kernel_rows_ && rows >= 2 && cols < 128 &&
+         std::all_of(x.begin(), x.end(), [](float v) { return std::isfinite(v); });
 }
 
 PooledMatrix RowProducts::inverse_inertia_times_transpose(
     const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse) const {
   const std::uint64_t n = inverse.nrows();
-  if (transpose_) {
+  if (!entries_) {
     PooledMatrix Y = PooledMatrix::for_overwrite(pools_, n, count_);
     // From J's entries where the kernel's sums can be reproduced from them.
-    if (!kernel_rows_ || !kernel_order_block_times_transpose(inverse, *kernel_rows_, Y.view_mut()))
+    if (!kernel_rows_ || !kernel_order_block_times_transpose(inverse, *kernel_rows_, Y.view_mut())) {
+      expand();
       algebra_sparse::ops::mul_bd_mat<float>(inverse, transpose_->view(), Y.view_mut());
+    }
     return Y;
   }
   // The columns are sums of block columns: they start from zero.
@@ -74,13 +126,14 @@ PooledMatrix RowProducts::inverse_inertia_times_transpose(
 PooledMatrix RowProducts::times(const PooledMatrix& Y) const {
   const Eigen::Index cols = Y->cols();
   PooledMatrix W = PooledMatrix::for_overwrite(pools_, count_, static_cast<std::uint64_t>(cols));
-  if (dense_) {
+  if (!entries_) {
     // J·Y from J's entries where the kernel's sums can be reproduced from them.
     if (kernel_rows_ && uses_blocked_kernel(static_cast<Eigen::Index>(count_), Y->rows(), cols)) {
       PooledMatrix scratch = PooledMatrix::for_overwrite(
           pools_, static_cast<std::uint64_t>(kernel_order_scratch_rows(cols)), static_cast<std::uint64_t>(Y->rows()));
       if (kernel_order_product(*kernel_rows_, Y.view(), W.view_mut(), scratch.view_mut())) return W;
     }
+    expand();
     W->noalias() = **dense_ * *Y;
     return W;
   }
@@ -95,7 +148,16 @@ PooledMatrix RowProducts::times(const PooledMatrix& Y) const {
 
 PooledVector RowProducts::apply(std::span<const float> x) const {
   PooledVector y = PooledVector::for_overwrite(pools_, count_);
-  if (dense_) {
+  if (!entries_) {
+    check_eq(x.size(), J_.num_cols());
+    if (vector_product_from_entries(x, false)) {
+      // y_r = Σ J(r, j)·x_j over the row's entries in column order, from +0.
+      const std::uint64_t* offsets = J_.row_offsets.data();
+      for (std::uint64_t r = 0; r < count_; ++r)
+        y->data()[r] = entries_dot(J_.col_indices.data(), J_.values.data(), offsets[r], offsets[r + 1], x.data());
+      return y;
+    }
+    expand();
     algebra_sparse::ops::mul_mat_vec(dense_->view(), x, y.span());
     return y;
   }
@@ -105,8 +167,19 @@ PooledVector RowProducts::apply(std::span<const float> x) const {
 }
 
 PooledVector RowProducts::transpose_apply(std::span<const float> lambda) const {
-  if (transpose_) {
+  if (!entries_) {
+    check_eq(lambda.size(), count_);
+    check_eq(dim_, J_.num_cols());
+    if (vector_product_from_entries(lambda, true)) {
+      // y_j = Σ J(r, j)·λ_r over the rows in order, from +0: each row adds its terms.
+      PooledVector y(pools_, dim_);
+      const std::uint64_t* offsets = J_.row_offsets.data();
+      for (std::uint64_t r = 0; r < count_; ++r)
+        add_entries(J_.col_indices.data(), J_.values.data(), offsets[r], offsets[r + 1], lambda[r], y->data());
+      return y;
+    }
     PooledVector y = PooledVector::for_overwrite(pools_, dim_);
+    expand();
     algebra_sparse::ops::mul_mat_vec(transpose_->view(), lambda, y.span());
     return y;
   }

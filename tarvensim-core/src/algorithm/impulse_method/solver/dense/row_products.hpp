@@ -5,10 +5,12 @@
 // of its terms in order; of a tiny island's rows (a contact's three over a free body's
 // six DOFs) most terms are zeros. For such islands the products are formed from J's
 // stored entries: the same nonzero terms in the same order, so the same sums, without
-// expanding J to dense twice over. Larger islands expand J: J·x and Jᵀ·λ are Eigen's
-// matrix–vector products with J or Jᵀ dense (`mul_mat_vec`); H⁻¹·Jᵀ and J·Y are formed
-// from the stored entries with the sums of Eigen's blocked kernel where that is exact
-// (`kernel_order_block_times_transpose`, `kernel_order_product`), else through Eigen too.
+// expanding J to dense twice over. Larger islands form their products with the sums of
+// Eigen's products with J or Jᵀ dense: J·x and Jᵀ·λ those of its matrix–vector kernel
+// (`mul_mat_vec`), each entry Σ_j A(i, j)·x_j in column order from +0, from the stored
+// entries when x is finite (a skipped term 0·x_j is then ±0); H⁻¹·Jᵀ and J·Y those of its
+// blocked kernel (`kernel_order_block_times_transpose`, `kernel_order_product`). J and Jᵀ
+// are expanded to dense only for a product that cannot be formed so.
 
 #include <cstdint>
 #include <optional>
@@ -24,9 +26,10 @@ namespace tarvensim_core::algorithm::impulse_method::solver::dense {
 
 class RowProducts {
 public:
-  /// The `J.nrows()` rows of J over n DOFs (J's arrays must outlive the products); with `from_entries` every product is formed
-  /// from the stored entries (checked once, "Matrix index out of bounds."), else from J
-  /// expanded to dense and its transpose.
+  /// The `J.nrows()` rows of J over n DOFs (J's arrays must outlive the products); with
+  /// `from_entries` every product is formed from the stored entries, else with the sums of
+  /// Eigen's products with J and Jᵀ dense. The entries are checked once, here ("Matrix index
+  /// out of bounds.").
   RowProducts(tarven_utils::mem::object::ObjectPoolsCell& pools, const algebra_sparse::csm::CsrMatrixView<float>& J,
               std::uint64_t n, bool from_entries);
 
@@ -43,15 +46,26 @@ public:
   PooledVector transpose_apply(std::span<const float> lambda) const;
 
 private:
+  /// Writes J (rows × J.num_cols(), zeros off the stored pattern) and Jᵀ unless written: at
+  /// once for rows the kernel-order products cannot take, else on a product's first need.
+  void expand() const;
+  /// Whether J·x (`transposed` false) or Jᵀ·x may be formed from the stored entries with the
+  /// sums of `mul_mat_vec`: its matrix neither a single row (a dot product in Eigen) nor of
+  /// 128 columns or more (summed in blocks of columns), and x finite.
+  bool vector_product_from_entries(std::span<const float> x, bool transposed) const;
+
   tarven_utils::mem::object::ObjectPoolsCell& pools_;
+  algebra_sparse::csm::CsrMatrixView<float> J_;
   std::uint64_t count_;
   std::uint64_t dim_;
-  /// Either the checked entries or J and Jᵀ expanded, whichever the products go through.
+  /// With `from_entries` (or no rows): the checked entries the products go through.
   std::optional<sparse::SweepRows> entries_;
-  std::optional<PooledMatrix> dense_;
-  std::optional<PooledMatrix> transpose_;
-  /// With J expanded: the rows when both kernel-order products may form from them (checked once).
+  /// Otherwise: the rows when the products may be formed from their entries (checked once).
   std::optional<KernelOrderRows> kernel_rows_;
+  /// Otherwise: the storage of J and Jᵀ, written when `expanded_`.
+  mutable std::optional<PooledMatrix> dense_;
+  mutable std::optional<PooledMatrix> transpose_;
+  mutable bool expanded_ = false;
 };
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::dense

@@ -21,8 +21,10 @@ namespace tarvensim_core::algorithm::impulse_method::solver::dense {
 class KernelOrderRows {
 public:
   /// The rows when they pass, else none. Faults "Matrix index out of bounds." when a row range
-  /// leaves the entry arrays or a column is not below J.num_cols().
-  static std::optional<KernelOrderRows> of(const algebra_sparse::csm::CsrMatrixView<float>& J);
+  /// leaves the entry arrays or a column is not below J.num_cols(). `wide` reads the columns
+  /// in 256-bit vectors (AVX2, which the processor must have), to the same answer.
+  static std::optional<KernelOrderRows> of(const algebra_sparse::csm::CsrMatrixView<float>& J,
+                                           bool wide = tarven_utils::has_wide_vectors());
 
   /// `of`, writing every stored entry of J into `dense` (J.nrows() × J.num_cols(), zeros
   /// off the entries) and `transpose` (its transpose) in the same pass over the entries, so
