@@ -107,9 +107,11 @@ template <bool kLong, class Sums, class Target, class Relax>
     converged = converged && std::abs(d) <= tolerance[i];
     return true;
   };
-  if (!walk_rows<kLong>(sums, n, a, diagonal_step, x.data(), previous, row)) {
-    return {residual, sum_sq, StepStatus::NonFinite};
-  }
+  const bool finite = walk_rows<kLong>(sums, n, a, diagonal_step, x.data(), previous, row);
+  // The result carries the two floats in one register; without this barrier the compiler
+  // keeps them packed through the row loop, at two shuffles and a copy every row.
+  asm("" : "+x"(residual), "+x"(sum_sq));
+  if (!finite) return {residual, sum_sq, StepStatus::NonFinite};
   return {residual, sum_sq, converged ? StepStatus::Converged : StepStatus::NotConverged};
 }
 

@@ -12,9 +12,11 @@
 //   s_i = (Σ_{k ≥ i + skip} A(i, k)·x_k) + (Σ_{k < i} A(i, k)·x_k),
 //
 // each part added one term at a time in increasing k, the first from +0 (skip = 1 leaves
-// out the diagonal). Each settled x_k goes into the sums of all later rows at once, a
-// packet of rows at a time, so that when row i comes only its terms of x_{i−2} and x_{i−1} are
-// left: one product and one addition wait for x_{i−1}.
+// out the diagonal). Settled values go into the sums of all later rows at once, a packet
+// of rows at a time and two columns to a pass: every even row i adds x_{i−2} and x_{i−1}.
+// When row i comes, only its terms of x_{i−2} and x_{i−1} are left (of x_{i−1} alone at
+// an odd row): one product and one addition wait for x_{i−1}. The pass waits for x_{i−1}
+// too, but only the rows after i read what it stores, and row i + 1 waits for x_i anyway.
 
 #include <algorithm>
 #include <cstddef>
@@ -77,7 +79,7 @@ public:
   std::size_t block_end() const { return block_end_; }
 
   /// Whether the matrix has `Width` rows or more, so that a column's last packet may run on
-  /// past the block (see `add_column`); `take` is told it, tested once a sweep.
+  /// past the block (see `add_columns`); `take` is told it, tested once a sweep.
   bool long_columns() const { return n_ >= Width; }
 
   /// Row i's sum for i ≥ 2, once x_0 … x_{i−1} hold their new values; `diagonal` is where
@@ -88,11 +90,17 @@ public:
   template <bool kLong>
   [[gnu::always_inline]] float take(std::size_t i, const float* diagonal, const float* x, float previous) {
     // The row's entries from the sweep's one pointer, A(i, i − q) at diagonal − q·stride.
-    // x_{i−2} goes into the later rows' sums only now, when it has long been known, so
-    // that the packets wait for nothing; row i adds its own terms of x_{i−2} and x_{i−1}.
-    const float* const before_previous = diagonal - 2 * stride_;
-    float s = sums_[i - block_begin_] + *before_previous * x[i - 2];
-    add_column<kLong>(before_previous - i, i + 1, x[i - 2]);
+    // An even row adds its own terms of x_{i−2} and x_{i−1}, and both go into the later
+    // rows' sums (read first: the pass adds into the rows before i + 1 in its first packet);
+    // an odd row adds only its term of x_{i−1}, as the row before it has added x_{i−2}.
+    // Blocks start at even rows, and a block's sums start with the columns before
+    // begin − 2, so its first row is an even one.
+    float s = sums_[i - block_begin_];
+    if (i % 2 == 0) {
+      const float* const column = diagonal - 2 * stride_ - i;
+      s += column[i] * x[i - 2];
+      add_columns<kLong>(column, i + 1, x[i - 2], previous);
+    }
     return s + diagonal[-stride_] * previous;
   }
 
@@ -126,8 +134,8 @@ private:
     }
     for (; r < block_end_; ++r) sums_[r - begin] = later_sum(r);
     std::fill_n(sums_ + (block_end_ - begin), Width - 1, 0.0f);
-    // Only a later block (begin ≥ kRows ≥ Width) has such columns.
-    for (std::size_t k = 0; k + 2 < begin; ++k) add_column<true>(at(0, k), begin, x_[k]);
+    // Only a later block (begin ≥ kRows ≥ Width) has such columns, an even number of them.
+    for (std::size_t k = 0; k + 2 < begin; k += 2) add_columns<true>(at(0, k), begin, x_[k], x_[k + 1]);
   }
 
   /// Row r's later sum on its own, added left to right from +0.
@@ -165,45 +173,55 @@ private:
     store(sums_ + (r - block_begin_), sum);
   }
 
-  /// sum_r += A(r, k)·value for the block's rows r from `from` on, a packet at a time, with
-  /// A(0, k) stored at `column`. The packets keep to the block's grid (the one `fill_block`
-  /// stores the sums in; blocks start at multiples of kRows, so that is the grid of rows
-  /// counted from 0), so that each load finds the packet stored before it whole (a load
-  /// across two stores waits for both); the rows before `from` in the first packet have
-  /// been taken, so what it adds there is never read.
+  /// sum_r ← (sum_r + A(r, k)·first) + A(r, k + 1)·second for the block's rows r from `from`
+  /// on, a packet at a time, with A(0, k) stored at `column`: two columns to a pass, which
+  /// loads and stores each packet of sums once for both. The packets keep to the block's
+  /// grid (the one `fill_block` stores the sums in; blocks start at multiples of kRows, so
+  /// that is the grid of rows counted from 0), so that each load finds the packet stored
+  /// before it whole (a load across two stores waits for both); the rows before `from` in
+  /// the first packet have been taken, so what it adds there is never read.
   ///
   /// With Width rows or more (kLong), the last packet runs on past the block: its lanes there
-  /// read the entries stored after the column's (those of the next columns, as k ≤ n − 3
-  /// is followed by two columns of at least Width rows) and add into the spare sums, which
-  /// are never taken.
+  /// read the entries stored after the columns' (those of the next column, at most Width − 1
+  /// of them, as k + 1 ≤ n − 2 is followed by a column of at least Width rows) and add into
+  /// the spare sums, which are never taken.
   template <bool kLong>
-  [[gnu::always_inline]] void add_column(const float* column, std::size_t from, float value) {
+  [[gnu::always_inline]] void add_columns(const float* column, std::size_t from, float first, float second) {
+    const float* const next = column + stride_;
     std::size_t r = from & ~(Width - 1);
     if constexpr (kLong) {
-      for (; r < block_end_; r += Width) add_packet<Rows>(column, r, value);
+      for (; r < block_end_; r += Width) add_packet<Rows>(column, next, r, first, second);
       return;
     }
-    for (; r + Width <= block_end_; r += Width) add_packet<Rows>(column, r, value);
+    for (; r + Width <= block_end_; r += Width) add_packet<Rows>(column, next, r, first, second);
     if constexpr (Width == 8) {
       if (r + 4 <= block_end_) {
-        add_packet<FourRows>(column, r, value);
+        add_packet<FourRows>(column, next, r, first, second);
         r += 4;
       }
     }
-    for (; r < block_end_; ++r) sums_[r - block_begin_] += column[r] * value;
+    for (; r < block_end_; ++r) {
+      float& sum = sums_[r - block_begin_];
+      sum = sum + column[r] * first + next[r] * second;
+    }
   }
 
-  /// The packet of rows from r of `add_column`.
+  /// The packet of rows from r of `add_columns`, the next column's entries at `next`.
   template <class V>
-  [[gnu::always_inline]] void add_packet(const float* column, std::size_t r, float value) {
+  [[gnu::always_inline]] void add_packet(const float* column, const float* next, std::size_t r, float first,
+                                         float second) {
     typename V::Packet sum;
     typename V::Packet a;
+    typename V::Packet b;
     typename V::Packet v;
+    typename V::Packet w;
     float* const sums = sums_ + (r - block_begin_);
     load(sum, sums);
     load(a, column + r);
-    splat<V>(v, value);
-    store(sums, sum + a * v);
+    load(b, next + r);
+    splat<V>(v, first);
+    splat<V>(w, second);
+    store(sums, sum + a * v + b * w);
   }
 
   /// t = A(r, k)·x_k for the packet's rows from r, at offset_of(r, k).
