@@ -133,6 +133,9 @@ TEST(ColliderBounds, RotationToQuaternionBitsOnEveryBranch) {
   for (const Case& c : cases) {
     const Eigen::Matrix3f m = Eigen::Map<const Eigen::Matrix<float, 3, 3, Eigen::RowMajor>>(c.m.data());
     EXPECT_EQ(bits(rotation_to_quaternion(m).coeffs()), bits(c.expected)) << c.name;
+    // The transform's form: E = mᵀ, read in place.
+    const Eigen::Matrix3f e = m.transpose();
+    EXPECT_EQ(bits(transposed_rotation_to_quaternion(e).coeffs()), bits(c.expected)) << c.name;
   }
 }
 

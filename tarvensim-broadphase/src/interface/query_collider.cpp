@@ -32,8 +32,12 @@ void ColliderWorldBoundCache::update(const QueryCollider& colliders, const Globa
     if (owner != posed) {
       owner_pose = poses.get_world_pose(owner);
       posed = owner;
-      // get_world_pose checked the node against the transforms.
-      node_rotations[owner] = NodeRotation{poses.transforms[owner].rotation, owner_pose.rotation};
+      // get_world_pose checked the node against the transforms. Assigned field by field:
+      // a whole NodeRotation would be built on the stack and copied on.
+      std::optional<NodeRotation>& formed = node_rotations[owner];
+      if (!formed) formed.emplace();
+      formed->transform_rotation = poses.transforms[owner].rotation;
+      formed->rotation = owner_pose.rotation;
     }
     const ColliderLocalBound* local = in_packets ? &colliders.local_bound(c) : nullptr;
     if (local == nullptr || local->is_infinite()) {

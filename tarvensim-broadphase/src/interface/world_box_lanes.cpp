@@ -44,8 +44,9 @@ Quat product(const Quat& a, const Quat& b) {
           (a.w * b.w - a.x * b.x) + _mm_xor_ps(_mm_set1_ps(-0.0f), a.z * b.z + a.y * b.y)};
 }
 
-/// `rotate(q, v)` lane by lane.
-Vec rotate(const Quat& q, const Vec& v) {
+/// `rotate(q, v)` lane by lane. Always inline: out of line, quaternion and vector go to
+/// the stack and the result comes back through memory, twice a pass.
+[[gnu::always_inline]] inline Vec rotate(const Quat& q, const Vec& v) {
   P u0 = q.y * v.z - q.z * v.y;
   P u1 = q.z * v.x - q.x * v.z;
   P u2 = q.x * v.y - q.y * v.x;

@@ -40,4 +40,8 @@ struct Pose {
 ///   otherwise:          s = 2√(1 + m22 − m00 − m11), q = ((m02 + m20)/s, (m12 + m21)/s, s/4, (m10 − m01)/s)
 Eigen::Quaternionf rotation_to_quaternion(const Eigen::Matrix3f& m);
 
+/// `rotation_to_quaternion(eᵀ)`, with each entry of eᵀ read from e in place (no transposed
+/// copy is made): the same operations on the same values.
+Eigen::Quaternionf transposed_rotation_to_quaternion(const Eigen::Matrix3f& e);
+
 }  // namespace tarvensim_broadphase::interface

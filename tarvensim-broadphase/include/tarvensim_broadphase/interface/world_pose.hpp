@@ -17,11 +17,11 @@ namespace tarvensim_broadphase::interface {
 struct GlobalTransformPoses {
   std::span<const velkora_math::spatial::transform::PluckerTransform> transforms;
 
-  /// Inline: a pose returned through memory is stored in pieces and read back whole
-  /// (a stalled load for every moving node of every step).
-  Pose get_world_pose(std::uint64_t node) const {
+  /// Always inline: a pose returned through memory is stored in pieces and read back
+  /// whole (a stalled load for every moving node of every step).
+  [[gnu::always_inline]] Pose get_world_pose(std::uint64_t node) const {
     const auto& transform = tarven_utils::at_checked(transforms, node);
-    return Pose{rotation_to_quaternion(transform.rotation.transpose()), transform.translation};
+    return Pose{transposed_rotation_to_quaternion(transform.rotation), transform.translation};
   }
 };
 
