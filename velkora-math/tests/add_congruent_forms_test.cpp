@@ -82,4 +82,8 @@ TEST(AddCongruentForms, TheWideFormGivesTheBaselineBits) {
   }
 }
 
+TEST(AddCongruentForms, TheChosenFormIsTheWideOneExactlyWhereWideVectorsAreChosen) {
+  EXPECT_EQ(forms::chosen(), tarven_utils::has_wide_vectors() ? &forms::wide : &forms::baseline);
+}
+
 }  // namespace

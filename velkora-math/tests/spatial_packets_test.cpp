@@ -104,6 +104,8 @@ TEST(SpatialPackets, OperationsHaveTheBitsOfTheirEigenForms) {
     for (std::size_t k = 0; k < 6; ++k) sum += m[k] * f[k];
     const float dot = ordered_dot(m, SpatialPackets<Force>::of(f));
     ASSERT_EQ(std::memcmp(&dot, &sum, sizeof sum), 0) << "trial " << trial;
+    const float dot_of_floats = ordered_dot(m, f);
+    ASSERT_EQ(std::memcmp(&dot_of_floats, &sum, sizeof sum), 0) << "trial " << trial;
   }
 }
 

@@ -65,12 +65,12 @@ void add_congruent_forms::baseline(ArticulatedBodyInertia& target, const transfo
   lower_right.add_upper_to(target.linear_block);
 }
 
+add_congruent_forms::Form add_congruent_forms::chosen() {
+  return tarven_utils::has_wide_vectors() ? wide : baseline;
+}
+
 void ArticulatedBodyInertia::add_congruent(const transform::PluckerTransform& x, const ArticulatedBodyInertia& source) {
-  if (tarven_utils::has_wide_vectors()) {
-    add_congruent_forms::wide(*this, x, source);
-  } else {
-    add_congruent_forms::baseline(*this, x, source);
-  }
+  add_congruent_forms::chosen()(*this, x, source);
 }
 
 }  // namespace velkora_math::spatial::spatial_inertia

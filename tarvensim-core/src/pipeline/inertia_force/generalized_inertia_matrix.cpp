@@ -10,6 +10,9 @@
 #include "algorithm/link_tree.hpp"
 #include "pipeline/inertia_force/mass_matrix_block.hpp"
 #include "tarven_utils/fault.hpp"
+#include "velkora_math/spatial/add_congruent_forms.hpp"
+#include "velkora_math/mat3_columns.hpp"
+#include "velkora_math/packet_lanes.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force {
 
@@ -21,12 +24,12 @@ using algorithm::link_tree::parent_of;
 using algorithm::link_tree::require_entries;
 using model::joint::LowJoint;
 using model::scene::LowPhyScene;
+using velkora_math::Mat3Columns;
 using velkora_math::spatial::spatial_inertia::ArticulatedBodyInertia;
 using velkora_math::spatial::subspace_axes::ForcePacketColumns;
 using velkora_math::spatial::subspace_axes::SubspaceAxesView;
 using ForcePackets = velkora_math::spatial::spatial_vec::SpatialPackets<velkora_math::spatial::spatial_vec::Force>;
 using velkora_math::spatial::transform::PluckerTransform;
-using velkora_math::spatial::transform::TransposedTransform;
 
 /// A joint's axis columns S (one or three, see LowJoint) by coordinate: packet m holds
 /// coordinate m of every column, column r in lane r and 0 in the lanes past the last column,
@@ -37,12 +40,16 @@ struct AxisCoordinates {
 
   velkora_math::packet_lanes::Raw coordinate[6];
 
-  /// Written in place: a temporary would be copied packet by packet.
+  /// Written in place: a temporary would be copied packet by packet. A single column (most
+  /// joints) is six one-float loads; the general form tests each column's presence per entry.
   void assign(SubspaceAxesView axes) {
-    const auto entry = [axes](std::size_t r, std::size_t m) { return r < axes.size() ? axes[r][m] : 0.0f; };
-    for (std::size_t m = 0; m < 6; ++m) {
-      coordinate[m] = velkora_math::packet_lanes::of_three(entry(0, m), entry(1, m), entry(2, m));
+    using velkora_math::packet_lanes::of_three;
+    if (axes.size() == 1) {
+      for (std::size_t m = 0; m < 6; ++m) coordinate[m] = of_three(axes[0][m], 0.0f, 0.0f);
+      return;
     }
+    const auto entry = [axes](std::size_t r, std::size_t m) { return r < axes.size() ? axes[r][m] : 0.0f; };
+    for (std::size_t m = 0; m < 6; ++m) coordinate[m] = of_three(entry(0, m), entry(1, m), entry(2, m));
   }
 };
 
@@ -63,16 +70,44 @@ struct AxisCoordinates {
   return sum;
 }
 
+/// X_iᵀ of a link with a parent, as TransposedTransform::force applies it, with r's two lane
+/// rotations for r × f' formed once here rather than once for every descendant walking
+/// through (each product keeps cross_packets' operands and order).
+struct CarryTransform {
+  /// Eᵀ.
+  Mat3Columns rotation_t;
+  /// (r_y, r_z, r_x, 0) and (r_z, r_x, r_y, 0).
+  velkora_math::packet_lanes::Raw translation_yzx, translation_zxy;
+
+  void assign(const PluckerTransform& x) {
+    using namespace velkora_math::packet_lanes;
+    rotation_t = Mat3Columns::transpose_of(x.rotation);
+    const Raw r = of_three(x.translation.x(), x.translation.y(), x.translation.z());
+    translation_yzx = pick<1, 2, 0, 3>(r, r);
+    translation_zxy = pick<2, 0, 1, 3>(r, r);
+  }
+
+  /// Xᵀ f: f' = Eᵀ f;  n' = Eᵀ n + r × f'.
+  [[gnu::always_inline]] ForcePackets force(const ForcePackets& f) const {
+    using namespace velkora_math::packet_lanes;
+    const Raw lin = raw(rotation_t * f.linear);
+    const Raw r_cross_lin = translation_yzx * pick<2, 0, 1, 3>(lin, lin) - translation_zxy * pick<1, 2, 0, 3>(lin, lin);
+    return {rotation_t * f.angular + vec(r_cross_lin), vec(lin)};
+  }
+};
+
 /// What the column walk reads of one link, gathered and checked once per link and step:
-/// its parent, its joint's block-local first degree of freedom, its axis columns (also by
-/// coordinate), and (for a link with a parent) X_iᵀ in packets, formed once here rather
-/// than once for every descendant walking through.
+/// its parent (also as its entry, null for the world link), its joint's block-local first
+/// degree of freedom (also as the offset of its column), its axis columns (also by
+/// coordinate), and (for a link with a parent) X_iᵀ.
 struct WalkLink {
   std::uint64_t parent = 0;
+  const WalkLink* parent_link = nullptr;
   std::uint64_t dof = 0;
+  std::uint64_t dof_column_offset = 0;
   SubspaceAxesView axes;
   AxisCoordinates axis_coordinates;
-  TransposedTransform x_t{PluckerTransform::identity()};
+  CarryTransform x_t;
 };
 
 /// The walk entries of the articulation's links [start, end). Faults with "The non-root
@@ -85,28 +120,41 @@ void prepare_walk(const LowPhyScene& scene, std::span<const PluckerTransform> x,
     WalkLink& link = walk[i];
     link.parent = parent_of(scene, i);
     if (link.parent != 0 && link.parent < start) tarven_utils::fault("Matrix index out of bounds.");
+    link.parent_link = link.parent != 0 ? &walk[link.parent] : nullptr;
     const LowJoint& joint = joint_of(scene, i);
     link.axes = joint_axes(scene, joint);
     link.dof = block.local(joint.dof_vel_start);
     block.require_inside(link.dof, link.axes.size(), link.dof, link.axes.size());
+    link.dof_column_offset = link.dof * block.size();
     link.axis_coordinates.assign(link.axes);
     // Only a link with a parent carries F through X_iᵀ.
-    if (link.parent != 0) link.x_t = TransposedTransform(x[i]);
+    if (link.parent != 0) link.x_t.assign(x[i]);
   }
 }
 
-/// Writes S_rowᵀ f (one entry per row degree of freedom) into column `col` and, when
-/// `mirror`, its transpose into row `col`. Both ranges were checked by prepare_walk.
-[[gnu::always_inline]] inline void store_column(const MassMatrixBlock& block, const WalkLink& row,
-                                                const ForcePackets& f, std::uint64_t col, bool mirror) {
-  const velkora_math::packet_lanes::Raw entries = transpose_mul(row.axis_coordinates, f);
+/// Where the entries of one column `col` go: (row, col) at column[row] and, mirrored,
+/// (col, row) at row[row · stride].
+struct ColumnTarget {
+  float* column;
+  float* row;
+  std::uint64_t stride;
+
+  ColumnTarget(const MassMatrixBlock& block, std::uint64_t col)
+      : column(block.column(col)), row(block.row(col)), stride(block.size()) {}
+};
+
+/// Writes S_linkᵀ f (one entry per degree of freedom of `link`) into the target column and,
+/// when `mirror`, its transpose into the target row. Both ranges were checked by prepare_walk.
+[[gnu::always_inline]] inline void store_column(const ColumnTarget& target, const WalkLink& link,
+                                                const ForcePackets& f, bool mirror) {
+  const velkora_math::packet_lanes::Raw entries = transpose_mul(link.axis_coordinates, f);
   // Unrolled, so that each entry is taken from its lane in a register.
   #pragma GCC unroll 3
   for (std::size_t r = 0; r < AxisCoordinates::kMaxColumns; ++r) {
-    if (r == row.axes.size()) break;
+    if (r == link.axes.size()) break;
     const float entry = entries[r];
-    block.entry(row.dof + r, col) = entry;
-    if (mirror) block.entry(col, row.dof + r) = entry;
+    target.column[link.dof + r] = entry;
+    if (mirror) target.row[link.dof_column_offset + r * target.stride] = entry;
   }
 }
 
@@ -114,24 +162,25 @@ void prepare_walk(const LowPhyScene& scene, std::span<const PluckerTransform> x,
 /// then, up the path to the root, carries F = X_jᵀ F into each ancestor's frame and stores
 /// S_jᵀ F with its transpose. F stays in registers on the way up.
 void carry_column_up(std::span<const WalkLink> walk, const MassMatrixBlock& block, std::uint64_t i, ForcePackets f) {
-  for (std::uint64_t j = i;;) {
-    const WalkLink& link = walk[j];
-    store_column(block, link, f, walk[i].dof, j != i);
-    if (link.parent == 0) return;
-    f = link.x_t.force(f);
-    j = link.parent;
+  const ColumnTarget target(block, walk[i].dof);
+  const WalkLink* link = &walk[i];
+  store_column(target, *link, f, false);
+  for (; link->parent_link != nullptr; link = link->parent_link) {
+    f = link->x_t.force(f);
+    store_column(target, *link->parent_link, f, true);
   }
 }
 
 /// The same for the columns of a joint with several degrees of freedom, carried in place.
 void carry_columns_up(std::span<const WalkLink> walk, const MassMatrixBlock& block, std::uint64_t i,
                       ForcePacketColumns& f) {
-  for (std::uint64_t j = i;;) {
-    const WalkLink& link = walk[j];
-    for (std::size_t c = 0; c < f.size(); ++c) store_column(block, link, f[c], walk[i].dof + c, j != i);
-    if (link.parent == 0) return;
-    for (auto& column : f) column = link.x_t.force(column);
-    j = link.parent;
+  const WalkLink* link = &walk[i];
+  for (std::size_t c = 0; c < f.size(); ++c) store_column(ColumnTarget(block, link->dof + c), *link, f[c], false);
+  for (; link->parent_link != nullptr; link = link->parent_link) {
+    for (std::size_t c = 0; c < f.size(); ++c) {
+      f[c] = link->x_t.force(f[c]);
+      store_column(ColumnTarget(block, walk[i].dof + c), *link->parent_link, f[c], true);
+    }
   }
 }
 
@@ -164,6 +213,8 @@ tarven_utils::mem::object::Guard<std::vector<ArticulatedBodyInertia>> compute_ge
   }
 
   auto walk = tarven_utils::mem::object::ObjectPools::take_for_overwrite<std::vector<WalkLink>>(pools, n);
+  const velkora_math::spatial::spatial_inertia::add_congruent_forms::Form add_congruent =
+      velkora_math::spatial::spatial_inertia::add_congruent_forms::chosen();
   for (const auto& articulation : scene.articulations.articulations) {
     if (articulation.link_count == 0) continue;
     require_entries("the link list", n, articulation.link_start + articulation.link_count);
@@ -175,7 +226,7 @@ tarven_utils::mem::object::Guard<std::vector<ArticulatedBodyInertia>> compute_ge
     // down, IC_i is complete when i is reached.
     for (std::uint64_t i = end; i-- > start;) {
       const std::uint64_t p = (*walk)[i].parent;
-      if (p != 0) (*composite)[p].add_congruent(context.parent_transforms[i], (*composite)[i]);
+      if (p != 0) add_congruent((*composite)[p], context.parent_transforms[i], (*composite)[i]);
       fill_link_columns(*walk, block, i, (*composite)[i]);
     }
   }

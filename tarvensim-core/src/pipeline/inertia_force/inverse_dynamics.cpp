@@ -51,11 +51,9 @@ MotionPackets link_acceleration(const LowPhyScene& scene, const InverseDynamicsI
                           MotionPackets::of(kinematics.joint_velocities[i]));
 }
 
-/// f = I a + v ×* (I v) − f_ext; a virtual link carries no force (and ignores
-/// its external force).
-ForcePackets link_force(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
-                        const InverseDynamicsInput& input, std::uint64_t i, const MotionPackets& a) {
-  if (scene.links[i].is_virtual) return {};
+/// f = I a + v ×* (I v) − f_ext of a link that is not virtual.
+ForcePackets link_force(const model::link::LinkInertias& inertias, const InverseDynamicsInput& input,
+                        std::uint64_t i, const MotionPackets& a) {
   const auto& inertia = inertias.inertias[i];
   const MotionPackets v = MotionPackets::of(input.link_kinematics.link_velocities[i]);
   return inertia.apply_inertia(a) + cross_force(v, inertia.apply_inertia(v)) -
@@ -72,7 +70,13 @@ void forward_pass_of_checked_inputs(const LowPhyScene& scene, const model::link:
     const std::uint64_t p = parent_of(scene, i);
     const MotionPackets a = link_acceleration(scene, input, i, MotionPackets::of(scratch.link_accelerations[p]));
     scratch.link_accelerations[i] = a.to_vector();
-    scratch.link_forces[i] = link_force(scene, inertias, input, i, a).to_vector();
+    // A virtual link carries no force (and ignores its external force). Each branch writes
+    // its own value: one packet value from both would be formed on the stack.
+    if (scene.links[i].is_virtual) {
+      scratch.link_forces[i] = {};
+    } else {
+      scratch.link_forces[i] = link_force(inertias, input, i, a).to_vector();
+    }
   }
 }
 
@@ -110,7 +114,7 @@ void backward_pass(const LowPhyScene& scene, const InverseDynamicsInput& input,
     // τ_i = S_iᵀ f_i
     const ForcePackets f = ForcePackets::of(scratch.link_forces[i]);
     const std::span<float> out = checked_block(std::span<float>(scratch.joint_forces), joint.dof_vel_start, s.size());
-    for (std::size_t k = 0; k < s.size(); ++k) out[k] = ordered_dot(s[k], f);
+    for (std::size_t k = 0; k < s.size(); ++k) out[k] = ordered_dot(s[k], scratch.link_forces[i]);
     // f_p += X_iᵀ f_i; nothing flows into the world link.
     const std::uint64_t p = parent_of(scene, i);
     if (p != 0) {

@@ -38,6 +38,15 @@ public:
   /// Entry (row, col), unchecked: for ranges that passed `require_inside`.
   float& entry(std::uint64_t row, std::uint64_t col) const { return entries_[row + col * n_]; }
 
+  /// n, the block's number of rows and of columns.
+  std::uint64_t size() const { return n_; }
+
+  /// Entry (0, col), unchecked: entry (row, col) lies `row` floats on.
+  float* column(std::uint64_t col) const { return entries_.data() + col * n_; }
+
+  /// Entry (row, 0), unchecked: entry (row, col) lies col · n floats on.
+  float* row(std::uint64_t row) const { return entries_.data() + row; }
+
 private:
   std::uint64_t n_;
   std::span<float> entries_;

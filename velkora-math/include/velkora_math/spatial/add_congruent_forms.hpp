@@ -16,4 +16,11 @@ void baseline(ArticulatedBodyInertia& target, const transform::PluckerTransform&
 /// The same on 8-float packets, two 3×3 products at a time; needs AVX2.
 void wide(ArticulatedBodyInertia& target, const transform::PluckerTransform& x, const ArticulatedBodyInertia& source);
 
+/// The signature both forms share.
+using Form = void (*)(ArticulatedBodyInertia& target, const transform::PluckerTransform& x,
+                      const ArticulatedBodyInertia& source);
+
+/// The form add_congruent calls, for a loop that applies many to choose once.
+Form chosen();
+
 }  // namespace velkora_math::spatial::spatial_inertia::add_congruent_forms

@@ -127,6 +127,20 @@ inline float ordered_dot(const SpatialVector<Motion>& m, const SpatialPackets<Fo
   return sum;
 }
 
+/// The same sum with f read straight from its six floats: a loop that holds f in memory
+/// anyway takes each term's factor from there, where a packet's lanes would be taken out
+/// one by one through the stack.
+inline float ordered_dot(const SpatialVector<Motion>& m, const SpatialVector<Force>& f) {
+  float sum = 0.0f;
+  sum += m[0] * f[0];
+  sum += m[1] * f[1];
+  sum += m[2] * f[2];
+  sum += m[3] * f[3];
+  sum += m[4] * f[4];
+  sum += m[5] * f[5];
+  return sum;
+}
+
 template <class Kind>
 SpatialPackets<Kind> operator+(const SpatialPackets<Kind>& a, const SpatialPackets<Kind>& b) {
   return {a.angular + b.angular, a.linear + b.linear};
