@@ -1,9 +1,10 @@
 # One library target and one GoogleTest executable per folder.
 #
-#   tarven_library(<name> [DEPS <targets>...] [TEST_DEPS <targets>...] [EXCLUDE <dirs>...])
+#   tarven_library(<name> [SPEED] [DEPS <targets>...] [TEST_DEPS <targets>...] [EXCLUDE <dirs>...])
 #     Builds every src/*.cpp of the current folder into the static library <name>
 #     (a header-only INTERFACE library when there is no source), with include/ public;
 #     sources under the EXCLUDE folders (relative to src/) are left to the caller.
+#     SPEED marks a library that runs in every simulation step: it is compiled -O3.
 #     Adds <name>_tests from tests/*_test.cpp when there are any, each test run in its
 #     own process by CTest; tests/gpu/ and tests/window/ make their own executables
 #     (tarven_gpu_tests, tarven_window_tests) when TARVEN_RENDER is on.
@@ -44,7 +45,7 @@ function(tarven_shared_precompiled_headers target property)
 endfunction()
 
 function(tarven_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "SPEED" "" "DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   foreach(dir IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/src/${dir}/")
@@ -57,7 +58,17 @@ function(tarven_library name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     # The precompiled headers include Eigen and fmt, whether or not the library uses them.
     target_link_libraries(${name} PRIVATE Eigen3::Eigen fmt::fmt)
-    tarven_shared_precompiled_headers(${name} TARVEN_LIBRARY_PCH_OWNER ${TARVEN_LIBRARY_PRECOMPILED_HEADERS})
+    if(ARG_SPEED)
+      # At -O3 (more inlining, unrolled and vectorised loops) a humanoid step took 2.5 %
+      # fewer instructions and about 4 % less time than at -O2, with the same bits: no
+      # contraction and no fast math either way. It costs about a tenth more compile
+      # time. A file gets its precompiled header's optimisation level, so these libraries
+      # share a header precompiled at -O3.
+      target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O3>)
+      tarven_shared_precompiled_headers(${name} TARVEN_SPEED_LIBRARY_PCH_OWNER ${TARVEN_LIBRARY_PRECOMPILED_HEADERS})
+    else()
+      tarven_shared_precompiled_headers(${name} TARVEN_LIBRARY_PCH_OWNER ${TARVEN_LIBRARY_PRECOMPILED_HEADERS})
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
