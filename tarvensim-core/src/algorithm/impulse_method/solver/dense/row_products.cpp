@@ -19,36 +19,6 @@ void check_len(std::uint64_t len, std::uint64_t dim) {
   if (len < dim) tarven_utils::fault("Matrix index out of bounds.");
 }
 
-/// Σ values[e]·x[columns[e]] over e in [begin, end), in order from +0: four entries a pass,
-/// their products added in order (the same sum with less of the loop's bookkeeping).
-float entries_dot(const std::uint64_t* columns, const float* values, std::uint64_t begin, std::uint64_t end,
-                  const float* x) {
-  float sum = 0.0f;
-  std::uint64_t e = begin;
-  for (; e + 4 <= end; e += 4) {
-    const float p0 = values[e] * x[columns[e]];
-    const float p1 = values[e + 1] * x[columns[e + 1]];
-    const float p2 = values[e + 2] * x[columns[e + 2]];
-    const float p3 = values[e + 3] * x[columns[e + 3]];
-    sum = sum + p0 + p1 + p2 + p3;
-  }
-  for (; e < end; ++e) sum += values[e] * x[columns[e]];
-  return sum;
-}
-
-/// y[columns[e]] += values[e]·factor over e in [begin, end), four entries a pass.
-void add_entries(const std::uint64_t* columns, const float* values, std::uint64_t begin, std::uint64_t end,
-                 float factor, float* y) {
-  std::uint64_t e = begin;
-  for (; e + 4 <= end; e += 4) {
-    y[columns[e]] += values[e] * factor;
-    y[columns[e + 1]] += values[e + 1] * factor;
-    y[columns[e + 2]] += values[e + 2] * factor;
-    y[columns[e + 3]] += values[e + 3] * factor;
-  }
-  for (; e < end; ++e) y[columns[e]] += values[e] * factor;
-}
-
 }  // namespace
 
 RowProducts::RowProducts(ObjectPoolsCell& pools, const algebra_sparse::csm::CsrMatrixView<float>& J, std::uint64_t n,
@@ -154,7 +124,7 @@ PooledVector RowProducts::apply(std::span<const float> x) const {
       // y_r = Σ J(r, j)·x_j over the row's entries in column order, from +0.
       const std::uint64_t* offsets = J_.row_offsets.data();
       for (std::uint64_t r = 0; r < count_; ++r)
-        y->data()[r] = entries_dot(J_.col_indices.data(), J_.values.data(), offsets[r], offsets[r + 1], x.data());
+        y->data()[r] = sparse::entries_dot(J_.col_indices.data(), J_.values.data(), offsets[r], offsets[r + 1], x.data());
       return y;
     }
     expand();
@@ -175,7 +145,8 @@ PooledVector RowProducts::transpose_apply(std::span<const float> lambda) const {
       PooledVector y(pools_, dim_);
       const std::uint64_t* offsets = J_.row_offsets.data();
       for (std::uint64_t r = 0; r < count_; ++r)
-        add_entries(J_.col_indices.data(), J_.values.data(), offsets[r], offsets[r + 1], lambda[r], y->data());
+        sparse::add_entries(J_.col_indices.data(), J_.values.data(), offsets[r], offsets[r + 1], lambda[r],
+                            y->data());
       return y;
     }
     PooledVector y = PooledVector::for_overwrite(pools_, dim_);

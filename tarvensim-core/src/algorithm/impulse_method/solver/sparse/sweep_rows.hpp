@@ -13,6 +13,39 @@
 
 namespace tarvensim_core::algorithm::impulse_method::solver::sparse {
 
+/// Σ values[k]·x[indices[k]] over k in [begin, end), in order from +0: one multiply and
+/// one add per entry (the sum CsVecView::dot forms). Four entries per pass, their
+/// products added in order: the same sum with a quarter of the loop's bookkeeping (a
+/// contact row between two free bodies has twelve entries).
+[[gnu::always_inline]] inline float entries_dot(const std::uint64_t* indices, const float* values, std::uint64_t begin,
+                                                std::uint64_t end, const float* x) {
+  float sum = 0.0f;
+  std::uint64_t k = begin;
+  for (; k + 4 <= end; k += 4) {
+    const float p0 = values[k] * x[indices[k]];
+    const float p1 = values[k + 1] * x[indices[k + 1]];
+    const float p2 = values[k + 2] * x[indices[k + 2]];
+    const float p3 = values[k + 3] * x[indices[k + 3]];
+    sum = sum + p0 + p1 + p2 + p3;
+  }
+  for (; k < end; ++k) sum += values[k] * x[indices[k]];
+  return sum;
+}
+
+/// x[indices[k]] += delta·values[k] over k in [begin, end), entry by entry (as
+/// ImpulseResponseCache::add_row_to), four entries per pass.
+[[gnu::always_inline]] inline void add_entries(const std::uint64_t* indices, const float* values, std::uint64_t begin,
+                                               std::uint64_t end, float delta, float* x) {
+  std::uint64_t k = begin;
+  for (; k + 4 <= end; k += 4) {
+    x[indices[k]] += delta * values[k];
+    x[indices[k + 1]] += delta * values[k + 1];
+    x[indices[k + 2]] += delta * values[k + 2];
+    x[indices[k + 3]] += delta * values[k + 3];
+  }
+  for (; k < end; ++k) x[indices[k]] += delta * values[k];
+}
+
 /// Compressed rows (offsets, ascending column indices, values) whose columns index a
 /// vector of `dim` entries.
 class SweepRows {
@@ -40,23 +73,9 @@ public:
     return {cache.row_offsets, cache.indices, cache.values, dim};
   }
 
-  /// Σ values[k]·x[column k] of row i in stored order from 0, one multiply and one add
-  /// per entry (the sum CsVecView::dot forms). Four entries per pass, their products
-  /// added in order: the same sum with a quarter of the loop's bookkeeping (a contact
-  /// row between two free bodies has twelve entries).
+  /// Σ values[k]·x[column k] of row i in stored order from 0 (`entries_dot`).
   float dot(std::uint64_t i, const float* x) const {
-    float sum = 0.0f;
-    std::uint64_t k = offsets_[i];
-    const std::uint64_t end = offsets_[i + 1];
-    for (; k + 4 <= end; k += 4) {
-      const float p0 = values_[k] * x[indices_[k]];
-      const float p1 = values_[k + 1] * x[indices_[k + 1]];
-      const float p2 = values_[k + 2] * x[indices_[k + 2]];
-      const float p3 = values_[k + 3] * x[indices_[k + 3]];
-      sum = sum + p0 + p1 + p2 + p3;
-    }
-    for (; k < end; ++k) sum += values_[k] * x[indices_[k]];
-    return sum;
+    return entries_dot(indices_, values_, offsets_[i], offsets_[i + 1], x);
   }
 
   /// f(column, value) for each entry of row i, in stored order.
@@ -65,18 +84,9 @@ public:
     for (std::uint64_t k = offsets_[i]; k < offsets_[i + 1]; ++k) f(indices_[k], values_[k]);
   }
 
-  /// x += delta·(row i), entry by entry (as ImpulseResponseCache::add_row_to), four
-  /// entries per pass.
+  /// x += delta·(row i), entry by entry (`add_entries`).
   [[gnu::always_inline]] void add_to(std::uint64_t i, float delta, float* x) const {
-    std::uint64_t k = offsets_[i];
-    const std::uint64_t end = offsets_[i + 1];
-    for (; k + 4 <= end; k += 4) {
-      x[indices_[k]] += delta * values_[k];
-      x[indices_[k + 1]] += delta * values_[k + 1];
-      x[indices_[k + 2]] += delta * values_[k + 2];
-      x[indices_[k + 3]] += delta * values_[k + 3];
-    }
-    for (; k < end; ++k) x[indices_[k]] += delta * values_[k];
+    add_entries(indices_, values_, offsets_[i], offsets_[i + 1], delta, x);
   }
 
 private:
