@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -27,6 +28,21 @@ namespace {
 
 using namespace contact_world;
 
+using tarvensim_core::pipeline::constraints::buffer::UnilateralBuffer;
+
+/// Runs the contact plug-in once on `sim`'s state into `unilateral` (reset to `dofs`
+/// columns): `pipeline_data` is the step's pipeline data, returned to the thread's pools
+/// with the last step's contact constraints (the rows' parameters and friction axes) in it.
+void build_contact_rows(Sim& sim, tarvensim_core::data::PipelineData& pipeline_data, UnilateralBuffer& unilateral,
+                        std::size_t dofs) {
+  tarvensim_core::pipeline::constraints::buffer::EqualityBuffer equality;
+  unilateral.reset(dofs);
+  equality.reset(dofs);
+  tarvensim_core::pipeline::constraints::plugin::ConstraintBuildContext ctx{
+      sim.model, sim.state, pipeline_data, tarven_utils::mem::MEM_POOL(), unilateral, equality, 0.005f};
+  tarvensim_collision::low::constraint::BuildContactConstraints{}.build_constraints(ctx);
+}
+
 // A box resting on the ground: its contacts lie on the box's chain, DOFs 0 … 5. With
 // world axes for five DOFs only, the first DOF beyond them is named, whichever of the
 // chain's DOFs are checked to find that one is out of range.
@@ -42,16 +58,9 @@ TEST(ContactRows, AChainDofBeyondTheWorldAxesFaults) {
   const auto build = [&](std::size_t axis_count) {
     auto& axes = tarvensim_core::query::query<tarvensim_core::pipeline::forward::DofWorldAxes&>(sim.state);
     axes.axes.resize(6 * axis_count);
-    // The step's pipeline data, returned to the thread's pools with the last step's
-    // contact constraints (the rows' parameters and friction axes) in it.
     auto pipeline_data = tarvensim_core::data::PipelineData::take(tarven_utils::mem::MEM_POOL(), sim.model);
-    tarvensim_core::pipeline::constraints::buffer::UnilateralBuffer unilateral;
-    tarvensim_core::pipeline::constraints::buffer::EqualityBuffer equality;
-    unilateral.reset(6);
-    equality.reset(6);
-    tarvensim_core::pipeline::constraints::plugin::ConstraintBuildContext ctx{
-        sim.model, sim.state, *pipeline_data, tarven_utils::mem::MEM_POOL(), unilateral, equality, 0.005f};
-    tarvensim_collision::low::constraint::BuildContactConstraints{}.build_constraints(ctx);
+    UnilateralBuffer unilateral;
+    build_contact_rows(sim, *pipeline_data, unilateral, 6);
     return unilateral.row_count();
   };
   EXPECT_GT(build(6), 0u);
@@ -80,13 +89,8 @@ TEST(ContactRows, SlidingRowsSpanBothChainsInColumnOrder) {
     sim.step(5);
 
     auto pipeline_data = tarvensim_core::data::PipelineData::take(tarven_utils::mem::MEM_POOL(), sim.model);
-    tarvensim_core::pipeline::constraints::buffer::UnilateralBuffer unilateral;
-    tarvensim_core::pipeline::constraints::buffer::EqualityBuffer equality;
-    unilateral.reset(12);
-    equality.reset(12);
-    tarvensim_core::pipeline::constraints::plugin::ConstraintBuildContext ctx{
-        sim.model, sim.state, *pipeline_data, tarven_utils::mem::MEM_POOL(), unilateral, equality, 0.005f};
-    tarvensim_collision::low::constraint::BuildContactConstraints{}.build_constraints(ctx);
+    UnilateralBuffer unilateral;
+    build_contact_rows(sim, *pipeline_data, unilateral, 12);
 
     const auto& axes =
         tarvensim_core::query::query<const tarvensim_core::pipeline::forward::DofWorldAxes&>(std::as_const(sim.state))
