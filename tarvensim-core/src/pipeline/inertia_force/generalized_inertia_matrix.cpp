@@ -11,7 +11,6 @@
 #include "pipeline/inertia_force/mass_matrix_block.hpp"
 #include "tarven_utils/fault.hpp"
 #include "velkora_math/spatial/add_congruent_forms.hpp"
-#include "velkora_math/mat3_columns.hpp"
 #include "velkora_math/packet_lanes.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force {
@@ -24,12 +23,12 @@ using algorithm::link_tree::parent_of;
 using algorithm::link_tree::require_entries;
 using model::joint::LowJoint;
 using model::scene::LowPhyScene;
-using velkora_math::Mat3Columns;
 using velkora_math::spatial::spatial_inertia::ArticulatedBodyInertia;
 using velkora_math::spatial::subspace_axes::ForcePacketColumns;
 using velkora_math::spatial::subspace_axes::SubspaceAxesView;
 using ForcePackets = velkora_math::spatial::spatial_vec::SpatialPackets<velkora_math::spatial::spatial_vec::Force>;
 using velkora_math::spatial::transform::PluckerTransform;
+using velkora_math::spatial::transform::TransposedTransform;
 
 /// A joint's axis columns S (one or three, see LowJoint) by coordinate: packet m holds
 /// coordinate m of every column, column r in lane r and 0 in the lanes past the last column,
@@ -70,32 +69,6 @@ struct AxisCoordinates {
   return sum;
 }
 
-/// X_iᵀ of a link with a parent, as TransposedTransform::force applies it, with r's two lane
-/// rotations for r × f' formed once here rather than once for every descendant walking
-/// through (each product keeps cross_packets' operands and order).
-struct CarryTransform {
-  /// Eᵀ.
-  Mat3Columns rotation_t;
-  /// (r_y, r_z, r_x, 0) and (r_z, r_x, r_y, 0).
-  velkora_math::packet_lanes::Raw translation_yzx, translation_zxy;
-
-  void assign(const PluckerTransform& x) {
-    using namespace velkora_math::packet_lanes;
-    rotation_t = Mat3Columns::transpose_of(x.rotation);
-    const Raw r = of_three(x.translation.x(), x.translation.y(), x.translation.z());
-    translation_yzx = pick<1, 2, 0, 3>(r, r);
-    translation_zxy = pick<2, 0, 1, 3>(r, r);
-  }
-
-  /// Xᵀ f: f' = Eᵀ f;  n' = Eᵀ n + r × f'.
-  [[gnu::always_inline]] ForcePackets force(const ForcePackets& f) const {
-    using namespace velkora_math::packet_lanes;
-    const Raw lin = raw(rotation_t * f.linear);
-    const Raw r_cross_lin = translation_yzx * pick<2, 0, 1, 3>(lin, lin) - translation_zxy * pick<1, 2, 0, 3>(lin, lin);
-    return {rotation_t * f.angular + vec(r_cross_lin), vec(lin)};
-  }
-};
-
 /// What the column walk reads of one link, gathered and checked once per link and step:
 /// its parent (also as its entry, null for the world link), its joint's block-local first
 /// degree of freedom (also as the offset of its column), its axis columns (also by
@@ -107,7 +80,7 @@ struct WalkLink {
   std::uint64_t dof_column_offset = 0;
   SubspaceAxesView axes;
   AxisCoordinates axis_coordinates;
-  CarryTransform x_t;
+  TransposedTransform x_t{PluckerTransform::identity()};
 };
 
 /// The walk entries of the articulation's links [start, end). Faults with "The non-root
@@ -128,7 +101,7 @@ void prepare_walk(const LowPhyScene& scene, std::span<const PluckerTransform> x,
     link.dof_column_offset = link.dof * block.size();
     link.axis_coordinates.assign(link.axes);
     // Only a link with a parent carries F through X_iᵀ.
-    if (link.parent != 0) link.x_t.assign(x[i]);
+    if (link.parent != 0) link.x_t = TransposedTransform(x[i]);
   }
 }
 

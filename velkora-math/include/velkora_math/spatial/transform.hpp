@@ -11,6 +11,7 @@
 #include <Eigen/Geometry>
 
 #include "velkora_math/mat3_columns.hpp"
+#include "velkora_math/packet_lanes.hpp"
 #include "velkora_math/spatial/spatial_inertia.hpp"
 #include "velkora_math/spatial/spatial_vec.hpp"
 
@@ -97,17 +98,25 @@ inline SpatialPackets<Motion> PluckerTransform::transform_motion(const SpatialPa
 struct TransposedTransform {
   /// Eᵀ.
   Mat3Columns rotation_t;
-  /// (r, 0).
-  Eigen::Vector4f translation;
+  /// r's two lane rotations that r × f′ takes, (r_y, r_z, r_x, 0) and (r_z, r_x, r_y, 0),
+  /// formed once here rather than at every force carried through.
+  packet_lanes::Raw translation_yzx, translation_zxy;
 
-  explicit TransposedTransform(const PluckerTransform& x)
-      : rotation_t(Mat3Columns::transpose_of(x.rotation)), translation(spatial_vec::packet_of(x.translation)) {}
+  explicit TransposedTransform(const PluckerTransform& x) : rotation_t(Mat3Columns::transpose_of(x.rotation)) {
+    using namespace packet_lanes;
+    const Raw r = raw(spatial_vec::packet_of(x.translation));
+    translation_yzx = pick<1, 2, 0, 3>(r, r);
+    translation_zxy = pick<2, 0, 1, 3>(r, r);
+  }
 
-  /// Xᵀ f: f' = Eᵀ f;  n' = Eᵀ n + r × f'. Always inline: the mass-matrix walk carries a
-  /// force through one per ancestor, and a call would pass it through memory each time.
+  /// Xᵀ f: f' = Eᵀ f;  n' = Eᵀ n + r × f', the cross product with cross_packets' operands
+  /// and order. Always inline: the mass-matrix walk carries a force through one per
+  /// ancestor, and a call would pass it through memory each time.
   [[gnu::always_inline]] SpatialPackets<Force> force(const SpatialPackets<Force>& f) const {
-    const Eigen::Vector4f lin = rotation_t * f.linear;
-    return {rotation_t * f.angular + spatial_vec::cross_packets(translation, lin), lin};
+    using namespace packet_lanes;
+    const Raw lin = raw(rotation_t * f.linear);
+    const Raw r_cross_lin = translation_yzx * pick<2, 0, 1, 3>(lin, lin) - translation_zxy * pick<1, 2, 0, 3>(lin, lin);
+    return {rotation_t * f.angular + vec(r_cross_lin), vec(lin)};
   }
 };
 
