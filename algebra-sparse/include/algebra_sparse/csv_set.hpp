@@ -124,9 +124,7 @@ public:
   /// "Sparse vector indices must be in ascending order, got {index} after {previous}",
   /// "Index {index} out of bounds for vector with dim {dim}".
   void push(std::uint64_t index, T value) {
-    if (!(std::abs(value) > zero_threshold_)) zero_value_pushed();
-    if (entry_count_ > 0 && set_.indices.back() >= index) descending_index_pushed(index, set_.indices.back());
-    if (index >= dim_) index_out_of_bounds(index, dim_);
+    check_entry(index, value, entry_count_ > 0 ? &set_.indices.back() : nullptr, dim_, zero_threshold_);
     set_.indices.push_back(index);
     set_.values.push_back(value);
     ++entry_count_;
@@ -137,9 +135,18 @@ public:
 private:
   friend struct CsVecSet<T>;
 
+  /// The faults of `push` for (index, value) in a vector of dimension `dim`, in their order;
+  /// `previous` is the vector's last index so far, null for its first entry.
+  [[gnu::always_inline]] static void check_entry(std::uint64_t index, T value, const std::uint64_t* previous,
+                                                 std::uint64_t dim, T zero_threshold) {
+    if (!(std::abs(value) > zero_threshold)) zero_value_pushed();
+    if (previous != nullptr && *previous >= index) descending_index_pushed(index, *previous);
+    if (index >= dim) index_out_of_bounds(index, dim);
+  }
+
   /// Grows the range and dimension arrays geometrically so that closing cannot allocate.
   static void make_room(CsVecSet<T>& set);
-  /// The faults of `push`.
+  /// The faults of `check_entry`, formatted out of line.
   [[noreturn]] static void zero_value_pushed();
   [[noreturn]] static void descending_index_pushed(std::uint64_t index, std::uint64_t previous);
   [[noreturn]] static void index_out_of_bounds(std::uint64_t index, std::uint64_t dim);
@@ -161,9 +168,7 @@ void CsVecSet<T>::push_vector(std::uint64_t dim, T zero_threshold, std::uint64_t
   std::uint64_t previous = 0;
   for (std::uint64_t e = 0; e < count; ++e) {
     const auto [index, value] = entry(e);
-    if (!(std::abs(value) > zero_threshold)) CsVecSetBuilder<T>::zero_value_pushed();
-    if (e > 0 && previous >= index) CsVecSetBuilder<T>::descending_index_pushed(index, previous);
-    if (index >= dim) CsVecSetBuilder<T>::index_out_of_bounds(index, dim);
+    CsVecSetBuilder<T>::check_entry(index, value, e > 0 ? &previous : nullptr, dim, zero_threshold);
     indices.push_back(index);
     values.push_back(value);
     previous = index;
