@@ -1,6 +1,6 @@
 // Throughput of compiled scenes stepped through the simulator front: a 27-DOF
 // humanoid-like figure and a pile of 100 boxes, one world and a batch of worlds on
-// the shared worker pool.
+// the shared worker pool; and the finiteness check every step ends with, alone.
 
 #include <string>
 #include <vector>
@@ -11,8 +11,11 @@
 #include "tarvensim/compiler/compile_vsd.hpp"
 #include "tarvensim/loader/asset_loader.hpp"
 #include "tarvensim/simulator.hpp"
+#include "tarvensim/unstable_world.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
+#include "tarvensim_core/query/query.hpp"
 #include "tarvensim_hl/model/initial_state.hpp"
 #include "velkora_scene_descriptor/world.hpp"
 #include "world_batch.hpp"
@@ -151,5 +154,23 @@ void BM_FrontStepBatch(benchmark::State& state) {
   state.SetLabel(state.range(0) == 0 ? "humanoid, 27 DOF" : "100 boxes");
 }
 BENCHMARK(BM_FrontStepBatch)->Args({0, 64})->Args({1, 16})->UseRealTime();
+
+/// Arg as for `BM_FrontStepOneWorld`: the DOF check of a world after 100 steps
+/// (every value finite, so both arrays are read whole), as a step ends with it.
+void BM_FrontFiniteCheck(benchmark::State& state) {
+  const Model model = compiled_scene(state.range(0));
+  InstanceState world = tarvensim_hl::model::make_data(model);
+  for (int i = 0; i < 100; ++i) {
+    if (!tarvensim::simulator::step(model, world)) tarven_utils::fault("benchmark scene is unstable");
+  }
+  const auto& joints = model.store().get<tarvensim_core::model::scene::LowPhyScene>().joints;
+  for (auto _ : state) {
+    const auto& dofs = tarvensim_core::query::query<const tarvensim_core::data::kinematics::DofKinematics&>(world);
+    benchmark::DoNotOptimize(tarvensim::simulator::first_non_finite_dof(joints, dofs));
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(state.range(0) == 0 ? "humanoid, 27 DOF" : "100 boxes");
+}
+BENCHMARK(BM_FrontFiniteCheck)->Arg(0)->Arg(1);
 
 }  // namespace

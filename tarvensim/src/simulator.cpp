@@ -4,7 +4,9 @@
 
 #include "tarven_utils/mem/mem_pool.hpp"
 #include "tarvensim/plugins/frame/frame_data.hpp"
+#include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
 #include "tarvensim_core/data/pipeline_data.hpp"
+#include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "tarvensim_core/query/query.hpp"
 #include "tarvensim_hl/pipeline/pipelines.hpp"
 #include "velkora_profiler/scope_cost.hpp"
@@ -19,9 +21,10 @@ using plugins::frame::FrameData;
 Stepper::Stepper(const tarvensim_core::model::Model& model)
     : model_(model),
       scratch_(PipelineData::take(tarven_utils::mem::MEM_POOL(), model)),
-      pipelines_(query<const Pipelines&>(model.store())) {}
+      pipelines_(query<const Pipelines&>(model.store())),
+      joints_(query<const tarvensim_core::model::scene::LowPhyScene&>(model.store()).joints) {}
 
-void Stepper::step(tarvensim_core::data::InstanceState& state) {
+std::expected<void, UnstableWorld> Stepper::step(tarvensim_core::data::InstanceState& state) {
   VELKORA_SCOPE_COST(sim_step);
   FrameData* started = state.try_get_mut<FrameData>();
   if (started == nullptr) {
@@ -40,10 +43,14 @@ void Stepper::step(tarvensim_core::data::InstanceState& state) {
     const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed - secs);
     frame.update_frame_cost(static_cast<float>(secs.count()) + static_cast<float>(nanos.count()) / 1e9f);
   }
+  const auto& dofs = query<const tarvensim_core::data::kinematics::DofKinematics&>(state);
+  if (const auto dof = first_non_finite_dof(joints_, dofs)) return std::unexpected(UnstableWorld{frame.frame, *dof});
+  return {};
 }
 
-void step(const tarvensim_core::model::Model& model, tarvensim_core::data::InstanceState& state) {
-  Stepper(model).step(state);
+std::expected<void, UnstableWorld> step(const tarvensim_core::model::Model& model,
+                                        tarvensim_core::data::InstanceState& state) {
+  return Stepper(model).step(state);
 }
 
 void forward_kinematic(const tarvensim_core::model::Model& model, tarvensim_core::data::InstanceState& state) {

@@ -89,30 +89,38 @@ void TarvenSim::forward_kinematics() {
   instances.for_each_mut([&](std::size_t, SceneInstance& instance) { simulator::forward_kinematic(m, instance.state); });
 }
 
-void TarvenSim::step() {
-  if (!model) return;
+std::expected<void, simulator::UnstableWorlds> TarvenSim::step() {
+  if (!model) return {};
   const Duration timestep = timestep_of(*model);
-  for (SceneInstance& instance : instances.instances) {
+  simulator::UnstableWorldsCollector unstable;
+  for (std::size_t i = 0; i < instances.instances.size(); ++i) {
+    SceneInstance& instance = instances.instances[i];
     instance.sim_time += timestep;
-    simulator::step(*model, instance.state);
+    if (auto stepped = simulator::step(*model, instance.state); !stepped) unstable.record(i, stepped.error());
   }
+  return unstable.result();
 }
 
-void TarvenSim::tick(Duration delta) {
-  if (!model) return;
+std::expected<void, simulator::UnstableWorlds> TarvenSim::tick(Duration delta) {
+  if (!model) return {};
   const Model& m = *model;
   const Duration timestep = timestep_of(m);
-  instances.for_each_mut([&](std::size_t, SceneInstance& instance) {
+  simulator::UnstableWorldsCollector unstable;
+  instances.for_each_mut([&](std::size_t i, SceneInstance& instance) {
     if (instance.paused) return;
     instance.pending_time += delta;
     const auto start = std::chrono::steady_clock::now();
     while (instance.pending_time >= timestep) {
       instance.pending_time -= timestep;
       instance.sim_time += timestep;
-      simulator::step(m, instance.state);
+      if (auto stepped = simulator::step(m, instance.state); !stepped) {
+        unstable.record(i, stepped.error());
+        break;
+      }
       if (Duration::between(start, std::chrono::steady_clock::now()) > instance.frame_budget) break;
     }
   });
+  return unstable.result();
 }
 
 std::vector<std::string> TarvenSim::set_all_keyframe(const Keyframe& keyframe, bool broadcast) {

@@ -62,7 +62,9 @@ constexpr FunctionStub kLoadMjcfStub{
 constexpr FunctionStub kStepStub{
     "tarvensim", "step", kModelDataArguments, "None",
     "step(model, data)\nAdvances every world of `data` by one time step.\n\n"
-    "Args:\n    model: the SceneModel the data was made from.\n    data: the SceneData to advance."};
+    "Args:\n    model: the SceneModel the data was made from.\n    data: the SceneData to advance.\n\n"
+    "Raises:\n    RuntimeError: the step left a world with a non-finite DoF position or velocity\n"
+    "        (raised after every world has stepped; the first such world is named)."};
 constexpr FunctionStub kForwardKinematicStub{
     "tarvensim", "forward_kinematic", kModelDataArguments, "None",
     "forward_kinematic(model, data)\nUpdates link and body poses from the DoF positions.\n\n"

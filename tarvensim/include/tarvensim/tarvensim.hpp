@@ -12,6 +12,7 @@
 
 #include "tarvensim/duration.hpp"
 #include "tarvensim/scene_instance.hpp"
+#include "tarvensim/unstable_world.hpp"
 #include "tarvensim_core/model/model.hpp"
 #include "velkora_scene_descriptor/keyframe.hpp"
 
@@ -33,12 +34,15 @@ public:
   void reset_data();
   /// Forward kinematics of every world.
   void forward_kinematics();
-  /// One time step of every world, paused or not, in index order.
-  void step();
+  /// One time step of every world, paused or not, in index order. Worlds the step
+  /// leaves non-finite are the error, once every world has taken its step.
+  std::expected<void, simulator::UnstableWorlds> step();
   /// Hands `delta` of wall-clock time to every running world and steps each while
   /// a whole time step is pending, until its frame budget is spent (the step that
-  /// crosses the budget completes; the rest stays pending for later calls).
-  void tick(Duration delta);
+  /// crosses the budget completes; the rest stays pending for later calls). A world
+  /// that a step leaves non-finite takes no further step in the call; such worlds
+  /// are the error, once every world is done.
+  std::expected<void, simulator::UnstableWorlds> tick(Duration delta);
   /// Writes `keyframe` into every world: with `broadcast` each world takes the first
   /// block of each list (n values, n the world's positions, velocities or scene
   /// actuators; a shorter list gives its leading values), else world i takes block

@@ -78,6 +78,19 @@ public:
     return 0;
   }
 
+  /// The index in the cell of the world at position p.
+  std::size_t index(std::size_t p) const {
+    switch (kind_) {
+      case Kind::All:
+        return first_ + p;
+      case Kind::One:
+        return index_;
+      case Kind::Listed:
+        return listed_[p];
+    }
+    tarven_utils::fault("invalid view kind");
+  }
+
   W& operator[](std::size_t p) const {
     switch (kind_) {
       case Kind::All:
@@ -102,6 +115,7 @@ public:
     if (kind_ == Kind::All) {
       left.worlds_ = worlds_.first(mid);
       right.worlds_ = worlds_.subspan(mid);
+      right.first_ = first_ + mid;
     } else {
       left.listed_ = listed_.first(mid);
       right.listed_ = listed_.subspan(mid);
@@ -111,6 +125,8 @@ public:
 
 private:
   Kind kind_;
+  /// All worlds: the cell index of `worlds_[0]`.
+  std::size_t first_ = 0;
   std::span<W> worlds_;
   std::size_t index_;
   std::span<const std::size_t> listed_;

@@ -230,7 +230,9 @@ void add_scene_model(py::module_& module) {
 
   cls.def(
       "step", [](const PySceneModel& model, py::handle data) { step(model, data_argument(data)); }, py::arg("data"),
-      "step($self, data)\nAdvances every world of `data` by one time step, in parallel for a batch.");
+      "step($self, data)\nAdvances every world of `data` by one time step, in parallel for a batch.\n"
+      "Raises RuntimeError naming the first world the step left with a non-finite DoF\n"
+      "position or velocity, after every world has stepped.");
   cls.def(
       "step_n",
       [](const PySceneModel& model, py::handle data, py::handle n) {
@@ -238,7 +240,9 @@ void add_scene_model(py::module_& module) {
         step_n(model, scene_data, binding_kit::extract_usize(n, "n"));
       },
       py::arg("data"), py::arg("n"),
-      "step_n($self, data, n)\nAdvances every world of `data` by n time steps in one call.");
+      "step_n($self, data, n)\nAdvances every world of `data` by n time steps in one call.\n"
+      "A world that a step leaves with a non-finite DoF position or velocity stops there;\n"
+      "the others take all n steps, then RuntimeError names the first such world.");
   cls.def(
       "forward_kinematic",
       [](const PySceneModel& model, py::handle data) { forward_kinematic(model, data_argument(data)); },

@@ -1,0 +1,123 @@
+"""A step that leaves a world's DoF positions or velocities non-finite raises
+RuntimeError naming the world, after every other world has taken its steps."""
+
+import numpy as np
+import pytest
+
+import tarvensim
+from conftest import STONE_VZ
+
+BATCH = 8
+# The stone's first DoF: a free body's step spreads a non-finite speed over all six.
+STONE_DOF = 4
+
+
+def unstable(world, step, dof, more=0):
+    text = f"world {world} is unstable after step {step}: DOF {dof} is not finite"
+    return text + (f" and {more} more worlds" if more else "")
+
+
+def moving_velocities(model, n):
+    """Distinct finite starting speeds, so that a world stepped is told from one left alone."""
+    return np.linspace(-1, 1, n * model.num_dof_vel, dtype=np.float32).reshape(n, model.num_dof_vel)
+
+
+def batch_with_nan_stones(model, worlds, value=np.nan):
+    """A batch of BATCH worlds moving; the stones of `worlds` get `value` as vertical speed."""
+    vel = moving_velocities(model, BATCH)
+    vel[list(worlds), STONE_VZ] = value
+    data = tarvensim.SceneData(model, [BATCH])
+    data.set_dof_vel(vel)
+    return data
+
+
+def stepped_reference(model, steps):
+    """The same batch with every world finite, after `steps` steps."""
+    data = tarvensim.SceneData(model, [BATCH])
+    data.set_dof_vel(moving_velocities(model, BATCH))
+    model.step_n(data, steps)
+    return data
+
+
+def raised(call):
+    with pytest.raises(RuntimeError) as caught:
+        call()
+    return str(caught.value)
+
+
+@pytest.mark.parametrize("value", [np.nan, np.inf, -np.inf])
+@pytest.mark.parametrize("step", [lambda m, d: m.step(d), lambda m, d: tarvensim.step(m, d),
+                                  lambda m, d: m.step_n(d, 1)], ids=["method", "function", "step_n"])
+def test_one_world_with_a_non_finite_speed_raises_on_its_next_step(pendulum, value, step):
+    data = tarvensim.SceneData(pendulum)
+    pendulum.step(data)
+    vel = data.dof_vel
+    vel[STONE_VZ] = value
+    data.set_dof_vel(vel)
+    assert raised(lambda: step(pendulum, data)) == unstable(0, 2, STONE_DOF)
+    # The state stays as the step left it, and the next step raises again.
+    assert not np.isfinite(data.dof_vel[STONE_VZ])
+    assert raised(lambda: pendulum.step(data)) == unstable(0, 3, STONE_DOF)
+
+
+def test_a_finite_world_steps_without_error(pendulum):
+    data = tarvensim.SceneData(pendulum, [BATCH])
+    data.set_dof_vel(moving_velocities(pendulum, BATCH))
+    assert pendulum.step_n(data, 50) is None
+    assert np.isfinite(data.dof_pos).all() and np.isfinite(data.dof_vel).all()
+
+
+def test_in_a_batch_the_unstable_world_is_named_and_the_others_step(pendulum):
+    data = batch_with_nan_stones(pendulum, [3])
+    assert raised(lambda: pendulum.step(data)) == unstable(3, 1, STONE_DOF)
+    reference = stepped_reference(pendulum, 1)
+    others = [w for w in range(BATCH) if w != 3]
+    assert np.array_equal(data.dof_pos[others], reference.dof_pos[others])
+    assert np.array_equal(data.dof_vel[others], reference.dof_vel[others])
+    assert np.isfinite(data.dof_pos[others]).all() and np.isfinite(data.dof_vel[others]).all()
+    assert np.isnan(data.dof_vel[3, STONE_VZ])
+
+
+def test_several_unstable_worlds_name_the_first_and_count_the_others(pendulum):
+    data = batch_with_nan_stones(pendulum, [6, 3, 5])
+    assert raised(lambda: tarvensim.step(pendulum, data)) == unstable(3, 1, STONE_DOF, more=2)
+    reference = stepped_reference(pendulum, 1)
+    assert np.array_equal(data.dof_pos[[0, 1, 2, 4, 7]], reference.dof_pos[[0, 1, 2, 4, 7]])
+
+
+@pytest.mark.parametrize("view, text", [
+    (lambda d: d[5], unstable(5, 1, STONE_DOF)),
+    (lambda d: d[tarvensim.DisjointIndices([6, 1, 5])], unstable(5, 1, STONE_DOF, more=1)),
+    (lambda d: d[np.arange(BATCH) >= 4], unstable(5, 1, STONE_DOF, more=1)),
+], ids=["one world", "listed", "mask"])
+def test_a_view_names_worlds_by_their_index_in_the_batch(pendulum, view, text):
+    data = batch_with_nan_stones(pendulum, [2, 5, 6])
+    assert raised(lambda: pendulum.step(view(data))) == text
+
+
+def test_step_n_stops_an_unstable_world_at_the_step_it_became_non_finite(pendulum):
+    # A finite but huge speed overflows the stone's height after some steps: find the
+    # first step that raises one step at a time, on world 2 of a batch alone.
+    alone = batch_with_nan_stones(pendulum, [2], value=3e38)[2]
+    steps = 0
+    while True:
+        steps += 1
+        assert steps < 1000, "the stone never left the finite floats"
+        try:
+            pendulum.step(alone)
+        except RuntimeError as error:
+            first_text = str(error)
+            break
+    assert steps > 1
+    dof = int(first_text.rsplit("DOF ", 1)[1].split()[0])
+    assert first_text == unstable(2, steps, dof)
+
+    data = batch_with_nan_stones(pendulum, [2], value=3e38)
+    assert raised(lambda: pendulum.step_n(data, steps + 10)) == unstable(2, steps, dof)
+    # World 2 stopped where it became unstable; the others took every step.
+    assert np.array_equal(data.dof_pos[2], alone.dof_pos, equal_nan=True)
+    assert np.array_equal(data.dof_vel[2], alone.dof_vel, equal_nan=True)
+    reference = stepped_reference(pendulum, steps + 10)
+    others = [w for w in range(BATCH) if w != 2]
+    assert np.array_equal(data.dof_pos[others], reference.dof_pos[others])
+    assert np.array_equal(data.dof_vel[others], reference.dof_vel[others])

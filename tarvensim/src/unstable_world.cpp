@@ -1,0 +1,62 @@
+#include "tarvensim/unstable_world.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/core.h>
+
+#include "tarven_utils/fault.hpp"
+
+namespace tarvensim::simulator {
+
+namespace {
+
+bool finite(float value) { return std::isfinite(value); }
+
+}  // namespace
+
+std::optional<std::uint64_t> first_non_finite_dof(const tarvensim_core::model::joint::JointSet& joints,
+                                                  const tarvensim_core::data::kinematics::DofKinematics& dofs) {
+  const auto& vel = dofs.dof_vel;
+  if (const auto bad = std::ranges::find_if_not(vel, finite); bad != vel.end()) {
+    return static_cast<std::uint64_t>(bad - vel.begin());
+  }
+  const auto& pos = dofs.dof_pos;
+  const auto bad = std::ranges::find_if_not(pos, finite);
+  if (bad == pos.end()) return std::nullopt;
+  const auto coordinate = static_cast<std::uint64_t>(bad - pos.begin());
+  for (const auto& joint : joints) {
+    if (coordinate >= joint.dof_pos_start && coordinate < joint.dof_pos_start + joint.pos_count()) {
+      return joint.dof_vel_start;
+    }
+  }
+  tarven_utils::fault(fmt::format("position coordinate {} belongs to no joint", coordinate));
+}
+
+std::string UnstableWorlds::message() const {
+  std::string text =
+      fmt::format("world {} is unstable after step {}: DOF {} is not finite", world, first.frame, first.dof);
+  if (more != 0) text += fmt::format(" and {} more worlds", more);
+  return text;
+}
+
+void UnstableWorldsCollector::record(std::size_t world, const UnstableWorld& unstable) {
+  const std::lock_guard lock(mutex_);
+  if (!worlds_) {
+    worlds_ = UnstableWorlds{world, unstable, 0};
+    return;
+  }
+  worlds_->more += 1;
+  if (world < worlds_->world) {
+    worlds_->world = world;
+    worlds_->first = unstable;
+  }
+}
+
+std::expected<void, UnstableWorlds> UnstableWorldsCollector::result() const {
+  const std::lock_guard lock(mutex_);
+  if (worlds_) return std::unexpected(*worlds_);
+  return {};
+}
+
+}  // namespace tarvensim::simulator
