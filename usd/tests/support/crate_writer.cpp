@@ -199,6 +199,18 @@ class Writer {
 
   std::uint64_t here() const { return out_.size(); }
 
+  /// A nested value: an int64 offset, counted from its own position, to the value's rep,
+  /// which follows the data that `write` stores and whose rep it returns.
+  template <class Write>
+  void nested(Write write) {
+    std::uint64_t slot = here();
+    put(out_, std::int64_t{0});
+    std::uint64_t value_rep = write();
+    auto offset = static_cast<std::int64_t>(here() - slot);
+    std::memcpy(out_.data() + slot, &offset, 8);
+    put(out_, value_rep);
+  }
+
   template <class T, class Item>
   std::uint64_t list_op(unsigned type, const ListOp<T>& op, Item item) {
     std::uint64_t at = here();
@@ -304,18 +316,19 @@ class Writer {
       return rep(type, kInlined, code);
     }
     if (const auto* samples = value.get<TimeSamples>()) {
-      // The layer keeps the count only: the samples are blocks at times 0, 1, ...
+      // The layer keeps the count only: the samples are blocks at times 0, 1, ... The
+      // times are a nested value (offset, data, rep); after their rep comes the offset to
+      // the sample count and reps.
+      std::uint64_t at = here();
       std::vector<double> times(samples->count);
       for (std::size_t i = 0; i < times.size(); ++i) times[i] = static_cast<double>(i);
-      std::uint64_t times_at = here();
-      put(out_, static_cast<std::uint64_t>(times.size()));
-      for (double t : times) put(out_, t);
-      std::uint64_t at = here();
-      // At `at`: the offset to the times' rep, then the offset to the samples, then
-      // those two.
-      put(out_, std::int64_t{16});
-      put(out_, std::int64_t{16});
-      put(out_, rep(48, 0, times_at));
+      nested([&] {
+        std::uint64_t times_at = here();
+        put(out_, static_cast<std::uint64_t>(times.size()));
+        for (double t : times) put(out_, t);
+        return rep(48, 0, times_at);
+      });
+      put(out_, std::int64_t{8});
       put(out_, static_cast<std::uint64_t>(times.size()));
       for (std::size_t i = 0; i < times.size(); ++i) put(out_, rep(51, kInlined, 0));
       return rep(46, 0, at);
@@ -331,21 +344,12 @@ class Writer {
         }
         return rep(45, 0, at);
       }
-      std::vector<std::pair<std::uint32_t, std::uint64_t>> entries;
-      for (const auto& [key, entry] : dictionary->entries) entries.push_back({string(key), write_value(entry, false)});
+      // Per entry its key's string index, then the value as a nested value.
       std::uint64_t at = here();
-      put(out_, static_cast<std::uint64_t>(entries.size()));
-      std::vector<std::uint64_t> slots;
-      for (auto [key, entry_rep] : entries) {
-        put(out_, key);
-        slots.push_back(here());
-        put(out_, std::int64_t{0});
-      }
-      // Each entry's rep follows the table; its offset counts from the offset's own position.
-      for (std::size_t i = 0; i < entries.size(); ++i) {
-        auto offset = static_cast<std::int64_t>(here() - slots[i]);
-        std::memcpy(out_.data() + slots[i], &offset, 8);
-        put(out_, entries[i].second);
+      put(out_, static_cast<std::uint64_t>(dictionary->entries.size()));
+      for (const auto& [key, entry] : dictionary->entries) {
+        put(out_, string(key));
+        nested([&] { return write_value(entry, false); });
       }
       return rep(31, 0, at);
     }
@@ -359,10 +363,8 @@ class Writer {
       return list_op(reference ? 35 : 55, *op, [&](const CompositionArc& a) { arc(a, reference); });
     }
     if (const auto* unknown = value.get<Unknown>()) {
-      std::uint64_t text_rep = rep(10, kInlined, string(unknown->text));
       std::uint64_t at = here();
-      put(out_, std::int64_t{8});
-      put(out_, text_rep);
+      nested([&] { return rep(10, kInlined, string(unknown->text)); });
       return rep(53, 0, at);
     }
     if (name == "SdfLayerOffset[]") {
