@@ -91,8 +91,6 @@ enum Type : unsigned {
   kPayloadListOp = 55,
   // From version 0.9.0.
   kTimeCode = 56,
-  // From version 0.10.0: the expression's text as a string index.
-  kPathExpression = 57,
 };
 
 std::uint64_t scalar_size(Scalar scalar) {
@@ -290,8 +288,6 @@ Value ValueReader::inlined(unsigned type, std::uint64_t payload, Where rep_at) {
       return Value{"", std::monostate{}};
     case kTimeCode:
       return Value{"timecode", static_cast<double>(std::bit_cast<float>(low32))};
-    case kPathExpression:
-      return Value{"pathExpression", string_text(low32, rep_at)};
     default:
       break;
   }
@@ -408,8 +404,6 @@ Value ValueReader::at_offset(unsigned type, std::size_t depth) {
     }
     case kTimeCode:
       return Value{"timecode", in_.read<double>("timecode")};
-    case kPathExpression:
-      return Value{"pathExpression", read_string()};
     case kSpecifier:
     case kPermission:
     case kVariability: {

@@ -66,6 +66,22 @@ TEST(UsdcReader, DamagedCratesGiveOneErrorNamingTheFile) {
   }
 }
 
+// Version 0.9.0 added timecode values (type 56), single and in arrays.
+TEST(UsdcReader, TimecodeValuesNeedVersion0_9) {
+  Layer layer;
+  layer.specs["/"] = Spec{SpecType::PseudoRoot, {}};
+  layer.specs["/P"] = Spec{SpecType::Prim, {{"specifier", Value{"specifier", std::string("def")}}}};
+  layer.specs["/P.t"] = Spec{SpecType::Attribute, {{"typeName", Value{"token", std::string("timecode")}},
+                                                   {"default", Value{"timecode", 2.5}}}};
+  layer.specs["/P.ts"] = Spec{SpecType::Attribute, {{"typeName", Value{"token", std::string("timecode[]")}},
+                                                    {"default", Value{"timecode[]", std::vector<double>{1.0, 0.25}}}}};
+  std::string bytes = testing::write_usdc(layer);
+  EXPECT_EQ(bytes.substr(8, 3), std::string({0, 9, 0}));
+  auto read = parse_usdc(bytes, "t.usdc");
+  ASSERT_TRUE(read) << read.error().message();
+  EXPECT_EQ(read->dump(), layer.dump());
+}
+
 /// A layer of prims nested `levels` deep: /P, /P/P, ...
 Layer nested_prims(std::size_t levels) {
   Layer layer;

@@ -143,7 +143,8 @@ class Writer {
     std::int64_t toc_offset = static_cast<std::int64_t>(out_.size());
     out_ += toc;
     std::string header = "PXR-USDC";
-    header += std::string{0, 8, 0, 0, 0, 0, 0, 0};
+    // 0.9.0 added timecode values; a file without them stays at 0.8.0.
+    header += std::string{0, static_cast<char>(minor_version_), 0, 0, 0, 0, 0, 0};
     put(header, toc_offset);
     out_.replace(0, header.size(), header);
     return out_;
@@ -151,6 +152,7 @@ class Writer {
 
  private:
   std::string out_;
+  int minor_version_ = 8;
   std::vector<std::string> tokens_;
   std::map<std::string, std::uint32_t> token_index_;
   std::vector<std::uint32_t> strings_;
@@ -392,6 +394,7 @@ class Writer {
       for (auto i : indices) put(out_, i);
       return rep(name == "token[]" ? 41 : 50, 0, at);
     }
+    if (name == "timecode" || name == "timecode[]") return timecode(value);
     auto type = find_value_type(name);
     if (!type) {
       ADD_FAILURE() << "the crate writer cannot store " << value.render();
@@ -401,6 +404,21 @@ class Writer {
     if (type->is_array) return array(*type, quaternion, value);
     if (type->width > 1 || type->rows > 0) return tuple_value(*type, quaternion, value.get<Tuple>()->components);
     return scalar(*type, value);
+  }
+
+  /// Type 56: a double at the offset, or an array of doubles.
+  std::uint64_t timecode(const Value& value) {
+    minor_version_ = std::max(minor_version_, 9);
+    std::uint64_t at = here();
+    if (const double* time = value.get<double>()) {
+      put(out_, *time);
+      return rep(56, 0, at);
+    }
+    const auto& times = *value.get<std::vector<double>>();
+    if (times.empty()) return rep(56, kArray, 0);
+    put(out_, static_cast<std::uint64_t>(times.size()));
+    for (double time : times) put(out_, time);
+    return rep(56, kArray, at);
   }
 
   std::uint64_t tuple_value(const ValueType& type, bool quaternion, const std::vector<double>& c) {
