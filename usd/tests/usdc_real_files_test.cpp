@@ -10,6 +10,7 @@
 
 #include "fixture_path.hpp"
 #include "support/crate_writer.hpp"
+#include "support/largest_allocation.hpp"
 #include "usd/stage.hpp"
 #include "usd/usdc_reader.hpp"
 
@@ -138,16 +139,29 @@ TEST(UsdcRealFiles, TheTestWriterRoundTripsThem) {
   }
 }
 
-/// A failed read names the part of the file it was reading and a byte offset inside it.
-void expect_located_error(const std::expected<Layer, ParseError>& layer, std::size_t size, const std::string& what) {
-  if (layer) return;
+// LZ4 expands a byte to at most 255.
+constexpr std::size_t kAllocationFloor = 64 * 1024;
+constexpr std::size_t kAllocationPerByte = 255;
+
+/// Reads damaged bytes: a failed read names the part of the file it was reading and a
+/// byte offset inside it, and no single allocation exceeds what the file's size
+/// justifies.
+bool reads_or_fails_located(std::string_view bytes, const std::string& what) {
+  testing::start_allocation_probe();
+  auto layer = parse_usdc(bytes, "f.usdc");
+  std::size_t largest = testing::stop_allocation_probe();
+  EXPECT_LE(largest, kAllocationFloor + kAllocationPerByte * bytes.size()) << what;
+  if (layer) return true;
   static const std::regex located(
       "f\\.usdc: invalid USD crate file: (BOOTSTRAP|TOC|TOKENS|STRINGS|FIELDS|FIELDSETS|PATHS|SPECS|VALUES) at byte "
       "([0-9]+): .+");
   std::smatch match;
   const std::string message = layer.error().message();
-  ASSERT_TRUE(std::regex_match(message, match, located)) << what << ": " << message;
-  EXPECT_LE(std::stoull(match[2]), size) << what << ": " << message;
+  EXPECT_TRUE(std::regex_match(message, match, located)) << what << ": " << message;
+  if (!match.empty()) {
+    EXPECT_LE(std::stoull(match[2]), bytes.size()) << what << ": " << message;
+  }
+  return false;
 }
 
 /// The section, or the table of contents or header, that holds each byte.
@@ -173,9 +187,7 @@ TEST(UsdcRealFiles, DamagedCopiesReadOrFailNamingASectionAndAnOffset) {
     SCOPED_TRACE(file.name);
     std::string bytes = testing::read_text(fixture(file.name));
     for (std::size_t size = 0; size < bytes.size(); size += 64) {
-      auto layer = parse_usdc(std::string_view(bytes).substr(0, size), "f.usdc");
-      EXPECT_FALSE(layer) << "cut at " << size;
-      expect_located_error(layer, size, "cut at " + std::to_string(size));
+      EXPECT_FALSE(reads_or_fails_located(std::string_view(bytes).substr(0, size), "cut at " + std::to_string(size)));
     }
     // Every byte of every part flipped three ways; each part must see failures, and a
     // flip in value data or padding may still read.
@@ -185,10 +197,8 @@ TEST(UsdcRealFiles, DamagedCopiesReadOrFailNamingASectionAndAnOffset) {
       for (unsigned mask : {0x01u, 0x80u, 0xFFu}) {
         std::string damaged = bytes;
         damaged[at] = static_cast<char>(static_cast<unsigned char>(damaged[at]) ^ mask);
-        auto layer = parse_usdc(damaged, "f.usdc");
-        if (!layer) ++failures[parts[at]];
-        expect_located_error(layer, bytes.size(), parts[at] + " byte " + std::to_string(at) + " ^ " +
-                                                      std::to_string(mask));
+        if (!reads_or_fails_located(damaged, parts[at] + " byte " + std::to_string(at) + " ^ " + std::to_string(mask)))
+          ++failures[parts[at]];
       }
     }
     for (const char* part : {"BOOTSTRAP", "TOC", "TOKENS", "STRINGS", "FIELDS", "FIELDSETS", "PATHS", "SPECS", "VALUES"})
