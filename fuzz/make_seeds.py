@@ -209,8 +209,9 @@ def seeds() -> dict[str, dict[str, bytes]]:
             "grid_3x4.hfield": binary_hfield(3, 4),
             "grid_2x2.hfield": binary_hfield(2, 2),
         },
+        # The twins of the text fixtures, and the crate files of public tools (*.usd).
         "usdc": {str(p.relative_to(TESTDATA / "usd")).replace("/", "_"): p.read_bytes()
-                 for p in sorted(TESTDATA.glob("usd/**/*.usdc"))},
+                 for p in sorted([*TESTDATA.glob("usd/**/*.usdc"), *TESTDATA.glob("usd/real/*.usd")])},
         "ktx2": {
             "cube_rgba16f.ktx2": ktx2(97, [0, 0x3C, 0, 0x38, 0, 0x34, 0, 0x3C], 2, 4, 3, 6),
             "image_rgba8_srgb.ktx2": ktx2(43, [200, 100, 50, 255], 1, 4, 2, 1),

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "crate_bytes.hpp"
+
 namespace usd::crate {
 
 struct Version {
@@ -38,9 +40,16 @@ struct CrateFile {
   std::vector<std::string> paths;
   std::vector<SpecEntry> specs;
 
-  const std::string& token(std::uint64_t index) const;
-  const std::string& string(std::uint64_t index) const;
-  const std::string& path(std::uint64_t index) const;
+  /// Where the field value reps, the specs' path indices and their types are stored, for
+  /// the errors found in them later.
+  Where field_reps_at;
+  Where spec_paths_at;
+  Where spec_types_at;
+
+  /// These throw `CrateError` at `where` for an index out of range.
+  const std::string& token(std::uint64_t index, Where where) const;
+  const std::string& string(std::uint64_t index, Where where) const;
+  const std::string& path(std::uint64_t index, Where where) const;
 };
 
 /// Reads the header, the table of contents and every structural section; throws

@@ -16,8 +16,9 @@ class ValueReader {
  public:
   ValueReader(std::string_view bytes, const CrateFile& file);
 
-  /// The value of a rep; throws `CrateError` when it points at damaged data.
-  Value read(std::uint64_t rep, std::size_t depth = 0);
+  /// The value of field `index`; throws `CrateError` when its rep or the data it points at
+  /// is damaged.
+  Value read_field(std::size_t index);
 
  private:
   ByteReader in_;
@@ -28,12 +29,17 @@ class ValueReader {
   /// Bytes of token, string and path text left to copy into values, for the same reason.
   std::uint64_t text_budget_;
 
-  void spend(std::uint64_t items);
-  const std::string& charged(const std::string& text);
-  const std::string& token_text(std::uint64_t index);
-  const std::string& string_text(std::uint64_t index);
-  const std::string& path_text(std::uint64_t index);
-  Value inlined(unsigned type, std::uint64_t payload);
+  /// The value of `rep`, which was stored at `rep_at`.
+  Value read(std::uint64_t rep, Where rep_at, std::size_t depth);
+  void spend(std::uint64_t items, Where where);
+  const std::string& charged(const std::string& text, Where where);
+  const std::string& token_text(std::uint64_t index, Where where);
+  const std::string& string_text(std::uint64_t index, Where where);
+  const std::string& path_text(std::uint64_t index, Where where);
+  std::string read_token();
+  std::string read_string();
+  std::string read_path();
+  Value inlined(unsigned type, std::uint64_t payload, Where rep_at);
   Value at_offset(unsigned type, std::size_t depth);
   Value array(unsigned type, bool compressed, bool empty);
   Value nested(std::size_t depth);

@@ -14,12 +14,13 @@ namespace usd {
 namespace {
 
 using crate::fail;
+using crate::Where;
 
 constexpr std::uint32_t kFieldSetEnd = 0xFFFFFFFFu;
 
 // USDC file format, "Sections > Specs": 1 attribute, 6 prim, 7 pseudo-root,
 // 8 relationship, 10 variant, 11 variant set.
-SpecType spec_type(std::uint32_t type, const std::string& path) {
+SpecType spec_type(std::uint32_t type, const std::string& path, Where where) {
   switch (type) {
     case 1:
       return SpecType::Attribute;
@@ -34,7 +35,7 @@ SpecType spec_type(std::uint32_t type, const std::string& path) {
     case 11:
       return SpecType::VariantSet;
     default:
-      fail(fmt::format("spec {} has the unsupported type {}", path, type));
+      fail(where, fmt::format("spec {} has the unsupported type {}", path, type));
   }
 }
 
@@ -86,17 +87,23 @@ Layer build_layer(std::string_view bytes, const std::string& file) {
   Layer layer;
   layer.identifier = file;
   for (const crate::SpecEntry& entry : crate.specs) {
-    const std::string& path = crate.path(entry.path);
-    if (path.empty()) fail(fmt::format("a spec names the empty path {}", entry.path));
-    SpecType type = spec_type(entry.type, path);
-    if (!path_fits(type, path)) fail(fmt::format("spec {} cannot be a {}", path, spec_type_name(type)));
+    const std::string& path = crate.path(entry.path, crate.spec_paths_at);
+    if (path.empty()) fail(crate.spec_paths_at, fmt::format("a spec names the empty path {}", entry.path));
+    SpecType type = spec_type(entry.type, path, crate.spec_types_at);
+    if (!path_fits(type, path))
+      fail(crate.spec_types_at, fmt::format("spec {} cannot be a {}", path, spec_type_name(type)));
     Spec spec{type, {}};
     for (std::size_t i = entry.field_set; crate.field_sets[i] != kFieldSetEnd; ++i) {
-      const crate::Field& field = crate.fields[crate.field_sets[i]];
-      spec.fields.insert_or_assign(crate.tokens[field.token], values.read(field.value_rep));
+      const std::string& name = crate.tokens[crate.fields[crate.field_sets[i]].token];
+      try {
+        spec.fields.insert_or_assign(name, values.read_field(crate.field_sets[i]));
+      } catch (const crate::CrateError& error) {
+        throw crate::CrateError(fmt::format("{} (field {} of {})", error.what(), name, path));
+      }
     }
     if (type == SpecType::Attribute) name_attribute_values(spec);
-    if (!layer.specs.emplace(path, std::move(spec)).second) fail(fmt::format("spec {} is given twice", path));
+    if (!layer.specs.emplace(path, std::move(spec)).second)
+      fail(crate.spec_paths_at, fmt::format("spec {} is given twice", path));
   }
   return layer;
 }

@@ -45,24 +45,41 @@ TEST(UsdcReader, DamagedCratesGiveOneErrorNamingTheFile) {
     std::string what;
   };
   std::vector<Case> cases{
-      {"bad magic", bad_magic, "the file does not start with \"PXR-USDC\""},
-      {"version 1.0.0", version, "version 1.0.0 is not supported (0.7.0 to 0.10.0 are)"},
-      {"corrupt LZ4", patched(good, crate.tokens_section + 25, std::uint8_t{0x0F}), "tokens has corrupt LZ4 data"},
-      {"bad index", patched(good, crate.strings_section + 8, std::uint32_t{99}), "string 0 names token 99 of 34"},
-      {"jump past the end", hand_written_crate(50).bytes, "a path jump leads to entry 51 of 11"},
+      {"bad magic", bad_magic, "BOOTSTRAP at byte 0: the file does not start with \"PXR-USDC\""},
+      {"version 1.0.0", version, "BOOTSTRAP at byte 8: version 1.0.0 is not supported (0.7.0 to 0.10.x are)"},
+      {"corrupt LZ4", patched(good, crate.tokens_section + 25, std::uint8_t{0x0F}), "TOKENS at byte 486: token text has corrupt LZ4 data (decoding stops at its byte 4)"},
+      {"bad index", patched(good, crate.strings_section + 8, std::uint32_t{99}), "STRINGS at byte 707: string 0 names token 99 of 34"},
+      {"jump past the end", hand_written_crate(50).bytes, "PATHS at byte 1343: a path jump leads to entry 51 of 11"},
       {"string count 2^60", patched(good, crate.strings_section, std::uint64_t{1} << 60),
-       "strings count 1152921504606846976 exceeds the file"},
+       "STRINGS at byte 699: string count 1152921504606846976 exceeds the section (16 bytes left for 4-byte items)"},
       {"array count 2^60", patched(good, crate.int_array, std::uint64_t{1} << 60),
-       "array count 1152921504606846976 exceeds its data"},
+       "VALUES at byte 112: array count 1152921504606846976 exceeds what 12 compressed bytes hold (field default of "
+       "/P.ints)"},
       {"table of contents past the end", patched(good, 16, std::int64_t{1} << 40),
-       "table of contents offset 1099511627776 is outside the file"},
-      {"short header", good.substr(0, 40), "the file is shorter than its 88-byte header"},
+       "BOOTSTRAP at byte 16: table of contents offset 1099511627776 is outside the file of 1787 bytes"},
+      {"short header", good.substr(0, 40), "BOOTSTRAP at byte 0: the file of 40 bytes is shorter than its 88-byte header"},
   };
   for (const Case& c : cases) {
     auto layer = parse_usdc(c.bytes, "bad.usdc");
     ASSERT_FALSE(layer) << c.name;
     EXPECT_EQ(layer.error().message(), "bad.usdc: invalid USD crate file: " + c.what) << c.name;
   }
+}
+
+// Version 0.9.0 added timecode values (type 56), single and in arrays.
+TEST(UsdcReader, TimecodeValuesNeedVersion0_9) {
+  Layer layer;
+  layer.specs["/"] = Spec{SpecType::PseudoRoot, {}};
+  layer.specs["/P"] = Spec{SpecType::Prim, {{"specifier", Value{"specifier", std::string("def")}}}};
+  layer.specs["/P.t"] = Spec{SpecType::Attribute, {{"typeName", Value{"token", std::string("timecode")}},
+                                                   {"default", Value{"timecode", 2.5}}}};
+  layer.specs["/P.ts"] = Spec{SpecType::Attribute, {{"typeName", Value{"token", std::string("timecode[]")}},
+                                                    {"default", Value{"timecode[]", std::vector<double>{1.0, 0.25}}}}};
+  std::string bytes = testing::write_usdc(layer);
+  EXPECT_EQ(bytes.substr(8, 3), std::string({0, 9, 0}));
+  auto read = parse_usdc(bytes, "t.usdc");
+  ASSERT_TRUE(read) << read.error().message();
+  EXPECT_EQ(read->dump(), layer.dump());
 }
 
 /// A layer of prims nested `levels` deep: /P, /P/P, ...
@@ -83,7 +100,7 @@ TEST(UsdcReader, PathsNestAtMostAThousandLevels) {
   EXPECT_EQ(deepest->specs.size(), 1001u);
   auto deeper = parse_usdc(testing::write_usdc(nested_prims(1001)), "deep.usdc");
   ASSERT_FALSE(deeper);
-  EXPECT_EQ(deeper.error().message(), "deep.usdc: invalid USD crate file: paths nest deeper than 1000 levels");
+  EXPECT_EQ(deeper.error().message(), "deep.usdc: invalid USD crate file: PATHS at byte 4098: paths nest deeper than 1000 levels");
 }
 
 TEST(UsdcReader, ALayerFileIsReadByItsFirstBytesNotItsName) {

@@ -145,6 +145,29 @@ def test_two_references_of_the_robot_give_two_robots(tmp_path):
     np.testing.assert_allclose(model.links[5].get_position(data)[0], [0, 3, 1], atol=1e-6)
 
 
+# Crate files written by public tools (testdata/usd/real/): file, its root prim, its meshes.
+REAL_CRATES = [
+    ("surfaces_fixed.usd", "/Surfaces", ["mesh_d0a294a5_df57_48a3_950f_b8df583f5069",
+                                         "mesh_d5e61067_93d0_4f01_b1ea_1b139c135ff5"]),
+    ("surfaces_prismatic.usd", "/Surfaces", ["mesh_122df4b1_cd46_4c84_a96f_2395e0d850b8",
+                                             "mesh_e0ffd775_eb65_4519_ad6c_5723142200de"]),
+    ("curved_surface.usd", "/root", ["cloth"]),
+]
+
+
+@pytest.mark.parametrize("name, root, meshes", REAL_CRATES, ids=[c[0] for c in REAL_CRATES])
+def test_crate_files_of_public_tools_load_alone_and_referenced_and_step(tmp_path, name, root, meshes):
+    path = USD / "real" / name
+    stage = tmp_path / "stage.usda"
+    stage.write_text(f'#usda 1.0\ndef Xform "Asset" ( prepend references = @{path}@<{root}> ) {{\n}}\n')
+    for model, prefix in [(load(path), root), (load(stage), "/Asset")]:
+        assert sorted(model.geom_names) == [f"{prefix}/{mesh}" for mesh in meshes]
+        data = tarvensim.SceneData(model, [1])
+        for _ in range(10):
+            tarvensim.step(model, data)
+        assert data.dof_pos.shape == (1, 0)
+
+
 def test_malformed_stages_fail_with_the_cause(tmp_path):
     syntax = tmp_path / "syntax.usda"
     syntax.write_text('#usda 1.0\ndef Xform "A" {\n')

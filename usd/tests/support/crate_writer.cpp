@@ -143,7 +143,8 @@ class Writer {
     std::int64_t toc_offset = static_cast<std::int64_t>(out_.size());
     out_ += toc;
     std::string header = "PXR-USDC";
-    header += std::string{0, 8, 0, 0, 0, 0, 0, 0};
+    // 0.9.0 added timecode values; a file without them stays at 0.8.0.
+    header += std::string{0, static_cast<char>(minor_version_), 0, 0, 0, 0, 0, 0};
     put(header, toc_offset);
     out_.replace(0, header.size(), header);
     return out_;
@@ -151,6 +152,7 @@ class Writer {
 
  private:
   std::string out_;
+  int minor_version_ = 8;
   std::vector<std::string> tokens_;
   std::map<std::string, std::uint32_t> token_index_;
   std::vector<std::uint32_t> strings_;
@@ -198,6 +200,18 @@ class Writer {
   }
 
   std::uint64_t here() const { return out_.size(); }
+
+  /// A nested value: an int64 offset, counted from its own position, to the value's rep,
+  /// which follows the data that `write` stores and whose rep it returns.
+  template <class Write>
+  void nested(Write write) {
+    std::uint64_t slot = here();
+    put(out_, std::int64_t{0});
+    std::uint64_t value_rep = write();
+    auto offset = static_cast<std::int64_t>(here() - slot);
+    std::memcpy(out_.data() + slot, &offset, 8);
+    put(out_, value_rep);
+  }
 
   template <class T, class Item>
   std::uint64_t list_op(unsigned type, const ListOp<T>& op, Item item) {
@@ -304,18 +318,19 @@ class Writer {
       return rep(type, kInlined, code);
     }
     if (const auto* samples = value.get<TimeSamples>()) {
-      // The layer keeps the count only: the samples are blocks at times 0, 1, ...
+      // The layer keeps the count only: the samples are blocks at times 0, 1, ... The
+      // times are a nested value (offset, data, rep); after their rep comes the offset to
+      // the sample count and reps.
+      std::uint64_t at = here();
       std::vector<double> times(samples->count);
       for (std::size_t i = 0; i < times.size(); ++i) times[i] = static_cast<double>(i);
-      std::uint64_t times_at = here();
-      put(out_, static_cast<std::uint64_t>(times.size()));
-      for (double t : times) put(out_, t);
-      std::uint64_t at = here();
-      // At `at`: the offset to the times' rep, then the offset to the samples, then
-      // those two.
-      put(out_, std::int64_t{16});
-      put(out_, std::int64_t{16});
-      put(out_, rep(48, 0, times_at));
+      nested([&] {
+        std::uint64_t times_at = here();
+        put(out_, static_cast<std::uint64_t>(times.size()));
+        for (double t : times) put(out_, t);
+        return rep(48, 0, times_at);
+      });
+      put(out_, std::int64_t{8});
       put(out_, static_cast<std::uint64_t>(times.size()));
       for (std::size_t i = 0; i < times.size(); ++i) put(out_, rep(51, kInlined, 0));
       return rep(46, 0, at);
@@ -331,21 +346,12 @@ class Writer {
         }
         return rep(45, 0, at);
       }
-      std::vector<std::pair<std::uint32_t, std::uint64_t>> entries;
-      for (const auto& [key, entry] : dictionary->entries) entries.push_back({string(key), write_value(entry, false)});
+      // Per entry its key's string index, then the value as a nested value.
       std::uint64_t at = here();
-      put(out_, static_cast<std::uint64_t>(entries.size()));
-      std::vector<std::uint64_t> slots;
-      for (auto [key, entry_rep] : entries) {
-        put(out_, key);
-        slots.push_back(here());
-        put(out_, std::int64_t{0});
-      }
-      // Each entry's rep follows the table; its offset counts from the offset's own position.
-      for (std::size_t i = 0; i < entries.size(); ++i) {
-        auto offset = static_cast<std::int64_t>(here() - slots[i]);
-        std::memcpy(out_.data() + slots[i], &offset, 8);
-        put(out_, entries[i].second);
+      put(out_, static_cast<std::uint64_t>(dictionary->entries.size()));
+      for (const auto& [key, entry] : dictionary->entries) {
+        put(out_, string(key));
+        nested([&] { return write_value(entry, false); });
       }
       return rep(31, 0, at);
     }
@@ -359,10 +365,8 @@ class Writer {
       return list_op(reference ? 35 : 55, *op, [&](const CompositionArc& a) { arc(a, reference); });
     }
     if (const auto* unknown = value.get<Unknown>()) {
-      std::uint64_t text_rep = rep(10, kInlined, string(unknown->text));
       std::uint64_t at = here();
-      put(out_, std::int64_t{8});
-      put(out_, text_rep);
+      nested([&] { return rep(10, kInlined, string(unknown->text)); });
       return rep(53, 0, at);
     }
     if (name == "SdfLayerOffset[]") {
@@ -390,6 +394,7 @@ class Writer {
       for (auto i : indices) put(out_, i);
       return rep(name == "token[]" ? 41 : 50, 0, at);
     }
+    if (name == "timecode" || name == "timecode[]") return timecode(value);
     auto type = find_value_type(name);
     if (!type) {
       ADD_FAILURE() << "the crate writer cannot store " << value.render();
@@ -399,6 +404,21 @@ class Writer {
     if (type->is_array) return array(*type, quaternion, value);
     if (type->width > 1 || type->rows > 0) return tuple_value(*type, quaternion, value.get<Tuple>()->components);
     return scalar(*type, value);
+  }
+
+  /// Type 56: a double at the offset, or an array of doubles.
+  std::uint64_t timecode(const Value& value) {
+    minor_version_ = std::max(minor_version_, 9);
+    std::uint64_t at = here();
+    if (const double* time = value.get<double>()) {
+      put(out_, *time);
+      return rep(56, 0, at);
+    }
+    const auto& times = *value.get<std::vector<double>>();
+    if (times.empty()) return rep(56, kArray, 0);
+    put(out_, static_cast<std::uint64_t>(times.size()));
+    for (double time : times) put(out_, time);
+    return rep(56, kArray, at);
   }
 
   std::uint64_t tuple_value(const ValueType& type, bool quaternion, const std::vector<double>& c) {

@@ -1,7 +1,8 @@
 #pragma once
 
-// A test-only writer of binary crate files (version 0.8.0), compressing and inlining
-// wherever the format allows, so that the reader meets every form on our fixtures.
+// A test-only writer of binary crate files (version 0.8.0, or 0.9.0 when they hold
+// timecode values), compressing and inlining wherever the format allows, so that the
+// reader meets every form on our fixtures.
 
 #include <string>
 

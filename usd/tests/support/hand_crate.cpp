@@ -144,28 +144,29 @@ HandCrate hand_written_crate(std::int32_t prim_jump) {
   put(out, std::uint64_t{1});
   put(out, static_cast<std::uint32_t>(tDriveApi));
 
-  // "Other Types > Dictionary": count 2; per entry a key string index and an int64 offset
-  // from the offset itself to the value's rep, which follow the table: "a" int 1 and
-  // "s" string "x", both inlined.
+  // "Other Types > Dictionary": count 2; per entry a key string index, then the value:
+  // an int64 offset from the offset itself to the value's rep, here the next 8 bytes:
+  // "a" int 1 and "s" string "x", both inlined.
   std::uint64_t dictionary_at = out.size();
   put(out, std::uint64_t{2});
   put(out, std::uint32_t{sA});
-  put(out, std::int64_t{20});  // at +12, rep at +32
-  put(out, std::uint32_t{sS});
-  put(out, std::int64_t{16});  // at +24, rep at +40
+  put(out, std::int64_t{8});
   put(out, rep(kInt, kInlined, 1));
+  put(out, std::uint32_t{sS});
+  put(out, std::int64_t{8});
   put(out, rep(kString, kInlined, sX));
 
-  // "Other Types > TimeSamples": an offset to the times' rep, an offset (from after the
-  // first) to the sample count and value reps; the times a double vector (count, doubles).
+  // "Other Types > TimeSamples": an offset to the times' rep; after that rep an offset
+  // to the sample count and the value reps. The times are a double vector (count,
+  // doubles).
   std::uint64_t times_at = out.size();
   put(out, std::uint64_t{2});
   put(out, 1.0);
   put(out, 2.0);
   std::uint64_t samples_at = out.size();
-  put(out, std::int64_t{16});
-  put(out, std::int64_t{16});
+  put(out, std::int64_t{8});  // at +0, times rep at +8
   put(out, rep(kDoubleVector, 0, times_at));
+  put(out, std::int64_t{8});  // at +16, count at +24
   put(out, std::uint64_t{2});
   put(out, rep(kFloat, kInlined, 0x40400000));  // 3.0f
   put(out, rep(kFloat, kInlined, 0x40800000));  // 4.0f
