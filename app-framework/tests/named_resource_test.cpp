@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app_framework/ecs/named_resource.hpp"
+#include "tarven_testing/fault_message.hpp"
 
 namespace app_framework_test {
 
@@ -18,22 +19,11 @@ namespace app_framework_test {
 
 using app_framework::ecs::World;
 
-/// The fault text of `f`, empty when it does not fault.
-template <class F>
-std::string fault_text(F&& f) {
-  try {
-    f();
-  } catch (const tarven_utils::Fault& fault) {
-    return fault.message();
-  }
-  return {};
-}
-
 TEST(NamedResource, FaultsNameTheMissingTypeAndFindAPresentOne) {
   World world;
-  EXPECT_EQ(fault_text([&] { app_framework::ecs::named_resource<Gauge>(world); }),
+  EXPECT_EQ(fault_message([&] { app_framework::ecs::named_resource<Gauge>(world); }),
             "Resource does not exist: app_framework_test::Gauge");
-  EXPECT_EQ(fault_text([&] {
+  EXPECT_EQ(fault_message([&] {
               app_framework::ecs::named_resource_scope<Gauge>(world, [](World&, auto) {});
             }),
             "Resource does not exist: app_framework_test::Gauge");

@@ -99,8 +99,10 @@ TEST_F(Materialize, AnEmptyListGivesAVisibleEntityAndADeclaredVisibilityIsKept) 
 TEST_F(Materialize, ASecondCallIsRefusedUntilTheEntityIsGone) {
   const ViewLeaf leaf = log_leaf();
   const ecs::Entity first = *materialize_view(leaf, app.world(), bindings);
+  const std::size_t entities = app.world().entity_count();
   const auto again = materialize_view(leaf, app.world(), bindings);
   ASSERT_FALSE(again);
+  EXPECT_EQ(app.world().entity_count(), entities) << "nothing spawned";
   EXPECT_EQ(again.error().message(),
             fmt::format("ViewId `{}` is already bound to {}", leaf.id.get(), ecs::to_string(first)));
   EXPECT_EQ(again.error().debug_text(),

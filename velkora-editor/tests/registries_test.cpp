@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "support/fault_text.hpp"
+#include "tarven_testing/fault_message.hpp"
 #include "support/test_views.hpp"
 #include "velkora_editor/add_panel/add_panel_registry.hpp"
 #include "velkora_editor/view/view_registry.hpp"
@@ -34,7 +34,7 @@ TEST(ViewRegistry, RegistrationFaultsAsATable) {
     SCOPED_TRACE(c.name);
     app::App app;
     TestViewport::registrations = TestLog::registrations = 0;
-    EXPECT_EQ(fault_text([&] { c.register_twice(app); }), c.fault);
+    EXPECT_EQ(fault_message([&] { c.register_twice(app); }), c.fault);
     EXPECT_EQ(TestViewport::registrations + TestLog::registrations, 1) << "on_register ran once";
     EXPECT_EQ(app.world().resource<AddPanelRegistry>().items.size(), 1u);
   }
@@ -85,9 +85,9 @@ TEST(ViewRegistry, PaneOperationsWithoutARegistryFaultNamingIt) {
   app::App app;
   const std::string expected = "Resource does not exist: velkora_editor::view::ViewRegistry";
   EXPECT_EQ(
-      fault_text([&] { velkora_editor::view::view_tab_title(app.world(), "Log", ViewIdentity("builtin::log"), {}); }),
+      fault_message([&] { velkora_editor::view::view_tab_title(app.world(), "Log", ViewIdentity("builtin::log"), {}); }),
       expected);
-  EXPECT_EQ(fault_text([&] {
+  EXPECT_EQ(fault_message([&] {
               velkora_editor::view::draw_view(
                   app.world(), {ViewIdentity("builtin::log"), velkora_editor::view::ViewId(1), {}, {}, false});
             }),
@@ -99,7 +99,7 @@ TEST(View, TheDefaultDrawingFaultsNamingAMissingEditorStyle) {
   const Recording view;
   velkora_editor::view::ViewDrawContext context{
       ViewIdentity(Recording::identity), velkora_editor::view::ViewId(1), {}, {}, app.world(), false};
-  EXPECT_EQ(fault_text([&] { view.draw_raw(context); }), "Resource does not exist: velkora_editor::style::EditorStyle");
+  EXPECT_EQ(fault_message([&] { view.draw_raw(context); }), "Resource does not exist: velkora_editor::style::EditorStyle");
 }
 
 }  // namespace velkora_editor_test
