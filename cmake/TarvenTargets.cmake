@@ -1,13 +1,15 @@
 # One library target and one GoogleTest executable per folder.
 #
-#   tarven_library(<name> [SPEED] [DEPS <targets>...] [TEST_DEPS <targets>...] [EXCLUDE <dirs>...])
+#   tarven_library(<name> [SPEED] [DEPS <targets>...] [TEST_DEPS <targets>...]
+#                  [GPU_TEST_DEPS <targets>...] [EXCLUDE <dirs>...])
 #     Builds every src/*.cpp of the current folder into the static library <name>
 #     (a header-only INTERFACE library when there is no source), with include/ public;
 #     sources under the EXCLUDE folders (relative to src/) are left to the caller.
 #     SPEED marks a library that runs in every simulation step: it is compiled -O3.
 #     Adds <name>_tests from tests/*_test.cpp when there are any, each test run in its
 #     own process by CTest; tests/gpu/ and tests/window/ make their own executables
-#     (tarven_gpu_tests, tarven_window_tests) when TARVEN_RENDER is on.
+#     (tarven_gpu_tests, tarven_window_tests) when TARVEN_RENDER is on; those link
+#     GPU_TEST_DEPS besides TEST_DEPS (app-framework-testing, say).
 include(GoogleTest)
 
 # Headers nearly every test file parses: the standard library, Eigen, fmt and GoogleTest.
@@ -45,7 +47,7 @@ function(tarven_shared_precompiled_headers target property)
 endfunction()
 
 function(tarven_library name)
-  cmake_parse_arguments(ARG "SPEED" "" "DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "SPEED" "" "DEPS;TEST_DEPS;GPU_TEST_DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   foreach(dir IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/src/${dir}/")
@@ -76,8 +78,8 @@ function(tarven_library name)
   endif()
   tarven_tests(${name} DEPS ${ARG_TEST_DEPS})
   if(TARVEN_RENDER)
-    tarven_gpu_tests(${name} DEPS ${ARG_TEST_DEPS})
-    tarven_window_tests(${name} DEPS ${ARG_TEST_DEPS})
+    tarven_gpu_tests(${name} DEPS ${ARG_TEST_DEPS} ${ARG_GPU_TEST_DEPS})
+    tarven_window_tests(${name} DEPS ${ARG_TEST_DEPS} ${ARG_GPU_TEST_DEPS})
   endif()
 endfunction()
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app_framework/reflect/app_type_registry.hpp"
 #include "app_framework/reflect/type_registry.hpp"
 
 namespace app_framework_test {
@@ -136,6 +137,20 @@ TEST(TypeRegistry, TheStaticListFillsItAtLoad) {
   registry.register_static_types();
   ASSERT_NE(registry.get(typeid(Loaded)), nullptr);
   EXPECT_EQ(registry.get(typeid(Loaded))->type_path, "app_framework_test::Loaded");
+}
+
+TEST(AppTypeRegistry, IsMadeOnceAsAWorldResourceFromTheStaticList) {
+  app_framework::ecs::World world;
+  reflect::AppTypeRegistry& made = reflect::init_type_registry(world);
+  ASSERT_NE(made.read().registry.get(typeid(Loaded)), nullptr);
+  made.write().registry.register_type<Bloom>();
+  // A second call keeps the registry and what was added to it since.
+  reflect::AppTypeRegistry& again = reflect::init_type_registry(world);
+  EXPECT_NE(again.read().registry.get(typeid(Bloom)), nullptr);
+  // Copies share one registry.
+  const reflect::AppTypeRegistry copy = again;
+  copy.write().registry.register_type<Camera>();
+  EXPECT_NE(world.resource<reflect::AppTypeRegistry>().read().registry.get(typeid(Camera)), nullptr);
 }
 
 }  // namespace app_framework_test

@@ -12,11 +12,14 @@
 #include "app_framework/render/screenshot.hpp"
 #include "app_framework/render/texture.hpp"
 #include "app_framework/render/view.hpp"
-#include "support/golden.hpp"
-#include "support/gpu_test.hpp"
+#include "app_framework_testing/golden.hpp"
+#include "app_framework_testing/gpu_test.hpp"
 #include "support/render_app.hpp"
 
 namespace app_framework_test {
+
+using app_framework_testing::GpuTest;
+using app_framework_testing::read_png;
 
 using namespace app_framework::render;
 using app_framework::image::Image;

@@ -11,11 +11,14 @@
 #include "app_framework/render/transfer.hpp"
 #include "app_framework/render/view.hpp"
 #include "app_framework/transform/propagate.hpp"
-#include "support/golden.hpp"
-#include "support/gpu_test.hpp"
+#include "app_framework_testing/golden.hpp"
+#include "app_framework_testing/gpu_test.hpp"
 #include "support/render_app.hpp"
 
 namespace app_framework_test {
+
+using app_framework_testing::GpuTest;
+using app_framework_testing::matches_golden;
 
 using namespace app_framework::render;
 using app_framework::image::Image;

@@ -5,9 +5,12 @@
 #include "app_framework/render/buffer.hpp"
 #include "app_framework/render/render_device.hpp"
 #include "app_framework/render/transfer.hpp"
-#include "support/gpu_test.hpp"
+#include "app_framework_testing/gpu_test.hpp"
 
 namespace app_framework_test {
+
+using app_framework_testing::GpuTest;
+using app_framework_testing::held_vulkan_libraries;
 
 using namespace app_framework::render;
 

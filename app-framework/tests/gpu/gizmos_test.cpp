@@ -9,12 +9,15 @@
 #include "app_framework/gizmos/gizmo_plugin.hpp"
 #include "app_framework/mesh/primitives.hpp"
 #include "app_framework/render/render_plugin.hpp"
-#include "support/golden.hpp"
-#include "support/gpu_test.hpp"
+#include "app_framework_testing/golden.hpp"
+#include "app_framework_testing/gpu_test.hpp"
 #include "support/pbr_scene.hpp"
 #include "support/render_app.hpp"
 
 namespace app_framework_test {
+
+using app_framework_testing::GpuTest;
+using app_framework_testing::matches_golden;
 
 using namespace app_framework;
 using gizmos::DefaultGizmoConfigGroup;

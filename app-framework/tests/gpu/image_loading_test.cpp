@@ -18,11 +18,13 @@
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/pipeline.hpp"
 #include "app_framework/render/transfer.hpp"
-#include "support/gpu_test.hpp"
+#include "app_framework_testing/gpu_test.hpp"
 #include "ktx/writer.hpp"
 #include "support/render_app.hpp"
 
 namespace app_framework_test {
+
+using app_framework_testing::GpuTest;
 
 using namespace app_framework::render;
 using app_framework::asset::AssetPlugin;

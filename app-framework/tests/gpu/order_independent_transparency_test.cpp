@@ -14,13 +14,16 @@
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework/render/transfer.hpp"
 #include "app_framework/render/sync.hpp"
-#include "support/golden.hpp"
-#include "support/gpu_test.hpp"
+#include "app_framework_testing/golden.hpp"
+#include "app_framework_testing/gpu_test.hpp"
 #include "support/pbr_scene.hpp"
 #include "support/render_app.hpp"
 #include "support/tint_material.hpp"
 
 namespace app_framework_test {
+
+using app_framework_testing::GpuTest;
+using app_framework_testing::matches_golden;
 
 /// A blended material type of the test's own whose shader has no fragment-list variant.
 struct BlendedTintMaterial {

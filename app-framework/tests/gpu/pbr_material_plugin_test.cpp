@@ -5,11 +5,13 @@
 #include "app_framework/mesh/primitives.hpp"
 #include "app_framework/pbr/material_plugin.hpp"
 #include "app_framework/render/transfer.hpp"
-#include "support/gpu_test.hpp"
+#include "app_framework_testing/gpu_test.hpp"
 #include "support/pbr_scene.hpp"
 #include "support/tint_material.hpp"
 
 namespace app_framework_test {
+
+using app_framework_testing::GpuTest;
 
 /// A material type of the test's own: one colour, drawn by its own shader.
 struct TintMaterial {

@@ -13,10 +13,12 @@
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework/render/sync.hpp"
 #include "app_framework/render/transfer.hpp"
-#include "support/gpu_test.hpp"
+#include "app_framework_testing/gpu_test.hpp"
 #include "support/pbr_scene.hpp"
 
 namespace app_framework_test {
+
+using app_framework_testing::GpuTest;
 
 using namespace app_framework;
 using pbr::StandardMaterial;

@@ -11,12 +11,15 @@
 #include "app_framework/pbr/shadows.hpp"
 #include "app_framework/render/core_3d.hpp"
 #include "app_framework/transform/transform.hpp"
-#include "support/golden.hpp"
-#include "support/gpu_test.hpp"
+#include "app_framework_testing/golden.hpp"
+#include "app_framework_testing/gpu_test.hpp"
 #include "support/pbr_scene.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 
 namespace app_framework_test {
+
+using app_framework_testing::GpuTest;
+using app_framework_testing::matches_golden;
 
 using namespace app_framework;
 using pbr::StandardMaterial;

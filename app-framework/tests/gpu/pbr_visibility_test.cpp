@@ -6,11 +6,13 @@
 #include "app_framework/render/core_3d.hpp"
 #include "app_framework/render/render_layers.hpp"
 #include "app_framework/render/render_plugin.hpp"
-#include "support/gpu_test.hpp"
+#include "app_framework_testing/gpu_test.hpp"
 #include "support/pbr_scene.hpp"
 #include "support/render_app.hpp"
 
 namespace app_framework_test {
+
+using app_framework_testing::GpuTest;
 
 using namespace app_framework;
 using pbr::StandardMaterial;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "app_framework/render/pipeline_cache.hpp"
-#include "support/gpu_test.hpp"
+#include "app_framework_testing/gpu_test.hpp"
 
 namespace app_framework_test {
+
+using app_framework_testing::GpuTest;
 
 using namespace app_framework::render;
 

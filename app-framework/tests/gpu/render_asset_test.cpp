@@ -7,9 +7,11 @@
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/texture_cache.hpp"
 #include "app_framework/render/transfer.hpp"
-#include "support/gpu_test.hpp"
+#include "app_framework_testing/gpu_test.hpp"
 
 namespace app_framework_test {
+
+using app_framework_testing::GpuTest;
 
 using namespace app_framework::render;
 using app_framework::asset::Assets;

@@ -6,10 +6,12 @@
 #include "app_framework/render/render_diagnostics.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework/render/view.hpp"
-#include "support/gpu_test.hpp"
+#include "app_framework_testing/gpu_test.hpp"
 #include "support/render_app.hpp"
 
 namespace app_framework_test {
+
+using app_framework_testing::GpuTest;
 
 using namespace app_framework::render;
 

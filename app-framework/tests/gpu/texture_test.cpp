@@ -5,9 +5,11 @@
 
 #include "app_framework/render/command_encoder.hpp"
 #include "app_framework/render/transfer.hpp"
-#include "support/gpu_test.hpp"
+#include "app_framework_testing/gpu_test.hpp"
 
 namespace app_framework_test {
+
+using app_framework_testing::GpuTest;
 
 using namespace app_framework::render;
 

@@ -10,10 +10,12 @@
 #include "app_framework/render/transfer.hpp"
 #include "app_framework/render/uniform_ring.hpp"
 #include "app_framework/render/view.hpp"
-#include "support/gpu_test.hpp"
+#include "app_framework_testing/gpu_test.hpp"
 #include "support/render_app.hpp"
 
 namespace app_framework_test {
+
+using app_framework_testing::GpuTest;
 struct Tint {
   float rgba[4];
 };

@@ -19,8 +19,8 @@
 #include "app_framework/render/screenshot.hpp"
 #include "app_framework/window/glfw/window_shell_plugin.hpp"
 #include "app_framework/window/window_plugin.hpp"
-#include "support/golden.hpp"
-#include "support/x11_driver.hpp"
+#include "app_framework_testing/golden.hpp"
+#include "app_framework_testing/x11_driver.hpp"
 
 namespace {
 
@@ -95,7 +95,7 @@ TEST(GuiRender, AnImGuiWindowDrawsACheckerUserTextureAtOneToOne) {
 
   // The root window as a person would see it.
   const std::string xwd = (output_dir() / "gui_checker_root.xwd").string();
-  EXPECT_EQ(window_testing::wait_for(window_testing::start_shell("xwd -root -silent -out '" + xwd + "'")), 0);
+  EXPECT_EQ(app_framework_testing::wait_for(app_framework_testing::start_shell("xwd -root -silent -out '" + xwd + "'")), 0);
 
   const auto at = [&](int x, int y) {
     const std::size_t i = (std::size_t(y) * shot->width + std::size_t(x)) * 4;
@@ -109,7 +109,7 @@ TEST(GuiRender, AnImGuiWindowDrawsACheckerUserTextureAtOneToOne) {
       const int v = ((x / 8 + y / 8) % 2 == 0) ? 255 : 0;
       ASSERT_EQ(at(x0 + x, y0 + y), (std::array<int, 3>{v, v, v})) << x << ", " << y;
     }
-  EXPECT_TRUE(app_framework_test::matches_golden(*shot, "app-framework", "gui_checker"));
+  EXPECT_TRUE(app_framework_testing::matches_golden(*shot, "app-framework", "gui_checker"));
   // Outside every ImGui window the clear colour shows: sRGB of linear 0.2 is 0.4845 → 124.
   const std::array<int, 3> clear = at(600, 450);
   EXPECT_EQ(clear[0], 0);

@@ -19,8 +19,8 @@
 #include "app_framework/tiles/tree_ui.hpp"
 #include "app_framework/window/glfw/window_shell_plugin.hpp"
 #include "app_framework/window/window_plugin.hpp"
-#include "support/golden.hpp"
-#include "support/x11_driver.hpp"
+#include "app_framework_testing/golden.hpp"
+#include "app_framework_testing/x11_driver.hpp"
 
 namespace {
 
@@ -118,10 +118,10 @@ TEST(TilesRender, AThreeWaySplitWithTabsAndAHoveredTabInTheBehaviorsColours) {
   for (int i = 0; i < 3; ++i) ASSERT_EQ(window::glfw::run_window_frame(app), std::nullopt);
   const std::optional<unsigned long> xid = window::glfw::x11_window(app.world(), primary);
   ASSERT_TRUE(xid);
-  ASSERT_EQ(window_testing::xdotool({"windowfocus", "--sync", std::to_string(*xid)}), 0);
+  ASSERT_EQ(app_framework_testing::xdotool({"windowfocus", "--sync", std::to_string(*xid)}), 0);
   const Rect files = behavior->tabs.at("Files").rect;
   const Vec2 over = files.center();
-  ASSERT_EQ(window_testing::xdotool({"mousemove", "--window", std::to_string(*xid), "--sync",
+  ASSERT_EQ(app_framework_testing::xdotool({"mousemove", "--window", std::to_string(*xid), "--sync",
                                      std::to_string(int(over.x)), std::to_string(int(over.y))}),
             0);
   const auto give_up = std::chrono::steady_clock::now() + 10s;
@@ -139,7 +139,7 @@ TEST(TilesRender, AThreeWaySplitWithTabsAndAHoveredTabInTheBehaviorsColours) {
   while (!shot && std::chrono::steady_clock::now() < shot_give_up)
     ASSERT_EQ(window::glfw::run_window_frame(app), std::nullopt);
   ASSERT_TRUE(shot);
-  EXPECT_TRUE(app_framework_test::matches_golden(*shot, "app-framework", "tiles_three_way_split"));
+  EXPECT_TRUE(app_framework_testing::matches_golden(*shot, "app-framework", "tiles_three_way_split"));
 
   const auto pixel = [&](float x, float y) {
     const std::size_t i = (std::size_t(y) * shot->width + std::size_t(x)) * 4;

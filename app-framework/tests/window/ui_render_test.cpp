@@ -17,7 +17,7 @@
 #include "app_framework/ui/ui_plugin.hpp"
 #include "app_framework/window/glfw/window_shell_plugin.hpp"
 #include "app_framework/window/window_plugin.hpp"
-#include "support/golden.hpp"
+#include "app_framework_testing/golden.hpp"
 
 namespace {
 
@@ -82,7 +82,7 @@ TEST(UiRender, ATextNodeAndAViewportOfASecondCamerasImageAppearInTheWindow) {
   const auto give_up = std::chrono::steady_clock::now() + 30s;
   while (!shot && std::chrono::steady_clock::now() < give_up) ASSERT_EQ(window::glfw::run_window_frame(app), std::nullopt);
   ASSERT_TRUE(shot);
-  EXPECT_TRUE(app_framework_test::matches_golden(*shot, "app-framework", "ui_text_viewport"));
+  EXPECT_TRUE(app_framework_testing::matches_golden(*shot, "app-framework", "ui_text_viewport"));
 
   const auto pixel = [&](int x, int y) {
     const std::size_t i = (std::size_t(y) * shot->width + std::size_t(x)) * 4;

@@ -14,15 +14,15 @@
 #include "app_framework/window/glfw/window_shell_plugin.hpp"
 #include "app_framework/window/window_messages.hpp"
 #include "app_framework/window/window_plugin.hpp"
-#include "support/frames_until.hpp"
-#include "support/x11_driver.hpp"
+#include "app_framework_testing/frames_until.hpp"
+#include "app_framework_testing/x11_driver.hpp"
 
 namespace {
 
 using namespace app_framework;
 using namespace app_framework::window;
 using namespace std::chrono_literals;
-using window_testing::xdotool;
+using app_framework_testing::xdotool;
 
 bool has(const std::vector<std::string>& names, const std::string& name) {
   return std::ranges::find(names, name) != names.end();
@@ -40,7 +40,7 @@ struct Seen {
 class ManagedWindow : public ::testing::Test {
 protected:
   void SetUp() override {
-    manager = window_testing::start_window_manager();
+    manager = app_framework_testing::start_window_manager();
     ASSERT_GT(manager, 0) << "openbox did not come up";
     WindowPlugin windows;
     windows.primary_window->title = "managed window test";
@@ -59,14 +59,14 @@ protected:
     ASSERT_EQ(glfw::run_window_frame(app), std::nullopt);
     primary = std::get<0>(ecs::query<ecs::Entity, ecs::With<PrimaryWindow>>(app.world()).single());
     xid = *glfw::x11_window(app.world(), primary);
-    ASSERT_TRUE(frames_until([&] { return window_testing::wm_state(xid) == 1; })) << "openbox maps the window";
+    ASSERT_TRUE(frames_until([&] { return app_framework_testing::wm_state(xid) == 1; })) << "openbox maps the window";
     ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(xid)}), 0);
   }
   void TearDown() override {
-    if (manager > 0) window_testing::stop_process(manager);
+    if (manager > 0) app_framework_testing::stop_process(manager);
   }
 
-  bool frames_until(const std::function<bool()>& done) { return window_testing::frames_until(app, done); }
+  bool frames_until(const std::function<bool()>& done) { return app_framework_testing::frames_until(app, done); }
   Window& window() { return **app.world().get_mut<Window>(primary); }
   const Window& shown() { return *app.world().get<Window>(primary); }
 
@@ -84,30 +84,30 @@ TEST_F(ManagedWindow, MaximiseAndMinimiseRequestsReachTheWindowManagerAndAreServ
     std::function<bool()> done;
   };
   auto maximised = [&] {
-    const auto state = window_testing::net_wm_state(xid);
+    const auto state = app_framework_testing::net_wm_state(xid);
     return has(state, "_NET_WM_STATE_MAXIMIZED_VERT") && has(state, "_NET_WM_STATE_MAXIMIZED_HORZ");
   };
   // The window's size as the shell reports it equals what X shows.
   auto size_in_step = [&](unsigned width, unsigned height) {
-    const window_testing::ScreenBox box = window_testing::screen_box(xid);
+    const app_framework_testing::ScreenBox box = app_framework_testing::screen_box(xid);
     return box.width == width && box.height == height && shown().resolution.physical_width == width &&
            shown().resolution.physical_height == height;
   };
   const Step steps[] = {
       {"maximise", [](Window& w) { w.set_maximized(true); },
        [&] {
-         const window_testing::ScreenBox box = window_testing::screen_box(xid);
+         const app_framework_testing::ScreenBox box = app_framework_testing::screen_box(xid);
          return maximised() && box.width > 640 && box.height > 480 && size_in_step(box.width, box.height);
        }},
       {"restore from maximised", [](Window& w) { w.set_maximized(false); },
        [&] { return !maximised() && size_in_step(640, 480); }},
       {"minimise", [](Window& w) { w.set_minimized(true); },
        [&] {
-         return window_testing::wm_state(xid) == 3 && has(window_testing::net_wm_state(xid), "_NET_WM_STATE_HIDDEN");
+         return app_framework_testing::wm_state(xid) == 3 && has(app_framework_testing::net_wm_state(xid), "_NET_WM_STATE_HIDDEN");
        }},
       {"restore from minimised", [](Window& w) { w.set_minimized(false); },
        [&] {
-         return window_testing::wm_state(xid) == 1 && !has(window_testing::net_wm_state(xid), "_NET_WM_STATE_HIDDEN");
+         return app_framework_testing::wm_state(xid) == 1 && !has(app_framework_testing::net_wm_state(xid), "_NET_WM_STATE_HIDDEN");
        }},
   };
   for (const Step& step : steps) {
@@ -119,7 +119,7 @@ TEST_F(ManagedWindow, MaximiseAndMinimiseRequestsReachTheWindowManagerAndAreServ
 }
 
 TEST_F(ManagedWindow, ADragMoveLetsTheWindowManagerMoveTheWindowWithThePointer) {
-  const window_testing::ScreenBox start = window_testing::screen_box(xid);
+  const app_framework_testing::ScreenBox start = app_framework_testing::screen_box(xid);
   ASSERT_EQ(xdotool({"mousemove", "--window", std::to_string(xid), "--sync", "100", "50"}), 0);
   ASSERT_EQ(xdotool({"mousedown", "1"}), 0);
   ASSERT_TRUE(frames_until([&] { return seen->drag_requested; }));
@@ -134,7 +134,7 @@ TEST_F(ManagedWindow, ADragMoveLetsTheWindowManagerMoveTheWindowWithThePointer) 
   ASSERT_TRUE(frames_until([&] { return shown().position == moved; }))
       << "at " << shown().position.value_or(Position{}).x << ", " << shown().position.value_or(Position{}).y
       << " from " << start.x << ", " << start.y;
-  const window_testing::ScreenBox end = window_testing::screen_box(xid);
+  const app_framework_testing::ScreenBox end = app_framework_testing::screen_box(xid);
   EXPECT_EQ(end.x, moved.x);
   EXPECT_EQ(end.y, moved.y);
   ASSERT_FALSE(seen->moves.empty());

@@ -12,7 +12,7 @@
 #include "app_framework/render/screenshot.hpp"
 #include "app_framework/window/glfw/window_shell_plugin.hpp"
 #include "app_framework/window/window_plugin.hpp"
-#include "support/x11_driver.hpp"
+#include "app_framework_testing/x11_driver.hpp"
 
 namespace {
 
@@ -85,7 +85,7 @@ TEST_F(WindowRender, AResizedWindowGetsANewSwapchainOfItsSize) {
   ASSERT_TRUE(screenshot());
   const std::optional<unsigned long> xid = window::glfw::x11_window(app.world(), primary);
   ASSERT_TRUE(xid);
-  ASSERT_EQ(window_testing::xdotool({"windowsize", "--sync", std::to_string(*xid), "320", "240"}), 0);
+  ASSERT_EQ(app_framework_testing::xdotool({"windowsize", "--sync", std::to_string(*xid), "320", "240"}), 0);
   const auto give_up = std::chrono::steady_clock::now() + 10s;
   while (app.world().get<window::Window>(primary)->resolution.physical_width != 320 &&
          std::chrono::steady_clock::now() < give_up)
@@ -99,7 +99,7 @@ TEST_F(WindowRender, AResizedWindowGetsANewSwapchainOfItsSize) {
 
 TEST_F(WindowRender, AWindowManagersCloseEndsTheRunAfterTheSwapchainIsGone) {
   ASSERT_TRUE(screenshot());
-  window_testing::send_delete_window(*window::glfw::x11_window(app.world(), primary));
+  app_framework_testing::send_delete_window(*window::glfw::x11_window(app.world(), primary));
   std::optional<app::AppExit> exit;
   const auto give_up = std::chrono::steady_clock::now() + 10s;
   while (!exit && std::chrono::steady_clock::now() < give_up) exit = window::glfw::run_window_frame(app);

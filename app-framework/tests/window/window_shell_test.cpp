@@ -19,8 +19,8 @@
 #include "app_framework/window/update_mode.hpp"
 #include "app_framework/window/window_messages.hpp"
 #include "app_framework/window/window_plugin.hpp"
-#include "support/frames_until.hpp"
-#include "support/x11_driver.hpp"
+#include "app_framework_testing/frames_until.hpp"
+#include "app_framework_testing/x11_driver.hpp"
 #include "tarven_utils/fault.hpp"
 
 namespace {
@@ -31,7 +31,7 @@ using namespace std::chrono_literals;
 using input::ButtonInput;
 using input::KeyCode;
 using input::MouseButton;
-using window_testing::xdotool;
+using app_framework_testing::xdotool;
 
 /// What Update saw in one frame.
 struct FrameRecord {
@@ -74,7 +74,7 @@ protected:
     ASSERT_TRUE(frames_until([&] { return app.world().get<Window>(primary)->focused; }));
   }
 
-  bool frames_until(const std::function<bool()>& done) { return window_testing::frames_until(app, done); }
+  bool frames_until(const std::function<bool()>& done) { return app_framework_testing::frames_until(app, done); }
   void run_frames(int count) {
     for (int i = 0; i < count; ++i) ASSERT_EQ(glfw::run_window_frame(app), std::nullopt);
   }
@@ -176,13 +176,13 @@ TEST_F(WindowShell, ChangesToTheWindowReachTheSystemWindow) {
   })) << "the system reports the new size back";
   EXPECT_EQ(resized->width, 300.0f);
   EXPECT_EQ(resized->height, 200.0f);
-  EXPECT_EQ(window_testing::xdotool_output({"getwindowname", xid}), "renamed\n");
-  const std::string geometry = window_testing::xdotool_output({"getwindowgeometry", xid});
+  EXPECT_EQ(app_framework_testing::xdotool_output({"getwindowname", xid}), "renamed\n");
+  const std::string geometry = app_framework_testing::xdotool_output({"getwindowgeometry", xid});
   EXPECT_NE(geometry.find("Geometry: 300x200"), std::string::npos) << geometry;
 }
 
 TEST_F(WindowShell, AWindowManagersCloseEndsTheRunWithSuccess) {
-  window_testing::send_delete_window(std::stoul(xid));
+  app_framework_testing::send_delete_window(std::stoul(xid));
   std::optional<app::AppExit> exit;
   const auto give_up = std::chrono::steady_clock::now() + 10s;
   while (!exit && std::chrono::steady_clock::now() < give_up) exit = glfw::run_window_frame(app);
@@ -198,10 +198,10 @@ TEST_F(WindowShell, ReactiveModeSleepsUntilAKeyWakesItForAFrameThatSeesTheKey) {
       WindowLoopSettings{UpdateMode::reactive(std::chrono::seconds(30)), UpdateMode::reactive(std::chrono::seconds(30))});
   const std::size_t before = records->size();
   const auto start = std::chrono::steady_clock::now();
-  const int typist = window_testing::start_shell("sleep 0.5; xdotool keydown a");
+  const int typist = app_framework_testing::start_shell("sleep 0.5; xdotool keydown a");
   ASSERT_EQ(glfw::run_window_frame(app), std::nullopt);
   const auto slept = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(window_testing::wait_for(typist), 0);
+  EXPECT_EQ(app_framework_testing::wait_for(typist), 0);
   ASSERT_EQ(records->size(), before + 1) << "one frame ran";
   EXPECT_TRUE(last().key_just_pressed) << "the frame the key woke sees it";
   EXPECT_GE(slept, 400ms) << "the loop slept until the key came";
@@ -248,8 +248,8 @@ struct ThreadRun {
       const auto give_up = std::chrono::steady_clock::now() + 10s;
       while (xid == 0 && !finished && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(10ms);
       if (xid != 0) {
-        EXPECT_EQ(window_testing::xdotool_output({"getwindowname", std::to_string(xid)}), "threaded window\n");
-        window_testing::send_delete_window(xid);
+        EXPECT_EQ(app_framework_testing::xdotool_output({"getwindowname", std::to_string(xid)}), "threaded window\n");
+        app_framework_testing::send_delete_window(xid);
       }
     }
     runner.join();

@@ -5,26 +5,10 @@
 #include <charconv>
 #include <cstdint>
 
+#include "tarven_utils/utf8.hpp"
+
 namespace mjcf_parser::xml {
 namespace {
-
-void append_utf8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 bool is_char_code(std::uint32_t code) {
   return code != 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
@@ -59,7 +43,7 @@ std::expected<std::string, std::string> unescape(std::string_view raw) {
       auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
       if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || !is_char_code(code))
         return std::unexpected(fmt::format("invalid character reference `&{};`", name));
-      append_utf8(out, code);
+      tarven_utils::text::append_utf8(out, code);
     } else {
       return std::unexpected(fmt::format("unrecognized entity `&{};`", name));
     }

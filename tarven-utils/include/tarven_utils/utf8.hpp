@@ -1,7 +1,7 @@
 #pragma once
 
 // UTF-8 checks for text that comes from outside (environment variables, file
-// names). Well-formed means no overlong forms, no surrogates and no code point past
+// names), and the encoding of one code point. Well-formed means no overlong forms, no surrogates and no code point past
 // U+10FFFF.
 
 #include <string>
@@ -14,5 +14,8 @@ bool is_valid_utf8(std::string_view bytes);
 
 /// `bytes` as UTF-8, each maximal invalid subsequence replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
+
+/// Appends the UTF-8 form of `code_point` (at most U+10FFFF) to `out`.
+void append_utf8(std::string& out, char32_t code_point);
 
 }  // namespace tarven_utils::text

@@ -78,6 +78,9 @@ std::vector<void (*)(TypeRegistry&)>& static_type_list();
 
 }  // namespace app_framework::reflect
 
+// Field types that join the registry with the types holding them.
+TARVEN_TYPE_NAME(bool, "bool");
+
 #define APP_FRAMEWORK_REFLECT_CONCAT_(a, b) a##b
 #define APP_FRAMEWORK_REFLECT_CONCAT(a, b) APP_FRAMEWORK_REFLECT_CONCAT_(a, b)
 /// Adds `register_call` (a `TypeRegistry::register_...<T>` member template) for T to

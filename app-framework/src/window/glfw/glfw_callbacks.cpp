@@ -8,6 +8,7 @@
 #include "app_framework/window/glfw/glfw_keys.hpp"
 #include "app_framework/window/window_messages.hpp"
 #include "glfw_shell.hpp"
+#include "tarven_utils/utf8.hpp"
 
 namespace app_framework::window::glfw {
 
@@ -30,21 +31,7 @@ void report(ShellWindow& w, F change) {
 
 std::string utf8(unsigned int codepoint) {
   std::string out;
-  if (codepoint < 0x80) {
-    out += static_cast<char>(codepoint);
-  } else if (codepoint < 0x800) {
-    out += static_cast<char>(0xC0 | (codepoint >> 6));
-    out += static_cast<char>(0x80 | (codepoint & 0x3F));
-  } else if (codepoint < 0x10000) {
-    out += static_cast<char>(0xE0 | (codepoint >> 12));
-    out += static_cast<char>(0x80 | ((codepoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (codepoint & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (codepoint >> 18));
-    out += static_cast<char>(0x80 | ((codepoint >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((codepoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (codepoint & 0x3F));
-  }
+  tarven_utils::text::append_utf8(out, codepoint);
   return out;
 }
 

@@ -12,7 +12,7 @@
 #include "app_framework/app/app.hpp"
 #include "app_framework/render/render_device.hpp"
 
-namespace app_framework_test {
+namespace app_framework_testing {
 
 /// The driver and layer the tests run on, kept loaded until the process ends.
 inline constexpr const char* held_vulkan_libraries[] = {"libvulkan_lvp.so", "libVkLayer_khronos_validation.so"};
@@ -37,4 +37,4 @@ private:
   std::unique_ptr<app_framework::app::App> app_;
 };
 
-}  // namespace app_framework_test
+}  // namespace app_framework_testing

@@ -1,4 +1,4 @@
-#include "support/x11_driver.hpp"
+#include "app_framework_testing/x11_driver.hpp"
 
 #include <signal.h>
 #include <spawn.h>
@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace window_testing {
+namespace app_framework_testing {
 
 namespace {
 
@@ -190,4 +190,4 @@ ScreenBox screen_box(unsigned long window) {
   return {root_x, root_y, static_cast<unsigned>(attributes.width), static_cast<unsigned>(attributes.height)};
 }
 
-}  // namespace window_testing
+}  // namespace app_framework_testing

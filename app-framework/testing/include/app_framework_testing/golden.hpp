@@ -15,7 +15,7 @@
 
 #include "app_framework/image/image.hpp"
 
-namespace app_framework_test {
+namespace app_framework_testing {
 
 /// An RGBA8 image decoded from a PNG file, or nothing when it cannot be read.
 std::optional<app_framework::image::Image> read_png(const std::filesystem::path& path);
@@ -23,4 +23,4 @@ std::optional<app_framework::image::Image> read_png(const std::filesystem::path&
 ::testing::AssertionResult matches_golden(const app_framework::image::Image& actual, const std::string& folder,
                                           const std::string& test);
 
-}  // namespace app_framework_test
+}  // namespace app_framework_testing

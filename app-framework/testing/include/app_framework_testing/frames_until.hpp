@@ -6,7 +6,7 @@
 #include "app_framework/app/app.hpp"
 #include "app_framework/window/glfw/window_shell_plugin.hpp"
 
-namespace window_testing {
+namespace app_framework_testing {
 
 /// Runs window frames of `app` until `done` holds (true), or the app exits or ten seconds
 /// pass (false): X events arrive a little after xdotool or the window manager returns.
@@ -19,4 +19,4 @@ inline bool frames_until(app_framework::app::App& app, const std::function<bool(
   return false;
 }
 
-}  // namespace window_testing
+}  // namespace app_framework_testing

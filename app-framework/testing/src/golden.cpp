@@ -1,4 +1,4 @@
-#include "golden.hpp"
+#include "app_framework_testing/golden.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,9 +17,9 @@
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
-#include "gpu_test.hpp"
+#include "app_framework_testing/gpu_test.hpp"
 
-namespace app_framework_test {
+namespace app_framework_testing {
 
 namespace {
 
@@ -92,4 +92,4 @@ std::optional<app_framework::image::Image> read_png(const std::filesystem::path&
                                        << mean << "/255 (at most 0.5); actual and difference images in " << out;
 }
 
-}  // namespace app_framework_test
+}  // namespace app_framework_testing

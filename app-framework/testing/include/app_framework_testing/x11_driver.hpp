@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace window_testing {
+namespace app_framework_testing {
 
 /// Runs `xdotool args...` and waits for it; its exit status.
 int xdotool(const std::vector<std::string>& args);
@@ -42,4 +42,4 @@ struct ScreenBox {
 };
 ScreenBox screen_box(unsigned long window);
 
-}  // namespace window_testing
+}  // namespace app_framework_testing

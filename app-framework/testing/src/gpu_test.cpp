@@ -1,4 +1,4 @@
-#include "gpu_test.hpp"
+#include "app_framework_testing/gpu_test.hpp"
 
 #include <dlfcn.h>
 
@@ -9,7 +9,7 @@
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/render_plugin.hpp"
 
-namespace app_framework_test {
+namespace app_framework_testing {
 
 using app_framework::render::RenderDevice;
 
@@ -81,4 +81,4 @@ void GpuTest::TearDown() {
   app_.reset();
 }
 
-}  // namespace app_framework_test
+}  // namespace app_framework_testing
