@@ -16,7 +16,7 @@
 //                      before the PBR queue, which empties the tracker)
 //   PrepareResources   basic_render::prepare_override_3d_depth_textures
 //   Core3d             basic_render::override_pass, after the transparent pass
-// OverrideCorePlugin installs it with the depth and segmentation plug-ins.
+// OverrideCorePlugin installs it with the depth, segmentation and post-resolve plug-ins.
 
 #include <cstdint>
 #include <map>
@@ -150,7 +150,7 @@ struct OverridePassCounts {
   std::uint64_t depth_conversions = 0;  ///< "Override Depth Pass" render passes
 };
 
-/// The override pass with the segmentation and depth plug-ins. Needs the
+/// The override pass with the segmentation, depth and post-resolve plug-ins. Needs the
 /// PBR plug-in first (its mesh pipeline and queue).
 class OverrideCorePlugin final : public app_framework::app::Plugin {
 public:

@@ -1,6 +1,7 @@
 #include "app_framework/render/extract_plugins.hpp"
 #include "app_framework/render/gpu_render.hpp"
 #include "basic_render/overrides.hpp"
+#include "basic_render/resolve.hpp"
 #include "override_systems.hpp"
 
 namespace basic_render {
@@ -10,6 +11,7 @@ using namespace app_framework;
 void OverrideCorePlugin::build(app::App& app) {
   app.add_plugins(SegmentationPlugin{});
   app.add_plugins(DepthPlugin{});
+  app.add_plugins(PostResolvePlugin{});
   app.add_plugins(render::ExtractComponentPlugin<CameraRenderMode>{});
   app::SubApp* sub = app.find_sub_app(render::RenderApp);
   if (!sub || !render::find_render_device(sub->world())) return;

@@ -33,7 +33,7 @@ render::Projection perspective(float near) {
 }
 
 OverrideCamera spawn_override_camera(app::App& app, const Eigen::Vector3f& eye, CameraRenderMode mode,
-                                     render::Projection projection) {
+                                     render::Projection projection, ViewResolveKey key) {
   auto& images = app.world().resource<asset::Assets<image::Image>>();
   OverrideCamera out;
   out.target = app_framework_test::add_target_image(app, side, side);
@@ -46,7 +46,7 @@ OverrideCamera spawn_override_camera(app::App& app, const Eigen::Vector3f& eye, 
   pose.translation = eye;
   out.entity = app.world().spawn(camera, render::Camera3d{}, pose, projection, render::Tonemapping::None,
                                  render::DebandDither::Disabled, render::Exposure::from_multiplier(1.0f),
-                                 OverridePass{out.ids, out.depth, side, side}, mode);
+                                 OverridePass{out.ids, out.depth, side, side}, mode, key);
   return out;
 }
 
@@ -75,6 +75,12 @@ bool all_ready(ecs::World& render) {
     for (const auto& [entity, id] : entities)
       if (!ready(render, id)) return false;
   for (const auto& [view, id] : render.resource<OverrideDepthPipelineIds>().views)
+    if (!ready(render, id)) return false;
+  const auto& resolve = render.resource<PostResolvePassPipeline>();
+  for (const auto& [format, set] : resolve.ldr_pipelines)
+    for (auto id : set)
+      if (!ready(render, id)) return false;
+  for (auto id : resolve.hdr_pipelines)
     if (!ready(render, id)) return false;
   return true;
 }

@@ -17,6 +17,7 @@
 #include "app_framework/mesh/mesh.hpp"
 #include "app_framework/render/camera.hpp"
 #include "basic_render/overrides.hpp"
+#include "basic_render/resolve.hpp"
 
 namespace basic_render_test {
 
@@ -35,17 +36,19 @@ struct OverrideCamera {
   app_framework::asset::Handle<app_framework::image::Image> depth;   ///< R32Float
 };
 /// A 3-D camera at `eye` looking down −Z (tonemapping none, dither off, exposure 1) with
-/// an OverridePass of both images and `mode`.
+/// an OverridePass of both images and `mode`, resolved by `key`.
 OverrideCamera spawn_override_camera(app_framework::app::App& app, const Eigen::Vector3f& eye,
                                      basic_render::CameraRenderMode mode,
-                                     app_framework::render::Projection projection = perspective(0.1f));
+                                     app_framework::render::Projection projection = perspective(0.1f),
+                                     basic_render::ViewResolveKey key = basic_render::ViewResolveKey::Segmentation);
 
 /// An unlit mesh of `color` at `translation`; `rotation` about +X (a plane faces +Z at π/2).
 app_framework::ecs::Entity spawn_unlit(app_framework::app::App& app, app_framework::mesh::Mesh mesh,
                                        const Eigen::Vector3f& color, const Eigen::Vector3f& translation,
                                        float rotation = 0.0f);
 
-/// Updates until the PBR queue drew everything and every override pipeline is ready, then once more; false when that takes over a minute.
+/// Updates until the PBR queue drew everything and every override and post-resolve
+/// pipeline is ready, then once more; false when that takes over a minute.
 bool render_overrides(app_framework::app::App& app);
 
 std::vector<std::uint32_t> read_ids(app_framework::app::App& app, const OverrideCamera& camera);
