@@ -1,7 +1,5 @@
 #include "basic_render/depth.hpp"
 
-#include <fmt/format.h>
-
 #include "app_framework/ecs/query.hpp"
 #include "app_framework/render/fullscreen.hpp"
 #include "app_framework/render/gpu_image.hpp"
@@ -16,10 +14,6 @@ namespace basic_render {
 using namespace app_framework;
 
 namespace {
-
-struct DepthDrawFunction {
-  render::DrawFunctionId id = 0;
-};
 
 void init_depth_pipeline(ecs::World& render) {
   render::RenderDevice& device = render::render_device(render);
@@ -61,9 +55,7 @@ render::RenderPipelineDescriptor OverrideDepthPipeline::specialize() const {
 }
 
 render::DrawFunctionId depth_draw_function(ecs::World& render) {
-  const auto* registered = render.get_resource<DepthDrawFunction>();
-  if (!registered) tarven_utils::fault(fmt::format("Draw function {} not found for {}", "DrawDepth", "Opaque3dOverridePass"));
-  return registered->id;
+  return registered_draw_function(render, &OverrideDrawCommands::depth, "DrawDepth");
 }
 
 bool convert_override_depth(ecs::World& render, ecs::Entity view) {
@@ -95,7 +87,8 @@ void DepthPlugin::build(app::App& app) {
   app::SubApp* sub = app.find_sub_app(render::RenderApp);
   if (!sub || !render::find_render_device(sub->world())) return;
   ecs::World& render = sub->world();
-  render.insert_resource(DepthDrawFunction{render.init_resource<OverrideDrawFunctions>().add("DrawDepth", &draw_depth)});
+  render.init_resource<OverrideDrawCommands>().depth =
+      render.init_resource<OverrideDrawFunctions>().add("DrawDepth", &draw_depth);
   render.init_resource<OverrideDepthPipelineIds>();
   sub->schedule(render::RenderStartup)
       .add_systems(app::system("basic_render::init_depth_pipeline", &init_depth_pipeline));

@@ -1,7 +1,5 @@
 #include "basic_render/segmentation.hpp"
 
-#include <fmt/format.h>
-
 #include "app_framework/ecs/query.hpp"
 #include "app_framework/render/extract_plugins.hpp"
 #include "app_framework/render/gpu_render.hpp"
@@ -14,10 +12,6 @@ namespace basic_render {
 using namespace app_framework;
 
 namespace {
-
-struct SegmentationDrawFunction {
-  render::DrawFunctionId id = 0;
-};
 
 /// Each tagged render entity's id at the next slot; an entity that lost its tag loses
 /// its offset, so that it is no longer drawn.
@@ -52,10 +46,7 @@ void draw_segmentation(ecs::World& render, render::RenderPass& pass, ecs::Entity
 }  // namespace
 
 render::DrawFunctionId segmentation_draw_function(ecs::World& render) {
-  const auto* registered = render.get_resource<SegmentationDrawFunction>();
-  if (!registered)
-    tarven_utils::fault(fmt::format("Draw function {} not found for {}", "DrawSegmentation", "Opaque3dOverridePass"));
-  return registered->id;
+  return registered_draw_function(render, &OverrideDrawCommands::segmentation, "DrawSegmentation");
 }
 
 void SegmentationPlugin::build(app::App& app) {
@@ -69,8 +60,8 @@ void SegmentationPlugin::build(app::App& app) {
       render::BindGroupLayout::create(
           device, "id_layout", {{0, render::ShaderStages::Fragment, render::UniformBufferBinding{.has_dynamic_offset = true}}}),
       render::ShaderSource{"basic_render/render/segmentation", "fragment", {}}});
-  render.insert_resource(SegmentationDrawFunction{
-      render.init_resource<OverrideDrawFunctions>().add("DrawSegmentation", &draw_segmentation)});
+  render.init_resource<OverrideDrawCommands>().segmentation =
+      render.init_resource<OverrideDrawFunctions>().add("DrawSegmentation", &draw_segmentation);
   app::Schedule& frame = sub->schedule(render::Render);
   frame.add_systems(app::system("basic_render::prepare_segmentation_uniforms", &prepare_segmentation_uniforms)
                         .in_set(std::string(render::RenderSet::PrepareResources)));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "app_framework/ecs/query.hpp"
 #include "app_framework/mesh/primitives.hpp"
+#include "app_framework/render/render_plugin.hpp"
 #include "app_framework_testing/gpu_test.hpp"
 #include "basic_render/segmentation.hpp"
 #include "support/override_scene.hpp"
@@ -42,6 +44,13 @@ TEST_F(SegmentationTest, TaggedBoxesDrawTheirTagPlusOneAndTheUntaggedPlaneNothin
   for (std::uint32_t id : ids) ++counts[id];
   EXPECT_EQ(counts.size(), 3u) << "only 0, 1 and 5";
   EXPECT_GT(counts[5], counts[1]) << "two boxes of id 5, one of id 1";
+
+  // One slot per tagged box, at lavapipe's uniform-offset alignment of 16 bytes.
+  std::vector<std::uint32_t> offsets;
+  for (const auto& offset : ecs::query<SegmentationOffset>(render::render_app(app).world()).items())
+    offsets.push_back(std::get<0>(offset).offset);
+  std::sort(offsets.begin(), offsets.end());
+  EXPECT_EQ(offsets, (std::vector<std::uint32_t>{0, 16, 32}));
 }
 
 TEST_F(SegmentationTest, AnUntaggedBoxInFrontHidesNothingAndTheLargestTagLooksLikeBackground) {
