@@ -100,7 +100,7 @@ std::vector<T> read_image(app::App& app, const asset::Handle<image::Image>& imag
 
 bool render_overrides(app::App& app) {
   ecs::World& render = render::render_app(app).world();
-  // Two frames first: a view's pipelines are specialised in the frame after it appears.
+  // Two frames first, so that readiness is judged on views that were specialised.
   app.update();
   app.update();
   if (!app_framework_test::update_until(app, [&] { return all_ready(render); })) return false;
