@@ -8,7 +8,13 @@
 #     (.comp, .vert, .frag) unless STAGE names it. The words are registered at start-up
 #     under <path> (e.g. app_framework/render/fullscreen), <name> and the defs, for the
 #     shader registry (app_framework/render/embedded_shader.hpp). A shader that does not
-#     compile fails the build; #include follows the file's folder and the listed defs.
+#     compile fails the build; #include looks in the file's folder, then in
+#     app-framework/shaders (so "pbr/mesh_view_bindings.glsl" is the framework's).
+#     glslang runs through glslang_quiet.cmake, which drops the note it prints for every
+#     --source-entrypoint compile and passes on everything else.
+set(TARVEN_GLSLANG_QUIET ${CMAKE_CURRENT_LIST_DIR}/glslang_quiet.cmake)
+set(TARVEN_SHADER_INCLUDE_DIR ${CMAKE_CURRENT_LIST_DIR}/../app-framework/shaders)
+
 function(tarven_shader target source)
   cmake_parse_arguments(ARG "" "MODULE;ENTRY;STAGE" "DEFS" ${ARGN})
   if(NOT ARG_MODULE OR NOT ARG_ENTRY)
@@ -34,10 +40,12 @@ function(tarven_shader target source)
   set(registration ${dir}/${id}.cpp)
   add_custom_command(
     OUTPUT ${header}
-    COMMAND Vulkan::glslangValidator -V --target-env vulkan1.3 --quiet -S ${stage}
+    COMMAND ${CMAKE_COMMAND} -P ${TARVEN_GLSLANG_QUIET} -- $<TARGET_FILE:Vulkan::glslangValidator>
+            -V --target-env vulkan1.3 --quiet -S ${stage}
             -e ${ARG_ENTRY} --source-entrypoint ${ARG_ENTRY} ${define_flags}
+            -I${TARVEN_SHADER_INCLUDE_DIR}
             --depfile ${header}.d --vn ${id}_words -o ${header} ${input}
-    DEPENDS ${input}
+    DEPENDS ${input} ${TARVEN_GLSLANG_QUIET}
     DEPFILE ${header}.d
     COMMENT "Compiling shader ${ARG_MODULE} (${ARG_ENTRY}${defs_text})"
     VERBATIM)

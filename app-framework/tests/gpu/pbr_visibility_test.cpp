@@ -3,6 +3,7 @@
 #include "app_framework/mesh/mesh_instance.hpp"
 #include "app_framework/mesh/primitives.hpp"
 #include "app_framework/pbr/pbr_plugin.hpp"
+#include "app_framework/pbr/view_meshes.hpp"
 #include "app_framework/render/core_3d.hpp"
 #include "app_framework/render/render_layers.hpp"
 #include "app_framework/render/render_plugin.hpp"
@@ -50,6 +51,16 @@ TEST_F(PbrVisibilityTest, ACameraOnLayerEightShowsOnlyTheMeshOnLayerEight) {
   EXPECT_EQ(render::render_app(app).world().resource<pbr::GpuPreprocessingMode>(), pbr::GpuPreprocessingMode::None)
       << "direct draws";
   (void)left;
+
+  // What the queue drew the view with is open to other passes: the layer-8 mesh, and the
+  // view's key (its RGBA8 target, tonemapped in the shader as the camera is not HDR).
+  const auto twin = [&](ecs::Entity e) { return app.world().get<render::RenderEntity>(e)->id; };
+  const auto* meshes = render::render_app(app).world().get<pbr::ViewMeshes>(twin(camera.entity));
+  ASSERT_NE(meshes, nullptr);
+  EXPECT_EQ(meshes->visible, std::vector<ecs::Entity>{twin(right)});
+  EXPECT_EQ(meshes->key.view_format(), render::TextureFormat::Rgba8Unorm);
+  EXPECT_TRUE(meshes->key.has(pbr::MeshPipelineKey::TONEMAP_IN_SHADER));
+  EXPECT_FALSE(meshes->key.has(pbr::MeshPipelineKey::HDR));
 }
 
 TEST_F(PbrVisibilityTest, AMeshBeyondItsVisibilityRangeOrOutsideTheFrustumIsNotQueued) {

@@ -6,6 +6,7 @@
 //   deferred_lighting          the g-buffer lit where the pass id matches (DeferredLighting)
 //   main_transparent_pass      blended meshes back to front (MainTransparentPass)
 //   tonemapping_pass           an HDR view's main texture tonemapped (Tonemapping)
+#include "app_framework/pbr/view_meshes.hpp"
 #include "app_framework/render/fullscreen.hpp"
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/transfer.hpp"
@@ -17,27 +18,32 @@ namespace app_framework::pbr {
 
 using namespace render;
 
-bool draw_mesh_entity(ecs::World& render, RenderPass& pass, ecs::Entity view, ecs::Entity entity,
-                      CachedPipelineId id) {
-  auto pipeline = pipeline_cache(render).get_pipeline(id);
+bool bind_mesh_view_groups(ecs::World& render, RenderPass& pass, ecs::Entity view, ecs::Entity entity) {
   const MeshViewUniforms& view_uniforms = render.resource<MeshViewUniforms>();
   const MeshUniforms& mesh_uniforms = render.resource<MeshUniforms>();
   const auto* offsets = render.get<ViewMeshOffsets>(view);
   const auto* array = render.get<ViewBindingArray>(view);
   const auto offset = mesh_uniforms.offsets.find(entity);
-  const mesh::RenderMeshInstance* instance = render.resource<mesh::RenderMeshInstances>().get(entity);
-  const PreparedMaterial* material = render.resource<RenderMeshMaterials>().get(entity);
-  if (!pipeline || !view_uniforms.group || !mesh_uniforms.group || !offsets || !array ||
-      offset == mesh_uniforms.offsets.end() || !instance)
+  if (!view_uniforms.group || !mesh_uniforms.group || !offsets || !array || offset == mesh_uniforms.offsets.end())
     return false;
-  const mesh::RenderMesh* mesh = render.resource<RenderAssets<mesh::RenderMesh>>().get(instance->mesh);
-  if (!material || !mesh) return false;
-  pass.set_pipeline(pipeline);
   pass.set_bind_group(0, view_uniforms.group, offsets->offsets);
   pass.set_bind_group(1, array->group);
   pass.set_bind_group(2, mesh_uniforms.group, {offset->second});
-  pass.set_bind_group(3, material->bind_group);
   pass.set_vertex_buffer(1, render.resource<MeshPipeline>().zero_vertex_buffer);
+  return true;
+}
+
+bool draw_mesh_entity(ecs::World& render, RenderPass& pass, ecs::Entity view, ecs::Entity entity,
+                      CachedPipelineId id) {
+  auto pipeline = pipeline_cache(render).get_pipeline(id);
+  const mesh::RenderMeshInstance* instance = render.resource<mesh::RenderMeshInstances>().get(entity);
+  const PreparedMaterial* material = render.resource<RenderMeshMaterials>().get(entity);
+  if (!pipeline || !instance || !material) return false;
+  const mesh::RenderMesh* mesh = render.resource<RenderAssets<mesh::RenderMesh>>().get(instance->mesh);
+  if (!mesh) return false;
+  pass.set_pipeline(pipeline);
+  if (!bind_mesh_view_groups(render, pass, view, entity)) return false;
+  pass.set_bind_group(3, material->bind_group);
   mesh->draw(pass, render.resource<mesh::MeshAllocator>());
   return true;
 }
@@ -67,8 +73,8 @@ std::shared_ptr<Pipeline> fullscreen_pipeline(ecs::World& render, Pipelines& pip
 }
 
 MeshPipelineKey key_of(ecs::World& render, ecs::Entity view) {
-  const auto* key = render.get<ViewKey>(view);
-  return key ? key->key : MeshPipelineKey{};
+  const auto* meshes = render.get<ViewMeshes>(view);
+  return meshes ? meshes->key : MeshPipelineKey{};
 }
 
 }  // namespace

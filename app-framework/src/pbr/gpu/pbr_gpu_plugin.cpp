@@ -111,6 +111,9 @@ void build_gpu_pbr(app::App& app, bool default_deferred_lighting) {
   app::Schedule& schedule = sub.schedule(Render);
   schedule.add_systems(
       app::system("clear_mesh_materials", &clear_mesh_materials).in_set(std::string(RenderSet::PrepareAssets)));
+  schedule.add_systems(app::system("prepare_view_meshes", &prepare_view_meshes)
+                           .in_set(std::string(RenderSet::ManageViews))
+                           .after("prepare_view_targets"));
   schedule.add_systems(app::system("queue_material_meshes", &queue_material_meshes).in_set(std::string(RenderSet::Queue)));
   schedule.add_systems(
       app::system("prepare_mesh_uniforms", &prepare_mesh_uniforms).in_set(std::string(RenderSet::PrepareResources)));

@@ -70,11 +70,6 @@ struct DoubleBufferedDepth {
   bool a_is_current = true;
 };
 
-/// The view's part of every mesh key, and whether it differs from last frame's.
-struct ViewKey {
-  MeshPipelineKey key;
-};
-
 struct MaterialPipelineKey {
   MeshPipelineKey mesh;
   mesh::MeshVertexLayoutKey layout;
@@ -120,6 +115,7 @@ void clear_mesh_materials(ecs::World& render);
 void prepare_mesh_uniforms(ecs::World& render);
 void prepare_view_textures(ecs::World& render);
 void prepare_mesh_view_bind_groups(ecs::World& render);
+void prepare_view_meshes(ecs::World& render);
 void queue_material_meshes(ecs::World& render);
 
 // ---- passes (Core3d) ----

@@ -1,7 +1,8 @@
-// Queueing (Queue set): for each 3-D view, the mesh entities it sees (render layers,
-// visibility range, frustum), their pipelines specialised where the tracker says so,
-// and the items of the view's phases.
+// For each 3-D view: the mesh entities it sees (render layers, visibility range,
+// frustum) and its key (prepare_view_meshes, ManageViews), then in Queue their
+// pipelines specialised where the tracker says so, and the items of the view's phases.
 #include "app_framework/ecs/query.hpp"
+#include "app_framework/pbr/view_meshes.hpp"
 #include "app_framework/render/frustum.hpp"
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/view.hpp"
@@ -73,6 +74,20 @@ bool material_is_deferred(OpaqueRendererMethod method, const DefaultOpaqueRender
   return method == OpaqueRendererMethod::Deferred;
 }
 
+void prepare_view_meshes(ecs::World& render) {
+  auto& cache = render.resource<EntityPipelineCache>();
+  auto& dirty = render.resource<DirtySpecializations>();
+  for (ecs::Entity view : ecs::query<ecs::Entity, ecs::With<ExtractedCamera3d>, ecs::With<ViewTarget>>(render).entities()) {
+    const ExtractedCamera3d camera = *render.get<ExtractedCamera3d>(view);
+    const MeshPipelineKey key = view_key(render, view, camera);
+    // A new key wipes the view: every pipeline made for it is made again.
+    auto last_key = cache.last_view_keys.find(view);
+    if (last_key == cache.last_view_keys.end() || last_key->second != key) dirty.changed_views.insert(view);
+    cache.last_view_keys[view] = key;
+    render.insert(view, ViewMeshes{key, visible_meshes(render, *render.get<ExtractedView>(view), camera)});
+  }
+}
+
 void queue_material_meshes(ecs::World& render) {
   auto& cache = render.resource<EntityPipelineCache>();
   auto& dirty = render.resource<DirtySpecializations>();
@@ -93,22 +108,16 @@ void queue_material_meshes(ecs::World& render) {
   stats.queued_items = 0;
   stats.skipped_items = 0;
 
-  std::vector<ecs::Entity> views;
-  for (ecs::Entity v : ecs::query<ecs::Entity, ecs::With<ExtractedCamera3d>, ecs::With<ViewTarget>>(render).entities())
-    views.push_back(v);
-  for (ecs::Entity view : views) {
+  for (ecs::Entity view : ecs::query<ecs::Entity, ecs::With<ExtractedCamera3d>, ecs::With<ViewMeshes>>(render).entities()) {
     const ExtractedCamera3d camera = *render.get<ExtractedCamera3d>(view);
     const ExtractedView extracted = *render.get<ExtractedView>(view);
-    const MeshPipelineKey key = view_key(render, view, camera);
-    auto last_key = cache.last_view_keys.find(view);
-    if (last_key == cache.last_view_keys.end() || last_key->second != key) dirty.changed_views.insert(view);
-    cache.last_view_keys[view] = key;
-    render.insert(view, ViewKey{key});
+    const ViewMeshes& view_meshes = *render.get<ViewMeshes>(view);
+    const MeshPipelineKey key = view_meshes.key;
     auto& entity_pipelines = cache.views[view];
     if (dirty.is_view_wiped(view)) entity_pipelines.clear();
     for (ecs::Entity gone : dirty.removed_renderables) entity_pipelines.erase(gone);
 
-    const std::vector<ecs::Entity> visible = visible_meshes(render, extracted, camera);
+    const std::vector<ecs::Entity>& visible = view_meshes.visible;
     std::vector<ecs::Entity> to_specialize = dirty.iter_to_specialize(view, visible);
     for (ecs::Entity e : visible) {
       const auto cached = entity_pipelines.find(e);

@@ -1,0 +1,42 @@
+// The override pass of the current view (Core3d, after the transparent pass): its phase
+// into `color_image` (none in Depth mode) and the override depth texture, then for a
+// depth mode the conversion into `depth_image`.
+#include "app_framework/render/gpu_image.hpp"
+#include "app_framework/render/gpu_render.hpp"
+#include "app_framework/render/view.hpp"
+#include "basic_render/overrides.hpp"
+#include "override_systems.hpp"
+
+namespace basic_render {
+
+using namespace app_framework;
+
+void override_pass(ecs::World& render) {
+  const ecs::Entity view = render.resource<render::CurrentView>().entity;
+  const auto* mode = render.get<CameraRenderMode>(view);
+  const auto* pass = render.get<OverridePass>(view);
+  const auto* phase = render.get<OverridePhase>(view);
+  const auto* depth = render.get<OverrideDepthTexture>(view);
+  if (!mode || !drawn_by_override(*mode) || !pass || !phase || !depth) return;
+  std::vector<render::ColorAttachment> colors;
+  if (*mode != CameraRenderMode::Depth) {
+    const render::GpuImage* image =
+        pass->color_image ? render.resource<render::RenderAssets<render::GpuImage>>().get(pass->color_image->id()) : nullptr;
+    if (!image) return;
+    colors.push_back({image->view, render::ClearRgba{}, true});
+  }
+  {
+    render::RenderPass recorded = render::command_encoder(render).begin_render_pass(
+        {"Override Pass", std::move(colors), render::DepthAttachment{depth->texture.default_view, depth->clear, true}});
+    const auto& functions = render.resource<OverrideDrawFunctions>();
+    phase->for_each([&](const OverrideItem& item) {
+      functions.get(item.batch_set_key.draw_function)(render, recorded, view, item);
+    });
+    recorded.end();
+  }
+  ++render.resource<OverridePassCounts>().passes;
+  if (converts_depth(*mode) && convert_override_depth(render, view))
+    ++render.resource<OverridePassCounts>().depth_conversions;
+}
+
+}  // namespace basic_render

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "app_framework/ecs/world.hpp"
+#include "app_framework/render/command_encoder.hpp"
+#include "basic_render/overrides.hpp"
+
+namespace basic_render {
+
+/// The ids the override phase's draw commands were registered under (render world).
+struct OverrideDrawCommands {
+  std::optional<app_framework::render::DrawFunctionId> depth;
+  std::optional<app_framework::render::DrawFunctionId> segmentation;
+};
+
+/// The id of the draw command `name` registered as `member`; faults with "Draw function
+/// {} not found for {}" when it was not.
+app_framework::render::DrawFunctionId registered_draw_function(
+    app_framework::ecs::World& render, std::optional<app_framework::render::DrawFunctionId> OverrideDrawCommands::*member,
+    std::string_view name);
+
+/// Draws one item of an override phase: its pipeline, the mesh pipeline's groups 0–2,
+/// group 3 through `bind_group_3`, then the mesh. Draws nothing while the pipeline
+/// compiles or something the mesh pipeline binds is missing.
+void draw_override_item(app_framework::ecs::World& render, app_framework::render::RenderPass& pass,
+                        app_framework::ecs::Entity view, const OverrideItem& item,
+                        const std::function<void(app_framework::render::RenderPass&)>& bind_group_3);
+
+}  // namespace basic_render
