@@ -59,14 +59,16 @@ def servo(joint_name: str, kp: float, damping_ratio: float) -> vsd.Actuator:
 
 
 def servoed_arm(world: vsd.World, kp: float, damping_ratio: float, gravity_compensation: bool):
-    """Edits `world` in place: a fixed base, a servo per joint, and gravity compensation;
-    returns the names of the servoed joints in model order."""
+    """Edits `world` in place: every body fixed to the world (a floating URDF root too),
+    a servo per joint and gravity compensation; returns the servoed joints' names."""
     joints = []
     for body in world.hierarchy.bodies:
         body.free = None  # a floating URDF root becomes a fixed base
         for link in links_of(body.link):
             link.gravcomp = 1.0 if gravity_compensation else 0.0
-            joints += [j.name for j in link.joints if j.type_ in (vsd.JointType.Revolute, vsd.JointType.Slide)]
+            # An actuator names its joint: unnamed joints cannot be servoed.
+            joints += [j.name for j in link.joints
+                       if j.name and j.type_ in (vsd.JointType.Revolute, vsd.JointType.Slide)]
     world.actuators = [servo(name, kp, damping_ratio) for name in joints]
     return joints
 
@@ -87,6 +89,8 @@ def main(argv=None) -> int:
 
     world = load_world(args.model.resolve())
     joints = servoed_arm(world, args.kp, args.damping_ratio, not args.no_gravity_compensation)
+    if not joints:
+        parser.error(f"{args.model}: no named hinge or slide joint to servo")
     model = vsd.build(world)
     target = args.target or (ARM7_TARGET if args.model.resolve() == ARM7 else [0.5] * len(joints))
     if len(target) != len(joints):

@@ -116,15 +116,17 @@ def main(argv=None) -> int:
     reports = max(1, round(args.seconds / (steps_per_report * model.options.timestep)))
     print(f"shoulder target {SHOULDER_TARGET:g} rad; crate weight {CRATE_MASS * 9.81:.2f} N")
     print("   time   shoulder (rad)   elbow (rad/s)   tip x, y, z (m)          crate touch (N)")
+    finite = True
     for report in range(1, reports + 1):
         model.step_n(data, steps_per_report)  # sensors are read in each step
         values = model.get_sensor_values(SENSORS, data)
+        finite = finite and bool(np.isfinite(values).all())
         angle, speed, tip, touch = values[0], values[1], values[2:5], values[5]
         print(f"  {report * steps_per_report * model.options.timestep:5.2f} s   {angle:14.4f}   {speed:13.4f}   "
               f"{tip[0]:+7.3f} {tip[1]:+7.3f} {tip[2]:+7.3f}   {touch:15.3f}")
     print("final readings: " + ", ".join(f"{name} {np.array2string(model.get_sensor_value(name, data), precision=4)}"
                                          for name in SENSORS))
-    print(f"all readings finite: {'yes' if np.isfinite(values).all() else 'no'}")
+    print(f"all readings finite: {'yes' if finite else 'no'}")
     return 0
 
 

@@ -212,12 +212,14 @@ def main(argv=None) -> int:
     if args.seconds <= 0:
         parser.error("--seconds must be positive")
 
-    with tempfile.TemporaryDirectory() as folder:
-        stage = args.stage
-        if stage is None:
+    if args.stage is None:
+        with tempfile.TemporaryDirectory() as folder:
             stage = pathlib.Path(folder) / "arm.usda"
             stage.write_text(STAGE.replace("{shoulder}", f"{TARGETS_DEG['shoulder']:g}")
                              .replace("{elbow}", f"{TARGETS_DEG['elbow']:g}"))
+            model, log = load(stage)  # the model keeps nothing of the file: it may go
+    else:
+        stage = args.stage
         model, log = load(stage)
 
     print(f"stage: {stage.name}: {model.num_links} links, {model.num_joints} joints, "
