@@ -79,7 +79,8 @@ def main(argv=None) -> int:
     parser.add_argument("--target", type=float, nargs="+",
                         help="joint targets in model order (default: a pose of arm7, 0.5 for other models)")
     parser.add_argument("--seconds", type=float, default=2.0, help="simulated seconds (default 2)")
-    parser.add_argument("--kp", type=float, default=100.0, help="servo stiffness in N m/rad (default 100)")
+    parser.add_argument("--kp", type=float, default=100.0,
+                        help="servo stiffness, N m/rad (N/m on a slide; default 100)")
     parser.add_argument("--damping-ratio", type=float, default=1.0, help="servo damping ratio (default 1)")
     parser.add_argument("--no-gravity-compensation", action="store_true",
                         help="let gravity pull on the links: the servos then settle short of the target")
