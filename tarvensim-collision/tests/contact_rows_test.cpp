@@ -18,6 +18,7 @@
 #include "tarvensim_collision/low/data/contact_pipeline_data.hpp"
 #include "tarvensim_collision/low/model/chain_dofs.hpp"
 #include "tarvensim_core/data/pipeline_data.hpp"
+#include "tarvensim_core/model/link/link_inertias.hpp"
 #include "tarvensim_core/pipeline/constraints/buffer/generic_constraint_buffer.hpp"
 #include "tarvensim_core/pipeline/constraints/jacobian/link_linear_constraint_jacobi.hpp"
 #include "tarvensim_core/pipeline/constraints/jacobian/link_pair_linear_constraint_jacobi.hpp"
@@ -126,6 +127,41 @@ TEST(ContactRows, SlidingRowsSpanBothChainsInColumnOrder) {
     }
     EXPECT_GT(between_boxes, 0u) << lower_first;
   }
+}
+
+// A box on the ground and a smaller one on it: every normal row's W floor is the
+// inverse masses of its two links summed (none for the ground), so that a normal the
+// joints can barely move along keeps a regularisation; the friction rows have none.
+TEST(ContactRows, NormalRowsFloorTheirWAtTheLinksInverseMasses) {
+  vsd::World world;
+  world.hierarchy.geoms = {ground()};
+  world.hierarchy.bodies = {free_body("lower", geometry(ShapeType::Box, {0.2f, 0.2f, 0.1f}), {0.0f, 0.0f, 0.1f}),
+                            free_body("upper", geometry(ShapeType::Box, {0.1f, 0.1f, 0.1f}), {0.0f, 0.0f, 0.3f})};
+  world.simulate_option.timestep = 0.005f;
+  Sim sim(world);
+  sim.step(5);
+  auto pipeline_data = tarvensim_core::data::PipelineData::take(tarven_utils::mem::MEM_POOL(), sim.model);
+  UnilateralBuffer unilateral;
+  build_contact_rows(sim, *pipeline_data, unilateral, 12);
+
+  const auto& inertias =
+      tarvensim_core::query::query<const tarvensim_core::model::link::LinkInertias&>(sim.model.store()).inertias;
+  const auto inverse_mass = [&](std::uint64_t link) { return link == 0 ? 0.0f : 1.0f / inertias[link].mass; };
+  const auto& pipeline = *pipeline_data->data.try_get<tarvensim_collision::low::data::ContactPipelineData>();
+  const auto& set = sim.contacts().set;
+  std::size_t kinds[2] = {0, 0};
+  for (const auto& row : pipeline.contact_rows) {
+    const auto& c = set.contacts[set.active_contacts[row.active_index].contact_index];
+    const float floor = unilateral.params[row.row].inv_eff_mass_floor;
+    if (row.local_axis == 0) {
+      EXPECT_FLOAT_EQ(floor, inverse_mass(c.link_a) + inverse_mass(c.link_b)) << c.link_a << " " << c.link_b;
+      ++kinds[c.link_a != 0 && c.link_b != 0];
+    } else {
+      EXPECT_EQ(floor, 0.0f) << "row " << row.row;
+    }
+  }
+  EXPECT_GT(kinds[0], 0u);  // box on the ground
+  EXPECT_GT(kinds[1], 0u);  // box on box
 }
 
 }  // namespace
