@@ -31,11 +31,13 @@ def robot(path, solver, ground):
     return build(world, solver)
 
 
-# The kinova starts with three joints outside their limits and its meshes deep in
-# each other; the Gauss–Seidel solve of that start leaves single-step spikes of the
-# light wrist above the speed limit (67 rad/s falling, 119 on the plane), finite and
-# gone the next step. Newton keeps it below 2 rad/s.
-KINOVA_PGS = pytest.mark.xfail(strict=True, reason="Gauss–Seidel spikes of the kinova's wrist in its start")
+# The kinova starts with three joints outside their limits and its links up to 8.5 cm
+# inside each other. Newton settles that start below 2 rad/s; the Gauss–Seidel solve
+# leaves its light base and wrist spinning at 60–130 rad/s for single steps, and at
+# such rates the explicit step of the velocity-product terms diverges (see the
+# spinning plate below): with this floor it stays finite, with floors a little
+# higher or lower it overflows within 2,000 steps.
+KINOVA_PGS = pytest.mark.xfail(strict=True, reason="Gauss–Seidel spins the kinova's base and wrist up in its start")
 
 
 @pytest.mark.parametrize("solver", ["default", "newton"])
@@ -125,3 +127,17 @@ def test_the_deep_balls_stay_finite_or_are_reported_unstable(solver):
         # The degenerate normal's impulse is bounded: no 17,000 rad/s kick at step 9.
         if step <= 20:
             assert np.abs(data.dof_vel).max() < 5.0, f"step {step}"
+
+
+# A flat box spinning about its axis of largest inertia (a stable spin) keeps its
+# energy. The step takes ω × I·ω explicitly, which adds energy every step in
+# proportion to (ω·h)²: at 15 rad/s and h = 0.01 the spin overflows by step 635.
+# This is what ends a robot whose light links were set spinning fast.
+@pytest.mark.xfail(strict=True, reason="the step takes the velocity-product terms explicitly")
+def test_a_spinning_plate_keeps_its_spin():
+    model = tarvensim.load_mjcf_str("""<mujoco><option timestep="0.01" gravity="0 0 0"/><worldbody>
+      <body><freejoint/><geom type="box" size=".3 .1 .02"/></body></worldbody></mujoco>""")
+    data = tarvensim.SceneData(model)
+    data.set_dof_vel(np.array([0, 0, 0, 0.1, 0, 15], dtype=np.float32))
+    model.step_n(data, 1000)
+    assert np.linalg.norm(model.get_link_angular_velocities(data)[-1]) == pytest.approx(15.0, rel=0.01)
