@@ -18,6 +18,7 @@
 #include "tarvensim_collision/low/data/contact_pipeline_data.hpp"
 #include "tarvensim_collision/low/model/chain_dofs.hpp"
 #include "tarvensim_core/data/pipeline_data.hpp"
+#include "tarvensim_core/model/link/link_inertias.hpp"
 #include "tarvensim_core/pipeline/constraints/buffer/generic_constraint_buffer.hpp"
 #include "tarvensim_core/pipeline/constraints/jacobian/link_linear_constraint_jacobi.hpp"
 #include "tarvensim_core/pipeline/constraints/jacobian/link_pair_linear_constraint_jacobi.hpp"
@@ -41,6 +42,22 @@ void build_contact_rows(Sim& sim, tarvensim_core::data::PipelineData& pipeline_d
   tarvensim_core::pipeline::constraints::plugin::ConstraintBuildContext ctx{
       sim.model, sim.state, pipeline_data, tarven_utils::mem::MEM_POOL(), unilateral, equality, 0.005f};
   tarvensim_collision::low::constraint::BuildContactConstraints{}.build_constraints(ctx);
+}
+
+/// Two free bodies on the ground after five steps of 5 ms: `check`(sim, pipeline data,
+/// rows) with the contact rows of that state (12 columns) and the step's pipeline data.
+template <class Check>
+void check_rows_on_the_ground(vsd::multibody::body::Body first, vsd::multibody::body::Body second, Check&& check) {
+  vsd::World world;
+  world.hierarchy.geoms = {ground()};
+  world.hierarchy.bodies = {std::move(first), std::move(second)};
+  world.simulate_option.timestep = 0.005f;
+  Sim sim(world);
+  sim.step(5);
+  auto pipeline_data = tarvensim_core::data::PipelineData::take(tarven_utils::mem::MEM_POOL(), sim.model);
+  UnilateralBuffer unilateral;
+  build_contact_rows(sim, *pipeline_data, unilateral, 12);
+  check(sim, *pipeline_data->data.try_get<tarvensim_collision::low::data::ContactPipelineData>(), unilateral);
 }
 
 // A box resting on the ground: its contacts lie on the box's chain, DOFs 0 … 5. With
@@ -76,56 +93,76 @@ TEST(ContactRows, AChainDofBeyondTheWorldAxesFaults) {
 TEST(ContactRows, SlidingRowsSpanBothChainsInColumnOrder) {
   using tarvensim_core::pipeline::constraints::jacobian::axis_dot;
   using tarvensim_core::pipeline::constraints::jacobian::LinkPairLinearConstraintJacobi;
+  const auto box = [](const char* name, float z) {
+    return free_body(name, geometry(ShapeType::Box, {0.1f, 0.1f, 0.1f}), {0.0f, 0.0f, z});
+  };
   for (const bool lower_first : {true, false}) {
-    vsd::World world;
-    world.hierarchy.geoms = {ground()};
-    const auto box = [](const char* name, float z) {
-      return free_body(name, geometry(ShapeType::Box, {0.1f, 0.1f, 0.1f}), {0.0f, 0.0f, z});
-    };
-    world.hierarchy.bodies = {box("lower", 0.1f), box("upper", 0.3f)};
-    if (!lower_first) std::swap(world.hierarchy.bodies[0], world.hierarchy.bodies[1]);
-    world.simulate_option.timestep = 0.005f;
-    Sim sim(world);
-    sim.step(5);
-
-    auto pipeline_data = tarvensim_core::data::PipelineData::take(tarven_utils::mem::MEM_POOL(), sim.model);
-    UnilateralBuffer unilateral;
-    build_contact_rows(sim, *pipeline_data, unilateral, 12);
-
-    const auto& axes =
-        tarvensim_core::query::query<const tarvensim_core::pipeline::forward::DofWorldAxes&>(std::as_const(sim.state))
-            .axes;
-    const auto& chains =
-        tarvensim_core::query::query<const tarvensim_collision::low::model::ChainDofs&>(sim.model.store());
-    const auto& pipeline = *pipeline_data->data.try_get<tarvensim_collision::low::data::ContactPipelineData>();
-    const auto& set = sim.contacts().set;
-    std::size_t between_boxes = 0;
-    for (const auto& row : pipeline.contact_rows) {
-      const auto& active = set.active_contacts[row.active_index];
-      const auto& c = set.contacts[active.contact_index];
-      if (row.local_axis > (active.friction ? active.friction->count : 0)) continue;
-      const auto& friction_axes = pipeline.constraints.friction_axes;
-      const Eigen::Vector3f u =
-          row.local_axis == 0 ? c.normal : friction_axes[active.friction->start + row.local_axis - 1].axis;
-      const auto side_a = LinkPairLinearConstraintJacobi::side_a(u, c.position);
-      const auto side_b = LinkPairLinearConstraintJacobi::side_b(u, c.position + c.normal * c.depth);
-      std::vector<std::pair<std::uint64_t, float>> expected;
-      for (const std::uint64_t dof : chains.of(c.link_a)) expected.emplace_back(dof, axis_dot(axes, dof, side_a));
-      for (const std::uint64_t dof : chains.of(c.link_b)) expected.emplace_back(dof, axis_dot(axes, dof, side_b));
-      std::ranges::sort(expected);
-      std::erase_if(expected, [](const auto& entry) { return std::fabs(entry.second) <= 1e-4f; });
-      const auto columns = unilateral.row_columns(row.row);
-      const auto values = unilateral.row_values(row.row);
-      ASSERT_EQ(columns.size(), expected.size()) << lower_first << " row " << row.row;
-      for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(columns[i], expected[i].first) << lower_first << " row " << row.row;
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(values[i]), std::bit_cast<std::uint32_t>(expected[i].second))
-            << lower_first << " row " << row.row << " column " << columns[i];
+    auto lower = box("lower", 0.1f), upper = box("upper", 0.3f);
+    if (!lower_first) std::swap(lower, upper);
+    check_rows_on_the_ground(std::move(lower), std::move(upper), [&](Sim& sim, const auto& pipeline,
+                                                                     UnilateralBuffer& unilateral) {
+      const auto& axes =
+          tarvensim_core::query::query<const tarvensim_core::pipeline::forward::DofWorldAxes&>(std::as_const(sim.state))
+              .axes;
+      const auto& chains =
+          tarvensim_core::query::query<const tarvensim_collision::low::model::ChainDofs&>(sim.model.store());
+      const auto& set = sim.contacts().set;
+      std::size_t between_boxes = 0;
+      for (const auto& row : pipeline.contact_rows) {
+        const auto& active = set.active_contacts[row.active_index];
+        const auto& c = set.contacts[active.contact_index];
+        if (row.local_axis > (active.friction ? active.friction->count : 0)) continue;
+        const auto& friction_axes = pipeline.constraints.friction_axes;
+        const Eigen::Vector3f u =
+            row.local_axis == 0 ? c.normal : friction_axes[active.friction->start + row.local_axis - 1].axis;
+        const auto side_a = LinkPairLinearConstraintJacobi::side_a(u, c.position);
+        const auto side_b = LinkPairLinearConstraintJacobi::side_b(u, c.position + c.normal * c.depth);
+        std::vector<std::pair<std::uint64_t, float>> expected;
+        for (const std::uint64_t dof : chains.of(c.link_a)) expected.emplace_back(dof, axis_dot(axes, dof, side_a));
+        for (const std::uint64_t dof : chains.of(c.link_b)) expected.emplace_back(dof, axis_dot(axes, dof, side_b));
+        std::ranges::sort(expected);
+        std::erase_if(expected, [](const auto& entry) { return std::fabs(entry.second) <= 1e-4f; });
+        const auto columns = unilateral.row_columns(row.row);
+        const auto values = unilateral.row_values(row.row);
+        ASSERT_EQ(columns.size(), expected.size()) << lower_first << " row " << row.row;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+          EXPECT_EQ(columns[i], expected[i].first) << lower_first << " row " << row.row;
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(values[i]), std::bit_cast<std::uint32_t>(expected[i].second))
+              << lower_first << " row " << row.row << " column " << columns[i];
+        }
+        if (c.link_a != 0 && c.link_b != 0) ++between_boxes;
       }
-      if (c.link_a != 0 && c.link_b != 0) ++between_boxes;
-    }
-    EXPECT_GT(between_boxes, 0u) << lower_first;
+      EXPECT_GT(between_boxes, 0u) << lower_first;
+    });
   }
+}
+
+// A box on the ground and a smaller one on it: every normal row's W floor is the
+// inverse masses of its two links summed (none for the ground), so that a normal the
+// joints can barely move along keeps a regularisation; the friction rows have none.
+TEST(ContactRows, NormalRowsFloorTheirWAtTheLinksInverseMasses) {
+  check_rows_on_the_ground(
+      free_body("lower", geometry(ShapeType::Box, {0.2f, 0.2f, 0.1f}), {0.0f, 0.0f, 0.1f}),
+      free_body("upper", geometry(ShapeType::Box, {0.1f, 0.1f, 0.1f}), {0.0f, 0.0f, 0.3f}),
+      [](Sim& sim, const auto& pipeline, UnilateralBuffer& unilateral) {
+        const auto& inertias =
+            tarvensim_core::query::query<const tarvensim_core::model::link::LinkInertias&>(sim.model.store()).inertias;
+        const auto inverse_mass = [&](std::uint64_t link) { return link == 0 ? 0.0f : 1.0f / inertias[link].mass; };
+        const auto& set = sim.contacts().set;
+        std::size_t normals[2] = {0, 0};  // on the ground, box on box
+        for (const auto& row : pipeline.contact_rows) {
+          const auto& c = set.contacts[set.active_contacts[row.active_index].contact_index];
+          const float floor = unilateral.params[row.row].inv_eff_mass_floor;
+          if (row.local_axis == 0) {
+            EXPECT_FLOAT_EQ(floor, inverse_mass(c.link_a) + inverse_mass(c.link_b)) << c.link_a << " " << c.link_b;
+            ++normals[c.link_a != 0 && c.link_b != 0];
+          } else {
+            EXPECT_EQ(floor, 0.0f) << "row " << row.row;
+          }
+        }
+        EXPECT_GT(normals[0], 0u);
+        EXPECT_GT(normals[1], 0u);
+      });
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ struct UniParams {
   float bounciness = 0.0f;
   float diag_scale = 1.0f;
   float compliance = 0.0f;
+  float inv_eff_mass_floor = 0.0f;
   float bias = 0.0f;
   float lower = 0.0f;
   float upper = kInf;

@@ -24,17 +24,21 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 TEST(PrimalNewtonCostTest, RowWeightIsTheInverseRegularisedEffectiveMass) {
   struct Case {
-    float A, scale, add, weight;
+    float A, scale, add, floor, weight;
   };
   const Case cases[] = {
-      {0.0f, 1.0f, 0.0f, 1e26f},          // floor 1e-6·1e-20
-      {2.0f, 1.0f, 0.0f, 5e5f},           // floor 1e-6·2
-      {-2.0f, 1.0f, 0.0f, 5e5f},          // |A|
-      {2.0f, 1.5f, 0.5f, 1.0f / 1.5f},    // (0.5·2 + 0.5)
-      {2.0f, 0.5f, 0.5f, 5e5f},           // regularisation below the floor
-      {2.0f, 1.0f, std::nanf(""), 5e5f},  // NaN ignored by the max
+      {0.0f, 1.0f, 0.0f, 0.0f, 1e26f},          // floor 1e-6·1e-20
+      {2.0f, 1.0f, 0.0f, 0.0f, 5e5f},           // floor 1e-6·2
+      {-2.0f, 1.0f, 0.0f, 0.0f, 5e5f},          // |A|
+      {2.0f, 1.5f, 0.5f, 0.0f, 1.0f / 1.5f},    // (0.5·2 + 0.5)
+      {2.0f, 0.5f, 0.5f, 0.0f, 5e5f},           // regularisation below the floor
+      {2.0f, 1.0f, std::nanf(""), 0.0f, 5e5f},  // NaN ignored by the max
+      {2.0f, 1.5f, 0.5f, 1.0f, 1.0f / 1.5f},    // |A| above the W floor: as without it
+      {1e-8f, 1.5f, 0.0f, 4.0f, 0.5f},          // a vanishing A: 0.5·4, not 0.5·1e-8
+      {0.0f, 1.5f, 0.5f, 4.0f, 0.4f},           // (0.5·4 + 0.5)
   };
-  for (const Case& c : cases) EXPECT_FLOAT_EQ(row_weight(c.A, c.scale, c.add), c.weight) << c.A << " " << c.add;
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(row_weight(c.A, c.scale, c.add, c.floor), c.weight) << c.A << " " << c.add << " " << c.floor;
 }
 
 TEST(PrimalNewtonCostTest, EqualityAndBoundedRowsHaveTheirForceCurvatureAndCost) {
@@ -156,7 +160,7 @@ struct Rows {
     infs.push_back(kInf);
   }
   UnilateralConstraintsView view() const {
-    return {{offsets, cols, values, n}, friction, zeros, zeros, ones, zeros, zeros, infs};
+    return {{offsets, cols, values, n}, friction, zeros, zeros, ones, zeros, zeros, zeros, infs};
   }
 };
 

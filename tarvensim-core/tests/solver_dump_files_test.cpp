@@ -229,6 +229,7 @@ TEST_F(SolverDumpFilesTest, DocumentsHoldTheIslandsInputsResultsAndLabels) {
                                        "uni_position_error",
                                        "uni_inv_eff_mass_scale",
                                        "uni_inv_eff_mass_add",
+                                       "uni_inv_eff_mass_floor",
                                        "uni_lambda_lower_bound",
                                        "uni_lambda_upper_bound",
                                        "uni_tangent_friction",

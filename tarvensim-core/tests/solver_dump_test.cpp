@@ -37,6 +37,7 @@ SolverDump small_dump() {
   in.uni_position_error = {-0.1f, 0.0f};
   in.uni_inv_eff_mass_scale = {1.0f, 1.0f};
   in.uni_inv_eff_mass_add = {0.0f, 0.0f};
+  in.uni_inv_eff_mass_floor = {0.0f, 0.25f};
   in.uni_lambda_lower_bound = {0.0f, 0.0f};
   in.uni_lambda_upper_bound = {std::numeric_limits<float>::infinity(), 1e26f};
   in.uni_tangent_friction = {std::nullopt, FrictionDump{0.5f, 0}};
@@ -124,6 +125,10 @@ TEST(SolverDumpTest, DocumentTextHasItsKeysInOrderAndNullForNonFinite) {
     "uni_inv_eff_mass_add": [
       0.0,
       0.0
+    ],
+    "uni_inv_eff_mass_floor": [
+      0.0,
+      0.25
     ],
     "uni_lambda_lower_bound": [
       0.0,

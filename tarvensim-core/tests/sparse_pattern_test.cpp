@@ -108,7 +108,7 @@ struct Rows {
     hi.push_back(std::numeric_limits<float>::infinity());
   }
   UnilateralConstraintsView view() const {
-    return {{offsets, cols, values, n}, friction, zeros, zeros, ones, zeros, lo, hi};
+    return {{offsets, cols, values, n}, friction, zeros, zeros, ones, zeros, zeros, lo, hi};
   }
 };
 

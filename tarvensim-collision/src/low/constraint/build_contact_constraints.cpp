@@ -19,6 +19,7 @@
 #include "tarvensim_collision/low/model/chain_dofs.hpp"
 #include "tarvensim_collision/low/model/contact_model.hpp"
 #include "tarvensim_collision/low/surface_vel/surface_vels.hpp"
+#include "tarvensim_core/model/link/link_inertias.hpp"
 #include "tarvensim_core/model/options/options.hpp"
 #include "tarvensim_core/pipeline/constraints/force/ranged_force.hpp"
 #include "tarvensim_core/pipeline/constraints/jacobian/link_linear_constraint_jacobi.hpp"
@@ -38,6 +39,14 @@ using tarven_utils::mem::object::Guard;
 using tarven_utils::mem::object::ObjectPools;
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+/// The floor of a normal row's W: 1/m_a + 1/m_b of its two links, the W of two free
+/// point masses, a weight that does not depend on the configuration. A contact whose
+/// bodies move freely along its normal has a W of that order and keeps its
+/// regularisation; one whose normal the joints can barely move along (a normal
+/// through the axes it could turn about) gets the regularisation of that weight, so
+/// that its impulse stays bounded (see `row_regularization`).
+constexpr float kInverseMassFloorShare = 1.0f;
 
 /// Row parameters of a friction, torsional or rolling row: bounded by μ times the
 /// impulse of the contact's normal row.
@@ -79,12 +88,14 @@ struct ContactRowScratch {
 /// Writes the rows of one world's active contacts.
 class RowWriter {
 public:
-  RowWriter(plugin::ConstraintBuildContext& ctx, const model::ChainDofs& chains, const data::ContactData& contacts,
+  RowWriter(plugin::ConstraintBuildContext& ctx, const model::ChainDofs& chains,
+            const tarvensim_core::model::link::LinkInertias& inertias, const data::ContactData& contacts,
             const data::ContactConstraints& constraints,
             const tarvensim_core::pipeline::forward::DofWorldAxes& axes, bool damping_clamp,
             const surface_vel::SurfaceVels* surface_vels, std::vector<data::ContactRow>& rows)
       : ctx_(ctx),
         chains_(chains),
+        inertias_(inertias),
         contacts_(contacts),
         constraints_(constraints),
         axes_(axes),
@@ -125,9 +136,10 @@ public:
 
     std::uint64_t local = 0;
     linear(c.normal);
-    if (!push(force::ranged_force(params.model, {0.0f, kInfinity}, damping_clamp_, c.depth, params.normal_velocity,
-                                  ctx_.timestep),
-              c, local, active_index, ContactRowKind::Normal)) {
+    force::UnilateralForceParams normal_params = force::ranged_force(
+        params.model, {0.0f, kInfinity}, damping_clamp_, c.depth, params.normal_velocity, ctx_.timestep);
+    normal_params.inv_eff_mass_floor = kInverseMassFloorShare * (inverse_mass(c.link_a) + inverse_mass(c.link_b));
+    if (!push(normal_params, c, local, active_index, ContactRowKind::Normal)) {
       return;
     }
     const std::uint64_t normal = rows_.back().row;
@@ -156,6 +168,15 @@ public:
   }
 
 private:
+  /// 1/m of a link with mass, 0 for the world link and a link without mass.
+  float inverse_mass(std::uint64_t link) const {
+    if (link == 0) return 0.0f;
+    if (link >= inertias_.inertias.size())
+      tarven_utils::fault(fmt::format("link index {} out of range ({})", link, inertias_.inertias.size()));
+    const float mass = inertias_.inertias[link].mass;
+    return mass > 0.0f ? 1.0f / mass : 0.0f;
+  }
+
   /// For a sliding row along t: each moving surface of the contact's links
   /// (conveyors) counts as a velocity of its link, v_surface = Σ direction·q̇_dof,
   /// so the row gains direction · t at every driving degree of freedom.
@@ -296,6 +317,7 @@ private:
 
   plugin::ConstraintBuildContext& ctx_;
   const model::ChainDofs& chains_;
+  const tarvensim_core::model::link::LinkInertias& inertias_;
   const data::ContactData& contacts_;
   const data::ContactConstraints& constraints_;
   const tarvensim_core::pipeline::forward::DofWorldAxes& axes_;
@@ -364,7 +386,8 @@ void BuildContactConstraints::build_constraints(plugin::ConstraintBuildContext& 
       query<const tarvensim_core::model::options::Options&, const model::ChainDofs&>(ctx.model.store());
   const auto* contact_model = ctx.model.store().try_get<model::ContactModel>();
   const bool moving_surfaces = contact_model != nullptr && contact_model->surface_velocity;
-  RowWriter writer(ctx, chains, *contacts, pipeline.constraints, axes, options.safty_damping_clamp,
+  const auto& inertias = query<const tarvensim_core::model::link::LinkInertias&>(ctx.model.store(), ctx.world);
+  RowWriter writer(ctx, chains, inertias, *contacts, pipeline.constraints, axes, options.safty_damping_clamp,
                    moving_surfaces ? &pipeline.surface_vels : nullptr, pipeline.contact_rows);
   for (std::uint64_t i = 0; i < contacts->set.active_contacts.size(); ++i) writer.write(i);
 }

@@ -80,7 +80,7 @@ private:
   bool pairs_ = true;
 };
 
-/// A unilateral row's six values and its friction record, the normal row made
+/// A unilateral row's seven values and its friction record, the normal row made
 /// island-local. Inline into `push` and `push_record` both.
 void append_unilateral_record(IslandedDynamicSystem& system, const IslandRowMaps& maps, std::uint64_t first_row,
                               const UnilateralSourceRecord& record) {
@@ -88,6 +88,7 @@ void append_unilateral_record(IslandedDynamicSystem& system, const IslandRowMaps
   system.uni_position_error.push_back(record.position_error);
   system.uni_inv_eff_mass_scale.push_back(record.inv_eff_mass_scale);
   system.uni_inv_eff_mass_add.push_back(record.inv_eff_mass_add);
+  system.uni_inv_eff_mass_floor.push_back(record.inv_eff_mass_floor);
   system.uni_lambda_lower_bound.push_back(record.lambda_lower_bound);
   system.uni_lambda_upper_bound.push_back(record.lambda_upper_bound);
   solver::constraint::TangentFriction friction{};

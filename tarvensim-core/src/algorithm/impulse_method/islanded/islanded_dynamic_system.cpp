@@ -60,7 +60,7 @@ void IslandedDynamicSystem::reset(std::uint64_t num_dofs, std::uint64_t num_iner
   eq_lambda.clear();
   uni_jacobians.clear();
   for (auto* values : {&uni_bounciness, &uni_position_error, &uni_inv_eff_mass_scale, &uni_inv_eff_mass_add,
-                       &uni_lambda_lower_bound, &uni_lambda_upper_bound})
+                       &uni_inv_eff_mass_floor,                        &uni_lambda_lower_bound, &uni_lambda_upper_bound})
     values->clear();
   uni_tangent_friction.clear();
   eq_jacobians.clear();

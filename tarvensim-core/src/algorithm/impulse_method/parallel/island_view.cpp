@@ -58,6 +58,7 @@ UnilateralConstraintsView unilateral_view(const IslandedDynamicSystem& system, s
       .uni_position_error = range_of(system.uni_position_error, first_row, rows),
       .uni_inv_eff_mass_scale = range_of(system.uni_inv_eff_mass_scale, first_row, rows),
       .uni_inv_eff_mass_add = range_of(system.uni_inv_eff_mass_add, first_row, rows),
+      .uni_inv_eff_mass_floor = range_of(system.uni_inv_eff_mass_floor, first_row, rows),
       .uni_lambda_lower_bound = range_of(system.uni_lambda_lower_bound, first_row, rows),
       .uni_lambda_upper_bound = range_of(system.uni_lambda_upper_bound, first_row, rows),
   };

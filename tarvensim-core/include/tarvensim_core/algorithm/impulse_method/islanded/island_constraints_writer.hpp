@@ -40,6 +40,7 @@ struct UnilateralSourceRecord {
   float bounciness = 0.0f;
   float inv_eff_mass_scale = 1.0f;
   float inv_eff_mass_add = 0.0f;
+  float inv_eff_mass_floor = 0.0f;
   float position_error = 0.0f;
   float lambda_lower_bound = 0.0f;
   float lambda_upper_bound = 0.0f;
@@ -117,7 +118,7 @@ private:
 
 }  // namespace detail
 
-/// Appends unilateral rows to one island. Each row adds its six per-row values,
+/// Appends unilateral rows to one island. Each row adds its seven per-row values,
 /// its friction record (the normal row made island-local:
 /// stored position of the normal row − the island's first unilateral row) and
 /// its Jacobian with coefficients of magnitude above 1e-10.
@@ -132,7 +133,7 @@ public:
   /// Row `row` of a unilateral row buffer: public `row_offsets`, `col_indices`,
   /// `values` and `params`, each params record with `kind` (1: friction),
   /// `normal_jacobi_index`, `friction_coefficient`, `bounciness`, `diag_scale`,
-  /// `compliance`, `bias`, `lower` and `upper`.
+  /// `compliance`, `inv_eff_mass_floor`, `bias`, `lower` and `upper`.
   template <class Buffer>
   void push(const Buffer& source, std::uint64_t row);
 
@@ -143,7 +144,7 @@ public:
   void push_rows(const Buffer& source, std::uint64_t first, std::uint64_t count);
 
 private:
-  /// The six per-row values and the friction record.
+  /// The seven per-row values and the friction record.
   void push_record(const UnilateralSourceRecord& record);
 
   template <class Params>
@@ -223,6 +224,7 @@ UnilateralSourceRecord IslandUnilateralConstraintsWriter::record_of(const Params
       .bounciness = params.bounciness,
       .inv_eff_mass_scale = params.diag_scale,
       .inv_eff_mass_add = params.compliance,
+      .inv_eff_mass_floor = params.inv_eff_mass_floor,
       .position_error = params.bias,
       .lambda_lower_bound = params.lower,
       .lambda_upper_bound = params.upper,

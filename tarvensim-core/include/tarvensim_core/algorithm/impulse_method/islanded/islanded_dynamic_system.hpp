@@ -52,6 +52,7 @@ public:
   std::vector<float> uni_position_error;
   std::vector<float> uni_inv_eff_mass_scale;
   std::vector<float> uni_inv_eff_mass_add;
+  std::vector<float> uni_inv_eff_mass_floor;
   std::vector<float> uni_lambda_lower_bound;
   std::vector<float> uni_lambda_upper_bound;
   std::vector<solver::constraint::TangentFriction> uni_tangent_friction;

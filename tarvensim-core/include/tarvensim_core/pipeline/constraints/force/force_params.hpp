@@ -30,6 +30,10 @@ struct UnilateralForceParams {
   float bounciness = 0.0f;
   float diag_scale = 1.0f;
   float compliance = 0.0f;
+  /// The least W the regularisation is scaled from: R = (diag_scale − 1)·max(W, floor)
+  /// + compliance, so that a row whose W vanishes (a Jacobian that barely moves the
+  /// bodies) still has a regularisation and a bounded impulse. 0: none.
+  float inv_eff_mass_floor = 0.0f;
   float bias = 0.0f;
   /// Impulse bounds of an ordinary row.
   float lower = 0.0f;

@@ -1,6 +1,7 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/common/scale_add_diag_elements.hpp"
 
 #include "algorithm/impulse_method/check.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/regularized_inverse_mass.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::common {
 
@@ -11,6 +12,17 @@ void scale_add_diag_elements(algebra_sparse::DMatrixViewMut<float> A, std::span<
     check_len_at_least(s.size(), i + 1);
     check_len_at_least(a.size(), i + 1);
     A(k, k) = A(k, k) * s[i] + a[i];
+  }
+}
+
+void regularize_diag_elements(algebra_sparse::DMatrixViewMut<float> A, std::span<const float> s,
+                              std::span<const float> a, std::span<const float> f) {
+  for (Eigen::Index k = 0; k < A.rows(); ++k) {
+    const auto i = static_cast<std::uint64_t>(k);
+    check_len_at_least(s.size(), i + 1);
+    check_len_at_least(a.size(), i + 1);
+    check_len_at_least(f.size(), i + 1);
+    A(k, k) = regularized_inverse_mass(A(k, k), s[i], a[i], f[i]);
   }
 }
 

@@ -10,6 +10,7 @@ void UnilateralConstraintsView::assert_valid() const {
   check_eq(rows, uni_position_error.size());
   check_eq(rows, uni_inv_eff_mass_scale.size());
   check_eq(rows, uni_inv_eff_mass_add.size());
+  check_eq(rows, uni_inv_eff_mass_floor.size());
   check_eq(rows, uni_lambda_lower_bound.size());
   check_eq(rows, uni_lambda_upper_bound.size());
   check_eq(rows, uni_tangent_friction.size());

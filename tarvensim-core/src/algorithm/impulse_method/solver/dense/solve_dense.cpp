@@ -277,7 +277,8 @@ struct DenseIsland {
       *b_u -= *apply(pools, *W_ue, *E_b_e);
     }
     compute_tol0(W_r.view(), tolerance.span(), system.options.tolerance);
-    common::scale_add_diag_elements(W_r.view_mut(), uni.uni_inv_eff_mass_scale, uni.uni_inv_eff_mass_add);
+    common::regularize_diag_elements(W_r.view_mut(), uni.uni_inv_eff_mass_scale, uni.uni_inv_eff_mass_add,
+                                     uni.uni_inv_eff_mass_floor);
     // Target J·v = −(b + e·(J·v_in)): restitution on the velocity before the solve.
     if (uni.uni_bounciness.size() != m_u()) tarven_utils::fault("Componentwise mul/div: mismatched matrix dimensions.");
     const PooledVector approach = J_u.apply(system.v);

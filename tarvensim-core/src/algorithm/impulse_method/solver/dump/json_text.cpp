@@ -175,6 +175,7 @@ void write_input(JsonText& json, const SolverDumpInput& in) {
   json.array("uni_position_error", in.uni_position_error);
   json.array("uni_inv_eff_mass_scale", in.uni_inv_eff_mass_scale);
   json.array("uni_inv_eff_mass_add", in.uni_inv_eff_mass_add);
+  json.array("uni_inv_eff_mass_floor", in.uni_inv_eff_mass_floor);
   json.array("uni_lambda_lower_bound", in.uni_lambda_lower_bound);
   json.array("uni_lambda_upper_bound", in.uni_lambda_upper_bound);
   json.begin_array("uni_tangent_friction");

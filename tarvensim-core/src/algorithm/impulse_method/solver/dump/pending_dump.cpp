@@ -110,6 +110,7 @@ std::optional<PendingDump> prepare_solver_dump(std::string_view backend, const c
   in.uni_position_error = copy(uni.uni_position_error);
   in.uni_inv_eff_mass_scale = copy(uni.uni_inv_eff_mass_scale);
   in.uni_inv_eff_mass_add = copy(uni.uni_inv_eff_mass_add);
+  in.uni_inv_eff_mass_floor = copy(uni.uni_inv_eff_mass_floor);
   in.uni_lambda_lower_bound = copy(uni.uni_lambda_lower_bound);
   in.uni_lambda_upper_bound = copy(uni.uni_lambda_upper_bound);
   for (const constraint::TangentFriction& friction : uni.uni_tangent_friction) {

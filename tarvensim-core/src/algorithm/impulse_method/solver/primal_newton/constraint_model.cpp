@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "algorithm/impulse_method/check.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/regularized_inverse_mass.hpp"
 #include "tarven_utils/index_check.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/float_ops.hpp"
@@ -45,10 +46,11 @@ float effective_inverse_mass(const algebra_sparse::csv::CsVecView<float>& row,
   return A;
 }
 
-float row_weight(float A, float scale, float add) {
+float row_weight(float A, float scale, float add, float floor) {
   const float magnitude = std::fabs(A);
   // The floor keeps D finite when the regularisation vanishes (A = 0 gives 1e26).
-  return 1.0f / tarven_utils::fmax((scale - 1.0f) * magnitude + add, 1e-6f * tarven_utils::fmax(magnitude, 1e-20f));
+  return 1.0f / tarven_utils::fmax(common::row_regularization(A, scale, add, floor),
+                                   1e-6f * tarven_utils::fmax(magnitude, 1e-20f));
 }
 
 void ConstraintModel::prepare(const constraint::EqualityConstraintsView& eq,
@@ -67,12 +69,13 @@ void ConstraintModel::prepare(const constraint::EqualityConstraintsView& eq,
   check_eq(n_eq, eq.eq_inv_eff_mass_add.size());
   for (std::uint64_t i = 0; i < n_eq; ++i)
     eq_weights[i] = row_weight(effective_inverse_mass(eq.J_eq.row(i), inv_mass), eq.eq_inv_eff_mass_scale[i],
-                               eq.eq_inv_eff_mass_add[i]);
+                               eq.eq_inv_eff_mass_add[i], 0.0f);
   uni.assert_valid();
   for (std::uint64_t i = 0; i < n_uni; ++i) {
     const auto row = uni.J_uni.row(i);
     uni_weights[i] =
-        row_weight(effective_inverse_mass(row, inv_mass), uni.uni_inv_eff_mass_scale[i], uni.uni_inv_eff_mass_add[i]);
+        row_weight(effective_inverse_mass(row, inv_mass), uni.uni_inv_eff_mass_scale[i], uni.uni_inv_eff_mass_add[i],
+                   uni.uni_inv_eff_mass_floor[i]);
     uni_references[i] = uni.uni_position_error[i] + uni.uni_bounciness[i] * row.dot(v_start);
   }
   for (std::uint64_t i = 0; i < n_uni; ++i) {

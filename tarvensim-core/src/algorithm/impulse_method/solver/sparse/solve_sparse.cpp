@@ -10,6 +10,7 @@
 #include "tarven_utils/float_ops.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/regularized_inverse_mass.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/sparse/impulse_response_cache.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/sparse/precompute_w_scratch.hpp"
 #include "sweep_rows.hpp"
@@ -166,10 +167,11 @@ void free_velocity(ImpulseDynamicSystem& system, std::vector<float>& v_free, std
   algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), p, v_free);
 }
 
-/// W, W′ = W·s + a and tolerance/W′ of every row of one kind, with its response cache.
+/// W, W′ and tolerance/W′ of every row of one kind, with its response cache: W′ = W·s + a,
+/// or with floors f (one a row) `regularized_inverse_mass`(W, s, a, f).
 void precompute_rows(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse_inertia,
                      const algebra_sparse::csm::CsrMatrixView<float>& jacobian, std::span<const float> scale,
-                     std::span<const float> add, float tolerance, std::vector<float>& w,
+                     std::span<const float> add, std::span<const float> floor, float tolerance, std::vector<float>& w,
                      std::vector<float>& w_prime, std::vector<float>& tolerance_over_w, ImpulseResponseCache& cache) {
   const std::uint64_t rows = jacobian.nrows();
   w.assign(rows, 0.0f);
@@ -178,8 +180,10 @@ void precompute_rows(const algebra_sparse::diagonal::DiagonalBlockMatrixView<flo
   build_impulse_response_cache(inverse_inertia, jacobian, w, cache);
   check_len_at_least(scale.size(), rows);
   check_len_at_least(add.size(), rows);
+  if (!floor.empty()) check_len_at_least(floor.size(), rows);
   for (std::uint64_t i = 0; i < rows; ++i) {
-    w_prime[i] = w[i] * scale[i] + add[i];
+    w_prime[i] = floor.empty() ? w[i] * scale[i] + add[i]
+                               : common::regularized_inverse_mass(w[i], scale[i], add[i], floor[i]);
     tolerance_over_w[i] = tolerance / w_prime[i];
   }
 }
@@ -208,9 +212,10 @@ IslandSolveResult solve_sparse(ImpulseDynamicSystem& system) {
   auto uni_cache = ObjectPools::take<ImpulseResponseCache>(pools);
   const auto inverse_inertia = system.inertia.as_view();
   const float tolerance = system.options.tolerance;
-  precompute_rows(inverse_inertia, eq.J_eq, eq.eq_inv_eff_mass_scale, eq.eq_inv_eff_mass_add, tolerance, w->eq_w,
+  precompute_rows(inverse_inertia, eq.J_eq, eq.eq_inv_eff_mass_scale, eq.eq_inv_eff_mass_add, {}, tolerance, w->eq_w,
                   w->eq_w_prime, w->eq_tolerance_over_w, *eq_cache);
-  precompute_rows(inverse_inertia, uni.J_uni, uni.uni_inv_eff_mass_scale, uni.uni_inv_eff_mass_add, tolerance,
+  precompute_rows(inverse_inertia, uni.J_uni, uni.uni_inv_eff_mass_scale, uni.uni_inv_eff_mass_add,
+                  uni.uni_inv_eff_mass_floor, tolerance,
                   w->uni_w, w->uni_w_prime, w->uni_tolerance_over_w, *uni_cache);
   // t_i = e_i·(J_i·v_in): restitution measured on the velocity before the solve.
   w->uni_velocity_bias.assign(m_u, 0.0f);

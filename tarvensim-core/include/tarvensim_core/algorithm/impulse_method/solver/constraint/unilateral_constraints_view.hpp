@@ -13,7 +13,8 @@ namespace tarvensim_core::algorithm::impulse_method::solver::constraint {
 ///
 /// Row i asks for J_i·v = −(b_i + t_i) with t_i = e_i·(J_i·v_in), its impulse kept
 /// inside [lo_i, hi_i] (or the friction bounds); its effective inverse mass is
-/// W′_i = s_i·(J_i·H⁻¹·J_iᵀ) + a_i.
+/// W′_i = W_i + R_i with W_i = J_i·H⁻¹·J_iᵀ and the regularisation
+/// R_i = (s_i − 1)·max(W_i, f_i) + a_i (`regularized_inverse_mass`).
 struct UnilateralConstraintsView {
   /// Jacobian over the island's DOFs.
   algebra_sparse::csm::CsrMatrixView<float> J_uni;
@@ -26,6 +27,8 @@ struct UnilateralConstraintsView {
   std::span<const float> uni_inv_eff_mass_scale;
   /// a_i
   std::span<const float> uni_inv_eff_mass_add;
+  /// f_i
+  std::span<const float> uni_inv_eff_mass_floor;
   std::span<const float> uni_lambda_lower_bound;
   std::span<const float> uni_lambda_upper_bound;
 

@@ -57,6 +57,7 @@ struct SolverDumpInput {
   std::vector<float> uni_position_error;
   std::vector<float> uni_inv_eff_mass_scale;
   std::vector<float> uni_inv_eff_mass_add;
+  std::vector<float> uni_inv_eff_mass_floor;
   std::vector<float> uni_lambda_lower_bound;
   std::vector<float> uni_lambda_upper_bound;
   std::vector<std::optional<FrictionDump>> uni_tangent_friction;

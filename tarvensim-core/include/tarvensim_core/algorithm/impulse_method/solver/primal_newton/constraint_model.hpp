@@ -66,8 +66,9 @@ struct ConstraintModel {
 float effective_inverse_mass(const algebra_sparse::csv::CsVecView<float>& row,
                              const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inv_mass);
 
-/// D = 1 / max((scale − 1)·|A| + add, 1e-6·max(|A|, 1e-20)), NaN operands of max ignored.
-float row_weight(float A, float scale, float add);
+/// D = 1 / max(R, 1e-6·max(|A|, 1e-20)) with R = (scale − 1)·max(|A|, floor) + add
+/// (`common::row_regularization`), NaN operands of max ignored.
+float row_weight(float A, float scale, float add, float floor);
 
 /// Force, curvature and cost of one row at its residual.
 struct RowEvaluation {
