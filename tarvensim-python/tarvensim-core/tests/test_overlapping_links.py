@@ -111,8 +111,7 @@ def test_an_overlapping_start_steps_finite(text, solver):
 # friction spins the small one up to its surface speed (70 rad/s and more) on three
 # hinges whose velocity-product terms the step takes explicitly: past ~100 rad/s (ω·h
 # of 0.2) they grow without bound, NaN at step 362. Where the physics cannot stay
-# finite the step reports the world unstable; until it does, this fails.
-@pytest.mark.xfail(strict=False, reason="the step does not yet report a world left non-finite")
+# finite the step reports the world unstable.
 @pytest.mark.parametrize("solver", ["default", "newton"])
 def test_the_deep_balls_stay_finite_or_are_reported_unstable(solver):
     model = build(vsd.from_str(BALLS, "mjcf"), solver)
