@@ -223,9 +223,9 @@ bool assign_from(T& out, const DynamicValue& value) {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
       (
           [&] {
-            const auto& variant = std::get<I>(T::variants());
+            const auto variant = std::get<I>(T::variants());
             using Alt = std::variant_alternative_t<I, decltype(out.value)>;
-            static_assert(std::same_as<std::remove_cvref_t<decltype(variant)>, Variant<Alt>>,
+            static_assert(std::same_as<decltype(variant), const Variant<Alt>>,
                           "variants() lists the alternatives in their order");
             if (found || variant.name != e->variant) return;
             found = true;
