@@ -52,7 +52,7 @@ void ViewportToolbarRegistry::draw(view::ViewId view, ecs::Entity viewport, ecs:
 void toolbar_visibility_menu_entry(ecs::Entity viewport, bool visible, ecs::World& world) {
   ImGui::PushID("viewport_toolbar_visibility");
   ImGui::PushID(static_cast<int>(viewport.index));
-  if (ImGui::Selectable(visible ? "Viewport Toolbar \u2713" : "Viewport Toolbar", visible))
+  if (ImGui::Selectable(toolbar_visibility_label(visible), visible))
     if (world.is_alive(viewport) && world.has<ViewportToolbarVisibility>(viewport))
       world.insert(viewport, ViewportToolbarVisibility{!visible});
   ImGui::PopID();

@@ -66,6 +66,11 @@ app_framework::app::App& register_viewport_toolbar_item(app_framework::app::App&
   return app;
 }
 
+/// "Viewport Toolbar ✓" while the toolbar is visible, "Viewport Toolbar" while not.
+inline const char* toolbar_visibility_label(bool visible) {
+  return visible ? "Viewport Toolbar \u2713" : "Viewport Toolbar";
+}
+
 /// The pane menu's switch of the viewport's toolbar: "Viewport Toolbar ✓" while it is
 /// visible, "Viewport Toolbar" while not; a click flips it.
 void toolbar_visibility_menu_entry(app_framework::ecs::Entity viewport, bool visible, app_framework::ecs::World& world);
