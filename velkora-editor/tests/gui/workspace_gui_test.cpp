@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/gui_app.hpp"
+#include "support/tab_geometry.hpp"
 #include "support/workspace_app.hpp"
 #include "velkora_editor/editor/editor.hpp"
 #include "velkora_editor/view/markers.hpp"
@@ -56,33 +57,14 @@ class WorkspaceGui : public ::testing::Test {
     const tiles::Vec2 c = workspace->tree.tiles.rect(tile(view))->center();
     return ImVec2(c.x, c.y);
   }
-  ImVec2 tab_centre(const ViewerLayout& view) const { return tab_centres.at(tile(view)); }
+  ImVec2 tab_centre(const ViewerLayout& view) const { return centres.at(tile(view)); }
 
-  /// Where each tab sits: a tab is its title plus the spacing on both sides, plus the
-  /// close button's padding and square when it may close.
-  void measure_tabs() {
-    tab_centres.clear();
-    const ws::WorkspaceTiles& t = workspace->tree.tiles;
-    for (const auto& [id, _] : t) {
-      const tiles::Container* container = t.get_container(id);
-      const std::optional<tiles::Rect> rect = t.rect(id);
-      if (!container || !container->as_tabs() || !rect) continue;
-      float x = rect->min.x;
-      for (const tiles::TileId child : container->children()) {
-        if (!t.is_visible(child)) continue;
-        const ws::ViewInstance* pane = t.get_pane(child);
-        const bool closable = pane && !ws::is_last_viewport(t, workspace->state.bindings, world(), child);
-        const float width = ImGui::CalcTextSize(pane ? pane->title.c_str() : "Tabs").x + 24 + (closable ? 16 : 0);
-        tab_centres[child] = ImVec2(x + width / 2, rect->min.y + 14);
-        x += width;
-      }
-    }
-  }
+  void measure_tabs() { centres = tab_centres(*workspace, world()); }
 
   GuiApp gui;
   std::optional<ViewerWorkspace> workspace;
   std::function<void(ecs::World&)> extra;
-  std::map<tiles::TileId, ImVec2> tab_centres;
+  std::map<tiles::TileId, ImVec2> centres;
 };
 
 TEST_F(WorkspaceGui, TheMarkersFollowThePointer) {

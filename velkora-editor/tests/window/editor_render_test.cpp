@@ -21,6 +21,7 @@
 #include "app_framework/window/window_plugin.hpp"
 #include "app_framework_testing/frames_until.hpp"
 #include "app_framework_testing/golden.hpp"
+#include "app_framework_testing/window_screenshot.hpp"
 #include "app_framework_testing/x11_driver.hpp"
 #include "support/scratch_dir.hpp"
 #include "velkora_editor/editor/editor.hpp"
@@ -64,17 +65,6 @@ struct ShowcaseView final : velkora_editor::view::View {
     velkora_editor::panels::FileExplorerPanel::show_file_tree(s.tree, s.selected, {});
   }
 };
-
-/// The window's next swapchain picture.
-std::optional<af::image::Image> screenshot(af::app::App& app, af::ecs::Entity window) {
-  std::optional<af::image::Image> shot;
-  const af::ecs::Entity request = app.world().spawn(af::render::Screenshot{af::render::WindowTarget{window}});
-  af::ecs::observe<af::render::ScreenshotCaptured>(
-      app.world(), request,
-      [&](const af::ecs::Trigger<af::render::ScreenshotCaptured>& t, af::ecs::Commands&) { shot = t.event.image; });
-  app_framework_testing::frames_until(app, [&] { return shot.has_value(); });
-  return shot;
-}
 
 TEST(EditorRender, ADefaultViewWithControlsTextAndAFileTreeBeforeAndAfterClicks) {
   const ScratchDir dir;
@@ -145,7 +135,7 @@ TEST(EditorRender, ADefaultViewWithControlsTextAndAFileTreeBeforeAndAfterClicks)
     EXPECT_EQ(pixel(shot, 590, 430), (std::array<int, 3>{20, 20, 20})) << golden;
     EXPECT_EQ(pixel(shot, 41, 439), (std::array<int, 3>{20, 20, 20})) << golden;
   };
-  const std::optional<af::image::Image> before = screenshot(app, primary);
+  const std::optional<af::image::Image> before = app_framework_testing::window_screenshot(app, primary);
   ASSERT_TRUE(before);
   check(*before, "default_view");
 
@@ -164,7 +154,7 @@ TEST(EditorRender, ADefaultViewWithControlsTextAndAFileTreeBeforeAndAfterClicks)
   ASSERT_EQ(app_framework_testing::xdotool({"mousemove", "--window", std::to_string(*xid), "--sync", "630", "470"}), 0);
   const auto settled = std::chrono::steady_clock::now() + 500ms;
   app_framework_testing::frames_until(app, [&] { return std::chrono::steady_clock::now() > settled; });
-  const std::optional<af::image::Image> after = screenshot(app, primary);
+  const std::optional<af::image::Image> after = app_framework_testing::window_screenshot(app, primary);
   ASSERT_TRUE(after);
   check(*after, "default_view_clicked");
 
