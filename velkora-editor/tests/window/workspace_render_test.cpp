@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,26 +10,20 @@
 
 #include "app_framework/app/app.hpp"
 #include "app_framework/asset/assets.hpp"
-#include "app_framework/ecs/observers.hpp"
 #include "app_framework/ecs/query.hpp"
 #include "app_framework/gui/gui_plugin.hpp"
 #include "app_framework/image/image.hpp"
-#include "app_framework/input/input_plugin.hpp"
 #include "app_framework/render/camera.hpp"
-#include "app_framework/render/gpu_render.hpp"
-#include "app_framework/render/render_plugin.hpp"
-#include "app_framework/render/screenshot.hpp"
 #include "app_framework/window/glfw/window_shell_plugin.hpp"
-#include "app_framework/window/window_plugin.hpp"
 #include "app_framework_testing/frames_until.hpp"
 #include "app_framework_testing/golden.hpp"
 #include "app_framework_testing/window_screenshot.hpp"
 #include "app_framework_testing/x11_driver.hpp"
+#include "support/editor_window.hpp"
 #include "support/tab_geometry.hpp"
 #include "support/workspace_app.hpp"
 #include "velkora_editor/editor/editor.hpp"
 #include "velkora_editor/inspector/inspector.hpp"
-#include "velkora_editor/style/editor_style_plugin.hpp"
 #include "velkora_editor/viewport/viewport_components.hpp"
 #include "velkora_editor/viewport/viewport_rects.hpp"
 
@@ -64,30 +57,12 @@ Rgb pixel(const af::image::Image& shot, int x, int y) {
 
 TEST(WorkspaceRender, TabsPanesAndACameraImageBeforeAndAfterClicksAndASplitterDrag) {
   af::app::App app;
-  af::window::WindowPlugin windows;
-  windows.primary_window->title = "workspace render test";
-  windows.primary_window->resolution = af::window::WindowResolution::logical(640, 480);
-  windows.primary_window->present_mode = af::window::PresentMode::AutoNoVsync;
-  af::render::RenderCreation creation;
-  creation.application_name = "velkora_editor_window_tests";
-  creation.validation = true;
-  app.add_plugins(af::input::InputPlugin{})
-      .add_plugins(windows)
-      .add_plugins(af::window::glfw::WindowShellPlugin{})
-      .add_plugins(af::render::RenderPlugin(creation))
-      .add_plugins(af::gui::GuiPlugin{})
-      .add_plugins(velkora_editor::style::EditorStylePlugin{});
+  const ecs::Entity primary = add_editor_window(app, "workspace render test");
   register_workspace_kinds(app);
   app.init_resource<velkora_editor::editor::Editor>();
   app.init_resource<velkora_editor::inspector::InspectorControls>();
   ecs::World& world = app.world();
-  const ecs::Entity primary =
-      std::get<0>(ecs::query<ecs::Entity, ecs::With<af::window::PrimaryWindow>>(world).single());
-
-  // The window camera first: it gets the primary GUI context.
-  af::render::Camera window_camera;
-  window_camera.target = af::render::WindowTarget{primary};
-  world.spawn(window_camera);
+  // The window's camera came first: it has the primary GUI context.
   af::render::Camera image_camera;
   image_camera.is_active = false;
   image_camera.target = af::render::ImageTarget{world.resource<af::asset::Assets<af::image::Image>>().add(checkerboard())};
@@ -183,9 +158,7 @@ TEST(WorkspaceRender, TabsPanesAndACameraImageBeforeAndAfterClicksAndASplitterDr
   ASSERT_TRUE(dragged);
   check(*dragged, "workspace_split_dragged");
 
-  af::render::RenderDevice& device = af::render::render_device(af::render::render_app(app).world());
-  device.wait_idle();
-  for (const std::string& error : device.take_validation_errors()) ADD_FAILURE() << "Vulkan validation: " << error;
+  expect_no_validation_errors(app);
 }
 
 }  // namespace velkora_editor_test
