@@ -10,6 +10,10 @@
 #include "support/gui_app.hpp"
 #include "support/tab_geometry.hpp"
 #include "support/workspace_app.hpp"
+#include "app_framework/asset/assets.hpp"
+#include "app_framework/gui/user_textures.hpp"
+#include "app_framework/image/image.hpp"
+#include "app_framework/render/camera.hpp"
 #include "velkora_editor/editor/editor.hpp"
 #include "velkora_editor/view/markers.hpp"
 #include "velkora_editor/viewport/viewport_components.hpp"
@@ -282,6 +286,49 @@ TEST_F(WorkspaceGui, TheDebugOverlayNamesViewAndTiles) {
   world().insert_resource(velkora_editor::editor::EditorDebugOptions{true});
   gui.app.update();
   EXPECT_GT(overlay_vertices, 0);
+}
+
+TEST_F(WorkspaceGui, ThePaneMenuOfAViewportsTabsBeginsWithItsToolbarSwitch) {
+  const ViewerLayout viewport = declare_viewport();
+  float padding = 0;
+  extra = [&](ecs::World&) { padding = ImGui::GetStyle().WindowPadding.y; };
+  build(viewport);
+  const tiles::Rect bar = *workspace->tree.tiles.rect(*workspace->tree.root_tile());
+  gui.click(ImVec2(bar.max.x - 14, bar.min.y + 14));  // the "..." at the bar's right end
+  gui.app.update();
+  // The menu hangs from the bar's right end; its first row is the switch.
+  gui.click(ImVec2(bar.max.x - 30, bar.min.y + 28 + padding + 8));
+  EXPECT_FALSE(world().get<vp::ViewportToolbarVisibility>(entity(viewport))->visible);
+}
+
+TEST_F(WorkspaceGui, AViewportPresentsItsCamerasImageUntilItHasNone) {
+  namespace af = app_framework;
+  auto& images = world().resource<af::asset::Assets<af::image::Image>>();
+  const auto image = images.add(
+      af::image::Image::filled(400, 200, af::render::TextureFormat::Rgba8UnormSrgb, std::vector<std::byte>(4)));
+  af::render::Camera image_camera, window_camera;
+  image_camera.is_active = false;
+  image_camera.target = af::render::ImageTarget{image};
+  window_camera.target = af::render::WindowTarget{gui.window};
+  const ecs::Entity camera = world().spawn(image_camera), on_window = world().spawn(window_camera);
+  const ViewerLayout viewport = vp::camera(vp::Viewport::builder(), camera).into_layout();
+  build(viewport);
+  const ecs::Entity e = entity(viewport);
+  const auto* presented = world().get<vp::ViewportImagePresentation>(e);
+  ASSERT_NE(presented, nullptr);
+  EXPECT_EQ(presented->image, image.id());
+  EXPECT_EQ(presented->texture, world().resource<af::gui::GuiUserTextures>().image_id(image.id()));
+  const auto tick = world().storage<vp::ViewportImagePresentation>()->ticks(e)->changed;
+  gui.app.update();
+  EXPECT_EQ(world().storage<vp::ViewportImagePresentation>()->ticks(e)->changed, tick) << "written only on change";
+
+  world().insert(e, vp::ViewportCameraBinding{});
+  gui.app.update();
+  EXPECT_FALSE(world().has<vp::ViewportImagePresentation>(e)) << "unbound: gone in the same frame";
+  world().insert(e, vp::ViewportCameraBinding{vp::ViewportCameraBinding::Direct{on_window}});
+  gui.app.update();
+  EXPECT_FALSE(world().has<vp::ViewportImagePresentation>(e)) << "a window camera is placed, not painted";
+  EXPECT_TRUE(world().has<vp::ViewportFrame>(e));
 }
 
 }  // namespace velkora_editor_test
