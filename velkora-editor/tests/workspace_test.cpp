@@ -168,6 +168,37 @@ TEST_F(Commands, ShowOfALiveViewOnlyRevealsIt) {
   EXPECT_EQ(world().entity_count(), entities);
 }
 
+TEST_F(Commands, ShowAtTabsOfAnotherViewMovesALivePaneThere) {
+  const ViewerLayout log = declare<TestLog>(), scenes = declare<Recording>();
+  ViewerWorkspace workspace = build(ViewerLayout(ws::Horizontal{{log, scenes}}));
+  const tiles::TileId tile = tile_of(workspace, id_of(scenes));
+  const tiles::TileId log_tabs = parent(workspace, tile_of(workspace, id_of(log)));
+  run(workspace, {ViewerCommand::ShowAt{DockTarget{DockTarget::TabsContaining{id_of(log)}}, scenes}});
+  EXPECT_EQ(tile_of(workspace, id_of(scenes)), tile) << "the same pane";
+  EXPECT_EQ(parent(workspace, tile), log_tabs);
+  EXPECT_EQ(container(workspace, log_tabs).as_tabs()->active, tile);
+  EXPECT_EQ(workspace.state.current_view, id_of(scenes));
+}
+
+TEST_F(Commands, ShowingAViewWhoseEntityDiedMakesItAnew) {
+  const ViewerLayout log = declare<TestLog>(), scenes = declare<Recording>();
+  ViewerWorkspace workspace = build(ViewerLayout(ws::Tabs{{log, scenes}}));
+  const ecs::Entity dead = entity(workspace, id_of(scenes));
+  const tiles::TileId old_tile = tile_of(workspace, id_of(scenes));
+  world().despawn(dead);
+  run(workspace, {ViewerCommand::Show{scenes}});
+  EXPECT_NE(tile_of(workspace, id_of(scenes)), old_tile);
+  EXPECT_FALSE(workspace.tree.tiles.contains(old_tile));
+  EXPECT_TRUE(world().is_alive(entity(workspace, id_of(scenes))));
+  EXPECT_EQ(workspace.tree.tiles.get_pane(tile_of(workspace, id_of(scenes)))->title, "Scenes") << "its title freed first";
+  tarven_log_testing::LogCapture capture;
+  run(workspace, {ViewerCommand::SetVisible{ViewId(424242), false}});
+  EXPECT_EQ(capture.text(), "velkora_editor::log|warning|ViewId `424242` is not live\n");
+  const std::size_t entities = world().entity_count();
+  workspace.apply_commands(world());
+  EXPECT_EQ(world().entity_count(), entities) << "no commands, no change";
+}
+
 TEST_F(Commands, ShowAtAnUnavailableTargetLogsAndSpawnsNothing) {
   ViewerWorkspace workspace = build(declare<TestLog>());
   tarven_log_testing::LogCapture log;
