@@ -1,5 +1,7 @@
 #include <string>
+#include <optional>
 #include <tuple>
+#include <variant>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,32 @@ struct Camera {
   std::uint8_t order = 0;
   static constexpr auto fields() {
     return std::make_tuple(reflect::field("bloom", &Camera::bloom), reflect::field("order", &Camera::order));
+  }
+};
+
+/// An enum whose variants carry data: none, an entity by position, named fields.
+struct Target {
+  struct Nothing {
+    bool operator==(const Nothing&) const = default;
+  };
+  struct Entity {
+    app_framework::ecs::Entity entity;
+    bool operator==(const Entity&) const = default;
+    static constexpr auto fields() { return std::make_tuple(reflect::field("0", &Entity::entity)); }
+  };
+  struct Slot {
+    std::size_t index = 0;
+    std::optional<app_framework::ecs::Entity> resolved;
+    bool operator==(const Slot&) const = default;
+    static constexpr auto fields() {
+      return std::make_tuple(reflect::field("index", &Slot::index), reflect::field("resolved", &Slot::resolved));
+    }
+  };
+  std::variant<Nothing, Entity, Slot> value;
+  bool operator==(const Target&) const = default;
+  static constexpr auto variants() {
+    return std::make_tuple(reflect::unit_variant<Nothing>("Nothing"), reflect::tuple_variant<Entity>("Entity"),
+                           reflect::struct_variant<Slot>("Slot"));
   }
 };
 
@@ -76,7 +104,7 @@ TEST(Reflect, MistypedFieldsUnknownVariantsAndOutOfRangeIntegersKeepTheirDefault
       {"order", {std::int64_t{300}}},
       {"bloom", {DynamicStruct{{{"intensity", text("high")},
                                 {"enabled", {std::int64_t{0}}},
-                                {"tonemap", {DynamicEnum{"Filmic"}}},
+                                {"tonemap", {DynamicEnum{"Filmic", {}}}},
                                 {"range", {DynamicTuple{{{std::int64_t{3}}, text("x")}}}},
                                 {"label", text("glow")}}}}},
   }}});
@@ -151,6 +179,70 @@ TEST(AppTypeRegistry, IsMadeOnceAsAWorldResourceFromTheStaticList) {
   const reflect::AppTypeRegistry copy = again;
   copy.write().registry.register_type<Camera>();
   EXPECT_NE(world.resource<reflect::AppTypeRegistry>().read().registry.get(typeid(Camera)), nullptr);
+}
+
+}  // namespace app_framework_test
+
+namespace app_framework_test {
+
+constexpr app_framework::ecs::Entity kEntity{3, 2};
+
+TEST(ReflectVariants, EachVariantRoundTripsWithItsPayload) {
+  const Target targets[] = {{Target::Nothing{}}, {Target::Entity{kEntity}}, {Target::Slot{2, kEntity}},
+                            {Target::Slot{5, std::nullopt}}};
+  for (const Target& target : targets) {
+    SCOPED_TRACE(target.value.index());
+    EXPECT_EQ(reflect::try_from_dynamic<Target>(reflect::to_dynamic(target)), target);
+  }
+}
+
+TEST(ReflectVariants, PayloadsAreTuplesOrNamedFieldsAndOptionalsAreNoneOrSome) {
+  const DynamicEnum direct = *reflect::to_dynamic(Target{Target::Entity{kEntity}}).as<DynamicEnum>();
+  EXPECT_EQ(direct.variant, "Entity");
+  ASSERT_NE(direct.item(0), nullptr);
+  EXPECT_EQ(*direct.item(0)->as<app_framework::ecs::Entity>(), kEntity);
+  EXPECT_EQ(direct.item(1), nullptr);
+  EXPECT_EQ(direct.field("0"), nullptr) << "a tuple variant has no named fields";
+
+  const DynamicEnum slot = *reflect::to_dynamic(Target{Target::Slot{4, kEntity}}).as<DynamicEnum>();
+  EXPECT_EQ(*slot.field("index")->as<std::int64_t>(), 4);
+  const DynamicEnum* resolved = slot.field("resolved")->as<DynamicEnum>();
+  ASSERT_NE(resolved, nullptr);
+  EXPECT_EQ(resolved->variant, "Some");
+  EXPECT_EQ(*resolved->item(0)->as<app_framework::ecs::Entity>(), kEntity);
+  EXPECT_EQ(reflect::to_dynamic(std::optional<int>{}).as<DynamicEnum>()->variant, "None");
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(reflect::to_dynamic(Target{}).as<DynamicEnum>()->payload));
+}
+
+TEST(ReflectVariants, AVariantIsTakenWholeOrNotAtAll) {
+  const DynamicValue some_entity{DynamicEnum{"Some", DynamicTuple{{{kEntity}}}}};
+  struct Case {
+    const char* name;
+    DynamicValue value;
+  };
+  const Case refused[] = {
+      {"unknown variant", {DynamicEnum{"Window", {}}}},
+      {"not an enum", text("Nothing")},
+      {"tuple field of another kind", {DynamicEnum{"Entity", DynamicTuple{{{std::int64_t{3}}}}}}},
+      {"tuple of two fields", {DynamicEnum{"Entity", DynamicTuple{{{kEntity}, {kEntity}}}}}},
+      {"named fields for a tuple variant", {DynamicEnum{"Entity", DynamicStruct{{{"0", {kEntity}}}}}}},
+      {"a missing named field", {DynamicEnum{"Slot", DynamicStruct{{{"index", {std::int64_t{1}}}}}}}},
+      {"a negative index", {DynamicEnum{"Slot", DynamicStruct{{{"index", {std::int64_t{-1}}}, {"resolved", some_entity}}}}}},
+      {"an optional neither None nor Some",
+       {DynamicEnum{"Slot", DynamicStruct{{{"index", {std::int64_t{1}}}, {"resolved", {DynamicEnum{"Maybe", {}}}}}}}}},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(reflect::try_from_dynamic<Target>(c.value).has_value());
+    EXPECT_EQ(reflect::from_dynamic<Target>(c.value), Target{}) << "the default stays";
+  }
+  const DynamicValue slot{DynamicEnum{"Slot", DynamicStruct{{{"resolved", some_entity}, {"index", {std::int64_t{7}}}}}}};
+  EXPECT_EQ(reflect::try_from_dynamic<Target>(slot), (Target{Target::Slot{7, kEntity}})) << "named fields in any order";
+}
+
+TEST(ReflectVariants, AnEntityIsAValueOfItsOwn) {
+  EXPECT_EQ(reflect::try_from_dynamic<app_framework::ecs::Entity>(reflect::to_dynamic(kEntity)), kEntity);
+  EXPECT_FALSE(reflect::try_from_dynamic<app_framework::ecs::Entity>({std::int64_t{3}}).has_value());
 }
 
 }  // namespace app_framework_test

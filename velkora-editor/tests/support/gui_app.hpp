@@ -52,11 +52,11 @@ class GuiApp {
     send(app_framework::window::CursorMoved{window, {at.x, at.y}});
     app.update();
   }
-  /// Press and release of the left button at `at`, a frame each.
-  void click(ImVec2 at) {
+  /// Press and release of `which` button at `at`, a frame each.
+  void click(ImVec2 at, app_framework::input::MouseButton which = app_framework::input::MouseButton::Left) {
     move_to(at);
-    button(app_framework::input::ButtonState::Pressed);
-    button(app_framework::input::ButtonState::Released);
+    button(app_framework::input::ButtonState::Pressed, which);
+    button(app_framework::input::ButtonState::Released, which);
   }
   void double_click(ImVec2 at) {
     click(at);
@@ -74,8 +74,9 @@ class GuiApp {
   void send(T message) {
     app.world().resource<app_framework::ecs::Messages<T>>().write(std::move(message));
   }
-  void button(app_framework::input::ButtonState state) {
-    send(app_framework::input::MouseButtonInput{app_framework::input::MouseButton::Left, state, window});
+  void button(app_framework::input::ButtonState state,
+              app_framework::input::MouseButton which = app_framework::input::MouseButton::Left) {
+    send(app_framework::input::MouseButtonInput{which, state, window});
     app.update();
   }
 };

@@ -9,25 +9,20 @@
 #include <string>
 
 #include "app_framework/app/app.hpp"
-#include "app_framework/ecs/observers.hpp"
 #include "app_framework/ecs/query.hpp"
 #include "app_framework/gui/gui_plugin.hpp"
-#include "app_framework/input/input_plugin.hpp"
 #include "app_framework/render/camera.hpp"
-#include "app_framework/render/gpu_render.hpp"
-#include "app_framework/render/render_plugin.hpp"
-#include "app_framework/render/screenshot.hpp"
 #include "app_framework/window/glfw/window_shell_plugin.hpp"
-#include "app_framework/window/window_plugin.hpp"
 #include "app_framework_testing/frames_until.hpp"
 #include "app_framework_testing/golden.hpp"
+#include "app_framework_testing/window_screenshot.hpp"
 #include "app_framework_testing/x11_driver.hpp"
+#include "support/editor_window.hpp"
 #include "support/scratch_dir.hpp"
 #include "velkora_editor/editor/editor.hpp"
 #include "velkora_editor/inspector/inspector.hpp"
 #include "velkora_editor/inspector/toggle_switch.hpp"
 #include "velkora_editor/panels/file_explorer.hpp"
-#include "velkora_editor/style/editor_style_plugin.hpp"
 #include "velkora_editor/style/glyph_text.hpp"
 #include "velkora_editor/view/view_registry.hpp"
 
@@ -65,17 +60,6 @@ struct ShowcaseView final : velkora_editor::view::View {
   }
 };
 
-/// The window's next swapchain picture.
-std::optional<af::image::Image> screenshot(af::app::App& app, af::ecs::Entity window) {
-  std::optional<af::image::Image> shot;
-  const af::ecs::Entity request = app.world().spawn(af::render::Screenshot{af::render::WindowTarget{window}});
-  af::ecs::observe<af::render::ScreenshotCaptured>(
-      app.world(), request,
-      [&](const af::ecs::Trigger<af::render::ScreenshotCaptured>& t, af::ecs::Commands&) { shot = t.event.image; });
-  app_framework_testing::frames_until(app, [&] { return shot.has_value(); });
-  return shot;
-}
-
 TEST(EditorRender, ADefaultViewWithControlsTextAndAFileTreeBeforeAndAfterClicks) {
   const ScratchDir dir;
   const std::filesystem::path root = dir.path() / "workspace";
@@ -89,29 +73,12 @@ TEST(EditorRender, ADefaultViewWithControlsTextAndAFileTreeBeforeAndAfterClicks)
   ShowcaseView::showcase = showcase;
 
   af::app::App app;
-  af::window::WindowPlugin windows;
-  windows.primary_window->title = "editor render test";
-  windows.primary_window->resolution = af::window::WindowResolution::logical(640, 480);
-  windows.primary_window->present_mode = af::window::PresentMode::AutoNoVsync;
-  af::render::RenderCreation creation;
-  creation.application_name = "velkora_editor_window_tests";
-  creation.validation = true;
-  app.add_plugins(af::input::InputPlugin{})
-      .add_plugins(windows)
-      .add_plugins(af::window::glfw::WindowShellPlugin{})
-      .add_plugins(af::render::RenderPlugin(creation))
-      .add_plugins(af::gui::GuiPlugin{})
-      .add_plugins(velkora_editor::style::EditorStylePlugin{});
+  const af::ecs::Entity primary = add_editor_window(app, "editor render test");
   velkora_editor::view::register_view<ShowcaseView>(app);
   app.init_resource<velkora_editor::editor::Editor>();
   auto& controls = app.world().init_resource<velkora_editor::inspector::InspectorControls>().views["tarven::files"];
   controls.insert(velkora_editor::inspector::desc::Button{"Reset view", 1});
   controls.insert(velkora_editor::inspector::desc::Toggle{"Show contacts", true, 2});
-  const af::ecs::Entity primary =
-      std::get<0>(af::ecs::query<af::ecs::Entity, af::ecs::With<af::window::PrimaryWindow>>(app.world()).single());
-  af::render::Camera camera;
-  camera.target = af::render::WindowTarget{primary};
-  app.world().spawn(camera);  // the clear colour is the style's
   const af::ecs::Entity view_entity = app.world().spawn_empty();
   // The pane: 560×400 at (40, 40), the clear colour around it.
   app.add_systems(af::gui::GuiPrimaryContextPass,
@@ -145,7 +112,7 @@ TEST(EditorRender, ADefaultViewWithControlsTextAndAFileTreeBeforeAndAfterClicks)
     EXPECT_EQ(pixel(shot, 590, 430), (std::array<int, 3>{20, 20, 20})) << golden;
     EXPECT_EQ(pixel(shot, 41, 439), (std::array<int, 3>{20, 20, 20})) << golden;
   };
-  const std::optional<af::image::Image> before = screenshot(app, primary);
+  const std::optional<af::image::Image> before = app_framework_testing::window_screenshot(app, primary);
   ASSERT_TRUE(before);
   check(*before, "default_view");
 
@@ -164,13 +131,11 @@ TEST(EditorRender, ADefaultViewWithControlsTextAndAFileTreeBeforeAndAfterClicks)
   ASSERT_EQ(app_framework_testing::xdotool({"mousemove", "--window", std::to_string(*xid), "--sync", "630", "470"}), 0);
   const auto settled = std::chrono::steady_clock::now() + 500ms;
   app_framework_testing::frames_until(app, [&] { return std::chrono::steady_clock::now() > settled; });
-  const std::optional<af::image::Image> after = screenshot(app, primary);
+  const std::optional<af::image::Image> after = app_framework_testing::window_screenshot(app, primary);
   ASSERT_TRUE(after);
   check(*after, "default_view_clicked");
 
-  af::render::RenderDevice& device = af::render::render_device(af::render::render_app(app).world());
-  device.wait_idle();
-  for (const std::string& error : device.take_validation_errors()) ADD_FAILURE() << "Vulkan validation: " << error;
+  expect_no_validation_errors(app);
 }
 
 }  // namespace velkora_editor_test

@@ -4,7 +4,8 @@
 // simplifications, then garbage collection with its pane retention), lays the visible
 // tiles out in the area and draws them: a tab container as its bar and its active child,
 // a linear container as its children with a splitter in each gap, a grid as its cells,
-// a pane as a child region the behaviour fills. A tab dragged out of its bar (or a pane
+// a pane as a child region the behaviour fills (it has no background of its own, so a
+// pane may leave what lies under the GUI showing). A tab dragged out of its bar (or a pane
 // whose UI starts a drag) drops into a tab bar at the pointer's place or beside a pane
 // whose edge the pointer is near, with a preview while it moves. Every edit reaches the
 // behaviour's edit hook.
@@ -80,8 +81,8 @@ private:
   void show_pane(TileId id, Rect rect) {
     ImGui::SetCursorScreenPos(to_imgui(rect.min));
     ImGui::PushID(imgui_id(id));
-    constexpr ImGuiWindowFlags flags =
-        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoSavedSettings;
+    constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground;
     if (ImGui::BeginChild("pane", ImVec2(std::max(rect.width(), 1.0f), std::max(rect.height(), 1.0f)), false, flags))
       if (behavior_.pane_ui(id, *tiles_.get_pane(id)) == UiResponse::DragStarted && !tree_.dragged_tile)
         start_drag(id);

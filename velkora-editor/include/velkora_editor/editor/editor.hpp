@@ -1,7 +1,7 @@
 #pragma once
 
 // The editor's state resource: the inspector's values and this frame's events, and the
-// play state.
+// play state; the debug options.
 
 #include <string_view>
 
@@ -22,6 +22,12 @@ struct Editor {
   bool paused = false;
 };
 
+/// When `debug` is on, the workspace paints each pane's view and tile ids over it.
+struct EditorDebugOptions {
+  bool debug = false;
+};
+
 }  // namespace velkora_editor::editor
 
 TARVEN_TYPE_NAME(velkora_editor::editor::Editor, "velkora_editor::editor::Editor");
+TARVEN_TYPE_NAME(velkora_editor::editor::EditorDebugOptions, "velkora_editor::editor::EditorDebugOptions");
