@@ -13,6 +13,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <variant>
 
@@ -77,6 +78,9 @@ struct Projection {
   Eigen::Matrix4f clip_from_view(float width, float height) const;
 };
 
+/// The schedule a camera runs unless it names another.
+inline constexpr std::string_view CameraRenderSchedule = "CameraRender";
+
 struct Camera {
   using Required = std::tuple<transform::Transform, Projection, SyncToRenderWorld>;
   int order = 0;
@@ -87,7 +91,7 @@ struct Camera {
   /// Draw into a 16-bit float main texture instead of one of the target's format.
   bool hdr = false;
   /// The render-world schedule the camera driver runs for this camera.
-  std::string schedule = "CameraRender";
+  std::string schedule = std::string(CameraRenderSchedule);
 };
 
 /// Shifts the projection by `offset` pixels (temporal anti-aliasing).
