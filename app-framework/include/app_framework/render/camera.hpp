@@ -41,7 +41,14 @@ struct TextureViewTarget {
 struct WindowTarget {
   ecs::Entity window;
 };
-using RenderTarget = std::variant<ImageTarget, TextureViewTarget, WindowTarget>;
+/// No surface: the camera draws `width` × `height` pixels into its main textures and
+/// what its passes write (images of their own); nothing is written out, and there is
+/// nothing to take a screenshot of.
+struct SurfacelessTarget {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+using RenderTarget = std::variant<ImageTarget, TextureViewTarget, WindowTarget, SurfacelessTarget>;
 
 /// A part of the target in physical pixels, origin top-left.
 struct Viewport {
