@@ -88,6 +88,20 @@ std::vector<ecs::Entity> live(ecs::World& main, const std::vector<std::optional<
   return out;
 }
 
+std::vector<ecs::Entity> qualifying_cameras(ecs::World& main, const std::vector<std::optional<ecs::Entity>>& slots) {
+  return live<transform::GlobalTransform, BatchableCamera, render::Camera>(main, slots);
+}
+
+/// The instances of a visual that take part: alive, drawable and in a group of `mask`.
+std::vector<ecs::Entity> qualifying_meshes(ecs::World& main, const std::vector<std::optional<ecs::Entity>>& slots,
+                                           std::uint32_t mask) {
+  std::vector<ecs::Entity> out;
+  for (ecs::Entity instance :
+       live<transform::GlobalTransform, BatchableMesh, mesh::Mesh3d, pbr::MeshMaterial3d<pbr::StandardMaterial>>(main, slots))
+    if (mask & (1u << (main.get<BatchableMesh>(instance)->group % 32))) out.push_back(instance);
+  return out;
+}
+
 }  // namespace
 
 BatchRenderImage create_output_texture(BatchRenderOutputs& outputs, std::size_t width, std::size_t height,
@@ -129,8 +143,7 @@ void build_batch_world(ecs::World& main) {
   info.dirty = false;
 
   std::size_t camera_count = 0;
-  for (const auto& slots : info.cameras)
-    camera_count += live<transform::GlobalTransform, BatchableCamera, render::Camera>(main, slots).size();
+  for (const auto& slots : info.cameras) camera_count += qualifying_cameras(main, slots).size();
   if (camera_count == 0) return;
   if (info.world_count == 0) {
     TARVEN_LOG_ERROR("batch_render", "{} scene cameras but no world: batch render mode is not enabled", camera_count);
@@ -155,7 +168,7 @@ void build_batch_world(ecs::World& main) {
   for (const auto& slots : info.cameras) {
     CameraPlan plan;
     bool projected = false;
-    for (ecs::Entity instance : live<transform::GlobalTransform, BatchableCamera, render::Camera>(main, slots)) {
+    for (ecs::Entity instance : qualifying_cameras(main, slots)) {
       plan.views.push_back(view_from_world(*main.get<transform::GlobalTransform>(instance)));
       const BatchableCamera& marker = *main.get<BatchableCamera>(instance);
       plan.width = marker.width;
@@ -189,8 +202,10 @@ void build_batch_world(ecs::World& main) {
     settings.order = 90 + static_cast<int>(index);
     settings.target = render::SurfacelessTarget{output.width, output.height};
     settings.clear_color = render::LinearRgba{0, 0, 0, 0};
+    // No deband dither: its noise follows the pixel position, so a world would look
+    // different in another tile.
     batched.cameras.push_back(main.spawn(settings, render::Camera3d{}, plan.projection, batched_camera_pose(),
-                                         render::Msaa::Off, std::move(camera),
+                                         render::Msaa::Off, render::DebandDither::Disabled, std::move(camera),
                                          basic_render::OverridePass{output.color, output.depth, output.width, output.height},
                                          render_mode(plan.product)));
   }
@@ -199,10 +214,7 @@ void build_batch_world(ecs::World& main) {
   for (std::size_t visual = 0; visual < info.meshes.size(); ++visual) {
     basic_render::BatchedTransform transforms;
     std::optional<ecs::Entity> first;
-    for (ecs::Entity instance :
-         live<transform::GlobalTransform, BatchableMesh, mesh::Mesh3d, pbr::MeshMaterial3d<pbr::StandardMaterial>>(
-             main, info.meshes[visual])) {
-      if (!(mask & (1u << (main.get<BatchableMesh>(instance)->group % 32)))) continue;
+    for (ecs::Entity instance : qualifying_meshes(main, info.meshes[visual], mask)) {
       transforms.transforms.push_back(decompose(*main.get<transform::GlobalTransform>(instance)));
       if (!first) first = instance;
     }
@@ -220,18 +232,23 @@ void build_batch_world(ecs::World& main) {
 void sync_transforms(ecs::World& main) {
   BatchedWorld& batched = main.resource<BatchedWorld>();
   if (batched.cameras.empty() || batched.meshes.empty()) return;
-  for (auto [global, marker] : ecs::query<std::tuple<transform::GlobalTransform, BatchableMesh>>(main).items()) {
-    const auto found = batched.meshes.find(marker.visual_index);
-    if (found == batched.meshes.end()) continue;
-    auto transforms = main.get_mut<basic_render::BatchedTransform>(found->second);
-    if (transforms && marker.world_index < (*transforms)->transforms.size())
-      (*transforms)->transforms[marker.world_index] = decompose(global);
+  // By the recorded slots, as the build went: a removed world's markers keep their old
+  // world index, so the slots, not the markers, say which tile an instance is in.
+  const BatchWorldInfo& info = main.resource<BatchWorldInfo>();
+  const std::uint32_t mask = main.resource<BatchRenderSetting>().group_mask;
+  for (const auto& [visual, mesh] : batched.meshes) {
+    auto transforms = main.get_mut<basic_render::BatchedTransform>(mesh);
+    if (!transforms || visual >= info.meshes.size()) continue;
+    const std::vector<ecs::Entity> instances = qualifying_meshes(main, info.meshes[visual], mask);
+    for (std::size_t i = 0; i < std::min(instances.size(), (*transforms)->transforms.size()); ++i)
+      (*transforms)->transforms[i] = decompose(*main.get<transform::GlobalTransform>(instances[i]));
   }
-  for (auto [global, marker] : ecs::query<std::tuple<transform::GlobalTransform, BatchableCamera>>(main).items()) {
-    if (marker.camera_index >= batched.cameras.size()) continue;
-    auto camera = main.get_mut<basic_render::BatchedCamera>(batched.cameras[marker.camera_index]);
-    if (camera && marker.world_index < (*camera)->view_from_worlds.size())
-      (*camera)->view_from_worlds[marker.world_index] = view_from_world(global);
+  for (std::size_t index = 0; index < batched.cameras.size() && index < info.cameras.size(); ++index) {
+    auto camera = main.get_mut<basic_render::BatchedCamera>(batched.cameras[index]);
+    if (!camera) continue;
+    const std::vector<ecs::Entity> instances = qualifying_cameras(main, info.cameras[index]);
+    for (std::size_t i = 0; i < std::min(instances.size(), (*camera)->view_from_worlds.size()); ++i)
+      (*camera)->view_from_worlds[i] = view_from_world(*main.get<transform::GlobalTransform>(instances[i]));
   }
 }
 

@@ -17,6 +17,7 @@
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework/render/transfer.hpp"
 #include "app_framework/transform/propagate.hpp"
+#include "app_framework_testing/golden.hpp"
 #include "app_framework_testing/gpu_test.hpp"
 #include "basic_render/depth.hpp"
 #include "basic_render/overrides.hpp"
@@ -173,6 +174,64 @@ TEST_F(BatchRenderTest, FiveWorldsFillFiveTilesOfEveryOutputAndTheBuffersHoldThe
     EXPECT_NEAR(depth[n * side * side + 2 * side + 2], 3.0f, 3.0f * 1e-5f) << "tile " << n;
   }
   for (std::uint32_t n = 5; n < 9; ++n) EXPECT_EQ(element(n, 32, 32, 0), 0.0f) << "tile " << n << " holds no world";
+  EXPECT_TRUE(std::isinf(depth[5 * side * side + 32 * side + 32])) << "nothing drawn: infinitely far";
+
+  image::Image picture = image::Image::render_target(192, 192, render::TextureFormat::Rgba8Unorm);
+  picture.data.resize(texels.size());
+  std::memcpy(picture.data.data(), texels.data(), texels.size());
+  EXPECT_TRUE(app_framework_testing::matches_golden(picture, "batch-render", "five_worlds_rgb"));
+}
+
+TEST_F(BatchRenderTest, EveryTileEqualsTheOneWorldBatchOfItsWorldBitForBit) {
+  auto& app = make_app();
+  add_batch_plugins(app);
+  for (std::size_t w = 0; w < 3; ++w) spawn_world(app, w, {BatchOutputFormat::Rgb});
+  app.update();
+  ASSERT_TRUE(render_batch(app));
+  const auto three = read_texels(app, *app.world().resource<BatchRenderOutputs>().images[0].color);
+  ASSERT_EQ(three.size(), 128u * 128 * 4);
+
+  // Worlds 0 and 1 removed: world 2 alone, the whole of a 64 × 64 output.
+  ecs::trigger(app.world(), RemoveOneWorldEvent{0});
+  ecs::trigger(app.world(), RemoveOneWorldEvent{0});
+  app.update();
+  const auto& outputs = app.world().resource<BatchRenderOutputs>();
+  ASSERT_EQ(outputs.world_count, 1u);
+  ASSERT_EQ(outputs.images[0].width, side);
+  ASSERT_TRUE(render_batch(app));
+  const auto one = read_texels(app, *outputs.images[0].color);
+  ASSERT_EQ(one.size(), side * side * 4u);
+  int different = 0;
+  for (std::uint32_t v = 0; v < side; ++v)
+    for (std::uint32_t u = 0; u < side; ++u)
+      for (std::uint32_t c = 0; c < 4; ++c)
+        if (three[((side + v) * 128 + u) * 4 + c] != one[(v * side + u) * 4 + c] && ++different < 12)
+          ADD_FAILURE() << u << "," << v << "," << c << ": " << int(three[((side + v) * 128 + u) * 4 + c]) << " vs "
+                        << int(one[(v * side + u) * 4 + c]);
+  EXPECT_EQ(different, 0) << "tile 2 (column 0, row 1) against the one-world batch";
+}
+
+TEST_F(BatchRenderTest, SegmentationHoldsVisualIndexPlusOneAndRgbDepthHasDepthAsElementThree) {
+  auto& app = make_app();
+  add_batch_plugins(app);
+  for (std::size_t w = 0; w < 2; ++w) spawn_world(app, w, {BatchOutputFormat::Segmentation, BatchOutputFormat::RgbDepth});
+  app.update();
+  const auto buffers = read_back_buffers(app);
+  ASSERT_TRUE(render_batch(app));
+  const auto ids = read<std::uint32_t>(app, buffers[0]);
+  const auto rgbd = read<float>(app, buffers[1]);
+  ASSERT_EQ(ids.size(), 4u * side * side);
+  ASSERT_EQ(rgbd.size(), 4u * side * side * 4);
+  for (std::uint32_t n = 0; n < 2; ++n) {
+    const std::uint32_t centre = n * side * side + 32 * side + 32, corner = n * side * side + 2 * side + 2;
+    EXPECT_EQ(ids[centre], 2u) << "the box, visual 1, in tile " << n;
+    EXPECT_EQ(ids[corner], 1u) << "the plane, visual 0, in tile " << n;
+    EXPECT_FLOAT_EQ(rgbd[centre * 4], 1.0f);
+    // The box's near face at z = 0.4, 2.6 m from the camera.
+    EXPECT_NEAR(rgbd[centre * 4 + 3], 2.6f, 2.6f * 1e-5f) << "tile " << n;
+    EXPECT_NEAR(rgbd[corner * 4 + 3], 3.0f, 3.0f * 1e-5f) << "tile " << n;
+  }
+  EXPECT_EQ(ids[2 * side * side + 32 * side + 32], 0u) << "tile 2 holds no world";
 }
 
 }  // namespace
