@@ -19,6 +19,10 @@ void remove_one_world(const app_framework::ecs::Trigger<RemoveOneWorldEvent>& tr
 void shut_down_batch_render(const app_framework::ecs::Trigger<ShutDownBatchRenderEvent>& trigger,
                             app_framework::ecs::Commands& commands);
 
+void export_images(const app_framework::ecs::Trigger<CaptureImagesEvent>& trigger, app_framework::ecs::Commands& commands);
+void extract_depth_captures(app_framework::ecs::World& render);
+void capture_depth_images(app_framework::ecs::World& render);
+
 void extract_batch_render_outputs(app_framework::ecs::World& render);
 void export_buffer_to_main_world(app_framework::ecs::World& render);
 void init_linearization_pipeline(app_framework::ecs::World& render);

@@ -48,10 +48,20 @@ void BatchRenderPlugin::build(app::App& app) {
   ecs::World& main = app.world();
   ecs::add_observer<ShutDownBatchRenderEvent>(main, &shut_down_batch_render);
   ecs::add_observer<RemoveOneWorldEvent>(main, &remove_one_world);
+  ecs::add_observer<CaptureImagesEvent>(main, &export_images);
   main.init_resource<BatchedWorld>();
   main.init_resource<BatchWorldInfo>();
   main.init_resource<BatchRenderOutputs>();
   main.init_resource<BatchRenderSetting>();
+  app::SubApp& sub = render::render_app(app);
+  if (render::find_render_device(sub.world())) {
+    sub.schedule(render::ExtractSchedule)
+        .add_systems(app::system("batch_render::extract_depth_captures", &extract_depth_captures));
+    sub.schedule(render::Render)
+        .add_systems(app::system("batch_render::capture_depth_images", &capture_depth_images)
+                         .in_set(std::string(render::RenderSet::Render))
+                         .after("drive_cameras"));
+  }
   app.schedule(app::Update).add_systems(app::system("batch_render::sync_transforms", &sync_transforms));
   app.schedule(app::Update)
       .add_systems(app::chain(app::system("batch_render::on_batch_entity_added", &on_batch_entity_added),

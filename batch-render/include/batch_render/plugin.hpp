@@ -10,16 +10,20 @@
 // Observers:           RemoveOneWorldEvent, ShutDownBatchRenderEvent, CaptureImagesEvent
 // Render world:
 //   ExtractSchedule    batch_render::extract_batch_render_outputs,
-//                      batch_render::export_buffer_to_main_world (once)
+//                      batch_render::export_buffer_to_main_world (once),
+//                      batch_render::extract_depth_captures
 //   RenderStartup      batch_render::init_linearization_pipeline
 //   PrepareBindGroups  batch_render::prepare_io_bind_group, prepare_read_back_io_bind_group,
 //                      prepare_para_bind_group
-//   Render             batch_render::linearization_compute, after drive_cameras
+//   Render             batch_render::linearization_compute, batch_render::capture_depth_images,
+//                      after drive_cameras
 //
 // With CpuReadBack true and ComputeReadbackBuffers given, the first outputs (as many as
 // there are buffers) are packed into those buffers instead, for render::read_buffer.
 
 #include <cstdint>
+#include <filesystem>
+#include <span>
 #include <map>
 #include <memory>
 #include <vector>
@@ -83,6 +87,19 @@ struct LinearizationPipeline {
   std::map<BatchOutputFormat, app_framework::render::CachedPipelineId> pipelines;
 };
 
+/// Depth images to write as PNG (main world until extracted, then render world).
+struct PendingDepthCaptures {
+  struct Capture {
+    app_framework::asset::Handle<app_framework::image::Image> image;
+    std::filesystem::path path;
+  };
+  std::vector<Capture> captures;
+};
+
+/// A grey RGBA8 picture of `depth` (row by row): the largest finite depth white, 0 black,
+/// infinitely far white.
+app_framework::image::Image depth_picture(std::span<const float> depth, std::uint32_t width, std::uint32_t height);
+
 /// Appends a square output of min(width, height) · tiles_per_row pixels a side with the
 /// product's images and returns it. Faults on a zero size or grid.
 BatchRenderImage create_output_texture(BatchRenderOutputs& outputs, std::size_t width, std::size_t height,
@@ -102,6 +119,7 @@ public:
 
 }  // namespace batch_render
 
+TARVEN_TYPE_NAME(batch_render::PendingDepthCaptures, "batch_render::PendingDepthCaptures");
 TARVEN_TYPE_NAME(batch_render::CpuReadBack, "batch_render::CpuReadBack");
 TARVEN_TYPE_NAME(batch_render::ComputeReadbackBuffers, "batch_render::ComputeReadbackBuffers");
 TARVEN_TYPE_NAME(batch_render::ComputeStorageBuffer, "batch_render::ComputeStorageBuffer");

@@ -234,5 +234,46 @@ TEST_F(BatchRenderTest, SegmentationHoldsVisualIndexPlusOneAndRgbDepthHasDepthAs
   EXPECT_EQ(ids[2 * side * side + 32 * side + 32], 0u) << "tile 2 holds no world";
 }
 
+TEST_F(BatchRenderTest, CapturingImagesWritesTheColourOutputAndAGreyDepthPicture) {
+  auto& app = make_app();
+  add_batch_plugins(app);
+  for (std::size_t w = 0; w < 2; ++w) spawn_world(app, w, {BatchOutputFormat::RgbDepth});
+  app.update();
+  ASSERT_TRUE(render_batch(app));
+  const std::filesystem::path directory = output_dir() / "batch-render-capture";
+  std::filesystem::remove_all(directory);
+  std::filesystem::create_directories(directory);
+  ecs::trigger(app.world(), CaptureImagesEvent{directory});
+  const auto colour_file = directory / "screen_shot_color_0.png", depth_file = directory / "screen_shot_depth_0.png";
+  for (int i = 0; i < 20 && !(std::filesystem::exists(colour_file) && std::filesystem::exists(depth_file)); ++i)
+    app.update();
+  render::render_device(render::render_app(app).world()).wait_idle();
+
+  const auto colour = app_framework_testing::read_png(colour_file);
+  ASSERT_TRUE(colour);
+  const auto texels = read_texels(app, *app.world().resource<BatchRenderOutputs>().images[0].color);
+  ASSERT_EQ(colour->data.size(), texels.size());
+  EXPECT_EQ(std::memcmp(colour->data.data(), texels.data(), texels.size()), 0);
+  const auto depth = app_framework_testing::read_png(depth_file);
+  ASSERT_TRUE(depth);
+  EXPECT_EQ(depth->width, 128u);
+  // Tile 0's corner shows the plane at 3 m, the largest finite depth: white; its centre
+  // the box at 2.6 m: 2.6 / 3 of white.
+  const auto grey = [&](std::uint32_t x, std::uint32_t y) { return std::to_integer<int>(depth->data[(y * 128 + x) * 4]); };
+  EXPECT_EQ(grey(2, 2), 255);
+  EXPECT_NEAR(grey(32, 32), std::lround(255 * 2.6 / 3.0), 1);
+}
+
+TEST(DepthPicture, TheLargestFiniteDepthIsWhiteAndNothingDrawnIsWhiteToo) {
+  const float depth[] = {0.0f, 1.0f, 2.0f, std::numeric_limits<float>::infinity()};
+  const image::Image picture = depth_picture(depth, 2, 2);
+  const auto grey = [&](int i) { return std::to_integer<int>(picture.data[i * 4]); };
+  EXPECT_EQ(grey(0), 0);
+  EXPECT_EQ(grey(1), 128);
+  EXPECT_EQ(grey(2), 255);
+  EXPECT_EQ(grey(3), 255);
+  EXPECT_EQ(std::to_integer<int>(picture.data[3]), 255);
+}
+
 }  // namespace
 }  // namespace batch_render
