@@ -7,6 +7,7 @@
 #include "app_framework/mesh/mesh_instance.hpp"
 #include "app_framework/mesh/primitives.hpp"
 #include "app_framework/render/core_3d.hpp"
+#include "app_framework/render/dynamic_uniform_buffer.hpp"
 #include "app_framework/render/gpu_image.hpp"
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/render_plugin.hpp"
@@ -107,6 +108,15 @@ TEST_F(MultiViewTest, EachWorldIsDrawnIntoItsTileWithItsOwnMeshTransform) {
     EXPECT_EQ(color[tile_centre(w) - tile / 2 + 1], 0u) << "the tile's left edge shows no box";
   }
   EXPECT_EQ(color[tile_centre(3)], 0u) << "tile 3 holds no world";
+}
+
+// The writer of the batch uniforms at a device alignment of 256: two cameras of four
+// views fill slots 0 … 768 and 1024 … 1792.
+TEST_F(MultiViewTest, SlotsOfTwoCamerasOfFourViewsAtAnAlignmentOf256) {
+  render::DynamicUniformBuffer matrices(device(), "", batch_uniform_stride(256));
+  std::vector<std::uint32_t> offsets;
+  for (int i = 0; i < 8; ++i) offsets.push_back(matrices.push(Eigen::Matrix4f::Identity().eval()));
+  EXPECT_EQ(offsets, (std::vector<std::uint32_t>{0, 256, 512, 768, 1024, 1280, 1536, 1792}));
 }
 
 }  // namespace basic_render_test
