@@ -138,7 +138,7 @@ void prepare_io_bind_group(ecs::World& render) {
   ComputeStorageBuffer storage;
   for (const auto& buffer : buffers) storage.buffers.push_back({buffer, buffer->size()});
   render.insert_resource(std::move(storage));
-  render.insert_resource(LinearizationTargets{std::move(*targets)});
+  render.insert_resource(LinearizationTargets{inputs->generation, std::move(*targets)});
   seen = inputs->generation;
 }
 
@@ -147,16 +147,21 @@ void prepare_read_back_io_bind_group(ecs::World& render) {
   const auto* read_back = render.get_resource<ComputeReadbackBuffers>();
   auto& seen = render.init_resource<ReadBackGeneration>().seen;
   if (!inputs || !inputs->ready || !read_back || seen == inputs->generation) return;
-  const std::size_t count = std::min(inputs->images.size(), read_back->buffers.size());
+  // The first outputs, as many as there are buffers; a buffer that cannot hold its
+  // output ends the list there.
+  std::size_t count = std::min(inputs->images.size(), read_back->buffers.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto& buffer = read_back->buffers[i];
+    if (buffer && buffer->size() >= buffer_size(inputs->images[i]) && (buffer->usage() & render::BufferUsage::Storage))
+      continue;
+    TARVEN_LOG_ERROR("batch_render", "Read-back buffer {} cannot hold output {}: {} bytes of storage needed", i, i,
+                     buffer_size(inputs->images[i]));
+    count = i;
+  }
   std::vector<std::shared_ptr<render::Buffer>> buffers(read_back->buffers.begin(), read_back->buffers.begin() + count);
-  for (std::size_t i = 0; i < count; ++i)
-    if (!buffers[i] || buffers[i]->size() < buffer_size(inputs->images[i]) ||
-        !(buffers[i]->usage() & render::BufferUsage::Storage))
-      tarven_utils::fault(fmt::format("Read-back buffer {} cannot hold output {} ({} bytes of storage)", i, i,
-                                      buffer_size(inputs->images[i])));
   auto targets = make_targets(render, count, buffers);
   if (!targets) return;
-  render.insert_resource(LinearizationCpuTargets{std::move(*targets)});
+  render.insert_resource(LinearizationCpuTargets{inputs->generation, std::move(*targets)});
   seen = inputs->generation;
 }
 
@@ -165,7 +170,7 @@ void prepare_para_bind_group(ecs::World& render) {
   if (!inputs || !inputs->ready) return;
   render::RenderDevice& device = render::render_device(render);
   const auto& layout = render.resource<LinearizationPipeline>().para_uniform;
-  LinearizationParaBindGroup groups;
+  LinearizationParaBindGroup groups{inputs->generation, {}};
   for (const BatchRenderImage& image : inputs->images) {
     if (image.width != image.height || image.tiles_per_row == 0)
       tarven_utils::fault(fmt::format("A batch output of {} x {} on {} tiles a row cannot be linearised", image.width,
@@ -185,14 +190,15 @@ void linearization_compute(ecs::World& render) {
   const auto* groups = render.get_resource<LinearizationParaBindGroup>();
   const auto* read_back = render.get_resource<CpuReadBack>();
   const bool to_cpu = read_back && read_back->enabled && cpu_targets;
-  const std::vector<LinearizationTarget>* targets =
-      to_cpu ? &cpu_targets->targets : export_targets ? &export_targets->targets : nullptr;
-  if (!targets || !groups) return;
+  if (!groups || !(to_cpu || export_targets)) return;
+  const std::uint32_t generation = to_cpu ? cpu_targets->generation : export_targets->generation;
+  // Targets of another generation than the parameters wait for their own.
+  if (generation != groups->generation) return;
+  const std::vector<LinearizationTarget>* targets = to_cpu ? &cpu_targets->targets : &export_targets->targets;
   const auto& pipeline = render.resource<LinearizationPipeline>();
   render::PipelineCache& cache = render::pipeline_cache(render);
   render::ComputePass pass = render::command_encoder(render).begin_compute_pass();
   for (const LinearizationTarget& target : *targets) {
-    if (target.output >= groups->groups.size()) continue;  // outputs of an older generation
     const auto id = pipeline.pipelines.find(target.product);
     if (id == pipeline.pipelines.end())
       tarven_utils::fault(fmt::format("Missing format :{} pipeline!", variant_name(target.product)));

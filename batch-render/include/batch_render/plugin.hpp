@@ -71,14 +71,18 @@ struct LinearizationTarget {
   std::uint32_t width = 0, height = 0;
   BatchOutputFormat product = BatchOutputFormat::Rgb;
 };
+/// Targets and parameter groups are paired only within one generation of outputs.
 struct LinearizationTargets {
+  std::uint32_t generation = 0;
   std::vector<LinearizationTarget> targets;
 };
 struct LinearizationCpuTargets {
+  std::uint32_t generation = 0;
   std::vector<LinearizationTarget> targets;
 };
 /// One parameter group per output.
 struct LinearizationParaBindGroup {
+  std::uint32_t generation = 0;
   std::vector<std::shared_ptr<app_framework::render::BindGroup>> groups;
 };
 struct LinearizationPipeline {

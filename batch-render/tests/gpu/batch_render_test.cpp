@@ -264,6 +264,22 @@ TEST_F(BatchRenderTest, CapturingImagesWritesTheColourOutputAndAGreyDepthPicture
   EXPECT_NEAR(grey(32, 32), std::lround(255 * 2.6 / 3.0), 1);
 }
 
+TEST_F(BatchRenderTest, WithFewerReadBackBuffersThanOutputsTheFirstAreReadBack) {
+  auto& app = make_app();
+  add_batch_plugins(app);
+  spawn_world(app, 0, {BatchOutputFormat::LinearUnnormalizedDepth, BatchOutputFormat::Rgb});
+  app.update();
+  auto buffers = read_back_buffers(app);
+  buffers.pop_back();
+  app.world().insert_resource(ComputeReadbackBuffers{buffers});
+  ASSERT_TRUE(render_batch(app));
+  const auto depth = read<float>(app, buffers[0]);
+  ASSERT_EQ(depth.size(), side * side);
+  EXPECT_NEAR(depth[2 * side + 2], 3.0f, 3.0f * 1e-5f);
+  const auto& targets = render::render_app(app).world().resource<LinearizationCpuTargets>().targets;
+  EXPECT_EQ(targets.size(), 1u);
+}
+
 TEST(DepthPicture, TheLargestFiniteDepthIsWhiteAndNothingDrawnIsWhiteToo) {
   const float depth[] = {0.0f, 1.0f, 2.0f, std::numeric_limits<float>::infinity()};
   const image::Image picture = depth_picture(depth, 2, 2);
