@@ -56,8 +56,15 @@ RenderDevice& GpuTest::device() {
 }
 
 app_framework::app::App& GpuTest::make_app() {
+  return make_app([](app_framework::render::RenderCreation&) {});
+}
+
+app_framework::app::App& GpuTest::make_app(
+    const std::function<void(app_framework::render::RenderCreation&)>& adjust) {
+  app_framework::render::RenderCreation creation = test_creation();
+  adjust(creation);
   app_ = std::make_unique<app_framework::app::App>();
-  app_->add_plugins(app_framework::render::RenderPlugin(test_creation()));
+  app_->add_plugins(app_framework::render::RenderPlugin(std::move(creation)));
   return *app_;
 }
 

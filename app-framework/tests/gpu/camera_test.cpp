@@ -201,4 +201,38 @@ TEST_F(CameraTest, AScreenshotSavedToDiskDecodesToTheCapturedPixels) {
   EXPECT_EQ(decoded->data, captured->data);
 }
 
+TEST_F(CameraTest, ASurfacelessCameraRunsItsScheduleOnMainTexturesOfItsSizeAndWritesNothingOut) {
+  auto& app = make_app();
+  int drawn = 0;
+  add_fullscreen_pass(app, "UvGradient", uv_gradient, drawn);
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> main_size;
+  render_app(app).schedule("UvGradient").add_systems(
+      app_framework::app::system("main_size", [&](app_framework::ecs::World& render) {
+        const auto* target = render.get<ViewTarget>(render.resource<CurrentView>().entity);
+        if (!target) return;
+        const Texture& main = target->main_texture_view()->texture();
+        main_size = std::pair{main.width(), main.height()};
+        EXPECT_EQ(target->out().view, nullptr);
+      }));
+  Camera camera;
+  camera.target = SurfacelessTarget{40, 24};
+  camera.schedule = "UvGradient";
+  const auto entity = app.world().spawn(camera);
+  ASSERT_TRUE(update_until(app, [&] { return drawn > 0; }));
+  ASSERT_TRUE(main_size);
+  EXPECT_EQ(*main_size, (std::pair<std::uint32_t, std::uint32_t>{40, 24}));
+
+  // Nothing to capture: a screenshot of it never completes, and nothing fails.
+  bool captured = false;
+  auto& world = app.world();
+  const auto shot = world.spawn(Screenshot{SurfacelessTarget{40, 24}});
+  app_framework::ecs::observe<ScreenshotCaptured>(
+      world, shot, [&](const app_framework::ecs::Trigger<ScreenshotCaptured>&, app_framework::ecs::Commands&) {
+        captured = true;
+      });
+  for (int i = 0; i < 3; ++i) app.update();
+  EXPECT_FALSE(captured);
+  EXPECT_TRUE(world.is_alive(entity));
+}
+
 }  // namespace app_framework_test

@@ -9,6 +9,8 @@
 #include "app_framework/mesh/mesh_instance.hpp"
 #include "app_framework/pbr/lights.hpp"
 #include "app_framework/render/core_3d.hpp"
+#include "app_framework/render/render_plugin.hpp"
+#include "app_framework/render/view.hpp"
 #include "app_framework/transform/transform.hpp"
 #include "app_framework_testing/golden.hpp"
 #include "app_framework_testing/gpu_test.hpp"
@@ -253,6 +255,27 @@ TEST_F(PbrForwardTest, AnHdrCameraTonemapsInItsOwnPassWithAcesFitted) {
   const Eigen::Array3f b = va * (0.983729f * va + 0.4329510f) + 0.238081f;
   const Eigen::Vector3f expected = (out * (a / b).matrix()).cwiseMax(0.0f).cwiseMin(1.0f);
   EXPECT_TRUE(near_color(texel(*picture, 64, 64), expected, 1));
+}
+
+// A 3-D camera that names a schedule of its own keeps its 3-D settings and view
+// bindings but is driven through that schedule, not Core3d.
+TEST_F(PbrForwardTest, A3dCameraWithItsOwnScheduleRunsItInsteadOfCore3d) {
+  auto& app = make_app();
+  add_pbr_plugins(app);
+  int own = 0, core = 0;
+  render::render_app(app).schedule(render::Core3d).add_systems(
+      app::system("count_core", [&](ecs::World&) { ++core; }));
+  render::render_app(app).schedule("Batched").add_systems(app::system("count_own", [&](ecs::World& render) {
+    ++own;
+    EXPECT_TRUE(render.has<render::ExtractedCamera3d>(render.resource<render::CurrentView>().entity));
+  }));
+  const PbrCamera camera = spawn_camera_3d(app, {0, 0, 3}, Eigen::Vector3f::Zero());
+  app.world().get_mut<render::Camera>(camera.entity).value()->schedule = "Batched";
+  spawn_mesh(app, mesh::cuboid({0.5f, 0.5f, 0.5f}), unlit(1, 0, 0), Eigen::Vector3f::Zero());
+  app.update();
+  app.update();
+  EXPECT_EQ(own, 2);
+  EXPECT_EQ(core, 0);
 }
 
 }  // namespace app_framework_test

@@ -32,6 +32,7 @@
 #include "app_framework/mesh/mesh.hpp"
 #include "app_framework/mesh/slab_allocator.hpp"
 #include "app_framework/pbr/material.hpp"
+#include "app_framework/pbr/material_plugin.hpp"
 #include "app_framework/pbr/mesh_pipeline.hpp"
 #include "app_framework/render/cached_pipeline_id.hpp"
 #include "app_framework/render/core_3d.hpp"
@@ -39,6 +40,7 @@
 #include "app_framework/render/pipeline_cache.hpp"
 #include "app_framework/render/texture_cache.hpp"
 #include "basic_render/depth.hpp"
+#include "basic_render/multi_view.hpp"
 #include "basic_render/segmentation.hpp"
 #include "tarven_utils/type_name.hpp"
 
@@ -52,9 +54,9 @@ enum class CameraRenderMode : std::uint8_t {
   ColorDepth = 3,    ///< as Color, and the depth conversion: batched cameras only
 };
 
-/// Whether an unbatched camera in `mode` is drawn by the override pass.
-constexpr bool drawn_by_override(CameraRenderMode mode) {
-  return mode == CameraRenderMode::Segmentation || mode == CameraRenderMode::Depth;
+/// Whether a camera in `mode` is drawn by the override pass: a batched one always.
+constexpr bool drawn_by_override(CameraRenderMode mode, bool batched = false) {
+  return batched || mode == CameraRenderMode::Segmentation || mode == CameraRenderMode::Depth;
 }
 /// Whether `mode` converts the override depth into `depth_image`.
 constexpr bool converts_depth(CameraRenderMode mode) {
@@ -102,6 +104,8 @@ struct OverrideMaterialPipelineKey {
   /// The view's key, the material's alpha-mode bits.
   std::uint64_t mesh_key = 0;
   CameraRenderMode mode = CameraRenderMode::Segmentation;
+  /// A batched view's pipeline: the multi-view vertex stage and groups 4–5.
+  bool batched = false;
   auto operator<=>(const OverrideMaterialPipelineKey&) const = default;
 };
 
@@ -117,10 +121,18 @@ struct OverridePipeline {
 
 struct OverridePipelineSpecializer {
   const OverridePipeline& pipeline;
+  /// What batched keys add (needed by them only).
+  const BatchRenderPipeline* batch = nullptr;
+  /// The mesh's material (needed by the colour modes only).
+  const app_framework::pbr::PreparedMaterial* material = nullptr;
   /// The mesh pipeline for `key.mesh_key` and `layout`, labelled "Override Pipeline":
   ///   Segmentation  group 3 = "id_layout", the segmentation fragment stage, one R32Uint target
   ///   Depth         group 3 = the empty layout, no fragment stage, no colour target
-  /// Faults for Color and ColorDepth, which only batched cameras draw.
+  ///   Color, ColorDepth (batched only)  group 3 = the material's, its fragment stage,
+  ///                 one Rgba8Unorm target
+  /// A batched key has the multi-view vertex stage and groups 4 (view) and 5 (mesh).
+  /// Faults for the colour modes of an unbatched key, and when `batch` or `material` is
+  /// missing where needed.
   app_framework::render::RenderPipelineDescriptor specialize(const OverrideMaterialPipelineKey& key,
                                                              const app_framework::mesh::MeshVertexLayoutKey& layout) const;
 };

@@ -17,7 +17,7 @@ void override_pass(ecs::World& render) {
   const auto* pass = render.get<OverridePass>(view);
   const auto* phase = render.get<OverridePhase>(view);
   const auto* depth = render.get<OverrideDepthTexture>(view);
-  if (!mode || !drawn_by_override(*mode) || !pass || !phase || !depth) return;
+  if (!mode || !drawn_by_override(*mode, render.has<ExtractedBatchCamera>(view)) || !pass || !phase || !depth) return;
   std::vector<render::ColorAttachment> colors;
   if (*mode != CameraRenderMode::Depth) {
     const render::GpuImage* image =

@@ -11,6 +11,7 @@ using namespace app_framework;
 void OverrideCorePlugin::build(app::App& app) {
   app.add_plugins(SegmentationPlugin{});
   app.add_plugins(DepthPlugin{});
+  app.add_plugins(MultiViewPlugin{});
   app.add_plugins(PostResolvePlugin{});
   app.add_plugins(render::ExtractComponentPlugin<CameraRenderMode>{});
   app::SubApp* sub = app.find_sub_app(render::RenderApp);
@@ -47,6 +48,8 @@ void OverrideCorePlugin::build(app::App& app) {
       .add_systems(app::system("basic_render::override_pass", &override_pass)
                        .after(in(render::Core3dSet::MainTransparentPass))
                        .before(in(render::Core3dSet::EarlyPostProcess)));
+  // Batched cameras draw only through the override pass.
+  sub->schedule(Batch3d).add_systems(app::system("basic_render::override_pass", &override_pass));
 }
 
 }  // namespace basic_render

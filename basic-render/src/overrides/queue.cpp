@@ -6,6 +6,7 @@
 #include "app_framework/render/view.hpp"
 #include "basic_render/overrides.hpp"
 #include "override_systems.hpp"
+#include "../multi_view/multi_view_draw.hpp"
 
 namespace basic_render {
 
@@ -20,9 +21,11 @@ void queue_phase(ecs::World& render) {
     OverridePhase& phase = *render.get_mut<OverridePhase>(view).value();
     phase.clear();
     const auto entry = cache.views.find(view);
-    if (!drawn_by_override(mode) || entry == cache.views.end()) continue;
-    const render::DrawFunctionId draw =
-        mode == CameraRenderMode::Segmentation ? segmentation_draw_function(render) : depth_draw_function(render);
+    const bool batched = render.has<ExtractedBatchCamera>(view);
+    if (!drawn_by_override(mode, batched) || entry == cache.views.end()) continue;
+    const render::DrawFunctionId draw = batched ? get_batch_render_command(render, mode)
+                                        : mode == CameraRenderMode::Segmentation ? segmentation_draw_function(render)
+                                                                                 : depth_draw_function(render);
     for (ecs::Entity entity : view_meshes.visible) {
       const auto pipeline = entry->second.find(entity);
       const mesh::RenderMeshInstance* instance = instances.get(entity);

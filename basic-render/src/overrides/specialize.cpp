@@ -42,7 +42,20 @@ render::RenderPipelineDescriptor OverridePipelineSpecializer::specialize(const O
       break;
     case CameraRenderMode::Color:
     case CameraRenderMode::ColorDepth:
-      tarven_utils::fault("Only batched cameras draw colour through the override pass");
+      if (!key.batched) tarven_utils::fault("Only batched cameras draw colour through the override pass");
+      if (!material) tarven_utils::fault("A colour override pipeline needs the mesh's material");
+      d.layout.bind_group_layouts.push_back(material->layout);
+      d.fragment->module = material->fragment.module;
+      d.fragment->entry = material->fragment.entry;
+      d.targets = {{render::TextureFormat::Rgba8Unorm, render::BlendMode::Replace}};
+      break;
+  }
+  if (key.batched) {
+    if (!batch) tarven_utils::fault("A batched override pipeline needs the batch layouts");
+    d.vertex.module = batch->shader.module;
+    d.vertex.entry = batch->shader.entry;
+    d.layout.bind_group_layouts.push_back(batch->view_layout);
+    d.layout.bind_group_layouts.push_back(batch->mesh_layout);
   }
   d.label = "Override Pipeline";
   return d;
@@ -54,7 +67,7 @@ void check_views_need_specialization(ecs::World& render) {
   for (auto [view, mode] :
        ecs::query<std::tuple<ecs::Entity, CameraRenderMode>, ecs::With<render::ExtractedView>, ecs::With<OverridePass>>(render)
            .items()) {
-    if (!drawn_by_override(mode)) {
+    if (!drawn_by_override(mode, render.has<ExtractedBatchCamera>(view))) {
       cache.modes.erase(view);
       continue;
     }
@@ -73,7 +86,7 @@ void specialize_phase(ecs::World& render) {
   const auto& instances = render.resource<mesh::RenderMeshInstances>();
   const auto& meshes = render.resource<render::RenderAssets<mesh::RenderMesh>>();
   const auto& materials = render.resource<pbr::RenderMeshMaterials>();
-  const OverridePipelineSpecializer specializer{render.resource<OverridePipeline>()};
+  OverridePipelineSpecializer specializer{render.resource<OverridePipeline>(), render.get_resource<BatchRenderPipeline>()};
   render::PipelineCache& pipeline_cache = render::pipeline_cache(render);
 
   std::set<ecs::Entity> seen;
@@ -81,7 +94,8 @@ void specialize_phase(ecs::World& render) {
        ecs::query<std::tuple<ecs::Entity, CameraRenderMode>, ecs::With<OverridePass>, ecs::With<render::ExtractedView>>(render)
            .items()) {
     seen.insert(view);
-    if (!drawn_by_override(mode)) {
+    const bool batched = render.has<ExtractedBatchCamera>(view);
+    if (!drawn_by_override(mode, batched)) {
       cache.views.erase(view);
       continue;
     }
@@ -107,10 +121,11 @@ void specialize_phase(ecs::World& render) {
       }
       const OverrideMaterialPipelineKey key{material->material_type, material->settings,
                                             (view_meshes->key | pbr::alpha_mode_pipeline_key(material->alpha_mode)).bits,
-                                            mode};
+                                            mode, batched};
       const render::CachedPipelineId id =
           pipelines.pipelines.specialize(pipeline_cache, {mesh->layout, key}, [&](const auto& k) {
             ++pipelines.specializations;
+            specializer.material = material;
             return specializer.specialize(k.second, k.first);
           });
       if (const auto error = pipeline_cache.error(id)) {

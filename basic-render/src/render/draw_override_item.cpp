@@ -20,7 +20,7 @@ render::DrawFunctionId registered_draw_function(ecs::World& render,
 }
 
 void draw_override_item(ecs::World& render, render::RenderPass& pass, ecs::Entity view, const OverrideItem& item,
-                        const std::function<void(render::RenderPass&)>& bind_group_3) {
+                        const std::function<void(render::RenderPass&)>& bind_group_3, const DrawOverrideMesh& draw) {
   auto pipeline = render::pipeline_cache(render).get_pipeline(item.batch_set_key.pipeline);
   const mesh::RenderMeshInstance* instance = render.resource<mesh::RenderMeshInstances>().get(item.entity);
   const mesh::RenderMesh* mesh =
@@ -29,7 +29,8 @@ void draw_override_item(ecs::World& render, render::RenderPass& pass, ecs::Entit
   pass.set_pipeline(pipeline);
   if (!pbr::bind_mesh_view_groups(render, pass, view, item.entity)) return;
   bind_group_3(pass);
-  mesh->draw(pass, render.resource<mesh::MeshAllocator>());
+  if (draw) draw(pass, *mesh, render.resource<mesh::MeshAllocator>());
+  else mesh->draw(pass, render.resource<mesh::MeshAllocator>());
 }
 
 }  // namespace basic_render

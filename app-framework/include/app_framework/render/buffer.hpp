@@ -2,13 +2,16 @@
 
 // A GPU buffer with its own memory allocation. Buffers that the host maps (MapRead,
 // MapWrite) live in host-visible coherent memory and stay mapped; the others prefer
-// device-local memory.
+// device-local memory. Exportable buffers (create_exportable) live in memory another
+// Vulkan device or API can import through an opaque POSIX file descriptor.
 
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include <vulkan/vulkan.h>
 
@@ -36,10 +39,33 @@ struct BufferDescriptor {
   std::uint32_t usage = 0;  ///< BufferUsage bits
 };
 
+/// Why an exportable buffer or its descriptor could not be made.
+struct BufferExportError {
+  enum class Stage {
+    Unsupported,   ///< the device was made without VK_KHR_external_memory_fd
+    CreateBuffer,  ///< vkCreateBuffer
+    NoMemoryType,  ///< no device-local memory type fits the buffer
+    Allocate,      ///< vkAllocateMemory with export information
+    Bind,          ///< vkBindBufferMemory
+    GetFd,         ///< vkGetMemoryFdKHR
+  };
+  Stage stage;
+  VkResult result = VK_SUCCESS;
+  std::string message() const;
+  /// The Vulkan result's name ("VK_ERROR_OUT_OF_DEVICE_MEMORY").
+  std::string_view result_text() const;
+};
+
 class Buffer {
 public:
   /// Faults on a zero size or no usage.
   static std::shared_ptr<Buffer> create(RenderDevice& device, const BufferDescriptor& descriptor);
+  /// A device-local buffer whose memory (of the first device-local type, in index order,
+  /// that the buffer allows) is allocated exportable as an opaque file descriptor. It is
+  /// used like any other buffer: the encoder places its barriers. Never host-mapped, so
+  /// MapRead and MapWrite fault like a zero size or no usage.
+  static std::expected<std::shared_ptr<Buffer>, BufferExportError> create_exportable(
+      RenderDevice& device, const BufferDescriptor& descriptor);
   ~Buffer();
   Buffer(const Buffer&) = delete;
   Buffer& operator=(const Buffer&) = delete;
@@ -52,6 +78,14 @@ public:
   /// the GPU work that wrote it has finished.
   std::span<std::byte> mapped() const { return mapped_; }
 
+  bool exportable() const { return exportable_; }
+  /// The size of the buffer's memory allocation (at least size()), which an importer names.
+  std::uint64_t memory_size() const { return memory_size_; }
+  /// A new descriptor of an exportable buffer's memory, owned by the caller and closed on
+  /// exec (FD_CLOEXEC). Every call makes another descriptor. Faults on a buffer made by
+  /// `create`.
+  std::expected<int, BufferExportError> export_memory_fd() const;
+
   /// Tracked by CommandEncoder in recording order.
   ResourceState state;
 
@@ -61,7 +95,9 @@ private:
   VkBuffer buffer_ = VK_NULL_HANDLE;
   VkDeviceMemory memory_ = VK_NULL_HANDLE;
   std::uint64_t size_ = 0;
+  std::uint64_t memory_size_ = 0;
   std::uint32_t usage_ = 0;
+  bool exportable_ = false;
   std::string label_;
   std::span<std::byte> mapped_;
 };

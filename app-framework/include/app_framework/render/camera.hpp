@@ -13,6 +13,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <variant>
 
@@ -40,7 +41,14 @@ struct TextureViewTarget {
 struct WindowTarget {
   ecs::Entity window;
 };
-using RenderTarget = std::variant<ImageTarget, TextureViewTarget, WindowTarget>;
+/// No surface: the camera draws `width` × `height` pixels into its main textures and
+/// what its passes write (images of their own); nothing is written out, and there is
+/// nothing to take a screenshot of.
+struct SurfacelessTarget {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+using RenderTarget = std::variant<ImageTarget, TextureViewTarget, WindowTarget, SurfacelessTarget>;
 
 /// A part of the target in physical pixels, origin top-left.
 struct Viewport {
@@ -77,6 +85,9 @@ struct Projection {
   Eigen::Matrix4f clip_from_view(float width, float height) const;
 };
 
+/// The schedule a camera runs unless it names another.
+inline constexpr std::string_view CameraRenderSchedule = "CameraRender";
+
 struct Camera {
   using Required = std::tuple<transform::Transform, Projection, SyncToRenderWorld>;
   int order = 0;
@@ -87,7 +98,7 @@ struct Camera {
   /// Draw into a 16-bit float main texture instead of one of the target's format.
   bool hdr = false;
   /// The render-world schedule the camera driver runs for this camera.
-  std::string schedule = "CameraRender";
+  std::string schedule = std::string(CameraRenderSchedule);
 };
 
 /// Shifts the projection by `offset` pixels (temporal anti-aliasing).

@@ -1,7 +1,8 @@
 #pragma once
 
-// The 3-D core pipeline. A camera with Camera3d runs the render-world schedule Core3d,
-// whose sets run in this order:
+// The 3-D core pipeline. A camera with Camera3d runs the render-world schedule Core3d
+// (unless its Camera::schedule names another than the default: batched cameras keep the
+// 3-D view bindings yet run their own schedule), whose sets run in this order:
 //   Prepass, DeferredPrepass, MainOpaquePass, DeferredLighting, MainTransparentPass,
 //   EarlyPostProcess, PostProcess, Tonemapping, Upscale.
 // Markers on the camera ask for prepass textures (depth, normals, motion vectors, the
@@ -38,7 +39,7 @@ inline constexpr std::string_view Tonemapping = "Core3d::Tonemapping";
 inline constexpr std::string_view Upscale = "Core3d::Upscale";
 }  // namespace Core3dSet
 
-/// A 3-D camera: its views run Core3d (whatever Camera::schedule says).
+/// A 3-D camera: its views run Core3d when Camera::schedule is the default one.
 struct Camera3d {
   using Required = std::tuple<Camera>;
 };

@@ -12,6 +12,8 @@ struct RenderCreation {
   std::optional<bool> validation = std::nullopt;
   /// Accept a device that runs on the CPU (lavapipe) when no GPU is present.
   bool allow_cpu_device = true;
+  /// Enable VK_KHR_external_memory_fd (exportable buffers) when the device has it.
+  bool external_memory = true;
   /// Where the Vulkan pipeline cache is kept between runs (unset: nowhere).
   std::optional<std::string> pipeline_cache_file = std::nullopt;
 };

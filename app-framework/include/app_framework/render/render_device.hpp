@@ -74,6 +74,9 @@ public:
   std::uint32_t memory_type(std::uint32_t type_bits, VkMemoryPropertyFlags required,
                             VkMemoryPropertyFlags preferred = 0) const;
 
+  /// The first memory type, in index order, among `type_bits` with all of `required`.
+  std::optional<std::uint32_t> first_memory_type(std::uint32_t type_bits, VkMemoryPropertyFlags required) const;
+
   /// A primary command buffer from the device's pool (for CommandEncoder).
   VkCommandBuffer allocate_command_buffer();
   /// Gives back a command buffer that was never submitted.

@@ -29,6 +29,9 @@ struct ScreenshotCaptured {
   image::Image image;
 };
 
+/// Writes an RGBA8 image to `path` as PNG; false (and logged) when that fails.
+bool write_png(const std::filesystem::path& path, const image::Image& image);
+
 /// Writes the captured image to `path` as PNG; a failure is logged.
 std::function<void(const ecs::Trigger<ScreenshotCaptured>&, ecs::Commands&)> save_to_disk(std::filesystem::path path);
 

@@ -28,7 +28,8 @@ struct ResolvedTarget {
   std::uint32_t width = 0, height = 0;
 };
 
-/// The texture view and size of `target` in the render world, if it has one yet.
+/// The texture view and size of `target` in the render world, if it has one yet (a
+/// surface-less target never has).
 std::optional<ResolvedTarget> resolve_target(ecs::World& render, const RenderTarget& target);
 
 struct ExtractedCamera {
@@ -96,6 +97,7 @@ public:
 
   const std::shared_ptr<TextureView>& main_texture_view() const { return *main_index_ == 0 ? a_.default_view : b_.default_view; }
   TextureFormat main_texture_format() const { return main_texture_view()->texture().descriptor().format; }
+  /// Where the main texture is written out: no view for a surface-less target.
   const ResolvedTarget& out() const { return out_; }
 
   struct PostProcessWrite {

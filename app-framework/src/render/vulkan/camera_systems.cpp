@@ -3,6 +3,7 @@
 //   prepare_view_targets   (ManageViews)      the main-texture pair of each view, shared by views of one target
 //   prepare_view_uniforms  (PrepareResources) ViewUniform and PreviousViewData of each view
 //   drive_cameras          (Render)           clear, the camera's schedule, then main texture → viewport
+//                                             (none for a surface-less target)
 #include "camera_systems.hpp"
 
 #include <algorithm>
@@ -25,6 +26,8 @@ namespace {
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> target_size(ecs::World& main, ecs::World& render,
                                                                     const RenderTarget& target) {
+  if (const auto* surfaceless = std::get_if<SurfacelessTarget>(&target))
+    return std::pair{surfaceless->width, surfaceless->height};
   if (const auto* image_target = std::get_if<ImageTarget>(&target)) {
     const auto* images = main.get_resource<asset::Assets<image::Image>>();
     const image::Image* image = images ? images->get(image_target->handle.id()) : nullptr;
@@ -56,12 +59,15 @@ std::pair<int, std::uint64_t> target_key(const RenderTarget& target) {
   }
   if (const auto* window_target = std::get_if<WindowTarget>(&target))
     return {2, (std::uint64_t{window_target->window.generation} << 32) | window_target->window.index};
+  if (const auto* surfaceless = std::get_if<SurfacelessTarget>(&target))
+    return {3, (std::uint64_t{surfaceless->width} << 32) | surfaceless->height};
   return {1, std::get<TextureViewTarget>(target).id};
 }
 
 }  // namespace
 
 std::optional<ResolvedTarget> resolve_target(ecs::World& render, const RenderTarget& target) {
+  if (std::holds_alternative<SurfacelessTarget>(target)) return std::nullopt;
   if (const auto* image_target = std::get_if<ImageTarget>(&target)) {
     const GpuImage* gpu = render.resource<RenderAssets<GpuImage>>().get(image_target->handle.id());
     if (!gpu) return std::nullopt;
@@ -123,7 +129,11 @@ void prepare_view_targets(ecs::World& render) {
   };
   std::map<std::tuple<std::pair<int, std::uint64_t>, bool, std::uint32_t, std::uint32_t>, Shared> by_target;
   for (auto [entity, camera] : ecs::query<std::tuple<ecs::Entity, ExtractedCamera>>(render).items()) {
-    const std::optional<ResolvedTarget> out = resolve_target(render, camera.target);
+    // A surface-less camera has main textures of its size and no view to write out to.
+    const auto* surfaceless = std::get_if<SurfacelessTarget>(&camera.target);
+    const std::optional<ResolvedTarget> out =
+        surfaceless ? ResolvedTarget{nullptr, TextureFormat::Rgba8Unorm, surfaceless->width, surfaceless->height}
+                    : resolve_target(render, camera.target);
     // A window's new swapchain may be smaller than the size extracted a moment before.
     if (!out || camera.viewport.x + camera.viewport.width > out->width ||
         camera.viewport.y + camera.viewport.height > out->height)
@@ -266,6 +276,7 @@ void drive_cameras(ecs::World& render) {
     // The main texture goes into the viewport: copied when the formats agree, else drawn.
     const ViewTarget& done = *render.get<ViewTarget>(entity);
     const ResolvedTarget& out = done.out();
+    if (!out.view) continue;
     const Viewport& v = camera.viewport;
     if (done.main_texture_format() == out.format)
       command_encoder(render).copy_texture_to_texture(

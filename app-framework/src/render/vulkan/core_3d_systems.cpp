@@ -18,7 +18,7 @@ void extract_cameras_3d(ecs::World& render) {
       render.remove<ExtractedCamera3d>(twin.id);
       continue;
     }
-    (*camera)->schedule = std::string(Core3d);
+    if ((*camera)->schedule == CameraRenderSchedule) (*camera)->schedule = std::string(Core3d);
     ExtractedCamera3d settings;
     if (const auto* t = main.get<Tonemapping>(origin)) settings.tonemapping = *t;
     if (const auto* d = main.get<DebandDither>(origin)) settings.dither = *d;

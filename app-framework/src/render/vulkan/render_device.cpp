@@ -197,7 +197,8 @@ std::expected<std::shared_ptr<RenderDevice>, DeviceError> RenderDevice::create(
   self->features_ = all_features.features;
 
   std::vector<const char*> device_extensions;
-  self->external_memory_fd_ = has_device_extension(self->physical_, VK_KHR_EXTERNAL_MEMORY_FD_EXTENSION_NAME);
+  self->external_memory_fd_ =
+      creation.external_memory && has_device_extension(self->physical_, VK_KHR_EXTERNAL_MEMORY_FD_EXTENSION_NAME);
   if (self->external_memory_fd_) device_extensions.push_back(VK_KHR_EXTERNAL_MEMORY_FD_EXTENSION_NAME);
   self->swapchain_ = has_device_extension(self->physical_, VK_KHR_SWAPCHAIN_EXTENSION_NAME);
   if (self->swapchain_) device_extensions.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
@@ -270,6 +271,15 @@ std::uint32_t RenderDevice::memory_type(std::uint32_t type_bits, VkMemoryPropert
   }
   if (!fallback) tarven_utils::fault("No Vulkan memory type has the properties a resource needs");
   return *fallback;
+}
+
+std::optional<std::uint32_t> RenderDevice::first_memory_type(std::uint32_t type_bits,
+                                                             VkMemoryPropertyFlags required) const {
+  for (std::uint32_t i = 0; i < memory_properties_.memoryTypeCount; ++i) {
+    const VkMemoryPropertyFlags flags = memory_properties_.memoryTypes[i].propertyFlags;
+    if ((type_bits & (1u << i)) && (flags & required) == required) return i;
+  }
+  return std::nullopt;
 }
 
 VkCommandBuffer RenderDevice::allocate_command_buffer() {

@@ -5,6 +5,7 @@
 // A test fails when the validation layer reported any error on it.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@ protected:
   /// An app with RenderPlugin and a device (validation on, pipeline cache under build/),
   /// kept by the fixture until the test's validation errors are checked.
   app_framework::app::App& make_app();
+  /// As make_app, with the device's creation settings changed by `adjust` first.
+  app_framework::app::App& make_app(const std::function<void(app_framework::render::RenderCreation&)>& adjust);
   /// The device of an app from make_app.
   static app_framework::render::RenderDevice& device_of(app_framework::app::App& app);
   void SetUp() override;

@@ -1,0 +1,87 @@
+// DrawMultiView: each item of a batched view is drawn once per view, into the view's
+// tile, with the view's camera matrix and the mesh's matrix of that world (groups 4 and
+// 5 at the view's dynamic offsets); nothing else changes between the draws.
+#include <algorithm>
+
+#include "app_framework/pbr/material_plugin.hpp"
+#include "basic_render/multi_view.hpp"
+#include "basic_render/segmentation.hpp"
+#include "multi_view_draw.hpp"
+#include "../render/draw_override_item.hpp"
+
+namespace basic_render {
+
+using namespace app_framework;
+
+namespace {
+
+void draw_multi_view(ecs::World& render, render::RenderPass& pass, ecs::Entity view, const OverrideItem& item,
+                     const std::function<void(render::RenderPass&)>& bind_group_3) {
+  const auto* camera = render.get<ExtractedBatchCamera>(view);
+  const auto* view_offsets = render.get<BatchUniformOffsets>(view);
+  const auto* view_group = render.get<BatchUniformBindGroup>(view);
+  const auto* mesh_offsets = render.get<BatchUniformOffsets>(item.entity);
+  const auto* mesh_group = render.get<BatchUniformBindGroup>(item.entity);
+  // A mesh before its first upload has no offsets: skipped, not drawn with stale ones.
+  if (!camera || !view_offsets || !view_group || !mesh_offsets || !mesh_group) return;
+  // A mesh with fewer worlds than the camera has views is drawn into its worlds' tiles.
+  const std::size_t views = std::min({camera->view_count, view_offsets->offsets.size(), mesh_offsets->offsets.size()});
+  draw_override_item(render, pass, view, item, bind_group_3,
+                     [&](render::RenderPass& p, const mesh::RenderMesh& mesh, const mesh::MeshAllocator& allocator) {
+                       const auto [width, height] = camera->physical_size;
+                       for (std::size_t h = 0; h < views; ++h) {
+                         const auto [x, y] = camera->physical_positions[h];
+                         p.set_viewport(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+                                        static_cast<float>(height), 0.0f, 1.0f);
+                         p.set_scissor_rect(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), width, height);
+                         p.set_bind_group(4, view_group->group, {view_offsets->offsets[h]});
+                         p.set_bind_group(5, mesh_group->group, {mesh_offsets->offsets[h]});
+                         mesh.draw(p, allocator);
+                       }
+                     });
+}
+
+void draw_material(ecs::World& render, render::RenderPass& pass, ecs::Entity view, const OverrideItem& item) {
+  const pbr::PreparedMaterial* material = render.resource<pbr::RenderMeshMaterials>().get(item.entity);
+  if (!material) return;
+  draw_multi_view(render, pass, view, item,
+                  [&](render::RenderPass& p) { p.set_bind_group(3, material->bind_group); });
+}
+
+void draw_segmentation(ecs::World& render, render::RenderPass& pass, ecs::Entity view, const OverrideItem& item) {
+  const auto* offset = render.get<SegmentationOffset>(item.entity);
+  const auto* group = render.get_resource<SegmentationBindGroup>();
+  if (!offset || !group) return;
+  draw_multi_view(render, pass, view, item,
+                  [&](render::RenderPass& p) { p.set_bind_group(3, group->group, {offset->offset}); });
+}
+
+void draw_empty(ecs::World& render, render::RenderPass& pass, ecs::Entity view, const OverrideItem& item) {
+  const auto& empty = render.resource<OverridePipeline>().empty_group;
+  draw_multi_view(render, pass, view, item, [&](render::RenderPass& p) { p.set_bind_group(3, empty); });
+}
+
+}  // namespace
+
+void register_batch_draw_functions(ecs::World& render) {
+  auto& functions = render.init_resource<OverrideDrawFunctions>();
+  auto& commands = render.init_resource<OverrideDrawCommands>();
+  commands.batch_material = functions.add("DrawMultiViewMaterial", &draw_material);
+  commands.batch_segmentation = functions.add("DrawMultiViewSegmentation", &draw_segmentation);
+  commands.batch_empty = functions.add("DrawMultiViewEmpty", &draw_empty);
+}
+
+render::DrawFunctionId get_batch_render_command(ecs::World& render, CameraRenderMode mode) {
+  switch (mode) {
+    case CameraRenderMode::Segmentation:
+      return registered_draw_function(render, &OverrideDrawCommands::batch_segmentation, "DrawMultiViewSegmentation");
+    case CameraRenderMode::Depth:
+      return registered_draw_function(render, &OverrideDrawCommands::batch_empty, "DrawMultiViewEmpty");
+    case CameraRenderMode::Color:
+    case CameraRenderMode::ColorDepth:
+      break;
+  }
+  return registered_draw_function(render, &OverrideDrawCommands::batch_material, "DrawMultiViewMaterial");
+}
+
+}  // namespace basic_render

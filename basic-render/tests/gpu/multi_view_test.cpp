@@ -1,0 +1,122 @@
+#include <cmath>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "app_framework/asset/assets.hpp"
+#include "app_framework/mesh/mesh_instance.hpp"
+#include "app_framework/mesh/primitives.hpp"
+#include "app_framework/render/core_3d.hpp"
+#include "app_framework/render/dynamic_uniform_buffer.hpp"
+#include "app_framework/render/gpu_image.hpp"
+#include "app_framework/render/gpu_render.hpp"
+#include "app_framework/render/render_plugin.hpp"
+#include "app_framework/render/transfer.hpp"
+#include "app_framework_testing/gpu_test.hpp"
+#include "basic_render/multi_view.hpp"
+#include "support/override_scene.hpp"
+#include "support/render_app.hpp"
+
+namespace basic_render_test {
+
+using namespace app_framework;
+using namespace basic_render;
+
+class MultiViewTest : public app_framework_testing::GpuTest {};
+
+namespace {
+
+constexpr std::uint32_t tile = 32;
+
+struct BatchCamera {
+  ecs::Entity entity;
+  asset::Handle<image::Image> color;
+  asset::Handle<image::Image> depth;
+};
+
+/// A batched camera of 2 × 2 tiles of 32 × 32 pixels, each world's camera at the origin
+/// looking down −Z.
+BatchCamera spawn_batch_camera(app::App& app, std::size_t worlds, CameraRenderMode mode) {
+  auto& images = app.world().resource<asset::Assets<image::Image>>();
+  BatchCamera out;
+  out.color = images.add(image::Image::render_target(2 * tile, 2 * tile, render::TextureFormat::Rgba8Unorm));
+  out.depth = images.add(image::Image::render_target(2 * tile, 2 * tile, render::TextureFormat::R32Float));
+  const render::Projection projection = perspective(0.1f);
+  BatchedCamera batched =
+      BatchedCamera::grid(2, 2, 2 * tile, 2 * tile, std::vector<Eigen::Matrix4f>(worlds, Eigen::Matrix4f::Identity()));
+  batched.clip_from_view = projection.clip_from_view(tile, tile);
+  render::Camera camera;
+  camera.target = render::ImageTarget{app_framework_test::add_target_image(app, 2 * tile, 2 * tile), 1.0f};
+  out.entity = app.world().spawn(camera, render::Camera3d{}, transform::Transform{}, projection,
+                                 render::Tonemapping::None, render::DebandDither::Disabled,
+                                 render::Exposure::from_multiplier(1.0f),
+                                 OverridePass{out.color, out.depth, 2 * tile, 2 * tile}, mode, std::move(batched));
+  return out;
+}
+
+/// One red unlit box (half side 0.25) per world, world w's straight ahead at 2 + w.
+void spawn_batched_boxes(app::App& app, std::size_t worlds) {
+  const ecs::Entity box = spawn_unlit(app, mesh::cuboid({0.25f, 0.25f, 0.25f}), {1, 0, 0}, {10000, 10000, 10000});
+  BatchedTransform transforms;
+  for (std::size_t w = 0; w < worlds; ++w)
+    transforms.transforms.push_back(transform::Transform::from_xyz(0, 0, -2.0f - static_cast<float>(w)));
+  app.world().insert(box, std::move(transforms));
+  app.world().insert(box, mesh::NoFrustumCulling{});
+}
+
+template <class T>
+std::vector<T> read(app::App& app, const asset::Handle<image::Image>& image) {
+  ecs::World& render = render::render_app(app).world();
+  const render::GpuImage* gpu = render.resource<render::RenderAssets<render::GpuImage>>().get(image.id());
+  if (!gpu) return {};
+  const auto bytes = render::read_texture(render::render_device(render), gpu->texture);
+  std::vector<T> out(bytes.size() / sizeof(T));
+  std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
+  return out;
+}
+
+/// The centre pixel of tile `n` in the 2 × 2 grid.
+std::size_t tile_centre(std::size_t n) {
+  const std::size_t x = tile / 2 + tile * (n % 2), y = tile / 2 + tile * (n / 2);
+  return y * 2 * tile + x;
+}
+
+}  // namespace
+
+TEST_F(MultiViewTest, EachWorldIsDrawnIntoItsTileWithItsOwnMeshTransform) {
+  auto& app = make_app();
+  add_override_plugins(app);
+  const BatchCamera camera = spawn_batch_camera(app, 3, CameraRenderMode::ColorDepth);
+  spawn_batched_boxes(app, 3);
+  ASSERT_TRUE(render_overrides(app));
+
+  ecs::World& render = render::render_app(app).world();
+  const ecs::Entity view = twin(app, camera.entity);
+  EXPECT_EQ(app.world().get<render::Camera>(camera.entity)->schedule, Batch3d);
+  // lavapipe's uniform alignment is 16: slots are 64 bytes apart.
+  EXPECT_EQ(render.get<BatchUniformOffsets>(view)->offsets, (std::vector<std::uint32_t>{0, 64, 128}));
+  EXPECT_EQ(render.resource<BatchSceneCount>().count, 4u);
+
+  const auto color = read<std::uint32_t>(app, camera.color);
+  const auto depth = read<float>(app, camera.depth);
+  ASSERT_EQ(color.size(), 4u * tile * tile);
+  ASSERT_EQ(depth.size(), 4u * tile * tile);
+  for (std::size_t w = 0; w < 3; ++w) {
+    EXPECT_EQ(color[tile_centre(w)], 0xff0000ffu) << "world " << w << " is red in its tile";
+    // The box's near face, 1.75 m ahead in world 0 and one more metre per world.
+    EXPECT_NEAR(depth[tile_centre(w)], 1.75f + static_cast<float>(w), 1e-4f) << "world " << w;
+    EXPECT_EQ(color[tile_centre(w) - tile / 2 + 1], 0u) << "the tile's left edge shows no box";
+  }
+  EXPECT_EQ(color[tile_centre(3)], 0u) << "tile 3 holds no world";
+}
+
+// The writer of the batch uniforms at a device alignment of 256: two cameras of four
+// views fill slots 0 … 768 and 1024 … 1792.
+TEST_F(MultiViewTest, SlotsOfTwoCamerasOfFourViewsAtAnAlignmentOf256) {
+  render::DynamicUniformBuffer matrices(device(), "", batch_uniform_stride(256));
+  std::vector<std::uint32_t> offsets;
+  for (int i = 0; i < 8; ++i) offsets.push_back(matrices.push(Eigen::Matrix4f::Identity().eval()));
+  EXPECT_EQ(offsets, (std::vector<std::uint32_t>{0, 256, 512, 768, 1024, 1280, 1536, 1792}));
+}
+
+}  // namespace basic_render_test
