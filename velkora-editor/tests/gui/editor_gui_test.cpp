@@ -157,6 +157,22 @@ TEST(EditorLife, TheTitleBarTopsTheToolbarStripAndTheWorkspaceTakesTheRest) {
   }
 }
 
+TEST(TitleBarGestures, ADoubleClickOnTheTitleAreaMaximisesAndADragStartsAMove) {
+  EditorTestApp editor(default_layout());
+  editor.app.update();
+  const float centre = window_rect(editor, "display")->max.x / 2;
+  editor.move_to(centre, 17);
+  editor.click();
+  editor.click();
+  const af::window::Window& window = *editor.app.world().get<af::window::Window>(editor.window);
+  EXPECT_EQ(window.maximize_request, true);
+  EXPECT_FALSE(window.drag_move_request);
+  editor.button(af::input::ButtonState::Pressed);
+  editor.move_to(centre + 20, 27);
+  editor.move_to(centre + 40, 37);
+  EXPECT_TRUE(window.drag_move_request);
+}
+
 TEST(EditorLife, StartingInPlayingSelectsTheContinuousMode) {
   EditorTestApp editor(default_layout(),
                        [](velkora_editor::editor::VelkoraEditorPlugin& p) { p.play_state = velkora_editor::editor::PlayState::Playing; });

@@ -12,6 +12,8 @@
 #include "app_framework/ecs/query.hpp"
 #include "app_framework/image/image_plugin.hpp"
 #include "app_framework/input/input_plugin.hpp"
+#include "app_framework/input/mouse.hpp"
+#include "app_framework/window/window_messages.hpp"
 #include "app_framework/render/camera.hpp"
 #include "app_framework/window/window_plugin.hpp"
 #include "support/test_views.hpp"
@@ -46,11 +48,31 @@ class EditorTestApp {
         std::get<0>(af::ecs::query<af::ecs::Entity, af::ecs::With<af::window::PrimaryWindow>>(app.world()).single());
   }
 
+  void move_to(float x, float y) {
+    send(app_framework::window::CursorMoved{window, {x, y}});
+    app.update();
+  }
+  /// A press and a release of the left button, a frame each.
+  void click() {
+    button(app_framework::input::ButtonState::Pressed);
+    button(app_framework::input::ButtonState::Released);
+  }
+  void button(app_framework::input::ButtonState state) {
+    send(app_framework::input::MouseButtonInput{app_framework::input::MouseButton::Left, state, window});
+    app.update();
+  }
+
   velkora_editor::editor::Editor& editor() { return app.world().resource<velkora_editor::editor::Editor>(); }
   velkora_editor::workspace::ViewerWorkspace& workspace() { return *editor().gui->workspace; }
 
   app_framework::app::App app;
   app_framework::ecs::Entity window;
+
+ private:
+  template <class T>
+  void send(T message) {
+    app.world().resource<app_framework::ecs::Messages<T>>().write(std::move(message));
+  }
 };
 
 }  // namespace velkora_editor_test
