@@ -23,6 +23,7 @@
 #include "velkora_editor/editor/editor.hpp"
 #include "velkora_editor/editor/events.hpp"
 #include "velkora_editor/editor/velkora_editor_plugin.hpp"
+#include "velkora_editor/toolbar/toolbar.hpp"
 #include "velkora_editor/window_chrome/window_chrome.hpp"
 
 namespace velkora_editor_test {
@@ -42,16 +43,31 @@ struct Seen {
   int play_changes = 0, pause_changes = 0, steps = 0;
 };
 
+/// A text field in the toolbar strip that takes the keyboard focus when asked to.
+struct TextFieldItem final : velkora_editor::toolbar::EditorToolbarItem {
+  static inline std::string text;
+  static inline bool take_focus = false;
+  std::string_view id() const override { return "test_text_field"; }
+  std::string_view group() const override { return "test"; }
+  void draw(ecs::World&) const override {
+    if (std::exchange(take_focus, false)) ImGui::SetKeyboardFocusHere();
+    char buffer[64] = {};
+    text.copy(buffer, sizeof(buffer) - 1);
+    if (ImGui::InputText("##text", buffer, sizeof(buffer))) text = buffer;
+  }
+};
+
 /// A 640×480 editor window with one viewport and two default views (a log, and scenes
 /// beside it in tabs), its loop continuous so that frames never wait.
 class EditorWindow {
  public:
-  explicit EditorWindow(bool undecorated, const char* title = "Velkora editor") {
+  explicit EditorWindow(bool undecorated, const char* title = "Velkora editor", bool text_field = false) {
     primary = add_window_with(app, title, [&](af::app::App& a) {
       a.add_plugins(velkora_editor::editor::VelkoraEditorPlugin(ws::ViewerLayout(ws::Horizontal{
           {declare_viewport(), ws::ViewerLayout(ws::Tabs{{declare<TestLog>(), declare<Recording>()}})}})));
       velkora_editor::view::register_view<TestLog>(a);
       velkora_editor::view::register_view<Recording>(a);
+      if (text_field) velkora_editor::toolbar::register_editor_toolbar_item<TextFieldItem>(a);
       a.world().resource<chrome::WindowChrome>().undecorated = undecorated;
       a.insert_resource(af::window::WindowLoopSettings::game());
     });
@@ -116,19 +132,22 @@ TEST(EditorWindowRender, TheDefaultAndTheUndecoratedFrameMatchTheirGoldens) {
   }
 }
 
-TEST(EditorWindowInput, PlaybackFromTheToolbarAndTheKeys) {
-  EditorWindow editor(false);
+TEST(EditorWindowInput, PlaybackFromTheToolbarAndTheKeysAlsoWhileATextFieldHasTheFocus) {
+  EditorWindow editor(false, "Velkora editor", true);
   editor.show();
   editor.move({28, 62});  // ▶, the strip's first button
   editor.xdo({"click", "1"});
   ASSERT_TRUE(editor.until([&] { return editor.seen->play_changes == 1; }));
   EXPECT_EQ(editor.editor().play_state, PlayState::Playing);
+  TextFieldItem::take_focus = true;
+  editor.frames(3);
   for (const bool paused : {true, false}) {
     editor.xdo({"key", "space"});
     ASSERT_TRUE(editor.until([&] { return editor.editor().paused == paused; }));
     editor.frames(3);
   }
   EXPECT_EQ(editor.seen->pause_changes, 2) << "one toggle per key press";
+  EXPECT_EQ(TextFieldItem::text, "  ") << "the text field had the keyboard";
   editor.xdo({"key", "F10"});
   ASSERT_TRUE(editor.until([&] { return editor.seen->steps == 1; }));
   EXPECT_TRUE(editor.editor().paused);
