@@ -9,6 +9,7 @@
 #include "app_framework/input/mouse.hpp"
 #include "app_framework/window/window_messages.hpp"
 #include "app_framework/window/window_plugin.hpp"
+#include "tarven_utils/fault.hpp"
 #include "velkora_editor/window_chrome/window_chrome.hpp"
 
 namespace velkora_editor_test {
@@ -122,6 +123,18 @@ TEST(WindowChrome, ThePluginAppliesUndecoratedAsTheWindowsDecorations) {
     const ecs::Entity primary =
         std::get<0>(ecs::query<ecs::Entity, ecs::With<af::window::PrimaryWindow>>(app.world()).single());
     EXPECT_EQ(app.world().get<Window>(primary)->decorations, !undecorated);
+  }
+}
+
+TEST(WindowChrome, FinishingWithoutWindowChromeFaults) {
+  af::app::App app;
+  app.add_plugins(af::window::WindowPlugin{}).add_plugins(chrome::WindowChromePlugin{});
+  app.world().remove_resource<chrome::WindowChrome>();
+  try {
+    app.finish();
+    FAIL() << "no fault";
+  } catch (const tarven_utils::Fault& fault) {
+    EXPECT_EQ(fault.message(), "primary window configuration system should be valid");
   }
 }
 
