@@ -87,6 +87,15 @@ TEST(Plugins, AUniquePluginAddedTwiceIsRefused) {
   EXPECT_EQ(app.plugin_names().size(), 3u);
 }
 
+TEST(Plugins, AddPluginIfNotAddsAPluginOfOneTypeNameOnce) {
+  App app;
+  app_framework::app::add_plugin_if_not(app, Step<1>{"first"});
+  app_framework::app::add_plugin_if_not(app, Step<1>{"second"});
+  app_framework::app::add_plugin_if_not(app, Step<2>{});
+  EXPECT_EQ(app.plugin_names().size(), 2u);
+  EXPECT_EQ(app.world().resource<Journal>().lines, (std::vector<std::string>{"build 1first", "build 2"}));
+}
+
 TEST(Plugins, PluginsAreRefusedOnceTheAppHasFinishedBuilding) {
   App app;
   app.finish();

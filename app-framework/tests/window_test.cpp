@@ -4,6 +4,7 @@
 
 #include "app_framework/app/app.hpp"
 #include "app_framework/ecs/query.hpp"
+#include "app_framework/window/update_mode.hpp"
 #include "app_framework/window/window_messages.hpp"
 #include "app_framework/window/window_plugin.hpp"
 
@@ -31,6 +32,12 @@ TEST(Window, LogicalSizeIsPhysicalOverScaleFactorAndTheOverrideWins) {
   r.set(300, 200);
   EXPECT_EQ(r.physical_width, 600u);
   EXPECT_EQ(r.physical_height, 400u);
+}
+
+TEST(WindowLoopSettings, UnfocusedGamesWakeAtTheLatestEverySixtiethOfASecond) {
+  const app_framework::window::UpdateMode unfocused = app_framework::window::WindowLoopSettings::game().unfocused_mode;
+  EXPECT_FALSE(unfocused.continuous);
+  EXPECT_EQ(unfocused.wait, std::chrono::nanoseconds(16'666'666));
 }
 
 TEST(WindowPlugin, SpawnsThePrimaryWindowOrNone) {

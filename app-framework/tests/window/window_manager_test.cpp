@@ -118,6 +118,18 @@ TEST_F(ManagedWindow, MaximiseAndMinimiseRequestsReachTheWindowManagerAndAreServ
   }
 }
 
+TEST_F(ManagedWindow, IsMaximizedFollowsTheWindowManagersStateAndIsNoneWithoutASystemWindow) {
+  EXPECT_EQ(glfw::is_maximized(app.world(), primary), false);
+  for (const bool on : {true, false}) {
+    const std::string change = on ? "add" : "remove";
+    ASSERT_EQ(app_framework_testing::wait_for(app_framework_testing::start_shell(
+                  "wmctrl -i -r " + std::to_string(xid) + " -b " + change + ",maximized_vert,maximized_horz")),
+              0);
+    ASSERT_TRUE(frames_until([&] { return glfw::is_maximized(app.world(), primary) == on; })) << "maximised " << on;
+  }
+  EXPECT_EQ(glfw::is_maximized(app.world(), app.world().spawn()), std::nullopt);
+}
+
 TEST_F(ManagedWindow, ADragMoveLetsTheWindowManagerMoveTheWindowWithThePointer) {
   const app_framework_testing::ScreenBox start = app_framework_testing::screen_box(xid);
   ASSERT_EQ(xdotool({"mousemove", "--window", std::to_string(xid), "--sync", "100", "50"}), 0);

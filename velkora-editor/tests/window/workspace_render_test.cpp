@@ -34,7 +34,6 @@ namespace ecs = af::ecs;
 namespace tiles = af::tiles;
 namespace vp = velkora_editor::viewport;
 
-using Rgb = std::array<int, 3>;
 constexpr Rgb kLight{230, 180, 40}, kDark{40, 70, 160};
 
 /// 64×64 sRGB texels in 8-pixel cells, light where column + row is even.
@@ -48,11 +47,6 @@ af::image::Image checkerboard() {
       image.data[(y * 64 + x) * 4 + 3] = std::byte(255);
     }
   return image;
-}
-
-Rgb pixel(const af::image::Image& shot, int x, int y) {
-  const std::size_t i = (std::size_t(y) * shot.width + std::size_t(x)) * 4;
-  return {int(shot.data[i]), int(shot.data[i + 1]), int(shot.data[i + 2])};
 }
 
 TEST(WorkspaceRender, TabsPanesAndACameraImageBeforeAndAfterClicksAndASplitterDrag) {

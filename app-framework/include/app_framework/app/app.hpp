@@ -109,4 +109,12 @@ private:
   Runner runner_;
 };
 
+/// Adds `plugin` unless a plug-in of its full type name is already there, so that
+/// plug-ins sharing a dependency may each ask for it.
+template <class P>
+App& add_plugin_if_not(App& app, P plugin) {
+  if (!app.is_plugin_added<P>()) app.add_plugins(std::move(plugin));
+  return app;
+}
+
 }  // namespace app_framework::app

@@ -6,6 +6,8 @@
 
 #include <set>
 
+#include "tarven_utils/type_name.hpp"
+
 namespace app_framework::input {
 
 enum class ButtonState { Pressed, Released };
@@ -44,3 +46,7 @@ private:
 };
 
 }  // namespace app_framework::input
+
+template <class T>
+struct tarven_utils::TypeName<app_framework::input::ButtonInput<T>>
+    : tarven_utils::GenericTypeName<"app_framework::input::ButtonInput", T> {};

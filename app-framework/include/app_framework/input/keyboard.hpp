@@ -9,6 +9,7 @@
 
 #include "app_framework/ecs/entity.hpp"
 #include "app_framework/input/button_input.hpp"
+#include "tarven_utils/type_name.hpp"
 
 namespace app_framework::input {
 
@@ -54,3 +55,5 @@ struct ReceivedCharacter {
 };
 
 }  // namespace app_framework::input
+
+TARVEN_TYPE_NAME(app_framework::input::KeyCode, "app_framework::input::KeyCode");

@@ -28,7 +28,8 @@ struct UpdateMode {
 
 struct WindowLoopSettings {
   UpdateMode focused_mode = UpdateMode::Continuous();
-  UpdateMode unfocused_mode = UpdateMode::reactive_low_power(std::chrono::seconds(1) / 60);
+  // 1/60 s in nanoseconds: seconds(1) / 60 would truncate to zero, a busy loop.
+  UpdateMode unfocused_mode = UpdateMode::reactive_low_power(std::chrono::nanoseconds(std::chrono::seconds(1)) / 60);
 
   static WindowLoopSettings game() { return {}; }
   static WindowLoopSettings desktop_app() {

@@ -89,4 +89,11 @@ std::optional<unsigned long> x11_window(const ecs::World& world, ecs::Entity win
   return glfwGetX11Window(handle);
 }
 
+std::optional<bool> is_maximized(const ecs::World& world, ecs::Entity window) {
+  const GlfwShell* shell = world.get_resource<GlfwShell>();
+  GLFWwindow* handle = shell ? shell->handle(window) : nullptr;
+  if (!handle) return std::nullopt;
+  return glfwGetWindowAttrib(handle, GLFW_MAXIMIZED) == GLFW_TRUE;
+}
+
 }  // namespace app_framework::window::glfw

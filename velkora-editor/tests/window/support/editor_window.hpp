@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "app_framework/app/app.hpp"
 #include "app_framework/ecs/query.hpp"
 #include "app_framework/gui/gui_plugin.hpp"
+#include "app_framework/image/image.hpp"
 #include "app_framework/input/input_plugin.hpp"
 #include "app_framework/render/camera.hpp"
 #include "app_framework/render/gpu_render.hpp"
@@ -20,10 +22,12 @@
 
 namespace velkora_editor_test {
 
-/// Adds the window, its shell, the renderer, the GUI and the editor style; returns the
-/// primary window with a camera drawing into it (so the first camera, with the primary
-/// GUI context), cleared to the style's colour.
-inline app_framework::ecs::Entity add_editor_window(app_framework::app::App& app, std::string title) {
+/// Adds the window, its shell and the renderer, then `gui` (the GUI bridge with the
+/// editor style, or the editor's plug-in); returns the primary window with a camera
+/// drawing into it (so the first camera, with the primary GUI context), cleared to the
+/// style's colour.
+template <class Gui>
+app_framework::ecs::Entity add_window_with(app_framework::app::App& app, std::string title, Gui gui) {
   namespace af = app_framework;
   af::window::WindowPlugin windows;
   windows.primary_window->title = std::move(title);
@@ -35,15 +39,29 @@ inline app_framework::ecs::Entity add_editor_window(app_framework::app::App& app
   app.add_plugins(af::input::InputPlugin{})
       .add_plugins(windows)
       .add_plugins(af::window::glfw::WindowShellPlugin{})
-      .add_plugins(af::render::RenderPlugin(creation))
-      .add_plugins(af::gui::GuiPlugin{})
-      .add_plugins(velkora_editor::style::EditorStylePlugin{});
+      .add_plugins(af::render::RenderPlugin(creation));
+  gui(app);
   const af::ecs::Entity primary =
       std::get<0>(af::ecs::query<af::ecs::Entity, af::ecs::With<af::window::PrimaryWindow>>(app.world()).single());
   af::render::Camera camera;
   camera.target = af::render::WindowTarget{primary};
   app.world().spawn(camera);
   return primary;
+}
+
+/// The window with the GUI bridge and the editor style.
+inline app_framework::ecs::Entity add_editor_window(app_framework::app::App& app, std::string title) {
+  return add_window_with(app, std::move(title), [](app_framework::app::App& a) {
+    a.add_plugins(app_framework::gui::GuiPlugin{}).add_plugins(velkora_editor::style::EditorStylePlugin{});
+  });
+}
+
+using Rgb = std::array<int, 3>;
+
+/// The sRGB colour of a screenshot's pixel.
+inline Rgb pixel(const app_framework::image::Image& shot, int x, int y) {
+  const std::size_t i = (std::size_t(y) * shot.width + std::size_t(x)) * 4;
+  return {int(shot.data[i]), int(shot.data[i + 1]), int(shot.data[i + 2])};
 }
 
 /// Fails the test on every validation error the device reported.

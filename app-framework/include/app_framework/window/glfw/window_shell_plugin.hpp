@@ -35,6 +35,9 @@ std::optional<app::AppExit> run_window_frame(app::App& app);
 /// The X11 window id of `window`'s system window, while it has one.
 std::optional<unsigned long> x11_window(const ecs::World& world, ecs::Entity window);
 
+/// Whether `window`'s system window is maximised, while it has one.
+std::optional<bool> is_maximized(const ecs::World& world, ecs::Entity window);
+
 /// Whether GLFW has been initialised in this process.
 bool glfw_initialised();
 
