@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "app_framework/pbr/tonemapping.hpp"
 #include "app_framework/render/extract_plugins.hpp"
 #include "app_framework/render/fullscreen.hpp"
 #include "app_framework/render/gpu_image.hpp"
@@ -44,6 +45,11 @@ const ResolvePipelineSet& pipeline_set(ecs::World& render, PostResolvePassPipeli
   return found->second;
 }
 
+/// The GPU image of the pass's colour product, once it is resident.
+const render::GpuImage* color_image(ecs::World& render, const OverridePass& pass) {
+  return pass.color_image ? render.resource<render::RenderAssets<render::GpuImage>>().get(pass.color_image->id()) : nullptr;
+}
+
 void post_resolve_pass(ecs::World& render) {
   const ecs::Entity view = render.resource<render::CurrentView>().entity;
   const auto* mode = render.get<CameraRenderMode>(view);
@@ -63,12 +69,18 @@ void post_resolve_pass(ecs::World& render) {
     id = set[static_cast<std::size_t>(ViewResolveKey::Depth)];
   } else if (*mode == CameraRenderMode::Segmentation &&
              (*key == ViewResolveKey::ColorfulSegmentation || *key == ViewResolveKey::Segmentation)) {
-    const render::GpuImage* image =
-        pass->color_image ? render.resource<render::RenderAssets<render::GpuImage>>().get(pass->color_image->id()) : nullptr;
+    const render::GpuImage* image = color_image(render, *pass);
     if (!image) return;
     group = render::BindGroup::create(device, "Post Resolve Sgementation Bind Group", pipelines.segmentation_layout,
                                       {{0, image->view}});
     id = set[static_cast<std::size_t>(*key)];
+  } else if (*mode == CameraRenderMode::Color && render.has<ExtractedBatchCamera>(view)) {
+    // A batched camera's tile grid, resampled to the picture by nearest sampling.
+    const render::GpuImage* image = color_image(render, *pass);
+    if (!image) return;
+    group = render::BindGroup::create(device, "Post Resolve Batch rgba Bind Group", pipelines.rgba_layout,
+                                      {{0, image->view}, {1, pipelines.sampler}});
+    id = set[static_cast<std::size_t>(ViewResolveKey::Rgba)];
   } else {
     return;
   }
@@ -119,6 +131,13 @@ void PostResolvePlugin::build(app::App& app) {
   const std::string post_process(render::Core3dSet::PostProcess);
   sub->schedule(render::Core3d)
       .add_systems(app::system("basic_render::post_resolve_pass", &post_resolve_pass).in_set(post_process));
+  // Batched cameras are tonemapped like others: after the resolve, inside their
+  // post-processing; the camera driver's final copy or blit is their upscaling.
+  app::Schedule& batch = sub->schedule(Batch3d);
+  batch.add_systems(app::system("basic_render::post_resolve_pass", &post_resolve_pass).in_set(post_process));
+  batch.add_systems(app::system("tonemapping_pass", &pbr::tonemapping_pass)
+                        .in_set(post_process)
+                        .after("basic_render::post_resolve_pass"));
 }
 
 }  // namespace basic_render

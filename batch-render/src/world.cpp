@@ -2,6 +2,8 @@
 // they change (one batched camera per camera index, one batched mesh per visual index),
 // the per-world transforms kept up to date every frame, and the control events.
 #include <cmath>
+#include <map>
+#include <string>
 
 #include <Eigen/Geometry>
 #include <fmt/format.h>
@@ -15,8 +17,10 @@
 #include "app_framework/render/camera.hpp"
 #include "app_framework/render/core_3d.hpp"
 #include "app_framework/transform/transform.hpp"
+#include "app_framework/window/window.hpp"
 #include "basic_render/multi_view.hpp"
 #include "basic_render/overrides.hpp"
+#include "basic_render/resolve.hpp"
 #include "basic_render/segmentation.hpp"
 #include "batch_render/plugin.hpp"
 #include "batch_systems.hpp"
@@ -102,7 +106,53 @@ std::vector<ecs::Entity> qualifying_meshes(ecs::World& main, const std::vector<s
   return out;
 }
 
+/// The presentation target of each camera index (none where it has none or shares it
+/// with another index: then that index, and every other one that targets it, presents
+/// nothing, with an error).
+std::vector<std::optional<render::RenderTarget>> presentation_targets(ecs::World& main, const BatchWorldInfo& info) {
+  std::vector<std::optional<render::RenderTarget>> targets;
+  std::map<std::string, std::size_t> uses;
+  for (const auto& slots : info.cameras) {
+    const std::vector<ecs::Entity> instances = qualifying_cameras(main, slots);
+    targets.push_back(instances.empty() ? std::nullopt
+                                        : available_presentation_target(main.get<render::Camera>(instances[0])->target, main));
+    if (targets.back()) ++uses[describe_target(*targets.back())];
+  }
+  for (const auto& [target, count] : uses)
+    if (count > 1)
+      TARVEN_LOG_ERROR("batch_render",
+                       "Multiple logical batch cameras ({}) target {}; presentation is disabled for every conflicting camera",
+                       count, target);
+  for (auto& target : targets)
+    if (target && uses[describe_target(*target)] > 1) target.reset();
+  return targets;
+}
+
 }  // namespace
+
+std::optional<render::RenderTarget> available_presentation_target(const render::RenderTarget& target,
+                                                                   const ecs::World& main) {
+  if (const auto* window = std::get_if<render::WindowTarget>(&target))
+    return main.is_alive(window->window) && main.has<window::Window>(window->window) ? std::optional(target) : std::nullopt;
+  if (const auto* image = std::get_if<render::ImageTarget>(&target)) {
+    const auto* images = main.get_resource<asset::Assets<image::Image>>();
+    // Only a strong handle keeps the image while the batch presents into it; a default
+    // target's empty handle names no image of the camera's own.
+    return image->handle.is_strong() && images && images->get(image->handle.id()) ? std::optional(target) : std::nullopt;
+  }
+  if (std::holds_alternative<render::TextureViewTarget>(target)) return target;
+  return std::nullopt;
+}
+
+std::string describe_target(const render::RenderTarget& target) {
+  if (const auto* window = std::get_if<render::WindowTarget>(&target))
+    return fmt::format("window {}v{}", window->window.index, window->window.generation);
+  if (const auto* image = std::get_if<render::ImageTarget>(&target))
+    return fmt::format("image {}v{}", image->handle.id().index.index, image->handle.id().index.generation);
+  if (const auto* view = std::get_if<render::TextureViewTarget>(&target)) return fmt::format("texture view {}", view->id);
+  const auto& surfaceless = std::get<render::SurfacelessTarget>(target);
+  return fmt::format("no surface {}x{}", surfaceless.width, surfaceless.height);
+}
 
 BatchRenderImage create_output_texture(BatchRenderOutputs& outputs, std::size_t width, std::size_t height,
                                        std::uint32_t tiles_per_row, asset::Assets<image::Image>& images,
@@ -187,6 +237,7 @@ void build_batch_world(ecs::World& main) {
     plans.push_back(std::move(plan));
   }
 
+  const std::vector<std::optional<render::RenderTarget>> presentations = presentation_targets(main, info);
   outputs.world_count = static_cast<std::uint32_t>(info.world_count);
   auto& images = main.resource<asset::Assets<image::Image>>();
   BatchedWorld& batched = main.resource<BatchedWorld>();
@@ -200,14 +251,16 @@ void build_batch_world(ecs::World& main) {
     camera.clip_from_view = clip_from_view;
     render::Camera settings;
     settings.order = 90 + static_cast<int>(index);
-    settings.target = render::SurfacelessTarget{output.width, output.height};
+    settings.target = presentations[index].value_or(render::SurfacelessTarget{output.width, output.height});
     settings.clear_color = render::LinearRgba{0, 0, 0, 0};
     // No deband dither: its noise follows the pixel position, so a world would look
     // different in another tile.
-    batched.cameras.push_back(main.spawn(settings, render::Camera3d{}, plan.projection, batched_camera_pose(),
-                                         render::Msaa::Off, render::DebandDither::Disabled, std::move(camera),
-                                         basic_render::OverridePass{output.color, output.depth, output.width, output.height},
-                                         render_mode(plan.product)));
+    const ecs::Entity spawned = main.spawn(settings, render::Camera3d{}, plan.projection, batched_camera_pose(),
+                                           render::Msaa::Off, render::DebandDither::Disabled, std::move(camera),
+                                           basic_render::OverridePass{output.color, output.depth, output.width, output.height},
+                                           render_mode(plan.product));
+    if (presentations[index]) main.insert(spawned, basic_render::ViewResolveKey::ColorfulSegmentation);
+    batched.cameras.push_back(spawned);
   }
 
   const std::uint32_t mask = main.resource<BatchRenderSetting>().group_mask;

@@ -9,7 +9,8 @@
 // Batched cameras keep Camera3d (its view bindings light every tile from the camera's
 // own position) and run the render schedule Batch3d, where the override pass draws each
 // of their meshes once per view: viewport and scissor on the view's tile, groups 4 and 5
-// at the view's offsets, one draw.
+// at the view's offsets, one draw. A batched camera with a ViewResolveKey then shows its
+// product in its picture, tonemapped (resolve.hpp).
 //
 //   PostUpdate        basic_render::configure_batch_camera_render_graph (main world)
 //   ExtractSchedule   basic_render::extract_batch_cameras, BatchedTransform of every entity
@@ -28,6 +29,7 @@
 
 #include "app_framework/app/app.hpp"
 #include "app_framework/render/bind_group.hpp"
+#include "app_framework/render/core_3d.hpp"
 #include "app_framework/render/dynamic_uniform_buffer.hpp"
 #include "app_framework/render/pipeline.hpp"
 #include "app_framework/transform/transform.hpp"
@@ -73,6 +75,12 @@ struct BatchedTransform {
 
 /// The render schedule of batched cameras.
 inline constexpr std::string_view Batch3d = "Batch3d";
+/// The framework's 3-D view phases that Batch3d runs, in this order: the override pass
+/// draws in the main pass; post-processing resolves the product into the view's picture
+/// and tonemaps it; the camera driver's final copy or blit into the target follows.
+inline constexpr std::string_view batch_3d_sets[] = {
+    app_framework::render::Core3dSet::Prepass, app_framework::render::Core3dSet::MainOpaquePass,
+    app_framework::render::Core3dSet::EarlyPostProcess, app_framework::render::Core3dSet::PostProcess};
 
 /// The tile count of the batched camera extracted last (render world): the number of
 /// mesh matrix slots each batched mesh is given.

@@ -6,6 +6,9 @@
 //                       (0.1 + 0.8 · (h₂, h₃, h₅), 1) with h_b the radical inverse in base
 //                       b of id + 10, black for id 0 (`ViewResolveKey` picks which)
 //   Depth views         the raw override depth in red (near / z with reversed depth)
+//   batched Color views the colour tiles as they are (nearest sampling)
+// Batched cameras run it in Batch3d's post-processing, followed there by the framework's
+// tonemapping pass, so that their picture is tonemapped and written out like any other.
 // A camera without `ViewResolveKey` is not resolved. Pipelines come in sets of four
 // (indexed by ViewResolveKey): one for Rgba16Float main textures, one per 8-bit format
 // (a main texture takes its target's format), each made once.

@@ -1,6 +1,7 @@
 #include "app_framework/app/main_schedules.hpp"
 #include "app_framework/ecs/query.hpp"
 #include "app_framework/render/camera.hpp"
+#include "app_framework/render/core_3d.hpp"
 #include "app_framework/render/extract_plugins.hpp"
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/sync.hpp"
@@ -37,7 +38,12 @@ void MultiViewPlugin::build(app::App& app) {
   app.schedule(app::PostUpdate)
       .add_systems(app::system("basic_render::configure_batch_camera_render_graph", &configure_batch_camera_render_graph));
   app::SubApp* sub = app.find_sub_app(render::RenderApp);
-  if (!sub || !render::find_render_device(sub->world())) return;
+  if (!sub) return;
+  // Batch3d runs the framework's 3-D view phases that batched cameras use, in order.
+  app::Schedule& batch = sub->schedule(Batch3d);
+  for (std::size_t i = 1; i < std::size(batch_3d_sets); ++i)
+    batch.configure_set(app::set(std::string(batch_3d_sets[i])).after(std::string(batch_3d_sets[i - 1])));
+  if (!render::find_render_device(sub->world())) return;
   ecs::World& render = sub->world();
   render::RenderDevice& device = render::render_device(render);
   const auto layout = [&](std::string label) {

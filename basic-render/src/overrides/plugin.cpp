@@ -49,7 +49,8 @@ void OverrideCorePlugin::build(app::App& app) {
                        .after(in(render::Core3dSet::MainTransparentPass))
                        .before(in(render::Core3dSet::EarlyPostProcess)));
   // Batched cameras draw only through the override pass.
-  sub->schedule(Batch3d).add_systems(app::system("basic_render::override_pass", &override_pass));
+  sub->schedule(Batch3d).add_systems(
+      app::system("basic_render::override_pass", &override_pass).in_set(in(render::Core3dSet::MainOpaquePass)));
 }
 
 }  // namespace basic_render

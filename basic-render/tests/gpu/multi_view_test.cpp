@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "app_framework/render/transfer.hpp"
 #include "app_framework_testing/gpu_test.hpp"
 #include "basic_render/multi_view.hpp"
+#include "basic_render/resolve.hpp"
 #include "support/override_scene.hpp"
 #include "support/render_app.hpp"
 
@@ -32,31 +34,42 @@ struct BatchCamera {
   ecs::Entity entity;
   asset::Handle<image::Image> color;
   asset::Handle<image::Image> depth;
+  asset::Handle<image::Image> target;  ///< RGBA8, as large as the outputs
+};
+
+struct PictureSettings {
+  bool hdr = false;
+  render::Tonemapping tonemapping = render::Tonemapping::None;
+  /// Shows the product in the camera's picture.
+  std::optional<ViewResolveKey> resolve;
 };
 
 /// A batched camera of 2 × 2 tiles of 32 × 32 pixels, each world's camera at the origin
-/// looking down −Z.
-BatchCamera spawn_batch_camera(app::App& app, std::size_t worlds, CameraRenderMode mode) {
+/// looking down −Z (no dither, exposure 1, clearing its picture to black).
+BatchCamera spawn_batch_camera(app::App& app, std::size_t worlds, CameraRenderMode mode, PictureSettings picture = {}) {
   auto& images = app.world().resource<asset::Assets<image::Image>>();
   BatchCamera out;
   out.color = images.add(image::Image::render_target(2 * tile, 2 * tile, render::TextureFormat::Rgba8Unorm));
   out.depth = images.add(image::Image::render_target(2 * tile, 2 * tile, render::TextureFormat::R32Float));
+  out.target = app_framework_test::add_target_image(app, 2 * tile, 2 * tile);
   const render::Projection projection = perspective(0.1f);
   BatchedCamera batched =
       BatchedCamera::grid(2, 2, 2 * tile, 2 * tile, std::vector<Eigen::Matrix4f>(worlds, Eigen::Matrix4f::Identity()));
   batched.clip_from_view = projection.clip_from_view(tile, tile);
   render::Camera camera;
-  camera.target = render::ImageTarget{app_framework_test::add_target_image(app, 2 * tile, 2 * tile), 1.0f};
-  out.entity = app.world().spawn(camera, render::Camera3d{}, transform::Transform{}, projection,
-                                 render::Tonemapping::None, render::DebandDither::Disabled,
-                                 render::Exposure::from_multiplier(1.0f),
+  camera.target = render::ImageTarget{out.target, 1.0f};
+  camera.hdr = picture.hdr;
+  camera.clear_color = render::LinearRgba{0, 0, 0, 1};
+  out.entity = app.world().spawn(camera, render::Camera3d{}, transform::Transform{}, projection, picture.tonemapping,
+                                 render::DebandDither::Disabled, render::Exposure::from_multiplier(1.0f),
                                  OverridePass{out.color, out.depth, 2 * tile, 2 * tile}, mode, std::move(batched));
+  if (picture.resolve) app.world().insert(out.entity, *picture.resolve);
   return out;
 }
 
-/// One red unlit box (half side 0.25) per world, world w's straight ahead at 2 + w.
-void spawn_batched_boxes(app::App& app, std::size_t worlds) {
-  const ecs::Entity box = spawn_unlit(app, mesh::cuboid({0.25f, 0.25f, 0.25f}), {1, 0, 0}, {10000, 10000, 10000});
+/// One unlit box (half side 0.25, red unless told) per world, world w's straight ahead at 2 + w.
+void spawn_batched_boxes(app::App& app, std::size_t worlds, const Eigen::Vector3f& color = {1, 0, 0}) {
+  const ecs::Entity box = spawn_unlit(app, mesh::cuboid({0.25f, 0.25f, 0.25f}), color, {10000, 10000, 10000});
   BatchedTransform transforms;
   for (std::size_t w = 0; w < worlds; ++w)
     transforms.transforms.push_back(transform::Transform::from_xyz(0, 0, -2.0f - static_cast<float>(w)));
@@ -108,6 +121,58 @@ TEST_F(MultiViewTest, EachWorldIsDrawnIntoItsTileWithItsOwnMeshTransform) {
     EXPECT_EQ(color[tile_centre(w) - tile / 2 + 1], 0u) << "the tile's left edge shows no box";
   }
   EXPECT_EQ(color[tile_centre(3)], 0u) << "tile 3 holds no world";
+}
+
+// A batched colour camera with a resolve key shows its tiles in its picture, tonemapped:
+// an HDR one by the tonemapping pass after the resolve (its product keeps the linear
+// colour), any other one in its mesh shaders (its product is tonemapped already).
+TEST_F(MultiViewTest, ABatchedColourCameraShowsItsTilesTonemapped) {
+  auto& app = make_app();
+  add_override_plugins(app);
+  const PictureSettings hdr{true, render::Tonemapping::AcesFitted, ViewResolveKey::Segmentation};
+  const PictureSettings ldr{false, render::Tonemapping::AcesFitted, ViewResolveKey::ColorfulSegmentation};
+  const BatchCamera cameras[] = {spawn_batch_camera(app, 3, CameraRenderMode::Color, hdr),
+                                 spawn_batch_camera(app, 3, CameraRenderMode::Color, ldr),
+                                 spawn_batch_camera(app, 3, CameraRenderMode::Color)};
+  // 0.8, 0.4 and 0.2 are 204, 102 and 51 in eight bits, exactly.
+  spawn_batched_boxes(app, 3, {0.8f, 0.4f, 0.2f});
+  ASSERT_TRUE(render_overrides(app));
+
+  // The ACES fit of (0.8, 0.4, 0.2): the input matrix gives v = (0.62923, 0.42727,
+  // 0.24381); (v (v + 0.0245786) − 0.000090537) / (v (0.983729 v + 0.432951) + 0.238081)
+  // = (0.45701, 0.32020, 0.16250); the output matrix gives (0.55136, 0.30719, 0.15006).
+  const Eigen::Vector3f tonemapped = Eigen::Vector3f(0.55136f, 0.30719f, 0.15006f) * 255.0f;
+  const auto rgb = [](std::uint32_t texel) {
+    return Eigen::Vector3f(static_cast<float>(texel & 0xff), static_cast<float>((texel >> 8) & 0xff),
+                           static_cast<float>((texel >> 16) & 0xff));
+  };
+  struct Case {
+    const char* name;
+    const BatchCamera& camera;
+    Eigen::Vector3f product;  ///< the colour output, 0–255
+    std::optional<Eigen::Vector3f> picture;  ///< none: the target keeps its clear black
+  };
+  const Case cases[] = {{"HDR", cameras[0], {204, 102, 51}, tonemapped},
+                        {"LDR", cameras[1], tonemapped, tonemapped},
+                        {"unresolved", cameras[2], {204, 102, 51}, std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto product = read<std::uint32_t>(app, c.camera.color);
+    ASSERT_EQ(product.size(), 4u * tile * tile);
+    const auto picture = app_framework_test::screenshot(app, c.camera.target);
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->data.size(), 4u * 4 * tile * tile);
+    std::vector<std::uint32_t> shown(4 * tile * tile);
+    std::memcpy(shown.data(), picture->data.data(), picture->data.size());
+    for (std::size_t w = 0; w < 3; ++w) {
+      EXPECT_LE((rgb(product[tile_centre(w)]) - c.product).cwiseAbs().maxCoeff(), 1.0f) << "world " << w;
+      const Eigen::Vector3f expected = c.picture.value_or(Eigen::Vector3f::Zero());
+      EXPECT_LE((rgb(shown[tile_centre(w)]) - expected).cwiseAbs().maxCoeff(), 1.0f)
+          << "world " << w << ": " << rgb(shown[tile_centre(w)]).transpose();
+    }
+    // Nothing is drawn into tile 3, and the tonemapped black stays black.
+    EXPECT_EQ(rgb(shown[tile_centre(3)]), Eigen::Vector3f::Zero());
+  }
 }
 
 // The writer of the batch uniforms at a device alignment of 256: two cameras of four

@@ -26,6 +26,8 @@
 #include <span>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app_framework/app/app.hpp"
@@ -35,6 +37,7 @@
 #include "app_framework/render/bind_group.hpp"
 #include "app_framework/render/buffer.hpp"
 #include "app_framework/render/cached_pipeline_id.hpp"
+#include "app_framework/render/camera.hpp"
 #include "batch_render/types.hpp"
 #include "tarven_utils/type_name.hpp"
 
@@ -110,6 +113,15 @@ BatchRenderImage create_output_texture(BatchRenderOutputs& outputs, std::size_t 
                                        std::uint32_t tiles_per_row,
                                        app_framework::asset::Assets<app_framework::image::Image>& images,
                                        BatchOutputFormat product);
+
+/// Where a batched camera may present its picture: `target` when it names an existing
+/// window entity, an existing image asset through a strong handle, or a texture view
+/// (registered in the render world, which the main world cannot see); none otherwise.
+std::optional<app_framework::render::RenderTarget> available_presentation_target(
+    const app_framework::render::RenderTarget& target, const app_framework::ecs::World& main);
+
+/// A target's printable form: "window 3v0", "image 5v1", "texture view 7", "no surface 64x64".
+std::string describe_target(const app_framework::render::RenderTarget& target);
 
 class LinearComputePlugin final : public app_framework::app::Plugin {
 public:

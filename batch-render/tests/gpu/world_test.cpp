@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "app_framework/asset/assets.hpp"
@@ -7,6 +8,8 @@
 #include "app_framework/pbr/standard_material.hpp"
 #include "app_framework/render/camera.hpp"
 #include "app_framework/transform/propagate.hpp"
+#include "app_framework/window/window.hpp"
+#include "basic_render/resolve.hpp"
 #include "app_framework_testing/gpu_test.hpp"
 #include "basic_render/multi_view.hpp"
 #include "batch_render/plugin.hpp"
@@ -29,9 +32,11 @@ protected:
     });
     return app;
   }
-  void spawn_camera(app::App& app, std::size_t world, std::size_t index, std::size_t width = 64, std::size_t height = 64) {
+  void spawn_camera(app::App& app, std::size_t world, std::size_t index, std::size_t width = 64, std::size_t height = 64,
+                    render::RenderTarget target = {}) {
     render::Camera camera;
     camera.is_active = false;
+    camera.target = std::move(target);
     app.world().spawn(camera, transform::Transform::from_xyz(static_cast<float>(world), 0, 3),
                       render::Projection{render::PerspectiveProjection{}},
                       BatchableCamera{world, index, width, height, BatchOutputFormat::Rgb});
@@ -142,6 +147,63 @@ TEST_F(BatchWorldTest, AfterTheShutDownNothingIsBuiltAgain) {
   EXPECT_TRUE(outputs(app).images.empty());
   EXPECT_TRUE(batched(app).cameras.empty());
   EXPECT_EQ(builds.size(), 1u);
+}
+
+// Each camera index presents where its first world's camera draws, when that target
+// exists and no other index draws there too.
+TEST_F(BatchWorldTest, BatchedCamerasPresentWhereTheirFirstWorldsCameraDrawsUnlessAnotherDoesToo) {
+  tarven_log_testing::LogCapture log(spdlog::level::err);
+  auto& app = batch_app();
+  auto& images = app.world().resource<asset::Assets<image::Image>>();
+  const auto own = images.add(image::Image::render_target(32, 32, render::TextureFormat::Rgba8Unorm));
+  const auto shared = images.add(image::Image::render_target(32, 32, render::TextureFormat::Rgba8Unorm));
+  const ecs::Entity gone = app.world().spawn();
+  app.world().despawn(gone);
+  const render::RenderTarget first_world[] = {render::ImageTarget{own, 2.0f}, render::ImageTarget{shared, 1.0f},
+                                              render::ImageTarget{shared, 1.0f}};
+  for (std::size_t w = 0; w < 2; ++w) {
+    for (std::size_t c = 0; c < 3; ++c)
+      spawn_camera(app, w, c, 64, 64, w == 0 ? first_world[c] : render::RenderTarget{render::WindowTarget{gone}});
+    spawn_mesh(app, w, 0);
+  }
+  app.update();
+  ASSERT_EQ(batched(app).cameras.size(), 3u);
+  const auto presented = [&](std::size_t index) -> const render::RenderTarget& {
+    return app.world().get<render::Camera>(batched(app).cameras[index])->target; };
+  const auto* image = std::get_if<render::ImageTarget>(&presented(0));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->handle.id(), own.id());
+  EXPECT_EQ(image->scale_factor, 2.0f);
+  EXPECT_EQ(*app.world().get<basic_render::ViewResolveKey>(batched(app).cameras[0]),
+            basic_render::ViewResolveKey::ColorfulSegmentation);
+  const std::string expected = fmt::format(
+      "Multiple logical batch cameras (2) target {}; presentation is disabled for every conflicting camera",
+      describe_target(render::ImageTarget{shared, 1.0f}));
+  EXPECT_NE(log.text().find(expected), std::string::npos) << log.text();
+  for (std::size_t index : {1u, 2u}) {
+    const auto* surfaceless = std::get_if<render::SurfacelessTarget>(&presented(index));
+    ASSERT_TRUE(surfaceless) << "camera " << index;
+    EXPECT_EQ(surfaceless->width, outputs(app).images[index].width);
+    EXPECT_FALSE(app.world().has<basic_render::ViewResolveKey>(batched(app).cameras[index]));
+  }
+}
+
+TEST_F(BatchWorldTest, AWindowThatIsGoneOrATargetWithoutSurfaceIsNoPresentationTarget) {
+  auto& app = batch_app();
+  const ecs::Entity gone = app.world().spawn();
+  app.world().despawn(gone);
+  const ecs::Entity window = app.world().spawn(window::Window{});
+  EXPECT_FALSE(available_presentation_target(render::WindowTarget{gone}, app.world()));
+  EXPECT_FALSE(available_presentation_target(render::WindowTarget{app.world().spawn()}, app.world())) << "not a window";
+  EXPECT_TRUE(available_presentation_target(render::WindowTarget{window}, app.world()));
+  EXPECT_FALSE(available_presentation_target(render::SurfacelessTarget{64, 64}, app.world()));
+  EXPECT_FALSE(available_presentation_target(render::ImageTarget{}, app.world())) << "no image";
+  auto& images = app.world().resource<asset::Assets<image::Image>>();
+  const auto image = images.add(image::Image::render_target(8, 8, render::TextureFormat::Rgba8Unorm));
+  EXPECT_TRUE(available_presentation_target(render::ImageTarget{image, 1.0f}, app.world()));
+  EXPECT_FALSE(available_presentation_target(render::ImageTarget{image.weak_copy(), 1.0f}, app.world()))
+      << "a weak handle does not keep the image";
+  EXPECT_EQ(describe_target(render::WindowTarget{window}), fmt::format("window {}v{}", window.index, window.generation));
 }
 
 TEST_F(BatchWorldTest, CamerasWithoutAnyWorldLogAnErrorAndBuildNothing) {

@@ -18,6 +18,7 @@
 #include "app_framework/pbr/prepass_textures.hpp"
 #include "app_framework/pbr/pipelines_per_key.hpp"
 #include "app_framework/pbr/standard_material.hpp"
+#include "app_framework/pbr/tonemapping.hpp"
 #include "app_framework/render/core_3d.hpp"
 #include "app_framework/render/dynamic_uniform_buffer.hpp"
 #include "app_framework/render/gpu_image.hpp"
@@ -125,7 +126,6 @@ void main_opaque_pass(ecs::World& render);
 void skybox_pass(ecs::World& render);
 void deferred_lighting(ecs::World& render);
 void main_transparent_pass(ecs::World& render);
-void tonemapping_pass(ecs::World& render);
 
 // ---- order-independent transparency (order_independent_transparency.cpp) ----
 /// Whether `view` stores blended meshes into fragment lists (valid settings on a device that can).
