@@ -73,6 +73,16 @@ SimulationLogLease::SimulationLogLease(SimulationLogLease&& other) noexcept
       generation_(other.generation_),
       panel_(other.panel_) {}
 
+SimulationLogLease& SimulationLogLease::operator=(SimulationLogLease&& other) noexcept {
+  if (this == &other) return *this;
+  { const SimulationLogLease released(std::move(*this)); }
+  coordinator_ = std::move(other.coordinator_);
+  sink_ = std::move(other.sink_);
+  generation_ = other.generation_;
+  panel_ = other.panel_;
+  return *this;
+}
+
 SimulationLogLease::~SimulationLogLease() {
   if (!sink_) return;
   std::unique_lock lock(coordinator_->mutex);

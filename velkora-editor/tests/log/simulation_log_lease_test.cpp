@@ -4,9 +4,6 @@
 
 #include <filesystem>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "../support/log_fixtures.hpp"
 
 namespace velkora_editor::log {
@@ -15,18 +12,13 @@ namespace {
 using tarven_log::Level;
 using velkora_editor_test::drain_messages;
 using velkora_editor_test::eventually;
+using velkora_editor_test::in_child;
 using velkora_editor_test::InScratchDir;
 using velkora_editor_test::panel_queue;
 using velkora_editor_test::read_lines;
 using velkora_editor_test::read_text;
 using velkora_editor_test::TestLogController;
-
-/// The file's lines without their time column.
-std::vector<std::string> untimed_lines(const std::filesystem::path& path) {
-  std::vector<std::string> lines;
-  for (const std::string& line : read_lines(path)) lines.push_back(line.substr(line.find(' ') + 1));
-  return lines;
-}
+using velkora_editor_test::untimed_lines;
 
 TEST(SimulationLogLease, TwoLeasesShareOneFileUntilTheLastIsReleased) {
   const InScratchDir dir;
@@ -118,28 +110,6 @@ TEST(SimulationLogLease, TheFileIsCreatedWithoutExecuteBitsAndNeverTruncated) {
   EXPECT_EQ(lines[0], "kept");
   const auto permissions = std::filesystem::status(dir.path() / "simulation.log").permissions();
   EXPECT_EQ(permissions & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
-}
-
-/// Runs `body` in a child process with standard error into a pipe; the child's exit
-/// code and what it wrote there.
-template <class Body>
-std::pair<int, std::string> in_child(Body body) {
-  int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) return {-1, ""};
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipe_ends[0]);
-    dup2(pipe_ends[1], STDERR_FILENO);
-    _exit(body());
-  }
-  close(pipe_ends[1]);
-  std::string text;
-  char chunk[4096];
-  for (ssize_t got; (got = read(pipe_ends[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(got));
-  close(pipe_ends[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
 }
 
 TEST(SimulationLogLease, AnUnopenableFileReachesEveryPanelAndStandardErrorOnce) {

@@ -12,6 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "scratch_dir.hpp"
 #include "tarven_log/config/filter_config.hpp"
 #include "tarven_log/event.hpp"
@@ -73,6 +76,13 @@ inline std::vector<std::string> read_lines(const std::filesystem::path& path) {
   return lines;
 }
 
+/// The file's lines without their time column.
+inline std::vector<std::string> untimed_lines(const std::filesystem::path& path) {
+  std::vector<std::string> lines;
+  for (const std::string& line : read_lines(path)) lines.push_back(line.substr(line.find(' ') + 1));
+  return lines;
+}
+
 /// Polls `done` every few milliseconds for up to ten seconds; whether it came true.
 template <class Done>
 bool eventually(Done done) {
@@ -82,6 +92,28 @@ bool eventually(Done done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
+}
+
+/// Runs `body` in a child process with standard error into a pipe; the child's exit
+/// code and what it wrote there.
+template <class Body>
+std::pair<int, std::string> in_child(Body body) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return {-1, ""};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipe_ends[0]);
+    dup2(pipe_ends[1], STDERR_FILENO);
+    _exit(body());
+  }
+  close(pipe_ends[1]);
+  std::string text;
+  char chunk[4096];
+  for (ssize_t got; (got = read(pipe_ends[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(got));
+  close(pipe_ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
 }
 
 }  // namespace velkora_editor_test

@@ -46,7 +46,8 @@ public:
                                                    const std::shared_ptr<PanelQueue>& panel);
 
   SimulationLogLease(SimulationLogLease&& other) noexcept;
-  SimulationLogLease& operator=(SimulationLogLease&&) = delete;
+  /// Releases this lease, then takes `other`'s.
+  SimulationLogLease& operator=(SimulationLogLease&& other) noexcept;
   ~SimulationLogLease();
 
   const std::shared_ptr<SimulationFileSink>& sink() const { return sink_; }
