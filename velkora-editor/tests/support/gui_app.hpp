@@ -25,7 +25,8 @@ namespace velkora_editor_test {
 
 class GuiApp {
  public:
-  GuiApp() {
+  /// `configure` adds further plug-ins before the first update.
+  explicit GuiApp(const std::function<void(app_framework::app::App&)>& configure = {}) {
     namespace af = app_framework;
     af::window::WindowPlugin windows;
     windows.primary_window->resolution = af::window::WindowResolution::logical(640, 480);
@@ -35,6 +36,7 @@ class GuiApp {
         .add_plugins(af::image::ImagePlugin{})
         .add_plugins(af::gui::GuiPlugin{})
         .add_plugins(velkora_editor::style::EditorStylePlugin{});
+    if (configure) configure(app);
     app.world().spawn(af::render::Camera{});
     app.add_systems(af::gui::GuiPrimaryContextPass, af::app::system("panel", [panel = panel](af::ecs::World& world) {
                                                       ImGui::SetNextWindowPos(ImVec2(0, 0));
