@@ -1,0 +1,147 @@
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "app_framework/asset/asset_plugin.hpp"
+#include "app_framework/asset/asset_server.hpp"
+#include "app_framework/image/image_plugin.hpp"
+#include "app_framework/render/gpu_image.hpp"
+#include "app_framework/render/render_asset.hpp"
+#include "app_framework/render/render_plugin.hpp"
+#include "app_framework_testing/gpu_test.hpp"
+#include "render_toolkit/env_prefilter/env_prefilter.hpp"
+#include "support/cube_gpu.hpp"
+#include "support/log_lines.hpp"
+#include "support/pbr_scene.hpp"
+#include "support/render_app.hpp"
+
+namespace render_toolkit_test {
+namespace {
+
+using app_framework_testing::GpuTest;
+using namespace app_framework;
+using render_toolkit::env_prefilter::EnvPrefilterModified;
+using render_toolkit::env_prefilter::EnvPrefilterPlugin;
+using render_toolkit::env_prefilter::PendingEnvEntry;
+using render_toolkit::env_prefilter::PendingEnvPrefilter;
+
+constexpr const char* processed = "env_prefilter: processed entry";
+
+/// An empty target cube of `size`² with `mips` levels, as the texture loader makes them
+/// (plus copy-source usage, to read it back).
+asset::Handle<image::Image> target_cube(app::App& app, std::uint32_t size, std::uint32_t mips) {
+  image::Image image;
+  image.width = image.height = size;
+  image.layers = 6;
+  image.mip_level_count = mips;
+  image.format = render::TextureFormat::Rgba16Float;
+  image.view_dimension = render::TextureViewDimension::Cube;
+  image.texture_usage = render::TextureUsage::CopyDst | render::TextureUsage::CopySrc |
+                        render::TextureUsage::TextureBinding | render::TextureUsage::StorageBinding;
+  return app.world().resource<asset::Assets<image::Image>>().add(std::move(image));
+}
+
+/// A uniform equirectangular source of `color` (RGBA32F, 8 × 4).
+asset::Handle<image::Image> uniform_source(app::App& app, const Texel& color) {
+  std::vector<std::byte> texel(16);
+  std::memcpy(texel.data(), color.data(), 16);
+  image::Image image = image::Image::filled(8, 4, render::TextureFormat::Rgba32Float, texel);
+  return app.world().resource<asset::Assets<image::Image>>().add(std::move(image));
+}
+
+PendingEnvEntry entry_of(app::App& app, asset::Handle<image::Image> source) {
+  return {std::move(source), target_cube(app, 16, 1), target_cube(app, 256, 5)};
+}
+
+class EnvPrefilterPass : public GpuTest {
+protected:
+  app::App& make() {
+    app::App& app = make_app();
+    asset::AssetPlugin assets;
+    assets.file_path = file_path();
+    app.add_plugins(assets).add_plugins(image::ImagePlugin{});
+    add_pbr_plugins(app);
+    app.add_plugins(EnvPrefilterPlugin{});
+    spawn_camera_3d(app, {0, 0, 3}, Eigen::Vector3f::Zero());
+    return app;
+  }
+  static std::filesystem::path file_path() {
+    const char* root = std::getenv("TARVEN_TESTDATA");
+    return std::filesystem::absolute(std::filesystem::path(root ? root : "../testdata") / "render-toolkit");
+  }
+  /// The texels of one mip and face of a target, from the render world.
+  std::vector<Texel> texels(app::App& app, const asset::Handle<image::Image>& image, std::uint32_t mip, std::uint32_t face) {
+    const auto* gpu = render::render_app(app).world().resource<render::RenderAssets<render::GpuImage>>().get(image.id());
+    if (!gpu) return {};
+    return read_texels(device_of(app), gpu->texture, mip, face);
+  }
+  /// Updates until the log says the request was processed; the number of updates, or -1.
+  int frames_until_processed(app::App& app, LogLines& log) {
+    for (int frame = 1; frame <= 400; ++frame) {
+      app.update();
+      if (!log.lines().empty()) return frame;
+    }
+    return -1;
+  }
+  static std::size_t count(const std::vector<std::string>& lines) { return std::count(lines.begin(), lines.end(), processed); }
+};
+
+TEST_F(EnvPrefilterPass, AUniformEnvironmentGivesDiffuseAndSpecularMapsOfItsColourOnce) {
+  LogLines& log = LogLines::installed();
+  app::App& app = make();
+  const Texel color{0.25f, 0.5f, 2.0f, 1.0f};
+  const PendingEnvEntry entry = entry_of(app, uniform_source(app, color));
+  app.world().insert_resource(PendingEnvPrefilter{entry});
+  ASSERT_GT(frames_until_processed(app, log), 0);
+  for (int i = 0; i < 3; ++i) app.update();
+  EXPECT_EQ(count(log.lines()), 1u) << "once per request";
+  EXPECT_FALSE(render::render_app(app).world().resource<PendingEnvPrefilter>().entry) << "the request is cleared";
+  EXPECT_FALSE(render::render_app(app).world().resource<EnvPrefilterModified>().flag.load());
+  for (std::uint32_t face = 0; face < 6; ++face) {
+    for (const Texel& t : texels(app, entry.diffuse, 0, face)) ASSERT_TRUE(near_texel(t, color, 2e-3f)) << "diffuse face " << face;
+    for (std::uint32_t mip = 0; mip < 5; ++mip)
+      for (const Texel& t : texels(app, entry.specular, mip, face))
+        ASSERT_TRUE(near_texel(t, color, 2e-3f)) << "specular mip " << mip << " face " << face;
+  }
+}
+
+TEST_F(EnvPrefilterPass, OfTwoRequestsBeforeTheFirstFrameOnlyTheSecondIsProcessed) {
+  LogLines& log = LogLines::installed();
+  app::App& app = make();
+  const PendingEnvEntry first = entry_of(app, uniform_source(app, {1, 0, 0, 1}));
+  const PendingEnvEntry second = entry_of(app, uniform_source(app, {0, 1, 0, 1}));
+  app.world().insert_resource(PendingEnvPrefilter{first});
+  app.world().insert_resource(PendingEnvPrefilter{second});
+  ASSERT_GT(frames_until_processed(app, log), 0);
+  for (int i = 0; i < 3; ++i) app.update();
+  EXPECT_EQ(count(log.lines()), 1u);
+  EXPECT_TRUE(near_texel(texels(app, second.diffuse, 0, 2)[0], {0, 1, 0, 1}, 2e-3f));
+  EXPECT_TRUE(near_texel(texels(app, first.diffuse, 0, 2)[0], {0, 0, 0, 0}, 0.0f)) << "never written";
+}
+
+TEST_F(EnvPrefilterPass, ASourceStillLoadingIsProcessedInTheFirstFrameItIsOnTheGpu) {
+  LogLines& log = LogLines::installed();
+  app::App& app = make();
+  auto source = app.world().resource<asset::AssetServer>().load<image::Image>("sky.hdr");
+  const PendingEnvEntry entry = entry_of(app, source);
+  app.world().insert_resource(PendingEnvPrefilter{entry});
+  const auto& gpu_images = render::render_app(app).world().resource<render::RenderAssets<render::GpuImage>>();
+  int arrived = -1, done = -1;
+  for (int frame = 1; frame <= 2000 && done < 0; ++frame) {
+    app.update();
+    if (arrived < 0 && gpu_images.get(source.id())) arrived = frame;
+    if (!log.lines().empty()) done = frame;
+    if (arrived < 0) EXPECT_TRUE(log.lines().empty()) << "nothing before the source is on the GPU";
+    if (arrived < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_GT(arrived, 1) << "the file loads on another thread, so at least one frame goes by";
+  EXPECT_EQ(done, arrived);
+  EXPECT_EQ(count(log.lines()), 1u);
+}
+
+}  // namespace
+}  // namespace render_toolkit_test
