@@ -10,6 +10,8 @@
 #include "app_framework/asset/asset_server.hpp"
 #include "app_framework/image/image_plugin.hpp"
 #include "app_framework/render/gpu_image.hpp"
+#include "app_framework/render/gpu_render.hpp"
+#include "app_framework/render/pipeline_cache.hpp"
 #include "app_framework/render/render_asset.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework_testing/gpu_test.hpp"
@@ -28,6 +30,8 @@ using render_toolkit::env_prefilter::EnvPrefilterModified;
 using render_toolkit::env_prefilter::EnvPrefilterPlugin;
 using render_toolkit::env_prefilter::PendingEnvEntry;
 using render_toolkit::env_prefilter::PendingEnvPrefilter;
+using app_framework_test::add_pbr_plugins;
+using app_framework_test::spawn_camera_3d;
 
 constexpr const char* processed = "env_prefilter: processed entry";
 
@@ -126,6 +130,14 @@ TEST_F(EnvPrefilterPass, OfTwoRequestsBeforeTheFirstFrameOnlyTheSecondIsProcesse
 TEST_F(EnvPrefilterPass, ASourceStillLoadingIsProcessedInTheFirstFrameItIsOnTheGpu) {
   LogLines& log = LogLines::installed();
   app::App& app = make();
+  // With the pipelines compiled, the source is the one thing the request waits for.
+  ecs::World& render_world = render::render_app(app).world();
+  ASSERT_TRUE(app_framework_test::update_until(app, [&] {
+    const auto* pipelines = render_world.get_resource<render_toolkit::env_prefilter::EnvPrefilterPipelines>();
+    const render::PipelineCache& cache = render::pipeline_cache(render_world);
+    return pipelines && cache.get_pipeline(pipelines->equirect_pipeline) && cache.get_pipeline(pipelines->downsample_pipeline) &&
+           cache.get_pipeline(pipelines->diffuse_pipeline) && cache.get_pipeline(pipelines->specular_pipeline);
+  }));
   auto source = app.world().resource<asset::AssetServer>().load<image::Image>("sky.hdr");
   const PendingEnvEntry entry = entry_of(app, source);
   app.world().insert_resource(PendingEnvPrefilter{entry});
@@ -135,8 +147,10 @@ TEST_F(EnvPrefilterPass, ASourceStillLoadingIsProcessedInTheFirstFrameItIsOnTheG
     app.update();
     if (arrived < 0 && gpu_images.get(source.id())) arrived = frame;
     if (!log.lines().empty()) done = frame;
-    if (arrived < 0) EXPECT_TRUE(log.lines().empty()) << "nothing before the source is on the GPU";
-    if (arrived < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (arrived < 0) {
+      EXPECT_TRUE(log.lines().empty()) << "nothing before the source is on the GPU";
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
   ASSERT_GT(arrived, 1) << "the file loads on another thread, so at least one frame goes by";
   EXPECT_EQ(done, arrived);

@@ -185,7 +185,7 @@ TEST_F(EnvPrefilterShaders, TheEquirectangularSourceIsReadBilinearlyWithColumnsW
       for (std::uint32_t y = 0; y < 8; ++y)
         for (std::uint32_t x = 0; x < 8; ++x) {
           const Eigen::Vector3f d = face_direction(face, {(x + 0.5f) / 8, (y + 0.5f) / 8});
-          EXPECT_TRUE(near_texel(faces[face][y * 8 + x], equirect_reference(d, c.w, c.h, texel), 2e-3f))
+          EXPECT_TRUE(near_texel(faces[face][y * 8 + x], equirect_reference(d, c.w, c.h, texel), 2e-3f, 1.0f))
               << c.name << ", face " << face << " texel " << x << ", " << y;
         }
   }
