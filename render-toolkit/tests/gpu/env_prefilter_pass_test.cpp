@@ -35,20 +35,6 @@ using app_framework_test::spawn_camera_3d;
 
 constexpr const char* processed = "env_prefilter: processed entry";
 
-/// An empty target cube of `size`² with `mips` levels, as the texture loader makes them
-/// (plus copy-source usage, to read it back).
-asset::Handle<image::Image> target_cube(app::App& app, std::uint32_t size, std::uint32_t mips) {
-  image::Image image;
-  image.width = image.height = size;
-  image.layers = 6;
-  image.mip_level_count = mips;
-  image.format = render::TextureFormat::Rgba16Float;
-  image.view_dimension = render::TextureViewDimension::Cube;
-  image.texture_usage = render::TextureUsage::CopyDst | render::TextureUsage::CopySrc |
-                        render::TextureUsage::TextureBinding | render::TextureUsage::StorageBinding;
-  return app.world().resource<asset::Assets<image::Image>>().add(std::move(image));
-}
-
 /// A uniform equirectangular source of `color` (RGBA32F, 8 × 4).
 asset::Handle<image::Image> uniform_source(app::App& app, const Texel& color) {
   std::vector<std::byte> texel(16);
@@ -58,7 +44,7 @@ asset::Handle<image::Image> uniform_source(app::App& app, const Texel& color) {
 }
 
 PendingEnvEntry entry_of(app::App& app, asset::Handle<image::Image> source) {
-  return {std::move(source), target_cube(app, 16, 1), target_cube(app, 256, 5)};
+  return {std::move(source), target_cube_image(app, 16, 1), target_cube_image(app, 256, 5)};
 }
 
 class EnvPrefilterPass : public GpuTest {
@@ -155,6 +141,23 @@ TEST_F(EnvPrefilterPass, ASourceStillLoadingIsProcessedInTheFirstFrameItIsOnTheG
   ASSERT_GT(arrived, 1) << "the file loads on another thread, so at least one frame goes by";
   EXPECT_EQ(done, arrived);
   EXPECT_EQ(count(log.lines()), 1u);
+}
+
+TEST_F(EnvPrefilterPass, WithContinuousInTheRenderWorldTheRequestStaysAndIsRedrawnEveryFrame) {
+  LogLines& log = LogLines::installed();
+  app::App& app = make();
+  app.finish();
+  ecs::World& render_world = render::render_app(app).world();
+  render_world.resource<render_toolkit::env_prefilter::EnvPrefilterSettings>().continuous = true;
+  const PendingEnvEntry entry = entry_of(app, uniform_source(app, {0.5f, 0.25f, 0.125f, 1.0f}));
+  app.world().insert_resource(PendingEnvPrefilter{entry});
+  ASSERT_TRUE(app_framework_test::update_until(app, [&] { return !texels(app, entry.diffuse, 0, 0).empty() &&
+                                                                 texels(app, entry.diffuse, 0, 0)[0][3] == 1.0f; }));
+  for (int i = 0; i < 3; ++i) app.update();
+  EXPECT_TRUE(render_world.resource<PendingEnvPrefilter>().entry) << "kept for the next frame";
+  EXPECT_TRUE(render_world.resource<EnvPrefilterModified>().flag.load());
+  EXPECT_TRUE(log.lines().empty()) << "a continuous prefilter does not report each frame";
+  EXPECT_TRUE(near_texel(texels(app, entry.specular, 2, 4)[0], {0.5f, 0.25f, 0.125f, 1.0f}, 2e-3f));
 }
 
 }  // namespace

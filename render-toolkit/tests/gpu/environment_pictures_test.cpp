@@ -18,6 +18,7 @@
 #include "render_toolkit/env_prefilter/env_prefilter.hpp"
 #include "render_toolkit/shader/pbr.hpp"
 #include "render_toolkit/simple_env/simple_env.hpp"
+#include "support/cube_gpu.hpp"
 #include "support/pbr_scene.hpp"
 #include "support/render_app.hpp"
 
@@ -64,20 +65,8 @@ TEST_F(EnvironmentPictures, ARowOfRisingRoughnessUnderThePrefilteredSkyMatchesIt
   namespace env = render_toolkit::env_prefilter;
   app::App& app = make();
   app.add_plugins(env::EnvPrefilterPlugin{});
-  auto& images = app.world().resource<asset::Assets<image::Image>>();
-  auto cube = [&](std::uint32_t size, std::uint32_t mips) {
-    image::Image image;
-    image.width = image.height = size;
-    image.layers = 6;
-    image.mip_level_count = mips;
-    image.format = render::TextureFormat::Rgba16Float;
-    image.view_dimension = render::TextureViewDimension::Cube;
-    image.texture_usage = render::TextureUsage::CopyDst | render::TextureUsage::TextureBinding |
-                          render::TextureUsage::StorageBinding;
-    return images.add(std::move(image));
-  };
-  const env::PendingEnvEntry entry{app.world().resource<asset::AssetServer>().load<image::Image>("sky.hdr"), cube(16, 1),
-                                   cube(256, 5)};
+  const env::PendingEnvEntry entry{app.world().resource<asset::AssetServer>().load<image::Image>("sky.hdr"),
+                                   target_cube_image(app, 16, 1), target_cube_image(app, 256, 5)};
   app.world().insert_resource(env::PendingEnvPrefilter{entry});
   spawn_row(app, {0.9f, 0.9f, 0.9f, 1.0f}, 1.0f);
   const PbrCamera camera = spawn_camera_3d(app, {0.0f, 0.8f, 6.0f}, Eigen::Vector3f::Zero());

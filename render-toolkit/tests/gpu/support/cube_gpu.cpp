@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app_framework/asset/assets.hpp"
 #include "app_framework/render/transfer.hpp"
 
 namespace render_toolkit_test {
@@ -14,6 +15,18 @@ using namespace app_framework::render;
 
 std::shared_ptr<Texture> cube_texture(RenderDevice& device, std::uint32_t size, std::uint32_t mips, std::uint32_t usage) {
   return Texture::create(device, {"test cube", {size, size, 6}, mips, TextureFormat::Rgba16Float, usage});
+}
+
+app_framework::asset::Handle<app_framework::image::Image> target_cube_image(app_framework::app::App& app,
+                                                                            std::uint32_t size, std::uint32_t mips) {
+  app_framework::image::Image image;
+  image.width = image.height = size;
+  image.layers = 6;
+  image.mip_level_count = mips;
+  image.format = TextureFormat::Rgba16Float;
+  image.view_dimension = TextureViewDimension::Cube;
+  image.texture_usage = TextureUsage::CopyDst | TextureUsage::CopySrc | TextureUsage::TextureBinding | TextureUsage::StorageBinding;
+  return app.world().resource<app_framework::asset::Assets<app_framework::image::Image>>().add(std::move(image));
 }
 
 void fill(RenderDevice& device, const std::shared_ptr<Texture>& texture, const TexelFunction& texel) {

@@ -12,6 +12,9 @@
 #include <Eigen/Core>
 #include <gtest/gtest.h>
 
+#include "app_framework/app/app.hpp"
+#include "app_framework/asset/handle.hpp"
+#include "app_framework/image/image.hpp"
 #include "app_framework/render/bind_group.hpp"
 #include "app_framework/render/command_encoder.hpp"
 #include "app_framework/render/pipeline.hpp"
@@ -28,6 +31,10 @@ using TexelFunction = std::function<Texel(std::uint32_t mip, std::uint32_t face,
 std::shared_ptr<app_framework::render::Texture> cube_texture(app_framework::render::RenderDevice& device,
                                                              std::uint32_t size, std::uint32_t mips,
                                                              std::uint32_t usage);
+/// An empty RGBA16F cube image asset of `size`² with `mips` levels, as the texture loader
+/// makes the prefilter's targets (plus copy-source usage, to read it back).
+app_framework::asset::Handle<app_framework::image::Image> target_cube_image(app_framework::app::App& app,
+                                                                            std::uint32_t size, std::uint32_t mips);
 /// Writes every texel of every mip and layer of an RGBA16F or RGBA32F texture.
 void fill(app_framework::render::RenderDevice& device, const std::shared_ptr<app_framework::render::Texture>& texture,
           const TexelFunction& texel);
