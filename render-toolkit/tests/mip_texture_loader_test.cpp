@@ -63,7 +63,7 @@ TEST_F(MipTextureLoading, AMetaFileWithoutARequiredFieldFailsTheLoad) {
   asset::AssetServer& server = app.world().resource<asset::AssetServer>();
   const asset::LoadState missing = settle(app, server.load<image::Image>("a.png"));
   ASSERT_TRUE(missing.is_failed());
-  EXPECT_EQ(missing.error, "Could not read the meta file of a.png: 1:111: missing field `gen_mipmaps`");
+  EXPECT_EQ(missing.error, "Could not read the meta file of a.png: 1:109: missing field `gen_mipmaps`");
   // Without extract_skybox the settings read, with no sky.
   const asset::Handle<image::Image> b = server.load<image::Image>("b.png");
   ASSERT_TRUE(settle(app, b).is_loaded()) << settle(app, b).error;

@@ -25,7 +25,7 @@ Grid(
   ASSERT_EQ(record.fields.size(), 8u);
   EXPECT_EQ(std::get<String>(record.fields[0].second.kind).value, "a \"b\"\n\xc3\xa9");
   EXPECT_EQ(record.fields[1].second.at.line, 3u);
-  EXPECT_EQ(record.fields[1].second.at.column, 42u);
+  EXPECT_EQ(record.fields[1].second.at.column, 51u);
 
   const std::string written = write(*value);
   std::expected<Value, std::string> again = parse(written);

@@ -46,7 +46,8 @@ TEST(Rasterise, MarksPaintTheBorderOrTheMiddleRowAndColumn) {
         const bool marked = c.marked(r, col);
         count += marked;
         // 0.5 · 255 = 127.5 truncates to 127.
-        EXPECT_EQ(pixel(pixels, 4, r, col), marked ? Rgba{255, 0, 0, 255} : Rgba{0, 127, 255, 255})
+        const Rgba expected = marked ? Rgba{255, 0, 0, 255} : Rgba{0, 127, 255, 255};
+        EXPECT_EQ(pixel(pixels, 4, r, col), expected)
             << static_cast<int>(c.mark) << " at " << r << ", " << col;
       }
     EXPECT_EQ(count, c.count);
@@ -85,7 +86,7 @@ TEST(Rasterise, SkyFacesStackPlusXToMinusZ) {
   ASSERT_EQ(flat.size(), 4u * 24 * 4);
   const Rgba red{255, 0, 0, 255}, blue{0, 0, 255, 255};
   // Row s of a side face: rgb2·s/4 + rgb1·(1 − s/4).
-  const Rgba side_rows[4] = {red, {191, 0, 63, 255}, {127, 0, 127, 255}, {63, 0, 191, 255}};
+  const Rgba side_rows[4] = {red, Rgba{191, 0, 63, 255}, Rgba{127, 0, 127, 255}, Rgba{63, 0, 191, 255}};
   for (std::uint32_t face = 0; face < 6; ++face)
     for (std::uint32_t s = 0; s < 4; ++s) {
       const std::uint32_t row = face * 4 + s;

@@ -102,9 +102,8 @@ std::string write_settings_meta(const WrappedImageLoaderSettings& settings) {
   const Value meta = Value::record(
       std::nullopt,
       {{"meta_format_version", Value::string(std::string(meta_format_version))},
-       {"asset", Value::variant("Load", {Value::record(std::nullopt,
-                                                       {{"loader", Value::string(std::string(mip_texture_loader_type_path))},
-                                                        {"settings", settings_to_notation(settings)}})})}});
+       {"asset", Value::record("Load", {{"loader", Value::string(std::string(mip_texture_loader_type_path))},
+                                        {"settings", settings_to_notation(settings)}})}});
   return notation::write(meta) + "\n";
 }
 
@@ -123,16 +122,18 @@ std::expected<WrappedImageLoaderSettings, std::string> read_settings_meta(std::s
         (*version)->at, fmt::format("the meta format version is {}, expected {}", *version_text, meta_format_version)));
   std::expected<const Value*, std::string> asset = top->required("asset");
   if (!asset) return std::unexpected(asset.error());
-  static constexpr std::string_view asset_kinds[] = {"Load", "Process", "Ignore"};
-  std::expected<notation::VariantView, std::string> kind = notation::read_variant(**asset, asset_kinds);
-  if (!kind) return std::unexpected(kind.error());
-  if (kind->index != 0)
+  // `Load(loader: ..., settings: ...)` is a record named after its variant; `Ignore` a unit.
+  const auto* load = std::get_if<notation::Record>(&(*asset)->kind);
+  const std::string kind = load && load->name                                       ? *load->name
+                           : std::holds_alternative<notation::Variant>((*asset)->kind) ? std::get<notation::Variant>((*asset)->kind).name
+                                                                                     : "";
+  if (kind != "Load")
     return std::unexpected(notation::error_at(
-        (*asset)->at, fmt::format("the asset entry is `{}`; this loader reads only `Load`", asset_kinds[kind->index])));
-  std::expected<const Value*, std::string> load = notation::single_item(**asset, *kind);
-  if (!load) return std::unexpected(load.error());
+        (*asset)->at, kind == "Process" || kind == "Ignore"
+                          ? fmt::format("the asset entry is `{}`; this loader reads only `Load`", kind)
+                          : std::string("expected the asset entry `Load(loader: ..., settings: ...)`")));
   std::expected<notation::RecordReader, std::string> entry =
-      notation::RecordReader::open(**load, "Load", {"loader", "settings"});
+      notation::RecordReader::open(**asset, "Load", {"loader", "settings"});
   if (!entry) return std::unexpected(entry.error());
   std::expected<const Value*, std::string> loader = entry->required("loader");
   if (!loader) return std::unexpected(loader.error());

@@ -1,6 +1,8 @@
 #include "image_settings_notation.hpp"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -62,7 +64,9 @@ Value unit_of(E e, const std::string_view (&names)[N]) {
 
 template <class E, std::size_t N>
 std::expected<E, std::string> enum_from(const Value& value, const std::string_view (&names)[N]) {
-  return notation::read_unit_variant(value, names).transform([](std::size_t i) { return static_cast<E>(i); });
+  std::expected<std::size_t, std::string> index = notation::read_unit_variant(value, names);
+  if (!index) return std::unexpected(index.error());
+  return static_cast<E>(*index);
 }
 
 Value option(std::optional<Value> value) {
@@ -176,7 +180,9 @@ std::expected<image::ImageSampler, std::string> sampler_from(const Value& value)
   if (variant->index == 0) return image::ImageSampler::Default();
   std::expected<const Value*, std::string> item = notation::single_item(value, *variant);
   if (!item) return std::unexpected(item.error());
-  return descriptor_from(**item).transform([](render::SamplerDescriptor d) { return image::ImageSampler{d}; });
+  std::expected<render::SamplerDescriptor, std::string> descriptor = descriptor_from(**item);
+  if (!descriptor) return std::unexpected(descriptor.error());
+  return image::ImageSampler{std::move(*descriptor)};
 }
 
 std::expected<image::ImageFormatSetting, std::string> format_setting_from(const Value& value) {
@@ -200,23 +206,26 @@ Value format_setting_to_notation(const image::ImageFormatSetting& format) {
   return Value::variant("Format", {unit_of(std::get<image::ImageFormat>(format), image_format_names)});
 }
 
+/// `RowCount(rows: n)` or `RowHeight(pixels: n)`: records named after their variants.
 std::expected<std::optional<image::ImageArrayLayout>, std::string> array_layout_from(const Value& value) {
   std::expected<const Value*, std::string> some = notation::read_option(value);
   if (!some) return std::unexpected(some.error());
   if (!*some) return std::nullopt;
-  std::expected<notation::VariantView, std::string> variant = notation::read_variant(**some, array_layout_names);
-  if (!variant) return std::unexpected(variant.error());
-  std::expected<const Value*, std::string> item = notation::single_item(**some, *variant);
-  if (!item) return std::unexpected(item.error());
-  const std::string_view field = array_layout_fields[variant->index];
-  std::expected<notation::RecordReader, std::string> record =
-      notation::RecordReader::open(**item, array_layout_names[variant->index], {field});
-  if (!record) return std::unexpected(record.error());
-  std::expected<const Value*, std::string> count = record->required(field);
+  const auto* record = std::get_if<notation::Record>(&(*some)->kind);
+  const auto kind = record && record->name ? std::ranges::find(array_layout_names, *record->name)
+                                           : std::end(array_layout_names);
+  if (kind == std::end(array_layout_names))
+    return std::unexpected(notation::error_at((*some)->at, "expected `RowCount(rows: n)` or `RowHeight(pixels: n)`"));
+  const auto index = static_cast<std::size_t>(kind - std::begin(array_layout_names));
+  const std::string_view field = array_layout_fields[index];
+  std::expected<notation::RecordReader, std::string> reader =
+      notation::RecordReader::open(**some, array_layout_names[index], {field});
+  if (!reader) return std::unexpected(reader.error());
+  std::expected<const Value*, std::string> count = reader->required(field);
   if (!count) return std::unexpected(count.error());
   std::expected<std::uint32_t, std::string> n = notation::read_u32(**count);
   if (!n) return std::unexpected(n.error());
-  return image::ImageArrayLayout{static_cast<image::ImageArrayLayout::Kind>(variant->index), *n};
+  return image::ImageArrayLayout{static_cast<image::ImageArrayLayout::Kind>(index), *n};
 }
 
 }  // namespace
@@ -229,10 +238,9 @@ Value image_settings_to_notation(const image::ImageLoaderSettings& settings) {
   std::optional<Value> array_layout;
   if (settings.array_layout) {
     const auto kind = static_cast<std::size_t>(settings.array_layout->kind);
-    array_layout = Value::variant(
-        std::string(array_layout_names[kind]),
-        {Value::record(std::nullopt, {{std::string(array_layout_fields[kind]),
-                                       Value::number(std::to_string(settings.array_layout->value))}})});
+    array_layout = Value::record(std::string(array_layout_names[kind]),
+                                 {{std::string(array_layout_fields[kind]),
+                                   Value::number(std::to_string(settings.array_layout->value))}});
   }
   return Value::record(std::nullopt, {{"format", format_setting_to_notation(settings.format)},
                                       {"texture_format", option(std::move(texture_format))},
@@ -253,7 +261,9 @@ std::expected<image::ImageLoaderSettings, std::string> image_settings_from_notat
     if (!*some) return std::nullopt;
     std::vector<std::string_view> names;
     for (const NamedFormat& named : texture_formats) names.push_back(named.name);
-    return notation::read_unit_variant(**some, names).transform([](std::size_t i) { return texture_formats[i].format; });
+    std::expected<std::size_t, std::string> index = notation::read_unit_variant(**some, names);
+    if (!index) return std::unexpected(index.error());
+    return texture_formats[*index].format;
   };
   for (std::expected<void, std::string> step :
        {read_into(*record, "format", s.format, format_setting_from),

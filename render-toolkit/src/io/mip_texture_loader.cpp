@@ -33,15 +33,20 @@ std::expected<std::optional<ImageType>, std::string> image_type_of(const image::
 }
 
 /// Runs `compress_dynamic_to_gpu_with_mips` on `pool` and waits for it.
-std::expected<CompressedTexture, DynamicImage> compress_on(app_framework::app::TaskPool& pool, DynamicImage decoded,
+std::expected<CompressedTexture, DynamicImage> compress_on(app_framework::app::TaskPool pool, DynamicImage decoded,
                                                            bool srgb) {
-  std::promise<std::expected<CompressedTexture, DynamicImage>> promise;
-  std::future<std::expected<CompressedTexture, DynamicImage>> result = promise.get_future();
-  pool.spawn([&promise, decoded = std::move(decoded), srgb]() mutable {
+  // The task works on this frame's locals: the wait below outlasts it.
+  struct Work {
+    DynamicImage decoded;
+    bool srgb;
+    std::promise<std::expected<CompressedTexture, DynamicImage>> result;
+  } work{std::move(decoded), srgb, {}};
+  std::future<std::expected<CompressedTexture, DynamicImage>> result = work.result.get_future();
+  pool.spawn([&work] {
     try {
-      promise.set_value(compress_dynamic_to_gpu_with_mips(std::move(decoded), srgb));
+      work.result.set_value(compress_dynamic_to_gpu_with_mips(std::move(work.decoded), work.srgb));
     } catch (...) {
-      promise.set_exception(std::current_exception());
+      work.result.set_exception(std::current_exception());
     }
   });
   return result.get();

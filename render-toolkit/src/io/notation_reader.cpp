@@ -1,5 +1,6 @@
 #include "render_toolkit/io/notation_reader.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -50,7 +51,12 @@ std::expected<std::uint64_t, std::string> read_unsigned(const Value& value, std:
 
 std::expected<RecordReader, std::string> RecordReader::open(const Value& value, std::string_view type_name,
                                                             std::initializer_list<std::string_view> known_fields) {
+  // `Name()` reads as a variant without data; as a record it is one without fields.
+  static const Record no_fields;
   const auto* record = std::get_if<Record>(&value.kind);
+  if (const auto* variant = std::get_if<Variant>(&value.kind); variant && variant->name == type_name && variant->data &&
+                                                               variant->data->empty())
+    record = &no_fields;
   if (!record) return expected_kind(value, fmt::format("the record {}", type_name));
   if (record->name && *record->name != type_name)
     return std::unexpected(
@@ -85,15 +91,15 @@ std::expected<bool, std::string> read_bool(const Value& value) {
 }
 
 std::expected<std::uint32_t, std::string> read_u32(const Value& value) {
-  return read_unsigned(value, std::numeric_limits<std::uint32_t>::max(), "u32").transform([](std::uint64_t v) {
-    return static_cast<std::uint32_t>(v);
-  });
+  std::expected<std::uint64_t, std::string> read = read_unsigned(value, std::numeric_limits<std::uint32_t>::max(), "u32");
+  if (!read) return std::unexpected(read.error());
+  return static_cast<std::uint32_t>(*read);
 }
 
 std::expected<std::uint16_t, std::string> read_u16(const Value& value) {
-  return read_unsigned(value, std::numeric_limits<std::uint16_t>::max(), "u16").transform([](std::uint64_t v) {
-    return static_cast<std::uint16_t>(v);
-  });
+  std::expected<std::uint64_t, std::string> read = read_unsigned(value, std::numeric_limits<std::uint16_t>::max(), "u16");
+  if (!read) return std::unexpected(read.error());
+  return static_cast<std::uint16_t>(*read);
 }
 
 std::expected<float, std::string> read_f32(const Value& value) {

@@ -1,5 +1,6 @@
 #include "render_toolkit/io/skybox_extraction.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
