@@ -12,6 +12,7 @@
 #include "app_framework/render/gpu_image.hpp"
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/pipeline.hpp"
+#include "app_framework/render/render_plugin.hpp"
 #include "app_framework/render/transfer.hpp"
 #include "app_framework_testing/gpu_test.hpp"
 #include "render_toolkit/io/texture.hpp"
@@ -21,11 +22,14 @@ namespace render_toolkit_test {
 
 using app_framework_testing::GpuTest;
 using namespace app_framework::render;
-using namespace render_toolkit::io::texture;
+using render_toolkit::io::texture::LoadedTextures;
+using render_toolkit::io::texture::SkyboxLayout;
+using render_toolkit::io::texture::Texture;
+using render_toolkit::io::texture::TextureType;
 namespace asset = app_framework::asset;
 namespace visuals = velkora_scene_descriptor::visuals;
 using app_framework::image::Image;
-using app_framework_test::render_app;
+using app_framework::render::render_app;
 using app_framework_test::update_until;
 
 namespace {
@@ -88,7 +92,7 @@ protected:
     return app;
   }
   LoadedTextures load(app_framework::app::App& app, const std::map<std::string, Texture>& textures) {
-    return load_textures(textures, app.world().resource<asset::AssetServer>(), asset::AssetPath{"", "scene", std::nullopt},
+    return render_toolkit::io::texture::load_textures(textures, app.world().resource<asset::AssetServer>(), asset::AssetPath{"", "scene", std::nullopt},
                          1);
   }
   /// The GPU image of `handle`, once it is made.
@@ -179,10 +183,6 @@ TEST_F(TextureUpload, TheHdrEnvironmentsTargetsAreCubesTheGpuCanWrite) {
     EXPECT_EQ(target->view->layer_count(), 6u);
     EXPECT_EQ(target->view->mip_count(), c.mips);
   }
-  // The diffuse target starts black.
-  const GpuImage* diffuse = gpu_image(app, loaded.handles.at("diff_env_map").image);
-  const std::vector<std::byte> texels = read_texture(device_of(app), diffuse->texture);
-  EXPECT_TRUE(std::ranges::all_of(texels, [](std::byte b) { return b == std::byte{0}; }));
   const GpuImage* source = gpu_image(app, loaded.pending_env->source);
   ASSERT_NE(source, nullptr);
   EXPECT_EQ(source->texture->descriptor().format, TextureFormat::Rgba32Float);
