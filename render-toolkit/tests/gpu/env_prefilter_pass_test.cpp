@@ -17,7 +17,7 @@
 #include "app_framework_testing/gpu_test.hpp"
 #include "render_toolkit/env_prefilter/env_prefilter.hpp"
 #include "support/cube_gpu.hpp"
-#include "support/log_lines.hpp"
+#include "tarven_log_testing/log_capture.hpp"
 #include "support/pbr_scene.hpp"
 #include "support/render_app.hpp"
 
@@ -33,7 +33,7 @@ using render_toolkit::env_prefilter::PendingEnvPrefilter;
 using app_framework_test::add_pbr_plugins;
 using app_framework_test::spawn_camera_3d;
 
-constexpr const char* processed = "env_prefilter: processed entry";
+constexpr std::string_view processed = "render_toolkit::env_prefilter|info|env_prefilter: processed entry";
 
 /// A uniform equirectangular source of `color` (RGBA32F, 8 × 4).
 asset::Handle<image::Image> uniform_source(app::App& app, const Texel& color) {
@@ -70,25 +70,31 @@ protected:
     return read_texels(device_of(app), gpu->texture, mip, face);
   }
   /// Updates until the log says the request was processed; the number of updates, or -1.
-  int frames_until_processed(app::App& app, LogLines& log) {
+  int frames_until_processed(app::App& app, const tarven_log_testing::LogCapture& log) {
     for (int frame = 1; frame <= 400; ++frame) {
       app.update();
-      if (!log.lines().empty()) return frame;
+      if (count(log) > 0) return frame;
     }
     return -1;
   }
-  static std::size_t count(const std::vector<std::string>& lines) { return std::count(lines.begin(), lines.end(), processed); }
+  /// How often the log says a request was processed.
+  static std::size_t count(const tarven_log_testing::LogCapture& log) {
+    const std::string text = log.text();
+    std::size_t n = 0;
+    for (auto at = text.find(processed); at != std::string::npos; at = text.find(processed, at + 1)) ++n;
+    return n;
+  }
 };
 
 TEST_F(EnvPrefilterPass, AUniformEnvironmentGivesDiffuseAndSpecularMapsOfItsColourOnce) {
-  LogLines& log = LogLines::installed();
+  const tarven_log_testing::LogCapture log;
   app::App& app = make();
   const Texel color{0.25f, 0.5f, 2.0f, 1.0f};
   const PendingEnvEntry entry = entry_of(app, uniform_source(app, color));
   app.world().insert_resource(PendingEnvPrefilter{entry});
   ASSERT_GT(frames_until_processed(app, log), 0);
   for (int i = 0; i < 3; ++i) app.update();
-  EXPECT_EQ(count(log.lines()), 1u) << "once per request";
+  EXPECT_EQ(count(log), 1u) << "once per request";
   EXPECT_FALSE(render::render_app(app).world().resource<PendingEnvPrefilter>().entry) << "the request is cleared";
   EXPECT_FALSE(render::render_app(app).world().resource<EnvPrefilterModified>().flag.load());
   for (std::uint32_t face = 0; face < 6; ++face) {
@@ -100,7 +106,7 @@ TEST_F(EnvPrefilterPass, AUniformEnvironmentGivesDiffuseAndSpecularMapsOfItsColo
 }
 
 TEST_F(EnvPrefilterPass, OfTwoRequestsBeforeTheFirstFrameOnlyTheSecondIsProcessed) {
-  LogLines& log = LogLines::installed();
+  const tarven_log_testing::LogCapture log;
   app::App& app = make();
   const PendingEnvEntry first = entry_of(app, uniform_source(app, {1, 0, 0, 1}));
   const PendingEnvEntry second = entry_of(app, uniform_source(app, {0, 1, 0, 1}));
@@ -108,13 +114,13 @@ TEST_F(EnvPrefilterPass, OfTwoRequestsBeforeTheFirstFrameOnlyTheSecondIsProcesse
   app.world().insert_resource(PendingEnvPrefilter{second});
   ASSERT_GT(frames_until_processed(app, log), 0);
   for (int i = 0; i < 3; ++i) app.update();
-  EXPECT_EQ(count(log.lines()), 1u);
+  EXPECT_EQ(count(log), 1u);
   EXPECT_TRUE(near_texel(texels(app, second.diffuse, 0, 2)[0], {0, 1, 0, 1}, 2e-3f));
   EXPECT_TRUE(near_texel(texels(app, first.diffuse, 0, 2)[0], {0, 0, 0, 0}, 0.0f)) << "never written";
 }
 
 TEST_F(EnvPrefilterPass, ASourceStillLoadingIsProcessedInTheFirstFrameItIsOnTheGpu) {
-  LogLines& log = LogLines::installed();
+  const tarven_log_testing::LogCapture log;
   app::App& app = make();
   // With the pipelines compiled, the source is the one thing the request waits for.
   ecs::World& render_world = render::render_app(app).world();
@@ -132,19 +138,19 @@ TEST_F(EnvPrefilterPass, ASourceStillLoadingIsProcessedInTheFirstFrameItIsOnTheG
   for (int frame = 1; frame <= 2000 && done < 0; ++frame) {
     app.update();
     if (arrived < 0 && gpu_images.get(source.id())) arrived = frame;
-    if (!log.lines().empty()) done = frame;
+    if (count(log) > 0) done = frame;
     if (arrived < 0) {
-      EXPECT_TRUE(log.lines().empty()) << "nothing before the source is on the GPU";
+      EXPECT_EQ(count(log), 0u) << "nothing before the source is on the GPU";
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
   ASSERT_GT(arrived, 1) << "the file loads on another thread, so at least one frame goes by";
   EXPECT_EQ(done, arrived);
-  EXPECT_EQ(count(log.lines()), 1u);
+  EXPECT_EQ(count(log), 1u);
 }
 
 TEST_F(EnvPrefilterPass, WithContinuousInTheRenderWorldTheRequestStaysAndIsRedrawnEveryFrame) {
-  LogLines& log = LogLines::installed();
+  const tarven_log_testing::LogCapture log;
   app::App& app = make();
   app.finish();
   ecs::World& render_world = render::render_app(app).world();
@@ -156,7 +162,7 @@ TEST_F(EnvPrefilterPass, WithContinuousInTheRenderWorldTheRequestStaysAndIsRedra
   for (int i = 0; i < 3; ++i) app.update();
   EXPECT_TRUE(render_world.resource<PendingEnvPrefilter>().entry) << "kept for the next frame";
   EXPECT_TRUE(render_world.resource<EnvPrefilterModified>().flag.load());
-  EXPECT_TRUE(log.lines().empty()) << "a continuous prefilter does not report each frame";
+  EXPECT_EQ(count(log), 0u) << "a continuous prefilter does not report";
   EXPECT_TRUE(near_texel(texels(app, entry.specular, 2, 4)[0], {0.5f, 0.25f, 0.125f, 1.0f}, 2e-3f));
 }
 
