@@ -1,4 +1,8 @@
+#include <optional>
 #include <span>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "app_framework/render/gpu_image.hpp"
 #include "app_framework/render/gpu_render.hpp"
@@ -117,6 +121,20 @@ void convolve(Run& run, const std::shared_ptr<render::TextureView>& cube) {
   }
 }
 
+/// Why `target` cannot take a map of `size`² with `mips` levels, if it cannot: the pass
+/// writes 6 faces of every level as RGBA16F storage.
+std::optional<std::string> target_problem(const char* name, const render::GpuImage& target, std::uint32_t size,
+                                          std::uint32_t mips) {
+  const render::TextureDescriptor& d = target.texture->descriptor();
+  if (d.size.width != size || d.size.height != size || d.size.depth_or_array_layers != 6 || d.mip_level_count < mips ||
+      d.format != render::TextureFormat::Rgba16Float || !(d.usage & render::TextureUsage::StorageBinding))
+    return fmt::format("the {} target is {}x{} with {} layers and {} mips, usage {:#x}; it must be a {}x{} RGBA16F cube "
+                       "of {} mips with storage usage",
+                       name, d.size.width, d.size.height, d.size.depth_or_array_layers, d.mip_level_count, d.usage,
+                       size, size, mips);
+  return std::nullopt;
+}
+
 }  // namespace
 
 void env_prefilter_pass(ecs::World& render) {
@@ -140,6 +158,16 @@ void env_prefilter_pass(ecs::World& render) {
   auto specular_pipeline = cache.get_pipeline(layouts.specular_pipeline);
   if (!groups || !source || !diffuse || !specular || !equirect || !downsample || !diffuse_pipeline || !specular_pipeline)
     return;
+
+  // Targets of the wrong shape cannot be written: the request is dropped, not retried.
+  auto problem = target_problem("diffuse", *diffuse, diffuse_size, 1);
+  if (!problem) problem = target_problem("specular", *specular, intermediate_size, specular_mips);
+  if (problem) {
+    TARVEN_LOG_ERROR("render_toolkit::env_prefilter", "env_prefilter: dropped entry: {}", *problem);
+    pending->entry.reset();
+    modified.flag.store(false);
+    return;
+  }
 
   render::RenderDevice& device = render::render_device(render);
   Run run{device,   render::command_encoder(render), layouts, groups->sampler, equirect, downsample, diffuse_pipeline,

@@ -149,6 +149,21 @@ TEST_F(EnvPrefilterPass, ASourceStillLoadingIsProcessedInTheFirstFrameItIsOnTheG
   EXPECT_EQ(count(log), 1u);
 }
 
+TEST_F(EnvPrefilterPass, TargetsOfTheWrongShapeDropTheRequestWithAnError) {
+  const tarven_log_testing::LogCapture log;
+  app::App& app = make();
+  const PendingEnvEntry entry{uniform_source(app, {1, 1, 1, 1}), target_cube_image(app, 16, 1), target_cube_image(app, 256, 1)};
+  app.world().insert_resource(PendingEnvPrefilter{entry});
+  ASSERT_TRUE(app_framework_test::update_until(app, [&] { return log.text().find("dropped entry") != std::string::npos; }));
+  EXPECT_NE(log.text().find("render_toolkit::env_prefilter|error|env_prefilter: dropped entry: the specular target is 256x256 "
+                            "with 6 layers and 1 mips"),
+            std::string::npos)
+      << log.text();
+  app.update();
+  EXPECT_FALSE(render::render_app(app).world().resource<PendingEnvPrefilter>().entry);
+  EXPECT_EQ(count(log), 0u);
+}
+
 TEST_F(EnvPrefilterPass, WithContinuousInTheRenderWorldTheRequestStaysAndIsRedrawnEveryFrame) {
   const tarven_log_testing::LogCapture log;
   app::App& app = make();
