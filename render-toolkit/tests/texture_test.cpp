@@ -3,6 +3,7 @@
 #include "render_toolkit/io/texture.hpp"
 #include "support/asset_app.hpp"
 #include "support/test_images.hpp"
+#include "support/texture_records.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 
 namespace {
@@ -13,14 +14,6 @@ namespace asset = app_framework::asset;
 namespace image = app_framework::image;
 namespace render = app_framework::render;
 namespace visuals = velkora_scene_descriptor::visuals;
-
-Texture file(const char* path, TextureType type, visuals::ColorSpace space = visuals::ColorSpace::Srgb) {
-  Texture t;
-  t.source = visuals::TextureFile{path};
-  t.type_ = type;
-  t.color_space = space;
-  return t;
-}
 
 Texture flat(float width, float height, TextureType type = TextureType::D2) {
   Texture t;
@@ -69,7 +62,7 @@ protected:
 };
 
 TEST_F(TextureLoading, AnHdrEnvironmentAloneGetsItsPrefilterTargets) {
-  const LoadedTextures loaded = load({{"sky", file("env/sky.hdr", TextureType::EnvHDR)}});
+  const LoadedTextures loaded = load({{"sky", file_texture("env/sky.hdr", TextureType::EnvHDR)}});
   ASSERT_TRUE(loaded.pending_env);
   EXPECT_EQ(path_of(loaded.pending_env->source), "scene/env/sky.hdr");
   struct Case {
@@ -113,15 +106,15 @@ TEST_F(TextureLoading, TheEnvironmentIsThePrebakedPairWhenWholeElseTheFirstHdr) 
   };
   const Case cases[] = {
       {"all three kinds",
-       {{"d", file("d.png", TextureType::EnvDiff)},
-        {"s", file("s.png", TextureType::EnvSpec)},
-        {"h", file("h.hdr", TextureType::EnvHDR)}},
+       {{"d", file_texture("d.png", TextureType::EnvDiff)},
+        {"s", file_texture("s.png", TextureType::EnvSpec)},
+        {"h", file_texture("h.hdr", TextureType::EnvHDR)}},
        false, "scene/d.png", 1},
-      {"diffuse and HDR", {{"d", file("d.png", TextureType::EnvDiff)}, {"h", file("h.hdr", TextureType::EnvHDR)}}, true,
+      {"diffuse and HDR", {{"d", file_texture("d.png", TextureType::EnvDiff)}, {"h", file_texture("h.hdr", TextureType::EnvHDR)}}, true,
        "scene/h.hdr", 0},
-      {"two HDR images", {{"b", file("b.hdr", TextureType::EnvHDR)}, {"a", file("a.hdr", TextureType::EnvHDR)}}, true,
+      {"two HDR images", {{"b", file_texture("b.hdr", TextureType::EnvHDR)}, {"a", file_texture("a.hdr", TextureType::EnvHDR)}}, true,
        "scene/a.hdr", 0},
-      {"a diffuse map alone", {{"d", file("d.png", TextureType::EnvDiff)}}, false, "scene/d.png", 0},
+      {"a diffuse map alone", {{"d", file_texture("d.png", TextureType::EnvDiff)}}, false, "scene/d.png", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -286,11 +279,11 @@ TEST_F(TextureLoading, FilesLoadByTypeFromTheScenesFolderWithTheirSettings) {
   folder.write("scene/tex/brick.png", solid_png(16, 16, 10, 20, 30));
   folder.write("scene/tex/linear.png", solid_png(16, 16, 10, 20, 30));
   folder.write("probe.png", solid_png(4, 4, 10, 20, 30));
-  Texture brick = file("tex/./brick.png", TextureType::D2);
+  Texture brick = file_texture("tex/./brick.png", TextureType::D2);
   brick.compress = true;
   const LoadedTextures loaded = load({{"brick", brick},
-                                      {"linear", file("tex/linear.png", TextureType::D2, visuals::ColorSpace::Linear)},
-                                      {"probe", file("../probe.png", TextureType::Probe)}});
+                                      {"linear", file_texture("tex/linear.png", TextureType::D2, visuals::ColorSpace::Linear)},
+                                      {"probe", file_texture("../probe.png", TextureType::Probe)}});
   EXPECT_EQ(path_of(loaded.handles.at("brick").image), "scene/tex/brick.png");
   EXPECT_EQ(path_of(loaded.handles.at("probe").image), "probe.png");
   EXPECT_EQ(loaded.handles.at("probe").type, TextureType::Probe);
@@ -317,8 +310,8 @@ TEST_F(TextureLoading, AKtx2FileIsLoadedWithoutSettingsAsASkyAndRefusesThemAsA2d
                                        {255, 255, 0, 255}, {255, 0, 255, 255}, {0, 255, 255, 255}};
   write_ktx2_cube(folder.path() / "scene" / "cube.ktx2", colours);
   tarven_log_testing::LogCapture log;
-  const LoadedTextures loaded = load({{"sky", file("cube.ktx2", TextureType::Skybox)},
-                                      {"tile", file("cube.ktx2", TextureType::D2)}});
+  const LoadedTextures loaded = load({{"sky", file_texture("cube.ktx2", TextureType::Skybox)},
+                                      {"tile", file_texture("cube.ktx2", TextureType::D2)}});
   EXPECT_NE(log.text().find("The settings transform of scene/cube.ktx2 changes "
                             "render_toolkit::io::texture::WrappedImageLoaderSettings, but its loader "
                             "app_framework::image::ImageLoader takes app_framework::image::ImageLoaderSettings: the "

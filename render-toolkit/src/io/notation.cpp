@@ -108,6 +108,24 @@ private:
     return true;
   }
 
+  /// Entries read by `entry` up to `close`, separated by commas (one may trail).
+  template <class Entry>
+  std::expected<void, std::string> sequence(char close, Entry entry) {
+    for (;;) {
+      std::expected<bool, std::string> closed = take(close);
+      if (!closed) return std::unexpected(closed.error());
+      if (*closed) return {};
+      if (std::expected<void, std::string> read = entry(); !read) return read;
+      std::expected<bool, std::string> comma = take(',');
+      if (!comma) return std::unexpected(comma.error());
+      if (*comma) continue;
+      std::expected<bool, std::string> end = take(close);
+      if (!end) return std::unexpected(end.error());
+      if (!*end) return fail(fmt::format("expected ',' or '{}'", close));
+      return {};
+    }
+  }
+
   std::string identifier() {
     const std::size_t start = i_;
     while (!at_end() && is_identifier_char(peek())) advance();
@@ -153,22 +171,14 @@ private:
       return std::unexpected(error_at(open, "expected a record of named fields"));
     }
     std::vector<Value> data;
-    for (;;) {
-      std::expected<bool, std::string> closed = take(')');
-      if (!closed) return std::unexpected(closed.error());
-      if (*closed) break;
-      std::expected<Value, std::string> item = value(depth + 1);
-      if (!item) return item;
-      data.push_back(std::move(*item));
-      std::expected<bool, std::string> comma = take(',');
-      if (!comma) return std::unexpected(comma.error());
-      if (!*comma) {
-        std::expected<bool, std::string> end = take(')');
-        if (!end) return std::unexpected(end.error());
-        if (!*end) return fail("expected ',' or ')'");
-        break;
-      }
-    }
+    if (auto read = sequence(')', [&]() -> std::expected<void, std::string> {
+          std::expected<Value, std::string> item = value(depth + 1);
+          if (!item) return std::unexpected(item.error());
+          data.push_back(std::move(*item));
+          return {};
+        });
+        !read)
+      return std::unexpected(read.error());
     return Value::variant(std::move(*name), std::move(data));
   }
 
@@ -182,49 +192,33 @@ private:
 
   std::expected<Value, std::string> record(std::optional<std::string> name, int depth) {
     std::vector<std::pair<std::string, Value>> fields;
-    for (;;) {
-      std::expected<bool, std::string> closed = take(')');
-      if (!closed) return std::unexpected(closed.error());
-      if (*closed) break;
-      if (!is_identifier_start(peek())) return fail("expected a field name or ')'");
-      std::string field = identifier();
-      std::expected<bool, std::string> colon = take(':');
-      if (!colon) return std::unexpected(colon.error());
-      if (!*colon) return fail(fmt::format("expected ':' after the field name `{}`", field));
-      std::expected<Value, std::string> item = value(depth + 1);
-      if (!item) return item;
-      fields.emplace_back(std::move(field), std::move(*item));
-      std::expected<bool, std::string> comma = take(',');
-      if (!comma) return std::unexpected(comma.error());
-      if (!*comma) {
-        std::expected<bool, std::string> end = take(')');
-        if (!end) return std::unexpected(end.error());
-        if (!*end) return fail("expected ',' or ')'");
-        break;
-      }
-    }
+    if (auto read = sequence(')', [&]() -> std::expected<void, std::string> {
+          if (!is_identifier_start(peek())) return fail("expected a field name or ')'");
+          std::string field = identifier();
+          std::expected<bool, std::string> colon = take(':');
+          if (!colon) return std::unexpected(colon.error());
+          if (!*colon) return fail(fmt::format("expected ':' after the field name `{}`", field));
+          std::expected<Value, std::string> item = value(depth + 1);
+          if (!item) return std::unexpected(item.error());
+          fields.emplace_back(std::move(field), std::move(*item));
+          return {};
+        });
+        !read)
+      return std::unexpected(read.error());
     return Value::record(std::move(name), std::move(fields));
   }
 
   std::expected<Value, std::string> list(int depth) {
     advance();  // [
     std::vector<Value> items;
-    for (;;) {
-      std::expected<bool, std::string> closed = take(']');
-      if (!closed) return std::unexpected(closed.error());
-      if (*closed) break;
-      std::expected<Value, std::string> item = value(depth + 1);
-      if (!item) return item;
-      items.push_back(std::move(*item));
-      std::expected<bool, std::string> comma = take(',');
-      if (!comma) return std::unexpected(comma.error());
-      if (!*comma) {
-        std::expected<bool, std::string> end = take(']');
-        if (!end) return std::unexpected(end.error());
-        if (!*end) return fail("expected ',' or ']'");
-        break;
-      }
-    }
+    if (auto read = sequence(']', [&]() -> std::expected<void, std::string> {
+          std::expected<Value, std::string> item = value(depth + 1);
+          if (!item) return std::unexpected(item.error());
+          items.push_back(std::move(*item));
+          return {};
+        });
+        !read)
+      return std::unexpected(read.error());
     return Value::list(std::move(items));
   }
 

@@ -7,15 +7,14 @@
 
 #include "../support/asset_app.hpp"
 #include "../support/test_images.hpp"
-#include "app_framework/render/bind_group.hpp"
-#include "app_framework/render/command_encoder.hpp"
+#include "../support/texture_records.hpp"
 #include "app_framework/render/gpu_image.hpp"
 #include "app_framework/render/gpu_render.hpp"
-#include "app_framework/render/pipeline.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework/render/transfer.hpp"
 #include "app_framework_testing/gpu_test.hpp"
 #include "render_toolkit/io/texture.hpp"
+#include "support/cube_faces.hpp"
 #include "support/render_app.hpp"
 
 namespace render_toolkit_test {
@@ -35,42 +34,6 @@ using app_framework_test::update_until;
 namespace {
 
 using Colours = std::array<std::array<float, 4>, 6>;
-
-/// The colour a cube texture gives at level 0 toward each face's centre, +X to −Z.
-Colours sample_cube_faces(RenderDevice& gpu, const GpuImage& cube) {
-  auto output = Buffer::create(gpu, {"colours", 6 * 16, BufferUsage::Storage | BufferUsage::CopySrc});
-  auto layout = BindGroupLayout::create(gpu, "cube faces",
-                                        {{0, ShaderStages::Compute, SampledTextureBinding{}},
-                                         {1, ShaderStages::Compute, SamplerBinding{}},
-                                         {2, ShaderStages::Compute, StorageBufferBinding{}}});
-  auto pipeline = Pipeline::create_compute(
-      gpu, {"cube faces", {{layout}, {}}, {"render_toolkit_tests/cube_faces", "cube_faces", {}}});
-  Colours sampled{};
-  EXPECT_TRUE(pipeline) << pipeline.error().message();
-  if (!pipeline) return sampled;
-  CommandEncoder encoder(gpu, "cube faces");
-  {
-    ComputePass pass = encoder.begin_compute_pass();
-    pass.set_pipeline(*pipeline);
-    pass.set_bind_group(0, BindGroup::create(gpu, "cube faces", layout,
-                                             {{0, cube.view}, {1, cube.sampler}, {2, BufferBinding{output}}}));
-    pass.dispatch_workgroups(1);
-  }
-  std::vector<CommandBuffer> commands;
-  commands.push_back(encoder.finish());
-  gpu.submit(std::move(commands));
-  const std::vector<std::byte> bytes = read_buffer(gpu, output, 0, 6 * 16);
-  std::memcpy(sampled.data(), bytes.data(), sizeof(sampled));
-  return sampled;
-}
-
-Texture file_texture(const char* path, TextureType type, visuals::ColorSpace space = visuals::ColorSpace::Srgb) {
-  Texture t;
-  t.source = visuals::TextureFile{path};
-  t.type_ = type;
-  t.color_space = space;
-  return t;
-}
 
 // Face colours of 0 and 255 only, which sRGB and linear formats sample alike.
 constexpr unsigned char face_colours[6][4] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},
@@ -116,7 +79,7 @@ TEST_F(TextureUpload, AKtx2CubeFileLoadsAsTheSkyboxOfSixFaces) {
   ASSERT_NE(cube, nullptr);
   EXPECT_EQ(cube->texture->layers(), 6u);
   EXPECT_EQ(cube->view->layer_count(), 6u);
-  expect_faces(sample_cube_faces(device_of(app), *cube));
+  expect_faces(app_framework_test::sample_cube_faces(device_of(app), *cube));
 }
 
 TEST_F(TextureUpload, ASkyGridLoadedThroughTheAssetServerSamplesEachCellsColourAtItsFaceCentre) {
@@ -142,7 +105,7 @@ TEST_F(TextureUpload, ASkyGridLoadedThroughTheAssetServerSamplesEachCellsColourA
   EXPECT_EQ(cube->texture->layers(), 6u);
   EXPECT_EQ(cube->texture->mips(), 1u);
   EXPECT_EQ(cube->texture->descriptor().format, TextureFormat::Rgba8UnormSrgb);
-  expect_faces(sample_cube_faces(device_of(app), *cube));
+  expect_faces(app_framework_test::sample_cube_faces(device_of(app), *cube));
 }
 
 TEST_F(TextureUpload, TheColourSpacePicksAnSrgbOrALinearTexture) {
