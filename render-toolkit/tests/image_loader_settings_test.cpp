@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "render_toolkit/io/image_loader_settings.hpp"
+#include "support/test_images.hpp"
 
 namespace {
 
@@ -34,6 +35,38 @@ TEST(ImageLoaderSettingsMeta, TheDefaultMetaNamesTheLoaderAndReadsBackToTheDefau
   EXPECT_TRUE(read->image_settings.is_srgb);
   EXPECT_EQ(read->image_settings.sampler, image::ImageSampler::Default());
   EXPECT_EQ(read->image_settings.asset_usage, image::RenderAssetUsages::Both);
+}
+
+std::string meta_fixture(const char* name) {
+  const std::vector<std::byte> bytes = render_toolkit_test::read_testdata(std::string("render-toolkit/") + name);
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+TEST(ImageLoaderSettingsMeta, TheDefaultMetaIsWrittenAsTheFixtureHoldsIt) {
+  EXPECT_EQ(write_settings_meta(WrappedImageLoaderSettings{}), meta_fixture("default.png.meta"));
+}
+
+TEST(ImageLoaderSettingsMeta, AHandWrittenMetaWithTypeNamesAndACommentReads) {
+  std::expected<WrappedImageLoaderSettings, std::string> read = read_settings_meta(meta_fixture("sky.png.meta"));
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read->image_settings.format, image::ImageFormatSetting{image::ImageFormat::Png});
+  EXPECT_EQ(read->image_settings.texture_format, render::TextureFormat::Rgba8UnormSrgb);
+  EXPECT_FALSE(read->image_settings.is_srgb);
+  ASSERT_TRUE(read->image_settings.sampler.descriptor);
+  EXPECT_EQ(read->image_settings.sampler.descriptor->label, "sky");
+  EXPECT_EQ(read->image_settings.sampler.descriptor->address_mode_v, render::AddressMode::Repeat);
+  EXPECT_EQ(read->image_settings.sampler.descriptor->address_mode_w, render::AddressMode::ClampToEdge);
+  EXPECT_EQ(read->image_settings.sampler.descriptor->mipmap_filter, render::FilterMode::Linear);
+  EXPECT_EQ(read->image_settings.sampler.descriptor->anisotropy_clamp, 8u);
+  EXPECT_EQ(read->image_settings.asset_usage, image::RenderAssetUsages::RenderWorld);
+  EXPECT_EQ(read->image_settings.array_layout, (image::ImageArrayLayout{image::ImageArrayLayout::Kind::RowCount, 6}));
+  EXPECT_TRUE(read->gen_mipmaps);
+  EXPECT_TRUE(read->enable_compression);
+  ASSERT_TRUE(read->extract_skybox);
+  EXPECT_EQ(read->extract_skybox->rows, 3u);
+  EXPECT_EQ(read->extract_skybox->cols, 4u);
+  ASSERT_EQ(read->extract_skybox->layout.size(), 12u);
+  EXPECT_EQ(read->extract_skybox->layout[1], SkyboxLayout::Up);
 }
 
 TEST(ImageLoaderSettingsMeta, EverySettingSurvivesWritingAndReading) {

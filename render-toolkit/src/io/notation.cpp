@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "tarven_utils/text.hpp"
+#include "tarven_utils/utf8.hpp"
 
 namespace render_toolkit::io::notation {
 
@@ -29,27 +30,6 @@ constexpr int max_depth = 128;
 
 bool is_identifier_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool is_identifier_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
-/// Appends the UTF-8 form of `code`; false for a value that is no scalar value.
-bool append_utf8(std::string& out, std::uint32_t code) {
-  if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-  return true;
-}
 
 class Parser {
 public:
@@ -270,7 +250,9 @@ private:
           }
           if (digits == 0 || peek() != '}') return fail("expected hexadecimal digits and '}' in \\u{...}");
           advance();
-          if (!append_utf8(out, code)) return fail("the escape \\u{...} names no character");
+          if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return fail("the escape \\u{...} names no character");
+          tarven_utils::text::append_utf8(out, static_cast<char32_t>(code));
           break;
         }
         default: return fail(fmt::format("unknown escape \\{}", e));
