@@ -109,24 +109,28 @@ TEST(ImageLoaderSettingsMeta, RequiredFieldsAndEachFieldOnceOtherwiseTheReadFail
   };
   const Case cases[] = {
       {"extract_skybox left out", "(image_settings: (), gen_mipmaps: true, enable_compression: false)", ""},
-      {"with its type name", "WrappedImageLoaderSettings(image_settings: ImageLoaderSettings(), gen_mipmaps: true, "
-                             "enable_compression: false, extract_skybox: None)",
+      {"with its type name",
+       "WrappedImageLoaderSettings(image_settings: ImageLoaderSettings(), gen_mipmaps: true, "
+       "enable_compression: false, extract_skybox: None)",
        ""},
       {"gen_mipmaps left out", "(image_settings: (), enable_compression: false)", "1:109: missing field `gen_mipmaps`"},
       {"image_settings left out", "(gen_mipmaps: true, enable_compression: false)",
        "1:109: missing field `image_settings`"},
       {"a field twice", "(image_settings: (), gen_mipmaps: true, gen_mipmaps: false, enable_compression: false)",
        "1:162: duplicate field `gen_mipmaps`"},
-      {"a grid without layout", "(image_settings: (), gen_mipmaps: true, enable_compression: false, "
-                                "extract_skybox: Some((rows: 1, cols: 6)))",
+      {"a grid without layout",
+       "(image_settings: (), gen_mipmaps: true, enable_compression: false, "
+       "extract_skybox: Some((rows: 1, cols: 6)))",
        "1:197: missing field `layout`"},
-      {"an unknown face", "(image_settings: (), gen_mipmaps: true, enable_compression: false, "
-                          "extract_skybox: Some((rows: 1, cols: 1, layout: [Top])))",
+      {"an unknown face",
+       "(image_settings: (), gen_mipmaps: true, enable_compression: false, "
+       "extract_skybox: Some((rows: 1, cols: 1, layout: [Top])))",
        "1:225: unknown variant `Top`, expected one of `Right`, `Left`, `Up`, `Down`, `Front`, `Back`, `Ignore`, "
        "`Unsupported`"},
       {"an unknown format", "(image_settings: (format: Format(Tga)), gen_mipmaps: true, enable_compression: false)",
        "1:142: unknown variant `Tga`, expected one of `Hdr`, `Jpeg`, `Ktx2`, `Png`"},
-      {"an unknown usage flag", "(image_settings: (asset_usage: \"GPU\"), gen_mipmaps: true, enable_compression: false)",
+      {"an unknown usage flag",
+       "(image_settings: (asset_usage: \"GPU\"), gen_mipmaps: true, enable_compression: false)",
        "1:140: unknown asset usage flag `GPU`, expected `MAIN_WORLD` or `RENDER_WORLD`"},
   };
   for (const Case& c : cases) {
@@ -151,7 +155,8 @@ TEST(ImageLoaderSettingsMeta, AMetaOfAnotherLoaderVersionOrKindIsRefused) {
   };
   const Case cases[] = {
       {"(meta_format_version: \"2.0\", asset: Ignore)", "1:23: the meta format version is 2.0, expected 1.0"},
-      {"(meta_format_version: \"1.0\", asset: Ignore)", "1:37: the asset entry is `Ignore`; this loader reads only `Load`"},
+      {"(meta_format_version: \"1.0\", asset: Ignore)",
+       "1:37: the asset entry is `Ignore`; this loader reads only `Load`"},
       {"(meta_format_version: \"1.0\", asset: Load(loader: \"app_framework::image::ImageLoader\", settings: " +
            settings + "))",
        "1:50: the meta file names the loader app_framework::image::ImageLoader, not "

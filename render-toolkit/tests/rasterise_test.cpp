@@ -47,8 +47,7 @@ TEST(Rasterise, MarksPaintTheBorderOrTheMiddleRowAndColumn) {
         count += marked;
         // 0.5 · 255 = 127.5 truncates to 127.
         const Rgba expected = marked ? Rgba{255, 0, 0, 255} : Rgba{0, 127, 255, 255};
-        EXPECT_EQ(pixel(pixels, 4, r, col), expected)
-            << static_cast<int>(c.mark) << " at " << r << ", " << col;
+        EXPECT_EQ(pixel(pixels, 4, r, col), expected) << static_cast<int>(c.mark) << " at " << r << ", " << col;
       }
     EXPECT_EQ(count, c.count);
   }
@@ -62,8 +61,8 @@ TEST(Rasterise, ACheckerHasRgb1InTheTopLeftAndBottomRightQuadrants) {
     Rgba colour;
   };
   const Rgba white{255, 255, 255, 255}, black{0, 0, 0, 255};
-  for (const Case& c : {Case{0, 0, white}, Case{0, 1, black}, Case{1, 1, white}, Case{1, 0, black},
-                        Case{2, 2, white}, Case{0, 2, black}})
+  for (const Case& c : {Case{0, 0, white}, Case{0, 1, black}, Case{1, 1, white}, Case{1, 0, black}, Case{2, 2, white},
+                        Case{0, 2, black}})
     EXPECT_EQ(pixel(pixels, 3, c.row, c.col), c.colour) << c.row << ", " << c.col;
 }
 

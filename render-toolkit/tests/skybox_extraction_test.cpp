@@ -60,7 +60,8 @@ TEST(SkyboxExtraction, LayoutEntriesBeyondTheCellsAreIgnoredAndLaterCellsReplace
   std::vector<L> seven(layout.begin() + 1, layout.end());
   const auto faces = extract_skybox_cubemap(SkyboxGrid{1, 6, seven}, grid_image(60, 10, 1, 6));
   ASSERT_TRUE(faces) << faces.error();
-  for (std::uint32_t face = 0; face < 6; ++face) EXPECT_EQ(face_cell(*faces, face), (std::pair<int, int>{0, int(face)}));
+  for (std::uint32_t face = 0; face < 6; ++face)
+    EXPECT_EQ(face_cell(*faces, face), (std::pair<int, int>{0, int(face)}));
 
   DynamicImage seven_cells = grid_image(70, 10, 1, 7);
   const auto replaced = extract_skybox_cubemap(SkyboxGrid{1, 7, layout}, seven_cells);

@@ -109,11 +109,19 @@ TEST_F(TextureLoading, TheEnvironmentIsThePrebakedPairWhenWholeElseTheFirstHdr) 
        {{"d", file_texture("d.png", TextureType::EnvDiff)},
         {"s", file_texture("s.png", TextureType::EnvSpec)},
         {"h", file_texture("h.hdr", TextureType::EnvHDR)}},
-       false, "scene/d.png", 1},
-      {"diffuse and HDR", {{"d", file_texture("d.png", TextureType::EnvDiff)}, {"h", file_texture("h.hdr", TextureType::EnvHDR)}}, true,
-       "scene/h.hdr", 0},
-      {"two HDR images", {{"b", file_texture("b.hdr", TextureType::EnvHDR)}, {"a", file_texture("a.hdr", TextureType::EnvHDR)}}, true,
-       "scene/a.hdr", 0},
+       false,
+       "scene/d.png",
+       1},
+      {"diffuse and HDR",
+       {{"d", file_texture("d.png", TextureType::EnvDiff)}, {"h", file_texture("h.hdr", TextureType::EnvHDR)}},
+       true,
+       "scene/h.hdr",
+       0},
+      {"two HDR images",
+       {{"b", file_texture("b.hdr", TextureType::EnvHDR)}, {"a", file_texture("a.hdr", TextureType::EnvHDR)}},
+       true,
+       "scene/a.hdr",
+       0},
       {"a diffuse map alone", {{"d", file_texture("d.png", TextureType::EnvDiff)}}, false, "scene/d.png", 0},
   };
   for (const Case& c : cases) {
@@ -259,10 +267,13 @@ TEST_F(TextureLoading, GeneratedTexturesBeyondTheirLimitsAreSkippedWithTheirText
        "error|Failed to reinterpret skybox image as array texture for cubemap"},
       {"a sky of width 0", flat(0, 0, TextureType::Skybox),
        "error|Failed to reinterpret skybox image as array texture for cubemap"},
-      {"a checker one pixel wide", checker, "error|Skipping generated texture 't' of 1x5: each side must be 2 to 16384"},
-      {"an empty flat texture", flat(0, 3), "warning|Skipping generated texture 't': width and height must be non-zero"},
-      {"a flat texture too large", flat(1e9f, 2), "error|Skipping generated texture 't' of 1000000000x2: each side must "
-                                                  "be 1 to 16384"},
+      {"a checker one pixel wide", checker,
+       "error|Skipping generated texture 't' of 1x5: each side must be 2 to 16384"},
+      {"an empty flat texture", flat(0, 3),
+       "warning|Skipping generated texture 't': width and height must be non-zero"},
+      {"a flat texture too large", flat(1e9f, 2),
+       "error|Skipping generated texture 't' of 1000000000x2: each side must "
+       "be 1 to 16384"},
       {"a dynamic texture too large", dynamic(20000, 2, false),
        "error|Skipping Dynamic texture 't': 20000x2 exceeds max 16384"},
   };
@@ -281,9 +292,10 @@ TEST_F(TextureLoading, FilesLoadByTypeFromTheScenesFolderWithTheirSettings) {
   folder.write("probe.png", solid_png(4, 4, 10, 20, 30));
   Texture brick = file_texture("tex/./brick.png", TextureType::D2);
   brick.compress = true;
-  const LoadedTextures loaded = load({{"brick", brick},
-                                      {"linear", file_texture("tex/linear.png", TextureType::D2, visuals::ColorSpace::Linear)},
-                                      {"probe", file_texture("../probe.png", TextureType::Probe)}});
+  const LoadedTextures loaded =
+      load({{"brick", brick},
+            {"linear", file_texture("tex/linear.png", TextureType::D2, visuals::ColorSpace::Linear)},
+            {"probe", file_texture("../probe.png", TextureType::Probe)}});
   EXPECT_EQ(path_of(loaded.handles.at("brick").image), "scene/tex/brick.png");
   EXPECT_EQ(path_of(loaded.handles.at("probe").image), "probe.png");
   EXPECT_EQ(loaded.handles.at("probe").type, TextureType::Probe);
@@ -292,9 +304,9 @@ TEST_F(TextureLoading, FilesLoadByTypeFromTheScenesFolderWithTheirSettings) {
     render::TextureFormat format;
     std::uint16_t anisotropy;
   };
-  for (const Case& c : {Case{"brick", render::TextureFormat::Bc3RgbaUnormSrgb, 8},
-                        Case{"linear", render::TextureFormat::Rgba8Unorm, 8},
-                        Case{"probe", render::TextureFormat::Rgba8UnormSrgb, 1}}) {
+  for (const Case& c :
+       {Case{"brick", render::TextureFormat::Bc3RgbaUnormSrgb, 8}, Case{"linear", render::TextureFormat::Rgba8Unorm, 8},
+        Case{"probe", render::TextureFormat::Rgba8UnormSrgb, 1}}) {
     SCOPED_TRACE(c.name);
     const asset::Handle<image::Image>& handle = loaded.handles.at(c.name).image;
     ASSERT_TRUE(settle(app, handle).is_loaded()) << settle(app, handle).error;
@@ -310,8 +322,8 @@ TEST_F(TextureLoading, AKtx2FileIsLoadedWithoutSettingsAsASkyAndRefusesThemAsA2d
                                        {255, 255, 0, 255}, {255, 0, 255, 255}, {0, 255, 255, 255}};
   write_ktx2_cube(folder.path() / "scene" / "cube.ktx2", colours);
   tarven_log_testing::LogCapture log;
-  const LoadedTextures loaded = load({{"sky", file_texture("cube.ktx2", TextureType::Skybox)},
-                                      {"tile", file_texture("cube.ktx2", TextureType::D2)}});
+  const LoadedTextures loaded = load(
+      {{"sky", file_texture("cube.ktx2", TextureType::Skybox)}, {"tile", file_texture("cube.ktx2", TextureType::D2)}});
   EXPECT_NE(log.text().find("The settings transform of scene/cube.ktx2 changes "
                             "render_toolkit::io::texture::WrappedImageLoaderSettings, but its loader "
                             "app_framework::image::ImageLoader takes app_framework::image::ImageLoaderSettings: the "

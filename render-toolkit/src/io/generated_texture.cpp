@@ -20,8 +20,8 @@ image::Image render_world_rgba8_srgb(std::vector<std::byte> pixels, std::uint32_
   return out;
 }
 
-image::Image store_generated_d2(std::vector<std::byte> pixels, std::uint32_t width, std::uint32_t height,
-                                bool compress, bool gen_mipmaps) {
+image::Image store_generated_d2(std::vector<std::byte> pixels, std::uint32_t width, std::uint32_t height, bool compress,
+                                bool gen_mipmaps) {
   if (compress && width >= 16 && height >= 16)
     return create_d2_image_maybe_compressed(std::move(pixels), width, height, gen_mipmaps);
   image::Image out = render_world_rgba8_srgb(std::move(pixels), width, height);

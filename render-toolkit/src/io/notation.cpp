@@ -13,7 +13,9 @@ Value Value::record(std::optional<std::string> name, std::vector<std::pair<std::
   return {Record{std::move(name), std::move(fields)}, {}};
 }
 Value Value::unit(std::string name) { return {Variant{std::move(name), std::nullopt}, {}}; }
-Value Value::variant(std::string name, std::vector<Value> data) { return {Variant{std::move(name), std::move(data)}, {}}; }
+Value Value::variant(std::string name, std::vector<Value> data) {
+  return {Variant{std::move(name), std::move(data)}, {}};
+}
 Value Value::list(std::vector<Value> items) { return {List{std::move(items)}, {}}; }
 Value Value::number(std::string text) { return {Number{std::move(text)}, {}}; }
 Value Value::string(std::string value) { return {String{std::move(value)}, {}}; }
@@ -44,7 +46,9 @@ public:
   }
 
 private:
-  std::unexpected<std::string> fail(std::string_view message) const { return std::unexpected(error_at(here(), message)); }
+  std::unexpected<std::string> fail(std::string_view message) const {
+    return std::unexpected(error_at(here(), message));
+  }
   Position here() const { return position_; }
   bool at_end() const { return i_ >= text_.size(); }
   char peek() const { return at_end() ? '\0' : text_[i_]; }
@@ -151,12 +155,13 @@ private:
       return std::unexpected(error_at(open, "expected a record of named fields"));
     }
     std::vector<Value> data;
-    if (auto read = sequence(')', [&]() -> std::expected<void, std::string> {
-          std::expected<Value, std::string> item = value(depth + 1);
-          if (!item) return std::unexpected(item.error());
-          data.push_back(std::move(*item));
-          return {};
-        });
+    if (auto read = sequence(')',
+                             [&]() -> std::expected<void, std::string> {
+                               std::expected<Value, std::string> item = value(depth + 1);
+                               if (!item) return std::unexpected(item.error());
+                               data.push_back(std::move(*item));
+                               return {};
+                             });
         !read)
       return std::unexpected(read.error());
     return Value::variant(std::move(*name), std::move(data));
@@ -172,17 +177,18 @@ private:
 
   std::expected<Value, std::string> record(std::optional<std::string> name, int depth) {
     std::vector<std::pair<std::string, Value>> fields;
-    if (auto read = sequence(')', [&]() -> std::expected<void, std::string> {
-          if (!is_identifier_start(peek())) return fail("expected a field name or ')'");
-          std::string field = identifier();
-          std::expected<bool, std::string> colon = take(':');
-          if (!colon) return std::unexpected(colon.error());
-          if (!*colon) return fail(fmt::format("expected ':' after the field name `{}`", field));
-          std::expected<Value, std::string> item = value(depth + 1);
-          if (!item) return std::unexpected(item.error());
-          fields.emplace_back(std::move(field), std::move(*item));
-          return {};
-        });
+    if (auto read = sequence(')',
+                             [&]() -> std::expected<void, std::string> {
+                               if (!is_identifier_start(peek())) return fail("expected a field name or ')'");
+                               std::string field = identifier();
+                               std::expected<bool, std::string> colon = take(':');
+                               if (!colon) return std::unexpected(colon.error());
+                               if (!*colon) return fail(fmt::format("expected ':' after the field name `{}`", field));
+                               std::expected<Value, std::string> item = value(depth + 1);
+                               if (!item) return std::unexpected(item.error());
+                               fields.emplace_back(std::move(field), std::move(*item));
+                               return {};
+                             });
         !read)
       return std::unexpected(read.error());
     return Value::record(std::move(name), std::move(fields));
@@ -191,12 +197,13 @@ private:
   std::expected<Value, std::string> list(int depth) {
     advance();  // [
     std::vector<Value> items;
-    if (auto read = sequence(']', [&]() -> std::expected<void, std::string> {
-          std::expected<Value, std::string> item = value(depth + 1);
-          if (!item) return std::unexpected(item.error());
-          items.push_back(std::move(*item));
-          return {};
-        });
+    if (auto read = sequence(']',
+                             [&]() -> std::expected<void, std::string> {
+                               std::expected<Value, std::string> item = value(depth + 1);
+                               if (!item) return std::unexpected(item.error());
+                               items.push_back(std::move(*item));
+                               return {};
+                             });
         !read)
       return std::unexpected(read.error());
     return Value::list(std::move(items));

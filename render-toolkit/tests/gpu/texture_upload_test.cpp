@@ -42,7 +42,8 @@ constexpr unsigned char face_colours[6][4] = {{255, 0, 0, 255},   {0, 255, 0, 25
 void expect_faces(const Colours& sampled) {
   for (int face = 0; face < 6; ++face)
     for (int channel = 0; channel < 4; ++channel)
-      EXPECT_EQ(sampled[face][channel], face_colours[face][channel] / 255.0f) << "face " << face << " channel " << channel;
+      EXPECT_EQ(sampled[face][channel], face_colours[face][channel] / 255.0f)
+          << "face " << face << " channel " << channel;
 }
 
 }  // namespace
@@ -55,8 +56,8 @@ protected:
     return app;
   }
   LoadedTextures load(app_framework::app::App& app, const std::map<std::string, Texture>& textures) {
-    return render_toolkit::io::texture::load_textures(textures, app.world().resource<asset::AssetServer>(), asset::AssetPath{"", "scene", std::nullopt},
-                         1);
+    return render_toolkit::io::texture::load_textures(textures, app.world().resource<asset::AssetServer>(),
+                                                      asset::AssetPath{"", "scene", std::nullopt}, 1);
   }
   /// The GPU image of `handle`, once it is made.
   const GpuImage* gpu_image(app_framework::app::App& app, const asset::Handle<Image>& handle) {
@@ -111,10 +112,11 @@ TEST_F(TextureUpload, ASkyGridLoadedThroughTheAssetServerSamplesEachCellsColourA
 TEST_F(TextureUpload, TheColourSpacePicksAnSrgbOrALinearTexture) {
   folder.write("scene/a.png", solid_png(4, 4, 10, 20, 30));
   auto& app = make_loading_app();
-  const LoadedTextures loaded = load(app, {{"srgb", file_texture("a.png", TextureType::D2)},
-                                           {"linear", file_texture("a.png", TextureType::D2, visuals::ColorSpace::Linear)}});
-  for (const auto& [name, format] : {std::pair{"srgb", TextureFormat::Rgba8UnormSrgb},
-                                     std::pair{"linear", TextureFormat::Rgba8Unorm}}) {
+  const LoadedTextures loaded =
+      load(app, {{"srgb", file_texture("a.png", TextureType::D2)},
+                 {"linear", file_texture("a.png", TextureType::D2, visuals::ColorSpace::Linear)}});
+  for (const auto& [name, format] :
+       {std::pair{"srgb", TextureFormat::Rgba8UnormSrgb}, std::pair{"linear", TextureFormat::Rgba8Unorm}}) {
     SCOPED_TRACE(name);
     const GpuImage* image = gpu_image(app, loaded.handles.at(name).image);
     ASSERT_NE(image, nullptr);

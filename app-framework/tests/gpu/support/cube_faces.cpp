@@ -20,7 +20,8 @@ std::array<std::array<float, 4>, 6> sample_cube_faces(RenderDevice& gpu, const G
                                         {{0, ShaderStages::Compute, SampledTextureBinding{}},
                                          {1, ShaderStages::Compute, SamplerBinding{}},
                                          {2, ShaderStages::Compute, StorageBufferBinding{}}});
-  auto pipeline = Pipeline::create_compute(gpu, {"cube faces", {{layout}, {}}, {"app_framework_tests/cube_faces", "cube_faces", {}}});
+  auto pipeline = Pipeline::create_compute(
+      gpu, {"cube faces", {{layout}, {}}, {"app_framework_tests/cube_faces", "cube_faces", {}}});
   EXPECT_TRUE(pipeline) << pipeline.error().message();
   std::array<std::array<float, 4>, 6> sampled{};
   if (!pipeline) return sampled;
