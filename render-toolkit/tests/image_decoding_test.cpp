@@ -12,7 +12,9 @@ using app_framework::image::ImageFormat;
 using render_toolkit_test::png8;
 using render_toolkit_test::read_testdata;
 
-std::vector<std::byte> decoding_fixture(const char* name) { return read_testdata(std::string("render-toolkit/") + name); }
+std::vector<std::byte> decoding_fixture(const char* name) {
+  return read_testdata(std::string("render-toolkit/") + name);
+}
 
 TEST(ImageDecoding, PixelsKeepTheFilesChannelsAndDepth) {
   struct Case {
@@ -84,6 +86,14 @@ TEST(ImageDecoding, UndecodableBytesAndKtx2AreRefusedWithTheirReasons) {
     ASSERT_FALSE(image) << c.error;
     EXPECT_EQ(image.error(), c.error);
   }
+  // A header claiming 17000 × 17000 pixels (stb_image does not check chunk CRCs).
+  std::vector<std::byte> huge = png;
+  for (std::size_t at : {16u, 20u}) {
+    huge[at + 2] = std::byte{0x42};
+    huge[at + 3] = std::byte{0x68};
+  }
+  EXPECT_EQ(dyn_image_from_buffer(huge, std::nullopt).error(),
+            "The Png image of 17000x17000 pixels is larger than 268435456 pixels");
   std::expected<DynamicImage, std::string> cut = dyn_image_from_buffer(truncated, std::nullopt);
   ASSERT_FALSE(cut);
   EXPECT_TRUE(cut.error().starts_with("Png decoding failed: ")) << cut.error();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "render_toolkit/io/image_loader_settings.hpp"
+#include "support/test_images.hpp"
 
 namespace {
 
@@ -34,6 +35,38 @@ TEST(ImageLoaderSettingsMeta, TheDefaultMetaNamesTheLoaderAndReadsBackToTheDefau
   EXPECT_TRUE(read->image_settings.is_srgb);
   EXPECT_EQ(read->image_settings.sampler, image::ImageSampler::Default());
   EXPECT_EQ(read->image_settings.asset_usage, image::RenderAssetUsages::Both);
+}
+
+std::string meta_fixture(const char* name) {
+  const std::vector<std::byte> bytes = render_toolkit_test::read_testdata(std::string("render-toolkit/") + name);
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+TEST(ImageLoaderSettingsMeta, TheDefaultMetaIsWrittenAsTheFixtureHoldsIt) {
+  EXPECT_EQ(write_settings_meta(WrappedImageLoaderSettings{}), meta_fixture("default.png.meta"));
+}
+
+TEST(ImageLoaderSettingsMeta, AHandWrittenMetaWithTypeNamesAndACommentReads) {
+  std::expected<WrappedImageLoaderSettings, std::string> read = read_settings_meta(meta_fixture("sky.png.meta"));
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read->image_settings.format, image::ImageFormatSetting{image::ImageFormat::Png});
+  EXPECT_EQ(read->image_settings.texture_format, render::TextureFormat::Rgba8UnormSrgb);
+  EXPECT_FALSE(read->image_settings.is_srgb);
+  ASSERT_TRUE(read->image_settings.sampler.descriptor);
+  EXPECT_EQ(read->image_settings.sampler.descriptor->label, "sky");
+  EXPECT_EQ(read->image_settings.sampler.descriptor->address_mode_v, render::AddressMode::Repeat);
+  EXPECT_EQ(read->image_settings.sampler.descriptor->address_mode_w, render::AddressMode::ClampToEdge);
+  EXPECT_EQ(read->image_settings.sampler.descriptor->mipmap_filter, render::FilterMode::Linear);
+  EXPECT_EQ(read->image_settings.sampler.descriptor->anisotropy_clamp, 8u);
+  EXPECT_EQ(read->image_settings.asset_usage, image::RenderAssetUsages::RenderWorld);
+  EXPECT_EQ(read->image_settings.array_layout, (image::ImageArrayLayout{image::ImageArrayLayout::Kind::RowCount, 6}));
+  EXPECT_TRUE(read->gen_mipmaps);
+  EXPECT_TRUE(read->enable_compression);
+  ASSERT_TRUE(read->extract_skybox);
+  EXPECT_EQ(read->extract_skybox->rows, 3u);
+  EXPECT_EQ(read->extract_skybox->cols, 4u);
+  ASSERT_EQ(read->extract_skybox->layout.size(), 12u);
+  EXPECT_EQ(read->extract_skybox->layout[1], SkyboxLayout::Up);
 }
 
 TEST(ImageLoaderSettingsMeta, EverySettingSurvivesWritingAndReading) {
@@ -76,24 +109,28 @@ TEST(ImageLoaderSettingsMeta, RequiredFieldsAndEachFieldOnceOtherwiseTheReadFail
   };
   const Case cases[] = {
       {"extract_skybox left out", "(image_settings: (), gen_mipmaps: true, enable_compression: false)", ""},
-      {"with its type name", "WrappedImageLoaderSettings(image_settings: ImageLoaderSettings(), gen_mipmaps: true, "
-                             "enable_compression: false, extract_skybox: None)",
+      {"with its type name",
+       "WrappedImageLoaderSettings(image_settings: ImageLoaderSettings(), gen_mipmaps: true, "
+       "enable_compression: false, extract_skybox: None)",
        ""},
       {"gen_mipmaps left out", "(image_settings: (), enable_compression: false)", "1:109: missing field `gen_mipmaps`"},
       {"image_settings left out", "(gen_mipmaps: true, enable_compression: false)",
        "1:109: missing field `image_settings`"},
       {"a field twice", "(image_settings: (), gen_mipmaps: true, gen_mipmaps: false, enable_compression: false)",
        "1:162: duplicate field `gen_mipmaps`"},
-      {"a grid without layout", "(image_settings: (), gen_mipmaps: true, enable_compression: false, "
-                                "extract_skybox: Some((rows: 1, cols: 6)))",
+      {"a grid without layout",
+       "(image_settings: (), gen_mipmaps: true, enable_compression: false, "
+       "extract_skybox: Some((rows: 1, cols: 6)))",
        "1:197: missing field `layout`"},
-      {"an unknown face", "(image_settings: (), gen_mipmaps: true, enable_compression: false, "
-                          "extract_skybox: Some((rows: 1, cols: 1, layout: [Top])))",
+      {"an unknown face",
+       "(image_settings: (), gen_mipmaps: true, enable_compression: false, "
+       "extract_skybox: Some((rows: 1, cols: 1, layout: [Top])))",
        "1:225: unknown variant `Top`, expected one of `Right`, `Left`, `Up`, `Down`, `Front`, `Back`, `Ignore`, "
        "`Unsupported`"},
       {"an unknown format", "(image_settings: (format: Format(Tga)), gen_mipmaps: true, enable_compression: false)",
        "1:142: unknown variant `Tga`, expected one of `Hdr`, `Jpeg`, `Ktx2`, `Png`"},
-      {"an unknown usage flag", "(image_settings: (asset_usage: \"GPU\"), gen_mipmaps: true, enable_compression: false)",
+      {"an unknown usage flag",
+       "(image_settings: (asset_usage: \"GPU\"), gen_mipmaps: true, enable_compression: false)",
        "1:140: unknown asset usage flag `GPU`, expected `MAIN_WORLD` or `RENDER_WORLD`"},
   };
   for (const Case& c : cases) {
@@ -118,7 +155,8 @@ TEST(ImageLoaderSettingsMeta, AMetaOfAnotherLoaderVersionOrKindIsRefused) {
   };
   const Case cases[] = {
       {"(meta_format_version: \"2.0\", asset: Ignore)", "1:23: the meta format version is 2.0, expected 1.0"},
-      {"(meta_format_version: \"1.0\", asset: Ignore)", "1:37: the asset entry is `Ignore`; this loader reads only `Load`"},
+      {"(meta_format_version: \"1.0\", asset: Ignore)",
+       "1:37: the asset entry is `Ignore`; this loader reads only `Load`"},
       {"(meta_format_version: \"1.0\", asset: Load(loader: \"app_framework::image::ImageLoader\", settings: " +
            settings + "))",
        "1:50: the meta file names the loader app_framework::image::ImageLoader, not "

@@ -6,6 +6,7 @@
 #include "support/asset_app.hpp"
 #include "support/test_images.hpp"
 #include "tarven_log_testing/log_capture.hpp"
+#include "tarven_utils/fault.hpp"
 
 namespace {
 
@@ -22,7 +23,8 @@ protected:
     app.add_plugins(app_framework::app::TaskPoolPlugin{});
     add_texture_loading(app, folder.path());
   }
-  asset::Handle<image::Image> load(const std::string& path, std::function<void(Settings&)> change = [](Settings&) {}) {
+  asset::Handle<image::Image> load(
+      const std::string& path, std::function<void(Settings&)> change = [](Settings&) {}) {
     return app.world().resource<asset::AssetServer>().load_with_settings<image::Image, Settings>(path, change);
   }
   const image::Image& image_of(const asset::Handle<image::Image>& handle) {
@@ -96,15 +98,18 @@ TEST_F(MipTextureLoading, AFormatThisLoaderCannotDecodeFailsNamingPathAndReason)
 }
 
 TEST_F(MipTextureLoading, ASkyGridBecomesOneLevelCubeWhateverTheMipAndCompressionSettings) {
-  folder.write("sky.png", grid_png(3, 4, 16, [](int r, int c) {
-                 return std::array<unsigned char, 3>{static_cast<unsigned char>(r * 80), static_cast<unsigned char>(c * 60), 9};
-               }));
+  folder.write(
+      "sky.png", grid_png(3, 4, 16, [](int r, int c) {
+        return std::array<unsigned char, 3>{static_cast<unsigned char>(r * 80), static_cast<unsigned char>(c * 60), 9};
+      }));
   const asset::Handle<image::Image> sky = load("sky.png", [](Settings& s) {
     s.gen_mipmaps = true;
     s.enable_compression = true;
-    s.extract_skybox = SkyboxGrid{3, 4, {SkyboxLayout::Ignore, SkyboxLayout::Up, SkyboxLayout::Ignore, SkyboxLayout::Ignore,
-                                         SkyboxLayout::Left, SkyboxLayout::Front, SkyboxLayout::Right, SkyboxLayout::Back,
-                                         SkyboxLayout::Ignore, SkyboxLayout::Down}};
+    s.extract_skybox = SkyboxGrid{
+        3,
+        4,
+        {SkyboxLayout::Ignore, SkyboxLayout::Up, SkyboxLayout::Ignore, SkyboxLayout::Ignore, SkyboxLayout::Left,
+         SkyboxLayout::Front, SkyboxLayout::Right, SkyboxLayout::Back, SkyboxLayout::Ignore, SkyboxLayout::Down}};
   });
   ASSERT_TRUE(settle(app, sky).is_loaded()) << settle(app, sky).error;
   const image::Image& cube = image_of(sky);
@@ -123,8 +128,8 @@ TEST_F(MipTextureLoading, ASkyWithoutAllSixFacesFailsWithItsReasonLogged) {
   tarven_log_testing::LogCapture log;
   folder.write("sky.png", solid_png(60, 10, 1, 2, 3));
   const asset::LoadState state = settle(app, load("sky.png", [](Settings& s) {
-    s.extract_skybox = SkyboxGrid{1, 6, {SkyboxLayout::Right}};
-  }));
+                                          s.extract_skybox = SkyboxGrid{1, 6, {SkyboxLayout::Right}};
+                                        }));
   ASSERT_TRUE(state.is_failed());
   EXPECT_EQ(state.error, "Failed to load image sky.png: no cell of the layout holds the face Left (-X)");
   EXPECT_NE(log.text().find("render_toolkit::io::texture|error|Extract skybox failed : no cell of the layout holds the "
@@ -167,6 +172,12 @@ TEST_F(MipTextureLoading, CompressionMakesBc3WithAFullChainAndSmallImagesStayUnc
     EXPECT_EQ(loaded.data.size(), loaded.byte_size());
     EXPECT_EQ(loaded.sampler.label, "explicit");
   }
+}
+
+TEST(MipTextureLoaderRegistration, ComingBeforeTheImagePluginIsAFault) {
+  app_framework::app::App app;
+  app.add_plugins(asset::AssetPlugin{});
+  EXPECT_THROW(register_mip_texture_loader(app), tarven_utils::Fault);
 }
 
 TEST(MipTextureLoaderRegistration, AnAppWithoutPoolsGetsAnAsyncComputePool) {

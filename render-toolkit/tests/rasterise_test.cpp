@@ -7,15 +7,15 @@ namespace {
 using namespace render_toolkit::io::texture;
 using velkora_scene_descriptor::visuals::Mark;
 
-using Rgba = std::array<int, 4>;
+using RasterRgba = std::array<int, 4>;
 
-Rgba pixel(const std::vector<std::byte>& pixels, std::uint32_t width, std::uint32_t row, std::uint32_t col) {
-  Rgba out{};
+RasterRgba rgba_at(const std::vector<std::byte>& pixels, std::uint32_t width, std::uint32_t row, std::uint32_t col) {
+  RasterRgba out{};
   for (int i = 0; i < 4; ++i) out[i] = std::to_integer<int>(pixels[(std::size_t(row) * width + col) * 4 + i]);
   return out;
 }
 
-BuildinAttr attr(std::array<float, 3> rgb1, std::array<float, 3> rgb2, Mark mark = Mark::None_) {
+BuildinAttr test_attr(std::array<float, 3> rgb1, std::array<float, 3> rgb2, Mark mark = Mark::None_) {
   BuildinAttr a;
   a.rgb1 = rgb1;
   a.rgb2 = rgb2;
@@ -37,7 +37,7 @@ TEST(Rasterise, MarksPaintTheBorderOrTheMiddleRowAndColumn) {
       {Mark::Random, [](std::uint32_t, std::uint32_t) { return false; }, 0},
   };
   for (const Case& c : cases) {
-    const BuildinAttr a = attr({0.0f, 0.5f, 1.0f}, {0.2f, 0.2f, 0.2f}, c.mark);
+    const BuildinAttr a = test_attr({0.0f, 0.5f, 1.0f}, {0.2f, 0.2f, 0.2f}, c.mark);
     std::vector<std::byte> pixels = rasterise_flat(a, 4, 4);
     apply_mark(pixels, a, 4, 4);
     int count = 0;
@@ -46,59 +46,59 @@ TEST(Rasterise, MarksPaintTheBorderOrTheMiddleRowAndColumn) {
         const bool marked = c.marked(r, col);
         count += marked;
         // 0.5 · 255 = 127.5 truncates to 127.
-        const Rgba expected = marked ? Rgba{255, 0, 0, 255} : Rgba{0, 127, 255, 255};
-        EXPECT_EQ(pixel(pixels, 4, r, col), expected)
-            << static_cast<int>(c.mark) << " at " << r << ", " << col;
+        const RasterRgba expected = marked ? RasterRgba{255, 0, 0, 255} : RasterRgba{0, 127, 255, 255};
+        EXPECT_EQ(rgba_at(pixels, 4, r, col), expected) << static_cast<int>(c.mark) << " at " << r << ", " << col;
       }
     EXPECT_EQ(count, c.count);
   }
 }
 
 TEST(Rasterise, ACheckerHasRgb1InTheTopLeftAndBottomRightQuadrants) {
-  const std::vector<std::byte> pixels = rasterise_checker(attr({1, 1, 1}, {0, 0, 0}), 3, 3);
+  const std::vector<std::byte> pixels = rasterise_checker(test_attr({1, 1, 1}, {0, 0, 0}), 3, 3);
   ASSERT_EQ(pixels.size(), 3u * 3 * 4);
   struct Case {
     std::uint32_t row, col;
-    Rgba colour;
+    RasterRgba colour;
   };
-  const Rgba white{255, 255, 255, 255}, black{0, 0, 0, 255};
-  for (const Case& c : {Case{0, 0, white}, Case{0, 1, black}, Case{1, 1, white}, Case{1, 0, black},
-                        Case{2, 2, white}, Case{0, 2, black}})
-    EXPECT_EQ(pixel(pixels, 3, c.row, c.col), c.colour) << c.row << ", " << c.col;
+  const RasterRgba white{255, 255, 255, 255}, black{0, 0, 0, 255};
+  for (const Case& c : {Case{0, 0, white}, Case{0, 1, black}, Case{1, 1, white}, Case{1, 0, black}, Case{2, 2, white},
+                        Case{0, 2, black}})
+    EXPECT_EQ(rgba_at(pixels, 3, c.row, c.col), c.colour) << c.row << ", " << c.col;
 }
 
 TEST(Rasterise, AGradientRunsFromRgb1AtTheCentreToRgb2TowardTheCorners) {
-  const BuildinAttr a = attr({0, 0, 0}, {1, 1, 1});
+  const BuildinAttr a = test_attr({0, 0, 0}, {1, 1, 1});
   const std::vector<std::byte> pixels = rasterise_gradient(a, 8, 8);
-  EXPECT_EQ(pixel(pixels, 8, 0, 0), (Rgba{255, 255, 255, 255}));
+  EXPECT_EQ(rgba_at(pixels, 8, 0, 0), (RasterRgba{255, 255, 255, 255}));
   // Nearer the centre (4, 4) is darker.
-  EXPECT_LT(pixel(pixels, 8, 3, 3)[0], pixel(pixels, 8, 2, 2)[0]);
-  EXPECT_LT(pixel(pixels, 8, 4, 4)[0], pixel(pixels, 8, 3, 3)[0]);
+  EXPECT_LT(rgba_at(pixels, 8, 3, 3)[0], rgba_at(pixels, 8, 2, 2)[0]);
+  EXPECT_LT(rgba_at(pixels, 8, 4, 4)[0], rgba_at(pixels, 8, 3, 3)[0]);
   // At the centre d = −1, t = (−1/√2 · √2 + 1) / 2 = 0: rgb1.
-  EXPECT_EQ(pixel(pixels, 8, 4, 4), (Rgba{0, 0, 0, 255}));
+  EXPECT_EQ(rgba_at(pixels, 8, 4, 4), (RasterRgba{0, 0, 0, 255}));
 }
 
 TEST(Rasterise, SkyFacesStackPlusXToMinusZ) {
-  const BuildinAttr a = attr({1, 0, 0}, {0, 0, 1});
+  const BuildinAttr a = test_attr({1, 0, 0}, {0, 0, 1});
   const std::vector<std::byte> gradient = gradient_sky_faces(a, 4);
   const std::vector<std::byte> flat = flat_sky_faces(a, 4);
   ASSERT_EQ(gradient.size(), 4u * 24 * 4);
   ASSERT_EQ(flat.size(), 4u * 24 * 4);
-  const Rgba red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+  const RasterRgba red{255, 0, 0, 255}, blue{0, 0, 255, 255};
   // Row s of a side face: rgb2·s/4 + rgb1·(1 − s/4).
-  const Rgba side_rows[4] = {red, Rgba{191, 0, 63, 255}, Rgba{127, 0, 127, 255}, Rgba{63, 0, 191, 255}};
+  const RasterRgba side_rows[4] = {red, RasterRgba{191, 0, 63, 255}, RasterRgba{127, 0, 127, 255},
+                                   RasterRgba{63, 0, 191, 255}};
   for (std::uint32_t face = 0; face < 6; ++face)
     for (std::uint32_t s = 0; s < 4; ++s) {
       const std::uint32_t row = face * 4 + s;
-      const Rgba expected = face == 2 ? red : face == 3 ? blue : side_rows[s];
-      EXPECT_EQ(pixel(gradient, 4, row, 1), expected) << "gradient face " << face << " row " << s;
-      EXPECT_EQ(pixel(flat, 4, row, 3), face == 2 ? blue : red) << "flat face " << face;
+      const RasterRgba expected = face == 2 ? red : face == 3 ? blue : side_rows[s];
+      EXPECT_EQ(rgba_at(gradient, 4, row, 1), expected) << "gradient face " << face << " row " << s;
+      EXPECT_EQ(rgba_at(flat, 4, row, 3), face == 2 ? blue : red) << "flat face " << face;
     }
 }
 
 TEST(Rasterise, ChannelsTruncateAndClamp) {
-  const std::vector<std::byte> pixels = rasterise_flat(attr({-0.5f, 2.0f, 0.999f}, {}), 1, 1);
-  EXPECT_EQ(pixel(pixels, 1, 0, 0), (Rgba{0, 255, 254, 255}));
+  const std::vector<std::byte> pixels = rasterise_flat(test_attr({-0.5f, 2.0f, 0.999f}, {}), 1, 1);
+  EXPECT_EQ(rgba_at(pixels, 1, 0, 0), (RasterRgba{0, 255, 254, 255}));
 }
 
 }  // namespace

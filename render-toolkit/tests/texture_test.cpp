@@ -3,6 +3,7 @@
 #include "render_toolkit/io/texture.hpp"
 #include "support/asset_app.hpp"
 #include "support/test_images.hpp"
+#include "support/texture_records.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 
 namespace {
@@ -14,15 +15,7 @@ namespace image = app_framework::image;
 namespace render = app_framework::render;
 namespace visuals = velkora_scene_descriptor::visuals;
 
-Texture file(const char* path, TextureType type, visuals::ColorSpace space = visuals::ColorSpace::Srgb) {
-  Texture t;
-  t.source = visuals::TextureFile{path};
-  t.type_ = type;
-  t.color_space = space;
-  return t;
-}
-
-Texture flat(float width, float height, TextureType type = TextureType::D2) {
+Texture flat_texture(float width, float height, TextureType type = TextureType::D2) {
   Texture t;
   visuals::BuildinAttr attr;
   attr.rgb1 = {1.0f, 0.0f, 0.0f};
@@ -34,13 +27,13 @@ Texture flat(float width, float height, TextureType type = TextureType::D2) {
   return t;
 }
 
-Texture dynamic(std::uint32_t width, std::uint32_t height, bool per_instance) {
+Texture dynamic_texture(std::uint32_t width, std::uint32_t height, bool per_instance) {
   Texture t;
   t.source = visuals::TextureDynamic{{width, height, 3, per_instance}};
   return t;
 }
 
-std::size_t count(const std::string& text, const std::string& part) {
+std::size_t occurrences(const std::string& text, const std::string& part) {
   std::size_t n = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
@@ -69,7 +62,7 @@ protected:
 };
 
 TEST_F(TextureLoading, AnHdrEnvironmentAloneGetsItsPrefilterTargets) {
-  const LoadedTextures loaded = load({{"sky", file("env/sky.hdr", TextureType::EnvHDR)}});
+  const LoadedTextures loaded = load({{"sky", file_texture("env/sky.hdr", TextureType::EnvHDR)}});
   ASSERT_TRUE(loaded.pending_env);
   EXPECT_EQ(path_of(loaded.pending_env->source), "scene/env/sky.hdr");
   struct Case {
@@ -113,21 +106,29 @@ TEST_F(TextureLoading, TheEnvironmentIsThePrebakedPairWhenWholeElseTheFirstHdr) 
   };
   const Case cases[] = {
       {"all three kinds",
-       {{"d", file("d.png", TextureType::EnvDiff)},
-        {"s", file("s.png", TextureType::EnvSpec)},
-        {"h", file("h.hdr", TextureType::EnvHDR)}},
-       false, "scene/d.png", 1},
-      {"diffuse and HDR", {{"d", file("d.png", TextureType::EnvDiff)}, {"h", file("h.hdr", TextureType::EnvHDR)}}, true,
-       "scene/h.hdr", 0},
-      {"two HDR images", {{"b", file("b.hdr", TextureType::EnvHDR)}, {"a", file("a.hdr", TextureType::EnvHDR)}}, true,
-       "scene/a.hdr", 0},
-      {"a diffuse map alone", {{"d", file("d.png", TextureType::EnvDiff)}}, false, "scene/d.png", 0},
+       {{"d", file_texture("d.png", TextureType::EnvDiff)},
+        {"s", file_texture("s.png", TextureType::EnvSpec)},
+        {"h", file_texture("h.hdr", TextureType::EnvHDR)}},
+       false,
+       "scene/d.png",
+       1},
+      {"diffuse and HDR",
+       {{"d", file_texture("d.png", TextureType::EnvDiff)}, {"h", file_texture("h.hdr", TextureType::EnvHDR)}},
+       true,
+       "scene/h.hdr",
+       0},
+      {"two HDR images",
+       {{"b", file_texture("b.hdr", TextureType::EnvHDR)}, {"a", file_texture("a.hdr", TextureType::EnvHDR)}},
+       true,
+       "scene/a.hdr",
+       0},
+      {"a diffuse map alone", {{"d", file_texture("d.png", TextureType::EnvDiff)}}, false, "scene/d.png", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     tarven_log_testing::LogCapture log;
     const LoadedTextures loaded = load(c.textures);
-    EXPECT_EQ(count(log.text(), warning), c.warnings) << log.text();
+    EXPECT_EQ(occurrences(log.text(), warning), c.warnings) << log.text();
     EXPECT_EQ(loaded.pending_env.has_value(), c.hdr);
     if (c.hdr) {
       EXPECT_EQ(path_of(loaded.pending_env->source), c.source);
@@ -161,7 +162,7 @@ TEST_F(TextureLoading, DynamicTexturesGetAnAtlasOfOneTilePerInstanceWithinTheLim
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     tarven_log_testing::LogCapture log;
-    Texture t = dynamic(c.width, c.height, true);
+    Texture t = dynamic_texture(c.width, c.height, true);
     t.color_space = visuals::ColorSpace::Linear;
     const LoadedTextures loaded = load({{"cam", t}}, c.instances);
     ASSERT_TRUE(loaded.dynamic_textures.contains("cam"));
@@ -190,7 +191,7 @@ TEST_F(TextureLoading, DynamicTexturesGetAnAtlasOfOneTilePerInstanceWithinTheLim
 
 TEST_F(TextureLoading, AZeroSizedDynamicTextureIsSkippedWithAWarning) {
   tarven_log_testing::LogCapture log;
-  const LoadedTextures loaded = load({{"empty", dynamic(0, 10, false)}});
+  const LoadedTextures loaded = load({{"empty", dynamic_texture(0, 10, false)}});
   EXPECT_TRUE(loaded.handles.empty());
   EXPECT_TRUE(loaded.dynamic_textures.empty());
   EXPECT_NE(log.text().find("render_toolkit::io::texture|warning|Skipping Dynamic texture 'empty': width and height "
@@ -200,7 +201,8 @@ TEST_F(TextureLoading, AZeroSizedDynamicTextureIsSkippedWithAWarning) {
 }
 
 TEST_F(TextureLoading, ATextureNamedSkyboxAfterASkyIsSkipped) {
-  const LoadedTextures loaded = load({{"a_sky", flat(4, 24, TextureType::Skybox)}, {"skybox", flat(4, 4)}});
+  const LoadedTextures loaded =
+      load({{"a_sky", flat_texture(4, 24, TextureType::Skybox)}, {"skybox", flat_texture(4, 4)}});
   ASSERT_EQ(loaded.handles.size(), 1u);
   EXPECT_EQ(loaded.handles.at("skybox").type, TextureType::Skybox);
   const image::Image* cube = image_of(loaded.handles.at("skybox").image);
@@ -231,7 +233,7 @@ TEST_F(TextureLoading, GeneratedTexturesAreCompressedOnlyFromSixteenPixelsASide)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " compress " << c.compress << " mips " << c.mips);
-    Texture t = flat(c.width, c.height);
+    Texture t = flat_texture(c.width, c.height);
     t.compress = c.compress;
     t.gen_mipmaps = c.mips;
     t.color_space = visuals::ColorSpace::Linear;  // generated textures are sRGB all the same
@@ -257,20 +259,23 @@ TEST_F(TextureLoading, GeneratedTexturesBeyondTheirLimitsAreSkippedWithTheirText
   thin.width = 1;
   thin.height = 5;
   checker.source = visuals::TextureChecker{thin};
-  Texture gradient_env = flat(4, 4, TextureType::EnvSpec);
+  Texture gradient_env = flat_texture(4, 4, TextureType::EnvSpec);
   gradient_env.source = visuals::TextureGradient{std::get<visuals::TextureFlat>(gradient_env.source).value};
   const Case cases[] = {
       {"a gradient environment", gradient_env, "error|Do not support Gradient env map"},
-      {"a flat probe", flat(4, 4, TextureType::Probe), "error|Do not support Gradient env map"},
-      {"a sky not six faces high", flat(4, 20, TextureType::Skybox),
+      {"a flat probe", flat_texture(4, 4, TextureType::Probe), "error|Do not support Gradient env map"},
+      {"a sky not six faces high", flat_texture(4, 20, TextureType::Skybox),
        "error|Failed to reinterpret skybox image as array texture for cubemap"},
-      {"a sky of width 0", flat(0, 0, TextureType::Skybox),
+      {"a sky of width 0", flat_texture(0, 0, TextureType::Skybox),
        "error|Failed to reinterpret skybox image as array texture for cubemap"},
-      {"a checker one pixel wide", checker, "error|Skipping generated texture 't' of 1x5: each side must be 2 to 16384"},
-      {"an empty flat texture", flat(0, 3), "warning|Skipping generated texture 't': width and height must be non-zero"},
-      {"a flat texture too large", flat(1e9f, 2), "error|Skipping generated texture 't' of 1000000000x2: each side must "
-                                                  "be 1 to 16384"},
-      {"a dynamic texture too large", dynamic(20000, 2, false),
+      {"a checker one pixel wide", checker,
+       "error|Skipping generated texture 't' of 1x5: each side must be 2 to 16384"},
+      {"an empty flat texture", flat_texture(0, 3),
+       "warning|Skipping generated texture 't': width and height must be non-zero"},
+      {"a flat texture too large", flat_texture(1e9f, 2),
+       "error|Skipping generated texture 't' of 1000000000x2: each side must "
+       "be 1 to 16384"},
+      {"a dynamic texture too large", dynamic_texture(20000, 2, false),
        "error|Skipping Dynamic texture 't': 20000x2 exceeds max 16384"},
   };
   for (const Case& c : cases) {
@@ -286,11 +291,12 @@ TEST_F(TextureLoading, FilesLoadByTypeFromTheScenesFolderWithTheirSettings) {
   folder.write("scene/tex/brick.png", solid_png(16, 16, 10, 20, 30));
   folder.write("scene/tex/linear.png", solid_png(16, 16, 10, 20, 30));
   folder.write("probe.png", solid_png(4, 4, 10, 20, 30));
-  Texture brick = file("tex/./brick.png", TextureType::D2);
+  Texture brick = file_texture("tex/./brick.png", TextureType::D2);
   brick.compress = true;
-  const LoadedTextures loaded = load({{"brick", brick},
-                                      {"linear", file("tex/linear.png", TextureType::D2, visuals::ColorSpace::Linear)},
-                                      {"probe", file("../probe.png", TextureType::Probe)}});
+  const LoadedTextures loaded =
+      load({{"brick", brick},
+            {"linear", file_texture("tex/linear.png", TextureType::D2, visuals::ColorSpace::Linear)},
+            {"probe", file_texture("../probe.png", TextureType::Probe)}});
   EXPECT_EQ(path_of(loaded.handles.at("brick").image), "scene/tex/brick.png");
   EXPECT_EQ(path_of(loaded.handles.at("probe").image), "probe.png");
   EXPECT_EQ(loaded.handles.at("probe").type, TextureType::Probe);
@@ -299,9 +305,9 @@ TEST_F(TextureLoading, FilesLoadByTypeFromTheScenesFolderWithTheirSettings) {
     render::TextureFormat format;
     std::uint16_t anisotropy;
   };
-  for (const Case& c : {Case{"brick", render::TextureFormat::Bc3RgbaUnormSrgb, 8},
-                        Case{"linear", render::TextureFormat::Rgba8Unorm, 8},
-                        Case{"probe", render::TextureFormat::Rgba8UnormSrgb, 1}}) {
+  for (const Case& c :
+       {Case{"brick", render::TextureFormat::Bc3RgbaUnormSrgb, 8}, Case{"linear", render::TextureFormat::Rgba8Unorm, 8},
+        Case{"probe", render::TextureFormat::Rgba8UnormSrgb, 1}}) {
     SCOPED_TRACE(c.name);
     const asset::Handle<image::Image>& handle = loaded.handles.at(c.name).image;
     ASSERT_TRUE(settle(app, handle).is_loaded()) << settle(app, handle).error;
@@ -317,8 +323,8 @@ TEST_F(TextureLoading, AKtx2FileIsLoadedWithoutSettingsAsASkyAndRefusesThemAsA2d
                                        {255, 255, 0, 255}, {255, 0, 255, 255}, {0, 255, 255, 255}};
   write_ktx2_cube(folder.path() / "scene" / "cube.ktx2", colours);
   tarven_log_testing::LogCapture log;
-  const LoadedTextures loaded = load({{"sky", file("cube.ktx2", TextureType::Skybox)},
-                                      {"tile", file("cube.ktx2", TextureType::D2)}});
+  const LoadedTextures loaded = load(
+      {{"sky", file_texture("cube.ktx2", TextureType::Skybox)}, {"tile", file_texture("cube.ktx2", TextureType::D2)}});
   EXPECT_NE(log.text().find("The settings transform of scene/cube.ktx2 changes "
                             "render_toolkit::io::texture::WrappedImageLoaderSettings, but its loader "
                             "app_framework::image::ImageLoader takes app_framework::image::ImageLoaderSettings: the "

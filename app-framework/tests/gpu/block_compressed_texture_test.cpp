@@ -15,6 +15,7 @@
 #include "app_framework/render/transfer.hpp"
 #include "app_framework_testing/gpu_test.hpp"
 #include "support/render_app.hpp"
+#include "tarven_utils/fault.hpp"
 
 namespace app_framework_test {
 
@@ -148,6 +149,35 @@ TEST_F(BlockCompressedTexture, SixteenBitUnormTexelsSampleAsTheirValueOver65535)
   for (int x = 0; x < 2; ++x)
     for (int channel = 0; channel < 4; ++channel)
       EXPECT_NEAR(texels[x][channel], values[x][channel] / 65535.0f, 1e-6f) << "texel " << x << " channel " << channel;
+}
+
+TEST_F(BlockCompressedTexture, LevelsReadBackAsTheirBlocksAndCopiesMustCoverWholeBlocks) {
+  RenderDevice& gpu = device();
+  auto texture = Texture::create(gpu, {"bc3", {8, 4, 1}, 3, TextureFormat::Bc3RgbaUnorm,
+                                       TextureUsage::CopyDst | TextureUsage::CopySrc | TextureUsage::TextureBinding});
+  // 8×4 (two blocks), 4×2 and 2×1 (a block each).
+  std::vector<std::byte> blocks(4 * 16);
+  for (std::size_t i = 0; i < blocks.size(); ++i) blocks[i] = std::byte{static_cast<std::uint8_t>(i * 13 + 5)};
+  write_texture(gpu, texture, 0, 0, std::span(blocks).first(32));
+  write_texture(gpu, texture, 1, 0, std::span(blocks).subspan(32, 16));
+  write_texture(gpu, texture, 2, 0, std::span(blocks).subspan(48, 16));
+  EXPECT_EQ(read_texture(gpu, texture, 0, 0), std::vector<std::byte>(blocks.begin(), blocks.begin() + 32));
+  EXPECT_EQ(read_texture(gpu, texture, 2, 0), std::vector<std::byte>(blocks.begin() + 48, blocks.end()));
+  // A level takes its blocks, not its texels.
+  EXPECT_THROW(write_texture(gpu, texture, 1, 0, std::span(blocks).first(8 * 4)), tarven_utils::Fault);
+
+  auto staging = Buffer::create(gpu, {"blocks", 64, BufferUsage::MapWrite});
+  CommandEncoder encoder(gpu, "misaligned");
+  // Starting inside a block, or ending inside one short of the level's edge, is refused.
+  EXPECT_THROW(encoder.copy_buffer_to_texture({staging, 0, 16, 0}, {texture, 0, 2, 0, 0}, {4, 4, 1}),
+               tarven_utils::Fault);
+  EXPECT_THROW(encoder.copy_buffer_to_texture({staging, 0, 16, 0}, {texture, 0, 0, 0, 0}, {2, 4, 1}),
+               tarven_utils::Fault);
+  // A row of blocks takes 16 bytes a block; rows between images count whole blocks.
+  EXPECT_THROW(encoder.copy_buffer_to_texture({staging, 0, 8, 0}, {texture, 0, 0, 0, 0}, {4, 4, 1}),
+               tarven_utils::Fault);
+  EXPECT_THROW(encoder.copy_buffer_to_texture({staging, 0, 16, 2}, {texture, 0, 0, 0, 0}, {4, 4, 1}),
+               tarven_utils::Fault);
 }
 
 }  // namespace app_framework_test

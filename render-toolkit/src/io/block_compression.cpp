@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 #include <squish.h>
+#include <tbb/parallel_for.h>
 
 #include "tarven_utils/fault.hpp"
 
@@ -48,11 +49,14 @@ CompressedTexture compress_rgba8_to_gpu(std::span<const std::byte> pixels, std::
   const std::uint64_t row_blocks = w4 / 4 * 16;
   out.data.resize(row_blocks * (h4 / 4));
   // Cluster fit with perceptual channel weights; the colour error is not weighted by alpha.
-  float metric[3] = {0.2126f, 0.7152f, 0.0722f};
   const int flags = squish::kDxt5 | squish::kColourClusterFit;
-  for (std::uint64_t row = 0; row < h4 / 4; ++row)
+  // Rows of blocks are independent: they are encoded in parallel, in the arena of the
+  // calling task (the asynchronous-compute pool's for loaded images).
+  tbb::parallel_for(std::uint64_t{0}, h4 / 4, [&](std::uint64_t row) {
+    float metric[3] = {0.2126f, 0.7152f, 0.0722f};
     squish::CompressImage(reinterpret_cast<const squish::u8*>(pixels.data() + row * 4 * w4 * 4),
                           static_cast<int>(w4), 4, out.data.data() + row * row_blocks, flags, metric);
+  });
   return out;
 }
 

@@ -1,6 +1,6 @@
 #include "render_toolkit/io/cube_image.hpp"
 
-#include "render_toolkit/io/texture_sampler.hpp"
+#include "generated_texture.hpp"
 
 namespace render_toolkit::io::texture {
 
@@ -13,13 +13,7 @@ std::expected<image::Image, std::string> create_cube_image(std::vector<std::byte
   if (face_width == 0 || std::uint64_t(face_width) * 6 != total_height ||
       pixels.size() != std::size_t(face_width) * total_height * 4)
     return std::unexpected(failed);
-  image::Image cube;
-  cube.width = face_width;
-  cube.height = total_height;
-  cube.format = render::TextureFormat::Rgba8UnormSrgb;
-  cube.asset_usage = image::RenderAssetUsages::RenderWorld;
-  cube.sampler = texture_sampler(1);
-  cube.data = std::move(pixels);
+  image::Image cube = render_world_rgba8_srgb(std::move(pixels), face_width, total_height);
   if (!cube.reinterpret_stacked_2d_as_array(6)) return std::unexpected(failed);
   cube.view_dimension = render::TextureViewDimension::Cube;
   return cube;

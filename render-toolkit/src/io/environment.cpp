@@ -22,8 +22,8 @@ image::Image env_target(std::uint32_t side, std::uint32_t mips) {
   out.mip_level_count = mips;
   out.format = render::TextureFormat::Rgba16Float;
   out.view_dimension = render::TextureViewDimension::Cube;
-  out.texture_usage = render::TextureUsage::CopyDst | render::TextureUsage::TextureBinding |
-                      render::TextureUsage::StorageBinding;
+  out.texture_usage =
+      render::TextureUsage::CopyDst | render::TextureUsage::TextureBinding | render::TextureUsage::StorageBinding;
   out.asset_usage = image::RenderAssetUsages::RenderWorld;
   out.sampler = texture_sampler(1);
   return out;
@@ -31,7 +31,8 @@ image::Image env_target(std::uint32_t side, std::uint32_t mips) {
 
 }  // namespace
 
-EnvironmentChoice choose_environment(const std::map<std::string, velkora_scene_descriptor::visuals::Texture>& textures) {
+EnvironmentChoice choose_environment(
+    const std::map<std::string, velkora_scene_descriptor::visuals::Texture>& textures) {
   EnvironmentChoice choice;
   for (const auto& [name, texture] : textures) {
     std::optional<std::string>* slot = texture.type_ == TextureType::EnvDiff   ? &choice.diff

@@ -13,6 +13,9 @@ namespace image = app_framework::image;
 
 namespace {
 
+/// 16384 × 16384, the largest 2-D texture of common devices.
+constexpr std::uint64_t max_decoded_pixels = std::uint64_t(1) << 28;
+
 std::expected<image::ImageFormat, std::string> format_of(const ImageType& type) {
   if (const auto* format = std::get_if<image::ImageFormat>(&type)) return *format;
   const std::string& name = std::get<std::string>(type);
@@ -48,15 +51,20 @@ std::expected<DynamicImage, std::string> dyn_image_from_buffer(std::span<const s
   }
   if (format == image::ImageFormat::Ktx2) return std::unexpected(std::string("The image format Ktx2 is not supported"));
   // stb_image decodes whatever the bytes are; a named format must be what they are.
-  if (found != format) return std::unexpected(fmt::format("The data is not a valid {} file", image::format_name(format)));
+  if (found != format)
+    return std::unexpected(fmt::format("The data is not a valid {} file", image::format_name(format)));
   if (bytes.size() > static_cast<std::size_t>(INT_MAX))
-    return std::unexpected(fmt::format("The {} file of {} bytes is too large to decode", image::format_name(format),
-                                       bytes.size()));
+    return std::unexpected(
+        fmt::format("The {} file of {} bytes is too large to decode", image::format_name(format), bytes.size()));
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int size = static_cast<int>(bytes.size());
   int width = 0, height = 0, channels = 0;
   if (!stbi_info_from_memory(data, size, &width, &height, &channels))
     return std::unexpected(fmt::format("{} decoding failed: {}", image::format_name(format), stbi_failure_reason()));
+  // A header may claim any size; what no texture can hold is not decoded.
+  if (std::uint64_t(width) * std::uint64_t(height) > max_decoded_pixels)
+    return std::unexpected(fmt::format("The {} image of {}x{} pixels is larger than {} pixels",
+                                       image::format_name(format), width, height, max_decoded_pixels));
   const auto failed = [&] {
     return std::unexpected(fmt::format("{} decoding failed: {}", image::format_name(format), stbi_failure_reason()));
   };

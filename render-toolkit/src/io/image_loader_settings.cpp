@@ -17,7 +17,8 @@ constexpr std::string_view meta_format_version = "1.0";
 
 Value grid_to_notation(const SkyboxGrid& grid) {
   std::vector<Value> layout;
-  for (SkyboxLayout cell : grid.layout) layout.push_back(Value::unit(std::string(visuals::skybox_layout_identifier(cell))));
+  for (SkyboxLayout cell : grid.layout)
+    layout.push_back(Value::unit(std::string(visuals::skybox_layout_identifier(cell))));
   return Value::record(std::nullopt, {{"rows", Value::number(std::to_string(grid.rows))},
                                       {"cols", Value::number(std::to_string(grid.cols))},
                                       {"layout", Value::list(std::move(layout))}});
@@ -124,9 +125,10 @@ std::expected<WrappedImageLoaderSettings, std::string> read_settings_meta(std::s
   if (!asset) return std::unexpected(asset.error());
   // `Load(loader: ..., settings: ...)` is a record named after its variant; `Ignore` a unit.
   const auto* load = std::get_if<notation::Record>(&(*asset)->kind);
-  const std::string kind = load && load->name                                       ? *load->name
-                           : std::holds_alternative<notation::Variant>((*asset)->kind) ? std::get<notation::Variant>((*asset)->kind).name
-                                                                                     : "";
+  const std::string kind = load && load->name ? *load->name
+                           : std::holds_alternative<notation::Variant>((*asset)->kind)
+                               ? std::get<notation::Variant>((*asset)->kind).name
+                               : "";
   if (kind != "Load")
     return std::unexpected(notation::error_at(
         (*asset)->at, kind == "Process" || kind == "Ignore"
@@ -140,8 +142,8 @@ std::expected<WrappedImageLoaderSettings, std::string> read_settings_meta(std::s
   std::expected<std::string, std::string> loader_name = notation::read_string(**loader);
   if (!loader_name) return std::unexpected(loader_name.error());
   if (*loader_name != mip_texture_loader_type_path)
-    return std::unexpected(notation::error_at(
-        (*loader)->at, fmt::format("the meta file names the loader {}, not {}", *loader_name, mip_texture_loader_type_path)));
+    return std::unexpected(notation::error_at((*loader)->at, fmt::format("the meta file names the loader {}, not {}",
+                                                                         *loader_name, mip_texture_loader_type_path)));
   std::expected<const Value*, std::string> settings = entry->required("settings");
   if (!settings) return std::unexpected(settings.error());
   return settings_from_notation(**settings);

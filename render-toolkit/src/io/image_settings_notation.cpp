@@ -212,8 +212,8 @@ std::expected<std::optional<image::ImageArrayLayout>, std::string> array_layout_
   if (!some) return std::unexpected(some.error());
   if (!*some) return std::nullopt;
   const auto* record = std::get_if<notation::Record>(&(*some)->kind);
-  const auto kind = record && record->name ? std::ranges::find(array_layout_names, *record->name)
-                                           : std::end(array_layout_names);
+  const auto kind =
+      record && record->name ? std::ranges::find(array_layout_names, *record->name) : std::end(array_layout_names);
   if (kind == std::end(array_layout_names))
     return std::unexpected(notation::error_at((*some)->at, "expected `RowCount(rows: n)` or `RowHeight(pixels: n)`"));
   const auto index = static_cast<std::size_t>(kind - std::begin(array_layout_names));
@@ -238,9 +238,9 @@ Value image_settings_to_notation(const image::ImageLoaderSettings& settings) {
   std::optional<Value> array_layout;
   if (settings.array_layout) {
     const auto kind = static_cast<std::size_t>(settings.array_layout->kind);
-    array_layout = Value::record(std::string(array_layout_names[kind]),
-                                 {{std::string(array_layout_fields[kind]),
-                                   Value::number(std::to_string(settings.array_layout->value))}});
+    array_layout = Value::record(
+        std::string(array_layout_names[kind]),
+        {{std::string(array_layout_fields[kind]), Value::number(std::to_string(settings.array_layout->value))}});
   }
   return Value::record(std::nullopt, {{"format", format_setting_to_notation(settings.format)},
                                       {"texture_format", option(std::move(texture_format))},
@@ -265,13 +265,12 @@ std::expected<image::ImageLoaderSettings, std::string> image_settings_from_notat
     if (!index) return std::unexpected(index.error());
     return texture_formats[*index].format;
   };
-  for (std::expected<void, std::string> step :
-       {read_into(*record, "format", s.format, format_setting_from),
-        read_into(*record, "texture_format", s.texture_format, texture_format),
-        read_into(*record, "is_srgb", s.is_srgb, notation::read_bool),
-        read_into(*record, "sampler", s.sampler, sampler_from),
-        read_into(*record, "asset_usage", s.asset_usage, asset_usage_from),
-        read_into(*record, "array_layout", s.array_layout, array_layout_from)})
+  for (std::expected<void, std::string> step : {read_into(*record, "format", s.format, format_setting_from),
+                                                read_into(*record, "texture_format", s.texture_format, texture_format),
+                                                read_into(*record, "is_srgb", s.is_srgb, notation::read_bool),
+                                                read_into(*record, "sampler", s.sampler, sampler_from),
+                                                read_into(*record, "asset_usage", s.asset_usage, asset_usage_from),
+                                                read_into(*record, "array_layout", s.array_layout, array_layout_from)})
     if (!step) return std::unexpected(step.error());
   return s;
 }

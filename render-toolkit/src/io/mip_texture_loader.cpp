@@ -12,6 +12,7 @@
 #include "render_toolkit/io/mipmap.hpp"
 #include "render_toolkit/io/skybox_extraction.hpp"
 #include "tarven_log/log.hpp"
+#include "tarven_utils/fault.hpp"
 #include "texture_log.hpp"
 
 namespace render_toolkit::io::texture {
@@ -101,10 +102,11 @@ void register_mip_texture_loader(app_framework::app::App& app) {
   app_framework::ecs::World& world = app.world();
   if (!world.contains_resource<app_framework::app::AsyncComputeTaskPool>())
     world.insert_resource(app_framework::app::AsyncComputeTaskPool{app_framework::app::TaskPool(1)});
+  // Registered before the engine's image loader, this one would lose PNG and JPEG to it.
   const image::DefaultImageSampler* sampler = world.get_resource<image::DefaultImageSampler>();
+  if (!sampler) tarven_utils::fault("MipTextureLoader is registered after the image plug-in, which has not been added");
   app_framework::asset::register_asset_loader(
-      app, MipTextureLoader(world.resource<app_framework::app::AsyncComputeTaskPool>().pool,
-                            sampler ? sampler->descriptor : render::SamplerDescriptor{}));
+      app, MipTextureLoader(world.resource<app_framework::app::AsyncComputeTaskPool>().pool, sampler->descriptor));
 }
 
 }  // namespace render_toolkit::io::texture

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "tarven_utils/text.hpp"
+#include "tarven_utils/utf8.hpp"
 
 namespace render_toolkit::io::notation {
 
@@ -12,7 +13,9 @@ Value Value::record(std::optional<std::string> name, std::vector<std::pair<std::
   return {Record{std::move(name), std::move(fields)}, {}};
 }
 Value Value::unit(std::string name) { return {Variant{std::move(name), std::nullopt}, {}}; }
-Value Value::variant(std::string name, std::vector<Value> data) { return {Variant{std::move(name), std::move(data)}, {}}; }
+Value Value::variant(std::string name, std::vector<Value> data) {
+  return {Variant{std::move(name), std::move(data)}, {}};
+}
 Value Value::list(std::vector<Value> items) { return {List{std::move(items)}, {}}; }
 Value Value::number(std::string text) { return {Number{std::move(text)}, {}}; }
 Value Value::string(std::string value) { return {String{std::move(value)}, {}}; }
@@ -30,27 +33,6 @@ constexpr int max_depth = 128;
 bool is_identifier_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool is_identifier_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-/// Appends the UTF-8 form of `code`; false for a value that is no scalar value.
-bool append_utf8(std::string& out, std::uint32_t code) {
-  if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-  return true;
-}
-
 class Parser {
 public:
   explicit Parser(std::string_view text) : text_(text) {}
@@ -64,7 +46,9 @@ public:
   }
 
 private:
-  std::unexpected<std::string> fail(std::string_view message) const { return std::unexpected(error_at(here(), message)); }
+  std::unexpected<std::string> fail(std::string_view message) const {
+    return std::unexpected(error_at(here(), message));
+  }
   Position here() const { return position_; }
   bool at_end() const { return i_ >= text_.size(); }
   char peek() const { return at_end() ? '\0' : text_[i_]; }
@@ -106,6 +90,24 @@ private:
     if (peek() != c) return false;
     advance();
     return true;
+  }
+
+  /// Entries read by `entry` up to `close`, separated by commas (one may trail).
+  template <class Entry>
+  std::expected<void, std::string> sequence(char close, Entry entry) {
+    for (;;) {
+      std::expected<bool, std::string> closed = take(close);
+      if (!closed) return std::unexpected(closed.error());
+      if (*closed) return {};
+      if (std::expected<void, std::string> read = entry(); !read) return read;
+      std::expected<bool, std::string> comma = take(',');
+      if (!comma) return std::unexpected(comma.error());
+      if (*comma) continue;
+      std::expected<bool, std::string> end = take(close);
+      if (!end) return std::unexpected(end.error());
+      if (!*end) return fail(fmt::format("expected ',' or '{}'", close));
+      return {};
+    }
   }
 
   std::string identifier() {
@@ -153,22 +155,15 @@ private:
       return std::unexpected(error_at(open, "expected a record of named fields"));
     }
     std::vector<Value> data;
-    for (;;) {
-      std::expected<bool, std::string> closed = take(')');
-      if (!closed) return std::unexpected(closed.error());
-      if (*closed) break;
-      std::expected<Value, std::string> item = value(depth + 1);
-      if (!item) return item;
-      data.push_back(std::move(*item));
-      std::expected<bool, std::string> comma = take(',');
-      if (!comma) return std::unexpected(comma.error());
-      if (!*comma) {
-        std::expected<bool, std::string> end = take(')');
-        if (!end) return std::unexpected(end.error());
-        if (!*end) return fail("expected ',' or ')'");
-        break;
-      }
-    }
+    if (auto read = sequence(')',
+                             [&]() -> std::expected<void, std::string> {
+                               std::expected<Value, std::string> item = value(depth + 1);
+                               if (!item) return std::unexpected(item.error());
+                               data.push_back(std::move(*item));
+                               return {};
+                             });
+        !read)
+      return std::unexpected(read.error());
     return Value::variant(std::move(*name), std::move(data));
   }
 
@@ -182,49 +177,35 @@ private:
 
   std::expected<Value, std::string> record(std::optional<std::string> name, int depth) {
     std::vector<std::pair<std::string, Value>> fields;
-    for (;;) {
-      std::expected<bool, std::string> closed = take(')');
-      if (!closed) return std::unexpected(closed.error());
-      if (*closed) break;
-      if (!is_identifier_start(peek())) return fail("expected a field name or ')'");
-      std::string field = identifier();
-      std::expected<bool, std::string> colon = take(':');
-      if (!colon) return std::unexpected(colon.error());
-      if (!*colon) return fail(fmt::format("expected ':' after the field name `{}`", field));
-      std::expected<Value, std::string> item = value(depth + 1);
-      if (!item) return item;
-      fields.emplace_back(std::move(field), std::move(*item));
-      std::expected<bool, std::string> comma = take(',');
-      if (!comma) return std::unexpected(comma.error());
-      if (!*comma) {
-        std::expected<bool, std::string> end = take(')');
-        if (!end) return std::unexpected(end.error());
-        if (!*end) return fail("expected ',' or ')'");
-        break;
-      }
-    }
+    if (auto read = sequence(')',
+                             [&]() -> std::expected<void, std::string> {
+                               if (!is_identifier_start(peek())) return fail("expected a field name or ')'");
+                               std::string field = identifier();
+                               std::expected<bool, std::string> colon = take(':');
+                               if (!colon) return std::unexpected(colon.error());
+                               if (!*colon) return fail(fmt::format("expected ':' after the field name `{}`", field));
+                               std::expected<Value, std::string> item = value(depth + 1);
+                               if (!item) return std::unexpected(item.error());
+                               fields.emplace_back(std::move(field), std::move(*item));
+                               return {};
+                             });
+        !read)
+      return std::unexpected(read.error());
     return Value::record(std::move(name), std::move(fields));
   }
 
   std::expected<Value, std::string> list(int depth) {
     advance();  // [
     std::vector<Value> items;
-    for (;;) {
-      std::expected<bool, std::string> closed = take(']');
-      if (!closed) return std::unexpected(closed.error());
-      if (*closed) break;
-      std::expected<Value, std::string> item = value(depth + 1);
-      if (!item) return item;
-      items.push_back(std::move(*item));
-      std::expected<bool, std::string> comma = take(',');
-      if (!comma) return std::unexpected(comma.error());
-      if (!*comma) {
-        std::expected<bool, std::string> end = take(']');
-        if (!end) return std::unexpected(end.error());
-        if (!*end) return fail("expected ',' or ']'");
-        break;
-      }
-    }
+    if (auto read = sequence(']',
+                             [&]() -> std::expected<void, std::string> {
+                               std::expected<Value, std::string> item = value(depth + 1);
+                               if (!item) return std::unexpected(item.error());
+                               items.push_back(std::move(*item));
+                               return {};
+                             });
+        !read)
+      return std::unexpected(read.error());
     return Value::list(std::move(items));
   }
 
@@ -276,7 +257,9 @@ private:
           }
           if (digits == 0 || peek() != '}') return fail("expected hexadecimal digits and '}' in \\u{...}");
           advance();
-          if (!append_utf8(out, code)) return fail("the escape \\u{...} names no character");
+          if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return fail("the escape \\u{...} names no character");
+          tarven_utils::text::append_utf8(out, static_cast<char32_t>(code));
           break;
         }
         default: return fail(fmt::format("unknown escape \\{}", e));

@@ -54,8 +54,8 @@ std::expected<RecordReader, std::string> RecordReader::open(const Value& value, 
   // `Name()` reads as a variant without data; as a record it is one without fields.
   static const Record no_fields;
   const auto* record = std::get_if<Record>(&value.kind);
-  if (const auto* variant = std::get_if<Variant>(&value.kind); variant && variant->name == type_name && variant->data &&
-                                                               variant->data->empty())
+  if (const auto* variant = std::get_if<Variant>(&value.kind);
+      variant && variant->name == type_name && variant->data && variant->data->empty())
     record = &no_fields;
   if (!record) return expected_kind(value, fmt::format("the record {}", type_name));
   if (record->name && *record->name != type_name)
@@ -91,13 +91,15 @@ std::expected<bool, std::string> read_bool(const Value& value) {
 }
 
 std::expected<std::uint32_t, std::string> read_u32(const Value& value) {
-  std::expected<std::uint64_t, std::string> read = read_unsigned(value, std::numeric_limits<std::uint32_t>::max(), "u32");
+  std::expected<std::uint64_t, std::string> read =
+      read_unsigned(value, std::numeric_limits<std::uint32_t>::max(), "u32");
   if (!read) return std::unexpected(read.error());
   return static_cast<std::uint32_t>(*read);
 }
 
 std::expected<std::uint16_t, std::string> read_u16(const Value& value) {
-  std::expected<std::uint64_t, std::string> read = read_unsigned(value, std::numeric_limits<std::uint16_t>::max(), "u16");
+  std::expected<std::uint64_t, std::string> read =
+      read_unsigned(value, std::numeric_limits<std::uint16_t>::max(), "u16");
   if (!read) return std::unexpected(read.error());
   return static_cast<std::uint16_t>(*read);
 }
@@ -138,8 +140,7 @@ std::expected<VariantView, std::string> read_variant(const Value& value, std::sp
   return view;
 }
 
-std::expected<std::size_t, std::string> read_unit_variant(const Value& value,
-                                                         std::span<const std::string_view> names) {
+std::expected<std::size_t, std::string> read_unit_variant(const Value& value, std::span<const std::string_view> names) {
   std::expected<VariantView, std::string> variant = read_variant(value, names);
   if (!variant) return std::unexpected(variant.error());
   if (std::get<Variant>(value.kind).data)

@@ -29,8 +29,9 @@ std::expected<DynamicImage, std::string> extract_skybox_cubemap(const SkyboxGrid
   const std::uint32_t face_w = image.width / grid.cols;
   const std::uint32_t face_h = image.height / grid.rows;
   if (face_w == 0 || face_h == 0)
-    return std::unexpected(fmt::format("an image of {}x{} has no pixels for the cells of a grid of {} rows and {} columns",
-                                       image.width, image.height, grid.rows, grid.cols));
+    return std::unexpected(
+        fmt::format("an image of {}x{} has no pixels for the cells of a grid of {} rows and {} columns", image.width,
+                    image.height, grid.rows, grid.cols));
 
   std::array<std::optional<Cell>, 6> faces;
   const std::size_t cells = std::size_t(grid.rows) * grid.cols;

@@ -141,10 +141,10 @@ bool d2_fits(const std::string& name, std::uint32_t width, std::uint32_t height,
 void store_d2(Loading& loading, const std::string& name, const Texture& texture, const BuildinAttr& attr,
               std::vector<std::byte> pixels, std::uint32_t width, std::uint32_t height) {
   apply_mark(pixels, attr, width, height);
-  loading.insert(name,
-                 loading.server.add(store_generated_d2(std::move(pixels), width, height, texture.compress,
-                                                       texture.gen_mipmaps)),
-                 texture.type_);
+  loading.insert(
+      name,
+      loading.server.add(store_generated_d2(std::move(pixels), width, height, texture.compress, texture.gen_mipmaps)),
+      texture.type_);
 }
 
 /// Gradient and flat sources: a 2-D texture or a sky.

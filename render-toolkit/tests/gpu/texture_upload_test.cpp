@@ -7,15 +7,14 @@
 
 #include "../support/asset_app.hpp"
 #include "../support/test_images.hpp"
-#include "app_framework/render/bind_group.hpp"
-#include "app_framework/render/command_encoder.hpp"
+#include "../support/texture_records.hpp"
 #include "app_framework/render/gpu_image.hpp"
 #include "app_framework/render/gpu_render.hpp"
-#include "app_framework/render/pipeline.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework/render/transfer.hpp"
 #include "app_framework_testing/gpu_test.hpp"
 #include "render_toolkit/io/texture.hpp"
+#include "support/cube_faces.hpp"
 #include "support/render_app.hpp"
 
 namespace render_toolkit_test {
@@ -36,42 +35,6 @@ namespace {
 
 using Colours = std::array<std::array<float, 4>, 6>;
 
-/// The colour a cube texture gives at level 0 toward each face's centre, +X to −Z.
-Colours sample_cube_faces(RenderDevice& gpu, const GpuImage& cube) {
-  auto output = Buffer::create(gpu, {"colours", 6 * 16, BufferUsage::Storage | BufferUsage::CopySrc});
-  auto layout = BindGroupLayout::create(gpu, "cube faces",
-                                        {{0, ShaderStages::Compute, SampledTextureBinding{}},
-                                         {1, ShaderStages::Compute, SamplerBinding{}},
-                                         {2, ShaderStages::Compute, StorageBufferBinding{}}});
-  auto pipeline = Pipeline::create_compute(
-      gpu, {"cube faces", {{layout}, {}}, {"render_toolkit_tests/cube_faces", "cube_faces", {}}});
-  Colours sampled{};
-  EXPECT_TRUE(pipeline) << pipeline.error().message();
-  if (!pipeline) return sampled;
-  CommandEncoder encoder(gpu, "cube faces");
-  {
-    ComputePass pass = encoder.begin_compute_pass();
-    pass.set_pipeline(*pipeline);
-    pass.set_bind_group(0, BindGroup::create(gpu, "cube faces", layout,
-                                             {{0, cube.view}, {1, cube.sampler}, {2, BufferBinding{output}}}));
-    pass.dispatch_workgroups(1);
-  }
-  std::vector<CommandBuffer> commands;
-  commands.push_back(encoder.finish());
-  gpu.submit(std::move(commands));
-  const std::vector<std::byte> bytes = read_buffer(gpu, output, 0, 6 * 16);
-  std::memcpy(sampled.data(), bytes.data(), sizeof(sampled));
-  return sampled;
-}
-
-Texture file_texture(const char* path, TextureType type, visuals::ColorSpace space = visuals::ColorSpace::Srgb) {
-  Texture t;
-  t.source = visuals::TextureFile{path};
-  t.type_ = type;
-  t.color_space = space;
-  return t;
-}
-
 // Face colours of 0 and 255 only, which sRGB and linear formats sample alike.
 constexpr unsigned char face_colours[6][4] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},
                                               {255, 255, 0, 255}, {255, 0, 255, 255}, {0, 255, 255, 255}};
@@ -79,7 +42,8 @@ constexpr unsigned char face_colours[6][4] = {{255, 0, 0, 255},   {0, 255, 0, 25
 void expect_faces(const Colours& sampled) {
   for (int face = 0; face < 6; ++face)
     for (int channel = 0; channel < 4; ++channel)
-      EXPECT_EQ(sampled[face][channel], face_colours[face][channel] / 255.0f) << "face " << face << " channel " << channel;
+      EXPECT_EQ(sampled[face][channel], face_colours[face][channel] / 255.0f)
+          << "face " << face << " channel " << channel;
 }
 
 }  // namespace
@@ -92,8 +56,8 @@ protected:
     return app;
   }
   LoadedTextures load(app_framework::app::App& app, const std::map<std::string, Texture>& textures) {
-    return render_toolkit::io::texture::load_textures(textures, app.world().resource<asset::AssetServer>(), asset::AssetPath{"", "scene", std::nullopt},
-                         1);
+    return render_toolkit::io::texture::load_textures(textures, app.world().resource<asset::AssetServer>(),
+                                                      asset::AssetPath{"", "scene", std::nullopt}, 1);
   }
   /// The GPU image of `handle`, once it is made.
   const GpuImage* gpu_image(app_framework::app::App& app, const asset::Handle<Image>& handle) {
@@ -116,7 +80,7 @@ TEST_F(TextureUpload, AKtx2CubeFileLoadsAsTheSkyboxOfSixFaces) {
   ASSERT_NE(cube, nullptr);
   EXPECT_EQ(cube->texture->layers(), 6u);
   EXPECT_EQ(cube->view->layer_count(), 6u);
-  expect_faces(sample_cube_faces(device_of(app), *cube));
+  expect_faces(app_framework_test::sample_cube_faces(device_of(app), *cube));
 }
 
 TEST_F(TextureUpload, ASkyGridLoadedThroughTheAssetServerSamplesEachCellsColourAtItsFaceCentre) {
@@ -142,16 +106,17 @@ TEST_F(TextureUpload, ASkyGridLoadedThroughTheAssetServerSamplesEachCellsColourA
   EXPECT_EQ(cube->texture->layers(), 6u);
   EXPECT_EQ(cube->texture->mips(), 1u);
   EXPECT_EQ(cube->texture->descriptor().format, TextureFormat::Rgba8UnormSrgb);
-  expect_faces(sample_cube_faces(device_of(app), *cube));
+  expect_faces(app_framework_test::sample_cube_faces(device_of(app), *cube));
 }
 
 TEST_F(TextureUpload, TheColourSpacePicksAnSrgbOrALinearTexture) {
   folder.write("scene/a.png", solid_png(4, 4, 10, 20, 30));
   auto& app = make_loading_app();
-  const LoadedTextures loaded = load(app, {{"srgb", file_texture("a.png", TextureType::D2)},
-                                           {"linear", file_texture("a.png", TextureType::D2, visuals::ColorSpace::Linear)}});
-  for (const auto& [name, format] : {std::pair{"srgb", TextureFormat::Rgba8UnormSrgb},
-                                     std::pair{"linear", TextureFormat::Rgba8Unorm}}) {
+  const LoadedTextures loaded =
+      load(app, {{"srgb", file_texture("a.png", TextureType::D2)},
+                 {"linear", file_texture("a.png", TextureType::D2, visuals::ColorSpace::Linear)}});
+  for (const auto& [name, format] :
+       {std::pair{"srgb", TextureFormat::Rgba8UnormSrgb}, std::pair{"linear", TextureFormat::Rgba8Unorm}}) {
     SCOPED_TRACE(name);
     const GpuImage* image = gpu_image(app, loaded.handles.at(name).image);
     ASSERT_NE(image, nullptr);

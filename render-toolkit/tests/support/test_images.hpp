@@ -89,8 +89,8 @@ public:
   void write(const std::string& relative, const std::vector<std::byte>& bytes) const {
     const std::filesystem::path file = path_ / relative;
     std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   void write_text(const std::string& relative, const std::string& text) const {
     write(relative, std::vector<std::byte>(reinterpret_cast<const std::byte*>(text.data()),

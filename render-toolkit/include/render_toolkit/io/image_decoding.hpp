@@ -23,7 +23,8 @@ using ImageType = std::variant<std::string, app_framework::image::ImageFormat>;
 /// Decodes PNG (8 or 16 bits), JPEG and Radiance HDR (floats) into their own channels;
 /// without an image type the format is probed from the bytes. KTX2 is refused with
 /// "The image format Ktx2 is not supported"; an unknown extension or MIME type, bytes of
-/// another format than the one named, or a decoder's failure give their own texts.
+/// another format than the one named, an image of more than 2^28 pixels, or a decoder's
+/// failure give their own texts.
 std::expected<DynamicImage, std::string> dyn_image_from_buffer(std::span<const std::byte> bytes,
                                                                const std::optional<ImageType>& image_type);
 

@@ -47,9 +47,10 @@ private:
   app_framework::render::SamplerDescriptor default_sampler_;
 };
 
-/// Registers the loader with the app's asset server (after the image plug-in, whose
-/// loader it follows for PNG and JPEG), with the app's async-compute pool (a pool of one
-/// thread is made when the app has none) and default image sampler.
+/// Registers the loader with the app's asset server after the image plug-in, whose loader
+/// it follows for PNG and JPEG (a fault when that plug-in is missing), with the app's
+/// async-compute pool (a pool of one thread is made when the app has none) and default
+/// image sampler.
 void register_mip_texture_loader(app_framework::app::App& app);
 
 }  // namespace render_toolkit::io::texture
