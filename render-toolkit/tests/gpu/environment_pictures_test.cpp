@@ -12,6 +12,8 @@
 #include "app_framework/mesh/primitives.hpp"
 #include "app_framework/pbr/lights.hpp"
 #include "app_framework/pbr/material_plugin.hpp"
+#include "app_framework/render/gpu_image.hpp"
+#include "app_framework/render/render_asset.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework_testing/golden.hpp"
 #include "app_framework_testing/gpu_test.hpp"
@@ -69,7 +71,10 @@ TEST_F(EnvironmentPictures, ARowOfRisingRoughnessUnderThePrefilteredSkyMatchesIt
                                    target_cube_image(app, 16, 1), target_cube_image(app, 256, 5)};
   app.world().insert_resource(env::PendingEnvPrefilter{entry});
   spawn_row(app, {0.9f, 0.9f, 0.9f, 1.0f}, 1.0f);
-  const PbrCamera camera = spawn_camera_3d(app, {0.0f, 0.8f, 6.0f}, Eigen::Vector3f::Zero());
+  pbr::StandardMaterial white = pbr::StandardMaterial::from_color({1, 1, 1, 1});
+  white.reflectance = 0.0f;
+  spawn_mesh(app, *mesh::icosphere(0.45f, 4), white, {0.0f, 1.2f, 0.0f});
+  const PbrCamera camera = spawn_camera_3d(app, {0.0f, 0.8f, 6.0f}, {0.0f, 0.4f, 0.0f});
   app.world().insert(camera.entity, pbr::EnvironmentMapLight{entry.diffuse, entry.specular, 1.0f});
   ASSERT_TRUE(update_until(app, [&] {
     const auto* extracted = render::render_app(app).world().get_resource<env::PendingEnvPrefilter>();
@@ -81,6 +86,15 @@ TEST_F(EnvironmentPictures, ARowOfRisingRoughnessUnderThePrefilteredSkyMatchesIt
   ASSERT_TRUE(picture);
   EXPECT_TRUE(matches_golden(*picture, "render-toolkit", "prefiltered_roughness_row"));
   EXPECT_EQ(texel(*picture, 2, 2), (std::array<int, 4>{0, 0, 0, 255})) << "no sphere in the corner";
+  // Where the white matte sphere faces +Z it shows the diffuse map's +Z centre (the mean of
+  // its four middle texels, as linear filtering reads it) × albedo 1 × intensity 1.
+  const auto& gpu = render::render_app(app).world().resource<render::RenderAssets<render::GpuImage>>();
+  const std::vector<Texel> plus_z = read_texels(device_of(app), gpu.get(entry.diffuse.id())->texture, 0, 4);
+  Eigen::Vector3f irradiance = Eigen::Vector3f::Zero();
+  for (const int i : {7 * 16 + 7, 7 * 16 + 8, 8 * 16 + 7, 8 * 16 + 8})
+    irradiance += Eigen::Vector3f(plus_z[i][0], plus_z[i][1], plus_z[i][2]) / 4.0f;
+  const Eigen::Vector2i front = pixel_of(app, camera, {0.0f, 1.2f, 0.45f});
+  EXPECT_TRUE(near_color(texel(*picture, front.x(), front.y()), irradiance, 2));
 }
 
 TEST_F(EnvironmentPictures, UnderTheSimpleEnvironmentTheRowMatchesItsGoldenAndAWhiteSphereTakesItsColour) {
