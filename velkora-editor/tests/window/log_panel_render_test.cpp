@@ -91,6 +91,11 @@ TEST(LogPanelRender, ARecordPerLevelAndAWrappedOneBeforeAndAfterAFilterIsTyped) 
   ASSERT_TRUE(app_framework_testing::frames_until(app, [&] { return app.world().resource<af::gui::GuiWantsInput>().wants_keyboard; }));
   ASSERT_EQ(app_framework_testing::xdotool({"type", "--delay", "30", "joint"}), 0);
   ASSERT_TRUE(app_framework_testing::frames_until(app, [&] { return state().filter == "joint"; }));
+  // A click below the rows takes the keyboard from the field, whose cursor blinks.
+  move(300, 400);
+  ASSERT_EQ(app_framework_testing::xdotool({"click", "1"}), 0);
+  ASSERT_TRUE(app_framework_testing::frames_until(
+      app, [&] { return !app.world().resource<af::gui::GuiWantsInput>().wants_keyboard; }));
   move(630, 470);
   for (int i = 0; i < 3; ++i) ASSERT_EQ(af::window::glfw::run_window_frame(app), std::nullopt);
   EXPECT_EQ(state().visible.size(), 3u) << "the fields of the first and the fourth, the message of the last";
