@@ -67,9 +67,10 @@ void line_plot(std::string_view title, std::span<const PlotLine> lines, const Pl
     y_texts[i] = labels.y(tick(bounds.y_min, bounds.y_max, i));
     y_text_width = std::max(y_text_width, ImGui::CalcTextSize(y_texts[i].c_str()).x);
   }
-  // The plot area: y labels on the left, x labels below.
-  const ImRect area(ImVec2(frame.Min.x + y_text_width + 2 * PAD, frame.Min.y + PAD),
-                    ImVec2(frame.Max.x - PAD, frame.Max.y - line_height - 2 * PAD));
+  // The plot area: y labels on the left, centred on their ticks (so half a line above
+  // the top one and below the bottom one), x labels below that.
+  const ImRect area(ImVec2(frame.Min.x + y_text_width + 2 * PAD, frame.Min.y + PAD + line_height / 2),
+                    ImVec2(frame.Max.x - PAD, frame.Max.y - 1.5f * line_height - 2 * PAD));
   if (area.GetWidth() <= 0 || area.GetHeight() <= 0) return;
   // Screen point of (x, y): area.min.x + (x − x_min) / (x_max − x_min) · width, y up.
   const auto screen = [&](double x, double y) {
@@ -79,7 +80,7 @@ void line_plot(std::string_view title, std::span<const PlotLine> lines, const Pl
 
   ImDrawList& draw = *window.DrawList;
   const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
-  const ImU32 grid = ImGui::GetColorU32(ImGuiCol_Border);
+  const ImU32 grid = ImGui::GetColorU32(ImGuiCol_Text, 0.15f);
   draw.AddRectFilled(frame.Min, frame.Max, ImGui::GetColorU32(ImGuiCol_FrameBg), ImGui::GetStyle().FrameRounding);
   for (int i = 0; i < TICKS; ++i) {
     const float y = screen(bounds.x_min, tick(bounds.y_min, bounds.y_max, i)).y;
@@ -93,7 +94,7 @@ void line_plot(std::string_view title, std::span<const PlotLine> lines, const Pl
     const std::string x_text = labels.x(x_value);
     const float x_text_width = ImGui::CalcTextSize(x_text.c_str()).x;
     const float left = std::clamp(x - x_text_width / 2, frame.Min.x, frame.Max.x - x_text_width);
-    draw.AddText(ImVec2(left, area.Max.y + PAD), text, x_text.c_str());
+    draw.AddText(ImVec2(left, area.Max.y + line_height / 2 + PAD), text, x_text.c_str());
   }
 
   draw.PushClipRect(area.Min, area.Max, true);

@@ -11,6 +11,7 @@
 #include "render_toolkit/ui/profiler/profiler_config.hpp"
 #include "render_toolkit/ui/profiler/ui_profiler_plugin.hpp"
 #include "support/hover_item.hpp"
+#include "tarven_log_testing/log_capture.hpp"
 #include "support/ui_app.hpp"
 #include "velkora_profiler/custom_metrics.hpp"
 
@@ -100,6 +101,44 @@ TEST(ProfilerPanel, OpenItDrainsTheQueueIntoTheHistories) {
   EXPECT_EQ(app.cache().histories.at("physics/step").size(), 2u);
   EXPECT_EQ(app.cache().histories.at("physics/step").back().value, 3.5);
   EXPECT_EQ(app.cache().histories.at("render").size(), 1u);
+}
+
+TEST(ProfilerPanel, WithoutAPrimaryGuiContextItLogsAnErrorAndLeavesTheQueue) {
+  af::ecs::World world;
+  world.insert_resource(DrawCache{});
+  world.insert_resource(open_with({}));
+  auto& queue = velkora_profiler::custom_metrics::enable::get_or_init_metrics_cache(METRIC_QUEUE_CAPACITY);
+  while (queue.pop()) {
+  }
+  queue.force_push(velkora_profiler::CustomMetric("step", 1.0));
+  tarven_log_testing::LogCapture log;
+  profiler_ui_stats(world);
+  EXPECT_EQ(log.text(), "render_toolkit::ui::profiler|error|failed to get the primary GUI context\n");
+  EXPECT_EQ(queue.len(), 1u);
+  EXPECT_TRUE(world.resource<DrawCache>().histories.empty());
+}
+
+TEST(ProfilerPanel, ACapacityTypedIntoTheConfigWindowTrimsEveryHistory) {
+  ProfilerConfig config = open_with({group("Physics")});
+  config.config_target = 0;
+  ProfilerApp app(std::move(config));
+  for (int i = 0; i < 300; ++i) {
+    app.cache().push("a", {double(i), std::chrono::steady_clock::now()});
+    app.cache().push("b", {double(-i), std::chrono::steady_clock::now()});
+  }
+  const ImGuiWindow* window = velkora_editor_test::find_window(app.gui, "Profiler Config");
+  ASSERT_NE(window, nullptr);
+  const std::optional<ImVec2> field = hover_item(app.gui, *window, item_id(window->ID, "Capacity:"));
+  ASSERT_TRUE(field);
+  // A double click turns ImGui's drag field into a text field with its text selected.
+  app.gui.double_click(*field);
+  app.gui.app.update();
+  app.gui.type("100");
+  app.gui.key(app_framework::input::KeyCode::Enter);
+  EXPECT_EQ(app.cache().capacity, 100u);
+  ASSERT_EQ(app.cache().histories.at("a").size(), 100u);
+  EXPECT_EQ(app.cache().histories.at("a").front().value, 200.0);
+  EXPECT_EQ(app.cache().histories.at("b").back().value, -299.0);
 }
 
 TEST(ProfilerPanel, ClearEmptiesTheHistoriesAndKeepsTheGroups) {
