@@ -44,6 +44,14 @@ std::optional<float> parse_value(const std::string& text) {
   return parsed;
 }
 
+/// Where the window remembers that the text field of `edit_id` asked for the keyboard.
+ImGuiID focus_asked_key(ImGuiID edit_id) { return ImHashStr("focus_asked", 0, edit_id); }
+
+void leave_text_edit(ImGuiID edit_id) {
+  ImGui::GetStateStorage()->SetBool(focus_asked_key(edit_id), false);
+  temp_texts::remove(edit_id);
+}
+
 }  // namespace
 
 bool DraggableProgressBar::show() {
@@ -52,20 +60,24 @@ bool DraggableProgressBar::show() {
   const float height = ImGui::GetFrameHeight();
   const ImGuiID id = id_ ? ImGui::GetID(id_->c_str()) : automatic_id();
   const ImGuiID edit_id = ImHashStr("edit_text", 0, id);
-  if (std::string* edit_text = temp_texts::find(edit_id)) return show_text_field(edit_id, *edit_text, width, height);
+  if (std::string* edit_text = temp_texts::find(edit_id)) {
+    if (interactive_) return show_text_field(edit_id, *edit_text, width, height);
+    // A bar that stopped being interactive (a joint's while the simulation plays) drops
+    // its edit: only an interactive bar may write a typed value.
+    leave_text_edit(edit_id);
+  }
   return show_bar(id, edit_id, width, height);
 }
 
 bool DraggableProgressBar::show_text_field(ImGuiID edit_id, std::string& edit_text, float width, float height) {
   ImGuiWindow& window = *ImGui::GetCurrentWindow();
-  ImGui::PushID(static_cast<int>(edit_id));
   // The field asks for the keyboard once; asking again would keep it from losing focus
   // to a click elsewhere.
-  const ImGuiID focus_asked = ImGui::GetID("##focus_asked");
-  if (!window.StateStorage.GetBool(focus_asked)) {
+  if (!window.StateStorage.GetBool(focus_asked_key(edit_id))) {
     ImGui::SetKeyboardFocusHere();
-    window.StateStorage.SetBool(focus_asked, true);
+    window.StateStorage.SetBool(focus_asked_key(edit_id), true);
   }
+  ImGui::PushID(static_cast<int>(edit_id));
   const float scale = window.FontWindowScale;
   ImGui::SetWindowFontScale(scale * progress_bar_font_size / ImGui::GetFontSize());
   ImGui::SetNextItemWidth(width);
@@ -83,11 +95,8 @@ bool DraggableProgressBar::show_text_field(ImGuiID edit_id, std::string& edit_te
       changed = true;
     }
   }
-  if (leaves) {
-    window.StateStorage.SetBool(focus_asked, false);
-    temp_texts::remove(edit_id);
-  }
   ImGui::PopID();
+  if (leaves) leave_text_edit(edit_id);
   return changed;
 }
 

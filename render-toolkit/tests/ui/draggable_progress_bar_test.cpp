@@ -24,6 +24,8 @@ struct Bar {
   bool interactive = true;
   ImVec2 rect_min{}, rect_max{};
   int changes = 0;
+  /// The last item is the bar (not its text field).
+  bool bar_shown = false;
   bool tooltip_shown = false;
 };
 
@@ -44,6 +46,7 @@ struct BarApp {
       bar->changes += changed ? 1 : 0;
       bar->rect_min = ImGui::GetItemRectMin();
       bar->rect_max = ImGui::GetItemRectMax();
+      bar->bar_shown = ImGui::GetItemID() == ImGui::GetID("bar");
     };
     gui.app.update();
   }
@@ -71,6 +74,7 @@ TEST(DraggableProgressBar, ADoubleClickEditsTheValueAsTextAndEnterStoresIt) {
   BarApp app(Bar{.value = 2.0f});
   app.edit();
   EXPECT_EQ(app.bar->changes, 1) << "entering text edit is reported as a change";
+  EXPECT_FALSE(app.bar->bar_shown) << "the text field stands in its place";
   EXPECT_NE(velkora_editor_test::current_gui(app.gui).ActiveId, 0u) << "the text field has the keyboard";
   app.gui.type("3.5");
   EXPECT_EQ(app.bar->value, 2.0f) << "typing alone stores nothing";
@@ -78,7 +82,7 @@ TEST(DraggableProgressBar, ADoubleClickEditsTheValueAsTextAndEnterStoresIt) {
   EXPECT_EQ(app.bar->value, 3.5f);
   EXPECT_EQ(app.bar->changes, 2);
   app.gui.app.update();
-  EXPECT_FLOAT_EQ(app.bar->rect_max.x - app.bar->rect_min.x, 150.0f) << "the bar is back";
+  EXPECT_TRUE(app.bar->bar_shown) << "the bar is back";
 }
 
 TEST(DraggableProgressBar, TypedTextOutsideTheRangeIsClampedAndTextThatIsNoNumberIsDropped) {
@@ -106,7 +110,7 @@ TEST(DraggableProgressBar, EscapeOrAClickElsewhereLeavesTheTextEditWithoutStorin
     else app.gui.click(ImVec2(300, 300));
     app.gui.app.update();
     EXPECT_EQ(app.bar->value, 2.0f);
-    EXPECT_FLOAT_EQ(app.bar->rect_max.x - app.bar->rect_min.x, 150.0f) << "the bar is back";
+    EXPECT_TRUE(app.bar->bar_shown) << "the bar is back";
     // A later Enter stores nothing either.
     app.gui.key(KeyCode::Enter);
     EXPECT_EQ(app.bar->value, 2.0f);
@@ -145,6 +149,20 @@ TEST(DraggableProgressBar, ABarThatIsNotInteractiveOnlyDisplays) {
   EXPECT_EQ(app.bar->value, 2.0f);
   EXPECT_EQ(app.bar->changes, 0);
   EXPECT_FALSE(app.bar->tooltip_shown);
+}
+
+TEST(DraggableProgressBar, ABarThatStopsBeingInteractiveDropsItsTextEdit) {
+  BarApp app(Bar{.value = 2.0f});
+  app.edit();
+  app.gui.type("7");
+  app.bar->interactive = false;
+  app.gui.app.update();
+  EXPECT_TRUE(app.bar->bar_shown) << "the bar is back";
+  app.gui.key(KeyCode::Enter);
+  app.bar->interactive = true;
+  app.gui.app.update();
+  EXPECT_EQ(app.bar->value, 2.0f);
+  EXPECT_TRUE(app.bar->bar_shown) << "no edit came back";
 }
 
 TEST(DraggableProgressBar, HoveringAnInteractiveBarShowsItsHelp) {
