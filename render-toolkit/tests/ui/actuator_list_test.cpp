@@ -62,12 +62,14 @@ struct ListApp {
   }
 
   float ctrl(std::size_t i) { return state->data.get<ActuatorData>().ctrls[i]; }
-  /// Row `i`'s widget, which fills the row to the right of its label, shown first.
+  /// A point on row `i`'s widget, which fills the row to the right of its label, shown
+  /// first. Rows scrolled into the same place are pressed at points far enough apart
+  /// that two presses never make a double click (which turns a drag into a text field).
   ImVec2 field(std::size_t i) {
     state->scroll = std::max(0.0f, static_cast<float>(i) * state->pitch - 200);
     gui.app.update();
     gui.app.update();
-    return ImVec2(380, state->top + static_cast<float>(i) * state->pitch + state->row_height / 2);
+    return ImVec2(i % 2 == 0 ? 380 : 330, state->top + static_cast<float>(i) * state->pitch + state->row_height / 2);
   }
 
   struct State {
@@ -119,7 +121,7 @@ TEST(ActuatorList, TwentyFiveActuatorsAreAllListedAndEditable) {
   for (int i = 0; i < 25; ++i) actuators.push_back(actuator(std::nullopt, std::nullopt));
   ListApp app(std::move(actuators));
   ASSERT_EQ(app.state->controls.size(), 25u);
-  for (const std::size_t i : {0u, 19u, 20u, 24u}) {
+  for (std::size_t i = 0; i < 25; ++i) {
     SCOPED_TRACE(i);
     app.gui.drag(app.field(i), 10);
     EXPECT_FLOAT_EQ(app.ctrl(i), 0.5f * static_cast<float>(i) + 10);
