@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -109,11 +110,18 @@ TEST(ActuatorList, AnActuatorWithoutARangeGetsAnUnboundedDragValue) {
 }
 
 TEST(ActuatorList, ARangedControlIsClampedByItsSlider) {
-  ListApp app({actuator("grip", Range{-1, 1})});
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  ListApp app({actuator("grip", Range{-1, 1}), actuator("lift", Range{0, inf})});
   app.gui.drag(app.field(0), 300);
   EXPECT_EQ(app.ctrl(0), 1.0f);
   app.gui.drag(app.field(0), -400);
   EXPECT_EQ(app.ctrl(0), -1.0f);
+  // A range open at one end: a drag value held within it.
+  const ImVec2 lift = app.field(1);
+  app.gui.drag(lift, -100);
+  EXPECT_EQ(app.ctrl(1), 0.0f);
+  app.gui.drag(ImVec2(lift.x - 40, lift.y), 100);  // not where a press would make a double click
+  EXPECT_EQ(app.ctrl(1), 100.0f);
 }
 
 TEST(ActuatorList, TwentyFiveActuatorsAreAllListedAndEditable) {

@@ -10,9 +10,10 @@
 
 namespace render_toolkit::ui::actuator {
 
-/// Draws the row inside the caller's horizontal layout; whether `value` changed. The
-/// widgets take their ImGui ids from `name`, so rows of one list need distinct names
-/// or ID scopes of their own.
+/// Draws the row on one line of the available width; whether `value` changed. Every
+/// row's widget has the same ImGui id, so each row needs an ID scope of its own (the
+/// list pushes the actuator's index). A range open at one end, which ImGui's slider
+/// cannot cover, gets a drag value held within it.
 bool draw_actuator_row(std::string_view name, const std::optional<velkora_scene_descriptor::physics::Range>& ctrlrange,
                        float& value);
 
