@@ -192,6 +192,7 @@ TEST(MipTextureLoaderRegistration, ComingBeforeTheImagePluginIsAFault) {
   app_framework::app::App app;
   app.add_plugins(asset::AssetPlugin{});
   EXPECT_THROW(register_mip_texture_loader(app), tarven_utils::Fault);
+  EXPECT_FALSE(app.world().contains_resource<app_framework::app::AsyncComputeTaskPool>());
 }
 
 TEST(MipTextureLoaderRegistration, AnAppWithoutPoolsGetsAnAsyncComputePool) {
