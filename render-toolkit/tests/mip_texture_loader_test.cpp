@@ -41,11 +41,25 @@ TEST_F(MipTextureLoading, PngAndJpegFilesComeToThisLoaderAndAMetaFileBesideThemA
   WrappedImageLoaderSettings linear;
   linear.image_settings.is_srgb = false;
   folder.write_text("linear.png.meta", write_settings_meta(linear));
+  // The engine's image loader reads no meta files: a linear JPEG shows this loader took it.
+  std::vector<std::byte> jpeg;
+  const std::vector<unsigned char> grey(8 * 8 * 3, 128);
+  stbi_write_jpg_to_func(
+      [](void* context, void* data, int size) {
+        auto* bytes = static_cast<std::vector<std::byte>*>(context);
+        bytes->insert(bytes->end(), static_cast<const std::byte*>(data), static_cast<const std::byte*>(data) + size);
+      },
+      &jpeg, 8, 8, 3, grey.data(), 90);
+  folder.write("linear.jpg", jpeg);
+  folder.write_text("linear.jpg.meta", write_settings_meta(linear));
   asset::AssetServer& server = app.world().resource<asset::AssetServer>();
   const asset::Handle<image::Image> plain = server.load<image::Image>("plain.png");
   const asset::Handle<image::Image> meta = server.load<image::Image>("linear.png");
+  const asset::Handle<image::Image> jpg = server.load<image::Image>("linear.jpg");
   ASSERT_TRUE(settle(app, plain).is_loaded()) << settle(app, plain).error;
   ASSERT_TRUE(settle(app, meta).is_loaded()) << settle(app, meta).error;
+  ASSERT_TRUE(settle(app, jpg).is_loaded()) << settle(app, jpg).error;
+  EXPECT_EQ(image_of(jpg).format, render::TextureFormat::Rgba8Unorm);
   // RGB pixels become RGBA through the standard conversion.
   EXPECT_EQ(image_of(plain).format, render::TextureFormat::Rgba8UnormSrgb);
   EXPECT_EQ(image_of(meta).format, render::TextureFormat::Rgba8Unorm);
@@ -178,6 +192,7 @@ TEST(MipTextureLoaderRegistration, ComingBeforeTheImagePluginIsAFault) {
   app_framework::app::App app;
   app.add_plugins(asset::AssetPlugin{});
   EXPECT_THROW(register_mip_texture_loader(app), tarven_utils::Fault);
+  EXPECT_FALSE(app.world().contains_resource<app_framework::app::AsyncComputeTaskPool>());
 }
 
 TEST(MipTextureLoaderRegistration, AnAppWithoutPoolsGetsAnAsyncComputePool) {

@@ -100,11 +100,11 @@ std::expected<image::Image, std::string> MipTextureLoader::load(std::span<const 
 
 void register_mip_texture_loader(app_framework::app::App& app) {
   app_framework::ecs::World& world = app.world();
-  if (!world.contains_resource<app_framework::app::AsyncComputeTaskPool>())
-    world.insert_resource(app_framework::app::AsyncComputeTaskPool{app_framework::app::TaskPool(1)});
   // Registered before the engine's image loader, this one would lose PNG and JPEG to it.
   const image::DefaultImageSampler* sampler = world.get_resource<image::DefaultImageSampler>();
   if (!sampler) tarven_utils::fault("MipTextureLoader is registered after the image plug-in, which has not been added");
+  if (!world.contains_resource<app_framework::app::AsyncComputeTaskPool>())
+    world.insert_resource(app_framework::app::AsyncComputeTaskPool{app_framework::app::TaskPool(1)});
   app_framework::asset::register_asset_loader(
       app, MipTextureLoader(world.resource<app_framework::app::AsyncComputeTaskPool>().pool, sampler->descriptor));
 }

@@ -42,23 +42,56 @@ struct Loading {
 /// The sampler of image files, set through the loader settings.
 constexpr std::uint16_t file_anisotropy = 8;
 
+/// A load through MipTextureLoader's settings: the file's colour space and sampler, then
+/// `change`. Another loader (KTX2, HDR) refuses the transform with the server's
+/// settings-type error and loads with its own settings.
+template <class Change>
+Handle<Image> load_wrapped(asset::AssetServer& server, const std::string& path, bool srgb, Change change) {
+  return server.load_with_settings<Image, WrappedImageLoaderSettings>(path, [=](WrappedImageLoaderSettings& s) {
+    s.image_settings.is_srgb = srgb;
+    s.image_settings.sampler = image::ImageSampler{texture_sampler(file_anisotropy)};
+    change(s);
+  });
+}
+
+/// The HDR source of the environment with the prefilter's two targets.
+void load_hdr_environment(Loading& loading, const std::string& path) {
+  asset::AssetServer& server = loading.server;
+  env_prefilter::PendingEnvEntry pending{server.load<Image>(path), server.add(diffuse_env_target()),
+                                         server.add(specular_env_target())};
+  loading.insert("diff_env_map", pending.diffuse, TextureType::EnvHDR);
+  loading.insert("spec_env_map", pending.specular, TextureType::EnvHDR);
+  loading.out.pending_env = std::move(pending);
+}
+
+/// A sky file: a KTX2 cube as it is, another image cut by its grid when it has one.
+void load_sky_file(Loading& loading, const Texture& texture, const std::string& path, bool srgb, bool ktx2) {
+  if (ktx2) {
+    loading.insert("skybox", loading.server.load<Image>(path), TextureType::Skybox);
+    return;
+  }
+  std::optional<SkyboxGrid> grid;
+  if (texture.grid_size && texture.grid_layout)
+    grid = SkyboxGrid{(*texture.grid_size)[0], (*texture.grid_size)[1], *texture.grid_layout};
+  loading.insert("skybox",
+                 load_wrapped(loading.server, path, srgb,
+                              [=](WrappedImageLoaderSettings& s) {
+                                s.gen_mipmaps = false;
+                                s.extract_skybox = grid;
+                              }),
+                 TextureType::Skybox);
+}
+
 void load_file(Loading& loading, const std::string& name, const Texture& texture, const std::filesystem::path& file) {
   const std::filesystem::path joined = tarven_utils::path::normalize_path(loading.base.path / file);
   const std::string path = asset::AssetPath{loading.base.source, joined, std::nullopt}.to_string();
-  const bool ktx2 = joined.extension() == ".ktx2";
   const bool srgb = texture.color_space == visuals::ColorSpace::Srgb;
   asset::AssetServer& server = loading.server;
   const EnvironmentChoice& environment = loading.environment;
   switch (texture.type_) {
-    case TextureType::EnvHDR: {
-      if (!environment.use_hdr || environment.hdr != name) return;
-      env_prefilter::PendingEnvEntry pending{server.load<Image>(path), server.add(diffuse_env_target()),
-                                             server.add(specular_env_target())};
-      loading.insert("diff_env_map", pending.diffuse, TextureType::EnvHDR);
-      loading.insert("spec_env_map", pending.specular, TextureType::EnvHDR);
-      loading.out.pending_env = std::move(pending);
+    case TextureType::EnvHDR:
+      if (environment.use_hdr && environment.hdr == name) load_hdr_environment(loading, path);
       return;
-    }
     case TextureType::EnvDiff:
       if (!environment.use_hdr && environment.diff == name)
         loading.insert("diff_env_map", server.load<Image>(path), TextureType::EnvDiff);
@@ -69,41 +102,17 @@ void load_file(Loading& loading, const std::string& name, const Texture& texture
       return;
     case TextureType::Probe: loading.insert(name, server.load<Image>(path), TextureType::Probe); return;
     case TextureType::D2: {
-      // Applied for KTX2 files too: the engine's loader refuses the transform with its
-      // settings-type error.
       const bool gen_mipmaps = texture.gen_mipmaps, compress = texture.compress;
       loading.insert(name,
-                     server.load_with_settings<Image, WrappedImageLoaderSettings>(
-                         path,
-                         [=](WrappedImageLoaderSettings& s) {
-                           s.gen_mipmaps = gen_mipmaps;
-                           s.enable_compression = compress;
-                           s.image_settings.is_srgb = srgb;
-                           s.image_settings.sampler = image::ImageSampler{texture_sampler(file_anisotropy)};
-                         }),
+                     load_wrapped(server, path, srgb,
+                                  [=](WrappedImageLoaderSettings& s) {
+                                    s.gen_mipmaps = gen_mipmaps;
+                                    s.enable_compression = compress;
+                                  }),
                      TextureType::D2);
       return;
     }
-    case TextureType::Skybox: {
-      if (ktx2) {
-        loading.insert("skybox", server.load<Image>(path), TextureType::Skybox);
-        return;
-      }
-      std::optional<SkyboxGrid> grid;
-      if (texture.grid_size && texture.grid_layout)
-        grid = SkyboxGrid{(*texture.grid_size)[0], (*texture.grid_size)[1], *texture.grid_layout};
-      loading.insert("skybox",
-                     server.load_with_settings<Image, WrappedImageLoaderSettings>(
-                         path,
-                         [=](WrappedImageLoaderSettings& s) {
-                           s.image_settings.is_srgb = srgb;
-                           s.gen_mipmaps = false;
-                           s.image_settings.sampler = image::ImageSampler{texture_sampler(file_anisotropy)};
-                           s.extract_skybox = grid;
-                         }),
-                     TextureType::Skybox);
-      return;
-    }
+    case TextureType::Skybox: load_sky_file(loading, texture, path, srgb, joined.extension() == ".ktx2"); return;
   }
 }
 

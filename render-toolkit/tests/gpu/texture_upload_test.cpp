@@ -17,9 +17,16 @@
 #include "support/cube_faces.hpp"
 #include "support/render_app.hpp"
 
-namespace render_toolkit_test {
+namespace render_toolkit_texture_upload_test {
 
 using app_framework_testing::GpuTest;
+using render_toolkit_test::add_texture_loading;
+using render_toolkit_test::file_texture;
+using render_toolkit_test::grid_png;
+using render_toolkit_test::read_testdata;
+using render_toolkit_test::solid_png;
+using render_toolkit_test::TempFolder;
+using render_toolkit_test::write_ktx2_cube;
 using namespace app_framework::render;
 using render_toolkit::io::texture::LoadedTextures;
 using render_toolkit::io::texture::SkyboxLayout;
@@ -153,4 +160,4 @@ TEST_F(TextureUpload, TheHdrEnvironmentsTargetsAreCubesTheGpuCanWrite) {
   EXPECT_EQ(source->texture->descriptor().format, TextureFormat::Rgba32Float);
 }
 
-}  // namespace render_toolkit_test
+}  // namespace render_toolkit_texture_upload_test
