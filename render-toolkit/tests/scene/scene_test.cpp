@@ -137,7 +137,7 @@ TEST(VisualConfig, DefaultsShowTheFirstThreeGroupsWithoutStartView) {
 
 TEST(DespawnAllScenes, RemovesEveryScenesTreeAndTheEnvironmentAndAnnouncesTheCleanUp) {
   ecs::World world;
-  const ecs::Entity first = world.spawn(SceneMeta{.source = "", .path = "a.vsd", .name = "a"});
+  const ecs::Entity first = world.spawn(SceneMeta{.source = "", .path = "a.vsd", .name = "a", .instance = {}});
   const ecs::Entity second = world.spawn(SceneMeta{});
   const ecs::Entity nested = world.spawn(SceneMeta{}, transform::ChildOf{first});
   const ecs::Entity child = world.spawn(transform::Transform{}, transform::ChildOf{second});
