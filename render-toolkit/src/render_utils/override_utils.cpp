@@ -18,7 +18,7 @@ using Size = std::pair<std::uint32_t, std::uint32_t>;
 namespace {
 
 /// The one SystemCamera, none when there are none or several.
-std::optional<ecs::Entity> system_camera(const ecs::World& world) {
+std::optional<ecs::Entity> system_camera(ecs::World& world) {
   const auto cameras = ecs::query<ecs::Entity, ecs::With<spawn::camera::SystemCamera>>(world).entities();
   return cameras.size() == 1 ? std::optional(cameras.front()) : std::nullopt;
 }

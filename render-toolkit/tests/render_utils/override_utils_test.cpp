@@ -37,8 +37,12 @@ TEST(SetRenderProducts, OnlyProductsOneAndTwoKeepTheImageInTheirSlot) {
     set_render_products(pass, c.product, image);
     EXPECT_EQ(pass.color_image.has_value(), c.color) << "product " << int(c.product);
     EXPECT_EQ(pass.depth_image.has_value(), c.depth) << "product " << int(c.product);
-    if (pass.color_image) EXPECT_EQ(pass.color_image->id(), image.id());
-    if (pass.depth_image) EXPECT_EQ(pass.depth_image->id(), image.id());
+    if (pass.color_image) {
+      EXPECT_EQ(pass.color_image->id(), image.id());
+    }
+    if (pass.depth_image) {
+      EXPECT_EQ(pass.depth_image->id(), image.id());
+    }
     EXPECT_EQ(pass.width, 8u) << "the size stays";
   }
 }
@@ -68,10 +72,10 @@ struct ModeWorld {
     queue.apply(world);
   }
   const OverridePass& pass() const { return *world.get<OverridePass>(camera); }
-  CameraRenderModeStatus status() const { return world.resource<CameraRenderModeStatus>(); }
+  CameraRenderModeStatus status() const { return *world.get_resource<CameraRenderModeStatus>(); }
   std::uint32_t depth_usages() const { return world.get<render::Camera3d>(camera)->depth_texture_usages; }
   const image::Image* image(const std::optional<asset::Handle<image::Image>>& handle) const {
-    return handle ? world.resource<asset::Assets<image::Image>>().get(handle->id()) : nullptr;
+    return handle ? world.get_resource<asset::Assets<image::Image>>()->get(handle->id()) : nullptr;
   }
 };
 
@@ -131,12 +135,12 @@ TEST(SwitchCameraRenderModeCmd, EachProductSetsItsImageDepthUsagesModeKeyAndStat
     const image::Image* depth = modes.image(modes.pass().depth_image);
     EXPECT_EQ(color ? std::optional(color->format) : std::nullopt, c.color) << label;
     EXPECT_EQ(depth ? std::optional(depth->format) : std::nullopt, c.depth) << label;
-    for (const image::Image* made : {color, depth})
-      if (made) {
-        EXPECT_EQ(made->width, 40u);
-        EXPECT_EQ(made->height, 30u);
-        EXPECT_EQ(made->texture_usage & (attach | bind | TextureUsage::CopySrc), attach | bind | TextureUsage::CopySrc);
-      }
+    for (const image::Image* made : {color, depth}) {
+      if (!made) continue;
+      EXPECT_EQ(made->width, 40u);
+      EXPECT_EQ(made->height, 30u);
+      EXPECT_EQ(made->texture_usage & (attach | bind | TextureUsage::CopySrc), attach | bind | TextureUsage::CopySrc);
+    }
   }
 }
 
