@@ -73,7 +73,8 @@ TEST_F(CameraRenderModeTest, DepthBindsTheDepthTextureColourOnlyDrawsIntoItAndOt
   EXPECT_EQ(app.world().get<render::Camera3d>(camera)->depth_texture_usages,
             TextureUsage::RenderAttachment | TextureUsage::TextureBinding);
   ASSERT_TRUE(pass(app).depth_image);
-  ASSERT_TRUE(app_framework_test::update_until(app, [&] { return override_depth_usages(app).has_value(); }));
+  app.update();
+  ASSERT_TRUE(override_depth_usages(app));
   EXPECT_TRUE(*override_depth_usages(app) & TextureUsage::TextureBinding);
   for (int i = 0; i < 3; ++i) app.update();
 

@@ -39,7 +39,7 @@ protected:
                  pbr::MeshMaterial3d<pbr::StandardMaterial>{
                      main.resource<asset::Assets<pbr::StandardMaterial>>().add(std::move(material))},
                  transform::Transform{}, batch_render::BatchableMesh{w, 0, 0});
-      for (const auto [index, product] : {std::pair{std::size_t{0}, batch_render::BatchOutputFormat::Rgb},
+      for (const auto& [index, product] : {std::pair{std::size_t{0}, batch_render::BatchOutputFormat::Rgb},
                                           std::pair{std::size_t{1}, batch_render::BatchOutputFormat::LinearUnnormalizedDepth}}) {
         render::Camera camera;
         camera.is_active = false;
