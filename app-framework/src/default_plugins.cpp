@@ -1,5 +1,6 @@
 #include "app_framework/default_plugins.hpp"
 
+#include "app_framework/app/frame_count.hpp"
 #include "app_framework/app/frame_time_diagnostics.hpp"
 #include "app_framework/app/task_pools.hpp"
 #include "app_framework/app/terminal_ctrl_c.hpp"
@@ -24,6 +25,7 @@ app::PluginGroupBuilder DefaultPlugins::build() const {
   app::PluginGroupBuilder group;
   group.add(app::TaskPoolPlugin{})
       .add(app::TimePlugin{})
+      .add(app::FrameCountPlugin{})
       .add(app::FrameTimeDiagnosticsPlugin{})
       .add(transform::TransformPlugin{})
       .add(input::InputPlugin{})

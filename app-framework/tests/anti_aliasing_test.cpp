@@ -3,6 +3,8 @@
 #include "app_framework/app/app.hpp"
 #include "app_framework/render/core_3d.hpp"
 #include "app_framework/render/core_3d_plugin.hpp"
+#include "app_framework/render/render_plugin.hpp"
+#include "app_framework/render/sync.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 
 namespace {
@@ -26,6 +28,21 @@ TEST(AntiAliasing, ACameraAskingForMoreSamplesLogsOneErrorAndOffLogsNone) {
                            " asks for 4 MSAA samples, but only one sample is supported: it renders with one";
   EXPECT_EQ(count(log.text(), text), 1u) << log.text();
   EXPECT_EQ(count(log.text(), "|error|"), 1u) << log.text();
+}
+
+TEST(AntiAliasing, TheSettingFollowsEachCameraIntoTheRenderWorld) {
+  app::App app;
+  app.add_plugins(render::RenderPlugin{});
+  app.add_plugins(render::AntiAliasingPlugin{});
+  const ecs::Entity camera = app.world().spawn(render::Msaa::Sample4, render::SyncToRenderWorld{});
+  app.update();
+  ecs::World& render = render::render_app(app).world();
+  const ecs::Entity twin = app.world().get<render::RenderEntity>(camera)->id;
+  ASSERT_NE(render.get<render::Msaa>(twin), nullptr);
+  EXPECT_EQ(*render.get<render::Msaa>(twin), render::Msaa::Sample4);
+  app.world().remove<render::Msaa>(camera);
+  app.update();
+  EXPECT_EQ(render.get<render::Msaa>(twin), nullptr);
 }
 
 }  // namespace

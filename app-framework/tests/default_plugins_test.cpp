@@ -24,6 +24,7 @@ TEST(DefaultPlugins, MembersInOrderAndAWorkingFrame) {
     names.erase(at);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"app_framework::app::TaskPoolPlugin", "app_framework::app::TimePlugin",
+                                             "app_framework::app::FrameCountPlugin",
                                              "app_framework::app::FrameTimeDiagnosticsPlugin",
                                              "app_framework::transform::TransformPlugin",
                                              "app_framework::input::InputPlugin", "app_framework::window::WindowPlugin",

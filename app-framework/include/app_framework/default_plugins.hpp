@@ -1,6 +1,6 @@
 #pragma once
 
-// The standard plug-in group, in order: task pools, time, frame-time diagnostics,
+// The standard plug-in group, in order: task pools, time, frame count, frame-time diagnostics,
 // transform, input, window, the GLFW window shell (in builds with TARVEN_RENDER),
 // terminal Ctrl-C, asset, render, image, core pipeline, anti-aliasing, PBR (which adds
 // the mesh plug-in), gizmos, UI. Later facilities join it as they arrive. A headless app

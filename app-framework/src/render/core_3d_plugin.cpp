@@ -52,6 +52,7 @@ void CorePipelinePlugin::build(app::App& app) {
 
 void AntiAliasingPlugin::build(app::App& app) {
   app.add_systems(app::PostUpdate, app::system("report_unsupported_msaa", &report_unsupported_msaa));
+  if (app.find_sub_app(RenderApp)) app::add_plugin_if_not(app, ExtractComponentPlugin<Msaa>{});
 }
 
 }  // namespace app_framework::render

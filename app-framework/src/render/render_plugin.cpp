@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app_framework/app/frame_count.hpp"
 #include "app_framework/render/sync.hpp"
 #include "tarven_utils/fault.hpp"
 
@@ -30,6 +31,13 @@ void RenderPlugin::build(app::App& app) {
     } take_back{render};
     self.run_schedule(ExtractSchedule);
   };
+  // The frame being drawn is the main world's frame count as it stands at extraction.
+  sub.schedule(ExtractSchedule).add_systems(app::system("extract_frame_count", [](ecs::World& render) {
+    if (const auto* count = render.resource<MainWorld>().world->get_resource<app::FrameCount>())
+      render.insert_resource(*count);
+    else
+      render.remove_resource<app::FrameCount>();
+  }));
   if (creation) {
 #ifdef TARVEN_RENDER_GPU
     build_gpu_rendering(app, *creation);

@@ -64,7 +64,8 @@ struct Exposure {
 };
 
 /// Multisampling of a camera. Only Off renders as asked: more samples log one error and
-/// the camera renders with one.
+/// the camera renders with one. With a render sub-app, AntiAliasingPlugin copies it onto
+/// the camera's render twin (none there means Off).
 enum class Msaa { Off = 1, Sample2 = 2, Sample4 = 4, Sample8 = 8 };
 
 // Phase keys. Binned phases group by pipeline, draw function and material bind group,
@@ -122,4 +123,5 @@ struct ExtractedCamera3d {
 }  // namespace app_framework::render
 
 TARVEN_TYPE_NAME(app_framework::render::Camera3d, "app_framework::render::Camera3d");
+TARVEN_TYPE_NAME(app_framework::render::Msaa, "app_framework::render::Msaa");
 TARVEN_TYPE_NAME(app_framework::render::DefaultOpaqueRendererMethod, "app_framework::render::DefaultOpaqueRendererMethod");
