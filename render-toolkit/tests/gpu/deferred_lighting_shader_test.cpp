@@ -188,6 +188,8 @@ struct SsgiOcclusionCase {
   float visibility, reflection;  ///< the a and o the lighting should use
 };
 
+void PrintTo(const SsgiOcclusionCase& c, std::ostream* os) { *os << c.name; }
+
 class SsgiOcclusionTest : public GpuTest, public ::testing::WithParamInterface<SsgiOcclusionCase> {};
 
 TEST_P(SsgiOcclusionTest, FollowsTheVisibilityAndTheReflectionCoverage) {
