@@ -21,6 +21,7 @@
 #include "support/lighting_scene.hpp"
 #include "support/pbr_scene.hpp"
 #include "support/render_app.hpp"
+#include "support/shader_harness.hpp"
 
 namespace render_toolkit_test {
 
@@ -120,17 +121,18 @@ std::optional<Output> draw(app::App& app, const PlaneMaterial& material, const E
 
   ecs::World& render = render::render_app(app).world();
   const ecs::Entity view = render_view(app, camera);
-  const auto ao = filled_texture(app, render::TextureFormat::Rgba32Float, Eigen::Vector4f::Constant(effects.ao.value_or(1.0f)));
+  render::RenderDevice& device = render::render_device(render);
+  const auto constant = [&](const Eigen::Vector4f& value) { return input_texture(device, 16, Texels(256, value)); };
+  const auto ao = constant(Eigen::Vector4f::Constant(effects.ao.value_or(1.0f)));
   std::shared_ptr<render::TextureView> radiance;
   const DeferredLightingLayout& layout = render.resource<DeferredLightingLayout>();
-  render::RenderDevice& device = render::render_device(render);
   if (effects.ssgi) {
-    radiance = filled_texture(app, render::TextureFormat::Rgba16Float, Eigen::Vector4f::Constant(-1.0f));
+    radiance = half_float_target(app, Eigen::Vector4f::Constant(-1.0f));
     auto buffer = render::Buffer::create(device, {"ssgi settings", 64, render::BufferUsage::Uniform | render::BufferUsage::CopyDst});
     render::write_buffer(device, buffer, 0, std::as_bytes(std::span(&settings, 1)));
     auto group = render::BindGroup::create(
         device, "resolve_bind_group", layout.resolve_layout,
-        {{0, filled_texture(app, render::TextureFormat::Rgba32Float, *effects.ssgi)}, {1, ao}, {2, render::BufferBinding{buffer, 0, 64}}});
+        {{0, constant(*effects.ssgi)}, {1, ao}, {2, render::BufferBinding{buffer, 0, 64}}});
     render.insert(view, deferred::SsgiLightingInputs{group, 0, radiance});
   } else if (effects.ssao_component) {
     render.insert(view, deferred::SsaoLightingInput{render::BindGroup::create(device, "deferred_ssao_bind_group",
