@@ -45,7 +45,7 @@ std::expected<void, std::string> Image::reinterpret_stacked_2d_as_array(std::uin
 std::size_t Image::byte_size() const {
   std::size_t total = 0;
   for (std::uint32_t mip = 0; mip < mip_level_count; ++mip)
-    total += std::size_t{std::max(1u, width >> mip)} * std::max(1u, height >> mip) * render::bytes_per_texel(format);
+    total += render::level_bytes(format, std::max(1u, width >> mip), std::max(1u, height >> mip));
   return total * layers;
 }
 

@@ -4,13 +4,13 @@
 
 namespace app_framework::render {
 
-std::uint32_t bytes_per_texel(TextureFormat format) {
+TexelBlock texel_block(TextureFormat format) {
   switch (format) {
     case TextureFormat::R8Unorm:
-    case TextureFormat::R8Uint: return 1;
+    case TextureFormat::R8Uint: return {1, 1, 1};
     case TextureFormat::Rg8Unorm:
     case TextureFormat::R16Float:
-    case TextureFormat::Depth16Unorm: return 2;
+    case TextureFormat::Depth16Unorm: return {1, 1, 2};
     case TextureFormat::Rg16Float:
     case TextureFormat::Rgba8Unorm:
     case TextureFormat::Rgba8UnormSrgb:
@@ -19,17 +19,40 @@ std::uint32_t bytes_per_texel(TextureFormat format) {
     case TextureFormat::R32Float:
     case TextureFormat::R32Uint:
     case TextureFormat::Rg11b10Ufloat:
-    case TextureFormat::Depth32Float: return 4;
+    case TextureFormat::Depth32Float: return {1, 1, 4};
     case TextureFormat::Rgba16Float:
-    case TextureFormat::Rg32Float: return 8;
+    case TextureFormat::Rgba16Unorm:
+    case TextureFormat::Rg32Float: return {1, 1, 8};
     case TextureFormat::Rgba32Float:
-    case TextureFormat::Rgba32Uint: return 16;
+    case TextureFormat::Rgba32Uint: return {1, 1, 16};
+    case TextureFormat::Bc3RgbaUnorm:
+    case TextureFormat::Bc3RgbaUnormSrgb: return {4, 4, 16};
   }
   tarven_utils::fault("Unknown texture format");
 }
 
+std::uint32_t bytes_per_texel(TextureFormat format) {
+  if (is_block_compressed(format)) tarven_utils::fault("A block-compressed format has no bytes per texel");
+  return texel_block(format).bytes;
+}
+
 bool is_depth(TextureFormat format) {
   return format == TextureFormat::Depth16Unorm || format == TextureFormat::Depth32Float;
+}
+
+bool is_block_compressed(TextureFormat format) {
+  const TexelBlock block = texel_block(format);
+  return block.width > 1 || block.height > 1;
+}
+
+std::uint64_t bytes_per_block_row(TextureFormat format, std::uint32_t width) {
+  const TexelBlock block = texel_block(format);
+  return (std::uint64_t{width} + block.width - 1) / block.width * block.bytes;
+}
+
+std::uint64_t level_bytes(TextureFormat format, std::uint32_t width, std::uint32_t height) {
+  const TexelBlock block = texel_block(format);
+  return bytes_per_block_row(format, width) * ((std::uint64_t{height} + block.height - 1) / block.height);
 }
 
 }  // namespace app_framework::render

@@ -17,11 +17,9 @@ void prepare_taa_jitter(ecs::World& render) {
   const auto* count = render.get_resource<app::FrameCount>();
   if (!count) return;
   const Eigen::Vector2f offset = taa_jitter(count->value);
-  for (auto [view, jitter] : ecs::query<std::tuple<ecs::Entity, ecs::Mut<TemporalJitter>>, ecs::With<TemporalAntiAliasing>,
-                                        ecs::With<ExtractedCamera3d>, ecs::With<DepthPrepass>,
-                                        ecs::With<MotionVectorPrepass>>(render)
-                                 .items())
-    jitter->offset = offset;
+  for (auto [jitter, camera] :
+       ecs::query<std::tuple<ecs::Mut<TemporalJitter>, ExtractedCamera3d>, ecs::With<TemporalAntiAliasing>>(render).items())
+    if (camera.depth_prepass && camera.motion_vector_prepass) jitter->offset = offset;
 }
 
 void prepare_taa_history_textures(ecs::World& render) {

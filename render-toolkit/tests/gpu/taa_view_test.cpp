@@ -38,6 +38,15 @@ struct TaaScene {
   }
   /// Whether this frame's TAA pass wrote the view's history.
   bool anti_aliased() { return written() && written()->frame == frame(); }
+  /// Whether this frame was anti-aliased with the pipeline of a still view (not a
+  /// reset's): from then on every frame is (pipelines compile on a worker, one by one).
+  bool steady() {
+    if (!anti_aliased()) return false;
+    const auto& history = *render().get<TemporalAntiAliasHistoryTextures>(twin());
+    const bool hdr = app.world().get<render::Camera>(camera.entity)->hdr;
+    return render().get<TemporalAntiAliasPipelineId>(twin())->id ==
+           pipeline_of({history.write.texture->descriptor().format, hdr, false});
+  }
   /// The pipeline id of `key` (specialising it if it was not yet).
   render::CachedPipelineId pipeline_of(const TaaPipelineKey& key) {
     auto& taa = render().resource<TaaPipeline>();
@@ -64,7 +73,7 @@ TEST_F(TaaViewTest, TheJitterFollowsTheFrameCountAndEachFrameReadsWhatTheFrameBe
   auto& app = make_app();
   TaaScene scene = taa_scene(app);
   EXPECT_TRUE(app.world().has<render::MotionVectorPrepass>(scene.camera.entity));
-  ASSERT_TRUE(app_framework_test::update_until(app, [&] { return scene.anti_aliased(); }));
+  ASSERT_TRUE(app_framework_test::update_until(app, [&] { return scene.steady(); }));
   std::shared_ptr<render::Texture> last_write;
   for (int i = 0; i < 10; ++i) {
     app.update();
@@ -92,7 +101,7 @@ TEST_F(TaaViewTest, TheJitterFollowsTheFrameCountAndEachFrameReadsWhatTheFrameBe
 TEST_F(TaaViewTest, AResetUsesTheResetVariantForExactlyOneFrame) {
   auto& app = make_app();
   TaaScene scene = taa_scene(app);
-  ASSERT_TRUE(app_framework_test::update_until(app, [&] { return scene.anti_aliased(); }));
+  ASSERT_TRUE(app_framework_test::update_until(app, [&] { return scene.steady(); }));
   app.update();
   const render::CachedPipelineId still = scene.pipeline_of({render::TextureFormat::Rgba8Unorm, false, false});
   const render::CachedPipelineId reset = scene.pipeline_of({render::TextureFormat::Rgba8Unorm, false, true});
@@ -110,7 +119,7 @@ TEST_F(TaaViewTest, AResetUsesTheResetVariantForExactlyOneFrame) {
 TEST_F(TaaViewTest, AnHdrViewBlendsInTheTonemappedSpaceOfItsFloatTexture) {
   auto& app = make_app();
   TaaScene scene = taa_scene(app, true);
-  ASSERT_TRUE(app_framework_test::update_until(app, [&] { return scene.anti_aliased(); }));
+  ASSERT_TRUE(app_framework_test::update_until(app, [&] { return scene.steady(); }));
   app.update();
   EXPECT_EQ(scene.render().get<TemporalAntiAliasPipelineId>(scene.twin())->id,
             scene.pipeline_of({render::TextureFormat::Rgba16Float, true, false}));
@@ -147,7 +156,7 @@ TEST_F(TaaViewTest, AViewportSmallerThanItsTargetIsAntiAliasedInsideItOnly) {
   backdrop.clear_color = render::LinearRgba{0, 0, 1, 1};
   app.world().spawn(backdrop);
   app.world().get_mut<render::Camera>(scene.camera.entity).value()->viewport = render::Viewport{32, 32, 64, 64};
-  ASSERT_TRUE(app_framework_test::update_until(app, [&] { return scene.anti_aliased(); }));
+  ASSERT_TRUE(app_framework_test::update_until(app, [&] { return scene.steady(); }));
   for (int i = 0; i < 16; ++i) app.update();
   ASSERT_TRUE(scene.anti_aliased());
   const auto& history = *scene.render().get<TemporalAntiAliasHistoryTextures>(scene.twin());

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "../support/gui_app.hpp"
+#include "../support/hover_item.hpp"
 #include "../support/log_fixtures.hpp"
 #include "tarven_log/log.hpp"
 #include "tarven_log/runtime/initialize.hpp"
@@ -81,6 +82,25 @@ TEST(LogPanel, RowsAreLaidOutOnceAndWrappedToThePane) {
   const auto* first_layout = entries[1].galleys.message->galley.get();
   panel.gui.app.update();
   EXPECT_EQ(panel.state().entries[1].galleys.message->galley.get(), first_layout);
+}
+
+TEST(LogPanel, AClickOnClearEmptiesTheListAndLaterRecordsAppearAfresh) {
+  LogPanelApp panel(resource_of_capacity(10));
+  for (const char* message : {"first", "second"}) {
+    panel.queue().force_push(tarven_log::sink::LogRecord::synthetic(Level::Info, "app", message));
+  }
+  panel.gui.app.update();
+  ASSERT_EQ(panel.shown(), (std::vector<std::string>{"first", "second"}));
+  const ImGuiWindow* frame = velkora_editor_test::find_window(panel.gui, "Panel/log_frame", true);
+  ASSERT_NE(frame, nullptr);
+  const std::optional<ImVec2> clear = velkora_editor_test::hover_item(panel.gui, *frame, velkora_editor_test::item_id(frame->ID, "Clear"));
+  ASSERT_TRUE(clear);
+  panel.gui.click(*clear);
+  EXPECT_EQ(panel.state().entries.size(), 0u);
+  EXPECT_TRUE(panel.shown().empty());
+  panel.queue().force_push(tarven_log::sink::LogRecord::synthetic(Level::Info, "app", "third"));
+  panel.gui.app.update();
+  EXPECT_EQ(panel.shown(), std::vector<std::string>{"third"});
 }
 
 TEST(LogPanel, DrawingWithoutItsResourcesFaultsNamingThem) {

@@ -79,20 +79,7 @@ TEST(EditorRender, ADefaultViewWithControlsTextAndAFileTreeBeforeAndAfterClicks)
   auto& controls = app.world().init_resource<velkora_editor::inspector::InspectorControls>().views["tarven::files"];
   controls.insert(velkora_editor::inspector::desc::Button{"Reset view", 1});
   controls.insert(velkora_editor::inspector::desc::Toggle{"Show contacts", true, 2});
-  const af::ecs::Entity view_entity = app.world().spawn_empty();
-  // The pane: 560×400 at (40, 40), the clear colour around it.
-  app.add_systems(af::gui::GuiPrimaryContextPass,
-                  af::app::system("pane", [primary, view_entity](af::ecs::World& world) {
-                    ImGui::SetNextWindowPos(ImVec2(40, 40));
-                    ImGui::SetNextWindowSize(ImVec2(560, 400));
-                    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-                    ImGui::Begin("Pane", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
-                    ImGui::PopStyleVar();
-                    velkora_editor::view::draw_view(world,
-                                                    {velkora_editor::view::ViewIdentity(ShowcaseView::identity),
-                                                     velkora_editor::view::ViewId(1), view_entity, primary, false});
-                    ImGui::End();
-                  }).after("apply_default_style"));
+  add_view_pane(app, primary, ShowcaseView::identity);
 
   for (int i = 0; i < 3; ++i) ASSERT_EQ(af::window::glfw::run_window_frame(app), std::nullopt);
   const std::optional<unsigned long> xid = af::window::glfw::x11_window(app.world(), primary);

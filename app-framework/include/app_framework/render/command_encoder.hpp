@@ -47,8 +47,8 @@ struct TextureCopy {
 struct BufferCopy {
   std::shared_ptr<Buffer> buffer;
   std::uint64_t offset = 0;
-  std::uint32_t bytes_per_row = 0;   ///< a multiple of the texel size
-  std::uint32_t rows_per_image = 0;  ///< 0: the copy's height
+  std::uint32_t bytes_per_row = 0;   ///< a multiple of the texel (or block) size
+  std::uint32_t rows_per_image = 0;  ///< texel rows; 0: the copy's height (in whole blocks)
 };
 
 class CommandEncoder;

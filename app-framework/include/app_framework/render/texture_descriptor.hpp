@@ -19,6 +19,7 @@ enum class TextureFormat {
   R16Float,
   Rg16Float,
   Rgba16Float,
+  Rgba16Unorm,
   R32Float,
   Rg32Float,
   Rgba32Float,
@@ -28,10 +29,28 @@ enum class TextureFormat {
   Rg11b10Ufloat,
   Depth16Unorm,
   Depth32Float,
+  /// BC3 (DXT5): 4 × 4 texels in 16 bytes, RGB endpoints with interpolated alpha.
+  Bc3RgbaUnorm,
+  Bc3RgbaUnormSrgb,
 };
 
+/// A format's unit of storage: one texel, or the 4 × 4 block of a block-compressed format.
+struct TexelBlock {
+  std::uint32_t width = 1;
+  std::uint32_t height = 1;
+  std::uint32_t bytes = 4;
+};
+
+TexelBlock texel_block(TextureFormat format);
+/// Bytes of one texel; faults for a block-compressed format, whose texels share blocks.
 std::uint32_t bytes_per_texel(TextureFormat format);
 bool is_depth(TextureFormat format);
+bool is_block_compressed(TextureFormat format);
+/// Bytes of one row of blocks of a level `width` texels wide: ⌈width / block width⌉ blocks.
+std::uint64_t bytes_per_block_row(TextureFormat format, std::uint32_t width);
+/// Bytes of a `width` × `height` level in whole blocks (a level smaller than a block still
+/// takes one).
+std::uint64_t level_bytes(TextureFormat format, std::uint32_t width, std::uint32_t height);
 
 struct TextureUsage {
   static constexpr std::uint32_t CopySrc = 1u << 0;

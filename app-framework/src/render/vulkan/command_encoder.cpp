@@ -159,21 +159,42 @@ void CommandEncoder::copy_buffer_to_buffer(const std::shared_ptr<Buffer>& source
 
 void CommandEncoder::check_texture_copy(const TextureCopy& copy, const Extent3d& size) const {
   const Texture& t = *copy.texture;
-  if (copy.mip_level >= t.mips() || copy.x + size.width > t.width(copy.mip_level) ||
-      copy.y + size.height > t.height(copy.mip_level) || copy.base_layer + size.depth_or_array_layers > t.layers() ||
-      size.width == 0 || size.height == 0 || size.depth_or_array_layers == 0)
+  const bool inside = copy.mip_level < t.mips() && copy.x + size.width <= t.width(copy.mip_level) &&
+                      copy.y + size.height <= t.height(copy.mip_level) &&
+                      copy.base_layer + size.depth_or_array_layers <= t.layers() && size.width != 0 &&
+                      size.height != 0 && size.depth_or_array_layers != 0;
+  // A block-compressed region starts on a block and covers whole blocks, or reaches the level's edge.
+  const TexelBlock block = texel_block(t.descriptor().format);
+  const bool on_blocks = inside && copy.x % block.width == 0 && copy.y % block.height == 0 &&
+                         (size.width % block.width == 0 || copy.x + size.width == t.width(copy.mip_level)) &&
+                         (size.height % block.height == 0 || copy.y + size.height == t.height(copy.mip_level));
+  if (!on_blocks)
     tarven_utils::fault(fmt::format("Copy of {}x{}x{} at ({}, {}) layer {} mip {} does not fit texture \"{}\"",
                                     size.width, size.height, size.depth_or_array_layers, copy.x, copy.y,
                                     copy.base_layer, copy.mip_level, t.descriptor().label));
 }
 
+namespace {
+
+std::uint64_t whole_blocks(std::uint64_t texels, std::uint32_t block) { return (texels + block - 1) / block; }
+
+/// Texel rows between the images of a buffer copy: as given, else the copy's height in whole blocks.
+std::uint64_t rows_per_image(const BufferCopy& copy, const Extent3d& size, const TexelBlock& block) {
+  return copy.rows_per_image ? copy.rows_per_image : whole_blocks(size.height, block.height) * block.height;
+}
+
+}  // namespace
+
 void CommandEncoder::check_buffer_copy(const BufferCopy& copy, TextureFormat format, const Extent3d& size) const {
-  const std::uint64_t texel = bytes_per_texel(format);
-  const std::uint64_t rows = copy.rows_per_image ? copy.rows_per_image : size.height;
+  const TexelBlock block = texel_block(format);
+  const std::uint64_t rows = rows_per_image(copy, size, block);
+  const std::uint64_t row_bytes = bytes_per_block_row(format, size.width);
+  const std::uint64_t block_rows = whole_blocks(size.height, block.height);
   const std::uint64_t needed =
-      copy.bytes_per_row * (rows * (size.depth_or_array_layers - 1) + size.height - 1) + size.width * texel;
-  if (copy.bytes_per_row % texel != 0 || copy.bytes_per_row < size.width * texel || rows < size.height ||
-      copy.offset % texel != 0 || copy.offset > copy.buffer->size() || needed > copy.buffer->size() - copy.offset)
+      copy.bytes_per_row * (rows / block.height * (size.depth_or_array_layers - 1) + block_rows - 1) + row_bytes;
+  if (copy.bytes_per_row % block.bytes != 0 || copy.bytes_per_row < row_bytes || rows < size.height ||
+      rows % block.height != 0 || copy.offset % block.bytes != 0 || copy.offset > copy.buffer->size() ||
+      needed > copy.buffer->size() - copy.offset)
     tarven_utils::fault(fmt::format("Buffer \"{}\" cannot hold a {}x{}x{} copy at offset {} with {} bytes a row",
                                     copy.buffer->label(), size.width, size.height, size.depth_or_array_layers,
                                     copy.offset, copy.bytes_per_row));
@@ -182,11 +203,11 @@ void CommandEncoder::check_buffer_copy(const BufferCopy& copy, TextureFormat for
 namespace {
 
 VkBufferImageCopy image_region(const BufferCopy& b, const TextureCopy& t, const Extent3d& size) {
-  const std::uint32_t texel = bytes_per_texel(t.texture->descriptor().format);
+  const TexelBlock block = texel_block(t.texture->descriptor().format);
   VkBufferImageCopy region{};
   region.bufferOffset = b.offset;
-  region.bufferRowLength = b.bytes_per_row / texel;
-  region.bufferImageHeight = b.rows_per_image ? b.rows_per_image : size.height;
+  region.bufferRowLength = b.bytes_per_row / block.bytes * block.width;
+  region.bufferImageHeight = static_cast<std::uint32_t>(rows_per_image(b, size, block));
   region.imageSubresource = {t.texture->aspect(), t.mip_level, t.base_layer, size.depth_or_array_layers};
   region.imageOffset = {static_cast<std::int32_t>(t.x), static_cast<std::int32_t>(t.y), 0};
   region.imageExtent = {size.width, size.height, 1};

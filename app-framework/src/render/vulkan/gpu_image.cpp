@@ -21,8 +21,7 @@ std::expected<GpuImage, PrepareAssetError> GpuImage::prepare_asset(const image::
     // Pixels are mip-major: every layer of mip 0, then of mip 1, ...
     std::size_t offset = 0;
     for (std::uint32_t mip = 0; mip < image.mip_level_count && !image.data.empty(); ++mip) {
-      const std::size_t bytes = std::size_t{gpu.texture->width(mip)} * gpu.texture->height(mip) *
-                                bytes_per_texel(image.format);
+      const std::size_t bytes = level_bytes(image.format, gpu.texture->width(mip), gpu.texture->height(mip));
       for (std::uint32_t layer = 0; layer < image.layers; ++layer, offset += bytes)
         write_texture(*device, gpu.texture, mip, layer, std::span(image.data).subspan(offset, bytes));
     }

@@ -21,6 +21,7 @@ VkFormat vk_format(TextureFormat format) {
     case TextureFormat::R16Float: return VK_FORMAT_R16_SFLOAT;
     case TextureFormat::Rg16Float: return VK_FORMAT_R16G16_SFLOAT;
     case TextureFormat::Rgba16Float: return VK_FORMAT_R16G16B16A16_SFLOAT;
+    case TextureFormat::Rgba16Unorm: return VK_FORMAT_R16G16B16A16_UNORM;
     case TextureFormat::R32Float: return VK_FORMAT_R32_SFLOAT;
     case TextureFormat::Rg32Float: return VK_FORMAT_R32G32_SFLOAT;
     case TextureFormat::Rgba32Float: return VK_FORMAT_R32G32B32A32_SFLOAT;
@@ -30,6 +31,8 @@ VkFormat vk_format(TextureFormat format) {
     case TextureFormat::Rg11b10Ufloat: return VK_FORMAT_B10G11R11_UFLOAT_PACK32;
     case TextureFormat::Depth16Unorm: return VK_FORMAT_D16_UNORM;
     case TextureFormat::Depth32Float: return VK_FORMAT_D32_SFLOAT;
+    case TextureFormat::Bc3RgbaUnorm: return VK_FORMAT_BC3_UNORM_BLOCK;
+    case TextureFormat::Bc3RgbaUnormSrgb: return VK_FORMAT_BC3_SRGB_BLOCK;
   }
   tarven_utils::fault("Unknown texture format");
 }

@@ -17,7 +17,7 @@ std::shared_ptr<Buffer> staging(RenderDevice& device, std::uint64_t size, std::u
 }
 
 std::uint64_t mip_bytes(const Texture& texture, std::uint32_t mip) {
-  return std::uint64_t{texture.width(mip)} * texture.height(mip) * bytes_per_texel(texture.descriptor().format);
+  return level_bytes(texture.descriptor().format, texture.width(mip), texture.height(mip));
 }
 
 void check_subresource(const Texture& texture, std::uint32_t mip, std::uint32_t layer) {
@@ -48,7 +48,7 @@ void write_texture(RenderDevice& device, const std::shared_ptr<Texture>& texture
   auto source = staging(device, data.size(), BufferUsage::MapWrite);
   std::memcpy(source->mapped().data(), data.data(), data.size());
   CommandEncoder encoder(device, "write_texture");
-  const std::uint32_t row = texture->width(mip) * bytes_per_texel(texture->descriptor().format);
+  const auto row = static_cast<std::uint32_t>(bytes_per_block_row(texture->descriptor().format, texture->width(mip)));
   encoder.copy_buffer_to_texture({source, 0, row, 0}, {texture, mip, 0, 0, layer},
                                  {texture->width(mip), texture->height(mip), 1});
   std::vector<CommandBuffer> buffers;
@@ -75,7 +75,7 @@ void read_texture_async(RenderDevice& device, const std::shared_ptr<Texture>& te
   check_subresource(*texture, mip, layer);
   auto target = staging(device, mip_bytes(*texture, mip), BufferUsage::MapRead);
   CommandEncoder encoder(device, "read_texture");
-  const std::uint32_t row = texture->width(mip) * bytes_per_texel(texture->descriptor().format);
+  const auto row = static_cast<std::uint32_t>(bytes_per_block_row(texture->descriptor().format, texture->width(mip)));
   encoder.copy_texture_to_buffer({texture, mip, 0, 0, layer}, {target, 0, row, 0},
                                  {texture->width(mip), texture->height(mip), 1});
   encoder.prepare_host_read(target);

@@ -4,11 +4,13 @@
 // validation on, the GUI bridge and the editor style; the primary window's camera.
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <array>
 #include <string>
 
 #include "app_framework/app/app.hpp"
+#include "app_framework/app/system_config.hpp"
 #include "app_framework/ecs/query.hpp"
 #include "app_framework/gui/gui_plugin.hpp"
 #include "app_framework/image/image.hpp"
@@ -19,6 +21,7 @@
 #include "app_framework/window/glfw/window_shell_plugin.hpp"
 #include "app_framework/window/window_plugin.hpp"
 #include "velkora_editor/style/editor_style_plugin.hpp"
+#include "velkora_editor/view/view_registry.hpp"
 
 namespace velkora_editor_test {
 
@@ -54,6 +57,24 @@ inline app_framework::ecs::Entity add_editor_window(app_framework::app::App& app
   return add_window_with(app, std::move(title), [](app_framework::app::App& a) {
     a.add_plugins(app_framework::gui::GuiPlugin{}).add_plugins(velkora_editor::style::EditorStylePlugin{});
   });
+}
+
+/// Draws the view of kind `identity` every frame in a pane of 560×400 at (40, 40), the
+/// window's clear colour around it, over an entity of its own.
+inline void add_view_pane(app_framework::app::App& app, app_framework::ecs::Entity primary, const char* identity) {
+  namespace af = app_framework;
+  const af::ecs::Entity view_entity = app.world().spawn_empty();
+  app.add_systems(af::gui::GuiPrimaryContextPass,
+                  af::app::system("pane", [primary, view_entity, identity](af::ecs::World& world) {
+                    ImGui::SetNextWindowPos(ImVec2(40, 40));
+                    ImGui::SetNextWindowSize(ImVec2(560, 400));
+                    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+                    ImGui::Begin("Pane", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+                    ImGui::PopStyleVar();
+                    velkora_editor::view::draw_view(world, {velkora_editor::view::ViewIdentity(identity),
+                                                            velkora_editor::view::ViewId(1), view_entity, primary, false});
+                    ImGui::End();
+                  }).after("apply_default_style"));
 }
 
 using Rgb = std::array<int, 3>;
