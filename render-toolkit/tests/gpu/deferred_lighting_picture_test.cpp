@@ -11,6 +11,7 @@
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework_testing/golden.hpp"
 #include "app_framework_testing/gpu_test.hpp"
+#include "render_toolkit/taa/taa_pipeline.hpp"
 #include "render_toolkit/taa/temporal_anti_aliasing.hpp"
 #include "support/lighting_scene.hpp"
 #include "support/pbr_scene.hpp"
@@ -60,9 +61,17 @@ TEST_F(DeferredLightingPictureTest, ALitCubeOnAPlaneWithTaaMatchesItsGoldenAndTh
   ASSERT_TRUE(update_until_lit(app, camera.entity));
   ecs::World& render = render::render_app(app).world();
   const ecs::Entity view = render_view(app, camera.entity);
+  // Both of the view's TAA variants (a reset frame's and the others'): a frame whose
+  // variant still compiles is drawn without TAA and restarts the history.
+  auto& taa = render.resource<render_toolkit::taa::TaaPipeline>();
+  const auto variant = [&](bool reset) {
+    return taa.pipelines.specialize(render::pipeline_cache(render), {render::TextureFormat::Rgba16Float, true, reset},
+                                    [&taa](const render_toolkit::taa::TaaPipelineKey& k) { return taa.specialize(k); });
+  };
   ASSERT_TRUE(app_framework_test::update_until(app, [&] {
-    const auto* taa = render.get<render_toolkit::taa::TemporalAntiAliasPipelineId>(view);
-    return taa && render::pipeline_cache(render).get_pipeline(taa->id);
+    const auto* id = render.get<render_toolkit::taa::TemporalAntiAliasPipelineId>(view);
+    return id && render::pipeline_cache(render).get_pipeline(variant(true)) &&
+           render::pipeline_cache(render).get_pipeline(variant(false));
   }));
   // A fresh history at the same place in the jitter sequence every run, then N frames.
   ASSERT_TRUE(app_framework_test::update_until(app, [&] { return app.world().resource<app::FrameCount>().value % 8 == 0; }));

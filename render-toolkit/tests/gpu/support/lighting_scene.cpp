@@ -1,6 +1,7 @@
 #include "lighting_scene.hpp"
 
 #include <cstring>
+#include <span>
 #include <numbers>
 
 #include "app_framework/image/image.hpp"
@@ -76,31 +77,25 @@ bool update_until_lit(app::App& app, ecs::Entity camera) {
   const bool ready = app_framework_test::update_until(app, [&] {
     const auto* twin = app.world().get<render::RenderEntity>(camera);
     const auto* pipeline = twin ? render.get<render_toolkit::deferred::DeferredLightingPipeline>(twin->id) : nullptr;
-    return pipeline && render::pipeline_cache(render).get_pipeline(pipeline->pipeline_id);
+    // The meshes' own pipelines too: the g-buffer holds only what the prepass drew.
+    const auto& stats = render.resource<pbr::PbrRenderStats>();
+    return pipeline && render::pipeline_cache(render).get_pipeline(pipeline->pipeline_id) && stats.queued_items > 0 &&
+           stats.skipped_items == 0;
   });
   if (ready) app.update();
   return ready;
 }
 
-std::shared_ptr<render::TextureView> filled_texture(app::App& app, render::TextureFormat format,
-                                                    const Eigen::Vector4f& value) {
+std::shared_ptr<render::TextureView> half_float_target(app::App& app, const Eigen::Vector4f& value) {
   render::RenderDevice& device = render::render_device(render::render_app(app).world());
   auto texture = render::Texture::create(
-      device, {"test input", {16, 16, 1}, 1, format,
+      device, {"test target", {16, 16, 1}, 1, render::TextureFormat::Rgba16Float,
                render::TextureUsage::TextureBinding | render::TextureUsage::CopyDst | render::TextureUsage::CopySrc |
                    render::TextureUsage::RenderAttachment});
-  std::vector<std::byte> bytes;
+  std::vector<std::uint16_t> halves;
   for (int i = 0; i < 256; ++i)
-    for (int c = 0; c < 4; ++c) {
-      if (format == render::TextureFormat::Rgba16Float) {
-        const std::uint16_t h = float_to_half(value[c]);
-        bytes.insert(bytes.end(), reinterpret_cast<const std::byte*>(&h), reinterpret_cast<const std::byte*>(&h) + 2);
-      } else {
-        const float f = value[c];
-        bytes.insert(bytes.end(), reinterpret_cast<const std::byte*>(&f), reinterpret_cast<const std::byte*>(&f) + 4);
-      }
-    }
-  render::write_texture(device, texture, 0, 0, bytes);
+    for (int c = 0; c < 4; ++c) halves.push_back(float_to_half(value[c]));
+  render::write_texture(device, texture, 0, 0, std::as_bytes(std::span(halves)));
   return render::TextureView::create(texture);
 }
 

@@ -28,14 +28,14 @@ app_framework::ecs::Entity spawn_top_camera(app_framework::app::App& app);
 /// The camera's render-world view (after the first update).
 app_framework::ecs::Entity render_view(app_framework::app::App& app, app_framework::ecs::Entity camera);
 
-/// Updates until the view's lighting pipeline for its effects (`pipeline_id`) is ready,
-/// then once more so that a frame was lit with it; false when that took over a minute.
+/// Updates until the view's lighting pipeline for its effects (`pipeline_id`) is ready
+/// and a frame drew every queued mesh, then once more so that a frame was lit with it;
+/// false when that took over a minute.
 bool update_until_lit(app_framework::app::App& app, app_framework::ecs::Entity camera);
 
-/// A 16×16 texture of `format` (Rgba32Float or Rgba16Float) filled with `value`.
-std::shared_ptr<app_framework::render::TextureView> filled_texture(app_framework::app::App& app,
-                                                                   app_framework::render::TextureFormat format,
-                                                                   const Eigen::Vector4f& value);
+/// A 16×16 Rgba16Float texture to draw into, holding `value` until something does.
+std::shared_ptr<app_framework::render::TextureView> half_float_target(app_framework::app::App& app,
+                                                                      const Eigen::Vector4f& value);
 
 /// The RGBA of every texel of a 16×16 Rgba32Float or Rgba16Float texture, row by row.
 std::vector<Eigen::Vector4f> read_rgba(app_framework::app::App& app, const app_framework::render::TextureView& view);
