@@ -219,6 +219,7 @@ def seeds() -> dict[str, dict[str, bytes]]:
         },
         "usd": {str(p.relative_to(TESTDATA / "usd")).replace("/", "_"): bundle(p)
                 for p in sorted(TESTDATA.glob("usd/**/*.usda"))},
+        "texture_meta": {p.name: p.read_bytes() for p in sorted(TESTDATA.glob("render-toolkit/*.meta"))},
     }
     corpora["usd"]["mdl_material.usda"] = MDL_STAGE
     corpora["ply_cloud"] = corpora["ply_stats"] = ply_seeds()
@@ -314,6 +315,13 @@ MESH_TOKENS = {
             "element ", "vertex ", "face ", "property ", "list ", *PLY_TYPES, *SPLAT_PROPERTIES, "nx", "f_rest_0",
             "vertex_indices", "end_header\n", "\r\n", "\x00\x00\x80\x7f", "\x00\x00\xc0\x7f",
             "\xff\xff\xff\xff", "4294967295", "18446744073709551615"],
+    "texture_meta": ["meta_format_version", "asset", "Load(", "loader", "settings", "image_settings", "gen_mipmaps",
+                     "enable_compression", "extract_skybox", "SkyboxGrid(", "rows", "cols", "layout", "format",
+                     "texture_format", "is_srgb", "sampler", "asset_usage", "array_layout", "Some(", "None", "Guess",
+                     "FromExtension", "Format(", "Descriptor((", "Default", "RowCount(", "RowHeight(", "MAIN_WORLD",
+                     "RENDER_WORLD", " | ", "Right", "Left", "Up", "Down", "Front", "Back", "Ignore", "Unsupported",
+                     "true", "false", "4294967295", "4294967296", "1e40", "\\u{10ffff}", "//", "/*", "*/", ":", ",",
+                     "(", ")", "[", "]", '"'],
     "hfield": ["IHDR", "IDAT", "IEND", "PLTE", "tRNS", "gAMA", "\x00\x00\x00\x00", "\xff\xff\xff\xff",
                "\x00\x00\x80\x7f", "\x00\x00\xc0\x7f"],
 }

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <csignal>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,17 @@ TEST(TaskPools, ThePluginInsertsPoolsThatRunTasks) {
   EXPECT_EQ(done.load(), 16);
   EXPECT_TRUE(app.world().contains_resource<AsyncComputeTaskPool>());
   EXPECT_TRUE(app.world().contains_resource<ComputeTaskPool>());
+}
+
+TEST(TaskPools, ACopyKeepsThePoolsThreadsAfterTheOriginalIsGone) {
+  std::optional<TaskPool> original(TaskPool(1));
+  TaskPool copy = *original;
+  original.reset();
+  std::atomic<int> done{0};
+  for (int i = 0; i < 4; ++i) copy.spawn([&] { ++done; });
+  copy.wait();
+  EXPECT_EQ(done.load(), 4);
+  EXPECT_EQ(copy.thread_count(), 1u);
 }
 
 TEST(TerminalCtrlC, AnInterruptEndsTheRunWithCode130) {

@@ -59,10 +59,11 @@ void orthonormal_basis(vec3 n, out vec3 t, out vec3 b) {
   b = vec3(c, s + n.y * n.y * a, -n.y);
 }
 
+// The radical inverse of i in base 2 (van der Corput): its 32 bits reversed, times 2^−32.
+float radical_inverse_vdc(uint i) { return float(bitfieldReverse(i)) * 2.3283064365386963e-10; }
+
 // The i-th of n Hammersley points: (i/n, radical inverse of i in base 2).
-vec2 hammersley_2d(uint i, uint n) {
-  return vec2(float(i) / float(n), float(bitfieldReverse(i)) * 2.3283064365386963e-10);
-}
+vec2 hammersley_2d(uint i, uint n) { return vec2(float(i) / float(n), radical_inverse_vdc(i)); }
 
 // A half vector drawn from the GGX distribution of normals visible from v (in the
 // tangent frame, z along the normal), by Heitz 2018 "Sampling the GGX Distribution of

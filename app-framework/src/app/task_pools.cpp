@@ -27,19 +27,20 @@ TaskPoolSizes task_pool_sizes(const TaskPoolOptions& options, std::size_t availa
   return sizes;
 }
 
-TaskPool::TaskPool(std::size_t threads)
-    : threads_(std::max<std::size_t>(threads, 1)),
+TaskPool::State::State(std::size_t threads)
+    : threads(std::max<std::size_t>(threads, 1)),
       // No slot is kept for the thread that spawns: all of them run tasks in the
       // background, so a pool of one thread does not wait for its spawner to join.
-      arena_(std::make_unique<tbb::task_arena>(static_cast<int>(threads_), 0)),
-      group_(std::make_unique<tbb::task_group>()) {}
+      arena(static_cast<int>(this->threads), 0) {}
 
-TaskPool::~TaskPool() {
-  if (arena_) wait();
+TaskPool::State::~State() {
+  arena.execute([&] { group.wait(); });
 }
 
+TaskPool::TaskPool(std::size_t threads) : state_(std::make_shared<State>(threads)) {}
+
 void TaskPool::wait() {
-  arena_->execute([&] { group_->wait(); });
+  state_->arena.execute([&] { state_->group.wait(); });
 }
 
 void TaskPoolPlugin::build(App& app) {

@@ -12,14 +12,12 @@
 #include "app_framework/asset/asset_plugin.hpp"
 #include "app_framework/image/image_loader.hpp"
 #include "app_framework/image/image_plugin.hpp"
-#include "app_framework/render/bind_group.hpp"
-#include "app_framework/render/command_encoder.hpp"
 #include "app_framework/render/gpu_image.hpp"
 #include "app_framework/render/gpu_render.hpp"
-#include "app_framework/render/pipeline.hpp"
 #include "app_framework/render/transfer.hpp"
 #include "app_framework_testing/gpu_test.hpp"
 #include "ktx/writer.hpp"
+#include "support/cube_faces.hpp"
 #include "support/render_app.hpp"
 
 namespace app_framework_test {
@@ -33,38 +31,6 @@ using app_framework::asset::AssetServer;
 using app_framework::asset::Handle;
 using app_framework::image::Image;
 using app_framework::image::ImageLoaderSettings;
-
-namespace {
-
-/// The colour a cube image gives at level 0 in the direction of each face's centre, +X
-/// to −Z, read by a compute pass.
-std::array<std::array<float, 4>, 6> sample_faces(RenderDevice& gpu, const GpuImage& cube) {
-  auto output = Buffer::create(gpu, {"colours", 6 * 16, BufferUsage::Storage | BufferUsage::CopySrc});
-  auto layout = BindGroupLayout::create(gpu, "cube faces",
-                                        {{0, ShaderStages::Compute, SampledTextureBinding{}},
-                                         {1, ShaderStages::Compute, SamplerBinding{}},
-                                         {2, ShaderStages::Compute, StorageBufferBinding{}}});
-  auto pipeline = Pipeline::create_compute(gpu, {"cube faces", {{layout}, {}}, {"app_framework_tests/cube_faces", "cube_faces", {}}});
-  EXPECT_TRUE(pipeline) << pipeline.error().message();
-  std::array<std::array<float, 4>, 6> sampled{};
-  if (!pipeline) return sampled;
-  CommandEncoder encoder(gpu, "cube faces");
-  {
-    ComputePass pass = encoder.begin_compute_pass();
-    pass.set_pipeline(*pipeline);
-    pass.set_bind_group(0, BindGroup::create(gpu, "cube faces", layout,
-                                             {{0, cube.view}, {1, cube.sampler}, {2, BufferBinding{output}}}));
-    pass.dispatch_workgroups(1);
-  }
-  std::vector<CommandBuffer> commands;
-  commands.push_back(encoder.finish());
-  gpu.submit(std::move(commands));
-  const std::vector<std::byte> bytes = read_buffer(gpu, output, 0, 6 * 16);
-  std::memcpy(sampled.data(), bytes.data(), sizeof(sampled));
-  return sampled;
-}
-
-}  // namespace
 
 class ImageUpload : public GpuTest {
 protected:
@@ -135,7 +101,7 @@ TEST_F(ImageUpload, SixStackedCellsReadAsACubeSampleEachFacesColourExactly) {
   ASSERT_NE(cube, nullptr);
   EXPECT_EQ(cube->texture->layers(), 6u);
 
-  const std::array<std::array<float, 4>, 6> sampled = sample_faces(device_of(app), *cube);
+  const std::array<std::array<float, 4>, 6> sampled = sample_cube_faces(device_of(app), *cube);
   for (int face = 0; face < 6; ++face)
     for (int channel = 0; channel < 4; ++channel)
       EXPECT_EQ(sampled[face][channel], colours[face][channel] / 255.0f) << "face " << face << " channel " << channel;
@@ -170,7 +136,7 @@ TEST_F(ImageUpload, AKtx2CubeWithLevelsLoadsAsACubeTextureOfItsLevels) {
   EXPECT_EQ(cube.texture->layers(), 6u);
   EXPECT_EQ(cube.texture->mips(), 2u);
   EXPECT_EQ(cube.texture->descriptor().format, TextureFormat::Rgba8Unorm);
-  const std::array<std::array<float, 4>, 6> sampled = sample_faces(device_of(app), cube);
+  const std::array<std::array<float, 4>, 6> sampled = sample_cube_faces(device_of(app), cube);
   for (int face = 0; face < 6; ++face)
     for (int channel = 0; channel < 4; ++channel)
       EXPECT_EQ(sampled[face][channel], colours[face][channel] / 255.0f) << "face " << face << " channel " << channel;

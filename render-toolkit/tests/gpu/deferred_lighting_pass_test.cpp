@@ -98,4 +98,16 @@ TEST_F(DeferredLightingPassTest, AViewGainingSsgiSettingsBeforeItsBindGroupsExis
   EXPECT_TRUE(near_color(texel(*picture, p.x(), p.y()), lambert, 1)) << "lit without the SSGI inputs";
 }
 
+TEST_F(DeferredLightingPassTest, ACameraLightingAnotherPassIdLeavesTheDefaultMaterialsUnlit) {
+  auto& app = make_app();
+  const PbrCamera camera = lit_plane(app);
+  app.world().insert(camera.entity, render_toolkit::deferred::PbrDeferredLightingDepthId{2});
+  ASSERT_TRUE(update_until_lit(app, camera.entity));
+  const auto picture = app_framework_test::screenshot(app, camera.target);
+  ASSERT_TRUE(picture);
+  const Eigen::Vector2i p = pixel_of(app, camera, {-0.5f, 0.0f, 0.5f});
+  EXPECT_EQ(texel(*picture, p.x(), p.y()), (std::array<int, 4>{0, 0, 0, 255})) << "its materials carry pass id 1";
+  EXPECT_EQ(app.world().get<render_toolkit::deferred::PbrDeferredLightingDepthId>(camera.entity)->depth_id, 2u);
+}
+
 }  // namespace render_toolkit_test

@@ -134,9 +134,12 @@ std::optional<Output> draw(app::App& app, const PlaneMaterial& material, const E
         device, "resolve_bind_group", layout.resolve_layout,
         {{0, constant(*effects.ssgi)}, {1, ao}, {2, render::BufferBinding{buffer, 0, 64}}});
     render.insert(view, deferred::SsgiLightingInputs{group, 0, radiance});
-  } else if (effects.ssao_component) {
+  }
+  if (effects.ssao_component) {
+    // Beside SSGI the AO effect's own texture must not be read: it holds no occlusion there.
+    const auto own = effects.ssgi ? constant(Eigen::Vector4f::Zero()) : ao;
     render.insert(view, deferred::SsaoLightingInput{render::BindGroup::create(device, "deferred_ssao_bind_group",
-                                                                             layout.ssao_layout, {{0, ao}})});
+                                                                             layout.ssao_layout, {{0, own}})});
   }
   if (!update_until_lit(app, camera)) return std::nullopt;
   const auto color = read_rgba(app, *render.get<render::ViewTarget>(view)->main_texture_view());
@@ -188,6 +191,7 @@ struct SsgiOcclusionCase {
   Eigen::Vector4f g;
   float intensity, ao;
   float visibility, reflection;  ///< the a and o the lighting should use
+  bool with_ssao = false;        ///< the AO effect on too
 };
 
 void PrintTo(const SsgiOcclusionCase& c, std::ostream* os) { *os << c.name; }
@@ -198,7 +202,7 @@ TEST_P(SsgiOcclusionTest, FollowsTheVisibilityAndTheReflectionCoverage) {
   const SsgiOcclusionCase& c = GetParam();
   const float NoV = lit_pixel_n_dot_v();
   auto& app = make_app();
-  const auto out = draw(app, c.material, {c.g, c.intensity, c.ao});
+  const auto out = draw(app, c.material, {c.g, c.intensity, c.ao, c.with_ssao});
   ASSERT_TRUE(out);
   const Eigen::Vector3f lit =
       ambient_lit(c.material, NoV, Eigen::Vector3f::Ones().cwiseMin(multibounce(c.visibility, c.material.base)),
@@ -214,7 +218,9 @@ INSTANTIATE_TEST_SUITE_P(
         SsgiOcclusionCase{"MetallicHalfHasVisibilityOne", {{0.6f, 0.4f, 0.2f}, 0.6f, 0.5f}, {0.0f, 0.0f, 0.0f, 0.6f}, 1.0f,
                           0.3f, 1.0f, 0.6f},
         SsgiOcclusionCase{"IntensityZeroAddsNoRadianceAndIgnoresTheCoverage", {{0.6f, 0.4f, 0.2f}},
-                          {0.2f, 0.1f, 0.05f, 0.25f}, 0.0f, 0.3f, 0.3f, 1.0f}),
+                          {0.2f, 0.1f, 0.05f, 0.25f}, 0.0f, 0.3f, 0.3f, 1.0f},
+        SsgiOcclusionCase{"WithSsaoTooOnlyTheSsgiVisibilityCounts", {{0.6f, 0.4f, 0.2f}}, {0.1f, 0.1f, 0.1f, 0.6f}, 1.0f,
+                          0.3f, 0.3f, 0.6f, true}),
     [](const ::testing::TestParamInfo<SsgiOcclusionCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DeferredLightingShaderTest, SsaoAloneOccludesDiffuseByMultiBounceAndSpecularByItsFormula) {

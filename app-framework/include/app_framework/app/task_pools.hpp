@@ -43,26 +43,29 @@ struct TaskPoolSizes {
 /// The sizes for `available_cores` under `options`.
 TaskPoolSizes task_pool_sizes(const TaskPoolOptions& options, std::size_t available_cores);
 
-/// A fixed-size arena (at least one thread) running spawned tasks; `wait` (also on
-/// destruction) joins them.
+/// A fixed-size arena (at least one thread) running spawned tasks; `wait` joins them.
+/// Copies share the threads, so that a user outliving the world (an asset loader waiting
+/// for its work, say) keeps them; the last copy to go joins the tasks.
 class TaskPool {
 public:
   explicit TaskPool(std::size_t threads);
-  TaskPool(TaskPool&&) = default;
-  TaskPool& operator=(TaskPool&&) = default;
-  ~TaskPool();
 
-  std::size_t thread_count() const { return threads_; }
+  std::size_t thread_count() const { return state_->threads; }
   template <class F>
   void spawn(F f) {
-    arena_->execute([&] { group_->run(std::move(f)); });
+    state_->arena.execute([&] { state_->group.run(std::move(f)); });
   }
   void wait();
 
 private:
-  std::size_t threads_;
-  std::unique_ptr<tbb::task_arena> arena_;
-  std::unique_ptr<tbb::task_group> group_;
+  struct State {
+    explicit State(std::size_t threads);
+    ~State();
+    std::size_t threads;
+    tbb::task_arena arena;
+    tbb::task_group group;
+  };
+  std::shared_ptr<State> state_;
 };
 
 struct IoTaskPool {
