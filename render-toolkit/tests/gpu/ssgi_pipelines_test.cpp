@@ -6,7 +6,9 @@
 #include "app_framework/app/task_pools.hpp"
 #include "app_framework/asset/asset_plugin.hpp"
 #include "app_framework/asset/assets.hpp"
+#include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/pipeline_cache.hpp"
+#include "app_framework/render/render_plugin.hpp"
 #include "app_framework_testing/gpu_test.hpp"
 #include "render_toolkit/ssgi/blue_noise.hpp"
 #include "render_toolkit/ssgi/denoise_params_buffer.hpp"
@@ -92,10 +94,17 @@ TEST_F(SsgiPipelines, AllBecomeReadyAndTheEmbeddedBlueNoiseDecodesTo64By64Linear
   assets_app.add_plugins(app_framework::app::TaskPoolPlugin{});
   add_texture_loading(assets_app, std::filesystem::temp_directory_path());
   embed_blue_noise(assets_app.world().resource<asset::EmbeddedAssetRegistry>());
-  PipelineCache cache(device());
-  for (const TextureFormat format : {TextureFormat::R32Float, TextureFormat::R16Float}) {
-    const ScreenSpaceGiPipelines pipelines = make_screen_space_gi_pipelines(
-        device(), cache, assets_app.world().resource<asset::AssetServer>(), format);
+  asset::AssetServer& server = assets_app.world().resource<asset::AssetServer>();
+  app_framework::app::App& app = make_app();
+  app_framework::ecs::World& render = render_app(app).world();
+  PipelineCache& cache = pipeline_cache(render);
+  // The render world's own (R32Float on lavapipe), then a forced 16-bit pyramid.
+  for (const bool forced_r16 : {false, true}) {
+    SCOPED_TRACE(forced_r16 ? "R16Float" : "R32Float");
+    const ScreenSpaceGiPipelines pipelines =
+        forced_r16 ? make_screen_space_gi_pipelines(device_of(app), cache, server, TextureFormat::R16Float)
+                   : make_screen_space_gi_pipelines(render, server);
+    EXPECT_EQ(pipelines.hi_z_format, forced_r16 ? TextureFormat::R16Float : TextureFormat::R32Float);
     for (const auto id :
          {pipelines.ssgi_hi_z_pipeline, pipelines.ssgi_hi_z_additional_pipeline, pipelines.ssgi_surface_tags_pipeline,
           pipelines.tile_compact_mirror_pipeline, pipelines.tile_compact_glossy_pipeline,
