@@ -25,24 +25,11 @@
 
 layout(set = 1, binding = 0) uniform sampler point_clamp_sampler;
 
-// The framework's view records (as pbr/mesh_view_bindings.glsl declares them at set 0).
-layout(std140, set = 1, binding = 1) uniform View {
-  mat4 clip_from_world;
-  mat4 unjittered_clip_from_world;
-  mat4 world_from_clip;
-  mat4 world_from_view;
-  mat4 view_from_world;
-  mat4 clip_from_view;
-  mat4 view_from_clip;
-  vec4 world_position;
-  vec4 viewport;  // x, y: the viewport's place in the target; z, w: its size
-  vec4 jitter_mip_bias;
-} view;
-
-layout(std140, set = 1, binding = 2) uniform PreviousView {
-  mat4 clip_from_world;
-  mat4 view_from_world;
-} view_prev;
+// The framework's view records (pbr/mesh_view_bindings.glsl has them at set 0).
+#define VIEW_RECORDS_SET 1
+#define VIEW_RECORDS_BINDING 1
+#define PREVIOUS_VIEW_NAME view_prev
+#include "pbr/view_records.glsl"
 
 layout(std140, set = 1, binding = 3) uniform SampleData {
   uint index;            // running sample counter of the view

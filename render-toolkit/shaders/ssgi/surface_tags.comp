@@ -6,7 +6,8 @@
 //   surface_tags_tex  (tag bits << 8) | roughness byte
 // A surface (depth > 0) is glossy when its perceptual roughness is above 0, else mirror;
 // it is also indirect when its metallic value is below 1, since the compositor weights
-// the diffuse result by 1 − metallic and only fully metallic surfaces can skip it.
+// the diffuse result by 1 − metallic and only fully metallic surfaces can skip it. Sky
+// has no bits and packs to 0.
 #include "ssgi_common.glsl"
 
 layout(local_size_x = 8, local_size_y = 8, local_size_z = 1) in;
@@ -33,5 +34,6 @@ void surface_tags() {
   const uint bits = (indirect ? SURFACE_TAG_INDIRECT : 0u) | (glossy ? SURFACE_TAG_GLOSSY : 0u) |
                     (mirror ? SURFACE_TAG_MIRROR : 0u);
   imageStore(normal_tex, p, vec4(normal * 0.5 + 0.5, float(bits)));
-  imageStore(surface_tags_tex, p, vec4(float((bits << 8) | roughness_byte)));
+  // Sky packs to 0 whatever its g-buffer holds: no class, and no roughness to carry.
+  imageStore(surface_tags_tex, p, vec4(float(surface ? (bits << 8) | roughness_byte : 0u)));
 }
