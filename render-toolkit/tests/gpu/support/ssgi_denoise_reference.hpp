@@ -46,8 +46,8 @@ struct Composition {
   Eigen::Vector4f ssgi = Eigen::Vector4f::Zero();
   float ssao = 0.0f;
 };
-/// The composition at p from the g-buffer, the frame's normals (as the normal prepass
-/// holds them), the denoised irradiance and reflection.
+/// The composition at p of a perspective view from the g-buffer, the frame's normals (as
+/// the normal prepass holds them), the denoised irradiance and reflection.
 Composition upsample(const SsgiFrame& frame, const std::vector<std::array<std::uint32_t, 4>>& gbuffer,
                      const Texels& irradiance, const Texels& reflection, Eigen::Vector2i p);
 
