@@ -38,7 +38,9 @@ const float STRIDE_NOISE_SEED = 5.0;
 // a hit, q the last position.
 bool march(inout vec3 q, vec3 dir, float pixel, float jitter, float lod_factor, vec2 view_size) {
   int level = int(floor(4.0 * lod_factor));
-  for (uint i = 0u; i <= ssgiSettings.r_num_step; ++i) {
+  // r_num_step + 1 steps at most (with <: lavapipe 22.3 crashes running this loop as <=).
+  const uint steps = ssgiSettings.r_num_step + 1u;
+  for (uint i = 0u; i < steps; ++i) {
     const int lod = min(int(floor(log2(1.0 + float(i)) * lod_factor)), HiZ_Max_Level);
     const float cell = pixel * exp2(float(level));
     const vec3 next = q + dir * (cell + pixel * jitter);
