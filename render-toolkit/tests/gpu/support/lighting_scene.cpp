@@ -4,6 +4,7 @@
 #include <span>
 #include <numbers>
 
+#include "app_framework/asset/assets.hpp"
 #include "app_framework/image/image.hpp"
 #include "app_framework/pbr/lights.hpp"
 #include "app_framework/pbr/pbr_plugin.hpp"
