@@ -12,6 +12,9 @@
 //       bind_group_entries(const M&, ecs::World& render);     // RetryNextUpdate until its inputs are ready
 //   static render::ShaderSource fragment_shader();           // forward shading
 //   static render::ShaderSource prepass_fragment_shader();   // the prepass; gets the prepass defs
+// (either may take the material, `fragment_shader(const M&)`, when its defs depend on it: a
+// material's defs are added to those the mesh pipeline chose; pipeline_settings must then
+// tell materials with different defs apart, as it keys their pipelines)
 //   static AlphaMode alpha_mode(const M&);
 //   static render::OpaqueRendererMethod opaque_render_method(const M&);
 //   static MaterialPipelineSettings pipeline_settings(const M&);
@@ -92,8 +95,13 @@ struct PreparedMaterialOf {
     p.layout = layout->layout;
     p.bind_group = render::BindGroup::create(render::render_device(render), std::string(p.material_type), layout->layout,
                                              std::move(*entries));
-    p.fragment = MaterialTraits<M>::fragment_shader();
-    p.prepass_fragment = MaterialTraits<M>::prepass_fragment_shader();
+    if constexpr (requires { MaterialTraits<M>::fragment_shader(m); }) {
+      p.fragment = MaterialTraits<M>::fragment_shader(m);
+      p.prepass_fragment = MaterialTraits<M>::prepass_fragment_shader(m);
+    } else {
+      p.fragment = MaterialTraits<M>::fragment_shader();
+      p.prepass_fragment = MaterialTraits<M>::prepass_fragment_shader();
+    }
     p.alpha_mode = MaterialTraits<M>::alpha_mode(m);
     p.method = MaterialTraits<M>::opaque_render_method(m);
     p.settings = MaterialTraits<M>::pipeline_settings(m);

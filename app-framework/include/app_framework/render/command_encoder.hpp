@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <vulkan/vulkan.h>
@@ -156,6 +157,15 @@ public:
   /// Makes GPU writes to a MapRead buffer visible to the host once the work has finished.
   void prepare_host_read(const std::shared_ptr<Buffer>& buffer);
 
+  /// Opens a labelled group of the commands that follow, for GPU debuggers (a debug-utils
+  /// label when the device has them). Groups nest; passes inside a group end before it closes.
+  void push_debug_group(std::string_view label);
+  /// Closes the innermost open group; faults when none is open.
+  void pop_debug_group();
+  /// Groups pushed and not yet popped.
+  std::uint32_t open_debug_groups() const { return open_debug_groups_; }
+
+  /// Faults while a debug group is open.
   CommandBuffer finish();
 
   // Used by the passes.
@@ -176,6 +186,7 @@ private:
   CommandBuffer buffer_;
   std::vector<VkBufferMemoryBarrier2> buffer_barriers_;
   std::vector<VkImageMemoryBarrier2> image_barriers_;
+  std::uint32_t open_debug_groups_ = 0;
 };
 
 }  // namespace app_framework::render

@@ -65,6 +65,9 @@ public:
 
   /// Names `handle` in validation messages and debuggers (no-op without debug utils).
   void set_label(VkObjectType type, std::uint64_t handle, std::string_view label) const;
+  /// Opens and closes a labelled region of `commands` for debuggers (no-ops without debug utils).
+  void begin_label(VkCommandBuffer commands, std::string_view label) const;
+  void end_label(VkCommandBuffer commands) const;
 
   /// Errors the validation messenger recorded since the last `take_validation_errors`.
   std::vector<std::string> take_validation_errors();
@@ -124,6 +127,8 @@ private:
   bool swapchain_ = false;
   std::uint32_t timestamp_valid_bits_ = 0;
   PFN_vkSetDebugUtilsObjectNameEXT set_object_name_ = nullptr;
+  PFN_vkCmdBeginDebugUtilsLabelEXT begin_label_ = nullptr;
+  PFN_vkCmdEndDebugUtilsLabelEXT end_label_ = nullptr;
   std::deque<Submission> in_flight_;
   std::uint64_t last_serial_ = 0;
   std::uint64_t completed_serial_ = 0;

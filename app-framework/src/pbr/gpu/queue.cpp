@@ -144,6 +144,7 @@ void queue_material_meshes(ecs::World& render) {
               const ShaderSource& own = k.mesh.has(MeshPipelineKey::PREPASS) ? material->prepass_fragment : material->fragment;
               d.fragment->module = own.module;
               d.fragment->entry = own.entry;
+              d.fragment->defs.insert(d.fragment->defs.end(), own.defs.begin(), own.defs.end());
               d.layout.bind_group_layouts.push_back(material->layout);
               specialize_fragment_lists(render, k.mesh, d);
               d.primitive.cull_mode = !k.material.cull_mode        ? CullMode::None

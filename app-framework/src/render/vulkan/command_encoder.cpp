@@ -52,10 +52,23 @@ CommandEncoder::~CommandEncoder() {
 
 CommandBuffer CommandEncoder::finish() {
   if (!buffer_.handle) tarven_utils::fault("The command encoder was already finished");
+  if (open_debug_groups_ > 0)
+    tarven_utils::fault(fmt::format("The command encoder was finished with {} debug groups open", open_debug_groups_));
   vk_check(vkEndCommandBuffer(buffer_.handle), "vkEndCommandBuffer");
   CommandBuffer done = std::move(buffer_);
   buffer_ = {};
   return done;
+}
+
+void CommandEncoder::push_debug_group(std::string_view label) {
+  device_->begin_label(buffer_.handle, label);
+  ++open_debug_groups_;
+}
+
+void CommandEncoder::pop_debug_group() {
+  if (open_debug_groups_ == 0) tarven_utils::fault("pop_debug_group without an open debug group");
+  device_->end_label(buffer_.handle);
+  --open_debug_groups_;
 }
 
 void CommandEncoder::use_buffer(const std::shared_ptr<Buffer>& buffer, const Access& access) {

@@ -154,6 +154,10 @@ std::expected<std::shared_ptr<RenderDevice>, DeviceError> RenderDevice::create(
              "vkCreateDebugUtilsMessengerEXT");
     self->set_object_name_ = reinterpret_cast<PFN_vkSetDebugUtilsObjectNameEXT>(
         vkGetInstanceProcAddr(self->instance_, "vkSetDebugUtilsObjectNameEXT"));
+    self->begin_label_ = reinterpret_cast<PFN_vkCmdBeginDebugUtilsLabelEXT>(
+        vkGetInstanceProcAddr(self->instance_, "vkCmdBeginDebugUtilsLabelEXT"));
+    self->end_label_ = reinterpret_cast<PFN_vkCmdEndDebugUtilsLabelEXT>(
+        vkGetInstanceProcAddr(self->instance_, "vkCmdEndDebugUtilsLabelEXT"));
   }
 
   // Choose: Vulkan 1.3 with a universal queue, ranked GPU first.
@@ -253,6 +257,18 @@ void RenderDevice::set_label(VkObjectType type, std::uint64_t handle, std::strin
   info.objectHandle = handle;
   info.pObjectName = name.c_str();
   set_object_name_(device_, &info);
+}
+
+void RenderDevice::begin_label(VkCommandBuffer commands, std::string_view label) const {
+  if (!begin_label_) return;
+  const std::string name(label);
+  auto info = vk_info<VkDebugUtilsLabelEXT>(VK_STRUCTURE_TYPE_DEBUG_UTILS_LABEL_EXT);
+  info.pLabelName = name.c_str();
+  begin_label_(commands, &info);
+}
+
+void RenderDevice::end_label(VkCommandBuffer commands) const {
+  if (end_label_) end_label_(commands);
 }
 
 std::vector<std::string> RenderDevice::take_validation_errors() {
