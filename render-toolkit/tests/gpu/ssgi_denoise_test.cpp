@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app_framework/render/buffer.hpp"
+#include "app_framework/render/transfer.hpp"
 #include "app_framework_testing/gpu_test.hpp"
 #include "render_toolkit/ssgi/pipelines.hpp"
 #include "support/pbr_reference.hpp"
