@@ -70,16 +70,6 @@ Eigen::Vector3f sample_visible_ggx_reflection(const Eigen::Vector2f& u, float ro
 
 Eigen::Vector3f reflect(const Eigen::Vector3f& i, const Eigen::Vector3f& n) { return i - 2.0f * n.dot(i) * n; }
 
-Eigen::Vector2f hammersley_2d(std::uint32_t i, std::uint32_t n) {
-  std::uint32_t r = i;
-  r = (r << 16) | (r >> 16);
-  r = ((r & 0x00ff00ffu) << 8) | ((r & 0xff00ff00u) >> 8);
-  r = ((r & 0x0f0f0f0fu) << 4) | ((r & 0xf0f0f0f0u) >> 4);
-  r = ((r & 0x33333333u) << 2) | ((r & 0xccccccccu) >> 2);
-  r = ((r & 0x55555555u) << 1) | ((r & 0xaaaaaaaau) >> 1);
-  return {static_cast<float>(i) / static_cast<float>(n), static_cast<float>(r) * 2.3283064365386963e-10f};
-}
-
 Eigen::Vector2f env_brdf_approx(float a, float NoV) {
   const Eigen::Vector4f c0(-1.0f, -0.0275f, -0.572f, 0.022f), c1(1.0f, 0.0425f, 1.04f, -0.04f);
   const Eigen::Vector4f r = a * c0 + c1;

@@ -1,9 +1,7 @@
 #pragma once
 
 // The framework's GLSL shading library (pbr/pbr_functions.glsl) on the CPU, in floats and
-// in the shaders' order of operations.
-
-#include <cstdint>
+// in the shaders' order of operations. Its Hammersley points are cube_gpu.hpp's.
 
 #include <Eigen/Core>
 
@@ -25,8 +23,6 @@ Eigen::Vector3f sample_visible_ggx_reflection(const Eigen::Vector2f& u, float ro
                                               const Eigen::Vector3f& v);
 /// i − 2 (n·i) n.
 Eigen::Vector3f reflect(const Eigen::Vector3f& i, const Eigen::Vector3f& n);
-/// (i / n, the bits of i reversed × 2⁻³²).
-Eigen::Vector2f hammersley_2d(std::uint32_t i, std::uint32_t n);
 /// Karis's fit of the environment BRDF: the scale and bias of F0 at roughness `a`.
 Eigen::Vector2f env_brdf_approx(float a, float NoV);
 /// 0.16 ρ² (1 − m) + c m.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app_framework/pbr/gbuffer.hpp"
+#include "support/cube_gpu.hpp"
 #include "support/pbr_reference.hpp"
 #include "support/ssgi_common_reference.hpp"
 
@@ -57,7 +58,7 @@ Eigen::Vector4f spatial_indirect(const SsgiFrame& frame, const Texels& noisy, Ei
   float total = 0.0f;
   for (std::uint32_t i = 0; i < 9; ++i) {
     const Eigen::Vector2i offset =
-        round_offset((fract(hammersley_2d(i, 9) + noise) - Eigen::Vector2f::Constant(0.5f)) * 8.0f);
+        round_offset((fract(hammersley(i, 9) + noise) - Eigen::Vector2f::Constant(0.5f)) * 8.0f);
     const Eigen::Vector2i cell = cell_of(frame, p, offset);
     const Eigen::Vector2i q = traced_pixel(frame, cell);
     const Eigen::Vector3f n = world_normal(frame, q);
@@ -102,7 +103,7 @@ SpatialReflection spatial_reflection(const SsgiFrame& frame, const Texels& noisy
   Eigen::Vector4f sum = Eigen::Vector4f::Zero();
   float total = 0.0f;
   for (std::uint32_t i = 0; i < count; ++i) {
-    const Eigen::Vector2f u = fract(hammersley_2d(i, count) + noise);
+    const Eigen::Vector2f u = fract(hammersley(i, count) + noise);
     const Eigen::Vector2i offset = glossy ? round_offset((2.0f * u - Eigen::Vector2f::Ones()) * extent)
                                           : round_offset((u - Eigen::Vector2f::Constant(0.5f)) * extent);
     out.offsets.push_back(offset);
