@@ -70,10 +70,22 @@ bool near(const Eigen::Vector4f& actual, const Eigen::Vector4f& expected, float 
           tolerance * expected.cwiseAbs().array().max(1.0f)).all();
 }
 
-/// Compares every listed ray with the CPU march: the hit flags agree for at least 99 %
-/// of them, the radiance where both hit, the direction and inverse PDF everywhere.
-void expect_matches_march(const SsgiFrame& frame, const SsgiLists& lists, const Traced& gpu, bool glossy,
-                          int minimum_hits) {
+struct FloorMarch {
+  SsgiFrame frame;
+  SsgiLists lists;
+  Traced gpu;
+};
+
+/// Traces the floor of `roughness` (mirror rays at 0, else glossy) on the GPU and compares
+/// every ray with the CPU march: the hit flags agree for at least 99 % of them, the
+/// radiance where both hit, the direction and inverse PDF everywhere.
+FloorMarch march_floor(RenderDevice& device, float roughness, int minimum_hits) {
+  const bool glossy = roughness > 0.0f;
+  FloorMarch march{floor_and_wall(roughness), {}, {}};
+  const SsgiFrame& frame = march.frame;
+  const SsgiLists& lists = march.lists = class_lists(device, frame, glossy ? glossy_bit : mirror_bit);
+  EXPECT_GT(lists.rays.size(), 1000u);
+  const Traced& gpu = march.gpu = run_ssr(device, frame, lists, glossy);
   int agree = 0, hits = 0;
   for (const std::uint32_t packed : lists.rays) {
     const Eigen::Vector2i p = unpacked(packed);
@@ -92,27 +104,18 @@ void expect_matches_march(const SsgiFrame& frame, const SsgiLists& lists, const 
   }
   EXPECT_GE(agree, 0.99 * static_cast<double>(lists.rays.size())) << "hit flags agree";
   EXPECT_GE(hits, minimum_hits);
+  return march;
 }
 
 }  // namespace
 
 TEST_F(SsgiReflectionMarch, MirrorRaysOfAFloorFindTheWallAsTheCpuMarchDoes) {
-  const SsgiFrame frame = floor_and_wall(0.0f);
-  const SsgiLists lists = class_lists(device(), frame, mirror_bit);
-  ASSERT_GT(lists.rays.size(), 1000u);
-  const Traced gpu = run_ssr(device(), frame, lists, false);
-  expect_matches_march(frame, lists, gpu, false, 400);
-  for (const std::uint32_t packed : lists.rays)
-    EXPECT_NEAR(gpu.rays[frame.index(unpacked(packed))].w(), 1e-6f, half_step) << "a mirror ray's inverse PDF";
+  const FloorMarch march = march_floor(device(), 0.0f, 400);
+  for (const std::uint32_t packed : march.lists.rays)
+    EXPECT_NEAR(march.gpu.rays[march.frame.index(unpacked(packed))].w(), 1e-6f, half_step) << "a mirror ray's inverse PDF";
 }
 
-TEST_F(SsgiReflectionMarch, GlossyRaysFollowTheSampledLobeThroughCoarserLevels) {
-  const SsgiFrame frame = floor_and_wall(0.4f);
-  const SsgiLists lists = class_lists(device(), frame, glossy_bit);
-  ASSERT_GT(lists.rays.size(), 1000u);
-  const Traced gpu = run_ssr(device(), frame, lists, true);
-  expect_matches_march(frame, lists, gpu, true, 300);
-}
+TEST_F(SsgiReflectionMarch, GlossyRaysFollowTheSampledLobeThroughCoarserLevels) { march_floor(device(), 0.4f, 300); }
 
 TEST_F(SsgiReflectionMarch, ARayLeavingTheViewIsAMissWithTheMirrorsInversePdf) {
   const SsgiFrame frame = floor_and_wall(0.0f, false);
