@@ -1,6 +1,12 @@
-"""Coulomb friction under the default solver against its analytic answers: a box
-sliding to a stop on the floor, and boxes on slopes that hold or slide, on the
-dense and the sparse backend."""
+"""Coulomb friction against its analytic answers: a box sliding to a stop on the
+floor, and boxes on slopes that hold or slide, under the default solver and under
+Newton, on the dense and the sparse backend.
+
+Newton's elliptic cone takes the contact's friction rows as the Gauss–Seidel path
+writes them (no reference velocity, a near-hard regularisation of 0.001), and on
+the cone surface its cost puts the normal residual at μ·|slip|: a sliding box is
+thrown off the floor at about μ times its speed in one step. The sliding cases
+are expected to fail under Newton until the cone gets friction rows of its own."""
 
 import math
 
@@ -15,14 +21,21 @@ MU = 0.5
 DT = 0.002
 
 
-def model_of(slope_degrees):
+NEWTON_LIFTS_SLIDING_CONTACTS = pytest.mark.xfail(
+    strict=True, reason="Newton's elliptic cone lifts a sliding contact at about mu times its slip speed")
+
+
+def model_of(slope_degrees, solver="pgs"):
     text = f"""<mujoco><option timestep="{DT}"/><worldbody>
       <geom type="plane" size="20 20 .1" euler="0 {slope_degrees} 0" friction="{MU} 0.005 0.0001"/>
       <body pos="{0.1 * math.sin(math.radians(slope_degrees))} 0 {0.1 * math.cos(math.radians(slope_degrees))}"
             euler="0 {slope_degrees} 0">
         <freejoint/><geom type="box" size=".1 .1 .1" friction="{MU} 0.005 0.0001"/>
       </body></worldbody></mujoco>"""
-    return vsd.build(vsd.from_str(text, "mjcf"))
+    world = vsd.from_str(text, "mjcf")
+    if solver == "newton":
+        world.simulate_option.solver_type = vsd.SolverType.Newton
+    return vsd.build(world)
 
 
 def downhill(slope_degrees):
@@ -41,15 +54,39 @@ def backend(request, monkeypatch):
     return request.param
 
 
-def test_a_sliding_box_slows_at_mu_g_and_stops(backend):
-    model = model_of(0)
+SOLVERS = ["pgs", pytest.param("newton", marks=NEWTON_LIFTS_SLIDING_CONTACTS)]
+
+
+def settled_on_the_floor(solver):
+    model = model_of(0, solver)
     data = tarvensim.SceneData(model)
     model.step_n(data, 50)  # settled on its four corners
-    v0 = 2.0
+    return model, data
+
+
+def set_sliding(data, speed):
     vel = np.asarray(data.dof_vel).copy()
     vel[:] = 0
-    vel[0] = v0
+    vel[0] = speed
     data.set_dof_vel(vel.astype(np.float32))
+
+
+@pytest.mark.parametrize("solver", SOLVERS)
+@pytest.mark.parametrize("speed", [0.5, 2.0])
+def test_one_step_of_sliding_loses_mu_g_h_and_lifts_nothing(backend, solver, speed):
+    model, data = settled_on_the_floor(solver)
+    set_sliding(data, speed)
+    model.step(data)
+    v = np.asarray(data.dof_vel)
+    assert v[0] == pytest.approx(speed - MU * GRAVITY * DT, abs=1e-4)
+    assert abs(v[2]) < 1e-3
+
+
+@pytest.mark.parametrize("solver", SOLVERS)
+def test_a_sliding_box_slows_at_mu_g_and_stops(backend, solver):
+    model, data = settled_on_the_floor(solver)
+    v0 = 2.0
+    set_sliding(data, v0)
     for t in (0.1, 0.2, 0.3):
         model.step_n(data, round(0.1 / DT))
         v = box_velocity(model, data)
@@ -60,21 +97,23 @@ def test_a_sliding_box_slows_at_mu_g_and_stops(backend):
     assert np.linalg.norm(box_velocity(model, data)) < 1e-3
 
 
+@pytest.mark.parametrize("solver", ["pgs", "newton"])
 @pytest.mark.parametrize("slope", [10, 20, 25])
-def test_a_box_rests_on_a_slope_below_its_friction_angle(backend, slope):
+def test_a_box_rests_on_a_slope_below_its_friction_angle(backend, solver, slope):
     assert math.tan(math.radians(slope)) < MU
-    model = model_of(slope)
+    model = model_of(slope, solver)
     data = tarvensim.SceneData(model)
     model.step_n(data, 100)
     model.step_n(data, 500)  # one second
     assert np.linalg.norm(box_velocity(model, data)) < 1e-3
 
 
+@pytest.mark.parametrize("solver", SOLVERS)
 @pytest.mark.parametrize("slope", [30, 40])
-def test_a_box_slides_down_a_steep_slope_at_g_sin_minus_mu_cos(backend, slope):
+def test_a_box_slides_down_a_steep_slope_at_g_sin_minus_mu_cos(backend, solver, slope):
     t = math.radians(slope)
     assert math.tan(t) > MU
-    model = model_of(slope)
+    model = model_of(slope, solver)
     data = tarvensim.SceneData(model)
     model.step_n(data, 50)
     v1 = box_velocity(model, data) @ downhill(slope)
