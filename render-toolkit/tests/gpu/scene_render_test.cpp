@@ -84,7 +84,7 @@ void FlippedNormalMap::check_planes(bool deferred) {
   app.add_plugins(asset::AssetPlugin{}).add_plugins(image::ImagePlugin{});
   add_pbr_plugins(app);
   if (deferred) app.world().insert_resource(render::DefaultOpaqueRendererMethod{render::OpaqueRendererMethod::Deferred});
-  const ecs::Entity root = app.world().spawn(transform::Transform{});
+  const ecs::Entity root = app.world().spawn(transform::Transform{}, transform::Visibility{});
   spawn_sun(app, root, render::RenderLayers());
 
   const std::vector<std::byte> normal_texel{std::byte(texel_value.x()), std::byte(texel_value.y()),
