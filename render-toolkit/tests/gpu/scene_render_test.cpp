@@ -22,10 +22,12 @@
 #include "support/normal_mapping.hpp"
 #include "support/pbr_scene.hpp"
 
-namespace render_toolkit_test {
+namespace render_toolkit_test::scene_pictures {
 namespace {
 
 using app_framework_testing::GpuTest;
+using render_toolkit_test::add_deferred_prepasses;
+using render_toolkit_test::tangent_space_normal;
 using namespace app_framework;
 using namespace app_framework_test;
 using namespace render_toolkit;
@@ -233,4 +235,4 @@ TEST_F(TwoWorlds, AMaskWithoutTheBoxesGroupHidesThem) {
 }
 
 }  // namespace
-}  // namespace render_toolkit_test
+}  // namespace render_toolkit_test::scene_pictures
