@@ -194,4 +194,11 @@ TEST(Exposure, TheMultiplierFollowsEv100) {
   EXPECT_NEAR(render::Exposure::from_multiplier(1.0f).exposure(), 1.0f, 1e-6f);
 }
 
+TEST(StandardMaterial, AFlippedNormalMapSetsItsUniformFlag) {
+  pbr::StandardMaterial m;
+  EXPECT_EQ(pbr::standard_material_uniform(m).modes[0] & pbr::StandardMaterialUniform::FLIP_NORMAL_MAP_Y, 0u);
+  m.flip_normal_map_y = true;
+  EXPECT_NE(pbr::standard_material_uniform(m).modes[0] & pbr::StandardMaterialUniform::FLIP_NORMAL_MAP_Y, 0u);
+}
+
 }  // namespace

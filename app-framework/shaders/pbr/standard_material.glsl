@@ -9,6 +9,7 @@ const uint MATERIAL_FLAG_NORMAL_MAP_TEXTURE = 8u;
 const uint MATERIAL_FLAG_DOUBLE_SIDED = 16u;
 const uint MATERIAL_FLAG_UNLIT = 32u;
 const uint MATERIAL_FLAG_FOG_ENABLED = 64u;
+const uint MATERIAL_FLAG_FLIP_NORMAL_MAP_Y = 128u;
 
 const uint ALPHA_MODE_OPAQUE = 0u;
 const uint ALPHA_MODE_MASK = 1u;
@@ -57,7 +58,8 @@ bool material_discards(float alpha) {
 }
 
 // The shading normal: the interpolated normal (flipped on back faces of double-sided
-// materials), perturbed by the normal map in the tangent frame (t, w · n × t, n).
+// materials), perturbed by the normal map (y negated when flipped) in the tangent frame
+// (t, w · n × t, n).
 vec3 material_normal(vec3 world_normal, vec4 world_tangent, vec2 uv, bool front_facing) {
   vec3 n = normalize(world_normal);
   if (material_has(MATERIAL_FLAG_DOUBLE_SIDED) && !front_facing) n = -n;
@@ -65,6 +67,7 @@ vec3 material_normal(vec3 world_normal, vec4 world_tangent, vec2 uv, bool front_
     vec3 t = normalize(world_tangent.xyz - n * dot(n, world_tangent.xyz));
     vec3 b = world_tangent.w * cross(n, t);
     vec3 m = texture(sampler2D(normal_map_texture, normal_map_sampler), uv).rgb * 2.0 - 1.0;
+    if (material_has(MATERIAL_FLAG_FLIP_NORMAL_MAP_Y)) m.y = -m.y;
     n = normalize(m.x * t + m.y * b + m.z * n);
   }
   return n;

@@ -24,6 +24,7 @@ StandardMaterialUniform standard_material_uniform(const StandardMaterial& m) {
   if (m.double_sided) flags |= StandardMaterialUniform::DOUBLE_SIDED;
   if (m.unlit) flags |= StandardMaterialUniform::UNLIT;
   if (m.fog_enabled) flags |= StandardMaterialUniform::FOG_ENABLED;
+  if (m.flip_normal_map_y) flags |= StandardMaterialUniform::FLIP_NORMAL_MAP_Y;
   const auto& t = m.uv_transform;
   return StandardMaterialUniform{
       {m.base_color.r, m.base_color.g, m.base_color.b, m.base_color.a},

@@ -32,6 +32,7 @@ vec3 material_normal(vec3 world_normal, vec4 world_tangent, vec2 uv, bool front_
     texel = blend_detail_normal(texel, detail_texel, detail.scale.z);
 #endif
     vec3 m = texel * 2.0 - 1.0;
+    if (material_has(MATERIAL_FLAG_FLIP_NORMAL_MAP_Y)) m.y = -m.y;
     n = normalize(m.x * t + m.y * b + m.z * n);
   }
   return n;

@@ -5,7 +5,7 @@
 //   emissive (linear RGB, cd/m², scaled by exposure) × emissive texture
 //   perceptual roughness × texture green, metallic × texture blue (one metallic-roughness texture)
 //   reflectance: F0 = 0.16 · reflectance² for dielectrics (0.5 gives the common 4 %)
-//   a tangent-space normal map (needs mesh tangents)
+//   a tangent-space normal map (needs mesh tangents), its green (y) channel optionally flipped
 //   specular and diffuse transmission, thickness, index of refraction, specular tint
 //     (kept and handed to shaders; transmission is drawn unshaded)
 //   alpha mode, double-sided with the cull mode, unlit, fog switch, depth bias, an
@@ -35,6 +35,8 @@ struct StandardMaterial {
   std::optional<asset::Handle<image::Image>> metallic_roughness_texture;
   float reflectance = 0.5f;
   std::optional<asset::Handle<image::Image>> normal_map_texture;
+  /// Reads the normal map's y as −y (maps authored with y pointing down).
+  bool flip_normal_map_y = false;
   float specular_transmission = 0.0f;
   float diffuse_transmission = 0.0f;
   float thickness = 0.0f;
@@ -69,6 +71,7 @@ struct StandardMaterialUniform {
   static constexpr std::uint32_t DOUBLE_SIDED = 1u << 4;
   static constexpr std::uint32_t UNLIT = 1u << 5;
   static constexpr std::uint32_t FOG_ENABLED = 1u << 6;
+  static constexpr std::uint32_t FLIP_NORMAL_MAP_Y = 1u << 7;
 
   std::array<float, 4> base_color;
   std::array<float, 4> emissive;

@@ -9,6 +9,7 @@
 // orthographic projections (so depth tests keep the greater value and clear to 0);
 // render passes flip the viewport so that UV (0, 0) is the top-left texel.
 
+#include <array>
 #include <cstdint>
 #include <numbers>
 #include <optional>
@@ -56,8 +57,18 @@ struct Viewport {
   float min_depth = 0.0f, max_depth = 1.0f;
 };
 
+/// One sRGB-encoded component c as linear light:
+///   c ≤ 0.04045: c / 12.92, else ((c + 0.055) / 1.055)^2.4.
+float srgb_to_linear(float c);
+/// The inverse: l ≤ 0.0031308: 12.92 l, else 1.055 l^(1/2.4) − 0.055.
+float linear_to_srgb(float l);
+
 struct LinearRgba {
   float r = 0, g = 0, b = 0, a = 1;
+  /// The colour of sRGB-encoded components; alpha is the same in both.
+  static LinearRgba from_srgba(const std::array<float, 4>& srgba);
+  /// The sRGB-encoded components.
+  std::array<float, 4> to_srgba() const;
   bool operator==(const LinearRgba&) const = default;
 };
 /// The colour cameras clear to by default (a main-world resource, extracted).
