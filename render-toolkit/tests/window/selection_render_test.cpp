@@ -27,7 +27,6 @@
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework/render/core_3d_plugin.hpp"
 #include "app_framework/transform/propagate.hpp"
-#include "app_framework/transform/visibility.hpp"
 #include "app_framework/window/glfw/window_shell_plugin.hpp"
 #include "app_framework/window/window_plugin.hpp"
 #include "app_framework_testing/golden.hpp"
@@ -141,8 +140,7 @@ protected:
     af::ecs::Commands commands(world, queue);
     for (std::size_t w = 0; w < 2; ++w) {
       const af::ecs::Entity root =
-          world.spawn(scene::SceneMeta{}, af::transform::Transform::from_xyz(w == 0 ? -0.6f : 0.6f, 0, 0),
-                      af::transform::Visibility{});
+          world.spawn(scene::SceneMeta{}, af::transform::Transform::from_xyz(w == 0 ? -0.6f : 0.6f, 0, 0));
       const scene::RenderMeshBundle bundle{box, binding, std::nullopt, scene::SelectionTags{{root, 0}, {w, 0, 0}, {1}}};
       spawn::mesh::VisualMeshes visual;
       visual.bundles = {bundle};
