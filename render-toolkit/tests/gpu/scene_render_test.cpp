@@ -84,14 +84,14 @@ void FlippedNormalMap::check_planes(bool deferred) {
   app.add_plugins(asset::AssetPlugin{}).add_plugins(image::ImagePlugin{});
   add_pbr_plugins(app);
   if (deferred) app.world().insert_resource(render::DefaultOpaqueRendererMethod{render::OpaqueRendererMethod::Deferred});
-  const ecs::Entity root = app.world().spawn(transform::Transform{});
+  const ecs::Entity root = app.world().spawn(transform::Transform{}, transform::Visibility{});
   spawn_sun(app, root, render::RenderLayers());
 
-  const std::vector<std::byte> texel{std::byte(texel_value.x()), std::byte(texel_value.y()),
+  const std::vector<std::byte> normal_texel{std::byte(texel_value.x()), std::byte(texel_value.y()),
                                      std::byte(texel_value.z()), std::byte{255}};
   const std::map<std::string, io::texture::TextureHandle> textures{
       {"normal", {app.world().resource<asset::Assets<image::Image>>().add(
-                      image::Image::filled(1, 1, render::TextureFormat::Rgba8Unorm, texel)),
+                      image::Image::filled(1, 1, render::TextureFormat::Rgba8Unorm, normal_texel)),
                   vsd::TextureType::D2}}};
   mesh::Mesh plane = mesh::plane({0.45f, 0.45f});
   if (plane.tangents.empty()) {

@@ -9,6 +9,7 @@
 #include "app_framework/image/image_plugin.hpp"
 #include "app_framework/pbr/standard_material.hpp"
 #include "app_framework/transform/hierarchy.hpp"
+#include "app_framework/transform/propagate.hpp"
 #include "render_toolkit/scene/despawn_all_scenes.hpp"
 #include "render_toolkit/scene/material_binding.hpp"
 #include "render_toolkit/scene/scene_meta.hpp"
@@ -137,7 +138,7 @@ TEST(VisualConfig, DefaultsShowTheFirstThreeGroupsWithoutStartView) {
 
 TEST(DespawnAllScenes, RemovesEveryScenesTreeAndTheEnvironmentAndAnnouncesTheCleanUp) {
   ecs::World world;
-  const ecs::Entity first = world.spawn(SceneMeta{.source = "", .path = "a.vsd", .name = "a"});
+  const ecs::Entity first = world.spawn(SceneMeta{.source = "", .path = "a.vsd", .name = "a", .instance = {}});
   const ecs::Entity second = world.spawn(SceneMeta{});
   const ecs::Entity nested = world.spawn(SceneMeta{}, transform::ChildOf{first});
   const ecs::Entity child = world.spawn(transform::Transform{}, transform::ChildOf{second});
@@ -161,11 +162,15 @@ TEST(DespawnAllScenes, RemovesEveryScenesTreeAndTheEnvironmentAndAnnouncesTheCle
   EXPECT_EQ(cleans, 1);
 }
 
-TEST(SceneMeta, BringsATransformAndTheInheritedVisibility) {
+TEST(SceneMeta, BringsATransformAndVisibilitySoThatItsChildrenAreShown) {
   ecs::World world;
   const ecs::Entity scene = world.spawn(SceneMeta{});
   EXPECT_NE(world.get<transform::Transform>(scene), nullptr);
   EXPECT_NE(world.get<transform::InheritedVisibility>(scene), nullptr);
+  const ecs::Entity child = world.spawn(transform::Visibility{}, transform::ChildOf{scene});
+  transform::propagate_visibility(world);
+  EXPECT_TRUE(world.get<transform::InheritedVisibility>(scene)->visible);
+  EXPECT_TRUE(world.get<transform::InheritedVisibility>(child)->visible);
 }
 
 }  // namespace

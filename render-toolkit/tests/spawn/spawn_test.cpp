@@ -12,6 +12,7 @@
 #include "render_toolkit/scene_selection/scene_pick_selection.hpp"
 #include "render_toolkit/selection_highlight/highlightable.hpp"
 #include "render_toolkit/spawn/camera/camera.hpp"
+#include "render_toolkit/spawn/camera/track.hpp"
 #include "render_toolkit/spawn/light/light.hpp"
 #include "render_toolkit/spawn/mesh/spawn_visual_mesh.hpp"
 #include "tarven_log_testing/log_capture.hpp"

@@ -26,8 +26,8 @@ struct SelectionTags {
 struct RenderMeshBundle {
   app_framework::asset::Handle<app_framework::mesh::Mesh> mesh;
   MaterialBinding material;
-  std::optional<app_framework::mesh::VisibilityRange> visibility_range;
-  std::optional<SelectionTags> selection;
+  std::optional<app_framework::mesh::VisibilityRange> visibility_range = std::nullopt;
+  std::optional<SelectionTags> selection = std::nullopt;
   bool no_frustum_culling = false;
   bool not_shadow_caster = false;
 };

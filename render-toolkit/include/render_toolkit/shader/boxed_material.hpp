@@ -86,7 +86,11 @@ public:
     return std::make_unique<BoxedMaterialHandleOf>(handle_);
   }
   std::string debug() const override {
-    return std::string("Handle<") + std::string(tarven_utils::type_name<M>()) + ">";
+    // Appended rather than concatenated: GCC 12 warns falsely about operator+ here (array-bounds).
+    std::string out = "Handle<";
+    out += tarven_utils::type_name<M>();
+    out += '>';
+    return out;
   }
   void insert_to(app_framework::ecs::EntityCommands& entity) && override {
     entity.insert(app_framework::pbr::MeshMaterial3d<M>{std::move(handle_)});
