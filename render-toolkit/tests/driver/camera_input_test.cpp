@@ -136,7 +136,7 @@ TEST(CameraInputGate, ADespawnedCameraOrOneWithoutWindowCameraGetsNothing) {
 }
 
 TEST(CameraInputGate, WithoutACursorInTheWindowThereIsNoPointerInput) {
-  for (const std::optional<Eigen::Vector2f> cursor :
+  for (const std::optional<Eigen::Vector2f>& cursor :
        {std::optional<Eigen::Vector2f>(), std::optional(Eigen::Vector2f(800, 10)), std::optional(Eigen::Vector2f(-1, 10))}) {
     GateApp app;
     app.cursor(cursor);

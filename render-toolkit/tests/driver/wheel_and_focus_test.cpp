@@ -126,9 +126,9 @@ TEST(AutoFocus, FDoesNothingWhileTheGuiWantsTheKeyboard) {
 
 TEST(AutoFocus, TheCommandAimsTheFirstControllerCamera) {
   render_toolkit_test::DriverApp app;
-  auto_focus::CameraAutoFocus{{1, 1, 1}, 9}.apply(app.app.world());  // no camera: nothing happens
+  EXPECT_TRUE((auto_focus::CameraAutoFocus{{1, 1, 1}, 9}.apply(app.app.world())));  // no camera: nothing happens
   const af::ecs::Entity camera = app.spawn_camera();
-  ASSERT_TRUE(auto_focus::CameraAutoFocus{{1, 2, 3}, 4}.apply(app.app.world()));
+  ASSERT_TRUE((auto_focus::CameraAutoFocus{{1, 2, 3}, 4}.apply(app.app.world())));
   EXPECT_EQ(app.controller(camera).target_focus, Eigen::Vector3f(1, 2, 3));
   EXPECT_EQ(app.controller(camera).target_radius, 4.0f);
 }
