@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app_framework/reflect/app_type_registry.hpp"
+#include "app_framework/reflect/enum_conversion.hpp"
 #include "app_framework/reflect/type_registry.hpp"
 
 namespace app_framework_test {
@@ -17,6 +18,8 @@ using reflect::DynamicTuple;
 using reflect::DynamicValue;
 
 enum class Tonemap { None, Aces, Agx };
+/// An enum whose values are not its indices and whose default is not the first.
+enum class Scale : std::uint8_t { One = 1, Two = 2, Four = 4 };
 
 struct Bloom {
   float intensity = 0.15f;
@@ -79,6 +82,14 @@ struct app_framework::reflect::EnumVariants<app_framework_test::Tonemap> {
   static constexpr std::array<std::pair<std::string_view, T>, 3> variants{
       {{"None", T::None}, {"Aces", T::Aces}, {"Agx", T::Agx}}};
 };
+template <>
+struct app_framework::reflect::EnumVariants<app_framework_test::Scale> {
+  using T = app_framework_test::Scale;
+  static constexpr std::array<std::pair<std::string_view, T>, 3> variants{{{"One", T::One}, {"Two", T::Two}, {"Four", T::Four}}};
+  static constexpr T default_value = T::Two;
+};
+TARVEN_TYPE_NAME(app_framework_test::Scale, "app_framework_test::post::Scale");
+TARVEN_TYPE_NAME(app_framework_test::Target, "app_framework_test::Target");
 TARVEN_TYPE_NAME(app_framework_test::Bloom, "app_framework_test::post::Bloom");
 TARVEN_TYPE_NAME(app_framework_test::Camera, "app_framework_test::Camera");
 TARVEN_TYPE_NAME(app_framework_test::Loaded, "app_framework_test::Loaded");
@@ -127,6 +138,11 @@ TEST(Reflect, ValuesRoundTripThroughDynamicValues) {
   EXPECT_EQ(back.tonemap, Tonemap::Agx);
   EXPECT_EQ(back.range, bloom.range);
   EXPECT_EQ(reflect::from_dynamic<float>({std::int64_t{2}}), 2.0f) << "an integer fills a float";
+  using Array = std::array<float, 3>;
+  const Array array{1.0f, -2.0f, 0.5f};
+  EXPECT_EQ(reflect::from_dynamic<Array>(reflect::to_dynamic(array)), array) << "an array is a tuple";
+  EXPECT_EQ(reflect::from_dynamic<Array>({DynamicTuple{{{1.0}, {2.0}}}}), Array{})
+      << "taken whole: two items do not fill three";
 }
 
 TEST(TypeRegistry, NamesAndLookups) {
@@ -238,6 +254,47 @@ TEST(ReflectVariants, AVariantIsTakenWholeOrNotAtAll) {
   }
   const DynamicValue slot{DynamicEnum{"Slot", DynamicStruct{{{"resolved", some_entity}, {"index", {std::int64_t{7}}}}}}};
   EXPECT_EQ(reflect::try_from_dynamic<Target>(slot), (Target{Target::Slot{7, kEntity}})) << "named fields in any order";
+}
+
+TEST(ReflectEnums, AnUnknownVariantKeepsTheDeclaredDefaultAndTheRegistryReportsIt) {
+  EXPECT_EQ(reflect::from_dynamic<Scale>({DynamicEnum{"Eight", {}}}), Scale::Two) << "not the zero value";
+  EXPECT_EQ(reflect::from_dynamic<Scale>({DynamicEnum{"Four", {}}}), Scale::Four);
+  EXPECT_EQ(reflect::from_dynamic<Tonemap>({DynamicEnum{"Filmic", {}}}), Tonemap::None) << "no declared default: the first";
+  reflect::TypeRegistry registry;
+  EXPECT_EQ(registry.register_type<Scale>().default_value().as<DynamicEnum>()->variant, "Two");
+}
+
+TEST(ReflectEnums, TheCheckedConversionNamesTypePathAndVariant) {
+  using Kind = reflect::EnumConversionError::Kind;
+  EXPECT_EQ(reflect::enum_from_dynamic<Scale>({DynamicEnum{"Four", {}}}), Scale::Four);
+  EXPECT_EQ(reflect::enum_from_dynamic<Target>({DynamicEnum{"Slot", DynamicStruct{{{"index", {std::int64_t{3}}},
+                                                                                    {"resolved", {DynamicEnum{"None", {}}}}}}}}),
+            (Target{Target::Slot{3, std::nullopt}}))
+      << "a variant with data from its payload";
+  struct Case {
+    const char* name;
+    std::expected<Scale, reflect::EnumConversionError> result;
+    Kind kind;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"unknown variant", reflect::enum_from_dynamic<Scale>({DynamicEnum{"Eight", {}}}), Kind::MissingVariant,
+       "variant `Eight` does not exist on enum `app_framework_test::post::Scale`"},
+      {"not an enum", reflect::enum_from_dynamic<Scale>(text("Four")), Kind::NotAnEnum,
+       "the value for enum `app_framework_test::post::Scale` is not an enum value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.result.has_value());
+    EXPECT_EQ(c.result.error().kind, c.kind);
+    EXPECT_EQ(c.result.error().message(), c.message);
+  }
+  const auto payload = reflect::enum_from_dynamic<Target>({DynamicEnum{"Entity", DynamicTuple{{text("x")}}}});
+  ASSERT_FALSE(payload.has_value());
+  EXPECT_EQ(payload.error().message(), "the payload of variant `Entity` does not fit enum `app_framework_test::Target`");
+  const auto unknown = reflect::enum_from_dynamic<Target>({DynamicEnum{"Window", {}}});
+  ASSERT_FALSE(unknown.has_value());
+  EXPECT_EQ(unknown.error().message(), "variant `Window` does not exist on enum `app_framework_test::Target`");
 }
 
 TEST(ReflectVariants, AnEntityIsAValueOfItsOwn) {

@@ -31,7 +31,8 @@ void deferred_lighting_fragment() {
     s.perceptual_roughness = g.perceptual_roughness;
     s.metallic = g.metallic;
     s.reflectance = g.reflectance;
-    s.occlusion = g.occlusion;
+    s.occlusion = vec3(g.occlusion);
+    s.specular_occlusion = g.occlusion;
     s.world_position = world_position;
     s.world_normal = g.normal;
     s.view_direction = normalize(view.world_position.xyz - world_position);

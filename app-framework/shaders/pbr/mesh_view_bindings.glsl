@@ -7,23 +7,10 @@
 #ifndef MESH_VIEW_BINDINGS_GLSL
 #define MESH_VIEW_BINDINGS_GLSL
 
-layout(std140, set = 0, binding = 0) uniform View {
-  mat4 clip_from_world;
-  mat4 unjittered_clip_from_world;
-  mat4 world_from_clip;
-  mat4 world_from_view;
-  mat4 view_from_world;
-  mat4 clip_from_view;
-  mat4 view_from_clip;
-  vec4 world_position;
-  vec4 viewport;
-  vec4 jitter_mip_bias;
-} view;
-
-layout(std140, set = 0, binding = 1) uniform PreviousView {
-  mat4 clip_from_world;
-  mat4 view_from_world;
-} previous_view;
+#define VIEW_RECORDS_SET 0
+#define VIEW_RECORDS_BINDING 0
+#define PREVIOUS_VIEW_NAME previous_view
+#include "view_records.glsl"
 
 const uint MAX_DIRECTIONAL_LIGHTS = 4u;
 const uint MAX_POINT_LIGHTS = 64u;

@@ -41,7 +41,8 @@ void pbr_fragment() {
     s.perceptual_roughness = rm.x;
     s.metallic = rm.y;
     s.reflectance = material.surface.z;
-    s.occlusion = 1.0;
+    s.occlusion = vec3(1.0);
+    s.specular_occlusion = 1.0;
     s.world_position = world_position;
     s.world_normal = material_normal(world_normal, world_tangent, muv, gl_FrontFacing);
     s.view_direction = normalize(view.world_position.xyz - world_position);

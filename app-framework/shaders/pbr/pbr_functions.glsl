@@ -59,10 +59,11 @@ void orthonormal_basis(vec3 n, out vec3 t, out vec3 b) {
   b = vec3(c, s + n.y * n.y * a, -n.y);
 }
 
+// The radical inverse of i in base 2 (van der Corput): its 32 bits reversed, times 2^−32.
+float radical_inverse_vdc(uint i) { return float(bitfieldReverse(i)) * 2.3283064365386963e-10; }
+
 // The i-th of n Hammersley points: (i/n, radical inverse of i in base 2).
-vec2 hammersley_2d(uint i, uint n) {
-  return vec2(float(i) / float(n), float(bitfieldReverse(i)) * 2.3283064365386963e-10);
-}
+vec2 hammersley_2d(uint i, uint n) { return vec2(float(i) / float(n), radical_inverse_vdc(i)); }
 
 // A half vector drawn from the GGX distribution of normals visible from v (in the
 // tangent frame, z along the normal), by Heitz 2018 "Sampling the GGX Distribution of
@@ -82,12 +83,43 @@ vec3 sample_visible_ggx(vec3 v, float roughness, vec2 u) {
   return normalize(vec3(roughness * nh.x, roughness * nh.y, max(0.0, nh.z)));
 }
 
+// Smith's masking of the view direction for GGX: G1(v) = 2 n·v / (n·v + √(α² + (1 − α²)(n·v)²)).
+float G1_GGX(float roughness, float NoV) {
+  float a2 = roughness * roughness;
+  return 2.0 * NoV / (NoV + sqrt(a2 + (1.0 - a2) * NoV * NoV));
+}
+
 // The probability density of sample_visible_ggx's half vector turned into a reflected
 // direction: D_v(h) / (4 v·h) with D_v(h) = G1(v) max(0, v·h) D(h) / (n·v).
 float visible_ggx_reflection_pdf(float roughness, float NoV, float NoH, float VoH) {
-  float a2 = roughness * roughness;
-  float g1 = 2.0 * NoV / (NoV + sqrt(a2 + (1.0 - a2) * NoV * NoV));
-  return g1 * max(VoH, 0.0) * D_GGX(roughness, NoH) / (4.0 * NoV * max(VoH, 1e-6));
+  return G1_GGX(roughness, NoV) * max(VoH, 0.0) * D_GGX(roughness, NoH) / (4.0 * NoV * max(VoH, 1e-6));
+}
+
+// The same density from the tangent-frame view direction v (z along the normal), for a
+// half vector on v's side (v·h > 0, as every sample of sample_visible_ggx is):
+// G1(v) D(h) / (4 n·v). No normal is visible from below the surface, so a view with
+// n·v ≤ 0 has density 0.
+float visible_ggx_pdf(vec3 v, float NoH, float roughness) {
+  if (v.z <= 0.0) return 0.0;
+  return G1_GGX(roughness, v.z) * D_GGX(roughness, NoH) / (4.0 * v.z);
+}
+
+// v in the frame (t, b, n) of orthonormal_basis(n).
+vec3 to_tangent_frame(vec3 v, vec3 n) {
+  vec3 t, b;
+  orthonormal_basis(n, t, b);
+  return vec3(dot(v, t), dot(v, b), dot(v, n));
+}
+
+// A direction drawn from the GGX lobe of the unit normal n seen along the unit view
+// direction v (both world space): sample_visible_ggx's half vector h in the frame of n,
+// v reflected about it, l = 2 (v·h) h − v.
+vec3 sample_visible_ggx_reflection(vec2 u, float roughness, vec3 n, vec3 v) {
+  vec3 t, b;
+  orthonormal_basis(n, t, b);
+  vec3 m = sample_visible_ggx(vec3(dot(v, t), dot(v, b), dot(v, n)), roughness, u);
+  vec3 h = m.x * t + m.y * b + m.z * n;
+  return reflect(-v, h);
 }
 
 // One light's contribution seen along v: (diffuse · Fd + specular) · n·l, without the

@@ -14,7 +14,8 @@ struct PbrInput {
   float perceptual_roughness;
   float metallic;
   float reflectance;
-  float occlusion;
+  vec3 occlusion;             // diffuse occlusion of ambient and environment light, per channel
+  float specular_occlusion;   // of their specular part
   vec3 world_position;
   vec3 world_normal;
   vec3 view_direction;  // from the point to the eye
@@ -57,7 +58,7 @@ vec3 pbr_lighting(PbrInput s) {
   vec2 brdf = env_brdf_approx(s.perceptual_roughness, NoV);
   float f90 = clamp(dot(f0, vec3(50.0 * 0.33)), 0.0, 1.0);
   vec3 specular_ambient = f0 * brdf.x + f90 * brdf.y;
-  color += (diffuse_color + specular_ambient) * lights.ambient_color.rgb * s.occlusion;
+  color += (diffuse_color * s.occlusion + specular_ambient * s.specular_occlusion) * lights.ambient_color.rgb;
   if (view_settings.environment.z > 0.0) {
     vec3 r = reflect(-v, n);
     vec3 n_env = (view_settings.environment_from_world * vec4(n, 0.0)).xyz;
@@ -65,7 +66,8 @@ vec3 pbr_lighting(PbrInput s) {
     float lod = s.perceptual_roughness * max(view_settings.environment.y - 1.0, 0.0);
     vec3 irradiance = texture(samplerCube(environment_diffuse, environment_sampler), n_env).rgb;
     vec3 radiance = textureLod(samplerCube(environment_specular, environment_sampler), r_env, lod).rgb;
-    color += (diffuse_color * irradiance * s.occlusion + specular_ambient * radiance) * view_settings.environment.x;
+    color += (diffuse_color * irradiance * s.occlusion + specular_ambient * radiance * s.specular_occlusion) *
+             view_settings.environment.x;
   }
   return color * exposure + s.emissive * exposure;
 }

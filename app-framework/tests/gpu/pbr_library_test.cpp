@@ -23,7 +23,7 @@ class PbrLibrary : public GpuTest {};
 
 TEST_F(PbrLibrary, TheGlslFunctionsMatchTheirFormulasAndTheCpuGBufferDecoding) {
   RenderDevice& gpu = device();
-  constexpr std::uint64_t bytes = 24 * 4 + 2 * 4;
+  constexpr std::uint64_t bytes = 32 * 4 + 2 * 4;
   auto results = Buffer::create(gpu, {"results", bytes, BufferUsage::Storage | BufferUsage::CopySrc});
   auto layout = BindGroupLayout::create(gpu, "pbr library", {{0, ShaderStages::Compute, StorageBufferBinding{}}});
   auto pipeline =
@@ -40,7 +40,7 @@ TEST_F(PbrLibrary, TheGlslFunctionsMatchTheirFormulasAndTheCpuGBufferDecoding) {
   commands.push_back(encoder.finish());
   gpu.submit(std::move(commands));
   const std::vector<std::byte> raw = read_buffer(gpu, results, 0, bytes);
-  float v[24];
+  float v[32];
   std::uint32_t words[2];
   std::memcpy(v, raw.data(), sizeof v);
   std::memcpy(words, raw.data() + sizeof v, sizeof words);
@@ -65,6 +65,24 @@ TEST_F(PbrLibrary, TheGlslFunctionsMatchTheirFormulasAndTheCpuGBufferDecoding) {
   // f90 = saturate(16.5 · (F0.r + F0.g + F0.b)) = saturate(1.98) = 1.
   EXPECT_NEAR(v[15], 0.04f + (1.0f - 0.04f) * std::pow(0.5f, 5.0f), 1e-5f);
   EXPECT_TRUE(std::isfinite(v[16]) && std::isfinite(v[17]) && v[16] > 0 && v[17] >= 0);
+  {
+    // G1(v) D(h) / (4 n·v) for n·v = 0.9 / |(0.3, 0.2, 0.9)|, α = 0.25, n·h = 0.95.
+    const float NoV = 0.9f / std::sqrt(0.94f), a2 = 0.0625f, NoH = 0.95f;
+    const float g1 = 2 * NoV / (NoV + std::sqrt(a2 + (1 - a2) * NoV * NoV));
+    const float f = NoH * NoH * (a2 - 1) + 1, d = a2 / (pi * f * f);
+    EXPECT_NEAR(v[18], g1 * d / (4 * NoV), 1e-4f * v[18]);
+    EXPECT_EQ(v[19], 0.0f) << "no density for a view from below the surface";
+  }
+  {
+    const Eigen::Vector3f view = Eigen::Vector3f(0.2f, 1, 1).normalized(), l(v[20], v[21], v[22]);
+    EXPECT_NEAR(l.norm(), 1.0f, 1e-5f);
+    const Eigen::Vector3f h = (l + view).normalized();
+    EXPECT_GT(h.dot(n), 0.0f) << "reflected about a half vector above the surface";
+    EXPECT_NEAR(l.dot(h), view.dot(h), 1e-5f);
+    // A lobe this narrow reflects about the normal itself: 2 (v·n) n − v.
+    const Eigen::Vector3f up = Eigen::Vector3f::UnitY(), mirror(v[23], v[24], v[25]);
+    EXPECT_LT((mirror - (2 * view.dot(up) * up - view)).norm(), 0.03f);
+  }
   const Eigen::Vector3f normal = Eigen::Vector3f(0.3f, -0.5f, -0.8f).normalized();
   EXPECT_EQ(words[0], app_framework::pbr::pack_24bit_normal(normal)) << "the CPU packs as the GPU does";
   EXPECT_LT((app_framework::pbr::unpack_24bit_normal(words[0]) - normal).norm(), 1e-3f);

@@ -9,6 +9,7 @@
 #include "app_framework/mesh/primitives.hpp"
 #include "app_framework/pbr/lights.hpp"
 #include "app_framework/pbr/shadows.hpp"
+#include "app_framework/pbr/view_meshes.hpp"
 #include "app_framework/render/core_3d.hpp"
 #include "app_framework/transform/transform.hpp"
 #include "app_framework_testing/golden.hpp"
@@ -83,6 +84,20 @@ SpotOverCube spawn_spot_over_cube(app::App& app) {
 // gets only the ambient light, the rest sun and ambient, through forward and deferred
 // lighting and each filter; a cube that casts no shadow or a plane that receives none
 // leaves the plane lit.
+TEST(ShadowFilterConstants, EachMethodSetsItsOwnConstantOfTheThree) {
+  using pbr::ShadowFilterMethodKey;
+  const ShadowFilterMethodKey methods[] = {ShadowFilterMethodKey::Hardware2x2, ShadowFilterMethodKey::Gaussian,
+                                           ShadowFilterMethodKey::Temporal};
+  for (std::uint32_t m = 0; m < 3; ++m) {
+    const auto constants = pbr::shadow_filter_constants(methods[m]);
+    ASSERT_EQ(constants.size(), 3u);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(constants[i].id, i + 1) << "the constant ids of shadows.glsl";
+      EXPECT_EQ(constants[i].value, i == m) << "method " << m << ", constant " << i + 1;
+    }
+  }
+}
+
 TEST_F(PbrShadowsTest, ACubeUnderTheSunShadowsThePlaneBelowItToTheAmbientValue) {
   const float illuminance = 2.0f, ambient = 0.2f;
   const float ambient_only = albedo * ambient;

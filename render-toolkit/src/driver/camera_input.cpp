@@ -2,6 +2,7 @@
 
 #include "app_framework/app/app.hpp"
 #include "app_framework/camera/pan_orbit_camera.hpp"
+#include "driver_params.hpp"
 
 namespace render_toolkit::driver::camera_input {
 
@@ -38,11 +39,7 @@ bool CameraInputGateParam::allows_keyboard() const {
 bool CameraInputGateParam::allows_pointer(bool hovered) const {
   const std::vector<std::tuple<const af::window::Window&>> windows = windows_.items();
   if (windows.size() != 1) return false;
-  const af::window::Window& window = std::get<0>(windows.front());
-  // The cursor is kept in logical pixels, and only while it is inside the window.
-  const std::optional<af::window::CursorPosition>& cursor = window.cursor_position;
-  if (!cursor || cursor->x < 0 || cursor->y < 0 || cursor->x >= window.width() || cursor->y >= window.height())
-    return false;
+  if (!cursor_inside(std::get<0>(windows.front()))) return false;
   if (!single_gui_context()) return !editor_;
   const af::gui::GuiWantsInput wants = gui_wants();
   if (!editor_) return hovered ? !wants.wants_pointer : !wants.pointer_over_area;

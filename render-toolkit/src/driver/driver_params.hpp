@@ -1,7 +1,8 @@
 #pragma once
 
 // What the camera drivers' systems share: the frame's gizmo buffer when the gizmo
-// plug-in runs, and a camera's viewport in logical pixels.
+// plug-in runs, a camera's viewport in logical pixels, the cursor inside its window and
+// the degree conversions of the field of view.
 
 #include <optional>
 
@@ -16,6 +17,17 @@
 #include "app_framework/window/window.hpp"
 
 namespace render_toolkit::driver {
+
+/// Degrees ↔ radians as the field-of-view controls convert them.
+inline constexpr float kDegreesPerRadian = 57.29578f;
+inline constexpr float kRadiansPerDegree = 0.017453292f;
+
+/// The window's cursor (logical pixels) while it lies inside the window.
+inline std::optional<Eigen::Vector2f> cursor_inside(const app_framework::window::Window& window) {
+  const std::optional<app_framework::window::CursorPosition>& c = window.cursor_position;
+  if (!c || c->x < 0 || c->y < 0 || c->x >= window.width() || c->y >= window.height()) return std::nullopt;
+  return Eigen::Vector2f(c->x, c->y);
+}
 
 /// The default group's gizmo buffer, or null without the gizmo plug-in (what is drawn
 /// then goes nowhere).

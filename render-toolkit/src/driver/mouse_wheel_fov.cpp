@@ -8,6 +8,7 @@
 #include "app_framework/input/button_input.hpp"
 #include "app_framework/input/mouse.hpp"
 #include "app_framework/render/camera.hpp"
+#include "driver_params.hpp"
 #include "render_toolkit/driver/camera_input.hpp"
 #include "render_toolkit/driver/pan_orbit.hpp"
 
@@ -17,9 +18,6 @@ namespace af = app_framework;
 using af::input::KeyCode;
 
 namespace {
-
-constexpr float kDegreesPerRadian = 57.29578f;
-constexpr float kRadiansPerDegree = 0.017453292f;
 
 using WheelCameras = af::ecs::Query<std::tuple<af::ecs::Entity, af::ecs::Mut<af::render::Projection>,
                                                af::ecs::Mut<af::camera::PanOrbitCamera>, af::render::Camera>>;
@@ -40,11 +38,12 @@ void mouse_wheel_fov_control(af::app::MessageReader<af::input::MouseWheel> wheel
   if (!control && allowed) return;  // the controller zooms as usual
   if (!backup.read().saved) backup->saved = std::pair(entity, controller.read().zoom_sensitivity);
   controller->zoom_sensitivity = 0.0f;
-  auto* perspective = std::get_if<af::render::PerspectiveProjection>(&projection.read().kind);
+  const auto* perspective = std::get_if<af::render::PerspectiveProjection>(&projection.read().kind);
   if (!allowed || !control || sum == 0.0f || !perspective) return;
   const float degrees =
       std::clamp(perspective->fov * kDegreesPerRadian - sum * config->fov_step, limits->min_fov, limits->max_fov);
-  std::get<af::render::PerspectiveProjection>(projection->kind).fov = degrees * kRadiansPerDegree;
+  if (const float fov = degrees * kRadiansPerDegree; fov != perspective->fov)
+    std::get<af::render::PerspectiveProjection>(projection->kind).fov = fov;
 }
 
 void restore_pan_orbit_zoom_sensitivity(af::app::ResMut<PanOrbitZoomSensitivityBackup> backup,

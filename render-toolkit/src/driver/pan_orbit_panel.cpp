@@ -10,9 +10,6 @@ namespace af = app_framework;
 
 namespace {
 
-constexpr float kDegreesPerRadian = 57.29578f;
-constexpr float kRadiansPerDegree = 0.017453292f;
-
 void label(const char* text, const char* tooltip = nullptr) {
   ImGui::TableNextRow();
   ImGui::TableNextColumn();

@@ -14,10 +14,7 @@ namespace {
 std::optional<Eigen::Vector2f> cursor_inside(const PrimaryWindows& windows) {
   const std::vector<af::ecs::Entity> found = windows.entities();
   if (found.size() != 1) return std::nullopt;
-  const af::window::Window& window = std::get<0>(*windows.get(found.front()));
-  const std::optional<af::window::CursorPosition>& c = window.cursor_position;
-  if (!c || c->x < 0 || c->y < 0 || c->x >= window.width() || c->y >= window.height()) return std::nullopt;
-  return Eigen::Vector2f(c->x, c->y);
+  return driver::cursor_inside(std::get<0>(*windows.get(found.front())));
 }
 
 bool controllable(const af::camera::PanOrbitCamera& controller, const af::render::Camera& camera) {

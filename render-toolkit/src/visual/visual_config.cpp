@@ -17,20 +17,20 @@ std::uint32_t resolution_divisor(std::uint32_t r) { return r < 2 ? 1 : r == 2 ? 
 
 }  // namespace
 
-VisualConfig& VisualConfig::set_render_effect(bool ssao_on, const velkora_scene_descriptor::visuals::SsgiSettings& ssgi,
+VisualConfig& VisualConfig::set_render_effect(bool ssao_on, const velkora_scene_descriptor::visuals::SsgiSettings& settings,
                                               bool oit_on, std::optional<std::uint32_t> resolution_override) {
   ssao = ssao_on;
   oit = oit_on;
-  ssgi_active = ssgi.active;
-  ssgi_state = {};
-  ssgi_resolution_divisor = resolution_divisor(resolution_override.value_or(ssgi.resolution_scale));
-  ray_count = count_in(ssgi.ray_count, 16);
-  step_count = count_in(ssgi.step_count, 64);
-  thickness = finite_in(ssgi.thickness, 10.0f, 0.25f);
-  intensity = finite_in(ssgi.intensity, 16.0f, 1.0f);
-  gi_denoise_offset = std::min(ssgi.gi_denoise_offset, 3u);
-  r_ray_count = count_in(ssgi.r_ray_count, 512);
-  r_denoise_offset = std::min(ssgi.r_denoise_offset, 3u);
+  ssgi_active = settings.active;
+  ssgi = ssgi::ScreenSpaceGlobalIllumination{};  // target and viewport zeroed
+  ssgi.resolution_scale = resolution_divisor(resolution_override.value_or(settings.resolution_scale));
+  ssgi.num_ray = count_in(settings.ray_count, 16);
+  ssgi.num_step = count_in(settings.step_count, 64);
+  ssgi.thickness = finite_in(settings.thickness, 10.0f, 0.25f);
+  ssgi.intensity = finite_in(settings.intensity, 16.0f, 1.0f);
+  ssgi.gi_denoise_offset = std::min(settings.gi_denoise_offset, 3u);
+  ssgi.r_num_step = count_in(settings.r_ray_count, 512);
+  ssgi.r_denoise_offset = std::min(settings.r_denoise_offset, 3u);
   return *this;
 }
 

@@ -12,6 +12,7 @@
 #include "app_framework/render/core_3d.hpp"
 #include "app_framework_testing/gpu_test.hpp"
 #include "render_toolkit/shader/pbr.hpp"
+#include "support/normal_mapping.hpp"
 #include "support/pbr_scene.hpp"
 
 namespace render_toolkit_test {
@@ -36,11 +37,7 @@ Eigen::Vector3f unpacked(const Eigen::Vector3i& t) { return t.cast<float>() / 25
 /// The Lambert value of a plane of albedo 0.8 whose tangent-space normal is `m`, under a
 /// 2-lux light: 0.8 / π · 2 · max(n · l, 0), with n in the plane's tangent frame.
 float lambert(const mesh::Mesh& plane, const Eigen::Vector3f& m) {
-  const Eigen::Vector3f n = plane.normals[0].normalized();
-  const Eigen::Vector4f tangent = plane.tangents[0];
-  const Eigen::Vector3f t = (tangent.head<3>() - n * n.dot(tangent.head<3>())).normalized();
-  const Eigen::Vector3f b = tangent.w() * n.cross(t);
-  const Eigen::Vector3f world = (m.x() * t + m.y() * b + m.z() * n).normalized();
+  const Eigen::Vector3f world = tangent_space_normal(plane, m);
   return 0.8f / std::numbers::pi_v<float> * 2.0f * std::max(world.dot(detail_to_light), 0.0f);
 }
 
@@ -105,11 +102,7 @@ void DetailMaterial::check_planes(bool deferred) {
                       transform::Transform::from_xyz(p.x, 0.0f, 0.0f));
   }
   const PbrCamera camera = spawn_camera_3d(app, {0.0f, 6.0f, 0.01f}, Eigen::Vector3f::Zero());
-  if (deferred) {
-    app.world().insert(camera.entity, render::DepthPrepass{});
-    app.world().insert(camera.entity, render::NormalPrepass{});
-    app.world().insert(camera.entity, render::DeferredPrepass{});
-  }
+  if (deferred) add_deferred_prepasses(app, camera.entity);
   const auto picture = render_scene(app, camera);
   ASSERT_TRUE(picture);
   // Texels quantised as the GPU reads them.

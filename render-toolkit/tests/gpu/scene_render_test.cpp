@@ -19,12 +19,15 @@
 #include "render_toolkit/spawn/camera/camera.hpp"
 #include "render_toolkit/spawn/light/light.hpp"
 #include "render_toolkit/spawn/mesh/spawn_visual_mesh.hpp"
+#include "support/normal_mapping.hpp"
 #include "support/pbr_scene.hpp"
 
-namespace render_toolkit_test {
+namespace render_toolkit_test::scene_pictures {
 namespace {
 
 using app_framework_testing::GpuTest;
+using render_toolkit_test::add_deferred_prepasses;
+using render_toolkit_test::tangent_space_normal;
 using namespace app_framework;
 using namespace app_framework_test;
 using namespace render_toolkit;
@@ -84,7 +87,7 @@ void FlippedNormalMap::check_planes(bool deferred) {
   app.add_plugins(asset::AssetPlugin{}).add_plugins(image::ImagePlugin{});
   add_pbr_plugins(app);
   if (deferred) app.world().insert_resource(render::DefaultOpaqueRendererMethod{render::OpaqueRendererMethod::Deferred});
-  const ecs::Entity root = app.world().spawn(transform::Transform{});
+  const ecs::Entity root = app.world().spawn(transform::Transform{}, transform::Visibility{});
   spawn_sun(app, root, render::RenderLayers());
 
   const std::vector<std::byte> normal_texel{std::byte(texel_value.x()), std::byte(texel_value.y()),
@@ -110,23 +113,15 @@ void FlippedNormalMap::check_planes(bool deferred) {
     queue.apply(app.world());
   }
   const PbrCamera camera = spawn_camera_3d(app, {0.0f, 3.0f, 0.01f}, Eigen::Vector3f::Zero());
-  if (deferred) {
-    app.world().insert(camera.entity, render::DepthPrepass{});
-    app.world().insert(camera.entity, render::NormalPrepass{});
-    app.world().insert(camera.entity, render::DeferredPrepass{});
-  }
+  if (deferred) add_deferred_prepasses(app, camera.entity);
   const auto picture = render_scene(app, camera);
   ASSERT_TRUE(picture);
 
-  // The tangent frame (t, w · n × t, n) of the plane and the texel as the GPU reads it.
-  const Eigen::Vector3f n = plane.normals[0].normalized();
-  const Eigen::Vector4f tangent = plane.tangents[0];
-  const Eigen::Vector3f t = (tangent.head<3>() - n * n.dot(tangent.head<3>())).normalized();
-  const Eigen::Vector3f b = tangent.w() * n.cross(t);
+  // The texel as the GPU reads it.
   const Eigen::Vector3f m = texel_value.cast<float>() / 255.0f * 2.0f - Eigen::Vector3f::Ones();
   for (const bool flip : {false, true}) {
-    const float my = flip ? -m.y() : m.y();
-    const Eigen::Vector3f lit = lambert(Eigen::Vector3f::Ones(), m.x() * t + my * b + m.z() * n);
+    const Eigen::Vector3f mirrored(m.x(), flip ? -m.y() : m.y(), m.z());
+    const Eigen::Vector3f lit = lambert(Eigen::Vector3f::Ones(), tangent_space_normal(plane, mirrored));
     const Eigen::Vector2i at = pixel_of(app, camera, {flip ? 0.5f : -0.5f, 0.0f, 0.0f});
     EXPECT_TRUE(near_color(texel(*picture, at.x(), at.y()), lit, 1)) << (flip ? "flipped" : "as read");
   }
@@ -240,4 +235,4 @@ TEST_F(TwoWorlds, AMaskWithoutTheBoxesGroupHidesThem) {
 }
 
 }  // namespace
-}  // namespace render_toolkit_test
+}  // namespace render_toolkit_test::scene_pictures

@@ -9,6 +9,7 @@
 #include "app_framework/image/image_plugin.hpp"
 #include "app_framework/pbr/standard_material.hpp"
 #include "app_framework/transform/hierarchy.hpp"
+#include "app_framework/transform/propagate.hpp"
 #include "render_toolkit/scene/despawn_all_scenes.hpp"
 #include "render_toolkit/scene/material_binding.hpp"
 #include "render_toolkit/scene/scene_meta.hpp"
@@ -77,48 +78,50 @@ TEST(VisualConfig, SetRenderEffectClampsTheSsgiSettings) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   const std::vector<Case> cases{
-      {"NaN thickness", {.thickness = nan}, std::nullopt, [](const auto& c) { EXPECT_EQ(c.thickness, 0.25f); }},
-      {"infinite intensity", {.intensity = inf}, std::nullopt, [](const auto& c) { EXPECT_EQ(c.intensity, 1.0f); }},
+      {"NaN thickness", {.thickness = nan}, std::nullopt, [](const auto& c) { EXPECT_EQ(c.ssgi.thickness, 0.25f); }},
+      {"infinite intensity", {.intensity = inf}, std::nullopt, [](const auto& c) { EXPECT_EQ(c.ssgi.intensity, 1.0f); }},
       {"large values", {.thickness = 20.0f, .intensity = 30.0f}, std::nullopt,
        [](const auto& c) {
-         EXPECT_EQ(c.thickness, 10.0f);
-         EXPECT_EQ(c.intensity, 16.0f);
+         EXPECT_EQ(c.ssgi.thickness, 10.0f);
+         EXPECT_EQ(c.ssgi.intensity, 16.0f);
        }},
       {"negative values", {.thickness = -1.0f, .intensity = -2.0f}, std::nullopt,
        [](const auto& c) {
-         EXPECT_EQ(c.thickness, 0.0f);
-         EXPECT_EQ(c.intensity, 0.0f);
+         EXPECT_EQ(c.ssgi.thickness, 0.0f);
+         EXPECT_EQ(c.ssgi.intensity, 0.0f);
        }},
       {"zero counts", {.ray_count = 0, .step_count = 0, .r_ray_count = 0}, std::nullopt,
        [](const auto& c) {
-         EXPECT_EQ(c.ray_count, 1u);
-         EXPECT_EQ(c.step_count, 1u);
-         EXPECT_EQ(c.r_ray_count, 1u);
+         EXPECT_EQ(c.ssgi.num_ray, 1u);
+         EXPECT_EQ(c.ssgi.num_step, 1u);
+         EXPECT_EQ(c.ssgi.r_num_step, 1u);
        }},
       {"large counts", {.ray_count = 99, .step_count = 99, .gi_denoise_offset = 9, .r_ray_count = 999, .r_denoise_offset = 7},
        std::nullopt,
        [](const auto& c) {
-         EXPECT_EQ(c.ray_count, 16u);
-         EXPECT_EQ(c.step_count, 64u);
-         EXPECT_EQ(c.gi_denoise_offset, 3u);
-         EXPECT_EQ(c.r_ray_count, 512u);
-         EXPECT_EQ(c.r_denoise_offset, 3u);
+         EXPECT_EQ(c.ssgi.num_ray, 16u);
+         EXPECT_EQ(c.ssgi.num_step, 64u);
+         EXPECT_EQ(c.ssgi.gi_denoise_offset, 3u);
+         EXPECT_EQ(c.ssgi.r_num_step, 512u);
+         EXPECT_EQ(c.ssgi.r_denoise_offset, 3u);
        }},
-      {"scale 0", {.resolution_scale = 0}, std::nullopt, [](const auto& c) { EXPECT_EQ(c.ssgi_resolution_divisor, 1u); }},
-      {"scale 2", {.resolution_scale = 2}, std::nullopt, [](const auto& c) { EXPECT_EQ(c.ssgi_resolution_divisor, 2u); }},
-      {"scale 3", {.resolution_scale = 3}, std::nullopt, [](const auto& c) { EXPECT_EQ(c.ssgi_resolution_divisor, 4u); }},
-      {"scale 5", {.resolution_scale = 5}, std::nullopt, [](const auto& c) { EXPECT_EQ(c.ssgi_resolution_divisor, 8u); }},
-      {"override", {.resolution_scale = 1}, 4u, [](const auto& c) { EXPECT_EQ(c.ssgi_resolution_divisor, 4u); }},
+      {"scale 0", {.resolution_scale = 0}, std::nullopt, [](const auto& c) { EXPECT_EQ(c.ssgi.resolution_scale, 1u); }},
+      {"scale 2", {.resolution_scale = 2}, std::nullopt, [](const auto& c) { EXPECT_EQ(c.ssgi.resolution_scale, 2u); }},
+      {"scale 3", {.resolution_scale = 3}, std::nullopt, [](const auto& c) { EXPECT_EQ(c.ssgi.resolution_scale, 4u); }},
+      {"scale 5", {.resolution_scale = 5}, std::nullopt, [](const auto& c) { EXPECT_EQ(c.ssgi.resolution_scale, 8u); }},
+      {"override", {.resolution_scale = 1}, 4u, [](const auto& c) { EXPECT_EQ(c.ssgi.resolution_scale, 4u); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     visual::VisualConfig config;
-    config.ssgi_state = {1, 2, 3, 4};
+    config.ssgi.target = {1, 2, 3, 4};
+    config.ssgi.viewport = {5, 6, 7, 8};
     visual::VisualConfig& same = config.set_render_effect(true, c.ssgi, false, c.resolution);
     EXPECT_EQ(&same, &config);
     EXPECT_TRUE(config.ssao);
     EXPECT_FALSE(config.oit);
-    EXPECT_EQ(config.ssgi_state, (std::array<std::uint32_t, 4>{}));
+    EXPECT_EQ(config.ssgi.target, (std::array<float, 4>{}));
+    EXPECT_EQ(config.ssgi.viewport, (std::array<float, 4>{}));
     c.check(config);
   }
   visual::VisualConfig config;
@@ -161,11 +164,15 @@ TEST(DespawnAllScenes, RemovesEveryScenesTreeAndTheEnvironmentAndAnnouncesTheCle
   EXPECT_EQ(cleans, 1);
 }
 
-TEST(SceneMeta, BringsATransformAndTheInheritedVisibility) {
+TEST(SceneMeta, BringsATransformAndVisibilitySoThatItsChildrenAreShown) {
   ecs::World world;
   const ecs::Entity scene = world.spawn(SceneMeta{});
   EXPECT_NE(world.get<transform::Transform>(scene), nullptr);
   EXPECT_NE(world.get<transform::InheritedVisibility>(scene), nullptr);
+  const ecs::Entity child = world.spawn(transform::Visibility{}, transform::ChildOf{scene});
+  transform::propagate_visibility(world);
+  EXPECT_TRUE(world.get<transform::InheritedVisibility>(scene)->visible);
+  EXPECT_TRUE(world.get<transform::InheritedVisibility>(child)->visible);
 }
 
 }  // namespace

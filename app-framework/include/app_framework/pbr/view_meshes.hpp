@@ -6,15 +6,22 @@
 //                          after prepare_view_targets): the view's part of every mesh
 //                          pipeline key and the mesh entities it sees this frame; the
 //                          PBR queue works from it
+//   mesh_view_groups       groups 0 and 1 of a view, for full-screen passes that light
+//                          with the framework's library
 //   bind_mesh_view_groups  groups 0–2 and the zero vertex buffer of a mesh pipeline's
 //                          draw of one mesh entity in one view
+//   shadow_filter_constants  the fragment constants that pick the key's shadow filter in
+//                          a shader lighting with the framework's library (shadows.glsl)
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "app_framework/ecs/entity.hpp"
 #include "app_framework/ecs/world.hpp"
 #include "app_framework/pbr/mesh_pipeline_key.hpp"
 #include "app_framework/render/command_encoder.hpp"
+#include "app_framework/render/shader_registry.hpp"
 
 namespace app_framework::pbr {
 
@@ -27,9 +34,21 @@ struct ViewMeshes {
   std::vector<ecs::Entity> visible;
 };
 
+/// Group 0 (mesh view) with the view's dynamic offsets and group 1 (view binding array).
+struct MeshViewGroups {
+  std::shared_ptr<render::BindGroup> view;
+  std::vector<std::uint32_t> offsets;
+  std::shared_ptr<render::BindGroup> binding_array;
+};
+/// The view's groups 0 and 1 this frame; none when either is not made yet.
+std::optional<MeshViewGroups> mesh_view_groups(ecs::World& render, ecs::Entity view);
+
 /// Sets, for `entity` drawn in `view`: group 0 (mesh view) with the view's offsets,
 /// group 1 (view binding array), group 2 (mesh) at the entity's offset, and the zero
 /// vertex buffer at slot 1. False, setting nothing, when any is missing this frame.
 bool bind_mesh_view_groups(ecs::World& render, render::RenderPass& pass, ecs::Entity view, ecs::Entity entity);
+
+/// The fragment constants that pick `method`'s filter (ids 1–3).
+std::vector<render::BoolConstant> shadow_filter_constants(ShadowFilterMethodKey method);
 
 }  // namespace app_framework::pbr

@@ -13,7 +13,8 @@
 //     }
 //   };
 //
-// an enum declares its variants by specialising EnumVariants. An enum whose variants
+// an enum declares its variants (and, when it is not the first enumerator, its default)
+// by specialising EnumVariants. An enum whose variants
 // carry data is a struct holding a std::variant `value` that declares, alternative by
 // alternative, each variant's name and shape:
 //
@@ -27,10 +28,11 @@
 //     }
 //   };
 //
-// A tuple variant's fields are taken by position, a struct variant's by name; a
-// std::optional is the enum None / Some(value). `from_dynamic<T>` starts from T{} and
-// takes each field the value carries with the right kind; a missing or mistyped field,
-// an unknown variant or an out-of-range integer keeps its default. A variant is taken
+// Tuples and std::arrays are DynamicTuples, taken whole. A tuple variant's fields are
+// taken by position, a struct variant's by name; a std::optional is the enum None /
+// Some(value). `from_dynamic<T>` starts from T's default (`default_of<T>()`) and takes
+// each field the value carries with the right kind; a missing or mistyped field, an
+// unknown variant or an out-of-range integer keeps its default. A variant is taken
 // whole: its name must be known and every field of its payload must convert.
 
 #include <array>
@@ -61,7 +63,8 @@ constexpr Field<Owner, Member> field(std::string_view name, Member Owner::*membe
   return {name, member};
 }
 
-/// Specialise with `static constexpr std::array<std::pair<std::string_view, E>, N> variants`.
+/// Specialise with `static constexpr std::array<std::pair<std::string_view, E>, N> variants`
+/// and, for an enum whose default is not its zero value, `static constexpr E default_value`.
 template <class E>
 struct EnumVariants;
 
@@ -104,9 +107,22 @@ struct IsTuple : std::false_type {};
 template <class... A>
 struct IsTuple<std::tuple<A...>> : std::true_type {};
 template <class T>
+struct IsArray : std::false_type {};
+template <class A, std::size_t N>
+struct IsArray<std::array<A, N>> : std::true_type {};
+template <class T>
 struct IsOptional : std::false_type {};
 template <class A>
 struct IsOptional<std::optional<A>> : std::true_type {};
+
+/// T's default: the declared default_value of a reflected enum that has one, else T{}.
+template <class T>
+constexpr T default_of() {
+  if constexpr (ReflectedEnum<T> && requires { EnumVariants<T>::default_value; })
+    return EnumVariants<T>::default_value;
+  else
+    return T{};
+}
 
 /// Writes `value` into `out` when it has the kind T needs; returns whether it did.
 template <class T>
@@ -117,7 +133,7 @@ DynamicValue to_dynamic(const T& in);
 
 template <class T>
 T from_dynamic(const DynamicValue& value) {
-  T out{};
+  T out = default_of<T>();
   assign_from(out, value);
   return out;
 }
@@ -126,7 +142,7 @@ T from_dynamic(const DynamicValue& value) {
 /// variant, or a payload that does not convert).
 template <class T>
 std::optional<T> try_from_dynamic(const DynamicValue& value) {
-  T out{};
+  T out = default_of<T>();
   if (!assign_from(out, value)) return std::nullopt;
   return out;
 }
@@ -171,7 +187,7 @@ DynamicEnum variant_to_dynamic(const Variant<Alt>& variant, const Alt& in) {
       DynamicStruct named;
       std::apply(
           [&](const auto&... fields) {
-            (named.fields.emplace_back(std::string(fields.name), to_dynamic(in.*(fields.member))), ...);
+            (named.fields.emplace_back(fields.name, to_dynamic(in.*(fields.member))), ...);
           },
           Alt::fields());
       out.payload = std::move(named);
@@ -237,7 +253,7 @@ bool assign_from(T& out, const DynamicValue& value) {
           ...);
     }(std::make_index_sequence<std::variant_size_v<decltype(out.value)>>());
     return found;
-  } else if constexpr (IsTuple<T>::value) {
+  } else if constexpr (IsTuple<T>::value || IsArray<T>::value) {
     const DynamicTuple* t = value.as<DynamicTuple>();
     if (!t || t->items.size() != std::tuple_size_v<T>) return false;
     T staged = out;  // all items or none
@@ -287,7 +303,7 @@ DynamicValue to_dynamic(const T& in) {
        ...);
     }(std::make_index_sequence<std::variant_size_v<decltype(in.value)>>());
     return {std::move(out)};
-  } else if constexpr (IsTuple<T>::value) {
+  } else if constexpr (IsTuple<T>::value || IsArray<T>::value) {
     DynamicTuple out;
     std::apply([&](const auto&... items) { (out.items.push_back(to_dynamic(items)), ...); }, in);
     return {std::move(out)};

@@ -45,7 +45,7 @@ public:
     auto found = by_path_.find(path);
     if (found != by_path_.end()) return found->second;
     TypeRegistration registration{std::string(path), short_type_name(path), module_path_of(path), typeid(T),
-                                  [] { return to_dynamic(T{}); }, {}};
+                                  [] { return to_dynamic(default_of<T>()); }, {}};
     by_type_.emplace(typeid(T), std::string(path));
     return by_path_.emplace(std::string(path), std::move(registration)).first->second;
   }

@@ -1,4 +1,5 @@
 #include "app_framework/pbr/mesh_pipeline.hpp"
+#include "app_framework/pbr/view_meshes.hpp"
 
 #include <algorithm>
 #include <iterator>

@@ -18,16 +18,21 @@ namespace app_framework::pbr {
 
 using namespace render;
 
-bool bind_mesh_view_groups(ecs::World& render, RenderPass& pass, ecs::Entity view, ecs::Entity entity) {
+std::optional<MeshViewGroups> mesh_view_groups(ecs::World& render, ecs::Entity view) {
   const MeshViewUniforms& view_uniforms = render.resource<MeshViewUniforms>();
-  const MeshUniforms& mesh_uniforms = render.resource<MeshUniforms>();
   const auto* offsets = render.get<ViewMeshOffsets>(view);
   const auto* array = render.get<ViewBindingArray>(view);
+  if (!view_uniforms.group || !offsets || !array) return std::nullopt;
+  return MeshViewGroups{view_uniforms.group, offsets->offsets, array->group};
+}
+
+bool bind_mesh_view_groups(ecs::World& render, RenderPass& pass, ecs::Entity view, ecs::Entity entity) {
+  const MeshUniforms& mesh_uniforms = render.resource<MeshUniforms>();
+  const std::optional<MeshViewGroups> groups = mesh_view_groups(render, view);
   const auto offset = mesh_uniforms.offsets.find(entity);
-  if (!view_uniforms.group || !mesh_uniforms.group || !offsets || !array || offset == mesh_uniforms.offsets.end())
-    return false;
-  pass.set_bind_group(0, view_uniforms.group, offsets->offsets);
-  pass.set_bind_group(1, array->group);
+  if (!groups || !mesh_uniforms.group || offset == mesh_uniforms.offsets.end()) return false;
+  pass.set_bind_group(0, groups->view, groups->offsets);
+  pass.set_bind_group(1, groups->binding_array);
   pass.set_bind_group(2, mesh_uniforms.group, {offset->second});
   pass.set_vertex_buffer(1, render.resource<MeshPipeline>().zero_vertex_buffer);
   return true;

@@ -6,6 +6,7 @@
 #include "app_framework/ecs/query.hpp"
 #include "app_framework/mesh/mesh_instance.hpp"
 #include "app_framework/mesh/render_mesh.hpp"
+#include "app_framework/pbr/view_meshes.hpp"
 #include "app_framework/render/core_3d.hpp"
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/render_asset.hpp"

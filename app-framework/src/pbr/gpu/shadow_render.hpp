@@ -21,7 +21,6 @@
 #include "app_framework/render/buffer.hpp"
 #include "app_framework/render/render_layers.hpp"
 #include "app_framework/render/sampler.hpp"
-#include "app_framework/render/shader_registry.hpp"
 #include "app_framework/render/texture.hpp"
 
 namespace app_framework::pbr {
@@ -94,8 +93,6 @@ void render_shadow_maps(ecs::World& render);
 std::vector<render::BindGroupEntry> shadow_view_binding_entries(ecs::World& render, ecs::Entity view);
 /// Group 1's shadow layout entries (bindings 3–7).
 std::vector<render::BindGroupLayoutEntry> shadow_view_layout_entries();
-/// The fragment constants that pick `method`'s filter (ids 1–3).
-std::vector<render::BoolConstant> shadow_filter_constants(ShadowFilterMethodKey method);
 /// The view's filtering method as a key (Gaussian without one).
 ShadowFilterMethodKey shadow_filter_key(ecs::World& render, ecs::Entity view);
 

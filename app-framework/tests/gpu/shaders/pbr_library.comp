@@ -6,7 +6,7 @@
 
 layout(local_size_x = 1) in;
 layout(std430, set = 0, binding = 0) buffer Results {
-  float values[24];
+  float values[32];
   uint words[2];
 } results;
 
@@ -29,6 +29,12 @@ void pbr_library() {
   vec2 e = env_brdf_approx(0.5, 0.5);
   results.values[16] = e.x;
   results.values[17] = e.y;
+  results.values[18] = visible_ggx_pdf(normalize(vec3(0.3, 0.2, 0.9)), 0.95, 0.25);
+  results.values[19] = visible_ggx_pdf(vec3(0.6, 0.0, -0.8), 0.95, 0.25);
+  vec3 l = sample_visible_ggx_reflection(vec2(0.3, 0.7), 0.25, normalize(vec3(1.0, 2.0, 3.0)), normalize(vec3(0.2, 1.0, 1.0)));
+  results.values[20] = l.x; results.values[21] = l.y; results.values[22] = l.z;
+  vec3 mirror = sample_visible_ggx_reflection(vec2(0.3, 0.7), 0.0079, vec3(0.0, 1.0, 0.0), normalize(vec3(0.2, 1.0, 1.0)));
+  results.values[23] = mirror.x; results.values[24] = mirror.y; results.values[25] = mirror.z;
   results.words[0] = pack_24bit_normal(normalize(vec3(0.3, -0.5, -0.8)));
   results.words[1] = pack_rgb9e5(vec3(0.25, 0.5, 3.0));
 }

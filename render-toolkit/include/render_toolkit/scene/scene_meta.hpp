@@ -2,6 +2,9 @@
 
 // The root of one spawned scene (one world of a batch). `DespawnAllScenes` finds scenes
 // by it and the number of them is the number of worlds the render layers are laid out for.
+// It brings a transform and the visibility with its inherited flag: visibility is worked
+// out down from entities that have a `Visibility`, so without one the scene's meshes and
+// lights would never be shown.
 
 #include <filesystem>
 #include <optional>
@@ -28,7 +31,7 @@ struct SceneInstanceSpec {
 };
 
 struct SceneMeta {
-  using Required = std::tuple<app_framework::transform::Transform, app_framework::transform::InheritedVisibility>;
+  using Required = std::tuple<app_framework::transform::Transform, app_framework::transform::Visibility>;
 
   /// The asset source the scene file was read from; empty for the default source.
   std::string source;

@@ -2,19 +2,19 @@
 
 // The per-app visual settings that cameras and visuals are made with and the viewer's
 // scenes panel edits: view distances, visible geometry groups and the screen-space
-// effects (SSAO, order-independent transparency and SSGI with its parameters).
+// effects (SSAO with its quality and thickness, order-independent transparency, and the
+// SSGI value every camera's ScreenSpaceGlobalIllumination takes).
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
 
+#include "render_toolkit/ssao/settings.hpp"
+#include "render_toolkit/ssgi/settings.hpp"
 #include "tarven_utils/type_name.hpp"
 #include "velkora_scene_descriptor/visuals/visual_settings.hpp"
 
 namespace render_toolkit::visual {
-
-enum class SsaoQuality : std::uint8_t { Low, Medium, High, Ultra };
 
 struct VisualConfig {
   /// The distances (from, to) over which meshes fade in near the camera; none: near
@@ -26,27 +26,21 @@ struct VisualConfig {
   std::uint32_t group_mask = 7;
 
   bool ssao = false;
-  SsaoQuality ssao_quality = SsaoQuality::High;
+  ssao::ScreenSpaceAmbientOcclusionQualityLevel ssao_quality;
   float ssao_thickness = 0.25f;
   bool oit = false;
-
   bool ssgi_active = false;
-  /// The SSGI value's view-target and viewport words; the lighting passes fill them per view.
-  std::array<std::uint32_t, 4> ssgi_state{};
-  std::uint32_t ssgi_resolution_divisor = 2;  ///< 1, 2, 4 or 8
-  std::uint32_t ray_count = 2;                ///< 1 … 16
-  std::uint32_t step_count = 8;               ///< 1 … 64
-  float thickness = 0.25f;                    ///< 0 … 10
-  float intensity = 1.0f;                     ///< 0 … 16
-  std::uint32_t gi_denoise_offset = 3;        ///< 0 … 3
-  std::uint32_t r_ray_count = 64;             ///< 1 … 512
-  std::uint32_t r_denoise_offset = 3;         ///< 0 … 3
+  /// resolution_scale is the divisor (1, 2, 4 or 8); num_ray 1 … 16, num_step 1 … 64,
+  /// thickness 0 … 10, intensity 0 … 16, gi_denoise_offset 0 … 3, r_num_step (the
+  /// reflection ray count) 1 … 512, r_denoise_offset 0 … 3; target and viewport are the
+  /// render world's per view.
+  ssgi::ScreenSpaceGlobalIllumination ssgi;
 
   /// Takes the scene's switches and SSGI settings, clamped to the ranges above (0 counts
-  /// become 1, a non-finite thickness 0.25 and intensity 1), and zeroes the state words.
-  /// The resolution r (`resolution_override` when given) becomes the divisor 1 (r < 2),
-  /// 2 (r = 2), 4 (r < 5) or 8.
-  VisualConfig& set_render_effect(bool ssao_on, const velkora_scene_descriptor::visuals::SsgiSettings& ssgi,
+  /// become 1, a non-finite thickness 0.25 and intensity 1), with target and viewport
+  /// zeroed. The resolution r (`resolution_override` when given) becomes the divisor
+  /// 1 (r < 2), 2 (r = 2), 4 (r < 5) or 8.
+  VisualConfig& set_render_effect(bool ssao_on, const velkora_scene_descriptor::visuals::SsgiSettings& settings,
                                   bool oit_on, std::optional<std::uint32_t> resolution_override);
 };
 
