@@ -255,7 +255,11 @@ void build_batch_world(ecs::World& main) {
     settings.clear_color = render::LinearRgba{0, 0, 0, 0};
     // No deband dither: its noise follows the pixel position, so a world would look
     // different in another tile.
-    const ecs::Entity spawned = main.spawn(settings, render::Camera3d{}, plan.projection, batched_camera_pose(),
+    // The depth conversion samples the override depth.
+    render::Camera3d camera_3d;
+    if (basic_render::converts_depth(render_mode(plan.product)))
+      camera_3d.depth_texture_usages |= render::TextureUsage::TextureBinding;
+    const ecs::Entity spawned = main.spawn(settings, camera_3d, plan.projection, batched_camera_pose(),
                                            render::Msaa::Off, render::DebandDither::Disabled, std::move(camera),
                                            basic_render::OverridePass{output.color, output.depth, output.width, output.height},
                                            render_mode(plan.product));

@@ -161,4 +161,23 @@ TEST_F(PbrPrepassTest, TheDoubleBufferedDepthKeepsLastFramesDepth) {
   EXPECT_NEAR(depth_at_centre(textures.previous_depth), 0.1f / 4.5f, 1e-6f) << "the cube, last frame";
 }
 
+TEST_F(PbrPrepassTest, ACamerasDepthUsagesAreAddedToWhatTheViewsPassesNeed) {
+  auto& app = make_app();
+  add_pbr_plugins(app);
+  spawn_mesh(app, mesh::cuboid({0.5f, 0.5f, 0.5f}), StandardMaterial::from_color({0.8f, 0.8f, 0.8f, 1.0f}));
+  const PbrCamera plain = spawn_camera_3d(app, {0.0f, 0.0f, 5.0f}, Eigen::Vector3f::Zero());
+  const PbrCamera copied = spawn_camera_3d(app, {0.0f, 1.0f, 5.0f}, Eigen::Vector3f::Zero());
+  app.world().get_mut<render::Camera3d>(copied.entity)->get_mut().depth_texture_usages |= render::TextureUsage::CopyDst;
+  ASSERT_TRUE(render_scene(app, plain));
+  const auto usage = [&](const PbrCamera& camera) {
+    return prepass_textures(app, camera).depth->texture_ptr()->descriptor().usage;
+  };
+  // Passes of the view sample its depth: it stays bindable whatever the camera asks.
+  EXPECT_EQ(render::Camera3d{}.depth_texture_usages, render::TextureUsage::RenderAttachment);
+  EXPECT_TRUE(usage(plain) & render::TextureUsage::TextureBinding);
+  EXPECT_FALSE(usage(plain) & render::TextureUsage::CopyDst);
+  EXPECT_TRUE(usage(copied) & render::TextureUsage::TextureBinding);
+  EXPECT_TRUE(usage(copied) & render::TextureUsage::CopyDst);
+}
+
 }  // namespace app_framework_test

@@ -42,13 +42,14 @@ void queue_phase(ecs::World& render) {
 void prepare_override_3d_depth_textures(ecs::World& render) {
   render::RenderDevice& device = render::render_device(render);
   auto& textures = render.resource<render::TextureCache>();
-  for (auto [view, pass] :
-       ecs::query<std::tuple<ecs::Entity, OverridePass>, ecs::With<render::ExtractedCamera3d>>(render).items()) {
-    const render::TextureDescriptor descriptor{"override_view_depth_texture",
-                                               {pass.width, pass.height, 1},
-                                               1,
-                                               render::TextureFormat::Depth32Float,
-                                               render::TextureUsage::RenderAttachment | render::TextureUsage::TextureBinding};
+  for (auto [view, pass, camera] :
+       ecs::query<std::tuple<ecs::Entity, OverridePass, render::ExtractedCamera3d>>(render).items()) {
+    // The camera's usages, and binding where the depth conversion and its resolve sample it.
+    const CameraRenderMode* mode = render.get<CameraRenderMode>(view);
+    const std::uint32_t usage = camera.depth_texture_usages | render::TextureUsage::RenderAttachment |
+                                (mode && converts_depth(*mode) ? render::TextureUsage::TextureBinding : 0u);
+    const render::TextureDescriptor descriptor{"override_view_depth_texture", {pass.width, pass.height, 1}, 1,
+                                               render::TextureFormat::Depth32Float, usage};
     render.insert(view, OverrideDepthTexture{textures.get(device, descriptor), 0.0f});
   }
   for (ecs::Entity view : ecs::query<ecs::Entity, ecs::With<OverrideDepthTexture>, ecs::Without<OverridePass>>(render).entities())

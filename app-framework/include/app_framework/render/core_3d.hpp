@@ -21,6 +21,7 @@
 #include "app_framework/render/camera.hpp"
 #include "app_framework/render/phase.hpp"
 #include "app_framework/render/render_layers.hpp"
+#include "app_framework/render/texture_descriptor.hpp"
 #include "tarven_utils/type_name.hpp"
 
 namespace app_framework::render {
@@ -42,6 +43,10 @@ inline constexpr std::string_view Upscale = "Core3d::Upscale";
 /// A 3-D camera: its views run Core3d when Camera::schedule is the default one.
 struct Camera3d {
   using Required = std::tuple<Camera>;
+  /// TextureUsage bits the view's depth textures get besides those its own passes need
+  /// (TextureBinding, say, for a pass of another plug-in that samples the depth).
+  std::uint32_t depth_texture_usages = TextureUsage::RenderAttachment;
+  bool operator==(const Camera3d&) const = default;
 };
 
 struct DepthPrepass {};
@@ -118,6 +123,8 @@ struct ExtractedCamera3d {
   bool depth_prepass = false, normal_prepass = false, motion_vector_prepass = false, deferred_prepass = false;
   bool double_buffered_depth = false;
   RenderLayers layers;
+  /// Camera3d::depth_texture_usages.
+  std::uint32_t depth_texture_usages = TextureUsage::RenderAttachment;
 };
 
 }  // namespace app_framework::render

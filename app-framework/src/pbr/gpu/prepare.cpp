@@ -80,8 +80,8 @@ constexpr std::uint32_t prepass_usage =
     TextureUsage::RenderAttachment | TextureUsage::TextureBinding | TextureUsage::CopySrc;
 
 std::shared_ptr<TextureView> view_texture(ecs::World& render, const char* label, const Extent3d& size,
-                                          TextureFormat format) {
-  return render.resource<TextureCache>().get(render_device(render), {label, size, 1, format, prepass_usage}).default_view;
+                                          TextureFormat format, std::uint32_t usage = prepass_usage) {
+  return render.resource<TextureCache>().get(render_device(render), {label, size, 1, format, usage}).default_view;
 }
 
 }  // namespace
@@ -91,12 +91,14 @@ void prepare_view_textures(ecs::World& render) {
        ecs::query<std::tuple<ecs::Entity, ExtractedCamera3d, ViewTarget>>(render).items()) {
     // The view's textures have its viewport's size (that of the main textures).
     const Extent3d size{target.main_texture_view()->width(), target.main_texture_view()->height(), 1};
+    // The view's own passes sample its depth; the camera may ask for more.
+    const std::uint32_t depth_usage = prepass_usage | settings.depth_texture_usages;
     ViewPrepassTextures textures;
     textures.prepass = settings.depth_prepass || settings.normal_prepass || settings.motion_vector_prepass ||
                        settings.deferred_prepass;
     if (settings.double_buffered_depth && textures.prepass) {
       auto kept = render.get_mut<DoubleBufferedDepth>(entity);
-      const TextureDescriptor d{"prepass depth", size, 1, TextureFormat::Depth32Float, prepass_usage};
+      const TextureDescriptor d{"prepass depth", size, 1, TextureFormat::Depth32Float, depth_usage};
       if (!kept || (*kept)->a.texture->descriptor() != d) {
         RenderDevice& device = render_device(render);
         auto make = [&] {
@@ -114,8 +116,8 @@ void prepare_view_textures(ecs::World& render) {
       }
     } else {
       render.remove<DoubleBufferedDepth>(entity);
-      textures.depth =
-          view_texture(render, textures.prepass ? "prepass depth" : "main depth", size, TextureFormat::Depth32Float);
+      textures.depth = view_texture(render, textures.prepass ? "prepass depth" : "main depth", size,
+                                    TextureFormat::Depth32Float, depth_usage);
     }
     if (settings.normal_prepass)
       textures.normal = view_texture(render, "prepass normal", size, TextureFormat::Rgba16Float);

@@ -17,6 +17,7 @@
 #include "app_framework/render/gpu_image.hpp"
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/render_plugin.hpp"
+#include "app_framework/render/target_size.hpp"
 #include "tarven_log/log.hpp"
 #include "window_surfaces.hpp"
 
@@ -26,29 +27,21 @@ namespace {
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> target_size(ecs::World& main, ecs::World& render,
                                                                     const RenderTarget& target) {
-  if (const auto* surfaceless = std::get_if<SurfacelessTarget>(&target))
-    return std::pair{surfaceless->width, surfaceless->height};
-  if (const auto* image_target = std::get_if<ImageTarget>(&target)) {
-    const auto* images = main.get_resource<asset::Assets<image::Image>>();
-    const image::Image* image = images ? images->get(image_target->handle.id()) : nullptr;
-    if (!image) return std::nullopt;
-    return std::pair{image->width, image->height};
-  }
   if (const auto* window_target = std::get_if<WindowTarget>(&target)) {
     // The swapchain's size once it exists (it may lag the window by a frame), else the window's.
     if (const auto* surfaces = render.get_resource<WindowSurfaces>())
       if (auto found = surfaces->windows.find(window_target->window);
           found != surfaces->windows.end() && found->second.swapchain != VK_NULL_HANDLE)
         return std::pair{found->second.width, found->second.height};
-    const window::Window* window = main.get<window::Window>(window_target->window);
-    if (!window || !main.has<window::RawWindowHandle>(window_target->window)) return std::nullopt;
-    return std::pair{window->resolution.physical_width, window->resolution.physical_height};
   }
-  const auto* manual = render.get_resource<ManualTextureViews>();
-  if (!manual) return std::nullopt;
-  auto found = manual->views.find(std::get<TextureViewTarget>(target).id);
-  if (found == manual->views.end()) return std::nullopt;
-  return std::pair{found->second.width, found->second.height};
+  if (const auto* view_target = std::get_if<TextureViewTarget>(&target)) {
+    const auto* manual = render.get_resource<ManualTextureViews>();
+    if (!manual) return std::nullopt;
+    auto found = manual->views.find(view_target->id);
+    if (found == manual->views.end()) return std::nullopt;
+    return std::pair{found->second.width, found->second.height};
+  }
+  return physical_target_size(main, target);
 }
 
 /// A key naming a target: images by id, texture views by number.

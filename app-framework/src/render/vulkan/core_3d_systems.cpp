@@ -11,7 +11,7 @@ namespace {
 
 void extract_cameras_3d(ecs::World& render) {
   ecs::World& main = *render.resource<MainWorld>().world;
-  for (auto [origin, twin] : ecs::query<std::tuple<ecs::Entity, RenderEntity>, ecs::With<Camera3d>>(main).items()) {
+  for (auto [origin, twin, camera_3d] : ecs::query<std::tuple<ecs::Entity, RenderEntity, Camera3d>>(main).items()) {
     if (!render.is_alive(twin.id)) continue;
     auto camera = render.get_mut<ExtractedCamera>(twin.id);
     if (!camera) {
@@ -29,6 +29,7 @@ void extract_cameras_3d(ecs::World& render) {
     settings.deferred_prepass = main.has<DeferredPrepass>(origin);
     settings.double_buffered_depth = main.has<DepthPrepassDoubleBuffer>(origin);
     if (const auto* layers = main.get<RenderLayers>(origin)) settings.layers = *layers;
+    settings.depth_texture_usages = camera_3d.depth_texture_usages;
     render.insert(twin.id, settings);
   }
 }
