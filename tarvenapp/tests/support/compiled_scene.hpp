@@ -1,0 +1,22 @@
+#pragma once
+
+// Models compiled from scene-descriptor JSON written in the test.
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tarvensim/loader/scene_loader.hpp"
+#include "tarvensim_core/model/model.hpp"
+#include "tarven_utils/fault.hpp"
+
+namespace tarvenapp_test {
+
+/// The compiled model of the scene, or a fault with the loader's message.
+inline tarvensim_core::model::Model compile_scene(const std::string& json) {
+  auto model = tarvensim::loader::SceneLoaderFromBuf{std::nullopt, json, tarvensim::loader::SceneFormat::Vsd}.try_load();
+  if (!model) tarven_utils::fault("scene did not compile: " + model.error().message());
+  return std::move(*model);
+}
+
+}  // namespace tarvenapp_test
