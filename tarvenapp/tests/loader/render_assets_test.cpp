@@ -190,20 +190,25 @@ TEST_F(CreateRenderAssets, HeightFieldsGetTheirSurface) {
 TEST_F(CreateRenderAssets, MeshSourcesAreDrawnThroughTheInverseOfTheirPlacement) {
   struct Case {
     const char* mesh;
+    /// The geometry's mesh scale: uniform for the turned source, whose rotation the
+    /// compiler would otherwise bake into its vertices.
+    Eigen::Vector3f mesh_scale;
     Eigen::Vector3f translation;
     Eigen::Quaternionf rotation;
     Eigen::Vector3f scale;
   };
   const Eigen::Quaternionf quarter(Eigen::AngleAxisf(std::acos(-1.0f) / 2, Eigen::Vector3f::UnitZ()));
   const std::vector<Case> cases{
-      {"tetra", Eigen::Vector3f::Zero(), Eigen::Quaternionf::Identity(), {2, 3, 4}},
-      {"scaled", Eigen::Vector3f::Zero(), Eigen::Quaternionf::Identity(), {2 * 0.5f, 3 * 1, 4 * 2}},
-      {"moved", {-1, -2, -3}, Eigen::Quaternionf::Identity(), {2, 3, 4}},
-      {"turned", Eigen::Vector3f::Zero(), quarter.conjugate(), {2, 3, 4}},
+      {"tetra", {2, 3, 4}, Eigen::Vector3f::Zero(), Eigen::Quaternionf::Identity(), {2, 3, 4}},
+      {"scaled", {2, 3, 4}, Eigen::Vector3f::Zero(), Eigen::Quaternionf::Identity(), {2 * 0.5f, 3 * 1, 4 * 2}},
+      {"moved", {2, 3, 4}, {-1, -2, -3}, Eigen::Quaternionf::Identity(), {2, 3, 4}},
+      {"turned", {2, 2, 2}, Eigen::Vector3f::Zero(), quarter.conjugate(), {2, 2, 2}},
   };
   std::string geoms;
   for (const Case& c : cases) {
-    geoms += (geoms.empty() ? "" : ", ") + geom("Mesh", fmt::format(R"("mesh": "{}", "mesh_scale": [2, 3, 4])", c.mesh));
+    geoms += (geoms.empty() ? "" : ", ") +
+             geom("Mesh", fmt::format(R"("mesh": "{}", "mesh_scale": [{}, {}, {}])", c.mesh, c.mesh_scale.x(),
+                                      c.mesh_scale.y(), c.mesh_scale.z()));
   }
   const Model model = tarvenapp_test::compile_scene(scene(geoms));
   const SceneRenderAssets out = created(model);
@@ -246,7 +251,7 @@ TEST_F(CreateRenderAssets, AMissingMeshSourceLeavesAnEmptyBundleInItsPlace) {
   mesh_set(model).canonical.sources.erase("moved");
   const tarven_log_testing::LogCapture log;
   const SceneRenderAssets out = created(model);
-  EXPECT_NE(log.text().find("warn|skipping render mesh \"moved\": mesh source is not loaded"), std::string::npos)
+  EXPECT_NE(log.text().find("warning|skipping render mesh \"moved\": mesh source is not loaded"), std::string::npos)
       << log.text();
   ASSERT_EQ(out.bundles.size(), 2u);
   EXPECT_TRUE(out.bundles[0].parts.empty());

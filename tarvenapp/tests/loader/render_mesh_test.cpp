@@ -81,9 +81,12 @@ TEST(ConvertCanonicalMesh, KeepsWhatTheMeshHasAndFillsTheRest) {
     ASSERT_EQ(converted->normals.size(), 4u);
     EXPECT_TRUE(converted->normals[0].isApprox(c.with_normals ? Eigen::Vector3f(0, 0.6f, 0.8f) : Eigen::Vector3f::UnitZ()));
     EXPECT_EQ(converted->tangents.size(), c.tangents_out ? 4u : 0u);
-    if (c.with_tangents) EXPECT_EQ(converted->tangents[0], Eigen::Vector4f(1, 0, 0, -1));
-    if (c.tangents_out && !c.with_tangents) EXPECT_TRUE(converted->tangents[0].head<3>().isApprox(Eigen::Vector3f::UnitX()));
-    const bool warned = log.text().find("warn|vsd mesh \"grid\" tangent generating failed : ") != std::string::npos &&
+    if (c.with_tangents) {
+      EXPECT_EQ(converted->tangents[0], Eigen::Vector4f(1, 0, 0, -1));
+    } else if (c.tangents_out) {
+      EXPECT_TRUE(converted->tangents[0].head<3>().isApprox(Eigen::Vector3f::UnitX()));
+    }
+    const bool warned = log.text().find("warning|vsd mesh \"grid\" tangent generating failed : ") != std::string::npos &&
                         log.text().find(", normal map may not work correctly.") != std::string::npos;
     EXPECT_EQ(warned, c.warns) << log.text();
   }

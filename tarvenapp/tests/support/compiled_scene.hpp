@@ -1,6 +1,7 @@
 #pragma once
 
-// Models compiled from scene-descriptor JSON written in the test.
+// Models compiled from scene-descriptor JSON written in the test, as if read from a
+// "scene.json" in the working directory (their assets are buffers, no files).
 
 #include <string>
 
@@ -14,7 +15,7 @@ namespace tarvenapp_test {
 
 /// The compiled model of the scene, or a fault with the loader's message.
 inline tarvensim_core::model::Model compile_scene(const std::string& json) {
-  auto model = tarvensim::loader::SceneLoaderFromBuf{std::nullopt, json, tarvensim::loader::SceneFormat::Vsd}.try_load();
+  auto model = tarvensim::loader::SceneLoaderFromBuf{"scene.json", json, tarvensim::loader::SceneFormat::Vsd}.try_load();
   if (!model) tarven_utils::fault("scene did not compile: " + model.error().message());
   return std::move(*model);
 }
