@@ -35,7 +35,7 @@ std::filesystem::path testdata(const std::string& name) {
 const Eigen::Quaternionf z_up(Eigen::AngleAxisf(-pi / 2, Eigen::Vector3f::UnitX()));
 /// Towards the one directional light, in framework axes.
 const Eigen::Vector3f to_light = Eigen::Vector3f(0.3f, 1.0f, 0.5f).normalized();
-constexpr float illuminance = 2.0f;
+constexpr float illuminance = 3.0f;
 
 /// The pose of a geometry's visual: its own, with the framework's +Y-axis meshes of
 /// planes, capsules and cylinders turned onto the descriptor's +Z axis.
@@ -93,7 +93,7 @@ TEST_F(RenderAssetsPicture, EveryShapeKindMatchesItsGolden) {
   transform::Transform sun_pose;
   sun_pose.rotation = Eigen::Quaternionf::FromTwoVectors(Eigen::Vector3f::UnitZ(), to_light);
   app.world().spawn(sun, sun_pose);
-  const PbrCamera camera = spawn_camera_3d(app, z_up * Eigen::Vector3f(0, -4.5f, 4.0f), z_up * Eigen::Vector3f(0, 0.1f, 0.2f));
+  const PbrCamera camera = spawn_camera_3d(app, z_up * Eigen::Vector3f(0, -3.6f, 3.4f), z_up * Eigen::Vector3f(0, 0.15f, 0.2f));
   const auto picture = render_scene(app, camera);
   ASSERT_TRUE(picture);
   EXPECT_TRUE(app_framework_testing::matches_golden(*picture, "tarvenapp", "render_assets_all_shapes"));
