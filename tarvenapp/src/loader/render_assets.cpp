@@ -28,11 +28,6 @@ using Result = std::expected<void, RenderAssetsError>;
 
 constexpr const char* log_target = "tarvenapp::loader";
 
-Mesh with_tangents(Mesh mesh, const char* fault_text) {
-  if (!mesh.generate_tangents()) tarven_utils::fault(fault_text);
-  return mesh;
-}
-
 RenderMeshBundles scaled(const Eigen::Vector3f& scale) {
   RenderMeshBundles bundle;
   bundle.transform.scale = scale;
@@ -65,13 +60,13 @@ public:
                           scaled({size[0], size[1], size[2]}));
       case ShapeType::Capsule:
         return add_single(geometry,
-                          builder_.add_mesh(with_tangents(app_framework::mesh::capsule(size[0], size[1]),
-                                                          "Capsule generates tangents failed.")),
+                          builder_.add_mesh(io::render::primitive_with_tangents(
+                              app_framework::mesh::capsule(size[0], size[1]), "Capsule generates tangents failed.")),
                           {repeats(size[0]), repeats(size[0])}, {});
       case ShapeType::Cylinder:
         return add_single(geometry,
-                          builder_.add_mesh(with_tangents(app_framework::mesh::cylinder(size[0], size[1]),
-                                                          "Cylinder generates tangents failed.")),
+                          builder_.add_mesh(io::render::primitive_with_tangents(
+                              app_framework::mesh::cylinder(size[0], size[1]), "Cylinder generates tangents failed.")),
                           {repeats(size[0]), repeats(size[0])}, {});
       case ShapeType::Mesh:
       case ShapeType::Sdf:

@@ -39,7 +39,8 @@ std::vector<Eigen::Vector3f> area_weighted_normals(const std::vector<Eigen::Vect
                                                    const std::vector<Eigen::Matrix<std::uint32_t, 3, 1>>& triangles) {
   std::vector<Eigen::Vector3f> normals(positions.size(), Eigen::Vector3f::Zero());
   for (const auto& t : triangles) {
-    const Eigen::Vector3f face = (positions.at(t[1]) - positions.at(t[0])).cross(positions.at(t[2]) - positions.at(t[0]));
+    const Eigen::Vector3f face =
+        (positions.at(t[1]) - positions.at(t[0])).cross(positions.at(t[2]) - positions.at(t[0]));
     for (int corner = 0; corner < 3; ++corner) normals[t[corner]] += face;
   }
   for (Eigen::Vector3f& n : normals) {
@@ -76,7 +77,8 @@ std::expected<Mesh, RenderAssetsError> convert_canonical_mesh(
     mesh.tangents = *data.tangents;
   } else if (needs_tangents) {
     if (auto generated = mesh.generate_tangents(); !generated) {
-      TARVEN_LOG_WARN("tarvenapp::loader", "vsd mesh {} tangent generating failed : {}, normal map may not work correctly.",
+      TARVEN_LOG_WARN("tarvenapp::loader",
+                      "vsd mesh {} tangent generating failed : {}, normal map may not work correctly.",
                       tarven_utils::text::debug(data.name), generated.error().message());
     }
   }

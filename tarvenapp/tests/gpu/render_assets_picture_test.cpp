@@ -93,7 +93,8 @@ TEST_F(RenderAssetsPicture, EveryShapeKindMatchesItsGolden) {
   transform::Transform sun_pose;
   sun_pose.rotation = Eigen::Quaternionf::FromTwoVectors(Eigen::Vector3f::UnitZ(), to_light);
   app.world().spawn(sun, sun_pose);
-  const PbrCamera camera = spawn_camera_3d(app, z_up * Eigen::Vector3f(0, -3.6f, 3.4f), z_up * Eigen::Vector3f(0, 0.15f, 0.2f));
+  const PbrCamera camera =
+      spawn_camera_3d(app, z_up * Eigen::Vector3f(0, -3.6f, 3.4f), z_up * Eigen::Vector3f(0, 0.15f, 0.2f));
   const auto picture = render_scene(app, camera);
   ASSERT_TRUE(picture);
   EXPECT_TRUE(app_framework_testing::matches_golden(*picture, "tarvenapp", "render_assets_all_shapes"));

@@ -214,7 +214,8 @@ TEST_F(RenderAssetsBuilderTest, PlanesGetTheirOwnMeshAndMaterial) {
       {"named, fully rough", "red", std::nullopt, 1, 2, {1, 0, 0, 1}, 1.0f, uv(1, 1, 0, 0), AlphaMode::Kind::Opaque},
       {"uniform texture", "tiled", std::nullopt, 3, 2, LinearRgba::from_srgba({0.5f, 0.5f, 0.5f, 1}), 1.0f,
        uv(2 * 3, 3 * 2, 0.1f, 0.2f), AlphaMode::Kind::Opaque},
-      {"unnamed is white", std::nullopt, std::nullopt, 1, 1, {1, 1, 1, 1}, 0.5f, uv(1, 1, 0, 0), AlphaMode::Kind::Opaque},
+      {"unnamed is white", std::nullopt, std::nullopt, 1, 1, {1, 1, 1, 1}, 0.5f, uv(1, 1, 0, 0),
+       AlphaMode::Kind::Opaque},
       {"coloured", std::nullopt, rgba(0, 0, 1, 0.5f), 1, 1, {0, 0, 1, 0.5f}, 0.5f, uv(1, 1, 0, 0),
        AlphaMode::Kind::Blend},
   };
@@ -261,12 +262,14 @@ TEST_F(RenderAssetsBuilderTest, MissingMaterialsAreErrors) {
     bool warns_undescribed;
   };
   const std::vector<Case> cases{
-      {"named, uncoloured", 1, std::nullopt, [&](auto& b) { return discard(b.get_material_handle("ghost", std::nullopt)); },
+      {"named, uncoloured", 1, std::nullopt,
+       [&](auto& b) { return discard(b.get_material_handle("ghost", std::nullopt)); },
        "Material ghost not found in asset's materials", false},
       {"named, coloured", 1, std::nullopt, [&](auto& b) { return discard(b.get_material_handle("ghost", red)); },
        "Material ghost not found", false},
       {"post-processed, coloured", 1, std::nullopt,
-       [&](auto& b) { return discard(b.material_postprocess("ghost", red, {1, 1})); }, "Material ghost not found", true},
+       [&](auto& b) { return discard(b.material_postprocess("ghost", red, {1, 1})); }, "Material ghost not found",
+       true},
       {"post-processed, uncoloured", 1, std::nullopt,
        [&](auto& b) { return discard(b.material_postprocess("ghost", std::nullopt, {1, 1})); },
        "Material ghost not found in asset's materials", true},

@@ -54,8 +54,8 @@ std::string scene(const std::string& geoms) {
                 "type_": "D2", "color_space": "Linear", "gen_mipmaps": false}},
       "screen": {{"source": {{"Dynamic": {{"width": 4, "height": 4, "channels": 4}}}}, "type_": "D2",
                  "color_space": "Srgb", "gen_mipmaps": false}},
-      "feed": {{"source": {{"Dynamic": {{"width": 4, "height": 4, "channels": 4, "per_instance": true}}}}, "type_": "D2",
-               "color_space": "Srgb", "gen_mipmaps": false}}
+      "feed": {{"source": {{"Dynamic": {{"width": 4, "height": 4, "channels": 4, "per_instance": true}}}},
+               "type_": "D2", "color_space": "Srgb", "gen_mipmaps": false}}
     }},
     "meshes": {{
       "tetra": {{"source": {{"Buffer": {{"data": {0}}}}}}},
@@ -118,7 +118,8 @@ TEST_F(CreateRenderAssets, PrimitivesGetTheirMeshTransformAndTextureScale) {
   const std::string tiled = R"("visual": {"material": "tiled", "color": null, "group": 0})";
   const std::vector<Case> cases{
       {"box", geom("Box", R"("size": [0.25, 3, 1], )" + tiled), {1, 1, 1}, {0.25f, 3, 1}, {2 * 1, 1 * 6}},
-      {"small sphere", geom("Sphere", R"("size": [0.3, 0, 0], )" + tiled), {1, 1, 1}, {0.3f, 0.3f, 0.3f}, {2 * 1, 1 * 1}},
+      {"small sphere", geom("Sphere", R"("size": [0.3, 0, 0], )" + tiled), {1, 1, 1}, {0.3f, 0.3f, 0.3f},
+       {2 * 1, 1 * 1}},
       {"large sphere", geom("Sphere", R"("size": [2, 0, 0], )" + tiled), {1, 1, 1}, {2, 2, 2}, {2 * 2, 1 * 2}},
       {"ellipsoid", geom("Ellipsoid", R"("size": [0.5, 3, 2], )" + tiled), {1, 1, 1}, {0.5f, 3, 2}, {2 * 1, 1 * 3}},
       {"capsule", geom("Capsule", R"("size": [2, 1, 0], )" + tiled), {2, 3, 2}, {1, 1, 1}, {2 * 2, 1 * 2}},
@@ -302,8 +303,8 @@ TEST_F(CreateRenderAssets, ErrorsEndTheCall) {
     return apparent(model).geoms.at(0).geometry;
   };
   const std::vector<Case> cases{
-      {"mesh without name", geom("Mesh", R"("mesh": "tetra")"), [&](Model& m) { first_geometry(m).mesh.reset(); }, false,
-       "mesh path is not specified"},
+      {"mesh without name", geom("Mesh", R"("mesh": "tetra")"), [&](Model& m) { first_geometry(m).mesh.reset(); },
+       false, "mesh path is not specified"},
       {"sdf without name", geom("Mesh", R"("mesh": "tetra")"),
        [&](Model& m) {
          first_geometry(m).shape = velkora_scene_descriptor::multibody::geom::ShapeType::Sdf;

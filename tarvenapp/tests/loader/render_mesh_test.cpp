@@ -79,14 +79,16 @@ TEST(ConvertCanonicalMesh, KeepsWhatTheMeshHasAndFillsTheRest) {
     EXPECT_EQ(converted->indices, (app_framework::mesh::Indices{std::vector<std::uint32_t>{0, 1, 3, 0, 3, 2}}));
     EXPECT_EQ(converted->uvs.size(), c.with_uvs ? 4u : 0u);
     ASSERT_EQ(converted->normals.size(), 4u);
-    EXPECT_TRUE(converted->normals[0].isApprox(c.with_normals ? Eigen::Vector3f(0, 0.6f, 0.8f) : Eigen::Vector3f::UnitZ()));
+    const Eigen::Vector3f normal = c.with_normals ? Eigen::Vector3f(0, 0.6f, 0.8f) : Eigen::Vector3f::UnitZ();
+    EXPECT_TRUE(converted->normals[0].isApprox(normal));
     EXPECT_EQ(converted->tangents.size(), c.tangents_out ? 4u : 0u);
     if (c.with_tangents) {
       EXPECT_EQ(converted->tangents[0], Eigen::Vector4f(1, 0, 0, -1));
     } else if (c.tangents_out) {
       EXPECT_TRUE(converted->tangents[0].head<3>().isApprox(Eigen::Vector3f::UnitX()));
     }
-    const bool warned = log.text().find("warning|vsd mesh \"grid\" tangent generating failed : ") != std::string::npos &&
+    const bool warned =
+        log.text().find("warning|vsd mesh \"grid\" tangent generating failed : ") != std::string::npos &&
                         log.text().find(", normal map may not work correctly.") != std::string::npos;
     EXPECT_EQ(warned, c.warns) << log.text();
   }
@@ -132,7 +134,8 @@ TEST(HFieldMesh, GridIsCentredWithHeightsAlongZ) {
   EXPECT_TRUE(grid.positions[9].isApprox(Eigen::Vector3f(-0.25f, 0.25f, 0.9f)));
   EXPECT_TRUE(grid.uvs[9].isApprox(Eigen::Vector2f(0.25f, 0.25f)));
   const auto& indices = std::get<std::vector<std::uint32_t>>(*grid.indices);
-  EXPECT_EQ(std::vector<std::uint32_t>(indices.begin(), indices.begin() + 6), (std::vector<std::uint32_t>{0, 1, 4, 1, 5, 4}));
+  EXPECT_EQ(std::vector<std::uint32_t>(indices.begin(), indices.begin() + 6),
+            (std::vector<std::uint32_t>{0, 1, 4, 1, 5, 4}));
   const auto box = grid.compute_aabb();
   ASSERT_TRUE(box);
   EXPECT_TRUE(box->center.head<2>().isZero(1e-6f)) << "centred in X and Y";

@@ -15,7 +15,8 @@ namespace tarvenapp_test {
 
 /// The compiled model of the scene, or a fault with the loader's message.
 inline tarvensim_core::model::Model compile_scene(const std::string& json) {
-  auto model = tarvensim::loader::SceneLoaderFromBuf{"scene.json", json, tarvensim::loader::SceneFormat::Vsd}.try_load();
+  using tarvensim::loader::SceneFormat;
+  auto model = tarvensim::loader::SceneLoaderFromBuf{"scene.json", json, SceneFormat::Vsd}.try_load();
   if (!model) tarven_utils::fault("scene did not compile: " + model.error().message());
   return std::move(*model);
 }

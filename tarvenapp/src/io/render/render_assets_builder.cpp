@@ -25,11 +25,6 @@ using Kind = RenderAssetsError::Kind;
 
 constexpr const char* log_target = "tarvenapp::io::render";
 
-app_framework::mesh::Mesh with_tangents(app_framework::mesh::Mesh mesh, const char* fault_text) {
-  if (!mesh.generate_tangents()) tarven_utils::fault(fault_text);
-  return mesh;
-}
-
 /// The colour as the material's base colour, blended when it is not fully opaque.
 void apply_color(BoxedMaterial& material, const Color& color) {
   material.color_mut() = LinearRgba::from_srgba(color.rgba);
@@ -51,6 +46,11 @@ bool is_per_world_atlas(const render_toolkit::io::texture::DynamicTextureEntry& 
 
 }  // namespace
 
+app_framework::mesh::Mesh primitive_with_tangents(app_framework::mesh::Mesh mesh, const char* fault_text) {
+  if (!mesh.generate_tangents()) tarven_utils::fault(fault_text);
+  return mesh;
+}
+
 std::array<std::uint8_t, 4> srgb8(const Color& color) {
   std::array<std::uint8_t, 4> out{};
   for (std::size_t i = 0; i < 4; ++i) {
@@ -67,10 +67,11 @@ RenderAssetsBuilder::RenderAssetsBuilder(
     const app_framework::asset::AssetPath& base_path, std::uint32_t world_count, bool simplify)
     : mesh_set(mesh_set), hfields(hfields), asset_server(asset_server), world_count(world_count), simplify(simplify) {
   namespace mesh = app_framework::mesh;
-  mesh::Mesh cube = with_tangents(mesh::cuboid(Eigen::Vector3f::Ones()), "Unit cube generates tangents failed.");
+  mesh::Mesh cube =
+      primitive_with_tangents(mesh::cuboid(Eigen::Vector3f::Ones()), "Unit cube generates tangents failed.");
   std::expected<mesh::Mesh, mesh::MeshError> sphere = mesh::icosphere(1.0f, 5);
   if (!sphere) tarven_utils::fault(sphere.error().message());
-  *sphere = with_tangents(std::move(*sphere), "Unit sphere generates tangents failed.");
+  *sphere = primitive_with_tangents(std::move(*sphere), "Unit sphere generates tangents failed.");
 
   render_toolkit::io::texture::LoadedTextures loaded =
       render_toolkit::io::texture::load_textures(mesh_set.metadata.textures, asset_server, base_path, world_count);
@@ -78,7 +79,8 @@ RenderAssetsBuilder::RenderAssetsBuilder(
   texture_table = std::move(loaded.dynamic_textures);
   pending_env = std::move(loaded.pending_env);
 
-  for (auto& [name, material] : render_toolkit::io::material::create_materials(mesh_set.metadata.materials, named_textures)) {
+  for (auto& [name, material] :
+       render_toolkit::io::material::create_materials(mesh_set.metadata.materials, named_textures)) {
     raw_materials.emplace(name, std::move(material));
   }
   for (const auto& [name, material] : raw_materials) {
@@ -91,7 +93,9 @@ RenderAssetsBuilder::RenderAssetsBuilder(
   for (const auto& [name, material] : mesh_set.metadata.materials) {
     if (!material.texture_name) continue;
     auto entry = texture_table.find(*material.texture_name);
-    if (entry != texture_table.end() && is_per_world_atlas(entry->second)) per_world.emplace(name, *material.texture_name);
+    if (entry != texture_table.end() && is_per_world_atlas(entry->second)) {
+      per_world.emplace(name, *material.texture_name);
+    }
   }
 
   default_material = add(render_toolkit::shader::make_boxed_material(
@@ -163,7 +167,8 @@ std::expected<MaterialBinding, RenderAssetsError> RenderAssetsBuilder::bind_mate
     std::unique_ptr<BoxedMaterial> material = (*tile_template)->clone();
     Eigen::Matrix<float, 2, 3>& tiled = material->uv_transform_mut();
     tiled.col(2) = t + m * tile;
-    tiled.leftCols<2>() = m * Eigen::Vector2f(1.0f / static_cast<float>(cols), 1.0f / static_cast<float>(rows)).asDiagonal();
+    tiled.leftCols<2>() =
+        m * Eigen::Vector2f(1.0f / static_cast<float>(cols), 1.0f / static_cast<float>(rows)).asDiagonal();
     tiles.push_back(add(std::move(material)));
     record_name(name, *tiles.back());
   }
@@ -173,8 +178,8 @@ std::expected<MaterialBinding, RenderAssetsError> RenderAssetsBuilder::bind_mate
 std::expected<void, RenderAssetsError> RenderAssetsBuilder::add_plane(const std::optional<std::string>& name,
                                                                       const std::optional<Color>& color,
                                                                       float half_width, float half_height) {
-  app_framework::asset::Handle<app_framework::mesh::Mesh> plane = add_mesh(
-      with_tangents(app_framework::mesh::plane({half_width, half_height}), "Plane generates tangents failed."));
+  app_framework::asset::Handle<app_framework::mesh::Mesh> plane = add_mesh(primitive_with_tangents(
+      app_framework::mesh::plane({half_width, half_height}), "Plane generates tangents failed."));
   std::unique_ptr<BoxedMaterial> material;
   if (name) {
     auto copy = raw_copy(*name, Kind::MaterialNotInAssets);
@@ -208,7 +213,8 @@ void RenderAssetsBuilder::record_name(const std::optional<std::string>& name,
   if (name) material_names.emplace(handle.id(), *name);
 }
 
-const velkora_scene_descriptor::visuals::Material* RenderAssetsBuilder::descriptor_material(const std::string& name) const {
+const velkora_scene_descriptor::visuals::Material* RenderAssetsBuilder::descriptor_material(
+    const std::string& name) const {
   auto found = mesh_set.metadata.materials.find(name);
   return found == mesh_set.metadata.materials.end() ? nullptr : &found->second;
 }

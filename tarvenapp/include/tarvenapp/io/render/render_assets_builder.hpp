@@ -39,6 +39,10 @@ using velkora_scene_descriptor::visuals::Color;
 /// colours that print alike share a material.
 std::array<std::uint8_t, 4> srgb8(const Color& color);
 
+/// The primitive mesh with generated tangents. The framework's primitives always have
+/// normals and UVs, so a failure is a fault with `fault_text`.
+app_framework::mesh::Mesh primitive_with_tangents(app_framework::mesh::Mesh mesh, const char* fault_text);
+
 /// Shared materials are cached by (material name, 8-bit colour), either part absent.
 struct MaterialKey {
   std::optional<std::string> name;
@@ -55,7 +59,8 @@ public:
   /// `world_count` worlds; the descriptor materials, each added once and cached under
   /// (name, no colour); the per-world table; the grey default material; then the two
   /// meshes are added to the server.
-  RenderAssetsBuilder(app_framework::asset::AssetServer& asset_server, const tarvensim_hl::asset::MeshModelSet& mesh_set,
+  RenderAssetsBuilder(app_framework::asset::AssetServer& asset_server,
+                      const tarvensim_hl::asset::MeshModelSet& mesh_set,
                       const tarven_utils::asset::AssetSet<tarvensim_core::model::hfield::HField>& hfields,
                       const app_framework::asset::AssetPath& base_path, std::uint32_t world_count, bool simplify);
 
