@@ -103,12 +103,18 @@ bool always(af::ecs::World&, unsigned long) { return true; }
 TEST(TarvenAppWindow, OneWindowWithTheTitleSizeIconAndProcessName) {
   std::string title, search, icon, comm;
   std::size_t window_entities = 0;
-  StepRunner runner({{"the 1280 x 720 window",
-                      [](af::ecs::World&, unsigned long window) { return box_is(window, 1280, 720); },
+  // The icon reaches the X window with the shell's first changes, after the first update.
+  const auto icon_of = [](unsigned long window) {
+    return shell_output("xprop -id " + std::to_string(window) + " _NET_WM_ICON");
+  };
+  StepRunner runner({{"the 1280 x 720 window with an icon",
+                      [&](af::ecs::World&, unsigned long window) {
+                        return box_is(window, 1280, 720) && icon_of(window).find("Icon (") != std::string::npos;
+                      },
                       [&](af::ecs::World& world, unsigned long window) {
                         title = xt::xdotool_output({"getwindowname", std::to_string(window)});
                         search = xt::xdotool_output({"search", "--name", "^Tarven Sim 0\\.10\\.0$"});
-                        icon = shell_output("xprop -id " + std::to_string(window) + " _NET_WM_ICON");
+                        icon = icon_of(window);
                         comm = own_comm();
                         window_entities = af::ecs::query<af::ecs::Entity, af::ecs::With<af::window::Window>>(world).count();
                       }}});
