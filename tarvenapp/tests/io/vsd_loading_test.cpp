@@ -22,6 +22,8 @@
 #include "support/sim_state.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 #include "tarvenapp/app/app_delegate.hpp"
+#include "tarvenapp/app/app_settings.hpp"
+#include "tarvenapp/app/app_systems.hpp"
 #include "tarvenapp/io/vsd/vsd_loading_task.hpp"
 #include "tarvensim_core/model/options/options.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"
@@ -229,6 +231,31 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"a referenced file that does not compile", "scenes/bad_mesh.xml",
                     {"Failed to compile scene: "}, 5, {"tarvenapp::io::vsd|error|Failed to compile scene: "}}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
+
+TEST(VsdLoading, TheStartSceneFileIsOpenedAtStartUpWithDefaultSettings) {
+  LoadingApp app;
+  tarvenapp::app::SetupScene start;
+  start.scene = tarvenapp::app::File{"scenes/plain.xml"};
+  start.gui_camera = false;
+  app.app.insert_resource(std::move(start));
+  tarvenapp::app::setup(app.app.world());
+  EXPECT_TRUE(app.loading());
+  ASSERT_TRUE(app.finish());
+  EXPECT_EQ(*app.happened, then(kAllStages, "Spawned 1 1"));
+}
+
+TEST(VsdLoading, WithoutTheAssetServerTheCommandFailsAndStartsNothing) {
+  af::ecs::World world;
+  std::vector<std::string> errors;
+  world.set_error_handler([&](std::string_view source, std::string_view message) {
+    errors.push_back(std::string(source) + ": " + std::string(message));
+  });
+  af::ecs::CommandQueue queue;
+  af::ecs::Commands(world, queue).queue(tarvenapp::io::vsd::SpawnSceneFromFile{"scenes/plain.xml", {}});
+  queue.apply(world);
+  EXPECT_THAT(errors, ElementsAre("tarvenapp::io::vsd::LoadVsdFromFileCmd: Resource does not exist"));
+  EXPECT_FALSE(world.contains_resource<tarvenapp::io::vsd::VsdLoadingTask>());
+}
 
 TEST(VsdLoading, AnInvalidUtf8PathFailsTheCommandAndStartsNothing) {
   LoadingApp app;
