@@ -15,6 +15,7 @@
 #include "support/camera_models.hpp"
 #include "tarvenapp/visual/camera/camera_enabled.hpp"
 #include "tarvenapp/visual/camera/system_camera.hpp"
+#include "tarven_log_testing/log_capture.hpp"
 
 namespace {
 
@@ -182,9 +183,13 @@ TEST_F(SystemCameraTest, DespawnSystemCameraRemovesEverySystemCamera) {
   app.world().spawn(rt_camera::SystemCamera{});
   app.world().spawn(rt_camera::SystemCamera{});
   const Entity other = app.world().spawn(rt_camera::SceneCamera{});
+  tarven_log_testing::LogCapture log;
   EXPECT_TRUE(DespawnSystemCamera{}.apply(app.world()).has_value());
   EXPECT_TRUE(system_cameras().empty());
   EXPECT_TRUE(app.world().is_alive(other));
+  const std::string line =
+      "tarvenapp::visual::camera|debug|Default camera already exists, despawn it and spawn a new one\n";
+  EXPECT_EQ(log.text(), line + line);
 }
 
 }  // namespace

@@ -26,9 +26,9 @@ namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float radians(float degrees) { return degrees * kPi / 180.0f; }
 
-/// The pitch that puts the camera at `elevation` degrees above the ground plane of
-/// `up_axis`: the controller pitches about its axes, whose up is the scene's up.
-///   pitch = −elevation, − π/2 with Z up, + acos(u·Y) for any other up but Y.
+/// The controller's pitch for the free camera's elevation (degrees; negative looks down
+/// from above the focus), with u the scene's up axis:
+///   pitch = −elevation − π/2 (u = ±Z), −elevation (u = ±Y), −elevation + acos(u·Y) (other).
 float system_pitch(float elevation, const Eigen::Vector3f& up_axis) {
   const Eigen::Vector3f u = up_axis.normalized();
   const float pitch = -radians(elevation);
