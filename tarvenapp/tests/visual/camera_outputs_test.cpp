@@ -5,6 +5,7 @@
 #include "app_framework/app/main_schedules.hpp"
 #include "app_framework/camera/pan_orbit_camera.hpp"
 #include "app_framework/render/camera.hpp"
+#include "render_toolkit/driver/camera_input.hpp"
 #include "render_toolkit/spawn/camera/camera.hpp"
 #include "support/camera_app.hpp"
 #include "tarvenapp/visual/camera/camera_enabled.hpp"
@@ -65,6 +66,23 @@ TEST_F(CameraOutputsTest, AFlagIsWrittenOnlyWhenItChanges) {
   app.app.update();
   EXPECT_FALSE(active(camera));
   EXPECT_NE(app.world().storage<af::render::Camera>()->ticks_mut(camera)->changed, written);
+}
+
+TEST(MultibodyCameraPluginTest, TheOrbitInputSeesTheFlagsOfThisFrame) {
+  // The input system is declared first, so only the plug-in's ordering puts the sync before it.
+  tarvenapp_test::CameraApp app;
+  std::vector<bool> seen;
+  app.app.add_systems(af::app::PostUpdate,
+                      af::app::system("orbit_input_probe", [&seen](af::ecs::Query<af::render::Camera> cameras) {
+                        cameras.for_each([&seen](const af::render::Camera& c) { seen.push_back(c.is_active); });
+                      }).in_set(render_toolkit::driver::camera_input::CameraInputSystemSet));
+  app.app.add_plugins(MultibodyCameraPlugin{});
+  af::render::Camera camera;
+  camera.is_active = false;
+  camera.target = af::render::ImageTarget{app.images().add(af::image::Image{}), 1.0f};
+  app.world().spawn(camera, CameraEnabled{true});
+  app.app.update();
+  EXPECT_EQ(seen, std::vector<bool>{true});
 }
 
 TEST(MultibodyCameraPluginTest, ProvidesTheActiveCameraRecordKeepingOneThatExists) {
