@@ -17,6 +17,7 @@
 #include "render_toolkit/taa/temporal_anti_aliasing.hpp"
 #include "support/camera_app.hpp"
 #include "support/camera_models.hpp"
+#include "support/sim_models.hpp"
 #include "tarvenapp/visual/camera/camera_enabled.hpp"
 #include "tarvenapp/visual/camera/camera_projection.hpp"
 #include "tarvenapp/visual/camera/spawn_cameras.hpp"
@@ -228,6 +229,20 @@ TEST_F(SpawnCamerasTest, EnvironmentLightAndToneMappingFromTheScene) {
   const Entity plain = spawn(scene).front();
   EXPECT_FALSE(has<af::pbr::EnvironmentMapLight>(plain));
   EXPECT_FALSE(has<af::render::Tonemapping>(plain));
+}
+
+TEST_F(SpawnCamerasTest, ACompiledModelGivesEveryModuleTheCamerasRead) {
+  const tarvensim_core::model::Model model = tarvenapp_test::arm_model();
+  const ShareCameraSetting settings = ShareCameraSetting::new_(model, std::nullopt, std::nullopt, false, false, false);
+  EXPECT_EQ(settings.up_axis, Eigen::Vector3f::UnitZ());
+  EXPECT_GT(settings.world_radius(), 0.0f);
+  const std::vector<Entity> cameras = app.with_commands([&](af::ecs::Commands& commands) {
+    return spawn_cameras(commands, model.store().get<tarvensim::plugins::camera::CameraModel>(), app.images(),
+                         app.window, settings, app.root, WorldSlot{});
+  });
+  ASSERT_EQ(cameras.size(), 1u);
+  EXPECT_EQ(app.get<af::transform::Name>(cameras[0])->value, "overview");
+  EXPECT_FALSE(app.get<af::render::Camera>(cameras[0])->is_active) << "a compiled camera draws into the window";
 }
 
 }  // namespace
