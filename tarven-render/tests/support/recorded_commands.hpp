@@ -23,6 +23,7 @@ public:
   void apply(app_framework::ecs::World& world) && override {
     world.init_resource<Applied>().labels.push_back(std::move(label_));
   }
+  const std::string& label() const { return label_; }
 
 private:
   std::string label_;
