@@ -254,7 +254,9 @@ TEST(RenderAppExportBuffers, KeepsTheServicesListAndHandsOutCopiesSharingTheHand
   auto app = RenderApp::start(
       options,
       [first, second](ServiceChannels channels, AppOptions) {
-        (void)channels.init.send(InitMessage{{gpu_ext::ExportBuffer{first, 16}, gpu_ext::ExportBuffer{second, 32}}});
+        const gpu_ext::DataShape shape = gpu_ext::Nhwc{1, 2, 2, 4};
+        (void)channels.init.send(InitMessage{{gpu_ext::ExportBuffer{first, 16, shape, gpu_ext::Platform::Linux},
+                                              gpu_ext::ExportBuffer{second, 32, shape, gpu_ext::Platform::Linux}}});
         (void)channels.requests.recv();
       },
       kShortPause);
