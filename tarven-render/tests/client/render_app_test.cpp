@@ -295,6 +295,16 @@ TEST(RenderAppClose, TwiceReturnsAtOnceAndLaterSyncsAreClosed) {
   EXPECT_EQ(app.sync_inner(), std::unexpected(RenderError{RenderError::Closed{}}));
 }
 
+TEST(RenderAppClose, DroppingAClientWhoseServiceFaultedLogsTheFaultInsteadOfThrowing) {
+  auto app = RenderApp::start(
+      headless(), [](ServiceChannels, AppOptions) { tarven_utils::fault("scripted service fault"); }, kShortPause);
+  ASSERT_TRUE(wait_until_finished(app->runner()));
+  tarven_log_testing::LogCapture log;
+  EXPECT_NO_THROW(app.reset());
+  EXPECT_NE(log.text().find("|error|Render service ended with a fault: scripted service fault\n"), std::string::npos)
+      << log.text();
+}
+
 TEST(RenderAppClose, AStuckServiceWithTwoQueuedFramesLetsCloseReturnWithinThreeSeconds) {
   FrozenClient frozen;
   RenderApp& app = *frozen.app;
