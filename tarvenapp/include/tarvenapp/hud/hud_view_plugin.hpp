@@ -24,6 +24,12 @@ struct Hud {};
 
 /// Frames and seconds of the current 60-frame window, and the last rate (resource).
 struct FpsCounter {
+  static constexpr std::uint64_t kWindow = 60;
+
+  /// Counts a frame of `delta` seconds; the 60th frame of a window sets
+  /// fps = floor(frames / elapsed) and starts the next window.
+  void add_frame(float delta);
+
   std::uint64_t frames = 0;
   float elapsed = 0.0F;
   std::uint32_t fps = 0;
@@ -32,3 +38,4 @@ struct FpsCounter {
 }  // namespace tarvenapp::hud
 
 TARVEN_TYPE_NAME(tarvenapp::hud::HudViewPlugin, "tarvenapp::hud::HudViewPlugin");
+TARVEN_TYPE_NAME(tarvenapp::hud::FpsCounter, "tarvenapp::hud::FpsCounter");
