@@ -26,6 +26,16 @@ struct Input {
   velkora_editor::inspector::InspectorState inspector_state;
   std::optional<app_framework::picking::Ray3d> mouse_ray;
 
+  /// Merges one service frame's key record: its held keys are pressed (newly held ones
+  /// also just pressed), its released keys released (if held, also just released). The
+  /// frame's own just-pressed set is not used: a press is new against this period.
+  void record_keyboard(const app_framework::input::ButtonInput<app_framework::input::KeyCode>& update);
+  /// The same for mouse buttons.
+  void record_mouse(const app_framework::input::ButtonInput<app_framework::input::MouseButton>& update);
+  /// Merges one frame's control events: toggles into `inspector_state` and, with the
+  /// clicks, into `ctrl_events`, later values overwriting earlier ones.
+  void record_ctrl_events(const velkora_editor::inspector::InspectorEvents& events);
+
   /// Ends a period: the transitions, the control events and the ray go; held buttons
   /// and toggle values stay.
   void clear();

@@ -33,8 +33,10 @@ struct Wait {
   template <class Rep, class Period>
   static Wait within(std::chrono::duration<Rep, Period> timeout) {
     const Clock::time_point now = Clock::now();
-    const auto room = Clock::time_point::max() - now;
-    if (timeout > room) return forever();
+    // Compared as seconds in floating point: converting a long timeout to the clock's
+    // ticks could overflow.
+    const std::chrono::duration<double> room = Clock::time_point::max() - now;
+    if (std::chrono::duration<double>(timeout) >= room) return forever();
     return until(now + std::chrono::duration_cast<Clock::duration>(timeout));
   }
 };
