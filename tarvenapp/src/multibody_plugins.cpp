@@ -6,6 +6,8 @@
 #include "render_toolkit/scene_selection/scene_selection_plugin.hpp"
 #include "render_toolkit/selection_highlight/selection_highlight_plugin.hpp"
 #include "tarvenapp/analyzer/panic_analyzer_plugin.hpp"
+#include "tarvenapp/fullscreen/fullscreen_plugin.hpp"
+#include "tarvenapp/hud/hud_view_plugin.hpp"
 #include "tarvenapp/multibody_depth_plugin.hpp"
 #include "tarvenapp/update/multibody_simulate_plugin.hpp"
 
@@ -16,6 +18,8 @@ namespace tarvenapp {
 app_framework::app::PluginGroupBuilder MultibodyPlugins::build() const {
   app_framework::app::PluginGroupBuilder group;
   group.add(update::MultibodySimulatePlugin{});
+  group.add(hud::HudViewPlugin(hud));
+  group.add(fullscreen::FullscreenPlugin{});
   group.add(render_toolkit::render_utils::RenderUtilsPlugin(buffer_export, batch_render));
   group.add_group(render_toolkit::VsdPlayerPlugins(headless));
   group.add_group(point_render::PointCloudRenderPlugin{});

@@ -11,6 +11,7 @@
 #include "app_framework/app/system_config.hpp"
 #include "app_framework/ecs/observers.hpp"
 #include "app_framework/gui/gui_context.hpp"
+#include "app_framework/pbr/lights.hpp"
 #include "app_framework/render/camera.hpp"
 #include "app_framework/render/core_3d.hpp"
 #include "app_framework/render/render_layers.hpp"
@@ -91,6 +92,7 @@ private:
 struct SpawnApp {
   SpawnApp() {
     add_app_systems(app);
+    app.init_resource<af::pbr::GlobalClusterSettings>();
     app.insert_resource(SetupScene{Empty{}, false});
     tarvensim::TarvenSim sim;
     sim.model_generation = 7;
@@ -118,7 +120,8 @@ TEST(SceneSpawnDispatch, HandsTheEventAndTheSimulatorTakenOutOfTheWorld) {
   EXPECT_EQ(seen.sim_generation, 7U);
   EXPECT_FALSE(seen.world_had_sim);
   EXPECT_FALSE(seen.world_had_delegate);
-  // Both are back afterwards.
+  // Start-up left light clustering to the CPU; both resources are back afterwards.
+  EXPECT_FALSE(spawn.app.world().resource<af::pbr::GlobalClusterSettings>().gpu_clustering);
   EXPECT_TRUE(spawn.app.world().contains_resource<tarvensim::TarvenSim>());
   EXPECT_TRUE(spawn.app.world().contains_resource<AppDelegateRes>());
 }

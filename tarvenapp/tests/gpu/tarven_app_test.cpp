@@ -89,11 +89,12 @@ TEST(TarvenAppRun, WithoutTheGuiCameraTheHudFaults) {
   EXPECT_EQ(std::ranges::count(*calls, "update"), 0);
 }
 
-/// Two headless runs of one frame each.
-void run_twice() {
+/// Two headless runs of one frame each, the first at `first_level`.
+void run_twice(tarven_log::Level first_level = tarven_log::Level::Info) {
   for (int run = 0; run < 2; ++run) {
-    DelegateScript script;
-    TarvenApp(headless(), tarvenapp_test::scripted(std::move(script))).run();
+    AppSettings settings = headless();
+    if (run == 0) settings.log_level = first_level;
+    TarvenApp(std::move(settings), tarvenapp_test::scripted(DelegateScript{})).run();
   }
 }
 
@@ -104,6 +105,9 @@ TEST(DISABLED_LoggingChild, HostLoggerFirst) {
 }
 
 TEST(DISABLED_LoggingChild, OwnLogging) { run_twice(); }
+
+// A base level outside trace..error makes the one set-up of the process fail.
+TEST(DISABLED_LoggingChild, FailedSetUp) { run_twice(static_cast<tarven_log::Level>(9)); }
 
 /// What the child test `name` printed on standard error; fails the test when it failed.
 std::string child_stderr(const std::string& name) {
@@ -139,11 +143,21 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
   return count;
 }
 
-TEST(LoggingNotice, AHostLoggerGetsOneNoticeOverTwoRunsAndOwnLoggingNone) {
-  const std::string notice =
+TEST(LoggingNotice, IsPrintedAtMostOncePerProcess) {
+  const std::string external =
       "tarvenapp: global logging is externally owned; process controls and live log sinks are unavailable\n";
-  EXPECT_EQ(occurrences(child_stderr("HostLoggerFirst"), notice), 1U);
-  EXPECT_EQ(occurrences(child_stderr("OwnLogging"), "tarvenapp: "), 0U);
+  const std::string failed =
+      "tarvenapp: failed to initialize process logging: invalid base log level: invalid filter directive\n";
+  struct Case {
+    const char* child;
+    std::size_t external, failed, any;
+  };
+  for (const Case& c : {Case{"HostLoggerFirst", 1, 0, 1}, Case{"OwnLogging", 0, 0, 0}, Case{"FailedSetUp", 0, 1, 1}}) {
+    const std::string printed = child_stderr(c.child);
+    EXPECT_EQ(occurrences(printed, external), c.external) << c.child << ":\n" << printed;
+    EXPECT_EQ(occurrences(printed, failed), c.failed) << c.child << ":\n" << printed;
+    EXPECT_EQ(occurrences(printed, "tarvenapp: "), c.any) << c.child << ":\n" << printed;
+  }
 }
 
 }  // namespace

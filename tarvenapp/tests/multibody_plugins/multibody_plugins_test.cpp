@@ -19,9 +19,11 @@ TEST(MultibodyPlugins, IsNamedByItsFullTypeName) {
   EXPECT_EQ(tarven_utils::type_name<MultibodyPlugins>(), "tarvenapp::MultibodyPlugins");
 }
 
-TEST(MultibodyPlugins, AlwaysHoldsTheSimulationRenderAndDepthMembersInOrder) {
+TEST(MultibodyPlugins, AlwaysHoldsTheSimulationHudFullscreenRenderAndDepthMembersInOrder) {
   const std::vector<std::string> names = MultibodyPlugins{}.build().enabled_names();
   const std::vector<std::string> expected{"tarvenapp::update::MultibodySimulatePlugin",
+                                          "tarvenapp::hud::HudViewPlugin",
+                                          "tarvenapp::fullscreen::FullscreenPlugin",
                                           "render_toolkit::render_utils::RenderUtilsPlugin",
                                           "render_toolkit::driver::light::LightTrackingPlugin",
                                           "render_toolkit::shader::PbrShaderPlugin",
