@@ -15,10 +15,10 @@
 #include "app_framework/ecs/observers.hpp"
 #include "support/scripted_delegate.hpp"
 #include "support/sim_models.hpp"
+#include "support/sim_state.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 #include "tarvenapp/app/tarven_app.hpp"
 #include "tarvenapp/event/joint_values_changed.hpp"
-#include "tarvensim/plugins/frame/frame_data.hpp"
 #include "tarvensim/simulator.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
 #include "tarvensim_core/model/options/options.hpp"
@@ -37,8 +37,7 @@ namespace editor_event = velkora_editor::event;
 
 TarvenSim& sim(af::ecs::World& world) { return world.resource<TarvenSim>(); }
 std::uint32_t steps(af::ecs::World& world, std::size_t instance = 0) {
-  const auto* frame = sim(world).instances.instances.at(instance).state.try_get<tarvensim::plugins::frame::FrameData>();
-  return frame == nullptr ? 0 : frame->frame;
+  return steps_of(sim(world).instances.instances.at(instance));
 }
 std::vector<float>& dof_pos(af::ecs::World& world, std::size_t instance = 0) {
   return sim(world)
@@ -72,13 +71,6 @@ std::vector<std::string> run(int frames, std::optional<Editor> editor,
   settings.headless = true;
   tarvenapp::app::TarvenApp(std::move(settings), scripted(std::move(script))).run();
   return *calls;
-}
-
-Editor editor(PlayState state, bool paused) {
-  Editor e;
-  e.play_state = state;
-  e.paused = paused;
-  return e;
 }
 
 // An update sees the ticks of the frames before it: 10 ms each, two 5 ms steps.
@@ -145,14 +137,9 @@ TarvenSim broken_humanoid() {
 TEST(SimulationRun, ATickThatFaultsEveryFrameIsLoggedAndAnnouncedEachFrameAndTheRunGoesOn) {
   tarven_log_testing::LogCapture log;
   const auto calls = run(5, std::nullopt, {}, &broken_humanoid);
-  std::size_t errors = 0;
-  const std::string text = log.text();
-  for (std::size_t at = text.find("|error|panic on scene update\n"); at != std::string::npos;
-       at = text.find("|error|panic on scene update\n", at + 1))
-    ++errors;
   EXPECT_EQ(std::ranges::count(calls, "update"), 5);
   EXPECT_EQ(std::ranges::count(calls, "panic"), 5);
-  EXPECT_EQ(errors, 5u);
+  EXPECT_EQ(count_of(log.text(), "tarvenapp::update|error|panic on scene update\n"), 5);
   // Each frame's panic comes after its update.
   std::vector<long> updates_before_panic;
   for (auto at = calls.begin(); at != calls.end(); ++at)

@@ -10,11 +10,11 @@
 #include "app_framework/ecs/messages.hpp"
 #include "support/sim_app.hpp"
 #include "support/sim_models.hpp"
+#include "support/sim_state.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvenapp/event/joint_values_changed.hpp"
 #include "tarvenapp/update/schedules.hpp"
-#include "tarvensim/plugins/frame/frame_data.hpp"
 #include "tarvensim/simulator.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
 #include "tarvensim_core/model/options/options.hpp"
@@ -29,27 +29,11 @@ using velkora_editor::editor::Editor;
 using velkora_editor::editor::PlayState;
 namespace editor_event = velkora_editor::event;
 
-std::uint32_t steps_of(const tarvensim::SceneInstance& instance) {
-  const auto* frame = instance.state.try_get<tarvensim::plugins::frame::FrameData>();
-  return frame == nullptr ? 0 : frame->frame;
-}
 std::vector<float>& dof_pos(tarvensim::SceneInstance& instance) {
   return instance.state.try_get_mut<tarvensim_core::data::kinematics::DofKinematics>()->dof_pos;
 }
 tarvensim_hl::model::Pose torso_pose(SimApp& app, std::size_t world = 0) {
   return tarvensim_hl::model::SceneTreeViewer(*app.sim().model).get_link_by_name("torso").get_pose(app.instance(world).state);
-}
-int count_of(const std::string& text, const std::string& line) {
-  int n = 0;
-  for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
-  return n;
-}
-
-Editor editor(PlayState state, bool paused) {
-  Editor e;
-  e.play_state = state;
-  e.paused = paused;
-  return e;
 }
 
 TEST(SimulationSchedules, RunRightAfterUpdateInTheFrameOrder) {
