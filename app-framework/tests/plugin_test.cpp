@@ -122,6 +122,22 @@ TEST(PluginGroups, AddingAMemberAgainMovesItToTheEnd) {
                                       "app_framework_test::Step1"}));
 }
 
+TEST(PluginGroups, AGroupInsideAGroupAddsItsEnabledMembersInItsOrder) {
+  PluginGroupBuilder builder;
+  builder.add(Step<4>{}).add(Step<1>{});
+  struct WithoutTwo final : PluginGroup {
+    PluginGroupBuilder build() const override {
+      PluginGroupBuilder trio = Trio{}.build();
+      trio.disable<Step<2>>();
+      return trio;
+    }
+  };
+  builder.add_group(WithoutTwo{}).add(Step<9>{});
+  EXPECT_EQ(builder.enabled_names(),
+            (std::vector<std::string>{"app_framework_test::Step4", "app_framework_test::Step1",
+                                      "app_framework_test::Step3", "app_framework_test::Step9"}));
+}
+
 TEST(PluginGroups, EditingAnAbsentMemberFaults) {
   PluginGroupBuilder builder = Trio{}.build();
   auto message = [](auto edit) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/service_script.hpp"
+#include "tarven_render/client/render_app.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 #include "tarven_utils/fault.hpp"
 
@@ -128,6 +129,20 @@ TEST(RunWithMainThread, AfterTheRunAWindowedStartFailsToDispatchAndItsServiceIsC
       << "the dropped job took the service's ends with it";
   EXPECT_TRUE(std::holds_alternative<client::RenderError::Closed>(runner->handle_request_disconnect().value));
   EXPECT_EQ(trace->returned, false) << "the service never ran";
+}
+
+TEST(RunWithMainThread, AfterTheRunAWindowedClientsFirstSyncFailsWithClosed) {
+  main_thread::run_with_main_thread([] {});
+  auto trace = std::make_shared<ServiceTrace>();
+  tarven_log_testing::LogCapture log;
+  auto app = client::RenderApp::start(headless_options(false), scripted_service(trace, serve_until_exit), kShortPause);
+  EXPECT_NE(log.text().find("|error|Failed to dispatch render task to main thread"), std::string::npos)
+      << log.text();
+  const auto synced = app->sync_inner();
+  ASSERT_FALSE(synced);
+  EXPECT_TRUE(std::holds_alternative<client::RenderError::Closed>(synced.error().value));
+  EXPECT_FALSE(app->sync_inner()) << "and every later one";
+  app->close();
 }
 
 }  // namespace

@@ -66,7 +66,12 @@ void set_display(ecs::World& world, ecs::Entity camera, ImGuiIO& io) {
   if (!window)
     for (const auto& [primary] : ecs::query<window::Window, ecs::With<window::PrimaryWindow>>(world).items())
       window = &primary;
-  if (!window) return;
+  if (!window) {
+    // No target to draw into (a headless app): an empty display, so that the pass and
+    // its systems still run where ImGui would abort on a display it was never given.
+    io.DisplaySize = ImVec2(0, 0);
+    return;
+  }
   io.DisplaySize = ImVec2(window->width(), window->height());
   io.DisplayFramebufferScale = ImVec2(window->resolution.scale_factor(), window->resolution.scale_factor());
 }

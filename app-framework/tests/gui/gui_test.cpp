@@ -210,3 +210,29 @@ TEST(GuiFonts, AnAtlasChangedThroughImGuiIsBuiltAndUploadedAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GuiHeadless, APassWithoutAnyWindowRunsOnAnEmptyDisplay) {
+  app::App app;
+  app.add_plugins(input::InputPlugin{})
+      .add_plugins(window::WindowPlugin::without_windows(window::ExitCondition::DontExit))
+      .add_plugins(gui::GuiPlugin{});
+  app.world().spawn(render::Camera{});
+  auto display = std::make_shared<std::vector<ImVec2>>();
+  app.add_systems(gui::GuiPrimaryContextPass, app::system("display", [display] {
+                    display->push_back(ImGui::GetIO().DisplaySize);
+                    ImGui::Begin("Panel");
+                    ImGui::Text("shown nowhere");
+                    ImGui::End();
+                  }));
+  app.update();
+  app.update();
+  ASSERT_EQ(display->size(), 2u);
+  for (const ImVec2& size : *display) {
+    EXPECT_EQ(size.x, 0.0f);
+    EXPECT_EQ(size.y, 0.0f);
+  }
+}
+
+}  // namespace

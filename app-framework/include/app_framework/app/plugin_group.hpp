@@ -28,6 +28,15 @@ public:
     replace(tarven_utils::type_name<P>(), std::make_unique<P>(std::move(plugin)));
     return *this;
   }
+  /// Appends the enabled members of the group `group`, in its order (a group inside a
+  /// group); each moves a member of the same type already present to its new place.
+  template <class G>
+  PluginGroupBuilder& add_group(const G& group) {
+    group.build().drain([this](std::string name, std::unique_ptr<Plugin> plugin) {
+      insert_at(entries_.size(), name, std::move(plugin));
+    });
+    return *this;
+  }
   template <class Target, class P>
   PluginGroupBuilder& add_before(P plugin) {
     insert_next_to(tarven_utils::type_name<Target>(), 0, tarven_utils::type_name<P>(),

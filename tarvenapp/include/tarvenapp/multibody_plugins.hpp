@@ -1,0 +1,39 @@
+#pragma once
+
+// The application's own plug-in group, added by `TarvenApp::run` right after the
+// engine's standard group and built from its settings. Members, in order (a condition
+// in brackets):
+//   MultibodySimulatePlugin; HudViewPlugin (`hud`); FullscreenPlugin;
+//   RenderUtilsPlugin (`buffer_export`, `batch_render`); VsdPlayerPlugins (`headless`:
+//   no camera driver); PointCloudRenderPlugin; MultibodyDepthPlugin;
+//   PanicAnalyzerPlugin [`panic_analyzer`]; DefaultSelectionHighlightPlugin and
+//   SceneSelectionPlugin [`selection`].
+// The scene, loader, progress, gizmo, camera, viewport, splat, lidar, editor-panel,
+// drag and performance plug-ins join at their places as they arrive.
+
+#include "app_framework/app/plugin_group.hpp"
+#include "tarven_utils/type_name.hpp"
+
+namespace tarvenapp {
+
+class MultibodyPlugins final : public app_framework::app::PluginGroup {
+public:
+  app_framework::app::PluginGroupBuilder build() const override;
+
+  /// No window: no camera driver.
+  bool headless = false;
+  /// The heads-up text and frame-rate counter.
+  bool hud = false;
+  /// The "Panic Analysis" window after a simulation panic.
+  bool panic_analyzer = false;
+  /// Picking with selection highlight.
+  bool selection = false;
+  /// The exported GPU buffers with the render-to-main-world sync.
+  bool buffer_export = false;
+  /// The batch renderer instead of the override pass alone.
+  bool batch_render = false;
+};
+
+}  // namespace tarvenapp
+
+TARVEN_TYPE_NAME(tarvenapp::MultibodyPlugins, "tarvenapp::MultibodyPlugins");

@@ -1,0 +1,56 @@
+#include "tarvenapp/app/tarven_app.hpp"
+
+#include "app_framework/app/schedule_runner.hpp"
+#include "app_framework/gui/gui_plugin.hpp"
+#include "app_framework/render/core_3d.hpp"
+#include "render_toolkit/deferred/deferred_lighting.hpp"
+#include "render_toolkit/env_prefilter/env_prefilter.hpp"
+#include "render_toolkit/simple_env/simple_env.hpp"
+#include "render_toolkit/taa/temporal_anti_aliasing.hpp"
+#include "tarvenapp/app/app_systems.hpp"
+#include "tarvenapp/app/engine_plugins.hpp"
+#include "tarvenapp/app/process_logging.hpp"
+#include "tarvenapp/multibody_plugins.hpp"
+
+namespace tarvenapp::app {
+
+namespace af = app_framework;
+
+namespace {
+
+MultibodyPlugins multibody_plugins(const AppSettings& settings) {
+  MultibodyPlugins group;
+  group.headless = settings.headless;
+  group.hud = settings.hud;
+  group.panic_analyzer = settings.panic_analyzer;
+  group.selection = settings.selection;
+  group.buffer_export = settings.buffer_export;
+  group.batch_render = settings.batch_render;
+  return group;
+}
+
+}  // namespace
+
+void TarvenApp::run() && {
+  initialize_process_logging(settings.log_level);
+  af::app::App app;
+  app.insert_resource(af::render::DefaultOpaqueRendererMethod{af::render::OpaqueRendererMethod::Deferred});
+  app.add_plugins(engine_plugins(settings));
+  // The GUI settings: with its own camera the app names the primary context itself.
+  af::gui::GuiPlugin gui;
+  gui.auto_create_primary_context = !settings.setup_scene.gui_camera;
+  af::app::add_plugin_if_not(app, std::move(gui));
+  app.add_plugins(multibody_plugins(settings));
+  app.add_plugins(render_toolkit::simple_env::SimpleEnvPlugin{});
+  app.add_plugins(render_toolkit::env_prefilter::EnvPrefilterPlugin{});
+  app.insert_resource(std::move(settings.setup_scene));
+  add_app_systems(app);
+  app.add_plugins(render_toolkit::taa::TemporalAntiAliasPlugin{});
+  app.add_plugins(render_toolkit::deferred::DeferredPbrLightingPlugin{});
+  if (settings.headless) app.add_plugins(af::app::ScheduleRunnerPlugin::run_loop(headless_wait(settings.fps)));
+  delegate->configure_engine_app(app);
+  app.insert_resource(AppDelegateRes{std::move(delegate)});
+  app.run();
+}
+
+}  // namespace tarvenapp::app

@@ -1,0 +1,35 @@
+#include "tarvenapp/multibody_plugins.hpp"
+
+#include "point_render/plugin.hpp"
+#include "render_toolkit/render_utils/plugin.hpp"
+#include "render_toolkit/render_utils/vsd_player_plugins.hpp"
+#include "render_toolkit/scene_selection/scene_selection_plugin.hpp"
+#include "render_toolkit/selection_highlight/selection_highlight_plugin.hpp"
+#include "tarvenapp/analyzer/panic_analyzer_plugin.hpp"
+#include "tarvenapp/fullscreen/fullscreen_plugin.hpp"
+#include "tarvenapp/hud/hud_view_plugin.hpp"
+#include "tarvenapp/multibody_depth_plugin.hpp"
+#include "tarvenapp/update/multibody_simulate_plugin.hpp"
+
+namespace tarvenapp {
+
+// One member a line, in the group's order; a member that arrives later takes its
+// place between these lines.
+app_framework::app::PluginGroupBuilder MultibodyPlugins::build() const {
+  app_framework::app::PluginGroupBuilder group;
+  group.add(update::MultibodySimulatePlugin{});
+  group.add(hud::HudViewPlugin(hud));
+  group.add(fullscreen::FullscreenPlugin{});
+  group.add(render_toolkit::render_utils::RenderUtilsPlugin(buffer_export, batch_render));
+  group.add_group(render_toolkit::VsdPlayerPlugins(headless));
+  group.add_group(point_render::PointCloudRenderPlugin{});
+  group.add(MultibodyDepthPlugin{});
+  if (panic_analyzer) group.add(analyzer::PanicAnalyzerPlugin{});
+  if (selection) {
+    group.add(render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin{});
+    group.add(render_toolkit::scene_selection::SceneSelectionPlugin{});
+  }
+  return group;
+}
+
+}  // namespace tarvenapp

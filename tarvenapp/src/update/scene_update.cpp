@@ -1,0 +1,35 @@
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+
+#include "panic_catch.hpp"
+#include "simulate_systems.hpp"
+#include "tarven_log/log.hpp"
+#include "tarvenapp/event/panic_event.hpp"
+
+namespace tarvenapp::update {
+
+namespace {
+
+tarvensim::Duration duration_of(std::chrono::nanoseconds delta) {
+  return tarvensim::Duration::make(0, static_cast<std::uint64_t>(std::max<std::int64_t>(delta.count(), 0)));
+}
+
+}  // namespace
+
+void on_scene_update(app_framework::app::ResMut<tarvensim::TarvenSim> sim,
+                     std::optional<app_framework::app::Res<velkora_editor::editor::Editor>> editor,
+                     app_framework::app::Res<app_framework::app::Time> time, app_framework::ecs::Commands commands) {
+  using velkora_editor::editor::PlayState;
+  if (editor && ((*editor)->play_state == PlayState::Editor || (*editor)->paused)) return;
+  if (!panicked([&] { return sim->tick(duration_of(time->delta)); })) return;
+  TARVEN_LOG_ERROR("tarvenapp::update", "panic on scene update");
+  event::queue_panic_event(commands);
+}
+
+void sys_handle_joint_changes(app_framework::app::MessageReader<event::JointValuesChanged> changes,
+                              app_framework::app::ResMut<tarvensim::TarvenSim> sim) {
+  if (!changes.read().empty()) sim->forward_kinematics();
+}
+
+}  // namespace tarvenapp::update

@@ -1,0 +1,83 @@
+// The application's plug-in group: its members and their conditions.
+
+#include "tarvenapp/multibody_plugins.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace tarvenapp {
+namespace {
+
+bool has(const std::vector<std::string>& names, const std::string& name) {
+  return std::ranges::find(names, name) != names.end();
+}
+
+TEST(MultibodyPlugins, IsNamedByItsFullTypeName) {
+  EXPECT_EQ(tarven_utils::type_name<MultibodyPlugins>(), "tarvenapp::MultibodyPlugins");
+}
+
+TEST(MultibodyPlugins, AlwaysHoldsTheSimulationHudFullscreenRenderAndDepthMembersInOrder) {
+  const std::vector<std::string> names = MultibodyPlugins{}.build().enabled_names();
+  const std::vector<std::string> expected{"tarvenapp::update::MultibodySimulatePlugin",
+                                          "tarvenapp::hud::HudViewPlugin",
+                                          "tarvenapp::fullscreen::FullscreenPlugin",
+                                          "render_toolkit::render_utils::RenderUtilsPlugin",
+                                          "render_toolkit::driver::light::LightTrackingPlugin",
+                                          "render_toolkit::shader::PbrShaderPlugin",
+                                          "render_toolkit::driver::camera::CameraDriverPlugin",
+                                          "point_render::PointCloudCorePlugin",
+                                          "point_render::DefaultPointCloudRenderPlugin",
+                                          "tarvenapp::MultibodyDepthPlugin"};
+  EXPECT_EQ(names, expected);
+}
+
+struct Switched {
+  const char* name;
+  bool MultibodyPlugins::*field;
+  bool on_adds;  // whether switching the field on adds the members, or takes them out
+  std::vector<std::string> members;
+};
+
+class MultibodyPluginsSwitch : public testing::TestWithParam<Switched> {};
+
+TEST_P(MultibodyPluginsSwitch, ChangesExactlyItsMembers) {
+  MultibodyPlugins off;
+  MultibodyPlugins on;
+  on.*GetParam().field = true;
+  const auto without = off.build().enabled_names();
+  const auto with = on.build().enabled_names();
+  for (const std::string& member : GetParam().members) {
+    EXPECT_EQ(has(with, member), GetParam().on_adds) << member;
+    EXPECT_EQ(has(without, member), !GetParam().on_adds) << member;
+  }
+  EXPECT_EQ(with.size() + (GetParam().on_adds ? 0 : GetParam().members.size()),
+            without.size() + (GetParam().on_adds ? GetParam().members.size() : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, MultibodyPluginsSwitch,
+    testing::Values(Switched{"headless", &MultibodyPlugins::headless, false,
+                             {"render_toolkit::driver::camera::CameraDriverPlugin"}},
+                    Switched{"panic_analyzer", &MultibodyPlugins::panic_analyzer, true,
+                             {"tarvenapp::analyzer::PanicAnalyzerPlugin"}},
+                    Switched{"selection", &MultibodyPlugins::selection, true,
+                             {"render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin",
+                              "render_toolkit::scene_selection::SceneSelectionPlugin"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MultibodyPlugins, TheAnalyzerAndSelectionComeLastInThatOrder) {
+  MultibodyPlugins all;
+  all.panic_analyzer = all.selection = true;
+  const auto names = all.build().enabled_names();
+  ASSERT_GE(names.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
+            (std::vector<std::string>{"tarvenapp::analyzer::PanicAnalyzerPlugin",
+                                      "render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin",
+                                      "render_toolkit::scene_selection::SceneSelectionPlugin"}));
+}
+
+}  // namespace
+}  // namespace tarvenapp

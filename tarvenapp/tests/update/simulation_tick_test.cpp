@@ -1,0 +1,200 @@
+// The simulation frame: where its schedules run, when the simulator ticks, the
+// editor's pause, single step and stop, joint edits, and the catch around the tick.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app_framework/ecs/messages.hpp"
+#include "support/sim_app.hpp"
+#include "support/sim_models.hpp"
+#include "support/sim_state.hpp"
+#include "tarven_log_testing/log_capture.hpp"
+#include "tarven_utils/fault.hpp"
+#include "tarvenapp/event/joint_values_changed.hpp"
+#include "tarvenapp/update/schedules.hpp"
+#include "tarvensim/simulator.hpp"
+#include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
+#include "tarvensim_core/model/options/options.hpp"
+#include "velkora_editor/editor/editor.hpp"
+#include "velkora_editor/editor/events.hpp"
+
+namespace tarvenapp_test {
+namespace {
+
+using tarvensim::Duration;
+using velkora_editor::editor::Editor;
+using velkora_editor::editor::PlayState;
+namespace editor_event = velkora_editor::event;
+
+std::vector<float>& dof_pos(tarvensim::SceneInstance& instance) {
+  return instance.state.try_get_mut<tarvensim_core::data::kinematics::DofKinematics>()->dof_pos;
+}
+tarvensim_hl::model::Pose torso_pose(SimApp& app, std::size_t world = 0) {
+  return tarvensim_hl::model::SceneTreeViewer(*app.sim().model).get_link_by_name("torso").get_pose(app.instance(world).state);
+}
+
+TEST(SimulationSchedules, RunRightAfterUpdateInTheFrameOrder) {
+  SimApp app(sim_of(arm_model()));
+  const auto& order = app.app.main_schedule_order().frame;
+  const auto update = std::ranges::find(order, "Update");
+  ASSERT_NE(update, order.end());
+  ASSERT_GE(order.end() - update, 3);
+  EXPECT_EQ(update[1], "MultibodyUpdate");
+  EXPECT_EQ(update[2], "PostMultibodyUpdate");
+  EXPECT_EQ(update[3], "PostUpdate");
+}
+
+TEST(SimulationSchedules, AnOrderWithoutUpdateFaults) {
+  af::app::App app;
+  std::erase(app.main_schedule_order().frame, "Update");
+  try {
+    app.add_plugins(tarvenapp::update::MultibodySimulatePlugin{});
+    FAIL() << "no fault";
+  } catch (const tarven_utils::Fault& fault) {
+    EXPECT_EQ(fault.message(), "Expected Update to exist");
+  }
+}
+
+// Without an editor (the render service) every frame hands its 10 ms to the worlds:
+// the humanoid's 5 ms step runs twice a frame and its simulated clock keeps pace with
+// the frames; meanwhile the free-falling torso drops.
+TEST(SimulationTick, WithoutAnEditorEveryFrameAdvancesEveryWorldByItsDelta) {
+  SimApp app(sim_of(humanoid_model(), 2));
+  const float start_height = torso_pose(app).position.z();
+  app.frames(10);
+  for (std::size_t world = 0; world < 2; ++world) {
+    EXPECT_EQ(app.instance(world).sim_time, Duration::from_millis(100)) << world;
+    EXPECT_EQ(steps_of(app.instance(world)), 20u) << world;
+  }
+  // 0.1 s of free fall from rest: ½·g·t² ≈ 4.9 cm (explicit steps fall a step's worth more).
+  const float drop = start_height - torso_pose(app).position.z();
+  EXPECT_NEAR(drop, 0.5f * 9.81f * 0.01f, 0.006f);
+}
+
+struct EditorCase {
+  const char* name;
+  PlayState state;
+  bool paused;
+  std::uint32_t steps_after_ten_frames;
+};
+
+class TickUnderEditor : public testing::TestWithParam<EditorCase> {};
+
+TEST_P(TickUnderEditor, TicksOnlyWhilePlayingAndNotPaused) {
+  SimApp app(sim_of(humanoid_model()));
+  app.app.insert_resource(editor(GetParam().state, GetParam().paused));
+  app.frames(10);
+  EXPECT_EQ(steps_of(app.instance()), GetParam().steps_after_ten_frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, TickUnderEditor,
+                         testing::Values(EditorCase{"Playing", PlayState::Playing, false, 20},
+                                         EditorCase{"PlayingPaused", PlayState::Playing, true, 0},
+                                         EditorCase{"Editing", PlayState::Editor, false, 0},
+                                         EditorCase{"EditingPaused", PlayState::Editor, true, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SimulationTick, PauseStateChangedSetsEveryWorldsPauseSwitch) {
+  SimApp app(sim_of(humanoid_model(), 3));
+  for (const bool paused : {true, false}) {
+    af::ecs::trigger(app.app.world(), editor_event::PauseStateChanged{paused});
+    for (std::size_t world = 0; world < 3; ++world) EXPECT_EQ(app.instance(world).paused, paused) << world;
+  }
+}
+
+// Paused, a frame does nothing; each StepNextFrame advances every world by exactly one
+// time step and leaves its link poses consistent with its joint coordinates.
+TEST(SimulationTick, StepNextFrameAdvancesEveryWorldByOneStepWithKinematics) {
+  SimApp app(sim_of(humanoid_model(), 2));
+  app.app.insert_resource(editor(PlayState::Playing, true));
+  app.frames(3);
+  EXPECT_EQ(steps_of(app.instance()), 0u);
+  for (int step = 1; step <= 3; ++step) {
+    af::ecs::trigger(app.app.world(), editor_event::StepNextFrame{});
+    app.frames(1);
+    for (std::size_t world = 0; world < 2; ++world) {
+      EXPECT_EQ(steps_of(app.instance(world)), static_cast<std::uint32_t>(step));
+      EXPECT_EQ(app.instance(world).sim_time, Duration::from_millis(5 * step));
+    }
+  }
+  tarvensim_core::data::InstanceState recomputed = app.instance().state;
+  tarvensim::simulator::forward_kinematic(*app.sim().model, recomputed);
+  const auto viewer = tarvensim_hl::model::SceneTreeViewer(*app.sim().model);
+  const auto stepped = viewer.get_link_by_name("left_shin").get_pose(app.instance().state);
+  const auto expected = viewer.get_link_by_name("left_shin").get_pose(recomputed);
+  EXPECT_TRUE(stepped.position.isApprox(expected.position, 1e-6f));
+  EXPECT_TRUE(stepped.rotation.isApprox(expected.rotation, 1e-6f));
+}
+
+TEST(SimulationTick, StoppingResetsEveryWorldAndPlayingAgainDoesNot) {
+  SimApp app(sim_of(humanoid_model(), 2));
+  const std::vector<float> initial = dof_pos(app.instance());
+  app.frames(5);
+  ASSERT_NE(dof_pos(app.instance(1)), initial);
+  af::ecs::trigger(app.app.world(), editor_event::PlayStateChanged{PlayState::Playing});
+  EXPECT_EQ(steps_of(app.instance()), 10u);
+  af::ecs::trigger(app.app.world(), editor_event::PlayStateChanged{PlayState::Editor});
+  for (std::size_t world = 0; world < 2; ++world) {
+    EXPECT_EQ(dof_pos(app.instance(world)), initial) << world;
+    EXPECT_EQ(app.instance(world).sim_time, Duration{}) << world;
+    EXPECT_EQ(steps_of(app.instance(world)), 0u) << world;
+  }
+}
+
+// Joint edits arrive as messages: the frame that has any runs forward kinematics once
+// and consumes them all, so a frame after it with none leaves the poses alone.
+TEST(SimulationTick, JointEditsOfAFrameGiveOneForwardKinematicsPass) {
+  SimApp app(sim_of(humanoid_model()));
+  app.app.insert_resource(editor(PlayState::Editor, false));
+  app.frames(1);
+  const float height = torso_pose(app).position.z();
+  dof_pos(app.instance())[2] += 1.0f;  // the floating base's z
+  auto& messages = app.app.world().resource<af::ecs::Messages<tarvenapp::event::JointValuesChanged>>();
+  messages.write({});
+  messages.write({});
+  app.frames(1);
+  EXPECT_NEAR(torso_pose(app).position.z(), height + 1.0f, 1e-5f);
+  dof_pos(app.instance())[2] += 1.0f;
+  app.frames(1);
+  EXPECT_NEAR(torso_pose(app).position.z(), height + 1.0f, 1e-5f) << "no message, no pass";
+}
+
+/// The humanoid with a negative time step: every tick and step faults.
+tarvensim::TarvenSim broken_sim() {
+  tarvensim::TarvenSim sim = sim_of(humanoid_model());
+  sim.model->store_mut().try_get_mut<tarvensim_core::model::options::Options>()->timestep = -0.005f;
+  return sim;
+}
+
+TEST(SimulationPanic, ATickThatFaultsEveryFrameIsLoggedAndAnnouncedEveryFrame) {
+  SimApp app(broken_sim());
+  tarven_log_testing::LogCapture log;
+  app.frames(4);
+  EXPECT_EQ(count_of(log.text(), "tarvenapp::update|error|panic on scene update\n"), 4) << log.text();
+  EXPECT_EQ(*app.panics, 4);
+  EXPECT_EQ(app.app.world().resource<af::app::Time>().elapsed, std::chrono::milliseconds(40)) << "frames go on";
+}
+
+TEST(SimulationPanic, AWorldTheTickLeavesNonFiniteIsAPanic) {
+  SimApp app(sim_of(humanoid_model()));
+  app.instance().state.try_get_mut<tarvensim_core::data::kinematics::DofKinematics>()->dof_vel[8] = NAN;
+  tarven_log_testing::LogCapture log;
+  app.frames(1);
+  EXPECT_EQ(count_of(log.text(), "panic on scene update"), 1) << log.text();
+  EXPECT_EQ(*app.panics, 1);
+}
+
+TEST(SimulationPanic, ASingleStepThatFaultsIsLoggedWithAnOpaquePayloadAndAnnouncedOnce) {
+  SimApp app(broken_sim());
+  app.app.insert_resource(editor(PlayState::Playing, true));
+  tarven_log_testing::LogCapture log;
+  af::ecs::trigger(app.app.world(), editor_event::StepNextFrame{});
+  EXPECT_EQ(count_of(log.text(), "tarvenapp::update|error|panic on single step: Any { .. }\n"), 1) << log.text();
+  EXPECT_EQ(*app.panics, 1);
+}
+
+}  // namespace
+}  // namespace tarvenapp_test

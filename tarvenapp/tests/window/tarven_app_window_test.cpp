@@ -1,0 +1,183 @@
+// `TarvenApp::run` with its window under Xvfb: the window's title, size and icon, the
+// process name, F11, and a run off the main thread. The run blocks, so each test is a
+// list of steps that the delegate's `on_update` works through, each waiting (at most ten
+// seconds) for what the X server shows before it acts.
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app_framework/ecs/query.hpp"
+#include "app_framework/window/glfw/window_shell_plugin.hpp"
+#include "app_framework/window/window.hpp"
+#include "app_framework_testing/x11_driver.hpp"
+#include "support/scripted_delegate.hpp"
+#include "tarven_log_testing/log_capture.hpp"
+#include "tarvenapp/app/tarven_app.hpp"
+
+namespace tarvenapp::app {
+namespace {
+
+namespace af = app_framework;
+namespace xt = app_framework_testing;
+using tarvenapp_test::DelegateScript;
+
+/// The primary window's X11 id, once the shell made it.
+std::optional<unsigned long> primary_x11(af::ecs::World& world) {
+  const auto primaries = af::ecs::query<af::ecs::Entity, af::ecs::With<af::window::PrimaryWindow>>(world).entities();
+  if (primaries.size() != 1) return std::nullopt;
+  return af::window::glfw::x11_window(world, primaries.front());
+}
+
+bool box_is(unsigned long window, unsigned width, unsigned height) {
+  const xt::ScreenBox box = xt::screen_box(window);
+  return box.width == width && box.height == height;
+}
+
+/// What `sh -c command` printed.
+std::string shell_output(const std::string& command) {
+  const std::string file = std::string(std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "/tmp") +
+                           "/tarvenapp_window_test.out";
+  xt::wait_for(xt::start_shell(command + " > " + file + " 2>&1"));
+  std::ifstream in(file);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string own_comm() {
+  std::ifstream comm("/proc/self/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
+struct Step {
+  const char* name;
+  /// When the step may act; the world and its X window.
+  std::function<bool(af::ecs::World&, unsigned long)> ready;
+  std::function<void(af::ecs::World&, unsigned long)> act;
+};
+
+/// Works through `steps` from `on_update`; ends the run when they are done or one times out.
+struct StepRunner {
+  explicit StepRunner(std::vector<Step> steps) : steps(std::move(steps)) {}
+
+  DelegateScript script() {
+    DelegateScript script;
+    script.frames = 0;
+    script.update = [this](af::ecs::World& world, int) { advance(world); };
+    return script;
+  }
+  void advance(af::ecs::World& world) {
+    if (next == steps.size()) return;
+    if (since != std::chrono::steady_clock::time_point{} &&
+        std::chrono::steady_clock::now() - since > std::chrono::seconds(10)) {
+      timed_out = steps[next].name;
+      return finish(world);
+    }
+    if (since == std::chrono::steady_clock::time_point{}) since = std::chrono::steady_clock::now();
+    const std::optional<unsigned long> window = primary_x11(world);
+    if (!window || !steps[next].ready(world, *window)) return;
+    steps[next].act(world, *window);
+    since = {};
+    if (++next == steps.size()) finish(world);
+  }
+  void finish(af::ecs::World& world) {
+    next = steps.size();
+    world.resource<af::ecs::Messages<af::app::AppExit>>().write(af::app::AppExit::success());
+  }
+
+  std::vector<Step> steps;
+  std::size_t next = 0;
+  std::chrono::steady_clock::time_point since;
+  std::string timed_out;
+};
+
+bool always(af::ecs::World&, unsigned long) { return true; }
+
+TEST(TarvenAppWindow, OneWindowWithTheTitleSizeIconAndProcessName) {
+  std::string title, search, icon, comm;
+  std::size_t window_entities = 0;
+  std::optional<af::window::PresentMode> present_mode;
+  // The icon reaches the X window with the shell's first changes, after the first update.
+  const auto icon_of = [](unsigned long window) {
+    return shell_output("xprop -id " + std::to_string(window) + " _NET_WM_ICON");
+  };
+  StepRunner runner({{"the 1280 x 720 window with an icon",
+                      [&](af::ecs::World&, unsigned long window) {
+                        return box_is(window, 1280, 720) && icon_of(window).find("Icon (") != std::string::npos;
+                      },
+                      [&](af::ecs::World& world, unsigned long window) {
+                        title = xt::xdotool_output({"getwindowname", std::to_string(window)});
+                        search = xt::xdotool_output({"search", "--name", "^Tarven Sim 0\\.10\\.0$"});
+                        icon = icon_of(window);
+                        comm = own_comm();
+                        const auto windows = af::ecs::query<af::window::Window>(world).items();
+                        window_entities = windows.size();
+                        present_mode = std::get<0>(windows.front()).present_mode;
+                      }}});
+  TarvenApp(AppSettings{}, tarvenapp_test::scripted(runner.script())).run();
+  ASSERT_EQ(runner.timed_out, "");
+  EXPECT_EQ(title, "Tarven Sim 0.10.0\n");
+  EXPECT_EQ(std::count(search.begin(), search.end(), '\n'), 1) << search;
+  EXPECT_EQ(window_entities, 1U);
+  EXPECT_EQ(present_mode, af::window::PresentMode::Fifo);  // vsync
+  EXPECT_EQ(comm, "TarvenSim");
+  // xprop shows an icon property by its size.
+  EXPECT_NE(icon.find("Icon (64 x 64)"), std::string::npos) << icon;
+}
+
+TEST(TarvenAppWindow, F11CoversTheScreenAndBackAndAHeldKeyTogglesOnce) {
+  const auto key = [](const char* action) {
+    return [action](af::ecs::World&, unsigned long window) {
+      xt::xdotool({"windowfocus", "--sync", std::to_string(window)});
+      xt::xdotool({action, "F11"});
+    };
+  };
+  const auto covers = [](af::ecs::World&, unsigned long window) { return box_is(window, 1280, 800); };
+  const auto windowed = [](af::ecs::World&, unsigned long window) { return box_is(window, 1280, 720); };
+  int held_frames = 0;
+  bool still_fullscreen = false;
+  StepRunner runner({
+      {"the window", windowed, key("key")},
+      {"fullscreen", covers, key("key")},
+      {"windowed again", windowed, key("keydown")},
+      {"fullscreen while held", covers, [](af::ecs::World&, unsigned long) {}},
+      {"the key held", [&](af::ecs::World&, unsigned long) { return ++held_frames > 30; }, key("keyup")},
+      {"released",
+       [&](af::ecs::World&, unsigned long) { return ++held_frames > 40; },
+       [&](af::ecs::World&, unsigned long window) { still_fullscreen = box_is(window, 1280, 800); }},
+  });
+  TarvenApp(AppSettings{}, tarvenapp_test::scripted(runner.script())).run();
+  EXPECT_EQ(runner.timed_out, "");
+  EXPECT_TRUE(still_fullscreen);
+}
+
+TEST(TarvenAppWindow, OffTheMainThreadBothIdentityStepsLogAndTheAppGoesOn) {
+  const std::string comm_before = own_comm();
+  tarven_log_testing::LogCapture capture;
+  StepRunner runner({{"the window", always, [](af::ecs::World&, unsigned long) {}}});
+  std::thread([&] {
+    AppSettings settings;
+    settings.run_on_any_thread = true;
+    TarvenApp(std::move(settings), tarvenapp_test::scripted(runner.script())).run();
+  }).join();
+  EXPECT_EQ(runner.timed_out, "");
+  EXPECT_EQ(runner.next, 1U);
+  const std::string logged = capture.text();
+  for (const char* line :
+       {"tarvenapp::native_window|error|failed to configure the TarvenSim macOS process name: macOS application "
+        "identity must be configured on the main thread",
+        "tarvenapp::native_window|error|failed to configure the TarvenSim macOS application icon: macOS application "
+        "identity must be configured on the main thread"})
+    EXPECT_NE(logged.find(line), std::string::npos) << line << "\nin:\n" << logged;
+  EXPECT_EQ(own_comm(), comm_before);
+}
+
+}  // namespace
+}  // namespace tarvenapp::app
