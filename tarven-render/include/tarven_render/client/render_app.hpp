@@ -27,6 +27,7 @@
 #include "tarven_render/options/app_options.hpp"
 #include "tarven_render/platform/desktop/desktop_runner.hpp"
 #include "tarven_render/platform/platform_runner.hpp"
+#include "tarven_render/service/start_inner.hpp"
 
 namespace tarven_render::client {
 
@@ -37,11 +38,13 @@ inline constexpr std::chrono::milliseconds kExportBufferWait{2000};
 
 class RenderApp {
 public:
-  /// Starts `entry` as the service (on its own thread, or on the main thread when one
-  /// serves jobs and the app has a window) with the service's channel ends and a copy of
-  /// `options`, waits `startup_pause`, then registers the built-in client states and
-  /// systems. A built-in registration that fails is a fault.
-  static std::unique_ptr<RenderApp> start(options::AppOptions options, platform::desktop::ServiceEntry entry,
+  /// Starts `entry`, the render service unless a test scripts one, (on its own thread,
+  /// or on the main thread when one serves jobs and the app has a window) with the
+  /// service's channel ends and a copy of `options`, waits `startup_pause`, then
+  /// registers the built-in client states and systems. A built-in registration that
+  /// fails is a fault.
+  static std::unique_ptr<RenderApp> start(options::AppOptions options,
+                                          platform::desktop::ServiceEntry entry = service::start_inner,
                                           std::chrono::milliseconds startup_pause = kStartupPause);
 
   RenderApp(const RenderApp&) = delete;
