@@ -79,6 +79,14 @@ TEST(Channel, ATimeoutTooLongForTheClockWaitsForTheItem) {
   EXPECT_EQ(receiver.recv_timeout(std::chrono::hours::max()), 7);
 }
 
+/// "" with the item stored in `got`, or the failure's text.
+template <class E>
+std::string outcome(std::expected<int, E> received, int* got) {
+  if (!received) return std::string(message(received.error()));
+  *got = *received;
+  return "";
+}
+
 TEST(Channel, ItemsQueuedBeforeTheLastSenderLeftAreStillReceived) {
   struct Case {
     const char* form;
@@ -86,26 +94,11 @@ TEST(Channel, ItemsQueuedBeforeTheLastSenderLeftAreStillReceived) {
     const char* disconnected;
   };
   const Case cases[] = {
-      {"recv",
-       [](const Receiver<int>& r, int* got) {
-         auto v = r.recv();
-         if (v) *got = *v;
-         return v ? std::string() : std::string(message(v.error()));
-       },
+      {"recv", [](const Receiver<int>& r, int* got) { return outcome(r.recv(), got); },
        "receiving on a closed channel"},
-      {"try_recv",
-       [](const Receiver<int>& r, int* got) {
-         auto v = r.try_recv();
-         if (v) *got = *v;
-         return v ? std::string() : std::string(message(v.error()));
-       },
+      {"try_recv", [](const Receiver<int>& r, int* got) { return outcome(r.try_recv(), got); },
        "receiving on a closed channel"},
-      {"recv_timeout",
-       [](const Receiver<int>& r, int* got) {
-         auto v = r.recv_timeout(1s);
-         if (v) *got = *v;
-         return v ? std::string() : std::string(message(v.error()));
-       },
+      {"recv_timeout", [](const Receiver<int>& r, int* got) { return outcome(r.recv_timeout(1s), got); },
        "channel is empty and sending half is closed"},
   };
   for (const Case& c : cases) {

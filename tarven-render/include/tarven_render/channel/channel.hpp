@@ -72,32 +72,17 @@ private:
 };
 
 template <class T>
-class Receiver {
+class Receiver : public detail::Receiving<T> {
 public:
-  /// The next item, waiting while the channel is empty and a sender lives.
-  std::expected<T, RecvError> recv() const { return detail::recv_forever(end_.core()); }
-  /// The next item if one is queued now.
-  std::expected<T, TryRecvError> try_recv() const { return detail::try_recv(end_.core()); }
-  std::expected<T, RecvTimeoutError> recv_deadline(Clock::time_point deadline) const {
-    return detail::recv_wait(end_.core(), detail::Wait::until(deadline));
-  }
-  /// Waits at most `timeout`; one too long to add to the clock waits for ever.
-  template <class Rep, class Period>
-  std::expected<T, RecvTimeoutError> recv_timeout(std::chrono::duration<Rep, Period> timeout) const {
-    return detail::recv_wait(end_.core(), detail::Wait::within(timeout));
-  }
-
-  bool is_disconnected() const { return end_.core().disconnected(); }
-  std::size_t len() const { return end_.core().len(); }
+  bool is_disconnected() const { return this->end_.core().disconnected(); }
+  std::size_t len() const { return this->end_.core().len(); }
 
 private:
   template <class U>
   friend std::pair<Sender<U>, Receiver<U>> bounded(std::size_t capacity);
   template <class U>
   friend std::pair<Sender<U>, Receiver<U>> unbounded();
-  explicit Receiver(std::shared_ptr<detail::ChannelCore<T>> core) : end_(std::move(core)) {}
-
-  detail::ReceiverEnd<T> end_;
+  explicit Receiver(std::shared_ptr<detail::ChannelCore<T>> core) : detail::Receiving<T>(std::move(core)) {}
 };
 
 template <class T>

@@ -51,7 +51,7 @@ private:
 };
 
 template <class T>
-class OneshotReceiver {
+class OneshotReceiver : public detail::Receiving<T> {
 public:
   OneshotReceiver(OneshotReceiver&&) noexcept = default;
   OneshotReceiver& operator=(OneshotReceiver&&) noexcept = default;
@@ -59,21 +59,9 @@ public:
   OneshotReceiver& operator=(const OneshotReceiver&) = delete;
   ~OneshotReceiver() = default;
 
-  std::expected<T, RecvError> recv() const { return detail::recv_forever(end_.core()); }
-  std::expected<T, TryRecvError> try_recv() const { return detail::try_recv(end_.core()); }
-  std::expected<T, RecvTimeoutError> recv_deadline(Clock::time_point deadline) const {
-    return detail::recv_wait(end_.core(), detail::Wait::until(deadline));
-  }
-  template <class Rep, class Period>
-  std::expected<T, RecvTimeoutError> recv_timeout(std::chrono::duration<Rep, Period> timeout) const {
-    return detail::recv_wait(end_.core(), detail::Wait::within(timeout));
-  }
-
 private:
   friend std::pair<OneshotSender<T>, OneshotReceiver<T>> oneshot<T>();
-  explicit OneshotReceiver(std::shared_ptr<detail::ChannelCore<T>> core) : end_(std::move(core)) {}
-
-  detail::ReceiverEnd<T> end_;
+  explicit OneshotReceiver(std::shared_ptr<detail::ChannelCore<T>> core) : detail::Receiving<T>(std::move(core)) {}
 };
 
 template <class T>

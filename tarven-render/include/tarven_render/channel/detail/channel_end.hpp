@@ -1,9 +1,11 @@
 #pragma once
 
 // The two kinds of channel end over a shared core: each copy counts itself in the core
-// and uncounts itself when destroyed, which is what disconnects a channel. The receive
-// operations every receiving end offers map the core's failures onto the public errors.
+// and uncounts itself when destroyed, which is what disconnects a channel. Receiving
+// gives every receiving end the same receive operations, the core's failures mapped
+// onto the public errors.
 
+#include <chrono>
 #include <expected>
 #include <memory>
 #include <utility>
@@ -40,6 +42,7 @@ public:
     if (!core_) tarven_utils::fault("channel end used after it was moved from");
     return *core_;
   }
+
 private:
   std::shared_ptr<ChannelCore<T>> core_;
 };
@@ -49,27 +52,44 @@ using SenderEnd = End<T, &ChannelCore<T>::add_sender, &ChannelCore<T>::drop_send
 template <class T>
 using ReceiverEnd = End<T, &ChannelCore<T>::add_receiver, &ChannelCore<T>::drop_receiver>;
 
+/// The receive operations of every receiving end, over its counted end.
 template <class T>
-std::expected<T, TryRecvError> try_recv(ChannelCore<T>& core) {
-  auto got = core.pop(Wait::none());
-  if (got) return std::move(*got);
-  return std::unexpected(got.error() == Failure::Empty ? TryRecvError::Empty : TryRecvError::Disconnected);
-}
+class Receiving {
+public:
+  /// The next item, waiting while the channel is empty and a sender lives.
+  std::expected<T, RecvError> recv() const {
+    auto got = end_.core().pop(Wait::forever());
+    if (got) return std::move(*got);
+    return std::unexpected(RecvError{});
+  }
+  /// The next item if one is queued now.
+  std::expected<T, TryRecvError> try_recv() const {
+    auto got = end_.core().pop(Wait::none());
+    if (got) return std::move(*got);
+    return std::unexpected(got.error() == Failure::Empty ? TryRecvError::Empty : TryRecvError::Disconnected);
+  }
+  std::expected<T, RecvTimeoutError> recv_deadline(Clock::time_point deadline) const {
+    return recv_waiting(Wait::until(deadline));
+  }
+  /// Waits at most `timeout`; one too long to add to the clock waits for ever.
+  template <class Rep, class Period>
+  std::expected<T, RecvTimeoutError> recv_timeout(std::chrono::duration<Rep, Period> timeout) const {
+    return recv_waiting(Wait::within(timeout));
+  }
 
-template <class T>
-std::expected<T, RecvTimeoutError> recv_wait(ChannelCore<T>& core, Wait wait) {
-  auto got = core.pop(wait);
-  if (got) return std::move(*got);
-  return std::unexpected(got.error() == Failure::Disconnected ? RecvTimeoutError::Disconnected
-                                                              : RecvTimeoutError::Timeout);
-}
+protected:
+  explicit Receiving(std::shared_ptr<ChannelCore<T>> core) : end_(std::move(core)) {}
 
-template <class T>
-std::expected<T, RecvError> recv_forever(ChannelCore<T>& core) {
-  auto got = core.pop(Wait::forever());
-  if (got) return std::move(*got);
-  return std::unexpected(RecvError{});
-}
+  ReceiverEnd<T> end_;
+
+private:
+  std::expected<T, RecvTimeoutError> recv_waiting(Wait wait) const {
+    auto got = end_.core().pop(wait);
+    if (got) return std::move(*got);
+    return std::unexpected(got.error() == Failure::Disconnected ? RecvTimeoutError::Disconnected
+                                                                : RecvTimeoutError::Timeout);
+  }
+};
 
 }  // namespace detail
 
