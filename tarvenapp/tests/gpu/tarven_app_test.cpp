@@ -19,6 +19,9 @@
 #include "app_framework/app/system_config.hpp"
 #include "app_framework/app/system_param.hpp"
 #include "app_framework/render/camera.hpp"
+#include "app_framework/render/gpu_render.hpp"
+#include "app_framework/render/render_device.hpp"
+#include "app_framework/render/render_plugin.hpp"
 #include "support/scripted_delegate.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvenapp/app/tarven_app.hpp"
@@ -43,8 +46,11 @@ TEST(TarvenAppRun, CallsTheDelegateInOrderAndOnPanicAfterEachPanicEvent) {
   DelegateScript script;
   script.frames = kFrames;
   bool res_absent_at_configure = false, setup_scene_taken = false, gui_camera_at_setup = false;
+  af::render::RenderDevice* device = nullptr;
+  std::vector<std::string> validation_errors;
   script.configure = [&](af::app::App& app) {
     res_absent_at_configure = !app.world().contains_resource<AppDelegateRes>();
+    device = af::render::find_render_device(af::render::render_app(app).world());
     // A stand-in for a tick that panics in frames 2 and 5.
     app.add_systems(af::app::Update, af::app::system("panicking_tick", [](af::ecs::Commands commands,
                                                                          af::app::Local<int> frame) {
@@ -55,9 +61,15 @@ TEST(TarvenAppRun, CallsTheDelegateInOrderAndOnPanicAfterEachPanicEvent) {
     setup_scene_taken = !world.contains_resource<SetupScene>();
     gui_camera_at_setup = af::ecs::query<af::ecs::Entity, af::ecs::With<af::render::Camera>>(world).count() == 1;
   };
+  // The device the run made, checked before the run drops it.
+  script.update = [&](af::ecs::World&, int frame) {
+    if (frame == kFrames && device) validation_errors = device->take_validation_errors();
+  };
   const auto calls = script.calls;
   TarvenApp(headless(), tarvenapp_test::scripted(std::move(script))).run();
 
+  EXPECT_NE(device, nullptr);
+  EXPECT_TRUE(validation_errors.empty()) << validation_errors.front();
   EXPECT_TRUE(res_absent_at_configure);
   EXPECT_TRUE(setup_scene_taken);
   EXPECT_TRUE(gui_camera_at_setup);
