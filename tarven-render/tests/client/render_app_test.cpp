@@ -7,6 +7,7 @@
 
 #include "support/recorded_commands.hpp"
 #include "support/scripted_service.hpp"
+#include "support/service_script.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 #include "tarven_render/input/input.hpp"
 #include "tarven_render/load_model/export_buffers.hpp"
@@ -21,6 +22,7 @@ using channel::Clock;
 using Frames = std::vector<std::vector<std::string>>;
 using options::AppOptions;
 using testing::serve;
+using test::serve_until_exit;
 
 // The real pause is tested once; the other tests give the service a moment only.
 constexpr auto kShortPause = 10ms;
@@ -80,9 +82,10 @@ struct ClientLog {
 };
 
 /// A queued command that notes itself on the client first.
-class Marked final : public command::ClientCommand, public command::SyncCommand {
+class Marked final : public command::ClientCommand, public command::SyncCommand, public testing::Labelled {
 public:
   explicit Marked(std::string label) : label_(std::move(label)) {}
+  const std::string& label() const override { return label_; }
   void apply_to_client(framework::state::ClientStateRegistry& states) const override {
     states.require_mut<ClientLog>().labels.push_back(label_);
   }
@@ -180,34 +183,40 @@ TEST(RenderAppSync, TwoSyncsReturnAndTheThirdWaitsUntilTheServiceTakesOne) {
 }
 
 TEST(RenderAppSync, EachSyncClearsTheInputPeriodThenAppliesTheEventsSentSince) {
-  constexpr KeyCode kKeys[] = {KeyCode::KeyQ, KeyCode::KeyW, KeyCode::KeyE, KeyCode::KeyR};
-  auto [frames_sender, frames] = channel::unbounded<std::vector<std::string>>();
+  // The service presses Q for the first frame and W for the second, each when the test
+  // lets it, so that the test knows which events a sync's drain finds.
+  auto [go, gate] = channel::unbounded<int>();
+  auto [pressed_sender, pressed] = channel::unbounded<int>();
   auto app = RenderApp::start(
       headless(),
-      [frames_sender, kKeys](ServiceChannels channels, AppOptions) {
-        // One key pressed per frame, in kKeys order.
-        for (KeyCode key : kKeys) {
+      [gate, pressed_sender](ServiceChannels channels, AppOptions) {
+        for (KeyCode key : {KeyCode::KeyQ, KeyCode::KeyW}) {
           auto request = channels.requests.recv();
-          if (!request || std::holds_alternative<ClientRequest::Exit>(request->value)) return;
+          if (!request || !gate.recv()) return;
           (void)channels.events.send(std::make_unique<PressKey>(key));
-          (void)frames_sender.send({});
+          (void)pressed_sender.send(0);
         }
-        (void)channels.requests.recv();
+        serve_until_exit(channels);
       },
       kShortPause);
   const auto& input = app->states().require<input::Input>();
 
-  // The drain of sync k surely holds the event of frame k - 1 (the service reported it)
-  // and may hold that of frame k.
   ASSERT_TRUE(app->sync_inner());
-  ASSERT_TRUE(frames.recv_timeout(5s));
+  EXPECT_TRUE(input.keyboard.get_pressed().empty());
+  ASSERT_TRUE(go.send(0));
+  ASSERT_TRUE(pressed.recv_timeout(5s));
+
   ASSERT_TRUE(app->sync_inner());
-  EXPECT_TRUE(input.keyboard.just_pressed(KeyCode::KeyQ));
-  ASSERT_TRUE(frames.recv_timeout(5s));
+  EXPECT_EQ(input.keyboard.get_just_pressed(), (std::set<KeyCode>{KeyCode::KeyQ}));
+  ASSERT_TRUE(go.send(0));
+  ASSERT_TRUE(pressed.recv_timeout(5s));
+
   ASSERT_TRUE(app->sync_inner());
-  EXPECT_FALSE(input.keyboard.just_pressed(KeyCode::KeyQ));
-  EXPECT_TRUE(input.keyboard.just_pressed(KeyCode::KeyW));
-  EXPECT_TRUE(input.keyboard.pressed(KeyCode::KeyQ));
+  EXPECT_EQ(input.keyboard.get_just_pressed(), (std::set<KeyCode>{KeyCode::KeyW}));
+  EXPECT_EQ(input.keyboard.get_pressed(), (std::set<KeyCode>{KeyCode::KeyQ, KeyCode::KeyW}));
+
+  app->try_recv();
+  EXPECT_TRUE(input.keyboard.get_just_pressed().empty());
 }
 
 TEST(RenderAppSync, AServiceFaultIsThrownByTheNextSyncThenEverySyncIsClosed) {
@@ -284,6 +293,16 @@ TEST(RenderAppClose, TwiceReturnsAtOnceAndLaterSyncsAreClosed) {
   app.close();
   EXPECT_LT(Clock::now() - begin, 50ms);
   EXPECT_EQ(app.sync_inner(), std::unexpected(RenderError{RenderError::Closed{}}));
+}
+
+TEST(RenderAppClose, DroppingAClientWhoseServiceFaultedLogsTheFaultInsteadOfThrowing) {
+  auto app = RenderApp::start(
+      headless(), [](ServiceChannels, AppOptions) { tarven_utils::fault("scripted service fault"); }, kShortPause);
+  ASSERT_TRUE(wait_until_finished(app->runner()));
+  tarven_log_testing::LogCapture log;
+  EXPECT_NO_THROW(app.reset());
+  EXPECT_NE(log.text().find("|error|Render service ended with a fault: scripted service fault\n"), std::string::npos)
+      << log.text();
 }
 
 TEST(RenderAppClose, AStuckServiceWithTwoQueuedFramesLetsCloseReturnWithinThreeSeconds) {

@@ -17,13 +17,20 @@ struct Applied {
   std::vector<std::string> labels;
 };
 
-class Recorded final : public command::SyncCommand {
+/// A command that a test can name while it travels.
+class Labelled {
+public:
+  virtual ~Labelled() = default;
+  virtual const std::string& label() const = 0;
+};
+
+class Recorded final : public command::SyncCommand, public Labelled {
 public:
   explicit Recorded(std::string label) : label_(std::move(label)) {}
   void apply(app_framework::ecs::World& world) && override {
     world.init_resource<Applied>().labels.push_back(std::move(label_));
   }
-  const std::string& label() const { return label_; }
+  const std::string& label() const override { return label_; }
 
 private:
   std::string label_;

@@ -19,10 +19,10 @@
 namespace tarven_render::testing {
 
 /// A short name for a command of a frame: "options" for the tracked app options, a
-/// recorded command's label, "?" otherwise.
+/// labelled command's label, "?" otherwise.
 inline std::string describe(const command::SyncCommand& command) {
   if (dynamic_cast<const command::TrackedSyncCmd<options::AppOptions>*>(&command)) return "options";
-  if (const auto* recorded = dynamic_cast<const Recorded*>(&command)) return recorded->label();
+  if (const auto* labelled = dynamic_cast<const Labelled*>(&command)) return labelled->label();
   return "?";
 }
 

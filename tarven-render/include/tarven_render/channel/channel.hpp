@@ -21,7 +21,6 @@
 
 namespace tarven_render::channel {
 
-
 template <class T>
 class Sender;
 template <class T>
@@ -36,9 +35,7 @@ class Sender {
 public:
   /// Queues `value`, waiting while the channel is full.
   std::expected<void, SendError<T>> send(T value) const {
-    if (auto failure = end_.core().push(value, detail::Wait::forever())) {
-      return std::unexpected(SendError<T>{std::move(value)});
-    }
+    if (end_.core().push(value, detail::Wait::forever())) return std::unexpected(SendError<T>{std::move(value)});
     return {};
   }
 
