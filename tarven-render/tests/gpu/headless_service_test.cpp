@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app_framework/app/frame_count.hpp"
+#include "app_framework/app/frame_time_diagnostics.hpp"
 #include "gpu_ext/extension.hpp"
 #include "support/export_data.hpp"
 #include "support/probe_command.hpp"
@@ -35,7 +36,8 @@ Seen seen(af::ecs::World& world) { return {world.resource<af::app::FrameCount>()
 
 /// A headless service on its own thread, as `RenderApp::start` starts it.
 struct HeadlessService {
-  HeadlessService() : runner(DesktopRunner::start(service::start_inner, std::move(channels.service), headless_options())) {}
+  explicit HeadlessService(options::AppOptions options = headless_options())
+      : runner(DesktopRunner::start(service::start_inner, std::move(channels.service), std::move(options))) {}
 
   channel::OneshotReceiver<Seen> send_probe() {
     auto [request, answer] = probe_frame<Seen>(seen);
@@ -126,6 +128,29 @@ TEST(HeadlessService, ExitEndsTheService) {
   ASSERT_TRUE(service.channels.requests.send(client::ClientRequest{client::ClientRequest::Exit{}}));
   EXPECT_TRUE(ends_within(*service.runner, kServiceLimit));
   EXPECT_NO_THROW(service.runner->stop(service.channels.requests));
+}
+
+// The shell brings frame-time diagnostics of its own: the service adds nothing twice.
+TEST(HeadlessService, WithRenderDiagnosticsItRunsAndMeasuresItsFrames) {
+  options::AppOptions options = headless_options();
+  options.render_diagnostics = true;
+  HeadlessService service(options);
+  const auto measured = [](af::ecs::World& world) {
+    const auto* store = world.get_resource<af::app::DiagnosticsStore>();
+    const auto* frame_time = store ? store->get(af::app::kFrameTime) : nullptr;
+    return frame_time && frame_time->value().has_value();
+  };
+  bool seen_measured = false;
+  for (int frame = 0; frame < 10 && !seen_measured; ++frame) {
+    auto [request, answer] = probe_frame<bool>(measured);
+    ASSERT_TRUE(service.channels.requests.send(std::move(request)));
+    auto got = answer.recv_timeout(kServiceLimit);
+    ASSERT_TRUE(got);
+    seen_measured = *got;
+  }
+  EXPECT_TRUE(seen_measured) << "frame times are recorded once the clock runs";
+  service.runner->stop(service.channels.requests);
+  EXPECT_TRUE(service.runner->is_finished());
 }
 
 TEST(HeadlessService, WhenItsClientIsGoneItAnswersTheQueuedRequestsInOrderThenEnds) {
