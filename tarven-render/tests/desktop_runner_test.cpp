@@ -29,6 +29,17 @@ std::size_t count(const std::string& text, const std::string& line) {
   return n;
 }
 
+/// A headless service that ran `script` on its thread and has ended.
+struct EndedService {
+  explicit EndedService(std::function<void(client::ServiceChannels&)> script)
+      : runner(DesktopRunner::start(scripted_service(std::make_shared<ServiceTrace>(), std::move(script)),
+                                    std::move(channels.service), headless_options(), kShortPause)) {
+    EXPECT_TRUE(ends_within(*runner, 10s));
+  }
+  Channels channels = make_channels();
+  std::unique_ptr<DesktopRunner> runner;
+};
+
 TEST(DesktopRunnerThreadMode, RunsTheServiceOnItsOwnThreadAfterTheStartupPause) {
   auto trace = std::make_shared<ServiceTrace>();
   Channels channels = make_channels();
@@ -66,11 +77,9 @@ TEST(DesktopRunnerStop, AServiceThatHonoursExitIsJoinedAndTheStopLogged) {
 }
 
 TEST(DesktopRunnerStop, AnEndedServiceIsOnlyJoinedWithoutSendingExit) {
-  auto trace = std::make_shared<ServiceTrace>();
-  Channels channels = make_channels();
-  auto runner = DesktopRunner::start(scripted_service(trace, [](client::ServiceChannels&) {}), std::move(channels.service),
-                                     headless_options(), kShortPause);
-  while (!runner->is_finished()) std::this_thread::sleep_for(1ms);
+  EndedService ended([](client::ServiceChannels&) {});
+  auto& runner = ended.runner;
+  auto& channels = ended.channels;
   tarven_log_testing::LogCapture log;
   const auto asked = Clock::now();
   runner->stop(channels.requests);
@@ -101,18 +110,15 @@ TEST(DesktopRunnerStop, AStuckServiceIsLeftRunningAfterTheBoundedWait) {
 
   release.set_value();
   // A later stop tries again: the two queued requests are never read, but the thread ends.
-  while (!runner->is_finished()) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(ends_within(*runner, 10s));
   runner->stop(channels.requests);
   EXPECT_TRUE(runner->is_finished());
 }
 
 TEST(DesktopRunnerFaults, AServiceFaultIsRethrownOnceByTheJoinThenClosed) {
-  auto trace = std::make_shared<ServiceTrace>();
-  Channels channels = make_channels();
-  auto runner = DesktopRunner::start(
-      scripted_service(trace, [](client::ServiceChannels&) { tarven_utils::fault("service broke"); }),
-      std::move(channels.service), headless_options(), kShortPause);
-  while (!runner->is_finished()) std::this_thread::sleep_for(1ms);
+  EndedService ended([](client::ServiceChannels&) { tarven_utils::fault("service broke"); });
+  auto& runner = ended.runner;
+  auto& channels = ended.channels;
   try {
     (void)runner->handle_request_disconnect();
     ADD_FAILURE() << "the fault was not rethrown";
@@ -125,12 +131,9 @@ TEST(DesktopRunnerFaults, AServiceFaultIsRethrownOnceByTheJoinThenClosed) {
 }
 
 TEST(DesktopRunnerFaults, StopRethrowsTheFaultOfAnEndedService) {
-  auto trace = std::make_shared<ServiceTrace>();
-  Channels channels = make_channels();
-  auto runner = DesktopRunner::start(
-      scripted_service(trace, [](client::ServiceChannels&) { throw std::runtime_error("out of order"); }),
-      std::move(channels.service), headless_options(), kShortPause);
-  while (!runner->is_finished()) std::this_thread::sleep_for(1ms);
+  EndedService ended([](client::ServiceChannels&) { throw std::runtime_error("out of order"); });
+  auto& runner = ended.runner;
+  auto& channels = ended.channels;
   EXPECT_THROW(runner->stop(channels.requests), std::runtime_error);
   EXPECT_NO_THROW(runner->stop(channels.requests));
 }
@@ -146,14 +149,9 @@ TEST(DesktopRunnerDrop, DroppingARunnerDetachesARunningServiceAndLogsAFaultedOne
   }  // returns at once: the service thread is detached
   release.set_value();
 
-  auto trace = std::make_shared<ServiceTrace>();
-  Channels channels = make_channels();
-  auto runner = DesktopRunner::start(
-      scripted_service(trace, [](client::ServiceChannels&) { tarven_utils::fault("gone wrong"); }),
-      std::move(channels.service), headless_options(), kShortPause);
-  while (!runner->is_finished()) std::this_thread::sleep_for(1ms);
+  EndedService ended([](client::ServiceChannels&) { tarven_utils::fault("gone wrong"); });
   tarven_log_testing::LogCapture log;
-  EXPECT_NO_THROW(runner.reset());
+  EXPECT_NO_THROW(ended.runner.reset());
   EXPECT_NE(log.text().find("|error|Render service ended with a fault: gone wrong"), std::string::npos) << log.text();
 }
 

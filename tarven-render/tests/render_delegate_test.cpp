@@ -20,6 +20,7 @@
 #include "app_framework/window/window.hpp"
 #include "gpu_ext/extension.hpp"
 #include "render_toolkit/ui/profiler/profiler_config.hpp"
+#include "support/export_data.hpp"
 #include "support/probe_command.hpp"
 #include "support/service_script.hpp"
 #include "tarven_log_testing/log_capture.hpp"
@@ -126,13 +127,6 @@ TEST(ServiceFrames, AWindowedServiceWhoseClientIsGoneKeepsRunning) {
   svc.channels.requests = make_channels().requests;
   for (int i = 0; i < 3; ++i) svc.frame();
   EXPECT_TRUE(svc.exit_codes().empty()) << "it ends when its window is closed";
-}
-
-gpu_ext::ExportData one_export_buffer() {
-  gpu_ext::ExportData data;
-  data.buffers.push_back({std::make_shared<gpu_ext::BufferHandle>(-1), 48, gpu_ext::Nhwc{1, 2, 2, 3},
-                          gpu_ext::Platform::Linux});
-  return data;
 }
 
 TEST(ServiceFrames, TheExportBuffersGoOutOnceAsTheInitMessage) {

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "app_framework/app/frame_count.hpp"
+#include "app_framework/app/frame_time_diagnostics.hpp"
 #include "gpu_ext/extension.hpp"
+#include "support/export_data.hpp"
 #include "support/probe_command.hpp"
 #include "support/service_script.hpp"
 #include "tarven_log_testing/log_capture.hpp"
@@ -23,8 +25,6 @@ namespace af = app_framework;
 using namespace std::chrono_literals;
 using platform::desktop::DesktopRunner;
 
-/// Long enough for lavapipe to bring the service up and answer.
-constexpr auto kAnswerLimit = 60s;
 
 /// Where and when the service applied a probe.
 struct Seen {
@@ -36,17 +36,13 @@ Seen seen(af::ecs::World& world) { return {world.resource<af::app::FrameCount>()
 
 /// A headless service on its own thread, as `RenderApp::start` starts it.
 struct HeadlessService {
-  HeadlessService() : runner(DesktopRunner::start(service::start_inner, std::move(channels.service), headless_options())) {}
+  explicit HeadlessService(options::AppOptions options = headless_options())
+      : runner(DesktopRunner::start(service::start_inner, std::move(channels.service), std::move(options))) {}
 
   channel::OneshotReceiver<Seen> send_probe() {
     auto [request, answer] = probe_frame<Seen>(seen);
     EXPECT_TRUE(channels.requests.send(std::move(request)));
     return std::move(answer);
-  }
-  bool ends_within(std::chrono::seconds limit) {
-    const auto give_up = std::chrono::steady_clock::now() + limit;
-    while (!runner->is_finished() && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(10ms);
-    return runner->is_finished();
   }
 
   Channels channels = make_channels();
@@ -59,7 +55,7 @@ TEST(HeadlessService, TakesOneRequestPerFrameInSendOrderOnItsOwnThread) {
   for (int i = 0; i < 4; ++i) answers.push_back(service.send_probe());
   std::vector<Seen> seen_at;
   for (auto& answer : answers) {
-    auto got = answer.recv_timeout(kAnswerLimit);
+    auto got = answer.recv_timeout(kServiceLimit);
     ASSERT_TRUE(got);
     seen_at.push_back(*got);
   }
@@ -87,7 +83,7 @@ TEST(HeadlessService, AFailedCommandIsLoggedUnderItsNameAndTheFrameGoesOn) {
   auto& frame = std::get<client::ClientRequest::Sync>(request.value).frame;
   frame.commands.insert(frame.commands.begin(), std::make_unique<FailingCommand>());
   ASSERT_TRUE(service.channels.requests.send(std::move(request)));
-  EXPECT_TRUE(answer.recv_timeout(kAnswerLimit)) << "the command after the failed one applied";
+  EXPECT_TRUE(answer.recv_timeout(kServiceLimit)) << "the command after the failed one applied";
   service.runner->stop(service.channels.requests);
   EXPECT_NE(log.text().find("|error|failing_probe failed: nothing to do it on"), std::string::npos) << log.text();
 }
@@ -95,20 +91,17 @@ TEST(HeadlessService, AFailedCommandIsLoggedUnderItsNameAndTheFrameGoesOn) {
 TEST(HeadlessService, ProbePlacedExportDataGoesOutOnceAsTheInitMessage) {
   HeadlessService service;
   auto [request, placed] = probe_frame<bool>([](af::ecs::World& world) {
-    gpu_ext::ExportData data;
-    data.buffers.push_back({std::make_shared<gpu_ext::BufferHandle>(-1), 48, gpu_ext::Nhwc{1, 2, 2, 3},
-                            gpu_ext::Platform::Linux});
-    world.insert_resource(std::move(data));
+    world.insert_resource(one_export_buffer());
     return true;
   });
   ASSERT_TRUE(service.channels.requests.send(std::move(request)));
-  ASSERT_TRUE(placed.recv_timeout(kAnswerLimit));
-  auto message = service.channels.init.recv_timeout(kAnswerLimit);
+  ASSERT_TRUE(placed.recv_timeout(kServiceLimit));
+  auto message = service.channels.init.recv_timeout(kServiceLimit);
   ASSERT_TRUE(message);
   ASSERT_EQ(message->buffers.size(), 1u);
   EXPECT_EQ(message->buffers[0].size, 48u);
   // Later frames have the same data and send nothing more.
-  for (int i = 0; i < 2; ++i) ASSERT_TRUE(service.send_probe().recv_timeout(kAnswerLimit));
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(service.send_probe().recv_timeout(kServiceLimit));
   EXPECT_EQ(service.channels.init.try_recv().error(), channel::TryRecvError::Empty);
   service.runner->stop(service.channels.requests);
 }
@@ -118,13 +111,12 @@ TEST(HeadlessService, SendsToAGoneClientAreDroppedAndTheServiceGoesOn) {
   service.channels.events = make_channels().events;
   service.channels.init = make_channels().init;
   auto [request, placed] = probe_frame<bool>([](af::ecs::World& world) {
-    world.insert_resource(gpu_ext::ExportData{{{std::make_shared<gpu_ext::BufferHandle>(-1), 48,
-                                                gpu_ext::Nhwc{1, 2, 2, 3}, gpu_ext::Platform::Linux}}});
+    world.insert_resource(one_export_buffer());
     return true;
   });
   ASSERT_TRUE(service.channels.requests.send(std::move(request)));
-  ASSERT_TRUE(placed.recv_timeout(kAnswerLimit));
-  for (int i = 0; i < 2; ++i) EXPECT_TRUE(service.send_probe().recv_timeout(kAnswerLimit));
+  ASSERT_TRUE(placed.recv_timeout(kServiceLimit));
+  for (int i = 0; i < 2; ++i) EXPECT_TRUE(service.send_probe().recv_timeout(kServiceLimit));
   EXPECT_FALSE(service.runner->is_finished());
   service.runner->stop(service.channels.requests);
   EXPECT_TRUE(service.runner->is_finished());
@@ -132,10 +124,33 @@ TEST(HeadlessService, SendsToAGoneClientAreDroppedAndTheServiceGoesOn) {
 
 TEST(HeadlessService, ExitEndsTheService) {
   HeadlessService service;
-  ASSERT_TRUE(service.send_probe().recv_timeout(kAnswerLimit)) << "the service is up";
+  ASSERT_TRUE(service.send_probe().recv_timeout(kServiceLimit)) << "the service is up";
   ASSERT_TRUE(service.channels.requests.send(client::ClientRequest{client::ClientRequest::Exit{}}));
-  EXPECT_TRUE(service.ends_within(30s));
+  EXPECT_TRUE(ends_within(*service.runner, kServiceLimit));
   EXPECT_NO_THROW(service.runner->stop(service.channels.requests));
+}
+
+// The shell brings frame-time diagnostics of its own: the service adds nothing twice.
+TEST(HeadlessService, WithRenderDiagnosticsItRunsAndMeasuresItsFrames) {
+  options::AppOptions options = headless_options();
+  options.render_diagnostics = true;
+  HeadlessService service(options);
+  const auto measured = [](af::ecs::World& world) {
+    const auto* store = world.get_resource<af::app::DiagnosticsStore>();
+    const auto* frame_time = store ? store->get(af::app::kFrameTime) : nullptr;
+    return frame_time && frame_time->value().has_value();
+  };
+  bool seen_measured = false;
+  for (int frame = 0; frame < 10 && !seen_measured; ++frame) {
+    auto [request, answer] = probe_frame<bool>(measured);
+    ASSERT_TRUE(service.channels.requests.send(std::move(request)));
+    auto got = answer.recv_timeout(kServiceLimit);
+    ASSERT_TRUE(got);
+    seen_measured = *got;
+  }
+  EXPECT_TRUE(seen_measured) << "frame times are recorded once the clock runs";
+  service.runner->stop(service.channels.requests);
+  EXPECT_TRUE(service.runner->is_finished());
 }
 
 TEST(HeadlessService, WhenItsClientIsGoneItAnswersTheQueuedRequestsInOrderThenEnds) {
@@ -143,12 +158,12 @@ TEST(HeadlessService, WhenItsClientIsGoneItAnswersTheQueuedRequestsInOrderThenEn
   auto first = service.send_probe();
   auto second = service.send_probe();
   service.channels.requests = make_channels().requests;  // the client's request sender is dropped
-  auto first_seen = first.recv_timeout(kAnswerLimit);
-  auto second_seen = second.recv_timeout(kAnswerLimit);
+  auto first_seen = first.recv_timeout(kServiceLimit);
+  auto second_seen = second.recv_timeout(kServiceLimit);
   ASSERT_TRUE(first_seen);
   ASSERT_TRUE(second_seen);
   EXPECT_LT(first_seen->frame, second_seen->frame);
-  EXPECT_TRUE(service.ends_within(30s)) << "a headless service has no window to close";
+  EXPECT_TRUE(ends_within(*service.runner, kServiceLimit)) << "a headless service has no window to close";
 }
 
 }  // namespace

@@ -57,6 +57,17 @@ inline Channels make_channels() {
   return {requests, events, init, client::ServiceChannels{service_requests, service_events, service_init}};
 }
 
+/// Waits at most `limit` for the service to end; whether it did.
+inline bool ends_within(platform::PlatformRunner& runner, std::chrono::milliseconds limit) {
+  const auto give_up = std::chrono::steady_clock::now() + limit;
+  while (!runner.is_finished() && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return runner.is_finished();
+}
+
+/// How long a test waits for a real service (lavapipe, Xvfb) to answer or end.
+inline constexpr std::chrono::seconds kServiceLimit{60};
+
 inline options::AppOptions headless_options(bool headless = true) {
   options::AppOptions options;
   options.headless = headless;

@@ -28,7 +28,6 @@ namespace af = app_framework;
 using namespace std::chrono_literals;
 using platform::desktop::DesktopRunner;
 
-constexpr auto kAnswerLimit = 60s;
 
 // The frames a service runs show as its frame-count metric in the profiler's queue.
 [[maybe_unused]] const int kProfilerOn = setenv("VELKORA_PROFILER", "1", 1);
@@ -52,12 +51,12 @@ struct WindowedService {
   std::optional<T> ask(std::function<T(af::ecs::World&)> question) {
     auto [request, answer] = probe_frame<T>(std::move(question));
     if (!channels.requests.send(std::move(request))) return std::nullopt;
-    auto got = answer.recv_timeout(kAnswerLimit);
+    auto got = answer.recv_timeout(kServiceLimit);
     return got ? std::optional<T>(std::move(*got)) : std::nullopt;
   }
   /// The window, once it is open.
   unsigned long window() {
-    const auto give_up = std::chrono::steady_clock::now() + kAnswerLimit;
+    const auto give_up = std::chrono::steady_clock::now() + kServiceLimit;
     while (std::chrono::steady_clock::now() < give_up) {
       const auto id = ask<std::optional<unsigned long>>(primary_x11);
       if (!id) break;
@@ -66,11 +65,6 @@ struct WindowedService {
     }
     ADD_FAILURE() << "no window";
     return 0;
-  }
-  bool ends_within(std::chrono::seconds limit) {
-    const auto give_up = std::chrono::steady_clock::now() + limit;
-    while (!runner->is_finished() && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(10ms);
-    return runner->is_finished();
   }
 
   Channels channels = make_channels();
@@ -114,7 +108,7 @@ TEST(WindowedService, WithItsClientGoneTheWindowKeepsDrawingUntilItIsClosed) {
   EXPECT_FALSE(service.runner->is_finished());
 
   app_framework_testing::send_delete_window(window);
-  EXPECT_TRUE(service.ends_within(30s));
+  EXPECT_TRUE(ends_within(*service.runner, kServiceLimit));
   EXPECT_NO_THROW(service.runner->stop(service.channels.requests)) << "a normal end";
 }
 
