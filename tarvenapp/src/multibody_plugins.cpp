@@ -12,6 +12,7 @@
 #include "tarvenapp/multibody_depth_plugin.hpp"
 #include "tarvenapp/scene_progress/scene_switch_progress.hpp"
 #include "tarvenapp/update/multibody_simulate_plugin.hpp"
+#include "tarvenapp/visual/camera/multibody_camera_plugin.hpp"
 
 namespace tarvenapp {
 
@@ -25,6 +26,7 @@ app_framework::app::PluginGroupBuilder MultibodyPlugins::build() const {
   group.add(hud::HudViewPlugin(hud));
   group.add(fullscreen::FullscreenPlugin{});
   group.add(render_toolkit::render_utils::RenderUtilsPlugin(buffer_export, batch_render));
+  group.add(visual::camera::MultibodyCameraPlugin{});
   group.add_group(render_toolkit::VsdPlayerPlugins(headless));
   group.add_group(point_render::PointCloudRenderPlugin{});
   group.add(MultibodyDepthPlugin{});

@@ -263,7 +263,7 @@ TEST(WindowShellThreads, WithRunOnAnyThreadAWindowAppRunsOnAnotherThread) {
   EXPECT_EQ(run.fault, "");
   ASSERT_TRUE(run.exit);
   EXPECT_TRUE(run.exit->is_success());
-  EXPECT_TRUE(glfw::glfw_initialised());
+  EXPECT_FALSE(glfw::glfw_initialised()) << "the dropped app, its window closed, released GLFW";
 }
 
 TEST(WindowShellThreads, WithoutItAWindowOnAnotherThreadIsRefusedBeforeGlfwStarts) {
@@ -276,18 +276,48 @@ TEST(WindowShellThreads, WithoutItAWindowOnAnotherThreadIsRefusedBeforeGlfwStart
   EXPECT_FALSE(glfw::glfw_initialised());
 }
 
-TEST(WindowShellThreads, GlfwStaysWithTheThreadThatStartedIt) {
-  {
-    app::App app;
-    app.add_plugins(WindowPlugin{}).add_plugins(glfw::WindowShellPlugin{});
-    ASSERT_EQ(glfw::run_window_frame(app), std::nullopt);
-  }
+/// An app with a default primary window, one frame run so that the window is open.
+std::unique_ptr<app::App> open_window_app() {
+  auto app = std::make_unique<app::App>();
+  app->add_plugins(WindowPlugin{}).add_plugins(glfw::WindowShellPlugin{});
+  EXPECT_EQ(glfw::run_window_frame(*app), std::nullopt);
+  return app;
+}
+
+TEST(WindowShellThreads, GlfwStaysWithTheThreadThatStartedItWhileAWindowIsOpen) {
+  const std::unique_ptr<app::App> holder = open_window_app();
   ASSERT_TRUE(glfw::glfw_initialised());
   ThreadRun run;
   run.run(true);
   EXPECT_EQ(run.fault,
             "GLFW is in use on another thread: the windows of a process belong to the thread that opened the first");
   EXPECT_EQ(run.xid, 0u);
+}
+
+TEST(WindowShellThreads, AnAppDroppedWhileAnotherHoldsAWindowKeepsGlfw) {
+  const std::unique_ptr<app::App> holder = open_window_app();
+  {
+    app::App headless;
+    headless.add_plugins(WindowPlugin::without_windows(ExitCondition::DontExit)).add_plugins(glfw::WindowShellPlugin{});
+    ASSERT_EQ(glfw::run_window_frame(headless), std::nullopt);
+  }
+  EXPECT_TRUE(glfw::glfw_initialised());
+  ASSERT_EQ(glfw::run_window_frame(*holder), std::nullopt) << "the other app's window still works";
+}
+
+TEST(WindowShellThreads, OnceItsAppIsDroppedTheNextWindowsOpenOnOtherThreads) {
+  open_window_app().reset();
+  EXPECT_FALSE(glfw::glfw_initialised());
+  // Two window apps, one after the other, each on a thread of its own: a render service
+  // started a second time.
+  for (int round = 0; round < 2; ++round) {
+    ThreadRun run;
+    run.run(true);
+    EXPECT_NE(run.xid, 0u) << "round " << round << ": the window opened";
+    EXPECT_EQ(run.fault, "") << "round " << round;
+    ASSERT_TRUE(run.exit) << "round " << round;
+    EXPECT_TRUE(run.exit->is_success()) << "round " << round;
+  }
 }
 
 TEST(HeadlessWindowShell, AnAppWithoutWindowsNeverOpensTheDisplay) {

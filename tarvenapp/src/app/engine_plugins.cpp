@@ -5,6 +5,7 @@
 #include "app_framework/default_plugins.hpp"
 #include "app_framework/pbr/pbr_plugin.hpp"
 #include "app_framework/render/core_3d_plugin.hpp"
+#include "app_framework/render/render_plugin.hpp"
 #include "app_framework/window/glfw/window_shell_plugin.hpp"
 #include "app_framework/window/window_plugin.hpp"
 #include "tarvenapp/native_window/native_window_integration_plugin.hpp"
@@ -31,6 +32,9 @@ af::window::WindowPlugin window_plugin(const AppSettings& settings) {
 af::app::PluginGroupBuilder engine_plugins(const AppSettings& settings) {
   af::app::PluginGroupBuilder group = af::DefaultPlugins{}.build();
   group.set(window_plugin(settings));
+  // A device of the default creation settings (which take a CPU device when no GPU is
+  // there); the plug-in alone makes none.
+  group.set(af::render::RenderPlugin(af::render::RenderCreation{}));
   af::asset::AssetPlugin assets;
   assets.meta_check = af::asset::MetaCheck::Never;
   assets.unapproved_path_mode = af::asset::UnapprovedPathMode::Allow;

@@ -7,6 +7,7 @@
 #include "render_toolkit/env_prefilter/env_prefilter.hpp"
 #include "render_toolkit/simple_env/simple_env.hpp"
 #include "render_toolkit/taa/temporal_anti_aliasing.hpp"
+#include "tarven_utils/fault.hpp"
 #include "tarvenapp/app/app_systems.hpp"
 #include "tarvenapp/app/engine_plugins.hpp"
 #include "tarvenapp/app/process_logging.hpp"
@@ -32,6 +33,7 @@ MultibodyPlugins multibody_plugins(const AppSettings& settings) {
 }  // namespace
 
 void TarvenApp::run() && {
+  if (!delegate) tarven_utils::fault("TarvenApp::run needs a delegate");
   initialize_process_logging(settings.log_level);
   af::app::App app;
   app.insert_resource(af::render::DefaultOpaqueRendererMethod{af::render::OpaqueRendererMethod::Deferred});

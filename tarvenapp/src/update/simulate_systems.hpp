@@ -33,8 +33,7 @@ void sys_handle_joint_changes(app_framework::app::MessageReader<event::JointValu
                               app_framework::app::ResMut<tarvensim::TarvenSim> sim);
 
 /// Link and camera poses of each synced world's instance onto its visual entities.
-void sys_sync_visuals(app_framework::app::ResMut<tarvensim::TarvenSim> sim, SyncedScenes scenes,
-                      Transforms transforms);
+void sys_sync_visuals(app_framework::app::Res<tarvensim::TarvenSim> sim, SyncedScenes scenes, Transforms transforms);
 
 /// The editor's paused switch into every instance.
 void process_pause_state(const app_framework::ecs::Trigger<velkora_editor::event::PauseStateChanged>& trigger,

@@ -2,23 +2,18 @@
 #include <vector>
 
 #include "simulate_systems.hpp"
-#include "tarven_utils/fault.hpp"
+#include "tarven_utils/index_check.hpp"
 #include "tarvensim/plugins/camera/camera_model.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"
 
 namespace tarvenapp::update {
 
-void sys_sync_visuals(app_framework::app::ResMut<tarvensim::TarvenSim> sim, SyncedScenes scenes,
-                      Transforms transforms) {
+void sys_sync_visuals(app_framework::app::Res<tarvensim::TarvenSim> sim, SyncedScenes scenes, Transforms transforms) {
   if (!sim->model) return;
-  const tarvensim::TarvenSim& simulator = sim.read();
-  const tarvensim_hl::model::SceneTreeViewer view(*simulator.model);
-  const auto& instances = simulator.instances.instances;
+  const tarvensim_hl::model::SceneTreeViewer view(*sim->model);
+  const auto& instances = sim->instances.instances;
   scenes.for_each([&](const scene::SyncSceneVisualFromPhysics& sync, const scene::SceneVisualization& visuals) {
-    if (sync.instance >= instances.size()) {
-      tarven_utils::fault(fmt::format("instance {} out of {} instances", sync.instance, instances.size()));
-    }
-    const tarvensim_core::data::InstanceState& state = instances[sync.instance].state;
+    const tarvensim_core::data::InstanceState& state = tarven_utils::at_checked(instances, sync.instance).state;
     const std::size_t links = std::min(view.apparent().links.size(), visuals.links.size());
     std::vector<tarvensim_hl::model::Pose> poses;
     poses.reserve(links);

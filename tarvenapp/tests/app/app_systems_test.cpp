@@ -19,6 +19,7 @@
 #include "tarvenapp/app/app_delegate.hpp"
 #include "tarvenapp/app/app_settings.hpp"
 #include "tarvenapp/app/app_systems.hpp"
+#include "tarvenapp/app/tarven_app.hpp"
 #include "velkora_editor/editor/editor.hpp"
 
 namespace tarvenapp::app {
@@ -52,6 +53,15 @@ TEST(SetupSystem, SpawnsTheGuiCameraDrawnLastOverEverything) {
   EXPECT_EQ(*world.get<af::render::RenderLayers>(entity), af::render::RenderLayers::none());
   EXPECT_TRUE(world.has<af::gui::PrimaryGuiContext>(entity));
   EXPECT_TRUE(world.has<af::gui::GuiContext>(entity));
+}
+
+TEST(TarvenAppEntry, WithoutADelegateFaultsBeforeAnythingStarts) {
+  try {
+    TarvenApp(AppSettings{}, nullptr).run();
+    FAIL() << "no fault";
+  } catch (const tarven_utils::Fault& fault) {
+    EXPECT_STREQ(fault.what(), "TarvenApp::run needs a delegate");
+  }
 }
 
 TEST(SetupSystem, WithoutTheSetupSceneFaults) {

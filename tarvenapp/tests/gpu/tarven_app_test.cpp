@@ -19,6 +19,9 @@
 #include "app_framework/app/system_config.hpp"
 #include "app_framework/app/system_param.hpp"
 #include "app_framework/render/camera.hpp"
+#include "app_framework/render/gpu_render.hpp"
+#include "app_framework/render/render_device.hpp"
+#include "app_framework/render/render_plugin.hpp"
 #include "support/scripted_delegate.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvenapp/app/tarven_app.hpp"
@@ -43,8 +46,11 @@ TEST(TarvenAppRun, CallsTheDelegateInOrderAndOnPanicAfterEachPanicEvent) {
   DelegateScript script;
   script.frames = kFrames;
   bool res_absent_at_configure = false, setup_scene_taken = false, gui_camera_at_setup = false;
+  af::render::RenderDevice* device = nullptr;
+  std::vector<std::string> validation_errors;
   script.configure = [&](af::app::App& app) {
     res_absent_at_configure = !app.world().contains_resource<AppDelegateRes>();
+    device = af::render::find_render_device(af::render::render_app(app).world());
     // A stand-in for a tick that panics in frames 2 and 5.
     app.add_systems(af::app::Update, af::app::system("panicking_tick", [](af::ecs::Commands commands,
                                                                          af::app::Local<int> frame) {
@@ -55,9 +61,15 @@ TEST(TarvenAppRun, CallsTheDelegateInOrderAndOnPanicAfterEachPanicEvent) {
     setup_scene_taken = !world.contains_resource<SetupScene>();
     gui_camera_at_setup = af::ecs::query<af::ecs::Entity, af::ecs::With<af::render::Camera>>(world).count() == 1;
   };
+  // The device the run made, checked before the run drops it.
+  script.update = [&](af::ecs::World&, int frame) {
+    if (frame == kFrames && device) validation_errors = device->take_validation_errors();
+  };
   const auto calls = script.calls;
   TarvenApp(headless(), tarvenapp_test::scripted(std::move(script))).run();
 
+  EXPECT_NE(device, nullptr);
+  EXPECT_TRUE(validation_errors.empty()) << validation_errors.front();
   EXPECT_TRUE(res_absent_at_configure);
   EXPECT_TRUE(setup_scene_taken);
   EXPECT_TRUE(gui_camera_at_setup);
@@ -89,11 +101,12 @@ TEST(TarvenAppRun, WithoutTheGuiCameraTheHudFaults) {
   EXPECT_EQ(std::ranges::count(*calls, "update"), 0);
 }
 
-/// Two headless runs of one frame each.
-void run_twice() {
+/// Two headless runs of one frame each, the first at `first_level`.
+void run_twice(tarven_log::Level first_level = tarven_log::Level::Info) {
   for (int run = 0; run < 2; ++run) {
-    DelegateScript script;
-    TarvenApp(headless(), tarvenapp_test::scripted(std::move(script))).run();
+    AppSettings settings = headless();
+    if (run == 0) settings.log_level = first_level;
+    TarvenApp(std::move(settings), tarvenapp_test::scripted(DelegateScript{})).run();
   }
 }
 
@@ -104,6 +117,9 @@ TEST(DISABLED_LoggingChild, HostLoggerFirst) {
 }
 
 TEST(DISABLED_LoggingChild, OwnLogging) { run_twice(); }
+
+// A base level outside trace..error makes the one set-up of the process fail.
+TEST(DISABLED_LoggingChild, FailedSetUp) { run_twice(static_cast<tarven_log::Level>(9)); }
 
 /// What the child test `name` printed on standard error; fails the test when it failed.
 std::string child_stderr(const std::string& name) {
@@ -139,11 +155,21 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
   return count;
 }
 
-TEST(LoggingNotice, AHostLoggerGetsOneNoticeOverTwoRunsAndOwnLoggingNone) {
-  const std::string notice =
+TEST(LoggingNotice, IsPrintedAtMostOncePerProcess) {
+  const std::string external =
       "tarvenapp: global logging is externally owned; process controls and live log sinks are unavailable\n";
-  EXPECT_EQ(occurrences(child_stderr("HostLoggerFirst"), notice), 1U);
-  EXPECT_EQ(occurrences(child_stderr("OwnLogging"), "tarvenapp: "), 0U);
+  const std::string failed =
+      "tarvenapp: failed to initialize process logging: invalid base log level: invalid filter directive\n";
+  struct Case {
+    const char* child;
+    std::size_t external, failed, any;
+  };
+  for (const Case& c : {Case{"HostLoggerFirst", 1, 0, 1}, Case{"OwnLogging", 0, 0, 0}, Case{"FailedSetUp", 0, 1, 1}}) {
+    const std::string printed = child_stderr(c.child);
+    EXPECT_EQ(occurrences(printed, external), c.external) << c.child << ":\n" << printed;
+    EXPECT_EQ(occurrences(printed, failed), c.failed) << c.child << ":\n" << printed;
+    EXPECT_EQ(occurrences(printed, "tarvenapp: "), c.any) << c.child << ":\n" << printed;
+  }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ TEST(MultibodyPlugins, AlwaysHoldsTheSimulationLoadingProgressHudFullscreenRende
                                           "tarvenapp::hud::HudViewPlugin",
                                           "tarvenapp::fullscreen::FullscreenPlugin",
                                           "render_toolkit::render_utils::RenderUtilsPlugin",
+                                          "tarvenapp::visual::camera::MultibodyCameraPlugin",
                                           "render_toolkit::driver::light::LightTrackingPlugin",
                                           "render_toolkit::shader::PbrShaderPlugin",
                                           "render_toolkit::driver::camera::CameraDriverPlugin",

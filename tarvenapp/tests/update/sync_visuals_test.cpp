@@ -85,7 +85,7 @@ TEST(SyncVisuals, AWorldWithoutCameraEntitiesStillSyncsItsLinks) {
 TEST(SyncVisuals, AnInstanceIndexPastTheInstancesFaults) {
   SimApp app(sim_of(arm_model()));
   app.spawn_scene(1, 0);
-  EXPECT_EQ(fault_of([&] { app.frames(1); }), "instance 1 out of 1 instances");
+  EXPECT_EQ(fault_of([&] { app.frames(1); }), "index out of bounds: the len is 1 but the index is 1");
 }
 
 TEST(SyncVisuals, WithoutAModelNothingIsSynced) {

@@ -103,6 +103,7 @@ bool always(af::ecs::World&, unsigned long) { return true; }
 TEST(TarvenAppWindow, OneWindowWithTheTitleSizeIconAndProcessName) {
   std::string title, search, icon, comm;
   std::size_t window_entities = 0;
+  std::optional<af::window::PresentMode> present_mode;
   // The icon reaches the X window with the shell's first changes, after the first update.
   const auto icon_of = [](unsigned long window) {
     return shell_output("xprop -id " + std::to_string(window) + " _NET_WM_ICON");
@@ -116,13 +117,16 @@ TEST(TarvenAppWindow, OneWindowWithTheTitleSizeIconAndProcessName) {
                         search = xt::xdotool_output({"search", "--name", "^Tarven Sim 0\\.10\\.0$"});
                         icon = icon_of(window);
                         comm = own_comm();
-                        window_entities = af::ecs::query<af::ecs::Entity, af::ecs::With<af::window::Window>>(world).count();
+                        const auto windows = af::ecs::query<af::window::Window>(world).items();
+                        window_entities = windows.size();
+                        present_mode = std::get<0>(windows.front()).present_mode;
                       }}});
   TarvenApp(AppSettings{}, tarvenapp_test::scripted(runner.script())).run();
   ASSERT_EQ(runner.timed_out, "");
   EXPECT_EQ(title, "Tarven Sim 0.10.0\n");
   EXPECT_EQ(std::count(search.begin(), search.end(), '\n'), 1) << search;
   EXPECT_EQ(window_entities, 1U);
+  EXPECT_EQ(present_mode, af::window::PresentMode::Fifo);  // vsync
   EXPECT_EQ(comm, "TarvenSim");
   // xprop shows an icon property by its size.
   EXPECT_NE(icon.find("Icon (64 x 64)"), std::string::npos) << icon;

@@ -28,6 +28,8 @@ namespace {
 std::mutex init_mutex;
 std::atomic<bool> initialised{false};
 std::thread::id glfw_thread;
+/// System windows of every shell in the process; guarded by init_mutex.
+std::size_t open_windows = 0;
 
 bool on_main_thread() { return gettid() == getpid(); }
 
@@ -151,6 +153,14 @@ void ensure_glfw(bool any_thread) {
   initialised = true;
 }
 
+void release_glfw_if_unused() {
+  std::lock_guard lock(init_mutex);
+  if (!initialised || open_windows != 0 || std::this_thread::get_id() != glfw_thread) return;
+  glfwTerminate();
+  glfw_thread = {};
+  initialised = false;
+}
+
 void check_glfw_thread() {
   std::lock_guard lock(init_mutex);
   require_glfw_thread();
@@ -158,13 +168,21 @@ void check_glfw_thread() {
 
 bool glfw_initialised() { return initialised; }
 
-GlfwShell::~GlfwShell() { destroy_all(); }
+GlfwShell::~GlfwShell() {
+  destroy_all();
+  // The next window may open on another thread (a render service started again).
+  release_glfw_if_unused();
+}
+
+void GlfwShell::destroy(ShellWindow& w) {
+  if (w.cursor) glfwDestroyCursor(w.cursor);
+  glfwDestroyWindow(w.handle);
+  std::lock_guard lock(init_mutex);
+  --open_windows;
+}
 
 void GlfwShell::destroy_all() {
-  for (auto& [entity, w] : windows_) {
-    if (w->cursor) glfwDestroyCursor(w->cursor);
-    glfwDestroyWindow(w->handle);
-  }
+  for (auto& [entity, w] : windows_) destroy(*w);
   windows_.clear();
 }
 
@@ -205,6 +223,10 @@ void GlfwShell::create(ecs::World& world, ecs::Entity entity, const Window& wind
     tarven_utils::fault(fmt::format("Cannot create the window \"{}\": {}", made.title, reason ? reason : "unknown"));
   }
   w->handle = handle;
+  {
+    std::lock_guard lock(init_mutex);
+    ++open_windows;
+  }
   w->applied = made;
   w->applied.focused = glfwGetWindowAttrib(handle, GLFW_FOCUSED) == GLFW_TRUE;
   made.focused = w->applied.focused;
@@ -228,8 +250,7 @@ void GlfwShell::sync_removed(ecs::World& world) {
       ++it;
       continue;
     }
-    if (it->second->cursor) glfwDestroyCursor(it->second->cursor);
-    glfwDestroyWindow(it->second->handle);
+    destroy(*it->second);
     it = windows_.erase(it);
   }
 }

@@ -39,6 +39,8 @@ public:
   GlfwShell() = default;
   GlfwShell(GlfwShell&&) = default;
   GlfwShell& operator=(GlfwShell&&) = default;
+  /// Closes the shell's windows and, when no shell has one left and this is GLFW's
+  /// thread, terminates GLFW so that the next window may open on any thread.
   ~GlfwShell();
 
   /// Makes system windows for new Window entities and applies changed ones; destroys
@@ -61,12 +63,17 @@ public:
 
 private:
   void create(ecs::World& world, ecs::Entity entity, const Window& window);
+  void destroy(ShellWindow& w);
   std::map<ecs::Entity, std::unique_ptr<ShellWindow>> windows_;
 };
 
 /// Initialises GLFW once, on the calling thread, which must be the main one unless
 /// `any_thread`; faults with the reason when it cannot.
 void ensure_glfw(bool any_thread);
+
+/// Terminates GLFW when it is initialised on the calling thread and no system window
+/// is open.
+void release_glfw_if_unused();
 
 /// Faults unless GLFW is unused or was initialised on the calling thread: GLFW's calls
 /// all belong to one thread.

@@ -14,7 +14,7 @@ namespace tarvenapp::app {
 
 /// The standard group changed by `settings`: a 1280 × 720 primary window titled `title`
 /// (Fifo with vsync, else AutoNoVsync), or headless no window, no shell and no exit on
-/// closed windows; no asset meta files and asset paths outside the asset folder; no
+/// closed windows; a render device of the default creation settings; no asset meta files and asset paths outside the asset folder; no
 /// default deferred lighting and no engine anti-aliasing (the toolkit replaces both);
 /// with a window the identity plug-in right before the shell, which runs on any thread
 /// (without the Ctrl-C handler) when `run_on_any_thread` asks.

@@ -17,7 +17,7 @@ public:
 
   /// Sets logging up, assembles the engine app (standard group, `MultibodyPlugins`, the
   /// lighting plug-ins, the start-up systems and observers that call the delegate) and
-  /// runs it; returns when the loop ends.
+  /// runs it; returns when the loop ends. Faults, before anything starts, without a delegate.
   void run() &&;
 
   AppSettings settings;

@@ -9,8 +9,9 @@
 // GLFW is initialised when the first window is made, so an app without windows never
 // calls glfwInit and runs without a display. GLFW's calls belong to the thread that
 // initialised it: by default the main thread; with `run_on_any_thread`, any one thread
-// (X11 allows it), which then runs the loop, and drops the app, for as long as the
-// process lives.
+// (X11 allows it), which then runs the loop and drops the app. An app dropped on that
+// thread while no shell has a window open releases GLFW, so that the next window may
+// open on another thread.
 
 #include <optional>
 

@@ -8,6 +8,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "elements/element_support.hpp"
+#include "tarvensim/plugins/camera/render_target.hpp"
 
 namespace py = pybind11;
 
@@ -29,7 +30,9 @@ std::uint32_t extract_u32(py::handle value, const char* name) {
 
 }  // namespace
 
-const char* render_target_text(std::uint64_t target) { return target == 0 ? "window" : "image"; }
+const char* render_target_text(std::uint64_t target) {
+  return tarvensim::plugins::camera::decode_render_target(target) ? "image" : "window";
+}
 
 std::uint64_t parse_render_target(py::handle target, py::handle w, py::handle h) {
   const std::string text = binding_kit::extract_str(target, "target");
@@ -37,9 +40,9 @@ std::uint64_t parse_render_target(py::handle target, py::handle w, py::handle h)
   const std::uint32_t height = extract_u32(h, "h");
   if (text == "image") {
     if (width == 0 || height == 0) throw_value_error("Image width and height must be positive");
-    return (static_cast<std::uint64_t>(width) << 32) | height;
+    return tarvensim::plugins::camera::image_render_target({width, height});
   }
-  if (text == "window") return 0;
+  if (text == "window") return tarvensim::plugins::camera::kWindowRenderTarget;
   throw_value_error("Invalid render target. Use 'window' or 'image'.");
 }
 

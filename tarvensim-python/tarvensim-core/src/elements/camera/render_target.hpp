@@ -1,8 +1,7 @@
 #pragma once
 
-// Render targets of cameras as the camera module keeps them: one unsigned 64-bit
-// word, 0 for the window and (width << 32) | height for an image (both sides are
-// positive, so an image never reads as the window).
+// The Python form of a camera's render target: the texts "window" and "image" over the
+// word of tarvensim/plugins/camera/render_target.hpp.
 
 #include <cstdint>
 
@@ -10,7 +9,7 @@
 
 namespace tarvensim_python::elements::camera {
 
-/// "window" for 0, "image" for any other word.
+/// "window" or "image", as `decode_render_target` reads the word.
 const char* render_target_text(std::uint64_t target);
 
 /// The word of the Python arguments (target, w, h): "window" (w and h still read as

@@ -1,0 +1,102 @@
+#pragma once
+
+// The client half of the renderer: the object a script holds for one render window. It
+// starts the render service, keeps the client states that mirror what the window shows,
+// turns the changes of one frame into one SyncFrame, sends it, and brings back what the
+// service reports. Every operation runs on the calling thread; the service is reached
+// only through the channels.
+
+#include <chrono>
+#include <concepts>
+#include <cstddef>
+#include <expected>
+#include <memory>
+#include <string>
+
+#include "gpu_ext/extension.hpp"
+#include "tarven_render/channel/channel.hpp"
+#include "tarven_render/client/client_request.hpp"
+#include "tarven_render/client/init_message.hpp"
+#include "tarven_render/client/render_error.hpp"
+#include "tarven_render/command/client_command.hpp"
+#include "tarven_render/command/command_queue.hpp"
+#include "tarven_render/command/service_event.hpp"
+#include "tarven_render/event_buffer/event_buffer.hpp"
+#include "tarven_render/framework/state/client_state_registry.hpp"
+#include "tarven_render/framework/system/client_system_registry.hpp"
+#include "tarven_render/options/app_options.hpp"
+#include "tarven_render/platform/desktop/desktop_runner.hpp"
+#include "tarven_render/platform/platform_runner.hpp"
+#include "tarven_render/service/start_inner.hpp"
+
+namespace tarven_render::client {
+
+/// How long `start` gives the service to come up before the first request.
+inline constexpr std::chrono::milliseconds kStartupPause{1000};
+/// How long `load_export_buffers` waits for the service's buffer list.
+inline constexpr std::chrono::milliseconds kExportBufferWait{2000};
+
+class RenderApp {
+public:
+  /// Starts `entry`, the render service unless a test scripts one, (on its own thread,
+  /// or on the main thread when one serves jobs and the app has a window) with the
+  /// service's channel ends and a copy of `options`, waits `startup_pause`, then
+  /// registers the built-in client states and systems. A built-in registration that
+  /// fails is a fault.
+  static std::unique_ptr<RenderApp> start(options::AppOptions options,
+                                          platform::desktop::ServiceEntry entry = service::start_inner,
+                                          std::chrono::milliseconds startup_pause = kStartupPause);
+
+  RenderApp(const RenderApp&) = delete;
+  RenderApp& operator=(const RenderApp&) = delete;
+  /// Closes (a fault the service ended with is logged, not thrown), then releases the
+  /// channels and states.
+  ~RenderApp();
+
+  /// Flushes every client system into one frame and sends it, waiting while two frames
+  /// are queued; then drains the service's events. `Closed` once the service is gone,
+  /// after its thread has been joined: a fault it ended with is thrown here instead.
+  std::expected<void, RenderError> sync_inner();
+
+  /// Starts a new input period, then applies every event the service sent, in order.
+  void try_recv();
+
+  /// With batch export on, waits up to 2 s for the service's exported buffers and keeps
+  /// them; `Other` "Could not get export buffer." when none came, the earlier list kept.
+  std::expected<void, RenderError> load_export_buffers();
+
+  /// A copy of exported buffer `index` sharing its handle.
+  std::expected<gpu_ext::ExportBuffer, std::string> read_export_buffers(std::size_t index) const;
+
+  /// Applies `command` to the client states, then queues it for the next frame.
+  template <class C>
+    requires std::derived_from<C, command::ClientCommand> && std::derived_from<C, command::SyncCommand>
+  void queue_cmd(std::unique_ptr<C> command) {
+    command->apply_to_client(states_);
+    states_.require_mut<command::CommandQueue>().push(std::move(command));
+  }
+
+  /// Asks the service to end and waits a bounded time for it; harmless when repeated.
+  void close();
+
+  framework::state::ClientStateRegistry& states() { return states_; }
+  const framework::state::ClientStateRegistry& states() const { return states_; }
+  platform::PlatformRunner& runner() { return *runner_; }
+
+private:
+  RenderApp(channel::Sender<ClientRequest> requests, channel::Receiver<command::ServiceEventBox> events,
+            channel::Receiver<InitMessage> init, std::unique_ptr<platform::PlatformRunner> runner);
+
+  void register_builtin_states(options::AppOptions options);
+  void register_builtin_systems();
+
+  channel::Sender<ClientRequest> requests_;
+  channel::Receiver<command::ServiceEventBox> events_;
+  channel::Receiver<InitMessage> init_;
+  framework::state::ClientStateRegistry states_;
+  framework::system::ClientSystemRegistry systems_;
+  std::unique_ptr<platform::PlatformRunner> runner_;
+  event_buffer::EventBuffer event_buffer_;
+};
+
+}  // namespace tarven_render::client

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <variant>
+
+#include "tarven_render/channel/channel_errors.hpp"
+
+namespace tarven_render::client {
+
+/// The error of every fallible client operation.
+struct RenderError {
+  /// The service is gone: the request channel is disconnected.
+  struct Closed {
+    bool operator==(const Closed&) const = default;
+  };
+  struct InvalidArgument {
+    bool operator==(const InvalidArgument&) const = default;
+  };
+  /// The working directory could not be read while resolving a model's path.
+  struct InvalidFile {
+    bool operator==(const InvalidFile&) const = default;
+  };
+  struct Other {
+    std::string message;
+    bool operator==(const Other&) const = default;
+  };
+  /// A one-shot reply could not be taken.
+  struct Capture {
+    channel::TryRecvError error;
+    bool operator==(const Capture&) const = default;
+  };
+
+  std::variant<Closed, InvalidArgument, InvalidFile, Other, Capture> value;
+
+  bool operator==(const RenderError&) const = default;
+};
+
+}  // namespace tarven_render::client

@@ -1,0 +1,107 @@
+#include "tarven_render/client/render_app.hpp"
+
+#include <exception>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "tarven_log/log.hpp"
+#include "tarven_render/client/service_channels.hpp"
+#include "tarven_render/command/tracked.hpp"
+#include "tarven_render/input/input.hpp"
+#include "tarven_render/load_model/export_buffers.hpp"
+#include "tarven_render/options/tracked_options_sync_system.hpp"
+#include "tarven_utils/fault.hpp"
+
+namespace tarven_render::client {
+
+namespace {
+
+constexpr std::string_view kLogTarget = "tarven_render::client";
+
+template <class Registered>
+void expect_registered(Registered result, std::string_view what) {
+  if (!result) tarven_utils::fault(fmt::format("{}: {}", what, result.error().debug()));
+}
+
+}  // namespace
+
+std::unique_ptr<RenderApp> RenderApp::start(options::AppOptions options, platform::desktop::ServiceEntry entry,
+                                            std::chrono::milliseconds startup_pause) {
+  auto [requests, request_receiver] = channel::bounded<ClientRequest>(kRequestSlots);
+  auto [event_sender, events] = channel::unbounded<command::ServiceEventBox>();
+  auto [init_sender, init] = channel::unbounded<InitMessage>();
+  std::unique_ptr<platform::PlatformRunner> runner = platform::desktop::DesktopRunner::start(
+      std::move(entry),
+      ServiceChannels{std::move(request_receiver), std::move(event_sender), std::move(init_sender)}, options,
+      startup_pause);
+  std::unique_ptr<RenderApp> app(
+      new RenderApp(std::move(requests), std::move(events), std::move(init), std::move(runner)));
+  app->register_builtin_states(std::move(options));
+  app->register_builtin_systems();
+  return app;
+}
+
+RenderApp::RenderApp(channel::Sender<ClientRequest> requests, channel::Receiver<command::ServiceEventBox> events,
+                     channel::Receiver<InitMessage> init, std::unique_ptr<platform::PlatformRunner> runner)
+    : requests_(std::move(requests)), events_(std::move(events)), init_(std::move(init)), runner_(std::move(runner)) {}
+
+RenderApp::~RenderApp() {
+  try {
+    close();
+  } catch (const std::exception& fault) {
+    TARVEN_LOG_ERROR(kLogTarget, "Render service ended with a fault: {}", fault.what());
+  }
+}
+
+void RenderApp::register_builtin_states(options::AppOptions options) {
+  constexpr std::string_view kFailed = "failed to register builtin client states";
+  // The service got these options at start: nothing to send until they change.
+  expect_registered(states_.register_state(command::Tracked<options::AppOptions>(std::move(options))), kFailed);
+  expect_registered(states_.register_state(input::Input{}), kFailed);
+  expect_registered(states_.register_state(command::CommandQueue{}), kFailed);
+  expect_registered(states_.register_state(load_model::ExportBuffers{}), kFailed);
+}
+
+void RenderApp::register_builtin_systems() {
+  constexpr std::string_view kFailed = "failed to register builtin client systems";
+  expect_registered(systems_.register_system<options::TrackedOptionsSyncSystem>(), kFailed);
+  expect_registered(systems_.register_system<command::CommandQueueSyncSystem>(), kFailed);
+}
+
+std::expected<void, RenderError> RenderApp::sync_inner() {
+  command::CommandList commands;
+  systems_.flush(states_, commands);
+  // An unsent frame is dropped with the failed send, before the service is joined.
+  if (!requests_.send(ClientRequest{ClientRequest::Sync{command::SyncFrame{std::move(commands)}}})) {
+    return std::unexpected(runner_->handle_request_disconnect());
+  }
+  try_recv();
+  return {};
+}
+
+void RenderApp::try_recv() {
+  states_.require_mut<input::Input>().clear();
+  event_buffer_.clear();
+  while (auto event = events_.try_recv()) std::move(**event).apply(states_, event_buffer_);
+}
+
+std::expected<void, RenderError> RenderApp::load_export_buffers() {
+  if (!states_.require<command::Tracked<options::AppOptions>>().value().batch_export) return {};
+  auto message = init_.recv_timeout(kExportBufferWait);
+  if (!message) return std::unexpected(RenderError{RenderError::Other{"Could not get export buffer."}});
+  states_.require_mut<load_model::ExportBuffers>().buffers = std::move(message->buffers);
+  return {};
+}
+
+std::expected<gpu_ext::ExportBuffer, std::string> RenderApp::read_export_buffers(std::size_t index) const {
+  const auto& buffers = states_.require<load_model::ExportBuffers>().buffers;
+  if (!buffers || index >= buffers->size()) {
+    return std::unexpected(fmt::format("Could not read export buffer with index :{}", index));
+  }
+  return (*buffers)[index];
+}
+
+void RenderApp::close() { runner_->stop(requests_); }
+
+}  // namespace tarven_render::client

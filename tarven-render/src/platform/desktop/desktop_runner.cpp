@@ -1,0 +1,108 @@
+#include "tarven_render/platform/desktop/desktop_runner.hpp"
+
+#include <exception>
+#include <thread>
+
+#include "tarven_log/log.hpp"
+#include "tarven_render/main_thread/main_thread.hpp"
+#include "tarven_utils/fault.hpp"
+
+namespace tarven_render::platform::desktop {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view kTarget = "tarven_render::platform::desktop";
+/// `stop`: the longest wait for a free request slot for `Exit`.
+constexpr auto kExitSendLimit = 1s;
+/// `stop`: how often, and how far apart, the service's end is tested after `Exit`.
+constexpr int kStopTests = 10;
+constexpr auto kStopTestPause = 100ms;
+
+/// What the service job sends the watcher when it returns.
+struct ServiceDone {};
+
+/// Main-thread mode: the service as one job on the main thread, and the watcher that
+/// ends when the job does (or when the job is dropped unrun).
+JoinHandle dispatch_to_main_thread(const channel::Sender<main_thread::MainThreadTask>& dispatcher,
+                                   ServiceEntry entry, client::ServiceChannels channels,
+                                   options::AppOptions options) {
+  TARVEN_LOG_INFO(kTarget, "Using main thread dispatcher for render service (macOS EventLoop requirement)");
+  auto [done_sender, done] = channel::bounded<ServiceDone>(1);
+  main_thread::MainThreadTask job = [entry = std::move(entry), channels = std::move(channels),
+                                     options = std::move(options), done_sender = std::move(done_sender)]() mutable {
+    entry(std::move(channels), std::move(options));
+    (void)done_sender.send(ServiceDone{});  // the watcher may be gone
+  };
+  if (!dispatcher.send(std::move(job)))
+    // The job, and with it the service's channel ends, is dropped: the client's first
+    // request fails with Closed.
+    TARVEN_LOG_ERROR(kTarget, "Failed to dispatch render task to main thread");
+  // Success, or the job dropped or faulted before reporting: either way the service is over.
+  return JoinHandle::spawn([done = std::move(done)] { (void)done.recv(); });
+}
+
+}  // namespace
+
+std::unique_ptr<DesktopRunner> DesktopRunner::start(ServiceEntry entry, client::ServiceChannels channels,
+                                                    options::AppOptions options,
+                                                    std::chrono::milliseconds startup_pause) {
+  const channel::Sender<main_thread::MainThreadTask>* dispatcher = main_thread::main_thread_dispatcher();
+  JoinHandle thread =
+      options.headless || !dispatcher
+          ? JoinHandle::spawn([entry = std::move(entry), channels = std::move(channels),
+                               options = std::move(options)]() mutable {
+              entry(std::move(channels), std::move(options));
+            })
+          : dispatch_to_main_thread(*dispatcher, std::move(entry), std::move(channels), std::move(options));
+  std::this_thread::sleep_for(startup_pause);
+  return std::make_unique<DesktopRunner>(std::move(thread));
+}
+
+DesktopRunner::~DesktopRunner() {
+  if (!thread_ || !thread_->is_finished()) return;  // a running thread is detached
+  try {
+    if (std::exception_ptr fault = thread_->join()) std::rethrow_exception(fault);
+  } catch (const std::exception& error) {
+    TARVEN_LOG_ERROR(kTarget, "Render service ended with a fault: {}", error.what());
+  } catch (...) {
+    TARVEN_LOG_ERROR(kTarget, "Render service ended with a fault");
+  }
+}
+
+bool DesktopRunner::is_finished() { return !thread_ || thread_->is_finished(); }
+
+client::RenderError DesktopRunner::handle_request_disconnect() {
+  join_finished_thread();
+  return client::RenderError{client::RenderError::Closed{}};
+}
+
+void DesktopRunner::stop(channel::Sender<client::ClientRequest>& requests) {
+  if (is_finished()) {
+    join_finished_thread();
+    return;
+  }
+  TARVEN_LOG_INFO(kTarget, "Stopping render app...");
+  // Not a blocking send: a stuck service with two requests queued would hold the
+  // client for ever. A request that cannot be placed is dropped like a failed one.
+  (void)requests.send_timeout(client::ClientRequest{client::ClientRequest::Exit{}}, kExitSendLimit);
+  for (int test = 0; test < kStopTests; ++test) {
+    std::this_thread::sleep_for(kStopTestPause);
+    if (thread_->is_finished()) {
+      join_finished_thread();
+      TARVEN_LOG_INFO(kTarget, "Render app stopped.");
+      return;
+    }
+  }
+  TARVEN_LOG_ERROR(kTarget, "Failed to stop render app");
+}
+
+void DesktopRunner::join_finished_thread() {
+  if (!thread_) return;
+  JoinHandle thread = std::move(*thread_);
+  thread_.reset();
+  if (std::exception_ptr fault = thread.join()) std::rethrow_exception(fault);
+}
+
+}  // namespace tarven_render::platform::desktop

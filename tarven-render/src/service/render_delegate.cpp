@@ -1,0 +1,41 @@
+#include "tarven_render/service/render_delegate.hpp"
+
+#include "app_framework/app/frame_time_diagnostics.hpp"
+#include "app_framework/render/gpu_render.hpp"
+#include "app_framework/render/render_diagnostics.hpp"
+#include "app_framework/render/render_plugin.hpp"
+#include "service_frame.hpp"
+#include "tarven_log/log.hpp"
+#include "tarven_render/service/setup_profiler.hpp"
+
+namespace tarven_render::service {
+
+namespace af = app_framework;
+
+void RenderDelegate::configure_engine_app(af::app::App& app) {
+  if (!render_diagnostics_) return;
+  // The frame-time history of 120 frames, smoothed with α = 2/121, is the diagnostics'
+  // default. The shell's own group may have added either already (a second add faults).
+  af::app::add_plugin_if_not(app, af::app::FrameTimeDiagnosticsPlugin{});
+  // GPU time spans need the render world's device; a CPU-only render world has none.
+  af::app::SubApp* render = app.find_sub_app(af::render::RenderApp);
+  if (render && af::render::find_render_device(render->world()))
+    af::app::add_plugin_if_not(app, af::render::RenderDiagnosticsPlugin{});
+}
+
+void RenderDelegate::setup(af::ecs::World& world) {
+  if (!headless_) setup_profiler(world);
+}
+
+void RenderDelegate::on_scene_spawned(tarvenapp::app::SceneSpawnedContext) {}
+
+void RenderDelegate::on_update(af::ecs::World& world) {
+  take_request(channels_.requests, world, headless_);
+  send_export_buffers(world, channels_.init);
+  if (!headless_) send_input_events(world, channels_.events);
+  forward_metrics(world);
+}
+
+void RenderDelegate::on_panic(af::ecs::World&) { TARVEN_LOG_ERROR(kTarget, "Render thread panicked"); }
+
+}  // namespace tarven_render::service

@@ -1,0 +1,32 @@
+#pragma once
+
+// The steps of one service frame, in the order the delegate runs them.
+
+#include "app_framework/ecs/world.hpp"
+#include "tarven_render/client/service_channels.hpp"
+
+namespace tarven_render::service {
+
+inline constexpr std::string_view kTarget = "tarven_render::service";
+
+/// Takes at most one request without waiting: a frame is applied at once, `Exit` ends
+/// the application with code 130. A headless service (no window to close) whose client
+/// is gone ends the same way once the requests still queued have been taken.
+void take_request(const channel::Receiver<client::ClientRequest>& requests, app_framework::ecs::World& world,
+                  bool headless);
+
+/// Writes the application-exit message with code 130; the shell ends the application
+/// when it next looks.
+void request_exit(app_framework::ecs::World& world);
+
+/// Sends the batch renderer's export buffers once, the first frame it has some.
+void send_export_buffers(app_framework::ecs::World& world, const channel::Sender<client::InitMessage>& init);
+
+/// Sends the keyboard, mouse-button, mouse-ray and inspector events of the frame.
+void send_input_events(app_framework::ecs::World& world, const channel::Sender<command::ServiceEventBox>& events);
+
+/// Pushes the newest value of every diagnostic into the profiler's metric queue while
+/// the profiler is enabled.
+void forward_metrics(app_framework::ecs::World& world);
+
+}  // namespace tarven_render::service

@@ -1,0 +1,325 @@
+#include "tarven_render/client/render_app.hpp"
+
+#include <chrono>
+#include <future>
+
+#include <gtest/gtest.h>
+
+#include "support/recorded_commands.hpp"
+#include "support/scripted_service.hpp"
+#include "support/service_script.hpp"
+#include "tarven_log_testing/log_capture.hpp"
+#include "tarven_render/input/input.hpp"
+#include "tarven_render/load_model/export_buffers.hpp"
+#include "tarven_utils/fault.hpp"
+
+namespace tarven_render::client {
+namespace {
+
+using namespace std::chrono_literals;
+using app_framework::input::KeyCode;
+using channel::Clock;
+using Frames = std::vector<std::vector<std::string>>;
+using options::AppOptions;
+using testing::serve;
+using test::serve_until_exit;
+
+// The real pause is tested once; the other tests give the service a moment only.
+constexpr auto kShortPause = 10ms;
+// Long enough that a send that should be blocked would have returned by then.
+constexpr auto kSettle = 200ms;
+
+AppOptions headless() {
+  AppOptions options;
+  options.headless = true;
+  return options;
+}
+
+/// A client whose service serves every request and reports each frame's commands.
+struct ServedClient {
+  explicit ServedClient(AppOptions options = headless(), std::chrono::milliseconds pause = kShortPause) {
+    auto [frames_sender, frames_receiver] = channel::unbounded<std::vector<std::string>>();
+    frames.emplace(std::move(frames_receiver));
+    app = RenderApp::start(
+        std::move(options), [frames_sender](ServiceChannels channels, AppOptions) { serve(channels, frames_sender); },
+        pause);
+  }
+  std::vector<std::string> next_frame() const {
+    auto frame = frames->recv_timeout(5s);
+    EXPECT_TRUE(frame) << "the service reported no frame";
+    return frame ? *frame : std::vector<std::string>{"no frame"};
+  }
+
+  std::optional<channel::Receiver<std::vector<std::string>>> frames;
+  std::unique_ptr<RenderApp> app;
+};
+
+/// A service that serves nothing until the test sends on (or drops) `open`.
+struct FrozenClient {
+  FrozenClient() {
+    auto [open_sender, gate] = channel::unbounded<int>();
+    auto [frames_sender, frames_receiver] = channel::unbounded<std::vector<std::string>>();
+    open.emplace(std::move(open_sender));
+    frames.emplace(std::move(frames_receiver));
+    app = RenderApp::start(
+        headless(),
+        [gate, frames_sender](ServiceChannels channels, AppOptions) {
+          (void)gate.recv();
+          serve(channels, frames_sender);
+        },
+        kShortPause);
+  }
+  void thaw() { open.reset(); }
+
+  std::optional<channel::Sender<int>> open;
+  std::optional<channel::Receiver<std::vector<std::string>>> frames;
+  std::unique_ptr<RenderApp> app;
+};
+
+/// Client state of the tests: what client commands did to it, in call order.
+struct ClientLog {
+  std::vector<std::string> labels;
+};
+
+/// A queued command that notes itself on the client first.
+class Marked final : public command::ClientCommand, public command::SyncCommand, public testing::Labelled {
+public:
+  explicit Marked(std::string label) : label_(std::move(label)) {}
+  const std::string& label() const override { return label_; }
+  void apply_to_client(framework::state::ClientStateRegistry& states) const override {
+    states.require_mut<ClientLog>().labels.push_back(label_);
+  }
+  void apply(app_framework::ecs::World& world) && override {
+    testing::Recorded(std::move(label_)).apply(world);
+  }
+
+private:
+  std::string label_;
+};
+
+/// An event that presses a key.
+class PressKey final : public command::ServiceEvent {
+public:
+  explicit PressKey(KeyCode key) : key_(key) {}
+  void apply(framework::state::ClientStateRegistry& states, event_buffer::EventBuffer&) && override {
+    states.require_mut<input::Input>().keyboard.press(key_);
+  }
+
+private:
+  KeyCode key_;
+};
+
+bool wait_until_finished(platform::PlatformRunner& runner) {
+  const auto give_up = Clock::now() + 5s;
+  while (!runner.is_finished()) {
+    if (Clock::now() > give_up) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace tarven_render::client
+
+TARVEN_TYPE_NAME(tarven_render::client::ClientLog, "tarven_render::tests::ClientLog");
+
+namespace tarven_render::client {
+namespace {
+
+TEST(RenderAppStart, ReturnsNoSoonerThanASecondAfterHandingTheServiceOver) {
+  const auto begin = Clock::now();
+  ServedClient served(headless(), kStartupPause);
+  EXPECT_GE(Clock::now() - begin, 1s);
+}
+
+TEST(RenderAppStart, RegistersTheBuiltinStatesWithTheirStartValues) {
+  AppOptions options = headless();
+  options.left_panel_vis = true;
+  ServedClient served(options);
+  auto& states = served.app->states();
+  const auto& tracked = states.require<command::Tracked<AppOptions>>();
+  EXPECT_TRUE(tracked.value().left_panel_vis);
+  EXPECT_FALSE(tracked.changed());
+  EXPECT_EQ(states.require<command::CommandQueue>().len(), 0u);
+  EXPECT_FALSE(states.require<load_model::ExportBuffers>().buffers.has_value());
+
+  // The client's Input is the first one; a second is refused by name.
+  states.require_mut<input::Input>().keyboard.press(KeyCode::KeyA);
+  auto refused = states.register_state(input::Input{});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(std::get<framework::state::StateRegistryError::DuplicateStateType>(refused.error().value).type_name,
+            "tarven_render::input::Input");
+  EXPECT_TRUE(states.require<input::Input>().keyboard.pressed(KeyCode::KeyA));
+}
+
+TEST(RenderAppSync, AFrameCarriesTheOptionsChangeThenTheQueuedCommandsInCallOrder) {
+  ServedClient served;
+  RenderApp& app = *served.app;
+  ASSERT_TRUE(app.states().register_state(ClientLog{}));
+  app.states().require_mut<command::Tracked<AppOptions>>().modify().left_panel_vis = true;
+  for (const char* label : {"a", "b", "c"}) app.queue_cmd(std::make_unique<Marked>(label));
+  // Each command reached the client states when it was queued.
+  EXPECT_EQ(app.states().require<ClientLog>().labels, (std::vector<std::string>{"a", "b", "c"}));
+
+  ASSERT_TRUE(app.sync_inner());
+  EXPECT_EQ(served.next_frame(), (std::vector<std::string>{"options", "a", "b", "c"}));
+  ASSERT_TRUE(app.sync_inner());
+  EXPECT_EQ(served.next_frame(), std::vector<std::string>{});
+  app.queue_cmd(std::make_unique<Marked>("d"));
+  ASSERT_TRUE(app.sync_inner());
+  EXPECT_EQ(served.next_frame(), std::vector<std::string>{"d"});
+}
+
+TEST(RenderAppSync, TwoSyncsReturnAndTheThirdWaitsUntilTheServiceTakesOne) {
+  FrozenClient frozen;
+  RenderApp& app = *frozen.app;
+  ASSERT_TRUE(app.sync_inner());
+  ASSERT_TRUE(app.sync_inner());
+  auto third = std::async(std::launch::async, [&] { return app.sync_inner().has_value(); });
+  EXPECT_EQ(third.wait_for(kSettle), std::future_status::timeout);
+  frozen.thaw();
+  EXPECT_TRUE(third.get());
+  for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(frozen.frames->recv_timeout(5s));
+}
+
+TEST(RenderAppSync, EachSyncClearsTheInputPeriodThenAppliesTheEventsSentSince) {
+  // The service presses Q for the first frame and W for the second, each when the test
+  // lets it, so that the test knows which events a sync's drain finds.
+  auto [go, gate] = channel::unbounded<int>();
+  auto [pressed_sender, pressed] = channel::unbounded<int>();
+  auto app = RenderApp::start(
+      headless(),
+      [gate, pressed_sender](ServiceChannels channels, AppOptions) {
+        for (KeyCode key : {KeyCode::KeyQ, KeyCode::KeyW}) {
+          auto request = channels.requests.recv();
+          if (!request || !gate.recv()) return;
+          (void)channels.events.send(std::make_unique<PressKey>(key));
+          (void)pressed_sender.send(0);
+        }
+        serve_until_exit(channels);
+      },
+      kShortPause);
+  const auto& input = app->states().require<input::Input>();
+
+  ASSERT_TRUE(app->sync_inner());
+  EXPECT_TRUE(input.keyboard.get_pressed().empty());
+  ASSERT_TRUE(go.send(0));
+  ASSERT_TRUE(pressed.recv_timeout(5s));
+
+  ASSERT_TRUE(app->sync_inner());
+  EXPECT_EQ(input.keyboard.get_just_pressed(), (std::set<KeyCode>{KeyCode::KeyQ}));
+  ASSERT_TRUE(go.send(0));
+  ASSERT_TRUE(pressed.recv_timeout(5s));
+
+  ASSERT_TRUE(app->sync_inner());
+  EXPECT_EQ(input.keyboard.get_just_pressed(), (std::set<KeyCode>{KeyCode::KeyW}));
+  EXPECT_EQ(input.keyboard.get_pressed(), (std::set<KeyCode>{KeyCode::KeyQ, KeyCode::KeyW}));
+
+  app->try_recv();
+  EXPECT_TRUE(input.keyboard.get_just_pressed().empty());
+}
+
+TEST(RenderAppSync, AServiceFaultIsThrownByTheNextSyncThenEverySyncIsClosed) {
+  auto app = RenderApp::start(
+      headless(),
+      [](ServiceChannels channels, AppOptions) {
+        (void)channels.requests.recv();
+        tarven_utils::fault("scripted service fault");
+      },
+      kShortPause);
+  ASSERT_TRUE(app->sync_inner());
+  ASSERT_TRUE(wait_until_finished(app->runner()));
+  try {
+    (void)app->sync_inner();
+    ADD_FAILURE() << "the service's fault was not thrown";
+  } catch (const tarven_utils::Fault& fault) {
+    EXPECT_EQ(fault.message(), "scripted service fault");
+  }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_EQ(app->sync_inner(), std::unexpected(RenderError{RenderError::Closed{}}));
+  }
+}
+
+TEST(RenderAppExportBuffers, WithBatchExportOffNothingIsAwaitedOrTaken) {
+  auto app = RenderApp::start(
+      headless(),
+      [](ServiceChannels channels, AppOptions) {
+        (void)channels.init.send(InitMessage{{gpu_ext::ExportBuffer{}}});
+        (void)channels.requests.recv();
+      },
+      kShortPause);
+  const auto begin = Clock::now();
+  EXPECT_TRUE(app->load_export_buffers());
+  EXPECT_LT(Clock::now() - begin, 1s);
+  EXPECT_FALSE(app->states().require<load_model::ExportBuffers>().buffers.has_value());
+  EXPECT_EQ(app->read_export_buffers(0), std::unexpected(std::string("Could not read export buffer with index :0")));
+}
+
+TEST(RenderAppExportBuffers, KeepsTheServicesListAndHandsOutCopiesSharingTheHandles) {
+  auto first = std::make_shared<gpu_ext::BufferHandle>(-1);
+  auto second = std::make_shared<gpu_ext::BufferHandle>(-1);
+  AppOptions options = headless();
+  options.batch_export = true;
+  auto app = RenderApp::start(
+      options,
+      [first, second](ServiceChannels channels, AppOptions) {
+        const gpu_ext::DataShape shape = gpu_ext::Nhwc{1, 2, 2, 4};
+        (void)channels.init.send(InitMessage{{gpu_ext::ExportBuffer{first, 16, shape, gpu_ext::Platform::Linux},
+                                              gpu_ext::ExportBuffer{second, 32, shape, gpu_ext::Platform::Linux}}});
+        (void)channels.requests.recv();
+      },
+      kShortPause);
+  ASSERT_TRUE(app->load_export_buffers());
+  auto copy = app->read_export_buffers(1);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->handle, second);
+  EXPECT_EQ(copy->size, 32u);
+  EXPECT_EQ(app->read_export_buffers(2), std::unexpected(std::string("Could not read export buffer with index :2")));
+
+  // No second list comes: the wait gives up after two seconds and the first list stays.
+  const auto begin = Clock::now();
+  EXPECT_EQ(app->load_export_buffers(), std::unexpected(RenderError{RenderError::Other{"Could not get export buffer."}}));
+  EXPECT_GE(Clock::now() - begin, 2s);
+  ASSERT_TRUE(app->read_export_buffers(0));
+  EXPECT_EQ(app->read_export_buffers(0)->handle, first);
+}
+
+TEST(RenderAppClose, TwiceReturnsAtOnceAndLaterSyncsAreClosed) {
+  ServedClient served;
+  RenderApp& app = *served.app;
+  app.close();
+  EXPECT_TRUE(app.runner().is_finished());
+  const auto begin = Clock::now();
+  app.close();
+  EXPECT_LT(Clock::now() - begin, 50ms);
+  EXPECT_EQ(app.sync_inner(), std::unexpected(RenderError{RenderError::Closed{}}));
+}
+
+TEST(RenderAppClose, DroppingAClientWhoseServiceFaultedLogsTheFaultInsteadOfThrowing) {
+  auto app = RenderApp::start(
+      headless(), [](ServiceChannels, AppOptions) { tarven_utils::fault("scripted service fault"); }, kShortPause);
+  ASSERT_TRUE(wait_until_finished(app->runner()));
+  tarven_log_testing::LogCapture log;
+  EXPECT_NO_THROW(app.reset());
+  EXPECT_NE(log.text().find("|error|Render service ended with a fault: scripted service fault\n"), std::string::npos)
+      << log.text();
+}
+
+TEST(RenderAppClose, AStuckServiceWithTwoQueuedFramesLetsCloseReturnWithinThreeSeconds) {
+  FrozenClient frozen;
+  RenderApp& app = *frozen.app;
+  ASSERT_TRUE(app.sync_inner());
+  ASSERT_TRUE(app.sync_inner());
+  tarven_log_testing::LogCapture log;
+  const auto begin = Clock::now();
+  app.close();
+  EXPECT_LT(Clock::now() - begin, 3s);
+  EXPECT_NE(log.text().find("|error|Failed to stop render app\n"), std::string::npos) << log.text();
+  EXPECT_FALSE(app.runner().is_finished());
+  // Once thawed the service takes the two frames; dropping the client then ends it.
+  frozen.thaw();
+  for (int frame = 0; frame < 2; ++frame) EXPECT_TRUE(frozen.frames->recv_timeout(5s));
+}
+
+}  // namespace
+}  // namespace tarven_render::client

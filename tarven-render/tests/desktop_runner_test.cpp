@@ -1,0 +1,159 @@
+#include "tarven_render/platform/desktop/desktop_runner.hpp"
+
+#include <chrono>
+#include <future>
+#include <stdexcept>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/service_script.hpp"
+#include "tarven_log_testing/log_capture.hpp"
+#include "tarven_utils/fault.hpp"
+
+namespace tarven_render::test {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::desktop::DesktopRunner;
+using Clock = std::chrono::steady_clock;
+
+
+bool holds_closed(const client::RenderError& error) {
+  return std::holds_alternative<client::RenderError::Closed>(error.value);
+}
+
+std::size_t count(const std::string& text, const std::string& line) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+  return n;
+}
+
+/// A headless service that ran `script` on its thread and has ended.
+struct EndedService {
+  explicit EndedService(std::function<void(client::ServiceChannels&)> script)
+      : runner(DesktopRunner::start(scripted_service(std::make_shared<ServiceTrace>(), std::move(script)),
+                                    std::move(channels.service), headless_options(), kShortPause)) {
+    EXPECT_TRUE(ends_within(*runner, 10s));
+  }
+  Channels channels = make_channels();
+  std::unique_ptr<DesktopRunner> runner;
+};
+
+TEST(DesktopRunnerThreadMode, RunsTheServiceOnItsOwnThreadAfterTheStartupPause) {
+  auto trace = std::make_shared<ServiceTrace>();
+  Channels channels = make_channels();
+  const auto started = Clock::now();
+  auto runner = DesktopRunner::start(scripted_service(trace, serve_until_exit), std::move(channels.service), headless_options(),
+                                     200ms);
+  EXPECT_GE(Clock::now() - started, 200ms);
+  EXPECT_NE(trace->ran_on.get_future().get(), std::this_thread::get_id());
+  EXPECT_FALSE(runner->is_finished());
+  runner->stop(channels.requests);
+  EXPECT_TRUE(runner->is_finished());
+  EXPECT_TRUE(trace->returned);
+}
+
+TEST(DesktopRunnerThreadMode, WithoutADispatcherAWindowedServiceRunsOnItsOwnThreadToo) {
+  auto trace = std::make_shared<ServiceTrace>();
+  Channels channels = make_channels();
+  auto runner = DesktopRunner::start(scripted_service(trace, serve_until_exit), std::move(channels.service),
+                                     headless_options(false), kShortPause);
+  EXPECT_NE(trace->ran_on.get_future().get(), std::this_thread::get_id());
+  runner->stop(channels.requests);
+  EXPECT_TRUE(runner->is_finished());
+}
+
+TEST(DesktopRunnerStop, AServiceThatHonoursExitIsJoinedAndTheStopLogged) {
+  auto trace = std::make_shared<ServiceTrace>();
+  Channels channels = make_channels();
+  auto runner = DesktopRunner::start(scripted_service(trace, serve_until_exit), std::move(channels.service), headless_options(),
+                                     kShortPause);
+  tarven_log_testing::LogCapture log;
+  runner->stop(channels.requests);
+  EXPECT_TRUE(runner->is_finished());
+  EXPECT_NE(log.text().find("|info|Stopping render app..."), std::string::npos) << log.text();
+  EXPECT_NE(log.text().find("|info|Render app stopped."), std::string::npos) << log.text();
+}
+
+TEST(DesktopRunnerStop, AnEndedServiceIsOnlyJoinedWithoutSendingExit) {
+  EndedService ended([](client::ServiceChannels&) {});
+  auto& runner = ended.runner;
+  auto& channels = ended.channels;
+  tarven_log_testing::LogCapture log;
+  const auto asked = Clock::now();
+  runner->stop(channels.requests);
+  runner->stop(channels.requests);
+  EXPECT_LT(Clock::now() - asked, 100ms) << "no pause after an ended service";
+  EXPECT_EQ(log.text().find("Stopping render app"), std::string::npos) << log.text();
+  EXPECT_TRUE(channels.requests.is_disconnected());
+}
+
+TEST(DesktopRunnerStop, AStuckServiceIsLeftRunningAfterTheBoundedWait) {
+  auto trace = std::make_shared<ServiceTrace>();
+  Channels channels = make_channels();
+  std::promise<void> release;
+  auto runner = DesktopRunner::start(
+      scripted_service(trace, [held = release.get_future().share()](client::ServiceChannels&) { held.wait(); }),
+      std::move(channels.service), headless_options(), kShortPause);
+  // Two requests fill the channel: Exit finds no slot.
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(channels.requests.send(client::ClientRequest{client::ClientRequest::Exit{}}));
+  tarven_log_testing::LogCapture log;
+  const auto asked = Clock::now();
+  runner->stop(channels.requests);
+  const auto waited = Clock::now() - asked;
+  EXPECT_GE(waited, 2s) << "1 s for a free slot, then ten tests 100 ms apart";
+  EXPECT_LT(waited, 3s);
+  EXPECT_EQ(count(log.text(), "|error|Failed to stop render app"), 1u) << log.text();
+  EXPECT_FALSE(runner->is_finished());
+  EXPECT_EQ(channels.requests.len(), 2u) << "the Exit that found no slot was dropped";
+
+  release.set_value();
+  // A later stop tries again: the two queued requests are never read, but the thread ends.
+  ASSERT_TRUE(ends_within(*runner, 10s));
+  runner->stop(channels.requests);
+  EXPECT_TRUE(runner->is_finished());
+}
+
+TEST(DesktopRunnerFaults, AServiceFaultIsRethrownOnceByTheJoinThenClosed) {
+  EndedService ended([](client::ServiceChannels&) { tarven_utils::fault("service broke"); });
+  auto& runner = ended.runner;
+  auto& channels = ended.channels;
+  try {
+    (void)runner->handle_request_disconnect();
+    ADD_FAILURE() << "the fault was not rethrown";
+  } catch (const tarven_utils::Fault& fault) {
+    EXPECT_STREQ(fault.what(), "service broke");
+  }
+  EXPECT_TRUE(holds_closed(runner->handle_request_disconnect()));
+  runner->stop(channels.requests);
+  EXPECT_TRUE(runner->is_finished());
+}
+
+TEST(DesktopRunnerFaults, StopRethrowsTheFaultOfAnEndedService) {
+  EndedService ended([](client::ServiceChannels&) { throw std::runtime_error("out of order"); });
+  auto& runner = ended.runner;
+  auto& channels = ended.channels;
+  EXPECT_THROW(runner->stop(channels.requests), std::runtime_error);
+  EXPECT_NO_THROW(runner->stop(channels.requests));
+}
+
+TEST(DesktopRunnerDrop, DroppingARunnerDetachesARunningServiceAndLogsAFaultedOne) {
+  std::promise<void> release;
+  {
+    auto trace = std::make_shared<ServiceTrace>();
+    Channels channels = make_channels();
+    auto runner = DesktopRunner::start(
+        scripted_service(trace, [held = release.get_future().share()](client::ServiceChannels&) { held.wait(); }),
+        std::move(channels.service), headless_options(), kShortPause);
+  }  // returns at once: the service thread is detached
+  release.set_value();
+
+  EndedService ended([](client::ServiceChannels&) { tarven_utils::fault("gone wrong"); });
+  tarven_log_testing::LogCapture log;
+  EXPECT_NO_THROW(ended.runner.reset());
+  EXPECT_NE(log.text().find("|error|Render service ended with a fault: gone wrong"), std::string::npos) << log.text();
+}
+
+}  // namespace
+}  // namespace tarven_render::test

@@ -1,0 +1,43 @@
+#pragma once
+
+// Render services scripted by a test, run by the client in place of the real one. The
+// usual script serves requests like the real service's frame loop, one per frame, and
+// reports each frame's commands to the test before applying them to its own world.
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app_framework/ecs/world.hpp"
+#include "support/recorded_commands.hpp"
+#include "tarven_render/channel/channel.hpp"
+#include "tarven_render/client/service_channels.hpp"
+#include "tarven_render/command/tracked.hpp"
+#include "tarven_render/options/app_options.hpp"
+
+namespace tarven_render::testing {
+
+/// A short name for a command of a frame: "options" for the tracked app options, a
+/// labelled command's label, "?" otherwise.
+inline std::string describe(const command::SyncCommand& command) {
+  if (dynamic_cast<const command::TrackedSyncCmd<options::AppOptions>*>(&command)) return "options";
+  if (const auto* labelled = dynamic_cast<const Labelled*>(&command)) return labelled->label();
+  return "?";
+}
+
+/// Serves requests until `Exit` or until the client is gone: reports the description of
+/// each frame on `frames`, then applies it to the service's world.
+inline void serve(client::ServiceChannels& channels, const channel::Sender<std::vector<std::string>>& frames) {
+  app_framework::ecs::World world;
+  while (auto request = channels.requests.recv()) {
+    if (std::holds_alternative<client::ClientRequest::Exit>(request->value)) return;
+    auto& sync = std::get<client::ClientRequest::Sync>(request->value);
+    std::vector<std::string> seen;
+    for (const auto& command : sync.frame.commands) seen.push_back(describe(*command));
+    (void)frames.send(std::move(seen));
+    std::move(sync.frame).apply(world);
+  }
+}
+
+}  // namespace tarven_render::testing

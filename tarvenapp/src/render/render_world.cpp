@@ -1,0 +1,16 @@
+#include "tarvenapp/render/render_world.hpp"
+
+#include "tarven_utils/fault.hpp"
+#include "tarvenapp/scene/scene_visualization.hpp"
+
+namespace tarvenapp::render {
+
+app_framework::ecs::Entity MainCameraIndex::get_entity(std::span<const app_framework::ecs::Entity> scenes,
+                                                       const app_framework::ecs::World& world) const {
+  const auto* visualization =
+      scene < scenes.size() ? world.get<scene::SceneVisualization>(scenes[scene]) : nullptr;
+  if (visualization == nullptr || camera >= visualization->cameras.size()) tarven_utils::fault("invalid scene entity");
+  return visualization->cameras[camera];
+}
+
+}  // namespace tarvenapp::render
