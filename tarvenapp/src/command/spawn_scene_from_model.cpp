@@ -13,6 +13,7 @@
 #include "tarven_utils/fault.hpp"
 #include "tarvenapp/event/scene_spawned_event.hpp"
 #include "tarvenapp/gizmos/gizmos_settings.hpp"
+#include "tarvenapp/render/render_world.hpp"
 #include "tarvenapp/scene/scene_visualization.hpp"
 #include "tarvensim/compiler/visuals.hpp"
 #include "tarvensim/tarvensim.hpp"
@@ -50,6 +51,11 @@ af::ecs::CommandResult SpawnSceneFromModel::apply(af::ecs::World& world) {
       world.insert(scene, gizmos::MultibodyGizmos{});
     }
     spawned.scenes.push_back(scene);
+  }
+  // The system camera is main after every spawn.
+  if (auto render_world = world.get_resource_mut<render::RenderWorld>()) {
+    (*render_world)->main_camera.reset();
+    (*render_world)->scenes = spawned.scenes;
   }
   sim.forward_kinematics();
   TARVEN_LOG_INFO("tarvenapp::command", "WorldModel and {} instances spawned", spawned.instances.size());

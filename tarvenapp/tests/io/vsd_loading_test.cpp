@@ -81,6 +81,7 @@ TEST(VsdLoading, AnnouncesEveryStageInOrderThenSpawnsOneWorldAndEndsTheTask) {
     EXPECT_THAT(log.text(), HasSubstr("Loading VSD from: " + scene));
     ASSERT_TRUE(app.sim().model.has_value());
     EXPECT_EQ(app.sim().instances.instances.size(), 1u);
+    EXPECT_EQ(app.app.world().resource<tarvenapp::render::RenderWorld>().scenes, scene_entities(app.app.world()));
     EXPECT_TRUE(app.errors->empty());
   }
 }
@@ -117,6 +118,8 @@ TEST(VsdLoading, ARequestWhileLoadingIsRefusedAsBusyAndALaterOneIsAccepted) {
   ASSERT_TRUE(app.finish());
   EXPECT_EQ(*app.happened, then(kAllStages, "Spawned 1 1"));
   EXPECT_EQ(count_of(log.text(), "Loading VSD from: scenes/s.xml"), 1);
+  EXPECT_EQ(scene_entities(app.app.world()).size(), 1u) << "the first scene gave way";
+  EXPECT_EQ(app.sim().instances.instances.size(), 1u);
 }
 
 TEST(VsdLoading, ReferencedFilesComeRelativeToTheSceneFileFromItsNamedSource) {

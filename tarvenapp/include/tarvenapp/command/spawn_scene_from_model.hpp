@@ -3,8 +3,9 @@
 // Replaces the scene on show by a compiled model: the previous scenes are despawned, the
 // model goes into `TarvenSim` with one simulation instance per simulated world, and each
 // world gets its scene entity (`SceneMeta` with the world's spec; simulated worlds also
-// `SyncSceneVisualFromPhysics` and `MultibodyGizmos`); then `SceneSpawnedEvent` lists the
-// instances and the scenes. The render assets and the per-world visual trees join here
+// `SyncSceneVisualFromPhysics` and `MultibodyGizmos`), `RenderWorld` (when present) lists
+// the scenes with no main camera; then `SceneSpawnedEvent` lists the instances and the
+// scenes. The render assets and the per-world visual trees join here
 // with visual spawning.
 
 #include <memory>
