@@ -70,7 +70,7 @@ private:
 };
 
 TEST(VsdLoading, AnnouncesEveryStageInOrderThenSpawnsOneWorldAndEndsTheTask) {
-  for (const std::string scene : {"scenes/s.xml", "scenes/plain.xml"}) {
+  for (const std::string scene : {"scenes/s.xml", "scenes/plain.xml", "scenes/uses_mesh.json"}) {
     LoadingApp app;
     tarven_log_testing::LogCapture log;
     app.open(scene);
@@ -126,17 +126,19 @@ TEST(VsdLoading, ReferencedFilesComeRelativeToTheSceneFileFromItsNamedSource) {
   // The default source is an empty folder: every file must come from "rec".
   const std::filesystem::path empty = std::filesystem::temp_directory_path() / "tarvenapp_loading_empty";
   std::filesystem::create_directories(empty);
-  LoadingApp app(empty);
-  auto reader = std::make_shared<RecordingReader>(loading_fixtures());
-  app.app.world().resource<af::asset::AssetServer>().add_source("rec", reader);
-  app.open("rec://scenes/s.xml");
-  ASSERT_TRUE(app.finish());
-  EXPECT_EQ(*app.happened, then(kAllStages, "Spawned 1 1"));
-  // meshes/../a.obj beside scenes/s.xml is scenes/a.obj
-  EXPECT_EQ(reader->read_paths(), (std::set<std::string>{"scenes/s.xml", "scenes/a.obj"}));
-  const std::vector<af::ecs::Entity> scenes = scene_entities(app.app.world());
-  ASSERT_EQ(scenes.size(), 1u);
-  EXPECT_EQ(app.app.world().get<render_toolkit::scene::SceneMeta>(scenes[0])->source, "rec");
+  // Both name meshes/../a.obj beside the scene file, that is scenes/a.obj.
+  for (const std::string scene : {"scenes/s.xml", "scenes/uses_mesh.json"}) {
+    LoadingApp app(empty);
+    auto reader = std::make_shared<RecordingReader>(loading_fixtures());
+    app.app.world().resource<af::asset::AssetServer>().add_source("rec", reader);
+    app.open("rec://" + scene);
+    ASSERT_TRUE(app.finish()) << scene;
+    EXPECT_EQ(*app.happened, then(kAllStages, "Spawned 1 1")) << scene;
+    EXPECT_EQ(reader->read_paths(), (std::set<std::string>{scene, "scenes/a.obj"}));
+    const std::vector<af::ecs::Entity> scenes = scene_entities(app.app.world());
+    ASSERT_EQ(scenes.size(), 1u);
+    EXPECT_EQ(app.app.world().get<render_toolkit::scene::SceneMeta>(scenes[0])->source, "rec");
+  }
 }
 
 /// Sees the World before its files are requested, with the scene's path.
