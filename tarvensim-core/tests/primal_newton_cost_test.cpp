@@ -119,13 +119,18 @@ TEST(PrimalNewtonCostTest, ModelBoundsFrictionRowsByMuTimesTheirNormalImpulse) {
   const Case cases[] = {{4.0f, 2.0f}, {-1.0f, 0.0f}, {std::nanf(""), 0.0f}, {kInf, 0.0f}};
   for (const Case& c : cases) {
     const float before = model.uni_upper[2];
-    const float change = model.bound_friction(rows.view(), std::vector<float>{c.normal_impulse, 5.0f, 0.0f, 0.0f, 0.0f});
+    const float change =
+        model.bound_friction(rows.view(), std::vector<float>{c.normal_impulse, 5.0f, 0.0f, 0.0f, 0.0f}, 1.0f);
     EXPECT_EQ(model.uni_upper[2], c.bound) << c.normal_impulse;
     EXPECT_EQ(model.uni_lower[2], -c.bound) << c.normal_impulse;
     EXPECT_FLOAT_EQ(change, std::fabs(c.bound - before)) << c.normal_impulse;
   }
-  EXPECT_EQ(model.bound_friction(rows.view(), std::vector<float>{0.0f, 5.0f, 0.0f, 0.0f, 0.0f}), 0.0f);
+  EXPECT_EQ(model.bound_friction(rows.view(), std::vector<float>{0.0f, 5.0f, 0.0f, 0.0f, 0.0f}, 1.0f), 0.0f);
   EXPECT_EQ(model.uni_upper[1], kInf);
+  // Relaxed, a bound moves part of the way; the change reported is the whole way.
+  EXPECT_EQ(model.bound_friction(rows.view(), std::vector<float>{4.0f, 5.0f, 0.0f, 0.0f, 0.0f}, 0.5f), 2.0f);
+  EXPECT_EQ(model.uni_upper[2], 1.0f);
+  EXPECT_EQ(model.uni_lower[2], -1.0f);
 
   rows.add({0.0f, 1.0f}, {1, 9, 0.5f});  // names a row outside the island
   EXPECT_EQ(fault_message([&] {

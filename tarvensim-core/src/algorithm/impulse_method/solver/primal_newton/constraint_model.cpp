@@ -77,7 +77,7 @@ void ConstraintModel::prepare(const constraint::EqualityConstraintsView& eq,
   }
   uni_lower.assign(uni.uni_lambda_lower_bound.begin(), uni.uni_lambda_lower_bound.end());
   uni_upper.assign(uni.uni_lambda_upper_bound.begin(), uni.uni_lambda_upper_bound.end());
-  bound_friction(uni, lambda);
+  bound_friction(uni, lambda, 1.0f);
 }
 
 namespace {
@@ -87,13 +87,15 @@ float pressing_impulse(float lambda) { return std::isfinite(lambda) && lambda > 
 
 }  // namespace
 
-float ConstraintModel::bound_friction(const constraint::UnilateralConstraintsView& uni, std::span<const float> lambda) {
+float ConstraintModel::bound_friction(const constraint::UnilateralConstraintsView& uni, std::span<const float> lambda,
+                                      float relaxation) {
   float change = 0.0f;
   for (std::uint64_t i = 0; i < uni.num_rows(); ++i) {
     const constraint::TangentFriction& friction = uni.uni_tangent_friction[i];
     if (friction.present == 0) continue;
-    const float bound = friction.mu * pressing_impulse(tarven_utils::at_checked(lambda, friction.normal_row));
-    change = tarven_utils::fmax(change, std::fabs(bound - uni_upper[i]));
+    const float target = friction.mu * pressing_impulse(tarven_utils::at_checked(lambda, friction.normal_row));
+    change = tarven_utils::fmax(change, std::fabs(target - uni_upper[i]));
+    const float bound = relaxation == 1.0f ? target : uni_upper[i] + relaxation * (target - uni_upper[i]);
     uni_lower[i] = -bound;
     uni_upper[i] = bound;
   }

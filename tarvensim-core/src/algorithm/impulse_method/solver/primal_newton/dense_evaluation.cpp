@@ -5,6 +5,7 @@
 
 #include "algorithm/impulse_method/check.hpp"
 #include "tarven_utils/index_check.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/constraint_cost.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_hessian.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
@@ -110,6 +111,16 @@ PrimalEvaluation evaluate_primal_full(std::span<const float> v_free, const Prima
   out.hessian_unchanged = cached && walked.hessian_unchanged;
   if (!out.hessian_unchanged) rebuild_hessian(rows, w);
   return out;
+}
+
+float evaluate_primal_cost(std::span<const float> v_free, std::span<const float> v, const PrimalRows& rows,
+                           CachedPrimalWorkspace& w) {
+  check_same_len(v_free.size(), w.n);
+  check_same_len(v.size(), w.n);
+  for (std::uint64_t i = 0; i < w.n; ++i) w.v_minus_free[i] = v[i] - v_free[i];
+  mass_times(w, w.v_minus_free, w.mass_times_v_minus_free);
+  return 0.5f * dot(w.v_minus_free, w.mass_times_v_minus_free) +
+         evaluate_constraint_cost(v, rows.eq, rows.uni, rows.model);
 }
 
 TrialEvaluation evaluate_primal_trial(float alpha, bool full, const PrimalRows& rows, CachedPrimalWorkspace& w) {

@@ -32,6 +32,7 @@ constexpr float kSmallestStep = 1e-6f;
 /// the largest; a solve takes at most `kMaxFrictionPasses` Newton solves.
 constexpr float kFrictionBoundTolerance = 1e-3f;
 constexpr std::uint64_t kMaxFrictionPasses = 8;
+constexpr float kFrictionBoundRelaxation = 0.5f;
 
 /// How a Newton solve ended.
 struct NewtonOutcome {
@@ -89,16 +90,16 @@ void accept_step(float alpha, CachedPrimalWorkspace& w) {
   for (std::size_t i = 0; i < w.plan.uni_residuals.size(); ++i) w.plan.uni_residuals[i] += alpha * w.plan.uni_step[i];
 }
 
-/// The dense Newton iteration, from v = v_free on the first pass of a solve and
+/// The dense Newton iteration, from `v_start` on the first pass of a solve and
 /// from the last pass's iterate after (its residual cache and factor still hold:
 /// only the friction bounds moved); leaves the final iterate in w.v and the final
 /// row forces in w's force vectors.
 NewtonOutcome dense_newton(std::span<const float> v_free, const PrimalRows& rows, const common::SolverOptions& options,
-                           CachedPrimalWorkspace& w, bool first_pass) {
+                           CachedPrimalWorkspace& w, bool first_pass, std::span<const float> v_start) {
   if (first_pass) {
     w.factor_cache.valid = false;
     w.plan.residuals_valid = false;
-    std::copy(v_free.begin(), v_free.end(), w.v.begin());
+    std::copy(v_start.begin(), v_start.end(), w.v.begin());
   }
   const bool large = w.n >= kFactorCacheMinDofs;
   NewtonOutcome out;
@@ -177,17 +178,24 @@ template <class Solve>
 NewtonOutcome solve_with_settled_friction(ConstraintModel& model, const constraint::UnilateralConstraintsView& uni,
                                           std::span<const float> uni_forces, Solve&& solve) {
   NewtonOutcome total;
+  float last_change = std::numeric_limits<float>::infinity();
+  float relaxation = 1.0f;
   for (std::uint64_t pass = 0;; ++pass) {
     const NewtonOutcome outcome = solve(pass == 0);
     total.iterations += outcome.iterations;
     total.residual = outcome.residual;
     total.converged = outcome.converged;
-    const float change = model.bound_friction(uni, uni_forces);
+    // A load that moves between contacts as they stick and slip can make the
+    // bounds alternate between two states; once the change stops shrinking the
+    // bounds move only half-way.
+    const float change = model.bound_friction(uni, uni_forces, relaxation);
     if (change <= kFrictionBoundTolerance * model.largest_friction_bound(uni)) return total;
     if (pass + 1 == kMaxFrictionPasses) {
       total.converged = false;
       return total;
     }
+    if (!(change < last_change)) relaxation = kFrictionBoundRelaxation;
+    last_change = change;
   }
 }
 
@@ -251,14 +259,20 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
     write_velocity_state(system.v, system.acceleration, *v_free, dt);
   } else {
     // The incoming impulses only seed the friction bounds: a contact that keeps
-    // its load from the last step settles in one pass.
+    // its load from the last step settles in one pass. The cost is convex, so
+    // Newton may start anywhere: from the start-of-step velocity when that costs
+    // less than v_free, as it does for bodies at rest on contacts.
     auto model = ObjectPools::take<ConstraintModel>(pools);
     model->prepare(system.equality, uni, system.inertia.as_view(), system.v, system.lambda);
     NewtonOutcome outcome;
     if (sparse) {
       primal_newton_sparse::SparseWorkspace& w =
           primal_newton_sparse::prepare_sparse_system(**sparse_pool, n, system.equality, uni);
-      std::vector<float> velocity = *v_free;
+      std::vector<float> velocity =
+          primal_newton_sparse::evaluate_sparse_cost(w, *v_free, system.v, system.equality, uni, *model) <
+                  primal_newton_sparse::evaluate_sparse_cost(w, *v_free, *v_free, system.equality, uni, *model)
+              ? std::vector<float>(system.v.begin(), system.v.end())
+              : *v_free;
       outcome = solve_with_settled_friction(*model, uni, w.uni_forces, [&](bool) {
         primal_newton_sparse::SparseSolveResult solved = primal_newton_sparse::solve_primal_system_sparse(
             w, *v_free, velocity, system.equality, uni, *model, system.options.max_iterations,
@@ -271,8 +285,12 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
       (*sparse_pool)->reaccount();
     } else {
       const PrimalRows rows{system.equality, uni, *model};
+      const std::span<const float> start =
+          evaluate_primal_cost(*v_free, system.v, rows, *workspace) < evaluate_primal_cost(*v_free, *v_free, rows, *workspace)
+              ? std::span<const float>(system.v)
+              : std::span<const float>(*v_free);
       outcome = solve_with_settled_friction(*model, uni, workspace->uni_forces, [&](bool first_pass) {
-        return dense_newton(*v_free, rows, system.options, *workspace, first_pass);
+        return dense_newton(*v_free, rows, system.options, *workspace, first_pass, start);
       });
       copy_forces(workspace->eq_forces, workspace->uni_forces, system);
       write_velocity_state(system.v, system.acceleration, workspace->v, dt);

@@ -170,6 +170,18 @@ float evaluate_sparse_full(SparseWorkspace& w, std::span<const float> v_free, st
   return cost;
 }
 
+float evaluate_sparse_cost(SparseWorkspace& w, std::span<const float> v_free, std::span<const float> velocity,
+                           const constraint::EqualityConstraintsView& eq,
+                           const constraint::UnilateralConstraintsView& uni, const ConstraintModel& model) {
+  const std::uint64_t n = w.pattern.dimension;
+  check_same_len(v_free.size(), n);
+  check_same_len(velocity.size(), n);
+  for (std::uint64_t i = 0; i < n; ++i) w.trial_minus_reference[i] = velocity[i] - v_free[i];
+  multiply_effective_mass(w.effective_mass, w.trial_minus_reference, w.permuted);
+  return 0.5f * dot(w.trial_minus_reference, w.permuted) +
+         primal_newton::evaluate_constraint_cost(velocity, eq, uni, model);
+}
+
 bool solve_sparse_cholesky(SparseWorkspace& w) {
   const bool reuse = w.factor_valid && w.h_values == w.h_values_at_factor;
   if (!reuse && !factorise(w)) return false;
@@ -236,13 +248,8 @@ SparseSolveResult solve_primal_system_sparse(SparseWorkspace& w, std::span<const
     float alpha = kFirstStep;
     bool accepted = false;
     while (alpha >= kSmallestStep) {
-      for (std::uint64_t i = 0; i < n; ++i) {
-        w.trial_v[i] = out.velocity[i] + alpha * w.step[i];
-        w.trial_minus_reference[i] = w.trial_v[i] - v_free[i];
-      }
-      multiply_effective_mass(w.effective_mass, w.trial_minus_reference, w.permuted);
-      const float trial = 0.5f * dot(w.trial_minus_reference, w.permuted) +
-                          primal_newton::evaluate_constraint_cost(w.trial_v, eq, uni, model);
+      for (std::uint64_t i = 0; i < n; ++i) w.trial_v[i] = out.velocity[i] + alpha * w.step[i];
+      const float trial = evaluate_sparse_cost(w, v_free, w.trial_v, eq, uni, model);
       if (std::isfinite(trial) && trial <= cost + kSufficientDecrease * alpha * slope) {
         accepted = true;
         break;

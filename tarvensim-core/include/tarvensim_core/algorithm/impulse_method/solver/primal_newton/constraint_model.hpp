@@ -54,17 +54,19 @@ struct ConstraintModel {
   void reset();
 
   /// Weights, references and bounds of the island's rows, every friction row
-  /// bounded by ±μ·λₙ with λₙ its normal row's impulse in `lambda`
-  /// (`bound_friction`); `inv_mass` is the block-diagonal inverse of the damped
+  /// bounded by ±μ·λₙ with λₙ its normal row's impulse in `lambda`; `inv_mass` is the block-diagonal inverse of the damped
   /// mass matrix, `v_start` the velocity before the solve. Faults when a friction
   /// row names a normal row outside the island.
   void prepare(const constraint::EqualityConstraintsView& eq, const constraint::UnilateralConstraintsView& uni,
                const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inv_mass,
                std::span<const float> v_start, std::span<const float> lambda);
 
-  /// Bounds every friction row by ±μ·λₙ, λₙ = `lambda`[normal row] (a negative or
-  /// non-finite impulse counts as 0); returns the largest change of a bound.
-  float bound_friction(const constraint::UnilateralConstraintsView& uni, std::span<const float> lambda);
+  /// Moves every friction row's bound b toward μ·λₙ, λₙ = `lambda`[normal row] (a
+  /// negative or non-finite impulse counts as 0): b ← b + ω·(μ·λₙ − b) with ω =
+  /// `relaxation`, exactly μ·λₙ for ω = 1. Returns the largest |μ·λₙ − b| before
+  /// the move.
+  float bound_friction(const constraint::UnilateralConstraintsView& uni, std::span<const float> lambda,
+                       float relaxation);
 
   /// The largest friction bound, 0 without friction rows.
   float largest_friction_bound(const constraint::UnilateralConstraintsView& uni) const;

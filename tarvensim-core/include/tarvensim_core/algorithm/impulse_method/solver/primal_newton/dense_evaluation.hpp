@@ -39,6 +39,11 @@ void prepare_primal_residuals(std::span<const float> v, const constraint::Equali
 /// or weight since the last build.
 PrimalEvaluation evaluate_primal_full(std::span<const float> v_free, const PrimalRows& rows, CachedPrimalWorkspace& w);
 
+/// The whole cost at any velocity v, through the workspace's v − v_free and
+/// M·(v − v_free), which it overwrites.
+float evaluate_primal_cost(std::span<const float> v_free, std::span<const float> v, const PrimalRows& rows,
+                           CachedPrimalWorkspace& w);
+
 /// The constraint part of the cost at the line-search trial v + α·d, every
 /// residual taken as r + α·s from the cache.
 struct TrialEvaluation {

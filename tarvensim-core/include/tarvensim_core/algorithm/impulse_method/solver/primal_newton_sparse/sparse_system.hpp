@@ -30,6 +30,12 @@ float evaluate_sparse_full(SparseWorkspace& w, std::span<const float> v_free, st
                            const constraint::UnilateralConstraintsView& uni,
                            const primal_newton::ConstraintModel& model);
 
+/// The whole cost at `velocity`, through the workspace's trial scratch.
+float evaluate_sparse_cost(SparseWorkspace& w, std::span<const float> v_free, std::span<const float> velocity,
+                           const constraint::EqualityConstraintsView& eq,
+                           const constraint::UnilateralConstraintsView& uni,
+                           const primal_newton::ConstraintModel& model);
+
 /// Solves H·d = b in place in the workspace's step vector, factorising H unless it
 /// equals the values of the last factorisation. False when a pivot is not
 /// positive and finite or the solution is not finite.
