@@ -194,8 +194,8 @@ TEST(PrimalNewtonCostTest, ConstraintCostSumsEqualityAndBoundedRows) {
   model.uni_upper = {kInf, 0.3f};
   const std::vector<float> v = {-1.0f, 0.2f};
   // The friction row slides: −D·t = −0.8 lies below its bound −0.3.
-  const float expected =
-      equality_row(0.7f, 2.0f).cost + bounded_row(-1.0f, 4.0f, 0.0f, kInf).cost + bounded_row(0.2f, 4.0f, -0.3f, 0.3f).cost;
+  const float expected = equality_row(0.7f, 2.0f).cost + bounded_row(-1.0f, 4.0f, 0.0f, kInf).cost +
+                         bounded_row(0.2f, 4.0f, -0.3f, 0.3f).cost;
   EXPECT_EQ(bounded_row(0.2f, 4.0f, -0.3f, 0.3f).curvature, 0.0f);
   EXPECT_FLOAT_EQ(evaluate_constraint_cost(v, eq, rows.view(), model), expected);
   EXPECT_GT(expected, 0.0f);

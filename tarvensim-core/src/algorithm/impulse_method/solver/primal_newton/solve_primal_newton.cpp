@@ -268,9 +268,10 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
     if (sparse) {
       primal_newton_sparse::SparseWorkspace& w =
           primal_newton_sparse::prepare_sparse_system(**sparse_pool, n, system.equality, uni);
+      const float cost_at_start =
+          primal_newton_sparse::evaluate_sparse_cost(w, *v_free, system.v, system.equality, uni, *model);
       std::vector<float> velocity =
-          primal_newton_sparse::evaluate_sparse_cost(w, *v_free, system.v, system.equality, uni, *model) <
-                  primal_newton_sparse::evaluate_sparse_cost(w, *v_free, *v_free, system.equality, uni, *model)
+          cost_at_start < primal_newton_sparse::evaluate_sparse_cost(w, *v_free, *v_free, system.equality, uni, *model)
               ? std::vector<float>(system.v.begin(), system.v.end())
               : *v_free;
       outcome = solve_with_settled_friction(*model, uni, w.uni_forces, [&](bool) {
@@ -285,10 +286,10 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
       (*sparse_pool)->reaccount();
     } else {
       const PrimalRows rows{system.equality, uni, *model};
-      const std::span<const float> start =
-          evaluate_primal_cost(*v_free, system.v, rows, *workspace) < evaluate_primal_cost(*v_free, *v_free, rows, *workspace)
-              ? std::span<const float>(system.v)
-              : std::span<const float>(*v_free);
+      const float cost_at_start = evaluate_primal_cost(*v_free, system.v, rows, *workspace);
+      const std::span<const float> start = cost_at_start < evaluate_primal_cost(*v_free, *v_free, rows, *workspace)
+                                               ? std::span<const float>(system.v)
+                                               : std::span<const float>(*v_free);
       outcome = solve_with_settled_friction(*model, uni, workspace->uni_forces, [&](bool first_pass) {
         return dense_newton(*v_free, rows, system.options, *workspace, first_pass, start);
       });

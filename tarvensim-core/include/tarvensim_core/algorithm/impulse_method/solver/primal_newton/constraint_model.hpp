@@ -54,8 +54,9 @@ struct ConstraintModel {
   void reset();
 
   /// Weights, references and bounds of the island's rows, every friction row
-  /// bounded by ±μ·λₙ with λₙ its normal row's impulse in `lambda`; `inv_mass` is the block-diagonal inverse of the damped
-  /// mass matrix, `v_start` the velocity before the solve. Faults when a friction
+  /// bounded by ±μ·λₙ with λₙ its normal row's impulse in `lambda`; `inv_mass`
+  /// is the block-diagonal inverse of the damped mass matrix, `v_start` the
+  /// velocity before the solve. Faults when a friction
   /// row names a normal row outside the island.
   void prepare(const constraint::EqualityConstraintsView& eq, const constraint::UnilateralConstraintsView& uni,
                const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inv_mass,
