@@ -43,6 +43,18 @@ void subtract_row_force(std::span<float> g, const algebra_sparse::csv::CsVecView
   for (std::uint64_t a = 0; a < row.nnz(); ++a) tarven_utils::at_checked(g, row.indices[a]) -= f * row.values[a];
 }
 
+/// ½·(v − v_free)ᵀ·M·(v − v_free), leaving v − v_free in the workspace's
+/// `trial_minus_reference` and M·(v − v_free) in `mass_times`.
+float gauss_part(SparseWorkspace& w, std::span<const float> v_free, std::span<const float> velocity,
+                 std::span<float> mass_times) {
+  const std::uint64_t n = w.pattern.dimension;
+  check_same_len(v_free.size(), n);
+  check_same_len(velocity.size(), n);
+  for (std::uint64_t i = 0; i < n; ++i) w.trial_minus_reference[i] = velocity[i] - v_free[i];
+  multiply_effective_mass(w.effective_mass, w.trial_minus_reference, mass_times);
+  return 0.5f * dot(w.trial_minus_reference, mass_times);
+}
+
 /// L(r, c) in the elimination numbering.
 float& l_at(SparseWorkspace& w, std::uint64_t r, std::uint64_t c) {
   return w.l_values[r == c ? w.pattern.l_diagonal_slot[r] : w.pattern.l_slot(r, c)];
@@ -129,12 +141,7 @@ void add_sparse_rank_one(SparseWorkspace& w, const algebra_sparse::csv::CsVecVie
 float evaluate_sparse_full(SparseWorkspace& w, std::span<const float> v_free, std::span<const float> velocity,
                            const constraint::EqualityConstraintsView& eq,
                            const constraint::UnilateralConstraintsView& uni, const ConstraintModel& model) {
-  const std::uint64_t n = w.pattern.dimension;
-  check_same_len(v_free.size(), n);
-  check_same_len(velocity.size(), n);
-  for (std::uint64_t i = 0; i < n; ++i) w.trial_minus_reference[i] = velocity[i] - v_free[i];
-  multiply_effective_mass(w.effective_mass, w.trial_minus_reference, w.gradient);
-  float cost = 0.5f * dot(w.trial_minus_reference, w.gradient);
+  float cost = gauss_part(w, v_free, velocity, w.gradient);
 
   std::fill(w.h_values.begin(), w.h_values.end(), 0.0f);
   const EffectiveMassSnapshot& m = w.effective_mass;
@@ -173,12 +180,7 @@ float evaluate_sparse_full(SparseWorkspace& w, std::span<const float> v_free, st
 float evaluate_sparse_cost(SparseWorkspace& w, std::span<const float> v_free, std::span<const float> velocity,
                            const constraint::EqualityConstraintsView& eq,
                            const constraint::UnilateralConstraintsView& uni, const ConstraintModel& model) {
-  const std::uint64_t n = w.pattern.dimension;
-  check_same_len(v_free.size(), n);
-  check_same_len(velocity.size(), n);
-  for (std::uint64_t i = 0; i < n; ++i) w.trial_minus_reference[i] = velocity[i] - v_free[i];
-  multiply_effective_mass(w.effective_mass, w.trial_minus_reference, w.permuted);
-  return 0.5f * dot(w.trial_minus_reference, w.permuted) +
+  return gauss_part(w, v_free, velocity, w.permuted) +
          primal_newton::evaluate_constraint_cost(velocity, eq, uni, model);
 }
 
