@@ -46,11 +46,12 @@ struct PrimaryWindow {
 };
 
 std::optional<PrimaryWindow> primary_window(af::ecs::World& world) {
-  auto windows = af::ecs::query<std::tuple<af::ecs::Entity, const af::window::Window&>,
-                                af::ecs::With<af::window::PrimaryWindow>>(world);
-  for (auto [entity, window] : windows) {
+  for (const af::ecs::Entity entity :
+       af::ecs::query<af::ecs::Entity, af::ecs::With<af::window::PrimaryWindow>>(world).entities()) {
+    const auto* window = world.get<af::window::Window>(entity);
+    if (!window) continue;
     return PrimaryWindow{entity,
-                         {std::max(window.resolution.physical_width, 1u), std::max(window.resolution.physical_height, 1u)}};
+                         {std::max(window->resolution.physical_width, 1u), std::max(window->resolution.physical_height, 1u)}};
   }
   return std::nullopt;
 }

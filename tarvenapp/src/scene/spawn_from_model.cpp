@@ -46,7 +46,10 @@ const T& required(const tarvensim_core::model::Model& model) {
 af::asset::AssetPath base_path(const std::optional<std::filesystem::path>& file, const std::string& source) {
   if (!file) return {};
   if (file->empty()) tarven_utils::fault("scene file path without a parent directory");
-  return af::asset::AssetPath{.source = source, .path = file->parent_path()};
+  af::asset::AssetPath base;
+  base.source = source;
+  base.path = file->parent_path();
+  return base;
 }
 
 std::vector<std::string> keyframe_entries(const tarvensim_core::model::Model& model) {

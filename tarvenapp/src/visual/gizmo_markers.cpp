@@ -45,7 +45,9 @@ void spawn_collider_markers(af::ecs::Commands& commands, const tarvensim_hl::mod
 }
 
 JointGizmosTag joint_tag(const velkora_scene_descriptor::multibody::joint::Joint& joint) {
-  JointGizmosTag tag{.name = joint.name, .kind = joint.type_};
+  JointGizmosTag tag;
+  tag.name = joint.name;
+  tag.kind = joint.type_;
   if (joint.type_ == JointType::Ball) return tag;
   tag.axis = joint.axis;
   tag.lower = joint.pos_limit.lower;

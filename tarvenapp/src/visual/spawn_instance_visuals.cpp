@@ -71,9 +71,10 @@ void spawn_lights(VisualSystemParams params, const tarvensim_core::model::Model&
           ? render_toolkit::render_layers_utils::default_system_render_layers(instance.world_count, 8)
           : render_toolkit::render_layers_utils::calculate_scence_camera_render_layers(
                 kGroups, instance.world_index, instance.world_count, 8);
-  render_toolkit::spawn::light::SpawnLightsCommand command{.bodies_by_name = links.by_name,
-                                                           .root = root,
-                                                           .shadows = switches.directional_shadows};
+  render_toolkit::spawn::light::SpawnLightsCommand command;
+  command.bodies_by_name = links.by_name;
+  command.root = root;
+  command.shadows = switches.directional_shadows;
   if (const auto* lights = model.store().try_get<tarvensim_hl::model::visual::Lights>()) {
     for (const tarvensim_hl::model::visual::Light& light : lights->lights) {
       // With several worlds the directional lights are shared, spawned once per scene.

@@ -11,6 +11,7 @@
 #include "tarven_log/log.hpp"
 #include "tarvenapp/command/change_ui_target_camera.hpp"
 #include "tarvenapp/visual/camera/system_camera.hpp"
+#include "tarvenapp/visual/scene_wide_visual.hpp"
 #include "tarvensim/compiler/visuals.hpp"
 #include "tarvensim_core/query/query.hpp"
 #include "tarvensim/plugins/lights/lights.hpp"
@@ -46,7 +47,7 @@ void spawn_shared_directional_lights(af::ecs::Commands& commands, const tarvensi
                                     .shadow_normal_bias = 1.8f};
     const bool shadows = directional_shadows && entry.light.cast_shadows;
     light.shadows_enabled = shadows;
-    af::ecs::EntityCommands spawned = commands.spawn(*transform, light, layers);
+    af::ecs::EntityCommands spawned = commands.spawn(*transform, light, layers, SceneWideVisual{});
     if (shadows) {
       TARVEN_LOG_DEBUG(kTarget, "DirectionalLight '{}' spawned with shadow configuration",
                        entry.light.name.value_or("unnamed"));
@@ -71,6 +72,8 @@ af::ecs::Entity spawn_model_visuals(VisualSystemParams params, CameraTargets tar
                                        get_envmap_tex(render_assets.named_textures), switches.ssao, switches.ssgi,
                                        switches.oit);
   const auto& camera_model = required_camera_model(model);
+  // The previous scene's shared lights and probes hang under no scene entity.
+  params.commands.queue(DespawnSceneWideVisuals{});
   const af::render::RenderLayers layers = render_toolkit::render_layers_utils::default_system_render_layers(world_count, 8);
   const af::ecs::Entity camera =
       camera::spawn_system_camera(params.commands, targets.images, targets.window, camera_model, settings, layers);
@@ -99,9 +102,10 @@ void spawn_probes(VisualSystemParams params, const tarvensim_core::model::Model&
     if (!probe.texture) continue;
     const auto texture = named_textures.find(*probe.texture);
     if (texture == named_textures.end()) continue;
-    render_toolkit::render_utils::spawn_probe(params.commands, diffuse->second.image, texture->second.image,
-                                              Eigen::Vector3f(probe.position.data()),
-                                              Eigen::Vector3f(probe.scale.data()), visual.env_map_intensity);
+    const af::ecs::Entity spawned = render_toolkit::render_utils::spawn_probe(
+        params.commands, diffuse->second.image, texture->second.image, Eigen::Vector3f(probe.position.data()),
+        Eigen::Vector3f(probe.scale.data()), visual.env_map_intensity);
+    params.commands.entity(spawned).insert(SceneWideVisual{});
   }
 }
 

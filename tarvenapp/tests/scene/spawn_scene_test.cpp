@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ std::string box_mjcf(int cameras = 1) {
   std::string camera_lines;
   for (int i = 0; i < cameras; ++i) camera_lines += fmt::format(R"(<camera name="c{}" pos="0 -3 1"/>)", i);
   return fmt::format(R"(<mujoco>
+  <asset><material name="red" rgba="1 0 0 1"/></asset>
   <worldbody>
     <light name="sun" directional="true" pos="0 0 5" dir="0 0 -1"/>
     <light name="lamp" pos="1 0 2" dir="0 0 -1"/>
@@ -56,7 +58,7 @@ std::string box_mjcf(int cameras = 1) {
     {}
     <body name="box" pos="0.5 0 1">
       <joint name="hinge" type="hinge" axis="0 1 0" range="-1 1" limited="true"/>
-      <geom name="cube" type="box" size="0.1 0.1 0.1"/>
+      <geom name="cube" type="box" size="0.1 0.1 0.1" material="red"/>
       <site name="tip" pos="0 0 0.1" type="capsule" size="0.01 0.02"/>
     </body>
   </worldbody>
@@ -111,7 +113,7 @@ TEST(SpawnScene, DefaultSettingsGiveOneSimulatedWorldAtTheOriginListedEverywhere
 
   const SceneVisualization& visual = visualization(app.world(), scene);
   EXPECT_EQ(visual.world_index, 0u);
-  EXPECT_EQ(visual.links.size(), 2u) << "the world link and the box";
+  EXPECT_EQ(visual.links.size(), 1u) << "the box";
   EXPECT_EQ(visual.cameras.size(), 1u);
   EXPECT_EQ(visual.geometries.size(), 2u);
   EXPECT_EQ(app.world().get<af::transform::ChildOf>(visual.root)->parent, scene);
@@ -135,7 +137,7 @@ TEST(SpawnScene, AnnouncesTheSpawnThenTheProbesThenTheAssetNames) {
       });
   app.spawn(box_model());
   EXPECT_EQ(*order, (std::vector<std::string>{"spawned", "probes", "assets"}));
-  EXPECT_FALSE(names->meshes.empty()) << "the plane's mesh at least";
+  EXPECT_EQ(names->materials.size(), 1u) << "the box's material";
 }
 
 struct LightCase {
@@ -278,6 +280,11 @@ TEST(SpawnScene, ASecondSpawnLeavesOnlyItsOwnEntitiesAndInstances) {
   for (const af::ecs::Entity scene : first_scenes) EXPECT_FALSE(app.world().is_alive(scene));
   EXPECT_EQ(entities_with<af::ecs::With<render_toolkit::scene::SceneMeta>>(app.world()).size(), 2u);
   EXPECT_EQ(entities_with<af::ecs::With<render_toolkit::spawn::camera::SystemCamera>>(app.world()).size(), 1u);
+  // The shared sun hangs under no scene entity, yet is not left over from the first spawn.
+  EXPECT_EQ((entities_with<af::ecs::With<af::pbr::DirectionalLight>,
+                           af::ecs::Without<render_toolkit::spawn::light::CameraHeadLight>>(app.world())
+                 .size()),
+            1u);
   EXPECT_EQ(app.world().resource<tarvensim::TarvenSim>().instances.instances.size(), 2u);
   EXPECT_EQ(app.world().resource<tarvenapp::render::RenderWorld>().scenes, app.last_spawn().scenes);
 }
@@ -289,7 +296,7 @@ TEST(SpawnScene, AnOffsetMovesTheWorldRootAndLinksKeepTheirModelPoses) {
   app.spawn(box_model(), worlds({moved}));
   const SceneVisualization& visual = visualization(app.world(), app.last_spawn().scenes[0]);
   EXPECT_EQ(app.world().get<af::transform::Transform>(visual.root)->translation, Eigen::Vector3f(2.0f, 0.0f, 0.0f));
-  const auto* box = app.world().get<af::transform::Transform>(visual.links.at(1));
+  const auto* box = app.world().get<af::transform::Transform>(visual.links.at(0));
   EXPECT_TRUE(box->translation.isApprox(Eigen::Vector3f(0.5f, 0.0f, 1.0f))) << box->translation.transpose();
 }
 
@@ -323,12 +330,12 @@ TEST(SpawnScene, MarkersForCollidersJointsAndSitesHangUnderTheirLinks) {
   const auto* joint = app.world().get<tarvenapp::visual::JointGizmosTag>(joints[0]);
   EXPECT_EQ(joint->name, "hinge");
   EXPECT_TRUE(joint->limited);
-  EXPECT_FLOAT_EQ(joint->upper, 1.0f);
-  EXPECT_EQ(parent_of(joints[0]), visual.links.at(1));
+  EXPECT_FLOAT_EQ(joint->upper, std::numbers::pi_v<float> / 180.0f) << "one degree";
+  EXPECT_EQ(parent_of(joints[0]), visual.links.at(0));
 
   const auto sites = entities_with<af::ecs::With<tarvenapp::visual::SiteGizmosTag>>(app.world());
   ASSERT_EQ(sites.size(), 1u);
-  EXPECT_EQ(parent_of(sites[0]), visual.links.at(1));
+  EXPECT_EQ(parent_of(sites[0]), visual.links.at(0));
   // A capsule site stands on +Z like the capsule meshes.
   const auto* site = app.world().get<af::transform::Transform>(sites[0]);
   EXPECT_TRUE((site->rotation * Eigen::Vector3f::UnitY()).isApprox(Eigen::Vector3f::UnitZ(), 1e-6f));
