@@ -1,0 +1,18 @@
+#include "tarvenapp/scene/multibody_scene_plugin.hpp"
+
+#include "render_toolkit/io/mip_texture_loader.hpp"
+#include "tarvenapp/gizmos/gizmos_settings.hpp"
+#include "tarvenapp/render/render_world.hpp"
+#include "tarvensim/tarvensim.hpp"
+
+namespace tarvenapp::scene {
+
+void MultibodyScenePlugin::build(app_framework::app::App& app) {
+  app.world().init_resource<tarvensim::TarvenSim>();
+  render_toolkit::io::texture::register_mip_texture_loader(app);
+  app.world().init_resource<render::RenderWorld>();
+  // Spawning copies the scene's gizmo colours into it.
+  app.world().init_resource<gizmos::GizmosSettings>();
+}
+
+}  // namespace tarvenapp::scene
