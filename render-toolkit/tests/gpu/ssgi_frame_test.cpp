@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app_framework/app/task_pool.hpp"
+#include "app_framework/app/task_pools.hpp"
 #include "app_framework/mesh/primitives.hpp"
 #include "app_framework/pbr/lights.hpp"
 #include "app_framework/render/core_3d.hpp"
@@ -46,6 +46,8 @@ float ssgi_half_value(std::uint16_t h) {
   if (exponent == 0) return std::ldexp(static_cast<float>(mantissa), -24);
   return std::ldexp(1.0f + static_cast<float>(mantissa) / 1024.0f, exponent - 15);
 }
+
+}  // namespace
 
 class SsgiFrameTest : public GpuTest {
 protected:
@@ -107,8 +109,6 @@ protected:
   }
 };
 
-}  // namespace
-
 TEST_F(SsgiFrameTest, ADeviceWithFewerThanFiveStorageTexturesGetsNoSsgiAndAWarning) {
   for (const std::uint32_t limit : {4u, 5u}) {
     SCOPED_TRACE(limit);
@@ -165,6 +165,12 @@ TEST_F(SsgiFrameTest, AMirrorFloorReflectsAColouredBox) {
   const auto reflected = app_framework_test::texel(*picture, p.x(), p.y());
   EXPECT_GT(reflected[0], 2 * std::max(reflected[1], reflected[2]) + 8) << p.transpose();
   EXPECT_TRUE(app_framework_testing::matches_golden(*picture, "render-toolkit", "ssgi_mirror_floor_box"));
+  // Without SSGI the metallic floor has nothing to reflect but the black sky.
+  app.world().remove<ScreenSpaceGlobalIllumination>(camera.entity);
+  for (int i = 0; i < 4; ++i) app.update();
+  const auto without = app_framework_test::screenshot(app, camera.target);
+  ASSERT_TRUE(without);
+  EXPECT_TRUE(app_framework_test::near_color(app_framework_test::texel(*without, p.x(), p.y()), Eigen::Vector3f::Zero(), 2));
 }
 
 TEST_F(SsgiFrameTest, AFullyMetallicSceneTracesNoIndirectRayAndIsFullyVisible) {
