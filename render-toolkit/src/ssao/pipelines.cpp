@@ -35,7 +35,9 @@ bool SsaoExtPipelineKey::operator<(const SsaoExtPipelineKey& other) const {
 }
 
 TextureFormat ssao_storage_format(const RenderDevice& device) {
-  const bool storable = (device.format_features(vk_format(TextureFormat::R16Float)) &
+  // r16f is an extended storage format: the shaders may declare it only with the feature.
+  const bool storable = device.features().shaderStorageImageExtendedFormats &&
+                        (device.format_features(vk_format(TextureFormat::R16Float)) &
                          VK_FORMAT_FEATURE_STORAGE_IMAGE_BIT) != 0;
   return storable ? TextureFormat::R16Float : TextureFormat::R32Float;
 }

@@ -1,6 +1,5 @@
 #include "app_framework/app/frame_count.hpp"
 #include "app_framework/render/core_3d.hpp"
-#include "app_framework/render/extract_plugins.hpp"
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "render_toolkit/ssao/ssao_plugin.hpp"
@@ -11,10 +10,8 @@ namespace render_toolkit::ssao {
 using namespace app_framework;
 
 void ScreenSpaceAmbientOcclusionExtPlugin::build(app::App& app) {
+  // The AO pass's globals carry the frame count.
   app::add_plugin_if_not(app, app::FrameCountPlugin{});
-  app::SubApp* render = app.find_sub_app(render::RenderApp);
-  if (!render) return;
-  app::add_plugin_if_not(app, render::ExtractComponentPlugin<render::Msaa>{});
 }
 
 void ScreenSpaceAmbientOcclusionExtPlugin::finish(app::App& app) {
@@ -34,10 +31,7 @@ void ScreenSpaceAmbientOcclusionExtPlugin::finish(app::App& app) {
   if (!render.get_resource<ViewportSizeUniforms>())
     render.insert_resource(ViewportSizeUniforms{render::DynamicUniformBuffer(*device, "viewport_size_uniforms")});
   if (!render.get_resource<SsaoSpecializedPipelines>()) render.insert_resource(SsaoSpecializedPipelines{});
-  if (!render.get_resource<SsaoGlobalsBuffer>())
-    render.insert_resource(SsaoGlobalsBuffer{
-        {}, render::Buffer::create(*device, {"ssao_globals_buffer", sizeof(SsaoGlobals),
-                                             render::BufferUsage::Uniform | render::BufferUsage::CopyDst})});
+  if (!render.get_resource<SsaoGlobalsBuffer>()) render.insert_resource(SsaoGlobalsBuffer{});
 
   sub->schedule(render::ExtractSchedule)
       .add_systems(app::system("render_toolkit::ssao::extract_ssao_settings", &extract_ssao_settings));

@@ -89,10 +89,12 @@ void prepare_ssao_view_data(ecs::World& render) {
 
 void prepare_ssao_bind_groups(ecs::World& render) {
   const auto* view_uniforms = render.get_resource<ViewUniforms>();
-  const SsaoGlobalsBuffer& globals = render.resource<SsaoGlobalsBuffer>();
+  SsaoGlobalsBuffer& globals = render.resource<SsaoGlobalsBuffer>();
   const DynamicUniformBuffer& sizes = render.resource<ViewportSizeUniforms>().buffer;
   if (!view_uniforms || !view_uniforms->views.buffer() || !sizes.buffer()) return;
   RenderDevice& device = render_device(render);
+  globals.buffer =
+      Buffer::create(device, {"ssao_globals_buffer", sizeof(SsaoGlobals), BufferUsage::Uniform | BufferUsage::CopyDst});
   write_buffer(device, globals.buffer, 0, std::as_bytes(std::span(&globals.values, 1)));
   const SsaoExtPipelines& p = render.resource<SsaoExtPipelines>();
   const auto* lighting = render.get_resource<deferred::DeferredLightingLayout>();

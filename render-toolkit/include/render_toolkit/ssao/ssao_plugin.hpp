@@ -81,7 +81,8 @@ struct SsaoSettingsUniform {
   float thickness = 0.0f;
 };
 
-/// The globals of the frame (render world) and the uniform buffer they are written to.
+/// The globals of the frame (render world) and the uniform buffer made for them each
+/// frame (a frame still on the GPU keeps reading its own).
 struct SsaoGlobalsBuffer {
   SsaoGlobals values;
   std::shared_ptr<app_framework::render::Buffer> buffer;
@@ -129,7 +130,8 @@ struct SsaoExtPipelines {
 SsaoExtPipelines make_ssao_pipelines(app_framework::render::RenderDevice& device,
                                      app_framework::render::TextureFormat storage_format,
                                      app_framework::render::PipelineCache* cache);
-/// R16Float when the device can store to it from shaders, else R32Float.
+/// R16Float when the device can store to it from shaders (the format's storage feature and
+/// the extended storage formats enabled), else R32Float.
 app_framework::render::TextureFormat ssao_storage_format(const app_framework::render::RenderDevice& device);
 
 /// The specialised AO pipelines made so far, one per key (render world).
