@@ -58,12 +58,13 @@ uint occlude_sectors(vec2 h, float sectors, uint mask) {
 }
 
 // A sample Δ from the pixel on the side `direction` (−1 for +offset, +1 for −offset);
-// `n` is the projected normal's angle, mapped from [−π/2, π/2] to [0, 1]. Horizon angles
-// are measured from V in radians and mapped by the same 1/π.
+// `n` is the projected normal's angle, mapped from [−π/2, π/2] to [0, 1]. The front and
+// back horizon angles from V (radians) are taken from n as they are: a sample has to rise
+// well above the tangent plane to set sectors, so a flat surface never occludes itself.
 uint sample_sectors(vec3 delta, vec3 v, float direction, float n, float sectors, uint mask) {
   const vec3 back = delta - v * settings.thickness;
   vec2 h = vec2(fast_acos(dot(normalize(delta), v)), fast_acos(dot(normalize(back), v)));
-  h = clamp(n - direction * h / SSAO_PI, 0.0, 1.0);
+  h = clamp(n - direction * h, 0.0, 1.0);
   if (direction >= 0.0) h = h.yx;
   return occlude_sectors(h, sectors, mask);
 }

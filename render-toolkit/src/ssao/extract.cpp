@@ -31,7 +31,7 @@ void extract_ssao_settings(ecs::World& render) {
   ecs::World& main = *render.resource<render::MainWorld>().world;
   for (auto [origin, camera, settings] :
        ecs::query<std::tuple<ecs::Entity, render::Camera, ScreenSpaceAmbientOcclusion>,
-                  ecs::With<render::Camera3d, render::DepthPrepass, render::NormalPrepass>>(main)
+                  ecs::With<render::Camera3d>, ecs::With<render::DepthPrepass>, ecs::With<render::NormalPrepass>>(main)
            .items()) {
     const render::Msaa* msaa = main.get<render::Msaa>(origin);
     if (msaa && *msaa != render::Msaa::Off) {

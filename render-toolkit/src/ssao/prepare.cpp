@@ -66,7 +66,9 @@ void prepare_ssao_textures(ecs::World& render) {
     write_buffer(device, resources.settings_buffer, 0, std::as_bytes(std::span(&uniform, 1)));
     resources.preprocessed_depth = ao_texture(cache, device, "ssao_preprocessed_depth_texture", *size, 5, format);
     resources.noisy = ao_texture(cache, device, "ssao_noisy_texture", *size, 1, format);
-    resources.ao = ao_texture(cache, device, "ssao_texture", *size, 1, format);
+    // The final AO can also be copied out, to look at a frame's occlusion.
+    resources.ao = cache.get(device, {"ssao_texture", *size, 1, format,
+                                      TextureUsage::TextureBinding | TextureUsage::StorageBinding | TextureUsage::CopySrc});
     resources.depth_differences =
         ao_texture(cache, device, "ssao_depth_differences_texture", *size, 1, TextureFormat::R32Uint);
     render.insert(view, std::move(resources));

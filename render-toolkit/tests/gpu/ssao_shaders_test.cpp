@@ -75,6 +75,8 @@ std::shared_ptr<Buffer> uniform_buffer(RenderDevice& device, const T& value) {
   return buffer;
 }
 
+}  // namespace
+
 struct PassOutputs {
   std::array<AoImage, 5> chain;
   AoImage noisy, denoised;
@@ -168,6 +170,8 @@ protected:
     return in;
   }
 };
+
+namespace {
 
 /// Pixels where GPU and CPU differ by more than `tolerance`.
 std::size_t mismatches(const AoImage& gpu, const AoImage& cpu, float tolerance) {

@@ -213,13 +213,21 @@ TEST_F(SsaoViewTest, ABoxInACornerDarkensTheCreasesAndLeavesTheOpenFloorAsLit) {
   ASSERT_TRUE(picture);
   // Open floor: albedo (8-bit in the g-buffer) × ambient brightness, visibility 1.
   const float lit = std::round(0.8f * 255.0f) / 255.0f * ambient_brightness;
-  const Eigen::Vector2i open = app_framework_test::pixel_of(app, camera, {1.2f, 0.0f, 1.0f});
+  const Eigen::Vector2i open = app_framework_test::pixel_of(app, camera, {0.6f, 0.0f, 0.5f});
   EXPECT_TRUE(app_framework_test::near_color(app_framework_test::texel(*picture, open.x(), open.y()),
                                              Eigen::Vector3f::Constant(lit), 2))
       << open.transpose();
-  // The crease where the box stands on the floor, in front of the box.
-  const Eigen::Vector2i crease = app_framework_test::pixel_of(app, camera, {-0.3f, 0.01f, -0.08f});
-  EXPECT_LT(app_framework_test::texel(*picture, crease.x(), crease.y())[1], 0.85f * lit * 255.0f) << crease.transpose();
+  // Without SSAO every grey surface would be lit as the open floor is, and the box's face
+  // evenly: darkened are the wall just above the box's back edge (0.1 behind it), both
+  // creases between the walls and the floor, and the box's face at its foot.
+  const auto green_at = [&](const Eigen::Vector3f& p) {
+    const Eigen::Vector2i at = app_framework_test::pixel_of(app, camera, p);
+    return float(app_framework_test::texel(*picture, at.x(), at.y())[1]);
+  };
+  EXPECT_LT(green_at({-0.5f, 0.83f, -0.99f}), lit * 255.0f - 5.0f);
+  EXPECT_LT(green_at({-0.95f, 0.02f, 0.3f}), lit * 255.0f - 3.0f);
+  EXPECT_LT(green_at({0.3f, 0.02f, -0.97f}), lit * 255.0f - 3.0f);
+  EXPECT_LT(green_at({-0.7f, 0.02f, -0.1f}), green_at({-0.5f, 0.4f, -0.1f}) - 3.0f);
   EXPECT_TRUE(app_framework_testing::matches_golden(*picture, "render-toolkit", "ssao_box_in_corner"));
 }
 

@@ -94,7 +94,8 @@ Eigen::Vector4f unpack_edges(std::uint32_t word) {
 AoOutput ssao_reference(const AoInputs& in) {
   const AoImage& mip0 = in.chain[0];
   const std::uint32_t w = mip0.width, h = mip0.height;
-  const Eigen::Vector2f size(float(w), float(h)), t = size.cwiseInverse();
+  const Eigen::Vector2f size{float(w), float(h)};
+  const Eigen::Vector2f t = size.cwiseInverse();
   const Eigen::Matrix4f view_from_clip = in.clip_from_view.inverse();
   const Eigen::Matrix3f view_rotation = in.view_from_world.topLeftCorner<3, 3>();
   const float slices = float(in.slices), samples = float(in.samples), sectors = 2 * samples;
@@ -150,7 +151,7 @@ AoOutput ssao_reference(const AoInputs& in) {
             const Eigen::Vector3f delta = sp - p;
             const Eigen::Vector3f back = delta - v * in.thickness;
             Eigen::Vector2f hz(fast_acos(delta.normalized().dot(v)), fast_acos(back.normalized().dot(v)));
-            hz = Eigen::Vector2f(saturate(nangle - direction * hz.x() / pi), saturate(nangle - direction * hz.y() / pi));
+            hz = Eigen::Vector2f(saturate(nangle - direction * hz.x()), saturate(nangle - direction * hz.y()));
             if (direction >= 0) std::swap(hz.x(), hz.y());
             mask = occlude_sectors(hz, sectors, mask);
           }
