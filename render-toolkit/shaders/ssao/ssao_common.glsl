@@ -19,20 +19,10 @@
 layout(set = 1, binding = 0) uniform sampler point_clamp_sampler;
 layout(set = 1, binding = 1) uniform sampler linear_clamp_sampler;
 
-// The framework's ViewUniform (render/view.hpp); binding 3 is the viewport size, not the
-// previous view, so pbr/view_records.glsl does not fit.
-layout(std140, set = 1, binding = 2) uniform View {
-  mat4 clip_from_world;
-  mat4 unjittered_clip_from_world;
-  mat4 world_from_clip;
-  mat4 world_from_view;
-  mat4 view_from_world;
-  mat4 clip_from_view;
-  mat4 view_from_clip;
-  vec4 world_position;
-  vec4 viewport;
-  vec4 jitter_mip_bias;
-} view;
+// The framework's view record alone: binding 3 is the viewport size, not the previous view.
+#define VIEW_RECORDS_SET 1
+#define VIEW_RECORDS_BINDING 2
+#include "pbr/view_records.glsl"
 
 layout(std140, set = 1, binding = 3) uniform ViewportSize {
   vec2 target_size;    // the AO textures' size in pixels
