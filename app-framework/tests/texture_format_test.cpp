@@ -19,6 +19,7 @@ TEST(TextureFormats, BlockCompressedFormatsStoreWholeFourByFourBlocksOfSixteenBy
       {TextureFormat::Bc3RgbaUnorm, 8, 4, 32, 32},      {TextureFormat::Bc3RgbaUnormSrgb, 5, 3, 32, 32},
       {TextureFormat::Bc3RgbaUnorm, 1, 1, 16, 16},      {TextureFormat::Bc3RgbaUnorm, 100, 60, 400, 6000},
       {TextureFormat::Rgba16Unorm, 5, 3, 40, 120},      {TextureFormat::Rgba8UnormSrgb, 5, 3, 20, 60},
+      {TextureFormat::R16Uint, 64, 64, 128, 8192},       {TextureFormat::R16Uint, 3, 1, 6, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);

@@ -10,6 +10,7 @@ TexelBlock texel_block(TextureFormat format) {
     case TextureFormat::R8Uint: return {1, 1, 1};
     case TextureFormat::Rg8Unorm:
     case TextureFormat::R16Float:
+    case TextureFormat::R16Uint:
     case TextureFormat::Depth16Unorm: return {1, 1, 2};
     case TextureFormat::Rg16Float:
     case TextureFormat::Rgba8Unorm:

@@ -82,13 +82,25 @@ TEST_F(Compute, SquaresValuesAndDispatchesASecondPassFromArgumentsTheFirstWrote)
   }
 }
 
-TEST_F(Compute, ABooleanSpecialisationConstantPicksACodePathWithoutAnotherVariant) {
+TEST_F(Compute, BooleanAndIntegerSpecialisationConstantsSetCodePathAndCountsWithoutAnotherVariant) {
   constexpr std::uint32_t count = 3;
   const float input[count] = {1.5f, -2.0f, 3.0f};
+  struct Case {
+    const char* name;
+    std::vector<BoolConstant> bools;
+    std::vector<UintConstant> uints;
+    std::vector<float> expected;
+  };
+  // A scale above 2^16 catches a constant passed in fewer than 32 bits.
+  const Case cases[] = {
+      {"defaults", {}, {}, {2.25f, 4.0f, 9.0f}},
+      {"negated", {{0, true}}, {}, {-2.25f, -4.0f, -9.0f}},
+      {"scaled", {}, {{1, 7}}, {15.75f, 28.0f, 63.0f}},
+      {"both", {{0, true}}, {{1, 70000}}, {-157500.0f, -280000.0f, -630000.0f}},
+  };
   RenderDevice& gpu = device();
   const std::uint32_t storage = BufferUsage::Storage | BufferUsage::CopyDst | BufferUsage::CopySrc;
   auto values = Buffer::create(gpu, {"values", sizeof(input), storage});
-  auto results = Buffer::create(gpu, {"results", sizeof(input), storage});
   auto arguments = Buffer::create(gpu, {"arguments", 12, storage});
   write_buffer(gpu, values, 0, std::as_bytes(std::span(input)));
   auto layout = BindGroupLayout::create(
@@ -96,22 +108,26 @@ TEST_F(Compute, ABooleanSpecialisationConstantPicksACodePathWithoutAnotherVarian
       {{0, ShaderStages::Compute, StorageBufferBinding{.read_only = true}},
        {1, ShaderStages::Compute, StorageBufferBinding{}},
        {2, ShaderStages::Compute, StorageBufferBinding{}}});
-  ShaderSource negated{"app_framework_tests/square", "square", {}, {{0, true}}};
-  auto pipeline = Pipeline::create_compute(gpu, {"negated square", {{layout}, PushConstantRange{ShaderStages::Compute, 4}}, negated});
-  ASSERT_TRUE(pipeline) << pipeline.error().message();
-  CommandEncoder encoder(gpu, "negated square");
-  {
-    ComputePass pass = encoder.begin_compute_pass();
-    pass.set_pipeline(*pipeline);
-    pass.set_push_constants(0, std::as_bytes(std::span(&count, 1)));
-    pass.set_bind_group(0, BindGroup::create(gpu, "negated", layout,
-                                             {{0, BufferBinding{values}}, {1, BufferBinding{results}}, {2, BufferBinding{arguments}}}));
-    pass.dispatch_workgroups(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto results = Buffer::create(gpu, {"results", sizeof(input), storage});
+    ShaderSource shader{"app_framework_tests/square", "square", {}, c.bools, c.uints};
+    auto pipeline = Pipeline::create_compute(gpu, {c.name, {{layout}, PushConstantRange{ShaderStages::Compute, 4}}, shader});
+    ASSERT_TRUE(pipeline) << pipeline.error().message();
+    CommandEncoder encoder(gpu, c.name);
+    {
+      ComputePass pass = encoder.begin_compute_pass();
+      pass.set_pipeline(*pipeline);
+      pass.set_push_constants(0, std::as_bytes(std::span(&count, 1)));
+      pass.set_bind_group(0, BindGroup::create(gpu, c.name, layout,
+                                               {{0, BufferBinding{values}}, {1, BufferBinding{results}}, {2, BufferBinding{arguments}}}));
+      pass.dispatch_workgroups(1);
+    }
+    std::vector<CommandBuffer> commands;
+    commands.push_back(encoder.finish());
+    gpu.submit(std::move(commands));
+    EXPECT_EQ(floats_of(read_buffer(gpu, results, 0, sizeof(input))), c.expected);
   }
-  std::vector<CommandBuffer> commands;
-  commands.push_back(encoder.finish());
-  gpu.submit(std::move(commands));
-  EXPECT_EQ(floats_of(read_buffer(gpu, results, 0, sizeof(input))), (std::vector<float>{-2.25f, -4.0f, -9.0f}));
 }
 
 TEST_F(Compute, APipelineAskingForAVariantNotBuiltNamesModuleEntryAndDefs) {

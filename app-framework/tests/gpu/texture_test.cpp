@@ -93,4 +93,20 @@ TEST_F(TextureTest, AMipChainOfEveryCubeFaceIsBuiltPassByPassWithEachMipInItsOwn
   EXPECT_THROW(TextureView::create(texture, {.label = "past", .base_mip_level = mips}), tarven_utils::Fault);
 }
 
+TEST_F(TextureTest, SixteenBitUnsignedTexelsKeepEveryBitThroughUploadAndReadBack) {
+  // Odd width: rows of 2-byte texels are padded to the copy alignment on the way.
+  constexpr std::uint32_t width = 5, height = 3;
+  std::vector<std::uint16_t> texels(width * height);
+  for (std::uint32_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<std::uint16_t>(i * 4681u + (i % 2) * 0x8000u);
+  texels.back() = 0xFFFF;
+  auto texture = Texture::create(device(), {"r16 uint", {width, height, 1}, 1, TextureFormat::R16Uint,
+                                            TextureUsage::TextureBinding | TextureUsage::CopyDst | TextureUsage::CopySrc});
+  write_texture(device(), texture, 0, 0, std::as_bytes(std::span(texels)));
+  const std::vector<std::byte> back = read_texture(device(), texture, 0);
+  ASSERT_EQ(back.size(), texels.size() * 2);
+  std::vector<std::uint16_t> values(texels.size());
+  std::memcpy(values.data(), back.data(), back.size());
+  EXPECT_EQ(values, texels);
+}
+
 }  // namespace app_framework_test

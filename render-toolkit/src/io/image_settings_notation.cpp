@@ -42,6 +42,7 @@ constexpr NamedFormat texture_formats[] = {
     {render::TextureFormat::Rgba32Float, "Rgba32Float"},
     {render::TextureFormat::R32Uint, "R32Uint"},
     {render::TextureFormat::R8Uint, "R8Uint"},
+    {render::TextureFormat::R16Uint, "R16Uint"},
     {render::TextureFormat::Rgba32Uint, "Rgba32Uint"},
     {render::TextureFormat::Rg11b10Ufloat, "Rg11b10Ufloat"},
     {render::TextureFormat::Depth16Unorm, "Depth16Unorm"},

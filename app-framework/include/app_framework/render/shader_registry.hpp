@@ -19,12 +19,21 @@ struct BoolConstant {
   bool value = false;
 };
 
+/// A 32-bit unsigned integer specialisation constant (`layout(constant_id = id) const
+/// uint NAME`): a count the shader's loops take, set when the pipeline is made, so values
+/// no build step saw (user-chosen quality levels) need no variant of their own.
+struct UintConstant {
+  std::uint32_t id = 0;
+  std::uint32_t value = 0;
+};
+
 /// What a pipeline names as one of its shaders.
 struct ShaderSource {
   std::string module;
   std::string entry;
   std::vector<std::string> defs;
   std::vector<BoolConstant> constants = {};
+  std::vector<UintConstant> uint_constants = {};
 };
 
 /// A variant that no build step compiled.

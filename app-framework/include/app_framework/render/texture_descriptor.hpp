@@ -25,6 +25,7 @@ enum class TextureFormat {
   Rgba32Float,
   R32Uint,
   R8Uint,
+  R16Uint,
   Rgba32Uint,
   Rg11b10Ufloat,
   Depth16Unorm,

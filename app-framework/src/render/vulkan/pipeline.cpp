@@ -28,17 +28,16 @@ private:
   VkResult result_;
 };
 
-/// The specialisation data of a shader's boolean constants (VkBool32 each).
+/// The specialisation data of a shader's constants: one 32-bit word each (a VkBool32 for
+/// a boolean, the value itself for an unsigned integer).
 class Specialization {
 public:
-  explicit Specialization(const std::vector<BoolConstant>& constants) {
-    for (const BoolConstant& c : constants) {
-      entries_.push_back({c.id, static_cast<std::uint32_t>(values_.size() * sizeof(VkBool32)), sizeof(VkBool32)});
-      values_.push_back(c.value ? VK_TRUE : VK_FALSE);
-    }
+  explicit Specialization(const ShaderSource& shader) {
+    for (const BoolConstant& c : shader.constants) add(c.id, c.value ? VK_TRUE : VK_FALSE);
+    for (const UintConstant& c : shader.uint_constants) add(c.id, c.value);
     info_.mapEntryCount = static_cast<std::uint32_t>(entries_.size());
     info_.pMapEntries = entries_.data();
-    info_.dataSize = values_.size() * sizeof(VkBool32);
+    info_.dataSize = values_.size() * sizeof(std::uint32_t);
     info_.pData = values_.data();
   }
   Specialization(const Specialization&) = delete;
@@ -47,8 +46,13 @@ public:
 
 private:
   std::vector<VkSpecializationMapEntry> entries_;
-  std::vector<VkBool32> values_;
+  std::vector<std::uint32_t> values_;
   VkSpecializationInfo info_{};
+
+  void add(std::uint32_t id, std::uint32_t value) {
+    entries_.push_back({id, static_cast<std::uint32_t>(values_.size() * sizeof(std::uint32_t)), sizeof(std::uint32_t)});
+    values_.push_back(value);
+  }
 };
 
 PipelineError vulkan_error(std::string_view label, std::string_view call, VkResult result) {
@@ -131,7 +135,7 @@ std::expected<std::shared_ptr<Pipeline>, PipelineError> Pipeline::create_compute
   info.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
   info.stage.module = module.handle();
   info.stage.pName = descriptor.shader.entry.c_str();
-  const Specialization constants(descriptor.shader.constants);
+  const Specialization constants(descriptor.shader);
   info.stage.pSpecializationInfo = constants.info();
   info.layout = self->layout_;
   if (VkResult r = vkCreateComputePipelines(device.device(), cache, 1, &info, nullptr, &self->pipeline_);
@@ -164,7 +168,7 @@ std::expected<std::shared_ptr<Pipeline>, PipelineError> Pipeline::create_render(
   stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
   stages[0].module = vertex_module.handle();
   stages[0].pName = d.vertex.entry.c_str();
-  const Specialization vertex_constants(d.vertex.constants);
+  const Specialization vertex_constants(d.vertex);
   stages[0].pSpecializationInfo = vertex_constants.info();
   std::optional<Specialization> fragment_constants;
   if (fragment_words) {
@@ -175,7 +179,7 @@ std::expected<std::shared_ptr<Pipeline>, PipelineError> Pipeline::create_render(
     stage.stage = VK_SHADER_STAGE_FRAGMENT_BIT;
     stage.module = fragment_module->handle();
     stage.pName = d.fragment->entry.c_str();
-    fragment_constants.emplace(d.fragment->constants);
+    fragment_constants.emplace(*d.fragment);
     stage.pSpecializationInfo = fragment_constants->info();
     stages.push_back(stage);
   }

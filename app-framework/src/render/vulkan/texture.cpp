@@ -27,6 +27,7 @@ VkFormat vk_format(TextureFormat format) {
     case TextureFormat::Rgba32Float: return VK_FORMAT_R32G32B32A32_SFLOAT;
     case TextureFormat::R32Uint: return VK_FORMAT_R32_UINT;
     case TextureFormat::R8Uint: return VK_FORMAT_R8_UINT;
+    case TextureFormat::R16Uint: return VK_FORMAT_R16_UINT;
     case TextureFormat::Rgba32Uint: return VK_FORMAT_R32G32B32A32_UINT;
     case TextureFormat::Rg11b10Ufloat: return VK_FORMAT_B10G11R11_UFLOAT_PACK32;
     case TextureFormat::Depth16Unorm: return VK_FORMAT_D16_UNORM;
