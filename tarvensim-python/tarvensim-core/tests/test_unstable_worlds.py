@@ -5,7 +5,7 @@ import numpy as np
 import pytest
 
 import tarvensim
-from conftest import STONE_VZ
+from conftest import REPO_ROOT, STONE_VZ
 
 BATCH = 8
 # The stone's first DoF: a free body's step spreads a non-finite speed over all six.
@@ -60,12 +60,33 @@ def test_one_world_with_a_non_finite_speed_raises_on_its_next_step(pendulum, val
     assert raised(lambda: pendulum.step(data)) == unstable(0, 3, STONE_DOF)
 
 
-@pytest.mark.parametrize("speed", [1e6, 1e12, 1e18])
-def test_a_world_spun_up_to_huge_finite_speeds_is_reported_unstable(humanoid, speed):
+@pytest.fixture(scope="module")
+def example_humanoid():
+    """The humanoid of examples/, standing on a floor: its spun-up state reaches the contact solve."""
+    return tarvensim._load_model_from_mjcf_urdf_file(str(REPO_ROOT / "examples" / "humanoid.xml"))
+
+
+# Between about 2e9 and 2e10 rad/s the example humanoid's speeds after one step are
+# near 4e18: finite and with squares below the float limit, so the check lets them
+# through, but the next step's contact solve overflows (J·v_free and the row
+# products reach ±inf, inf − inf gives a NaN impulse) and the friction bound
+# ±μ·λn built from it faults in the Gauss–Seidel clamp.
+FAULTS_IN_THE_CONTACT_SOLVE = pytest.mark.xfail(
+    strict=True, raises=tarvensim.Fault,
+    reason="a NaN normal impulse from an overflowing contact solve faults in the friction bound")
+
+
+@pytest.mark.parametrize("model, speed", [
+    *[("humanoid", speed) for speed in [1e6, 1e9, 1e10, 1e11, 1e12, 1e18]],
+    *[("example_humanoid", speed) for speed in [1e6, 1e9, 3e10, 1e12]],
+    *[pytest.param("example_humanoid", speed, marks=FAULTS_IN_THE_CONTACT_SOLVE) for speed in [2e9, 1e10, 2e10]],
+])
+def test_a_world_spun_up_to_huge_finite_speeds_is_reported_unstable(request, model, speed):
     """Every DOF of the humanoid at a huge speed: the velocity-product terms blow the
     state up within a few steps to values whose squares overflow, where a free
     body's quaternion normalises to zeros and its inertia cannot be factorised. The
     world is reported unstable, never a fault of a later step."""
+    humanoid = request.getfixturevalue(model)
     data = tarvensim.SceneData(humanoid)
     humanoid.step(data)
     data.set_dof_vel(np.full(humanoid.num_dof_vel, speed, dtype=np.float32))
