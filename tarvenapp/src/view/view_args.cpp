@@ -1,0 +1,56 @@
+#include "tarvenapp/view/view_args.hpp"
+
+#include <CLI/CLI.hpp>
+
+namespace tarvenapp::view {
+
+namespace {
+
+constexpr const char* kProgram = "tarven-view";
+
+struct CliApp {
+  CLI::App app{"Open a scene or model file in the viewer window.", kProgram};
+  ViewArgs args;
+  std::uint32_t frames = 0;
+  double fixed_dt = 0.0;
+  std::string screenshot;
+
+  CliApp() {
+    app.add_option("MODEL", args.model, "Scene or model file (xml, urdf, usd, usda, usdc, json, vsdb)")
+        ->type_name("MODEL")
+        ->required();
+    app.add_flag("--play", args.play, "Start with the simulation playing");
+    CLI::Option* frames_option = app.add_option("--frames", frames, "Frames to run before exiting")
+                                     ->type_name("N")
+                                     ->check(CLI::PositiveNumber);
+    // From a nanosecond (the clock's tick) to an hour: the step stays a whole, non-zero
+    // number of nanoseconds and cannot overflow the clock.
+    app.add_option("--fixed-dt", fixed_dt, "Advance the clock by S seconds every frame")
+        ->type_name("S")
+        ->check(CLI::Range(1e-9, 3600.0));
+    app.add_option("--screenshot", screenshot, "Save the last frame as PNG")->type_name("FILE")->needs(frames_option);
+    app.footer("Example:\n  tarven-view examples/humanoid.xml --play --frames 120 --fixed-dt 0.0166667 "
+               "--screenshot out.png");
+  }
+};
+
+}  // namespace
+
+std::expected<std::variant<ViewArgs, HelpRequested>, std::string> parse_view_args(const std::vector<std::string>& args) {
+  CliApp cli;
+  std::vector<const char*> argv{kProgram};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  try {
+    cli.app.parse(static_cast<int>(argv.size()), argv.data());
+  } catch (const CLI::CallForHelp&) {
+    return HelpRequested{cli.app.help()};
+  } catch (const CLI::ParseError& error) {
+    return std::unexpected(CLI::FailureMessage::help(&cli.app, error));
+  }
+  if (cli.app.count("--frames") > 0) cli.args.frames = cli.frames;
+  if (cli.app.count("--fixed-dt") > 0) cli.args.fixed_dt = cli.fixed_dt;
+  if (cli.app.count("--screenshot") > 0) cli.args.screenshot = cli.screenshot;
+  return cli.args;
+}
+
+}  // namespace tarvenapp::view
