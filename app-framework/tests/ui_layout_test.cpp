@@ -106,6 +106,16 @@ Node offset(Node n, Val left, Val top) {
   n.left = left, n.top = top;
   return n;
 }
+Node bounded(Node n, Val least, Val most) {
+  n.min_width = least, n.max_width = most;
+  return n;
+}
+/// A centred column of width `width` holding one item of 54 % within 120 to 150 px.
+Node centred_column(float width) {
+  Node n = absolute(Px{0}, Px{0}, Auto{}, Auto{}, Px{width}, Px{100});
+  n.flex_direction = FlexDirection::Column, n.align_items = AlignItems::Center;
+  return n;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UiLayout,
@@ -137,6 +147,25 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"growth shared in proportion", row(0), {{0, grow(1)}, {0, grow(3)}, {0, sized(Px{100}, Auto{})}},
                    {ComputedNode{0, 0, 300, 100}, ComputedNode{0, 0, 50, 100}, ComputedNode{50, 0, 150, 100},
                     ComputedNode{200, 0, 100, 100}}},
+        // 54 % of 250 = 135 lies within the bounds, centred at (250 − 135) / 2
+        LayoutCase{"a width within its bounds stays", centred_column(250),
+                   {{0, bounded(sized(Percent{54}, Px{10}), Px{120}, Px{150})}},
+                   {ComputedNode{0, 0, 250, 100}, ComputedNode{57.5f, 0, 135, 10}}},
+        // 54 % of 200 = 108 < 120
+        LayoutCase{"a width below its minimum grows to it", centred_column(200),
+                   {{0, bounded(sized(Percent{54}, Px{10}), Px{120}, Px{150})}},
+                   {ComputedNode{0, 0, 200, 100}, ComputedNode{40, 0, 120, 10}}},
+        // 54 % of 400 = 216 > 150
+        LayoutCase{"a width above its maximum shrinks to it", centred_column(400),
+                   {{0, bounded(sized(Percent{54}, Px{10}), Px{120}, Px{150})}},
+                   {ComputedNode{0, 0, 400, 100}, ComputedNode{125, 0, 150, 10}}},
+        // in a row the main size is bounded: 50 % of 300
+        LayoutCase{"a row item's width is bounded", row(0),
+                   {{0, bounded(sized(Px{200}, Auto{}), Auto{}, Percent{50})}},
+                   {ComputedNode{0, 0, 300, 100}, ComputedNode{0, 0, 150, 100}}},
+        LayoutCase{"the minimum wins over a smaller maximum", centred_column(400),
+                   {{0, bounded(sized(Px{50}, Px{10}), Px{120}, Px{100})}},
+                   {ComputedNode{0, 0, 400, 100}, ComputedNode{140, 0, 120, 10}}},
         LayoutCase{"display none takes no space and hides its subtree", row(0),
                    {{0, sized(Px{50}, Auto{})},
                     {0, hidden(sized(Px{70}, Auto{}))},

@@ -8,7 +8,9 @@
 #include "tarvenapp/analyzer/panic_analyzer_plugin.hpp"
 #include "tarvenapp/fullscreen/fullscreen_plugin.hpp"
 #include "tarvenapp/hud/hud_view_plugin.hpp"
+#include "tarvenapp/io/vsd/vsd_loader_plugin.hpp"
 #include "tarvenapp/multibody_depth_plugin.hpp"
+#include "tarvenapp/scene_progress/scene_switch_progress.hpp"
 #include "tarvenapp/update/multibody_simulate_plugin.hpp"
 #include "tarvenapp/visual/camera/multibody_camera_plugin.hpp"
 
@@ -19,6 +21,8 @@ namespace tarvenapp {
 app_framework::app::PluginGroupBuilder MultibodyPlugins::build() const {
   app_framework::app::PluginGroupBuilder group;
   group.add(update::MultibodySimulatePlugin{});
+  group.add(io::vsd::VsdLoaderPlugin{});
+  group.add(scene_progress::SceneSwitchProgressPlugin{});
   group.add(hud::HudViewPlugin(hud));
   group.add(fullscreen::FullscreenPlugin{});
   group.add(render_toolkit::render_utils::RenderUtilsPlugin(buffer_export, batch_render));

@@ -121,16 +121,19 @@ std::expected<std::vector<std::byte>, AssetReaderError> LoadContext::read_asset_
   std::expected<AssetPath, AssetPathError> path = AssetPath::parse(text);
   if (!path) return std::unexpected(AssetReaderError{AssetReaderError::Kind::NotFound, path.error().message()});
   if (text.find("://") == std::string_view::npos) path->source = path_.source;
-  std::shared_ptr<const AssetReader> reader;
-  {
-    std::lock_guard lock(state_->mutex);
-    const auto found = state_->sources.find(path->source);
-    if (found != state_->sources.end()) reader = found->second;
-  }
-  if (!reader)
+  std::expected<std::shared_ptr<const AssetReader>, AssetReaderError> reader = source_reader(path->source);
+  if (!reader) return std::unexpected(std::move(reader.error()));
+  return (*reader)->read(path->path);
+}
+
+std::expected<std::shared_ptr<const AssetReader>, AssetReaderError> LoadContext::source_reader(
+    const std::string& name) const {
+  std::lock_guard lock(state_->mutex);
+  const auto found = state_->sources.find(name);
+  if (found == state_->sources.end())
     return std::unexpected(
-        AssetReaderError{AssetReaderError::Kind::NotFound, fmt::format("No asset source named \"{}\"", path->source)});
-  return reader->read(path->path);
+        AssetReaderError{AssetReaderError::Kind::NotFound, fmt::format("No asset source named \"{}\"", name)});
+  return found->second;
 }
 
 AssetServer::AssetServer(std::map<std::string, std::shared_ptr<const AssetReader>> sources, MetaCheck meta_check)

@@ -37,6 +37,29 @@ std::optional<std::uint64_t> picture(ecs::World& world, ecs::Entity e) {
   return world.resource<GuiUserTextures>().add_image(*image);
 }
 
+/// The layers a blurred shadow edge is drawn with.
+constexpr int kShadowLayers = 6;
+
+/// Layer i of n grows the shadow box by blur·(i + 1)/n − blur/2, so the layers step
+/// across the blurred edge; each has alpha 1 − (1 − a)^(1/n), so where all n overlap
+/// (inside the edge) they compose to the shadow's alpha a.
+void draw_shadow(ImDrawList& list, const ui::BoxShadow& shadow, ImVec2 min, ImVec2 max, float radius) {
+  const ImVec2 lo(min.x + shadow.offset_x - shadow.spread, min.y + shadow.offset_y - shadow.spread);
+  const ImVec2 hi(max.x + shadow.offset_x + shadow.spread, max.y + shadow.offset_y + shadow.spread);
+  if (hi.x <= lo.x || hi.y <= lo.y) return;
+  const int layers = shadow.blur > 0 ? kShadowLayers : 1;
+  render::LinearRgba color = shadow.color;
+  const float alpha = std::fmin(std::fmax(shadow.color.a, 0.0f), 1.0f);
+  color.a = 1.0f - std::pow(1.0f - alpha, 1.0f / static_cast<float>(layers));
+  const ImU32 encoded = srgb(color);
+  for (int i = 0; i < layers; ++i) {
+    const float grow = layers == 1 ? 0.0f : shadow.blur * static_cast<float>(i + 1) / layers - shadow.blur / 2;
+    const ImVec2 a(lo.x - grow, lo.y - grow), b(hi.x + grow, hi.y + grow);
+    if (b.x <= a.x || b.y <= a.y) continue;
+    list.AddRectFilled(a, b, encoded, std::fmax(radius + grow, 0.0f));
+  }
+}
+
 void draw_text(ImDrawList& list, const ui::Text& text, ImVec2 at) {
   const ImU32 color = srgb(text.color);
   const float line_step = text.font_size * text.line_height;
@@ -61,11 +84,16 @@ void draw_node(ecs::World& world, ImDrawList& list, ecs::Entity e) {
   const ui::Node* node = world.get<ui::Node>(e);
   if (!box || !node || node->display == ui::Display::None) return;
   const ImVec2 min(box->x, box->y), max(box->x + box->width, box->y + box->height);
-  if (const auto* background = world.get<ui::BackgroundColor>(e)) list.AddRectFilled(min, max, srgb(background->color));
+  const ui::BorderRadius* rounding = world.get<ui::BorderRadius>(e);
+  const float radius =
+      rounding ? std::fmax(std::fmin(rounding->radius, std::fmin(box->width, box->height) / 2), 0.0f) : 0.0f;
+  if (const auto* shadow = world.get<ui::BoxShadow>(e)) draw_shadow(list, *shadow, min, max, radius);
+  if (const auto* background = world.get<ui::BackgroundColor>(e))
+    list.AddRectFilled(min, max, srgb(background->color), radius);
   if (const auto* border = world.get<ui::BorderColor>(e); border && node->border > 0) {
     const float half = node->border / 2;
-    list.AddRect(ImVec2(min.x + half, min.y + half), ImVec2(max.x - half, max.y - half), srgb(border->color), 0.0f, 0,
-                 node->border);
+    list.AddRect(ImVec2(min.x + half, min.y + half), ImVec2(max.x - half, max.y - half), srgb(border->color),
+                 std::fmax(radius - half, 0.0f), 0, node->border);
   }
   if (const std::optional<std::uint64_t> id = picture(world, e))
     list.AddImage(GuiUserTextures::texture_id(*id), min, max);

@@ -101,6 +101,13 @@ AlignItems alignment(const Node& item, const Node& parent) {
 
 void place(ecs::World& world, ecs::Entity e, ComputedNode box, float basis);
 
+/// `width` within the node's min_width and max_width (the minimum wins a conflict, as in CSS).
+float bounded_width(const Node& node, float width, float basis) {
+  if (const auto most = resolve(node.max_width, basis)) width = std::min(width, *most);
+  if (const auto least = resolve(node.min_width, basis)) width = std::max(width, *least);
+  return width;
+}
+
 void layout_children(ecs::World& world, ecs::Entity parent, const ComputedNode& box) {
   const Node& node = *world.get<Node>(parent);
   const ComputedNode content = box.content_box();
@@ -124,19 +131,22 @@ void layout_children(ecs::World& world, ecs::Entity parent, const ComputedNode& 
                                         content_size(world, child, true, basis));
       const auto [y, h] = absolute_axis(c.top, c.bottom, c.height, inside_border.y, inside_border.height,
                                         content_size(world, child, false, basis));
-      place(world, child, {x, y, w, h}, basis);
+      place(world, child, {x, y, bounded_width(c, w, basis), h}, basis);
       continue;
     }
     const std::optional<float> main = resolve(row ? c.width : c.height, main_length);
     const std::optional<float> fixed_cross = resolve(row ? c.height : c.width, cross_length);
     const AlignItems align = alignment(c, node);
-    const float cross = fixed_cross ? *fixed_cross
-                        : align == AlignItems::Stretch ? cross_length
-                                                       : content_size(world, child, !row, content.width);
+    float cross = fixed_cross ? *fixed_cross
+                  : align == AlignItems::Stretch ? cross_length
+                                                 : content_size(world, child, !row, content.width);
+    if (!row) cross = bounded_width(c, cross, content.width);
     const float cross_offset = align == AlignItems::End      ? cross_length - cross
                                : align == AlignItems::Center ? (cross_length - cross) / 2
                                                              : 0.0f;
-    items.push_back({child, main.value_or(content_size(world, child, row, content.width)), cross, cross_offset});
+    float length = main.value_or(content_size(world, child, row, content.width));
+    if (row) length = bounded_width(c, length, content.width);
+    items.push_back({child, length, cross, cross_offset});
     used += items.back().main;
     grow += c.flex_grow;
   }
@@ -194,7 +204,7 @@ void layout_tree(ecs::World& world, ecs::Entity root, const ComputedNode& contai
                                     content_size(world, root, true, container.width));
   const auto [y, h] = absolute_axis(r.top, r.bottom, r.height, container.y, container.height,
                                     content_size(world, root, false, container.width));
-  place(world, root, {x, y, w, h}, container.width);
+  place(world, root, {x, y, bounded_width(r, w, container.width), h}, container.width);
 }
 
 }  // namespace app_framework::ui

@@ -1,3 +1,8 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -57,6 +62,100 @@ TEST_F(UiDraw, ABackgroundIsARectangleOverTheNodesBoxInItsColour) {
     EXPECT_EQ(list->VtxBuffer[i].pos.y, corners[i].y) << i;
     EXPECT_EQ(list->VtxBuffer[i].col, IM_COL32(255, 0, 0, 255));
   }
+}
+
+std::uint8_t alpha_of(const ImDrawVert& v) { return static_cast<std::uint8_t>((v.col >> IM_COL32_A_SHIFT) & 0xFF); }
+
+/// The vertices drawn opaque enough to be the shape's own (ImGui's anti-aliased fringe
+/// has alpha 0), of colour `rgb` (alpha ignored).
+std::vector<ImVec2> solid_vertices(const ImDrawList& list, ImU32 rgb) {
+  std::vector<ImVec2> out;
+  for (const ImDrawVert& v : list.VtxBuffer)
+    if (alpha_of(v) > 0 && (v.col & ~IM_COL32_A_MASK) == (rgb & ~IM_COL32_A_MASK)) out.push_back(v.pos);
+  return out;
+}
+
+TEST_F(UiDraw, ARoundedBackgroundBendsItsCornersOnTheRadiusClampedToHalfTheShorterSide) {
+  struct Case {
+    float height, radius, expected_radius;
+  };
+  // A bar 5 high asks for 4 and gets 2.5.
+  for (const Case c : {Case{50, 8, 8}, Case{5, 4, 2.5f}}) {
+    const ecs::Entity node =
+        app.world().spawn(box(10, 20, 100, c.height), BackgroundColor{{1, 0, 0, 1}}, BorderRadius{c.radius});
+    app.update();
+    const ImDrawList* list = background();
+    ASSERT_NE(list, nullptr);
+    const std::vector<ImVec2> solid = solid_vertices(*list, IM_COL32(255, 0, 0, 255));
+    ASSERT_GT(solid.size(), 8u) << "a rounded box is a polygon along its arcs";
+    const ImVec2 centre(10 + c.expected_radius, 20 + c.expected_radius);
+    int on_arc = 0;
+    for (const ImVec2& p : solid) {
+      EXPECT_GE(p.x, 10 - 0.01f);
+      EXPECT_LE(p.x, 110 + 0.01f);
+      EXPECT_GE(p.y, 20 - 0.01f);
+      EXPECT_LE(p.y, 20 + c.height + 0.01f);
+      // Inside the top-left corner square the outline keeps the radius from the arc's
+      // centre (the fill's outline is drawn half a pixel in, for its fringe).
+      if (p.x < centre.x - 0.01f && p.y < centre.y - 0.01f) {
+        const float d = std::hypot(p.x - centre.x, p.y - centre.y);
+        EXPECT_NEAR(d, c.expected_radius, 0.75f) << p.x << ", " << p.y;
+        ++on_arc;
+      }
+    }
+    EXPECT_GT(on_arc, 0) << "the corner is cut";
+    app.world().despawn(node);
+  }
+}
+
+TEST_F(UiDraw, AShadowIsDrawnUnderTheNodeMovedGrownAndBlurredInLayersComposingToItsAlpha) {
+  BoxShadow shadow;
+  shadow.color = {0, 1, 0, 0.35f};
+  shadow.offset_x = 0, shadow.offset_y = 8, shadow.spread = 2, shadow.blur = 18;
+  app.world().spawn(box(100, 100, 200, 60), BackgroundColor{{1, 0, 0, 1}}, shadow);
+  app.update();
+  const ImDrawList* list = background();
+  ASSERT_NE(list, nullptr);
+  // The shadow comes first, so the background covers it.
+  EXPECT_EQ(list->VtxBuffer[0].col & ~IM_COL32_A_MASK, IM_COL32(0, 255, 0, 0));
+  const std::vector<ImVec2> green = solid_vertices(*list, IM_COL32(0, 255, 0, 255));
+  ASSERT_FALSE(green.empty());
+  float min_x = 1e9f, max_x = -1e9f, min_y = 1e9f, max_y = -1e9f;
+  for (const ImVec2& p : green) {
+    min_x = std::min(min_x, p.x), max_x = std::max(max_x, p.x);
+    min_y = std::min(min_y, p.y), max_y = std::max(max_y, p.y);
+  }
+  // The box moved by (0, 8), grown by the spread 2, then by half the blur, 9, at the
+  // outermost layer: x 100 − 11 .. 300 + 11, y 108 − 11 .. 168 + 11 (the fill's
+  // outline lies half a pixel inside).
+  EXPECT_NEAR(min_x, 89, 0.6f);
+  EXPECT_NEAR(max_x, 311, 0.6f);
+  EXPECT_NEAR(min_y, 97, 0.6f);
+  EXPECT_NEAR(max_y, 179, 0.6f);
+  // Six layers of alpha α with 1 − (1 − α)^6 = 0.35 cover the inside.
+  const std::uint8_t layer_alpha = [&] {
+    for (const ImDrawVert& v : list->VtxBuffer)
+      if (alpha_of(v) > 0) return alpha_of(v);
+    return std::uint8_t{0};
+  }();
+  const float alpha = static_cast<float>(layer_alpha) / 255;
+  EXPECT_NEAR(1 - std::pow(1 - alpha, 6.0f), 0.35f, 0.02f);
+}
+
+TEST_F(UiDraw, AShadowWithoutBlurIsOneBoxOfItsAlpha) {
+  BoxShadow shadow;
+  shadow.color = {0, 1, 0, 0.5f};
+  shadow.offset_x = 4, shadow.offset_y = 6;
+  app.world().spawn(box(10, 10, 40, 30), shadow);
+  app.update();
+  const ImDrawList* list = background();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->VtxBuffer.Size, 4) << "a plain rectangle";
+  EXPECT_EQ(list->VtxBuffer[0].pos.x, 14);
+  EXPECT_EQ(list->VtxBuffer[0].pos.y, 16);
+  EXPECT_EQ(list->VtxBuffer[2].pos.x, 54);
+  EXPECT_EQ(list->VtxBuffer[2].pos.y, 46);
+  EXPECT_EQ(alpha_of(list->VtxBuffer[0]), 128);
 }
 
 TEST_F(UiDraw, LinearColoursAreDrawnSrgbEncoded) {

@@ -3,7 +3,8 @@
 // The application's own plug-in group, added by `TarvenApp::run` right after the
 // engine's standard group and built from its settings. Members, in order (a condition
 // in brackets):
-//   MultibodySimulatePlugin; HudViewPlugin (`hud`); FullscreenPlugin;
+//   MultibodySimulatePlugin; VsdLoaderPlugin; SceneSwitchProgressPlugin; HudViewPlugin
+//   (`hud`); FullscreenPlugin;
 //   RenderUtilsPlugin (`buffer_export`, `batch_render`); VsdPlayerPlugins (`headless`:
 //   no camera driver); PointCloudRenderPlugin; MultibodyDepthPlugin;
 //   PanicAnalyzerPlugin [`panic_analyzer`]; DefaultSelectionHighlightPlugin and

@@ -16,6 +16,8 @@
 #include "tarvenapp/app/app_settings.hpp"
 #include "tarvenapp/event/panic_event.hpp"
 #include "tarvenapp/event/scene_spawned_event.hpp"
+#include "tarvenapp/io/vsd/load_commands.hpp"
+#include "tarvenapp/scene_progress/spawn_with_progress.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "velkora_editor/editor/editor.hpp"
 
@@ -68,8 +70,14 @@ void setup(af::ecs::World& world) {
   std::optional<SetupScene> setup_scene = world.remove_resource<SetupScene>();
   if (!setup_scene) tarven_utils::fault("setup scene not found");
   if (setup_scene->gui_camera) spawn_gui_camera(world);
-  if (!std::holds_alternative<Empty>(setup_scene->scene))
-    TARVEN_LOG_WARN(kTarget, "the start scene is not opened: this build loads no scenes yet");
+  af::ecs::CommandQueue queue;
+  af::ecs::Commands commands(world, queue);
+  if (auto* file = std::get_if<File>(&setup_scene->scene))
+    commands.queue(io::vsd::SpawnSceneFromFile{file->path, io::vsd::SceneLoadingSettings{}});
+  if (auto* model = std::get_if<Model>(&setup_scene->scene))
+    commands.queue(scene_progress::SpawnSceneFromModelWithProgress{
+        {std::nullopt, std::nullopt, std::make_shared<tarvensim_core::model::Model>(std::move(model->model))}});
+  queue.apply(world);
 }
 
 void post_setup(af::ecs::World& world) {

@@ -19,9 +19,11 @@ TEST(MultibodyPlugins, IsNamedByItsFullTypeName) {
   EXPECT_EQ(tarven_utils::type_name<MultibodyPlugins>(), "tarvenapp::MultibodyPlugins");
 }
 
-TEST(MultibodyPlugins, AlwaysHoldsTheSimulationHudFullscreenRenderAndDepthMembersInOrder) {
+TEST(MultibodyPlugins, AlwaysHoldsTheSimulationLoadingProgressHudFullscreenRenderAndDepthMembersInOrder) {
   const std::vector<std::string> names = MultibodyPlugins{}.build().enabled_names();
   const std::vector<std::string> expected{"tarvenapp::update::MultibodySimulatePlugin",
+                                          "tarvenapp::io::vsd::VsdLoaderPlugin",
+                                          "tarvenapp::scene_progress::SceneSwitchProgressPlugin",
                                           "tarvenapp::hud::HudViewPlugin",
                                           "tarvenapp::fullscreen::FullscreenPlugin",
                                           "render_toolkit::render_utils::RenderUtilsPlugin",

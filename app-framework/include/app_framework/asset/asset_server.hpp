@@ -105,6 +105,8 @@ public:
   const AssetPath& path() const { return path_; }
   /// Reads another file (an asset path; without a source, this asset's source).
   std::expected<std::vector<std::byte>, AssetReaderError> read_asset_bytes(std::string_view path);
+  /// The reader of the source `name` ("" the default source); NotFound names a missing one.
+  std::expected<std::shared_ptr<const AssetReader>, AssetReaderError> source_reader(const std::string& name) const;
   /// Starts the load of a dependency (as AssetServer::load).
   template <class T>
   Handle<T> load(std::string_view path);

@@ -64,6 +64,9 @@ struct Node {
   Display display = Display::Flex;
   PositionType position_type = PositionType::Relative;
   Val left, top, right, bottom, width, height;
+  /// Bounds of the width (pixels or percent of the parent's content width; auto: none),
+  /// applied to a width set, stretched or measured (not to what flex_grow adds).
+  Val min_width, max_width;
   FlexDirection flex_direction = FlexDirection::Row;
   JustifyContent justify_content = JustifyContent::Start;
   AlignItems align_items = AlignItems::Stretch;
@@ -82,6 +85,22 @@ struct BackgroundColor {
 };
 struct BorderColor {
   render::LinearRgba color;
+};
+
+/// Rounds the four corners of the node's background, border and shadow by `radius`
+/// pixels, at most half the node's shorter side.
+struct BorderRadius {
+  float radius = 0;
+};
+
+/// A shadow drawn under the node: its box moved by `offset` and grown by `spread` on each
+/// side, in `color`, its edge softened over `blur` pixels (centred on the edge, as a
+/// Gaussian of standard deviation blur / 2 would be, drawn as stacked translucent boxes).
+struct BoxShadow {
+  render::LinearRgba color{0, 0, 0, 1};
+  float offset_x = 0, offset_y = 0;
+  float spread = 0;
+  float blur = 0;
 };
 
 enum class FontWeight { Normal, Bold };
