@@ -17,7 +17,6 @@ struct CliApp {
 
   CliApp() {
     app.add_option("MODEL", args.model, "Scene or model file (xml, urdf, usd, usda, usdc, json, vsdb)")
-        ->type_name("MODEL")
         ->required();
     app.add_flag("--play", args.play, "Start with the simulation playing");
     CLI::Option* frames_option = app.add_option("--frames", frames, "Frames to run before exiting")

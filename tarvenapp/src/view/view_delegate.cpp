@@ -8,6 +8,7 @@
 #include "app_framework/render/screenshot.hpp"
 #include "app_framework/window/window.hpp"
 #include "tarven_log/log.hpp"
+#include "tarvenapp/event/scene_load_event.hpp"
 
 namespace tarvenapp::view {
 
@@ -24,6 +25,10 @@ ViewDelegate::ViewDelegate(ViewPlan plan, std::shared_ptr<ViewOutcome> outcome)
 
 void ViewDelegate::configure_engine_app(af::app::App& app) {
   if (plan_.fixed_dt) app.insert_resource(af::app::TimeUpdateStrategy{plan_.fixed_dt});
+  af::ecs::add_observer<event::SceneLoadEvent>(
+      app.world(), [failed = load_failed_](const af::ecs::Trigger<event::SceneLoadEvent>& trigger, af::ecs::Commands&) {
+        if (std::holds_alternative<event::SceneLoadFailed>(trigger.event.value)) *failed = true;
+      });
   TARVEN_LOG_INFO(kTarget, "viewer configured{}",
                   plan_.fixed_dt ? fmt::format(", {} ns a frame", plan_.fixed_dt->count()) : std::string());
 }
@@ -37,6 +42,10 @@ void ViewDelegate::on_scene_spawned(app::SceneSpawnedContext context) {
 
 void ViewDelegate::on_update(af::ecs::World& world) {
   if (exiting_) return;
+  if (*load_failed_ && plan_.frames) {
+    TARVEN_LOG_ERROR(kTarget, "the scene did not load; nothing to show");
+    return exit(world, 1);
+  }
   ++frame_;
   if (plan_.frames && frame_ == *plan_.frames) {
     if (!plan_.screenshot) return exit(world, 0);

@@ -14,7 +14,8 @@
 
 namespace tarvenapp::view {
 
-/// How a run of the viewer ended: 0, or 1 when the screenshot could not be saved.
+/// How a run of the viewer ended: 0, or 1 when the scene failed to load or the
+/// screenshot could not be saved.
 struct ViewOutcome {
   int exit_code = 0;
 };
@@ -36,12 +37,13 @@ public:
 
   ViewDelegate(ViewPlan plan, std::shared_ptr<ViewOutcome> outcome);
 
-  /// Puts the clock on the manual step `fixed_dt`.
+  /// Puts the clock on the manual step `fixed_dt` and notes a failed scene load.
   void configure_engine_app(app_framework::app::App& app) override;
   void setup(app_framework::ecs::World& world) override;
   void on_scene_spawned(app::SceneSpawnedContext context) override;
   /// Counts the frame; at the last one asks for its screenshot or ends the run, then
-  /// ends it once the screenshot is saved (or failed, or never came).
+  /// ends it once the screenshot is saved (or failed, or never came). With `frames`, a
+  /// failed scene load ends the run at once with 1: there is nothing to show.
   void on_update(app_framework::ecs::World& world) override;
   void on_panic(app_framework::ecs::World& world) override;
 
@@ -56,6 +58,7 @@ private:
   std::uint32_t frame_ = 0;
   /// Shared with the screenshot's observer, which may outlive a moved delegate.
   std::shared_ptr<Shot> shot_ = std::make_shared<Shot>(Shot::None);
+  std::shared_ptr<bool> load_failed_ = std::make_shared<bool>(false);
   bool exiting_ = false;
 };
 
