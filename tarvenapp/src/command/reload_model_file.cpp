@@ -36,7 +36,7 @@ std::optional<ReloadRequest> reload_request(af::ecs::World& world) {
 af::ecs::CommandResult ReloadModelFile::apply(af::ecs::World& world) {
   std::optional<ReloadRequest> request = reload_request(world);
   if (!request) return {};
-  TARVEN_LOG_INFO("tarvenapp::command", "Reloading model file: {}", request->path.generic_string());
+  TARVEN_LOG_INFO("tarvenapp::command", "Reloading model file: {}", request->path.string());
   return io::vsd::LoadVsdFromFileCmd{std::move(request->path), std::move(request->settings)}.apply(world);
 }
 

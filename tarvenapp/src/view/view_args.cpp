@@ -1,5 +1,7 @@
 #include "tarvenapp/view/view_args.hpp"
 
+#include <cmath>
+
 #include <CLI/CLI.hpp>
 
 namespace tarvenapp::view {
@@ -7,6 +9,15 @@ namespace tarvenapp::view {
 namespace {
 
 constexpr const char* kProgram = "tarven-view";
+
+/// A range check lets NaN through (every comparison with it is false).
+const CLI::Validator finite_number(
+    [](std::string& text) -> std::string {
+      double value = 0.0;
+      if (CLI::detail::lexical_cast(text, value) && std::isfinite(value)) return {};
+      return "Value " + text + " is not a finite number";
+    },
+    "FINITE");
 
 struct CliApp {
   CLI::App app{"Open a scene or model file in the viewer window.", kProgram};
@@ -26,6 +37,7 @@ struct CliApp {
     // number of nanoseconds and cannot overflow the clock.
     app.add_option("--fixed-dt", fixed_dt, "Advance the clock by S seconds every frame")
         ->type_name("S")
+        ->check(finite_number)
         ->check(CLI::Range(1e-9, 3600.0));
     app.add_option("--screenshot", screenshot, "Save the last frame as PNG")->type_name("FILE")->needs(frames_option);
     app.footer("Example:\n  tarven-view examples/humanoid.xml --play --frames 120 --fixed-dt 0.0166667 "
