@@ -17,7 +17,9 @@
 #include "tarvenapp/app/tarven_app.hpp"
 #include "tarvenapp/update/schedules.hpp"
 #include "tarvenapp/view/run_view.hpp"
+#include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
 #include "tarvensim_core/model/options/options.hpp"
+#include "tarvensim_core/query/query.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"
 
 namespace tarvenapp::view {
@@ -65,11 +67,16 @@ TEST(ViewRun, ASceneThatDoesNotLoadEndsACountedRunWithOne) {
   EXPECT_EQ(run_view(args), 1);
 }
 
+const tarvensim_core::data::kinematics::DofKinematics& dofs(const tarvensim::SceneInstance& instance) {
+  return tarvensim_core::query::query<const tarvensim_core::data::kinematics::DofKinematics&>(instance.state);
+}
+
 /// What world 0 was given and where its torso ended.
 struct SimulatedTime {
   std::chrono::nanoseconds summed{0};
   std::uint32_t steps = 0;
   std::optional<tarvensim_hl::model::Pose> torso;
+  std::vector<float> dof_pos;
 };
 
 /// The viewer's delegate with frame budgets no frame overruns, noting after each
@@ -89,6 +96,7 @@ public:
                       const tarvensim::SceneInstance& world0 = sim.instances.instances[0];
                       noted->summed += world.resource<af::app::Time>().delta;
                       noted->steps = tarvenapp_test::steps_of(world0);
+                      noted->dof_pos = dofs(world0).dof_pos;
                       noted->torso = tarvensim_hl::model::SceneTreeViewer(*sim.model)
                                          .get_link_by_name("torso")
                                          .get_pose(world0.state);
@@ -113,6 +121,7 @@ TEST(ViewRun, WorldZeroTakesTheWholeStepsOfTheSummedDeltasExactlyAsTheModelStepp
   ASSERT_TRUE(noted->torso) << "the humanoid never spawned";
   EXPECT_EQ(noted->summed.count() % 16'666'700, 0) << "every frame one manual step";
 
+  // The model compiled on its own, from the file.
   tarvensim::TarvenSim direct = tarvenapp_test::sim_of(tarvenapp_test::humanoid_model());
   // The simulator keeps its step as whole nanoseconds (5 ms for the humanoid's 0.005 s).
   const tarvensim::Duration timestep =
@@ -120,11 +129,12 @@ TEST(ViewRun, WorldZeroTakesTheWholeStepsOfTheSummedDeltasExactlyAsTheModelStepp
   const std::int64_t step_ns = static_cast<std::int64_t>(timestep.secs) * 1'000'000'000 + timestep.nanos;
   EXPECT_EQ(noted->steps, noted->summed.count() / step_ns);
   for (std::uint32_t i = 0; i < noted->steps; ++i) ASSERT_TRUE(direct.step().has_value());
-  direct.forward_kinematics();
+  // Both read the link poses the last step left (the kinematics of the state before it).
   const tarvensim_hl::model::Pose torso =
       tarvensim_hl::model::SceneTreeViewer(*direct.model).get_link_by_name("torso").get_pose(direct.instances.instances[0].state);
   EXPECT_EQ(noted->torso->position, torso.position);
   EXPECT_EQ(noted->torso->rotation.coeffs(), torso.rotation.coeffs());
+  EXPECT_EQ(noted->dof_pos, dofs(direct.instances.instances[0]).dof_pos);
 }
 
 }  // namespace
