@@ -4,6 +4,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/parse_command_line.hpp"
+
 namespace tarvenapp::view {
 
 namespace {
@@ -49,15 +51,9 @@ struct CliApp {
 
 std::expected<std::variant<ViewArgs, HelpRequested>, std::string> parse_view_args(const std::vector<std::string>& args) {
   CliApp cli;
-  std::vector<const char*> argv{kProgram};
-  for (const std::string& arg : args) argv.push_back(arg.c_str());
-  try {
-    cli.app.parse(static_cast<int>(argv.size()), argv.data());
-  } catch (const CLI::CallForHelp&) {
-    return HelpRequested{cli.app.help()};
-  } catch (const CLI::ParseError& error) {
-    return std::unexpected(CLI::FailureMessage::help(&cli.app, error));
-  }
+  const auto parsed = tarvenapp::cli::parse_command_line(cli.app, kProgram, args);
+  if (!parsed) return std::unexpected(parsed.error());
+  if (*parsed) return HelpRequested{**parsed};
   if (cli.app.count("--frames") > 0) cli.args.frames = cli.frames;
   if (cli.app.count("--fixed-dt") > 0) cli.args.fixed_dt = cli.fixed_dt;
   if (cli.app.count("--screenshot") > 0) cli.args.screenshot = cli.screenshot;
