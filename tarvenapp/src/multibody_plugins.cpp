@@ -10,6 +10,7 @@
 #include "tarvenapp/hud/hud_view_plugin.hpp"
 #include "tarvenapp/io/vsd/vsd_loader_plugin.hpp"
 #include "tarvenapp/multibody_depth_plugin.hpp"
+#include "tarvenapp/scene/multibody_scene_plugin.hpp"
 #include "tarvenapp/scene_progress/scene_switch_progress.hpp"
 #include "tarvenapp/update/multibody_simulate_plugin.hpp"
 #include "tarvenapp/visual/camera/multibody_camera_plugin.hpp"
@@ -21,6 +22,7 @@ namespace tarvenapp {
 app_framework::app::PluginGroupBuilder MultibodyPlugins::build() const {
   app_framework::app::PluginGroupBuilder group;
   group.add(update::MultibodySimulatePlugin{});
+  group.add(scene::MultibodyScenePlugin{});
   group.add(io::vsd::VsdLoaderPlugin{});
   group.add(scene_progress::SceneSwitchProgressPlugin{});
   group.add(hud::HudViewPlugin(hud));

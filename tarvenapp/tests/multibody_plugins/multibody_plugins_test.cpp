@@ -19,9 +19,10 @@ TEST(MultibodyPlugins, IsNamedByItsFullTypeName) {
   EXPECT_EQ(tarven_utils::type_name<MultibodyPlugins>(), "tarvenapp::MultibodyPlugins");
 }
 
-TEST(MultibodyPlugins, AlwaysHoldsTheSimulationLoadingProgressHudFullscreenRenderAndDepthMembersInOrder) {
+TEST(MultibodyPlugins, AlwaysHoldsTheSimulationSceneLoadingProgressHudFullscreenRenderAndDepthMembersInOrder) {
   const std::vector<std::string> names = MultibodyPlugins{}.build().enabled_names();
   const std::vector<std::string> expected{"tarvenapp::update::MultibodySimulatePlugin",
+                                          "tarvenapp::scene::MultibodyScenePlugin",
                                           "tarvenapp::io::vsd::VsdLoaderPlugin",
                                           "tarvenapp::scene_progress::SceneSwitchProgressPlugin",
                                           "tarvenapp::hud::HudViewPlugin",

@@ -23,6 +23,7 @@
 #include "tarvenapp/event/scene_spawned_event.hpp"
 #include "tarvenapp/io/vsd/load_commands.hpp"
 #include "tarvenapp/io/vsd/vsd_loader_plugin.hpp"
+#include "spawn_app.hpp"
 #include "tarvensim/tarvensim.hpp"
 
 namespace tarvenapp_test {
@@ -54,7 +55,7 @@ struct LoadingApp {
     assets.file_path = std::move(root);
     app.add_plugins(assets);
     app.add_plugins(tarvenapp::io::vsd::VsdLoaderPlugin{});
-    app.init_resource<tarvensim::TarvenSim>();
+    add_spawn_resources(app);
     app.world().set_error_handler([errors = errors](std::string_view source, std::string_view message) {
       errors->push_back(std::string(source) + ": " + std::string(message));
     });

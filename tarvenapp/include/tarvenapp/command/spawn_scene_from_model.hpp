@@ -1,11 +1,8 @@
 #pragma once
 
-// Replaces the scene on show by a compiled model: the previous scenes are despawned, the
-// model goes into `TarvenSim` with one simulation instance per simulated world, and each
-// world gets its scene entity (`SceneMeta` with the world's spec; simulated worlds also
-// `SyncSceneVisualFromPhysics` and `MultibodyGizmos`); then `SceneSpawnedEvent` lists the
-// instances and the scenes. The render assets and the per-world visual trees join here
-// with visual spawning.
+// Replaces the scene on show by a compiled model (see `scene::spawn_from_model`), with the
+// primary window's size for the SSGI resolution at load. Afterwards every camera takes
+// the scene's effective SSGI settings when SSGI is active.
 
 #include <memory>
 #include <optional>
@@ -28,8 +25,11 @@ struct SpawnSceneFromModel {
   /// takes the model.
   std::shared_ptr<tarvensim_core::model::Model> model;
 
-  /// Fails with "tarvenapp::command::SpawnSceneParams::sim" without `TarvenSim`
-  /// and changes nothing.
+  /// Fails with "tarvenapp::command::SpawnSceneParams::<field>" naming the first missing
+  /// resource ("sim", "asset_server", "image_assets", "visual_params", "render_world",
+  /// "gizmos_settings") and changes nothing. When the render assets cannot be built it
+  /// fails with their error, triggers `SceneLoadEvent` failed with the same text and
+  /// changes nothing else.
   app_framework::ecs::CommandResult apply(app_framework::ecs::World& world);
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The resources scene spawning needs: `TarvenSim` and an empty `RenderWorld` when absent,
-// and the toolkit's mip-map texture loader with the asset server.
+// The resources scene spawning needs, each inserted when absent: `TarvenSim`, an empty
+// `RenderWorld` and the default `GizmosSettings`; and the toolkit's mip-map texture loader
+// with the asset server (after the image plug-in).
 
 #include "app_framework/app/app.hpp"
 #include "app_framework/app/plugin.hpp"
@@ -12,9 +13,6 @@ namespace tarvenapp::scene {
 class MultibodyScenePlugin final : public app_framework::app::Plugin {
 public:
   void build(app_framework::app::App& app) override;
-
-  /// Leaves out the native drop of scene files onto the window.
-  bool disable_native_drop = false;
 };
 
 }  // namespace tarvenapp::scene

@@ -77,16 +77,17 @@ std::optional<ImageHandle> get_skybox_tex(const NamedTextures& named_textures);
 /// "diff_env_map" and "spec_env_map", only when both exist.
 std::optional<camera::EnvironmentMapSource> get_envmap_tex(const NamedTextures& named_textures);
 
-/// The system camera on every world's layers, its head light, the shared directional
-/// lights when `world_count` > 1, and `ChangeUITargetCamera` to the system camera.
-/// Returns the system camera.
+/// First removes the previous scene's `SceneWideVisual`s; then the system camera on every
+/// world's layers, its head light, the shared directional lights when `world_count` > 1,
+/// and `ChangeUITargetCamera` to the system camera. Returns the system camera.
 app_framework::ecs::Entity spawn_model_visuals(VisualSystemParams params, CameraTargets targets,
                                                const tarvensim_core::model::Model& model,
                                                const loader::SceneRenderAssets& render_assets, std::size_t world_count,
                                                const SceneSwitches& switches);
 
 /// One environment probe per descriptor probe whose texture is named, lit by
-/// "diff_env_map" (none without it).
+/// "diff_env_map" (none without it); called after `spawn_model_visuals`, which removes the
+/// previous scene's probes.
 void spawn_probes(VisualSystemParams params, const tarvensim_core::model::Model& model,
                   const NamedTextures& named_textures);
 
