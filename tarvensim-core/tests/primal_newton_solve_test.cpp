@@ -143,13 +143,12 @@ TEST_P(PrimalNewtonBackendTest, DampedIslandsMatchDensePgs) {
   EXPECT_GT(newton.lambda[0], 0.0f);
 }
 
-// A point mass (x, z) on the ground with the elliptic cone, its rows softened by a
-// compliance of 1e-4 (a 0.02 % effect). The normal impulse stops the fall of a
-// slow slide, λn = m·(1 + dt·g), and friction stops it. A fast slide ends on the
-// cone's surface in both spaces: |λt| = μ·λn and the maximally dissipative
-// velocity vn = μ·|vt| of the convex contact model, so m·(vt − vx) = −μ·λn and
-// m·(vn − v_free,n) = λn give λn = m·(μ·vx − v_free,n)/(1 + μ²).
-TEST_P(PrimalNewtonBackendTest, FrictionConeSticksOrSlides) {
+// A point mass (x, z) on the ground, its rows softened by a compliance of 1e-4
+// (a 0.02 % effect). The normal impulse stops the fall, λn = −m·v_free,n, whether
+// the mass slides or not: a slow slide sticks (λt = −m·vx), a fast one slides on
+// at vx − μ·λn/m with |λt| = μ·λn and neither lifts nor sinks. The Gauss–Seidel
+// backend solves the same rows.
+TEST_P(PrimalNewtonBackendTest, FrictionSticksOrSlidesWithinCoulombsBound) {
   constexpr float m = 2.0f;
   constexpr float mu = 0.5f;
   HandBuiltWorld world;
@@ -164,19 +163,19 @@ TEST_P(PrimalNewtonBackendTest, FrictionConeSticksOrSlides) {
                   UniParams{.kind = 1, .normal_jacobi_index = normal, .friction_coefficient = mu, .compliance = 1e-4f});
   }
   const IslandedDynamicSystem system = solved(world, params_for(SolverType::Newton, GetParam()));
-  const float free_normal = -1.0f - kDt * kGravity;
+  const IslandedDynamicSystem pgs = solved(world, params_for(SolverType::PGS, SolverBackend::Dense));
+  const float normal_impulse = -m * (-1.0f - kDt * kGravity);
   // Sticking.
   EXPECT_NEAR(system.v[0], 0.0f, 1e-3f);
   EXPECT_NEAR(system.v[1], 0.0f, 1e-3f);
-  EXPECT_NEAR(system.lambda[0], -m * free_normal, 1e-3f);
+  EXPECT_NEAR(system.lambda[0], normal_impulse, 1e-3f);
   EXPECT_NEAR(system.lambda[1], -m * vx[0], 1e-3f);
   // Sliding.
-  const float normal_impulse = m * (mu * vx[1] - free_normal) / (1.0f + mu * mu);
-  const float vt = vx[1] - mu * normal_impulse / m;
-  EXPECT_NEAR(system.v[2], vt, 1e-3f);
-  EXPECT_NEAR(system.v[3], mu * vt, 1e-3f);
-  EXPECT_NEAR(system.lambda[2], normal_impulse, 3e-3f);
+  EXPECT_NEAR(system.v[2], vx[1] - mu * normal_impulse / m, 1e-3f);
+  EXPECT_NEAR(system.v[3], 0.0f, 1e-3f);
+  EXPECT_NEAR(system.lambda[2], normal_impulse, 1e-3f);
   EXPECT_NEAR(system.lambda[3], -mu * system.lambda[2], 1e-3f);
+  for (std::size_t k = 0; k < system.v.size(); ++k) EXPECT_NEAR(system.v[k], pgs.v[k], 1e-3f) << k;
   for (const auto& result : system.results) EXPECT_FALSE(result.unilateral_iter_result.discoverage);
 }
 
@@ -279,22 +278,23 @@ TEST(PrimalNewtonSolveTest, EqualityOnlyIslandReportsOnTheEqualitySide) {
   EXPECT_NEAR(system.v[0], system.v[1], 1e-5f);
 }
 
-TEST(PrimalNewtonSolveTest, ContactWithSixTangentRowsIsRefused) {
+// Friction rows are bounded one by one, so a contact may carry any number of them,
+// softened as the contact rows are.
+TEST(PrimalNewtonSolveTest, ContactWithSixFrictionRowsHoldsTheBody) {
   HandBuiltWorld world;
   world.add_island({spd(3)});
-  world.v = {0.0f, 0.0f, -1.0f};
-  const std::uint64_t normal = world.uni.add({{2, 1.0f}}, UniParams{});
-  for (int k = 0; k < 5; ++k)
-    world.uni.add({{static_cast<std::uint64_t>(k % 2), 1.0f}},
-                  UniParams{.kind = 1, .normal_jacobi_index = normal, .friction_coefficient = 0.5f});
-  const IslandedDynamicSystem five = solved(world, params_for(SolverType::Newton, SolverBackend::Dense));
-  EXPECT_FALSE(five.results[0].unilateral_iter_result.discoverage);
-  EXPECT_NEAR(five.v[2], 0.0f, 1e-4f);
-  world.uni.add({{0, 1.0f}}, UniParams{.kind = 1, .normal_jacobi_index = normal, .friction_coefficient = 0.5f});
-  IslandedDynamicSystem six;
-  world.build(six);
-  EXPECT_EQ(fault_message([&] { six.solve(params_for(SolverType::Newton, SolverBackend::Dense), nullptr); }),
-            "contact has more than 5 tangent constraints");
+  world.v = {0.2f, -0.1f, -1.0f};
+  const std::uint64_t normal = world.uni.add({{2, 1.0f}}, UniParams{.compliance = 1e-4f});
+  for (int k = 0; k < 6; ++k)
+    world.uni.add(
+        {{static_cast<std::uint64_t>(k % 2), 1.0f}},
+        UniParams{.kind = 1, .normal_jacobi_index = normal, .friction_coefficient = 0.5f, .compliance = 1e-3f});
+  for (const SolverBackend backend : {SolverBackend::Dense, SolverBackend::Sparse}) {
+    const IslandedDynamicSystem six = solved(world, params_for(SolverType::Newton, backend));
+    EXPECT_FALSE(six.results[0].unilateral_iter_result.discoverage);
+    // Each row creeps by its impulse times its compliance.
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(six.v[k], 0.0f, 1e-3f) << k;
+  }
 }
 
 /// One pressed plain row on an n-DOF workspace with unit mass; the row touches DOF 0.
@@ -303,8 +303,8 @@ struct OneRowProblem {
     w.mass.setIdentity();
     model.uni_weights = {2.0f};
     model.uni_references = {-1.0f};
-    model.contact_groups.resize(1);
-    model.primary_rows = {0};
+    model.uni_lower = lo;
+    model.uni_upper = hi;
     uni.J_uni = {offsets, cols, values, n};
     uni.uni_lambda_lower_bound = lo;
     uni.uni_lambda_upper_bound = hi;
@@ -352,8 +352,16 @@ TEST(PrimalNewtonSolveTest, HessianIsKeptOnlyFrom24DofsWhileNoRowChanges) {
 namespace {
 
 /// An island of n DOFs in one coupled block with `contacts` frictional contacts
-/// (a normal row and two tangent rows over several DOFs each), some sliding, some
-/// sticking, plus one equality row.
+/// (a normal row and two friction rows over several DOFs each), some sliding,
+/// some sticking, plus one equality row.
+/// J·v of unilateral row `row`.
+float row_velocity(const HandBuiltWorld& world, std::uint64_t row, const std::vector<float>& v) {
+  float sum = 0.0f;
+  for (std::uint64_t e = world.uni.row_offsets[row]; e < world.uni.row_offsets[row + 1]; ++e)
+    sum += world.uni.values[e] * v[world.uni.col_indices[e]];
+  return sum;
+}
+
 HandBuiltWorld frictional_island(std::uint64_t n, std::uint64_t contacts) {
   HandBuiltWorld world;
   world.add_island({spd(n, 0.1f)});
@@ -376,7 +384,9 @@ HandBuiltWorld frictional_island(std::uint64_t n, std::uint64_t contacts) {
 }
 
 // Both factorisations minimise the same cost: dense and sparse Newton end at the
-// same velocities and forces, contacts on the cone surface included.
+// same velocities and forces. The friction bounds have settled on the final
+// normal impulses: no friction impulse exceeds μ·λn, and a row that slips is at
+// its bound, opposing the slip.
 TEST(PrimalNewtonSolveTest, DenseAndSparseAgreeOnFrictionalIslands) {
   for (const auto& [n, contacts] : {std::pair<std::uint64_t, std::uint64_t>{9, 3}, {30, 8}}) {
     SCOPED_TRACE(n);
@@ -390,8 +400,23 @@ TEST(PrimalNewtonSolveTest, DenseAndSparseAgreeOnFrictionalIslands) {
         << dense.results[0].unilateral_iter_result.residual;
     EXPECT_FALSE(sparse.results[0].unilateral_iter_result.discoverage)
         << sparse.results[0].unilateral_iter_result.residual;
-    // Contacts push, never pull.
-    for (std::uint64_t i = 0; i < contacts; ++i) EXPECT_GE(dense.lambda[3 * i], 0.0f) << i;
+    std::uint64_t slipping = 0;
+    for (std::uint64_t i = 0; i < contacts; ++i) {
+      const float normal = dense.lambda[3 * i];
+      EXPECT_GE(normal, 0.0f) << i;  // contacts push, never pull
+      const float bound = (0.2f + 0.1f * static_cast<float>(i % 3)) * normal;
+      for (std::uint64_t j = 1; j <= 2; ++j) {
+        const float impulse = dense.lambda[3 * i + j];
+        EXPECT_LE(std::fabs(impulse), bound * 1.002f + 1e-6f) << i << "," << j;
+        const float slip = row_velocity(world, 3 * i + j, dense.v);
+        // A sticking row creeps by its impulse times its compliance.
+        if (std::fabs(slip) > 2e-3f * (1.0f + std::fabs(impulse))) {
+          ++slipping;
+          EXPECT_NEAR(impulse, slip > 0.0f ? -bound : bound, 2e-3f * bound + 1e-6f) << i << "," << j;
+        }
+      }
+    }
+    EXPECT_GT(slipping, 0u);
   }
 }
 

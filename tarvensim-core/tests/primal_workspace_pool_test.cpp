@@ -43,17 +43,16 @@ TEST(PrimalWorkspacePoolTest, FactorCacheStartsAt24Dofs) {
     std::uint64_t n, n_eq, n_uni, bytes, cache_size;
   };
   const Case cases[] = {
-      // 4·(2·529 + 138 + 3) + 10 + 144 + 8·3 + 57·23
-      {23, 2, 1, 4 * (2 * 529 + 138 + 3) + 10 + 144 + 24 + 57 * 23, 0},
-      {24, 2, 1, 4 * (2 * 576 + 144 + 3) + 10 + 144 + 24 + 57 * 24 + 8 * 576, 24},
-      {1, 0, 0, 4 * (2 + 6) + 57, 0},
+      // 4·(2·529 + 138 + 3) + 10 + 8·3
+      {23, 2, 1, 4 * (2 * 529 + 138 + 3) + 10 + 24, 0},
+      {24, 2, 1, 4 * (2 * 576 + 144 + 3) + 10 + 24 + 8 * 576, 24},
+      {1, 0, 0, 4 * (2 + 6), 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(primal_workspace_bytes(c.n, c.n_eq, c.n_uni), c.bytes) << c.n;
     const CachedPrimalWorkspace w(c.n, c.n_eq, c.n_uni);
     EXPECT_EQ(w.factor_cache.factor.rows(), static_cast<Eigen::Index>(c.cache_size));
     EXPECT_EQ(w.factor_cache.hessian.rows(), static_cast<Eigen::Index>(c.cache_size));
-    EXPECT_EQ(w.contact_blocks.size(), 36 * c.n_uni);
     EXPECT_TRUE(w.mass.isZero(0.0f));
   }
   EXPECT_EQ(primal_workspace_bytes(std::numeric_limits<std::uint64_t>::max(), 0, 0),

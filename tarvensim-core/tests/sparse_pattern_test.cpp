@@ -127,7 +127,9 @@ ConstraintModel model_of(const Rows& rows, const Eigen::MatrixXf& mass) {
   const std::vector<float> values(inv.data(), inv.data() + inv.size());
   const std::vector<std::uint64_t> block_rows = {0, rows.n}, block_values = {0, values.size()};
   const std::vector<float> v(rows.n, 0.0f);
-  model.prepare(EqualityConstraintsView{}, rows.view(), {values, block_rows, block_values, {}}, v);
+  // Every normal impulse 1: a friction row is bounded by ±μ.
+  const std::vector<float> lambda(rows.view().num_rows(), 1.0f);
+  model.prepare(EqualityConstraintsView{}, rows.view(), {values, block_rows, block_values, {}}, v, lambda);
   return model;
 }
 
@@ -136,36 +138,36 @@ TEST(SparsePatternTest, DiagonalBlockWithoutRowsHasOnlyDiagonalSlots) {
   const Eigen::MatrixXf mass = Eigen::Vector4f(1.0f, 2.0f, 3.0f, 4.0f).asDiagonal();
   SparseWorkspacePool pool = pool_with_mass(4, rows, mass);
   SparseWorkspace& w = pool.workspace(4, 0, 0);
-  build_sparse_pattern(w, EqualityConstraintsView{}, rows.view(), model_of(rows, mass));
+  build_sparse_pattern(w, EqualityConstraintsView{}, rows.view());
   analyse_sparse_pattern(w.pattern);
   for (const auto& list : w.pattern.adjacency) EXPECT_TRUE(list.empty());
   EXPECT_EQ(w.pattern.h_slots.size(), 4u);
   EXPECT_EQ(w.pattern.perm, (std::vector<std::uint64_t>{0, 1, 2, 3}));
 }
 
-// The analysis runs again only when the pattern changes: a contact that gains a
-// tangent row, or a row that reaches another DOF.
+// The analysis runs again only when the pattern changes: a row is added, or a row
+// reaches another DOF.
 TEST(SparsePatternTest, AnalysisIsReusedUntilThePatternChanges) {
   const Eigen::MatrixXf mass = Eigen::MatrixXf::Identity(5, 5);
   Rows rows(5);
   rows.add({{0, 1.0f}});                // contact normal
-  rows.add({{1, 1.0f}}, {1, 0, 0.5f});  // its tangent
-  rows.add({{2, 1.0f}, {3, 1.0f}});     // plain row
+  rows.add({{0, 1.0f}, {1, 1.0f}}, {1, 0, 0.5f});  // its friction row
+  rows.add({{2, 1.0f}, {3, 1.0f}});                // plain row
   Rows gained = rows;
-  gained.add({{4, 1.0f}}, {1, 0, 0.5f});  // a second tangent
+  gained.add({{0, 1.0f}, {4, 1.0f}}, {1, 0, 0.5f});  // a second friction row
   Rows moved(5);
   moved.add({{0, 1.0f}});
-  moved.add({{1, 1.0f}}, {1, 0, 0.5f});
+  moved.add({{0, 1.0f}, {1, 1.0f}}, {1, 0, 0.5f});
   moved.add({{2, 1.0f}, {4, 1.0f}});  // reaches DOF 4 instead of 3
 
   SparseWorkspacePool pool = pool_with_mass(5, rows, mass);
   SparseWorkspace& w = pool.workspace(5, 0, 3);
   const auto analyse = [&w](const Rows& r) {
-    build_sparse_pattern(w, EqualityConstraintsView{}, r.view(), model_of(r, Eigen::MatrixXf::Identity(5, 5)));
+    build_sparse_pattern(w, EqualityConstraintsView{}, r.view());
     return analyse_sparse_pattern(w.pattern);
   };
   EXPECT_TRUE(analyse(rows));
-  // The contact couples its rows' columns 0 and 1; the plain row 2 and 3.
+  // Each row couples its own columns: the friction row 0 and 1, the plain row 2 and 3.
   EXPECT_EQ(w.pattern.adjacency[0], (std::vector<std::uint64_t>{1}));
   EXPECT_EQ(w.pattern.adjacency[3], (std::vector<std::uint64_t>{2}));
   EXPECT_FALSE(analyse(rows));
@@ -188,8 +190,9 @@ Eigen::MatrixXf dense_hessian(const SparseWorkspace& w) {
   return H;
 }
 
-// A coupled block, a contact on its cone surface and a pressed plain row: the
-// sparse Cholesky step solves the assembled H, and an unchanged H reuses L.
+// A coupled block, a contact with a sticking and a sliding friction row and a
+// pressed plain row: H is M plus each quadratic row's D·JᵀJ, the sparse Cholesky
+// step solves it, and an unchanged H reuses L.
 TEST(SparsePatternTest, SparseCholeskySolvesTheAssembledHessianAndReusesItsFactor) {
   constexpr std::uint64_t n = 6;
   Eigen::MatrixXf mass = Eigen::MatrixXf::Identity(n, n) * 2.0f;
@@ -205,16 +208,27 @@ TEST(SparsePatternTest, SparseCholeskySolvesTheAssembledHessianAndReusesItsFacto
   SparseWorkspacePool pool;
   SparseWorkspace& w = pool.prepare_effective_mass(n, 0, 4, values, offsets);
   const ConstraintModel model = model_of(rows, mass);
-  build_sparse_pattern(w, EqualityConstraintsView{}, rows.view(), model);
+  build_sparse_pattern(w, EqualityConstraintsView{}, rows.view());
   analyse_sparse_pattern(w.pattern);
   w.h_values.resize(w.pattern.h_entry_rows.size());
   w.h_values_at_factor.resize(w.h_values.size());
   w.l_values.resize(w.pattern.l_slots.size());
   const std::vector<float> v_free(n, 0.0f);
-  const std::vector<float> v = {-0.1f, 0.5f, -0.4f, 0.0f, -0.3f, 0.1f};
+  const std::vector<float> v = {-0.1f, 0.0f, -0.4f, 0.0f, -0.3f, 0.1f};
   evaluate_sparse_full(w, v_free, v, EqualityConstraintsView{}, rows.view(), model);
   const Eigen::MatrixXf H = dense_hessian(w);
-  EXPECT_GT(std::fabs(H(1, 0) - 0.3f), 1.0f);  // the cone couples its columns
+  const Eigen::MatrixXf J = rows.view().J_uni.to_dense();
+  const Eigen::VectorXf Jv = J * Eigen::Map<const Eigen::VectorXf>(v.data(), n);
+  Eigen::MatrixXf expected = mass;
+  std::vector<float> curvatures;
+  for (Eigen::Index r = 0; r < J.rows(); ++r) {
+    const float curvature = model.uni_row(static_cast<std::uint64_t>(r), Jv(r)).curvature;
+    curvatures.push_back(curvature);
+    expected += curvature * J.row(r).transpose() * J.row(r);
+  }
+  EXPECT_EQ(curvatures[2], 0.0f);  // the friction row on DOF 2 slides at its bound
+  EXPECT_GT(curvatures[1], 0.0f);  // the one on DOFs 1 and 3 sticks
+  EXPECT_LT((H - expected).cwiseAbs().maxCoeff(), 1e-3f * expected.cwiseAbs().maxCoeff());
   const Eigen::VectorXf b = -Eigen::Map<const Eigen::VectorXf>(w.gradient.data(), n);
   std::copy(b.data(), b.data() + n, w.step.begin());
   ASSERT_TRUE(solve_sparse_cholesky(w));

@@ -11,7 +11,11 @@ namespace tarvensim::simulator {
 
 namespace {
 
-bool finite(float value) { return std::isfinite(value); }
+/// A value whose square overflows is as good as infinite: the next step's kinetic
+/// and velocity-product terms are quadratic in it, and a state that large goes on
+/// finite but degenerate (a free body's quaternion normalises to all zeros, and
+/// its inertia can no longer be factorised).
+bool finite(float value) { return std::isfinite(value * value); }
 
 }  // namespace
 

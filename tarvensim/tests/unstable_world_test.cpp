@@ -88,6 +88,10 @@ TEST(FirstNonFiniteDof, NamesTheFirstVelocityElseTheJointOfThePosition) {
       {"the hinge angle", {{4, -kInf}}, {}, 3},
       {"the middle translation: the joint's first DOF", {{6, kNaN}}, {}, 4},
       {"the first of two positions", {{7, kInf}, {4, kNaN}}, {}, 3},
+      // Squares beyond the largest float: the next step would overflow.
+      {"a velocity whose square overflows", {}, {{2, -2e19f}}, 2},
+      {"a velocity whose square is finite", {}, {{2, 1.8e19f}}, std::nullopt},
+      {"a translation whose square overflows", {{6, 3e19f}}, {}, 4},
   };
   for (const DofCase& c : cases) {
     DofKinematics dofs;

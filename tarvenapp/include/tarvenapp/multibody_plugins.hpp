@@ -5,12 +5,13 @@
 // in brackets):
 //   MultibodySimulatePlugin; VsdLoaderPlugin; SceneSwitchProgressPlugin; HudViewPlugin
 //   (`hud`); FullscreenPlugin;
-//   RenderUtilsPlugin (`buffer_export`, `batch_render`); VsdPlayerPlugins (`headless`:
-//   no camera driver); PointCloudRenderPlugin; MultibodyDepthPlugin;
+//   RenderUtilsPlugin (`buffer_export`, `batch_render`); MultibodyCameraPlugin;
+//   VsdPlayerPlugins (`headless`: no camera driver); PointCloudRenderPlugin;
+//   MultibodyDepthPlugin;
 //   PanicAnalyzerPlugin [`panic_analyzer`]; DefaultSelectionHighlightPlugin and
 //   SceneSelectionPlugin [`selection`].
-// The scene, loader, progress, gizmo, camera, viewport, splat, lidar, editor-panel,
-// drag and performance plug-ins join at their places as they arrive.
+// The scene, gizmo, viewport, splat, lidar, editor-panel, drag and performance
+// plug-ins join at their places as they arrive.
 
 #include "app_framework/app/plugin_group.hpp"
 #include "tarven_utils/type_name.hpp"

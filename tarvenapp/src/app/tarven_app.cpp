@@ -6,6 +6,7 @@
 #include "render_toolkit/deferred/deferred_lighting.hpp"
 #include "render_toolkit/env_prefilter/env_prefilter.hpp"
 #include "render_toolkit/simple_env/simple_env.hpp"
+#include "render_toolkit/ssgi/screen_space_gi.hpp"
 #include "render_toolkit/taa/temporal_anti_aliasing.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvenapp/app/app_systems.hpp"
@@ -48,6 +49,7 @@ void TarvenApp::run() && {
   app.insert_resource(std::move(settings.setup_scene));
   add_app_systems(app);
   app.add_plugins(render_toolkit::taa::TemporalAntiAliasPlugin{});
+  app.add_plugins(render_toolkit::ssgi::ScreenSpaceGiPlugin{});
   app.add_plugins(render_toolkit::deferred::DeferredPbrLightingPlugin{});
   if (settings.headless) app.add_plugins(af::app::ScheduleRunnerPlugin::run_loop(headless_wait(settings.fps)));
   delegate->configure_engine_app(app);

@@ -25,6 +25,7 @@
 #include "tarvensim_core/pipeline/constraints/report/constraints_report_model.hpp"
 #include "tarvensim_core/query/query.hpp"
 #include "tarvensim_hl/model/keyframe/key_frames.hpp"
+#include "velkora_profiler/scope_cost.hpp"
 
 namespace tarvenapp::scene {
 
@@ -143,7 +144,10 @@ std::expected<void, std::string> spawn_from_model(tarvensim_core::model::Model m
         .with_lights = spec.with_lights && !(i >= 1 && settings.lights_on_system_layers),
         .show_infinite_planes = spec.show_infinite_planes,
         .too_many_cameras = too_many_cameras};
-    visual::spawn_instance_visuals(installed, *render_assets, params.visual_params, targets, descriptor, switches);
+    {
+      VELKORA_SCOPE_COST(spawn_visual);
+      visual::spawn_instance_visuals(installed, *render_assets, params.visual_params, targets, descriptor, switches);
+    }
     if (spec.simulate && params.keyframe_config) {
       params.keyframe_config->keyframes = keyframe_entries(installed);
       params.keyframe_config->selected = 0;

@@ -22,6 +22,8 @@
 #include "support/sim_state.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 #include "tarvenapp/app/app_delegate.hpp"
+#include "tarvenapp/app/app_settings.hpp"
+#include "tarvenapp/app/app_systems.hpp"
 #include "tarvenapp/io/vsd/vsd_loading_task.hpp"
 #include "tarvensim_core/model/options/options.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"
@@ -68,7 +70,7 @@ private:
 };
 
 TEST(VsdLoading, AnnouncesEveryStageInOrderThenSpawnsOneWorldAndEndsTheTask) {
-  for (const std::string scene : {"scenes/s.xml", "scenes/plain.xml"}) {
+  for (const std::string scene : {"scenes/s.xml", "scenes/plain.xml", "scenes/uses_mesh.json"}) {
     LoadingApp app;
     tarven_log_testing::LogCapture log;
     app.open(scene);
@@ -79,6 +81,7 @@ TEST(VsdLoading, AnnouncesEveryStageInOrderThenSpawnsOneWorldAndEndsTheTask) {
     EXPECT_THAT(log.text(), HasSubstr("Loading VSD from: " + scene));
     ASSERT_TRUE(app.sim().model.has_value());
     EXPECT_EQ(app.sim().instances.instances.size(), 1u);
+    EXPECT_EQ(app.app.world().resource<tarvenapp::render::RenderWorld>().scenes, scene_entities(app.app.world()));
     EXPECT_TRUE(app.errors->empty());
   }
 }
@@ -115,23 +118,27 @@ TEST(VsdLoading, ARequestWhileLoadingIsRefusedAsBusyAndALaterOneIsAccepted) {
   ASSERT_TRUE(app.finish());
   EXPECT_EQ(*app.happened, then(kAllStages, "Spawned 1 1"));
   EXPECT_EQ(count_of(log.text(), "Loading VSD from: scenes/s.xml"), 1);
+  EXPECT_EQ(scene_entities(app.app.world()).size(), 1u) << "the first scene gave way";
+  EXPECT_EQ(app.sim().instances.instances.size(), 1u);
 }
 
 TEST(VsdLoading, ReferencedFilesComeRelativeToTheSceneFileFromItsNamedSource) {
   // The default source is an empty folder: every file must come from "rec".
   const std::filesystem::path empty = std::filesystem::temp_directory_path() / "tarvenapp_loading_empty";
   std::filesystem::create_directories(empty);
-  LoadingApp app(empty);
-  auto reader = std::make_shared<RecordingReader>(loading_fixtures());
-  app.app.world().resource<af::asset::AssetServer>().add_source("rec", reader);
-  app.open("rec://scenes/s.xml");
-  ASSERT_TRUE(app.finish());
-  EXPECT_EQ(*app.happened, then(kAllStages, "Spawned 1 1"));
-  // meshes/../a.obj beside scenes/s.xml is scenes/a.obj
-  EXPECT_EQ(reader->read_paths(), (std::set<std::string>{"scenes/s.xml", "scenes/a.obj"}));
-  const std::vector<af::ecs::Entity> scenes = scene_entities(app.app.world());
-  ASSERT_EQ(scenes.size(), 1u);
-  EXPECT_EQ(app.app.world().get<render_toolkit::scene::SceneMeta>(scenes[0])->source, "rec");
+  // Both name meshes/../a.obj beside the scene file, that is scenes/a.obj.
+  for (const std::string scene : {"scenes/s.xml", "scenes/uses_mesh.json"}) {
+    LoadingApp app(empty);
+    auto reader = std::make_shared<RecordingReader>(loading_fixtures());
+    app.app.world().resource<af::asset::AssetServer>().add_source("rec", reader);
+    app.open("rec://" + scene);
+    ASSERT_TRUE(app.finish()) << scene;
+    EXPECT_EQ(*app.happened, then(kAllStages, "Spawned 1 1")) << scene;
+    EXPECT_EQ(reader->read_paths(), (std::set<std::string>{scene, "scenes/a.obj"}));
+    const std::vector<af::ecs::Entity> scenes = scene_entities(app.app.world());
+    ASSERT_EQ(scenes.size(), 1u);
+    EXPECT_EQ(app.app.world().get<render_toolkit::scene::SceneMeta>(scenes[0])->source, "rec");
+  }
 }
 
 /// Sees the World before its files are requested, with the scene's path.
@@ -229,6 +236,31 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"a referenced file that does not compile", "scenes/bad_mesh.xml",
                     {"Failed to compile scene: "}, 5, {"tarvenapp::io::vsd|error|Failed to compile scene: "}}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
+
+TEST(VsdLoading, TheStartSceneFileIsOpenedAtStartUpWithDefaultSettings) {
+  LoadingApp app;
+  tarvenapp::app::SetupScene start;
+  start.scene = tarvenapp::app::File{"scenes/plain.xml"};
+  start.gui_camera = false;
+  app.app.insert_resource(std::move(start));
+  tarvenapp::app::setup(app.app.world());
+  EXPECT_TRUE(app.loading());
+  ASSERT_TRUE(app.finish());
+  EXPECT_EQ(*app.happened, then(kAllStages, "Spawned 1 1"));
+}
+
+TEST(VsdLoading, WithoutTheAssetServerTheCommandFailsAndStartsNothing) {
+  af::ecs::World world;
+  std::vector<std::string> errors;
+  world.set_error_handler([&](std::string_view source, std::string_view message) {
+    errors.push_back(std::string(source) + ": " + std::string(message));
+  });
+  af::ecs::CommandQueue queue;
+  af::ecs::Commands(world, queue).queue(tarvenapp::io::vsd::SpawnSceneFromFile{"scenes/plain.xml", {}});
+  queue.apply(world);
+  EXPECT_THAT(errors, ElementsAre("tarvenapp::io::vsd::LoadVsdFromFileCmd: Resource does not exist"));
+  EXPECT_FALSE(world.contains_resource<tarvenapp::io::vsd::VsdLoadingTask>());
+}
 
 TEST(VsdLoading, AnInvalidUtf8PathFailsTheCommandAndStartsNothing) {
   LoadingApp app;

@@ -18,6 +18,7 @@
 #include "app_framework/transform/hierarchy.hpp"
 #include "app_framework/ui/node.hpp"
 #include "support/compiled_scene.hpp"
+#include "support/spawn_app.hpp"
 #include "tarvenapp/event/scene_load_event.hpp"
 #include "tarvenapp/event/scene_spawned_event.hpp"
 #include "tarvenapp/scene_progress/scene_switch_progress.hpp"
@@ -39,6 +40,10 @@ protected:
     app.add_plugins(af::app::TimePlugin{});
     app.world().resource<af::app::TimeUpdateStrategy>().manual_step = std::chrono::nanoseconds(16'666'667);
     app.add_plugins(sp::SceneSwitchProgressPlugin{});
+    // What a spawn needs but the simulator, which a test adds when it wants the spawn.
+    app.add_plugins(af::asset::AssetPlugin{});
+    add_spawn_resources(app);
+    app.world().remove_resource<tarvensim::TarvenSim>();
     app.world().spawn(af::render::Camera{}, af::render::Camera3d{});
     gui_camera = app.world().spawn(af::render::Camera{});
   }

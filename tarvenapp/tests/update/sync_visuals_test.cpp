@@ -10,6 +10,7 @@
 #include "tarven_utils/fault.hpp"
 #include "tarvenapp/update/sync_visuals.hpp"
 #include "tarvensim/plugins/camera/camera_model.hpp"
+#include "velkora_editor/editor/editor.hpp"
 
 namespace tarvenapp_test {
 namespace {

@@ -2,11 +2,9 @@
 floor, and boxes on slopes that hold or slide, under the default solver and under
 Newton, on the dense and the sparse backend.
 
-Newton's elliptic cone takes the contact's friction rows as the Gauss–Seidel path
-writes them (no reference velocity, a near-hard regularisation of 0.001), and on
-the cone surface its cost puts the normal residual at μ·|slip|: a sliding box is
-thrown off the floor at about μ times its speed in one step. The sliding cases
-are expected to fail under Newton until the cone gets friction rows of its own."""
+A sliding box keeps to the floor: a friction model that couples the normal and
+friction rows in one convex cost lifts a sliding contact at μ times its slip
+speed, which the one-step case catches."""
 
 import math
 
@@ -19,10 +17,6 @@ from tarvensim import vsd
 GRAVITY = 9.81
 MU = 0.5
 DT = 0.002
-
-
-NEWTON_LIFTS_SLIDING_CONTACTS = pytest.mark.xfail(
-    strict=True, reason="Newton's elliptic cone lifts a sliding contact at about mu times its slip speed")
 
 
 def model_of(slope_degrees, solver="pgs"):
@@ -54,7 +48,7 @@ def backend(request, monkeypatch):
     return request.param
 
 
-SOLVERS = ["pgs", pytest.param("newton", marks=NEWTON_LIFTS_SLIDING_CONTACTS)]
+SOLVERS = ["pgs", "newton"]
 
 
 def settled_on_the_floor(solver):
@@ -97,7 +91,7 @@ def test_a_sliding_box_slows_at_mu_g_and_stops(backend, solver):
     assert np.linalg.norm(box_velocity(model, data)) < 1e-3
 
 
-@pytest.mark.parametrize("solver", ["pgs", "newton"])
+@pytest.mark.parametrize("solver", SOLVERS)
 @pytest.mark.parametrize("slope", [10, 20, 25])
 def test_a_box_rests_on_a_slope_below_its_friction_angle(backend, solver, slope):
     assert math.tan(math.radians(slope)) < MU

@@ -60,6 +60,19 @@ def test_one_world_with_a_non_finite_speed_raises_on_its_next_step(pendulum, val
     assert raised(lambda: pendulum.step(data)) == unstable(0, 3, STONE_DOF)
 
 
+@pytest.mark.parametrize("speed", [1e6, 1e12, 1e18])
+def test_a_world_spun_up_to_huge_finite_speeds_is_reported_unstable(humanoid, speed):
+    """Every DOF of the humanoid at a huge speed: the velocity-product terms blow the
+    state up within a few steps to values whose squares overflow, where a free
+    body's quaternion normalises to zeros and its inertia cannot be factorised. The
+    world is reported unstable, never a fault of a later step."""
+    data = tarvensim.SceneData(humanoid)
+    humanoid.step(data)
+    data.set_dof_vel(np.full(humanoid.num_dof_vel, speed, dtype=np.float32))
+    with pytest.raises(RuntimeError, match=r"^world 0 is unstable after step \d+: DOF \d+ is not finite$"):
+        humanoid.step_n(data, 50)
+
+
 def test_a_finite_world_steps_without_error(pendulum):
     data = tarvensim.SceneData(pendulum, [BATCH])
     data.set_dof_vel(moving_velocities(pendulum, BATCH))
@@ -96,9 +109,10 @@ def test_a_view_names_worlds_by_their_index_in_the_batch(pendulum, view, text):
 
 
 def test_step_n_stops_an_unstable_world_at_the_step_it_became_non_finite(pendulum):
-    # A finite but huge speed overflows the stone's height after some steps: find the
-    # first step that raises one step at a time, on world 2 of a batch alone.
-    alone = batch_with_nan_stones(pendulum, [2], value=3e38)[2]
+    # A finite but huge speed carries the stone's height past 1.8e19, where its
+    # square overflows, after some steps: find the first step that raises one step
+    # at a time, on world 2 of a batch alone.
+    alone = batch_with_nan_stones(pendulum, [2], value=1e19)[2]
     steps = 0
     while True:
         steps += 1
@@ -112,7 +126,7 @@ def test_step_n_stops_an_unstable_world_at_the_step_it_became_non_finite(pendulu
     dof = int(first_text.rsplit("DOF ", 1)[1].split()[0])
     assert first_text == unstable(2, steps, dof)
 
-    data = batch_with_nan_stones(pendulum, [2], value=3e38)
+    data = batch_with_nan_stones(pendulum, [2], value=1e19)
     assert raised(lambda: pendulum.step_n(data, steps + 10)) == unstable(2, steps, dof)
     # World 2 stopped where it became unstable; the others took every step.
     assert np.array_equal(data.dof_pos[2], alone.dof_pos, equal_nan=True)

@@ -1,7 +1,8 @@
 #pragma once
 
-// Worlds that a step left with DOF positions or velocities holding a NaN or an
-// infinity, and the error of a call that stepped several worlds.
+// Worlds that a step left with DOF positions or velocities holding a NaN, an
+// infinity or a value whose square overflows, and the error of a call that
+// stepped several worlds.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,9 +24,10 @@ struct UnstableWorld {
   std::uint64_t dof = 0;
 };
 
-/// The first DOF (an index into `dof_vel`) whose velocity is a NaN or an infinity;
-/// when every velocity is finite, the first DOF of the joint of the first such
-/// position coordinate; nullopt when all are finite. The finite case costs one pass
+/// The first DOF (an index into `dof_vel`) whose velocity is not finite: a NaN, an
+/// infinity, or a value whose square overflows (above about 1.8e19); when every
+/// velocity is finite, the first DOF of the joint of the first such position
+/// coordinate; nullopt when all are finite. The finite case costs one pass
 /// over each array. A non-finite coordinate past every joint's block faults.
 std::optional<std::uint64_t> first_non_finite_dof(const tarvensim_core::model::joint::JointSet& joints,
                                                   const tarvensim_core::data::kinematics::DofKinematics& dofs);

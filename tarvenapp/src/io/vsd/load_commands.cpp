@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "app_framework/app/system_param.hpp"
 #include "app_framework/asset/asset_path.hpp"
 #include "app_framework/asset/asset_server.hpp"
 #include "app_framework/ecs/commands.hpp"
@@ -56,6 +57,7 @@ af::ecs::CommandResult LoadVsdFromFileCmd::apply(af::ecs::World& world) {
   if (!tarven_utils::text::is_valid_utf8(text))
     return std::unexpected(fmt::format("Scene path is not valid UTF-8: {}",
                                        tarven_utils::text::debug(tarven_utils::text::utf8_lossy(text))));
+  if (!world.contains_resource<af::asset::AssetServer>()) return std::unexpected(std::string(af::app::kMissingResource));
   auto& server = world.resource<af::asset::AssetServer>();
   // An unparsable path still starts a load, which fails and ends the task.
   const std::expected<af::asset::AssetPath, af::asset::AssetPathError> parsed = af::asset::AssetPath::parse(text);

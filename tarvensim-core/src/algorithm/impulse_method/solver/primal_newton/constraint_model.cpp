@@ -17,8 +17,8 @@ void ConstraintModel::reset() {
   eq_weights.clear();
   uni_weights.clear();
   uni_references.clear();
-  contact_groups.clear();
-  primary_rows.clear();
+  uni_lower.clear();
+  uni_upper.clear();
 }
 
 float effective_inverse_mass(const algebra_sparse::csv::CsVecView<float>& row,
@@ -56,15 +56,12 @@ float row_weight(float A, float scale, float add, float floor) {
 void ConstraintModel::prepare(const constraint::EqualityConstraintsView& eq,
                               const constraint::UnilateralConstraintsView& uni,
                               const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inv_mass,
-                              std::span<const float> v_start) {
+                              std::span<const float> v_start, std::span<const float> lambda) {
   const std::uint64_t n_eq = eq.num_rows();
   const std::uint64_t n_uni = uni.num_rows();
   eq_weights.assign(n_eq, 0.0f);
   uni_weights.assign(n_uni, 0.0f);
   uni_references.assign(n_uni, 0.0f);
-  contact_groups.assign(n_uni, ContactTangents{});
-  primary_rows.clear();
-  primary_rows.reserve(n_uni);
   check_eq(n_eq, eq.eq_inv_eff_mass_scale.size());
   check_eq(n_eq, eq.eq_inv_eff_mass_add.size());
   for (std::uint64_t i = 0; i < n_eq; ++i)
@@ -78,17 +75,42 @@ void ConstraintModel::prepare(const constraint::EqualityConstraintsView& eq,
                    uni.uni_inv_eff_mass_floor[i]);
     uni_references[i] = uni.uni_position_error[i] + uni.uni_bounciness[i] * row.dot(v_start);
   }
-  for (std::uint64_t i = 0; i < n_uni; ++i) {
+  uni_lower.assign(uni.uni_lambda_lower_bound.begin(), uni.uni_lambda_lower_bound.end());
+  uni_upper.assign(uni.uni_lambda_upper_bound.begin(), uni.uni_lambda_upper_bound.end());
+  bound_friction(uni, lambda, 1.0f);
+}
+
+namespace {
+
+/// λₙ as a friction bound takes it: a negative or non-finite impulse pushes nothing.
+float pressing_impulse(float lambda) { return std::isfinite(lambda) && lambda > 0.0f ? lambda : 0.0f; }
+
+}  // namespace
+
+float ConstraintModel::bound_friction(const constraint::UnilateralConstraintsView& uni, std::span<const float> lambda,
+                                      float relaxation) {
+  float change = 0.0f;
+  for (std::uint64_t i = 0; i < uni.num_rows(); ++i) {
     const constraint::TangentFriction& friction = uni.uni_tangent_friction[i];
-    if (friction.present == 0) {
-      primary_rows.push_back(i);
-      continue;
-    }
-    ContactTangents& group = tarven_utils::at_checked(contact_groups, friction.normal_row);
-    if (group.tangent_count >= kMaxContactTangents)
-      tarven_utils::fault(fmt::format("contact has more than {} tangent constraints", kMaxContactTangents));
-    group.tangent_rows[group.tangent_count++] = i;
+    if (friction.present == 0) continue;
+    const float target = friction.mu * pressing_impulse(tarven_utils::at_checked(lambda, friction.normal_row));
+    change = tarven_utils::fmax(change, std::fabs(target - uni_upper[i]));
+    const float bound = relaxation == 1.0f ? target : uni_upper[i] + relaxation * (target - uni_upper[i]);
+    uni_lower[i] = -bound;
+    uni_upper[i] = bound;
   }
+  return change;
+}
+
+float ConstraintModel::largest_friction_bound(const constraint::UnilateralConstraintsView& uni) const {
+  float largest = 0.0f;
+  for (std::uint64_t i = 0; i < uni.num_rows(); ++i)
+    if (uni.uni_tangent_friction[i].present != 0) largest = tarven_utils::fmax(largest, uni_upper[i]);
+  return largest;
+}
+
+RowEvaluation ConstraintModel::uni_row(std::uint64_t row, float t) const {
+  return bounded_row(t, uni_weights[row], uni_lower[row], uni_upper[row]);
 }
 
 RowEvaluation equality_row(float t, float D) { return {-(D * t), D, t * (t * (D * 0.5f))}; }

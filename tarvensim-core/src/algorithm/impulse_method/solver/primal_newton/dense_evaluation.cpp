@@ -5,9 +5,8 @@
 
 #include "algorithm/impulse_method/check.hpp"
 #include "tarven_utils/index_check.hpp"
-#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/contact_inputs.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/constraint_cost.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_hessian.hpp"
-#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/elliptic_cone.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
 
@@ -43,49 +42,27 @@ bool record_row_state(CachedPrimalWorkspace& w, std::uint64_t row, std::uint8_t 
          std::bit_cast<std::uint32_t>(weight) == std::bit_cast<std::uint32_t>(w.uni_weights_at_build[row]);
 }
 
-/// Walks the rows at residuals r + α·s: stores forces, zones, weights and surface
-/// blocks, subtracts each force times its row from the gradient and returns the
-/// constraint cost with whether every row kept its state of the last build (and
-/// no contact is on its cone surface).
+/// Walks the rows at residuals r + α·s: stores forces, zones and weights,
+/// subtracts each force times its row from the gradient and returns the
+/// constraint cost with whether every row kept its state of the last build.
 TrialEvaluation walk_rows(float alpha, const PrimalRows& rows, CachedPrimalWorkspace& w) {
   const auto& plan = w.plan;
   const auto& model = rows.model;
   TrialEvaluation out{0.0f, true};
   std::fill(w.eq_forces.begin(), w.eq_forces.end(), 0.0f);
-  std::fill(w.uni_forces.begin(), w.uni_forces.end(), 0.0f);
   for (std::uint64_t i = 0; i < rows.eq.num_rows(); ++i) {
     const RowEvaluation e = equality_row(plan.eq_residuals[i] + alpha * plan.eq_step[i], model.eq_weights[i]);
     w.eq_forces[i] = e.force;
     subtract_row_force(w.gradient, rows.eq.J_eq.row(i), e.force);
     out.constraint_cost += e.cost;
   }
-  for (const std::uint64_t row : model.primary_rows) {
-    const ContactTangents& group = model.contact_groups[row];
-    if (group.tangent_count == 0) {
-      const float t = plan.uni_residuals[row] + alpha * plan.uni_step[row];
-      const RowEvaluation e = bounded_row(t, model.uni_weights[row], rows.uni.uni_lambda_lower_bound[row],
-                                          rows.uni.uni_lambda_upper_bound[row]);
-      w.uni_forces[row] = e.force;
-      subtract_row_force(w.gradient, rows.uni.J_uni.row(row), e.force);
-      const std::uint8_t zone = e.curvature != 0.0f ? kZoneQuadratic : kZoneFree;
-      out.hessian_unchanged = record_row_state(w, row, zone, e.curvature) && out.hessian_unchanged;
-      out.constraint_cost += e.cost;
-      continue;
-    }
-    const ContactInputs in = fill_contact_affine_inputs(row, group, rows.uni.uni_tangent_friction, model.uni_weights,
-                                                        plan.uni_residuals, plan.uni_step, alpha);
-    const ConeEvaluation cone = elliptic_cone_potential(in.residuals(), in.weights(), in.friction());
-    if (cone.zone == kZoneCone) {
-      std::copy(cone.block.begin(), cone.block.end(), w.contact_blocks.begin() + static_cast<long>(36 * row));
-      out.hessian_unchanged = false;
-    }
-    for (std::uint64_t j = 0; j < in.d; ++j) {
-      const std::uint64_t r = contact_row(row, group, j);
-      out.hessian_unchanged = record_row_state(w, r, cone.zone, cone.at(j, j)) && out.hessian_unchanged;
-      w.uni_forces[r] = cone.forces[j];
-      subtract_row_force(w.gradient, rows.uni.J_uni.row(r), cone.forces[j]);
-    }
-    out.constraint_cost += cone.cost;
+  for (std::uint64_t row = 0; row < rows.uni.num_rows(); ++row) {
+    const RowEvaluation e = model.uni_row(row, plan.uni_residuals[row] + alpha * plan.uni_step[row]);
+    w.uni_forces[row] = e.force;
+    subtract_row_force(w.gradient, rows.uni.J_uni.row(row), e.force);
+    const std::uint8_t zone = e.curvature != 0.0f ? kZoneQuadratic : kZoneFree;
+    out.hessian_unchanged = record_row_state(w, row, zone, e.curvature) && out.hessian_unchanged;
+    out.constraint_cost += e.cost;
   }
   return out;
 }
@@ -98,20 +75,9 @@ void rebuild_hessian(const PrimalRows& rows, CachedPrimalWorkspace& w) {
     for (Index r = c; r < w.mass.rows(); ++r) w.hessian(r, c) = w.mass(r, c);
   for (std::uint64_t i = 0; i < rows.eq.num_rows(); ++i)
     add_rank_one(w.hessian, rows.eq.J_eq.row(i), model.eq_weights[i]);
-  for (const std::uint64_t row : model.primary_rows) {
-    const ContactTangents& group = model.contact_groups[row];
-    if (group.tangent_count > 0 && w.uni_zones[row] == kZoneCone) {
-      add_dense_contact_block_hessian(w.hessian, rows.uni, row, group,
-                                      std::span<const float>(w.contact_blocks).subspan(36 * row, 36),
-                                      w.contact_scratch);
-      continue;
-    }
-    // A plain row, or a contact in zone 0 or 1: each row with its own weight (0 adds nothing).
-    for (std::uint64_t j = 0; j <= group.tangent_count; ++j) {
-      const std::uint64_t r = contact_row(row, group, j);
-      add_rank_one(w.hessian, rows.uni.J_uni.row(r), w.uni_weights[r]);
-    }
-  }
+  // A clamped row's weight is 0 and adds nothing.
+  for (std::uint64_t row = 0; row < rows.uni.num_rows(); ++row)
+    add_rank_one(w.hessian, rows.uni.J_uni.row(row), w.uni_weights[row]);
   std::copy(w.uni_weights.begin(), w.uni_weights.end(), w.uni_weights_at_build.begin());
   std::copy(w.uni_zones.begin(), w.uni_zones.end(), w.uni_zones_at_build.begin());
   w.last_build_recorded = true;
@@ -147,6 +113,16 @@ PrimalEvaluation evaluate_primal_full(std::span<const float> v_free, const Prima
   return out;
 }
 
+float evaluate_primal_cost(std::span<const float> v_free, std::span<const float> v, const PrimalRows& rows,
+                           CachedPrimalWorkspace& w) {
+  check_same_len(v_free.size(), w.n);
+  check_same_len(v.size(), w.n);
+  for (std::uint64_t i = 0; i < w.n; ++i) w.v_minus_free[i] = v[i] - v_free[i];
+  mass_times(w, w.v_minus_free, w.mass_times_v_minus_free);
+  return 0.5f * dot(w.v_minus_free, w.mass_times_v_minus_free) +
+         evaluate_constraint_cost(v, rows.eq, rows.uni, rows.model);
+}
+
 TrialEvaluation evaluate_primal_trial(float alpha, bool full, const PrimalRows& rows, CachedPrimalWorkspace& w) {
   if (!full) {
     TrialEvaluation out{0.0f, false};
@@ -154,18 +130,8 @@ TrialEvaluation evaluate_primal_trial(float alpha, bool full, const PrimalRows& 
     const auto& model = rows.model;
     for (std::uint64_t i = 0; i < rows.eq.num_rows(); ++i)
       out.constraint_cost += equality_row(plan.eq_residuals[i] + alpha * plan.eq_step[i], model.eq_weights[i]).cost;
-    for (const std::uint64_t row : model.primary_rows) {
-      const ContactTangents& group = model.contact_groups[row];
-      if (group.tangent_count == 0) {
-        out.constraint_cost += bounded_row(plan.uni_residuals[row] + alpha * plan.uni_step[row], model.uni_weights[row],
-                                           rows.uni.uni_lambda_lower_bound[row], rows.uni.uni_lambda_upper_bound[row])
-                                   .cost;
-      } else {
-        const ContactInputs in = fill_contact_affine_inputs(
-            row, group, rows.uni.uni_tangent_friction, model.uni_weights, plan.uni_residuals, plan.uni_step, alpha);
-        out.constraint_cost += elliptic_cone_cost(in.residuals(), in.weights(), in.friction());
-      }
-    }
+    for (std::uint64_t row = 0; row < rows.uni.num_rows(); ++row)
+      out.constraint_cost += model.uni_row(row, plan.uni_residuals[row] + alpha * plan.uni_step[row]).cost;
     return out;
   }
   for (std::uint64_t i = 0; i < w.n; ++i) w.gradient[i] = w.mass_times_v_minus_free[i] + alpha * w.mass_times_step[i];

@@ -47,9 +47,7 @@ std::uint64_t primal_workspace_bytes(std::uint64_t n, std::uint64_t n_eq, std::u
   std::uint64_t floats = sat_add(sat_add(sat_mul(2, n2), sat_mul(6, n)), sat_add(n_eq, n_uni));
   std::uint64_t bytes = sat_mul(4, floats);
   bytes = sat_add(bytes, sat_mul(10, n_uni));
-  bytes = sat_add(bytes, sat_mul(144, n_uni));
   bytes = sat_add(bytes, sat_mul(8, sat_add(n_eq, n_uni)));
-  bytes = sat_add(bytes, sat_mul(57, n));
   if (n >= kFactorCacheMinDofs) bytes = sat_add(bytes, sat_mul(8, n2));
   return bytes;
 }
@@ -69,10 +67,8 @@ CachedPrimalWorkspace::CachedPrimalWorkspace(std::uint64_t n, std::uint64_t n_eq
       uni_weights_at_build(n_uni, 0.0f),
       uni_zones(n_uni, 0),
       uni_zones_at_build(n_uni, 0),
-      contact_blocks(36 * n_uni, 0.0f),
       plan{std::vector<float>(n_eq, 0.0f), std::vector<float>(n_uni, 0.0f), std::vector<float>(n_eq, 0.0f),
            std::vector<float>(n_uni, 0.0f), false},
-      contact_scratch(n),
       factor_cache{zero_square(n >= kFactorCacheMinDofs ? n : 0), zero_square(n >= kFactorCacheMinDofs ? n : 0), false},
       n(n),
       n_eq(n_eq),

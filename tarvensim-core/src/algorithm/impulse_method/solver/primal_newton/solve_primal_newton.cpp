@@ -28,6 +28,12 @@ constexpr float kSufficientDecrease = 1e-4f;
 constexpr float kStepReduction = 0.5f;
 constexpr float kSmallestStep = 1e-6f;
 
+/// The friction bounds have settled when none moved by more than this fraction of
+/// the largest; a solve takes at most `kMaxFrictionPasses` Newton solves.
+constexpr float kFrictionBoundTolerance = 1e-3f;
+constexpr std::uint64_t kMaxFrictionPasses = 8;
+constexpr float kFrictionBoundRelaxation = 0.5f;
+
 /// How a Newton solve ended.
 struct NewtonOutcome {
   std::uint64_t iterations = 0;
@@ -84,13 +90,17 @@ void accept_step(float alpha, CachedPrimalWorkspace& w) {
   for (std::size_t i = 0; i < w.plan.uni_residuals.size(); ++i) w.plan.uni_residuals[i] += alpha * w.plan.uni_step[i];
 }
 
-/// The dense Newton iteration from v = v_free; leaves the final iterate in w.v
-/// and the final row forces in w's force vectors.
+/// The dense Newton iteration, from `v_start` on the first pass of a solve and
+/// from the last pass's iterate after (its residual cache and factor still hold:
+/// only the friction bounds moved); leaves the final iterate in w.v and the final
+/// row forces in w's force vectors.
 NewtonOutcome dense_newton(std::span<const float> v_free, const PrimalRows& rows, const common::SolverOptions& options,
-                           CachedPrimalWorkspace& w) {
-  w.factor_cache.valid = false;
-  w.plan.residuals_valid = false;
-  std::copy(v_free.begin(), v_free.end(), w.v.begin());
+                           CachedPrimalWorkspace& w, bool first_pass, std::span<const float> v_start) {
+  if (first_pass) {
+    w.factor_cache.valid = false;
+    w.plan.residuals_valid = false;
+    std::copy(v_start.begin(), v_start.end(), w.v.begin());
+  }
   const bool large = w.n >= kFactorCacheMinDofs;
   NewtonOutcome out;
   PrimalEvaluation current;
@@ -148,6 +158,45 @@ NewtonOutcome dense_newton(std::span<const float> v_free, const PrimalRows& rows
     out.converged = false;
   }
   return out;
+}
+
+/// The solve's row impulses into the system's `eq_lambda` and `lambda`.
+void copy_forces(std::span<const float> eq_forces, std::span<const float> uni_forces,
+                 common::ImpulseDynamicSystem& system) {
+  check_copy_len(system.eq_lambda.size(), eq_forces.size());
+  check_copy_len(system.lambda.size(), uni_forces.size());
+  std::copy(eq_forces.begin(), eq_forces.end(), system.eq_lambda.begin());
+  std::copy(uni_forces.begin(), uni_forces.end(), system.lambda.begin());
+}
+
+/// Newton solves alternated with friction-bound updates, ±μ·λₙ from each solve's
+/// normal impulses, until no bound moves by more than `kFrictionBoundTolerance`
+/// of the largest one; `solve(first_pass)` runs one Newton solve and leaves its
+/// row impulses in `uni_forces`. The passes' iterations add up; the solve has
+/// converged when its last pass has and the bounds have settled.
+template <class Solve>
+NewtonOutcome solve_with_settled_friction(ConstraintModel& model, const constraint::UnilateralConstraintsView& uni,
+                                          std::span<const float> uni_forces, Solve&& solve) {
+  NewtonOutcome total;
+  float last_change = std::numeric_limits<float>::infinity();
+  float relaxation = 1.0f;
+  for (std::uint64_t pass = 0;; ++pass) {
+    const NewtonOutcome outcome = solve(pass == 0);
+    total.iterations += outcome.iterations;
+    total.residual = outcome.residual;
+    total.converged = outcome.converged;
+    // A load that moves between contacts as they stick and slip can make the
+    // bounds alternate between two states; once the change stops shrinking the
+    // bounds move only half-way.
+    const float change = model.bound_friction(uni, uni_forces, relaxation);
+    if (change <= kFrictionBoundTolerance * model.largest_friction_bound(uni)) return total;
+    if (pass + 1 == kMaxFrictionPasses) {
+      total.converged = false;
+      return total;
+    }
+    if (!(change < last_change)) relaxation = kFrictionBoundRelaxation;
+    last_change = change;
+  }
 }
 
 }  // namespace
@@ -209,22 +258,42 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
   if (!has_rows) {
     write_velocity_state(system.v, system.acceleration, *v_free, dt);
   } else {
+    // The incoming impulses only seed the friction bounds: a contact that keeps
+    // its load from the last step settles in one pass. The cost is convex, so
+    // Newton may start anywhere: from the start-of-step velocity when that costs
+    // less than v_free, as it does for bodies at rest on contacts.
     auto model = ObjectPools::take<ConstraintModel>(pools);
-    model->prepare(system.equality, uni, system.inertia.as_view(), system.v);
+    model->prepare(system.equality, uni, system.inertia.as_view(), system.v, system.lambda);
     NewtonOutcome outcome;
     if (sparse) {
-      const primal_newton_sparse::SparseSolveResult solved = primal_newton_sparse::solve_primal_system_sparse(
-          *v_free, system.equality, uni, *model, system.options.max_iterations, **sparse_pool, system.eq_lambda,
-          system.lambda, system.options.tolerance);
-      write_velocity_state(system.v, system.acceleration, solved.velocity, dt);
-      outcome = {solved.iterations, solved.residual, solved.converged};
+      primal_newton_sparse::SparseWorkspace& w =
+          primal_newton_sparse::prepare_sparse_system(**sparse_pool, n, system.equality, uni);
+      const float cost_at_start =
+          primal_newton_sparse::evaluate_sparse_cost(w, *v_free, system.v, system.equality, uni, *model);
+      std::vector<float> velocity =
+          cost_at_start < primal_newton_sparse::evaluate_sparse_cost(w, *v_free, *v_free, system.equality, uni, *model)
+              ? std::vector<float>(system.v.begin(), system.v.end())
+              : *v_free;
+      outcome = solve_with_settled_friction(*model, uni, w.uni_forces, [&](bool) {
+        primal_newton_sparse::SparseSolveResult solved = primal_newton_sparse::solve_primal_system_sparse(
+            w, *v_free, velocity, system.equality, uni, *model, system.options.max_iterations,
+            system.options.tolerance);
+        velocity = std::move(solved.velocity);
+        return NewtonOutcome{solved.iterations, solved.residual, solved.converged};
+      });
+      copy_forces(w.eq_forces, w.uni_forces, system);
+      write_velocity_state(system.v, system.acceleration, velocity, dt);
+      (*sparse_pool)->reaccount();
     } else {
       const PrimalRows rows{system.equality, uni, *model};
-      outcome = dense_newton(*v_free, rows, system.options, *workspace);
-      check_copy_len(system.eq_lambda.size(), workspace->eq_forces.size());
-      check_copy_len(system.lambda.size(), workspace->uni_forces.size());
-      std::copy(workspace->eq_forces.begin(), workspace->eq_forces.end(), system.eq_lambda.begin());
-      std::copy(workspace->uni_forces.begin(), workspace->uni_forces.end(), system.lambda.begin());
+      const float cost_at_start = evaluate_primal_cost(*v_free, system.v, rows, *workspace);
+      const std::span<const float> start = cost_at_start < evaluate_primal_cost(*v_free, *v_free, rows, *workspace)
+                                               ? std::span<const float>(system.v)
+                                               : std::span<const float>(*v_free);
+      outcome = solve_with_settled_friction(*model, uni, workspace->uni_forces, [&](bool first_pass) {
+        return dense_newton(*v_free, rows, system.options, *workspace, first_pass, start);
+      });
+      copy_forces(workspace->eq_forces, workspace->uni_forces, system);
       write_velocity_state(system.v, system.acceleration, workspace->v, dt);
     }
     const IterationResult iteration{outcome.iterations, outcome.residual, !outcome.converged};

@@ -7,25 +7,19 @@
 #include "algorithm/impulse_method/check.hpp"
 #include "tarven_utils/index_check.hpp"
 #include "tarven_utils/float_ops.hpp"
-#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/contact_inputs.hpp"
-#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/elliptic_cone.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/constraint_cost.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton_sparse {
 
 namespace {
 
-using primal_newton::ConeEvaluation;
 using primal_newton::ConstraintModel;
-using primal_newton::ContactTangents;
-using Index = Eigen::Index;
 
 /// Line search: first trial step, sufficient-decrease factor, step reduction and smallest step.
 constexpr float kFirstStep = 1.0f;
 constexpr float kSufficientDecrease = 1e-4f;
 constexpr float kStepReduction = 0.5f;
 constexpr float kSmallestStep = 1e-6f;
-
-Index ix(std::uint64_t i) { return static_cast<Index>(i); }
 
 float dot(std::span<const float> a, std::span<const float> b) {
   float sum = 0.0f;
@@ -49,54 +43,16 @@ void subtract_row_force(std::span<float> g, const algebra_sparse::csv::CsVecView
   for (std::uint64_t a = 0; a < row.nnz(); ++a) tarven_utils::at_checked(g, row.indices[a]) -= f * row.values[a];
 }
 
-/// Gathers the columns the contact's rows touch into the first scratch matrix
-/// (marks cleared by the caller); returns nothing, the touched list is sorted.
-void gather_contact_columns(primal_newton::ContactHessianScratch& s, const constraint::UnilateralConstraintsView& uni,
-                            std::uint64_t normal_row, const ContactTangents& group, std::uint64_t d) {
-  s.touched.clear();
-  for (std::uint64_t i = 0; i < d; ++i) {
-    const auto row = uni.J_uni.row(primal_newton::contact_row(normal_row, group, i));
-    for (std::uint64_t a = 0; a < row.nnz(); ++a) {
-      const std::uint64_t c = row.indices[a];
-      check_len_at_least(s.marks.size(), c + 1);
-      if (!s.marks[c]) {
-        s.marks[c] = true;
-        s.touched.push_back(c);
-        for (std::uint64_t k = 0; k < d; ++k) s.rows(ix(k), ix(c)) = 0.0f;
-      }
-      s.rows(ix(i), ix(c)) = row.values[a];
-    }
-  }
-  std::sort(s.touched.begin(), s.touched.end());
-}
-
-void clear_marks(primal_newton::ContactHessianScratch& s) {
-  for (const std::uint64_t c : s.touched) s.marks[c] = false;
-}
-
-/// H += J_cᵀ·B·J_c over the contact's columns.
-void add_contact_block(SparseWorkspace& w, const constraint::UnilateralConstraintsView& uni, std::uint64_t normal_row,
-                       const ContactTangents& group, const ConeEvaluation& cone) {
-  const std::uint64_t d = std::uint64_t{group.tangent_count} + 1;
-  auto& s = w.contact_scratch;
-  gather_contact_columns(s, uni, normal_row, group, d);
-  for (const std::uint64_t c : s.touched) {
-    for (std::uint64_t i = 0; i < d; ++i) {
-      float sum = 0.0f;
-      for (std::uint64_t k = 0; k < d; ++k) sum += cone.at(i, k) * s.rows(ix(k), ix(c));
-      s.block_rows(ix(i), ix(c)) = sum;
-    }
-  }
-  for (std::size_t l = 0; l < s.touched.size(); ++l) {
-    const std::uint64_t cl = s.touched[l];
-    for (std::size_t m = l; m < s.touched.size(); ++m) {
-      const std::uint64_t cm = s.touched[m];
-      float sum = 0.0f;
-      for (std::uint64_t i = 0; i < d; ++i) sum += s.rows(ix(i), ix(cm)) * s.block_rows(ix(i), ix(cl));
-      w.h_values[w.pattern.h_slot(cm, cl)] += sum;
-    }
-  }
-  clear_marks(s);
+/// ½·(v − v_free)ᵀ·M·(v − v_free), leaving v − v_free in the workspace's
+/// `trial_minus_reference` and M·(v − v_free) in `mass_times`.
+float gauss_part(SparseWorkspace& w, std::span<const float> v_free, std::span<const float> velocity,
+                 std::span<float> mass_times) {
+  const std::uint64_t n = w.pattern.dimension;
+  check_same_len(v_free.size(), n);
+  check_same_len(velocity.size(), n);
+  for (std::uint64_t i = 0; i < n; ++i) w.trial_minus_reference[i] = velocity[i] - v_free[i];
+  multiply_effective_mass(w.effective_mass, w.trial_minus_reference, mass_times);
+  return 0.5f * dot(w.trial_minus_reference, mass_times);
 }
 
 /// L(r, c) in the elimination numbering.
@@ -153,7 +109,7 @@ void multiply_effective_mass(const EffectiveMassSnapshot& mass, std::span<const 
 }
 
 void build_sparse_pattern(SparseWorkspace& w, const constraint::EqualityConstraintsView& eq,
-                          const constraint::UnilateralConstraintsView& uni, const ConstraintModel& model) {
+                          const constraint::UnilateralConstraintsView& uni) {
   SparsePattern& p = w.pattern;
   for (auto& list : p.adjacency) list.clear();
   const EffectiveMassSnapshot& m = w.effective_mass;
@@ -169,23 +125,6 @@ void build_sparse_pattern(SparseWorkspace& w, const constraint::EqualityConstrai
   }
   for (std::uint64_t i = 0; i < eq.num_rows(); ++i) SparsePattern::mark_clique(p.adjacency, eq.J_eq.row(i).indices);
   for (std::uint64_t i = 0; i < uni.num_rows(); ++i) SparsePattern::mark_clique(p.adjacency, uni.J_uni.row(i).indices);
-  for (const std::uint64_t row : model.primary_rows) {
-    const ContactTangents& group = model.contact_groups[row];
-    if (group.tangent_count == 0) continue;
-    auto& s = w.contact_scratch;
-    s.touched.clear();
-    for (std::uint64_t j = 0; j <= group.tangent_count; ++j) {
-      for (const std::uint64_t c : uni.J_uni.row(primal_newton::contact_row(row, group, j)).indices) {
-        check_len_at_least(s.marks.size(), c + 1);
-        if (s.marks[c]) continue;
-        s.marks[c] = true;
-        s.touched.push_back(c);
-      }
-    }
-    clear_marks(s);
-    std::sort(s.touched.begin(), s.touched.end());
-    SparsePattern::mark_clique(p.adjacency, s.touched);
-  }
   for (auto& list : p.adjacency) {
     std::sort(list.begin(), list.end());
     list.erase(std::unique(list.begin(), list.end()), list.end());
@@ -202,12 +141,7 @@ void add_sparse_rank_one(SparseWorkspace& w, const algebra_sparse::csv::CsVecVie
 float evaluate_sparse_full(SparseWorkspace& w, std::span<const float> v_free, std::span<const float> velocity,
                            const constraint::EqualityConstraintsView& eq,
                            const constraint::UnilateralConstraintsView& uni, const ConstraintModel& model) {
-  const std::uint64_t n = w.pattern.dimension;
-  check_same_len(v_free.size(), n);
-  check_same_len(velocity.size(), n);
-  for (std::uint64_t i = 0; i < n; ++i) w.trial_minus_reference[i] = velocity[i] - v_free[i];
-  multiply_effective_mass(w.effective_mass, w.trial_minus_reference, w.gradient);
-  float cost = 0.5f * dot(w.trial_minus_reference, w.gradient);
+  float cost = gauss_part(w, v_free, velocity, w.gradient);
 
   std::fill(w.h_values.begin(), w.h_values.end(), 0.0f);
   const EffectiveMassSnapshot& m = w.effective_mass;
@@ -232,35 +166,22 @@ float evaluate_sparse_full(SparseWorkspace& w, std::span<const float> v_free, st
     cost += e.cost;
     add_sparse_rank_one(w, row, D);
   }
-  for (const std::uint64_t r : model.primary_rows) {
-    const ContactTangents& group = model.contact_groups[r];
-    if (group.tangent_count == 0) {
-      const auto row = uni.J_uni.row(r);
-      const primal_newton::RowEvaluation e =
-          primal_newton::bounded_row(row.dot(velocity) + model.uni_references[r], model.uni_weights[r],
-                                     uni.uni_lambda_lower_bound[r], uni.uni_lambda_upper_bound[r]);
-      w.uni_forces[r] = e.force;
-      subtract_row_force(w.gradient, row, e.force);
-      cost += e.cost;
-      add_sparse_rank_one(w, row, e.curvature);
-      continue;
-    }
-    const primal_newton::ContactInputs in = primal_newton::fill_contact_inputs(r, group, velocity, uni, model);
-    const ConeEvaluation cone = primal_newton::elliptic_cone_potential(in.residuals(), in.weights(), in.friction());
-    for (std::uint64_t j = 0; j < in.d; ++j) {
-      const std::uint64_t row = primal_newton::contact_row(r, group, j);
-      w.uni_forces[row] = cone.forces[j];
-      subtract_row_force(w.gradient, uni.J_uni.row(row), cone.forces[j]);
-    }
-    cost += cone.cost;
-    if (cone.zone == primal_newton::kZoneQuadratic) {
-      for (std::uint64_t j = 0; j < in.d; ++j)
-        add_sparse_rank_one(w, uni.J_uni.row(primal_newton::contact_row(r, group, j)), cone.at(j, j));
-    } else if (cone.zone == primal_newton::kZoneCone) {
-      add_contact_block(w, uni, r, group, cone);
-    }
+  for (std::uint64_t r = 0; r < uni.num_rows(); ++r) {
+    const auto row = uni.J_uni.row(r);
+    const primal_newton::RowEvaluation e = model.uni_row(r, row.dot(velocity) + model.uni_references[r]);
+    w.uni_forces[r] = e.force;
+    subtract_row_force(w.gradient, row, e.force);
+    cost += e.cost;
+    add_sparse_rank_one(w, row, e.curvature);
   }
   return cost;
+}
+
+float evaluate_sparse_cost(SparseWorkspace& w, std::span<const float> v_free, std::span<const float> velocity,
+                           const constraint::EqualityConstraintsView& eq,
+                           const constraint::UnilateralConstraintsView& uni, const ConstraintModel& model) {
+  return gauss_part(w, v_free, velocity, w.permuted) +
+         primal_newton::evaluate_constraint_cost(velocity, eq, uni, model);
 }
 
 bool solve_sparse_cholesky(SparseWorkspace& w) {
@@ -283,23 +204,29 @@ bool solve_sparse_cholesky(SparseWorkspace& w) {
   return all_finite(w.step);
 }
 
-SparseSolveResult solve_primal_system_sparse(std::span<const float> v_free,
-                                             const constraint::EqualityConstraintsView& eq,
-                                             const constraint::UnilateralConstraintsView& uni,
-                                             const ConstraintModel& model, std::uint64_t max_iterations,
-                                             SparseWorkspacePool& pool, std::span<float> eq_lambda,
-                                             std::span<float> lambda, float tolerance) {
-  const std::uint64_t n = v_free.size();
+SparseWorkspace& prepare_sparse_system(SparseWorkspacePool& pool, std::uint64_t n,
+                                       const constraint::EqualityConstraintsView& eq,
+                                       const constraint::UnilateralConstraintsView& uni) {
   SparseWorkspace& w = pool.workspace(n, eq.num_rows(), uni.num_rows());
-  build_sparse_pattern(w, eq, uni, model);
+  build_sparse_pattern(w, eq, uni);
   analyse_sparse_pattern(w.pattern);
   w.h_values.resize(w.pattern.h_entry_rows.size(), 0.0f);
   w.h_values_at_factor.resize(w.pattern.h_entry_rows.size(), 0.0f);
   w.l_values.resize(w.pattern.l_slots.size(), 0.0f);
   w.factor_valid = false;
+  return w;
+}
 
+SparseSolveResult solve_primal_system_sparse(SparseWorkspace& w, std::span<const float> v_free,
+                                             std::span<const float> v_start,
+                                             const constraint::EqualityConstraintsView& eq,
+                                             const constraint::UnilateralConstraintsView& uni,
+                                             const ConstraintModel& model, std::uint64_t max_iterations,
+                                             float tolerance) {
+  const std::uint64_t n = v_free.size();
+  check_same_len(v_start.size(), n);
   SparseSolveResult out;
-  out.velocity.assign(v_free.begin(), v_free.end());
+  out.velocity.assign(v_start.begin(), v_start.end());
   out.residual = std::numeric_limits<float>::infinity();
   const auto newton_step = [&](float& cost) {
     cost = evaluate_sparse_full(w, v_free, out.velocity, eq, uni, model);
@@ -323,13 +250,8 @@ SparseSolveResult solve_primal_system_sparse(std::span<const float> v_free,
     float alpha = kFirstStep;
     bool accepted = false;
     while (alpha >= kSmallestStep) {
-      for (std::uint64_t i = 0; i < n; ++i) {
-        w.trial_v[i] = out.velocity[i] + alpha * w.step[i];
-        w.trial_minus_reference[i] = w.trial_v[i] - v_free[i];
-      }
-      multiply_effective_mass(w.effective_mass, w.trial_minus_reference, w.permuted);
-      const float trial = 0.5f * dot(w.trial_minus_reference, w.permuted) +
-                          primal_newton::evaluate_constraint_cost(w.trial_v, eq, uni, model);
+      for (std::uint64_t i = 0; i < n; ++i) w.trial_v[i] = out.velocity[i] + alpha * w.step[i];
+      const float trial = evaluate_sparse_cost(w, v_free, w.trial_v, eq, uni, model);
       if (std::isfinite(trial) && trial <= cost + kSufficientDecrease * alpha * slope) {
         accepted = true;
         break;
@@ -350,11 +272,6 @@ SparseSolveResult solve_primal_system_sparse(std::span<const float> v_free,
       out.converged = false;
     }
   }
-  check_copy_len(eq_lambda.size(), w.eq_forces.size());
-  check_copy_len(lambda.size(), w.uni_forces.size());
-  std::copy(w.eq_forces.begin(), w.eq_forces.end(), eq_lambda.begin());
-  std::copy(w.uni_forces.begin(), w.uni_forces.end(), lambda.begin());
-  pool.reaccount();
   return out;
 }
 

@@ -44,8 +44,7 @@ SparseWorkspace::SparseWorkspace(std::uint64_t n, std::uint64_t a, std::uint64_t
       trial_v(n, 0.0f),
       trial_minus_reference(n, 0.0f),
       eq_forces(a, 0.0f),
-      uni_forces(b, 0.0f),
-      contact_scratch(n) {}
+      uni_forces(b, 0.0f) {}
 
 std::uint64_t SparseWorkspace::retained_bytes() const {
   Tally t;
@@ -69,10 +68,6 @@ std::uint64_t SparseWorkspace::retained_bytes() const {
   t.lists(p.l_row_slots);
   for (const auto* v : {&gradient, &step, &permuted, &trial_v, &trial_minus_reference, &eq_forces, &uni_forces})
     t.dense(*v);
-  t.add(static_cast<std::uint64_t>(contact_scratch.rows.size()), 4);
-  t.add(static_cast<std::uint64_t>(contact_scratch.block_rows.size()), 4);
-  t.list(contact_scratch.touched);
-  t.booleans(contact_scratch.marks);
   t.list(h_values);
   t.list(h_values_at_factor);
   t.list(l_values);

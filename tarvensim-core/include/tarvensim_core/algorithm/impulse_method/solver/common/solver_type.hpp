@@ -14,7 +14,7 @@ enum class SolverType : std::uint8_t {
   PVSOR = 1,
   /// Projected successive over-relaxation with the options' `relaxation`.
   PSOR = 2,
-  /// Primal Newton method with elliptic friction cones.
+  /// Primal Newton method; friction rows bounded by ±μ·λₙ with λₙ settled by repeated solves.
   Newton = 3,
 };
 

@@ -8,9 +8,7 @@
 // is the least ½·f²/D + f·t over its admissible forces f, so its force is
 // f = −∂cost/∂t and its curvature ∂²cost/∂t².
 
-#include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -19,47 +17,63 @@
 
 namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
 
-/// Most tangent rows one contact may carry; a contact has at most 1 + 5 rows.
-inline constexpr std::uint64_t kMaxContactTangents = 5;
-inline constexpr std::uint64_t kMaxContactDim = kMaxContactTangents + 1;
-
-/// State of a contact or of a plain bounded row.
+/// State of a row: whether its cost has curvature at its residual.
 enum Zone : std::uint8_t {
-  /// Contact separated, or bounded row clamped at a bound: no curvature.
+  /// Bounded row clamped at a bound: no curvature.
   kZoneFree = 0,
-  /// Every row an independent quadratic.
+  /// Quadratic: curvature D.
   kZoneQuadratic = 1,
-  /// Contact on the cone surface: one coupled block.
-  kZoneCone = 2,
 };
 
-/// The tangent rows of a contact, recorded at its normal row.
-struct ContactTangents {
-  std::array<std::uint64_t, kMaxContactTangents> tangent_rows{};
-  std::uint8_t tangent_count = 0;
+/// Force, curvature and cost of one row at its residual.
+struct RowEvaluation {
+  float force = 0.0f;
+  float curvature = 0.0f;
+  float cost = 0.0f;
 };
 
 /// Per-solve cost data of an island's rows, rebuilt by `prepare` at every solve.
+///
+/// A friction row is a bounded row with bounds ±μ·λₙ, λₙ the impulse of its
+/// normal row held fixed during one Newton solve (`bound_friction`); the solver
+/// alternates Newton solves and bound updates until λₙ settles. Coupling the
+/// normal and friction rows in one convex cost instead puts the solution on the
+/// dual cone, J·v_normal = μ·|slip|: a sliding contact lifts off at μ times its
+/// slip speed.
 struct ConstraintModel {
   std::vector<float> eq_weights;
   std::vector<float> uni_weights;
   /// A unilateral row's residual is t = J·v + uni_references[row].
   std::vector<float> uni_references;
-  /// One record per unilateral row; only a contact's normal row has tangents.
-  std::vector<ContactTangents> contact_groups;
-  /// Every unilateral row that is not a tangent row, ascending: a plain bounded
-  /// row when its record has no tangents, else a contact's normal row.
-  std::vector<std::uint64_t> primary_rows;
+  /// The impulse bounds each unilateral row is solved with: the stored bounds of
+  /// a plain row, ±μ·λₙ for a friction row.
+  std::vector<float> uni_lower;
+  std::vector<float> uni_upper;
 
   /// Empties every vector, keeping capacity.
   void reset();
 
-  /// Weights, references and contact groups of the island's rows; `inv_mass` is
-  /// the block-diagonal inverse of the damped mass matrix, `v_start` the velocity
-  /// before the solve. Faults "contact has more than 5 tangent constraints".
+  /// Weights, references and bounds of the island's rows, every friction row
+  /// bounded by ±μ·λₙ with λₙ its normal row's impulse in `lambda`; `inv_mass`
+  /// is the block-diagonal inverse of the damped mass matrix, `v_start` the
+  /// velocity before the solve. Faults when a friction
+  /// row names a normal row outside the island.
   void prepare(const constraint::EqualityConstraintsView& eq, const constraint::UnilateralConstraintsView& uni,
                const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inv_mass,
-               std::span<const float> v_start);
+               std::span<const float> v_start, std::span<const float> lambda);
+
+  /// Moves every friction row's bound b toward μ·λₙ, λₙ = `lambda`[normal row] (a
+  /// negative or non-finite impulse counts as 0): b ← b + ω·(μ·λₙ − b) with ω =
+  /// `relaxation`, exactly μ·λₙ for ω = 1. Returns the largest |μ·λₙ − b| before
+  /// the move.
+  float bound_friction(const constraint::UnilateralConstraintsView& uni, std::span<const float> lambda,
+                       float relaxation);
+
+  /// The largest friction bound, 0 without friction rows.
+  float largest_friction_bound(const constraint::UnilateralConstraintsView& uni) const;
+
+  /// Unilateral row `row` at residual t, as a bounded row with its weight and bounds.
+  RowEvaluation uni_row(std::uint64_t row, float t) const;
 };
 
 /// A = J·M⁻¹·Jᵀ for one sparse row over the blocks of M⁻¹ (0 for an empty row).
@@ -69,13 +83,6 @@ float effective_inverse_mass(const algebra_sparse::csv::CsVecView<float>& row,
 /// D = 1 / max(R, 1e-6·max(|A|, 1e-20)) with R = (scale − 1)·max(|A|, floor) + add
 /// (`common::row_regularization`), NaN operands of max ignored.
 float row_weight(float A, float scale, float add, float floor);
-
-/// Force, curvature and cost of one row at its residual.
-struct RowEvaluation {
-  float force = 0.0f;
-  float curvature = 0.0f;
-  float cost = 0.0f;
-};
 
 /// Equality row: f = −D·t, curvature D, cost ½·D·t².
 RowEvaluation equality_row(float t, float D);

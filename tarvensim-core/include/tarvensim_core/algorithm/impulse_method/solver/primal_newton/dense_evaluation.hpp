@@ -1,7 +1,7 @@
 #pragma once
 
 // The dense evaluation of the primal Newton cost
-//   cost(v) = ½·(v − v_free)ᵀ·M·(v − v_free) + Σ row and contact costs
+//   cost(v) = ½·(v − v_free)ᵀ·M·(v − v_free) + Σ row costs
 // with its gradient, row forces and Hessian, on a `CachedPrimalWorkspace`.
 
 #include <cstdint>
@@ -39,12 +39,17 @@ void prepare_primal_residuals(std::span<const float> v, const constraint::Equali
 /// or weight since the last build.
 PrimalEvaluation evaluate_primal_full(std::span<const float> v_free, const PrimalRows& rows, CachedPrimalWorkspace& w);
 
+/// The whole cost at any velocity v, through the workspace's v − v_free and
+/// M·(v − v_free), which it overwrites.
+float evaluate_primal_cost(std::span<const float> v_free, std::span<const float> v, const PrimalRows& rows,
+                           CachedPrimalWorkspace& w);
+
 /// The constraint part of the cost at the line-search trial v + α·d, every
 /// residual taken as r + α·s from the cache.
 struct TrialEvaluation {
   float constraint_cost = 0.0f;
-  /// Every row kept its zone and weight of the last Hessian build, no contact is
-  /// on its cone surface, and the cached factor is valid.
+  /// Every row kept its zone and weight of the last Hessian build and the cached
+  /// factor is valid.
   bool hessian_unchanged = false;
 };
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "algebra_sparse/dense.hpp"
-#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_hessian.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
 
@@ -57,10 +56,7 @@ struct CachedPrimalWorkspace {
   std::vector<float> uni_weights_at_build;
   std::vector<std::uint8_t> uni_zones;
   std::vector<std::uint8_t> uni_zones_at_build;
-  /// One row-major 6×6 block per unilateral row: a surface contact's block at its normal row.
-  std::vector<float> contact_blocks;
   PrimalConstraintEvaluationPlan plan;
-  ContactHessianScratch contact_scratch;
   FactorCache factor_cache;
   /// Set once `uni_weights_at_build` and `uni_zones_at_build` hold a Hessian build.
   bool last_build_recorded = false;
@@ -73,7 +69,7 @@ struct CachedPrimalWorkspace {
 };
 
 /// Bytes a workspace of that shape holds, saturating:
-/// 4·(2n² + 6n + n_eq + n_uni) + 10·n_uni + 144·n_uni + 8·(n_eq + n_uni) + 57·n,
+/// 4·(2n² + 6n + n_eq + n_uni) + 10·n_uni + 8·(n_eq + n_uni),
 /// plus 8·n² for the factor cache when n ≥ 24.
 std::uint64_t primal_workspace_bytes(std::uint64_t n, std::uint64_t n_eq, std::uint64_t n_uni);
 

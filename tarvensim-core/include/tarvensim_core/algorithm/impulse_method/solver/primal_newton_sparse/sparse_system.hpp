@@ -17,17 +17,21 @@ namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton_spars
 void multiply_effective_mass(const EffectiveMassSnapshot& mass, std::span<const float> x, std::span<float> y);
 
 /// Adjacency of H = M + Jᵀ·D·J: the nonzero off-diagonal entries of the effective
-/// mass, every row's columns, and every contact's columns together (a cone couples
-/// all of them).
+/// mass and every row's columns.
 void build_sparse_pattern(SparseWorkspace& w, const constraint::EqualityConstraintsView& eq,
-                          const constraint::UnilateralConstraintsView& uni,
-                          const primal_newton::ConstraintModel& model);
+                          const constraint::UnilateralConstraintsView& uni);
 
 /// H values += weight·uᵀu for the sparse row u; a weight of ±0 adds nothing.
 void add_sparse_rank_one(SparseWorkspace& w, const algebra_sparse::csv::CsVecView<float>& row, float weight);
 
 /// The cost at `velocity`; fills the gradient, the row forces and the H values.
 float evaluate_sparse_full(SparseWorkspace& w, std::span<const float> v_free, std::span<const float> velocity,
+                           const constraint::EqualityConstraintsView& eq,
+                           const constraint::UnilateralConstraintsView& uni,
+                           const primal_newton::ConstraintModel& model);
+
+/// The whole cost at `velocity`, through the workspace's trial scratch.
+float evaluate_sparse_cost(SparseWorkspace& w, std::span<const float> v_free, std::span<const float> velocity,
                            const constraint::EqualityConstraintsView& eq,
                            const constraint::UnilateralConstraintsView& uni,
                            const primal_newton::ConstraintModel& model);
@@ -45,14 +49,19 @@ struct SparseSolveResult {
   bool converged = false;
 };
 
-/// Newton's method from v = v_free on the workspace that `prepare_effective_mass`
-/// prepared for (n, rows); copies the final row forces into `eq_lambda` and
-/// `lambda`, then re-accounts the pool.
-SparseSolveResult solve_primal_system_sparse(std::span<const float> v_free,
+/// The workspace that `prepare_effective_mass` prepared for (n, rows), with the
+/// pattern of the rows built and analysed and no factor held.
+SparseWorkspace& prepare_sparse_system(SparseWorkspacePool& pool, std::uint64_t n,
+                                       const constraint::EqualityConstraintsView& eq,
+                                       const constraint::UnilateralConstraintsView& uni);
+
+/// Newton's method from `v_start` on a workspace from `prepare_sparse_system`;
+/// leaves the final row forces in the workspace's force vectors.
+SparseSolveResult solve_primal_system_sparse(SparseWorkspace& w, std::span<const float> v_free,
+                                             std::span<const float> v_start,
                                              const constraint::EqualityConstraintsView& eq,
                                              const constraint::UnilateralConstraintsView& uni,
                                              const primal_newton::ConstraintModel& model, std::uint64_t max_iterations,
-                                             SparseWorkspacePool& pool, std::span<float> eq_lambda,
-                                             std::span<float> lambda, float tolerance);
+                                             float tolerance);
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton_sparse

@@ -8,7 +8,6 @@
 #include <span>
 #include <vector>
 
-#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_hessian.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton_sparse/sparse_pattern.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton_sparse {
@@ -49,7 +48,6 @@ struct SparseWorkspace {
   std::vector<float> trial_minus_reference;
   std::vector<float> eq_forces;
   std::vector<float> uni_forces;
-  primal_newton::ContactHessianScratch contact_scratch;
   std::vector<float> h_values;
   std::vector<float> h_values_at_factor;
   std::vector<float> l_values;
@@ -58,7 +56,7 @@ struct SparseWorkspace {
   bool factor_valid = false;
 
   /// The memory held, saturating: capacities of every list and map, sizes of the
-  /// dense vectors and contact matrices.
+  /// dense vectors.
   std::uint64_t retained_bytes() const;
 };
 
