@@ -4,6 +4,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/parse_command_line.hpp"
+
 namespace tarvenapp::gs_ibl_baker::imp {
 
 namespace {
@@ -43,15 +45,9 @@ struct CliApp {
 
 std::expected<std::variant<CliArgs, HelpRequested>, std::string> parse_cli_args(const std::vector<std::string>& args) {
   CliApp cli;
-  std::vector<const char*> argv{program_name};
-  for (const std::string& arg : args) argv.push_back(arg.c_str());
-  try {
-    cli.app.parse(static_cast<int>(argv.size()), argv.data());
-  } catch (const CLI::CallForHelp&) {
-    return HelpRequested{cli.app.help()};
-  } catch (const CLI::ParseError& error) {
-    return std::unexpected(CLI::FailureMessage::help(&cli.app, error));
-  }
+  const auto parsed = tarvenapp::cli::parse_command_line(cli.app, program_name, args);
+  if (!parsed) return std::unexpected(parsed.error());
+  if (*parsed) return HelpRequested{**parsed};
   if (cli.center.size() == 3) cli.args.center = std::array<float, 3>{cli.center[0], cli.center[1], cli.center[2]};
   return cli.args;
 }

@@ -2,6 +2,7 @@
 
 #include "render_toolkit/io/mip_texture_loader.hpp"
 #include "tarvenapp/gizmos/gizmos_settings.hpp"
+#include "tarvenapp/keyframe/load_keyframe.hpp"
 #include "tarvenapp/render/render_world.hpp"
 #include "tarvensim/tarvensim.hpp"
 
@@ -13,6 +14,7 @@ void MultibodyScenePlugin::build(app_framework::app::App& app) {
   app.world().init_resource<render::RenderWorld>();
   // Spawning copies the scene's gizmo colours into it.
   app.world().init_resource<gizmos::GizmosSettings>();
+  keyframe::add_load_keyframe_observer(app.world());
 }
 
 }  // namespace tarvenapp::scene

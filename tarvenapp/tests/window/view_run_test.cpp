@@ -1,0 +1,141 @@
+// The viewer run under Xvfb: the humanoid on the manual clock, its last frame saved as PNG
+// and compared with its golden, and the simulated time it was given.
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "app_framework/app/system_config.hpp"
+#include "app_framework/app/time.hpp"
+#include "app_framework_testing/golden.hpp"
+#include "support/sim_models.hpp"
+#include "support/sim_state.hpp"
+#include "tarvenapp/app/tarven_app.hpp"
+#include "tarvenapp/update/schedules.hpp"
+#include "tarvenapp/view/run_view.hpp"
+#include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
+#include "tarvensim_core/model/options/options.hpp"
+#include "tarvensim_core/query/query.hpp"
+#include "tarvensim_hl/model/scene_tree_viewer.hpp"
+
+namespace tarvenapp::view {
+namespace {
+
+namespace af = app_framework;
+
+std::filesystem::path repository() {
+  const char* testdata = std::getenv("TARVEN_TESTDATA");
+  return std::filesystem::path(testdata ? testdata : "../testdata") / "..";
+}
+
+std::filesystem::path output(const std::string& name) {
+  const char* out = std::getenv("TARVEN_TEST_OUTPUT");
+  const std::filesystem::path folder = std::filesystem::path(out ? out : "/tmp") / "tarvenapp";
+  std::filesystem::create_directories(folder);
+  return folder / name;
+}
+
+/// The command line: the humanoid playing for 120 frames of 1/60 s.
+ViewArgs humanoid_args(std::optional<std::filesystem::path> screenshot) {
+  ViewArgs args;
+  args.model = (repository() / "examples" / "humanoid.xml").string();
+  args.play = true;
+  args.frames = 120;
+  args.fixed_dt = 0.0166667;
+  args.screenshot = std::move(screenshot);
+  return args;
+}
+
+TEST(ViewRun, TheLastOfTheFramesIsSavedAsA1280By720PictureThatMatchesItsGolden) {
+  const std::filesystem::path shot = output("view_humanoid.png");
+  std::filesystem::remove(shot);
+  ASSERT_EQ(run_view(humanoid_args(shot)), 0);
+  const std::optional<af::image::Image> picture = app_framework_testing::read_png(shot);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width, 1280u);
+  EXPECT_EQ(picture->height, 720u);
+  EXPECT_TRUE(app_framework_testing::matches_golden(*picture, "tarvenapp", "view_humanoid"));
+}
+
+TEST(ViewRun, ASceneThatDoesNotLoadEndsACountedRunWithOne) {
+  ViewArgs args = humanoid_args(output("view_missing.png"));
+  args.model = (repository() / "examples" / "no_such_scene.xml").string();
+  EXPECT_EQ(run_view(args), 1);
+}
+
+const tarvensim_core::data::kinematics::DofKinematics& dofs(const tarvensim::SceneInstance& instance) {
+  return tarvensim_core::query::query<const tarvensim_core::data::kinematics::DofKinematics&>(instance.state);
+}
+
+/// What world 0 was given and where its torso ended.
+struct SimulatedTime {
+  std::chrono::nanoseconds summed{0};
+  std::uint32_t steps = 0;
+  std::optional<tarvensim_hl::model::Pose> torso;
+  std::vector<float> dof_pos;
+};
+
+/// The viewer's delegate with frame budgets no frame overruns, noting after each
+/// frame's simulation what world 0 has been handed and where its torso is.
+class TimedView final : public ViewDelegate {
+public:
+  TimedView(ViewPlan plan, std::shared_ptr<ViewOutcome> outcome, std::shared_ptr<SimulatedTime> noted)
+      : ViewDelegate(std::move(plan), std::move(outcome)), noted_(std::move(noted)) {}
+
+  void configure_engine_app(af::app::App& app) override {
+    ViewDelegate::configure_engine_app(app);
+    app.add_systems(update::PostMultibodyUpdate,
+                    af::app::system("note_world_0", [noted = noted_](af::ecs::World& world) {
+                      const auto& sim = world.resource<tarvensim::TarvenSim>();
+                      // No editor: every frame with a world ticks it by the frame's delta.
+                      if (sim.instances.instances.empty()) return;
+                      const tarvensim::SceneInstance& world0 = sim.instances.instances[0];
+                      noted->summed += world.resource<af::app::Time>().delta;
+                      noted->steps = tarvenapp_test::steps_of(world0);
+                      noted->dof_pos = dofs(world0).dof_pos;
+                      noted->torso = tarvensim_hl::model::SceneTreeViewer(*sim.model)
+                                         .get_link_by_name("torso")
+                                         .get_pose(world0.state);
+                    }));
+  }
+  void on_scene_spawned(app::SceneSpawnedContext context) override {
+    ViewDelegate::on_scene_spawned(context);
+    for (tarvensim::SceneInstance& instance : context.sim.instances.instances)
+      instance.frame_budget = tarvensim::Duration{3600, 0};
+  }
+
+private:
+  std::shared_ptr<SimulatedTime> noted_;
+};
+
+TEST(ViewRun, WorldZeroTakesTheWholeStepsOfTheSummedDeltasExactlyAsTheModelSteppedDirectly) {
+  const ViewArgs args = humanoid_args(output("view_timed.png"));
+  auto noted = std::make_shared<SimulatedTime>();
+  app::TarvenApp(view_settings(args),
+                 std::make_unique<TimedView>(view_plan(args), std::make_shared<ViewOutcome>(), noted))
+      .run();
+  ASSERT_TRUE(noted->torso) << "the humanoid never spawned";
+  EXPECT_EQ(noted->summed.count() % 16'666'700, 0) << "every frame one manual step";
+
+  // The model compiled on its own, from the file.
+  tarvensim::TarvenSim direct = tarvenapp_test::sim_of(tarvenapp_test::humanoid_model());
+  // The simulator keeps its step as whole nanoseconds (5 ms for the humanoid's 0.005 s).
+  const tarvensim::Duration timestep =
+      *tarvensim::Duration::from_secs_f32(direct.model->store().get<tarvensim_core::model::options::Options>().timestep);
+  const std::int64_t step_ns = static_cast<std::int64_t>(timestep.secs) * 1'000'000'000 + timestep.nanos;
+  EXPECT_EQ(noted->steps, noted->summed.count() / step_ns);
+  for (std::uint32_t i = 0; i < noted->steps; ++i) ASSERT_TRUE(direct.step().has_value());
+  // Both read the link poses the last step left (the kinematics of the state before it).
+  const tarvensim_hl::model::Pose torso =
+      tarvensim_hl::model::SceneTreeViewer(*direct.model).get_link_by_name("torso").get_pose(direct.instances.instances[0].state);
+  EXPECT_EQ(noted->torso->position, torso.position);
+  EXPECT_EQ(noted->torso->rotation.coeffs(), torso.rotation.coeffs());
+  EXPECT_EQ(noted->dof_pos, dofs(direct.instances.instances[0]).dof_pos);
+}
+
+}  // namespace
+}  // namespace tarvenapp::view
