@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "app_framework/transform/propagate.hpp"
 #include "support/sim_models.hpp"
+#include "support/spawn_app.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvenapp/visual/spawn_visuals.hpp"
 #include "tarvensim_collision/low/model/complex_low_collision_shapes.hpp"
@@ -406,6 +409,37 @@ TEST(ColliderGizmos, BrokenModelInvariantsFaultWithTheirTexts) {
     } catch (const tarven_utils::Fault& fault) {
       EXPECT_EQ(std::string(fault.what()), c.fault) << c.name;
     }
+  }
+}
+
+TEST(ColliderGizmos, ASpawnedSceneDrawsEveryShapeOfItsMarkers) {
+  // testdata/tarvenapp/all_shapes.json: every geometry at world level, so static.
+  const char* root = std::getenv("TARVEN_TESTDATA");
+  const std::filesystem::path path = std::filesystem::path(root ? root : "testdata") / "tarvenapp" / "all_shapes.json";
+  tarvenapp_test::SpawnApp app;
+  app.spawn(tarvenapp_test::take(tarvensim::loader::SceneLoaderFromFile{path}.try_load()));
+  ASSERT_TRUE(app.errors->empty()) << app.errors->front();
+  af::transform::propagate_transforms(app.world());
+  app.world().insert_resource(DefaultGizmos{});
+  auto& settings = app.world().resource<GizmosSettings>();
+  settings.draw_static_collider = true;
+  for (const bool convex : {false, true}) {
+    settings.draw_convex_collider = convex;
+    app.world().resource<DefaultGizmos>().clear();
+    EXPECT_EQ(af::app::make_system("collider_gizmos", &collider_gizmos)->run(app.world()), std::optional<bool>(true));
+    const std::vector<GizmoSegment> segments = app.world().resource<DefaultGizmos>().segments();
+    // Two planes of 9, box 12, sphere 96, capsule 149, ellipsoid 96, cylinder 69, and the
+    // wedge's four triangles (or its hull's four faces) in one strip of 11; the height
+    // field and the signed-distance blob draw nothing.
+    EXPECT_EQ(segments.size(), 2 * 9 + 12 + 96 + 149 + 96 + 69 + 11u) << "convex " << convex;
+    for (const GizmoSegment& segment : segments)
+      EXPECT_EQ(segment.start_color, LinearRgba::from_srgba({0.991f, 0.199f, 0.292f, 1.0f}));
+    // The checker plane at (−1.2, −1, 0) shows its unit normal along the world's +Z.
+    const auto normal = std::ranges::find_if(segments, [](const GizmoSegment& segment) {
+      return (segment.start - Eigen::Vector3f(-1.2f, -1.0f, 0.0f)).norm() < kTolerance;
+    });
+    ASSERT_NE(normal, segments.end());
+    EXPECT_TRUE(normal->end.isApprox(Eigen::Vector3f(-1.2f, -1.0f, 1.0f), kTolerance)) << normal->end.transpose();
   }
 }
 
