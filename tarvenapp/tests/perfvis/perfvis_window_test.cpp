@@ -6,6 +6,7 @@
 #include <imgui_internal.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -86,6 +87,21 @@ struct PerfGui : velkora_editor_test::GuiApp {
     const ImVec2 origin = in->DC.CursorStartPos;  // what the rectangle is relative to
     return ImVec2(origin.x + (rect.Min.x + rect.Max.x) / 2, origin.y + (rect.Min.y + rect.Max.y) / 2);
   }
+  ImVec2 threshold_field() { return item_centre(window(), item_id(window()->ID, "##threshold")); }
+  /// Presses the left button at `from`, moves the pointer by `dx` in steps of 10 and
+  /// releases it, a frame each.
+  void drag(ImVec2 from, float dx) {
+    move_to(from);
+    mouse(af::input::ButtonState::Pressed);
+    for (float moved = 0; std::abs(moved) < std::abs(dx); moved += std::copysign(10.0f, dx))
+      move_to(ImVec2(from.x + moved + std::copysign(10.0f, dx), from.y));
+    mouse(af::input::ButtonState::Released);
+  }
+  void mouse(af::input::ButtonState state) {
+    app.world().resource<af::ecs::Messages<af::input::MouseButtonInput>>().write(
+        {af::input::MouseButton::Left, state, GuiApp::window});
+    app.update();
+  }
   ImVec2 redetect_button() { return item_centre(window(), item_id(window()->ID, "Re-detect")); }
   /// Row `row`'s "Focus", inside the table's scrolling child window.
   ImVec2 focus_button(int row) {
@@ -134,6 +150,21 @@ TEST(PerfVisWindow, ReDetectReplacesTheListAtTheThresholdAndAnEmptyListSaysSo) {
   EXPECT_TRUE(gui.report().empty());
   gui.app.update();
   EXPECT_TRUE(shows(*gui.shown, "No expensive islands found (all below threshold)")) << *gui.shown;
+}
+
+TEST(PerfVisWindow, TheThresholdDragsByAHundredthOfAMillisecondPerPixelDownToANanosecond) {
+  struct Case {
+    float dx;
+    double threshold_ms;
+  };
+  // From the default 1 ms: 100 px right adds 1 ms; 300 px left stops at the range's bottom.
+  for (const Case& c : {Case{100, 2.0}, Case{-300, 1e-6}}) {
+    PerfGui gui;
+    gui.settings().enabled = true;
+    gui.app.update();
+    gui.drag(gui.threshold_field(), c.dx);
+    EXPECT_NEAR(gui.settings().threshold_ms, c.threshold_ms, 1e-9) << c.dx;
+  }
 }
 
 TEST(PerfVisWindow, FocusAimsTheCameraAtTheCentreOfItsIslandsBox) {
