@@ -4,13 +4,13 @@
 // engine's standard group and built from its settings. Members, in order (a condition
 // in brackets):
 //   MultibodySimulatePlugin; VsdLoaderPlugin; SceneSwitchProgressPlugin; HudViewPlugin
-//   (`hud`); FullscreenPlugin;
+//   (`hud`); MultibodyGizmosPlugin; FullscreenPlugin;
 //   RenderUtilsPlugin (`buffer_export`, `batch_render`); MultibodyCameraPlugin;
 //   VsdPlayerPlugins (`headless`: no camera driver); PointCloudRenderPlugin;
 //   MultibodyDepthPlugin;
 //   PanicAnalyzerPlugin [`panic_analyzer`]; DefaultSelectionHighlightPlugin and
 //   SceneSelectionPlugin [`selection`].
-// The scene, gizmo, viewport, splat, lidar, editor-panel, drag and performance
+// The scene, viewport, splat, lidar, editor-panel, drag and performance
 // plug-ins join at their places as they arrive.
 
 #include "app_framework/app/plugin_group.hpp"
