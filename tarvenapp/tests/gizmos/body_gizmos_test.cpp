@@ -27,10 +27,6 @@ constexpr std::array<float, 4> green{0, 128.0f / 255, 0, 1}, red{1, 0, 0, 1}, bl
     purple{128.0f / 255, 0, 128.0f / 255, 1}, olive{128.0f / 255, 128.0f / 255, 0, 1};
 }
 
-tarvensim_core::model::Model from_mjcf(const char* mjcf) {
-  return take(tarvensim::loader::SceneLoaderFromBuf{std::nullopt, mjcf, tarvensim::loader::SceneFormat::Mjcf}.try_load());
-}
-
 /// A ball of 10 N weight (10 / 9.81 kg) resting on a ground plane.
 constexpr const char* kBallOnGround = R"(<mujoco>
   <option timestep="0.005"/>

@@ -12,6 +12,7 @@
 #include "app_framework/gizmos/gizmo_plugin.hpp"
 #include "app_framework/transform/propagate.hpp"
 #include "support/sim_app.hpp"
+#include "support/sim_models.hpp"
 #include "tarvenapp/gizmos/draw_gizmos_cache.hpp"
 #include "tarvenapp/gizmos/gizmos_settings.hpp"
 #include "tarvenapp/gizmos/multibody_gizmos_plugin.hpp"
@@ -20,6 +21,11 @@ namespace tarvenapp_test {
 
 using app_framework::gizmos::GizmoSegment;
 using app_framework::render::LinearRgba;
+
+/// The compiled model of an MJCF document.
+inline tarvensim_core::model::Model from_mjcf(const char* mjcf) {
+  return take(tarvensim::loader::SceneLoaderFromBuf{std::nullopt, mjcf, tarvensim::loader::SceneFormat::Mjcf}.try_load());
+}
 
 inline LinearRgba linear_of(const std::array<float, 4>& srgba) { return LinearRgba::from_srgba(srgba); }
 
