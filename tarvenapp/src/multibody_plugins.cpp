@@ -11,6 +11,7 @@
 #include "tarvenapp/hud/hud_view_plugin.hpp"
 #include "tarvenapp/io/vsd/vsd_loader_plugin.hpp"
 #include "tarvenapp/multibody_depth_plugin.hpp"
+#include "tarvenapp/perfvis/perfvis_plugin.hpp"
 #include "tarvenapp/scene/multibody_scene_plugin.hpp"
 #include "tarvenapp/scene_progress/scene_switch_progress.hpp"
 #include "tarvenapp/update/multibody_simulate_plugin.hpp"
@@ -39,6 +40,7 @@ app_framework::app::PluginGroupBuilder MultibodyPlugins::build() const {
     group.add(render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin{});
     group.add(render_toolkit::scene_selection::SceneSelectionPlugin{});
   }
+  if (perfvis) group.add(perfvis::PerfVisPlugin{});
   return group;
 }
 

@@ -9,7 +9,7 @@
 //   VsdPlayerPlugins (`headless`: no camera driver); PointCloudRenderPlugin;
 //   MultibodyDepthPlugin;
 //   PanicAnalyzerPlugin [`panic_analyzer`]; DefaultSelectionHighlightPlugin and
-//   SceneSelectionPlugin [`selection`].
+//   SceneSelectionPlugin [`selection`]; PerfVisPlugin [`perfvis`].
 // The scene, viewport, splat, lidar, editor-panel, drag and performance
 // plug-ins join at their places as they arrive.
 
@@ -30,6 +30,8 @@ public:
   bool panic_analyzer = false;
   /// Picking with selection highlight.
   bool selection = false;
+  /// The "Performance Analysis" window of expensive constraint islands (left Ctrl+P).
+  bool perfvis = false;
   /// The exported GPU buffers with the render-to-main-world sync.
   bool buffer_export = false;
   /// The batch renderer instead of the override pass alone.

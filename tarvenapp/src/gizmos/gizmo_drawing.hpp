@@ -1,14 +1,10 @@
 #pragma once
 
-// What the physics gizmo systems share: the buffer they draw into, their fixed colours
-// and the rigid placement of a marker.
-
-#include <Eigen/Geometry>
+// What the physics gizmo systems share: the buffer they draw into and their fixed colours.
 
 #include "app_framework/gizmos/gizmo_buffer.hpp"
 #include "app_framework/gizmos/config.hpp"
 #include "app_framework/render/camera.hpp"
-#include "app_framework/transform/transform.hpp"
 #include "tarvenapp/gizmos/gizmos_settings.hpp"
 
 namespace tarvenapp::gizmos {
@@ -28,14 +24,5 @@ inline constexpr Rgba yellow{1.0f, 1.0f, 0.0f, 1.0f};
 inline constexpr Rgba purple{128.0f / 255.0f, 0.0f, 128.0f / 255.0f, 1.0f};
 inline constexpr Rgba olive{128.0f / 255.0f, 128.0f / 255.0f, 0.0f, 1.0f};
 }  // namespace colors
-
-/// The rigid part of a marker's global transform: the rotation of its normalised matrix
-/// columns (so a scaled parent scales nothing) and its translation.
-inline Eigen::Isometry3f rigid_part(const app_framework::transform::GlobalTransform& global) {
-  Eigen::Isometry3f out = Eigen::Isometry3f::Identity();
-  out.linear() = global.affine.linear().colwise().normalized();
-  out.translation() = global.affine.translation();
-  return out;
-}
 
 }  // namespace tarvenapp::gizmos

@@ -1,4 +1,5 @@
 #include "gizmo_drawing.hpp"
+#include "tarvenapp/gizmos/marker_isometry.hpp"
 #include "tarven_utils/float_ops.hpp"
 #include "tarvenapp/gizmos/marker_gizmos.hpp"
 
@@ -20,7 +21,7 @@ void joint_gizmos(app_framework::app::ResMut<DefaultGizmos> gizmos, app_framewor
   DefaultGizmos& buffer = gizmos.get_mut();
   markers.for_each([&](const app_framework::transform::GlobalTransform& global, const visual::JointGizmosTag& joint) {
     if (joint.kind == JointType::Ball || !joint.axis) return;
-    const Eigen::Isometry3f pose = rigid_part(global);
+    const Eigen::Isometry3f pose = marker_isometry(global);
     const Eigen::Vector3f axis = pose.linear() * *joint.axis;
     const Eigen::Vector3f anchor = pose.translation();
     if (joint.kind == JointType::Slide && joint.limited) {

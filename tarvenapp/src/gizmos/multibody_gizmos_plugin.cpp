@@ -5,6 +5,7 @@
 #include "app_framework/app/system_config.hpp"
 #include "tarvenapp/gizmos/body_gizmos.hpp"
 #include "tarvenapp/gizmos/camera_frustum.hpp"
+#include "tarvenapp/gizmos/collider_gizmos.hpp"
 #include "tarvenapp/gizmos/marker_gizmos.hpp"
 
 namespace tarvenapp::gizmos {
@@ -17,6 +18,7 @@ void MultibodyGizmosPlugin::build(af::app::App& app) {
   app.add_systems(af::app::Update, af::app::system("tarvenapp::gizmos::on_body_gizmos", &on_body_gizmos));
   app.add_systems(af::app::Update,
                   af::app::group(af::app::system("tarvenapp::gizmos::joint_gizmos", &joint_gizmos),
+                                 af::app::system("tarvenapp::gizmos::collider_gizmos", &collider_gizmos),
                                  af::app::system("tarvenapp::gizmos::site_gizmos", &site_gizmos),
                                  af::app::system("tarvenapp::gizmos::camera_frustum::camera_frustum_gizmos",
                                                  &camera_frustum::camera_frustum_gizmos)));

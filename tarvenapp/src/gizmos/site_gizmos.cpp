@@ -1,4 +1,5 @@
 #include "gizmo_drawing.hpp"
+#include "tarvenapp/gizmos/marker_isometry.hpp"
 #include "tarvenapp/gizmos/marker_gizmos.hpp"
 
 namespace tarvenapp::gizmos {
@@ -10,7 +11,7 @@ void site_gizmos(app_framework::app::ResMut<DefaultGizmos> gizmos, app_framework
   DefaultGizmos& buffer = gizmos.get_mut();
   markers.for_each([&](const app_framework::transform::GlobalTransform& global, const visual::SiteGizmosTag& marker) {
     const auto& site = marker.site;
-    const Eigen::Isometry3f pose = rigid_part(global);
+    const Eigen::Isometry3f pose = marker_isometry(global);
     const LinearRgba color = linear(site.rgba.rgba);
     const auto& size = site.size;
     switch (site.shape) {

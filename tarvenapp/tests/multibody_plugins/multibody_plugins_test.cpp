@@ -70,18 +70,20 @@ INSTANTIATE_TEST_SUITE_P(
                              {"tarvenapp::analyzer::PanicAnalyzerPlugin"}},
                     Switched{"selection", &MultibodyPlugins::selection, true,
                              {"render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin",
-                              "render_toolkit::scene_selection::SceneSelectionPlugin"}}),
+                              "render_toolkit::scene_selection::SceneSelectionPlugin"}},
+                    Switched{"perfvis", &MultibodyPlugins::perfvis, true, {"tarvenapp::perfvis::PerfVisPlugin"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MultibodyPlugins, TheAnalyzerAndSelectionComeLastInThatOrder) {
+TEST(MultibodyPlugins, TheAnalyzerSelectionAndPerformanceAnalysisComeLastInThatOrder) {
   MultibodyPlugins all;
-  all.panic_analyzer = all.selection = true;
+  all.panic_analyzer = all.selection = all.perfvis = true;
   const auto names = all.build().enabled_names();
-  ASSERT_GE(names.size(), 3u);
-  EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
+  ASSERT_GE(names.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(names.end() - 4, names.end()),
             (std::vector<std::string>{"tarvenapp::analyzer::PanicAnalyzerPlugin",
                                       "render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin",
-                                      "render_toolkit::scene_selection::SceneSelectionPlugin"}));
+                                      "render_toolkit::scene_selection::SceneSelectionPlugin",
+                                      "tarvenapp::perfvis::PerfVisPlugin"}));
 }
 
 }  // namespace
