@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/gizmo_app.hpp"
+#include "tarven_utils/fault.hpp"
 #include "support/sim_models.hpp"
 #include "tarvensim_broadphase/impls/model/broad_phase_model.hpp"
 #include "tarvensim_collision/low/data/contact_set.hpp"
@@ -92,6 +93,17 @@ TEST(BodyGizmos, NothingAtAllWhileTheSimulatorHoldsNoModel) {
   s.draw_axes = s.draw_hierarchy = s.draw_contacts = s.draw_init_bound = s.draw_velocity = s.draw_collider_aabb = true;
   g.frames(1);
   EXPECT_TRUE(g.segments().empty());
+}
+
+TEST(BodyGizmos, AScenePastTheSimulatorsWorldsIsAnInternalFault) {
+  GizmoApp g(sim_of(arm_model()));
+  g.gizmo_scene(3);
+  try {
+    g.frames(1);
+    ADD_FAILURE() << "no fault";
+  } catch (const tarven_utils::Fault& fault) {
+    EXPECT_STREQ(fault.what(), "index out of bounds: the len is 1 but the index is 3");
+  }
 }
 
 TEST(BodyGizmos, WorldAxesAreUnitArrowsJustAboveTheOriginInRedGreenAndBlue) {
