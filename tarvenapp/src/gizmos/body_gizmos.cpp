@@ -32,8 +32,8 @@ void on_body_gizmos(app_framework::app::ResMut<tarvensim::TarvenSim> simulator, 
                     app_framework::app::ResMut<DrawGizmosCache> cache) {
   if (!simulator.read().model) return;
   const GizmosSettings& s = *settings;
-  if (s.draw_contacts || s.draw_collider_aabb || s.draw_bounding_volume || s.draw_bvh || s.draw_bp_grid)
-    turn_on_report_switches(*simulator.get_mut().model, s);
+  // Mutable access only when a switch may need turning on.
+  if (reads_reports(s)) turn_on_report_switches(*simulator.get_mut().model, s);
   const tarvensim::TarvenSim& sim = simulator.read();
   const tarvensim_core::model::Model& model = *sim.model;
   DefaultGizmos& buffer = gizmos.get_mut();

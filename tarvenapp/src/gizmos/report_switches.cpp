@@ -6,13 +6,21 @@
 
 namespace tarvenapp::gizmos {
 
+namespace {
+
+bool reads_workspace(const GizmosSettings& s) {
+  return s.draw_collider_aabb || s.draw_bounding_volume || s.draw_bvh || s.draw_bp_grid;
+}
+
+}  // namespace
+
+bool reads_reports(const GizmosSettings& settings) { return settings.draw_contacts || reads_workspace(settings); }
+
 void turn_on_report_switches(tarvensim_core::model::Model& model, const GizmosSettings& settings) {
   using tarvensim_core::query::query;
   if (settings.draw_contacts)
     query<tarvensim_collision::low::model::ContactModel&>(model.store_mut()).report_flags.contact_forces = true;
-  const bool needs_workspace =
-      settings.draw_collider_aabb || settings.draw_bounding_volume || settings.draw_bvh || settings.draw_bp_grid;
-  if (!needs_workspace) return;
+  if (!reads_workspace(settings)) return;
   auto& flags = query<tarvensim_broadphase::impls::model::BroadPhaseModel&>(model.store_mut()).report_flags;
   flags.workspace = true;
   if (settings.draw_collider_aabb) flags.pairs = true;

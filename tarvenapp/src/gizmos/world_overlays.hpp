@@ -10,6 +10,9 @@
 
 namespace tarvenapp::gizmos {
 
+/// Whether an overlay of `settings` reads data that the model's report switches publish.
+bool reads_reports(const GizmosSettings& settings);
+
 /// Turns on, never off, the switches that make the next steps publish what the
 /// overlays of `settings` read: contact forces for the contacts; the broad-phase
 /// workspace and pairs for the collider boxes; the workspace alone for the bounding
