@@ -1,5 +1,7 @@
 #include "tarvenapp/ui/selection_info/selection_info_plugin.hpp"
 
+#include <string>
+
 #include "app_framework/app/app.hpp"
 #include "app_framework/app/system_config.hpp"
 #include "app_framework/app/system_param.hpp"
@@ -14,7 +16,10 @@ namespace tarvenapp::ui::selection_info {
 namespace af = app_framework;
 
 void on_render_assets_loaded(const af::ecs::Trigger<AssetsHandleKeyEvent>& trigger, af::ecs::Commands& commands) {
-  commands.push("tarvenapp::ui::selection_info::on_render_assets_loaded",
+  // A named string rather than a literal: GCC 12 warns falsely about the literal's copy
+  // into the queue (array-bounds).
+  static const std::string name = "tarvenapp::ui::selection_info::on_render_assets_loaded";
+  commands.push(name,
                 [names = trigger.event](af::ecs::World& world) -> af::ecs::CommandResult {
                   auto map = world.get_resource_mut<AssetsInfoMap>();
                   if (!map) return std::unexpected(af::app::kMissingResource);

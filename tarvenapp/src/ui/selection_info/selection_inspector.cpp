@@ -8,7 +8,6 @@
 
 #include "app_framework/ecs/named_resource.hpp"
 #include "tarvenapp/ui/selection_info/assets_info_map.hpp"
-#include "tarvenapp/ui/selection_info/geom_colliders.hpp"
 #include "tarvenapp/ui/selection_info/geom_rows.hpp"
 #include "tarvenapp/ui/selection_info/link_rows.hpp"
 #include "tarvenapp/ui/selection_info/renderable_info.hpp"
