@@ -12,11 +12,13 @@ bool begin_link_node(const std::string& id, const std::string& label, SceneTreeN
   // With an empty label and no item spacing the tree node's hit box is its arrow alone,
   // so that a click on the text below reaches the selectable instead.
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, ImGui::GetStyle().ItemSpacing.y));
-  const bool open = ImGui::TreeNodeEx(id.c_str(), ImGuiTreeNodeFlags_None, "%s", "");
+  const bool open = ImGui::TreeNodeEx(id.c_str(), ImGuiTreeNodeFlags_NoTreePushOnOpen, "%s", "");
   // The arrow is drawn from the frame padding on, past the node's own width.
   ImGui::SameLine(0.0f, ImGui::GetStyle().FramePadding.x);
   draw_node_row(label, id, node, context);
   ImGui::PopStyleVar();
+  // The body nests (indented, in the node's id scope) after the header's selectable.
+  if (open) ImGui::TreePush(id.c_str());
   return open;
 }
 
