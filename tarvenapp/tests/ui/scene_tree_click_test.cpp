@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "tarvenapp/ui/scene_tree/scene_tree_view_state.hpp"
@@ -20,6 +21,8 @@ struct ClickCase {
   std::vector<SceneTreeNode> selected_after;
   std::vector<Event> events;
 };
+
+void PrintTo(const ClickCase& test, std::ostream* out) { *out << test.name; }
 
 class ClickTest : public testing::TestWithParam<ClickCase> {};
 

@@ -8,6 +8,7 @@
 #include "app_framework/ecs/messages.hpp"
 #include "app_framework/input/keyboard.hpp"
 #include "support/sim_models.hpp"
+#include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "support/tree_robot.hpp"
 #include "support/view_gui.hpp"
 #include "tarvenapp/ui/scene_tree/scene_tree_plugin.hpp"
@@ -120,7 +121,7 @@ TEST(SceneTreePanel, RowSwitchesRemoveOnlyTheirOwnRows) {
 TEST(SceneTreePanel, LowLevelTreeShowsThePhysicsScenesLinksJointsAndColliders) {
   TreePanel panel;
   panel.show(false, true, true, true);
-  const auto& scene = panel.gui.app.world().resource<tarvensim::TarvenSim>().model->get<
+  const auto& scene = panel.gui.app.world().resource<tarvensim::TarvenSim>().model->store().get<
       tarvensim_core::model::scene::LowPhyScene>();
   for (std::uint64_t link = 0; link < scene.links.size(); ++link) {
     EXPECT_TRUE(panel.shows(low_link_label(link)));

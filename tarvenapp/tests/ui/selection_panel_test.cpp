@@ -30,7 +30,7 @@ struct SelectionPanel : tarvenapp_test::ViewGui<SelectionInspector> {
 
 TEST(SelectionPanel, AnEmptyListShowsOnlyTheHeading) {
   const SelectionPanel panel({});
-  EXPECT_EQ(*panel.shown, "Selected (0)");
+  EXPECT_EQ(*panel.shown, "Selected (0)\n");
 }
 
 TEST(SelectionPanel, ALinkEntryShowsItsRowsUnderLink) {

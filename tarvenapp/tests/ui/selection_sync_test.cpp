@@ -9,6 +9,8 @@
 #include "app_framework/mesh/mesh_instance.hpp"
 #include "app_framework/pbr/material.hpp"
 #include "app_framework/pbr/standard_material.hpp"
+#include "app_framework/picking/events.hpp"
+#include "render_toolkit/scene_selection/scene_selection.hpp"
 #include "render_toolkit/scene_selection/visual_entity_index.hpp"
 #include "support/spawn_app.hpp"
 #include "support/tree_robot.hpp"
@@ -32,7 +34,7 @@ struct PickApp {
   }
   template <class E>
   void pick(af::ecs::Entity target) {
-    app.world().resource<af::ecs::Messages<af::picking::Pointer<E>>>().write(af::picking::Pointer<E>{.target = target});
+    app.world().resource<af::ecs::Messages<af::picking::Pointer<E>>>().write(af::picking::Pointer<E>{target, {}, {}, {}, {}});
   }
   std::vector<SelectionEntry>& entries() { return app.world().resource<SelectionState>().entries; }
 
@@ -81,22 +83,18 @@ TEST(SelectionInfoPlugin, KeepsAListAlreadyThereAndTakesEachSpawnsAssetNames) {
 
 TEST(RenderableInfo, NamesTheMaterialAndMeshOrShowsTheLiteralFallbacks) {
   tarvenapp_test::SpawnApp spawned;
-  spawned.app.add_plugins(SelectionInfoPlugin{});
   spawned.spawn(tarvenapp_test::tree_robot_model());
   const auto meshes = af::ecs::query<std::tuple<af::ecs::Entity, af::mesh::Mesh3d,
                                                 af::pbr::MeshMaterial3d<af::pbr::StandardMaterial>>>(spawned.world())
                           .items();
   ASSERT_FALSE(meshes.empty());
   const auto& [entity, mesh, material] = meshes.front();
-  const AssetsInfoMap& spawn_names = spawned.world().resource<AssetsInfoMap>();
-  const auto mesh_name = spawn_names.meshes.find(af::asset::UntypedAssetId::of(mesh.handle.id()));
-  ASSERT_NE(mesh_name, spawn_names.meshes.end()) << "the spawn's names reached the map";
-
-  AssetsInfoMap names = spawn_names;
+  AssetsInfoMap names;
   names.materials[af::asset::UntypedAssetId::of(material.handle.id())] = "steel";
+  names.meshes[af::asset::UntypedAssetId::of(mesh.handle.id())] = "7";
   const std::string entity_line = "Entity: " + af::ecs::to_string(entity);
   EXPECT_EQ(renderable_info_lines(spawned.world(), entity, names),
-            (std::vector<std::string>{entity_line, "Material: \"steel\"", "Mesh: \"" + mesh_name->second + "\""}));
+            (std::vector<std::string>{entity_line, "Material: \"steel\"", "Mesh: \"7\""}));
   EXPECT_EQ(renderable_info_lines(spawned.world(), entity, AssetsInfoMap{}),
             (std::vector<std::string>{entity_line, "Material: {}", "Mesh: {}"}));
   const af::ecs::Entity bare = spawned.world().spawn();

@@ -38,8 +38,8 @@ TEST(TreeLabels, LowLevelRowsNameTheirKindAndIndex) {
   EXPECT_EQ(low_joint_label(LowJointKind::Translation, 3), "T3-3");
   const std::pair<collider::Shape, const char*> shapes[] = {
       {{collider::Shape::Sphere{1}}, "Sphere-5"},       {{collider::Shape::Cylinder{1, 1}}, "Cylinder-5"},
-      {{collider::Shape::Capsule{1, 1}}, "Capsule-5"},   {{collider::Shape::Cuboid{}}, "Cuboid-5"},
-      {{collider::Shape::Ellipsoid{}}, "Ellipsoid-5"},   {{collider::Shape::InfinitePlane{}}, "Plane-5"},
+      {{collider::Shape::Capsule{1, 1}}, "Capsule-5"},   {{collider::Shape::Cuboid{{1, 1, 1}}}, "Cuboid-5"},
+      {{collider::Shape::Ellipsoid{{1, 1, 1}}}, "Ellipsoid-5"},   {{collider::Shape::InfinitePlane{}}, "Plane-5"},
       {{collider::Shape::HField{0}}, "HField-5"},        {{collider::Shape::ConvexHull{0}}, "ConvexHull-5"},
       {{collider::Shape::Sdf{0}}, "SDF-5"}};
   for (const auto& [shape, expected] : shapes) EXPECT_EQ(collider_label(shape, 5), expected);

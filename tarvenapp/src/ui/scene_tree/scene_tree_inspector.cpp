@@ -66,7 +66,7 @@ void SceneTreeInspector::draw(velkora_editor::view::ViewDrawContext& ctx) const 
     return;
   }
   state.follow_model_generation(sim->model_generation);
-  ecs::named_resource_scope<tarvensim::TarvenSim>(world, [&](ecs::World&, ecs::Mut<tarvensim::TarvenSim> held) {
+  world.resource_scope<tarvensim::TarvenSim>([&](ecs::World&, ecs::Mut<tarvensim::TarvenSim> held) {
     draw_panel(state, *held.read().model);
   });
   std::vector<SceneTreeSelectionEvent> events = std::exchange(state.pending_events, {});
