@@ -175,6 +175,23 @@ TEST(SceneTreePanel, AShiftClickAddsToTheSelectionAndAPlainClickReplacesIt) {
                                        SceneTreeSelectionEvent::select(SceneTreeNode::geom(1))}));
 }
 
+TEST(SceneTreePanel, AClickOnALinkHeadersTextSelectsTheLinkAndLeavesItClosed) {
+  TreePanel panel;
+  EXPECT_FALSE(panel.shows(glyph_text("🔷 upper"))) << "nodes start collapsed";
+  const ImGuiID header = item_id(panel.tree_frame().ID, (glyph_text("🔷 base") + "##link_0").c_str());
+  panel.gui.click(panel.row(header));
+  EXPECT_EQ(panel.sent(), std::vector{SceneTreeSelectionEvent::select(SceneTreeNode::link(0))});
+  EXPECT_FALSE(panel.shows(glyph_text("🔷 upper")));
+}
+
+TEST(SceneTreePanel, NodesOpenedByExpandAllStayOpenAfterwards) {
+  TreePanel panel;
+  panel.show(false, false, false);
+  panel.state().expand_all = false;
+  panel.frame();
+  EXPECT_TRUE(panel.shows(glyph_text("🔹 Link-2"))) << *panel.shown;
+}
+
 TEST(SceneTreePanel, ANewModelEmptiesTheTreeSelectionButKeepsTheSelectionList) {
   TreePanel panel;
   panel.state().selection.insert(SceneTreeNode::geom(1));
