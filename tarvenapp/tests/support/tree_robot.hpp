@@ -1,7 +1,7 @@
 #pragma once
 
 // The scene tree and selection fixture testdata/tarvenapp/ui/tree_robot.xml, compiled.
-// Links: 0 robot/base (fixed, no joint), 1 arm/upper (hinge arm/elbow = joint 0), 2 an
+// Links: 0 robot/base (a free base, no joint range), 1 arm/upper (hinge arm/elbow = joint 0), 2 an
 // unnamed tip (unnamed slide = joint 1). Geometries: 0 floor (world), 1 base_box,
 // 2 marker (no collider), 3 arm/upper_geom, 4 the tip's sphere.
 

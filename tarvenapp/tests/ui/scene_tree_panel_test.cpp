@@ -128,8 +128,7 @@ TEST(SceneTreePanel, LowLevelTreeShowsThePhysicsScenesLinksJointsAndColliders) {
     for (const std::uint64_t c : scene.links[link].colliders)
       EXPECT_TRUE(panel.shows(collider_label(scene.colliders[c].shape, c))) << c;
   }
-  EXPECT_TRUE(panel.shows("Hinge-0"));
-  EXPECT_TRUE(panel.shows("Slide-1"));
+  for (const char* joint : {"T3-0", "R3-1", "Hinge-2", "Slide-3"}) EXPECT_TRUE(panel.shows(joint)) << joint;
 }
 
 TEST(SceneTreePanel, CountsWindowShowsFiveHighOrThreeLowLevelLines) {
@@ -139,12 +138,13 @@ TEST(SceneTreePanel, CountsWindowShowsFiveHighOrThreeLowLevelLines) {
   const ImGuiWindow* counts = panel.window("Counts");
   ASSERT_NE(counts, nullptr);
   EXPECT_EQ(counts->Size.x, 150.0f);
-  for (const char* line : {"Bodies: 1", "Links: 3", "FloatingBases: 0", "Joints: 2", "Geometries: 5"})
+  for (const char* line : {"Bodies: 1", "Links: 3", "FloatingBases: 1", "Joints: 2", "Geometries: 5"})
     EXPECT_TRUE(panel.shows(line)) << line << " in\n" << *panel.shown;
   panel.state().low_level = true;
   panel.frame();
   EXPECT_FALSE(panel.shows("Bodies: "));
-  for (const char* line : {"Links: 3", "Joints: 2", "Colliders: 4"}) EXPECT_TRUE(panel.shows(line)) << line;
+  // The world link 0 and the free base's two links (translation, rotation) are counted.
+  for (const char* line : {"Links: 5", "Joints: 4", "Colliders: 4"}) EXPECT_TRUE(panel.shows(line)) << line;
 }
 
 TEST(SceneTreePanel, AClickOnAGeometryRowSelectsItAndItIsDrawnSelectedNextFrame) {
