@@ -1,17 +1,28 @@
-// The editor under Xvfb with the joint panel over the chain fixture: the frame against
-// its golden, the bar's fill worked out by hand, and Space (pause) then a drag with
-// xdotool moving the joint and its links.
+// The editor under Xvfb with the joint and scene hierarchy panels over the chain fixture,
+// spawned: the frame against its golden, the bar's fill worked out by hand, Space (pause)
+// then a drag with xdotool moving the joint and its links, and a click on a tree node
+// highlighting that link's meshes.
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app_framework/app/time.hpp"
+#include "app_framework/asset/asset_plugin.hpp"
+#include "app_framework/ecs/command_queue.hpp"
+#include "app_framework/ecs/commands.hpp"
+#include "app_framework/ecs/query.hpp"
 #include "app_framework/gui/gui_plugin.hpp"
+#include "app_framework/render/camera.hpp"
 #include "app_framework/window/glfw/window_shell_plugin.hpp"
 #include "app_framework/window/update_mode.hpp"
 #include "app_framework_testing/frames_until.hpp"
@@ -19,8 +30,15 @@
 #include "app_framework_testing/window_screenshot.hpp"
 #include "app_framework_testing/x11_driver.hpp"
 #include "support/editor_window.hpp"
+#include "render_toolkit/scene_selection/scene_pick_selection.hpp"
+#include "render_toolkit/scene_selection/visual_entity_index.hpp"
 #include "support/panel_models.hpp"
+#include "support/spawn_app.hpp"
+#include "tarvenapp/command/spawn_scene_from_model.hpp"
 #include "tarvenapp/ui/joint/joint_panel.hpp"
+#include "tarvenapp/ui/scene_tree/scene_tree_inspector.hpp"
+#include "tarvenapp/ui/scene_tree/scene_tree_plugin.hpp"
+#include "tarvenapp/ui/selection_info/selection_info_plugin.hpp"
 #include "tarvenapp/update/multibody_simulate_plugin.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"
@@ -64,8 +82,14 @@ struct SeenJoint final : velkora_editor::view::View {
   }
 };
 
-/// A 640×480 editor window: the joint panel beside an empty viewport, over the chain,
-/// the simulation playing.
+/// Where the scene tree's first node lay in the last frame: the centre of its header's
+/// text (right of the collapse arrow).
+struct TreeSeen {
+  static inline ImVec2 first_node{};
+};
+
+/// A 640×480 editor window: an empty viewport beside the joint panel above the scene
+/// hierarchy, over the chain spawned once, the simulation playing.
 class ModelPanelsWindow {
  public:
   ModelPanelsWindow() {
@@ -73,12 +97,33 @@ class ModelPanelsWindow {
       a.add_plugins(af::app::TimePlugin{});
       a.add_plugins(velkora_editor::editor::VelkoraEditorPlugin(ws::ViewerLayout(ws::Horizontal{
           {velkora_editor::view::new_view<velkora_editor::viewport::Viewport>(),
-           velkora_editor::view::new_view<SeenJoint>()}})));
+           ws::ViewerLayout(ws::Vertical{{velkora_editor::view::new_view<SeenJoint>(),
+                                          velkora_editor::view::new_view<scene_tree::SceneTreeInspector>()}})}})));
       velkora_editor::view::register_view<SeenJoint>(a);
+      a.add_plugins(selection_info::SelectionInfoPlugin{});
+      a.add_plugins(scene_tree::SceneTreePlugin{});
       a.add_plugins(update::MultibodySimulatePlugin{});
-      a.insert_resource(tarvenapp_test::sim_of(tarvenapp_test::panel_model("chain.xml")));
+      a.add_plugins(af::asset::AssetPlugin{});
+      tarvenapp_test::add_spawn_resources(a);
       a.insert_resource(af::window::WindowLoopSettings::game());
     });
+    app.add_systems(af::gui::GuiPrimaryContextPass, af::app::system("find_tree_node", [](af::ecs::World&) {
+                                                      for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+                                                        if (std::string_view(w->Name).find("scene_tree_frame") != std::string_view::npos)
+                                                          TreeSeen::first_node = ImVec2(w->Pos.x + w->WindowPadding.x + 40,
+                                                                                        w->Pos.y + w->WindowPadding.y + ImGui::GetFrameHeight() / 2);
+                                                    }).after("main_gui"));
+    // The window's camera carries the GUI; drawn last, over the scene's cameras.
+    const af::ecs::Entity gui_camera =
+        std::get<0>(af::ecs::query<af::ecs::Entity, af::ecs::With<af::render::Camera>>(app.world()).single());
+    auto camera = app.world().get_mut<af::render::Camera>(gui_camera).value();
+    camera->order = std::numeric_limits<int>::max();
+    camera->clear_color = af::render::NoClear{};
+    af::ecs::CommandQueue queue;
+    af::ecs::Commands commands(app.world(), queue);
+    commands.queue(command::SpawnSceneFromModel{
+        std::nullopt, std::nullopt, std::make_shared<tarvensim_core::model::Model>(tarvenapp_test::panel_model("chain.xml"))});
+    queue.apply(app.world());
     app.world().resource<Editor>().play_state = PlayState::Playing;
   }
 
@@ -98,6 +143,17 @@ class ModelPanelsWindow {
   }
   bool until(const std::function<bool()>& done) { return xt::frames_until(app, done); }
   tarvensim::TarvenSim& sim() { return app.world().resource<tarvensim::TarvenSim>(); }
+  /// The highlight flags of the link's meshes, as (link, selected) per mesh of the spawn.
+  std::vector<std::pair<std::size_t, bool>> mesh_flags() {
+    namespace sel = render_toolkit::scene_selection;
+    const tarvensim_hl::model::SceneTreeViewer viewer(*sim().model);
+    std::vector<std::pair<std::size_t, bool>> flags;
+    af::ecs::query<std::tuple<sel::VisualEntityIndex, sel::ScenePickSelection>>(app.world())
+        .for_each([&](const sel::VisualEntityIndex& index, const sel::ScenePickSelection& flag) {
+          flags.emplace_back(*viewer.apparent().geoms.at(index.geometry).owner, flag.selected);
+        });
+    return flags;
+  }
   float position(std::size_t dof) {
     return sim().instances.instances[0].state.get<tarvensim_core::data::kinematics::DofKinematics>().dof_pos[dof];
   }
@@ -142,6 +198,19 @@ TEST(ModelPanelsWindow, TheJointBarShowsItsShareAndAfterSpaceADragMovesTheJointA
   const auto wrist = viewer.get_link_by_name("wrist").get_pose(window.sim().instances.instances[0].state);
   EXPECT_NEAR(wrist.position.x(), -0.3f * std::sin(0.8f), 1e-3f);
   EXPECT_NEAR(wrist.position.z(), 0.7f - 0.3f * std::cos(0.8f), 1e-3f);
+
+  // A plain click on the first tree node, the link "robot/base", highlights exactly that
+  // link's meshes.
+  ASSERT_FALSE(window.mesh_flags().empty());
+  for (const auto& [link, selected] : window.mesh_flags()) EXPECT_FALSE(selected) << link;
+  window.move(TreeSeen::first_node);
+  window.xdo({"click", "1"});
+  ASSERT_TRUE(window.until([&] {
+    for (const auto& [link, selected] : window.mesh_flags())
+      if (link == 0 && selected) return true;
+    return false;
+  }));
+  for (const auto& [link, selected] : window.mesh_flags()) EXPECT_EQ(selected, link == 0) << link;
   velkora_editor_test::expect_no_validation_errors(window.app);
 }
 
