@@ -163,7 +163,7 @@ class ModelPanelsWindow {
   unsigned long xid = 0;
 };
 
-TEST(ModelPanelsWindow, TheJointBarShowsItsShareAndAfterSpaceADragMovesTheJointAndItsLinks) {
+TEST(ModelPanelsWindow, TheBarsShareThenSpaceAndADragMoveTheJointAndATreeClickHighlightsTheLink) {
   ModelPanelsWindow window;
   window.show();
   window.move({5, 470});
