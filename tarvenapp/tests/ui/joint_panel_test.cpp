@@ -43,6 +43,17 @@ TEST(JointPanel, RowsSkipBallJointsAndNameUnnamedJointsByTheirRow) {
   EXPECT_EQ(app.frame().text, "arm/shoulder:\nJoint 1:\nJoint 2:\n");
 }
 
+TEST(JointPanel, EveryHingeOfTheFloatingHumanoidGetsARow) {
+  auto sim = tarvenapp_test::sim_of(tarvenapp_test::humanoid_model());
+  std::size_t rows = 0;
+  for (const auto& joint : tarvensim_hl::model::SceneTreeViewer(*sim.model).apparent().joints)
+    rows += joint.joint.type_ != velkora_scene_descriptor::multibody::joint::JointType::Ball ? 1 : 0;
+  tarvenapp_test::PanelApp app(std::move(sim), tarvenapp_test::editor(PlayState::Editor, false),
+                               std::make_shared<Joint>());
+  EXPECT_GT(rows, 0u);
+  EXPECT_EQ(tarvenapp_test::count_of(app.frame().text, ":\n"), static_cast<int>(rows));
+}
+
 TEST(JointPanel, BarsEditOnlyWhileStoppedOrPausedAndAnEditWritesTheFirstWorldAndMovesItsLinks) {
   struct Case {
     PlayState state;
