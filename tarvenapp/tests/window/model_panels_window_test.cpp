@@ -34,7 +34,9 @@
 #include "render_toolkit/scene_selection/visual_entity_index.hpp"
 #include "support/panel_models.hpp"
 #include "support/spawn_app.hpp"
+#include "app_framework/transform/transform.hpp"
 #include "tarvenapp/command/spawn_scene_from_model.hpp"
+#include "tarvenapp/scene/scene_visualization.hpp"
 #include "tarvenapp/ui/joint/joint_panel.hpp"
 #include "tarvenapp/ui/scene_tree/scene_tree_inspector.hpp"
 #include "tarvenapp/ui/scene_tree/scene_tree_plugin.hpp"
@@ -154,6 +156,11 @@ class ModelPanelsWindow {
         });
     return flags;
   }
+  /// Where the spawned world draws link `index`.
+  Eigen::Vector3f drawn_link(std::size_t index) {
+    const auto& visuals = std::get<0>(af::ecs::query<scene::SceneVisualization>(app.world()).single());
+    return app.world().get<af::transform::Transform>(visuals.links.at(index))->translation;
+  }
   float position(std::size_t dof) {
     return sim().instances.instances[0].state.get<tarvensim_core::data::kinematics::DofKinematics>().dof_pos[dof];
   }
@@ -198,6 +205,10 @@ TEST(ModelPanelsWindow, TheBarsShareThenSpaceAndADragMoveTheJointAndATreeClickHi
   const auto wrist = viewer.get_link_by_name("wrist").get_pose(window.sim().instances.instances[0].state);
   EXPECT_NEAR(wrist.position.x(), -0.3f * std::sin(0.8f), 1e-3f);
   EXPECT_NEAR(wrist.position.z(), 0.7f - 0.3f * std::cos(0.8f), 1e-3f);
+  // And so does the drawn wrist, under the world's root at the origin.
+  const Eigen::Vector3f drawn = window.drawn_link(viewer.get_link_by_name("wrist").index);
+  EXPECT_NEAR(drawn.x(), wrist.position.x(), 1e-3f);
+  EXPECT_NEAR(drawn.z(), wrist.position.z(), 1e-3f);
 
   // A plain click on the first tree node, the link "robot/base", highlights exactly that
   // link's meshes.

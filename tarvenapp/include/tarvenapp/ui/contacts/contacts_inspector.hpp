@@ -4,6 +4,7 @@
 // switches the model's contact-force report on (and never off), so forces appear from
 // the next step.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
