@@ -9,6 +9,7 @@
 #include "tarvenapp/fullscreen/fullscreen_plugin.hpp"
 #include "tarvenapp/hud/hud_view_plugin.hpp"
 #include "tarvenapp/io/vsd/vsd_loader_plugin.hpp"
+#include "tarvenapp/lidar_point_cloud/lidar_point_cloud_plugin.hpp"
 #include "tarvenapp/multibody_depth_plugin.hpp"
 #include "tarvenapp/scene/multibody_scene_plugin.hpp"
 #include "tarvenapp/scene_progress/scene_switch_progress.hpp"
@@ -31,6 +32,7 @@ app_framework::app::PluginGroupBuilder MultibodyPlugins::build() const {
   group.add(visual::camera::MultibodyCameraPlugin{});
   group.add_group(render_toolkit::VsdPlayerPlugins(headless));
   group.add_group(point_render::PointCloudRenderPlugin{});
+  group.add(lidar_point_cloud::LidarPointCloudPlugin{});
   group.add(MultibodyDepthPlugin{});
   if (panic_analyzer) group.add(analyzer::PanicAnalyzerPlugin{});
   if (selection) {

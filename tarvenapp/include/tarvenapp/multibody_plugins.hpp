@@ -7,10 +7,10 @@
 //   (`hud`); FullscreenPlugin;
 //   RenderUtilsPlugin (`buffer_export`, `batch_render`); MultibodyCameraPlugin;
 //   VsdPlayerPlugins (`headless`: no camera driver); PointCloudRenderPlugin;
-//   MultibodyDepthPlugin;
+//   LidarPointCloudPlugin; MultibodyDepthPlugin;
 //   PanicAnalyzerPlugin [`panic_analyzer`]; DefaultSelectionHighlightPlugin and
 //   SceneSelectionPlugin [`selection`].
-// The scene, gizmo, viewport, splat, lidar, editor-panel, drag and performance
+// The scene, gizmo, viewport, splat, editor-panel, drag and performance
 // plug-ins join at their places as they arrive.
 
 #include "app_framework/app/plugin_group.hpp"

@@ -34,6 +34,7 @@ TEST(MultibodyPlugins, AlwaysHoldsTheSimulationSceneLoadingProgressHudFullscreen
                                           "render_toolkit::driver::camera::CameraDriverPlugin",
                                           "point_render::PointCloudCorePlugin",
                                           "point_render::DefaultPointCloudRenderPlugin",
+                                          "tarvenapp::lidar_point_cloud::LidarPointCloudPlugin",
                                           "tarvenapp::MultibodyDepthPlugin"};
   EXPECT_EQ(names, expected);
 }

@@ -8,6 +8,7 @@
 #include "app_framework/app/system_param.hpp"
 #include "app_framework/ecs/messages.hpp"
 #include "app_framework/ecs/named_resource.hpp"
+#include "tarvenapp/ui/panel_font.hpp"
 #include "tarvenapp/ui/scene_tree/scene_counts.hpp"
 #include "tarvenapp/ui/scene_tree/scene_tree_view_state.hpp"
 #include "tarvenapp/ui/scene_tree/tree_contents.hpp"
@@ -36,7 +37,7 @@ void counts_window(SceneTreeViewState& state, const tarvensim_core::model::Model
   ImGui::End();
 }
 
-void draw_panel(SceneTreeViewState& state, const tarvensim_core::model::Model& model) {
+void draw_panel(const ecs::World& world, SceneTreeViewState& state, const tarvensim_core::model::Model& model) {
   toggle_button("Show Counts", state.show_counts);
   if (state.show_counts) counts_window(state, model);
   ImGui::Checkbox("Low Level", &state.low_level);
@@ -46,7 +47,11 @@ void draw_panel(SceneTreeViewState& state, const tarvensim_core::model::Model& m
   ImGui::Checkbox("Expand All", &state.expand_all);
   ImGui::Separator();
   state.shift_held = ImGui::GetIO().KeyShift;
-  if (ImGui::BeginChild("scene_tree_frame", ImVec2(0.0f, 0.0f), true)) draw_tree_contents(state, model);
+  if (ImGui::BeginChild("scene_tree_frame", ImVec2(0.0f, 0.0f), true)) {
+    // The tree's body text, in either mode.
+    const ScopedPanelFont body(world, PanelText::Body);
+    draw_tree_contents(state, model);
+  }
   ImGui::EndChild();
 }
 
@@ -66,8 +71,8 @@ void SceneTreeInspector::draw(velkora_editor::view::ViewDrawContext& ctx) const 
     return;
   }
   state.follow_model_generation(sim->model_generation);
-  world.resource_scope<tarvensim::TarvenSim>([&](ecs::World&, ecs::Mut<tarvensim::TarvenSim> held) {
-    draw_panel(state, *held.read().model);
+  world.resource_scope<tarvensim::TarvenSim>([&](ecs::World& rest, ecs::Mut<tarvensim::TarvenSim> held) {
+    draw_panel(rest, state, *held.read().model);
   });
   std::vector<SceneTreeSelectionEvent> events = std::exchange(state.pending_events, {});
   using Events = ecs::Messages<SceneTreeSelectionEvent>;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app_framework/ecs/named_resource.hpp"
+#include "tarvenapp/ui/panel_font.hpp"
 #include "tarvenapp/ui/selection_info/assets_info_map.hpp"
 #include "tarvenapp/ui/selection_info/geom_rows.hpp"
 #include "tarvenapp/ui/selection_info/link_rows.hpp"
@@ -107,7 +108,11 @@ void SelectionInspector::draw(velkora_editor::view::ViewDrawContext& ctx) const 
   ecs::World& world = ctx.world;
   const std::vector<SelectionEntry> entries = ecs::named_resource<SelectionState>(world).entries;
   const AssetsInfoMap& names = ecs::named_resource<AssetsInfoMap>(world);
-  text(fmt::format("Selected ({})", entries.size()));
+  const ScopedPanelFont body(world, PanelText::Body);
+  {
+    const ScopedPanelFont heading(world, PanelText::Heading);
+    text(fmt::format("Selected ({})", entries.size()));
+  }
   const tarvensim::TarvenSim* sim = world.get_resource<tarvensim::TarvenSim>();
   const std::optional<SceneTreeViewer> viewer =
       sim && sim->model ? std::optional<SceneTreeViewer>(std::in_place, *sim->model) : std::nullopt;

@@ -13,7 +13,8 @@ namespace tarvenapp::ui::scene_tree {
 struct HighTreeDrawer {
   tarvensim_hl::model::SceneTreeViewer viewer;
 
-  /// Body text at size 13, then `draw_link` for the root link of every body, in body order.
+  /// `draw_link` for the root link of every body, in body order (in the body text the
+  /// panel sets around the tree).
   void draw(DrawContext& context) const;
   /// The node of link `link`: header "{icon} {name}" (🔷 with child links, 🔹 without);
   /// while open, its body (draw_link_body).
