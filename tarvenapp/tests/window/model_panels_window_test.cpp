@@ -1,7 +1,7 @@
-// The editor under Xvfb with the joint and scene hierarchy panels over the chain fixture,
-// spawned: the frame against its golden, the bar's fill worked out by hand, Space (pause)
-// then a drag with xdotool moving the joint and its links, and a click on a tree node
-// highlighting that link's meshes.
+// The editor under Xvfb with the joint, sensors and scene hierarchy panels over the chain
+// fixture, spawned: the frames against their goldens, the bar's fill worked out by hand,
+// Space (pause) then a drag with xdotool moving the joint and its links, and a click on a
+// tree node highlighting that link's meshes.
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -38,7 +38,9 @@
 #include "tarvenapp/command/spawn_scene_from_model.hpp"
 #include "tarvenapp/scene/scene_visualization.hpp"
 #include "tarvenapp/ui/joint/joint_panel.hpp"
+#include "support/tab_geometry.hpp"
 #include "tarvenapp/ui/scene_tree/scene_tree_inspector.hpp"
+#include "tarvenapp/ui/sensors/sensors_panel.hpp"
 #include "tarvenapp/ui/scene_tree/scene_tree_plugin.hpp"
 #include "tarvenapp/ui/selection_info/selection_info_plugin.hpp"
 #include "tarvenapp/update/multibody_simulate_plugin.hpp"
@@ -88,10 +90,12 @@ struct SeenJoint final : velkora_editor::view::View {
 /// text (right of the collapse arrow).
 struct TreeSeen {
   static inline ImVec2 first_node{};
+  /// The centre of the "Sensors" tab.
+  static inline ImVec2 sensors_tab{};
 };
 
-/// A 640×480 editor window: an empty viewport beside the joint panel above the scene
-/// hierarchy, over the chain spawned once, the simulation playing.
+/// A 640×480 editor window: an empty viewport beside the joint and sensors tabs above the
+/// scene hierarchy, over the chain spawned once, the simulation playing.
 class ModelPanelsWindow {
  public:
   ModelPanelsWindow() {
@@ -99,9 +103,11 @@ class ModelPanelsWindow {
       a.add_plugins(af::app::TimePlugin{});
       a.add_plugins(velkora_editor::editor::VelkoraEditorPlugin(ws::ViewerLayout(ws::Horizontal{
           {velkora_editor::view::new_view<velkora_editor::viewport::Viewport>(),
-           ws::ViewerLayout(ws::Vertical{{velkora_editor::view::new_view<SeenJoint>(),
+           ws::ViewerLayout(ws::Vertical{{ws::ViewerLayout(ws::Tabs{{velkora_editor::view::new_view<SeenJoint>(),
+                                                                    velkora_editor::view::new_view<sensors::Sensors>()}}),
                                           velkora_editor::view::new_view<scene_tree::SceneTreeInspector>()}})}})));
       velkora_editor::view::register_view<SeenJoint>(a);
+      velkora_editor::view::register_view<sensors::Sensors>(a);
       a.add_plugins(selection_info::SelectionInfoPlugin{});
       a.add_plugins(scene_tree::SceneTreePlugin{});
       a.add_plugins(update::MultibodySimulatePlugin{});
@@ -114,6 +120,14 @@ class ModelPanelsWindow {
                                                         if (std::string_view(w->Name).find("scene_tree_frame") != std::string_view::npos)
                                                           TreeSeen::first_node = ImVec2(w->Pos.x + w->WindowPadding.x + 40,
                                                                                         w->Pos.y + w->WindowPadding.y + ImGui::GetFrameHeight() / 2);
+                                                    }).after("main_gui"));
+    app.add_systems(af::gui::GuiPrimaryContextPass, af::app::system("find_sensors_tab", [](af::ecs::World& world) {
+                                                      const Editor& editor = world.resource<Editor>();
+                                                      if (!editor.gui || !editor.gui->workspace) return;
+                                                      const auto& workspace = *editor.gui->workspace;
+                                                      for (const auto& [tile, centre] : velkora_editor_test::tab_centres(workspace, world))
+                                                        if (const auto* pane = workspace.tree.tiles.get_pane(tile); pane && pane->title == "Sensors")
+                                                          TreeSeen::sensors_tab = centre;
                                                     }).after("main_gui"));
     // The window's camera carries the GUI; drawn last, over the scene's cameras.
     const af::ecs::Entity gui_camera =
@@ -170,7 +184,7 @@ class ModelPanelsWindow {
   unsigned long xid = 0;
 };
 
-TEST(ModelPanelsWindow, TheBarsShareThenSpaceAndADragMoveTheJointAndATreeClickHighlightsTheLink) {
+TEST(ModelPanelsWindow, BarShareSpaceThenDragMovesTheJointATreeClickHighlightsTheLinkAndSensorsFollow) {
   ModelPanelsWindow window;
   window.show();
   window.move({5, 470});
@@ -222,6 +236,23 @@ TEST(ModelPanelsWindow, TheBarsShareThenSpaceAndADragMoveTheJointAndATreeClickHi
     return false;
   }));
   for (const auto& [link, selected] : window.mesh_flags()) EXPECT_EQ(selected, link == 0) << link;
+
+  // The sensors tab beside the joint tab shows the chain's readings.
+  window.move(TreeSeen::sensors_tab);
+  window.xdo({"click", "1"});
+  window.frames(4);
+  window.move({5, 470});
+  const auto sensors_shot = xt::window_screenshot(window.app, window.primary);
+  ASSERT_TRUE(sensors_shot);
+  EXPECT_TRUE(xt::matches_golden(*sensors_shot, "tarvenapp", "model_panels_sensors"));
+  // Its first line is the wrist's position worked out above, six decimals each.
+  const auto readings = sensors::sensor_readings(*window.sim().model, window.sim().instances.instances[0].state);
+  ASSERT_FALSE(readings.empty());
+  ASSERT_EQ(readings[0].values.size(), 3u);
+  EXPECT_EQ(readings[0].values[0].size() - readings[0].values[0].find('.'), 7u) << "six decimals";
+  EXPECT_NEAR(std::stof(readings[0].values[0]), -0.3f * std::sin(0.8f), 2e-6f);
+  EXPECT_EQ(readings[0].values[1], "0.000000");
+  EXPECT_NEAR(std::stof(readings[0].values[2]), 0.7f - 0.3f * std::cos(0.8f), 2e-6f);
   velkora_editor_test::expect_no_validation_errors(window.app);
 }
 
