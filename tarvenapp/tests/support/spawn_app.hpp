@@ -28,7 +28,7 @@ namespace tarvenapp_test {
 
 /// The stores and resources a spawn needs, on an app that has the asset plug-in.
 inline void add_spawn_resources(app_framework::app::App& app) {
-  app.add_plugins(app_framework::image::ImagePlugin{});
+  app_framework::app::add_plugin_if_not(app, app_framework::image::ImagePlugin{});
   app_framework::asset::init_asset<app_framework::mesh::Mesh>(app);
   app_framework::asset::init_asset<app_framework::pbr::StandardMaterial>(app);
   app.init_resource<tarvensim::TarvenSim>();
