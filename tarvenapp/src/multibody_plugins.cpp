@@ -10,6 +10,7 @@
 #include "tarvenapp/hud/hud_view_plugin.hpp"
 #include "tarvenapp/io/vsd/vsd_loader_plugin.hpp"
 #include "tarvenapp/multibody_depth_plugin.hpp"
+#include "tarvenapp/physdrag/phys_drag.hpp"
 #include "tarvenapp/scene/multibody_scene_plugin.hpp"
 #include "tarvenapp/scene_progress/scene_switch_progress.hpp"
 #include "tarvenapp/update/multibody_simulate_plugin.hpp"
@@ -22,7 +23,7 @@ namespace tarvenapp {
 app_framework::app::PluginGroupBuilder MultibodyPlugins::build() const {
   app_framework::app::PluginGroupBuilder group;
   group.add(update::MultibodySimulatePlugin{});
-  group.add(scene::MultibodyScenePlugin{});
+  group.add(scene::MultibodyScenePlugin(disable_native_drop));
   group.add(io::vsd::VsdLoaderPlugin{});
   group.add(scene_progress::SceneSwitchProgressPlugin{});
   group.add(hud::HudViewPlugin(hud));
@@ -32,6 +33,7 @@ app_framework::app::PluginGroupBuilder MultibodyPlugins::build() const {
   group.add_group(render_toolkit::VsdPlayerPlugins(headless));
   group.add_group(point_render::PointCloudRenderPlugin{});
   group.add(MultibodyDepthPlugin{});
+  if (phys_drag) group.add(physdrag::PhysDragPlugin{});
   if (panic_analyzer) group.add(analyzer::PanicAnalyzerPlugin{});
   if (selection) {
     group.add(render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin{});

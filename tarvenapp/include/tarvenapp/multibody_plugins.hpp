@@ -3,15 +3,15 @@
 // The application's own plug-in group, added by `TarvenApp::run` right after the
 // engine's standard group and built from its settings. Members, in order (a condition
 // in brackets):
-//   MultibodySimulatePlugin; VsdLoaderPlugin; SceneSwitchProgressPlugin; HudViewPlugin
+//   MultibodySimulatePlugin; MultibodyScenePlugin (`disable_native_drop`); VsdLoaderPlugin; SceneSwitchProgressPlugin; HudViewPlugin
 //   (`hud`); FullscreenPlugin;
 //   RenderUtilsPlugin (`buffer_export`, `batch_render`); MultibodyCameraPlugin;
 //   VsdPlayerPlugins (`headless`: no camera driver); PointCloudRenderPlugin;
-//   MultibodyDepthPlugin;
+//   MultibodyDepthPlugin; PhysDragPlugin [`phys_drag`];
 //   PanicAnalyzerPlugin [`panic_analyzer`]; DefaultSelectionHighlightPlugin and
 //   SceneSelectionPlugin [`selection`].
-// The scene, gizmo, viewport, splat, lidar, editor-panel, drag and performance
-// plug-ins join at their places as they arrive.
+// The gizmo, viewport, splat, lidar, editor-panel and performance plug-ins join at
+// their places as they arrive.
 
 #include "app_framework/app/plugin_group.hpp"
 #include "tarven_utils/type_name.hpp"
@@ -22,10 +22,14 @@ class MultibodyPlugins final : public app_framework::app::PluginGroup {
 public:
   app_framework::app::PluginGroupBuilder build() const override;
 
+  /// Files dropped onto the window are not handled.
+  bool disable_native_drop = false;
   /// No window: no camera driver.
   bool headless = false;
   /// The heads-up text and frame-rate counter.
   bool hud = false;
+  /// Mouse drag of world 0's bodies.
+  bool phys_drag = false;
   /// The "Panic Analysis" window after a simulation panic.
   bool panic_analyzer = false;
   /// Picking with selection highlight.

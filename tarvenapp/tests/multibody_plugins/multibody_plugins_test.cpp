@@ -65,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
     Fields, MultibodyPluginsSwitch,
     testing::Values(Switched{"headless", &MultibodyPlugins::headless, false,
                              {"render_toolkit::driver::camera::CameraDriverPlugin"}},
+                    Switched{"phys_drag", &MultibodyPlugins::phys_drag, true, {"tarvenapp::physdrag::PhysDragPlugin"}},
                     Switched{"panic_analyzer", &MultibodyPlugins::panic_analyzer, true,
                              {"tarvenapp::analyzer::PanicAnalyzerPlugin"}},
                     Switched{"selection", &MultibodyPlugins::selection, true,
@@ -72,13 +73,14 @@ INSTANTIATE_TEST_SUITE_P(
                               "render_toolkit::scene_selection::SceneSelectionPlugin"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MultibodyPlugins, TheAnalyzerAndSelectionComeLastInThatOrder) {
+TEST(MultibodyPlugins, TheDragAnalyzerAndSelectionComeAfterTheDepthPluginInThatOrder) {
   MultibodyPlugins all;
-  all.panic_analyzer = all.selection = true;
+  all.phys_drag = all.panic_analyzer = all.selection = true;
   const auto names = all.build().enabled_names();
-  ASSERT_GE(names.size(), 3u);
-  EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
-            (std::vector<std::string>{"tarvenapp::analyzer::PanicAnalyzerPlugin",
+  ASSERT_GE(names.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(names.end() - 5, names.end()),
+            (std::vector<std::string>{"tarvenapp::MultibodyDepthPlugin", "tarvenapp::physdrag::PhysDragPlugin",
+                                      "tarvenapp::analyzer::PanicAnalyzerPlugin",
                                       "render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin",
                                       "render_toolkit::scene_selection::SceneSelectionPlugin"}));
 }
