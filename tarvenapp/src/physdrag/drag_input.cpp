@@ -1,5 +1,7 @@
 #include "drag_systems.hpp"
 
+#include <utility>
+
 #include "app_framework/picking/window_viewport.hpp"
 #include "tarvenapp/physdrag/drag_plane.hpp"
 #include "tarvensim/plugins/pickdrag/pick_drager.hpp"
