@@ -9,7 +9,9 @@
 #include "tarvenapp/fullscreen/fullscreen_plugin.hpp"
 #include "tarvenapp/hud/hud_view_plugin.hpp"
 #include "tarvenapp/io/vsd/vsd_loader_plugin.hpp"
+#include "tarvenapp/lidar_point_cloud/lidar_point_cloud_plugin.hpp"
 #include "tarvenapp/multibody_depth_plugin.hpp"
+#include "tarvenapp/perfvis/perfvis_plugin.hpp"
 #include "tarvenapp/physdrag/phys_drag.hpp"
 #include "tarvenapp/scene/multibody_scene_plugin.hpp"
 #include "tarvenapp/scene_progress/scene_switch_progress.hpp"
@@ -32,6 +34,7 @@ app_framework::app::PluginGroupBuilder MultibodyPlugins::build() const {
   group.add(visual::camera::MultibodyCameraPlugin{});
   group.add_group(render_toolkit::VsdPlayerPlugins(headless));
   group.add_group(point_render::PointCloudRenderPlugin{});
+  group.add(lidar_point_cloud::LidarPointCloudPlugin{});
   group.add(MultibodyDepthPlugin{});
   if (phys_drag) group.add(physdrag::PhysDragPlugin{});
   if (panic_analyzer) group.add(analyzer::PanicAnalyzerPlugin{});
@@ -39,6 +42,7 @@ app_framework::app::PluginGroupBuilder MultibodyPlugins::build() const {
     group.add(render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin{});
     group.add(render_toolkit::scene_selection::SceneSelectionPlugin{});
   }
+  if (perfvis) group.add(perfvis::PerfVisPlugin{});
   return group;
 }
 

@@ -3,15 +3,15 @@
 // The application's own plug-in group, added by `TarvenApp::run` right after the
 // engine's standard group and built from its settings. Members, in order (a condition
 // in brackets):
-//   MultibodySimulatePlugin; MultibodyScenePlugin (`disable_native_drop`); VsdLoaderPlugin; SceneSwitchProgressPlugin; HudViewPlugin
-//   (`hud`); FullscreenPlugin;
+//   MultibodySimulatePlugin; MultibodyScenePlugin (`disable_native_drop`); VsdLoaderPlugin;
+//   SceneSwitchProgressPlugin; HudViewPlugin (`hud`); FullscreenPlugin;
 //   RenderUtilsPlugin (`buffer_export`, `batch_render`); MultibodyCameraPlugin;
 //   VsdPlayerPlugins (`headless`: no camera driver); PointCloudRenderPlugin;
-//   MultibodyDepthPlugin; PhysDragPlugin [`phys_drag`];
+//   LidarPointCloudPlugin; MultibodyDepthPlugin; PhysDragPlugin [`phys_drag`];
 //   PanicAnalyzerPlugin [`panic_analyzer`]; DefaultSelectionHighlightPlugin and
-//   SceneSelectionPlugin [`selection`].
-// The gizmo, viewport, splat, lidar, editor-panel and performance plug-ins join at
-// their places as they arrive.
+//   SceneSelectionPlugin [`selection`]; PerfVisPlugin [`perfvis`].
+// The gizmo, viewport, splat and editor-panel plug-ins join at their places as they
+// arrive.
 
 #include "app_framework/app/plugin_group.hpp"
 #include "tarven_utils/type_name.hpp"
@@ -34,6 +34,8 @@ public:
   bool panic_analyzer = false;
   /// Picking with selection highlight.
   bool selection = false;
+  /// The "Performance Analysis" window of expensive constraint islands (left Ctrl+P).
+  bool perfvis = false;
   /// The exported GPU buffers with the render-to-main-world sync.
   bool buffer_export = false;
   /// The batch renderer instead of the override pass alone.

@@ -34,6 +34,7 @@ TEST(MultibodyPlugins, AlwaysHoldsTheSimulationSceneLoadingProgressHudFullscreen
                                           "render_toolkit::driver::camera::CameraDriverPlugin",
                                           "point_render::PointCloudCorePlugin",
                                           "point_render::DefaultPointCloudRenderPlugin",
+                                          "tarvenapp::lidar_point_cloud::LidarPointCloudPlugin",
                                           "tarvenapp::MultibodyDepthPlugin"};
   EXPECT_EQ(names, expected);
 }
@@ -70,19 +71,21 @@ INSTANTIATE_TEST_SUITE_P(
                              {"tarvenapp::analyzer::PanicAnalyzerPlugin"}},
                     Switched{"selection", &MultibodyPlugins::selection, true,
                              {"render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin",
-                              "render_toolkit::scene_selection::SceneSelectionPlugin"}}),
+                              "render_toolkit::scene_selection::SceneSelectionPlugin"}},
+                    Switched{"perfvis", &MultibodyPlugins::perfvis, true, {"tarvenapp::perfvis::PerfVisPlugin"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MultibodyPlugins, TheDragAnalyzerAndSelectionComeAfterTheDepthPluginInThatOrder) {
+TEST(MultibodyPlugins, TheDragAnalyzerSelectionAndPerformanceAnalysisComeAfterTheDepthPluginInThatOrder) {
   MultibodyPlugins all;
-  all.phys_drag = all.panic_analyzer = all.selection = true;
+  all.phys_drag = all.panic_analyzer = all.selection = all.perfvis = true;
   const auto names = all.build().enabled_names();
-  ASSERT_GE(names.size(), 5u);
-  EXPECT_EQ(std::vector<std::string>(names.end() - 5, names.end()),
+  ASSERT_GE(names.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(names.end() - 6, names.end()),
             (std::vector<std::string>{"tarvenapp::MultibodyDepthPlugin", "tarvenapp::physdrag::PhysDragPlugin",
                                       "tarvenapp::analyzer::PanicAnalyzerPlugin",
                                       "render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin",
-                                      "render_toolkit::scene_selection::SceneSelectionPlugin"}));
+                                      "render_toolkit::scene_selection::SceneSelectionPlugin",
+                                      "tarvenapp::perfvis::PerfVisPlugin"}));
 }
 
 }  // namespace
