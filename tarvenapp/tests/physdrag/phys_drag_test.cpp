@@ -187,16 +187,28 @@ TEST(PhysDrag, LettingGoOfCtrlOrTheButtonEndsTheDragAndClearsWorldZerosData) {
   }
 }
 
-TEST(PhysDrag, CtrlClickOnEmptySpaceOrAClickWithoutCtrlStartsNothing) {
+TEST(PhysDrag, ACtrlClickOnEmptySpaceWithoutCtrlOutsideTheWindowOrWithTwoSystemCamerasStartsNothing) {
   struct Case {
     const char* name;
     float dy;
     bool with_ctrl;
+    bool cursor_inside;
+    bool second_camera;
   };
-  for (const Case& c : {Case{"the sky above the humanoid", 50, true}, Case{"the torso without ctrl", 0, false}}) {
+  const Case cases[] = {
+      {"the sky above the humanoid", 50, true, true, false},
+      {"the torso without ctrl", 0, false, true, false},
+      {"the cursor outside the window", 0, true, false, false},
+      {"two system cameras", 0, true, true, true},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DragApp drag;
     drag.point_at(c.dy);
+    if (!c.cursor_inside) drag.app.world().get_mut<af::window::Window>(drag.window).value()->cursor_position.reset();
+    if (c.second_camera)
+      drag.app.world().spawn(af::render::Camera{}, af::render::Projection{}, kSide,
+                             render_toolkit::spawn::camera::SystemCamera{});
     if (c.with_ctrl) drag.ctrl(ButtonState::Pressed);
     drag.left(ButtonState::Pressed);
     drag.app.update();
