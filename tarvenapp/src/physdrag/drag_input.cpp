@@ -17,19 +17,29 @@ bool ctrl_held(const af::input::ButtonInput<af::input::KeyCode>& keys) {
   return keys.pressed(af::input::KeyCode::ControlLeft) || keys.pressed(af::input::KeyCode::ControlRight);
 }
 
-/// Picks world 0 along the cursor ray of the one system camera; the world hit point and
-/// the camera's transform at that moment.
+/// Picks world 0 along the cursor ray of the one system camera, the ray `length` long;
+/// the world hit point and the camera's transform at that moment.
 std::optional<std::pair<Eigen::Vector3f, af::transform::GlobalTransform>> pick_under_cursor(
-    const SystemCameras& cameras, const af::window::Window& window, const Eigen::Vector2f& cursor,
+    const SystemCameras& cameras, const af::window::Window& window, const Eigen::Vector2f& cursor, float length,
     tarvensim::TarvenSim& sim) {
   if (cameras.count() != 1) return std::nullopt;
   const auto [camera, projection, global] = cameras.single();
   const std::optional<af::picking::Ray3d> ray = cursor_ray(camera, projection, global.affine, window, cursor);
   if (!ray || !sim.model || sim.instances.instances.empty()) return std::nullopt;
+  tarvensim_core::data::InstanceState& world = sim.instances.instances[0].state;
+  // The simulator's pick casts without an end, so a hit beyond the ray's length is
+  // undone here: world 0's drag data goes back to what it was.
+  const PickDrager* held = world.try_get<PickDrager>();
+  const bool had_data = held != nullptr;
+  const PickDrager before = had_data ? *held : PickDrager{};
   // The ray's direction is of unit length already.
-  const std::optional<Eigen::Vector3f> hit =
-      PickDrager::pick(*sim.model, sim.instances.instances[0].state, {ray->origin, ray->direction});
+  const std::optional<Eigen::Vector3f> hit = PickDrager::pick(*sim.model, world, {ray->origin, ray->direction});
   if (!hit) return std::nullopt;
+  if ((*hit - ray->origin).norm() > length) {
+    if (had_data) *world.try_get_mut<PickDrager>() = before;
+    else world.remove<PickDrager>();
+    return std::nullopt;
+  }
   return std::pair{*hit, global};
 }
 
@@ -71,7 +81,7 @@ void desktop_drag_input_system(af::app::Res<af::input::ButtonInput<af::input::Mo
   if (!cursor) return;
 
   if (ctrl && buttons->just_pressed(af::input::MouseButton::Left)) {
-    if (const auto picked = pick_under_cursor(cameras, window, *cursor, *sim))
+    if (const auto picked = pick_under_cursor(cameras, window, *cursor, dragger.read().max_pick_distance, *sim))
       *state = DesktopDragState{picked->second, picked->first, true};
   }
   if (!state.read().dragging) return;

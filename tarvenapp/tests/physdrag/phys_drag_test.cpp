@@ -143,6 +143,22 @@ TEST(PhysDrag, CtrlAndALeftPressOnTheTorsoGrabsItThereInWorldZeroAlone) {
   EXPECT_EQ(drag.drag(1), nullptr) << "world 1 is never picked";
 }
 
+TEST(PhysDrag, APickRayShorterThanTheWayToTheTorsoGrabsNothing) {
+  // The centre ray leaves the near plane 0.1 in front of the eye, 2.83 from the torso.
+  struct Case {
+    float length;
+    bool grabbed;
+  };
+  for (const Case& c : {Case{2.8f, false}, Case{2.9f, true}}) {
+    SCOPED_TRACE(c.length);
+    DragApp drag;
+    drag.app.world().resource<PhysDragger>().max_pick_distance = c.length;
+    drag.grab();
+    EXPECT_EQ(drag.state().dragging, c.grabbed);
+    EXPECT_EQ(drag.drag(0) != nullptr, c.grabbed);
+  }
+}
+
 TEST(PhysDrag, TheTargetFollowsTheCursorOnTheStartCamerasPlaneAlsoAfterAnOrbit) {
   DragApp drag;
   drag.grab();
