@@ -7,6 +7,7 @@
 #include "render_toolkit/selection_highlight/selection_highlight_plugin.hpp"
 #include "tarvenapp/analyzer/panic_analyzer_plugin.hpp"
 #include "tarvenapp/fullscreen/fullscreen_plugin.hpp"
+#include "tarvenapp/gizmos/multibody_gizmos_plugin.hpp"
 #include "tarvenapp/hud/hud_view_plugin.hpp"
 #include "tarvenapp/io/vsd/vsd_loader_plugin.hpp"
 #include "tarvenapp/lidar_point_cloud/lidar_point_cloud_plugin.hpp"
@@ -29,6 +30,7 @@ app_framework::app::PluginGroupBuilder MultibodyPlugins::build() const {
   group.add(io::vsd::VsdLoaderPlugin{});
   group.add(scene_progress::SceneSwitchProgressPlugin{});
   group.add(hud::HudViewPlugin(hud));
+  group.add(gizmos::MultibodyGizmosPlugin{});
   group.add(fullscreen::FullscreenPlugin{});
   group.add(render_toolkit::render_utils::RenderUtilsPlugin(buffer_export, batch_render));
   group.add(visual::camera::MultibodyCameraPlugin{});

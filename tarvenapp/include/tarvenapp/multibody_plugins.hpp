@@ -1,16 +1,26 @@
 #pragma once
 
 // The application's own plug-in group, added by `TarvenApp::run` right after the
-// engine's standard group and built from its settings. Members, in order (a condition
-// in brackets):
-//   MultibodySimulatePlugin; MultibodyScenePlugin (`disable_native_drop`); VsdLoaderPlugin;
-//   SceneSwitchProgressPlugin; HudViewPlugin (`hud`); FullscreenPlugin;
-//   RenderUtilsPlugin (`buffer_export`, `batch_render`); MultibodyCameraPlugin;
-//   VsdPlayerPlugins (`headless`: no camera driver); PointCloudRenderPlugin;
-//   LidarPointCloudPlugin; MultibodyDepthPlugin; PhysDragPlugin [`phys_drag`];
-//   PanicAnalyzerPlugin [`panic_analyzer`]; DefaultSelectionHighlightPlugin and
-//   SceneSelectionPlugin [`selection`]; PerfVisPlugin [`perfvis`].
-// The gizmo, viewport, splat and editor-panel plug-ins join at their places as they
+// engine's standard group and built from its settings. Members, in order, one a line
+// (a setting in parentheses, a condition in brackets):
+//   MultibodySimulatePlugin
+//   MultibodyScenePlugin (`disable_native_drop`)
+//   VsdLoaderPlugin
+//   SceneSwitchProgressPlugin
+//   HudViewPlugin (`hud`)
+//   MultibodyGizmosPlugin
+//   FullscreenPlugin
+//   RenderUtilsPlugin (`buffer_export`, `batch_render`)
+//   MultibodyCameraPlugin
+//   VsdPlayerPlugins (`headless`: no camera driver)
+//   PointCloudRenderPlugin
+//   LidarPointCloudPlugin
+//   MultibodyDepthPlugin
+//   PhysDragPlugin [`phys_drag`]
+//   PanicAnalyzerPlugin [`panic_analyzer`]
+//   DefaultSelectionHighlightPlugin and SceneSelectionPlugin [`selection`]
+//   PerfVisPlugin [`perfvis`]
+// The viewport, splat and editor-panel plug-ins join at their places as they
 // arrive.
 
 #include "app_framework/app/plugin_group.hpp"

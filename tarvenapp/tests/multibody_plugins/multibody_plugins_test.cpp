@@ -19,13 +19,14 @@ TEST(MultibodyPlugins, IsNamedByItsFullTypeName) {
   EXPECT_EQ(tarven_utils::type_name<MultibodyPlugins>(), "tarvenapp::MultibodyPlugins");
 }
 
-TEST(MultibodyPlugins, AlwaysHoldsTheSimulationSceneLoadingProgressHudFullscreenRenderAndDepthMembersInOrder) {
+TEST(MultibodyPlugins, AlwaysHoldsTheSimulationSceneLoadingProgressHudGizmoFullscreenRenderAndDepthMembersInOrder) {
   const std::vector<std::string> names = MultibodyPlugins{}.build().enabled_names();
   const std::vector<std::string> expected{"tarvenapp::update::MultibodySimulatePlugin",
                                           "tarvenapp::scene::MultibodyScenePlugin",
                                           "tarvenapp::io::vsd::VsdLoaderPlugin",
                                           "tarvenapp::scene_progress::SceneSwitchProgressPlugin",
                                           "tarvenapp::hud::HudViewPlugin",
+                                          "tarvenapp::gizmos::MultibodyGizmosPlugin",
                                           "tarvenapp::fullscreen::FullscreenPlugin",
                                           "render_toolkit::render_utils::RenderUtilsPlugin",
                                           "tarvenapp::visual::camera::MultibodyCameraPlugin",
