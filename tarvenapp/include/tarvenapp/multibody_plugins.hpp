@@ -6,11 +6,11 @@
 //   MultibodySimulatePlugin; MultibodyScenePlugin; VsdLoaderPlugin; SceneSwitchProgressPlugin; HudViewPlugin
 //   (`hud`); FullscreenPlugin;
 //   RenderUtilsPlugin (`buffer_export`, `batch_render`); MultibodyCameraPlugin;
-//   VsdPlayerPlugins (`headless`: no camera driver); PointCloudRenderPlugin;
+//   VsdPlayerPlugins (`headless`: no camera driver); GaussianSplatRenderPlugin; PointCloudRenderPlugin;
 //   LidarPointCloudPlugin; MultibodyDepthPlugin;
 //   PanicAnalyzerPlugin [`panic_analyzer`]; DefaultSelectionHighlightPlugin and
 //   SceneSelectionPlugin [`selection`]; PerfVisPlugin [`perfvis`].
-// The gizmo, viewport, splat, editor-panel and drag plug-ins join at their places as
+// The gizmo, viewport, editor-panel and drag plug-ins join at their places as
 // they arrive.
 
 #include "app_framework/app/plugin_group.hpp"
