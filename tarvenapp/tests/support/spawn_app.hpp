@@ -27,10 +27,12 @@
 
 namespace tarvenapp_test {
 
-/// The stores and resources a spawn needs, on an app that has the asset plug-in.
+/// The stores and resources a spawn needs, on an app that has the asset plug-in (the
+/// image and cloud stores unless already there).
 inline void add_spawn_resources(app_framework::app::App& app) {
-  app.add_plugins(app_framework::image::ImagePlugin{});
-  app.add_plugins(app_framework::gsplat::GaussianSplatPlugin{});
+  if (!app.is_plugin_added<app_framework::image::ImagePlugin>()) app.add_plugins(app_framework::image::ImagePlugin{});
+  if (!app.is_plugin_added<app_framework::gsplat::GaussianSplatPlugin>())
+    app.add_plugins(app_framework::gsplat::GaussianSplatPlugin{});
   app_framework::asset::init_asset<app_framework::mesh::Mesh>(app);
   app_framework::asset::init_asset<app_framework::pbr::StandardMaterial>(app);
   app.init_resource<tarvensim::TarvenSim>();
