@@ -8,6 +8,7 @@
 #include "tarvenapp/analyzer/panic_analyzer_plugin.hpp"
 #include "tarvenapp/fullscreen/fullscreen_plugin.hpp"
 #include "tarvenapp/gizmos/multibody_gizmos_plugin.hpp"
+#include "tarvenapp/gsrender/gaussian_splat_render_plugin.hpp"
 #include "tarvenapp/hud/hud_view_plugin.hpp"
 #include "tarvenapp/io/vsd/vsd_loader_plugin.hpp"
 #include "tarvenapp/lidar_point_cloud/lidar_point_cloud_plugin.hpp"
@@ -35,6 +36,7 @@ app_framework::app::PluginGroupBuilder MultibodyPlugins::build() const {
   group.add(render_toolkit::render_utils::RenderUtilsPlugin(buffer_export, batch_render));
   group.add(visual::camera::MultibodyCameraPlugin{});
   group.add_group(render_toolkit::VsdPlayerPlugins(headless));
+  group.add(gsrender::GaussianSplatRenderPlugin{});
   group.add_group(point_render::PointCloudRenderPlugin{});
   group.add(lidar_point_cloud::LidarPointCloudPlugin{});
   group.add(MultibodyDepthPlugin{});

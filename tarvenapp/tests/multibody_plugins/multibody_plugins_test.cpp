@@ -19,7 +19,7 @@ TEST(MultibodyPlugins, IsNamedByItsFullTypeName) {
   EXPECT_EQ(tarven_utils::type_name<MultibodyPlugins>(), "tarvenapp::MultibodyPlugins");
 }
 
-TEST(MultibodyPlugins, AlwaysHoldsTheSimulationSceneLoadingProgressHudGizmoFullscreenRenderAndDepthMembersInOrder) {
+TEST(MultibodyPlugins, AlwaysHoldsTheSimulationSceneLoadingProgressHudGizmoFullscreenRenderSplatAndDepthMembersInOrder) {
   const std::vector<std::string> names = MultibodyPlugins{}.build().enabled_names();
   const std::vector<std::string> expected{"tarvenapp::update::MultibodySimulatePlugin",
                                           "tarvenapp::scene::MultibodyScenePlugin",
@@ -33,6 +33,7 @@ TEST(MultibodyPlugins, AlwaysHoldsTheSimulationSceneLoadingProgressHudGizmoFulls
                                           "render_toolkit::driver::light::LightTrackingPlugin",
                                           "render_toolkit::shader::PbrShaderPlugin",
                                           "render_toolkit::driver::camera::CameraDriverPlugin",
+                                          "tarvenapp::gsrender::GaussianSplatRenderPlugin",
                                           "point_render::PointCloudCorePlugin",
                                           "point_render::DefaultPointCloudRenderPlugin",
                                           "tarvenapp::lidar_point_cloud::LidarPointCloudPlugin",
