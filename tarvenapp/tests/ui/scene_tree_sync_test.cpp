@@ -12,6 +12,7 @@
 #include "render_toolkit/scene_selection/visual_entity_index.hpp"
 #include "support/spawn_app.hpp"
 #include "support/tree_robot.hpp"
+#include "tarvenapp/ui/scene_tree/scene_tree_node.hpp"
 #include "tarvenapp/ui/scene_tree/scene_tree_plugin.hpp"
 #include "tarvenapp/ui/selection_info/selection_info_plugin.hpp"
 #include "tarvenapp/ui/selection_info/selection_state.hpp"
