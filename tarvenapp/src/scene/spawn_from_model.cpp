@@ -16,6 +16,7 @@
 #include "tarven_log/log.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvenapp/event/scene_spawned_event.hpp"
+#include "tarvenapp/gsrender/splat_render_assets.hpp"
 #include "tarvenapp/loader/render_assets.hpp"
 #include "tarvenapp/scene/scene_visualization.hpp"
 #include "tarvenapp/ui/selection_info/assets_handle_key_event.hpp"
@@ -90,8 +91,9 @@ std::expected<void, std::string> spawn_from_model(tarvensim_core::model::Model m
 
   // Nothing changes before the render assets exist: a scene whose assets cannot be built
   // leaves the one on show simulating and drawing.
+  const af::asset::AssetPath base = base_path(file, source);
   auto render_assets = loader::create_render_assets(model, params.asset_server, settings.simplify != 0 || world_count > 100,
-                                                    base_path(file, source), static_cast<std::uint32_t>(world_count));
+                                                    base, static_cast<std::uint32_t>(world_count));
   if (!render_assets) return std::unexpected(render_assets.error().message());
 
   params.gizmos_settings.joint_color = visual.joint_color;
@@ -100,6 +102,8 @@ std::expected<void, std::string> spawn_from_model(tarvensim_core::model::Model m
   af::ecs::Commands& commands = params.visual_params.commands;
   commands.queue(render_toolkit::scene::DespawnAllScenes{});
   queue_environment_and_textures(commands, visual, *render_assets);
+  const gsrender::GaussianSplatRenderAssets splat_assets =
+      gsrender::create_gaussian_splat_render_assets(model, params.asset_server, base);
   configure_visual_config(params.visual_params.visual_config, model, visual, ssgi_scale);
   queue_shadow_map_sizes(commands, visual);
 
@@ -146,7 +150,8 @@ std::expected<void, std::string> spawn_from_model(tarvensim_core::model::Model m
         .too_many_cameras = too_many_cameras};
     {
       VELKORA_SCOPE_COST(spawn_visual);
-      visual::spawn_instance_visuals(installed, *render_assets, params.visual_params, targets, descriptor, switches);
+      visual::spawn_instance_visuals(installed, *render_assets, splat_assets, params.visual_params, targets, descriptor,
+                                     switches);
     }
     if (spec.simulate && params.keyframe_config) {
       params.keyframe_config->keyframes = keyframe_entries(installed);

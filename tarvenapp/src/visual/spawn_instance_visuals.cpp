@@ -10,6 +10,7 @@
 #include "gizmo_markers.hpp"
 #include "render_toolkit/render_layers_utils/render_layers_utils.hpp"
 #include "render_toolkit/spawn/light/light.hpp"
+#include "tarvenapp/gsrender/spawn_gaussian_splats.hpp"
 #include "tarvenapp/scene/scene_visualization.hpp"
 #include "tarvenapp/visual/camera/spawn_cameras.hpp"
 #include "tarvensim/compiler/visuals.hpp"
@@ -89,7 +90,8 @@ void spawn_lights(VisualSystemParams params, const tarvensim_core::model::Model&
 }  // namespace
 
 void spawn_instance_visuals(const tarvensim_core::model::Model& model, const loader::SceneRenderAssets& render_assets,
-                            VisualSystemParams params, CameraTargets targets, const InstanceDescriptor& instance,
+                            const gsrender::GaussianSplatRenderAssets& splat_assets, VisualSystemParams params,
+                            CameraTargets targets, const InstanceDescriptor& instance,
                             const SceneSwitches& switches) {
   af::transform::Transform root_pose;
   root_pose.translation = instance.offset;
@@ -129,12 +131,17 @@ void spawn_instance_visuals(const tarvensim_core::model::Model& model, const loa
                                                no_frustum_cull, no_shadows, instance, meshes));
   }
 
+  std::vector<Entity> splats;
+  if (const auto* splat_model = model.store().try_get<tarvensim::plugins::gaussian_splat::model::GaussianSplatModel>())
+    splats = gsrender::spawn_gaussian_splats(params.commands, *splat_model, splat_assets, {links.in_order, root},
+                                             instance.world_index);
+
   spawn_gizmo_markers(params.commands, model, links.in_order, root);
   params.commands.entity(instance.scene_entity)
       .insert(scene::SceneVisualization{.links = links.in_order,
                                         .cameras = std::move(cameras),
                                         .geometries = std::move(geometries),
-                                        .splats = {},
+                                        .splats = std::move(splats),
                                         .root = root,
                                         .world_index = instance.world_index});
 }

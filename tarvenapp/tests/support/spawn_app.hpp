@@ -14,6 +14,7 @@
 #include "app_framework/ecs/command_queue.hpp"
 #include "app_framework/ecs/commands.hpp"
 #include "app_framework/ecs/observers.hpp"
+#include "app_framework/gsplat/gaussian_splat_plugin.hpp"
 #include "app_framework/image/image_plugin.hpp"
 #include "app_framework/mesh/mesh.hpp"
 #include "app_framework/pbr/standard_material.hpp"
@@ -26,9 +27,12 @@
 
 namespace tarvenapp_test {
 
-/// The stores and resources a spawn needs, on an app that has the asset plug-in.
+/// The stores and resources a spawn needs, on an app that has the asset plug-in (the
+/// image and cloud stores unless already there).
 inline void add_spawn_resources(app_framework::app::App& app) {
-  app_framework::app::add_plugin_if_not(app, app_framework::image::ImagePlugin{});
+  if (!app.is_plugin_added<app_framework::image::ImagePlugin>()) app.add_plugins(app_framework::image::ImagePlugin{});
+  if (!app.is_plugin_added<app_framework::gsplat::GaussianSplatPlugin>())
+    app.add_plugins(app_framework::gsplat::GaussianSplatPlugin{});
   app_framework::asset::init_asset<app_framework::mesh::Mesh>(app);
   app_framework::asset::init_asset<app_framework::pbr::StandardMaterial>(app);
   app.init_resource<tarvensim::TarvenSim>();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app_framework/gsplat/splat_camera.hpp"
 #include "app_framework/pbr/lights.hpp"
 #include "app_framework/pbr/order_independent_transparency.hpp"
 #include "app_framework/render/core_3d.hpp"
@@ -115,7 +116,7 @@ TEST_F(SpawnCamerasTest, ResolutionSetsTheBatchSizeAndAWindowCamerasAspect) {
   }
 }
 
-TEST_F(SpawnCamerasTest, DepthOnlyRecordsShowTheirDepth) {
+TEST_F(SpawnCamerasTest, DepthOnlyRecordsShowTheirDepthAndTheOthersDrawSplats) {
   CameraScene scene;
   scene.cameras = {camera_record("colour", image_target(8, 8)), camera_record("depth", image_target(8, 8))};
   scene.cameras[1].depth_only = true;
@@ -130,6 +131,9 @@ TEST_F(SpawnCamerasTest, DepthOnlyRecordsShowTheirDepth) {
   }
   EXPECT_EQ(app.get<batch_render::BatchableCamera>(cameras[0])->product, batch_render::BatchOutputFormat::Rgb);
   EXPECT_FALSE(has<rt::depth_utils::DepthRenderSettings>(cameras[0]));
+  ASSERT_TRUE(has<af::gsplat::GaussianCamera>(cameras[0]));
+  EXPECT_TRUE(app.get<af::gsplat::GaussianCamera>(cameras[0])->warmup) << "the marker's default";
+  EXPECT_FALSE(has<af::gsplat::GaussianCamera>(cameras[1]));
 
   EXPECT_EQ(static_cast<int>(app.get<batch_render::BatchableCamera>(cameras[1])->product), 3);
   EXPECT_EQ(app.get<rt::depth_utils::DepthRenderSettings>(cameras[1])->color_scale, 1.0f);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app_framework/ecs/query.hpp"
+#include "app_framework/gsplat/splat_camera.hpp"
 #include "app_framework/pbr/lights.hpp"
 #include "app_framework/render/core_3d.hpp"
 #include "app_framework/transform/name.hpp"
@@ -144,6 +145,7 @@ TEST_F(SystemCameraTest, CarriesTheViewComponents) {
   EXPECT_EQ(*app.get<af::render::Msaa>(camera), af::render::Msaa::Off);
   EXPECT_TRUE(app.world().has<af::render::DeferredPrepass>(camera));
   EXPECT_TRUE(app.world().has<af::render::Camera3d>(camera));
+  EXPECT_TRUE(app.world().has<af::gsplat::GaussianCamera>(camera));
 
   const auto* fog = app.get<af::pbr::DistanceFog>(camera);
   ASSERT_NE(fog, nullptr);

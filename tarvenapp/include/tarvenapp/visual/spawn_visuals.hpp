@@ -4,8 +4,8 @@
 // render assets. Every function only queues commands: the entities exist once the queue
 // is applied. Once per scene: the system camera with its head light (and the shared
 // directional lights when several worlds are shown) and the environment probes; once per
-// world: its entity tree of links, cameras, lights, geometries with their meshes and the
-// gizmo markers, then its `SceneVisualization`.
+// world: its entity tree of links, cameras, lights, geometries with their meshes, Gaussian
+// splats and the gizmo markers, then its `SceneVisualization`.
 
 #include <cstddef>
 #include <map>
@@ -20,6 +20,7 @@
 #include "app_framework/image/image.hpp"
 #include "render_toolkit/io/texture.hpp"
 #include "render_toolkit/visual/visual_config.hpp"
+#include "tarvenapp/gsrender/splat_render_assets.hpp"
 #include "tarvenapp/io/render/render_mesh_bundles.hpp"
 #include "tarvenapp/loader/render_assets.hpp"
 #include "tarvenapp/visual/camera/share_camera_setting.hpp"
@@ -91,9 +92,11 @@ app_framework::ecs::Entity spawn_model_visuals(VisualSystemParams params, Camera
 void spawn_probes(VisualSystemParams params, const tarvensim_core::model::Model& model,
                   const NamedTextures& named_textures);
 
-/// The entity tree of one world, ending with `SceneVisualization` on its scene entity.
+/// The entity tree of one world, ending with `SceneVisualization` on its scene entity;
+/// the splats share the scene's clouds of `splat_assets`.
 void spawn_instance_visuals(const tarvensim_core::model::Model& model,
-                            const loader::SceneRenderAssets& render_assets, VisualSystemParams params,
+                            const loader::SceneRenderAssets& render_assets,
+                            const gsrender::GaussianSplatRenderAssets& splat_assets, VisualSystemParams params,
                             CameraTargets targets, const InstanceDescriptor& instance,
                             const SceneSwitches& switches);
 

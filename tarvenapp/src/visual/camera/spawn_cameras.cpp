@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "app_framework/gsplat/splat_camera.hpp"
 #include "app_framework/pbr/lights.hpp"
 #include "app_framework/render/core_3d.hpp"
 #include "app_framework/transform/hierarchy.hpp"
@@ -76,6 +77,8 @@ af::ecs::Entity spawn_camera(af::ecs::Commands& commands, const Camera& record, 
     entity.insert(af::render::Msaa::Off)
         .insert(af::render::DepthPrepass{})
         .insert(render_toolkit::depth_utils::DepthRenderSettings{.color_scale = 1.0f});
+  } else {
+    entity.insert(af::gsplat::GaussianCamera{});
   }
   if (is_window) entity.insert(rt_camera::WindowCamera{.owner = std::nullopt, .aspect_size = aspect_size(record)});
   insert_environment_light(entity, settings);

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "app_framework/ecs/query.hpp"
+#include "app_framework/gsplat/splat_camera.hpp"
 #include "app_framework/pbr/lights.hpp"
 #include "app_framework/render/core_3d.hpp"
 #include "app_framework/transform/name.hpp"
@@ -114,6 +115,7 @@ af::ecs::Entity spawn_system_camera(af::ecs::Commands& commands, af::asset::Asse
 
   if (is_window) entity.insert(rt_camera::WindowCamera{});
   insert_deferred_view(entity);
+  entity.insert(af::gsplat::GaussianCamera{});
   if (settings.haze) {
     const auto& haze = *settings.haze;
     entity.insert(af::pbr::DistanceFog{.color = {haze[0], haze[1], haze[2], 1.0f},
