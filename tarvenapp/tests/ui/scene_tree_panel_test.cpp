@@ -5,11 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <tuple>
+
+#include "app_framework/ecs/command_queue.hpp"
+#include "app_framework/ecs/commands.hpp"
 #include "app_framework/ecs/messages.hpp"
+#include "app_framework/ecs/query.hpp"
 #include "app_framework/input/keyboard.hpp"
 #include "support/sim_models.hpp"
-#include "tarvensim_core/model/scene/low_phy_scene.hpp"
+#include "support/spawn_app.hpp"
 #include "support/tree_robot.hpp"
+#include "render_toolkit/scene_selection/scene_pick_selection.hpp"
+#include "render_toolkit/scene_selection/visual_entity_index.hpp"
+#include "tarvensim_core/model/scene/low_phy_scene.hpp"
+#include "tarvensim_hl/model/scene_tree_viewer.hpp"
 #include "support/view_gui.hpp"
 #include "tarvenapp/ui/scene_tree/scene_tree_plugin.hpp"
 #include "tarvenapp/ui/scene_tree/scene_tree_view_state.hpp"
@@ -25,13 +39,26 @@ namespace af = app_framework;
 using velkora_editor::style::glyph_text;
 using velkora_editor_test::item_id;
 
+/// No model, the tree fixture in the simulator, or the fixture spawned as one world.
+enum class Scene { None, Loaded, Spawned };
+
 struct TreePanel : tarvenapp_test::ViewGui<SceneTreeInspector> {
-  explicit TreePanel(bool with_model = true)
-      : ViewGui([with_model](af::app::App& app) {
+  explicit TreePanel(Scene scene = Scene::Loaded)
+      : ViewGui([scene](af::app::App& app) {
           app.add_plugins(selection_info::SelectionInfoPlugin{});
           app.add_plugins(SceneTreePlugin{});
-          app.insert_resource(with_model ? tarvenapp_test::sim_of(tarvenapp_test::tree_robot_model())
-                                         : tarvensim::TarvenSim{});
+          if (scene != Scene::Spawned) {
+            app.insert_resource(scene == Scene::Loaded ? tarvenapp_test::sim_of(tarvenapp_test::tree_robot_model())
+                                                       : tarvensim::TarvenSim{});
+            return;
+          }
+          tarvenapp_test::add_spawn_resources(app);
+          af::ecs::CommandQueue queue;
+          af::ecs::Commands commands(app.world(), queue);
+          commands.queue(command::SpawnSceneFromModel{
+              std::nullopt, std::nullopt,
+              std::make_shared<tarvensim_core::model::Model>(tarvenapp_test::tree_robot_model())});
+          queue.apply(app.world());
         }) {}
 
   SceneTreeViewState& state() { return gui.app.world().resource<SceneTreeViewState>(); }
@@ -65,6 +92,31 @@ struct TreePanel : tarvenapp_test::ViewGui<SceneTreeInspector> {
     const ImGuiID kind = item_id(base_body(), static_cast<int>(SceneTreeNodeKind::Geom));
     return item_id(item_id(kind, g), glyph_text(fmt::format("🔶Geom-{}", g)).c_str());
   }
+  /// The id scope of an open link body: the tree pushes "{prefix}{link}" under the
+  /// parent's scope (the high tree's "link_", the low tree's "low_link_").
+  ImGuiID body(const char* prefix, std::optional<std::uint64_t> link, auto parent_of) {
+    if (!link) return tree_frame().ID;
+    return item_id(body(prefix, parent_of(*link), parent_of), fmt::format("{}{}", prefix, *link).c_str());
+  }
+  ImGuiID high_body(std::optional<std::uint64_t> link) {
+    const auto& links = tarvensim_hl::model::SceneTreeViewer(model()).apparent().links;
+    return body("link_", link, [&](std::uint64_t l) { return links[l].parent; });
+  }
+  ImGuiID low_body(std::optional<std::uint64_t> link) {
+    const auto& links = model().store().get<tarvensim_core::model::scene::LowPhyScene>().links;
+    return body("low_link_", link, [&](std::uint64_t l) { return links[l].parent; });
+  }
+  /// The geometries whose meshes are highlighted, from the meshes' own index.
+  std::set<std::size_t> highlighted() {
+    std::set<std::size_t> out;
+    af::ecs::query<std::tuple<render_toolkit::scene_selection::VisualEntityIndex,
+                              render_toolkit::scene_selection::ScenePickSelection>>(gui.app.world())
+        .for_each([&](const auto& index, const auto& flag) {
+          if (flag.selected) out.insert(index.geometry);
+        });
+    return out;
+  }
+  const tarvensim_core::model::Model& model() { return *gui.app.world().resource<tarvensim::TarvenSim>().model; }
   ImVec2 row(ImGuiID id) {
     const ImGuiWindow& area = tree_frame();
     const auto at = find_item(area, area.Pos.x + area.Size.x / 2, id);
@@ -88,7 +140,7 @@ struct TreePanel : tarvenapp_test::ViewGui<SceneTreeInspector> {
 };
 
 TEST(SceneTreePanel, WithoutAModelSaysSo) {
-  TreePanel panel(false);
+  TreePanel panel(Scene::None);
   EXPECT_TRUE(panel.shows("No scene loaded"));
   EXPECT_FALSE(panel.shows("Low Level"));
 }
@@ -174,6 +226,76 @@ TEST(SceneTreePanel, AShiftClickAddsToTheSelectionAndAPlainClickReplacesIt) {
   EXPECT_EQ(panel.sent(), (std::vector{SceneTreeSelectionEvent::deselect(SceneTreeNode::geom(2)),
                                        SceneTreeSelectionEvent::select(SceneTreeNode::geom(1))}));
 }
+
+/// A row of the high tree and the low tree's row of the same element.
+struct SameElementCase {
+  const char* name;
+  std::function<ImGuiID(TreePanel&)> high_row, low_row;
+  SceneTreeNode low_node;
+  /// The geometries whose meshes both clicks highlight.
+  std::set<std::size_t> lit;
+};
+
+void PrintTo(const SameElementCase& test, std::ostream* out) { *out << test.name; }
+
+class LowLevelClick : public testing::TestWithParam<SameElementCase> {};
+
+TEST_P(LowLevelClick, HighlightsAndListsWhatTheHighLevelClickDoes) {
+  const SameElementCase& test = GetParam();
+  // What a click leaves: the events sent, the highlighted geometries, the selection
+  // panel's list and the tree's own selection.
+  const auto click = [](bool low_level, const std::function<ImGuiID(TreePanel&)>& row) {
+    TreePanel panel(Scene::Spawned);
+    panel.gui.app.world().resource<selection_info::SelectionState>().entries = {
+        selection_info::SelectionEntry::geom(4)};
+    panel.show(false, true, true, low_level);
+    panel.gui.click(panel.row(row(panel)));
+    auto sent = panel.sent();
+    panel.frame();
+    const auto& listed = panel.gui.app.world().resource<selection_info::SelectionState>().entries;
+    return std::tuple{sent, panel.highlighted(), listed, panel.state().selection};
+  };
+  const auto [high_sent, high_lit, high_listed, high_tree] = click(false, test.high_row);
+  const auto [low_sent, low_lit, low_listed, low_tree] = click(true, test.low_row);
+  ASSERT_EQ(high_sent.size(), 1u);
+  EXPECT_EQ(high_lit, test.lit);
+  EXPECT_EQ(low_sent, high_sent);
+  EXPECT_EQ(low_lit, high_lit);
+  EXPECT_EQ(low_listed, high_listed);
+  EXPECT_TRUE(low_tree.contains(test.low_node)) << "the tree keeps its own row selected";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LowLevelClick,
+    testing::Values(
+        // arm/upper_geom: geometry 3, collider 2 of low link 3 (arm/upper).
+        SameElementCase{"ACollider",
+                        [](TreePanel& p) {
+                          const ImGuiID kind = item_id(p.high_body(1), static_cast<int>(SceneTreeNodeKind::Geom));
+                          return item_id(item_id(kind, 3), glyph_text("🔶Geom-3").c_str());
+                        },
+                        [](TreePanel& p) { return item_id(p.low_body(3), "Capsule-2##low_collider_2"); },
+                        SceneTreeNode::geom(2),
+                        {3}},
+        // arm/elbow: joint 0, low joint 2; it moves arm/upper.
+        SameElementCase{"AJoint",
+                        [](TreePanel& p) {
+                          const ImGuiID kind = item_id(p.high_body(1), static_cast<int>(SceneTreeNodeKind::Joint));
+                          return item_id(item_id(kind, 0), glyph_text("🔗Joint-0").c_str());
+                        },
+                        [](TreePanel& p) { return item_id(p.low_body(3), "Hinge-2##low_joint_2"); },
+                        SceneTreeNode::joint(2),
+                        {3}},
+        // robot/base: link 0 with base_box and marker; its second low link (the rotation)
+        // is low link 2.
+        SameElementCase{"TheFreeBasesSecondLowLink",
+                        [](TreePanel& p) {
+                          return item_id(p.high_body(std::nullopt), (glyph_text("🔷 base") + "##link_0").c_str());
+                        },
+                        [](TreePanel& p) { return item_id(p.low_body(1), "Link-2##low_link_2"); },
+                        SceneTreeNode::link(2),
+                        {1, 2}}),
+    [](const testing::TestParamInfo<SameElementCase>& info) { return info.param.name; });
 
 TEST(SceneTreePanel, AClickOnALinkHeadersTextSelectsTheLinkAndLeavesItClosed) {
   TreePanel panel;

@@ -8,7 +8,9 @@
 #include "app_framework/app/system_param.hpp"
 #include "app_framework/ecs/messages.hpp"
 #include "app_framework/ecs/named_resource.hpp"
+#include "tarven_log/log.hpp"
 #include "tarvenapp/ui/panel_font.hpp"
+#include "tarvenapp/ui/scene_tree/high_level_node.hpp"
 #include "tarvenapp/ui/scene_tree/scene_counts.hpp"
 #include "tarvenapp/ui/scene_tree/scene_tree_view_state.hpp"
 #include "tarvenapp/ui/scene_tree/tree_contents.hpp"
@@ -55,6 +57,23 @@ void draw_panel(const ecs::World& world, SceneTreeViewState& state, const tarven
   ImGui::EndChild();
 }
 
+/// The low-level tree's events as events of the named model's elements, so that the
+/// selection list and the highlighting read every index as they do for the high-level
+/// tree; a row that belongs to no element sends nothing.
+std::vector<SceneTreeSelectionEvent> to_high_level(const std::vector<SceneTreeSelectionEvent>& events,
+                                                   const tarvensim_core::model::Model& model) {
+  const auto& apparent = model.store().get<tarvensim_hl::model::apparent::ApparentModel>();
+  std::vector<SceneTreeSelectionEvent> out;
+  for (const SceneTreeSelectionEvent& event : events) {
+    if (const std::optional<SceneTreeNode> node = high_level_node(apparent, event.node))
+      out.push_back({event.kind, *node});
+    else
+      TARVEN_LOG_DEBUG("tarvenapp::ui::scene_tree", "Low-level {} belongs to no element of the named model",
+                       debug(event.node));
+  }
+  return out;
+}
+
 }  // namespace
 
 void SceneTreeInspector::on_register(app_framework::app::App& app) const {
@@ -75,6 +94,8 @@ void SceneTreeInspector::draw(velkora_editor::view::ViewDrawContext& ctx) const 
     draw_panel(rest, state, *held.read().model);
   });
   std::vector<SceneTreeSelectionEvent> events = std::exchange(state.pending_events, {});
+  // The tree was drawn in the mode "Low Level" has now: its check box comes before it.
+  if (state.low_level) events = to_high_level(events, *sim->model);
   using Events = ecs::Messages<SceneTreeSelectionEvent>;
   if (!world.contains_resource<Events>()) tarven_utils::fault(app_framework::app::kMissingMessage);
   Events& messages = world.resource<Events>();

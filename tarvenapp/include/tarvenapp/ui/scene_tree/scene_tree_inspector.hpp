@@ -18,8 +18,9 @@ struct SceneTreeInspector final : velkora_editor::view::View {
   /// Without a model "No scene loaded". Otherwise the toggle "Show Counts" (with its
   /// window "Counts"), the check boxes "Low Level", "Unique Name", "Geometries",
   /// "Joints", "Expand All", and the tree in a frame; the clicks' selection events are
-  /// then sent as SceneTreeSelectionEvent messages. A selection made under another
-  /// model is emptied first.
+  /// then sent as SceneTreeSelectionEvent messages, a low-level row's as the event of
+  /// the named model's element it belongs to (high_level_node; none when it belongs to
+  /// none). A selection made under another model is emptied first.
   void draw(velkora_editor::view::ViewDrawContext& ctx) const override;
 };
 

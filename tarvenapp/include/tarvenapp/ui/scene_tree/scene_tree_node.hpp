@@ -16,7 +16,8 @@ namespace tarvenapp::ui::scene_tree {
 enum class SceneTreeNodeKind : std::uint64_t { Link = 0, Joint = 1, Geom = 2 };
 
 /// In the high-level tree the index is a link, joint or geometry of the named model; in
-/// the low-level tree a link, joint or collider of the physics scene.
+/// the low-level tree a link, joint or collider of the physics scene. The messages
+/// always carry the named model's indices.
 struct SceneTreeNode {
   SceneTreeNodeKind kind = SceneTreeNodeKind::Link;
   std::uint64_t index = 0;
