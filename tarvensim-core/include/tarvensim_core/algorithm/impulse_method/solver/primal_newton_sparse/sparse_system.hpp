@@ -2,7 +2,7 @@
 
 // The sparse primal Newton path: the Hessian assembled into the slots of the
 // sparse pattern, a left-looking sparse Cholesky in the minimum-degree order, and
-// the Newton iteration with its backtracking line search.
+// the Newton iteration with its exact line search.
 
 #include <cstdint>
 #include <span>
