@@ -4,8 +4,10 @@
 # for comparing a speed change before and after.
 #
 #   bench/step_instructions.sh MODEL.xml STEPS [MODULE_DIR]
+#   TARVEN_BENCH_SOLVER=Newton bench/step_instructions.sh MODEL.xml STEPS
 #
-# MODULE_DIR holds the tarvensim module (default build/python). valgrind cannot read
+# MODULE_DIR holds the tarvensim module (default build/python); TARVEN_BENCH_SOLVER
+# names a solver type to use instead of the model's own. valgrind cannot read
 # the build's split debug information, so a copy of the module without it is counted;
 # the callgrind output is kept and its path printed, for callgrind_annotate.
 set -euo pipefail
@@ -23,9 +25,17 @@ PYTHONPATH="$work" valgrind --tool=callgrind --callgrind-out-file="$work/callgri
   --toggle-collect='tarvensim::simulator::Stepper::step*' \
   /usr/bin/python3 - "$model" "$steps" >/dev/null 2>"$work/valgrind.log" <<'PY' || { tail "$work/valgrind.log"; exit 1; }
 import sys
+import os
 import tarvensim
-model = tarvensim._load_model_from_mjcf_urdf_file(sys.argv[1])
+from tarvensim import vsd
+solver = os.environ.get("TARVEN_BENCH_SOLVER")
+if solver:
+    world = vsd._from_mjcf_urdf_file(sys.argv[1])
+    world.simulate_option.solver_type = getattr(vsd.SolverType, solver)
+    model = vsd.build(world)
+else:
+    model = tarvensim._load_model_from_mjcf_urdf_file(sys.argv[1])
 model.step_n(tarvensim.SceneData(model), int(sys.argv[2]))
 PY
 total="$(awk '/^(summary|totals):/ { print $2; exit }' "$work/callgrind.out")"
-echo "$(basename "$model"), $steps steps: $((total / steps)) instructions per step ($work/callgrind.out)"
+echo "$(basename "$model")${TARVEN_BENCH_SOLVER:+ (${TARVEN_BENCH_SOLVER})}, $steps steps: $((total / steps)) instructions per step ($work/callgrind.out)"

@@ -11,6 +11,8 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/constraint_model.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/constraint_cost.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_hessian.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/exact_line_search.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/friction_bounds.hpp"
 
 namespace {
 
@@ -137,6 +139,68 @@ TEST(PrimalNewtonCostTest, ModelBoundsFrictionRowsByMuTimesTheirNormalImpulse) {
               model.prepare(EqualityConstraintsView{}, rows.view(), minv, v, std::vector<float>(6, 0.0f));
             }),
             "index out of bounds: the len is 6 but the index is 9");
+}
+
+// The bounds follow the iterate's normal impulse only after Newton's full step (or
+// when settled on demand); a move within 1e-3 of the largest bound is left out, and
+// a move that reverses the last one goes half-way.
+TEST(PrimalNewtonCostTest, FollowedFrictionBoundsMoveAfterFullStepsAndHalveReversals) {
+  Rows rows(2);
+  rows.add({1.0f, 0.0f});                // 0: contact normal
+  rows.add({0.0f, 1.0f}, {1, 0, 0.5f});  // 1: its friction
+  const UnilateralConstraintsView view = rows.view();
+  const std::vector<float> inv_mass = {1.0f, 0.0f, 0.0f, 1.0f};
+  const std::vector<std::uint64_t> block_rows = {0, 2}, block_values = {0, 4};
+  const algebra_sparse::diagonal::DiagonalBlockMatrixView<float> minv{inv_mass, block_rows, block_values, {}};
+  ConstraintModel model;
+  model.prepare(EqualityConstraintsView{}, view, minv, std::vector<float>{0.0f, 0.0f}, std::vector<float>{2.0f, 0.0f});
+  FollowedFrictionBounds bounds(model, view);
+  const auto bound_after = [&](bool moved, float upper) {
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(model.uni_upper[1], upper);
+    EXPECT_EQ(model.uni_lower[1], -upper);
+  };
+  const std::vector<float> pressed = {4.0f, 0.0f}, released = {2.0f, 0.0f};
+  EXPECT_FALSE(bounds.follow(pressed));  // no step taken yet
+  bounds.step_taken(false);
+  EXPECT_FALSE(bounds.follow(pressed));
+  EXPECT_EQ(model.uni_upper[1], 1.0f);
+  bounds.step_taken(true);
+  bound_after(bounds.follow(pressed), 2.0f);
+  EXPECT_FALSE(bounds.settle(std::vector<float>{4.002f, 0.0f}));  // 0.001 ≤ 1e-3·2
+  EXPECT_EQ(model.uni_upper[1], 2.0f);
+  bound_after(bounds.settle(released), 1.5f);  // reverses the move of +1
+  bound_after(bounds.settle(released), 1.0f);  // goes on the same way
+}
+
+// The step minimising the cost on the line: φ′(α) = a + α·b − Σ f(α)·s. One pressing
+// row (D = 2, t = 0.5, s = −1, bounds [0, ∞)) pushes f = 2α − 1 once α > ½, so with
+// a = −1, b = 1 the slope is α − 1 up to ½ and 3α − 2 after: the minimum is at ⅔.
+TEST(PrimalNewtonCostTest, MinimisingStepFindsTheRootOfTheSlopeOnTheLine) {
+  ConstraintModel model;
+  model.uni_weights = {2.0f};
+  model.uni_lower = {0.0f};
+  model.uni_upper = {kInf};
+  const std::vector<float> t = {0.5f}, s = {-1.0f};
+  struct Case {
+    float a, b;
+    bool row;
+    float alpha;
+  };
+  const Case cases[] = {
+      {-2.0f, 4.0f, false, 0.5f},        // a quadratic: −a/b
+      {-2.0f, 1.0f, false, 1.0f},        // still falling at 1: Newton's full step
+      {1.0f, 1.0f, false, 0.0f},         // rising from the start: no step
+      {-1.0f, 1.0f, true, 2.0f / 3.0f},  // across the row's kink
+  };
+  for (const Case& c : cases) {
+    CostLine line{c.a, c.b, {}, {}, {}, {}};
+    if (c.row) {
+      line.uni_residuals = t;
+      line.uni_steps = s;
+    }
+    EXPECT_NEAR(minimising_step(line, model), c.alpha, 1e-5f) << c.a << " " << c.b;
+  }
 }
 
 // A = J·M⁻¹·Jᵀ uses the off-diagonal entries of a block, not those across blocks;

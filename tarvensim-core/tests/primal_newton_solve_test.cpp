@@ -388,7 +388,7 @@ HandBuiltWorld frictional_island(std::uint64_t n, std::uint64_t contacts) {
 // normal impulses: no friction impulse exceeds μ·λn, and a row that slips is at
 // its bound, opposing the slip.
 TEST(PrimalNewtonSolveTest, DenseAndSparseAgreeOnFrictionalIslands) {
-  for (const auto& [n, contacts] : {std::pair<std::uint64_t, std::uint64_t>{9, 3}, {30, 8}}) {
+  for (const auto& [n, contacts] : {std::pair<std::uint64_t, std::uint64_t>{9, 3}, {30, 8}, {150, 50}}) {
     SCOPED_TRACE(n);
     const HandBuiltWorld world = frictional_island(n, contacts);
     const IslandedDynamicSystem dense = solved(world, params_for(SolverType::Newton, SolverBackend::Dense));

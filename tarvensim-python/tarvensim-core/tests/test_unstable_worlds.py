@@ -68,18 +68,12 @@ def example_humanoid():
 
 # Between about 2e9 and 2e10 rad/s the example humanoid's speeds after one step are
 # near 4e18: finite and with squares below the float limit, so the check lets them
-# through, but the next step's contact solve overflows (J·v_free and the row
-# products reach ±inf, inf − inf gives a NaN impulse) and the friction bound
-# ±μ·λn built from it faults in the Gauss–Seidel clamp.
-FAULTS_IN_THE_CONTACT_SOLVE = pytest.mark.xfail(
-    strict=True, raises=tarvensim.Fault,
-    reason="a NaN normal impulse from an overflowing contact solve faults in the friction bound")
-
-
+# through, and the next step's contact solve overflows (J·v_free and the row products
+# reach ±inf, inf − inf gives a NaN normal impulse and friction bound); the NaN
+# impulses reach the velocity, which the check then reports.
 @pytest.mark.parametrize("model, speed", [
     *[("humanoid", speed) for speed in [1e6, 1e9, 1e10, 1e11, 1e12, 1e18]],
-    *[("example_humanoid", speed) for speed in [1e6, 1e9, 3e10, 1e12]],
-    *[pytest.param("example_humanoid", speed, marks=FAULTS_IN_THE_CONTACT_SOLVE) for speed in [2e9, 1e10, 2e10]],
+    *[("example_humanoid", speed) for speed in [1e6, 1e9, 2e9, 1e10, 2e10, 3e10, 1e12]],
 ])
 def test_a_world_spun_up_to_huge_finite_speeds_is_reported_unstable(request, model, speed):
     """Every DOF of the humanoid at a huge speed: the velocity-product terms blow the

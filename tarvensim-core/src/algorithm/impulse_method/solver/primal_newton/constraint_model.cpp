@@ -19,6 +19,7 @@ void ConstraintModel::reset() {
   uni_references.clear();
   uni_lower.clear();
   uni_upper.clear();
+  uni_bound_moves.clear();
 }
 
 float effective_inverse_mass(const algebra_sparse::csv::CsVecView<float>& row,
@@ -77,7 +78,9 @@ void ConstraintModel::prepare(const constraint::EqualityConstraintsView& eq,
   }
   uni_lower.assign(uni.uni_lambda_lower_bound.begin(), uni.uni_lambda_lower_bound.end());
   uni_upper.assign(uni.uni_lambda_upper_bound.begin(), uni.uni_lambda_upper_bound.end());
+  uni_bound_moves.assign(n_uni, 0.0f);
   bound_friction(uni, lambda, 1.0f);
+  std::fill(uni_bound_moves.begin(), uni_bound_moves.end(), 0.0f);
 }
 
 namespace {
@@ -96,10 +99,35 @@ float ConstraintModel::bound_friction(const constraint::UnilateralConstraintsVie
     const float target = friction.mu * pressing_impulse(tarven_utils::at_checked(lambda, friction.normal_row));
     change = tarven_utils::fmax(change, std::fabs(target - uni_upper[i]));
     const float bound = relaxation == 1.0f ? target : uni_upper[i] + relaxation * (target - uni_upper[i]);
+    uni_bound_moves[i] = bound - uni_upper[i];
     uni_lower[i] = -bound;
     uni_upper[i] = bound;
   }
   return change;
+}
+
+float ConstraintModel::friction_bound_change(const constraint::UnilateralConstraintsView& uni,
+                                             std::span<const float> lambda) const {
+  float change = 0.0f;
+  for (std::uint64_t i = 0; i < uni.num_rows(); ++i) {
+    const constraint::TangentFriction& friction = uni.uni_tangent_friction[i];
+    if (friction.present == 0) continue;
+    const float target = friction.mu * pressing_impulse(tarven_utils::at_checked(lambda, friction.normal_row));
+    change = tarven_utils::fmax(change, std::fabs(target - uni_upper[i]));
+  }
+  return change;
+}
+
+float ConstraintModel::friction_move_agreement(const constraint::UnilateralConstraintsView& uni,
+                                               std::span<const float> lambda) const {
+  float agreement = 0.0f;
+  for (std::uint64_t i = 0; i < uni.num_rows(); ++i) {
+    const constraint::TangentFriction& friction = uni.uni_tangent_friction[i];
+    if (friction.present == 0) continue;
+    const float target = friction.mu * pressing_impulse(tarven_utils::at_checked(lambda, friction.normal_row));
+    agreement += (target - uni_upper[i]) * uni_bound_moves[i];
+  }
+  return agreement;
 }
 
 float ConstraintModel::largest_friction_bound(const constraint::UnilateralConstraintsView& uni) const {

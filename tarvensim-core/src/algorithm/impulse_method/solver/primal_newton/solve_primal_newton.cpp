@@ -13,6 +13,8 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/dump/pending_dump.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_evaluation.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/exact_line_search.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/friction_bounds.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton_sparse/sparse_system.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
@@ -21,18 +23,6 @@ namespace {
 
 using tarven_utils::mem::object::ObjectPools;
 using Index = Eigen::Index;
-
-/// Line search: first trial step, sufficient-decrease factor, step reduction and smallest step.
-constexpr float kFirstStep = 1.0f;
-constexpr float kSufficientDecrease = 1e-4f;
-constexpr float kStepReduction = 0.5f;
-constexpr float kSmallestStep = 1e-6f;
-
-/// The friction bounds have settled when none moved by more than this fraction of
-/// the largest; a solve takes at most `kMaxFrictionPasses` Newton solves.
-constexpr float kFrictionBoundTolerance = 1e-3f;
-constexpr std::uint64_t kMaxFrictionPasses = 8;
-constexpr float kFrictionBoundRelaxation = 0.5f;
 
 /// How a Newton solve ended.
 struct NewtonOutcome {
@@ -90,55 +80,56 @@ void accept_step(float alpha, CachedPrimalWorkspace& w) {
   for (std::size_t i = 0; i < w.plan.uni_residuals.size(); ++i) w.plan.uni_residuals[i] += alpha * w.plan.uni_step[i];
 }
 
-/// The dense Newton iteration, from `v_start` on the first pass of a solve and
-/// from the last pass's iterate after (its residual cache and factor still hold:
-/// only the friction bounds moved); leaves the final iterate in w.v and the final
-/// row forces in w's force vectors.
+/// The dense Newton iteration from `v_start`, the friction bounds following the
+/// iterate; leaves the final iterate in w.v and the final row forces in w's force
+/// vectors.
 NewtonOutcome dense_newton(std::span<const float> v_free, const PrimalRows& rows, const common::SolverOptions& options,
-                           CachedPrimalWorkspace& w, bool first_pass, std::span<const float> v_start) {
-  if (first_pass) {
-    w.factor_cache.valid = false;
-    w.plan.residuals_valid = false;
-    std::copy(v_start.begin(), v_start.end(), w.v.begin());
-  }
+                           CachedPrimalWorkspace& w, FollowedFrictionBounds& friction,
+                           std::span<const float> v_start) {
+  w.factor_cache.valid = false;
+  w.plan.residuals_valid = false;
+  std::copy(v_start.begin(), v_start.end(), w.v.begin());
   const bool large = w.n >= kFactorCacheMinDofs;
   NewtonOutcome out;
   PrimalEvaluation current;
   bool reuse_mode = false;
   bool skip_final_evaluation = false;
+  // Whether `current` already holds the iterate under the present bounds.
+  bool evaluated = false;
   while (options.max_iterations > 0) {
-    if (reuse_mode)
-      current.hessian_unchanged = true;
-    else
-      current = evaluate_primal_full(v_free, rows, w);
+    if (!evaluated) {
+      if (reuse_mode)
+        current.hessian_unchanged = true;
+      else
+        current = evaluate_primal_full(v_free, rows, w);
+      // The iterate's forces are in w's force vectors, from its evaluation or
+      // from the accepted trial.
+      if (friction.follow(w.uni_forces)) current = evaluate_primal_full(v_free, rows, w);
+    }
+    evaluated = false;
     if (!std::isfinite(current.cost) || !all_finite(w.gradient)) break;
     if (!newton_step(w, current.hessian_unchanged)) break;
     out.residual = largest_magnitude(w.step);
     if (out.residual < options.tolerance) {
-      out.converged = true;
-      break;
-    }
-    const float slope = dot(w.gradient, w.step);
-    if (!(slope < 0.0f && std::isfinite(slope))) break;
-    const auto [a, b] = prepare_line_search(rows, w);
-    float alpha = kFirstStep;
-    bool accepted = false;
-    TrialEvaluation trial;
-    float trial_gauss = 0.0f;
-    while (true) {
-      trial_gauss = current.gauss + alpha * a + b * (alpha * (alpha * 0.5f));
-      trial = evaluate_primal_trial(alpha, large, rows, w);
-      const float total = trial_gauss + trial.constraint_cost;
-      if (std::isfinite(total) && total <= current.cost + kSufficientDecrease * alpha * slope) {
-        current.cost = total;
-        accepted = true;
+      if (!friction.settle(w.uni_forces)) {
+        out.converged = true;
         break;
       }
-      alpha *= kStepReduction;
-      if (alpha < kSmallestStep) break;
+      current = evaluate_primal_full(v_free, rows, w);
+      evaluated = true;
+      continue;
     }
-    if (!accepted) break;
+    const auto [a, b] = prepare_line_search(rows, w);
+    const float alpha = minimising_step(
+        {a, b, w.plan.eq_residuals, w.plan.eq_step, w.plan.uni_residuals, w.plan.uni_step}, rows.model);
+    if (!(alpha > 0.0f)) break;
+    // The rows at the new iterate: its cost, and for a large island its forces,
+    // gradient and zones, which spare the next evaluation while no zone changes.
+    const TrialEvaluation trial = evaluate_primal_trial(alpha, large, rows, w);
+    const float trial_gauss = current.gauss + alpha * a + b * (alpha * (alpha * 0.5f));
+    current.cost = trial_gauss + trial.constraint_cost;
     accept_step(alpha, w);
+    friction.step_taken(alpha == 1.0f);
     current.gauss = trial_gauss;
     reuse_mode = large && trial.hessian_unchanged;
     ++out.iterations;
@@ -149,11 +140,13 @@ NewtonOutcome dense_newton(std::span<const float> v_free, const PrimalRows& rows
   }
   if (out.converged) return out;
   // Every other exit, a limit of 0 included, decides convergence by one more step.
-  bool unchanged = true;
-  if (!skip_final_evaluation) unchanged = evaluate_primal_full(v_free, rows, w).hessian_unchanged;
-  if (newton_step(w, unchanged)) {
+  current.hessian_unchanged = true;
+  if (!skip_final_evaluation) current = evaluate_primal_full(v_free, rows, w);
+  const bool moved = friction.settle(w.uni_forces);
+  if (moved) current = evaluate_primal_full(v_free, rows, w);
+  if (newton_step(w, current.hessian_unchanged)) {
     out.residual = largest_magnitude(w.step);
-    out.converged = out.residual < options.tolerance;
+    out.converged = out.residual < options.tolerance && !moved;
   } else {
     out.converged = false;
   }
@@ -167,36 +160,6 @@ void copy_forces(std::span<const float> eq_forces, std::span<const float> uni_fo
   check_copy_len(system.lambda.size(), uni_forces.size());
   std::copy(eq_forces.begin(), eq_forces.end(), system.eq_lambda.begin());
   std::copy(uni_forces.begin(), uni_forces.end(), system.lambda.begin());
-}
-
-/// Newton solves alternated with friction-bound updates, ±μ·λₙ from each solve's
-/// normal impulses, until no bound moves by more than `kFrictionBoundTolerance`
-/// of the largest one; `solve(first_pass)` runs one Newton solve and leaves its
-/// row impulses in `uni_forces`. The passes' iterations add up; the solve has
-/// converged when its last pass has and the bounds have settled.
-template <class Solve>
-NewtonOutcome solve_with_settled_friction(ConstraintModel& model, const constraint::UnilateralConstraintsView& uni,
-                                          std::span<const float> uni_forces, Solve&& solve) {
-  NewtonOutcome total;
-  float last_change = std::numeric_limits<float>::infinity();
-  float relaxation = 1.0f;
-  for (std::uint64_t pass = 0;; ++pass) {
-    const NewtonOutcome outcome = solve(pass == 0);
-    total.iterations += outcome.iterations;
-    total.residual = outcome.residual;
-    total.converged = outcome.converged;
-    // A load that moves between contacts as they stick and slip can make the
-    // bounds alternate between two states; once the change stops shrinking the
-    // bounds move only half-way.
-    const float change = model.bound_friction(uni, uni_forces, relaxation);
-    if (change <= kFrictionBoundTolerance * model.largest_friction_bound(uni)) return total;
-    if (pass + 1 == kMaxFrictionPasses) {
-      total.converged = false;
-      return total;
-    }
-    if (!(change < last_change)) relaxation = kFrictionBoundRelaxation;
-    last_change = change;
-  }
 }
 
 }  // namespace
@@ -259,7 +222,7 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
     write_velocity_state(system.v, system.acceleration, *v_free, dt);
   } else {
     // The incoming impulses only seed the friction bounds: a contact that keeps
-    // its load from the last step settles in one pass. The cost is convex, so
+    // its load from the last step needs no bound to move. The cost is convex, so
     // Newton may start anywhere: from the start-of-step velocity when that costs
     // less than v_free, as it does for bodies at rest on contacts.
     auto model = ObjectPools::take<ConstraintModel>(pools);
@@ -274,13 +237,11 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
           cost_at_start < primal_newton_sparse::evaluate_sparse_cost(w, *v_free, *v_free, system.equality, uni, *model)
               ? std::vector<float>(system.v.begin(), system.v.end())
               : *v_free;
-      outcome = solve_with_settled_friction(*model, uni, w.uni_forces, [&](bool) {
-        primal_newton_sparse::SparseSolveResult solved = primal_newton_sparse::solve_primal_system_sparse(
-            w, *v_free, velocity, system.equality, uni, *model, system.options.max_iterations,
-            system.options.tolerance);
-        velocity = std::move(solved.velocity);
-        return NewtonOutcome{solved.iterations, solved.residual, solved.converged};
-      });
+      primal_newton_sparse::SparseSolveResult solved = primal_newton_sparse::solve_primal_system_sparse(
+          w, *v_free, velocity, system.equality, uni, *model, system.options.max_iterations,
+          system.options.tolerance);
+      velocity = std::move(solved.velocity);
+      outcome = NewtonOutcome{solved.iterations, solved.residual, solved.converged};
       copy_forces(w.eq_forces, w.uni_forces, system);
       write_velocity_state(system.v, system.acceleration, velocity, dt);
       (*sparse_pool)->reaccount();
@@ -290,9 +251,8 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
       const std::span<const float> start = cost_at_start < evaluate_primal_cost(*v_free, *v_free, rows, *workspace)
                                                ? std::span<const float>(system.v)
                                                : std::span<const float>(*v_free);
-      outcome = solve_with_settled_friction(*model, uni, workspace->uni_forces, [&](bool first_pass) {
-        return dense_newton(*v_free, rows, system.options, *workspace, first_pass, start);
-      });
+      FollowedFrictionBounds friction(*model, uni);
+      outcome = dense_newton(*v_free, rows, system.options, *workspace, friction, start);
       copy_forces(workspace->eq_forces, workspace->uni_forces, system);
       write_velocity_state(system.v, system.acceleration, workspace->v, dt);
     }

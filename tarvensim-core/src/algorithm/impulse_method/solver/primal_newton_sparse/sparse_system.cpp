@@ -8,18 +8,14 @@
 #include "tarven_utils/index_check.hpp"
 #include "tarven_utils/float_ops.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/constraint_cost.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/exact_line_search.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/friction_bounds.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton_sparse {
 
 namespace {
 
 using primal_newton::ConstraintModel;
-
-/// Line search: first trial step, sufficient-decrease factor, step reduction and smallest step.
-constexpr float kFirstStep = 1.0f;
-constexpr float kSufficientDecrease = 1e-4f;
-constexpr float kStepReduction = 0.5f;
-constexpr float kSmallestStep = 1e-6f;
 
 float dot(std::span<const float> a, std::span<const float> b) {
   float sum = 0.0f;
@@ -53,6 +49,44 @@ float gauss_part(SparseWorkspace& w, std::span<const float> v_free, std::span<co
   for (std::uint64_t i = 0; i < n; ++i) w.trial_minus_reference[i] = velocity[i] - v_free[i];
   multiply_effective_mass(w.effective_mass, w.trial_minus_reference, mass_times);
   return 0.5f * dot(w.trial_minus_reference, mass_times);
+}
+
+/// Per-row residuals and steps of the line through the iterate.
+struct LineScratch {
+  std::vector<float> eq_residuals, eq_steps, uni_residuals, uni_steps;
+};
+
+/// The cost along velocity + α·(w.step): the Gauss coefficients from M·d (left in
+/// w.trial_v) and every row's t and s.
+primal_newton::CostLine cost_line(SparseWorkspace& w, std::span<const float> v_free, std::span<const float> velocity,
+                                  const constraint::EqualityConstraintsView& eq,
+                                  const constraint::UnilateralConstraintsView& uni, const ConstraintModel& model,
+                                  LineScratch& line) {
+  multiply_effective_mass(w.effective_mass, w.step, w.trial_v);
+  primal_newton::CostLine out;
+  for (std::size_t i = 0; i < w.step.size(); ++i) {
+    out.a += (velocity[i] - v_free[i]) * w.trial_v[i];
+    out.b += w.step[i] * w.trial_v[i];
+  }
+  line.eq_residuals.resize(eq.num_rows());
+  line.eq_steps.resize(eq.num_rows());
+  for (std::uint64_t k = 0; k < eq.num_rows(); ++k) {
+    const auto row = eq.J_eq.row(k);
+    line.eq_residuals[k] = row.dot(velocity) + tarven_utils::at_checked(eq.eq_position_error, k);
+    line.eq_steps[k] = row.dot(w.step);
+  }
+  line.uni_residuals.resize(uni.num_rows());
+  line.uni_steps.resize(uni.num_rows());
+  for (std::uint64_t r = 0; r < uni.num_rows(); ++r) {
+    const auto row = uni.J_uni.row(r);
+    line.uni_residuals[r] = row.dot(velocity) + model.uni_references[r];
+    line.uni_steps[r] = row.dot(w.step);
+  }
+  out.eq_residuals = line.eq_residuals;
+  out.eq_steps = line.eq_steps;
+  out.uni_residuals = line.uni_residuals;
+  out.uni_steps = line.uni_steps;
+  return out;
 }
 
 /// L(r, c) in the elimination numbering.
@@ -221,53 +255,61 @@ SparseSolveResult solve_primal_system_sparse(SparseWorkspace& w, std::span<const
                                              std::span<const float> v_start,
                                              const constraint::EqualityConstraintsView& eq,
                                              const constraint::UnilateralConstraintsView& uni,
-                                             const ConstraintModel& model, std::uint64_t max_iterations,
+                                             ConstraintModel& model, std::uint64_t max_iterations,
                                              float tolerance) {
   const std::uint64_t n = v_free.size();
   check_same_len(v_start.size(), n);
   SparseSolveResult out;
   out.velocity.assign(v_start.begin(), v_start.end());
   out.residual = std::numeric_limits<float>::infinity();
-  const auto newton_step = [&](float& cost) {
-    cost = evaluate_sparse_full(w, v_free, out.velocity, eq, uni, model);
+  primal_newton::FollowedFrictionBounds friction(model, uni);
+  float cost = 0.0f;
+  const auto evaluate = [&] { cost = evaluate_sparse_full(w, v_free, out.velocity, eq, uni, model); };
+  // d = −H⁻¹·g at the evaluated iterate; false when it cannot be taken.
+  const auto solve_step = [&] {
     if (!std::isfinite(cost) || !all_finite(w.gradient)) return false;
     for (std::uint64_t i = 0; i < n; ++i) w.step[i] = -w.gradient[i];
     return solve_sparse_cholesky(w);
   };
+  LineScratch line;
   bool decided = false;
-  for (std::uint64_t it = 0; it < max_iterations; ++it) {
+  // Whether the workspace already holds the iterate under the present bounds.
+  bool evaluated = false;
+  std::uint64_t it = 0;
+  while (it < max_iterations) {
     out.iterations = it;
-    float cost = 0.0f;
-    if (!newton_step(cost)) break;
+    if (!evaluated) {
+      evaluate();
+      if (friction.follow(w.uni_forces)) evaluate();
+    }
+    evaluated = false;
+    if (!solve_step()) break;
     out.residual = largest_magnitude(w.step);
     if (out.residual < tolerance) {
-      out.converged = true;
-      decided = true;
-      break;
-    }
-    const float slope = dot(w.gradient, w.step);
-    if (!(std::isfinite(slope) && slope < 0.0f)) break;
-    float alpha = kFirstStep;
-    bool accepted = false;
-    while (alpha >= kSmallestStep) {
-      for (std::uint64_t i = 0; i < n; ++i) w.trial_v[i] = out.velocity[i] + alpha * w.step[i];
-      const float trial = evaluate_sparse_cost(w, v_free, w.trial_v, eq, uni, model);
-      if (std::isfinite(trial) && trial <= cost + kSufficientDecrease * alpha * slope) {
-        accepted = true;
+      if (!friction.settle(w.uni_forces)) {
+        out.converged = true;
+        decided = true;
         break;
       }
-      alpha *= kStepReduction;
+      evaluate();
+      evaluated = true;
+      continue;
     }
-    if (!accepted) break;
-    std::copy(w.trial_v.begin(), w.trial_v.end(), out.velocity.begin());
-    if (it + 1 == max_iterations) out.iterations = max_iterations;
+    const float alpha = primal_newton::minimising_step(cost_line(w, v_free, out.velocity, eq, uni, model, line), model);
+    if (!(alpha > 0.0f)) break;
+    friction.step_taken(alpha == 1.0f);
+    for (std::uint64_t i = 0; i < n; ++i) out.velocity[i] += alpha * w.step[i];
+    ++it;
+    if (it == max_iterations) out.iterations = max_iterations;
   }
   if (!decided) {
     // Every exit but convergence, a limit of 0 included: one more step decides.
-    float cost = 0.0f;
-    if (newton_step(cost)) {
+    evaluate();
+    const bool moved = friction.settle(w.uni_forces);
+    if (moved) evaluate();
+    if (solve_step()) {
       out.residual = largest_magnitude(w.step);
-      out.converged = out.residual < tolerance;
+      out.converged = out.residual < tolerance && !moved;
     } else {
       out.converged = false;
     }

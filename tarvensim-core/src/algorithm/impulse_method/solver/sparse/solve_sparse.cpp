@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "algebra_sparse/ops.hpp"
@@ -27,7 +28,8 @@ using tarven_utils::mem::object::Guard;
 using tarven_utils::mem::object::ObjectPools;
 using FloatScratch = Guard<std::vector<float>>;
 
-/// Impulse changes at or below this leave the velocity alone.
+/// Impulse changes at or below this leave the velocity alone; a NaN change is applied,
+/// so that an impulse that is no longer finite shows in the velocity.
 constexpr float kMinVelocityUpdate = 1e-12f;
 
 /// Relaxation of unilateral row i: PGS 1; PVSOR 1 on friction rows and 0.5 on the
@@ -69,10 +71,29 @@ inline std::pair<float, float> bounds(const UnilateralConstraintsView& rows, std
   return {rows.uni_lambda_lower_bound[i], rows.uni_lambda_upper_bound[i]};
 }
 
+/// The impulse of unilateral row i whose bounds (lo, hi) are unordered: NaN for a
+/// friction row whose normal impulse is no longer finite (an island whose products
+/// overflowed); any other pair breaks the row builders' invariant and faults as
+/// `checked_clamp` does.
+[[gnu::noinline, gnu::cold]] float impulse_without_bounds(const UnilateralConstraintsView& rows, std::uint64_t i,
+                                                          float lo, float hi) {
+  if (rows.uni_tangent_friction[i].present != 0 && !std::isfinite(hi)) return std::numeric_limits<float>::quiet_NaN();
+  tarven_utils::unordered_clamp_bounds(lo, hi);
+}
+
+/// y raised to lo, then lowered to hi, for ordered bounds (a NaN y stays NaN).
+inline float clamp_ordered(float y, float lo, float hi) {
+  if (y < lo) return lo;
+  if (y > hi) return hi;
+  return y;
+}
+
 /// How one kind of rows ended its last sweep.
 struct SweepOutcome {
   float residual = 0.0f;
   bool converged = true;
+  /// False when the sweep stopped at a row without bounds (`impulse_without_bounds`).
+  bool finite = true;
 
   /// Folds in one row's change d against its tolerance/W′ (a NaN d is ignored by
   /// the residual and fails convergence).
@@ -120,7 +141,7 @@ struct SparseIsland {
       const float new_lambda = (w.eq_w[i] * old_lambda + (-eq.eq_position_error[i] - r)) / w.eq_w_prime[i];
       system.eq_lambda[i] = new_lambda;
       const float d = std::fabs(new_lambda - old_lambda);
-      if (d > kMinVelocityUpdate) eq_response.add_to(i, new_lambda - old_lambda, v.data());
+      if (!(d <= kMinVelocityUpdate)) eq_response.add_to(i, new_lambda - old_lambda, v.data());
       outcome.add(d, w.eq_tolerance_over_w[i]);
     }
     return outcome;
@@ -140,12 +161,28 @@ struct SparseIsland {
       const float old_lambda = system.lambda[i];
       const float g = (w.uni_rhs[i] - r + w.uni_w[i] * old_lambda) / w.uni_w_prime[i];
       const float y = kUnit ? old_lambda + (g - old_lambda) : old_lambda + relaxation.omega(uni, i) * (g - old_lambda);
-      const float new_lambda = tarven_utils::checked_clamp(y, lo, hi);
+      // Leaving the loop on unordered bounds, rather than rejoining it, keeps the
+      // row's path as short as a clamp that can only fault.
+      if (!(lo <= hi)) return stop_at_row_without_bounds(i, lo, hi, outcome);
+      const float new_lambda = clamp_ordered(y, lo, hi);
       system.lambda[i] = new_lambda;
       const float d = std::fabs(new_lambda - old_lambda);
-      if (d > kMinVelocityUpdate) uni_response.add_to(i, new_lambda - old_lambda, v.data());
+      if (!(d <= kMinVelocityUpdate)) uni_response.add_to(i, new_lambda - old_lambda, v.data());
       outcome.add(d, w.uni_tolerance_over_w[i]);
     }
+    return outcome;
+  }
+
+  /// Ends a sweep at unilateral row i, whose bounds are unordered: the row takes
+  /// `impulse_without_bounds` (NaN, or a fault), and its NaN change goes into the
+  /// velocity of the DOFs the row moves, for the step's instability check.
+  [[gnu::noinline, gnu::cold]] SweepOutcome stop_at_row_without_bounds(std::uint64_t i, float lo, float hi,
+                                                                       SweepOutcome outcome) const {
+    const float impulse = impulse_without_bounds(uni, i, lo, hi);
+    uni_response.add_to(i, impulse - system.lambda[i], v.data());
+    system.lambda[i] = impulse;
+    outcome.converged = false;
+    outcome.finite = false;
     return outcome;
   }
 };
@@ -229,7 +266,7 @@ IslandSolveResult solve_sparse(ImpulseDynamicSystem& system) {
   // Warm start: project the unilateral impulses, then apply all impulses.
   for (std::uint64_t i = 0; i < m_u; ++i) {
     const auto [lo, hi] = bounds(uni, system.lambda, i);
-    system.lambda[i] = tarven_utils::checked_clamp(system.lambda[i], lo, hi);
+    system.lambda[i] = lo <= hi ? clamp_ordered(system.lambda[i], lo, hi) : impulse_without_bounds(uni, i, lo, hi);
   }
   warm_start_apply(*eq_cache, system.eq_lambda, *v);
   warm_start_apply(*uni_cache, system.lambda, *v);
@@ -243,7 +280,7 @@ IslandSolveResult solve_sparse(ImpulseDynamicSystem& system) {
     eq_outcome = island.sweep_equality();
     uni_outcome = island.sweep_unilateral(relaxation);
     ++iterations;
-    if (eq_outcome.converged && uni_outcome.converged) break;
+    if ((eq_outcome.converged && uni_outcome.converged) || !uni_outcome.finite) break;
   }
 
   IslandSolveResult result;

@@ -35,8 +35,9 @@ struct RowEvaluation {
 /// Per-solve cost data of an island's rows, rebuilt by `prepare` at every solve.
 ///
 /// A friction row is a bounded row with bounds ±μ·λₙ, λₙ the impulse of its
-/// normal row held fixed during one Newton solve (`bound_friction`); the solver
-/// alternates Newton solves and bound updates until λₙ settles. Coupling the
+/// normal row, held fixed through one Newton step and its line search
+/// (`bound_friction`); the solver moves the bounds after evaluating each iterate
+/// (`FollowedFrictionBounds`) until λₙ settles. Coupling the
 /// normal and friction rows in one convex cost instead puts the solution on the
 /// dual cone, J·v_normal = μ·|slip|: a sliding contact lifts off at μ times its
 /// slip speed.
@@ -49,6 +50,9 @@ struct ConstraintModel {
   /// a plain row, ±μ·λₙ for a friction row.
   std::vector<float> uni_lower;
   std::vector<float> uni_upper;
+  /// The last move of each friction row's upper bound (0 for other rows and
+  /// before the first move after `prepare`).
+  std::vector<float> uni_bound_moves;
 
   /// Empties every vector, keeping capacity.
   void reset();
@@ -65,9 +69,18 @@ struct ConstraintModel {
   /// Moves every friction row's bound b toward μ·λₙ, λₙ = `lambda`[normal row] (a
   /// negative or non-finite impulse counts as 0): b ← b + ω·(μ·λₙ − b) with ω =
   /// `relaxation`, exactly μ·λₙ for ω = 1. Returns the largest |μ·λₙ − b| before
-  /// the move.
+  /// the move, and records each bound's move.
   float bound_friction(const constraint::UnilateralConstraintsView& uni, std::span<const float> lambda,
                        float relaxation);
+
+  /// The largest |μ·λₙ − b| over the friction rows, as `bound_friction` would
+  /// report it, without moving any bound.
+  float friction_bound_change(const constraint::UnilateralConstraintsView& uni, std::span<const float> lambda) const;
+
+  /// Σ (μ·λₙ − b)·(last move of b) over the friction rows: negative when moving
+  /// the bounds to `lambda`'s targets would reverse their last moves.
+  float friction_move_agreement(const constraint::UnilateralConstraintsView& uni,
+                                std::span<const float> lambda) const;
 
   /// The largest friction bound, 0 without friction rows.
   float largest_friction_bound(const constraint::UnilateralConstraintsView& uni) const;

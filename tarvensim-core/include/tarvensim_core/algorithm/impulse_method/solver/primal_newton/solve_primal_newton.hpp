@@ -8,8 +8,10 @@ namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
 
 /// Solves one island for its end-of-step velocity by minimising
 ///   cost(v) = ½·(v − v_free)ᵀ·M·(v − v_free) + Σ row and contact costs
-/// with Newton's method (exact Hessian, Cholesky solve, backtracking line search
-/// from v = v_free). M is the damped mass matrix and
+/// with Newton's method (exact Hessian, Cholesky solve, the step along each Newton
+/// direction minimising the cost on that line, friction bounds ±μ·λₙ following the
+/// iterate), from v_free or from the start-of-step velocity, whichever costs less.
+/// M is the damped mass matrix and
 /// v_free = M⁻¹·(M₀·(v + dt·x) + dt·(f − c)) with M₀ the undamped one.
 ///
 /// `Sparse` runs the sparse factorisation path, `Auto` and `Dense` the dense one.

@@ -2,7 +2,7 @@
 
 // The sparse primal Newton path: the Hessian assembled into the slots of the
 // sparse pattern, a left-looking sparse Cholesky in the minimum-degree order, and
-// the Newton iteration with its backtracking line search.
+// the Newton iteration with its exact line search.
 
 #include <cstdint>
 #include <span>
@@ -55,13 +55,14 @@ SparseWorkspace& prepare_sparse_system(SparseWorkspacePool& pool, std::uint64_t 
                                        const constraint::EqualityConstraintsView& eq,
                                        const constraint::UnilateralConstraintsView& uni);
 
-/// Newton's method from `v_start` on a workspace from `prepare_sparse_system`;
+/// Newton's method from `v_start` on a workspace from `prepare_sparse_system`, the
+/// model's friction bounds following the iterate (`FollowedFrictionBounds`);
 /// leaves the final row forces in the workspace's force vectors.
 SparseSolveResult solve_primal_system_sparse(SparseWorkspace& w, std::span<const float> v_free,
                                              std::span<const float> v_start,
                                              const constraint::EqualityConstraintsView& eq,
                                              const constraint::UnilateralConstraintsView& uni,
-                                             const primal_newton::ConstraintModel& model, std::uint64_t max_iterations,
+                                             primal_newton::ConstraintModel& model, std::uint64_t max_iterations,
                                              float tolerance);
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton_sparse

@@ -1,0 +1,37 @@
+#pragma once
+
+// The step along a Newton direction d that minimises the cost on that line. Along
+// v + α·d the cost is
+//   φ(α) = gauss + α·a + ½·α²·b + Σ_rows cost_k(t_k + α·s_k),
+// a = (M·(v − v_free))·d, b = d·(M·d), t_k the row's residual at v and s_k = J_k·d.
+// It is convex and piecewise quadratic, so its slope
+//   φ′(α) = a + α·b − Σ f_k(α)·s_k,
+// f_k the row's force, is non-decreasing and piecewise linear, with the derivative
+//   φ″(α) = b + Σ c_k(α)·s_k²,
+// c_k the row's curvature. Searching for φ′ = 0 compares slopes, which keep their
+// precision where differences of large costs in float do not (a thousand-row island's
+// cost changes by less than its rounding near the minimum).
+
+#include <span>
+
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/constraint_model.hpp"
+
+namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
+
+/// A line through the iterate: the Gauss coefficients and, per row, t and s.
+struct CostLine {
+  float a = 0.0f;
+  float b = 0.0f;
+  std::span<const float> eq_residuals;
+  std::span<const float> eq_steps;
+  std::span<const float> uni_residuals;
+  std::span<const float> uni_steps;
+};
+
+/// α in (0, 1] minimising φ on the line: 1 when φ is still falling there (Newton's
+/// full step), else the root of φ′ in (0, 1), found by Newton's method on φ′ kept
+/// inside a shrinking bracket (bisection where a step would leave it). 0 when the
+/// line does not descend (φ′(0) ≥ 0) or φ′ is not finite.
+float minimising_step(const CostLine& line, const ConstraintModel& model);
+
+}  // namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton
