@@ -6,11 +6,12 @@
 //   MultibodySimulatePlugin; VsdLoaderPlugin; SceneSwitchProgressPlugin; HudViewPlugin
 //   (`hud`); FullscreenPlugin;
 //   RenderUtilsPlugin (`buffer_export`, `batch_render`); MultibodyCameraPlugin;
-//   VsdPlayerPlugins (`headless`: no camera driver); PointCloudRenderPlugin;
+//   VsdPlayerPlugins (`headless`: no camera driver); MultibodyCameraViewportPlugin
+//   [not `headless`]; PointCloudRenderPlugin;
 //   MultibodyDepthPlugin;
 //   PanicAnalyzerPlugin [`panic_analyzer`]; DefaultSelectionHighlightPlugin and
 //   SceneSelectionPlugin [`selection`].
-// The scene, gizmo, viewport, splat, lidar, editor-panel, drag and performance
+// The scene, gizmo, splat, lidar, editor-panel, drag and performance
 // plug-ins join at their places as they arrive.
 
 #include "app_framework/app/plugin_group.hpp"

@@ -19,7 +19,7 @@ TEST(MultibodyPlugins, IsNamedByItsFullTypeName) {
   EXPECT_EQ(tarven_utils::type_name<MultibodyPlugins>(), "tarvenapp::MultibodyPlugins");
 }
 
-TEST(MultibodyPlugins, AlwaysHoldsTheSimulationSceneLoadingProgressHudFullscreenRenderAndDepthMembersInOrder) {
+TEST(MultibodyPlugins, AlwaysHoldsTheSimulationSceneLoadingProgressHudFullscreenRenderCameraAndDepthMembersInOrder) {
   const std::vector<std::string> names = MultibodyPlugins{}.build().enabled_names();
   const std::vector<std::string> expected{"tarvenapp::update::MultibodySimulatePlugin",
                                           "tarvenapp::scene::MultibodyScenePlugin",
@@ -32,6 +32,7 @@ TEST(MultibodyPlugins, AlwaysHoldsTheSimulationSceneLoadingProgressHudFullscreen
                                           "render_toolkit::driver::light::LightTrackingPlugin",
                                           "render_toolkit::shader::PbrShaderPlugin",
                                           "render_toolkit::driver::camera::CameraDriverPlugin",
+                                          "tarvenapp::visual::camera::MultibodyCameraViewportPlugin",
                                           "point_render::PointCloudCorePlugin",
                                           "point_render::DefaultPointCloudRenderPlugin",
                                           "tarvenapp::MultibodyDepthPlugin"};
@@ -64,7 +65,8 @@ TEST_P(MultibodyPluginsSwitch, ChangesExactlyItsMembers) {
 INSTANTIATE_TEST_SUITE_P(
     Fields, MultibodyPluginsSwitch,
     testing::Values(Switched{"headless", &MultibodyPlugins::headless, false,
-                             {"render_toolkit::driver::camera::CameraDriverPlugin"}},
+                             {"render_toolkit::driver::camera::CameraDriverPlugin",
+                              "tarvenapp::visual::camera::MultibodyCameraViewportPlugin"}},
                     Switched{"panic_analyzer", &MultibodyPlugins::panic_analyzer, true,
                              {"tarvenapp::analyzer::PanicAnalyzerPlugin"}},
                     Switched{"selection", &MultibodyPlugins::selection, true,
