@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app_framework/ecs/world.hpp"
 #include "app_framework/render/camera.hpp"
+#include "app_framework/transform/hierarchy.hpp"
+#include "app_framework/transform/propagate.hpp"
+#include "app_framework/transform/visibility.hpp"
 
 namespace app_framework_test {
 
@@ -36,6 +40,17 @@ TEST(Projection, OrthographicSpansTheViewportTimesItsScale) {
   EXPECT_NEAR(ndc(m, {50, -25, -1}).y(), -1.0f, 1e-6f);
   EXPECT_NEAR(ndc(m, {0, 0, -1}).z(), 1.0f, 1e-6f) << "reversed: near is 1";
   EXPECT_NEAR(ndc(m, {0, 0, -11}).z(), 0.0f, 1e-6f);
+}
+
+// A head light hangs under its camera: the camera must be a visibility root, or the light
+// would never become visible and never light anything.
+TEST(Camera, WhatHangsUnderACameraInheritsItsVisibility) {
+  app_framework::ecs::World world;
+  const auto camera = world.spawn(Camera{});
+  const auto light = world.spawn(app_framework::transform::Visibility{}, app_framework::transform::ChildOf{camera});
+  app_framework::transform::propagate_visibility(world);
+  ASSERT_NE(world.get<app_framework::transform::InheritedVisibility>(camera), nullptr);
+  EXPECT_TRUE(world.get<app_framework::transform::InheritedVisibility>(light)->visible);
 }
 
 }  // namespace app_framework_test

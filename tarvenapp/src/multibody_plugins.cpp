@@ -7,9 +7,12 @@
 #include "render_toolkit/selection_highlight/selection_highlight_plugin.hpp"
 #include "tarvenapp/analyzer/panic_analyzer_plugin.hpp"
 #include "tarvenapp/fullscreen/fullscreen_plugin.hpp"
+#include "tarvenapp/gizmos/multibody_gizmos_plugin.hpp"
 #include "tarvenapp/hud/hud_view_plugin.hpp"
 #include "tarvenapp/io/vsd/vsd_loader_plugin.hpp"
+#include "tarvenapp/lidar_point_cloud/lidar_point_cloud_plugin.hpp"
 #include "tarvenapp/multibody_depth_plugin.hpp"
+#include "tarvenapp/perfvis/perfvis_plugin.hpp"
 #include "tarvenapp/scene/multibody_scene_plugin.hpp"
 #include "tarvenapp/scene_progress/scene_switch_progress.hpp"
 #include "tarvenapp/update/multibody_simulate_plugin.hpp"
@@ -27,18 +30,21 @@ app_framework::app::PluginGroupBuilder MultibodyPlugins::build() const {
   group.add(io::vsd::VsdLoaderPlugin{});
   group.add(scene_progress::SceneSwitchProgressPlugin{});
   group.add(hud::HudViewPlugin(hud));
+  group.add(gizmos::MultibodyGizmosPlugin{});
   group.add(fullscreen::FullscreenPlugin{});
   group.add(render_toolkit::render_utils::RenderUtilsPlugin(buffer_export, batch_render));
   group.add(visual::camera::MultibodyCameraPlugin{});
   group.add_group(render_toolkit::VsdPlayerPlugins(headless));
   if (!headless) group.add(visual::camera::MultibodyCameraViewportPlugin{});
   group.add_group(point_render::PointCloudRenderPlugin{});
+  group.add(lidar_point_cloud::LidarPointCloudPlugin{});
   group.add(MultibodyDepthPlugin{});
   if (panic_analyzer) group.add(analyzer::PanicAnalyzerPlugin{});
   if (selection) {
     group.add(render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin{});
     group.add(render_toolkit::scene_selection::SceneSelectionPlugin{});
   }
+  if (perfvis) group.add(perfvis::PerfVisPlugin{});
   return group;
 }
 

@@ -1,18 +1,26 @@
 #pragma once
 
 // The application's own plug-in group, added by `TarvenApp::run` right after the
-// engine's standard group and built from its settings. Members, in order (a condition
-// in brackets):
-//   MultibodySimulatePlugin; VsdLoaderPlugin; SceneSwitchProgressPlugin; HudViewPlugin
-//   (`hud`); FullscreenPlugin;
-//   RenderUtilsPlugin (`buffer_export`, `batch_render`); MultibodyCameraPlugin;
-//   VsdPlayerPlugins (`headless`: no camera driver); MultibodyCameraViewportPlugin
-//   [not `headless`]; PointCloudRenderPlugin;
-//   MultibodyDepthPlugin;
-//   PanicAnalyzerPlugin [`panic_analyzer`]; DefaultSelectionHighlightPlugin and
-//   SceneSelectionPlugin [`selection`].
-// The scene, gizmo, splat, lidar, editor-panel, drag and performance
-// plug-ins join at their places as they arrive.
+// engine's standard group and built from its settings. Members, in order, one a line
+// (a setting in parentheses, a condition in brackets):
+//   MultibodySimulatePlugin
+//   MultibodyScenePlugin
+//   VsdLoaderPlugin
+//   SceneSwitchProgressPlugin
+//   HudViewPlugin (`hud`)
+//   MultibodyGizmosPlugin
+//   FullscreenPlugin
+//   RenderUtilsPlugin (`buffer_export`, `batch_render`)
+//   MultibodyCameraPlugin
+//   VsdPlayerPlugins (`headless`: no camera driver)
+//   MultibodyCameraViewportPlugin [not `headless`]
+//   PointCloudRenderPlugin
+//   LidarPointCloudPlugin
+//   MultibodyDepthPlugin
+//   PanicAnalyzerPlugin [`panic_analyzer`]
+//   DefaultSelectionHighlightPlugin and SceneSelectionPlugin [`selection`]
+//   PerfVisPlugin [`perfvis`]
+// The splat, editor-panel and drag plug-ins join at their places as they arrive.
 
 #include "app_framework/app/plugin_group.hpp"
 #include "tarven_utils/type_name.hpp"
@@ -31,6 +39,8 @@ public:
   bool panic_analyzer = false;
   /// Picking with selection highlight.
   bool selection = false;
+  /// The "Performance Analysis" window of expensive constraint islands (left Ctrl+P).
+  bool perfvis = false;
   /// The exported GPU buffers with the render-to-main-world sync.
   bool buffer_export = false;
   /// The batch renderer instead of the override pass alone.

@@ -27,6 +27,7 @@ MultibodyPlugins multibody_plugins(const AppSettings& settings) {
   group.hud = settings.hud;
   group.panic_analyzer = settings.panic_analyzer;
   group.selection = settings.selection;
+  group.perfvis = settings.perfvis;
   group.buffer_export = settings.buffer_export;
   group.batch_render = settings.batch_render;
   return group;

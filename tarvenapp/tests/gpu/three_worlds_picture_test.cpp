@@ -324,10 +324,7 @@ TEST(ThreeWorldsPicture, TheHumanoidInThreeWorldsAfter60FixedFramesMatchesItsGol
   EXPECT_TRUE(environment_on) << "the humanoid has no environment map: the simple one lights it";
   EXPECT_EQ(tonemapping, af::render::Tonemapping::None);
   ASSERT_TRUE(expected);
-  // Every ground pixel comes out about 3.4 % darker in linear light than this formula
-  // (e.g. (134, 149, 165) for (136.4, 152.1, 167.8) here), with the sun's shadows or the
-  // temporal anti-aliasing off as well; until the cause is found the check allows 4/255.
-  EXPECT_TRUE(app_framework_test::near_color(seen, *expected, 4)) << "at (" << kGroundX << ", " << kGroundY << ")";
+  EXPECT_TRUE(app_framework_test::near_color(seen, *expected, 2)) << "at (" << kGroundX << ", " << kGroundY << ")";
 }
 
 }  // namespace

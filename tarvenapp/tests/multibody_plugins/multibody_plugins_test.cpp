@@ -19,13 +19,14 @@ TEST(MultibodyPlugins, IsNamedByItsFullTypeName) {
   EXPECT_EQ(tarven_utils::type_name<MultibodyPlugins>(), "tarvenapp::MultibodyPlugins");
 }
 
-TEST(MultibodyPlugins, AlwaysHoldsTheSimulationSceneLoadingProgressHudFullscreenRenderCameraAndDepthMembersInOrder) {
+TEST(MultibodyPlugins, AlwaysHoldsTheSimulationSceneLoadingProgressHudGizmoFullscreenRenderCameraAndDepthMembersInOrder) {
   const std::vector<std::string> names = MultibodyPlugins{}.build().enabled_names();
   const std::vector<std::string> expected{"tarvenapp::update::MultibodySimulatePlugin",
                                           "tarvenapp::scene::MultibodyScenePlugin",
                                           "tarvenapp::io::vsd::VsdLoaderPlugin",
                                           "tarvenapp::scene_progress::SceneSwitchProgressPlugin",
                                           "tarvenapp::hud::HudViewPlugin",
+                                          "tarvenapp::gizmos::MultibodyGizmosPlugin",
                                           "tarvenapp::fullscreen::FullscreenPlugin",
                                           "render_toolkit::render_utils::RenderUtilsPlugin",
                                           "tarvenapp::visual::camera::MultibodyCameraPlugin",
@@ -35,6 +36,7 @@ TEST(MultibodyPlugins, AlwaysHoldsTheSimulationSceneLoadingProgressHudFullscreen
                                           "tarvenapp::visual::camera::MultibodyCameraViewportPlugin",
                                           "point_render::PointCloudCorePlugin",
                                           "point_render::DefaultPointCloudRenderPlugin",
+                                          "tarvenapp::lidar_point_cloud::LidarPointCloudPlugin",
                                           "tarvenapp::MultibodyDepthPlugin"};
   EXPECT_EQ(names, expected);
 }
@@ -71,18 +73,20 @@ INSTANTIATE_TEST_SUITE_P(
                              {"tarvenapp::analyzer::PanicAnalyzerPlugin"}},
                     Switched{"selection", &MultibodyPlugins::selection, true,
                              {"render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin",
-                              "render_toolkit::scene_selection::SceneSelectionPlugin"}}),
+                              "render_toolkit::scene_selection::SceneSelectionPlugin"}},
+                    Switched{"perfvis", &MultibodyPlugins::perfvis, true, {"tarvenapp::perfvis::PerfVisPlugin"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MultibodyPlugins, TheAnalyzerAndSelectionComeLastInThatOrder) {
+TEST(MultibodyPlugins, TheAnalyzerSelectionAndPerformanceAnalysisComeLastInThatOrder) {
   MultibodyPlugins all;
-  all.panic_analyzer = all.selection = true;
+  all.panic_analyzer = all.selection = all.perfvis = true;
   const auto names = all.build().enabled_names();
-  ASSERT_GE(names.size(), 3u);
-  EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
+  ASSERT_GE(names.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(names.end() - 4, names.end()),
             (std::vector<std::string>{"tarvenapp::analyzer::PanicAnalyzerPlugin",
                                       "render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin",
-                                      "render_toolkit::scene_selection::SceneSelectionPlugin"}));
+                                      "render_toolkit::scene_selection::SceneSelectionPlugin",
+                                      "tarvenapp::perfvis::PerfVisPlugin"}));
 }
 
 }  // namespace

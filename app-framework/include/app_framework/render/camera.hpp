@@ -25,6 +25,7 @@
 #include "app_framework/image/image.hpp"
 #include "app_framework/render/sync.hpp"
 #include "app_framework/transform/transform.hpp"
+#include "app_framework/transform/visibility.hpp"
 #include "tarven_utils/type_name.hpp"
 
 namespace app_framework::render {
@@ -100,7 +101,9 @@ struct Projection {
 inline constexpr std::string_view CameraRenderSchedule = "CameraRender";
 
 struct Camera {
-  using Required = std::tuple<transform::Transform, Projection, SyncToRenderWorld>;
+  // Visibility makes the camera a root of visibility propagation, so what hangs under it
+  // (a head light, say) is visible too.
+  using Required = std::tuple<transform::Transform, transform::Visibility, Projection, SyncToRenderWorld>;
   int order = 0;
   bool is_active = true;
   RenderTarget target;

@@ -28,6 +28,9 @@ class EditorAppCtrlParams {
   static std::optional<EditorAppCtrlParams> for_world(app_framework::ecs::World& world,
                                                       app_framework::ecs::CommandQueue& queue);
 
+  editor::PlayState play_state() const { return editor_.read().play_state; }
+  bool paused() const { return editor_.read().paused; }
+
   /// Playing ⇄ Editor with the matching update mode; queues PlayStateChanged.
   void invert_play_state();
   /// Flips `paused`; queues PauseStateChanged. The update mode stays.
