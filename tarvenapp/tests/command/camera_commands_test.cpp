@@ -63,7 +63,7 @@ void expect_main(CameraSceneApp& app, std::optional<MainCameraIndex> main, Entit
 
 std::optional<MainCameraIndex> at(std::size_t w, std::size_t i) { return MainCameraIndex{w, i}; }
 
-struct SwitchCase {
+struct MainCameraSwitchCase {
   const char* name;
   /// The main camera switched to first (none: the system camera after the spawn).
   std::optional<MainCameraIndex> start;
@@ -76,7 +76,7 @@ struct SwitchCase {
 };
 
 TEST(SwitchMainCamera, PicksTheTargetAndMovesTheActiveFlagUiNodesAndHeadLightToIt) {
-  const std::vector<SwitchCase> cases{
+  const std::vector<MainCameraSwitchCase> cases{
       {"the system camera to a window camera", {}, {MainCameraIndex{0, 2}}, at(0, 2)},
       {"a window camera to one of the other world", at(0, 0), {MainCameraIndex{1, 2}}, at(1, 2)},
       {"back to the system camera", at(1, 0), {SwitchMainCameraCmd::System{}}, {}},
@@ -91,7 +91,7 @@ TEST(SwitchMainCamera, PicksTheTargetAndMovesTheActiveFlagUiNodesAndHeadLightToI
       {"a world out of range", at(0, 2), {MainCameraIndex{2, 0}}, at(0, 2), "invalid scene entity"},
       {"a camera out of range", {}, {MainCameraIndex{0, 3}}, {}, "invalid scene entity"},
   };
-  for (const SwitchCase& c : cases) {
+  for (const MainCameraSwitchCase& c : cases) {
     SCOPED_TRACE(c.name);
     CameraSceneApp app;
     if (c.start) app.apply(SwitchMainCameraCmd{*c.start});
@@ -171,7 +171,7 @@ TEST(SwitchMainCamera, WithoutOneSystemCameraOrRenderWorldNothingChanges) {
   EXPECT_EQ(*app.errors, std::vector<std::string>{std::string(kSwitchError) + "Resource does not exist"});
 }
 
-struct StateCase {
+struct CameraStateCase {
   const char* name;
   /// Made main first, when set.
   std::optional<MainCameraIndex> main;
@@ -181,14 +181,14 @@ struct StateCase {
 };
 
 TEST(ChangeCameraState, RecordsTheWishAndDrawsAWindowCameraOnlyWhileItIsMain) {
-  const std::vector<StateCase> cases{
+  const std::vector<CameraStateCase> cases{
       {"enabling a window camera that is not main leaves it inactive", {}, {0, 2}, true, false, false},
       {"disabling the main camera deactivates it", MainCameraIndex{0, 2}, {0, 2}, false, true, false},
       {"enabling the main camera activates it", MainCameraIndex{0, 2}, {0, 2}, true, false, true},
       {"disabling an image camera deactivates it", {}, {0, 1}, false, true, false},
       {"enabling an image camera activates it", {}, {1, 1}, true, false, true},
   };
-  for (const StateCase& c : cases) {
+  for (const CameraStateCase& c : cases) {
     SCOPED_TRACE(c.name);
     CameraSceneApp app;
     if (c.main) app.apply(SwitchMainCameraCmd{*c.main});

@@ -37,16 +37,15 @@
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework/render/screenshot.hpp"
 #include "app_framework/transform/transform.hpp"
-#include "app_framework/ui/node.hpp"
 #include "app_framework_testing/golden.hpp"
 #include "render_toolkit/simple_env/simple_env.hpp"
 #include "render_toolkit/spawn/camera/camera.hpp"
 #include "support/pbr_scene.hpp"
+#include "support/hidden_hud.hpp"
 #include "support/scripted_delegate.hpp"
 #include "support/sim_models.hpp"
 #include "support/sim_state.hpp"
 #include "tarvenapp/app/tarven_app.hpp"
-#include "tarvenapp/hud/hud_view_plugin.hpp"
 #include "tarvenapp/command/spawn_scene_from_model.hpp"
 #include "tarvensim/plugins/camera/camera_model.hpp"
 #include "tarvensim/plugins/camera/render_target.hpp"
@@ -119,10 +118,7 @@ public:
       // Budgets no loaded machine overruns: the steps follow from the clock alone.
       for (auto& instance : instances) instance.frame_budget = tarvensim::Duration{3600, 0};
       world.resource<af::app::TimeUpdateStrategy>().manual_step = kFrame;
-      // The HUD is drawn into the system camera's image too; its step timings differ
-      // from run to run, so it is hidden for the picture.
-      for (const Entity hud : af::ecs::query<Entity, af::ecs::With<tarvenapp::hud::Hud>>(world).entities())
-        world.get_mut<af::ui::Node>(hud)->get_mut().display = af::ui::Display::None;
+      hide_hud(world);
       clocked_ = 0;
       return;
     }
