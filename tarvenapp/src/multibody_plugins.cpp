@@ -13,6 +13,7 @@
 #include "tarvenapp/lidar_point_cloud/lidar_point_cloud_plugin.hpp"
 #include "tarvenapp/multibody_depth_plugin.hpp"
 #include "tarvenapp/perfvis/perfvis_plugin.hpp"
+#include "tarvenapp/physdrag/phys_drag.hpp"
 #include "tarvenapp/scene/multibody_scene_plugin.hpp"
 #include "tarvenapp/scene_progress/scene_switch_progress.hpp"
 #include "tarvenapp/update/multibody_simulate_plugin.hpp"
@@ -26,7 +27,7 @@ namespace tarvenapp {
 app_framework::app::PluginGroupBuilder MultibodyPlugins::build() const {
   app_framework::app::PluginGroupBuilder group;
   group.add(update::MultibodySimulatePlugin{});
-  group.add(scene::MultibodyScenePlugin{});
+  group.add(scene::MultibodyScenePlugin(disable_native_drop));
   group.add(io::vsd::VsdLoaderPlugin{});
   group.add(scene_progress::SceneSwitchProgressPlugin{});
   group.add(hud::HudViewPlugin(hud));
@@ -39,6 +40,7 @@ app_framework::app::PluginGroupBuilder MultibodyPlugins::build() const {
   group.add_group(point_render::PointCloudRenderPlugin{});
   group.add(lidar_point_cloud::LidarPointCloudPlugin{});
   group.add(MultibodyDepthPlugin{});
+  if (phys_drag) group.add(physdrag::PhysDragPlugin{});
   if (panic_analyzer) group.add(analyzer::PanicAnalyzerPlugin{});
   if (selection) {
     group.add(render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin{});

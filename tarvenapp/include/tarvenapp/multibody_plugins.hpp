@@ -4,7 +4,7 @@
 // engine's standard group and built from its settings. Members, in order, one a line
 // (a setting in parentheses, a condition in brackets):
 //   MultibodySimulatePlugin
-//   MultibodyScenePlugin
+//   MultibodyScenePlugin (`disable_native_drop`)
 //   VsdLoaderPlugin
 //   SceneSwitchProgressPlugin
 //   HudViewPlugin (`hud`)
@@ -17,10 +17,11 @@
 //   PointCloudRenderPlugin
 //   LidarPointCloudPlugin
 //   MultibodyDepthPlugin
+//   PhysDragPlugin [`phys_drag`]
 //   PanicAnalyzerPlugin [`panic_analyzer`]
 //   DefaultSelectionHighlightPlugin and SceneSelectionPlugin [`selection`]
 //   PerfVisPlugin [`perfvis`]
-// The splat, editor-panel and drag plug-ins join at their places as they arrive.
+// The splat and editor-panel plug-ins join at their places as they arrive.
 
 #include "app_framework/app/plugin_group.hpp"
 #include "tarven_utils/type_name.hpp"
@@ -31,10 +32,14 @@ class MultibodyPlugins final : public app_framework::app::PluginGroup {
 public:
   app_framework::app::PluginGroupBuilder build() const override;
 
+  /// Files dropped onto the window are not handled.
+  bool disable_native_drop = false;
   /// No window: no camera driver.
   bool headless = false;
   /// The heads-up text and frame-rate counter.
   bool hud = false;
+  /// Mouse drag of world 0's bodies.
+  bool phys_drag = false;
   /// The "Panic Analysis" window after a simulation panic.
   bool panic_analyzer = false;
   /// Picking with selection highlight.

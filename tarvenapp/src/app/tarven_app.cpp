@@ -23,8 +23,10 @@ namespace {
 
 MultibodyPlugins multibody_plugins(const AppSettings& settings) {
   MultibodyPlugins group;
+  group.disable_native_drop = settings.disable_native_drop;
   group.headless = settings.headless;
   group.hud = settings.hud;
+  group.phys_drag = settings.phys_drag;
   group.panic_analyzer = settings.panic_analyzer;
   group.selection = settings.selection;
   group.perfvis = settings.perfvis;

@@ -1,6 +1,7 @@
 #include "tarvenapp/scene/multibody_scene_plugin.hpp"
 
 #include "render_toolkit/io/mip_texture_loader.hpp"
+#include "tarvenapp/drag_drop/native/native_drag_drop_plugin.hpp"
 #include "tarvenapp/gizmos/gizmos_settings.hpp"
 #include "tarvenapp/keyframe/load_keyframe.hpp"
 #include "tarvenapp/render/render_world.hpp"
@@ -15,6 +16,7 @@ void MultibodyScenePlugin::build(app_framework::app::App& app) {
   // Spawning copies the scene's gizmo colours into it.
   app.world().init_resource<gizmos::GizmosSettings>();
   keyframe::add_load_keyframe_observer(app.world());
+  if (!disable_native_drop) app.add_plugins(drag_drop::native::NativeDragDropPlugin{});
 }
 
 }  // namespace tarvenapp::scene

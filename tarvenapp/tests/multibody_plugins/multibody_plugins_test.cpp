@@ -69,6 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Switched{"headless", &MultibodyPlugins::headless, false,
                              {"render_toolkit::driver::camera::CameraDriverPlugin",
                               "tarvenapp::visual::camera::MultibodyCameraViewportPlugin"}},
+                    Switched{"phys_drag", &MultibodyPlugins::phys_drag, true, {"tarvenapp::physdrag::PhysDragPlugin"}},
                     Switched{"panic_analyzer", &MultibodyPlugins::panic_analyzer, true,
                              {"tarvenapp::analyzer::PanicAnalyzerPlugin"}},
                     Switched{"selection", &MultibodyPlugins::selection, true,
@@ -77,13 +78,14 @@ INSTANTIATE_TEST_SUITE_P(
                     Switched{"perfvis", &MultibodyPlugins::perfvis, true, {"tarvenapp::perfvis::PerfVisPlugin"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MultibodyPlugins, TheAnalyzerSelectionAndPerformanceAnalysisComeLastInThatOrder) {
+TEST(MultibodyPlugins, TheDragAnalyzerSelectionAndPerformanceAnalysisComeAfterTheDepthPluginInThatOrder) {
   MultibodyPlugins all;
-  all.panic_analyzer = all.selection = all.perfvis = true;
+  all.phys_drag = all.panic_analyzer = all.selection = all.perfvis = true;
   const auto names = all.build().enabled_names();
-  ASSERT_GE(names.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(names.end() - 4, names.end()),
-            (std::vector<std::string>{"tarvenapp::analyzer::PanicAnalyzerPlugin",
+  ASSERT_GE(names.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(names.end() - 6, names.end()),
+            (std::vector<std::string>{"tarvenapp::MultibodyDepthPlugin", "tarvenapp::physdrag::PhysDragPlugin",
+                                      "tarvenapp::analyzer::PanicAnalyzerPlugin",
                                       "render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin",
                                       "render_toolkit::scene_selection::SceneSelectionPlugin",
                                       "tarvenapp::perfvis::PerfVisPlugin"}));

@@ -48,11 +48,14 @@ inline std::string name_of(const tarvenapp::event::SceneLoadEvent& event) {
 }
 
 struct LoadingApp {
-  explicit LoadingApp(std::filesystem::path root = loading_fixtures()) {
+  /// Paths that leave `root` (absolute ones among them) are read when `outside` allows it.
+  explicit LoadingApp(std::filesystem::path root = loading_fixtures(),
+                      af::asset::UnapprovedPathMode outside = af::asset::UnapprovedPathMode::Deny) {
     app.add_plugins(af::app::TimePlugin{});
     app.world().resource<af::app::TimeUpdateStrategy>().manual_step = std::chrono::nanoseconds(16'666'667);
     af::asset::AssetPlugin assets;
     assets.file_path = std::move(root);
+    assets.unapproved_path_mode = outside;
     app.add_plugins(assets);
     app.add_plugins(tarvenapp::io::vsd::VsdLoaderPlugin{});
     add_spawn_resources(app);

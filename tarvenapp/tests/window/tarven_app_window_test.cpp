@@ -1,7 +1,5 @@
 // `TarvenApp::run` with its window under Xvfb: the window's title, size and icon, the
-// process name, F11, and a run off the main thread. The run blocks, so each test is a
-// list of steps that the delegate's `on_update` works through, each waiting (at most ten
-// seconds) for what the X server shows before it acts.
+// process name, F11, and a run off the main thread, each a list of scripted steps.
 
 #include <chrono>
 #include <fstream>
@@ -17,7 +15,7 @@
 #include "app_framework/window/glfw/window_shell_plugin.hpp"
 #include "app_framework/window/window.hpp"
 #include "app_framework_testing/x11_driver.hpp"
-#include "support/scripted_delegate.hpp"
+#include "support/step_runner.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 #include "tarvenapp/app/tarven_app.hpp"
 
@@ -26,14 +24,9 @@ namespace {
 
 namespace af = app_framework;
 namespace xt = app_framework_testing;
-using tarvenapp_test::DelegateScript;
-
-/// The primary window's X11 id, once the shell made it.
-std::optional<unsigned long> primary_x11(af::ecs::World& world) {
-  const auto primaries = af::ecs::query<af::ecs::Entity, af::ecs::With<af::window::PrimaryWindow>>(world).entities();
-  if (primaries.size() != 1) return std::nullopt;
-  return af::window::glfw::x11_window(world, primaries.front());
-}
+using tarvenapp_test::always;
+using tarvenapp_test::Step;
+using tarvenapp_test::StepRunner;
 
 bool box_is(unsigned long window, unsigned width, unsigned height) {
   const xt::ScreenBox box = xt::screen_box(window);
@@ -55,50 +48,6 @@ std::string own_comm() {
   std::getline(comm, name);
   return name;
 }
-
-struct Step {
-  const char* name;
-  /// When the step may act; the world and its X window.
-  std::function<bool(af::ecs::World&, unsigned long)> ready;
-  std::function<void(af::ecs::World&, unsigned long)> act;
-};
-
-/// Works through `steps` from `on_update`; ends the run when they are done or one times out.
-struct StepRunner {
-  explicit StepRunner(std::vector<Step> steps) : steps(std::move(steps)) {}
-
-  DelegateScript script() {
-    DelegateScript script;
-    script.frames = 0;
-    script.update = [this](af::ecs::World& world, int) { advance(world); };
-    return script;
-  }
-  void advance(af::ecs::World& world) {
-    if (next == steps.size()) return;
-    if (since != std::chrono::steady_clock::time_point{} &&
-        std::chrono::steady_clock::now() - since > std::chrono::seconds(10)) {
-      timed_out = steps[next].name;
-      return finish(world);
-    }
-    if (since == std::chrono::steady_clock::time_point{}) since = std::chrono::steady_clock::now();
-    const std::optional<unsigned long> window = primary_x11(world);
-    if (!window || !steps[next].ready(world, *window)) return;
-    steps[next].act(world, *window);
-    since = {};
-    if (++next == steps.size()) finish(world);
-  }
-  void finish(af::ecs::World& world) {
-    next = steps.size();
-    world.resource<af::ecs::Messages<af::app::AppExit>>().write(af::app::AppExit::success());
-  }
-
-  std::vector<Step> steps;
-  std::size_t next = 0;
-  std::chrono::steady_clock::time_point since;
-  std::string timed_out;
-};
-
-bool always(af::ecs::World&, unsigned long) { return true; }
 
 TEST(TarvenAppWindow, OneWindowWithTheTitleSizeIconAndProcessName) {
   std::string title, search, icon, comm;

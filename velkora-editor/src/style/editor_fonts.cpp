@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -105,34 +106,48 @@ void place_symbols(ImFontAtlas& atlas, ImFont& font, const std::vector<RenderedS
   }
 }
 
+/// Inter at `size` with `symbols` in custom glyph rectangles and the fallback merged
+/// behind, so every size draws the same texts.
+ImFont* add_proportional(ImFontAtlas& atlas, float size, const EditorStyle& style,
+                         std::vector<RenderedSymbol>& symbols) {
+  ImFont* font = add_font(atlas, inter_medium_font(), size, named_config(style.font_name, false), inter_ranges);
+  for (RenderedSymbol& symbol : symbols)
+    symbol.rect = atlas.AddCustomRectFontGlyph(font, symbol.glyph, symbol.width, symbol.height, symbol.advance,
+                                               ImVec2(static_cast<float>(symbol.left), 0));
+  // The fallback adds ImGui's common simplified Chinese range.
+  add_font(atlas, droid_sans_fallback_font(), size, named_config(style.fallback_font_name, true),
+           atlas.GetGlyphRangesChineseSimplifiedCommon());
+  return font;
+}
+
 }  // namespace
 
 std::expected<EditorFonts, FontError> install_editor_fonts(ImFontAtlas& atlas, const EditorStyle& style) {
-  auto symbols = render_symbols(proportional_font_size);
-  if (!symbols) return std::unexpected(symbols.error());
+  // The default size first: the first font added is ImGui's default. Symbols are
+  // rendered before the atlas is cleared, so a failure leaves it as it was.
+  constexpr std::array sizes{proportional_font_size, body_font_size, heading_font_size};
+  std::array<std::vector<RenderedSymbol>, sizes.size()> symbols;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    auto rendered = render_symbols(sizes[i]);
+    if (!rendered) return std::unexpected(rendered.error());
+    symbols[i] = std::move(*rendered);
+  }
 
   atlas.Clear();
-  EditorFonts fonts;
-  fonts.proportional =
-      add_font(atlas, inter_medium_font(), proportional_font_size, named_config(style.font_name, false), inter_ranges);
-  for (RenderedSymbol& symbol : *symbols)
-    symbol.rect = atlas.AddCustomRectFontGlyph(fonts.proportional, symbol.glyph, symbol.width, symbol.height,
-                                               symbol.advance, ImVec2(static_cast<float>(symbol.left), 0));
-  // The fallback adds ImGui's common simplified Chinese range.
-  add_font(atlas, droid_sans_fallback_font(), proportional_font_size, named_config(style.fallback_font_name, true),
-           atlas.GetGlyphRangesChineseSimplifiedCommon());
+  std::array<ImFont*, sizes.size()> proportional{};
+  for (std::size_t i = 0; i < sizes.size(); ++i) proportional[i] = add_proportional(atlas, sizes[i], style, symbols[i]);
 
   ImFontConfig monospace;
   monospace.SizePixels = monospace_font_size;
-  fonts.monospace = atlas.AddFontDefault(&monospace);
+  ImFont* monospace_font = atlas.AddFontDefault(&monospace);
   add_font(atlas, droid_sans_fallback_font(), monospace_font_size, named_config(style.fallback_font_name, true),
            atlas.GetGlyphRangesChineseSimplifiedCommon());
 
   if (!atlas.Build()) return std::unexpected(FontError{"The editor's fonts could not be built into the atlas"});
-  place_symbols(atlas, *fonts.proportional, *symbols);
+  for (std::size_t i = 0; i < sizes.size(); ++i) place_symbols(atlas, *proportional[i], symbols[i]);
   // A new texture id tells the bridge to upload the atlas again.
   atlas.SetTexID(nullptr);
-  return fonts;
+  return EditorFonts{proportional[0], monospace_font, proportional[1], proportional[2]};
 }
 
 }  // namespace velkora_editor::style

@@ -104,16 +104,44 @@ TEST(EditorFonts, InterLeadsTheFallbackEndsAndEverySymbolHasAGlyph) {
   EXPECT_NE(fonts.proportional->FindGlyphNoFallback(0x4E2D), nullptr);
   EXPECT_NE(fonts.monospace->FindGlyphNoFallback(0x4E2D), nullptr);
 
-  // The symbols the editor and the viewer panels draw.
-  for (const std::string symbol :
-       {"📂", "📄", "🔗", "🔶", "🔷", "🔹", "🔍", "📷", "🔄", "🔁", "⏸", "⏭", "↶", "➕", "➖", "▶", "✓", "↗", "↔"}) {
-    const std::vector<ImWchar> glyphs = decoded(velkora_editor::style::glyph_text(symbol));
-    ASSERT_EQ(glyphs.size(), 1u) << symbol;
-    const ImFontGlyph* glyph = fonts.proportional->FindGlyphNoFallback(glyphs[0]);
-    ASSERT_NE(glyph, nullptr) << symbol;
-    EXPECT_GT(glyph->X1 - glyph->X0, 0) << symbol;
-    EXPECT_GT(glyph->Y1, glyph->Y0) << symbol;
+  // Every size of the proportional font: its size, the fallback behind it, and the
+  // symbols the editor and the viewer panels draw, placed after the atlas was built.
+  const struct {
+    ImFont* font;
+    float size;
+  } sizes[] = {{fonts.proportional, 16}, {fonts.body, 13}, {fonts.heading, 20}};
+  for (const auto& [font, size] : sizes) {
+    ASSERT_NE(font, nullptr) << size;
+    EXPECT_EQ(font->FontSize, size);
+    EXPECT_STREQ(font->ConfigData[0].Name, "Inter Medium") << size;
+    EXPECT_NE(font->FindGlyphNoFallback(0x4E2D), nullptr) << size;
+    for (const std::string symbol :
+         {"📂", "📄", "🔗", "🔶", "🔷", "🔹", "🔍", "📷", "🔄", "🔁", "⏸", "⏭", "↶", "➕", "➖", "▶", "✓", "↗", "↔"}) {
+      const std::vector<ImWchar> glyphs = decoded(velkora_editor::style::glyph_text(symbol));
+      ASSERT_EQ(glyphs.size(), 1u) << symbol;
+      const ImFontGlyph* glyph = font->FindGlyphNoFallback(glyphs[0]);
+      ASSERT_NE(glyph, nullptr) << symbol << " at " << size;
+      EXPECT_GT(glyph->X1 - glyph->X0, 0) << symbol << " at " << size;
+      EXPECT_GT(glyph->Y1, glyph->Y0) << symbol << " at " << size;
+    }
   }
+  // The symbols' coverage is in the texture at every size, and larger sizes draw larger.
+  const auto ink = [](const ImFontGlyph& glyph) {
+    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    int most = 0;
+    for (int y = int(glyph.V0 * atlas.TexHeight); y < int(glyph.V1 * atlas.TexHeight); ++y)
+      for (int x = int(glyph.U0 * atlas.TexWidth); x < int(glyph.U1 * atlas.TexWidth); ++x) {
+        const std::size_t at = std::size_t(y) * atlas.TexWidth + x;
+        most = std::max(most, atlas.TexPixelsAlpha8 ? int(atlas.TexPixelsAlpha8[at])
+                                                    : int(atlas.TexPixelsRGBA32[at] >> IM_COL32_A_SHIFT));
+      }
+    return most;
+  };
+  const ImFontGlyph* diamond_13 = fonts.body->FindGlyphNoFallback(0xE003);
+  const ImFontGlyph* diamond_20 = fonts.heading->FindGlyphNoFallback(0xE003);
+  EXPECT_GT(ink(*diamond_13), 128);
+  EXPECT_GT(ink(*diamond_20), 128);
+  EXPECT_GT(diamond_20->X1 - diamond_20->X0, diamond_13->X1 - diamond_13->X0);
   EXPECT_EQ(velkora_editor::style::glyph_text("➕ 📂 src"), "\uE00D \uE000 src");
 }
 

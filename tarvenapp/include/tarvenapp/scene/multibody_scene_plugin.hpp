@@ -1,8 +1,9 @@
 #pragma once
 
 // The resources scene spawning needs, each inserted when absent: `TarvenSim`, an empty
-// `RenderWorld` and the default `GizmosSettings`; and the toolkit's mip-map texture loader
-// with the asset server (after the image plug-in).
+// `RenderWorld` and the default `GizmosSettings`; the toolkit's mip-map texture loader
+// with the asset server (after the image plug-in); and, unless switched off, the native
+// drop of files onto the window.
 
 #include "app_framework/app/app.hpp"
 #include "app_framework/app/plugin.hpp"
@@ -12,7 +13,11 @@ namespace tarvenapp::scene {
 
 class MultibodyScenePlugin final : public app_framework::app::Plugin {
 public:
+  explicit MultibodyScenePlugin(bool disable_native_drop = false) : disable_native_drop(disable_native_drop) {}
   void build(app_framework::app::App& app) override;
+
+  /// Leaves out `NativeDragDropPlugin`.
+  bool disable_native_drop = false;
 };
 
 }  // namespace tarvenapp::scene

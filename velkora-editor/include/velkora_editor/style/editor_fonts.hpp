@@ -2,8 +2,9 @@
 
 // The editor's fonts in a GUI context's atlas: the proportional font (the default),
 // Inter Medium with Droid Sans Fallback merged behind it (Chinese limited to ImGui's
-// common range) and the Symbola glyphs of glyph_text; the monospace font, ImGui's
-// built-in one with the same fallback. Installed between frames: Debian's ImGui aborts
+// common range) and the Symbola glyphs of glyph_text, at the default size and at the
+// panels' body and heading sizes (ImGui has no text styles: a size is a font); the
+// monospace font, ImGui's built-in one with the same fallback. Installed between frames: Debian's ImGui aborts
 // on a font change between NewFrame and Render.
 
 #include <expected>
@@ -23,11 +24,17 @@ namespace velkora_editor::style {
 /// interaction height, is then 20.
 inline constexpr float proportional_font_size = 16.0f;
 inline constexpr float monospace_font_size = 13.0f;
+/// The proportional font's sizes for panel body text and panel headings.
+inline constexpr float body_font_size = 13.0f;
+inline constexpr float heading_font_size = 20.0f;
 
 /// The fonts of the primary GUI context (a resource once installed).
 struct EditorFonts {
   ImFont* proportional = nullptr;
   ImFont* monospace = nullptr;
+  /// The proportional font at body_font_size and at heading_font_size.
+  ImFont* body = nullptr;
+  ImFont* heading = nullptr;
 };
 
 /// The font files built into the editor.
