@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {ComputedNode{0, 0, 300, 100, {24, 24, 24, 24}}, ComputedNode{4, 4, 10, 10}}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
-TEST(UiPlugin, LaysOutRootsInThePrimaryWindowOrTheirCamerasImage) {
+TEST(UiPlugin, LaysOutRootsInThePrimaryWindowOrTheirCamerasImageOrWindow) {
   app::App app;
   window::WindowPlugin windows;
   windows.primary_window->resolution = window::WindowResolution::logical(800, 600);
@@ -277,10 +277,21 @@ TEST(UiPlugin, LaysOutRootsInThePrimaryWindowOrTheirCamerasImage) {
   const ecs::Entity in_window = app.world().spawn(absolute(Auto{}, Auto{}, Px{0}, Px{0}, Percent{50}, Percent{50}));
   const ecs::Entity in_image =
       app.world().spawn(absolute(Auto{}, Auto{}, Px{0}, Px{0}, Percent{50}, Percent{50}), UiTargetCamera{camera_entity});
+  // A second window, 1000×400 physical pixels at scale 2, and a camera drawing into it.
+  window::Window second;
+  second.resolution.physical_width = 1000;
+  second.resolution.physical_height = 400;
+  second.resolution.base_scale_factor = 2;
+  render::Camera on_second;
+  on_second.target = render::WindowTarget{app.world().spawn(second)};
+  const ecs::Entity in_second = app.world().spawn(absolute(Auto{}, Auto{}, Px{0}, Px{0}, Percent{50}, Percent{50}),
+                                                  UiTargetCamera{app.world().spawn(on_second)});
   app.update();
   EXPECT_EQ(*app.world().get<ComputedNode>(in_window), (ComputedNode{400, 300, 400, 300}));
   // the image is 256×128 pixels at scale 2: 128×64 logical
   EXPECT_EQ(*app.world().get<ComputedNode>(in_image), (ComputedNode{64, 32, 64, 32}));
+  // the second window is 500×200 logical
+  EXPECT_EQ(*app.world().get<ComputedNode>(in_second), (ComputedNode{250, 100, 250, 100}));
 }
 
 }  // namespace

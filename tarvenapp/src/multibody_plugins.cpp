@@ -19,6 +19,7 @@
 #include "tarvenapp/scene_progress/scene_switch_progress.hpp"
 #include "tarvenapp/update/multibody_simulate_plugin.hpp"
 #include "tarvenapp/visual/camera/multibody_camera_plugin.hpp"
+#include "tarvenapp/visual/camera/multibody_camera_viewport_plugin.hpp"
 
 namespace tarvenapp {
 
@@ -36,6 +37,7 @@ app_framework::app::PluginGroupBuilder MultibodyPlugins::build() const {
   group.add(render_toolkit::render_utils::RenderUtilsPlugin(buffer_export, batch_render));
   group.add(visual::camera::MultibodyCameraPlugin{});
   group.add_group(render_toolkit::VsdPlayerPlugins(headless));
+  if (!headless) group.add(visual::camera::MultibodyCameraViewportPlugin{});
   group.add(gsrender::GaussianSplatRenderPlugin{});
   group.add_group(point_render::PointCloudRenderPlugin{});
   group.add(lidar_point_cloud::LidarPointCloudPlugin{});

@@ -12,6 +12,7 @@
 #include "app_framework/render/bind_group.hpp"
 #include "app_framework/render/buffer.hpp"
 #include "app_framework/render/command_encoder.hpp"
+#include "app_framework/render/core_3d.hpp"
 #include "app_framework/render/gpu_image.hpp"
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/pipeline_cache.hpp"
@@ -55,8 +56,11 @@ struct PushConstants {
   std::uint32_t srgb_target;
 };
 
-bool is_srgb(TextureFormat format) {
-  return format == TextureFormat::Rgba8UnormSrgb || format == TextureFormat::Bgra8UnormSrgb;
+/// Whether the target holds linear light: an sRGB one (encoded again on write) or a
+/// float one (a 3-D camera's high-dynamic-range main texture, encoded when written out).
+bool holds_linear(TextureFormat format) {
+  return format == TextureFormat::Rgba8UnormSrgb || format == TextureFormat::Bgra8UnormSrgb ||
+         format == TextureFormat::Rgba16Float || format == TextureFormat::Rgba32Float;
 }
 
 void extract_gui(ecs::World& render) {
@@ -126,7 +130,7 @@ void draw_gui(ecs::World& render) {
   const PushConstants push{{2.0f / gui->display_size.x, -2.0f / gui->display_size.y},
                            {-1.0f - 2.0f * gui->display_pos.x / gui->display_size.x,
                             1.0f + 2.0f * gui->display_pos.y / gui->display_size.y},
-                           is_srgb(format) ? 1u : 0u};
+                           holds_linear(format) ? 1u : 0u};
   auto vertices = upload(device, "gui vertices", BufferUsage::Vertex, gui->vertices.data(),
                          gui->vertices.size() * sizeof(ImDrawVert));
   auto indices = upload(device, "gui indices", BufferUsage::Index, gui->indices.data(),
@@ -174,6 +178,9 @@ void add_gui_rendering(app::App& app) {
   sub->world().insert_resource(std::move(gp));
   sub->schedule(ExtractSchedule).add_systems(app::system("extract_gui", &extract_gui));
   sub->schedule("CameraRender").add_systems(app::system("draw_gui", &draw_gui));
+  // A 3-D camera's UI goes over its finished picture: after the upscaling, before the
+  // camera driver writes the main texture out.
+  sub->schedule(Core3d).add_systems(app::system("draw_gui", &draw_gui).after(std::string(Core3dSet::Upscale)));
 }
 
 }  // namespace app_framework::gui

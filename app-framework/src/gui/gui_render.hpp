@@ -2,9 +2,9 @@
 
 // Our Vulkan renderer for ImGui draw lists. Each frame the draw data of every active
 // camera's GUI context is copied into the render world (on the camera's twin); when
-// that camera renders, its draw lists are drawn over the view's main texture, each
-// command with its own texture: the font atlas or a user texture (image asset). A
-// command whose image is gone draws nothing.
+// that camera renders, its draw lists are drawn over the view's main texture (for a 3-D
+// camera after its post-processing), each command with its own texture: the font atlas
+// or a user texture (image asset). A command whose image is gone draws nothing.
 
 #include "app_framework/app/app.hpp"
 

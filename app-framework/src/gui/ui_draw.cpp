@@ -95,8 +95,12 @@ void draw_node(ecs::World& world, ImDrawList& list, ecs::Entity e) {
     list.AddRect(ImVec2(min.x + half, min.y + half), ImVec2(max.x - half, max.y - half), srgb(border->color),
                  std::fmax(radius - half, 0.0f), 0, node->border);
   }
-  if (const std::optional<std::uint64_t> id = picture(world, e))
-    list.AddImage(GuiUserTextures::texture_id(*id), min, max);
+  // A picture fills the content box, as a replaced element does, so a border frames it.
+  if (const std::optional<std::uint64_t> id = picture(world, e)) {
+    const ui::ComputedNode content = box->content_box();
+    list.AddImage(GuiUserTextures::texture_id(*id), ImVec2(content.x, content.y),
+                  ImVec2(content.x + content.width, content.y + content.height));
+  }
   if (const auto* text = world.get<ui::Text>(e))
     draw_text(list, *text, ImVec2(box->content_box().x, box->content_box().y));
   if (const auto* children = world.get<transform::Children>(e))

@@ -1,7 +1,7 @@
 #pragma once
 
 // Draws the UI trees of one camera into an ImGui draw list, each node after its parent:
-// background, border, image or viewport picture, text.
+// background, border, image or viewport picture (over the content box), text.
 
 #include "app_framework/ecs/world.hpp"
 

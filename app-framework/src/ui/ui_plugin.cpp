@@ -11,19 +11,30 @@ namespace app_framework::ui {
 
 namespace {
 
-/// The logical box of the root's target, if it has one yet.
+ComputedNode window_box(const window::Window& window) { return ComputedNode{0, 0, window.width(), window.height()}; }
+
+/// The logical box of the root's target, if it has one yet: the image or the window of
+/// the camera it names, else (no camera named, or one with another kind of target) the
+/// primary window.
 std::optional<ComputedNode> target_box(ecs::World& world, ecs::Entity root) {
   if (const UiTargetCamera* target = world.get<UiTargetCamera>(root)) {
     const render::Camera* camera = world.get<render::Camera>(target->camera);
-    const auto* image_target = camera ? std::get_if<render::ImageTarget>(&camera->target) : nullptr;
-    const auto* images = world.get_resource<asset::Assets<image::Image>>();
-    const image::Image* image = image_target && images ? images->get(image_target->handle.id()) : nullptr;
-    if (!image || !(image_target->scale_factor > 0)) return std::nullopt;
-    return ComputedNode{0, 0, static_cast<float>(image->width) / image_target->scale_factor,
-                        static_cast<float>(image->height) / image_target->scale_factor};
+    if (!camera) return std::nullopt;
+    if (const auto* image_target = std::get_if<render::ImageTarget>(&camera->target)) {
+      const auto* images = world.get_resource<asset::Assets<image::Image>>();
+      const image::Image* image = images ? images->get(image_target->handle.id()) : nullptr;
+      if (!image || !(image_target->scale_factor > 0)) return std::nullopt;
+      return ComputedNode{0, 0, static_cast<float>(image->width) / image_target->scale_factor,
+                          static_cast<float>(image->height) / image_target->scale_factor};
+    }
+    if (const auto* window_target = std::get_if<render::WindowTarget>(&camera->target)) {
+      const window::Window* window = world.get<window::Window>(window_target->window);
+      if (!window) return std::nullopt;
+      return window_box(*window);
+    }
   }
   for (const auto& [window] : ecs::query<window::Window, ecs::With<window::PrimaryWindow>>(world).items())
-    return ComputedNode{0, 0, window.width(), window.height()};
+    return window_box(window);
   return std::nullopt;
 }
 

@@ -197,6 +197,26 @@ TEST_F(UiDraw, AnImageNodeDrawsItsUserTextureAndNothingOnceTheImageIsGone) {
   EXPECT_EQ(app.world().resource<gui::GuiUserTextures>().image_for(*id, images), std::nullopt);
 }
 
+TEST_F(UiDraw, APictureFillsTheContentBoxInsideTheBorderAndPadding) {
+  auto& images = app.world().resource<asset::Assets<image::Image>>();
+  Node framed = box(10, 20, 100, 60);
+  framed.border = 5;
+  framed.padding = UiRect::all(Px{2});
+  app.world().spawn(framed, BorderColor{{1, 1, 1, 1}}, ImageNode{images.add(image::Image{})});
+  app.update();
+  const ImDrawList* list = background();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->CmdBuffer.Size, 2) << "the border, then the picture";
+  // The picture's quad is the last four vertices: the box less 5 + 2 on every side.
+  ASSERT_GE(list->VtxBuffer.Size, 4);
+  const ImDrawVert* quad = &list->VtxBuffer[list->VtxBuffer.Size - 4];
+  const ImVec2 corners[] = {{17, 27}, {103, 27}, {103, 73}, {17, 73}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(quad[i].pos.x, corners[i].x) << i;
+    EXPECT_FLOAT_EQ(quad[i].pos.y, corners[i].y) << i;
+  }
+}
+
 TEST_F(UiDraw, ATreeNamingAnotherCameraIsDrawnByThatCamerasOwnContext) {
   image::Image picture;
   picture.width = 320;

@@ -13,6 +13,7 @@
 //   RenderUtilsPlugin (`buffer_export`, `batch_render`)
 //   MultibodyCameraPlugin
 //   VsdPlayerPlugins (`headless`: no camera driver)
+//   MultibodyCameraViewportPlugin [not `headless`]
 //   GaussianSplatRenderPlugin
 //   PointCloudRenderPlugin
 //   LidarPointCloudPlugin
@@ -21,7 +22,7 @@
 //   PanicAnalyzerPlugin [`panic_analyzer`]
 //   DefaultSelectionHighlightPlugin and SceneSelectionPlugin [`selection`]
 //   PerfVisPlugin [`perfvis`]
-// The viewport and editor-panel plug-ins join at their places as they arrive.
+// The editor-panel plug-ins join at their places as they arrive.
 
 #include "app_framework/app/plugin_group.hpp"
 #include "tarven_utils/type_name.hpp"

@@ -33,6 +33,7 @@
 #include "render_toolkit/spawn/camera/camera.hpp"
 #include "render_toolkit/taa/temporal_anti_aliasing.hpp"
 #include "support/pbr_scene.hpp"
+#include "support/hidden_hud.hpp"
 #include "support/scripted_delegate.hpp"
 #include "support/sim_models.hpp"
 #include "tarvenapp/app/tarven_app.hpp"
@@ -102,6 +103,7 @@ public:
       if (!all_drawn()) return;
       for (auto& instance : instances) instance.frame_budget = tarvensim::Duration{3600, 0};
       world.resource<af::app::TimeUpdateStrategy>().manual_step = kOverlayFrame;
+      hide_hud(world);
       clocked_ = 0;
       return;
     }

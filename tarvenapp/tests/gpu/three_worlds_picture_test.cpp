@@ -41,6 +41,7 @@
 #include "render_toolkit/simple_env/simple_env.hpp"
 #include "render_toolkit/spawn/camera/camera.hpp"
 #include "support/pbr_scene.hpp"
+#include "support/hidden_hud.hpp"
 #include "support/scripted_delegate.hpp"
 #include "support/sim_models.hpp"
 #include "support/sim_state.hpp"
@@ -117,6 +118,7 @@ public:
       // Budgets no loaded machine overruns: the steps follow from the clock alone.
       for (auto& instance : instances) instance.frame_budget = tarvensim::Duration{3600, 0};
       world.resource<af::app::TimeUpdateStrategy>().manual_step = kFrame;
+      hide_hud(world);
       clocked_ = 0;
       return;
     }

@@ -19,7 +19,7 @@ TEST(MultibodyPlugins, IsNamedByItsFullTypeName) {
   EXPECT_EQ(tarven_utils::type_name<MultibodyPlugins>(), "tarvenapp::MultibodyPlugins");
 }
 
-TEST(MultibodyPlugins, AlwaysHoldsTheSimulationSceneLoadingProgressHudGizmoFullscreenRenderSplatAndDepthMembersInOrder) {
+TEST(MultibodyPlugins, AlwaysHoldsTheSimulationSceneLoadingProgressHudGizmoFullscreenRenderCameraSplatAndDepthMembersInOrder) {
   const std::vector<std::string> names = MultibodyPlugins{}.build().enabled_names();
   const std::vector<std::string> expected{"tarvenapp::update::MultibodySimulatePlugin",
                                           "tarvenapp::scene::MultibodyScenePlugin",
@@ -33,6 +33,7 @@ TEST(MultibodyPlugins, AlwaysHoldsTheSimulationSceneLoadingProgressHudGizmoFulls
                                           "render_toolkit::driver::light::LightTrackingPlugin",
                                           "render_toolkit::shader::PbrShaderPlugin",
                                           "render_toolkit::driver::camera::CameraDriverPlugin",
+                                          "tarvenapp::visual::camera::MultibodyCameraViewportPlugin",
                                           "tarvenapp::gsrender::GaussianSplatRenderPlugin",
                                           "point_render::PointCloudCorePlugin",
                                           "point_render::DefaultPointCloudRenderPlugin",
@@ -67,7 +68,8 @@ TEST_P(MultibodyPluginsSwitch, ChangesExactlyItsMembers) {
 INSTANTIATE_TEST_SUITE_P(
     Fields, MultibodyPluginsSwitch,
     testing::Values(Switched{"headless", &MultibodyPlugins::headless, false,
-                             {"render_toolkit::driver::camera::CameraDriverPlugin"}},
+                             {"render_toolkit::driver::camera::CameraDriverPlugin",
+                              "tarvenapp::visual::camera::MultibodyCameraViewportPlugin"}},
                     Switched{"phys_drag", &MultibodyPlugins::phys_drag, true, {"tarvenapp::physdrag::PhysDragPlugin"}},
                     Switched{"panic_analyzer", &MultibodyPlugins::panic_analyzer, true,
                              {"tarvenapp::analyzer::PanicAnalyzerPlugin"}},

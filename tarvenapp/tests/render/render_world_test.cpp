@@ -23,8 +23,10 @@ TEST(MainCameraIndexTest, NamesTheCameraOfItsWorld) {
 
   EXPECT_EQ((MainCameraIndex{0, 0}.get_entity(scenes, world)), a0);
   EXPECT_EQ((MainCameraIndex{1, 1}.get_entity(scenes, world)), b1);
+  EXPECT_EQ((MainCameraIndex{1, 1}.find_entity(scenes, world)), b1);
   const MainCameraIndex invalid[] = {{0, 1}, {3, 0}, {2, 0}};  // past the cameras, the scenes, no visualisation
   for (const MainCameraIndex& index : invalid) {
+    EXPECT_EQ(index.find_entity(scenes, world), std::nullopt);
     try {
       index.get_entity(scenes, world);
       ADD_FAILURE() << index.scene << ", " << index.camera;

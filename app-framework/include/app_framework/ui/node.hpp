@@ -114,12 +114,12 @@ struct Text {
   render::LinearRgba color{1, 1, 1, 1};
 };
 
-/// Shows an image asset over the node's box.
+/// Shows an image asset over the node's content box.
 struct ImageNode {
   asset::Handle<image::Image> image;
 };
 
-/// Shows the image target of a camera over the node's box.
+/// Shows the image target of a camera over the node's content box.
 struct ViewportNode {
   ecs::Entity camera;
 };

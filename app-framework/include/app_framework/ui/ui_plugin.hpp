@@ -1,7 +1,8 @@
 #pragma once
 
 // The UI plug-in: lays out every UI tree in PostUpdate (the UiLayout set) in the box of
-// its target — the image target of the camera its root names, else the primary window.
+// its target — the image or the window the camera its root names draws into, else the
+// primary window.
 
 #include "app_framework/app/plugin.hpp"
 #include "tarven_utils/type_name.hpp"

@@ -23,9 +23,12 @@ struct MainCameraIndex {
 
   /// The camera entity. An index outside `scenes` or the world's camera list, or a
   /// scene entity without `SceneVisualization`, is the caller's fault ("invalid scene
-  /// entity"): callers check the index first.
+  /// entity"): callers check the index first, with `find_entity`.
   app_framework::ecs::Entity get_entity(std::span<const app_framework::ecs::Entity> scenes,
                                         const app_framework::ecs::World& world) const;
+  /// The camera entity, or none where `get_entity` would fault.
+  std::optional<app_framework::ecs::Entity> find_entity(std::span<const app_framework::ecs::Entity> scenes,
+                                                        const app_framework::ecs::World& world) const;
 
   bool operator==(const MainCameraIndex&) const = default;
 };
