@@ -36,6 +36,7 @@
 #include "support/hidden_hud.hpp"
 #include "support/scripted_delegate.hpp"
 #include "support/sim_models.hpp"
+#include "support/system_camera_shot.hpp"
 #include "tarvenapp/app/tarven_app.hpp"
 #include "tarvenapp/command/spawn_scene_from_model.hpp"
 #include "tarvenapp/gizmos/gizmos_settings.hpp"
@@ -70,19 +71,13 @@ tarvensim_core::model::Model humanoid_drawn_into_an_image() {
   return model;
 }
 
-struct OverlayCapture {
-  std::optional<af::image::Image> picture;
-  Entity camera;
-  std::vector<std::string> validation_errors;
-};
-
 /// The run's clock: held still until the scene's meshes and the gizmo lines are all
 /// drawn, then 20 frames of 1/60 s, then still again while the 20th frame's screenshot
 /// comes back. The overlays are switched on and the system camera's temporal
 /// anti-aliasing taken off while the clock is held.
 class OverlayPictureScript {
 public:
-  explicit OverlayPictureScript(std::shared_ptr<OverlayCapture> capture) : capture_(std::move(capture)) {}
+  explicit OverlayPictureScript(std::shared_ptr<SystemCameraShot> capture) : capture_(std::move(capture)) {}
 
   void configure(af::app::App& app) {
     app_ = &app;
@@ -98,7 +93,7 @@ public:
     if (frame > kOverlayPatience) return finish(world, "the picture never came");
     auto& instances = world.resource<tarvensim::TarvenSim>().instances.instances;
     if (!clocked_) {
-      if (instances.empty() || !system_camera(world)) return;
+      if (instances.empty() || !the_system_camera(world)) return;
       switch_overlays_on(world);
       if (!all_drawn()) return;
       for (auto& instance : instances) instance.frame_budget = tarvensim::Duration{3600, 0};
@@ -109,21 +104,14 @@ public:
     }
     if (++*clocked_ == kOverlayFrames) {
       world.resource<af::app::TimeUpdateStrategy>().manual_step = std::chrono::nanoseconds{0};
-      request_screenshot(world);
+      if (auto failure = request_system_camera_shot(world, capture_)) return finish(world, *failure);
     }
-    if (capture_->picture) finish(world, {});
+    if (capture_->picture) finish(world, std::nullopt);
   }
 
 private:
-  static std::optional<Entity> system_camera(af::ecs::World& world) {
-    const auto cameras =
-        af::ecs::query<Entity, af::ecs::With<render_toolkit::spawn::camera::SystemCamera>>(world).entities();
-    if (cameras.size() != 1) return std::nullopt;
-    return cameras.front();
-  }
-
   void switch_overlays_on(af::ecs::World& world) {
-    const Entity camera = *system_camera(world);
+    const Entity camera = *the_system_camera(world);
     if (world.has<render_toolkit::taa::TemporalAntiAliasing>(camera))
       world.remove<render_toolkit::taa::TemporalAntiAliasing>(camera);
     // The deband dither adds up to ±0.5/255 in linear light, which near black is up to
@@ -145,30 +133,14 @@ private:
     return meshes.queued_items > 0 && meshes.skipped_items == 0 && lines.queued_groups > 0 && lines.skipped_groups == 0;
   }
 
-  void request_screenshot(af::ecs::World& world) {
-    capture_->camera = *system_camera(world);
-    const auto* target = std::get_if<af::render::ImageTarget>(&world.get<af::render::Camera>(capture_->camera)->target);
-    if (!target) return finish(world, "the system camera draws into no image");
-    const Entity shot = world.spawn(af::render::Screenshot{*target});
-    af::ecs::observe<af::render::ScreenshotCaptured>(
-        world, shot, [capture = capture_](const af::ecs::Trigger<af::render::ScreenshotCaptured>& t, af::ecs::Commands&) {
-          capture->picture = t.event.image;
-        });
+  void finish(af::ecs::World& world, const std::optional<std::string>& failure) {
+    end_picture_run(*app_, world, *capture_, ended_, failure);
   }
 
-  void finish(af::ecs::World& world, const std::string& failure) {
-    if (done_) return;
-    done_ = true;
-    if (!failure.empty()) ADD_FAILURE() << failure;
-    if (auto* device = af::render::find_render_device(af::render::render_app(*app_).world()))
-      capture_->validation_errors = device->take_validation_errors();
-    world.resource<af::ecs::Messages<af::app::AppExit>>().write(af::app::AppExit::success());
-  }
-
-  std::shared_ptr<OverlayCapture> capture_;
+  std::shared_ptr<SystemCameraShot> capture_;
   af::app::App* app_ = nullptr;
   std::optional<int> clocked_;
-  bool done_ = false;
+  bool ended_ = false;
 };
 
 /// Where world point `p` shows in the camera's picture, in pixels from the top-left
@@ -212,7 +184,7 @@ std::pair<int, int> x_axis_middle_pixel(const af::ecs::World& world, Entity came
 }
 
 TEST(PhysicsGizmosPicture, TheHumanoidsOverlaysMatchTheirGoldenAndTheXAxisIsPureRed) {
-  auto capture = std::make_shared<OverlayCapture>();
+  auto capture = std::make_shared<SystemCameraShot>();
   auto script = std::make_shared<OverlayPictureScript>(capture);
   DelegateScript delegate;
   delegate.frames = 0;  // the script ends the run

@@ -45,6 +45,7 @@
 #include "support/scripted_delegate.hpp"
 #include "support/sim_models.hpp"
 #include "support/sim_state.hpp"
+#include "support/system_camera_shot.hpp"
 #include "tarvenapp/app/tarven_app.hpp"
 #include "tarvenapp/command/spawn_scene_from_model.hpp"
 #include "tarvensim/plugins/camera/camera_model.hpp"
@@ -84,11 +85,8 @@ tarvenapp::io::vsd::SceneLoadingSettings three_worlds() {
 }
 
 /// What the run saw: the picture, and the scene's state when it was taken.
-struct Capture {
-  std::optional<af::image::Image> picture;
+struct Capture : SystemCameraShot {
   std::vector<std::uint32_t> steps;
-  Entity camera;
-  std::vector<std::string> validation_errors;
 };
 
 /// The run's clock: held still until every queued item of the scene is drawn (its
@@ -124,11 +122,11 @@ public:
     }
     if (++*clocked_ == kClockedFrames) {
       world.resource<af::app::TimeUpdateStrategy>().manual_step = std::chrono::nanoseconds{0};
-      request_screenshot(world);
+      if (auto failure = request_system_camera_shot(world, capture_)) return finish(world, *failure);
     }
     if (!capture_->picture) return;
     for (const auto& instance : instances) capture_->steps.push_back(steps_of(instance));
-    finish(world, {});
+    finish(world, std::nullopt);
   }
 
 private:
@@ -137,33 +135,14 @@ private:
     return stats.queued_items > 0 && stats.skipped_items == 0;
   }
 
-  void request_screenshot(af::ecs::World& world) {
-    const auto cameras =
-        af::ecs::query<Entity, af::ecs::With<render_toolkit::spawn::camera::SystemCamera>>(world).entities();
-    if (cameras.size() != 1) return finish(world, "not one system camera");
-    capture_->camera = cameras.front();
-    const auto* target = std::get_if<af::render::ImageTarget>(&world.get<af::render::Camera>(cameras.front())->target);
-    if (!target) return finish(world, "the system camera draws into no image");
-    const Entity shot = world.spawn(af::render::Screenshot{*target});
-    af::ecs::observe<af::render::ScreenshotCaptured>(
-        world, shot, [capture = capture_](const af::ecs::Trigger<af::render::ScreenshotCaptured>& t, af::ecs::Commands&) {
-          capture->picture = t.event.image;
-        });
-  }
-
-  void finish(af::ecs::World& world, const std::string& failure) {
-    if (done_) return;
-    done_ = true;
-    if (!failure.empty()) ADD_FAILURE() << failure;
-    if (auto* device = af::render::find_render_device(af::render::render_app(*app_).world()))
-      capture_->validation_errors = device->take_validation_errors();
-    world.resource<af::ecs::Messages<af::app::AppExit>>().write(af::app::AppExit::success());
+  void finish(af::ecs::World& world, const std::optional<std::string>& failure) {
+    end_picture_run(*app_, world, *capture_, ended_, failure);
   }
 
   std::shared_ptr<Capture> capture_;
   af::app::App* app_ = nullptr;
   std::optional<int> clocked_;
-  bool done_ = false;
+  bool ended_ = false;
 };
 
 // ---- the hand computation --------------------------------------------------------------
