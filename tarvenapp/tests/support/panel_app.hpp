@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -44,10 +45,12 @@ struct JointChangeCount {
 
 class PanelApp : public velkora_editor_test::GuiApp {
  public:
-  /// Frames of 10 ms; the panel is drawn from the first frame after construction.
+  /// Frames of 10 ms; the panel is drawn from the first frame after construction;
+  /// `configure` adds further plug-ins before it.
   PanelApp(tarvensim::TarvenSim sim, velkora_editor::editor::Editor editor,
-           std::shared_ptr<const velkora_editor::view::View> view)
-      : PanelApp(std::move(sim), std::move(editor), std::move(view), std::make_shared<JointChangeCount>()) {}
+           std::shared_ptr<const velkora_editor::view::View> view,
+           const std::function<void(app_framework::app::App&)>& configure = {})
+      : PanelApp(std::move(sim), std::move(editor), std::move(view), std::make_shared<JointChangeCount>(), configure) {}
 
   tarvensim::TarvenSim& sim() { return app.world().resource<tarvensim::TarvenSim>(); }
   const PanelFrame& frame() const { return *frame_; }
@@ -87,7 +90,8 @@ class PanelApp : public velkora_editor_test::GuiApp {
 
  private:
   PanelApp(tarvensim::TarvenSim sim, velkora_editor::editor::Editor editor,
-           std::shared_ptr<const velkora_editor::view::View> view, std::shared_ptr<JointChangeCount> changes)
+           std::shared_ptr<const velkora_editor::view::View> view, std::shared_ptr<JointChangeCount> changes,
+           const std::function<void(app_framework::app::App&)>& configure)
       : GuiApp([&](app_framework::app::App& app) {
           app.add_plugins(app_framework::app::TimePlugin{});
           app.world().resource<app_framework::app::TimeUpdateStrategy>().manual_step = std::chrono::milliseconds(10);
@@ -99,6 +103,7 @@ class PanelApp : public velkora_editor_test::GuiApp {
                             using Changes = app_framework::ecs::Messages<tarvenapp::event::JointValuesChanged>;
                             changes->seen += world.resource<Changes>().read(changes->cursor).size();
                           }));
+          if (configure) configure(app);
         }),
         changes_(std::move(changes)) {
     *panel = [view = std::move(view), frame = frame_, scroll = scroll_](app_framework::ecs::World& world) {

@@ -1,4 +1,4 @@
-// The statistics, metrics, sensors and flags panels registered as views: each adds
+// The statistics, metrics, sensors, flags and files panels registered as views: each adds
 // its Add Panel entry under its title, one instance at a time.
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app_framework/app/app.hpp"
+#include "tarvenapp/ui/files/files.hpp"
 #include "tarvenapp/ui/flags/flags_inspector.hpp"
 #include "tarvenapp/ui/metrics/metrics_inspector.hpp"
 #include "tarvenapp/ui/sensors/sensors_panel.hpp"
@@ -23,6 +24,7 @@ TEST(ModelPanelRegistration, EachViewAddsItsAddPanelEntryUnderItsTitle) {
   velkora_editor::view::register_view<metrics::MetricsInspector>(app);
   velkora_editor::view::register_view<sensors::Sensors>(app);
   velkora_editor::view::register_view<flags::FlagsInspector>(app);
+  velkora_editor::view::register_view<files::Files>(app);
   struct Entry {
     std::string title, identity;
     bool allow_multiple;
@@ -34,9 +36,11 @@ TEST(ModelPanelRegistration, EachViewAddsItsAddPanelEntryUnderItsTitle) {
   EXPECT_EQ(entries, (std::vector<Entry>{{"Statistics", "tarven::statistics", false},
                                          {"Metrics", "tarven::metrics", false},
                                          {"Sensors", "tarven::sensors", false},
-                                         {"Simulation Flags", "tarven::simulation_flags", false}}));
+                                         {"Simulation Flags", "tarven::simulation_flags", false},
+                                         {"Files", "tarven::files", false}}));
   const auto& views = app.world().resource<velkora_editor::view::ViewRegistry>();
-  for (const char* identity : {"tarven::statistics", "tarven::metrics", "tarven::sensors", "tarven::simulation_flags"})
+  for (const char* identity : {"tarven::statistics", "tarven::metrics", "tarven::sensors", "tarven::simulation_flags",
+                                "tarven::files"})
     EXPECT_TRUE(views.find(velkora_editor::view::ViewIdentity(identity))) << identity;
 }
 
