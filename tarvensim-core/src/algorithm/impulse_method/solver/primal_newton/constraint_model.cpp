@@ -85,8 +85,12 @@ void ConstraintModel::prepare(const constraint::EqualityConstraintsView& eq,
 
 namespace {
 
-/// λₙ as a friction bound takes it: a negative or non-finite impulse pushes nothing.
-float pressing_impulse(float lambda) { return std::isfinite(lambda) && lambda > 0.0f ? lambda : 0.0f; }
+/// A friction row's bound μ·λₙ, with λₙ its normal row's impulse in `lambda`: a negative
+/// or non-finite impulse pushes nothing.
+float friction_target(const constraint::TangentFriction& friction, std::span<const float> lambda) {
+  const float pressing = tarven_utils::at_checked(lambda, friction.normal_row);
+  return friction.mu * (std::isfinite(pressing) && pressing > 0.0f ? pressing : 0.0f);
+}
 
 }  // namespace
 
@@ -96,7 +100,7 @@ float ConstraintModel::bound_friction(const constraint::UnilateralConstraintsVie
   for (std::uint64_t i = 0; i < uni.num_rows(); ++i) {
     const constraint::TangentFriction& friction = uni.uni_tangent_friction[i];
     if (friction.present == 0) continue;
-    const float target = friction.mu * pressing_impulse(tarven_utils::at_checked(lambda, friction.normal_row));
+    const float target = friction_target(friction, lambda);
     change = tarven_utils::fmax(change, std::fabs(target - uni_upper[i]));
     const float bound = relaxation == 1.0f ? target : uni_upper[i] + relaxation * (target - uni_upper[i]);
     uni_bound_moves[i] = bound - uni_upper[i];
@@ -112,7 +116,7 @@ float ConstraintModel::friction_bound_change(const constraint::UnilateralConstra
   for (std::uint64_t i = 0; i < uni.num_rows(); ++i) {
     const constraint::TangentFriction& friction = uni.uni_tangent_friction[i];
     if (friction.present == 0) continue;
-    const float target = friction.mu * pressing_impulse(tarven_utils::at_checked(lambda, friction.normal_row));
+    const float target = friction_target(friction, lambda);
     change = tarven_utils::fmax(change, std::fabs(target - uni_upper[i]));
   }
   return change;
@@ -124,7 +128,7 @@ float ConstraintModel::friction_move_agreement(const constraint::UnilateralConst
   for (std::uint64_t i = 0; i < uni.num_rows(); ++i) {
     const constraint::TangentFriction& friction = uni.uni_tangent_friction[i];
     if (friction.present == 0) continue;
-    const float target = friction.mu * pressing_impulse(tarven_utils::at_checked(lambda, friction.normal_row));
+    const float target = friction_target(friction, lambda);
     agreement += (target - uni_upper[i]) * uni_bound_moves[i];
   }
   return agreement;
