@@ -2,6 +2,7 @@
 // the headless GUI.
 
 #include "tarvenapp/analyzer/panic_analyzer_plugin.hpp"
+#include "support/gui_text_log.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -65,13 +66,7 @@ struct AnalyzerGui : velkora_editor_test::GuiApp {
           app.insert_resource(tarvenapp_test::sim_of(tarvenapp_test::arm_model()));
           app.add_systems(af::gui::GuiPrimaryContextPass,
                           af::app::system("record_analysis_text", [shown](af::ecs::World&) {
-                            ImGuiIO& io = ImGui::GetIO();
-                            io.ClipboardUserData = shown.get();
-                            io.SetClipboardTextFn = [](void* user, const char* text) {
-                              static_cast<std::string*>(user)->assign(text);
-                            };
-                            shown->clear();
-                            ImGui::LogToClipboard();
+                            tarvenapp_test::log_drawn_text_into(*shown);
                           }).before("tarvenapp::analyzer::analyze_window"));
         }),
         shown(std::move(text)) {}

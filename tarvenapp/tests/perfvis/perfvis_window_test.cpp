@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app_framework/camera/pan_orbit_camera.hpp"
+#include "support/gui_text_log.hpp"
 #include "support/gui_app.hpp"
 #include "support/hover_item.hpp"
 #include "support/sim_models.hpp"
@@ -59,13 +60,7 @@ struct PerfGui : velkora_editor_test::GuiApp {
           app.world().spawn(af::camera::PanOrbitCamera{});
           app.add_systems(af::gui::GuiPrimaryContextPass,
                           af::app::system("record_perfvis_text", [shown](af::ecs::World&) {
-                            ImGuiIO& io = ImGui::GetIO();
-                            io.ClipboardUserData = shown.get();
-                            io.SetClipboardTextFn = [](void* user, const char* text) {
-                              static_cast<std::string*>(user)->assign(text);
-                            };
-                            shown->clear();
-                            ImGui::LogToClipboard();
+                            tarvenapp_test::log_drawn_text_into(*shown);
                           }).before("tarvenapp::perfvis::show_perfvis_window"));
         }),
         shown(std::move(text)) {}

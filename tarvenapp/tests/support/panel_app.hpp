@@ -17,6 +17,7 @@
 #include "app_framework/ecs/messages.hpp"
 #include "app_framework/input/mouse.hpp"
 #include "support/gui_app.hpp"
+#include "support/gui_text_log.hpp"
 #include "support/hover_item.hpp"
 #include "tarvenapp/event/joint_values_changed.hpp"
 #include "tarvenapp/update/multibody_simulate_plugin.hpp"
@@ -108,14 +109,11 @@ class PanelApp : public velkora_editor_test::GuiApp {
         changes_(std::move(changes)) {
     *panel = [view = std::move(view), frame = frame_, scroll = scroll_](app_framework::ecs::World& world) {
       if (*scroll != ImGui::GetScrollY()) ImGui::SetScrollY(*scroll);
-      ImGuiIO& io = ImGui::GetIO();
-      io.ClipboardUserData = &frame->text;
-      io.SetClipboardTextFn = [](void* user, const char* text) { static_cast<std::string*>(user)->assign(text); };
       frame->origin = ImGui::GetCursorScreenPos();
       frame->line_height = ImGui::GetFrameHeight();
       frame->line_gap = ImGui::GetStyle().ItemSpacing.y;
       frame->item_gap = ImGui::GetStyle().ItemSpacing.x;
-      ImGui::LogToClipboard();
+      log_drawn_text_into(frame->text);
       velkora_editor::view::ViewDrawContext ctx{velkora_editor::view::ViewIdentity("test"),
                                                 velkora_editor::view::ViewId(1), {}, {}, world};
       view->draw(ctx);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "support/gui_app.hpp"
+#include "support/gui_text_log.hpp"
 #include "support/hover_item.hpp"
 #include "velkora_editor/view/view.hpp"
 
@@ -22,12 +23,8 @@ template <class V>
 struct ViewGui {
   explicit ViewGui(const std::function<void(app_framework::app::App&)>& configure) : gui(configure) {
     *gui.panel = [shown = shown](app_framework::ecs::World& world) {
-      ImGuiIO& io = ImGui::GetIO();
-      io.ClipboardUserData = shown.get();
-      io.SetClipboardTextFn = [](void* user, const char* text) { static_cast<std::string*>(user)->assign(text); };
-      shown->clear();
       // Depth 0: logging must not open collapsed nodes.
-      ImGui::LogToClipboard(0);
+      log_drawn_text_into(*shown, 0);
       velkora_editor::view::ViewDrawContext ctx{velkora_editor::view::ViewIdentity(V::identity),
                                                 velkora_editor::view::ViewId::next(), {}, {}, world};
       V{}.draw(ctx);
