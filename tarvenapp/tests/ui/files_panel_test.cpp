@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 
 #include <unistd.h>
 
@@ -46,8 +47,9 @@ struct FilesApp : tarvenapp_test::PanelApp {
   void click_row(int row) { click(row_point(row, 40.0f)); }
 };
 
+/// A folder of this process's own: the tests run side by side, one process each.
 fs::path scratch() {
-  const fs::path dir = fs::temp_directory_path() / "tarvenapp_files_panel";
+  const fs::path dir = fs::temp_directory_path() / ("tarvenapp_files_panel_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "sub");
   std::ofstream(dir / "model.txt") << "not a model";
