@@ -28,6 +28,7 @@
 #include "tarven_render/platform/desktop/desktop_runner.hpp"
 #include "tarven_render/platform/platform_runner.hpp"
 #include "tarven_render/service/start_inner.hpp"
+#include "tarven_render/transform/frame_data.hpp"
 
 namespace tarven_render::client {
 
@@ -53,10 +54,11 @@ public:
   /// channels and states.
   ~RenderApp();
 
-  /// Flushes every client system into one frame and sends it, waiting while two frames
-  /// are queued; then drains the service's events. `Closed` once the service is gone,
-  /// after its thread has been joined: a fault it ended with is thrown here instead.
-  std::expected<void, RenderError> sync_inner();
+  /// Stores what `data` mirrors of the client's worlds, flushes every client system
+  /// into one frame and sends it, waiting while two frames are queued; then drains the
+  /// service's events. `Closed` once the service is gone, after its thread has been
+  /// joined: a fault it ended with is thrown here instead.
+  std::expected<void, RenderError> sync_inner(transform::FrameData data = transform::NoFrameData{});
 
   /// Starts a new input period, then applies every event the service sent, in order.
   void try_recv();
