@@ -9,6 +9,7 @@
 #include "tarven_render/asset/asset_set.hpp"
 #include "tarven_render/asset/image/image.hpp"
 #include "tarven_render/asset/image/image_asset_sync_system.hpp"
+#include "tarven_render/camera/camera_state_manager.hpp"
 #include "tarven_render/client/service_channels.hpp"
 #include "tarven_render/command/tracked.hpp"
 #include "tarven_render/input/input.hpp"
@@ -59,6 +60,7 @@ RenderApp::~RenderApp() {
 
 void RenderApp::register_builtin_states(options::AppOptions options) {
   constexpr std::string_view kFailed = "failed to register builtin client states";
+  expect_registered(states_.register_state(camera::CameraStateManager{}), kFailed);
   // The service got these options at start: nothing to send until they change.
   expect_registered(states_.register_state(command::Tracked<options::AppOptions>(std::move(options))), kFailed);
   expect_registered(states_.register_state(input::Input{}), kFailed);
