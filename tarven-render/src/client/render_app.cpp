@@ -6,6 +6,10 @@
 #include <fmt/format.h>
 
 #include "tarven_log/log.hpp"
+#include "tarven_render/asset/asset_set.hpp"
+#include "tarven_render/asset/image/image.hpp"
+#include "tarven_render/asset/image/image_asset_sync_system.hpp"
+#include "tarven_render/camera/camera_state_manager.hpp"
 #include "tarven_render/client/service_channels.hpp"
 #include "tarven_render/command/tracked.hpp"
 #include "tarven_render/input/input.hpp"
@@ -58,12 +62,14 @@ RenderApp::~RenderApp() {
 
 void RenderApp::register_builtin_states(options::AppOptions options) {
   constexpr std::string_view kFailed = "failed to register builtin client states";
+  expect_registered(states_.register_state(camera::CameraStateManager{}), kFailed);
   // The service got these options at start: nothing to send until they change.
   expect_registered(states_.register_state(command::Tracked<options::AppOptions>(std::move(options))), kFailed);
   expect_registered(states_.register_state(input::Input{}), kFailed);
   expect_registered(states_.register_state(command::CommandQueue{}), kFailed);
   expect_registered(states_.register_state(transform::PendingSyncData{}), kFailed);
   expect_registered(states_.register_state(load_model::ExportBuffers{}), kFailed);
+  expect_registered(states_.register_state(asset::AssetSet<asset::image::Image>{}), kFailed);
 }
 
 void RenderApp::register_builtin_systems() {
@@ -71,6 +77,7 @@ void RenderApp::register_builtin_systems() {
   expect_registered(systems_.register_system<options::TrackedOptionsSyncSystem>(), kFailed);
   expect_registered(systems_.register_system<transform::TransformSyncSystem>(), kFailed);
   expect_registered(systems_.register_system<command::CommandQueueSyncSystem>(), kFailed);
+  expect_registered(systems_.register_system<asset::image::ImageAssetSyncSystem>(), kFailed);
 }
 
 std::expected<void, RenderError> RenderApp::sync_inner(transform::FrameData data) {

@@ -5,6 +5,7 @@
 #include "app_framework/render/render_diagnostics.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "service_frame.hpp"
+#include "tarven_render/asset/render_asset_plugin.hpp"
 #include "tarven_log/log.hpp"
 #include "tarven_render/service/setup_profiler.hpp"
 
@@ -13,6 +14,7 @@ namespace tarven_render::service {
 namespace af = app_framework;
 
 void RenderDelegate::configure_engine_app(af::app::App& app) {
+  app.add_plugins(asset::RenderAssetPlugin{});
   if (!render_diagnostics_) return;
   // The frame-time history of 120 frames, smoothed with α = 2/121, is the diagnostics'
   // default. The shell's own group may have added either already (a second add faults).

@@ -21,7 +21,8 @@ public:
   RenderDelegate(client::ServiceChannels channels, bool headless, bool render_diagnostics)
       : channels_(std::move(channels)), headless_(headless), render_diagnostics_(render_diagnostics) {}
 
-  /// With `render_diagnostics`, the frame-time and GPU diagnostics.
+  /// The client images' render assets; with `render_diagnostics`, the frame-time and GPU
+  /// diagnostics.
   void configure_engine_app(app_framework::app::App& app) override;
   /// Windowed: the profiler's three plot groups.
   void setup(app_framework::ecs::World& world) override;
