@@ -14,6 +14,7 @@
 #include "tarven_render/command/tracked.hpp"
 #include "tarven_render/input/input.hpp"
 #include "tarven_render/load_model/export_buffers.hpp"
+#include "tarven_render/load_model/texture_name_handles.hpp"
 #include "tarven_render/options/tracked_options_sync_system.hpp"
 #include "tarven_render/transform/pending_sync_data.hpp"
 #include "tarven_render/transform/transform_sync_system.hpp"
@@ -70,6 +71,7 @@ void RenderApp::register_builtin_states(options::AppOptions options) {
   expect_registered(states_.register_state(transform::PendingSyncData{}), kFailed);
   expect_registered(states_.register_state(load_model::ExportBuffers{}), kFailed);
   expect_registered(states_.register_state(asset::AssetSet<asset::image::Image>{}), kFailed);
+  expect_registered(states_.register_state(load_model::TextureNameHandles{}), kFailed);
 }
 
 void RenderApp::register_builtin_systems() {
