@@ -71,9 +71,9 @@ void RenderApp::register_builtin_states(options::AppOptions options) {
   expect_registered(states_.register_state(input::Input{}), kFailed);
   expect_registered(states_.register_state(command::CommandQueue{}), kFailed);
   expect_registered(states_.register_state(transform::PendingSyncData{}), kFailed);
-  expect_registered(states_.register_state(load_model::ExportBuffers{}), kFailed);
   expect_registered(states_.register_state(asset::AssetSet<asset::image::Image>{}), kFailed);
   expect_registered(states_.register_state(load_model::TextureNameHandles{}), kFailed);
+  expect_registered(states_.register_state(load_model::ExportBuffers{}), kFailed);
 }
 
 void RenderApp::register_builtin_systems() {
