@@ -1,6 +1,8 @@
 // The transform sync: what each form of a sync's data sends, and how the service hands
 // the lists to its scenes' visuals.
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "app_framework/transform/transform.hpp"
@@ -14,6 +16,8 @@
 #include "tarven_render/transform/transform_sync_system.hpp"
 #include "tarvenapp/scene/scene_visualization.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"
+#include "velkora_profiler/custom_metrics.hpp"
+#include "velkora_profiler/runtime_state.hpp"
 
 namespace tarven_render::transform {
 namespace {
@@ -156,6 +160,23 @@ TEST(TransformSyncOnTheService, PosesSetTranslationAndRotationAndLeaveTheScale) 
   EXPECT_EQ(service.at(link).scale, Eigen::Vector3f(2, 2, 2));
   EXPECT_EQ(service.at(camera).translation, Eigen::Vector3f(4, 5, 6));
   EXPECT_EQ(service.at(camera).rotation.coeffs(), Eigen::Vector4f(half_root, 0, 0, half_root));
+}
+
+// The profiler switch is read once per process from VELKORA_PROFILER; ctest runs each
+// case in its own process, so the case sets it first and skips when it was fixed off.
+TEST(TransformSyncOnTheService, TheLinkPoseUpdateIsTimedUnderItsScopeWhileProfiling) {
+  setenv("VELKORA_PROFILER", "1", 1);
+  if (!velkora_profiler::runtime_state::PROFILER().enabled) GTEST_SKIP() << "the profiler switch was fixed off";
+  auto& metrics = velkora_profiler::custom_metrics::enable::drain_metrics_cache();
+  while (metrics.pop()) {
+  }
+  SceneWorld service;
+  service.spawn_scene(1, 1, 0);
+  UpdateLinkPoses({at_x(1)}).apply(service.world);
+  SyncSceneCameraPoseToVisual({at_x(1)}).apply(service.world);
+  std::vector<std::string> names;
+  while (auto metric = metrics.pop()) names.push_back(metric->name);
+  EXPECT_EQ(names, std::vector<std::string>{"render_update_transforms"});
 }
 
 TEST(TransformSyncOnTheService, ACameraVisualWithoutATransformIsSkippedWithAWarning) {
