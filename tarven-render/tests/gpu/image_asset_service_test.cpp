@@ -12,7 +12,7 @@
 #include "app_framework/render/render_asset.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework/render/transfer.hpp"
-#include "support/served_client.hpp"
+#include "support/inspected_client.hpp"
 #include "tarven_render/asset/asset_set.hpp"
 #include "tarven_render/asset/id_asset_map.hpp"
 #include "tarven_render/asset/image/image.hpp"
