@@ -162,12 +162,13 @@ TEST(RenderAppSync, AFrameCarriesTheOptionsChangeThenTheQueuedCommandsInCallOrde
   EXPECT_EQ(app.states().require<ClientLog>().labels, (std::vector<std::string>{"a", "b", "c"}));
 
   ASSERT_TRUE(app.sync_inner());
-  EXPECT_EQ(served.next_frame(), (std::vector<std::string>{"options", "a", "b", "c"}));
+  // Lidar clouds are hidden, so every frame without data clears them.
+  EXPECT_EQ(served.next_frame(), (std::vector<std::string>{"options", "lidar clear", "a", "b", "c"}));
   ASSERT_TRUE(app.sync_inner());
-  EXPECT_EQ(served.next_frame(), std::vector<std::string>{});
+  EXPECT_EQ(served.next_frame(), std::vector<std::string>{"lidar clear"});
   app.queue_cmd(std::make_unique<Marked>("d"));
   ASSERT_TRUE(app.sync_inner());
-  EXPECT_EQ(served.next_frame(), std::vector<std::string>{"d"});
+  EXPECT_EQ(served.next_frame(), (std::vector<std::string>{"lidar clear", "d"}));
 }
 
 TEST(RenderAppSync, TwoSyncsReturnAndTheThirdWaitsUntilTheServiceTakesOne) {

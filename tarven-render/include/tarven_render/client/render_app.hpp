@@ -13,12 +13,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <Eigen/Core>
 #include <Eigen/Geometry>
 
 #include "gpu_ext/extension.hpp"
+#include "tarven_render/asset/handle.hpp"
+#include "tarven_render/asset/image/image.hpp"
 #include "tarven_render/channel/channel.hpp"
+#include "tarven_render/channel/oneshot.hpp"
 #include "tarven_render/client/client_request.hpp"
 #include "tarven_render/client/init_message.hpp"
 #include "tarven_render/client/render_error.hpp"
@@ -28,15 +32,20 @@
 #include "tarven_render/event_buffer/event_buffer.hpp"
 #include "tarven_render/framework/state/client_state_registry.hpp"
 #include "tarven_render/framework/system/client_system_registry.hpp"
+#include "tarven_render/load_model/load_model_response.hpp"
+#include "tarven_render/load_model/render_launch_settings.hpp"
 #include "tarven_render/options/app_options.hpp"
 #include "tarven_render/platform/desktop/desktop_runner.hpp"
 #include "tarven_render/platform/platform_runner.hpp"
 #include "tarven_render/service/start_inner.hpp"
+#include "tarven_render/transform/frame_data.hpp"
 
 namespace tarven_render::client {
 
 /// How long `start` gives the service to come up before the first request.
 inline constexpr std::chrono::milliseconds kStartupPause{1000};
+/// How long `launch` waits for the service to spawn the model's scenes.
+inline constexpr std::chrono::milliseconds kLaunchWait{15000};
 /// How long `load_export_buffers` waits for the service's buffer list.
 inline constexpr std::chrono::milliseconds kExportBufferWait{2000};
 
@@ -57,10 +66,27 @@ public:
   /// channels and states.
   ~RenderApp();
 
-  /// Flushes every client system into one frame and sends it, waiting while two frames
-  /// are queued; then drains the service's events. `Closed` once the service is gone,
-  /// after its thread has been joined: a fault it ended with is thrown here instead.
-  std::expected<void, RenderError> sync_inner();
+  /// Stores what `data` mirrors of the client's worlds, flushes every client system
+  /// into one frame and sends it, waiting while two frames are queued; then drains the
+  /// service's events. `Closed` once the service is gone, after its thread has been
+  /// joined: a fault it ended with is thrown here instead.
+  std::expected<void, RenderError> sync_inner(transform::FrameData data = transform::NoFrameData{});
+
+  /// Shows `settings.model`, `repeat` times, in place of what the window showed, and
+  /// waits up to `wait` for the service to spawn it. Refused before anything is sent
+  /// (`Other`): while another launch waits, with "repeat must be greater than 0", and
+  /// with "repeat and scene_options length must be same"; `InvalidFile` when a
+  /// relative model path meets an unreadable working directory. A relative model path
+  /// goes to the service absolute and normalised. Each dynamic texture of the model
+  /// gets a client image (see `get_texture_handle`), a 1 × 1 stand-in until the reply
+  /// gives its real size. `Closed` when the service is gone; `Other` "Failed to load
+  /// model, error: {}" when no reply came in time or the service dropped the load.
+  /// On the reply the camera mirror is replaced by the service's.
+  std::expected<void, RenderError> launch(load_model::RenderLaunchSettings settings,
+                                          std::chrono::milliseconds wait = kLaunchWait);
+
+  /// The client image standing for the dynamic texture `name` of a launched model.
+  const asset::Handle<asset::image::Image>* get_texture_handle(std::string_view name) const;
 
   /// Starts a new input period, then applies every event the service sent, in order.
   void try_recv();
@@ -106,6 +132,12 @@ private:
             channel::Receiver<InitMessage> init, std::unique_ptr<platform::PlatformRunner> runner);
 
   void register_builtin_states(options::AppOptions options);
+  /// The launch's request, checked, its path made absolute and its dynamic textures
+  /// given images, to be answered on `reply`.
+  std::expected<load_model::RenderLoadModelCmd, RenderError> load_request(
+      load_model::RenderLaunchSettings settings, channel::OneshotSender<load_model::LoadModelResponse> reply);
+  /// Takes the service's answer to a launch into the camera mirror and the images.
+  void apply_load_response(load_model::LoadModelResponse response);
   void register_builtin_systems();
 
   channel::Sender<ClientRequest> requests_;
@@ -115,6 +147,8 @@ private:
   framework::system::ClientSystemRegistry systems_;
   std::unique_ptr<platform::PlatformRunner> runner_;
   event_buffer::EventBuffer event_buffer_;
+  /// A launch waits for its reply.
+  bool launching_ = false;
 };
 
 }  // namespace tarven_render::client

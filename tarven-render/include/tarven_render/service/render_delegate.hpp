@@ -21,12 +21,12 @@ public:
   RenderDelegate(client::ServiceChannels channels, bool headless, bool render_diagnostics)
       : channels_(std::move(channels)), headless_(headless), render_diagnostics_(render_diagnostics) {}
 
-  /// The client images' render assets; with `render_diagnostics`, the frame-time and GPU
-  /// diagnostics.
+  /// With `render_diagnostics`, the frame-time and GPU diagnostics; the client images'
+  /// render assets, the pending launch and the deferred commands.
   void configure_engine_app(app_framework::app::App& app) override;
   /// Windowed: the profiler's three plot groups.
   void setup(app_framework::ecs::World& world) override;
-  /// Nothing is loaded through this service yet, so no launch waits for a spawn.
+  /// Answers the pending launch.
   void on_scene_spawned(tarvenapp::app::SceneSpawnedContext context) override;
   /// One service frame: the request, a moved system camera's pose, the export buffers,
   /// the input events (windowed) and the metrics, in this order.
