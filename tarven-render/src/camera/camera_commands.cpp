@@ -1,6 +1,7 @@
 #include "tarven_render/camera/camera_commands.hpp"
 
 #include "app_framework/ecs/command_queue.hpp"
+#include "tarven_render/service/deferred_commands.hpp"
 #include "tarvenapp/command/change_camera_state.hpp"
 #include "tarvenapp/command/switch_main_camera.hpp"
 #include "tarvenapp/world_ext/world_helper.hpp"
@@ -12,14 +13,12 @@ namespace af = app_framework;
 
 namespace {
 
-/// Runs a shell command as the world runs queued commands: an error it returns goes to
-/// the error handler under the command's type name.
+/// Queues a shell command under its type name, under which an error it returns goes to
+/// the error handler when the queue is applied.
 template <class Cmd>
-void run_shell_command(af::ecs::World& world, Cmd command) {
-  af::ecs::CommandQueue queue;
+void queue_shell_command(af::ecs::CommandQueue& queue, Cmd command) {
   queue.push(std::string(tarven_utils::type_name<Cmd>()),
              [command = std::move(command)](af::ecs::World& target) mutable { return command.apply(target); });
-  queue.apply(world);
 }
 
 }  // namespace
@@ -27,7 +26,9 @@ void run_shell_command(af::ecs::World& world, Cmd command) {
 void ChangeMainCamera::apply(af::ecs::World& world) && {
   tarvenapp::command::SwitchMainCameraCmd switch_camera{tarvenapp::command::SwitchMainCameraCmd::System{}};
   if (camera_) switch_camera.target = *camera_;
-  run_shell_command(world, std::move(switch_camera));
+  af::ecs::CommandQueue now;
+  queue_shell_command(now, std::move(switch_camera));
+  now.apply(world);
 }
 
 void SetCameraActive::apply_to_client(framework::state::ClientStateRegistry& states) const {
@@ -43,10 +44,11 @@ void SetCameraActive::apply_to_client(framework::state::ClientStateRegistry& sta
 }
 
 void SetCameraActive::apply(af::ecs::World& world) && {
+  auto& deferred = world.resource<service::DeferredCommands>().queue;
   if (const auto* scene_camera = std::get_if<MainCameraIndex>(&target_)) {
-    run_shell_command(world, tarvenapp::command::ChangeCameraStateCmd{*scene_camera, active_});
+    queue_shell_command(deferred, tarvenapp::command::ChangeCameraStateCmd{*scene_camera, active_});
   } else {
-    run_shell_command(world, tarvenapp::command::ChangeSystemCameraStateCmd{active_});
+    queue_shell_command(deferred, tarvenapp::command::ChangeSystemCameraStateCmd{active_});
   }
 }
 

@@ -13,6 +13,7 @@
 #include "tarven_render/camera/system_camera_pose.hpp"
 #include "tarven_render/channel/channel.hpp"
 #include "tarven_render/framework/state/client_state_registry.hpp"
+#include "tarven_render/service/deferred_commands.hpp"
 
 namespace tarven_render::camera {
 namespace {
@@ -38,7 +39,9 @@ TEST(CameraCommands, ShellCommandErrorsGoToTheErrorHandlerUnderTheShellCommandsN
     world.set_error_handler([&](std::string_view source, std::string_view message) {
       reported.push_back(std::string(source) + ": " + std::string(message));
     });
+    world.insert_resource(service::DeferredCommands{});
     std::move(*c.command).apply(world);
+    world.resource<service::DeferredCommands>().queue.apply(world);
     EXPECT_EQ(reported, std::vector<std::string>{c.reported});
   }
 }
@@ -48,9 +51,11 @@ TEST(CameraCommands, WithoutASystemCameraPoseViewAndSwitchChangeNothing) {
   const af::ecs::Entity other = world.spawn(af::transform::Transform::from_xyz(1, 2, 3));
   std::vector<std::string> reported;
   world.set_error_handler([&](std::string_view source, std::string_view) { reported.emplace_back(source); });
+  world.insert_resource(service::DeferredCommands{});
   ChangeSystemCameraPose(Eigen::Vector3f(5, 5, 5), std::nullopt).apply(world);
   ChangeSystemCameraView(Eigen::Vector3f::Zero(), 2, 10, 20).apply(world);
   SetCameraActive(SystemCameraTarget{}, false).apply(world);
+  world.resource<service::DeferredCommands>().queue.apply(world);
   EXPECT_EQ(world.get<af::transform::Transform>(other)->translation, Eigen::Vector3f(1, 2, 3));
   EXPECT_TRUE(reported.empty());
 }

@@ -40,6 +40,8 @@ public:
   /// Sets the mirrored flag; a scene camera the mirror does not list is left alone
   /// (callers refuse it before queueing).
   void apply_to_client(framework::state::ClientStateRegistry& states) const override;
+  /// Queues the shell's switch on the service's `DeferredCommands`, applied after the
+  /// frame's update.
   void apply(app_framework::ecs::World& world) && override;
   const CameraTarget& target() const { return target_; }
   bool active() const { return active_; }
