@@ -13,6 +13,7 @@
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework/render/transfer.hpp"
 #include "support/inspected_client.hpp"
+#include "support/models.hpp"
 #include "tarven_render/asset/asset_set.hpp"
 #include "tarven_render/asset/id_asset_map.hpp"
 #include "tarven_render/asset/image/image.hpp"
@@ -61,6 +62,31 @@ TEST(ImageAssetService, ACreatedImageAndItsLaterPixelsReachItsGpuTexture) {
 
   images.get_mut(handle->id())->pixels->bytes = {1, 2, 3, 4, 5, 6};
   EXPECT_TRUE(reaches_gpu(client, handle->id(), bytes({1, 2, 3, 255, 4, 5, 6, 255})));
+}
+
+constexpr const char* kScreenModel = R"(<mujoco>
+  <asset>
+    <texture name="screen" type="2d" builtin="dynamic" width="2" height="2" nchannel="4"/>
+    <material name="screen" texture="screen"/>
+  </asset>
+  <worldbody>
+    <geom type="box" size="0.2 0.2 0.2" material="screen"/>
+  </worldbody>
+</mujoco>)";
+
+TEST(ImageAssetService, PixelsWrittenIntoADynamicTextureReachItsGpuTexture) {
+  InspectedClient client;
+  ASSERT_TRUE(client.app->launch({std::nullopt, model_from_mjcf(kScreenModel), 1, {}}));
+  const asset::Handle<Image>* screen = client.app->get_texture_handle("screen");
+  ASSERT_NE(screen, nullptr);
+  const asset::Id<Image> id = (*screen)->id();
+  // The 2 × 2 RGBA texture's 16 bytes, all different and none the stand-in's zero.
+  std::vector<std::uint8_t> pixels(16);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = std::uint8_t(10 * i + 5);
+  client.app->states().require_mut<asset::AssetSet<Image>>().get_mut(id)->pixels->bytes = pixels;
+  std::vector<std::byte> expected;
+  for (std::uint8_t value : pixels) expected.push_back(std::byte(value));
+  EXPECT_TRUE(reaches_gpu(client, id, expected));
 }
 
 TEST(ImageAssetService, AReleasedImageLeavesTheServicesMap) {
