@@ -1,6 +1,6 @@
-// A seeded random run of client operations against the real headless service, half of
-// them invalid: the client refuses what it can, the service warns about the rest, and
-// it goes on applying frames.
+// A seeded random run of client operations against the real headless service showing
+// two worlds of a two-camera model, half of them invalid: the client refuses what it
+// can, the service warns about or ignores the rest, and it goes on applying frames.
 
 #include <cmath>
 #include <functional>
@@ -12,11 +12,13 @@
 #include <gtest/gtest.h>
 
 #include "support/inspected_client.hpp"
+#include "support/models.hpp"
 #include "tarven_render/asset/asset_commands.hpp"
 #include "tarven_render/asset/asset_set.hpp"
 #include "tarven_render/asset/image/image.hpp"
 #include "tarven_render/asset/image/image_asset_commands.hpp"
 #include "tarven_render/camera/camera_state_manager.hpp"
+#include "tarven_render/transform/frame_data.hpp"
 
 namespace tarven_render::test {
 namespace {
@@ -26,10 +28,22 @@ using asset::image::Image;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
+constexpr const char* kTwoCameraArm = R"(<mujoco>
+  <worldbody>
+    <camera name="front" pos="0 -3 1"/>
+    <camera name="side" pos="3 0 1"/>
+    <body name="upper" pos="0 0 1">
+      <joint name="shoulder" type="hinge" axis="0 1 0"/>
+      <geom type="capsule" fromto="0 0 0 0 0 -0.5" size="0.05"/>
+    </body>
+  </worldbody>
+</mujoco>)";
+
 struct RandomOperations {
-  explicit RandomOperations(InspectedClient& client) : client(client) {}
+  RandomOperations(InspectedClient& client, tarvensim::TarvenSim& sim) : client(client), sim(sim) {}
 
   InspectedClient& client;
+  tarvensim::TarvenSim& sim;
   std::mt19937 random{75};
   std::vector<asset::Handle<Image>> held;
   std::vector<asset::Id<Image>> released;
@@ -47,8 +61,22 @@ struct RandomOperations {
     return out;
   }
 
+  /// A sync with valid data: the worlds as they are, their sizes now and then.
+  void valid_sync() {
+    ASSERT_TRUE(app().sync_inner(transform::WorldsFrame{&*sim.model, world_states(sim), below(2) == 0}));
+  }
+
+  /// A sync with a pose list too short for the scenes, or with poses not a number.
+  void invalid_sync() {
+    std::vector<transform::PoseRecord> poses(below(3), {0, 0, 0, 0, 0, 0, 1});
+    if (below(2)) poses.assign(6, {kNaN, 0, kNaN, kNaN, 0, 0, kNaN});
+    ASSERT_TRUE(app().sync_inner(transform::RawLinkPoses{std::move(poses)}));
+  }
+
   void valid() {
-    switch (below(7)) {
+    switch (below(9)) {
+      case 7: ASSERT_TRUE(app().set_camera_active(0, below(scene_cameras()), below(2) == 0)); break;
+      case 8: ASSERT_TRUE(app().set_main_camera(below(scene_cameras()))); break;
       case 0: app().set_system_camera_active(below(2) == 0); break;
       case 1: app().set_system_camera_pose(Eigen::Vector3f(any(-5, 5), any(-5, 5), any(1, 5)), std::nullopt); break;
       case 2: app().set_system_camera_view(Eigen::Vector3f::Zero(), any(1, 10), any(-80, 80), any(0, 360)); break;
@@ -79,7 +107,8 @@ struct RandomOperations {
   }
 
   void invalid() {
-    switch (below(6)) {
+    switch (below(7)) {
+      case 6: invalid_sync(); break;
       case 0: refused += !app().set_camera_active(below(3), scene_cameras() + below(3), below(2) == 0); break;
       case 1: refused += !app().set_camera_active(1 + below(5), 0, true); break;
       case 2: refused += !app().set_main_camera(scene_cameras() + below(4)); break;
@@ -106,7 +135,9 @@ struct RandomOperations {
 
 TEST(RandomClientRun, HalfInvalidOperationsNeverStopTheServiceWhichStillAppliesAValidFrame) {
   InspectedClient client;
-  RandomOperations run(client);
+  tarvensim::TarvenSim sim = sim_of(model_from_mjcf(kTwoCameraArm), 2);
+  ASSERT_TRUE(client.app->launch({std::nullopt, model_from_mjcf(kTwoCameraArm), 2, {}}));
+  RandomOperations run(client, sim);
   for (int operation = 0; operation < 500; ++operation) {
     SCOPED_TRACE(operation);
     if (run.below(2) == 0) {
@@ -114,9 +145,7 @@ TEST(RandomClientRun, HalfInvalidOperationsNeverStopTheServiceWhichStillAppliesA
     } else {
       run.invalid();
     }
-    if (operation % 10 == 9) {
-      ASSERT_TRUE(client.app->sync_inner());
-    }
+    if (operation % 10 == 9) run.valid_sync();
   }
   EXPECT_GT(run.refused, 100);
   EXPECT_FALSE(client.app->runner().is_finished());
