@@ -6,11 +6,19 @@
 #include <fmt/format.h>
 
 #include "tarven_log/log.hpp"
+#include "tarven_render/asset/asset_set.hpp"
+#include "tarven_render/asset/image/image.hpp"
+#include "tarven_render/asset/image/image_asset_sync_system.hpp"
+#include "tarven_render/camera/camera_state_manager.hpp"
 #include "tarven_render/client/service_channels.hpp"
 #include "tarven_render/command/tracked.hpp"
 #include "tarven_render/input/input.hpp"
 #include "tarven_render/load_model/export_buffers.hpp"
+#include "tarven_render/load_model/texture_name_handles.hpp"
 #include "tarven_render/options/tracked_options_sync_system.hpp"
+#include "tarven_render/render/display_group_state.hpp"
+#include "tarven_render/transform/pending_sync_data.hpp"
+#include "tarven_render/transform/transform_sync_system.hpp"
 #include "tarven_utils/fault.hpp"
 
 namespace tarven_render::client {
@@ -56,20 +64,29 @@ RenderApp::~RenderApp() {
 
 void RenderApp::register_builtin_states(options::AppOptions options) {
   constexpr std::string_view kFailed = "failed to register builtin client states";
+  expect_registered(states_.register_state(camera::CameraStateManager{}), kFailed);
   // The service got these options at start: nothing to send until they change.
   expect_registered(states_.register_state(command::Tracked<options::AppOptions>(std::move(options))), kFailed);
+  expect_registered(states_.register_state(render::DisplayGroupState{}), kFailed);
   expect_registered(states_.register_state(input::Input{}), kFailed);
   expect_registered(states_.register_state(command::CommandQueue{}), kFailed);
+  expect_registered(states_.register_state(transform::PendingSyncData{}), kFailed);
+  expect_registered(states_.register_state(asset::AssetSet<asset::image::Image>{}), kFailed);
+  expect_registered(states_.register_state(load_model::TextureNameHandles{}), kFailed);
   expect_registered(states_.register_state(load_model::ExportBuffers{}), kFailed);
 }
 
 void RenderApp::register_builtin_systems() {
   constexpr std::string_view kFailed = "failed to register builtin client systems";
   expect_registered(systems_.register_system<options::TrackedOptionsSyncSystem>(), kFailed);
+  expect_registered(systems_.register_system<transform::TransformSyncSystem>(), kFailed);
   expect_registered(systems_.register_system<command::CommandQueueSyncSystem>(), kFailed);
+  expect_registered(systems_.register_system<asset::image::ImageAssetSyncSystem>(), kFailed);
 }
 
-std::expected<void, RenderError> RenderApp::sync_inner() {
+std::expected<void, RenderError> RenderApp::sync_inner(transform::FrameData data) {
+  const bool lidar_point_vis = states_.require<command::Tracked<options::AppOptions>>().value().lidar_point_vis;
+  states_.require_mut<transform::PendingSyncData>().set(transform::sync_data_of(std::move(data), lidar_point_vis));
   command::CommandList commands;
   systems_.flush(states_, commands);
   // An unsent frame is dropped with the failed send, before the service is joined.

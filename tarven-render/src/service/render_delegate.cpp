@@ -6,14 +6,20 @@
 #include "app_framework/render/render_plugin.hpp"
 #include "service_frame.hpp"
 #include "tarven_log/log.hpp"
+#include "tarven_render/asset/render_asset_plugin.hpp"
+#include "tarven_render/camera/system_camera_pose.hpp"
+#include "tarven_render/load_model/models_on_loading.hpp"
+#include "tarven_render/load_model/on_scene_spawned.hpp"
+#include "tarven_render/service/deferred_commands.hpp"
 #include "tarven_render/service/setup_profiler.hpp"
 
 namespace tarven_render::service {
 
 namespace af = app_framework;
 
-void RenderDelegate::configure_engine_app(af::app::App& app) {
-  if (!render_diagnostics_) return;
+namespace {
+
+void add_diagnostics(af::app::App& app) {
   // The frame-time history of 120 frames, smoothed with α = 2/121, is the diagnostics'
   // default. The shell's own group may have added either already (a second add faults).
   af::app::add_plugin_if_not(app, af::app::FrameTimeDiagnosticsPlugin{});
@@ -23,14 +29,26 @@ void RenderDelegate::configure_engine_app(af::app::App& app) {
     af::app::add_plugin_if_not(app, af::render::RenderDiagnosticsPlugin{});
 }
 
+}  // namespace
+
+void RenderDelegate::configure_engine_app(af::app::App& app) {
+  if (render_diagnostics_) add_diagnostics(app);
+  app.add_plugins(asset::RenderAssetPlugin{});
+  app.init_resource<load_model::ModelsOnLoading>();
+  add_deferred_commands(app);
+}
+
 void RenderDelegate::setup(af::ecs::World& world) {
   if (!headless_) setup_profiler(world);
 }
 
-void RenderDelegate::on_scene_spawned(tarvenapp::app::SceneSpawnedContext) {}
+void RenderDelegate::on_scene_spawned(tarvenapp::app::SceneSpawnedContext context) {
+  load_model::on_scene_spawned(std::move(context));
+}
 
 void RenderDelegate::on_update(af::ecs::World& world) {
   take_request(channels_.requests, world, headless_);
+  camera::report_system_camera_pose(world, channels_.events);
   send_export_buffers(world, channels_.init);
   if (!headless_) send_input_events(world, channels_.events);
   forward_metrics(world);

@@ -9,8 +9,8 @@ namespace tarven_render::service {
 
 inline constexpr std::string_view kTarget = "tarven_render::service";
 
-/// Takes at most one request without waiting: a frame is applied at once, `Exit` ends
-/// the application with code 130. A headless service (no window to close) whose client
+/// Takes at most one request without waiting: a launch is deferred, a frame is applied
+/// at once, `Exit` ends the application with code 130. A headless service (no window to close) whose client
 /// is gone ends the same way once the requests still queued have been taken.
 void take_request(const channel::Receiver<client::ClientRequest>& requests, app_framework::ecs::World& world,
                   bool headless);

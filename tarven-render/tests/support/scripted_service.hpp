@@ -15,13 +15,23 @@
 #include "tarven_render/client/service_channels.hpp"
 #include "tarven_render/command/tracked.hpp"
 #include "tarven_render/options/app_options.hpp"
+#include "tarven_render/transform/geom_visual_scales.hpp"
+#include "tarven_render/transform/pose_commands.hpp"
+#include "tarven_render/transform/update_lidar_points.hpp"
 
 namespace tarven_render::testing {
 
-/// A short name for a command of a frame: "options" for the tracked app options, a
-/// labelled command's label, "?" otherwise.
+/// A short name for a command of a frame: "options" for the tracked app options, the
+/// transform sync's "link poses", "camera poses", "geom scales", "lidar clear" and
+/// "lidar set", a labelled command's label, "?" otherwise.
 inline std::string describe(const command::SyncCommand& command) {
   if (dynamic_cast<const command::TrackedSyncCmd<options::AppOptions>*>(&command)) return "options";
+  if (dynamic_cast<const transform::UpdateLinkPoses*>(&command)) return "link poses";
+  if (dynamic_cast<const transform::SyncSceneCameraPoseToVisual*>(&command)) return "camera poses";
+  if (dynamic_cast<const transform::UpdateGeomVisualScales*>(&command)) return "geom scales";
+  if (const auto* lidar = dynamic_cast<const transform::UpdateLidarPoints*>(&command))
+    return std::holds_alternative<transform::LidarPointsSync::Set>(lidar->lidar_points.value) ? "lidar set"
+                                                                                                : "lidar clear";
   if (const auto* labelled = dynamic_cast<const Labelled*>(&command)) return labelled->label();
   return "?";
 }
@@ -30,6 +40,7 @@ inline std::string describe(const command::SyncCommand& command) {
 /// each frame on `frames`, then applies it to the service's world.
 inline void serve(client::ServiceChannels& channels, const channel::Sender<std::vector<std::string>>& frames) {
   app_framework::ecs::World world;
+  world.init_resource<tarvenapp::lidar_point_cloud::RenderLidarPoints>();
   while (auto request = channels.requests.recv()) {
     if (std::holds_alternative<client::ClientRequest::Exit>(request->value)) return;
     auto& sync = std::get<client::ClientRequest::Sync>(request->value);

@@ -9,12 +9,22 @@
 #include <chrono>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include <Eigen/Core>
+#include <Eigen/Geometry>
 
 #include "gpu_ext/extension.hpp"
+#include "tarven_render/asset/handle.hpp"
+#include "tarven_render/asset/image/image.hpp"
 #include "tarven_render/channel/channel.hpp"
+#include "tarven_render/channel/oneshot.hpp"
 #include "tarven_render/client/client_request.hpp"
 #include "tarven_render/client/init_message.hpp"
 #include "tarven_render/client/render_error.hpp"
@@ -24,15 +34,20 @@
 #include "tarven_render/event_buffer/event_buffer.hpp"
 #include "tarven_render/framework/state/client_state_registry.hpp"
 #include "tarven_render/framework/system/client_system_registry.hpp"
+#include "tarven_render/load_model/load_model_response.hpp"
+#include "tarven_render/load_model/render_launch_settings.hpp"
 #include "tarven_render/options/app_options.hpp"
 #include "tarven_render/platform/desktop/desktop_runner.hpp"
 #include "tarven_render/platform/platform_runner.hpp"
 #include "tarven_render/service/start_inner.hpp"
+#include "tarven_render/transform/frame_data.hpp"
 
 namespace tarven_render::client {
 
 /// How long `start` gives the service to come up before the first request.
 inline constexpr std::chrono::milliseconds kStartupPause{1000};
+/// How long `launch` waits for the service to spawn the model's scenes.
+inline constexpr std::chrono::milliseconds kLaunchWait{15000};
 /// How long `load_export_buffers` waits for the service's buffer list.
 inline constexpr std::chrono::milliseconds kExportBufferWait{2000};
 
@@ -53,10 +68,36 @@ public:
   /// channels and states.
   ~RenderApp();
 
-  /// Flushes every client system into one frame and sends it, waiting while two frames
-  /// are queued; then drains the service's events. `Closed` once the service is gone,
-  /// after its thread has been joined: a fault it ended with is thrown here instead.
-  std::expected<void, RenderError> sync_inner();
+  /// Stores what `data` mirrors of the client's worlds, flushes every client system
+  /// into one frame and sends it, waiting while two frames are queued; then drains the
+  /// service's events. `Closed` once the service is gone, after its thread has been
+  /// joined: a fault it ended with is thrown here instead.
+  std::expected<void, RenderError> sync_inner(transform::FrameData data = transform::NoFrameData{});
+
+  /// Shows `settings.model`, `repeat` times, in place of what the window showed, and
+  /// waits up to `wait` for the service to spawn it. Refused before anything is sent
+  /// (`Other`): while another launch waits, with "repeat must be greater than 0", and
+  /// with "repeat and scene_options length must be same"; `InvalidFile` when a
+  /// relative model path meets an unreadable working directory. A relative model path
+  /// goes to the service absolute and normalised. Each dynamic texture of the model
+  /// gets a client image (see `get_texture_handle`), a 1 × 1 stand-in until the reply
+  /// gives its real size. `Closed` when the service is gone; `Other` "Failed to load
+  /// model, error: {}" when no reply came in time or the service dropped the load.
+  /// On the reply the camera mirror is replaced by the service's.
+  std::expected<void, RenderError> launch(load_model::RenderLaunchSettings settings,
+                                          std::chrono::milliseconds wait = kLaunchWait);
+
+  /// The client image standing for the dynamic texture `name` of a launched model.
+  const asset::Handle<asset::image::Image>* get_texture_handle(std::string_view name) const;
+
+  /// Shows or hides every instance of the launched model, with the next frame.
+  void set_all_scenes(bool visible);
+  /// Shows or hides the instances at `indices`, in order, with the next frame; indices
+  /// past the spawned instances are ignored by the service.
+  void set_batch_scenes(std::vector<std::size_t> indices, bool visible);
+  /// Shows or hides geometry group `group` (modulo 32); the new group mask. A change
+  /// of the mask goes with the next frame; no change sends nothing.
+  std::uint32_t set_group_visibility(std::uint32_t group, bool visible);
 
   /// Starts a new input period, then applies every event the service sent, in order.
   void try_recv();
@@ -76,6 +117,20 @@ public:
     states_.require_mut<command::CommandQueue>().push(std::move(command));
   }
 
+  // Cameras. Scene cameras are those of scene 0, numbered in model order; a camera the
+  // launched model does not have is refused with "invalid scene camera index", nothing
+  // changed or queued. The mirror in `CameraStateManager` changes at once, except for
+  // the system camera's pose after a view change, which the service reports.
+
+  /// The scene camera `camera` draws the window, or with none the system camera.
+  std::expected<void, std::string> set_main_camera(std::optional<std::size_t> camera);
+  std::expected<void, std::string> set_camera_active(std::size_t scene, std::size_t camera, bool active);
+  void set_system_camera_active(bool active);
+  /// Writes the parts given into the mirror and sends them.
+  void set_system_camera_pose(std::optional<Eigen::Vector3f> position, std::optional<Eigen::Quaternionf> rotation);
+  /// Orbits the system camera around `lookat` (angles in degrees).
+  void set_system_camera_view(const Eigen::Vector3f& lookat, float distance, float elevation, float azimuth);
+
   /// Asks the service to end and waits a bounded time for it; harmless when repeated.
   void close();
 
@@ -88,6 +143,12 @@ private:
             channel::Receiver<InitMessage> init, std::unique_ptr<platform::PlatformRunner> runner);
 
   void register_builtin_states(options::AppOptions options);
+  /// The launch's request, checked, its path made absolute and its dynamic textures
+  /// given images, to be answered on `reply`.
+  std::expected<load_model::RenderLoadModelCmd, RenderError> load_request(
+      load_model::RenderLaunchSettings settings, channel::OneshotSender<load_model::LoadModelResponse> reply);
+  /// Takes the service's answer to a launch into the camera mirror and the images.
+  void apply_load_response(load_model::LoadModelResponse response);
   void register_builtin_systems();
 
   channel::Sender<ClientRequest> requests_;
@@ -97,6 +158,8 @@ private:
   framework::system::ClientSystemRegistry systems_;
   std::unique_ptr<platform::PlatformRunner> runner_;
   event_buffer::EventBuffer event_buffer_;
+  /// A launch waits for its reply.
+  bool launching_ = false;
 };
 
 }  // namespace tarven_render::client
