@@ -25,8 +25,10 @@ constexpr std::uint64_t kMaxDenseNewtonRows = 192;
 
 /// The island solved by the primal Newton solver: its dense path for `Auto` up to
 /// kMaxDenseNewtonRows rows and for `Dense`, its sparse path otherwise.
-IslandSolveResult solve_newton(solver::common::ImpulseDynamicSystem& island, SolverBackend backend, std::uint64_t rows) {
-  const bool sparse = backend == SolverBackend::Sparse || (backend == SolverBackend::Auto && rows > kMaxDenseNewtonRows);
+IslandSolveResult solve_newton(solver::common::ImpulseDynamicSystem& island, SolverBackend backend,
+                               std::uint64_t rows) {
+  const bool sparse =
+      backend == SolverBackend::Sparse || (backend == SolverBackend::Auto && rows > kMaxDenseNewtonRows);
   return solver::primal_newton::solve_primal_newton(island, sparse ? SolverBackend::Sparse : backend);
 }
 
