@@ -96,7 +96,7 @@ void create_primary_context(ecs::World& world) {
 /// One pass of `context`: io from the messages, a frame, the pass schedule (for the
 /// primary context), then the draw lists.
 void run_pass(app::App& app, ecs::World& world, ecs::Entity camera, GuiContext& context, bool primary) {
-  ImGui::SetCurrentContext(context.get());
+  const CurrentGuiContext current(context.get());
   ImGuiIO& io = ImGui::GetIO();
   set_display(world, camera, io);
   const app::Time* time = world.get_resource<app::Time>();
@@ -118,7 +118,6 @@ void run_pass(app::App& app, ecs::World& world, ecs::Entity camera, GuiContext& 
     wants.wants_pointer = io.WantCaptureMouse;
     wants.wants_keyboard = io.WantCaptureKeyboard;
   }
-  ImGui::SetCurrentContext(nullptr);
   // Hover and focus settle a frame after the input that changed them.
   if (had_input)
     if (auto redraw = world.get_resource_mut<ecs::Messages<window::RequestRedraw>>()) (*redraw)->write({});
