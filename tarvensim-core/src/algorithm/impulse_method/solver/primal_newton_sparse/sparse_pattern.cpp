@@ -116,6 +116,12 @@ void assign_l_structure(SparsePattern& p) {
       ++next;
     }
   }
+  p.h_to_l_slot.clear();
+  for (std::size_t slot = 0; slot < p.h_entry_rows.size(); ++slot) {
+    const std::uint64_t a = p.iperm[p.h_entry_rows[slot]];
+    const std::uint64_t b = p.iperm[p.h_entry_cols[slot]];
+    p.h_to_l_slot.push_back(p.l_slot(std::max(a, b), std::min(a, b)));
+  }
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ SparseWorkspace::SparseWorkspace(std::uint64_t n, std::uint64_t a, std::uint64_t
       trial_v(n, 0.0f),
       trial_minus_reference(n, 0.0f),
       eq_forces(a, 0.0f),
-      uni_forces(b, 0.0f) {}
+      uni_forces(b, 0.0f),
+      l_column_position(n, 0) {}
 
 std::uint64_t SparseWorkspace::retained_bytes() const {
   Tally t;
@@ -61,6 +62,7 @@ std::uint64_t SparseWorkspace::retained_bytes() const {
   t.list(p.h_entry_cols);
   t.map(p.h_slots);
   t.map(p.l_slots);
+  t.list(p.h_to_l_slot);
   t.list(p.l_diagonal_slot);
   t.lists(p.l_column_rows);
   t.lists(p.l_column_slots);
@@ -71,6 +73,12 @@ std::uint64_t SparseWorkspace::retained_bytes() const {
   t.list(h_values);
   t.list(h_values_at_factor);
   t.list(l_values);
+  t.list(l_column_position);
+  t.list(hessian_slots.mass_values);
+  for (const RowPairSlots* rows : {&hessian_slots.equality, &hessian_slots.unilateral}) {
+    t.list(rows->offsets);
+    t.list(rows->slots);
+  }
   t.list(effective_mass.values);
   t.list(effective_mass.block_sizes);
   t.list(effective_mass.block_starts);

@@ -38,6 +38,8 @@ struct SparsePattern {
   /// Slots of H by natural key, and of L by elimination key.
   std::unordered_map<std::uint64_t, std::uint64_t> h_slots;
   std::unordered_map<std::uint64_t, std::uint64_t> l_slots;
+  /// The L slot each H slot is copied into before factorising.
+  std::vector<std::uint64_t> h_to_l_slot;
   /// Slot of L(j, j) per elimination column j.
   std::vector<std::uint64_t> l_diagonal_slot;
   /// Per elimination column j: its rows r > j, ascending, and their slots.

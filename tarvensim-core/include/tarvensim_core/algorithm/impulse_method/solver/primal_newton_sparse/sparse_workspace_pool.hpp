@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton_sparse/hessian_slots.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton_sparse/sparse_pattern.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton_sparse {
@@ -51,7 +52,12 @@ struct SparseWorkspace {
   std::vector<float> h_values;
   std::vector<float> h_values_at_factor;
   std::vector<float> l_values;
+  /// While the factorisation works on column j: the L slot of (r, j) for each
+  /// elimination row r of that column, j included.
+  std::vector<std::uint64_t> l_column_position;
   EffectiveMassSnapshot effective_mass;
+  /// The H slots of the mass matrix and of the solve's rows.
+  HessianSlots hessian_slots;
   /// L holds the factorisation of `h_values_at_factor`.
   bool factor_valid = false;
 
