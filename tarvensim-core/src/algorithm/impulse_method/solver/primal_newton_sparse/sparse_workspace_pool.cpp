@@ -52,10 +52,9 @@ std::uint64_t SparseWorkspace::retained_bytes() const {
   const SparsePattern& p = pattern;
   t.lists(p.adjacency);
   t.lists(p.analysed_adjacency);
-  t.add(p.elimination_graph.capacity(), 24);
+  t.lists(p.elimination_graph);
   t.booleans(p.active);
   t.list(p.degree);
-  t.list(p.neighbour_scratch);
   t.list(p.perm);
   t.list(p.iperm);
   t.list(p.h_entry_rows);
