@@ -95,29 +95,35 @@ bool factorise(SparseWorkspace& w) {
   std::copy(w.h_values.begin(), w.h_values.end(), w.h_values_at_factor.begin());
   std::fill(w.l_values.begin(), w.l_values.end(), 0.0f);
   for (std::size_t slot = 0; slot < w.h_values.size(); ++slot) w.l_values[p.h_to_l_slot[slot]] = w.h_values[slot];
-  std::vector<std::uint64_t>& position = w.l_column_position;
+  // Column j's entries are contiguous: L(j, j), then its rows below in order.
+  // Column i is gathered into a dense accumulator by elimination row; cursor[k] is
+  // the position of row i among column k's rows, as row i meets its columns k in
+  // ascending i.
+  std::vector<float>& column = w.l_column_accumulator;
+  std::vector<std::uint64_t>& cursor = w.l_column_cursor;
+  std::fill(cursor.begin(), cursor.end(), 0);
   for (std::uint64_t i = 0; i < n; ++i) {
-    position[i] = p.l_diagonal_slot[i];
-    for (std::size_t e = 0; e < p.l_column_rows[i].size(); ++e) position[p.l_column_rows[i][e]] = p.l_column_slots[i][e];
-    // Left-looking: column i less the contributions of every earlier column k with
-    // L(i, k) ≠ 0. Column k's rows t ≥ i all lie in column i's structure (fill-in).
-    for (std::size_t e = 0; e < p.l_row_columns[i].size(); ++e) {
-      const std::uint64_t k = p.l_row_columns[i][e];
-      const float P = w.l_values[p.l_row_slots[i][e]];
+    const std::uint64_t diagonal = p.l_diagonal_slot[i];
+    const auto& below = p.l_column_rows[i];
+    column[i] = w.l_values[diagonal];
+    for (std::size_t e = 0; e < below.size(); ++e) column[below[e]] = w.l_values[diagonal + 1 + e];
+    // Left-looking: column i less L(t, k)·L(i, k) for every earlier column k with
+    // L(i, k) ≠ 0 and its rows t ≥ i, which all lie in column i's structure (fill-in).
+    for (const std::uint64_t k : p.l_row_columns[i]) {
       const auto& rows = p.l_column_rows[k];
-      const auto& slots = p.l_column_slots[k];
-      for (auto it = std::lower_bound(rows.begin(), rows.end(), i); it != rows.end(); ++it) {
-        const float Ltk = w.l_values[slots[static_cast<std::size_t>(it - rows.begin())]];
-        w.l_values[position[*it]] -= P * Ltk;
-      }
+      const float* values = &w.l_values[p.l_diagonal_slot[k] + 1];
+      const std::size_t at = cursor[k]++;
+      const float P = values[at];
+      for (std::size_t e = at; e < rows.size(); ++e) column[rows[e]] -= P * values[e];
     }
-    float& pivot = w.l_values[p.l_diagonal_slot[i]];
+    const float pivot = column[i];
     if (!(pivot > 0.0f) || !std::isfinite(pivot)) {
       w.factor_valid = false;
       return false;
     }
-    pivot = std::sqrt(pivot);
-    for (const std::uint64_t slot : p.l_column_slots[i]) w.l_values[slot] /= pivot;
+    const float root = std::sqrt(pivot);
+    w.l_values[diagonal] = root;
+    for (std::size_t e = 0; e < below.size(); ++e) w.l_values[diagonal + 1 + e] = column[below[e]] / root;
   }
   w.factor_valid = true;
   return true;

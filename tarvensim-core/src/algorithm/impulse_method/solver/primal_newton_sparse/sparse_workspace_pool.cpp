@@ -45,7 +45,8 @@ SparseWorkspace::SparseWorkspace(std::uint64_t n, std::uint64_t a, std::uint64_t
       trial_minus_reference(n, 0.0f),
       eq_forces(a, 0.0f),
       uni_forces(b, 0.0f),
-      l_column_position(n, 0) {}
+      l_column_accumulator(n, 0.0f),
+      l_column_cursor(n, 0) {}
 
 std::uint64_t SparseWorkspace::retained_bytes() const {
   Tally t;
@@ -72,7 +73,8 @@ std::uint64_t SparseWorkspace::retained_bytes() const {
   t.list(h_values);
   t.list(h_values_at_factor);
   t.list(l_values);
-  t.list(l_column_position);
+  t.list(l_column_accumulator);
+  t.list(l_column_cursor);
   t.list(hessian_slots.mass_values);
   for (const RowPairSlots* rows : {&hessian_slots.equality, &hessian_slots.unilateral}) {
     t.list(rows->offsets);

@@ -52,9 +52,10 @@ struct SparseWorkspace {
   std::vector<float> h_values;
   std::vector<float> h_values_at_factor;
   std::vector<float> l_values;
-  /// While the factorisation works on column j: the L slot of (r, j) for each
-  /// elimination row r of that column, j included.
-  std::vector<std::uint64_t> l_column_position;
+  /// The factorisation's column of L being formed, by elimination row, and per
+  /// column k the position among its rows of the next row to use it.
+  std::vector<float> l_column_accumulator;
+  std::vector<std::uint64_t> l_column_cursor;
   EffectiveMassSnapshot effective_mass;
   /// The H slots of the mass matrix and of the solve's rows.
   HessianSlots hessian_slots;
