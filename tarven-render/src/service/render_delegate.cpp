@@ -6,13 +6,18 @@
 #include "app_framework/render/render_plugin.hpp"
 #include "service_frame.hpp"
 #include "tarven_log/log.hpp"
+#include "tarven_render/service/mini_gizmos_inspector.hpp"
 #include "tarven_render/service/setup_profiler.hpp"
+#include "velkora_editor/view/view_registry.hpp"
 
 namespace tarven_render::service {
 
 namespace af = app_framework;
 
 void RenderDelegate::configure_engine_app(af::app::App& app) {
+  // A windowed service has the editor, whose layout names the compact gizmo panel.
+  if (app.world().contains_resource<velkora_editor::view::ViewRegistry>())
+    velkora_editor::view::register_view<MiniGizmosInspector>(app);
   if (!render_diagnostics_) return;
   // The frame-time history of 120 frames, smoothed with α = 2/121, is the diagnostics'
   // default. The shell's own group may have added either already (a second add faults).

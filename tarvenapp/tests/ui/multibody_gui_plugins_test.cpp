@@ -110,10 +110,12 @@ TEST(EditorRegisterPlugin, RegistersThePanelsInOrderAndTheSceneControls) {
     entries.push_back({item.title, std::string(item.identity.text())});
     EXPECT_FALSE(item.allow_multiple) << item.title;
   }
-  const std::vector<Entry> expected{{"Joint", "tarven::joint"},
+  const std::vector<Entry> expected{{"Scenes", "tarven::scenes"},
+                                    {"Joint", "tarven::joint"},
                                     {"Actuator", "tarven::actuator"},
                                     {"Sensors", "tarven::sensors"},
                                     {"Dof", "tarven::dof"},
+                                    {"Gizmos", "tarven::gizmos"},
                                     {"Simulation Flags", "tarven::simulation_flags"},
                                     {"Statistics", "tarven::statistics"},
                                     {"Metrics", "tarven::metrics"},
