@@ -236,6 +236,31 @@ TEST(ScenesPanel, AChosenQualityReachesEveryCameraWithTheThickness) {
   }
 }
 
+TEST(ScenesPanel, AChosenResolutionGivesEveryCameraAllEightIlluminationSettingsAndKeepsItsSizes) {
+  using render_toolkit::ssgi::ScreenSpaceGlobalIllumination;
+  af::ecs::Entity camera;
+  ScenesApp app([&](af::app::App& a) {
+    VisualConfig config;
+    config.ssgi_active = true;
+    config.ssgi.num_ray = 5;
+    config.ssgi.r_num_step = 100;
+    a.insert_resource(config);
+    ScreenSpaceGlobalIllumination gi;
+    gi.target = {640, 480, 1.0f / 640, 1.0f / 480};
+    camera = a.world().spawn(gi);
+  });
+  app.click(app.item("##ssgi_resolution"));
+  app.click_entry(3);
+  const ScreenSpaceGlobalIllumination& gi = *app.world().get<ScreenSpaceGlobalIllumination>(camera);
+  EXPECT_EQ(app.visual().ssgi.resolution_scale, 8u);
+  EXPECT_EQ(gi.resolution_scale, 8u);
+  EXPECT_EQ(gi.num_ray, 5u);
+  EXPECT_EQ(gi.r_num_step, 100u);
+  EXPECT_EQ(gi.target, (std::array<float, 4>{640, 480, 1.0f / 640, 1.0f / 480})) << "the render world's";
+  app.frames(1);
+  EXPECT_NE(app.frame().text.find("SSGI Resolution 1:8"), std::string::npos) << app.frame().text;
+}
+
 TEST(ScenesPanel, TheAmbientColourIsShownAsSrgbBytesAndReadBackWithAlphaOne) {
   // 0.0423 linear is 1.055 · 0.0423^(1/2.4) − 0.055 = 0.2274 in sRGB: 0.2274 · 255 = 57.99.
   EXPECT_EQ(srgb_bytes({0.0423f, 0.0f, 1.0f, 0.3f}), (SrgbBytes{58, 0, 255}));

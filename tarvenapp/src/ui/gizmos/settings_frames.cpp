@@ -3,7 +3,7 @@
 
 namespace tarvenapp::ui::gizmos {
 
-void camera_frustum_frame(Settings& settings) {
+void camera_frustum_frame(SettingsHandle& settings) {
   tarvenapp::gizmos::GizmosSettings& s = settings.get_mut();
   toggle_row("Camera Frustums", "Show camera field", s.draw_camera_frustum);
   color_button("##camera_frustum_color", s.frustum_color);
@@ -12,7 +12,7 @@ void camera_frustum_frame(Settings& settings) {
   ImGui::SliderFloat("##frustum_scale", &s.frustum_depth_percent, 0.1f, 5.0f);
 }
 
-void collider_frame(Settings& settings) {
+void collider_frame(SettingsHandle& settings) {
   tarvenapp::gizmos::GizmosSettings& s = settings.get_mut();
   toggle_row("Dynamic Collider", nullptr, s.draw_collider);
   color_button("##dynamic_collider_color", s.collider_color);
@@ -21,7 +21,7 @@ void collider_frame(Settings& settings) {
   if (s.draw_collider || s.draw_static_collider) toggle_row("ConvexHull", nullptr, s.draw_convex_collider);
 }
 
-void joint_frame(Settings& settings) {
+void joint_frame(SettingsHandle& settings) {
   tarvenapp::gizmos::GizmosSettings& s = settings.get_mut();
   toggle_row("Joint", nullptr, s.draw_joint);
   color_button("##joint_color", s.joint_color);
@@ -29,6 +29,6 @@ void joint_frame(Settings& settings) {
   ImGui::SliderFloat("##joint_size", &s.joint_size, 0.001f, 2.0f);
 }
 
-void site_frame(Settings& settings) { toggle_row("Site", "Draw sites", settings.get_mut().draw_site); }
+void site_frame(SettingsHandle& settings) { toggle_row("Site", "Draw sites", settings.get_mut().draw_site); }
 
 }  // namespace tarvenapp::ui::gizmos

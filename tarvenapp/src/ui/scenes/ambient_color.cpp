@@ -6,13 +6,16 @@
 
 namespace tarvenapp::ui::scenes {
 
-SrgbBytes srgb_bytes(const app_framework::render::LinearRgba& color) {
-  const std::array<float, 4> srgb = color.to_srgba();
+SrgbBytes srgb_bytes(const std::array<float, 3>& srgb) {
   SrgbBytes bytes{};
   for (std::size_t i = 0; i < bytes.size(); ++i)
-    // NaN counts as 0; values outside [0, 1] saturate.
     bytes[i] = tarven_utils::saturating_cast<std::uint8_t>(std::round(srgb[i] * 255.0f));
   return bytes;
+}
+
+SrgbBytes srgb_bytes(const app_framework::render::LinearRgba& color) {
+  const std::array<float, 4> srgb = color.to_srgba();
+  return srgb_bytes(std::array<float, 3>{srgb[0], srgb[1], srgb[2]});
 }
 
 app_framework::render::LinearRgba linear_of_srgb_bytes(const SrgbBytes& bytes) {

@@ -1,4 +1,4 @@
-#include <cmath>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -7,7 +7,6 @@
 #include "render_toolkit/simple_env/simple_env.hpp"
 #include "render_toolkit/spawn/light/light.hpp"
 #include "sections.hpp"
-#include "tarven_utils/float_ops.hpp"
 #include "tarvenapp/ui/scenes/ambient_color.hpp"
 
 namespace tarvenapp::ui::scenes {
@@ -50,12 +49,9 @@ void head_light_row(ecs::World& world) {
 void simple_env_ambient_row(ecs::World& world) {
   row_label("Ambient");
   const SrgbBytes bytes = srgb_bytes(world.get_resource<SimpleEnvConfig>()->color);
-  float shown[3] = {bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f};
-  if (!ImGui::ColorEdit3("##ambient", shown, ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_Uint8)) return;
-  SrgbBytes edited{};
-  for (std::size_t i = 0; i < edited.size(); ++i)
-    edited[i] = tarven_utils::saturating_cast<std::uint8_t>(std::round(shown[i] * 255.0f));
-  (*world.get_resource_mut<SimpleEnvConfig>())->color = linear_of_srgb_bytes(edited);
+  std::array<float, 3> shown{bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f};
+  if (!ImGui::ColorEdit3("##ambient", shown.data(), ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_Uint8)) return;
+  (*world.get_resource_mut<SimpleEnvConfig>())->color = linear_of_srgb_bytes(srgb_bytes(shown));
   if (const SimpleEnvModified* modified = world.get_resource<SimpleEnvModified>()) modified->mark_modified();
 }
 

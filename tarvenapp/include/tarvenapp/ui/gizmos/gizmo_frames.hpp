@@ -16,17 +16,17 @@
 
 namespace tarvenapp::ui::gizmos {
 
-using Settings = app_framework::ecs::Mut<tarvenapp::gizmos::GizmosSettings>;
+using SettingsHandle = app_framework::ecs::Mut<tarvenapp::gizmos::GizmosSettings>;
 
 /// "Camera Frustums" with its colour; while on, "Frustum Scale" (0.1 … 5).
-void camera_frustum_frame(Settings& settings);
+void camera_frustum_frame(SettingsHandle& settings);
 /// "Dynamic Collider" and "Static Collider" with their colours; while either is on,
 /// "ConvexHull".
-void collider_frame(Settings& settings);
+void collider_frame(SettingsHandle& settings);
 /// "Joint" with its colour, and "Joint Size" (0.001 … 2).
-void joint_frame(Settings& settings);
+void joint_frame(SettingsHandle& settings);
 /// "Site".
-void site_frame(Settings& settings);
+void site_frame(SettingsHandle& settings);
 /// "Line Width" (0 … 5) and "Line Type" of the default gizmo group; the configuration
 /// store is marked changed only by an edit. Faults with "Resource does not exist: {}"
 /// without the store.
