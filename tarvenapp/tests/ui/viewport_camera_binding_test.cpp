@@ -109,6 +109,20 @@ TEST(ViewportCameraBinding, DespawningTheOwnerReleasesTheCameraForTheNextViewpor
   EXPECT_EQ(pixels(app.engine(camera)), (Pixels{400, 0, 400, 300}));
 }
 
+TEST(ViewportCameraBinding, AViewportBoundBeforeTheCameraRendersIntoTheWindowClaimsItWhenItDoes) {
+  tarvenapp_test::ViewportApp app;
+  af::render::Camera engine_camera;
+  engine_camera.target = af::render::WindowTarget{app.window};
+  const Entity camera = app.world().spawn(engine_camera, visual::camera::CameraEnabled{true});
+  const Entity viewport = app.viewport(kRight, Binding{Binding::Direct{camera}});
+  app.frame();
+  app.frame();
+  app.world().insert(camera, render_toolkit::spawn::camera::WindowCamera{});
+  app.frame();
+  EXPECT_EQ(app.owner(camera), viewport);
+  EXPECT_EQ(pixels(app.engine(camera)), (Pixels{400, 0, 400, 300}));
+}
+
 TEST(ViewportCameraBinding, AResizeOrScaleChangeOfTheWindowRewritesTheViewport) {
   struct Case {
     const char* name;
