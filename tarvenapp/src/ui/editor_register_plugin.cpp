@@ -6,7 +6,11 @@
 #include "app_framework/ecs/observers.hpp"
 #include "tarvenapp/ui/actuator/actuator_panel.hpp"
 #include "tarvenapp/ui/camera/arrange_viewports_after_scene_spawn.hpp"
+#include "tarvenapp/ui/camera/camera_selector_toolbar_item.hpp"
+#include "tarvenapp/ui/camera/display_mode_toolbar_item.hpp"
+#include "tarvenapp/ui/camera/image_scale_toolbar_item.hpp"
 #include "tarvenapp/ui/camera/resolve_changed_viewport_camera_bindings.hpp"
+#include "tarvenapp/ui/camera/window_scale_toolbar_item.hpp"
 #include "tarvenapp/ui/contacts/contacts_inspector.hpp"
 #include "tarvenapp/ui/dof/dof_inspector.hpp"
 #include "tarvenapp/ui/files/files.hpp"
@@ -20,6 +24,7 @@
 #include "tarvenapp/ui/statistics/statistics_inspector.hpp"
 #include "velkora_editor/toolbar/toolbar.hpp"
 #include "velkora_editor/view/view_registry.hpp"
+#include "velkora_editor/viewport/viewport_toolbar.hpp"
 
 namespace tarvenapp::ui {
 
@@ -35,6 +40,11 @@ void EditorRegisterPlugin::build(app_framework::app::App& app) {
   view::register_view<statistics::StatisticsInspector>(app);
   view::register_view<metrics::MetricsInspector>(app);
   view::register_view<contacts::ContactsInspector>(app);
+  namespace viewport = velkora_editor::viewport;
+  viewport::register_viewport_toolbar_item<camera::CameraSelectorToolbarItem>(app);
+  viewport::register_viewport_toolbar_item<camera::DisplayModeToolbarItem>(app);
+  viewport::register_viewport_toolbar_item<camera::ImageScaleToolbarItem>(app);
+  viewport::register_viewport_toolbar_item<camera::WindowScaleToolbarItem>(app);
   velkora_editor::toolbar::register_editor_toolbar_item<scene_controls::SceneControlButtons>(app);
   app_framework::ecs::add_observer<event::SceneSpawnedEvent>(app.world(), &camera::on_scene_spawned);
   app.add_systems(app_framework::app::Update,

@@ -19,6 +19,7 @@
 #include "velkora_editor/editor/velkora_editor_plugin.hpp"
 #include "velkora_editor/toolbar/toolbar.hpp"
 #include "velkora_editor/view/view_registry.hpp"
+#include "velkora_editor/viewport/viewport_toolbar.hpp"
 
 namespace tarvenapp::ui {
 namespace {
@@ -102,7 +103,7 @@ struct Entry {
   bool operator==(const Entry&) const = default;
 };
 
-TEST(EditorRegisterPlugin, RegistersThePanelsInOrderAndTheSceneControls) {
+TEST(EditorRegisterPlugin, RegistersThePanelsAndToolbarItemsInOrder) {
   app_framework::app::App app;
   app.add_plugins(EditorRegisterPlugin{});
   std::vector<Entry> entries;
@@ -125,6 +126,10 @@ TEST(EditorRegisterPlugin, RegistersThePanelsInOrderAndTheSceneControls) {
   const auto& views = app.world().resource<velkora_editor::view::ViewRegistry>();
   for (const Entry& entry : expected)
     EXPECT_TRUE(views.find(velkora_editor::view::ViewIdentity::owned(entry.identity))) << entry.identity;
+  std::vector<std::string> viewport_items;
+  for (const auto& item : app.world().resource<velkora_editor::viewport::ViewportToolbarRegistry>().items())
+    viewport_items.emplace_back(item->id());
+  EXPECT_EQ(viewport_items, (std::vector<std::string>{"camera.select", "display.mode", "image.scale", "window.scale"}));
   EXPECT_TRUE(app.world().resource<velkora_editor::toolbar::EditorToolbarRegistry>().contains("scene_controls"));
 }
 

@@ -1,12 +1,14 @@
-// The viewer as `tarven-view` opens it, under Xvfb with xdotool: the chain fixture in
-// the interactive layout, playing on a manual clock. The scene controls' shortcut, a
-// file clicked in the Files panel and a node clicked in the Scene Hierarchy, each a list
-// of scripted steps.
+// The viewer as `tarven-view` opens it, under Xvfb with xdotool: a fixture in the
+// interactive layout, playing on a manual clock. The scene controls' shortcut, a file
+// clicked in the Files panel, a node clicked in the Scene Hierarchy and a scene camera
+// opened in a second viewport, each a list of scripted steps.
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +33,7 @@
 #include "app_framework/input/keyboard.hpp"
 #include "app_framework/transform/transform.hpp"
 #include "app_framework/window/window.hpp"
+#include "app_framework_testing/golden.hpp"
 #include "app_framework_testing/x11_driver.hpp"
 #include "render_toolkit/scene_selection/scene_pick_selection.hpp"
 #include "render_toolkit/scene_selection/visual_entity_index.hpp"
@@ -39,10 +42,12 @@
 #include "support/tab_geometry.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 #include "tarvenapp/app/tarven_app.hpp"
+#include "tarvenapp/ui/camera/camera_options.hpp"
 #include "tarvenapp/view/run_view.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"
 #include "velkora_editor/editor/editor.hpp"
 #include "velkora_editor/panels/file_explorer.hpp"
+#include "velkora_editor/viewport/viewport_components.hpp"
 
 namespace tarvenapp::view {
 namespace {
@@ -52,10 +57,12 @@ namespace xt = app_framework_testing;
 using tarvenapp_test::Step;
 using tarvenapp_test::StepRunner;
 
-std::filesystem::path panels_folder() {
+std::filesystem::path fixtures(const char* folder) {
   const char* testdata = std::getenv("TARVEN_TESTDATA");
-  return std::filesystem::absolute(std::filesystem::path(testdata ? testdata : "../testdata") / "tarvenapp" / "panels");
+  return std::filesystem::absolute(std::filesystem::path(testdata ? testdata : "../testdata") / "tarvenapp" / folder);
 }
+
+std::filesystem::path panels_folder() { return fixtures("panels"); }
 
 /// Where the last frame drew what the steps click: each tab's centre by its title, the
 /// top-left of the Files panel's body, the scene tree's first node.
@@ -64,6 +71,11 @@ struct Seen {
   std::optional<ImVec2> files_body;
   std::optional<ImVec2> first_tree_node;
   float row_pitch = 0.0f;
+  /// The first viewport's leftmost toolbar item ("camera.select"), the open pop-up menu,
+  /// and the metrics the menu's rows follow.
+  std::optional<ImRect> camera_item;
+  std::optional<ImRect> popup;
+  float text_height = 0.0f, frame_height = 0.0f, spacing_y = 0.0f, padding_y = 0.0f, padding_x = 0.0f;
 };
 
 void note_geometry(af::ecs::World& world, Seen& seen) {
@@ -81,6 +93,13 @@ void note_geometry(af::ecs::World& world, Seen& seen) {
   seen.row_pitch = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.y;
   seen.files_body.reset();
   seen.first_tree_node.reset();
+  seen.camera_item.reset();
+  seen.popup.reset();
+  seen.text_height = ImGui::GetTextLineHeight();
+  seen.frame_height = ImGui::GetFrameHeight();
+  seen.spacing_y = ImGui::GetStyle().ItemSpacing.y;
+  seen.padding_x = ImGui::GetStyle().WindowPadding.x;
+  seen.padding_y = ImGui::GetStyle().WindowPadding.y;
   for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
     if (!w->WasActive) continue;
     const std::string_view name(w->Name);
@@ -93,14 +112,19 @@ void note_geometry(af::ecs::World& world, Seen& seen) {
       seen.files_body = body;
     if (name.find("scene_tree_frame") != std::string_view::npos)
       seen.first_tree_node = ImVec2(body.x + 40, body.y + ImGui::GetFrameHeight() / 2);
+    const ImRect rect(w->Pos, ImVec2(w->Pos.x + w->Size.x, w->Pos.y + w->Size.y));
+    if (name.find("/strip") != std::string_view::npos && name.find("/item") != std::string_view::npos &&
+        (!seen.camera_item || rect.Min.x < seen.camera_item->Min.x))
+      seen.camera_item = rect;
+    if (name.starts_with("##Popup")) seen.popup = rect;
   }
 }
 
 /// The viewer of `tarven-view chain.xml --play --fixed-dt 1/60`, run through `steps`, with
 /// the frame geometry noted into `seen` after the editor drew.
-void run_viewer(StepRunner& runner, std::shared_ptr<Seen> seen, const std::string& model) {
+void run_viewer(StepRunner& runner, std::shared_ptr<Seen> seen, const std::filesystem::path& model) {
   ViewArgs args;
-  args.model = (panels_folder() / model).string();
+  args.model = model.string();
   args.play = true;
   tarvenapp_test::DelegateScript script = runner.script();
   script.configure = [seen](af::app::App& app) {
@@ -185,7 +209,7 @@ TEST(InteractiveViewWindow, LeftControlAndEResetTheWorldsOnceWhileHeldOtherwiseN
       {"right control and e held", frames.after(10), then(xdo({"keyup", "e"}), xdo({"keyup", "Control_R"}))},
       {"released at last", frames.after(5), note_resets},
   });
-  run_viewer(runner, std::make_shared<Seen>(), "chain.xml");
+  run_viewer(runner, std::make_shared<Seen>(), panels_folder() / "chain.xml");
   ASSERT_EQ(runner.timed_out, "");
   EXPECT_TRUE(right_alone);
   EXPECT_EQ(resets, (std::vector<std::size_t>{1, 1, 1}));
@@ -224,7 +248,7 @@ TEST(InteractiveViewWindow, AFileClickedInTheFilesPanelIsLoadedAsTheScene) {
        },
        [](af::ecs::World&, unsigned long) {}},
   });
-  run_viewer(runner, seen, "chain.xml");
+  run_viewer(runner, seen, panels_folder() / "chain.xml");
   std::filesystem::current_path(before);
   ASSERT_EQ(runner.timed_out, "");
   ASSERT_TRUE(first_file);
@@ -271,6 +295,16 @@ void request_window_picture(af::ecs::World& world, std::shared_ptr<std::optional
       [into](const af::ecs::Trigger<af::render::ScreenshotCaptured>& t, af::ecs::Commands&) { *into = t.event.image; });
 }
 
+/// The `size` × `size` pixels of `picture` from column `left` and row `top`.
+af::image::Image crop(const af::image::Image& picture, std::uint32_t left, std::uint32_t top, std::uint32_t size) {
+  af::image::Image part = af::image::Image::render_target(size, size, picture.format);
+  part.data.resize(static_cast<std::size_t>(size) * size * 4);
+  for (std::uint32_t y = 0; y < size; ++y)
+    std::copy_n(picture.data.begin() + (static_cast<std::ptrdiff_t>(top + y) * picture.width + left) * 4, size * 4,
+                part.data.begin() + static_cast<std::ptrdiff_t>(y) * size * 4);
+  return part;
+}
+
 std::array<int, 3> rgb(const af::image::Image& image, int x, int y) {
   const std::size_t i = (static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 4;
   return {std::to_integer<int>(image.data[i]), std::to_integer<int>(image.data[i + 1]),
@@ -313,7 +347,7 @@ TEST(InteractiveViewWindow, ClickingTheBaseNodeOfTheSceneHierarchyTurnsThatLinks
       {"the picture after", [&](af::ecs::World&, unsigned long) { return after->has_value(); },
        [](af::ecs::World&, unsigned long) {}},
   });
-  run_viewer(runner, seen, "chain.xml");
+  run_viewer(runner, seen, panels_folder() / "chain.xml");
   ASSERT_EQ(runner.timed_out, "");
   ASSERT_FALSE(flags.empty());
   for (const auto& [link, selected] : flags) EXPECT_EQ(selected, link == 0) << link;
@@ -324,6 +358,91 @@ TEST(InteractiveViewWindow, ClickingTheBaseNodeOfTheSceneHierarchyTurnsThatLinks
   EXPECT_GT(lit[1], lit[0] + 40) << plain[0] << " " << plain[1] << " " << plain[2];
   EXPECT_GT(lit[1], lit[2] + 40);
   EXPECT_LT(plain[1], plain[0] + 40);
+}
+
+/// Where the "↗" of the menu row of `camera` lies: the menu is "No Camera", then for the
+/// window outputs and then the image outputs a separator (1 high), a heading and one row
+/// (a frame high) per camera, each item followed by the item spacing; the button is the
+/// row's last square.
+std::optional<ImVec2> new_viewport_button(const Seen& seen, const std::vector<ui::camera::CameraOption>& options,
+                                          af::ecs::Entity camera) {
+  if (!seen.popup) return std::nullopt;
+  float y = seen.popup->Min.y + seen.padding_y + seen.text_height + seen.spacing_y;
+  for (const bool images : {false, true}) {
+    if (std::ranges::none_of(options, [&](const auto& option) { return option.is_image_output == images; })) continue;
+    y += 1 + seen.spacing_y + seen.text_height + seen.spacing_y;
+    for (const auto& option : options) {
+      if (option.is_image_output != images) continue;
+      if (option.camera == camera)
+        return ImVec2(seen.popup->Max.x - seen.padding_x - seen.frame_height / 2, y + seen.frame_height / 2);
+      y += seen.frame_height + seen.spacing_y;
+    }
+  }
+  return std::nullopt;
+}
+
+/// The camera each viewport shows, in entity order.
+std::vector<std::optional<af::ecs::Entity>> viewport_cameras(af::ecs::World& world) {
+  std::vector<std::optional<af::ecs::Entity>> cameras;
+  for (const auto& [binding] : af::ecs::query<std::tuple<velkora_editor::viewport::ViewportCameraBinding>,
+                                              af::ecs::With<velkora_editor::viewport::ViewportState>>(world)
+                                   .items())
+    cameras.push_back(binding.current_camera());
+  return cameras;
+}
+
+TEST(InteractiveViewWindow, TheNewViewportButtonOfASceneCameraOpensItInASecondViewportBesideTheFirst) {
+  auto seen = std::make_shared<Seen>();
+  auto picture = std::make_shared<std::optional<af::image::Image>>();
+  Frames frames;
+  std::optional<af::ecs::Entity> scene_camera;
+  std::vector<std::optional<af::ecs::Entity>> shown;
+  std::optional<ImVec2> new_tab;
+  StepRunner runner({
+      {"the block shown with the viewport's camera menu",
+       [&](af::ecs::World& world, unsigned long) { return spawned(world) && seen->camera_item.has_value(); },
+       [&](af::ecs::World& world, unsigned long window) {
+         xt::xdotool({"windowfocus", "--sync", std::to_string(window)});
+         move_to(seen->camera_item->GetCenter())(world, window);
+       }},
+      {"the pointer on the camera menu", frames.after(3), xdo({"click", "1"})},
+      {"the menu open", [&](af::ecs::World&, unsigned long) { return seen->popup.has_value(); },
+       [&](af::ecs::World& world, unsigned long window) {
+         const auto options = ui::camera::camera_options(world);
+         for (const auto& option : options)
+           if (option.label == "side") scene_camera = option.camera;
+         ASSERT_TRUE(scene_camera);
+         const std::optional<ImVec2> button = new_viewport_button(*seen, options, *scene_camera);
+         ASSERT_TRUE(button);
+         move_to(*button)(world, window);
+       }},
+      {"the pointer on the scene camera's new-viewport button", frames.after(3), xdo({"click", "1"})},
+      {"two viewports", [&](af::ecs::World& world, unsigned long) { return viewport_cameras(world).size() == 2; },
+       [&](af::ecs::World& world, unsigned long) { shown = viewport_cameras(world); }},
+      {"both laid out", frames.after(10),
+       [&](af::ecs::World& world, unsigned long) {
+         if (seen->tabs.contains("Viewport #1")) new_tab = seen->tabs.at("Viewport #1");
+         request_window_picture(world, picture);
+       }},
+      {"the picture", [&](af::ecs::World&, unsigned long) { return picture->has_value(); },
+       [](af::ecs::World&, unsigned long) {}},
+  });
+  run_viewer(runner, seen, fixtures("view") / "box_camera.xml");
+  ASSERT_EQ(runner.timed_out, "");
+  EXPECT_NE(std::ranges::find(shown, scene_camera), shown.end()) << "a viewport shows the scene camera";
+  ASSERT_TRUE(new_tab) << "the new viewport's tab";
+  // 256 × 256 pixels right of the new viewport's tab: the first viewport's block above its
+  // tab bar, below it the new one's toolbar and its camera's view of the block (the
+  // changing frame statistics of the first one stay above and left).
+  const auto left = static_cast<std::uint32_t>(new_tab->x + 90), top = static_cast<std::uint32_t>(new_tab->y - 120);
+  ASSERT_GE((*picture)->width, left + 256);
+  ASSERT_GE((*picture)->height, top + 256);
+  EXPECT_TRUE(app_framework_testing::matches_golden(crop(**picture, left, top, 256), "tarvenapp", "view_second_viewport"));
+  // The tab bar right of the tab is the window fill, sRGB (30, 30, 30): decoded to linear
+  // ((30/255 + 0.055) / 1.055)^2.4 = 0.0130 and encoded back by the sRGB window,
+  // 1.055 · 0.0130^(1/2.4) − 0.055 = 30/255.
+  EXPECT_EQ(rgb(**picture, static_cast<int>(new_tab->x) + 150, static_cast<int>(new_tab->y)),
+            (std::array<int, 3>{30, 30, 30}));
 }
 
 }  // namespace
