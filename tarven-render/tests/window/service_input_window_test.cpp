@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app_framework/ecs/query.hpp"
+#include "app_framework/picking/window_viewport.hpp"
 #include "app_framework/render/camera.hpp"
 #include "app_framework/render/core_3d.hpp"
 #include "app_framework/transform/transform.hpp"
@@ -114,24 +115,25 @@ TEST(ServiceInputWindow, AKeyPressedAndReleasedBetweenTwoSyncsIsJustPressedAndJu
   client.app->close();
 }
 
-/// The one 3-D camera's view of the window: what maps a world point to a pixel.
+/// The one 3-D camera's view: what maps a world point to a pixel of the window. With the
+/// editor the camera draws into its viewport's rectangle of the window.
 struct CameraView {
   Eigen::Matrix4f clip_from_world;
-  float width = 0, height = 0;
+  af::picking::ViewportRect viewport;
 };
 
 std::optional<CameraView> only_camera_view(af::ecs::World& world) {
-  const auto cameras = af::ecs::query<std::tuple<af::ecs::Ref<af::render::Projection>,
+  const auto cameras = af::ecs::query<std::tuple<af::ecs::Ref<af::render::Camera>, af::ecs::Ref<af::render::Projection>,
                                                  af::ecs::Ref<af::transform::GlobalTransform>>,
                                       af::ecs::With<af::render::Camera3d>>(world)
                            .items();
   const auto windows = af::ecs::query<af::ecs::Ref<af::window::Window>, af::ecs::With<af::window::PrimaryWindow>>(world)
                            .items();
   if (cameras.size() != 1 || windows.size() != 1) return std::nullopt;
-  const auto& [projection, global] = cameras.front();
-  const af::window::Window& window = *std::get<0>(windows.front());
-  const float width = float(window.resolution.physical_width), height = float(window.resolution.physical_height);
-  return CameraView{projection->clip_from_view(width, height) * global->affine.inverse().matrix(), width, height};
+  const auto& [camera, projection, global] = cameras.front();
+  const af::picking::ViewportRect viewport = af::picking::window_viewport(*camera, *std::get<0>(windows.front()));
+  return CameraView{projection->clip_from_view(viewport.size.x(), viewport.size.y()) * global->affine.inverse().matrix(),
+                    viewport};
 }
 
 constexpr const char* kNoCameraModel = R"(<mujoco>
@@ -145,7 +147,13 @@ TEST(ServiceInputWindow, ALeftClickBringsARayThatProjectsBackOntoTheClickedPixel
   const std::string window = client.focused_window();
   // Without scene cameras the system camera is the one 3-D camera.
   ASSERT_TRUE(client.app->launch({std::nullopt, model_from_mjcf(kNoCameraModel), 1, {}}));
-  const int x = 200, y = 150;
+  pass_service_frames(3);
+  const auto before = client.ask<std::optional<CameraView>>(only_camera_view);
+  ASSERT_TRUE(before && *before) << "one 3-D camera and one window";
+  // A point of the 3-D view, a third of the way across and down (the editor's panels
+  // around the viewport keep their clicks); the window's scale factor is 1 under Xvfb.
+  const af::picking::ViewportRect& viewport = (*before)->viewport;
+  const int x = int(viewport.min.x() + viewport.size.x() / 3), y = int(viewport.min.y() + viewport.size.y() / 3);
   ASSERT_EQ(xt::xdotool({"mousemove", "--window", window, "--sync", std::to_string(x), std::to_string(y)}), 0);
   pass_service_frames(2);
   ASSERT_EQ(xt::xdotool({"click", "1"}), 0);
@@ -158,12 +166,13 @@ TEST(ServiceInputWindow, ALeftClickBringsARayThatProjectsBackOntoTheClickedPixel
   ASSERT_TRUE(view && *view) << "one 3-D camera and one window";
   EXPECT_NEAR(ray->direction.norm(), 1.0f, 1e-5f);
   // A point down the ray, p = origin + 5·direction, goes to clip space c = M·(p, 1);
-  // its pixel is ((c.x/c.w + 1)/2 · width, (1 − c.y/c.w)/2 · height), within one
-  // pixel of the cursor's.
+  // its pixel is min + ((c.x/c.w + 1)/2 · width, (1 − c.y/c.w)/2 · height) of the
+  // viewport, within one pixel of the cursor's.
   const Eigen::Vector3f point = ray->origin + 5.0f * ray->direction;
   const Eigen::Vector4f clip = (*view)->clip_from_world * point.homogeneous();
-  const float pixel_x = (clip.x() / clip.w() + 1.0f) / 2.0f * (*view)->width;
-  const float pixel_y = (1.0f - clip.y() / clip.w()) / 2.0f * (*view)->height;
+  const af::picking::ViewportRect& now = (*view)->viewport;
+  const float pixel_x = now.min.x() + (clip.x() / clip.w() + 1.0f) / 2.0f * now.size.x();
+  const float pixel_y = now.min.y() + (1.0f - clip.y() / clip.w()) / 2.0f * now.size.y();
   EXPECT_NEAR(pixel_x, x, 1.0f);
   EXPECT_NEAR(pixel_y, y, 1.0f);
   client.app->close();
