@@ -165,5 +165,18 @@ TEST(CaptureService, ATaskReleasedBeforeItsReplyLeavesAndTheReplyIsOnlyLogged) {
   EXPECT_TRUE(std::holds_alternative<CaptureResult>(taken_after_frames(*app, again))) << "later captures work";
 }
 
+TEST(CaptureService, AHeadlessSystemCameraCaptureNeverCompletesAndABoundedWaitLeavesItPending) {
+  auto app = launched_box_scene();
+  CaptureTask task = app->capture_system_camera();
+  CaptureTask again = app->capture_system_camera();
+  EXPECT_EQ(captures_of(*app).try_take(again), TakeOutcome(CaptureResult{CaptureResult::Error{kDuplicateRequest}}));
+  // Its target is the absent window, which the framework never draws.
+  EXPECT_EQ(taken_after_frames(*app, task), TakeOutcome(NotReady{}));
+  EXPECT_EQ(captures_of(*app).sync(true, std::chrono::milliseconds(200)),
+            std::unexpected(channel::TryRecvError::Empty));
+  EXPECT_EQ(captures_of(*app).status(task.id()), TaskStatus::Pending) << "a later reply can still be taken";
+  EXPECT_TRUE(app->sync_inner()) << "the service goes on";
+}
+
 }  // namespace
 }  // namespace tarven_render::capture
