@@ -18,6 +18,7 @@
 #include "tarven_render/load_model/export_buffers.hpp"
 #include "tarven_render/load_model/texture_name_handles.hpp"
 #include "tarven_render/options/tracked_options_sync_system.hpp"
+#include "tarven_render/render/display_group_state.hpp"
 #include "tarven_render/transform/pending_sync_data.hpp"
 #include "tarven_render/transform/transform_sync_system.hpp"
 #include "tarven_utils/fault.hpp"
@@ -68,13 +69,14 @@ void RenderApp::register_builtin_states(options::AppOptions options) {
   expect_registered(states_.register_state(camera::CameraStateManager{}), kFailed);
   // The service got these options at start: nothing to send until they change.
   expect_registered(states_.register_state(command::Tracked<options::AppOptions>(std::move(options))), kFailed);
+  expect_registered(states_.register_state(render::DisplayGroupState{}), kFailed);
   expect_registered(states_.register_state(input::Input{}), kFailed);
   expect_registered(states_.register_state(command::CommandQueue{}), kFailed);
   expect_registered(states_.register_state(transform::PendingSyncData{}), kFailed);
-  expect_registered(states_.register_state(load_model::ExportBuffers{}), kFailed);
+  expect_registered(states_.register_state(capture::Captures{}), kFailed);
   expect_registered(states_.register_state(asset::AssetSet<asset::image::Image>{}), kFailed);
   expect_registered(states_.register_state(load_model::TextureNameHandles{}), kFailed);
-  expect_registered(states_.register_state(capture::Captures{}), kFailed);
+  expect_registered(states_.register_state(load_model::ExportBuffers{}), kFailed);
 }
 
 void RenderApp::register_builtin_systems() {

@@ -11,6 +11,9 @@
 #include "tarven_log_testing/log_capture.hpp"
 #include "tarven_render/input/input.hpp"
 #include "tarven_render/load_model/export_buffers.hpp"
+#include "tarven_render/load_model/texture_name_handles.hpp"
+#include "tarven_render/render/display_group_state.hpp"
+#include "tarven_render/transform/pending_sync_data.hpp"
 #include "tarven_utils/fault.hpp"
 
 namespace tarven_render::client {
@@ -142,6 +145,9 @@ TEST(RenderAppStart, RegistersTheBuiltinStatesWithTheirStartValues) {
   EXPECT_FALSE(tracked.changed());
   EXPECT_EQ(states.require<command::CommandQueue>().len(), 0u);
   EXPECT_FALSE(states.require<load_model::ExportBuffers>().buffers.has_value());
+  EXPECT_EQ(states.require<render::DisplayGroupState>().mask, 7u) << "groups 0, 1 and 2 shown";
+  EXPECT_FALSE(states.require_mut<transform::PendingSyncData>().take());
+  EXPECT_TRUE(states.require<load_model::TextureNameHandles>().handles.empty());
 
   // The client's Input is the first one; a second is refused by name.
   states.require_mut<input::Input>().keyboard.press(KeyCode::KeyA);

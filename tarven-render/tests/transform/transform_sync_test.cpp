@@ -1,6 +1,8 @@
 // The transform sync: what each form of a sync's data sends, and how the service hands
 // the lists to its scenes' visuals.
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "app_framework/transform/transform.hpp"
@@ -14,6 +16,8 @@
 #include "tarven_render/transform/transform_sync_system.hpp"
 #include "tarvenapp/scene/scene_visualization.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"
+#include "velkora_profiler/custom_metrics.hpp"
+#include "velkora_profiler/runtime_state.hpp"
 
 namespace tarven_render::transform {
 namespace {
@@ -59,11 +63,11 @@ TEST(TransformSync, EachFormOfASyncSendsItsCommandsOnce) {
       {"nothing, lidar hidden", NoFrameData{}, false, {"lidar clear"}},
       {"nothing, lidar shown", NoFrameData{}, true, {}},
       {"raw poses", raw, true, {"link poses", "lidar clear"}},
-      {"worlds", WorldsFrame{&*sim.model, worlds, false}, false, {"link poses", "camera poses", "lidar clear"}},
-      {"worlds with the reset mark", WorldsFrame{&*sim.model, worlds, true}, false,
+      {"worlds", WorldsFrame{*sim.model, worlds, false}, false, {"link poses", "camera poses", "lidar clear"}},
+      {"worlds with the reset mark", WorldsFrame{*sim.model, worlds, true}, false,
        {"link poses", "camera poses", "geom scales", "lidar clear"}},
-      {"worlds, lidar shown", WorldsFrame{&*sim.model, worlds, false}, true, {"link poses", "camera poses", "lidar set"}},
-      {"no world, lidar shown", WorldsFrame{&*sim.model, {}, false}, true,
+      {"worlds, lidar shown", WorldsFrame{*sim.model, worlds, false}, true, {"link poses", "camera poses", "lidar set"}},
+      {"no world, lidar shown", WorldsFrame{*sim.model, {}, false}, true,
        {"link poses", "camera poses", "lidar clear"}},
   };
   for (const FormCase& c : cases) {
@@ -77,7 +81,7 @@ TEST(TransformSync, WorldsSendTheirSizesOnlyWithTheResetMark) {
   tarvensim::TarvenSim sim = test::sim_of(test::model_from_mjcf(kBallAndBox), 2);
   const tarvensim_hl::model::SceneTreeViewer viewer(*sim.model);
   ASSERT_TRUE(viewer.geom(1).set_size_override(sim.instances.instances[1].state, {3, 2, 1}));
-  const SyncData data = sync_data_of(WorldsFrame{&*sim.model, test::world_states(sim), true}, false);
+  const SyncData data = sync_data_of(WorldsFrame{*sim.model, test::world_states(sim), true}, false);
   ASSERT_TRUE(data.geom_sizes);
   ASSERT_EQ(data.geom_sizes->size(), 2u);
   EXPECT_FALSE((*data.geom_sizes)[0]) << "world 0 never changed its sizes";
@@ -156,6 +160,23 @@ TEST(TransformSyncOnTheService, PosesSetTranslationAndRotationAndLeaveTheScale) 
   EXPECT_EQ(service.at(link).scale, Eigen::Vector3f(2, 2, 2));
   EXPECT_EQ(service.at(camera).translation, Eigen::Vector3f(4, 5, 6));
   EXPECT_EQ(service.at(camera).rotation.coeffs(), Eigen::Vector4f(half_root, 0, 0, half_root));
+}
+
+// The profiler switch is read once per process from VELKORA_PROFILER; ctest runs each
+// case in its own process, so the case sets it first and skips when it was fixed off.
+TEST(TransformSyncOnTheService, TheLinkPoseUpdateIsTimedUnderItsScopeWhileProfiling) {
+  setenv("VELKORA_PROFILER", "1", 1);
+  if (!velkora_profiler::runtime_state::PROFILER().enabled) GTEST_SKIP() << "the profiler switch was fixed off";
+  auto& metrics = velkora_profiler::custom_metrics::enable::drain_metrics_cache();
+  while (metrics.pop()) {
+  }
+  SceneWorld service;
+  service.spawn_scene(1, 1, 0);
+  UpdateLinkPoses({at_x(1)}).apply(service.world);
+  SyncSceneCameraPoseToVisual({at_x(1)}).apply(service.world);
+  std::vector<std::string> names;
+  while (auto metric = metrics.pop()) names.push_back(metric->name);
+  EXPECT_EQ(names, std::vector<std::string>{"render_update_transforms"});
 }
 
 TEST(TransformSyncOnTheService, ACameraVisualWithoutATransformIsSkippedWithAWarning) {

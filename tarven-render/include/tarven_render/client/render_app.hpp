@@ -9,11 +9,13 @@
 #include <chrono>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <Eigen/Core>
 #include <Eigen/Geometry>
@@ -92,6 +94,15 @@ public:
 
   /// The client image standing for the dynamic texture `name` of a launched model.
   const asset::Handle<asset::image::Image>* get_texture_handle(std::string_view name) const;
+
+  /// Shows or hides every instance of the launched model, with the next frame.
+  void set_all_scenes(bool visible);
+  /// Shows or hides the instances at `indices`, in order, with the next frame; indices
+  /// past the spawned instances are ignored by the service.
+  void set_batch_scenes(std::vector<std::size_t> indices, bool visible);
+  /// Shows or hides geometry group `group` (modulo 32); the new group mask. A change
+  /// of the mask goes with the next frame; no change sends nothing.
+  std::uint32_t set_group_visibility(std::uint32_t group, bool visible);
 
   /// Starts a new input period, then applies every event the service sent, in order.
   void try_recv();
