@@ -50,7 +50,7 @@ std::unique_ptr<client::RenderApp> launched_box_scene() {
   EXPECT_TRUE(app->launch({std::nullopt, model.clone(), 1, {}}));
   // One frame of the world's poses places the camera; the service keeps them after.
   const tarvensim::TarvenSim sim = test::sim_of(std::move(model), 1);
-  EXPECT_TRUE(app->sync_inner(transform::WorldsFrame{&*sim.model, test::world_states(sim), true}));
+  EXPECT_TRUE(app->sync_inner(transform::WorldsFrame{*sim.model, test::world_states(sim), true}));
   return app;
 }
 
