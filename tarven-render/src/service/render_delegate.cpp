@@ -7,6 +7,7 @@
 #include "service_frame.hpp"
 #include "tarven_log/log.hpp"
 #include "tarven_render/asset/render_asset_plugin.hpp"
+#include "tarven_render/camera/system_camera_pose.hpp"
 #include "tarven_render/load_model/models_on_loading.hpp"
 #include "tarven_render/load_model/on_scene_spawned.hpp"
 #include "tarven_render/service/deferred_commands.hpp"
@@ -47,6 +48,7 @@ void RenderDelegate::on_scene_spawned(tarvenapp::app::SceneSpawnedContext contex
 
 void RenderDelegate::on_update(af::ecs::World& world) {
   take_request(channels_.requests, world, headless_);
+  camera::report_system_camera_pose(world, channels_.events);
   send_export_buffers(world, channels_.init);
   if (!headless_) send_input_events(world, channels_.events);
   forward_metrics(world);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fault_of.hpp"
 #include "tarven_render/event_buffer/event_buffer.hpp"
+#include "tarven_render/framework/state/client_state_registry.hpp"
+#include "tarven_render/service/service_events.hpp"
 
 namespace tarven_render::input {
 namespace {
@@ -112,6 +115,37 @@ TEST(Input, ControlEventsKeepTheLaterToggleAndLastOnePeriodForClicks) {
   input.clear();
   EXPECT_TRUE(input.ctrl_events.clicked.empty());
   EXPECT_EQ(input.inspector_state.values.size(), 2u);
+}
+
+TEST(Input, ServiceEventsMergeIntoTheRegisteredInputInArrivalOrder) {
+  framework::state::ClientStateRegistry states;
+  ASSERT_TRUE(states.register_state(Input{}));
+  event_buffer::EventBuffer buffer;
+  app_framework::input::ButtonInput<MouseButton> left;
+  left.press(MouseButton::Left);
+  velkora_editor::inspector::InspectorEvents clicked;
+  clicked.clicked = {5};
+  app_framework::picking::Ray3d first, second;
+  first.origin = {1, 0, 0};
+  second.origin = {2, 0, 0};
+  service::KeyboardInputUpdate(frame_keys({KeyCode::KeyA})).apply(states, buffer);
+  service::MouseButtonInputUpdate(left).apply(states, buffer);
+  service::MouseRayUpdate(first).apply(states, buffer);
+  service::MouseRayUpdate(second).apply(states, buffer);
+  service::InspectorUpdate(clicked).apply(states, buffer);
+  const Input& input = states.require<Input>();
+  EXPECT_TRUE(input.keyboard.just_pressed(KeyCode::KeyA));
+  EXPECT_TRUE(input.mouse.just_pressed(MouseButton::Left));
+  ASSERT_TRUE(input.mouse_ray);
+  EXPECT_EQ(input.mouse_ray->origin, second.origin) << "the later ray replaces the earlier";
+  EXPECT_EQ(input.ctrl_events.clicked, (std::set<std::uint64_t>{5}));
+}
+
+TEST(Input, AnEventWithoutTheInputStateIsABrokenInvariant) {
+  framework::state::ClientStateRegistry states;
+  event_buffer::EventBuffer buffer;
+  EXPECT_EQ(testing::fault_of([&] { service::MouseRayUpdate({}).apply(states, buffer); }),
+            "Type not found: tarven_render::input::Input");
 }
 
 TEST(EventBuffer, HoldsOneValuePerTypeUntilCleared) {

@@ -12,9 +12,13 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <Eigen/Core>
+#include <Eigen/Geometry>
 
 #include "gpu_ext/extension.hpp"
 #include "tarven_render/asset/handle.hpp"
@@ -112,6 +116,20 @@ public:
     command->apply_to_client(states_);
     states_.require_mut<command::CommandQueue>().push(std::move(command));
   }
+
+  // Cameras. Scene cameras are those of scene 0, numbered in model order; a camera the
+  // launched model does not have is refused with "invalid scene camera index", nothing
+  // changed or queued. The mirror in `CameraStateManager` changes at once, except for
+  // the system camera's pose after a view change, which the service reports.
+
+  /// The scene camera `camera` draws the window, or with none the system camera.
+  std::expected<void, std::string> set_main_camera(std::optional<std::size_t> camera);
+  std::expected<void, std::string> set_camera_active(std::size_t scene, std::size_t camera, bool active);
+  void set_system_camera_active(bool active);
+  /// Writes the parts given into the mirror and sends them.
+  void set_system_camera_pose(std::optional<Eigen::Vector3f> position, std::optional<Eigen::Quaternionf> rotation);
+  /// Orbits the system camera around `lookat` (angles in degrees).
+  void set_system_camera_view(const Eigen::Vector3f& lookat, float distance, float elevation, float azimuth);
 
   /// Asks the service to end and waits a bounded time for it; harmless when repeated.
   void close();

@@ -28,8 +28,8 @@ public:
   void setup(app_framework::ecs::World& world) override;
   /// Answers the pending launch.
   void on_scene_spawned(tarvenapp::app::SceneSpawnedContext context) override;
-  /// One service frame: the request, the export buffers, the input events (windowed)
-  /// and the metrics, in this order.
+  /// One service frame: the request, a moved system camera's pose, the export buffers,
+  /// the input events (windowed) and the metrics, in this order.
   void on_update(app_framework::ecs::World& world) override;
   /// Logs "Render thread panicked".
   void on_panic(app_framework::ecs::World& world) override;

@@ -1,0 +1,38 @@
+#include "tarven_render/camera/system_camera_pose.hpp"
+
+#include <memory>
+
+#include "app_framework/ecs/query.hpp"
+#include "app_framework/transform/transform.hpp"
+#include "render_toolkit/spawn/camera/camera.hpp"
+#include "tarven_log/log.hpp"
+#include "tarven_render/camera/camera_state_manager.hpp"
+
+namespace tarven_render::camera {
+
+namespace af = app_framework;
+
+void SetSystemCameraPose::apply(framework::state::ClientStateRegistry& states, event_buffer::EventBuffer&) && {
+  auto& cameras = states.require_mut<CameraStateManager>();
+  if (position) cameras.system_position = *position;
+  if (rotation) cameras.system_rotation = *rotation;
+}
+
+void report_system_camera_pose(af::ecs::World& world, const channel::Sender<command::ServiceEventBox>& events) {
+  auto& reported = world.init_resource<ReportedSystemCameraTick>();
+  const af::ecs::Tick last = reported.tick;
+  reported.tick = world.change_tick();
+  const auto moved = af::ecs::Query<af::ecs::Ref<af::transform::GlobalTransform>,
+                                    af::ecs::With<render_toolkit::spawn::camera::SystemCamera>,
+                                    af::ecs::Changed<af::transform::GlobalTransform>>(world, last, world.change_tick())
+                         .items();
+  if (moved.empty()) return;
+  TARVEN_LOG_TRACE("tarven_render::camera", "SystemCamera transform changed, sending to client");
+  const Eigen::Affine3f& affine = std::get<0>(moved.front())->affine;
+  // The rotation of the matrix with its axes scaled to unit length.
+  const Eigen::Matrix3f axes = affine.linear().colwise().normalized();
+  const Eigen::Quaternionf rotation = Eigen::Quaternionf(axes).normalized();
+  (void)events.send(std::make_unique<SetSystemCameraPose>(Eigen::Vector3f(affine.translation()), rotation));
+}
+
+}  // namespace tarven_render::camera
