@@ -14,7 +14,7 @@ namespace lidar = tarvenapp::lidar_point_cloud;
 LidarPointsSync clear() { return {LidarPointsSync::Clear{}}; }
 
 SyncData of_worlds(const WorldsFrame& frame, bool lidar_point_vis) {
-  const tarvensim_hl::model::SceneTreeViewer viewer(*frame.model);
+  const tarvensim_hl::model::SceneTreeViewer viewer(frame.model);
   SyncData data;
   data.link_poses.emplace();
   for (const tarvensim_core::data::InstanceState* world : frame.worlds) append_link_poses(viewer, *world, *data.link_poses);
@@ -27,7 +27,7 @@ SyncData of_worlds(const WorldsFrame& frame, bool lidar_point_vis) {
     }
   }
   if (lidar_point_vis && !frame.worlds.empty()) {
-    const auto& modules = frame.model->store();
+    const auto& modules = frame.model.store();
     data.lidar_points = {LidarPointsSync::Set{lidar::compute_render_lidar_clouds(modules, frame.worlds.front()),
                                               lidar::lidar_visual_overrides(modules)}};
   } else {

@@ -23,6 +23,10 @@ TEST(ImageFromPixels, RefusesBadInputWithTheFirstFailedCheck) {
        "Pixel data size mismatch for 2x2 image with 2 channels: expected 8 bytes, got 9 bytes"},
       {"2 × 2 RGB needs 12 bytes", 16, 2, 2, 3,
        "Pixel data size mismatch for 2x2 image with 3 channels: expected 12 bytes, got 16 bytes"},
+      // 2³¹ · 2³¹ · 4 = 2⁶⁴ would wrap to 0 and accept an empty buffer; the size saturates instead.
+      {"a size past the address space", 0, 1u << 31, 1u << 31, 4,
+       "Pixel data size mismatch for 2147483648x2147483648 image with 4 channels: expected "
+       "18446744073709551615 bytes, got 0 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

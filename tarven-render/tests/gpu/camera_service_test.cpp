@@ -60,6 +60,20 @@ TEST(CameraService, ASwitchedOffSceneCameraIsOffOnTheServiceAfterTheNextFrame) {
   EXPECT_EQ(test::ask_service<std::vector<bool>>(*app, enabled_cameras), (std::vector<bool>{true, false, true}));
 }
 
+TEST(CameraService, ACameraOfAnEarlierLaunchIsRefusedAfterAModelWithFewerCameras) {
+  auto app = launched_three_cameras();
+  constexpr const char* kOneCamera = R"(<mujoco>
+  <worldbody>
+    <camera name="front" pos="0 -3 1"/>
+    <geom type="box" size="0.2 0.2 0.2"/>
+  </worldbody>
+</mujoco>)";
+  ASSERT_TRUE(app->launch({std::nullopt, test::model_from_mjcf(kOneCamera), 1, {}}));
+  EXPECT_EQ(app->set_camera_active(0, 2, false), std::unexpected(std::string("invalid scene camera index")));
+  EXPECT_EQ(app->set_main_camera(2), std::unexpected(std::string("invalid scene camera index")));
+  EXPECT_TRUE(app->set_camera_active(0, 0, false));
+}
+
 TEST(CameraService, AViewReachesTheMirrorThroughThePoseReportAtTheViewsDistance) {
   auto app = launched_three_cameras();
   const Eigen::Vector3f lookat(0.5f, -0.5f, 0.2f);

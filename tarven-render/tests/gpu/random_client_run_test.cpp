@@ -63,7 +63,7 @@ struct RandomOperations {
 
   /// A sync with valid data: the worlds as they are, their sizes now and then.
   void valid_sync() {
-    ASSERT_TRUE(app().sync_inner(transform::WorldsFrame{&*sim.model, world_states(sim), below(2) == 0}));
+    ASSERT_TRUE(app().sync_inner(transform::WorldsFrame{*sim.model, world_states(sim), below(2) == 0}));
   }
 
   /// A sync with a pose list too short for the scenes, or with poses not a number.

@@ -72,7 +72,7 @@ struct BatchClient {
     sim.forward_kinematics();
     EXPECT_TRUE(app->launch({std::nullopt, sim.model->clone(), 2, {}}));
   }
-  transform::WorldsFrame frame(bool reset) const { return {&*sim.model, test::world_states(sim), reset}; }
+  transform::WorldsFrame frame(bool reset) const { return {*sim.model, test::world_states(sim), reset}; }
 
   tarvensim::TarvenSim sim;
   std::unique_ptr<RenderApp> app = RenderApp::start(test::headless_options());

@@ -44,29 +44,30 @@ struct SeenLoad {
   std::vector<std::string> textures;
 };
 
-/// A service that answers one launch with two model cameras and the textures "screen"
-/// (a 4 × 2 tile in a 2 × 1 atlas) and "unknown", reporting what it received.
+/// A service that answers every launch with two model cameras and the textures
+/// "screen" (a 4 × 2 tile in a 2 × 1 atlas) and "unknown", reporting what it received.
 platform::desktop::ServiceEntry answering_service(channel::Sender<SeenLoad> seen) {
   return [seen](ServiceChannels channels, options::AppOptions) {
-    auto request = channels.requests.recv();
-    if (!request) return;
-    auto& load = *std::get<ClientRequest::LoadModel>(request->value).command;
-    SeenLoad got{load.model->store().get<tarvensim::compiler::FileInfo>().path, {}};
-    for (const auto& [name, id] : load.textures) got.textures.push_back(name);
-    (void)seen.send(std::move(got));
-    DynamicTextureEntry screen;
-    screen.width = 4;
-    screen.height = 2;
-    screen.channels = 4;
-    screen.per_instance = true;
-    screen.atlas_cols = 2;
-    screen.instance_count = 2;
-    load_model::LoadModelResponse response;
-    response.camera_state.scene_cameras = {{{0, 0}, true}, {{0, 1}, true}};
-    response.camera_state.system_position = {1, 2, 3};
-    response.textures = {{"screen", screen}, {"unknown", DynamicTextureEntry{}}};
-    (void)std::move(load.reply).send(std::move(response));
-    test::serve_until_exit(channels);
+    while (auto request = channels.requests.recv()) {
+      auto* launch = std::get_if<ClientRequest::LoadModel>(&request->value);
+      if (!launch) return;
+      auto& load = *launch->command;
+      SeenLoad got{load.model->store().get<tarvensim::compiler::FileInfo>().path, {}};
+      for (const auto& [name, id] : load.textures) got.textures.push_back(name);
+      (void)seen.send(std::move(got));
+      DynamicTextureEntry screen;
+      screen.width = 4;
+      screen.height = 2;
+      screen.channels = 4;
+      screen.per_instance = true;
+      screen.atlas_cols = 2;
+      screen.instance_count = 2;
+      load_model::LoadModelResponse response;
+      response.camera_state.scene_cameras = {{{0, 0}, true}, {{0, 1}, true}};
+      response.camera_state.system_position = {1, 2, 3};
+      response.textures = {{"screen", screen}, {"unknown", DynamicTextureEntry{}}};
+      (void)std::move(load.reply).send(std::move(response));
+    }
   };
 }
 
@@ -98,6 +99,25 @@ TEST(LaunchOnTheClient, SendsTheAbsolutePathAndTheDynamicTexturesAndTakesTheRepl
   EXPECT_EQ(image->texture_descriptor, (asset::image::TextureDescriptor{{4, 2, 2, 1}, 2}));
   EXPECT_EQ(images.take_changes(), (std::map<asset::Id<asset::image::Image>, asset::ModificationStatus>{
                                        {(*handle)->id(), asset::ModificationStatus::Update}}));
+}
+
+TEST(LaunchOnTheClient, ALaterLaunchGivesItsTexturesNewImagesAndKeepsTheOtherNames) {
+  auto [seen_sender, seen] = channel::unbounded<SeenLoad>();
+  auto app = RenderApp::start(test::headless_options(), answering_service(seen_sender), test::kShortPause);
+  ASSERT_TRUE(app->launch(ball_launch()));
+  const asset::Id<asset::image::Image> first = (*app->get_texture_handle("screen"))->id();
+
+  load_model::RenderLaunchSettings second = ball_launch();
+  auto& textures = second.model.store_mut().try_get_mut<tarvensim_hl::asset::MeshModelSet>()->metadata.textures;
+  textures.erase("screen");
+  textures["panel"].source = visuals::TextureDynamic{{2, 2, 3, false}};
+  ASSERT_TRUE(app->launch(std::move(second)));
+  ASSERT_NE(app->get_texture_handle("panel"), nullptr);
+  EXPECT_EQ((*app->get_texture_handle("screen"))->id(), first) << "an earlier model's name stays";
+
+  ASSERT_TRUE(app->launch(ball_launch()));
+  EXPECT_NE((*app->get_texture_handle("screen"))->id(), first) << "a reused name gets the new image";
+  EXPECT_NE(app->get_texture_handle("panel"), nullptr);
 }
 
 TEST(LaunchOnTheClient, FailsWhenTheServiceDropsTheLoadOrIsGone) {

@@ -63,11 +63,11 @@ TEST(TransformSync, EachFormOfASyncSendsItsCommandsOnce) {
       {"nothing, lidar hidden", NoFrameData{}, false, {"lidar clear"}},
       {"nothing, lidar shown", NoFrameData{}, true, {}},
       {"raw poses", raw, true, {"link poses", "lidar clear"}},
-      {"worlds", WorldsFrame{&*sim.model, worlds, false}, false, {"link poses", "camera poses", "lidar clear"}},
-      {"worlds with the reset mark", WorldsFrame{&*sim.model, worlds, true}, false,
+      {"worlds", WorldsFrame{*sim.model, worlds, false}, false, {"link poses", "camera poses", "lidar clear"}},
+      {"worlds with the reset mark", WorldsFrame{*sim.model, worlds, true}, false,
        {"link poses", "camera poses", "geom scales", "lidar clear"}},
-      {"worlds, lidar shown", WorldsFrame{&*sim.model, worlds, false}, true, {"link poses", "camera poses", "lidar set"}},
-      {"no world, lidar shown", WorldsFrame{&*sim.model, {}, false}, true,
+      {"worlds, lidar shown", WorldsFrame{*sim.model, worlds, false}, true, {"link poses", "camera poses", "lidar set"}},
+      {"no world, lidar shown", WorldsFrame{*sim.model, {}, false}, true,
        {"link poses", "camera poses", "lidar clear"}},
   };
   for (const FormCase& c : cases) {
@@ -81,7 +81,7 @@ TEST(TransformSync, WorldsSendTheirSizesOnlyWithTheResetMark) {
   tarvensim::TarvenSim sim = test::sim_of(test::model_from_mjcf(kBallAndBox), 2);
   const tarvensim_hl::model::SceneTreeViewer viewer(*sim.model);
   ASSERT_TRUE(viewer.geom(1).set_size_override(sim.instances.instances[1].state, {3, 2, 1}));
-  const SyncData data = sync_data_of(WorldsFrame{&*sim.model, test::world_states(sim), true}, false);
+  const SyncData data = sync_data_of(WorldsFrame{*sim.model, test::world_states(sim), true}, false);
   ASSERT_TRUE(data.geom_sizes);
   ASSERT_EQ(data.geom_sizes->size(), 2u);
   EXPECT_FALSE((*data.geom_sizes)[0]) << "world 0 never changed its sizes";

@@ -32,20 +32,12 @@ def robot(path, solver, ground):
 
 
 # The kinova starts with three joints outside their limits and its links up to 8.5 cm
-# inside each other. Newton settles that start below 2 rad/s; the Gauss–Seidel solve
-# leaves its light base and wrist spinning at 60–130 rad/s for single steps, and at
-# such rates the explicit step of the velocity-product terms diverges (see the
-# spinning plate below): with this floor it stays finite, with floors a little
-# higher or lower it overflows within 2,000 steps.
-KINOVA_PGS = pytest.mark.xfail(strict=True, reason="Gauss–Seidel spins the kinova's base and wrist up in its start")
-
-
+# inside each other, many of them across a joint, with normals its joints can barely
+# move along: a jam that friction holds still, its light wrist under every contact.
 @pytest.mark.parametrize("solver", ["default", "newton"])
 @pytest.mark.parametrize("ground", [False, True], ids=["free_fall", "on_the_plane"])
 @pytest.mark.parametrize("path", [PANDA, KINOVA], ids=["panda", "kinova"])
-def test_a_real_robot_steps_finite_with_bounded_speeds(request, path, ground, solver):
-    if path == KINOVA and solver == "default":
-        request.applymarker(KINOVA_PGS)
+def test_a_real_robot_steps_finite_with_bounded_speeds(path, ground, solver):
     model = robot(path, solver, ground)
     data = tarvensim.SceneData(model)
     dt = model.options.timestep

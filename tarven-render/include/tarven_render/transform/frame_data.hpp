@@ -19,9 +19,10 @@ struct RawLinkPoses {
   std::vector<PoseRecord> link_poses;
 };
 
-/// The worlds to mirror, read in place; `reset` sends their geometry sizes too.
+/// The worlds to mirror, read in place (the model and states outlive the sync);
+/// `reset` sends their geometry sizes too.
 struct WorldsFrame {
-  const tarvensim_core::model::Model* model = nullptr;
+  const tarvensim_core::model::Model& model;
   std::vector<const tarvensim_core::data::InstanceState*> worlds;
   bool reset = false;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "algorithm/impulse_method/parallel/island_view.hpp"
 #include "tarven_utils/fault.hpp"
@@ -22,17 +23,25 @@ constexpr std::uint64_t kMaxDenseRows = 64;
 /// Under `Auto`, Newton islands with more rows than this go sparse.
 constexpr std::uint64_t kMaxDenseNewtonRows = 192;
 
-/// The island solved by the backend its solver type and size select.
+/// The island solved by the primal Newton solver: its dense path for `Auto` up to
+/// kMaxDenseNewtonRows rows and for `Dense`, its sparse path otherwise.
+IslandSolveResult solve_newton(solver::common::ImpulseDynamicSystem& island, SolverBackend backend,
+                               std::uint64_t rows) {
+  const bool sparse =
+      backend == SolverBackend::Sparse || (backend == SolverBackend::Auto && rows > kMaxDenseNewtonRows);
+  return solver::primal_newton::solve_primal_newton(island, sparse ? SolverBackend::Sparse : backend);
+}
+
+/// The island solved by the backend its solver type and size select. A Gauss–Seidel
+/// backend hands back an island with an immovable contact normal, unchanged, and
+/// the primal Newton solver solves it instead (`common::is_immovable`).
 IslandSolveResult solve_island(solver::common::ImpulseDynamicSystem& island, SolverBackend backend) {
   const std::uint64_t rows = island.num_unilateral() + island.num_equality();
-  if (island.options.solver_type == solver::common::SolverType::Newton) {
-    // `Auto` is passed on unchanged up to kMaxDenseNewtonRows rows: the dense path.
-    const bool sparse_newton =
-        backend == SolverBackend::Sparse || (backend == SolverBackend::Auto && rows > kMaxDenseNewtonRows);
-    return solver::primal_newton::solve_primal_newton(island, sparse_newton ? SolverBackend::Sparse : backend);
-  }
+  if (island.options.solver_type == solver::common::SolverType::Newton) return solve_newton(island, backend, rows);
   const bool sparse = backend == SolverBackend::Sparse || (backend == SolverBackend::Auto && rows > kMaxDenseRows);
-  return sparse ? solver::sparse::solve_sparse(island) : solver::dense::solve_dense(island);
+  std::optional<IslandSolveResult> solved =
+      sparse ? solver::sparse::solve_sparse(island) : solver::dense::solve_dense(island);
+  return solved ? *solved : solve_newton(island, backend, rows);
 }
 
 }  // namespace

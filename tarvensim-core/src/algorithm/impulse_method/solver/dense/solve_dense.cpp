@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <expected>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "linear_equation_solver/sor.hpp"
 #include "tarven_utils/text.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/immovable_rows.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_backup.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/scale_add_diag_elements.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/dense/compute_tol0.hpp"
@@ -63,27 +66,6 @@ IterationResult iterate(std::uint64_t max_iterations, Step&& step) {
     previous_residual = residual;
   }
 }
-
-/// The island's inertia values and tree as they were before damping, kept so the
-/// island can be handed to the sparse backend unchanged.
-struct InertiaBackup {
-  tarven_utils::mem::object::Guard<std::vector<float>> values;
-  tarven_utils::mem::object::Guard<std::vector<std::uint64_t>> parents;
-
-  static InertiaBackup of(const ImpulseDynamicSystem& system) {
-    auto& pools = system.object_pools();
-    InertiaBackup backup{ObjectPools::take_for_overwrite<std::vector<float>>(pools, system.inertia.values.size()),
-                         ObjectPools::take_for_overwrite<std::vector<std::uint64_t>>(pools, system.parents.size())};
-    std::copy(system.inertia.values.begin(), system.inertia.values.end(), backup.values->begin());
-    std::copy(system.parents.begin(), system.parents.end(), backup.parents->begin());
-    return backup;
-  }
-
-  void restore(ImpulseDynamicSystem& system) const {
-    std::copy(values->begin(), values->end(), system.inertia.values.begin());
-    std::copy(parents->begin(), parents->end(), system.parents.begin());
-  }
-};
 
 /// The explicit step of an island without rows, in acceleration form:
 ///   (H + dt·D)·a = H·x + f − c − D·v,  v ← v + dt·a.
@@ -215,6 +197,11 @@ std::optional<EqualityBlocks> equality_blocks(ImpulseDynamicSystem& system, cons
   return EqualityBlocks{std::move(hinv_J_eT), std::move(W_ee)};
 }
 
+/// Why a dense island is handed on before anything of it is written: W_ee cannot be
+/// inverted (the sparse backend solves it without), or a row is immovable (the
+/// primal solver's, `common::is_immovable`).
+enum class Handover { Sparse, Primal };
+
 /// The dense matrices and vectors of an island with rows. Every product is
 /// evaluated on its own into pooled storage and then combined, in the order and
 /// with the operations of the plain expressions in the comments; the products with
@@ -256,9 +243,10 @@ struct DenseIsland {
     return b_e;
   }
 
-  /// The unilateral problem with the equality rows eliminated and swept; none
-  /// when W_ee cannot be inverted.
-  std::optional<IterationResult> solve_unilateral() {
+  /// The unilateral problem with the equality rows eliminated and swept, unless
+  /// the island is to be handed on.
+  std::expected<IterationResult, Handover> solve_unilateral() {
+    check_solver_type(system.options);
     PooledVector tolerance = PooledVector::for_overwrite(pools, m_u());
     // W_r = W_uu = J_u·(H⁻¹·J_uᵀ), b_u = J_u·v_free
     PooledMatrix W_r = J_u.times(J_u.inverse_inertia_times_transpose(system.inertia.as_view()));
@@ -268,7 +256,7 @@ struct DenseIsland {
       const PooledMatrix W_ue = J_u.times(e->hinv_J_eT);
       PooledMatrix E(pools, m_e(), m_e());
       PooledMatrix work(pools, m_e(), m_e());
-      if (!try_inverse_into(e->W_ee.view(), E.view_mut(), work.view_mut())) return std::nullopt;
+      if (!try_inverse_into(e->W_ee.view(), E.view_mut(), work.view_mut())) return std::unexpected(Handover::Sparse);
       const PooledMatrix X = times(pools, *W_ue, *E);
       const PooledMatrix X_W_ueT = times(pools, *X, W_ue->transpose());
       *W_r -= *X_W_ueT;
@@ -276,6 +264,8 @@ struct DenseIsland {
       const PooledVector E_b_e = apply(pools, *E, *b_e);
       *b_u -= *apply(pools, *W_ue, *E_b_e);
     }
+    for (std::uint64_t i = 0; i < m_u(); ++i)
+      if (common::is_immovable((*W_r)(i, i), uni.uni_inv_eff_mass_floor[i])) return std::unexpected(Handover::Primal);
     compute_tol0(W_r.view(), tolerance.span(), system.options.tolerance);
     common::regularize_diag_elements(W_r.view_mut(), uni.uni_inv_eff_mass_scale, uni.uni_inv_eff_mass_add,
                                      uni.uni_inv_eff_mass_floor);
@@ -285,7 +275,6 @@ struct DenseIsland {
     *b_u = *b_u + row_vector(uni.uni_position_error, m_u());
     *b_u += as_vector(uni.uni_bounciness).cwiseProduct(*approach);
 
-    check_solver_type(system.options);
     lin_eq_solver::lcp::MixedDLCP problem{
         W_r.view(), std::span<const float>(b_u->data(), m_u()), system.lambda,
         {uni.uni_tangent_friction, uni.uni_lambda_lower_bound, uni.uni_lambda_upper_bound}, tolerance.span()};
@@ -326,15 +315,14 @@ struct DenseIsland {
   }
 };
 
-/// The island with rows; none when W_ee cannot be inverted (nothing is written
-/// back then).
-std::optional<IslandSolveResult> solve_rows(ImpulseDynamicSystem& system) {
+/// The island with rows, unless it is handed on (nothing is written back then).
+std::expected<IslandSolveResult, Handover> solve_rows(ImpulseDynamicSystem& system) {
   static const constraint::UnilateralConstraintsView no_rows{};
   DenseIsland island(system, system.unilateral ? *system.unilateral : no_rows);
   IslandSolveResult result;
   if (island.m_u() > 0) {
-    std::optional<IterationResult> unilateral = island.solve_unilateral();
-    if (!unilateral) return std::nullopt;
+    std::expected<IterationResult, Handover> unilateral = island.solve_unilateral();
+    if (!unilateral) return std::unexpected(unilateral.error());
     result.unilateral_iter_result = *unilateral;
   }
   if (island.m_e() > 0) result.equality_iter_result = island.solve_equality();
@@ -349,7 +337,7 @@ std::optional<IslandSolveResult> solve_rows(ImpulseDynamicSystem& system) {
 
 }  // namespace
 
-IslandSolveResult solve_dense(ImpulseDynamicSystem& system) {
+std::optional<IslandSolveResult> solve_dense(ImpulseDynamicSystem& system) {
   const auto start = std::chrono::steady_clock::now();
   system.validate();
   const std::uint64_t m_u = system.num_unilateral();
@@ -358,12 +346,14 @@ IslandSolveResult solve_dense(ImpulseDynamicSystem& system) {
   if (m_u + m_e == 0) {
     explicit_step(system);
   } else {
-    std::optional<InertiaBackup> backup;
-    if (m_u > 0 && m_e > 0) backup = InertiaBackup::of(system);
-    std::optional<IslandSolveResult> solved = solve_rows(system);
+    std::optional<common::InertiaBackup> backup;
+    if (m_u > 0 && (m_e > 0 || common::has_floored_rows(system.unilateral->uni_inv_eff_mass_floor)))
+      backup = common::InertiaBackup::of(system);
+    std::expected<IslandSolveResult, Handover> solved = solve_rows(system);
     if (!solved) {
-      // W_ee⁻¹ failed: solve the island from its unchanged inputs without forming it.
       backup->restore(system);
+      if (solved.error() == Handover::Primal) return std::nullopt;
+      // W_ee⁻¹ failed: solve the island from its unchanged inputs without forming it.
       return sparse::solve_sparse(system);
     }
     result = *solved;

@@ -10,6 +10,8 @@
 #include "tarven_utils/index_check.hpp"
 #include "tarven_utils/float_ops.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/immovable_rows.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_backup.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/regularized_inverse_mass.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/sparse/impulse_response_cache.hpp"
@@ -227,7 +229,7 @@ void precompute_rows(const algebra_sparse::diagonal::DiagonalBlockMatrixView<flo
 
 }  // namespace
 
-IslandSolveResult solve_sparse(ImpulseDynamicSystem& system) {
+std::optional<IslandSolveResult> solve_sparse(ImpulseDynamicSystem& system) {
   const auto start = std::chrono::steady_clock::now();
   system.validate();
   const UnilateralRelaxation relaxation(system.options);
@@ -240,6 +242,8 @@ IslandSolveResult solve_sparse(ImpulseDynamicSystem& system) {
   check_len_at_least(system.lambda.size(), m_u);
   check_len_at_least(system.eq_lambda.size(), m_e);
 
+  std::optional<common::InertiaBackup> backup;
+  if (common::has_floored_rows(uni.uni_inv_eff_mass_floor)) backup = common::InertiaBackup::of(system);
   FloatScratch v = ObjectPools::take_sized<std::vector<float>>(pools, n);
   FloatScratch p = ObjectPools::take_sized<std::vector<float>>(pools, n);
   free_velocity(system, *v, *p);
@@ -254,6 +258,13 @@ IslandSolveResult solve_sparse(ImpulseDynamicSystem& system) {
   precompute_rows(inverse_inertia, uni.J_uni, uni.uni_inv_eff_mass_scale, uni.uni_inv_eff_mass_add,
                   uni.uni_inv_eff_mass_floor, tolerance,
                   w->uni_w, w->uni_w_prime, w->uni_tolerance_over_w, *uni_cache);
+  if (backup) {
+    for (std::uint64_t i = 0; i < m_u; ++i) {
+      if (!common::is_immovable(w->uni_w[i], uni.uni_inv_eff_mass_floor[i])) continue;
+      backup->restore(system);
+      return std::nullopt;
+    }
+  }
   // t_i = e_i·(J_i·v_in): restitution measured on the velocity before the solve.
   w->uni_velocity_bias.assign(m_u, 0.0f);
   w->uni_rhs.assign(m_u, 0.0f);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "tarvensim_core/algorithm/impulse_method/islanded/island_solve_result.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/impulse_dynamic_system.hpp"
 
@@ -16,6 +18,9 @@ namespace tarvensim_core::algorithm::impulse_method::solver::sparse {
 /// |Δλ| ≤ tolerance/W′_i; iteration stops when all have or after
 /// `max_iterations` sweeps. Writes v, the acceleration (v − v_in)/dt, both
 /// impulse vectors and leaves H⁻¹ (damped) in the inertia values.
-IslandSolveResult solve_sparse(common::ImpulseDynamicSystem& system);
+///
+/// None, with the system as it was, when a row is immovable (`common::is_immovable`):
+/// the sweeps cannot settle such an island, and it is the primal solver's.
+std::optional<IslandSolveResult> solve_sparse(common::ImpulseDynamicSystem& system);
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::sparse

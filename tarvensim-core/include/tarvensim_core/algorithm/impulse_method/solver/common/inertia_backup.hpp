@@ -1,0 +1,34 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "tarven_utils/mem/object/object_pools.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/impulse_dynamic_system.hpp"
+
+namespace tarvensim_core::algorithm::impulse_method::solver::common {
+
+/// An island's inertia values and elimination tree as they were before damping and
+/// inversion, kept so that a backend can hand the island on unchanged.
+struct InertiaBackup {
+  tarven_utils::mem::object::Guard<std::vector<float>> values;
+  tarven_utils::mem::object::Guard<std::vector<std::uint64_t>> parents;
+
+  static InertiaBackup of(const ImpulseDynamicSystem& system) {
+    using tarven_utils::mem::object::ObjectPools;
+    auto& pools = system.object_pools();
+    InertiaBackup backup{ObjectPools::take_for_overwrite<std::vector<float>>(pools, system.inertia.values.size()),
+                         ObjectPools::take_for_overwrite<std::vector<std::uint64_t>>(pools, system.parents.size())};
+    std::copy(system.inertia.values.begin(), system.inertia.values.end(), backup.values->begin());
+    std::copy(system.parents.begin(), system.parents.end(), backup.parents->begin());
+    return backup;
+  }
+
+  void restore(ImpulseDynamicSystem& system) const {
+    std::copy(values->begin(), values->end(), system.inertia.values.begin());
+    std::copy(parents->begin(), parents->end(), system.parents.begin());
+  }
+};
+
+}  // namespace tarvensim_core::algorithm::impulse_method::solver::common
