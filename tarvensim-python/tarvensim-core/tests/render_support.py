@@ -44,6 +44,14 @@ def pictures_match(actual: np.ndarray, golden: np.ndarray) -> bool:
     return off_share <= 0.005 and mean <= 0.5
 
 
+def golden_picture(name: str) -> np.ndarray | None:
+    """The golden `name`.png, or None when there is none."""
+    from PIL import Image
+
+    path = GOLDEN_DIR / f"{name}.png"
+    return np.asarray(Image.open(path)) if path.exists() else None
+
+
 def check_picture(actual: np.ndarray, name: str) -> None:
     """Compares `actual` (height, width, channels uint8) with the golden `name`.png.
     With TARVEN_UPDATE_GOLDENS=1 the golden is rewritten instead; a missing or
@@ -55,8 +63,8 @@ def check_picture(actual: np.ndarray, name: str) -> None:
         GOLDEN_DIR.mkdir(parents=True, exist_ok=True)
         Image.fromarray(actual).save(golden_path)
         return
-    if golden_path.exists():
-        golden = np.asarray(Image.open(golden_path))
+    golden = golden_picture(name)
+    if golden is not None:
         if pictures_match(actual, golden):
             return
         problem = "differs from its golden (share off, mean: {:.4f}, {:.3f})".format(*picture_difference(actual, golden))

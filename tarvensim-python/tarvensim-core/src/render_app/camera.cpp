@@ -9,9 +9,12 @@
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "elements/element_support.hpp"
+#include "render_app/capture_task.hpp"
 #include "render_app/errors.hpp"
 #include "render_app/render_app.hpp"
 #include "tarven_render/camera/camera_state_manager.hpp"
+#include "tarven_render/capture/captures.hpp"
+#include "tarven_render/command/tracked.hpp"
 
 namespace py = pybind11;
 
@@ -52,6 +55,25 @@ float float_of(py::handle value, const char* name) {
     if (!PyFloat_Check(value.ptr()) && !PyLong_Check(value.ptr())) binding_kit::throw_cannot_convert(value, "PyFloat");
     return value.cast<float>();
   });
+}
+
+/// A batch-export app fills export buffer `camera`; any other captures the scene camera.
+py::object request_camera_capture(const PyRenderCamera& camera) {
+  namespace capture = tarven_render::capture;
+  PyRenderApp& app = record_of(camera.app);
+  const binding_kit::ExclusiveBorrow borrow(app.borrow);
+  auto& client = app.client();
+  const auto& options = client.states().require<tarven_render::command::Tracked<tarven_render::options::AppOptions>>();
+  const capture::CaptureTarget target = options.value().batch_export
+                                            ? capture::CaptureTarget{capture::BatchBuffer{camera.camera}}
+                                            : capture::CaptureTarget{capture::SceneCamera{camera.scene, camera.camera}};
+  return new_capture_task(client.states().require_mut<capture::Captures>().req_capture(target), camera.app);
+}
+
+py::object request_system_capture(const PySystemCamera& camera) {
+  PyRenderApp& app = record_of(camera.app);
+  const binding_kit::ExclusiveBorrow borrow(app.borrow);
+  return new_capture_task(app.client().capture_system_camera(), camera.app);
 }
 
 void set_active(PyRenderCamera& camera, py::handle value) {
@@ -161,6 +183,9 @@ constexpr const char* kSetViewDoc =
 void add_cameras(py::module_& module) {
   py::class_<PyRenderCamera> render_camera(module, "RenderCamera", "", binding_kit::gc_members<&PyRenderCamera::app>());
   elements::refuse_construction(render_camera, "RenderCamera");
+  render_camera.def("capture", &request_camera_capture,
+                    "capture()\n--\n\nRequest a capture from this camera.\n\n"
+                    "The capture is asynchronous: query its result through the returned CaptureTask.");
   def_property(
       render_camera, "active", py::none(),
       py::cpp_function([](PyRenderCamera& camera, py::handle value) { set_active(camera, value); }),
@@ -168,6 +193,7 @@ void add_cameras(py::module_& module) {
 
   py::class_<PySystemCamera> system_camera(module, "SystemCamera", "", binding_kit::gc_members<&PySystemCamera::app>());
   elements::refuse_construction(system_camera, "SystemCamera");
+  system_camera.def("capture", &request_system_capture, "capture()\n--\n\nRequest a capture from the system camera.");
   def_property(system_camera, "pose", py::cpp_function(&system_pose), py::none(),
                             "NDArray[float32]: The global pose of the system camera as a 7 element array in the "
                             "format [pos_x, pos_y, pos_z, rot_i, rot_j, rot_k, rot_w].");

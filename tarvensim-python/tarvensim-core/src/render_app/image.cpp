@@ -33,8 +33,13 @@ ImageSet& image_set(PyRenderApp& app) { return app.client().states().require_mut
 
 /// The client image behind `image`, read under a shared borrow of its app (held in
 /// `guard`): a closed app raises RenderClosedError, a released one KeyError.
+[[noreturn]] void refuse_camera_target() {
+  raise_builtin(PyExc_KeyError, "Camera target can not be accessed as CPU image");
+}
+
 const Image& reach(PyImage& image, std::optional<binding_kit::SharedBorrow>& guard) {
   if (auto* local = std::get_if<PyImage::Local>(&image.inner)) return local->image;
+  if (std::holds_alternative<PyImage::CameraTarget>(image.inner)) refuse_camera_target();
   auto& shared = std::get<PyImage::Shared>(image.inner);
   PyRenderApp& app = shared.app.cast<PyRenderApp&>();
   guard.emplace(app.borrow);
@@ -46,6 +51,7 @@ const Image& reach(PyImage& image, std::optional<binding_kit::SharedBorrow>& gua
 /// The same for writing, under an exclusive borrow; marks the image updated in its set.
 Image& reach_mut(PyImage& image, std::optional<binding_kit::ExclusiveBorrow>& guard) {
   if (auto* local = std::get_if<PyImage::Local>(&image.inner)) return local->image;
+  if (std::holds_alternative<PyImage::CameraTarget>(image.inner)) refuse_camera_target();
   auto& shared = std::get<PyImage::Shared>(image.inner);
   PyRenderApp& app = shared.app.cast<PyRenderApp&>();
   guard.emplace(app.borrow);

@@ -24,12 +24,18 @@ struct PyImage {
     tarven_render::asset::Handle<tarven_render::asset::image::Image> handle;
     pybind11::object app;
   };
+  /// Export buffer `index` of `app`, filled by a capture; GPU memory only.
+  struct CameraTarget {
+    std::size_t index = 0;
+    pybind11::object app;
+  };
 
-  std::variant<Local, Shared> inner;
+  std::variant<Local, Shared, CameraTarget> inner;
 
   template <class F>
   void for_each_object(F&& f) {
     if (auto* shared = std::get_if<Shared>(&inner)) f(shared->app);
+    if (auto* target = std::get_if<CameraTarget>(&inner)) f(target->app);
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include "render_app/basic.hpp"
 #include "render_app/camera.hpp"
+#include "render_app/capture_task.hpp"
 #include "render_app/errors.hpp"
 #include "render_app/image.hpp"
 #include "render_app/input.hpp"
@@ -17,6 +18,7 @@ void fill_render(pybind11::module_& module) {
   add_render_opt(module);
   add_basic(module);
   add_image(module);
+  add_capture_task(module);
   add_cameras(module);
 }
 

@@ -22,8 +22,9 @@ namespace transform = tarven_render::transform;
 constexpr const char* kDataKindMessage =
     "data must be a SceneData or a 3D array of the module's real type (float32), see `tarvensim.real_dtype()`";
 
-void send(tarven_render::client::RenderApp& client, transform::FrameData frame) {
-  if (auto sent = client.sync_inner(std::move(frame)); !sent) raise_client_error(sent.error());
+/// Sends the frame; with `wait` the client then waits for every pending capture.
+void send(tarven_render::client::RenderApp& client, transform::FrameData frame, bool wait) {
+  if (auto sent = client.sync_inner(std::move(frame), wait); !sent) raise_client_error(sent.error());
 }
 
 /// Poses (x, y, z, qx, qy, qz, qw) of every link of every instance, instance-major.
@@ -51,16 +52,16 @@ transform::RawLinkPoses poses_of(py::handle data, std::size_t links) {
 /// Mirrors the worlds of `data`'s view, in view order, read in place under the cell's
 /// read guard; a reset mark sends the sizes too and is cleared once the frame is sent.
 void sync_worlds(tarven_render::client::RenderApp& client, const model::PySceneModel& launched,
-                 const data::PySceneData& data) {
+                 const data::PySceneData& data, bool wait) {
   if (launched.uid() != data.model_uid) raise(invalid_argument_error(), "scene data belongs to another SceneModel");
   const bool reset = data.changed->load();
-  transform::WorldsFrame frame{.model = &launched.model(), .worlds = {}, .reset = reset};
+  transform::WorldsFrame frame{.model = launched.model(), .worlds = {}, .reset = reset};
   {
     const internal::CellReader reader(*data.cell);
     const internal::BatchView<const tarvensim_core::data::InstanceState> view(std::span(reader.worlds()),
                                                                              data.indices);
     for (std::size_t p = 0; p < view.len(); ++p) frame.worlds.push_back(&view[p]);
-    send(client, std::move(frame));
+    send(client, std::move(frame), wait);
   }
   if (reset) data.changed->store(false);
 }
@@ -68,20 +69,19 @@ void sync_worlds(tarven_render::client::RenderApp& client, const model::PySceneM
 }  // namespace
 
 void sync(PyRenderApp& app, py::handle data, py::handle wait) {
-  // No capture waits for a reply here: `wait` has nothing to wait for but is checked.
-  (void)binding_kit::extract_bool(wait, "wait");
+  const bool wait_captures = binding_kit::extract_bool(wait, "wait");
   tarven_render::client::RenderApp& client = app.client();
   if (app.ready->model.is_none()) {
     raise(other_render_error(), "Render app is not launched, please call `launch` a model file first");
   }
   const auto& launched = app.ready->model.cast<const model::PySceneModel&>();
   if (data.is_none()) {
-    send(client, transform::NoFrameData{});
+    send(client, transform::NoFrameData{}, wait_captures);
   } else if (py::isinstance<data::PySceneData>(data)) {
-    sync_worlds(client, launched, data.cast<const data::PySceneData&>());
+    sync_worlds(client, launched, data.cast<const data::PySceneData&>(), wait_captures);
   } else {
     const tarvensim_hl::model::SceneTreeViewer viewer(launched.model());
-    send(client, poses_of(data, viewer.apparent().links.size()));
+    send(client, poses_of(data, viewer.apparent().links.size()), wait_captures);
   }
   app.input.cast<PyInput&>().refresh(client.states().require<tarven_render::input::Input>());
 }
