@@ -25,6 +25,9 @@ NOT_LAUNCHED = "Render app is not launched, please call `launch` a model file fi
 
 def test_lifecycle_of_an_app_never_launched(render_environment):
     app = render.RenderApp(log_level="+4", headless=True)
+    image = app.create_image(np.full((2, 2, 4), 7, np.uint8))
+    system_camera = app.system_camera
+    task = system_camera.capture()
     with pytest.raises(render.OtherRenderError, match="^" + NOT_LAUNCHED.replace("`", ".") + "$"):
         app.sync(None)
     assert app.get_camera(0) is None
@@ -42,6 +45,23 @@ def test_lifecycle_of_an_app_never_launched(render_environment):
     assert app.get_camera(0) is None
     assert app.opt.set_lidar_point_vis(True) is None and app.opt.is_lidar_point_vis() is False
     assert app.opt.is_left_panel_vis() is False
+    # Handles of a closed app: silent where they only read the mirror, refusing where
+    # they need the client.
+    assert np.array_equal(system_camera.pose, np.zeros(7, np.float32))
+    assert system_camera.active is False
+    assert system_camera.set_pose([1, 2, 3]) is None and system_camera.set_view([0, 0, 0], 1, 0, 0) is None
+    assert task.state == "closed"
+    with pytest.raises(RuntimeError, match="^The render app has been closed$"):
+        task.take_image()
+    with pytest.raises(render.RenderClosedError, match="^Render app is closed$"):
+        system_camera.capture()
+    with pytest.raises(render.RenderClosedError, match="^Render app is closed$"):
+        image.pixels
+    with pytest.raises(render.RenderClosedError, match="^Render app is closed$"):
+        image.pixels = np.zeros((2, 2, 4), np.uint8)
+    # The checks of a view come before the closed app.
+    with pytest.raises(ValueError, match="distance"):
+        system_camera.set_view([0, 0, 0], 0, 0, 0)
 
 
 @pytest.mark.parametrize(

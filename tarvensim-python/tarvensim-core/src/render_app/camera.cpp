@@ -42,7 +42,9 @@ std::array<float, N> floats_of(py::handle value, const char* name) {
     } catch (const py::cast_error&) {
       if (PySequence_Check(value.ptr()) && !PyUnicode_Check(value.ptr()) &&
           static_cast<std::size_t>(PySequence_Size(value.ptr())) != N) {
-        PyErr_SetString(PyExc_ValueError, ("expected a sequence of length " + std::to_string(N)).c_str());
+        const std::string message = "argument '" + std::string(name) + "': expected a sequence of length " +
+                                    std::to_string(N);
+        PyErr_SetString(PyExc_ValueError, message.c_str());
         throw py::error_already_set();
       }
       binding_kit::throw_cannot_convert(value, "Sequence");
