@@ -1,5 +1,6 @@
 #include "render_app/register.hpp"
 
+#include "dlpack_ext/tensor.hpp"
 #include "render_app/basic.hpp"
 #include "render_app/camera.hpp"
 #include "render_app/capture_task.hpp"
@@ -11,6 +12,8 @@
 
 namespace tarvensim_python::render_app {
 
+namespace py = pybind11;
+
 void fill_render(pybind11::module_& module) {
   add_render_app(module);
   add_input(module);
@@ -20,6 +23,8 @@ void fill_render(pybind11::module_& module) {
   add_image(module);
   add_capture_task(module);
   add_cameras(module);
+  py::module_ exper = dlpack_ext::register_exper_submodule(module);
+  add_batch_render_app(exper);
 }
 
 }  // namespace tarvensim_python::render_app

@@ -11,6 +11,7 @@
 #include <pybind11/pybind11.h>
 
 #include "binding_kit/borrow_flag.hpp"
+#include "dlpack_ext/py_cuda_context.hpp"
 #include "tarven_render/client/render_app.hpp"
 #include "tarven_render/options/app_options.hpp"
 
@@ -29,6 +30,9 @@ struct PyRenderApp {
   /// Taken shared by readers and exclusively by members that change the app, so that a
   /// member reached again while another runs fails with RuntimeError.
   binding_kit::BorrowFlag borrow;
+  /// The CUDA context of the tensor export: only a batch-render app has one. It stays
+  /// until the object goes, releasing the imports of its buffers then.
+  std::optional<dlpack_ext::PyCudaContext> cuda;
 
   /// The client, or RenderClosedError "Render app is closed".
   tarven_render::client::RenderApp& client();
@@ -51,10 +55,16 @@ struct PyRenderApp {
 tarven_render::options::AppOptions interactive_options(std::uint64_t log_level, std::optional<std::uint32_t> fps,
                                                        bool headless, bool render_diagnostics);
 
+/// The `fps` argument: None or a frame rate that fits 32 bits (else OverflowError).
+std::optional<std::uint32_t> fps_of(pybind11::handle value);
+
 /// Starts the client with `options`, with a new empty `Input`.
 PyRenderApp start_render_app(const tarven_render::options::AppOptions& options);
 
 /// Adds `RenderApp`.
 void add_render_app(pybind11::module_& module);
+
+/// Adds `render_app_with_batch_render` to `_exper`.
+void add_batch_render_app(pybind11::module_& exper);
 
 }  // namespace tarvensim_python::render_app

@@ -19,10 +19,6 @@
 namespace py = pybind11;
 
 namespace tarvensim_python::render_app {
-namespace {
-
-using binding_kit::ExclusiveBorrow;
-using binding_kit::SharedBorrow;
 
 std::optional<std::uint32_t> fps_of(py::handle value) {
   const std::optional<std::size_t> fps = binding_kit::extract_optional_usize(value, "fps");
@@ -32,6 +28,11 @@ std::optional<std::uint32_t> fps_of(py::handle value) {
   }
   return fps ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(*fps)) : std::nullopt;
 }
+
+namespace {
+
+using binding_kit::ExclusiveBorrow;
+using binding_kit::SharedBorrow;
 
 PyRenderApp construct(py::handle log_level, py::handle headless, py::handle fps, py::handle diagnostics) {
   const std::uint64_t level = parse_log_level(binding_kit::extract_str(log_level, "log_level"));
