@@ -55,27 +55,27 @@ void add_render_opt(py::module_& module) {
                             binding_kit::gc_members<&RenderOpt::app>());
   elements::refuse_construction(cls, "RenderOpt");
   cls.def("set_group_vis", &set_group_vis, py::arg("group"), py::arg("visible"),
-          "set_group_vis(group, visible)\n--\n\nShow or hide a geometry group.\n\n"
+          "set_group_vis($self, group, visible)\nShow or hide a geometry group.\n\n"
           "Args:\n    group (int): The group index, 0-MAX_GROUP_SIZE-1.\n    visible (bool): Whether to show it.");
   cls.def(
       "is_left_panel_vis", [](const RenderOpt& opt) { return read_option(opt, &AppOptions::left_panel_vis); },
-      "is_left_panel_vis()\n--\n\nCheck whether the left panel (Scenes and Gizmos) is shown.");
+      "is_left_panel_vis($self)\nCheck whether the left panel (Scenes and Gizmos) is shown.");
   cls.def(
       "set_left_panel_vis",
       [](const RenderOpt& opt, py::handle enabled) {
         write_option(opt, &AppOptions::left_panel_vis, binding_kit::extract_bool(enabled, "enabled"));
       },
-      py::arg("enabled"), "set_left_panel_vis(enabled)\n--\n\nShow or hide the left panel.");
+      py::arg("enabled"), "set_left_panel_vis($self, enabled)\nShow or hide the left panel.");
   cls.def(
       "is_lidar_point_vis", [](const RenderOpt& opt) { return read_option(opt, &AppOptions::lidar_point_vis); },
-      "is_lidar_point_vis()\n--\n\nCheck whether lidar / raycast sensor point clouds are rendered.");
+      "is_lidar_point_vis($self)\nCheck whether lidar / raycast sensor point clouds are rendered.");
   cls.def(
       "set_lidar_point_vis",
       [](const RenderOpt& opt, py::handle visible) {
         write_option(opt, &AppOptions::lidar_point_vis, binding_kit::extract_bool(visible, "visible"));
       },
       py::arg("visible"),
-      "set_lidar_point_vis(visible)\n--\n\nSwitch the streaming and drawing of lidar / raycast sensor point clouds.");
+      "set_lidar_point_vis($self, visible)\nSwitch the streaming and drawing of lidar / raycast sensor point clouds.");
 }
 
 }  // namespace tarvensim_python::render_app
