@@ -68,7 +68,7 @@ def launched(headless_app):
     return headless_app, model
 
 
-@settings(max_examples=150, deadline=None, derandomize=True, suppress_health_check=[HealthCheck.function_scoped_fixture])
+@settings(max_examples=150, deadline=None, derandomize=True, database=None, suppress_health_check=[HealthCheck.function_scoped_fixture])
 @given(member=st.sampled_from(MEMBERS), a=values, b=values)
 def test_bad_arguments_raise_documented_errors(launched, member, a, b):
     app, model = launched
