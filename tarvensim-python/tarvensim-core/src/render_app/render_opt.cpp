@@ -1,5 +1,7 @@
 #include "render_app/render_opt.hpp"
 
+#include <limits>
+
 #include <fmt/format.h>
 
 #include "binding_kit/arguments.hpp"
@@ -35,7 +37,18 @@ void write_option(const RenderOpt& opt, bool tarven_render::options::AppOptions:
   if (auto* client = app.client_if_open()) client->states().require_mut<TrackedOptions>().modify().*field = value;
 }
 
-void set_group_vis(const RenderOpt& opt, std::uint32_t group, py::handle visible) {
+/// An unsigned 32-bit integer: a negative or larger one raises OverflowError.
+std::uint32_t group_of(py::handle value) {
+  const std::size_t group = binding_kit::extract_usize(value, "group");
+  if (group > std::numeric_limits<std::uint32_t>::max()) {
+    PyErr_SetString(PyExc_OverflowError, "argument 'group': out of range integral type conversion attempted");
+    throw py::error_already_set();
+  }
+  return static_cast<std::uint32_t>(group);
+}
+
+void set_group_vis(const RenderOpt& opt, py::handle group_value, py::handle visible) {
+  const std::uint32_t group = group_of(group_value);
   const bool shown = binding_kit::extract_bool(visible, "visible");
   if (group >= kGroupCount) {
     PyErr_SetString(PyExc_Exception,
