@@ -170,6 +170,9 @@ def test_options(app):
     assert type(raised.value) is Exception
     assert str(raised.value) == "Geometry group index must be in range 0-7, got 8"
     opt.set_group_vis(7, True)
+    for group, error in ((-1, OverflowError), (2**32, OverflowError), ("1", TypeError)):
+        with pytest.raises(error):
+            opt.set_group_vis(group, True)
     opt.set_left_panel_vis(True)
     assert opt.is_left_panel_vis()
     assert not opt.is_lidar_point_vis()

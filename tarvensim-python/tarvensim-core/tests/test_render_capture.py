@@ -132,10 +132,12 @@ def test_a_second_request_in_one_frame_fails(app, data):
     assert first.take_image() is not None
 
 
-def test_a_task_dropped_before_its_reply_goes(app, data):
+def test_a_task_dropped_before_its_reply_goes(app, data, capfd):
     app.get_camera(0).capture()
-    app.sync(data, wait=True)
+    # The request goes with this frame; the task is gone before its reply comes.
+    app.sync(data)
     assert capture_front(app, data).pixels.shape == (SIDE, SIDE, 4)
+    assert "Failed to send capture result: sending on a closed channel" in capfd.readouterr().err
 
 
 def test_captured_picture_saves_to_disk(app, data, tmp_path):

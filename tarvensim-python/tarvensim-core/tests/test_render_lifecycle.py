@@ -94,3 +94,24 @@ def test_with_block_suppresses_only_the_closed_error(render_environment, raised,
 def test_constructor_argument_conversion(kwargs, error, name):
     with pytest.raises(error, match=name):
         render.RenderApp(**kwargs)
+
+
+def test_an_app_dropped_with_pending_captures_closes(render_environment):
+    import gc
+
+    model = tarvensim.load_mjcf_str(SLIDER.replace("<worldbody>", '<worldbody><camera name="c" pos="0 -2 0"/>'))
+    model.cameras[0].set_render_target("image", 8, 8)
+    app = render.RenderApp(headless=True)
+    app.launch(model)
+    task = app.get_camera(0).capture()
+    app.sync(None)
+    # The task holds the app: dropping both drops the client, which stops its service
+    # (a second service alive in the process would not start).
+    del app, task
+    gc.collect()
+    fresh = render.RenderApp(headless=True)
+    fresh.launch(model)
+    task = fresh.get_camera(0).capture()
+    fresh.sync(None, wait=True)
+    assert task.take_image().pixels.shape == (8, 8, 4)
+    fresh.close()

@@ -82,11 +82,11 @@ void add_render_settings(py::module_& module) {
           }),
           py::arg("simplify_render_mesh"), py::arg("enable_shadow"), py::arg("enable_ssao"), py::arg("enable_oit"),
           py::arg("share_lights_between_envs"), py::arg("enable_ssgi") = false,
-          "__init__(self, simplify_render_mesh, enable_shadow, enable_ssao, enable_oit, share_lights_between_envs, "
-          "enable_ssgi=False)\n--\n\nThe global render settings for render app.");
-  cls.def_static("quality", &PyRenderSettings::quality, "quality()\n--\n\nGet a render settings with high quality.");
+          "RenderSettings(simplify_render_mesh, enable_shadow, enable_ssao, enable_oit, share_lights_between_envs, "
+          "enable_ssgi=False)\nThe global render settings for render app.");
+  cls.def_static("quality", &PyRenderSettings::quality, "quality()\nGet a render settings with high quality.");
   cls.def_static("performance", &PyRenderSettings::performance,
-                 "performance()\n--\n\nGet a render settings with high performance.");
+                 "performance()\nGet a render settings with high performance.");
   for (const Flag& flag : kFlags) {
     elements::def_rw_property(
         cls, flag.name, py::cpp_function([field = flag.field](const PyRenderSettings& s) { return s.settings.*field; }),
@@ -107,10 +107,10 @@ void add_color(py::module_& module) {
         return PyColor{real_value(r, "r"), real_value(g, "g"), real_value(b, "b"), 1.0f};
       },
       py::arg("r"), py::arg("g"), py::arg("b"),
-      "rgb(r, g, b)\n--\n\nCreate a color with red, green, blue. Each value should be in the range [0.0, 1.0].\n\n"
+      "rgb(r, g, b)\nCreate a color with red, green, blue. Each value should be in the range [0.0, 1.0].\n\n"
       "Args:\n    r (float): Red component.\n    g (float): Green component.\n    b (float): Blue component.\n\n"
       "Returns:\n    Color: The created color.");
-  cls.def_static("white", [] { return PyColor{}; }, "white()\n--\n\nThe colour white, (1.0, 1.0, 1.0, 1.0).");
+  cls.def_static("white", [] { return PyColor{}; }, "white()\nThe colour white, (1.0, 1.0, 1.0, 1.0).");
   for (const Component& component : kComponents) {
     elements::def_rw_property(
         cls, component.name, py::cpp_function([field = component.field](const PyColor& c) { return c.*field; }),

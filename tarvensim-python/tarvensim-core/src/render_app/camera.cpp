@@ -169,7 +169,7 @@ void set_view(PySystemCamera& camera, py::handle lookat, py::handle distance, py
 }
 
 constexpr const char* kSetViewDoc =
-    "set_view(lookat, distance, elevation, azimuth)\n--\n\n"
+    "set_view($self, lookat, distance, elevation, azimuth)\n"
     "Set the system camera from orbit/look-at view parameters.\n\n"
     "The camera looks at `lookat` from `distance` at the given angles. The renderer also updates its interactive\n"
     "orbit controls, so later mouse drags continue from the same view. This is the renderer's system camera, not a\n"
@@ -186,7 +186,7 @@ void add_cameras(py::module_& module) {
   py::class_<PyRenderCamera> render_camera(module, "RenderCamera", "", binding_kit::gc_members<&PyRenderCamera::app>());
   elements::refuse_construction(render_camera, "RenderCamera");
   render_camera.def("capture", &request_camera_capture,
-                    "capture()\n--\n\nRequest a capture from this camera.\n\n"
+                    "capture($self)\nRequest a capture from this camera.\n\n"
                     "The capture is asynchronous: query its result through the returned CaptureTask.");
   def_property(
       render_camera, "active", py::none(),
@@ -195,14 +195,14 @@ void add_cameras(py::module_& module) {
 
   py::class_<PySystemCamera> system_camera(module, "SystemCamera", "", binding_kit::gc_members<&PySystemCamera::app>());
   elements::refuse_construction(system_camera, "SystemCamera");
-  system_camera.def("capture", &request_system_capture, "capture()\n--\n\nRequest a capture from the system camera.");
+  system_camera.def("capture", &request_system_capture, "capture($self)\nRequest a capture from the system camera.");
   def_property(system_camera, "pose", py::cpp_function(&system_pose), py::none(),
                             "NDArray[float32]: The global pose of the system camera as a 7 element array in the "
                             "format [pos_x, pos_y, pos_z, rot_i, rot_j, rot_k, rot_w].");
   def_property(system_camera, "active", py::cpp_function(&system_active),
                             py::cpp_function(&set_system_active), "bool: Whether the system camera is active.");
   system_camera.def("set_pose", &set_pose, py::arg("position") = py::none(), py::arg("rotation") = py::none(),
-                    "set_pose(position=None, rotation=None)\n--\n\nSet the global pose of the system camera.\n\n"
+                    "set_pose($self, position=None, rotation=None)\nSet the global pose of the system camera.\n\n"
                     "Args:\n    position: Optional world position `[x, y, z]`.\n"
                     "    rotation: Optional world rotation quaternion `[i, j, k, w]`.");
   system_camera.def("set_view", &set_view, py::arg("lookat"), py::arg("distance"), py::arg("elevation"),

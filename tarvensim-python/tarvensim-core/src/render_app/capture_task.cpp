@@ -95,7 +95,7 @@ void add_capture_task(py::module_& module) {
                             "it completed and the result can be taken, \"closed\" when the result has been received "
                             "or the task was dropped by the remote side.");
   cls.def("take_image", &take_image,
-          "take_image()\n--\n\nTry take the image from the capture task.\n\n"
+          "take_image($self)\nTry take the image from the capture task.\n\n"
           "A successful capture returns the image and closes the task; otherwise None is returned and the state "
           "stays.\n\nRaises:\n    PyRuntimeError: If the task is closed or some internal error happend.");
 }

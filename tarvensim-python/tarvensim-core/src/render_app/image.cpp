@@ -251,7 +251,7 @@ void add_image(py::module_& module) {
                                     "4 (RGBA) channels.\n\nRaises:\n    InvalidArgumentError: If the shape, "
                                     "size or layout does not fit.\n    TypeError: If the array is not uint8."));
   cls.def("save_to_disk", &save_to_disk, py::arg("path"),
-          "save_to_disk(path)\n--\n\nSave the image to disk with the specified path.\n\n"
+          "save_to_disk($self, path)\nSave the image to disk with the specified path.\n\n"
           "The format follows the file's extension (png, jpg, bmp, tga).\n\n"
           "Raises:\n    PyIOError: If saving the image fails.");
 }

@@ -38,11 +38,11 @@ std::string lower(std::string text) {
 }
 
 constexpr const char* kKeyPressedDoc =
-    "is_key_pressed(key)\n--\n\nCheck if a key is just pressed.\n\n"
+    "is_key_pressed($self, key)\nCheck if a key is just pressed.\n\n"
     "Args:\n    key (str): The key in lower case, such as 'a' 's' 'w' 'd' 'f5' and 'esc'.\n\n"
     "Returns:\n    bool: Whether the key is pressed.";
 constexpr const char* kKeyJustPressedDoc =
-    "is_key_just_pressed(key)\n--\n\nCheck if a key is just pressed.\n\n"
+    "is_key_just_pressed($self, key)\nCheck if a key is just pressed.\n\n"
     "Args:\n    key (str): The key in lower case, such as 'a' 's' 'w' 'd' 'f5' and 'esc'.\n\n"
     "Returns:\n    bool: Whether the key is pressed.";
 
@@ -112,13 +112,13 @@ void add_input(py::module_& module) {
         return input.mouse_just_pressed.contains(lower(binding_kit::extract_str(mouse, "mouse")));
       },
       py::arg("mouse"),
-      "is_mouse_just_pressed(mouse)\n--\n\nCheck if a mouse button is just pressed.\n\n"
+      "is_mouse_just_pressed($self, mouse)\nCheck if a mouse button is just pressed.\n\n"
       "Args:\n    mouse (str): 'left', 'right' or 'middle'.\n\nReturns:\n    bool: Whether the button is just pressed.");
   cls.def(
       "is_ctrl_clicked",
       [](const PyInput& input, std::uint64_t ctrl_id) { return input.ctrl_clicked.contains(ctrl_id); },
       py::arg("ctrl_id"),
-      "is_ctrl_clicked(ctrl_id)\n--\n\nCheck if a user control was clicked.\n\n"
+      "is_ctrl_clicked($self, ctrl_id)\nCheck if a user control was clicked.\n\n"
       "Args:\n    ctrl_id (int): The id of the control.\n\nReturns:\n    bool: Whether the control was clicked.");
   cls.def(
       "mouse_ray",
@@ -127,7 +127,7 @@ void add_input(py::module_& module) {
         for (float value : input.mouse_ray) ray.append(value);
         return ray;
       },
-      "mouse_ray()\n--\n\nThe mouse ray of the last sync.\n\n"
+      "mouse_ray($self)\nThe mouse ray of the last sync.\n\n"
       "Returns:\n    List[float]: [origin x, origin y, origin z, direction x, direction y, direction z].");
 }
 

@@ -83,7 +83,7 @@ constexpr const char* kClassDoc =
     "frame by frame with `sync` and renders them, bringing back the input of the window.";
 
 constexpr const char* kInitDoc =
-    "__init__(self, log_level=\"WARN\", headless=False, fps=None, enable_render_diagnostics=False)\n--\n\n"
+    "RenderApp(log_level=\"WARN\", headless=False, fps=None, enable_render_diagnostics=False)\n"
     "Start a render app.\n\n"
     "Args:\n    log_level (str): \"error\", \"warn\", \"info\", \"debug\" or \"trace\", or 1 to 5.\n"
     "    headless (bool): Render without a window.\n    fps (Optional[int]): Frame-rate target.\n"
@@ -98,7 +98,7 @@ void def_lifecycle(py::class_<PyRenderApp>& cls) {
         const ExclusiveBorrow borrow(app.borrow);
         app.close();
       },
-      "close()\n--\n\nClose the render app and release its backend resources.\n\n"
+      "close($self)\nClose the render app and release its backend resources.\n\n"
       "Calling this method more than once has no effect.");
   cls.def(
       "__enter__",
@@ -106,11 +106,11 @@ void def_lifecycle(py::class_<PyRenderApp>& cls) {
         const ExclusiveBorrow borrow(self.cast<PyRenderApp&>().borrow);
         return self;
       },
-      "__enter__()\n--\n\n");
+      "__enter__($self)");
   cls.def(
       "__exit__", [](PyRenderApp& app, py::handle exc_type, py::handle, py::handle) { return exit_app(app, exc_type); },
       py::arg("exc_type"), py::arg("_exc_val"), py::arg("_exc_tb"),
-      "__exit__(exc_type, _exc_val, _exc_tb)\n--\n\nClose the app; a RenderClosedError leaves the block quietly.");
+      "__exit__($self, exc_type, _exc_val, _exc_tb)\nClose the app; a RenderClosedError leaves the block quietly.");
   cls.def_property_readonly("is_closed", &is_closed,
                             "bool: True when the app was closed or its render service has finished.");
 }
@@ -124,7 +124,7 @@ void def_frames(py::class_<PyRenderApp>& cls) {
       },
       py::arg("model"), py::arg("batch") = 1, py::arg("render_offset") = py::none(),
       py::arg("render_settings") = py::ellipsis(),
-      "launch(model, batch=1, render_offset=None, render_settings=...)\n--\n\n"
+      "launch($self, model, batch=1, render_offset=None, render_settings=...)\n"
       "Load a model into the render app.\n\n"
       "Args:\n    model (SceneModel): The model to show.\n    batch (int): The number of instances (worlds).\n"
       "    render_offset (Optional[List[List[float]]]): One [x, y, z] offset per instance.\n"
@@ -136,16 +136,16 @@ void def_frames(py::class_<PyRenderApp>& cls) {
         sync(app, data, wait);
       },
       py::arg("data"), py::arg("wait") = false,
-      "sync(data, wait=False)\n--\n\nSend one frame and bring back the input events.\n\n"
+      "sync($self, data, wait=False)\nSend one frame and bring back the input events.\n\n"
       "Args:\n    data (Optional[SceneData | NDArray[float32]]): The worlds, or link poses (instances, links, 7).\n"
       "    wait (bool): Block until all pending capture tasks are complete.");
 }
 
 void def_scene_controls(py::class_<PyRenderApp>& cls) {
   cls.def("set_main_camera", &set_main_camera, py::arg("camera"),
-          "set_main_camera(camera)\n--\n\nDraw the window with a scene camera, or with None the system camera.");
+          "set_main_camera($self, camera)\nDraw the window with a scene camera, or with None the system camera.");
   cls.def("get_camera", &get_camera, py::arg("index"),
-          "get_camera(index)\n--\n\nThe camera `index` of the launched model, or None.");
+          "get_camera($self, index)\nThe camera `index` of the launched model, or None.");
   cls.def(
       "set_all_scene_vis",
       [](PyRenderApp& app, py::handle visible) {
@@ -153,7 +153,7 @@ void def_scene_controls(py::class_<PyRenderApp>& cls) {
         const ExclusiveBorrow borrow(app.borrow);
         if (auto* client = app.client_if_open()) client->set_all_scenes(shown);
       },
-      py::arg("visible"), "set_all_scene_vis(visible)\n--\n\nShow or hide all instances.");
+      py::arg("visible"), "set_all_scene_vis($self, visible)\nShow or hide all instances.");
   cls.def(
       "set_scene_vis",
       [](PyRenderApp& app, py::handle indices, py::handle visible) {
@@ -162,15 +162,15 @@ void def_scene_controls(py::class_<PyRenderApp>& cls) {
         const ExclusiveBorrow borrow(app.borrow);
         if (auto* client = app.client_if_open()) client->set_batch_scenes(std::move(scenes), shown);
       },
-      py::arg("indices"), py::arg("visible"), "set_scene_vis(indices, visible)\n--\n\nShow or hide those instances.");
+      py::arg("indices"), py::arg("visible"), "set_scene_vis($self, indices, visible)\nShow or hide those instances.");
 }
 
 void def_handles(py::class_<PyRenderApp>& cls) {
   cls.def("create_image", &create_image, py::arg("pixels"), py::arg("is_srgb") = true, py::arg("keep_in_cpu") = true,
-          "create_image(pixels, is_srgb=True, keep_in_cpu=True)\n--\n\n"
+          "create_image($self, pixels, is_srgb=True, keep_in_cpu=True)\n"
           "Create an image from uint8 pixels of shape (height, width, 3 or 4).");
   cls.def("get_texture_image", &get_texture_image, py::arg("name"),
-          "get_texture_image(name)\n--\n\nThe image of the launched model's dynamic texture `name`.");
+          "get_texture_image($self, name)\nThe image of the launched model's dynamic texture `name`.");
   cls.def_property_readonly(
       "opt", [](const py::object& self) { return RenderOpt{self}; }, "RenderOpt: The options of the render app.");
   cls.def_property_readonly(

@@ -1,5 +1,7 @@
 #include "render_app/render_opt.hpp"
 
+#include <limits>
+
 #include <fmt/format.h>
 
 #include "binding_kit/arguments.hpp"
@@ -35,7 +37,18 @@ void write_option(const RenderOpt& opt, bool tarven_render::options::AppOptions:
   if (auto* client = app.client_if_open()) client->states().require_mut<TrackedOptions>().modify().*field = value;
 }
 
-void set_group_vis(const RenderOpt& opt, std::uint32_t group, py::handle visible) {
+/// An unsigned 32-bit integer: a negative or larger one raises OverflowError.
+std::uint32_t group_of(py::handle value) {
+  const std::size_t group = binding_kit::extract_usize(value, "group");
+  if (group > std::numeric_limits<std::uint32_t>::max()) {
+    PyErr_SetString(PyExc_OverflowError, "argument 'group': out of range integral type conversion attempted");
+    throw py::error_already_set();
+  }
+  return static_cast<std::uint32_t>(group);
+}
+
+void set_group_vis(const RenderOpt& opt, py::handle group_value, py::handle visible) {
+  const std::uint32_t group = group_of(group_value);
   const bool shown = binding_kit::extract_bool(visible, "visible");
   if (group >= kGroupCount) {
     PyErr_SetString(PyExc_Exception,
@@ -55,27 +68,27 @@ void add_render_opt(py::module_& module) {
                             binding_kit::gc_members<&RenderOpt::app>());
   elements::refuse_construction(cls, "RenderOpt");
   cls.def("set_group_vis", &set_group_vis, py::arg("group"), py::arg("visible"),
-          "set_group_vis(group, visible)\n--\n\nShow or hide a geometry group.\n\n"
+          "set_group_vis($self, group, visible)\nShow or hide a geometry group.\n\n"
           "Args:\n    group (int): The group index, 0-MAX_GROUP_SIZE-1.\n    visible (bool): Whether to show it.");
   cls.def(
       "is_left_panel_vis", [](const RenderOpt& opt) { return read_option(opt, &AppOptions::left_panel_vis); },
-      "is_left_panel_vis()\n--\n\nCheck whether the left panel (Scenes and Gizmos) is shown.");
+      "is_left_panel_vis($self)\nCheck whether the left panel (Scenes and Gizmos) is shown.");
   cls.def(
       "set_left_panel_vis",
       [](const RenderOpt& opt, py::handle enabled) {
         write_option(opt, &AppOptions::left_panel_vis, binding_kit::extract_bool(enabled, "enabled"));
       },
-      py::arg("enabled"), "set_left_panel_vis(enabled)\n--\n\nShow or hide the left panel.");
+      py::arg("enabled"), "set_left_panel_vis($self, enabled)\nShow or hide the left panel.");
   cls.def(
       "is_lidar_point_vis", [](const RenderOpt& opt) { return read_option(opt, &AppOptions::lidar_point_vis); },
-      "is_lidar_point_vis()\n--\n\nCheck whether lidar / raycast sensor point clouds are rendered.");
+      "is_lidar_point_vis($self)\nCheck whether lidar / raycast sensor point clouds are rendered.");
   cls.def(
       "set_lidar_point_vis",
       [](const RenderOpt& opt, py::handle visible) {
         write_option(opt, &AppOptions::lidar_point_vis, binding_kit::extract_bool(visible, "visible"));
       },
       py::arg("visible"),
-      "set_lidar_point_vis(visible)\n--\n\nSwitch the streaming and drawing of lidar / raycast sensor point clouds.");
+      "set_lidar_point_vis($self, visible)\nSwitch the streaming and drawing of lidar / raycast sensor point clouds.");
 }
 
 }  // namespace tarvensim_python::render_app
