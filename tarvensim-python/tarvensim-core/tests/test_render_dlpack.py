@@ -167,7 +167,6 @@ def test_two_capsules_of_a_tensor_share_one_import(standin, tensors):
 # A fresh interpreter per case: its batch app's CUDA context, or the lack of one.
 LIFETIME = """
     import ctypes, gc, os
-    import numpy as np
     import tarvensim
     from tarvensim.render import _exper
     model = tarvensim.load_mjcf_str(open({model!r}).read())
@@ -182,14 +181,21 @@ LIFETIME = """
         tensor = _exper.image_to_tensor(task.take_image())
         if tensor is not None:
             break
-    try:
-        capsules = [tensor.to_dlpack(), tensor.to_dlpack()]
-    except Exception as error:
-        print("raised:", error)
     driver = os.environ["TARVEN_CUDA_DRIVER"]
-    if os.path.exists(driver):
-        lib = ctypes.CDLL(driver)
+    lib = ctypes.CDLL(driver) if os.path.exists(driver) else None
+    if lib:
         lib.standin_calls.argtypes = [ctypes.c_char_p]
+        lib.standin_fail.argtypes = [ctypes.c_char_p, ctypes.c_int]
+        lib.standin_fail(b"cuExternalMemoryGetMappedBuffer", int(os.environ.get("MAP_RESULT", "0")))
+    capsules = []
+    for _ in range(2):
+        try:
+            capsules.append(tensor.to_dlpack())
+        except Exception as error:
+            print("raised:", error)
+        if lib:
+            lib.standin_fail(b"cuExternalMemoryGetMappedBuffer", 0)
+    if lib:
         print("imports", lib.standin_calls(b"cuImportExternalMemory"), lib.standin_live_imports())
         del capsules, tensor, task
         app.close()
@@ -200,20 +206,32 @@ LIFETIME = """
 
 
 @pytest.mark.parametrize(
-    "driver, out, err",
+    "driver, map_result, out, err",
     [
-        ("libcuda_standin.so", "imports 1 1\nafter 1 0\n", ""),
+        ("libcuda_standin.so", 0, "imports 1 1\nafter 1 0\n", ""),
+        # The failed mapping destroyed the import and the descriptor with it: the retry
+        # fails the same way and imports nothing.
+        (
+            "libcuda_standin.so",
+            205,
+            "raised: Error when loading cuda dll: CUDA_ERROR_MAP_FAILED\n" * 2 + "imports 1 0\nafter 1 0\n",
+            "",
+        ),
         (
             "no-such-driver.so",
-            "raised: CUDA is not available, can not convert buffer to dlpack.\n",
+            0,
+            "raised: CUDA is not available, can not convert buffer to dlpack.\n" * 2,
             "Failed to create CudaContext: Could not load cuda runtime library\n",
         ),
     ],
 )
 def test_the_import_goes_with_the_app_and_without_a_driver_nothing_is_exported(
-    render_environment, run_python, fixture_library, driver, out, err
+    render_environment, run_python, fixture_library, driver, map_result, out, err
 ):
-    done = run_python(LIFETIME.format(model=str(BOX_ON_PLANE)), {"TARVEN_CUDA_DRIVER": str(fixture_library / driver)})
+    done = run_python(
+        LIFETIME.format(model=str(BOX_ON_PLANE)),
+        {"TARVEN_CUDA_DRIVER": str(fixture_library / driver), "MAP_RESULT": str(map_result)},
+    )
     assert done.returncode == 0, done.stderr
     assert done.stdout == out
     assert err in done.stderr and (err or "Failed to create CudaContext" not in done.stderr)

@@ -63,6 +63,7 @@ std::expected<void, DriverError> CudaContext::initialise() {
 std::expected<std::shared_ptr<const ExternalBufferHandle>, DriverError> CudaContext::import_buffer(
     gpu_ext::BufferHandle& handle, std::uint64_t size) {
   if (const auto cached = cache_.find(handle.raw_handle()); cached != cache_.end()) return cached->second;
+  if (const auto lost = lost_.find(handle.raw_handle()); lost != lost_.end()) return std::unexpected(lost->second);
   if (auto ready = initialise(); !ready) return std::unexpected(ready.error());
   driver::ExternalMemoryHandleDesc import_desc{};
   import_desc.type = driver::kExternalMemoryHandleTypeOpaqueFd;
@@ -78,6 +79,7 @@ std::expected<std::shared_ptr<const ExternalBufferHandle>, DriverError> CudaCont
   driver::CUdeviceptr address = 0;
   if (auto mapped = checked(driver_.get_mapped_buffer(&address, memory, &buffer_desc)); !mapped) {
     (void)driver_.destroy_external_memory(memory);
+    lost_.emplace(handle.raw_handle(), mapped.error());
     return std::unexpected(mapped.error());
   }
   auto imported = std::make_shared<const ExternalBufferHandle>(ExternalBufferHandle{address, memory});

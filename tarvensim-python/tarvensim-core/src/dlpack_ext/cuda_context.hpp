@@ -40,6 +40,9 @@ public:
 
   /// The import of `handle`'s descriptor, mapped whole: the cached one, or a new one
   /// (the driver initialised first, once), after which the driver owns the descriptor.
+  /// When mapping a new import fails the import is destroyed, and with it the
+  /// descriptor the driver owned: later calls for that handle fail with the same
+  /// error instead of handing the driver a closed (or reused) descriptor number.
   std::expected<std::shared_ptr<const ExternalBufferHandle>, DriverError> import_buffer(gpu_ext::BufferHandle& handle,
                                                                                        std::uint64_t size);
 
@@ -61,6 +64,8 @@ private:
   EntryPoints driver_;
   bool initialised_ = false;
   std::unordered_map<std::intptr_t, std::shared_ptr<const ExternalBufferHandle>> cache_;
+  /// Descriptors given to the driver and lost with a failed mapping.
+  std::unordered_map<std::intptr_t, DriverError> lost_;
 };
 
 }  // namespace tarvensim_python::dlpack_ext
