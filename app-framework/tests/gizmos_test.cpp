@@ -172,6 +172,17 @@ TEST(GizmoConfigStore, TheDefaultGroupAndNamedGroups) {
   EXPECT_EQ(store.groups().size(), 2u);
 }
 
+TEST(GizmoLineStyle, DebugTextNamesTheStyleAndADashedOnesScales) {
+  struct Case {
+    GizmoLineStyle style;
+    const char* text;
+  };
+  for (const Case& c : {Case{SolidLine{}, "Solid"}, Case{DottedLine{}, "Dotted"},
+                        Case{DashedLine{}, "Dashed { gap_scale: 5.0, line_scale: 3.0 }"},
+                        Case{DashedLine{0.25f, 12.0f}, "Dashed { gap_scale: 0.25, line_scale: 12.0 }"}})
+    EXPECT_EQ(debug_text(c.style), c.text);
+}
+
 /// An app with the render sub-app (no device) whose Update draws one line into each
 /// group while `draw` is set.
 struct DrawingApp {

@@ -42,6 +42,7 @@ app_framework::app::PluginGroupBuilder MultibodyPlugins::build() const {
   group.add_group(point_render::PointCloudRenderPlugin{});
   group.add(lidar_point_cloud::LidarPointCloudPlugin{});
   group.add(MultibodyDepthPlugin{});
+  if (gui) group.add_group(*gui);
   if (phys_drag) group.add(physdrag::PhysDragPlugin{});
   if (panic_analyzer) group.add(analyzer::PanicAnalyzerPlugin{});
   if (selection) {

@@ -133,6 +133,10 @@ TEST(PrimalNewtonCostTest, ModelBoundsFrictionRowsByMuTimesTheirNormalImpulse) {
   EXPECT_EQ(model.bound_friction(rows.view(), std::vector<float>{4.0f, 5.0f, 0.0f, 0.0f, 0.0f}, 0.5f), 2.0f);
   EXPECT_EQ(model.uni_upper[2], 1.0f);
   EXPECT_EQ(model.uni_lower[2], -1.0f);
+  // Over-relaxed past 0, a bound stops at 0.
+  model.bound_friction(rows.view(), std::vector<float>{0.0f, 5.0f, 0.0f, 0.0f, 0.0f}, 3.0f);
+  EXPECT_EQ(model.uni_upper[2], 0.0f);
+  EXPECT_EQ(model.uni_lower[2], 0.0f);
 
   rows.add({0.0f, 1.0f}, {1, 9, 0.5f});  // names a row outside the island
   EXPECT_EQ(fault_message([&] {
@@ -173,6 +177,40 @@ TEST(PrimalNewtonCostTest, FollowedFrictionBoundsMoveAfterFullStepsAndHalveRever
   bound_after(bounds.settle(released), 1.0f);  // goes on the same way
 }
 
+// Moves that shrink by a ratio ρ are extrapolated to their fixed point: targets 2,
+// then 2.5 (ρ = ½) put the bound at 3 = 2 + 0.5/(1 − ρ), where a target of 3 leaves
+// it. With ρ = 0.95 the move is at most 8 times the plain one.
+TEST(PrimalNewtonCostTest, FollowedFrictionBoundsExtrapolateShrinkingMoves) {
+  Rows rows(2);
+  rows.add({1.0f, 0.0f});                // 0: contact normal
+  rows.add({0.0f, 1.0f}, {1, 0, 0.5f});  // 1: its friction
+  const UnilateralConstraintsView view = rows.view();
+  const std::vector<float> inv_mass = {1.0f, 0.0f, 0.0f, 1.0f};
+  const std::vector<std::uint64_t> block_rows = {0, 2}, block_values = {0, 4};
+  const algebra_sparse::diagonal::DiagonalBlockMatrixView<float> minv{inv_mass, block_rows, block_values, {}};
+  struct Case {
+    float second_target, bound;
+  };
+  const Case cases[] = {{2.5f, 3.0f}, {2.95f, 2.0f + 8.0f * 0.95f}};
+  for (const Case& c : cases) {
+    ConstraintModel model;
+    model.prepare(EqualityConstraintsView{}, view, minv, std::vector<float>{0.0f, 0.0f},
+                  std::vector<float>{2.0f, 0.0f});
+    FollowedFrictionBounds bounds(model, view);
+    EXPECT_TRUE(bounds.settle(std::vector<float>{4.0f, 0.0f}));  // a first move: plain
+    EXPECT_EQ(model.uni_upper[1], 2.0f);
+    EXPECT_TRUE(bounds.settle(std::vector<float>{2.0f * c.second_target, 0.0f}));
+    EXPECT_FLOAT_EQ(model.uni_upper[1], c.bound) << c.second_target;
+    EXPECT_FLOAT_EQ(model.uni_lower[1], -c.bound) << c.second_target;
+  }
+  ConstraintModel model;
+  model.prepare(EqualityConstraintsView{}, view, minv, std::vector<float>{0.0f, 0.0f}, std::vector<float>{2.0f, 0.0f});
+  FollowedFrictionBounds bounds(model, view);
+  bounds.settle(std::vector<float>{4.0f, 0.0f});
+  bounds.settle(std::vector<float>{5.0f, 0.0f});
+  EXPECT_FALSE(bounds.settle(std::vector<float>{6.0f, 0.0f}));  // at the fixed point
+}
+
 // The step minimising the cost on the line: φ′(α) = a + α·b − Σ f(α)·s. One pressing
 // row (D = 2, t = 0.5, s = −1, bounds [0, ∞)) pushes f = 2α − 1 once α > ½, so with
 // a = −1, b = 1 the slope is α − 1 up to ½ and 3α − 2 after: the minimum is at ⅔.
@@ -189,7 +227,10 @@ TEST(PrimalNewtonCostTest, MinimisingStepFindsTheRootOfTheSlopeOnTheLine) {
   };
   const Case cases[] = {
       {-2.0f, 4.0f, false, 0.5f},        // a quadratic: −a/b
-      {-2.0f, 1.0f, false, 1.0f},        // still falling at 1: Newton's full step
+      {-2.0f, 2.0f, false, 1.0f},        // Newton's full step
+      {-1.00005f, 1.0f, false, 1.0f},    // falling at 1 by less than 1e-4 of the start
+      {-2.0f, 1.0f, false, 2.0f},        // still falling at 1: doubled to the minimum
+      {-3.0f, 1.0f, false, 3.0f},        // bracketed in (2, 4)
       {1.0f, 1.0f, false, 0.0f},         // rising from the start: no step
       {-1.0f, 1.0f, true, 2.0f / 3.0f},  // across the row's kink
   };

@@ -421,3 +421,49 @@ TEST(PrimalNewtonSolveTest, DenseAndSparseAgreeOnFrictionalIslands) {
 }
 
 }  // namespace
+
+namespace {
+
+// A point mass sliding with its two DOFs coupled by the mass matrix (M = [[m, c],
+// [c, m]]): the friction impulse λt also moves the normal velocity, so holding it
+// at 0 takes λn = (c·λt − det M·vz_free)/m, and with λt = −μ·λn each move of the
+// bound μ·λn is −μ·c/m times the last: 0.95 for c = −1.9, which plain moves cross
+// in some 80 iterations. The solve settles on Coulomb's law within 12: no normal
+// velocity, λt = −μ·λn against the slip, and M·(v − v_free) = Jᵀ·λ.
+TEST(PrimalNewtonSolveTest, FrictionBoundCoupledToItsNormalSettlesOnCoulombsLaw) {
+  constexpr float m = 2.0f;
+  constexpr float mu = 1.0f;
+  for (const float c : {1.6f, -0.5f, -1.6f, -1.9f}) {
+    SCOPED_TRACE(c);
+    HandBuiltWorld world;
+    // A third, free DOF keeps this island's workspace shape apart from the other
+    // tests' two-DOF islands.
+    Eigen::Matrix3f mass;
+    mass << m, c, 0.0f, c, m, 0.0f, 0.0f, 0.0f, m;
+    world.add_island({Eigen::MatrixXf(mass)});
+    world.v = {3.0f, -1.0f, 0.0f};
+    world.c = {0.0f, m * kGravity, 0.0f};
+    const std::uint64_t normal = world.uni.add({{1, 1.0f}}, UniParams{.compliance = 1e-5f});
+    world.uni.add({{0, 1.0f}},
+                  UniParams{.kind = 1, .normal_jacobi_index = normal, .friction_coefficient = mu, .compliance = 1e-5f});
+    const std::vector<float> v_free = free_velocity(world);
+    for (const SolverBackend backend : {SolverBackend::Dense, SolverBackend::Sparse}) {
+      const IslandedDynamicSystem system = solved(world, params_for(SolverType::Newton, backend));
+      const IterationResult& result = system.results[0].unilateral_iter_result;
+      EXPECT_FALSE(result.discoverage) << result.residual;
+      EXPECT_LE(result.num_iter, 12u);
+      const float normal_impulse = system.lambda[0];
+      const float slip = system.v[0];
+      EXPECT_GT(normal_impulse, 0.0f);
+      EXPECT_GT(slip, 0.1f);
+      EXPECT_NEAR(system.v[1], 0.0f, 1e-3f);
+      EXPECT_NEAR(system.lambda[1], -mu * normal_impulse, 2e-3f * normal_impulse);
+      const Eigen::Vector3f momentum =
+          mass * Eigen::Vector3f(system.v[0] - v_free[0], system.v[1] - v_free[1], system.v[2] - v_free[2]);
+      EXPECT_NEAR(momentum(0), system.lambda[1], 1e-3f * normal_impulse);
+      EXPECT_NEAR(momentum(1), system.lambda[0], 1e-3f * normal_impulse);
+    }
+  }
+}
+
+}  // namespace

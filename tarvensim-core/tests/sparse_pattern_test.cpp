@@ -206,13 +206,9 @@ TEST(SparsePatternTest, SparseCholeskySolvesTheAssembledHessianAndReusesItsFacto
   const std::vector<float> values(mass.data(), mass.data() + mass.size());
   const std::vector<std::uint64_t> offsets = {0, n};
   SparseWorkspacePool pool;
-  SparseWorkspace& w = pool.prepare_effective_mass(n, 0, 4, values, offsets);
+  pool.prepare_effective_mass(n, 0, 4, values, offsets);
   const ConstraintModel model = model_of(rows, mass);
-  build_sparse_pattern(w, EqualityConstraintsView{}, rows.view());
-  analyse_sparse_pattern(w.pattern);
-  w.h_values.resize(w.pattern.h_entry_rows.size());
-  w.h_values_at_factor.resize(w.h_values.size());
-  w.l_values.resize(w.pattern.l_slots.size());
+  SparseWorkspace& w = prepare_sparse_system(pool, n, EqualityConstraintsView{}, rows.view());
   const std::vector<float> v_free(n, 0.0f);
   const std::vector<float> v = {-0.1f, 0.0f, -0.4f, 0.0f, -0.3f, 0.1f};
   evaluate_sparse_full(w, v_free, v, EqualityConstraintsView{}, rows.view(), model);

@@ -1,8 +1,19 @@
 #include "app_framework/gizmos/config.hpp"
 
+#include <fmt/format.h>
+
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/text.hpp"
 
 namespace app_framework::gizmos {
+
+std::string debug_text(const GizmoLineStyle& style) {
+  if (std::holds_alternative<SolidLine>(style)) return "Solid";
+  if (std::holds_alternative<DottedLine>(style)) return "Dotted";
+  const DashedLine& dashed = std::get<DashedLine>(style);
+  return fmt::format("Dashed {{ gap_scale: {}, line_scale: {} }}", tarven_utils::text::debug(dashed.gap_scale),
+                     tarven_utils::text::debug(dashed.line_scale));
+}
 
 GizmoConfig& GizmoConfigStore::config(std::string_view name) {
   return const_cast<GizmoConfig&>(std::as_const(*this).config(name));

@@ -28,12 +28,29 @@ void map_keys(ImGuiIO& io) {
   for (const auto& [imgui_key, key_code] : keys) io.KeyMap[imgui_key] = static_cast<int>(key_code);
 }
 
+std::recursive_mutex& current_context_lock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
 }  // namespace
 
+CurrentGuiContext::CurrentGuiContext(ImGuiContext* context)
+    : lock_(current_context_lock()), previous_(ImGui::GetCurrentContext()) {
+  ImGui::SetCurrentContext(context);
+}
+
+CurrentGuiContext::~CurrentGuiContext() { ImGui::SetCurrentContext(previous_); }
+
 GuiContext::GuiContext() {
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  context_ = std::shared_ptr<ImGuiContext>(ImGui::CreateContext(), [](ImGuiContext* c) { ImGui::DestroyContext(c); });
-  ImGui::SetCurrentContext(context_.get());
+  // Creating and destroying a context switch the current one too.
+  const auto destroy = [](ImGuiContext* c) {
+    const std::lock_guard lock(current_context_lock());
+    ImGui::DestroyContext(c);
+  };
+  const std::lock_guard lock(current_context_lock());
+  context_ = std::shared_ptr<ImGuiContext>(ImGui::CreateContext(), destroy);
+  const CurrentGuiContext current(context_.get());
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // no imgui.ini beside the process
   io.LogFilename = nullptr;
@@ -44,15 +61,11 @@ GuiContext::GuiContext() {
   io.Fonts->AddFontDefault();
   io.Fonts->Build();
   map_keys(io);
-  ImGui::SetCurrentContext(previous);
 }
 
 ImDrawData* GuiContext::draw_data() const {
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(context_.get());
-  ImDrawData* data = ImGui::GetDrawData();
-  ImGui::SetCurrentContext(previous);
-  return data;
+  const CurrentGuiContext current(context_.get());
+  return ImGui::GetDrawData();
 }
 
 }  // namespace app_framework::gui

@@ -36,14 +36,12 @@ std::expected<ImFont*, FontError> add_font_from_memory(GuiContext& context, std:
   if (!(size_pixels > 0)) return std::unexpected(FontError{fmt::format("Font size must be positive, got {}", size_pixels)});
   if (bytes.empty() || !freetype_reads(bytes))
     return std::unexpected(FontError{"The font data is not a font FreeType can read"});
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(context.get());
+  const CurrentGuiContext current(context.get());
   // The atlas owns its copy, allocated through ImGui.
   void* copy = IM_ALLOC(bytes.size());
   std::memcpy(copy, bytes.data(), bytes.size());
   ImFont* font = ImGui::GetIO().Fonts->AddFontFromMemoryTTF(copy, static_cast<int>(bytes.size()), size_pixels);
   ImGui::GetIO().Fonts->Build();
-  ImGui::SetCurrentContext(previous);
   return font;
 }
 

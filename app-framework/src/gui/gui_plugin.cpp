@@ -48,8 +48,8 @@ void refresh_font_atlas(ecs::World& world, GuiContext& context, ImGuiIO& io) {
   io.Fonts->SetTexID(GuiUserTextures::texture_id(textures.add_image(context.font_image->id())));
 }
 
-/// The display is the camera's target in logical pixels: its window, its image, or
-/// (for any other target) the primary window.
+/// The display is the camera's target in logical pixels: its window (the part its
+/// viewport covers), its image, or (for any other target) the primary window.
 void set_display(ecs::World& world, ecs::Entity camera, ImGuiIO& io) {
   const render::Camera* c = world.get<render::Camera>(camera);
   const auto* image_target = c ? std::get_if<render::ImageTarget>(&c->target) : nullptr;
@@ -72,8 +72,14 @@ void set_display(ecs::World& world, ecs::Entity camera, ImGuiIO& io) {
     io.DisplaySize = ImVec2(0, 0);
     return;
   }
+  const float scale = window->resolution.scale_factor();
+  io.DisplayFramebufferScale = ImVec2(scale, scale);
+  // A camera drawing into part of its window lays its GUI out in that part.
+  if (c && window_target && c->viewport && scale > 0) {
+    io.DisplaySize = ImVec2(static_cast<float>(c->viewport->width) / scale, static_cast<float>(c->viewport->height) / scale);
+    return;
+  }
   io.DisplaySize = ImVec2(window->width(), window->height());
-  io.DisplayFramebufferScale = ImVec2(window->resolution.scale_factor(), window->resolution.scale_factor());
 }
 
 /// A camera that UI nodes name gets a context of its own, which draws them.
@@ -96,7 +102,7 @@ void create_primary_context(ecs::World& world) {
 /// One pass of `context`: io from the messages, a frame, the pass schedule (for the
 /// primary context), then the draw lists.
 void run_pass(app::App& app, ecs::World& world, ecs::Entity camera, GuiContext& context, bool primary) {
-  ImGui::SetCurrentContext(context.get());
+  const CurrentGuiContext current(context.get());
   ImGuiIO& io = ImGui::GetIO();
   set_display(world, camera, io);
   const app::Time* time = world.get_resource<app::Time>();
@@ -118,7 +124,6 @@ void run_pass(app::App& app, ecs::World& world, ecs::Entity camera, GuiContext& 
     wants.wants_pointer = io.WantCaptureMouse;
     wants.wants_keyboard = io.WantCaptureKeyboard;
   }
-  ImGui::SetCurrentContext(nullptr);
   // Hover and focus settle a frame after the input that changed them.
   if (had_input)
     if (auto redraw = world.get_resource_mut<ecs::Messages<window::RequestRedraw>>()) (*redraw)->write({});

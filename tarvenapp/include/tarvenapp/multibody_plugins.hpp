@@ -18,14 +18,17 @@
 //   PointCloudRenderPlugin
 //   LidarPointCloudPlugin
 //   MultibodyDepthPlugin
+//   the members of MultibodyGuiPlugins [`gui`]
 //   PhysDragPlugin [`phys_drag`]
 //   PanicAnalyzerPlugin [`panic_analyzer`]
 //   DefaultSelectionHighlightPlugin and SceneSelectionPlugin [`selection`]
 //   PerfVisPlugin [`perfvis`]
-// The editor-panel plug-ins join at their places as they arrive.
+
+#include <optional>
 
 #include "app_framework/app/plugin_group.hpp"
 #include "tarven_utils/type_name.hpp"
+#include "tarvenapp/ui/multibody_gui_plugins.hpp"
 
 namespace tarvenapp {
 
@@ -51,6 +54,8 @@ public:
   bool buffer_export = false;
   /// The batch renderer instead of the override pass alone.
   bool batch_render = false;
+  /// The editor with the viewer's panels; an app without a user interface has none.
+  std::optional<ui::MultibodyGuiPlugins> gui;
 };
 
 }  // namespace tarvenapp

@@ -6,10 +6,12 @@
 
 #include "app_framework/app/system_config.hpp"
 #include "app_framework/ecs/observers.hpp"
+#include "app_framework/ecs/query.hpp"
 #include "app_framework/gui/gui_context.hpp"
 #include "app_framework/pbr/lights.hpp"
 #include "app_framework/render/camera.hpp"
 #include "app_framework/render/render_layers.hpp"
+#include "app_framework/window/window.hpp"
 #include "tarven_log/log.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvenapp/app/app_delegate.hpp"
@@ -36,8 +38,12 @@ void with_delegate(af::ecs::World& world, Slot&& slot) {
       [&](af::ecs::World& rest, af::ecs::Mut<AppDelegateRes> res) { slot(*res->delegate, rest); });
 }
 
+/// Draws the GUI over the primary window, after every other camera; without a window
+/// (headless) it keeps the default target.
 void spawn_gui_camera(af::ecs::World& world) {
   af::render::Camera camera;
+  const auto primaries = af::ecs::query<af::ecs::Entity, af::ecs::With<af::window::PrimaryWindow>>(world).entities();
+  if (!primaries.empty()) camera.target = af::render::WindowTarget{primaries.front()};
   camera.order = INT_MAX;
   camera.clear_color = af::render::NoClear{};
   const af::ecs::Entity entity = world.spawn(std::move(camera));

@@ -21,8 +21,24 @@ namespace af = app_framework;
 
 namespace {
 
+/// The editor and its panels, for an app with a window; the layout goes with the flag it
+/// was handed with.
+ui::MultibodyGuiPlugins gui_plugins(const AppSettings& settings) {
+  ui::MultibodyGuiPlugins gui;
+  if (settings.layout) {
+    gui.layout = settings.layout->first;
+    gui.layout->options = settings.layout->second;
+  }
+  gui.editor.show_toolbar = settings.editor_toolbar;
+  gui.editor.play_state = settings.force_play || settings.play ? velkora_editor::editor::PlayState::Playing
+                                                               : velkora_editor::editor::PlayState::Editor;
+  gui.editor.debug = settings.editor_debug;
+  return gui;
+}
+
 MultibodyPlugins multibody_plugins(const AppSettings& settings) {
   MultibodyPlugins group;
+  if (!settings.headless) group.gui = gui_plugins(settings);
   group.disable_native_drop = settings.disable_native_drop;
   group.headless = settings.headless;
   group.hud = settings.hud;

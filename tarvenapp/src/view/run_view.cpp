@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "tarvenapp/app/tarven_app.hpp"
+#include "tarvenapp/ui/viewer_layout.hpp"
 
 namespace tarvenapp::view {
 
@@ -16,6 +17,8 @@ app::AppSettings view_settings(const ViewArgs& args) {
   const std::filesystem::path absolute = std::filesystem::absolute(args.model, error);
   settings.setup_scene.scene = app::File{error ? args.model : absolute.string()};
   settings.play = args.play;
+  velkora_editor::workspace::ViewerLayout layout = ui::interactive_viewer_layout();
+  settings.layout.emplace(layout, layout.options);
   return settings;
 }
 

@@ -92,5 +92,20 @@ TEST(MultibodyPlugins, TheDragAnalyzerSelectionAndPerformanceAnalysisComeAfterTh
                                       "tarvenapp::perfvis::PerfVisPlugin"}));
 }
 
+TEST(MultibodyPlugins, TheUserInterfaceGroupJoinsRightAfterTheDepthPluginOnlyWhenPresent) {
+  MultibodyPlugins with_gui;
+  with_gui.phys_drag = true;
+  with_gui.gui.emplace();
+  MultibodyPlugins without_gui = with_gui;
+  without_gui.gui.reset();
+  const auto names = with_gui.build().enabled_names();
+  const auto gui_members = with_gui.gui->build().enabled_names();
+  std::vector<std::string> expected = without_gui.build().enabled_names();
+  const auto depth = std::ranges::find(expected, "tarvenapp::MultibodyDepthPlugin");
+  ASSERT_NE(depth, expected.end());
+  expected.insert(depth + 1, gui_members.begin(), gui_members.end());
+  EXPECT_EQ(names, expected);
+}
+
 }  // namespace
 }  // namespace tarvenapp

@@ -27,6 +27,7 @@
 #include "app_framework/render/screenshot.hpp"
 #include "app_framework/window/window.hpp"
 #include "app_framework_testing/golden.hpp"
+#include "render_toolkit/spawn/camera/camera.hpp"
 #include "support/scripted_delegate.hpp"
 #include "support/sim_models.hpp"
 #include "tarvenapp/app/tarven_app.hpp"
@@ -43,12 +44,14 @@ namespace af = app_framework;
 using af::ecs::Entity;
 
 constexpr std::uint32_t kImageWidth = 96, kImageHeight = 72;
-/// The widget's outer top-left corner in the window, logical (= physical) pixels: below
-/// the HUD's lines, whose step counts change from frame to frame.
+/// The widget's outer top-left corner in the system camera's part of the window (the
+/// editor's viewport), logical (= physical) pixels: below the HUD's lines, whose step
+/// counts change from frame to frame.
 constexpr int kLeft = 16, kTop = 120;
 constexpr int kBorder = static_cast<int>(tarvenapp::widget::kCameraViewportBorder);
-/// The golden: 256 × 256 window pixels from (0, kCropTop), the widget and the view around it.
-constexpr std::uint32_t kCrop = 256, kCropTop = 104;
+/// The golden: 200 × 200 pixels of the camera's part from (0, kCropTop), the widget and
+/// the view around it.
+constexpr std::uint32_t kCrop = 200, kCropTop = 104;
 /// Frames after the widget appears before the pictures are taken, and at most in all.
 constexpr int kSettleFrames = 30, kPatience = 900;
 
@@ -73,6 +76,8 @@ tarvensim_core::model::Model still_scene() {
 
 struct Pictures {
   std::optional<af::image::Image> window;
+  /// The top-left corner of the system camera's viewport in the window.
+  std::array<int, 2> origin{0, 0};
   std::optional<af::image::Image> sensor;
   std::vector<std::string> validation_errors;
   std::string failure;
@@ -126,6 +131,10 @@ private:
     const auto [window] = af::ecs::query<Entity, af::ecs::With<af::window::PrimaryWindow>>(world).single();
     const auto* image = std::get_if<af::render::ImageTarget>(&world.get<af::render::Camera>(sensor_)->target);
     if (!image) return finish(world, "the sensor draws into no image");
+    const auto [system_camera] =
+        af::ecs::query<af::render::Camera, af::ecs::With<render_toolkit::spawn::camera::SystemCamera>>(world).single();
+    if (system_camera.viewport)
+      pictures_->origin = {static_cast<int>(system_camera.viewport->x), static_cast<int>(system_camera.viewport->y)};
     take(world, af::render::Screenshot{af::render::WindowTarget{window}}, pictures_->window);
     take(world, af::render::Screenshot{*image}, pictures_->sensor);
   }
@@ -159,12 +168,12 @@ std::array<int, 3> rgb(const af::image::Image& image, int x, int y) {
           std::to_integer<int>(image.data[i + 2])};
 }
 
-/// The `size` × `size` pixels of `picture` from its left edge and row `top` down.
-af::image::Image crop(const af::image::Image& picture, std::uint32_t top, std::uint32_t size) {
+/// The `size` × `size` pixels of `picture` from column `left` and row `top`.
+af::image::Image crop(const af::image::Image& picture, std::uint32_t left, std::uint32_t top, std::uint32_t size) {
   af::image::Image part = af::image::Image::render_target(size, size, picture.format);
   part.data.resize(static_cast<std::size_t>(size) * size * 4);
   for (std::uint32_t y = 0; y < size; ++y)
-    std::copy_n(picture.data.begin() + static_cast<std::ptrdiff_t>(top + y) * picture.width * 4, size * 4,
+    std::copy_n(picture.data.begin() + (static_cast<std::ptrdiff_t>(top + y) * picture.width + left) * 4, size * 4,
                 part.data.begin() + static_cast<std::ptrdiff_t>(y) * size * 4);
   return part;
 }
@@ -185,16 +194,20 @@ TEST(CameraViewportWidget, ShowsTheSensorImageOneToOneInsideItsBorderOverTheMain
   const af::image::Image& sensor = *pictures->sensor;
   ASSERT_EQ(sensor.width, kImageWidth);
   ASSERT_EQ(sensor.height, kImageHeight);
-  ASSERT_GE(window.width, kCrop);
-  ASSERT_GE(window.height, kCropTop + kCrop);
-  EXPECT_TRUE(app_framework_testing::matches_golden(crop(window, kCropTop, kCrop), "tarvenapp", "camera_viewport_widget"));
+  const auto [ox, oy] = pictures->origin;
+  const auto crop_left = static_cast<std::uint32_t>(ox), crop_top = static_cast<std::uint32_t>(oy) + kCropTop;
+  ASSERT_GE(window.width, crop_left + kCrop);
+  ASSERT_GE(window.height, crop_top + kCrop);
+  EXPECT_TRUE(app_framework_testing::matches_golden(crop(window, crop_left, crop_top, kCrop), "tarvenapp",
+                                                    "camera_viewport_widget"));
 
-  // Sensor pixel (x, y) is window pixel (left + border + x, top + border + y): the block's
-  // face at the image's centre, and both of its corners.
+  // Sensor pixel (x, y) is window pixel (origin + left + border + x, origin + top + border
+  // + y): the block's face at the image's centre, and both of its corners.
+  const int left = ox + kLeft, top = oy + kTop;
   for (const auto [x, y] : {std::array<int, 2>{48, 36}, {0, 0}, {95, 71}})
-    EXPECT_EQ(rgb(window, kLeft + kBorder + x, kTop + kBorder + y), rgb(sensor, x, y)) << x << ", " << y;
+    EXPECT_EQ(rgb(window, left + kBorder + x, top + kBorder + y), rgb(sensor, x, y)) << x << ", " << y;
   // The border: linear white, sRGB-encoded 1.055 · 1^(1/2.4) − 0.055 = 1 → 255.
-  EXPECT_EQ(rgb(window, kLeft + 2, kTop + 40), (std::array<int, 3>{255, 255, 255}));
+  EXPECT_EQ(rgb(window, left + 2, top + 40), (std::array<int, 3>{255, 255, 255}));
 }
 
 }  // namespace

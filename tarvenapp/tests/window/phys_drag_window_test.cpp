@@ -21,7 +21,6 @@
 #include "tarvensim/plugins/pickdrag/pick_drager.hpp"
 #include "tarvensim_core/data/kinematics/global_transforms.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"
-#include "velkora_editor/editor/editor.hpp"
 
 namespace tarvenapp::physdrag {
 namespace {
@@ -48,28 +47,23 @@ tarvensim_hl::model::Pose torso_pose(af::ecs::World& world) {
   return tarvensim_hl::model::SceneTreeViewer(*sim.model).get_link_by_name("torso").get_pose(world_0(world)->state);
 }
 
-/// Where the system camera shows `point` in the window, in pixels from the top left:
-/// clip = P·V⁻¹·p, x = (ndc_x + 1)/2·w, y = (1 − ndc_y)/2·h.
-std::optional<Eigen::Vector2i> on_screen(af::ecs::World& world, const Eigen::Vector3f& point, float width, float height) {
-  const auto cameras = af::ecs::query<std::tuple<af::render::Projection, af::transform::GlobalTransform>,
+/// Where the system camera shows `point` in the window, in pixels from the top left, for
+/// its viewport at (x0, y0) of w × h pixels: clip = P·V⁻¹·p, x = x0 + (ndc_x + 1)/2·w,
+/// y = y0 + (1 − ndc_y)/2·h.
+std::optional<Eigen::Vector2i> on_screen(af::ecs::World& world, const Eigen::Vector3f& point) {
+  const auto cameras = af::ecs::query<std::tuple<af::render::Camera, af::render::Projection, af::transform::GlobalTransform>,
                                       af::ecs::With<render_toolkit::spawn::camera::SystemCamera>>(world)
                            .items();
   if (cameras.size() != 1) return std::nullopt;
-  const auto& [projection, global] = cameras.front();
+  const auto& [camera, projection, global] = cameras.front();
+  // The editor's viewport places the camera; the whole 1280 × 720 window without one.
+  const af::render::Viewport viewport = camera.viewport.value_or(af::render::Viewport{0, 0, 1280, 720});
+  const auto width = static_cast<float>(viewport.width), height = static_cast<float>(viewport.height);
   const Eigen::Vector4f clip =
       projection.clip_from_view(width, height) * global.affine.inverse().matrix() * point.homogeneous();
   const Eigen::Vector2f ndc = clip.head<2>() / clip.w();
-  return Eigen::Vector2i(static_cast<int>((ndc.x() + 1.0f) / 2.0f * width),
-                         static_cast<int>((1.0f - ndc.y()) / 2.0f * height));
-}
-
-/// The editor in its playing state, standing in for the editor panels' group, which
-/// brings it in the viewer.
-velkora_editor::editor::Editor playing_editor() {
-  velkora_editor::editor::Editor editor;
-  editor.gui.emplace(velkora_editor::workspace::ViewerLayout(velkora_editor::workspace::Tabs{}));
-  editor.play_state = velkora_editor::editor::PlayState::Playing;
-  return editor;
+  return Eigen::Vector2i(static_cast<int>(viewport.x) + static_cast<int>((ndc.x() + 1.0f) / 2.0f * width),
+                         static_cast<int>(viewport.y) + static_cast<int>((1.0f - ndc.y()) / 2.0f * height));
 }
 
 TEST(PhysDragWindow, ACtrlDragUpwardsRaisesTheHumanoidsTorsoWhileTheSimulationPlays) {
@@ -102,7 +96,7 @@ TEST(PhysDragWindow, ACtrlDragUpwardsRaisesTheHumanoidsTorsoWhileTheSimulationPl
          lying_z = highest_z = torso.position.z();
          // The head's centre, 0.19 along the torso's own z axis.
          const std::optional<Eigen::Vector2i> shown =
-             on_screen(world, torso.position + torso.rotation * Eigen::Vector3f(0, 0, 0.19f), 1280, 720);
+             on_screen(world, torso.position + torso.rotation * Eigen::Vector3f(0, 0, 0.19f));
          ASSERT_TRUE(shown);
          head = *shown;
          xt::xdotool({"windowfocus", "--sync", window_id});
@@ -116,7 +110,7 @@ TEST(PhysDragWindow, ACtrlDragUpwardsRaisesTheHumanoidsTorsoWhileTheSimulationPl
          const auto& drag = world0.state.get<tarvensim::plugins::pickdrag::PickDrager>();
          const auto& frames = world0.state.get<tarvensim_core::data::kinematics::GlobalTransforms>().transforms;
          grabbed_torso = drag.link && (frames.at(*drag.link).translation - torso_pose(world).position).norm() < 1e-5f;
-         xt::xdotool({"mousemove", "--window", window_id, std::to_string(head.x()), std::to_string(head.y() - 250)});
+         xt::xdotool({"mousemove", "--window", window_id, std::to_string(head.x()), std::to_string(head.y() - 150)});
        }},
       {"the torso raised by 0.3", [&](af::ecs::World& world, unsigned long) { return note_height(world) > lying_z + 0.3f; },
        xdotool({"mouseup", "1"})},
@@ -124,8 +118,8 @@ TEST(PhysDragWindow, ACtrlDragUpwardsRaisesTheHumanoidsTorsoWhileTheSimulationPl
        xdotool({"keyup", "ctrl"})},
   });
   tarvenapp_test::DelegateScript script = runner.script();
-  script.configure = [](af::app::App& app) { app.insert_resource(playing_editor()); };
   app::AppSettings settings;
+  settings.play = true;
   settings.setup_scene.scene = app::File{humanoid_file().string()};
   settings.phys_drag = true;
   app::TarvenApp(std::move(settings), tarvenapp_test::scripted(std::move(script))).run();

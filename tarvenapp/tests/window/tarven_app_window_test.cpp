@@ -102,7 +102,10 @@ TEST(TarvenAppWindow, F11CoversTheScreenAndBackAndAHeldKeyTogglesOnce) {
        [&](af::ecs::World&, unsigned long) { return ++held_frames > 40; },
        [&](af::ecs::World&, unsigned long window) { still_fullscreen = box_is(window, 1280, 800); }},
   });
-  TarvenApp(AppSettings{}, tarvenapp_test::scripted(runner.script())).run();
+  // Playing, the window updates every frame, so the held key's frames are counted.
+  AppSettings settings;
+  settings.play = true;
+  TarvenApp(std::move(settings), tarvenapp_test::scripted(runner.script())).run();
   EXPECT_EQ(runner.timed_out, "");
   EXPECT_TRUE(still_fullscreen);
 }

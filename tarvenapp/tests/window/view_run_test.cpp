@@ -1,5 +1,6 @@
-// The viewer run under Xvfb: the humanoid on the manual clock, its last frame saved as PNG
-// and compared with its golden, and the simulated time it was given.
+// The viewer run under Xvfb: the humanoid on the manual clock in the editor's interactive
+// layout, its last frame saved as PNG and compared with its golden, and the simulated
+// time it was given.
 
 #include <chrono>
 #include <cstdlib>
@@ -59,6 +60,14 @@ TEST(ViewRun, TheLastOfTheFramesIsSavedAsA1280By720PictureThatMatchesItsGolden) 
   EXPECT_EQ(picture->width, 1280u);
   EXPECT_EQ(picture->height, 720u);
   EXPECT_TRUE(app_framework_testing::matches_golden(*picture, "tarvenapp", "view_humanoid"));
+  // The editor's interactive layout: below the Log panel's last line, (360, 700) is an
+  // empty spot of the panel. Its fill is sRGB (20, 20, 20); the GUI decodes it to linear
+  // ((20/255 + 0.055) / 1.055)^2.4 = 0.00699 and the sRGB window encodes it back,
+  // 1.055 · 0.00699^(1/2.4) − 0.055 = 20/255, so the pixel is (20, 20, 20) exactly.
+  const std::size_t at = (std::size_t{700} * picture->width + 360) * 4;
+  EXPECT_EQ(std::to_integer<int>(picture->data[at]), 20);
+  EXPECT_EQ(std::to_integer<int>(picture->data[at + 1]), 20);
+  EXPECT_EQ(std::to_integer<int>(picture->data[at + 2]), 20);
 }
 
 TEST(ViewRun, ASceneThatDoesNotLoadEndsACountedRunWithOne) {

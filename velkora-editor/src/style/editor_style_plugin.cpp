@@ -39,10 +39,10 @@ bool install_fonts(ecs::World& world) {
       ecs::query<ecs::Entity, ecs::With<gui::GuiContext>, ecs::With<gui::PrimaryGuiContext>>(world).entities();
   if (primary.size() != 1) return false;
   const gui::GuiContext& context = *world.get<gui::GuiContext>(primary.front());
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(context.get());
-  auto fonts = install_editor_fonts(*ImGui::GetIO().Fonts, ecs::named_resource<EditorStyle>(world));
-  ImGui::SetCurrentContext(previous);
+  auto fonts = [&] {
+    const gui::CurrentGuiContext current(context.get());
+    return install_editor_fonts(*ImGui::GetIO().Fonts, ecs::named_resource<EditorStyle>(world));
+  }();
   if (fonts)
     world.insert_resource(*fonts);
   else
@@ -63,10 +63,8 @@ app_framework::render::LinearRgba linear_clear_color(const EditorStyle& style) {
 void apply_default_style(ecs::World& world) {
   const ecs::Entity primary = primary_context(world);
   const EditorStyle& style = ecs::named_resource<EditorStyle>(world);
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(world.get<gui::GuiContext>(primary)->get());
+  const gui::CurrentGuiContext current(world.get<gui::GuiContext>(primary)->get());
   ImGui::GetStyle() = editor_imgui_style(style);
-  ImGui::SetCurrentContext(previous);
 }
 
 void EditorStylePlugin::build(app_framework::app::App& app) {

@@ -31,6 +31,10 @@ struct DashedLine {
 /// Each segment of a line starts its pattern afresh at its start.
 using GizmoLineStyle = std::variant<SolidLine, DottedLine, DashedLine>;
 
+/// "Solid", "Dotted", or "Dashed { gap_scale: 5.0, line_scale: 3.0 }" with the scales'
+/// debug forms.
+std::string debug_text(const GizmoLineStyle& style);
+
 /// How a group's lines are drawn.
 struct GizmoConfig {
   /// A disabled group draws nothing.

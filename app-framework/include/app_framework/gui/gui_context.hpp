@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -19,6 +20,23 @@ struct ImGuiContext;
 struct ImDrawData;
 
 namespace app_framework::gui {
+
+/// Makes an ImGui context current for the guard's lifetime, then restores the one that
+/// was. ImGui keeps its current context in one process-wide pointer, so two apps drawing
+/// on two threads would switch it under each other: every guard holds one process-wide
+/// lock (recursive, as guards nest on one thread), and everything that touches a context
+/// does so inside a guard.
+class CurrentGuiContext {
+public:
+  explicit CurrentGuiContext(ImGuiContext* context);
+  ~CurrentGuiContext();
+  CurrentGuiContext(const CurrentGuiContext&) = delete;
+  CurrentGuiContext& operator=(const CurrentGuiContext&) = delete;
+
+private:
+  std::unique_lock<std::recursive_mutex> lock_;
+  ImGuiContext* previous_;
+};
 
 /// Marks the camera whose context the GuiPrimaryContextPass schedule draws into.
 struct PrimaryGuiContext {};

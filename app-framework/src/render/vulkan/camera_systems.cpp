@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -138,7 +139,8 @@ void prepare_view_targets(ecs::World& render) {
     auto found = by_target.find(key);
     if (found == by_target.end()) {
       const TextureFormat format = camera.hdr ? TextureFormat::Rgba16Float : out->format;
-      const std::uint32_t usage = TextureUsage::RenderAttachment | TextureUsage::TextureBinding | TextureUsage::CopySrc;
+      const std::uint32_t usage =
+          TextureUsage::RenderAttachment | TextureUsage::TextureBinding | TextureUsage::CopySrc | TextureUsage::CopyDst;
       const Extent3d size{viewport.width, viewport.height, 1};
       Shared shared{cache.get(device, {"main_texture_a", size, 1, format, usage}),
                     cache.get(device, {"main_texture_b", size, 1, format, usage}), std::make_shared<int>(0)};
@@ -242,12 +244,26 @@ void blit(ecs::World& render, const std::shared_ptr<TextureView>& source, const 
   pass.end();
 }
 
+/// A camera that does not clear draws over what its target already shows: when an
+/// earlier camera of this frame wrote the target and the camera's main texture is still
+/// untouched, the target's picture under the viewport goes into the main texture first
+/// (formats agreeing; a main texture of another format starts as it is).
+void load_target_picture(ecs::World& render, const ViewTarget& target, const Viewport& viewport) {
+  const ResolvedTarget& out = target.out();
+  if (target.main_texture_format() != out.format) return;
+  command_encoder(render).copy_texture_to_texture(
+      {out.view->texture_ptr(), out.view->base_mip(), viewport.x, viewport.y, out.view->base_layer()},
+      {target.main_texture_view()->texture_ptr(), 0, 0, 0, 0}, {viewport.width, viewport.height, 1});
+}
+
 void drive_cameras(ecs::World& render) {
   std::vector<std::tuple<int, std::uint32_t, ecs::Entity>> cameras;
   for (auto [entity, camera] : ecs::query<std::tuple<ecs::Entity, ExtractedCamera>, ecs::With<ViewTarget>>(render).items())
     cameras.emplace_back(camera.order, camera.entity_index, entity);
   std::sort(cameras.begin(), cameras.end());
   app::SubApp& sub = *render.resource<RenderSubApp>().sub;
+  // The targets written and the main textures drawn so far this frame.
+  std::set<const Texture*> written_targets, drawn_textures;
   for (const auto& [order, index, entity] : cameras) {
     const ExtractedCamera camera = *render.get<ExtractedCamera>(entity);
     const ViewTarget& target = *render.get<ViewTarget>(entity);
@@ -262,6 +278,14 @@ void drive_cameras(ecs::World& render) {
           .begin_render_pass({"clear", {{target.main_texture_view(), ClearRgba{c.r, c.g, c.b, c.a}, true}}, std::nullopt})
           .end();
     }
+    {
+      const ViewTarget& before = *render.get<ViewTarget>(entity);
+      const Texture* main_texture = &before.main_texture_view()->texture();
+      if (!clear && before.out().view && written_targets.contains(&before.out().view->texture()) &&
+          !drawn_textures.contains(main_texture))
+        load_target_picture(render, before, camera.viewport);
+      drawn_textures.insert(main_texture);
+    }
     render.insert_resource(CurrentView{entity});
     sub.run_schedule(camera.schedule);
     render.remove_resource<CurrentView>();
@@ -270,6 +294,7 @@ void drive_cameras(ecs::World& render) {
     const ViewTarget& done = *render.get<ViewTarget>(entity);
     const ResolvedTarget& out = done.out();
     if (!out.view) continue;
+    written_targets.insert(&out.view->texture());
     const Viewport& v = camera.viewport;
     if (done.main_texture_format() == out.format)
       command_encoder(render).copy_texture_to_texture(

@@ -3,8 +3,11 @@
 #include <optional>
 
 #include "app_framework/app/app.hpp"
+#include "app_framework/app/conditions.hpp"
 #include "app_framework/gui/gui_plugin.hpp"
 #include "render_toolkit/driver/camera_input.hpp"
+#include "tarvenapp/ui/camera/sync_window_camera_outputs.hpp"
+#include "velkora_editor/editor/editor.hpp"
 #include "velkora_editor/viewport/viewport_rects.hpp"
 
 namespace tarvenapp::visual::camera {
@@ -68,14 +71,19 @@ void sync_camera_input(af::app::ResMut<ActiveCameraData> active,
 }
 
 void MultibodyCameraViewportPlugin::build(af::app::App& app) {
-  // The viewport sync that binds window cameras to viewports joins this chain, ahead of
-  // the input routing, when it arrives.
+  // Window cameras are bound to the viewports the GUI pass laid out, then the input is
+  // routed to the one the user works in. Without the editor there are no viewports: the
+  // main-camera switch shows window cameras over the whole window instead.
   // The controller reads the record in its own set, which the orbit input precedes;
   // ordered against it as well so that the record is filled first without the driver.
-  app.add_systems(af::app::PostUpdate, af::app::system("sync_camera_input", &sync_camera_input)
-                                           .after(af::gui::GuiPassSet)
-                                           .before(render_toolkit::driver::camera_input::CameraInputSystemSet)
-                                           .before(af::camera::PanOrbitCameraSystemSet));
+  app.add_systems(af::app::PostUpdate,
+                  af::app::chain(af::app::system("sync_window_camera_outputs", &ui::camera::sync_window_camera_outputs)
+                                     .after(af::gui::GuiPassSet)
+                                     .run_if(af::app::resource_exists<velkora_editor::editor::Editor>()),
+                                 af::app::system("sync_camera_input", &sync_camera_input)
+                                     .after(af::gui::GuiPassSet)
+                                     .before(render_toolkit::driver::camera_input::CameraInputSystemSet)
+                                     .before(af::camera::PanOrbitCameraSystemSet)));
   app.init_resource<ActiveCameraData>();
 }
 

@@ -44,8 +44,9 @@ void sync_camera_input(app_framework::app::ResMut<app_framework::camera::ActiveC
                        app_framework::app::Res<app_framework::input::ButtonInput<app_framework::input::MouseButton>> buttons,
                        ViewportInputs viewports, WindowCameraViews cameras, ViewportWindows windows);
 
-/// Adds `sync_camera_input` to PostUpdate, after the GUI passes and before the orbit
-/// input (CameraInputSystemSet).
+/// Adds `sync_window_camera_outputs` (while the editor exists) and then
+/// `sync_camera_input` to PostUpdate, after the GUI passes and before the orbit input
+/// (CameraInputSystemSet).
 class MultibodyCameraViewportPlugin final : public app_framework::app::Plugin {
 public:
   void build(app_framework::app::App& app) override;

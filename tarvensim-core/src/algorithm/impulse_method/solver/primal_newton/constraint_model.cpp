@@ -102,7 +102,8 @@ float ConstraintModel::bound_friction(const constraint::UnilateralConstraintsVie
     if (friction.present == 0) continue;
     const float target = friction_target(friction, lambda);
     change = tarven_utils::fmax(change, std::fabs(target - uni_upper[i]));
-    const float bound = relaxation == 1.0f ? target : uni_upper[i] + relaxation * (target - uni_upper[i]);
+    const float bound =
+        relaxation == 1.0f ? target : tarven_utils::fmax(uni_upper[i] + relaxation * (target - uni_upper[i]), 0.0f);
     uni_bound_moves[i] = bound - uni_upper[i];
     uni_lower[i] = -bound;
     uni_upper[i] = bound;
@@ -132,6 +133,13 @@ float ConstraintModel::friction_move_agreement(const constraint::UnilateralConst
     agreement += (target - uni_upper[i]) * uni_bound_moves[i];
   }
   return agreement;
+}
+
+float ConstraintModel::friction_last_move_square(const constraint::UnilateralConstraintsView& uni) const {
+  float square = 0.0f;
+  for (std::uint64_t i = 0; i < uni.num_rows(); ++i)
+    if (uni.uni_tangent_friction[i].present != 0) square += uni_bound_moves[i] * uni_bound_moves[i];
+  return square;
 }
 
 float ConstraintModel::largest_friction_bound(const constraint::UnilateralConstraintsView& uni) const {

@@ -13,6 +13,8 @@ constexpr int kMaxSearchSteps = 30;
 /// this width.
 constexpr float kSlopeTolerance = 1e-4f;
 constexpr float kBracketTolerance = 1e-6f;
+/// Doublings past α = 1 at most.
+constexpr int kMaxExpansions = 20;
 
 struct Slope {
   float first = 0.0f;   // φ′(α)
@@ -41,14 +43,22 @@ Slope slope_at(float alpha, const CostLine& line, const ConstraintModel& model) 
 float minimising_step(const CostLine& line, const ConstraintModel& model) {
   const Slope start = slope_at(0.0f, line, model);
   if (!(start.first < 0.0f) || !std::isfinite(start.first)) return 0.0f;
-  const Slope full = slope_at(1.0f, line, model);
-  if (!std::isfinite(full.first)) return 0.0f;
-  if (full.first <= 0.0f) return 1.0f;
   const float tolerance = kSlopeTolerance * -start.first;
   float lo = 0.0f;  // φ′ < 0
-  float hi = 1.0f;  // φ′ > 0
   float alpha = 1.0f;
-  Slope at = full;
+  Slope at = slope_at(alpha, line, model);
+  if (!std::isfinite(at.first)) return 0.0f;
+  // Still falling clearly past Newton's step: the Hessian counted curvature that the
+  // line leaves (a row that comes off its quadratic zone), so the minimum lies
+  // further on. Doubling brackets it.
+  for (int k = 0; at.first < -tolerance && k < kMaxExpansions; ++k) {
+    lo = alpha;
+    alpha *= 2.0f;
+    at = slope_at(alpha, line, model);
+    if (!std::isfinite(at.first)) return lo;
+  }
+  if (at.first <= tolerance) return alpha;
+  float hi = alpha;  // φ′ > 0
   for (int k = 0; k < kMaxSearchSteps && hi - lo > kBracketTolerance; ++k) {
     float next = at.second > 0.0f ? alpha - at.first / at.second : 0.5f * (lo + hi);
     if (!(next > lo && next < hi)) next = 0.5f * (lo + hi);

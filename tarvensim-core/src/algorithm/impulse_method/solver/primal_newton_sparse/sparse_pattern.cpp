@@ -20,17 +20,23 @@ std::uint64_t find_slot(const std::unordered_map<std::uint64_t, std::uint64_t>& 
   return found->second;
 }
 
-/// Minimum-degree elimination on the neighbour sets, with a lazily updated heap
-/// of (degree, node): stale entries are skipped when popped.
+/// Minimum-degree elimination on sorted neighbour lists, with a lazily updated heap
+/// of (degree, node): stale entries are skipped when popped. A list holds only
+/// active nodes: eliminating a node merges its other active neighbours into each
+/// neighbour's list (the fill-in clique) and drops the node, so a degree is a list's
+/// length. The eliminated node's active neighbours are its column of L, kept by
+/// node in `l_column_rows` (natural numbers) until the order is complete.
 void minimum_degree_order(SparsePattern& p) {
   const std::uint64_t n = p.dimension;
   using Candidate = std::pair<std::uint64_t, std::uint64_t>;
   std::priority_queue<Candidate, std::vector<Candidate>, std::greater<>> heap;
   std::fill(p.active.begin(), p.active.end(), true);
   for (std::uint64_t node = 0; node < n; ++node) {
+    p.elimination_graph[node] = p.adjacency[node];
     p.degree[node] = p.elimination_graph[node].size();
     heap.emplace(p.degree[node], node);
   }
+  std::vector<std::uint64_t> merged;
   for (std::uint64_t s = 0; s < n; ++s) {
     std::uint64_t node = 0;
     while (true) {
@@ -44,25 +50,29 @@ void minimum_degree_order(SparsePattern& p) {
     }
     p.perm[s] = node;
     p.iperm[node] = s;
-    p.neighbour_scratch.clear();
-    for (const std::uint64_t m : p.elimination_graph[node])
-      if (p.active[m]) p.neighbour_scratch.push_back(m);
-    // The eliminated node's neighbours become a clique (fill-in).
-    for (std::size_t i = 0; i < p.neighbour_scratch.size(); ++i) {
-      for (std::size_t j = i + 1; j < p.neighbour_scratch.size(); ++j) {
-        const std::uint64_t a = p.neighbour_scratch[i];
-        const std::uint64_t b = p.neighbour_scratch[j];
-        if (p.elimination_graph[a].insert(b).second) p.elimination_graph[b].insert(a);
-      }
-    }
     p.active[node] = false;
     p.degree[node] = 0;
-    for (const std::uint64_t m : p.neighbour_scratch) {
-      std::uint64_t degree = 0;
-      for (const std::uint64_t k : p.elimination_graph[m]) degree += p.active[k] ? 1 : 0;
-      p.degree[m] = degree;
-      heap.emplace(degree, m);
+    const std::vector<std::uint64_t>& clique = p.elimination_graph[node];
+    for (const std::uint64_t m : clique) {
+      std::vector<std::uint64_t>& list = p.elimination_graph[m];
+      merged.clear();
+      auto a = list.begin();
+      auto b = clique.begin();
+      while (a != list.end() || b != clique.end()) {
+        std::uint64_t next = 0;
+        if (b == clique.end() || (a != list.end() && *a < *b)) {
+          next = *a++;
+        } else {
+          if (a != list.end() && *a == *b) ++a;
+          next = *b++;
+        }
+        if (next != m && p.active[next]) merged.push_back(next);
+      }
+      list.swap(merged);
+      p.degree[m] = list.size();
+      heap.emplace(p.degree[m], m);
     }
+    p.l_column_rows[node].assign(clique.begin(), clique.end());
   }
 }
 
@@ -85,18 +95,13 @@ void assign_h_slots(SparsePattern& p) {
 
 void assign_l_structure(SparsePattern& p) {
   const std::uint64_t n = p.dimension;
-  for (auto& rows : p.l_column_rows) rows.clear();
-  for (std::uint64_t u = 0; u < n; ++u) {
-    for (const std::uint64_t v : p.elimination_graph[u]) {
-      if (v <= u) continue;
-      const std::uint64_t a = p.iperm[u];
-      const std::uint64_t b = p.iperm[v];
-      p.l_column_rows[std::min(a, b)].push_back(std::max(a, b));
-    }
-  }
-  for (auto& rows : p.l_column_rows) {
+  // By node, its column of L in natural numbers: into elimination numbers.
+  for (std::uint64_t j = 0; j < n; ++j) p.elimination_graph[j].swap(p.l_column_rows[p.perm[j]]);
+  for (std::uint64_t j = 0; j < n; ++j) {
+    std::vector<std::uint64_t>& rows = p.l_column_rows[j];
+    rows.clear();
+    for (const std::uint64_t node : p.elimination_graph[j]) rows.push_back(p.iperm[node]);
     std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   }
   p.l_slots.clear();
   for (std::uint64_t j = 0; j < n; ++j) {
@@ -115,6 +120,12 @@ void assign_l_structure(SparsePattern& p) {
       p.l_row_slots[r].push_back(next);
       ++next;
     }
+  }
+  p.h_to_l_slot.clear();
+  for (std::size_t slot = 0; slot < p.h_entry_rows.size(); ++slot) {
+    const std::uint64_t a = p.iperm[p.h_entry_rows[slot]];
+    const std::uint64_t b = p.iperm[p.h_entry_cols[slot]];
+    p.h_to_l_slot.push_back(p.l_slot(std::max(a, b), std::min(a, b)));
   }
 }
 
@@ -137,9 +148,7 @@ SparsePattern::SparsePattern(std::uint64_t n)
       l_column_slots(n),
       l_row_columns(n),
       l_row_slots(n),
-      dimension(n) {
-  neighbour_scratch.reserve(n);
-}
+      dimension(n) {}
 
 void SparsePattern::mark_clique(std::vector<std::vector<std::uint64_t>>& adjacency,
                                 std::span<const std::uint64_t> columns) {
@@ -162,14 +171,12 @@ std::uint64_t SparsePattern::l_slot(std::uint64_t r, std::uint64_t c) const {
 
 bool analyse_sparse_pattern(SparsePattern& p) {
   if (p.analysed && p.adjacency == p.analysed_adjacency) return false;
-  const std::uint64_t n = p.dimension;
   p.analysed_adjacency = p.adjacency;
-  for (std::uint64_t node = 0; node < n; ++node)
-    p.elimination_graph[node] = std::set<std::uint64_t>(p.adjacency[node].begin(), p.adjacency[node].end());
   minimum_degree_order(p);
   assign_h_slots(p);
   assign_l_structure(p);
-  for (auto& set : p.elimination_graph) set.clear();
+  // Freed, as the graph is needed only while analysing.
+  for (auto& list : p.elimination_graph) std::vector<std::uint64_t>().swap(list);
   p.analysed = true;
   return true;
 }

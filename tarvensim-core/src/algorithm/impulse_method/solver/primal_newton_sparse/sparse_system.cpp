@@ -89,38 +89,41 @@ primal_newton::CostLine cost_line(SparseWorkspace& w, std::span<const float> v_f
   return out;
 }
 
-/// L(r, c) in the elimination numbering.
-float& l_at(SparseWorkspace& w, std::uint64_t r, std::uint64_t c) {
-  return w.l_values[r == c ? w.pattern.l_diagonal_slot[r] : w.pattern.l_slot(r, c)];
-}
-
 bool factorise(SparseWorkspace& w) {
   const SparsePattern& p = w.pattern;
   const std::uint64_t n = p.dimension;
   std::copy(w.h_values.begin(), w.h_values.end(), w.h_values_at_factor.begin());
   std::fill(w.l_values.begin(), w.l_values.end(), 0.0f);
-  for (std::size_t slot = 0; slot < w.h_values.size(); ++slot)
-    l_at(w, std::max(p.iperm[p.h_entry_rows[slot]], p.iperm[p.h_entry_cols[slot]]),
-         std::min(p.iperm[p.h_entry_rows[slot]], p.iperm[p.h_entry_cols[slot]])) = w.h_values[slot];
+  for (std::size_t slot = 0; slot < w.h_values.size(); ++slot) w.l_values[p.h_to_l_slot[slot]] = w.h_values[slot];
+  // Column j's entries are contiguous: L(j, j), then its rows below in order.
+  // Column i is gathered into a dense accumulator by elimination row; cursor[k] is
+  // the position of row i among column k's rows, as row i meets its columns k in
+  // ascending i.
+  std::vector<float>& column = w.l_column_accumulator;
+  std::vector<std::uint64_t>& cursor = w.l_column_cursor;
+  std::fill(cursor.begin(), cursor.end(), 0);
   for (std::uint64_t i = 0; i < n; ++i) {
-    // Left-looking: column i less the contributions of every earlier column k with L(i, k) ≠ 0.
-    for (std::size_t e = 0; e < p.l_row_columns[i].size(); ++e) {
-      const std::uint64_t k = p.l_row_columns[i][e];
-      const float P = w.l_values[p.l_row_slots[i][e]];
+    const std::uint64_t diagonal = p.l_diagonal_slot[i];
+    const auto& below = p.l_column_rows[i];
+    column[i] = w.l_values[diagonal];
+    for (std::size_t e = 0; e < below.size(); ++e) column[below[e]] = w.l_values[diagonal + 1 + e];
+    // Left-looking: column i less L(t, k)·L(i, k) for every earlier column k with
+    // L(i, k) ≠ 0 and its rows t ≥ i, which all lie in column i's structure (fill-in).
+    for (const std::uint64_t k : p.l_row_columns[i]) {
       const auto& rows = p.l_column_rows[k];
-      const auto& slots = p.l_column_slots[k];
-      for (auto it = std::lower_bound(rows.begin(), rows.end(), i); it != rows.end(); ++it) {
-        const float Ltk = w.l_values[slots[static_cast<std::size_t>(it - rows.begin())]];
-        l_at(w, *it, i) -= P * Ltk;
-      }
+      const float* values = &w.l_values[p.l_diagonal_slot[k] + 1];
+      const std::size_t at = cursor[k]++;
+      const float P = values[at];
+      for (std::size_t e = at; e < rows.size(); ++e) column[rows[e]] -= P * values[e];
     }
-    float& pivot = w.l_values[p.l_diagonal_slot[i]];
+    const float pivot = column[i];
     if (!(pivot > 0.0f) || !std::isfinite(pivot)) {
       w.factor_valid = false;
       return false;
     }
-    pivot = std::sqrt(pivot);
-    for (const std::uint64_t slot : p.l_column_slots[i]) w.l_values[slot] /= pivot;
+    const float root = std::sqrt(pivot);
+    w.l_values[diagonal] = root;
+    for (std::size_t e = 0; e < below.size(); ++e) w.l_values[diagonal + 1 + e] = column[below[e]] / root;
   }
   w.factor_valid = true;
   return true;
@@ -165,29 +168,13 @@ void build_sparse_pattern(SparseWorkspace& w, const constraint::EqualityConstrai
   }
 }
 
-void add_sparse_rank_one(SparseWorkspace& w, const algebra_sparse::csv::CsVecView<float>& row, float weight) {
-  if (weight == 0.0f) return;
-  for (std::uint64_t a = 0; a < row.nnz(); ++a)
-    for (std::uint64_t b = a; b < row.nnz(); ++b)
-      w.h_values[w.pattern.h_slot(row.indices[b], row.indices[a])] += row.values[a] * (weight * row.values[b]);
-}
-
 float evaluate_sparse_full(SparseWorkspace& w, std::span<const float> v_free, std::span<const float> velocity,
                            const constraint::EqualityConstraintsView& eq,
                            const constraint::UnilateralConstraintsView& uni, const ConstraintModel& model) {
   float cost = gauss_part(w, v_free, velocity, w.gradient);
 
-  std::fill(w.h_values.begin(), w.h_values.end(), 0.0f);
-  const EffectiveMassSnapshot& m = w.effective_mass;
-  for (std::uint64_t k = 0; k < m.num_blocks(); ++k) {
-    const std::uint64_t start = m.block_starts[k];
-    for (std::uint64_t c = 0; c < m.block_sizes[k]; ++c) {
-      for (std::uint64_t r = c; r < m.block_sizes[k]; ++r) {
-        const float value = m.at(k, r, c);
-        if (r == c || value != 0.0f) w.h_values[w.pattern.h_slot(start + r, start + c)] = value;
-      }
-    }
-  }
+  const HessianSlots& slots = w.hessian_slots;
+  std::copy(slots.mass_values.begin(), slots.mass_values.end(), w.h_values.begin());
   std::fill(w.eq_forces.begin(), w.eq_forces.end(), 0.0f);
   std::fill(w.uni_forces.begin(), w.uni_forces.end(), 0.0f);
 
@@ -198,7 +185,7 @@ float evaluate_sparse_full(SparseWorkspace& w, std::span<const float> v_free, st
     w.eq_forces[k] = e.force;
     subtract_row_force(w.gradient, row, e.force);
     cost += e.cost;
-    add_sparse_rank_one(w, row, D);
+    slots.equality.add_rank_one(w.h_values, k, row, D);
   }
   for (std::uint64_t r = 0; r < uni.num_rows(); ++r) {
     const auto row = uni.J_uni.row(r);
@@ -206,7 +193,7 @@ float evaluate_sparse_full(SparseWorkspace& w, std::span<const float> v_free, st
     w.uni_forces[r] = e.force;
     subtract_row_force(w.gradient, row, e.force);
     cost += e.cost;
-    add_sparse_rank_one(w, row, e.curvature);
+    slots.unilateral.add_rank_one(w.h_values, r, row, e.curvature);
   }
   return cost;
 }
@@ -247,6 +234,7 @@ SparseWorkspace& prepare_sparse_system(SparseWorkspacePool& pool, std::uint64_t 
   w.h_values.resize(w.pattern.h_entry_rows.size(), 0.0f);
   w.h_values_at_factor.resize(w.pattern.h_entry_rows.size(), 0.0f);
   w.l_values.resize(w.pattern.l_slots.size(), 0.0f);
+  w.hessian_slots.assign(w.pattern, w.effective_mass, eq, uni);
   w.factor_valid = false;
   return w;
 }

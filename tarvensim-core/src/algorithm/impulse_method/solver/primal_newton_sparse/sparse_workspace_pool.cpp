@@ -44,23 +44,25 @@ SparseWorkspace::SparseWorkspace(std::uint64_t n, std::uint64_t a, std::uint64_t
       trial_v(n, 0.0f),
       trial_minus_reference(n, 0.0f),
       eq_forces(a, 0.0f),
-      uni_forces(b, 0.0f) {}
+      uni_forces(b, 0.0f),
+      l_column_accumulator(n, 0.0f),
+      l_column_cursor(n, 0) {}
 
 std::uint64_t SparseWorkspace::retained_bytes() const {
   Tally t;
   const SparsePattern& p = pattern;
   t.lists(p.adjacency);
   t.lists(p.analysed_adjacency);
-  t.add(p.elimination_graph.capacity(), 24);
+  t.lists(p.elimination_graph);
   t.booleans(p.active);
   t.list(p.degree);
-  t.list(p.neighbour_scratch);
   t.list(p.perm);
   t.list(p.iperm);
   t.list(p.h_entry_rows);
   t.list(p.h_entry_cols);
   t.map(p.h_slots);
   t.map(p.l_slots);
+  t.list(p.h_to_l_slot);
   t.list(p.l_diagonal_slot);
   t.lists(p.l_column_rows);
   t.lists(p.l_column_slots);
@@ -71,6 +73,13 @@ std::uint64_t SparseWorkspace::retained_bytes() const {
   t.list(h_values);
   t.list(h_values_at_factor);
   t.list(l_values);
+  t.list(l_column_accumulator);
+  t.list(l_column_cursor);
+  t.list(hessian_slots.mass_values);
+  for (const RowPairSlots* rows : {&hessian_slots.equality, &hessian_slots.unilateral}) {
+    t.list(rows->offsets);
+    t.list(rows->slots);
+  }
   t.list(effective_mass.values);
   t.list(effective_mass.block_sizes);
   t.list(effective_mass.block_starts);

@@ -67,8 +67,8 @@ struct ConstraintModel {
                std::span<const float> v_start, std::span<const float> lambda);
 
   /// Moves every friction row's bound b toward μ·λₙ, λₙ = `lambda`[normal row] (a
-  /// negative or non-finite impulse counts as 0): b ← b + ω·(μ·λₙ − b) with ω =
-  /// `relaxation`, exactly μ·λₙ for ω = 1. Returns the largest |μ·λₙ − b| before
+  /// negative or non-finite impulse counts as 0): b ← max(b + ω·(μ·λₙ − b), 0) with
+  /// ω = `relaxation`, exactly μ·λₙ for ω = 1. Returns the largest |μ·λₙ − b| before
   /// the move, and records each bound's move.
   float bound_friction(const constraint::UnilateralConstraintsView& uni, std::span<const float> lambda,
                        float relaxation);
@@ -81,6 +81,9 @@ struct ConstraintModel {
   /// the bounds to `lambda`'s targets would reverse their last moves.
   float friction_move_agreement(const constraint::UnilateralConstraintsView& uni,
                                 std::span<const float> lambda) const;
+
+  /// Σ (last move of b)² over the friction rows.
+  float friction_last_move_square(const constraint::UnilateralConstraintsView& uni) const;
 
   /// The largest friction bound, 0 without friction rows.
   float largest_friction_bound(const constraint::UnilateralConstraintsView& uni) const;

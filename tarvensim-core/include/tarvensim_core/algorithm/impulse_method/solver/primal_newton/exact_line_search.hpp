@@ -28,10 +28,11 @@ struct CostLine {
   std::span<const float> uni_steps;
 };
 
-/// α in (0, 1] minimising φ on the line: 1 when φ is still falling there (Newton's
-/// full step), else the root of φ′ in (0, 1), found by Newton's method on φ′ kept
-/// inside a shrinking bracket (bisection where a step would leave it). 0 when the
-/// line does not descend (φ′(0) ≥ 0) or φ′ is not finite.
+/// α > 0 minimising φ on the line: 1 (Newton's full step) when |φ′(1)| is within
+/// 1e-4 of |φ′(0)|, else the root of φ′, bracketed in (0, 1) or, while φ still falls,
+/// by doubling α past 1, and found by Newton's method on φ′ kept inside the
+/// shrinking bracket (bisection where a step would leave it). 0 when the line does
+/// not descend (φ′(0) ≥ 0) or φ′ is not finite.
 float minimising_step(const CostLine& line, const ConstraintModel& model);
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton

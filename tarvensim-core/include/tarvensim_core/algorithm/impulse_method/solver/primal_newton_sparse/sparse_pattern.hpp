@@ -9,7 +9,6 @@
 // entry (r, c) of an n×n matrix has the slot key max(r, c) + n·min(r, c).
 
 #include <cstdint>
-#include <set>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -25,11 +24,11 @@ struct SparsePattern {
   std::vector<std::vector<std::uint64_t>> adjacency;
   /// The adjacency the current ordering and structure were computed for.
   std::vector<std::vector<std::uint64_t>> analysed_adjacency;
-  /// Neighbour sets of the ordering; the filled graph once it has run.
-  std::vector<std::set<std::uint64_t>> elimination_graph;
+  /// Sorted lists of each node's active neighbours while the ordering runs
+  /// (emptied once the analysis ends).
+  std::vector<std::vector<std::uint64_t>> elimination_graph;
   std::vector<bool> active;
   std::vector<std::uint64_t> degree;
-  std::vector<std::uint64_t> neighbour_scratch;
   std::vector<std::uint64_t> perm;
   std::vector<std::uint64_t> iperm;
   /// Natural (row, column) of every H slot, in slot order.
@@ -38,6 +37,8 @@ struct SparsePattern {
   /// Slots of H by natural key, and of L by elimination key.
   std::unordered_map<std::uint64_t, std::uint64_t> h_slots;
   std::unordered_map<std::uint64_t, std::uint64_t> l_slots;
+  /// The L slot each H slot is copied into before factorising.
+  std::vector<std::uint64_t> h_to_l_slot;
   /// Slot of L(j, j) per elimination column j.
   std::vector<std::uint64_t> l_diagonal_slot;
   /// Per elimination column j: its rows r > j, ascending, and their slots.

@@ -21,10 +21,8 @@ void multiply_effective_mass(const EffectiveMassSnapshot& mass, std::span<const 
 void build_sparse_pattern(SparseWorkspace& w, const constraint::EqualityConstraintsView& eq,
                           const constraint::UnilateralConstraintsView& uni);
 
-/// H values += weight·uᵀu for the sparse row u; a weight of ±0 adds nothing.
-void add_sparse_rank_one(SparseWorkspace& w, const algebra_sparse::csv::CsVecView<float>& row, float weight);
-
-/// The cost at `velocity`; fills the gradient, the row forces and the H values.
+/// The cost at `velocity`; fills the gradient, the row forces and the H values
+/// (through the slots `prepare_sparse_system` assigned).
 float evaluate_sparse_full(SparseWorkspace& w, std::span<const float> v_free, std::span<const float> velocity,
                            const constraint::EqualityConstraintsView& eq,
                            const constraint::UnilateralConstraintsView& uni,
@@ -50,7 +48,8 @@ struct SparseSolveResult {
 };
 
 /// The workspace that `prepare_effective_mass` prepared for (n, rows), with the
-/// pattern of the rows built and analysed and no factor held.
+/// pattern of the rows built and analysed, the rows' H slots assigned and no factor
+/// held.
 SparseWorkspace& prepare_sparse_system(SparseWorkspacePool& pool, std::uint64_t n,
                                        const constraint::EqualityConstraintsView& eq,
                                        const constraint::UnilateralConstraintsView& uni);

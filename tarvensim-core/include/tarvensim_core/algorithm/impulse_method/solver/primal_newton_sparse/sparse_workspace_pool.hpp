@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton_sparse/hessian_slots.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton_sparse/sparse_pattern.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton_sparse {
@@ -51,7 +52,13 @@ struct SparseWorkspace {
   std::vector<float> h_values;
   std::vector<float> h_values_at_factor;
   std::vector<float> l_values;
+  /// The factorisation's column of L being formed, by elimination row, and per
+  /// column k the position among its rows of the next row to use it.
+  std::vector<float> l_column_accumulator;
+  std::vector<std::uint64_t> l_column_cursor;
   EffectiveMassSnapshot effective_mass;
+  /// The H slots of the mass matrix and of the solve's rows.
+  HessianSlots hessian_slots;
   /// L holds the factorisation of `h_values_at_factor`.
   bool factor_valid = false;
 
