@@ -10,6 +10,8 @@
 #include "tarven_render/asset/image/image.hpp"
 #include "tarven_render/asset/image/image_asset_sync_system.hpp"
 #include "tarven_render/camera/camera_state_manager.hpp"
+#include "tarven_render/capture/capture_sync.hpp"
+#include "tarven_render/capture/captures.hpp"
 #include "tarven_render/client/service_channels.hpp"
 #include "tarven_render/command/tracked.hpp"
 #include "tarven_render/input/input.hpp"
@@ -71,6 +73,7 @@ void RenderApp::register_builtin_states(options::AppOptions options) {
   expect_registered(states_.register_state(input::Input{}), kFailed);
   expect_registered(states_.register_state(command::CommandQueue{}), kFailed);
   expect_registered(states_.register_state(transform::PendingSyncData{}), kFailed);
+  expect_registered(states_.register_state(capture::Captures{}), kFailed);
   expect_registered(states_.register_state(asset::AssetSet<asset::image::Image>{}), kFailed);
   expect_registered(states_.register_state(load_model::TextureNameHandles{}), kFailed);
   expect_registered(states_.register_state(load_model::ExportBuffers{}), kFailed);
@@ -81,10 +84,11 @@ void RenderApp::register_builtin_systems() {
   expect_registered(systems_.register_system<options::TrackedOptionsSyncSystem>(), kFailed);
   expect_registered(systems_.register_system<transform::TransformSyncSystem>(), kFailed);
   expect_registered(systems_.register_system<command::CommandQueueSyncSystem>(), kFailed);
+  expect_registered(systems_.register_system<capture::CaptureSyncSystem>(), kFailed);
   expect_registered(systems_.register_system<asset::image::ImageAssetSyncSystem>(), kFailed);
 }
 
-std::expected<void, RenderError> RenderApp::sync_inner(transform::FrameData data) {
+std::expected<void, RenderError> RenderApp::sync_inner(transform::FrameData data, bool wait_captures) {
   const bool lidar_point_vis = states_.require<command::Tracked<options::AppOptions>>().value().lidar_point_vis;
   states_.require_mut<transform::PendingSyncData>().set(transform::sync_data_of(std::move(data), lidar_point_vis));
   command::CommandList commands;
@@ -94,6 +98,9 @@ std::expected<void, RenderError> RenderApp::sync_inner(transform::FrameData data
     return std::unexpected(runner_->handle_request_disconnect());
   }
   try_recv();
+  if (auto captured = states_.require_mut<capture::Captures>().sync(wait_captures); !captured) {
+    return std::unexpected(RenderError{RenderError::Capture{captured.error()}});
+  }
   return {};
 }
 

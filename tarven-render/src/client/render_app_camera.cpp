@@ -2,6 +2,7 @@
 
 #include "tarven_render/camera/camera_commands.hpp"
 #include "tarven_render/camera/camera_state_manager.hpp"
+#include "tarven_render/capture/captures.hpp"
 #include "tarven_render/client/render_app.hpp"
 
 namespace tarven_render::client {
@@ -36,6 +37,10 @@ std::expected<void, std::string> RenderApp::set_camera_active(std::size_t scene,
 
 void RenderApp::set_system_camera_active(bool active) {
   queue_cmd(std::make_unique<camera::SetCameraActive>(camera::SystemCameraTarget{}, active));
+}
+
+capture::CaptureTask RenderApp::capture_system_camera() {
+  return states_.require_mut<capture::Captures>().req_capture(capture::SysCamera{0});
 }
 
 void RenderApp::set_system_camera_pose(std::optional<Eigen::Vector3f> position,

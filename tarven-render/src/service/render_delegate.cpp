@@ -8,6 +8,7 @@
 #include "tarven_log/log.hpp"
 #include "tarven_render/asset/render_asset_plugin.hpp"
 #include "tarven_render/camera/system_camera_pose.hpp"
+#include "tarven_render/capture/process_capture.hpp"
 #include "tarven_render/load_model/models_on_loading.hpp"
 #include "tarven_render/load_model/on_scene_spawned.hpp"
 #include "tarven_render/service/deferred_commands.hpp"
@@ -40,6 +41,7 @@ void RenderDelegate::configure_engine_app(af::app::App& app) {
   if (render_diagnostics_) add_diagnostics(app);
   app.add_plugins(asset::RenderAssetPlugin{});
   app.init_resource<load_model::ModelsOnLoading>();
+  app.init_resource<capture::CaptureReqMap>();
   add_deferred_commands(app);
 }
 

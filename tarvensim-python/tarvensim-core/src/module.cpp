@@ -40,6 +40,9 @@
 #include "model/link.hpp"
 #include "osc/register.hpp"
 #include "planner/register.hpp"
+#ifdef TARVENSIM_WITH_RENDER
+#include "render_app/register.hpp"
+#endif
 #include "scene_descriptor_functions.hpp"
 #include "model/scene_model_bindings.hpp"
 #include "model/scene_model_geometry.hpp"
@@ -94,6 +97,10 @@ void module_body(pybind11::module_& module) {
   kit::add_submodule(module, "osc", tarvensim_python::osc::kOscDoc, &tarvensim_python::osc::fill_osc);
   kit::add_submodule(module, "planner", tarvensim_python::planner::kPlannerDoc,
                      &tarvensim_python::planner::fill_planner);
+#ifdef TARVENSIM_WITH_RENDER
+  kit::add_submodule(module, "render", tarvensim_python::render_app::kRenderDoc,
+                     &tarvensim_python::render_app::fill_render);
+#endif
 
   // SceneModel methods that hand out or read the classes above.
   el::add_scene_model_elements();

@@ -90,3 +90,42 @@ def pendulum():
     import tarvensim
 
     return tarvensim.load_mjcf_str(PENDULUM_AND_STONE)
+
+
+@pytest.fixture(scope="module")
+def render_environment(tmp_path_factory):
+    """The GPU tests' environment for the render tests of one module; the Vulkan loader
+    and the validation switch read it when a render app starts its device."""
+    import render_support
+
+    runtime_dir = tmp_path_factory.mktemp("runtime")
+    runtime_dir.chmod(0o700)
+    with pytest.MonkeyPatch.context() as patch:
+        for name, value in render_support.gpu_environment(runtime_dir).items():
+            patch.setenv(name, value)
+        yield
+
+
+@pytest.fixture
+def no_validation_messages(capfd):
+    """Fails the test when its log (the process's standard streams) holds a Vulkan
+    validation message; the log is passed on unchanged."""
+    import render_support
+
+    yield
+    out, err = capfd.readouterr()
+    sys.stdout.write(out)
+    sys.stderr.write(err)
+    found = render_support.validation_lines(out + err)
+    if found:
+        pytest.fail("Vulkan validation messages:\n" + "\n".join(found), pytrace=False)
+
+
+@pytest.fixture(scope="module")
+def headless_app(render_environment):
+    """One headless render app for the tests of a module, closed after them."""
+    import tarvensim.render
+
+    app = tarvensim.render.RenderApp(headless=True)
+    yield app
+    app.close()

@@ -118,7 +118,9 @@ def test_function_records_match_the_functions():
 
 @pytest.mark.parametrize("module, stub", [("tarvensim", "__init__"), ("tarvensim.vsd", "vsd")])
 def test_stubs_hold_the_function_signatures(stubs, module, stub):
-    assert set(stubs) == {"__init__", "coacd", "vsd", "low", "ik", "osc", "planner"}
+    # `render` exists only in builds with the viewer stack.
+    optional = {"render"} if hasattr(tarvensim, "render") else set()
+    assert set(stubs) == {"__init__", "coacd", "vsd", "low", "ik", "osc", "planner"} | optional
     defs = {node.name: node for node in stubs[stub].body if isinstance(node, ast.FunctionDef)}
     for name, args, defaults, returns in FUNCTIONS[module]:
         node = defs[name]

@@ -59,6 +59,11 @@ public:
   OneshotReceiver& operator=(const OneshotReceiver&) = delete;
   ~OneshotReceiver() = default;
 
+  /// Whether the reply is queued, without taking it.
+  bool holds_reply() const { return this->end_.core().len() > 0; }
+  /// The sender is gone (sent or dropped) or the channel otherwise disconnected.
+  bool is_disconnected() const { return this->end_.core().disconnected(); }
+
 private:
   friend std::pair<OneshotSender<T>, OneshotReceiver<T>> oneshot<T>();
   explicit OneshotReceiver(std::shared_ptr<detail::ChannelCore<T>> core) : detail::Receiving<T>(std::move(core)) {}

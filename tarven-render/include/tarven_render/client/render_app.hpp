@@ -23,6 +23,7 @@
 #include "gpu_ext/extension.hpp"
 #include "tarven_render/asset/handle.hpp"
 #include "tarven_render/asset/image/image.hpp"
+#include "tarven_render/capture/capture_task.hpp"
 #include "tarven_render/channel/channel.hpp"
 #include "tarven_render/channel/oneshot.hpp"
 #include "tarven_render/client/client_request.hpp"
@@ -70,9 +71,13 @@ public:
 
   /// Stores what `data` mirrors of the client's worlds, flushes every client system
   /// into one frame and sends it, waiting while two frames are queued; then drains the
-  /// service's events. `Closed` once the service is gone, after its thread has been
-  /// joined: a fault it ended with is thrown here instead.
-  std::expected<void, RenderError> sync_inner(transform::FrameData data = transform::NoFrameData{});
+  /// service's events and looks after the captures (with `wait_captures`, waits up to
+  /// `capture::kCaptureWait` for every pending reply). `Closed` once the service is
+  /// gone, after its thread has been joined: a fault it ended with is thrown here
+  /// instead. `Capture` when a reply channel closed without a reply (Disconnected) or a
+  /// reply was still missing after the wait (Empty); the frame was sent all the same.
+  std::expected<void, RenderError> sync_inner(transform::FrameData data = transform::NoFrameData{},
+                                              bool wait_captures = false);
 
   /// Shows `settings.model`, `repeat` times, in place of what the window showed, and
   /// waits up to `wait` for the service to spawn it. Refused before anything is sent
@@ -126,6 +131,8 @@ public:
   std::expected<void, std::string> set_main_camera(std::optional<std::size_t> camera);
   std::expected<void, std::string> set_camera_active(std::size_t scene, std::size_t camera, bool active);
   void set_system_camera_active(bool active);
+  /// Requests a capture of the system camera (index 0) with the next frame.
+  capture::CaptureTask capture_system_camera();
   /// Writes the parts given into the mirror and sends them.
   void set_system_camera_pose(std::optional<Eigen::Vector3f> position, std::optional<Eigen::Quaternionf> rotation);
   /// Orbits the system camera around `lookat` (angles in degrees).

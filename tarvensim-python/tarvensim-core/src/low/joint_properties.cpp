@@ -16,8 +16,6 @@ namespace {
 
 using tarvensim_core::model::scene::LowPhyScene;
 
-const LowPhyScene& scene_of(const PyLowSceneModel& low) { return compiled_model(low).store().get<LowPhyScene>(); }
-
 // One Python value per joint, `value(joint)` giving it.
 template <class Value>
 py::list per_joint(const PyLowSceneModel& low, Value value) {

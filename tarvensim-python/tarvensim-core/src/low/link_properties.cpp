@@ -18,8 +18,6 @@ namespace {
 
 using tarvensim_core::model::scene::LowPhyScene;
 
-const LowPhyScene& scene_of(const PyLowSceneModel& low) { return compiled_model(low).store().get<LowPhyScene>(); }
-
 // Mass, h = m·c, then the inertia about the centre of mass by the parallel-axis
 // theorem: I_c = J − m (|c|² 1 − c cᵀ), J being the inertia about the link origin.
 void append_inertia(py::list& out, const velkora_math::spatial::spatial_inertia::RigidBodyInertia& inertia) {

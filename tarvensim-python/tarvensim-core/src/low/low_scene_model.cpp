@@ -23,6 +23,10 @@ const tarvensim_core::model::Model& compiled_model(const PyLowSceneModel& low) {
   return elements::scene_model_of(low.model).model();
 }
 
+const tarvensim_core::model::scene::LowPhyScene& scene_of(const PyLowSceneModel& low) {
+  return compiled_model(low).store().get<tarvensim_core::model::scene::LowPhyScene>();
+}
+
 py::object new_low_scene_model(const py::object& model) {
   try {
     return py::cast(PyLowSceneModel{model});

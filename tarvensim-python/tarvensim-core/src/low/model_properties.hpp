@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 
 #include "low/low_scene_model.hpp"
+#include "tarvensim_core/model/scene/low_phy_scene.hpp"
 
 namespace tarvensim_python::low {
 
@@ -13,6 +14,8 @@ using LowSceneModelClass = pybind11::class_<PyLowSceneModel>;
 
 /// The compiled model behind `low`.
 const tarvensim_core::model::Model& compiled_model(const PyLowSceneModel& low);
+/// The low-level scene of that compiled model.
+const tarvensim_core::model::scene::LowPhyScene& scene_of(const PyLowSceneModel& low);
 
 /// Link tree: virtual flags, parents, joints, joint placements, inertias, subtree masses, mocap bodies.
 void add_link_properties(LowSceneModelClass& cls);

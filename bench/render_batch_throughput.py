@@ -1,0 +1,68 @@
+"""Frames per second of batch rendering from Python: for 1, 16, 64 and 256 humanoids
+(examples/humanoid.xml with a 64 x 64 camera added), one frame is a step of every
+world, a sync of their poses, a capture of the camera's batch buffer, the wait for its
+reply (`sync(wait=True)` of the next frame) and `image_to_tensor` of the result. On
+lavapipe it should reach at least 10 frames per second at 64 worlds.
+
+Headless; no CUDA driver is needed (the tensor is made, not exported). Run by hand
+from the repository root after building the `tarvensim` target:
+
+    VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \\
+    PYTHONPATH=build/python /usr/bin/python3 bench/render_batch_throughput.py [--frames N]
+"""
+
+import argparse
+import pathlib
+import time
+
+import tarvensim
+from tarvensim.render import _exper
+
+REPO_ROOT = pathlib.Path(__file__).resolve().parents[1]
+CAMERA = '<camera name="view" pos="0 -4 1.4" xyaxes="1 0 0 0 0.3 0.95" resolution="64 64"/>'
+WORLD_COUNTS = (1, 16, 64, 256)
+# Frames before timing: the batch renderer's pipelines compile on a worker.
+WARM_UP_FRAMES = 30
+
+
+def humanoid_with_camera():
+    text = (REPO_ROOT / "examples" / "humanoid.xml").read_text()
+    return tarvensim.load_mjcf_str(text.replace("<worldbody>", "<worldbody>\n    " + CAMERA, 1))
+
+
+def frame(app, model, data):
+    model.step_n(data, 1)
+    task = app.get_camera(0).capture()
+    app.sync(data, wait=True)
+    return _exper.image_to_tensor(task.take_image())
+
+
+def frames_per_second(worlds: int, frames: int) -> float:
+    model = humanoid_with_camera()
+    data = tarvensim.SceneData(model, batch=[worlds])
+    tarvensim.forward_kinematic(model, data)
+    app = _exper.render_app_with_batch_render(headless=True)
+    try:
+        app.launch(model, batch=worlds)
+        for _ in range(WARM_UP_FRAMES):
+            frame(app, model, data)
+        start = time.perf_counter()
+        for _ in range(frames):
+            if frame(app, model, data) is None:
+                raise RuntimeError("a capture gave no tensor")
+        return frames / (time.perf_counter() - start)
+    finally:
+        app.close()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--frames", type=int, default=50, help="timed frames per world count")
+    args = parser.parse_args()
+    print(f"{'worlds':>6}  {'frames/s':>9}")
+    for worlds in WORLD_COUNTS:
+        print(f"{worlds:>6}  {frames_per_second(worlds, args.frames):>9.1f}", flush=True)
+
+
+if __name__ == "__main__":
+    main()

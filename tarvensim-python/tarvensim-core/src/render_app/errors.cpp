@@ -1,0 +1,90 @@
+#include "render_app/errors.hpp"
+
+#include <variant>
+
+#include "tarven_render/channel/channel_errors.hpp"
+#include "tarven_utils/fault.hpp"
+
+namespace py = pybind11;
+
+namespace tarvensim_python::render_app {
+namespace {
+
+py::handle new_error_class(const char* qualified, const char* doc, PyObject* base) {
+  PyObject* type = PyErr_NewExceptionWithDoc(qualified, doc, base, nullptr);
+  if (type == nullptr) {
+    PyErr_Clear();
+    tarven_utils::fault("Failed to initialize new exception type.");
+  }
+  return type;
+}
+
+}  // namespace
+
+py::handle render_error() {
+  static const py::handle type =
+      new_error_class("tarvensim.render.RenderError", "Base class for all render errors", PyExc_Exception);
+  return type;
+}
+
+py::handle render_closed_error() {
+  static const py::handle type = new_error_class("tarvensim.render.RenderClosedError",
+                                                 "Raise when the render app is closed", render_error().ptr());
+  return type;
+}
+
+py::handle invalid_argument_error() {
+  static const py::handle type = new_error_class("tarvensim.render.InvalidArgumentError",
+                                                 " Raise when the given arguments are invalid", render_error().ptr());
+  return type;
+}
+
+py::handle invalid_file_error() {
+  static const py::handle type = new_error_class("tarvensim.render.InvalidFileError",
+                                                 "Raise when a file to be loaded is invalid", render_error().ptr());
+  return type;
+}
+
+py::handle other_render_error() {
+  static const py::handle type =
+      new_error_class("tarvensim.render.OtherRenderError", "Other render errors", render_error().ptr());
+  return type;
+}
+
+void raise(py::handle type, const std::string& message) {
+  PyErr_SetString(type.ptr(), message.c_str());
+  throw py::error_already_set();
+}
+
+void raise_closed() { raise(render_closed_error(), "Render app is closed"); }
+
+void raise_client_error(const tarven_render::client::RenderError& error) {
+  using tarven_render::client::RenderError;
+  std::visit(
+      [](const auto& variant) {
+        using V = std::decay_t<decltype(variant)>;
+        if constexpr (std::is_same_v<V, RenderError::Closed>) {
+          raise_closed();
+        } else if constexpr (std::is_same_v<V, RenderError::InvalidArgument>) {
+          raise(invalid_argument_error(), "Invalid argument");
+        } else if constexpr (std::is_same_v<V, RenderError::InvalidFile>) {
+          raise(invalid_file_error(), "Invalid file");
+        } else if constexpr (std::is_same_v<V, RenderError::Other>) {
+          raise(other_render_error(), "Unknown error:" + variant.message);
+        } else {
+          raise(other_render_error(), "Capture error:" + std::string(tarven_render::channel::message(variant.error)));
+        }
+      },
+      error.value);
+  tarven_utils::fault("unreachable render error");
+}
+
+void add_errors(py::module_& module) {
+  module.add_object("RenderError", render_error());
+  module.add_object("RenderClosedError", render_closed_error());
+  module.add_object("InvalidArgumentError", invalid_argument_error());
+  module.add_object("InvalidFileError", invalid_file_error());
+  module.add_object("OtherRenderError", other_render_error());
+}
+
+}  // namespace tarvensim_python::render_app

@@ -1,0 +1,54 @@
+#pragma once
+
+// The Python class `Image`: pixels a script reads and writes as uint8 arrays and saves
+// to files. An image either owns its client image (a capture's picture) or holds the
+// shared handle of an image in a render app's client image set, whose writes reach the
+// window at the next sync.
+
+#include <variant>
+
+#include <pybind11/pybind11.h>
+
+#include "tarven_render/asset/handle.hpp"
+#include "tarven_render/asset/image/image.hpp"
+
+namespace tarvensim_python::render_app {
+
+struct PyImage {
+  /// Owned by the Python object.
+  struct Local {
+    tarven_render::asset::image::Image image;
+  };
+  /// In the client image set of the `RenderApp` object `app`.
+  struct Shared {
+    tarven_render::asset::Handle<tarven_render::asset::image::Image> handle;
+    pybind11::object app;
+  };
+  /// Export buffer `index` of `app`, filled by a capture; GPU memory only.
+  struct CameraTarget {
+    std::size_t index = 0;
+    pybind11::object app;
+  };
+
+  std::variant<Local, Shared, CameraTarget> inner;
+
+  template <class F>
+  void for_each_object(F&& f) {
+    if (auto* shared = std::get_if<Shared>(&inner)) f(shared->app);
+    if (auto* target = std::get_if<CameraTarget>(&inner)) f(target->app);
+  }
+};
+
+/// `create_image` of `RenderApp`: a new image of `app`'s set from (height, width,
+/// channels) uint8 pixels, marked new for the next sync.
+pybind11::object create_image(const pybind11::object& app, pybind11::handle pixels, pybind11::handle is_srgb,
+                              pybind11::handle keep_in_cpu);
+
+/// `get_texture_image` of `RenderApp`: the image behind dynamic texture `name` of the
+/// launched model.
+pybind11::object get_texture_image(const pybind11::object& app, pybind11::handle name);
+
+/// Adds `Image`.
+void add_image(pybind11::module_& module);
+
+}  // namespace tarvensim_python::render_app

@@ -1,0 +1,72 @@
+#include "render_app/launch.hpp"
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "binding_kit/arguments.hpp"
+#include "binding_kit/conversion_error.hpp"
+#include "model/scene_model.hpp"
+#include "render_app/basic.hpp"
+#include "render_app/errors.hpp"
+
+namespace py = pybind11;
+
+namespace tarvensim_python::render_app {
+namespace {
+
+using Offsets = std::vector<std::array<float, 3>>;
+
+std::array<float, 3> offset_of(py::handle item) {
+  if (PyUnicode_Check(item.ptr())) binding_kit::throw_type_error("Can't extract `str` to `Vec`");
+  if (!PySequence_Check(item.ptr())) binding_kit::throw_cannot_convert(item, "Sequence");
+  const py::sequence values = py::reinterpret_borrow<py::sequence>(item);
+  if (values.size() != 3) {
+    binding_kit::throw_type_error("expected a sequence of 3 numbers, got " + std::to_string(values.size()));
+  }
+  std::array<float, 3> offset{};
+  for (std::size_t i = 0; i < 3; ++i) offset[i] = values[i].cast<float>();
+  return offset;
+}
+
+std::optional<Offsets> offsets_of(py::handle value) {
+  if (value.is_none()) return std::nullopt;
+  return binding_kit::with_argument_name("render_offset", [&] {
+    if (PyUnicode_Check(value.ptr())) binding_kit::throw_type_error("Can't extract `str` to `Vec`");
+    if (!PySequence_Check(value.ptr())) binding_kit::throw_cannot_convert(value, "Sequence");
+    Offsets offsets;
+    try {
+      for (py::handle item : py::reinterpret_borrow<py::sequence>(value)) offsets.push_back(offset_of(item));
+    } catch (const py::cast_error&) {
+      binding_kit::throw_type_error("an offset must hold 3 numbers");
+    }
+    return offsets;
+  });
+}
+
+tarven_render::load_model::RenderSettings settings_of(py::handle value) {
+  if (value.ptr() == Py_Ellipsis) return PyRenderSettings::launch_default().settings;
+  return binding_kit::extract_instance<PyRenderSettings>(value, "render_settings").settings;
+}
+
+}  // namespace
+
+void launch(PyRenderApp& app, py::handle model, py::handle batch, py::handle render_offset, py::handle render_settings) {
+  auto& scene_model = binding_kit::extract_instance<model::PySceneModel>(model, "model");
+  const std::size_t repeat = binding_kit::extract_usize(batch, "batch");
+  std::optional<Offsets> offsets = offsets_of(render_offset);
+  const tarven_render::load_model::RenderSettings settings = settings_of(render_settings);
+
+  tarven_render::client::RenderApp& client = app.client();
+  app.ready->model = py::reinterpret_borrow<py::object>(model);
+  tarven_render::load_model::RenderLaunchSettings request{
+      .scene_options = std::move(offsets),
+      .model = scene_model.model().clone(),
+      .repeat = repeat,
+      .render_settings = settings,
+  };
+  if (auto launched = client.launch(std::move(request)); !launched) raise_client_error(launched.error());
+  if (auto buffers = client.load_export_buffers(); !buffers) raise_client_error(buffers.error());
+}
+
+}  // namespace tarvensim_python::render_app

@@ -1,0 +1,70 @@
+#pragma once
+
+// The record behind the Python class `RenderApp`: the render client of one window (or
+// headless renderer), the model of its last launch and its one `Input` object. The
+// client is present from construction until the app is closed; its absence is what
+// "closed" means to every member of the render classes.
+
+#include <memory>
+#include <optional>
+
+#include <pybind11/pybind11.h>
+
+#include "binding_kit/borrow_flag.hpp"
+#include "dlpack_ext/py_cuda_context.hpp"
+#include "tarven_render/client/render_app.hpp"
+#include "tarven_render/options/app_options.hpp"
+
+namespace tarvensim_python::render_app {
+
+struct PyRenderAppReady {
+  std::unique_ptr<tarven_render::client::RenderApp> app;
+  /// The `SceneModel` of the last launch; None before the first.
+  pybind11::object model = pybind11::none();
+};
+
+struct PyRenderApp {
+  std::optional<PyRenderAppReady> ready;
+  /// The app's one `Input` object.
+  pybind11::object input;
+  /// Taken shared by readers and exclusively by members that change the app, so that a
+  /// member reached again while another runs fails with RuntimeError.
+  binding_kit::BorrowFlag borrow;
+  /// The CUDA context of the tensor export: only a batch-render app has one. It stays
+  /// until the object goes, releasing the imports of its buffers then.
+  std::optional<dlpack_ext::PyCudaContext> cuda;
+
+  /// The client, or RenderClosedError "Render app is closed".
+  tarven_render::client::RenderApp& client();
+  /// The client, or null once closed.
+  tarven_render::client::RenderApp* client_if_open() { return ready ? ready->app.get() : nullptr; }
+  const tarven_render::client::RenderApp* client_if_open() const { return ready ? ready->app.get() : nullptr; }
+
+  /// Asks the client to close and drops it with the recorded model; nothing when closed.
+  void close();
+
+  template <class F>
+  void for_each_object(F&& f) {
+    f(input);
+    if (ready) f(ready->model);
+  }
+};
+
+/// The options a Python app starts its client with (log level parsed, no layout, the
+/// panels and lidar points off, interactive, no batch export).
+tarven_render::options::AppOptions interactive_options(std::uint64_t log_level, std::optional<std::uint32_t> fps,
+                                                       bool headless, bool render_diagnostics);
+
+/// The `fps` argument: None or a frame rate that fits 32 bits (else OverflowError).
+std::optional<std::uint32_t> fps_of(pybind11::handle value);
+
+/// Starts the client with `options`, with a new empty `Input`.
+PyRenderApp start_render_app(const tarven_render::options::AppOptions& options);
+
+/// Adds `RenderApp`.
+void add_render_app(pybind11::module_& module);
+
+/// Adds `render_app_with_batch_render` to `_exper`.
+void add_batch_render_app(pybind11::module_& exper);
+
+}  // namespace tarvensim_python::render_app

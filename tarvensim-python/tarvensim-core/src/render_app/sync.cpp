@@ -1,0 +1,89 @@
+#include "render_app/sync.hpp"
+
+#include <fmt/format.h>
+#include <pybind11/numpy.h>
+
+#include "binding_kit/arguments.hpp"
+#include "data/scene_data.hpp"
+#include "internal/batch_view.hpp"
+#include "internal/scene_data_cell.hpp"
+#include "model/scene_model.hpp"
+#include "render_app/errors.hpp"
+#include "render_app/input.hpp"
+#include "tarvensim_hl/model/scene_tree_viewer.hpp"
+
+namespace py = pybind11;
+
+namespace tarvensim_python::render_app {
+namespace {
+
+namespace transform = tarven_render::transform;
+
+constexpr const char* kDataKindMessage =
+    "data must be a SceneData or a 3D array of the module's real type (float32), see `tarvensim.real_dtype()`";
+
+/// Sends the frame; with `wait` the client then waits for every pending capture.
+void send(tarven_render::client::RenderApp& client, transform::FrameData frame, bool wait) {
+  if (auto sent = client.sync_inner(std::move(frame), wait); !sent) raise_client_error(sent.error());
+}
+
+/// Poses (x, y, z, qx, qy, qz, qw) of every link of every instance, instance-major.
+transform::RawLinkPoses poses_of(py::handle data, std::size_t links) {
+  if (!py::isinstance<py::array>(data)) raise(invalid_argument_error(), kDataKindMessage);
+  const auto array = py::reinterpret_borrow<py::array>(data);
+  if (!array.dtype().equal(py::dtype::of<float>()) || array.ndim() != 3) {
+    raise(invalid_argument_error(), kDataKindMessage);
+  }
+  if (array.shape(2) != 7) raise(invalid_argument_error(), "poses must be a 3D array with last dimension of size 7");
+  if (static_cast<std::size_t>(array.shape(1)) != links) {
+    raise(invalid_argument_error(),
+          fmt::format("poses must have second dimension of size {}, got {}", links, array.shape(1)));
+  }
+  if (!(array.flags() & py::array::c_style)) binding_kit::throw_type_error("The given array is not contiguous");
+  const auto* values = static_cast<const float*>(array.data());
+  transform::RawLinkPoses poses;
+  poses.link_poses.resize(static_cast<std::size_t>(array.shape(0)) * links);
+  for (std::size_t i = 0; i < poses.link_poses.size(); ++i) {
+    std::copy_n(values + 7 * i, 7, poses.link_poses[i].begin());
+  }
+  return poses;
+}
+
+/// Mirrors the worlds of `data`'s view, in view order, read in place under the cell's
+/// read guard; a reset mark sends the sizes too and is cleared once the frame is sent.
+void sync_worlds(tarven_render::client::RenderApp& client, const model::PySceneModel& launched,
+                 const data::PySceneData& data, bool wait) {
+  if (launched.uid() != data.model_uid) raise(invalid_argument_error(), "scene data belongs to another SceneModel");
+  const bool reset = data.changed->load();
+  transform::WorldsFrame frame{.model = launched.model(), .worlds = {}, .reset = reset};
+  {
+    const internal::CellReader reader(*data.cell);
+    const internal::BatchView<const tarvensim_core::data::InstanceState> view(std::span(reader.worlds()),
+                                                                             data.indices);
+    for (std::size_t p = 0; p < view.len(); ++p) frame.worlds.push_back(&view[p]);
+    send(client, std::move(frame), wait);
+  }
+  if (reset) data.changed->store(false);
+}
+
+}  // namespace
+
+void sync(PyRenderApp& app, py::handle data, py::handle wait) {
+  const bool wait_captures = binding_kit::extract_bool(wait, "wait");
+  tarven_render::client::RenderApp& client = app.client();
+  if (app.ready->model.is_none()) {
+    raise(other_render_error(), "Render app is not launched, please call `launch` a model file first");
+  }
+  const auto& launched = app.ready->model.cast<const model::PySceneModel&>();
+  if (data.is_none()) {
+    send(client, transform::NoFrameData{}, wait_captures);
+  } else if (py::isinstance<data::PySceneData>(data)) {
+    sync_worlds(client, launched, data.cast<const data::PySceneData&>(), wait_captures);
+  } else {
+    const tarvensim_hl::model::SceneTreeViewer viewer(launched.model());
+    send(client, poses_of(data, viewer.apparent().links.size()), wait_captures);
+  }
+  app.input.cast<PyInput&>().refresh(client.states().require<tarven_render::input::Input>());
+}
+
+}  // namespace tarvensim_python::render_app

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include "render_app/render_app.hpp"
+
+namespace tarvensim_python::render_app {
+
+/// Sends one frame mirroring `data` (None, a SceneData of the launched SceneModel, or
+/// a float32 array of link poses (instances, links, 7)), then refreshes the app's
+/// `Input` from what the service reported.
+void sync(PyRenderApp& app, pybind11::handle data, pybind11::handle wait);
+
+}  // namespace tarvensim_python::render_app
