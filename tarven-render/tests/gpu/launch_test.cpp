@@ -25,19 +25,8 @@ namespace af = app_framework;
 using namespace std::chrono_literals;
 using Offsets = std::vector<std::array<float, 3>>;
 
-constexpr const char* kTwoCameraArm = R"(<mujoco>
-  <worldbody>
-    <camera name="front" pos="0 -3 1"/>
-    <camera name="side" pos="3 0 1"/>
-    <body name="upper" pos="0 0 1">
-      <joint name="shoulder" type="hinge" axis="0 1 0"/>
-      <geom type="capsule" fromto="0 0 0 0 0 -0.5" size="0.05"/>
-    </body>
-  </worldbody>
-</mujoco>)";
-
 load_model::RenderLaunchSettings launch_of(std::size_t repeat, std::optional<Offsets> offsets = std::nullopt) {
-  return {std::move(offsets), test::model_from_mjcf(kTwoCameraArm), repeat, {}};
+  return {std::move(offsets), test::model_from_mjcf(test::kTwoCameraArm), repeat, {}};
 }
 
 std::unique_ptr<RenderApp> headless_client() { return RenderApp::start(test::headless_options()); }

@@ -28,17 +28,6 @@ using asset::image::Image;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-constexpr const char* kTwoCameraArm = R"(<mujoco>
-  <worldbody>
-    <camera name="front" pos="0 -3 1"/>
-    <camera name="side" pos="3 0 1"/>
-    <body name="upper" pos="0 0 1">
-      <joint name="shoulder" type="hinge" axis="0 1 0"/>
-      <geom type="capsule" fromto="0 0 0 0 0 -0.5" size="0.05"/>
-    </body>
-  </worldbody>
-</mujoco>)";
-
 struct RandomOperations {
   RandomOperations(InspectedClient& client, tarvensim::TarvenSim& sim) : client(client), sim(sim) {}
 

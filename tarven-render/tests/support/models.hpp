@@ -10,6 +10,18 @@
 
 namespace tarven_render::test {
 
+/// One hinged capsule and two scene cameras, "front" and "side".
+constexpr const char* kTwoCameraArm = R"(<mujoco>
+  <worldbody>
+    <camera name="front" pos="0 -3 1"/>
+    <camera name="side" pos="3 0 1"/>
+    <body name="upper" pos="0 0 1">
+      <joint name="shoulder" type="hinge" axis="0 1 0"/>
+      <geom type="capsule" fromto="0 0 0 0 0 -0.5" size="0.05"/>
+    </body>
+  </worldbody>
+</mujoco>)";
+
 inline tarvensim_core::model::Model model_from_mjcf(const char* mjcf) {
   auto loaded = tarvensim::loader::SceneLoaderFromBuf{std::nullopt, mjcf, tarvensim::loader::SceneFormat::Mjcf}.try_load();
   if (!loaded) {

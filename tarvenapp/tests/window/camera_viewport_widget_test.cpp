@@ -28,6 +28,7 @@
 #include "app_framework/window/window.hpp"
 #include "app_framework_testing/golden.hpp"
 #include "render_toolkit/spawn/camera/camera.hpp"
+#include "support/image_crop.hpp"
 #include "support/scripted_delegate.hpp"
 #include "support/sim_models.hpp"
 #include "tarvenapp/app/tarven_app.hpp"
@@ -166,16 +167,6 @@ std::array<int, 3> rgb(const af::image::Image& image, int x, int y) {
   const std::size_t i = (static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 4;
   return {std::to_integer<int>(image.data[i]), std::to_integer<int>(image.data[i + 1]),
           std::to_integer<int>(image.data[i + 2])};
-}
-
-/// The `size` × `size` pixels of `picture` from column `left` and row `top`.
-af::image::Image crop(const af::image::Image& picture, std::uint32_t left, std::uint32_t top, std::uint32_t size) {
-  af::image::Image part = af::image::Image::render_target(size, size, picture.format);
-  part.data.resize(static_cast<std::size_t>(size) * size * 4);
-  for (std::uint32_t y = 0; y < size; ++y)
-    std::copy_n(picture.data.begin() + (static_cast<std::ptrdiff_t>(top + y) * picture.width + left) * 4, size * 4,
-                part.data.begin() + static_cast<std::ptrdiff_t>(y) * size * 4);
-  return part;
 }
 
 TEST(CameraViewportWidget, ShowsTheSensorImageOneToOneInsideItsBorderOverTheMainCamera) {

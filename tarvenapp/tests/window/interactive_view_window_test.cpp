@@ -38,6 +38,7 @@
 #include "render_toolkit/scene_selection/scene_pick_selection.hpp"
 #include "render_toolkit/scene_selection/visual_entity_index.hpp"
 #include "render_toolkit/spawn/camera/camera.hpp"
+#include "support/image_crop.hpp"
 #include "support/step_runner.hpp"
 #include "support/tab_geometry.hpp"
 #include "tarven_log_testing/log_capture.hpp"
@@ -54,6 +55,7 @@ namespace {
 
 namespace af = app_framework;
 namespace xt = app_framework_testing;
+using tarvenapp_test::crop;
 using tarvenapp_test::Step;
 using tarvenapp_test::StepRunner;
 
@@ -293,16 +295,6 @@ void request_window_picture(af::ecs::World& world, std::shared_ptr<std::optional
   af::ecs::observe<af::render::ScreenshotCaptured>(
       world, shot,
       [into](const af::ecs::Trigger<af::render::ScreenshotCaptured>& t, af::ecs::Commands&) { *into = t.event.image; });
-}
-
-/// The `size` × `size` pixels of `picture` from column `left` and row `top`.
-af::image::Image crop(const af::image::Image& picture, std::uint32_t left, std::uint32_t top, std::uint32_t size) {
-  af::image::Image part = af::image::Image::render_target(size, size, picture.format);
-  part.data.resize(static_cast<std::size_t>(size) * size * 4);
-  for (std::uint32_t y = 0; y < size; ++y)
-    std::copy_n(picture.data.begin() + (static_cast<std::ptrdiff_t>(top + y) * picture.width + left) * 4, size * 4,
-                part.data.begin() + static_cast<std::ptrdiff_t>(y) * size * 4);
-  return part;
 }
 
 std::array<int, 3> rgb(const af::image::Image& image, int x, int y) {
