@@ -92,46 +92,47 @@ float friction_target(const constraint::TangentFriction& friction, std::span<con
   return friction.mu * (std::isfinite(pressing) && pressing > 0.0f ? pressing : 0.0f);
 }
 
+/// Calls `visit(i, target)` for each friction row i, with its bound target.
+template <class Visit>
+void for_each_friction_target(const constraint::UnilateralConstraintsView& uni, std::span<const float> lambda,
+                              Visit&& visit) {
+  for (std::uint64_t i = 0; i < uni.num_rows(); ++i) {
+    const constraint::TangentFriction& friction = uni.uni_tangent_friction[i];
+    if (friction.present != 0) visit(i, friction_target(friction, lambda));
+  }
+}
+
 }  // namespace
 
 float ConstraintModel::bound_friction(const constraint::UnilateralConstraintsView& uni, std::span<const float> lambda,
                                       float relaxation) {
   float change = 0.0f;
-  for (std::uint64_t i = 0; i < uni.num_rows(); ++i) {
-    const constraint::TangentFriction& friction = uni.uni_tangent_friction[i];
-    if (friction.present == 0) continue;
-    const float target = friction_target(friction, lambda);
+  for_each_friction_target(uni, lambda, [&](std::uint64_t i, float target) {
     change = tarven_utils::fmax(change, std::fabs(target - uni_upper[i]));
     const float bound =
         relaxation == 1.0f ? target : tarven_utils::fmax(uni_upper[i] + relaxation * (target - uni_upper[i]), 0.0f);
     uni_bound_moves[i] = bound - uni_upper[i];
     uni_lower[i] = -bound;
     uni_upper[i] = bound;
-  }
+  });
   return change;
 }
 
 float ConstraintModel::friction_bound_change(const constraint::UnilateralConstraintsView& uni,
                                              std::span<const float> lambda) const {
   float change = 0.0f;
-  for (std::uint64_t i = 0; i < uni.num_rows(); ++i) {
-    const constraint::TangentFriction& friction = uni.uni_tangent_friction[i];
-    if (friction.present == 0) continue;
-    const float target = friction_target(friction, lambda);
+  for_each_friction_target(uni, lambda, [&](std::uint64_t i, float target) {
     change = tarven_utils::fmax(change, std::fabs(target - uni_upper[i]));
-  }
+  });
   return change;
 }
 
 float ConstraintModel::friction_move_agreement(const constraint::UnilateralConstraintsView& uni,
                                                std::span<const float> lambda) const {
   float agreement = 0.0f;
-  for (std::uint64_t i = 0; i < uni.num_rows(); ++i) {
-    const constraint::TangentFriction& friction = uni.uni_tangent_friction[i];
-    if (friction.present == 0) continue;
-    const float target = friction_target(friction, lambda);
+  for_each_friction_target(uni, lambda, [&](std::uint64_t i, float target) {
     agreement += (target - uni_upper[i]) * uni_bound_moves[i];
-  }
+  });
   return agreement;
 }
 
