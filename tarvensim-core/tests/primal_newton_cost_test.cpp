@@ -94,6 +94,25 @@ struct Rows {
   }
 };
 
+/// A contact normal (row 0) and its friction (row 1, μ = ½) on two unit-mass DOFs, the
+/// model prepared at rest from the normal impulse 2 (friction bounds ±1).
+struct PreparedFrictionPair {
+  Rows rows{2};
+  std::vector<float> inv_mass = {1.0f, 0.0f, 0.0f, 1.0f};
+  std::vector<std::uint64_t> block_rows = {0, 2}, block_values = {0, 4};
+  ConstraintModel model;
+
+  PreparedFrictionPair() {
+    rows.add({1.0f, 0.0f});
+    rows.add({0.0f, 1.0f}, {1, 0, 0.5f});
+    const algebra_sparse::diagonal::DiagonalBlockMatrixView<float> minv{inv_mass, block_rows, block_values, {}};
+    model.prepare(EqualityConstraintsView{}, rows.view(), minv, std::vector<float>{0.0f, 0.0f},
+                  std::vector<float>{2.0f, 0.0f});
+  }
+  PreparedFrictionPair(const PreparedFrictionPair&) = delete;
+  PreparedFrictionPair& operator=(const PreparedFrictionPair&) = delete;
+};
+
 // Each friction row is bounded by ±μ·λₙ of its own normal row; a normal impulse
 // that pushes nothing (negative, NaN, infinite) gives the bound 0.
 TEST(PrimalNewtonCostTest, ModelBoundsFrictionRowsByMuTimesTheirNormalImpulse) {
@@ -149,15 +168,9 @@ TEST(PrimalNewtonCostTest, ModelBoundsFrictionRowsByMuTimesTheirNormalImpulse) {
 // when settled on demand); a move within 1e-3 of the largest bound is left out, and
 // a move that reverses the last one goes half-way.
 TEST(PrimalNewtonCostTest, FollowedFrictionBoundsMoveAfterFullStepsAndHalveReversals) {
-  Rows rows(2);
-  rows.add({1.0f, 0.0f});                // 0: contact normal
-  rows.add({0.0f, 1.0f}, {1, 0, 0.5f});  // 1: its friction
-  const UnilateralConstraintsView view = rows.view();
-  const std::vector<float> inv_mass = {1.0f, 0.0f, 0.0f, 1.0f};
-  const std::vector<std::uint64_t> block_rows = {0, 2}, block_values = {0, 4};
-  const algebra_sparse::diagonal::DiagonalBlockMatrixView<float> minv{inv_mass, block_rows, block_values, {}};
-  ConstraintModel model;
-  model.prepare(EqualityConstraintsView{}, view, minv, std::vector<float>{0.0f, 0.0f}, std::vector<float>{2.0f, 0.0f});
+  PreparedFrictionPair pair;
+  ConstraintModel& model = pair.model;
+  const UnilateralConstraintsView view = pair.rows.view();
   FollowedFrictionBounds bounds(model, view);
   const auto bound_after = [&](bool moved, float upper) {
     EXPECT_TRUE(moved);
@@ -181,21 +194,14 @@ TEST(PrimalNewtonCostTest, FollowedFrictionBoundsMoveAfterFullStepsAndHalveRever
 // then 2.5 (ρ = ½) put the bound at 3 = 2 + 0.5/(1 − ρ), where a target of 3 leaves
 // it. With ρ = 0.95 the move is at most 8 times the plain one.
 TEST(PrimalNewtonCostTest, FollowedFrictionBoundsExtrapolateShrinkingMoves) {
-  Rows rows(2);
-  rows.add({1.0f, 0.0f});                // 0: contact normal
-  rows.add({0.0f, 1.0f}, {1, 0, 0.5f});  // 1: its friction
-  const UnilateralConstraintsView view = rows.view();
-  const std::vector<float> inv_mass = {1.0f, 0.0f, 0.0f, 1.0f};
-  const std::vector<std::uint64_t> block_rows = {0, 2}, block_values = {0, 4};
-  const algebra_sparse::diagonal::DiagonalBlockMatrixView<float> minv{inv_mass, block_rows, block_values, {}};
   struct Case {
     float second_target, bound;
   };
   const Case cases[] = {{2.5f, 3.0f}, {2.95f, 2.0f + 8.0f * 0.95f}};
   for (const Case& c : cases) {
-    ConstraintModel model;
-    model.prepare(EqualityConstraintsView{}, view, minv, std::vector<float>{0.0f, 0.0f},
-                  std::vector<float>{2.0f, 0.0f});
+    PreparedFrictionPair pair;
+    ConstraintModel& model = pair.model;
+    const UnilateralConstraintsView view = pair.rows.view();
     FollowedFrictionBounds bounds(model, view);
     EXPECT_TRUE(bounds.settle(std::vector<float>{4.0f, 0.0f}));  // a first move: plain
     EXPECT_EQ(model.uni_upper[1], 2.0f);
@@ -203,9 +209,9 @@ TEST(PrimalNewtonCostTest, FollowedFrictionBoundsExtrapolateShrinkingMoves) {
     EXPECT_FLOAT_EQ(model.uni_upper[1], c.bound) << c.second_target;
     EXPECT_FLOAT_EQ(model.uni_lower[1], -c.bound) << c.second_target;
   }
-  ConstraintModel model;
-  model.prepare(EqualityConstraintsView{}, view, minv, std::vector<float>{0.0f, 0.0f}, std::vector<float>{2.0f, 0.0f});
-  FollowedFrictionBounds bounds(model, view);
+  PreparedFrictionPair pair;
+  const UnilateralConstraintsView view = pair.rows.view();
+  FollowedFrictionBounds bounds(pair.model, view);
   bounds.settle(std::vector<float>{4.0f, 0.0f});
   bounds.settle(std::vector<float>{5.0f, 0.0f});
   EXPECT_FALSE(bounds.settle(std::vector<float>{6.0f, 0.0f}));  // at the fixed point
