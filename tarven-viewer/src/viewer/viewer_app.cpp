@@ -21,8 +21,10 @@ void ViewerApp::configure_engine_app(af::app::App& app) {
   if (!app.world().contains_resource<ViewerLoadingOverlay>()) app.insert_resource(ViewerLoadingOverlay{});
   app.add_systems(af::app::Update,
                   af::app::system("tarven_viewer::viewer::queue_pending_initial_scene", &queue_pending_initial_scene));
+  // After the editor's windows, so that the overlay is in front of them from the first frame.
   app.add_systems(af::gui::GuiPrimaryContextPass,
-                  af::app::system("tarven_viewer::viewer::draw_loading_overlay", &draw_loading_overlay));
+                  af::app::system("tarven_viewer::viewer::draw_loading_overlay", &draw_loading_overlay)
+                      .after("main_gui"));
   velkora_editor::toolbar::register_editor_toolbar_item<ViewerToolbarButtons>(app);
 }
 
