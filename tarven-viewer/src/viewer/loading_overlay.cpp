@@ -42,9 +42,11 @@ void centre_next(float width) { ImGui::SetCursorPosX(std::max(0.0F, (ImGui::GetW
 
 }  // namespace
 
-void queue_pending_initial_scene(af::app::ResMut<ViewerLoadingOverlay> overlay, af::ecs::Commands commands) {
+void queue_pending_initial_scene(af::app::ResMut<ViewerLoadingOverlay> overlay, af::ecs::Commands commands,
+                                 af::app::MessageWriter<af::window::RequestRedraw> redraw) {
   if (overlay.read().skip_frame) {
     overlay->skip_frame = false;
+    if (overlay.read().pending_model) redraw.write({});
     return;
   }
   if (!overlay.read().pending_model) return;

@@ -4,6 +4,8 @@
 #include "app_framework/app/main_schedules.hpp"
 #include "app_framework/app/system_config.hpp"
 #include "app_framework/ecs/command_queue.hpp"
+#include "app_framework/ecs/messages.hpp"
+#include "app_framework/window/update_mode.hpp"
 #include "app_framework/gui/gui_plugin.hpp"
 #include "log_target.hpp"
 #include "tarven_log/log.hpp"
@@ -19,6 +21,7 @@ namespace af = app_framework;
 
 void ViewerApp::configure_engine_app(af::app::App& app) {
   if (!app.world().contains_resource<ViewerLoadingOverlay>()) app.insert_resource(ViewerLoadingOverlay{});
+  app.add_message<af::window::RequestRedraw>();
   app.add_systems(af::app::Update,
                   af::app::system("tarven_viewer::viewer::queue_pending_initial_scene", &queue_pending_initial_scene));
   // After the editor's windows, so that the overlay is in front of them from the first frame.
@@ -40,6 +43,9 @@ void ViewerApp::setup(af::ecs::World& world) {
 
 void ViewerApp::on_scene_spawned(tarvenapp::app::SceneSpawnedContext context) {
   if (auto overlay = context.world.get_resource_mut<ViewerLoadingOverlay>()) (*overlay)->overlay_shown = false;
+  // The frame without the overlay, at once even in a reactive window.
+  if (auto redraw = context.world.get_resource_mut<af::ecs::Messages<af::window::RequestRedraw>>())
+    (*redraw)->write({});
   std::optional<sync_data::ManagedViewerSyncData> data = std::exchange(sync_data, std::nullopt);
   if (!data) return;
   TARVEN_LOG_INFO(kTarget, "Syncing managed data to scene using WorldData flow");

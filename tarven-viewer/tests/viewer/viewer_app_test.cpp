@@ -98,9 +98,13 @@ TEST(ViewerApp, TheModelWaitsOneFrameUnderTheOverlayThenSpawnsAndTheStateIsAppli
   EXPECT_TRUE(harness.overlay().pending_model.has_value());
   EXPECT_FALSE(harness.viewer.model.has_value());
 
+  // A reactive window would hold the next frame back: each step asks for it.
+  auto& redraws = harness.spawn.world().resource<af::ecs::Messages<af::window::RequestRedraw>>();
+  std::size_t cursor = 0;
   harness.spawn.app.update();
   EXPECT_TRUE(harness.spawn.spawned->empty()) << "the first frame only shows the overlay";
   EXPECT_FALSE(harness.overlay().skip_frame);
+  EXPECT_EQ(redraws.read(cursor).size(), 1U);
   harness.spawn.app.update();
   ASSERT_EQ(harness.spawn.spawned->size(), 1U);
   EXPECT_FALSE(harness.overlay().pending_model.has_value());
@@ -116,6 +120,7 @@ TEST(ViewerApp, TheModelWaitsOneFrameUnderTheOverlayThenSpawnsAndTheStateIsAppli
     EXPECT_NE(log.text().find("|info|Successfully synced managed data using UI flow"), std::string::npos);
   }
   EXPECT_FALSE(harness.overlay().overlay_shown);
+  EXPECT_EQ(redraws.read(cursor).size(), 1U) << "for the frame without the overlay";
   EXPECT_NEAR(cart_origin_x(sim, 0), 0.3F, 1e-6F);
 
   // A later spawn finds no sync data: the world keeps what the user did since.

@@ -136,7 +136,7 @@ def test_window_opens_with_the_model_and_launch_returns_none_once_closed(run_in_
         # The viewer logs to standard error: into a file that the closer reads, so that it
         # closes the window once the world state is applied. The interpreter lock stays
         # with the viewer while it runs, so the closer is a process of its own.
-        log = tempfile.NamedTemporaryFile("w+", suffix=".log", delete=False)
+        log = tempfile.NamedTemporaryFile("w+", suffix=".log")
         saved = os.dup(2)
         os.dup2(log.fileno(), 2)
         closer = subprocess.Popen([sys.executable, "-c", '''
@@ -146,6 +146,8 @@ def test_window_opens_with_the_model_and_launch_returns_none_once_closed(run_in_
         deadline = time.monotonic() + 120
         while time.monotonic() < deadline and "Successfully synced" not in open(sys.argv[1]).read():
             time.sleep(0.2)
+        # A close sent within the application's first frames can go unanswered.
+        time.sleep(2)
         ws.close_window(window)
         ''', log.name])
         called = []

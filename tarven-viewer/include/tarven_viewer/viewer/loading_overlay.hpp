@@ -8,6 +8,7 @@
 
 #include "app_framework/app/system_param.hpp"
 #include "app_framework/ecs/commands.hpp"
+#include "app_framework/window/update_mode.hpp"
 #include "tarven_utils/type_name.hpp"
 #include "tarvenapp/io/vsd/vsd_loading_task.hpp"
 #include "tarvensim_core/model/model.hpp"
@@ -24,10 +25,13 @@ struct ViewerLoadingOverlay {
   bool overlay_shown = false;
 };
 
-/// Every frame: a set `skip_frame` is cleared and nothing else happens; otherwise a
-/// pending model is taken and its `SpawnSceneFromModel` queued.
+/// Every frame: a set `skip_frame` is cleared and nothing else happens (but a redraw
+/// request while a model waits: a reactive window would otherwise hold the next frame,
+/// and with it the load, until the user moves); otherwise a pending model is taken and
+/// its `SpawnSceneFromModel` queued.
 void queue_pending_initial_scene(app_framework::app::ResMut<ViewerLoadingOverlay> overlay,
-                                 app_framework::ecs::Commands commands);
+                                 app_framework::ecs::Commands commands,
+                                 app_framework::app::MessageWriter<app_framework::window::RequestRedraw> redraw);
 
 /// Every frame in the primary GUI context: the overlay over the whole screen while
 /// `overlay_shown` is set or the shell reports a scene load in progress.

@@ -18,11 +18,12 @@ class ViewerApp final : public tarvenapp::app::AppDelegate {
             std::optional<tarvensim_core::model::Model> model)
       : sync_data(std::move(sync_data)), model(std::move(model)) {}
 
-  /// The overlay resource (unless there is one), its two systems and the help button.
+  /// The overlay resource (unless there is one), its two systems, the redraw requests
+  /// they write and the help button.
   void configure_engine_app(app_framework::app::App& app) override;
   /// `setup_viewer`, then the model goes into the overlay, which shows while it waits.
   void setup(app_framework::ecs::World& world) override;
-  /// Hides the overlay and applies the sync data, once.
+  /// Hides the overlay (asking for a redraw) and applies the sync data, once.
   void on_scene_spawned(tarvenapp::app::SceneSpawnedContext context) override;
   void on_update(app_framework::ecs::World&) override {}
   /// Stops playback, leaving the editor paused.
