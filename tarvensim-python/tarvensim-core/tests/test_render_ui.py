@@ -53,3 +53,98 @@ def test_the_class_and_its_methods_as_the_stubs_show_them(headless_app):
     }
     with pytest.raises(TypeError, match="No constructor defined for RenderUI"):
         render.RenderUI()
+
+
+def test_clicked_controls_run_their_callbacks_at_the_next_sync(run_in_window):
+    process = run_in_window("""
+        import time
+        import numpy as np
+        import tarvensim
+        from tarvensim import render
+        from render_support import REPO_ROOT
+        import window_support as ws
+
+        def sync_frames(count):
+            for _ in range(count):
+                app.sync(None)
+
+        def pictures(count):
+            # `count` pictures of the window, three frames apart.
+            shots = []
+            for _ in range(count):
+                sync_frames(3)
+                shots.append(ws.window_picture(window))
+            return shots
+
+        def added_rows(before, after):
+            # Where the GUI drew what was added between the two series of pictures: the
+            # boxes (x0, y0, x1, y1) of the bands of rows whose pixels hold still within
+            # each series and differ between them, top to bottom. The 3-D view's noise
+            # (a few lone pixels) is left out: a control's band has a hundred or more.
+            still = lambda shots: np.all([np.all(shot == shots[0], axis=-1) for shot in shots[1:]], axis=0)
+            changed = still(before) & still(after) & np.any(before[0] != after[0], axis=-1)
+            ys = np.nonzero(changed.any(axis=1))[0]
+            boxes = []
+            for band in np.split(ys, np.nonzero(np.diff(ys) > 1)[0] + 1):
+                rows = changed[band[0]:band[-1] + 1]
+                if rows.sum() < 100:
+                    continue
+                xs = np.nonzero(rows.sum(axis=0) >= 2)[0]
+                boxes.append((int(xs[0]), int(band[0]), int(xs[-1]), int(band[-1])))
+            return boxes
+
+        def click_and_sync(box, ran=lambda: False):
+            # Clicks the middle of `box`, then syncs until one raises (its exception) or
+            # `ran()` holds (None).
+            ws.click(window, (box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
+            deadline = time.monotonic() + 60
+            while time.monotonic() < deadline:
+                try:
+                    app.sync(None)
+                except Exception as raised:
+                    return raised
+                if ran():
+                    return None
+            raise AssertionError("no callback ran")
+
+        model = tarvensim.load_mjcf_str((REPO_ROOT / "testdata/render/box_on_plane.xml").read_text())
+        app = render.RenderApp(headless=False)
+        app.launch(model)
+        window = ws.wait_for_window("TarvenRender")
+        app.opt.set_left_panel_vis(True)
+        sync_frames(10)
+        before = pictures(3)
+
+        changes = []
+        def refuse():
+            raise ValueError("refused by the script")
+        ids = [app.ui.add_toggle("Wireframe", False, changes.append),
+               app.ui.add_button("Refuse", refuse),
+               app.ui.add_button("Nest", lambda: app.ui.add_button("inner", print))]
+        print("ids", ids)
+        sync_frames(5)
+        rows = added_rows(before, pictures(3))
+        print("rows", len(rows), flush=True)
+        toggle, refusing, nesting = rows
+
+        print("toggle raised", click_and_sync(toggle, lambda: changes))
+        print("toggled", changes, [type(value).__name__ for value in changes])
+        sync_frames(5)
+        print("after more syncs", changes)
+
+        for name, box in (("refusing", refusing), ("nesting", nesting)):
+            raised = click_and_sync(box)
+            print(name, "raised", type(raised).__name__, raised)
+        sync_frames(1)
+        print("next id", app.ui.add_button("after", print))
+        app.close()
+    """)
+    lines = process.stdout.splitlines()
+    assert "ids [0, 1, 2]" in lines
+    assert "rows 3" in lines, "the three controls are drawn in three rows"
+    assert "toggle raised None" in lines
+    assert "toggled [True] ['bool']" in lines, process.stdout
+    assert "after more syncs [True]" in lines, "a change runs its callback once"
+    assert "refusing raised ValueError refused by the script" in lines
+    assert "nesting raised RuntimeError Already borrowed" in lines
+    assert "next id 3" in lines, "the refused nested call added nothing"
