@@ -1,6 +1,8 @@
 """RenderUI: buttons and toggles in the render window's Scenes view, their ids, and the
 callbacks `sync` runs for them."""
 
+import gc
+
 import pytest
 
 import tarvensim
@@ -14,13 +16,18 @@ ONE_BOX = '<mujoco><worldbody><geom type="box" size="0.1 0.1 0.1"/></worldbody><
 def test_controls_share_one_id_sequence_from_zero_and_need_an_open_app(render_environment):
     app = render.RenderApp(headless=True)
     ui = app.ui
-    assert ui.add_button("Reset", lambda: None) == 0
-    assert ui.add_toggle("Grid", True, lambda on: None) == 1
+    on_click, on_changed = (lambda: None), (lambda on: None)
+    assert ui.add_button("Reset", on_click) == 0
+    assert ui.add_toggle("Grid", True, on_changed) == 1
     assert app.ui.add_button("Reset", 5) == 2, "a new RenderUI reaches the same app; a callable is not checked"
     # A headless service has no inspector: the controls go with the frame and show nowhere.
     app.launch(tarvensim.load_mjcf_str(ONE_BOX))
     app.sync(None)
+    # The app holds its callables where the cycle collector sees them (a callable that
+    # refers to its app makes a cycle), until it is closed.
+    assert {id(on_click), id(on_changed)} <= {id(held) for held in gc.get_referents(app)}
     app.close()
+    assert id(on_click) not in {id(held) for held in gc.get_referents(app)}
     for add in (lambda: ui.add_button("late", print), lambda: ui.add_toggle("late", False, print)):
         with pytest.raises(render.RenderClosedError, match="^Render app is closed$"):
             add()
