@@ -14,6 +14,7 @@
 #include "tarven_render/capture/captures.hpp"
 #include "tarven_render/client/service_channels.hpp"
 #include "tarven_render/command/tracked.hpp"
+#include "tarven_render/gui/ctrl_id_state.hpp"
 #include "tarven_render/input/input.hpp"
 #include "tarven_render/load_model/export_buffers.hpp"
 #include "tarven_render/load_model/texture_name_handles.hpp"
@@ -71,6 +72,7 @@ void RenderApp::register_builtin_states(options::AppOptions options) {
   expect_registered(states_.register_state(command::Tracked<options::AppOptions>(std::move(options))), kFailed);
   expect_registered(states_.register_state(render::DisplayGroupState{}), kFailed);
   expect_registered(states_.register_state(input::Input{}), kFailed);
+  expect_registered(states_.register_state(gui::CtrlIdState{}), kFailed);
   expect_registered(states_.register_state(command::CommandQueue{}), kFailed);
   expect_registered(states_.register_state(transform::PendingSyncData{}), kFailed);
   expect_registered(states_.register_state(capture::Captures{}), kFailed);

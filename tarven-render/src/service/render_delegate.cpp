@@ -9,12 +9,11 @@
 #include "tarven_render/asset/render_asset_plugin.hpp"
 #include "tarven_render/camera/system_camera_pose.hpp"
 #include "tarven_render/capture/process_capture.hpp"
+#include "tarven_render/gui/render_gui_plugin.hpp"
 #include "tarven_render/load_model/models_on_loading.hpp"
 #include "tarven_render/load_model/on_scene_spawned.hpp"
 #include "tarven_render/service/deferred_commands.hpp"
-#include "tarven_render/service/mini_gizmos_inspector.hpp"
 #include "tarven_render/service/setup_profiler.hpp"
-#include "velkora_editor/view/view_registry.hpp"
 
 namespace tarven_render::service {
 
@@ -35,14 +34,12 @@ void add_diagnostics(af::app::App& app) {
 }  // namespace
 
 void RenderDelegate::configure_engine_app(af::app::App& app) {
-  // A windowed service has the editor, whose layout names the compact gizmo panel.
-  if (app.world().contains_resource<velkora_editor::view::ViewRegistry>())
-    velkora_editor::view::register_view<MiniGizmosInspector>(app);
   if (render_diagnostics_) add_diagnostics(app);
   app.add_plugins(asset::RenderAssetPlugin{});
   app.init_resource<load_model::ModelsOnLoading>();
   app.init_resource<capture::CaptureReqMap>();
   add_deferred_commands(app);
+  if (!headless_) app.add_plugins(gui::RenderGuiPlugin{});
 }
 
 void RenderDelegate::setup(af::ecs::World& world) {

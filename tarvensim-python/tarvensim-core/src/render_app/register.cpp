@@ -9,6 +9,7 @@
 #include "render_app/input.hpp"
 #include "render_app/render_app.hpp"
 #include "render_app/render_opt.hpp"
+#include "render_app/ui.hpp"
 
 namespace tarvensim_python::render_app {
 
@@ -19,6 +20,7 @@ void fill_render(pybind11::module_& module) {
   add_input(module);
   add_errors(module);
   add_render_opt(module);
+  add_render_ui(module);
   add_basic(module);
   add_image(module);
   add_capture_task(module);

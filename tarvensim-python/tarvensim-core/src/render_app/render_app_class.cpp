@@ -14,6 +14,7 @@
 #include "render_app/render_app.hpp"
 #include "render_app/render_opt.hpp"
 #include "render_app/sync.hpp"
+#include "render_app/ui.hpp"
 #include "tarvensim/plugins/camera/camera_model.hpp"
 
 namespace py = pybind11;
@@ -173,6 +174,8 @@ void def_handles(py::class_<PyRenderApp>& cls) {
           "get_texture_image($self, name)\nThe image of the launched model's dynamic texture `name`.");
   cls.def_property_readonly(
       "opt", [](const py::object& self) { return RenderOpt{self}; }, "RenderOpt: The options of the render app.");
+  cls.def_property_readonly(
+      "ui", [](const py::object& self) { return RenderUI{self}; }, "RenderUI: The user controls of the render app.");
   cls.def_property_readonly(
       "input",
       [](PyRenderApp& app) {
