@@ -40,6 +40,21 @@ def run_python():
 
 
 @pytest.fixture
+def run_in_window():
+    """Runs `code` in a new interpreter on a display of its own with the GPU tests'
+    environment (window_support.run_in_window); fails the test when the child fails or
+    logs a validation message, else returns the completed process."""
+    import window_support
+
+    def run(code: str, env: dict | None = None, timeout: float = 240) -> subprocess.CompletedProcess:
+        process = window_support.run_in_window(code, module_dir(), env, timeout)
+        window_support.check_window_run(process)
+        return process
+
+    return run
+
+
+@pytest.fixture
 def fixture_library() -> pathlib.Path:
     """Directory of the native libraries built for tests."""
     return module_dir().parent / "test-fixtures"
