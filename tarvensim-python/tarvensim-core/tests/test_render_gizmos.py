@@ -222,3 +222,131 @@ def test_a_closed_app_refuses_draws_first_and_drops_settings(render_environment)
     # Arguments are still converted first.
     with pytest.raises(TypeError, match="argument 'flag'"):
         gizmos.draw_site = 0
+
+
+# ---- in a window -------------------------------------------------------------------
+
+# The child draws a green cuboid, 0.8 m on a side, centred at (0, 0, 0.4) in an empty
+# world, looked at by the system camera, captures the window, then syncs without draws
+# and captures again; it saves the camera pose and both pictures for the checks here.
+CUBOID_CENTRE = np.array([0.0, 0.0, 0.4])
+CUBOID_HALF = 0.4
+WINDOW_CHILD = """
+    import os
+    import time
+    import numpy as np
+    import tarvensim
+    from tarvensim import render
+    import window_support as ws
+
+    model = tarvensim.load_mjcf_str('<mujoco><visual><global fovy="45"/></visual><worldbody/></mujoco>')
+    app = render.RenderApp(headless=False)
+    app.launch(model)
+    window = ws.wait_for_window("TarvenRender")
+    app.system_camera.set_view([0, 0, 0.4], 5.0, -20.0, 90.0)
+    # The service reports the camera's pose once it has moved there; wait until the
+    # mirror has held one pose for ten syncs.
+    start, pose, steady = app.system_camera.pose.copy(), None, 0
+    for _ in range(500):
+        if steady == 10:
+            break
+        app.sync(None)
+        time.sleep(0.02)
+        now = app.system_camera.pose.copy()
+        steady = steady + 1 if pose is not None and np.array_equal(now, pose) and not np.array_equal(now, start) else 0
+        pose = now
+    gizmos = app.gizmos
+    gizmos.line_width = 3
+
+    def capture(draw):
+        for _ in range(10):
+            draw()
+            app.sync(None)
+            time.sleep(0.02)
+        draw()
+        task = app.system_camera.capture()
+        app.sync(None, wait=True)
+        return task.take_image().pixels
+
+    green = render.Color.rgb(0.0, 1.0, 0.0)
+    drawn = capture(lambda: gizmos.draw_cuboid([0.8, 0.8, 0.8], [0, 0, 0.4], [0, 0, 0, 1], green))
+    cleared = capture(lambda: None)
+    np.savez(os.environ["GIZMO_PICTURES"], pose=pose, drawn=drawn, cleared=cleared)
+    ws.close_window(window)
+"""
+
+# Where the system camera draws in the 1280 × 720 window: the editor's viewport, the
+# right half of the default layout (the hidden left panel and the 1-pixel divider take
+# columns 0–640) below the title bar and the viewport's tab bar (rows 0–61), inside a
+# 1-pixel frame.
+VIEW_LEFT, VIEW_TOP, VIEW_WIDTH, VIEW_HEIGHT = 641, 62, 638, 657
+FOVY = math.radians(45.0)
+
+
+def rotate(q, v):
+    """v turned by the unit quaternion q = (x, y, z, w): v + 2w(u × v) + 2u × (u × v), u = (x, y, z)."""
+    u, w = np.array(q[:3], float), float(q[3])
+    return v + 2.0 * w * np.cross(u, v) + 2.0 * np.cross(u, np.cross(u, v))
+
+
+def project(pose, point):
+    """The window pixel (column, row) of a world point, by hand.
+
+    With the camera at c, right r = R·(1, 0, 0), up u = R·(0, 1, 0) and forward
+    f = R·(0, 0, −1), a point p at q = p − c and depth d = q·f lands at
+        column = left + width/2 + s·(q·r)/d,   row = top + height/2 − s·(q·u)/d,
+    s = (height/2) / tan(fovy/2): the vertical field of view spans the view's height.
+    """
+    c, rotation = np.array(pose[:3], float), pose[3:]
+    right, up = rotate(rotation, np.array([1.0, 0, 0])), rotate(rotation, np.array([0, 1.0, 0]))
+    forward = rotate(rotation, np.array([0, 0, -1.0]))
+    q = np.asarray(point, float) - c
+    d = q @ forward
+    s = (VIEW_HEIGHT / 2) / math.tan(FOVY / 2)
+    return VIEW_LEFT + VIEW_WIDTH / 2 + s * (q @ right) / d, VIEW_TOP + VIEW_HEIGHT / 2 - s * (q @ up) / d
+
+
+def cuboid_edges():
+    """The twelve edges as pairs of corners: corners differing in one coordinate."""
+    corners = [CUBOID_CENTRE + CUBOID_HALF * np.array([x, y, z]) for x in (-1, 1) for y in (-1, 1) for z in (-1, 1)]
+    return [(a, b) for i, a in enumerate(corners) for b in corners[i + 1:] if np.count_nonzero(a != b) == 1]
+
+
+def green_mask(pixels):
+    rgb = pixels[..., :3].astype(int)
+    return (rgb[..., 1] >= 100) & (rgb[..., 1] - np.maximum(rgb[..., 0], rgb[..., 2]) >= 80)
+
+
+def distance_to_segment(points, a, b):
+    ab = b - a
+    t = np.clip(((points - a) @ ab) / (ab @ ab), 0.0, 1.0)
+    return np.linalg.norm(points - (a + t[:, None] * ab), axis=1)
+
+
+def test_a_system_camera_capture_shows_the_cuboid_where_its_corners_project(run_in_window, tmp_path):
+    pictures = tmp_path / "pictures.npz"
+    run_in_window(WINDOW_CHILD, env={"GIZMO_PICTURES": str(pictures)})
+    saved = np.load(pictures)
+    pose, drawn, cleared = saved["pose"], saved["drawn"], saved["cleared"]
+    assert drawn.shape == (720, 1280, 4)
+    edges = [(np.array(project(pose, a)), np.array(project(pose, b))) for a, b in cuboid_edges()]
+    green = green_mask(drawn)
+
+    # Every edge is drawn along its projection: green within 2 pixels of points along it.
+    for a, b in edges:
+        for t in (0.25, 0.5, 0.75):
+            column, row = (a + t * (b - a)).astype(int)
+            assert green[row - 2:row + 3, column - 2:column + 3].any(), (a, b, t)
+    # And nowhere else: every green pixel lies within 3 pixels of a projected edge.
+    rows, columns = np.nonzero(green)
+    centres = np.stack([columns + 0.5, rows + 0.5], axis=1)
+    nearest = np.min([distance_to_segment(centres, a, b) for a, b in edges], axis=0)
+    assert nearest.max() <= 3.0
+
+    # The middle of the top front edge, (0, −0.4, 0.8): the line's linear green 1.0 is
+    # written to the sRGB window as 255·(1.055·1.0^(1/2.4) − 0.055) = 255.
+    column, row = np.array(project(pose, [0.0, -0.4, 0.8])).astype(int)
+    assert drawn[row - 1:row + 2, column - 1:column + 2, 1].max() >= 253
+
+    # The sync without draws took the shapes away.
+    assert not green_mask(cleared).any()
