@@ -185,6 +185,9 @@ RANGE = "Color must be in the range 0.0..=1.0:"
         (lambda g: g.draw_grid([0, 0, 0], [0, 0, 0, 1], z_count=1.5), TypeError,
          "argument 'z_count': 'float' object cannot be interpreted as an integer"),
         (lambda g: g.draw_cylinder(1, 1, [0, 0, 0], [0, 0, 0, 0]), ValueError, "quaternion must be non-zero"),
+        # The rotation is normalised before the colour is checked.
+        (lambda g: g.draw_rect(1, 1, [0, 0, 0], [0, 0, 0, 0], with_alpha(1.5)), ValueError,
+         "quaternion must be non-zero"),
         (lambda g: setattr(g, "draw_joint", 1), TypeError,
          "argument 'flag': 'int' object cannot be converted to 'PyBool'"),
         (lambda g: setattr(g, "line_width", "wide"), TypeError, "argument 'width': must be real number, not str"),
@@ -198,8 +201,8 @@ RANGE = "Color must be in the range 0.0..=1.0:"
     ],
     ids=["alpha", "nan", "negative", "joint-colour", "two-numbers", "row-array", "three-for-rotation",
          "spacing-first", "not-a-sequence", "a-string", "not-a-number", "radius", "colour-kind", "negative-count",
-         "huge-count", "float-count", "zero-quaternion", "int-flag", "width", "size", "colour-tuple",
-         "write-only", "delete", "construct"],
+         "huge-count", "float-count", "zero-quaternion", "zero-quaternion-first", "int-flag", "width", "size",
+         "colour-tuple", "write-only", "delete", "construct"],
 )
 def test_refused_arguments_record_nothing(app, gizmos, probe, call, error, message):
     with pytest.raises(error) as raised:

@@ -38,7 +38,8 @@ void record_setting(const PyRenderGizmos& gizmos, Record&& record) {
 }
 
 // Each call converts its scalars, counts and colour first (errors naming them), then
-// its sequences in the order given below, before it looks at the app.
+// its sequences in the order given below, before it looks at the app; with the app
+// open it normalises the rotation before it checks the colour.
 
 void draw_ray(const PyRenderGizmos& self, py::handle start, py::handle vector, py::handle color) {
   const PyColor c = color_of(color, "color");
@@ -73,7 +74,10 @@ void draw_grid(const PyRenderGizmos& self, py::handle pos, py::handle rot, py::h
   const Eigen::Vector3f cell = spacing.is_none() ? Eigen::Vector3f::Ones() : vector3_of(spacing);
   const Eigen::Vector3f at = vector3_of(pos);
   const std::array<float, 4> q = quaternion_of(rot);
-  record_draw(self, [&](GizmosCommands& g) { g.draw_grid(x, y, z, cell, at, unit_rotation(q), checked_color(c)); });
+  record_draw(self, [&](GizmosCommands& g) {
+    const Eigen::Quaternionf unit = unit_rotation(q);
+    g.draw_grid(x, y, z, cell, at, unit, checked_color(c));
+  });
 }
 
 void draw_rect(const PyRenderGizmos& self, py::handle width, py::handle height, py::handle pos, py::handle rot,
@@ -82,14 +86,20 @@ void draw_rect(const PyRenderGizmos& self, py::handle width, py::handle height, 
   const PyColor c = color_of(color, "color");
   const Eigen::Vector3f at = vector3_of(pos);
   const std::array<float, 4> q = quaternion_of(rot);
-  record_draw(self, [&](GizmosCommands& g) { g.draw_rect(w, h, at, unit_rotation(q), checked_color(c)); });
+  record_draw(self, [&](GizmosCommands& g) {
+    const Eigen::Quaternionf unit = unit_rotation(q);
+    g.draw_rect(w, h, at, unit, checked_color(c));
+  });
 }
 
 void draw_cuboid(const PyRenderGizmos& self, py::handle size, py::handle pos, py::handle rot, py::handle color) {
   const PyColor c = color_of(color, "color");
   const Eigen::Vector3f extent = vector3_of(size), at = vector3_of(pos);
   const std::array<float, 4> q = quaternion_of(rot);
-  record_draw(self, [&](GizmosCommands& g) { g.draw_cuboid(extent, at, unit_rotation(q), checked_color(c)); });
+  record_draw(self, [&](GizmosCommands& g) {
+    const Eigen::Quaternionf unit = unit_rotation(q);
+    g.draw_cuboid(extent, at, unit, checked_color(c));
+  });
 }
 
 void draw_sphere(const PyRenderGizmos& self, py::handle radius, py::handle pos, py::handle color) {
@@ -105,7 +115,10 @@ void draw_capsule(const PyRenderGizmos& self, py::handle half_height, py::handle
   const PyColor c = color_of(color, "color");
   const Eigen::Vector3f at = vector3_of(pos);
   const std::array<float, 4> q = quaternion_of(rot);
-  record_draw(self, [&](GizmosCommands& g) { g.draw_capsule(h, r, at, unit_rotation(q), checked_color(c)); });
+  record_draw(self, [&](GizmosCommands& g) {
+    const Eigen::Quaternionf unit = unit_rotation(q);
+    g.draw_capsule(h, r, at, unit, checked_color(c));
+  });
 }
 
 void draw_cylinder(const PyRenderGizmos& self, py::handle half_height, py::handle radius, py::handle pos,
@@ -114,7 +127,10 @@ void draw_cylinder(const PyRenderGizmos& self, py::handle half_height, py::handl
   const PyColor c = color_of(color, "color");
   const Eigen::Vector3f at = vector3_of(pos);
   const std::array<float, 4> q = quaternion_of(rot);
-  record_draw(self, [&](GizmosCommands& g) { g.draw_cylinder(h, r, at, unit_rotation(q), checked_color(c)); });
+  record_draw(self, [&](GizmosCommands& g) {
+    const Eigen::Quaternionf unit = unit_rotation(q);
+    g.draw_cylinder(h, r, at, unit, checked_color(c));
+  });
 }
 
 /// A write-only switch recorded by `GizmosCommands::*set`.
