@@ -6,6 +6,9 @@
 
 #include <pybind11/pybind11.h>
 
+#ifdef TARVENSIM_WITH_RENDER
+#include "bake/bake_functions.hpp"
+#endif
 #include "binding_kit/fault_translation.hpp"
 #include "binding_kit/fix_import.hpp"
 #include "binding_kit/stub_records.hpp"
@@ -65,6 +68,9 @@ void module_body(pybind11::module_& module) {
   kit::register_fault(module);
   tarvensim_python::add_model_functions(module);
   tarvensim_python::add_thread_pool_functions(module);
+#ifdef TARVENSIM_WITH_RENDER
+  tarvensim_python::bake::add_bake_functions(module);
+#endif
   kit::add_submodule(module, "coacd", tarvensim_python::coacd::kCoacdDoc, &tarvensim_python::coacd::fill_coacd);
 
   tarvensim_python::model::add_scene_model(module);

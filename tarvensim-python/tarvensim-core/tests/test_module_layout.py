@@ -31,6 +31,9 @@ DOCUMENTED_ORDER = [
     "CameraMgr", "Camera",
     "low", "ik", "osc", "planner",
 ]
+# With the viewer stack: the bake functions after `init_thread_pool`.
+if hasattr(tarvensim, "render"):
+    DOCUMENTED_ORDER[6:6] = ["_run_gs_ibl_baker", "_bake_ibl_map"]
 
 
 def test_module_body_adds_everything_in_the_documented_order():
