@@ -39,6 +39,9 @@
 #include "elements/site/site_shape.hpp"
 #include "logging_startup.hpp"
 #include "ik/register.hpp"
+#ifdef TARVENSIM_WITH_RENDER
+#include "launcher/launcher_functions.hpp"
+#endif
 #include "low/register.hpp"
 #include "model/link.hpp"
 #include "osc/register.hpp"
@@ -115,6 +118,10 @@ void module_body(pybind11::module_& module) {
   el::add_sensor_readout(module);
   el::add_link_contact_forces(module);
   el::camera::add_camera_poses(module);
+#ifdef TARVENSIM_WITH_RENDER
+  // Last of the module's own contents, after the submodules.
+  tarvensim_python::launcher::register_launcher_functions(module);
+#endif
 
   kit::add_function_stubs(module);
   kit::add_member_stubs(module);
