@@ -116,3 +116,33 @@ def test_tvpython_runs_the_script_with_its_arguments(job):
     usage = subprocess.run([sys.executable, str(TVPYTHON)], env=env, capture_output=True, text=True, timeout=120)
     assert (usage.returncode, usage.stderr) == (2, "usage: tvpython SCRIPT [ARGS...]\n")
 
+
+def test_a_window_the_script_opens_is_served_from_the_main_thread(run_in_window, tmp_path):
+    script = tmp_path / "windowed.py"
+    script.write_text("""
+import os, threading, time
+import tarvensim
+from tarvensim import render
+from render_support import REPO_ROOT
+import window_support as ws
+
+model = tarvensim.load_mjcf_str((REPO_ROOT / "testdata/render/box_on_plane.xml").read_text())
+data = tarvensim.SceneData(model)
+app = render.RenderApp(headless=False, log_level="info")
+app.launch(model)
+window = ws.wait_for_window("TarvenRender")
+for _ in range(60):
+    app.sync(data)
+    time.sleep(0.02)
+ws.close_window(window)
+deadline = time.monotonic() + 30
+while not app.is_closed and time.monotonic() < deadline:
+    time.sleep(0.05)
+print("closed", app.is_closed, "script on the main thread", threading.get_native_id() == os.getpid())
+""")
+    process = run_in_window(f"""
+        import tarvensim
+        print("returned", tarvensim._run_with_render_main_thread({str(script)!r}, [{str(script)!r}]))
+    """)
+    assert process.stdout.splitlines()[-2:] == ["closed True script on the main thread False", "returned None"]
+    assert DISPATCH_NOTICE in process.stderr
