@@ -36,16 +36,19 @@ def job(tmp_path) -> pathlib.Path:
     return folder
 
 
-def run_launcher(script: pathlib.Path, args: list, env: dict | None = None) -> subprocess.CompletedProcess:
+def child_environment() -> dict:
+    """This environment with the module's folder first on the path."""
+    paths = [str(pathlib.Path(tarvensim.__file__).parent)] + os.environ.get("PYTHONPATH", "").split(os.pathsep)
+    return dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in paths if p))
+
+
+def run_launcher(script: pathlib.Path, args: list) -> subprocess.CompletedProcess:
     """Runs `script` through the launcher function in a child whose working folder is the
     script folder's parent, the script named relative to it; the child prints what the
     function returned."""
-    code = ("import sys, tarvensim\n"
-            f"print('returned', tarvensim._run_with_render_main_thread({script.parent.name + '/' + script.name!r}, "
-            f"{args!r}))\n")
-    child_env = dict(os.environ, PYTHONPATH=os.pathsep.join([str(pathlib.Path(tarvensim.__file__).parent)]
-                                                           + sys.path), **(env or {}))
-    return subprocess.run([sys.executable, "-c", code], cwd=script.parent.parent, env=child_env,
+    relative = f"{script.parent.name}/{script.name}"
+    code = f"import tarvensim\nprint('returned', tarvensim._run_with_render_main_thread({relative!r}, {args!r}))\n"
+    return subprocess.run([sys.executable, "-c", code], cwd=script.parent.parent, env=child_environment(),
                           capture_output=True, text=True, timeout=120)
 
 
@@ -96,7 +99,8 @@ def test_a_headless_app_of_the_script_keeps_its_service_on_its_own_thread(job, r
     "arguments, message",
     [(("main.py", "main.py"), "^argument 'args': Can't extract `str` to `Vec`$"),
      (("main.py", ["main.py", 3]), "^argument 'args': 'int' object cannot be converted to 'PyString'$"),
-     ((pathlib.Path("main.py"), ["main.py"]), "^argument 'script_path': 'PosixPath' object cannot be converted to 'PyString'$")],
+     ((pathlib.Path("main.py"), ["main.py"]),
+      "^argument 'script_path': 'PosixPath' object cannot be converted to 'PyString'$")],
     ids=["args-str", "args-int-item", "path-object"],
 )
 def test_arguments_are_checked_before_anything_runs(arguments, message):
@@ -105,10 +109,16 @@ def test_arguments_are_checked_before_anything_runs(arguments, message):
         tarvensim._run_with_render_main_thread(*arguments)
 
 
+def test_the_docstring_follows_the_text_signature():
+    lines = tarvensim._run_with_render_main_thread.__doc__.splitlines()
+    assert lines[:2] == ["_run_with_render_main_thread(script_path, args)",
+                         "Run a Python script with the main thread reserved for rendering."]
+
+
 def test_tvpython_runs_the_script_with_its_arguments(job):
     script = job / "main.py"
     script.write_text(REPORTING_SCRIPT)
-    env = dict(os.environ, PYTHONPATH=str(pathlib.Path(tarvensim.__file__).parent))
+    env = child_environment()
     process = subprocess.run([sys.executable, str(TVPYTHON), "job/main.py", "x"], cwd=job.parent, env=env,
                              capture_output=True, text=True, timeout=120)
     assert process.returncode == 0, process.stderr
