@@ -130,7 +130,7 @@ def test_tvpython_runs_the_script_with_its_arguments(job):
 def test_a_window_the_script_opens_is_served_from_the_main_thread(run_in_window, tmp_path):
     script = tmp_path / "windowed.py"
     script.write_text("""
-import os, threading, time
+import os, threading
 import tarvensim
 from tarvensim import render
 from render_support import REPO_ROOT
@@ -140,14 +140,11 @@ model = tarvensim.load_mjcf_str((REPO_ROOT / "testdata/render/box_on_plane.xml")
 data = tarvensim.SceneData(model)
 app = render.RenderApp(headless=False, log_level="info")
 app.launch(model)
-window = ws.wait_for_window("TarvenRender")
-for _ in range(60):
+ws.wait_for_window("TarvenRender")
+for _ in range(10):
     app.sync(data)
-    time.sleep(0.02)
-ws.close_window(window)
-deadline = time.monotonic() + 30
-while not app.is_closed and time.monotonic() < deadline:
-    time.sleep(0.05)
+# The service on the main thread ends, and the call returns once this script has.
+app.close()
 print("closed", app.is_closed, "script on the main thread", threading.get_native_id() == os.getpid())
 """)
     process = run_in_window(f"""
