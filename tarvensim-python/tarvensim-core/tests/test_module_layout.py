@@ -31,6 +31,10 @@ DOCUMENTED_ORDER = [
     "CameraMgr", "Camera",
     "low", "ik", "osc", "planner",
 ]
+# With the viewer stack: the bake functions after `init_thread_pool`, the launcher last.
+if hasattr(tarvensim, "render"):
+    DOCUMENTED_ORDER[6:6] = ["_run_gs_ibl_baker", "_bake_ibl_map"]
+    DOCUMENTED_ORDER.append("_run_with_render_main_thread")
 
 
 def test_module_body_adds_everything_in_the_documented_order():
@@ -102,6 +106,8 @@ FUNCTIONS = {
         ("build", ["world"], [], "tarvensim.SceneModel"),
     ],
 }
+if hasattr(tarvensim, "render"):
+    FUNCTIONS["tarvensim"].append(("_run_with_render_main_thread", ["script_path", "args"], [], "None"))
 MODULES = {"tarvensim": tarvensim, "tarvensim.vsd": tarvensim.vsd}
 
 
