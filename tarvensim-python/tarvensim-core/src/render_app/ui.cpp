@@ -40,7 +40,7 @@ std::uint64_t add_toggle(const RenderUI& ui, py::handle label, py::handle defaul
   return add_control(ui, std::move(toggle), &UiCallbacks::toggle, on_changed);
 }
 
-constexpr const char* kClassDoc =
+constexpr const char* kRenderUiDoc =
     "The RenderUI object represents the user interface of the render app.\n\n"
     "It allows adding buttons, toggles and other UI elements to the render window; their callbacks run in "
     "`RenderApp.sync` after the click or change.";
@@ -48,7 +48,7 @@ constexpr const char* kClassDoc =
 }  // namespace
 
 void add_render_ui(py::module_& module) {
-  py::class_<RenderUI> cls(module, "RenderUI", kClassDoc, binding_kit::gc_members<&RenderUI::app>());
+  py::class_<RenderUI> cls(module, "RenderUI", kRenderUiDoc, binding_kit::gc_members<&RenderUI::app>());
   elements::refuse_construction(cls, "RenderUI");
   cls.def("add_button", &add_button, py::arg("label"), py::arg("on_click"),
           "add_button($self, label, on_click)\nAdd a button to the user interface.\n\n"
