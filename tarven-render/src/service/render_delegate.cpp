@@ -14,6 +14,7 @@
 #include "tarven_render/service/deferred_commands.hpp"
 #include "tarven_render/service/mini_gizmos_inspector.hpp"
 #include "tarven_render/service/setup_profiler.hpp"
+#include "tarven_render/widget/render_widget_plugin.hpp"
 #include "velkora_editor/view/view_registry.hpp"
 
 namespace tarven_render::service {
@@ -40,6 +41,7 @@ void RenderDelegate::configure_engine_app(af::app::App& app) {
     velkora_editor::view::register_view<MiniGizmosInspector>(app);
   if (render_diagnostics_) add_diagnostics(app);
   app.add_plugins(asset::RenderAssetPlugin{});
+  app.add_plugins(widget::RenderWidgetPlugin{});
   app.init_resource<load_model::ModelsOnLoading>();
   app.init_resource<capture::CaptureReqMap>();
   add_deferred_commands(app);

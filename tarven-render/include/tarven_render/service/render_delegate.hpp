@@ -22,7 +22,7 @@ public:
       : channels_(std::move(channels)), headless_(headless), render_diagnostics_(render_diagnostics) {}
 
   /// With `render_diagnostics`, the frame-time and GPU diagnostics; the client images'
-  /// render assets, the pending launch and the deferred commands.
+  /// render assets, the widgets' entity map, the pending launch and the deferred commands.
   void configure_engine_app(app_framework::app::App& app) override;
   /// Windowed: the profiler's three plot groups.
   void setup(app_framework::ecs::World& world) override;
