@@ -14,6 +14,8 @@
 #include "tarven_render/capture/captures.hpp"
 #include "tarven_render/client/service_channels.hpp"
 #include "tarven_render/command/tracked.hpp"
+#include "tarven_render/gizmos/gizmos_commands.hpp"
+#include "tarven_render/gizmos/gizmos_sync_system.hpp"
 #include "tarven_render/input/input.hpp"
 #include "tarven_render/load_model/export_buffers.hpp"
 #include "tarven_render/load_model/texture_name_handles.hpp"
@@ -74,6 +76,7 @@ void RenderApp::register_builtin_states(options::AppOptions options) {
   expect_registered(states_.register_state(render::DisplayGroupState{}), kFailed);
   expect_registered(states_.register_state(input::Input{}), kFailed);
   expect_registered(states_.register_state(command::CommandQueue{}), kFailed);
+  expect_registered(states_.register_state(gizmos::GizmosCommands{}), kFailed);
   expect_registered(states_.register_state(transform::PendingSyncData{}), kFailed);
   expect_registered(states_.register_state(capture::Captures{}), kFailed);
   expect_registered(states_.register_state(asset::AssetSet<asset::image::Image>{}), kFailed);
@@ -85,6 +88,7 @@ void RenderApp::register_builtin_states(options::AppOptions options) {
 void RenderApp::register_builtin_systems() {
   constexpr std::string_view kFailed = "failed to register builtin client systems";
   expect_registered(systems_.register_system<options::TrackedOptionsSyncSystem>(), kFailed);
+  expect_registered(systems_.register_system<gizmos::GizmosSyncSystem>(), kFailed);
   expect_registered(systems_.register_system<transform::TransformSyncSystem>(), kFailed);
   expect_registered(systems_.register_system<command::CommandQueueSyncSystem>(), kFailed);
   expect_registered(systems_.register_system<capture::CaptureSyncSystem>(), kFailed);

@@ -9,6 +9,8 @@
 #include "tarven_render/asset/render_asset_plugin.hpp"
 #include "tarven_render/camera/system_camera_pose.hpp"
 #include "tarven_render/capture/process_capture.hpp"
+#include "tarven_render/gizmos/draw_gizmos.hpp"
+#include "tarven_render/gizmos/gizmos_commands.hpp"
 #include "tarven_render/load_model/models_on_loading.hpp"
 #include "tarven_render/load_model/on_scene_spawned.hpp"
 #include "tarven_render/service/deferred_commands.hpp"
@@ -44,6 +46,7 @@ void RenderDelegate::configure_engine_app(af::app::App& app) {
   app.add_plugins(widget::RenderWidgetPlugin{});
   app.init_resource<load_model::ModelsOnLoading>();
   app.init_resource<capture::CaptureReqMap>();
+  app.init_resource<gizmos::GizmosCommands>();
   add_deferred_commands(app);
 }
 
@@ -58,6 +61,7 @@ void RenderDelegate::on_scene_spawned(tarvenapp::app::SceneSpawnedContext contex
 void RenderDelegate::on_update(af::ecs::World& world) {
   take_request(channels_.requests, world, headless_);
   camera::report_system_camera_pose(world, channels_.events);
+  gizmos::draw_gizmos(world);
   send_export_buffers(world, channels_.init);
   if (!headless_) send_input_events(world, channels_.events);
   forward_metrics(world);

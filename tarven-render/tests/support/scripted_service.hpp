@@ -14,6 +14,7 @@
 #include "tarven_render/channel/channel.hpp"
 #include "tarven_render/client/service_channels.hpp"
 #include "tarven_render/command/tracked.hpp"
+#include "tarven_render/gizmos/gizmos_commands.hpp"
 #include "tarven_render/options/app_options.hpp"
 #include "tarven_render/transform/geom_visual_scales.hpp"
 #include "tarven_render/transform/pose_commands.hpp"
@@ -21,11 +22,13 @@
 
 namespace tarven_render::testing {
 
-/// A short name for a command of a frame: "options" for the tracked app options, the
-/// transform sync's "link poses", "camera poses", "geom scales", "lidar clear" and
+/// A short name for a command of a frame: "options" for the tracked app options,
+/// "gizmo setting" and "gizmos" for the gizmo sync's, the transform sync's "link poses", "camera poses", "geom scales", "lidar clear" and
 /// "lidar set", a labelled command's label, "?" otherwise.
 inline std::string describe(const command::SyncCommand& command) {
   if (dynamic_cast<const command::TrackedSyncCmd<options::AppOptions>*>(&command)) return "options";
+  if (dynamic_cast<const gizmos::GizmosSettingsCommand*>(&command)) return "gizmo setting";
+  if (dynamic_cast<const gizmos::GizmosCommands*>(&command)) return "gizmos";
   if (dynamic_cast<const transform::UpdateLinkPoses*>(&command)) return "link poses";
   if (dynamic_cast<const transform::SyncSceneCameraPoseToVisual*>(&command)) return "camera poses";
   if (dynamic_cast<const transform::UpdateGeomVisualScales*>(&command)) return "geom scales";

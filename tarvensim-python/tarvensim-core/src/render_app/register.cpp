@@ -5,6 +5,7 @@
 #include "render_app/camera.hpp"
 #include "render_app/capture_task.hpp"
 #include "render_app/errors.hpp"
+#include "render_app/gizmos.hpp"
 #include "render_app/image.hpp"
 #include "render_app/input.hpp"
 #include "render_app/render_app.hpp"
@@ -21,6 +22,7 @@ void fill_render(pybind11::module_& module) {
   add_errors(module);
   add_render_opt(module);
   add_basic(module);
+  add_gizmos(module);
   add_image(module);
   add_capture_task(module);
   add_cameras(module);

@@ -8,6 +8,7 @@
 #include "model/scene_model.hpp"
 #include "render_app/camera.hpp"
 #include "render_app/errors.hpp"
+#include "render_app/gizmos.hpp"
 #include "render_app/image.hpp"
 #include "render_app/launch.hpp"
 #include "render_app/log_level.hpp"
@@ -174,6 +175,9 @@ void def_handles(py::class_<PyRenderApp>& cls) {
           "get_texture_image($self, name)\nThe image of the launched model's dynamic texture `name`.");
   cls.def_property_readonly(
       "opt", [](const py::object& self) { return RenderOpt{self}; }, "RenderOpt: The options of the render app.");
+  cls.def_property_readonly(
+      "gizmos", [](const py::object& self) { return PyRenderGizmos{self}; },
+      "RenderGizmos: Draw debug shapes and switch the scene's gizmos, sent with the next sync.");
   cls.def_property_readonly(
       "input",
       [](PyRenderApp& app) {
