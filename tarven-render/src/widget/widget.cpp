@@ -4,31 +4,23 @@ namespace tarven_render::widget {
 
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
+/// A `ForViewport` command for a camera viewport's description, a `ForImage` one for an
+/// image widget's, each with a copy of it.
+template <class ForViewport, class ForImage>
+std::unique_ptr<command::SyncCommand> command_for(const Widget& widget, WidgetId id) {
+  if (const auto* viewport = std::get_if<camera_vp::CameraViewport>(&widget))
+    return std::make_unique<ForViewport>(id, *viewport);
+  return std::make_unique<ForImage>(id, std::get<image_widget::ImageWidget>(widget));
+}
 
 }  // namespace
 
 std::unique_ptr<command::SyncCommand> new_command(const Widget& widget, WidgetId id) {
-  return std::visit(Overloaded{[id](const camera_vp::CameraViewport& viewport) -> std::unique_ptr<command::SyncCommand> {
-                                 return std::make_unique<camera_vp::CreateCameraViewport>(id, viewport);
-                               },
-                               [id](const image_widget::ImageWidget& image) -> std::unique_ptr<command::SyncCommand> {
-                                 return std::make_unique<image_widget::CreateImageWidget>(id, image);
-                               }},
-                    widget);
+  return command_for<camera_vp::CreateCameraViewport, image_widget::CreateImageWidget>(widget, id);
 }
 
 std::unique_ptr<command::SyncCommand> update_command(const Widget& widget, WidgetId id) {
-  return std::visit(Overloaded{[id](const camera_vp::CameraViewport& viewport) -> std::unique_ptr<command::SyncCommand> {
-                                 return std::make_unique<camera_vp::UpdateCameraViewport>(id, viewport);
-                               },
-                               [id](const image_widget::ImageWidget& image) -> std::unique_ptr<command::SyncCommand> {
-                                 return std::make_unique<image_widget::UpdateImageWidget>(id, image);
-                               }},
-                    widget);
+  return command_for<camera_vp::UpdateCameraViewport, image_widget::UpdateImageWidget>(widget, id);
 }
 
 }  // namespace tarven_render::widget

@@ -182,9 +182,9 @@ TEST(CameraViewportService, AViewportNamingNoWorldOrCameraIsSkippedWithAWarning)
     const std::size_t entities = service.world.entity_count();
     const tarven_log_testing::LogCapture log;
     service.apply(new_command(CameraViewport{kCorner, c.world, c.camera}, WidgetId{4}));
-    EXPECT_EQ(warnings(log), std::vector<std::string>{fmt::format(
-                                 "Camera viewport WidgetId(4) of world {} camera {} skipped: failed to get sensor camera",
-                                 c.world, c.camera)});
+    const std::string skipped = fmt::format(
+        "Camera viewport WidgetId(4) of world {} camera {} skipped: failed to get sensor camera", c.world, c.camera);
+    EXPECT_EQ(warnings(log), std::vector<std::string>{skipped});
     EXPECT_EQ(service.world.entity_count(), entities);
     EXPECT_FALSE(service.entity(4));
     // Its later update and removal find nothing to change.

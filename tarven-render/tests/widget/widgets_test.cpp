@@ -53,7 +53,8 @@ struct ClientImages {
   ImageWidget widget() { return {{}, handle}; }
 
   asset::AssetSet<Image> images;
-  asset::Handle<Image> handle = images.add(*Image::from_pixels(std::vector<std::uint8_t>{1, 2, 3}, 1, 1, 3, true, false));
+  asset::Handle<Image> handle =
+      images.add(*Image::from_pixels(std::vector<std::uint8_t>{1, 2, 3}, 1, 1, 3, true, false));
 };
 
 TEST(Widgets, IdsGrowInCreationOrderAndEachChangeQueuesOneCommandInCallOrder) {

@@ -201,17 +201,21 @@ def test_a_system_camera_capture_shows_the_widgets_where_their_layouts_put_them(
     L = render.Layout
     green, magenta, blue = (0, 255, 0), (255, 0, 255), (0, 0, 255)
     # The marker's corner at left 0, top 0 is the 3-D view's top-left corner in the window.
-    app.widgets.create_image_widget(app.create_image(solid(green, 4)), L(left=0, top=0, width=4, height=4))
-    app.widgets.create_image_widget(app.create_image(solid(magenta, 20)), L(left=10, top=10, width=20, height=20))
+
+    def show(rgb, side, **lengths):
+        app.widgets.create_image_widget(app.create_image(solid(rgb, side)), L(**lengths))
+
+    show(green, 4, left=0, top=0, width=4, height=4)
+    show(magenta, 20, left=10, top=10, width=20, height=20)
     # The scene camera's 64 x 48 picture inside a 5-pixel border: 74 x 58 in all.
     app.widgets.create_camera_viewport(model.cameras["front"], L(left=10, top=40, width=74, height=58))
     lengths = [50, "50", "50px", " 50PX ", "50%"]
     for row, left in enumerate(lengths):
-        app.widgets.create_image_widget(app.create_image(solid(blue, 6)), L(left=left, top=170 + 10 * row, width=6, height=6))
+        show(blue, 6, left=left, top=170 + 10 * row, width=6, height=6)
     # Left automatic, right 10: the block ends 10 pixels before the view's right edge.
     # A bar as wide as the view (100 %) shows where that edge is.
-    app.widgets.create_image_widget(app.create_image(solid(green, 2)), L(left=0, top=300, width="100%", height=2))
-    app.widgets.create_image_widget(app.create_image(solid(blue, 6)), L(left="AUTO", right=10, top=220, width=6, height=6))
+    show(green, 2, left=0, top=300, width="100%", height=2)
+    show(blue, 6, left="AUTO", right=10, top=220, width=6, height=6)
 
     def capture():
         system = app.system_camera.capture()

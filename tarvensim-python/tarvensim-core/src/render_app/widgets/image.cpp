@@ -23,6 +23,8 @@ using tarven_render::widget::image_widget::ImageWidget;
 
 PyImage& image_argument(py::handle image) { return binding_kit::extract_instance<PyImage>(image, "image"); }
 
+AssetSet<Image>& client_images(PyRenderApp& app) { return app.client().states().require_mut<AssetSet<Image>>(); }
+
 void update_image(PyImageWidget& widget, py::handle image, py::handle layout) {
   PyImage* new_image = image.is_none() ? nullptr : &image_argument(image);
   check_layout_argument(layout);
@@ -34,8 +36,7 @@ void update_image(PyImageWidget& widget, py::handle image, py::handle layout) {
     const auto* shown = current ? std::get_if<ImageWidget>(current) : nullptr;
     if (shown == nullptr) raise_destroyed();
     ImageWidget updated = *shown;
-    if (new_image)
-      updated.image = upload_if_not_with_assets(*new_image, widget.app, app.client().states().require_mut<AssetSet<Image>>());
+    if (new_image) updated.image = upload_if_not_with_assets(*new_image, widget.app, client_images(app));
     if (!layout.is_none()) updated.layout = convert_layout(layout.cast<const PyLayout&>());
     (void)widgets.update_image_widget(widget.id, std::move(updated));
   }
@@ -57,7 +58,7 @@ PyImageWidget create_image_widget(const py::object& app_object, py::handle image
   PyRenderApp& app = app_object.cast<PyRenderApp&>();
   const binding_kit::ExclusiveBorrow borrow(app.borrow);
   tarven_render::widget::Widgets& widgets = widgets_of(app);
-  auto handle = upload_if_not_with_assets(shown, app_object, app.client().states().require_mut<AssetSet<Image>>());
+  auto handle = upload_if_not_with_assets(shown, app_object, client_images(app));
   const tarven_render::widget::WidgetId id = widgets.add(ImageWidget{lengths, std::move(handle)});
   return PyImageWidget{app_object, py::reinterpret_borrow<py::object>(image), id};
 }

@@ -81,7 +81,9 @@ std::string normalised(py::handle text) {
   return py::str(text).attr("lower")().attr("strip")().cast<std::string>();
 }
 
-py::object auto_if_none(py::handle value) { return value.is_none() ? py::str("auto") : py::reinterpret_borrow<py::object>(value); }
+py::object auto_if_none(py::handle value) {
+  return value.is_none() ? py::str("auto") : py::reinterpret_borrow<py::object>(value);
+}
 
 void def_length(py::class_<PyLayout>& cls, const char* name, py::object PyLayout::*field, const char* doc) {
   py::cpp_function getter([field](const PyLayout& layout) { return layout.*field; });

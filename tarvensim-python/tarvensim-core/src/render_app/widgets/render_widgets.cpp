@@ -47,7 +47,8 @@ constexpr const char* kClearDoc =
 }  // namespace
 
 void add_render_widgets(py::module_& render) {
-  py::class_<PyRenderWidgets> cls(render, "RenderWidgets", "Widgets module for creating UI widgets in the render window.",
+  py::class_<PyRenderWidgets> cls(render, "RenderWidgets",
+                                  "Widgets module for creating UI widgets in the render window.",
                                   binding_kit::gc_members<&PyRenderWidgets::app>());
   elements::refuse_construction(cls, "RenderWidgets");
   cls.def(
