@@ -24,6 +24,7 @@
 #include "tarven_render/render/display_group_state.hpp"
 #include "tarven_render/transform/pending_sync_data.hpp"
 #include "tarven_render/transform/transform_sync_system.hpp"
+#include "tarven_render/widget/widgets.hpp"
 #include "tarven_utils/fault.hpp"
 
 namespace tarven_render::client {
@@ -69,6 +70,7 @@ RenderApp::~RenderApp() {
 
 void RenderApp::register_builtin_states(options::AppOptions options) {
   constexpr std::string_view kFailed = "failed to register builtin client states";
+  const bool headless = options.headless;
   expect_registered(states_.register_state(camera::CameraStateManager{}), kFailed);
   // The service got these options at start: nothing to send until they change.
   expect_registered(states_.register_state(command::Tracked<options::AppOptions>(std::move(options))), kFailed);
@@ -82,6 +84,7 @@ void RenderApp::register_builtin_states(options::AppOptions options) {
   expect_registered(states_.register_state(asset::AssetSet<asset::image::Image>{}), kFailed);
   expect_registered(states_.register_state(load_model::TextureNameHandles{}), kFailed);
   expect_registered(states_.register_state(load_model::ExportBuffers{}), kFailed);
+  if (!headless) expect_registered(states_.register_state(widget::Widgets{}), kFailed);
 }
 
 void RenderApp::register_builtin_systems() {
@@ -92,6 +95,7 @@ void RenderApp::register_builtin_systems() {
   expect_registered(systems_.register_system<command::CommandQueueSyncSystem>(), kFailed);
   expect_registered(systems_.register_system<capture::CaptureSyncSystem>(), kFailed);
   expect_registered(systems_.register_system<asset::image::ImageAssetSyncSystem>(), kFailed);
+  expect_registered(systems_.register_system<widget::WidgetSyncSystem>(), kFailed);
 }
 
 std::expected<void, RenderError> RenderApp::sync_inner(transform::FrameData data, bool wait_captures) {

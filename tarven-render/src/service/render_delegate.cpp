@@ -16,6 +16,7 @@
 #include "tarven_render/load_model/on_scene_spawned.hpp"
 #include "tarven_render/service/deferred_commands.hpp"
 #include "tarven_render/service/setup_profiler.hpp"
+#include "tarven_render/widget/render_widget_plugin.hpp"
 
 namespace tarven_render::service {
 
@@ -38,6 +39,7 @@ void add_diagnostics(af::app::App& app) {
 void RenderDelegate::configure_engine_app(af::app::App& app) {
   if (render_diagnostics_) add_diagnostics(app);
   app.add_plugins(asset::RenderAssetPlugin{});
+  app.add_plugins(widget::RenderWidgetPlugin{});
   app.init_resource<load_model::ModelsOnLoading>();
   app.init_resource<capture::CaptureReqMap>();
   app.init_resource<gizmos::GizmosCommands>();

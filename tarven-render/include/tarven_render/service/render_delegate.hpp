@@ -22,8 +22,8 @@ public:
       : channels_(std::move(channels)), headless_(headless), render_diagnostics_(render_diagnostics) {}
 
   /// With `render_diagnostics`, the frame-time and GPU diagnostics; the client images'
-  /// render assets, the pending launch, the client's gizmos and the deferred commands;
-  /// windowed, the GUI plug-in.
+  /// render assets, the widgets' entity map, the pending launch, the client's gizmos and the
+  /// deferred commands; windowed, the GUI plug-in.
   void configure_engine_app(app_framework::app::App& app) override;
   /// Windowed: the profiler's three plot groups.
   void setup(app_framework::ecs::World& world) override;

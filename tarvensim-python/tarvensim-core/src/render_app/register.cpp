@@ -11,6 +11,7 @@
 #include "render_app/render_app.hpp"
 #include "render_app/render_opt.hpp"
 #include "render_app/ui.hpp"
+#include "render_app/widgets/render_widgets.hpp"
 
 namespace tarvensim_python::render_app {
 
@@ -27,6 +28,8 @@ void fill_render(pybind11::module_& module) {
   add_image(module);
   add_capture_task(module);
   add_cameras(module);
+  widgets::add_render_widgets(module);
+  widgets::register_widgets_submodule(module);
   py::module_ exper = dlpack_ext::register_exper_submodule(module);
   add_batch_render_app(exper);
 }

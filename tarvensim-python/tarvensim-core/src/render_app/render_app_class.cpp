@@ -16,6 +16,7 @@
 #include "render_app/render_opt.hpp"
 #include "render_app/sync.hpp"
 #include "render_app/ui.hpp"
+#include "render_app/widgets/render_widgets.hpp"
 #include "tarvensim/plugins/camera/camera_model.hpp"
 
 namespace py = pybind11;
@@ -187,6 +188,9 @@ void def_handles(py::class_<PyRenderApp>& cls) {
         return app.input;
       },
       "Input: The input events of the last sync.");
+  cls.def_property_readonly(
+      "widgets", [](const py::object& self) { return widgets::PyRenderWidgets{self}; },
+      "RenderWidgets: The widgets of the render window.");
   cls.def_property_readonly(
       "system_camera",
       [](const py::object& self) {
