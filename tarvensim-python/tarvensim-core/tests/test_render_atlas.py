@@ -21,7 +21,10 @@ SCREEN = """
     <texture name="screen" type="2d" builtin="dynamic" width="4" height="4" nchannel="{channels}" _perinstance="true"/>
     <material name="screen" texture="screen"/>
   </asset>
-  <worldbody><geom type="box" size="0.5 0.5 0.5" material="screen"/></worldbody>
+  <worldbody>
+    <camera name="front" pos="0 -2 0" xyaxes="1 0 0 0 0 1"/>
+    <geom type="box" size="0.5 0.5 0.5" material="screen"/>
+  </worldbody>
 </mujoco>
 """
 
@@ -31,8 +34,10 @@ def app(headless_app):
     return headless_app
 
 
-def atlas_of(app, channels):
-    app.launch(tarvensim.load_mjcf_str(SCREEN.format(channels=channels)), batch=INSTANCES)
+def atlas_of(app, channels, model=None):
+    model = model or tarvensim.load_mjcf_str(SCREEN.format(channels=channels))
+    # Instances 5 m apart, so that each camera sees its own box only.
+    app.launch(model, batch=INSTANCES, render_offset=[[5.0 * i, 0, 0] for i in range(INSTANCES)])
     return app.get_texture_image("screen")
 
 
@@ -91,3 +96,43 @@ def test_a_refused_write_leaves_the_atlas(app, render_probe, array, error, messa
     with pytest.raises(error, match=message):
         image.pixels = array
     assert np.array_equal(image.pixels, tiles(4))
+
+
+# Frames the service may take before a capture shows the written tiles (pipelines
+# compile on a worker, the atlas is uploaded after the next sync).
+SETTLING_CAPTURES = 120
+
+
+def wait_for_colours(app, render_probe, data, dominant):
+    """Captures every instance's "front" camera until the middle of instance i's picture
+    is mostly colour channel dominant[i]; returns the last middles."""
+    middles = []
+    for _ in range(SETTLING_CAPTURES):
+        tasks = [render_probe.scene_camera(app, 0, i).capture() for i in range(INSTANCES)]
+        app.sync(data, wait=True)
+        middles = [task.take_image().pixels[8, 8, :3].astype(int) for task in tasks]
+        if all(m[c] > 4 * max(np.delete(m, c)) for m, c in zip(middles, dominant)):
+            return middles
+    pytest.fail(f"the instances never showed channels {dominant}: {middles}")
+
+
+def test_each_instance_shows_its_own_tile(app, render_probe):
+    model = tarvensim.load_mjcf_str(SCREEN.format(channels=4))
+    model.cameras[0].set_render_target("image", 16, 16)
+    data = tarvensim.SceneData(model, batch=[INSTANCES])
+    tarvensim.forward_kinematic(model, data)
+    image = atlas_of(app, 4, model)
+
+    def paint(channel_of_instance):
+        written = np.zeros((INSTANCES, TILE, TILE, 4), np.uint8)
+        written[..., 3] = 255
+        for i, channel in enumerate(channel_of_instance):
+            written[i, ..., channel] = 255
+        image.pixels = written
+
+    # Instance i's tile in colour channel i (red, green, blue): each box shows its own.
+    paint([0, 1, 2])
+    wait_for_colours(app, render_probe, data, [0, 1, 2])
+    # Written again, the tiles reach the service with the next sync.
+    paint([2, 0, 1])
+    wait_for_colours(app, render_probe, data, [2, 0, 1])
