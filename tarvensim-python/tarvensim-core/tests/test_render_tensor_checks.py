@@ -5,7 +5,10 @@ app without a context."""
 
 import os
 
+import numpy as np
 import pytest
+
+from tarvensim.render import _exper
 
 pytestmark = pytest.mark.usefixtures("no_validation_messages")
 
@@ -58,3 +61,9 @@ def test_a_crafted_tensor_describes_its_shape_in_both_layouts(headless_app, rend
         # Channels last whatever the tag.
         assert tensor.stride() == [12288, 1, 192, 3], shape
         assert tensor.numel() == 49152, shape
+
+
+def test_an_image_with_cpu_pixels_gives_no_tensor(headless_app):
+    assert _exper.image_to_tensor(headless_app.create_image(np.zeros((2, 2, 4), np.uint8))) is None
+    with pytest.raises(TypeError, match="py_image"):
+        _exper.image_to_tensor(np.zeros((2, 2, 4), np.uint8))
