@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {ComputedNode{0, 0, 300, 100, {24, 24, 24, 24}}, ComputedNode{4, 4, 10, 10}}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
-TEST(UiPlugin, LaysOutRootsInThePrimaryWindowOrTheirCamerasImageOrWindow) {
+TEST(UiPlugin, LaysOutRootsInThePrimaryWindowOrTheirCamerasImageWindowOrWindowPart) {
   app::App app;
   window::WindowPlugin windows;
   windows.primary_window->resolution = window::WindowResolution::logical(800, 600);
@@ -286,12 +286,19 @@ TEST(UiPlugin, LaysOutRootsInThePrimaryWindowOrTheirCamerasImageOrWindow) {
   on_second.target = render::WindowTarget{app.world().spawn(second)};
   const ecs::Entity in_second = app.world().spawn(absolute(Auto{}, Auto{}, Px{0}, Px{0}, Percent{50}, Percent{50}),
                                                   UiTargetCamera{app.world().spawn(on_second)});
+  // A camera drawing into the part of the second window 600×200 physical pixels from x 100.
+  render::Camera on_part = on_second;
+  on_part.viewport = render::Viewport{100, 0, 600, 200};
+  const ecs::Entity in_part = app.world().spawn(absolute(Auto{}, Auto{}, Px{0}, Px{0}, Percent{50}, Percent{50}),
+                                                UiTargetCamera{app.world().spawn(on_part)});
   app.update();
   EXPECT_EQ(*app.world().get<ComputedNode>(in_window), (ComputedNode{400, 300, 400, 300}));
   // the image is 256×128 pixels at scale 2: 128×64 logical
   EXPECT_EQ(*app.world().get<ComputedNode>(in_image), (ComputedNode{64, 32, 64, 32}));
   // the second window is 500×200 logical
   EXPECT_EQ(*app.world().get<ComputedNode>(in_second), (ComputedNode{250, 100, 250, 100}));
+  // the part is 300×100 logical, measured from its own top-left corner
+  EXPECT_EQ(*app.world().get<ComputedNode>(in_part), (ComputedNode{150, 50, 150, 50}));
 }
 
 }  // namespace

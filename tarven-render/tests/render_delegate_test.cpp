@@ -11,6 +11,8 @@
 #include "app_framework/app/app_exit.hpp"
 #include "app_framework/app/frame_time_diagnostics.hpp"
 #include "app_framework/ecs/messages.hpp"
+#include "app_framework/gizmos/config.hpp"
+#include "app_framework/gizmos/gizmo_buffer.hpp"
 #include "app_framework/input/button_input.hpp"
 #include "app_framework/input/keyboard.hpp"
 #include "app_framework/input/mouse.hpp"
@@ -24,6 +26,7 @@
 #include "support/probe_command.hpp"
 #include "support/service_script.hpp"
 #include "tarven_log_testing/log_capture.hpp"
+#include "tarven_render/gizmos/gizmos_commands.hpp"
 #include "tarven_render/service/service_events.hpp"
 #include "tarven_utils/fault.hpp"
 #include "velkora_editor/editor/editor.hpp"
@@ -38,14 +41,16 @@ using service::RenderDelegate;
 // Every frame forwards the diagnostics; the profiler reads its switch once per process.
 [[maybe_unused]] const int kProfilerOn = setenv("VELKORA_PROFILER", "1", 1);
 
-/// A delegate over a bare world holding what the shell always provides, driven frame
-/// by frame as the shell's update schedule would.
+/// A delegate over a bare world holding what the shell and the delegate's set-up always
+/// provide, driven frame by frame as the shell's update schedule would.
 struct ServiceUnderTest {
   explicit ServiceUnderTest(bool headless) {
     world.init_resource<af::ecs::Messages<af::app::AppExit>>();
     world.init_resource<af::app::DiagnosticsStore>();
     world.init_resource<af::input::ButtonInput<af::input::KeyCode>>();
     world.init_resource<af::input::ButtonInput<af::input::MouseButton>>();
+    world.init_resource<gizmos::GizmosCommands>();
+    world.init_resource<af::gizmos::Gizmos<af::gizmos::DefaultGizmoConfigGroup>>();
     delegate.emplace(std::move(channels.service), headless, false);
   }
   void frame() { delegate->on_update(world); }
@@ -96,6 +101,19 @@ TEST(ServiceFrames, TakesOneRequestPerFrameInSendOrder) {
   EXPECT_EQ(second.try_recv(), 2);
   svc.frame();
   EXPECT_TRUE(svc.exit_codes().empty()) << "nothing waiting is no request";
+}
+
+TEST(ServiceFrames, AFrameIsAppliedBeforeItsGizmosAreDrawn) {
+  ServiceUnderTest svc(true);
+  auto gizmos = std::make_unique<gizmos::GizmosCommands>();
+  gizmos->draw_line({0, 0, 0}, {1, 0, 0}, {1, 0, 0, 1});
+  command::SyncFrame frame;
+  frame.commands.push_back(std::move(gizmos));
+  ASSERT_TRUE(svc.channels.requests.send(client::ClientRequest{client::ClientRequest::Sync{std::move(frame)}}));
+  svc.frame();
+  const auto segments = svc.world.resource<af::gizmos::Gizmos<af::gizmos::DefaultGizmoConfigGroup>>().segments();
+  ASSERT_EQ(segments.size(), 1u);
+  EXPECT_EQ(segments[0].end, Eigen::Vector3f(1, 0, 0));
 }
 
 TEST(ServiceFrames, ExitEndsTheApplicationWithCode130) {

@@ -13,8 +13,8 @@ namespace {
 
 ComputedNode window_box(const window::Window& window) { return ComputedNode{0, 0, window.width(), window.height()}; }
 
-/// The logical box of the root's target, if it has one yet: the image or the window of
-/// the camera it names, else (no camera named, or one with another kind of target) the
+/// The logical box of the root's target, if it has one yet: the image, the window or the
+/// window part (viewport) of the camera it names, else (no camera named, or one with another kind of target) the
 /// primary window.
 std::optional<ComputedNode> target_box(ecs::World& world, ecs::Entity root) {
   if (const UiTargetCamera* target = world.get<UiTargetCamera>(root)) {
@@ -30,6 +30,12 @@ std::optional<ComputedNode> target_box(ecs::World& world, ecs::Entity root) {
     if (const auto* window_target = std::get_if<render::WindowTarget>(&camera->target)) {
       const window::Window* window = world.get<window::Window>(window_target->window);
       if (!window) return std::nullopt;
+      // A camera drawing into part of its window lays its UI out in that part, as its
+      // GUI is drawn there: the viewport's physical size over the window's scale.
+      const float scale = window->resolution.scale_factor();
+      if (camera->viewport && scale > 0)
+        return ComputedNode{0, 0, static_cast<float>(camera->viewport->width) / scale,
+                            static_cast<float>(camera->viewport->height) / scale};
       return window_box(*window);
     }
   }

@@ -14,6 +14,9 @@
 #include "tarven_render/capture/captures.hpp"
 #include "tarven_render/client/service_channels.hpp"
 #include "tarven_render/command/tracked.hpp"
+#include "tarven_render/gizmos/gizmos_commands.hpp"
+#include "tarven_render/gizmos/gizmos_sync_system.hpp"
+#include "tarven_render/gui/ctrl_id_state.hpp"
 #include "tarven_render/input/input.hpp"
 #include "tarven_render/load_model/export_buffers.hpp"
 #include "tarven_render/load_model/texture_name_handles.hpp"
@@ -21,6 +24,7 @@
 #include "tarven_render/render/display_group_state.hpp"
 #include "tarven_render/transform/pending_sync_data.hpp"
 #include "tarven_render/transform/transform_sync_system.hpp"
+#include "tarven_render/widget/widgets.hpp"
 #include "tarven_utils/fault.hpp"
 
 namespace tarven_render::client {
@@ -66,26 +70,32 @@ RenderApp::~RenderApp() {
 
 void RenderApp::register_builtin_states(options::AppOptions options) {
   constexpr std::string_view kFailed = "failed to register builtin client states";
+  const bool headless = options.headless;
   expect_registered(states_.register_state(camera::CameraStateManager{}), kFailed);
   // The service got these options at start: nothing to send until they change.
   expect_registered(states_.register_state(command::Tracked<options::AppOptions>(std::move(options))), kFailed);
   expect_registered(states_.register_state(render::DisplayGroupState{}), kFailed);
   expect_registered(states_.register_state(input::Input{}), kFailed);
+  expect_registered(states_.register_state(gui::CtrlIdState{}), kFailed);
   expect_registered(states_.register_state(command::CommandQueue{}), kFailed);
+  expect_registered(states_.register_state(gizmos::GizmosCommands{}), kFailed);
   expect_registered(states_.register_state(transform::PendingSyncData{}), kFailed);
   expect_registered(states_.register_state(capture::Captures{}), kFailed);
   expect_registered(states_.register_state(asset::AssetSet<asset::image::Image>{}), kFailed);
   expect_registered(states_.register_state(load_model::TextureNameHandles{}), kFailed);
   expect_registered(states_.register_state(load_model::ExportBuffers{}), kFailed);
+  if (!headless) expect_registered(states_.register_state(widget::Widgets{}), kFailed);
 }
 
 void RenderApp::register_builtin_systems() {
   constexpr std::string_view kFailed = "failed to register builtin client systems";
   expect_registered(systems_.register_system<options::TrackedOptionsSyncSystem>(), kFailed);
+  expect_registered(systems_.register_system<gizmos::GizmosSyncSystem>(), kFailed);
   expect_registered(systems_.register_system<transform::TransformSyncSystem>(), kFailed);
   expect_registered(systems_.register_system<command::CommandQueueSyncSystem>(), kFailed);
   expect_registered(systems_.register_system<capture::CaptureSyncSystem>(), kFailed);
   expect_registered(systems_.register_system<asset::image::ImageAssetSyncSystem>(), kFailed);
+  expect_registered(systems_.register_system<widget::WidgetSyncSystem>(), kFailed);
 }
 
 std::expected<void, RenderError> RenderApp::sync_inner(transform::FrameData data, bool wait_captures) {

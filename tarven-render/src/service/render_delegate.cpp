@@ -9,12 +9,14 @@
 #include "tarven_render/asset/render_asset_plugin.hpp"
 #include "tarven_render/camera/system_camera_pose.hpp"
 #include "tarven_render/capture/process_capture.hpp"
+#include "tarven_render/gizmos/draw_gizmos.hpp"
+#include "tarven_render/gizmos/gizmos_commands.hpp"
+#include "tarven_render/gui/render_gui_plugin.hpp"
 #include "tarven_render/load_model/models_on_loading.hpp"
 #include "tarven_render/load_model/on_scene_spawned.hpp"
 #include "tarven_render/service/deferred_commands.hpp"
-#include "tarven_render/service/mini_gizmos_inspector.hpp"
 #include "tarven_render/service/setup_profiler.hpp"
-#include "velkora_editor/view/view_registry.hpp"
+#include "tarven_render/widget/render_widget_plugin.hpp"
 
 namespace tarven_render::service {
 
@@ -35,14 +37,14 @@ void add_diagnostics(af::app::App& app) {
 }  // namespace
 
 void RenderDelegate::configure_engine_app(af::app::App& app) {
-  // A windowed service has the editor, whose layout names the compact gizmo panel.
-  if (app.world().contains_resource<velkora_editor::view::ViewRegistry>())
-    velkora_editor::view::register_view<MiniGizmosInspector>(app);
   if (render_diagnostics_) add_diagnostics(app);
   app.add_plugins(asset::RenderAssetPlugin{});
+  app.add_plugins(widget::RenderWidgetPlugin{});
   app.init_resource<load_model::ModelsOnLoading>();
   app.init_resource<capture::CaptureReqMap>();
+  app.init_resource<gizmos::GizmosCommands>();
   add_deferred_commands(app);
+  if (!headless_) app.add_plugins(gui::RenderGuiPlugin{});
 }
 
 void RenderDelegate::setup(af::ecs::World& world) {
@@ -56,6 +58,7 @@ void RenderDelegate::on_scene_spawned(tarvenapp::app::SceneSpawnedContext contex
 void RenderDelegate::on_update(af::ecs::World& world) {
   take_request(channels_.requests, world, headless_);
   camera::report_system_camera_pose(world, channels_.events);
+  gizmos::draw_gizmos(world);
   send_export_buffers(world, channels_.init);
   if (!headless_) send_input_events(world, channels_.events);
   forward_metrics(world);

@@ -9,6 +9,7 @@
 #include "support/scripted_service.hpp"
 #include "support/service_script.hpp"
 #include "tarven_log_testing/log_capture.hpp"
+#include "tarven_render/gizmos/gizmos_commands.hpp"
 #include "tarven_render/input/input.hpp"
 #include "tarven_render/load_model/export_buffers.hpp"
 #include "tarven_render/load_model/texture_name_handles.hpp"
@@ -148,6 +149,7 @@ TEST(RenderAppStart, RegistersTheBuiltinStatesWithTheirStartValues) {
   EXPECT_EQ(states.require<render::DisplayGroupState>().mask, 7u) << "groups 0, 1 and 2 shown";
   EXPECT_FALSE(states.require_mut<transform::PendingSyncData>().take());
   EXPECT_TRUE(states.require<load_model::TextureNameHandles>().handles.empty());
+  EXPECT_TRUE(states.require<gizmos::GizmosCommands>().draws.empty());
 
   // The client's Input is the first one; a second is refused by name.
   states.require_mut<input::Input>().keyboard.press(KeyCode::KeyA);
@@ -164,17 +166,20 @@ TEST(RenderAppSync, AFrameCarriesTheOptionsChangeThenTheQueuedCommandsInCallOrde
   ASSERT_TRUE(app.states().register_state(ClientLog{}));
   app.states().require_mut<command::Tracked<AppOptions>>().modify().left_panel_vis = true;
   for (const char* label : {"a", "b", "c"}) app.queue_cmd(std::make_unique<Marked>(label));
+  app.states().require_mut<gizmos::GizmosCommands>().set_joint_size(0.5f);
   // Each command reached the client states when it was queued.
   EXPECT_EQ(app.states().require<ClientLog>().labels, (std::vector<std::string>{"a", "b", "c"}));
 
   ASSERT_TRUE(app.sync_inner());
-  // Lidar clouds are hidden, so every frame without data clears them.
-  EXPECT_EQ(served.next_frame(), (std::vector<std::string>{"options", "lidar clear", "a", "b", "c"}));
+  // Lidar clouds are hidden, so every frame without data clears them; every frame
+  // carries the gizmo draw list, empty or not.
+  EXPECT_EQ(served.next_frame(),
+            (std::vector<std::string>{"options", "gizmo setting", "gizmos", "lidar clear", "a", "b", "c"}));
   ASSERT_TRUE(app.sync_inner());
-  EXPECT_EQ(served.next_frame(), std::vector<std::string>{"lidar clear"});
+  EXPECT_EQ(served.next_frame(), (std::vector<std::string>{"gizmos", "lidar clear"}));
   app.queue_cmd(std::make_unique<Marked>("d"));
   ASSERT_TRUE(app.sync_inner());
-  EXPECT_EQ(served.next_frame(), (std::vector<std::string>{"lidar clear", "d"}));
+  EXPECT_EQ(served.next_frame(), (std::vector<std::string>{"gizmos", "lidar clear", "d"}));
 }
 
 TEST(RenderAppSync, TwoSyncsReturnAndTheThirdWaitsUntilTheServiceTakesOne) {

@@ -13,25 +13,42 @@
 #include "support/recorded_commands.hpp"
 #include "tarven_render/channel/channel.hpp"
 #include "tarven_render/client/service_channels.hpp"
+#include "tarven_render/asset/asset_commands.hpp"
+#include "tarven_render/camera/camera_commands.hpp"
+#include "tarven_render/capture/capture_sync.hpp"
 #include "tarven_render/command/tracked.hpp"
+#include "tarven_render/gizmos/gizmos_commands.hpp"
 #include "tarven_render/options/app_options.hpp"
 #include "tarven_render/transform/geom_visual_scales.hpp"
 #include "tarven_render/transform/pose_commands.hpp"
 #include "tarven_render/transform/update_lidar_points.hpp"
+#include "tarven_render/widget/camera_vp/camera_viewport.hpp"
+#include "tarven_render/widget/image_widget/image_widget.hpp"
+#include "tarven_render/widget/remove_widget.hpp"
 
 namespace tarven_render::testing {
 
-/// A short name for a command of a frame: "options" for the tracked app options, the
-/// transform sync's "link poses", "camera poses", "geom scales", "lidar clear" and
-/// "lidar set", a labelled command's label, "?" otherwise.
+/// A short name for a command of a frame: "options" for the tracked app options,
+/// "gizmo setting" and "gizmos" for the gizmo sync's, the transform sync's "link poses",
+/// "camera poses", "geom scales", "lidar clear" and "lidar set", "system camera pose" for
+/// that camera command, "captures", "images", "viewport", "image widget" and "remove
+/// widget" for widget creations and removals, a labelled command's label, "?" otherwise.
 inline std::string describe(const command::SyncCommand& command) {
   if (dynamic_cast<const command::TrackedSyncCmd<options::AppOptions>*>(&command)) return "options";
+  if (dynamic_cast<const gizmos::GizmosSettingsCommand*>(&command)) return "gizmo setting";
+  if (dynamic_cast<const gizmos::GizmosCommands*>(&command)) return "gizmos";
   if (dynamic_cast<const transform::UpdateLinkPoses*>(&command)) return "link poses";
   if (dynamic_cast<const transform::SyncSceneCameraPoseToVisual*>(&command)) return "camera poses";
   if (dynamic_cast<const transform::UpdateGeomVisualScales*>(&command)) return "geom scales";
   if (const auto* lidar = dynamic_cast<const transform::UpdateLidarPoints*>(&command))
     return std::holds_alternative<transform::LidarPointsSync::Set>(lidar->lidar_points.value) ? "lidar set"
                                                                                                 : "lidar clear";
+  if (dynamic_cast<const camera::ChangeSystemCameraPose*>(&command)) return "system camera pose";
+  if (dynamic_cast<const capture::SyncCaptures*>(&command)) return "captures";
+  if (dynamic_cast<const asset::AssetCommands*>(&command)) return "images";
+  if (dynamic_cast<const widget::camera_vp::CreateCameraViewport*>(&command)) return "viewport";
+  if (dynamic_cast<const widget::image_widget::CreateImageWidget*>(&command)) return "image widget";
+  if (dynamic_cast<const widget::RemoveWidget*>(&command)) return "remove widget";
   if (const auto* labelled = dynamic_cast<const Labelled*>(&command)) return labelled->label();
   return "?";
 }

@@ -43,6 +43,7 @@
 #include "support/tab_geometry.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 #include "tarvenapp/app/tarven_app.hpp"
+#include "tarvenapp/scene_progress/scene_switch_progress.hpp"
 #include "tarvenapp/ui/camera/camera_options.hpp"
 #include "tarvenapp/view/run_view.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"
@@ -411,6 +412,13 @@ TEST(InteractiveViewWindow, TheNewViewportButtonOfASceneCameraOpensItInASecondVi
       {"the pointer on the scene camera's new-viewport button", frames.after(3), xdo({"click", "1"})},
       {"two viewports", [&](af::ecs::World& world, unsigned long) { return viewport_cameras(world).size() == 2; },
        [&](af::ecs::World& world, unsigned long) { shown = viewport_cameras(world); }},
+      // The loading overlay, laid out in the first viewport, goes 0.45 s after the load,
+      // with the progress state.
+      {"the loading overlay gone",
+       [](af::ecs::World& world, unsigned long) {
+         return !world.contains_resource<tarvenapp::scene_progress::SceneSwitchProgressState>();
+       },
+       [](af::ecs::World&, unsigned long) {}},
       {"both laid out", frames.after(10),
        [&](af::ecs::World& world, unsigned long) {
          if (seen->tabs.contains("Viewport #1")) new_tab = seen->tabs.at("Viewport #1");

@@ -6,6 +6,9 @@
 
 #include <pybind11/pybind11.h>
 
+#ifdef TARVENSIM_WITH_RENDER
+#include "bake/bake_functions.hpp"
+#endif
 #include "binding_kit/fault_translation.hpp"
 #include "binding_kit/fix_import.hpp"
 #include "binding_kit/stub_records.hpp"
@@ -36,6 +39,9 @@
 #include "elements/site/site_shape.hpp"
 #include "logging_startup.hpp"
 #include "ik/register.hpp"
+#ifdef TARVENSIM_WITH_RENDER
+#include "launcher/launcher_functions.hpp"
+#endif
 #include "low/register.hpp"
 #include "model/link.hpp"
 #include "osc/register.hpp"
@@ -66,6 +72,9 @@ void module_body(pybind11::module_& module) {
   kit::register_fault(module);
   tarvensim_python::add_model_functions(module);
   tarvensim_python::add_thread_pool_functions(module);
+#ifdef TARVENSIM_WITH_RENDER
+  tarvensim_python::bake::add_bake_functions(module);
+#endif
   kit::add_submodule(module, "coacd", tarvensim_python::coacd::kCoacdDoc, &tarvensim_python::coacd::fill_coacd);
 
   tarvensim_python::model::add_scene_model(module);
@@ -111,6 +120,10 @@ void module_body(pybind11::module_& module) {
   el::add_sensor_readout(module);
   el::add_link_contact_forces(module);
   el::camera::add_camera_poses(module);
+#ifdef TARVENSIM_WITH_RENDER
+  // Last of the module's own contents, after the submodules.
+  tarvensim_python::launcher::register_launcher_functions(module);
+#endif
 
   kit::add_function_stubs(module);
   kit::add_member_stubs(module);

@@ -144,3 +144,16 @@ def headless_app(render_environment):
     app = tarvensim.render.RenderApp(headless=True)
     yield app
     app.close()
+
+
+@pytest.fixture(scope="session")
+def render_probe():
+    """The test module that reaches render records no public member gives
+    (tests/fixtures/render_probe.cpp)."""
+    library = str(module_dir().parent / "test-fixtures")
+    sys.path.insert(0, library)
+    try:
+        import render_probe
+    finally:
+        sys.path.remove(library)
+    return render_probe

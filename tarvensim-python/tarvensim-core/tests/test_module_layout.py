@@ -31,6 +31,10 @@ DOCUMENTED_ORDER = [
     "CameraMgr", "Camera",
     "low", "ik", "osc", "planner",
 ]
+# With the viewer stack: the bake functions after `init_thread_pool`, the launcher last.
+if hasattr(tarvensim, "render"):
+    DOCUMENTED_ORDER[6:6] = ["_run_gs_ibl_baker", "_bake_ibl_map"]
+    DOCUMENTED_ORDER.append("_run_with_render_main_thread")
 
 
 def test_module_body_adds_everything_in_the_documented_order():
@@ -83,7 +87,13 @@ def stubs(tmp_path_factory):
                             env=env, capture_output=True, text=True, timeout=120)
     assert result.returncode == 0, result.stderr
     package = out / "tarvensim"
-    return {path.stem: ast.parse(path.read_text()) for path in package.glob("*.pyi")}
+
+    def dotted(path: pathlib.Path) -> str:
+        # tarvensim/render/widgets.pyi is "render.widgets", tarvensim/render/__init__.pyi "render".
+        parts = path.relative_to(package).with_suffix("").parts
+        return ".".join(parts[:-1] if len(parts) > 1 and parts[-1] == "__init__" else parts)
+
+    return {dotted(path): ast.parse(path.read_text()) for path in package.rglob("*.pyi")}
 
 
 FUNCTIONS = {
@@ -102,6 +112,8 @@ FUNCTIONS = {
         ("build", ["world"], [], "tarvensim.SceneModel"),
     ],
 }
+if hasattr(tarvensim, "render"):
+    FUNCTIONS["tarvensim"].append(("_run_with_render_main_thread", ["script_path", "args"], [], "None"))
 MODULES = {"tarvensim": tarvensim, "tarvensim.vsd": tarvensim.vsd}
 # `viewer` exists only in builds with the viewer stack.
 if hasattr(tarvensim, "viewer"):
@@ -123,7 +135,7 @@ def test_function_records_match_the_functions():
 @pytest.mark.parametrize("module, stub", [("tarvensim", "__init__"), ("tarvensim.vsd", "vsd")])
 def test_stubs_hold_the_function_signatures(stubs, module, stub):
     # `render` exists only in builds with the viewer stack.
-    optional = {"render"} if hasattr(tarvensim, "render") else set()
+    optional = {"render", "render.widgets", "render._exper"} if hasattr(tarvensim, "render") else set()
     optional |= {"viewer"} if hasattr(tarvensim, "viewer") else set()
     assert set(stubs) == {"__init__", "coacd", "vsd", "low", "ik", "osc", "planner"} | optional
     defs = {node.name: node for node in stubs[stub].body if isinstance(node, ast.FunctionDef)}
@@ -149,3 +161,13 @@ def test_stubs_hold_the_classes_with_their_signatures(stubs):
     vsd_classes = {node.name: node for node in stubs["vsd"].body if isinstance(node, ast.ClassDef)}
     members = [ast.unparse(n) for n in vsd_classes["DampingType"].body if isinstance(n, ast.AnnAssign)]
     assert members == ["Kv: DampingType", "Dampratio: DampingType"]
+
+
+@pytest.mark.skipif(not hasattr(tarvensim, "render"), reason="built without the viewer stack")
+@pytest.mark.parametrize("stub, classes", [("render.widgets", {"CameraViewport", "ImageWidget"}),
+                                           ("render._exper", {"Tensor"})])
+def test_nested_submodules_get_stubs_of_their_own(stubs, stub, classes):
+    assert classes <= {node.name for node in stubs[stub].body if isinstance(node, ast.ClassDef)}
+    parent = stubs["render"].body
+    assert any(isinstance(node, ast.ImportFrom) and node.module is None and node.level == 1
+               and [a.name for a in node.names] == [stub.split(".")[1]] for node in parent)

@@ -118,19 +118,43 @@ def wait_for_window(title: str, timeout: float = 60.0) -> int:
         disp.close()
 
 
-def close_window(window_id: int) -> None:
-    """Sends WM_PROTOCOLS / WM_DELETE_WINDOW to the window, as a window manager does."""
+def _send_delete_window(disp, window_id: int) -> None:
     from Xlib import X
     from Xlib.protocol import event
 
-    disp = _display()
+    window = disp.create_resource_object("window", window_id)
+    protocols = disp.intern_atom("WM_PROTOCOLS")
+    delete = disp.intern_atom("WM_DELETE_WINDOW")
+    message = event.ClientMessage(window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+    window.send_event(message, event_mask=X.NoEventMask)
+    disp.flush()
+
+
+def _is_shown(disp, window_id: int) -> bool:
+    from Xlib import X, error
+
     try:
         window = disp.create_resource_object("window", window_id)
-        protocols = disp.intern_atom("WM_PROTOCOLS")
-        delete = disp.intern_atom("WM_DELETE_WINDOW")
-        message = event.ClientMessage(window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
-        window.send_event(message, event_mask=X.NoEventMask)
-        disp.flush()
+        return window.get_attributes().map_state == X.IsViewable
+    except error.BadWindow:
+        return False
+
+
+def close_window(window_id: int, timeout: float = 30.0, resend_after: float = 2.0) -> None:
+    """Sends WM_PROTOCOLS / WM_DELETE_WINDOW to the window, as a window manager does, and
+    waits until the window is gone. A window still shown after `resend_after` seconds
+    gets the message again, as a user clicks the close button again; raises after
+    `timeout`."""
+    disp = _display()
+    try:
+        deadline = time.monotonic() + timeout
+        while _is_shown(disp, window_id):
+            if time.monotonic() > deadline:
+                raise TimeoutError(f"window {window_id:#x} is still shown {timeout} s after its close")
+            _send_delete_window(disp, window_id)
+            resend = time.monotonic() + resend_after
+            while _is_shown(disp, window_id) and time.monotonic() < resend:
+                time.sleep(0.05)
     finally:
         disp.close()
 

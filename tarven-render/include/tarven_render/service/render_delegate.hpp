@@ -22,14 +22,15 @@ public:
       : channels_(std::move(channels)), headless_(headless), render_diagnostics_(render_diagnostics) {}
 
   /// With `render_diagnostics`, the frame-time and GPU diagnostics; the client images'
-  /// render assets, the pending launch and the deferred commands.
+  /// render assets, the widgets' entity map, the pending launch, the client's gizmos and the
+  /// deferred commands; windowed, the GUI plug-in.
   void configure_engine_app(app_framework::app::App& app) override;
   /// Windowed: the profiler's three plot groups.
   void setup(app_framework::ecs::World& world) override;
   /// Answers the pending launch.
   void on_scene_spawned(tarvenapp::app::SceneSpawnedContext context) override;
-  /// One service frame: the request, a moved system camera's pose, the export buffers,
-  /// the input events (windowed) and the metrics, in this order.
+  /// One service frame: the request, a moved system camera's pose, the client's gizmos,
+  /// the export buffers, the input events (windowed) and the metrics, in this order.
   void on_update(app_framework::ecs::World& world) override;
   /// Logs "Render thread panicked".
   void on_panic(app_framework::ecs::World& world) override;

@@ -1,5 +1,6 @@
 #include "binding_kit/arguments.hpp"
 
+#include <limits>
 #include <string>
 
 #include "binding_kit/conversion_error.hpp"
@@ -19,12 +20,26 @@ std::size_t to_usize(py::handle value) {
   return static_cast<std::size_t>(n);
 }
 
-std::vector<std::size_t> to_usize_list(py::handle value) {
+/// Refuses a str (which is a sequence of characters, never a list of values) and
+/// anything that is not a sequence.
+void require_sequence(py::handle value) {
   if (PyUnicode_Check(value.ptr())) throw_type_error("Can't extract `str` to `Vec`");
   if (!PySequence_Check(value.ptr())) throw_cannot_convert(value, "Sequence");
+}
+
+std::vector<std::size_t> to_usize_list(py::handle value) {
+  require_sequence(value);
   std::vector<std::size_t> out;
   for (py::handle item : py::iter(value)) out.push_back(to_usize(item));
   return out;
+}
+
+std::string to_str(py::handle value) {
+  if (!PyUnicode_Check(value.ptr())) throw_cannot_convert(value, "PyString");
+  Py_ssize_t size = 0;
+  const char* text = PyUnicode_AsUTF8AndSize(value.ptr(), &size);
+  if (text == nullptr) throw py::error_already_set();
+  return std::string(text, static_cast<std::size_t>(size));
 }
 
 }  // namespace
@@ -48,6 +63,15 @@ std::optional<std::vector<std::size_t>> extract_optional_usize_list(py::handle v
   return extract_usize_list(value, name);
 }
 
+std::uint32_t extract_u32(py::handle value, std::string_view name) {
+  const std::size_t n = extract_usize(value, name);
+  if (n > std::numeric_limits<std::uint32_t>::max()) {
+    PyErr_SetString(PyExc_OverflowError, "out of range integral type conversion attempted");
+    throw py::error_already_set();
+  }
+  return static_cast<std::uint32_t>(n);
+}
+
 bool extract_bool(py::handle value, std::string_view name) {
   if (!PyBool_Check(value.ptr())) {
     with_argument_name(name, [&] { throw_cannot_convert(value, "PyBool"); });
@@ -59,10 +83,30 @@ std::string extract_str(py::handle value, std::string_view name) {
   if (!PyUnicode_Check(value.ptr())) {
     with_argument_name(name, [&] { throw_cannot_convert(value, "PyString"); });
   }
-  Py_ssize_t size = 0;
-  const char* text = PyUnicode_AsUTF8AndSize(value.ptr(), &size);
-  if (text == nullptr) throw py::error_already_set();
-  return std::string(text, static_cast<std::size_t>(size));
+  return to_str(value);
+}
+
+std::vector<std::string> extract_str_list(py::handle value, std::string_view name) {
+  return with_argument_name(name, [&] {
+    require_sequence(value);
+    std::vector<std::string> out;
+    for (py::handle item : py::iter(value)) out.push_back(to_str(item));
+    return out;
+  });
+}
+
+std::filesystem::path extract_path(py::handle value, std::string_view name) {
+  return with_argument_name(name, [&] {
+    // os.fspath, then the str in the file-system encoding (undecodable bytes kept
+    // through surrogate escapes come back as they were).
+    py::object fs_path = py::reinterpret_steal<py::object>(PyOS_FSPath(value.ptr()));
+    if (!fs_path) throw py::error_already_set();
+    py::object bytes = PyBytes_Check(fs_path.ptr())
+                           ? fs_path
+                           : py::reinterpret_steal<py::object>(PyUnicode_EncodeFSDefault(fs_path.ptr()));
+    if (!bytes) throw py::error_already_set();
+    return std::filesystem::path(std::string(PyBytes_AS_STRING(bytes.ptr()), PyBytes_GET_SIZE(bytes.ptr())));
+  });
 }
 
 }  // namespace tarvensim_python::binding_kit

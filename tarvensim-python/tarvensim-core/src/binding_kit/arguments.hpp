@@ -7,6 +7,8 @@
 // OverflowError for a negative count, say) passes through unchanged.
 
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,11 +32,22 @@ std::vector<std::size_t> extract_usize_list(pybind11::handle value, std::string_
 std::optional<std::vector<std::size_t>> extract_optional_usize_list(pybind11::handle value,
                                                                      std::string_view name);
 
+/// A non-negative integer that fits in 32 bits (anything with __index__); a larger
+/// or negative one raises OverflowError.
+std::uint32_t extract_u32(pybind11::handle value, std::string_view name);
+
 /// Strictly a Python bool: an int or any other truthy object is refused.
 bool extract_bool(pybind11::handle value, std::string_view name);
 
 /// Strictly a Python str (a path object is refused), as UTF-8.
 std::string extract_str(pybind11::handle value, std::string_view name);
+
+/// A sequence (never a single str) of str, each as UTF-8.
+std::vector<std::string> extract_str_list(pybind11::handle value, std::string_view name);
+
+/// A path-like value (a str, bytes, or an object with `__fspath__`) as a file-system
+/// path, in the file-system encoding.
+std::filesystem::path extract_path(pybind11::handle value, std::string_view name);
 
 /// `value` as an instance of the bound class T; another object is refused with the
 /// argument's name and T's Python class name.

@@ -30,19 +30,6 @@ std::vector<float> extract_f32_list(py::handle value, std::string_view name) {
   });
 }
 
-std::vector<std::string> extract_str_list(py::handle value, std::string_view name) {
-  return binding_kit::with_argument_name(name, [&] {
-    if (PyUnicode_Check(value.ptr())) binding_kit::throw_type_error("Can't extract `str` to `Vec`");
-    if (!PySequence_Check(value.ptr())) binding_kit::throw_cannot_convert(value, "Sequence");
-    std::vector<std::string> out;
-    for (py::handle item : py::iter(value)) {
-      if (!PyUnicode_Check(item.ptr())) binding_kit::throw_cannot_convert(item, "PyString");
-      out.push_back(item.cast<std::string>());
-    }
-    return out;
-  });
-}
-
 py::array_t<float> float32_array(py::handle value, std::string_view name) {
   if (py::isinstance<py::array>(value)) {
     auto array = py::reinterpret_borrow<py::array>(value);

@@ -20,9 +20,6 @@ float extract_f32(pybind11::handle value, std::string_view name);
 /// argument.
 std::vector<float> extract_f32_list(pybind11::handle value, std::string_view name);
 
-/// A sequence of str (never a single str); a TypeError names the argument.
-std::vector<std::string> extract_str_list(pybind11::handle value, std::string_view name);
-
 /// Array-like numbers as float32: a float32 array as it is (TypeError "The given
 /// array is not contiguous" unless C- or Fortran-contiguous), anything else through
 /// NumPy's conversion to float32 (a TypeError names the argument).

@@ -176,7 +176,7 @@ void attach_body(PyMotionPlanner& self, py::handle model, py::handle body_name, 
   binding_kit::extract_instance<model::PySceneModel>(model, "model");
   const std::string body = binding_kit::extract_str(body_name, "body_name");
   const std::string mount = binding_kit::extract_str(mount_link_name, "mount_link_name");
-  const std::vector<std::string> ignored = extract_str_list(ignored_names, "ignored_gripper_link_names");
+  const std::vector<std::string> ignored = binding_kit::extract_str_list(ignored_names, "ignored_gripper_link_names");
   const Pose grasp = grasp_pose(grasp_offset);
   const auto& compiled = own_model(self, model);
   const auto attached = self.planner.attach_body(compiled, body, mount, ignored, grasp);
@@ -185,7 +185,7 @@ void attach_body(PyMotionPlanner& self, py::handle model, py::handle body_name, 
 
 void set_excluded_bodies(PyMotionPlanner& self, py::handle model, py::handle body_names) {
   binding_kit::extract_instance<model::PySceneModel>(model, "model");
-  const std::vector<std::string> names = extract_str_list(body_names, "body_names");
+  const std::vector<std::string> names = binding_kit::extract_str_list(body_names, "body_names");
   const auto set = self.planner.set_excluded_bodies(own_model(self, model), names);
   if (!set) raise(PyExc_ValueError, set.error().message());
 }

@@ -1,10 +1,8 @@
 #include "render_app/basic.hpp"
 
-#include <fmt/format.h>
-
-#include "binding_kit/conversion_error.hpp"
 #include "elements/element_support.hpp"
 #include "elements/rw_property.hpp"
+#include "render_app/value_arguments.hpp"
 
 namespace py = pybind11;
 
@@ -12,26 +10,6 @@ namespace tarvensim_python::render_app {
 namespace {
 
 using tarven_render::load_model::RenderSettings;
-
-/// A Python bool or a NumPy bool scalar; anything else is TypeError naming `name`.
-bool strict_bool(py::handle value, const char* name) {
-  if (PyBool_Check(value.ptr())) return value.ptr() == Py_True;
-  const py::handle numpy_bool = py::module_::import("numpy").attr("bool_");
-  if (py::isinstance(value, numpy_bool)) return value.attr("__bool__")().cast<bool>();
-  binding_kit::throw_type_error(fmt::format("argument '{}': '{}' object cannot be converted to 'PyBool'", name,
-                                            py::str(py::type::of(value).attr("__name__")).cast<std::string>()));
-}
-
-/// Any real number (an object with __float__), narrowed to a 32-bit float.
-float real_value(py::handle value, const char* name) {
-  if (!PyFloat_Check(value.ptr()) && !PyLong_Check(value.ptr()) && !py::hasattr(value, "__float__")) {
-    binding_kit::throw_type_error(fmt::format("argument '{}': must be real number, not {}", name,
-                                              py::str(py::type::of(value).attr("__name__")).cast<std::string>()));
-  }
-  const double number = PyFloat_AsDouble(value.ptr());
-  if (number == -1.0 && PyErr_Occurred()) throw py::error_already_set();
-  return static_cast<float>(number);
-}
 
 struct Flag {
   const char* name;

@@ -11,7 +11,9 @@
 #include "elements/element_support.hpp"
 #include "render_app/capture_task.hpp"
 #include "render_app/errors.hpp"
+#include "render_app/optional_property.hpp"
 #include "render_app/render_app.hpp"
+#include "render_app/unit_rotation.hpp"
 #include "tarven_render/camera/camera_state_manager.hpp"
 #include "tarven_render/capture/captures.hpp"
 #include "tarven_render/command/tracked.hpp"
@@ -22,16 +24,6 @@ namespace tarvensim_python::render_app {
 namespace {
 
 PyRenderApp& record_of(const py::object& app) { return app.cast<PyRenderApp&>(); }
-
-/// A property with the parts given (None for a missing getter or setter) whose
-/// deletion raises AttributeError "can't delete attribute".
-void def_property(py::handle cls, const char* name, py::object getter, py::object setter, const char* doc) {
-  py::cpp_function deleter([](py::handle) {
-    PyErr_SetString(PyExc_AttributeError, "can't delete attribute");
-    throw py::error_already_set();
-  });
-  py::setattr(cls, name, py::module_::import("builtins").attr("property")(getter, setter, deleter, doc));
-}
 
 /// `value` as exactly N floats; the binding layer's errors name `name`.
 template <std::size_t N>
@@ -116,17 +108,6 @@ void set_system_active(PySystemCamera& camera, py::handle value) {
   PyRenderApp& app = record_of(camera.app);
   const binding_kit::ExclusiveBorrow borrow(app.borrow);
   if (auto* client = app.client_if_open()) client->set_system_camera_active(active);
-}
-
-/// The rotation (x, y, z, w) divided by its length (x² + y² + z² + w²)^½; a zero
-/// rotation has no direction and is refused.
-Eigen::Quaternionf unit_rotation(const std::array<float, 4>& q) {
-  const float length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-  if (!(length > 0.0f)) {
-    PyErr_SetString(PyExc_ValueError, "quaternion must be non-zero");
-    throw py::error_already_set();
-  }
-  return Eigen::Quaternionf(q[3] / length, q[0] / length, q[1] / length, q[2] / length);
 }
 
 void set_pose(PySystemCamera& camera, py::handle position, py::handle rotation) {

@@ -9,6 +9,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "tarven_render/asset/asset_set.hpp"
 #include "tarven_render/asset/handle.hpp"
 #include "tarven_render/asset/image/image.hpp"
 
@@ -47,6 +48,16 @@ pybind11::object create_image(const pybind11::object& app, pybind11::handle pixe
 /// `get_texture_image` of `RenderApp`: the image behind dynamic texture `name` of the
 /// launched model.
 pybind11::object get_texture_image(const pybind11::object& app, pybind11::handle name);
+
+/// Makes `image` available to the service of `app` (the `RenderApp` object whose client
+/// image set is `images`), for an image widget: a local image moves into the set and the
+/// object becomes a handle of it; a handle must be of `app` (else RuntimeError "Image
+/// belongs to a different RenderApp") and still in the set (else KeyError "Image has been
+/// destroyed"); a camera target is refused (RuntimeError "Camera target can not be used as
+/// an image widget"). The handle the widget holds.
+tarven_render::asset::Handle<tarven_render::asset::image::Image> upload_if_not_with_assets(
+    PyImage& image, const pybind11::object& app,
+    tarven_render::asset::AssetSet<tarven_render::asset::image::Image>& images);
 
 /// Adds `Image`.
 void add_image(pybind11::module_& module);

@@ -16,6 +16,7 @@ void PyRenderApp::close() {
   if (!ready) return;
   PyRenderAppReady taken = std::move(*ready);
   ready.reset();
+  taken.callbacks.clear();
   taken.model = py::none();
   taken.app->close();
 }
@@ -42,7 +43,7 @@ PyRenderApp start_render_app(const tarven_render::options::AppOptions& options) 
   std::unique_ptr<tarven_render::client::RenderApp> client = tarven_render::client::RenderApp::start(options);
   PyRenderApp record;
   record.input = py::cast(PyInput{});
-  record.ready = PyRenderAppReady{std::move(client)};
+  record.ready = PyRenderAppReady{std::move(client), UiCallbacks{}};
   return record;
 }
 

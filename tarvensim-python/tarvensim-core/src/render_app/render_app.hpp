@@ -12,6 +12,7 @@
 
 #include "binding_kit/borrow_flag.hpp"
 #include "dlpack_ext/py_cuda_context.hpp"
+#include "render_app/ui_callbacks.hpp"
 #include "tarven_render/client/render_app.hpp"
 #include "tarven_render/options/app_options.hpp"
 
@@ -19,6 +20,8 @@ namespace tarvensim_python::render_app {
 
 struct PyRenderAppReady {
   std::unique_ptr<tarven_render::client::RenderApp> app;
+  /// The callables of the user controls.
+  UiCallbacks callbacks;
   /// The `SceneModel` of the last launch; None before the first.
   pybind11::object model = pybind11::none();
 };
@@ -40,13 +43,17 @@ struct PyRenderApp {
   tarven_render::client::RenderApp* client_if_open() { return ready ? ready->app.get() : nullptr; }
   const tarven_render::client::RenderApp* client_if_open() const { return ready ? ready->app.get() : nullptr; }
 
-  /// Asks the client to close and drops it with the recorded model; nothing when closed.
+  /// Releases the control callables and the recorded model, then asks the client to
+  /// close and drops it; nothing when closed.
   void close();
 
   template <class F>
   void for_each_object(F&& f) {
     f(input);
-    if (ready) f(ready->model);
+    if (ready) {
+      f(ready->model);
+      ready->callbacks.for_each_object(f);
+    }
   }
 };
 

@@ -8,12 +8,15 @@
 #include "model/scene_model.hpp"
 #include "render_app/camera.hpp"
 #include "render_app/errors.hpp"
+#include "render_app/gizmos.hpp"
 #include "render_app/image.hpp"
 #include "render_app/launch.hpp"
 #include "render_app/log_level.hpp"
 #include "render_app/render_app.hpp"
 #include "render_app/render_opt.hpp"
 #include "render_app/sync.hpp"
+#include "render_app/ui.hpp"
+#include "render_app/widgets/render_widgets.hpp"
 #include "tarvensim/plugins/camera/camera_model.hpp"
 
 namespace py = pybind11;
@@ -174,12 +177,20 @@ void def_handles(py::class_<PyRenderApp>& cls) {
   cls.def_property_readonly(
       "opt", [](const py::object& self) { return RenderOpt{self}; }, "RenderOpt: The options of the render app.");
   cls.def_property_readonly(
+      "ui", [](const py::object& self) { return RenderUI{self}; }, "RenderUI: The user controls of the render app.");
+  cls.def_property_readonly(
+      "gizmos", [](const py::object& self) { return PyRenderGizmos{self}; },
+      "RenderGizmos: Draw debug shapes and switch the scene's gizmos, sent with the next sync.");
+  cls.def_property_readonly(
       "input",
       [](PyRenderApp& app) {
         const SharedBorrow borrow(app.borrow);
         return app.input;
       },
       "Input: The input events of the last sync.");
+  cls.def_property_readonly(
+      "widgets", [](const py::object& self) { return widgets::PyRenderWidgets{self}; },
+      "RenderWidgets: The widgets of the render window.");
   cls.def_property_readonly(
       "system_camera",
       [](const py::object& self) {

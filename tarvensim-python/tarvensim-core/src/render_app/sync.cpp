@@ -83,7 +83,10 @@ void sync(PyRenderApp& app, py::handle data, py::handle wait) {
     const tarvensim_hl::model::SceneTreeViewer viewer(launched.model());
     send(client, poses_of(data, viewer.apparent().links.size()), wait_captures);
   }
-  app.input.cast<PyInput&>().refresh(client.states().require<tarven_render::input::Input>());
+  const auto& input = client.states().require<tarven_render::input::Input>();
+  app.input.cast<PyInput&>().refresh(input);
+  // The frame is sent: a callback's exception ends the call, the frame stays sent.
+  app.ready->callbacks.run(input.ctrl_events);
 }
 
 }  // namespace tarvensim_python::render_app

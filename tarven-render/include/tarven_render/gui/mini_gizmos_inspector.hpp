@@ -6,10 +6,10 @@
 #include "tarven_render/service/default_layout.hpp"
 #include "velkora_editor/view/view.hpp"
 
-namespace tarven_render::service {
+namespace tarven_render::gui {
 
 struct MiniGizmosInspector final : velkora_editor::view::View {
-  static constexpr const char* identity = kGizmosIdentity;
+  static constexpr const char* identity = service::kGizmosIdentity;
   static constexpr const char* default_title = "Gizmos";
 
   /// The Add Panel entry "Gizmos".
@@ -20,4 +20,4 @@ struct MiniGizmosInspector final : velkora_editor::view::View {
   void draw(velkora_editor::view::ViewDrawContext& ctx) const override;
 };
 
-}  // namespace tarven_render::service
+}  // namespace tarven_render::gui

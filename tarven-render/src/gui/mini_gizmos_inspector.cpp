@@ -1,4 +1,4 @@
-#include "tarven_render/service/mini_gizmos_inspector.hpp"
+#include "tarven_render/gui/mini_gizmos_inspector.hpp"
 
 #include <string>
 
@@ -8,7 +8,7 @@
 #include "tarvenapp/ui/gizmos/gizmo_frames.hpp"
 #include "velkora_editor/add_panel/add_panel_registry.hpp"
 
-namespace tarven_render::service {
+namespace tarven_render::gui {
 
 void MiniGizmosInspector::on_register(app_framework::app::App& app) const {
   velkora_editor::add_panel::register_add_panel<MiniGizmosInspector>(app, default_title, false);
@@ -27,4 +27,4 @@ void MiniGizmosInspector::draw(velkora_editor::view::ViewDrawContext& ctx) const
   frames::line_frame(ctx.world);
 }
 
-}  // namespace tarven_render::service
+}  // namespace tarven_render::gui
