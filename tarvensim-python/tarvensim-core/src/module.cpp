@@ -48,6 +48,7 @@
 #include "planner/register.hpp"
 #ifdef TARVENSIM_WITH_RENDER
 #include "render_app/register.hpp"
+#include "viewer/register.hpp"
 #endif
 #include "scene_descriptor_functions.hpp"
 #include "model/scene_model_bindings.hpp"
@@ -109,6 +110,7 @@ void module_body(pybind11::module_& module) {
 #ifdef TARVENSIM_WITH_RENDER
   kit::add_submodule(module, "render", tarvensim_python::render_app::kRenderDoc,
                      &tarvensim_python::render_app::fill_render);
+  kit::add_submodule(module, "viewer", tarvensim_python::viewer::kViewerDoc, &tarvensim_python::viewer::fill_viewer);
 #endif
 
   // SceneModel methods that hand out or read the classes above.

@@ -115,6 +115,10 @@ FUNCTIONS = {
 if hasattr(tarvensim, "render"):
     FUNCTIONS["tarvensim"].append(("_run_with_render_main_thread", ["script_path", "args"], [], "None"))
 MODULES = {"tarvensim": tarvensim, "tarvensim.vsd": tarvensim.vsd}
+# `viewer` exists only in builds with the viewer stack.
+if hasattr(tarvensim, "viewer"):
+    FUNCTIONS["tarvensim.viewer"] = [("launch", ["model", "data", "callback", "play"], ["None", "None", "None", "False"], "None")]
+    MODULES["tarvensim.viewer"] = tarvensim.viewer
 
 
 def test_function_records_match_the_functions():
@@ -132,6 +136,7 @@ def test_function_records_match_the_functions():
 def test_stubs_hold_the_function_signatures(stubs, module, stub):
     # `render` exists only in builds with the viewer stack.
     optional = {"render", "render.widgets", "render._exper"} if hasattr(tarvensim, "render") else set()
+    optional |= {"viewer"} if hasattr(tarvensim, "viewer") else set()
     assert set(stubs) == {"__init__", "coacd", "vsd", "low", "ik", "osc", "planner"} | optional
     defs = {node.name: node for node in stubs[stub].body if isinstance(node, ast.FunctionDef)}
     for name, args, defaults, returns in FUNCTIONS[module]:

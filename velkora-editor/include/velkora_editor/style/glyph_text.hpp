@@ -17,7 +17,7 @@ struct SymbolGlyph {
   char16_t glyph;
 };
 
-inline constexpr std::array<SymbolGlyph, 15> symbol_glyphs{{
+inline constexpr std::array<SymbolGlyph, 16> symbol_glyphs{{
     {U'📂', 0xE000},
     {U'📄', 0xE001},
     {U'🔗', 0xE002},
@@ -33,6 +33,7 @@ inline constexpr std::array<SymbolGlyph, 15> symbol_glyphs{{
     {U'↶', 0xE00C},
     {U'➕', 0xE00D},
     {U'➖', 0xE00E},
+    {U'❓', 0xE00F},
 }};
 
 /// `text` (UTF-8) with every symbol of symbol_glyphs replaced by its glyph's code point.

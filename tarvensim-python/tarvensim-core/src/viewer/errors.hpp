@@ -1,0 +1,23 @@
+#pragma once
+
+// The exception classes of `tarvensim.viewer`.
+
+#include <string>
+
+#include <pybind11/pybind11.h>
+
+namespace tarvensim_python::viewer {
+
+/// The class objects, made once per process on first use; a class that cannot be made
+/// faults with "Failed to initialize new exception type.".
+pybind11::handle viewer_error();
+pybind11::handle viewer_launch_error();
+pybind11::handle viewer_invalid_argument_error();
+
+/// Raises `type` with `message` as its one argument.
+[[noreturn]] void raise(pybind11::handle type, const std::string& message);
+
+/// Adds the three classes to `module` under their names, base class first.
+void add_errors(pybind11::module_& module);
+
+}  // namespace tarvensim_python::viewer

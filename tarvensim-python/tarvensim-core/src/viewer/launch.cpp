@@ -1,0 +1,106 @@
+#include "viewer/launch.hpp"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "binding_kit/arguments.hpp"
+#include "binding_kit/stub_records.hpp"
+#include "data/scene_data.hpp"
+#include "internal/batch_view.hpp"
+#include "internal/scene_data_cell.hpp"
+#include "model/scene_model.hpp"
+#include "tarven_viewer/viewer/launch.hpp"
+#include "viewer/errors.hpp"
+
+namespace py = pybind11;
+
+namespace tarvensim_python::viewer {
+namespace {
+
+constexpr const char* kLaunchDoc = R"(launch(model=None, data=None, callback=None, play=False)
+Launch a managed viewer with optional model and data.
+
+Opens the interactive viewer window with the editor and the viewer panels, showing
+`model` and, when given, the world state of `data`. The call blocks until the viewer
+window is closed; meanwhile the viewer itself simulates, draws and lets the user play,
+pause, inspect and drag. The interrupt signal (Ctrl-C) is given its default action, so
+that it ends the process while the window is open.
+
+Args:
+    model: the SceneModel to show, or None for an empty viewer.
+    data: a SceneData of `model` selecting at most one world, or None; ignored without
+        a model.
+    callback: accepted and never called.
+    play: start with the simulation running instead of paused in the editor.
+
+Raises:
+    ViewerInvalidArgumentError: `data` is no SceneData, belongs to another SceneModel or
+        selects several worlds.
+    ViewerLaunchError: the viewer could not run.
+)";
+
+constexpr binding_kit::StubArgument kLaunchArguments[] = {
+    {"model", "None"}, {"data", "None"}, {"callback", "None"}, {"play", "False"}};
+constexpr binding_kit::FunctionStub kLaunchStub{"tarvensim.viewer", "launch", kLaunchArguments, "None", kLaunchDoc};
+const binding_kit::StubRegistration kLaunchRegistration(kLaunchStub);
+
+/// The interpreter cannot run its own interrupt handler while the window runs: the
+/// default action lets Ctrl-C end the process instead. It stays installed.
+void restore_default_interrupt() {
+  const py::module_ signal = py::module_::import("signal");
+  signal.attr("signal")(signal.attr("SIGINT"), signal.attr("SIG_DFL"));
+}
+
+/// A copy of the (zero or one) world state `data` selects, checked to be a SceneData
+/// of `model` selecting at most one world.
+tarven_viewer::viewer::sync_data::ManagedViewerSyncData sync_data_of(const model::PySceneModel& model,
+                                                                    py::handle data) {
+  if (!py::isinstance<data::PySceneData>(data)) {
+    raise(viewer_invalid_argument_error(),
+          fmt::format("Unsupported data type: expected SceneData, got {}",
+                      py::str(py::type::handle_of(data).attr("__name__")).cast<std::string>()));
+  }
+  const auto& scene_data = data.cast<const data::PySceneData&>();
+  // Another model's state would replace the viewer's world.
+  if (scene_data.model_uid != model.uid())
+    raise(viewer_invalid_argument_error(), "scene data belongs to another SceneModel");
+  const internal::CellReader reader(*scene_data.cell);
+  const internal::BatchView<const tarvensim_core::data::InstanceState> view(std::span(reader.worlds()),
+                                                                           scene_data.indices);
+  if (view.len() >= 2) {
+    raise(viewer_invalid_argument_error(),
+          fmt::format("Interactive viewer does not support multiple Data instances. Got {} instances, expected 1",
+                      view.len()));
+  }
+  std::vector<tarvensim_core::data::InstanceState> states;
+  for (std::size_t p = 0; p < view.len(); ++p) states.push_back(view[p]);
+  return {std::move(states)};
+}
+
+}  // namespace
+
+void launch(py::handle model, py::handle data, py::handle /*callback*/, py::handle play) {
+  const model::PySceneModel* scene_model =
+      model.is_none() ? nullptr : &binding_kit::extract_instance<model::PySceneModel>(model, "model");
+  const bool start_playing = binding_kit::extract_bool(play, "play");
+  restore_default_interrupt();
+  tarven_viewer::viewer::ViewerLaunchArgs args;
+  if (scene_model) {
+    args.model = scene_model->model().clone();
+    if (!data.is_none()) args.sync_data = sync_data_of(*scene_model, data);
+  }
+  args.play = start_playing;
+  // The interpreter lock stays held: the viewer reads nothing of Python's while it runs.
+  if (auto launched = tarven_viewer::viewer::launch(std::move(args)); !launched)
+    raise(viewer_launch_error(), "Failed to launch viewer: " + launched.error().message());
+}
+
+void add_launch(py::module_& module) {
+  module.def(kLaunchStub.name, &launch, py::arg("model") = py::none(), py::arg("data") = py::none(),
+             py::arg("callback") = py::none(), py::arg("play") = false, kLaunchStub.doc);
+}
+
+}  // namespace tarvensim_python::viewer
