@@ -46,14 +46,17 @@ void prepare_batch_mesh_uniforms(ecs::World& render) {
 
 namespace {
 
-/// One bind group over `slots` slots of `matrices`, or null while nothing was written
-/// or the window is empty.
+constexpr std::uint64_t matrix_bytes = 64;
+
+/// One bind group over `slots` slots of `matrices` (up to the end of the last one's
+/// matrix, where the last block's bytes end), or null while nothing was written or the
+/// window is empty.
 std::shared_ptr<render::BindGroup> matrix_group(ecs::World& render, const render::DynamicUniformBuffer& matrices,
                                                 const std::shared_ptr<render::BindGroupLayout>& layout,
                                                 std::string label, std::size_t slots) {
   if (!matrices.buffer() || slots == 0) return nullptr;
   return render::BindGroup::create(render::render_device(render), std::move(label), layout,
-                                   {{0, matrices.binding(slots * matrices.alignment())}});
+                                   {{0, matrices.binding((slots - 1) * matrices.alignment() + matrix_bytes)}});
 }
 
 }  // namespace
