@@ -8,7 +8,7 @@ Headless; no CUDA driver is needed (the tensor is made, not exported). Run by ha
 from the repository root after building the `tarvensim` target:
 
     VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \\
-    PYTHONPATH=build/python /usr/bin/python3 bench/render_batch_throughput.py [--frames N]
+    PYTHONPATH=build/python /usr/bin/python3 bench/render_batch_throughput.py [--frames N] [--worlds N ...]
 """
 
 import argparse
@@ -58,9 +58,10 @@ def frames_per_second(worlds: int, frames: int) -> float:
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--frames", type=int, default=50, help="timed frames per world count")
+    parser.add_argument("--worlds", type=int, nargs="+", default=WORLD_COUNTS, help="world counts to measure")
     args = parser.parse_args()
     print(f"{'worlds':>6}  {'frames/s':>9}")
-    for worlds in WORLD_COUNTS:
+    for worlds in args.worlds:
         print(f"{worlds:>6}  {frames_per_second(worlds, args.frames):>9.1f}", flush=True)
 
 

@@ -116,13 +116,18 @@ TEST(ServiceFrames, AFrameIsAppliedBeforeItsGizmosAreDrawn) {
   EXPECT_EQ(segments[0].end, Eigen::Vector3f(1, 0, 0));
 }
 
-TEST(ServiceFrames, ExitEndsTheApplicationWithCode130) {
+// The frame that takes Exit draws nothing: every camera is off until the shell ends.
+TEST(ServiceFrames, ExitEndsTheApplicationWithCode130AfterAFrameWithEveryCameraOff) {
   for (const bool headless : {true, false}) {
     SCOPED_TRACE(headless ? "headless" : "windowed");
     ServiceUnderTest svc(headless);
+    const af::ecs::Entity camera = svc.world.spawn(af::render::Camera{});
+    svc.frame();
+    EXPECT_TRUE(svc.world.get<af::render::Camera>(camera)->is_active) << "a frame without Exit draws";
     ASSERT_TRUE(svc.channels.requests.send(client::ClientRequest{client::ClientRequest::Exit{}}));
     svc.frame();
     EXPECT_EQ(svc.exit_codes(), std::vector<int>{130});
+    EXPECT_FALSE(svc.world.get<af::render::Camera>(camera)->is_active);
   }
 }
 

@@ -10,7 +10,10 @@
 #include "app_framework/pbr/lights.hpp"
 #include "app_framework/pbr/shadows.hpp"
 #include "app_framework/pbr/view_meshes.hpp"
+#include "app_framework/ecs/query.hpp"
 #include "app_framework/render/core_3d.hpp"
+#include "app_framework/render/render_plugin.hpp"
+#include "app_framework/render/view.hpp"
 #include "app_framework/transform/transform.hpp"
 #include "app_framework_testing/golden.hpp"
 #include "app_framework_testing/gpu_test.hpp"
@@ -83,7 +86,8 @@ SpotOverCube spawn_spot_over_cube(app::App& app) {
 // A unit cube floating over a 4×4 plane under a sun straight above: the plane below it
 // gets only the ambient light, the rest sun and ambient, through forward and deferred
 // lighting and each filter; a cube that casts no shadow or a plane that receives none
-// leaves the plane lit.
+// leaves the plane lit, and so does a view that says it draws no receiver (it gets no
+// cascades to look up).
 TEST(ShadowFilterConstants, EachMethodSetsItsOwnConstantOfTheThree) {
   using pbr::ShadowFilterMethodKey;
   const ShadowFilterMethodKey methods[] = {ShadowFilterMethodKey::Hardware2x2, ShadowFilterMethodKey::Gaussian,
@@ -108,6 +112,7 @@ TEST_F(PbrShadowsTest, ACubeUnderTheSunShadowsThePlaneBelowItToTheAmbientValue) 
     pbr::ShadowFilteringMethod filter = pbr::ShadowFilteringMethod::Gaussian;
     bool cube_casts = true, plane_receives = true;
     float below_cube;
+    bool view_draws_receivers = true;
   };
   const std::vector<Case> cases{
       {"forward", false, pbr::ShadowFilteringMethod::Gaussian, true, true, ambient_only},
@@ -119,6 +124,7 @@ TEST_F(PbrShadowsTest, ACubeUnderTheSunShadowsThePlaneBelowItToTheAmbientValue) 
       {"deferred, not a caster", true, pbr::ShadowFilteringMethod::Gaussian, false, true, lit},
       {"not a receiver", false, pbr::ShadowFilteringMethod::Gaussian, true, false, lit},
       {"deferred, not a receiver", true, pbr::ShadowFilteringMethod::Gaussian, true, false, lit},
+      {"a view without receivers", false, pbr::ShadowFilteringMethod::Gaussian, true, true, lit, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -137,6 +143,14 @@ TEST_F(PbrShadowsTest, ACubeUnderTheSunShadowsThePlaneBelowItToTheAmbientValue) 
     const PbrCamera camera = spawn_camera_3d(app, {0.0f, 4.0f, 3.0f}, Eigen::Vector3f::Zero());
     app.world().insert(camera.entity, c.filter);
     if (c.deferred) app.world().insert(camera.entity, render::DeferredPrepass{});
+    if (!c.view_draws_receivers)
+      render::render_app(app).schedule(render::Render).add_systems(
+          app::system("say_no_receivers",
+                      [](ecs::World& render) {
+                        for (ecs::Entity view : ecs::query<ecs::Entity, ecs::With<render::ExtractedView>>(render).entities())
+                          render.insert(view, pbr::ViewShadowReceivers{false});
+                      })
+              .in_set(std::string(render::RenderSet::Queue)));
     const auto picture = render_scene(app, camera);
     ASSERT_TRUE(picture);
     for (const auto& [point, expected] : std::vector<std::pair<Eigen::Vector3f, float>>{

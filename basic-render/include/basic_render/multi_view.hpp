@@ -3,17 +3,20 @@
 // Batched cameras: one camera draws every world of a batch of identical worlds into its
 // own tile of one texture. The tiles form a grid, x fastest, row 0 at the top; view i
 // (world i) is drawn into tile i with the camera's projection times world i's view
-// matrix, and each mesh with world i's transform, both picked from dynamic uniform
-// buffers whose slots are `batch_uniform_stride` bytes apart.
+// matrix, and each mesh with world i's transform, both picked from buffers whose slots
+// are `batch_uniform_stride` bytes apart.
 //
 // Batched cameras keep Camera3d (its view bindings light every tile from the camera's
 // own position) and run the render schedule Batch3d, where the override pass draws each
-// of their meshes once per view: viewport and scissor on the view's tile, groups 4 and 5
-// at the view's offsets, one draw. A batched camera with a ViewResolveKey then shows its
+// of their meshes in one instanced draw, instance i for view i: the viewport spans the
+// grid, groups 4 and 5 point at the first slot of the camera's and the mesh's blocks, and
+// the vertex stage reads slot i of each, moves the position into tile i and clips it to
+// the tile (batch_render.vert). A batched camera with a ViewResolveKey then shows its
 // product in its picture, tonemapped (resolve.hpp).
 //
 //   PostUpdate        basic_render::configure_batch_camera_render_graph (main world)
 //   ExtractSchedule   basic_render::extract_batch_cameras, BatchedTransform of every entity
+//   Queue             basic_render::mark_batched_view_shadow_receivers
 //   PrepareResources  basic_render::prepare_batch_view_uniforms, prepare_batch_mesh_uniforms
 //   PrepareBindGroups basic_render::prepare_batch_view_bindgroup, prepare_batch_mesh_bindgroup
 
@@ -66,6 +69,8 @@ struct ExtractedBatchCamera {
   PixelPair physical_size{0, 0};
   /// The number of views drawn: one per clip_from_worlds entry, view i into tile i.
   std::size_t view_count = 0;
+  std::uint32_t columns = 0;
+  std::uint32_t rows = 0;
 };
 
 /// A batched mesh's transform in every world, index = world index.
@@ -83,30 +88,38 @@ inline constexpr std::string_view batch_3d_sets[] = {
     app_framework::render::Core3dSet::EarlyPostProcess, app_framework::render::Core3dSet::PostProcess};
 
 /// The tile count of the batched camera extracted last (render world): the number of
-/// mesh matrix slots each batched mesh is given.
+/// mesh matrix slots each batched mesh is given (more when it has more worlds).
 struct BatchSceneCount {
   std::size_t count = 0;
 };
 
-/// A batched camera's or mesh's slot offsets in its uniform buffer, entry i for view or
-/// world i (render world, rewritten every frame).
+/// A batched camera's or mesh's slot offsets in its buffer, entry i for view or world i,
+/// one slot after another (render world, rewritten every frame).
 struct BatchUniformOffsets {
   std::vector<std::uint32_t> offsets;
 };
-/// The bind group over a batched camera's or mesh's uniform buffer (one 64-byte matrix
-/// window moved by the dynamic offset).
+/// The bind group over a batched camera's or mesh's buffer: a window of `slots` slots
+/// that the dynamic offset of the first one moves.
 struct BatchUniformBindGroup {
   std::shared_ptr<app_framework::render::BindGroup> group;
+  std::uint32_t slots = 0;
 };
 
-/// The clip-from-world matrices of every batched camera's views.
+/// The clip-from-world matrices of every batched camera's views, each camera's in one
+/// block of consecutive slots (read through a storage binding).
 struct BatchViewUniformBuffer {
   app_framework::render::DynamicUniformBuffer matrices;
 };
-/// The world-from-local matrices of every batched mesh's worlds.
+/// The world-from-local matrices of every batched mesh's worlds, each mesh's in one block
+/// of as many slots as the largest (BatchSceneCount at least), the rest unused.
 struct BatchMeshUniformBuffer {
   app_framework::render::DynamicUniformBuffer matrices;
+  std::uint32_t slots_per_mesh = 0;
 };
+
+/// The push constants of batched pipelines' vertex stage: columns, rows and a slot's
+/// size in vec4s (u32 each, then one unused).
+inline constexpr std::uint32_t batch_grid_bytes = 16;
 
 /// Groups 4 and 5 of batched pipelines and their vertex stage (render world).
 struct BatchRenderPipeline {
@@ -123,8 +136,8 @@ ExtractedBatchCamera extract_batch_camera(const BatchedCamera& camera, const Eig
 /// ⌈√n⌉, from the single-precision root t = ⌊√n⌋ plus one when t² < n.
 std::uint32_t tiles_per_row(std::size_t world_count);
 
-/// The distance between two matrix slots of the batch uniform buffers: the smallest
-/// multiple of the device's minimum uniform-offset `alignment` that holds 64 bytes.
+/// The distance between two matrix slots of the batch buffers: the smallest multiple of
+/// the device's minimum buffer-offset `alignment` (uniform and storage) that holds 64 bytes.
 std::uint64_t batch_uniform_stride(std::uint64_t alignment);
 
 /// The column-major world-from-local matrix of a transform: translation · rotation · scale.

@@ -35,6 +35,8 @@ ExtractedBatchCamera extract_batch_camera(const BatchedCamera& camera, const Eig
     extracted.clip_from_worlds.push_back(clip_from_view * view_from_world);
   extracted.physical_size = camera.physical_size;
   extracted.view_count = extracted.clip_from_worlds.size();
+  extracted.columns = camera.columns;
+  extracted.rows = camera.rows;
   return extracted;
 }
 

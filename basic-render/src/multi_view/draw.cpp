@@ -1,7 +1,9 @@
-// DrawMultiView: each item of a batched view is drawn once per view, into the view's
-// tile, with the view's camera matrix and the mesh's matrix of that world (groups 4 and
-// 5 at the view's dynamic offsets); nothing else changes between the draws.
+// DrawMultiView: each item of a batched view is drawn once for all views, instance h
+// for view h, in the view's tile, with the view's camera matrix and the mesh's matrix of
+// that world (slot h of the blocks groups 4 and 5 point at); nothing else changes between
+// the items.
 #include <algorithm>
+#include <array>
 
 #include "app_framework/pbr/material_plugin.hpp"
 #include "basic_render/multi_view.hpp"
@@ -15,6 +17,12 @@ using namespace app_framework;
 
 namespace {
 
+/// The push constants of batch_render.vert: the grid and a slot's size in vec4s.
+struct BatchGrid {
+  std::uint32_t columns = 0, rows = 0, slot_vec4s = 0, unused = 0;
+};
+static_assert(sizeof(BatchGrid) == batch_grid_bytes);
+
 void draw_multi_view(ecs::World& render, render::RenderPass& pass, ecs::Entity view, const OverrideItem& item,
                      const std::function<void(render::RenderPass&)>& bind_group_3) {
   const auto* camera = render.get<ExtractedBatchCamera>(view);
@@ -25,19 +33,21 @@ void draw_multi_view(ecs::World& render, render::RenderPass& pass, ecs::Entity v
   // A mesh before its first upload has no offsets: skipped, not drawn with stale ones.
   if (!camera || !view_offsets || !view_group || !mesh_offsets || !mesh_group) return;
   // A mesh with fewer worlds than the camera has views is drawn into its worlds' tiles.
-  const std::size_t views = std::min({camera->view_count, view_offsets->offsets.size(), mesh_offsets->offsets.size()});
+  const std::size_t views = std::min({camera->view_count, view_offsets->offsets.size(), mesh_offsets->offsets.size(),
+                                      std::size_t{view_group->slots}, std::size_t{mesh_group->slots}});
+  if (views == 0) return;
+  const BatchGrid grid{camera->columns, camera->rows,
+                       static_cast<std::uint32_t>(render.resource<BatchViewUniformBuffer>().matrices.alignment() / 16)};
   draw_override_item(render, pass, view, item, bind_group_3,
                      [&](render::RenderPass& p, const mesh::RenderMesh& mesh, const mesh::MeshAllocator& allocator) {
-                       const auto [width, height] = camera->physical_size;
-                       for (std::size_t h = 0; h < views; ++h) {
-                         const auto [x, y] = camera->physical_positions[h];
-                         p.set_viewport(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                                        static_cast<float>(height), 0.0f, 1.0f);
-                         p.set_scissor_rect(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), width, height);
-                         p.set_bind_group(4, view_group->group, {view_offsets->offsets[h]});
-                         p.set_bind_group(5, mesh_group->group, {mesh_offsets->offsets[h]});
-                         mesh.draw(p, allocator);
-                       }
+                       const std::uint32_t width = camera->physical_size[0] * grid.columns;
+                       const std::uint32_t height = camera->physical_size[1] * grid.rows;
+                       p.set_viewport(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, 1.0f);
+                       p.set_scissor_rect(0, 0, width, height);
+                       p.set_bind_group(4, view_group->group, {view_offsets->offsets[0]});
+                       p.set_bind_group(5, mesh_group->group, {mesh_offsets->offsets[0]});
+                       p.set_push_constants(0, std::as_bytes(std::span(&grid, 1)));
+                       mesh.draw(p, allocator, static_cast<std::uint32_t>(views), 0);
                      });
 }
 

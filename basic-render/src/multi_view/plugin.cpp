@@ -48,14 +48,16 @@ void MultiViewPlugin::build(app::App& app) {
   render::RenderDevice& device = render::render_device(render);
   const auto layout = [&](std::string label) {
     return render::BindGroupLayout::create(
-        device, std::move(label), {{0, render::ShaderStages::Vertex, render::UniformBufferBinding{.has_dynamic_offset = true}}});
+        device, std::move(label),
+        {{0, render::ShaderStages::Vertex, render::StorageBufferBinding{.read_only = true, .has_dynamic_offset = true}}});
   };
   render.insert_resource(BatchRenderPipeline{layout("batch_view_uniform_layout"), layout("batch_mesh_uniform_layout"),
                                              {"basic_render/multi_view/batch_render", "batch_vertex", {}}});
   // Slots 64 bytes apart, or one device alignment when that is larger.
-  const std::uint64_t stride = batch_uniform_stride(device.limits().minUniformBufferOffsetAlignment);
-  render.insert_resource(BatchViewUniformBuffer{render::DynamicUniformBuffer(device, "", stride)});
-  render.insert_resource(BatchMeshUniformBuffer{render::DynamicUniformBuffer(device, "", stride)});
+  constexpr std::uint32_t usage = render::BufferUsage::Storage;
+  const std::uint64_t stride = batch_uniform_stride(render::offset_alignment(device, usage));
+  render.insert_resource(BatchViewUniformBuffer{render::DynamicUniformBuffer(device, "", stride, usage)});
+  render.insert_resource(BatchMeshUniformBuffer{render::DynamicUniformBuffer(device, "", stride, usage)});
   render.init_resource<BatchSceneCount>();
   register_batch_draw_functions(render);
 
@@ -63,6 +65,8 @@ void MultiViewPlugin::build(app::App& app) {
       .add_systems(app::system("basic_render::extract_batch_cameras", &extract_batch_cameras).after("extract_cameras"));
   app::Schedule& frame = sub->schedule(render::Render);
   const auto in = [](std::string_view set) { return std::string(set); };
+  frame.add_systems(app::system("basic_render::mark_batched_view_shadow_receivers", &mark_batched_view_shadow_receivers)
+                        .in_set(in(render::RenderSet::Queue)));
   frame.add_systems(app::system("basic_render::prepare_batch_view_uniforms", &prepare_batch_view_uniforms)
                         .in_set(in(render::RenderSet::PrepareResources)));
   frame.add_systems(app::system("basic_render::prepare_batch_mesh_uniforms", &prepare_batch_mesh_uniforms)

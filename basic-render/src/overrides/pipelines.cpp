@@ -56,6 +56,7 @@ render::RenderPipelineDescriptor OverridePipelineSpecializer::specialize(const O
     d.vertex.entry = batch->shader.entry;
     d.layout.bind_group_layouts.push_back(batch->view_layout);
     d.layout.bind_group_layouts.push_back(batch->mesh_layout);
+    d.layout.push_constants = render::PushConstantRange{render::ShaderStages::Vertex, batch_grid_bytes};
   }
   d.label = "Override Pipeline";
   return d;

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "app_framework/asset/assets.hpp"
+#include "app_framework/ecs/query.hpp"
 #include "app_framework/mesh/mesh_instance.hpp"
 #include "app_framework/mesh/primitives.hpp"
+#include "app_framework/pbr/shadows.hpp"
 #include "app_framework/render/core_3d.hpp"
 #include "app_framework/render/dynamic_uniform_buffer.hpp"
 #include "app_framework/render/gpu_image.hpp"
@@ -106,7 +108,7 @@ TEST_F(MultiViewTest, EachWorldIsDrawnIntoItsTileWithItsOwnMeshTransform) {
   ecs::World& render = render::render_app(app).world();
   const ecs::Entity view = twin(app, camera.entity);
   EXPECT_EQ(app.world().get<render::Camera>(camera.entity)->schedule, Batch3d);
-  // lavapipe's uniform alignment is 16: slots are 64 bytes apart.
+  // lavapipe's storage-offset alignment is 16: slots are 64 bytes apart.
   EXPECT_EQ(render.get<BatchUniformOffsets>(view)->offsets, (std::vector<std::uint32_t>{0, 64, 128}));
   EXPECT_EQ(render.resource<BatchSceneCount>().count, 4u);
 
@@ -172,6 +174,26 @@ TEST_F(MultiViewTest, ABatchedColourCameraShowsItsTilesTonemapped) {
     }
     // Nothing is drawn into tile 3, and the tonemapped black stays black.
     EXPECT_EQ(rgb(shown[tile_centre(3)]), Eigen::Vector3f::Zero());
+  }
+}
+
+// A batched view draws only its batched meshes, so it receives shadows when one of them
+// does; an ordinary receiver in its sight does not count.
+TEST_F(MultiViewTest, ABatchedViewReceivesShadowsOnlyWhenABatchedMeshDoes) {
+  for (const bool batched_receives : {true, false}) {
+    SCOPED_TRACE(batched_receives ? "a receiving batched mesh" : "batched meshes that receive none");
+    auto& app = make_app();
+    add_override_plugins(app);
+    const BatchCamera camera = spawn_batch_camera(app, 2, CameraRenderMode::Color);
+    spawn_batched_boxes(app, 2);
+    if (!batched_receives)
+      for (ecs::Entity box : ecs::query<ecs::Entity, ecs::With<BatchedTransform>>(app.world()).entities())
+        app.world().insert(box, mesh::NotShadowReceiver{});
+    spawn_unlit(app, mesh::cuboid({0.25f, 0.25f, 0.25f}), {0, 1, 0}, {0, 0, -2});
+    ASSERT_TRUE(render_overrides(app));
+    const auto* receivers = render::render_app(app).world().get<pbr::ViewShadowReceivers>(twin(app, camera.entity));
+    ASSERT_NE(receivers, nullptr);
+    EXPECT_EQ(receivers->any, batched_receives);
   }
 }
 

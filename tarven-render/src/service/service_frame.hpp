@@ -15,8 +15,8 @@ inline constexpr std::string_view kTarget = "tarven_render::service";
 void take_request(const channel::Receiver<client::ClientRequest>& requests, app_framework::ecs::World& world,
                   bool headless);
 
-/// Writes the application-exit message with code 130; the shell ends the application
-/// when it next looks.
+/// Writes the application-exit message with code 130 and switches every camera off; the
+/// shell ends the application when it next looks, after a frame that draws nothing.
 void request_exit(app_framework::ecs::World& world);
 
 /// Sends the batch renderer's export buffers once, the first frame it has some.

@@ -4,6 +4,8 @@
 
 #include "app_framework/app/app_exit.hpp"
 #include "app_framework/ecs/messages.hpp"
+#include "app_framework/ecs/query.hpp"
+#include "app_framework/render/camera.hpp"
 #include "service_frame.hpp"
 #include "tarven_render/service/deferred_commands.hpp"
 #include "tarven_render/service/render_delegate.hpp"
@@ -14,6 +16,11 @@ namespace af = app_framework;
 
 void request_exit(af::ecs::World& world) {
   world.resource<af::ecs::Messages<af::app::AppExit>>().write(af::app::AppExit::error(kExitCode));
+  // The shell ends the application after this frame, whose pictures nobody reads: with
+  // every camera off it draws nothing, where a batch of hundreds of worlds would take
+  // longer to draw than the client waits for the end.
+  for (af::ecs::Entity camera : af::ecs::query<af::ecs::Entity, af::ecs::With<af::render::Camera>>(world).entities())
+    world.get_mut<af::render::Camera>(camera).value()->is_active = false;
 }
 
 void take_request(const channel::Receiver<client::ClientRequest>& requests, af::ecs::World& world, bool headless) {

@@ -46,6 +46,14 @@ struct PointLightShadowMap {
 ///                changes every frame (for temporal anti-aliasing to smooth)
 enum class ShadowFilteringMethod { Hardware2x2, Gaussian, Temporal };
 
+/// Render world, on a view that draws meshes of its own choosing instead of the
+/// framework's phases (a camera with a render schedule of its own): whether any of them
+/// receives shadows. A view that says none gets no directional cascades, since nothing it
+/// draws would look them up; a view without this is taken to draw receivers.
+struct ViewShadowReceivers {
+  bool any = true;
+};
+
 /// A directional light's cascades: cascade i covers view distances from
 /// i == 0 ? minimum_distance : (1 − overlap_proportion) · bounds[i − 1] to bounds[i]; in
 /// the overlap the two cascades are blended. Beyond the last bound nothing is shadowed.
@@ -117,4 +125,5 @@ Eigen::Matrix4f spot_light_clip_from_world(const Eigen::Affine3f& world_from_lig
 TARVEN_TYPE_NAME(app_framework::pbr::DirectionalLightShadowMap, "app_framework::pbr::DirectionalLightShadowMap");
 TARVEN_TYPE_NAME(app_framework::pbr::PointLightShadowMap, "app_framework::pbr::PointLightShadowMap");
 TARVEN_TYPE_NAME(app_framework::pbr::ShadowFilteringMethod, "app_framework::pbr::ShadowFilteringMethod");
+TARVEN_TYPE_NAME(app_framework::pbr::ViewShadowReceivers, "app_framework::pbr::ViewShadowReceivers");
 TARVEN_TYPE_NAME(app_framework::pbr::CascadeShadowConfig, "app_framework::pbr::CascadeShadowConfig");

@@ -21,7 +21,10 @@ namespace app_framework::render {
 
 class DynamicUniformBuffer {
 public:
-  DynamicUniformBuffer(RenderDevice& device, std::string label, std::uint64_t alignment = 0);
+  /// `usage`: BufferUsage::Uniform, or with Storage too for values read as one array
+  /// through a storage binding (offsets then also meet the storage-offset alignment).
+  DynamicUniformBuffer(RenderDevice& device, std::string label, std::uint64_t alignment = 0,
+                       std::uint32_t usage = BufferUsage::Uniform);
 
   std::uint64_t alignment() const { return alignment_; }
   void clear() { bytes_.clear(); }

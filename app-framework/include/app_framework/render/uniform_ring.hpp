@@ -17,17 +17,24 @@
 
 namespace app_framework::render {
 
+/// The largest minimum offset alignment of the binding kinds in `usage` (BufferUsage
+/// Uniform and Storage bits).
+std::uint64_t offset_alignment(const RenderDevice& device, std::uint32_t usage);
+
 class UniformRing {
 public:
-  UniformRing(RenderDevice& device, std::string label, std::uint64_t capacity);
+  /// `usage`: how its allocations are bound (BufferUsage::Uniform, and Storage for data
+  /// read as a storage array); host writes are always allowed.
+  UniformRing(RenderDevice& device, std::string label, std::uint64_t capacity,
+              std::uint32_t usage = BufferUsage::Uniform);
 
   struct Allocation {
     std::shared_ptr<Buffer> buffer;
     std::uint64_t offset = 0;
     std::span<std::byte> bytes;
   };
-  /// `size` bytes at an offset aligned to `alignment` and to the device's minimum
-  /// uniform-offset alignment.
+  /// `size` bytes at an offset aligned to `alignment` and to the device's minimum offset
+  /// alignment of each binding kind of its usage.
   Allocation allocate(std::uint64_t size, std::uint64_t alignment = 0);
   /// Closes the frame: what it allocated is free again once `serial` has finished.
   void end_frame(std::uint64_t serial);
@@ -41,6 +48,7 @@ private:
 
   std::shared_ptr<RenderDevice> device_;
   std::string label_;
+  std::uint32_t usage_;
   std::shared_ptr<Buffer> buffer_;
   std::uint64_t head_ = 0;  // next free byte
   std::uint64_t tail_ = 0;  // oldest byte still in use

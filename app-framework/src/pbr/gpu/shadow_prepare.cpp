@@ -184,6 +184,10 @@ void prepare_shadows(ecs::World& render) {
     };
     std::vector<Pending> cascade_lights;
     std::uint32_t directional = 0, local = 0, layers_used = 0;
+    // Cascades nothing looks up are not fitted: the block then says "no shadows" for the
+    // light, which a view without receivers never reads.
+    const auto* receivers = render.get<ViewShadowReceivers>(view);
+    const bool draws_receivers = !receivers || receivers->any;
     for (std::size_t i = 0; i < extracted.lights.size(); ++i) {
       const ExtractedLight& e = extracted.lights[i];
       if (!e.layers.intersects(camera.layers)) continue;
@@ -194,7 +198,7 @@ void prepare_shadows(ecs::World& render) {
       }
       if (directional == max_directional_lights) continue;
       GpuDirectionalShadow& g = block.directional[directional++];
-      if (!d->shadows_enabled || !e.cascade_config) continue;
+      if (!d->shadows_enabled || !e.cascade_config || !draws_receivers) continue;
       const Eigen::Quaternionf rotation(e.world_from_light.linear().colwise().normalized());
       std::vector<Cascade> cascades = fit_cascades(*e.cascade_config, extracted_view.clip_from_view,
                                                    extracted_view.world_from_view, rotation, directional_size, casters);

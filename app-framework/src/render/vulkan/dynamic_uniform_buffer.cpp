@@ -7,9 +7,10 @@
 
 namespace app_framework::render {
 
-DynamicUniformBuffer::DynamicUniformBuffer(RenderDevice& device, std::string label, std::uint64_t alignment)
-    : alignment_(std::bit_ceil(std::max<std::uint64_t>({alignment, device.limits().minUniformBufferOffsetAlignment, 1}))),
-      ring_(device, std::move(label), 16 * 1024) {}
+DynamicUniformBuffer::DynamicUniformBuffer(RenderDevice& device, std::string label, std::uint64_t alignment,
+                                           std::uint32_t usage)
+    : alignment_(std::bit_ceil(std::max<std::uint64_t>({alignment, offset_alignment(device, usage), 1}))),
+      ring_(device, std::move(label), 16 * 1024, usage) {}
 
 bool DynamicUniformBuffer::write_buffer(RenderDevice& device) {
   // Last frame's values are read by submissions made up to now.

@@ -8,13 +8,20 @@
 
 namespace app_framework::render {
 
-UniformRing::UniformRing(RenderDevice& device, std::string label, std::uint64_t capacity)
-    : device_(device.shared_from_this()), label_(std::move(label)) {
+std::uint64_t offset_alignment(const RenderDevice& device, std::uint32_t usage) {
+  std::uint64_t alignment = 1;
+  if (usage & BufferUsage::Uniform) alignment = std::max(alignment, device.limits().minUniformBufferOffsetAlignment);
+  if (usage & BufferUsage::Storage) alignment = std::max(alignment, device.limits().minStorageBufferOffsetAlignment);
+  return alignment;
+}
+
+UniformRing::UniformRing(RenderDevice& device, std::string label, std::uint64_t capacity, std::uint32_t usage)
+    : device_(device.shared_from_this()), label_(std::move(label)), usage_(usage) {
   buffer_ = make_buffer(std::max<std::uint64_t>(capacity, 256));
 }
 
 std::shared_ptr<Buffer> UniformRing::make_buffer(std::uint64_t capacity) const {
-  return Buffer::create(*device_, {label_, capacity, BufferUsage::Uniform | BufferUsage::MapWrite});
+  return Buffer::create(*device_, {label_, capacity, usage_ | BufferUsage::MapWrite});
 }
 
 void UniformRing::retire_finished() {
@@ -27,8 +34,7 @@ void UniformRing::retire_finished() {
 
 UniformRing::Allocation UniformRing::allocate(std::uint64_t size, std::uint64_t alignment) {
   retire_finished();
-  const std::uint64_t align =
-      std::bit_ceil(std::max<std::uint64_t>({alignment, device_->limits().minUniformBufferOffsetAlignment, 1}));
+  const std::uint64_t align = std::bit_ceil(std::max<std::uint64_t>({alignment, offset_alignment(*device_, usage_), 1}));
   const auto aligned = [&](std::uint64_t offset) { return (offset + align - 1) / align * align; };
   const std::uint64_t capacity = buffer_->size();
   const bool empty = frames_.empty() && !open_frame_used_;
