@@ -3,57 +3,41 @@
 #include <variant>
 
 #include "tarven_render/channel/channel_errors.hpp"
-#include "tarven_utils/fault.hpp"
 
 namespace py = pybind11;
 
 namespace tarvensim_python::render_app {
-namespace {
 
-py::handle new_error_class(const char* qualified, const char* doc, PyObject* base) {
-  PyObject* type = PyErr_NewExceptionWithDoc(qualified, doc, base, nullptr);
-  if (type == nullptr) {
-    PyErr_Clear();
-    tarven_utils::fault("Failed to initialize new exception type.");
-  }
-  return type;
-}
-
-}  // namespace
+using binding_kit::new_exception_type;
 
 py::handle render_error() {
   static const py::handle type =
-      new_error_class("tarvensim.render.RenderError", "Base class for all render errors", PyExc_Exception);
+      new_exception_type("tarvensim.render.RenderError", "Base class for all render errors", PyExc_Exception);
   return type;
 }
 
 py::handle render_closed_error() {
-  static const py::handle type = new_error_class("tarvensim.render.RenderClosedError",
-                                                 "Raise when the render app is closed", render_error().ptr());
+  static const py::handle type = new_exception_type("tarvensim.render.RenderClosedError",
+                                                    "Raise when the render app is closed", render_error().ptr());
   return type;
 }
 
 py::handle invalid_argument_error() {
-  static const py::handle type = new_error_class("tarvensim.render.InvalidArgumentError",
-                                                 " Raise when the given arguments are invalid", render_error().ptr());
+  static const py::handle type = new_exception_type(
+      "tarvensim.render.InvalidArgumentError", " Raise when the given arguments are invalid", render_error().ptr());
   return type;
 }
 
 py::handle invalid_file_error() {
-  static const py::handle type = new_error_class("tarvensim.render.InvalidFileError",
-                                                 "Raise when a file to be loaded is invalid", render_error().ptr());
+  static const py::handle type = new_exception_type("tarvensim.render.InvalidFileError",
+                                                    "Raise when a file to be loaded is invalid", render_error().ptr());
   return type;
 }
 
 py::handle other_render_error() {
   static const py::handle type =
-      new_error_class("tarvensim.render.OtherRenderError", "Other render errors", render_error().ptr());
+      new_exception_type("tarvensim.render.OtherRenderError", "Other render errors", render_error().ptr());
   return type;
-}
-
-void raise(py::handle type, const std::string& message) {
-  PyErr_SetString(type.ptr(), message.c_str());
-  throw py::error_already_set();
 }
 
 void raise_closed() { raise(render_closed_error(), "Render app is closed"); }

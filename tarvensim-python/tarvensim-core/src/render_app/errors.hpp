@@ -7,6 +7,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include "binding_kit/exception_type.hpp"
+
 #include "tarven_render/client/render_error.hpp"
 
 namespace tarvensim_python::render_app {
@@ -19,8 +21,7 @@ pybind11::handle invalid_argument_error();
 pybind11::handle invalid_file_error();
 pybind11::handle other_render_error();
 
-/// Raises `type` with `message` as its one argument.
-[[noreturn]] void raise(pybind11::handle type, const std::string& message);
+using binding_kit::raise;
 
 /// RenderClosedError "Render app is closed".
 [[noreturn]] void raise_closed();

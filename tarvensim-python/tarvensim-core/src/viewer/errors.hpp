@@ -6,6 +6,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include "binding_kit/exception_type.hpp"
+
 namespace tarvensim_python::viewer {
 
 /// The class objects, made once per process on first use; a class that cannot be made
@@ -14,8 +16,7 @@ pybind11::handle viewer_error();
 pybind11::handle viewer_launch_error();
 pybind11::handle viewer_invalid_argument_error();
 
-/// Raises `type` with `message` as its one argument.
-[[noreturn]] void raise(pybind11::handle type, const std::string& message);
+using binding_kit::raise;
 
 /// Adds the three classes to `module` under their names, base class first.
 void add_errors(pybind11::module_& module);

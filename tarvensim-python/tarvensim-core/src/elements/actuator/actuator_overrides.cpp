@@ -11,6 +11,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include "binding_kit/exception_type.hpp"
 #include "data/scene_data.hpp"
 #include "elements/actuator/actuator.hpp"
 #include "elements/element_support.hpp"
@@ -161,30 +162,20 @@ void def_setter(Cls& cls, const char* name, const char* arg, Wrapped wrapped, Ru
       py::arg("data"), py::arg(arg), doc);
 }
 
-/// One exception class per cell, made on first use and kept for the process.
-py::handle error_class(const char* qualified, const char* doc, PyObject* base) {
-  PyObject* type = PyErr_NewExceptionWithDoc(qualified, doc, base, nullptr);
-  if (type == nullptr) {
-    PyErr_Clear();
-    tarven_utils::fault("Failed to initialize new exception type.");
-  }
-  return type;
-}
-
 py::handle override_error() {
-  static const py::handle cell = error_class("tarvensim.ActuatorOverrideError",
-                                             "Base class for actuator parameter override errors", PyExc_ValueError);
+  static const py::handle cell = binding_kit::new_exception_type(
+      "tarvensim.ActuatorOverrideError", "Base class for actuator parameter override errors", PyExc_ValueError);
   return cell;
 }
 
 void register_override_errors(py::module_& module) {
-  static const py::handle invalid_value = error_class(
+  static const py::handle invalid_value = binding_kit::new_exception_type(
       "tarvensim.ActuatorOverrideInvalidValueError",
       "Raised when an actuator override value is outside the valid domain", override_error().ptr());
-  static const py::handle unsupported = error_class(
+  static const py::handle unsupported = binding_kit::new_exception_type(
       "tarvensim.ActuatorOverrideUnsupportedTypeError",
       "Raised when an actuator type does not support the requested override", override_error().ptr());
-  static const py::handle damping_type = error_class(
+  static const py::handle damping_type = binding_kit::new_exception_type(
       "tarvensim.ActuatorOverrideDampingTypeError",
       "Raised when the requested damping override does not match the actuator damping type", override_error().ptr());
   module.add_object("ActuatorOverrideError", override_error());
