@@ -4,7 +4,7 @@
 
 namespace app_framework::ecs {
 
-ObserverId ObserverRegistry::add(std::type_index event, std::optional<Entity> watched, Callback callback) {
+ObserverId ObserverRegistry::add(const TypeKey& event, std::optional<Entity> watched, Callback callback) {
   const ObserverId id = next_id_++;
   by_event_[event].push_back({id, watched, std::make_shared<Callback>(std::move(callback))});
   return id;
@@ -27,7 +27,7 @@ void ObserverRegistry::forget(Entity entity) {
   }
 }
 
-void ObserverRegistry::trigger(World& world, std::type_index event, const void* data,
+void ObserverRegistry::trigger(World& world, const TypeKey& event, const void* data,
                                std::optional<Entity> target) const {
   auto found = by_event_.find(event);
   if (found == by_event_.end()) return;

@@ -7,11 +7,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "app_framework/ecs/entity.hpp"
+#include "app_framework/ecs/type_key.hpp"
 
 namespace app_framework::ecs {
 
@@ -23,14 +22,14 @@ class ObserverRegistry {
 public:
   using Callback = std::function<void(World&, const void* event, std::optional<Entity> target)>;
 
-  ObserverId add(std::type_index event, std::optional<Entity> watched, Callback callback);
+  ObserverId add(const TypeKey& event, std::optional<Entity> watched, Callback callback);
   bool remove(ObserverId id);
   /// Drops the observers aimed at `entity` (it is gone).
   void forget(Entity entity);
   /// Calls the global observers of `event`, then those aimed at `target`, in the order
   /// they were added. Observers added meanwhile wait for the next trigger.
-  void trigger(World& world, std::type_index event, const void* data, std::optional<Entity> target) const;
-  bool watches(std::type_index event) const { return by_event_.contains(event); }
+  void trigger(World& world, const TypeKey& event, const void* data, std::optional<Entity> target) const;
+  bool watches(const TypeKey& event) const { return by_event_.contains(event); }
 
 private:
   struct Entry {
@@ -38,7 +37,7 @@ private:
     std::optional<Entity> watched;
     std::shared_ptr<Callback> callback;
   };
-  std::unordered_map<std::type_index, std::vector<Entry>> by_event_;
+  TypeMap<std::vector<Entry>> by_event_;
   ObserverId next_id_ = 1;
 };
 

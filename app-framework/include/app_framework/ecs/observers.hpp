@@ -37,23 +37,23 @@ ObserverRegistry::Callback wrap(F f) {
 /// Observes every trigger of E.
 template <class E, class F>
 ObserverId add_observer(World& world, F f) {
-  return world.observers().add(typeid(E), std::nullopt, observers_detail::wrap<E>(std::move(f)));
+  return world.observers().add(TypeKey::of<E>(), std::nullopt, observers_detail::wrap<E>(std::move(f)));
 }
 
 /// Observes triggers of E aimed at `entity`; dropped when the entity is despawned.
 template <class E, class F>
 ObserverId observe(World& world, Entity entity, F f) {
-  return world.observers().add(typeid(E), entity, observers_detail::wrap<E>(std::move(f)));
+  return world.observers().add(TypeKey::of<E>(), entity, observers_detail::wrap<E>(std::move(f)));
 }
 
 template <class E>
 void trigger(World& world, const E& event) {
-  world.observers().trigger(world, typeid(E), &event, std::nullopt);
+  world.observers().trigger(world, TypeKey::of<E>(), &event, std::nullopt);
 }
 
 template <class E>
 void trigger_targets(World& world, const E& event, Entity target) {
-  world.observers().trigger(world, typeid(E), &event, target);
+  world.observers().trigger(world, TypeKey::of<E>(), &event, target);
 }
 
 }  // namespace app_framework::ecs

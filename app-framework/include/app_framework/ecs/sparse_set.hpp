@@ -6,7 +6,6 @@
 // the removed-component readers.
 
 #include <cstdint>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -86,9 +85,9 @@ public:
   void announce_removal(ObserverRegistry& observers, World& world, Entity entity) const override {
     component_hooks::on_replace<T>(world, entity);
     component_hooks::on_remove<T>(world, entity);
-    if (!observers.watches(typeid(OnRemove<T>))) return;
+    if (!observers.watches(TypeKey::of<OnRemove<T>>())) return;
     const OnRemove<T> event;
-    observers.trigger(world, typeid(OnRemove<T>), &event, entity);
+    observers.trigger(world, TypeKey::of<OnRemove<T>>(), &event, entity);
   }
 
   bool remove(Entity entity, Tick now) override {

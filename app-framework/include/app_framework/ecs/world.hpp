@@ -10,8 +10,6 @@
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <typeindex>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include "app_framework/ecs/mut.hpp"
 #include "app_framework/ecs/observer_registry.hpp"
 #include "app_framework/ecs/sparse_set.hpp"
+#include "app_framework/ecs/type_key.hpp"
 #include "tarven_utils/fault.hpp"
 
 namespace app_framework::ecs {
@@ -90,7 +89,7 @@ public:
   }
   template <class C>
   SparseSet<C>* storage() {
-    auto it = components_.find(typeid(C));
+    auto it = components_.find(TypeKey::of<C>());
     return it == components_.end() ? nullptr : static_cast<SparseSet<C>*>(it->second.get());
   }
   template <class C>
@@ -107,7 +106,7 @@ public:
       box->ticks.changed = change_tick_;
       return;
     }
-    resources_[typeid(R)] = std::make_unique<Box<R>>(std::move(value), ComponentTicks::fresh(change_tick_));
+    resources_[TypeKey::of<R>()] = std::make_unique<Box<R>>(std::move(value), ComponentTicks::fresh(change_tick_));
   }
   /// The resource R, default-constructed first when absent.
   template <class R>
@@ -117,7 +116,7 @@ public:
   }
   template <class R>
   bool contains_resource() const {
-    return resources_.contains(typeid(R));
+    return resources_.contains(TypeKey::of<R>());
   }
   template <class R>
   const R* get_resource() const {
@@ -142,7 +141,7 @@ public:
     Box<R>* box = resource_box<R>();
     if (!box) return std::nullopt;
     std::optional<R> out(std::move(box->value));
-    resources_.erase(typeid(R));
+    resources_.erase(TypeKey::of<R>());
     return out;
   }
   /// Calls f(world, Mut<R>) with the resource R taken out of the world, so that f may
@@ -150,14 +149,14 @@ public:
   /// (replacing any R inserted meanwhile). Faults when R is absent.
   template <class R, class F>
   decltype(auto) resource_scope(F&& f) {
-    auto found = resources_.find(typeid(R));
+    auto found = resources_.find(TypeKey::of<R>());
     if (found == resources_.end()) tarven_utils::fault("Resource does not exist");
     std::unique_ptr<ErasedBox> taken = std::move(found->second);
     resources_.erase(found);
     struct PutBack {
       World& world;
       std::unique_ptr<ErasedBox>& box;
-      ~PutBack() { world.resources_[typeid(R)] = std::move(box); }
+      ~PutBack() { world.resources_[TypeKey::of<R>()] = std::move(box); }
     } put_back{*this, taken};
     Box<R>& box = static_cast<Box<R>&>(*taken);
     return f(*this, Mut<R>(box.value, box.ticks, change_tick_, change_tick_));
@@ -208,26 +207,26 @@ private:
   /// Triggers the lifecycle event E aimed at `entity` when anything observes it.
   template <class E>
   void announce(Entity entity) {
-    if (!observers_.watches(typeid(E))) return;
+    if (!observers_.watches(TypeKey::of<E>())) return;
     const E event;
-    observers_.trigger(*this, typeid(E), &event, entity);
+    observers_.trigger(*this, TypeKey::of<E>(), &event, entity);
   }
 
   template <class R>
   Box<R>* resource_box() {
-    auto it = resources_.find(typeid(R));
+    auto it = resources_.find(TypeKey::of<R>());
     return it == resources_.end() ? nullptr : static_cast<Box<R>*>(it->second.get());
   }
   template <class C>
   SparseSet<C>& storage_or_create() {
-    auto& slot = components_[typeid(C)];
+    auto& slot = components_[TypeKey::of<C>()];
     if (!slot) slot = std::make_unique<SparseSet<C>>();
     return static_cast<SparseSet<C>&>(*slot);
   }
 
   Entities entities_;
-  std::unordered_map<std::type_index, std::unique_ptr<ErasedSparseSet>> components_;
-  std::unordered_map<std::type_index, std::unique_ptr<ErasedBox>> resources_;
+  TypeMap<std::unique_ptr<ErasedSparseSet>> components_;
+  TypeMap<std::unique_ptr<ErasedBox>> resources_;
   ObserverRegistry observers_;
   Tick change_tick_ = 1;
   Tick trackers_cleared_at_ = 0;

@@ -48,15 +48,15 @@ struct ViewRegistrationError {
 /// on_register (which adds V's Add Panel entry) and enters V's object.
 template <class V>
 app_framework::app::App& register_view(app_framework::app::App& app) {
-  const ViewIdentity identity(V::identity);
-  if (app.world().init_resource<ViewRegistry>().find(identity))
-    tarven_utils::fault(fmt::format("failed to register View: {}", ViewRegistrationError{identity}.message()));
+  if (app.world().init_resource<ViewRegistry>().find(ViewIdentity(V::identity)))
+    tarven_utils::fault(
+        fmt::format("failed to register View: {}", ViewRegistrationError{ViewIdentity(V::identity)}.message()));
   auto view = std::make_shared<const V>();
   view->on_register(app);
   // Taken for writing (marked changed); on_register may not remove it.
   auto registry = app.world().get_resource_mut<ViewRegistry>();
   if (!registry) tarven_utils::fault(app_framework::ecs::missing_resource_text<ViewRegistry>());
-  (*registry)->insert(identity, std::move(view));
+  (*registry)->insert(ViewIdentity(V::identity), std::move(view));
   return app;
 }
 
