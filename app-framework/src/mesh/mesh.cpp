@@ -68,6 +68,15 @@ std::expected<void, MeshError> Mesh::validate() const {
     if (bad)
       return std::unexpected(MeshError{fmt::format("index {} of the mesh is out of range for its {} vertices", *bad, n)});
   }
+  // A level is drawn with the pipeline made for this mesh: same topology and layout.
+  for (std::size_t i = 0; i < detail_levels.size(); ++i) {
+    const Mesh& level = detail_levels[i].mesh;
+    if (level.topology != topology || level.layout_key() != layout_key())
+      return std::unexpected(
+          MeshError{fmt::format("detail level {} of the mesh differs from it in topology or vertex layout", i)});
+    if (auto valid = level.validate(); !valid)
+      return std::unexpected(MeshError{fmt::format("detail level {}: {}", i, valid.error().text)});
+  }
   return {};
 }
 

@@ -1,11 +1,14 @@
 // DrawMultiView: each item of a batched view is drawn once for all views, instance h
 // for view h, in the view's tile, with the view's camera matrix and the mesh's matrix of
 // that world (slot h of the blocks groups 4 and 5 point at); nothing else changes between
-// the items.
+// the items. A mesh with detail levels is drawn at the level each view needs, one draw
+// per run of views at the same level (detail_level.hpp).
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "app_framework/pbr/material_plugin.hpp"
+#include "basic_render/detail_level.hpp"
 #include "basic_render/multi_view.hpp"
 #include "basic_render/segmentation.hpp"
 #include "multi_view_draw.hpp"
@@ -22,6 +25,33 @@ struct BatchGrid {
   std::uint32_t columns = 0, rows = 0, slot_vec4s = 0, unused = 0;
 };
 static_assert(sizeof(BatchGrid) == batch_grid_bytes);
+
+/// Draws instances 0 … views − 1 of `mesh`, each run of consecutive views that choose the
+/// same detail level in one draw from its first instance (gl_InstanceIndex counts from
+/// firstInstance, so each instance keeps its tile and slots). A mesh without levels, or
+/// without its batched transforms, is drawn whole in one draw.
+void draw_detail_levels(render::RenderPass& pass, const mesh::RenderMesh& mesh, const mesh::MeshAllocator& allocator,
+                        const ExtractedBatchCamera& camera, const BatchedTransform* batched, std::size_t views) {
+  const auto draw = [&](std::size_t level, std::size_t first, std::size_t end) {
+    const mesh::RenderMesh& drawn = level == 0 ? mesh : mesh.detail_levels[level - 1].mesh;
+    drawn.draw(pass, allocator, static_cast<std::uint32_t>(end - first), static_cast<std::uint32_t>(first));
+  };
+  if (mesh.detail_levels.empty() || !mesh.aabb || !batched || batched->transforms.size() < views)
+    return draw(0, 0, views);
+  std::vector<float> deviations;
+  for (const mesh::RenderDetailLevel& level : mesh.detail_levels) deviations.push_back(level.deviation);
+  std::size_t first = 0, run_level = 0;
+  for (std::size_t h = 0; h < views; ++h) {
+    const std::size_t level = choose_detail_level(deviations, *mesh.aabb, world_from_local(batched->transforms[h]),
+                                                  camera.clip_from_worlds[h], camera.physical_size);
+    if (h > 0 && level != run_level) {
+      draw(run_level, first, h);
+      first = h;
+    }
+    run_level = level;
+  }
+  draw(run_level, first, views);
+}
 
 void draw_multi_view(ecs::World& render, render::RenderPass& pass, ecs::Entity view, const OverrideItem& item,
                      const std::function<void(render::RenderPass&)>& bind_group_3) {
@@ -47,7 +77,7 @@ void draw_multi_view(ecs::World& render, render::RenderPass& pass, ecs::Entity v
                        p.set_bind_group(4, view_group->group, {view_offsets->offsets[0]});
                        p.set_bind_group(5, mesh_group->group, {mesh_offsets->offsets[0]});
                        p.set_push_constants(0, std::as_bytes(std::span(&grid, 1)));
-                       mesh.draw(p, allocator, static_cast<std::uint32_t>(views), 0);
+                       draw_detail_levels(p, mesh, allocator, *camera, render.get<BatchedTransform>(item.entity), views);
                      });
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "app_framework/mesh/detail_levels.hpp"
 #include "app_framework/mesh/primitives.hpp"
 #include "tarven_log/log.hpp"
 #include "tarven_utils/fault.hpp"
@@ -60,13 +61,17 @@ public:
                           scaled({size[0], size[1], size[2]}));
       case ShapeType::Capsule:
         return add_single(geometry,
-                          builder_.add_mesh(io::render::primitive_with_tangents(
-                              app_framework::mesh::capsule(size[0], size[1]), "Capsule generates tangents failed.")),
+                          builder_.add_mesh(io::render::primitive_with_levels(
+                              app_framework::mesh::capsule(size[0], size[1]),
+                              app_framework::mesh::capsule_detail_levels(size[0], size[1]),
+                              "Capsule generates tangents failed.")),
                           {repeats(size[0]), repeats(size[0])}, {});
       case ShapeType::Cylinder:
         return add_single(geometry,
-                          builder_.add_mesh(io::render::primitive_with_tangents(
-                              app_framework::mesh::cylinder(size[0], size[1]), "Cylinder generates tangents failed.")),
+                          builder_.add_mesh(io::render::primitive_with_levels(
+                              app_framework::mesh::cylinder(size[0], size[1]),
+                              app_framework::mesh::cylinder_detail_levels(size[0], size[1]),
+                              "Cylinder generates tangents failed.")),
                           {repeats(size[0]), repeats(size[0])}, {});
       case ShapeType::Mesh:
       case ShapeType::Sdf:

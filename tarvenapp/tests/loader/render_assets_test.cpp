@@ -114,19 +114,21 @@ TEST_F(CreateRenderAssets, PrimitivesGetTheirMeshTransformAndTextureScale) {
     Eigen::Vector3f mesh_half_extents, scale;
     /// M of the material "tiled" (repeat (2, 1)) after its uniform texture scale.
     Eigen::Vector2f uv_diagonal;
+    /// Coarser tessellations for batched views: round primitives only.
+    std::size_t detail_levels;
   };
   const std::string tiled = R"("visual": {"material": "tiled", "color": null, "group": 0})";
   const std::vector<Case> cases{
-      {"box", geom("Box", R"("size": [0.25, 3, 1], )" + tiled), {1, 1, 1}, {0.25f, 3, 1}, {2 * 1, 1 * 6}},
+      {"box", geom("Box", R"("size": [0.25, 3, 1], )" + tiled), {1, 1, 1}, {0.25f, 3, 1}, {2 * 1, 1 * 6}, 0},
       {"small sphere", geom("Sphere", R"("size": [0.3, 0, 0], )" + tiled), {1, 1, 1}, {0.3f, 0.3f, 0.3f},
-       {2 * 1, 1 * 1}},
-      {"large sphere", geom("Sphere", R"("size": [2, 0, 0], )" + tiled), {1, 1, 1}, {2, 2, 2}, {2 * 2, 1 * 2}},
-      {"ellipsoid", geom("Ellipsoid", R"("size": [0.5, 3, 2], )" + tiled), {1, 1, 1}, {0.5f, 3, 2}, {2 * 1, 1 * 3}},
-      {"capsule", geom("Capsule", R"("size": [2, 1, 0], )" + tiled), {2, 3, 2}, {1, 1, 1}, {2 * 2, 1 * 2}},
-      {"cylinder", geom("Cylinder", R"("size": [0.5, 2, 0], )" + tiled), {0.5f, 2, 0.5f}, {1, 1, 1}, {2 * 1, 1 * 1}},
-      {"plane", geom("Plane", R"("size": [3, 2, 0.1], )" + tiled), {3, 0, 2}, {1, 1, 1}, {2 * 3, 1 * 2}},
+       {2 * 1, 1 * 1}, 4},
+      {"large sphere", geom("Sphere", R"("size": [2, 0, 0], )" + tiled), {1, 1, 1}, {2, 2, 2}, {2 * 2, 1 * 2}, 4},
+      {"ellipsoid", geom("Ellipsoid", R"("size": [0.5, 3, 2], )" + tiled), {1, 1, 1}, {0.5f, 3, 2}, {2 * 1, 1 * 3}, 4},
+      {"capsule", geom("Capsule", R"("size": [2, 1, 0], )" + tiled), {2, 3, 2}, {1, 1, 1}, {2 * 2, 1 * 2}, 5},
+      {"cylinder", geom("Cylinder", R"("size": [0.5, 2, 0], )" + tiled), {0.5f, 2, 0.5f}, {1, 1, 1}, {2 * 1, 1 * 1}, 5},
+      {"plane", geom("Plane", R"("size": [3, 2, 0.1], )" + tiled), {3, 0, 2}, {1, 1, 1}, {2 * 3, 1 * 2}, 0},
       {"infinite plane", geom("InfinitePlane", R"("size": [1, 1, 0.1], )" + tiled), {500, 0, 500}, {1, 1, 1},
-       {2 * 500, 1 * 500}},
+       {2 * 500, 1 * 500}, 0},
   };
   std::string geoms;
   for (const Case& c : cases) geoms += (geoms.empty() ? "" : ", ") + c.geometry;
@@ -146,6 +148,9 @@ TEST_F(CreateRenderAssets, PrimitivesGetTheirMeshTransformAndTextureScale) {
     EXPECT_TRUE(mesh.compute_aabb()->half_extents.isApprox(c.mesh_half_extents, 1e-3f))
         << mesh.compute_aabb()->half_extents.transpose();
     EXPECT_EQ(mesh.tangents.size(), mesh.positions.size());
+    ASSERT_EQ(mesh.detail_levels.size(), c.detail_levels);
+    for (const app_framework::mesh::DetailLevel& level : mesh.detail_levels)
+      EXPECT_EQ(level.mesh.layout_key(), mesh.layout_key()) << "with tangents like the full mesh";
     const Uv uv = material(bundle).uv_transform;
     EXPECT_TRUE(uv.leftCols<2>().isApprox(Eigen::Matrix2f(c.uv_diagonal.asDiagonal()))) << uv;
   }
@@ -224,6 +229,7 @@ TEST_F(CreateRenderAssets, MeshSourcesAreDrawnThroughTheInverseOfTheirPlacement)
     const app_framework::mesh::Mesh mesh = assets.mesh(out.bundles[i].parts[0].mesh);
     EXPECT_EQ(mesh.positions.size(), 4u);
     EXPECT_EQ(mesh.element_count(), 12u);
+    EXPECT_TRUE(mesh.detail_levels.empty()) << "meshes from files have no detail levels";
   }
 }
 

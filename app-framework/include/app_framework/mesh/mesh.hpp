@@ -53,6 +53,8 @@ struct MeshError {
   const std::string& message() const { return text; }
 };
 
+struct DetailLevel;
+
 struct Mesh {
   MeshTopology topology = MeshTopology::TriangleList;
   std::vector<Eigen::Vector3f> positions;
@@ -63,6 +65,10 @@ struct Mesh {
   std::vector<Eigen::Vector4f> colors;
   std::optional<Indices> indices;
   std::uint32_t asset_usage = image::RenderAssetUsages::Both;
+  /// Coarser tessellations of the same surface, finest first, with this mesh's vertex
+  /// layout; only views that draw meshes small pick among them (batched views). Empty
+  /// for meshes that are not built from a formula (meshes from files).
+  std::vector<DetailLevel> detail_levels;
 
   std::size_t vertex_count() const { return positions.size(); }
   /// The indices, or the vertex count when there are none.
@@ -84,6 +90,13 @@ struct Mesh {
   std::expected<void, MeshError> generate_tangents();
   /// Flat normals for an unindexed triangle list.
   void compute_flat_normals();
+};
+
+/// A coarser tessellation of a mesh and the largest distance from its triangles to the
+/// true surface, in the mesh's own units.
+struct DetailLevel {
+  Mesh mesh;
+  float deviation = 0.0f;
 };
 
 }  // namespace app_framework::mesh

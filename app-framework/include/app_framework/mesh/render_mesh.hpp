@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "app_framework/ecs/world.hpp"
 #include "app_framework/mesh/mesh.hpp"
@@ -54,6 +55,8 @@ private:
   std::shared_ptr<MeshAllocation::State> state_;
 };
 
+struct RenderDetailLevel;
+
 struct RenderMesh {
   using SourceAsset = Mesh;
 
@@ -64,15 +67,23 @@ struct RenderMesh {
   std::optional<std::pair<std::uint32_t, render::IndexFormat>> indices;
   std::optional<Aabb> aabb;
   std::shared_ptr<MeshAllocation> allocation;
+  /// The mesh's detail levels in its slabs, finest first (their own levels empty).
+  std::vector<RenderDetailLevel> detail_levels;
 
   /// Binds the mesh's vertex and index slices on `pass` and draws `instances` instances.
   void draw(render::RenderPass& pass, const MeshAllocator& allocator, std::uint32_t instances = 1,
             std::uint32_t first_instance = 0) const;
 
-  /// Fails on a mesh that does not validate, or one without vertices.
+  /// Fails on a mesh that does not validate, or one (or a detail level) without vertices.
   static std::expected<RenderMesh, render::PrepareAssetError> prepare_asset(const Mesh& mesh, ecs::World& render);
   static std::uint32_t asset_usage(const Mesh& mesh) { return mesh.asset_usage; }
   static void drop_main_world_data(Mesh& mesh);
+};
+
+/// A detail level of a mesh on the GPU and its deviation (DetailLevel).
+struct RenderDetailLevel {
+  RenderMesh mesh;
+  float deviation = 0.0f;
 };
 
 }  // namespace app_framework::mesh

@@ -1,5 +1,7 @@
 #include "app_framework/mesh/render_mesh.hpp"
 
+#include <fmt/format.h>
+
 #include "app_framework/asset/asset_plugin.hpp"
 #include "app_framework/mesh/mesh_instance.hpp"
 #include "app_framework/render/gpu_render.hpp"
@@ -91,11 +93,10 @@ void RenderMesh::draw(render::RenderPass& pass, const MeshAllocator& allocator, 
   }
 }
 
-std::expected<RenderMesh, render::PrepareAssetError> RenderMesh::prepare_asset(const Mesh& mesh, ecs::World& render) {
-  if (!render.contains_resource<MeshAllocator>()) return std::unexpected(render::RetryNextUpdate{});
-  MeshAllocator* allocator = &render.resource<MeshAllocator>();
-  if (auto valid = mesh.validate(); !valid) return std::unexpected(render::PrepareAssetFailed{valid.error().text});
-  if (mesh.vertex_count() == 0) return std::unexpected(render::PrepareAssetFailed{"the mesh has no vertices"});
+namespace {
+
+/// The mesh's vertices and indices in the slabs, without its detail levels.
+RenderMesh upload(const Mesh& mesh, MeshAllocator& allocator) {
   RenderMesh out;
   out.topology = mesh.topology;
   out.layout = mesh.layout_key();
@@ -105,9 +106,29 @@ std::expected<RenderMesh, render::PrepareAssetError> RenderMesh::prepare_asset(c
                    std::holds_alternative<std::vector<std::uint32_t>>(*mesh.indices) ? render::IndexFormat::Uint32
                                                                                       : render::IndexFormat::Uint16};
   out.aabb = mesh.compute_aabb();
-  Mesh uploaded = mesh;
-  if (!out.indices) uploaded.indices.reset();
-  out.allocation = allocator->allocate(uploaded);
+  if (mesh.indices && !out.indices) {
+    Mesh unindexed = mesh;
+    unindexed.indices.reset();
+    out.allocation = allocator.allocate(unindexed);
+  } else {
+    out.allocation = allocator.allocate(mesh);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::expected<RenderMesh, render::PrepareAssetError> RenderMesh::prepare_asset(const Mesh& mesh, ecs::World& render) {
+  if (!render.contains_resource<MeshAllocator>()) return std::unexpected(render::RetryNextUpdate{});
+  MeshAllocator& allocator = render.resource<MeshAllocator>();
+  if (auto valid = mesh.validate(); !valid) return std::unexpected(render::PrepareAssetFailed{valid.error().text});
+  if (mesh.vertex_count() == 0) return std::unexpected(render::PrepareAssetFailed{"the mesh has no vertices"});
+  for (std::size_t i = 0; i < mesh.detail_levels.size(); ++i)
+    if (mesh.detail_levels[i].mesh.vertex_count() == 0)
+      return std::unexpected(render::PrepareAssetFailed{fmt::format("detail level {} of the mesh has no vertices", i)});
+  RenderMesh out = upload(mesh, allocator);
+  for (const DetailLevel& level : mesh.detail_levels)
+    out.detail_levels.push_back({upload(level.mesh, allocator), level.deviation});
   return out;
 }
 
@@ -118,6 +139,7 @@ void RenderMesh::drop_main_world_data(Mesh& mesh) {
   mesh.tangents = {};
   mesh.colors = {};
   mesh.indices.reset();
+  mesh.detail_levels = {};
 }
 
 void build_gpu_meshes(app::App& app, const MeshAllocatorSettings& settings) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "app_framework/mesh/detail_levels.hpp"
 #include "app_framework/mesh/primitives.hpp"
 #include "app_framework/pbr/standard_material.hpp"
 #include "app_framework/render/camera.hpp"
@@ -51,6 +52,16 @@ app_framework::mesh::Mesh primitive_with_tangents(app_framework::mesh::Mesh mesh
   return mesh;
 }
 
+app_framework::mesh::Mesh primitive_with_levels(app_framework::mesh::Mesh mesh,
+                                                std::vector<app_framework::mesh::DetailLevel> levels,
+                                                const char* fault_text) {
+  mesh = primitive_with_tangents(std::move(mesh), fault_text);
+  for (app_framework::mesh::DetailLevel& level : levels)
+    level.mesh = primitive_with_tangents(std::move(level.mesh), fault_text);
+  mesh.detail_levels = std::move(levels);
+  return mesh;
+}
+
 std::array<std::uint8_t, 4> srgb8(const Color& color) {
   std::array<std::uint8_t, 4> out{};
   for (std::size_t i = 0; i < 4; ++i) {
@@ -69,9 +80,11 @@ RenderAssetsBuilder::RenderAssetsBuilder(
   namespace mesh = app_framework::mesh;
   mesh::Mesh cube =
       primitive_with_tangents(mesh::cuboid(Eigen::Vector3f::Ones()), "Unit cube generates tangents failed.");
-  std::expected<mesh::Mesh, mesh::MeshError> sphere = mesh::icosphere(1.0f, 5);
+  constexpr std::uint32_t sphere_subdivisions = 5;
+  std::expected<mesh::Mesh, mesh::MeshError> sphere = mesh::icosphere(1.0f, sphere_subdivisions);
   if (!sphere) tarven_utils::fault(sphere.error().message());
-  *sphere = primitive_with_tangents(std::move(*sphere), "Unit sphere generates tangents failed.");
+  *sphere = primitive_with_levels(std::move(*sphere), mesh::icosphere_detail_levels(1.0f, sphere_subdivisions),
+                                  "Unit sphere generates tangents failed.");
 
   render_toolkit::io::texture::LoadedTextures loaded =
       render_toolkit::io::texture::load_textures(mesh_set.metadata.textures, asset_server, base_path, world_count);

@@ -43,6 +43,12 @@ std::array<std::uint8_t, 4> srgb8(const Color& color);
 /// normals and UVs, so a failure is a fault with `fault_text`.
 app_framework::mesh::Mesh primitive_with_tangents(app_framework::mesh::Mesh mesh, const char* fault_text);
 
+/// The primitive and its coarser `levels` (for batched views), each with generated
+/// tangents as primitive_with_tangents makes them.
+app_framework::mesh::Mesh primitive_with_levels(app_framework::mesh::Mesh mesh,
+                                                std::vector<app_framework::mesh::DetailLevel> levels,
+                                                const char* fault_text);
+
 /// Shared materials are cached by (material name, 8-bit colour), either part absent.
 struct MaterialKey {
   std::optional<std::string> name;
