@@ -98,7 +98,8 @@ using OverrideDrawFunctions = app_framework::render::DrawFunctions<Opaque3dOverr
 
 /// The key an override pipeline is specialised by (with the mesh's vertex layout).
 struct OverrideMaterialPipelineKey {
-  /// The material's own part: it only tells cache entries apart.
+  /// The material's own part: its type tells cache entries apart; its settings give the
+  /// pipeline the material's culled face and depth bias.
   std::string_view material_type;
   app_framework::pbr::MaterialPipelineSettings material;
   /// The view's key, the material's alpha-mode bits.

@@ -29,6 +29,8 @@ void init_pipeline(ecs::World& render) {
 render::RenderPipelineDescriptor OverridePipelineSpecializer::specialize(const OverrideMaterialPipelineKey& key,
                                                                          const mesh::MeshVertexLayoutKey& layout) const {
   render::RenderPipelineDescriptor d = pipeline.mesh_pipeline.specialize(pbr::MeshPipelineKey{key.mesh_key}, layout);
+  // A double-sided surface shows its back in every mode, as in the main pass.
+  pbr::apply_material_settings(d, key.material);
   switch (key.mode) {
     case CameraRenderMode::Segmentation:
       d.layout.bind_group_layouts.push_back(pipeline.segmentation.id_layout);

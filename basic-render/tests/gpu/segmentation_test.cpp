@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "app_framework/asset/assets.hpp"
 #include "app_framework/ecs/query.hpp"
 #include "app_framework/mesh/primitives.hpp"
+#include "app_framework/pbr/standard_material.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework_testing/gpu_test.hpp"
 #include "basic_render/segmentation.hpp"
@@ -68,6 +70,27 @@ TEST_F(SegmentationTest, AnUntaggedBoxInFrontHidesNothingAndTheLargestTagLooksLi
   EXPECT_EQ(at(ids, pixel_of(app, camera, {-0.7f, 0, 1.1f})), 8u) << "seen through the untagged box";
   EXPECT_EQ(at(ids, pixel_of(app, camera, {0.8f, 0, 0.4f})), 0u) << "tag 4294967295 wraps to 0";
   EXPECT_EQ(segmentation_id(SegmentationTag{4294967295u}), 0u);
+}
+
+// Two planes facing away from the camera: the single-sided one is culled, the double-sided
+// one drawn, as its material says in every pass.
+TEST_F(SegmentationTest, APlaneSeenFromBehindIsDrawnExactlyWhenItsMaterialIsDoubleSided) {
+  auto& app = make_app();
+  add_override_plugins(app);
+  auto& materials = app.world().resource<asset::Assets<pbr::StandardMaterial>>();
+  const std::array<std::tuple<float, std::uint32_t, bool>, 2> planes{{{-1.0f, 3u, false}, {1.0f, 5u, true}}};
+  for (const auto& [x, tag, double_sided] : planes) {
+    const ecs::Entity plane = spawn_unlit(app, mesh::plane({0.5f, 0.5f}), {1, 1, 1}, {x, 0, 0}, -1.5707964f);
+    app.world().insert(plane, SegmentationTag{tag});
+    materials.get_mut(app.world().get<pbr::MeshMaterial3d<pbr::StandardMaterial>>(plane)->handle.id())->double_sided =
+        double_sided;
+  }
+  const OverrideCamera camera = spawn_override_camera(app, {0, 0, 4}, CameraRenderMode::Segmentation);
+  ASSERT_TRUE(render_overrides(app));
+  const auto ids = read_ids(app, camera);
+  ASSERT_EQ(ids.size(), side * side);
+  EXPECT_EQ(at(ids, pixel_of(app, camera, {-1, 0, 0})), 0u) << "single-sided, culled";
+  EXPECT_EQ(at(ids, pixel_of(app, camera, {1, 0, 0})), 6u) << "double-sided: tag 5 is id 6";
 }
 
 }  // namespace basic_render_test

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app_framework/mesh/mesh.hpp"
+#include "app_framework/pbr/material.hpp"
 #include "app_framework/pbr/mesh_pipeline_key.hpp"
 #include "app_framework/pbr/pipelines_per_key.hpp"
 #include "app_framework/render/bind_group.hpp"
@@ -53,6 +54,10 @@ struct MeshPipeline {
   /// faces culled.
   render::RenderPipelineDescriptor specialize(MeshPipelineKey key, const mesh::MeshVertexLayoutKey& layout) const;
 };
+
+/// Applies what a material asks of its pipelines: the face it culls (none for a
+/// double-sided one) and its constant depth bias.
+void apply_material_settings(render::RenderPipelineDescriptor& descriptor, const MaterialPipelineSettings& material);
 
 }  // namespace app_framework::pbr
 

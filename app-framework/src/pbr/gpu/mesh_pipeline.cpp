@@ -98,4 +98,11 @@ RenderPipelineDescriptor MeshPipeline::specialize(MeshPipelineKey key, const mes
   return d;
 }
 
+void apply_material_settings(render::RenderPipelineDescriptor& descriptor, const MaterialPipelineSettings& material) {
+  descriptor.primitive.cull_mode = !material.cull_mode                ? render::CullMode::None
+                                   : *material.cull_mode == Face::Front ? render::CullMode::Front
+                                                                        : render::CullMode::Back;
+  if (descriptor.depth_stencil) descriptor.depth_stencil->depth_bias = material.depth_bias;
+}
+
 }  // namespace app_framework::pbr

@@ -147,10 +147,7 @@ void queue_material_meshes(ecs::World& render) {
               d.fragment->defs.insert(d.fragment->defs.end(), own.defs.begin(), own.defs.end());
               d.layout.bind_group_layouts.push_back(material->layout);
               specialize_fragment_lists(render, k.mesh, d);
-              d.primitive.cull_mode = !k.material.cull_mode        ? CullMode::None
-                                      : *k.material.cull_mode == Face::Front ? CullMode::Front
-                                                                           : CullMode::Back;
-              if (d.depth_stencil) d.depth_stencil->depth_bias = k.material.depth_bias;
+              apply_material_settings(d, k.material);
               return pipelines.queue_render_pipeline(std::move(d));
             });
       };
