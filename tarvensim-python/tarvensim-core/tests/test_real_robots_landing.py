@@ -2,12 +2,13 @@
 its floor, and an arm whose convex hulls overlap across its joints, in free fall and
 dropped onto a plane. They step without fault or instability and come to rest.
 
-What ends them today is not the contact solve but the unconstrained step: contacts and
+What ended them was not the contact solve but the unconstrained step: contacts and
 the falling body whip light links (fingers of a few grams, links pushed apart by
-hulls overlapping by centimetres) to tens or hundreds of rad/s, and the step takes the
-velocity-product terms (Coriolis, centrifugal, gyroscopic) explicitly. Once a link
-turns by a good part of a radian a step, each step adds more speed than the last, with
-no row in the island. The light chain below shows it without any contact."""
+hulls overlapping by centimetres) to tens or hundreds of rad/s, and velocity-product
+terms (Coriolis, centrifugal, gyroscopic) taken explicitly then add more speed every
+step than the last, with no row in the island. The light chain below shows it
+without any contact; such articulations now have their velocity products taken
+implicitly."""
 
 import numpy as np
 import pytest
@@ -26,7 +27,6 @@ RESTING_LINK_SPEED = 0.1
 # MuJoCo 2.2.2 steps the humanoid's file with a worst joint speed of about 830 rad/s
 # (a thumb); half as much again is allowed.
 HUMANOID_WORST_JOINT_SPEED = 1.5 * 830.0
-EXPLICIT_VELOCITY_PRODUCTS = "the step takes the velocity-product terms explicitly"
 
 
 def present(path):
@@ -57,8 +57,8 @@ def settled_speed(model, data):
 
 # Three light links on hinges about z, x and z, started at 50 rad/s without gravity:
 # the exact motion trades speed between the joints and stays below 200 rad/s (MuJoCo's
-# RK4 on the same model peaks at 173). Explicit velocity products make it diverge: step
-# 294 here, 309 in MuJoCo 2.2.2's Euler step.
+# RK4 on the same model peaks at 173). Explicit velocity products made it diverge:
+# step 294 here, 309 in MuJoCo 2.2.2's Euler step.
 LIGHT_CHAIN = """<mujoco><option timestep="0.002" gravity="0 0 0"/><worldbody>
   <body><joint type="hinge" axis="0 0 1"/><inertial pos=".02 0 0" mass=".004" diaginertia="7e-7 7e-7 2e-7"/>
     <body pos=".03 0 0"><joint type="hinge" axis="1 0 0"/><inertial pos="0 .02 0" mass=".004" diaginertia="7e-7 2e-7 7e-7"/>
@@ -67,7 +67,6 @@ LIGHT_CHAIN = """<mujoco><option timestep="0.002" gravity="0 0 0"/><worldbody>
   </body></worldbody></mujoco>"""
 
 
-@pytest.mark.xfail(strict=True, raises=(RuntimeError, AssertionError), reason=EXPLICIT_VELOCITY_PRODUCTS)
 def test_a_light_chain_coasting_keeps_bounded_speeds():
     model = tarvensim.load_mjcf_str(LIGHT_CHAIN)
     data = tarvensim.SceneData(model)
@@ -78,13 +77,15 @@ def test_a_light_chain_coasting_keeps_bounded_speeds():
 
 
 # The humanoid falls from its initial pose with zero controls: its hands hit its
-# legs and the floor, its 2–6 g finger links are whipped to hundreds of rad/s, and
-# their coupled proximal and intermediate joints diverge in the unconstrained step
-# (step 459 under its own settings). Through the draft the run differs by rounding
-# and lands, its worst joint at 986 rad/s (868 under Newton), but a resting finger
-# still chatters at 3–5 rad/s (link speeds up to 0.16 m/s) in the last second: the
-# divergence is marginal, and which run escapes it is chance (no strict mark).
-@pytest.mark.xfail(strict=False, raises=(RuntimeError, AssertionError), reason=EXPLICIT_VELOCITY_PRODUCTS)
+# legs and the floor and its 2–6 g finger links are whipped to hundreds of rad/s;
+# their coupled proximal and intermediate joints diverged in the unconstrained step
+# (step 459 under its own settings). With the velocity products implicit it lands
+# under its own settings and PGS (worst joint 865 rad/s), but resting fingers still
+# chatter (links at 0.2–0.4 m/s in the last second), and under Newton a hand still
+# runs away after step 439 (a finger at 500 rad/s, 1 rad a step). Chaotic runs:
+# no strict mark.
+@pytest.mark.xfail(strict=False, raises=(RuntimeError, AssertionError),
+                   reason="resting fingers chatter; under Newton a finger still runs away")
 @pytest.mark.parametrize("solver", ["own_settings", "default", "newton"])
 def test_the_humanoid_with_hands_falls_and_rests_on_its_floor(solver):
     model = humanoid(solver)
@@ -104,18 +105,12 @@ def test_the_humanoid_with_hands_falls_and_rests_on_its_floor(solver):
 
 # The arm starts folded with its hulls up to 18 cm inside each other (across a
 # joint and beyond its neighbours); their contacts push the links apart at 40–50
-# rad/s, and at the URDF's time step of 0.01 s the velocity products then diverge
-# with few or no rows left (MuJoCo 2.2.2 diverges on the same arm at that step too).
-# Newton settles bravo7_no_ee on the plane (25.7 rad/s at most).
-DIVERGES = pytest.mark.xfail(strict=True, raises=(RuntimeError, AssertionError), reason=EXPLICIT_VELOCITY_PRODUCTS)
-ARM_CASES = [
-    pytest.param(path, ground, solver, id=f"{path.stem}-{'on_the_plane' if ground else 'free_fall'}-{solver}",
-                 marks=[] if (path.stem, ground, solver) == ("bravo7_no_ee", True, "newton") else [DIVERGES])
-    for path in ARMS for ground in (False, True) for solver in ("default", "newton")
-]
-
-
-@pytest.mark.parametrize("path, ground, solver", ARM_CASES)
+# rad/s, and at the URDF's time step of 0.01 s explicit velocity products then
+# diverged with few or no rows left (MuJoCo 2.2.2 diverges on the same arm at that
+# step too).
+@pytest.mark.parametrize("solver", ["default", "newton"])
+@pytest.mark.parametrize("ground", [False, True], ids=["free_fall", "on_the_plane"])
+@pytest.mark.parametrize("path", ARMS, ids=[path.stem for path in ARMS])
 def test_an_arm_with_overlapping_hulls_stays_bounded(path, ground, solver):
     world = vsd._from_mjcf_urdf_file(str(present(path)))
     if ground:

@@ -73,7 +73,7 @@ def example_humanoid():
 # impulses reach the velocity, which the check then reports.
 @pytest.mark.parametrize("model, speed", [
     *[("humanoid", speed) for speed in [1e6, 1e9, 1e10, 1e11, 1e12, 1e18]],
-    *[("example_humanoid", speed) for speed in [1e6, 1e9, 2e9, 1e10, 2e10, 3e10, 1e12]],
+    *[("example_humanoid", speed) for speed in [1e9, 2e9, 1e10, 2e10, 3e10, 1e12]],
 ])
 def test_a_world_spun_up_to_huge_finite_speeds_is_reported_unstable(request, model, speed):
     """Every DOF of the humanoid at a huge speed: the velocity-product terms blow the
@@ -86,6 +86,17 @@ def test_a_world_spun_up_to_huge_finite_speeds_is_reported_unstable(request, mod
     data.set_dof_vel(np.full(humanoid.num_dof_vel, speed, dtype=np.float32))
     with pytest.raises(RuntimeError, match=r"^world 0 is unstable after step \d+: DOF \d+ is not finite$"):
         humanoid.step_n(data, 50)
+
+
+def test_the_example_humanoid_spun_up_to_a_million_rad_per_s_stays_bounded(example_humanoid):
+    """Its links turn by thousands of radians a step, so its velocity products are
+    taken implicitly: the speeds stay of the order they were given instead of
+    overflowing within a few steps."""
+    data = tarvensim.SceneData(example_humanoid)
+    example_humanoid.step(data)
+    data.set_dof_vel(np.full(example_humanoid.num_dof_vel, 1e6, dtype=np.float32))
+    example_humanoid.step_n(data, 50)
+    assert np.isfinite(data.dof_pos).all() and np.abs(data.dof_vel).max() < 1e7
 
 
 def test_a_finite_world_steps_without_error(pendulum):
