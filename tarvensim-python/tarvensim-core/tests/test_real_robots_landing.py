@@ -80,12 +80,10 @@ def test_a_light_chain_coasting_keeps_bounded_speeds():
 # legs and the floor and its 2–6 g finger links are whipped to hundreds of rad/s;
 # their coupled proximal and intermediate joints diverged in the unconstrained step
 # (step 459 under its own settings). With the velocity products implicit it lands
-# under its own settings and PGS (worst joint 865 rad/s), but resting fingers still
-# chatter (links at 0.2–0.4 m/s in the last second), and under Newton a hand still
-# runs away after step 439 (a finger at 500 rad/s, 1 rad a step). Chaotic runs:
-# no strict mark.
-@pytest.mark.xfail(strict=False, raises=(RuntimeError, AssertionError),
-                   reason="resting fingers chatter; under Newton a finger still runs away")
+# under every solver, its worst joint well below the bound, but lying on the floor
+# its fingers still chatter at 6–15 rad/s (links at 0.13–0.2 m/s in the last
+# second). Chaotic runs: no strict mark.
+@pytest.mark.xfail(strict=False, raises=(RuntimeError, AssertionError), reason="resting fingers chatter")
 @pytest.mark.parametrize("solver", ["own_settings", "default", "newton"])
 def test_the_humanoid_with_hands_falls_and_rests_on_its_floor(solver):
     model = humanoid(solver)

@@ -63,7 +63,22 @@ private:
   tarven_utils::mem::object::Guard<std::vector<ForceVector>> forces_;
 };
 
-/// c_v′ = M·(M + h·D)⁻¹·c_v for articulation a, into its entries of `bias_force`
+/// D without the part that speeds motion up: D = K + S with K skew (turning the
+/// velocity, energy-neutral) and S symmetric; of S = M·V·Λ·Vᵀ·M (Vᵀ·M·V = 1) only
+/// the positive Λ are kept. A negative λ is a real growth of the motion (a link
+/// whipped as its chain folds); taken implicitly, (1 − hλ/2)/(1 − hλ) overshoots it
+/// without bound as h·|λ| nears 1, while left out of M + h·D it grows by 1 + h|λ|/2
+/// a step, below the exact e^(h|λ|/2).
+Eigen::MatrixXd damping_part(const Eigen::MatrixXd& M, const Eigen::MatrixXd& D) {
+  const Eigen::MatrixXd S = 0.5 * (D + D.transpose());
+  const Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> eigen(S, M);
+  if (eigen.info() != Eigen::Success) return D - S;
+  const Eigen::MatrixXd MV = M * eigen.eigenvectors();
+  const Eigen::VectorXd positive = eigen.eigenvalues().cwiseMax(0.0);
+  return (D - S) + MV * positive.asDiagonal() * MV.transpose();
+}
+
+/// c_v′ = M·(M + h·D′)⁻¹·c_v for articulation a, D′ the `damping_part` of D, into its entries of `bias_force`
 /// (c − c_v + c_v′).
 void implicit_articulation(const Articulation& a, VelocityProducts& products, std::span<const float> dof_vel,
                            std::span<const float> mass_matrix, float timestep, std::span<float> bias_force,
@@ -93,7 +108,7 @@ void implicit_articulation(const Articulation& a, VelocityProducts& products, st
   }
   Eigen::VectorXd c(m);
   for (Eigen::Index r = 0; r < m; ++r) c[r] = c_v[a.dof_start + static_cast<std::uint64_t>(r)];
-  const Eigen::VectorXd implicit = M * (M + static_cast<double>(timestep) * D).partialPivLu().solve(c);
+  const Eigen::VectorXd implicit = M * (M + static_cast<double>(timestep) * damping_part(M, D)).partialPivLu().solve(c);
   for (Eigen::Index r = 0; r < m; ++r) {
     if (!std::isfinite(implicit[r])) return;  // a singular M + h·D keeps the explicit terms
   }
