@@ -22,8 +22,9 @@ inline constexpr float kFastTurnPerStep = 0.1f;
 /// step. A light link whipped to a good part of a radian per step (a finger of a
 /// falling robot, links pushed apart by overlapping hulls) then gains speed from
 /// step to step without any force. For such an articulation c_v is replaced by
-///   c_v′ = M·(M + h·D)⁻¹·c_v,   D = ∂c_v/∂q̇,
-/// so that the step's M⁻¹·c_v′ is the linearly implicit (M + h·D)⁻¹·c_v. c_v is
+///   c_v′ = M·(M + h·D′)⁻¹·c_v,   D = ∂c_v/∂q̇,
+/// so that the step's M⁻¹·c_v′ is the linearly implicit (M + h·D′)⁻¹·c_v, with D′
+/// the part of D that turns or damps the motion (`damping_part`). c_v is
 /// quadratic in q̇, so the central difference
 ///   D·e_k = (c_v(q̇ + ε·e_k) − c_v(q̇ − ε·e_k)) / 2ε
 /// is exact up to rounding; the small system is solved in double precision, as M
