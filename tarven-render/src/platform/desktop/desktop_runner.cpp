@@ -51,7 +51,7 @@ std::unique_ptr<DesktopRunner> DesktopRunner::start(ServiceEntry entry, client::
           ? JoinHandle::spawn([entry = std::move(entry), channels = std::move(channels),
                                options = std::move(options)]() mutable {
               entry(std::move(channels), std::move(options));
-            })
+            }, std::string(kServiceThreadName))
           : dispatch_to_main_thread(*dispatcher, std::move(entry), std::move(channels), std::move(options));
   return std::make_unique<DesktopRunner>(std::move(thread), stop_limit);
 }

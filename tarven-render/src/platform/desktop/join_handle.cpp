@@ -1,5 +1,7 @@
 #include "tarven_render/platform/desktop/join_handle.hpp"
 
+#include <pthread.h>
+
 #include <system_error>
 #include <utility>
 
@@ -7,7 +9,7 @@
 
 namespace tarven_render::platform::desktop {
 
-JoinHandle JoinHandle::spawn(std::function<void()> body) {
+JoinHandle JoinHandle::spawn(std::function<void()> body, std::string name) {
   auto completion = std::make_shared<Completion>();
   std::thread thread;
   try {
@@ -28,6 +30,9 @@ JoinHandle JoinHandle::spawn(std::function<void()> body) {
   } catch (const std::system_error&) {
     tarven_utils::fault("failed to spawn thread");
   }
+  // Named before the caller goes on, for debuggers and thread listings; Linux takes 15
+  // characters.
+  if (!name.empty()) pthread_setname_np(thread.native_handle(), name.substr(0, 15).c_str());
   return JoinHandle(std::move(thread), std::move(completion));
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "tarven_render/client/service_channels.hpp"
 #include "tarven_render/options/app_options.hpp"
@@ -26,6 +27,8 @@ using ServiceEntry = std::function<void(client::ServiceChannels, options::AppOpt
 /// few seconds on a CPU device.
 inline constexpr std::chrono::milliseconds kStopNotice{1000};
 inline constexpr std::chrono::milliseconds kStopLimit{30000};
+/// The name of the service's own thread (thread mode).
+inline constexpr std::string_view kServiceThreadName = "render-service";
 
 class DesktopRunner final : public PlatformRunner {
 public:

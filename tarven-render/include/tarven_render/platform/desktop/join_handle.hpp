@@ -10,15 +10,16 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace tarven_render::platform::desktop {
 
 class JoinHandle {
 public:
-  /// Runs `body` on a new thread; faults with "failed to spawn thread" when none can be
-  /// made.
-  static JoinHandle spawn(std::function<void()> body);
+  /// Runs `body` on a new thread, named `name` (at most 15 characters) when one is
+  /// given; faults with "failed to spawn thread" when none can be made.
+  static JoinHandle spawn(std::function<void()> body, std::string name = {});
 
   JoinHandle(JoinHandle&&) noexcept = default;
   JoinHandle& operator=(JoinHandle&&) noexcept;
