@@ -1,8 +1,9 @@
-"""Launch-to-first-frame time of a headless render app from Python: how long
-`RenderApp(headless=True)`, its `launch` of testdata/render/box_on_plane.xml, the first
-captured frame of the system camera (a capture sent with the first sync and waited
-for) and `close` each take, and their sum from the start to the first frame. Printed,
-not asserted; the median of `--runs` apps started one after the other.
+"""Launch-to-first-frame time of a headless render app from Python: how long starting a
+headless batch render app, its `launch` of testdata/render/box_on_plane.xml with a
+64 x 64 camera added, the first captured frame of that camera (a capture sent with each
+sync and waited for, until one brings back a picture) and `close` each take, and their
+sum from the start to the first frame. Printed, not asserted; the median of `--runs`
+apps started one after the other.
 
 Run by hand from the repository root after building the `tarvensim` target:
 
@@ -17,25 +18,34 @@ import time
 
 import tarvensim
 from tarvensim import render
+from tarvensim.render import _exper
 
 REPO_ROOT = pathlib.Path(__file__).resolve().parents[1]
+CAMERA = '<camera name="view" pos="0 -4 1.4" xyaxes="1 0 0 0 0.3 0.95" resolution="64 64"/>'
 STAGES = ("start", "launch", "first frame", "close")
 
 
 def one_run(model, data) -> dict:
     times = {}
     begin = time.perf_counter()
-    app = render.RenderApp(headless=True)
+    app = _exper.render_app_with_batch_render(headless=True)
     times["start"] = time.perf_counter() - begin
     try:
         at = time.perf_counter()
         app.launch(model)
         times["launch"] = time.perf_counter() - at
         at = time.perf_counter()
-        task = app.system_camera.capture()
-        app.sync(data, wait=True)
-        if task.take_image() is None:
-            raise RuntimeError("the first frame's capture gave no image")
+        # A capture goes with every sync until one brings back a picture.
+        while True:
+            task = app.get_camera(0).capture()
+            try:
+                app.sync(data, wait=True)
+            except render.OtherRenderError:
+                pass
+            if task.state == "done" and task.take_image() is not None:
+                break
+            if time.perf_counter() - at > 60:
+                raise RuntimeError("no frame was captured within 60 s")
         times["first frame"] = time.perf_counter() - at
     finally:
         at = time.perf_counter()
@@ -48,7 +58,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=5, help="apps started, one after the other")
     runs = parser.parse_args().runs
-    model = tarvensim.load_mjcf_str((REPO_ROOT / "testdata/render/box_on_plane.xml").read_text())
+    text = (REPO_ROOT / "testdata/render/box_on_plane.xml").read_text()
+    model = tarvensim.load_mjcf_str(text.replace("<worldbody>", "<worldbody>\n    " + CAMERA, 1))
     data = tarvensim.SceneData(model)
     tarvensim.forward_kinematic(model, data)
     results = [one_run(model, data) for _ in range(runs)]
