@@ -40,15 +40,13 @@ void expect_registered(Registered result, std::string_view what) {
 
 }  // namespace
 
-std::unique_ptr<RenderApp> RenderApp::start(options::AppOptions options, platform::desktop::ServiceEntry entry,
-                                            std::chrono::milliseconds startup_pause) {
+std::unique_ptr<RenderApp> RenderApp::start(options::AppOptions options, platform::desktop::ServiceEntry entry) {
   auto [requests, request_receiver] = channel::bounded<ClientRequest>(kRequestSlots);
   auto [event_sender, events] = channel::unbounded<command::ServiceEventBox>();
   auto [init_sender, init] = channel::unbounded<InitMessage>();
   std::unique_ptr<platform::PlatformRunner> runner = platform::desktop::DesktopRunner::start(
       std::move(entry),
-      ServiceChannels{std::move(request_receiver), std::move(event_sender), std::move(init_sender)}, options,
-      startup_pause);
+      ServiceChannels{std::move(request_receiver), std::move(event_sender), std::move(init_sender)}, options);
   std::unique_ptr<RenderApp> app(
       new RenderApp(std::move(requests), std::move(events), std::move(init), std::move(runner)));
   app->register_builtin_states(std::move(options));

@@ -16,9 +16,6 @@
 
 namespace tarven_render::test {
 
-/// The start-up pause of runners whose tests need no time for the service to come up.
-inline constexpr std::chrono::milliseconds kShortPause{10};
-
 /// Where a scripted service ran, readable from the test thread.
 struct ServiceTrace {
   std::promise<std::thread::id> ran_on;

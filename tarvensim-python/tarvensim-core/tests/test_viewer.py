@@ -146,8 +146,6 @@ def test_window_opens_with_the_model_and_launch_returns_none_once_closed(run_in_
         deadline = time.monotonic() + 120
         while time.monotonic() < deadline and "Successfully synced" not in open(sys.argv[1]).read():
             time.sleep(0.2)
-        # A close sent within the application's first frames can go unanswered.
-        time.sleep(2)
         ws.close_window(window)
         ''', log.name])
         called = []

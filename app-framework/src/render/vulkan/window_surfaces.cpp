@@ -133,7 +133,7 @@ bool acquire(RenderDevice& device, WindowSwapchain& w) {
   std::uint32_t index = 0;
   const VkResult r = vkAcquireNextImageKHR(vk, w.swapchain, UINT64_MAX, VK_NULL_HANDLE, fence, &index);
   if (r == VK_SUCCESS || r == VK_SUBOPTIMAL_KHR) {
-    vk_check(vkWaitForFences(vk, 1, &fence, VK_TRUE, UINT64_MAX), "vkWaitForFences");
+    device.wait_for_fence(fence, "the acquire of a swapchain image");
     w.acquired = index;
   }
   vkDestroyFence(vk, fence, nullptr);

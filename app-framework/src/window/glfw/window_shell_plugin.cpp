@@ -6,6 +6,7 @@
 #include <GLFW/glfw3.h>
 #include <GLFW/glfw3native.h>
 
+#include "app_framework/render/gpu_wait_task.hpp"
 #include "app_framework/window/update_mode.hpp"
 #include "glfw_shell.hpp"
 
@@ -21,13 +22,15 @@ bool redraw_requested(ecs::World& world, GlfwShell& shell) {
 }
 
 /// Takes the pending events; in a reactive mode first sleeps until an event it reacts
-/// to arrives or the wait since the last frame is over.
+/// to arrives or the wait since the last frame is over. Events read while the last
+/// frame's GPU work ran count as arrived.
 void take_events(ecs::World& world, GlfwShell& shell) {
   const WindowLoopSettings& settings = world.resource<WindowLoopSettings>();
   const UpdateMode& mode = shell.any_focused() ? settings.focused_mode : settings.unfocused_mode;
   const bool windows = glfw_initialised();
   if (mode.continuous || redraw_requested(world, shell)) {
     if (windows) glfwPollEvents();
+    *shell.seen = {};
     return;
   }
   const Clock::time_point deadline = shell.last_frame + mode.wait;
@@ -35,19 +38,22 @@ void take_events(ecs::World& world, GlfwShell& shell) {
     std::this_thread::sleep_until(deadline);
     return;
   }
-  *shell.seen = {};
+  const auto reacts = [&mode](const EventsSeen& seen) {
+    return (seen.user && (mode.react_to_user_events || mode.react_to_device_events)) ||
+           (seen.window && mode.react_to_window_events);
+  };
+  glfwPollEvents();
   for (;;) {
     const Clock::time_point now = Clock::now();
-    if (now >= deadline) {
-      glfwPollEvents();
-      return;
-    }
+    if (now >= deadline || reacts(*shell.seen)) break;
     glfwWaitEventsTimeout(std::chrono::duration<double>(deadline - now).count());
-    const EventsSeen& seen = *shell.seen;
-    if ((seen.user && (mode.react_to_user_events || mode.react_to_device_events)) ||
-        (seen.window && mode.react_to_window_events))
-      return;
   }
+  *shell.seen = {};
+}
+
+/// Reads the windows' events while the GPU works (a frame's fence waits).
+void read_window_events() {
+  if (glfw_initialised()) glfwPollEvents();
 }
 
 }  // namespace
@@ -70,7 +76,10 @@ std::optional<app::AppExit> run_window_frame(app::App& app) {
   world.resource<GlfwShell>().sync(world);
   take_events(world, world.resource<GlfwShell>());
   world.resource<GlfwShell>().last_frame = Clock::now();
-  app.update();
+  {
+    const render::GpuWaitTask reading(read_window_events);
+    app.update();
+  }
   GlfwShell& shell = world.resource<GlfwShell>();
   // On exit the windows still open stay until the app goes, after the render world
   // (and the swapchains on them).

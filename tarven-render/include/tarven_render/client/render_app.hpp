@@ -45,8 +45,6 @@
 
 namespace tarven_render::client {
 
-/// How long `start` gives the service to come up before the first request.
-inline constexpr std::chrono::milliseconds kStartupPause{1000};
 /// How long `launch` waits for the service to spawn the model's scenes.
 inline constexpr std::chrono::milliseconds kLaunchWait{15000};
 /// How long `load_export_buffers` waits for the service's buffer list.
@@ -56,12 +54,11 @@ class RenderApp {
 public:
   /// Starts `entry`, the render service unless a test scripts one, (on its own thread,
   /// or on the main thread when one serves jobs and the app has a window) with the
-  /// service's channel ends and a copy of `options`, waits `startup_pause`, then
-  /// registers the built-in client states and systems. A built-in registration that
-  /// fails is a fault.
+  /// service's channel ends and a copy of `options`, then registers the built-in client
+  /// states and systems, without waiting for the service: the first requests wait in
+  /// their channel until it takes them. A built-in registration that fails is a fault.
   static std::unique_ptr<RenderApp> start(options::AppOptions options,
-                                          platform::desktop::ServiceEntry entry = service::start_inner,
-                                          std::chrono::milliseconds startup_pause = kStartupPause);
+                                          platform::desktop::ServiceEntry entry = service::start_inner);
 
   RenderApp(const RenderApp&) = delete;
   RenderApp& operator=(const RenderApp&) = delete;
@@ -138,7 +135,8 @@ public:
   /// Orbits the system camera around `lookat` (angles in degrees).
   void set_system_camera_view(const Eigen::Vector3f& lookat, float distance, float elevation, float azimuth);
 
-  /// Asks the service to end and waits a bounded time for it; harmless when repeated.
+  /// Asks the service to end and waits for its thread to end (see `DesktopRunner::stop`
+  /// for the bound); harmless when repeated.
   void close();
 
   framework::state::ClientStateRegistry& states() { return states_; }
