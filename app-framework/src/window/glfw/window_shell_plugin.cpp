@@ -1,11 +1,13 @@
 #include "app_framework/window/glfw/window_shell_plugin.hpp"
 
+#include <algorithm>
 #include <thread>
 
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3.h>
 #include <GLFW/glfw3native.h>
 
+#include "app_framework/app/interrupt_check.hpp"
 #include "app_framework/window/update_mode.hpp"
 #include "glfw_shell.hpp"
 
@@ -21,7 +23,8 @@ bool redraw_requested(ecs::World& world, GlfwShell& shell) {
 }
 
 /// Takes the pending events; in a reactive mode first sleeps until an event it reacts
-/// to arrives or the wait since the last frame is over.
+/// to arrives, the wait since the last frame is over or the app's interrupt check (asked
+/// every `kInterruptPoll`) says it was interrupted.
 void take_events(ecs::World& world, GlfwShell& shell) {
   const WindowLoopSettings& settings = world.resource<WindowLoopSettings>();
   const UpdateMode& mode = shell.any_focused() ? settings.focused_mode : settings.unfocused_mode;
@@ -35,6 +38,8 @@ void take_events(ecs::World& world, GlfwShell& shell) {
     std::this_thread::sleep_until(deadline);
     return;
   }
+  app::InterruptCheck* interrupt =
+      world.contains_resource<app::InterruptCheck>() ? &world.resource<app::InterruptCheck>() : nullptr;
   *shell.seen = {};
   for (;;) {
     const Clock::time_point now = Clock::now();
@@ -42,11 +47,14 @@ void take_events(ecs::World& world, GlfwShell& shell) {
       glfwPollEvents();
       return;
     }
-    glfwWaitEventsTimeout(std::chrono::duration<double>(deadline - now).count());
+    const Clock::duration wait =
+        interrupt ? std::min<Clock::duration>(deadline - now, app::kInterruptPoll) : deadline - now;
+    glfwWaitEventsTimeout(std::chrono::duration<double>(wait).count());
     const EventsSeen& seen = *shell.seen;
     if ((seen.user && (mode.react_to_user_events || mode.react_to_device_events)) ||
         (seen.window && mode.react_to_window_events))
       return;
+    if (interrupt && interrupt->poll()) return;
   }
 }
 
