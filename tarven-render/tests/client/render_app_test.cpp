@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/models.hpp"
 #include "support/recorded_commands.hpp"
 #include "support/scripted_service.hpp"
 #include "support/service_script.hpp"
@@ -30,6 +31,12 @@ using test::serve_until_exit;
 
 // Long enough that a send that should be blocked would have returned by then.
 constexpr auto kSettle = 200ms;
+
+load_model::RenderLaunchSettings one_sphere(std::size_t repeat = 1) {
+  return {std::nullopt,
+          test::model_from_mjcf(R"(<mujoco><worldbody><geom type="sphere" size="0.1"/></worldbody></mujoco>)"), repeat,
+          {}};
+}
 
 AppOptions headless() {
   AppOptions options;
@@ -196,6 +203,45 @@ TEST(RenderAppSync, TwoSyncsReturnAndTheThirdWaitsUntilTheServiceTakesOne) {
   for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(frozen.frames->recv_timeout(5s));
 }
 
+TEST(RenderAppInterrupt, AWaitForAFreeSlotAsksBetweenSlicesAndEndsWhenTold) {
+  FrozenClient frozen;
+  RenderApp& app = *frozen.app;
+  ASSERT_TRUE(app.sync_inner());
+  ASSERT_TRUE(app.sync_inner());
+  int asked = 0;
+  app.set_interrupt_check([&] { return ++asked == 3; });
+  EXPECT_EQ(app.sync_inner(), std::unexpected(RenderError{RenderError::Interrupted{}}));
+  EXPECT_EQ(asked, 3) << "once after each slice that found both slots taken";
+  // Nothing of the interrupted frame was queued: the service takes the two earlier ones.
+  app.set_interrupt_check({});
+  frozen.thaw();
+  for (int frame = 0; frame < 2; ++frame) EXPECT_TRUE(frozen.frames->recv_timeout(5s));
+  EXPECT_TRUE(app.sync_inner());
+  EXPECT_TRUE(frozen.frames->recv_timeout(5s));
+  app.close();
+  EXPECT_TRUE(app.runner().is_finished());
+}
+
+TEST(RenderAppInterrupt, ALaunchWaitingForItsReplyEndsWhenToldAndAnotherMayFollow) {
+  auto [held_sender, held] = channel::unbounded<ClientRequest>();
+  auto app = RenderApp::start(
+      headless(),
+      [held_sender](ServiceChannels channels, AppOptions) {
+        // Launches are kept unanswered, their reply senders alive.
+        while (auto request = channels.requests.recv()) {
+          if (std::holds_alternative<ClientRequest::Exit>(request->value)) return;
+          (void)held_sender.send(std::move(*request));
+        }
+      });
+  bool interrupt = true;
+  app->set_interrupt_check([&] { return interrupt; });
+  EXPECT_EQ(app->launch(one_sphere()), std::unexpected(RenderError{RenderError::Interrupted{}}));
+  EXPECT_EQ(app->launch(one_sphere()), std::unexpected(RenderError{RenderError::Interrupted{}}))
+      << "the interrupted launch no longer waits";
+  EXPECT_TRUE(held.recv_timeout(5s));
+  app->close();
+}
+
 TEST(RenderAppSync, EachSyncClearsTheInputPeriodThenAppliesTheEventsSentSince) {
   // The service presses Q for the first frame and W for the second, each when the test
   // lets it, so that the test knows which events a sync's drain finds.
@@ -256,7 +302,7 @@ TEST(RenderAppExportBuffers, WithBatchExportOffNothingIsAwaitedOrTaken) {
   auto app = RenderApp::start(
       headless(),
       [](ServiceChannels channels, AppOptions) {
-        (void)channels.init.send(InitMessage{{gpu_ext::ExportBuffer{}}});
+        (void)channels.init.send(InitMessage{std::vector{gpu_ext::ExportBuffer{}}});
         (void)channels.requests.recv();
       });
   const auto begin = Clock::now();
@@ -275,8 +321,9 @@ TEST(RenderAppExportBuffers, KeepsTheServicesListAndHandsOutCopiesSharingTheHand
       options,
       [first, second](ServiceChannels channels, AppOptions) {
         const gpu_ext::DataShape shape = gpu_ext::Nhwc{1, 2, 2, 4};
-        (void)channels.init.send(InitMessage{{gpu_ext::ExportBuffer{first, 16, shape, gpu_ext::Platform::Linux},
-                                              gpu_ext::ExportBuffer{second, 32, shape, gpu_ext::Platform::Linux}}});
+        (void)channels.init.send(
+            InitMessage{std::vector{gpu_ext::ExportBuffer{first, 16, shape, gpu_ext::Platform::Linux},
+                                    gpu_ext::ExportBuffer{second, 32, shape, gpu_ext::Platform::Linux}}});
         (void)channels.requests.recv();
       });
   ASSERT_TRUE(app->load_export_buffers());
@@ -292,6 +339,41 @@ TEST(RenderAppExportBuffers, KeepsTheServicesListAndHandsOutCopiesSharingTheHand
   EXPECT_GE(Clock::now() - begin, 2s);
   ASSERT_TRUE(app->read_export_buffers(0));
   EXPECT_EQ(app->read_export_buffers(0)->handle, first);
+}
+
+TEST(RenderAppExportBuffers, ARefusedBatchBuildIsTheErrorWithItsOwnText) {
+  AppOptions options = headless();
+  options.batch_export = true;
+  auto app = RenderApp::start(
+      options,
+      [](ServiceChannels channels, AppOptions) {
+        (void)channels.init.send(InitMessage{std::unexpected(std::string("no batch today"))});
+        (void)channels.requests.recv();
+      });
+  EXPECT_EQ(app->load_export_buffers(), std::unexpected(RenderError{RenderError::Other{"no batch today"}}));
+  EXPECT_FALSE(app->states().require<load_model::ExportBuffers>().buffers.has_value());
+}
+
+TEST(RenderAppLaunch, ABatchExportAppRefusesItsSecondLaunchBeforeSendingIt) {
+  auto [launches_sender, launches] = channel::unbounded<int>();
+  AppOptions options = headless();
+  options.batch_export = true;
+  auto app = RenderApp::start(
+      options,
+      [launches_sender](ServiceChannels channels, AppOptions) {
+        while (auto request = channels.requests.recv()) {
+          auto* load = std::get_if<ClientRequest::LoadModel>(&request->value);
+          if (!load) continue;
+          (void)launches_sender.send(1);
+          (void)std::move(load->command->reply).send(load_model::LoadModelResponse{});
+        }
+      });
+  ASSERT_TRUE(app->launch(one_sphere(4)));
+  EXPECT_EQ(app->launch(one_sphere(5)),
+            std::unexpected(RenderError{RenderError::Other{"a batch render app can be launched only once"}}));
+  EXPECT_TRUE(app->sync_inner()) << "the service goes on";
+  app->close();
+  EXPECT_EQ(launches.len(), 1u) << "the second launch was not sent";
 }
 
 TEST(RenderAppClose, TwiceReturnsAtOnceAndLaterSyncsAreClosed) {

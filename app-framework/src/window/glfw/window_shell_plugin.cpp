@@ -1,11 +1,13 @@
 #include "app_framework/window/glfw/window_shell_plugin.hpp"
 
+#include <algorithm>
 #include <thread>
 
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3.h>
 #include <GLFW/glfw3native.h>
 
+#include "app_framework/app/interrupt_check.hpp"
 #include "app_framework/render/gpu_wait_task.hpp"
 #include "app_framework/window/update_mode.hpp"
 #include "glfw_shell.hpp"
@@ -22,8 +24,9 @@ bool redraw_requested(ecs::World& world, GlfwShell& shell) {
 }
 
 /// Takes the pending events; in a reactive mode first sleeps until an event it reacts
-/// to arrives or the wait since the last frame is over. Events read while the last
-/// frame's GPU work ran count as arrived.
+/// to arrives, the wait since the last frame is over or the app's interrupt check (asked
+/// every `kInterruptPoll`) says it was interrupted. Events read while the last frame's GPU
+/// work ran count as arrived.
 void take_events(ecs::World& world, GlfwShell& shell) {
   const WindowLoopSettings& settings = world.resource<WindowLoopSettings>();
   const UpdateMode& mode = shell.any_focused() ? settings.focused_mode : settings.unfocused_mode;
@@ -42,11 +45,16 @@ void take_events(ecs::World& world, GlfwShell& shell) {
     return (seen.user && (mode.react_to_user_events || mode.react_to_device_events)) ||
            (seen.window && mode.react_to_window_events);
   };
+  app::InterruptCheck* interrupt =
+      world.contains_resource<app::InterruptCheck>() ? &world.resource<app::InterruptCheck>() : nullptr;
   glfwPollEvents();
   for (;;) {
     const Clock::time_point now = Clock::now();
     if (now >= deadline || reacts(*shell.seen)) break;
-    glfwWaitEventsTimeout(std::chrono::duration<double>(deadline - now).count());
+    const Clock::duration wait =
+        interrupt ? std::min<Clock::duration>(deadline - now, app::kInterruptPoll) : deadline - now;
+    glfwWaitEventsTimeout(std::chrono::duration<double>(wait).count());
+    if (interrupt && interrupt->poll()) break;
   }
   *shell.seen = {};
 }
