@@ -123,10 +123,12 @@ void run_pass(app::App& app, ecs::World& world, ecs::Entity camera, GuiContext& 
   if (primary) {
     GuiWantsInput& wants = world.resource<GuiWantsInput>();
     // A pass gives the pointer to the app over a part of its windows (a scene view) with
-    // CaptureMouseFromApp(false); ImGui applies that from the next frame, the app's input
-    // gets it in this one.
-    const int asked = ImGui::GetCurrentContext()->WantCaptureMouseNextFrame;
+    // CaptureMouseFromApp(false). ImGui would apply that to the next frame: it is taken
+    // for this one instead, so the app's input follows the pointer without a frame's lag
+    // and ImGui's own judgement returns as soon as the pass stops asking.
+    int& asked = ImGui::GetCurrentContext()->WantCaptureMouseNextFrame;
     wants.wants_pointer = asked == -1 ? io.WantCaptureMouse : asked != 0;
+    asked = -1;
     wants.wants_keyboard = io.WantCaptureKeyboard;
   }
   // Hover and focus settle a frame after the input that changed them, and input still

@@ -537,7 +537,7 @@ std::optional<CameraSeen> system_camera(af::ecs::World& world) {
 /// The centre of the first pane whose title starts with `title`.
 std::optional<ImVec2> pane_centre(const Seen& seen, std::string_view title) {
   for (const auto& [name, rect] : seen.panes)
-    if (name.starts_with(title)) return ImVec2((rect.min.x() + rect.max.x()) / 2, (rect.min.y() + rect.max.y()) / 2);
+    if (name.starts_with(title)) return ImVec2(rect.center().x, rect.center().y);
   return std::nullopt;
 }
 
@@ -569,16 +569,16 @@ TEST(InteractiveViewWindow, WheelStepsOverTheViewportZoomWithControlTheyNarrowTh
        [&](af::ecs::World& world, unsigned long window) {
          zoomed = system_camera(world);
          xdo({"keydown", "Control_L"})(world, window);
-         five_steps_up(world, window);
-         xdo({"keyup", "Control_L"})(world, window);
        }},
+      {"left Control held", frames.after(3), five_steps_up},
       {"the field of view changed",
        [&](af::ecs::World& world, unsigned long) {
          const std::optional<CameraSeen> now = system_camera(world);
-         return zoomed && now && now->fov < zoomed->fov - 1;
+         return zoomed && now && now->fov < zoomed->fov - 9.9f;
        },
        [&](af::ecs::World& world, unsigned long window) {
          narrowed = system_camera(world);
+         xdo({"keyup", "Control_L"})(world, window);
          move_to(*pane_centre(*seen, "Log"))(world, window);
        }},
       {"the pointer over the Log", frames.after(5), five_steps_up},
