@@ -260,6 +260,7 @@ TEST(EditorWindowManaged, AFastDoubleClickOnTheTitleAreaTogglesMaximisedEveryTim
       editor.move({editor.app.world().get<af::window::Window>(editor.primary)->width() / 2, 17});
       editor.xdo({"click", "--repeat", "2", "--delay", "0", "1"});
       if (editor.until([&] { return maximised(editor.xid) == on && state() == on; })) ++toggled;
+      else ADD_FAILURE() << "double click " << i + 1 << " did not " << (on ? "maximise" : "restore");
       editor.frames(2);
     }
     EXPECT_EQ(toggled, 10);
