@@ -80,6 +80,7 @@ void WindowShellPlugin::build(app::App& app) {
 
 std::optional<app::AppExit> run_window_frame(app::App& app) {
   check_glfw_thread();
+  if (glfw_initialised()) guard_x_errors();
   ecs::World& world = app.world();
   world.resource<GlfwShell>().sync(world);
   take_events(world, world.resource<GlfwShell>());
