@@ -15,13 +15,13 @@ namespace {
 Eigen::MatrixXf inverse_of(const Eigen::MatrixXf& inertia) {
   if (!inertia.allFinite()) tarven_utils::fault("Mass matrix should be invertible");
   const auto n = static_cast<std::size_t>(inertia.rows());
+  namespace factorization = algebra_sparse::factorization;
   std::vector<std::uint64_t> parents(n);
-  for (std::size_t k = 0; k < n; ++k) parents[k] = k == 0 ? algebra_sparse::factorization::elimination_tree::NO_PARENT : k - 1;
+  for (std::size_t k = 0; k < n; ++k) parents[k] = k == 0 ? factorization::elimination_tree::NO_PARENT : k - 1;
   Eigen::MatrixXf factor = inertia;
   std::vector<float> floors(n);
-  if (factor.rows() == factor.cols()) algebra_sparse::factorization::minimum_pivots(algebra_sparse::view(factor), floors);
-  auto floored = algebra_sparse::factorization::ltl::ltl_with_pivot_floor<float>(algebra_sparse::view_mut(factor),
-                                                                                 parents, floors, {});
+  if (factor.rows() == factor.cols()) factorization::minimum_pivots(algebra_sparse::view(factor), floors);
+  auto floored = factorization::ltl::ltl_with_pivot_floor<float>(algebra_sparse::view_mut(factor), parents, floors, {});
   if (!floored) tarven_utils::fault("Mass matrix should be invertible");
   Eigen::MatrixXf inverse(inertia.rows(), inertia.cols());
   std::move(floored->factorization).inverse_to(algebra_sparse::view_mut(inverse));

@@ -106,3 +106,16 @@ def test_a_box_on_dependent_slides_comes_to_rest_on_the_floor(solver):
     # The box's height is the z slide plus its start height (the x + y slide has no z part).
     assert 0.5 + data.dof_pos[2] == pytest.approx(0.1, abs=5e-3)
     assert np.abs(model.get_link_linear_velocities(data)).max() < 1e-2
+
+
+@pytest.mark.parametrize("solver", ["default", "newton"])
+def test_a_singular_model_whose_state_ran_away_is_reported_unstable_not_faulted(solver):
+    model = tarvensim.load_mjcf_str(four_slides(solver))
+    data = tarvensim.SceneData(model)
+    model.step(data)
+    vel = data.dof_vel
+    vel[1] = np.inf
+    data.set_dof_vel(vel)
+    with pytest.raises(RuntimeError) as caught:
+        model.step(data)
+    assert str(caught.value).startswith("world 0 is unstable after step 2: DOF ")
