@@ -362,6 +362,7 @@ TEST(RenderAppLaunch, ABatchExportAppRefusesItsSecondLaunchBeforeSendingIt) {
       options,
       [launches_sender](ServiceChannels channels, AppOptions) {
         while (auto request = channels.requests.recv()) {
+          if (std::holds_alternative<ClientRequest::Exit>(request->value)) return;
           auto* load = std::get_if<ClientRequest::LoadModel>(&request->value);
           if (!load) continue;
           (void)launches_sender.send(1);
