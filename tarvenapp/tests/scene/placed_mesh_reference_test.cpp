@@ -212,6 +212,8 @@ TEST(PlacedMeshReference, DrawnMeshGizmoLinesAndRayHitsSitWhereMujocoPutsTheBox)
     tarvenapp_test::SpawnApp app;
     app.spawn(loaded(file.path));
     ASSERT_TRUE(app.errors->empty()) << app.errors->front();
+    // Meshes added through the asset server reach their store in the next frame.
+    app.app.update();
     af::transform::propagate_transforms(app.world());
     expect_same_box(drawn_box(app), expected, "drawn mesh");
     expect_same_box(gizmo_box(app, false), expected, "gizmo triangles");
