@@ -77,18 +77,50 @@ def tensors(app, scene):
 
 
 def drawn_depth(app, data, depth):
-    """The depth read after captures until every world is drawn with the synced state:
-    before the batch renderer's pipelines are ready its buffers hold the far plane
-    (infinity), and its first frames may still show the worlds as they were before the
-    sync, so the read counts once it is finite and the same as the one before it."""
-    previous = None
+    """The depth read after captures until every world is drawn: before the batch
+    renderer's pipelines are ready its buffers hold the far plane (infinity)."""
     for _ in range(WARM_UP_CAPTURES):
         capture_both(app, data)
         read = consume(depth.to_dlpack())
-        if np.isfinite(read.values).all() and previous is not None and np.array_equal(read.values, previous):
+        if np.isfinite(read.values).all():
+            return read
+    pytest.fail("the worlds were never drawn")
+
+
+def settled_colour(app, data, colour):
+    """The colour read after captures until it is the same as the one before: the
+    lighting of the first drawn frames may still change while its maps load."""
+    previous = None
+    for _ in range(WARM_UP_CAPTURES):
+        capture_both(app, data)
+        read = consume(colour.to_dlpack())
+        if previous is not None and np.array_equal(read.values, previous):
             return read
         previous = read.values.copy()
-    pytest.fail("the worlds were never drawn")
+    pytest.fail("the colour tiles never settled")
+
+
+def test_a_batch_launched_at_once_shows_each_world_in_its_first_capture(standin, scene):
+    """Launched the moment its app is made, the batch answers its first capture with a
+    picture of every world as synced: the plane under each world's camera at that
+    world's lift height, the box's top 0.4 m nearer."""
+    model, data = scene
+    fresh = _exper.render_app_with_batch_render(headless=True)
+    try:
+        fresh.launch(model, batch=WORLDS)
+        depth = _exper.image_to_tensor(capture_both(fresh, data)[1])
+        assert depth is not None
+        read = consume(depth.to_dlpack()).values
+        for world in range(WORLDS):
+            tile = read[world, 0]
+            np.testing.assert_allclose(
+                [tile.max(), tile.min()],
+                [lift_height(world), lift_height(world) - BOX_HEIGHT],
+                rtol=1e-4,
+                err_msg=f"world {world}",
+            )
+    finally:
+        fresh.close()
 
 
 def test_a_failing_driver_call_raises_its_result_name_and_a_later_call_works(standin, tensors):
@@ -140,7 +172,7 @@ def test_depth_is_each_worlds_height_above_the_plane_or_the_box_top(app, scene, 
 
 def test_colour_tiles_show_each_worlds_box(app, scene, tensors):
     drawn_depth(app, scene[1], tensors[1])
-    read = consume(tensors[0].to_dlpack())
+    read = settled_colour(app, scene[1], tensors[0])
     assert (read.device, read.dtype, read.shape, read.strides, read.byte_offset) == (
         (2, 0),
         (2, 32, 1),
