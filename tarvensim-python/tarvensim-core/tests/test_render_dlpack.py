@@ -3,6 +3,8 @@
 0.1·w m along x and its depth camera "top" 1 + 0.25·w m above the plane."""
 
 import ctypes
+import os
+import pathlib
 
 import numpy as np
 import pytest
@@ -20,6 +22,8 @@ SIDE = 64
 BOX_HEIGHT = 0.4
 # Frames the batch renderer may take before the worlds show (pipelines compile on a worker).
 WARM_UP_CAPTURES = 120
+# Equal colour reads in a row that count as the settled picture.
+SETTLED_READS = 4
 
 
 def lift_height(world: int) -> float:
@@ -88,39 +92,54 @@ def drawn_depth(app, data, depth):
 
 
 def settled_colour(app, data, colour):
-    """The colour read after captures until it is the same as the one before: the
-    lighting of the first drawn frames may still change while its maps load."""
-    previous = None
+    """The colour read after captures once SETTLED_READS reads in a row are the same: the
+    shading of the first drawn frames may still change while the scene's lighting comes
+    up (the poses are right from the first)."""
+    reads = []
     for _ in range(WARM_UP_CAPTURES):
         capture_both(app, data)
         read = consume(colour.to_dlpack())
-        if previous is not None and np.array_equal(read.values, previous):
+        reads = [r for r in reads if np.array_equal(r.values, read.values)] + [read]
+        if len(reads) == SETTLED_READS:
             return read
-        previous = read.values.copy()
     pytest.fail("the colour tiles never settled")
 
 
-def test_a_batch_launched_at_once_shows_each_world_in_its_first_capture(standin, scene):
+# A fresh interpreter: the batch app is launched the moment it is made, and the first
+# capture's depth is printed, per world its largest and smallest value.
+FIRST_CAPTURE = """
+    import numpy as np
+    import tarvensim
+    from tarvensim.render import _exper
+    from dlpack_reader import consume
+    model = tarvensim.load_mjcf_str(open({model!r}).read())
+    data = tarvensim.SceneData(model, batch=[{worlds}])
+    data.set_dof_pos(np.array([[0.1 * w, 0.25 * w] for w in range({worlds})], dtype=np.float32), model)
+    tarvensim.forward_kinematic(model, data)
+    app = _exper.render_app_with_batch_render(headless=True)
+    app.launch(model, batch={worlds})
+    task = app.get_camera(1).capture()
+    app.sync(data, wait=True)
+    depth = consume(_exper.image_to_tensor(task.take_image()).to_dlpack()).values
+    for world in range({worlds}):
+        print(float(depth[world, 0].max()), float(depth[world, 0].min()))
+    app.close()
+"""
+
+
+def test_a_batch_launched_at_once_shows_each_world_in_its_first_capture(standin, run_python):
     """Launched the moment its app is made, the batch answers its first capture with a
     picture of every world as synced: the plane under each world's camera at that
     world's lift height, the box's top 0.4 m nearer."""
-    model, data = scene
-    fresh = _exper.render_app_with_batch_render(headless=True)
-    try:
-        fresh.launch(model, batch=WORLDS)
-        depth = _exper.image_to_tensor(capture_both(fresh, data)[1])
-        assert depth is not None
-        read = consume(depth.to_dlpack()).values
-        for world in range(WORLDS):
-            tile = read[world, 0]
-            np.testing.assert_allclose(
-                [tile.max(), tile.min()],
-                [lift_height(world), lift_height(world) - BOX_HEIGHT],
-                rtol=1e-4,
-                err_msg=f"world {world}",
-            )
-    finally:
-        fresh.close()
+    import conftest
+
+    # The child reads the tensor with the tests' DLPack reader.
+    path = [str(conftest.module_dir()), str(pathlib.Path(__file__).parent), os.environ.get("PYTHONPATH", "")]
+    done = run_python(FIRST_CAPTURE.format(model=str(BOX_ON_PLANE), worlds=WORLDS), {"PYTHONPATH": os.pathsep.join(path)})
+    assert done.returncode == 0, done.stderr
+    printed = np.array([[float(v) for v in line.split()] for line in done.stdout.splitlines()])
+    expected = [[lift_height(w), lift_height(w) - BOX_HEIGHT] for w in range(WORLDS)]
+    np.testing.assert_allclose(printed, expected, rtol=1e-4)
 
 
 def test_a_failing_driver_call_raises_its_result_name_and_a_later_call_works(standin, tensors):
