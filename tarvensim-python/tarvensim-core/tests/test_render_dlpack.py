@@ -135,7 +135,8 @@ def test_a_batch_launched_at_once_shows_each_world_in_its_first_capture(standin,
 
     # The child reads the tensor with the tests' DLPack reader.
     path = [str(conftest.module_dir()), str(pathlib.Path(__file__).parent), os.environ.get("PYTHONPATH", "")]
-    done = run_python(FIRST_CAPTURE.format(model=str(BOX_ON_PLANE), worlds=WORLDS), {"PYTHONPATH": os.pathsep.join(path)})
+    code = FIRST_CAPTURE.format(model=str(BOX_ON_PLANE), worlds=WORLDS)
+    done = run_python(code, {"PYTHONPATH": os.pathsep.join(path)})
     assert done.returncode == 0, done.stderr
     printed = np.array([[float(v) for v in line.split()] for line in done.stdout.splitlines()])
     expected = [[lift_height(w), lift_height(w) - BOX_HEIGHT] for w in range(WORLDS)]
