@@ -8,6 +8,7 @@
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework/render/transfer.hpp"
+#include "basic_render/overrides.hpp"
 #include "batch_render/plugin.hpp"
 #include "batch_systems.hpp"
 #include "tarven_log/log.hpp"
@@ -86,6 +87,13 @@ render::BindGroupLayoutEntry storage_entry() {
 }
 render::BindGroupLayoutEntry texture_entry(std::uint32_t binding) {
   return {binding, render::ShaderStages::Compute, render::SampledTextureBinding{}};
+}
+
+/// The batch cameras have filled every image of `image` whole at least once.
+bool drawn(ecs::World& render, const BatchRenderImage& image) {
+  const auto* drawn = render.get_resource<basic_render::DrawnOverrideImages>();
+  if (!drawn) return false;
+  return (!image.color || drawn->contains(image.color->id())) && (!image.depth || drawn->contains(image.depth->id()));
 }
 
 }  // namespace
@@ -194,7 +202,11 @@ void linearization_compute(ecs::World& render) {
   const std::uint32_t generation = to_cpu ? cpu_targets->generation : export_targets->generation;
   // Targets of another generation than the parameters wait for their own.
   if (generation != groups->generation) return;
+  const auto* inputs = render.get_resource<LinearizationInputs>();
   const std::vector<LinearizationTarget>* targets = to_cpu ? &cpu_targets->targets : &export_targets->targets;
+  // The export targets write the storage buffers made with them, of the same generation.
+  ComputeStorageBuffer* storage =
+      !to_cpu && inputs && render.contains_resource<ComputeStorageBuffer>() ? &render.resource<ComputeStorageBuffer>() : nullptr;
   const auto& pipeline = render.resource<LinearizationPipeline>();
   render::PipelineCache& cache = render::pipeline_cache(render);
   render::ComputePass pass = render::command_encoder(render).begin_compute_pass();
@@ -208,6 +220,8 @@ void linearization_compute(ecs::World& render) {
     pass.set_bind_group(1, groups->groups[target.output]);
     pass.set_bind_group(0, target.bind_group);
     pass.dispatch_workgroups((target.width + 7) / 8, (target.height + 7) / 8, 1);
+    if (storage && target.output < storage->buffers.size() && drawn(render, inputs->images[target.output]))
+      storage->buffers[target.output].linearized = true;
   }
 }
 

@@ -62,7 +62,10 @@ void BatchRenderPlugin::build(app::App& app) {
                          .in_set(std::string(render::RenderSet::Render))
                          .after("drive_cameras"));
   }
-  app.schedule(app::Update).add_systems(app::system("batch_render::sync_transforms", &sync_transforms));
+  // After the propagation: the batch draws the poses of this frame, those of the
+  // frame's synced links included.
+  app.schedule(app::PostUpdate)
+      .add_systems(app::system("batch_render::sync_transforms", &sync_transforms).after("TransformPropagate"));
   app.schedule(app::Update)
       .add_systems(app::chain(app::system("batch_render::on_batch_entity_added", &on_batch_entity_added),
                               app::system("batch_render::build_batch_world", &build_batch_world)));

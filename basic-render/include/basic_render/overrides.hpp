@@ -18,12 +18,14 @@
 //   Core3d             basic_render::override_pass, after the transparent pass
 // OverrideCorePlugin installs it with the depth, segmentation and post-resolve plug-ins.
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app_framework/app/app.hpp"
 #include "app_framework/asset/handle.hpp"
@@ -161,6 +163,19 @@ struct SpecializedOverridePipelineCache {
 struct OverridePassCounts {
   std::uint64_t passes = 0;            ///< "Override Pass" render passes
   std::uint64_t depth_conversions = 0;  ///< "Override Depth Pass" render passes
+  /// Items skipped because something they draw with is still being prepared (a
+  /// pipeline compiling, a mesh, material or batch block not uploaded yet).
+  std::uint64_t waiting = 0;
+};
+
+/// The images of OverridePass that a pass has filled whole at least once (render world):
+/// no item of its phase waiting and, in a depth mode, the depth converted. Until then an
+/// image holds no picture of its view.
+struct DrawnOverrideImages {
+  std::vector<app_framework::asset::AssetId<app_framework::image::Image>> ids;
+  bool contains(const app_framework::asset::AssetId<app_framework::image::Image>& id) const {
+    return std::ranges::find(ids, id) != ids.end();
+  }
 };
 
 /// The override pass with the segmentation, depth and post-resolve plug-ins. Needs the

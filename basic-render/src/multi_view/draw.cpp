@@ -60,8 +60,13 @@ void draw_multi_view(ecs::World& render, render::RenderPass& pass, ecs::Entity v
   const auto* view_group = render.get<BatchUniformBindGroup>(view);
   const auto* mesh_offsets = render.get<BatchUniformOffsets>(item.entity);
   const auto* mesh_group = render.get<BatchUniformBindGroup>(item.entity);
-  // A mesh before its first upload has no offsets: skipped, not drawn with stale ones.
-  if (!camera || !view_offsets || !view_group || !mesh_offsets || !mesh_group) return;
+  // A mesh before its first upload has no offsets: skipped, not drawn with stale ones. A
+  // mesh that is not batched is never drawn in a batched view.
+  if (!camera || !view_offsets || !view_group) return count_waiting(render);
+  if (!mesh_offsets || !mesh_group) {
+    if (render.has<BatchedTransform>(item.entity)) count_waiting(render);
+    return;
+  }
   // A mesh with fewer worlds than the camera has views is drawn into its worlds' tiles.
   const std::size_t views = std::min({camera->view_count, view_offsets->offsets.size(), mesh_offsets->offsets.size(),
                                       std::size_t{view_group->slots}, std::size_t{mesh_group->slots}});
@@ -83,7 +88,7 @@ void draw_multi_view(ecs::World& render, render::RenderPass& pass, ecs::Entity v
 
 void draw_material(ecs::World& render, render::RenderPass& pass, ecs::Entity view, const OverrideItem& item) {
   const pbr::PreparedMaterial* material = render.resource<pbr::RenderMeshMaterials>().get(item.entity);
-  if (!material) return;
+  if (!material) return count_waiting(render);
   draw_multi_view(render, pass, view, item,
                   [&](render::RenderPass& p) { p.set_bind_group(3, material->bind_group); });
 }
@@ -91,7 +96,7 @@ void draw_material(ecs::World& render, render::RenderPass& pass, ecs::Entity vie
 void draw_segmentation(ecs::World& render, render::RenderPass& pass, ecs::Entity view, const OverrideItem& item) {
   const auto* offset = render.get<SegmentationOffset>(item.entity);
   const auto* group = render.get_resource<SegmentationBindGroup>();
-  if (!offset || !group) return;
+  if (!offset || !group) return count_waiting(render);
   draw_multi_view(render, pass, view, item,
                   [&](render::RenderPass& p) { p.set_bind_group(3, group->group, {offset->offset}); });
 }

@@ -25,6 +25,8 @@ void override_pass(ecs::World& render) {
     if (!image) return;
     colors.push_back({image->view, render::ClearRgba{}, true});
   }
+  OverridePassCounts& counts = render.resource<OverridePassCounts>();
+  const std::uint64_t waiting_before = counts.waiting;
   {
     render::RenderPass recorded = render::command_encoder(render).begin_render_pass(
         {"Override Pass", std::move(colors), render::DepthAttachment{depth->texture.default_view, depth->clear, true}});
@@ -34,9 +36,17 @@ void override_pass(ecs::World& render) {
     });
     recorded.end();
   }
-  ++render.resource<OverridePassCounts>().passes;
-  if (converts_depth(*mode) && convert_override_depth(render, view))
-    ++render.resource<OverridePassCounts>().depth_conversions;
+  ++counts.passes;
+  bool whole = counts.waiting == waiting_before;
+  if (converts_depth(*mode)) {
+    const bool converted = convert_override_depth(render, view);
+    if (converted) ++counts.depth_conversions;
+    whole = whole && converted;
+  }
+  if (!whole) return;
+  auto& drawn = render.init_resource<DrawnOverrideImages>();
+  for (const auto& image : {pass->color_image, pass->depth_image})
+    if (image && !drawn.contains(image->id())) drawn.ids.push_back(image->id());
 }
 
 }  // namespace basic_render

@@ -27,6 +27,9 @@ app_framework::render::DrawFunctionId registered_draw_function(
     app_framework::ecs::World& render, std::optional<app_framework::render::DrawFunctionId> OverrideDrawCommands::*member,
     std::string_view name);
 
+/// Counts an item skipped while something it draws with is being prepared.
+void count_waiting(app_framework::ecs::World& render);
+
 /// Draws the mesh of an item once its groups are bound (the mesh, the slab allocator).
 using DrawOverrideMesh = std::function<void(app_framework::render::RenderPass&, const app_framework::mesh::RenderMesh&,
                                             const app_framework::mesh::MeshAllocator&)>;

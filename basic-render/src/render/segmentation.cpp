@@ -38,7 +38,7 @@ void prepare_segmentation_bindgroup(ecs::World& render) {
 void draw_segmentation(ecs::World& render, render::RenderPass& pass, ecs::Entity view, const OverrideItem& item) {
   const auto* offset = render.get<SegmentationOffset>(item.entity);
   const auto* group = render.get_resource<SegmentationBindGroup>();
-  if (!offset || !group) return;
+  if (!offset || !group) return count_waiting(render);
   draw_override_item(render, pass, view, item,
                      [&](render::RenderPass& p) { p.set_bind_group(3, group->group, {offset->offset}); });
 }

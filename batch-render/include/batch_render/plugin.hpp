@@ -5,8 +5,8 @@
 // N × t × t × C tensor (N = tiles_per_row² tiles of t × t pixels, C channels, channels
 // fastest): colours as floats in [0, 1], depth as the linear depth, ids bit for bit.
 //
-// Main world, Update:  batch_render::sync_transforms;
-//                      batch_render::on_batch_entity_added → batch_render::build_batch_world
+// Main world, Update:  batch_render::on_batch_entity_added → batch_render::build_batch_world
+//   PostUpdate         batch_render::sync_transforms, after TransformPropagate
 // Observers:           RemoveOneWorldEvent, ShutDownBatchRenderEvent, CaptureImagesEvent
 // Render world:
 //   ExtractSchedule    batch_render::extract_batch_render_outputs,
@@ -56,6 +56,9 @@ struct ComputeReadbackBuffers {
 struct BatchRenderBuffer {
   std::shared_ptr<app_framework::render::Buffer> buffer;
   std::uint64_t size = 0;
+  /// The linearisation has written the buffer from images the batch cameras had drawn
+  /// whole: until then it holds no picture of the worlds.
+  bool linearized = false;
 };
 /// The linear buffers, one per output (render world; the first ones also main world).
 struct ComputeStorageBuffer {

@@ -24,9 +24,9 @@ using namespace app_framework;
 
 class RenderWorldSyncTest : public app_framework_testing::GpuTest {
 protected:
-  /// Two worlds of a red box, seen by an Rgb and a depth camera; the batch is rendered and
-  /// its export buffers built, which the test then swaps for buffers it can read.
-  app::App& sync_app() {
+  /// Two worlds of a red box, seen by an Rgb and a depth camera, not rendered yet; every
+  /// report is recorded in `ready`, and `to_request` is requested in the next frame.
+  app::App& batch_app() {
     app::App& app = make_app();
     app.add_plugins(transform::TransformPlugin{});
     app.add_plugins(pbr::PbrPlugin{});
@@ -53,6 +53,13 @@ protected:
     app.add_systems(app::Update, app::system("request buffers", [this](app::ResMut<SyncRequest> sync) {
       for (const SyncItem& item : std::exchange(to_request, {})) sync->request(item.entity, item.buffer_index);
     }));
+    return app;
+  }
+
+  /// The batch app rendered until its export buffers are built and the colour output
+  /// holds the red box; the test then swaps the export buffers for buffers it can read.
+  app::App& sync_app() {
+    app::App& app = batch_app();
     ecs::World& render = render::render_app(app).world();
     // Drawn once the colour output holds the red box.
     const bool drawn = app_framework_test::update_until(app, [&] {
@@ -125,6 +132,29 @@ TEST_F(RenderWorldSyncTest, AnIndexBeyondTheBuffersIsReportedAndCopiesNothing) {
     const auto bytes = export_bytes(app, i);
     EXPECT_TRUE(std::ranges::all_of(bytes, [](std::byte b) { return b == untouched_byte; })) << "export " << i;
   }
+}
+
+TEST_F(RenderWorldSyncTest, ARequestBeforeTheBatchDrewIsHeldUntilTheFrameThatWritesItsOutput) {
+  app::App& app = batch_app();
+  ecs::World& render = render::render_app(app).world();
+  const ecs::Entity early = app.world().spawn_empty();
+  to_request = {{early, 0}};
+  std::size_t unwritten_frames = 0;
+  bool reported_unwritten = false;
+  const bool reported = app_framework_test::update_until(app, [&] {
+    const auto* outputs = render.get_resource<batch_render::ComputeStorageBuffer>();
+    const bool written = outputs && outputs->buffers.size() == 2 && outputs->buffers[0].linearized;
+    if (!written) ++unwritten_frames;
+    reported_unwritten = reported_unwritten || (!written && !ready.empty());
+    return !ready.empty();
+  });
+  ASSERT_TRUE(reported);
+  EXPECT_GT(unwritten_frames, 0u) << "the request came before the output was written";
+  EXPECT_FALSE(reported_unwritten);
+  EXPECT_EQ(ready, std::vector<ecs::Entity>{early});
+  // What was copied is the drawn box, not the empty buffer.
+  const auto bytes = output_bytes(app, 0);
+  EXPECT_TRUE(std::ranges::any_of(bytes, [](std::byte b) { return b != std::byte{0}; }));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 0.1·w m along x and its depth camera "top" 1 + 0.25·w m above the plane."""
 
 import ctypes
+import os
+import pathlib
 
 import numpy as np
 import pytest
@@ -20,6 +22,8 @@ SIDE = 64
 BOX_HEIGHT = 0.4
 # Frames the batch renderer may take before the worlds show (pipelines compile on a worker).
 WARM_UP_CAPTURES = 120
+# Equal colour reads in a row that count as the settled picture.
+SETTLED_READS = 4
 
 
 def lift_height(world: int) -> float:
@@ -77,18 +81,66 @@ def tensors(app, scene):
 
 
 def drawn_depth(app, data, depth):
-    """The depth read after captures until every world is drawn with the synced state:
-    before the batch renderer's pipelines are ready its buffers hold the far plane
-    (infinity), and its first frames may still show the worlds as they were before the
-    sync, so the read counts once it is finite and the same as the one before it."""
-    previous = None
+    """The depth read after captures until every world is drawn: before the batch
+    renderer's pipelines are ready its buffers hold the far plane (infinity)."""
     for _ in range(WARM_UP_CAPTURES):
         capture_both(app, data)
         read = consume(depth.to_dlpack())
-        if np.isfinite(read.values).all() and previous is not None and np.array_equal(read.values, previous):
+        if np.isfinite(read.values).all():
             return read
-        previous = read.values.copy()
     pytest.fail("the worlds were never drawn")
+
+
+def settled_colour(app, data, colour):
+    """The colour read after captures once SETTLED_READS reads in a row are the same: the
+    shading of the first drawn frames may still change while the scene's lighting comes
+    up (the poses are right from the first)."""
+    reads = []
+    for _ in range(WARM_UP_CAPTURES):
+        capture_both(app, data)
+        read = consume(colour.to_dlpack())
+        reads = [r for r in reads if np.array_equal(r.values, read.values)] + [read]
+        if len(reads) == SETTLED_READS:
+            return read
+    pytest.fail("the colour tiles never settled")
+
+
+# A fresh interpreter: the batch app is launched the moment it is made, and the first
+# capture's depth is printed, per world its largest and smallest value.
+FIRST_CAPTURE = """
+    import numpy as np
+    import tarvensim
+    from tarvensim.render import _exper
+    from dlpack_reader import consume
+    model = tarvensim.load_mjcf_str(open({model!r}).read())
+    data = tarvensim.SceneData(model, batch=[{worlds}])
+    data.set_dof_pos(np.array([[0.1 * w, 0.25 * w] for w in range({worlds})], dtype=np.float32), model)
+    tarvensim.forward_kinematic(model, data)
+    app = _exper.render_app_with_batch_render(headless=True)
+    app.launch(model, batch={worlds})
+    task = app.get_camera(1).capture()
+    app.sync(data, wait=True)
+    depth = consume(_exper.image_to_tensor(task.take_image()).to_dlpack()).values
+    for world in range({worlds}):
+        print(float(depth[world, 0].max()), float(depth[world, 0].min()))
+    app.close()
+"""
+
+
+def test_a_batch_launched_at_once_shows_each_world_in_its_first_capture(standin, run_python):
+    """Launched the moment its app is made, the batch answers its first capture with a
+    picture of every world as synced: the plane under each world's camera at that
+    world's lift height, the box's top 0.4 m nearer."""
+    import conftest
+
+    # The child reads the tensor with the tests' DLPack reader.
+    path = [str(conftest.module_dir()), str(pathlib.Path(__file__).parent), os.environ.get("PYTHONPATH", "")]
+    code = FIRST_CAPTURE.format(model=str(BOX_ON_PLANE), worlds=WORLDS)
+    done = run_python(code, {"PYTHONPATH": os.pathsep.join(path)})
+    assert done.returncode == 0, done.stderr
+    printed = np.array([[float(v) for v in line.split()] for line in done.stdout.splitlines()])
+    expected = [[lift_height(w), lift_height(w) - BOX_HEIGHT] for w in range(WORLDS)]
+    np.testing.assert_allclose(printed, expected, rtol=1e-4)
 
 
 def test_a_failing_driver_call_raises_its_result_name_and_a_later_call_works(standin, tensors):
@@ -140,7 +192,7 @@ def test_depth_is_each_worlds_height_above_the_plane_or_the_box_top(app, scene, 
 
 def test_colour_tiles_show_each_worlds_box(app, scene, tensors):
     drawn_depth(app, scene[1], tensors[1])
-    read = consume(tensors[0].to_dlpack())
+    read = settled_colour(app, scene[1], tensors[0])
     assert (read.device, read.dtype, read.shape, read.strides, read.byte_offset) == (
         (2, 0),
         (2, 32, 1),

@@ -14,7 +14,9 @@
 //   PreUpdate  render_toolkit::render_utils::main_world_sync_from_render_world
 //   observer   render_toolkit::render_utils::observe_batch_world_build (BatchWorldEvent)
 // Render world, Render schedule:
-//   Render     render_toolkit::render_utils::copy_to_export, after the linearisation
+//   Render     render_toolkit::render_utils::copy_to_export, after the linearisation;
+//              a request for an output not linearised yet is held (HeldSyncItems) until
+//              the frame that writes it
 //   Cleanup    render_toolkit::render_utils::render_world_sync_to_main_world, before the
 //              frame is submitted; without a window, render_toolkit::render_utils::manual_poll
 //              after it, so that the list arrives in the next main-world frame
@@ -50,6 +52,12 @@ struct SyncRequest {
   bool pending = false;
 
   void request(app_framework::ecs::Entity entity, std::uint64_t buffer_index);
+};
+
+/// Requests whose output the linearisation has not written yet (render world): copied
+/// and reported in the first frame that writes it.
+struct HeldSyncItems {
+  std::vector<SyncItem> items;
 };
 
 /// An unbounded channel of item lists from any thread to the one receiver.
@@ -123,6 +131,7 @@ void observe_batch_world_build(const app_framework::ecs::Trigger<batch_render::B
 }  // namespace render_toolkit::render_utils
 
 TARVEN_TYPE_NAME(render_toolkit::render_utils::SyncRequest, "render_toolkit::render_utils::SyncRequest");
+TARVEN_TYPE_NAME(render_toolkit::render_utils::HeldSyncItems, "render_toolkit::render_utils::HeldSyncItems");
 TARVEN_TYPE_NAME(render_toolkit::render_utils::MainWorldSync, "render_toolkit::render_utils::MainWorldSync");
 TARVEN_TYPE_NAME(render_toolkit::render_utils::RenderWorldSync, "render_toolkit::render_utils::RenderWorldSync");
 TARVEN_TYPE_NAME(render_toolkit::render_utils::PendingCleanupEntity, "render_toolkit::render_utils::PendingCleanupEntity");
