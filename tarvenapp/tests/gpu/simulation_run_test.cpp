@@ -139,7 +139,7 @@ TEST(SimulationRun, ATickThatFaultsEveryFrameIsLoggedAndAnnouncedEachFrameAndThe
   const auto calls = run(5, std::nullopt, {}, &broken_humanoid);
   EXPECT_EQ(std::ranges::count(calls, "update"), 5);
   EXPECT_EQ(std::ranges::count(calls, "panic"), 5);
-  EXPECT_EQ(count_of(log.text(), "tarvenapp::update|error|panic on scene update\n"), 5);
+  EXPECT_EQ(count_of(log.text(), "tarvenapp::update|error|simulation stopped: timestep -0.005 has no duration\n"), 5);
   // Each frame's panic comes after its update.
   std::vector<long> updates_before_panic;
   for (auto at = calls.begin(); at != calls.end(); ++at)

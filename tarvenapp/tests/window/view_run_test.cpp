@@ -2,17 +2,21 @@
 // layout, its last frame saved as PNG and compared with its golden, and the simulated
 // time it was given.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app_framework/app/system_config.hpp"
 #include "app_framework/app/time.hpp"
 #include "app_framework_testing/golden.hpp"
+#include "support/log_fixtures.hpp"
 #include "support/sim_models.hpp"
 #include "support/sim_state.hpp"
 #include "tarvenapp/app/tarven_app.hpp"
@@ -22,6 +26,7 @@
 #include "tarvensim_core/model/options/options.hpp"
 #include "tarvensim_core/query/query.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"
+#include "velkora_editor/log/log_panel_state.hpp"
 
 namespace tarvenapp::view {
 namespace {
@@ -75,6 +80,76 @@ TEST(ViewRun, ASceneThatDoesNotLoadEndsACountedRunWithOne) {
   args.model = (repository() / "examples" / "no_such_scene.xml").string();
   EXPECT_EQ(run_view(args), 1);
 }
+
+/// The viewer's delegate noting, at the end of every frame, the Log panel's records as
+/// "{level} {text}", the level as the panel shows it (" ERROR").
+class LogPanelView final : public ViewDelegate {
+public:
+  LogPanelView(ViewPlan plan, std::shared_ptr<ViewOutcome> outcome, std::shared_ptr<std::vector<std::string>> noted)
+      : ViewDelegate(std::move(plan), std::move(outcome)), noted_(std::move(noted)) {}
+
+  void configure_engine_app(af::app::App& app) override {
+    ViewDelegate::configure_engine_app(app);
+    app.add_systems(af::app::Last, af::app::system("note_log_panel", [noted = noted_](af::ecs::World& world) {
+                      const auto* panel = world.get_resource<velkora_editor::log::LogPanelState>();
+                      if (!panel) return;
+                      noted->clear();
+                      for (std::size_t i = 0; i < panel->entries.size(); ++i)
+                        noted->push_back(panel->entries[i].level_text + " " + panel->entries[i].display_text);
+                    }));
+  }
+
+private:
+  std::shared_ptr<std::vector<std::string>> noted_;
+};
+
+bool holds(const std::vector<std::string>& lines, const std::string& wanted) {
+  return std::ranges::any_of(lines, [&](const std::string& line) { return line.find(wanted) != std::string::npos; });
+}
+
+struct LoadFailureCase {
+  const char* name;
+  const char* model;
+  /// What the loader's own error says.
+  const char* cause;
+};
+
+class ViewLoadFailure : public testing::TestWithParam<LoadFailureCase> {};
+
+// A model whose mesh file is missing: the run ends with 1, and both the Log panel and
+// simulation.log hold the failure record at error and, right after it, the loader's own
+// error naming the missing mesh.
+TEST_P(ViewLoadFailure, EndsTheRunWithOneAndLogsTheLoadersErrorNamingTheMissingFile) {
+  const std::filesystem::path log_file = "simulation.log";
+  std::filesystem::remove(log_file);
+  ViewArgs args = humanoid_args(std::nullopt);
+  args.model = (repository() / "testdata" / "tarvenapp" / "view" / GetParam().model).string();
+  auto panel = std::make_shared<std::vector<std::string>>();
+  auto outcome = std::make_shared<ViewOutcome>();
+  app::TarvenApp(view_settings(args), std::make_unique<LogPanelView>(view_plan(args), outcome, panel)).run();
+  EXPECT_EQ(outcome->exit_code, 1);
+
+  const auto failed = std::ranges::find(*panel, " ERROR [VSD-ERROR] Scene loading failed");
+  ASSERT_NE(failed, panel->end()) << testing::PrintToString(*panel);
+  ASSERT_NE(failed + 1, panel->end());
+  EXPECT_TRUE(failed[1].starts_with(" ERROR ")) << failed[1];
+  EXPECT_NE(failed[1].find(GetParam().cause), std::string::npos) << failed[1];
+  EXPECT_NE(failed[1].find("assets/base_4.obj"), std::string::npos) << failed[1];
+
+  const std::vector<std::string> lines = velkora_editor_test::untimed_lines(log_file);
+  const auto in_file = std::ranges::find_if(
+      lines, [](const std::string& line) { return line.ends_with("[VSD-ERROR] Scene loading failed"); });
+  ASSERT_NE(in_file, lines.end()) << testing::PrintToString(lines);
+  ASSERT_NE(in_file + 1, lines.end());
+  EXPECT_NE(in_file[1].find(GetParam().cause), std::string::npos) << in_file[1];
+  EXPECT_NE(in_file[1].find("assets/base_4.obj"), std::string::npos) << in_file[1];
+  EXPECT_FALSE(holds(lines, "scene spawned")) << "nothing was shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ViewLoadFailure,
+                         testing::Values(LoadFailureCase{"Mjcf", "missing_mesh.xml", "was not found"},
+                                         LoadFailureCase{"SceneDescriptor", "missing_mesh.json", "Path not found: "}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 const tarvensim_core::data::kinematics::DofKinematics& dofs(const tarvensim::SceneInstance& instance) {
   return tarvensim_core::query::query<const tarvensim_core::data::kinematics::DofKinematics&>(instance.state);
