@@ -27,6 +27,7 @@
 #include "support/sim_state.hpp"
 #include "tarvenapp/app/tarven_app.hpp"
 #include "tarvenapp/hud/hud_view_plugin.hpp"
+#include "tarvenapp/scene_progress/scene_switch_progress.hpp"
 #include "tarvenapp/update/schedules.hpp"
 #include "tarvenapp/view/run_view.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
@@ -151,9 +152,9 @@ TEST(ViewRun, TheLastOfTheFramesIsSavedAsA1280By720PictureThatMatchesItsGolden) 
   auto layout = std::make_shared<ViewportLayout>();
   app::TarvenApp(view_settings(args), std::make_unique<LayoutView>(view_plan(args), outcome, layout)).run();
   ASSERT_EQ(outcome->exit_code, 0);
-  // Every HUD line ("FPS", "nsteps", "step", "iter_u", "iter_e") is clear of the toolbar
-  // ("Free", "Display Mode: Default", "View Size").
-  EXPECT_EQ(layout->hud_lines.size(), 5u);
+  // Every HUD line ("nsteps", "step", "iter_u", "iter_e"; the viewer shows no frame rate)
+  // is clear of the toolbar ("Free", "Display Mode: Default", "View Size").
+  EXPECT_EQ(layout->hud_lines.size(), 4u);
   EXPECT_EQ(layout->toolbar_items.size(), 3u);
   for (const Rect& line : layout->hud_lines)
     for (const Rect& item : layout->toolbar_items)
@@ -180,26 +181,36 @@ TEST(ViewRun, ASceneThatDoesNotLoadEndsACountedRunWithOne) {
   EXPECT_EQ(run_view(args), 1);
 }
 
-/// The viewer's delegate noting, at the end of every frame, the Log panel's records as
-/// "{level} {text}", the level as the panel shows it (" ERROR").
-class LogPanelView final : public ViewDelegate {
+/// What a frame showed of a scene load: the Log panel's records as "{level} {text}", the
+/// level as the panel shows it (" ERROR"), and the progress overlay's message line.
+struct LoadShown {
+  std::vector<std::string> panel;
+  std::string overlay_message;
+};
+
+/// The viewer's delegate noting, at the end of every frame, what it showed of the load.
+class LoadShownView final : public ViewDelegate {
 public:
-  LogPanelView(ViewPlan plan, std::shared_ptr<ViewOutcome> outcome, std::shared_ptr<std::vector<std::string>> noted)
+  LoadShownView(ViewPlan plan, std::shared_ptr<ViewOutcome> outcome, std::shared_ptr<LoadShown> noted)
       : ViewDelegate(std::move(plan), std::move(outcome)), noted_(std::move(noted)) {}
 
   void configure_engine_app(af::app::App& app) override {
     ViewDelegate::configure_engine_app(app);
-    app.add_systems(af::app::Last, af::app::system("note_log_panel", [noted = noted_](af::ecs::World& world) {
-                      const auto* panel = world.get_resource<velkora_editor::log::LogPanelState>();
-                      if (!panel) return;
-                      noted->clear();
-                      for (std::size_t i = 0; i < panel->entries.size(); ++i)
-                        noted->push_back(panel->entries[i].level_text + " " + panel->entries[i].display_text);
+    app.add_systems(af::app::Last, af::app::system("note_load_shown", [noted = noted_](af::ecs::World& world) {
+                      if (const auto* panel = world.get_resource<velkora_editor::log::LogPanelState>()) {
+                        noted->panel.clear();
+                        for (std::size_t i = 0; i < panel->entries.size(); ++i)
+                          noted->panel.push_back(panel->entries[i].level_text + " " + panel->entries[i].display_text);
+                      }
+                      for (const auto& [text] :
+                           af::ecs::query<af::ui::Text, af::ecs::With<scene_progress::SceneSwitchProgressMessage>>(world)
+                               .items())
+                        noted->overlay_message = text.text;
                     }));
   }
 
 private:
-  std::shared_ptr<std::vector<std::string>> noted_;
+  std::shared_ptr<LoadShown> noted_;
 };
 
 bool holds(const std::vector<std::string>& lines, const std::string& wanted) {
@@ -215,22 +226,23 @@ struct LoadFailureCase {
 
 class ViewLoadFailure : public testing::TestWithParam<LoadFailureCase> {};
 
-// A model whose mesh file is missing: the run ends with 1, and both the Log panel and
+// A model whose mesh file is missing: the run ends with 1, both the Log panel and
 // simulation.log hold the failure record at error and, right after it, the loader's own
-// error naming the missing mesh.
+// error naming the missing mesh, and the progress overlay's message line shows that error.
 TEST_P(ViewLoadFailure, EndsTheRunWithOneAndLogsTheLoadersErrorNamingTheMissingFile) {
   const std::filesystem::path log_file = "simulation.log";
   std::filesystem::remove(log_file);
   ViewArgs args = humanoid_args(std::nullopt);
   args.model = (repository() / "testdata" / "tarvenapp" / "view" / GetParam().model).string();
-  auto panel = std::make_shared<std::vector<std::string>>();
+  auto shown = std::make_shared<LoadShown>();
   auto outcome = std::make_shared<ViewOutcome>();
-  app::TarvenApp(view_settings(args), std::make_unique<LogPanelView>(view_plan(args), outcome, panel)).run();
+  app::TarvenApp(view_settings(args), std::make_unique<LoadShownView>(view_plan(args), outcome, shown)).run();
   EXPECT_EQ(outcome->exit_code, 1);
+  const std::vector<std::string>& panel = shown->panel;
 
-  const auto failed = std::ranges::find(*panel, " ERROR [VSD-ERROR] Scene loading failed");
-  ASSERT_NE(failed, panel->end()) << testing::PrintToString(*panel);
-  ASSERT_NE(failed + 1, panel->end());
+  const auto failed = std::ranges::find(panel, " ERROR [VSD-ERROR] Scene loading failed");
+  ASSERT_NE(failed, panel.end()) << testing::PrintToString(panel);
+  ASSERT_NE(failed + 1, panel.end());
   EXPECT_TRUE(failed[1].starts_with(" ERROR ")) << failed[1];
   EXPECT_NE(failed[1].find(GetParam().cause), std::string::npos) << failed[1];
   EXPECT_NE(failed[1].find("assets/base_4.obj"), std::string::npos) << failed[1];
@@ -243,6 +255,9 @@ TEST_P(ViewLoadFailure, EndsTheRunWithOneAndLogsTheLoadersErrorNamingTheMissingF
   EXPECT_NE(in_file[1].find(GetParam().cause), std::string::npos) << in_file[1];
   EXPECT_NE(in_file[1].find("assets/base_4.obj"), std::string::npos) << in_file[1];
   EXPECT_FALSE(holds(lines, "scene spawned")) << "nothing was shown";
+
+  EXPECT_EQ(shown->overlay_message, failed[1].substr(std::string(" ERROR ").size()))
+      << "the overlay's message line is the loader's error";
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ViewLoadFailure,
