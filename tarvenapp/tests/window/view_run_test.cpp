@@ -226,17 +226,38 @@ struct LoadFailureCase {
 
 class ViewLoadFailure : public testing::TestWithParam<LoadFailureCase> {};
 
+/// The working folder is `folder` while it lives.
+class InFolder {
+public:
+  explicit InFolder(const std::filesystem::path& folder) : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~InFolder() { std::filesystem::current_path(before_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+private:
+  std::filesystem::path before_;
+};
+
 // A model whose mesh file is missing: the run ends with 1, both the Log panel and
 // simulation.log hold the failure record at error and, right after it, the loader's own
 // error naming the missing mesh, and the progress overlay's message line shows that error.
 TEST_P(ViewLoadFailure, EndsTheRunWithOneAndLogsTheLoadersErrorNamingTheMissingFile) {
-  const std::filesystem::path log_file = "simulation.log";
-  std::filesystem::remove(log_file);
   ViewArgs args = humanoid_args(std::nullopt);
-  args.model = (repository() / "testdata" / "tarvenapp" / "view" / GetParam().model).string();
+  args.model = std::filesystem::absolute(repository() / "testdata" / "tarvenapp" / "view" / GetParam().model).string();
+  // simulation.log goes to the working folder: one of this case's own, as other viewer
+  // runs may write theirs at the same time.
+  const std::filesystem::path scratch = output(std::string("load_failure_") + GetParam().name);
+  std::filesystem::remove_all(scratch);
+  std::filesystem::create_directories(scratch);
+  const std::filesystem::path log_file = scratch / "simulation.log";
   auto shown = std::make_shared<LoadShown>();
   auto outcome = std::make_shared<ViewOutcome>();
-  app::TarvenApp(view_settings(args), std::make_unique<LoadShownView>(view_plan(args), outcome, shown)).run();
+  {
+    const InFolder in_scratch(scratch);
+    app::TarvenApp(view_settings(args), std::make_unique<LoadShownView>(view_plan(args), outcome, shown)).run();
+  }
   EXPECT_EQ(outcome->exit_code, 1);
   const std::vector<std::string>& panel = shown->panel;
 
