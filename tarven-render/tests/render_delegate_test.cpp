@@ -339,11 +339,13 @@ TEST(ServiceFrames, AWindowedSetupInsertsTheThreeProfilerGroupsAndAHeadlessOneNo
   }
 }
 
-TEST(ServiceFrames, APanicIsLogged) {
+TEST(ServiceFrames, APanicIsLoggedWithItsCause) {
   ServiceUnderTest svc(true);
   tarven_log_testing::LogCapture log;
-  svc.delegate->on_panic(svc.world);
-  EXPECT_NE(log.text().find("tarven_render::service|error|Render thread panicked"), std::string::npos) << log.text();
+  svc.delegate->on_panic(svc.world, "assertion failed: timestep > 0");
+  EXPECT_NE(log.text().find("tarven_render::service|error|Render thread panicked: assertion failed: timestep > 0\n"),
+            std::string::npos)
+      << log.text();
 }
 
 }  // namespace

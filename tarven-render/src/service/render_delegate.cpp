@@ -65,6 +65,8 @@ void RenderDelegate::on_update(af::ecs::World& world) {
   forward_metrics(world);
 }
 
-void RenderDelegate::on_panic(af::ecs::World&) { TARVEN_LOG_ERROR(kTarget, "Render thread panicked"); }
+void RenderDelegate::on_panic(af::ecs::World&, const std::string& cause) {
+  TARVEN_LOG_ERROR(kTarget, "Render thread panicked: {}", cause);
+}
 
 }  // namespace tarven_render::service

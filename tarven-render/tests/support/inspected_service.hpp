@@ -34,7 +34,9 @@ public:
     inner_.on_scene_spawned(std::move(context));
   }
   void on_update(app_framework::ecs::World& world) override { inner_.on_update(world); }
-  void on_panic(app_framework::ecs::World& world) override { inner_.on_panic(world); }
+  void on_panic(app_framework::ecs::World& world, const std::string& cause) override {
+    inner_.on_panic(world, cause);
+  }
 
 private:
   service::RenderDelegate inner_;

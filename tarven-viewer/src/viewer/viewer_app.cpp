@@ -59,7 +59,7 @@ void ViewerApp::on_scene_spawned(tarvenapp::app::SceneSpawnedContext context) {
   TARVEN_LOG_INFO(kTarget, "Successfully synced managed data using UI flow");
 }
 
-void ViewerApp::on_panic(af::ecs::World& world) {
+void ViewerApp::on_panic(af::ecs::World& world, const std::string&) {
   af::ecs::CommandQueue queue;
   if (auto control = velkora_editor::toolbar::EditorAppCtrlParams::for_world(world, queue)) control->stop_play();
   queue.apply(world);

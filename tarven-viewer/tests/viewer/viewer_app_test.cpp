@@ -151,7 +151,7 @@ TEST(ViewerApp, APanicStopsPlayback) {
   editor.play_state = velkora_editor::editor::PlayState::Playing;
   app.insert_resource(std::move(editor));
   app.insert_resource(af::window::WindowLoopSettings{});
-  viewer.on_panic(app.world());
+  viewer.on_panic(app.world(), "world 0 is unstable after step 3: DOF 0 is not finite");
   EXPECT_EQ(app.world().resource<velkora_editor::editor::Editor>().play_state,
             velkora_editor::editor::PlayState::Editor);
 }

@@ -24,14 +24,17 @@ namespace {
 namespace af = app_framework;
 namespace apparent = tarvensim_hl::model::apparent;
 
-/// Replaces the report with what the simulator shows now; without a model or an
-/// instance the report stays.
-void obs_panic(const af::ecs::Trigger<event::PanicEvent>&, af::ecs::Commands& commands) {
-  commands.push("tarvenapp::analyzer::obs_panic", [](af::ecs::World& world) -> af::ecs::CommandResult {
+/// Replaces the report, with the panic's cause, by what the simulator shows now; without
+/// a model or an instance the report stays.
+void obs_panic(const af::ecs::Trigger<event::PanicEvent>& trigger, af::ecs::Commands& commands) {
+  commands.push("tarvenapp::analyzer::obs_panic", [cause = trigger.event.cause](af::ecs::World& world) -> af::ecs::CommandResult {
     const tarvensim::TarvenSim* sim = world.get_resource<tarvensim::TarvenSim>();
     auto report = world.get_resource_mut<AnalysisReport>();
     if (!sim || !report) return std::unexpected(af::app::kMissingResource);
-    if (auto issues = find_link_issues(*sim)) (*report)->report = std::move(*issues);
+    auto issues = find_link_issues(*sim);
+    if (!issues) return {};
+    (*report)->report = std::move(*issues);
+    (*report)->cause = cause;
     return {};
   });
 }
@@ -82,6 +85,7 @@ void analyze_window(af::app::ResMut<AnalysisReport> report, af::app::Res<tarvens
   ImGui::SetNextWindowSize(ImVec2(200, 0), ImGuiCond_Always);
   if (ImGui::Begin("Panic Analysis", &open)) {
     ImGui::SetWindowFontScale(13.0f / ImGui::GetFont()->FontSize);
+    ImGui::TextWrapped("%s", fmt::format("Simulation stopped: {}", report.read().cause).c_str());
     ImGui::TextUnformatted("Potential issues detected:");
     for (const auto& [link, issue] : *report.read().report) {
       if (!ImGui::CollapsingHeader(fmt::format("Link[{}]", link).c_str(), ImGuiTreeNodeFlags_DefaultOpen)) continue;

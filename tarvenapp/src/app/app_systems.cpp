@@ -109,9 +109,9 @@ void add_app_systems(af::app::App& app) {
                       });
       });
   af::ecs::add_observer<event::PanicEvent>(
-      app.world(), [](const af::ecs::Trigger<event::PanicEvent>&, af::ecs::Commands& commands) {
-        commands.push("tarvenapp::app::obs_panic", [](af::ecs::World& world) -> af::ecs::CommandResult {
-          with_delegate(world, [](AppDelegate& delegate, af::ecs::World& rest) { delegate.on_panic(rest); });
+      app.world(), [](const af::ecs::Trigger<event::PanicEvent>& trigger, af::ecs::Commands& commands) {
+        commands.push("tarvenapp::app::obs_panic", [cause = trigger.event.cause](af::ecs::World& world) -> af::ecs::CommandResult {
+          with_delegate(world, [&](AppDelegate& delegate, af::ecs::World& rest) { delegate.on_panic(rest, cause); });
           return {};
         });
       });

@@ -19,15 +19,16 @@ namespace {
 using TwoDCameras = af::ecs::Query<af::ecs::Entity, af::ecs::With<af::render::Camera>,
                                    af::ecs::Without<af::render::Camera3d>>;
 
-/// Post-start-up: the HUD text, 20 px from the top-left corner of the first 2-D camera's
-/// target (the GUI camera).
+/// Post-start-up: the HUD text, 20 px from the left of the first 2-D camera's target (the
+/// GUI camera) and below the viewport toolbar's strip, so that no toolbar item covers its
+/// first lines.
 void generate_hud_text(af::ecs::Commands commands, TwoDCameras cameras) {
   const std::vector<af::ecs::Entity> found = cameras.entities();
   if (found.empty()) tarven_utils::fault("No camera found for hud text");
   af::ui::Node node;
   node.position_type = af::ui::PositionType::Absolute;
-  node.top = af::ui::Px{20};
-  node.left = af::ui::Px{20};
+  node.top = af::ui::Px{kHudTop};
+  node.left = af::ui::Px{kHudLeft};
   af::ui::Text text;
   text.text = "Step:";
   text.font_size = 15;

@@ -13,6 +13,7 @@
 #include "app_framework/transform/hierarchy.hpp"
 #include "app_framework/ui/node.hpp"
 #include "tarvenapp/scene_progress/scene_switch_progress.hpp"
+#include "velkora_editor/style/editor_fonts.hpp"
 
 namespace tarvenapp::scene_progress {
 
@@ -26,12 +27,16 @@ af::render::LinearRgba srgba(float r, float g, float b, float a) { return af::re
 const af::render::LinearRgba kFillColor = srgba(0.22f, 0.64f, 0.86f, 1);
 const af::render::LinearRgba kFailedFillColor = srgba(0.88f, 0.28f, 0.24f, 1);
 
-ui::Text text_of(float size, af::render::LinearRgba color) {
+/// The overlay's texts are at the editor's normal text size, as the panels around it.
+ui::Text text_of(af::render::LinearRgba color) {
   ui::Text text;
-  text.font_size = size;
+  text.font_size = velkora_editor::style::proportional_font_size;
   text.color = color;
   return text;
 }
+
+/// A text line's height: the editor's text size at the UI's default line height.
+const float kLineHeight = velkora_editor::style::proportional_font_size * ui::Text{}.line_height;
 
 /// Root, panel, header (title, percent), bar track with its fill, message.
 void spawn_overlay(af::ecs::World& world, af::ecs::Entity camera) {
@@ -50,7 +55,8 @@ void spawn_overlay(af::ecs::World& world, af::ecs::Entity camera) {
   panel.width = ui::Percent{54};
   panel.min_width = ui::Px{320};
   panel.max_width = ui::Px{560};
-  panel.height = ui::Px{68};
+  // Padding, the header, the bar and the message line with the gaps between them.
+  panel.height = ui::Px{10 + kLineHeight + 7 + 5 + 7 + kLineHeight + 10};
   panel.padding = {ui::Px{16}, ui::Px{16}, ui::Px{10}, ui::Px{10}};
   panel.flex_direction = ui::FlexDirection::Column;
   panel.justify_content = ui::JustifyContent::Center;
@@ -62,14 +68,14 @@ void spawn_overlay(af::ecs::World& world, af::ecs::Entity camera) {
                                            shadow, af::transform::ChildOf{overlay});
 
   ui::Node header;
-  header.width = ui::Percent{100}, header.height = ui::Px{18};
+  header.width = ui::Percent{100}, header.height = ui::Px{kLineHeight};
   header.flex_direction = ui::FlexDirection::Row;
   header.align_items = ui::AlignItems::Center;
   header.justify_content = ui::JustifyContent::SpaceBetween;
   header.gap = 16;
   const af::ecs::Entity row = world.spawn(header, af::transform::ChildOf{card});
-  world.spawn(ui::Node{}, text_of(13, srgba(1, 1, 1, 1)), SceneSwitchProgressTitle{}, af::transform::ChildOf{row});
-  world.spawn(ui::Node{}, text_of(12, srgba(0.82f, 0.88f, 0.91f, 1)), SceneSwitchProgressPercent{},
+  world.spawn(ui::Node{}, text_of(srgba(1, 1, 1, 1)), SceneSwitchProgressTitle{}, af::transform::ChildOf{row});
+  world.spawn(ui::Node{}, text_of(srgba(0.82f, 0.88f, 0.91f, 1)), SceneSwitchProgressPercent{},
               af::transform::ChildOf{row});
 
   ui::Node track;
@@ -81,7 +87,7 @@ void spawn_overlay(af::ecs::World& world, af::ecs::Entity camera) {
   world.spawn(fill, ui::BorderRadius{4}, ui::BackgroundColor{kFillColor}, SceneSwitchProgressFill{},
               af::transform::ChildOf{bar});
 
-  world.spawn(ui::Node{}, text_of(11, srgba(0.73f, 0.79f, 0.83f, 1)), SceneSwitchProgressMessage{},
+  world.spawn(ui::Node{}, text_of(srgba(0.73f, 0.79f, 0.83f, 1)), SceneSwitchProgressMessage{},
               af::transform::ChildOf{card});
 }
 

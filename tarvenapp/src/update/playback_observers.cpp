@@ -1,6 +1,9 @@
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "panic_catch.hpp"
 #include "simulate_systems.hpp"
-#include "tarven_log/log.hpp"
 #include "tarvenapp/event/panic_event.hpp"
 
 namespace tarvenapp::update {
@@ -32,15 +35,12 @@ void process_pause_state(const ecs::Trigger<velkora_editor::event::PauseStateCha
 
 void single_step(const ecs::Trigger<velkora_editor::event::StepNextFrame>&, ecs::Commands& commands) {
   with_sim(commands, "tarvenapp::update::single_step", [](tarvensim::TarvenSim& sim, ecs::World& world) {
-    const bool panic = panicked([&]() -> std::expected<void, tarvensim::simulator::UnstableWorlds> {
+    std::optional<std::string> cause = panic_cause([&]() -> std::expected<void, tarvensim::simulator::UnstableWorlds> {
       auto stepped = sim.step();
       sim.forward_kinematics();
       return stepped;
     });
-    if (!panic) return;
-    // The payload is opaque here, as a caught panic's is.
-    TARVEN_LOG_ERROR("tarvenapp::update", "panic on single step: {}", "Any { .. }");
-    ecs::trigger(world, event::PanicEvent{});
+    if (cause) ecs::trigger(world, event::PanicEvent{std::move(*cause)});
   });
 }
 

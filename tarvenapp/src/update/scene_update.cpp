@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "panic_catch.hpp"
 #include "simulate_systems.hpp"
-#include "tarven_log/log.hpp"
 #include "tarvenapp/event/panic_event.hpp"
 
 namespace tarvenapp::update {
@@ -22,9 +24,8 @@ void on_scene_update(app_framework::app::ResMut<tarvensim::TarvenSim> sim,
                      app_framework::app::Res<app_framework::app::Time> time, app_framework::ecs::Commands commands) {
   using velkora_editor::editor::PlayState;
   if (editor && ((*editor)->play_state == PlayState::Editor || (*editor)->paused)) return;
-  if (!panicked([&] { return sim->tick(duration_of(time->delta)); })) return;
-  TARVEN_LOG_ERROR("tarvenapp::update", "panic on scene update");
-  event::queue_panic_event(commands);
+  if (std::optional<std::string> cause = panic_cause([&] { return sim->tick(duration_of(time->delta)); }))
+    event::queue_panic_event(commands, std::move(*cause));
 }
 
 void sys_handle_joint_changes(app_framework::app::MessageReader<event::JointValuesChanged> changes,

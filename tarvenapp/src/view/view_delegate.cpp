@@ -68,7 +68,7 @@ void ViewDelegate::on_update(af::ecs::World& world) {
   }
 }
 
-void ViewDelegate::on_panic(af::ecs::World&) { TARVEN_LOG_ERROR(kTarget, "the simulation panicked"); }
+void ViewDelegate::on_panic(af::ecs::World&, const std::string&) { TARVEN_LOG_ERROR(kTarget, "the simulation panicked"); }
 
 void ViewDelegate::request_screenshot(af::ecs::World& world) {
   const auto primaries = af::ecs::query<af::ecs::Entity, af::ecs::With<af::window::PrimaryWindow>>(world).entities();

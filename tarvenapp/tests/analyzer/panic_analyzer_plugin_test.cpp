@@ -33,27 +33,31 @@ std::vector<float>& dof_vel(af::ecs::World& world) {
 }
 
 const std::optional<LinkIssues>& report_of(af::ecs::World& world) { return world.resource<AnalysisReport>().report; }
+const std::string& cause_of(af::ecs::World& world) { return world.resource<AnalysisReport>().cause; }
 
-TEST(PanicAnalyzer, APanicReplacesTheReportWithTheFirstWorldsFindings) {
+TEST(PanicAnalyzer, APanicReplacesTheReportWithTheFirstWorldsFindingsAndItsCause) {
   af::app::App app;
   app.add_plugins(PanicAnalyzerPlugin{});
   app.insert_resource(tarvenapp_test::sim_of(tarvenapp_test::arm_model(), 2));
   EXPECT_EQ(report_of(app.world()), std::nullopt) << "none before a panic";
   dof_vel(app.world())[3] = NAN;
-  af::ecs::trigger(app.world(), event::PanicEvent{});
+  af::ecs::trigger(app.world(), event::PanicEvent{"world 0 is unstable after step 4: DOF 3 is not finite"});
   EXPECT_EQ(report_of(app.world()), (LinkIssues{{1, IssueKind::LargeDofVelocity}}));
+  EXPECT_EQ(cause_of(app.world()), "world 0 is unstable after step 4: DOF 3 is not finite");
   dof_vel(app.world())[3] = 0.0f;
-  af::ecs::trigger(app.world(), event::PanicEvent{});
+  af::ecs::trigger(app.world(), event::PanicEvent{"assertion failed: timestep > 0"});
   EXPECT_EQ(report_of(app.world()), LinkIssues{}) << "a later panic replaces it, empty when nothing qualifies";
+  EXPECT_EQ(cause_of(app.world()), "assertion failed: timestep > 0");
 }
 
 TEST(PanicAnalyzer, WithoutAModelAPanicLeavesTheReportAsItWas) {
   af::app::App app;
-  app.insert_resource(AnalysisReport{LinkIssues{{7, IssueKind::LargeDofVelocity}}});
+  app.insert_resource(AnalysisReport{LinkIssues{{7, IssueKind::LargeDofVelocity}}, "the first cause"});
   app.add_plugins(PanicAnalyzerPlugin{});
   app.insert_resource(tarvensim::TarvenSim{});
-  af::ecs::trigger(app.world(), event::PanicEvent{});
+  af::ecs::trigger(app.world(), event::PanicEvent{"a later cause"});
   EXPECT_EQ(report_of(app.world()), (LinkIssues{{7, IssueKind::LargeDofVelocity}}));
+  EXPECT_EQ(cause_of(app.world()), "the first cause");
 }
 
 /// The GUI test app with the analyzer over the arm, recording the text the window
@@ -101,7 +105,7 @@ TEST(PanicAnalyzerWindow, ListsEachBlamedLinkWithItsNameGeometriesAndVelocities)
   AnalyzerGui gui;
   EXPECT_EQ(gui.analysis_window(), nullptr) << "no report, no window";
   dof_vel(gui.app.world()) = {2e6f, 0.0f, 0.5f, NAN};
-  af::ecs::trigger(gui.app.world(), event::PanicEvent{});
+  af::ecs::trigger(gui.app.world(), event::PanicEvent{"DOF 3"});
   gui.app.update();
   gui.app.update();
   ImGuiWindow* window = gui.analysis_window();
@@ -109,19 +113,19 @@ TEST(PanicAnalyzerWindow, ListsEachBlamedLinkWithItsNameGeometriesAndVelocities)
   EXPECT_TRUE(window->Active);
   EXPECT_EQ(window->Size.x, 200.0f);
   const std::string& text = *gui.shown;
-  for (const char* expected : {"Potential issues detected:", "Link[0]", "Link[1]", "Name", "upper_arm", "forearm",
+  for (const char* expected : {"Simulation stopped: DOF 3", "Potential issues detected:", "Link[0]", "Link[1]", "Name", "upper_arm", "forearm",
                                "Geoms", "List[1]", "Large DOF Velocity", "[2000000.0, 0.0, 0.5]", "[NaN]"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
 }
 
-TEST(PanicAnalyzerWindow, AnEmptyReportShowsOnlyTheHeadingAndClosingDropsTheReport) {
+TEST(PanicAnalyzerWindow, AnEmptyReportShowsOnlyTheCauseAndTheHeadingAndClosingDropsTheReport) {
   AnalyzerGui gui;
-  af::ecs::trigger(gui.app.world(), event::PanicEvent{});
+  af::ecs::trigger(gui.app.world(), event::PanicEvent{"a fault"});
   gui.app.update();
   gui.app.update();
   ImGuiWindow* window = gui.analysis_window();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(*gui.shown, "Panic Analysis\nPotential issues detected:\n");
+  EXPECT_EQ(*gui.shown, "Panic Analysis\nSimulation stopped: a fault\nPotential issues detected:\n");
   gui.click(gui.close_button());
   EXPECT_EQ(report_of(gui.app.world()), std::nullopt);
   gui.app.update();

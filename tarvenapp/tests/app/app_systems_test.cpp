@@ -93,7 +93,7 @@ public:
                       context.world.contains_resource<AppDelegateRes>()});
   }
   void on_update(af::ecs::World&) override {}
-  void on_panic(af::ecs::World&) override {}
+  void on_panic(af::ecs::World&, const std::string&) override {}
 
 private:
   std::shared_ptr<std::vector<Seen>> seen_;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "support/sim_models.hpp"
 #include "support/sim_state.hpp"
 #include "tarven_log_testing/log_capture.hpp"
+#include "tarvenapp/analyzer/analysis_report.hpp"
 #include "tarvenapp/app/tarven_app.hpp"
 #include "tarvenapp/event/joint_values_changed.hpp"
 #include "tarvensim/simulator.hpp"
@@ -53,9 +56,11 @@ float torso_height(af::ecs::World& world) {
 }
 
 /// A headless run of `frames` frames whose delegate installs two humanoid worlds (and
-/// `editor` when given) in `setup` and calls `update(world, frame)` in each update.
+/// `editor` when given) in `setup` and calls `update(world, frame)` in each update; with
+/// `causes`, the causes its `on_panic` received go there.
 std::vector<std::string> run(int frames, std::optional<Editor> editor,
-                             std::function<void(af::ecs::World&, int)> update, TarvenSim (*make)() = nullptr) {
+                             std::function<void(af::ecs::World&, int)> update, TarvenSim (*make)() = nullptr,
+                             std::vector<std::string>* causes = nullptr, tarvenapp::app::AppSettings settings = {}) {
   DelegateScript script;
   script.frames = frames;
   script.configure = [](af::app::App& app) {
@@ -67,9 +72,10 @@ std::vector<std::string> run(int frames, std::optional<Editor> editor,
   };
   script.update = std::move(update);
   const auto calls = script.calls;
-  tarvenapp::app::AppSettings settings;
+  const auto panic_causes = script.panic_causes;
   settings.headless = true;
   tarvenapp::app::TarvenApp(std::move(settings), scripted(std::move(script))).run();
+  if (causes) *causes = *panic_causes;
   return *calls;
 }
 
@@ -139,12 +145,45 @@ TEST(SimulationRun, ATickThatFaultsEveryFrameIsLoggedAndAnnouncedEachFrameAndThe
   const auto calls = run(5, std::nullopt, {}, &broken_humanoid);
   EXPECT_EQ(std::ranges::count(calls, "update"), 5);
   EXPECT_EQ(std::ranges::count(calls, "panic"), 5);
-  EXPECT_EQ(count_of(log.text(), "tarvenapp::update|error|panic on scene update\n"), 5);
+  EXPECT_EQ(count_of(log.text(), "tarvenapp::update|error|simulation stopped: timestep -0.005 has no duration\n"), 5);
   // Each frame's panic comes after its update.
   std::vector<long> updates_before_panic;
   for (auto at = calls.begin(); at != calls.end(); ++at)
     if (*at == "panic") updates_before_panic.push_back(std::count(calls.begin(), at, "update"));
   EXPECT_EQ(updates_before_panic, (std::vector<long>{1, 2, 3, 4, 5}));
+}
+
+// Playing, the delegate's update sets a DOF velocity to NaN in frame 3; the next step
+// leaves world 0 non-finite. The error, the delegate's `on_panic` and the panic analyzer
+// all get the instability message naming world, step and DOF. (Nothing stops playback
+// here, so every later tick panics again.)
+TEST(SimulationRun, AWorldTurnedNonFiniteInPlayModeStopsWithItsCauseForTheLogTheDelegateAndTheAnalyzer) {
+  tarven_log_testing::LogCapture log;
+  std::uint32_t poisoned_after = 0;
+  std::string analyzed;
+  std::vector<std::string> causes;
+  tarvenapp::app::AppSettings settings;
+  settings.panic_analyzer = true;
+  run(
+      5, editor(PlayState::Playing, false),
+      [&](af::ecs::World& world, int frame) {
+        if (frame == 3) {
+          poisoned_after = steps(world);
+          sim(world).instances.instances.front().state.try_get_mut<tarvensim_core::data::kinematics::DofKinematics>()
+              ->dof_vel[8] = NAN;
+        }
+        // The next frame's update, before its tick panics again.
+        if (frame == 4) analyzed = world.resource<tarvenapp::analyzer::AnalysisReport>().cause;
+      },
+      nullptr, &causes, std::move(settings));
+  ASSERT_GT(poisoned_after, 0u);
+  const std::string cause =
+      "world 0 is unstable after step " + std::to_string(poisoned_after + 1) + ": DOF 0 is not finite";
+  EXPECT_NE(log.text().find("tarvenapp::update|error|simulation stopped: " + cause + "\n"), std::string::npos)
+      << log.text();
+  ASSERT_FALSE(causes.empty());
+  EXPECT_EQ(causes.front(), cause);
+  EXPECT_EQ(analyzed, cause);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <spdlog/sinks/null_sink.h>
 #include <spdlog/spdlog.h>
@@ -48,7 +49,7 @@ TEST(TarvenAppRun, CallsTheDelegateInOrderAndOnPanicAfterEachPanicEvent) {
     // A stand-in for a tick that panics in frames 2 and 5.
     app.add_systems(af::app::Update, af::app::system("panicking_tick", [](af::ecs::Commands commands,
                                                                          af::app::Local<int> frame) {
-                      if (++*frame == 2 || *frame == 5) event::queue_panic_event(commands);
+                      if (++*frame == 2 || *frame == 5) event::queue_panic_event(commands, fmt::format("frame {}", *frame));
                     }));
   };
   script.setup = [&](af::ecs::World& world) {
@@ -60,6 +61,7 @@ TEST(TarvenAppRun, CallsTheDelegateInOrderAndOnPanicAfterEachPanicEvent) {
     if (frame == kFrames && device) validation_errors = device->take_validation_errors();
   };
   const auto calls = script.calls;
+  const auto causes = script.panic_causes;
   TarvenApp(headless(), tarvenapp_test::scripted(std::move(script))).run();
 
   EXPECT_NE(device, nullptr);
@@ -79,6 +81,7 @@ TEST(TarvenAppRun, CallsTheDelegateInOrderAndOnPanicAfterEachPanicEvent) {
   for (auto at = calls->begin(); at != calls->end(); ++at)
     if (*at == "panic") updates_before_panic.push_back(std::count(calls->begin(), at, "update"));
   EXPECT_EQ(updates_before_panic, (std::vector<long>{2, 5}));
+  EXPECT_EQ(*causes, (std::vector<std::string>{"frame 2", "frame 5"})) << "each event's cause reaches on_panic";
 }
 
 TEST(TarvenAppRun, WithoutTheGuiCameraTheHudFaults) {

@@ -119,7 +119,7 @@ TEST(HudViewPlugin, ShowsFpsZeroForFiftyNineFramesAndSixtyAfterSixty) {
   EXPECT_EQ(hud.texts(), std::vector<std::string>{"FPS: 60"});
 }
 
-TEST(HudViewPlugin, SpawnsOneTextTwentyPixelsIntoTheFirstTwoDCamerasTarget) {
+TEST(HudViewPlugin, SpawnsOneTextTwentyPixelsInAndBelowTheViewportToolbarInTheFirstTwoDCamerasTarget) {
   HudApp hud(false);
   // A 3-D camera does not count.
   hud.app.world().insert(hud.app.world().spawn(af::render::Camera{}), af::render::Camera3d{});
@@ -129,7 +129,8 @@ TEST(HudViewPlugin, SpawnsOneTextTwentyPixelsIntoTheFirstTwoDCamerasTarget) {
   ASSERT_EQ(items.size(), 1U);
   const auto& [node, target] = items.front();
   EXPECT_EQ(node.position_type, af::ui::PositionType::Absolute);
-  EXPECT_EQ(std::get<af::ui::Px>(node.top).value, 20.0F);
+  // The toolbar strip ends 12 + 32 + 16 = 60 below the top.
+  EXPECT_EQ(std::get<af::ui::Px>(node.top).value, 60.0F);
   EXPECT_EQ(std::get<af::ui::Px>(node.left).value, 20.0F);
   EXPECT_EQ(target.camera, hud.camera);
   const auto [text] = af::ecs::query<af::ui::Text, af::ecs::With<Hud>>(hud.app.world()).single();

@@ -154,7 +154,7 @@ public:
   }
   void on_scene_spawned(tarvenapp::app::SceneSpawnedContext) override {}
   void on_update(af::ecs::World&) override {}
-  void on_panic(af::ecs::World&) override {}
+  void on_panic(af::ecs::World&, const std::string&) override {}
 
 private:
   std::shared_ptr<std::vector<std::string>> seen_;
@@ -178,16 +178,20 @@ TEST(VsdLoading, TheDelegateEditsTheWorldBeforeItsFilesAreRequested) {
 struct FailureCase {
   std::string what;
   std::string path;
-  /// The text of the one `Failed` event (a prefix for the compile failure); several
-  /// entries: any one of them.
+  /// The start of the text of the one `Failed` event, the failed file's own error;
+  /// several entries: any one of them.
   std::vector<std::string> failures;
   /// The stages announced before the failure.
   std::size_t stages;
+  /// Texts the log holds once each.
   std::vector<std::string> logged;
 };
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
 
 class VsdLoadingFailure : public ::testing::TestWithParam<FailureCase> {};
+
+/// The failure's error record and, right after it, the record of its cause.
+const std::string kFailed = "[VSD-ERROR] Scene loading failed\ntarvenapp::io::vsd|error|";
 
 TEST_P(VsdLoadingFailure, IsAnnouncedOnceLeavesTheSceneOnShowAndEndsTheTask) {
   const FailureCase& c = GetParam();
@@ -222,17 +226,20 @@ TEST_P(VsdLoadingFailure, IsAnnouncedOnceLeavesTheSceneOnShowAndEndsTheTask) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, VsdLoadingFailure,
     ::testing::Values(
-        FailureCase{"an unreadable scene file", "scenes/absent.xml", {"Failed to load scenes/absent.xml"}, 1,
-                    {"[VSD-ERROR] Scene loading failed"}},
-        FailureCase{"a scene file that does not parse", "scenes/broken.xml", {"Failed to load scenes/broken.xml"}, 1,
-                    {"[VSD-ERROR] Scene loading failed"}},
+        FailureCase{"an unreadable scene file", "scenes/absent.xml", {"Could not load scenes/absent.xml: Path not found: "}, 1,
+                    {kFailed + "Could not load scenes/absent.xml: Path not found: "}},
+        FailureCase{"a scene file that does not parse", "scenes/broken.xml", {"Start-end tags mismatch at line: 4"}, 1,
+                    {kFailed + "Start-end tags mismatch at line: 4\n"}},
         FailureCase{"an extension of no format, loaded as World", "scenes/plain.txt",
-                    {"Failed to load scenes/plain.txt"}, 1, {"[VSD-ERROR] Scene loading failed"}},
+                    {"Invalid extension: scenes/plain.txt"}, 1, {kFailed + "Invalid extension: scenes/plain.txt\n"}},
         FailureCase{"two referenced files that fail",
                     "scenes/two_missing.json",
-                    {"Failed to load scenes/missing/first.obj", "Failed to load scenes/missing/second.obj"},
+                    {"Could not load scenes/missing/first.obj: Path not found: ",
+                     "Could not load scenes/missing/second.obj: Path not found: "},
                     3,
-                    {"Some assets load failed, aborting scene loading", "[VSD-ERROR] Scene loading failed"}},
+                    {"Some assets load failed, aborting scene loading",
+                     kFailed + "Could not load scenes/missing/first.obj: Path not found: ",
+                     "first.obj\ntarvenapp::io::vsd|error|Could not load scenes/missing/second.obj: Path not found: "}},
         FailureCase{"a referenced file that does not compile", "scenes/bad_mesh.xml",
                     {"Failed to compile scene: "}, 5, {"tarvenapp::io::vsd|error|Failed to compile scene: "}}),
     [](const auto& info) { return "row" + std::to_string(info.index); });

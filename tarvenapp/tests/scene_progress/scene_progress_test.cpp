@@ -238,6 +238,13 @@ TEST_F(SceneProgress, TheOverlayIsThePanelWithHeaderBarAndMessage) {
   EXPECT_EQ(app.world().get<af::transform::Children>(parts[1])->entities,
             std::vector<af::ecs::Entity>{first<sp::SceneSwitchProgressFill>()});
   EXPECT_EQ(parts[2], first<sp::SceneSwitchProgressMessage>());
+  // Every text at the editor's normal size (16), each line 16 · 1.2 high, and the panel
+  // tall enough for padding, header, bar, message and the gaps: 10 + 19.2 + 7 + 5 + 7 + 19.2 + 10.
+  for (const af::ecs::Entity text : {first<sp::SceneSwitchProgressTitle>(), first<sp::SceneSwitchProgressPercent>(),
+                                     first<sp::SceneSwitchProgressMessage>()})
+    EXPECT_EQ(app.world().get<af::ui::Text>(text)->font_size, 16.0f);
+  EXPECT_FLOAT_EQ(std::get<af::ui::Px>(app.world().get<af::ui::Node>(parts[0])->height).value, 19.2f);
+  EXPECT_FLOAT_EQ(std::get<af::ui::Px>(node.height).value, 77.4f);
 }
 
 TEST_F(SceneProgress, ASpawnWithoutAStateShowsNothing) {

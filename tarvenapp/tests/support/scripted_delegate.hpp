@@ -22,6 +22,8 @@ struct DelegateScript {
   std::function<void(app_framework::ecs::World&, int frame)> update;
   /// The slots called so far: "configure", "setup", "update", "panic", "spawned".
   std::shared_ptr<std::vector<std::string>> calls = std::make_shared<std::vector<std::string>>();
+  /// The causes `on_panic` received, in order.
+  std::shared_ptr<std::vector<std::string>> panic_causes = std::make_shared<std::vector<std::string>>();
 };
 
 class ScriptedDelegate final : public tarvenapp::app::AppDelegate {
@@ -45,7 +47,10 @@ public:
       world.resource<app_framework::ecs::Messages<app_framework::app::AppExit>>().write(
           app_framework::app::AppExit::success());
   }
-  void on_panic(app_framework::ecs::World&) override { script_.calls->push_back("panic"); }
+  void on_panic(app_framework::ecs::World&, const std::string& cause) override {
+    script_.calls->push_back("panic");
+    script_.panic_causes->push_back(cause);
+  }
 
 private:
   DelegateScript script_;

@@ -2,10 +2,11 @@
 
 // An app with the simulation frame and nothing else: the time plug-in with a manual
 // clock, `MultibodySimulatePlugin`, a simulator and, per world, a scene entity whose
-// link and camera entities carry transforms. Counts the `PanicEvent`s.
+// link and camera entities carry transforms. Notes the causes of the `PanicEvent`s.
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app_framework/app/app.hpp"
@@ -30,8 +31,10 @@ struct SimApp {
     app.add_plugins(tarvenapp::update::MultibodySimulatePlugin{});
     app.insert_resource(std::move(sim));
     af::ecs::add_observer<tarvenapp::event::PanicEvent>(
-        app.world(), [panics = panics](const af::ecs::Trigger<tarvenapp::event::PanicEvent>&, af::ecs::Commands&) {
+        app.world(), [panics = panics, causes = panic_causes](const af::ecs::Trigger<tarvenapp::event::PanicEvent>& trigger,
+                                                              af::ecs::Commands&) {
           ++*panics;
+          causes->push_back(trigger.event.cause);
         });
   }
 
@@ -62,6 +65,7 @@ struct SimApp {
 
   af::app::App app;
   std::shared_ptr<int> panics = std::make_shared<int>(0);
+  std::shared_ptr<std::vector<std::string>> panic_causes = std::make_shared<std::vector<std::string>>();
 
  private:
   static af::transform::Transform scaled() {

@@ -6,13 +6,20 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include <fmt/format.h>
+
+#include "app_framework/app/system_config.hpp"
+#include "app_framework/app/system_param.hpp"
 #include "app_framework/ecs/messages.hpp"
 #include "support/sim_app.hpp"
 #include "support/sim_models.hpp"
 #include "support/sim_state.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarvenapp/analyzer/analysis_report.hpp"
+#include "tarvenapp/analyzer/panic_analyzer_plugin.hpp"
 #include "tarvenapp/event/joint_values_changed.hpp"
 #include "tarvenapp/update/schedules.hpp"
 #include "tarvensim/simulator.hpp"
@@ -169,31 +176,65 @@ tarvensim::TarvenSim broken_sim() {
   return sim;
 }
 
-TEST(SimulationPanic, ATickThatFaultsEveryFrameIsLoggedAndAnnouncedEveryFrame) {
+/// The fault of every tick and step of `broken_sim`.
+constexpr const char* kBrokenCause = "timestep -0.005 has no duration";
+
+TEST(SimulationPanic, ATickThatFaultsEveryFrameIsLoggedWithTheFaultAndAnnouncedEveryFrame) {
   SimApp app(broken_sim());
   tarven_log_testing::LogCapture log;
   app.frames(4);
-  EXPECT_EQ(count_of(log.text(), "tarvenapp::update|error|panic on scene update\n"), 4) << log.text();
-  EXPECT_EQ(*app.panics, 4);
+  EXPECT_EQ(count_of(log.text(), fmt::format("tarvenapp::update|error|simulation stopped: {}\n", kBrokenCause)), 4)
+      << log.text();
+  EXPECT_EQ(*app.panic_causes, std::vector<std::string>(4, kBrokenCause));
   EXPECT_EQ(app.app.world().resource<af::app::Time>().elapsed, std::chrono::milliseconds(40)) << "frames go on";
 }
 
-TEST(SimulationPanic, AWorldTheTickLeavesNonFiniteIsAPanic) {
+TEST(SimulationPanic, AWorldTheTickLeavesNonFiniteIsAPanicWithTheInstabilityMessage) {
   SimApp app(sim_of(humanoid_model()));
   app.instance().state.try_get_mut<tarvensim_core::data::kinematics::DofKinematics>()->dof_vel[8] = NAN;
   tarven_log_testing::LogCapture log;
   app.frames(1);
-  EXPECT_EQ(count_of(log.text(), "panic on scene update"), 1) << log.text();
-  EXPECT_EQ(*app.panics, 1);
+  // The humanoid's 5 ms step: the frame's first step already leaves the world non-finite.
+  const std::string cause = "world 0 is unstable after step 1: DOF 0 is not finite";
+  EXPECT_EQ(count_of(log.text(), "tarvenapp::update|error|simulation stopped: " + cause + "\n"), 1) << log.text();
+  EXPECT_EQ(*app.panic_causes, std::vector<std::string>{cause});
 }
 
-TEST(SimulationPanic, ASingleStepThatFaultsIsLoggedWithAnOpaquePayloadAndAnnouncedOnce) {
+TEST(SimulationPanic, ASingleStepThatFaultsIsLoggedWithTheFaultAndAnnouncedOnce) {
   SimApp app(broken_sim());
   app.app.insert_resource(editor(PlayState::Playing, true));
   tarven_log_testing::LogCapture log;
   af::ecs::trigger(app.app.world(), editor_event::StepNextFrame{});
-  EXPECT_EQ(count_of(log.text(), "tarvenapp::update|error|panic on single step: Any { .. }\n"), 1) << log.text();
-  EXPECT_EQ(*app.panics, 1);
+  EXPECT_EQ(count_of(log.text(), fmt::format("tarvenapp::update|error|simulation stopped: {}\n", kBrokenCause)), 1)
+      << log.text();
+  EXPECT_EQ(*app.panic_causes, std::vector<std::string>{kBrokenCause});
+}
+
+// Playing in the editor, a test-only system sets a DOF velocity to NaN before the third
+// frame's tick; that tick's first step (the fifth: two 5 ms steps a 10 ms frame) leaves
+// the world non-finite. The error names world, step and DOF, and the panic analyzer's
+// report carries the same cause.
+TEST(SimulationPanic, AWorldTurnedNonFiniteInPlayModeStopsWithItsCauseForTheLogAndTheAnalyzer) {
+  SimApp app(sim_of(humanoid_model()));
+  app.app.insert_resource(editor(PlayState::Playing, false));
+  app.app.add_plugins(tarvenapp::analyzer::PanicAnalyzerPlugin{});
+  app.app.add_systems(af::app::Update,
+                      af::app::system("poison_a_dof_velocity", [](af::app::ResMut<tarvensim::TarvenSim> sim,
+                                                                  af::app::Local<int> frame) {
+                        if (++*frame != 3) return;
+                        sim->instances.instances.front()
+                            .state.try_get_mut<tarvensim_core::data::kinematics::DofKinematics>()
+                            ->dof_vel[8] = NAN;
+                      }));
+  tarven_log_testing::LogCapture log;
+  app.frames(3);
+  const std::string cause = "world 0 is unstable after step 5: DOF 0 is not finite";
+  EXPECT_EQ(count_of(log.text(), "tarvenapp::update|error|simulation stopped: " + cause + "\n"), 1) << log.text();
+  EXPECT_EQ(count_of(log.text(), "simulation stopped"), 1) << "the frames before were stable";
+  const auto& report = app.app.world().resource<tarvenapp::analyzer::AnalysisReport>();
+  EXPECT_EQ(report.cause, cause);
+  ASSERT_TRUE(report.report.has_value());
+  EXPECT_FALSE(report.report->empty()) << "the NaN velocities are blamed on links";
 }
 
 }  // namespace

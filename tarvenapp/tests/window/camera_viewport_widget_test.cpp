@@ -47,13 +47,13 @@ using af::ecs::Entity;
 
 constexpr std::uint32_t kImageWidth = 96, kImageHeight = 72;
 /// The widget's outer top-left corner in the system camera's part of the window (the
-/// editor's viewport), logical (= physical) pixels: below the HUD's lines, whose step
-/// counts change from frame to frame.
-constexpr int kLeft = 16, kTop = 120;
+/// editor's viewport), logical (= physical) pixels: right of the HUD's lines, whose step
+/// counts change from frame to frame, and below the viewport toolbar.
+constexpr int kLeft = 180, kTop = 120;
 constexpr int kBorder = static_cast<int>(tarvenapp::widget::kCameraViewportBorder);
-/// The golden: 200 × 200 pixels of the camera's part from (0, kCropTop), the widget and
-/// the view around it.
-constexpr std::uint32_t kCrop = 200, kCropTop = 104;
+/// The golden: 200 × 200 pixels of the camera's part from (kCropLeft, kCropTop), the
+/// widget and the view around it.
+constexpr std::uint32_t kCrop = 200, kCropLeft = 164, kCropTop = 104;
 /// Frames after the widget appears before the pictures are taken, and at most in all.
 constexpr int kSettleFrames = 30, kPatience = 900;
 
@@ -190,7 +190,7 @@ TEST(CameraViewportWidget, ShowsTheSensorImageOneToOneInsideItsBorderOverTheMain
   ASSERT_EQ(sensor.width, kImageWidth);
   ASSERT_EQ(sensor.height, kImageHeight);
   const auto [ox, oy] = pictures->origin;
-  const auto crop_left = static_cast<std::uint32_t>(ox), crop_top = static_cast<std::uint32_t>(oy) + kCropTop;
+  const auto crop_left = static_cast<std::uint32_t>(ox) + kCropLeft, crop_top = static_cast<std::uint32_t>(oy) + kCropTop;
   ASSERT_GE(window.width, crop_left + kCrop);
   ASSERT_GE(window.height, crop_top + kCrop);
   EXPECT_TRUE(app_framework_testing::matches_golden(crop(window, crop_left, crop_top, kCrop), "tarvenapp",

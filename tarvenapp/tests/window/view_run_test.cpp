@@ -2,26 +2,42 @@
 // layout, its last frame saved as PNG and compared with its golden, and the simulated
 // time it was given.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <tuple>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app_framework/app/system_config.hpp"
 #include "app_framework/app/time.hpp"
+#include "app_framework/ecs/query.hpp"
+#include "app_framework/render/camera.hpp"
+#include "app_framework/tiles/rect.hpp"
+#include "app_framework/ui/node.hpp"
+#include "app_framework/window/window.hpp"
 #include "app_framework_testing/golden.hpp"
+#include "support/log_fixtures.hpp"
 #include "support/sim_models.hpp"
 #include "support/sim_state.hpp"
 #include "tarvenapp/app/tarven_app.hpp"
+#include "tarvenapp/hud/hud_view_plugin.hpp"
+#include "tarvenapp/scene_progress/scene_switch_progress.hpp"
 #include "tarvenapp/update/schedules.hpp"
 #include "tarvenapp/view/run_view.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
 #include "tarvensim_core/model/options/options.hpp"
 #include "tarvensim_core/query/query.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"
+#include "velkora_editor/log/log_panel_state.hpp"
+#include "velkora_editor/viewport/viewport_components.hpp"
+#include "velkora_editor/viewport/viewport_rects.hpp"
+#include "velkora_editor/viewport/viewport_toolbar.hpp"
 
 namespace tarvenapp::view {
 namespace {
@@ -51,10 +67,99 @@ ViewArgs humanoid_args(std::optional<std::filesystem::path> screenshot) {
   return args;
 }
 
+using af::tiles::Rect;
+
+/// Where the viewport's texts and toolbar lay in a frame, in the window's logical pixels.
+struct ViewportLayout {
+  /// Each HUD line that shows a character, as wide as the HUD's box.
+  std::vector<Rect> hud_lines;
+  /// The slots of the items of every viewport's toolbar.
+  std::vector<Rect> toolbar_items;
+};
+
+/// Where the UI laid out the HUD text: its camera's part of the window (a camera drawing
+/// into a window part lays its UI out there) plus the box, one line per line step.
+std::vector<Rect> hud_lines(af::ecs::World& world) {
+  std::vector<Rect> lines;
+  for (const auto& [box, text, target] :
+       af::ecs::query<std::tuple<af::ui::ComputedNode, af::ui::Text, af::ui::UiTargetCamera>, af::ecs::With<hud::Hud>>(world)
+           .items()) {
+    float x = box.x, y = box.y;
+    const auto* camera = world.get<af::render::Camera>(target.camera);
+    const auto* window = camera ? std::get_if<af::render::WindowTarget>(&camera->target) : nullptr;
+    if (window && camera->viewport)
+      if (const auto* shown = world.get<af::window::Window>(window->window)) {
+        const float scale = shown->resolution.scale_factor();
+        x += static_cast<float>(camera->viewport->x) / scale;
+        y += static_cast<float>(camera->viewport->y) / scale;
+      }
+    const float step = text.font_size * text.line_height;
+    std::size_t from = 0;
+    for (int line = 0; from <= text.text.size(); ++line) {
+      const std::size_t end = std::min(text.text.find('\n', from), text.text.size());
+      if (text.text.find_first_not_of(' ', from) < end)
+        lines.push_back({{x, y + static_cast<float>(line) * step}, {x + box.width, y + static_cast<float>(line + 1) * step}});
+      from = end + 1;
+    }
+  }
+  return lines;
+}
+
+/// The toolbar slots of every viewport drawn in the last frame, as its toolbar lays them out.
+std::vector<Rect> toolbar_items(af::ecs::World& world) {
+  namespace viewport = velkora_editor::viewport;
+  std::vector<Rect> items;
+  const auto* registry = world.get_resource<viewport::ViewportToolbarRegistry>();
+  if (!registry) return items;
+  for (const auto& [entity, frame, visibility] :
+       af::ecs::query<std::tuple<af::ecs::Entity, viewport::ViewportFrame, viewport::ViewportToolbarVisibility>>(world)
+           .items()) {
+    const std::optional<Rect> strip = viewport::toolbar_strip(frame.rect);
+    if (!visibility.visible || !strip) continue;
+    const std::vector<Rect> slots = registry->row(entity, world, strip->min).slots;
+    items.insert(items.end(), slots.begin(), slots.end());
+  }
+  return items;
+}
+
+bool overlap(const Rect& a, const Rect& b) {
+  return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+/// The viewer's delegate noting, after each frame's GUI, where the viewport's texts and
+/// toolbar lay.
+class LayoutView final : public ViewDelegate {
+public:
+  LayoutView(ViewPlan plan, std::shared_ptr<ViewOutcome> outcome, std::shared_ptr<ViewportLayout> noted)
+      : ViewDelegate(std::move(plan), std::move(outcome)), noted_(std::move(noted)) {}
+
+  void configure_engine_app(af::app::App& app) override {
+    ViewDelegate::configure_engine_app(app);
+    app.add_systems(af::app::Last, af::app::system("note_viewport_layout", [noted = noted_](af::ecs::World& world) {
+                      *noted = ViewportLayout{hud_lines(world), toolbar_items(world)};
+                    }));
+  }
+
+private:
+  std::shared_ptr<ViewportLayout> noted_;
+};
+
 TEST(ViewRun, TheLastOfTheFramesIsSavedAsA1280By720PictureThatMatchesItsGolden) {
   const std::filesystem::path shot = output("view_humanoid.png");
   std::filesystem::remove(shot);
-  ASSERT_EQ(run_view(humanoid_args(shot)), 0);
+  const ViewArgs args = humanoid_args(shot);
+  auto outcome = std::make_shared<ViewOutcome>();
+  auto layout = std::make_shared<ViewportLayout>();
+  app::TarvenApp(view_settings(args), std::make_unique<LayoutView>(view_plan(args), outcome, layout)).run();
+  ASSERT_EQ(outcome->exit_code, 0);
+  // Every HUD line ("nsteps", "step", "iter_u", "iter_e"; the viewer shows no frame rate)
+  // is clear of the toolbar ("Free", "Display Mode: Default", "View Size").
+  EXPECT_EQ(layout->hud_lines.size(), 4u);
+  EXPECT_EQ(layout->toolbar_items.size(), 3u);
+  for (const Rect& line : layout->hud_lines)
+    for (const Rect& item : layout->toolbar_items)
+      EXPECT_FALSE(overlap(line, item)) << "HUD line at y " << line.min.y << " under the toolbar item at x "
+                                        << item.min.x << ", y " << item.min.y;
   const std::optional<af::image::Image> picture = app_framework_testing::read_png(shot);
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->width, 1280u);
@@ -75,6 +180,111 @@ TEST(ViewRun, ASceneThatDoesNotLoadEndsACountedRunWithOne) {
   args.model = (repository() / "examples" / "no_such_scene.xml").string();
   EXPECT_EQ(run_view(args), 1);
 }
+
+/// What a frame showed of a scene load: the Log panel's records as "{level} {text}", the
+/// level as the panel shows it (" ERROR"), and the progress overlay's message line.
+struct LoadShown {
+  std::vector<std::string> panel;
+  std::string overlay_message;
+};
+
+/// The viewer's delegate noting, at the end of every frame, what it showed of the load.
+class LoadShownView final : public ViewDelegate {
+public:
+  LoadShownView(ViewPlan plan, std::shared_ptr<ViewOutcome> outcome, std::shared_ptr<LoadShown> noted)
+      : ViewDelegate(std::move(plan), std::move(outcome)), noted_(std::move(noted)) {}
+
+  void configure_engine_app(af::app::App& app) override {
+    ViewDelegate::configure_engine_app(app);
+    app.add_systems(af::app::Last, af::app::system("note_load_shown", [noted = noted_](af::ecs::World& world) {
+                      if (const auto* panel = world.get_resource<velkora_editor::log::LogPanelState>()) {
+                        noted->panel.clear();
+                        for (std::size_t i = 0; i < panel->entries.size(); ++i)
+                          noted->panel.push_back(panel->entries[i].level_text + " " + panel->entries[i].display_text);
+                      }
+                      for (const auto& [text] :
+                           af::ecs::query<af::ui::Text, af::ecs::With<scene_progress::SceneSwitchProgressMessage>>(world)
+                               .items())
+                        noted->overlay_message = text.text;
+                    }));
+  }
+
+private:
+  std::shared_ptr<LoadShown> noted_;
+};
+
+bool holds(const std::vector<std::string>& lines, const std::string& wanted) {
+  return std::ranges::any_of(lines, [&](const std::string& line) { return line.find(wanted) != std::string::npos; });
+}
+
+struct LoadFailureCase {
+  const char* name;
+  const char* model;
+  /// What the loader's own error says.
+  const char* cause;
+};
+
+class ViewLoadFailure : public testing::TestWithParam<LoadFailureCase> {};
+
+/// The working folder is `folder` while it lives.
+class InFolder {
+public:
+  explicit InFolder(const std::filesystem::path& folder) : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~InFolder() { std::filesystem::current_path(before_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+private:
+  std::filesystem::path before_;
+};
+
+// A model whose mesh file is missing: the run ends with 1, both the Log panel and
+// simulation.log hold the failure record at error and, right after it, the loader's own
+// error naming the missing mesh, and the progress overlay's message line shows that error.
+TEST_P(ViewLoadFailure, EndsTheRunWithOneAndLogsTheLoadersErrorNamingTheMissingFile) {
+  ViewArgs args = humanoid_args(std::nullopt);
+  args.model = std::filesystem::absolute(repository() / "testdata" / "tarvenapp" / "view" / GetParam().model).string();
+  // simulation.log goes to the working folder: one of this case's own, as other viewer
+  // runs may write theirs at the same time.
+  const std::filesystem::path scratch = output(std::string("load_failure_") + GetParam().name);
+  std::filesystem::remove_all(scratch);
+  std::filesystem::create_directories(scratch);
+  const std::filesystem::path log_file = scratch / "simulation.log";
+  auto shown = std::make_shared<LoadShown>();
+  auto outcome = std::make_shared<ViewOutcome>();
+  {
+    const InFolder in_scratch(scratch);
+    app::TarvenApp(view_settings(args), std::make_unique<LoadShownView>(view_plan(args), outcome, shown)).run();
+  }
+  EXPECT_EQ(outcome->exit_code, 1);
+  const std::vector<std::string>& panel = shown->panel;
+
+  const auto failed = std::ranges::find(panel, " ERROR [VSD-ERROR] Scene loading failed");
+  ASSERT_NE(failed, panel.end()) << testing::PrintToString(panel);
+  ASSERT_NE(failed + 1, panel.end());
+  EXPECT_TRUE(failed[1].starts_with(" ERROR ")) << failed[1];
+  EXPECT_NE(failed[1].find(GetParam().cause), std::string::npos) << failed[1];
+  EXPECT_NE(failed[1].find("assets/base_4.obj"), std::string::npos) << failed[1];
+
+  const std::vector<std::string> lines = velkora_editor_test::untimed_lines(log_file);
+  const auto in_file = std::ranges::find_if(
+      lines, [](const std::string& line) { return line.ends_with("[VSD-ERROR] Scene loading failed"); });
+  ASSERT_NE(in_file, lines.end()) << testing::PrintToString(lines);
+  ASSERT_NE(in_file + 1, lines.end());
+  EXPECT_NE(in_file[1].find(GetParam().cause), std::string::npos) << in_file[1];
+  EXPECT_NE(in_file[1].find("assets/base_4.obj"), std::string::npos) << in_file[1];
+  EXPECT_FALSE(holds(lines, "scene spawned")) << "nothing was shown";
+
+  EXPECT_EQ(shown->overlay_message, failed[1].substr(std::string(" ERROR ").size()))
+      << "the overlay's message line is the loader's error";
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ViewLoadFailure,
+                         testing::Values(LoadFailureCase{"Mjcf", "missing_mesh.xml", "was not found"},
+                                         LoadFailureCase{"SceneDescriptor", "missing_mesh.json", "Path not found: "}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 const tarvensim_core::data::kinematics::DofKinematics& dofs(const tarvensim::SceneInstance& instance) {
   return tarvensim_core::query::query<const tarvensim_core::data::kinematics::DofKinematics&>(instance.state);

@@ -11,10 +11,8 @@ using app_framework::tiles::Vec2;
 
 std::optional<Rect> toolbar_strip(const Rect& pane) {
   if (!(pane.max.x > pane.min.x + toolbar_margin && pane.max.y > pane.min.y + toolbar_margin)) return std::nullopt;
-  // A row of 32 and 16 below it under the top margin.
-  constexpr float bottom = toolbar_margin + toolbar_item_size + 16.0f;
   return Rect{{pane.min.x + toolbar_margin, pane.min.y + toolbar_margin},
-              {pane.max.x - toolbar_margin, std::min(pane.min.y + bottom, pane.max.y)}};
+              {pane.max.x - toolbar_margin, std::min(pane.min.y + toolbar_strip_bottom, pane.max.y)}};
 }
 
 std::vector<Rect> toolbar_item_slots(Vec2 origin, std::span<const float> widths) {

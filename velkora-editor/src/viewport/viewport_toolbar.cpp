@@ -22,27 +22,33 @@ std::expected<void, ViewportToolbarRegistrationError> ViewportToolbarRegistry::p
   return {};
 }
 
-void ViewportToolbarRegistry::draw(view::ViewId view, ecs::Entity viewport, ecs::World& world) const {
+ViewportToolbarRow ViewportToolbarRegistry::row(ecs::Entity viewport, const ecs::World& world,
+                                                tiles::Vec2 origin) const {
   std::optional<ecs::Entity> camera;
   if (world.is_alive(viewport))
     if (const auto* binding = world.get<ViewportCameraBinding>(viewport)) camera = binding->current_camera();
-
-  std::vector<const ViewportToolbarItem*> shown;
+  ViewportToolbarRow row;
   std::vector<float> widths;
   for (const auto& item : items_)
     if (item->is_applicable(viewport, camera, world)) {
-      shown.push_back(item.get());
+      row.items.push_back(item.get());
       widths.push_back(item->width());
     }
-  const std::vector<tiles::Rect> slots = toolbar_item_slots(tiles::from_imgui(ImGui::GetCursorScreenPos()), widths);
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    const std::string_view id = shown[i]->id();
+  row.slots = toolbar_item_slots(origin, widths);
+  return row;
+}
+
+void ViewportToolbarRegistry::draw(view::ViewId view, ecs::Entity viewport, ecs::World& world) const {
+  const ViewportToolbarRow shown = row(viewport, world, tiles::from_imgui(ImGui::GetCursorScreenPos()));
+  const std::vector<tiles::Rect>& slots = shown.slots;
+  for (std::size_t i = 0; i < shown.items.size(); ++i) {
+    const std::string_view id = shown.items[i]->id();
     ImGui::SetCursorScreenPos(tiles::to_imgui(slots[i].min));
     ImGui::PushID("viewport_toolbar_item");
     ImGui::PushID(id.data(), id.data() + id.size());
     if (ImGui::BeginChild("item", ImVec2(slots[i].width(), slots[i].height()), false,
                           ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar))
-      shown[i]->draw(view, viewport, world);
+      shown.items[i]->draw(view, viewport, world);
     ImGui::EndChild();
     ImGui::PopID();
     ImGui::PopID();

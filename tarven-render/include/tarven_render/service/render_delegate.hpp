@@ -32,8 +32,8 @@ public:
   /// One service frame: the request, a moved system camera's pose, the client's gizmos,
   /// the export buffers, the input events (windowed) and the metrics, in this order.
   void on_update(app_framework::ecs::World& world) override;
-  /// Logs "Render thread panicked".
-  void on_panic(app_framework::ecs::World& world) override;
+  /// Logs "Render thread panicked: {cause}".
+  void on_panic(app_framework::ecs::World& world, const std::string& cause) override;
 
 private:
   client::ServiceChannels channels_;

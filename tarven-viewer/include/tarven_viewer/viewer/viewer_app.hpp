@@ -27,7 +27,7 @@ class ViewerApp final : public tarvenapp::app::AppDelegate {
   void on_scene_spawned(tarvenapp::app::SceneSpawnedContext context) override;
   void on_update(app_framework::ecs::World&) override {}
   /// Stops playback, leaving the editor paused.
-  void on_panic(app_framework::ecs::World& world) override;
+  void on_panic(app_framework::ecs::World& world, const std::string& cause) override;
 
   /// Taken when the first scene has spawned.
   std::optional<sync_data::ManagedViewerSyncData> sync_data;

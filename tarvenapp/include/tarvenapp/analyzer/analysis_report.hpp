@@ -1,11 +1,12 @@
 #pragma once
 
-// What the panic analyzer found: the links whose degrees of freedom moved implausibly
-// fast when the simulation panicked.
+// What the panic analyzer found: why the simulation stopped, and the links whose degrees
+// of freedom moved implausibly fast when it did.
 
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 
 #include "tarven_utils/type_name.hpp"
 #include "tarvensim/tarvensim.hpp"
@@ -23,6 +24,8 @@ using LinkIssues = std::map<std::uint64_t, IssueKind>;
 /// Resource: none until a panic, and again once its window is closed.
 struct AnalysisReport {
   std::optional<LinkIssues> report;
+  /// The cause of the panic the report was made for.
+  std::string cause;
 };
 
 /// The links of the first instance with a DOF velocity that is NaN or whose magnitude

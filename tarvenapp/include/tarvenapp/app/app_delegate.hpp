@@ -38,8 +38,8 @@ public:
   virtual void on_scene_spawned(SceneSpawnedContext context) = 0;
   /// Once per frame, in the update schedule.
   virtual void on_update(app_framework::ecs::World& world) = 0;
-  /// After each `PanicEvent`, when the command queue is applied.
-  virtual void on_panic(app_framework::ecs::World& world) = 0;
+  /// After each `PanicEvent`, when the command queue is applied, with its cause.
+  virtual void on_panic(app_framework::ecs::World& world, const std::string& cause) = 0;
 };
 
 /// The application's delegate (resource).

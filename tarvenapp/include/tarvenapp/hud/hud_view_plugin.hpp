@@ -1,13 +1,14 @@
 #pragma once
 
-// A block of text in the window's top-left corner: the frame rate and the step
-// statistics of the first simulated world.
+// A block of text in the top-left corner of the GUI camera's part of the window, below the
+// viewport toolbar: the frame rate and the step statistics of the first simulated world.
 
 #include <cstdint>
 #include <string>
 
 #include "app_framework/app/plugin.hpp"
 #include "tarven_utils/type_name.hpp"
+#include "velkora_editor/viewport/viewport_rects.hpp"
 
 namespace tarvenapp::hud {
 
@@ -21,6 +22,11 @@ struct HudViewPlugin final : app_framework::app::Plugin {
 
 /// Marks the HUD text entity.
 struct Hud {};
+
+/// Where the HUD text starts in its camera's target, in logical pixels: 20 from the left
+/// and, from the top, where the viewport toolbar's strip ends.
+inline constexpr float kHudLeft = 20.0F;
+inline constexpr float kHudTop = velkora_editor::viewport::toolbar_strip_bottom;
 
 /// Frames and seconds of the current 60-frame window, and the last rate (resource).
 struct FpsCounter {

@@ -45,7 +45,8 @@ public:
   /// ends it once the screenshot is saved (or failed, or never came). With `frames`, a
   /// failed scene load ends the run at once with 1: there is nothing to show.
   void on_update(app_framework::ecs::World& world) override;
-  void on_panic(app_framework::ecs::World& world) override;
+  /// Logs that the simulation panicked (the record before it gave the cause).
+  void on_panic(app_framework::ecs::World& world, const std::string& cause) override;
 
 private:
   enum class Shot { None, Requested, Saved, Failed };

@@ -68,6 +68,22 @@ VsdLoadTaskStatus collect_files(af::ecs::World& world, LoadingAssets loading, af
   return Finished{LoadSucceeded{std::move(loading.world), std::move(loading.requests.loaded)}};
 }
 
+/// Why `path` failed: its own error (the reader's or the asset server's text, which
+/// names the file at fault), else "Failed to load {path}".
+std::string cause_of(const std::filesystem::path& path, const AssetLoadError& error) {
+  return error.text.empty() ? fmt::format("Failed to load {}", path.generic_string()) : error.text;
+}
+
+/// Announces a failed load with the first failed file's cause ("Scene loading failed"
+/// without one), then logs at error that it failed and each failed file's cause.
+void announce_failure(const FailedFiles& failed, af::ecs::Commands& commands) {
+  const std::string text = failed.empty() ? std::string("Scene loading failed")
+                                          : cause_of(failed.begin()->first, failed.begin()->second);
+  event::queue_scene_load_event(commands, event::SceneLoadEvent{event::SceneLoadFailed{text}});
+  TARVEN_LOG_ERROR(kTarget, "[VSD-ERROR] Scene loading failed");
+  for (const auto& [path, error] : failed) TARVEN_LOG_ERROR(kTarget, "{}", cause_of(path, error));
+}
+
 /// Hands the load on (or announces its failure) and queues the end of the task.
 void finish(VsdLoadingTask& task, Finished finished, af::ecs::Commands& commands) {
   if (auto* done = std::get_if<LoadSucceeded>(&finished.result)) {
@@ -75,12 +91,7 @@ void finish(VsdLoadingTask& task, Finished finished, af::ecs::Commands& commands
                                                std::exchange(task.settings, SceneLoadingSettings{}),
                                                std::move(done->files)});
   } else {
-    const FailedFiles& failed = std::get<FailedFiles>(finished.result);
-    const std::string text =
-        failed.empty() ? std::string("Scene loading failed")
-                       : fmt::format("Failed to load {}", failed.begin()->first.generic_string());
-    event::queue_scene_load_event(commands, event::SceneLoadEvent{event::SceneLoadFailed{text}});
-    TARVEN_LOG_ERROR(kTarget, "[VSD-ERROR] Scene loading failed");
+    announce_failure(std::get<FailedFiles>(finished.result), commands);
   }
   commands.remove_resource<VsdLoadingTask>();
   commands.insert_resource(SceneLoadingState::Idle);

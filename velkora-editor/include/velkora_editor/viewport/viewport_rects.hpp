@@ -22,6 +22,10 @@ inline constexpr float toolbar_margin = 12.0f;
 inline constexpr float toolbar_item_size = 32.0f;
 /// The space between two toolbar items.
 inline constexpr float toolbar_item_gap = 8.0f;
+/// How far below a pane's top the toolbar strip ends: the margin, a row of items and 16
+/// below it (room for the strip's scroll bar). Overlays in the pane start here to stay
+/// clear of the toolbar.
+inline constexpr float toolbar_strip_bottom = toolbar_margin + toolbar_item_size + 16.0f;
 
 /// The toolbar strip: 12 in from the pane's left, top and right, 48 high (a 32 row and
 /// 16) but not past the pane's bottom; none for a pane 12 points or less wide or high.

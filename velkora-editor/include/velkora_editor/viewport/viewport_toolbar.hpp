@@ -15,6 +15,7 @@
 #include "app_framework/app/app.hpp"
 #include "app_framework/ecs/entity.hpp"
 #include "app_framework/ecs/world.hpp"
+#include "app_framework/tiles/rect.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/type_name.hpp"
 #include "velkora_editor/view/view_id.hpp"
@@ -41,11 +42,22 @@ struct ViewportToolbarRegistrationError {
   std::string message() const { return fmt::format("Viewport toolbar item `{}` is registered", id); }
 };
 
+/// The items a viewport's toolbar shows and the slot of each, left to right.
+struct ViewportToolbarRow {
+  std::vector<const ViewportToolbarItem*> items;
+  std::vector<app_framework::tiles::Rect> slots;
+};
+
 class ViewportToolbarRegistry {
  public:
   /// Appends `item`; refuses an id already registered.
   std::expected<void, ViewportToolbarRegistrationError> push(std::shared_ptr<const ViewportToolbarItem> item);
   const std::vector<std::shared_ptr<const ViewportToolbarItem>>& items() const { return items_; }
+
+  /// The items applicable to `viewport` (for its current camera) in registration order,
+  /// in slots from `origin` on.
+  ViewportToolbarRow row(app_framework::ecs::Entity viewport, const app_framework::ecs::World& world,
+                         app_framework::tiles::Vec2 origin) const;
 
   /// The row of applicable items at the cursor of the current ImGui window, left to
   /// right in registration order, for the viewport `viewport` of view `view`.
