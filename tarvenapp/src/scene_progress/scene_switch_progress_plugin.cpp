@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "app_framework/app/app.hpp"
 #include "app_framework/app/conditions.hpp"
 #include "app_framework/app/main_schedules.hpp"
@@ -56,7 +58,14 @@ void complete_progress_on_scene_spawned(const af::ecs::Trigger<event::SceneSpawn
 
 /// The window loop may wait seconds for input between frames; while a switch is shown it
 /// runs frame after frame, so that the load goes on and its first frames reach the screen.
-void keep_frames_coming(af::ecs::World& world) { af::window::request_redraw(world); }
+/// A failed load stays on screen with nothing left to load: frames come until its bar
+/// has settled, then the loop waits for input again.
+void keep_frames_coming(af::ecs::World& world) {
+  const auto& state = world.resource<SceneSwitchProgressState>();
+  constexpr float kSettled = 1e-3f;
+  if (state.failure && std::abs(stage_target(state.stage) - state.displayed_progress) < kSettled) return;
+  af::window::request_redraw(world);
+}
 
 }  // namespace
 

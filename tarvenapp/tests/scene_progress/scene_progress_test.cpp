@@ -17,6 +17,7 @@
 #include "app_framework/render/core_3d.hpp"
 #include "app_framework/transform/hierarchy.hpp"
 #include "app_framework/ui/node.hpp"
+#include "app_framework/window/update_mode.hpp"
 #include "support/compiled_scene.hpp"
 #include "support/spawn_app.hpp"
 #include "tarvenapp/event/scene_load_event.hpp"
@@ -186,6 +187,24 @@ TEST_F(SceneProgress, TheFirstFailureTextStaysRedUntilTheNextLoadStarts) {
   EXPECT_EQ(text<sp::SceneSwitchProgressMessage>(), "Loading scene descriptor");
   const auto blue = af::render::LinearRgba::from_srgba({0.22f, 0.64f, 0.86f, 1});
   EXPECT_EQ(app.world().get<af::ui::BackgroundColor>(first<sp::SceneSwitchProgressFill>())->color.r, blue.r);
+}
+
+TEST_F(SceneProgress, AFailedLoadAsksForFramesOnlyUntilItsBarHasSettled) {
+  app.add_message<af::window::RequestRedraw>();
+  auto& redraws = app.world().resource<af::ecs::Messages<af::window::RequestRedraw>>();
+  std::size_t cursor = 0;
+  load(SceneLoadStage::LoadingDescriptor);
+  frames(1);
+  EXPECT_FALSE(redraws.read(cursor).empty()) << "a load keeps the frames coming";
+  fail("Failed to load scenes/a.obj");
+  frames(1);
+  EXPECT_FALSE(redraws.read(cursor).empty()) << "the frame that shows the failure, and the bar's easing";
+  frames(600);
+  (void)redraws.read(cursor);
+  frames(1);
+  EXPECT_TRUE(redraws.read(cursor).empty()) << "ten seconds on, the failure is still and the loop may wait";
+  EXPECT_TRUE(shown());
+  EXPECT_EQ(text<sp::SceneSwitchProgressMessage>(), "Failed to load scenes/a.obj");
 }
 
 TEST_F(SceneProgress, HidesNearlyHalfASecondAfterReadyAndTheNextSwitchReusesTheOverlay) {
