@@ -40,7 +40,7 @@
 #include "render_toolkit/spawn/camera/camera.hpp"
 #include "support/image_crop.hpp"
 #include "support/step_runner.hpp"
-#include "support/tab_geometry.hpp"
+#include "velkora_editor_testing/tab_geometry.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 #include "tarvenapp/app/tarven_app.hpp"
 #include "tarvenapp/scene_progress/scene_switch_progress.hpp"
@@ -88,7 +88,7 @@ void note_geometry(af::ecs::World& world, Seen& seen) {
   const auto& tiles = workspace.tree.tiles;
   seen.tabs.clear();
   std::optional<af::tiles::Rect> files_pane;
-  for (const auto& [tile, centre] : velkora_editor_test::tab_centres(workspace, world))
+  for (const auto& [tile, centre] : velkora_editor_testing::tab_centres(workspace, world))
     if (const auto* pane = tiles.get_pane(tile)) {
       seen.tabs[pane->title] = centre;
       if (pane->title == "Files") files_pane = tiles.rect(tile);

@@ -21,7 +21,7 @@
 #include "app_framework/window/window_plugin.hpp"
 #include "velkora_editor/style/editor_style_plugin.hpp"
 
-namespace velkora_editor_test {
+namespace velkora_editor_testing {
 
 class GuiApp {
  public:
@@ -89,4 +89,4 @@ inline ImVec2 last_item_centre() {
   return ImVec2((min.x + max.x) / 2, (min.y + max.y) / 2);
 }
 
-}  // namespace velkora_editor_test
+}  // namespace velkora_editor_testing

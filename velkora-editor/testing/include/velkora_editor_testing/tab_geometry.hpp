@@ -12,7 +12,7 @@
 #include "app_framework/ecs/world.hpp"
 #include "velkora_editor/workspace/viewer_workspace.hpp"
 
-namespace velkora_editor_test {
+namespace velkora_editor_testing {
 
 inline std::map<app_framework::tiles::TileId, ImVec2> tab_centres(const velkora_editor::workspace::ViewerWorkspace& workspace,
                                                                   const app_framework::ecs::World& world) {
@@ -36,4 +36,4 @@ inline std::map<app_framework::tiles::TileId, ImVec2> tab_centres(const velkora_
   return centres;
 }
 
-}  // namespace velkora_editor_test
+}  // namespace velkora_editor_testing

@@ -11,9 +11,9 @@
 
 #include "app_framework/ecs/query.hpp"
 #include "app_framework/gui/gui_context.hpp"
-#include "gui_app.hpp"
+#include "velkora_editor_testing/gui_app.hpp"
 
-namespace velkora_editor_test {
+namespace velkora_editor_testing {
 
 /// Makes the app's primary GUI context current; it.
 inline ImGuiContext& current_gui(GuiApp& app) {
@@ -57,4 +57,4 @@ inline std::optional<ImVec2> hover_item(GuiApp& app, const ImGuiWindow& window, 
   return std::nullopt;
 }
 
-}  // namespace velkora_editor_test
+}  // namespace velkora_editor_testing

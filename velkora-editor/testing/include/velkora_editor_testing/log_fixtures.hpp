@@ -15,14 +15,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "scratch_dir.hpp"
+#include "velkora_editor_testing/scratch_dir.hpp"
 #include "tarven_log/config/filter_config.hpp"
 #include "tarven_log/event.hpp"
 #include "tarven_log/runtime/log_controller.hpp"
 #include "tarven_log/sink/sink_router.hpp"
 #include "velkora_editor/log/simulation_log_reporter.hpp"
 
-namespace velkora_editor_test {
+namespace velkora_editor_testing {
 
 /// A controller as the runtime's own set-up makes it, with the router that delivers
 /// events to its sinks.
@@ -116,4 +116,4 @@ std::pair<int, std::string> in_child(Body body) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
 }
 
-}  // namespace velkora_editor_test
+}  // namespace velkora_editor_testing

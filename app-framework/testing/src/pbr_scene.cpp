@@ -11,7 +11,7 @@
 #include "app_framework/transform/propagate.hpp"
 #include "render_app.hpp"
 
-namespace app_framework_test {
+namespace app_framework_testing {
 
 using namespace app_framework;
 
@@ -72,4 +72,4 @@ Eigen::Vector2i pixel_of(app::App& app, const PbrCamera& camera, const Eigen::Ve
   return ::testing::AssertionSuccess();
 }
 
-}  // namespace app_framework_test
+}  // namespace app_framework_testing

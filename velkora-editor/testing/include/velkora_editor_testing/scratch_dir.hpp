@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-namespace velkora_editor_test {
+namespace velkora_editor_testing {
 
 /// A fresh directory under the system's temporary directory, removed with its content.
 class ScratchDir {
@@ -30,4 +30,4 @@ class ScratchDir {
 /// An empty file at `path`.
 inline void touch(const std::filesystem::path& path) { std::ofstream{path}; }
 
-}  // namespace velkora_editor_test
+}  // namespace velkora_editor_testing

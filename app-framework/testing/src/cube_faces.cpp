@@ -1,4 +1,4 @@
-#include "support/cube_faces.hpp"
+#include "app_framework_testing/cube_faces.hpp"
 
 #include <cstring>
 #include <vector>
@@ -10,7 +10,7 @@
 #include "app_framework/render/pipeline.hpp"
 #include "app_framework/render/transfer.hpp"
 
-namespace app_framework_test {
+namespace app_framework_testing {
 
 using namespace app_framework::render;
 
@@ -21,7 +21,7 @@ std::array<std::array<float, 4>, 6> sample_cube_faces(RenderDevice& gpu, const G
                                          {1, ShaderStages::Compute, SamplerBinding{}},
                                          {2, ShaderStages::Compute, StorageBufferBinding{}}});
   auto pipeline = Pipeline::create_compute(
-      gpu, {"cube faces", {{layout}, {}}, {"app_framework_tests/cube_faces", "cube_faces", {}}});
+      gpu, {"cube faces", {{layout}, {}}, {"app_framework_testing/cube_faces", "cube_faces", {}}});
   EXPECT_TRUE(pipeline) << pipeline.error().message();
   std::array<std::array<float, 4>, 6> sampled{};
   if (!pipeline) return sampled;
@@ -41,4 +41,4 @@ std::array<std::array<float, 4>, 6> sample_cube_faces(RenderDevice& gpu, const G
   return sampled;
 }
 
-}  // namespace app_framework_test
+}  // namespace app_framework_testing

@@ -23,7 +23,7 @@
 #include "velkora_editor/style/editor_style_plugin.hpp"
 #include "velkora_editor/view/view_registry.hpp"
 
-namespace velkora_editor_test {
+namespace velkora_editor_testing {
 
 /// Adds the window, its shell and the renderer, then `gui` (the GUI bridge with the
 /// editor style, or the editor's plug-in); returns the primary window with a camera
@@ -93,4 +93,4 @@ inline void expect_no_validation_errors(app_framework::app::App& app) {
   for (const std::string& error : device.take_validation_errors()) ADD_FAILURE() << "Vulkan validation: " << error;
 }
 
-}  // namespace velkora_editor_test
+}  // namespace velkora_editor_testing

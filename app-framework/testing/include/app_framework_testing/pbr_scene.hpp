@@ -18,7 +18,7 @@
 #include "app_framework/mesh/mesh.hpp"
 #include "app_framework/pbr/standard_material.hpp"
 
-namespace app_framework_test {
+namespace app_framework_testing {
 
 /// Adds the plug-ins a PBR picture needs to an app from GpuTest::make_app; the ambient
 /// light is off.
@@ -50,4 +50,4 @@ Eigen::Vector2i pixel_of(app_framework::app::App& app, const PbrCamera& camera, 
 /// Whether every channel of `actual` is within `tolerance` of `expected` × 255.
 ::testing::AssertionResult near_color(const std::array<int, 4>& actual, const Eigen::Vector3f& expected, int tolerance);
 
-}  // namespace app_framework_test
+}  // namespace app_framework_testing

@@ -14,7 +14,7 @@
 #include "app_framework/render/shader_registry.hpp"
 #include "app_framework/transform/transform.hpp"
 
-namespace app_framework_test {
+namespace app_framework_testing {
 
 /// Adds to the render schedule `schedule` a pass that draws the full-screen triangle
 /// with `fragment` over the current view's main texture. `drawn` counts the frames in
@@ -41,4 +41,4 @@ bool update_until(app_framework::app::App& app, const std::function<bool()>& rea
 std::optional<app_framework::image::Image> screenshot(app_framework::app::App& app,
                                                       const app_framework::asset::Handle<app_framework::image::Image>& target);
 
-}  // namespace app_framework_test
+}  // namespace app_framework_testing

@@ -25,7 +25,7 @@
 #include "tarvenapp/render/render_world.hpp"
 #include "tarvensim/tarvensim.hpp"
 
-namespace tarvenapp_test {
+namespace tarvenapp_testing {
 
 /// The stores and resources a spawn needs, on an app that has the asset plug-in (the
 /// image and cloud stores unless already there).
@@ -73,4 +73,4 @@ struct SpawnApp {
       std::make_shared<std::vector<tarvenapp::event::SceneSpawnedEvent>>();
 };
 
-}  // namespace tarvenapp_test
+}  // namespace tarvenapp_testing

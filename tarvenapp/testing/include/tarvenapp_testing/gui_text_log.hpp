@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace tarvenapp_test {
+namespace tarvenapp_testing {
 
 /// Starts logging what is drawn next into `shown` (emptied first); the log ends at
 /// `ImGui::LogFinish()` or at the end of the window it started in. `depth` is ImGui's
@@ -20,4 +20,4 @@ inline void log_drawn_text_into(std::string& shown, int depth = -1) {
   ImGui::LogToClipboard(depth);
 }
 
-}  // namespace tarvenapp_test
+}  // namespace tarvenapp_testing

@@ -11,7 +11,7 @@
 #include "app_framework/render/screenshot.hpp"
 #include "app_framework/render/view.hpp"
 
-namespace app_framework_test {
+namespace app_framework_testing {
 
 using namespace app_framework::render;
 using app_framework::asset::Assets;
@@ -123,4 +123,4 @@ std::optional<Image> screenshot(app_framework::app::App& app, const Handle<Image
   return *captured;
 }
 
-}  // namespace app_framework_test
+}  // namespace app_framework_testing
