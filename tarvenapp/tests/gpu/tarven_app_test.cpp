@@ -2,11 +2,6 @@
 // need of a 2-D camera and the logging notices (in child processes, as the notice is
 // once per process).
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -23,11 +18,10 @@
 #include "app_framework/render/render_device.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "support/scripted_delegate.hpp"
+#include "tarven_log_testing/child_test.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvenapp/app/tarven_app.hpp"
 #include "tarvenapp/event/panic_event.hpp"
-
-extern char** environ;
 
 namespace tarvenapp::app {
 namespace {
@@ -123,30 +117,9 @@ TEST(DISABLED_LoggingChild, FailedSetUp) { run_twice(static_cast<tarven_log::Lev
 
 /// What the child test `name` printed on standard error; fails the test when it failed.
 std::string child_stderr(const std::string& name) {
-  int out[2];
-  if (pipe(out) != 0) return "pipe failed";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  const std::string filter = "--gtest_filter=DISABLED_LoggingChild." + name;
-  std::vector<std::string> args{"/proc/self/exe", filter, "--gtest_also_run_disabled_tests"};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-  close(out[0]);
-  EXPECT_EQ(spawned, 0);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name << " failed:\n" << text;
-  return text;
+  const tarven_log_testing::ChildRun run = tarven_log_testing::run_child_test("DISABLED_LoggingChild." + name);
+  EXPECT_EQ(run.code, 0) << name << " failed:\n" << run.printed;
+  return run.printed;
 }
 
 std::size_t occurrences(const std::string& text, const std::string& part) {

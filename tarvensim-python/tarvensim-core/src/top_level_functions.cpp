@@ -64,7 +64,10 @@ constexpr FunctionStub kStepStub{
     "step(model, data)\nAdvances every world of `data` by one time step.\n\n"
     "Args:\n    model: the SceneModel the data was made from.\n    data: the SceneData to advance.\n\n"
     "Raises:\n    RuntimeError: the step left a world with a non-finite DoF position or velocity\n"
-    "        (raised after every world has stepped; the first such world is named)."};
+    "        (raised after every world has stepped; the first such world is named:\n"
+    "        \"world 3 is unstable after step 5: DOF 2 is not finite\", with \" and 2 more\n"
+    "        worlds\" when others are too; the DOF named is the first non-finite velocity,\n"
+    "        else the first DOF of the joint of the first non-finite position)."};
 constexpr FunctionStub kForwardKinematicStub{
     "tarvensim", "forward_kinematic", kModelDataArguments, "None",
     "forward_kinematic(model, data)\nUpdates link and body poses from the DoF positions.\n\n"

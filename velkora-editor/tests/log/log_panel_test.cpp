@@ -9,6 +9,7 @@
 #include "../support/log_fixtures.hpp"
 #include "tarven_log/log.hpp"
 #include "tarven_log/runtime/initialize.hpp"
+#include "tarven_log_testing/child_test.hpp"
 #include "tarven_utils/fault.hpp"
 #include "velkora_editor/add_panel/add_panel_registry.hpp"
 #include "velkora_editor/view/view_registry.hpp"
@@ -123,8 +124,10 @@ TEST(CustomLogPlugin, ACapacityOfZeroFaults) {
   }
 }
 
-TEST(CustomLogPlugin, WithoutAControllerTheOnlyRowIsTheWarning) {
-  if (tarven_log::runtime::controller() != nullptr) GTEST_SKIP() << "process logging was set up by an earlier test";
+// Run by WithoutAControllerTheOnlyRowIsTheWarning in a process of its own, where no
+// earlier test has set process logging up.
+TEST(DISABLED_CustomLogPluginChild, WithoutAControllerTheOnlyRowIsTheWarning) {
+  ASSERT_EQ(tarven_log::runtime::controller(), nullptr);
   LogPanelApp panel(std::nullopt, 100);
   panel.gui.app.update();
   const auto& state = panel.state();
@@ -138,6 +141,12 @@ TEST(CustomLogPlugin, WithoutAControllerTheOnlyRowIsTheWarning) {
   const auto& items = panel.gui.app.world().resource<add_panel::AddPanelRegistry>().items;
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].title, "Log");
+}
+
+TEST(CustomLogPlugin, WithoutAControllerTheOnlyRowIsTheWarning) {
+  const tarven_log_testing::ChildRun run =
+      tarven_log_testing::run_child_test("DISABLED_CustomLogPluginChild.WithoutAControllerTheOnlyRowIsTheWarning");
+  EXPECT_EQ(run.code, 0) << run.printed;
 }
 
 // Process logging is set up in a child: it takes the process's default logger over.

@@ -1,6 +1,8 @@
 // For each 3-D view: the mesh entities it sees (render layers, visibility range,
 // frustum) and its key (prepare_view_meshes, ManageViews), then in Queue their
 // pipelines specialised where the tracker says so, and the items of the view's phases.
+#include <set>
+
 #include "app_framework/ecs/query.hpp"
 #include "app_framework/pbr/view_meshes.hpp"
 #include "app_framework/render/frustum.hpp"
@@ -119,11 +121,14 @@ void queue_material_meshes(ecs::World& render) {
 
     const std::vector<ecs::Entity>& visible = view_meshes.visible;
     std::vector<ecs::Entity> to_specialize = dirty.iter_to_specialize(view, visible);
+    // The stale entities the tracker did not list follow, in entity order. A set of the
+    // listed ones: a search of the growing list made this quadratic in the view's meshes.
+    std::set<ecs::Entity> listed(to_specialize.begin(), to_specialize.end());
     for (ecs::Entity e : visible) {
       const auto cached = entity_pipelines.find(e);
       const mesh::RenderMesh* mesh = meshes.get(instances.get(e)->mesh);
       const bool stale = cached == entity_pipelines.end() || (mesh && mesh->layout != cached->second.layout);
-      if (stale && std::find(to_specialize.begin(), to_specialize.end(), e) == to_specialize.end()) to_specialize.push_back(e);
+      if (stale && listed.insert(e).second) to_specialize.push_back(e);
     }
     for (ecs::Entity entity : to_specialize) {
       const mesh::RenderMeshInstance* instance = instances.get(entity);

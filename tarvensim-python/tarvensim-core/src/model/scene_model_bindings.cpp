@@ -232,7 +232,10 @@ void add_scene_model(py::module_& module) {
       "step", [](const PySceneModel& model, py::handle data) { step(model, data_argument(data)); }, py::arg("data"),
       "step($self, data)\nAdvances every world of `data` by one time step, in parallel for a batch.\n"
       "Raises RuntimeError naming the first world the step left with a non-finite DoF\n"
-      "position or velocity, after every world has stepped.");
+      "position or velocity, after every world has stepped: \"world 3 is unstable after\n"
+      "step 5: DOF 2 is not finite\", with \" and 2 more worlds\" when others are too. The\n"
+      "DOF named is the first non-finite velocity, else the first DOF of the joint of the\n"
+      "first non-finite position.");
   cls.def(
       "step_n",
       [](const PySceneModel& model, py::handle data, py::handle n) {
@@ -241,8 +244,10 @@ void add_scene_model(py::module_& module) {
       },
       py::arg("data"), py::arg("n"),
       "step_n($self, data, n)\nAdvances every world of `data` by n time steps in one call.\n"
-      "A world that a step leaves with a non-finite DoF position or velocity stops there;\n"
-      "the others take all n steps, then RuntimeError names the first such world.");
+      "A world that a step leaves with a non-finite DoF position or velocity stops at that\n"
+      "step, its state kept for inspection; the others take all n steps, then RuntimeError\n"
+      "names the first such world as `step` does (\"world 3 is unstable after step 5: DOF 2\n"
+      "is not finite\", with \" and 2 more worlds\" when others are too).");
   cls.def(
       "forward_kinematic",
       [](const PySceneModel& model, py::handle data) { forward_kinematic(model, data_argument(data)); },
