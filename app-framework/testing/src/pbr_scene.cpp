@@ -1,4 +1,4 @@
-#include "pbr_scene.hpp"
+#include "app_framework_testing/pbr_scene.hpp"
 
 #include <cmath>
 
@@ -9,7 +9,7 @@
 #include "app_framework/render/core_3d_plugin.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework/transform/propagate.hpp"
-#include "render_app.hpp"
+#include "app_framework_testing/render_app.hpp"
 
 namespace app_framework_testing {
 

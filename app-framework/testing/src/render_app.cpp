@@ -1,4 +1,4 @@
-#include "render_app.hpp"
+#include "app_framework_testing/render_app.hpp"
 
 #include <chrono>
 #include <memory>
