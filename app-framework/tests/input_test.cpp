@@ -91,4 +91,34 @@ TEST(Input, ReleaseAllReleasesEveryHeldButton) {
   EXPECT_EQ(keys.get_just_released(), (std::set<KeyCode>{KeyCode::KeyA, KeyCode::ShiftLeft}));
 }
 
+/// A shortcut's modifier counts as it was when the key went down: a chord pressed and let
+/// go within one frame is seen, a modifier pressed after the key is not.
+TEST(Input, AKeyIsJustPressedWhileTheKeysHeldAtItsPress) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<KeyCode, ButtonState>> frame;
+    bool chord;
+  };
+  using enum ButtonState;
+  const Case cases[] = {
+      {"Control, E down and up, Control up", {{KeyCode::ControlLeft, Pressed}, {KeyCode::KeyE, Pressed},
+                                               {KeyCode::KeyE, Released}, {KeyCode::ControlLeft, Released}}, true},
+      {"E, then Control", {{KeyCode::KeyE, Pressed}, {KeyCode::ControlLeft, Pressed}}, false},
+      {"right Control and E", {{KeyCode::ControlRight, Pressed}, {KeyCode::KeyE, Pressed}}, false},
+      {"Control down and up, then E", {{KeyCode::ControlLeft, Pressed}, {KeyCode::ControlLeft, Released},
+                                        {KeyCode::KeyE, Pressed}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app::App app;
+    app.add_plugins(InputPlugin{});
+    for (const auto& [key, state] : c.frame) send_key(app, key, state);
+    app.update();
+    EXPECT_EQ(app.world().resource<ButtonInput<KeyCode>>().just_pressed_while(KeyCode::KeyE, KeyCode::ControlLeft), c.chord);
+    app.update();
+    EXPECT_FALSE(app.world().resource<ButtonInput<KeyCode>>().just_pressed_while(KeyCode::KeyE, KeyCode::ControlLeft))
+        << "a frame later";
+  }
+}
+
 }  // namespace

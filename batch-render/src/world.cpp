@@ -50,6 +50,12 @@ transform::Transform decompose(const transform::GlobalTransform& global) {
   return out;
 }
 
+/// Logs why the build refused the recorded worlds and tells the observers.
+void refuse_build(ecs::World& main, std::string message) {
+  TARVEN_LOG_ERROR("batch_render", "{}", message);
+  ecs::trigger(main, BatchBuildFailedEvent{std::move(message)});
+}
+
 Eigen::Matrix4f view_from_world(const transform::GlobalTransform& global) { return global.affine.inverse().matrix(); }
 
 basic_render::CameraRenderMode render_mode(BatchOutputFormat product) {
@@ -196,14 +202,14 @@ void build_batch_world(ecs::World& main) {
   for (const auto& slots : info.cameras) camera_count += qualifying_cameras(main, slots).size();
   if (camera_count == 0) return;
   if (info.world_count == 0) {
-    TARVEN_LOG_ERROR("batch_render", "{} scene cameras but no world: batch render mode is not enabled", camera_count);
+    refuse_build(main, fmt::format("{} scene cameras but no world: batch render mode is not enabled", camera_count));
     return;
   }
   const std::size_t per_world = camera_count / info.world_count;
   if (per_world > max_cameras_per_world) {
-    TARVEN_LOG_ERROR("batch_render",
-                     "Too many scene cameras : {} in one model (Valid count : {}). Failed to enable batch render mode.",
-                     per_world, max_cameras_per_world + 1);
+    refuse_build(main, fmt::format("Too many scene cameras : {} in one model (Valid count : {}). Failed to enable "
+                                   "batch render mode.",
+                                   per_world, max_cameras_per_world));
     return;
   }
   const std::uint32_t side = basic_render::tiles_per_row(info.world_count);
@@ -230,8 +236,9 @@ void build_batch_world(ecs::World& main) {
       }
     }
     if (plan.width == 0 || plan.height == 0) {
-      TARVEN_LOG_ERROR("batch_render", "A scene camera of {} x {} pixels cannot be batched: batch render mode is not enabled",
-                       plan.width, plan.height);
+      refuse_build(main, fmt::format("A scene camera of {} x {} pixels cannot be batched: batch render mode is not "
+                                     "enabled",
+                                     plan.width, plan.height));
       return;
     }
     plans.push_back(std::move(plan));

@@ -33,22 +33,27 @@ std::size_t count(const std::string& text, const std::string& line) {
 struct EndedService {
   explicit EndedService(std::function<void(client::ServiceChannels&)> script)
       : runner(DesktopRunner::start(scripted_service(std::make_shared<ServiceTrace>(), std::move(script)),
-                                    std::move(channels.service), headless_options(), kShortPause)) {
+                                    std::move(channels.service), headless_options())) {
     EXPECT_TRUE(ends_within(*runner, 10s));
   }
   Channels channels = make_channels();
   std::unique_ptr<DesktopRunner> runner;
 };
 
-TEST(DesktopRunnerThreadMode, RunsTheServiceOnItsOwnThreadAfterTheStartupPause) {
+TEST(DesktopRunnerThreadMode, RunsTheServiceOnItsOwnThreadAndReturnsWithoutWaitingForIt) {
   auto trace = std::make_shared<ServiceTrace>();
   Channels channels = make_channels();
-  const auto started = Clock::now();
-  auto runner = DesktopRunner::start(scripted_service(trace, serve_until_exit), std::move(channels.service), headless_options(),
-                                     200ms);
-  EXPECT_GE(Clock::now() - started, 200ms);
+  std::promise<void> release;
+  auto runner = DesktopRunner::start(scripted_service(trace,
+                                                      [held = release.get_future().share()](client::ServiceChannels& c) {
+                                                        held.wait();
+                                                        serve_until_exit(c);
+                                                      }),
+                                     std::move(channels.service), headless_options());
+  // Returned while the service is held: start waits for nothing the service does.
   EXPECT_NE(trace->ran_on.get_future().get(), std::this_thread::get_id());
   EXPECT_FALSE(runner->is_finished());
+  release.set_value();
   runner->stop(channels.requests);
   EXPECT_TRUE(runner->is_finished());
   EXPECT_TRUE(trace->returned);
@@ -58,7 +63,7 @@ TEST(DesktopRunnerThreadMode, WithoutADispatcherAWindowedServiceRunsOnItsOwnThre
   auto trace = std::make_shared<ServiceTrace>();
   Channels channels = make_channels();
   auto runner = DesktopRunner::start(scripted_service(trace, serve_until_exit), std::move(channels.service),
-                                     headless_options(false), kShortPause);
+                                     headless_options(false));
   EXPECT_NE(trace->ran_on.get_future().get(), std::this_thread::get_id());
   runner->stop(channels.requests);
   EXPECT_TRUE(runner->is_finished());
@@ -67,8 +72,7 @@ TEST(DesktopRunnerThreadMode, WithoutADispatcherAWindowedServiceRunsOnItsOwnThre
 TEST(DesktopRunnerStop, AServiceThatHonoursExitIsJoinedAndTheStopLogged) {
   auto trace = std::make_shared<ServiceTrace>();
   Channels channels = make_channels();
-  auto runner = DesktopRunner::start(scripted_service(trace, serve_until_exit), std::move(channels.service), headless_options(),
-                                     kShortPause);
+  auto runner = DesktopRunner::start(scripted_service(trace, serve_until_exit), std::move(channels.service), headless_options());
   tarven_log_testing::LogCapture log;
   runner->stop(channels.requests);
   EXPECT_TRUE(runner->is_finished());
@@ -89,30 +93,77 @@ TEST(DesktopRunnerStop, AnEndedServiceIsOnlyJoinedWithoutSendingExit) {
   EXPECT_TRUE(channels.requests.is_disconnected());
 }
 
-TEST(DesktopRunnerStop, AStuckServiceIsLeftRunningAfterTheBoundedWait) {
+/// The fault text of `stop`, or empty when it returned.
+std::string stop_fault(DesktopRunner& runner, channel::Sender<client::ClientRequest>& requests) {
+  try {
+    runner.stop(requests);
+  } catch (const tarven_utils::Fault& fault) {
+    return fault.message();
+  }
+  return {};
+}
+
+TEST(DesktopRunnerStop, AServiceThatNeverTakesExitFaultsNamingTheWaitAndKeepsItsThread) {
   auto trace = std::make_shared<ServiceTrace>();
   Channels channels = make_channels();
   std::promise<void> release;
   auto runner = DesktopRunner::start(
       scripted_service(trace, [held = release.get_future().share()](client::ServiceChannels&) { held.wait(); }),
-      std::move(channels.service), headless_options(), kShortPause);
+      std::move(channels.service), headless_options(), 1500ms);
   // Two requests fill the channel: Exit finds no slot.
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(channels.requests.send(client::ClientRequest{client::ClientRequest::Exit{}}));
   tarven_log_testing::LogCapture log;
-  const auto asked = Clock::now();
-  runner->stop(channels.requests);
-  const auto waited = Clock::now() - asked;
-  EXPECT_GE(waited, 2s) << "1 s for a free slot, then ten tests 100 ms apart";
-  EXPECT_LT(waited, 3s);
+  EXPECT_EQ(stop_fault(*runner, channels.requests), "the render service took no exit request within 1.5 s");
   EXPECT_EQ(count(log.text(), "|error|Failed to stop render app"), 1u) << log.text();
   EXPECT_FALSE(runner->is_finished());
   EXPECT_EQ(channels.requests.len(), 2u) << "the Exit that found no slot was dropped";
 
   release.set_value();
-  // A later stop tries again: the two queued requests are never read, but the thread ends.
-  ASSERT_TRUE(ends_within(*runner, 10s));
+  // A later stop finds the service ended (its queued requests never read) and joins it.
   runner->stop(channels.requests);
   EXPECT_TRUE(runner->is_finished());
+  EXPECT_TRUE(trace->returned);
+}
+
+TEST(DesktopRunnerStop, AServiceThatTakesExitButDoesNotEndFaultsNamingTheWait) {
+  auto trace = std::make_shared<ServiceTrace>();
+  Channels channels = make_channels();
+  std::promise<void> release;
+  auto runner = DesktopRunner::start(scripted_service(trace,
+                                                      [held = release.get_future().share()](client::ServiceChannels& c) {
+                                                        serve_until_exit(c);
+                                                        held.wait();
+                                                      }),
+                                     std::move(channels.service), headless_options(), 1500ms);
+  tarven_log_testing::LogCapture log;
+  EXPECT_EQ(stop_fault(*runner, channels.requests), "the render service did not end within 1.5 s of its exit request");
+  EXPECT_EQ(count(log.text(), "|error|Failed to stop render app"), 1u) << log.text();
+  EXPECT_FALSE(runner->is_finished());
+  release.set_value();
+  // Dropping the runner joins the thread: the service has returned once it is gone.
+  runner.reset();
+  EXPECT_TRUE(trace->returned);
+}
+
+TEST(DesktopRunnerStop, AStopArrivingMidFrameWaitsForTheFrameAndJoinsTheThread) {
+  // The service is in a frame that lasts past the notice when Exit comes.
+  auto trace = std::make_shared<ServiceTrace>();
+  Channels channels = make_channels();
+  auto [started_sender, started] = channel::unbounded<int>();
+  auto runner = DesktopRunner::start(scripted_service(trace,
+                                                      [started_sender](client::ServiceChannels& c) {
+                                                        (void)started_sender.send(0);
+                                                        std::this_thread::sleep_for(1200ms);
+                                                        serve_until_exit(c);
+                                                      }),
+                                     std::move(channels.service), headless_options());
+  ASSERT_TRUE(started.recv_timeout(10s));
+  tarven_log_testing::LogCapture log;
+  runner->stop(channels.requests);
+  EXPECT_TRUE(runner->is_finished());
+  EXPECT_TRUE(trace->returned);
+  EXPECT_EQ(count(log.text(), "|error|Failed to stop render app"), 1u) << log.text();
+  EXPECT_EQ(count(log.text(), "|info|Render app stopped."), 1u) << log.text();
 }
 
 TEST(DesktopRunnerFaults, AServiceFaultIsRethrownOnceByTheJoinThenClosed) {
@@ -138,16 +189,18 @@ TEST(DesktopRunnerFaults, StopRethrowsTheFaultOfAnEndedService) {
   EXPECT_NO_THROW(runner->stop(channels.requests));
 }
 
-TEST(DesktopRunnerDrop, DroppingARunnerDetachesARunningServiceAndLogsAFaultedOne) {
-  std::promise<void> release;
+TEST(DesktopRunnerDrop, DroppingARunnerWaitsForARunningServiceAndLogsAFaultedOne) {
   {
     auto trace = std::make_shared<ServiceTrace>();
     Channels channels = make_channels();
-    auto runner = DesktopRunner::start(
-        scripted_service(trace, [held = release.get_future().share()](client::ServiceChannels&) { held.wait(); }),
-        std::move(channels.service), headless_options(), kShortPause);
-  }  // returns at once: the service thread is detached
-  release.set_value();
+    auto runner = DesktopRunner::start(scripted_service(trace,
+                                                        [](client::ServiceChannels&) {
+                                                          std::this_thread::sleep_for(200ms);
+                                                        }),
+                                       std::move(channels.service), headless_options());
+    runner.reset();
+    EXPECT_TRUE(trace->returned) << "the drop returned before the service's thread ended";
+  }
 
   EndedService ended([](client::ServiceChannels&) { tarven_utils::fault("gone wrong"); });
   tarven_log_testing::LogCapture log;

@@ -62,10 +62,10 @@ TEST(RunWithMainThread, AWindowedServiceRunsOnTheCallingThreadAndAHeadlessOneOnI
   main_thread::run_with_main_thread([&] {
     Channels headless = make_channels();
     auto headless_runner = DesktopRunner::start(scripted_service(headless_trace, serve_until_exit),
-                                                std::move(headless.service), headless_options(true), kShortPause);
+                                                std::move(headless.service), headless_options(true));
     Channels windowed = make_channels();
     auto windowed_runner = DesktopRunner::start(scripted_service(run.trace, serve_until_exit),
-                                                std::move(windowed.service), headless_options(false), kShortPause);
+                                                std::move(windowed.service), headless_options(false));
     windowed_runner->stop(windowed.requests);
     windowed_finished = windowed_runner->is_finished();
     headless_runner->stop(headless.requests);
@@ -84,7 +84,7 @@ TEST(RunWithMainThread, TheMainThreadWaitsForTheScriptAfterTheService) {
   main_thread::run_with_main_thread([&] {
     Channels channels = make_channels();
     auto runner = DesktopRunner::start(scripted_service(run.trace, serve_until_exit), std::move(channels.service),
-                                       headless_options(false), kShortPause);
+                                       headless_options(false));
     runner->stop(channels.requests);
     std::this_thread::sleep_for(300ms);
     script_done = true;
@@ -101,7 +101,7 @@ TEST(RunWithMainThread, AServiceFaultLeavesTheMainThreadRunAndTheClientSeesClose
     main_thread::run_with_main_thread([&] {
       Channels channels = make_channels();
       auto runner = DesktopRunner::start(scripted_service(run.trace, faulting), std::move(channels.service),
-                                         headless_options(false), kShortPause);
+                                         headless_options(false));
       while (!runner->is_finished()) std::this_thread::sleep_for(1ms);
       EXPECT_FALSE(channels.requests.send(client::ClientRequest{client::ClientRequest::Exit{}}));
       closed = std::holds_alternative<client::RenderError::Closed>(runner->handle_request_disconnect().value);
@@ -119,7 +119,7 @@ TEST(RunWithMainThread, AfterTheRunAWindowedStartFailsToDispatchAndItsServiceIsC
   Channels channels = make_channels();
   tarven_log_testing::LogCapture log;
   auto runner = DesktopRunner::start(scripted_service(trace, serve_until_exit), std::move(channels.service),
-                                     headless_options(false), kShortPause);
+                                     headless_options(false));
   EXPECT_NE(log.text().find("|info|Using main thread dispatcher for render service (macOS EventLoop requirement)"),
             std::string::npos)
       << log.text();
@@ -135,7 +135,7 @@ TEST(RunWithMainThread, AfterTheRunAWindowedClientsFirstSyncFailsWithClosed) {
   main_thread::run_with_main_thread([] {});
   auto trace = std::make_shared<ServiceTrace>();
   tarven_log_testing::LogCapture log;
-  auto app = client::RenderApp::start(headless_options(false), scripted_service(trace, serve_until_exit), kShortPause);
+  auto app = client::RenderApp::start(headless_options(false), scripted_service(trace, serve_until_exit));
   EXPECT_NE(log.text().find("|error|Failed to dispatch render task to main thread"), std::string::npos)
       << log.text();
   const auto synced = app->sync_inner();

@@ -27,6 +27,7 @@
 #include "support/service_script.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 #include "tarven_render/gizmos/gizmos_commands.hpp"
+#include "tarven_render/input/input.hpp"
 #include "tarven_render/service/service_events.hpp"
 #include "tarven_utils/fault.hpp"
 #include "velkora_editor/editor/editor.hpp"
@@ -160,9 +161,9 @@ TEST(ServiceFrames, TheExportBuffersGoOutOnceAsTheInitMessage) {
   for (int i = 0; i < 3; ++i) svc.frame();
   auto message = svc.channels.init.try_recv();
   ASSERT_TRUE(message);
-  ASSERT_EQ(message->buffers.size(), 1u);
-  EXPECT_EQ(message->buffers[0].size, 48u);
-  EXPECT_EQ(message->buffers[0].handle, svc.world.resource<gpu_ext::ExportData>().buffers[0].handle) << "shared";
+  ASSERT_EQ(message->buffers->size(), 1u);
+  EXPECT_EQ((*message->buffers)[0].size, 48u);
+  EXPECT_EQ((*message->buffers)[0].handle, svc.world.resource<gpu_ext::ExportData>().buffers[0].handle) << "shared";
   EXPECT_EQ(svc.channels.init.try_recv().error(), channel::TryRecvError::Empty) << "once per service";
   EXPECT_TRUE(svc.world.contains_resource<service::ReadExportGpuBuffer>());
 }
@@ -183,24 +184,59 @@ TEST(ServiceFrames, AHeadlessServiceSendsNoInputEvents) {
   EXPECT_TRUE(svc.sent_events().empty());
 }
 
-TEST(ServiceFrames, AWindowedServiceSendsTheFramesInputEveryFrame) {
+TEST(ServiceFrames, AWindowedServiceSendsTheInputOnlyWhenItChanged) {
   ServiceUnderTest svc(false);
-  svc.world.resource<af::input::ButtonInput<af::input::KeyCode>>().press(af::input::KeyCode::KeyA);
-  svc.world.resource<af::input::ButtonInput<af::input::MouseButton>>().press(af::input::MouseButton::Right);
+  auto& keys = svc.world.resource<af::input::ButtonInput<af::input::KeyCode>>();
+  auto& buttons = svc.world.resource<af::input::ButtonInput<af::input::MouseButton>>();
+  keys.press(af::input::KeyCode::KeyA);
+  buttons.press(af::input::MouseButton::Right);
   velkora_editor::editor::Editor editor;
   editor.inspector_events.clicked = {7};
   editor.inspector_events.changed = {{9, true}};
   svc.world.insert_resource(std::move(editor));
   svc.frame();
+  // The next frame changes nothing: the keys stay held, the inspector reports nothing.
+  keys.clear();
+  buttons.clear();
+  svc.world.resource<velkora_editor::editor::Editor>().inspector_events.clear();
   svc.frame();
   const auto events = svc.sent_events();
-  EXPECT_EQ(count_of<service::KeyboardInputUpdate>(events), 2u);
-  EXPECT_EQ(count_of<service::MouseButtonInputUpdate>(events), 2u);
-  EXPECT_EQ(count_of<service::InspectorUpdate>(events), 2u);
+  EXPECT_EQ(count_of<service::KeyboardInputUpdate>(events), 1u);
+  EXPECT_EQ(count_of<service::MouseButtonInputUpdate>(events), 1u);
+  EXPECT_EQ(count_of<service::InspectorUpdate>(events), 1u);
   EXPECT_EQ(count_of<service::MouseRayUpdate>(events), 0u) << "no left click";
   EXPECT_TRUE(first_of<service::KeyboardInputUpdate>(events)->update.just_pressed(af::input::KeyCode::KeyA));
   EXPECT_TRUE(first_of<service::MouseButtonInputUpdate>(events)->update.pressed(af::input::MouseButton::Right));
-  EXPECT_EQ(first_of<service::InspectorUpdate>(events)->events, svc.world.resource<velkora_editor::editor::Editor>().inspector_events);
+  EXPECT_EQ(first_of<service::InspectorUpdate>(events)->events.clicked, (std::set<std::uint64_t>{7}));
+  EXPECT_EQ(first_of<service::InspectorUpdate>(events)->events.changed, (std::map<std::uint64_t, bool>{{9, true}}));
+}
+
+TEST(ServiceFrames, WhileTheEventChannelIsFullEveryKeyPressWaitsMergedAndGoesOutOnce) {
+  ServiceUnderTest svc(false);
+  auto& keys = svc.world.resource<af::input::ButtonInput<af::input::KeyCode>>();
+  // Taps of A, then of every letter in turn, one a frame, far more than the channel holds.
+  const std::size_t frames = 3 * client::kEventSlots;
+  for (std::size_t frame = 0; frame < frames; ++frame) {
+    const auto key = static_cast<af::input::KeyCode>(static_cast<int>(af::input::KeyCode::KeyA) + frame % 26);
+    keys.press(key);
+    keys.release(key);
+    svc.frame();
+    keys.clear();
+  }
+  EXPECT_EQ(svc.channels.events.len(), client::kEventSlots) << "the channel is bounded";
+  // The client drains at a sync; the next frame sends what was held back, merged.
+  tarven_render::input::Input input;
+  for (auto& event : svc.sent_events()) input.record_keyboard(dynamic_cast<service::KeyboardInputUpdate&>(*event).update);
+  svc.frame();
+  const auto late = svc.sent_events();
+  ASSERT_EQ(late.size(), 1u) << "one merged record";
+  EXPECT_EQ(dynamic_cast<const service::KeyboardInputUpdate&>(*late[0]).update.get_just_pressed().size(), 26u);
+  input.record_keyboard(dynamic_cast<const service::KeyboardInputUpdate&>(*late[0]).update);
+  EXPECT_EQ(input.keyboard.get_just_pressed().size(), 26u) << "every letter's press arrived";
+  EXPECT_EQ(input.keyboard.get_just_released().size(), 26u);
+  EXPECT_TRUE(input.keyboard.get_pressed().empty());
+  svc.frame();
+  EXPECT_TRUE(svc.sent_events().empty()) << "nothing changed since";
 }
 
 TEST(ServiceFrames, AWindowedServiceWithoutItsInputResourcesFaults) {

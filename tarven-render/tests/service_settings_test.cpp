@@ -22,6 +22,7 @@ TEST(ServiceSettings, TheShellRunsTheServiceWithItsOwnTitleAndSwitches) {
   EXPECT_EQ(settings.fps, 30u);
   EXPECT_TRUE(std::holds_alternative<tarvenapp::app::Empty>(settings.setup_scene.scene));
   EXPECT_TRUE(settings.run_on_any_thread) << "a windowed service in thread mode opens its window on its own thread";
+  EXPECT_FALSE(settings.terminal_ctrl_c) << "Ctrl-C belongs to the client's program";
   EXPECT_TRUE(settings.force_play);
   EXPECT_FALSE(settings.play);
   EXPECT_TRUE(settings.disable_native_drop);

@@ -188,11 +188,41 @@ TEST(ImpulseDampingTest, BlocksInvertAndSolveThroughTheirTrees) {
   common::invert_diag_inertia_matrix(H, block.parents, pools);
   EXPECT_TRUE(block.values.isApprox(A.inverse(), 1e-6f));
 
-  // A DOF without inertia cannot be factorised.
-  OneBlock singular(Eigen::MatrixXf::Zero(2, 2), island_fixtures::chain(2));
-  auto S = singular.view();
-  EXPECT_EQ(fault_message([&] { common::invert_diag_inertia_matrix(S, singular.parents, pools); }),
-            "LTL factorization failed: NotPositiveDefinite { row: 1, col: 1 }");
+  EXPECT_FALSE(common::invert_diag_inertia_matrix(H, block.parents, pools).has_value());  // regular: none raised
+}
+
+TEST(ImpulseDampingTest, ASingularBlockIsRegularisedAtItsPivotAndReported) {
+  ObjectPoolsCell pools;
+  // Two coaxial hinges of one body: H = I·[[1, 1], [1, 1]], row 0 keeps nothing once
+  // row 1 is eliminated; its pivot is raised to ε·I.
+  const float inertia = 0.02f;
+  OneBlock coaxial(Eigen::MatrixXf::Constant(2, 2, inertia), island_fixtures::chain(2));
+  auto H = coaxial.view();
+  std::vector<float> x = {0.5f, 0.5f};  // a torque on the common axis, split between the two
+  EXPECT_EQ(common::solve_diag_inertia_matrix(H, coaxial.parents, x, pools), common::SingularDof(0));
+  // The solution with the raised DOF at rest: an exact one of H·a = τ.
+  EXPECT_FLOAT_EQ(x[0] + x[1], 0.5f / inertia);
+  std::vector<float> raises(2, 0.0f);
+  EXPECT_EQ(common::invert_diag_inertia_matrix(H, coaxial.parents, pools, raises), common::SingularDof(0));
+  EXPECT_TRUE(coaxial.values.allFinite());
+  EXPECT_GT(raises[0], 0.0f);
+  EXPECT_EQ(raises[1], 0.0f);
+
+  // A block without any inertia takes the smallest normal float as its floor.
+  OneBlock zero(Eigen::MatrixXf::Zero(2, 2), island_fixtures::chain(2));
+  auto Z = zero.view();
+  EXPECT_EQ(common::invert_diag_inertia_matrix(Z, zero.parents, pools), common::SingularDof(1));
+  EXPECT_TRUE(zero.values.allFinite());
+  EXPECT_EQ(zero.values(0, 0), 1.0f / std::numeric_limits<float>::min());
+}
+
+TEST(ImpulseDampingTest, PivotRaisesAddToTheDiagonalOfACopy) {
+  OneBlock block(Eigen::MatrixXf::Constant(2, 2, 3.0f), island_fixtures::chain(2));
+  const std::vector<float> raises = {0.5f, 0.0f};
+  common::add_pivot_raises(block.view(), raises);
+  EXPECT_EQ(block.values(0, 0), 3.5f);
+  EXPECT_EQ(block.values(1, 1), 3.0f);
+  EXPECT_EQ(block.values(1, 0), 3.0f);
 }
 
 TEST(ImpulseDampingTest, ABlockWhoseColumnsLieApartInvertsInPlace) {

@@ -1,5 +1,8 @@
-#include <Eigen/Cholesky>
+#include <vector>
 
+#include "algebra_sparse/factorization/elimination_tree.hpp"
+#include "algebra_sparse/factorization/ltl.hpp"
+#include "algebra_sparse/factorization/pivot_floor.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_osc/utils.hpp"
 
@@ -7,10 +10,22 @@ namespace tarvensim_osc::utils {
 
 namespace {
 
+/// M⁻¹ through a dense LᵀL factorisation (every row's parent the row before it), a
+/// singular pivot raised to its floor as in the step's factorisation of the inertia.
 Eigen::MatrixXf inverse_of(const Eigen::MatrixXf& inertia) {
-  const Eigen::LLT<Eigen::MatrixXf> factor(inertia);
-  if (factor.info() != Eigen::Success || !inertia.allFinite()) tarven_utils::fault("Mass matrix should be invertible");
-  return factor.solve(Eigen::MatrixXf::Identity(inertia.rows(), inertia.cols()));
+  if (!inertia.allFinite()) tarven_utils::fault("Mass matrix should be invertible");
+  const auto n = static_cast<std::size_t>(inertia.rows());
+  namespace factorization = algebra_sparse::factorization;
+  std::vector<std::uint64_t> parents(n);
+  for (std::size_t k = 0; k < n; ++k) parents[k] = k == 0 ? factorization::elimination_tree::NO_PARENT : k - 1;
+  Eigen::MatrixXf factor = inertia;
+  std::vector<float> floors(n);
+  if (factor.rows() == factor.cols()) factorization::minimum_pivots(algebra_sparse::view(factor), floors);
+  auto floored = factorization::ltl::ltl_with_pivot_floor<float>(algebra_sparse::view_mut(factor), parents, floors, {});
+  if (!floored) tarven_utils::fault("Mass matrix should be invertible");
+  Eigen::MatrixXf inverse(inertia.rows(), inertia.cols());
+  std::move(floored->factorization).inverse_to(algebra_sparse::view_mut(inverse));
+  return inverse;
 }
 
 /// N = I − J̄·J with J̄ = M⁻¹·Jᵀ·Λ.

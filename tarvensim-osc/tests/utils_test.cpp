@@ -1,6 +1,8 @@
 #include <cmath>
 
 #include <Eigen/Geometry>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "tarven_utils/fault.hpp"
@@ -80,11 +82,21 @@ TEST(OpspaceMatrices, SingularTaskStaysFinite) {
   EXPECT_TRUE(opspace_matrices_uncoupled(inertia, jacobian).lambda_rot.allFinite());
 }
 
-TEST(OpspaceMatrices, SingularInertiaFaults) {
-  const Eigen::MatrixXf inertia = Eigen::Vector3f(1.0f, 0.0f, 1.0f).asDiagonal();
-  const Jacobian jacobian = Jacobian::Ones(6, 3);
+TEST(OpspaceMatrices, SingularInertiaIsRegularisedAndANonFiniteOneFaults) {
+  // A DOF without inertia: its pivot is raised to the floor, as the step does.
+  const Eigen::MatrixXf singular = Eigen::Vector3f(1.0f, 0.0f, 1.0f).asDiagonal();
+  Jacobian jacobian = Jacobian::Zero(6, 3);
+  jacobian(0, 0) = 1.0f;
+  jacobian(1, 2) = 1.0f;
+  const CoupledMatrices coupled = opspace_matrices_coupled(singular, jacobian);
+  EXPECT_TRUE(coupled.lambda.allFinite());
+  EXPECT_TRUE(coupled.nullspace.allFinite());
+  EXPECT_NEAR(coupled.lambda(0, 0), 1.0f, 1e-5f);  // the DOFs with inertia keep their own
+  EXPECT_NEAR(coupled.lambda(1, 1), 1.0f, 1e-5f);
+  Eigen::MatrixXf not_finite = Eigen::MatrixXf::Identity(3, 3);
+  not_finite(1, 1) = std::numeric_limits<float>::quiet_NaN();
   try {
-    opspace_matrices_coupled(inertia, jacobian);
+    opspace_matrices_coupled(not_finite, jacobian);
     FAIL() << "expected a fault";
   } catch (const tarven_utils::Fault& fault) {
     EXPECT_EQ(fault.message(), "Mass matrix should be invertible");

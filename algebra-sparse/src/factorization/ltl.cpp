@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include <immintrin.h>
 
@@ -145,17 +146,39 @@ template <int R, class Column>
   }
 }
 
+/// The pivot rule of `ltl`: a pivot ≤ 0 refuses the matrix (NaN passes).
+struct RefuseNonPositivePivots {
+  bool accept(std::uint64_t, float& pivot) const { return !(pivot <= 0.0f); }
+};
+
+/// The pivot rule of `ltl_with_pivot_floor`: a pivot below its row's floor (NaN is not)
+/// is raised to it, the raise noted.
+struct RaisePivotsToFloor {
+  std::span<const float> floors;
+  std::span<float> raises;
+  std::optional<std::uint64_t> first_raised;
+
+  bool accept(std::uint64_t k, float& pivot) {
+    if (pivot < floors[k]) {
+      if (!raises.empty()) raises[k] = floors[k] - pivot;
+      if (!first_raised) first_raised = k;
+      pivot = floors[k];
+    }
+    return true;
+  }
+};
+
 /// Row k of L: L(k, k) = √H(k, k), L(k, i) = H(k, i)/L(k, k) for the ancestors i of k.
 /// H(k, i) is column(i)[k]; the updates write rows i < k only, so L(k, i) stays put. Each
 /// quotient is also kept above the diagonal of column k, at column(k)[i], so that row k of L
 /// lies along a column (the strict upper triangle is scratch until it is zeroed at the end,
-/// read only where it was written). false for a pivot ≤ 0.
-template <class Column>
+/// read only where it was written). false for a pivot the rule refuses.
+template <class Rule, class Column>
 [[gnu::always_inline]] inline bool factor_row(std::span<const std::uint64_t> parents, const Column& column,
-                                              std::uint64_t k) {
+                                              std::uint64_t k, Rule& rule) {
   float* const ck = column(k);
-  const float pivot = ck[k];
-  if (pivot <= 0.0f) return false;
+  float pivot = ck[k];
+  if (!rule.accept(k, pivot)) return false;
   const float l_kk = std::sqrt(pivot);
   ck[k] = l_kk;
   for (std::uint64_t i = parents[k]; i != elimination_tree::NO_PARENT; i = parents[i]) {
@@ -265,20 +288,18 @@ void tree_product_with_transpose(const DMatrixViewMut<T>& x, std::span<const std
   mirror_lower_triangle(target);
 }
 
-}  // namespace
-
-template <class T>
-std::expected<LtlFactorization<T>, FactorizationError> ltl(std::type_identity_t<DMatrixViewMut<T>> matrix,
-                                                           std::span<const std::uint64_t> parents) {
-  const auto nrows = static_cast<std::uint64_t>(matrix.rows());
-  const auto ncols = static_cast<std::uint64_t>(matrix.cols());
+/// The factorisation of `matrix` in place, each pivot checked by `rule`.
+template <class Rule>
+std::expected<void, FactorizationError> factorize_in_place(DMatrixViewMut<float>& h,
+                                                           std::span<const std::uint64_t> parents, Rule& rule) {
+  const auto nrows = static_cast<std::uint64_t>(h.rows());
+  const auto ncols = static_cast<std::uint64_t>(h.cols());
   if (nrows != ncols) return std::unexpected(FactorizationError{FactorizationError::NotSquare{nrows, ncols}});
   if (parents.size() != nrows) {
     return std::unexpected(FactorizationError{FactorizationError::DimensionMismatch{nrows, parents.size()}});
   }
   const std::uint64_t n = nrows;
   detail::check_parents(parents, n);
-  auto& h = matrix;
   const auto column = column_pointers(h);
   const auto not_positive_definite = [](std::uint64_t k) {
     return std::unexpected(FactorizationError{FactorizationError::NotPositiveDefinite{k, k}});
@@ -286,7 +307,7 @@ std::expected<LtlFactorization<T>, FactorizationError> ltl(std::type_identity_t<
   // Row by row from the last, each row's update of its chain after it; a row whose parent is
   // the row before it goes together with that row, in one pass over the chain they share.
   for (std::uint64_t k = n; k-- > 0;) {
-    if (!factor_row(parents, column, k)) return not_positive_definite(k);
+    if (!factor_row(parents, column, k, rule)) return not_positive_definite(k);
     const float* const ck = column(k);
     const std::uint64_t p = parents[k];
     if (p == elimination_tree::NO_PARENT || p + 1 != k) {
@@ -300,12 +321,34 @@ std::expected<LtlFactorization<T>, FactorizationError> ltl(std::type_identity_t<
     const auto update_row_p = [&](std::uint64_t b) { column(b)[p] = column(b)[p] - ck[p] * ck[b]; };
     update_row_p(p);
     detail::for_each_ancestor(parents, p, update_row_p);
-    if (!factor_row(parents, column, p)) return not_positive_definite(p);
+    if (!factor_row(parents, column, p, rule)) return not_positive_definite(p);
     update_chain<2>(parents.data(), column, parents[p], {ck, column(p)});
     k = p;
   }
   zero_strict_upper(h);
-  return LtlFactorization<T>(parents, h);
+  return {};
+}
+
+}  // namespace
+
+template <class T>
+std::expected<LtlFactorization<T>, FactorizationError> ltl(std::type_identity_t<DMatrixViewMut<T>> matrix,
+                                                           std::span<const std::uint64_t> parents) {
+  RefuseNonPositivePivots rule;
+  if (auto done = factorize_in_place(matrix, parents, rule); !done) return std::unexpected(done.error());
+  return LtlFactorization<T>(parents, matrix);
+}
+
+template <class T>
+std::expected<FlooredLtl<T>, FactorizationError> ltl_with_pivot_floor(std::type_identity_t<DMatrixViewMut<T>> matrix,
+                                                                      std::span<const std::uint64_t> parents,
+                                                                      std::span<const T> floors, std::span<T> raises) {
+  const auto n = static_cast<std::uint64_t>(matrix.rows());
+  if (floors.size() != n) tarven_utils::fault(fmt::format("pivot floors must have {} elements", n));
+  if (!raises.empty() && raises.size() != n) tarven_utils::fault(fmt::format("pivot raises must have {} elements", n));
+  RaisePivotsToFloor rule{floors, raises, std::nullopt};
+  if (auto done = factorize_in_place(matrix, parents, rule); !done) return std::unexpected(done.error());
+  return FlooredLtl<T>{LtlFactorization<T>(parents, matrix), rule.first_raised};
 }
 
 template <class T>
@@ -398,5 +441,7 @@ void LtlFactorization<T>::inverse_to(DMatrixViewMut<T> target) && {
 template class LtlFactorization<float>;
 template std::expected<LtlFactorization<float>, FactorizationError> ltl<float>(DMatrixViewMut<float>,
                                                                                std::span<const std::uint64_t>);
+template std::expected<FlooredLtl<float>, FactorizationError> ltl_with_pivot_floor<float>(
+    DMatrixViewMut<float>, std::span<const std::uint64_t>, std::span<const float>, std::span<float>);
 
 }  // namespace algebra_sparse::factorization::ltl

@@ -1,6 +1,6 @@
 #pragma once
 
-// Feeds a context's io from the framework's messages since its last pass.
+// Feeds a context's io from the framework's messages, through its input queue.
 
 #include "app_framework/ecs/world.hpp"
 
@@ -10,8 +10,9 @@ namespace app_framework::gui {
 
 class GuiContext;
 
-/// Applies the input and window messages to `io` (the context's, current); true when
-/// any arrived.
+/// Queues the input and window messages since the last pass and hands `io` (the
+/// context's, current) what this frame may take; true when any input arrived or still
+/// waits in the queue.
 bool feed_input(ecs::World& world, GuiContext& context, ImGuiIO& io);
 
 }  // namespace app_framework::gui

@@ -1,6 +1,7 @@
 #include "app_framework/gui/gui_plugin.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app_framework/app/app.hpp"
 #include "app_framework/app/time.hpp"
@@ -121,12 +122,18 @@ void run_pass(app::App& app, ecs::World& world, ecs::Entity camera, GuiContext& 
   ImGui::Render();
   if (primary) {
     GuiWantsInput& wants = world.resource<GuiWantsInput>();
-    wants.wants_pointer = io.WantCaptureMouse;
+    // A pass gives the pointer to the app over a part of its windows (a scene view) with
+    // CaptureMouseFromApp(false). ImGui would apply that to the next frame: it is taken
+    // for this one instead, so the app's input follows the pointer without a frame's lag
+    // and ImGui's own judgement returns as soon as the pass stops asking.
+    int& asked = ImGui::GetCurrentContext()->WantCaptureMouseNextFrame;
+    wants.wants_pointer = asked == -1 ? io.WantCaptureMouse : asked != 0;
+    asked = -1;
     wants.wants_keyboard = io.WantCaptureKeyboard;
   }
-  // Hover and focus settle a frame after the input that changed them.
-  if (had_input)
-    if (auto redraw = world.get_resource_mut<ecs::Messages<window::RequestRedraw>>()) (*redraw)->write({});
+  // Hover and focus settle a frame after the input that changed them, and input still
+  // queued goes to ImGui in the next frames.
+  if (had_input) window::request_redraw(world);
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 #include "app_framework/window/window_plugin.hpp"
 
 #include "app_framework/app/app.hpp"
+#include "app_framework/ecs/messages.hpp"
 #include "app_framework/ecs/query.hpp"
 #include "app_framework/window/update_mode.hpp"
 #include "app_framework/window/window_messages.hpp"
 
 namespace app_framework::window {
+
+void request_redraw(ecs::World& world) {
+  if (auto redraw = world.get_resource_mut<ecs::Messages<RequestRedraw>>()) (*redraw)->write({});
+}
 
 WindowPlugin WindowPlugin::without_windows(ExitCondition exit) {
   WindowPlugin plugin;

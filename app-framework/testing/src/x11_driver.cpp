@@ -174,6 +174,11 @@ std::vector<std::string> net_wm_state(unsigned long window) {
   return names;
 }
 
+unsigned keycode(const std::string& keysym) {
+  Connection x;
+  return XKeysymToKeycode(x.display, XStringToKeysym(keysym.c_str()));
+}
+
 long wm_state(unsigned long window) {
   Connection x;
   const std::vector<unsigned long> state = property(x.display, window, "WM_STATE");

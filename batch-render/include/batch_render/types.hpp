@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <string>
 #include <vector>
 
 #include "app_framework/asset/handle.hpp"
@@ -96,6 +97,10 @@ struct BatchRenderSetting {
 struct BatchWorldEvent {
   std::uint32_t kind = 0;
   std::size_t output_count = 0;
+};
+/// Triggered by a build that refused the recorded worlds; `message` says why, as logged.
+struct BatchBuildFailedEvent {
+  std::string message;
 };
 /// Writes "screen_shot_color_{i}.png" and "screen_shot_depth_{i}.png" into `directory`.
 struct CaptureImagesEvent {

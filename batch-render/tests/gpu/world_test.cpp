@@ -84,11 +84,17 @@ TEST_F(BatchWorldTest, FourCamerasAWorldAreTooManyAndNothingIsBuilt) {
   for (std::size_t w = 0; w < 2; ++w)
     for (std::size_t c = 0; c < 4; ++c) spawn_camera(app, w, c);
   spawn_mesh(app, 0, 0);
+  std::vector<std::string> failures;
+  ecs::add_observer<BatchBuildFailedEvent>(app.world(),
+                                           [&](const ecs::Trigger<BatchBuildFailedEvent>& t, ecs::Commands&) {
+                                             failures.push_back(t.event.message);
+                                           });
   app.update();
-  EXPECT_NE(log.text().find("Too many scene cameras : 4 in one model (Valid count : 4). Failed to enable batch render "
-                            "mode."),
-            std::string::npos)
-      << log.text();
+  // The count found in one world, and the most a world may have.
+  const std::string refusal = "Too many scene cameras : 4 in one model (Valid count : 3). Failed to enable batch render "
+                              "mode.";
+  EXPECT_NE(log.text().find(refusal), std::string::npos) << log.text();
+  EXPECT_EQ(failures, std::vector<std::string>{refusal}) << "the observers hear the logged text";
   EXPECT_TRUE(outputs(app).images.empty());
   EXPECT_TRUE(batched(app).cameras.empty());
   EXPECT_TRUE(batched(app).meshes.empty());

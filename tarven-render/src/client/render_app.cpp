@@ -40,15 +40,13 @@ void expect_registered(Registered result, std::string_view what) {
 
 }  // namespace
 
-std::unique_ptr<RenderApp> RenderApp::start(options::AppOptions options, platform::desktop::ServiceEntry entry,
-                                            std::chrono::milliseconds startup_pause) {
+std::unique_ptr<RenderApp> RenderApp::start(options::AppOptions options, platform::desktop::ServiceEntry entry) {
   auto [requests, request_receiver] = channel::bounded<ClientRequest>(kRequestSlots);
-  auto [event_sender, events] = channel::unbounded<command::ServiceEventBox>();
+  auto [event_sender, events] = channel::bounded<command::ServiceEventBox>(kEventSlots);
   auto [init_sender, init] = channel::unbounded<InitMessage>();
   std::unique_ptr<platform::PlatformRunner> runner = platform::desktop::DesktopRunner::start(
       std::move(entry),
-      ServiceChannels{std::move(request_receiver), std::move(event_sender), std::move(init_sender)}, options,
-      startup_pause);
+      ServiceChannels{std::move(request_receiver), std::move(event_sender), std::move(init_sender)}, options);
   std::unique_ptr<RenderApp> app(
       new RenderApp(std::move(requests), std::move(events), std::move(init), std::move(runner)));
   app->register_builtin_states(std::move(options));
@@ -103,28 +101,56 @@ std::expected<void, RenderError> RenderApp::sync_inner(transform::FrameData data
   states_.require_mut<transform::PendingSyncData>().set(transform::sync_data_of(std::move(data), lidar_point_vis));
   command::CommandList commands;
   systems_.flush(states_, commands);
-  // An unsent frame is dropped with the failed send, before the service is joined.
-  if (!requests_.send(ClientRequest{ClientRequest::Sync{command::SyncFrame{std::move(commands)}}})) {
-    return std::unexpected(runner_->handle_request_disconnect());
-  }
+  if (auto sent = send_request(ClientRequest{ClientRequest::Sync{command::SyncFrame{std::move(commands)}}}); !sent)
+    return sent;
   try_recv();
-  if (auto captured = states_.require_mut<capture::Captures>().sync(wait_captures); !captured) {
-    return std::unexpected(RenderError{RenderError::Capture{captured.error()}});
-  }
+  return sync_captures(wait_captures);
+}
+
+std::expected<void, RenderError> RenderApp::send_request(ClientRequest request) {
+  bool disconnected = false;
+  const WaitOutcome outcome = wait_in_slices(Clock::time_point::max(), interrupted_, [&](Clock::time_point until) {
+    auto sent = requests_.send_deadline(std::move(request), until);
+    if (sent) return true;
+    // A request that cannot go is dropped here, with the failed send.
+    disconnected = sent.error().kind == channel::SendTimeoutKind::Disconnected;
+    if (!disconnected) request = std::move(sent.error().value);
+    return disconnected;
+  });
+  if (disconnected) return std::unexpected(runner_->handle_request_disconnect());
+  if (outcome == WaitOutcome::Interrupted) return std::unexpected(RenderError{RenderError::Interrupted{}});
   return {};
 }
 
-void RenderApp::try_recv() {
+std::expected<void, RenderError> RenderApp::sync_captures(bool wait) {
+  auto& captures = states_.require_mut<capture::Captures>();
+  std::expected<void, channel::TryRecvError> captured;
+  // Each slice waits for what is still pending; replies already in stay taken.
+  const WaitOutcome outcome =
+      wait_in_slices(Clock::now() + capture::kCaptureWait, interrupted_, [&](Clock::time_point until) {
+        captured = captures.sync(wait, std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()));
+        return captured.has_value() || captured.error() != channel::TryRecvError::Empty;
+      });
+  if (outcome == WaitOutcome::Interrupted) return std::unexpected(RenderError{RenderError::Interrupted{}});
+  if (!captured) return std::unexpected(RenderError{RenderError::Capture{captured.error()}});
+  return {};
+}
+
+std::size_t RenderApp::try_recv() {
   states_.require_mut<input::Input>().clear();
   event_buffer_.clear();
-  while (auto event = events_.try_recv()) std::move(**event).apply(states_, event_buffer_);
+  std::size_t applied = 0;
+  for (; auto event = events_.try_recv(); ++applied) std::move(**event).apply(states_, event_buffer_);
+  return applied;
 }
 
 std::expected<void, RenderError> RenderApp::load_export_buffers() {
   if (!states_.require<command::Tracked<options::AppOptions>>().value().batch_export) return {};
-  auto message = init_.recv_timeout(kExportBufferWait);
-  if (!message) return std::unexpected(RenderError{RenderError::Other{"Could not get export buffer."}});
-  states_.require_mut<load_model::ExportBuffers>().buffers = std::move(message->buffers);
+  auto message = recv_in_slices(init_, Clock::now() + kExportBufferWait, interrupted_);
+  if (!message) return std::unexpected(RenderError{RenderError::Interrupted{}});
+  if (!*message) return std::unexpected(RenderError{RenderError::Other{"Could not get export buffer."}});
+  if (!(*message)->buffers) return std::unexpected(RenderError{RenderError::Other{(*message)->buffers.error()}});
+  states_.require_mut<load_model::ExportBuffers>().buffers = std::move(*(*message)->buffers);
   return {};
 }
 

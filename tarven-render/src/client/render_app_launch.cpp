@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <variant>
 
 #include <fmt/format.h>
@@ -74,20 +75,27 @@ std::expected<load_model::RenderLoadModelCmd, RenderError> RenderApp::load_reque
 std::expected<void, RenderError> RenderApp::launch(load_model::RenderLaunchSettings settings,
                                                    std::chrono::milliseconds wait) {
   if (launching_) return std::unexpected(other("another launch is already in flight; await its completion first"));
+  // The service exports the batch's buffers once; a second batch would outgrow them.
+  const bool batch_export = states_.require<command::Tracked<options::AppOptions>>().value().batch_export;
+  if (launch_sent_ && batch_export) return std::unexpected(other(std::string(kBatchLaunchedOnce)));
+  if (batch_export) std::this_thread::sleep_until(started_at_ + kBatchServiceStartup);
   auto [reply, answer] = channel::oneshot<load_model::LoadModelResponse>();
   auto command = load_request(std::move(settings), std::move(reply));
   if (!command) return std::unexpected(command.error());
   launching_ = true;
-  if (!requests_.send(ClientRequest{
-          ClientRequest::LoadModel{std::make_unique<load_model::RenderLoadModelCmd>(std::move(*command))}})) {
+  auto sent = send_request(ClientRequest{
+      ClientRequest::LoadModel{std::make_unique<load_model::RenderLoadModelCmd>(std::move(*command))}});
+  if (!sent) {
     launching_ = false;
-    return std::unexpected(runner_->handle_request_disconnect());
+    return sent;
   }
-  auto response = answer.recv_timeout(wait);
+  launch_sent_ = true;
+  auto response = recv_in_slices(answer, Clock::now() + wait, interrupted_);
   launching_ = false;
-  if (!response)
-    return std::unexpected(other(fmt::format("Failed to load model, error: {}", channel::message(response.error()))));
-  apply_load_response(std::move(*response));
+  if (!response) return std::unexpected(RenderError{RenderError::Interrupted{}});
+  if (!*response)
+    return std::unexpected(other(fmt::format("Failed to load model, error: {}", channel::message(response->error()))));
+  apply_load_response(std::move(**response));
   TARVEN_LOG_INFO(kLogTarget, "Model loaded");
   return {};
 }

@@ -2,28 +2,23 @@
 
 namespace tarven_render::input {
 
-namespace {
-
-template <class T>
-void record_buttons(app_framework::input::ButtonInput<T>& period, const app_framework::input::ButtonInput<T>& frame) {
-  for (const T& button : frame.get_pressed()) period.press(button);
-  for (const T& button : frame.get_just_released()) period.release(button);
+void merge_ctrl_events(velkora_editor::inspector::InspectorEvents& events,
+                       const velkora_editor::inspector::InspectorEvents& later) {
+  events.clicked.insert(later.clicked.begin(), later.clicked.end());
+  for (const auto& [id, value] : later.changed) events.changed[id] = value;
 }
 
-}  // namespace
-
 void Input::record_keyboard(const app_framework::input::ButtonInput<app_framework::input::KeyCode>& update) {
-  record_buttons(keyboard, update);
+  merge_buttons(keyboard, update);
 }
 
 void Input::record_mouse(const app_framework::input::ButtonInput<app_framework::input::MouseButton>& update) {
-  record_buttons(mouse, update);
+  merge_buttons(mouse, update);
 }
 
 void Input::record_ctrl_events(const velkora_editor::inspector::InspectorEvents& events) {
   inspector_state.apply_events(events);
-  ctrl_events.clicked.insert(events.clicked.begin(), events.clicked.end());
-  for (const auto& [id, value] : events.changed) ctrl_events.changed[id] = value;
+  merge_ctrl_events(ctrl_events, events);
 }
 
 void Input::clear() {

@@ -44,6 +44,7 @@ void RenderDelegate::configure_engine_app(af::app::App& app) {
   app.init_resource<capture::CaptureReqMap>();
   app.init_resource<gizmos::GizmosCommands>();
   add_deferred_commands(app);
+  send_batch_build_failures(app.world(), channels_.init);
   if (!headless_) app.add_plugins(gui::RenderGuiPlugin{});
 }
 

@@ -6,6 +6,7 @@
 #include "app_framework/transform/transform.hpp"
 #include "app_framework/window/window.hpp"
 #include "service_frame.hpp"
+#include "tarven_render/input/input.hpp"
 #include "tarven_render/service/service_events.hpp"
 #include "velkora_editor/editor/editor.hpp"
 
@@ -32,20 +33,65 @@ std::optional<af::picking::Ray3d> click_ray(af::ecs::World& world) {
   return af::picking::viewport_ray(*projection, global->affine, af::picking::window_viewport(*camera, window), cursor);
 }
 
+/// Offers `event` to the client; false while the channel is full. A client that is
+/// gone drops it.
+bool offer(const channel::Sender<command::ServiceEventBox>& events, command::ServiceEventBox event) {
+  auto sent = events.try_send(std::move(event));
+  return sent || sent.error().kind == channel::TrySendKind::Disconnected;
+}
+
+/// The buttons of one kind as last sent, with the presses and releases of the frames
+/// since merged in.
+template <class T>
+struct UnsentButtons {
+  af::input::ButtonInput<T> buttons;
+  bool changed = false;
+
+  void record(const af::input::ButtonInput<T>& frame) {
+    if (frame.get_just_pressed().empty() && frame.get_just_released().empty()) return;
+    input::merge_buttons(buttons, frame);
+    changed = true;
+  }
+  template <class Update>
+  void send(const channel::Sender<command::ServiceEventBox>& events) {
+    if (!changed || !offer(events, std::make_unique<Update>(buttons))) return;
+    buttons.clear();
+    changed = false;
+  }
+};
+
+/// What the window's input did that the client has not been sent yet (resource).
+struct UnsentInput {
+  UnsentButtons<af::input::KeyCode> keyboard;
+  UnsentButtons<af::input::MouseButton> mouse;
+  std::optional<af::picking::Ray3d> ray;
+  velkora_editor::inspector::InspectorEvents ctrl_events;
+};
+
 }  // namespace
+}  // namespace tarven_render::service
+
+TARVEN_TYPE_NAME(tarven_render::service::UnsentInput, "tarven_render::service::UnsentInput");
+
+namespace tarven_render::service {
 
 void send_input_events(af::ecs::World& world, const channel::Sender<command::ServiceEventBox>& events) {
-  // Failed sends (the client is gone) drop the event.
-  (void)events.send(std::make_unique<KeyboardInputUpdate>(world.resource<af::input::ButtonInput<af::input::KeyCode>>()));
+  UnsentInput& unsent = world.init_resource<UnsentInput>();
+  unsent.keyboard.record(world.resource<af::input::ButtonInput<af::input::KeyCode>>());
   const auto& buttons = world.resource<af::input::ButtonInput<af::input::MouseButton>>();
-  (void)events.send(std::make_unique<MouseButtonInputUpdate>(buttons));
+  unsent.mouse.record(buttons);
   if (buttons.just_pressed(af::input::MouseButton::Left))
-    if (const std::optional<af::picking::Ray3d> ray = click_ray(world))
-      (void)events.send(std::make_unique<MouseRayUpdate>(*ray));
+    if (const std::optional<af::picking::Ray3d> ray = click_ray(world)) unsent.ray = *ray;
   // The shell runs a windowed app without an editor until its panel group joins; such a
   // window has no inspector controls to report.
   if (const auto* editor = world.get_resource<velkora_editor::editor::Editor>())
-    (void)events.send(std::make_unique<InspectorUpdate>(editor->inspector_events));
+    input::merge_ctrl_events(unsent.ctrl_events, editor->inspector_events);
+
+  unsent.keyboard.send<KeyboardInputUpdate>(events);
+  unsent.mouse.send<MouseButtonInputUpdate>(events);
+  if (unsent.ray && offer(events, std::make_unique<MouseRayUpdate>(*unsent.ray))) unsent.ray.reset();
+  const bool ctrl_changed = !unsent.ctrl_events.clicked.empty() || !unsent.ctrl_events.changed.empty();
+  if (ctrl_changed && offer(events, std::make_unique<InspectorUpdate>(unsent.ctrl_events))) unsent.ctrl_events.clear();
 }
 
 }  // namespace tarven_render::service

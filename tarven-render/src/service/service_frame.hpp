@@ -22,7 +22,12 @@ void request_exit(app_framework::ecs::World& world);
 /// Sends the batch renderer's export buffers once, the first frame it has some.
 void send_export_buffers(app_framework::ecs::World& world, const channel::Sender<client::InitMessage>& init);
 
-/// Sends the keyboard, mouse-button, mouse-ray and inspector events of the frame.
+/// From now on sends the text of every refused batch build in place of the buffers, so
+/// that a launch waiting for them fails with the cause (an observer, not a frame step).
+void send_batch_build_failures(app_framework::ecs::World& world, channel::Sender<client::InitMessage> init);
+
+/// Sends the keyboard, mouse-button, mouse-ray and inspector events that changed since
+/// the last sent; while the channel is full, holds a change back, merged with later ones.
 void send_input_events(app_framework::ecs::World& world, const channel::Sender<command::ServiceEventBox>& events);
 
 /// Pushes the newest value of every diagnostic into the profiler's metric queue while

@@ -23,6 +23,9 @@ tarvenapp::app::AppSettings service_settings(const options::AppOptions& options)
   settings.play = false;
   // A windowed service in thread mode opens its window on its own thread.
   settings.run_on_any_thread = true;
+  // Ctrl-C belongs to the client's program (a script's interpreter raises
+  // KeyboardInterrupt); it must not end the service behind the client's back.
+  settings.terminal_ctrl_c = false;
   settings.disable_native_drop = true;
   settings.editor_debug = false;
   settings.hud = false;

@@ -25,7 +25,7 @@ using client::RenderApp;
 std::unique_ptr<RenderApp> two_camera_client() {
   auto app = RenderApp::start(test::headless_options(), [](client::ServiceChannels channels, options::AppOptions) {
     test::serve_until_exit(channels);
-  }, 10ms);
+  });
   auto& cameras = app->states().require_mut<CameraStateManager>();
   cameras.scene_cameras = {{{0, 0}, true}, {{0, 1}, true}};
   return app;

@@ -61,6 +61,25 @@ TEST(Channel, DeadlineSendOnAFullChannelTimesOutAndGivesTheValueBack) {
   EXPECT_TRUE(sender.send_deadline("third", Clock::now() - 1s));
 }
 
+TEST(Channel, TrySendOnAFullChannelFailsAtOnceAndGivesTheValueBack) {
+  auto [sender, receiver] = bounded<std::string>(1);
+  ASSERT_TRUE(sender.try_send("first"));
+  auto full = sender.try_send(std::string("second"));
+  ASSERT_FALSE(full);
+  EXPECT_EQ(full.error().kind, TrySendKind::Full);
+  EXPECT_EQ(full.error().value, "second");
+  EXPECT_EQ(message(full.error()), "sending on a full channel");
+  EXPECT_EQ(receiver.len(), 1u);
+  EXPECT_EQ(receiver.recv(), "first");
+  EXPECT_TRUE(sender.try_send("third"));
+  { Receiver<std::string> gone = std::move(receiver); }
+  auto closed = sender.try_send(std::string("late"));
+  ASSERT_FALSE(closed);
+  EXPECT_EQ(closed.error().kind, TrySendKind::Disconnected);
+  EXPECT_EQ(closed.error().value, "late");
+  EXPECT_EQ(message(closed.error()), "sending on a closed channel");
+}
+
 TEST(Channel, DeadlineReceiveWaitsAtLeastTheTimeout) {
   auto [sender, receiver] = unbounded<int>();
   const auto start = Clock::now();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/models.hpp"
 #include "support/recorded_commands.hpp"
 #include "support/scripted_service.hpp"
 #include "support/service_script.hpp"
@@ -28,10 +29,14 @@ using options::AppOptions;
 using testing::serve;
 using test::serve_until_exit;
 
-// The real pause is tested once; the other tests give the service a moment only.
-constexpr auto kShortPause = 10ms;
 // Long enough that a send that should be blocked would have returned by then.
 constexpr auto kSettle = 200ms;
+
+load_model::RenderLaunchSettings one_sphere(std::size_t repeat = 1) {
+  return {std::nullopt,
+          test::model_from_mjcf(R"(<mujoco><worldbody><geom type="sphere" size="0.1"/></worldbody></mujoco>)"), repeat,
+          {}};
+}
 
 AppOptions headless() {
   AppOptions options;
@@ -41,12 +46,11 @@ AppOptions headless() {
 
 /// A client whose service serves every request and reports each frame's commands.
 struct ServedClient {
-  explicit ServedClient(AppOptions options = headless(), std::chrono::milliseconds pause = kShortPause) {
+  explicit ServedClient(AppOptions options = headless()) {
     auto [frames_sender, frames_receiver] = channel::unbounded<std::vector<std::string>>();
     frames.emplace(std::move(frames_receiver));
-    app = RenderApp::start(
-        std::move(options), [frames_sender](ServiceChannels channels, AppOptions) { serve(channels, frames_sender); },
-        pause);
+    app = RenderApp::start(std::move(options),
+                           [frames_sender](ServiceChannels channels, AppOptions) { serve(channels, frames_sender); });
   }
   std::vector<std::string> next_frame() const {
     auto frame = frames->recv_timeout(5s);
@@ -70,8 +74,7 @@ struct FrozenClient {
         [gate, frames_sender](ServiceChannels channels, AppOptions) {
           (void)gate.recv();
           serve(channels, frames_sender);
-        },
-        kShortPause);
+        });
   }
   void thaw() { open.reset(); }
 
@@ -130,10 +133,16 @@ TARVEN_TYPE_NAME(tarven_render::client::ClientLog, "tarven_render::tests::Client
 namespace tarven_render::client {
 namespace {
 
-TEST(RenderAppStart, ReturnsNoSoonerThanASecondAfterHandingTheServiceOver) {
-  const auto begin = Clock::now();
-  ServedClient served(headless(), kStartupPause);
-  EXPECT_GE(Clock::now() - begin, 1s);
+TEST(RenderAppStart, ReturnsWithoutWaitingForTheServiceWhoseFirstFramesWaitInTheChannel) {
+  // The service is held before it takes anything: start and two syncs return all the
+  // same, and the service serves both frames once let go.
+  FrozenClient frozen;
+  RenderApp& app = *frozen.app;
+  ASSERT_TRUE(app.sync_inner());
+  ASSERT_TRUE(app.sync_inner());
+  EXPECT_EQ(frozen.frames->try_recv().error(), channel::TryRecvError::Empty);
+  frozen.thaw();
+  for (int frame = 0; frame < 2; ++frame) EXPECT_TRUE(frozen.frames->recv_timeout(5s));
 }
 
 TEST(RenderAppStart, RegistersTheBuiltinStatesWithTheirStartValues) {
@@ -194,6 +203,45 @@ TEST(RenderAppSync, TwoSyncsReturnAndTheThirdWaitsUntilTheServiceTakesOne) {
   for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(frozen.frames->recv_timeout(5s));
 }
 
+TEST(RenderAppInterrupt, AWaitForAFreeSlotAsksBetweenSlicesAndEndsWhenTold) {
+  FrozenClient frozen;
+  RenderApp& app = *frozen.app;
+  ASSERT_TRUE(app.sync_inner());
+  ASSERT_TRUE(app.sync_inner());
+  int asked = 0;
+  app.set_interrupt_check([&] { return ++asked == 3; });
+  EXPECT_EQ(app.sync_inner(), std::unexpected(RenderError{RenderError::Interrupted{}}));
+  EXPECT_EQ(asked, 3) << "once after each slice that found both slots taken";
+  // Nothing of the interrupted frame was queued: the service takes the two earlier ones.
+  app.set_interrupt_check({});
+  frozen.thaw();
+  for (int frame = 0; frame < 2; ++frame) EXPECT_TRUE(frozen.frames->recv_timeout(5s));
+  EXPECT_TRUE(app.sync_inner());
+  EXPECT_TRUE(frozen.frames->recv_timeout(5s));
+  app.close();
+  EXPECT_TRUE(app.runner().is_finished());
+}
+
+TEST(RenderAppInterrupt, ALaunchWaitingForItsReplyEndsWhenToldAndAnotherMayFollow) {
+  auto [held_sender, held] = channel::unbounded<ClientRequest>();
+  auto app = RenderApp::start(
+      headless(),
+      [held_sender](ServiceChannels channels, AppOptions) {
+        // Launches are kept unanswered, their reply senders alive.
+        while (auto request = channels.requests.recv()) {
+          if (std::holds_alternative<ClientRequest::Exit>(request->value)) return;
+          (void)held_sender.send(std::move(*request));
+        }
+      });
+  bool interrupt = true;
+  app->set_interrupt_check([&] { return interrupt; });
+  EXPECT_EQ(app->launch(one_sphere()), std::unexpected(RenderError{RenderError::Interrupted{}}));
+  EXPECT_EQ(app->launch(one_sphere()), std::unexpected(RenderError{RenderError::Interrupted{}}))
+      << "the interrupted launch no longer waits";
+  EXPECT_TRUE(held.recv_timeout(5s));
+  app->close();
+}
+
 TEST(RenderAppSync, EachSyncClearsTheInputPeriodThenAppliesTheEventsSentSince) {
   // The service presses Q for the first frame and W for the second, each when the test
   // lets it, so that the test knows which events a sync's drain finds.
@@ -209,8 +257,7 @@ TEST(RenderAppSync, EachSyncClearsTheInputPeriodThenAppliesTheEventsSentSince) {
           (void)pressed_sender.send(0);
         }
         serve_until_exit(channels);
-      },
-      kShortPause);
+      });
   const auto& input = app->states().require<input::Input>();
 
   ASSERT_TRUE(app->sync_inner());
@@ -237,8 +284,7 @@ TEST(RenderAppSync, AServiceFaultIsThrownByTheNextSyncThenEverySyncIsClosed) {
       [](ServiceChannels channels, AppOptions) {
         (void)channels.requests.recv();
         tarven_utils::fault("scripted service fault");
-      },
-      kShortPause);
+      });
   ASSERT_TRUE(app->sync_inner());
   ASSERT_TRUE(wait_until_finished(app->runner()));
   try {
@@ -256,10 +302,9 @@ TEST(RenderAppExportBuffers, WithBatchExportOffNothingIsAwaitedOrTaken) {
   auto app = RenderApp::start(
       headless(),
       [](ServiceChannels channels, AppOptions) {
-        (void)channels.init.send(InitMessage{{gpu_ext::ExportBuffer{}}});
+        (void)channels.init.send(InitMessage{std::vector{gpu_ext::ExportBuffer{}}});
         (void)channels.requests.recv();
-      },
-      kShortPause);
+      });
   const auto begin = Clock::now();
   EXPECT_TRUE(app->load_export_buffers());
   EXPECT_LT(Clock::now() - begin, 1s);
@@ -276,11 +321,11 @@ TEST(RenderAppExportBuffers, KeepsTheServicesListAndHandsOutCopiesSharingTheHand
       options,
       [first, second](ServiceChannels channels, AppOptions) {
         const gpu_ext::DataShape shape = gpu_ext::Nhwc{1, 2, 2, 4};
-        (void)channels.init.send(InitMessage{{gpu_ext::ExportBuffer{first, 16, shape, gpu_ext::Platform::Linux},
-                                              gpu_ext::ExportBuffer{second, 32, shape, gpu_ext::Platform::Linux}}});
+        (void)channels.init.send(
+            InitMessage{std::vector{gpu_ext::ExportBuffer{first, 16, shape, gpu_ext::Platform::Linux},
+                                    gpu_ext::ExportBuffer{second, 32, shape, gpu_ext::Platform::Linux}}});
         (void)channels.requests.recv();
-      },
-      kShortPause);
+      });
   ASSERT_TRUE(app->load_export_buffers());
   auto copy = app->read_export_buffers(1);
   ASSERT_TRUE(copy);
@@ -296,6 +341,42 @@ TEST(RenderAppExportBuffers, KeepsTheServicesListAndHandsOutCopiesSharingTheHand
   EXPECT_EQ(app->read_export_buffers(0)->handle, first);
 }
 
+TEST(RenderAppExportBuffers, ARefusedBatchBuildIsTheErrorWithItsOwnText) {
+  AppOptions options = headless();
+  options.batch_export = true;
+  auto app = RenderApp::start(
+      options,
+      [](ServiceChannels channels, AppOptions) {
+        (void)channels.init.send(InitMessage{std::unexpected(std::string("no batch today"))});
+        (void)channels.requests.recv();
+      });
+  EXPECT_EQ(app->load_export_buffers(), std::unexpected(RenderError{RenderError::Other{"no batch today"}}));
+  EXPECT_FALSE(app->states().require<load_model::ExportBuffers>().buffers.has_value());
+}
+
+TEST(RenderAppLaunch, ABatchExportAppRefusesItsSecondLaunchBeforeSendingIt) {
+  auto [launches_sender, launches] = channel::unbounded<int>();
+  AppOptions options = headless();
+  options.batch_export = true;
+  auto app = RenderApp::start(
+      options,
+      [launches_sender](ServiceChannels channels, AppOptions) {
+        while (auto request = channels.requests.recv()) {
+          if (std::holds_alternative<ClientRequest::Exit>(request->value)) return;
+          auto* load = std::get_if<ClientRequest::LoadModel>(&request->value);
+          if (!load) continue;
+          (void)launches_sender.send(1);
+          (void)std::move(load->command->reply).send(load_model::LoadModelResponse{});
+        }
+      });
+  ASSERT_TRUE(app->launch(one_sphere(4)));
+  EXPECT_EQ(app->launch(one_sphere(5)),
+            std::unexpected(RenderError{RenderError::Other{"a batch render app can be launched only once"}}));
+  EXPECT_TRUE(app->sync_inner()) << "the service goes on";
+  app->close();
+  EXPECT_EQ(launches.len(), 1u) << "the second launch was not sent";
+}
+
 TEST(RenderAppClose, TwiceReturnsAtOnceAndLaterSyncsAreClosed) {
   ServedClient served;
   RenderApp& app = *served.app;
@@ -309,7 +390,7 @@ TEST(RenderAppClose, TwiceReturnsAtOnceAndLaterSyncsAreClosed) {
 
 TEST(RenderAppClose, DroppingAClientWhoseServiceFaultedLogsTheFaultInsteadOfThrowing) {
   auto app = RenderApp::start(
-      headless(), [](ServiceChannels, AppOptions) { tarven_utils::fault("scripted service fault"); }, kShortPause);
+      headless(), [](ServiceChannels, AppOptions) { tarven_utils::fault("scripted service fault"); });
   ASSERT_TRUE(wait_until_finished(app->runner()));
   tarven_log_testing::LogCapture log;
   EXPECT_NO_THROW(app.reset());
@@ -317,20 +398,29 @@ TEST(RenderAppClose, DroppingAClientWhoseServiceFaultedLogsTheFaultInsteadOfThro
       << log.text();
 }
 
-TEST(RenderAppClose, AStuckServiceWithTwoQueuedFramesLetsCloseReturnWithinThreeSeconds) {
-  FrozenClient frozen;
-  RenderApp& app = *frozen.app;
-  ASSERT_TRUE(app.sync_inner());
-  ASSERT_TRUE(app.sync_inner());
+TEST(RenderAppClose, ASlowStopIsLoggedAfterASecondAndWaitedForUntilTheThreadEnds) {
+  // The service is in a frame that lasts 1.5 s when Exit comes, with a second frame
+  // queued behind it.
+  auto [started_sender, started] = channel::unbounded<int>();
+  auto [frames_sender, frames] = channel::unbounded<std::vector<std::string>>();
+  auto app = RenderApp::start(headless(), [started_sender, frames_sender](ServiceChannels channels, AppOptions) {
+    (void)channels.requests.recv();
+    (void)started_sender.send(0);
+    std::this_thread::sleep_for(1500ms);
+    serve(channels, frames_sender);
+  });
+  ASSERT_TRUE(app->sync_inner());
+  ASSERT_TRUE(started.recv_timeout(5s));
+  ASSERT_TRUE(app->sync_inner());
   tarven_log_testing::LogCapture log;
-  const auto begin = Clock::now();
-  app.close();
-  EXPECT_LT(Clock::now() - begin, 3s);
-  EXPECT_NE(log.text().find("|error|Failed to stop render app\n"), std::string::npos) << log.text();
-  EXPECT_FALSE(app.runner().is_finished());
-  // Once thawed the service takes the two frames; dropping the client then ends it.
-  frozen.thaw();
-  for (int frame = 0; frame < 2; ++frame) EXPECT_TRUE(frozen.frames->recv_timeout(5s));
+  app->close();
+  EXPECT_TRUE(app->runner().is_finished()) << "close returned before the service's thread ended";
+  EXPECT_TRUE(frames.try_recv()) << "the queued frame was served before Exit";
+  const std::string text = log.text();
+  const std::string slow = "|error|Failed to stop render app\n";
+  ASSERT_NE(text.find(slow), std::string::npos) << text;
+  EXPECT_EQ(text.find(slow), text.rfind(slow)) << "logged once: " << text;
+  EXPECT_NE(text.find("|info|Render app stopped."), std::string::npos) << text;
 }
 
 }  // namespace

@@ -34,8 +34,7 @@ TEST(SyncOrder, OptionsGizmosPosesCameraCommandsCapturesImagesThenWidgets) {
           for (const auto& command : sync->frame.commands) seen.push_back(testing::describe(*command));
           (void)frames_sender.send(std::move(seen));
         }
-      },
-      test::kShortPause);
+      });
   auto& states = app->states();
 
   // The calls in the reverse of the frame's order.

@@ -98,8 +98,8 @@ TEST(HeadlessService, ProbePlacedExportDataGoesOutOnceAsTheInitMessage) {
   ASSERT_TRUE(placed.recv_timeout(kServiceLimit));
   auto message = service.channels.init.recv_timeout(kServiceLimit);
   ASSERT_TRUE(message);
-  ASSERT_EQ(message->buffers.size(), 1u);
-  EXPECT_EQ(message->buffers[0].size, 48u);
+  ASSERT_EQ(message->buffers->size(), 1u);
+  EXPECT_EQ((*message->buffers)[0].size, 48u);
   // Later frames have the same data and send nothing more.
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(service.send_probe().recv_timeout(kServiceLimit));
   EXPECT_EQ(service.channels.init.try_recv().error(), channel::TryRecvError::Empty);

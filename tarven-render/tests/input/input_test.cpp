@@ -38,10 +38,15 @@ TEST(Input, ClearEndsThePeriodButKeepsHeldButtonsAndToggleValues) {
 
 using Keys = app_framework::input::ButtonInput<KeyCode>;
 
-/// One service frame's key record: `held` down now, `released` gone up this frame.
-Keys frame_keys(std::initializer_list<KeyCode> held, std::initializer_list<KeyCode> released = {}) {
+/// One service frame's key record: `held` down now, `released` held before and gone up
+/// this frame, `tapped` pressed and released within it.
+Keys frame_keys(std::initializer_list<KeyCode> held, std::initializer_list<KeyCode> released = {},
+                std::initializer_list<KeyCode> tapped = {}) {
   Keys keys;
-  for (KeyCode key : released) {
+  for (KeyCode key : released) keys.press(key);
+  keys.clear();
+  for (KeyCode key : released) keys.release(key);
+  for (KeyCode key : tapped) {
     keys.press(key);
     keys.release(key);
   }
@@ -66,11 +71,21 @@ TEST(Input, KeyRecordsOfSeveralFramesMergeIntoOnePeriod) {
        {KeyCode::KeyA},
        {},
        {}},
-      {"a release of a key never held is no release",
-       {{frame_keys({}, {KeyCode::KeyB})}},
+      {"a tap within one frame is just pressed and just released",
+       {{frame_keys({}, {}, {KeyCode::KeyB})}},
        {},
+       {KeyCode::KeyB},
+       {KeyCode::KeyB}},
+      {"held, then up and down again within one frame",
+       {{frame_keys({KeyCode::KeyA})}, {frame_keys({KeyCode::KeyA}, {}, {KeyCode::KeyA})}},
+       {KeyCode::KeyA},
+       {KeyCode::KeyA},
+       {KeyCode::KeyA}},
+      {"two taps in two frames of one period",
+       {{frame_keys({}, {}, {KeyCode::KeyC}), frame_keys({}, {}, {KeyCode::KeyC})}},
        {},
-       {}},
+       {KeyCode::KeyC},
+       {KeyCode::KeyC}},
       {"held, then released in the next period",
        {{frame_keys({KeyCode::KeyA})}, {frame_keys({}, {KeyCode::KeyA})}},
        {},

@@ -73,7 +73,7 @@ platform::desktop::ServiceEntry answering_service(channel::Sender<SeenLoad> seen
 
 TEST(LaunchOnTheClient, SendsTheAbsolutePathAndTheDynamicTexturesAndTakesTheReply) {
   auto [seen_sender, seen] = channel::unbounded<SeenLoad>();
-  auto app = RenderApp::start(test::headless_options(), answering_service(seen_sender), test::kShortPause);
+  auto app = RenderApp::start(test::headless_options(), answering_service(seen_sender));
   tarven_log_testing::LogCapture log;
   ASSERT_TRUE(app->launch(ball_launch()));
 
@@ -103,7 +103,7 @@ TEST(LaunchOnTheClient, SendsTheAbsolutePathAndTheDynamicTexturesAndTakesTheRepl
 
 TEST(LaunchOnTheClient, ALaterLaunchGivesItsTexturesNewImagesAndKeepsTheOtherNames) {
   auto [seen_sender, seen] = channel::unbounded<SeenLoad>();
-  auto app = RenderApp::start(test::headless_options(), answering_service(seen_sender), test::kShortPause);
+  auto app = RenderApp::start(test::headless_options(), answering_service(seen_sender));
   ASSERT_TRUE(app->launch(ball_launch()));
   const asset::Id<asset::image::Image> first = (*app->get_texture_handle("screen"))->id();
 
@@ -136,7 +136,7 @@ TEST(LaunchOnTheClient, FailsWhenTheServiceDropsTheLoadOrIsGone) {
       {"service gone", [](ServiceChannels, options::AppOptions) {}, RenderError{RenderError::Closed{}}},
   };
   for (const FailureCase& c : cases) {
-    auto app = RenderApp::start(test::headless_options(), c.service, test::kShortPause);
+    auto app = RenderApp::start(test::headless_options(), c.service);
     if (std::holds_alternative<RenderError::Closed>(c.error.value)) {
       ASSERT_TRUE(test::ends_within(app->runner(), 5s));
     }

@@ -19,8 +19,7 @@ namespace af = app_framework;
 
 TEST(GroupVisibility, ChangesOfTheMaskAreQueuedAndRepeatsAreNot) {
   auto app = client::RenderApp::start(
-      test::headless_options(), [](client::ServiceChannels channels, options::AppOptions) { test::serve_until_exit(channels); },
-      test::kShortPause);
+      test::headless_options(), [](client::ServiceChannels channels, options::AppOptions) { test::serve_until_exit(channels); });
   struct Step {
     std::uint32_t group;
     bool visible;

@@ -16,9 +16,6 @@
 
 namespace tarven_render::test {
 
-/// The start-up pause of runners whose tests need no time for the service to come up.
-inline constexpr std::chrono::milliseconds kShortPause{10};
-
 /// Where a scripted service ran, readable from the test thread.
 struct ServiceTrace {
   std::promise<std::thread::id> ran_on;
@@ -51,8 +48,8 @@ struct Channels {
 };
 
 inline Channels make_channels() {
-  auto [requests, service_requests] = channel::bounded<client::ClientRequest>(2);
-  auto [service_events, events] = channel::unbounded<command::ServiceEventBox>();
+  auto [requests, service_requests] = channel::bounded<client::ClientRequest>(client::kRequestSlots);
+  auto [service_events, events] = channel::bounded<command::ServiceEventBox>(client::kEventSlots);
   auto [service_init, init] = channel::unbounded<client::InitMessage>();
   return {requests, events, init, client::ServiceChannels{service_requests, service_events, service_init}};
 }

@@ -141,8 +141,7 @@ TEST(Widgets, OnlyAClientWithAWindowHasThem) {
     SCOPED_TRACE(headless);
     const auto app = client::RenderApp::start(
         test::headless_options(headless),
-        [](client::ServiceChannels channels, options::AppOptions) { test::serve_until_exit(channels); },
-        test::kShortPause);
+        [](client::ServiceChannels channels, options::AppOptions) { test::serve_until_exit(channels); });
     EXPECT_EQ(app->states().state<Widgets>() != nullptr, !headless);
   }
 }

@@ -2,6 +2,7 @@
 // without a window manager, through a real client and its windowed service.
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "support/probe_command.hpp"
 #include "support/service_script.hpp"
 #include "tarven_render/client/render_app.hpp"
+#include "tarven_render/client/service_channels.hpp"
 #include "tarven_render/input/input.hpp"
 #include "velkora_profiler/custom_metrics.hpp"
 
@@ -112,6 +114,33 @@ TEST(ServiceInputWindow, AKeyPressedAndReleasedBetweenTwoSyncsIsJustPressedAndJu
   EXPECT_TRUE(keys.just_pressed(KeyCode::KeyA));
   EXPECT_TRUE(keys.just_released(KeyCode::KeyA));
   EXPECT_FALSE(keys.pressed(KeyCode::KeyA));
+  client.app->close();
+}
+
+TEST(ServiceInputWindow, AnAppLeftUnsyncedForTenSecondsGetsABoundedNumberOfEventsWithEveryKeyPress) {
+  WindowedClient client;
+  (void)client.focused_window();
+  (void)client.app->try_recv();  // what the window sent while it opened
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  // Taps of ten letters, a few frames apart, while nothing is synced for ten seconds.
+  const std::string letters = "qwertyuiop";
+  for (char letter : letters) {
+    ASSERT_EQ(xt::xdotool({"key", std::string(1, letter)}), 0);
+    pass_service_frames(3);
+  }
+  std::this_thread::sleep_until(until);
+  pass_service_frames(1);
+  // The receiving half of the one sync: every event queued over the ten seconds.
+  const std::size_t delivered = client.app->try_recv();
+  std::printf("%zu events after ten seconds unsynced\n", delivered);
+  EXPECT_LE(delivered, client::kEventSlots);
+  const auto& keys = client.input().keyboard;
+  for (char letter : letters) {
+    const auto key = static_cast<KeyCode>(static_cast<int>(KeyCode::KeyA) + (letter - 'a'));
+    EXPECT_TRUE(keys.just_pressed(key)) << letter;
+    EXPECT_TRUE(keys.just_released(key)) << letter;
+    EXPECT_FALSE(keys.pressed(key)) << letter;
+  }
   client.app->close();
 }
 

@@ -25,8 +25,12 @@ std::expected<void, ViewerLaunchFailure> launch(ViewerLaunchArgs args) {
   velkora_editor::workspace::ViewerLayout layout =
       args.layout ? std::move(*args.layout) : tarvenapp::ui::interactive_viewer_layout();
   auto delegate = std::make_unique<ViewerApp>(std::move(args.sync_data), std::move(args.model));
+  tarvenapp::app::AppSettings settings = viewer_settings(std::move(layout), args.play);
+  // A caller that checks for interrupts owns the signal.
+  settings.terminal_ctrl_c = !args.interrupted;
+  settings.interrupted = std::move(args.interrupted);
   try {
-    tarvenapp::app::TarvenApp(viewer_settings(std::move(layout), args.play), std::move(delegate)).run();
+    tarvenapp::app::TarvenApp(std::move(settings), std::move(delegate)).run();
   } catch (const tarven_utils::Fault& fault) {
     return std::unexpected(ViewerLaunchFailure{fault.message()});
   }

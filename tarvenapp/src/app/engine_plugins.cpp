@@ -1,5 +1,6 @@
 #include "tarvenapp/app/engine_plugins.hpp"
 
+#include "app_framework/app/interrupt_check.hpp"
 #include "app_framework/app/terminal_ctrl_c.hpp"
 #include "app_framework/asset/asset_plugin.hpp"
 #include "app_framework/default_plugins.hpp"
@@ -43,6 +44,8 @@ af::app::PluginGroupBuilder engine_plugins(const AppSettings& settings) {
   pbr.add_default_deferred_lighting_plugin = false;
   group.set(pbr);
   group.disable<af::render::AntiAliasingPlugin>();
+  if (!settings.terminal_ctrl_c) group.disable<af::app::TerminalCtrlCHandlerPlugin>();
+  if (settings.interrupted) group.add(af::app::InterruptCheckPlugin(settings.interrupted));
   if (settings.headless) {
     group.disable<af::window::glfw::WindowShellPlugin>();
     return group;

@@ -17,17 +17,18 @@ namespace {
 constexpr const char* kTarget = "tarvenapp::native_window";
 
 /// Pre-start-up: reports the process-name step's error and gives the primary window the
-/// icon; neither failure stops the application.
+/// icon; neither failure stops the application. Off the main thread (a render service's
+/// own thread) both steps are refused on every run, so the reports are debug records.
 void apply_application_icon(
     std::optional<af::app::Res<PendingIdentityDiagnostic>> pending,
     af::ecs::Query<af::ecs::Mut<af::window::Window>, af::ecs::With<af::window::PrimaryWindow>> windows) {
   if (pending)
-    TARVEN_LOG_ERROR(kTarget, "failed to configure the {} macOS process name: {}", kProcessName,
+    TARVEN_LOG_DEBUG(kTarget, "failed to configure the {} macOS process name: {}", kProcessName,
                      message((*pending)->error));
   for (auto [window] : windows.items()) {
     af::window::Window iconic = window.read();
     if (auto set = set_application_icon(iconic); !set) {
-      TARVEN_LOG_ERROR(kTarget, "failed to configure the {} macOS application icon: {}", kProcessName,
+      TARVEN_LOG_DEBUG(kTarget, "failed to configure the {} macOS application icon: {}", kProcessName,
                        message(set.error()));
       return;
     }

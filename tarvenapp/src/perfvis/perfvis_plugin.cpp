@@ -28,7 +28,7 @@ bool running(PlayState state, bool paused) { return state == PlayState::Playing 
 void handle_hotkey(af::app::Res<af::input::ButtonInput<af::input::KeyCode>> keys,
                    af::app::ResMut<PerfVisSettings> settings, af::app::Res<velkora_editor::editor::Editor> editor) {
   using af::input::KeyCode;
-  if (!keys->pressed(KeyCode::ControlLeft) || !keys->just_pressed(KeyCode::KeyP)) return;
+  if (!keys->just_pressed_while(KeyCode::KeyP, KeyCode::ControlLeft)) return;
   if (!running(editor->play_state, editor->paused)) return;
   settings->enabled = true;
   settings->detect = true;

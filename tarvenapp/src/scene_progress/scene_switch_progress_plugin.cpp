@@ -3,6 +3,7 @@
 #include "app_framework/app/main_schedules.hpp"
 #include "app_framework/app/system_config.hpp"
 #include "app_framework/ecs/observers.hpp"
+#include "app_framework/window/update_mode.hpp"
 #include "progress_overlay.hpp"
 #include "tarvenapp/event/scene_load_event.hpp"
 #include "tarvenapp/event/scene_spawned_event.hpp"
@@ -53,6 +54,10 @@ void complete_progress_on_scene_spawned(const af::ecs::Trigger<event::SceneSpawn
                 });
 }
 
+/// The window loop may wait seconds for input between frames; while a switch is shown it
+/// runs frame after frame, so that the load goes on and its first frames reach the screen.
+void keep_frames_coming(af::ecs::World& world) { af::window::request_redraw(world); }
+
 }  // namespace
 
 void SceneSwitchProgressPlugin::build(af::app::App& app) {
@@ -69,6 +74,8 @@ void SceneSwitchProgressPlugin::build(af::app::App& app) {
                           &update_progress_overlay_visibility)
               .run_if(af::app::resource_exists<SceneSwitchProgressState>()),
           af::app::system("tarvenapp::scene_progress::sync_progress_overlay_content", &sync_progress_overlay_content)
+              .run_if(af::app::resource_exists<SceneSwitchProgressState>()),
+          af::app::system("tarvenapp::scene_progress::keep_frames_coming", &keep_frames_coming)
               .run_if(af::app::resource_exists<SceneSwitchProgressState>()),
           af::app::system("tarvenapp::scene_progress::remove_finished_progress_state",
                           &remove_finished_progress_state)

@@ -6,6 +6,7 @@
 #include "app_framework/ecs/observers.hpp"
 #include "app_framework/ecs/query.hpp"
 #include "app_framework/render/screenshot.hpp"
+#include "app_framework/window/update_mode.hpp"
 #include "app_framework/window/window.hpp"
 #include "tarven_log/log.hpp"
 #include "tarvenapp/event/scene_load_event.hpp"
@@ -47,6 +48,8 @@ void ViewDelegate::on_update(af::ecs::World& world) {
     return exit(world, 1);
   }
   ++frame_;
+  // A counted run goes frame after frame, whatever the window loop would wait for.
+  if (plan_.frames) af::window::request_redraw(world);
   if (plan_.frames && frame_ == *plan_.frames) {
     if (!plan_.screenshot) return exit(world, 0);
     request_screenshot(world);

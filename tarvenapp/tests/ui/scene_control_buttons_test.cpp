@@ -63,9 +63,14 @@ TEST(SceneControlButtons, TheShortcutsFireOnceOnTheFrameTheirKeyGoesDownWithLeft
     int resets;
     int reloads;
   };
-  const auto down = ButtonState::Pressed;
+  const auto down = ButtonState::Pressed, up = ButtonState::Released;
   const Case cases[] = {
       {"left Control, then E held for frames", {{{KeyCode::ControlLeft, down}}, {{KeyCode::KeyE, down}}, {}, {}}, 1, 0},
+      {"left Control, E down and up, Control up, all in one frame",
+       {{{KeyCode::ControlLeft, down}, {KeyCode::KeyE, down}, {KeyCode::KeyE, up}, {KeyCode::ControlLeft, up}}, {}},
+       1, 0},
+      {"left Control down and up, then E, in one frame",
+       {{{KeyCode::ControlLeft, down}, {KeyCode::ControlLeft, up}, {KeyCode::KeyE, down}}, {}}, 0, 0},
       {"E first, then left Control", {{{KeyCode::KeyE, down}}, {{KeyCode::ControlLeft, down}}, {}}, 0, 0},
       {"right Control and E", {{{KeyCode::ControlRight, down}, {KeyCode::KeyE, down}}}, 0, 0},
       {"Alt and E", {{{KeyCode::AltLeft, down}, {KeyCode::KeyE, down}}}, 0, 0},

@@ -17,9 +17,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "app_framework/app/system_config.hpp"
@@ -29,6 +31,8 @@
 #include "app_framework/gui/gui_plugin.hpp"
 #include "app_framework/render/camera.hpp"
 #include "app_framework/render/screenshot.hpp"
+#include "app_framework/camera/pan_orbit_camera.hpp"
+#include "app_framework/tiles/tiles.hpp"
 #include "app_framework/input/button_input.hpp"
 #include "app_framework/input/keyboard.hpp"
 #include "app_framework/transform/transform.hpp"
@@ -73,6 +77,8 @@ struct Seen {
   std::map<std::string, ImVec2> tabs;
   std::optional<ImVec2> files_body;
   std::optional<ImVec2> first_tree_node;
+  /// Each pane's rectangle by its title.
+  std::map<std::string, af::tiles::Rect> panes;
   float row_pitch = 0.0f;
   /// The first viewport's leftmost toolbar item ("camera.select"), the open pop-up menu,
   /// and the metrics the menu's rows follow.
@@ -87,10 +93,12 @@ void note_geometry(af::ecs::World& world, Seen& seen) {
   const auto& workspace = *editor.gui->workspace;
   const auto& tiles = workspace.tree.tiles;
   seen.tabs.clear();
+  seen.panes.clear();
   std::optional<af::tiles::Rect> files_pane;
   for (const auto& [tile, centre] : velkora_editor_testing::tab_centres(workspace, world))
     if (const auto* pane = tiles.get_pane(tile)) {
       seen.tabs[pane->title] = centre;
+      if (const auto rect = tiles.rect(tile)) seen.panes[pane->title] = *rect;
       if (pane->title == "Files") files_pane = tiles.rect(tile);
     }
   seen.row_pitch = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.y;
@@ -123,15 +131,26 @@ void note_geometry(af::ecs::World& world, Seen& seen) {
   }
 }
 
-/// The viewer of `tarven-view chain.xml --play --fixed-dt 1/60`, run through `steps`, with
+/// How the viewer runs: playing or stopped, and whether each frame takes 100 ms at least
+/// (as lavapipe's frames of a playing humanoid do), so that fast input falls into one frame.
+struct Run {
+  bool play = true;
+  bool slow_frames = false;
+};
+
+/// The viewer of `tarven-view MODEL --play --fixed-dt 1/60`, run through `steps`, with
 /// the frame geometry noted into `seen` after the editor drew.
-void run_viewer(StepRunner& runner, std::shared_ptr<Seen> seen, const std::filesystem::path& model) {
+void run_viewer(StepRunner& runner, std::shared_ptr<Seen> seen, const std::filesystem::path& model, Run run = {}) {
   ViewArgs args;
   args.model = model.string();
-  args.play = true;
+  args.play = run.play;
   tarvenapp_test::DelegateScript script = runner.script();
-  script.configure = [seen](af::app::App& app) {
+  script.configure = [seen, run](af::app::App& app) {
     app.insert_resource(af::app::TimeUpdateStrategy{std::chrono::nanoseconds(16'666'667)});
+    if (run.slow_frames)
+      app.add_systems(af::app::Update, af::app::system("slow_frame", [] {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                      }));
     app.add_systems(af::gui::GuiPrimaryContextPass,
                     af::app::system("note_geometry", [seen](af::ecs::World& world) { note_geometry(world, *seen); })
                         .after("main_gui"));
@@ -443,6 +462,137 @@ TEST(InteractiveViewWindow, TheNewViewportButtonOfASceneCameraOpensItInASecondVi
   // 1.055 · 0.0130^(1/2.4) − 0.055 = 30/255.
   EXPECT_EQ(rgb(**picture, static_cast<int>(new_tab->x) + 150, static_cast<int>(new_tab->y)),
             (std::array<int, 3>{30, 30, 30}));
+}
+
+TEST(InteractiveViewWindow, WithoutPlayTheFirstPictureIsShownWithinTenSecondsWithoutInput) {
+  // A step waits ten seconds at most; stopped, the window loop would wait five seconds
+  // for input between frames while the scene loads.
+  StepRunner runner({
+      {"the scene spawned and the loading overlay gone",
+       [](af::ecs::World& world, unsigned long) {
+         return spawned(world) && !world.contains_resource<tarvenapp::scene_progress::SceneSwitchProgressState>();
+       },
+       [](af::ecs::World&, unsigned long) {}},
+  });
+  run_viewer(runner, std::make_shared<Seen>(), panels_folder() / "chain.xml", {.play = false});
+  EXPECT_EQ(runner.timed_out, "");
+}
+
+/// An openbox on the display for the test's lifetime.
+struct WindowManager {
+  WindowManager() : process(xt::start_window_manager()) {}
+  ~WindowManager() {
+    if (process > 0) xt::stop_process(process);
+  }
+  int process;
+};
+
+TEST(InteractiveViewWindow, EveryControlEChordWithinOneSlowFrameResetsAndRightControlWithENever) {
+  const WindowManager manager;
+  ASSERT_GT(manager.process, 0) << "openbox did not come up";
+  tarven_log_testing::LogCapture capture;
+  const std::string right_control = std::to_string(xt::keycode("Control_R"));
+  ASSERT_NE(right_control, "0");
+  const auto resets = [&] { return count(capture.text(), kReset); };
+  const auto chord = xdo({"keydown", "Control_L", "key", "e", "keyup", "Control_L"});
+  Frames frames;
+  std::size_t after_right = 0;
+  std::vector<std::string> names;
+  for (int i = 1; i <= 10; ++i) names.push_back(fmt::format("reset {} logged", i));
+  std::vector<Step> steps{{"the chain playing", [&](af::ecs::World& world, unsigned long) { return spawned(world); },
+                           [&](af::ecs::World& world, unsigned long window) {
+                             xdo({"windowfocus", "--sync", "WINDOW"})(world, window);
+                             chord(world, window);
+                           }}};
+  for (std::size_t i = 1; i <= 10; ++i)
+    steps.push_back({names[i - 1].c_str(), [&, i](af::ecs::World&, unsigned long) { return resets() == i; },
+                     i < 10 ? chord
+                            : xdo({"keydown", right_control, "key", "e", "keyup", right_control})});
+  steps.push_back({"right Control with E, and ten frames", frames.after(10),
+                   [&](af::ecs::World&, unsigned long) { after_right = resets(); }});
+  StepRunner runner(std::move(steps));
+  run_viewer(runner, std::make_shared<Seen>(), panels_folder() / "chain.xml", {.slow_frames = true});
+  EXPECT_EQ(runner.timed_out, "");
+  EXPECT_EQ(resets(), 10u);
+  EXPECT_EQ(after_right, 10u) << "right Control does not reset";
+}
+
+/// The system camera's distance to its focus, target radius and field of view (degrees).
+struct CameraSeen {
+  float distance = 0, target_radius = 0, fov = 0;
+};
+
+std::optional<CameraSeen> system_camera(af::ecs::World& world) {
+  const auto cameras = af::ecs::query<std::tuple<af::camera::PanOrbitCamera, af::render::Projection, af::transform::Transform>,
+                                      af::ecs::With<render_toolkit::spawn::camera::SystemCamera>>(world)
+                           .items();
+  if (cameras.size() != 1) return std::nullopt;
+  const auto& [controller, projection, transform] = cameras.front();
+  const auto* perspective = std::get_if<af::render::PerspectiveProjection>(&projection.kind);
+  if (!perspective) return std::nullopt;
+  return CameraSeen{(transform.translation - controller.focus).norm(), controller.target_radius,
+                    perspective->fov * 57.29578f};
+}
+
+/// The centre of the first pane whose title starts with `title`.
+std::optional<ImVec2> pane_centre(const Seen& seen, std::string_view title) {
+  for (const auto& [name, rect] : seen.panes)
+    if (name.starts_with(title)) return ImVec2(rect.center().x, rect.center().y);
+  return std::nullopt;
+}
+
+TEST(InteractiveViewWindow, WheelStepsOverTheViewportZoomWithControlTheyNarrowTheViewOverTheLogNeither) {
+  auto seen = std::make_shared<Seen>();
+  Frames frames;
+  std::optional<CameraSeen> start, zoomed, narrowed, over_log;
+  const auto five_steps_up = xdo({"click", "--repeat", "5", "--delay", "30", "4"});
+  StepRunner runner({
+      {"the chain shown in the viewport beside the Log",
+       [&](af::ecs::World& world, unsigned long) {
+         return spawned(world) && pane_centre(*seen, "Viewport") && pane_centre(*seen, "Log") &&
+                !world.contains_resource<tarvenapp::scene_progress::SceneSwitchProgressState>();
+       },
+       [&](af::ecs::World& world, unsigned long window) {
+         xt::xdotool({"windowfocus", "--sync", std::to_string(window)});
+         move_to(*pane_centre(*seen, "Viewport"))(world, window);
+       }},
+      {"the pointer over the scene", frames.after(5),
+       [&](af::ecs::World& world, unsigned long window) {
+         start = system_camera(world);
+         five_steps_up(world, window);
+       }},
+      {"the camera closer",
+       [&](af::ecs::World& world, unsigned long) {
+         const std::optional<CameraSeen> now = system_camera(world);
+         return start && now && now->distance < 0.9f * start->distance;
+       },
+       [&](af::ecs::World& world, unsigned long window) {
+         zoomed = system_camera(world);
+         xdo({"keydown", "Control_L"})(world, window);
+       }},
+      {"left Control held", frames.after(3), five_steps_up},
+      {"the field of view changed",
+       [&](af::ecs::World& world, unsigned long) {
+         const std::optional<CameraSeen> now = system_camera(world);
+         return zoomed && now && now->fov < zoomed->fov - 9.9f;
+       },
+       [&](af::ecs::World& world, unsigned long window) {
+         narrowed = system_camera(world);
+         xdo({"keyup", "Control_L"})(world, window);
+         move_to(*pane_centre(*seen, "Log"))(world, window);
+       }},
+      {"the pointer over the Log", frames.after(5), five_steps_up},
+      {"ten frames after the steps over the Log", frames.after(10),
+       [&](af::ecs::World& world, unsigned long) { over_log = system_camera(world); }},
+  });
+  run_viewer(runner, seen, panels_folder() / "chain.xml");
+  ASSERT_EQ(runner.timed_out, "");
+  ASSERT_TRUE(start && zoomed && narrowed && over_log);
+  // Five steps up: 2 degrees each, and the controller's zoom left alone.
+  EXPECT_NEAR(narrowed->fov, zoomed->fov - 10, 0.01f);
+  EXPECT_EQ(narrowed->target_radius, zoomed->target_radius);
+  EXPECT_EQ(over_log->target_radius, narrowed->target_radius);
+  EXPECT_EQ(over_log->fov, narrowed->fov);
 }
 
 }  // namespace

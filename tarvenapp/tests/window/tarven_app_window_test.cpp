@@ -110,7 +110,7 @@ TEST(TarvenAppWindow, F11CoversTheScreenAndBackAndAHeldKeyTogglesOnce) {
   EXPECT_TRUE(still_fullscreen);
 }
 
-TEST(TarvenAppWindow, OffTheMainThreadBothIdentityStepsLogAndTheAppGoesOn) {
+TEST(TarvenAppWindow, OffTheMainThreadBothIdentityStepsLogAtDebugAndTheAppGoesOn) {
   const std::string comm_before = own_comm();
   tarven_log_testing::LogCapture capture;
   StepRunner runner({{"the window", always, [](af::ecs::World&, unsigned long) {}}});
@@ -123,9 +123,9 @@ TEST(TarvenAppWindow, OffTheMainThreadBothIdentityStepsLogAndTheAppGoesOn) {
   EXPECT_EQ(runner.next, 1U);
   const std::string logged = capture.text();
   for (const char* line :
-       {"tarvenapp::native_window|error|failed to configure the TarvenSim macOS process name: macOS application "
+       {"tarvenapp::native_window|debug|failed to configure the TarvenSim macOS process name: macOS application "
         "identity must be configured on the main thread",
-        "tarvenapp::native_window|error|failed to configure the TarvenSim macOS application icon: macOS application "
+        "tarvenapp::native_window|debug|failed to configure the TarvenSim macOS application icon: macOS application "
         "identity must be configured on the main thread"})
     EXPECT_NE(logged.find(line), std::string::npos) << line << "\nin:\n" << logged;
   EXPECT_EQ(own_comm(), comm_before);

@@ -87,6 +87,26 @@ void forward_kinematics(const model::scene::LowPhyScene& scene, data::kinematics
   }
 }
 
+void propagate_link_velocities(const model::scene::LowPhyScene& scene,
+                               data::kinematics::LinkKinematics& link_kinematics, std::span<const float> dof_vel) {
+  const std::uint64_t n = scene.links.size();
+  if (n <= 1) return;
+  require_entries("the velocity vector", dof_vel.size(), scene.num_dof_vel);
+  require_entries("LinkKinematics.parent_transforms", link_kinematics.parent_transforms.size(), n);
+  require_entries("LinkKinematics.link_velocities", link_kinematics.link_velocities.size(), n);
+  require_entries("LinkKinematics.joint_velocities", link_kinematics.joint_velocities.size(), n);
+  for (std::uint64_t i = 1; i < n; ++i) {
+    const LowJoint& joint = joint_of(scene, i);
+    const SpatialPackets<Motion> v_j = joint_packets::joint_velocity(joint, velocities_of(joint, dof_vel));
+    const std::uint64_t p = parent_of(scene, i);
+    const SpatialPackets<Motion> v_p =
+        p == 0 ? SpatialPackets<Motion>{} : SpatialPackets<Motion>::of(link_kinematics.link_velocities[p]);
+    const TransformPackets x_i = TransformPackets::of(link_kinematics.parent_transforms[i]);
+    link_kinematics.link_velocities[i] = (x_i.transform_motion(v_p) + v_j).to_vector();
+    link_kinematics.joint_velocities[i] = v_j.to_vector();
+  }
+}
+
 void compute_world_dof_axes(const model::scene::LowPhyScene& scene,
                             const data::kinematics::GlobalTransforms& transforms,
                             pipeline::forward::DofWorldAxes& out) {

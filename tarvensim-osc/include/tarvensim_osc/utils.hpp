@@ -47,7 +47,8 @@ struct PositionMatrices {
   Eigen::MatrixXf nullspace;
 };
 
-/// M must be invertible (positive definite), else the fault "Mass matrix should be invertible".
+/// M⁻¹ comes from the LᵀL factorisation the step uses, a singular pivot of M raised to its
+/// floor; a non-finite M faults with "Mass matrix should be invertible".
 CoupledMatrices opspace_matrices_coupled(const Eigen::MatrixXf& inertia, const Jacobian& jacobian);
 UncoupledMatrices opspace_matrices_uncoupled(const Eigen::MatrixXf& inertia, const Jacobian& jacobian);
 /// The task of the end-effector position only.

@@ -121,10 +121,9 @@ def test_the_deep_balls_stay_finite_or_are_reported_unstable(solver):
 
 
 # A flat box spinning about its axis of largest inertia (a stable spin) keeps its
-# energy. The step takes ω × I·ω explicitly, which adds energy every step in
-# proportion to (ω·h)²: at 15 rad/s and h = 0.01 the spin overflows by step 635.
-# This is what ends a robot whose light links were set spinning fast.
-@pytest.mark.xfail(strict=True, reason="the step takes the velocity-product terms explicitly")
+# energy. Taken explicitly, ω × I·ω adds energy every step in proportion to (ω·h)²:
+# at 15 rad/s and h = 0.01 the spin overflowed by step 635. A link turning more than
+# a tenth of a radian a step has its velocity products taken implicitly.
 def test_a_spinning_plate_keeps_its_spin():
     model = tarvensim.load_mjcf_str("""<mujoco><option timestep="0.01" gravity="0 0 0"/><worldbody>
       <body><freejoint/><geom type="box" size=".3 .1 .02"/></body></worldbody></mujoco>""")

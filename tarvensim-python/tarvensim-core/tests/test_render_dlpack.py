@@ -77,13 +77,17 @@ def tensors(app, scene):
 
 
 def drawn_depth(app, data, depth):
-    """The depth read after captures until every world is drawn: before the batch
-    renderer's pipelines are ready its buffers hold the far plane (infinity)."""
+    """The depth read after captures until every world is drawn with the synced state:
+    before the batch renderer's pipelines are ready its buffers hold the far plane
+    (infinity), and its first frames may still show the worlds as they were before the
+    sync, so the read counts once it is finite and the same as the one before it."""
+    previous = None
     for _ in range(WARM_UP_CAPTURES):
         capture_both(app, data)
         read = consume(depth.to_dlpack())
-        if np.isfinite(read.values).all():
+        if np.isfinite(read.values).all() and previous is not None and np.array_equal(read.values, previous):
             return read
+        previous = read.values.copy()
     pytest.fail("the worlds were never drawn")
 
 

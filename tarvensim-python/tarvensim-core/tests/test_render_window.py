@@ -17,12 +17,15 @@ def test_window_shows_the_scene_and_closes_on_delete_message(run_in_window):
         app = render.RenderApp(headless=False)
         app.launch(model)
         window = ws.wait_for_window("TarvenRender")
-        for _ in range(60):
+        # The red box stands out of the grey plane somewhere in the viewport once the
+        # window shows the launched model: a frame at a time until it does.
+        deadline = time.monotonic() + 60
+        while True:
             app.sync(data)
-            time.sleep(0.02)
-        picture = ws.window_picture(window)
-        # The red box stands out of the grey plane somewhere in the viewport.
-        red = (picture[..., 0] > 120) & (picture[..., 1] < 80) & (picture[..., 2] < 80)
+            picture = ws.window_picture(window)
+            red = (picture[..., 0] > 120) & (picture[..., 1] < 80) & (picture[..., 2] < 80)
+            if red.sum() > 50 or time.monotonic() > deadline:
+                break
         print("red pixels", int(red.sum()))
         ws.close_window(window)
         deadline = time.monotonic() + 30

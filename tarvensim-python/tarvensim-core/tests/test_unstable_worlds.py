@@ -66,26 +66,29 @@ def example_humanoid():
     return tarvensim._load_model_from_mjcf_urdf_file(str(REPO_ROOT / "examples" / "humanoid.xml"))
 
 
-# Between about 2e9 and 2e10 rad/s the example humanoid's speeds after one step are
-# near 4e18: finite and with squares below the float limit, so the check lets them
-# through, and the next step's contact solve overflows (J·v_free and the row products
-# reach ±inf, inf − inf gives a NaN normal impulse and friction bound); the NaN
-# impulses reach the velocity, which the check then reports.
+# Spun up to huge speeds, the humanoids' links turn by thousands of radians a step,
+# so their velocity products are taken implicitly and hold the speeds at the order
+# they were given. Explicitly they blew the state up within a few steps, and between
+# about 2e9 and 2e10 rad/s the example humanoid's speeds after one step were near
+# 4e18, finite, and the next step's contact solve overflowed. At 1e18 the squares
+# leave the float range and the world is reported unstable.
 @pytest.mark.parametrize("model, speed", [
     *[("humanoid", speed) for speed in [1e6, 1e9, 1e10, 1e11, 1e12, 1e18]],
-    *[("example_humanoid", speed) for speed in [1e6, 1e9, 2e9, 1e10, 2e10, 3e10, 1e12]],
+    *[("example_humanoid", speed) for speed in [1e6, 1e9, 2e9, 1e10, 2e10, 3e10, 1e12, 1e18]],
 ])
-def test_a_world_spun_up_to_huge_finite_speeds_is_reported_unstable(request, model, speed):
-    """Every DOF of the humanoid at a huge speed: the velocity-product terms blow the
-    state up within a few steps to values whose squares overflow, where a free
-    body's quaternion normalises to zeros and its inertia cannot be factorised. The
-    world is reported unstable, never a fault of a later step."""
+def test_a_world_spun_up_to_huge_finite_speeds_is_held_or_reported_unstable(request, model, speed):
+    """Every DOF of the humanoid at a huge speed: the speeds stay finite and of the
+    order given, or the world is reported unstable, never a fault of a later step."""
     humanoid = request.getfixturevalue(model)
     data = tarvensim.SceneData(humanoid)
     humanoid.step(data)
     data.set_dof_vel(np.full(humanoid.num_dof_vel, speed, dtype=np.float32))
-    with pytest.raises(RuntimeError, match=r"^world 0 is unstable after step \d+: DOF \d+ is not finite$"):
-        humanoid.step_n(data, 50)
+    if speed >= 1e18:
+        with pytest.raises(RuntimeError, match=r"^world 0 is unstable after step \d+: DOF \d+ is not finite$"):
+            humanoid.step_n(data, 50)
+        return
+    humanoid.step_n(data, 50)
+    assert np.isfinite(data.dof_pos).all() and np.abs(data.dof_vel).max() < 10 * speed
 
 
 def test_a_finite_world_steps_without_error(pendulum):

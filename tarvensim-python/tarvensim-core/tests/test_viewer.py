@@ -38,8 +38,8 @@ def cart():
 
 @pytest.fixture(autouse=True)
 def interrupt_handler():
-    """`launch` gives SIGINT its default action and leaves it so; the test run gets its
-    own handler back."""
+    """The test run's own Ctrl-C handler, which `launch` leaves as it found it, is back
+    after every test."""
     saved = signal.getsignal(signal.SIGINT)
     yield
     signal.signal(signal.SIGINT, saved)
@@ -85,11 +85,12 @@ def test_module_and_launch_signature():
 )
 def test_bad_data_is_refused_before_any_window(cart, data, message):
     # No display is needed: the checks come before the window.
+    interrupt = signal.getsignal(signal.SIGINT)
     with pytest.raises(viewer.ViewerInvalidArgumentError) as raised:
         viewer.launch(cart, data(cart))
     assert raised.value.args == (message,)
-    # The interrupt signal has its default action from then on.
-    assert signal.getsignal(signal.SIGINT) == signal.SIG_DFL
+    # The interpreter keeps its own Ctrl-C handler.
+    assert signal.getsignal(signal.SIGINT) == interrupt
 
 
 @pytest.mark.parametrize(
@@ -133,9 +134,8 @@ def test_window_opens_with_the_model_and_launch_returns_none_once_closed(run_in_
         model = tarvensim.load_mjcf_str(%r)
         # One world of a batch: a view of one world is accepted.
         data = tarvensim.SceneData(model, [3])[1]
-        # The viewer logs to standard error: into a file that the closer reads, so that it
-        # closes the window once the world state is applied. The interpreter lock stays
-        # with the viewer while it runs, so the closer is a process of its own.
+        # The viewer logs to standard error: into a file that the closer, a process of its
+        # own, reads, so that it closes the window once the world state is applied.
         log = tempfile.NamedTemporaryFile("w+", suffix=".log")
         saved = os.dup(2)
         os.dup2(log.fileno(), 2)
@@ -146,8 +146,6 @@ def test_window_opens_with_the_model_and_launch_returns_none_once_closed(run_in_
         deadline = time.monotonic() + 120
         while time.monotonic() < deadline and "Successfully synced" not in open(sys.argv[1]).read():
             time.sleep(0.2)
-        # A close sent within the application's first frames can go unanswered.
-        time.sleep(2)
         ws.close_window(window)
         ''', log.name])
         called = []
@@ -162,3 +160,58 @@ def test_window_opens_with_the_model_and_launch_returns_none_once_closed(run_in_
     lines = process.stdout.splitlines()
     assert "returned None called 0 closer 0" in lines, process.stdout + process.stderr
     assert "synced True" in lines, process.stderr
+
+
+def test_ctrl_c_closes_the_viewer_and_other_threads_run_while_it_is_open(run_in_window):
+    process = run_in_window("""
+        import signal, threading, time
+        import tarvensim
+        from tarvensim import viewer
+        import window_support as ws
+
+        signal.signal(signal.SIGINT, signal.default_int_handler)
+        model = tarvensim.load_mjcf_str(%r)
+        counter = [0]
+        seen = {}
+        stop = threading.Event()
+
+        def count():
+            while not stop.is_set():
+                counter[0] += 1
+                time.sleep(0.001)
+
+        def interrupt_once_counted():
+            seen["window"] = ws.wait_for_window("Tarven Sim", 120)
+            opened = counter[0]
+            deadline = time.monotonic() + 60
+            while counter[0] < opened + 200 and time.monotonic() < deadline:
+                time.sleep(0.01)
+            seen["advanced"] = counter[0] - opened
+            seen["signalled"] = time.monotonic()
+            signal.raise_signal(signal.SIGINT)
+
+        threading.Thread(target=count, daemon=True).start()
+        interrupter = threading.Thread(target=interrupt_once_counted, daemon=True)
+        interrupter.start()
+        try:
+            viewer.launch(model)
+            print("returned")
+        except KeyboardInterrupt:
+            print("interrupted after", round(time.monotonic() - seen["signalled"], 3), "s")
+        stop.set()
+        interrupter.join(timeout=10)
+        print("advanced", seen.get("advanced", 0) >= 200)
+        from Xlib import display, error
+        disp = display.Display()
+        try:
+            disp.create_resource_object("window", seen["window"]).get_attributes()
+            print("window still there")
+        except error.BadWindow:
+            print("window gone")
+        disp.close()
+    """ % CART)
+    lines = process.stdout.splitlines()
+    print(process.stdout)
+    assert any(line.startswith("interrupted after") for line in lines), process.stdout + process.stderr
+    assert "advanced True" in lines, process.stdout
+    assert "window gone" in lines, process.stdout + process.stderr

@@ -82,8 +82,8 @@ def _window_name(disp, window) -> str:
     return window.get_wm_name() or ""
 
 
-def _find_window(disp, title: str):
-    """The first viewable window below the root whose name holds `title`."""
+def _shown_windows(disp, title: str):
+    """The viewable windows below the root whose name holds `title`, as they are found."""
     from Xlib import X, error
 
     pending = [disp.screen().root]
@@ -96,11 +96,24 @@ def _find_window(disp, title: str):
         for child in children:
             try:
                 if child.get_attributes().map_state == X.IsViewable and title in _window_name(disp, child):
-                    return child
+                    yield child
             except error.BadWindow:
                 continue
             pending.append(child)
-    return None
+
+
+def _find_window(disp, title: str):
+    """The first viewable window below the root whose name holds `title`."""
+    return next(_shown_windows(disp, title), None)
+
+
+def shown_windows(title: str) -> set[int]:
+    """The ids of every shown window whose name holds `title`."""
+    disp = _display()
+    try:
+        return {window.id for window in _shown_windows(disp, title)}
+    finally:
+        disp.close()
 
 
 def wait_for_window(title: str, timeout: float = 60.0) -> int:
@@ -140,33 +153,27 @@ def _is_shown(disp, window_id: int) -> bool:
         return False
 
 
-def close_window(window_id: int, timeout: float = 30.0, resend_after: float = 2.0) -> None:
-    """Sends WM_PROTOCOLS / WM_DELETE_WINDOW to the window, as a window manager does, and
-    waits until the window is gone. A window still shown after `resend_after` seconds
-    gets the message again, as a user clicks the close button again; raises after
-    `timeout`."""
+def close_window(window_id: int, timeout: float = 60.0) -> None:
+    """Sends WM_PROTOCOLS / WM_DELETE_WINDOW to the window once, as a window manager
+    does, and waits until the window is gone; raises after `timeout`."""
     disp = _display()
     try:
+        _send_delete_window(disp, window_id)
         deadline = time.monotonic() + timeout
         while _is_shown(disp, window_id):
             if time.monotonic() > deadline:
                 raise TimeoutError(f"window {window_id:#x} is still shown {timeout} s after its close")
-            _send_delete_window(disp, window_id)
-            resend = time.monotonic() + resend_after
-            while _is_shown(disp, window_id) and time.monotonic() < resend:
-                time.sleep(0.05)
+            time.sleep(0.05)
     finally:
         disp.close()
 
 
-def close_when_shown(title: str, delay: float = 0.0, timeout: float = 60.0) -> threading.Thread:
-    """Closes the window named `title` from a background thread once it is shown and
-    `delay` seconds more have passed: for calls that block until their window closes."""
+def close_when_shown(title: str, timeout: float = 60.0) -> threading.Thread:
+    """Closes the window named `title` from a background thread once it is shown: for
+    calls that block until their window closes."""
 
     def close():
-        window = wait_for_window(title, timeout)
-        time.sleep(delay)
-        close_window(window)
+        close_window(wait_for_window(title, timeout), timeout)
 
     thread = threading.Thread(target=close, daemon=True)
     thread.start()

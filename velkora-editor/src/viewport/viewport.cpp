@@ -90,6 +90,9 @@ void Viewport::draw(view::ViewDrawContext& ctx) const {
   record_frame(ctx.world, ctx.entity, ctx.window, pane);
   present_image(ctx.world, ctx.entity, pane);
   draw_toolbar(ctx, pane);
+  // The pointer over the scene itself (not its toolbar, a pop-up or an item in use) is
+  // the scene camera's: the GUI does not want it there, so wheel steps and clicks pass.
+  if (ImGui::IsWindowHovered()) ImGui::CaptureMouseFromApp(false);
 }
 
 }  // namespace velkora_editor::viewport

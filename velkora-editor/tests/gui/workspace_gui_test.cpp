@@ -11,6 +11,7 @@
 #include "velkora_editor_testing/tab_geometry.hpp"
 #include "support/workspace_app.hpp"
 #include "app_framework/asset/assets.hpp"
+#include "app_framework/gui/gui_plugin.hpp"
 #include "app_framework/gui/user_textures.hpp"
 #include "app_framework/image/image.hpp"
 #include "app_framework/render/camera.hpp"
@@ -86,6 +87,21 @@ TEST_F(WorkspaceGui, TheMarkersFollowThePointer) {
   EXPECT_FALSE(world().has<ViewInputOwner>(entity(scenes))) << "hovering claims nothing";
   gui.click(pane_centre(scenes));
   EXPECT_TRUE(world().has<ViewInputOwner>(entity(scenes)));
+}
+
+/// The scene of a viewport belongs to its camera: there the GUI does not want the pointer
+/// (wheel steps and clicks pass to the scene), over any other pane it does.
+TEST_F(WorkspaceGui, TheGuiWantsThePointerOverItsPanesButNotOverAViewportsScene) {
+  const ViewerLayout log = declare<TestLog>(), viewport = declare_viewport();
+  build(ViewerLayout(ws::Horizontal{{log, viewport}}));
+  const auto wants_pointer = [&] { return world().resource<app_framework::gui::GuiWantsInput>().wants_pointer; };
+  for (int pass = 0; pass < 2; ++pass) {
+    gui.move_to(pane_centre(viewport));
+    EXPECT_FALSE(wants_pointer()) << "over the scene";
+    EXPECT_TRUE(world().has<ViewHovered>(entity(viewport)));
+    gui.move_to(pane_centre(log));
+    EXPECT_TRUE(wants_pointer()) << "over the log";
+  }
 }
 
 TEST_F(WorkspaceGui, ATabClickMovesInputAndTheCurrentViewAndTheOldTabLosesItsMarkers) {

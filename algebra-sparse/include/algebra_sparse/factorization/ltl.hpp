@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <type_traits>
 
@@ -13,6 +14,9 @@
 #include "algebra_sparse/factorization/factorization_error.hpp"
 
 namespace algebra_sparse::factorization::ltl {
+
+template <class T>
+struct FlooredLtl;
 
 /// A successful factorisation: borrows the caller's storage, whose lower triangle and
 /// diagonal now hold L and whose strict upper triangle holds 0.
@@ -41,6 +45,10 @@ private:
   template <class U>
   friend std::expected<LtlFactorization<U>, FactorizationError> ltl(std::type_identity_t<DMatrixViewMut<U>> matrix,
                                                                     std::span<const std::uint64_t> parents);
+  template <class U>
+  friend std::expected<FlooredLtl<U>, FactorizationError> ltl_with_pivot_floor(
+      std::type_identity_t<DMatrixViewMut<U>> matrix, std::span<const std::uint64_t> parents,
+      std::span<const U> floors, std::span<U> raises);
   LtlFactorization(std::span<const std::uint64_t> parents, DMatrixViewMut<T> factor)
       : parents_(parents), factor_(factor) {}
 
@@ -60,8 +68,30 @@ template <class T>
 std::expected<LtlFactorization<T>, FactorizationError> ltl(std::type_identity_t<DMatrixViewMut<T>> matrix,
                                                            std::span<const std::uint64_t> parents);
 
+/// A factorisation whose pivots had a floor, and the first row (in the order the rows are
+/// factorised, from the last) whose pivot was raised to it.
+template <class T>
+struct FlooredLtl {
+  LtlFactorization<T> factorization;
+  std::optional<std::uint64_t> first_raised;
+};
+
+/// `ltl`, except that a pivot below `floors[k]` is raised to it instead of refusing the
+/// matrix: the factor is then that of H + Σ δ_k·e_k·e_kᵀ, δ_k = floors[k] − pivot_k (H(k, k)
+/// takes only the updates of rows below k, all made before its pivot is read). Each δ_k goes
+/// to raises[k] when `raises` is not empty (the other entries are left alone). A NaN pivot
+/// is not below its floor and spreads NaN as in `ltl`. `floors` must have n entries and
+/// `raises` none or n ("pivot floors must have {n} elements", "pivot raises must have {n}
+/// elements"); the other errors are those of `ltl`, NotPositiveDefinite aside.
+template <class T>
+std::expected<FlooredLtl<T>, FactorizationError> ltl_with_pivot_floor(std::type_identity_t<DMatrixViewMut<T>> matrix,
+                                                                      std::span<const std::uint64_t> parents,
+                                                                      std::span<const T> floors, std::span<T> raises);
+
 extern template class LtlFactorization<float>;
 extern template std::expected<LtlFactorization<float>, FactorizationError> ltl<float>(DMatrixViewMut<float>,
                                                                                       std::span<const std::uint64_t>);
+extern template std::expected<FlooredLtl<float>, FactorizationError> ltl_with_pivot_floor<float>(
+    DMatrixViewMut<float>, std::span<const std::uint64_t>, std::span<const float>, std::span<float>);
 
 }  // namespace algebra_sparse::factorization::ltl

@@ -6,14 +6,13 @@
 // context's pass schedule with the context current, and renders its draw lists for
 // the renderer.
 
-#include <array>
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <vector>
 
 #include "app_framework/asset/handle.hpp"
+#include "app_framework/gui/gui_input_queue.hpp"
 #include "app_framework/image/image.hpp"
 
 struct ImGuiContext;
@@ -54,10 +53,8 @@ public:
   struct Cursors {
     std::size_t cursor_moved = 0, cursor_left = 0, buttons = 0, wheel = 0, keys = 0, text = 0;
   } cursors;
-  /// Releases that came in the frame of their press, applied a frame later so that
-  /// ImGui (which samples state, not events) sees the button or key down once.
-  std::array<bool, 5> pending_button_release{};
-  std::vector<int> pending_key_release;
+  /// Input read from the messages and not yet handed to ImGui.
+  GuiInputQueue input;
   /// The font atlas as an image asset, made when the app has images (ImGui's texture 0
   /// until then); made again whenever the atlas is rebuilt, by add_font_* or through
   /// ImGui's own font API.

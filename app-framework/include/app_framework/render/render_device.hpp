@@ -12,6 +12,7 @@
 // signals; `poll` (called once a frame) retires finished submissions and runs their
 // completion callbacks.
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <expected>
@@ -30,6 +31,11 @@
 namespace app_framework::render {
 
 class CommandBuffer;
+
+/// A fence wait's slice, between two runs of the thread's GPU wait task, and its
+/// bound: a fence still unsignalled after it is a lost device.
+inline constexpr std::chrono::milliseconds kFenceWaitSlice{10};
+inline constexpr std::chrono::seconds kFenceWaitLimit{120};
 
 struct DeviceError {
   std::string text;
@@ -101,6 +107,10 @@ public:
   std::size_t poll();
   /// Waits for every submission, then retires them.
   void wait_idle();
+  /// Waits for `fence` in slices of `kFenceWaitSlice`, running the thread's GPU wait
+  /// task (gpu_wait_task.hpp) between them; faults, naming `what` it waited for, when
+  /// the fence has not signalled within `kFenceWaitLimit`.
+  void wait_for_fence(VkFence fence, std::string_view what) const;
 
 private:
   RenderDevice() = default;

@@ -41,3 +41,14 @@ struct WindowLoopSettings {
 struct RequestRedraw {};
 
 }  // namespace app_framework::window
+
+namespace app_framework::ecs {
+class World;
+}
+
+namespace app_framework::window {
+
+/// Writes a RequestRedraw, when the app has the message (a headless app may not).
+void request_redraw(ecs::World& world);
+
+}  // namespace app_framework::window

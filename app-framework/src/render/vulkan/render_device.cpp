@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 #include <fmt/format.h>
 
 #include "app_framework/render/command_encoder.hpp"
+#include "app_framework/render/gpu_wait_task.hpp"
 #include "tarven_log/log.hpp"
 #include "tarven_utils/fault.hpp"
 #include "software_device_heap.hpp"
@@ -339,8 +339,7 @@ std::uint64_t RenderDevice::submit(std::vector<CommandBuffer> buffers, std::func
 void RenderDevice::wait_for(std::uint64_t serial) {
   for (const Submission& submission : in_flight_)
     if (submission.serial == serial) {
-      vk_check(vkWaitForFences(device_, 1, &submission.fence, VK_TRUE, std::numeric_limits<std::uint64_t>::max()),
-               "vkWaitForFences");
+      wait_for_fence(submission.fence, "a submission");
       break;
     }
   poll();
@@ -375,10 +374,24 @@ std::size_t RenderDevice::poll() {
 void RenderDevice::wait_idle() {
   if (!in_flight_.empty()) {
     const VkFence last = in_flight_.back().fence;
-    vk_check(vkWaitForFences(device_, 1, &last, VK_TRUE, std::numeric_limits<std::uint64_t>::max()),
-             "vkWaitForFences");
+    wait_for_fence(last, "the last submission");
   }
   poll();
+}
+
+void RenderDevice::wait_for_fence(VkFence fence, std::string_view what) const {
+  const auto slice = static_cast<std::uint64_t>(std::chrono::nanoseconds(kFenceWaitSlice).count());
+  const auto give_up = std::chrono::steady_clock::now() + kFenceWaitLimit;
+  for (;;) {
+    const VkResult r = vkWaitForFences(device_, 1, &fence, VK_TRUE, slice);
+    if (r != VK_TIMEOUT) {
+      vk_check(r, "vkWaitForFences");
+      return;
+    }
+    if (std::chrono::steady_clock::now() >= give_up)
+      tarven_utils::fault(fmt::format("The GPU did not finish {} within {} s", what, kFenceWaitLimit.count()));
+    run_gpu_wait_task();
+  }
 }
 
 }  // namespace app_framework::render

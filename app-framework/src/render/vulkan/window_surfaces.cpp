@@ -1,6 +1,7 @@
 #include "window_surfaces.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -9,6 +10,8 @@
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/render_device.hpp"
 #include "app_framework/render/render_plugin.hpp"
+#include "app_framework/window/window_messages.hpp"
+#include "tarven_log/log.hpp"
 #include "tarven_utils/fault.hpp"
 #include "vk_check.hpp"
 
@@ -19,6 +22,10 @@
 namespace app_framework::render {
 
 namespace {
+
+/// What a window's surface allows this frame: drawing, nothing until its swapchain is
+/// made again (out of date, or no area to draw into), or nothing ever again (lost).
+enum class Surface { Ready, OutOfDate, Lost };
 
 VkPresentModeKHR pick_present_mode(VkPhysicalDevice physical, VkSurfaceKHR surface, window::PresentMode wanted) {
   std::uint32_t count = 0;
@@ -60,15 +67,18 @@ std::pair<VkSurfaceFormatKHR, TextureFormat> pick_format(VkPhysicalDevice physic
   tarven_utils::fault("The window surface offers no 8-bit RGBA or BGRA format");
 }
 
-void make_swapchain(WindowSurfaces& surfaces, WindowSwapchain& w, const ExtractedWindow& wanted) {
+Surface make_swapchain(WindowSurfaces& surfaces, WindowSwapchain& w, const ExtractedWindow& wanted) {
   RenderDevice& device = *surfaces.device;
   VkDevice vk = device.device();
   VkBool32 supported = VK_FALSE;
   vkGetPhysicalDeviceSurfaceSupportKHR(device.physical_device(), device.queue_family(), w.surface, &supported);
   if (!supported) tarven_utils::fault("The render queue cannot present to the window");
   VkSurfaceCapabilitiesKHR caps;
-  vk_check(vkGetPhysicalDeviceSurfaceCapabilitiesKHR(device.physical_device(), w.surface, &caps),
-           "vkGetPhysicalDeviceSurfaceCapabilitiesKHR");
+  const VkResult queried = vkGetPhysicalDeviceSurfaceCapabilitiesKHR(device.physical_device(), w.surface, &caps);
+  if (queried == VK_ERROR_SURFACE_LOST_KHR) return Surface::Lost;
+  vk_check(queried, "vkGetPhysicalDeviceSurfaceCapabilitiesKHR");
+  // A window the display shrank to nothing has no image to draw into until it grows.
+  if (caps.currentExtent.width == 0 || caps.currentExtent.height == 0) return Surface::OutOfDate;
   const auto [surface_format, format] = pick_format(device.physical_device(), w.surface);
   VkExtent2D extent{wanted.width, wanted.height};
   if (caps.currentExtent.width != UINT32_MAX) extent = caps.currentExtent;
@@ -93,7 +103,9 @@ void make_swapchain(WindowSurfaces& surfaces, WindowSwapchain& w, const Extracte
   info.clipped = VK_TRUE;
   info.oldSwapchain = w.swapchain;
   VkSwapchainKHR made = VK_NULL_HANDLE;
-  vk_check(vkCreateSwapchainKHR(vk, &info, nullptr, &made), "vkCreateSwapchainKHR");
+  const VkResult created = vkCreateSwapchainKHR(vk, &info, nullptr, &made);
+  if (created == VK_ERROR_SURFACE_LOST_KHR) return Surface::Lost;
+  vk_check(created, "vkCreateSwapchainKHR");
   if (w.swapchain != VK_NULL_HANDLE) {
     device.wait_idle();
     w.views.clear();
@@ -121,11 +133,11 @@ void make_swapchain(WindowSurfaces& surfaces, WindowSwapchain& w, const Extracte
   w.width = extent.width;
   w.height = extent.height;
   w.present_mode = wanted.present_mode;
+  return Surface::Ready;
 }
 
-/// Acquires the next image, waiting on a fence for it to be ready; false when the
-/// swapchain no longer fits the surface.
-bool acquire(RenderDevice& device, WindowSwapchain& w) {
+/// Acquires the next image, waiting on a fence for it to be ready.
+Surface acquire(RenderDevice& device, WindowSwapchain& w) {
   VkDevice vk = device.device();
   auto fence_info = VkFenceCreateInfo{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO, nullptr, 0};
   VkFence fence = VK_NULL_HANDLE;
@@ -133,13 +145,38 @@ bool acquire(RenderDevice& device, WindowSwapchain& w) {
   std::uint32_t index = 0;
   const VkResult r = vkAcquireNextImageKHR(vk, w.swapchain, UINT64_MAX, VK_NULL_HANDLE, fence, &index);
   if (r == VK_SUCCESS || r == VK_SUBOPTIMAL_KHR) {
-    vk_check(vkWaitForFences(vk, 1, &fence, VK_TRUE, UINT64_MAX), "vkWaitForFences");
+    device.wait_for_fence(fence, "the acquire of a swapchain image");
     w.acquired = index;
   }
   vkDestroyFence(vk, fence, nullptr);
-  if (r == VK_ERROR_OUT_OF_DATE_KHR) return false;
+  if (r == VK_ERROR_OUT_OF_DATE_KHR) return Surface::OutOfDate;
+  if (r == VK_ERROR_SURFACE_LOST_KHR) return Surface::Lost;
   if (r != VK_SUCCESS && r != VK_SUBOPTIMAL_KHR) vk_check(r, "vkAcquireNextImageKHR");
-  return true;
+  return Surface::Ready;
+}
+
+/// The window's swapchain and surface go; the next extraction closes the window.
+void lose_surface(WindowSurfaces& surfaces, ecs::Entity window) {
+  surfaces.device->wait_idle();
+  surfaces.destroy(surfaces.windows.at(window));
+  surfaces.windows.erase(window);
+  surfaces.lost.insert(window);
+}
+
+/// Windows whose surface was lost are closed: despawned in the main world, with a
+/// WindowClosed message, so that the app goes on without them or exits as its exit
+/// condition says.
+void close_lost_windows(WindowSurfaces& surfaces, ecs::World& main) {
+  for (const ecs::Entity entity : std::exchange(surfaces.lost, {})) {
+    const window::Window* w = main.get<window::Window>(entity);
+    if (!w) continue;
+    TARVEN_LOG_WARN("app_framework::render",
+                    "The surface of window \"{}\" is lost (the window was destroyed or its display went away): "
+                    "closing the window",
+                    w->title);
+    main.despawn(entity);
+    if (auto closed = main.get_resource_mut<ecs::Messages<window::WindowClosed>>()) (*closed)->write({entity});
+  }
 }
 
 }  // namespace
@@ -174,6 +211,7 @@ std::optional<ResolvedTarget> WindowSurfaces::target(ecs::Entity window) const {
 
 void extract_windows(ecs::World& render) {
   ecs::World& main = *render.resource<MainWorld>().world;
+  if (render.contains_resource<WindowSurfaces>()) close_lost_windows(render.resource<WindowSurfaces>(), main);
   ExtractedWindows extracted;
   for (auto [entity, window, handle] :
        ecs::query<std::tuple<ecs::Entity, window::Window, window::RawWindowHandle>>(main).items())
@@ -209,13 +247,16 @@ void prepare_windows(ecs::World& render) {
       vk_check(vkCreateXlibSurfaceKHR(surfaces.device->instance(), &info, nullptr, &w.surface),
                "vkCreateXlibSurfaceKHR");
     }
+    Surface state = Surface::Ready;
     if (w.swapchain == VK_NULL_HANDLE || w.width != wanted.width || w.height != wanted.height ||
         w.present_mode != wanted.present_mode)
-      make_swapchain(surfaces, w, wanted);
-    if (!acquire(*surfaces.device, w)) {
-      make_swapchain(surfaces, w, wanted);
-      acquire(*surfaces.device, w);
+      state = make_swapchain(surfaces, w, wanted);
+    if (state == Surface::Ready) state = acquire(*surfaces.device, w);
+    if (state == Surface::OutOfDate) {
+      state = make_swapchain(surfaces, w, wanted);
+      if (state == Surface::Ready) state = acquire(*surfaces.device, w);
     }
+    if (state == Surface::Lost) lose_surface(surfaces, entity);
   }
 }
 
@@ -237,6 +278,7 @@ void present_windows(ecs::World& render) {
   if (!any) return;
   // The frame is done when presenting starts, so the present waits on nothing.
   device.wait_for(device.last_serial());
+  std::vector<ecs::Entity> lost;
   for (auto& [entity, w] : surfaces.windows) {
     if (!w.acquired) continue;
     const std::uint32_t index = *w.acquired;
@@ -248,9 +290,11 @@ void present_windows(ecs::World& render) {
     const VkResult r = vkQueuePresentKHR(device.queue(), &info);
     // An out-of-date swapchain is made again next frame from the window's size.
     if (r == VK_ERROR_OUT_OF_DATE_KHR) w.width = 0;
+    else if (r == VK_ERROR_SURFACE_LOST_KHR) lost.push_back(entity);
     else if (r != VK_SUBOPTIMAL_KHR) vk_check(r, "vkQueuePresentKHR");
     w.acquired.reset();
   }
+  for (const ecs::Entity entity : lost) lose_surface(surfaces, entity);
 }
 
 }  // namespace app_framework::render

@@ -8,11 +8,15 @@
 //   present_windows     (Cleanup, after the submission) waits for the frame, then presents
 // Frames already wait for their predecessor (lavapipe advances only while waited on), so
 // acquiring waits on a fence and presenting follows the finished frame: no semaphores.
+// A surface that is lost (its window destroyed from outside, its display gone) ends that
+// window's rendering: its swapchain and surface go, and the next extraction closes the
+// window in the main world, as if it had been asked to close.
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include <vulkan/vulkan.h>
@@ -58,6 +62,8 @@ public:
 
   std::shared_ptr<RenderDevice> device;
   std::map<ecs::Entity, WindowSwapchain> windows;
+  /// Windows whose surface was lost, until the main world closed them.
+  std::set<ecs::Entity> lost;
   /// How many swapchains were made (recreations included), for tests.
   std::uint64_t swapchains_made = 0;
 

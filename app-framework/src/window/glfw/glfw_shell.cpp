@@ -19,6 +19,7 @@
 #include "app_framework/window/window_messages.hpp"
 #include "drag_move.hpp"
 #include "glfw_callbacks.hpp"
+#include "tarven_log/log.hpp"
 #include "tarven_utils/fault.hpp"
 
 namespace app_framework::window::glfw {
@@ -167,6 +168,25 @@ void check_glfw_thread() {
 }
 
 bool glfw_initialised() { return initialised; }
+
+namespace {
+
+XErrorHandler xlib_error_handler = nullptr;
+
+int pass_over_window_errors(Display* display, XErrorEvent* error) {
+  if (error->error_code != BadWindow && error->error_code != BadDrawable) return xlib_error_handler(display, error);
+  TARVEN_LOG_WARN("app_framework::window", "X request {} failed on window {:#x}, which no longer exists",
+                  static_cast<int>(error->request_code), error->resourceid);
+  return 0;
+}
+
+}  // namespace
+
+void guard_x_errors() {
+  XSetErrorHandler(nullptr);  // Xlib's own handler, which the next call returns
+  const XErrorHandler xlib = XSetErrorHandler(pass_over_window_errors);
+  if (!xlib_error_handler) xlib_error_handler = xlib;
+}
 
 GlfwShell::~GlfwShell() {
   destroy_all();

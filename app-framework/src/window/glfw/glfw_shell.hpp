@@ -79,4 +79,12 @@ void release_glfw_if_unused();
 /// all belong to one thread.
 void check_glfw_thread();
 
+/// Xlib's own error handler ends the process on any X error, and a window destroyed from
+/// outside makes the next request about it (a property read, its destruction) fail: the
+/// shell's handler logs such errors about windows and passes over them (the window's
+/// surface then reports it lost and the window closes), leaving every other error to
+/// Xlib's handler. GLFW puts Xlib's handler back after the calls it guards itself, so
+/// this sets the shell's again, before each frame.
+void guard_x_errors();
+
 }  // namespace app_framework::window::glfw

@@ -1,11 +1,14 @@
 #include "app_framework/window/glfw/window_shell_plugin.hpp"
 
+#include <algorithm>
 #include <thread>
 
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3.h>
 #include <GLFW/glfw3native.h>
 
+#include "app_framework/app/interrupt_check.hpp"
+#include "app_framework/render/gpu_wait_task.hpp"
 #include "app_framework/window/update_mode.hpp"
 #include "glfw_shell.hpp"
 
@@ -21,13 +24,16 @@ bool redraw_requested(ecs::World& world, GlfwShell& shell) {
 }
 
 /// Takes the pending events; in a reactive mode first sleeps until an event it reacts
-/// to arrives or the wait since the last frame is over.
+/// to arrives, the wait since the last frame is over or the app's interrupt check (asked
+/// every `kInterruptPoll`) says it was interrupted. Events read while the last frame's GPU
+/// work ran count as arrived.
 void take_events(ecs::World& world, GlfwShell& shell) {
   const WindowLoopSettings& settings = world.resource<WindowLoopSettings>();
   const UpdateMode& mode = shell.any_focused() ? settings.focused_mode : settings.unfocused_mode;
   const bool windows = glfw_initialised();
   if (mode.continuous || redraw_requested(world, shell)) {
     if (windows) glfwPollEvents();
+    *shell.seen = {};
     return;
   }
   const Clock::time_point deadline = shell.last_frame + mode.wait;
@@ -35,19 +41,27 @@ void take_events(ecs::World& world, GlfwShell& shell) {
     std::this_thread::sleep_until(deadline);
     return;
   }
-  *shell.seen = {};
+  const auto reacts = [&mode](const EventsSeen& seen) {
+    return (seen.user && (mode.react_to_user_events || mode.react_to_device_events)) ||
+           (seen.window && mode.react_to_window_events);
+  };
+  app::InterruptCheck* interrupt =
+      world.contains_resource<app::InterruptCheck>() ? &world.resource<app::InterruptCheck>() : nullptr;
+  glfwPollEvents();
   for (;;) {
     const Clock::time_point now = Clock::now();
-    if (now >= deadline) {
-      glfwPollEvents();
-      return;
-    }
-    glfwWaitEventsTimeout(std::chrono::duration<double>(deadline - now).count());
-    const EventsSeen& seen = *shell.seen;
-    if ((seen.user && (mode.react_to_user_events || mode.react_to_device_events)) ||
-        (seen.window && mode.react_to_window_events))
-      return;
+    if (now >= deadline || reacts(*shell.seen)) break;
+    const Clock::duration wait =
+        interrupt ? std::min<Clock::duration>(deadline - now, app::kInterruptPoll) : deadline - now;
+    glfwWaitEventsTimeout(std::chrono::duration<double>(wait).count());
+    if (interrupt && interrupt->poll()) break;
   }
+  *shell.seen = {};
+}
+
+/// Reads the windows' events while the GPU works (a frame's fence waits).
+void read_window_events() {
+  if (glfw_initialised()) glfwPollEvents();
 }
 
 }  // namespace
@@ -66,11 +80,15 @@ void WindowShellPlugin::build(app::App& app) {
 
 std::optional<app::AppExit> run_window_frame(app::App& app) {
   check_glfw_thread();
+  if (glfw_initialised()) guard_x_errors();
   ecs::World& world = app.world();
   world.resource<GlfwShell>().sync(world);
   take_events(world, world.resource<GlfwShell>());
   world.resource<GlfwShell>().last_frame = Clock::now();
-  app.update();
+  {
+    const render::GpuWaitTask reading(read_window_events);
+    app.update();
+  }
   GlfwShell& shell = world.resource<GlfwShell>();
   // On exit the windows still open stay until the app goes, after the render world
   // (and the swapchains on them).

@@ -32,6 +32,10 @@ void stop_process(int process);
 
 /// The names of the atoms in `window`'s _NET_WM_STATE.
 std::vector<std::string> net_wm_state(unsigned long window);
+/// The keycode the display's keyboard map gives `keysym` ("Control_R"), 0 without one:
+/// xdotool given a keycode presses that key alone, where given some keysyms (Control_R)
+/// it presses another modifier with it.
+unsigned keycode(const std::string& keysym);
 /// The state in `window`'s WM_STATE (1 normal, 3 iconic), 0 without one.
 long wm_state(unsigned long window);
 

@@ -177,7 +177,26 @@ std::optional<JunctionResult> ConvexFinalFaces::connect_half_edges(FaceKey face_
     const HalfEdgeKey next_twin = twin_of(next_edge);
     const HalfEdgeKey third = prev_of(next_twin);
     const HalfEdgeKey beyond = twin_of(third);
-    if (owner_of(beyond) == face_key) return std::nullopt;
+    if (owner_of(beyond) == face_key) {
+      // The triangle borders this face on all three sides: its edges are a spike of this
+      // loop (the earlier merges of facets coplanar to rounding left it), which now goes
+      // from the edge before `prev_edge` straight to the one after `beyond`.
+      const HalfEdgeKey before = prev_of(prev_edge);
+      const HalfEdgeKey after = next_of(beyond);
+      if (before == beyond || after == prev_edge) return std::nullopt;
+      face(redundant).mark = FaceMark::Deleted;
+      result.discarded = redundant;
+      for (const HalfEdgeKey key : {prev_edge, next_edge, beyond, next_twin, third, twin_of(prev_edge)})
+        edges_to_remove.push_back(key);
+      edge(before).next = after;
+      edge(after).prev = before;
+      const HalfEdgeKey start = face(face_key).edge;
+      if (start == prev_edge || start == next_edge || start == beyond) face(face_key).edge = after;
+      prev_edge = before;
+      next_edge = after;
+      update_face(face_key, points);
+      return result;
+    }
     face(redundant).mark = FaceMark::Deleted;
     result.discarded = redundant;
     edges_to_remove.push_back(prev_edge);

@@ -32,7 +32,8 @@ struct ReportedSystemCameraTick {
 
 /// Sends the system camera's pose, its translation and normalised rotation, when its
 /// global transform changed since the last report (with the trace "SystemCamera
-/// transform changed, sending to client"). A failed send drops the event.
+/// transform changed, sending to client"). While the event channel is full the move
+/// stays unreported, to be sent by a later frame; a gone client drops it.
 void report_system_camera_pose(app_framework::ecs::World& world,
                                const channel::Sender<command::ServiceEventBox>& events);
 

@@ -7,6 +7,7 @@
 //
 //   auto [requests, incoming] = channel::bounded<Request>(2);
 //   requests.send(Request{});                      // waits while 2 are queued
+//   requests.try_send(Request{});                  // Full at once while 2 are queued
 //   auto next = incoming.recv_timeout(100ms);       // Timeout, or Disconnected once drained
 
 #include <chrono>
@@ -36,6 +37,15 @@ public:
   /// Queues `value`, waiting while the channel is full.
   std::expected<void, SendError<T>> send(T value) const {
     if (end_.core().push(value, detail::Wait::forever())) return std::unexpected(SendError<T>{std::move(value)});
+    return {};
+  }
+
+  /// Queues `value` if there is room now; Full (the value handed back) when there is not.
+  std::expected<void, TrySendError<T>> try_send(T value) const {
+    if (auto failure = end_.core().push(value, detail::Wait::none())) {
+      const auto kind = *failure == detail::Failure::Timeout ? TrySendKind::Full : TrySendKind::Disconnected;
+      return std::unexpected(TrySendError<T>{kind, std::move(value)});
+    }
     return {};
   }
 

@@ -15,6 +15,15 @@ struct SendError {
 
 enum class SendTimeoutKind { Timeout, Disconnected };
 
+enum class TrySendKind { Full, Disconnected };
+
+/// The channel was full, or every receiver is gone.
+template <class T>
+struct TrySendError {
+  TrySendKind kind;
+  T value;
+};
+
 /// The deadline passed while the channel stayed full, or every receiver is gone.
 template <class T>
 struct SendTimeoutError {
@@ -32,6 +41,7 @@ enum class TryRecvError { Empty, Disconnected };
 enum class RecvTimeoutError { Timeout, Disconnected };
 
 inline constexpr std::string_view kSendDisconnected = "sending on a closed channel";
+inline constexpr std::string_view kSendFull = "sending on a full channel";
 inline constexpr std::string_view kRecvEmpty = "receiving on an empty channel";
 inline constexpr std::string_view kRecvDisconnected = "receiving on a closed channel";
 inline constexpr std::string_view kRecvTimeout = "timed out waiting on channel";
@@ -45,6 +55,11 @@ std::string_view message(const SendError<T>&) {
 template <class T>
 std::string_view message(const SendTimeoutError<T>& error) {
   return error.kind == SendTimeoutKind::Timeout ? kRecvTimeout : kSendDisconnected;
+}
+
+template <class T>
+std::string_view message(const TrySendError<T>& error) {
+  return error.kind == TrySendKind::Full ? kSendFull : kSendDisconnected;
 }
 
 inline std::string_view message(RecvError) { return kRecvDisconnected; }

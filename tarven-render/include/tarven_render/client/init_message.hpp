@@ -1,14 +1,17 @@
 #pragma once
 
+#include <expected>
+#include <string>
 #include <vector>
 
 #include "gpu_ext/extension.hpp"
 
 namespace tarven_render::client {
 
-/// The batch renderer's exported buffers, sent once by the service.
+/// What the batch renderer's build gave, sent once by the service: the exported buffers,
+/// or the text of the failure that left batch rendering off.
 struct InitMessage {
-  std::vector<gpu_ext::ExportBuffer> buffers;
+  std::expected<std::vector<gpu_ext::ExportBuffer>, std::string> buffers;
 };
 
 }  // namespace tarven_render::client

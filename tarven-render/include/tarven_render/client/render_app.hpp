@@ -29,6 +29,7 @@
 #include "tarven_render/client/client_request.hpp"
 #include "tarven_render/client/init_message.hpp"
 #include "tarven_render/client/render_error.hpp"
+#include "tarven_render/client/sliced_wait.hpp"
 #include "tarven_render/command/client_command.hpp"
 #include "tarven_render/command/command_queue.hpp"
 #include "tarven_render/command/service_event.hpp"
@@ -45,23 +46,26 @@
 
 namespace tarven_render::client {
 
-/// How long `start` gives the service to come up before the first request.
-inline constexpr std::chrono::milliseconds kStartupPause{1000};
 /// How long `launch` waits for the service to spawn the model's scenes.
 inline constexpr std::chrono::milliseconds kLaunchWait{15000};
 /// How long `load_export_buffers` waits for the service's buffer list.
 inline constexpr std::chrono::milliseconds kExportBufferWait{2000};
+/// How long after its start a batch-export app's service is given before its first
+/// launch: a batch launched while the service is still coming up is built without the
+/// worlds' synced poses (every world keeps drawing its first pose).
+inline constexpr std::chrono::milliseconds kBatchServiceStartup{1000};
+/// The refusal of a batch-export app's second launch: its export buffers exist once.
+inline constexpr std::string_view kBatchLaunchedOnce = "a batch render app can be launched only once";
 
 class RenderApp {
 public:
   /// Starts `entry`, the render service unless a test scripts one, (on its own thread,
   /// or on the main thread when one serves jobs and the app has a window) with the
-  /// service's channel ends and a copy of `options`, waits `startup_pause`, then
-  /// registers the built-in client states and systems. A built-in registration that
-  /// fails is a fault.
+  /// service's channel ends and a copy of `options`, then registers the built-in client
+  /// states and systems, without waiting for the service: the first requests wait in
+  /// their channel until it takes them. A built-in registration that fails is a fault.
   static std::unique_ptr<RenderApp> start(options::AppOptions options,
-                                          platform::desktop::ServiceEntry entry = service::start_inner,
-                                          std::chrono::milliseconds startup_pause = kStartupPause);
+                                          platform::desktop::ServiceEntry entry = service::start_inner);
 
   RenderApp(const RenderApp&) = delete;
   RenderApp& operator=(const RenderApp&) = delete;
@@ -69,10 +73,17 @@ public:
   /// channels and states.
   ~RenderApp();
 
+  /// Every wait of the client (a frame waiting for a free slot, a launch's reply, the
+  /// export buffers, the captures) runs in slices of `kWaitSlice` and asks `check`
+  /// between them; when it says so, the operation fails with `Interrupted`.
+  void set_interrupt_check(InterruptCheck check) { interrupted_ = std::move(check); }
+
   /// Stores what `data` mirrors of the client's worlds, flushes every client system
   /// into one frame and sends it, waiting while two frames are queued; then drains the
   /// service's events and looks after the captures (with `wait_captures`, waits up to
-  /// `capture::kCaptureWait` for every pending reply). `Closed` once the service is
+  /// `capture::kCaptureWait` for every pending reply). `Interrupted` when the interrupt
+  /// check gave up the wait for a slot (nothing sent) or for the replies (the frame
+  /// sent, its captures still pending). `Closed` once the service is
   /// gone, after its thread has been joined: a fault it ended with is thrown here
   /// instead. `Capture` when a reply channel closed without a reply (Disconnected) or a
   /// reply was still missing after the wait (Empty); the frame was sent all the same.
@@ -81,14 +92,16 @@ public:
 
   /// Shows `settings.model`, `repeat` times, in place of what the window showed, and
   /// waits up to `wait` for the service to spawn it. Refused before anything is sent
-  /// (`Other`): while another launch waits, with "repeat must be greater than 0", and
+  /// (`Other`): while another launch waits, with `kBatchLaunchedOnce` once a launch of
+  /// a batch-export app was sent, with "repeat must be greater than 0", and
   /// with "repeat and scene_options length must be same"; `InvalidFile` when a
   /// relative model path meets an unreadable working directory. A relative model path
   /// goes to the service absolute and normalised. Each dynamic texture of the model
   /// gets a client image (see `get_texture_handle`), a 1 × 1 stand-in until the reply
   /// gives its real size. `Closed` when the service is gone; `Other` "Failed to load
   /// model, error: {}" when no reply came in time or the service dropped the load.
-  /// On the reply the camera mirror is replaced by the service's.
+  /// On the reply the camera mirror is replaced by the service's. `Interrupted` when
+  /// the interrupt check gave up the wait (a reply coming later is dropped).
   std::expected<void, RenderError> launch(load_model::RenderLaunchSettings settings,
                                           std::chrono::milliseconds wait = kLaunchWait);
 
@@ -104,11 +117,13 @@ public:
   /// of the mask goes with the next frame; no change sends nothing.
   std::uint32_t set_group_visibility(std::uint32_t group, bool visible);
 
-  /// Starts a new input period, then applies every event the service sent, in order.
-  void try_recv();
+  /// Starts a new input period, then applies every event the service sent, in order;
+  /// how many there were.
+  std::size_t try_recv();
 
   /// With batch export on, waits up to 2 s for the service's exported buffers and keeps
-  /// them; `Other` "Could not get export buffer." when none came, the earlier list kept.
+  /// them; `Other` with the batch build's own text when the service could not build the
+  /// batch, or "Could not get export buffer." when nothing came, the earlier list kept.
   std::expected<void, RenderError> load_export_buffers();
 
   /// A copy of exported buffer `index` sharing its handle.
@@ -138,7 +153,8 @@ public:
   /// Orbits the system camera around `lookat` (angles in degrees).
   void set_system_camera_view(const Eigen::Vector3f& lookat, float distance, float elevation, float azimuth);
 
-  /// Asks the service to end and waits a bounded time for it; harmless when repeated.
+  /// Asks the service to end and waits for its thread to end (see `DesktopRunner::stop`
+  /// for the bound); harmless when repeated.
   void close();
 
   framework::state::ClientStateRegistry& states() { return states_; }
@@ -157,6 +173,11 @@ private:
   /// Takes the service's answer to a launch into the camera mirror and the images.
   void apply_load_response(load_model::LoadModelResponse response);
   void register_builtin_systems();
+  /// Queues `request`, waiting in slices while both slots are taken. A request the
+  /// service can no longer take is dropped before its thread is joined.
+  std::expected<void, RenderError> send_request(ClientRequest request);
+  /// With `wait`, waits in slices for the reply of every pending capture.
+  std::expected<void, RenderError> sync_captures(bool wait);
 
   channel::Sender<ClientRequest> requests_;
   channel::Receiver<command::ServiceEventBox> events_;
@@ -165,8 +186,13 @@ private:
   framework::system::ClientSystemRegistry systems_;
   std::unique_ptr<platform::PlatformRunner> runner_;
   event_buffer::EventBuffer event_buffer_;
+  InterruptCheck interrupted_;
   /// A launch waits for its reply.
   bool launching_ = false;
+  /// A launch request went to the service.
+  bool launch_sent_ = false;
+  /// When `start` handed the service its thread.
+  std::chrono::steady_clock::time_point started_at_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace tarven_render::client

@@ -30,7 +30,12 @@ struct RenderError {
     bool operator==(const Capture&) const = default;
   };
 
-  std::variant<Closed, InvalidArgument, InvalidFile, Other, Capture> value;
+  /// The caller's interrupt check gave a wait up (see `RenderApp::set_interrupt_check`).
+  struct Interrupted {
+    bool operator==(const Interrupted&) const = default;
+  };
+
+  std::variant<Closed, InvalidArgument, InvalidFile, Other, Capture, Interrupted> value;
 
   bool operator==(const RenderError&) const = default;
 };

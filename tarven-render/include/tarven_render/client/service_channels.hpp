@@ -16,5 +16,9 @@ struct ServiceChannels {
 
 /// Slots of the request channel: the client runs at most two frames ahead of the window.
 inline constexpr std::size_t kRequestSlots = 2;
+/// Slots of the event channel, which the client drains at each sync. The service sends
+/// an event only when what it reports changed, and holds a change back, merged with
+/// later ones, while the channel is full.
+inline constexpr std::size_t kEventSlots = 128;
 
 }  // namespace tarven_render::client

@@ -1,7 +1,9 @@
 #include "tarven_render/platform/desktop/desktop_runner.hpp"
 
+#include <algorithm>
 #include <exception>
-#include <thread>
+
+#include <fmt/format.h>
 
 #include "tarven_log/log.hpp"
 #include "tarven_render/main_thread/main_thread.hpp"
@@ -11,14 +13,9 @@ namespace tarven_render::platform::desktop {
 
 namespace {
 
-using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kTarget = "tarven_render::platform::desktop";
-/// `stop`: the longest wait for a free request slot for `Exit`.
-constexpr auto kExitSendLimit = 1s;
-/// `stop`: how often, and how far apart, the service's end is tested after `Exit`.
-constexpr int kStopTests = 10;
-constexpr auto kStopTestPause = 100ms;
 
 /// What the service job sends the watcher when it returns.
 struct ServiceDone {};
@@ -47,21 +44,20 @@ JoinHandle dispatch_to_main_thread(const channel::Sender<main_thread::MainThread
 
 std::unique_ptr<DesktopRunner> DesktopRunner::start(ServiceEntry entry, client::ServiceChannels channels,
                                                     options::AppOptions options,
-                                                    std::chrono::milliseconds startup_pause) {
+                                                    std::chrono::milliseconds stop_limit) {
   const channel::Sender<main_thread::MainThreadTask>* dispatcher = main_thread::main_thread_dispatcher();
   JoinHandle thread =
       options.headless || !dispatcher
           ? JoinHandle::spawn([entry = std::move(entry), channels = std::move(channels),
                                options = std::move(options)]() mutable {
               entry(std::move(channels), std::move(options));
-            })
+            }, std::string(kServiceThreadName))
           : dispatch_to_main_thread(*dispatcher, std::move(entry), std::move(channels), std::move(options));
-  std::this_thread::sleep_for(startup_pause);
-  return std::make_unique<DesktopRunner>(std::move(thread));
+  return std::make_unique<DesktopRunner>(std::move(thread), stop_limit);
 }
 
 DesktopRunner::~DesktopRunner() {
-  if (!thread_ || !thread_->is_finished()) return;  // a running thread is detached
+  if (!thread_) return;
   try {
     if (std::exception_ptr fault = thread_->join()) std::rethrow_exception(fault);
   } catch (const std::exception& error) {
@@ -84,18 +80,30 @@ void DesktopRunner::stop(channel::Sender<client::ClientRequest>& requests) {
     return;
   }
   TARVEN_LOG_INFO(kTarget, "Stopping render app...");
-  // Not a blocking send: a stuck service with two requests queued would hold the
-  // client for ever. A request that cannot be placed is dropped like a failed one.
-  (void)requests.send_timeout(client::ClientRequest{client::ClientRequest::Exit{}}, kExitSendLimit);
-  for (int test = 0; test < kStopTests; ++test) {
-    std::this_thread::sleep_for(kStopTestPause);
-    if (thread_->is_finished()) {
-      join_finished_thread();
-      TARVEN_LOG_INFO(kTarget, "Render app stopped.");
-      return;
-    }
+  const Clock::time_point asked = Clock::now();
+  const Clock::time_point noticed = asked + std::min(kStopNotice, stop_limit_);
+  const Clock::time_point deadline = asked + stop_limit_;
+  const double limit_seconds = std::chrono::duration<double>(stop_limit_).count();
+  bool reported = false;
+  const auto report_slow_stop = [&] {
+    if (!reported) TARVEN_LOG_ERROR(kTarget, "Failed to stop render app");
+    reported = true;
+  };
+  // A service in the middle of a frame takes Exit once the frame is over; one that has
+  // ended dropped its end of the channel, and the send fails at once.
+  const auto exit_request = [] { return client::ClientRequest{client::ClientRequest::Exit{}}; };
+  auto sent = requests.send_deadline(exit_request(), noticed);
+  if (!sent && sent.error().kind == channel::SendTimeoutKind::Timeout) {
+    report_slow_stop();
+    sent = requests.send_deadline(exit_request(), deadline);
+    if (!sent && sent.error().kind == channel::SendTimeoutKind::Timeout)
+      tarven_utils::fault(fmt::format("the render service took no exit request within {} s", limit_seconds));
   }
-  TARVEN_LOG_ERROR(kTarget, "Failed to stop render app");
+  if (!thread_->wait_for(noticed - Clock::now())) report_slow_stop();
+  if (!thread_->wait_for(deadline - Clock::now()))
+    tarven_utils::fault(fmt::format("the render service did not end within {} s of its exit request", limit_seconds));
+  join_finished_thread();
+  TARVEN_LOG_INFO(kTarget, "Render app stopped.");
 }
 
 void DesktopRunner::join_finished_thread() {

@@ -3,6 +3,7 @@
 // The viewer's entry: the shell's settings for it, and the run on the calling thread.
 
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +22,9 @@ struct ViewerLaunchArgs {
   std::optional<tarvensim_core::model::Model> model;
   /// Start with the simulation running.
   bool play = false;
+  /// For a caller that owns the interrupt signal: the viewer closes once this says true
+  /// (see `tarvenapp::app::AppSettings::interrupted`).
+  std::function<bool()> interrupted;
 };
 
 /// The application could not run; `text` says why.

@@ -4,6 +4,7 @@
 // which optional plug-ins join.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -58,6 +59,12 @@ struct AppSettings {
   bool vsync = true;
   bool buffer_export = false;
   bool batch_render = false;
+  /// Ctrl-C in a terminal ends the app (its own SIGINT handler). Off where the signal
+  /// belongs to the program that embeds the app: a render service, an interpreter.
+  bool terminal_ctrl_c = true;
+  /// Set by a program that owns the interrupt signal (an interpreter): the app ends with
+  /// code 130 once this says true (asked every frame, and while the window loop waits).
+  std::function<bool()> interrupted;
 };
 
 }  // namespace tarvenapp::app

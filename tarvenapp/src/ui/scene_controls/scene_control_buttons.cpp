@@ -18,7 +18,7 @@ using Keys = app_framework::input::ButtonInput<KeyCode>;
 
 /// A click, or else `key` pressed this frame with the left Control key held.
 bool fired(bool clicked, const Keys& keys, KeyCode key) {
-  return clicked || (keys.pressed(KeyCode::ControlLeft) && keys.just_pressed(key));
+  return clicked || keys.just_pressed_while(key, KeyCode::ControlLeft);
 }
 
 bool button(const char* glyph, const char* hint) {

@@ -39,6 +39,13 @@ void forward_kinematics(const model::scene::LowPhyScene& scene, data::kinematics
                         data::kinematics::GlobalTransforms& global_transforms,
                         const data::kinematics::DofKinematics& dof);
 
+/// Rewrites v_i and v_J,i of every link i ≥ 1 of `link_kinematics` for the DOF
+/// velocities `dof_vel`, keeping its transforms X_i: the velocities a motion
+/// other than the world's own would give the same pose. Faults like
+/// `forward_kinematics` on short inputs.
+void propagate_link_velocities(const model::scene::LowPhyScene& scene,
+                               data::kinematics::LinkKinematics& link_kinematics, std::span<const float> dof_vel);
+
 /// Resizes `out` to 6 floats per degree of freedom and writes degree of freedom
 /// d's axis (ω; v) of link i, with (E, r) = `transforms` entry i, as
 ///   (Eᵀ ω;  Eᵀ (v + (E r) × ω))

@@ -17,6 +17,7 @@
 #include "tarvensim_core/pipeline/constraints/report/constraints_report_model.hpp"
 #include "tarvensim_core/pipeline/constraints/report/remove_constraints_reports.hpp"
 #include "tarvensim_core/pipeline/constraints/report/solve_constraints_report.hpp"
+#include "tarvensim_core/pipeline/constraints/singular_inertia_warning.hpp"
 #include "tarvensim_core/pipeline/taken_record.hpp"
 #include "tarvensim_core/query/query.hpp"
 
@@ -120,6 +121,7 @@ void solve_and_integrate(const StepContext& ctx, const LowPhyScene& scene, const
   const auto& hierarchy = ctx.pipeline_data.data.get<island::ConstraintIslandHierarchy>();
   algorithm::impulse_method::SolveReport* report = report_enabled ? &report_of(ctx.world) : nullptr;
   constraint_data.system.solve(solver_params(options), report);
+  warn_singular_inertia(ctx.model, scene, hierarchy, constraint_data.system);
 
   auto& dof = query::query<data::kinematics::DofKinematics&>(ctx.world);
   write_back(scene, hierarchy, constraint_data.system, dof);

@@ -9,9 +9,11 @@
 #include <Eigen/Core>
 #include <fmt/core.h>
 
+#include "pipeline/inertia_force/implicit_velocity_products.hpp"
 #include "pipeline/inertia_force/mass_matrix_block.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_core/data/dynamics/dynamics_data.hpp"
+#include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
 #include "tarvensim_core/data/kinematics/link_kinematics.hpp"
 #include "tarvensim_core/model/joint/joint_armatures.hpp"
 #include "tarvensim_core/model/link/link_inertias.hpp"
@@ -99,6 +101,9 @@ void ComputeInertiaMatrixBiasForce::run_with_mems(StepContext ctx, ObjectPoolsCe
   compute_generalized_inertia_matrix(scene, inertias, {links.parent_transforms, out.inertia_matrix}, pools);
   add_joint_armatures(scene, armatures, out.inertia_matrix);
   compute_bias_force(scene, inertias, links, dynamics, gravity, out.bias_force, pools);
+  const auto& dof = query::query<const data::kinematics::DofKinematics&>(ctx.world);
+  take_fast_velocity_products_implicitly(scene, inertias, links, dof.dof_vel, out.inertia_matrix, options.timestep,
+                                         out.bias_force, pools);
 }
 
 }  // namespace tarvensim_core::pipeline::inertia_force

@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "binding_kit/signal_check.hpp"
 #include "tarven_render/channel/channel_errors.hpp"
 
 namespace py = pybind11;
@@ -55,6 +56,11 @@ void raise_client_error(const tarven_render::client::RenderError& error) {
           raise(invalid_file_error(), "Invalid file");
         } else if constexpr (std::is_same_v<V, RenderError::Other>) {
           raise(other_render_error(), "Unknown error:" + variant.message);
+        } else if constexpr (std::is_same_v<V, RenderError::Interrupted>) {
+          // The signal handler that gave the wait up left its exception (KeyboardInterrupt).
+          binding_kit::throw_signal_exception();
+          PyErr_SetNone(PyExc_KeyboardInterrupt);
+          throw py::error_already_set();
         } else {
           raise(other_render_error(), "Capture error:" + std::string(tarven_render::channel::message(variant.error)));
         }

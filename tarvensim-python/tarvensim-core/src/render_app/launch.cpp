@@ -65,8 +65,15 @@ void launch(PyRenderApp& app, py::handle model, py::handle batch, py::handle ren
       .repeat = repeat,
       .render_settings = settings,
   };
-  if (auto launched = client.launch(std::move(request)); !launched) raise_client_error(launched.error());
-  if (auto buffers = client.load_export_buffers(); !buffers) raise_client_error(buffers.error());
+  // The waits for the service run without the interpreter lock: the client touches no
+  // Python object.
+  std::expected<void, tarven_render::client::RenderError> launched;
+  {
+    const py::gil_scoped_release released;
+    launched = client.launch(std::move(request));
+    if (launched) launched = client.load_export_buffers();
+  }
+  if (!launched) raise_client_error(launched.error());
 }
 
 }  // namespace tarvensim_python::render_app

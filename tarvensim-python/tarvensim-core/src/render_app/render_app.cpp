@@ -1,5 +1,6 @@
 #include "render_app/render_app.hpp"
 
+#include "binding_kit/signal_check.hpp"
 #include "render_app/errors.hpp"
 #include "render_app/input.hpp"
 
@@ -41,6 +42,7 @@ tarven_render::options::AppOptions interactive_options(std::uint64_t log_level, 
 PyRenderApp start_render_app(const tarven_render::options::AppOptions& options) {
   // Should making a Python object fail, dropping the client stops its service.
   std::unique_ptr<tarven_render::client::RenderApp> client = tarven_render::client::RenderApp::start(options);
+  client->set_interrupt_check(binding_kit::signal_raised);
   PyRenderApp record;
   record.input = py::cast(PyInput{});
   record.ready = PyRenderAppReady{std::move(client), UiCallbacks{}};

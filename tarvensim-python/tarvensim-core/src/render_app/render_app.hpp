@@ -65,7 +65,8 @@ tarven_render::options::AppOptions interactive_options(std::uint64_t log_level, 
 /// The `fps` argument: None or a frame rate that fits 32 bits (else OverflowError).
 std::optional<std::uint32_t> fps_of(pybind11::handle value);
 
-/// Starts the client with `options`, with a new empty `Input`.
+/// Starts the client with `options`, with a new empty `Input`; its waits, which run
+/// without the interpreter lock, end when a signal handler raised (Ctrl-C).
 PyRenderApp start_render_app(const tarven_render::options::AppOptions& options);
 
 /// Adds `RenderApp`.

@@ -22,9 +22,15 @@ namespace transform = tarven_render::transform;
 constexpr const char* kDataKindMessage =
     "data must be a SceneData or a 3D array of the module's real type (float32), see `tarvensim.real_dtype()`";
 
-/// Sends the frame; with `wait` the client then waits for every pending capture.
+/// Sends the frame; with `wait` the client then waits for every pending capture. The
+/// interpreter lock is released meanwhile: the client touches no Python object.
 void send(tarven_render::client::RenderApp& client, transform::FrameData frame, bool wait) {
-  if (auto sent = client.sync_inner(std::move(frame), wait); !sent) raise_client_error(sent.error());
+  std::expected<void, tarven_render::client::RenderError> sent;
+  {
+    const py::gil_scoped_release released;
+    sent = client.sync_inner(std::move(frame), wait);
+  }
+  if (!sent) raise_client_error(sent.error());
 }
 
 /// Poses (x, y, z, qx, qy, qz, qw) of every link of every instance, instance-major.

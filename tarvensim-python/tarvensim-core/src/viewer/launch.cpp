@@ -1,5 +1,6 @@
 #include "viewer/launch.hpp"
 
+#include <expected>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -7,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/signal_check.hpp"
 #include "binding_kit/stub_records.hpp"
 #include "data/scene_data.hpp"
 #include "internal/batch_view.hpp"
@@ -26,8 +28,8 @@ Launch a managed viewer with optional model and data.
 Opens the interactive viewer window with the editor and the viewer panels, showing
 `model` and, when given, the world state of `data`. The call blocks until the viewer
 window is closed; meanwhile the viewer itself simulates, draws and lets the user play,
-pause, inspect and drag. The interrupt signal (Ctrl-C) is given its default action, so
-that it ends the process while the window is open.
+pause, inspect and drag, and other Python threads run. Ctrl-C closes the window and
+raises KeyboardInterrupt.
 
 Args:
     model: the SceneModel to show, or None for an empty viewer.
@@ -46,13 +48,6 @@ constexpr binding_kit::StubArgument kLaunchArguments[] = {
     {"model", "None"}, {"data", "None"}, {"callback", "None"}, {"play", "False"}};
 constexpr binding_kit::FunctionStub kLaunchStub{"tarvensim.viewer", "launch", kLaunchArguments, "None", kLaunchDoc};
 const binding_kit::StubRegistration kLaunchRegistration(kLaunchStub);
-
-/// The interpreter cannot run its own interrupt handler while the window runs: the
-/// default action lets Ctrl-C end the process instead. It stays installed.
-void restore_default_interrupt() {
-  const py::module_ signal = py::module_::import("signal");
-  signal.attr("signal")(signal.attr("SIGINT"), signal.attr("SIG_DFL"));
-}
 
 /// A copy of the (zero or one) world state `data` selects, checked to be a SceneData
 /// of `model` selecting at most one world.
@@ -86,16 +81,23 @@ void launch(py::handle model, py::handle data, py::handle /*callback*/, py::hand
   const model::PySceneModel* scene_model =
       model.is_none() ? nullptr : &binding_kit::extract_instance<model::PySceneModel>(model, "model");
   const bool start_playing = binding_kit::extract_bool(play, "play");
-  restore_default_interrupt();
   tarven_viewer::viewer::ViewerLaunchArgs args;
   if (scene_model) {
     args.model = scene_model->model().clone();
     if (!data.is_none()) args.sync_data = sync_data_of(*scene_model, data);
   }
   args.play = start_playing;
-  // The interpreter lock stays held: the viewer reads nothing of Python's while it runs.
-  if (auto launched = tarven_viewer::viewer::launch(std::move(args)); !launched)
-    raise(viewer_launch_error(), "Failed to launch viewer: " + launched.error().message());
+  // The viewer reads nothing of Python's while it runs: the interpreter lock is free for
+  // other threads, taken back only to run the signal handlers, whose exception
+  // (KeyboardInterrupt on Ctrl-C) closes the viewer and is raised once it returned.
+  args.interrupted = binding_kit::signal_raised;
+  std::expected<void, tarven_viewer::viewer::ViewerLaunchFailure> launched;
+  {
+    const py::gil_scoped_release released;
+    launched = tarven_viewer::viewer::launch(std::move(args));
+  }
+  binding_kit::throw_signal_exception();
+  if (!launched) raise(viewer_launch_error(), "Failed to launch viewer: " + launched.error().message());
 }
 
 void add_launch(py::module_& module) {

@@ -87,8 +87,9 @@ struct ConvexFinalFaces {
                                  double tolerance);
 
   /// Makes `edge` follow `prev_edge` in the loop of `face`, repairing a redundant
-  /// vertex when both border the same other triangle. Empty when the repair would
-  /// leave the loop inconsistent.
+  /// vertex when both border the same other triangle; a triangle that borders `face` on
+  /// all three sides is cut out of the loop with its three edges. Empty when the repair
+  /// would leave the loop inconsistent.
   std::optional<JunctionResult> connect_half_edges(FaceKey face, HalfEdgeKey& prev_edge, HalfEdgeKey& edge,
                                                    std::span<const Eigen::Vector3d> points);
 

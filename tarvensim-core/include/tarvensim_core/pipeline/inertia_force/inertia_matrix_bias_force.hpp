@@ -19,7 +19,10 @@ public:
   /// tree stay 0.
   std::vector<float> inertia_matrix;
   /// c, one per degree of freedom: velocity-product terms, gravity and minus the
-  /// external link forces.
+  /// external link forces. In an articulation with a link turning more than a
+  /// tenth of a radian a step the velocity products c_v are M·(M + h·D′)⁻¹·c_v,
+  /// D′ the turning and damping part of ∂c_v/∂q̇, so that the step takes them
+  /// linearly implicitly.
   std::vector<float> bias_force;
 };
 

@@ -127,6 +127,7 @@ solver::common::ImpulseDynamicSystem island_view(IslandedDynamicSystem& system, 
       .lambda = range_of(system.lambda, p.unilateral_start, p.num_unilateral),
       .eq_lambda = range_of(system.eq_lambda, p.equality_start, p.num_equality),
       .dt = params.dt,
+      .singular_inertia_dof = std::nullopt,
   };
 }
 

@@ -103,6 +103,7 @@ void ParallelTask::run_inner(const SolverParams& params, tarven_utils::mem::obje
   for (std::uint64_t island = first_; island < end_; ++island) {
     solver::common::ImpulseDynamicSystem view = island_view(*system_, island, params, pools);
     system_->results[island] = solve_island(view, params.backend);
+    system_->results[island].singular_inertia_dof = view.singular_inertia_dof;
   }
 }
 

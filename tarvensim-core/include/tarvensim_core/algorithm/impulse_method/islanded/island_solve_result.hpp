@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <cstdint>
 
 namespace tarvensim_core::algorithm::impulse_method {
@@ -26,6 +27,8 @@ struct IslandSolveResult {
   /// Id of the thread that solved the island (see `current_thread_id`).
   std::uint64_t thread_id = 0;
   std::chrono::nanoseconds elapsed{0};
+  /// The first DOF (island order) whose inertia pivot was raised to its floor, if any.
+  std::optional<std::uint64_t> singular_inertia_dof;
 };
 
 /// A small number naming the calling thread for the rest of its life: 1 for the

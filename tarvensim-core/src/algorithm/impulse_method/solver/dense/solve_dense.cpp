@@ -81,7 +81,8 @@ void explicit_step(ImpulseDynamicSystem& system) {
   if (system.damping.num_forces() > 0)
     common::apply_generalized_damping_with_acceleration_rhs(system.inertia, system.parents, system.damping, system.v,
                                                             *a, system.dt);
-  common::solve_diag_inertia_matrix(system.inertia, system.parents, *a, system.object_pools());
+  system.singular_inertia_dof =
+      common::solve_diag_inertia_matrix(system.inertia, system.parents, *a, system.object_pools());
   check_copy_len(system.acceleration.size(), n);
   for (std::uint64_t k = 0; k < n; ++k) {
     system.acceleration[k] = (*a)[k];
@@ -106,7 +107,8 @@ PooledVector free_velocity(ImpulseDynamicSystem& system) {
   if (system.joint_damping) common::apply_joint_damping(system.inertia, *system.joint_damping, dt);
   if (system.damping.num_forces() > 0)
     common::apply_generalized_damping(system.inertia, system.parents, system.damping, dt);
-  common::invert_diag_inertia_matrix(system.inertia, system.parents, system.object_pools());
+  system.singular_inertia_dof =
+      common::invert_diag_inertia_matrix(system.inertia, system.parents, system.object_pools());
   check_same_len(system.explicit_force.size(), system.bias_force.size());
   check_same_len(static_cast<std::uint64_t>(p->size()), system.explicit_force.size());
   *p += dt * (as_vector(system.explicit_force) - as_vector(system.bias_force));

@@ -194,9 +194,11 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
     common::apply_generalized_damping(system.inertia, system.parents, system.damping, dt);
 
   CachedPrimalWorkspace* workspace = nullptr;
+  primal_newton_sparse::SparseWorkspace* sparse_workspace = nullptr;
   if (has_rows && sparse) {
     if (!sparse_pool) tarven_utils::fault("sparse Primal Newton workspace pool must be prepared");
-    (*sparse_pool)->prepare_effective_mass(n, n_eq, n_uni, system.inertia.values, system.inertia.block_row_offsets);
+    sparse_workspace = &(*sparse_pool)->prepare_effective_mass(n, n_eq, n_uni, system.inertia.values,
+                                                              system.inertia.block_row_offsets);
   } else if (has_rows) {
     if (!dense_pool) tarven_utils::fault("dense Primal Newton workspace pool must be prepared");
     workspace = &(*dense_pool)->workspace(n, n_eq, n_uni);
@@ -207,7 +209,18 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
     });
   }
 
-  common::invert_diag_inertia_matrix(system.inertia, system.parents, pools);
+  // A pivot raised in the inversion is added to the mass copies too, so that the cost's
+  // mass is the matrix inverted.
+  auto raises = ObjectPools::take_sized<std::vector<float>>(pools, has_rows ? n : 0);
+  system.singular_inertia_dof = common::invert_diag_inertia_matrix(system.inertia, system.parents, pools, *raises);
+  if (system.singular_inertia_dof && workspace != nullptr) {
+    for (std::uint64_t k = 0; k < n; ++k) workspace->mass(static_cast<Index>(k), static_cast<Index>(k)) += (*raises)[k];
+  }
+  if (system.singular_inertia_dof && sparse_workspace != nullptr) {
+    common::add_pivot_raises({sparse_workspace->effective_mass.values, system.inertia.block_row_offsets,
+                              system.inertia.block_element_offsets, system.inertia.row_to_block},
+                             *raises);
+  }
   check_len_at_least(system.explicit_force.size(), n);
   check_len_at_least(system.bias_force.size(), n);
   for (std::uint64_t i = 0; i < n; ++i) (*momentum)[i] += dt * (system.explicit_force[i] - system.bias_force[i]);

@@ -199,7 +199,8 @@ void free_velocity(ImpulseDynamicSystem& system, std::vector<float>& v_free, std
   if (system.joint_damping) common::apply_joint_damping(system.inertia, *system.joint_damping, dt);
   if (system.damping.num_forces() > 0)
     common::apply_generalized_damping(system.inertia, system.parents, system.damping, dt);
-  common::invert_diag_inertia_matrix(system.inertia, system.parents, system.object_pools());
+  system.singular_inertia_dof =
+      common::invert_diag_inertia_matrix(system.inertia, system.parents, system.object_pools());
   check_same_len(system.explicit_force.size(), system.bias_force.size());
   check_same_len(p.size(), system.explicit_force.size());
   for (std::size_t k = 0; k < p.size(); ++k) p[k] += dt * (system.explicit_force[k] - system.bias_force[k]);

@@ -49,6 +49,9 @@ struct ImpulseDynamicSystem {
   std::span<float> lambda;
   std::span<float> eq_lambda;
   float dt = 0.0f;
+  /// Out: the first DOF whose inertia pivot the solve raised to its floor (a block
+  /// singular or not positive definite there), if any.
+  std::optional<std::uint64_t> singular_inertia_dof;
 
   std::uint64_t num_dofs() const { return v.size(); }
   std::uint64_t num_unilateral() const { return unilateral ? unilateral->num_rows() : 0; }

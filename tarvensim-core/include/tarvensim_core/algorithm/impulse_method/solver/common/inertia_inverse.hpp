@@ -1,9 +1,14 @@
 #pragma once
 
 // Inverting and solving with the block-diagonal inertia, block by block through
-// the tree-sparse LᵀL factorisation of each block.
+// the tree-sparse LᵀL factorisation of each block. A block that is singular or not
+// positive definite at a pivot (dependent joint axes, a DOF that moves no mass) is
+// regularised there: the pivot is raised to its floor
+// (`algebra_sparse::factorization::minimum_pivot`), as if H(k, k) held that much more,
+// and the DOF is reported so that the step can warn about the model.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "algebra_sparse/dense.hpp"
@@ -12,22 +17,35 @@
 
 namespace tarvensim_core::algorithm::impulse_method::solver::common {
 
-/// Replaces every block of H by its inverse and returns H. A block that is not
-/// symmetric positive definite faults with "LTL factorization failed: " and the
-/// factorisation's error.
-algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& invert_diag_inertia_matrix(
-    algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H, std::span<const std::uint64_t> parents,
-    tarven_utils::mem::object::ObjectPoolsCell& pools);
+/// The first DOF (island order) whose pivot was raised to its floor, if any.
+using SingularDof = std::optional<std::uint64_t>;
+
+/// Replaces every block of H by its inverse, and returns the first DOF whose pivot was
+/// raised. When `raises` is not empty (one entry per DOF of H) it receives, at each
+/// raised DOF, what the raise added to that DOF's diagonal entry; its other entries are
+/// left alone.
+SingularDof invert_diag_inertia_matrix(algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
+                                       std::span<const std::uint64_t> parents,
+                                       tarven_utils::mem::object::ObjectPoolsCell& pools,
+                                       std::span<float> raises = {});
 
 /// Replaces one square block by its inverse; `block_parents` is the block's
-/// elimination tree.
-void invert_inertia_matrix2(algebra_sparse::DMatrixViewMut<float> block,
-                            tarven_utils::mem::object::ObjectPoolsCell& pools,
-                            std::span<const std::uint64_t> block_parents);
+/// elimination tree. Returns the first of its rows whose pivot was raised; `raises`
+/// as above for the block's rows.
+std::optional<std::uint64_t> invert_inertia_matrix2(algebra_sparse::DMatrixViewMut<float> block,
+                                                    tarven_utils::mem::object::ObjectPoolsCell& pools,
+                                                    std::span<const std::uint64_t> block_parents,
+                                                    std::span<float> raises = {});
 
-/// x ← H⁻¹·x block by block, H unchanged; x needs at least n entries.
-void solve_diag_inertia_matrix(const algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
-                               std::span<const std::uint64_t> parents, std::span<float> x,
-                               tarven_utils::mem::object::ObjectPoolsCell& pools);
+/// x ← H⁻¹·x block by block, H unchanged; x needs at least n entries. Returns the
+/// first DOF whose pivot was raised.
+SingularDof solve_diag_inertia_matrix(const algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
+                                      std::span<const std::uint64_t> parents, std::span<float> x,
+                                      tarven_utils::mem::object::ObjectPoolsCell& pools);
+
+/// H(k, k) += raises[k] for every DOF k of H: a copy of H made before the inversion
+/// becomes the matrix that was inverted. `raises` needs at least n entries.
+void add_pivot_raises(const algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
+                      std::span<const float> raises);
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::common

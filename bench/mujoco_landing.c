@@ -1,0 +1,41 @@
+/* Steps an MJCF file in MuJoCo from its initial state with zero controls and prints
+ * the worst joint speed (DOFs after a free root), its DOF and step, and the final base
+ * height. Compiled and run by landing_mujoco.py. */
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <mujoco/mujoco.h>
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    fprintf(stderr, "usage: %s MODEL.xml STEPS\n", argv[0]);
+    return 2;
+  }
+  char error[1000];
+  mjModel* m = mj_loadXML(argv[1], NULL, error, sizeof error);
+  if (!m) {
+    fprintf(stderr, "%s\n", error);
+    return 1;
+  }
+  mjData* d = mj_makeData(m);
+  const int steps = atoi(argv[2]);
+  const int first = m->njnt > 0 && m->jnt_type[0] == mjJNT_FREE ? 6 : 0;
+  double worst = 0.0;
+  int worst_dof = -1, worst_step = 0;
+  for (int step = 1; step <= steps; ++step) {
+    mj_step(m, d);
+    for (int i = first; i < m->nv; ++i) {
+      if (fabs(d->qvel[i]) > worst) {
+        worst = fabs(d->qvel[i]);
+        worst_dof = i;
+        worst_step = step;
+      }
+    }
+  }
+  const char* joint = worst_dof >= 0 ? mj_id2name(m, mjOBJ_JOINT, m->dof_jntid[worst_dof]) : NULL;
+  printf("%.17g %d %s %d %.17g\n", worst, worst_dof, joint ? joint : "-", worst_step, first ? d->qpos[2] : 0.0);
+  mj_deleteData(d);
+  mj_deleteModel(m);
+  return 0;
+}
