@@ -1,17 +1,21 @@
-#include "tarven_render/channel/channel.hpp"
+#include "tarven_utils/channel/channel.hpp"
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
+#include <memory>
 #include <set>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
-#include "tarven_render/channel/oneshot.hpp"
+#include "tarven_utils/channel/oneshot.hpp"
 #include "tarven_utils/fault.hpp"
 
-namespace tarven_render::channel {
+namespace tarven_utils::channel {
 namespace {
 
 using namespace std::chrono_literals;
@@ -185,6 +189,36 @@ TEST(Channel, TheLastReceiverReleasesWhatWasQueued) {
   EXPECT_EQ(answer.try_recv(), std::unexpected(TryRecvError::Disconnected));
 }
 
+/// Runs `action` when destroyed (a moved-from item runs nothing).
+struct ActsWhenDestroyed {
+  explicit ActsWhenDestroyed(std::function<void()> action) : action(std::move(action)) {}
+  ActsWhenDestroyed(ActsWhenDestroyed&& other) noexcept : action(std::exchange(other.action, nullptr)) {}
+  ActsWhenDestroyed& operator=(ActsWhenDestroyed&&) = delete;
+  ~ActsWhenDestroyed() {
+    if (action) action();
+  }
+
+  std::function<void()> action;
+};
+
+TEST(Channel, AQueuedItemWhoseDestructorUsesTheChannelDoesNotDeadlockTheLastReceiver) {
+  auto [sender, receiver] = unbounded<ActsWhenDestroyed>();
+  auto outcome = std::make_shared<std::promise<std::string>>();
+  // The item owns a sender of its own channel: destroyed with the last receiver, it sends
+  // and asks the length, both of which take the channel's lock.
+  ASSERT_TRUE(sender.send(ActsWhenDestroyed([outcome, sender = sender] {
+    auto sent = sender.try_send(ActsWhenDestroyed(nullptr));
+    outcome->set_value(sent ? std::string("sent") : std::string(message(sent.error())) + ", " +
+                                                        std::to_string(sender.len()) + " queued");
+  })));
+  auto released = outcome->get_future();
+  // Dropped on a thread of its own, so that a deadlock fails the test instead of hanging it.
+  std::thread([receiver = std::move(receiver)]() mutable { Receiver<ActsWhenDestroyed> gone = std::move(receiver); })
+      .detach();
+  ASSERT_EQ(released.wait_for(10s), std::future_status::ready) << "the receiver's release deadlocked";
+  EXPECT_EQ(released.get(), "sending on a closed channel, 0 queued");
+}
+
 TEST(Channel, EveryItemOfManyProducersReachesExactlyOneOfManyConsumers) {
   constexpr int kProducers = 4;
   constexpr int kItems = 2000;
@@ -268,4 +302,4 @@ TEST(Oneshot, EmptyAndDisconnectedHaveTheirOwnTexts) {
 }
 
 }  // namespace
-}  // namespace tarven_render::channel
+}  // namespace tarven_utils::channel

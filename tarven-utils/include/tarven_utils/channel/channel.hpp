@@ -5,7 +5,7 @@
 // end share the channel; it is disconnected once every sender or every receiver is
 // gone. Items queued before the last sender left are still received.
 //
-//   auto [requests, incoming] = channel::bounded<Request>(2);
+//   auto [requests, incoming] = tarven_utils::channel::bounded<Request>(2);
 //   requests.send(Request{});                      // waits while 2 are queued
 //   requests.try_send(Request{});                  // Full at once while 2 are queued
 //   auto next = incoming.recv_timeout(100ms);       // Timeout, or Disconnected once drained
@@ -17,10 +17,10 @@
 #include <optional>
 #include <utility>
 
-#include "tarven_render/channel/channel_errors.hpp"
-#include "tarven_render/channel/detail/channel_end.hpp"
+#include "tarven_utils/channel/channel_errors.hpp"
+#include "tarven_utils/channel/detail/channel_end.hpp"
 
-namespace tarven_render::channel {
+namespace tarven_utils::channel {
 
 template <class T>
 class Sender;
@@ -107,4 +107,4 @@ std::pair<Sender<T>, Receiver<T>> unbounded() {
   return {Sender<T>(core), Receiver<T>(core)};
 }
 
-}  // namespace tarven_render::channel
+}  // namespace tarven_utils::channel

@@ -10,11 +10,11 @@
 #include <memory>
 #include <utility>
 
-#include "tarven_render/channel/channel_errors.hpp"
-#include "tarven_render/channel/detail/channel_core.hpp"
+#include "tarven_utils/channel/channel_errors.hpp"
+#include "tarven_utils/channel/detail/channel_core.hpp"
 #include "tarven_utils/fault.hpp"
 
-namespace tarven_render::channel {
+namespace tarven_utils::channel {
 
 using Clock = detail::Clock;
 
@@ -93,4 +93,4 @@ private:
 
 }  // namespace detail
 
-}  // namespace tarven_render::channel
+}  // namespace tarven_utils::channel

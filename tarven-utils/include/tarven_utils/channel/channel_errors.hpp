@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace tarven_render::channel {
+namespace tarven_utils::channel {
 
 /// Every receiver is gone.
 template <class T>
@@ -72,4 +72,4 @@ inline std::string_view message(RecvTimeoutError error) {
   return error == RecvTimeoutError::Timeout ? kRecvTimeout : kRecvTimeoutDisconnected;
 }
 
-}  // namespace tarven_render::channel
+}  // namespace tarven_utils::channel

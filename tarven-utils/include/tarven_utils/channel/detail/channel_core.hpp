@@ -17,7 +17,7 @@
 
 #include "tarven_utils/fault.hpp"
 
-namespace tarven_render::channel::detail {
+namespace tarven_utils::channel::detail {
 
 using Clock = std::chrono::steady_clock;
 
@@ -47,7 +47,7 @@ template <class T>
 class ChannelCore {
 public:
   explicit ChannelCore(std::optional<std::size_t> capacity) : capacity_(capacity) {
-    if (capacity_ && *capacity_ == 0) tarven_utils::fault("a bounded channel needs at least one slot");
+    if (capacity_ && *capacity_ == 0) tarven_utils::fault("capacity must be non-zero");
   }
 
   /// Queues `value` (moved from only on success); on failure the caller keeps it.
@@ -140,4 +140,4 @@ private:
   std::size_t receivers_ = 1;
 };
 
-}  // namespace tarven_render::channel::detail
+}  // namespace tarven_utils::channel::detail

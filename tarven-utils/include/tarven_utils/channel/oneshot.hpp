@@ -4,7 +4,7 @@
 // takes at most one item. Dropping the sender unsent disconnects the channel, which
 // the receiver reports once it has found it empty.
 //
-//   auto [reply, answer] = channel::oneshot<Result>();
+//   auto [reply, answer] = tarven_utils::channel::oneshot<Result>();
 //   std::move(reply).send(result);
 //   auto got = answer.recv_timeout(15s);
 
@@ -13,10 +13,10 @@
 #include <memory>
 #include <utility>
 
-#include "tarven_render/channel/channel_errors.hpp"
-#include "tarven_render/channel/detail/channel_end.hpp"
+#include "tarven_utils/channel/channel_errors.hpp"
+#include "tarven_utils/channel/detail/channel_end.hpp"
 
-namespace tarven_render::channel {
+namespace tarven_utils::channel {
 
 template <class T>
 class OneshotSender;
@@ -75,4 +75,4 @@ std::pair<OneshotSender<T>, OneshotReceiver<T>> oneshot() {
   return {OneshotSender<T>(core), OneshotReceiver<T>(core)};
 }
 
-}  // namespace tarven_render::channel
+}  // namespace tarven_utils::channel
