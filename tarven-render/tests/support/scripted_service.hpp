@@ -25,6 +25,7 @@
 #include "tarven_render/widget/image_widget/image_widget.hpp"
 #include "tarven_render/widget/remove_widget.hpp"
 #include "tarven_utils/channel/channel.hpp"
+#include "tarvenapp/lidar_point_cloud/render_lidar_points.hpp"
 
 namespace tarven_render::testing {
 

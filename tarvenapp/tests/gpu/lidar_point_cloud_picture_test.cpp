@@ -36,6 +36,9 @@
 #include "tarvenapp/update/multibody_simulate_plugin.hpp"
 
 namespace tarvenapp::lidar_point_cloud {
+
+using tarvensim::lidar::LidarCloud;
+using tarvensim::lidar::LidarPoint;
 namespace lidar_picture_test {
 
 namespace af = app_framework;

@@ -1,8 +1,8 @@
 #pragma once
 
-// The clouds of the lidar sensors of one world, as the producers hand them to the
-// cloud entities: one record per sensor that reports hit points, its points in world
-// coordinates.
+// The clouds of the lidar sensors of one world, as the producers hand them to whatever
+// draws them (this process's viewer, or a render service): one record per sensor that
+// reports hit points, its points in world coordinates, and the model's drawing overrides.
 
 #include <cstdint>
 #include <optional>
@@ -11,9 +11,7 @@
 #include <Eigen/Core>
 #include <Eigen/Geometry>
 
-#include "tarven_utils/type_name.hpp"
-
-namespace tarvenapp::lidar_point_cloud {
+namespace tarvensim::lidar {
 
 struct LidarPoint {
   /// World coordinates.
@@ -45,14 +43,12 @@ struct LidarCloud {
   }
 };
 
-/// Component of every cloud entity: the world and the sensor it shows.
-struct LidarCloudKey {
-  std::uint64_t world_index = 0;
-  std::uint64_t sensor_index = 0;
+/// The model's own point size and colour distance, which replace the viewer's settings.
+struct LidarVisualOverrides {
+  std::optional<float> point_size;
+  std::optional<float> max_color_distance;
 
-  bool operator==(const LidarCloudKey&) const = default;
+  bool operator==(const LidarVisualOverrides&) const = default;
 };
 
-}  // namespace tarvenapp::lidar_point_cloud
-
-TARVEN_TYPE_NAME(tarvenapp::lidar_point_cloud::LidarCloudKey, "tarvenapp::lidar_point_cloud::LidarCloudKey");
+}  // namespace tarvensim::lidar

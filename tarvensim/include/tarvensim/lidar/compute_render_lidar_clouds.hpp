@@ -1,17 +1,16 @@
 #pragma once
 
-// The producer half of the lidar clouds, shared by this application's own system and
-// the render service's client: from a compiled model's modules and one world's data to
+// The producer half of the lidar clouds, shared by the viewer's own system and the
+// render service's client: from a compiled model's modules and one world's data to
 // the clouds of its lidar sensors, and the model's drawing overrides.
 
 #include <vector>
 
-#include "tarvenapp/lidar_point_cloud/lidar_cloud.hpp"
-#include "tarvenapp/lidar_point_cloud/render_lidar_points.hpp"
+#include "tarvensim/lidar/lidar_cloud.hpp"
 #include "tarvensim_core/data/instance_state.hpp"
 #include "tarvensim_core/model/model.hpp"
 
-namespace tarvenapp::lidar_point_cloud {
+namespace tarvensim::lidar {
 
 /// One cloud per lidar sensor on a site whose report holds hit points, in the order of
 /// the model's sensors. A beam is a miss when its distance is the sensor's no-hit value
@@ -28,4 +27,4 @@ std::vector<LidarCloud> compute_render_lidar_clouds(const tarvensim_core::model:
 /// holds the scene's visual settings; neither otherwise.
 LidarVisualOverrides lidar_visual_overrides(const tarvensim_core::model::Model::Store& modules);
 
-}  // namespace tarvenapp::lidar_point_cloud
+}  // namespace tarvensim::lidar

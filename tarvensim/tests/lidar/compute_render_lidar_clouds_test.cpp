@@ -2,7 +2,7 @@
 // misses go, when there is nothing to read, and the fixture's scan against the rays
 // traced by hand.
 
-#include "tarvenapp/lidar_point_cloud/compute_render_lidar_clouds.hpp"
+#include "tarvensim/lidar/compute_render_lidar_clouds.hpp"
 
 #include <cmath>
 #include <cstdlib>
@@ -13,15 +13,16 @@
 
 #include <gtest/gtest.h>
 
-#include "support/sim_models.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarvensim/loader/scene_loader.hpp"
+#include "tarvensim/tarvensim.hpp"
 #include "tarvensim_hl/sites/site_model.hpp"
 #include "tarvensim_sensors/builtin/low/raycast/raycast_sensor.hpp"
 #include "tarvensim_sensors/low/data/sensor_data.hpp"
 #include "tarvensim_sensors/low/model/sensor_model.hpp"
 #include "tarvensim_sensors/model/apparent_sensor_model.hpp"
 
-namespace tarvenapp::lidar_point_cloud {
+namespace tarvensim::lidar {
 namespace compute_clouds_test {
 
 using tarvensim_core::data::InstanceState;
@@ -201,8 +202,14 @@ std::filesystem::path testdata(const std::string& name) {
 /// a hit when |x|, |y| ≤ 0.5 there, else the floor z = 0 at t = 3 / −d_z, a hit within
 /// the cut-off 5, else it misses and ends at s + 5·d.
 TEST(ComputeRenderLidarClouds, TheFixtureScanMatchesItsRaysTracedToTheCrateAndTheFloor) {
-  tarvensim::TarvenSim sim = tarvenapp_test::sim_of(
-      tarvenapp_test::take(tarvensim::loader::SceneLoaderFromFile{testdata("tarvenapp/lidar_scan.json")}.try_load()));
+  auto model = tarvensim::loader::SceneLoaderFromFile{testdata("tarvenapp/lidar_scan.json")}.try_load();
+  ASSERT_TRUE(model) << model.error().message();
+  tarvensim::TarvenSim sim;
+  sim.set_model(std::move(*model));
+  sim.alloc_instance();
+  // One step however slowly the machine runs it.
+  sim.instances.instances[0].frame_budget = tarvensim::Duration{3600, 0};
+  sim.forward_kinematics();
   ASSERT_TRUE(sim.step());
   const auto clouds = compute_render_lidar_clouds(sim.model->store(), &sim.instances.instances[0].state);
   ASSERT_EQ(clouds.size(), 1u);
@@ -246,4 +253,4 @@ TEST(LidarVisualOverrides, AreAbsentWithoutTheScenesVisualSettings) {
 }
 
 }  // namespace compute_clouds_test
-}  // namespace tarvenapp::lidar_point_cloud
+}  // namespace tarvensim::lidar

@@ -1,8 +1,8 @@
-#include "tarvenapp/lidar_point_cloud/compute_render_lidar_clouds.hpp"
+#include "tarvensim/lidar/compute_render_lidar_clouds.hpp"
 
 #include "tarvensim/compiler/visuals.hpp"
 
-namespace tarvenapp::lidar_point_cloud {
+namespace tarvensim::lidar {
 
 LidarVisualOverrides lidar_visual_overrides(const tarvensim_core::model::Model::Store& modules) {
   const auto* visuals = modules.try_get<tarvensim::compiler::Visuals>();
@@ -11,4 +11,4 @@ LidarVisualOverrides lidar_visual_overrides(const tarvensim_core::model::Model::
   return {lidar.point_size_px, lidar.max_color_distance};
 }
 
-}  // namespace tarvenapp::lidar_point_cloud
+}  // namespace tarvensim::lidar

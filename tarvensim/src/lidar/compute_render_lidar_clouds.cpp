@@ -1,4 +1,4 @@
-#include "tarvenapp/lidar_point_cloud/compute_render_lidar_clouds.hpp"
+#include "tarvensim/lidar/compute_render_lidar_clouds.hpp"
 
 #include <cmath>
 #include <span>
@@ -16,7 +16,7 @@
 #include "tarvensim_sensors/low/model/sensor_model.hpp"
 #include "tarvensim_sensors/model/apparent_sensor_model.hpp"
 
-namespace tarvenapp::lidar_point_cloud {
+namespace tarvensim::lidar {
 
 namespace {
 
@@ -128,4 +128,4 @@ std::vector<LidarCloud> compute_render_lidar_clouds(const Model::Store& modules,
   return clouds;
 }
 
-}  // namespace tarvenapp::lidar_point_cloud
+}  // namespace tarvensim::lidar
