@@ -10,7 +10,7 @@
 
 #include "coacd/coacd.h"
 
-namespace coacd_test {
+namespace coacd_testing {
 
 struct TestMesh {
   std::vector<double> vertices;  // three per vertex
@@ -175,4 +175,4 @@ inline std::vector<Hull> run(const TestMesh& mesh, const Settings& s) {
   return hulls;
 }
 
-}  // namespace coacd_test
+}  // namespace coacd_testing
