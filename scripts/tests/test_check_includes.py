@@ -84,3 +84,42 @@ def test_the_layers_are_named_in_the_finding(tree):
         source.write('#include "middle/solver.hpp"\n')
     result = run(tree)
     assert "of middle (Engine), which base (Runtime support) does not depend on" in result.stdout
+
+
+REPO = CHECK.parent.parent
+
+
+@pytest.fixture
+def repo_layout(tmp_path):
+    """The checkout's build files and folder shapes (its CMakeLists.txt files, the header
+    prefixes under include/ and testing/include/, a source where a folder has sources),
+    without its sources."""
+    listed = subprocess.run(["git", "-C", str(REPO), "ls-files", "*CMakeLists.txt"], capture_output=True,
+                            text=True, check=True).stdout.split()
+    for name in listed:
+        folder = (REPO / name).parent
+        copy = tmp_path / folder.relative_to(REPO)
+        write(copy / "CMakeLists.txt", (REPO / name).read_text())
+        for include in ("include", "testing/include"):
+            if (folder / include).is_dir():
+                for prefix in (folder / include).iterdir():
+                    if prefix.is_dir():
+                        (copy / include / prefix.name).mkdir(parents=True, exist_ok=True)
+        if any((folder / "src").rglob("*.cpp")):
+            write(copy / "src/library.cpp", "")
+    return tmp_path
+
+
+def test_a_source_of_the_checkout_that_includes_a_higher_layer_fails(repo_layout):
+    assert run(repo_layout).returncode == 0
+    write(repo_layout / "tarven-utils/src/probe.cpp", '#include <vector>\n#include "tarvenapp/app/app_settings.hpp"\n')
+    result = run(repo_layout)
+    assert result.returncode == 1
+    assert ("tarven-utils/src/probe.cpp:2: includes <tarvenapp/app/app_settings.hpp> of tarvenapp (Viewer stack, "
+            "drawing), which tarven-utils (Runtime support) does not depend on") in result.stdout
+
+
+def test_the_render_clients_public_headers_reach_the_simulators_lidar_clouds(repo_layout):
+    header = repo_layout / "tarven-render/include/tarven_render/transform/pending_sync_data.hpp"
+    write(header, '#pragma once\n#include "tarvensim/lidar/lidar_cloud.hpp"\n')
+    assert run(repo_layout).returncode == 0, run(repo_layout).stdout
