@@ -1,6 +1,8 @@
 """A robot stepped from its initial pose with zero controls, in tarvensim and in MuJoCo
 on the same MJCF file, in one run: the worst joint speed (the DOFs after a free root),
-which joint and at which step, and the final base height.
+which joint and at which step, the final base height, and the worst speed of a link's
+origin over the last second of the run (a robot at rest stays below 0.1 m/s) with that
+link.
 
 tarvensim runs the file under its own solver settings and under PGS and Newton; a run
 that becomes unstable prints the step and DOF it names. MuJoCo runs the small stepper
@@ -48,7 +50,9 @@ def run_tarvensim(path: pathlib.Path, solver, steps: int) -> str:
     model = vsd.build(world)
     data = tarvensim.SceneData(model)
     first = 6 if model.num_dof_vel > model.num_dof_pos - 1 else 0
+    last_second = round(1.0 / model.options.timestep)
     worst, worst_dof, worst_step = 0.0, -1, 0
+    settled, settled_link = 0.0, -1
     for step in range(1, steps + 1):
         try:
             model.step(data)
@@ -58,8 +62,14 @@ def run_tarvensim(path: pathlib.Path, solver, steps: int) -> str:
         k = int(v.argmax())
         if v[k] > worst:
             worst, worst_dof, worst_step = float(v[k]), k + first, step
+        if step > steps - last_second:
+            speeds = np.linalg.norm(model.get_link_linear_velocities(data), axis=1)
+            if speeds.max() > settled:
+                settled, settled_link = float(speeds.max()), int(speeds.argmax())
     name = dof_names(model).get(worst_dof, "-")
-    return f"worst joint speed {worst:8.1f} rad/s ({name}, step {worst_step}), base z {data.dof_pos[2]:.3f} m"
+    link = model.link_names[settled_link] if settled_link >= 0 else "-"
+    return (f"worst joint speed {worst:8.1f} rad/s ({name}, step {worst_step}), base z {data.dof_pos[2]:.3f} m, "
+            f"last second's worst link speed {settled:.3f} m/s ({link})")
 
 
 def mujoco_copy(path: pathlib.Path, folder: pathlib.Path) -> pathlib.Path:
@@ -86,8 +96,9 @@ def run_mujoco(path: pathlib.Path, steps: int) -> str:
                              text=True)
         if out.returncode != 0:
             return f"failed: {out.stderr.strip()}"
-        worst, _, joint, step, z = out.stdout.split()
-        return f"worst joint speed {float(worst):8.1f} rad/s ({joint}, step {step}), base z {float(z):.3f} m"
+        worst, _, joint, step, z, settled, body = out.stdout.split()
+        return (f"worst joint speed {float(worst):8.1f} rad/s ({joint}, step {step}), base z {float(z):.3f} m, "
+                f"last second's worst link speed {float(settled):.3f} m/s ({body})")
 
 
 def main() -> int:

@@ -186,8 +186,10 @@ endfunction()
 
 #   tarven_window_tests(<library> [DEPS <targets>...])
 #     <library>_window_tests from tests/window/*_test.cpp and tests/window/support/*.cpp,
-#     labelled window: each test runs under its own Xvfb server (xvfb-run) holding the
-#     resource lock xvfb, with the GPU tests' environment.
+#     labelled window: each test runs under an Xvfb server and a runtime directory of its
+#     own (scripts/with-own-display), with the GPU tests' environment, side by side with
+#     the others; each counts as two processors (lavapipe's two threads), and a hang
+#     fails after ten minutes.
 function(tarven_window_tests library)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/*_test.cpp)
@@ -200,10 +202,10 @@ function(tarven_window_tests library)
   target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/window)
   _tarven_gpu_launcher(launcher)
   set_target_properties(${exe} PROPERTIES
-    CROSSCOMPILING_EMULATOR "${launcher};xvfb-run;-a;-s;-screen 0 1280x800x24")
+    CROSSCOMPILING_EMULATOR "${launcher};${PROJECT_SOURCE_DIR}/scripts/with-own-display;-s;-screen 0 1280x800x24")
   gtest_discover_tests(${exe}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    PROPERTIES LABELS window RESOURCE_LOCK xvfb
+    PROPERTIES LABELS window PROCESSORS 2 TIMEOUT 600
     DISCOVERY_TIMEOUT 120)
 endfunction()
 

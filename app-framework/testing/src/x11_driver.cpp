@@ -121,7 +121,8 @@ int start_window_manager() {
   std::vector<char*> environment;
   for (std::string& v : variables) environment.push_back(v.data());
   environment.push_back(nullptr);
-  const pid_t pid = spawn({"openbox", "--sm-disable"}, nullptr, environment.data());
+  const pid_t pid = spawn({"openbox", "--sm-disable", "--config-file", APP_FRAMEWORK_TESTING_OPENBOX_CONFIG}, nullptr,
+                          environment.data());
   // The manager announces itself on the root window before it manages windows, and a
   // window mapped while it starts up may stay unmanaged: it is ready once it frames
   // (reparents) a probe window, mapped again until one is framed.

@@ -101,10 +101,19 @@ TEST(WindowedService, WithItsClientGoneTheWindowKeepsDrawingUntilItIsClosed) {
   const unsigned long window = service.window();
   service.channels.requests = make_channels().requests;  // the client is gone, without Exit
   (void)reported_frame_counts();
-  std::this_thread::sleep_for(1s);
-  const std::vector<double> counts = reported_frame_counts();
-  ASSERT_GE(counts.size(), 2u) << "frames went on";
-  EXPECT_GT(counts.back(), counts.front());
+  // Frames go on: the reported count rises. Checked without ending the test, since
+  // only the close below ends a service whose client is gone.
+  std::vector<double> counts;
+  const auto give_up = std::chrono::steady_clock::now() + kServiceLimit;
+  while ((counts.size() < 2 || counts.back() <= counts.front()) && std::chrono::steady_clock::now() < give_up) {
+    const std::vector<double> more = reported_frame_counts();
+    counts.insert(counts.end(), more.begin(), more.end());
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_GE(counts.size(), 2u) << "frames went on";
+  if (counts.size() >= 2) {
+    EXPECT_GT(counts.back(), counts.front());
+  }
   EXPECT_FALSE(service.runner->is_finished());
 
   app_framework_testing::send_delete_window(window);

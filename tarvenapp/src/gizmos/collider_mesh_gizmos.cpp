@@ -9,6 +9,7 @@
 #include "phys_collision/shapes/convex_hull.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/index_check.hpp"
+#include "tarvensim_hl/asset/mesh_placement.hpp"
 
 namespace tarvenapp::gizmos {
 
@@ -29,12 +30,21 @@ const ConvexHull& stored_hull(const tarvensim_collision::low::model::ComplexLowC
   return *hull;
 }
 
+/// The mesh's scale: the source's times the geometry's.
+std::optional<Eigen::Vector3f> mesh_scale_of(const visual::ColliderGizmosTag& tag, const MeshTransform& transform) {
+  return tarvensim_hl::asset::combined_mesh_scale(transform.scale, tag.geometry.mesh_scale);
+}
+
+/// The run-time hulls hold the scaled mesh s ⊙ v, as the colliders do; each corner c is
+/// drawn at marker · (R·c + t), the mesh's placement in its geometry.
 void draw_hulls(app_framework::gizmos::GizmoBuffer& gizmos, const ColliderModules& modules,
                 const visual::ColliderGizmosTag& tag, const MeshTransform& transform, const Eigen::Isometry3f& marker,
                 app_framework::gizmos::LinearRgba color) {
+  const auto placement =
+      tarvensim_hl::asset::compiled_mesh_placement(transform, mesh_scale_of(tag, transform), *tag.geometry.mesh);
   Eigen::Isometry3f place = marker;
-  place.translate(transform.position.value_or(Eigen::Vector3f::Zero()));
-  place.rotate(transform.rotation.value_or(Eigen::Quaternionf::Identity()));
+  place.translate(placement.translation);
+  place.rotate(placement.rotation);
   for (std::uint64_t i = tag.first_collider; i < tag.first_collider + tag.collider_count; ++i) {
     const auto& shape = at_checked(modules.scene.colliders, i).shape.value;
     const auto* hull_shape = std::get_if<tarvensim_core::model::collider::Shape::ConvexHull>(&shape);
@@ -47,31 +57,21 @@ void draw_hulls(app_framework::gizmos::GizmoBuffer& gizmos, const ColliderModule
   }
 }
 
-/// mesh_scale ∘ s when both exist, whichever exists, or none.
-std::optional<Eigen::Vector3f> effective_scale(const std::optional<Eigen::Vector3f>& mesh_scale,
-                                               const std::optional<Eigen::Vector3f>& source_scale) {
-  if (mesh_scale && source_scale) return mesh_scale->cwiseProduct(*source_scale);
-  return mesh_scale ? mesh_scale : source_scale;
-}
-
+/// Each canonical vertex v drawn at marker · s ⊙ q⁻¹(v − t), as the mesh is drawn.
 void draw_triangles(app_framework::gizmos::GizmoBuffer& gizmos, const tarvensim_hl::asset::MeshSourceRef& source,
-                    const std::optional<Eigen::Vector3f>& mesh_scale, const Eigen::Isometry3f& marker,
+                    const visual::ColliderGizmosTag& tag, const Eigen::Isometry3f& marker,
                     app_framework::gizmos::LinearRgba color) {
   const MeshTransform& transform = source.info.transform;
-  const std::optional<Eigen::Vector3f> scale = effective_scale(mesh_scale, transform.scale);
-  // p ↦ marker · (r·(s∘p) + t): the source transform applied forward, each part when present.
-  const auto place = [&](Eigen::Vector3f p) {
-    if (scale) p = p.cwiseProduct(*scale);
-    if (transform.rotation) p = *transform.rotation * p;
-    if (transform.position) p += *transform.position;
-    return marker * p;
-  };
+  const std::optional<Eigen::Vector3f> scale = mesh_scale_of(tag, transform);
   for (const std::uint64_t id : source.info.submesh_ids) {
     const auto& mesh = at_checked(source.set.canonical.meshes, id);
     Points points;
     points.reserve(3 * mesh.triangles.size());
     for (const auto& triangle : mesh.triangles)
-      for (int k = 0; k < 3; ++k) points.push_back(place(at_checked(mesh.vertices, triangle[k])));
+      for (int k = 0; k < 3; ++k) {
+        const Eigen::Vector3f& v = at_checked(mesh.vertices, triangle[k]);
+        points.push_back(marker * tarvensim_hl::asset::mesh_to_geom(transform, scale, v));
+      }
     gizmos.linestrip(points, color);
   }
 }
@@ -87,7 +87,7 @@ void draw_mesh_collider(app_framework::gizmos::GizmoBuffer& gizmos, const Collid
   if (convex) {
     draw_hulls(gizmos, modules, tag, source->info.transform, marker, color);
   } else {
-    draw_triangles(gizmos, *source, tag.geometry.mesh_scale, marker, color);
+    draw_triangles(gizmos, *source, tag, marker, color);
   }
 }
 

@@ -20,11 +20,11 @@ struct ColliderModules {
   const tarvensim_core::model::scene::LowPhyScene& scene;
 };
 
-/// The mesh geometry of `tag` at `marker`: with `convex`, the hull of every convex-hull
-/// collider of its range, each point p at marker · (r·p + t) (the source's rotation r and
-/// position t, no scale); otherwise every canonical mesh of its source, each point p at
-/// marker · (r·(s∘p) + t), s the geometry's mesh scale times the source's scale. Nothing
-/// when the source is not loaded.
+/// The mesh geometry of `tag` at `marker`, placed as the mesh is drawn and its colliders
+/// are (a vertex v at s ⊙ q⁻¹(v − t), the source's position t and rotation q, s the
+/// geometry's mesh scale times the source's scale): with `convex`, the hull of every
+/// convex-hull collider of its range; otherwise every canonical mesh of its source.
+/// Nothing when the source is not loaded.
 void draw_mesh_collider(app_framework::gizmos::GizmoBuffer& gizmos, const ColliderModules& modules,
                         const visual::ColliderGizmosTag& tag, bool convex, const Eigen::Isometry3f& marker,
                         app_framework::gizmos::LinearRgba color);

@@ -12,6 +12,7 @@
 #include "tarvenapp/io/render/render_assets_builder.hpp"
 #include "tarvenapp/loader/render_mesh.hpp"
 #include "tarvensim_core/query/query.hpp"
+#include "tarvensim_hl/asset/mesh_placement.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"
 
 namespace tarvenapp::loader {
@@ -100,8 +101,9 @@ private:
     return {};
   }
 
-  /// The source's meshes drawn at q⁻¹·(s∘p) − t: the inverse position and rotation of
-  /// the source's transform, and its scale times the geometry's mesh scale.
+  /// The source's meshes drawn where its colliders are, each vertex v at s ⊙ q⁻¹(v − t)
+  /// (the source's position t and rotation q, s its scale times the geometry's mesh
+  /// scale): the bundle scales by s, then places rigidly by the mesh's placement.
   Result add_mesh_source(const Geometry& geometry) {
     if (!geometry.mesh) return std::unexpected(RenderAssetsError{RenderAssetsError::Kind::MeshPathMissing, {}});
     auto source = builder_.mesh_set.mesh_source(*geometry.mesh);
@@ -111,12 +113,13 @@ private:
       builder_.bundles.emplace_back();
       return {};
     }
-    const velkora_scene_descriptor::mesh::MeshTransform& placement = source->info.transform;
+    const velkora_scene_descriptor::mesh::MeshTransform& transform = source->info.transform;
+    const auto scale = tarvensim_hl::asset::combined_mesh_scale(transform.scale, geometry.mesh_scale);
+    const auto placement = tarvensim_hl::asset::compiled_mesh_placement(transform, scale, *geometry.mesh);
     RenderMeshBundles bundle;
-    bundle.transform.scale = geometry.mesh_scale.value_or(Eigen::Vector3f::Ones())
-                                 .cwiseProduct(placement.scale.value_or(Eigen::Vector3f::Ones()));
-    if (placement.position) bundle.transform.translation = -*placement.position;
-    if (placement.rotation) bundle.transform.rotation = placement.rotation->conjugate();
+    bundle.transform.scale = scale.value_or(Eigen::Vector3f::Ones());
+    bundle.transform.rotation = placement.rotation;
+    bundle.transform.translation = placement.translation;
 
     auto parts = source->iter_material_meshes(geometry.visual.material);
     if (!parts) return std::unexpected(RenderAssetsError{RenderAssetsError::Kind::MeshParts, parts.error()});

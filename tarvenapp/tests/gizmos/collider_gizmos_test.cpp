@@ -276,7 +276,7 @@ TEST(ColliderGizmos, MeshTrianglesMakeOneStripPerMeshThatNeverJoinsTheNext) {
   EXPECT_EQ(ends(scene.draw()), expected);
 }
 
-TEST(ColliderGizmos, ASourceTransformPlacesTrianglesForwardAfterTheScale) {
+TEST(ColliderGizmos, ASourceTransformPlacesTrianglesAsTheMeshIsDrawn) {
   ColliderWorld scene;
   const std::vector<Eigen::Vector3f> p = two_triangles(scene);
   auto& transform = scene.module<tarvensim_hl::asset::MeshModelSet>().canonical.sources.at("block").transform;
@@ -290,12 +290,15 @@ TEST(ColliderGizmos, ASourceTransformPlacesTrianglesForwardAfterTheScale) {
   scene.spawn(tag, marker_global(ShapeType::Mesh));
   const std::vector<GizmoSegment> segments = scene.draw();
   ASSERT_EQ(segments.size(), 5u);
-  // Vertex 3 = (1, 1, 0.5): scaled by (3, 1, 1)∘(1, 2, 1) to (3, 2, 0.5), turned 90° about
-  // Z to (−2, 3, 0.5), moved by t to (−1.5, 3, 0.5), then placed by the link (scale dropped).
-  EXPECT_TRUE(segments[4].end.isApprox(link_pose() * Eigen::Vector3f(-1.5f, 3, 0.5f), kTolerance))
+  // Vertex 3 = (1, 1, 0.5): less t (0.5, 1, 0.5), turned back 90° about Z to (1, −0.5,
+  // 0.5), scaled by (1, 2, 1)∘(3, 1, 1) to (3, −1, 0.5), then placed by the link (scale
+  // dropped).
+  EXPECT_TRUE(segments[4].end.isApprox(link_pose() * Eigen::Vector3f(3, -1, 0.5f), kTolerance))
       << segments[4].end.transpose();
-  // The strip runs through vertices 0, 1, 2, 2, 1, 3, each at link · (r·(s∘p) + t).
-  const auto placed = [&](std::size_t i) { return link_pose() * (r * p[i].cwiseProduct(mesh_scale.cwiseProduct(s)) + t); };
+  // The strip runs through vertices 0, 1, 2, 2, 1, 3, each at link · s ⊙ r⁻¹(p − t).
+  const auto placed = [&](std::size_t i) {
+    return link_pose() * (r.conjugate() * (p[i] - t)).cwiseProduct(mesh_scale.cwiseProduct(s)).eval();
+  };
   const std::size_t order[] = {0, 1, 2, 2, 1, 3};
   for (std::size_t k = 0; k < 5; ++k) {
     EXPECT_TRUE(segments[k].start.isApprox(placed(order[k]), kTolerance)) << "segment " << k;
@@ -308,7 +311,7 @@ Group box_of(const std::vector<GizmoSegment>& segments) {
   return boxed(segments, {{segments.size(), {}, {}}}, Eigen::Isometry3f::Identity()).front();
 }
 
-TEST(ColliderGizmos, HullsTakeTheSourcePoseButNoScaleTrianglesTakeBoth) {
+TEST(ColliderGizmos, HullsComeScaledTrianglesAreScaledHereAndBothArePlacedAlike) {
   struct Case {
     const char* name;
     bool convex;
@@ -316,21 +319,24 @@ TEST(ColliderGizmos, HullsTakeTheSourcePoseButNoScaleTrianglesTakeBoth) {
     bool moved;  // source at t = (0.5, 0, 0), turned 90° about Z, scale (2, 2, 2)
     Eigen::Vector3f min, max;
   };
-  const Eigen::Vector3f h = Eigen::Vector3f::Constant(0.1f), x(0.5f, 0, 0);
+  // The moved source with mesh scale 2 (s = 4) places the mesh origin at
+  // s ⊙ q⁻¹(0 − t) = 4 · (0, 0.5, 0). The hull was cooked at the model's own scale 1.
+  const Eigen::Vector3f h = Eigen::Vector3f::Constant(0.1f), origin(0, 2, 0);
   const Case cases[] = {
       {"hull", true, std::nullopt, false, -h, h},
       {"hull, mesh scale 2", true, Eigen::Vector3f::Constant(2), false, -h, h},
-      {"hull, moved source", true, Eigen::Vector3f::Constant(2), true, x - h, x + h},
+      {"hull, moved source", true, Eigen::Vector3f::Constant(2), true, origin - h, origin + h},
       {"triangles", false, std::nullopt, false, -h, h},
       {"triangles, mesh scale 2", false, Eigen::Vector3f::Constant(2), false, -2 * h, 2 * h},
-      {"triangles, mesh scale 2, moved source", false, Eigen::Vector3f::Constant(2), true, x - 4 * h, x + 4 * h},
+      {"triangles, mesh scale 2, moved source", false, Eigen::Vector3f::Constant(2), true, origin - 4 * h,
+       origin + 4 * h},
   };
   for (const Case& c : cases) {
     ColliderWorld scene;
     scene.settings().draw_convex_collider = c.convex;
     if (c.moved) {
       auto& transform = scene.module<tarvensim_hl::asset::MeshModelSet>().canonical.sources.at("block").transform;
-      transform.position = x;
+      transform.position = Eigen::Vector3f(0.5f, 0, 0);
       transform.rotation = Eigen::Quaternionf(Eigen::AngleAxisf(std::numbers::pi_v<float> / 2, Eigen::Vector3f::UnitZ()));
       transform.scale = Eigen::Vector3f::Constant(2);
     }
@@ -392,6 +398,13 @@ TEST(ColliderGizmos, BrokenModelInvariantsFaultWithTheirTexts) {
        "Type not found: \"tarvensim_hl::asset::MeshModelSet\""},
       {"no complex shapes", [](ColliderWorld& s, ColliderGizmosTag&) { s.model().store_mut().remove<Shapes>(); },
        "Type not found: \"tarvensim_collision::low::model::ComplexLowCollisionShapes\""},
+      {"hulls of a source turned into a shear of its scale",
+       [](ColliderWorld& s, ColliderGizmosTag&) {
+         auto& transform = s.module<tarvensim_hl::asset::MeshModelSet>().canonical.sources.at("block").transform;
+         transform.rotation = Eigen::Quaternionf(Eigen::AngleAxisf(0.5f, Eigen::Vector3f::UnitZ()));
+         transform.scale = Eigen::Vector3f(1, 2, 1);
+       },
+       "the rotation of mesh block turns its scale [1.0, 2.0, 1.0] into a shear"},
       {"no low-level scene",
        [](ColliderWorld& s, ColliderGizmosTag&) { s.model().store_mut().remove<tarvensim_core::model::scene::LowPhyScene>(); },
        "Data not found: \"tarvensim_core::model::scene::LowPhyScene\""},

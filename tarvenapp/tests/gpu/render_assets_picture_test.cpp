@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -106,6 +107,16 @@ TEST_F(RenderAssetsPicture, EveryShapeKindMatchesItsGolden) {
   const Eigen::Vector3f lit = Eigen::Vector3f(albedo.r, albedo.g, albedo.b) / pi * illuminance * n.dot(to_light);
   const Eigen::Vector2i at = pixel_of(app, camera, z_up * Eigen::Vector3f(0, -1.0f, 0.6f));
   EXPECT_TRUE(near_color(texel(*picture, at.x(), at.y()), lit, 2)) << at.transpose();
+
+  // The wedge sits where its collider is: its centroid c = (0.25, 0.25, 0.25) at
+  // s ⊙ q⁻¹(c − t) = 0.5 · q⁻¹(−0.05, −0.05, 0.25) = (−0.0354, 0, 0.125) (t = (0.3, 0.3, 0),
+  // q 45° about Z), plus the geometry's position. Inside the solid, it is drawn in the
+  // wedge's orange, red over green over blue.
+  const Eigen::Vector3f centroid = Eigen::Vector3f(-1.2f, 0.2f, 0) + Eigen::Vector3f(-0.0353553f, 0, 0.125f);
+  const Eigen::Vector2i wedge = pixel_of(app, camera, z_up * centroid);
+  const std::array<int, 4> orange = texel(*picture, wedge.x(), wedge.y());
+  EXPECT_TRUE(orange[0] > orange[1] && orange[1] > orange[2])
+      << wedge.transpose() << ": " << orange[0] << " " << orange[1] << " " << orange[2];
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "support/render_asset_app.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 #include "tarvenapp/loader/render_assets.hpp"
+#include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "tarvensim_core/query/query.hpp"
 #include "tarvensim_hl/asset/mesh_model_set.hpp"
 #include "tarvensim_hl/model/apparent/apparent_model.hpp"
@@ -35,8 +36,8 @@ constexpr const char* tetra = R"({"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0], 
 /// "tiled" (uniformly scaled, repeat (2, 1)), "red", "bumpy" (a normal map) and "tv" (on
 /// the run-time texture "screen"), "wall" (on the per-world atlas "feed"); mesh sources
 /// of the tetrahedron without transform ("tetra"), scaled (0.5, 1, 2) ("scaled"), moved
-/// by (1, 2, 3) ("moved") and turned a quarter about Z ("turned"); a 3 × 4 height field
-/// "hills".
+/// by (1, 2, 3) ("moved"), turned a quarter about Z ("turned") and both ("placed"); a
+/// 3 × 4 height field "hills".
 std::string scene(const std::string& geoms) {
   return fmt::format(R"({{
   "name": "render_assets",
@@ -61,7 +62,9 @@ std::string scene(const std::string& geoms) {
       "tetra": {{"source": {{"Buffer": {{"data": {0}}}}}}},
       "scaled": {{"source": {{"Buffer": {{"data": {0}}}}}, "transform": {{"scale": [0.5, 1, 2]}}}},
       "moved": {{"source": {{"Buffer": {{"data": {0}}}}}, "transform": {{"position": [1, 2, 3]}}}},
-      "turned": {{"source": {{"Buffer": {{"data": {0}}}}}, "transform": {{"rotation": [0, 0, 0.70710677, 0.70710677]}}}}
+      "turned": {{"source": {{"Buffer": {{"data": {0}}}}}, "transform": {{"rotation": [0, 0, 0.70710677, 0.70710677]}}}},
+      "placed": {{"source": {{"Buffer": {{"data": {0}}}}},
+                 "transform": {{"position": [1, 2, 3], "rotation": [0, 0, 0.70710677, 0.70710677]}}}}
     }},
     "hfields": {{
       "hills": {{"ncol": 4, "nrow": 3, "size": [0.5, 0.25], "height_scale": 1,
@@ -193,11 +196,14 @@ TEST_F(CreateRenderAssets, HeightFieldsGetTheirSurface) {
   EXPECT_EQ(material(out.bundles[0]).base_color, LinearRgba::from_srgba({0.5f, 0.5f, 0.5f, 1}));
 }
 
-TEST_F(CreateRenderAssets, MeshSourcesAreDrawnThroughTheInverseOfTheirPlacement) {
+// A vertex v of a source at position t and rotation q is drawn at s ⊙ q⁻¹(v − t): the
+// bundle scales by s, turns by q⁻¹ and moves the mesh origin to s ⊙ q⁻¹(−t), where the
+// compiled collider of the same geometry sits.
+TEST_F(CreateRenderAssets, MeshSourcesAreDrawnWhereTheirCollidersAre) {
   struct Case {
     const char* mesh;
-    /// The geometry's mesh scale: uniform for the turned source, whose rotation the
-    /// compiler would otherwise bake into its vertices.
+    /// The geometry's mesh scale: uniform for the turned sources, whose rotation the
+    /// compiler would otherwise bake into their vertices.
     Eigen::Vector3f mesh_scale;
     Eigen::Vector3f translation;
     Eigen::Quaternionf rotation;
@@ -207,8 +213,10 @@ TEST_F(CreateRenderAssets, MeshSourcesAreDrawnThroughTheInverseOfTheirPlacement)
   const std::vector<Case> cases{
       {"tetra", {2, 3, 4}, Eigen::Vector3f::Zero(), Eigen::Quaternionf::Identity(), {2, 3, 4}},
       {"scaled", {2, 3, 4}, Eigen::Vector3f::Zero(), Eigen::Quaternionf::Identity(), {2 * 0.5f, 3 * 1, 4 * 2}},
-      {"moved", {2, 3, 4}, {-1, -2, -3}, Eigen::Quaternionf::Identity(), {2, 3, 4}},
+      {"moved", {2, 3, 4}, {-2, -6, -12}, Eigen::Quaternionf::Identity(), {2, 3, 4}},
       {"turned", {2, 2, 2}, Eigen::Vector3f::Zero(), quarter.conjugate(), {2, 2, 2}},
+      // q⁻¹(−1, −2, −3) = (−2, 1, −3), doubled.
+      {"placed", {2, 2, 2}, {-4, 2, -6}, quarter.conjugate(), {2, 2, 2}},
   };
   std::string geoms;
   for (const Case& c : cases) {
@@ -218,13 +226,17 @@ TEST_F(CreateRenderAssets, MeshSourcesAreDrawnThroughTheInverseOfTheirPlacement)
   }
   const Model model = tarvenapp_test::compile_scene(scene(geoms));
   const SceneRenderAssets out = created(model);
+  const auto& colliders = model.store().get<tarvensim_core::model::scene::LowPhyScene>().colliders;
   ASSERT_EQ(out.bundles.size(), cases.size());
+  ASSERT_EQ(colliders.size(), cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].mesh);
     const app_framework::transform::Transform& t = out.bundles[i].transform;
     EXPECT_LT((t.translation - cases[i].translation).norm(), 1e-6f) << t.translation.transpose();
     EXPECT_TRUE(t.rotation.isApprox(cases[i].rotation, 1e-6f)) << t.rotation.coeffs().transpose();
     EXPECT_TRUE(t.scale.isApprox(cases[i].scale));
+    EXPECT_LT((t.translation - colliders[i].translation).norm(), 1e-6f) << colliders[i].translation.transpose();
+    EXPECT_TRUE(t.rotation.isApprox(colliders[i].rotation, 1e-6f)) << colliders[i].rotation.coeffs().transpose();
     ASSERT_EQ(out.bundles[i].parts.size(), 1u);
     const app_framework::mesh::Mesh mesh = assets.mesh(out.bundles[i].parts[0].mesh);
     EXPECT_EQ(mesh.positions.size(), 4u);

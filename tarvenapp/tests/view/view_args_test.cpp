@@ -109,9 +109,10 @@ TEST(ViewRequirements, WithoutAnXServerTheDisplayIsNamedAsMissing) {
     EXPECT_EQ(missing_display(), "no display: DISPLAY is not set");
   }
   {
-    // No X server listens on display 7 here (xvfb-run -a counts up from 99).
-    const DisplayVariable nobody(":7");
-    EXPECT_EQ(missing_display(), "no display: no X server answers on DISPLAY=:7");
+    // No X server listens on display 4242 here: the window tests' servers take the
+    // lowest free numbers, and xvfb-run -a counts up from 99.
+    const DisplayVariable nobody(":4242");
+    EXPECT_EQ(missing_display(), "no display: no X server answers on DISPLAY=:4242");
   }
 }
 

@@ -25,6 +25,7 @@
 #include "app_framework/render/render_device.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework/render/screenshot.hpp"
+#include "app_framework/window/update_mode.hpp"
 #include "app_framework/window/window.hpp"
 #include "app_framework_testing/golden.hpp"
 #include "render_toolkit/spawn/camera/camera.hpp"
@@ -99,6 +100,9 @@ public:
   }
 
   void update(af::ecs::World& world, int frame) {
+    // The editor's paused loop waits up to seconds for an event between frames: the
+    // script counts frames, so it asks for each next one at once.
+    af::window::request_redraw(world);
     if (frame > kPatience) return finish(world, "the pictures never came");
     if (!widget_) {
       if (!all_drawn()) return;

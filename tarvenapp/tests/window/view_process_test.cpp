@@ -56,6 +56,18 @@ bool logged(const std::filesystem::path& log, const std::string& line) {
   return false;
 }
 
+/// The ids of the visible windows whose name matches `pattern`, one per line, once there
+/// is one: the window manager maps a window a while after the viewer creates it (a
+/// minute at most, then none).
+std::string visible_windows(const std::string& pattern) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  std::string windows;
+  while ((windows = xt::xdotool_output({"search", "--onlyvisible", "--name", pattern})).empty() &&
+         std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return windows;
+}
+
 struct WindowManager {
   WindowManager() : process(xt::start_window_manager()) {}
   ~WindowManager() {
@@ -71,7 +83,7 @@ TEST(ViewProcess, TheWindowDestroyedFromOutsideEndsTheViewerWithSuccessAndALogLi
   const int view = start_view(humanoid().string() + " --play", log);
   ASSERT_TRUE(logged(log, "scene spawned")) << text_of(log);
   // The viewer's window, among those of the display named by its title.
-  std::string windows = xt::xdotool_output({"search", "--onlyvisible", "--name", "^Tarven Sim"});
+  const std::string windows = visible_windows("^Tarven Sim");
   ASSERT_FALSE(windows.empty()) << text_of(log);
   const std::string window = windows.substr(0, windows.find('\n'));
   ASSERT_EQ(xt::xdotool({"windowclose", window}), 0);

@@ -135,7 +135,9 @@ std::expected<CookedMeshAssets, CompileError> cook_mesh_assets(
       const bool first_sighting = !builder.is_canonicalized(key);
       const std::string mesh_name = in_file.mesh.name;
       // Other sources may take the same file mesh, placed or not: it is copied, not moved.
-      MeshData mesh = !first_sighting ? MeshData{} : in_advance ? in_file.mesh.transform(placement) : in_file.mesh;
+      MeshData mesh = !first_sighting ? MeshData{}
+                      : in_advance     ? asset::moved_and_turned(in_file.mesh, placement)
+                                       : in_file.mesh;
       auto id = builder.canonicalize(key, source.name, in_file.name, std::move(mesh));
       std::expected<void, tarvensim_mesh_cooking::pipeline::error::MeshCookingError> registered;
       if (id) registered = builder.register_source_mesh(source.name, *id, {transform, source.collision_cooking});

@@ -80,10 +80,16 @@ def test_a_light_chain_coasting_keeps_bounded_speeds():
 # legs and the floor and its 2–6 g finger links are whipped to hundreds of rad/s;
 # their coupled proximal and intermediate joints diverged in the unconstrained step
 # (step 459 under its own settings). With the velocity products implicit it lands
-# under every solver, its worst joint well below the bound, but lying on the floor
-# its fingers still chatter at 6–15 rad/s (links at 0.13–0.2 m/s in the last
-# second). Chaotic runs: no strict mark.
-@pytest.mark.xfail(strict=False, raises=(RuntimeError, AssertionError), reason="resting fingers chatter")
+# under every solver, its worst joint well below the bound. It does not rest within
+# the 4 s: no joint of the file has damping, friction or a drive, so nothing but the
+# contacts and the limits takes energy out. Under Newton and the file's own settings
+# the body is still toppling 3.0–3.5 s in (an arm at 2 m/s); under PGS the body lies
+# still by 3 s and only the fingers swing on, free pendulums that hold their
+# amplitude (1e-3 J between them, links at 0.2–0.5 m/s). MuJoCo 2.2.2 on the same
+# file is still settling too (0.64 m/s at 4 s, 0.25 m/s at 6 s; bench/landing_mujoco.py).
+# Chaotic runs: no strict mark.
+@pytest.mark.xfail(strict=False, raises=(RuntimeError, AssertionError),
+                   reason="no joint is damped: the fallen body and its fingers still move after 4 s")
 @pytest.mark.parametrize("solver", ["own_settings", "default", "newton"])
 def test_the_humanoid_with_hands_falls_and_rests_on_its_floor(solver):
     model = humanoid(solver)
@@ -127,3 +133,48 @@ def test_an_arm_with_overlapping_hulls_stays_bounded(path, ground, solver):
             settled = max(settled, settled_speed(model, data))
     if ground:
         assert settled < RESTING_LINK_SPEED
+
+
+def mechanical_energy(model, data):
+    """Kinetic plus gravitational energy of the links (gravity along z, zero at z = 0):
+    Σ ½·m·|v_c|² + ½·ωᵀ·R·I_c·Rᵀ·ω − m·g_z·z_c over the links' centres of mass."""
+    inertias = np.asarray(model.low.link_inertias).reshape(-1, 10)
+    # A link lowered to several (a floating base) carries its mass on the last of them.
+    inertias = inertias[[m.index + m.num - 1 for m in model.low.link_low_maps]]
+    poses = np.asarray(model.get_link_poses(data))
+    rotations = np.asarray(model.get_link_rotation_mats(data)).reshape(-1, 3, 3)
+    v = np.asarray(model.get_link_linear_velocities(data))
+    w = np.asarray(model.get_link_angular_velocities(data))
+    gravity = float(model.options.gravity[2])
+    kinetic = potential = 0.0
+    for link, (mass, *rest) in enumerate(inertias):
+        if mass <= 0.0:
+            continue
+        centre = rotations[link] @ (np.asarray(rest[0:3]) / mass)
+        xx, yy, zz, xy, xz, yz = rest[3:9]
+        inertia = rotations[link] @ np.array([[xx, xy, xz], [xy, yy, yz], [xz, yz, zz]]) @ rotations[link].T
+        v_centre = v[link] + np.cross(w[link], centre)
+        kinetic += 0.5 * mass * v_centre @ v_centre + 0.5 * w[link] @ inertia @ w[link]
+        potential -= mass * gravity * (poses[link, 2] + centre[2])
+    return kinetic, potential
+
+
+# Whatever pose it ends in, the landing only takes energy out: contacts and limits
+# never add to the mechanical energy (1 % is allowed), and the kinetic energy left at
+# the end is a trace of what was dissipated (the fingers' swing: below 1e-5 of it in
+# these runs, 1e-4 allowed).
+@pytest.mark.parametrize("solver", ["own_settings", "default", "newton"])
+def test_the_landing_humanoid_only_loses_energy(solver):
+    model = humanoid(solver)
+    data = tarvensim.SceneData(model)
+    model.forward_kinematic(data)
+    kinetic, potential = mechanical_energy(model, data)
+    start = kinetic + potential
+    for step in range(1, STEPS + 1):
+        model.step(data)
+        if step % 10 == 0:
+            kinetic, potential = mechanical_energy(model, data)
+            assert kinetic + potential < start * 1.01, f"step {step}: {kinetic + potential} J from {start} J"
+    dissipated = start - (kinetic + potential)
+    assert dissipated > 0.5 * start
+    assert kinetic < 1e-4 * dissipated

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <chrono>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,6 +12,7 @@
 #include <thread>
 
 #include "app_framework/app/app.hpp"
+#include "app_framework/app/time.hpp"
 #include "app_framework/ecs/observers.hpp"
 #include "app_framework/gui/gui_plugin.hpp"
 #include "app_framework/window/glfw/window_shell_plugin.hpp"
@@ -242,8 +242,11 @@ TEST(EditorWindowManaged, TheTitleAreaMaximisesRestoresAndMovesAndTheStateFollow
 }
 
 /// Frames of at least 100 ms, as lavapipe gives a playing scene: a fast double click's
-/// four events all reach one frame, and ImGui's clock runs on by 100 ms a frame.
+/// four events all reach one frame, and ImGui's clock (the app's frame time) runs on by
+/// 100 ms a frame, so a second press handed over two frames after the first counts as a
+/// second click only by its time of arrival.
 void slow_down_frames(af::app::App& app) {
+  app.add_plugins(af::app::TimePlugin{});
   app.add_systems(af::app::Update, af::app::system("slow_frame", [] {
                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
                   }));
@@ -258,9 +261,8 @@ TEST(EditorWindowManaged, AFastDoubleClickOnTheTitleAreaTogglesMaximisedEveryTim
     editor.show();
     ASSERT_TRUE(editor.until([&] { return app_framework_testing::wm_state(editor.xid) == 1; }));
     const auto state = [&] { return editor.app.world().resource<chrome::NativeWindowChromeState>().maximized; };
-    // Every double click should toggle. One in ten is still missed in some runs (not yet
-    // traced: perhaps a click's four X events read by two polls apart), so the test holds
-    // the bridge to most of them and names each miss; before the input queue none toggled.
+    // Before the input queue none toggled. A miss is named, and the window set back to the
+    // state the next double click expects to leave.
     int toggled = 0;
     std::string misses;
     for (int i = 0; i < 10; ++i) {
@@ -271,14 +273,12 @@ TEST(EditorWindowManaged, AFastDoubleClickOnTheTitleAreaTogglesMaximisedEveryTim
         ++toggled;
       } else {
         misses += fmt::format(" {} ({})", i + 1, on ? "maximise" : "restore");
-        // Back to the state the next double click expects to leave.
         if (maximised(editor.xid) != on) editor.xdo({"click", "--repeat", "2", "--delay", "0", "1"});
         (void)editor.until([&] { return maximised(editor.xid) == on && state() == on; });
       }
       editor.frames(2);
     }
-    if (!misses.empty()) std::cout << "double clicks that did not toggle:" << misses << "\n";
-    EXPECT_GE(toggled, 8) << "missed:" << misses;
+    EXPECT_EQ(toggled, 10) << "double clicks that did not toggle:" << misses;
     expect_no_validation_errors(editor.app);
   }
   app_framework_testing::stop_process(manager);

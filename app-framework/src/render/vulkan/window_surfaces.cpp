@@ -67,11 +67,23 @@ std::pair<VkSurfaceFormatKHR, TextureFormat> pick_format(VkPhysicalDevice physic
   tarven_utils::fault("The window surface offers no 8-bit RGBA or BGRA format");
 }
 
+/// Whether the X window is still there: a request about a destroyed one fails, and the
+/// window shell's error handler passes over that failure.
+bool x_window_exists(const ExtractedWindow& window) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(static_cast<Display*>(window.handle.display), window.handle.x11_window, &attributes) != 0;
+}
+
 Surface make_swapchain(WindowSurfaces& surfaces, WindowSwapchain& w, const ExtractedWindow& wanted) {
   RenderDevice& device = *surfaces.device;
   VkDevice vk = device.device();
   VkBool32 supported = VK_FALSE;
-  vkGetPhysicalDeviceSurfaceSupportKHR(device.physical_device(), device.queue_family(), w.surface, &supported);
+  const VkResult asked =
+      vkGetPhysicalDeviceSurfaceSupportKHR(device.physical_device(), device.queue_family(), w.surface, &supported);
+  if (asked == VK_ERROR_SURFACE_LOST_KHR) return Surface::Lost;
+  vk_check(asked, "vkGetPhysicalDeviceSurfaceSupportKHR");
+  // The driver reads a window destroyed from outside as one it cannot present to.
+  if (!supported && !x_window_exists(wanted)) return Surface::Lost;
   if (!supported) tarven_utils::fault("The render queue cannot present to the window");
   VkSurfaceCapabilitiesKHR caps;
   const VkResult queried = vkGetPhysicalDeviceSurfaceCapabilitiesKHR(device.physical_device(), w.surface, &caps);

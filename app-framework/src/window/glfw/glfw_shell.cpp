@@ -237,6 +237,8 @@ void GlfwShell::create(ecs::World& world, ecs::Entity entity, const Window& wind
   GLFWwindow* handle = glfwCreateWindow(static_cast<int>(made.resolution.physical_width),
                                         static_cast<int>(made.resolution.physical_height), made.title.c_str(),
                                         nullptr, nullptr);
+  // Creating a window puts Xlib's own handler back, for the rest of this frame too.
+  guard_x_errors();
   if (!handle) {
     const char* reason = nullptr;
     glfwGetError(&reason);

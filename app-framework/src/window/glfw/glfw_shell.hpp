@@ -83,8 +83,9 @@ void check_glfw_thread();
 /// outside makes the next request about it (a property read, its destruction) fail: the
 /// shell's handler logs such errors about windows and passes over them (the window's
 /// surface then reports it lost and the window closes), leaving every other error to
-/// Xlib's handler. GLFW puts Xlib's handler back after the calls it guards itself, so
-/// this sets the shell's again, before each frame.
+/// Xlib's handler. GLFW puts Xlib's handler back after the calls it guards itself (window
+/// creation among them), so this sets the shell's again before each frame and after
+/// each window is made.
 void guard_x_errors();
 
 }  // namespace app_framework::window::glfw

@@ -24,9 +24,10 @@ int wait_for(int process);
 /// Sends WM_PROTOCOLS / WM_DELETE_WINDOW to `window`, as a window manager does on close.
 void send_delete_window(unsigned long window);
 
-/// Starts openbox on the display (its settings and cache under XDG_RUNTIME_DIR) and
-/// waits until it manages the screen; its process id, or -1 when it did not come up
-/// within ten seconds. `stop_process` ends it.
+/// Starts openbox on the display (its settings from testing/openbox/rc.xml, which binds no
+/// press in a window: that grab loses clicks of a fast series; its cache under
+/// XDG_RUNTIME_DIR) and waits until it manages the screen; its process id, or -1 when it
+/// did not come up within ten seconds. `stop_process` ends it.
 int start_window_manager();
 void stop_process(int process);
 
