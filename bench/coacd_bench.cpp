@@ -5,13 +5,13 @@
 
 #include <functional>
 
-#include "shapes.hpp"
+#include "coacd_testing/shapes.hpp"
 
 namespace {
 
-void decompose(benchmark::State& state, const std::function<coacd_test::TestMesh()>& make, bool small_search) {
-  const coacd_test::TestMesh mesh = make();
-  coacd_test::Settings settings;
+void decompose(benchmark::State& state, const std::function<coacd_testing::TestMesh()>& make, bool small_search) {
+  const coacd_testing::TestMesh mesh = make();
+  coacd_testing::Settings settings;
   if (!small_search) {
     settings.sample_resolution = 2000;
     settings.mcts_nodes = 20;
@@ -20,20 +20,20 @@ void decompose(benchmark::State& state, const std::function<coacd_test::TestMesh
   }
   std::size_t parts = 0;
   for (auto _ : state) {
-    const auto hulls = coacd_test::run(mesh, settings);
+    const auto hulls = coacd_testing::run(mesh, settings);
     parts = hulls.size();
     benchmark::DoNotOptimize(parts);
   }
   state.counters["parts"] = static_cast<double>(parts);
 }
 
-BENCHMARK_CAPTURE(decompose, l_shape_small, coacd_test::l_shape, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(decompose, u_shape_small, coacd_test::u_shape, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(decompose, ring_small, coacd_test::ring, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(decompose, torus_small, coacd_test::coarse_torus, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(decompose, l_shape_default, coacd_test::l_shape, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(decompose, u_shape_default, coacd_test::u_shape, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(decompose, ring_default, coacd_test::ring, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(decompose, torus_default, coacd_test::coarse_torus, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decompose, l_shape_small, coacd_testing::l_shape, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decompose, u_shape_small, coacd_testing::u_shape, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decompose, ring_small, coacd_testing::ring, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decompose, torus_small, coacd_testing::coarse_torus, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decompose, l_shape_default, coacd_testing::l_shape, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decompose, u_shape_default, coacd_testing::u_shape, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decompose, ring_default, coacd_testing::ring, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decompose, torus_default, coacd_testing::coarse_torus, false)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,10 +1,14 @@
 # One library target and one GoogleTest executable per folder.
 #
-#   tarven_library(<name> [SPEED] [DEPS <targets>...] [TEST_DEPS <targets>...]
-#                  [GPU_TEST_DEPS <targets>...] [EXCLUDE <dirs>...])
+#   tarven_library(<name> [SPEED] [DEPS <targets>...] [PUBLIC <targets>...]
+#                  [TEST_DEPS <targets>...] [GPU_TEST_DEPS <targets>...] [EXCLUDE <dirs>...])
 #     Builds every src/*.cpp of the current folder into the static library <name>
 #     (a header-only INTERFACE library when there is no source), with include/ public;
 #     sources under the EXCLUDE folders (relative to src/) are left to the caller.
+#     DEPS are linked PRIVATE: a folder's users see only what PUBLIC names, the folders
+#     whose headers its own public headers include (scripts/check-includes holds every
+#     include to that). Packages' targets (Eigen3::Eigen, fmt::fmt, ...) stay PUBLIC: their
+#     headers and definitions must agree on both sides. The folder's tests link its DEPS.
 #     SPEED marks a library that runs in every simulation step: it is compiled -O3.
 #     Adds <name>_tests from tests/*_test.cpp when there are any, each test run in its
 #     own process by CTest; tests/gpu/ and tests/window/ make their own executables
@@ -47,7 +51,17 @@ function(tarven_shared_precompiled_headers target property)
 endfunction()
 
 function(tarven_library name)
-  cmake_parse_arguments(ARG "SPEED" "" "DEPS;TEST_DEPS;GPU_TEST_DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "SPEED" "" "DEPS;PUBLIC;TEST_DEPS;GPU_TEST_DEPS;EXCLUDE" ${ARGN})
+  set(public_deps ${ARG_PUBLIC})
+  set(private_deps)
+  foreach(dep IN LISTS ARG_DEPS)
+    if(dep MATCHES "::" OR dep IN_LIST ARG_PUBLIC)
+      list(APPEND public_deps ${dep})
+    else()
+      list(APPEND private_deps ${dep})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES public_deps)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   foreach(dir IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/src/${dir}/")
@@ -57,7 +71,7 @@ function(tarven_library name)
     target_include_directories(${name}
       PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
       PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    target_link_libraries(${name} PUBLIC ${public_deps} PRIVATE ${private_deps})
     # The precompiled headers include Eigen and fmt, whether or not the library uses them.
     target_link_libraries(${name} PRIVATE Eigen3::Eigen fmt::fmt)
     if(ARG_SPEED)
@@ -74,12 +88,12 @@ function(tarven_library name)
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
-    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    target_link_libraries(${name} INTERFACE ${public_deps} ${private_deps})
   endif()
-  tarven_tests(${name} DEPS ${ARG_TEST_DEPS})
+  tarven_tests(${name} DEPS ${private_deps} ${ARG_TEST_DEPS})
   if(TARVEN_RENDER)
-    tarven_gpu_tests(${name} DEPS ${ARG_TEST_DEPS} ${ARG_GPU_TEST_DEPS})
-    tarven_window_tests(${name} DEPS ${ARG_TEST_DEPS} ${ARG_GPU_TEST_DEPS})
+    tarven_gpu_tests(${name} DEPS ${private_deps} ${ARG_TEST_DEPS} ${ARG_GPU_TEST_DEPS})
+    tarven_window_tests(${name} DEPS ${private_deps} ${ARG_TEST_DEPS} ${ARG_GPU_TEST_DEPS})
   endif()
 endfunction()
 

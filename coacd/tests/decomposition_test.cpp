@@ -8,13 +8,13 @@
 #include <string>
 #include <utility>
 
-#include "shapes.hpp"
+#include "coacd_testing/shapes.hpp"
 
 namespace {
 
-using coacd_test::Hull;
-using coacd_test::Settings;
-using coacd_test::TestMesh;
+using coacd_testing::Hull;
+using coacd_testing::Settings;
+using coacd_testing::TestMesh;
 using Vec = std::array<double, 3>;
 
 Vec sub(const Vec& a, const Vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
@@ -128,7 +128,7 @@ class ConcaveShapes : public ::testing::TestWithParam<ShapeCase> {};
 TEST_P(ConcaveShapes, PartsAreClosedConvexHullsThatCoverTheInput) {
   const TestMesh mesh = GetParam().make();
   const Settings settings;
-  const std::vector<Hull> hulls = coacd_test::run(mesh, settings);
+  const std::vector<Hull> hulls = coacd_testing::run(mesh, settings);
   EXPECT_GE(hulls.size(), 2u);
   for (const Hull& hull : hulls) expect_valid_hull(hull);
   expect_covers(hulls, mesh, settings.threshold * diagonal(mesh));
@@ -140,7 +140,7 @@ TEST_P(ConcaveShapes, MergingRespectsTheHullLimit) {
     Settings settings;
     settings.merge = true;
     settings.max_convex_hull = limit;
-    const std::vector<Hull> hulls = coacd_test::run(mesh, settings);
+    const std::vector<Hull> hulls = coacd_testing::run(mesh, settings);
     EXPECT_GE(hulls.size(), 1u);
     EXPECT_LE(hulls.size(), static_cast<std::size_t>(limit));
     for (const Hull& hull : hulls) expect_valid_hull(hull);
@@ -154,8 +154,8 @@ TEST_P(ConcaveShapes, TheSameSeedGivesTheSameParts) {
   Settings settings;
   settings.seed = 7;
   settings.merge = true;
-  const std::vector<Hull> first = coacd_test::run(mesh, settings);
-  const std::vector<Hull> second = coacd_test::run(mesh, settings);
+  const std::vector<Hull> first = coacd_testing::run(mesh, settings);
+  const std::vector<Hull> second = coacd_testing::run(mesh, settings);
   ASSERT_EQ(first.size(), second.size());
   for (std::size_t i = 0; i < first.size(); ++i) {
     EXPECT_EQ(first[i].vertices, second[i].vertices);
@@ -164,15 +164,15 @@ TEST_P(ConcaveShapes, TheSameSeedGivesTheSameParts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ConcaveShapes,
-                         ::testing::Values(ShapeCase{"LShape", coacd_test::l_shape},
-                                           ShapeCase{"UShape", coacd_test::u_shape},
-                                           ShapeCase{"Ring", coacd_test::ring},
-                                           ShapeCase{"CoarseTorus", coacd_test::coarse_torus}),
+                         ::testing::Values(ShapeCase{"LShape", coacd_testing::l_shape},
+                                           ShapeCase{"UShape", coacd_testing::u_shape},
+                                           ShapeCase{"Ring", coacd_testing::ring},
+                                           ShapeCase{"CoarseTorus", coacd_testing::coarse_torus}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(Decomposition, ConvexInputGivesOnePart) {
-  for (const TestMesh& mesh : {coacd_test::bar(), coacd_test::sphere(8, 12)}) {
-    const std::vector<Hull> hulls = coacd_test::run(mesh, Settings{});
+  for (const TestMesh& mesh : {coacd_testing::bar(), coacd_testing::sphere(8, 12)}) {
+    const std::vector<Hull> hulls = coacd_testing::run(mesh, Settings{});
     ASSERT_EQ(hulls.size(), 1u);
     expect_valid_hull(hulls[0]);
     expect_covers(hulls, mesh, 1e-9);
@@ -184,9 +184,9 @@ TEST(Decomposition, MergingWithoutLimitKeepsPartsWithinThreshold) {
   Settings settings;
   settings.merge = true;
   settings.threshold = 0.05;
-  const TestMesh mesh = coacd_test::l_shape();
-  const std::vector<Hull> unmerged = coacd_test::run(mesh, Settings{});
-  const std::vector<Hull> merged = coacd_test::run(mesh, settings);
+  const TestMesh mesh = coacd_testing::l_shape();
+  const std::vector<Hull> unmerged = coacd_testing::run(mesh, Settings{});
+  const std::vector<Hull> merged = coacd_testing::run(mesh, settings);
   EXPECT_LE(merged.size(), unmerged.size());
   EXPECT_GE(merged.size(), 2u);
 }
@@ -194,8 +194,8 @@ TEST(Decomposition, MergingWithoutLimitKeepsPartsWithinThreshold) {
 TEST(Decomposition, BoxModeReturnsBoxes) {
   Settings settings;
   settings.apx_mode = apx_box;
-  const TestMesh mesh = coacd_test::u_shape();
-  const std::vector<Hull> boxes = coacd_test::run(mesh, settings);
+  const TestMesh mesh = coacd_testing::u_shape();
+  const std::vector<Hull> boxes = coacd_testing::run(mesh, settings);
   ASSERT_GE(boxes.size(), 2u);
   for (const Hull& box : boxes) {
     expect_valid_hull(box);
@@ -209,7 +209,7 @@ TEST(Decomposition, DecimationBoundsTheVertexCount) {
   Settings settings;
   settings.decimate = true;
   settings.max_ch_vertex = 10;
-  const std::vector<Hull> hulls = coacd_test::run(coacd_test::sphere(10, 16), settings);
+  const std::vector<Hull> hulls = coacd_testing::run(coacd_testing::sphere(10, 16), settings);
   ASSERT_EQ(hulls.size(), 1u);
   expect_valid_hull(hulls[0]);
   EXPECT_LE(hulls[0].vertices.size(), 10u);
@@ -218,13 +218,13 @@ TEST(Decomposition, DecimationBoundsTheVertexCount) {
 }
 
 TEST(Decomposition, ExtrusionGrowsHullsAcrossCuts) {
-  const TestMesh mesh = coacd_test::l_shape();
+  const TestMesh mesh = coacd_testing::l_shape();
   Settings settings;
   settings.seed = 3;
-  const std::vector<Hull> plain = coacd_test::run(mesh, settings);
+  const std::vector<Hull> plain = coacd_testing::run(mesh, settings);
   settings.extrude = true;
   settings.extrude_margin = 0.1;
-  const std::vector<Hull> extruded = coacd_test::run(mesh, settings);
+  const std::vector<Hull> extruded = coacd_testing::run(mesh, settings);
   ASSERT_EQ(plain.size(), extruded.size());
   double plain_volume = 0.0;
   double extruded_volume = 0.0;
@@ -239,7 +239,7 @@ TEST(Decomposition, ExtrusionGrowsHullsAcrossCuts) {
 
 TEST(Decomposition, PcaAlignsRotatedInput) {
   // The L-shape turned by 30 degrees about z: cuts along its own axes separate the arms.
-  TestMesh mesh = coacd_test::l_shape();
+  TestMesh mesh = coacd_testing::l_shape();
   const double c = std::cos(M_PI / 6.0);
   const double s = std::sin(M_PI / 6.0);
   for (std::size_t i = 0; i < mesh.vertices.size(); i += 3) {
@@ -250,7 +250,7 @@ TEST(Decomposition, PcaAlignsRotatedInput) {
   }
   Settings settings;
   settings.pca = true;
-  const std::vector<Hull> hulls = coacd_test::run(mesh, settings);
+  const std::vector<Hull> hulls = coacd_testing::run(mesh, settings);
   EXPECT_GE(hulls.size(), 2u);
   for (const Hull& hull : hulls) expect_valid_hull(hull);
   expect_covers(hulls, mesh, settings.threshold * diagonal(mesh));
@@ -258,20 +258,20 @@ TEST(Decomposition, PcaAlignsRotatedInput) {
 
 TEST(Decomposition, RealMetricThresholdIsInMeshUnits) {
   // In mesh units 0.2 is about 0.05 of the U-shape's diagonal; 1.5 accepts the single hull.
-  const TestMesh mesh = coacd_test::u_shape();
+  const TestMesh mesh = coacd_testing::u_shape();
   Settings settings;
   settings.real_metric = true;
   settings.threshold = 1.5;
-  EXPECT_EQ(coacd_test::run(mesh, settings).size(), 1u);
+  EXPECT_EQ(coacd_testing::run(mesh, settings).size(), 1u);
   settings.threshold = 0.2;
-  const std::vector<Hull> hulls = coacd_test::run(mesh, settings);
+  const std::vector<Hull> hulls = coacd_testing::run(mesh, settings);
   EXPECT_GE(hulls.size(), 3u);
   expect_covers(hulls, mesh, 0.2);
 }
 
 TEST(Decomposition, PreprocessingRemeshesOpenInput) {
   // A triangle soup (no shared vertices) is not a closed manifold: auto mode remeshes it.
-  const TestMesh indexed = coacd_test::l_shape();
+  const TestMesh indexed = coacd_testing::l_shape();
   TestMesh soup;
   for (int index : indexed.triangles) {
     soup.triangles.push_back(static_cast<int>(soup.vertices.size() / 3));
@@ -280,7 +280,7 @@ TEST(Decomposition, PreprocessingRemeshesOpenInput) {
   for (const int mode : {preprocess_auto, preprocess_on}) {
     Settings settings;
     settings.preprocess_mode = mode;
-    const std::vector<Hull> hulls = coacd_test::run(soup, settings);
+    const std::vector<Hull> hulls = coacd_testing::run(soup, settings);
     EXPECT_GE(hulls.size(), 2u);
     for (const Hull& hull : hulls) expect_valid_hull(hull);
     // The level set rounds the surface to within about a voxel.

@@ -9,11 +9,11 @@
 #include "../src/mesh.hpp"
 #include "../src/plane_cut.hpp"
 #include "../src/polygon_triangulation.hpp"
-#include "shapes.hpp"
+#include "coacd_testing/shapes.hpp"
 
 namespace {
 
-coacd::Mesh to_mesh(const coacd_test::TestMesh& test) {
+coacd::Mesh to_mesh(const coacd_testing::TestMesh& test) {
   coacd::Mesh mesh;
   for (std::size_t i = 0; i < test.vertices.size(); i += 3) {
     mesh.vertices.emplace_back(test.vertices[i], test.vertices[i + 1], test.vertices[i + 2]);
@@ -26,7 +26,7 @@ coacd::Mesh to_mesh(const coacd_test::TestMesh& test) {
 
 struct CutCase {
   std::string name;
-  std::function<coacd_test::TestMesh()> make;
+  std::function<coacd_testing::TestMesh()> make;
   Eigen::Vector3d normal;
   double offset;
   double below_volume;
@@ -36,15 +36,15 @@ struct CutCase {
 TEST(PlaneCut, BothSidesAreClosedAndSplitTheVolume) {
   const CutCase cases[] = {
       // A quad cap.
-      {"bar across", coacd_test::bar, Eigen::Vector3d::UnitX(), 0.25, 0.25, 1.75},
+      {"bar across", coacd_testing::bar, Eigen::Vector3d::UnitX(), 0.25, 0.25, 1.75},
       // Two separate caps.
-      {"U through both arms", coacd_test::u_shape, Eigen::Vector3d::UnitY(), 1.5, 4.0, 3.0},
+      {"U through both arms", coacd_testing::u_shape, Eigen::Vector3d::UnitY(), 1.5, 4.0, 3.0},
       // An annulus: the cap has a hole.
-      {"ring flat", coacd_test::ring, Eigen::Vector3d::UnitZ(), 0.3, 2.4, 5.6},
+      {"ring flat", coacd_testing::ring, Eigen::Vector3d::UnitZ(), 0.3, 2.4, 5.6},
       // A plane through vertices is moved off them by a rounding-sized step.
-      {"L at its inner corner", coacd_test::l_shape, Eigen::Vector3d::UnitX(), 1.0, 3.0, 2.0},
+      {"L at its inner corner", coacd_testing::l_shape, Eigen::Vector3d::UnitX(), 1.0, 3.0, 2.0},
       // A slanted plane: non-axis caps.
-      {"bar slanted", coacd_test::bar, Eigen::Vector3d(1.0, 0.0, 1.0).normalized(), std::sqrt(0.5), 0.5, 1.5},
+      {"bar slanted", coacd_testing::bar, Eigen::Vector3d(1.0, 0.0, 1.0).normalized(), std::sqrt(0.5), 0.5, 1.5},
   };
   for (const CutCase& c : cases) {
     const coacd::Mesh mesh = to_mesh(c.make());
@@ -68,7 +68,7 @@ TEST(PlaneCut, BothSidesAreClosedAndSplitTheVolume) {
 }
 
 TEST(PlaneCut, PlaneMissingTheMeshGivesNothing) {
-  const coacd::Mesh mesh = to_mesh(coacd_test::bar());
+  const coacd::Mesh mesh = to_mesh(coacd_testing::bar());
   EXPECT_FALSE(coacd::cut_mesh(mesh, {Eigen::Vector3d::UnitX(), 5.0}).has_value());
   EXPECT_FALSE(coacd::cut_mesh(mesh, {Eigen::Vector3d::UnitX(), -1.0}).has_value());
 }

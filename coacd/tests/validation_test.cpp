@@ -7,12 +7,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "shapes.hpp"
+#include "coacd_testing/shapes.hpp"
 
 namespace {
 
-using coacd_test::Settings;
-using coacd_test::TestMesh;
+using coacd_testing::Settings;
+using coacd_testing::TestMesh;
 using ::testing::HasSubstr;
 
 std::string error_of(const std::function<void()>& call) {
@@ -64,11 +64,11 @@ TEST(Validation, ParametersOutOfRangeThrow) {
       {"extrude_margin -0.0", [](Settings& s) { s.extrude_margin = -0.0; }, ""},
       {"apx_mode 2", [](Settings& s) { s.apx_mode = 2; }, "apx_mode must be 0 (convex hulls) or 1 (boxes), got 2"},
   };
-  const TestMesh mesh = coacd_test::bar();
+  const TestMesh mesh = coacd_testing::bar();
   for (const ParameterCase& c : cases) {
     Settings settings;
     c.change(settings);
-    const std::string error = error_of([&] { coacd_test::run(mesh, settings); });
+    const std::string error = error_of([&] { coacd_testing::run(mesh, settings); });
     if (std::string(c.message).empty()) {
       EXPECT_EQ(error, "no error") << c.name;
     } else {
@@ -106,9 +106,9 @@ TEST(Validation, InvalidMeshesThrow) {
        "mesh encloses no volume"},
   };
   for (const MeshCase& c : cases) {
-    TestMesh mesh = coacd_test::bar();
+    TestMesh mesh = coacd_testing::bar();
     c.change(mesh);
-    EXPECT_THAT(error_of([&] { coacd_test::run(mesh, Settings{}); }), HasSubstr(c.message)) << c.name;
+    EXPECT_THAT(error_of([&] { coacd_testing::run(mesh, Settings{}); }), HasSubstr(c.message)) << c.name;
   }
 }
 
@@ -120,7 +120,7 @@ TEST(Validation, NullInputsThrow) {
               s.extrude_margin, s.apx_mode, s.seed, s.real_metric);
   };
   EXPECT_EQ(error_of([&] { call(nullptr); }), "input mesh is null");
-  TestMesh mesh = coacd_test::bar();
+  TestMesh mesh = coacd_testing::bar();
   const CoACD_Mesh no_vertices{nullptr, 12, mesh.triangles.data(), 20};
   EXPECT_EQ(error_of([&] { call(&no_vertices); }), "vertices_count > 0 but vertices_ptr is null");
   const CoACD_Mesh no_triangles{mesh.vertices.data(), 12, nullptr, 20};
@@ -144,11 +144,11 @@ TEST(LogLevel, KnownNamesAreAcceptedAndOthersThrow) {
 
 TEST(LogLevel, DecompositionRunsAtEveryLevel) {
   // Logging must not change the result.
-  const TestMesh mesh = coacd_test::l_shape();
+  const TestMesh mesh = coacd_testing::l_shape();
   CoACD_setLogLevel("off");
-  const auto quiet = coacd_test::run(mesh, Settings{});
+  const auto quiet = coacd_testing::run(mesh, Settings{});
   CoACD_setLogLevel("debug");
-  const auto verbose = coacd_test::run(mesh, Settings{});
+  const auto verbose = coacd_testing::run(mesh, Settings{});
   CoACD_setLogLevel("off");
   ASSERT_EQ(quiet.size(), verbose.size());
   for (std::size_t i = 0; i < quiet.size(); ++i) EXPECT_EQ(quiet[i].vertices, verbose[i].vertices);

@@ -94,7 +94,7 @@ TEST(DesktopRunnerStop, AnEndedServiceIsOnlyJoinedWithoutSendingExit) {
 }
 
 /// The fault text of `stop`, or empty when it returned.
-std::string stop_fault(DesktopRunner& runner, channel::Sender<client::ClientRequest>& requests) {
+std::string stop_fault(DesktopRunner& runner, tarven_utils::channel::Sender<client::ClientRequest>& requests) {
   try {
     runner.stop(requests);
   } catch (const tarven_utils::Fault& fault) {
@@ -149,7 +149,7 @@ TEST(DesktopRunnerStop, AStopArrivingMidFrameWaitsForTheFrameAndJoinsTheThread) 
   // The service is in a frame that lasts past the notice when Exit comes.
   auto trace = std::make_shared<ServiceTrace>();
   Channels channels = make_channels();
-  auto [started_sender, started] = channel::unbounded<int>();
+  auto [started_sender, started] = tarven_utils::channel::unbounded<int>();
   auto runner = DesktopRunner::start(scripted_service(trace,
                                                       [started_sender](client::ServiceChannels& c) {
                                                         (void)started_sender.send(0);

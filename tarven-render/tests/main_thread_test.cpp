@@ -25,8 +25,8 @@ using Clock = std::chrono::steady_clock;
 
 TEST(MainThreadDispatcher, IsSetOnceAndAlaterSenderIsDropped) {
   EXPECT_EQ(main_thread::main_thread_dispatcher(), nullptr);
-  auto [first, first_tasks] = channel::unbounded<MainThreadTask>();
-  auto [second, second_tasks] = channel::unbounded<MainThreadTask>();
+  auto [first, first_tasks] = tarven_utils::channel::unbounded<MainThreadTask>();
+  auto [second, second_tasks] = tarven_utils::channel::unbounded<MainThreadTask>();
   EXPECT_FALSE(main_thread::set_dispatcher(std::move(first)));
   EXPECT_TRUE(main_thread::set_dispatcher(std::move(second)));
   EXPECT_TRUE(second_tasks.is_disconnected()) << "the second sender was dropped";

@@ -68,7 +68,7 @@ struct ServiceUnderTest {
     return events;
   }
   /// A frame whose probe answers `label` once applied.
-  channel::OneshotReceiver<int> send_probe(int label) {
+  tarven_utils::channel::OneshotReceiver<int> send_probe(int label) {
     auto [request, answer] = probe_frame<int>([label](af::ecs::World&) { return label; });
     EXPECT_TRUE(channels.requests.send(std::move(request)));
     return std::move(answer);
@@ -97,7 +97,7 @@ TEST(ServiceFrames, TakesOneRequestPerFrameInSendOrder) {
   auto second = svc.send_probe(2);
   svc.frame();
   EXPECT_EQ(first.try_recv(), 1);
-  EXPECT_EQ(second.try_recv().error(), channel::TryRecvError::Empty) << "one request per frame";
+  EXPECT_EQ(second.try_recv().error(), tarven_utils::channel::TryRecvError::Empty) << "one request per frame";
   svc.frame();
   EXPECT_EQ(second.try_recv(), 2);
   svc.frame();
@@ -156,7 +156,7 @@ TEST(ServiceFrames, AWindowedServiceWhoseClientIsGoneKeepsRunning) {
 TEST(ServiceFrames, TheExportBuffersGoOutOnceAsTheInitMessage) {
   ServiceUnderTest svc(true);
   svc.frame();
-  EXPECT_EQ(svc.channels.init.try_recv().error(), channel::TryRecvError::Empty) << "no batch renderer, no message";
+  EXPECT_EQ(svc.channels.init.try_recv().error(), tarven_utils::channel::TryRecvError::Empty) << "no batch renderer, no message";
   svc.world.insert_resource(one_export_buffer());
   for (int i = 0; i < 3; ++i) svc.frame();
   auto message = svc.channels.init.try_recv();
@@ -164,7 +164,7 @@ TEST(ServiceFrames, TheExportBuffersGoOutOnceAsTheInitMessage) {
   ASSERT_EQ(message->buffers->size(), 1u);
   EXPECT_EQ((*message->buffers)[0].size, 48u);
   EXPECT_EQ((*message->buffers)[0].handle, svc.world.resource<gpu_ext::ExportData>().buffers[0].handle) << "shared";
-  EXPECT_EQ(svc.channels.init.try_recv().error(), channel::TryRecvError::Empty) << "once per service";
+  EXPECT_EQ(svc.channels.init.try_recv().error(), tarven_utils::channel::TryRecvError::Empty) << "once per service";
   EXPECT_TRUE(svc.world.contains_resource<service::ReadExportGpuBuffer>());
 }
 

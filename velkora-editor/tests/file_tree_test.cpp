@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "support/scratch_dir.hpp"
+#include "velkora_editor_testing/scratch_dir.hpp"
 #include "velkora_editor/panels/file_explorer.hpp"
 
 namespace velkora_editor_test {
+
+using namespace velkora_editor_testing;
 
 namespace fs = std::filesystem;
 using velkora_editor::panels::FileExplorer;

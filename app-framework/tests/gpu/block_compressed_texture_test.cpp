@@ -14,10 +14,12 @@
 #include "app_framework/render/render_asset.hpp"
 #include "app_framework/render/transfer.hpp"
 #include "app_framework_testing/gpu_test.hpp"
-#include "support/render_app.hpp"
+#include "app_framework_testing/render_app.hpp"
 #include "tarven_utils/fault.hpp"
 
 namespace app_framework_test {
+
+using namespace app_framework_testing;
 
 using app_framework_testing::GpuTest;
 

@@ -13,9 +13,11 @@
 #include "app_framework/transform/propagate.hpp"
 #include "app_framework_testing/golden.hpp"
 #include "app_framework_testing/gpu_test.hpp"
-#include "support/render_app.hpp"
+#include "app_framework_testing/render_app.hpp"
 
 namespace app_framework_test {
+
+using namespace app_framework_testing;
 
 using app_framework_testing::GpuTest;
 using app_framework_testing::matches_golden;

@@ -17,10 +17,12 @@
 #include "app_framework/render/transfer.hpp"
 #include "app_framework_testing/gpu_test.hpp"
 #include "ktx/writer.hpp"
-#include "support/cube_faces.hpp"
-#include "support/render_app.hpp"
+#include "app_framework_testing/cube_faces.hpp"
+#include "app_framework_testing/render_app.hpp"
 
 namespace app_framework_test {
+
+using namespace app_framework_testing;
 
 using app_framework_testing::GpuTest;
 
@@ -62,7 +64,7 @@ TEST_F(ImageUpload, ALoadedPngGetsATextureOfItsSizeInItsColourSpace) {
   EXPECT_TRUE(server.load_state(srgb).is_loaded());
   // The embedded source holds the program's shaders.
   const auto& embedded = *app.world().resource<app_framework::asset::EmbeddedAssetRegistry>().files;
-  EXPECT_TRUE(embedded.exists("app_framework_tests/cube_faces/cube_faces.spv"));
+  EXPECT_TRUE(embedded.exists("app_framework_testing/cube_faces/cube_faces.spv"));
   EXPECT_EQ(embedded.read("app_framework/render/fullscreen/fullscreen_vertex_shader.spv")->size() % 4, 0u);
   struct Case {
     const GpuImage* image;

@@ -6,10 +6,12 @@
 #include "app_framework/pbr/material_plugin.hpp"
 #include "app_framework/render/transfer.hpp"
 #include "app_framework_testing/gpu_test.hpp"
-#include "support/pbr_scene.hpp"
+#include "app_framework_testing/pbr_scene.hpp"
 #include "support/tint_material.hpp"
 
 namespace app_framework_test {
+
+using namespace app_framework_testing;
 
 using app_framework_testing::GpuTest;
 

@@ -17,10 +17,12 @@
 #include "app_framework/transform/transform.hpp"
 #include "app_framework_testing/golden.hpp"
 #include "app_framework_testing/gpu_test.hpp"
-#include "support/pbr_scene.hpp"
+#include "app_framework_testing/pbr_scene.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 
 namespace app_framework_test {
+
+using namespace app_framework_testing;
 
 using app_framework_testing::GpuTest;
 using app_framework_testing::matches_golden;

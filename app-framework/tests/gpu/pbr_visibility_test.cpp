@@ -8,10 +8,12 @@
 #include "app_framework/render/render_layers.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework_testing/gpu_test.hpp"
-#include "support/pbr_scene.hpp"
-#include "support/render_app.hpp"
+#include "app_framework_testing/pbr_scene.hpp"
+#include "app_framework_testing/render_app.hpp"
 
 namespace app_framework_test {
+
+using namespace app_framework_testing;
 
 using app_framework_testing::GpuTest;
 

@@ -7,9 +7,11 @@
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework/render/view.hpp"
 #include "app_framework_testing/gpu_test.hpp"
-#include "support/render_app.hpp"
+#include "app_framework_testing/render_app.hpp"
 
 namespace app_framework_test {
+
+using namespace app_framework_testing;
 
 using app_framework_testing::GpuTest;
 

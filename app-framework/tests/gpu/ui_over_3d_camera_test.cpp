@@ -13,10 +13,12 @@
 #include "app_framework/ui/node.hpp"
 #include "app_framework/ui/ui_plugin.hpp"
 #include "app_framework_testing/gpu_test.hpp"
-#include "support/pbr_scene.hpp"
-#include "support/render_app.hpp"
+#include "app_framework_testing/pbr_scene.hpp"
+#include "app_framework_testing/render_app.hpp"
 
 namespace app_framework_test {
+
+using namespace app_framework_testing;
 namespace {
 
 using namespace app_framework;

@@ -20,7 +20,7 @@
 #include "basic_render/multi_view.hpp"
 #include "basic_render/resolve.hpp"
 #include "support/override_scene.hpp"
-#include "support/render_app.hpp"
+#include "app_framework_testing/render_app.hpp"
 
 namespace basic_render_test {
 
@@ -44,7 +44,7 @@ std::pair<ecs::Entity, asset::Handle<image::Image>> spawn_camera(app::App& app) 
   auto& images = app.world().resource<asset::Assets<image::Image>>();
   constexpr std::uint32_t side = columns * tile_side;
   const auto color = images.add(image::Image::render_target(side, side, render::TextureFormat::Rgba8Unorm));
-  const auto target = app_framework_test::add_target_image(app, side, side);
+  const auto target = app_framework_testing::add_target_image(app, side, side);
   const render::Projection projection = perspective(0.1f);
   BatchedCamera batched =
       BatchedCamera::grid(columns, columns, side, side, std::vector<Eigen::Matrix4f>(worlds, Eigen::Matrix4f::Identity()));
@@ -105,7 +105,7 @@ TEST_F(DetailLevelTest, SmallCapsulesAndSpheresAtCoarseLevelsLookLikeTheFullMesh
   auto& app = make_app();
   add_override_plugins(app);
   app.world().spawn(pbr::DirectionalLight{{1, 1, 1, 1}, 3.0f},
-                    app_framework_test::looking_at({1.0f, 2.0f, 2.0f}, Eigen::Vector3f::Zero()));
+                    app_framework_testing::looking_at({1.0f, 2.0f, 2.0f}, Eigen::Vector3f::Zero()));
   const auto [camera, target] = spawn_camera(app);
   // A lit capsule (its shading follows the levels' normals) and an unlit ellipsoid.
   pbr::StandardMaterial lit = pbr::StandardMaterial::from_color({0.3f, 0.6f, 0.9f, 1.0f});
@@ -116,7 +116,7 @@ TEST_F(DetailLevelTest, SmallCapsulesAndSpheresAtCoarseLevelsLookLikeTheFullMesh
       spawn_batched(app, mesh::icosphere(1.0f, 5).value(), unlit, 1.0f, Eigen::Vector3f(0.15f, 0.25f, 0.15f));
 
   ASSERT_TRUE(render_overrides(app));
-  const auto full = app_framework_test::screenshot(app, target);
+  const auto full = app_framework_testing::screenshot(app, target);
   ASSERT_TRUE(full);
 
   // The same meshes with their detail levels.
@@ -124,13 +124,13 @@ TEST_F(DetailLevelTest, SmallCapsulesAndSpheresAtCoarseLevelsLookLikeTheFullMesh
   const auto handle_of = [&](ecs::Entity e) { return app.world().get<mesh::Mesh3d>(e)->handle.id(); };
   meshes.get_mut(handle_of(capsule))->detail_levels = mesh::capsule_detail_levels(0.1f, 0.2f);
   meshes.get_mut(handle_of(sphere))->detail_levels = mesh::icosphere_detail_levels(1.0f, 5);
-  ASSERT_TRUE(app_framework_test::update_until(app, [&] {
+  ASSERT_TRUE(app_framework_testing::update_until(app, [&] {
     const mesh::RenderMesh* a = render_mesh(app, capsule);
     const mesh::RenderMesh* b = render_mesh(app, sphere);
     return a && b && !a->detail_levels.empty() && !b->detail_levels.empty();
   }));
   ASSERT_TRUE(render_overrides(app));
-  const auto coarse = app_framework_test::screenshot(app, target);
+  const auto coarse = app_framework_testing::screenshot(app, target);
   ASSERT_TRUE(coarse);
 
   // Every view draws both at a coarser level, and the views do not all agree.

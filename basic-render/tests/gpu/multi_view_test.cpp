@@ -19,7 +19,7 @@
 #include "basic_render/multi_view.hpp"
 #include "basic_render/resolve.hpp"
 #include "support/override_scene.hpp"
-#include "support/render_app.hpp"
+#include "app_framework_testing/render_app.hpp"
 
 namespace basic_render_test {
 
@@ -53,7 +53,7 @@ BatchCamera spawn_batch_camera(app::App& app, std::size_t worlds, CameraRenderMo
   BatchCamera out;
   out.color = images.add(image::Image::render_target(2 * tile, 2 * tile, render::TextureFormat::Rgba8Unorm));
   out.depth = images.add(image::Image::render_target(2 * tile, 2 * tile, render::TextureFormat::R32Float));
-  out.target = app_framework_test::add_target_image(app, 2 * tile, 2 * tile);
+  out.target = app_framework_testing::add_target_image(app, 2 * tile, 2 * tile);
   const render::Projection projection = perspective(0.1f);
   BatchedCamera batched =
       BatchedCamera::grid(2, 2, 2 * tile, 2 * tile, std::vector<Eigen::Matrix4f>(worlds, Eigen::Matrix4f::Identity()));
@@ -161,7 +161,7 @@ TEST_F(MultiViewTest, ABatchedColourCameraShowsItsTilesTonemapped) {
     SCOPED_TRACE(c.name);
     const auto product = read<std::uint32_t>(app, c.camera.color);
     ASSERT_EQ(product.size(), 4u * tile * tile);
-    const auto picture = app_framework_test::screenshot(app, c.camera.target);
+    const auto picture = app_framework_testing::screenshot(app, c.camera.target);
     ASSERT_TRUE(picture);
     ASSERT_EQ(picture->data.size(), 4u * 4 * tile * tile);
     std::vector<std::uint32_t> shown(4 * tile * tile);

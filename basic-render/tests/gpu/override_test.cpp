@@ -5,7 +5,7 @@
 #include "app_framework_testing/gpu_test.hpp"
 #include "basic_render/segmentation.hpp"
 #include "support/override_scene.hpp"
-#include "support/render_app.hpp"
+#include "app_framework_testing/render_app.hpp"
 
 namespace basic_render_test {
 
@@ -75,7 +75,7 @@ TEST_F(OverrideTest, AZeroWidthTurnsTheOverrideOffAndAnEmptyColourImageDrawsNoth
   EXPECT_FALSE(render.resource<SpecializedOverridePipelineCache>().views.contains(twin(app, colour.entity)));
   EXPECT_EQ(render.resource<OverridePassCounts>().passes, 0u) << "no camera has anything to draw";
   EXPECT_EQ(render.resource<OverridePassCounts>().depth_conversions, 0u);
-  const auto picture = app_framework_test::screenshot(app, zero_width.target);
+  const auto picture = app_framework_testing::screenshot(app, zero_width.target);
   ASSERT_TRUE(picture);
   EXPECT_EQ(std::to_integer<int>(picture->data.at(4 * (32 * side + 32))), 255) << "its own red box: not resolved";
 

@@ -6,7 +6,7 @@
 #include "app_framework_testing/gpu_test.hpp"
 #include "basic_render/segmentation.hpp"
 #include "support/override_scene.hpp"
-#include "support/render_app.hpp"
+#include "app_framework_testing/render_app.hpp"
 
 namespace basic_render_test {
 
@@ -41,7 +41,7 @@ void spawn_tagged_boxes(app::App& app) {
 
 std::optional<image::Image> resolved(app::App& app, const OverrideCamera& camera) {
   if (!render_overrides(app)) return std::nullopt;
-  return app_framework_test::screenshot(app, camera.target);
+  return app_framework_testing::screenshot(app, camera.target);
 }
 
 }  // namespace

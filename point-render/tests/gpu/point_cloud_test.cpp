@@ -13,7 +13,7 @@
 #include "app_framework_testing/gpu_test.hpp"
 #include "point_render/gpu.hpp"
 #include "point_render/plugin.hpp"
-#include "support/render_app.hpp"
+#include "app_framework_testing/render_app.hpp"
 
 namespace point_render_test {
 
@@ -40,7 +40,7 @@ Scene make_scene(app::App& app, std::vector<PointCloudPoint> points) {
   app.add_plugins(pbr::PbrPlugin{});
   app.add_plugins(PointCloudRenderPlugin{});
   app.world().resource<pbr::AmbientLight>().brightness = 0.0f;
-  const auto target = app_framework_test::add_target_image(app, side, side);
+  const auto target = app_framework_testing::add_target_image(app, side, side);
   render::Camera camera;
   camera.target = render::ImageTarget{target, 1.0f};
   camera.clear_color = render::LinearRgba{0, 0, 0, 1};
@@ -77,9 +77,9 @@ std::optional<image::Image> render_points(const Scene& scene) {
       if (render::pipeline_cache(render).status(item.pipeline) != render::PipelineStatus::Ready) return false;
     return true;
   };
-  if (!app_framework_test::update_until(scene.app, ready)) return std::nullopt;
+  if (!app_framework_testing::update_until(scene.app, ready)) return std::nullopt;
   scene.app.update();
-  return app_framework_test::screenshot(scene.app, scene.target);
+  return app_framework_testing::screenshot(scene.app, scene.target);
 }
 
 std::array<int, 4> texel(const image::Image& image, int x, int y) {

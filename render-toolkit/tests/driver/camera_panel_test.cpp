@@ -8,14 +8,14 @@
 #include "app_framework/render/camera.hpp"
 #include "app_framework/window/window.hpp"
 #include "render_toolkit/driver/pan_orbit.hpp"
-#include "support/gui_app.hpp"
+#include "velkora_editor_testing/gui_app.hpp"
 
 namespace render_toolkit::driver::pan_orbit {
 namespace {
 
 namespace af = app_framework;
 
-struct PanelApp : velkora_editor_test::GuiApp {
+struct PanelApp : velkora_editor_testing::GuiApp {
   PanelApp() : GuiApp([](af::app::App& a) { a.add_plugins(PanOrbitCameraWrapperPlugin{}); }) {}
 
   void spawn_controller_camera() {

@@ -17,7 +17,7 @@
 #include "render_toolkit/render_utils/plugin.hpp"
 #include "render_toolkit/scene/despawn_all_scenes.hpp"
 #include "render_toolkit/spawn/camera/camera.hpp"
-#include "support/render_app.hpp"
+#include "app_framework_testing/render_app.hpp"
 
 namespace render_toolkit::render_utils {
 namespace {
@@ -44,9 +44,9 @@ protected:
   }
   static ecs::Entity spawn_system_camera(app::App& app, std::uint32_t width, std::uint32_t height) {
     render::Camera settings;
-    settings.target = render::ImageTarget{app_framework_test::add_target_image(app, width, height)};
+    settings.target = render::ImageTarget{app_framework_testing::add_target_image(app, width, height)};
     return app.world().spawn(settings, render::Camera3d{}, render::Projection{render::PerspectiveProjection{}},
-                             app_framework_test::looking_at({2, 2, 3}, {0, 0, 0}), spawn::camera::SystemCamera{});
+                             app_framework_testing::looking_at({2, 2, 3}, {0, 0, 0}), spawn::camera::SystemCamera{});
   }
   static void queue(app::App& app, auto command) {
     ecs::CommandQueue commands;
@@ -99,7 +99,7 @@ TEST_F(CameraRenderModeTest, AResizeMakesTheProductImageOnceAndTwoSystemCamerasN
   EXPECT_EQ(pass(app).color_image->id(), first) << "the same size keeps the image";
 
   app.world().get_mut<render::Camera>(camera)->get_mut().target =
-      render::ImageTarget{app_framework_test::add_target_image(app, 64, 40)};
+      render::ImageTarget{app_framework_testing::add_target_image(app, 64, 40)};
   app.update();
   const auto second = pass(app).color_image->id();
   EXPECT_NE(second, first);

@@ -14,17 +14,17 @@
 #include "render_toolkit/deferred/deferred_lighting.hpp"
 #include "render_toolkit/ssgi/settings.hpp"
 #include "support/lighting_scene.hpp"
-#include "support/pbr_scene.hpp"
-#include "support/render_app.hpp"
+#include "app_framework_testing/pbr_scene.hpp"
+#include "app_framework_testing/render_app.hpp"
 
 namespace render_toolkit_test {
 
 using app_framework_testing::GpuTest;
 using namespace app_framework;
-using app_framework_test::near_color;
-using app_framework_test::PbrCamera;
-using app_framework_test::pixel_of;
-using app_framework_test::texel;
+using app_framework_testing::near_color;
+using app_framework_testing::PbrCamera;
+using app_framework_testing::pixel_of;
+using app_framework_testing::texel;
 
 class DeferredLightingPassTest : public GpuTest {};
 
@@ -44,8 +44,8 @@ PbrCamera lit_plane(app::App& app) {
   pbr::StandardMaterial material = pbr::StandardMaterial::from_color({0.8f, 0.8f, 0.8f, 1.0f});
   material.reflectance = 0.0f;
   material.perceptual_roughness = 1.0f;
-  app_framework_test::spawn_mesh(app, mesh::plane({1.0f, 1.0f}), material);
-  const PbrCamera camera = app_framework_test::spawn_camera_3d(app, {3.0f, 3.0f, 4.0f}, Eigen::Vector3f::Zero());
+  app_framework_testing::spawn_mesh(app, mesh::plane({1.0f, 1.0f}), material);
+  const PbrCamera camera = app_framework_testing::spawn_camera_3d(app, {3.0f, 3.0f, 4.0f}, Eigen::Vector3f::Zero());
   app.world().insert(camera.entity, render::DepthPrepass{});
   app.world().insert(camera.entity, render::NormalPrepass{});
   app.world().insert(camera.entity, render::DeferredPrepass{});
@@ -66,13 +66,13 @@ TEST_F(DeferredLightingPassTest, AViewRecordsOneDeferredLightingPassAFrameLitByH
     const auto* store = app.world().get_resource<app::DiagnosticsStore>();
     return store ? store->get("render/deferred_lighting/elapsed_gpu") : nullptr;
   };
-  ASSERT_TRUE(app_framework_test::update_until(app, [&] { return recorded() != nullptr; }));
+  ASSERT_TRUE(app_framework_testing::update_until(app, [&] { return recorded() != nullptr; }));
   const std::size_t first = recorded()->history_len();
   for (int frame = 0; frame < 6; ++frame) app.update();
   EXPECT_GE(recorded()->history_len(), first + 5) << "one pass a frame";
   EXPECT_LE(recorded()->history_len(), first + 7);
 
-  const auto picture = app_framework_test::screenshot(app, camera.target);
+  const auto picture = app_framework_testing::screenshot(app, camera.target);
   ASSERT_TRUE(picture);
   const Eigen::Vector2i p = pixel_of(app, camera, {-0.5f, 0.0f, 0.5f});
   EXPECT_TRUE(near_color(texel(*picture, p.x(), p.y()), lambert, 1));
@@ -92,7 +92,7 @@ TEST_F(DeferredLightingPassTest, AViewGainingSsgiSettingsBeforeItsBindGroupsExis
   EXPECT_TRUE(pipeline->ssgi) << "specialised for SSGI";
   EXPECT_NE(pipeline->pipeline_id, pipeline->plain_pipeline_id);
   for (int frame = 0; frame < 3; ++frame) app.update();
-  const auto picture = app_framework_test::screenshot(app, camera.target);
+  const auto picture = app_framework_testing::screenshot(app, camera.target);
   ASSERT_TRUE(picture);
   const Eigen::Vector2i p = pixel_of(app, camera, {-0.5f, 0.0f, 0.5f});
   EXPECT_TRUE(near_color(texel(*picture, p.x(), p.y()), lambert, 1)) << "lit without the SSGI inputs";
@@ -103,7 +103,7 @@ TEST_F(DeferredLightingPassTest, ACameraLightingAnotherPassIdLeavesTheDefaultMat
   const PbrCamera camera = lit_plane(app);
   app.world().insert(camera.entity, render_toolkit::deferred::PbrDeferredLightingDepthId{2});
   ASSERT_TRUE(update_until_lit(app, camera.entity));
-  const auto picture = app_framework_test::screenshot(app, camera.target);
+  const auto picture = app_framework_testing::screenshot(app, camera.target);
   ASSERT_TRUE(picture);
   const Eigen::Vector2i p = pixel_of(app, camera, {-0.5f, 0.0f, 0.5f});
   EXPECT_EQ(texel(*picture, p.x(), p.y()), (std::array<int, 4>{0, 0, 0, 255})) << "its materials carry pass id 1";

@@ -14,8 +14,8 @@
 #include "render_toolkit/taa/taa_pipeline.hpp"
 #include "render_toolkit/taa/temporal_anti_aliasing.hpp"
 #include "support/lighting_scene.hpp"
-#include "support/pbr_scene.hpp"
-#include "support/render_app.hpp"
+#include "app_framework_testing/pbr_scene.hpp"
+#include "app_framework_testing/render_app.hpp"
 
 namespace render_toolkit_test {
 
@@ -50,9 +50,9 @@ TEST_F(DeferredLightingPictureTest, ALitCubeOnAPlaneWithTaaMatchesItsGoldenAndTh
   pbr::DirectionalLight light;
   light.illuminance = illuminance;
   app.world().spawn(light, sun);
-  app_framework_test::spawn_mesh(app, mesh::plane({2.0f, 2.0f}), matte(0.8f, 0.8f, 0.8f));
-  app_framework_test::spawn_mesh(app, mesh::cuboid({0.5f, 0.5f, 0.5f}), matte(0.8f, 0.3f, 0.2f), {0.0f, 0.5f, 0.0f});
-  const auto camera = app_framework_test::spawn_camera_3d(app, {3.0f, 3.0f, 4.0f}, Eigen::Vector3f::Zero());
+  app_framework_testing::spawn_mesh(app, mesh::plane({2.0f, 2.0f}), matte(0.8f, 0.8f, 0.8f));
+  app_framework_testing::spawn_mesh(app, mesh::cuboid({0.5f, 0.5f, 0.5f}), matte(0.8f, 0.3f, 0.2f), {0.0f, 0.5f, 0.0f});
+  const auto camera = app_framework_testing::spawn_camera_3d(app, {3.0f, 3.0f, 4.0f}, Eigen::Vector3f::Zero());
   app.world().get_mut<render::Camera>(camera.entity).value()->hdr = true;
   app.world().insert(camera.entity, render::DepthPrepass{});
   app.world().insert(camera.entity, render::NormalPrepass{});
@@ -68,21 +68,21 @@ TEST_F(DeferredLightingPictureTest, ALitCubeOnAPlaneWithTaaMatchesItsGoldenAndTh
     return taa.pipelines.specialize(render::pipeline_cache(render), {render::TextureFormat::Rgba16Float, true, reset},
                                     [&taa](const render_toolkit::taa::TaaPipelineKey& k) { return taa.specialize(k); });
   };
-  ASSERT_TRUE(app_framework_test::update_until(app, [&] {
+  ASSERT_TRUE(app_framework_testing::update_until(app, [&] {
     const auto* id = render.get<render_toolkit::taa::TemporalAntiAliasPipelineId>(view);
     return id && render::pipeline_cache(render).get_pipeline(variant(true)) &&
            render::pipeline_cache(render).get_pipeline(variant(false));
   }));
   // A fresh history at the same place in the jitter sequence every run, then N frames.
-  ASSERT_TRUE(app_framework_test::update_until(app, [&] { return app.world().resource<app::FrameCount>().value % 8 == 0; }));
+  ASSERT_TRUE(app_framework_testing::update_until(app, [&] { return app.world().resource<app::FrameCount>().value % 8 == 0; }));
   app.world().get_mut<render_toolkit::taa::TemporalAntiAliasing>(camera.entity).value()->reset = true;
   for (int frame = 0; frame < taa_frames; ++frame) app.update();
-  const auto picture = app_framework_test::screenshot(app, camera.target);
+  const auto picture = app_framework_testing::screenshot(app, camera.target);
   ASSERT_TRUE(picture);
   // Lambert: L = albedo / π · E · (n · l) · exposure (1), with n = +Y; tonemapping none.
   const float lit = 0.8f / std::numbers::pi_v<float> * illuminance * to_light.y();
-  const Eigen::Vector2i p = app_framework_test::pixel_of(app, camera, {-1.5f, 0.0f, 1.5f});
-  EXPECT_TRUE(app_framework_test::near_color(app_framework_test::texel(*picture, p.x(), p.y()), Eigen::Vector3f::Constant(lit), 2))
+  const Eigen::Vector2i p = app_framework_testing::pixel_of(app, camera, {-1.5f, 0.0f, 1.5f});
+  EXPECT_TRUE(app_framework_testing::near_color(app_framework_testing::texel(*picture, p.x(), p.y()), Eigen::Vector3f::Constant(lit), 2))
       << p.transpose();
   EXPECT_TRUE(app_framework_testing::matches_golden(*picture, "render-toolkit", "deferred_cube_on_plane_taa"));
 }

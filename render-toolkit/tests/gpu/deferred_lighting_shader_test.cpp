@@ -19,8 +19,8 @@
 #include "render_toolkit/ssao/settings.hpp"
 #include "render_toolkit/ssgi/settings.hpp"
 #include "support/lighting_scene.hpp"
-#include "support/pbr_scene.hpp"
-#include "support/render_app.hpp"
+#include "app_framework_testing/pbr_scene.hpp"
+#include "app_framework_testing/render_app.hpp"
 #include "support/shader_harness.hpp"
 
 namespace render_toolkit_test {
@@ -111,7 +111,7 @@ std::optional<Output> draw(app::App& app, const PlaneMaterial& material, const E
   standard.metallic = material.metallic;
   standard.reflectance = material.reflectance;
   standard.unlit = material.unlit;
-  app_framework_test::spawn_mesh(app, mesh::plane({0.5f, 1.5f}), standard, {-0.5f, 0.0f, 0.0f});
+  app_framework_testing::spawn_mesh(app, mesh::plane({0.5f, 1.5f}), standard, {-0.5f, 0.0f, 0.0f});
   const ecs::Entity camera = spawn_top_camera(app);
   ssgi::ScreenSpaceGlobalIllumination settings;
   settings.intensity = effects.intensity;

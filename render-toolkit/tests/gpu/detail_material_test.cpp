@@ -13,14 +13,14 @@
 #include "app_framework_testing/gpu_test.hpp"
 #include "render_toolkit/shader/pbr.hpp"
 #include "support/normal_mapping.hpp"
-#include "support/pbr_scene.hpp"
+#include "app_framework_testing/pbr_scene.hpp"
 
 namespace render_toolkit_test {
 namespace {
 
 using app_framework_testing::GpuTest;
 using namespace app_framework;
-using namespace app_framework_test;
+using namespace app_framework_testing;
 using render_toolkit::shader::ExtendedPbrMaterial;
 
 const Eigen::Vector3f detail_to_light = Eigen::Vector3f(0.3f, 1.0f, 0.5f).normalized();

@@ -18,8 +18,8 @@
 #include "render_toolkit/env_prefilter/env_prefilter.hpp"
 #include "support/cube_gpu.hpp"
 #include "tarven_log_testing/log_capture.hpp"
-#include "support/pbr_scene.hpp"
-#include "support/render_app.hpp"
+#include "app_framework_testing/pbr_scene.hpp"
+#include "app_framework_testing/render_app.hpp"
 
 namespace render_toolkit_test {
 namespace {
@@ -30,8 +30,8 @@ using render_toolkit::env_prefilter::EnvPrefilterModified;
 using render_toolkit::env_prefilter::EnvPrefilterPlugin;
 using render_toolkit::env_prefilter::PendingEnvEntry;
 using render_toolkit::env_prefilter::PendingEnvPrefilter;
-using app_framework_test::add_pbr_plugins;
-using app_framework_test::spawn_camera_3d;
+using app_framework_testing::add_pbr_plugins;
+using app_framework_testing::spawn_camera_3d;
 
 constexpr std::string_view processed = "render_toolkit::env_prefilter|info|env_prefilter: processed entry";
 
@@ -124,7 +124,7 @@ TEST_F(EnvPrefilterPass, ASourceStillLoadingIsProcessedInTheFirstFrameItIsOnTheG
   app::App& app = make();
   // With the pipelines compiled, the source is the one thing the request waits for.
   ecs::World& render_world = render::render_app(app).world();
-  ASSERT_TRUE(app_framework_test::update_until(app, [&] {
+  ASSERT_TRUE(app_framework_testing::update_until(app, [&] {
     const auto* pipelines = render_world.get_resource<render_toolkit::env_prefilter::EnvPrefilterPipelines>();
     const render::PipelineCache& cache = render::pipeline_cache(render_world);
     return pipelines && cache.get_pipeline(pipelines->equirect_pipeline) && cache.get_pipeline(pipelines->downsample_pipeline) &&
@@ -154,7 +154,7 @@ TEST_F(EnvPrefilterPass, TargetsOfTheWrongShapeDropTheRequestWithAnError) {
   app::App& app = make();
   const PendingEnvEntry entry{uniform_source(app, {1, 1, 1, 1}), target_cube_image(app, 16, 1), target_cube_image(app, 256, 1)};
   app.world().insert_resource(PendingEnvPrefilter{entry});
-  ASSERT_TRUE(app_framework_test::update_until(app, [&] { return log.text().find("dropped entry") != std::string::npos; }));
+  ASSERT_TRUE(app_framework_testing::update_until(app, [&] { return log.text().find("dropped entry") != std::string::npos; }));
   EXPECT_NE(log.text().find("render_toolkit::env_prefilter|error|env_prefilter: dropped entry: the specular target is 256x256 "
                             "with 6 layers and 1 mips"),
             std::string::npos)
@@ -172,7 +172,7 @@ TEST_F(EnvPrefilterPass, WithContinuousInTheRenderWorldTheRequestStaysAndIsRedra
   render_world.resource<render_toolkit::env_prefilter::EnvPrefilterSettings>().continuous = true;
   const PendingEnvEntry entry = entry_of(app, uniform_source(app, {0.5f, 0.25f, 0.125f, 1.0f}));
   app.world().insert_resource(PendingEnvPrefilter{entry});
-  ASSERT_TRUE(app_framework_test::update_until(app, [&] { return !texels(app, entry.diffuse, 0, 0).empty() &&
+  ASSERT_TRUE(app_framework_testing::update_until(app, [&] { return !texels(app, entry.diffuse, 0, 0).empty() &&
                                                                  texels(app, entry.diffuse, 0, 0)[0][3] == 1.0f; }));
   for (int i = 0; i < 3; ++i) app.update();
   EXPECT_TRUE(render_world.resource<PendingEnvPrefilter>().entry) << "kept for the next frame";

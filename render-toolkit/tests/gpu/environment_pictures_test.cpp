@@ -21,8 +21,8 @@
 #include "render_toolkit/shader/pbr.hpp"
 #include "render_toolkit/simple_env/simple_env.hpp"
 #include "support/cube_gpu.hpp"
-#include "support/pbr_scene.hpp"
-#include "support/render_app.hpp"
+#include "app_framework_testing/pbr_scene.hpp"
+#include "app_framework_testing/render_app.hpp"
 
 namespace render_toolkit_test {
 namespace {
@@ -30,7 +30,7 @@ namespace {
 using app_framework_testing::GpuTest;
 using app_framework_testing::matches_golden;
 using namespace app_framework;
-using namespace app_framework_test;
+using namespace app_framework_testing;
 using render_toolkit::shader::ExtendedPbrMaterial;
 
 constexpr float roughness_row[] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};

@@ -15,7 +15,7 @@
 #include "batch_render/plugin.hpp"
 #include "render_toolkit/render_utils/export.hpp"
 #include "render_toolkit/render_utils/plugin.hpp"
-#include "support/render_app.hpp"
+#include "app_framework_testing/render_app.hpp"
 
 namespace render_toolkit::render_utils {
 namespace {
@@ -62,7 +62,7 @@ protected:
     app::App& app = batch_app();
     ecs::World& render = render::render_app(app).world();
     // Drawn once the colour output holds the red box.
-    const bool drawn = app_framework_test::update_until(app, [&] {
+    const bool drawn = app_framework_testing::update_until(app, [&] {
       const auto* outputs = render.get_resource<batch_render::ComputeStorageBuffer>();
       if (!outputs || outputs->buffers.size() != 2 || !render.contains_resource<gpu_ext::GpuData>()) return false;
       const auto bytes = output_bytes(app, 0);

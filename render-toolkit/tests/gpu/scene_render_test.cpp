@@ -20,7 +20,7 @@
 #include "render_toolkit/spawn/light/light.hpp"
 #include "render_toolkit/spawn/mesh/spawn_visual_mesh.hpp"
 #include "support/normal_mapping.hpp"
-#include "support/pbr_scene.hpp"
+#include "app_framework_testing/pbr_scene.hpp"
 
 namespace render_toolkit_test::scene_pictures {
 namespace {
@@ -29,7 +29,7 @@ using app_framework_testing::GpuTest;
 using render_toolkit_test::add_deferred_prepasses;
 using render_toolkit_test::tangent_space_normal;
 using namespace app_framework;
-using namespace app_framework_test;
+using namespace app_framework_testing;
 using namespace render_toolkit;
 namespace vsd = velkora_scene_descriptor::visuals;
 constexpr float pi = std::numbers::pi_v<float>;

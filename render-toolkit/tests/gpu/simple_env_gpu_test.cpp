@@ -11,8 +11,8 @@
 #include "app_framework_testing/gpu_test.hpp"
 #include "render_toolkit/simple_env/simple_env.hpp"
 #include "support/cube_gpu.hpp"
-#include "support/pbr_scene.hpp"
-#include "support/render_app.hpp"
+#include "app_framework_testing/pbr_scene.hpp"
+#include "app_framework_testing/render_app.hpp"
 
 namespace render_toolkit_test {
 namespace {
@@ -20,8 +20,8 @@ namespace {
 using app_framework_testing::GpuTest;
 using namespace app_framework;
 using namespace render_toolkit::simple_env;
-using app_framework_test::add_pbr_plugins;
-using app_framework_test::spawn_camera_3d;
+using app_framework_testing::add_pbr_plugins;
+using app_framework_testing::spawn_camera_3d;
 
 /// Redraws seen in Core3d: frames whose pass found the flag set and left it clear.
 struct Redraws {
@@ -56,7 +56,7 @@ protected:
   int redraws(app::App& app) { return render_world(app).resource<Redraws>().count; }
   /// Updates until `n` redraws were seen.
   bool until_redraws(app::App& app, int n) {
-    return app_framework_test::update_until(app, [&] { return redraws(app) >= n; });
+    return app_framework_testing::update_until(app, [&] { return redraws(app) >= n; });
   }
   /// Every texel of both maps is `color`.
   ::testing::AssertionResult maps_hold(app::App& app, const Texel& color) {

@@ -17,8 +17,8 @@
 #include "render_toolkit/deferred/deferred_lighting.hpp"
 #include "render_toolkit/ssao/ssao_plugin.hpp"
 #include "support/lighting_scene.hpp"
-#include "support/pbr_scene.hpp"
-#include "support/render_app.hpp"
+#include "app_framework_testing/pbr_scene.hpp"
+#include "app_framework_testing/render_app.hpp"
 #include "support/ssgi_harness.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 
@@ -26,7 +26,7 @@ namespace render_toolkit_test {
 
 using namespace app_framework;
 using namespace render_toolkit::ssao;
-using app_framework_test::PbrCamera;
+using app_framework_testing::PbrCamera;
 using Level = ScreenSpaceAmbientOcclusionQualityLevel;
 
 class SsaoViewTest : public app_framework_testing::GpuTest {};
@@ -63,11 +63,11 @@ void corner_scene(app::App& app, ScreenSpaceAmbientOcclusionExtPlugin plugin = {
               grey);
   spawn_plane(app, {-1.0f, 0.0f, 0.0f}, Eigen::Quaternionf::FromTwoVectors(Eigen::Vector3f::UnitY(), Eigen::Vector3f::UnitX()),
               grey);
-  app_framework_test::spawn_mesh(app, mesh::cuboid({0.4f, 0.4f, 0.4f}), matte(0.8f, 0.4f, 0.3f), {-0.5f, 0.4f, -0.5f});
+  app_framework_testing::spawn_mesh(app, mesh::cuboid({0.4f, 0.4f, 0.4f}), matte(0.8f, 0.4f, 0.3f), {-0.5f, 0.4f, -0.5f});
 }
 
 PbrCamera ao_camera(app::App& app, Level level = Level{Level::High{}}) {
-  const PbrCamera camera = app_framework_test::spawn_camera_3d(app, {2.2f, 1.8f, 2.6f}, {-0.4f, 0.3f, -0.4f});
+  const PbrCamera camera = app_framework_testing::spawn_camera_3d(app, {2.2f, 1.8f, 2.6f}, {-0.4f, 0.3f, -0.4f});
   app.world().insert(camera.entity, render::DeferredPrepass{});
   ScreenSpaceAmbientOcclusion ao;
   ao.quality_level = level;
@@ -142,7 +142,7 @@ TEST_F(SsaoViewTest, AJitteredViewGetsTheTemporalJitterVariantAndLosesItWithTheJ
   corner_scene(app);
   const PbrCamera camera = ao_camera(app);
   app.world().insert(camera.entity, render::TemporalJitter{});
-  ASSERT_TRUE(app_framework_test::update_until(app, [&] { return ao_ready(app, camera.entity); }));
+  ASSERT_TRUE(app_framework_testing::update_until(app, [&] { return ao_ready(app, camera.entity); }));
   ecs::World& render = render_world(app);
   auto& specialized = render.resource<SsaoSpecializedPipelines>();
   const auto& pipelines = render.resource<SsaoExtPipelines>();
@@ -164,7 +164,7 @@ TEST_F(SsaoViewTest, ACustomLevelOfNoSlicesAndTwentySamplesRunsAsOneSliceOfSixte
   auto& app = make_app();
   corner_scene(app);
   const PbrCamera camera = ao_camera(app, Level{Level::Custom{0, 20}});
-  ASSERT_TRUE(app_framework_test::update_until(app, [&] { return ao_ready(app, camera.entity); }));
+  ASSERT_TRUE(app_framework_testing::update_until(app, [&] { return ao_ready(app, camera.entity); }));
   for (int i = 0; i < 5; ++i) app.update();
   const std::string text = log.text();
   const std::string warning = "runs as 1 slices with 16 samples per slice side";
@@ -186,14 +186,14 @@ TEST_F(SsaoViewTest, AViewportAt33And17GivesTheSameAoAsTheSameViewAtTheOrigin) {
   corner_scene(app);
   const PbrCamera at_origin = ao_camera(app);
   const PbrCamera offset = ao_camera(app);
-  auto small = app_framework_test::add_target_image(app, 64, 64);
-  auto large = app_framework_test::add_target_image(app, 128, 96);
+  auto small = app_framework_testing::add_target_image(app, 64, 64);
+  auto large = app_framework_testing::add_target_image(app, 128, 96);
   app.world().get_mut<render::Camera>(at_origin.entity).value()->target = render::ImageTarget{small, 1.0f};
   render::Camera& moved = *app.world().get_mut<render::Camera>(offset.entity).value();
   moved.target = render::ImageTarget{large, 1.0f};
   moved.viewport = render::Viewport{33, 17, 64, 64};
   moved.order = 1;
-  ASSERT_TRUE(app_framework_test::update_until(
+  ASSERT_TRUE(app_framework_testing::update_until(
       app, [&] { return ao_ready(app, at_origin.entity) && ao_ready(app, offset.entity); }));
   app.update();
   const std::vector<float> a = ao_of(app, at_origin.entity), b = ao_of(app, offset.entity);
@@ -207,22 +207,22 @@ TEST_F(SsaoViewTest, ABoxInACornerDarkensTheCreasesAndLeavesTheOpenFloorAsLit) {
   corner_scene(app);
   const PbrCamera camera = ao_camera(app);
   ASSERT_TRUE(update_until_lit(app, camera.entity));
-  ASSERT_TRUE(app_framework_test::update_until(app, [&] { return ao_ready(app, camera.entity); }));
+  ASSERT_TRUE(app_framework_testing::update_until(app, [&] { return ao_ready(app, camera.entity); }));
   for (int i = 0; i < 3; ++i) app.update();
-  const auto picture = app_framework_test::screenshot(app, camera.target);
+  const auto picture = app_framework_testing::screenshot(app, camera.target);
   ASSERT_TRUE(picture);
   // Open floor: albedo (8-bit in the g-buffer) × ambient brightness, visibility 1.
   const float lit = std::round(0.8f * 255.0f) / 255.0f * ambient_brightness;
-  const Eigen::Vector2i open = app_framework_test::pixel_of(app, camera, {0.6f, 0.0f, 0.5f});
-  EXPECT_TRUE(app_framework_test::near_color(app_framework_test::texel(*picture, open.x(), open.y()),
+  const Eigen::Vector2i open = app_framework_testing::pixel_of(app, camera, {0.6f, 0.0f, 0.5f});
+  EXPECT_TRUE(app_framework_testing::near_color(app_framework_testing::texel(*picture, open.x(), open.y()),
                                              Eigen::Vector3f::Constant(lit), 2))
       << open.transpose();
   // Without SSAO every grey surface would be lit as the open floor is, and the box's face
   // evenly: darkened are the wall just above the box's back edge (0.1 behind it), both
   // creases between the walls and the floor, and the box's face at its foot.
   const auto green_at = [&](const Eigen::Vector3f& p) {
-    const Eigen::Vector2i at = app_framework_test::pixel_of(app, camera, p);
-    return float(app_framework_test::texel(*picture, at.x(), at.y())[1]);
+    const Eigen::Vector2i at = app_framework_testing::pixel_of(app, camera, p);
+    return float(app_framework_testing::texel(*picture, at.x(), at.y())[1]);
   };
   EXPECT_LT(green_at({-0.5f, 0.83f, -0.99f}), lit * 255.0f - 5.0f);
   EXPECT_LT(green_at({-0.95f, 0.02f, 0.3f}), lit * 255.0f - 3.0f);

@@ -18,8 +18,8 @@
 #include "render_toolkit/ssgi/screen_space_gi.hpp"
 #include "support/asset_app.hpp"
 #include "support/lighting_scene.hpp"
-#include "support/pbr_scene.hpp"
-#include "support/render_app.hpp"
+#include "app_framework_testing/pbr_scene.hpp"
+#include "app_framework_testing/render_app.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 
 namespace render_toolkit_test {
@@ -69,9 +69,9 @@ protected:
   }
 
   /// A 128 × 128 camera with SSGI and the prepasses it reads.
-  app_framework_test::PbrCamera spawn_ssgi_camera(app::App& app, const Eigen::Vector3f& eye, const Eigen::Vector3f& at,
+  app_framework_testing::PbrCamera spawn_ssgi_camera(app::App& app, const Eigen::Vector3f& eye, const Eigen::Vector3f& at,
                                                   ScreenSpaceGlobalIllumination settings = {}) {
-    const auto camera = app_framework_test::spawn_camera_3d(app, eye, at);
+    const auto camera = app_framework_testing::spawn_camera_3d(app, eye, at);
     app.world().get_mut<render::Camera>(camera.entity).value()->hdr = true;
     app.world().insert(camera.entity, render::MotionVectorPrepass{});
     app.world().insert(camera.entity, render::DeferredPrepass{});
@@ -86,7 +86,7 @@ protected:
     if (!update_until_lit(app, camera)) return ::testing::AssertionFailure() << "never lit";
     ecs::World& render = render::render_app(app).world();
     const auto& p = render.resource<ScreenSpaceGiPipelines>();
-    const bool ready = app_framework_test::update_until(app, [&] {
+    const bool ready = app_framework_testing::update_until(app, [&] {
       const ecs::Entity view = render_view(app, camera);
       const auto& cache = render::pipeline_cache(render);
       for (auto id : {p.ssgi_hi_z_pipeline, p.ssgi_hi_z_additional_pipeline, p.ssgi_surface_tags_pipeline,
@@ -117,9 +117,9 @@ TEST_F(SsgiFrameTest, ADeviceWithFewerThanFiveStorageTexturesGetsNoSsgiAndAWarni
     plugin.storage_texture_limit = [limit](const render::RenderDevice&) { return limit; };
     app::App& app = make_ssgi_app(plugin);
     const auto camera = spawn_ssgi_camera(app, {0.0f, 2.0f, 3.0f}, Eigen::Vector3f::Zero());
-    app_framework_test::spawn_mesh(app, mesh::plane({2.0f, 2.0f}), ssgi_surface({0.8f, 0.8f, 0.8f}, 1.0f, 0.0f));
+    app_framework_testing::spawn_mesh(app, mesh::plane({2.0f, 2.0f}), ssgi_surface({0.8f, 0.8f, 0.8f}, 1.0f, 0.0f));
     // The frame renders either way.
-    ASSERT_TRUE(app_framework_test::render_scene(app, camera));
+    ASSERT_TRUE(app_framework_testing::render_scene(app, camera));
     ecs::World& render = render::render_app(app).world();
     const bool warned = log.text().find(std::string(ssgi_limit_warning)) != std::string::npos;
     EXPECT_EQ(warned, limit < 5);
@@ -150,33 +150,33 @@ TEST_F(SsgiFrameTest, TheRenderTwinFollowsTheCamerasSettingsClampedAndLosesThemW
 
 TEST_F(SsgiFrameTest, AMirrorFloorReflectsAColouredBox) {
   app::App& app = make_ssgi_app();
-  app_framework_test::spawn_mesh(app, mesh::plane({4.0f, 4.0f}), ssgi_surface({0.9f, 0.9f, 0.9f}, 0.0f, 1.0f));
-  app_framework_test::spawn_mesh(app, mesh::cuboid({0.5f, 0.5f, 0.5f}), ssgi_surface({0.9f, 0.1f, 0.1f}, 1.0f, 0.0f),
+  app_framework_testing::spawn_mesh(app, mesh::plane({4.0f, 4.0f}), ssgi_surface({0.9f, 0.9f, 0.9f}, 0.0f, 1.0f));
+  app_framework_testing::spawn_mesh(app, mesh::cuboid({0.5f, 0.5f, 0.5f}), ssgi_surface({0.9f, 0.1f, 0.1f}, 1.0f, 0.0f),
                                  {0.0f, 0.5f, 0.0f});
   const auto camera = spawn_ssgi_camera(app, {0.0f, 1.2f, 3.0f}, {0.0f, 0.3f, 0.0f});
   ASSERT_TRUE(settle(app, camera.entity));
-  const auto picture = app_framework_test::screenshot(app, camera.target);
+  const auto picture = app_framework_testing::screenshot(app, camera.target);
   ASSERT_TRUE(picture);
   // The box's front face at (0, 0.25, 0.5) mirrors to (0, −0.25, 0.5), seen on the floor
   // at the camera's line to that image point: red, as the box.
   const Eigen::Vector3f eye(0.0f, 1.2f, 3.0f), image(0.0f, -0.25f, 0.5f);
   const Eigen::Vector3f on_floor = eye + (image - eye) * (eye.y() / (eye.y() - image.y()));
-  const Eigen::Vector2i p = app_framework_test::pixel_of(app, camera, on_floor);
-  const auto reflected = app_framework_test::texel(*picture, p.x(), p.y());
+  const Eigen::Vector2i p = app_framework_testing::pixel_of(app, camera, on_floor);
+  const auto reflected = app_framework_testing::texel(*picture, p.x(), p.y());
   EXPECT_GT(reflected[0], 2 * std::max(reflected[1], reflected[2]) + 8) << p.transpose();
   EXPECT_TRUE(app_framework_testing::matches_golden(*picture, "render-toolkit", "ssgi_mirror_floor_box"));
   // Without SSGI the metallic floor has nothing to reflect but the black sky.
   app.world().remove<ScreenSpaceGlobalIllumination>(camera.entity);
   for (int i = 0; i < 4; ++i) app.update();
-  const auto without = app_framework_test::screenshot(app, camera.target);
+  const auto without = app_framework_testing::screenshot(app, camera.target);
   ASSERT_TRUE(without);
-  EXPECT_TRUE(app_framework_test::near_color(app_framework_test::texel(*without, p.x(), p.y()), Eigen::Vector3f::Zero(), 2));
+  EXPECT_TRUE(app_framework_testing::near_color(app_framework_testing::texel(*without, p.x(), p.y()), Eigen::Vector3f::Zero(), 2));
 }
 
 TEST_F(SsgiFrameTest, AFullyMetallicSceneTracesNoIndirectRayAndIsFullyVisible) {
   app::App& app = make_ssgi_app();
-  app_framework_test::spawn_mesh(app, mesh::plane({4.0f, 4.0f}), ssgi_surface({0.9f, 0.9f, 0.9f}, 0.5f, 1.0f));
-  app_framework_test::spawn_mesh(app, mesh::cuboid({0.5f, 0.5f, 0.5f}), ssgi_surface({0.9f, 0.6f, 0.2f}, 0.3f, 1.0f),
+  app_framework_testing::spawn_mesh(app, mesh::plane({4.0f, 4.0f}), ssgi_surface({0.9f, 0.9f, 0.9f}, 0.5f, 1.0f));
+  app_framework_testing::spawn_mesh(app, mesh::cuboid({0.5f, 0.5f, 0.5f}), ssgi_surface({0.9f, 0.6f, 0.2f}, 0.3f, 1.0f),
                                  {0.0f, 0.5f, 0.0f});
   const auto camera = spawn_ssgi_camera(app, {0.0f, 2.0f, 3.0f}, Eigen::Vector3f::Zero());
   ASSERT_TRUE(settle(app, camera.entity));
@@ -190,7 +190,7 @@ TEST_F(SsgiFrameTest, AFullyMetallicSceneTracesNoIndirectRayAndIsFullyVisible) {
   // The ambient visibility of a metallic surface (the floor at the centre) is 1.
   const std::vector<std::byte> ao = render::read_texture(device, r.ssao_texture.texture);
   const std::uint32_t width = r.ssao_texture.texture->width();
-  const Eigen::Vector2i p = app_framework_test::pixel_of(app, camera, {0.0f, 0.0f, 1.2f});
+  const Eigen::Vector2i p = app_framework_testing::pixel_of(app, camera, {0.0f, 0.0f, 1.2f});
   std::uint16_t half = 0;
   std::memcpy(&half, ao.data() + 2 * (static_cast<std::size_t>(p.y()) * width + p.x()), 2);
   EXPECT_FLOAT_EQ(ssgi_half_value(half), 1.0f) << p.transpose();
@@ -202,29 +202,29 @@ TEST_F(SsgiFrameTest, WithIntensityZeroAnOpenPlaneIsLitAsWithoutSsgi) {
   app::App& app = make_ssgi_app({}, to_light, illuminance);
   pbr::StandardMaterial matte = ssgi_surface(Eigen::Vector3f::Constant(albedo), 1.0f, 0.0f);
   matte.reflectance = 0.0f;  // Lambert only
-  app_framework_test::spawn_mesh(app, mesh::plane({8.0f, 8.0f}), matte);
+  app_framework_testing::spawn_mesh(app, mesh::plane({8.0f, 8.0f}), matte);
   ScreenSpaceGlobalIllumination settings;
   settings.intensity = 0.0f;
   const auto camera = spawn_ssgi_camera(app, {0.0f, 2.0f, 3.0f}, Eigen::Vector3f::Zero(), settings);
   ASSERT_TRUE(settle(app, camera.entity));
-  const auto with_ssgi = app_framework_test::screenshot(app, camera.target);
+  const auto with_ssgi = app_framework_testing::screenshot(app, camera.target);
   ASSERT_TRUE(with_ssgi);
   // Lambert: L = albedo / π · E · (n · l), n = +Y, exposure 1, no tonemapping.
   const float lit = albedo / std::numbers::pi_v<float> * illuminance * to_light.y();
-  const Eigen::Vector2i p = app_framework_test::pixel_of(app, camera, {0.3f, 0.0f, 0.6f});
-  EXPECT_TRUE(app_framework_test::near_color(app_framework_test::texel(*with_ssgi, p.x(), p.y()),
+  const Eigen::Vector2i p = app_framework_testing::pixel_of(app, camera, {0.3f, 0.0f, 0.6f});
+  EXPECT_TRUE(app_framework_testing::near_color(app_framework_testing::texel(*with_ssgi, p.x(), p.y()),
                                              Eigen::Vector3f::Constant(lit), 2))
       << p.transpose();
   EXPECT_TRUE(app_framework_testing::matches_golden(*with_ssgi, "render-toolkit", "ssgi_intensity_zero_plane"));
 
   app.world().remove<ScreenSpaceGlobalIllumination>(camera.entity);
   for (int i = 0; i < 4; ++i) app.update();
-  const auto without = app_framework_test::screenshot(app, camera.target);
+  const auto without = app_framework_testing::screenshot(app, camera.target);
   ASSERT_TRUE(without);
   int worst = 0;
   for (int y = 0; y < 128; ++y)
     for (int x = 0; x < 128; ++x) {
-      const auto a = app_framework_test::texel(*with_ssgi, x, y), b = app_framework_test::texel(*without, x, y);
+      const auto a = app_framework_testing::texel(*with_ssgi, x, y), b = app_framework_testing::texel(*without, x, y);
       for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(a[c] - b[c]));
     }
   EXPECT_LE(worst, 2);

@@ -10,15 +10,15 @@
 #include "app_framework_testing/gpu_test.hpp"
 #include "render_toolkit/taa/taa_pipeline.hpp"
 #include "render_toolkit/taa/temporal_anti_aliasing.hpp"
-#include "support/pbr_scene.hpp"
-#include "support/render_app.hpp"
+#include "app_framework_testing/pbr_scene.hpp"
+#include "app_framework_testing/render_app.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 
 namespace render_toolkit_test {
 
 using namespace app_framework;
 using namespace render_toolkit::taa;
-using app_framework_test::PbrCamera;
+using app_framework_testing::PbrCamera;
 
 class TaaViewTest : public app_framework_testing::GpuTest {};
 
@@ -56,12 +56,12 @@ struct TaaScene {
 };
 
 TaaScene taa_scene(app::App& app, bool hdr = false) {
-  app_framework_test::add_pbr_plugins(app);
+  app_framework_testing::add_pbr_plugins(app);
   app.add_plugins(TemporalAntiAliasPlugin{});
   pbr::StandardMaterial white = pbr::StandardMaterial::from_color({1, 1, 1, 1});
   white.unlit = true;
-  app_framework_test::spawn_mesh(app, mesh::cuboid({0.5f, 0.5f, 0.5f}), white);
-  TaaScene scene{app, app_framework_test::spawn_camera_3d(app, {0.0f, 0.0f, 3.0f}, Eigen::Vector3f::Zero())};
+  app_framework_testing::spawn_mesh(app, mesh::cuboid({0.5f, 0.5f, 0.5f}), white);
+  TaaScene scene{app, app_framework_testing::spawn_camera_3d(app, {0.0f, 0.0f, 3.0f}, Eigen::Vector3f::Zero())};
   app.world().get_mut<render::Camera>(scene.camera.entity).value()->hdr = hdr;
   app.world().insert(scene.camera.entity, TemporalAntiAliasing{});
   return scene;
@@ -73,7 +73,7 @@ TEST_F(TaaViewTest, TheJitterFollowsTheFrameCountAndEachFrameReadsWhatTheFrameBe
   auto& app = make_app();
   TaaScene scene = taa_scene(app);
   EXPECT_TRUE(app.world().has<render::MotionVectorPrepass>(scene.camera.entity));
-  ASSERT_TRUE(app_framework_test::update_until(app, [&] { return scene.steady(); }));
+  ASSERT_TRUE(app_framework_testing::update_until(app, [&] { return scene.steady(); }));
   std::shared_ptr<render::Texture> last_write;
   for (int i = 0; i < 10; ++i) {
     app.update();
@@ -101,7 +101,7 @@ TEST_F(TaaViewTest, TheJitterFollowsTheFrameCountAndEachFrameReadsWhatTheFrameBe
 TEST_F(TaaViewTest, AResetUsesTheResetVariantForExactlyOneFrame) {
   auto& app = make_app();
   TaaScene scene = taa_scene(app);
-  ASSERT_TRUE(app_framework_test::update_until(app, [&] { return scene.steady(); }));
+  ASSERT_TRUE(app_framework_testing::update_until(app, [&] { return scene.steady(); }));
   app.update();
   const render::CachedPipelineId still = scene.pipeline_of({render::TextureFormat::Rgba8Unorm, false, false});
   const render::CachedPipelineId reset = scene.pipeline_of({render::TextureFormat::Rgba8Unorm, false, true});
@@ -119,13 +119,13 @@ TEST_F(TaaViewTest, AResetUsesTheResetVariantForExactlyOneFrame) {
 TEST_F(TaaViewTest, AnHdrViewBlendsInTheTonemappedSpaceOfItsFloatTexture) {
   auto& app = make_app();
   TaaScene scene = taa_scene(app, true);
-  ASSERT_TRUE(app_framework_test::update_until(app, [&] { return scene.steady(); }));
+  ASSERT_TRUE(app_framework_testing::update_until(app, [&] { return scene.steady(); }));
   app.update();
   EXPECT_EQ(scene.render().get<TemporalAntiAliasPipelineId>(scene.twin())->id,
             scene.pipeline_of({render::TextureFormat::Rgba16Float, true, false}));
-  const auto picture = app_framework_test::screenshot(app, scene.camera.target);
+  const auto picture = app_framework_testing::screenshot(app, scene.camera.target);
   ASSERT_TRUE(picture);
-  EXPECT_TRUE(app_framework_test::near_color(app_framework_test::texel(*picture, 64, 64), {1, 1, 1}, 1))
+  EXPECT_TRUE(app_framework_testing::near_color(app_framework_testing::texel(*picture, 64, 64), {1, 1, 1}, 1))
       << "the cube's inside, expanded again";
 }
 
@@ -133,7 +133,7 @@ TEST_F(TaaViewTest, MultisamplingWarnsEveryFrameAndLeavesTheViewWithoutTaaButJit
   auto& app = make_app();
   TaaScene scene = taa_scene(app);
   app.world().insert(scene.camera.entity, render::Msaa::Sample4);
-  ASSERT_TRUE(app_framework_test::render_scene(app, scene.camera));
+  ASSERT_TRUE(app_framework_testing::render_scene(app, scene.camera));
   tarven_log_testing::LogCapture log;
   for (int i = 0; i < 4; ++i) {
     app.update();
@@ -156,19 +156,19 @@ TEST_F(TaaViewTest, AViewportSmallerThanItsTargetIsAntiAliasedInsideItOnly) {
   backdrop.clear_color = render::LinearRgba{0, 0, 1, 1};
   app.world().spawn(backdrop);
   app.world().get_mut<render::Camera>(scene.camera.entity).value()->viewport = render::Viewport{32, 32, 64, 64};
-  ASSERT_TRUE(app_framework_test::update_until(app, [&] { return scene.steady(); }));
+  ASSERT_TRUE(app_framework_testing::update_until(app, [&] { return scene.steady(); }));
   for (int i = 0; i < 16; ++i) app.update();
   ASSERT_TRUE(scene.anti_aliased());
   const auto& history = *scene.render().get<TemporalAntiAliasHistoryTextures>(scene.twin());
   EXPECT_EQ(history.write.texture->descriptor().size.width, 64u) << "the viewport's size";
   EXPECT_EQ(history.write.texture->descriptor().size.height, 64u);
 
-  const auto picture = app_framework_test::screenshot(app, scene.camera.target);
+  const auto picture = app_framework_testing::screenshot(app, scene.camera.target);
   ASSERT_TRUE(picture);
   int blended = 0;
   for (int y = 0; y < 128; ++y)
     for (int x = 0; x < 128; ++x) {
-      const auto t = app_framework_test::texel(*picture, x, y);
+      const auto t = app_framework_testing::texel(*picture, x, y);
       const bool inside = x >= 32 && x < 96 && y >= 32 && y < 96;
       if (!inside) {
         ASSERT_EQ(t, (std::array<int, 4>{0, 0, 255, 255})) << "(" << x << ", " << y << ") outside the viewport";
@@ -180,7 +180,7 @@ TEST_F(TaaViewTest, AViewportSmallerThanItsTargetIsAntiAliasedInsideItOnly) {
     }
   EXPECT_GT(blended, 0) << "edges blended over the jitter";
   // The cube's inside, away from its edges: exactly white.
-  EXPECT_EQ(app_framework_test::texel(*picture, 64, 64), (std::array<int, 4>{255, 255, 255, 255}));
+  EXPECT_EQ(app_framework_testing::texel(*picture, 64, 64), (std::array<int, 4>{255, 255, 255, 255}));
 }
 
 }  // namespace render_toolkit_test

@@ -14,8 +14,8 @@
 #include "app_framework/render/transfer.hpp"
 #include "app_framework_testing/gpu_test.hpp"
 #include "render_toolkit/io/texture.hpp"
-#include "support/cube_faces.hpp"
-#include "support/render_app.hpp"
+#include "app_framework_testing/cube_faces.hpp"
+#include "app_framework_testing/render_app.hpp"
 
 namespace render_toolkit_texture_upload_test {
 
@@ -36,7 +36,7 @@ namespace asset = app_framework::asset;
 namespace visuals = velkora_scene_descriptor::visuals;
 using app_framework::image::Image;
 using app_framework::render::render_app;
-using app_framework_test::update_until;
+using app_framework_testing::update_until;
 
 namespace {
 
@@ -87,7 +87,7 @@ TEST_F(TextureUpload, AKtx2CubeFileLoadsAsTheSkyboxOfSixFaces) {
   ASSERT_NE(cube, nullptr);
   EXPECT_EQ(cube->texture->layers(), 6u);
   EXPECT_EQ(cube->view->layer_count(), 6u);
-  expect_faces(app_framework_test::sample_cube_faces(device_of(app), *cube));
+  expect_faces(app_framework_testing::sample_cube_faces(device_of(app), *cube));
 }
 
 TEST_F(TextureUpload, ASkyGridLoadedThroughTheAssetServerSamplesEachCellsColourAtItsFaceCentre) {
@@ -113,7 +113,7 @@ TEST_F(TextureUpload, ASkyGridLoadedThroughTheAssetServerSamplesEachCellsColourA
   EXPECT_EQ(cube->texture->layers(), 6u);
   EXPECT_EQ(cube->texture->mips(), 1u);
   EXPECT_EQ(cube->texture->descriptor().format, TextureFormat::Rgba8UnormSrgb);
-  expect_faces(app_framework_test::sample_cube_faces(device_of(app), *cube));
+  expect_faces(app_framework_testing::sample_cube_faces(device_of(app), *cube));
 }
 
 TEST_F(TextureUpload, TheColourSpacePicksAnSrgbOrALinearTexture) {

@@ -8,11 +8,11 @@
 #include <variant>
 
 #include "app_framework/input/keyboard.hpp"
-#include "support/gui_app.hpp"
+#include "velkora_editor_testing/gui_app.hpp"
 
 namespace render_toolkit_test {
 
-class UiApp : public velkora_editor_test::GuiApp {
+class UiApp : public velkora_editor_testing::GuiApp {
  public:
   using GuiApp::GuiApp;
 

@@ -151,7 +151,7 @@ TEST(ActuatorList, AModelWithoutActuatorsOrAWorldWithoutTheirDataFaults) {
   for (const Case& c : {Case{&no_module, "Data not found: \"tarvensim_actuator::apparent::ApparentActuatorSet\""},
                         Case{&model, "ActuatorData not found"}}) {
     SCOPED_TRACE(c.message);
-    velkora_editor_test::GuiApp gui;
+    velkora_editor_testing::GuiApp gui;
     ActuatorList list(*c.model, no_data);
     *gui.panel = [&list](app_framework::ecs::World&) { list.show(); };
     try {

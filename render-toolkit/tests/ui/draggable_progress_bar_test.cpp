@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "render_toolkit/ui/progress_bar_tooltip.hpp"
-#include "support/hover_item.hpp"
+#include "velkora_editor_testing/hover_item.hpp"
 #include "support/ui_app.hpp"
 #include "tarven_utils/fault.hpp"
 
@@ -75,7 +75,7 @@ TEST(DraggableProgressBar, ADoubleClickEditsTheValueAsTextAndEnterStoresIt) {
   app.edit();
   EXPECT_EQ(app.bar->changes, 1) << "entering text edit is reported as a change";
   EXPECT_FALSE(app.bar->bar_shown) << "the text field stands in its place";
-  EXPECT_NE(velkora_editor_test::current_gui(app.gui).ActiveId, 0u) << "the text field has the keyboard";
+  EXPECT_NE(velkora_editor_testing::current_gui(app.gui).ActiveId, 0u) << "the text field has the keyboard";
   app.gui.type("3.5");
   EXPECT_EQ(app.bar->value, 2.0f) << "typing alone stores nothing";
   app.gui.key(KeyCode::Enter);

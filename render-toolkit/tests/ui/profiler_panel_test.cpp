@@ -10,7 +10,7 @@
 #include "render_toolkit/ui/profiler/draw_cache.hpp"
 #include "render_toolkit/ui/profiler/profiler_config.hpp"
 #include "render_toolkit/ui/profiler/ui_profiler_plugin.hpp"
-#include "support/hover_item.hpp"
+#include "velkora_editor_testing/hover_item.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 #include "support/ui_app.hpp"
 #include "velkora_profiler/custom_metrics.hpp"
@@ -19,9 +19,9 @@ namespace render_toolkit::ui::profiler {
 namespace {
 
 namespace af = app_framework;
-using velkora_editor_test::hover_item;
-using velkora_editor_test::item_id;
-using velkora_editor_test::window_id;
+using velkora_editor_testing::hover_item;
+using velkora_editor_testing::item_id;
+using velkora_editor_testing::window_id;
 
 /// The panel's system in a GUI app over `config` and a history of `metrics` names,
 /// with the profiler window at the top and the config window below it.
@@ -51,7 +51,7 @@ struct ProfilerApp {
   /// when 0); whether it was found.
   bool click(const char* window, const char* label, ImGuiID scope = 0) {
     const ImGuiID seed = scope != 0 ? scope : window_id(gui, window);
-    const ImGuiWindow* found = velkora_editor_test::find_window(gui, window);
+    const ImGuiWindow* found = velkora_editor_testing::find_window(gui, window);
     if (found == nullptr) return false;
     const std::optional<ImVec2> at = hover_item(gui, *found, item_id(seed, label));
     if (!at) return false;
@@ -60,7 +60,7 @@ struct ProfilerApp {
     return true;
   }
   bool config_window_shown() {
-    const ImGuiWindow* window = velkora_editor_test::find_window(gui, "Profiler Config");
+    const ImGuiWindow* window = velkora_editor_testing::find_window(gui, "Profiler Config");
     return window != nullptr && window->WasActive;
   }
 
@@ -83,7 +83,7 @@ ProfilerConfig open_with(std::vector<GroupConfig> groups) {
 
 TEST(ProfilerPanel, ClosedItDrawsNothingAndLeavesTheQueue) {
   ProfilerApp app(ProfilerConfig{});
-  const ImGuiWindow* window = velkora_editor_test::find_window(app.gui, "Profiler");
+  const ImGuiWindow* window = velkora_editor_testing::find_window(app.gui, "Profiler");
   EXPECT_TRUE(window == nullptr || !window->WasActive);
 }
 
@@ -126,7 +126,7 @@ TEST(ProfilerPanel, ACapacityTypedIntoTheConfigWindowTrimsEveryHistory) {
     app.cache().push("a", {double(i), std::chrono::steady_clock::now()});
     app.cache().push("b", {double(-i), std::chrono::steady_clock::now()});
   }
-  const ImGuiWindow* window = velkora_editor_test::find_window(app.gui, "Profiler Config");
+  const ImGuiWindow* window = velkora_editor_testing::find_window(app.gui, "Profiler Config");
   ASSERT_NE(window, nullptr);
   const std::optional<ImVec2> field = hover_item(app.gui, *window, item_id(window->ID, "Capacity:"));
   ASSERT_TRUE(field);

@@ -8,7 +8,7 @@
 #include "app_framework/gui/gui_plugin.hpp"
 #include "render_toolkit/ui/profiler/draw_cache.hpp"
 #include "render_toolkit/ui/profiler/profiler_config.hpp"
-#include "support/log_fixtures.hpp"
+#include "velkora_editor_testing/log_fixtures.hpp"
 #include "support/ui_app.hpp"
 #include "velkora_profiler/custom_metrics.hpp"
 
@@ -37,12 +37,12 @@ int profile_three_samples(const char* switch_text, bool switched_on) {
 }
 
 TEST(UiProfilerPlugin, WithTheSwitchOffThePanelIsNotInstalledAndTheQueueStays) {
-  const auto [code, err] = velkora_editor_test::in_child([] { return profile_three_samples("off", false); });
+  const auto [code, err] = velkora_editor_testing::in_child([] { return profile_three_samples("off", false); });
   EXPECT_EQ(code, 0) << err;
 }
 
 TEST(UiProfilerPlugin, WithTheSwitchOnThePanelDrainsTheQueue) {
-  const auto [code, err] = velkora_editor_test::in_child([] { return profile_three_samples("1", true); });
+  const auto [code, err] = velkora_editor_testing::in_child([] { return profile_three_samples("1", true); });
   EXPECT_EQ(code, 0) << err;
 }
 

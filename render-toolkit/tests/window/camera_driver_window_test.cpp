@@ -31,14 +31,14 @@
 #include "render_toolkit/driver/pan_orbit.hpp"
 #include "render_toolkit/scene_selection/scene_pick_selection.hpp"
 #include "render_toolkit/spawn/camera/camera.hpp"
-#include "support/editor_window.hpp"
+#include "velkora_editor_testing/editor_window.hpp"
 
 namespace render_toolkit::driver {
 namespace {
 
 namespace af = app_framework;
-using velkora_editor_test::pixel;
-using velkora_editor_test::Rgb;
+using velkora_editor_testing::pixel;
+using velkora_editor_testing::Rgb;
 
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kStartYaw = 0.5f;
@@ -142,7 +142,7 @@ struct DriverWindow {
     ASSERT_TRUE(shot);
     EXPECT_TRUE(app_framework_testing::matches_golden(*shot, "render-toolkit", golden));
     EXPECT_EQ(pixel(*shot, 315, 235), (Rgb{0, 0, 0}));
-    velkora_editor_test::expect_no_validation_errors(app);
+    velkora_editor_testing::expect_no_validation_errors(app);
   }
 
   af::app::App app;

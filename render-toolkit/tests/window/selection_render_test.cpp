@@ -40,14 +40,14 @@
 #include "render_toolkit/selection_highlight/selection_highlight_plugin.hpp"
 #include "render_toolkit/spawn/camera/camera.hpp"
 #include "render_toolkit/spawn/mesh/spawn_visual_mesh.hpp"
-#include "support/editor_window.hpp"
+#include "velkora_editor_testing/editor_window.hpp"
 
 namespace render_toolkit::scene_selection {
 namespace {
 
 namespace af = app_framework;
-using velkora_editor_test::pixel;
-using velkora_editor_test::Rgb;
+using velkora_editor_testing::pixel;
+using velkora_editor_testing::Rgb;
 
 constexpr int kWidth = 256, kHeight = 192;
 constexpr float kIlluminance = 2.0f;
@@ -148,7 +148,7 @@ protected:
     }
     queue.apply(world);
   }
-  void TearDown() override { velkora_editor_test::expect_no_validation_errors(app); }
+  void TearDown() override { velkora_editor_testing::expect_no_validation_errors(app); }
 
   /// The window pixel that shows world point `p`.
   Eigen::Vector2i pixel_of(const Eigen::Vector3f& p) const {

@@ -14,14 +14,14 @@
 #include "app_framework_testing/x11_driver.hpp"
 #include "render_toolkit/ui/draggable_progress_bar.hpp"
 #include "render_toolkit/ui/line_plot.hpp"
-#include "support/editor_window.hpp"
+#include "velkora_editor_testing/editor_window.hpp"
 
 namespace render_toolkit::ui {
 namespace {
 
 namespace af = app_framework;
-using velkora_editor_test::pixel;
-using velkora_editor_test::Rgb;
+using velkora_editor_testing::pixel;
+using velkora_editor_testing::Rgb;
 
 /// Two bars and a plot of two lines in a window at (20, 20).
 void draw_widgets() {
@@ -47,7 +47,7 @@ void draw_widgets() {
 
 TEST(WidgetsRender, BarsAndALinePlotMatchTheirGolden) {
   af::app::App app;
-  const af::ecs::Entity primary = velkora_editor_test::add_editor_window(app, "widgets render test");
+  const af::ecs::Entity primary = velkora_editor_testing::add_editor_window(app, "widgets render test");
   app.add_systems(af::gui::GuiPrimaryContextPass, af::app::system("widgets", draw_widgets).after("apply_default_style"));
   for (int i = 0; i < 3; ++i) ASSERT_EQ(af::window::glfw::run_window_frame(app), std::nullopt);
   const std::optional<unsigned long> xid = af::window::glfw::x11_window(app.world(), primary);
@@ -65,7 +65,7 @@ TEST(WidgetsRender, BarsAndALinePlotMatchTheirGolden) {
   EXPECT_EQ(pixel(*shot, 70, 30), (Rgb{39, 38, 38}));
   EXPECT_EQ(pixel(*shot, 32, 54), (Rgb{80, 80, 80}));
   EXPECT_EQ(pixel(*shot, 170, 54), (Rgb{39, 38, 38}));
-  velkora_editor_test::expect_no_validation_errors(app);
+  velkora_editor_testing::expect_no_validation_errors(app);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ void SetSystemCameraPose::apply(framework::state::ClientStateRegistry& states, e
   if (rotation) cameras.system_rotation = *rotation;
 }
 
-void report_system_camera_pose(af::ecs::World& world, const channel::Sender<command::ServiceEventBox>& events) {
+void report_system_camera_pose(af::ecs::World& world, const tarven_utils::channel::Sender<command::ServiceEventBox>& events) {
   auto& reported = world.init_resource<ReportedSystemCameraTick>();
   const af::ecs::Tick last = reported.tick;
   const auto moved = af::ecs::Query<af::ecs::Ref<af::transform::GlobalTransform>,
@@ -37,7 +37,7 @@ void report_system_camera_pose(af::ecs::World& world, const channel::Sender<comm
   // While the channel is full the move stays unreported: a later frame sends the pose
   // the camera has then. A client that is gone drops it.
   auto sent = events.try_send(std::make_unique<SetSystemCameraPose>(Eigen::Vector3f(affine.translation()), rotation));
-  if (sent || sent.error().kind == channel::TrySendKind::Disconnected) reported.tick = world.change_tick();
+  if (sent || sent.error().kind == tarven_utils::channel::TrySendKind::Disconnected) reported.tick = world.change_tick();
 }
 
 }  // namespace tarven_render::camera

@@ -14,7 +14,7 @@ void CaptureReq::buffer(std::size_t index) && { std::move(*this).send(CaptureRes
 
 void CaptureReq::send(CaptureResult result) && {
   if (auto sent = std::move(reply).send(std::move(result)); !sent) {
-    TARVEN_LOG_WARN("tarven_render::capture", "Failed to send capture result: {}", channel::message(sent.error()));
+    TARVEN_LOG_WARN("tarven_render::capture", "Failed to send capture result: {}", tarven_utils::channel::message(sent.error()));
   }
 }
 

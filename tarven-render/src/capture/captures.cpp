@@ -22,9 +22,9 @@ const char* status_name(TaskStatus status) {
   return "closed";
 }
 
-Captures::Captures() : Captures(channel::unbounded<RequestId>()) {}
+Captures::Captures() : Captures(tarven_utils::channel::unbounded<RequestId>()) {}
 
-Captures::Captures(std::pair<channel::Sender<RequestId>, channel::Receiver<RequestId>> drops)
+Captures::Captures(std::pair<tarven_utils::channel::Sender<RequestId>, tarven_utils::channel::Receiver<RequestId>> drops)
     : drop_sender_(std::move(drops.first)), drop_receiver_(std::move(drops.second)) {}
 
 CaptureTask Captures::req_capture(CaptureTarget target) {
@@ -37,7 +37,7 @@ CaptureTask Captures::req_capture(CaptureTarget target) {
   } else if (!requested_.insert(target).second) {
     tasks_.insert_or_assign(id, Done{CaptureResult{CaptureResult::Error{kDuplicateRequest}}});
   } else {
-    auto [reply, answer] = channel::oneshot<CaptureResult>();
+    auto [reply, answer] = tarven_utils::channel::oneshot<CaptureResult>();
     reqs_.push_back(CaptureReq{std::move(target), std::move(reply), id});
     tasks_.insert_or_assign(id, Pending{std::move(answer)});
   }
@@ -58,7 +58,7 @@ TakeOutcome Captures::try_take(const CaptureTask& task) {
       tasks_.erase(entry);
       return std::move(*got);
     }
-    if (got.error() == channel::TryRecvError::Empty) return NotReady{};
+    if (got.error() == tarven_utils::channel::TryRecvError::Empty) return NotReady{};
     tasks_.erase(entry);
   }
   return TaskClosed{};
@@ -77,7 +77,7 @@ void Captures::forget_released() {
   while (auto id = drop_receiver_.try_recv()) tasks_.erase(*id);
 }
 
-std::expected<void, channel::TryRecvError> Captures::sync(bool wait, std::chrono::milliseconds limit) {
+std::expected<void, tarven_utils::channel::TryRecvError> Captures::sync(bool wait, std::chrono::milliseconds limit) {
   requested_.clear();
   forget_released();
   if (!wait) return {};
@@ -85,17 +85,17 @@ std::expected<void, channel::TryRecvError> Captures::sync(bool wait, std::chrono
   for (auto& [id, state] : tasks_) {
     auto* pending = std::get_if<Pending>(&state);
     if (!pending) continue;
-    channel::OneshotReceiver<CaptureResult> reply = std::move(pending->reply);
+    tarven_utils::channel::OneshotReceiver<CaptureResult> reply = std::move(pending->reply);
     state = Closed{};
     auto got = reply.recv_deadline(deadline);
     if (got) {
       state = Done{std::move(*got)};
       continue;
     }
-    if (got.error() == channel::RecvTimeoutError::Disconnected) return std::unexpected(channel::TryRecvError::Disconnected);
+    if (got.error() == tarven_utils::channel::RecvTimeoutError::Disconnected) return std::unexpected(tarven_utils::channel::TryRecvError::Disconnected);
     // Still missing: back to pending with its receiver, for a later reply.
     state = Pending{std::move(reply)};
-    return std::unexpected(channel::TryRecvError::Empty);
+    return std::unexpected(tarven_utils::channel::TryRecvError::Empty);
   }
   return {};
 }

@@ -41,9 +41,9 @@ void expect_registered(Registered result, std::string_view what) {
 }  // namespace
 
 std::unique_ptr<RenderApp> RenderApp::start(options::AppOptions options, platform::desktop::ServiceEntry entry) {
-  auto [requests, request_receiver] = channel::bounded<ClientRequest>(kRequestSlots);
-  auto [event_sender, events] = channel::bounded<command::ServiceEventBox>(kEventSlots);
-  auto [init_sender, init] = channel::unbounded<InitMessage>();
+  auto [requests, request_receiver] = tarven_utils::channel::bounded<ClientRequest>(kRequestSlots);
+  auto [event_sender, events] = tarven_utils::channel::bounded<command::ServiceEventBox>(kEventSlots);
+  auto [init_sender, init] = tarven_utils::channel::unbounded<InitMessage>();
   std::unique_ptr<platform::PlatformRunner> runner = platform::desktop::DesktopRunner::start(
       std::move(entry),
       ServiceChannels{std::move(request_receiver), std::move(event_sender), std::move(init_sender)}, options);
@@ -54,8 +54,8 @@ std::unique_ptr<RenderApp> RenderApp::start(options::AppOptions options, platfor
   return app;
 }
 
-RenderApp::RenderApp(channel::Sender<ClientRequest> requests, channel::Receiver<command::ServiceEventBox> events,
-                     channel::Receiver<InitMessage> init, std::unique_ptr<platform::PlatformRunner> runner)
+RenderApp::RenderApp(tarven_utils::channel::Sender<ClientRequest> requests, tarven_utils::channel::Receiver<command::ServiceEventBox> events,
+                     tarven_utils::channel::Receiver<InitMessage> init, std::unique_ptr<platform::PlatformRunner> runner)
     : requests_(std::move(requests)), events_(std::move(events)), init_(std::move(init)), runner_(std::move(runner)) {}
 
 RenderApp::~RenderApp() {
@@ -113,7 +113,7 @@ std::expected<void, RenderError> RenderApp::send_request(ClientRequest request) 
     auto sent = requests_.send_deadline(std::move(request), until);
     if (sent) return true;
     // A request that cannot go is dropped here, with the failed send.
-    disconnected = sent.error().kind == channel::SendTimeoutKind::Disconnected;
+    disconnected = sent.error().kind == tarven_utils::channel::SendTimeoutKind::Disconnected;
     if (!disconnected) request = std::move(sent.error().value);
     return disconnected;
   });
@@ -124,12 +124,12 @@ std::expected<void, RenderError> RenderApp::send_request(ClientRequest request) 
 
 std::expected<void, RenderError> RenderApp::sync_captures(bool wait) {
   auto& captures = states_.require_mut<capture::Captures>();
-  std::expected<void, channel::TryRecvError> captured;
+  std::expected<void, tarven_utils::channel::TryRecvError> captured;
   // Each slice waits for what is still pending; replies already in stay taken.
   const WaitOutcome outcome =
       wait_in_slices(Clock::now() + capture::kCaptureWait, interrupted_, [&](Clock::time_point until) {
         captured = captures.sync(wait, std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()));
-        return captured.has_value() || captured.error() != channel::TryRecvError::Empty;
+        return captured.has_value() || captured.error() != tarven_utils::channel::TryRecvError::Empty;
       });
   if (outcome == WaitOutcome::Interrupted) return std::unexpected(RenderError{RenderError::Interrupted{}});
   if (!captured) return std::unexpected(RenderError{RenderError::Capture{captured.error()}});

@@ -38,7 +38,7 @@ bool is_dynamic(const velkora_scene_descriptor::visuals::Texture& texture) {
 }  // namespace
 
 std::expected<load_model::RenderLoadModelCmd, RenderError> RenderApp::load_request(
-    load_model::RenderLaunchSettings settings, channel::OneshotSender<load_model::LoadModelResponse> reply) {
+    load_model::RenderLaunchSettings settings, tarven_utils::channel::OneshotSender<load_model::LoadModelResponse> reply) {
   auto* info = settings.model.store_mut().try_get_mut<tarvensim::compiler::FileInfo>();
   TARVEN_LOG_INFO(kLogTarget, "Loading model: {}, repeat:{}", debug_path(info), settings.repeat);
   if (settings.repeat == 0) return std::unexpected(other("repeat must be greater than 0"));
@@ -77,7 +77,7 @@ std::expected<void, RenderError> RenderApp::launch(load_model::RenderLaunchSetti
   // The service exports the batch's buffers once; a second batch would outgrow them.
   const bool batch_export = states_.require<command::Tracked<options::AppOptions>>().value().batch_export;
   if (launch_sent_ && batch_export) return std::unexpected(other(std::string(kBatchLaunchedOnce)));
-  auto [reply, answer] = channel::oneshot<load_model::LoadModelResponse>();
+  auto [reply, answer] = tarven_utils::channel::oneshot<load_model::LoadModelResponse>();
   auto command = load_request(std::move(settings), std::move(reply));
   if (!command) return std::unexpected(command.error());
   launching_ = true;
@@ -92,7 +92,7 @@ std::expected<void, RenderError> RenderApp::launch(load_model::RenderLaunchSetti
   launching_ = false;
   if (!response) return std::unexpected(RenderError{RenderError::Interrupted{}});
   if (!*response)
-    return std::unexpected(other(fmt::format("Failed to load model, error: {}", channel::message(response->error()))));
+    return std::unexpected(other(fmt::format("Failed to load model, error: {}", tarven_utils::channel::message(response->error()))));
   apply_load_response(std::move(**response));
   TARVEN_LOG_INFO(kLogTarget, "Model loaded");
   return {};

@@ -17,22 +17,22 @@ using namespace std::chrono_literals;
 constexpr auto kTaskPoll = 100ms;
 
 /// Owned for the rest of the process once set.
-std::atomic<const channel::Sender<MainThreadTask>*> dispatcher{nullptr};
+std::atomic<const tarven_utils::channel::Sender<MainThreadTask>*> dispatcher{nullptr};
 
 }  // namespace
 
-const channel::Sender<MainThreadTask>* main_thread_dispatcher() { return dispatcher.load(std::memory_order_acquire); }
+const tarven_utils::channel::Sender<MainThreadTask>* main_thread_dispatcher() { return dispatcher.load(std::memory_order_acquire); }
 
-bool set_dispatcher(channel::Sender<MainThreadTask> sender) {
-  auto installed = std::make_unique<const channel::Sender<MainThreadTask>>(std::move(sender));
-  const channel::Sender<MainThreadTask>* expected = nullptr;
+bool set_dispatcher(tarven_utils::channel::Sender<MainThreadTask> sender) {
+  auto installed = std::make_unique<const tarven_utils::channel::Sender<MainThreadTask>>(std::move(sender));
+  const tarven_utils::channel::Sender<MainThreadTask>* expected = nullptr;
   if (!dispatcher.compare_exchange_strong(expected, installed.get(), std::memory_order_acq_rel)) return true;
   (void)installed.release();
   return false;
 }
 
 void run_with_main_thread(std::function<void()> job) {
-  auto [sender, tasks] = channel::unbounded<MainThreadTask>();
+  auto [sender, tasks] = tarven_utils::channel::unbounded<MainThreadTask>();
   (void)set_dispatcher(std::move(sender));
   platform::desktop::JoinHandle worker = platform::desktop::JoinHandle::spawn(std::move(job));
   std::exception_ptr task_fault;
@@ -47,7 +47,7 @@ void run_with_main_thread(std::function<void()> job) {
       }
       break;
     }
-    if (task.error() == channel::RecvTimeoutError::Disconnected || worker.is_finished()) break;
+    if (task.error() == tarven_utils::channel::RecvTimeoutError::Disconnected || worker.is_finished()) break;
   }
   // No more tasks are served: dropping the receiver before waiting for the script makes
   // a later dispatch fail at once (its client then sees Closed) instead of queueing a

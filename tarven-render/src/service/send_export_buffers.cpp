@@ -8,7 +8,7 @@
 
 namespace tarven_render::service {
 
-void send_export_buffers(app_framework::ecs::World& world, const channel::Sender<client::InitMessage>& init) {
+void send_export_buffers(app_framework::ecs::World& world, const tarven_utils::channel::Sender<client::InitMessage>& init) {
   const auto* data = world.get_resource<gpu_ext::ExportData>();
   if (!data) return;
   auto buffers = data->get_all_buffers();
@@ -17,7 +17,7 @@ void send_export_buffers(app_framework::ecs::World& world, const channel::Sender
   world.insert_resource(ReadExportGpuBuffer{});
 }
 
-void send_batch_build_failures(app_framework::ecs::World& world, channel::Sender<client::InitMessage> init) {
+void send_batch_build_failures(app_framework::ecs::World& world, tarven_utils::channel::Sender<client::InitMessage> init) {
   app_framework::ecs::add_observer<batch_render::BatchBuildFailedEvent>(
       world, [init = std::move(init)](const app_framework::ecs::Trigger<batch_render::BatchBuildFailedEvent>& trigger,
                                       app_framework::ecs::Commands&) {

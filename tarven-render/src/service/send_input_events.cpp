@@ -35,9 +35,9 @@ std::optional<af::picking::Ray3d> click_ray(af::ecs::World& world) {
 
 /// Offers `event` to the client; false while the channel is full. A client that is
 /// gone drops it.
-bool offer(const channel::Sender<command::ServiceEventBox>& events, command::ServiceEventBox event) {
+bool offer(const tarven_utils::channel::Sender<command::ServiceEventBox>& events, command::ServiceEventBox event) {
   auto sent = events.try_send(std::move(event));
-  return sent || sent.error().kind == channel::TrySendKind::Disconnected;
+  return sent || sent.error().kind == tarven_utils::channel::TrySendKind::Disconnected;
 }
 
 /// The buttons of one kind as last sent, with the presses and releases of the frames
@@ -53,7 +53,7 @@ struct UnsentButtons {
     changed = true;
   }
   template <class Update>
-  void send(const channel::Sender<command::ServiceEventBox>& events) {
+  void send(const tarven_utils::channel::Sender<command::ServiceEventBox>& events) {
     if (!changed || !offer(events, std::make_unique<Update>(buttons))) return;
     buttons.clear();
     changed = false;
@@ -75,7 +75,7 @@ TARVEN_TYPE_NAME(tarven_render::service::UnsentInput, "tarven_render::service::U
 
 namespace tarven_render::service {
 
-void send_input_events(af::ecs::World& world, const channel::Sender<command::ServiceEventBox>& events) {
+void send_input_events(af::ecs::World& world, const tarven_utils::channel::Sender<command::ServiceEventBox>& events) {
   UnsentInput& unsent = world.init_resource<UnsentInput>();
   unsent.keyboard.record(world.resource<af::input::ButtonInput<af::input::KeyCode>>());
   const auto& buttons = world.resource<af::input::ButtonInput<af::input::MouseButton>>();

@@ -12,7 +12,7 @@ inline constexpr std::string_view kTarget = "tarven_render::service";
 /// Takes at most one request without waiting: a launch is deferred, a frame is applied
 /// at once, `Exit` ends the application with code 130. A headless service (no window to close) whose client
 /// is gone ends the same way once the requests still queued have been taken.
-void take_request(const channel::Receiver<client::ClientRequest>& requests, app_framework::ecs::World& world,
+void take_request(const tarven_utils::channel::Receiver<client::ClientRequest>& requests, app_framework::ecs::World& world,
                   bool headless);
 
 /// Writes the application-exit message with code 130 and switches every camera off; the
@@ -20,15 +20,15 @@ void take_request(const channel::Receiver<client::ClientRequest>& requests, app_
 void request_exit(app_framework::ecs::World& world);
 
 /// Sends the batch renderer's export buffers once, the first frame it has some.
-void send_export_buffers(app_framework::ecs::World& world, const channel::Sender<client::InitMessage>& init);
+void send_export_buffers(app_framework::ecs::World& world, const tarven_utils::channel::Sender<client::InitMessage>& init);
 
 /// From now on sends the text of every refused batch build in place of the buffers, so
 /// that a launch waiting for them fails with the cause (an observer, not a frame step).
-void send_batch_build_failures(app_framework::ecs::World& world, channel::Sender<client::InitMessage> init);
+void send_batch_build_failures(app_framework::ecs::World& world, tarven_utils::channel::Sender<client::InitMessage> init);
 
 /// Sends the keyboard, mouse-button, mouse-ray and inspector events that changed since
 /// the last sent; while the channel is full, holds a change back, merged with later ones.
-void send_input_events(app_framework::ecs::World& world, const channel::Sender<command::ServiceEventBox>& events);
+void send_input_events(app_framework::ecs::World& world, const tarven_utils::channel::Sender<command::ServiceEventBox>& events);
 
 /// Pushes the newest value of every diagnostic into the profiler's metric queue while
 /// the profiler is enabled.

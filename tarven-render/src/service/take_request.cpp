@@ -23,11 +23,11 @@ void request_exit(af::ecs::World& world) {
     world.get_mut<af::render::Camera>(camera).value()->is_active = false;
 }
 
-void take_request(const channel::Receiver<client::ClientRequest>& requests, af::ecs::World& world, bool headless) {
-  std::expected<client::ClientRequest, channel::TryRecvError> request = requests.try_recv();
+void take_request(const tarven_utils::channel::Receiver<client::ClientRequest>& requests, af::ecs::World& world, bool headless) {
+  std::expected<client::ClientRequest, tarven_utils::channel::TryRecvError> request = requests.try_recv();
   if (!request) {
     // A windowed service keeps running until its window is closed.
-    if (headless && request.error() == channel::TryRecvError::Disconnected) request_exit(world);
+    if (headless && request.error() == tarven_utils::channel::TryRecvError::Disconnected) request_exit(world);
     return;
   }
   if (auto* load = std::get_if<client::ClientRequest::LoadModel>(&request->value)) {

@@ -1,7 +1,7 @@
 #include "tarven_render/transform/frame_data.hpp"
 
 #include "tarven_render/transform/world_poses.hpp"
-#include "tarvenapp/lidar_point_cloud/compute_render_lidar_clouds.hpp"
+#include "tarvensim/lidar/compute_render_lidar_clouds.hpp"
 #include "tarvensim_hl/model/collider/geom_sizes.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"
 
@@ -9,7 +9,7 @@ namespace tarven_render::transform {
 
 namespace {
 
-namespace lidar = tarvenapp::lidar_point_cloud;
+namespace lidar = tarvensim::lidar;
 
 LidarPointsSync clear() { return {LidarPointsSync::Clear{}}; }
 

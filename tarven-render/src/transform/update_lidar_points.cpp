@@ -1,6 +1,7 @@
 #include "tarven_render/transform/update_lidar_points.hpp"
 
 #include "tarven_utils/fault.hpp"
+#include "tarvenapp/lidar_point_cloud/render_lidar_points.hpp"
 
 namespace tarven_render::transform {
 

@@ -11,9 +11,9 @@
 #include "render_toolkit/spawn/camera/camera.hpp"
 #include "tarven_render/camera/camera_commands.hpp"
 #include "tarven_render/camera/system_camera_pose.hpp"
-#include "tarven_render/channel/channel.hpp"
 #include "tarven_render/framework/state/client_state_registry.hpp"
 #include "tarven_render/service/deferred_commands.hpp"
+#include "tarven_utils/channel/channel.hpp"
 
 namespace tarven_render::camera {
 namespace {
@@ -71,7 +71,7 @@ af::transform::GlobalTransform scaled_turned_camera() {
 TEST(SystemCameraPoseReport, SentWhenTheCameraMovedWithAUnitRotation) {
   af::ecs::World world;
   const af::ecs::Entity camera = world.spawn(render_toolkit::spawn::camera::SystemCamera{}, scaled_turned_camera());
-  auto [events, received] = channel::unbounded<command::ServiceEventBox>();
+  auto [events, received] = tarven_utils::channel::unbounded<command::ServiceEventBox>();
   framework::state::ClientStateRegistry states;
   ASSERT_TRUE(states.register_state(CameraStateManager{}));
   event_buffer::EventBuffer buffer;

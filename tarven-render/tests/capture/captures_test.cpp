@@ -116,7 +116,7 @@ TEST(Captures, AWaitingSyncTakesEveryReplyOrReportsAClosedChannel) {
 
   CaptureTask lost = captures.req_capture(SceneCamera{0, 0});
   captures.take_reqs();
-  EXPECT_EQ(captures.sync(true, 10s), std::unexpected(channel::TryRecvError::Disconnected));
+  EXPECT_EQ(captures.sync(true, 10s), std::unexpected(tarven_utils::channel::TryRecvError::Disconnected));
   EXPECT_EQ(captures.status(lost.id()), TaskStatus::Closed);
   EXPECT_TRUE(captures.sync(true, 10s)) << "nothing left to wait for";
 }
@@ -125,8 +125,8 @@ TEST(Captures, AReplyMissingAtTheWaitLimitLeavesItsTaskPendingForALaterReply) {
   Captures captures;
   CaptureTask task = captures.req_capture(SceneCamera{0, 0});
   std::vector<CaptureReq> reqs = captures.take_reqs();
-  EXPECT_EQ(captures.sync(true, 50ms), std::unexpected(channel::TryRecvError::Empty));
-  EXPECT_EQ(channel::message(channel::TryRecvError::Empty), "receiving on an empty channel");
+  EXPECT_EQ(captures.sync(true, 50ms), std::unexpected(tarven_utils::channel::TryRecvError::Empty));
+  EXPECT_EQ(tarven_utils::channel::message(tarven_utils::channel::TryRecvError::Empty), "receiving on an empty channel");
   EXPECT_EQ(captures.status(task.id()), TaskStatus::Pending);
   std::move(reqs.at(0)).dyn_image(kPixel);
   EXPECT_EQ(captures.try_take(task), TakeOutcome(CaptureResult{kPixel}));

@@ -23,7 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using app_framework::input::KeyCode;
-using channel::Clock;
+using tarven_utils::channel::Clock;
 using Frames = std::vector<std::vector<std::string>>;
 using options::AppOptions;
 using testing::serve;
@@ -47,7 +47,7 @@ AppOptions headless() {
 /// A client whose service serves every request and reports each frame's commands.
 struct ServedClient {
   explicit ServedClient(AppOptions options = headless()) {
-    auto [frames_sender, frames_receiver] = channel::unbounded<std::vector<std::string>>();
+    auto [frames_sender, frames_receiver] = tarven_utils::channel::unbounded<std::vector<std::string>>();
     frames.emplace(std::move(frames_receiver));
     app = RenderApp::start(std::move(options),
                            [frames_sender](ServiceChannels channels, AppOptions) { serve(channels, frames_sender); });
@@ -58,15 +58,15 @@ struct ServedClient {
     return frame ? *frame : std::vector<std::string>{"no frame"};
   }
 
-  std::optional<channel::Receiver<std::vector<std::string>>> frames;
+  std::optional<tarven_utils::channel::Receiver<std::vector<std::string>>> frames;
   std::unique_ptr<RenderApp> app;
 };
 
 /// A service that serves nothing until the test sends on (or drops) `open`.
 struct FrozenClient {
   FrozenClient() {
-    auto [open_sender, gate] = channel::unbounded<int>();
-    auto [frames_sender, frames_receiver] = channel::unbounded<std::vector<std::string>>();
+    auto [open_sender, gate] = tarven_utils::channel::unbounded<int>();
+    auto [frames_sender, frames_receiver] = tarven_utils::channel::unbounded<std::vector<std::string>>();
     open.emplace(std::move(open_sender));
     frames.emplace(std::move(frames_receiver));
     app = RenderApp::start(
@@ -78,8 +78,8 @@ struct FrozenClient {
   }
   void thaw() { open.reset(); }
 
-  std::optional<channel::Sender<int>> open;
-  std::optional<channel::Receiver<std::vector<std::string>>> frames;
+  std::optional<tarven_utils::channel::Sender<int>> open;
+  std::optional<tarven_utils::channel::Receiver<std::vector<std::string>>> frames;
   std::unique_ptr<RenderApp> app;
 };
 
@@ -140,7 +140,7 @@ TEST(RenderAppStart, ReturnsWithoutWaitingForTheServiceWhoseFirstFramesWaitInThe
   RenderApp& app = *frozen.app;
   ASSERT_TRUE(app.sync_inner());
   ASSERT_TRUE(app.sync_inner());
-  EXPECT_EQ(frozen.frames->try_recv().error(), channel::TryRecvError::Empty);
+  EXPECT_EQ(frozen.frames->try_recv().error(), tarven_utils::channel::TryRecvError::Empty);
   frozen.thaw();
   for (int frame = 0; frame < 2; ++frame) EXPECT_TRUE(frozen.frames->recv_timeout(5s));
 }
@@ -223,7 +223,7 @@ TEST(RenderAppInterrupt, AWaitForAFreeSlotAsksBetweenSlicesAndEndsWhenTold) {
 }
 
 TEST(RenderAppInterrupt, ALaunchWaitingForItsReplyEndsWhenToldAndAnotherMayFollow) {
-  auto [held_sender, held] = channel::unbounded<ClientRequest>();
+  auto [held_sender, held] = tarven_utils::channel::unbounded<ClientRequest>();
   auto app = RenderApp::start(
       headless(),
       [held_sender](ServiceChannels channels, AppOptions) {
@@ -245,8 +245,8 @@ TEST(RenderAppInterrupt, ALaunchWaitingForItsReplyEndsWhenToldAndAnotherMayFollo
 TEST(RenderAppSync, EachSyncClearsTheInputPeriodThenAppliesTheEventsSentSince) {
   // The service presses Q for the first frame and W for the second, each when the test
   // lets it, so that the test knows which events a sync's drain finds.
-  auto [go, gate] = channel::unbounded<int>();
-  auto [pressed_sender, pressed] = channel::unbounded<int>();
+  auto [go, gate] = tarven_utils::channel::unbounded<int>();
+  auto [pressed_sender, pressed] = tarven_utils::channel::unbounded<int>();
   auto app = RenderApp::start(
       headless(),
       [gate, pressed_sender](ServiceChannels channels, AppOptions) {
@@ -355,7 +355,7 @@ TEST(RenderAppExportBuffers, ARefusedBatchBuildIsTheErrorWithItsOwnText) {
 }
 
 TEST(RenderAppLaunch, ABatchExportAppRefusesItsSecondLaunchBeforeSendingIt) {
-  auto [launches_sender, launches] = channel::unbounded<int>();
+  auto [launches_sender, launches] = tarven_utils::channel::unbounded<int>();
   AppOptions options = headless();
   options.batch_export = true;
   auto app = RenderApp::start(
@@ -401,8 +401,8 @@ TEST(RenderAppClose, DroppingAClientWhoseServiceFaultedLogsTheFaultInsteadOfThro
 TEST(RenderAppClose, ASlowStopIsLoggedAfterASecondAndWaitedForUntilTheThreadEnds) {
   // The service is in a frame that lasts 1.5 s when Exit comes, with a second frame
   // queued behind it.
-  auto [started_sender, started] = channel::unbounded<int>();
-  auto [frames_sender, frames] = channel::unbounded<std::vector<std::string>>();
+  auto [started_sender, started] = tarven_utils::channel::unbounded<int>();
+  auto [frames_sender, frames] = tarven_utils::channel::unbounded<std::vector<std::string>>();
   auto app = RenderApp::start(headless(), [started_sender, frames_sender](ServiceChannels channels, AppOptions) {
     (void)channels.requests.recv();
     (void)started_sender.send(0);

@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 using asset::image::Image;
 
 TEST(SyncOrder, OptionsGizmosPosesCameraCommandsCapturesImagesThenWidgets) {
-  auto [frames_sender, frames] = channel::unbounded<std::vector<std::string>>();
+  auto [frames_sender, frames] = tarven_utils::channel::unbounded<std::vector<std::string>>();
   // Reports each frame and applies nothing: the commands need the shell's world.
   auto app = RenderApp::start(
       test::headless_options(false),

@@ -173,7 +173,7 @@ TEST(CaptureService, AHeadlessSystemCameraCaptureNeverCompletesAndABoundedWaitLe
   // Its target is the absent window, which the framework never draws.
   EXPECT_EQ(taken_after_frames(*app, task), TakeOutcome(NotReady{}));
   EXPECT_EQ(captures_of(*app).sync(true, std::chrono::milliseconds(200)),
-            std::unexpected(channel::TryRecvError::Empty));
+            std::unexpected(tarven_utils::channel::TryRecvError::Empty));
   EXPECT_EQ(captures_of(*app).status(task.id()), TaskStatus::Pending) << "a later reply can still be taken";
   EXPECT_TRUE(app->sync_inner()) << "the service goes on";
 }

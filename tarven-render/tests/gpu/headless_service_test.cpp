@@ -39,7 +39,7 @@ struct HeadlessService {
   explicit HeadlessService(options::AppOptions options = headless_options())
       : runner(DesktopRunner::start(service::start_inner, std::move(channels.service), std::move(options))) {}
 
-  channel::OneshotReceiver<Seen> send_probe() {
+  tarven_utils::channel::OneshotReceiver<Seen> send_probe() {
     auto [request, answer] = probe_frame<Seen>(seen);
     EXPECT_TRUE(channels.requests.send(std::move(request)));
     return std::move(answer);
@@ -51,7 +51,7 @@ struct HeadlessService {
 
 TEST(HeadlessService, TakesOneRequestPerFrameInSendOrderOnItsOwnThread) {
   HeadlessService service;
-  std::vector<channel::OneshotReceiver<Seen>> answers;
+  std::vector<tarven_utils::channel::OneshotReceiver<Seen>> answers;
   for (int i = 0; i < 4; ++i) answers.push_back(service.send_probe());
   std::vector<Seen> seen_at;
   for (auto& answer : answers) {
@@ -65,7 +65,7 @@ TEST(HeadlessService, TakesOneRequestPerFrameInSendOrderOnItsOwnThread) {
       EXPECT_GT(seen_at[i].frame, seen_at[i - 1].frame) << "request " << i << " in a later frame";
     }
   }
-  EXPECT_EQ(service.channels.events.try_recv().error(), channel::TryRecvError::Empty) << "no input events headless";
+  EXPECT_EQ(service.channels.events.try_recv().error(), tarven_utils::channel::TryRecvError::Empty) << "no input events headless";
   service.runner->stop(service.channels.requests);
   EXPECT_TRUE(service.runner->is_finished());
 }
@@ -102,7 +102,7 @@ TEST(HeadlessService, ProbePlacedExportDataGoesOutOnceAsTheInitMessage) {
   EXPECT_EQ((*message->buffers)[0].size, 48u);
   // Later frames have the same data and send nothing more.
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(service.send_probe().recv_timeout(kServiceLimit));
-  EXPECT_EQ(service.channels.init.try_recv().error(), channel::TryRecvError::Empty);
+  EXPECT_EQ(service.channels.init.try_recv().error(), tarven_utils::channel::TryRecvError::Empty);
   service.runner->stop(service.channels.requests);
 }
 

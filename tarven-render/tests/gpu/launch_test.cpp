@@ -96,15 +96,15 @@ TEST(Launch, AModelFromARelativePathReachesTheServiceWithItsAbsoluteNormalisedPa
 
 /// Holds the service in its frame until the test opens the gate.
 struct Gate final : command::SyncCommand {
-  explicit Gate(channel::Receiver<int> open) : open(std::move(open)) {}
+  explicit Gate(tarven_utils::channel::Receiver<int> open) : open(std::move(open)) {}
   void apply(af::ecs::World&) && override { (void)open.recv(); }
-  channel::Receiver<int> open;
+  tarven_utils::channel::Receiver<int> open;
 };
 
 TEST(Launch, ALaunchThatGivesUpFailsAndItsLateReplyIsOnlyLogged) {
   tarven_log_testing::LogCapture log;
   auto app = headless_client();
-  auto [open, gate] = channel::unbounded<int>();
+  auto [open, gate] = tarven_utils::channel::unbounded<int>();
   app->states().require_mut<command::CommandQueue>().push(std::make_unique<Gate>(std::move(gate)));
   ASSERT_TRUE(app->sync_inner());
 

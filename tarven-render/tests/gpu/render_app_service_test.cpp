@@ -19,7 +19,7 @@ TEST(RenderAppWithItsService, AHeadlessClientsFramesReachTheServiceThreadUntilCl
   auto app = RenderApp::start(options);
 
   for (int frame = 0; frame < 2; ++frame) {
-    auto [reply, answer] = channel::oneshot<std::thread::id>();
+    auto [reply, answer] = tarven_utils::channel::oneshot<std::thread::id>();
     app->states().require_mut<command::CommandQueue>().push(std::make_unique<test::Probe<std::thread::id>>(
         [](app_framework::ecs::World&) { return std::this_thread::get_id(); }, std::move(reply)));
     ASSERT_TRUE(app->sync_inner());

@@ -39,7 +39,7 @@ std::set<std::string> driver_threads() {
 
 /// The kernel's id of the thread that applies the service's commands.
 pid_t service_thread_id(RenderApp& app) {
-  auto [reply, answer] = channel::oneshot<pid_t>();
+  auto [reply, answer] = tarven_utils::channel::oneshot<pid_t>();
   app.states().require_mut<command::CommandQueue>().push(
       std::make_unique<test::Probe<pid_t>>([](app_framework::ecs::World&) { return gettid(); }, std::move(reply)));
   EXPECT_TRUE(app.sync_inner());

@@ -46,7 +46,7 @@ struct SeenLoad {
 
 /// A service that answers every launch with two model cameras and the textures
 /// "screen" (a 4 × 2 tile in a 2 × 1 atlas) and "unknown", reporting what it received.
-platform::desktop::ServiceEntry answering_service(channel::Sender<SeenLoad> seen) {
+platform::desktop::ServiceEntry answering_service(tarven_utils::channel::Sender<SeenLoad> seen) {
   return [seen](ServiceChannels channels, options::AppOptions) {
     while (auto request = channels.requests.recv()) {
       auto* launch = std::get_if<ClientRequest::LoadModel>(&request->value);
@@ -72,7 +72,7 @@ platform::desktop::ServiceEntry answering_service(channel::Sender<SeenLoad> seen
 }
 
 TEST(LaunchOnTheClient, SendsTheAbsolutePathAndTheDynamicTexturesAndTakesTheReply) {
-  auto [seen_sender, seen] = channel::unbounded<SeenLoad>();
+  auto [seen_sender, seen] = tarven_utils::channel::unbounded<SeenLoad>();
   auto app = RenderApp::start(test::headless_options(), answering_service(seen_sender));
   tarven_log_testing::LogCapture log;
   ASSERT_TRUE(app->launch(ball_launch()));
@@ -102,7 +102,7 @@ TEST(LaunchOnTheClient, SendsTheAbsolutePathAndTheDynamicTexturesAndTakesTheRepl
 }
 
 TEST(LaunchOnTheClient, ALaterLaunchGivesItsTexturesNewImagesAndKeepsTheOtherNames) {
-  auto [seen_sender, seen] = channel::unbounded<SeenLoad>();
+  auto [seen_sender, seen] = tarven_utils::channel::unbounded<SeenLoad>();
   auto app = RenderApp::start(test::headless_options(), answering_service(seen_sender));
   ASSERT_TRUE(app->launch(ball_launch()));
   const asset::Id<asset::image::Image> first = (*app->get_texture_handle("screen"))->id();

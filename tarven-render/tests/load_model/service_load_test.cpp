@@ -19,7 +19,7 @@ namespace {
 
 namespace af = app_framework;
 using namespace std::chrono_literals;
-using Answer = channel::OneshotReceiver<LoadModelResponse>;
+using Answer = tarven_utils::channel::OneshotReceiver<LoadModelResponse>;
 
 constexpr const char* kTwoCameras = R"(<mujoco>
   <worldbody>
@@ -38,7 +38,7 @@ struct ServiceWorld {
   }
   /// Applies a launch whose client made an image with id 7 for "screen"; its answer.
   Answer apply_launch() {
-    auto [reply, answer] = channel::oneshot<LoadModelResponse>();
+    auto [reply, answer] = tarven_utils::channel::oneshot<LoadModelResponse>();
     RenderLoadModelCmd command{std::nullopt, std::make_shared<tarvensim_core::model::Model>(), 2, {},
                                {{"screen", asset::Id<asset::image::Image>{7}}}, std::move(reply)};
     EXPECT_TRUE(command.apply(world));
@@ -73,7 +73,7 @@ TEST(LoadOnTheService, ANewerLaunchReplacesThePendingOneWhoseClientFindsItsReply
   Answer second = service.apply_launch();
   const auto dropped = first.recv_timeout(10ms);
   ASSERT_FALSE(dropped);
-  EXPECT_EQ(channel::message(dropped.error()), "channel is empty and sending half is closed");
+  EXPECT_EQ(tarven_utils::channel::message(dropped.error()), "channel is empty and sending half is closed");
   service.spawned();
   EXPECT_TRUE(second.recv_timeout(10ms)) << "the spawn answers the newer launch";
 }

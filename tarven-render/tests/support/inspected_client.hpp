@@ -21,7 +21,7 @@ struct InspectedClient {
   /// Queues `question` for the next sync, syncs, and waits for the service's answer.
   template <class T>
   std::optional<T> ask(std::function<T(app_framework::ecs::World&)> question) {
-    auto [reply, answer] = channel::oneshot<T>();
+    auto [reply, answer] = tarven_utils::channel::oneshot<T>();
     app->states().require_mut<command::CommandQueue>().push(std::make_unique<Probe<T>>(std::move(question), std::move(reply)));
     if (!app->sync_inner()) return std::nullopt;
     auto got = answer.recv_timeout(kServiceLimit);

@@ -11,11 +11,10 @@
 
 #include "app_framework/ecs/world.hpp"
 #include "support/recorded_commands.hpp"
-#include "tarven_render/channel/channel.hpp"
-#include "tarven_render/client/service_channels.hpp"
 #include "tarven_render/asset/asset_commands.hpp"
 #include "tarven_render/camera/camera_commands.hpp"
 #include "tarven_render/capture/capture_sync.hpp"
+#include "tarven_render/client/service_channels.hpp"
 #include "tarven_render/command/tracked.hpp"
 #include "tarven_render/gizmos/gizmos_commands.hpp"
 #include "tarven_render/options/app_options.hpp"
@@ -25,6 +24,8 @@
 #include "tarven_render/widget/camera_vp/camera_viewport.hpp"
 #include "tarven_render/widget/image_widget/image_widget.hpp"
 #include "tarven_render/widget/remove_widget.hpp"
+#include "tarven_utils/channel/channel.hpp"
+#include "tarvenapp/lidar_point_cloud/render_lidar_points.hpp"
 
 namespace tarven_render::testing {
 
@@ -55,7 +56,7 @@ inline std::string describe(const command::SyncCommand& command) {
 
 /// Serves requests until `Exit` or until the client is gone: reports the description of
 /// each frame on `frames`, then applies it to the service's world.
-inline void serve(client::ServiceChannels& channels, const channel::Sender<std::vector<std::string>>& frames) {
+inline void serve(client::ServiceChannels& channels, const tarven_utils::channel::Sender<std::vector<std::string>>& frames) {
   app_framework::ecs::World world;
   world.init_resource<tarvenapp::lidar_point_cloud::RenderLidarPoints>();
   while (auto request = channels.requests.recv()) {

@@ -20,7 +20,7 @@ namespace tarven_render::test {
 template <class T>
 std::optional<T> ask_service(client::RenderApp& app, std::function<T(app_framework::ecs::World&)> ask,
                              transform::FrameData data = transform::NoFrameData{}) {
-  auto [reply, answer] = channel::oneshot<T>();
+  auto [reply, answer] = tarven_utils::channel::oneshot<T>();
   app.states().require_mut<command::CommandQueue>().push(std::make_unique<Probe<T>>(std::move(ask), std::move(reply)));
   if (!app.sync_inner(std::move(data))) {
     ADD_FAILURE() << "the frame was not sent";

@@ -41,16 +41,16 @@ inline void serve_until_exit(client::ServiceChannels& channels) {
 
 /// Both sides of the three channels, as a client makes them.
 struct Channels {
-  channel::Sender<client::ClientRequest> requests;
-  channel::Receiver<command::ServiceEventBox> events;
-  channel::Receiver<client::InitMessage> init;
+  tarven_utils::channel::Sender<client::ClientRequest> requests;
+  tarven_utils::channel::Receiver<command::ServiceEventBox> events;
+  tarven_utils::channel::Receiver<client::InitMessage> init;
   client::ServiceChannels service;
 };
 
 inline Channels make_channels() {
-  auto [requests, service_requests] = channel::bounded<client::ClientRequest>(client::kRequestSlots);
-  auto [service_events, events] = channel::bounded<command::ServiceEventBox>(client::kEventSlots);
-  auto [service_init, init] = channel::unbounded<client::InitMessage>();
+  auto [requests, service_requests] = tarven_utils::channel::bounded<client::ClientRequest>(client::kRequestSlots);
+  auto [service_events, events] = tarven_utils::channel::bounded<command::ServiceEventBox>(client::kEventSlots);
+  auto [service_init, init] = tarven_utils::channel::unbounded<client::InitMessage>();
   return {requests, events, init, client::ServiceChannels{service_requests, service_events, service_init}};
 }
 

@@ -50,7 +50,7 @@ struct WindowedClient {
 
   template <class T>
   std::optional<T> ask(std::function<T(af::ecs::World&)> question) {
-    auto [reply, answer] = channel::oneshot<T>();
+    auto [reply, answer] = tarven_utils::channel::oneshot<T>();
     app->states().require_mut<command::CommandQueue>().push(
         std::make_unique<Probe<T>>(std::move(question), std::move(reply)));
     if (!app->sync_inner()) return std::nullopt;

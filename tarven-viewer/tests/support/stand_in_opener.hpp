@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "support/scratch_dir.hpp"
+#include "velkora_editor_testing/scratch_dir.hpp"
 
 namespace tarven_viewer_test {
 
@@ -60,7 +60,7 @@ class StandInOpener {
  private:
   std::string record_path() const { return (dir_.path() / "record").string(); }
 
-  velkora_editor_test::ScratchDir dir_;
+  velkora_editor_testing::ScratchDir dir_;
   ScopedEnv path_;
 };
 

@@ -11,7 +11,7 @@
 #include "app_framework/window/update_mode.hpp"
 #include "render_toolkit/ui/profiler/profiler_config.hpp"
 #include "support/slide_model.hpp"
-#include "support/spawn_app.hpp"
+#include "tarvenapp_testing/spawn_app.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 #include "tarven_viewer/viewer/launch.hpp"
 #include "tarven_viewer/viewer/loading_overlay.hpp"
@@ -48,7 +48,7 @@ struct ViewerHarness {
     viewer.on_scene_spawned({spawn.last_spawn(), spawn.world().resource<tarvensim::TarvenSim>(), spawn.world()});
   }
 
-  tarvenapp_test::SpawnApp spawn;
+  tarvenapp_testing::SpawnApp spawn;
   ViewerApp viewer;
 };
 

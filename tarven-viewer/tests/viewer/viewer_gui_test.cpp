@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "app_framework/app/system_config.hpp"
-#include "support/gui_app.hpp"
-#include "support/gui_text_log.hpp"
-#include "support/hover_item.hpp"
+#include "velkora_editor_testing/gui_app.hpp"
+#include "tarvenapp_testing/gui_text_log.hpp"
+#include "velkora_editor_testing/hover_item.hpp"
 #include "support/stand_in_opener.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 #include "tarven_viewer/viewer/loading_overlay.hpp"
@@ -27,7 +27,7 @@ namespace {
 namespace af = app_framework;
 using tarvenapp::io::vsd::SceneLoadingState;
 
-struct OverlayApp : velkora_editor_test::GuiApp {
+struct OverlayApp : velkora_editor_testing::GuiApp {
   OverlayApp()
       : GuiApp([](af::app::App& app) {
           app.init_resource<ViewerLoadingOverlay>();
@@ -37,7 +37,7 @@ struct OverlayApp : velkora_editor_test::GuiApp {
 
   /// The overlay window when it was drawn in the last frame.
   ImGuiWindow* overlay_window() {
-    ImGuiWindow* window = velkora_editor_test::find_window(*this, "##viewer_loading_overlay");
+    ImGuiWindow* window = velkora_editor_testing::find_window(*this, "##viewer_loading_overlay");
     return window != nullptr && window->Active ? window : nullptr;
   }
 };
@@ -60,7 +60,7 @@ TEST(LoadingOverlay, CoversTheWindowWhileShownOrWhileASceneLoads) {
     ASSERT_EQ(overlay != nullptr, c.drawn) << c.name;
     if (!overlay) continue;
     // The whole screen, in front of the window drawn before it.
-    const ImGuiContext& gui = velkora_editor_test::current_gui(app);
+    const ImGuiContext& gui = velkora_editor_testing::current_gui(app);
     EXPECT_EQ(overlay->Pos.x, 0.0F) << c.name;
     EXPECT_EQ(overlay->Pos.y, 0.0F) << c.name;
     EXPECT_EQ(overlay->Size.x, gui.IO.DisplaySize.x) << c.name;
@@ -70,16 +70,16 @@ TEST(LoadingOverlay, CoversTheWindowWhileShownOrWhileASceneLoads) {
 }
 
 TEST(LoadingOverlay, ShowsTheLoadingTextsCentredBelowTheSpinner) {
-  velkora_editor_test::GuiApp app;
+  velkora_editor_testing::GuiApp app;
   auto text = std::make_shared<std::string>();
   // The last line's horizontal centre, and the window's.
   auto centres = std::make_shared<std::pair<float, float>>();
   *app.panel = [text, centres](af::ecs::World&) {
-    tarvenapp_test::log_drawn_text_into(*text);
+    tarvenapp_testing::log_drawn_text_into(*text);
     draw_loading_overlay_content();
     ImGui::LogFinish();
     const ImGuiWindow* window = ImGui::GetCurrentWindow();
-    *centres = {velkora_editor_test::last_item_centre().x, window->Pos.x + window->Size.x / 2};
+    *centres = {velkora_editor_testing::last_item_centre().x, window->Pos.x + window->Size.x / 2};
   };
   app.app.update();
   const auto title = text->find("Loading scene");
@@ -98,19 +98,19 @@ TEST(ViewerToolbarButtons, AClickOpensTheGuidePageAndAFailureIsAWarning) {
   for (const Case& c : {Case{0, false}, Case{1, true}}) {
     const tarven_viewer_test::StandInOpener opener(c.exit_status);
     const tarven_viewer_test::ScopedEnv lang("LANG", std::nullopt);
-    velkora_editor_test::GuiApp app;
+    velkora_editor_testing::GuiApp app;
     auto centre = std::make_shared<ImVec2>();
     auto hovered = std::make_shared<bool>(false);
     *app.panel = [centre, hovered](af::ecs::World& world) {
       ViewerToolbarButtons{}.draw(world);
-      *centre = velkora_editor_test::last_item_centre();
+      *centre = velkora_editor_testing::last_item_centre();
       *hovered = ImGui::IsItemHovered();
     };
     app.app.update();
     const tarven_log_testing::LogCapture log;
     app.move_to(*centre);
     ASSERT_TRUE(*hovered);
-    EXPECT_NE(velkora_editor_test::find_window(app, "##Tooltip_00"), nullptr) << "the hover text";
+    EXPECT_NE(velkora_editor_testing::find_window(app, "##Tooltip_00"), nullptr) << "the hover text";
     EXPECT_TRUE(opener.recorded().empty()) << "hovering opens nothing";
     app.click(*centre);
     if (c.exit_status == 0) {

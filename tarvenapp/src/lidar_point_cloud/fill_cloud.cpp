@@ -9,6 +9,9 @@
 
 namespace tarvenapp::lidar_point_cloud {
 
+using tarvensim::lidar::LidarCloud;
+using tarvensim::lidar::LidarPoint;
+
 namespace {
 
 using Rgb = std::array<float, 3>;

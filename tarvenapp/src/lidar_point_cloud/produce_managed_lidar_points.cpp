@@ -1,5 +1,5 @@
-#include "tarvenapp/lidar_point_cloud/compute_render_lidar_clouds.hpp"
 #include "tarvenapp/lidar_point_cloud/lidar_point_cloud_plugin.hpp"
+#include "tarvensim/lidar/compute_render_lidar_clouds.hpp"
 
 namespace tarvenapp::lidar_point_cloud {
 
@@ -14,7 +14,8 @@ void produce_managed_lidar_points(app_framework::app::Res<LidarPointCloudSetting
     return;
   }
   const auto& modules = simulator->model->store();
-  points->set(0, lidar_visual_overrides(modules), compute_render_lidar_clouds(modules, &worlds.front().state));
+  points->set(0, tarvensim::lidar::lidar_visual_overrides(modules),
+              tarvensim::lidar::compute_render_lidar_clouds(modules, &worlds.front().state));
 }
 
 }  // namespace tarvenapp::lidar_point_cloud

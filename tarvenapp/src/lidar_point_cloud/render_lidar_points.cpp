@@ -4,7 +4,8 @@
 
 namespace tarvenapp::lidar_point_cloud {
 
-void RenderLidarPoints::set(std::uint64_t world_index, LidarVisualOverrides overrides, std::vector<LidarCloud> clouds) {
+void RenderLidarPoints::set(std::uint64_t world_index, tarvensim::lidar::LidarVisualOverrides overrides,
+                            std::vector<tarvensim::lidar::LidarCloud> clouds) {
   this->world_index = world_index;
   point_size_override = overrides.point_size;
   max_color_distance_override = overrides.max_color_distance;

@@ -17,6 +17,8 @@
 
 namespace tarvenapp::lidar_point_cloud {
 
+using tarvensim::lidar::LidarCloud;
+
 namespace {
 
 namespace af = app_framework;

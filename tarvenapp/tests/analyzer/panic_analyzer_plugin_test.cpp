@@ -2,7 +2,7 @@
 // the headless GUI.
 
 #include "tarvenapp/analyzer/panic_analyzer_plugin.hpp"
-#include "support/gui_text_log.hpp"
+#include "tarvenapp_testing/gui_text_log.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -14,7 +14,7 @@
 
 #include "app_framework/ecs/observers.hpp"
 #include "app_framework/gui/gui_context.hpp"
-#include "support/gui_app.hpp"
+#include "velkora_editor_testing/gui_app.hpp"
 #include "support/sim_models.hpp"
 #include "tarvenapp/analyzer/analysis_report.hpp"
 #include "tarvenapp/event/panic_event.hpp"
@@ -62,7 +62,7 @@ TEST(PanicAnalyzer, WithoutAModelAPanicLeavesTheReportAsItWas) {
 
 /// The GUI test app with the analyzer over the arm, recording the text the window
 /// draws each frame (ImGui's log, which ends with the window).
-struct AnalyzerGui : velkora_editor_test::GuiApp {
+struct AnalyzerGui : velkora_editor_testing::GuiApp {
   AnalyzerGui() : AnalyzerGui(std::make_shared<std::string>()) {}
   explicit AnalyzerGui(std::shared_ptr<std::string> text)
       : GuiApp([shown = text](af::app::App& app) {
@@ -70,7 +70,7 @@ struct AnalyzerGui : velkora_editor_test::GuiApp {
           app.insert_resource(tarvenapp_test::sim_of(tarvenapp_test::arm_model()));
           app.add_systems(af::gui::GuiPrimaryContextPass,
                           af::app::system("record_analysis_text", [shown](af::ecs::World&) {
-                            tarvenapp_test::log_drawn_text_into(*shown);
+                            tarvenapp_testing::log_drawn_text_into(*shown);
                           }).before("tarvenapp::analyzer::analyze_window"));
         }),
         shown(std::move(text)) {}

@@ -17,7 +17,7 @@
 
 #include "app_framework/transform/propagate.hpp"
 #include "support/sim_models.hpp"
-#include "support/spawn_app.hpp"
+#include "tarvenapp_testing/spawn_app.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvenapp/visual/spawn_visuals.hpp"
 #include "tarvensim_collision/low/model/complex_low_collision_shapes.hpp"
@@ -429,7 +429,7 @@ TEST(ColliderGizmos, ASpawnedSceneDrawsEveryShapeOfItsMarkers) {
   // testdata/tarvenapp/all_shapes.json: every geometry at world level, so static.
   const char* root = std::getenv("TARVEN_TESTDATA");
   const std::filesystem::path path = std::filesystem::path(root ? root : "testdata") / "tarvenapp" / "all_shapes.json";
-  tarvenapp_test::SpawnApp app;
+  tarvenapp_testing::SpawnApp app;
   app.spawn(tarvenapp_test::take(tarvensim::loader::SceneLoaderFromFile{path}.try_load()));
   ASSERT_TRUE(app.errors->empty()) << app.errors->front();
   af::transform::propagate_transforms(app.world());

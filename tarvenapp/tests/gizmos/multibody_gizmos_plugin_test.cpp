@@ -8,9 +8,11 @@
 #include "app_framework/gizmos/gizmo_plugin.hpp"
 #include "app_framework/transform/propagate.hpp"
 #include "support/gizmo_app.hpp"
-#include "support/spawn_app.hpp"
+#include "tarvenapp_testing/spawn_app.hpp"
 
 namespace tarvenapp_test {
+
+using namespace tarvenapp_testing;
 namespace {
 
 using tarvenapp::gizmos::GizmosSettings;

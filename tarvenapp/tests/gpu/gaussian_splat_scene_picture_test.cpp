@@ -23,9 +23,9 @@
 #include "app_framework_testing/golden.hpp"
 #include "app_framework_testing/gpu_test.hpp"
 #include "render_toolkit/render_layers_utils/render_layers_utils.hpp"
-#include "support/pbr_scene.hpp"
-#include "support/render_app.hpp"
-#include "support/spawn_app.hpp"
+#include "app_framework_testing/pbr_scene.hpp"
+#include "app_framework_testing/render_app.hpp"
+#include "tarvenapp_testing/spawn_app.hpp"
 #include "tarvenapp/gsrender/gaussian_splat_render_plugin.hpp"
 #include "tarvenapp/io/vsd/load_commands.hpp"
 #include "tarvenapp/io/vsd/vsd_loader_plugin.hpp"
@@ -50,11 +50,11 @@ void add_scene_plugins(af::app::App& app) {
   af::asset::AssetPlugin assets;
   assets.file_path = fixtures();
   app.add_plugins(assets).add_plugins(af::image::ImagePlugin{});
-  app_framework_test::add_pbr_plugins(app);
+  app_framework_testing::add_pbr_plugins(app);
   app.add_plugins(GaussianSplatRenderPlugin{});
   app.add_plugins(af::app::TimePlugin{});
   app.add_plugins(tarvenapp::io::vsd::VsdLoaderPlugin{});
-  tarvenapp_test::add_spawn_resources(app);
+  tarvenapp_testing::add_spawn_resources(app);
 }
 
 /// Frames a millisecond apart (the loads run on the I/O pool) until `done`; false after
@@ -87,14 +87,14 @@ TEST_F(GaussianSplatScenePicture, TheTinyCloudSpawnedThroughItsSceneMatchesItsGo
   ASSERT_EQ(app.world().get<af::gsplat::CloudSettings>(*splat)->global_opacity, 0.8f);
 
   // A scene camera's layers of world 0 of 1, looking down the scene's −Z at the splat.
-  const auto camera = app_framework_test::spawn_camera_3d(app, {0, 0, 3}, {0, 0, 0});
+  const auto camera = app_framework_testing::spawn_camera_3d(app, {0, 0, 3}, {0, 0, 0});
   const std::array<std::size_t, 3> base_layers{0, 1, 2};
   app.world().insert(camera.entity,
                      render_toolkit::render_layers_utils::calculate_scence_camera_render_layers(base_layers, 0, 1, 8));
   app.world().insert(camera.entity, af::gsplat::GaussianCamera{});
-  ASSERT_TRUE(app_framework_test::update_until(
+  ASSERT_TRUE(app_framework_testing::update_until(
       app, [&] { return !app.world().get<af::gsplat::GaussianCamera>(camera.entity)->warmup; }));
-  const auto picture = app_framework_test::screenshot(app, camera.target);
+  const auto picture = app_framework_testing::screenshot(app, camera.target);
   ASSERT_TRUE(picture);
   EXPECT_TRUE(app_framework_testing::matches_golden(*picture, "tarvenapp", "gaussian_splat_scene"));
 
@@ -109,7 +109,7 @@ TEST_F(GaussianSplatScenePicture, TheTinyCloudSpawnedThroughItsSceneMatchesItsGo
   const float alpha = 0.9f * 0.8f * std::exp(-0.5f * 0.5f / (sigma_px * sigma_px + 0.3f));
   const Eigen::Vector3f expected = alpha * Eigen::Vector3f(0.8f, 0.4f, 0.2f);
   EXPECT_NEAR(expected.x() * 255, 146.4f, 0.5f);
-  EXPECT_TRUE(app_framework_test::near_color(app_framework_test::texel(*picture, 64, 64), expected, 2));
+  EXPECT_TRUE(app_framework_testing::near_color(app_framework_testing::texel(*picture, 64, 64), expected, 2));
 }
 
 }  // namespace splat_picture_test

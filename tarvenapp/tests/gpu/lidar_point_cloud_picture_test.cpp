@@ -29,13 +29,16 @@
 #include "app_framework_testing/gpu_test.hpp"
 #include "point_render/gpu.hpp"
 #include "point_render/plugin.hpp"
-#include "support/pbr_scene.hpp"
-#include "support/render_app.hpp"
+#include "app_framework_testing/pbr_scene.hpp"
+#include "app_framework_testing/render_app.hpp"
 #include "support/sim_models.hpp"
 #include "tarvenapp/lidar_point_cloud/lidar_point_cloud_plugin.hpp"
 #include "tarvenapp/update/multibody_simulate_plugin.hpp"
 
 namespace tarvenapp::lidar_point_cloud {
+
+using tarvensim::lidar::LidarCloud;
+using tarvensim::lidar::LidarPoint;
 namespace lidar_picture_test {
 
 namespace af = app_framework;
@@ -74,7 +77,7 @@ Entity add_lidar_world(af::app::App& app, tarvensim::TarvenSim sim) {
 
 /// Updates until the camera's transparent phase holds a cloud with a ready pipeline and
 /// every cloud has its buffers, then once more, and takes the picture.
-std::optional<af::image::Image> render_clouds(af::app::App& app, const app_framework_test::PbrCamera& camera) {
+std::optional<af::image::Image> render_clouds(af::app::App& app, const app_framework_testing::PbrCamera& camera) {
   af::ecs::World& render = af::render::render_app(app).world();
   app.update();  // the camera's and the clouds' render twins
   const Entity view = app.world().get<af::render::RenderEntity>(camera.entity)->id;
@@ -87,14 +90,14 @@ std::optional<af::image::Image> render_clouds(af::app::App& app, const app_frame
       if (!render.get<point_render::GpuPointCloud>(app.world().get<af::render::RenderEntity>(cloud)->id)) return false;
     return true;
   };
-  if (!app_framework_test::update_until(app, ready)) return std::nullopt;
+  if (!app_framework_testing::update_until(app, ready)) return std::nullopt;
   app.update();
-  return app_framework_test::screenshot(app, camera.target);
+  return app_framework_testing::screenshot(app, camera.target);
 }
 
 /// Where world point `p` projects in the camera's 128 × 128 picture, in pixels from the
 /// top-left corner.
-Eigen::Vector2f projected(af::app::App& app, const app_framework_test::PbrCamera& camera, const Eigen::Vector3f& p) {
+Eigen::Vector2f projected(af::app::App& app, const app_framework_testing::PbrCamera& camera, const Eigen::Vector3f& p) {
   const Eigen::Affine3f world_from_view = app.world().get<af::transform::GlobalTransform>(camera.entity)->affine;
   const Eigen::Matrix4f clip_from_view = app.world().get<af::render::Projection>(camera.entity)->clip_from_view(128, 128);
   const Eigen::Vector4f clip = clip_from_view * (world_from_view.inverse() * p).homogeneous();
@@ -125,7 +128,7 @@ TEST_F(LidarPicture, TheFixtureScanOfItsCrateAndFloorMatchesItsGolden) {
       tarvenapp_test::take(tarvensim::loader::SceneLoaderFromFile{testdata("tarvenapp/lidar_scan.json")}.try_load()));
   ASSERT_TRUE(sim.step());
   add_lidar_world(app, std::move(sim));
-  const auto camera = app_framework_test::spawn_camera_3d(app, z_up * Eigen::Vector3f(0, -7.5f, 9.0f),
+  const auto camera = app_framework_testing::spawn_camera_3d(app, z_up * Eigen::Vector3f(0, -7.5f, 9.0f),
                                                           z_up * Eigen::Vector3f(0, -0.3f, 0));
   const auto picture = render_clouds(app, camera);
   ASSERT_TRUE(picture);
@@ -143,7 +146,7 @@ TEST_F(LidarPicture, TheFixtureScanOfItsCrateAndFloorMatchesItsGolden) {
   const Eigen::Vector3f ramp = Eigen::Vector3f(0, 1, 0.85f) + (s - 1) * Eigen::Vector3f(1, -0.05f, -0.85f);
   const Eigen::Vector2f centre = projected(app, camera, z_up * nearest->position);
   const int x = static_cast<int>(std::floor(centre.x())), y = static_cast<int>(std::floor(centre.y()));
-  EXPECT_TRUE(app_framework_test::near_color(app_framework_test::texel(*picture, x, y),
+  EXPECT_TRUE(app_framework_testing::near_color(app_framework_testing::texel(*picture, x, y),
                                              sprite_value(ramp, centre, 4.0f, x, y), 2))
       << x << ", " << y;
 }
@@ -155,7 +158,7 @@ TEST_F(LidarPicture, TheCentreOfALonePointAtDistanceZeroIsTheRampsFirstStopThrou
   cloud.points = {{Eigen::Vector3f::Zero(), 0.0f, true}};
   cloud.max_distance = 10.0f;
   app.world().resource<RenderLidarPoints>().set(0, {10.0f, std::nullopt}, {cloud});
-  const auto camera = app_framework_test::spawn_camera_3d(app, {0, 0, 5}, {0, 0, 0});
+  const auto camera = app_framework_testing::spawn_camera_3d(app, {0, 0, 5}, {0, 0, 0});
   const auto picture = render_clouds(app, camera);
   ASSERT_TRUE(picture);
   // The point projects onto the corner (64, 64); pixel (64, 64)'s centre is half a pixel
@@ -166,7 +169,7 @@ TEST_F(LidarPicture, TheCentreOfALonePointAtDistanceZeroIsTheRampsFirstStopThrou
   const Eigen::Vector3f expected = (Eigen::Vector3f(0.0f, 0.25f, 1.0f) * core).cwiseMin(1.0f);
   EXPECT_NEAR(expected.y() * 255, 69.7f, 0.1f);
   for (const auto& [x, y] : {std::pair{64, 64}, {63, 63}, {63, 64}, {64, 63}})
-    EXPECT_TRUE(app_framework_test::near_color(app_framework_test::texel(*picture, x, y), expected, 2)) << x << ", " << y;
+    EXPECT_TRUE(app_framework_testing::near_color(app_framework_testing::texel(*picture, x, y), expected, 2)) << x << ", " << y;
 }
 
 }  // namespace lidar_picture_test

@@ -32,7 +32,7 @@
 #include "app_framework_testing/golden.hpp"
 #include "render_toolkit/spawn/camera/camera.hpp"
 #include "render_toolkit/taa/temporal_anti_aliasing.hpp"
-#include "support/pbr_scene.hpp"
+#include "app_framework_testing/pbr_scene.hpp"
 #include "support/hidden_hud.hpp"
 #include "support/scripted_delegate.hpp"
 #include "support/sim_models.hpp"
@@ -206,7 +206,7 @@ TEST(PhysicsGizmosPicture, TheHumanoidsOverlaysMatchTheirGoldenAndTheXAxisIsPure
   ASSERT_TRUE(axis_pixel);
   // Linear (1, 0, 0) is sRGB (255, 0, 0): no tonemapping, dither or anti-aliasing over the line.
   const auto [x, y] = *axis_pixel;
-  EXPECT_TRUE(app_framework_test::near_color(app_framework_test::texel(*capture->picture, x, y),
+  EXPECT_TRUE(app_framework_testing::near_color(app_framework_testing::texel(*capture->picture, x, y),
                                              Eigen::Vector3f(1.0f, 0.0f, 0.0f), 2))
       << "at (" << x << ", " << y << ")";
 }

@@ -14,7 +14,7 @@
 #include "app_framework_testing/gpu_test.hpp"
 #include "render_toolkit/scene/scene_meta.hpp"
 #include "render_toolkit/spawn/mesh/spawn_visual_mesh.hpp"
-#include "support/pbr_scene.hpp"
+#include "app_framework_testing/pbr_scene.hpp"
 #include "tarvenapp/loader/render_assets.hpp"
 #include "tarvensim/loader/scene_loader.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"
@@ -23,7 +23,7 @@ namespace tarvenapp::loader {
 namespace {
 
 using namespace app_framework;
-using namespace app_framework_test;
+using namespace app_framework_testing;
 using velkora_scene_descriptor::multibody::geom::ShapeType;
 constexpr float pi = std::numbers::pi_v<float>;
 

@@ -40,7 +40,7 @@
 #include "app_framework_testing/golden.hpp"
 #include "render_toolkit/simple_env/simple_env.hpp"
 #include "render_toolkit/spawn/camera/camera.hpp"
-#include "support/pbr_scene.hpp"
+#include "app_framework_testing/pbr_scene.hpp"
 #include "support/hidden_hud.hpp"
 #include "support/scripted_delegate.hpp"
 #include "support/sim_models.hpp"
@@ -276,7 +276,7 @@ TEST(ThreeWorldsPicture, TheHumanoidInThreeWorldsAfter60FixedFramesMatchesItsGol
     script->update(world, frame);
     if (!capture->picture || expected) return;
     expected = ground_value(world, capture->camera, kGroundX, kGroundY);
-    seen = app_framework_test::texel(*capture->picture, kGroundX, kGroundY);
+    seen = app_framework_testing::texel(*capture->picture, kGroundX, kGroundY);
     const auto* t = world.get<af::render::Tonemapping>(capture->camera);
     tonemapping = t ? *t : af::render::Tonemapping::None;
     environment_on = world.resource<render_toolkit::simple_env::SimpleEnvConfig>().enabled &&
@@ -299,7 +299,7 @@ TEST(ThreeWorldsPicture, TheHumanoidInThreeWorldsAfter60FixedFramesMatchesItsGol
   EXPECT_TRUE(environment_on) << "the humanoid has no environment map: the simple one lights it";
   EXPECT_EQ(tonemapping, af::render::Tonemapping::None);
   ASSERT_TRUE(expected);
-  EXPECT_TRUE(app_framework_test::near_color(seen, *expected, 2)) << "at (" << kGroundX << ", " << kGroundY << ")";
+  EXPECT_TRUE(app_framework_testing::near_color(seen, *expected, 2)) << "at (" << kGroundX << ", " << kGroundY << ")";
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "render_toolkit/render_layers_utils/render_layers_utils.hpp"
 #include "render_toolkit/spawn/camera/camera.hpp"
 #include "support/compiled_scene.hpp"
-#include "support/spawn_app.hpp"
+#include "tarvenapp_testing/spawn_app.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 #include "tarvenapp/scene/scene_visualization.hpp"
 
@@ -48,7 +48,7 @@ const T& component(af::ecs::World& world, Entity e) {
 }
 
 TEST(SpawnGaussianSplats, EveryWorldGetsItsOwnSplatEntitiesOnTheSharedClouds) {
-  tarvenapp_test::SpawnApp app;
+  tarvenapp_testing::SpawnApp app;
   tarvenapp::io::vsd::SceneLoadingSettings settings;
   settings.instances.assign(2, {});
   app.spawn(tarvenapp_test::compile_scene(kScene), settings);

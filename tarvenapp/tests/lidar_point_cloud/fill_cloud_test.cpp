@@ -12,6 +12,8 @@
 #include "tarvenapp/lidar_point_cloud/render_lidar_points.hpp"
 
 namespace tarvenapp::lidar_point_cloud {
+
+using tarvensim::lidar::LidarCloud;
 namespace fill_cloud_test {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();

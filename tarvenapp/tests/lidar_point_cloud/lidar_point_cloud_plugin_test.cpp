@@ -22,6 +22,9 @@
 #include "support/sim_models.hpp"
 
 namespace tarvenapp::lidar_point_cloud {
+
+using tarvensim::lidar::LidarCloud;
+using tarvensim::lidar::LidarPoint;
 namespace lidar_plugin_test {
 
 namespace af = app_framework;

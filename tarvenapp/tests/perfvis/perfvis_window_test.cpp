@@ -11,9 +11,9 @@
 #include <string>
 
 #include "app_framework/camera/pan_orbit_camera.hpp"
-#include "support/gui_text_log.hpp"
-#include "support/gui_app.hpp"
-#include "support/hover_item.hpp"
+#include "tarvenapp_testing/gui_text_log.hpp"
+#include "velkora_editor_testing/gui_app.hpp"
+#include "velkora_editor_testing/hover_item.hpp"
 #include "support/sim_models.hpp"
 #include "tarvenapp/perfvis/island_perf.hpp"
 #include "tarvenapp/perfvis/perfvis_plugin.hpp"
@@ -24,9 +24,9 @@ namespace {
 
 namespace af = app_framework;
 using namespace std::chrono_literals;
-using velkora_editor_test::current_gui;
-using velkora_editor_test::find_window;
-using velkora_editor_test::item_id;
+using velkora_editor_testing::current_gui;
+using velkora_editor_testing::find_window;
+using velkora_editor_testing::item_id;
 
 constexpr const char* kTitle = "Performance Analysis";
 
@@ -51,7 +51,7 @@ tarvensim::TarvenSim arm_with_islands() {
 
 /// The GUI test app with the analysis over the arm and an orbit camera, recording the
 /// text the window draws each frame (ImGui's log, which ends with the window).
-struct PerfGui : velkora_editor_test::GuiApp {
+struct PerfGui : velkora_editor_testing::GuiApp {
   PerfGui() : PerfGui(std::make_shared<std::string>()) {}
   explicit PerfGui(std::shared_ptr<std::string> text)
       : GuiApp([shown = text](af::app::App& app) {
@@ -60,7 +60,7 @@ struct PerfGui : velkora_editor_test::GuiApp {
           app.world().spawn(af::camera::PanOrbitCamera{});
           app.add_systems(af::gui::GuiPrimaryContextPass,
                           af::app::system("record_perfvis_text", [shown](af::ecs::World&) {
-                            tarvenapp_test::log_drawn_text_into(*shown);
+                            tarvenapp_testing::log_drawn_text_into(*shown);
                           }).before("tarvenapp::perfvis::show_perfvis_window"));
         }),
         shown(std::move(text)) {}

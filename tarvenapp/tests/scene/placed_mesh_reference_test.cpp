@@ -25,8 +25,8 @@
 #include "app_framework/mesh/mesh_instance.hpp"
 #include "app_framework/transform/propagate.hpp"
 #include "support/sim_models.hpp"
-#include "support/spawn_app.hpp"
 #include "tarvenapp/gizmos/collider_gizmos.hpp"
+#include "tarvenapp_testing/spawn_app.hpp"
 #include "tarvensim_broadphase/impls/model/broad_phase_model.hpp"
 #include "tarvensim_core/pipeline/step_graph.hpp"
 #include "tarvensim_hl/model/initial_state.hpp"
@@ -134,7 +134,7 @@ tarvensim_core::model::Model loaded(const fs::path& file) {
 }
 
 /// The box of every drawn mesh's positions at its entity's world transform.
-Box drawn_box(tarvenapp_test::SpawnApp& app) {
+Box drawn_box(tarvenapp_testing::SpawnApp& app) {
   const auto& meshes = app.world().resource<af::asset::Assets<af::mesh::Mesh>>();
   Box box;
   const auto items = af::ecs::query<std::tuple<af::mesh::Mesh3d, af::transform::GlobalTransform>>(app.world()).items();
@@ -152,7 +152,7 @@ Box drawn_box(tarvenapp_test::SpawnApp& app) {
 
 /// The box of the collider gizmo's segment ends, drawing the run-time hulls (`convex`)
 /// or the canonical triangles.
-Box gizmo_box(tarvenapp_test::SpawnApp& app, bool convex) {
+Box gizmo_box(tarvenapp_testing::SpawnApp& app, bool convex) {
   app.world().insert_resource(gizmos::DefaultGizmos{});
   auto& settings = app.world().resource<gizmos::GizmosSettings>();
   settings.draw_static_collider = true;
@@ -209,7 +209,7 @@ TEST(PlacedMeshReference, DrawnMeshGizmoLinesAndRayHitsSitWhereMujocoPutsTheBox)
     ASSERT_NE(reference.model, nullptr);
     const Box expected = reference.geom_box();
 
-    tarvenapp_test::SpawnApp app;
+    tarvenapp_testing::SpawnApp app;
     app.spawn(loaded(file.path));
     ASSERT_TRUE(app.errors->empty()) << app.errors->front();
     // Meshes added through the asset server reach their store in the next frame.

@@ -24,7 +24,7 @@
 #include "render_toolkit/spawn/camera/camera.hpp"
 #include "render_toolkit/spawn/light/light.hpp"
 #include "support/sim_models.hpp"
-#include "support/spawn_app.hpp"
+#include "tarvenapp_testing/spawn_app.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 #include "tarvenapp/event/scene_load_event.hpp"
 #include "tarvenapp/scene/scene_visualization.hpp"
@@ -42,7 +42,7 @@ using render_toolkit::scene::SceneInstanceSpec;
 using tarvenapp::io::vsd::SceneLoadingSettings;
 using tarvenapp::scene::SceneVisualization;
 using tarvenapp::scene::SyncSceneVisualFromPhysics;
-using tarvenapp_test::SpawnApp;
+using tarvenapp_testing::SpawnApp;
 
 /// A hinged box over a plane, with a site, a directional sun, a spot lamp, `cameras`
 /// cameras and a named keyframe.

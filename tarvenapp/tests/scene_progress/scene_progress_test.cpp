@@ -19,7 +19,7 @@
 #include "app_framework/ui/node.hpp"
 #include "app_framework/window/update_mode.hpp"
 #include "support/compiled_scene.hpp"
-#include "support/spawn_app.hpp"
+#include "tarvenapp_testing/spawn_app.hpp"
 #include "tarvenapp/event/scene_load_event.hpp"
 #include "tarvenapp/event/scene_spawned_event.hpp"
 #include "tarvenapp/scene_progress/scene_switch_progress.hpp"
@@ -27,6 +27,8 @@
 #include "tarvensim/tarvensim.hpp"
 
 namespace tarvenapp_test {
+
+using namespace tarvenapp_testing;
 namespace {
 
 namespace af = app_framework;

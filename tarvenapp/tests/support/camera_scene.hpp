@@ -14,7 +14,7 @@
 #include "app_framework/ui/node.hpp"
 #include "render_toolkit/render_utils/override_utils.hpp"
 #include "support/sim_models.hpp"
-#include "support/spawn_app.hpp"
+#include "tarvenapp_testing/spawn_app.hpp"
 #include "tarvenapp/render/render_world.hpp"
 #include "tarvenapp/scene/scene_visualization.hpp"
 #include "tarvenapp/world_ext/world_helper.hpp"
@@ -22,6 +22,8 @@
 #include "tarvensim/plugins/camera/render_target.hpp"
 
 namespace tarvenapp_test {
+
+using namespace tarvenapp_testing;
 
 inline constexpr const char* kThreeCameraMjcf = R"(<mujoco>
   <worldbody>

@@ -9,23 +9,23 @@
 
 #include <optional>
 
-#include "support/gui_app.hpp"
-#include "support/hover_item.hpp"
+#include "velkora_editor_testing/gui_app.hpp"
+#include "velkora_editor_testing/hover_item.hpp"
 
 namespace tarvenapp_test {
 
 /// A point at `x` points from the window's left edge over which ImGui hovers the item
 /// labelled `label` (hashed in the window's own id scope), searched in steps of 3 points
 /// from the top; none when no point of that column hovers it.
-inline std::optional<ImVec2> find_item(velkora_editor_test::GuiApp& app, const char* label, float x) {
-  const ImGuiWindow* window = velkora_editor_test::find_window(app, "Panel");
+inline std::optional<ImVec2> find_item(velkora_editor_testing::GuiApp& app, const char* label, float x) {
+  const ImGuiWindow* window = velkora_editor_testing::find_window(app, "Panel");
   if (window == nullptr) return std::nullopt;
-  const ImGuiID id = velkora_editor_test::item_id(window->ID, label);
+  const ImGuiID id = velkora_editor_testing::item_id(window->ID, label);
   const ImRect area = window->Rect();
   for (float y = area.Min.y + 1; y < area.Max.y; y += 3) {
     const ImVec2 at(area.Min.x + x, y);
     app.move_to(at);
-    if (velkora_editor_test::current_gui(app).HoveredId == id) return at;
+    if (velkora_editor_testing::current_gui(app).HoveredId == id) return at;
   }
   return std::nullopt;
 }

@@ -23,7 +23,7 @@
 #include "tarvenapp/event/scene_spawned_event.hpp"
 #include "tarvenapp/io/vsd/load_commands.hpp"
 #include "tarvenapp/io/vsd/vsd_loader_plugin.hpp"
-#include "spawn_app.hpp"
+#include "tarvenapp_testing/spawn_app.hpp"
 #include "tarvensim/tarvensim.hpp"
 
 namespace tarvenapp_test {
@@ -58,7 +58,7 @@ struct LoadingApp {
     assets.unapproved_path_mode = outside;
     app.add_plugins(assets);
     app.add_plugins(tarvenapp::io::vsd::VsdLoaderPlugin{});
-    add_spawn_resources(app);
+    tarvenapp_testing::add_spawn_resources(app);
     app.world().set_error_handler([errors = errors](std::string_view source, std::string_view message) {
       errors->push_back(std::string(source) + ": " + std::string(message));
     });

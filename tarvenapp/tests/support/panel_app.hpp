@@ -16,9 +16,9 @@
 #include "app_framework/app/time.hpp"
 #include "app_framework/ecs/messages.hpp"
 #include "app_framework/input/mouse.hpp"
-#include "support/gui_app.hpp"
-#include "support/gui_text_log.hpp"
-#include "support/hover_item.hpp"
+#include "velkora_editor_testing/gui_app.hpp"
+#include "tarvenapp_testing/gui_text_log.hpp"
+#include "velkora_editor_testing/hover_item.hpp"
 #include "tarvenapp/event/joint_values_changed.hpp"
 #include "tarvenapp/update/multibody_simulate_plugin.hpp"
 #include "tarvensim/tarvensim.hpp"
@@ -26,6 +26,8 @@
 #include "velkora_editor/view/view.hpp"
 
 namespace tarvenapp_test {
+
+using namespace tarvenapp_testing;
 
 /// Where the panel body started and what it drew, in the last frame.
 struct PanelFrame {
@@ -44,7 +46,7 @@ struct JointChangeCount {
   std::size_t seen = 0;
 };
 
-class PanelApp : public velkora_editor_test::GuiApp {
+class PanelApp : public velkora_editor_testing::GuiApp {
  public:
   /// Frames of 10 ms; the panel is drawn from the first frame after construction;
   /// `configure` adds further plug-ins before it.
@@ -70,7 +72,7 @@ class PanelApp : public velkora_editor_test::GuiApp {
 
   /// Where the bar of a row labelled `label` starts: after the label and the gap.
   float bar_left(const char* label) {
-    velkora_editor_test::current_gui(*this);
+    velkora_editor_testing::current_gui(*this);
     return ImGui::CalcTextSize(label).x + frame_->item_gap;
   }
 

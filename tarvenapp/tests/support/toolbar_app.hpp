@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "support/gui_app.hpp"
-#include "support/gui_text_log.hpp"
-#include "support/hover_item.hpp"
+#include "velkora_editor_testing/gui_app.hpp"
+#include "tarvenapp_testing/gui_text_log.hpp"
+#include "velkora_editor_testing/hover_item.hpp"
 #include "tarvenapp/render/render_world.hpp"
 #include "tarvenapp/ui/camera/camera_selector_toolbar_item.hpp"
 #include "tarvenapp/ui/camera/display_mode_toolbar_item.hpp"
@@ -29,10 +29,12 @@
 
 namespace tarvenapp_test {
 
+using namespace tarvenapp_testing;
+
 /// The id the test's viewport view has.
 inline constexpr velkora_editor::view::ViewId kToolbarView{7};
 
-struct ToolbarApp : velkora_editor_test::GuiApp {
+struct ToolbarApp : velkora_editor_testing::GuiApp {
   ToolbarApp()
       : GuiApp([](app_framework::app::App& app) {
           namespace camera = tarvenapp::ui::camera;
@@ -83,7 +85,7 @@ struct ToolbarApp : velkora_editor_test::GuiApp {
   }
   /// The pop-up menu drawn in the last frame; null when none is open.
   ImGuiWindow* menu() {
-    for (ImGuiWindow* window : velkora_editor_test::current_gui(*this).Windows)
+    for (ImGuiWindow* window : velkora_editor_testing::current_gui(*this).Windows)
       if (std::string_view(window->Name).starts_with("##Popup_") && window->Active) return window;
     return nullptr;
   }
@@ -93,8 +95,8 @@ struct ToolbarApp : velkora_editor_test::GuiApp {
     ImGuiWindow* open = menu();
     EXPECT_NE(open, nullptr) << "a menu is open";
     if (open == nullptr) return {};
-    const ImGuiID seed = scope ? velkora_editor_test::item_id(open->ID, *scope) : open->ID;
-    const std::optional<ImVec2> at = velkora_editor_test::hover_item(*this, *open, velkora_editor_test::item_id(seed, label));
+    const ImGuiID seed = scope ? velkora_editor_testing::item_id(open->ID, *scope) : open->ID;
+    const std::optional<ImVec2> at = velkora_editor_testing::hover_item(*this, *open, velkora_editor_testing::item_id(seed, label));
     EXPECT_TRUE(at.has_value()) << label << " is in the menu";
     return at.value_or(ImVec2{});
   }

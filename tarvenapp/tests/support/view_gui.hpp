@@ -12,12 +12,14 @@
 #include <optional>
 #include <string>
 
-#include "support/gui_app.hpp"
-#include "support/gui_text_log.hpp"
-#include "support/hover_item.hpp"
+#include "velkora_editor_testing/gui_app.hpp"
+#include "tarvenapp_testing/gui_text_log.hpp"
+#include "velkora_editor_testing/hover_item.hpp"
 #include "velkora_editor/view/view.hpp"
 
 namespace tarvenapp_test {
+
+using namespace tarvenapp_testing;
 
 template <class V>
 struct ViewGui {
@@ -38,7 +40,7 @@ struct ViewGui {
 
   /// The primary context's window `name` (a child's name as a prefix).
   ImGuiWindow* window(std::string_view name, bool prefix = false) {
-    return velkora_editor_test::find_window(gui, name, prefix);
+    return velkora_editor_testing::find_window(gui, name, prefix);
   }
   /// A point on the vertical line `x` of `window` over which item `id` is hovered;
   /// none when no point of the line is.
@@ -46,12 +48,12 @@ struct ViewGui {
     const float top = area.Pos.y, bottom = area.Pos.y + area.Size.y;
     for (float y = top + 1; y < bottom; y += 3) {
       gui.move_to(ImVec2(x, y));
-      if (velkora_editor_test::current_gui(gui).HoveredId == id) return ImVec2(x, y);
+      if (velkora_editor_testing::current_gui(gui).HoveredId == id) return ImVec2(x, y);
     }
     return std::nullopt;
   }
 
-  velkora_editor_test::GuiApp gui;
+  velkora_editor_testing::GuiApp gui;
   std::shared_ptr<std::string> shown = std::make_shared<std::string>();
 };
 

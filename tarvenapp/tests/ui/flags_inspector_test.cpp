@@ -44,12 +44,12 @@ struct FlagsApp : tarvenapp_test::PanelApp {
   }
   /// A click on the switch or combo box of line `row`.
   void click_value(int row) {
-    velkora_editor_test::current_gui(*this);
+    velkora_editor_testing::current_gui(*this);
     click(row_point(row, flags_value_column() + ImGui::GetFrameHeight()));
   }
   /// A click on entry `i` of the open combo box's list.
   void click_entry(int i) {
-    const ImGuiWindow* list = velkora_editor_test::find_window(*this, "##Combo_", true);
+    const ImGuiWindow* list = velkora_editor_testing::find_window(*this, "##Combo_", true);
     ASSERT_NE(list, nullptr) << "the list is open";
     const float pitch = ImGui::GetTextLineHeightWithSpacing();
     click(ImVec2(list->Pos.x + 20, list->DC.CursorStartPos.y + i * pitch + ImGui::GetTextLineHeight() / 2));
@@ -102,7 +102,7 @@ TEST(FlagsInspector, PsorShowsTheRelaxationSliderInTheFrameItIsChosenAndPvsorHid
   // The open list's window ends ImGui's log, so the frame of a choice is measured by
   // the panel's height instead: one line of widgets more with the slider.
   const auto lines = [&] {
-    const ImGuiWindow* panel = velkora_editor_test::find_window(app, "Panel");
+    const ImGuiWindow* panel = velkora_editor_testing::find_window(app, "Panel");
     const float pitch = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.y;
     return std::lround((panel->DC.CursorMaxPos.y - panel->DC.CursorStartPos.y + ImGui::GetStyle().ItemSpacing.y) / pitch);
   };

@@ -132,7 +132,7 @@ TEST(GizmosPanel, TheSettingsChangeInEveryFrameDrawnAndTheLineStoreOnlyWithAnEdi
   ASSERT_TRUE(combo.has_value());
   app.click(*combo);
   app.app.update();  // the list is placed in the frame after it opens
-  const ImGuiWindow* list = velkora_editor_test::find_window(app, "##Combo_", true);
+  const ImGuiWindow* list = velkora_editor_testing::find_window(app, "##Combo_", true);
   ASSERT_NE(list, nullptr);
   const float pitch = ImGui::GetTextLineHeightWithSpacing();
   app.click(ImVec2(list->Pos.x + 10, list->DC.CursorStartPos.y + 2 * pitch + ImGui::GetTextLineHeight() / 2));

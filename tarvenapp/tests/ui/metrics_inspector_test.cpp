@@ -33,8 +33,8 @@ tarvenapp_test::PanelApp box_app(bool reported) {
 
 /// Opens the panel's header `label` from the next frame on.
 void open_header(tarvenapp_test::PanelApp& app, const char* label) {
-  ImGuiWindow* panel = velkora_editor_test::find_window(app, "Panel");
-  panel->StateStorage.SetInt(velkora_editor_test::item_id(panel->ID, label), 1);
+  ImGuiWindow* panel = velkora_editor_testing::find_window(app, "Panel");
+  panel->StateStorage.SetInt(velkora_editor_testing::item_id(panel->ID, label), 1);
 }
 
 TEST(MetricsInspector, TheRestingBoxIsOneIslandOfContactRowsInTheFirstWorldOnly) {

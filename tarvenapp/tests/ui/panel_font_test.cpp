@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include "support/gui_app.hpp"
+#include "velkora_editor_testing/gui_app.hpp"
 
 namespace tarvenapp::ui {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 namespace af = app_framework;
 
 TEST(PanelFont, BodyAndHeadingDrawAtTheirSizesAndTheDefaultReturnsAfter) {
-  velkora_editor_test::GuiApp gui;
+  velkora_editor_testing::GuiApp gui;
   float body = 0, heading = 0, after = 0;
   *gui.panel = [&](af::ecs::World& world) {
     {

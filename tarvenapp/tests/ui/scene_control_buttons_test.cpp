@@ -13,7 +13,7 @@
 #include "app_framework/input/button_input.hpp"
 #include "app_framework/input/keyboard.hpp"
 #include "app_framework/input/mouse.hpp"
-#include "support/gui_app.hpp"
+#include "velkora_editor_testing/gui_app.hpp"
 #include "support/panel_models.hpp"
 #include "support/sim_state.hpp"
 #include "tarven_log_testing/log_capture.hpp"
@@ -31,7 +31,7 @@ using af::input::KeyCode;
 constexpr const char* kReset = "tarvenapp::command|info|Resetting all scenes";
 constexpr const char* kReload = "tarvenapp::command|info|Reloading model file: ";
 
-struct ControlsApp : velkora_editor_test::GuiApp {
+struct ControlsApp : velkora_editor_testing::GuiApp {
   ControlsApp()
       : GuiApp([](af::app::App& app) {
           app.insert_resource(tarvenapp_test::sim_of(tarvenapp_test::panel_model("chain.xml"), 1));

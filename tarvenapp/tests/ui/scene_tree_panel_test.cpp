@@ -18,7 +18,7 @@
 #include "app_framework/ecs/query.hpp"
 #include "app_framework/input/keyboard.hpp"
 #include "support/sim_models.hpp"
-#include "support/spawn_app.hpp"
+#include "tarvenapp_testing/spawn_app.hpp"
 #include "support/tree_robot.hpp"
 #include "render_toolkit/scene_selection/scene_pick_selection.hpp"
 #include "render_toolkit/scene_selection/visual_entity_index.hpp"
@@ -37,7 +37,7 @@ namespace {
 
 namespace af = app_framework;
 using velkora_editor::style::glyph_text;
-using velkora_editor_test::item_id;
+using velkora_editor_testing::item_id;
 
 /// No model, the tree fixture in the simulator, or the fixture spawned as one world.
 enum class Scene { None, Loaded, Spawned };
@@ -52,7 +52,7 @@ struct TreePanel : tarvenapp_test::ViewGui<SceneTreeInspector> {
                                                        : tarvensim::TarvenSim{});
             return;
           }
-          tarvenapp_test::add_spawn_resources(app);
+          tarvenapp_testing::add_spawn_resources(app);
           af::ecs::CommandQueue queue;
           af::ecs::Commands commands(app.world(), queue);
           commands.queue(command::SpawnSceneFromModel{
@@ -125,7 +125,7 @@ struct TreePanel : tarvenapp_test::ViewGui<SceneTreeInspector> {
   }
   /// Whether the tree's draw list paints the selected-row colour within a line of `y`.
   bool painted_selected_near(float y) {
-    velkora_editor_test::current_gui(gui);
+    velkora_editor_testing::current_gui(gui);
     const ImU32 selected = ImGui::GetColorU32(ImGuiCol_Header);
     for (const ImDrawVert& v : tree_frame().DrawList->VtxBuffer)
       if (v.col == selected && std::abs(v.pos.y - y) < ImGui::GetFrameHeight()) return true;

@@ -10,7 +10,7 @@
 #include "app_framework/ecs/query.hpp"
 #include "render_toolkit/scene_selection/scene_pick_selection.hpp"
 #include "render_toolkit/scene_selection/visual_entity_index.hpp"
-#include "support/spawn_app.hpp"
+#include "tarvenapp_testing/spawn_app.hpp"
 #include "support/tree_robot.hpp"
 #include "tarvenapp/ui/scene_tree/scene_tree_node.hpp"
 #include "tarvenapp/ui/scene_tree/scene_tree_plugin.hpp"
@@ -30,7 +30,7 @@ using selection_info::SelectionState;
 /// the scene tables the system walks.
 using Highlighted = std::set<std::pair<af::ecs::Entity, std::size_t>>;
 
-struct TreeSyncApp : tarvenapp_test::SpawnApp {
+struct TreeSyncApp : tarvenapp_testing::SpawnApp {
   TreeSyncApp() {
     app.add_plugins(selection_info::SelectionInfoPlugin{});
     app.add_plugins(SceneTreePlugin{});

@@ -82,7 +82,7 @@ struct ScenesApp : tarvenapp_test::PanelApp {
   /// A click on entry `i` of the open combo box's list.
   void click_entry(int i) {
     app.update();  // the list is placed in the frame after it opens
-    const ImGuiWindow* list = velkora_editor_test::find_window(*this, "##Combo_", true);
+    const ImGuiWindow* list = velkora_editor_testing::find_window(*this, "##Combo_", true);
     ASSERT_NE(list, nullptr) << "the list is open";
     const float pitch = ImGui::GetTextLineHeightWithSpacing();
     click(ImVec2(list->Pos.x + 10, list->DC.CursorStartPos.y + i * pitch + ImGui::GetTextLineHeight() / 2));
@@ -295,7 +295,7 @@ TEST(ScenesPanel, APickedAmbientColourIsStoredInBytesAndRebuildsTheEnvironmentBu
   // the saturation-value square at its top left.
   app.click(app.row_point(0, app.bar_left("Ambient") + 4));
   app.frames(1);  // placed in the frame after it opens
-  const ImGuiWindow* picker = velkora_editor_test::find_window(app, "##Popup_", true);
+  const ImGuiWindow* picker = velkora_editor_testing::find_window(app, "##Popup_", true);
   ASSERT_NE(picker, nullptr) << "the picker is open";
   app.click(ImVec2(picker->DC.CursorStartPos.x + 60, picker->DC.CursorStartPos.y + 20));
   EXPECT_TRUE(modified());
@@ -355,7 +355,7 @@ TEST(ScenesPanel, LoadKeyLoadsTheChosenUnnamedKeyframeIntoEveryWorld) {
   };
   EXPECT_NE(app.frame().text.find("[ Load key ] { 1 }"), std::string::npos) << app.frame().text;
   const ImVec2 load = app.item("Load key");
-  velkora_editor_test::current_gui(app);
+  velkora_editor_testing::current_gui(app);
   const float combo_x = ImGui::CalcTextSize("Load key").x + 2 * ImGui::GetStyle().FramePadding.x +
                         ImGui::GetStyle().ItemSpacing.x + kLeftColumn;
   app.click(ImVec2(app.frame().origin.x + combo_x, load.y));

@@ -12,7 +12,7 @@
 #include "app_framework/picking/events.hpp"
 #include "render_toolkit/scene_selection/scene_selection.hpp"
 #include "render_toolkit/scene_selection/visual_entity_index.hpp"
-#include "support/spawn_app.hpp"
+#include "tarvenapp_testing/spawn_app.hpp"
 #include "support/tree_robot.hpp"
 #include "tarvenapp/ui/selection_info/assets_info_map.hpp"
 #include "tarvenapp/ui/selection_info/renderable_info.hpp"
@@ -82,7 +82,7 @@ TEST(SelectionInfoPlugin, KeepsAListAlreadyThereAndTakesEachSpawnsAssetNames) {
 }
 
 TEST(RenderableInfo, NamesTheMaterialAndMeshOrShowsTheLiteralFallbacks) {
-  tarvenapp_test::SpawnApp spawned;
+  tarvenapp_testing::SpawnApp spawned;
   spawned.spawn(tarvenapp_test::tree_robot_model());
   const auto meshes = af::ecs::query<std::tuple<af::ecs::Entity, af::mesh::Mesh3d,
                                                 af::pbr::MeshMaterial3d<af::pbr::StandardMaterial>>>(spawned.world())

@@ -44,7 +44,7 @@
 #include "render_toolkit/spawn/camera/camera.hpp"
 #include "support/image_crop.hpp"
 #include "support/step_runner.hpp"
-#include "support/tab_geometry.hpp"
+#include "velkora_editor_testing/tab_geometry.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 #include "tarvenapp/app/tarven_app.hpp"
 #include "tarvenapp/scene_progress/scene_switch_progress.hpp"
@@ -95,7 +95,7 @@ void note_geometry(af::ecs::World& world, Seen& seen) {
   seen.tabs.clear();
   seen.panes.clear();
   std::optional<af::tiles::Rect> files_pane;
-  for (const auto& [tile, centre] : velkora_editor_test::tab_centres(workspace, world))
+  for (const auto& [tile, centre] : velkora_editor_testing::tab_centres(workspace, world))
     if (const auto* pane = tiles.get_pane(tile)) {
       seen.tabs[pane->title] = centre;
       if (const auto rect = tiles.rect(tile)) seen.panes[pane->title] = *rect;

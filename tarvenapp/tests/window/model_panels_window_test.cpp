@@ -29,16 +29,16 @@
 #include "app_framework_testing/golden.hpp"
 #include "app_framework_testing/window_screenshot.hpp"
 #include "app_framework_testing/x11_driver.hpp"
-#include "support/editor_window.hpp"
+#include "velkora_editor_testing/editor_window.hpp"
 #include "render_toolkit/scene_selection/scene_pick_selection.hpp"
 #include "render_toolkit/scene_selection/visual_entity_index.hpp"
 #include "support/panel_models.hpp"
-#include "support/spawn_app.hpp"
+#include "tarvenapp_testing/spawn_app.hpp"
 #include "app_framework/transform/transform.hpp"
 #include "tarvenapp/command/spawn_scene_from_model.hpp"
 #include "tarvenapp/scene/scene_visualization.hpp"
 #include "tarvenapp/ui/joint/joint_panel.hpp"
-#include "support/tab_geometry.hpp"
+#include "velkora_editor_testing/tab_geometry.hpp"
 #include "tarvenapp/ui/scene_tree/scene_tree_inspector.hpp"
 #include "tarvenapp/ui/sensors/sensors_panel.hpp"
 #include "tarvenapp/ui/scene_tree/scene_tree_plugin.hpp"
@@ -99,7 +99,7 @@ struct TreeSeen {
 class ModelPanelsWindow {
  public:
   ModelPanelsWindow() {
-    primary = velkora_editor_test::add_window_with(app, "model panels", [](af::app::App& a) {
+    primary = velkora_editor_testing::add_window_with(app, "model panels", [](af::app::App& a) {
       a.add_plugins(af::app::TimePlugin{});
       a.add_plugins(velkora_editor::editor::VelkoraEditorPlugin(ws::ViewerLayout(ws::Horizontal{
           {velkora_editor::view::new_view<velkora_editor::viewport::Viewport>(),
@@ -112,7 +112,7 @@ class ModelPanelsWindow {
       a.add_plugins(scene_tree::SceneTreePlugin{});
       a.add_plugins(update::MultibodySimulatePlugin{});
       a.add_plugins(af::asset::AssetPlugin{});
-      tarvenapp_test::add_spawn_resources(a);
+      tarvenapp_testing::add_spawn_resources(a);
       a.insert_resource(af::window::WindowLoopSettings::game());
     });
     app.add_systems(af::gui::GuiPrimaryContextPass, af::app::system("find_tree_node", [](af::ecs::World&) {
@@ -125,7 +125,7 @@ class ModelPanelsWindow {
                                                       const Editor& editor = world.resource<Editor>();
                                                       if (!editor.gui || !editor.gui->workspace) return;
                                                       const auto& workspace = *editor.gui->workspace;
-                                                      for (const auto& [tile, centre] : velkora_editor_test::tab_centres(workspace, world))
+                                                      for (const auto& [tile, centre] : velkora_editor_testing::tab_centres(workspace, world))
                                                         if (const auto* pane = workspace.tree.tiles.get_pane(tile); pane && pane->title == "Sensors")
                                                           TreeSeen::sensors_tab = centre;
                                                     }).after("main_gui"));
@@ -197,8 +197,8 @@ TEST(ModelPanelsWindow, BarShareSpaceThenDragMovesTheJointATreeClickHighlightsTh
   // below the bar's top, above its centred caption.
   const int fill_end = static_cast<int>(JointPaneSeen::bar_left[0] + 150.0f / 3.0f);
   const int y = static_cast<int>(JointPaneSeen::row_top[0]) + 2;
-  EXPECT_EQ(velkora_editor_test::pixel(*shot, fill_end - 3, y), (velkora_editor_test::Rgb{80, 80, 80}));
-  EXPECT_NE(velkora_editor_test::pixel(*shot, fill_end + 3, y), (velkora_editor_test::Rgb{80, 80, 80}));
+  EXPECT_EQ(velkora_editor_testing::pixel(*shot, fill_end - 3, y), (velkora_editor_testing::Rgb{80, 80, 80}));
+  EXPECT_NE(velkora_editor_testing::pixel(*shot, fill_end + 3, y), (velkora_editor_testing::Rgb{80, 80, 80}));
 
   window.xdo({"key", "space"});
   ASSERT_TRUE(window.until([&] { return window.app.world().resource<Editor>().paused; }));
@@ -253,7 +253,7 @@ TEST(ModelPanelsWindow, BarShareSpaceThenDragMovesTheJointATreeClickHighlightsTh
   EXPECT_NEAR(std::stof(readings[0].values[0]), -0.3f * std::sin(0.8f), 2e-6f);
   EXPECT_EQ(readings[0].values[1], "0.000000");
   EXPECT_NEAR(std::stof(readings[0].values[2]), 0.7f - 0.3f * std::cos(0.8f), 2e-6f);
-  velkora_editor_test::expect_no_validation_errors(window.app);
+  velkora_editor_testing::expect_no_validation_errors(window.app);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 namespace velkora_editor::log {
 
-SimulationFileSink::SimulationFileSink(ChannelSender<SimulationLogCommand> commands,
+SimulationFileSink::SimulationFileSink(tarven_utils::channel::Sender<SimulationLogCommand> commands,
                                        std::shared_ptr<SimulationLogReporter> reporter,
                                        std::shared_ptr<std::atomic<bool>> dropped)
     : commands_(std::move(commands)), reporter_(std::move(reporter)), dropped_(std::move(dropped)) {}
@@ -19,7 +19,7 @@ void SimulationFileSink::on_record(const tarven_log::sink::LogRecord& record) {
   } callback{*this};
 
   if (auto sent = commands_.try_send(record); !sent) {
-    if (sent.error() == SendError::Full) {
+    if (sent.error().kind == tarven_utils::channel::TrySendKind::Full) {
       dropped_->store(true);
     } else {
       disconnected_.store(true);

@@ -21,7 +21,7 @@ void name_this_thread() {
 
 std::expected<SimulationLogGeneration, std::error_code> SimulationLogGeneration::start(
     std::unique_ptr<ByteWriter> writer) {
-  auto [sender, receiver] = bounded_channel<SimulationLogCommand>(SIMULATION_LOG_CHANNEL_SLOTS);
+  auto [sender, receiver] = tarven_utils::channel::bounded<SimulationLogCommand>(SIMULATION_LOG_CHANNEL_SLOTS);
   auto reporter = std::make_shared<SimulationLogReporter>();
   auto dropped = std::make_shared<std::atomic<bool>>(false);
   auto panicked = std::make_shared<std::atomic<bool>>(false);

@@ -1,11 +1,13 @@
 #include "simulation_log_writer.hpp"
 
+#include <optional>
+
 #include "velkora_editor/log/simulation_log_generation.hpp"
 #include "velkora_editor/log/simulation_log_line.hpp"
 
 namespace velkora_editor::log {
 
-void run_simulation_log_writer(ChannelReceiver<SimulationLogCommand> commands, SimulationLogReporter& reporter,
+void run_simulation_log_writer(tarven_utils::channel::Receiver<SimulationLogCommand> commands, SimulationLogReporter& reporter,
                                std::atomic<bool>& dropped, std::unique_ptr<ByteWriter> writer) {
   BufferedWriter out(std::move(writer), SIMULATION_LOG_BUFFER_BYTES);
   bool healthy = true;
@@ -27,10 +29,12 @@ void run_simulation_log_writer(ChannelReceiver<SimulationLogCommand> commands, S
   };
 
   for (;;) {
-    auto command = commands.try_recv();
-    if (!command) {
+    std::optional<SimulationLogCommand> command;
+    if (auto ready = commands.try_recv()) {
+      command = std::move(*ready);
+    } else {
       if (healthy && unflushed) flush_written();
-      command = commands.recv();
+      if (auto waited = commands.recv()) command = std::move(*waited);
     }
     if (!command || std::holds_alternative<SimulationLogShutdown>(*command)) break;
 

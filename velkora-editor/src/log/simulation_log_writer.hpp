@@ -3,7 +3,7 @@
 #include <atomic>
 #include <memory>
 
-#include "velkora_editor/log/bounded_channel.hpp"
+#include "tarven_utils/channel/channel.hpp"
 #include "velkora_editor/log/byte_writer.hpp"
 #include "velkora_editor/log/simulation_file_sink.hpp"
 
@@ -13,7 +13,7 @@ namespace velkora_editor::log {
 /// sender is gone, then flushes. It flushes as well whenever it has written lines and
 /// finds the channel empty, and after every Error line, so that the lines explaining a
 /// crash are in the file before it. After a failed write nothing more is written.
-void run_simulation_log_writer(ChannelReceiver<SimulationLogCommand> commands, SimulationLogReporter& reporter,
+void run_simulation_log_writer(tarven_utils::channel::Receiver<SimulationLogCommand> commands, SimulationLogReporter& reporter,
                                std::atomic<bool>& dropped, std::unique_ptr<ByteWriter> writer);
 
 }  // namespace velkora_editor::log

@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <optional>
 
-#include "support/gui_app.hpp"
-#include "support/scratch_dir.hpp"
+#include "velkora_editor_testing/gui_app.hpp"
+#include "velkora_editor_testing/scratch_dir.hpp"
 
 namespace velkora_editor_test {
+
+using namespace velkora_editor_testing;
 
 namespace fs = std::filesystem;
 using velkora_editor::panels::FileExplorerPanel;

@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "support/gui_app.hpp"
+#include "velkora_editor_testing/gui_app.hpp"
 #include "support/test_views.hpp"
 #include "velkora_editor/editor/editor.hpp"
 #include "velkora_editor/inspector/float_array_slider.hpp"
@@ -15,6 +15,8 @@
 #include "velkora_editor/view/view_registry.hpp"
 
 namespace velkora_editor_test {
+
+using namespace velkora_editor_testing;
 
 namespace ecs = app_framework::ecs;
 using velkora_editor::editor::Editor;

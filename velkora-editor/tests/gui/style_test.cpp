@@ -7,12 +7,14 @@
 #include <imgui_internal.h>
 
 #include "app_framework/gui/gui_context.hpp"
-#include "support/gui_app.hpp"
+#include "velkora_editor_testing/gui_app.hpp"
 #include "velkora_editor/style/editor_fonts.hpp"
 #include "velkora_editor/style/glyph_text.hpp"
 #include "velkora_editor/style/imgui_style.hpp"
 
 namespace velkora_editor_test {
+
+using namespace velkora_editor_testing;
 
 namespace gui = app_framework::gui;
 using velkora_editor::style::EditorStyle;

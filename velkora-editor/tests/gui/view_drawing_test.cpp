@@ -4,11 +4,13 @@
 
 #include <string>
 
-#include "support/gui_app.hpp"
+#include "velkora_editor_testing/gui_app.hpp"
 #include "support/test_views.hpp"
 #include "velkora_editor/view/view_registry.hpp"
 
 namespace velkora_editor_test {
+
+using namespace velkora_editor_testing;
 
 using velkora_editor::view::ViewIdentity;
 

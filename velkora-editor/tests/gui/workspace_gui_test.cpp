@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "support/gui_app.hpp"
-#include "support/tab_geometry.hpp"
+#include "velkora_editor_testing/gui_app.hpp"
+#include "velkora_editor_testing/tab_geometry.hpp"
 #include "support/workspace_app.hpp"
 #include "app_framework/asset/assets.hpp"
 #include "app_framework/gui/gui_plugin.hpp"
@@ -22,6 +22,8 @@
 #include "velkora_editor/workspace/editor_tile_behavior.hpp"
 
 namespace velkora_editor_test {
+
+using namespace velkora_editor_testing;
 
 namespace ecs = app_framework::ecs;
 namespace tiles = app_framework::tiles;

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "../support/gui_app.hpp"
-#include "../support/hover_item.hpp"
-#include "../support/log_fixtures.hpp"
+#include "velkora_editor_testing/gui_app.hpp"
+#include "velkora_editor_testing/hover_item.hpp"
+#include "velkora_editor_testing/log_fixtures.hpp"
 #include "tarven_log/log.hpp"
 #include "tarven_log/runtime/initialize.hpp"
 #include "tarven_log_testing/child_test.hpp"
@@ -47,7 +47,7 @@ struct LogPanelApp {
     return texts;
   }
 
-  velkora_editor_test::GuiApp gui;
+  velkora_editor_testing::GuiApp gui;
 };
 
 AppLogResource resource_of_capacity(std::size_t capacity) {
@@ -92,9 +92,9 @@ TEST(LogPanel, AClickOnClearEmptiesTheListAndLaterRecordsAppearAfresh) {
   }
   panel.gui.app.update();
   ASSERT_EQ(panel.shown(), (std::vector<std::string>{"first", "second"}));
-  const ImGuiWindow* frame = velkora_editor_test::find_window(panel.gui, "Panel/log_frame", true);
+  const ImGuiWindow* frame = velkora_editor_testing::find_window(panel.gui, "Panel/log_frame", true);
   ASSERT_NE(frame, nullptr);
-  const std::optional<ImVec2> clear = velkora_editor_test::hover_item(panel.gui, *frame, velkora_editor_test::item_id(frame->ID, "Clear"));
+  const std::optional<ImVec2> clear = velkora_editor_testing::hover_item(panel.gui, *frame, velkora_editor_testing::item_id(frame->ID, "Clear"));
   ASSERT_TRUE(clear);
   panel.gui.click(*clear);
   EXPECT_EQ(panel.state().entries.size(), 0u);
@@ -151,8 +151,8 @@ TEST(CustomLogPlugin, WithoutAControllerTheOnlyRowIsTheWarning) {
 
 // Process logging is set up in a child: it takes the process's default logger over.
 TEST(CustomLogPlugin, CapturesTheProcessLogIntoThePanelAndSimulationLog) {
-  const velkora_editor_test::InScratchDir dir;
-  const auto [code, err] = velkora_editor_test::in_child([&] {
+  const velkora_editor_testing::InScratchDir dir;
+  const auto [code, err] = velkora_editor_testing::in_child([&] {
     if (!tarven_log::runtime::initialize(Level::Info).has_value() || tarven_log::runtime::controller() == nullptr) {
       return 1;
     }
@@ -166,7 +166,7 @@ TEST(CustomLogPlugin, CapturesTheProcessLogIntoThePanelAndSimulationLog) {
       if (std::ranges::find(shown, "through the sinks joint = 3") == shown.end()) return 3;
     }
     // The app is gone with its lease: the file is complete.
-    const auto lines = velkora_editor_test::untimed_lines(dir.path() / "simulation.log");
+    const auto lines = velkora_editor_testing::untimed_lines(dir.path() / "simulation.log");
     return std::ranges::find(lines, " WARN app: through the sinks joint = 3") == lines.end() ? 4 : 0;
   });
   EXPECT_EQ(code, 0) << err;

@@ -9,14 +9,14 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "../support/log_fixtures.hpp"
+#include "velkora_editor_testing/log_fixtures.hpp"
 
 namespace velkora_editor::log {
 namespace {
 
 using tarven_log::Level;
-using velkora_editor_test::drain_messages;
-using velkora_editor_test::panel_queue;
+using velkora_editor_testing::drain_messages;
+using velkora_editor_testing::panel_queue;
 
 tarven_log::sink::LogRecord record(std::string message, Level level = Level::Info) {
   return tarven_log::sink::LogRecord::synthetic(level, "test", std::move(message));
@@ -156,7 +156,7 @@ TEST(SimulationLogGeneration, TheWriterThreadCarriesItsName) {
     }
     return false;
   };
-  EXPECT_TRUE(velkora_editor_test::eventually(named));
+  EXPECT_TRUE(velkora_editor_testing::eventually(named));
   generation->shutdown();
 }
 

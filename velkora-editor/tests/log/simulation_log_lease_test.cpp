@@ -4,21 +4,21 @@
 
 #include <filesystem>
 
-#include "../support/log_fixtures.hpp"
+#include "velkora_editor_testing/log_fixtures.hpp"
 
 namespace velkora_editor::log {
 namespace {
 
 using tarven_log::Level;
-using velkora_editor_test::drain_messages;
-using velkora_editor_test::eventually;
-using velkora_editor_test::in_child;
-using velkora_editor_test::InScratchDir;
-using velkora_editor_test::panel_queue;
-using velkora_editor_test::read_lines;
-using velkora_editor_test::read_text;
-using velkora_editor_test::TestLogController;
-using velkora_editor_test::untimed_lines;
+using velkora_editor_testing::drain_messages;
+using velkora_editor_testing::eventually;
+using velkora_editor_testing::in_child;
+using velkora_editor_testing::InScratchDir;
+using velkora_editor_testing::panel_queue;
+using velkora_editor_testing::read_lines;
+using velkora_editor_testing::read_text;
+using velkora_editor_testing::TestLogController;
+using velkora_editor_testing::untimed_lines;
 
 TEST(SimulationLogLease, TwoLeasesShareOneFileUntilTheLastIsReleased) {
   const InScratchDir dir;

@@ -17,8 +17,8 @@
 #include "app_framework_testing/golden.hpp"
 #include "app_framework_testing/window_screenshot.hpp"
 #include "app_framework_testing/x11_driver.hpp"
-#include "support/editor_window.hpp"
-#include "support/scratch_dir.hpp"
+#include "velkora_editor_testing/editor_window.hpp"
+#include "velkora_editor_testing/scratch_dir.hpp"
 #include "velkora_editor/editor/editor.hpp"
 #include "velkora_editor/inspector/inspector.hpp"
 #include "velkora_editor/inspector/toggle_switch.hpp"
@@ -27,6 +27,8 @@
 #include "velkora_editor/view/view_registry.hpp"
 
 namespace velkora_editor_test {
+
+using namespace velkora_editor_testing;
 
 namespace af = app_framework;
 using namespace std::chrono_literals;

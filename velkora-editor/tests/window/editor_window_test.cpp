@@ -21,8 +21,8 @@
 #include "app_framework_testing/golden.hpp"
 #include "app_framework_testing/window_screenshot.hpp"
 #include "app_framework_testing/x11_driver.hpp"
-#include "support/editor_window.hpp"
-#include "support/tab_geometry.hpp"
+#include "velkora_editor_testing/editor_window.hpp"
+#include "velkora_editor_testing/tab_geometry.hpp"
 #include "support/workspace_app.hpp"
 #include "velkora_editor/editor/editor.hpp"
 #include "velkora_editor/editor/events.hpp"
@@ -31,6 +31,8 @@
 #include "velkora_editor/window_chrome/window_chrome.hpp"
 
 namespace velkora_editor_test {
+
+using namespace velkora_editor_testing;
 namespace {
 
 namespace af = app_framework;

@@ -12,12 +12,14 @@
 #include "app_framework_testing/golden.hpp"
 #include "app_framework_testing/window_screenshot.hpp"
 #include "app_framework_testing/x11_driver.hpp"
-#include "support/editor_window.hpp"
+#include "velkora_editor_testing/editor_window.hpp"
 #include "tarven_log/sink/log_record.hpp"
 #include "velkora_editor/log/log_panel.hpp"
 #include "velkora_editor/view/view_registry.hpp"
 
 namespace velkora_editor_test {
+
+using namespace velkora_editor_testing;
 namespace {
 
 namespace af = app_framework;

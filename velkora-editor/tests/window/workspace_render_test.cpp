@@ -19,8 +19,8 @@
 #include "app_framework_testing/golden.hpp"
 #include "app_framework_testing/window_screenshot.hpp"
 #include "app_framework_testing/x11_driver.hpp"
-#include "support/editor_window.hpp"
-#include "support/tab_geometry.hpp"
+#include "velkora_editor_testing/editor_window.hpp"
+#include "velkora_editor_testing/tab_geometry.hpp"
 #include "support/workspace_app.hpp"
 #include "velkora_editor/editor/editor.hpp"
 #include "velkora_editor/inspector/inspector.hpp"
@@ -28,6 +28,8 @@
 #include "velkora_editor/viewport/viewport_rects.hpp"
 
 namespace velkora_editor_test {
+
+using namespace velkora_editor_testing;
 
 namespace af = app_framework;
 namespace ecs = af::ecs;

@@ -14,7 +14,7 @@
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework/render/transfer.hpp"
 #include "app_framework/transform/propagate.hpp"
-#include "support/render_app.hpp"
+#include "app_framework_testing/render_app.hpp"
 
 namespace basic_render_test {
 
@@ -36,7 +36,7 @@ OverrideCamera spawn_override_camera(app::App& app, const Eigen::Vector3f& eye, 
                                      render::Projection projection, ViewResolveKey key) {
   auto& images = app.world().resource<asset::Assets<image::Image>>();
   OverrideCamera out;
-  out.target = app_framework_test::add_target_image(app, side, side);
+  out.target = app_framework_testing::add_target_image(app, side, side);
   out.ids = images.add(image::Image::render_target(side, side, render::TextureFormat::R32Uint));
   out.depth = images.add(image::Image::render_target(side, side, render::TextureFormat::R32Float));
   render::Camera camera;
@@ -103,7 +103,7 @@ bool render_overrides(app::App& app) {
   // Two frames first, so that readiness is judged on views that were specialised.
   app.update();
   app.update();
-  if (!app_framework_test::update_until(app, [&] { return all_ready(render); })) return false;
+  if (!app_framework_testing::update_until(app, [&] { return all_ready(render); })) return false;
   app.update();
   return all_ready(render);
 }

@@ -17,7 +17,7 @@
 #include "app_framework/render/transfer.hpp"
 #include "app_framework/transform/propagate.hpp"
 #include "render_toolkit/deferred/deferred_lighting.hpp"
-#include "support/render_app.hpp"
+#include "app_framework_testing/render_app.hpp"
 
 namespace render_toolkit_test {
 
@@ -75,7 +75,7 @@ ecs::Entity render_view(app::App& app, ecs::Entity camera) { return app.world().
 
 bool update_until_lit(app::App& app, ecs::Entity camera) {
   ecs::World& render = render::render_app(app).world();
-  const bool ready = app_framework_test::update_until(app, [&] {
+  const bool ready = app_framework_testing::update_until(app, [&] {
     const auto* twin = app.world().get<render::RenderEntity>(camera);
     const auto* pipeline = twin ? render.get<render_toolkit::deferred::DeferredLightingPipeline>(twin->id) : nullptr;
     // The meshes' own pipelines too: the g-buffer holds only what the prepass drew.

@@ -11,7 +11,7 @@
 
 #include "tarven_render/asset/handle.hpp"
 #include "tarven_render/asset/id.hpp"
-#include "tarven_render/channel/channel.hpp"
+#include "tarven_utils/channel/channel.hpp"
 #include "tarven_utils/type_name.hpp"
 
 namespace tarven_render::asset {
@@ -22,7 +22,7 @@ enum class ModificationStatus : std::uint8_t { Add = 0, Remove = 1, Update = 2 }
 template <class A>
 class AssetSet {
 public:
-  AssetSet() : AssetSet(channel::unbounded<DropEvent<A>>()) {}
+  AssetSet() : AssetSet(tarven_utils::channel::unbounded<DropEvent<A>>()) {}
 
   /// Stores `asset` under the next id, marked `Add`.
   Handle<A> add(A asset) {
@@ -68,11 +68,11 @@ public:
   std::map<Id<A>, ModificationStatus> take_changes() { return std::exchange(tracking_, {}); }
 
 private:
-  explicit AssetSet(std::pair<channel::Sender<DropEvent<A>>, channel::Receiver<DropEvent<A>>> releases)
+  explicit AssetSet(std::pair<tarven_utils::channel::Sender<DropEvent<A>>, tarven_utils::channel::Receiver<DropEvent<A>>> releases)
       : release_sender_(std::move(releases.first)), release_receiver_(std::move(releases.second)) {}
 
-  channel::Sender<DropEvent<A>> release_sender_;
-  channel::Receiver<DropEvent<A>> release_receiver_;
+  tarven_utils::channel::Sender<DropEvent<A>> release_sender_;
+  tarven_utils::channel::Receiver<DropEvent<A>> release_receiver_;
   std::map<Id<A>, A> assets_;
   std::map<Id<A>, ModificationStatus> tracking_;
   std::uint64_t next_id_ = 0;

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "tarven_render/asset/id.hpp"
-#include "tarven_render/channel/channel.hpp"
+#include "tarven_utils/channel/channel.hpp"
 
 namespace tarven_render::asset {
 
@@ -21,7 +21,7 @@ struct DropEvent {
 template <class A>
 class HandleInner {
 public:
-  HandleInner(channel::Sender<DropEvent<A>> releases, Id<A> id) : releases_(std::move(releases)), id_(id) {}
+  HandleInner(tarven_utils::channel::Sender<DropEvent<A>> releases, Id<A> id) : releases_(std::move(releases)), id_(id) {}
   HandleInner(const HandleInner&) = delete;
   HandleInner& operator=(const HandleInner&) = delete;
   /// A set that is gone has nothing left to forget: a failed send is ignored.
@@ -30,7 +30,7 @@ public:
   Id<A> id() const { return id_; }
 
 private:
-  channel::Sender<DropEvent<A>> releases_;
+  tarven_utils::channel::Sender<DropEvent<A>> releases_;
   Id<A> id_;
 };
 

@@ -9,8 +9,8 @@
 #include <Eigen/Geometry>
 
 #include "app_framework/ecs/world.hpp"
-#include "tarven_render/channel/channel.hpp"
 #include "tarven_render/command/service_event.hpp"
+#include "tarven_utils/channel/channel.hpp"
 
 namespace tarven_render::camera {
 
@@ -35,6 +35,6 @@ struct ReportedSystemCameraTick {
 /// transform changed, sending to client"). While the event channel is full the move
 /// stays unreported, to be sent by a later frame; a gone client drops it.
 void report_system_camera_pose(app_framework::ecs::World& world,
-                               const channel::Sender<command::ServiceEventBox>& events);
+                               const tarven_utils::channel::Sender<command::ServiceEventBox>& events);
 
 }  // namespace tarven_render::camera

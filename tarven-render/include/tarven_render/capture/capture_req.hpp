@@ -10,7 +10,7 @@
 
 #include "tarven_render/capture/capture_result.hpp"
 #include "tarven_render/capture/capture_target.hpp"
-#include "tarven_render/channel/oneshot.hpp"
+#include "tarven_utils/channel/oneshot.hpp"
 
 namespace tarven_render::capture {
 
@@ -18,7 +18,7 @@ using RequestId = std::int32_t;
 
 struct CaptureReq {
   CaptureTarget target;
-  channel::OneshotSender<CaptureResult> reply;
+  tarven_utils::channel::OneshotSender<CaptureResult> reply;
   RequestId id = 0;
 
   void dyn_image(DynImage image) &&;

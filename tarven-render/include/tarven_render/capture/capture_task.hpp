@@ -6,13 +6,13 @@
 #include <optional>
 
 #include "tarven_render/capture/capture_req.hpp"
-#include "tarven_render/channel/channel.hpp"
+#include "tarven_utils/channel/channel.hpp"
 
 namespace tarven_render::capture {
 
 class CaptureTask {
 public:
-  CaptureTask(channel::Sender<RequestId> drops, RequestId id) : drops_(std::move(drops)), id_(id) {}
+  CaptureTask(tarven_utils::channel::Sender<RequestId> drops, RequestId id) : drops_(std::move(drops)), id_(id) {}
   CaptureTask(CaptureTask&& other) noexcept;
   CaptureTask& operator=(CaptureTask&& other) noexcept;
   CaptureTask(const CaptureTask&) = delete;
@@ -24,7 +24,7 @@ public:
 private:
   void release();
 
-  std::optional<channel::Sender<RequestId>> drops_;
+  std::optional<tarven_utils::channel::Sender<RequestId>> drops_;
   RequestId id_;
 };
 

@@ -18,8 +18,8 @@
 
 #include "tarven_render/capture/capture_req.hpp"
 #include "tarven_render/capture/capture_task.hpp"
-#include "tarven_render/channel/channel.hpp"
-#include "tarven_render/channel/channel_errors.hpp"
+#include "tarven_utils/channel/channel.hpp"
+#include "tarven_utils/channel/channel_errors.hpp"
 #include "tarven_utils/type_name.hpp"
 
 namespace tarven_render::capture {
@@ -69,11 +69,11 @@ public:
   /// A reply channel closed without a reply fails with Disconnected at once (that task
   /// closed, later ones not waited for); a reply still missing at the limit fails with
   /// Empty and that task stays pending, so a later reply can still be taken.
-  std::expected<void, channel::TryRecvError> sync(bool wait, std::chrono::milliseconds limit = kCaptureWait);
+  std::expected<void, tarven_utils::channel::TryRecvError> sync(bool wait, std::chrono::milliseconds limit = kCaptureWait);
 
 private:
   struct Pending {
-    channel::OneshotReceiver<CaptureResult> reply;
+    tarven_utils::channel::OneshotReceiver<CaptureResult> reply;
   };
   struct Done {
     CaptureResult result;
@@ -81,14 +81,14 @@ private:
   struct Closed {};
   using TaskState = std::variant<Pending, Done, Closed>;
 
-  explicit Captures(std::pair<channel::Sender<RequestId>, channel::Receiver<RequestId>> drops);
+  explicit Captures(std::pair<tarven_utils::channel::Sender<RequestId>, tarven_utils::channel::Receiver<RequestId>> drops);
   void forget_released();
 
-  channel::Sender<RequestId> drop_sender_;
+  tarven_utils::channel::Sender<RequestId> drop_sender_;
   std::vector<CaptureReq> reqs_;
   std::unordered_set<CaptureTarget, CaptureTargetHash> requested_;
   std::unordered_map<RequestId, TaskState> tasks_;
-  channel::Receiver<RequestId> drop_receiver_;
+  tarven_utils::channel::Receiver<RequestId> drop_receiver_;
   RequestId next_id_ = 0;
 };
 

@@ -24,8 +24,6 @@
 #include "tarven_render/asset/handle.hpp"
 #include "tarven_render/asset/image/image.hpp"
 #include "tarven_render/capture/capture_task.hpp"
-#include "tarven_render/channel/channel.hpp"
-#include "tarven_render/channel/oneshot.hpp"
 #include "tarven_render/client/client_request.hpp"
 #include "tarven_render/client/init_message.hpp"
 #include "tarven_render/client/render_error.hpp"
@@ -43,6 +41,8 @@
 #include "tarven_render/platform/platform_runner.hpp"
 #include "tarven_render/service/start_inner.hpp"
 #include "tarven_render/transform/frame_data.hpp"
+#include "tarven_utils/channel/channel.hpp"
+#include "tarven_utils/channel/oneshot.hpp"
 
 namespace tarven_render::client {
 
@@ -158,14 +158,14 @@ public:
   platform::PlatformRunner& runner() { return *runner_; }
 
 private:
-  RenderApp(channel::Sender<ClientRequest> requests, channel::Receiver<command::ServiceEventBox> events,
-            channel::Receiver<InitMessage> init, std::unique_ptr<platform::PlatformRunner> runner);
+  RenderApp(tarven_utils::channel::Sender<ClientRequest> requests, tarven_utils::channel::Receiver<command::ServiceEventBox> events,
+            tarven_utils::channel::Receiver<InitMessage> init, std::unique_ptr<platform::PlatformRunner> runner);
 
   void register_builtin_states(options::AppOptions options);
   /// The launch's request, checked, its path made absolute and its dynamic textures
   /// given images, to be answered on `reply`.
   std::expected<load_model::RenderLoadModelCmd, RenderError> load_request(
-      load_model::RenderLaunchSettings settings, channel::OneshotSender<load_model::LoadModelResponse> reply);
+      load_model::RenderLaunchSettings settings, tarven_utils::channel::OneshotSender<load_model::LoadModelResponse> reply);
   /// Takes the service's answer to a launch into the camera mirror and the images.
   void apply_load_response(load_model::LoadModelResponse response);
   void register_builtin_systems();
@@ -175,9 +175,9 @@ private:
   /// With `wait`, waits in slices for the reply of every pending capture.
   std::expected<void, RenderError> sync_captures(bool wait);
 
-  channel::Sender<ClientRequest> requests_;
-  channel::Receiver<command::ServiceEventBox> events_;
-  channel::Receiver<InitMessage> init_;
+  tarven_utils::channel::Sender<ClientRequest> requests_;
+  tarven_utils::channel::Receiver<command::ServiceEventBox> events_;
+  tarven_utils::channel::Receiver<InitMessage> init_;
   framework::state::ClientStateRegistry states_;
   framework::system::ClientSystemRegistry systems_;
   std::unique_ptr<platform::PlatformRunner> runner_;

@@ -3,7 +3,7 @@
 #include <string>
 #include <variant>
 
-#include "tarven_render/channel/channel_errors.hpp"
+#include "tarven_utils/channel/channel_errors.hpp"
 
 namespace tarven_render::client {
 
@@ -26,7 +26,7 @@ struct RenderError {
   };
   /// A one-shot reply could not be taken.
   struct Capture {
-    channel::TryRecvError error;
+    tarven_utils::channel::TryRecvError error;
     bool operator==(const Capture&) const = default;
   };
 

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "tarven_render/channel/channel.hpp"
 #include "tarven_render/client/client_request.hpp"
 #include "tarven_render/client/init_message.hpp"
 #include "tarven_render/command/service_event.hpp"
+#include "tarven_utils/channel/channel.hpp"
 
 namespace tarven_render::client {
 
 /// The service's ends of the three channels a client creates.
 struct ServiceChannels {
-  channel::Receiver<ClientRequest> requests;
-  channel::Sender<command::ServiceEventBox> events;
-  channel::Sender<InitMessage> init;
+  tarven_utils::channel::Receiver<ClientRequest> requests;
+  tarven_utils::channel::Sender<command::ServiceEventBox> events;
+  tarven_utils::channel::Sender<InitMessage> init;
 };
 
 /// Slots of the request channel: the client runs at most two frames ahead of the window.

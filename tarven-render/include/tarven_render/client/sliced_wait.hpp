@@ -6,18 +6,18 @@
 //
 //   const auto outcome = wait_in_slices(deadline, interrupted, [&](Clock::time_point until) {
 //     got = receiver.recv_deadline(until);
-//     return got || got.error() == channel::RecvTimeoutError::Disconnected;   // finished?
+//     return got || got.error() == tarven_utils::channel::RecvTimeoutError::Disconnected;   // finished?
 //   });
 
 #include <chrono>
 #include <functional>
 #include <optional>
 
-#include "tarven_render/channel/channel.hpp"
+#include "tarven_utils/channel/channel.hpp"
 
 namespace tarven_render::client {
 
-using Clock = channel::Clock;
+using Clock = tarven_utils::channel::Clock;
 
 /// Asked between the slices of a wait; true gives the wait up. It runs on the waiting
 /// thread.
@@ -47,10 +47,10 @@ WaitOutcome wait_in_slices(Clock::time_point deadline, const InterruptCheck& int
 template <class Receiver>
 auto recv_in_slices(const Receiver& receiver, Clock::time_point deadline, const InterruptCheck& interrupted)
     -> std::optional<decltype(receiver.recv_deadline(deadline))> {
-  decltype(receiver.recv_deadline(deadline)) got = std::unexpected(channel::RecvTimeoutError::Timeout);
+  decltype(receiver.recv_deadline(deadline)) got = std::unexpected(tarven_utils::channel::RecvTimeoutError::Timeout);
   const WaitOutcome outcome = wait_in_slices(deadline, interrupted, [&](Clock::time_point until) {
     got = receiver.recv_deadline(until);
-    return got.has_value() || got.error() == channel::RecvTimeoutError::Disconnected;
+    return got.has_value() || got.error() == tarven_utils::channel::RecvTimeoutError::Disconnected;
   });
   if (outcome == WaitOutcome::Interrupted) return std::nullopt;
   return got;

@@ -8,8 +8,8 @@
 
 #include "tarven_render/asset/id.hpp"
 #include "tarven_render/asset/image/image.hpp"
-#include "tarven_render/channel/oneshot.hpp"
 #include "tarven_render/load_model/load_model_response.hpp"
+#include "tarven_utils/channel/oneshot.hpp"
 #include "tarven_utils/type_name.hpp"
 
 namespace tarven_render::load_model {
@@ -19,7 +19,7 @@ using TextureIds = std::map<std::string, asset::Id<asset::image::Image>>;
 
 struct PendingLoad {
   TextureIds textures;
-  channel::OneshotSender<LoadModelResponse> reply;
+  tarven_utils::channel::OneshotSender<LoadModelResponse> reply;
 };
 
 /// Service resource. A newer load replaces the pending one, whose client then finds

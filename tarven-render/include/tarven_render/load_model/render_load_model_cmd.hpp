@@ -24,7 +24,7 @@ struct RenderLoadModelCmd {
   std::size_t repeat = 1;
   RenderSettings render_settings;
   TextureIds textures;
-  channel::OneshotSender<LoadModelResponse> reply;
+  tarven_utils::channel::OneshotSender<LoadModelResponse> reply;
 
   /// Makes the pending load (replacing an older one, whose client then fails) and
   /// queues the shell's spawn of `repeat` instances on the service's deferred commands.

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "tarven_render/channel/channel.hpp"
+#include "tarven_utils/channel/channel.hpp"
 
 namespace tarven_render::main_thread {
 
@@ -16,11 +16,11 @@ using MainThreadTask = std::move_only_function<void()>;
 
 /// The dispatcher's sending end, or null while no main-thread run has installed one.
 /// Set at most once per process and never cleared (MAIN_THREAD_DISPATCHER).
-const channel::Sender<MainThreadTask>* main_thread_dispatcher();
+const tarven_utils::channel::Sender<MainThreadTask>* main_thread_dispatcher();
 
 /// Installs `sender` as the dispatcher. True when one was already set (and `sender`
 /// was dropped), false when installed.
-bool set_dispatcher(channel::Sender<MainThreadTask> sender);
+bool set_dispatcher(tarven_utils::channel::Sender<MainThreadTask> sender);
 
 /// On the main thread: runs `job` (the user's script) on a worker thread and serves at
 /// most one task meanwhile; returns once the task and the script have ended, or the

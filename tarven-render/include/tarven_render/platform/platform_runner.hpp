@@ -3,9 +3,9 @@
 // How the client reaches the service it started, whichever thread runs it: whether it
 // has ended, what to report once it is gone, and how to stop it.
 
-#include "tarven_render/channel/channel.hpp"
 #include "tarven_render/client/client_request.hpp"
 #include "tarven_render/client/render_error.hpp"
+#include "tarven_utils/channel/channel.hpp"
 
 namespace tarven_render::platform {
 
@@ -19,7 +19,7 @@ public:
   /// returns the error to report; rethrows the fault the service ended with.
   virtual client::RenderError handle_request_disconnect() = 0;
   /// Asks the service to end and waits a bounded time.
-  virtual void stop(channel::Sender<client::ClientRequest>& requests) = 0;
+  virtual void stop(tarven_utils::channel::Sender<client::ClientRequest>& requests) = 0;
 };
 
 }  // namespace tarven_render::platform

@@ -12,8 +12,7 @@
 
 #include "tarven_render/transform/pose_record.hpp"
 #include "tarven_utils/type_name.hpp"
-#include "tarvenapp/lidar_point_cloud/lidar_cloud.hpp"
-#include "tarvenapp/lidar_point_cloud/render_lidar_points.hpp"
+#include "tarvensim/lidar/lidar_cloud.hpp"
 
 namespace tarven_render::transform {
 
@@ -22,8 +21,8 @@ struct LidarPointsSync {
   struct NoUpdate {};
   struct Clear {};
   struct Set {
-    std::vector<tarvenapp::lidar_point_cloud::LidarCloud> clouds;
-    tarvenapp::lidar_point_cloud::LidarVisualOverrides overrides;
+    std::vector<tarvensim::lidar::LidarCloud> clouds;
+    tarvensim::lidar::LidarVisualOverrides overrides;
   };
 
   std::variant<NoUpdate, Clear, Set> value;

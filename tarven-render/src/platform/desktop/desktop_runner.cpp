@@ -22,11 +22,11 @@ struct ServiceDone {};
 
 /// Main-thread mode: the service as one job on the main thread, and the watcher that
 /// ends when the job does (or when the job is dropped unrun).
-JoinHandle dispatch_to_main_thread(const channel::Sender<main_thread::MainThreadTask>& dispatcher,
+JoinHandle dispatch_to_main_thread(const tarven_utils::channel::Sender<main_thread::MainThreadTask>& dispatcher,
                                    ServiceEntry entry, client::ServiceChannels channels,
                                    options::AppOptions options) {
   TARVEN_LOG_INFO(kTarget, "Using main thread dispatcher for render service (macOS EventLoop requirement)");
-  auto [done_sender, done] = channel::bounded<ServiceDone>(1);
+  auto [done_sender, done] = tarven_utils::channel::bounded<ServiceDone>(1);
   main_thread::MainThreadTask job = [entry = std::move(entry), channels = std::move(channels),
                                      options = std::move(options), done_sender = std::move(done_sender)]() mutable {
     entry(std::move(channels), std::move(options));
@@ -45,7 +45,7 @@ JoinHandle dispatch_to_main_thread(const channel::Sender<main_thread::MainThread
 std::unique_ptr<DesktopRunner> DesktopRunner::start(ServiceEntry entry, client::ServiceChannels channels,
                                                     options::AppOptions options,
                                                     std::chrono::milliseconds stop_limit) {
-  const channel::Sender<main_thread::MainThreadTask>* dispatcher = main_thread::main_thread_dispatcher();
+  const tarven_utils::channel::Sender<main_thread::MainThreadTask>* dispatcher = main_thread::main_thread_dispatcher();
   JoinHandle thread =
       options.headless || !dispatcher
           ? JoinHandle::spawn([entry = std::move(entry), channels = std::move(channels),
@@ -74,7 +74,7 @@ client::RenderError DesktopRunner::handle_request_disconnect() {
   return client::RenderError{client::RenderError::Closed{}};
 }
 
-void DesktopRunner::stop(channel::Sender<client::ClientRequest>& requests) {
+void DesktopRunner::stop(tarven_utils::channel::Sender<client::ClientRequest>& requests) {
   if (is_finished()) {
     join_finished_thread();
     return;
@@ -93,10 +93,10 @@ void DesktopRunner::stop(channel::Sender<client::ClientRequest>& requests) {
   // ended dropped its end of the channel, and the send fails at once.
   const auto exit_request = [] { return client::ClientRequest{client::ClientRequest::Exit{}}; };
   auto sent = requests.send_deadline(exit_request(), noticed);
-  if (!sent && sent.error().kind == channel::SendTimeoutKind::Timeout) {
+  if (!sent && sent.error().kind == tarven_utils::channel::SendTimeoutKind::Timeout) {
     report_slow_stop();
     sent = requests.send_deadline(exit_request(), deadline);
-    if (!sent && sent.error().kind == channel::SendTimeoutKind::Timeout)
+    if (!sent && sent.error().kind == tarven_utils::channel::SendTimeoutKind::Timeout)
       tarven_utils::fault(fmt::format("the render service took no exit request within {} s", limit_seconds));
   }
   if (!thread_->wait_for(noticed - Clock::now())) report_slow_stop();

@@ -17,7 +17,7 @@
 #include "app_framework/mesh/mesh.hpp"
 #include "point_render/point_cloud.hpp"
 #include "tarven_utils/type_name.hpp"
-#include "tarvenapp/lidar_point_cloud/lidar_cloud.hpp"
+#include "tarvenapp/lidar_point_cloud/lidar_cloud_key.hpp"
 #include "tarvenapp/lidar_point_cloud/lidar_point_cloud_settings.hpp"
 #include "tarvenapp/lidar_point_cloud/render_lidar_points.hpp"
 #include "tarvenapp/render/render_world.hpp"

@@ -8,25 +8,18 @@
 #include <vector>
 
 #include "tarven_utils/type_name.hpp"
-#include "tarvenapp/lidar_point_cloud/lidar_cloud.hpp"
+#include "tarvensim/lidar/lidar_cloud.hpp"
 
 namespace tarvenapp::lidar_point_cloud {
 
-/// The model's own point size and colour distance, which replace the settings' values.
-struct LidarVisualOverrides {
-  std::optional<float> point_size;
-  std::optional<float> max_color_distance;
-
-  bool operator==(const LidarVisualOverrides&) const = default;
-};
-
 struct RenderLidarPoints {
   /// Replaces all four fields; the old clouds and their points are released.
-  void set(std::uint64_t world_index, LidarVisualOverrides overrides, std::vector<LidarCloud> clouds);
+  void set(std::uint64_t world_index, tarvensim::lidar::LidarVisualOverrides overrides,
+           std::vector<tarvensim::lidar::LidarCloud> clouds);
   /// World 0, no overrides, no clouds (the list keeps its storage).
   void clear();
 
-  std::vector<LidarCloud> clouds;
+  std::vector<tarvensim::lidar::LidarCloud> clouds;
   /// Replaces `LidarPointCloudSettings::point_size_px` when present.
   std::optional<float> point_size_override;
   /// Replaces `LidarPointCloudSettings::max_color_distance` when present.

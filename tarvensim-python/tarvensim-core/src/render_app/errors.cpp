@@ -3,7 +3,7 @@
 #include <variant>
 
 #include "binding_kit/signal_check.hpp"
-#include "tarven_render/channel/channel_errors.hpp"
+#include "tarven_utils/channel/channel_errors.hpp"
 
 namespace py = pybind11;
 
@@ -62,7 +62,7 @@ void raise_client_error(const tarven_render::client::RenderError& error) {
           PyErr_SetNone(PyExc_KeyboardInterrupt);
           throw py::error_already_set();
         } else {
-          raise(other_render_error(), "Capture error:" + std::string(tarven_render::channel::message(variant.error)));
+          raise(other_render_error(), "Capture error:" + std::string(tarven_utils::channel::message(variant.error)));
         }
       },
       error.value);

@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "tarven_log/sink/log_sink.hpp"
-#include "velkora_editor/log/bounded_channel.hpp"
+#include "tarven_utils/channel/channel.hpp"
 #include "velkora_editor/log/simulation_log_reporter.hpp"
 
 namespace velkora_editor::log {
@@ -20,7 +20,7 @@ using SimulationLogCommand = std::variant<tarven_log::sink::LogRecord, Simulatio
 /// thread without waiting. A full channel drops the record and raises `dropped`.
 class SimulationFileSink final : public tarven_log::sink::LogSink {
 public:
-  SimulationFileSink(ChannelSender<SimulationLogCommand> commands, std::shared_ptr<SimulationLogReporter> reporter,
+  SimulationFileSink(tarven_utils::channel::Sender<SimulationLogCommand> commands, std::shared_ptr<SimulationLogReporter> reporter,
                      std::shared_ptr<std::atomic<bool>> dropped);
 
   void on_record(const tarven_log::sink::LogRecord& record) override;
@@ -34,7 +34,7 @@ public:
   void close();
 
   /// Sends Shutdown, waiting for a slot. Fails when the writer is gone.
-  std::expected<void, SendError> send_shutdown() { return commands_.send(SimulationLogShutdown{}); }
+  std::expected<void, tarven_utils::channel::SendError<SimulationLogCommand>> send_shutdown() { return commands_.send(SimulationLogShutdown{}); }
 
   /// Whether a send found the writer gone since the last call.
   bool take_disconnected() { return disconnected_.exchange(false); }
@@ -45,7 +45,7 @@ private:
   /// Counts one `on_record` call out; wakes `close` when it was the last one.
   void leave();
 
-  ChannelSender<SimulationLogCommand> commands_;
+  tarven_utils::channel::Sender<SimulationLogCommand> commands_;
   std::shared_ptr<SimulationLogReporter> reporter_;
   std::shared_ptr<std::atomic<bool>> dropped_;
   std::atomic<std::uint64_t> in_flight_{0};  ///< calls in progress; the top bit is the closed mark

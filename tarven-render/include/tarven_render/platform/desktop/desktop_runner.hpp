@@ -53,7 +53,7 @@ public:
   /// when `Exit` found no free slot or the service had not ended within the stop
   /// limit; the thread is kept for a later stop and for the join at the end. A service
   /// already ended is only joined. Rethrows the fault the service ended with.
-  void stop(channel::Sender<client::ClientRequest>& requests) override;
+  void stop(tarven_utils::channel::Sender<client::ClientRequest>& requests) override;
   /// Takes the thread out and joins it; rethrows the fault it ended with.
   void join_finished_thread();
 
