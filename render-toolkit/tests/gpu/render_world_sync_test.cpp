@@ -12,10 +12,10 @@
 #include "app_framework/render/transfer.hpp"
 #include "app_framework/transform/propagate.hpp"
 #include "app_framework_testing/gpu_test.hpp"
+#include "app_framework_testing/render_app.hpp"
 #include "batch_render/plugin.hpp"
 #include "render_toolkit/render_utils/export.hpp"
 #include "render_toolkit/render_utils/plugin.hpp"
-#include "app_framework_testing/render_app.hpp"
 
 namespace render_toolkit::render_utils {
 namespace {
@@ -141,7 +141,7 @@ TEST_F(RenderWorldSyncTest, ARequestBeforeTheBatchDrewIsHeldUntilTheFrameThatWri
   to_request = {{early, 0}};
   std::size_t unwritten_frames = 0;
   bool reported_unwritten = false;
-  const bool reported = app_framework_test::update_until(app, [&] {
+  const bool reported = app_framework_testing::update_until(app, [&] {
     const auto* outputs = render.get_resource<batch_render::ComputeStorageBuffer>();
     const bool written = outputs && outputs->buffers.size() == 2 && outputs->buffers[0].linearized;
     if (!written) ++unwritten_frames;

@@ -22,7 +22,6 @@
 #include "app_framework/ui/node.hpp"
 #include "app_framework/window/window.hpp"
 #include "app_framework_testing/golden.hpp"
-#include "support/log_fixtures.hpp"
 #include "support/sim_models.hpp"
 #include "support/sim_state.hpp"
 #include "tarvenapp/app/tarven_app.hpp"
@@ -38,6 +37,7 @@
 #include "velkora_editor/viewport/viewport_components.hpp"
 #include "velkora_editor/viewport/viewport_rects.hpp"
 #include "velkora_editor/viewport/viewport_toolbar.hpp"
+#include "velkora_editor_testing/log_fixtures.hpp"
 
 namespace tarvenapp::view {
 namespace {
@@ -268,7 +268,7 @@ TEST_P(ViewLoadFailure, EndsTheRunWithOneAndLogsTheLoadersErrorNamingTheMissingF
   EXPECT_NE(failed[1].find(GetParam().cause), std::string::npos) << failed[1];
   EXPECT_NE(failed[1].find("assets/base_4.obj"), std::string::npos) << failed[1];
 
-  const std::vector<std::string> lines = velkora_editor_test::untimed_lines(log_file);
+  const std::vector<std::string> lines = velkora_editor_testing::untimed_lines(log_file);
   const auto in_file = std::ranges::find_if(
       lines, [](const std::string& line) { return line.ends_with("[VSD-ERROR] Scene loading failed"); });
   ASSERT_NE(in_file, lines.end()) << testing::PrintToString(lines);
