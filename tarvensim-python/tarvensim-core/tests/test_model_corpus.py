@@ -30,6 +30,9 @@ REFUSED = {
     "tarvenapp/loading/scenes/s.xml": "Invalid path `{testdata}/tarvenapp/loading/scenes/meshes/../a.obj`",
     "tarvenapp/loading/scenes/two_missing.json":
         "Asset loading failed: read_to_buf failed: {testdata}/tarvenapp/loading/scenes/missing/first.obj",
+    "tarvenapp/view/missing_mesh.json":
+        "Asset loading failed: read_to_buf failed: {testdata}/tarvenapp/view/assets/base_4.obj",
+    "tarvenapp/view/missing_mesh.xml": "Invalid path `{testdata}/tarvenapp/view/assets/base_4.obj`",
     "urdf/package.xml": "unexpected root element `package`; expected <mujoco>",
     "usd/arcs/broken.usda": COMPILE_USD + "{file}:3:1: expected '}}', found end of file",
     "usd/grammar/grammar.usda": 'Dynamic link "/World" must have positive mass, got 0',

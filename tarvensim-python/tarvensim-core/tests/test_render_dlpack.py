@@ -21,9 +21,10 @@ WORLDS = 4
 SIDE = 64
 BOX_HEIGHT = 0.4
 # Frames the batch renderer may take before the worlds show (pipelines compile on a worker).
-WARM_UP_CAPTURES = 120
-# Equal colour reads in a row that count as the settled picture.
-SETTLED_READS = 4
+WARM_UP_CAPTURES = 240
+# Equal colour reads in a row that count as the settled picture: the scene's lighting may
+# come up a few frames after the first whole draw.
+SETTLED_READS = 16
 
 
 def lift_height(world: int) -> float:
