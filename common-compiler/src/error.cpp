@@ -5,17 +5,14 @@
 
 #include <fmt/format.h>
 
+#include "tarven_utils/overloaded.hpp"
+
 namespace common_compiler::error {
 namespace {
 
 std::string path_text(const std::filesystem::path& path) { return tarven_utils::text::utf8_lossy(path.native()); }
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using tarven_utils::Overloaded;
 
 }  // namespace
 

@@ -2,14 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "tarven_utils/overloaded.hpp"
+
 namespace morton_octree::error {
 
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
+using tarven_utils::Overloaded;
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "tarven_utils/thread_pool_init_error.hpp"
 
+#include "tarven_utils/overloaded.hpp"
 #include "tarven_utils/text.hpp"
 
 #include <fmt/format.h>
@@ -8,10 +9,7 @@ namespace tarven_utils::thread_pool {
 
 namespace {
 
-template <class... Visitors>
-struct Overloaded : Visitors... {
-  using Visitors::operator()...;
-};
+using tarven_utils::Overloaded;
 
 }  // namespace
 

@@ -2,15 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "tarven_utils/overloaded.hpp"
 #include "tarven_utils/text.hpp"
 
 namespace tarvensim_coacd {
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
+using tarven_utils::Overloaded;
 
 }  // namespace
 

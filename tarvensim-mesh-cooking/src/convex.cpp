@@ -2,13 +2,12 @@
 
 #include <fmt/format.h>
 
+#include "tarven_utils/overloaded.hpp"
+
 namespace tarvensim_mesh_cooking::convex {
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
+using tarven_utils::Overloaded;
 
 }  // namespace
 

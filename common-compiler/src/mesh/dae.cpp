@@ -7,6 +7,7 @@
 
 #include "common_compiler/load.hpp"
 #include "common_compiler/mesh/unique_in_file_path.hpp"
+#include "mesh_parse_error.hpp"
 
 #include <tarven_utils/text.hpp>
 #include <tarven_utils/utf8.hpp>
@@ -104,9 +105,7 @@ std::expected<ColladaScene, std::string> import_collada_isolated(const std::stri
   return std::move(*scene);
 }
 
-std::unexpected<LoadError> parse_error(std::string message) {
-  return std::unexpected(LoadError{LoadError::Parse{std::move(message)}});
-}
+using detail::parse_error;
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "readers.hpp"
 
 #include "common_compiler/mesh/meshopt_transcode.hpp"
+#include "mesh_parse_error.hpp"
 #include "read_regular_file.hpp"
 
 #include <fmt/format.h>
@@ -18,9 +19,7 @@ namespace {
 using error::LoadError;
 using velkora_scene_descriptor::mesh::binary_mesh_deser::Vec3u;
 
-std::unexpected<LoadError> parse_error(std::string message) {
-  return std::unexpected(LoadError{LoadError::Parse{std::move(message)}});
-}
+using detail::parse_error;
 
 std::unexpected<LoadError> compile_error(std::string message) {
   return std::unexpected(LoadError{LoadError::Compile{std::move(message)}});

@@ -2,6 +2,7 @@
 
 #include "base64.hpp"
 #include "glb_container.hpp"
+#include "mesh_parse_error.hpp"
 #include "read_regular_file.hpp"
 
 #include <fmt/format.h>
@@ -21,9 +22,7 @@ using nlohmann::json;
 
 constexpr std::string_view extension_name = "EXT_meshopt_compression";
 
-std::unexpected<LoadError> parse_error(std::string message) {
-  return std::unexpected(LoadError{LoadError::Parse{std::move(message)}});
-}
+using detail::parse_error;
 
 std::unexpected<LoadError> compile_error(std::string message) {
   return std::unexpected(LoadError{LoadError::Compile{std::move(message)}});

@@ -8,6 +8,8 @@
 #include <map>
 #include <tuple>
 
+#include "mesh_parse_error.hpp"
+
 namespace common_compiler::mesh {
 
 namespace {
@@ -16,9 +18,7 @@ using error::LoadError;
 using velkora_scene_descriptor::mesh::MeshData;
 using velkora_scene_descriptor::mesh::binary_mesh_deser::Vec3u;
 
-std::unexpected<LoadError> parse_error(std::string message) {
-  return std::unexpected(LoadError{LoadError::Parse{std::move(message)}});
-}
+using detail::parse_error;
 
 // Whether every corner of the shape has the attribute (index >= 0); none having it is fine
 // too, and a mix drops it.

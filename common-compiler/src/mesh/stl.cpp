@@ -1,5 +1,6 @@
 #include "common_compiler/mesh/stl.hpp"
 
+#include "mesh_parse_error.hpp"
 #include "read_regular_file.hpp"
 
 #include <fmt/format.h>
@@ -25,9 +26,7 @@ struct Facet {
   std::array<Eigen::Vector3f, 3> corners;
 };
 
-std::unexpected<LoadError> parse_error(std::string message) {
-  return std::unexpected(LoadError{LoadError::Parse{std::move(message)}});
-}
+using detail::parse_error;
 
 // Binary layout: an 80-byte header, a little-endian u32 facet count, then 50 bytes per
 // facet (normal and three corners as twelve little-endian f32, and a u16 attribute).

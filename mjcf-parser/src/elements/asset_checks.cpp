@@ -1,4 +1,5 @@
 #include "mjcf_parser/elements/asset_data.hpp"
+#include "check_failure.hpp"
 #include "mjcf_parser/elements/checks.hpp"
 
 #include <tarven_utils/text.hpp>
@@ -14,7 +15,7 @@
 namespace mjcf_parser::model {
 namespace {
 
-CheckResult fail(std::string message) { return std::unexpected(ParseError::validation(std::move(message))); }
+using detail::fail;
 
 bool in_unit_range(float x) { return x >= 0 && x <= 1; }  // NaN is outside
 

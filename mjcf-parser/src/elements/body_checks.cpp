@@ -1,5 +1,6 @@
 #include "mjcf_parser/elements/checks.hpp"
 
+#include "check_failure.hpp"
 #include "record_debug.hpp"
 
 #include <tarven_utils/fault.hpp>
@@ -21,7 +22,7 @@ namespace {
 /// axis or distance between two points that counts as non-zero.
 constexpr float kEpsilon = std::numeric_limits<float>::epsilon();
 
-CheckResult fail(std::string message) { return std::unexpected(ParseError::validation(std::move(message))); }
+using detail::fail;
 
 template <std::size_t N>
 std::string debug_vector(const std::array<float, N>& values) {

@@ -3,6 +3,7 @@
 
 #include "mjcf_parser/elements/model_checks.hpp"
 
+#include "check_failure.hpp"
 #include "mjcf_parser/elements/asset_data.hpp"
 #include "mjcf_parser/elements/checks.hpp"
 
@@ -18,7 +19,7 @@
 namespace mjcf_parser::model {
 namespace {
 
-CheckResult fail(std::string message) { return std::unexpected(ParseError::validation(std::move(message))); }
+using detail::fail;
 
 /// Names of one kind, each with the source tag of the element that brought it first.
 class NameTable {

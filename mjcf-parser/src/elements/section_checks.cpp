@@ -6,10 +6,12 @@
 
 #include <fmt/format.h>
 
+#include "check_failure.hpp"
+
 namespace mjcf_parser::model {
 namespace {
 
-CheckResult fail(std::string message) { return std::unexpected(ParseError::validation(std::move(message))); }
+using detail::fail;
 
 std::string debug_name(const std::optional<std::string>& name) { return tarven_utils::text::debug(name); }
 

@@ -1,5 +1,6 @@
 #include "mjcf_parser/elements/checks.hpp"
 
+#include "check_failure.hpp"
 #include "record_debug.hpp"
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 namespace mjcf_parser::model {
 namespace {
 
-CheckResult fail(std::string message) { return std::unexpected(ParseError::validation(std::move(message))); }
+using detail::fail;
 
 bool positive_finite(float x) { return std::isfinite(x) && x > 0; }
 

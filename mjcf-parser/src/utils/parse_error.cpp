@@ -4,15 +4,12 @@
 
 #include <fmt/format.h>
 
+#include "tarven_utils/overloaded.hpp"
+
 namespace mjcf_parser {
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using tarven_utils::Overloaded;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <concepts>
 #include <limits>
+#include <span>
 
 namespace tarven_utils {
 
@@ -55,6 +56,13 @@ constexpr I saturating_cast(F value) {
   if (value <= static_cast<F>(lo)) return lo;
   if (value >= static_cast<F>(hi) + F(1)) return hi;
   return static_cast<I>(value);
+}
+
+/// Whether every value is finite (no NaN, no infinity).
+inline bool all_finite(std::span<const float> values) {
+  for (const float value : values)
+    if (!std::isfinite(value)) return false;
+  return true;
 }
 
 }  // namespace tarven_utils

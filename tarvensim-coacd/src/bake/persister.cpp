@@ -7,13 +7,12 @@
 
 #include <fmt/format.h>
 
+#include "tarven_utils/overloaded.hpp"
+
 namespace tarvensim_coacd::bake {
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
+using tarven_utils::Overloaded;
 
 /// Writes `text` as the whole file at `path`; the system's error text on failure.
 std::expected<void, std::string> write_whole_file(const std::filesystem::path& path, const std::string& text) {

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/overloaded.hpp"
 #include "tarvensim_mesh_cooking/toolkit/canonicalize.hpp"
 #include "tarvensim_mesh_cooking/toolkit/coacd.hpp"
 #include "tarvensim_mesh_cooking/toolkit/single_convex.hpp"
@@ -16,10 +17,7 @@ namespace {
 
 using toolkit::canonicalize::CanonicalMesh;
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
+using tarven_utils::Overloaded;
 
 template <class T>
 bool same_optional(const std::optional<T>& a, const std::optional<T>& b) {

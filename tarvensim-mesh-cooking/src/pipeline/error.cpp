@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "tarven_utils/overloaded.hpp"
 #include "tarven_utils/text.hpp"
 #include "velkora_scene_descriptor/serde/debug_text.hpp"
 
@@ -11,10 +12,7 @@ namespace {
 using tarven_utils::text::debug;
 using velkora_scene_descriptor::serde::debug_text;
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
+using tarven_utils::Overloaded;
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "tarven_log/log.hpp"
+#include "tarven_utils/overloaded.hpp"
 #include "tarven_utils/text.hpp"
 #include "tarvensim_mesh_cooking/toolkit/single_convex.hpp"
 
@@ -20,10 +21,7 @@ constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
 using tarven_utils::text::debug;
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
+using tarven_utils::Overloaded;
 
 /// Infinite and NaN components: the pattern without its sign bit is at least +inf's.
 template <class V>

@@ -7,16 +7,14 @@
 
 #include "app_framework/render/render_device.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/overloaded.hpp"
 #include "vk_check.hpp"
 
 namespace app_framework::render {
 
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
+using tarven_utils::Overloaded;
 
 VkDescriptorType descriptor_type(const BindingType& type) {
   return std::visit(

@@ -21,14 +21,14 @@ namespace steps = convex_hull_tester_steps;
 namespace {
 
 /// The cuboid face that faces B, in B's stored frame.
-struct CuboidFace {
+struct FacingCuboidFace {
   Vec3x4 normal;
   Vec3x4 centre;
   std::array<Vec3x4, 4> corners;
   std::array<Vec3x4, 4> edge_directions;
 };
 
-CuboidFace facing_face(const common::Mat3x4& axes, const Vec3x4& half_extents, const Vec3x4& centre, const Vec3x4& n) {
+FacingCuboidFace facing_face(const common::Mat3x4& axes, const Vec3x4& half_extents, const Vec3x4& centre, const Vec3x4& n) {
   const F32x4 cx = abs(dot(n, axes.col0));
   const F32x4 cy = abs(dot(n, axes.col1));
   const F32x4 cz = abs(dot(n, axes.col2));
@@ -40,7 +40,7 @@ CuboidFace facing_face(const common::Mat3x4& axes, const Vec3x4& half_extents, c
   const auto half = config.get_half_span_xyz(half_extents, x_face, y_face);
   const Vec3x4 axis = select(x_face, axes.col0, select(y_face, axes.col1, axes.col2));
   const M32x4 flip = dot(n, axis) > F32x4();
-  CuboidFace face;
+  FacingCuboidFace face;
   face.normal = select(flip, -axis, axis);
   const Vec3x4 tx = select(flip, -tangents.tangent_x, tangents.tangent_x);
   const Vec3x4& ty = tangents.tangent_y;
@@ -78,7 +78,7 @@ void PairWideTest<shapes::CuboidWide, shapes::ConvexHullWide>::test(
 
   const M32x4 tested = frame.active & ~(-margin > refined.depth);
   if (!tested.any()) return;
-  const CuboidFace cuboid = facing_face(rotation, half, frame.position_a, refined.normal);
+  const FacingCuboidFace cuboid = facing_face(rotation, half, frame.position_a, refined.normal);
 
   // First pass: B's faces, the fallback lanes and the candidate limit.
   std::array<LaneFace, 4> faces{};

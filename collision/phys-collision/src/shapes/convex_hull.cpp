@@ -4,6 +4,7 @@
 
 #include "tarven_utils/float_ops.hpp"
 #include "tarven_utils/index_check.hpp"
+#include "convex_hull_tolerances.hpp"
 
 namespace phys_collision::shapes::convex_hull {
 namespace {
@@ -12,7 +13,7 @@ using Eigen::Vector3f;
 using wide::F32x4;
 using wide::M32x4;
 
-constexpr float LOWEST = std::numeric_limits<float>::lowest();
+using tolerances::LOWEST;
 constexpr float BOUNDS_MARGIN = 0.01f;
 
 Vector3f lane_of(F32x4 x, F32x4 y, F32x4 z, std::size_t lane) { return {x[lane], y[lane], z[lane]}; }

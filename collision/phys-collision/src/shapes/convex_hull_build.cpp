@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "phys_collision/shapes/convex_hull.hpp"
+#include "convex_hull_tolerances.hpp"
 #include "vec3_ops.hpp"
 
 namespace phys_collision::shapes::convex_hull {
@@ -12,12 +13,12 @@ using detail::cross3;
 using detail::dot3;
 using detail::length3;
 
-constexpr float AREA_EPSILON = 1.1920929e-7f;    // 2^-23, on |(p1 − p0) × (p2 − p0)|
-constexpr float VOLUME_EPSILON = 1.1920929e-7f;  // 2^-23
+using tolerances::AREA_EPSILON;
+using tolerances::LOWEST;
+using tolerances::MAX_POINTS;
+using tolerances::VOLUME_EPSILON;
+
 constexpr float ONE_THIRD = 1.0f / 3.0f;
-constexpr float LOWEST = std::numeric_limits<float>::lowest();
-/// Face vertices are stored as (bundle, lane) with a 16-bit bundle index.
-constexpr std::size_t MAX_POINTS = std::size_t{4} * 65536;
 
 /// One surviving mesh triangle, oriented outwards.
 struct BuiltFace {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "convex_hull_tolerances.hpp"
 #include "vec3_ops.hpp"
 
 namespace phys_collision::shapes::convex_hull {
@@ -14,9 +15,9 @@ using detail::dot3;
 using detail::length3;
 using Eigen::Vector3f;
 
-constexpr float AREA_EPSILON = 1.1920929e-7f;    // 2^-23, on |N| / P²
-constexpr float VOLUME_EPSILON = 1.1920929e-7f;  // 2^-23
-constexpr std::size_t MAX_POINTS = std::size_t{4} * 65536;
+using tolerances::AREA_EPSILON;
+using tolerances::MAX_POINTS;
+using tolerances::VOLUME_EPSILON;
 
 }  // namespace
 

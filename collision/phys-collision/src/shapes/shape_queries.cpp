@@ -9,6 +9,7 @@
 #include "shapes/ellipsoid_distance.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/float_ops.hpp"
+#include "tarven_utils/overloaded.hpp"
 #include "vec3_ops.hpp"
 
 namespace phys_collision::shapes::shape {
@@ -23,10 +24,7 @@ constexpr float PI = std::numbers::pi_v<float>;
 constexpr float FOUR_THIRDS_PI = 4.0f / 3.0f * PI;
 constexpr float MAX_FLOAT = std::numeric_limits<float>::max();
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
+using tarven_utils::Overloaded;
 
 const container::ShapeSetTrait& required_set(const container::ShapeContainer& container, std::uint64_t key,
                                              const char* missing) {

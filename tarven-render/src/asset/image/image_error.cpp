@@ -2,14 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "tarven_utils/overloaded.hpp"
+
 namespace tarven_render::asset::image {
 
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
+using tarven_utils::Overloaded;
 
 }  // namespace
 

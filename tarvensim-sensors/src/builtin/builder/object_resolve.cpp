@@ -6,6 +6,7 @@
 #include <Eigen/Geometry>
 #include <fmt/core.h>
 
+#include "identity_tolerance.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_hl/model/inertial/inertial.hpp"
 
@@ -17,7 +18,7 @@ namespace vsd = velkora_scene_descriptor::sensor;
 using tarvensim_sensors::model::SensedObject;
 using tarvensim_sensors::model::SensedObjectKind;
 
-constexpr float kIdentityTolerance = 1e-6f;
+using tolerances::kIdentityTolerance;
 
 std::expected<std::uint64_t, std::string> link_named(const ObjectTables& tables, const std::string& name) {
   const auto found = tables.apparent.link_names.find(name);

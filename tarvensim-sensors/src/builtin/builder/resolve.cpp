@@ -5,13 +5,14 @@
 
 #include <fmt/core.h>
 
+#include "identity_tolerance.hpp"
 #include "tarven_utils/fault.hpp"
 
 namespace tarvensim_sensors::builtin::builder {
 
 namespace {
 
-constexpr float kIdentityTolerance = 1e-6f;
+using tolerances::kIdentityTolerance;
 
 bool is_identity(const ObjectPose& pose) {
   const float cosine = std::clamp((pose.rotation.trace() - 1.0f) / 2.0f, -1.0f, 1.0f);

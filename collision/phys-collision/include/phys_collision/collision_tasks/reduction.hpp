@@ -55,7 +55,7 @@ public:
   /// the last expected child, reports the reduced contacts of all children (when
   /// there are any) and empties the entry for reuse.
   void on_pair_complete(PairHandle pair, const convex_contact_manifold::ConvexContactManifold& manifold,
-                        traits::CollisionCallBack& callback);
+                        phys_collision::traits::CollisionCallBack& callback);
 
   /// The slot of `pair`; faults with "invalid pair handle" when it names none.
   const PairSlot& slot(PairHandle pair) const;

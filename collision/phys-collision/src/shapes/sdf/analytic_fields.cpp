@@ -5,14 +5,14 @@
 #include <expected>
 
 #include "tarven_utils/float_ops.hpp"
+#include "tiny_squared.hpp"
 
 namespace phys_collision::shapes::sdf {
 namespace {
 
 using Eigen::Vector3f;
 
-/// 2⁻⁴⁶: squared lengths at or below it give no usable direction.
-constexpr float kTinySquared = 1.4210855e-14f;
+using tolerances::kTinySquared;
 
 /// The checks shared by every analytic field: a finite point inside the (closed) domain.
 std::expected<void, SdfSampleError> check_point(const Aabb3& domain, const Vector3f& p) {

@@ -6,6 +6,7 @@
 
 #include "morton_octree/key.hpp"
 #include "tarven_utils/float_ops.hpp"
+#include "tiny_squared.hpp"
 
 namespace phys_collision::shapes::sdf {
 namespace {
@@ -19,8 +20,7 @@ constexpr float kSurfaceEpsilon = 1e-4f;
 constexpr int kMaxMarchSteps = 128;
 constexpr int kMaxBisections = 32;
 constexpr float kBisectionWidth = 1e-5f;
-/// 2⁻⁴⁶: gradients this short give no normal.
-constexpr float kTinySquared = 1.4210855e-14f;
+using tolerances::kTinySquared;
 
 std::optional<float> distance_at(const SdfOctreeField& field, const Ray& ray, float t) {
   const auto d = field.signed_distance(ray.origin + t * ray.direction);

@@ -5,6 +5,7 @@
 
 #include "algorithm/impulse_method/check.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/float_ops.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
 
@@ -22,11 +23,7 @@ Index ix(std::uint64_t i) { return static_cast<Index>(i); }
 
 DMatrix<float> zero_square(std::uint64_t n) { return DMatrix<float>::Zero(ix(n), ix(n)); }
 
-bool all_finite(std::span<const float> x) {
-  for (const float value : x)
-    if (!std::isfinite(value)) return false;
-  return true;
-}
+using tarven_utils::all_finite;
 
 bool lower_triangles_equal(const DMatrix<float>& a, const DMatrix<float>& b) {
   for (Index c = 0; c < a.cols(); ++c)

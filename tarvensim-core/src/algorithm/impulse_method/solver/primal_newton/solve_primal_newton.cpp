@@ -31,11 +31,7 @@ struct NewtonOutcome {
   bool converged = false;
 };
 
-bool all_finite(std::span<const float> x) {
-  for (const float value : x)
-    if (!std::isfinite(value)) return false;
-  return true;
-}
+using tarven_utils::all_finite;
 
 float dot(std::span<const float> a, std::span<const float> b) {
   float sum = 0.0f;

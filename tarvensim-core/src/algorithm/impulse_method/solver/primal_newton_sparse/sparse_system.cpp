@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "algorithm/impulse_method/check.hpp"
-#include "tarven_utils/index_check.hpp"
 #include "tarven_utils/float_ops.hpp"
+#include "tarven_utils/index_check.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/constraint_cost.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/exact_line_search.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/friction_bounds.hpp"
@@ -23,11 +23,7 @@ float dot(std::span<const float> a, std::span<const float> b) {
   return sum;
 }
 
-bool all_finite(std::span<const float> x) {
-  for (const float value : x)
-    if (!std::isfinite(value)) return false;
-  return true;
-}
+using tarven_utils::all_finite;
 
 float largest_magnitude(std::span<const float> d) {
   float largest = 0.0f;
