@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app_framework/app/app.hpp"
+#include "is_dir.hpp"
 #include "tarven_log/log.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/utf8.hpp"
@@ -27,11 +28,6 @@ std::string row_name(const fs::path& path) {
   const fs::path name = path.has_filename() ? path.filename() : path;
   if (!tarven_utils::text::is_valid_utf8(name.native())) tarven_utils::fault("invalid file name");
   return name.native();
-}
-
-bool is_dir(const fs::path& path) {
-  std::error_code error;
-  return fs::is_directory(path, error);
 }
 
 }  // namespace

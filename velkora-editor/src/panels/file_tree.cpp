@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "is_dir.hpp"
 #include "tarven_utils/utf8.hpp"
 #include "velkora_editor/panels/file_explorer.hpp"
 
@@ -10,11 +11,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string file_name_text(const fs::path& path) { return tarven_utils::text::utf8_lossy(path.filename().native()); }
-
-bool is_dir(const fs::path& path) {
-  std::error_code error;
-  return fs::is_directory(path, error);
-}
 
 bool shown(const fs::path& path, const Extensions& extensions) {
   const std::string name = file_name_text(path);
