@@ -33,6 +33,19 @@ set(TARVEN_LIBRARY_PRECOMPILED_HEADERS
   <memory> <optional> <span> <string> <string_view> <utility> <variant> <vector>
   <Eigen/Core> <Eigen/Geometry> <fmt/format.h>)
 
+# The application framework's headers that most of the viewer stack's files include: its
+# app, ECS and render core. Parsing them and instantiating their templates cost a viewer
+# file several seconds before its own code; the libraries that link the framework share
+# one precompiled copy of them beside the common headers (not the framework itself: its
+# files see a definition of their own, and GCC takes a precompiled header only where the
+# command line defines the same macros).
+set(TARVEN_FRAMEWORK_PRECOMPILED_HEADERS
+  <app_framework/app/app.hpp> <app_framework/asset/assets.hpp> <app_framework/ecs/commands.hpp>
+  <app_framework/ecs/query.hpp> <app_framework/ecs/world.hpp> <app_framework/image/image.hpp>
+  <app_framework/pbr/lights.hpp> <app_framework/render/camera.hpp> <app_framework/render/core_3d.hpp>
+  <app_framework/render/gpu_render.hpp> <app_framework/render/render_plugin.hpp>
+  <app_framework/render/view.hpp> <app_framework/transform/transform.hpp>)
+
 # Test files that cannot share a translation unit with their neighbours, one path a line.
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/unity-alone.txt TARVEN_UNITY_ALONE REGEX "^[^#]")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/unity-alone.txt)
@@ -74,7 +87,7 @@ function(tarven_library name)
     target_link_libraries(${name} PUBLIC ${public_deps} PRIVATE ${private_deps})
     # The precompiled headers include Eigen and fmt, whether or not the library uses them.
     target_link_libraries(${name} PRIVATE Eigen3::Eigen fmt::fmt)
-    _tarven_unity_batches(${name} "${sources}")
+    _tarven_unity_batches(${name})
     if(ARG_SPEED)
       # At -O3 (more inlining, unrolled and vectorised loops) a humanoid step took 2.5 %
       # fewer instructions and about 4 % less time than at -O2, with the same bits: no
@@ -83,6 +96,9 @@ function(tarven_library name)
       # share a header precompiled at -O3.
       target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O3>)
       tarven_shared_precompiled_headers(${name} TARVEN_SPEED_LIBRARY_PCH_OWNER ${TARVEN_LIBRARY_PRECOMPILED_HEADERS})
+    elseif(TARVEN_RENDER AND "app-framework" IN_LIST ARG_DEPS)
+      tarven_shared_precompiled_headers(${name} TARVEN_FRAMEWORK_LIBRARY_PCH_OWNER
+                                        ${TARVEN_LIBRARY_PRECOMPILED_HEADERS} ${TARVEN_FRAMEWORK_PRECOMPILED_HEADERS})
     else()
       tarven_shared_precompiled_headers(${name} TARVEN_LIBRARY_PCH_OWNER ${TARVEN_LIBRARY_PRECOMPILED_HEADERS})
     endif()
@@ -128,26 +144,29 @@ function(_tarven_test_executable exe library sources deps)
   # shared header is built with these options too.
   target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1 -Og>)
   target_link_libraries(${exe} PRIVATE ${library} tarven-testing ${deps} GTest::gmock GTest::gtest_main)
-  tarven_shared_precompiled_headers(${exe} TARVEN_TEST_PCH_OWNER ${TARVEN_TEST_PRECOMPILED_HEADERS})
+  if(TARVEN_RENDER AND (library STREQUAL "app-framework" OR "app-framework" IN_LIST deps))
+    tarven_shared_precompiled_headers(${exe} TARVEN_FRAMEWORK_TEST_PCH_OWNER
+                                      ${TARVEN_TEST_PRECOMPILED_HEADERS} ${TARVEN_FRAMEWORK_PRECOMPILED_HEADERS})
+  else()
+    tarven_shared_precompiled_headers(${exe} TARVEN_TEST_PCH_OWNER ${TARVEN_TEST_PRECOMPILED_HEADERS})
+  endif()
   # Most test files parse the same library headers and instantiate the same templates
   # (records, models, matchers): four to a translation unit, they do so a quarter as often.
   # Files that define the same names as another file at namespace scope compile alone
   # (cmake/unity-alone.txt).
-  _tarven_unity_batches(${exe} "${sources}")
+  _tarven_unity_batches(${exe})
 endfunction()
 
-#   _tarven_unity_batches(<target> <sources>)
+#   _tarven_unity_batches(<target>)
 #     Compiles the target's files four to a translation unit, except those
-#     cmake/unity-alone.txt lists.
-function(_tarven_unity_batches target sources)
+#     cmake/unity-alone.txt lists (also those the folder adds to the target later).
+function(_tarven_unity_batches target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
-  foreach(source IN LISTS sources)
-    if(NOT source)
-      continue()
-    endif()
-    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
-    if(relative IN_LIST TARVEN_UNITY_ALONE)
-      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(relative IN LISTS TARVEN_UNITY_ALONE)
+    if(relative MATCHES "^${folder}/")
+      set_source_files_properties(${PROJECT_SOURCE_DIR}/${relative} TARGET_DIRECTORY ${target}
+                                  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
 endfunction()
