@@ -4,6 +4,8 @@
 
 namespace app_framework::ecs {
 
+void CommandQueue::push(std::string name, Apply apply) { commands_.push_back({std::move(name), std::move(apply)}); }
+
 void CommandQueue::apply(World& world) {
   // Taken out first: a command may queue more work into a fresh queue.
   std::vector<Queued> pending = std::exchange(commands_, {});

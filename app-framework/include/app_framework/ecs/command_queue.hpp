@@ -19,7 +19,9 @@ class CommandQueue {
 public:
   using Apply = std::function<CommandResult(World&)>;
 
-  void push(std::string name, Apply apply) { commands_.push_back({std::move(name), std::move(apply)}); }
+  /// Out of line: inlined into every system that queues a command, the vector's growth
+  /// cost each of them compile time (and GCC 12 warns falsely about the name's move there).
+  void push(std::string name, Apply apply);
   bool empty() const { return commands_.empty(); }
 
   /// Applies and empties the queue, in order.
