@@ -1,5 +1,7 @@
 #include <chrono>
 #include <numbers>
+#include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +61,18 @@ bool run_until_held(app::App& app) {
   return true;
 }
 
+/// The two worlds drawn, then held back by an unrequesting demand; none when they never
+/// are.
+std::optional<std::vector<ecs::Entity>> held_two_worlds(app::App& app) {
+  add_batch_plugins(app);
+  const auto boxes = spawn_two_worlds(app);
+  app.update();
+  if (!render_batch(app)) return std::nullopt;
+  app.world().insert_resource(BatchRedrawDemand{false});
+  if (!run_until_held(app)) return std::nullopt;
+  return boxes;
+}
+
 void set_requested(app::App& app, bool requested) { app.world().resource<BatchRedrawDemand>().requested = requested; }
 
 /// Channel c of texel (u, v) of tile n of the first linear buffer.
@@ -69,15 +83,11 @@ float linear_element(app::App& app, std::uint32_t n, std::uint32_t u, std::uint3
 
 TEST_F(BatchRedrawDemandTest, ASettledBatchIsHeldUntilARequestAndTheRequestedFrameDrawsTheNewPoses) {
   auto& app = make_app();
-  add_batch_plugins(app);
-  const auto boxes = spawn_two_worlds(app);
-  app.update();
-  ASSERT_TRUE(render_batch(app));
-  app.world().insert_resource(BatchRedrawDemand{false});
-  ASSERT_TRUE(run_until_held(app));
+  const auto boxes = held_two_worlds(app);
+  ASSERT_TRUE(boxes);
   EXPECT_FLOAT_EQ(linear_element(app, 0, 32, 32, 0), 1.0f) << "the box in the middle of tile 0";
 
-  app.world().get_mut<transform::Transform>(boxes[0]).value()->translation.x() = 1.0f;
+  app.world().get_mut<transform::Transform>((*boxes)[0]).value()->translation.x() = 1.0f;
   const std::uint64_t drawn = override_passes(app);
   for (int i = 0; i < 3; ++i) app.update();
   EXPECT_EQ(override_passes(app), drawn) << "frames nobody asked for draw nothing";
@@ -108,16 +118,12 @@ TEST_F(BatchRedrawDemandTest, WithoutADemandEveryFrameDraws) {
 
 TEST_F(BatchRedrawDemandTest, ABatchRebuiltUnaskedIsDrawnUntilItsNewOutputsAreComplete) {
   auto& app = make_app();
-  add_batch_plugins(app);
-  const auto boxes = spawn_two_worlds(app);
-  app.update();
-  ASSERT_TRUE(render_batch(app));
-  app.world().insert_resource(BatchRedrawDemand{false});
-  ASSERT_TRUE(run_until_held(app));
+  const auto boxes = held_two_worlds(app);
+  ASSERT_TRUE(boxes);
 
   // World 1 alone, its box moved first: unasked, the rebuilt batch is drawn until its
   // pictures are complete, then held.
-  app.world().get_mut<transform::Transform>(boxes[1]).value()->translation.x() = 1.0f;
+  app.world().get_mut<transform::Transform>((*boxes)[1]).value()->translation.x() = 1.0f;
   ecs::trigger(app.world(), RemoveOneWorldEvent{0});
   app.update();
   ASSERT_EQ(app.world().resource<BatchRenderOutputs>().world_count, 1u);
