@@ -2,9 +2,10 @@
 
 // Environment maps whose pixels a render pass is still to draw (render world). A map made
 // without pixels, to be drawn on the GPU, holds whatever its memory held until then; a
-// view lit by one is not ready: prepare_mesh_view_bind_groups gives it no lighting groups,
-// so its meshes are skipped as waiting instead of drawn with that memory. The module that
-// fills a map adds it when the map is made or asked for and removes it once drawn.
+// view lit by one is not ready: mesh_view_groups gives it no groups, so its meshes are
+// skipped as waiting instead of drawn with that memory. The module that fills a map adds
+// it when the map is made or asked for and removes it once drawn (in the Render set,
+// before the cameras draw: a map drawn in a frame lights the views of that frame).
 
 #include <algorithm>
 #include <vector>

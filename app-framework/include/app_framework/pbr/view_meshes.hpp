@@ -40,7 +40,10 @@ struct MeshViewGroups {
   std::vector<std::uint32_t> offsets;
   std::shared_ptr<render::BindGroup> binding_array;
 };
-/// The view's groups 0 and 1 this frame; none when either is not made yet.
+/// The view's groups 0 and 1 this frame; none when either is not made yet, or while a map
+/// they sample is not drawn: this frame's shadow maps miss a caster whose pipeline is not
+/// ready, or an environment map lighting the view is still to be drawn
+/// (UnfilledEnvironmentMaps). Lit then, the view would show a shading no later frame keeps.
 std::optional<MeshViewGroups> mesh_view_groups(ecs::World& render, ecs::Entity view);
 
 /// Sets, for `entity` drawn in `view`: group 0 (mesh view) with the view's offsets,

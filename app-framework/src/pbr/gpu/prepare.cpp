@@ -1,12 +1,10 @@
 // Preparation: the standard material's bind group, the mesh instances' uniforms, the
-// views' depth and prepass textures, and the mesh view groups (none for a view lit by an
-// environment map still to be drawn).
+// views' depth and prepass textures, and the mesh view groups.
 #include "app_framework/ecs/query.hpp"
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/transfer.hpp"
 #include "app_framework/render/view.hpp"
 #include "app_framework/pbr/standard_material_traits.hpp"
-#include "app_framework/pbr/unfilled_environment_maps.hpp"
 #include "pbr_render.hpp"
 #include "shadow_render.hpp"
 
@@ -182,12 +180,6 @@ ViewSettingsUniform view_settings(ecs::World& render, ecs::Entity view, const Ex
   return u;
 }
 
-/// Whether `view` is lit by an environment map whose pixels are still to be drawn.
-bool lit_by_unfilled_map(ecs::World& render, ecs::Entity view, const UnfilledEnvironmentMaps& unfilled) {
-  const auto* env = render.get<ViewEnvironmentMap>(view);
-  return env && (unfilled.contains(env->light.diffuse_map.id()) || unfilled.contains(env->light.specular_map.id()));
-}
-
 }  // namespace
 
 void prepare_mesh_view_bind_groups(ecs::World& render) {
@@ -199,13 +191,8 @@ void prepare_mesh_view_bind_groups(ecs::World& render) {
   const FallbackImages& fallback = render.resource<FallbackImages>();
   uniforms.lights.clear();
   uniforms.settings.clear();
-  const auto* unfilled = render.get_resource<UnfilledEnvironmentMaps>();
   for (auto [entity, camera, offset] :
        ecs::query<std::tuple<ecs::Entity, ExtractedCamera3d, ViewUniformOffset>>(render).items()) {
-    if (unfilled && lit_by_unfilled_map(render, entity, *unfilled)) {
-      render.remove<ViewBindingArray>(entity);
-      continue;
-    }
     std::uint32_t mips = 1;
     std::shared_ptr<TextureView> diffuse, specular;
     const ViewSettingsUniform settings = view_settings(render, entity, camera, mips, diffuse, specular);

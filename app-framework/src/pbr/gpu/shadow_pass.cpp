@@ -56,7 +56,8 @@ bool outside_clip_volume(const Eigen::Matrix4f& clip_from_world, const mesh::Aab
 }  // namespace
 
 void render_shadow_maps(ecs::World& render) {
-  const ShadowMaps& maps = render.resource<ShadowMaps>();
+  ShadowMaps& maps = render.resource<ShadowMaps>();
+  maps.casters_skipped = false;
   if (maps.passes.empty()) return;
   auto& pipelines = render.resource<ShadowPipelines>();
   const MeshPipeline& mesh_pipeline = render.resource<MeshPipeline>();
@@ -82,6 +83,7 @@ void render_shadow_maps(ecs::World& render) {
       auto pipeline = cache.get_pipeline(id);
       if (!pipeline) {
         ++stats.skipped_items;
+        maps.casters_skipped = true;
         continue;
       }
       pass.set_pipeline(pipeline);
