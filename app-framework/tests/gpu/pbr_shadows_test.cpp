@@ -13,14 +13,11 @@
 #include "app_framework/ecs/query.hpp"
 #include "app_framework/render/core_3d.hpp"
 #include "app_framework/render/render_plugin.hpp"
-#include "app_framework/render/sync.hpp"
-#include "app_framework/pbr/pbr_plugin.hpp"
 #include "app_framework/render/view.hpp"
 #include "app_framework/transform/transform.hpp"
 #include "app_framework_testing/golden.hpp"
 #include "app_framework_testing/gpu_test.hpp"
 #include "app_framework_testing/pbr_scene.hpp"
-#include "app_framework_testing/render_app.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 
 namespace app_framework_test {
@@ -291,41 +288,6 @@ TEST_F(PbrShadowsTest, ASpotLightCastsTheCubesShadowOnThePlane) {
   const float lit = point_lit(position, aside, spot.intensity / (4.0f * pi), spot.range);
   EXPECT_TRUE(near_color(texel(*picture, p.x(), p.y()), Eigen::Vector3f::Constant(lit), 2)) << lit;
   EXPECT_TRUE(matches_golden(*picture, "app-framework", "shadow_spot"));
-}
-
-// A view is given its lighting groups only in frames whose shadow passes draw every
-// caster: while the casters' pipeline compiles the maps would miss them, and a picture
-// drawn then would show the plane lit where the cube shadows it.
-struct ShadowFrames {
-  std::size_t skipped_before = 0;
-  int frames_with_groups = 0;
-  int with_groups_but_casters_skipped = 0;
-};
-
-TEST_F(PbrShadowsTest, AViewWaitsForItsGroupsUntilTheShadowPassesDrawEveryCaster) {
-  auto& app = make_app();
-  add_pbr_plugins(app);
-  const PbrCamera camera = spawn_spot_over_cube(app).camera;
-  app.finish();
-  app::SubApp& sub = render::render_app(app);
-  sub.world().insert_resource(ShadowFrames{});
-  const std::string in_render(render::RenderSet::Render);
-  sub.schedule(render::Render)
-      .add_systems(app::system("before_render_shadow_maps", [](ecs::World& w) {
-                     w.resource<ShadowFrames>().skipped_before = w.resource<pbr::PbrRenderStats>().skipped_items;
-                   }).in_set(in_render).before("render_shadow_maps"));
-  sub.schedule(render::Render)
-      .add_systems(app::system("after_render_shadow_maps", [&app, entity = camera.entity](ecs::World& w) {
-                     ShadowFrames& frames = w.resource<ShadowFrames>();
-                     // The main world waits while the render world runs, on the same thread.
-                     if (!pbr::mesh_view_groups(w, app.world().get<render::RenderEntity>(entity)->id)) return;
-                     ++frames.frames_with_groups;
-                     if (w.resource<pbr::PbrRenderStats>().skipped_items != frames.skipped_before)
-                       ++frames.with_groups_but_casters_skipped;
-                   }).in_set(in_render).after("render_shadow_maps"));
-  const ShadowFrames& frames = sub.world().resource<ShadowFrames>();
-  ASSERT_TRUE(update_until(app, [&] { return frames.frames_with_groups >= 3; }));
-  EXPECT_EQ(frames.with_groups_but_casters_skipped, 0);
 }
 
 // The view's shadow entries follow its lights: a point light with shadows on a layer the

@@ -169,8 +169,9 @@ struct OverridePassCounts {
 };
 
 /// The images of OverridePass that a pass has filled whole at least once (render world):
-/// no item of its phase waiting and, in a depth mode, the depth converted. Until then an
-/// image holds no picture of its view.
+/// no item of its phase waiting, in a shaded colour mode every shadow caster in the
+/// frame's maps and, in a depth mode, the depth converted. Until then an image holds no
+/// picture of its view.
 struct DrawnOverrideImages {
   std::vector<app_framework::asset::AssetId<app_framework::image::Image>> ids;
   bool contains(const app_framework::asset::AssetId<app_framework::image::Image>& id) const {

@@ -1,6 +1,7 @@
 // The override pass of the current view (Core3d, after the transparent pass): its phase
 // into `color_image` (none in Depth mode) and the override depth texture, then for a
 // depth mode the conversion into `depth_image`.
+#include "app_framework/pbr/view_meshes.hpp"
 #include "app_framework/render/gpu_image.hpp"
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/view.hpp"
@@ -37,7 +38,9 @@ void override_pass(ecs::World& render) {
     recorded.end();
   }
   ++counts.passes;
-  bool whole = counts.waiting == waiting_before;
+  // A shaded colour is whole only with every caster's shadow in this frame's maps.
+  const bool shaded = *mode == CameraRenderMode::Color || *mode == CameraRenderMode::ColorDepth;
+  bool whole = counts.waiting == waiting_before && (!shaded || pbr::shadow_maps_hold_every_caster(render));
   if (converts_depth(*mode)) {
     const bool converted = convert_override_depth(render, view);
     if (converted) ++counts.depth_conversions;

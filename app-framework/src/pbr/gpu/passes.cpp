@@ -21,12 +21,9 @@ using namespace render;
 
 namespace {
 
-/// Whether everything the lighting of `view` samples is drawn: this frame's shadow maps
-/// hold every caster (none waited for its pipeline) and no environment map lighting the
-/// view is still to be drawn. A view drawn before would be lit by maps that miss casters
-/// or by memory no pass has written.
-bool lighting_inputs_drawn(ecs::World& render, ecs::Entity view) {
-  if (render.resource<ShadowMaps>().casters_skipped) return false;
+/// Whether no environment map lighting `view` is still to be drawn: lit before, the view
+/// would show memory no pass has written.
+bool environment_maps_drawn(ecs::World& render, ecs::Entity view) {
   const auto* unfilled = render.get_resource<UnfilledEnvironmentMaps>();
   const auto* env = render.get<ViewEnvironmentMap>(view);
   return !unfilled || !env ||
@@ -39,7 +36,7 @@ std::optional<MeshViewGroups> mesh_view_groups(ecs::World& render, ecs::Entity v
   const MeshViewUniforms& view_uniforms = render.resource<MeshViewUniforms>();
   const auto* offsets = render.get<ViewMeshOffsets>(view);
   const auto* array = render.get<ViewBindingArray>(view);
-  if (!view_uniforms.group || !offsets || !array || !lighting_inputs_drawn(render, view)) return std::nullopt;
+  if (!view_uniforms.group || !offsets || !array || !environment_maps_drawn(render, view)) return std::nullopt;
   return MeshViewGroups{view_uniforms.group, offsets->offsets, array->group};
 }
 

@@ -69,8 +69,8 @@ struct ShadowMaps {
   std::shared_ptr<render::TextureView> point;  ///< cube array, one cube per point light
   std::shared_ptr<render::Sampler> sampler;    ///< comparison (GreaterEqual), bilinear
   std::vector<ShadowPassView> passes;
-  /// This frame's passes skipped a caster whose pipeline was not ready: the maps miss it,
-  /// so no view is lit with them.
+  /// This frame's passes skipped a caster whose pipeline is still being made: the maps
+  /// miss it.
   bool casters_skipped = false;
   std::uint32_t frame = 0;
   /// The last map sizes warned about (asked beyond what the device can make).
