@@ -38,9 +38,11 @@ void override_pass(ecs::World& render) {
     recorded.end();
   }
   ++counts.passes;
-  // A shaded colour is whole only with every caster's shadow in this frame's maps.
+  // A shaded colour drawn while a caster's shadow pipeline is made misses that shadow: the
+  // pass waits on the caster as on an item of its own.
   const bool shaded = *mode == CameraRenderMode::Color || *mode == CameraRenderMode::ColorDepth;
-  bool whole = counts.waiting == waiting_before && (!shaded || pbr::shadow_maps_hold_every_caster(render));
+  if (shaded && !pbr::shadow_maps_hold_every_caster(render)) ++counts.waiting;
+  bool whole = counts.waiting == waiting_before;
   if (converts_depth(*mode)) {
     const bool converted = convert_override_depth(render, view);
     if (converted) ++counts.depth_conversions;
