@@ -4,6 +4,9 @@ world, a sync of their poses, a capture of the camera's batch buffer, the wait f
 reply (`sync(wait=True)` of the next frame) and `image_to_tensor` of the result. On
 lavapipe it should reach at least 10 frames per second at 64 worlds.
 
+Besides frames per second it prints the process's CPU time per frame (every thread: the
+render service and lavapipe's rasteriser included), which a busy machine changes less.
+
 Headless; no CUDA driver is needed (the tensor is made, not exported). Run by hand
 from the repository root after building the `tarvensim` target:
 
@@ -13,6 +16,7 @@ from the repository root after building the `tarvensim` target:
 
 import argparse
 import pathlib
+import resource
 import time
 
 import tarvensim
@@ -37,7 +41,13 @@ def frame(app, model, data):
     return _exper.image_to_tensor(task.take_image())
 
 
-def frames_per_second(worlds: int, frames: int) -> float:
+def cpu_seconds() -> float:
+    usage = resource.getrusage(resource.RUSAGE_SELF)
+    return usage.ru_utime + usage.ru_stime
+
+
+def measure(worlds: int, frames: int) -> tuple[float, float]:
+    """Frames per second and CPU milliseconds per frame."""
     model = humanoid_with_camera()
     data = tarvensim.SceneData(model, batch=[worlds])
     tarvensim.forward_kinematic(model, data)
@@ -46,11 +56,12 @@ def frames_per_second(worlds: int, frames: int) -> float:
         app.launch(model, batch=worlds)
         for _ in range(WARM_UP_FRAMES):
             frame(app, model, data)
-        start = time.perf_counter()
+        start, cpu_start = time.perf_counter(), cpu_seconds()
         for _ in range(frames):
             if frame(app, model, data) is None:
                 raise RuntimeError("a capture gave no tensor")
-        return frames / (time.perf_counter() - start)
+        elapsed, cpu = time.perf_counter() - start, cpu_seconds() - cpu_start
+        return frames / elapsed, 1000.0 * cpu / frames
     finally:
         app.close()
 
@@ -60,9 +71,10 @@ def main():
     parser.add_argument("--frames", type=int, default=50, help="timed frames per world count")
     parser.add_argument("--worlds", type=int, nargs="+", default=WORLD_COUNTS, help="world counts to measure")
     args = parser.parse_args()
-    print(f"{'worlds':>6}  {'frames/s':>9}")
+    print(f"{'worlds':>6}  {'frames/s':>9}  {'CPU ms/frame':>12}")
     for worlds in args.worlds:
-        print(f"{worlds:>6}  {frames_per_second(worlds, args.frames):>9.1f}", flush=True)
+        fps, cpu_ms = measure(worlds, args.frames)
+        print(f"{worlds:>6}  {fps:>9.1f}  {cpu_ms:>12.1f}", flush=True)
 
 
 if __name__ == "__main__":

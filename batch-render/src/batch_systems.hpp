@@ -30,5 +30,9 @@ void prepare_io_bind_group(app_framework::ecs::World& render);
 void prepare_read_back_io_bind_group(app_framework::ecs::World& render);
 void prepare_para_bind_group(app_framework::ecs::World& render);
 void linearization_compute(app_framework::ecs::World& render);
+void hold_settled_batch_views(app_framework::ecs::World& render);
+
+/// The batch cameras have filled every image of `image` whole at least once.
+bool drawn_whole(app_framework::ecs::World& render, const BatchRenderImage& image);
 
 }  // namespace batch_render

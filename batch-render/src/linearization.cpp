@@ -89,14 +89,13 @@ render::BindGroupLayoutEntry texture_entry(std::uint32_t binding) {
   return {binding, render::ShaderStages::Compute, render::SampledTextureBinding{}};
 }
 
-/// The batch cameras have filled every image of `image` whole at least once.
-bool drawn(ecs::World& render, const BatchRenderImage& image) {
+}  // namespace
+
+bool drawn_whole(ecs::World& render, const BatchRenderImage& image) {
   const auto* drawn = render.get_resource<basic_render::DrawnOverrideImages>();
   if (!drawn) return false;
   return (!image.color || drawn->contains(image.color->id())) && (!image.depth || drawn->contains(image.depth->id()));
 }
-
-}  // namespace
 
 void extract_batch_render_outputs(ecs::World& render) {
   const ecs::World& main = *render.resource<render::MainWorld>().world;
@@ -197,6 +196,8 @@ void linearization_compute(ecs::World& render) {
   const auto* cpu_targets = render.get_resource<LinearizationCpuTargets>();
   const auto* groups = render.get_resource<LinearizationParaBindGroup>();
   const auto* read_back = render.get_resource<CpuReadBack>();
+  // Held batch views drew nothing: their buffers already hold their pictures.
+  if (const auto* held = render.get_resource<HeldBatchViews>(); held && held->held) return;
   const bool to_cpu = read_back && read_back->enabled && cpu_targets;
   if (!groups || !(to_cpu || export_targets)) return;
   const std::uint32_t generation = to_cpu ? cpu_targets->generation : export_targets->generation;
@@ -220,7 +221,7 @@ void linearization_compute(ecs::World& render) {
     pass.set_bind_group(1, groups->groups[target.output]);
     pass.set_bind_group(0, target.bind_group);
     pass.dispatch_workgroups((target.width + 7) / 8, (target.height + 7) / 8, 1);
-    if (storage && target.output < storage->buffers.size() && drawn(render, inputs->images[target.output]))
+    if (storage && target.output < storage->buffers.size() && drawn_whole(render, inputs->images[target.output]))
       storage->buffers[target.output].linearized = true;
   }
 }

@@ -57,6 +57,11 @@ void BatchRenderPlugin::build(app::App& app) {
   if (render::find_render_device(sub.world())) {
     sub.schedule(render::ExtractSchedule)
         .add_systems(app::system("batch_render::extract_depth_captures", &extract_depth_captures));
+    // Before the views' own extraction, which then leaves a held view as an inactive one.
+    sub.schedule(render::ExtractSchedule)
+        .add_systems(app::system("batch_render::hold_settled_batch_views", &hold_settled_batch_views)
+                         .after("extract_cameras")
+                         .before("extract_cameras_3d"));
     sub.schedule(render::Render)
         .add_systems(app::system("batch_render::capture_depth_images", &capture_depth_images)
                          .in_set(std::string(render::RenderSet::Render))

@@ -164,13 +164,14 @@ struct OverridePassCounts {
   std::uint64_t passes = 0;            ///< "Override Pass" render passes
   std::uint64_t depth_conversions = 0;  ///< "Override Depth Pass" render passes
   /// Items skipped because something they draw with is still being prepared (a
-  /// pipeline compiling, a mesh, material or batch block not uploaded yet).
+  /// pipeline compiling, a mesh, material or batch block not uploaded yet), and shaded
+  /// passes drawn while a shadow caster's pipeline compiles (its shadow missing).
   std::uint64_t waiting = 0;
 };
 
 /// The images of OverridePass that a pass has filled whole at least once (render world):
-/// no item of its phase waiting and, in a depth mode, the depth converted. Until then an
-/// image holds no picture of its view.
+/// nothing it draws with waiting (OverridePassCounts::waiting) and, in a depth mode, the
+/// depth converted. Until then an image holds no picture of its view.
 struct DrawnOverrideImages {
   std::vector<app_framework::asset::AssetId<app_framework::image::Image>> ids;
   bool contains(const app_framework::asset::AssetId<app_framework::image::Image>& id) const {

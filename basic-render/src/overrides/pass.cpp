@@ -1,6 +1,7 @@
 // The override pass of the current view (Core3d, after the transparent pass): its phase
 // into `color_image` (none in Depth mode) and the override depth texture, then for a
 // depth mode the conversion into `depth_image`.
+#include "app_framework/pbr/view_meshes.hpp"
 #include "app_framework/render/gpu_image.hpp"
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/view.hpp"
@@ -37,6 +38,10 @@ void override_pass(ecs::World& render) {
     recorded.end();
   }
   ++counts.passes;
+  // A shaded colour drawn while a caster's shadow pipeline is made misses that shadow: the
+  // pass waits on the caster as on an item of its own.
+  const bool shaded = *mode == CameraRenderMode::Color || *mode == CameraRenderMode::ColorDepth;
+  if (shaded && !pbr::shadow_maps_hold_every_caster(render)) ++counts.waiting;
   bool whole = counts.waiting == waiting_before;
   if (converts_depth(*mode)) {
     const bool converted = convert_override_depth(render, view);

@@ -8,7 +8,9 @@
 #include "app_framework/ecs/query.hpp"
 #include "app_framework/mesh/mesh_instance.hpp"
 #include "app_framework/mesh/primitives.hpp"
+#include "app_framework/pbr/lights.hpp"
 #include "app_framework/pbr/shadows.hpp"
+#include "app_framework/pbr/view_meshes.hpp"
 #include "app_framework/render/core_3d.hpp"
 #include "app_framework/render/dynamic_uniform_buffer.hpp"
 #include "app_framework/render/gpu_image.hpp"
@@ -17,6 +19,7 @@
 #include "app_framework/render/transfer.hpp"
 #include "app_framework_testing/gpu_test.hpp"
 #include "basic_render/multi_view.hpp"
+#include "basic_render/overrides.hpp"
 #include "basic_render/resolve.hpp"
 #include "support/override_scene.hpp"
 #include "app_framework_testing/render_app.hpp"
@@ -195,6 +198,39 @@ TEST_F(MultiViewTest, ABatchedViewReceivesShadowsOnlyWhenABatchedMeshDoes) {
     ASSERT_NE(receivers, nullptr);
     EXPECT_EQ(receivers->any, batched_receives);
   }
+}
+
+// A shaded picture drawn while a caster's shadow pipeline still compiles would miss its
+// shadow: a batched colour camera's image counts as drawn first in a frame whose shadow
+// maps hold every caster.
+struct FirstDrawnFrame {
+  asset::AssetId<image::Image> image;
+  bool seen = false;
+  bool with_every_shadow = false;
+};
+
+TEST_F(MultiViewTest, ABatchedColourImageCountsAsDrawnFirstInAFrameWithEveryCastersShadow) {
+  auto& app = make_app();
+  add_override_plugins(app);
+  pbr::DirectionalLight sun;
+  sun.shadows_enabled = true;
+  app.world().spawn(sun, transform::Transform::from_xyz(0, 0, 1));
+  const BatchCamera camera = spawn_batch_camera(app, 2, CameraRenderMode::Color);
+  spawn_batched_boxes(app, 2);
+  app.finish();
+  app::SubApp& sub = render::render_app(app);
+  sub.world().insert_resource(FirstDrawnFrame{camera.color.id()});
+  sub.schedule(render::Render)
+      .add_systems(app::system("after_drive_cameras", [](ecs::World& w) {
+                     FirstDrawnFrame& first = w.resource<FirstDrawnFrame>();
+                     const auto* drawn = w.get_resource<DrawnOverrideImages>();
+                     if (first.seen || !drawn || !drawn->contains(first.image)) return;
+                     first.seen = true;
+                     first.with_every_shadow = pbr::shadow_maps_hold_every_caster(w);
+                   }).in_set(std::string(render::RenderSet::Render)).after("drive_cameras"));
+  const FirstDrawnFrame& first = sub.world().resource<FirstDrawnFrame>();
+  ASSERT_TRUE(app_framework_testing::update_until(app, [&] { return first.seen; }));
+  EXPECT_TRUE(first.with_every_shadow);
 }
 
 // The writer of the batch uniforms at a device alignment of 256: two cameras of four

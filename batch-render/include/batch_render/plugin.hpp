@@ -11,7 +11,8 @@
 // Render world:
 //   ExtractSchedule    batch_render::extract_batch_render_outputs,
 //                      batch_render::export_buffer_to_main_world (once),
-//                      batch_render::extract_depth_captures
+//                      batch_render::extract_depth_captures,
+//                      batch_render::hold_settled_batch_views (with BatchRedrawDemand)
 //   RenderStartup      batch_render::init_linearization_pipeline
 //   PrepareBindGroups  batch_render::prepare_io_bind_group, prepare_read_back_io_bind_group,
 //                      prepare_para_bind_group
@@ -42,6 +43,22 @@
 #include "tarven_utils/type_name.hpp"
 
 namespace batch_render {
+
+/// Redraws on demand (main world, set by the embedding code every frame): `requested`
+/// when this frame may change what the batch shows (it applied a request from outside).
+/// While the resource is present, a frame that is not requested, once every output has
+/// been drawn whole and linearised and the last draw had no item waiting, neither draws
+/// the batch cameras nor linearises: the images and buffers keep their picture, the same
+/// a redraw would give. Without the resource the batch draws every frame.
+struct BatchRedrawDemand {
+  bool requested = true;
+};
+/// Render world: this frame's batch views were held back (BatchRedrawDemand), and the
+/// override passes' waiting count when that was decided.
+struct HeldBatchViews {
+  bool held = false;
+  std::uint64_t waiting_seen = 0;
+};
 
 /// Pack into ComputeReadbackBuffers instead (main world, extracted).
 struct CpuReadBack {
@@ -139,6 +156,8 @@ public:
 }  // namespace batch_render
 
 TARVEN_TYPE_NAME(batch_render::PendingDepthCaptures, "batch_render::PendingDepthCaptures");
+TARVEN_TYPE_NAME(batch_render::BatchRedrawDemand, "batch_render::BatchRedrawDemand");
+TARVEN_TYPE_NAME(batch_render::HeldBatchViews, "batch_render::HeldBatchViews");
 TARVEN_TYPE_NAME(batch_render::CpuReadBack, "batch_render::CpuReadBack");
 TARVEN_TYPE_NAME(batch_render::ComputeReadbackBuffers, "batch_render::ComputeReadbackBuffers");
 TARVEN_TYPE_NAME(batch_render::ComputeStorageBuffer, "batch_render::ComputeStorageBuffer");

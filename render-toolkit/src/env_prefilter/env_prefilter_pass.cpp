@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "app_framework/pbr/unfilled_environment_maps.hpp"
 #include "app_framework/render/gpu_image.hpp"
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/pipeline_cache.hpp"
@@ -164,6 +165,7 @@ void env_prefilter_pass(ecs::World& render) {
   if (!problem) problem = target_problem("specular", *specular, intermediate_size, specular_mips);
   if (problem) {
     TARVEN_LOG_ERROR("render_toolkit::env_prefilter", "env_prefilter: dropped entry: {}", *problem);
+    unmark_targets(render.resource<pbr::UnfilledEnvironmentMaps>(), *pending->entry);
     pending->entry.reset();
     modified.flag.store(false);
     return;
@@ -189,6 +191,7 @@ void env_prefilter_pass(ecs::World& render) {
     convolve(run, cube);
   }
   run.encoder.pop_debug_group();
+  unmark_targets(render.resource<pbr::UnfilledEnvironmentMaps>(), *pending->entry);
   if (render.resource<EnvPrefilterSettings>().continuous) return;
   pending->entry.reset();
   modified.flag.store(false);

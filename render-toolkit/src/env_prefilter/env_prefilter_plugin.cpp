@@ -1,5 +1,5 @@
 #include "app_framework/app/main_schedules.hpp"
-#include "app_framework/render/core_3d.hpp"
+#include "app_framework/pbr/unfilled_environment_maps.hpp"
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "env_prefilter_systems.hpp"
@@ -23,17 +23,20 @@ void EnvPrefilterPlugin::finish(app::App& app) {
   if (!sub || !render::find_render_device(sub->world())) return;
   ecs::World& render = sub->world();
   render.init_resource<PendingEnvPrefilter>();
+  render.init_resource<pbr::UnfilledEnvironmentMaps>();
   render.init_resource<EnvPrefilterModified>();
   render.init_resource<EnvPrefilterSettings>();
   if (!render.contains_resource<EnvPrefilterPipelines>()) render.insert_resource(make_env_prefilter_pipelines(render));
   sub->schedule(render::ExtractSchedule)
       .add_systems(app::chain(app::system("extract_pending_prefilter", &extract_pending_prefilter),
                               app::system("extract_env_prefilter_modified", &extract_env_prefilter_modified)));
-  sub->schedule(render::Render)
-      .add_systems(app::system("prepare_env_prefilter_bind_groups", &prepare_env_prefilter_bind_groups)
-                       .in_set(std::string(render::RenderSet::PrepareBindGroups)));
-  sub->schedule(render::Core3d)
-      .add_systems(app::system("env_prefilter_pass", &env_prefilter_pass).before(std::string(render::Core3dSet::Prepass)));
+  app::Schedule& frame = sub->schedule(render::Render);
+  frame.add_systems(app::system("prepare_env_prefilter_bind_groups", &prepare_env_prefilter_bind_groups)
+                        .in_set(std::string(render::RenderSet::PrepareBindGroups)));
+  // Once per frame before the cameras, whatever schedule they run: the maps light every view.
+  frame.add_systems(app::system("env_prefilter_pass", &env_prefilter_pass)
+                        .in_set(std::string(render::RenderSet::Render))
+                        .before("drive_cameras"));
 }
 
 }  // namespace render_toolkit::env_prefilter

@@ -18,7 +18,19 @@ void extract_pending_prefilter(ecs::World& render) {
   if (!main.contains_resource<PendingEnvPrefilter>()) return;
   auto& request = main.resource<PendingEnvPrefilter>();
   if (!request.entry) return;
-  render.resource<PendingEnvPrefilter>().entry = std::exchange(request.entry, std::nullopt);
+  // The targets light no view until the pass has written them; a newer request replaces
+  // an unprocessed older one, whose targets it then no longer writes.
+  std::optional<PendingEnvEntry>& entry = render.resource<PendingEnvPrefilter>().entry;
+  auto& unfilled = render.resource<pbr::UnfilledEnvironmentMaps>();
+  if (entry) unmark_targets(unfilled, *entry);
+  entry = std::exchange(request.entry, std::nullopt);
+  unfilled.add(entry->diffuse.id());
+  unfilled.add(entry->specular.id());
+}
+
+void unmark_targets(pbr::UnfilledEnvironmentMaps& unfilled, const PendingEnvEntry& entry) {
+  unfilled.remove(entry.diffuse.id());
+  unfilled.remove(entry.specular.id());
 }
 
 void extract_env_prefilter_modified(ecs::World& render) {

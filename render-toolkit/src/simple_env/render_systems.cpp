@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app_framework/render/fullscreen.hpp"
+#include "app_framework/pbr/unfilled_environment_maps.hpp"
 #include "app_framework/render/gpu_image.hpp"
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/pipeline_cache.hpp"
@@ -79,6 +80,13 @@ void extract_simple_env_settings(ecs::World& render) {
 
 void extract_simple_env_resources(ecs::World& render) {
   const auto* maps = main_world(render).get_resource<SimpleEnvResources>();
+  // New maps hold no colour until the pass draws them: the views they light wait for it.
+  const SimpleEnvResources& previous = render.resource<SimpleEnvResources>();
+  if (maps && (maps->diffuse.id() != previous.diffuse.id() || maps->specular.id() != previous.specular.id())) {
+    auto& unfilled = render.resource<pbr::UnfilledEnvironmentMaps>();
+    unfilled.add(maps->diffuse.id());
+    unfilled.add(maps->specular.id());
+  }
   render.insert_resource(maps ? *maps : SimpleEnvResources{});
 }
 
@@ -135,6 +143,9 @@ void simple_env_pass(ecs::World& render) {
   }
   encoder.pop_debug_group();
   modified.flag.store(false);
+  auto& unfilled = render.resource<pbr::UnfilledEnvironmentMaps>();
+  unfilled.remove(maps->diffuse.id());
+  unfilled.remove(maps->specular.id());
 }
 
 }  // namespace render_toolkit::simple_env

@@ -1,5 +1,5 @@
 #include "app_framework/app/main_schedules.hpp"
-#include "app_framework/render/core_3d.hpp"
+#include "app_framework/pbr/unfilled_environment_maps.hpp"
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "render_toolkit/shader/embedded_shaders.hpp"
@@ -24,6 +24,7 @@ void SimpleEnvPlugin::finish(app::App& app) {
   render.init_resource<SimpleEnvModified>();
   render.init_resource<SimpleEnvConfig>();
   render.init_resource<SimpleEnvResources>();
+  render.init_resource<pbr::UnfilledEnvironmentMaps>();
   if (!render.contains_resource<SimpleEnvPipeline>()) init_simple_env_pipeline(render);
   app::Schedule& extract = sub->schedule(render::ExtractSchedule);
   extract.add_systems(app::system("extract_simple_env_modified", &extract_simple_env_modified));
@@ -34,7 +35,11 @@ void SimpleEnvPlugin::finish(app::App& app) {
                         .in_set(std::string(render::RenderSet::PrepareResources)));
   frame.add_systems(app::system("prepare_simple_env_bind_group", &prepare_simple_env_bind_group)
                         .in_set(std::string(render::RenderSet::PrepareBindGroups)));
-  sub->schedule(render::Core3d).add_systems(app::system("simple_env_pass", &simple_env_pass).before(std::string(render::Core3dSet::Prepass)));
+  // Once per frame before the cameras, whatever schedule they run (a batched camera's
+  // Batch3d too): the maps light every 3-D view.
+  frame.add_systems(app::system("simple_env_pass", &simple_env_pass)
+                        .in_set(std::string(render::RenderSet::Render))
+                        .before("drive_cameras"));
 }
 
 }  // namespace render_toolkit::simple_env

@@ -9,6 +9,7 @@
 #include "app_framework/asset/asset_plugin.hpp"
 #include "app_framework/asset/asset_server.hpp"
 #include "app_framework/image/image_plugin.hpp"
+#include "app_framework/pbr/unfilled_environment_maps.hpp"
 #include "app_framework/render/gpu_image.hpp"
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/pipeline_cache.hpp"
@@ -179,6 +180,27 @@ TEST_F(EnvPrefilterPass, WithContinuousInTheRenderWorldTheRequestStaysAndIsRedra
   EXPECT_TRUE(render_world.resource<EnvPrefilterModified>().flag.load());
   EXPECT_EQ(count(log), 0u) << "a continuous prefilter does not report";
   EXPECT_TRUE(near_texel(texels(app, entry.specular, 2, 4)[0], {0.5f, 0.25f, 0.125f, 1.0f}, 2e-3f));
+}
+
+TEST_F(EnvPrefilterPass, ARequestsTargetsLightNoViewFromItsExtractionUntilTheyAreWritten) {
+  const tarven_log_testing::LogCapture log;
+  app::App& app = make();
+  // A source that never reaches the GPU keeps its request, and its targets, waiting.
+  const PendingEnvEntry waiting = entry_of(app, asset::Handle<image::Image>::weak_from_uuid({0, 0x5eed}));
+  app.world().insert_resource(PendingEnvPrefilter{waiting});
+  for (int i = 0; i < 3; ++i) app.update();
+  const auto& unfilled = render::render_app(app).world().resource<pbr::UnfilledEnvironmentMaps>();
+  EXPECT_TRUE(unfilled.contains(waiting.diffuse.id()) && unfilled.contains(waiting.specular.id()));
+
+  // A newer request replaces it: the older targets are no longer to be written.
+  const PendingEnvEntry entry = entry_of(app, uniform_source(app, {0.25f, 0.5f, 2.0f, 1.0f}));
+  app.world().insert_resource(PendingEnvPrefilter{entry});
+  app.update();
+  EXPECT_FALSE(unfilled.contains(waiting.diffuse.id()) || unfilled.contains(waiting.specular.id()));
+  EXPECT_TRUE(count(log) > 0 || (unfilled.contains(entry.diffuse.id()) && unfilled.contains(entry.specular.id())))
+      << "waiting until written";
+  ASSERT_GT(frames_until_processed(app, log), 0);
+  EXPECT_TRUE(unfilled.ids.empty()) << "written, the targets light their views";
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 #include "app_framework/image/image_plugin.hpp"
 #include "app_framework/mesh/primitives.hpp"
 #include "app_framework/pbr/lights.hpp"
+#include "app_framework/pbr/unfilled_environment_maps.hpp"
+#include "app_framework/pbr/view_meshes.hpp"
 #include "app_framework/render/core_3d.hpp"
 #include "app_framework/render/gpu_image.hpp"
 #include "app_framework/render/render_asset.hpp"
 #include "app_framework/render/render_plugin.hpp"
+#include "app_framework/render/sync.hpp"
 #include "app_framework_testing/gpu_test.hpp"
 #include "render_toolkit/simple_env/simple_env.hpp"
 #include "support/cube_gpu.hpp"
@@ -23,7 +26,7 @@ using namespace render_toolkit::simple_env;
 using app_framework_testing::add_pbr_plugins;
 using app_framework_testing::spawn_camera_3d;
 
-/// Redraws seen in Core3d: frames whose pass found the flag set and left it clear.
+/// Redraws seen: frames whose pass found the flag set and left it clear.
 struct Redraws {
   int count = 0;
   bool flag_before = false;
@@ -31,7 +34,8 @@ struct Redraws {
 
 class SimpleEnvGpu : public GpuTest {
 protected:
-  app::App& make() {
+  /// The app, with a 3-D camera when `camera` (whose view the environment lights).
+  app::App& make(bool camera = true) {
     app::App& app = make_app();
     app.add_plugins(asset::AssetPlugin{}).add_plugins(image::ImagePlugin{});
     add_pbr_plugins(app);
@@ -39,16 +43,22 @@ protected:
     app.finish();
     app::SubApp& render = render::render_app(app);
     render.world().insert_resource(Redraws{});
-    app::Schedule& core = render.schedule(render::Core3d);
-    core.add_systems(app::system("before_simple_env_pass", [](ecs::World& w) {
-                       w.resource<Redraws>().flag_before = w.resource<SimpleEnvModified>().flag.load();
-                     }).before("simple_env_pass"));
-    core.add_systems(app::system("after_simple_env_pass", [](ecs::World& w) {
-                       Redraws& r = w.resource<Redraws>();
-                       if (r.flag_before && !w.resource<SimpleEnvModified>().flag.load()) ++r.count;
-                     }).after("simple_env_pass"));
-    spawn_camera_3d(app, {0, 0, 4}, Eigen::Vector3f::Zero());
+    app::Schedule& frame = render.schedule(render::Render);
+    const std::string in_render(render::RenderSet::Render);
+    frame.add_systems(app::system("before_simple_env_pass", [](ecs::World& w) {
+                        w.resource<Redraws>().flag_before = w.resource<SimpleEnvModified>().flag.load();
+                      }).in_set(in_render).before("simple_env_pass"));
+    frame.add_systems(app::system("after_simple_env_pass", [](ecs::World& w) {
+                        Redraws& r = w.resource<Redraws>();
+                        if (r.flag_before && !w.resource<SimpleEnvModified>().flag.load()) ++r.count;
+                      }).in_set(in_render).after("simple_env_pass"));
+    if (camera) camera_ = spawn_camera_3d(app, {0, 0, 4}, Eigen::Vector3f::Zero()).entity;
     return app;
+  }
+  /// The camera's view in the render world.
+  ecs::Entity view(app::App& app) { return app.world().get<render::RenderEntity>(camera_)->id; }
+  pbr::UnfilledEnvironmentMaps& unfilled(app::App& app) {
+    return render_world(app).resource<pbr::UnfilledEnvironmentMaps>();
   }
   /// The config for a change that systems see.
   ecs::Mut<SimpleEnvConfig> config(app::App& app) { return *app.world().get_resource_mut<SimpleEnvConfig>(); }
@@ -69,6 +79,9 @@ protected:
             if (auto near = near_texel(t, color, 1e-3f); !near) return near << " at mip " << mip << " face " << face;
     return ::testing::AssertionSuccess();
   }
+
+private:
+  ecs::Entity camera_;
 };
 
 TEST_F(SimpleEnvGpu, DisabledNothingIsMadeOrDrawnAndTheFlagWaits) {
@@ -107,6 +120,35 @@ TEST_F(SimpleEnvGpu, TheMapsHoldTheColourAndAreRedrawnOnceAfterEachChange) {
 
   app.world().resource<SimpleEnvModified>().mark_modified();
   ASSERT_TRUE(until_redraws(app, 4)) << "mark_modified redraws";
+}
+
+
+TEST_F(SimpleEnvGpu, TheMapsAreDrawnInAnAppWhoseCamerasRunNoCore3d) {
+  // A batched camera runs another schedule than Core3d; the maps light it all the same.
+  app::App& app = make(false);
+  app.world().insert_resource(SimpleEnvConfig{{0.2f, 0.4f, 0.6f, 1.0f}, 1000.0f, true});
+  ASSERT_TRUE(until_redraws(app, 1));
+  EXPECT_TRUE(maps_hold(app, {0.2f, 0.4f, 0.6f, 1.0f}));
+  EXPECT_TRUE(unfilled(app).ids.empty()) << "drawn, the maps light their views";
+}
+
+TEST_F(SimpleEnvGpu, AViewLitByMapsStillToBeDrawnHasNoLightingGroupsUntilTheyAre) {
+  app::App& app = make();
+  app.world().insert_resource(SimpleEnvConfig{{0.2f, 0.4f, 0.6f, 1.0f}, 1000.0f, true});
+  ASSERT_TRUE(until_redraws(app, 1));
+  app.update();
+  ASSERT_TRUE(pbr::mesh_view_groups(render_world(app), view(app))) << "lit by drawn maps";
+
+  // The specular map asked for again: until the pass has drawn it the view waits.
+  const SimpleEnvResources& maps = app.world().resource<SimpleEnvResources>();
+  unfilled(app).add(maps.specular.id());
+  app.update();
+  EXPECT_FALSE(pbr::mesh_view_groups(render_world(app), view(app)));
+  app.world().resource<SimpleEnvModified>().mark_modified();
+  ASSERT_TRUE(until_redraws(app, 2));
+  EXPECT_FALSE(unfilled(app).contains(maps.specular.id()));
+  app.update();
+  EXPECT_TRUE(pbr::mesh_view_groups(render_world(app), view(app)));
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <system_error>
-#include <thread>
 #include <variant>
 
 #include <fmt/format.h>
@@ -78,7 +77,6 @@ std::expected<void, RenderError> RenderApp::launch(load_model::RenderLaunchSetti
   // The service exports the batch's buffers once; a second batch would outgrow them.
   const bool batch_export = states_.require<command::Tracked<options::AppOptions>>().value().batch_export;
   if (launch_sent_ && batch_export) return std::unexpected(other(std::string(kBatchLaunchedOnce)));
-  if (batch_export) std::this_thread::sleep_until(started_at_ + kBatchServiceStartup);
   auto [reply, answer] = tarven_utils::channel::oneshot<load_model::LoadModelResponse>();
   auto command = load_request(std::move(settings), std::move(reply));
   if (!command) return std::unexpected(command.error());

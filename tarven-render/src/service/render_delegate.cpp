@@ -4,6 +4,7 @@
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/render_diagnostics.hpp"
 #include "app_framework/render/render_plugin.hpp"
+#include "batch_render/plugin.hpp"
 #include "service_frame.hpp"
 #include "tarven_log/log.hpp"
 #include "tarven_render/asset/render_asset_plugin.hpp"
@@ -45,7 +46,9 @@ void RenderDelegate::configure_engine_app(af::app::App& app) {
   app.init_resource<gizmos::GizmosCommands>();
   add_deferred_commands(app);
   send_batch_build_failures(app.world(), channels_.init);
-  if (!headless_) app.add_plugins(gui::RenderGuiPlugin{});
+  // Headless, nobody sees a picture but through a request: the batch redraws for those.
+  if (headless_) app.world().insert_resource(batch_render::BatchRedrawDemand{});
+  else app.add_plugins(gui::RenderGuiPlugin{});
 }
 
 void RenderDelegate::setup(af::ecs::World& world) {
@@ -57,7 +60,10 @@ void RenderDelegate::on_scene_spawned(tarvenapp::app::SceneSpawnedContext contex
 }
 
 void RenderDelegate::on_update(af::ecs::World& world) {
-  take_request(channels_.requests, world, headless_);
+  const bool requested = take_request(channels_.requests, world, headless_);
+  // Deferred commands still to apply change the scenes this frame too.
+  if (auto demand = world.get_resource_mut<batch_render::BatchRedrawDemand>())
+    demand->get_mut().requested = requested || !world.resource<DeferredCommands>().queue.empty();
   camera::report_system_camera_pose(world, channels_.events);
   gizmos::draw_gizmos(world);
   send_export_buffers(world, channels_.init);

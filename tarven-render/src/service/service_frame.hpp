@@ -11,8 +11,9 @@ inline constexpr std::string_view kTarget = "tarven_render::service";
 
 /// Takes at most one request without waiting: a launch is deferred, a frame is applied
 /// at once, `Exit` ends the application with code 130. A headless service (no window to close) whose client
-/// is gone ends the same way once the requests still queued have been taken.
-void take_request(const tarven_utils::channel::Receiver<client::ClientRequest>& requests, app_framework::ecs::World& world,
+/// is gone ends the same way once the requests still queued have been taken. True when
+/// it took one.
+bool take_request(const tarven_utils::channel::Receiver<client::ClientRequest>& requests, app_framework::ecs::World& world,
                   bool headless);
 
 /// Writes the application-exit message with code 130 and switches every camera off; the

@@ -23,12 +23,12 @@ void request_exit(af::ecs::World& world) {
     world.get_mut<af::render::Camera>(camera).value()->is_active = false;
 }
 
-void take_request(const tarven_utils::channel::Receiver<client::ClientRequest>& requests, af::ecs::World& world, bool headless) {
+bool take_request(const tarven_utils::channel::Receiver<client::ClientRequest>& requests, af::ecs::World& world, bool headless) {
   std::expected<client::ClientRequest, tarven_utils::channel::TryRecvError> request = requests.try_recv();
   if (!request) {
     // A windowed service keeps running until its window is closed.
     if (headless && request.error() == tarven_utils::channel::TryRecvError::Disconnected) request_exit(world);
-    return;
+    return false;
   }
   if (auto* load = std::get_if<client::ClientRequest::LoadModel>(&request->value)) {
     // Queued commands are copyable functions; the launch, which owns its reply, is shared.
@@ -41,6 +41,7 @@ void take_request(const tarven_utils::channel::Receiver<client::ClientRequest>& 
   } else {
     request_exit(world);
   }
+  return true;
 }
 
 }  // namespace tarven_render::service

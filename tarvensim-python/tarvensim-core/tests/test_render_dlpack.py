@@ -106,6 +106,17 @@ def settled_colour(app, data, colour):
     pytest.fail("the colour tiles never settled")
 
 
+# A child's batch app of the scene, launched the moment it is made (after the child's
+# imports of numpy as np, tarvensim and _exper).
+LAUNCH_BATCH = """
+    model = tarvensim.load_mjcf_str(open({model!r}).read())
+    data = tarvensim.SceneData(model, batch=[{worlds}])
+    data.set_dof_pos(np.array([[0.1 * w, 0.25 * w] for w in range({worlds})], dtype=np.float32), model)
+    tarvensim.forward_kinematic(model, data)
+    app = _exper.render_app_with_batch_render(headless=True)
+    app.launch(model, batch={worlds})
+"""
+
 # A fresh interpreter: the batch app is launched the moment it is made, and the first
 # capture's depth is printed, per world its largest and smallest value.
 FIRST_CAPTURE = """
@@ -113,12 +124,7 @@ FIRST_CAPTURE = """
     import tarvensim
     from tarvensim.render import _exper
     from dlpack_reader import consume
-    model = tarvensim.load_mjcf_str(open({model!r}).read())
-    data = tarvensim.SceneData(model, batch=[{worlds}])
-    data.set_dof_pos(np.array([[0.1 * w, 0.25 * w] for w in range({worlds})], dtype=np.float32), model)
-    tarvensim.forward_kinematic(model, data)
-    app = _exper.render_app_with_batch_render(headless=True)
-    app.launch(model, batch={worlds})
+""" + LAUNCH_BATCH + """
     task = app.get_camera(1).capture()
     app.sync(data, wait=True)
     depth = consume(_exper.image_to_tensor(task.take_image()).to_dlpack()).values
@@ -142,6 +148,59 @@ def test_a_batch_launched_at_once_shows_each_world_in_its_first_capture(standin,
     printed = np.array([[float(v) for v in line.split()] for line in done.stdout.splitlines()])
     expected = [[lift_height(w), lift_height(w) - BOX_HEIGHT] for w in range(WORLDS)]
     np.testing.assert_allclose(printed, expected, rtol=1e-4)
+
+
+# A fresh interpreter that first runs a plain render app of the same model (launched,
+# captured until it shows the scene, closed), then launches a batch app and saves the
+# colour tiles of that app's first capture, worlds side by side, as 8-bit RGB to {out!r}.
+AFTER_ANOTHER_APP = """
+    import numpy as np
+    import tarvensim
+    from tarvensim import render
+    from tarvensim.render import _exper
+    from dlpack_reader import consume
+    from PIL import Image
+    plain_model = tarvensim.load_mjcf_str(open({model!r}).read())
+    plain_model.cameras["front"].set_render_target("image", {side}, {side})
+    plain_data = tarvensim.SceneData(plain_model)
+    tarvensim.forward_kinematic(plain_model, plain_data)
+    plain = render.RenderApp(headless=True)
+    plain.launch(plain_model)
+    for _ in range({warm_up}):
+        task = plain.get_camera(0).capture()
+        plain.sync(plain_data, wait=True)
+        if np.unique(task.take_image().pixels.reshape(-1, 4), axis=0).shape[0] > 1:
+            break
+    else:
+        raise SystemExit("the plain app never showed the scene")
+    plain.close()
+""" + LAUNCH_BATCH + """
+    task = app.get_camera(0).capture()
+    app.sync(data, wait=True)
+    colour = consume(_exper.image_to_tensor(task.take_image()).to_dlpack()).values
+    tiles = np.concatenate([colour[w].transpose(1, 2, 0) for w in range({worlds})], axis=1)
+    Image.fromarray(np.clip(np.rint(tiles * 255), 0, 255).astype(np.uint8)).save({out!r})
+    app.close()
+"""
+
+
+def test_a_batch_launched_after_another_app_shows_the_settled_shading_in_its_first_capture(
+    standin, run_python, tmp_path
+):
+    """A batch app launched at once, in a process whose render apps drew before it, answers
+    its first capture with the worlds lit as the settled batch shows them: everything its
+    shading samples (the environment maps among it) drawn before the worlds are."""
+    import conftest
+    from PIL import Image
+
+    path = [str(conftest.module_dir()), str(pathlib.Path(__file__).parent), os.environ.get("PYTHONPATH", "")]
+    out = tmp_path / "first_tiles.png"
+    code = AFTER_ANOTHER_APP.format(
+        model=str(BOX_ON_PLANE), side=SIDE, worlds=WORLDS, warm_up=WARM_UP_CAPTURES, out=str(out)
+    )
+    done = run_python(code, {"PYTHONPATH": os.pathsep.join(path)})
+    assert done.returncode == 0, done.stderr
+    check_picture(np.asarray(Image.open(out)), "batch_front_tiles")
 
 
 def test_a_failing_driver_call_raises_its_result_name_and_a_later_call_works(standin, tensors):

@@ -8,6 +8,7 @@
 //                          PBR queue works from it
 //   mesh_view_groups       groups 0 and 1 of a view, for full-screen passes that light
 //                          with the framework's library
+//   shadow_maps_hold_every_caster  whether this frame's shadow passes drew every caster
 //   bind_mesh_view_groups  groups 0–2 and the zero vertex buffer of a mesh pipeline's
 //                          draw of one mesh entity in one view
 //   shadow_filter_constants  the fragment constants that pick the key's shadow filter in
@@ -40,8 +41,14 @@ struct MeshViewGroups {
   std::vector<std::uint32_t> offsets;
   std::shared_ptr<render::BindGroup> binding_array;
 };
-/// The view's groups 0 and 1 this frame; none when either is not made yet.
+/// The view's groups 0 and 1 this frame; none when either is not made yet, or while an
+/// environment map lighting the view is still to be drawn (UnfilledEnvironmentMaps).
 std::optional<MeshViewGroups> mesh_view_groups(ecs::World& render, ecs::Entity view);
+
+/// Whether this frame's shadow maps hold every caster: false in a frame whose shadow
+/// passes skipped one whose pipeline is still being made. A view drawn then misses that
+/// caster's shadows (its meshes are drawn all the same).
+bool shadow_maps_hold_every_caster(const ecs::World& render);
 
 /// Sets, for `entity` drawn in `view`: group 0 (mesh view) with the view's offsets,
 /// group 1 (view binding array), group 2 (mesh) at the entity's offset, and the zero

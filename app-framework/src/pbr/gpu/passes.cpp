@@ -6,6 +6,7 @@
 //   deferred_lighting          the g-buffer lit where the pass id matches (DeferredLighting)
 //   main_transparent_pass      blended meshes back to front (MainTransparentPass)
 //   tonemapping_pass           an HDR view's main texture tonemapped (Tonemapping)
+#include "app_framework/pbr/unfilled_environment_maps.hpp"
 #include "app_framework/pbr/view_meshes.hpp"
 #include "app_framework/render/fullscreen.hpp"
 #include "app_framework/render/gpu_render.hpp"
@@ -18,11 +19,24 @@ namespace app_framework::pbr {
 
 using namespace render;
 
+namespace {
+
+/// Whether no environment map lighting `view` is still to be drawn: lit before, the view
+/// would show memory no pass has written.
+bool environment_maps_drawn(ecs::World& render, ecs::Entity view) {
+  const auto* unfilled = render.get_resource<UnfilledEnvironmentMaps>();
+  const auto* env = render.get<ViewEnvironmentMap>(view);
+  return !unfilled || !env ||
+         !(unfilled->contains(env->light.diffuse_map.id()) || unfilled->contains(env->light.specular_map.id()));
+}
+
+}  // namespace
+
 std::optional<MeshViewGroups> mesh_view_groups(ecs::World& render, ecs::Entity view) {
   const MeshViewUniforms& view_uniforms = render.resource<MeshViewUniforms>();
   const auto* offsets = render.get<ViewMeshOffsets>(view);
   const auto* array = render.get<ViewBindingArray>(view);
-  if (!view_uniforms.group || !offsets || !array) return std::nullopt;
+  if (!view_uniforms.group || !offsets || !array || !environment_maps_drawn(render, view)) return std::nullopt;
   return MeshViewGroups{view_uniforms.group, offsets->offsets, array->group};
 }
 
@@ -192,10 +206,8 @@ void skybox_pass(ecs::World& render) {
 void deferred_lighting(ecs::World& render) {
   const ecs::Entity view = current_view(render);
   const auto* textures = render.get<ViewPrepassTextures>(view);
-  const auto* offsets = render.get<ViewMeshOffsets>(view);
-  const auto* array = render.get<ViewBindingArray>(view);
-  const MeshViewUniforms& view_uniforms = render.resource<MeshViewUniforms>();
-  if (!textures || !textures->deferred || !offsets || !array || !view_uniforms.group) return;
+  const std::optional<MeshViewGroups> groups = mesh_view_groups(render, view);
+  if (!textures || !textures->deferred || !groups) return;
   auto& pipelines = render.resource<DeferredLightingPipelines>();
   const MeshPipeline& mesh_pipeline = render.resource<MeshPipeline>();
   auto pipeline = fullscreen_pipeline(render, pipelines, key_of(render, view), [&](const MeshPipelineKey& k) {
@@ -222,8 +234,8 @@ void deferred_lighting(ecs::World& render) {
        {{target.main_texture_view(), std::nullopt, true}},
        DepthAttachment{textures->deferred_lighting_pass_id_depth, std::nullopt, true}});
   pass.set_pipeline(pipeline);
-  pass.set_bind_group(0, view_uniforms.group, offsets->offsets);
-  pass.set_bind_group(1, array->group);
+  pass.set_bind_group(0, groups->view, groups->offsets);
+  pass.set_bind_group(1, groups->binding_array);
   pass.set_bind_group(2, group);
   const std::uint32_t id = default_deferred_lighting_pass_id;
   pass.set_push_constants(0, std::as_bytes(std::span(&id, 1)));

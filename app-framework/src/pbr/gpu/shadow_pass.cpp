@@ -7,6 +7,7 @@
 #include "app_framework/app/app.hpp"
 #include "app_framework/mesh/mesh_instance.hpp"
 #include "app_framework/mesh/render_mesh.hpp"
+#include "app_framework/pbr/view_meshes.hpp"
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/render_asset.hpp"
 #include "app_framework/render/render_plugin.hpp"
@@ -56,7 +57,8 @@ bool outside_clip_volume(const Eigen::Matrix4f& clip_from_world, const mesh::Aab
 }  // namespace
 
 void render_shadow_maps(ecs::World& render) {
-  const ShadowMaps& maps = render.resource<ShadowMaps>();
+  ShadowMaps& maps = render.resource<ShadowMaps>();
+  maps.casters_skipped = false;
   if (maps.passes.empty()) return;
   auto& pipelines = render.resource<ShadowPipelines>();
   const MeshPipeline& mesh_pipeline = render.resource<MeshPipeline>();
@@ -82,6 +84,8 @@ void render_shadow_maps(ecs::World& render) {
       auto pipeline = cache.get_pipeline(id);
       if (!pipeline) {
         ++stats.skipped_items;
+        // One that failed stays failed: the maps are whole without it.
+        if (cache.status(id) != PipelineStatus::Failed) maps.casters_skipped = true;
         continue;
       }
       pass.set_pipeline(pipeline);
@@ -91,6 +95,11 @@ void render_shadow_maps(ecs::World& render) {
     }
     pass.end();
   }
+}
+
+bool shadow_maps_hold_every_caster(const ecs::World& render) {
+  const auto* maps = render.get_resource<ShadowMaps>();
+  return !maps || !maps->casters_skipped;
 }
 
 void build_gpu_shadows(app::App& app) {

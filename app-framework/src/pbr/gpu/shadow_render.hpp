@@ -4,7 +4,8 @@
 // block, and the systems that make and draw them (shadow_prepare.cpp, shadow_pass.cpp).
 //   extract_shadows       (ExtractSchedule)   map sizes; each camera's filtering method
 //   prepare_shadows       (PrepareResources)  maps, one pass per light view, view blocks
-//   render_shadow_maps    (Render, before the cameras) depth of the casters into the maps
+//   render_shadow_maps    (Render, before the cameras) depth of the casters into the maps;
+//                                             whether one waited for its pipeline
 // The views bind the maps at group 1 (shadow_view_binding_entries).
 
 #include <memory>
@@ -68,6 +69,9 @@ struct ShadowMaps {
   std::shared_ptr<render::TextureView> point;  ///< cube array, one cube per point light
   std::shared_ptr<render::Sampler> sampler;    ///< comparison (GreaterEqual), bilinear
   std::vector<ShadowPassView> passes;
+  /// This frame's passes skipped a caster whose pipeline is still being made: the maps
+  /// miss it.
+  bool casters_skipped = false;
   std::uint32_t frame = 0;
   /// The last map sizes warned about (asked beyond what the device can make).
   std::uint32_t warned_directional_size = 1, warned_point_size = 1;

@@ -10,8 +10,10 @@
 //      (mip 0 copies the source: the mirror case).
 // A request is the main-world resource PendingEnvPrefilter holding an entry; extraction
 // moves the entry to the render world (a newer one replaces an unprocessed older one) and
-// the pass, in Core3d before the prepass, runs once every input is on the GPU, logs
-// "env_prefilter: processed entry" and clears the request (unless `continuous`). A request
+// the pass, before the cameras (whatever schedule they run), runs once every input is on
+// the GPU, logs "env_prefilter: processed entry" and clears the request (unless
+// `continuous`). From extraction until the pass writes them (or drops the entry) the
+// targets are UnfilledEnvironmentMaps: the views they light wait. A request
 // whose targets are not 16² and 256² RGBA16F cubes (1 and 5 mips) with storage usage is
 // dropped with an error ("env_prefilter: dropped entry: ...").
 

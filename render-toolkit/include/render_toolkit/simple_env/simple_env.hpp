@@ -12,7 +12,9 @@
 // (or removing the config) strips the light from the marked cameras.
 // Render world: the config and handles are copied each frame; the uniform buffer is made
 // again only when the colour changes, the bind group only when the buffer does; the pass
-// in Core3d (before the prepass) draws 6 + 30 small passes once per change.
+// (RenderSet::Render, before the cameras, whatever schedule they run) draws 6 + 30 small
+// passes once per change. New maps are UnfilledEnvironmentMaps until it first draws them:
+// the views they light wait instead of being lit by memory no pass has written.
 
 #include <memory>
 

@@ -50,10 +50,6 @@ namespace tarven_render::client {
 inline constexpr std::chrono::milliseconds kLaunchWait{15000};
 /// How long `load_export_buffers` waits for the service's buffer list.
 inline constexpr std::chrono::milliseconds kExportBufferWait{2000};
-/// How long after its start a batch-export app's service is given before its first
-/// launch. Launched sooner in a process that ran render apps before, the batch kept
-/// drawing its worlds' faces with a wrong shading in every later capture.
-inline constexpr std::chrono::milliseconds kBatchServiceStartup{1000};
 /// The refusal of a batch-export app's second launch: its export buffers exist once.
 inline constexpr std::string_view kBatchLaunchedOnce = "a batch render app can be launched only once";
 
@@ -191,8 +187,6 @@ private:
   bool launching_ = false;
   /// A launch request went to the service.
   bool launch_sent_ = false;
-  /// When `start` handed the service its thread.
-  std::chrono::steady_clock::time_point started_at_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace tarven_render::client
