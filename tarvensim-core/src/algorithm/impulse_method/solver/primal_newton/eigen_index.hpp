@@ -1,0 +1,11 @@
+#pragma once
+
+#include <Eigen/Core>
+#include <cstdint>
+
+namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton::eigen_index {
+
+/// A count or position as the matrices' index type.
+inline Eigen::Index ix(std::uint64_t i) { return static_cast<Eigen::Index>(i); }
+
+}  // namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton::eigen_index
