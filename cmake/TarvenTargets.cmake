@@ -74,7 +74,7 @@ function(tarven_library name)
     target_link_libraries(${name} PUBLIC ${public_deps} PRIVATE ${private_deps})
     # The precompiled headers include Eigen and fmt, whether or not the library uses them.
     target_link_libraries(${name} PRIVATE Eigen3::Eigen fmt::fmt)
-    _tarven_unity_batches(${name} "${sources}")
+    _tarven_unity_batches(${name})
     if(ARG_SPEED)
       # At -O3 (more inlining, unrolled and vectorised loops) a humanoid step took 2.5 %
       # fewer instructions and about 4 % less time than at -O2, with the same bits: no
@@ -133,21 +133,21 @@ function(_tarven_test_executable exe library sources deps)
   # (records, models, matchers): four to a translation unit, they do so a quarter as often.
   # Files that define the same names as another file at namespace scope compile alone
   # (cmake/unity-alone.txt).
-  _tarven_unity_batches(${exe} "${sources}")
+  _tarven_unity_batches(${exe})
 endfunction()
 
-#   _tarven_unity_batches(<target> <sources>)
+#   _tarven_unity_batches(<target>)
 #     Compiles the target's files four to a translation unit, except those
-#     cmake/unity-alone.txt lists.
-function(_tarven_unity_batches target sources)
+#     cmake/unity-alone.txt lists: the listed files of the current folder, also those the
+#     folder adds to the target itself (target_sources).
+function(_tarven_unity_batches target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
-  foreach(source IN LISTS sources)
-    if(NOT source)
-      continue()
-    endif()
-    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
-    if(relative IN_LIST TARVEN_UNITY_ALONE)
-      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(relative IN LISTS TARVEN_UNITY_ALONE)
+    string(FIND "${relative}" "${folder}/" at)
+    if(at EQUAL 0)
+      set_source_files_properties(${PROJECT_SOURCE_DIR}/${relative} TARGET_DIRECTORY ${target}
+                                  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
 endfunction()
