@@ -3,6 +3,7 @@
 // angular) of a free body, read and written world by world.
 
 #include "elements/floating_base.hpp"
+#include "elements/world_kinematics.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -50,12 +51,6 @@ Starts starts_of(const PyFloatingBase& base) {
   }
   const auto& joint = scene.joints[*record.low_joint];
   return {static_cast<std::size_t>(joint.dof_pos_start), static_cast<std::size_t>(joint.dof_vel_start)};
-}
-
-DofKinematics& kinematics_mut(InstanceState& world) {
-  auto* found = world.try_get_mut<DofKinematics>();
-  if (found == nullptr) tarven_utils::fault("Data not found: tarvensim_core::data::kinematics::DofKinematics");
-  return *found;
 }
 
 /// The stored quaternion (x, y, z, w) divided by its length.

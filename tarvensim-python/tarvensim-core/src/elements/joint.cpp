@@ -2,6 +2,7 @@
 // coordinates in each world, and per-world armature and friction-loss overrides.
 
 #include "elements/joint.hpp"
+#include "elements/world_kinematics.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -53,12 +54,6 @@ std::size_t low_index(const PyJoint& joint) {
 
 const tarvensim_core::model::joint::LowJoint& low_joint_of(const PyJoint& joint) {
   return model_of(joint).store().get<tarvensim_core::model::scene::LowPhyScene>().joints.joints.at(low_index(joint));
-}
-
-DofKinematics& kinematics_mut(InstanceState& world) {
-  auto* found = world.try_get_mut<DofKinematics>();
-  if (found == nullptr) tarven_utils::fault("Data not found: tarvensim_core::data::kinematics::DofKinematics");
-  return *found;
 }
 
 /// The table of kind T in force for a world: its own copy after an override, else the model's.
