@@ -28,7 +28,8 @@ struct FacingCuboidFace {
   std::array<Vec3x4, 4> edge_directions;
 };
 
-FacingCuboidFace facing_face_outline(const common::Mat3x4& axes, const Vec3x4& half_extents, const Vec3x4& centre, const Vec3x4& n) {
+FacingCuboidFace facing_face_outline(const common::Mat3x4& axes, const Vec3x4& half_extents, const Vec3x4& centre,
+                                     const Vec3x4& n) {
   const F32x4 cx = abs(dot(n, axes.col0));
   const F32x4 cy = abs(dot(n, axes.col1));
   const F32x4 cz = abs(dot(n, axes.col2));
