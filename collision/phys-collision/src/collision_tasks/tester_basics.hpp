@@ -1,8 +1,9 @@
 #pragma once
 
-#include <Eigen/Core>
 #include <cstddef>
 #include <limits>
+
+#include <Eigen/Core>
 
 #include "phys_collision/collision_tasks/common.hpp"
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <Eigen/Core>
 #include <cstdint>
+
+#include <Eigen/Core>
 
 namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton::eigen_index {
 
