@@ -8,8 +8,6 @@ namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
 
 namespace {
 
-using Index = Eigen::Index;
-
 using eigen_index::ix;
 
 void check_columns(const algebra_sparse::DMatrix<float>& H, const algebra_sparse::csv::CsVecView<float>& row) {
