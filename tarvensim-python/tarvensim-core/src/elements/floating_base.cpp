@@ -3,7 +3,6 @@
 // angular) of a free body, read and written world by world.
 
 #include "elements/floating_base.hpp"
-#include "elements/world_kinematics.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -18,6 +17,7 @@
 
 #include "binding_kit/gc_support.hpp"
 #include "elements/element_support.hpp"
+#include "elements/world_kinematics.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"

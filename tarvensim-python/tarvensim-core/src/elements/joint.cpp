@@ -2,7 +2,6 @@
 // coordinates in each world, and per-world armature and friction-loss overrides.
 
 #include "elements/joint.hpp"
-#include "elements/world_kinematics.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -16,6 +15,7 @@
 #include "binding_kit/gc_support.hpp"
 #include "binding_kit/numpy_conversion.hpp"
 #include "elements/element_support.hpp"
+#include "elements/world_kinematics.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
 #include "tarvensim_core/model/constraint/joint_friction_losses.hpp"
