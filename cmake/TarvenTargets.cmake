@@ -159,12 +159,14 @@ endfunction()
 
 #   _tarven_unity_batches(<target>)
 #     Compiles the target's files four to a translation unit, except those
-#     cmake/unity-alone.txt lists (also those the folder adds to the target later).
+#     cmake/unity-alone.txt lists: the listed files of the current folder, also those the
+#     folder adds to the target itself (target_sources).
 function(_tarven_unity_batches target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   foreach(relative IN LISTS TARVEN_UNITY_ALONE)
-    if(relative MATCHES "^${folder}/")
+    string(FIND "${relative}" "${folder}/" at)
+    if(at EQUAL 0)
       set_source_files_properties(${PROJECT_SOURCE_DIR}/${relative} TARGET_DIRECTORY ${target}
                                   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()

@@ -17,7 +17,7 @@ using namespace app_framework;
 
 namespace {
 
-void init_pipeline(ecs::World& render) {
+void init_post_resolve_pipeline(ecs::World& render) {
   render::RenderDevice& device = render::render_device(render);
   const std::uint32_t fragment = render::ShaderStages::Fragment;
   const render::BindGroupLayoutEntry texture{0, fragment, render::SampledTextureBinding{}};
@@ -127,7 +127,8 @@ void PostResolvePlugin::build(app::App& app) {
   app.add_plugins(render::ExtractComponentPlugin<ViewResolveKey>{});
   app::SubApp* sub = app.find_sub_app(render::RenderApp);
   if (!sub || !render::find_render_device(sub->world())) return;
-  sub->schedule(render::RenderStartup).add_systems(app::system("basic_render::init_post_resolve_pipeline", &init_pipeline));
+  sub->schedule(render::RenderStartup)
+      .add_systems(app::system("basic_render::init_post_resolve_pipeline", &init_post_resolve_pipeline));
   const std::string post_process(render::Core3dSet::PostProcess);
   sub->schedule(render::Core3d)
       .add_systems(app::system("basic_render::post_resolve_pass", &post_resolve_pass).in_set(post_process));

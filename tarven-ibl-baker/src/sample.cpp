@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "pass_setup.hpp"
+#include "print_line.hpp"
 #include "shader_sources.hpp"
 #include "tarven_ibl_baker/descriptor_set_info.hpp"
 #include "tarven_ibl_baker/graphics_pipeline_desc.hpp"
@@ -18,7 +19,7 @@ namespace {
 constexpr VkFormat kWorkFormat = VK_FORMAT_R32G32B32A32_SFLOAT;
 constexpr VkFormat kLutFormat = VK_FORMAT_R8G8B8A8_UNORM;
 
-void printLine(const char* text) { std::printf("%s\n", text); }
+using console::printLine;
 
 /// The GPU objects of one call, made by the helper and released by its teardown.
 struct Targets {

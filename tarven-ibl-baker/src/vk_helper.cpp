@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "print_line.hpp"
 #include "tarven_ibl_baker/file_helper.hpp"
 #include "tarven_ibl_baker/vk_info.hpp"
 
@@ -13,7 +14,7 @@ namespace {
 
 constexpr const char* kValidationLayer = "VK_LAYER_KHRONOS_validation";
 
-void printLine(const char* text) { std::printf("%s\n", text); }
+using console::printLine;
 
 unsigned code(VkResult result) { return static_cast<unsigned>(result); }
 

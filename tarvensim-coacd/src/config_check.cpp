@@ -5,14 +5,13 @@
 
 #include <fmt/format.h>
 
+#include "invalid_input.hpp"
 #include "tarven_utils/text.hpp"
 
 namespace tarvensim_coacd {
 namespace {
 
-std::unexpected<CoACDError> invalid_input(std::string message) {
-  return std::unexpected(CoACDError{InvalidInput{std::move(message)}});
-}
+using input_errors::invalid_input;
 
 }  // namespace
 

@@ -5,12 +5,12 @@
 
 #include <fmt/format.h>
 
+#include "invalid_input.hpp"
+
 namespace tarvensim_coacd {
 namespace {
 
-std::unexpected<CoACDError> invalid_input(std::string message) {
-  return std::unexpected(CoACDError{InvalidInput{std::move(message)}});
-}
+using input_errors::invalid_input;
 
 constexpr std::uint64_t kMaxIndex = std::numeric_limits<std::int32_t>::max();
 

@@ -16,7 +16,7 @@ namespace app_framework::mesh {
 
 namespace {
 
-constexpr float pi = std::numbers::pi_v<float>;
+constexpr float pi_f = std::numbers::pi_v<float>;
 
 Eigen::Vector3f around(float phi) { return {std::sin(phi), 0.0f, std::cos(phi)}; }
 
@@ -39,7 +39,7 @@ void add_cap(Mesh& mesh, std::vector<std::uint32_t>& indices, float radius, floa
   mesh.normals.push_back({0, up, 0});
   mesh.uvs.push_back({0.5f, 0.5f});
   for (std::uint32_t j = 0; j <= n; ++j) {
-    const Eigen::Vector3f d = around(2 * pi * static_cast<float>(j) / static_cast<float>(n));
+    const Eigen::Vector3f d = around(2 * pi_f * static_cast<float>(j) / static_cast<float>(n));
     mesh.positions.push_back(Eigen::Vector3f(radius * d.x(), y, radius * d.z()));
     mesh.normals.push_back({0, up, 0});
     mesh.uvs.push_back({0.5f + 0.5f * d.x(), 0.5f - 0.5f * up * d.z()});
@@ -62,7 +62,7 @@ Mesh cylinder(float radius, float half_height, const CylinderSettings& settings)
     const float y = half_height * (1 - 2 * v);
     for (std::uint32_t j = 0; j <= n; ++j) {
       const float u = static_cast<float>(j) / static_cast<float>(n);
-      const Eigen::Vector3f d = around(2 * pi * u);
+      const Eigen::Vector3f d = around(2 * pi_f * u);
       mesh.positions.push_back(radius * d + Eigen::Vector3f(0, y, 0));
       mesh.normals.push_back(d);
       mesh.uvs.push_back({u, v});
@@ -85,10 +85,10 @@ Mesh capsule(float radius, float half_length, const CapsuleSettings& settings) {
     float y, ring_radius, normal_y, arc;
   };
   std::vector<Row> rows;
-  const float quarter = 0.5f * pi * radius;
+  const float quarter = 0.5f * pi_f * radius;
   const float total = 2 * quarter + 2 * half_length;
   for (std::uint32_t k = 0; k <= half_bands; ++k) {
-    const float theta = 0.5f * pi * static_cast<float>(k) / static_cast<float>(half_bands);  // from the pole
+    const float theta = 0.5f * pi_f * static_cast<float>(k) / static_cast<float>(half_bands);  // from the pole
     rows.push_back({half_length + radius * std::cos(theta), radius * std::sin(theta), std::cos(theta), radius * theta});
   }
   for (std::uint32_t k = 1; k <= settings.rings + 1; ++k) {
@@ -96,7 +96,7 @@ Mesh capsule(float radius, float half_length, const CapsuleSettings& settings) {
     rows.push_back({half_length - 2 * half_length * f, radius, 0.0f, quarter + 2 * half_length * f});
   }
   for (std::uint32_t k = 1; k <= half_bands; ++k) {
-    const float theta = 0.5f * pi * static_cast<float>(k) / static_cast<float>(half_bands);  // from the equator
+    const float theta = 0.5f * pi_f * static_cast<float>(k) / static_cast<float>(half_bands);  // from the equator
     rows.push_back({-half_length - radius * std::sin(theta), radius * std::cos(theta), -std::sin(theta),
                     quarter + 2 * half_length + radius * theta});
   }
@@ -104,7 +104,7 @@ Mesh capsule(float radius, float half_length, const CapsuleSettings& settings) {
   for (const Row& row : rows)
     for (std::uint32_t j = 0; j <= n; ++j) {
       const float u = static_cast<float>(j) / static_cast<float>(n);
-      const Eigen::Vector3f d = around(2 * pi * u);
+      const Eigen::Vector3f d = around(2 * pi_f * u);
       const float side = std::sqrt(std::max(0.0f, 1 - row.normal_y * row.normal_y));
       mesh.positions.push_back(row.ring_radius * d + Eigen::Vector3f(0, row.y, 0));
       mesh.normals.push_back(Eigen::Vector3f(side * d.x(), row.normal_y, side * d.z()));
@@ -169,7 +169,7 @@ std::expected<Mesh, MeshError> icosphere(float radius, std::uint32_t subdivision
   for (const Eigen::Vector3f& n : grid) {
     mesh.positions.push_back(radius * n);
     mesh.normals.push_back(n);
-    mesh.uvs.push_back({0.5f + std::atan2(n.x(), n.z()) / (2 * pi), std::acos(std::clamp(n.y(), -1.0f, 1.0f)) / pi});
+    mesh.uvs.push_back({0.5f + std::atan2(n.x(), n.z()) / (2 * pi_f), std::acos(std::clamp(n.y(), -1.0f, 1.0f)) / pi_f});
   }
   mesh.indices = narrowest(std::move(indices), mesh.positions.size());
   return mesh;

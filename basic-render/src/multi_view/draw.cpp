@@ -93,7 +93,7 @@ void draw_material(ecs::World& render, render::RenderPass& pass, ecs::Entity vie
                   [&](render::RenderPass& p) { p.set_bind_group(3, material->bind_group); });
 }
 
-void draw_segmentation(ecs::World& render, render::RenderPass& pass, ecs::Entity view, const OverrideItem& item) {
+void draw_multi_view_segmentation(ecs::World& render, render::RenderPass& pass, ecs::Entity view, const OverrideItem& item) {
   const auto* offset = render.get<SegmentationOffset>(item.entity);
   const auto* group = render.get_resource<SegmentationBindGroup>();
   if (!offset || !group) return count_waiting(render);
@@ -112,7 +112,7 @@ void register_batch_draw_functions(ecs::World& render) {
   auto& functions = render.init_resource<OverrideDrawFunctions>();
   auto& commands = render.init_resource<OverrideDrawCommands>();
   commands.batch_material = functions.add("DrawMultiViewMaterial", &draw_material);
-  commands.batch_segmentation = functions.add("DrawMultiViewSegmentation", &draw_segmentation);
+  commands.batch_segmentation = functions.add("DrawMultiViewSegmentation", &draw_multi_view_segmentation);
   commands.batch_empty = functions.add("DrawMultiViewEmpty", &draw_empty);
 }
 

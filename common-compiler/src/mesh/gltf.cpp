@@ -1,6 +1,7 @@
 #include "readers.hpp"
 
 #include "common_compiler/mesh/meshopt_transcode.hpp"
+#include "mesh_compile_error.hpp"
 #include "mesh_parse_error.hpp"
 #include "read_regular_file.hpp"
 
@@ -21,9 +22,7 @@ using velkora_scene_descriptor::mesh::binary_mesh_deser::Vec3u;
 
 using detail::parse_error;
 
-std::unexpected<LoadError> compile_error(std::string message) {
-  return std::unexpected(LoadError{LoadError::Compile{std::move(message)}});
-}
+using detail::compile_error;
 
 // File access of the glTF reader: no path expansion (a URI is never handed to the shell's
 // word expansion), only regular files, and only paths under the glTF file's own directory

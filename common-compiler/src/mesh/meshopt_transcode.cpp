@@ -2,6 +2,7 @@
 
 #include "base64.hpp"
 #include "glb_container.hpp"
+#include "mesh_compile_error.hpp"
 #include "mesh_parse_error.hpp"
 #include "read_regular_file.hpp"
 
@@ -24,9 +25,7 @@ constexpr std::string_view extension_name = "EXT_meshopt_compression";
 
 using detail::parse_error;
 
-std::unexpected<LoadError> compile_error(std::string message) {
-  return std::unexpected(LoadError{LoadError::Compile{std::move(message)}});
-}
+using detail::compile_error;
 
 bool lists_extension(const json& root, const char* key) {
   auto it = root.find(key);

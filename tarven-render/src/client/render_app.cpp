@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "client/log_target.hpp"
 #include "tarven_log/log.hpp"
 #include "tarven_render/asset/asset_set.hpp"
 #include "tarven_render/asset/image/image.hpp"
@@ -30,8 +31,6 @@
 namespace tarven_render::client {
 
 namespace {
-
-constexpr std::string_view kLogTarget = "tarven_render::client";
 
 template <class Registered>
 void expect_registered(Registered result, std::string_view what) {

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "client/log_target.hpp"
 #include "tarven_log/log.hpp"
 #include "tarven_render/asset/asset_set.hpp"
 #include "tarven_render/camera/camera_state_manager.hpp"
@@ -21,7 +22,6 @@ namespace tarven_render::client {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "tarven_render::client";
 using Images = asset::AssetSet<asset::image::Image>;
 
 RenderError other(std::string message) { return RenderError{RenderError::Other{std::move(message)}}; }

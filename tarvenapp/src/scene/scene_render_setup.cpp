@@ -10,6 +10,7 @@
 #include "render_toolkit/scene/dynamic_texture_material_index.hpp"
 #include "render_toolkit/simple_env/simple_env.hpp"
 #include "render_toolkit/ssgi/settings.hpp"
+#include "scene/log_target.hpp"
 #include "tarven_log/log.hpp"
 #include "tarven_utils/text.hpp"
 #include "tarvensim_core/query/query.hpp"
@@ -20,8 +21,6 @@ namespace tarvenapp::scene {
 namespace af = app_framework;
 
 namespace {
-
-constexpr const char* kTarget = "tarvenapp::scene";
 
 std::string debug_window(const std::optional<WindowSize>& size) {
   return size ? fmt::format("Some(UVec2({}, {}))", size->x(), size->y()) : std::string("None");
@@ -51,11 +50,11 @@ std::optional<std::uint32_t> ssgi_scale_at_load(const velkora_scene_descriptor::
     const std::uint64_t pixels = std::uint64_t{std::max(window_size->x(), 1u)} * std::max(window_size->y(), 1u);
     effective = render_toolkit::ssgi::effective_resolution_scale(pixels, requested);
     if (*effective != requested) {
-      TARVEN_LOG_INFO(kTarget, "ssgi: auto-downgrading resolution_scale {} -> {} at scene load for {} render pixels",
+      TARVEN_LOG_INFO(kLogTarget, "ssgi: auto-downgrading resolution_scale {} -> {} at scene load for {} render pixels",
                       requested, *effective, pixels);
     }
   }
-  TARVEN_LOG_INFO(kTarget, "ssgi: scene load effective resolution_scale {} for window {}",
+  TARVEN_LOG_INFO(kLogTarget, "ssgi: scene load effective resolution_scale {} for window {}",
                   tarven_utils::text::debug(effective), debug_window(window_size));
   return effective;
 }

@@ -12,6 +12,7 @@
 #include "render_toolkit/render_utils/save_probe_info_event.hpp"
 #include "render_toolkit/scene/despawn_all_scenes.hpp"
 #include "render_toolkit/scene/scene_meta.hpp"
+#include "scene/log_target.hpp"
 #include "scene_render_setup.hpp"
 #include "tarven_log/log.hpp"
 #include "tarven_utils/fault.hpp"
@@ -34,8 +35,6 @@ namespace af = app_framework;
 using render_toolkit::scene::SceneInstanceSpec;
 
 namespace {
-
-constexpr const char* kTarget = "tarvenapp::scene";
 
 template <class T>
 const T& required(const tarvensim_core::model::Model& model) {
@@ -85,7 +84,7 @@ std::expected<void, std::string> spawn_from_model(tarvensim_core::model::Model m
   const std::size_t total_cameras = required<tarvensim::plugins::camera::CameraModel>(model).cameras.size() * world_count;
   const bool too_many_cameras = total_cameras > kMaxSceneCameras;
   if (too_many_cameras) {
-    TARVEN_LOG_INFO(kTarget, "Scene camera count({}) exceeds the defined limit of {}. Disable [visilibity_range] component.",
+    TARVEN_LOG_INFO(kLogTarget, "Scene camera count({}) exceeds the defined limit of {}. Disable [visilibity_range] component.",
                     total_cameras, kMaxSceneCameras);
   }
 
@@ -160,7 +159,7 @@ std::expected<void, std::string> spawn_from_model(tarvensim_core::model::Model m
   }
   params.render_world.scenes = spawned.scenes;
   params.sim.forward_kinematics();
-  TARVEN_LOG_INFO(kTarget, "WorldModel and {} instances spawned", spawned.instances.size());
+  TARVEN_LOG_INFO(kLogTarget, "WorldModel and {} instances spawned", spawned.instances.size());
 
   ui::selection_info::AssetsHandleKeyEvent names{render_assets->material_names, render_assets->mesh_names};
   commands.push("trigger SceneSpawnedEvent", [spawned = std::move(spawned)](af::ecs::World& world) -> af::ecs::CommandResult {

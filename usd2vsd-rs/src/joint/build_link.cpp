@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <iterator>
-#include <limits>
 #include <utility>
 #include <vector>
 
+#include "joint/unlimited.hpp"
 #include "tarven_utils/fault.hpp"
 #include "usd2vsd_rs/schema/link.hpp"
 #include "usd2vsd_rs/schema/usd_physics.hpp"
@@ -21,7 +21,7 @@ using velkora_scene_descriptor::multibody::joint::JointType;
 using velkora_scene_descriptor::multibody::link::Link;
 using velkora_usd_scene::MessageError;
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
+using limits::kInf;
 
 using velkora_usd_scene::UsdPhysicsArticulation;
 

@@ -1,7 +1,6 @@
 #include <fmt/format.h>
 
-#include <limits>
-
+#include "joint/unlimited.hpp"
 #include "tarven_utils/fault.hpp"
 #include "usd2vsd_rs/joint/orient.hpp"
 
@@ -11,7 +10,7 @@ namespace {
 using velkora_scene_descriptor::physics::Range;
 namespace actuator = velkora_scene_descriptor::actuator;
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
+using limits::kInf;
 
 Range ordered_range(float lower, float upper) {
   auto range = Range::checked(lower, upper);

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "http_download.hpp"
+#include "log_target.hpp"
 #include "private_cache.hpp"
 #include "tarven_log/log.hpp"
 #include "usd2vsd_rs/remote/cache_name.hpp"
@@ -16,8 +17,6 @@ namespace usd2vsd_rs::remote {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view kTarget = "usd2vsd_rs::remote";
 
 /// Makes partial file names unique among this process's downloads; the process id does
 /// so among processes.
@@ -33,7 +32,7 @@ std::expected<fs::path, MessageError> canonical_of(const fs::path& path) {
 std::expected<fs::path, MessageError> use_cached(const fs::path& cache_file, std::string_view message) {
   auto canonical = canonical_of(cache_file);
   if (!canonical) return canonical;
-  TARVEN_LOG_INFO(kTarget, "{}: {}", message, canonical->string());
+  TARVEN_LOG_INFO(kLogTarget, "{}: {}", message, canonical->string());
   return canonical;
 }
 
@@ -69,7 +68,7 @@ std::expected<fs::path, MessageError> fetch_remote_asset(const std::string& url,
   if (!lock) return std::unexpected(lock.error());
   if (is_regular_file_here(cache_file)) return use_cached(cache_file, "Using cached remote USD asset");
 
-  TARVEN_LOG_INFO(kTarget, "Downloading remote USD asset: {}", url);
+  TARVEN_LOG_INFO(kLogTarget, "Downloading remote USD asset: {}", url);
   const fs::path partial =
       *directory / fmt::format("{}.part-{}-{}", name, ::getpid(), PARTIAL_FILE_SEQUENCE.fetch_add(1));
   auto bytes = download_partial(url, partial, settings);
@@ -84,14 +83,14 @@ std::expected<fs::path, MessageError> fetch_remote_asset(const std::string& url,
   }
   auto canonical = canonical_of(cache_file);
   if (!canonical) return canonical;
-  TARVEN_LOG_INFO(kTarget, "Downloaded remote USD asset: {} -> {} ({} bytes)", url, canonical->string(), *bytes);
+  TARVEN_LOG_INFO(kLogTarget, "Downloaded remote USD asset: {} -> {} ({} bytes)", url, canonical->string(), *bytes);
   return canonical;
 }
 
 std::optional<fs::path> resolve_asset_path(const std::string& url, const RemoteDownloadSettings& settings) {
   auto path = fetch_remote_asset(url, settings);
   if (path) return std::move(*path);
-  TARVEN_LOG_WARN(kTarget, "Failed to download remote USD asset {}: {}", url, path.error().message());
+  TARVEN_LOG_WARN(kLogTarget, "Failed to download remote USD asset {}: {}", url, path.error().message());
   return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "log_target.hpp"
 #include "tarven_log/log.hpp"
 #include "usd2vsd_rs/remote/remote.hpp"
 
@@ -13,8 +14,6 @@ namespace usd2vsd_rs::remote {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view kTarget = "usd2vsd_rs::remote";
 
 /// One URL's download on its own thread; `done` stays false when the body ended early.
 struct Worker {
@@ -45,7 +44,7 @@ std::map<std::string, std::optional<fs::path>> prefetch_assets(const std::set<st
       worker->thread = std::thread(run, std::ref(*worker), std::cref(settings));
     } catch (const std::system_error& error) {
       // Left out: the material conversion fetches it on its own thread.
-      TARVEN_LOG_WARN(kTarget, "Could not start the remote USD asset download of {}: {}", url, error.what());
+      TARVEN_LOG_WARN(kLogTarget, "Could not start the remote USD asset download of {}: {}", url, error.what());
       continue;
     }
     workers.push_back(std::move(worker));
@@ -56,7 +55,7 @@ std::map<std::string, std::optional<fs::path>> prefetch_assets(const std::set<st
     if (worker->done)
       out.emplace(worker->url, std::move(worker->path));
     else
-      TARVEN_LOG_WARN(kTarget, "Remote USD asset download worker panicked");
+      TARVEN_LOG_WARN(kLogTarget, "Remote USD asset download worker panicked");
   }
   return out;
 }

@@ -1,20 +1,14 @@
 #include "phys_collision/collision_tasks/capsule_capsule_tester.hpp"
 
-#include <limits>
-
 #include "collision_tasks/in_task/contact_slot.hpp"
+#include "collision_tasks/tester_basics.hpp"
 #include "phys_collision/collision_tasks/common.hpp"
 
 namespace phys_collision::collision_tasks::traits {
 
 using namespace wide;
+using tester_basics::EPSILON;
 using common::clamp;
-
-namespace {
-
-constexpr float EPSILON = std::numeric_limits<float>::epsilon();
-
-}  // namespace
 
 void PairWideTest<shapes::CapsuleWide, shapes::CapsuleWide>::test(
     const shapes::CapsuleWide& a, const shapes::CapsuleWide& b, const PairTestContext& context,

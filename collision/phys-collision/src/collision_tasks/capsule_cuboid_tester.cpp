@@ -4,19 +4,19 @@
 #include <limits>
 
 #include "collision_tasks/in_task/contact_slot.hpp"
+#include "collision_tasks/tester_basics.hpp"
 #include "phys_collision/collision_tasks/common.hpp"
 
 namespace phys_collision::collision_tasks::traits {
 
 using namespace wide;
+using tester_basics::EPSILON;
+using tester_basics::component;
 using common::clamp;
 
 namespace {
 
-constexpr float EPSILON = std::numeric_limits<float>::epsilon();
 constexpr float HUGE_T = std::numeric_limits<float>::max();
-
-F32x4 component(const Vec3x4& v, std::size_t axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
 Vec3x4 unit_axis(std::size_t axis) {
   const F32x4 zero;
@@ -89,12 +89,12 @@ EdgeCandidate edge_candidate(const Segment& segment, const Vec3x4& half, const V
 
 /// The t for which |q_u(t)| ≤ bound, q_u(t) = q0 + slope·t; all t or none when the
 /// slope is below 1e-15.
-struct Interval {
+struct SlabSpan {
   F32x4 lower;
   F32x4 upper;
 };
 
-Interval slab(F32x4 q0, F32x4 slope, F32x4 bound) {
+SlabSpan slab(F32x4 q0, F32x4 slope, F32x4 bound) {
   const F32x4 huge = F32x4::splat(HUGE_T);
   const M32x4 flat = abs(slope) < F32x4::splat(1e-15f);
   const M32x4 inside = abs(q0) <= bound;
@@ -166,7 +166,7 @@ void PairWideTest<shapes::CapsuleWide, shapes::CuboidWide>::test(
   for (std::size_t u = 0; u < 3; ++u) {
     const M32x4 is_face = u == 0 ? x_face : u == 1 ? y_face : ~x_face & ~y_face;
     const F32x4 n_u = component(n, u);
-    const Interval range = slab(component(c, u) - dist0 * n_u, component(segment.axis, u) - dist_slope * n_u,
+    const SlabSpan range = slab(component(c, u) - dist0 * n_u, component(segment.axis, u) - dist_slope * n_u,
                                 component(h, u) + tol);
     lower = select(is_face, lower, max(lower, range.lower));
     upper = select(is_face, upper, min(upper, range.upper));

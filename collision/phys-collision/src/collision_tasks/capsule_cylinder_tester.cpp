@@ -2,18 +2,18 @@
 
 #include <cstdint>
 
+#include "collision_tasks/tester_basics.hpp"
 #include "phys_collision/collision_tasks/common.hpp"
 
 namespace phys_collision::collision_tasks::capsule_cylinder_tester {
 
 using namespace wide;
+using tester_basics::ONE;
+using tester_basics::ZERO;
 
 namespace {
 
 constexpr std::size_t BISECTION_STEPS = 12;
-
-const F32x4 ZERO{};
-const F32x4 ONE = F32x4::splat(1.0f);
 
 /// Closest parameters of two segments with the facing-range clamps (segment A:
 /// centre a, axis ua, half length ha; segment B likewise), as the capsule pair uses

@@ -28,7 +28,8 @@ struct FacingCuboidFace {
   std::array<Vec3x4, 4> edge_directions;
 };
 
-FacingCuboidFace facing_face(const common::Mat3x4& axes, const Vec3x4& half_extents, const Vec3x4& centre, const Vec3x4& n) {
+FacingCuboidFace facing_face_outline(const common::Mat3x4& axes, const Vec3x4& half_extents, const Vec3x4& centre,
+                                     const Vec3x4& n) {
   const F32x4 cx = abs(dot(n, axes.col0));
   const F32x4 cy = abs(dot(n, axes.col1));
   const F32x4 cz = abs(dot(n, axes.col2));
@@ -78,7 +79,7 @@ void PairWideTest<shapes::CuboidWide, shapes::ConvexHullWide>::test(
 
   const M32x4 tested = frame.active & ~(-margin > refined.depth);
   if (!tested.any()) return;
-  const FacingCuboidFace cuboid = facing_face(rotation, half, frame.position_a, refined.normal);
+  const FacingCuboidFace cuboid = facing_face_outline(rotation, half, frame.position_a, refined.normal);
 
   // First pass: B's faces, the fallback lanes and the candidate limit.
   std::array<LaneFace, 4> faces{};

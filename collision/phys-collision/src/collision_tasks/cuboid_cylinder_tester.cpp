@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "collision_tasks/tester_basics.hpp"
 #include "phys_collision/collision_tasks/common.hpp"
 #include "phys_collision/collision_tasks/cuboid_cuboid_tester_helper/cuboid_face_init_config.hpp"
 #include "phys_collision/collision_tasks/manifold_candidate_helper/candidates.hpp"
@@ -15,15 +16,14 @@
 namespace phys_collision::collision_tasks::traits {
 
 using namespace wide;
+using tester_basics::ONE;
+using tester_basics::ZERO;
 using convex_contact_manifold::U32x4;
 using cuboid_cuboid_tester_helper::CuboidFaceInitConfig;
 using manifold_candidate_helper::Candidates;
 using manifold_candidate_helper::CandidateWide;
 
 namespace {
-
-const F32x4 ZERO{};
-const F32x4 ONE = F32x4::splat(1.0f);
 
 /// The unit quaternion of each lane, or the identity where its squared length is not
 /// positive or its inverse length not finite.
@@ -44,7 +44,7 @@ struct Face {
 /// Among the cuboid's axes the one best aligned with n (x, then y, then z on ties),
 /// turned to face B (against n), with the cylinder table's tangents; tangent_x turns
 /// with the normal.
-Face facing_face(const common::Mat3x4& axes, const Vec3x4& half_extents, const Vec3x4& centre, const Vec3x4& n) {
+Face facing_face_frame(const common::Mat3x4& axes, const Vec3x4& half_extents, const Vec3x4& centre, const Vec3x4& n) {
   const F32x4 ax = abs(dot(n, axes.col0));
   const F32x4 ay = abs(dot(n, axes.col1));
   const F32x4 az = abs(dot(n, axes.col2));
@@ -221,7 +221,7 @@ void PairWideTest<shapes::CuboidWide, shapes::CylinderWide>::test(
   }
 
   const Vec3x4& n = refined.normal;
-  const Face face = facing_face(common::Mat3x4::from_quaternion(rotation), h, centre, n);
+  const Face face = facing_face_frame(common::Mat3x4::from_quaternion(rotation), h, centre, n);
   const M32x4 cap = abs(n.y) > F32x4::splat(0.70710677f);
   const M32x4 cap_lanes = ~skipped & cap;
   const M32x4 side_lanes = ~skipped & ~cap;

@@ -2,9 +2,9 @@
 
 #include <array>
 #include <cstddef>
-#include <limits>
 
 #include "collision_tasks/in_task/contact_slot.hpp"
+#include "collision_tasks/tester_basics.hpp"
 #include "phys_collision/collision_tasks/common.hpp"
 #include "phys_collision/collision_tasks/manifold_candidate_helper/candidates.hpp"
 #include "phys_collision/collision_tasks/triangle_lanes.hpp"
@@ -12,17 +12,16 @@
 namespace phys_collision::collision_tasks::traits {
 
 using namespace wide;
+using tester_basics::component;
+using tester_basics::FLOAT_MAX;
 using convex_contact_manifold::Convex4ContactManifoldWide;
 using convex_contact_manifold::U32x4;
 using manifold_candidate_helper::CandidateWide;
 
 namespace {
 
-constexpr float FLOAT_MAX = std::numeric_limits<float>::max();
 constexpr std::size_t CAPACITY = 6;
 using TriangleCandidates = manifold_candidate_helper::Candidates<CAPACITY>;
-
-F32x4 component(const Vec3x4& v, std::size_t axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
 Vec3x4 unit_axis(std::size_t axis, F32x4 value) {
   const F32x4 zero{};
@@ -159,11 +158,11 @@ void add_cuboid_vertices(const ReferenceFace& face, const TriangleRecord& t, con
 }
 
 /// Entry and exit parameters of s + e·t in the slab |S·(x − centre)| ≤ half·|S·tangent|.
-struct Interval {
+struct SlabCrossing {
   F32x4 entry, exit;
 };
 
-Interval slab(const Vec3x4& normal, const Vec3x4& tangent, F32x4 half, const ReferenceFace& face, const Vec3x4& s,
+SlabCrossing slab(const Vec3x4& normal, const Vec3x4& tangent, F32x4 half, const ReferenceFace& face, const Vec3x4& s,
               const Vec3x4& e) {
   const F32x4 bound = half * abs(dot(normal, tangent));
   const F32x4 start = dot(normal, s - face.centre);
@@ -185,8 +184,8 @@ void clip_triangle_edges_against_face(const TriangleRecord& t, const ReferenceFa
     const Vec3x4& s = t.vertices[i];
     const Vec3x4& e = t.edges[i];
     // The slab between the face sides at ±h2 contains ν and t1, and the other way round.
-    const Interval across_t2 = slab(cross(nu, face.t1), face.t2, face.h2, face, s, e);
-    const Interval across_t1 = slab(cross(nu, face.t2), face.t1, face.h1, face, s, e);
+    const SlabCrossing across_t2 = slab(cross(nu, face.t1), face.t2, face.h2, face, s, e);
+    const SlabCrossing across_t1 = slab(cross(nu, face.t2), face.t1, face.h1, face, s, e);
     const F32x4 t_in = max(across_t2.entry, across_t1.entry);
     const F32x4 t_out = min(min(across_t2.exit, across_t1.exit), one);
     const U32x4 id = in_task::feature(4 + static_cast<std::uint32_t>(i));

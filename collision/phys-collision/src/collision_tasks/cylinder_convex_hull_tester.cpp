@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "collision_tasks/tester_basics.hpp"
 #include "phys_collision/collision_tasks/convex_hull_tester_steps.hpp"
 #include "phys_collision/collision_tasks/manifold_candidate_helper/candidate_scalars_reducer.hpp"
 #include "phys_collision/collision_tasks/manifold_candidate_helper/interior_points.hpp"
@@ -14,15 +15,13 @@
 namespace phys_collision::collision_tasks::traits {
 
 using namespace wide;
+using tester_basics::cross2;
 using Eigen::Vector2f;
 using Eigen::Vector3f;
 using manifold_candidate_helper::CandidateScalarsReducer;
 namespace steps = convex_hull_tester_steps;
 
 namespace {
-
-/// (a.x·b.y − a.y·b.x)
-float cross2(const Vector2f& a, const Vector2f& b) { return a.x() * b.y() - a.y() * b.x(); }
 
 /// The largest number of face entries of the hulls of lanes 0 … pair_count − 1.
 std::size_t largest_face_entry_count(const shapes::ConvexHullWide& hulls,

@@ -4,17 +4,18 @@
 #include <cstdint>
 #include <optional>
 
+#include "collision_tasks/tester_basics.hpp"
 #include "phys_collision/collision_tasks/common.hpp"
 #include "phys_collision/collision_tasks/tootbird.hpp"
 
 namespace phys_collision::collision_tasks::traits {
 
 using namespace wide;
+using tester_basics::ONE;
+using tester_basics::ZERO;
 
 namespace {
 
-const F32x4 ZERO{};
-const F32x4 ONE = F32x4::splat(1.0f);
 /// cos 45°: a normal closer than this to a cylinder's axis faces its cap.
 const F32x4 FACING = F32x4::splat(0.70710677f);
 

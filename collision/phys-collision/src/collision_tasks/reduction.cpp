@@ -33,7 +33,7 @@ ReductionEntry& BatchesReductionContext::concave_entry(PairHandle pair) {
 
 void BatchesReductionContext::on_pair_complete(PairHandle pair,
                                                const convex_contact_manifold::ConvexContactManifold& manifold,
-                                               traits::CollisionCallBack& callback) {
+                                               phys_collision::traits::CollisionCallBack& callback) {
   const PairSlot& owner = slot(pair);
   if (owner.state == PairSlotState::Direct) {
     if (manifold.count > 0) callback.on_pair_complete(owner.pair_id, std::cref(manifold));

@@ -4,9 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <span>
 
+#include "collision_tasks/tester_basics.hpp"
 #include "phys_collision/collision_tasks/convex_hull_tester_steps.hpp"
 #include "phys_collision/collision_tasks/manifold_candidate_helper/candidate_scalars_reducer.hpp"
 #include "phys_collision/collision_tasks/triangle_lanes.hpp"
@@ -15,6 +15,8 @@
 namespace phys_collision::collision_tasks::traits {
 
 using namespace wide;
+using tester_basics::cross2;
+using tester_basics::FLOAT_MAX;
 using Eigen::Vector2f;
 using Eigen::Vector3f;
 using manifold_candidate_helper::CandidateScalarsReducer;
@@ -22,11 +24,6 @@ namespace steps = convex_hull_tester_steps;
 namespace tri = triangle_lanes;
 
 namespace {
-
-constexpr float FLOAT_MAX = std::numeric_limits<float>::max();
-
-/// (a.x·b.y − a.y·b.x)
-float cross2(const Vector2f& a, const Vector2f& b) { return a.x() * b.y() - a.y() * b.x(); }
 
 /// One lane's triangle in the hull's stored frame.
 struct LaneTriangle {

@@ -6,15 +6,13 @@
 #include <cmath>
 #include <limits>
 
+#include "algo/data_tolerance.hpp"
 #include "qchull/algo/quick_hull.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/float_ops.hpp"
 
 namespace qchull::algo::quick_hull {
 namespace {
-
-constexpr double kEpsilon = 2.220446049250313e-16;  // 2^−52
-constexpr double kSqrt3 = 1.7320508075688772;
 
 struct Tolerances {
   double tolerance;
@@ -52,8 +50,7 @@ Tolerances tolerances(std::span<const Eigen::Vector3d> points, const Extremes& e
     m = axis == 0 ? magnitude : tarven_utils::fmax(m, magnitude);
     s += magnitude;
   }
-  double t = (m + tarven_utils::fmin(m * kSqrt3, s) * 3.0 * 1.01) * kEpsilon;
-  t = tarven_utils::fmax(t, kEpsilon);
+  const double t = data_tolerances::data_tolerance(m, s);
   return {t, 100.0 * t, 2.0 * t};
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "algo/data_tolerance.hpp"
 #include "qchull/algo/quick_hull.hpp"
 #include "qchull/algo/point_bounds.hpp"
 #include "tarven_utils/fault.hpp"
@@ -13,9 +14,6 @@
 
 namespace qchull::algo::quick_hull {
 namespace {
-
-constexpr double kEpsilon = 2.220446049250313e-16;  // 2^−52
-constexpr double kSqrt3 = 1.7320508075688772;
 
 /// The box hull that stands in for a flat, linear or too small point set.
 std::vector<Eigen::Vector3d> fallback_box_corners(std::span<const Eigen::Vector3d> points) {
@@ -41,7 +39,7 @@ std::vector<Eigen::Vector3d> fallback_box_corners(std::span<const Eigen::Vector3
     m = axis == 0 ? magnitude : tarven_utils::fmax(m, magnitude);
     s += magnitude;
   }
-  const double t = tarven_utils::fmax((m + tarven_utils::fmin(m * kSqrt3, s) * 3.0 * 1.01) * kEpsilon, kEpsilon);
+  const double t = data_tolerances::data_tolerance(m, s);
   const double t100 = 100.0 * t;
 
   if (smallest_significant) {

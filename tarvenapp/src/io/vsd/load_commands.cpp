@@ -10,6 +10,7 @@
 #include "app_framework/asset/asset_server.hpp"
 #include "app_framework/ecs/commands.hpp"
 #include "app_framework/ecs/observers.hpp"
+#include "io/vsd/log_target.hpp"
 #include "tarven_log/log.hpp"
 #include "tarven_utils/path.hpp"
 #include "tarven_utils/text.hpp"
@@ -24,8 +25,6 @@ namespace tarvenapp::io::vsd {
 namespace af = app_framework;
 
 namespace {
-
-constexpr const char* kTarget = "tarvenapp::io::vsd";
 
 /// Mesh and height-field files from bytes fetched beforehand, keyed by their paths
 /// resolved against the scene's directory.
@@ -50,7 +49,7 @@ af::ecs::CommandResult SpawnSceneFromFile::apply(af::ecs::World& world) {
 
 af::ecs::CommandResult LoadVsdFromFileCmd::apply(af::ecs::World& world) {
   if (world.contains_resource<VsdLoadingTask>()) {
-    TARVEN_LOG_INFO(kTarget, "Loading system is busy, please wait.");
+    TARVEN_LOG_INFO(kLogTarget, "Loading system is busy, please wait.");
     return {};
   }
   const std::string text = path.native();
@@ -83,7 +82,7 @@ af::ecs::CommandResult SpawnSceneFromAssetReadyVsd::apply(af::ecs::World& ecs_wo
   auto model = tarvensim::compiler::compile_vsd(std::move(world), FetchedFilesLoader{scene_dir, std::move(files)});
   if (!model) {
     const std::string text = fmt::format("Failed to compile scene: {}", model.error().message());
-    TARVEN_LOG_ERROR(kTarget, "{}", text);
+    TARVEN_LOG_ERROR(kLogTarget, "{}", text);
     af::ecs::trigger(ecs_world, event::SceneLoadEvent{event::SceneLoadFailed{text}});
     return {};
   }

@@ -6,6 +6,7 @@
 
 #include "app_framework/ecs/commands.hpp"
 #include "asset_requests.hpp"
+#include "io/vsd/log_target.hpp"
 #include "tarven_log/log.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/path.hpp"
@@ -19,8 +20,6 @@ namespace af = app_framework;
 using velkora_scene_descriptor::World;
 
 namespace {
-
-constexpr const char* kTarget = "tarvenapp::io::vsd";
 
 void queue_stage(af::ecs::Commands& commands, event::SceneLoadStage stage) {
   event::queue_scene_load_event(commands, event::SceneLoadEvent{stage});
@@ -61,7 +60,7 @@ VsdLoadTaskStatus collect_files(af::ecs::World& world, LoadingAssets loading, af
                          world.resource<af::asset::AssetServer>());
   if (!loading.requests.poll(owner)) return loading;
   if (!loading.requests.failed.empty()) {
-    TARVEN_LOG_ERROR(kTarget, "Some assets load failed, aborting scene loading");
+    TARVEN_LOG_ERROR(kLogTarget, "Some assets load failed, aborting scene loading");
     return Finished{std::move(loading.requests.failed)};
   }
   queue_stage(commands, event::SceneLoadStage::AssetsLoaded);
@@ -80,8 +79,8 @@ void announce_failure(const FailedFiles& failed, af::ecs::Commands& commands) {
   const std::string text = failed.empty() ? std::string("Scene loading failed")
                                           : cause_of(failed.begin()->first, failed.begin()->second);
   event::queue_scene_load_event(commands, event::SceneLoadEvent{event::SceneLoadFailed{text}});
-  TARVEN_LOG_ERROR(kTarget, "[VSD-ERROR] Scene loading failed");
-  for (const auto& [path, error] : failed) TARVEN_LOG_ERROR(kTarget, "{}", cause_of(path, error));
+  TARVEN_LOG_ERROR(kLogTarget, "[VSD-ERROR] Scene loading failed");
+  for (const auto& [path, error] : failed) TARVEN_LOG_ERROR(kLogTarget, "{}", cause_of(path, error));
 }
 
 /// Hands the load on (or announces its failure) and queues the end of the task.
@@ -107,7 +106,7 @@ void check_vsd_load_failed(af::app::MessageReader<af::asset::AssetLoadFailedEven
       task->status = Finished{FailedFiles{{failure->path.to_string(), AssetLoadError{failure->error}}}};
       continue;
     }
-    TARVEN_LOG_ERROR(kTarget, "Found unknown vsd failing id {}", fmt::format("AssetIndex {{ index: {}, generation: {} }}",
+    TARVEN_LOG_ERROR(kLogTarget, "Found unknown vsd failing id {}", fmt::format("AssetIndex {{ index: {}, generation: {} }}",
                                                                         failure->id.index.index,
                                                                         failure->id.index.generation));
   }

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <variant>
 
+#include "io/vsd/log_target.hpp"
 #include "tarven_log/log.hpp"
 #include "tarvensim/loader/scene_format.hpp"
 #include "tarvensim/loader/scene_loader.hpp"
@@ -12,8 +13,6 @@
 namespace tarvenapp::io::vsd {
 
 namespace {
-
-constexpr const char* kTarget = "tarvenapp::io::vsd";
 
 /// The asset path of `path` in the source of the file being loaded.
 std::string in_source(const app_framework::asset::AssetPath& loading, const std::filesystem::path& path) {
@@ -52,7 +51,7 @@ bool ContextLoader::exists(const std::filesystem::path& path) const {
   const std::string& source = context_->path().source;
   auto reader = context_->source_reader(source);
   if (!reader) {
-    TARVEN_LOG_ERROR(kTarget, "ContextLoader could not find the asset source for {}: {}", source,
+    TARVEN_LOG_ERROR(kLogTarget, "ContextLoader could not find the asset source for {}: {}", source,
                      reader.error().message());
     return false;
   }
@@ -62,7 +61,7 @@ bool ContextLoader::exists(const std::filesystem::path& path) const {
 std::expected<velkora_scene_descriptor::World, std::string> VsdWorldLoader::load(
     std::span<const std::byte> bytes, const Settings&, app_framework::asset::LoadContext& context) const {
   const std::filesystem::path& path = context.path().path;
-  TARVEN_LOG_INFO(kTarget, "Loading VSD from: {}", context.path().to_string());
+  TARVEN_LOG_INFO(kLogTarget, "Loading VSD from: {}", context.path().to_string());
   std::variant<tarvensim::loader::SceneFormat, std::filesystem::path> format = path;
   if (auto known = tarvensim::loader::scene_format::from_path(path)) format = *known;
   const ContextLoader files(context);
@@ -72,7 +71,7 @@ std::expected<velkora_scene_descriptor::World, std::string> VsdWorldLoader::load
   if (const auto* known = std::get_if<tarvensim::loader::SceneFormat>(&format);
       known && (*known == tarvensim::loader::SceneFormat::Vsd || *known == tarvensim::loader::SceneFormat::Vsdb))
     paths_relative_to_scene(*world, path);
-  TARVEN_LOG_DEBUG(kTarget, "VsdWorldLoader loaded {} as: {}", context.path().to_string(),
+  TARVEN_LOG_DEBUG(kLogTarget, "VsdWorldLoader loaded {} as: {}", context.path().to_string(),
                    velkora_scene_descriptor::serde::debug_text(*world));
   return std::move(*world);
 }

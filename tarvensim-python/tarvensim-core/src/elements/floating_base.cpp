@@ -17,6 +17,7 @@
 
 #include "binding_kit/gc_support.hpp"
 #include "elements/element_support.hpp"
+#include "elements/world_kinematics.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
@@ -50,12 +51,6 @@ Starts starts_of(const PyFloatingBase& base) {
   }
   const auto& joint = scene.joints[*record.low_joint];
   return {static_cast<std::size_t>(joint.dof_pos_start), static_cast<std::size_t>(joint.dof_vel_start)};
-}
-
-DofKinematics& kinematics_mut(InstanceState& world) {
-  auto* found = world.try_get_mut<DofKinematics>();
-  if (found == nullptr) tarven_utils::fault("Data not found: tarvensim_core::data::kinematics::DofKinematics");
-  return *found;
 }
 
 /// The stored quaternion (x, y, z, w) divided by its length.

@@ -15,6 +15,7 @@
 #include "binding_kit/gc_support.hpp"
 #include "binding_kit/numpy_conversion.hpp"
 #include "elements/element_support.hpp"
+#include "elements/world_kinematics.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
 #include "tarvensim_core/model/constraint/joint_friction_losses.hpp"
@@ -53,12 +54,6 @@ std::size_t low_index(const PyJoint& joint) {
 
 const tarvensim_core::model::joint::LowJoint& low_joint_of(const PyJoint& joint) {
   return model_of(joint).store().get<tarvensim_core::model::scene::LowPhyScene>().joints.joints.at(low_index(joint));
-}
-
-DofKinematics& kinematics_mut(InstanceState& world) {
-  auto* found = world.try_get_mut<DofKinematics>();
-  if (found == nullptr) tarven_utils::fault("Data not found: tarvensim_core::data::kinematics::DofKinematics");
-  return *found;
 }
 
 /// The table of kind T in force for a world: its own copy after an override, else the model's.

@@ -12,7 +12,7 @@ namespace tarvensim_python::low {
 
 namespace {
 
-constexpr const char* kClassDoc = R"(Low-level simulation data object.
+constexpr const char* kLowDataDoc = R"(Low-level simulation data object.
 
 This class provides low-level access to the simulation data, including DoF positions,
 velocities, and other low-level data.
@@ -24,7 +24,7 @@ from `data` are this one object, which keeps `data` alive.
 }  // namespace
 
 void add_low_data(py::module_& module) {
-  py::class_<PyLowData> cls(module, "LowData", kClassDoc, binding_kit::gc_members<&PyLowData::data>());
+  py::class_<PyLowData> cls(module, "LowData", kLowDataDoc, binding_kit::gc_members<&PyLowData::data>());
   elements::refuse_construction(cls, "LowData");
   add_low_data_members(cls);
 }

@@ -12,7 +12,7 @@ namespace tarvensim_python::low {
 
 namespace {
 
-constexpr const char* kClassDoc = R"(Low-level scene model.
+constexpr const char* kLowSceneModelDoc = R"(Low-level scene model.
 
 Made once with its SceneModel and returned by `SceneModel.low`.
 )";
@@ -37,7 +37,7 @@ py::object new_low_scene_model(const py::object& model) {
 }
 
 void add_low_scene_model(py::module_& module) {
-  py::class_<PyLowSceneModel> cls(module, "LowSceneModel", kClassDoc,
+  py::class_<PyLowSceneModel> cls(module, "LowSceneModel", kLowSceneModelDoc,
                                   binding_kit::gc_members<&PyLowSceneModel::model>());
   elements::refuse_construction(cls, "LowSceneModel");
   add_link_properties(cls);

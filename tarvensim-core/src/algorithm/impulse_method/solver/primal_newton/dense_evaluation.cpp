@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "algorithm/impulse_method/check.hpp"
+#include "algorithm/impulse_method/solver/span_dot.hpp"
 #include "tarven_utils/index_check.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/constraint_cost.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_hessian.hpp"
@@ -14,11 +15,7 @@ namespace {
 
 using Index = Eigen::Index;
 
-float dot(std::span<const float> a, std::span<const float> b) {
-  float sum = 0.0f;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
-  return sum;
-}
+using span_math::dot;
 
 /// y = M·x with the workspace's dense mass matrix.
 void mass_times(const CachedPrimalWorkspace& w, std::span<const float> x, std::span<float> y) {

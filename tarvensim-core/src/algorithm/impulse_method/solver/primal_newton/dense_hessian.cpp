@@ -1,15 +1,14 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_hessian.hpp"
 
 #include "algorithm/impulse_method/check.hpp"
+#include "algorithm/impulse_method/solver/primal_newton/eigen_index.hpp"
 #include "tarven_utils/index_check.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
 
 namespace {
 
-using Index = Eigen::Index;
-
-Index ix(std::uint64_t i) { return static_cast<Index>(i); }
+using eigen_index::ix;
 
 void check_columns(const algebra_sparse::DMatrix<float>& H, const algebra_sparse::csv::CsVecView<float>& row) {
   for (const std::uint64_t c : row.indices) check_len_at_least(static_cast<std::uint64_t>(H.cols()), c + 1);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "algorithm/impulse_method/check.hpp"
+#include "algorithm/impulse_method/solver/primal_newton/eigen_index.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/float_ops.hpp"
 
@@ -19,7 +20,7 @@ constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) { return a > kMax - b ? kMax : a + b; }
 std::uint64_t sat_mul(std::uint64_t a, std::uint64_t b) { return (a != 0 && b > kMax / a) ? kMax : a * b; }
 
-Index ix(std::uint64_t i) { return static_cast<Index>(i); }
+using eigen_index::ix;
 
 DMatrix<float> zero_square(std::uint64_t n) { return DMatrix<float>::Zero(ix(n), ix(n)); }
 

@@ -8,6 +8,7 @@
 
 #include "algebra_sparse/ops.hpp"
 #include "algorithm/impulse_method/check.hpp"
+#include "algorithm/impulse_method/solver/span_dot.hpp"
 #include "tarven_utils/float_ops.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
@@ -33,11 +34,7 @@ struct NewtonOutcome {
 
 using tarven_utils::all_finite;
 
-float dot(std::span<const float> a, std::span<const float> b) {
-  float sum = 0.0f;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
-  return sum;
-}
+using span_math::dot;
 
 /// The largest |d_i|, NaN components ignored.
 float largest_magnitude(std::span<const float> d) {

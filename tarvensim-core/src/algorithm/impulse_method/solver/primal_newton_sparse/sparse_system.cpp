@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "algorithm/impulse_method/check.hpp"
+#include "algorithm/impulse_method/solver/span_dot.hpp"
 #include "tarven_utils/float_ops.hpp"
 #include "tarven_utils/index_check.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/constraint_cost.hpp"
@@ -17,11 +18,7 @@ namespace {
 
 using primal_newton::ConstraintModel;
 
-float dot(std::span<const float> a, std::span<const float> b) {
-  float sum = 0.0f;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
-  return sum;
-}
+using span_math::dot;
 
 using tarven_utils::all_finite;
 

@@ -6,9 +6,8 @@
 #include <optional>
 #include <utility>
 
-#include <fmt/core.h>
-
 #include "pipeline/constraints/joint/active_states.hpp"
+#include "pipeline/constraints/joint/limit/checked_value.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
 #include "tarvensim_core/model/options/options.hpp"
@@ -29,15 +28,7 @@ using model::constraint::SphericalLimit;
 /// Violations below this magnitude make no row.
 constexpr float kMinViolation = 1e-8f;
 
-[[noreturn, gnu::cold, gnu::noinline]] void index_out_of_range(std::uint64_t index, std::size_t size) {
-  tarven_utils::fault(fmt::format("index {} out of range ({})", index, size));
-}
-
-/// values[index], checked; inline, with the message formatted out of line.
-float at(std::span<const float> values, std::uint64_t index) {
-  if (index >= values.size()) index_out_of_range(index, values.size());
-  return values[index];
-}
+using checked::at;
 
 /// Pushes one limit row and marks its state active.
 template <class Entries>

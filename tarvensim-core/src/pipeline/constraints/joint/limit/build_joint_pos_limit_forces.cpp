@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include "pipeline/constraints/joint/limit/checked_value.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
 #include "tarvensim_core/model/options/options.hpp"
@@ -26,10 +27,7 @@ float& entry(std::span<float> values, std::uint64_t index) {
   return values[index];
 }
 
-float at(std::span<const float> values, std::uint64_t index) {
-  if (index >= values.size()) tarven_utils::fault(fmt::format("index {} out of range ({})", index, values.size()));
-  return values[index];
-}
+using checked::at;
 
 /// −k e − c v.
 float spring_force(const ConstraintForceModel& force, float e, float v) {
