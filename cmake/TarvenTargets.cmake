@@ -192,6 +192,15 @@ function(_tarven_gpu_launcher out)
     PARENT_SCOPE)
 endfunction()
 
+# The Vulkan loader unloads the driver and the validation layer with the last instance;
+# a sanitized run's leak check at exit needs them mapped (app-framework/testing/src/
+# vulkan_libraries_held.cpp), so every GPU and window test process holds them, fixture
+# or not. The holder is defined later than the first folders' tests are: its name is
+# looked up when the build is generated.
+function(_tarven_hold_vulkan_libraries exe)
+  target_link_libraries(${exe} PRIVATE $<TARGET_NAME_IF_EXISTS:app-framework-vulkan-held>)
+endfunction()
+
 #   tarven_gpu_tests(<library> [DEPS <targets>...])
 #     <library>_gpu_tests from tests/gpu/*_test.cpp and tests/gpu/support/*.cpp, headless
 #     Vulkan on lavapipe, labelled gpu.
@@ -204,6 +213,7 @@ function(tarven_gpu_tests library)
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/gpu/support/*.cpp)
   set(exe ${library}_gpu_tests)
   _tarven_test_executable(${exe} ${library} "${tests};${support}" "${ARG_DEPS}")
+  _tarven_hold_vulkan_libraries(${exe})
   target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/gpu)
   _tarven_gpu_launcher(launcher)
   set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
@@ -228,6 +238,7 @@ function(tarven_window_tests library)
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/support/*.cpp)
   set(exe ${library}_window_tests)
   _tarven_test_executable(${exe} ${library} "${tests};${support}" "${ARG_DEPS}")
+  _tarven_hold_vulkan_libraries(${exe})
   target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/window)
   _tarven_gpu_launcher(launcher)
   set_target_properties(${exe} PROPERTIES

@@ -1,7 +1,5 @@
 #include "app_framework_testing/gpu_test.hpp"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -22,16 +20,6 @@ app_framework::render::RenderCreation test_creation() {
   creation.pipeline_cache_file = (GpuTest::output_dir() / "app-framework-pipelines.bin").string();
   return creation;
 }
-
-// The Vulkan loader unloads the driver and the validation layer with the last instance.
-// The leak check at exit could then neither scan their globals (it would report what
-// they point to as lost) nor name their frames (scripts/lsan-suppressions.txt matches
-// them by library). Held here for the life of the process, both stay mapped; local
-// scope keeps the layer's exported entry points from taking the loader's place.
-[[maybe_unused]] const bool vulkan_libraries_held = [] {
-  for (const char* library : held_vulkan_libraries) dlopen(library, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-  return true;
-}();
 
 std::shared_ptr<RenderDevice>& process_device() {
   static std::shared_ptr<RenderDevice> device;

@@ -6,6 +6,7 @@
 #include "app_framework/render/render_device.hpp"
 #include "app_framework/render/transfer.hpp"
 #include "app_framework_testing/gpu_test.hpp"
+#include "app_framework_testing/held_vulkan_libraries.hpp"
 
 namespace app_framework_test {
 

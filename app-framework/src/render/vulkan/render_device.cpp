@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -62,6 +63,16 @@ int device_rank(VkPhysicalDeviceType type) {
     case VK_PHYSICAL_DEVICE_TYPE_CPU: return 1;
     default: return 0;
   }
+}
+
+/// Debian's Vulkan loader (1.3.239) finds the driver of an object-name call by walking
+/// its process-wide lists of instances and devices, which making and ending an instance
+/// or a device change under it: with two devices in one process (two render apps), a name
+/// set while the other device is made or ended read freed list entries. Every device
+/// takes this lock around those calls.
+std::mutex& loader_lists_lock() {
+  static std::mutex lock;
+  return lock;
 }
 
 std::vector<VkQueueFamilyProperties> queue_families(VkPhysicalDevice device) {
@@ -145,6 +156,8 @@ std::expected<std::shared_ptr<RenderDevice>, DeviceError> RenderDevice::create(
   instance_info.enabledExtensionCount = static_cast<std::uint32_t>(extensions.size());
   instance_info.ppEnabledExtensionNames = extensions.data();
   if (validation) instance_info.pNext = &features;
+  // Held until the device is made (or the making failed and this returns).
+  const std::lock_guard lists(loader_lists_lock());
   if (VkResult r = vkCreateInstance(&instance_info, nullptr, &self->instance_); r != VK_SUCCESS)
     return std::unexpected(DeviceError{fmt::format("vkCreateInstance failed: {}", result_name(r))});
 
@@ -235,8 +248,9 @@ RenderDevice::~RenderDevice() {
   if (device_) {
     wait_idle();
     vkDestroyCommandPool(device_, command_pool_, nullptr);
-    vkDestroyDevice(device_, nullptr);
   }
+  const std::lock_guard lists(loader_lists_lock());
+  if (device_) vkDestroyDevice(device_, nullptr);
   if (messenger_) {
     auto destroy = reinterpret_cast<PFN_vkDestroyDebugUtilsMessengerEXT>(
         vkGetInstanceProcAddr(instance_, "vkDestroyDebugUtilsMessengerEXT"));
@@ -258,6 +272,7 @@ void RenderDevice::set_label(VkObjectType type, std::uint64_t handle, std::strin
   info.objectType = type;
   info.objectHandle = handle;
   info.pObjectName = name.c_str();
+  const std::lock_guard lists(loader_lists_lock());
   set_object_name_(device_, &info);
 }
 

@@ -15,9 +15,6 @@
 
 namespace app_framework_testing {
 
-/// The driver and layer the tests run on, kept loaded until the process ends.
-inline constexpr const char* held_vulkan_libraries[] = {"libvulkan_lvp.so", "libVkLayer_khronos_validation.so"};
-
 class GpuTest : public ::testing::Test {
 public:
   /// build/test-output (TARVEN_TEST_OUTPUT), where failing picture tests and the pipeline

@@ -1,7 +1,5 @@
 #include "support/bake_support.hpp"
 
-#include <dlfcn.h>
-
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -15,16 +13,10 @@ namespace ibl_test {
 
 namespace {
 
-// The Vulkan loader unloads the driver and the validation layer with the last instance,
-// and every bake ends its instance; held for the process, they stay mapped, so the leak
-// check of a sanitized run can scan and name them (as the framework's GPU tests do).
-//
 // The validation layer of debug bakes also checks synchronisation: the layer reads this
 // setting when an instance is made, and the sampler requests no extension to pass it.
-[[maybe_unused]] const bool vulkan_libraries_held = [] {
+[[maybe_unused]] const bool synchronisation_checked = [] {
   setenv("VK_LAYER_ENABLES", "VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT", 0);
-  for (const char* library : {"libvulkan_lvp.so", "libVkLayer_khronos_validation.so"})
-    dlopen(library, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   return true;
 }();
 
