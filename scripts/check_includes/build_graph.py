@@ -162,7 +162,8 @@ def _read_target_call(graph, folder, call, root):
         else:
             directory = arg.replace("${CMAKE_CURRENT_SOURCE_DIR}", str(root / folder.path))
             directory = directory.replace("${PROJECT_SOURCE_DIR}", str(root))
-            if directory.endswith("testing/include"):
+            # A private include directory only lets the target itself see those headers.
+            if directory.endswith("testing/include") and scope != "PRIVATE":
                 target.prefixes |= _prefixes(Path(directory))
 
 

@@ -79,6 +79,22 @@ def test_a_public_dependency_passes_its_headers_on(tree):
     assert result.returncode == 0, result.stdout
 
 
+def test_a_private_include_directory_does_not_take_the_testing_headers_from_their_library(tree):
+    write(tree / "base/CMakeLists.txt", """tarven_library(base)
+add_library(base-testing STATIC testing/src/support.cpp)
+target_include_directories(base-testing PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/testing/include)
+add_library(base-held OBJECT testing/src/held.cpp)
+target_include_directories(base-held PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/testing/include)
+""")
+    write(tree / "base/testing/include/base_testing/support.hpp", "#pragma once\n")
+    write(tree / "base/testing/src/support.cpp", '#include "base_testing/support.hpp"\n')
+    write(tree / "base/testing/src/held.cpp", '#include "base_testing/support.hpp"\n')
+    write(tree / "engine/CMakeLists.txt", "tarven_library(engine DEPS middle TEST_DEPS base-testing)\n")
+    write(tree / "engine/tests/step_test.cpp", '#include "base_testing/support.hpp"\n')
+    result = run(tree)
+    assert result.returncode == 0, result.stdout
+
+
 def test_the_layers_are_named_in_the_finding(tree):
     with open(tree / "base/src/fault.cpp", "a") as source:
         source.write('#include "middle/solver.hpp"\n')
