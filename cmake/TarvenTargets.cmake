@@ -1,6 +1,6 @@
 # One library target and one GoogleTest executable per folder.
 #
-#   tarven_library(<name> [SPEED] [DEPS <targets>...] [PUBLIC <targets>...]
+#   tarven_library(<name> [SPEED] [BATCH_SIZE <n>] [DEPS <targets>...] [PUBLIC <targets>...]
 #                  [TEST_DEPS <targets>...] [GPU_TEST_DEPS <targets>...] [EXCLUDE <dirs>...])
 #     Builds every src/*.cpp of the current folder into the static library <name>
 #     (a header-only INTERFACE library when there is no source), with include/ public;
@@ -10,6 +10,9 @@
 #     include to that). Packages' targets (Eigen3::Eigen, fmt::fmt, ...) stay PUBLIC: their
 #     headers and definitions must agree on both sides. The folder's tests link its DEPS.
 #     SPEED marks a library that runs in every simulation step: it is compiled -O3.
+#     Its files compile BATCH_SIZE (default 4) to a translation unit: fewer for a folder
+#     whose files are each long to optimise, where batching saves little parsing and
+#     makes one unit too long to wait for.
 #     Adds <name>_tests from tests/*_test.cpp when there are any, each test run in its
 #     own process by CTest; tests/gpu/ and tests/window/ make their own executables
 #     (tarven_gpu_tests, tarven_window_tests) when TARVEN_RENDER is on; those link
@@ -64,7 +67,10 @@ function(tarven_shared_precompiled_headers target property)
 endfunction()
 
 function(tarven_library name)
-  cmake_parse_arguments(ARG "SPEED" "" "DEPS;PUBLIC;TEST_DEPS;GPU_TEST_DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "SPEED" "BATCH_SIZE" "DEPS;PUBLIC;TEST_DEPS;GPU_TEST_DEPS;EXCLUDE" ${ARGN})
+  if(NOT ARG_BATCH_SIZE)
+    set(ARG_BATCH_SIZE 4)
+  endif()
   set(public_deps ${ARG_PUBLIC})
   set(private_deps)
   foreach(dep IN LISTS ARG_DEPS)
@@ -87,7 +93,7 @@ function(tarven_library name)
     target_link_libraries(${name} PUBLIC ${public_deps} PRIVATE ${private_deps})
     # The precompiled headers include Eigen and fmt, whether or not the library uses them.
     target_link_libraries(${name} PRIVATE Eigen3::Eigen fmt::fmt)
-    _tarven_unity_batches(${name})
+    _tarven_unity_batches(${name} ${ARG_BATCH_SIZE})
     if(ARG_SPEED)
       # At -O3 (more inlining, unrolled and vectorised loops) a humanoid step took 2.5 %
       # fewer instructions and about 4 % less time than at -O2, with the same bits: no
@@ -154,15 +160,15 @@ function(_tarven_test_executable exe library sources deps)
   # (records, models, matchers): four to a translation unit, they do so a quarter as often.
   # Files that define the same names as another file at namespace scope compile alone
   # (cmake/unity-alone.txt).
-  _tarven_unity_batches(${exe})
+  _tarven_unity_batches(${exe} 4)
 endfunction()
 
-#   _tarven_unity_batches(<target>)
-#     Compiles the target's files four to a translation unit, except those
+#   _tarven_unity_batches(<target> <batch size>)
+#     Compiles the target's files <batch size> to a translation unit, except those
 #     cmake/unity-alone.txt lists: the listed files of the current folder, also those the
 #     folder adds to the target itself (target_sources).
-function(_tarven_unity_batches target)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
+function(_tarven_unity_batches target batch_size)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch_size})
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   foreach(relative IN LISTS TARVEN_UNITY_ALONE)
     string(FIND "${relative}" "${folder}/" at)
