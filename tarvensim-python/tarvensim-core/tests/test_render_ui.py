@@ -86,10 +86,16 @@ def test_clicked_controls_run_their_callbacks_at_the_next_sync(run_in_window):
         def added_rows(before, after):
             # Where the GUI drew what was added between the two series of pictures: the
             # boxes (x0, y0, x1, y1) of the bands of rows whose pixels hold still within
-            # each series and differ between them, top to bottom. The 3-D view's noise
-            # (a few lone pixels) is left out: a control's band has a hundred or more.
+            # each series and differ between them, top to bottom. The 3-D view's pixels
+            # flicker from frame to frame (its anti-aliasing jitters), so now and then a
+            # band of them holds still within each series by chance: the columns from the
+            # first to the last where a pixel changed within a series are left out. Lone
+            # pixels are left out too: a control's band has a hundred or more.
             still = lambda shots: np.all([np.all(shot == shots[0], axis=-1) for shot in shots[1:]], axis=0)
             changed = still(before) & still(after) & np.any(before[0] != after[0], axis=-1)
+            flickering = np.nonzero(~(still(before) & still(after)).all(axis=0))[0]
+            if flickering.size:
+                changed[:, flickering[0]:flickering[-1] + 1] = False
             ys = np.nonzero(changed.any(axis=1))[0]
             boxes = []
             for band in np.split(ys, np.nonzero(np.diff(ys) > 1)[0] + 1):
