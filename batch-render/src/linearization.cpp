@@ -221,7 +221,9 @@ void linearization_compute(ecs::World& render) {
     pass.set_bind_group(1, groups->groups[target.output]);
     pass.set_bind_group(0, target.bind_group);
     pass.dispatch_workgroups((target.width + 7) / 8, (target.height + 7) / 8, 1);
-    if (storage && target.output < storage->buffers.size() && drawn_whole(render, inputs->images[target.output]))
+    // A batch without worlds has targets but no images yet: nothing of it was drawn.
+    if (storage && target.output < storage->buffers.size() && target.output < inputs->images.size() &&
+        drawn_whole(render, inputs->images[target.output]))
       storage->buffers[target.output].linearized = true;
   }
 }
