@@ -51,7 +51,7 @@ void pbr_fragment() {
   }
   if (material_has(MATERIAL_FLAG_FOG_ENABLED)) color.rgb = apply_fog(color.rgb, world_position);
   // Premultiplied, additive and multiply blending take colours premultiplied by alpha.
-  uint mode = material.modes.y;
+  uint mode = material_alpha_mode();
   if (mode == ALPHA_MODE_PREMULTIPLIED || mode == ALPHA_MODE_ADDITIVE || mode == ALPHA_MODE_MULTIPLY) color.rgb *= color.a;
   float coverage = color.a;
   if (mode == ALPHA_MODE_ADDITIVE) color.a = 0.0;

@@ -38,7 +38,16 @@ layout(set = 3, binding = 6) uniform sampler emissive_sampler;
 layout(set = 3, binding = 7) uniform sampler metallic_roughness_sampler;
 layout(set = 3, binding = 8) uniform sampler normal_map_sampler;
 
-bool material_has(uint flag) { return (material.modes.x & flag) != 0u; }
+// The flags and the alpha mode pick code paths per draw, so they are read through
+// `per_draw_value`, which a driver cannot fold into the shader. Lavapipe (Mesa 22.3) otherwise
+// specialises a shader whose branches read only uniform values: at every bind of the
+// pipeline it compiles a new copy and never frees it, megabytes a draw. The fragment's x
+// is never negative, so the value is unchanged.
+uint per_draw_value(uint value) { return value + uint(gl_FragCoord.x < 0.0); }
+
+bool material_has(uint flag) { return (per_draw_value(material.modes.x) & flag) != 0u; }
+
+uint material_alpha_mode() { return per_draw_value(material.modes.y); }
 
 vec2 material_uv(vec2 uv) {
   vec3 h = vec3(uv, 1.0);
@@ -54,7 +63,7 @@ vec4 material_base_color(vec2 uv, vec4 vertex_color) {
 
 // Whether the fragment is dropped: a mask material below its cutoff.
 bool material_discards(float alpha) {
-  return material.modes.y == ALPHA_MODE_MASK && alpha < material.surface.w;
+  return material_alpha_mode() == ALPHA_MODE_MASK && alpha < material.surface.w;
 }
 
 // The shading normal: the interpolated normal (flipped on back faces of double-sided
