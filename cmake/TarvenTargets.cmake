@@ -10,9 +10,9 @@
 #     include to that). Packages' targets (Eigen3::Eigen, fmt::fmt, ...) stay PUBLIC: their
 #     headers and definitions must agree on both sides. The folder's tests link its DEPS.
 #     SPEED marks a library that runs in every simulation step: it is compiled -O3.
-#     Its files compile BATCH_SIZE (default 4) to a translation unit: fewer for a folder
-#     whose files are each long to optimise, where batching saves little parsing and
-#     makes one unit too long to wait for.
+#     Its files compile BATCH_SIZE (default 8, 4 with SPEED) to a translation unit: fewer
+#     for a folder whose files are each long to optimise, where batching saves little
+#     parsing and makes one unit too long to wait for.
 #     Adds <name>_tests from tests/*_test.cpp when there are any, each test run in its
 #     own process by CTest; tests/gpu/ and tests/window/ make their own executables
 #     (tarven_gpu_tests, tarven_window_tests) when TARVEN_RENDER is on; those link
@@ -68,8 +68,13 @@ endfunction()
 
 function(tarven_library name)
   cmake_parse_arguments(ARG "SPEED" "BATCH_SIZE" "DEPS;PUBLIC;TEST_DEPS;GPU_TEST_DEPS;EXCLUDE" ${ARGN})
-  if(NOT ARG_BATCH_SIZE)
+  # GCC bounds the code that inlining may add to a unit as a share of the unit: in units
+  # of eight, the step's libraries inlined less and a humanoid step took 3 % more
+  # instructions than in units of four, which they keep.
+  if(NOT ARG_BATCH_SIZE AND ARG_SPEED)
     set(ARG_BATCH_SIZE 4)
+  elseif(NOT ARG_BATCH_SIZE)
+    set(ARG_BATCH_SIZE 8)
   endif()
   set(public_deps ${ARG_PUBLIC})
   set(private_deps)
@@ -132,14 +137,14 @@ function(tarven_tests library)
     return()
   endif()
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
-  _tarven_test_executable(${library}_tests ${library} "${tests};${support}" "${ARG_DEPS}")
+  _tarven_test_executable(${library}_tests ${library} "${tests};${support}" "${ARG_DEPS}" 8)
   gtest_discover_tests(${library}_tests
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     PROPERTIES ENVIRONMENT "TARVEN_TESTDATA=${PROJECT_SOURCE_DIR}/testdata"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
-function(_tarven_test_executable exe library sources deps)
+function(_tarven_test_executable exe library sources deps batch_size)
   add_executable(${exe} ${sources})
   target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   # Line tables and function names are enough to place a failure in a test; full debug
@@ -157,10 +162,13 @@ function(_tarven_test_executable exe library sources deps)
     tarven_shared_precompiled_headers(${exe} TARVEN_TEST_PCH_OWNER ${TARVEN_TEST_PRECOMPILED_HEADERS})
   endif()
   # Most test files parse the same library headers and instantiate the same templates
-  # (records, models, matchers): four to a translation unit, they do so a quarter as often.
-  # Files that define the same names as another file at namespace scope compile alone
-  # (cmake/unity-alone.txt).
-  _tarven_unity_batches(${exe} 4)
+  # (records, models, apps, matchers): that shared part, not the tests themselves, is
+  # most of a unit's time (a unit of the application's tests took about 26 s with four
+  # files and 33 s with eight). So <batch size> files share a unit: eight for the unit
+  # tests; four for the GPU and window tests, whose files each build whole render apps
+  # and would make units of over 40 s. Files that define the same names as another file
+  # at namespace scope compile alone (cmake/unity-alone.txt).
+  _tarven_unity_batches(${exe} ${batch_size})
 endfunction()
 
 #   _tarven_unity_batches(<target> <batch size>)
@@ -218,7 +226,7 @@ function(tarven_gpu_tests library)
   endif()
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/gpu/support/*.cpp)
   set(exe ${library}_gpu_tests)
-  _tarven_test_executable(${exe} ${library} "${tests};${support}" "${ARG_DEPS}")
+  _tarven_test_executable(${exe} ${library} "${tests};${support}" "${ARG_DEPS}" 4)
   _tarven_hold_vulkan_libraries(${exe})
   target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/gpu)
   _tarven_gpu_launcher(launcher)
@@ -243,7 +251,7 @@ function(tarven_window_tests library)
   endif()
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/support/*.cpp)
   set(exe ${library}_window_tests)
-  _tarven_test_executable(${exe} ${library} "${tests};${support}" "${ARG_DEPS}")
+  _tarven_test_executable(${exe} ${library} "${tests};${support}" "${ARG_DEPS}" 4)
   _tarven_hold_vulkan_libraries(${exe})
   target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/window)
   _tarven_gpu_launcher(launcher)

@@ -31,7 +31,11 @@ ws::ViewerLayout view_leaf(std::string title, const char* identity) {
 ws::ViewerLayout build_viewer_layout(std::vector<ws::ViewerLayout> first, std::vector<ws::ViewerLayout> second) {
   std::vector<ws::ViewerLayout> left{view::new_view<velkora_editor::viewport::Viewport>()};
   if (!first.empty()) left.push_back(tab_group(std::move(first)));
-  std::vector<ws::ViewerLayout> columns{ws::ViewerLayout(ws::Vertical{std::move(left)})};
+  // Not a braced list grown by one: there GCC 12 warns falsely (-Wstringop-overflow) of a
+  // write past the list's single element.
+  std::vector<ws::ViewerLayout> columns;
+  columns.reserve(2);
+  columns.emplace_back(ws::Vertical{std::move(left)});
   if (!second.empty()) columns.emplace_back(ws::Vertical{std::move(second)});
   return ws::ViewerLayout(ws::Horizontal{std::move(columns)});
 }

@@ -28,7 +28,7 @@ using SystemCameras =
 /// target. That insert is a change again, which the window camera sync picks up. No
 /// worlds without `RenderWorld`.
 void resolve_changed_viewport_camera_bindings(app_framework::ecs::Commands commands, ChangedViewportBindings changed,
-                                              std::optional<app_framework::app::Res<render::RenderWorld>> render_world,
+                                              std::optional<app_framework::app::Res<tarvenapp::render::RenderWorld>> render_world,
                                               SceneVisualizations scenes, SystemCameras system_cameras);
 
 }  // namespace tarvenapp::ui::camera
