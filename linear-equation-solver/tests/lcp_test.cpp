@@ -12,6 +12,8 @@
 #include "linear_equation_solver/gauss_seidel.hpp"
 #include "linear_equation_solver/step.hpp"
 
+namespace lcp_test {
+
 namespace {
 
 using lin_eq_solver::view;
@@ -116,3 +118,5 @@ TEST(FrictionFactor, FullStepOnFrictionRowsHalfElsewhere) {
 }
 
 }  // namespace
+
+}  // namespace lcp_test

@@ -12,6 +12,8 @@
 #include "linear_equation_solver/lcp.hpp"
 #include "linear_equation_solver/step.hpp"
 
+namespace sor_test {
+
 namespace {
 
 using lin_eq_solver::StepStatus;
@@ -101,3 +103,5 @@ TEST(DynSoR, HalfStepWithoutFrictionFullStepWithIt) {
 }
 
 }  // namespace
+
+}  // namespace sor_test

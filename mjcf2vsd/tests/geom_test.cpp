@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace geom_test {
+
 namespace {
 
 namespace vsd = velkora_scene_descriptor;
@@ -210,3 +212,5 @@ TEST(GeomPoseSize, FromToAndWrittenPose) {
 }
 
 }  // namespace
+
+}  // namespace geom_test

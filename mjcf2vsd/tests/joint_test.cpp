@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace joint_test {
+
 namespace {
 
 namespace vsd = velkora_scene_descriptor;
@@ -227,3 +229,5 @@ TEST(JointOptions, NamedLimitedAndBallJointsOnly) {
 }
 
 }  // namespace
+
+}  // namespace joint_test

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace mujoco_test {
+
 namespace {
 
 namespace vsd = velkora_scene_descriptor;
@@ -208,3 +210,5 @@ TEST(ModelEntry, FirstFailingStepWins) {
 }
 
 }  // namespace
+
+}  // namespace mujoco_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace n2_attach_test {
+
 namespace {
 
 namespace model = mjcf_parser::model;
@@ -68,3 +70,5 @@ TEST_F(AttachCompile, SubtreeAndErrors) {
 }
 
 }  // namespace
+
+}  // namespace n2_attach_test

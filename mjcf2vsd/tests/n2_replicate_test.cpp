@@ -5,6 +5,8 @@
 
 #include "mjcf_parser/elements/parse_extended_buf.hpp"
 
+namespace n2_replicate_test {
+
 namespace {
 
 namespace model = mjcf_parser::model;
@@ -312,3 +314,5 @@ TEST(ReplicateCompile, EmptyReplicateAndFailingChildMerge) {
 }
 
 }  // namespace
+
+}  // namespace n2_replicate_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace n2_tendon_test {
+
 namespace {
 
 namespace model = mjcf_parser::model;
@@ -142,3 +144,5 @@ TEST(TendonCompile, FrictionAndImpedances) {
 }
 
 }  // namespace
+
+}  // namespace n2_tendon_test

@@ -10,6 +10,8 @@
 
 #include <tarven_log_testing/log_capture.hpp>
 
+namespace site_camera_light_test {
+
 using tarven_log_testing::LogCapture;
 
 namespace {
@@ -209,3 +211,5 @@ TEST(LightCompile, TrackModes) {
 }
 
 }  // namespace
+
+}  // namespace site_camera_light_test

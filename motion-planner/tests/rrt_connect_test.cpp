@@ -8,6 +8,8 @@
 #include "support/arm7_scene.hpp"
 #include "tarven_utils/fault.hpp"
 
+namespace rrt_connect_test {
+
 namespace {
 
 using motion_planner::path::JointPath;
@@ -208,3 +210,5 @@ TEST(RrtConnect, ExtractedPathRunsFromStartToGoalWithoutTheMeetingDuplicate) {
 }
 
 }  // namespace
+
+}  // namespace rrt_connect_test

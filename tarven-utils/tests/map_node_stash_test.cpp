@@ -8,6 +8,8 @@
 
 #include "tarven_utils/mem/map_node_stash.hpp"
 
+namespace map_node_stash_test {
+
 namespace {
 
 using tarven_utils::mem::MapNodeStash;
@@ -120,3 +122,5 @@ TEST(MapNodeStash, AnEmptyStashFallsBackToTheMap) {
 }
 
 }  // namespace
+
+}  // namespace map_node_stash_test

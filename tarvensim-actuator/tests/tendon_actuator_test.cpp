@@ -16,6 +16,8 @@
 #include "tarvensim_core/pipeline/implicit_damping_force/implicit_damping_forces.hpp"
 #include "tarvensim_tendon/low/model/tendon_model.hpp"
 
+namespace tendon_actuator_test {
+
 namespace {
 
 using namespace actuator_world;
@@ -236,3 +238,5 @@ TEST(TendonActuatorConstraint, ActiveOnlyWithConstrainedTendonActuatorsAndTendon
 }
 
 }  // namespace
+
+}  // namespace tendon_actuator_test

@@ -18,6 +18,8 @@
 #include "tarvensim_hl/vsd2model/compile_world.hpp"
 #include "velkora_scene_descriptor/world.hpp"
 
+namespace broad_phase_stage_test {
+
 namespace {
 
 namespace vsd = velkora_scene_descriptor;
@@ -197,3 +199,5 @@ TEST(BroadPhaseStage, GeometrySizesRebuildTheCachesPerWorldAndVersion) {
 }
 
 }  // namespace
+
+}  // namespace broad_phase_stage_test

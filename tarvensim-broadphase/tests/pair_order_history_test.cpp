@@ -12,6 +12,8 @@
 #include "tarvensim_broadphase/broad_phase/bvh_broad_phase.hpp"
 #include "tarvensim_broadphase/broad_phase/grid_broad_phase.hpp"
 
+namespace pair_order_history_test {
+
 namespace {
 
 using namespace bp_fixtures;
@@ -80,3 +82,5 @@ TEST(PairOrderHistory, PairsComeInTheSameOrderWhateverTheWorkspaceAndPoolsServed
 }
 
 }  // namespace
+
+}  // namespace pair_order_history_test

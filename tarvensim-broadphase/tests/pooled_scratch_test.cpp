@@ -11,6 +11,8 @@
 #include "tarvensim_broadphase/broad_phase/bvh_broad_phase.hpp"
 #include "tarvensim_broadphase/broad_phase/grid_broad_phase.hpp"
 
+namespace pooled_scratch_test {
+
 namespace {
 
 using namespace bp_fixtures;
@@ -64,3 +66,5 @@ TEST(PooledScratch, WarmRunsTakeBackTheScratchTheFirstRunReturned) {
 }
 
 }  // namespace
+
+}  // namespace pooled_scratch_test

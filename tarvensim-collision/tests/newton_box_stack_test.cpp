@@ -8,6 +8,8 @@
 
 #include "contact_world.hpp"
 
+namespace newton_box_stack_test {
+
 namespace {
 
 using namespace contact_world;
@@ -61,3 +63,5 @@ TEST(NewtonBoxStack, StackComesToRestOnTheGround) {
 }
 
 }  // namespace
+
+}  // namespace newton_box_stack_test

@@ -7,6 +7,8 @@
 #include "tarvensim_collision/query/contact_query.hpp"
 #include "tarvensim_hl/model/apparent/apparent_model.hpp"
 
+namespace query_contact_query_test {
+
 namespace {
 
 using namespace contact_world;
@@ -109,3 +111,5 @@ TEST_F(SteppedStack, ContactingGeomsFollowTheReport) {
 }
 
 }  // namespace
+
+}  // namespace query_contact_query_test

@@ -13,6 +13,8 @@
 #include "tarvensim_collision/query/link_net_contact_wrenches.hpp"
 #include "tarvensim_hl/model/link/link_modules.hpp"
 
+namespace query_link_net_contact_wrenches_test {
+
 namespace {
 
 using namespace contact_world;
@@ -174,3 +176,5 @@ TEST(LinkNetContactWrenches, RefusesBadArgumentsAndLeavesTheOutputAlone) {
 }
 
 }  // namespace
+
+}  // namespace query_link_net_contact_wrenches_test

@@ -7,6 +7,8 @@
 
 #include "tarvensim_conveyor/conveyor_desc.hpp"
 
+namespace conveyor_desc_test {
+
 namespace {
 
 using tarvensim_conveyor::ConveyorDesc;
@@ -84,3 +86,5 @@ TEST(ConveyorDesc, VectorsSplitAtAnyWhiteSpace) {
 }
 
 }  // namespace
+
+}  // namespace conveyor_desc_test

@@ -15,6 +15,8 @@
 #include "tarvensim_core/pipeline/constraints/joint/limit/limit_rules.hpp"
 #include "tarvensim_core/pipeline/explicit_force/explicit_force_plugin.hpp"
 
+namespace joint_limit_test {
+
 namespace {
 
 using namespace step_fixtures;
@@ -234,3 +236,5 @@ TEST(JointLimit, DisabledLimitsAddNothingAndKeepTheirStates) {
 }
 
 }  // namespace
+
+}  // namespace joint_limit_test

@@ -14,6 +14,8 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/exact_line_search.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/friction_bounds.hpp"
 
+namespace primal_newton_cost_test {
+
 namespace {
 
 using namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton;
@@ -313,3 +315,5 @@ TEST(PrimalNewtonCostTest, ConstraintCostSumsEqualityAndBoundedRows) {
 }
 
 }  // namespace
+
+}  // namespace primal_newton_cost_test

@@ -12,6 +12,8 @@
 #include "tarvensim_core/algorithm/impulse_method/islanded/islanded_dynamic_system.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_evaluation.hpp"
 
+namespace primal_newton_solve_test {
+
 namespace {
 
 using namespace island_fixtures;
@@ -467,3 +469,5 @@ TEST(PrimalNewtonSolveTest, FrictionBoundCoupledToItsNormalSettlesOnCoulombsLaw)
 }
 
 }  // namespace
+
+}  // namespace primal_newton_solve_test

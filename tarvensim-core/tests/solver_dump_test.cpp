@@ -10,6 +10,8 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/dump/dump_config.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/dump/solver_dump.hpp"
 
+namespace solver_dump_test {
+
 namespace {
 
 using namespace tarvensim_core::algorithm::impulse_method::solver::dump;
@@ -301,3 +303,5 @@ TEST(SolverDumpTest, FileNamesPadTheSequenceToSixDigits) {
 }
 
 }  // namespace
+
+}  // namespace solver_dump_test

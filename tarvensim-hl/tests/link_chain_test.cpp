@@ -10,6 +10,8 @@
 #include "tarvensim_hl/model/chain/link_chain_builder.hpp"
 #include "tarvensim_hl/model/chain/link_chain_ref.hpp"
 
+namespace link_chain_test {
+
 namespace {
 
 using namespace k2_fixtures;
@@ -221,3 +223,5 @@ TEST(LinkChain, EndEffectorVelocityIgnoresTheOffset) {
 }
 
 }  // namespace
+
+}  // namespace link_chain_test

@@ -10,6 +10,8 @@
 #include "tarvensim_hl/model/self_collision_root.hpp"
 #include "tarvensim_hl/model/transform_ops.hpp"
 
+namespace link_transforms_test {
+
 namespace {
 
 using namespace k2_fixtures;
@@ -98,3 +100,5 @@ TEST(SelfCollisionRoot, NearestFlaggedLinkToTheRoot) {
 }
 
 }  // namespace
+
+}  // namespace link_transforms_test

@@ -12,6 +12,8 @@
 #include "tarvensim_core/pipeline/step_graph.hpp"
 #include "world_fixtures.hpp"
 
+namespace mesh_inertia_test {
+
 namespace {
 
 using namespace world_fixtures;
@@ -238,3 +240,5 @@ TEST(MeshInertia, LinkTreeReportsAMeshGeomWithoutMesh) {
 }
 
 }  // namespace
+
+}  // namespace mesh_inertia_test

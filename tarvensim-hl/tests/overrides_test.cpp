@@ -14,6 +14,8 @@
 #include "tarvensim_hl/model/link/link_modules.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"
 
+namespace overrides_test {
+
 namespace {
 
 using namespace k2_fixtures;
@@ -223,3 +225,5 @@ TEST(GeometryOverrides, FrictionOfTheMaterialEntry) {
 }
 
 }  // namespace
+
+}  // namespace overrides_test

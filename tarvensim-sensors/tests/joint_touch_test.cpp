@@ -9,6 +9,8 @@
 #include "sensor_world.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
 
+namespace joint_touch_test {
+
 namespace {
 
 using namespace sensor_world;
@@ -126,3 +128,5 @@ TEST(TouchSensors, FallingBoxReadsNothingUntilItLands) {
 }
 
 }  // namespace
+
+}  // namespace joint_touch_test

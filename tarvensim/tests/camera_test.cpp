@@ -11,6 +11,8 @@
 #include "tarvensim/simulator.hpp"
 #include "tarvensim_hl/model/initial_state.hpp"
 
+namespace camera_test {
+
 namespace {
 
 using namespace plugin_worlds;
@@ -291,3 +293,5 @@ TEST(CameraMath, SlerpTakesTheShorterArc) {
 }
 
 }  // namespace
+
+}  // namespace camera_test

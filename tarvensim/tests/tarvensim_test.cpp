@@ -16,6 +16,8 @@
 #include "tarvensim_core/query/query.hpp"
 #include "tarvensim_actuator/low/data/actuator_data.hpp"
 
+namespace tarvensim_test {
+
 namespace {
 
 using namespace front_world;
@@ -257,3 +259,5 @@ TEST(TarvenSim, LoopsAboveAThousandWorldsRunOnThePoolWithTheSameResults) {
 }
 
 }  // namespace
+
+}  // namespace tarvensim_test

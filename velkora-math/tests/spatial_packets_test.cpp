@@ -12,6 +12,8 @@
 #include "velkora_math/spatial/spatial_inertia.hpp"
 #include "velkora_math/spatial/transform.hpp"
 
+namespace spatial_packets_test {
+
 namespace {
 
 using velkora_math::cross_matrix;
@@ -187,3 +189,5 @@ TEST(ArticulatedBodyInertiaPackets, AddCongruentAndMulAxesHaveTheBitsOfTheirEige
 }
 
 }  // namespace
+
+}  // namespace spatial_packets_test

@@ -6,6 +6,8 @@
 
 #include "velkora_math/cross_matrix.hpp"
 
+namespace spatial_vec_test {
+
 namespace {
 
 using velkora_math::cross_matrix;
@@ -75,3 +77,5 @@ TEST(SpatialVector, Arithmetic) {
 }
 
 }  // namespace
+
+}  // namespace spatial_vec_test

@@ -4,6 +4,8 @@
 
 #include "spatial_matrices.hpp"
 
+namespace transform_test {
+
 namespace {
 
 using namespace spatial_test;
@@ -112,3 +114,5 @@ TEST(PluckerTransform, InertiaTransformIsCongruenceAndKeepsKineticEnergy) {
 }
 
 }  // namespace
+
+}  // namespace transform_test

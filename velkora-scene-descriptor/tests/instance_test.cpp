@@ -9,6 +9,8 @@
 #include "velkora_scene_descriptor/instance.hpp"
 #include "world_builders.hpp"
 
+namespace instance_test {
+
 namespace {
 
 using namespace velkora_scene_descriptor;
@@ -260,3 +262,5 @@ TEST(Attach, SourcePathWithoutADirectory) {
 }
 
 }  // namespace
+
+}  // namespace instance_test

@@ -11,6 +11,8 @@
 #include "velkora_scene_descriptor/serde/json.hpp"
 #include "velkora_scene_descriptor/world.hpp"
 
+namespace scene_corpus_test {
+
 namespace {
 
 using namespace velkora_scene_descriptor;
@@ -77,3 +79,5 @@ TEST(SceneCorpus, ShowcaseDebugText) {
 }
 
 }  // namespace
+
+}  // namespace scene_corpus_test

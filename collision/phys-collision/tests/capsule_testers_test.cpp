@@ -19,6 +19,8 @@
 #include "phys_collision/collision_tasks/capsule_capsule_tester.hpp"
 #include "phys_collision/collision_tasks/capsule_cuboid_tester.hpp"
 
+namespace capsule_testers_test {
+
 namespace {
 
 using namespace phys_collision::shapes::shape;
@@ -325,3 +327,5 @@ TEST(CapsuleCuboidTester, RandomPosesReachTheBoxAlongTheNormalAndLanesMatchSingl
 }
 
 }  // namespace
+
+}  // namespace capsule_testers_test

@@ -22,6 +22,8 @@
 #include "phys_collision/collision_tasks/pair_item.hpp"
 #include "phys_collision/collision_tasks/pairs.hpp"
 
+namespace cuboid_cylinder_tester_test {
+
 namespace {
 
 using namespace phys_collision::shapes::shape;
@@ -173,3 +175,5 @@ TEST(CuboidCylinderTesterLimits, RandomPosesPutContactsOnTheFaceAlongTheLeastOve
 }
 
 }  // namespace
+
+}  // namespace cuboid_cylinder_tester_test

@@ -20,6 +20,8 @@
 #include "phys_collision/collision_tasks/pair_item.hpp"
 #include "phys_collision/collision_tasks/pairs.hpp"
 
+namespace cylinder_cylinder_tester_test {
+
 namespace {
 
 using namespace phys_collision::shapes::shape;
@@ -191,3 +193,5 @@ TEST(CylinderCylinderTesterLimits, RandomPosesPutContactsOnBAlongTheLeastOverlap
 }
 
 }  // namespace
+
+}  // namespace cylinder_cylinder_tester_test

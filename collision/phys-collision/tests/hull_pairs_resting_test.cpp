@@ -16,6 +16,8 @@
 #include "phys_collision/collision_tasks/batches.hpp"
 #include "polygon_hulls.hpp"
 
+namespace hull_pairs_resting_test {
+
 namespace {
 
 using namespace phys_collision::shapes::shape;
@@ -143,3 +145,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 }  // namespace
+
+}  // namespace hull_pairs_resting_test

@@ -16,6 +16,8 @@
 #include "narrow_phase_fixtures.hpp"
 #include "phys_collision/collision_tasks/batches.hpp"
 
+namespace pair_contacts_test {
+
 namespace {
 
 using namespace phys_collision::shapes::shape;
@@ -191,3 +193,5 @@ TEST(PairContactsTogether, FullAndPartialChunksGiveEachPairItsOwnResult) {
 }
 
 }  // namespace
+
+}  // namespace pair_contacts_test

@@ -18,6 +18,8 @@
 #include "phys_collision/collision_tasks/pairs.hpp"
 #include "phys_collision/collision_tasks/sphere_cylinder_tester.hpp"
 
+namespace sphere_cylinder_tester_test {
+
 namespace {
 
 using namespace phys_collision::shapes::shape;
@@ -126,3 +128,5 @@ TEST(SphereCylinderTesterLimits, RandomPosesMeasureTheSignedDistanceOfTheCentre)
 }
 
 }  // namespace
+
+}  // namespace sphere_cylinder_tester_test

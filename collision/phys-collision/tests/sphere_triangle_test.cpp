@@ -13,6 +13,8 @@
 #include "phys_collision/collision_tasks/batches.hpp"
 #include "phys_collision/collision_tasks/point_triangle_feature.hpp"
 
+namespace sphere_triangle_test {
+
 namespace {
 
 using namespace phys_collision::collision_tasks;
@@ -137,3 +139,5 @@ TEST(SphereTriangle, OneSidedContactsOfAMeshTriangle) {
 }
 
 }  // namespace
+
+}  // namespace sphere_triangle_test

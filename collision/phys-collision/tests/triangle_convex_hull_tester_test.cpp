@@ -20,6 +20,8 @@
 #include "polygon_hulls.hpp"
 #include "tarven_testing/fault_message.hpp"
 
+namespace triangle_convex_hull_tester_test {
+
 namespace {
 
 using namespace pair_test_runner;
@@ -159,3 +161,5 @@ TEST(TriangleConvexHull, MissingContainerOrHullFaults) {
 }
 
 }  // namespace
+
+}  // namespace triangle_convex_hull_tester_test

@@ -24,6 +24,8 @@
 #include "phys_collision/collision_tasks/sphere_triangle_tester.hpp"
 #include "phys_collision/collision_tasks/triangle_cylinder_tester.hpp"
 
+namespace triangle_testers_test {
+
 namespace {
 
 using namespace pair_test_runner;
@@ -428,3 +430,5 @@ TEST(TriangleTesters, TrianglesWithoutAreaGiveNoContact) {
 }
 
 }  // namespace
+
+}  // namespace triangle_testers_test

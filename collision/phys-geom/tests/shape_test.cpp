@@ -8,6 +8,8 @@
 
 #include "tarven_testing/fault_message.hpp"
 
+namespace shape_test {
+
 namespace {
 
 using namespace phys_geom::shape;
@@ -69,3 +71,5 @@ TEST(Shape, SizePreconditions) {
 }
 
 }  // namespace
+
+}  // namespace shape_test

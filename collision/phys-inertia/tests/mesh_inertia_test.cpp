@@ -7,6 +7,8 @@
 #include "meshes.hpp"
 #include "phys_inertia/mass_properties.hpp"
 
+namespace mesh_inertia_test {
+
 namespace {
 
 using namespace inertia_test;
@@ -118,3 +120,5 @@ TEST(Inertia, DefaultAndTensor) {
 }
 
 }  // namespace
+
+}  // namespace mesh_inertia_test
