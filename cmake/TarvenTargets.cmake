@@ -1,6 +1,6 @@
 # One library target and one GoogleTest executable per folder.
 #
-#   tarven_library(<name> [SPEED] [BATCH_SIZE <n>] [DEPS <targets>...] [PUBLIC <targets>...]
+#   tarven_library(<name> [SPEED | QUICK_COMPILE] [BATCH_SIZE <n>] [DEPS <targets>...] [PUBLIC <targets>...]
 #                  [TEST_DEPS <targets>...] [GPU_TEST_DEPS <targets>...] [EXCLUDE <dirs>...])
 #     Builds every src/*.cpp of the current folder into the static library <name>
 #     (a header-only INTERFACE library when there is no source), with include/ public;
@@ -10,6 +10,8 @@
 #     include to that). Packages' targets (Eigen3::Eigen, fmt::fmt, ...) stay PUBLIC: their
 #     headers and definitions must agree on both sides. The folder's tests link its DEPS.
 #     SPEED marks a library that runs in every simulation step: it is compiled -O3.
+#     QUICK_COMPILE marks one off the step whose compile time matters more than its run
+#     time (reading and converting model files): it is compiled -O1.
 #     Its files compile BATCH_SIZE (default 8, 4 with SPEED) to a translation unit: fewer
 #     for a folder whose files are each long to optimise, where batching saves little
 #     parsing and makes one unit too long to wait for.
@@ -67,7 +69,7 @@ function(tarven_shared_precompiled_headers target property)
 endfunction()
 
 function(tarven_library name)
-  cmake_parse_arguments(ARG "SPEED" "BATCH_SIZE" "DEPS;PUBLIC;TEST_DEPS;GPU_TEST_DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "SPEED;QUICK_COMPILE" "BATCH_SIZE" "DEPS;PUBLIC;TEST_DEPS;GPU_TEST_DEPS;EXCLUDE" ${ARGN})
   # GCC bounds the code that inlining may add to a unit as a share of the unit: in units
   # of eight, the step's libraries inlined less and a humanoid step took 3 % more
   # instructions than in units of four, which they keep.
@@ -107,6 +109,14 @@ function(tarven_library name)
       # share a header precompiled at -O3.
       target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O3>)
       tarven_shared_precompiled_headers(${name} TARVEN_SPEED_LIBRARY_PCH_OWNER ${TARVEN_LIBRARY_PRECOMPILED_HEADERS})
+    elseif(ARG_QUICK_COMPILE)
+      # The model readers and converters spend their compile time optimising the code
+      # their record declarations generate: at -O1 the scene descriptor and the MJCF
+      # parser compiled in about a third less time (in units of four, where at -O2 they
+      # took units of two), the other readers a tenth less. Reading the humanoid's MJCF
+      # file took about a tenth longer, half a millisecond either way.
+      target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+      tarven_shared_precompiled_headers(${name} TARVEN_QUICK_LIBRARY_PCH_OWNER ${TARVEN_LIBRARY_PRECOMPILED_HEADERS})
     elseif(TARVEN_RENDER AND "app-framework" IN_LIST ARG_DEPS)
       tarven_shared_precompiled_headers(${name} TARVEN_FRAMEWORK_LIBRARY_PCH_OWNER
                                         ${TARVEN_LIBRARY_PRECOMPILED_HEADERS} ${TARVEN_FRAMEWORK_PRECOMPILED_HEADERS})
