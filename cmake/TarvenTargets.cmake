@@ -177,9 +177,9 @@ function(_tarven_test_executable exe library sources deps batch_size)
   # files and 33 s with eight). So <batch size> files share a unit: eight for the unit
   # tests; four for the GPU and window tests, whose files each build whole render apps
   # and would make units of over 40 s. A test file whose file-local names or using-
-  # directives another file shares keeps them in a namespace named after the file; one
-  # that cannot (it reopens a library's namespace, say) compiles alone
-  # (cmake/unity-alone.txt).
+  # directives another file shares keeps them in a namespace named after the file (inside
+  # the library's namespace where the file opens one); one that cannot (it registers a
+  # type name, say) compiles alone (cmake/unity-alone.txt).
   _tarven_unity_batches(${exe} ${batch_size})
 endfunction()
 

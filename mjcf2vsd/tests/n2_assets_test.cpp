@@ -9,6 +9,8 @@
 // Records are written with designated initializers naming only the attributes a case sets.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
+namespace n2_assets_test {
+
 namespace {
 
 using tarven_log_testing::LogCapture;
@@ -164,3 +166,5 @@ TEST_F(AssetCompile, SectionsSkyboxAndModels) {
 }
 
 }  // namespace
+
+}  // namespace n2_assets_test

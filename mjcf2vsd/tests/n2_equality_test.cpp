@@ -5,6 +5,8 @@
 // Records are written with designated initializers naming only the attributes a case sets.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
+namespace n2_equality_test {
+
 namespace {
 
 namespace model = mjcf_parser::model;
@@ -163,3 +165,5 @@ TEST(EqualityCompile, JointPolynomial) {
 }
 
 }  // namespace
+
+}  // namespace n2_equality_test

@@ -7,6 +7,8 @@
 // Records are written with designated initializers naming only the attributes a case sets.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
+namespace n2_sensors_test {
+
 namespace {
 
 using tarven_log_testing::LogCapture;
@@ -159,3 +161,5 @@ TEST(SensorCompile, LidarSensors) {
 }
 
 }  // namespace
+
+}  // namespace n2_sensors_test

@@ -15,6 +15,7 @@
 #include "usd2vsd_rs/util/prim_pose.hpp"
 
 namespace usd2vsd_rs {
+namespace link_tree_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -232,4 +233,5 @@ TEST(LinkChains, ATenThousandLinkChainBuildsWithoutRecursion) {
 }
 
 }  // namespace
+}  // namespace link_tree_test
 }  // namespace usd2vsd_rs

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 namespace usd2vsd_rs {
+namespace pending_schemas_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -75,4 +76,5 @@ TEST(PendingSchemas, TheFirstReaderErrorEndsThePassAndKeepsWhatWasReportedBefore
 }
 
 }  // namespace
+}  // namespace pending_schemas_test
 }  // namespace usd2vsd_rs

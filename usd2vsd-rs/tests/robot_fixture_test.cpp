@@ -9,6 +9,7 @@
 #include "velkora_scene_descriptor/serde/debug_text.hpp"
 
 namespace usd2vsd_rs {
+namespace robot_fixture_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -73,4 +74,5 @@ TEST(RobotFixture, ConvertsEveryPartOfTheStage) {
 }
 
 }  // namespace
+}  // namespace robot_fixture_test
 }  // namespace usd2vsd_rs

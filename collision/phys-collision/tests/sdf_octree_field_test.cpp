@@ -13,6 +13,7 @@
 #include "velkora_scene_descriptor/mesh.hpp"
 
 namespace phys_collision::shapes::sdf {
+namespace sdf_octree_field_test {
 namespace {
 
 using Eigen::Vector3f;
@@ -235,4 +236,5 @@ TEST(SdfOctreeField, CookedCubeIsNegativeInsidePositiveOutsideWithOutwardGradien
 }
 
 }  // namespace
+}  // namespace sdf_octree_field_test
 }  // namespace phys_collision::shapes::sdf

@@ -12,6 +12,7 @@
 #include "ray_cases.hpp"
 
 namespace phys_collision::shapes::sdf {
+namespace sdf_shape_test {
 namespace {
 
 using Eigen::Vector3f;
@@ -121,4 +122,5 @@ TEST(SdfShape, AnswersThroughItsShapeSet) {
 }
 
 }  // namespace
+}  // namespace sdf_shape_test
 }  // namespace phys_collision::shapes::sdf

@@ -12,6 +12,7 @@
 #include "tarven_utils/fault.hpp"
 
 namespace phys_collision::shapes::container {
+namespace shapes_container_test {
 namespace {
 
 using convex_hull::ConvexHull;
@@ -169,4 +170,5 @@ TEST(ConvexHullWide, Faults) {
 }
 
 }  // namespace
+}  // namespace shapes_container_test
 }  // namespace phys_collision::shapes::container

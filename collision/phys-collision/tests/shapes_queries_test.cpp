@@ -13,6 +13,7 @@
 #include "tarven_utils/fault.hpp"
 
 namespace phys_collision::shapes::shape {
+namespace shapes_queries_test {
 namespace {
 
 using Eigen::Vector3f;
@@ -171,4 +172,5 @@ TEST(ShapeQueries, PrimitiveRaycastDispatch) {
 }
 
 }  // namespace
+}  // namespace shapes_queries_test
 }  // namespace phys_collision::shapes::shape

@@ -9,6 +9,7 @@
 #include "phys_collision/shapes/triangle_wide.hpp"
 
 namespace phys_collision::shapes {
+namespace shapes_wide_test {
 namespace {
 
 using Eigen::Quaternionf;
@@ -96,4 +97,5 @@ TEST(TriangleWide, SupportPointTiesAndDirections) {
 }
 
 }  // namespace
+}  // namespace shapes_wide_test
 }  // namespace phys_collision::shapes
