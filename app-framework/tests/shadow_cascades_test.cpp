@@ -9,6 +9,7 @@
 #include "app_framework/pbr/lights.hpp"
 #include "app_framework/pbr/shadows.hpp"
 #include "app_framework/render/camera.hpp"
+#include "app_framework/transform/rotation_between.hpp"
 #include "tarven_utils/fault.hpp"
 
 namespace {
@@ -84,7 +85,7 @@ TEST(FitCascades, EachBoxHoldsItsFrustumSliceAndTheCastersTowardsTheLight) {
   for (const render::Projection& projection : projections)
     for (const Eigen::Affine3f& world_from_view : views)
       for (const Eigen::Vector3f& direction : light_directions) {
-        const Eigen::Quaternionf rotation = Eigen::Quaternionf::FromTwoVectors(-Eigen::Vector3f::UnitZ(), direction.normalized());
+        const Eigen::Quaternionf rotation = app_framework::transform::rotation_between(-Eigen::Vector3f::UnitZ(), direction.normalized());
         const Eigen::Matrix4f clip_from_view = projection.clip_from_view(160, 90);
         const auto cascades = pbr::fit_cascades(config, clip_from_view, world_from_view, rotation, size, casters);
         const auto slices = pbr::cascade_slices(config);
@@ -117,7 +118,7 @@ TEST(FitCascades, EachBoxHoldsItsFrustumSliceAndTheCastersTowardsTheLight) {
 TEST(FitCascades, AViewMovingByLessThanATexelAcrossTheLightKeepsItsFirstBox) {
   const pbr::CascadeShadowConfig config = CascadeShadowConfigBuilder{2, 0.1f, 20.0f, 4.0f, 0.2f}.build();
   const Eigen::Matrix4f clip_from_view = render::Projection{render::PerspectiveProjection{0.8f, 0.1f, 100.0f}}.clip_from_view(1, 1);
-  const Eigen::Quaternionf down = Eigen::Quaternionf::FromTwoVectors(-Eigen::Vector3f::UnitZ(), -Eigen::Vector3f::UnitY());
+  const Eigen::Quaternionf down = app_framework::transform::rotation_between(-Eigen::Vector3f::UnitZ(), -Eigen::Vector3f::UnitY());
   const Eigen::Affine3f at(Eigen::Translation3f(0.0f, 3.0f, 0.0f));
   const auto before = pbr::fit_cascades(config, clip_from_view, at, down, 1024, std::nullopt);
   // A tenth of a texel sideways: the snapped box stays put (its clip of a fixed point is the same).

@@ -11,6 +11,7 @@
 #include "app_framework/render/core_3d.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework/render/view.hpp"
+#include "app_framework/transform/rotation_between.hpp"
 #include "app_framework/transform/transform.hpp"
 #include "app_framework_testing/golden.hpp"
 #include "app_framework_testing/gpu_test.hpp"
@@ -34,7 +35,7 @@ namespace {
 /// A directional light whose direction to the light is `to_light`.
 ecs::Entity spawn_sun(app::App& app, const Eigen::Vector3f& to_light, float illuminance) {
   transform::Transform pose;
-  pose.rotation = Eigen::Quaternionf::FromTwoVectors(Eigen::Vector3f::UnitZ(), to_light.normalized());
+  pose.rotation = app_framework::transform::rotation_between(Eigen::Vector3f::UnitZ(), to_light.normalized());
   pbr::DirectionalLight light;
   light.illuminance = illuminance;
   return app.world().spawn(light, pose);
@@ -152,7 +153,7 @@ TEST_F(PbrForwardTest, APointLightAndASpotLightLightThePlaneByTheInverseSquareLa
   spot.inner_angle = 0.1f;
   spot.outer_angle = 0.2f;
   transform::Transform down = transform::Transform::from_xyz(1.0f, 1.0f, 0.0f);
-  down.rotation = Eigen::Quaternionf::FromTwoVectors(-Eigen::Vector3f::UnitZ(), -Eigen::Vector3f::UnitY());
+  down.rotation = app_framework::transform::rotation_between(-Eigen::Vector3f::UnitZ(), -Eigen::Vector3f::UnitY());
   app.world().spawn(spot, down);
   spawn_mesh(app, mesh::plane({2.0f, 1.0f}), matte(0.8f, 0.8f, 0.8f));
   const PbrCamera camera = spawn_camera_3d(app, {0.0f, 4.0f, 0.001f}, Eigen::Vector3f::Zero());

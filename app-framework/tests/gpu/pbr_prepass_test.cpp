@@ -13,6 +13,7 @@
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework/render/sync.hpp"
 #include "app_framework/render/transfer.hpp"
+#include "app_framework/transform/rotation_between.hpp"
 #include "app_framework_testing/gpu_test.hpp"
 #include "app_framework_testing/pbr_scene.hpp"
 
@@ -64,7 +65,7 @@ TEST_F(PbrPrepassTest, TheGBufferAtAPixelDecodesToTheMaterialAndNormalAndIsLitBy
   app.world().insert_resource(render::DefaultOpaqueRendererMethod{render::OpaqueRendererMethod::Deferred});
   transform::Transform sun;
   const Eigen::Vector3f to_light = Eigen::Vector3f(0.3f, 1.0f, 0.5f).normalized();
-  sun.rotation = Eigen::Quaternionf::FromTwoVectors(Eigen::Vector3f::UnitZ(), to_light);
+  sun.rotation = app_framework::transform::rotation_between(Eigen::Vector3f::UnitZ(), to_light);
   pbr::DirectionalLight light;
   light.illuminance = 2.0f;
   app.world().spawn(light, sun);

@@ -14,6 +14,7 @@
 #include "app_framework/render/core_3d.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework/render/view.hpp"
+#include "app_framework/transform/rotation_between.hpp"
 #include "app_framework/transform/transform.hpp"
 #include "app_framework_testing/golden.hpp"
 #include "app_framework_testing/gpu_test.hpp"
@@ -47,7 +48,7 @@ StandardMaterial matte() {
 /// A transform at `position` whose −Z points along `direction`.
 transform::Transform shining(const Eigen::Vector3f& position, const Eigen::Vector3f& direction) {
   transform::Transform pose = transform::Transform::from_xyz(position.x(), position.y(), position.z());
-  pose.rotation = Eigen::Quaternionf::FromTwoVectors(-Eigen::Vector3f::UnitZ(), direction.normalized());
+  pose.rotation = app_framework::transform::rotation_between(-Eigen::Vector3f::UnitZ(), direction.normalized());
   return pose;
 }
 

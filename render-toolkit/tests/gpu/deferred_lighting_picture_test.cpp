@@ -9,6 +9,7 @@
 #include "app_framework/render/core_3d.hpp"
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/render_plugin.hpp"
+#include "app_framework/transform/rotation_between.hpp"
 #include "app_framework_testing/golden.hpp"
 #include "app_framework_testing/gpu_test.hpp"
 #include "render_toolkit/taa/taa_pipeline.hpp"
@@ -46,7 +47,7 @@ TEST_F(DeferredLightingPictureTest, ALitCubeOnAPlaneWithTaaMatchesItsGoldenAndTh
   const Eigen::Vector3f to_light = Eigen::Vector3f(0.3f, 1.0f, 0.5f).normalized();
   const float illuminance = 2.0f;
   transform::Transform sun;
-  sun.rotation = Eigen::Quaternionf::FromTwoVectors(Eigen::Vector3f::UnitZ(), to_light);
+  sun.rotation = app_framework::transform::rotation_between(Eigen::Vector3f::UnitZ(), to_light);
   pbr::DirectionalLight light;
   light.illuminance = illuminance;
   app.world().spawn(light, sun);

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "app_framework/pbr/lights.hpp"
+#include "app_framework/transform/rotation_between.hpp"
 #include "render_toolkit/spawn/camera/camera.hpp"
 #include "render_toolkit/spawn/light/spawn_light_children.hpp"
 #include "tarven_log/log.hpp"
@@ -51,7 +52,7 @@ std::expected<transform::Transform, std::string> get_light_transform(const vsd::
     return std::unexpected(fmt::format("invalid direction: [{}, {}, {}]", d.x(), d.y(), d.z()));
   transform::Transform out;
   out.translation = light.position;
-  out.rotation = Eigen::Quaternionf::FromTwoVectors(Eigen::Vector3f(0, 0, -1), d.normalized());
+  out.rotation = transform::rotation_between(Eigen::Vector3f(0, 0, -1), d.normalized());
   return out;
 }
 

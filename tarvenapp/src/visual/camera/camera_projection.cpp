@@ -2,6 +2,8 @@
 
 #include <numbers>
 
+#include "app_framework/transform/rotation_between.hpp"
+
 namespace tarvenapp::visual::camera {
 
 namespace af = app_framework;
@@ -24,7 +26,7 @@ af::render::Projection camera_projection(bool orthographic, float fovy, float ne
 }
 
 Eigen::Quaternionf up_axis_rotation(const Eigen::Vector3f& up_axis) {
-  return Eigen::Quaternionf::FromTwoVectors(Eigen::Vector3f::UnitY(), up_axis);
+  return af::transform::rotation_between(Eigen::Vector3f::UnitY(), up_axis);
 }
 
 }  // namespace tarvenapp::visual::camera
