@@ -10,6 +10,7 @@
 #include "app_framework/render/render_diagnostics.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework/render/sync.hpp"
+#include "app_framework/transform/rotation_between.hpp"
 #include "app_framework_testing/gpu_test.hpp"
 #include "render_toolkit/deferred/deferred_lighting.hpp"
 #include "render_toolkit/ssgi/settings.hpp"
@@ -37,7 +38,7 @@ const Eigen::Vector3f to_light = Eigen::Vector3f(0.3f, 1.0f, 0.5f).normalized();
 PbrCamera lit_plane(app::App& app) {
   add_deferred_plugins(app, 0.0f);
   transform::Transform sun;
-  sun.rotation = Eigen::Quaternionf::FromTwoVectors(Eigen::Vector3f::UnitZ(), to_light);
+  sun.rotation = app_framework::transform::rotation_between(Eigen::Vector3f::UnitZ(), to_light);
   pbr::DirectionalLight light;
   light.illuminance = 2.0f;
   app.world().spawn(light, sun);

@@ -10,6 +10,7 @@
 #include "app_framework/pbr/lights.hpp"
 #include "app_framework/pbr/material_plugin.hpp"
 #include "app_framework/render/core_3d.hpp"
+#include "app_framework/transform/rotation_between.hpp"
 #include "app_framework_testing/gpu_test.hpp"
 #include "render_toolkit/shader/pbr.hpp"
 #include "support/normal_mapping.hpp"
@@ -69,7 +70,7 @@ void DetailMaterial::check_planes(bool deferred) {
   app.add_plugins(render_toolkit::shader::PbrShaderPlugin{}).add_plugins(pbr::MaterialPlugin<ExtendedPbrMaterial>{});
   if (deferred) app.world().insert_resource(render::DefaultOpaqueRendererMethod{render::OpaqueRendererMethod::Deferred});
   transform::Transform sun;
-  sun.rotation = Eigen::Quaternionf::FromTwoVectors(Eigen::Vector3f::UnitZ(), detail_to_light);
+  sun.rotation = app_framework::transform::rotation_between(Eigen::Vector3f::UnitZ(), detail_to_light);
   pbr::DirectionalLight light;
   light.illuminance = 2.0f;
   app.world().spawn(light, sun);

@@ -12,6 +12,7 @@
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework/render/sync.hpp"
+#include "app_framework/transform/rotation_between.hpp"
 #include "app_framework_testing/golden.hpp"
 #include "app_framework_testing/gpu_test.hpp"
 #include "render_toolkit/deferred/deferred_lighting.hpp"
@@ -59,9 +60,9 @@ void corner_scene(app::App& app, ScreenSpaceAmbientOcclusionExtPlugin plugin = {
   app.add_plugins(std::move(plugin));
   const pbr::StandardMaterial grey = matte(0.8f, 0.8f, 0.8f);
   spawn_plane(app, Eigen::Vector3f::Zero(), Eigen::Quaternionf::Identity(), grey);
-  spawn_plane(app, {0.0f, 0.0f, -1.0f}, Eigen::Quaternionf::FromTwoVectors(Eigen::Vector3f::UnitY(), Eigen::Vector3f::UnitZ()),
+  spawn_plane(app, {0.0f, 0.0f, -1.0f}, app_framework::transform::rotation_between(Eigen::Vector3f::UnitY(), Eigen::Vector3f::UnitZ()),
               grey);
-  spawn_plane(app, {-1.0f, 0.0f, 0.0f}, Eigen::Quaternionf::FromTwoVectors(Eigen::Vector3f::UnitY(), Eigen::Vector3f::UnitX()),
+  spawn_plane(app, {-1.0f, 0.0f, 0.0f}, app_framework::transform::rotation_between(Eigen::Vector3f::UnitY(), Eigen::Vector3f::UnitX()),
               grey);
   app_framework_testing::spawn_mesh(app, mesh::cuboid({0.4f, 0.4f, 0.4f}), matte(0.8f, 0.4f, 0.3f), {-0.5f, 0.4f, -0.5f});
 }

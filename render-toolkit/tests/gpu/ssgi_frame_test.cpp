@@ -12,6 +12,7 @@
 #include "app_framework/render/gpu_render.hpp"
 #include "app_framework/render/render_plugin.hpp"
 #include "app_framework/render/transfer.hpp"
+#include "app_framework/transform/rotation_between.hpp"
 #include "app_framework_testing/golden.hpp"
 #include "app_framework_testing/gpu_test.hpp"
 #include "render_toolkit/deferred/deferred_lighting.hpp"
@@ -61,7 +62,7 @@ protected:
     add_deferred_plugins(app, 0.0f);
     app.add_plugins(std::move(plugin));
     transform::Transform sun;
-    sun.rotation = Eigen::Quaternionf::FromTwoVectors(Eigen::Vector3f::UnitZ(), to_light.normalized());
+    sun.rotation = app_framework::transform::rotation_between(Eigen::Vector3f::UnitZ(), to_light.normalized());
     pbr::DirectionalLight light;
     light.illuminance = illuminance;
     app.world().spawn(light, sun);

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app_framework/transform/rotation_between.hpp"
 #include "collider_mesh_gizmos.hpp"
 #include "tarvenapp/gizmos/marker_isometry.hpp"
 #include "tarvensim_core/query/query.hpp"
@@ -32,7 +33,7 @@ void draw_plane(GizmoBuffer& gizmos, const Eigen::Isometry3f& marker, LinearRgba
   const Eigen::Vector3f origin = marker.translation();
   gizmos.arrow(origin, origin + marker.linear() * Eigen::Vector3f::UnitY(), color, 0.1f);
   Eigen::Isometry3f grid = marker;
-  grid.rotate(Eigen::Quaternionf::FromTwoVectors(Eigen::Vector3f::UnitZ(), Eigen::Vector3f::UnitY()));
+  grid.rotate(af::transform::rotation_between(Eigen::Vector3f::UnitZ(), Eigen::Vector3f::UnitY()));
   gizmos.grid(grid, {3, 3}, {1.0f, 1.0f}, color);
 }
 

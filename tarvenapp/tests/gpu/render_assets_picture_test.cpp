@@ -10,6 +10,7 @@
 #include "app_framework/ecs/command_queue.hpp"
 #include "app_framework/image/image_plugin.hpp"
 #include "app_framework/pbr/lights.hpp"
+#include "app_framework/transform/rotation_between.hpp"
 #include "app_framework_testing/golden.hpp"
 #include "app_framework_testing/gpu_test.hpp"
 #include "render_toolkit/scene/scene_meta.hpp"
@@ -92,7 +93,7 @@ TEST_F(RenderAssetsPicture, EveryShapeKindMatchesItsGolden) {
   pbr::DirectionalLight sun;
   sun.illuminance = illuminance;
   transform::Transform sun_pose;
-  sun_pose.rotation = Eigen::Quaternionf::FromTwoVectors(Eigen::Vector3f::UnitZ(), to_light);
+  sun_pose.rotation = app_framework::transform::rotation_between(Eigen::Vector3f::UnitZ(), to_light);
   app.world().spawn(sun, sun_pose);
   const PbrCamera camera =
       spawn_camera_3d(app, z_up * Eigen::Vector3f(0, -3.6f, 3.4f), z_up * Eigen::Vector3f(0, 0.15f, 0.2f));
