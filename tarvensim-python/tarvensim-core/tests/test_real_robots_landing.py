@@ -82,11 +82,13 @@ def test_a_light_chain_coasting_keeps_bounded_speeds():
 # (step 459 under its own settings). With the velocity products implicit it lands
 # under every solver, its worst joint well below the bound. It does not rest within
 # the 4 s: no joint of the file has damping, friction or a drive, so nothing but the
-# contacts and the limits takes energy out. Under Newton and the file's own settings
-# the body is still toppling 3.0–3.5 s in (an arm at 2 m/s); under PGS the body lies
-# still by 3 s and only the fingers swing on, free pendulums that hold their
-# amplitude (1e-3 J between them, links at 0.2–0.5 m/s). MuJoCo 2.2.2 on the same
-# file is still settling too (0.64 m/s at 4 s, 0.25 m/s at 6 s; bench/landing_mujoco.py).
+# contacts and the limits takes energy out, and the fallen robot settles for seconds
+# more: a hand toppling over on its wrist, fingers swinging on as free pendulums
+# whose swing fades slowly (1e-3 J between them, links at 0.2–0.5 m/s). A whole
+# second with every link below 0.1 m/s ends only 5 s in under the file's own
+# settings, 10 s in under PGS and 13 s in under Newton; MuJoCo 2.2.2 on the same file
+# also takes 10 s (0.64 m/s over the fourth second, 0.25 over the sixth, 0.07 over
+# the tenth; bench/landing_mujoco.py --steps N).
 # Chaotic runs: no strict mark.
 @pytest.mark.xfail(strict=False, raises=(RuntimeError, AssertionError),
                    reason="no joint is damped: the fallen body and its fingers still move after 4 s")
