@@ -8,7 +8,7 @@ import pytest
 
 import tarvensim
 from tarvensim import render
-from render_support import REPO_ROOT, check_picture, golden_picture, pictures_match
+from render_support import REPO_ROOT, check_picture
 
 pytestmark = pytest.mark.usefixtures("no_validation_messages")
 
@@ -30,10 +30,14 @@ def data(model):
     return data
 
 
-# The spawned scene's meshes reach the GPU a few frames after the launch returns, and
-# the temporal anti-aliasing then needs frames to settle on the box's edges.
+# The spawned scene's meshes reach the GPU a few frames after the launch returns.
 WARM_UP_CAPTURES = 60
-SETTLED_CAPTURES = 12
+# Temporal anti-aliasing gives a still pixel's new frame a share of 1.5 %: a history that
+# starts a full 255 levels off is within one level after ln 255 / −ln 0.985 ≈ 367 frames.
+# A capture is answered once its frame is drawn and the next one is asked for after that,
+# so this many captures in a row span as many frames at any frame rate. The settled
+# picture then cycles with the jitter, every phase of it within the golden's tolerance.
+TAA_SETTLING_CAPTURES = 370
 
 
 def take_front(app, data):
@@ -42,18 +46,22 @@ def take_front(app, data):
     return task.take_image().pixels
 
 
+def red_pixels(pixels):
+    rgb = pixels[..., :3].astype(int)
+    return (rgb[..., 0] - np.maximum(rgb[..., 1], rgb[..., 2])) > 30
+
+
 @pytest.fixture(scope="module")
 def app(headless_app, model, data):
     headless_app.launch(model)
-    previous, alike = take_front(headless_app, data), 0
     for _ in range(WARM_UP_CAPTURES):
-        pixels = take_front(headless_app, data)
-        shows_scene = np.unique(pixels.reshape(-1, 4), axis=0).shape[0] > 1
-        alike = alike + 1 if shows_scene and pictures_match(pixels, previous) else 0
-        if alike == SETTLED_CAPTURES:
-            return headless_app
-        previous = pixels
-    pytest.fail("the front camera's picture never settled")
+        if red_pixels(take_front(headless_app, data)).any():
+            break
+    else:
+        pytest.fail("the front camera never showed the box")
+    for _ in range(TAA_SETTLING_CAPTURES):
+        take_front(headless_app, data)
+    return headless_app
 
 
 def capture_front(app, data):
@@ -90,23 +98,11 @@ def projected_box_pixels():
     return (math.floor(min(columns)), math.ceil(max(columns)) - 1), (math.floor(min(rows)), math.ceil(max(rows)) - 1)
 
 
-# The anti-aliasing jitter cycles over a few frames and moves the box's edge pixels
-# with it; one of this many consecutive pictures is in the golden's phase.
-JITTER_PHASES = 4
-
-
 def test_front_camera_sees_the_red_box_where_its_corners_project(app, data):
     pixels = capture_front(app, data).pixels
     assert pixels.shape == (SIDE, SIDE, 4) and pixels.dtype == np.uint8
-    golden = golden_picture("box_on_plane_front")
-    for _ in range(JITTER_PHASES - 1):
-        if golden is None or pictures_match(pixels, golden):
-            break
-        pixels = take_front(app, data)
     check_picture(pixels, "box_on_plane_front")
-    rgb = pixels[..., :3].astype(int)
-    red = (rgb[..., 0] - np.maximum(rgb[..., 1], rgb[..., 2])) > 30
-    rows, cols = np.nonzero(red)
+    rows, cols = np.nonzero(red_pixels(pixels))
     (first_col, last_col), (first_row, last_row) = projected_box_pixels()
     assert abs(cols.min() - first_col) <= 1 and abs(cols.max() - last_col) <= 1
     assert abs(rows.min() - first_row) <= 1 and abs(rows.max() - last_row) <= 1
