@@ -272,7 +272,9 @@ TEST(EditorWindowManaged, AFastDoubleClickOnTheTitleAreaTogglesMaximisedEveryTim
       if (editor.until([&] { return maximised(editor.xid) == on && state() == on; })) {
         ++toggled;
       } else {
-        misses += fmt::format(" {} ({})", i + 1, on ? "maximise" : "restore");
+        const auto named = [](bool maximized) { return maximized ? "maximised" : "restored"; };
+        misses += fmt::format(" {} ({}; the manager then had it {}, the app {})", i + 1, on ? "maximise" : "restore",
+                              named(maximised(editor.xid)), named(state()));
         if (maximised(editor.xid) != on) editor.xdo({"click", "--repeat", "2", "--delay", "0", "1"});
         (void)editor.until([&] { return maximised(editor.xid) == on && state() == on; });
       }
