@@ -195,6 +195,17 @@ bool maximised(unsigned long xid) {
          std::ranges::find(state, "_NET_WM_STATE_MAXIMIZED_HORZ") != state.end();
 }
 
+/// The manager and the app both hold the window maximised (`on`) or restored, and the app
+/// has the size the manager gave it: the manager sets the state before it resizes, and a
+/// pointer placed by a size the app has not yet taken misses the title area.
+bool settled(EditorWindow& editor, bool on) {
+  const af::window::WindowResolution& app_size = editor.app.world().get<af::window::Window>(editor.primary)->resolution;
+  const app_framework_testing::ScreenBox box = app_framework_testing::screen_box(editor.xid);
+  return maximised(editor.xid) == on &&
+         editor.app.world().resource<chrome::NativeWindowChromeState>().maximized == on &&
+         app_size.physical_width == box.width && app_size.physical_height == box.height;
+}
+
 TEST(EditorWindowManaged, TheTitleAreaMaximisesRestoresAndMovesAndTheStateFollowsTheManager) {
   const int manager = app_framework_testing::start_window_manager();
   ASSERT_GT(manager, 0) << "openbox did not come up";
@@ -210,7 +221,7 @@ TEST(EditorWindowManaged, TheTitleAreaMaximisesRestoresAndMovesAndTheStateFollow
       editor.xdo({"click", "1"});
       editor.frames(2);
       editor.xdo({"click", "1"});
-      ASSERT_TRUE(editor.until([&] { return maximised(editor.xid) == on && state() == on; }))
+      ASSERT_TRUE(editor.until([&] { return settled(editor, on); }))
           << "managed " << maximised(editor.xid) << " state " << state() << " request "
           << editor.app.world().get<af::window::Window>(editor.primary)->maximize_request.has_value();
       editor.frames(5);
@@ -269,14 +280,14 @@ TEST(EditorWindowManaged, AFastDoubleClickOnTheTitleAreaTogglesMaximisedEveryTim
       const bool on = i % 2 == 0;
       editor.move({editor.app.world().get<af::window::Window>(editor.primary)->width() / 2, 17});
       editor.xdo({"click", "--repeat", "2", "--delay", "0", "1"});
-      if (editor.until([&] { return maximised(editor.xid) == on && state() == on; })) {
+      if (editor.until([&] { return settled(editor, on); })) {
         ++toggled;
       } else {
         const auto named = [](bool maximized) { return maximized ? "maximised" : "restored"; };
         misses += fmt::format(" {} ({}; the manager then had it {}, the app {})", i + 1, on ? "maximise" : "restore",
                               named(maximised(editor.xid)), named(state()));
         if (maximised(editor.xid) != on) editor.xdo({"click", "--repeat", "2", "--delay", "0", "1"});
-        (void)editor.until([&] { return maximised(editor.xid) == on && state() == on; });
+        (void)editor.until([&] { return settled(editor, on); });
       }
       editor.frames(2);
     }
