@@ -195,6 +195,11 @@ bool maximised(unsigned long xid) {
          std::ranges::find(state, "_NET_WM_STATE_MAXIMIZED_HORZ") != state.end();
 }
 
+/// The app holds its window maximised.
+bool app_maximised(EditorWindow& editor) {
+  return editor.app.world().resource<chrome::NativeWindowChromeState>().maximized;
+}
+
 /// The manager and the app both hold the window maximised (`on`) or restored, and the app
 /// has the size the manager gave it: the manager sets the state before it resizes, and a
 /// pointer placed by a size the app has not yet taken misses the title area.
@@ -202,7 +207,7 @@ bool settled(EditorWindow& editor, bool on) {
   const af::window::WindowResolution& app_size = editor.app.world().get<af::window::Window>(editor.primary)->resolution;
   const app_framework_testing::ScreenBox box = app_framework_testing::screen_box(editor.xid);
   return maximised(editor.xid) == on &&
-         editor.app.world().resource<chrome::NativeWindowChromeState>().maximized == on &&
+         app_maximised(editor) == on &&
          app_size.physical_width == box.width && app_size.physical_height == box.height;
 }
 
@@ -213,7 +218,6 @@ TEST(EditorWindowManaged, TheTitleAreaMaximisesRestoresAndMovesAndTheStateFollow
     EditorWindow editor(false, "managed editor");
     editor.show();
     ASSERT_TRUE(editor.until([&] { return app_framework_testing::wm_state(editor.xid) == 1; }));
-    const auto state = [&] { return editor.app.world().resource<chrome::NativeWindowChromeState>().maximized; };
     for (const bool on : {true, false}) {
       SCOPED_TRACE(on ? "double click to maximise" : "double click to restore");
       editor.move({editor.app.world().get<af::window::Window>(editor.primary)->width() / 2, 17});
@@ -222,7 +226,7 @@ TEST(EditorWindowManaged, TheTitleAreaMaximisesRestoresAndMovesAndTheStateFollow
       editor.frames(2);
       editor.xdo({"click", "1"});
       ASSERT_TRUE(editor.until([&] { return settled(editor, on); }))
-          << "managed " << maximised(editor.xid) << " state " << state() << " request "
+          << "managed " << maximised(editor.xid) << " state " << app_maximised(editor) << " request "
           << editor.app.world().get<af::window::Window>(editor.primary)->maximize_request.has_value();
       editor.frames(5);
     }
@@ -245,7 +249,7 @@ TEST(EditorWindowManaged, TheTitleAreaMaximisesRestoresAndMovesAndTheStateFollow
       ASSERT_EQ(app_framework_testing::wait_for(app_framework_testing::start_shell(
                     "wmctrl -i -r " + std::to_string(editor.xid) + " -b " + change + ",maximized_vert,maximized_horz")),
                 0);
-      ASSERT_TRUE(editor.until([&] { return state() == on; })) << "maximised " << on;
+      ASSERT_TRUE(editor.until([&] { return app_maximised(editor) == on; })) << "maximised " << on;
     }
     expect_no_validation_errors(editor.app);
   }
@@ -271,7 +275,6 @@ TEST(EditorWindowManaged, AFastDoubleClickOnTheTitleAreaTogglesMaximisedEveryTim
     slow_down_frames(editor.app);
     editor.show();
     ASSERT_TRUE(editor.until([&] { return app_framework_testing::wm_state(editor.xid) == 1; }));
-    const auto state = [&] { return editor.app.world().resource<chrome::NativeWindowChromeState>().maximized; };
     // Before the input queue none toggled. A miss is named, and the window set back to the
     // state the next double click expects to leave.
     int toggled = 0;
@@ -285,7 +288,7 @@ TEST(EditorWindowManaged, AFastDoubleClickOnTheTitleAreaTogglesMaximisedEveryTim
       } else {
         const auto named = [](bool maximized) { return maximized ? "maximised" : "restored"; };
         misses += fmt::format(" {} ({}; the manager then had it {}, the app {})", i + 1, on ? "maximise" : "restore",
-                              named(maximised(editor.xid)), named(state()));
+                              named(maximised(editor.xid)), named(app_maximised(editor)));
         if (maximised(editor.xid) != on) editor.xdo({"click", "--repeat", "2", "--delay", "0", "1"});
         (void)editor.until([&] { return settled(editor, on); });
       }
