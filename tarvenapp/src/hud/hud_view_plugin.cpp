@@ -9,6 +9,7 @@
 #include "app_framework/ui/node.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvenapp/hud/hud_text.hpp"
+#include "tarvenapp/update/schedules.hpp"
 
 namespace tarvenapp::hud {
 
@@ -37,12 +38,13 @@ void generate_hud_text(af::ecs::Commands commands, TwoDCameras cameras) {
   commands.spawn(std::move(text), std::move(node), af::ui::UiTargetCamera{found.front()}, Hud{});
 }
 
-/// Update, when the counter exists: it takes the frame's delta.
+/// After the simulation, when the counter exists: it takes the frame's delta.
 void count_frame(af::app::ResMut<FpsCounter> counter, af::app::Res<af::app::Time> time) {
   counter->add_frame(static_cast<float>(time->delta_secs()));
 }
 
-/// Update: the text goes into every `Hud`.
+/// After the simulation, so that the text tells of the frame's own steps (the pose drawn):
+/// the text goes into every `Hud`.
 void update_hud(std::optional<af::app::Res<FpsCounter>> counter, af::app::Res<tarvensim::TarvenSim> sim,
                 af::ecs::Query<af::ecs::Mut<af::ui::Text>, af::ecs::With<Hud>> texts) {
   const std::string text = hud_text(counter ? &**counter : nullptr, *sim);
@@ -56,11 +58,11 @@ void HudViewPlugin::build(af::app::App& app) {
   app.add_systems(af::app::PostStartup, af::app::system("tarvenapp::hud::generate_hud_text", &generate_hud_text));
   auto update = af::app::system("tarvenapp::hud::update_hud", &update_hud);
   if (!fps) {
-    app.add_systems(af::app::Update, std::move(update));
+    app.add_systems(tarvenapp::update::PostMultibodyUpdate, std::move(update));
     return;
   }
   app.init_resource<FpsCounter>();
-  app.add_systems(af::app::Update,
+  app.add_systems(tarvenapp::update::PostMultibodyUpdate,
                   af::app::chain(af::app::system("tarvenapp::hud::count_frame", &count_frame), std::move(update)));
 }
 

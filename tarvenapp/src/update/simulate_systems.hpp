@@ -23,10 +23,14 @@ using SyncedScenes =
     app_framework::ecs::Query<std::tuple<scene::SyncSceneVisualFromPhysics, scene::SceneVisualization>>;
 
 /// Ticks the simulator by the frame's delta unless an editor is stopped or paused; a
-/// panic of the tick is logged and announced with `PanicEvent`.
+/// panic of the tick is logged and announced with `PanicEvent`. On the manual clock no
+/// frame budget applies: every world takes each whole time step pending, the rest carried
+/// to the next frame.
 void on_scene_update(app_framework::app::ResMut<tarvensim::TarvenSim> sim,
                      std::optional<app_framework::app::Res<velkora_editor::editor::Editor>> editor,
-                     app_framework::app::Res<app_framework::app::Time> time, app_framework::ecs::Commands commands);
+                     app_framework::app::Res<app_framework::app::Time> time,
+                     app_framework::app::Res<app_framework::app::TimeUpdateStrategy> strategy,
+                     app_framework::ecs::Commands commands);
 
 /// One forward-kinematics pass when joint values were edited since the last frame.
 void sys_handle_joint_changes(app_framework::app::MessageReader<event::JointValuesChanged> changes,

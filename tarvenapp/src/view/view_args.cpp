@@ -32,17 +32,23 @@ struct CliApp {
     app.add_option("MODEL", args.model, "Scene or model file (xml, urdf, usd, usda, usdc, json, vsdb)")
         ->required();
     app.add_flag("--play", args.play, "Start with the simulation playing");
-    CLI::Option* frames_option = app.add_option("--frames", frames, "Frames to run before exiting")
-                                     ->type_name("N")
-                                     ->check(CLI::PositiveNumber);
+    CLI::Option* frames_option =
+        app.add_option("--frames", frames,
+                       "Run N frames from the one the scene spawns in, log each world's steps and dof_pos hash, exit")
+            ->type_name("N")
+            ->check(CLI::PositiveNumber);
     // From a nanosecond (the clock's tick) to an hour: the step stays a whole, non-zero
     // number of nanoseconds and cannot overflow the clock.
-    app.add_option("--fixed-dt", fixed_dt, "Advance the clock by S seconds every frame")
+    app.add_option("--fixed-dt", fixed_dt, "Advance the clock by exactly S seconds every frame, however long it takes")
         ->type_name("S")
         ->check(finite_number)
         ->check(CLI::Range(1e-9, 3600.0));
     app.add_option("--screenshot", screenshot, "Save the last frame as PNG")->type_name("FILE")->needs(frames_option);
-    app.footer("Example:\n  tarven-view examples/humanoid.xml --play --frames 120 --fixed-dt 0.0166667 "
+    app.footer("With --fixed-dt S (rounded to whole nanoseconds) each frame hands the simulation S seconds: it takes\n"
+               "every whole time step of the time it holds and carries the rest to the next frame. When S is not a\n"
+               "multiple of the time step, frames take different numbers of steps (S = 0.0166667 with 5 ms steps:\n"
+               "3 or 4, and 400 in 120 frames), the same in every run.\n\n"
+               "Example:\n  tarven-view examples/humanoid.xml --play --frames 120 --fixed-dt 0.0166667 "
                "--screenshot out.png");
   }
 };

@@ -1,6 +1,10 @@
 #include "tarvenapp/view/view_delegate.hpp"
 
+#include <string>
+
 #include "app_framework/app/app_exit.hpp"
+#include "app_framework/app/system_config.hpp"
+#include "app_framework/app/system_param.hpp"
 #include "app_framework/app/time.hpp"
 #include "app_framework/ecs/messages.hpp"
 #include "app_framework/ecs/observers.hpp"
@@ -10,6 +14,8 @@
 #include "app_framework/window/window.hpp"
 #include "tarven_log/log.hpp"
 #include "tarvenapp/event/scene_load_event.hpp"
+#include "tarvenapp/update/schedules.hpp"
+#include "tarvenapp/view/run_summary.hpp"
 
 namespace tarvenapp::view {
 
@@ -30,6 +36,16 @@ void ViewDelegate::configure_engine_app(af::app::App& app) {
       app.world(), [failed = load_failed_](const af::ecs::Trigger<event::SceneLoadEvent>& trigger, af::ecs::Commands&) {
         if (std::holds_alternative<event::SceneLoadFailed>(trigger.event.value)) *failed = true;
       });
+  // After the simulation of the last frame, so that its steps are counted.
+  if (plan_.frames)
+    app.add_systems(update::PostMultibodyUpdate,
+                    af::app::system("tarvenapp::view::log_run_summary",
+                                    [due = summary_due_, frames = *plan_.frames](af::app::Res<tarvensim::TarvenSim> sim) {
+                                      if (!*due) return;
+                                      *due = false;
+                                      for (const std::string& line : run_summary(*sim))
+                                        TARVEN_LOG_INFO(kTarget, "after {} frames: {}", frames, line);
+                                    }));
   TARVEN_LOG_INFO(kTarget, "viewer configured{}",
                   plan_.fixed_dt ? fmt::format(", {} ns a frame", plan_.fixed_dt->count()) : std::string());
 }
@@ -37,6 +53,7 @@ void ViewDelegate::configure_engine_app(af::app::App& app) {
 void ViewDelegate::setup(af::ecs::World&) { TARVEN_LOG_INFO(kTarget, "viewer started"); }
 
 void ViewDelegate::on_scene_spawned(app::SceneSpawnedContext context) {
+  spawned_ = true;
   TARVEN_LOG_INFO(kTarget, "scene spawned: {} worlds, {} simulated", context.event.scenes.size(),
                   context.event.instances.size());
 }
@@ -47,10 +64,14 @@ void ViewDelegate::on_update(af::ecs::World& world) {
     TARVEN_LOG_ERROR(kTarget, "the scene did not load; nothing to show");
     return exit(world, 1);
   }
-  ++frame_;
+  if (!plan_.frames) return;
   // A counted run goes frame after frame, whatever the window loop would wait for.
-  if (plan_.frames) af::window::request_redraw(world);
-  if (plan_.frames && frame_ == *plan_.frames) {
+  af::window::request_redraw(world);
+  // Its frames are the scene's: how many frames the load takes varies from run to run.
+  if (!spawned_) return;
+  ++frame_;
+  if (frame_ == *plan_.frames) {
+    *summary_due_ = true;
     if (!plan_.screenshot) return exit(world, 0);
     request_screenshot(world);
   }

@@ -14,6 +14,7 @@
 #include "tarven_utils/fault.hpp"
 #include "tarvenapp/hud/hud_text.hpp"
 #include "tarvenapp/hud/hud_view_plugin.hpp"
+#include "tarvenapp/update/multibody_simulate_plugin.hpp"
 #include "tarvensim/plugins/frame/frame_data.hpp"
 #include "tarvensim_core/pipeline/constraints/report/solve_constraints_report.hpp"
 
@@ -88,13 +89,14 @@ TEST(FpsCounter, ShowsZeroUntilSixtyFramesThenTheirRate) {
   }
 }
 
-/// An app with the HUD, a manual clock of 1/60 s and a 2-D camera unless asked otherwise.
+/// An app with the simulation frame (an empty simulator), the HUD, a manual clock of 1/60 s
+/// and a 2-D camera unless asked otherwise.
 struct HudApp {
   explicit HudApp(bool fps, bool camera = true) {
     app.add_plugins(af::app::TimePlugin{});
     app.world().resource<af::app::TimeUpdateStrategy>().manual_step =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(1.0 / 60));
-    app.insert_resource(tarvensim::TarvenSim{});
+    app.add_plugins(tarvenapp::update::MultibodySimulatePlugin{});
     if (camera) this->camera = app.world().spawn(af::render::Camera{});
     app.add_plugins(HudViewPlugin{fps});
   }

@@ -1,10 +1,13 @@
-// The simulation frame: where its schedules run, when the simulator ticks, the
-// editor's pause, single step and stop, joint edits, and the catch around the tick.
+// The simulation frame: where its schedules run, when the simulator ticks and how many
+// steps the manual clock's frames give, the editor's pause, single step and stop, joint
+// edits, and the catch around the tick.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -80,6 +83,43 @@ TEST(SimulationTick, WithoutAnEditorEveryFrameAdvancesEveryWorldByItsDelta) {
   const float drop = start_height - torso_pose(app).position.z();
   EXPECT_NEAR(drop, 0.5f * 9.81f * 0.01f, 0.006f);
 }
+
+struct ManualClockCase {
+  const char* name;
+  std::chrono::nanoseconds frame;
+  int frames;
+  /// Every step overruns the frame budget, as on a machine too slow for real time.
+  bool slow;
+  std::uint32_t steps;
+  /// The time handed in and not yet simulated.
+  Duration carried;
+};
+
+class ManualClock : public testing::TestWithParam<ManualClockCase> {};
+
+// The humanoid's 5 ms step under a manual clock: after n frames of S the world has
+// taken floor(n·S / 5 ms) steps, counted in whole nanoseconds, and holds the rest.
+TEST_P(ManualClock, EveryWorldTakesTheWholeStepsOfItsFramesAndCarriesTheRest) {
+  const ManualClockCase& clock = GetParam();
+  SimApp app(sim_of(humanoid_model()), clock.frame);
+  if (clock.slow) app.instance().frame_budget = Duration{};
+  app.frames(clock.frames);
+  EXPECT_EQ(steps_of(app.instance()), clock.steps);
+  EXPECT_EQ(app.instance().sim_time, Duration::make(0, std::uint64_t{clock.steps} * 5'000'000));
+  EXPECT_EQ(app.instance().pending_time, clock.carried);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, ManualClock,
+    testing::Values(ManualClockCase{"AMultipleOfTheStep", std::chrono::milliseconds(10), 10, false, 20, {}},
+                    // 30 · 16 666 700 ns = 500 001 000 ns: 3 or 4 steps a frame.
+                    ManualClockCase{"NotAMultiple", std::chrono::nanoseconds(16'666'700), 30, false, 100, {0, 1'000}},
+                    // 7 + 7 + 7 ms: 1, 1 and 2 steps; each frame on its own would give 3.
+                    ManualClockCase{"TheRemainderCarried", std::chrono::milliseconds(7), 3, false, 4, {0, 1'000'000}},
+                    ManualClockCase{"ShorterThanAStep", std::chrono::milliseconds(3), 5, false, 3, {}},
+                    // 120 · 0.0166667 s / 5 ms = 400.0008: the 400 steps of the viewer's counted run.
+                    ManualClockCase{"SlowFrames", std::chrono::nanoseconds(16'666'700), 120, true, 400, {0, 4'000}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct EditorCase {
   const char* name;

@@ -49,7 +49,9 @@ TEST(ViewArgs, HelpShowsTheUsage) {
   const auto result = parse_view_args({"--help"});
   ASSERT_TRUE(result);
   ASSERT_TRUE(std::holds_alternative<HelpRequested>(*result));
-  EXPECT_THAT(std::get<HelpRequested>(*result).text, HasSubstr("--screenshot"));
+  const std::string& text = std::get<HelpRequested>(*result).text;
+  EXPECT_THAT(text, HasSubstr("--screenshot"));
+  EXPECT_THAT(text, HasSubstr("When S is not a\nmultiple of the time step, frames take different numbers of steps"));
 }
 
 struct Refused {

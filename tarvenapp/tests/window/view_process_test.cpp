@@ -1,6 +1,7 @@
 // The viewer program as a user starts it, a process of its own under Xvfb with openbox:
-// its window destroyed from outside ends it with success, and a counted run without
-// --play goes through its frames without waiting for input.
+// its window destroyed from outside ends it with success, a counted run without --play
+// goes through its frames without waiting for input, and a counted run on the manual
+// clock takes the same steps to the same state every time.
 
 #include <chrono>
 #include <cstdlib>
@@ -10,7 +11,9 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app_framework_testing/x11_driver.hpp"
@@ -102,6 +105,28 @@ TEST(ViewProcess, ACountedRunWithoutPlayEndsAfterItsFrames) {
   // Waiting for input, the 60 frames took five minutes; the figure is for the log only.
   std::cout << "60 frames without --play took "
             << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() << " s\n";
+}
+
+/// The rest of the first line of `text` after `start`, or none.
+std::string line_after(const std::string& text, const std::string& start) {
+  const std::size_t at = text.find(start);
+  if (at == std::string::npos) return {};
+  const std::size_t from = at + start.size();
+  return text.substr(from, text.find('\n', from) - from);
+}
+
+// 30 frames of 16 666 700 ns hand the humanoid's 5 ms steps 500 001 000 ns: 100 steps,
+// however long lavapipe takes over each frame, and the same joint positions bit for bit.
+TEST(ViewProcess, ACountedRunOnTheManualClockTakesItsExactStepsToTheSameStateEveryTime) {
+  std::vector<std::string> summaries;
+  for (const char* run : {"first", "second"}) {
+    const std::filesystem::path log = output(std::string("view_counted_fixed_dt_") + run + ".log");
+    ASSERT_EQ(xt::wait_for(start_view(humanoid().string() + " --play --frames 30 --fixed-dt 0.0166667", log)), 0)
+        << text_of(log);
+    summaries.push_back(line_after(text_of(log), "after 30 frames: "));
+  }
+  EXPECT_THAT(summaries[0], testing::MatchesRegex("world 0: 100 steps, dof_pos hash [0-9a-f]{16}"));
+  EXPECT_EQ(summaries[1], summaries[0]);
 }
 
 }  // namespace

@@ -298,8 +298,8 @@ struct SimulatedTime {
   std::vector<float> dof_pos;
 };
 
-/// The viewer's delegate with frame budgets no frame overruns, noting after each
-/// frame's simulation what world 0 has been handed and where its torso is.
+/// The viewer's delegate noting after each frame's simulation what world 0 has been
+/// handed and where its torso is (on the manual clock no frame budget cuts a tick short).
 class TimedView final : public ViewDelegate {
 public:
   TimedView(ViewPlan plan, std::shared_ptr<ViewOutcome> outcome, std::shared_ptr<SimulatedTime> noted)
@@ -321,12 +321,6 @@ public:
                                          .get_pose(world0.state);
                     }));
   }
-  void on_scene_spawned(app::SceneSpawnedContext context) override {
-    ViewDelegate::on_scene_spawned(context);
-    for (tarvensim::SceneInstance& instance : context.sim.instances.instances)
-      instance.frame_budget = tarvensim::Duration{3600, 0};
-  }
-
 private:
   std::shared_ptr<SimulatedTime> noted_;
 };

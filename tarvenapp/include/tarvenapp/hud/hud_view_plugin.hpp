@@ -12,7 +12,8 @@
 
 namespace tarvenapp::hud {
 
-/// Adds the HUD text; `fps` switches the frame-rate counter on.
+/// Adds the HUD text, written each frame after the simulation's (in `PostMultibodyUpdate`
+/// of `update::MultibodySimulatePlugin`); `fps` switches the frame-rate counter on.
 struct HudViewPlugin final : app_framework::app::Plugin {
   bool fps = false;
 
