@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <latch>
+#include <thread>
 
 namespace tarven_utils::thread_pool::native {
 
@@ -133,12 +134,17 @@ private:
 
 StartedBackend start_onetbb_backend(std::optional<cpu_affinity::CoreIds> pin, std::size_t count) {
   // oneTBB starts its workers later, when work arrives, and terminates the process
-  // when one of them cannot start. So `count` threads of its worker stack size are
-  // started here first, all alive at once, and joined: if the memory or thread
-  // limits of the process do not allow them, building fails with that reason instead.
-  // (A shortage that arises only after this check still ends the process in oneTBB.)
+  // when one of them cannot start. So the threads are tried here first: `count`
+  // threads of its worker stack size, all alive at once, and beside them the address
+  // space of the allocator arenas the workers will make (glibc gives each thread that
+  // allocates an arena of 64 MiB of address space, up to eight per core, and an arena
+  // made first would take the room of a stack). If the memory or thread limits of the
+  // process do not allow that, building fails with the reason instead. (Memory the
+  // process takes otherwise after this check can still end it in oneTBB.)
+  constexpr std::size_t kArenaAddressSpace = std::size_t{64} << 20;
+  const std::size_t arenas = std::min<std::size_t>(count, 8 * std::max(1u, std::thread::hardware_concurrency()));
   const auto stack_size = tbb::global_control::active_value(tbb::global_control::thread_stack_size);
-  if (auto probed = probe_thread_starts(count, stack_size); !probed) {
+  if (auto probed = probe_thread_starts(count, stack_size, arenas * kArenaAddressSpace); !probed) {
     return std::unexpected(threads_cannot_start(count, probed.error()));
   }
   // Before the arena: a fork() from here on must not trust oneTBB in the child.

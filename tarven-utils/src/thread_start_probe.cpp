@@ -1,7 +1,9 @@
 #include "thread_start_probe.hpp"
 
 #include <pthread.h>
+#include <sys/mman.h>
 
+#include <cerrno>
 #include <latch>
 #include <system_error>
 #include <vector>
@@ -47,12 +49,25 @@ private:
   std::vector<pthread_t> threads_;
 };
 
+/// 0 when `bytes` of address space can be reserved (and are freed again), else errno.
+int reservation_error(std::size_t bytes) {
+  if (bytes == 0) return 0;
+  void* reserved = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (reserved == MAP_FAILED) return errno;
+  munmap(reserved, bytes);
+  return 0;
+}
+
 }  // namespace
 
-std::expected<void, std::string> probe_thread_starts(std::size_t count, std::size_t stack_size) {
+std::expected<void, std::string> probe_thread_starts(std::size_t count, std::size_t stack_size,
+                                                     std::size_t more_address_space) {
   ProbeThreads threads(stack_size);
   for (std::size_t i = 0; i < count; ++i) {
     if (const int error = threads.start()) return std::unexpected(std::system_category().message(error));
+  }
+  if (const int error = reservation_error(more_address_space)) {
+    return std::unexpected(std::system_category().message(error));
   }
   return {};
 }
