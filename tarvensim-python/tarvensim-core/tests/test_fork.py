@@ -47,14 +47,17 @@ def parent_state() -> bytes:
     return stepped_state()
 
 
-def fork_child() -> tuple[int, int]:
-    """A child made by os.fork() that writes its pickled report to a pipe and ends;
-    returns its pid and the pipe's read end."""
+def fork_child(num_threads: int | None = None) -> tuple[int, int]:
+    """A child made by os.fork() that writes its pickled report to a pipe and ends,
+    after choosing its pool's size when `num_threads` is given; returns its pid and the
+    pipe's read end."""
     read_end, write_end = os.pipe()
     pid = os.fork()
     if pid == 0:
         try:
             os.close(read_end)
+            if num_threads is not None:
+                tarvensim.init_thread_pool(num_threads=num_threads)
             with os.fdopen(write_end, "wb") as pipe:
                 pickle.dump(report(), pipe)
         finally:
@@ -89,6 +92,10 @@ def test_os_fork_children_step_as_the_parent(parent_state):
     children = [fork_child() for _ in range(CHILDREN)]
     assert collect_forked(children) == [("state", parent_state)] * CHILDREN
     assert stepped_state() == parent_state  # the parent's pool goes on
+
+
+def test_a_forked_child_may_choose_its_pool_size_first(parent_state):
+    assert collect_forked([fork_child(num_threads=3)]) == [("state", parent_state)]
 
 
 def send_report(connection) -> None:
