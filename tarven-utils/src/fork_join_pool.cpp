@@ -5,7 +5,10 @@
 #include "tarven_utils/fault.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 namespace tarven_utils::thread_pool::native {
 

@@ -4,7 +4,6 @@
 // and a fork-join pool of its own threads for a process where oneTBB cannot run.
 
 #include "cpu_affinity.hpp"
-#include "tarven_utils/thread_pool.hpp"
 #include "tarven_utils/thread_pool_join.hpp"
 
 #include <cstddef>

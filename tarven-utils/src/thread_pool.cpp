@@ -10,6 +10,7 @@
 
 #include <exception>
 #include <limits>
+#include <string>
 
 namespace tarven_utils::thread_pool::native {
 
