@@ -1,6 +1,6 @@
 // The fork-join layer on the pool of a process forked after its parent's pool ran
 // (threads of the pool's own, not oneTBB's): the same leaves and the same fault as on
-// the parent's oneTBB pool.
+// the parent's oneTBB pool, also with several callers at once.
 
 #include "tarven_testing/forked_child.hpp"
 #include "tarven_utils/fault.hpp"
@@ -19,6 +19,7 @@
 #include <numeric>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,35 @@ std::string one_leaf_per_worker() {
   return {};
 }
 
+/// Empty when four outside threads, each running nested loops at once, all see
+/// every item counted.
+std::string concurrent_nested_loops() {
+  constexpr std::size_t kCallers = 4;
+  constexpr long kRounds = 50;
+  std::vector<int> rows(16);
+  std::vector<int> columns(100, 1);
+  std::atomic<long> totals[kCallers] = {};
+  std::vector<std::thread> callers;
+  for (std::size_t c = 0; c < kCallers; ++c) {
+    callers.emplace_back([&, c] {
+      for (long round = 0; round < kRounds; ++round) {
+        velkora_parallel::parallel_for(Slice<int>(std::span<const int>(rows)), [&](Slice<int> outer) {
+          for (std::size_t r = 0; r < outer.len(); ++r) {
+            velkora_parallel::parallel_for(Slice<int>(std::span<const int>(columns)), [&](Slice<int> inner) {
+              totals[c] += std::accumulate(inner.begin(), inner.end(), 0L);
+            });
+          }
+        });
+      }
+    });
+  }
+  for (std::thread& caller : callers) caller.join();
+  for (const auto& total : totals) {
+    if (total.load() != kRounds * 1600) return "a caller counted " + std::to_string(total.load());
+  }
+  return {};
+}
+
 TEST(ParallelForAfterFork, SameLeavesAndFaultsAsOnTheParentsPool) {
   const std::vector<std::string> on_parent = trees();
   ASSERT_EQ(one_leaf_per_worker(), "");
@@ -98,7 +128,7 @@ TEST(ParallelForAfterFork, SameLeavesAndFaultsAsOnTheParentsPool) {
               for (std::size_t i = 0; i < on_parent.size(); ++i) {
                 if (on_child[i] != on_parent[i]) return on_child[i] + " instead of " + on_parent[i];
               }
-              return std::string();
+              return concurrent_nested_loops();
             }),
             "");
   EXPECT_EQ(trees(), on_parent);
