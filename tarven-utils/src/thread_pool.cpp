@@ -1,135 +1,52 @@
 #include "tarven_utils/thread_pool.hpp"
 
-#include "cpu_affinity.hpp"
+#include "fork_join_pool.hpp"
+#include "pool_backend.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/plain_log.hpp"
-
-#include <oneapi/tbb/global_control.h>
-#include <oneapi/tbb/info.h>
-#include <oneapi/tbb/task_arena.h>
-#include <oneapi/tbb/task_scheduler_observer.h>
+#include "tarven_utils/thread_pool_join.hpp"
 
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <latch>
+#include <exception>
 #include <limits>
+#include <string>
 
 namespace tarven_utils::thread_pool::native {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "tarven_utils::thread_pool::native";
+/// What `run_injected` hands the backend: the job, and what it threw.
+struct InjectedJob {
+  void (*entry)(void*);
+  void* context;
+  std::exception_ptr failure;
 
-/// The arena whose slot the current thread holds as a worker, if it is one of ours.
-thread_local const void* current_arena = nullptr;
-
-/// This worker's binding to a core of the arena it serves, with the mask it had
-/// before; the mask is put back when it leaves, because oneTBB threads move on to
-/// serve other arenas.
-thread_local cpu_affinity::WorkerPin worker_pin;
+  static void run(void* job) noexcept {
+    auto& self = *static_cast<InjectedJob*>(job);
+    try {
+      self.entry(self.context);
+    } catch (...) {
+      self.failure = std::current_exception();
+    }
+  }
+};
 
 }  // namespace
 
-/// The oneTBB pieces of a pool, at a fixed address for the observer and the marker.
-///
-/// The arena admits `count` workers and reserves no slot for outside threads, so
-/// only oneTBB workers ever run its work: outside callers queue jobs and wait. oneTBB
-/// hands an arena no more workers than max_allowed_parallelism − 1, hence the live
-/// global_control of at least count + 1 (never below the default, so that other
-/// users of oneTBB in the process are not throttled by this pool).
-class ThreadPool::Arena {
-public:
-  Arena(std::optional<std::vector<std::size_t>> pin, std::size_t count)
-      : count_(count),
-        parallelism_(tbb::global_control::max_allowed_parallelism,
-                     std::max<std::size_t>(count + 1, static_cast<std::size_t>(tbb::info::default_concurrency()))),
-        arena_(static_cast<int>(count), /*reserved_for_masters=*/0),
-        observer_(*this, std::move(pin)) {
-    arena_.initialize();
-    observer_.observe(true);
-  }
-
-  std::size_t count() const { return count_; }
-
-  bool holds_current_thread() const { return current_arena == this; }
-
-  template <class Job>
-  void enqueue(Job&& job) {
-    arena_.enqueue(std::forward<Job>(job));
-  }
-
-private:
-  /// Marks (and pins) each worker when it takes a slot of the arena, before it takes
-  /// any work, and unmarks (and unpins) it when it leaves. Workers are shared
-  /// between arenas, so this happens on every entry, by the slot held this time.
-  class Observer : public tbb::task_scheduler_observer {
-  public:
-    Observer(Arena& owner, std::optional<std::vector<std::size_t>> pin)
-        : tbb::task_scheduler_observer(owner.arena_), owner_(owner), pin_(std::move(pin)) {}
-
-    // Stop the callbacks while this object is still whole.
-    ~Observer() override { observe(false); }
-
-    // Outside threads never take a slot of this arena; were one reported
-    // (is_worker == false), it is neither marked nor pinned.
-    void on_scheduler_entry(bool is_worker) override {
-      if (!is_worker) return;
-      current_arena = &owner_;
-      if (pin_) pin_current_worker();
-    }
-
-    void on_scheduler_exit(bool is_worker) override {
-      if (!is_worker || current_arena != &owner_) return;
-      current_arena = nullptr;
-      worker_pin.restore();
-    }
-
-  private:
-    /// Binds worker i to core pin[i mod pin length]. The worker index is the slot
-    /// index, except that oneTBB gives every arena at least two slots: the single
-    /// worker of a one-worker pool may hold slot 1, and is worker 0 all the same.
-    void pin_current_worker() {
-      const auto slot = static_cast<std::size_t>(tbb::this_task_arena::current_thread_index());
-      const std::size_t worker = slot % owner_.count();
-      const std::size_t core = (*pin_)[worker % pin_->size()];
-      if (worker_pin.bind(core)) return;
-      plain_log::warn(kLogTarget,
-                      [&] { return fmt::format("failed to bind worker {} to CPU core {}", worker, core); });
-    }
-
-    Arena& owner_;
-    std::optional<std::vector<std::size_t>> pin_;
-  };
-
-  std::size_t count_;
-  tbb::global_control parallelism_;
-  tbb::task_arena arena_;
-  Observer observer_;  // last: detached first, while the arena still stands
-};
-
-ThreadPool::ThreadPool(std::unique_ptr<Arena> arena) : arena_(std::move(arena)) {}
+ThreadPool::ThreadPool(std::unique_ptr<PoolBackend> backend) : backend_(std::move(backend)) {}
 ThreadPool::ThreadPool(ThreadPool&&) noexcept = default;
 ThreadPool& ThreadPool::operator=(ThreadPool&&) noexcept = default;
 ThreadPool::~ThreadPool() = default;
 
-std::size_t ThreadPool::num_threads() const { return arena_->count(); }
+std::size_t ThreadPool::num_threads() const { return backend_->count(); }
 
-bool ThreadPool::is_current_thread_worker() const { return arena_->holds_current_thread(); }
+bool ThreadPool::is_current_thread_worker() const { return backend_->holds_current_thread(); }
 
 void ThreadPool::run_injected(void (*entry)(void*), void* context) const {
-  std::exception_ptr failure;
-  std::latch done(1);
-  arena_->enqueue([&] {
-    try {
-      entry(context);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    done.count_down();
-  });
-  done.wait();
-  if (failure) std::rethrow_exception(failure);
+  InjectedJob job{entry, context, nullptr};
+  backend_->run_and_wait({&InjectedJob::run, &job});
+  if (job.failure) std::rethrow_exception(job.failure);
 }
 
 std::expected<ThreadPool, ThreadPoolInitError> build_thread_pool(std::optional<std::vector<std::size_t>> pin,
@@ -142,10 +59,30 @@ std::expected<ThreadPool, ThreadPoolInitError> build_thread_pool(std::optional<s
         ThreadPoolInitError::BuildPool{fmt::format("a pool of {} workers exceeds the platform's limit", count)});
   }
   try {
-    return ThreadPool(std::make_unique<ThreadPool::Arena>(std::move(pin), count));
+    auto backend = onetbb_usable() ? start_onetbb_backend(std::move(pin), count)
+                                   : start_own_backend(std::move(pin), count);
+    if (!backend) return std::unexpected(ThreadPoolInitError::BuildPool{std::move(backend.error())});
+    return ThreadPool(std::move(*backend));
   } catch (const std::exception& e) {
     return std::unexpected(ThreadPoolInitError::BuildPool{e.what()});
   }
+}
+
+void join(PairedJob a, PairedJob b) {
+  if (ForkJoinPool* own = ForkJoinPool::of_current_thread()) {
+    own->join(a, b);
+  } else {
+    onetbb_join(a, b);
+  }
+}
+
+std::string threads_cannot_start(std::size_t count, const std::string& why) {
+  return fmt::format("could not start {} worker threads: {}", count, why);
+}
+
+void warn_unpinned(std::size_t worker, std::size_t core) {
+  plain_log::warn("tarven_utils::thread_pool::native",
+                  [&] { return fmt::format("failed to bind worker {} to CPU core {}", worker, core); });
 }
 
 }  // namespace tarven_utils::thread_pool::native

@@ -1,17 +1,29 @@
 #include "velkora_parallel/global_pool_dispatcher.hpp"
 
-#include <oneapi/tbb/task_group.h>
+#include "tarven_utils/thread_pool_join.hpp"
 
 namespace velkora_parallel::pool_impl {
 
+namespace {
+
+/// A job of the pair with the payload it returned.
+struct Half {
+  typeless_job::JobRef job;
+  std::exception_ptr payload;
+
+  static void run(void* half) noexcept {
+    auto& self = *static_cast<Half*>(half);
+    self.payload = self.job.run();
+  }
+};
+
+}  // namespace
+
 std::exception_ptr GlobalPoolDispatcher::join(typeless_job::JobRef a, typeless_job::JobRef b) const {
-  std::exception_ptr b_payload;
-  tbb::task_group group;
-  // Neither job throws (execute returns its payload), so the group never cancels.
-  group.run([&b_payload, b] { b_payload = b.run(); });
-  std::exception_ptr a_payload = a.run();
-  group.wait();
-  return a_payload ? a_payload : b_payload;
+  Half left{a, nullptr};
+  Half right{b, nullptr};
+  tarven_utils::thread_pool::native::join({&Half::run, &left}, {&Half::run, &right});
+  return left.payload ? left.payload : right.payload;
 }
 
 }  // namespace velkora_parallel::pool_impl

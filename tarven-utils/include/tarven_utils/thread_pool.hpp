@@ -4,7 +4,9 @@
 // work runs. It is created once, by `init` with explicit options or implicitly with
 // the default policy (one worker per available core, each pinned to its own core)
 // the first time `native::thread_pool()` is asked for it, and lives until the
-// process ends.
+// process ends. A process made by fork() has none of its parent's threads: there the
+// pool is absent again, and its first use starts a fresh one of the parent pool's
+// size and pin list.
 
 #include "tarven_utils/thread_pool_init_error.hpp"
 
@@ -29,10 +31,14 @@ struct ThreadPoolOptions {
 
 namespace native {
 
-/// A pool of `num_threads()` workers on a oneTBB arena. Workers are oneTBB's shared
-/// threads: a thread is a worker of this pool while it holds one of the arena's
-/// slots, and when the pool has a pin list it is bound to core
-/// pin[slot mod pin length] for as long as it does.
+/// What runs a pool's workers; defined by the library.
+class PoolBackend;
+
+/// A pool of `num_threads()` workers, when the pool has a pin list worker i bound to
+/// core pin[i mod pin length]. Normally a oneTBB arena, whose workers are oneTBB's
+/// shared threads (a worker of this pool while it holds one of the arena's slots);
+/// in a process forked after oneTBB's workers started, where oneTBB cannot run, a
+/// fork-join pool on threads of its own.
 class ThreadPool {
 public:
   ThreadPool(ThreadPool&&) noexcept;
@@ -53,13 +59,12 @@ public:
   std::invoke_result_t<Job&> install(Job&& job);
 
 private:
-  class Arena;
   friend std::expected<ThreadPool, ThreadPoolInitError> build_thread_pool(
       std::optional<std::vector<std::size_t>> pin, std::size_t count);
 
-  explicit ThreadPool(std::unique_ptr<Arena> arena);
+  explicit ThreadPool(std::unique_ptr<PoolBackend> backend);
 
-  /// Queues `entry(context)` into the arena and waits for it; rethrows what it threw.
+  /// Queues `entry(context)` into the pool and waits for it; rethrows what it threw.
   void run_injected(void (*entry)(void*), void* context) const;
 
   template <class Callable>
@@ -67,13 +72,14 @@ private:
     (*static_cast<Callable*>(callable))();
   }
 
-  std::unique_ptr<Arena> arena_;
+  std::unique_ptr<PoolBackend> backend_;
 };
 
 /// The shared pool, valid for the rest of the process. Builds the default pool if
 /// there is none yet; concurrent first callers wait for the one that builds. A build
 /// failure faults with "failed to initialize shared worker thread pool: <debug of the
-/// error>" and leaves the pool absent, so a later call tries again.
+/// error>" and leaves the pool absent, so a later call tries again. In a process
+/// forked from one whose pool existed, it builds that pool's size and pin list.
 ThreadPool& thread_pool();
 
 /// Creates the shared pool with `options`; see `tarven_utils::thread_pool::init`.
@@ -81,13 +87,16 @@ std::expected<void, ThreadPoolInitError> init(ThreadPoolOptions options);
 
 /// Builds a pool of exactly `count` workers (at least one), pinned round-robin to
 /// `pin` when given. A worker that cannot be bound logs a warning and runs unpinned.
+/// Fails with `BuildPool` ("could not start {count} worker threads: {why}") when
+/// the threads cannot all start.
 std::expected<ThreadPool, ThreadPoolInitError> build_thread_pool(std::optional<std::vector<std::size_t>> pin,
                                                                  std::size_t count);
 
 }  // namespace native
 
 /// Creates the shared pool with `options` if it does not exist yet. Fails with
-/// `AlreadyInitialized` once the pool exists (also after any implicit use), and with
+/// `AlreadyInitialized` once the pool exists (also after any implicit use; not in a
+/// forked process before its own first use), and with
 /// `EmptyCoreIds`, `NoAvailableCoreIds`, `UnknownCoreId` or `BuildPool` as the
 /// options dictate; a failed call leaves the pool absent.
 inline std::expected<void, ThreadPoolInitError> init(ThreadPoolOptions options) {

@@ -17,11 +17,21 @@ Call it once, before the first batch step or batch getter; afterwards the pool
 exists and the call fails. Without arguments the pool has one worker per CPU core
 available to the process, each pinned to its own core.
 
+A process made by fork() (os.fork, multiprocessing's "fork" start method) has
+none of its parent's worker threads: its first batch operation starts a fresh
+pool with the parent pool's size and core ids, unless it calls init_thread_pool
+first to choose others.
+
 Args:
     num_threads: number of workers; None or 0 for one per available core. Given
         without core_ids, the workers are not pinned.
     core_ids: CPU core ids to pin the workers to, reused round-robin when there are
         fewer ids than workers.
+
+Raises:
+    RuntimeError: the pool exists already, the core ids cannot be used, or the
+        workers cannot start (too little memory for num_threads threads, say);
+        no pool is made then.
 )";
 
 void init_thread_pool(py::handle num_threads, py::handle core_ids) {
