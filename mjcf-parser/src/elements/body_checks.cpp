@@ -98,11 +98,6 @@ std::size_t count_coordinates(const TreeNode& node, bool velocity) {
 
 }  // namespace
 
-bool Body::operator==(const Body&) const = default;
-bool WorldBody::operator==(const WorldBody&) const = default;
-bool Frame::operator==(const Frame&) const = default;
-bool Replicate::operator==(const Replicate&) const = default;
-
 std::size_t TreeNode::nqpos() const { return count_coordinates(*this, false); }
 std::size_t TreeNode::nqvel() const { return count_coordinates(*this, true); }
 

@@ -9,6 +9,9 @@
 
 #include <fmt/format.h>
 
+#include <memory>
+#include <vector>
+
 namespace mjcf_parser::pre_parse {
 namespace {
 
@@ -20,26 +23,21 @@ public:
   Expansion(std::string& out, CycleIncludeChecker& checker, const AsyncLoad2Buf& loader)
       : out_(out), checker_(checker), loader_(loader) {}
 
-  /// Writes the expanded events of one document.
-  std::expected<void, ParseError> document(std::string_view bytes, const std::optional<std::filesystem::path>& path,
-                                           bool keep_root, std::size_t depth) {
-    if (!tarven_utils::text::is_valid_utf8(bytes)) return std::unexpected(ParseError::read_failed("Invalid UTF-8"));
-    std::expected<xml::Document, xml::XmlError> parsed = xml::parse_document(bytes, true);
-    if (!parsed) return std::unexpected(ParseError::read_failed(parsed.error().message()));
-    Context context{path, location_suffix(path), keep_root, depth};
-    return nodes(parsed->nodes, context);
-  }
-
-private:
-  struct Context {
-    const std::optional<std::filesystem::path>& path;
-    std::string suffix;
-    bool keep_root;
-    std::size_t depth;
-  };
-
-  std::expected<void, ParseError> nodes(const std::vector<xml::Node>& list, const Context& context) {
-    for (const xml::Node& node : list) {
+  /// Writes the expanded events of the top document and of everything it includes.
+  /// One explicit stack of node lists walks all of them in document order: an
+  /// include's file is spliced in where the include stands, its own children after.
+  std::expected<void, ParseError> run(std::string_view bytes, const std::optional<std::filesystem::path>& path) {
+    std::expected<std::unique_ptr<Source>, ParseError> top = open(bytes, path, true, 0);
+    if (!top) return std::unexpected(std::move(top.error()));
+    push_document(std::move(*top), std::nullopt);
+    while (!stack_.empty()) {
+      Level& level = stack_.back();
+      if (level.next == level.list->size()) {
+        if (auto done = close(); !done) return done;
+        continue;
+      }
+      const xml::Node& node = (*level.list)[level.next++];
+      const Context& context = *level.context;
       if (const xml::Element* element = node.element()) {
         if (auto done = this->element(*element, context); !done) return done;
       } else {
@@ -49,12 +47,70 @@ private:
     return {};
   }
 
+private:
+  struct Context {
+    std::optional<std::filesystem::path> path;
+    std::string suffix;
+    bool keep_root;
+    std::size_t depth;
+  };
+
+  /// A parsed document with what its walk needs; the include guard of an included
+  /// file is held until its content is written.
+  struct Source {
+    xml::Document document;
+    Context context;
+    std::optional<common_compiler::IncludeGuard> guard;
+  };
+
+  /// A node list being written. A level ends by writing `closing`; the level of an
+  /// included document also owns it and checks the size limit when it ends.
+  struct Level {
+    const std::vector<xml::Node>* list;
+    std::size_t next = 0;
+    const Context* context;
+    std::string closing;
+    std::unique_ptr<Source> source;
+    std::optional<std::string> included;  // the file's path as shown in messages
+  };
+
+  static std::expected<std::unique_ptr<Source>, ParseError> open(std::string_view bytes,
+                                                                 const std::optional<std::filesystem::path>& path,
+                                                                 bool keep_root, std::size_t depth) {
+    if (!tarven_utils::text::is_valid_utf8(bytes)) return std::unexpected(ParseError::read_failed("Invalid UTF-8"));
+    std::expected<xml::Document, xml::XmlError> parsed = xml::parse_document(bytes, true);
+    if (!parsed) return std::unexpected(ParseError::read_failed(parsed.error().message()));
+    return std::make_unique<Source>(Source{std::move(*parsed), Context{path, location_suffix(path), keep_root, depth}, {}});
+  }
+
+  void push_document(std::unique_ptr<Source> source, std::optional<std::string> included) {
+    const std::vector<xml::Node>* list = &source->document.nodes;
+    const Context* context = &source->context;
+    stack_.push_back(Level{list, 0, context, {}, std::move(source), std::move(included)});
+  }
+
+  void push_children(const xml::Element& element, const Context& context, std::string closing) {
+    stack_.push_back(Level{&element.children, 0, &context, std::move(closing), nullptr, std::nullopt});
+  }
+
+  std::expected<void, ParseError> close() {
+    Level done = std::move(stack_.back());
+    stack_.pop_back();
+    out_ += done.closing;
+    if (done.included && out_.size() > kMaxExpandedBytes)
+      return std::unexpected(ParseError::read_failed(fmt::format("included text larger than 1 GiB: {}", *done.included)));
+    return {};
+  }
+
   std::expected<void, ParseError> element(const xml::Element& element, const Context& context) {
     // Names are compared as written: a prefixed name never matches.
-    if (element.name == "mujoco" && !context.keep_root) return nodes(element.children, context);
+    if (element.name == "mujoco" && !context.keep_root) {
+      push_children(element, context, {});
+      return {};
+    }
     if (element.name == "include") {
-      if (auto done = include(element, context); !done) return done;
-      return nodes(element.children, context);
+      push_children(element, context, {});
+      return include(element, context);
     }
     std::string name = tarven_utils::text::is_valid_utf8(element.name) ? element.name : std::string("unknown");
     out_ += '<';
@@ -74,11 +130,12 @@ private:
       return {};
     }
     out_ += '>';
-    if (auto done = nodes(element.children, context); !done) return done;
-    out_ += "</" + name + ">";
+    push_children(element, context, "</" + name + ">");
     return {};
   }
 
+  /// Checks and loads the file of an include, whose children are already on the
+  /// stack, and puts the file's content above them.
   std::expected<void, ParseError> include(const xml::Element& element, const Context& context) {
     const xml::Attribute* file = nullptr;
     for (const xml::Attribute& attribute : element.attributes) {
@@ -109,10 +166,10 @@ private:
     if (!bytes) return std::unexpected(ParseError::io(std::move(bytes.error())));
     if (out_.size() + bytes->size() > kMaxExpandedBytes)
       return std::unexpected(ParseError::read_failed(fmt::format("included text larger than 1 GiB: {}", shown)));
-    std::optional<std::filesystem::path> included = target;
-    if (auto done = document(*bytes, included, false, context.depth + 1); !done) return done;
-    if (out_.size() > kMaxExpandedBytes)
-      return std::unexpected(ParseError::read_failed(fmt::format("included text larger than 1 GiB: {}", shown)));
+    std::expected<std::unique_ptr<Source>, ParseError> included = open(*bytes, target, false, context.depth + 1);
+    if (!included) return std::unexpected(std::move(included.error()));
+    (*included)->guard.emplace(std::move(*guard));
+    push_document(std::move(*included), std::move(shown));
     return {};
   }
 
@@ -130,6 +187,7 @@ private:
   std::string& out_;
   CycleIncludeChecker& checker_;
   const AsyncLoad2Buf& loader_;
+  std::vector<Level> stack_;
 };
 
 }  // namespace
@@ -148,7 +206,7 @@ std::expected<std::string, ParseError> extend_include_and_info(std::string_view 
   }
   std::string out;
   Expansion expansion(out, used, loader);
-  if (auto done = expansion.document(document, source_path, true, 0); !done) return std::unexpected(std::move(done.error()));
+  if (auto done = expansion.run(document, source_path); !done) return std::unexpected(std::move(done.error()));
   return out;
 }
 
