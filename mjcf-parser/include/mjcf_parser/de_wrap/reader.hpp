@@ -227,42 +227,76 @@ ReadStep<T> read_item(const ItemSource& item, const Chain& link, Track& track) {
   }
 }
 
+/// A member read from text: an attribute value or a text node. Nothing nested is
+/// read, so this is a plain call.
 template <class M>
-ReadStep<M> read_value(const Entry& entry, const Chain& link, Track& track) {
+std::expected<M, ReadError> read_text_value(TextValue text, const Chain& link, Track& track) {
   if constexpr (IsOptional<M>::value) {
     Chain inner = Chain::transparent(link, ChainKind::Optional);
-    auto value = co_await read_value<typename IsOptional<M>::type>(entry, inner, track);
+    auto value = read_text_value<typename IsOptional<M>::type>(text, inner, track);
+    if (!value) return fail<M>(std::move(value.error()), link, track);
+    return M(std::move(*value));
+  } else if constexpr (IsVector<M>::value || IsArray<M>::value) {
+    using T = std::conditional_t<IsVector<M>::value, typename IsVector<M>::type, typename IsArray<M>::type>;
+    static_assert(Item<T>, "list items must be scalars, keywords, element records or a tagged family");
+    std::expected<std::string, ReadError> resolved = resolve(text);
+    if (!resolved) return fail<M>(std::move(resolved.error()), link, track);
+    const std::vector<std::string_view> items = split_items(*resolved);
+    M out{};
+    if constexpr (IsArray<M>::value) {
+      constexpr std::size_t n = IsArray<M>::size;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (i >= items.size()) return fail<M>(invalid_length(i, expectation<M>()), link, track);
+        Chain at = Chain::index_of(link, i);
+        auto value = read_text<T>(TextValue{items[i], false}, at, track);
+        if (!value) return fail<M>(std::move(value.error()), link, track);
+        out[i] = std::move(*value);
+      }
+      if (items.size() > n) return fail<M>(too_many_elements(n), link, track);
+    } else {
+      out.reserve(items.size());
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        Chain at = Chain::index_of(link, i);
+        auto value = read_text<T>(TextValue{items[i], false}, at, track);
+        if (!value) return fail<M>(std::move(value.error()), link, track);
+        out.push_back(std::move(*value));
+      }
+    }
+    return out;
+  } else {
+    static_assert(Item<M>, "unsupported member type in an element declaration");
+    return read_text<M>(text, link, track);
+  }
+}
+
+/// A member read from child nodes: one child, all children of a list key, or the
+/// mixed content.
+template <class M>
+ReadStep<M> read_node_value(const Entry& entry, const Chain& link, Track& track) {
+  if constexpr (IsOptional<M>::value) {
+    Chain inner = Chain::transparent(link, ChainKind::Optional);
+    auto value = co_await read_node_value<typename IsOptional<M>::type>(entry, inner, track);
     if (!value) co_return fail<M>(std::move(value.error()), link, track);
     co_return M(std::move(*value));
   } else if constexpr (IsVector<M>::value || IsArray<M>::value) {
     using T = std::conditional_t<IsVector<M>::value, typename IsVector<M>::type, typename IsArray<M>::type>;
     static_assert(Item<T>, "list items must be scalars, keywords, element records or a tagged family");
-    std::string storage;
-    std::vector<ItemSource> items;
-    if (entry.kind == Entry::Kind::attribute || entry.kind == Entry::Kind::text) {
-      std::expected<std::string, ReadError> text = resolve(entry.text);
-      if (!text) co_return fail<M>(std::move(text.error()), link, track);
-      storage = std::move(*text);
-      for (std::string_view part : split_items(storage)) items.push_back(ItemSource{nullptr, TextValue{part, false}});
-    } else {
-      for (const xml::Node* node : entry.nodes) items.push_back(ItemSource{node, {}});
-    }
     M out{};
     if constexpr (IsArray<M>::value) {
       constexpr std::size_t n = IsArray<M>::size;
       for (std::size_t i = 0; i < n; ++i) {
-        if (i >= items.size()) co_return fail<M>(invalid_length(i, expectation<M>()), link, track);
+        if (i >= entry.nodes.size()) co_return fail<M>(invalid_length(i, expectation<M>()), link, track);
         Chain at = Chain::index_of(link, i);
-        auto value = co_await read_item<T>(items[i], at, track);
+        auto value = co_await read_item<T>(ItemSource{entry.nodes[i], {}}, at, track);
         if (!value) co_return fail<M>(std::move(value.error()), link, track);
         out[i] = std::move(*value);
       }
-      if (items.size() > n) co_return fail<M>(too_many_elements(n), link, track);
+      if (entry.nodes.size() > n) co_return fail<M>(too_many_elements(n), link, track);
     } else {
-      out.reserve(items.size());
-      for (std::size_t i = 0; i < items.size(); ++i) {
+      out.reserve(entry.nodes.size());
+      for (std::size_t i = 0; i < entry.nodes.size(); ++i) {
         Chain at = Chain::index_of(link, i);
-        auto value = co_await read_item<T>(items[i], at, track);
+        auto value = co_await read_item<T>(ItemSource{entry.nodes[i], {}}, at, track);
         if (!value) co_return fail<M>(std::move(value.error()), link, track);
         out.push_back(std::move(*value));
       }
@@ -270,8 +304,6 @@ ReadStep<M> read_value(const Entry& entry, const Chain& link, Track& track) {
     co_return out;
   } else {
     static_assert(Item<M>, "unsupported member type in an element declaration");
-    if (entry.kind == Entry::Kind::attribute || entry.kind == Entry::Kind::text)
-      co_return read_text<M>(entry.text, link, track);
     co_return co_await read_item<M>(ItemSource{entry.nodes.front(), {}}, link, track);
   }
 }
@@ -313,46 +345,80 @@ ReadStep<T> read_element(const xml::Element& element, const Chain& link, Track& 
   std::array<bool, count> seen{};
   std::optional<ReadError> error;
 
-  // Reads one entry into its member; gives the failure, if any.
-  auto handle = [&](const Entry& entry) -> Step<std::optional<ReadError>> {
+  // Lists an entry no member takes as skipped, refuses a key met before, and gives
+  // the index of the key to read otherwise.
+  auto admit = [&](const Entry& entry, const Chain& key_link, std::optional<ReadError>& failure)
+      -> std::optional<std::size_t> {
     std::size_t index = find(entry.key);
-    Chain key_link = Chain::key(link, entry.key);
     if (index == count) {
-      std::optional<ReadError> failure;
       if (entry.kind == Entry::Kind::child) {
         auto skipped = skip_element(*entry.nodes.front()->element(), key_link, track);
         if (!skipped) failure = std::move(skipped.error());
       }
       track.add_ignored(key_link);
-      co_return failure;
+      return std::nullopt;
     }
-    if (seen[index]) co_return duplicate_field(entry.key);
+    if (seen[index]) {
+      failure = duplicate_field(entry.key);
+      return std::nullopt;
+    }
     seen[index] = true;
+    return index;
+  };
+
+  // Reads an attribute or text entry into its member; gives the failure, if any.
+  auto handle_text = [&](const Entry& entry) -> std::optional<ReadError> {
+    Chain key_link = Chain::key(link, entry.key);
+    std::optional<ReadError> failure;
+    const std::optional<std::size_t> index = admit(entry, key_link, failure);
+    if (!index) return failure;
+    with_key(
+        declaration.keys, *index,
+        [&](const auto& key) {
+          using M = typename std::decay_t<decltype(key)>::member_type;
+          if (captures && entry.key == "@__info") {
+            if constexpr (std::is_same_v<M, std::string>) {
+              std::expected<std::string, ReadError> text = resolve(entry.text);
+              if (!text) {
+                track.record_error_path(key_link);
+                failure = std::move(text.error());
+                return;
+              }
+              track.capture(*text);
+              record.*(key.member) = std::move(*text);
+              return;
+            }
+          }
+          std::expected<M, ReadError> value = read_text_value<M>(entry.text, key_link, track);
+          if (!value) {
+            failure = std::move(value.error());
+            return;
+          }
+          record.*(key.member) = std::move(*value);
+        },
+        sequence);
+    return failure;
+  };
+
+  // Reads an entry of child nodes into its member; gives the failure, if any.
+  auto handle_nodes = [&](const Entry& entry) -> Step<std::optional<ReadError>> {
+    Chain key_link = Chain::key(link, entry.key);
+    std::optional<ReadError> failure;
+    const std::optional<std::size_t> index = admit(entry, key_link, failure);
+    if (!index) co_return failure;
     auto read_key = [&](const auto& key) -> Step<std::optional<ReadError>> {
       using M = typename std::decay_t<decltype(key)>::member_type;
-      if (captures && entry.key == "@__info") {
-        if constexpr (std::is_same_v<M, std::string>) {
-          std::expected<std::string, ReadError> text = resolve(entry.text);
-          if (!text) {
-            track.record_error_path(key_link);
-            co_return std::move(text.error());
-          }
-          track.capture(*text);
-          record.*(key.member) = std::move(*text);
-          co_return std::nullopt;
-        }
-      }
-      std::expected<M, ReadError> value = co_await read_value<M>(entry, key_link, track);
+      std::expected<M, ReadError> value = co_await read_node_value<M>(entry, key_link, track);
       if (!value) co_return std::move(value.error());
       record.*(key.member) = std::move(*value);
       co_return std::nullopt;
     };
-    co_return co_await select(declaration.keys, index, read_key, sequence);
+    co_return co_await select(declaration.keys, *index, read_key, sequence);
   };
 
   for (const xml::Attribute& attribute : element.attributes) {
-    const Entry entry{Entry::Kind::attribute, xml::attribute_key(attribute.name), TextValue{attribute.raw_value, true}, {}};
-    error = co_await handle(entry);
+    error = handle_text(
+        Entry{Entry::Kind::attribute, xml::attribute_key(attribute.name), TextValue{attribute.raw_value, true}, {}});
     if (error) co_return fail<T>(std::move(*error), link, track);
   }
 
@@ -380,7 +446,7 @@ ReadStep<T> read_element(const xml::Element& element, const Chain& link, Track& 
           if (const xml::Element* sibling = other.element(); sibling && key_of_child(*sibling) == index)
             entry.nodes.push_back(&other);
         }
-        error = co_await handle(entry);
+        error = co_await handle_nodes(entry);
       } else if (index == count && has_value) {
         if (mixed_gathered) continue;
         mixed_gathered = true;
@@ -390,10 +456,10 @@ ReadStep<T> read_element(const xml::Element& element, const Chain& link, Track& 
           if ((sibling && key_of_child(*sibling) == count) || (!sibling && !has_text && is_item_text(other)))
             entry.nodes.push_back(&other);
         }
-        error = co_await handle(entry);
+        error = co_await handle_nodes(entry);
       } else {
         const Entry entry{Entry::Kind::child, std::string(xml::local_name(child->name)), {}, {&node}};
-        error = co_await handle(entry);
+        error = co_await handle_nodes(entry);
       }
     } else if (is_item_text(node)) {
       if (!has_text && has_value) {
@@ -405,11 +471,10 @@ ReadStep<T> read_element(const xml::Element& element, const Chain& link, Track& 
           if ((sibling && key_of_child(*sibling) == count) || (!sibling && is_item_text(other)))
             entry.nodes.push_back(&other);
         }
-        error = co_await handle(entry);
+        error = co_await handle_nodes(entry);
       } else {
         const xml::Markup& markup = *node.markup();
-        const Entry entry{Entry::Kind::text, "$text", TextValue{markup.raw, markup.kind == xml::Markup::Kind::text}, {}};
-        error = co_await handle(entry);
+        error = handle_text(Entry{Entry::Kind::text, "$text", TextValue{markup.raw, markup.kind == xml::Markup::Kind::text}, {}});
       }
     }
     if (error) co_return fail<T>(std::move(*error), link, track);
