@@ -137,6 +137,18 @@ TEST(DeepNesting, IncludeExpansionRefusesNestingPastTheLimit) {
   EXPECT_EQ(included.error().message(), too_deep_at(tarven_utils::kMaxNestingDepth + 1));
 }
 
+TEST(DeepNesting, IncludesThatNestPastTheLimitTogetherAreRefusedInTheirFile) {
+  constexpr std::size_t kHalf = 60'000;
+  const common_compiler_testing::MemoryLoader files(
+      std::map<std::string, std::string>{{"w/deep.xml", "<mujoco>\n" + nested("body", kHalf) + "</mujoco>"}});
+  // The top file's bodies reach depth 60001; included body k is 60001 + k deep and on line k + 1.
+  auto expanded = pre_parse::extend_include_and_info(
+      "<mujoco>" + nested("body", kHalf, "<include file='deep.xml'/>") + "</mujoco>", std::filesystem::path("w/top.xml"),
+      files);
+  ASSERT_FALSE(expanded.has_value());
+  EXPECT_EQ(expanded.error().message(), too_deep_at(tarven_utils::kMaxNestingDepth - kHalf + 1) + " in: w/deep.xml");
+}
+
 // Each step below would overflow this thread's stack if it recursed once per level.
 TEST(DeepNesting, DeepDocumentsNeedNoDeepStack) {
   std::optional<std::string> failure;

@@ -4,6 +4,7 @@
 #include "mjcf_parser/xml/dom.hpp"
 #include "mjcf_parser/xml/escape.hpp"
 
+#include <tarven_utils/nesting_limit.hpp>
 #include <tarven_utils/path.hpp>
 #include <tarven_utils/utf8.hpp>
 
@@ -26,10 +27,12 @@ public:
   /// Writes the expanded events of the top document and of everything it includes.
   /// One explicit stack of node lists walks all of them in document order: an
   /// include's file is spliced in where the include stands, its own children after.
+  /// Each file nests within the limit, the parse saw to that; an element that the
+  /// splicing puts deeper is refused at its own file and line.
   std::expected<void, ParseError> run(std::string_view bytes, const std::optional<std::filesystem::path>& path) {
     std::expected<std::unique_ptr<Source>, ParseError> top = open(bytes, path, true, 0);
     if (!top) return std::unexpected(std::move(top.error()));
-    push_document(std::move(*top), std::nullopt);
+    push_document(std::move(*top), std::nullopt, 0);
     while (!stack_.empty()) {
       Level& level = stack_.back();
       if (level.next == level.list->size()) {
@@ -39,7 +42,7 @@ public:
       const xml::Node& node = (*level.list)[level.next++];
       const Context& context = *level.context;
       if (const xml::Element* element = node.element()) {
-        if (auto done = this->element(*element, context); !done) return done;
+        if (auto done = this->element(*element, context, level.depth); !done) return done;
       } else {
         markup(*node.markup());
       }
@@ -63,10 +66,12 @@ private:
     std::optional<common_compiler::IncludeGuard> guard;
   };
 
-  /// A node list being written. A level ends by writing `closing`; the level of an
-  /// included document also owns it and checks the size limit when it ends.
+  /// A node list being written, its elements `depth` + 1 deep in the expanded text. A
+  /// level ends by writing `closing`; the level of an included document also owns it
+  /// and checks the size limit when it ends.
   struct Level {
     const std::vector<xml::Node>* list;
+    std::size_t depth;
     std::size_t next = 0;
     const Context* context;
     std::string closing;
@@ -83,14 +88,14 @@ private:
     return std::make_unique<Source>(Source{std::move(*parsed), Context{path, location_suffix(path), keep_root, depth}, {}});
   }
 
-  void push_document(std::unique_ptr<Source> source, std::optional<std::string> included) {
+  void push_document(std::unique_ptr<Source> source, std::optional<std::string> included, std::size_t depth) {
     const std::vector<xml::Node>* list = &source->document.nodes;
     const Context* context = &source->context;
-    stack_.push_back(Level{list, 0, context, {}, std::move(source), std::move(included)});
+    stack_.push_back(Level{list, depth, 0, context, {}, std::move(source), std::move(included)});
   }
 
-  void push_children(const xml::Element& element, const Context& context, std::string closing) {
-    stack_.push_back(Level{&element.children, 0, &context, std::move(closing), nullptr, std::nullopt});
+  void push_children(const xml::Element& element, const Context& context, std::string closing, std::size_t depth) {
+    stack_.push_back(Level{&element.children, depth, 0, &context, std::move(closing), nullptr, std::nullopt});
   }
 
   std::expected<void, ParseError> close() {
@@ -102,16 +107,20 @@ private:
     return {};
   }
 
-  std::expected<void, ParseError> element(const xml::Element& element, const Context& context) {
+  /// An element whose parent is `depth` deep in the expanded text.
+  std::expected<void, ParseError> element(const xml::Element& element, const Context& context, std::size_t depth) {
     // Names are compared as written: a prefixed name never matches.
     if (element.name == "mujoco" && !context.keep_root) {
-      push_children(element, context, {});
+      push_children(element, context, {}, depth);
       return {};
     }
     if (element.name == "include") {
-      push_children(element, context, {});
-      return include(element, context);
+      push_children(element, context, {}, depth);
+      return include(element, context, depth);
     }
+    if (depth + 1 > tarven_utils::kMaxNestingDepth)
+      return std::unexpected(ParseError::read_failed(fmt::format(
+          "{} {}", tarven_utils::nesting_too_deep_message(), source_tag(element.line, context.suffix))));
     std::string name = tarven_utils::text::is_valid_utf8(element.name) ? element.name : std::string("unknown");
     out_ += '<';
     out_ += name;
@@ -130,13 +139,13 @@ private:
       return {};
     }
     out_ += '>';
-    push_children(element, context, "</" + name + ">");
+    push_children(element, context, "</" + name + ">", depth + 1);
     return {};
   }
 
   /// Checks and loads the file of an include, whose children are already on the
   /// stack, and puts the file's content above them.
-  std::expected<void, ParseError> include(const xml::Element& element, const Context& context) {
+  std::expected<void, ParseError> include(const xml::Element& element, const Context& context, std::size_t depth) {
     const xml::Attribute* file = nullptr;
     for (const xml::Attribute& attribute : element.attributes) {
       if (attribute.name == "file") file = &attribute;
@@ -169,7 +178,7 @@ private:
     std::expected<std::unique_ptr<Source>, ParseError> included = open(*bytes, target, false, context.depth + 1);
     if (!included) return std::unexpected(std::move(included.error()));
     (*included)->guard.emplace(std::move(*guard));
-    push_document(std::move(*included), std::move(shown));
+    push_document(std::move(*included), std::move(shown), depth);
     return {};
   }
 
