@@ -200,17 +200,10 @@ ReadStep<V> read_tagged(const xml::Element& element, const Chain& link, Track& t
                             std::make_index_sequence<std::decay_t<decltype(tags)>::size>{});
 }
 
-/// One item of a list: a child element, a text node of a mixed list, or one item
-/// of a space-separated attribute value.
-struct ItemSource {
-  const xml::Node* node = nullptr;
-  TextValue text;
-};
-
+/// One value read from a child node: a child element, or a text node of a mixed list.
 template <Item T>
-ReadStep<T> read_item(const ItemSource& item, const Chain& link, Track& track) {
-  if (item.node == nullptr) co_return read_text<T>(item.text, link, track);
-  if (const xml::Element* element = item.node->element()) {
+ReadStep<T> read_item(const xml::Node& node, const Chain& link, Track& track) {
+  if (const xml::Element* element = node.element()) {
     if constexpr (decl::Element<T>) co_return co_await read_element<T>(*element, link, track);
     else if constexpr (decl::TaggedFamily<T>) co_return co_await read_tagged<T>(*element, link, track);
     else {
@@ -219,7 +212,7 @@ ReadStep<T> read_item(const ItemSource& item, const Chain& link, Track& track) {
       co_return read_text<T>(TextValue{*text, false}, link, track);
     }
   }
-  const xml::Markup& markup = *item.node->markup();
+  const xml::Markup& markup = *node.markup();
   if constexpr (decl::TaggedFamily<T>) {
     co_return fail<T>(unknown_variant("$text", tag_words<T>()), link, track);
   } else {
@@ -287,7 +280,7 @@ ReadStep<M> read_node_value(const Entry& entry, const Chain& link, Track& track)
       for (std::size_t i = 0; i < n; ++i) {
         if (i >= entry.nodes.size()) co_return fail<M>(invalid_length(i, expectation<M>()), link, track);
         Chain at = Chain::index_of(link, i);
-        auto value = co_await read_item<T>(ItemSource{entry.nodes[i], {}}, at, track);
+        auto value = co_await read_item<T>(*entry.nodes[i], at, track);
         if (!value) co_return fail<M>(std::move(value.error()), link, track);
         out[i] = std::move(*value);
       }
@@ -296,7 +289,7 @@ ReadStep<M> read_node_value(const Entry& entry, const Chain& link, Track& track)
       out.reserve(entry.nodes.size());
       for (std::size_t i = 0; i < entry.nodes.size(); ++i) {
         Chain at = Chain::index_of(link, i);
-        auto value = co_await read_item<T>(ItemSource{entry.nodes[i], {}}, at, track);
+        auto value = co_await read_item<T>(*entry.nodes[i], at, track);
         if (!value) co_return fail<M>(std::move(value.error()), link, track);
         out.push_back(std::move(*value));
       }
@@ -304,7 +297,7 @@ ReadStep<M> read_node_value(const Entry& entry, const Chain& link, Track& track)
     co_return out;
   } else {
     static_assert(Item<M>, "unsupported member type in an element declaration");
-    co_return co_await read_item<M>(ItemSource{entry.nodes.front(), {}}, link, track);
+    co_return co_await read_item<M>(*entry.nodes.front(), link, track);
   }
 }
 
