@@ -171,6 +171,8 @@ TEST(DeepNesting, DeepDocumentsNeedNoDeepStack) {
       if (!(copy == *model)) fail("the copy differs");
       if (de_wrap::debug_text(*model).empty()) fail("no debug text");
     }
+    const std::string frames = "<mujoco><worldbody>" + nested("frame", kChain, "<geom size='1'/>") + "</worldbody></mujoco>";
+    if (auto model = parse_extended_buf(frames); !model) fail("frames: " + model.error().message());
     const std::string skipped = "<mujoco><worldbody><geom size='1'>" + nested("unknown", kChain) + "</geom></worldbody></mujoco>";
     if (auto model = parse_extended_buf(skipped); !model) fail("skipped elements: " + model.error().message());
     std::string classes = "<mujoco>";
