@@ -77,7 +77,9 @@ TEST(DefaultMapTest, EmptyClassIsTheTopClassMain) {
   const DefaultMap map = map_of(doc("<default/>"));
   EXPECT_EQ(map.top(), "main");
   ASSERT_EQ(map.classes().size(), 1u);
-  EXPECT_EQ(map.classes().at("main"), (DefaultClass{.class_ = "main"}));
+  DefaultClass main;
+  main.class_ = "main";
+  EXPECT_EQ(map.classes().at("main"), main);
 }
 
 TEST(DefaultMapTest, WithoutDefaultsThereIsNoTopClass) {
@@ -124,15 +126,16 @@ TEST(DefaultMapTest, RepeatedTopLevelClassesFoldLaterWinning) {
 }
 
 TEST(DefaultMapTest, InheritanceKeepsTheTargetsSourceTagAndAppendsLists) {
-  DefaultClass parent{.material = Material{.rgba = std::array<float, 4>{1, 1, 1, 1},
-                                            .layers = {Layer{"p", MaterialRole::Rgb}},
-                                            .info = "parent"},
-                      .tendon = TendonAttrs{.springlength = {0.2f}},
-                      .info = "parent class"};
-  DefaultClass child{.class_ = "c",
-                     .material = Material{.layers = {Layer{"c1", MaterialRole::Orm}, Layer{"c2", MaterialRole::Unknown}},
-                                          .info = "child"},
-                     .info = "child class"};
+  DefaultClass parent;
+  parent.material = Material{.rgba = std::array<float, 4>{1, 1, 1, 1}, .layers = {Layer{"p", MaterialRole::Rgb}},
+                             .info = "parent"};
+  parent.tendon = TendonAttrs{.springlength = {0.2f}};
+  parent.info = "parent class";
+  DefaultClass child;
+  child.class_ = "c";
+  child.material =
+      Material{.layers = {Layer{"c1", MaterialRole::Orm}, Layer{"c2", MaterialRole::Unknown}}, .info = "child"};
+  child.info = "child class";
   default_::merge_to(parent, child);
   EXPECT_EQ(child.material->rgba, parent.material->rgba);
   ASSERT_EQ(child.material->layers.size(), 3u);

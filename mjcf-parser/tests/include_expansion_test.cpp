@@ -65,7 +65,7 @@ TEST(IncludeExpansion, PathInTagIsEscaped) {
   EXPECT_EQ(mjcf_parser::xml::unescape(document->root()->attributes.at(0).raw_value), "at line: 1 in: w/a&b.xml");
 }
 
-struct FailureCase {
+struct IncludeFailureCase {
   const char* name;
   std::map<std::string, std::string> files;
   const char* top;
@@ -74,7 +74,7 @@ struct FailureCase {
 };
 
 TEST(IncludeExpansion, Failures) {
-  const FailureCase cases[] = {
+  const IncludeFailureCase cases[] = {
       {"no file attribute", {}, "<mujoco>\n<a/>\n<b/>\n<include\n name='x'/>\n</mujoco>", "w/top.xml",
        "include element must have `file` attribute at line: 5"},
       {"no source path", {}, "<mujoco><include file='/abs/a.xml'/></mujoco>", std::nullopt,
@@ -92,7 +92,7 @@ TEST(IncludeExpansion, Failures) {
       {"root path", {}, "<mujoco><include file='a.xml'/></mujoco>", "/", "Path has no parent: /"},
       {"invalid utf-8", {}, "<mujoco name='\xff'/>", "w/top.xml", "Invalid UTF-8"},
   };
-  for (const FailureCase& c : cases) {
+  for (const IncludeFailureCase& c : cases) {
     MemoryFiles files(c.files);
     auto out = expand(files, c.top, c.path);
     ASSERT_FALSE(out.has_value()) << c.name;

@@ -3,6 +3,7 @@
 #include "mjcf_parser/xml/escape.hpp"
 
 #include <algorithm>
+#include <deque>
 
 namespace mjcf_parser::de_wrap::detail {
 
@@ -30,7 +31,10 @@ bool is_blank(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
-std::expected<void, ReadError> skip_element(const xml::Element& element, const Chain& link, Track& track) {
+namespace {
+
+/// Captures the source tag of a skipped element and lists its other attributes.
+std::expected<void, ReadError> skip_attributes(const xml::Element& element, const Chain& link, Track& track) {
   for (const xml::Attribute& attribute : element.attributes) {
     Chain key = Chain::key(link, xml::attribute_key(attribute.name));
     if (key.text == "@__info") {
@@ -44,16 +48,41 @@ std::expected<void, ReadError> skip_element(const xml::Element& element, const C
       track.add_ignored(key);
     }
   }
-  for (const xml::Node& node : element.children) {
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, ReadError> skip_element(const xml::Element& element, const Chain& link, Track& track) {
+  struct Open {
+    const xml::Element* element;
+    Chain link;
+    std::size_t next = 0;
+  };
+  // A deque keeps every open link in place while deeper ones come and go: each
+  // link points at its parent's.
+  std::deque<Open> open;
+  if (auto skipped = skip_attributes(element, link, track); !skipped) return skipped;
+  open.push_back(Open{&element, link});
+  while (!open.empty()) {
+    Open& top = open.back();
+    if (top.next == top.element->children.size()) {
+      // A nested element is listed after its content; the outermost by the caller.
+      if (open.size() > 1) track.add_ignored(top.link);
+      open.pop_back();
+      continue;
+    }
+    const xml::Node& node = top.element->children[top.next++];
     if (const xml::Element* child = node.element()) {
-      Chain key = Chain::key(link, std::string(xml::local_name(child->name)));
-      auto skipped = skip_element(*child, key, track);
-      track.add_ignored(key);
-      if (!skipped) return skipped;
+      open.push_back(Open{child, Chain::key(top.link, std::string(xml::local_name(child->name)))});
+      if (auto skipped = skip_attributes(*child, open.back().link, track); !skipped) {
+        for (std::size_t i = open.size() - 1; i > 0; --i) track.add_ignored(open[i].link);
+        return skipped;
+      }
     } else if (const xml::Markup* markup = node.markup();
                (markup->kind == xml::Markup::Kind::text || markup->kind == xml::Markup::Kind::cdata) &&
                !is_blank(markup->raw)) {
-      track.add_ignored(Chain::key(link, "$text"));
+      track.add_ignored(Chain::key(top.link, "$text"));
     }
   }
   return {};

@@ -123,8 +123,44 @@ void Track::record_error_path(const Chain& link) {
   if (!path_) path_ = Path::from_chain(link);
 }
 
+namespace {
+
+// `Path::from_chain(link).display()`, reading only the innermost links it needs: the
+// listing of a skipped entry deep in a document costs no walk to the root.
+std::string display_of(const Chain& link) {
+  const std::string* attribute = nullptr;
+  const Chain* innermost = nullptr;  // the innermost link that makes a segment
+  for (const Chain* at = &link; at->kind != ChainKind::Root; at = at->parent) {
+    switch (at->kind) {
+      case ChainKind::Optional:
+      case ChainKind::Newtype:
+      case ChainKind::VariantPayload:
+      case ChainKind::Root: continue;
+      case ChainKind::Index:
+      case ChainKind::UnnamedKey:
+        if (innermost == nullptr) innermost = at;
+        continue;
+      case ChainKind::Key:
+      case ChainKind::Field:
+        if (innermost == nullptr) innermost = at;
+        if (at->text.starts_with('@')) {
+          if (attribute == nullptr) attribute = &at->text;
+          continue;
+        }
+        return at->text + (attribute ? *attribute : std::string());
+      case ChainKind::Variant:
+        return at->text + (attribute ? *attribute : std::string());
+    }
+  }
+  if (attribute != nullptr) return *attribute;
+  if (innermost == nullptr) return ".";
+  return innermost->kind == ChainKind::Index ? fmt::format("[{}]", innermost->index) : std::string("?");
+}
+
+}  // namespace
+
 void Track::add_ignored(const Chain& link) {
-  std::string text = Path::from_chain(link).display();
+  std::string text = display_of(link);
   if (text.find("__info") != std::string::npos) return;
   ignored_.push_back(Ignored{std::move(text), info_});
 }

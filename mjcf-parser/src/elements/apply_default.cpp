@@ -2,8 +2,12 @@
 
 #include "mjcf_parser/elements/merge.hpp"
 
+#include <cstddef>
+#include <span>
 #include <type_traits>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace mjcf_parser::model::default_ {
 namespace {
@@ -39,13 +43,50 @@ ApplyResult apply_all(std::vector<T>& items, const DefaultMap& map, const Inheri
   return {};
 }
 
-/// A body or the world body: its child nodes, then its joints, with the class it
-/// hands down.
-template <class B>
-ApplyResult apply_body(B& body, const DefaultMap& map, const InheritedClass& inherited) {
-  const InheritedClass handed_down = body.child_class ? body.child_class : inherited;
-  if (auto applied = apply_all(body.child_nodes, map, handed_down); !applied) return applied;
-  return apply_all(body.joints, map, handed_down);
+/// The body-tree nodes of `nodes` and everything nested in them, in document order,
+/// then `joints` (the joints of the body holding `nodes`, or none). A body's child
+/// nodes come before its joints. The walk keeps its own stack; every class pointer
+/// points into the tree, which does not change shape while it is walked.
+ApplyResult apply_tree(std::span<TreeNode> nodes, std::vector<Joint>* joints, const InheritedClass& inherited,
+                       const DefaultMap& map) {
+  struct Level {
+    std::span<TreeNode> nodes;
+    std::size_t next;
+    const InheritedClass* inherited;
+    std::vector<Joint>* joints;  // completed once `nodes` are
+  };
+  std::vector<Level> stack{{nodes, 0, &inherited, joints}};
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.next == level.nodes.size()) {
+      std::vector<Joint>* done = level.joints;
+      const InheritedClass& cls = *level.inherited;
+      stack.pop_back();
+      if (done != nullptr) {
+        if (auto applied = apply_all(*done, map, cls); !applied) return applied;
+      }
+      continue;
+    }
+    TreeNode& node = level.nodes[level.next++];
+    const InheritedClass& cls = *level.inherited;
+    ApplyResult applied = std::visit(
+        [&](auto& payload) -> ApplyResult {
+          using P = std::decay_t<decltype(payload)>;
+          if constexpr (std::is_same_v<P, Body>) {
+            stack.push_back({payload.child_nodes, 0, payload.child_class ? &payload.child_class : &cls, &payload.joints});
+          } else if constexpr (std::is_same_v<P, Frame>) {
+            stack.push_back({payload.nodes, 0, payload.childclass ? &payload.childclass : &cls, nullptr});
+          } else if constexpr (std::is_same_v<P, Replicate>) {
+            stack.push_back({payload.nodes, 0, &cls, nullptr});
+          } else if constexpr (!std::is_same_v<P, GaussianSplat> && !std::is_same_v<P, Attach>) {
+            return apply_default(payload, map, cls);
+          }
+          return {};
+        },
+        static_cast<TreeNode::variant&>(node));
+    if (!applied) return applied;
+  }
+  return {};
 }
 
 }  // namespace
@@ -107,28 +148,14 @@ ApplyResult apply_default(EqualityJoint& e, const DefaultMap& m, const Inherited
 }
 
 ApplyResult apply_default(TreeNode& node, const DefaultMap& map, const InheritedClass& inherited) {
-  return std::visit(
-      [&](auto& payload) -> ApplyResult {
-        using P = std::decay_t<decltype(payload)>;
-        if constexpr (std::is_same_v<P, Body>) {
-          return apply_body(payload, map, inherited);
-        } else if constexpr (std::is_same_v<P, Frame>) {
-          return apply_all(payload.nodes, map, payload.childclass ? payload.childclass : inherited);
-        } else if constexpr (std::is_same_v<P, Replicate>) {
-          return apply_all(payload.nodes, map, inherited);
-        } else if constexpr (std::is_same_v<P, GaussianSplat> || std::is_same_v<P, Attach>) {
-          return {};
-        } else {
-          return apply_default(payload, map, inherited);
-        }
-      },
-      static_cast<TreeNode::variant&>(node));
+  return apply_tree(std::span<TreeNode>(&node, 1), nullptr, inherited, map);
 }
 
 ApplyResult apply_default(Mujoco& mujoco, const DefaultMap& map) {
   const InheritedClass none;
   for (WorldBody& world : mujoco.bodies) {
-    if (auto applied = apply_body(world, map, none); !applied) return applied;
+    const InheritedClass& handed_down = world.child_class ? world.child_class : none;
+    if (auto applied = apply_tree(world.child_nodes, &world.joints, handed_down, map); !applied) return applied;
   }
   for (Actuator& section : mujoco.actuator) {
     for (ActuatorType& actuator : section.actuators) {

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 #include <span>
+#include <utility>
+#include <vector>
 #include <type_traits>
 #include <variant>
 
@@ -31,14 +33,67 @@ std::string debug_vector(const std::array<float, N>& values) {
 
 bool positive(float x) { return x > 0; }  // NaN is not positive
 
+CheckResult validate_camera(const Camera& camera);
+CheckResult validate_attach(const Attach& attach);
+
+/// The checks of `nodes` and of everything nested in them, in document order, then
+/// of `joints` (those of the body holding `nodes`, or none). A body is checked as:
+/// its inertial, its child nodes, its joints; a replicate as: its count, its nodes.
+/// The walk keeps its own stack.
+CheckResult validate_tree(std::span<const TreeNode> nodes, const std::vector<Joint>* joints) {
+  struct Level {
+    std::span<const TreeNode> nodes;
+    std::size_t next;
+    const std::vector<Joint>* joints;  // checked once `nodes` are
+  };
+  std::vector<Level> stack{{nodes, 0, joints}};
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.next == level.nodes.size()) {
+      const std::vector<Joint>* done = level.joints;
+      stack.pop_back();
+      if (done != nullptr) {
+        if (auto checked = validate(*done); !checked) return checked;
+      }
+      continue;
+    }
+    const TreeNode& node = level.nodes[level.next++];
+    CheckResult checked = std::visit(
+        [&](const auto& payload) -> CheckResult {
+          using P = std::decay_t<decltype(payload)>;
+          if constexpr (std::is_same_v<P, Body>) {
+            if (payload.inertial) {
+              if (auto inertial = validate(*payload.inertial); !inertial) return inertial;
+            }
+            stack.push_back({payload.child_nodes, 0, &payload.joints});
+            return {};
+          } else if constexpr (std::is_same_v<P, Replicate>) {
+            if (payload.count == 0) return fail(fmt::format("Replicate count must be greater than 0 {}", payload.info));
+            stack.push_back({payload.nodes, 0, nullptr});
+            return {};
+          } else if constexpr (std::is_same_v<P, Frame>) {
+            stack.push_back({payload.nodes, 0, nullptr});
+            return {};
+          } else if constexpr (std::is_same_v<P, Geom>) return validate(payload);
+          else if constexpr (std::is_same_v<P, Site>) return {};
+          else if constexpr (std::is_same_v<P, GaussianSplat>) return validate(payload);
+          else if constexpr (std::is_same_v<P, Light>) return validate(payload);
+          else if constexpr (std::is_same_v<P, Camera>) return validate_camera(payload);
+          else return validate_attach(payload);
+        },
+        static_cast<const TreeNode::variant&>(node));
+    if (!checked) return checked;
+  }
+  return {};
+}
+
 /// The checks a body and the world body share: inertial, child nodes, joints.
 template <class B>
 CheckResult validate_body_parts(const B& body) {
   if (body.inertial) {
     if (auto checked = validate(*body.inertial); !checked) return checked;
   }
-  if (auto checked = validate(body.child_nodes); !checked) return checked;
-  return validate(body.joints);
+  return validate_tree(body.child_nodes, &body.joints);
 }
 
 CheckResult validate_camera(const Camera& camera) {
@@ -46,11 +101,6 @@ CheckResult validate_camera(const Camera& camera) {
     return fail(fmt::format("target should be set when mode is target {}", camera.info));
   }
   return {};
-}
-
-CheckResult validate_replicate(const Replicate& replicate) {
-  if (replicate.count == 0) return fail(fmt::format("Replicate count must be greater than 0 {}", replicate.info));
-  return validate(replicate.nodes);
 }
 
 CheckResult validate_attach(const Attach& attach) {
@@ -74,34 +124,35 @@ std::size_t joint_coordinates(const Joint& joint, bool velocity) {
   return 1;
 }
 
-std::size_t count_coordinates(const TreeNode& node, bool velocity);
-
-std::size_t count_nodes(const std::vector<TreeNode>& nodes, bool velocity) {
+/// Coordinates of `node` and everything nested in it: the joints of every body,
+/// each counted once per copy the replicates around it make.
+std::size_t count_coordinates(const TreeNode& node, bool velocity) {
   std::size_t total = 0;
-  for (const TreeNode& node : nodes) total += count_coordinates(node, velocity);
+  std::vector<std::pair<const TreeNode*, std::size_t>> pending{{&node, 1}};  // with its number of copies
+  while (!pending.empty()) {
+    auto [at, copies] = pending.back();
+    pending.pop_back();
+    const std::vector<TreeNode>* nested = nullptr;
+    if (const auto* body = std::get_if<Body>(at)) {
+      std::size_t own = 0;
+      for (const Joint& joint : body->joints) own += joint_coordinates(joint, velocity);
+      if (body->free_joint) own += velocity ? 6 : 7;
+      total += copies * own;
+      nested = &body->child_nodes;
+    } else if (const auto* frame = std::get_if<Frame>(at)) {
+      nested = &frame->nodes;
+    } else if (const auto* replicate = std::get_if<Replicate>(at)) {
+      copies *= replicate->count;
+      nested = &replicate->nodes;
+    }
+    if (nested != nullptr) {
+      for (const TreeNode& child : *nested) pending.emplace_back(&child, copies);
+    }
+  }
   return total;
 }
 
-std::size_t count_coordinates(const TreeNode& node, bool velocity) {
-  if (const auto* body = std::get_if<Body>(&node)) {
-    std::size_t total = 0;
-    for (const Joint& joint : body->joints) total += joint_coordinates(joint, velocity);
-    if (body->free_joint) total += velocity ? 6 : 7;
-    return total + count_nodes(body->child_nodes, velocity);
-  }
-  if (const auto* frame = std::get_if<Frame>(&node)) return count_nodes(frame->nodes, velocity);
-  if (const auto* replicate = std::get_if<Replicate>(&node)) {
-    return replicate->count * count_nodes(replicate->nodes, velocity);
-  }
-  return 0;
-}
-
 }  // namespace
-
-bool Body::operator==(const Body&) const = default;
-bool WorldBody::operator==(const WorldBody&) const = default;
-bool Frame::operator==(const Frame&) const = default;
-bool Replicate::operator==(const Replicate&) const = default;
 
 std::size_t TreeNode::nqpos() const { return count_coordinates(*this, false); }
 std::size_t TreeNode::nqvel() const { return count_coordinates(*this, true); }
@@ -120,22 +171,7 @@ CheckResult validate(const WorldBody& world) {
 
 CheckResult validate(const Body& body) { return validate_body_parts(body); }
 
-CheckResult validate(const TreeNode& node) {
-  return std::visit(
-      [](const auto& payload) -> CheckResult {
-        using P = std::decay_t<decltype(payload)>;
-        if constexpr (std::is_same_v<P, Body>) return validate(payload);
-        else if constexpr (std::is_same_v<P, Replicate>) return validate_replicate(payload);
-        else if constexpr (std::is_same_v<P, Frame>) return validate(payload.nodes);
-        else if constexpr (std::is_same_v<P, Geom>) return validate(payload);
-        else if constexpr (std::is_same_v<P, Site>) return {};
-        else if constexpr (std::is_same_v<P, GaussianSplat>) return validate(payload);
-        else if constexpr (std::is_same_v<P, Light>) return validate(payload);
-        else if constexpr (std::is_same_v<P, Camera>) return validate_camera(payload);
-        else return validate_attach(payload);
-      },
-      static_cast<const TreeNode::variant&>(node));
-}
+CheckResult validate(const TreeNode& node) { return validate_tree(std::span<const TreeNode>(&node, 1), nullptr); }
 
 CheckResult validate(const Inertia& inertia) {
   if (inertia.diag_inertia) {

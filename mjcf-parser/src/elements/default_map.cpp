@@ -6,6 +6,11 @@
 
 #include <fmt/format.h>
 
+#include <cstddef>
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace mjcf_parser::model::default_ {
 namespace {
 
@@ -88,18 +93,31 @@ void merge_to(Equality source, EqualityJoint& target) { merge_equality(source, t
 
 std::expected<std::vector<DefaultClass>, ParseError> compile_child_defaults(std::vector<DefaultClass> children,
                                                                             const DefaultClass& parent) {
+  // Depth first with an explicit stack. A resolved class is stored at once, before
+  // its descendants; they find it by its index, as the list grows while they wait.
+  struct Level {
+    std::vector<DefaultClass> children;
+    std::size_t next;
+    std::optional<std::size_t> parent;  // index in `resolved`; none: `parent` itself
+  };
   std::vector<DefaultClass> resolved;
-  for (DefaultClass& child : children) {
+  std::vector<Level> stack;
+  stack.push_back(Level{std::move(children), 0, std::nullopt});
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.next == level.children.size()) {
+      stack.pop_back();
+      continue;
+    }
+    DefaultClass& child = level.children[level.next++];
     if (!child.class_) {
       return std::unexpected(failure(fmt::format("class must be specified on non-top default element {}", child.info)));
     }
-    merge_to(parent, child);
+    merge_to(level.parent ? resolved[*level.parent] : parent, child);
     std::vector<DefaultClass> grandchildren = std::move(child.default_);
     child.default_.clear();
-    auto descendants = compile_child_defaults(std::move(grandchildren), child);
-    if (!descendants) return std::unexpected(std::move(descendants.error()));
     resolved.push_back(std::move(child));
-    append(resolved, *descendants);
+    if (!grandchildren.empty()) stack.push_back(Level{std::move(grandchildren), 0, resolved.size() - 1});
   }
   return resolved;
 }

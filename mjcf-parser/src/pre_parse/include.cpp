@@ -4,10 +4,14 @@
 #include "mjcf_parser/xml/dom.hpp"
 #include "mjcf_parser/xml/escape.hpp"
 
+#include <tarven_utils/nesting_limit.hpp>
 #include <tarven_utils/path.hpp>
 #include <tarven_utils/utf8.hpp>
 
 #include <fmt/format.h>
+
+#include <memory>
+#include <vector>
 
 namespace mjcf_parser::pre_parse {
 namespace {
@@ -20,28 +24,25 @@ public:
   Expansion(std::string& out, CycleIncludeChecker& checker, const AsyncLoad2Buf& loader)
       : out_(out), checker_(checker), loader_(loader) {}
 
-  /// Writes the expanded events of one document.
-  std::expected<void, ParseError> document(std::string_view bytes, const std::optional<std::filesystem::path>& path,
-                                           bool keep_root, std::size_t depth) {
-    if (!tarven_utils::text::is_valid_utf8(bytes)) return std::unexpected(ParseError::read_failed("Invalid UTF-8"));
-    std::expected<xml::Document, xml::XmlError> parsed = xml::parse_document(bytes, true);
-    if (!parsed) return std::unexpected(ParseError::read_failed(parsed.error().message()));
-    Context context{path, location_suffix(path), keep_root, depth};
-    return nodes(parsed->nodes, context);
-  }
-
-private:
-  struct Context {
-    const std::optional<std::filesystem::path>& path;
-    std::string suffix;
-    bool keep_root;
-    std::size_t depth;
-  };
-
-  std::expected<void, ParseError> nodes(const std::vector<xml::Node>& list, const Context& context) {
-    for (const xml::Node& node : list) {
+  /// Writes the expanded events of the top document and of everything it includes.
+  /// One explicit stack of node lists walks all of them in document order: an
+  /// include's file is spliced in where the include stands, its own children after.
+  /// Each file nests within the limit, the parse saw to that; an element that the
+  /// splicing puts deeper is refused at its own file and line.
+  std::expected<void, ParseError> run(std::string_view bytes, const std::optional<std::filesystem::path>& path) {
+    std::expected<std::unique_ptr<Source>, ParseError> top = open(bytes, path, true, 0);
+    if (!top) return std::unexpected(std::move(top.error()));
+    push_document(std::move(*top), std::nullopt, 0);
+    while (!stack_.empty()) {
+      Level& level = stack_.back();
+      if (level.next == level.list->size()) {
+        if (auto done = close(); !done) return done;
+        continue;
+      }
+      const xml::Node& node = (*level.list)[level.next++];
+      const Context& context = *level.context;
       if (const xml::Element* element = node.element()) {
-        if (auto done = this->element(*element, context); !done) return done;
+        if (auto done = this->element(*element, context, level.depth); !done) return done;
       } else {
         markup(*node.markup());
       }
@@ -49,13 +50,77 @@ private:
     return {};
   }
 
-  std::expected<void, ParseError> element(const xml::Element& element, const Context& context) {
+private:
+  struct Context {
+    std::optional<std::filesystem::path> path;
+    std::string suffix;
+    bool keep_root;
+    std::size_t depth;
+  };
+
+  /// A parsed document with what its walk needs; the include guard of an included
+  /// file is held until its content is written.
+  struct Source {
+    xml::Document document;
+    Context context;
+    std::optional<common_compiler::IncludeGuard> guard;
+  };
+
+  /// A node list being written, its elements `depth` + 1 deep in the expanded text. A
+  /// level ends by writing `closing`; the level of an included document also owns it
+  /// and checks the size limit when it ends.
+  struct Level {
+    const std::vector<xml::Node>* list;
+    std::size_t depth;
+    std::size_t next = 0;
+    const Context* context;
+    std::string closing;
+    std::unique_ptr<Source> source;
+    std::optional<std::string> included;  // the file's path as shown in messages
+  };
+
+  static std::expected<std::unique_ptr<Source>, ParseError> open(std::string_view bytes,
+                                                                 const std::optional<std::filesystem::path>& path,
+                                                                 bool keep_root, std::size_t depth) {
+    if (!tarven_utils::text::is_valid_utf8(bytes)) return std::unexpected(ParseError::read_failed("Invalid UTF-8"));
+    std::expected<xml::Document, xml::XmlError> parsed = xml::parse_document(bytes, true);
+    if (!parsed) return std::unexpected(ParseError::read_failed(parsed.error().message()));
+    return std::make_unique<Source>(Source{std::move(*parsed), Context{path, location_suffix(path), keep_root, depth}, {}});
+  }
+
+  void push_document(std::unique_ptr<Source> source, std::optional<std::string> included, std::size_t depth) {
+    const std::vector<xml::Node>* list = &source->document.nodes;
+    const Context* context = &source->context;
+    stack_.push_back(Level{list, depth, 0, context, {}, std::move(source), std::move(included)});
+  }
+
+  void push_children(const xml::Element& element, const Context& context, std::string closing, std::size_t depth) {
+    stack_.push_back(Level{&element.children, depth, 0, &context, std::move(closing), nullptr, std::nullopt});
+  }
+
+  std::expected<void, ParseError> close() {
+    Level done = std::move(stack_.back());
+    stack_.pop_back();
+    out_ += done.closing;
+    if (done.included && out_.size() > kMaxExpandedBytes)
+      return std::unexpected(ParseError::read_failed(fmt::format("included text larger than 1 GiB: {}", *done.included)));
+    return {};
+  }
+
+  /// An element whose parent is `depth` deep in the expanded text.
+  std::expected<void, ParseError> element(const xml::Element& element, const Context& context, std::size_t depth) {
     // Names are compared as written: a prefixed name never matches.
-    if (element.name == "mujoco" && !context.keep_root) return nodes(element.children, context);
-    if (element.name == "include") {
-      if (auto done = include(element, context); !done) return done;
-      return nodes(element.children, context);
+    if (element.name == "mujoco" && !context.keep_root) {
+      push_children(element, context, {}, depth);
+      return {};
     }
+    if (element.name == "include") {
+      push_children(element, context, {}, depth);
+      return include(element, context, depth);
+    }
+    if (depth + 1 > tarven_utils::kMaxNestingDepth)
+      return std::unexpected(ParseError::read_failed(fmt::format(
+          "{} {}", tarven_utils::nesting_too_deep_message(), source_tag(element.line, context.suffix))));
     std::string name = tarven_utils::text::is_valid_utf8(element.name) ? element.name : std::string("unknown");
     out_ += '<';
     out_ += name;
@@ -74,12 +139,13 @@ private:
       return {};
     }
     out_ += '>';
-    if (auto done = nodes(element.children, context); !done) return done;
-    out_ += "</" + name + ">";
+    push_children(element, context, "</" + name + ">", depth + 1);
     return {};
   }
 
-  std::expected<void, ParseError> include(const xml::Element& element, const Context& context) {
+  /// Checks and loads the file of an include, whose children are already on the
+  /// stack, and puts the file's content above them.
+  std::expected<void, ParseError> include(const xml::Element& element, const Context& context, std::size_t depth) {
     const xml::Attribute* file = nullptr;
     for (const xml::Attribute& attribute : element.attributes) {
       if (attribute.name == "file") file = &attribute;
@@ -109,10 +175,10 @@ private:
     if (!bytes) return std::unexpected(ParseError::io(std::move(bytes.error())));
     if (out_.size() + bytes->size() > kMaxExpandedBytes)
       return std::unexpected(ParseError::read_failed(fmt::format("included text larger than 1 GiB: {}", shown)));
-    std::optional<std::filesystem::path> included = target;
-    if (auto done = document(*bytes, included, false, context.depth + 1); !done) return done;
-    if (out_.size() > kMaxExpandedBytes)
-      return std::unexpected(ParseError::read_failed(fmt::format("included text larger than 1 GiB: {}", shown)));
+    std::expected<std::unique_ptr<Source>, ParseError> included = open(*bytes, target, false, context.depth + 1);
+    if (!included) return std::unexpected(std::move(included.error()));
+    (*included)->guard.emplace(std::move(*guard));
+    push_document(std::move(*included), std::move(shown), depth);
     return {};
   }
 
@@ -130,6 +196,7 @@ private:
   std::string& out_;
   CycleIncludeChecker& checker_;
   const AsyncLoad2Buf& loader_;
+  std::vector<Level> stack_;
 };
 
 }  // namespace
@@ -148,7 +215,7 @@ std::expected<std::string, ParseError> extend_include_and_info(std::string_view 
   }
   std::string out;
   Expansion expansion(out, used, loader);
-  if (auto done = expansion.document(document, source_path, true, 0); !done) return std::unexpected(std::move(done.error()));
+  if (auto done = expansion.run(document, source_path); !done) return std::unexpected(std::move(done.error()));
   return out;
 }
 

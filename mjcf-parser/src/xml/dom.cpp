@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <pugixml.hpp>
+#include <tarven_utils/nesting_limit.hpp>
 
 #include <algorithm>
 #include <optional>
@@ -89,50 +90,32 @@ class Builder {
 public:
   Builder(std::string_view source, bool keep_blank_text) : source_(source), lines_(source), keep_blank_(keep_blank_text) {}
 
-  std::optional<XmlError> build(const pugi::xml_node& parent, std::vector<Node>& out) {
-    for (pugi::xml_node node = parent.first_child(); node; node = node.next_sibling()) {
-      std::ptrdiff_t offset = node.offset_debug();
-      std::size_t at = offset < 0 ? 0 : static_cast<std::size_t>(offset);
-      switch (node.type()) {
-        case pugi::node_element: {
-          StartTag tag = scan_start_tag(source_, at);
-          Element element;
-          element.name = node.name();
-          element.line = lines_.line_at(tag.close);
-          std::set<std::string_view> names;
-          for (const Attribute& attribute : tag.attributes) {
-            if (!names.insert(attribute.name).second)
-              return XmlError{fmt::format("duplicate attribute `{}`", attribute.name), element.line};
-          }
-          element.attributes = std::move(tag.attributes);
-          if (auto error = build(node, element.children)) return error;
-          out.push_back(Node{std::move(element)});
-          break;
-        }
-        case pugi::node_pcdata: {
-          std::string_view text = node.value();
-          bool blank = std::all_of(text.begin(), text.end(), is_space);
-          if (!blank || keep_blank_) out.push_back(Node{Markup{Markup::Kind::text, std::string(text)}});
-          break;
-        }
-        case pugi::node_cdata:
-          out.push_back(Node{Markup{Markup::Kind::cdata, node.value()}});
-          break;
-        case pugi::node_comment:
-          out.push_back(Node{Markup{Markup::Kind::comment, node.value()}});
-          break;
-        case pugi::node_pi:
-          out.push_back(Node{Markup{Markup::Kind::processing_instruction, scan_until(source_, at, "?>")}});
-          break;
-        case pugi::node_declaration:
-          out.push_back(Node{Markup{Markup::Kind::declaration, scan_until(source_, at, "?>")}});
-          break;
-        case pugi::node_doctype:
-          out.push_back(Node{Markup{Markup::Kind::doctype, node.value()}});
-          break;
-        default:
-          break;
+  /// Converts the children of `root` into `out`, depth first with an explicit stack:
+  /// an element is appended to its parent's list before its own children are read
+  /// into it, and a list only grows while it is on top of the stack.
+  std::optional<XmlError> build(const pugi::xml_node& root, std::vector<Node>& out) {
+    struct Level {
+      pugi::xml_node next;
+      std::vector<Node>* out;
+    };
+    std::vector<Level> stack{{root.first_child(), &out}};
+    while (!stack.empty()) {
+      Level& level = stack.back();
+      const pugi::xml_node node = level.next;
+      if (!node) {
+        stack.pop_back();
+        continue;
       }
+      level.next = node.next_sibling();
+      std::vector<Node>& list = *level.out;
+      if (node.type() != pugi::node_element) {
+        add_markup(node, list);
+        continue;
+      }
+      auto element = read_element(node, stack.size());
+      if (!element) return std::move(element.error());
+      list.push_back(Node{std::move(*element)});
+      stack.push_back(Level{node.first_child(), &std::get<Element>(list.back().value).children});
     }
     return std::nullopt;
   }
@@ -140,12 +123,79 @@ public:
   std::size_t line_at(std::size_t offset) { return LineCounter(source_).line_at(offset); }
 
 private:
+  static std::size_t offset_of(const pugi::xml_node& node) {
+    std::ptrdiff_t offset = node.offset_debug();
+    return offset < 0 ? 0 : static_cast<std::size_t>(offset);
+  }
+
+  /// The element's name, line and attributes, without its children; `depth` is 1
+  /// for a top-level element.
+  std::expected<Element, XmlError> read_element(const pugi::xml_node& node, std::size_t depth) {
+    StartTag tag = scan_start_tag(source_, offset_of(node));
+    Element element;
+    element.name = node.name();
+    element.line = lines_.line_at(tag.close);
+    if (depth > tarven_utils::kMaxNestingDepth)
+      return std::unexpected(XmlError{tarven_utils::nesting_too_deep_message(), element.line});
+    std::set<std::string_view> names;
+    for (const Attribute& attribute : tag.attributes) {
+      if (!names.insert(attribute.name).second)
+        return std::unexpected(XmlError{fmt::format("duplicate attribute `{}`", attribute.name), element.line});
+    }
+    element.attributes = std::move(tag.attributes);
+    return element;
+  }
+
+  void add_markup(const pugi::xml_node& node, std::vector<Node>& out) {
+    switch (node.type()) {
+      case pugi::node_pcdata: {
+        std::string_view text = node.value();
+        bool blank = std::all_of(text.begin(), text.end(), is_space);
+        if (!blank || keep_blank_) out.push_back(Node{Markup{Markup::Kind::text, std::string(text)}});
+        break;
+      }
+      case pugi::node_cdata:
+        out.push_back(Node{Markup{Markup::Kind::cdata, node.value()}});
+        break;
+      case pugi::node_comment:
+        out.push_back(Node{Markup{Markup::Kind::comment, node.value()}});
+        break;
+      case pugi::node_pi:
+        out.push_back(Node{Markup{Markup::Kind::processing_instruction, scan_until(source_, offset_of(node), "?>")}});
+        break;
+      case pugi::node_declaration:
+        out.push_back(Node{Markup{Markup::Kind::declaration, scan_until(source_, offset_of(node), "?>")}});
+        break;
+      case pugi::node_doctype:
+        out.push_back(Node{Markup{Markup::Kind::doctype, node.value()}});
+        break;
+      default:
+        break;
+    }
+  }
+
   std::string_view source_;
   LineCounter lines_;
   bool keep_blank_;
 };
 
 }  // namespace
+
+Element::~Element() {
+  // Each list taken out leaves its elements childless, so destroying it nests no
+  // further destructor calls; the lists of their children wait on the heap.
+  if (children.empty()) return;
+  std::vector<std::vector<Node>> pending;
+  pending.push_back(std::move(children));
+  while (!pending.empty()) {
+    std::vector<Node> nodes = std::move(pending.back());
+    pending.pop_back();
+    for (Node& node : nodes) {
+      if (Element* element = std::get_if<Element>(&node.value); element && !element->children.empty())
+        pending.push_back(std::move(element->children));
+    }
+  }
+}
 
 const Element* Document::root() const {
   for (const Node& node : nodes) {

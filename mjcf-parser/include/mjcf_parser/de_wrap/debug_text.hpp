@@ -15,7 +15,9 @@
 //   boolean, integer   true, 3
 //   float              shortest round trip with ".0" on whole numbers (tarven_utils::text)
 //
-// Fields appear in declaration order.
+// Fields appear in declaration order. Each element record is rendered on its own, the
+// records inside it left as placeholders that an explicit stack fills in afterwards,
+// so records nested to any depth are rendered without deepening the call stack.
 
 #include "mjcf_parser/de_wrap/declare.hpp"
 
@@ -29,22 +31,11 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
 namespace mjcf_parser::de_wrap {
-
-/// Appends the rendering of `value` to `out`.
-template <class T>
-void append_debug(std::string& out, const T& value);
-
-/// The rendering of `value`.
-template <class T>
-std::string debug_text(const T& value) {
-  std::string out;
-  append_debug(out, value);
-  return out;
-}
 
 namespace debug_detail {
 
@@ -74,33 +65,58 @@ constexpr std::string_view field_name(std::string_view key) {
   return key;
 }
 
+/// A rendering in the making: text, with the element records still to be rendered
+/// in their places.
+class Pieces {
+public:
+  struct Record {
+    const void* value;
+    void (*render)(Pieces&, const void*);
+  };
+  using Piece = std::variant<std::string, Record>;
+
+  std::string& text() {
+    if (pieces_.empty() || !std::holds_alternative<std::string>(pieces_.back())) pieces_.emplace_back(std::string());
+    return std::get<std::string>(pieces_.back());
+  }
+  void add_record(Record record) { pieces_.emplace_back(record); }
+  std::vector<Piece>& pieces() { return pieces_; }
+
+private:
+  std::vector<Piece> pieces_;
+};
+
+template <class T>
+void append_value(Pieces& out, const T& value);
+
 template <class Sequence>
-void append_elements(std::string& out, const Sequence& sequence) {
-  out += '[';
+void append_elements(Pieces& out, const Sequence& sequence) {
+  out.text() += '[';
   bool first = true;
   for (const auto& element : sequence) {
-    if (!first) out += ", ";
+    if (!first) out.text() += ", ";
     first = false;
-    append_debug(out, element);
+    append_value(out, element);
   }
-  out += ']';
+  out.text() += ']';
 }
 
+/// The record's own rendering, the records it holds left as placeholders.
 template <decl::Element R>
-void append_element(std::string& out, const R& record) {
+void render_element(Pieces& out, const R& record) {
   const auto& declaration = decl::declaration<R>();
-  out += declaration.name;
+  out.text() += declaration.name;
   if constexpr (std::decay_t<decltype(declaration.keys)>::size > 0) {
-    out += " { ";
+    out.text() += " { ";
     bool first = true;
     decl::for_each_key<R>([&](std::string_view key, auto member) {
-      if (!first) out += ", ";
+      if (!first) out.text() += ", ";
       first = false;
-      out += field_name(key);
-      out += ": ";
-      append_debug(out, record.*member);
+      out.text() += field_name(key);
+      out.text() += ": ";
+      append_value(out, record.*member);
     });
-    out += " }";
+    out.text() += " }";
   }
 }
 
@@ -118,46 +134,72 @@ void append_keyword(std::string& out, const E& value) {
 
 /// The record a tagged child holds (the family derives from a std::variant of them).
 template <decl::TaggedFamily V>
-void append_tagged(std::string& out, const V& value) {
+void append_tagged(Pieces& out, const V& value) {
   tarven_utils::flat_apply(
       [&](const auto&... tags) {
         const auto one = [&](const auto& tag) {
           using Payload = typename std::decay_t<decltype(tag)>::payload_type;
-          if (const Payload* payload = std::get_if<Payload>(&value)) append_debug(out, *payload);
+          if (const Payload* payload = std::get_if<Payload>(&value)) append_value(out, *payload);
         };
         (one(tags), ...);
       },
       decl::declaration<V>().tags);
 }
 
-}  // namespace debug_detail
-
 template <class T>
-void append_debug(std::string& out, const T& value) {
-  using namespace debug_detail;
+void append_value(Pieces& out, const T& value) {
   if constexpr (std::is_same_v<T, bool> || std::is_floating_point_v<T> || std::is_same_v<T, std::string>) {
-    out += tarven_utils::text::debug(value);
+    out.text() += tarven_utils::text::debug(value);
   } else if constexpr (Integer<T>) {
-    out += std::to_string(value);
+    out.text() += std::to_string(value);
   } else if constexpr (IsOptional<T>::value) {
     if (value) {
-      out += "Some(";
-      append_debug(out, *value);
-      out += ')';
+      out.text() += "Some(";
+      append_value(out, *value);
+      out.text() += ')';
     } else {
-      out += "None";
+      out.text() += "None";
     }
   } else if constexpr (IsSequence<T>::value) {
     append_elements(out, value);
   } else if constexpr (decl::Keyword<T>) {
-    append_keyword(out, value);
+    append_keyword(out.text(), value);
   } else if constexpr (decl::TaggedFamily<T>) {
     append_tagged(out, value);
   } else if constexpr (decl::Element<T>) {
-    append_element(out, value);
+    out.add_record({&value, [](Pieces& pieces, const void* record) { render_element(pieces, *static_cast<const T*>(record)); }});
   } else {
     static_assert(always_false<T>, "this type has no debug text: declare it (declare.hpp)");
   }
+}
+
+}  // namespace debug_detail
+
+/// The rendering of `value`.
+template <class T>
+std::string debug_text(const T& value) {
+  using debug_detail::Pieces;
+  std::string out;
+  std::vector<Pieces::Piece> stack;  // the next piece last
+  const auto push = [&](Pieces& pieces) {
+    for (auto it = pieces.pieces().rbegin(); it != pieces.pieces().rend(); ++it) stack.push_back(std::move(*it));
+  };
+  Pieces first;
+  debug_detail::append_value(first, value);
+  push(first);
+  while (!stack.empty()) {
+    Pieces::Piece piece = std::move(stack.back());
+    stack.pop_back();
+    if (std::string* text = std::get_if<std::string>(&piece)) {
+      out += *text;
+      continue;
+    }
+    const Pieces::Record record = std::get<Pieces::Record>(piece);
+    Pieces rendered;
+    record.render(rendered, record.value);
+    push(rendered);
+  }
+  return out;
 }
 
 }  // namespace mjcf_parser::de_wrap

@@ -11,12 +11,17 @@
 // "$value" when the record has that key, non-blank text under "$text" (or as an
 // item of "$value"). Each key is read once; a key met again is a duplicate, a
 // declared key missing at the end takes its absence rule.
+//
+// Every read that may hold an element is a step (step.hpp): nested elements are read
+// with an explicit stack of steps, so a deep document does not deepen the call stack.
 
 #include "mjcf_parser/de_wrap/declare.hpp"
 #include "mjcf_parser/de_wrap/scalar.hpp"
+#include "mjcf_parser/de_wrap/step.hpp"
 #include "mjcf_parser/de_wrap/track.hpp"
 #include "mjcf_parser/xml/dom.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <expected>
@@ -105,11 +110,16 @@ std::expected<std::string, ReadError> element_text(const xml::Element& element);
 bool is_blank(std::string_view text);
 
 /// Reads a skipped element: captures its source tag and lists every other attribute
-/// and child element (depth first, a child after its own content).
+/// and child element (depth first, a child after its own content), with its own
+/// stack of open elements.
 std::expected<void, ReadError> skip_element(const xml::Element& element, const Chain& link, Track& track);
 
+/// A step giving a T or the failure of its read.
 template <class T>
-std::expected<T, ReadError> read_element(const xml::Element& element, const Chain& link, Track& track);
+using ReadStep = Step<std::expected<T, ReadError>>;
+
+template <class T>
+ReadStep<T> read_element(const xml::Element& element, const Chain& link, Track& track);
 
 template <class T>
 std::expected<T, ReadError> fail(ReadError error, const Chain& link, Track& track) {
@@ -158,87 +168,80 @@ std::expected<T, ReadError> read_text(TextValue value, const Chain& link, Track&
   }
 }
 
+/// Calls `f` on the element of index `i` of a flat tuple and returns what it gives.
+template <class Tuple, class F, std::size_t... I>
+auto select(const Tuple& tuple, std::size_t i, F& f, std::index_sequence<I...>) {
+  using R = decltype(f(tarven_utils::flat_get<0>(tuple)));
+  std::optional<R> result;
+  ((i == I ? (result.emplace(f(tarven_utils::flat_get<I>(tuple))), 0) : 0), ...);
+  return std::move(*result);
+}
+
 /// One child element of a mixed list, read as the record its tag names.
 template <decl::TaggedFamily V>
-std::expected<V, ReadError> read_tagged(const xml::Element& element, const Chain& link, Track& track) {
-  std::string tag(xml::local_name(element.name));
-  std::optional<std::expected<V, ReadError>> result;
-  tarven_utils::flat_apply(
-      [&](const auto&... tags) {
-        auto try_tag = [&](const auto& candidate) {
-          if (result || candidate.text != tag) return;
-          using Payload = typename std::decay_t<decltype(candidate)>::payload_type;
-          Chain variant = Chain::variant(link, tag);
-          Chain payload = Chain::transparent(variant, ChainKind::VariantPayload);
-          std::expected<Payload, ReadError> read = read_element<Payload>(element, payload, track);
-          if (!read) {
-            track.record_error_path(variant);
-            result.emplace(std::unexpected(std::move(read.error())));
-          } else {
-            result.emplace(V(std::move(*read)));
-          }
-        };
-        (try_tag(tags), ...);
-      },
-      decl::declaration<V>().tags);
-  if (result) return std::move(*result);
-  return fail<V>(unknown_variant(tag, tag_words<V>()), link, track);
+ReadStep<V> read_tagged(const xml::Element& element, const Chain& link, Track& track) {
+  const std::string tag(xml::local_name(element.name));
+  const std::vector<std::string_view> words = tag_words<V>();
+  const std::size_t index = static_cast<std::size_t>(std::find(words.begin(), words.end(), tag) - words.begin());
+  if (index == words.size()) co_return fail<V>(unknown_variant(tag, words), link, track);
+  const auto& tags = decl::declaration<V>().tags;
+  const Chain variant = Chain::variant(link, tag);
+  const Chain payload = Chain::transparent(variant, ChainKind::VariantPayload);
+  auto read_payload = [&](const auto& candidate) -> ReadStep<V> {
+    using Payload = typename std::decay_t<decltype(candidate)>::payload_type;
+    std::expected<Payload, ReadError> read = co_await read_element<Payload>(element, payload, track);
+    if (!read) {
+      track.record_error_path(variant);
+      co_return std::unexpected(std::move(read.error()));
+    }
+    co_return V(std::move(*read));
+  };
+  co_return co_await select(tags, index, read_payload,
+                            std::make_index_sequence<std::decay_t<decltype(tags)>::size>{});
 }
 
-/// One item of a list: a child element, a text node of a mixed list, or one item
-/// of a space-separated attribute value.
-struct ItemSource {
-  const xml::Node* node = nullptr;
-  TextValue text;
-};
-
+/// One value read from a child node: a child element, or a text node of a mixed list.
 template <Item T>
-std::expected<T, ReadError> read_item(const ItemSource& item, const Chain& link, Track& track) {
-  if (item.node == nullptr) return read_text<T>(item.text, link, track);
-  if (const xml::Element* element = item.node->element()) {
-    if constexpr (decl::Element<T>) return read_element<T>(*element, link, track);
-    else if constexpr (decl::TaggedFamily<T>) return read_tagged<T>(*element, link, track);
+ReadStep<T> read_item(const xml::Node& node, const Chain& link, Track& track) {
+  if (const xml::Element* element = node.element()) {
+    if constexpr (decl::Element<T>) co_return co_await read_element<T>(*element, link, track);
+    else if constexpr (decl::TaggedFamily<T>) co_return co_await read_tagged<T>(*element, link, track);
     else {
       std::expected<std::string, ReadError> text = element_text(*element);
-      if (!text) return fail<T>(std::move(text.error()), link, track);
-      return read_text<T>(TextValue{*text, false}, link, track);
+      if (!text) co_return fail<T>(std::move(text.error()), link, track);
+      co_return read_text<T>(TextValue{*text, false}, link, track);
     }
   }
-  const xml::Markup& markup = *item.node->markup();
+  const xml::Markup& markup = *node.markup();
   if constexpr (decl::TaggedFamily<T>) {
-    return fail<T>(unknown_variant("$text", tag_words<T>()), link, track);
+    co_return fail<T>(unknown_variant("$text", tag_words<T>()), link, track);
   } else {
-    return read_text<T>(TextValue{markup.raw, markup.kind == xml::Markup::Kind::text}, link, track);
+    co_return read_text<T>(TextValue{markup.raw, markup.kind == xml::Markup::Kind::text}, link, track);
   }
 }
 
+/// A member read from text: an attribute value or a text node. Nothing nested is
+/// read, so this is a plain call.
 template <class M>
-std::expected<M, ReadError> read_value(const Entry& entry, const Chain& link, Track& track) {
+std::expected<M, ReadError> read_text_value(TextValue text, const Chain& link, Track& track) {
   if constexpr (IsOptional<M>::value) {
     Chain inner = Chain::transparent(link, ChainKind::Optional);
-    auto value = read_value<typename IsOptional<M>::type>(entry, inner, track);
+    auto value = read_text_value<typename IsOptional<M>::type>(text, inner, track);
     if (!value) return fail<M>(std::move(value.error()), link, track);
     return M(std::move(*value));
   } else if constexpr (IsVector<M>::value || IsArray<M>::value) {
     using T = std::conditional_t<IsVector<M>::value, typename IsVector<M>::type, typename IsArray<M>::type>;
     static_assert(Item<T>, "list items must be scalars, keywords, element records or a tagged family");
-    std::string storage;
-    std::vector<ItemSource> items;
-    if (entry.kind == Entry::Kind::attribute || entry.kind == Entry::Kind::text) {
-      std::expected<std::string, ReadError> text = resolve(entry.text);
-      if (!text) return fail<M>(std::move(text.error()), link, track);
-      storage = std::move(*text);
-      for (std::string_view part : split_items(storage)) items.push_back(ItemSource{nullptr, TextValue{part, false}});
-    } else {
-      for (const xml::Node* node : entry.nodes) items.push_back(ItemSource{node, {}});
-    }
+    std::expected<std::string, ReadError> resolved = resolve(text);
+    if (!resolved) return fail<M>(std::move(resolved.error()), link, track);
+    const std::vector<std::string_view> items = split_items(*resolved);
     M out{};
     if constexpr (IsArray<M>::value) {
       constexpr std::size_t n = IsArray<M>::size;
       for (std::size_t i = 0; i < n; ++i) {
         if (i >= items.size()) return fail<M>(invalid_length(i, expectation<M>()), link, track);
         Chain at = Chain::index_of(link, i);
-        auto value = read_item<T>(items[i], at, track);
+        auto value = read_text<T>(TextValue{items[i], false}, at, track);
         if (!value) return fail<M>(std::move(value.error()), link, track);
         out[i] = std::move(*value);
       }
@@ -247,7 +250,7 @@ std::expected<M, ReadError> read_value(const Entry& entry, const Chain& link, Tr
       out.reserve(items.size());
       for (std::size_t i = 0; i < items.size(); ++i) {
         Chain at = Chain::index_of(link, i);
-        auto value = read_item<T>(items[i], at, track);
+        auto value = read_text<T>(TextValue{items[i], false}, at, track);
         if (!value) return fail<M>(std::move(value.error()), link, track);
         out.push_back(std::move(*value));
       }
@@ -255,9 +258,46 @@ std::expected<M, ReadError> read_value(const Entry& entry, const Chain& link, Tr
     return out;
   } else {
     static_assert(Item<M>, "unsupported member type in an element declaration");
-    if (entry.kind == Entry::Kind::attribute || entry.kind == Entry::Kind::text)
-      return read_text<M>(entry.text, link, track);
-    return read_item<M>(ItemSource{entry.nodes.front(), {}}, link, track);
+    return read_text<M>(text, link, track);
+  }
+}
+
+/// A member read from child nodes: one child, all children of a list key, or the
+/// mixed content.
+template <class M>
+ReadStep<M> read_node_value(const Entry& entry, const Chain& link, Track& track) {
+  if constexpr (IsOptional<M>::value) {
+    Chain inner = Chain::transparent(link, ChainKind::Optional);
+    auto value = co_await read_node_value<typename IsOptional<M>::type>(entry, inner, track);
+    if (!value) co_return fail<M>(std::move(value.error()), link, track);
+    co_return M(std::move(*value));
+  } else if constexpr (IsVector<M>::value || IsArray<M>::value) {
+    using T = std::conditional_t<IsVector<M>::value, typename IsVector<M>::type, typename IsArray<M>::type>;
+    static_assert(Item<T>, "list items must be scalars, keywords, element records or a tagged family");
+    M out{};
+    if constexpr (IsArray<M>::value) {
+      constexpr std::size_t n = IsArray<M>::size;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (i >= entry.nodes.size()) co_return fail<M>(invalid_length(i, expectation<M>()), link, track);
+        Chain at = Chain::index_of(link, i);
+        auto value = co_await read_item<T>(*entry.nodes[i], at, track);
+        if (!value) co_return fail<M>(std::move(value.error()), link, track);
+        out[i] = std::move(*value);
+      }
+      if (entry.nodes.size() > n) co_return fail<M>(too_many_elements(n), link, track);
+    } else {
+      out.reserve(entry.nodes.size());
+      for (std::size_t i = 0; i < entry.nodes.size(); ++i) {
+        Chain at = Chain::index_of(link, i);
+        auto value = co_await read_item<T>(*entry.nodes[i], at, track);
+        if (!value) co_return fail<M>(std::move(value.error()), link, track);
+        out.push_back(std::move(*value));
+      }
+    }
+    co_return out;
+  } else {
+    static_assert(Item<M>, "unsupported member type in an element declaration");
+    co_return co_await read_item<M>(*entry.nodes.front(), link, track);
   }
 }
 
@@ -268,7 +308,7 @@ void with_key(const Keys& keys, std::size_t i, F&& f, std::index_sequence<I...>)
 }
 
 template <class T>
-std::expected<T, ReadError> read_element(const xml::Element& element, const Chain& link, Track& track) {
+ReadStep<T> read_element(const xml::Element& element, const Chain& link, Track& track) {
   const auto& declaration = decl::declaration<T>();
   using Keys = std::decay_t<decltype(declaration.keys)>;
   constexpr std::size_t count = Keys::size;
@@ -298,26 +338,35 @@ std::expected<T, ReadError> read_element(const xml::Element& element, const Chai
   std::array<bool, count> seen{};
   std::optional<ReadError> error;
 
-  auto handle = [&](const Entry& entry) {
+  // Lists an entry no member takes as skipped, refuses a key met before, and gives
+  // the index of the key to read otherwise.
+  auto admit = [&](const Entry& entry, const Chain& key_link, std::optional<ReadError>& failure)
+      -> std::optional<std::size_t> {
     std::size_t index = find(entry.key);
-    Chain key_link = Chain::key(link, entry.key);
     if (index == count) {
       if (entry.kind == Entry::Kind::child) {
         auto skipped = skip_element(*entry.nodes.front()->element(), key_link, track);
-        track.add_ignored(key_link);
-        if (!skipped) error = std::move(skipped.error());
-      } else {
-        track.add_ignored(key_link);
+        if (!skipped) failure = std::move(skipped.error());
       }
-      return;
+      track.add_ignored(key_link);
+      return std::nullopt;
     }
     if (seen[index]) {
-      error = duplicate_field(entry.key);
-      return;
+      failure = duplicate_field(entry.key);
+      return std::nullopt;
     }
     seen[index] = true;
+    return index;
+  };
+
+  // Reads an attribute or text entry into its member; gives the failure, if any.
+  auto handle_text = [&](const Entry& entry) -> std::optional<ReadError> {
+    Chain key_link = Chain::key(link, entry.key);
+    std::optional<ReadError> failure;
+    const std::optional<std::size_t> index = admit(entry, key_link, failure);
+    if (!index) return failure;
     with_key(
-        declaration.keys, index,
+        declaration.keys, *index,
         [&](const auto& key) {
           using M = typename std::decay_t<decltype(key)>::member_type;
           if (captures && entry.key == "@__info") {
@@ -325,7 +374,7 @@ std::expected<T, ReadError> read_element(const xml::Element& element, const Chai
               std::expected<std::string, ReadError> text = resolve(entry.text);
               if (!text) {
                 track.record_error_path(key_link);
-                error = std::move(text.error());
+                failure = std::move(text.error());
                 return;
               }
               track.capture(*text);
@@ -333,19 +382,37 @@ std::expected<T, ReadError> read_element(const xml::Element& element, const Chai
               return;
             }
           }
-          std::expected<M, ReadError> value = read_value<M>(entry, key_link, track);
+          std::expected<M, ReadError> value = read_text_value<M>(entry.text, key_link, track);
           if (!value) {
-            error = std::move(value.error());
+            failure = std::move(value.error());
             return;
           }
           record.*(key.member) = std::move(*value);
         },
         sequence);
+    return failure;
+  };
+
+  // Reads an entry of child nodes into its member; gives the failure, if any.
+  auto handle_nodes = [&](const Entry& entry) -> Step<std::optional<ReadError>> {
+    Chain key_link = Chain::key(link, entry.key);
+    std::optional<ReadError> failure;
+    const std::optional<std::size_t> index = admit(entry, key_link, failure);
+    if (!index) co_return failure;
+    auto read_key = [&](const auto& key) -> Step<std::optional<ReadError>> {
+      using M = typename std::decay_t<decltype(key)>::member_type;
+      std::expected<M, ReadError> value = co_await read_node_value<M>(entry, key_link, track);
+      if (!value) co_return std::move(value.error());
+      record.*(key.member) = std::move(*value);
+      co_return std::nullopt;
+    };
+    co_return co_await select(declaration.keys, *index, read_key, sequence);
   };
 
   for (const xml::Attribute& attribute : element.attributes) {
-    handle(Entry{Entry::Kind::attribute, xml::attribute_key(attribute.name), TextValue{attribute.raw_value, true}, {}});
-    if (error) return fail<T>(std::move(*error), link, track);
+    error = handle_text(
+        Entry{Entry::Kind::attribute, xml::attribute_key(attribute.name), TextValue{attribute.raw_value, true}, {}});
+    if (error) co_return fail<T>(std::move(*error), link, track);
   }
 
   auto is_item_text = [&](const xml::Node& node) {
@@ -372,7 +439,7 @@ std::expected<T, ReadError> read_element(const xml::Element& element, const Chai
           if (const xml::Element* sibling = other.element(); sibling && key_of_child(*sibling) == index)
             entry.nodes.push_back(&other);
         }
-        handle(entry);
+        error = co_await handle_nodes(entry);
       } else if (index == count && has_value) {
         if (mixed_gathered) continue;
         mixed_gathered = true;
@@ -382,9 +449,10 @@ std::expected<T, ReadError> read_element(const xml::Element& element, const Chai
           if ((sibling && key_of_child(*sibling) == count) || (!sibling && !has_text && is_item_text(other)))
             entry.nodes.push_back(&other);
         }
-        handle(entry);
+        error = co_await handle_nodes(entry);
       } else {
-        handle(Entry{Entry::Kind::child, std::string(xml::local_name(child->name)), {}, {&node}});
+        const Entry entry{Entry::Kind::child, std::string(xml::local_name(child->name)), {}, {&node}};
+        error = co_await handle_nodes(entry);
       }
     } else if (is_item_text(node)) {
       if (!has_text && has_value) {
@@ -396,13 +464,13 @@ std::expected<T, ReadError> read_element(const xml::Element& element, const Chai
           if ((sibling && key_of_child(*sibling) == count) || (!sibling && is_item_text(other)))
             entry.nodes.push_back(&other);
         }
-        handle(entry);
+        error = co_await handle_nodes(entry);
       } else {
         const xml::Markup& markup = *node.markup();
-        handle(Entry{Entry::Kind::text, "$text", TextValue{markup.raw, markup.kind == xml::Markup::Kind::text}, {}});
+        error = handle_text(Entry{Entry::Kind::text, "$text", TextValue{markup.raw, markup.kind == xml::Markup::Kind::text}, {}});
       }
     }
-    if (error) return fail<T>(std::move(*error), link, track);
+    if (error) co_return fail<T>(std::move(*error), link, track);
   }
 
   for (std::size_t index = 0; index < count && !error; ++index) {
@@ -427,8 +495,8 @@ std::expected<T, ReadError> read_element(const xml::Element& element, const Chai
         },
         sequence);
   }
-  if (error) return fail<T>(std::move(*error), link, track);
-  return record;
+  if (error) co_return fail<T>(std::move(*error), link, track);
+  co_return record;
 }
 
 }  // namespace detail
@@ -441,7 +509,7 @@ std::expected<Tracked<R>, Error> deserialize(const xml::Document& document) {
   std::expected<R, ReadError> value = [&]() -> std::expected<R, ReadError> {
     const xml::Element* element = document.root();
     if (element == nullptr) return detail::fail<R>(ReadError{"missing root element"}, root, track);
-    return detail::read_element<R>(*element, root, track);
+    return detail::read_element<R>(*element, root, track).run();
   }();
   if (!value) {
     std::optional<std::string> info = track.info();

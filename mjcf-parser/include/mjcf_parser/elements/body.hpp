@@ -3,6 +3,9 @@
 // The kinematic tree: `<worldbody>`, `<body>`, `<frame>`, `<replicate>` and the
 // objects attached to bodies. A body's children other than its joints, free joint
 // and inertial are kept in document order as `TreeNode`s.
+//
+// The records that hold tree nodes (world body, body, frame, replicate) copy, compare
+// and destroy the tree below them with explicit stacks, however deep it is.
 
 #include "mjcf_parser/de_wrap/declare.hpp"
 #include "mjcf_parser/elements/camera.hpp"
@@ -65,6 +68,13 @@ struct Body {
   float gravcomp = 0;
   std::string info;
 
+  Body() = default;
+  Body(const Body& other);
+  Body(Body&&) noexcept = default;
+  Body& operator=(const Body& other);
+  Body& operator=(Body&&) noexcept = default;
+  ~Body();
+
   bool operator==(const Body&) const;
 };
 
@@ -87,6 +97,13 @@ struct WorldBody {
   float gravcomp = 0;
   std::string info;
 
+  WorldBody() = default;
+  WorldBody(const WorldBody& other);
+  WorldBody(WorldBody&&) noexcept = default;
+  WorldBody& operator=(const WorldBody& other);
+  WorldBody& operator=(WorldBody&&) noexcept = default;
+  ~WorldBody();
+
   bool operator==(const WorldBody&) const;
 };
 
@@ -103,6 +120,13 @@ struct Frame {
   std::vector<TreeNode> nodes;
   std::string info;
 
+  Frame() = default;
+  Frame(const Frame& other);
+  Frame(Frame&&) noexcept = default;
+  Frame& operator=(const Frame& other);
+  Frame& operator=(Frame&&) noexcept = default;
+  ~Frame();
+
   bool operator==(const Frame&) const;
 };
 
@@ -114,6 +138,13 @@ struct Replicate {
   std::optional<std::array<float, 3>> euler;
   std::vector<TreeNode> nodes;
   std::string info;
+
+  Replicate() = default;
+  Replicate(const Replicate& other);
+  Replicate(Replicate&&) noexcept = default;
+  Replicate& operator=(const Replicate& other);
+  Replicate& operator=(Replicate&&) noexcept = default;
+  ~Replicate();
 
   bool operator==(const Replicate&) const;
 };

@@ -2,7 +2,8 @@
 
 // `<default>`: a default class. It names the class, holds at most one template
 // per element kind (an element record that only supplies values) and the classes
-// nested in it, which inherit what it gives.
+// nested in it, which inherit what it gives. Nested classes are copied, compared
+// and destroyed with explicit stacks, however deep they nest.
 
 #include "mjcf_parser/de_wrap/declare.hpp"
 #include "mjcf_parser/elements/actuator.hpp"
@@ -41,7 +42,14 @@ struct DefaultClass {
   std::optional<Equality> equality;
   std::string info;
 
-  bool operator==(const DefaultClass&) const = default;
+  DefaultClass() = default;
+  DefaultClass(const DefaultClass& other);
+  DefaultClass(DefaultClass&&) noexcept = default;
+  DefaultClass& operator=(const DefaultClass& other);
+  DefaultClass& operator=(DefaultClass&&) noexcept = default;
+  ~DefaultClass();
+
+  bool operator==(const DefaultClass&) const;
 };
 
 inline auto mjcf_declaration(std::type_identity<DefaultClass>) {

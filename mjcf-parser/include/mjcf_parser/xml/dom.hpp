@@ -5,6 +5,9 @@
 // tabs and line breaks untouched, and the line of every element's start tag. The
 // line of an element is 1 plus the number of line feeds before the ">" that closes
 // its start tag, so a start tag spread over lines 3 to 5 sits on line 5.
+//
+// Elements nest at most tarven_utils::kMaxNestingDepth deep. The tree is built and
+// destroyed with explicit stacks, so its depth costs heap, never call stack.
 
 #include <cstddef>
 #include <expected>
@@ -28,6 +31,12 @@ struct Element {
   std::vector<Attribute> attributes;
   std::vector<Node> children;
   std::size_t line = 1;
+
+  Element() = default;
+  Element(Element&&) noexcept = default;
+  Element& operator=(Element&&) noexcept = default;
+  /// Takes the descendants apart level by level, however deep the tree.
+  ~Element();
 };
 
 /// Markup other than elements, kept as its raw text so that it can be written out
@@ -63,7 +72,8 @@ struct XmlError {
 };
 
 /// Parses `bytes` (UTF-8). Attribute names repeated in one start tag are refused
-/// ("duplicate attribute `name`"). Whitespace-only text is kept only when
+/// ("duplicate attribute `name`"), and so is an element nested more than
+/// tarven_utils::kMaxNestingDepth deep ("nesting deeper than 100000 levels", at its line). Whitespace-only text is kept only when
 /// `keep_blank_text` is set.
 std::expected<Document, XmlError> parse_document(std::string_view bytes, bool keep_blank_text = false);
 

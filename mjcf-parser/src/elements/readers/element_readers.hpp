@@ -109,10 +109,10 @@
 
 /// Compiles R's reader (inside namespace mjcf_parser::de_wrap::detail).
 #define MJCF_COMPILE_READER(R) \
-  template std::expected<R, ReadError> read_element<R>(const xml::Element&, const Chain&, Track&);
+  template ReadStep<R> read_element<R>(const xml::Element&, const Chain&, Track&);
 
 #define MJCF_READER_COMPILED_ELSEWHERE(R) \
-  extern template std::expected<R, ReadError> read_element<R>(const xml::Element&, const Chain&, Track&);
+  extern template ReadStep<R> read_element<R>(const xml::Element&, const Chain&, Track&);
 
 namespace mjcf_parser::de_wrap::detail {
 MJCF_BODY_ELEMENTS(MJCF_READER_COMPILED_ELSEWHERE)
