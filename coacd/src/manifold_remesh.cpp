@@ -1,5 +1,7 @@
 #include "manifold_remesh.hpp"
 
+#include "openvdb_logging.hpp"
+
 #include <mutex>
 
 #include <openvdb/openvdb.h>
@@ -12,6 +14,10 @@ namespace {
 
 /// Narrow band half width of the level set, in voxels.
 constexpr float kHalfWidth = 3.0f;
+
+/// Whenever OpenVDB is linked in (this file uses it), its logger's threads are stopped at
+/// load time, before the program can fork.
+[[maybe_unused]] const bool kLoggingThreadsStopped = stop_openvdb_logging_threads();
 
 }  // namespace
 

@@ -98,6 +98,32 @@ def test_a_forked_child_may_choose_its_pool_size_first(parent_state):
     assert collect_forked([fork_child(num_threads=3)]) == [("state", parent_state)]
 
 
+def test_a_forked_child_that_exits_normally_ends(run_python):
+    # A normal exit runs the exit handlers of every loaded library; none may wait for a
+    # thread of the parent's. The fork happens in a process of its own, whose child
+    # then ends as a script does.
+    process = run_python(f"""
+        import os, sys, time
+        import tarvensim
+        model = tarvensim.load_mjcf_str({PENDULUM_AND_STONE!r})
+        model.step_n(tarvensim.SceneData(model, [{WORLDS}]), 10)
+        pid = os.fork()
+        if pid == 0:
+            model.step_n(tarvensim.SceneData(model, [{WORLDS}]), 10)
+            sys.exit(0)
+        deadline = time.monotonic() + {TIMEOUT}
+        while (ended := os.waitpid(pid, os.WNOHANG)) == (0, 0) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        if ended == (0, 0):
+            os.kill(pid, 9)
+            print("the child did not end")
+        else:
+            print("child exit code", os.waitstatus_to_exitcode(ended[1]))
+    """)
+    assert process.returncode == 0, process.stderr
+    assert "child exit code 0" in process.stdout, process.stdout
+
+
 def send_report(connection) -> None:
     """A multiprocessing worker's body (importable, for "spawn" and "forkserver")."""
     with connection:
