@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "usd/composition_error.hpp"
@@ -85,23 +86,27 @@ class Stage {
   /// a prim failing `keep` is left out with its whole subtree.
   template <class Keep>
   std::vector<const Prim*> traverse(Keep keep) const {
+    // The prims whose children are being visited wait on an explicit stack, each with
+    // the index of its next child.
     std::vector<const Prim*> out;
-    visit(*prim("/"), keep, out);
+    std::vector<std::pair<const Prim*, std::size_t>> open{{prim("/"), 0}};
+    while (!open.empty()) {
+      auto& [parent, next] = open.back();
+      if (next == parent->children.size()) {
+        open.pop_back();
+        continue;
+      }
+      const std::string& name = parent->children[next++];
+      const Prim* child = prim(parent->path == "/" ? "/" + name : parent->path + "/" + name);
+      if (!keep(*child)) continue;
+      out.push_back(child);
+      open.emplace_back(child, 0);
+    }
     return out;
   }
 
  private:
   Stage();
-
-  template <class Keep>
-  void visit(const Prim& parent, Keep& keep, std::vector<const Prim*>& out) const {
-    for (const std::string& name : parent.children) {
-      const Prim& child = *prim(parent.path == "/" ? "/" + name : parent.path + "/" + name);
-      if (!keep(child)) continue;
-      out.push_back(&child);
-      visit(child, keep, out);
-    }
-  }
 
   std::string path_;
   std::unique_ptr<LayerCache> cache_;
