@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "fixture_path.hpp"
 #include "usd/stage.hpp"
@@ -75,19 +77,27 @@ TEST(CompositionArcs, LayersAreOpenedThroughSymbolicLinks) {
   ASSERT_NE(stage->prim("/World/Robot1/Joint"), nullptr);
 }
 
-TEST(CompositionArcs, ThousandNestedPrimsCompose) {
+TEST(CompositionArcs, FiveThousandNestedPrimsComposeAndTraverseDepthFirst) {
   namespace fs = std::filesystem;
+  constexpr std::size_t kLevels = 5000;
   fs::path file = fs::temp_directory_path() / ("usd-deep-" + std::to_string(::getpid()) + ".usda");
   {
     std::ofstream out(file);
     out << "#usda 1.0\n";
-    for (int i = 0; i < 1000; ++i) out << "def \"P\" {\n";
-    for (int i = 0; i < 1000; ++i) out << "}\n";
+    for (std::size_t i = 0; i < kLevels; ++i) out << "def Xform \"P\" {\n";
+    for (std::size_t i = 0; i < kLevels; ++i) out << "}\n";
   }
   auto stage = Stage::open(file);
   fs::remove(file);
   ASSERT_TRUE(stage) << stage.error().message();
-  EXPECT_EQ(stage->traverse(is_default_traversed).size(), 1000u);
+  std::vector<const Prim*> prims = stage->traverse(is_default_traversed);
+  ASSERT_EQ(prims.size(), kLevels);
+  std::string path;
+  for (const Prim* prim : prims) {
+    path += "/P";
+    ASSERT_EQ(prim->path, path);
+  }
+  EXPECT_TRUE(prims.back()->children.empty());
 }
 
 TEST(CompositionArcs, AFolderIsNotALayer) {

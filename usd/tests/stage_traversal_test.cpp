@@ -1,10 +1,3 @@
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <vector>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -49,27 +42,6 @@ TEST(StageCollections, MembershipFollowsTheNearestListedPathAndTheExpansionRule)
   ASSERT_TRUE(everything);
   EXPECT_TRUE(everything->contains("/Sets.anything"));
   EXPECT_FALSE(find_collection(*stage, "/Sets", "absent"));
-}
-
-TEST(StageTraversal, AChainOfFiveThousandPrimsComposesAndTraversesDepthFirst) {
-  constexpr std::size_t kLevels = 5000;
-  std::string text = "#usda 1.0\n";
-  for (std::size_t i = 0; i < kLevels; ++i) text += "def Xform \"P\" {\n";
-  text += std::string(kLevels, '}') + "\n";
-  std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("usd_tests_deep_chain_" + std::to_string(::getpid()) + ".usda");
-  std::ofstream(file) << text;
-  auto stage = Stage::open(file);
-  std::filesystem::remove(file);
-  ASSERT_TRUE(stage) << stage.error().message();
-  std::vector<const Prim*> prims = stage->traverse(is_default_traversed);
-  ASSERT_EQ(prims.size(), kLevels);
-  std::string path;
-  for (const Prim* prim : prims) {
-    path += "/P";
-    ASSERT_EQ(prim->path, path);
-  }
-  EXPECT_TRUE(prims.back()->children.empty());
 }
 
 }  // namespace
