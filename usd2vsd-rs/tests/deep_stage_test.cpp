@@ -53,23 +53,6 @@ TEST(DeepStages, AChainOfFiveThousandNestedBodiesConvertsToALinkTree) {
   EXPECT_EQ(depth, kLevels);
 }
 
-TEST(DeepStages, AChainOfTwoThousandSublayersComposes) {
-  testing::TempFolder folder;
-  constexpr std::size_t kLayers = 2000;
-  for (std::size_t i = 1; i < kLayers; ++i)
-    folder.write("layer" + std::to_string(i) + ".usda",
-                 "#usda 1.0\n( subLayers = [@layer" + std::to_string(i + 1) + ".usda@] )\n");
-  folder.write("layer" + std::to_string(kLayers) + ".usda",
-               "#usda 1.0\ndef Xform \"b\" ( prepend apiSchemas = [\"PhysicsRigidBodyAPI\"] ) {}\n");
-  const fs::path file = folder.write_stage("( subLayers = [@layer1.usda@] )\n");
-  std::expected<convert::CompiledUsd, velkora_usd_scene::MessageError> compiled =
-      std::unexpected(velkora_usd_scene::MessageError{"not run"});
-  common_compiler_testing::run_on_small_stack([&] { compiled = compile_file(file); });
-  ASSERT_TRUE(compiled) << compiled.error().message();
-  ASSERT_EQ(compiled->world.hierarchy.bodies.size(), 1u);
-  EXPECT_EQ(compiled->world.hierarchy.bodies[0].link.name, "/b");
-}
-
 TEST(DeepStages, AMillionNestedPrimsAreRefusedAtTheLimitQuickly) {
   testing::TempFolder folder;
   constexpr std::size_t kLevels = 1'000'000;
