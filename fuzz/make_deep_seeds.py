@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the deep seeds of the fuzz targets: models, stages and meshes whose trees nest
-DEPTH levels (bodies in bodies, prims in prims, nodes in nodes, links chained by joints),
-so that every corpus run reaches the readers' deep paths. They are generated when the
+DEPTH levels (bodies in bodies, nodes in nodes, links chained by joints; prims in prims
+USD_DEPTH levels), so that every corpus run reaches the readers' deep paths. They are generated when the
 corpus runs (CTest's fuzz.deep_seeds, scripts/fuzz), never stored.
 
   fuzz/make_deep_seeds.py OUT_DIR     writes OUT_DIR/<target>/deep-*
@@ -17,6 +17,9 @@ from pathlib import Path
 from make_seeds import msgpack
 
 DEPTH = 5000
+# A prim's path names all its ancestors, so reading a stage takes time with the square
+# of its depth: a chain of 1,200 prims reads within the driver's 1 s under the sanitizers.
+USD_DEPTH = 1200
 
 
 def nested(levels: int, open_: str, inner: str, close: str) -> str:
@@ -44,8 +47,8 @@ def urdf_elements() -> str:
 
 
 def usda() -> str:
-    """Xform prims each inside the one before, a cube at the bottom."""
-    return "#usda 1.0\n" + nested(DEPTH, 'def Xform "P" {\n', 'def Cube "C" {}\n', "}")
+    """Prims each inside the one before, a cube at the bottom."""
+    return "#usda 1.0\n" + nested(USD_DEPTH, 'def "P" {\n', 'def Cube "C" {}\n', "}")
 
 
 def dae() -> str:
