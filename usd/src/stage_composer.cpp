@@ -67,7 +67,7 @@ void StageComposer::compose() {
   };
   std::vector<Site> root_index{Site{&stack, "/", PathMap::identity()}};
   std::vector<Open> open;
-  open.push_back({&compose_prim("/", root_index, 0, true, false), std::move(root_index)});
+  open.push_back({&compose_prim("/", root_index, 0, nullptr), std::move(root_index)});
   while (!open.empty()) {
     Open& top = open.back();
     if (top.next_child == top.prim->children.size()) {
@@ -77,17 +77,17 @@ void StageComposer::compose() {
     const Prim& parent = *top.prim;
     const std::string& child = parent.children[top.next_child++];
     std::vector<Site> child_index = indexer_.child_index(top.index, child);
-    const Prim& prim =
-        compose_prim(child_path(parent.path, child), child_index, open.size(), parent.defined, parent.abstract);
+    const Prim& prim = compose_prim(child_path(parent.path, child), child_index, open.size(), &parent);
     open.push_back({&prim, std::move(child_index)});
   }
 }
 
 const Prim& StageComposer::compose_prim(const std::string& path, const std::vector<Site>& index, std::size_t depth,
-                                        bool parent_defined, bool parent_abstract) {
+                                        const Prim* parent) {
   std::vector<Opinion> here = opinions(index, [](const std::string& site_path) { return site_path; });
   Prim& prim = stage_.prims_[path];
   prim.path = path;
+  prim.parent = parent;
   for (const Opinion& opinion : here) {
     for (const auto& [name, value] : opinion.spec->fields) {
       if (name == "specifier") {
@@ -103,9 +103,8 @@ const Prim& StageComposer::compose_prim(const std::string& path, const std::vect
       }
     }
   }
-  bool is_root = path == "/";
-  prim.defined = is_root || (parent_defined && (prim.specifier == "def" || prim.specifier == "class"));
-  prim.abstract = !is_root && (parent_abstract || prim.specifier == "class");
+  prim.defined = !parent || (parent->defined && (prim.specifier == "def" || prim.specifier == "class"));
+  prim.abstract = parent && (parent->abstract || prim.specifier == "class");
   for (auto opinion = here.rbegin(); opinion != here.rend(); ++opinion) {
     const Value* value = opinion->spec->field("apiSchemas");
     if (const auto* op = value ? value->get<ListOp<std::string>>() : nullptr) apply_list_op(*op, prim.api_schemas);

@@ -39,6 +39,8 @@ struct Property {
 
 struct Prim {
   std::string path;
+  /// The parent prim, in the same stage; none for the pseudo-root.
+  const Prim* parent = nullptr;
   /// "def", "over" or "class": the strongest def or class, else over.
   std::string specifier;
   std::string type_name;
