@@ -100,8 +100,8 @@ constexpr char kMessage = 'M';
 // assimp's COLLADA parser reads nested <node> elements by recursion, and its scene's
 // nodes are built and deleted the same way: 1,266 bytes of stack per level (measured on
 // assimp 5.2.5 with chains of 1,000 to 8,000 nodes; about 20 KiB besides), more than the
-// 8 MiB of a main thread hold at 6,600 levels. The importer runs on a thread with 2 KiB
-// per level of the document's element nesting, which bounds its node nesting.
+// 8 MiB of a main thread hold at 6,600 levels. The importer runs with 2 KiB of stack per
+// level of the document's element nesting, which bounds its node nesting.
 constexpr std::size_t kImporterStackPerLevel = 2048;
 
 // The importer in a child process: a crash, hang or runaway allocation of the importer

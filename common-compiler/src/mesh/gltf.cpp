@@ -300,7 +300,7 @@ std::expected<InFileMeshSet, LoadError> read_gltf_document(std::string_view byte
 // 580 bytes of stack per level of nesting (tinygltf 2.7.0, measured with 1,000 to 8,000
 // levels), and the meshopt rewrite serialises the document by recursion too (115 bytes per
 // level in nlohmann-json 3.11.2, whose parser and destructor do not recurse). The document
-// is read on a thread with 2 KiB per level of its nesting, room for either with a sanitizer's
+// is read with 2 KiB of stack per level of its nesting, room for either with a sanitizer's
 // larger frames.
 constexpr std::size_t kReaderStackPerLevel = 2048;
 
