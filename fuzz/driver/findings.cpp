@@ -7,6 +7,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 // Present when a sanitizer runtime is linked: called before it ends the process.
@@ -62,6 +63,21 @@ void on_signal(int signal) {
   std::raise(signal);
 }
 
+// A stack overflow faults with the thread's stack used up: the handler of the memory
+// faults runs on a stack of its own.
+void handle_memory_faults_on_own_stack() {
+  static char stack[64 * 1024];
+  stack_t alternate{};
+  alternate.ss_sp = stack;
+  alternate.ss_size = sizeof stack;
+  sigaltstack(&alternate, nullptr);
+  struct sigaction action {};
+  action.sa_handler = &on_signal;
+  action.sa_flags = SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGSEGV, SIGBUS, SIGFPE}) sigaction(signal, &action, nullptr);
+}
+
 }  // namespace
 
 void init_findings(const std::filesystem::path& artifact_dir) {
@@ -73,7 +89,7 @@ void init_findings(const std::filesystem::path& artifact_dir) {
     __sanitizer_set_death_callback(&on_sanitizer_death);
     return;
   }
-  for (int signal : {SIGSEGV, SIGBUS, SIGFPE}) std::signal(signal, &on_signal);
+  handle_memory_faults_on_own_stack();
 }
 
 void set_current_input(const std::uint8_t* data, std::size_t size) {

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "crate_compression.hpp"
-#include "usd/usda_reader.hpp"
+#include "tarven_utils/nesting_limit.hpp"
 
 namespace usd::crate {
 namespace {
@@ -177,8 +177,9 @@ std::string append_element(const std::string& parent, const std::string& element
 // jump; -2 neither.
 std::vector<std::string> read_paths(ByteReader in, const std::vector<std::string>& tokens, std::uint64_t file_size) {
   // Long names repeated down deep paths could otherwise spell out far more text than the
-  // file holds.
-  std::uint64_t text_budget = 64 * file_size + (std::uint64_t{1} << 20);
+  // file holds. A chain's paths spell its depth squared: 64 MiB hold the paths of a chain
+  // of 5,000 prims with names of up to 4 characters, whatever the file's size.
+  std::uint64_t text_budget = 64 * file_size + (std::uint64_t{64} << 20);
   Where counts_at = in.here();
   auto path_count = in.read<std::uint64_t>("path count");
   auto entry_count = in.read<std::uint64_t>("path entry count");
@@ -236,7 +237,8 @@ std::vector<std::string> read_paths(ByteReader in, const std::vector<std::string
         fail(jumps_at, fmt::format("property path {} has children (jump {})", path, jump));
       if (has_child) {
         if (has_sibling) pending.push_back({entry + static_cast<std::uint64_t>(jump), parent, depth});
-        if (++depth > kMaxNesting) fail(jumps_at, fmt::format("paths nest deeper than {} levels", kMaxNesting));
+        if (++depth > tarven_utils::kMaxNestingDepth)
+          fail(jumps_at, fmt::format("paths nest deeper than {} levels", tarven_utils::kMaxNestingDepth));
         parent = std::move(path);
       } else if (!has_sibling) {
         break;

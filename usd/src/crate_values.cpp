@@ -209,7 +209,7 @@ Value ValueReader::read_field(std::size_t index) {
 }
 
 Value ValueReader::read(std::uint64_t rep, Where rep_at, std::size_t depth) {
-  if (depth > kMaxNesting) fail(rep_at, fmt::format("values nest deeper than {} levels", kMaxNesting));
+  if (depth > kMaxValueNesting) fail(rep_at, fmt::format("values nest deeper than {} levels", kMaxValueNesting));
   spend(1, rep_at);
   unsigned type = static_cast<unsigned>((rep >> 48) & 0xFF);
   std::uint64_t payload = rep & kPayloadMask;

@@ -48,22 +48,38 @@ const LayerStack& LayerCache::stack(const Layer& root, std::vector<CompositionEr
   if (found != stacks_.end()) return *found->second;
   auto stack = std::make_unique<LayerStack>();
   stack->root = root.identifier;
-  std::vector<std::string> chain;
-  add_sublayers(root, *stack, chain, errors);
+  add_sublayers(root, *stack, errors);
   return *stacks_.emplace(root.identifier, std::move(stack)).first->second;
 }
 
-void LayerCache::add_sublayers(const Layer& layer, LayerStack& stack, std::vector<std::string>& chain,
-                               std::vector<CompositionError>& errors) {
-  stack.layers.push_back(&layer);
-  chain.push_back(layer.identifier);
-  const Spec* root = layer.spec("/");
-  const Value* sublayers = root ? root->field("subLayers") : nullptr;
-  const auto* paths = sublayers ? sublayers->get<std::vector<std::string>>() : nullptr;
-  for (const std::string& asset : paths ? *paths : std::vector<std::string>{}) {
+void LayerCache::add_sublayers(const Layer& root, LayerStack& stack, std::vector<CompositionError>& errors) {
+  // Each layer, then its sublayers in order and theirs before the next, strongest first.
+  // The layers whose sublayers are being added wait on an explicit stack, which is also
+  // the chain a cycle would close.
+  struct Open {
+    const Layer* layer;
+    const std::vector<std::string>* sublayers;
+    std::size_t next = 0;
+  };
+  std::vector<Open> chain;
+  auto enter = [&](const Layer& layer) {
+    stack.layers.push_back(&layer);
+    const Spec* pseudo_root = layer.spec("/");
+    const Value* sublayers = pseudo_root ? pseudo_root->field("subLayers") : nullptr;
+    chain.push_back({&layer, sublayers ? sublayers->get<std::vector<std::string>>() : nullptr});
+  };
+  enter(root);
+  while (!chain.empty()) {
+    Open& top = chain.back();
+    if (!top.sublayers || top.next == top.sublayers->size()) {
+      chain.pop_back();
+      continue;
+    }
+    const Layer& layer = *top.layer;
+    const std::string& asset = (*top.sublayers)[top.next++];
     fs::path file = anchor_asset_path(asset, layer.identifier);
     std::string key = canonical_file(file);
-    if (std::find(chain.begin(), chain.end(), key) != chain.end()) {
+    if (std::any_of(chain.begin(), chain.end(), [&](const Open& open) { return open.layer->identifier == key; })) {
       errors.push_back(
           {CompositionErrorKind::SublayerCycle,
            fmt::format("sublayer @{}@ of @{}@ includes a layer that includes it", asset, layer.identifier),
@@ -79,9 +95,8 @@ void LayerCache::add_sublayers(const Layer& layer, LayerStack& stack, std::vecto
            fmt::format("{} {{ layer: {}, sublayer: {} }}", kind_name(kind), debug(layer.identifier), debug(key))});
       continue;
     }
-    add_sublayers(**opened, stack, chain, errors);
+    enter(**opened);
   }
-  chain.pop_back();
 }
 
 }  // namespace usd

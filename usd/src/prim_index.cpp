@@ -27,12 +27,6 @@ std::vector<std::string> composed_paths(const std::vector<Opinion>& here, const 
   return paths;
 }
 
-/// An arc with the layer that wrote it, which anchors its asset path.
-struct AuthoredArc {
-  CompositionArc arc;
-  const Layer* layer;
-};
-
 std::vector<AuthoredArc> composed_arcs(const std::vector<Opinion>& here, const std::string& field) {
   std::vector<AuthoredArc> arcs;
   for (auto opinion = here.rbegin(); opinion != here.rend(); ++opinion) {
@@ -71,20 +65,96 @@ std::vector<Site> PrimIndexer::child_index(const std::vector<Site>& parent, cons
   return std::move(expansion.sites);
 }
 
+struct PrimIndexer::Expanding {
+  enum class Arcs { Inherits, Variants, References, Payloads };
+  Site site;
+  std::vector<Opinion> here;
+  /// The site's prim in the stage's namespace; none when its arcs cannot follow it there.
+  std::optional<std::string> instance;
+  Arcs arcs = Arcs::Inherits;
+  /// The inherit targets or the variant sets, while those are followed.
+  std::vector<std::string> names;
+  std::vector<AuthoredArc> authored;
+  std::size_t next = 0;
+};
+
 void PrimIndexer::expand(Site site, Expansion& expansion) {
+  std::vector<Expanding> open;
+  open.push_back(begin(std::move(site), expansion));
+  while (!open.empty()) {
+    if (std::optional<Site> reached = next_site(open.back(), expansion)) {
+      open.push_back(begin(std::move(*reached), expansion));
+      continue;
+    }
+    finish(open.back(), expansion);
+    open.pop_back();
+  }
+}
+
+PrimIndexer::Expanding PrimIndexer::begin(Site site, Expansion& expansion) {
   expansion.visiting.emplace_back(site.stack, site.path);
   expansion.sites.push_back(site);
-  std::vector<Opinion> here = opinions({site}, [](const std::string& path) { return path; });
-  for (Opinion& opinion : here) opinion.site = nullptr;  // `site` is a local copy
-  add_inherits(site, here, expansion);
-  add_variants(site, here, expansion);
-  add_arcs(site, here, "references", expansion);
-  add_arcs(site, here, "payload", expansion);
-  for (const std::string& target : composed_paths(here, "specializes")) {
-    if (is_cycle(site.stack, target, site, expansion)) continue;
-    if (auto instance = site.map.map(strip_variant_selections(site.path))) {
-      expansion.specializes.push_back(Site{site.stack, target, site.map.with(target, *instance)});
+  Expanding expanding;
+  expanding.here = opinions({site}, [](const std::string& path) { return path; });
+  for (Opinion& opinion : expanding.here) opinion.site = nullptr;  // the site list was a temporary
+  expanding.instance = site.map.map(strip_variant_selections(site.path));
+  if (expanding.instance) expanding.names = composed_paths(expanding.here, "inheritPaths");
+  expanding.site = std::move(site);
+  return expanding;
+}
+
+std::optional<Site> PrimIndexer::next_site(Expanding& expanding, Expansion& expansion) {
+  using Arcs = Expanding::Arcs;
+  const Site& site = expanding.site;
+  while (true) {
+    switch (expanding.arcs) {
+      case Arcs::Inherits:
+        while (expanding.next < expanding.names.size()) {
+          const std::string& target = expanding.names[expanding.next++];
+          if (is_cycle(site.stack, target, site, expansion)) continue;
+          return Site{site.stack, target, site.map.with(target, *expanding.instance)};
+        }
+        expanding.names.clear();
+        for (auto opinion = expanding.here.rbegin(); opinion != expanding.here.rend(); ++opinion) {
+          const Value* value = opinion->spec->field("variantSetNames");
+          if (const auto* op = value ? value->get<ListOp<std::string>>() : nullptr) apply_list_op(*op, expanding.names);
+        }
+        expanding.arcs = Arcs::Variants;
+        expanding.next = 0;
+        break;
+      case Arcs::Variants:
+        while (expanding.next < expanding.names.size()) {
+          const std::string& set = expanding.names[expanding.next++];
+          std::string selection = variant_selection(set, expansion);
+          if (!selection.empty()) return Site{site.stack, variant_path(site.path, set, selection), site.map};
+        }
+        if (expanding.instance) expanding.authored = composed_arcs(expanding.here, "references");
+        expanding.arcs = Arcs::References;
+        expanding.next = 0;
+        break;
+      case Arcs::References:
+      case Arcs::Payloads:
+        while (expanding.next < expanding.authored.size()) {
+          const AuthoredArc& arc = expanding.authored[expanding.next++];
+          std::optional<Site> target = arc_site(site, *expanding.instance, arc.arc, *arc.layer);
+          if (target && !is_cycle(target->stack, target->path, site, expansion)) return target;
+        }
+        if (expanding.arcs == Arcs::Payloads) return std::nullopt;
+        expanding.authored.clear();
+        if (expanding.instance) expanding.authored = composed_arcs(expanding.here, "payload");
+        expanding.arcs = Arcs::Payloads;
+        expanding.next = 0;
+        break;
     }
+  }
+}
+
+void PrimIndexer::finish(const Expanding& expanding, Expansion& expansion) {
+  const Site& site = expanding.site;
+  for (const std::string& target : composed_paths(expanding.here, "specializes")) {
+    if (is_cycle(site.stack, target, site, expansion)) continue;
+    if (expanding.instance)
+      expansion.specializes.push_back(Site{site.stack, target, site.map.with(target, *expanding.instance)});
   }
   expansion.visiting.pop_back();
 }
@@ -106,96 +176,75 @@ bool PrimIndexer::is_cycle(const LayerStack* stack, const std::string& path, con
   return cycle;
 }
 
-void PrimIndexer::add_inherits(const Site& site, const std::vector<Opinion>& here, Expansion& expansion) {
-  auto instance = site.map.map(strip_variant_selections(site.path));
-  if (!instance) return;
-  for (const std::string& target : composed_paths(here, "inheritPaths")) {
-    if (is_cycle(site.stack, target, site, expansion)) continue;
-    expand(Site{site.stack, target, site.map.with(target, *instance)}, expansion);
+/// The strongest selection of `set` among every opinion met so far.
+std::string PrimIndexer::variant_selection(const std::string& set, const Expansion& expansion) const {
+  for (const Opinion& opinion : opinions(expansion.sites, [](const std::string& path) { return path; })) {
+    const Value* value = opinion.spec->field("variantSelection");
+    const Dictionary* selections = value ? value->get<Dictionary>() : nullptr;
+    if (!selections || !selections->entries.contains(set)) continue;
+    if (const auto* text = selections->entries.at(set).get<std::string>()) return *text;
+    break;
   }
+  return "";
 }
 
-void PrimIndexer::add_variants(const Site& site, const std::vector<Opinion>& here, Expansion& expansion) {
-  std::vector<std::string> sets;
-  for (auto opinion = here.rbegin(); opinion != here.rend(); ++opinion) {
-    const Value* value = opinion->spec->field("variantSetNames");
-    if (const auto* op = value ? value->get<ListOp<std::string>>() : nullptr) apply_list_op(*op, sets);
+/// The site an arc of `site` (whose prim is `instance` in the stage) reaches, or none, with
+/// the error, when it reaches nothing.
+std::optional<Site> PrimIndexer::arc_site(const Site& site, const std::string& instance, const CompositionArc& arc,
+                                          const Layer& authored_in) {
+  const LayerStack* stack = site.stack;
+  if (!arc.asset_path.empty()) {
+    auto file = anchor_asset_path(arc.asset_path, authored_in.identifier);
+    auto layer = cache_.layer(file);
+    if (!layer) {
+      auto kind =
+          layer.error().unresolved ? CompositionErrorKind::UnresolvedLayer : CompositionErrorKind::MalformedLayer;
+      errors_.push_back(
+          {kind, fmt::format("could not open @{}@ for <{}>: {}", arc.asset_path, instance, layer.error().what),
+           fmt::format("{} {{ asset: {}, layer: {}, site: {} }}", kind_name(kind), debug(arc.asset_path),
+                       debug(authored_in.identifier), debug(instance))});
+      return std::nullopt;
+    }
+    stack = &cache_.stack(**layer, errors_);
   }
-  for (const std::string& set : sets) {
-    // The strongest selection among every opinion met so far wins.
-    std::string selection;
-    for (const Opinion& opinion : opinions(expansion.sites, [](const std::string& path) { return path; })) {
-      const Value* value = opinion.spec->field("variantSelection");
-      const Dictionary* selections = value ? value->get<Dictionary>() : nullptr;
-      if (!selections || !selections->entries.contains(set)) continue;
-      if (const auto* text = selections->entries.at(set).get<std::string>()) selection = *text;
-      break;
+  std::string target = arc.prim_path;
+  if (target.empty()) {
+    const Spec* root = stack->layers.front()->spec("/");
+    const Value* default_prim = root ? root->field("defaultPrim") : nullptr;
+    const auto* name = default_prim ? default_prim->get<std::string>() : nullptr;
+    if (!name || name->empty()) {
+      errors_.push_back(
+          {CompositionErrorKind::MissingDefaultPrim,
+           fmt::format("@{}@ names no default prim for <{}>", stack->root, instance),
+           fmt::format("MissingDefaultPrim {{ layer: {}, site: {} }}", debug(stack->root), debug(instance))});
+      return std::nullopt;
     }
-    if (!selection.empty()) expand(Site{site.stack, variant_path(site.path, set, selection), site.map}, expansion);
+    target = name->starts_with('/') ? *name : "/" + *name;
+    if (!is_absolute_scene_path(target) || target == "/" || target.find('.') != std::string::npos) {
+      errors_.push_back(
+          {CompositionErrorKind::InvalidDefaultPrim,
+           fmt::format("default prim {} of @{}@ is not a prim path, for <{}>", debug(*name), stack->root, instance),
+           fmt::format("InvalidDefaultPrim {{ layer: {}, default_prim: {}, site: {} }}", debug(stack->root),
+                       debug(*name), debug(instance))});
+      return std::nullopt;
+    }
+  } else if (!is_absolute_scene_path(target) || target == "/" || target.find('.') != std::string::npos) {
+    errors_.push_back({CompositionErrorKind::InvalidPrimPath,
+                       fmt::format("<{}> is not a prim path, for <{}>", target, instance),
+                       fmt::format("InvalidPrimPath {{ layer: {}, target: {}, site: {} }}",
+                                   debug(authored_in.identifier), debug(target), debug(instance))});
+    return std::nullopt;
   }
-}
-
-void PrimIndexer::add_arcs(const Site& site, const std::vector<Opinion>& here, const std::string& field,
-                           Expansion& expansion) {
-  auto instance = site.map.map(strip_variant_selections(site.path));
-  if (!instance) return;
-  for (const AuthoredArc& authored : composed_arcs(here, field)) {
-    const CompositionArc& arc = authored.arc;
-    const LayerStack* stack = site.stack;
-    if (!arc.asset_path.empty()) {
-      auto file = anchor_asset_path(arc.asset_path, authored.layer->identifier);
-      auto layer = cache_.layer(file);
-      if (!layer) {
-        auto kind =
-            layer.error().unresolved ? CompositionErrorKind::UnresolvedLayer : CompositionErrorKind::MalformedLayer;
-        errors_.push_back(
-            {kind, fmt::format("could not open @{}@ for <{}>: {}", arc.asset_path, *instance, layer.error().what),
-             fmt::format("{} {{ asset: {}, layer: {}, site: {} }}", kind_name(kind), debug(arc.asset_path),
-                         debug(authored.layer->identifier), debug(*instance))});
-        continue;
-      }
-      stack = &cache_.stack(**layer, errors_);
-    }
-    std::string target = arc.prim_path;
-    if (target.empty()) {
-      const Spec* root = stack->layers.front()->spec("/");
-      const Value* default_prim = root ? root->field("defaultPrim") : nullptr;
-      const auto* name = default_prim ? default_prim->get<std::string>() : nullptr;
-      if (!name || name->empty()) {
-        errors_.push_back(
-            {CompositionErrorKind::MissingDefaultPrim,
-             fmt::format("@{}@ names no default prim for <{}>", stack->root, *instance),
-             fmt::format("MissingDefaultPrim {{ layer: {}, site: {} }}", debug(stack->root), debug(*instance))});
-        continue;
-      }
-      target = name->starts_with('/') ? *name : "/" + *name;
-      if (!is_absolute_scene_path(target) || target == "/" || target.find('.') != std::string::npos) {
-        errors_.push_back(
-            {CompositionErrorKind::InvalidDefaultPrim,
-             fmt::format("default prim {} of @{}@ is not a prim path, for <{}>", debug(*name), stack->root, *instance),
-             fmt::format("InvalidDefaultPrim {{ layer: {}, default_prim: {}, site: {} }}", debug(stack->root),
-                         debug(*name), debug(*instance))});
-        continue;
-      }
-    } else if (!is_absolute_scene_path(target) || target == "/" || target.find('.') != std::string::npos) {
-      errors_.push_back({CompositionErrorKind::InvalidPrimPath,
-                         fmt::format("<{}> is not a prim path, for <{}>", target, *instance),
-                         fmt::format("InvalidPrimPath {{ layer: {}, target: {}, site: {} }}",
-                                     debug(authored.layer->identifier), debug(target), debug(*instance))});
-      continue;
-    }
-    bool has_spec = false;
-    for (const Layer* layer : stack->layers) has_spec = has_spec || layer->spec(target) != nullptr;
-    if (!has_spec) {
-      errors_.push_back({CompositionErrorKind::UnresolvedPrimPath,
-                         fmt::format("no prim <{}> in @{}@ for <{}>", target, stack->root, *instance),
-                         fmt::format("UnresolvedPrimPath {{ layer: {}, target: {}, site: {} }}", debug(stack->root),
-                                     debug(target), debug(*instance))});
-      continue;
-    }
-    if (is_cycle(stack, target, site, expansion)) continue;
-    expand(Site{stack, target, PathMap::from(target, *instance)}, expansion);
+  bool has_spec = false;
+  for (const Layer* layer : stack->layers) has_spec = has_spec || layer->spec(target) != nullptr;
+  if (!has_spec) {
+    errors_.push_back({CompositionErrorKind::UnresolvedPrimPath,
+                       fmt::format("no prim <{}> in @{}@ for <{}>", target, stack->root, instance),
+                       fmt::format("UnresolvedPrimPath {{ layer: {}, target: {}, site: {} }}", debug(stack->root),
+                                   debug(target), debug(instance))});
+    return std::nullopt;
   }
+  return Site{stack, target, PathMap::from(target, instance)};
 }
 
 }  // namespace usd

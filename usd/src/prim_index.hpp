@@ -7,7 +7,9 @@
 // come after everything else. A prim's index starts from its parent's: every site of the
 // parent contributes the site of the same child name.
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "path_map.hpp"
@@ -29,6 +31,12 @@ struct Opinion {
   const Layer* layer;
   const Spec* spec;
   const Site* site;
+};
+
+/// An arc with the layer that wrote it, which anchors its asset path.
+struct AuthoredArc {
+  CompositionArc arc;
+  const Layer* layer;
 };
 
 /// The specs at `path` of each site, strongest first; `path_of` turns a site's prim
@@ -61,11 +69,21 @@ class PrimIndexer {
     std::vector<std::pair<const LayerStack*, std::string>> visiting;
     std::vector<Site> specializes;
   };
+  /// One site whose arcs are being followed, with how far it got.
+  struct Expanding;
 
+  /// Adds `site` and, depth first, the sites its arcs reach. The sites being followed wait
+  /// on an explicit stack: chains of arcs can be as long as a layer has prims.
   void expand(Site site, Expansion& expansion);
-  void add_inherits(const Site& site, const std::vector<Opinion>& here, Expansion& expansion);
-  void add_variants(const Site& site, const std::vector<Opinion>& here, Expansion& expansion);
-  void add_arcs(const Site& site, const std::vector<Opinion>& here, const std::string& field, Expansion& expansion);
+  Expanding begin(Site site, Expansion& expansion);
+  /// The next site an arc of `expanding` reaches, strongest arc kind first; none once its
+  /// inherits, variants, references and payloads are all followed.
+  std::optional<Site> next_site(Expanding& expanding, Expansion& expansion);
+  /// Queues the specializes of a site whose other arcs are followed.
+  void finish(const Expanding& expanding, Expansion& expansion);
+  std::string variant_selection(const std::string& set, const Expansion& expansion) const;
+  std::optional<Site> arc_site(const Site& site, const std::string& instance, const CompositionArc& arc,
+                               const Layer& authored_in);
   bool is_cycle(const LayerStack* stack, const std::string& path, const Site& from, const Expansion& expansion);
 };
 

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "tarven_utils/nesting_limit.hpp"
 #include "tarven_utils/text.hpp"
 #include "usd/list_op_apply.hpp"
 #include "usd/path.hpp"
-#include "usd/usda_reader.hpp"
 
 namespace usd {
 namespace {
@@ -57,15 +57,37 @@ void apply_order(const std::vector<Opinion>& opinions, const std::string& field,
 
 void StageComposer::compose() {
   const LayerStack& stack = stage_.cache_->stack(*stage_.root_layer_, stage_.errors_);
-  std::vector<Site> index{Site{&stack, "/", PathMap::identity()}};
-  compose_prim("/", index, 0, true, false);
+  // Depth first, children in composed order, with the open prims on an explicit stack: a
+  // prim's index is made from its parent's when the walk reaches it, so errors come in
+  // the order of the prims.
+  struct Open {
+    const Prim* prim;
+    std::vector<Site> index;
+    std::size_t next_child = 0;
+  };
+  std::vector<Site> root_index{Site{&stack, "/", PathMap::identity()}};
+  std::vector<Open> open;
+  open.push_back({&compose_prim("/", root_index, 0, nullptr), std::move(root_index)});
+  while (!open.empty()) {
+    Open& top = open.back();
+    if (top.next_child == top.prim->children.size()) {
+      open.pop_back();
+      continue;
+    }
+    const Prim& parent = *top.prim;
+    const std::string& child = parent.children[top.next_child++];
+    std::vector<Site> child_index = indexer_.child_index(top.index, child);
+    const Prim& prim = compose_prim(child_path(parent.path, child), child_index, open.size(), &parent);
+    open.push_back({&prim, std::move(child_index)});
+  }
 }
 
-void StageComposer::compose_prim(const std::string& path, const std::vector<Site>& index, std::size_t depth,
-                                 bool parent_defined, bool parent_abstract) {
+const Prim& StageComposer::compose_prim(const std::string& path, const std::vector<Site>& index, std::size_t depth,
+                                        const Prim* parent) {
   std::vector<Opinion> here = opinions(index, [](const std::string& site_path) { return site_path; });
   Prim& prim = stage_.prims_[path];
   prim.path = path;
+  prim.parent = parent;
   for (const Opinion& opinion : here) {
     for (const auto& [name, value] : opinion.spec->fields) {
       if (name == "specifier") {
@@ -81,9 +103,8 @@ void StageComposer::compose_prim(const std::string& path, const std::vector<Site
       }
     }
   }
-  bool is_root = path == "/";
-  prim.defined = is_root || (parent_defined && (prim.specifier == "def" || prim.specifier == "class"));
-  prim.abstract = !is_root && (parent_abstract || prim.specifier == "class");
+  prim.defined = !parent || (parent->defined && (prim.specifier == "def" || prim.specifier == "class"));
+  prim.abstract = parent && (parent->abstract || prim.specifier == "class");
   for (auto opinion = here.rbegin(); opinion != here.rend(); ++opinion) {
     const Value* value = opinion->spec->field("apiSchemas");
     if (const auto* op = value ? value->get<ListOp<std::string>>() : nullptr) apply_list_op(*op, prim.api_schemas);
@@ -94,13 +115,11 @@ void StageComposer::compose_prim(const std::string& path, const std::vector<Site
   for (const std::string& name : property_names) properties.push_back(compose_property(name, index));
   std::vector<std::string> children = child_names(here, "primChildren");
   apply_order(here, "primOrder", children);
-  if (depth >= kMaxNesting) children.clear();  // arcs cannot grow the namespace without end
+  // Arcs cannot grow the namespace without end.
+  if (depth >= tarven_utils::kMaxNestingDepth) children.clear();
   prim.properties = std::move(properties);
-  prim.children = children;
-  for (const std::string& child : children) {
-    std::vector<Site> child_index = indexer_.child_index(index, child);
-    compose_prim(child_path(path, child), child_index, depth + 1, prim.defined, prim.abstract);
-  }
+  prim.children = std::move(children);
+  return prim;
 }
 
 Property StageComposer::compose_property(const std::string& name, const std::vector<Site>& index) {

@@ -17,8 +17,10 @@ class StageComposer {
   Stage& stage_;
   PrimIndexer indexer_;
 
-  void compose_prim(const std::string& path, const std::vector<Site>& index, std::size_t depth, bool parent_defined,
-                    bool parent_abstract);
+  /// The prim at `path`, `depth` levels below the pseudo-root (whose parent is none), from
+  /// the sites of its index; its children are named, not yet composed.
+  const Prim& compose_prim(const std::string& path, const std::vector<Site>& index, std::size_t depth,
+                           const Prim* parent);
   Property compose_property(const std::string& name, const std::vector<Site>& index);
 };
 

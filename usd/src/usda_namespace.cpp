@@ -64,8 +64,7 @@ Result<void> UsdaParser::namespace_items() {
   }
 }
 
-Result<void> UsdaParser::open_scope(const Token& at, std::vector<Scope>& scopes, Scope scope) {
-  if (scopes.size() + 1 > kMaxNesting) return fail(at, fmt::format("nesting deeper than {} levels", kMaxNesting));
+Result<void> UsdaParser::open_scope(std::vector<Scope>& scopes, Scope scope) {
   if (auto open = expect_punct('{'); !open) return open;
   scopes.push_back(std::move(scope));
   return {};
@@ -76,8 +75,6 @@ Result<void> UsdaParser::prim_header(const std::string& parent, std::vector<Scop
   if (!is_specifier(specifier)) {
     return fail(specifier, fmt::format("expected 'def', 'over' or 'class', found {}", describe(specifier)));
   }
-  if (scopes.size() + 1 > kMaxNesting)
-    return fail(specifier, fmt::format("nesting deeper than {} levels", kMaxNesting));
   std::string specifier_text = take().text;
   std::string type_name;
   if (peek().kind == TokenKind::Identifier) type_name = take().text;
@@ -94,11 +91,11 @@ Result<void> UsdaParser::prim_header(const std::string& parent, std::vector<Scop
   if (peek().is_punct('(')) {
     if (auto read = metadata(path, path); !read) return read;
   }
-  return open_scope(specifier, scopes, Scope{false, path, ""});
+  return open_scope(scopes, Scope{false, path, ""});
 }
 
 Result<void> UsdaParser::variant_set_header(const std::string& prim_path, std::vector<Scope>& scopes) {
-  const Token& at = take();
+  take();
   const Token& set = peek();
   if (set.kind != TokenKind::String || !is_identifier(set.text)) {
     return fail(set, fmt::format("expected a variant set name, found {}", describe(set)));
@@ -107,7 +104,7 @@ Result<void> UsdaParser::variant_set_header(const std::string& prim_path, std::v
   if (auto eq = expect_punct('='); !eq) return eq;
   add_child_name(layer_.specs[prim_path], "variantSetChildren", set_name);
   layer_.specs[variant_set_path(prim_path, set_name)].type = SpecType::VariantSet;
-  return open_scope(at, scopes, Scope{true, prim_path, set_name});
+  return open_scope(scopes, Scope{true, prim_path, set_name});
 }
 
 Result<void> UsdaParser::variant_header(const std::string& prim_path, const std::string& set_name,
@@ -123,7 +120,7 @@ Result<void> UsdaParser::variant_header(const std::string& prim_path, const std:
   if (peek().is_punct('(')) {
     if (auto read = metadata(path, strip_variant_selections(prim_path)); !read) return read;
   }
-  return open_scope(variant, scopes, Scope{false, path, ""});
+  return open_scope(scopes, Scope{false, path, ""});
 }
 
 }  // namespace usd

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tarven_utils/nesting_limit.hpp"
 #include "usd/usda_reader.hpp"
 
 namespace usd {
@@ -61,12 +62,34 @@ Result<std::string> UsdaParser::identifier(std::string_view what) {
 }
 
 Result<void> UsdaParser::nesting(const Token& at, std::size_t depth) const {
-  if (depth > kMaxNesting) return fail(at, fmt::format("nesting deeper than {} levels", kMaxNesting));
+  if (depth > kMaxValueNesting) return fail(at, fmt::format("values nest deeper than {} levels", kMaxValueNesting));
   return {};
 }
+
+namespace {
+
+/// The first bracket, brace or parenthesis that opens one level more than any input may
+/// nest. Checked over the tokens before parsing, so a hostile file is refused before it
+/// builds the specs of its prims, whose paths grow with their depth.
+std::expected<void, ParseError> check_nesting(const std::vector<Token>& tokens, const std::string& file) {
+  std::size_t depth = 0;
+  for (const Token& token : tokens) {
+    if (token.is_punct('{') || token.is_punct('[') || token.is_punct('(')) {
+      if (++depth > tarven_utils::kMaxNestingDepth)
+        return std::unexpected(ParseError{file, token.line, token.column, tarven_utils::nesting_too_deep_message()});
+    } else if ((token.is_punct('}') || token.is_punct(']') || token.is_punct(')')) && depth > 0) {
+      --depth;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
 std::expected<Layer, ParseError> parse_usda(std::string_view text, const std::string& file) {
   auto tokens = tokenize_usda(text, file);
   if (!tokens) return std::unexpected(tokens.error());
+  if (auto nested = check_nesting(*tokens, file); !nested) return std::unexpected(nested.error());
   return UsdaParser(std::move(*tokens), file).run();
 }
 

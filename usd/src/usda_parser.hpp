@@ -166,7 +166,7 @@ class UsdaParser {
   /// open scopes rather than in recursion, so deep nesting cannot exhaust the stack.
   Result<void> namespace_items();
 
-  Result<void> open_scope(const Token& at, std::vector<Scope>& scopes, Scope scope);
+  Result<void> open_scope(std::vector<Scope>& scopes, Scope scope);
 
   /// `def Xform "Name" (metadata) {`
   Result<void> prim_header(const std::string& parent, std::vector<Scope>& scopes);

@@ -4,7 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "common_compiler_testing/small_stack.hpp"
 #include "fixture_path.hpp"
 #include "usd/stage.hpp"
 
@@ -75,19 +79,63 @@ TEST(CompositionArcs, LayersAreOpenedThroughSymbolicLinks) {
   ASSERT_NE(stage->prim("/World/Robot1/Joint"), nullptr);
 }
 
-TEST(CompositionArcs, ThousandNestedPrimsCompose) {
+// Deep namespaces and long chains of arcs compose on a thread with a small stack: no pass
+// over them recurses.
+TEST(CompositionArcs, FiveThousandNestedPrimsComposeAndTraverseDepthFirst) {
   namespace fs = std::filesystem;
+  constexpr std::size_t kLevels = 5000;
   fs::path file = fs::temp_directory_path() / ("usd-deep-" + std::to_string(::getpid()) + ".usda");
   {
     std::ofstream out(file);
     out << "#usda 1.0\n";
-    for (int i = 0; i < 1000; ++i) out << "def \"P\" {\n";
-    for (int i = 0; i < 1000; ++i) out << "}\n";
+    for (std::size_t i = 0; i < kLevels; ++i) out << "def Xform \"P\" {\n";
+    for (std::size_t i = 0; i < kLevels; ++i) out << "}\n";
   }
-  auto stage = Stage::open(file);
+  std::optional<Stage> stage;
+  std::vector<const Prim*> prims;
+  common_compiler_testing::run_on_small_stack([&] {
+    stage = Stage::open(file).value();
+    prims = stage->traverse(is_default_traversed);
+  });
   fs::remove(file);
-  ASSERT_TRUE(stage) << stage.error().message();
-  EXPECT_EQ(stage->traverse(is_default_traversed).size(), 1000u);
+  ASSERT_EQ(prims.size(), kLevels);
+  std::string path;
+  for (const Prim* prim : prims) {
+    path += "/P";
+    ASSERT_EQ(prim->path, path);
+  }
+  EXPECT_TRUE(prims.back()->children.empty());
+}
+
+TEST(CompositionArcs, LongChainsOfSublayersAndInheritsCompose) {
+  namespace fs = std::filesystem;
+  constexpr std::size_t kLength = 2000;
+  const fs::path folder = fs::temp_directory_path() / ("usd-chains-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  auto write = [&](const std::string& name, const std::string& text) { std::ofstream(folder / name) << text; };
+  // The root sublayers layer1, which sublayers layer2, ...; the last one defines /X,
+  // which references /C0 of classes.usda, where each class inherits the next.
+  write("root.usda", "#usda 1.0\n( subLayers = [@layer1.usda@] )\n");
+  for (std::size_t i = 1; i < kLength; ++i)
+    write("layer" + std::to_string(i) + ".usda",
+          "#usda 1.0\n( subLayers = [@layer" + std::to_string(i + 1) + ".usda@] )\n");
+  write("layer" + std::to_string(kLength) + ".usda", "#usda 1.0\ndef \"X\" ( references = @classes.usda@</C0> ) {}\n");
+  std::string classes = "#usda 1.0\n";
+  for (std::size_t i = 0; i < kLength; ++i)
+    classes += "class \"C" + std::to_string(i) + "\" ( inherits = </C" + std::to_string(i + 1) + "> ) {}\n";
+  write("classes.usda", classes + "class \"C" + std::to_string(kLength) + "\" { double depth = 7 }\n");
+  std::optional<Stage> stage;
+  common_compiler_testing::run_on_small_stack([&] { stage = Stage::open(folder / "root.usda").value(); });
+  fs::remove_all(folder);
+  EXPECT_TRUE(stage->errors().empty());
+  const Prim* x = stage->prim("/X");
+  ASSERT_NE(x, nullptr);
+  const Property* depth = x->property("depth");
+  ASSERT_NE(depth, nullptr);
+  ASSERT_TRUE(depth->default_value);
+  const double* value = depth->default_value->get<double>();
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(*value, 7.0);
 }
 
 TEST(CompositionArcs, AFolderIsNotALayer) {

@@ -54,9 +54,8 @@ TEST(UsdaReader, BrokenTextsGiveOneErrorWithFileLineAndColumn) {
       {"#usda 1.0\ndef \"A\" {\n  double x.velocity = 1\n}\n", "t.usda:3:12: unknown attribute suffix '.velocity'"},
       {"#usda 1.0\ndef \"A\" {\n  rel r = <../../..>\n}\n", "t.usda:3:11: invalid path <../../..>"},
       {"#usda 1.0\ndef \"A\" {\n  double x = $\n}\n", "t.usda:3:14: unexpected character"},
-      {"#usda 1.0\n" + nested(1001, "def \"P\" {\n", "", "}\n"), "t.usda:1002:1: nesting deeper than 1000 levels"},
       {"#usda 1.0\ndef \"A\" {\n  custom int[] x = " + nested(1001, "[", "", "]") + "\n}\n",
-       "t.usda:3:1020: nesting deeper than 1000 levels"},
+       "t.usda:3:1020: values nest deeper than 1000 levels"},
   };
   for (const Case& c : cases) {
     auto layer = parse_usda(c.text, "t.usda");
@@ -65,10 +64,23 @@ TEST(UsdaReader, BrokenTextsGiveOneErrorWithFileLineAndColumn) {
   }
 }
 
-TEST(UsdaReader, ThousandNestedPrimsAreRead) {
-  auto layer = parse_usda("#usda 1.0\n" + nested(1000, "def \"P\" {\n", "", "}\n"), "t.usda");
-  ASSERT_TRUE(layer) << layer.error().message();
-  EXPECT_EQ(layer->specs.size(), 1001u);
+// Prims nest as deep as the shared limit; the first bracket past it is the error, found
+// before any prim is built.
+TEST(UsdaReader, DeeplyNestedPrimsAreReadUpToTheLimit) {
+  struct Case {
+    std::size_t levels;
+    std::string error;
+  };
+  for (const Case& c : std::vector<Case>{{5000, ""}, {1'000'000, "t.usda:100002:15: nesting deeper than 100000 levels"}}) {
+    auto layer = parse_usda("#usda 1.0\n" + nested(c.levels, "def Xform \"P\" {\n", "", "}\n"), "t.usda");
+    if (c.error.empty()) {
+      ASSERT_TRUE(layer) << layer.error().message();
+      EXPECT_EQ(layer->specs.size(), c.levels + 1);
+    } else {
+      ASSERT_FALSE(layer) << c.levels;
+      EXPECT_EQ(layer.error().message(), c.error);
+    }
+  }
 }
 
 TEST(UsdaReader, RandomBytesGiveAnError) {

@@ -94,13 +94,10 @@ Layer nested_prims(std::size_t levels) {
   return layer;
 }
 
-TEST(UsdcReader, PathsNestAtMostAThousandLevels) {
-  auto deepest = parse_usdc(testing::write_usdc(nested_prims(1000)), "deep.usdc");
-  ASSERT_TRUE(deepest) << deepest.error().message();
-  EXPECT_EQ(deepest->specs.size(), 1001u);
-  auto deeper = parse_usdc(testing::write_usdc(nested_prims(1001)), "deep.usdc");
-  ASSERT_FALSE(deeper);
-  EXPECT_EQ(deeper.error().message(), "deep.usdc: invalid USD crate file: PATHS at byte 4098: paths nest deeper than 1000 levels");
+TEST(UsdcReader, DeeplyNestedPathsAreRead) {
+  auto deep = parse_usdc(testing::write_usdc(nested_prims(2000)), "deep.usdc");
+  ASSERT_TRUE(deep) << deep.error().message();
+  EXPECT_EQ(deep->specs.size(), 2001u);
 }
 
 TEST(UsdcReader, ALayerFileIsReadByItsFirstBytesNotItsName) {

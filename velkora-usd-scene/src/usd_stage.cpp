@@ -1,7 +1,9 @@
 #include "velkora_usd_scene/usd_stage.hpp"
 
+#include <optional>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -99,21 +101,36 @@ std::expected<UsdTransform, MessageError> UsdStage::local_transform(const std::s
 std::expected<UsdTransform, MessageError> UsdStage::world_transform(const std::string& prim_path) const {
   if (prim_path == "/") return UsdTransform{};
   if (auto cached = world_transforms_.find(prim_path); cached != world_transforms_.end()) return cached->second;
-  auto local = local_transform(prim_path);
-  if (!local) return std::unexpected(local.error());
-  // The local matrix was computed, so the prim exists.
-  auto resets = xformable(prim_path)->has_reset_xform_stack();
-  if (!resets) return std::unexpected(resets.error());
-
-  UsdTransform world = *local;
-  std::string parent = usd::parent_path(usd::prim_path_of(prim_path));
-  if (!*resets && parent != "/") {
-    auto parent_world = world_transform(parent);
-    if (!parent_world) return std::unexpected(parent_world.error());
-    world.matrix = local->matrix * parent_world->matrix;
+  // Up the ancestors to a root prim, a prim that resets the transform stack, or one whose
+  // world transform is cached; then down again, each world transform local · world(parent).
+  struct Level {
+    std::string path;
+    UsdTransform local;
+  };
+  std::vector<Level> levels;
+  std::optional<UsdTransform> above;  // the world transform of the topmost level's parent
+  for (std::string path = prim_path;;) {
+    auto local = local_transform(path);
+    if (!local) return std::unexpected(local.error());
+    // The local matrix was computed, so the prim exists.
+    auto resets = xformable(path)->has_reset_xform_stack();
+    if (!resets) return std::unexpected(resets.error());
+    std::string parent = usd::parent_path(usd::prim_path_of(path));
+    levels.push_back({std::move(path), *local});
+    if (*resets || parent == "/") break;
+    if (auto cached = world_transforms_.find(parent); cached != world_transforms_.end()) {
+      above = cached->second;
+      break;
+    }
+    path = std::move(parent);
   }
-  world_transforms_.emplace(prim_path, world);
-  return world;
+  for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
+    UsdTransform world = level->local;
+    if (above) world.matrix = level->local.matrix * above->matrix;
+    world_transforms_.emplace(level->path, world);
+    above = world;
+  }
+  return *above;
 }
 
 std::expected<std::optional<UsdAssetPath>, MessageError> UsdStage::asset_path_attribute(

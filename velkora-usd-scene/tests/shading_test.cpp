@@ -108,9 +108,10 @@ TEST_P(ShadingReading, CollectionBindingsBindTheirMembersForThePurposeTheirNameG
 
 TEST_P(ShadingReading, EachCollectionsMembershipIsComputedOnceForBothPurposes) {
   CollectionMembershipCache membership;
-  const std::vector<std::string> chain{"/Collections/Wheel", "/Collections"};
-  EXPECT_EQ(bound_material_for_purpose(stage, chain.front(), chain, "", membership).value(), "/Looks/Rubber");
-  EXPECT_EQ(bound_material_for_purpose(stage, chain.front(), chain, "physics", membership).value(), "/Looks/Steel");
+  const std::vector<const usd::Prim*> chain{stage.stage()->prim("/Collections/Wheel"), stage.stage()->prim("/Collections")};
+  EXPECT_EQ(bound_material_for_purpose(stage, "/Collections/Wheel", chain, "", membership).value(), "/Looks/Rubber");
+  EXPECT_EQ(bound_material_for_purpose(stage, "/Collections/Wheel", chain, "physics", membership).value(),
+            "/Looks/Steel");
   ASSERT_EQ(membership.size(), 1u);
   EXPECT_TRUE(membership.begin()->second.has_value());
   EXPECT_EQ(membership.begin()->first, "/Collections.collection:wheels");

@@ -2,6 +2,11 @@
 
 #include <Eigen/Geometry>
 
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "common_compiler_testing/small_stack.hpp"
 #include "scene_fixture.hpp"
 #include "transform_matchers.hpp"
 #include "velkora_usd_scene/usd_stage.hpp"
@@ -54,6 +59,32 @@ TEST_F(StageTransforms, ErrorsPassThroughUnchangedOnEveryCall) {
   EXPECT_EQ(stage.local_transform("/Robot/Absent").error().message(), "no prim at /Robot/Absent");
   EXPECT_EQ(stage.world_transform("/Robot/Arm/Broken/Deeper").error().message(),
             "no prim at /Robot/Arm/Broken/Deeper");
+}
+
+// Prims in a chain thousands deep: the stage opens, lists them and composes the deepest
+// one's world matrix without recursion, on a thread with a small stack.
+TEST(DeepStageTransforms, TheWorldMatrixOfAFiveThousandLevelChainSumsItsTranslations) {
+  constexpr std::size_t kLevels = 5000;
+  std::string text = "#usda 1.0\n";
+  for (std::size_t i = 0; i < kLevels; ++i)
+    text += "def Xform \"P\" {\ndouble3 xformOp:translate = (0, 0, 1)\nuniform token[] xformOpOrder = "
+            "[\"xformOp:translate\"]\n";
+  text += std::string(kLevels, '}') + "\n";
+  testing::TempFolder folder;
+  const std::filesystem::path file = folder.write("chain.usda", text);
+  std::optional<UsdStage> stage;
+  std::optional<Matrix4> deepest;
+  std::size_t prims = 0;
+  common_compiler_testing::run_on_small_stack([&] {
+    stage = UsdStage::open(file).value();
+    prims = stage->prims().size();
+    std::string path;
+    for (std::size_t i = 0; i < kLevels; ++i) path += "/P";
+    deepest = stage->world_transform(path).value().matrix;
+  });
+  EXPECT_EQ(prims, kLevels);
+  ASSERT_TRUE(deepest);
+  EXPECT_EQ(*deepest, affine(Eigen::Matrix3d::Identity(), {0, 0, double{kLevels}}));
 }
 
 TEST_F(StageTransforms, APropertyPathAnswersForItsPrim) {

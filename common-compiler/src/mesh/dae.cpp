@@ -8,15 +8,22 @@
 #include "common_compiler/load.hpp"
 #include "common_compiler/mesh/unique_in_file_path.hpp"
 #include "mesh_parse_error.hpp"
+#include "stack_sized_thread.hpp"
+#include "xml_depth.hpp"
 
+#include <tarven_utils/nesting_limit.hpp>
 #include <tarven_utils/text.hpp>
 #include <tarven_utils/utf8.hpp>
 
 #include <fmt/format.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <optional>
+#include <stdexcept>
+#include <string_view>
 #include <unordered_set>
 
 namespace common_compiler::mesh {
@@ -90,12 +97,26 @@ ChildLimits importer_limits(std::size_t text_bytes) {
 constexpr char kScene = 'S';
 constexpr char kMessage = 'M';
 
+// assimp's COLLADA parser reads nested <node> elements by recursion, and its scene's
+// nodes are built and deleted the same way: 1,266 bytes of stack per level (measured on
+// assimp 5.2.5 with chains of 1,000 to 8,000 nodes; about 20 KiB besides), more than the
+// 8 MiB of a main thread hold at 6,600 levels. The importer runs with 2 KiB of stack per
+// level of the document's element nesting, which bounds its node nesting.
+constexpr std::size_t kImporterStackPerLevel = 2048;
+
 // The importer in a child process: a crash, hang or runaway allocation of the importer
-// on a malformed document ends the child, not this process.
-std::expected<ColladaScene, std::string> import_collada_isolated(const std::string& text, const std::string& quoted) {
+// on a malformed document ends the child, not this process. `depth` is the document's
+// element nesting.
+std::expected<ColladaScene, std::string> import_collada_isolated(const std::string& text, const std::string& quoted,
+                                                                 std::size_t depth) {
   auto reply = run_in_child(importer_limits(text.size()), [&] {
-    auto scene = import_collada(text, quoted);
-    return scene ? kScene + encode_collada_scene(*scene) : kMessage + scene.error();
+    std::string out;
+    auto ran = run_with_stack(stack_for_depth(depth, kImporterStackPerLevel), [&] {
+      auto scene = import_collada(text, quoted);
+      out = scene ? kScene + encode_collada_scene(*scene) : kMessage + scene.error();
+    });
+    if (!ran) throw std::runtime_error(ran.error());
+    return out;
   });
   if (!reply) return std::unexpected(fmt::format("{}: COLLADA importer {}", quoted, reply.error()));
   if (reply->starts_with(kMessage)) return std::unexpected(reply->substr(1));
@@ -103,6 +124,12 @@ std::expected<ColladaScene, std::string> import_collada_isolated(const std::stri
   if (reply->starts_with(kScene)) scene = decode_collada_scene(std::string_view(*reply).substr(1));
   if (!scene) return std::unexpected(fmt::format("{}: COLLADA importer sent a malformed scene", quoted));
   return std::move(*scene);
+}
+
+/// The line of a byte offset of `text`, counted from 1.
+std::size_t line_at(std::string_view text, std::ptrdiff_t offset) {
+  const std::size_t end = offset < 0 ? 0 : std::min(text.size(), static_cast<std::size_t>(offset));
+  return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
 }
 
 using detail::parse_error;
@@ -122,9 +149,13 @@ std::expected<InFileMeshSet, LoadError> read_dae_set(std::string_view bytes, con
   if (!xml) return failure(fmt::format("XML error at offset {}: {}", xml.offset, xml.description()));
   if (std::string_view root = document.document_element().name(); root != "COLLADA")
     return failure(fmt::format("root element `{}` is not COLLADA", root));
+  const auto depth = element_depth(document);
+  if (!depth)
+    return failure(fmt::format("line {}: {}", line_at(*text, depth.error().offset_debug()),
+                               tarven_utils::nesting_too_deep_message()));
   if (auto counts = check_collada_counts(document); !counts) return failure(counts.error());
 
-  auto scene = import_collada_isolated(*text, quoted);
+  auto scene = import_collada_isolated(*text, quoted, *depth);
   if (!scene) return parse_error(std::move(scene.error()));
 
   const std::filesystem::path directory = path.parent_path();

@@ -1,17 +1,25 @@
 #include "readers.hpp"
 
 #include "common_compiler/mesh/meshopt_transcode.hpp"
+#include "glb_container.hpp"
+#include "gltf_nodes.hpp"
+#include "json_depth.hpp"
 #include "mesh_compile_error.hpp"
 #include "mesh_parse_error.hpp"
 #include "read_regular_file.hpp"
+#include "stack_sized_thread.hpp"
 
 #include <fmt/format.h>
+#include <tarven_utils/nesting_limit.hpp>
 #include <tiny_gltf.h>
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 namespace common_compiler::mesh {
 
@@ -238,8 +246,10 @@ std::expected<MeshData, LoadError> primitive_mesh(const tinygltf::Model& model, 
 
 }  // namespace
 
-std::expected<InFileMeshSet, LoadError> read_gltf_set(std::string_view bytes, const std::filesystem::path& path,
-                                                      const std::string& file_text) {
+namespace {
+
+std::expected<InFileMeshSet, LoadError> read_gltf_document(std::string_view bytes, const std::filesystem::path& path,
+                                                           const std::string& file_text) {
   auto transcoded = transcode_if_compressed(bytes, file_text);
   if (!transcoded) return std::unexpected(std::move(transcoded.error()));
   if (*transcoded) bytes = **transcoded;
@@ -269,6 +279,8 @@ std::expected<InFileMeshSet, LoadError> read_gltf_set(std::string_view bytes, co
     const char* what = is_buffer_failure(err) ? "can't import buffer" : "invalid content";
     return parse_error(fmt::format("{}: <{}> at file {}", what, trimmed(err), file_text));
   }
+  if (auto nodes = check_node_trees(model); !nodes)
+    return parse_error(fmt::format("invalid content: <{}> at file {}", nodes.error(), file_text));
 
   InFileMeshSet set;
   set.name = file_text;
@@ -282,6 +294,35 @@ std::expected<InFileMeshSet, LoadError> read_gltf_set(std::string_view bytes, co
     }
   }
   return set;
+}
+
+// tinygltf turns the JSON values of `extras` and `extensions` into its own by recursion,
+// 580 bytes of stack per level of nesting (tinygltf 2.7.0, measured with 1,000 to 8,000
+// levels), and the meshopt rewrite serialises the document by recursion too (115 bytes per
+// level in nlohmann-json 3.11.2, whose parser and destructor do not recurse). The document
+// is read with 2 KiB of stack per level of its nesting, room for either with a sanitizer's
+// larger frames.
+constexpr std::size_t kReaderStackPerLevel = 2048;
+
+}  // namespace
+
+std::expected<InFileMeshSet, LoadError> read_gltf_set(std::string_view bytes, const std::filesystem::path& path,
+                                                      const std::string& file_text) {
+  std::string_view json = bytes;
+  if (bytes.starts_with("glTF")) {
+    // A container that does not split is the meshopt probe's to report.
+    auto chunks = split_glb(bytes);
+    json = chunks ? chunks->json : std::string_view();
+  }
+  const auto depth = json_depth(json);
+  if (!depth)
+    return parse_error(fmt::format("invalid content: <line {}: {}> at file {}", depth.error().line,
+                                   tarven_utils::nesting_too_deep_message(), file_text));
+  std::optional<std::expected<InFileMeshSet, LoadError>> set;
+  auto ran = run_with_stack(stack_for_depth(*depth, kReaderStackPerLevel),
+                            [&] { set = read_gltf_document(bytes, path, file_text); });
+  if (!ran) return parse_error(fmt::format("invalid content: <{}> at file {}", ran.error(), file_text));
+  return std::move(*set);
 }
 
 }  // namespace common_compiler::mesh

@@ -48,8 +48,7 @@ class LayerCache {
   std::map<std::string, std::expected<std::unique_ptr<Layer>, OpenFailure>> layers_;
   std::map<std::string, std::unique_ptr<LayerStack>> stacks_;
 
-  void add_sublayers(const Layer& layer, LayerStack& stack, std::vector<std::string>& chain,
-                     std::vector<CompositionError>& errors);
+  void add_sublayers(const Layer& root, LayerStack& stack, std::vector<CompositionError>& errors);
 };
 
 /// The canonical form of a file path when the file exists, else its lexically normal form.

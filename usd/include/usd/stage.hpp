@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "usd/composition_error.hpp"
@@ -38,6 +39,8 @@ struct Property {
 
 struct Prim {
   std::string path;
+  /// The parent prim, in the same stage; none for the pseudo-root.
+  const Prim* parent = nullptr;
   /// "def", "over" or "class": the strongest def or class, else over.
   std::string specifier;
   std::string type_name;
@@ -85,23 +88,27 @@ class Stage {
   /// a prim failing `keep` is left out with its whole subtree.
   template <class Keep>
   std::vector<const Prim*> traverse(Keep keep) const {
+    // The prims whose children are being visited wait on an explicit stack, each with
+    // the index of its next child.
     std::vector<const Prim*> out;
-    visit(*prim("/"), keep, out);
+    std::vector<std::pair<const Prim*, std::size_t>> open{{prim("/"), 0}};
+    while (!open.empty()) {
+      auto& [parent, next] = open.back();
+      if (next == parent->children.size()) {
+        open.pop_back();
+        continue;
+      }
+      const std::string& name = parent->children[next++];
+      const Prim* child = prim(parent->path == "/" ? "/" + name : parent->path + "/" + name);
+      if (!keep(*child)) continue;
+      out.push_back(child);
+      open.emplace_back(child, 0);
+    }
     return out;
   }
 
  private:
   Stage();
-
-  template <class Keep>
-  void visit(const Prim& parent, Keep& keep, std::vector<const Prim*>& out) const {
-    for (const std::string& name : parent.children) {
-      const Prim& child = *prim(parent.path == "/" ? "/" + name : parent.path + "/" + name);
-      if (!keep(child)) continue;
-      out.push_back(&child);
-      visit(child, keep, out);
-    }
-  }
 
   std::string path_;
   std::unique_ptr<LayerCache> cache_;

@@ -12,8 +12,11 @@
 
 namespace usd {
 
-/// Prims, variants and values may nest this deep; one level more is an error.
-inline constexpr std::size_t kMaxNesting = 1000;
+/// Values (lists, tuples, dictionaries) may nest this deep; one level more is an error.
+/// Prims and variants nest as deep as every reader lets its input nest
+/// (`tarven_utils::kMaxNestingDepth`). Values keep a limit of their own: no model tree lives
+/// in them, and a `Value` is copied, compared and destroyed member by member.
+inline constexpr std::size_t kMaxValueNesting = 1000;
 
 /// `file` names the text in errors and becomes the layer's identifier.
 std::expected<Layer, ParseError> parse_usda(std::string_view text, const std::string& file);

@@ -38,6 +38,9 @@ class UsdStage {
 
   /// The prim of a path text; an error when the text is not an absolute path.
   std::expected<PrimRef, MessageError> prim_at(std::string_view path) const;
+  /// The composed prim at a path: "invalid USD path: {path}", or "no prim at {path}" for a
+  /// path without a prim and for the pseudo-root.
+  std::expected<const usd::Prim*, MessageError> find_prim(std::string_view path) const;
   /// None when the prim has no type name.
   std::expected<std::optional<std::string>, MessageError> type_name(std::string_view prim_path) const;
   /// An attribute of a prim by name.
@@ -70,8 +73,6 @@ class UsdStage {
 
  private:
   UsdStage(std::string path, std::shared_ptr<const usd::Stage> stage, std::vector<PrimRef> prims);
-
-  std::expected<const usd::Prim*, MessageError> find_prim(std::string_view path) const;
 
   std::string path_;
   std::shared_ptr<const usd::Stage> stage_;

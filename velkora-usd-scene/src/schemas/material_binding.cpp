@@ -108,14 +108,12 @@ std::expected<bool, MessageError> composed_binding_strength(const UsdStage& stag
 }
 
 std::expected<std::optional<std::string>, MessageError> bound_material_for_purpose(
-    const UsdStage& stage, std::string_view prim_path, const std::vector<std::string>& chain, std::string_view purpose,
-    CollectionMembershipCache& membership) {
+    const UsdStage& stage, std::string_view prim_path, const std::vector<const usd::Prim*>& chain,
+    std::string_view purpose, CollectionMembershipCache& membership) {
   std::string resolved(prim_path);
   std::optional<std::string> winner;
-  for (const std::string& path : chain) {
-    auto prim = prim_of(stage, path);
-    if (!prim) return std::unexpected(prim.error());
-    auto candidate = binding_on(stage, **prim, resolved, purpose, membership);
+  for (const usd::Prim* prim : chain) {
+    auto candidate = binding_on(stage, *prim, resolved, purpose, membership);
     if (!candidate) return std::unexpected(candidate.error());
     if (*candidate && (!winner || (*candidate)->stronger_than_descendants)) winner = (*candidate)->material_path;
   }
@@ -126,13 +124,14 @@ std::expected<UsdMaterialBinding, MessageError> UsdMaterialBinding::read_local(c
                                                                                std::string_view prim_path) {
   auto prim = prim_of(stage, usd::prim_path_of(prim_path));
   if (!prim) return std::unexpected(prim.error());
-  std::vector<std::string> chain;
-  for (std::string path = (*prim)->path; path != "/"; path = usd::parent_path(path))
-    chain.push_back(path);
+  // Up the parent links: looking each ancestor up by its path would cost the depth each.
+  std::vector<const usd::Prim*> chain;
+  for (const usd::Prim* ancestor = *prim; ancestor->parent != nullptr; ancestor = ancestor->parent)
+    chain.push_back(ancestor);
   CollectionMembershipCache membership;
-  auto all_purposes = bound_material_for_purpose(stage, chain.front(), chain, "", membership);
+  auto all_purposes = bound_material_for_purpose(stage, (*prim)->path, chain, "", membership);
   if (!all_purposes) return std::unexpected(all_purposes.error());
-  auto physics = bound_material_for_purpose(stage, chain.front(), chain, "physics", membership);
+  auto physics = bound_material_for_purpose(stage, (*prim)->path, chain, "physics", membership);
   if (!physics) return std::unexpected(physics.error());
   UsdMaterialBinding binding{*all_purposes, *physics};
   if (!binding.physics_material_path) binding.physics_material_path = binding.material_path;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "usd/collection.hpp"
+#include "usd/stage.hpp"
 #include "velkora_usd_scene/schema_reader.hpp"
 
 namespace velkora_usd_scene {
@@ -36,12 +37,12 @@ struct UsdMaterialBinding {
 };
 
 /// The material bound to `prim_path` for `purpose` (empty: all purposes). `chain` is the
-/// prim and its ancestors, nearest first, without "/". The nearest binding wins unless a
+/// prim and its ancestors, nearest first, without the pseudo-root. The nearest binding wins unless a
 /// binding further up is stronger than descendants; among those the outermost wins. On
 /// each prim a collection binding that includes the prim comes before the direct one.
 std::expected<std::optional<std::string>, MessageError> bound_material_for_purpose(
-    const UsdStage& stage, std::string_view prim_path, const std::vector<std::string>& chain, std::string_view purpose,
-    CollectionMembershipCache& membership);
+    const UsdStage& stage, std::string_view prim_path, const std::vector<const usd::Prim*>& chain,
+    std::string_view purpose, CollectionMembershipCache& membership);
 
 /// Whether the relationship's "bindMaterialAs" (token or string) is
 /// "strongerThanDescendants"; anything else, or nothing, is weaker.
