@@ -90,9 +90,9 @@ std::expected<CartesianPlanResult, CollisionCheckerError> CartesianPointPlanGoal
   target.has_orientation = orientation.has_value();
   if (orientation) target.orientation = orientation->orientation;
   std::vector<IkCandidate> candidates;
-  for (std::uint64_t k = 0; k < n; ++k) {
+  for (std::uint64_t k = 0; k < n && !tarvensim_ik::stop_requested(state.stop); ++k) {
     const auto solved = tarvensim_ik::damped_least_squares::damped_least_squares_ik(
-        context.chain(), seeds[k], *base, target, ik, tarven_utils::mem::MEM_POOL());
+        context.chain(), seeds[k], *base, target, ik, tarven_utils::mem::MEM_POOL(), state.stop);
     const std::vector<float>& q = *solved.dof_pos;
     IkCandidate candidate{q, std::nullopt, std::nullopt, k, solved.residual, planner.space().distance(start, q)};
     if (candidate.is_finite()) candidates.push_back(std::move(candidate));
