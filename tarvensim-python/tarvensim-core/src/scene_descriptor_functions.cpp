@@ -13,6 +13,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/conversion_error.hpp"
+#include "binding_kit/signal_watch.hpp"
 #include "binding_kit/stub_records.hpp"
 #include "model/scene_model.hpp"
 #include "tarvensim/loader/scene_format.hpp"
@@ -37,8 +38,13 @@ py::object world_draft(std::expected<World, LoadError> loaded) {
   return vsd::draft_object(*loaded);
 }
 
+// The readers and the compile run without the interpreter lock; they cannot stop
+// midway, so a signal that came meanwhile raises once they return.
+
 py::object from_mjcf_urdf_file(py::handle path) {
-  return world_draft(tarvensim::loader::VsdLoaderFromFile{binding_kit::extract_str(path, "path")}.try_load());
+  const std::string given = binding_kit::extract_str(path, "path");
+  return world_draft(
+      binding_kit::run_released_then_check([&] { return tarvensim::loader::VsdLoaderFromFile{given}.try_load(); }));
 }
 
 /// The format named case-insensitively by `name`: "mjcf", "urdf" or "vsd".
@@ -56,7 +62,8 @@ py::object from_str(py::handle string, py::handle format, py::handle file_path) 
   const SceneFormat scene_format = text_format(binding_kit::extract_str(format, "format"));
   std::optional<std::filesystem::path> source;
   if (!file_path.is_none()) source = binding_kit::extract_str(file_path, "file_path");
-  return world_draft(tarvensim::loader::VsdLoaderFromBuf{source, text, scene_format}.try_load());
+  return world_draft(binding_kit::run_released_then_check(
+      [&] { return tarvensim::loader::VsdLoaderFromBuf{source, text, scene_format}.try_load(); }));
 }
 
 py::object from_msgpack(py::handle data, py::handle file_path) {
@@ -66,14 +73,18 @@ py::object from_msgpack(py::handle data, py::handle file_path) {
   const std::filesystem::path source = binding_kit::extract_str(file_path, "file_path");
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(PyBytes_AS_STRING(data.ptr()));
   const std::span<const std::uint8_t> buf(bytes, static_cast<std::size_t>(PyBytes_GET_SIZE(data.ptr())));
-  return world_draft(tarvensim::loader::VsdLoaderFromMsgpack{source, buf}.try_load());
+  // The bytes object, held by the caller, is immutable: it is read without the lock.
+  return world_draft(binding_kit::run_released_then_check(
+      [&] { return tarvensim::loader::VsdLoaderFromMsgpack{source, buf}.try_load(); }));
 }
 
 py::object build(py::handle world) {
   if (!vsd::is_instance<World>(world)) {
     binding_kit::with_argument_name("world", [&] { binding_kit::throw_cannot_convert(world, "World"); });
   }
-  auto model = tarvensim::loader::SceneLoaderFromVsd{vsd::draft_to_native<World>(world)}.try_load();
+  World native = vsd::draft_to_native<World>(world);
+  auto model = binding_kit::run_released_then_check(
+      [&] { return tarvensim::loader::SceneLoaderFromVsd{std::move(native)}.try_load(); });
   if (!model) throw std::runtime_error(model.error().message());
   return model::PySceneModel::new_py_object(std::move(*model));
 }

@@ -1,9 +1,11 @@
 #include "top_level_functions.hpp"
 
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/signal_watch.hpp"
 #include "binding_kit/stub_records.hpp"
 #include "data/scene_data.hpp"
 #include "model/scene_model.hpp"
@@ -24,15 +26,21 @@ py::object scene_model_or_raise(std::expected<tarvensim_core::model::Model, std:
   return PySceneModel::new_py_object(std::move(*loaded));
 }
 
+// The loads read and compile without the interpreter lock; they cannot stop midway, so a
+// signal that came meanwhile raises once they return.
+
 py::object load_model_from_file(py::handle path) {
   const std::filesystem::path given = binding_kit::extract_str(path, "path");
-  std::error_code error;
-  std::filesystem::path canonical = std::filesystem::canonical(given, error);
-  return scene_model_or_raise(load_model_file(error ? given : canonical));
+  return scene_model_or_raise(binding_kit::run_released_then_check([&] {
+    std::error_code error;
+    std::filesystem::path canonical = std::filesystem::canonical(given, error);
+    return load_model_file(error ? given : canonical);
+  }));
 }
 
 py::object load_mjcf_str(py::handle mjcf) {
-  return scene_model_or_raise(load_mjcf_text(binding_kit::extract_str(mjcf, "mjcf")));
+  const std::string text = binding_kit::extract_str(mjcf, "mjcf");
+  return scene_model_or_raise(binding_kit::run_released_then_check([&] { return load_mjcf_text(text); }));
 }
 
 template <void (*Action)(const PySceneModel&, const PySceneData&)>
