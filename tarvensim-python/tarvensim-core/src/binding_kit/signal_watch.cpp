@@ -15,6 +15,8 @@ bool SignalWatch::raised() {
 }
 
 bool SignalWatch::poll() {
+  // Once one handler has raised, its exception waits for `rethrow`: no handler runs over it.
+  if (raised_.load(std::memory_order_relaxed)) return true;
   next_poll_ = std::chrono::steady_clock::now() + kSignalPoll;
   if (signal_raised()) raised_.store(true, std::memory_order_relaxed);
   return raised_.load(std::memory_order_relaxed);

@@ -7,7 +7,7 @@
 // it; on other threads (the worker pool) it only reads whether one has raised.
 //
 //   binding_kit::SignalWatch watch;
-//   auto result = binding_kit::run_released(watch, [&] { return solve(..., watch.check()); });
+//   auto result = binding_kit::run_released([&] { return solve(..., watch.check()); });
 //   watch.rethrow();   // the handler's exception (KeyboardInterrupt), if one raised
 
 #include <atomic>
@@ -40,7 +40,8 @@ public:
   /// True once a handler has raised. On the watch's own thread it first runs the
   /// handlers when a poll is due. Safe to call from any thread, with or without the lock.
   bool raised();
-  /// The watch's own thread, without the lock: runs the handlers now.
+  /// The watch's own thread, without the lock: runs the handlers now, unless one has
+  /// already raised.
   bool poll();
   /// With the lock held: throws the exception a handler left, if one raised.
   void rethrow() const;
@@ -55,11 +56,11 @@ private:
   std::chrono::steady_clock::time_point next_poll_;
 };
 
-/// Runs `work()` on the calling thread without the interpreter lock (its loops poll
-/// `watch` through `check()`) and returns its result; what it throws is thrown here
-/// with the lock held again.
+/// Runs `work()` on the calling thread without the interpreter lock (its loops poll a
+/// watch made here through `check()`) and returns its result; what it throws is thrown
+/// here with the lock held again.
 template <class Work>
-std::invoke_result_t<Work&> run_released(SignalWatch&, Work&& work) {
+std::invoke_result_t<Work&> run_released(Work&& work) {
   const pybind11::gil_scoped_release released;
   return work();
 }

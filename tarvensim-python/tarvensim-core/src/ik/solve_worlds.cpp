@@ -110,7 +110,7 @@ py::array_t<float> solve_all(const PyIkChain& chain, const data::PySceneData& da
   if (data.num_selected() > 1) {
     binding_kit::run_released_aside(watch, solve);
   } else {
-    binding_kit::run_released(watch, solve);
+    binding_kit::run_released(solve);
   }
   watch.rethrow();
   return result;

@@ -143,7 +143,7 @@ PyMotionPlanResult plan(PyMotionPlanner& self, py::handle data_arg, py::handle r
     state.stop = watch.check();
     const CartesianPlanResult result = std::visit(
         [&](const auto& core) -> CartesianPlanResult {
-          auto planned = binding_kit::run_released(watch, [&] { return self.planner.plan(context, state, core); });
+          auto planned = binding_kit::run_released([&] { return self.planner.plan(context, state, core); });
           watch.rethrow();
           if (!planned) raise(PyExc_RuntimeError, planned.error().message());
           if constexpr (std::is_same_v<std::decay_t<decltype(*planned)>, JointPlanResult>) {
