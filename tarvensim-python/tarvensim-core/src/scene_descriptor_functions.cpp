@@ -102,10 +102,14 @@ constexpr FunctionStub kFromFileStub{
     "tarvensim.vsd", "_from_mjcf_urdf_file", kFilePathArguments, "World",
     "_from_mjcf_urdf_file(path)\nReads the model file at `path` into a world; its extension picks the reader\n"
     "(MJCF, URDF or a scene-descriptor file).\n\n"
+    "Other Python threads run while it reads; a signal (Ctrl-C) that comes meanwhile\n"
+    "raises once it has finished.\n\n"
     "Args:\n    path (str): The file's path.\n\nReturns:\n    World: The world the file describes."};
 constexpr FunctionStub kFromStrStub{
     "tarvensim.vsd", "from_str", kStrArguments, "World",
     "from_str(string, format=\"mjcf\", file_path=None)\nReads a world from text.\n\n"
+    "Other Python threads run while it reads; a signal (Ctrl-C) that comes meanwhile\n"
+    "raises once it has finished.\n\n"
     "Args:\n    string (str): The model text.\n"
     "    format (str): \"mjcf\", \"urdf\" or \"vsd\" (a scene description in JSON), in any case.\n"
     "    file_path (str, optional): The file the text came from; relative asset paths are\n"
@@ -114,6 +118,8 @@ constexpr FunctionStub kFromStrStub{
 constexpr FunctionStub kFromMsgpackStub{
     "tarvensim.vsd", "from_msgpack", kMsgpackArguments, "World",
     "from_msgpack(data, file_path)\nReads a world from a scene description in MessagePack.\n\n"
+    "Other Python threads run while it reads; a signal (Ctrl-C) that comes meanwhile\n"
+    "raises once it has finished.\n\n"
     "Args:\n    data (bytes): The MessagePack bytes.\n"
     "    file_path (str): The file the bytes came from; relative asset paths are resolved\n"
     "        from its folder.\n\n"
@@ -122,6 +128,8 @@ constexpr FunctionStub kBuildStub{
     "tarvensim.vsd", "build", kBuildArguments, "tarvensim.SceneModel",
     "build(world)\nCompiles a world into a model ready for simulation; relative asset paths are\n"
     "resolved from the folder of its `source_path`.\n\n"
+    "Other Python threads run while it compiles; a signal (Ctrl-C) that comes meanwhile\n"
+    "raises once it has finished.\n\n"
     "Args:\n    world (World): The world to compile (left unchanged).\n\n"
     "Returns:\n    SceneModel: The compiled model."};
 

@@ -62,10 +62,14 @@ constexpr FunctionStub kLoadModelStub{
     "tarvensim", "_load_model_from_mjcf_urdf_file", kPathArguments, "SceneModel",
     "_load_model_from_mjcf_urdf_file(path)\nLoads and compiles the model file at `path`; its extension picks the\n"
     "reader (MJCF, URDF, a USD stage (.usd, .usda, .usdc) or a scene-descriptor file).\n\n"
+    "Other Python threads run while it works; a signal (Ctrl-C) that comes meanwhile\n"
+    "raises once it has finished.\n\n"
     "Args:\n    path: the file's path as a str.\n\nReturns:\n    SceneModel: the compiled model."};
 constexpr FunctionStub kLoadMjcfStub{
     "tarvensim", "load_mjcf_str", kMjcfArguments, "SceneModel",
     "load_mjcf_str(mjcf)\nCompiles MJCF text.\n\n"
+    "Other Python threads run while it works; a signal (Ctrl-C) that comes meanwhile\n"
+    "raises once it has finished.\n\n"
     "Args:\n    mjcf: the MJCF XML as a str.\n\nReturns:\n    SceneModel: the compiled model."};
 constexpr FunctionStub kStepStub{
     "tarvensim", "step", kModelDataArguments, "None",
