@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -73,6 +74,19 @@ TEST(RrtConnect, TrivialAndHopelessRequestsStopBeforeTheSearch) {
   EXPECT_FALSE(blocked.path.has_value());
   EXPECT_EQ(blocked.iterations, 0u);
   EXPECT_GT(blocked.collision_checks, 2u);
+}
+
+TEST(RrtConnect, AStopEndsTheSearchAfterTheIterationThatAskedIt) {
+  Arm7Scene s;
+  PlanState state(s.context);
+  std::uint64_t asked = 0;
+  state.stop = [&asked] { return ++asked == 3; };
+  RrtConnectPlanner planner;
+  planner.step_size = 0.01f;  // too short a reach to connect in three iterations
+  const RrtOutcome stopped = run(s, state, planner, kLeft, kRight);
+  EXPECT_FALSE(stopped.path.has_value());
+  EXPECT_EQ(stopped.iterations, 3u);
+  EXPECT_EQ(asked, 3u);
 }
 
 TEST(RrtConnect, FindsAFreePathAroundTheObstacle) {

@@ -125,6 +125,25 @@ TEST(DesktopRunnerStop, AServiceThatNeverTakesExitFaultsNamingTheWaitAndKeepsIts
   EXPECT_TRUE(trace->returned);
 }
 
+TEST(DesktopRunnerStop, AnInterruptGivesTheWaitUpAndKeepsTheThreadForALaterStop) {
+  auto trace = std::make_shared<ServiceTrace>();
+  Channels channels = make_channels();
+  std::promise<void> release;
+  auto runner = DesktopRunner::start(
+      scripted_service(trace, [held = release.get_future().share()](client::ServiceChannels&) { held.wait(); }),
+      std::move(channels.service), headless_options());
+  int asked = 0;
+  const auto asked_at = Clock::now();
+  EXPECT_FALSE(runner->stop(channels.requests, [&asked] { return ++asked == 2; }));
+  EXPECT_EQ(asked, 2);
+  EXPECT_LT(Clock::now() - asked_at, 1s) << "the interrupt did not end the wait";
+  EXPECT_FALSE(runner->is_finished());
+  release.set_value();
+  EXPECT_TRUE(runner->stop(channels.requests));
+  EXPECT_TRUE(runner->is_finished());
+  EXPECT_TRUE(trace->returned);
+}
+
 TEST(DesktopRunnerStop, AServiceThatTakesExitButDoesNotEndFaultsNamingTheWait) {
   auto trace = std::make_shared<ServiceTrace>();
   Channels channels = make_channels();

@@ -87,7 +87,8 @@ Verdict judge(float f_before, float f_after, const Eigen::VectorXf& delta, const
 
 utils::IkResult damped_least_squares_ik(const tarvensim_hl::model::chain::LinkChainRef& chain,
                                         std::span<const float> dof_pos, const utils::PluckerTransform& base,
-                                        const utils::IkTarget& target, const DlsConfig& config, utils::Pools& pools) {
+                                        const utils::IkTarget& target, const DlsConfig& config, utils::Pools& pools,
+                                        const StopCheck& stop) {
   using tarven_utils::mem::object::ObjectPools;
   const model::SolveFrames frames = model::solve_frames(chain, base);
   const utils::Vector6 weights = weights_of(target, config);
@@ -116,6 +117,7 @@ utils::IkResult damped_least_squares_ik(const tarvensim_hl::model::chain::LinkCh
   while (accepted < config.max_iter && !done()) {
     const Eigen::Vector3f point = model::end_effector_point(current.end_link, frames.end_effector_offset);
     for (;;) {
+      if (stop_requested(stop)) return {std::move(best), accepted, best_residual};
       utils::compute_endlink_jacobian_into(chain.chain, *current.kinematics.jacobian, point, scratch->jacobian);
       scratch->jacobian = weights.asDiagonal() * scratch->jacobian;  // row scaling, entry by entry
       scratch->gradient.noalias() = scratch->jacobian.transpose() * error;
@@ -135,6 +137,8 @@ utils::IkResult damped_least_squares_ik(const tarvensim_hl::model::chain::LinkCh
         verdict = judge(0.5f * error.squaredNorm(), 0.5f * candidate_error.squaredNorm(), delta, g, lambda);
       }
       if (verdict == Verdict::Reject) {
+        // At the ceiling λ stays, so the next trial would repeat this one exactly.
+        if (lambda == kMaxDamping) return {std::move(best), accepted, best_residual};
         lambda = std::min(2.0f * lambda, kMaxDamping);
         if (done()) return {std::move(best), accepted, best_residual};
         continue;

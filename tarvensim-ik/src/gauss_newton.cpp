@@ -35,7 +35,7 @@ void pseudo_inverse_step(GaussNewtonScratch& scratch, const utils::Vector6& erro
 
 utils::IkResult gauss_newton_ik(const tarvensim_hl::model::chain::LinkChainRef& chain, std::span<const float> dof_pos,
                                 const utils::PluckerTransform& base, const utils::IkTarget& target,
-                                const GaussNewtonConfig& config, utils::Pools& pools) {
+                                const GaussNewtonConfig& config, utils::Pools& pools, const StopCheck& stop) {
   const model::SolveFrames frames = model::solve_frames(chain, base);
   auto q = solve_support::start_positions(chain.chain, dof_pos, pools);
   solve_support::Evaluated current = solve_support::evaluate(chain, *q, frames, pools);
@@ -46,7 +46,7 @@ utils::IkResult gauss_newton_ik(const tarvensim_hl::model::chain::LinkChainRef& 
   float residual = 0.0f;
   for (;;) {
     residual = error.norm();
-    if (!(residual > config.tolerance) || iterations >= config.max_iter) break;
+    if (!(residual > config.tolerance) || iterations >= config.max_iter || stop_requested(stop)) break;
     const Eigen::Vector3f point = model::end_effector_point(current.end_link, frames.end_effector_offset);
     utils::compute_endlink_jacobian_into(chain.chain, *current.kinematics.jacobian, point, scratch->jacobian);
     if (!target.has_orientation) scratch->jacobian.topRows<3>().setZero();

@@ -1,4 +1,6 @@
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "tarvensim_ik/damped_least_squares.hpp"
 #include "tarvensim_ik/gauss_newton.hpp"
 #include "tarvensim_ik/model.hpp"
+#include "tarvensim_ik/stop_check.hpp"
 #include "tarvensim_ik_testing/arm7_world.hpp"
 
 namespace {
@@ -36,16 +39,35 @@ float error_at(const Arm7World& arm, std::span<const float> q, const utils::IkTa
 }
 
 utils::IkResult dls(const Arm7World& arm, std::span<const float> start, const utils::IkTarget& target,
-                    const damped_least_squares::DlsConfig& config) {
+                    const damped_least_squares::DlsConfig& config, const StopCheck& stop = {}) {
   return damped_least_squares::damped_least_squares_ik(arm.ref(), start, utils::PluckerTransform::identity(), target,
-                                                       config, tarven_utils::mem::MEM_POOL());
+                                                       config, tarven_utils::mem::MEM_POOL(), stop);
 }
 
 utils::IkResult gauss_newton(const Arm7World& arm, std::span<const float> start, const utils::IkTarget& target,
-                             const gauss_newton::GaussNewtonConfig& config) {
+                             const gauss_newton::GaussNewtonConfig& config, const StopCheck& stop = {}) {
   return gauss_newton::gauss_newton_ik(arm.ref(), start, utils::PluckerTransform::identity(), target, config,
-                                       tarven_utils::mem::MEM_POOL());
+                                       tarven_utils::mem::MEM_POOL(), stop);
 }
+
+/// A target 5 m away from the arm's base, out of its reach.
+utils::IkTarget unreachable(const Arm7World& arm) {
+  utils::IkTarget target = target_at(arm, kStart);
+  target.position = Eigen::Vector3f(5.0f, 0.0f, 1.0f);
+  return target;
+}
+
+/// A check that counts its calls and says stop from call `stop_at` on (never when 0).
+struct CountingStop {
+  std::size_t stop_at = 0;
+  std::size_t calls = 0;
+  StopCheck check() {
+    return [this] {
+      ++calls;
+      return stop_at != 0 && calls >= stop_at;
+    };
+  }
+};
 
 std::vector<float> positions(const utils::IkResult& result) { return *result.dof_pos; }
 
@@ -98,8 +120,7 @@ TEST(DampedLeastSquares, PositionOnlyTargetLeavesTheOrientationFree) {
 
 TEST(DampedLeastSquares, UnreachableTargetReturnsTheBestSeenWithinTheBudget) {
   Arm7World arm;
-  utils::IkTarget target = target_at(arm, kStart);
-  target.position = Eigen::Vector3f(5.0f, 0.0f, 1.0f);
+  const utils::IkTarget target = unreachable(arm);
   damped_least_squares::DlsConfig config;
   config.max_iter = 30;
   const utils::IkResult adaptive = dls(arm, kStart, target, config);
@@ -109,6 +130,29 @@ TEST(DampedLeastSquares, UnreachableTargetReturnsTheBestSeenWithinTheBudget) {
   // A fixed damping accepts every trial: the budget of accepted steps is spent.
   config.adaptive_damping = false;
   EXPECT_EQ(dls(arm, kStart, target, config).iterations, 30u);
+}
+
+TEST(DampedLeastSquares, UnreachableTargetEndsOnceATrialIsRejectedAtTheDampingCeiling) {
+  // With an evaluation budget of 3 × max_iter, a solve whose trials the ceiling keeps
+  // rejecting would spend it all repeating one trial: its result does not depend on
+  // max_iter, and it takes far fewer trials than either budget.
+  Arm7World arm;
+  damped_least_squares::DlsConfig config;
+  std::vector<utils::IkResult> results;
+  std::vector<std::size_t> trials;
+  for (const std::uint64_t max_iter : {1000ull, 10'000'000ull}) {
+    config.max_iter = max_iter;
+    CountingStop counter;
+    results.push_back(dls(arm, kStart, unreachable(arm), config, counter.check()));
+    trials.push_back(counter.calls);
+  }
+  EXPECT_EQ(trials[0], trials[1]);
+  EXPECT_LT(trials[0], 200u);
+  EXPECT_LT(results[0].iterations, trials[0]) << "some trials were rejected";
+  EXPECT_EQ(results[0].iterations, results[1].iterations);
+  EXPECT_EQ(results[0].residual, results[1].residual);
+  EXPECT_EQ(positions(results[0]), positions(results[1]));
+  EXPECT_GT(results[0].residual, config.tolerance);
 }
 
 TEST(DampedLeastSquares, StartOfAnotherLengthFaults) {
@@ -150,6 +194,30 @@ TEST(GaussNewton, PositionOnlyTargetAndJointLimits) {
   const utils::IkResult clamped = gauss_newton(arm, std::array<float, 7>{}, target_at(arm, beyond), config);
   EXPECT_EQ(positions(clamped)[1], 1.8f);
   EXPECT_GT(clamped.residual, 1e-3f);
+}
+
+TEST(StopCheck, EndsEitherSolveWithWhatItHasSoFar) {
+  Arm7World arm;
+  const utils::IkTarget target = target_at(arm, kGoal);
+  // Gauss–Newton asks before each iteration: stopped at the fourth question, it has
+  // made three, as a budget of three would.
+  gauss_newton::GaussNewtonConfig newton;
+  CountingStop newton_stop{4};
+  const utils::IkResult stopped = gauss_newton(arm, kStart, target, newton, newton_stop.check());
+  newton.max_iter = 3;
+  const utils::IkResult budget = gauss_newton(arm, kStart, target, newton);
+  EXPECT_EQ(stopped.iterations, 3u);
+  EXPECT_EQ(positions(stopped), positions(budget));
+  EXPECT_EQ(stopped.residual, budget.residual);
+  // Damped least squares asks before each trial and returns the best positions seen.
+  damped_least_squares::DlsConfig config;
+  config.adaptive_damping = false;
+  CountingStop dls_stop{3};
+  const utils::IkResult best = dls(arm, kStart, target, config, dls_stop.check());
+  EXPECT_EQ(dls_stop.calls, 3u);
+  EXPECT_EQ(best.iterations, 2u);
+  EXPECT_FLOAT_EQ(error_at(arm, positions(best), target), best.residual);
+  EXPECT_GT(best.residual, config.tolerance);
 }
 
 }  // namespace

@@ -76,23 +76,21 @@ std::expected<CartesianPlanResult, CollisionCheckerError> CartesianPointPlanGoal
   const auto base = planner.chain_base_transform(context, state);
   if (!base) return std::unexpected(base.error());
   const std::uint64_t n = std::max<std::uint64_t>(num_ik_seeds, 1);
-  std::vector<std::vector<float>> seeds{start};
-  if (n > 1) {
-    auto rng = state_space::PlanningRng::seed_from(seed);
-    for (std::uint64_t k = 1; k < n; ++k) {
-      std::vector<float> q(planner.space().dims(), 0.0f);
-      planner.space().sample_uniform(q, rng);
-      seeds.push_back(std::move(q));
-    }
-  }
   tarvensim_ik::utils::IkTarget target;
   target.position = position;
   target.has_orientation = orientation.has_value();
   if (orientation) target.orientation = orientation->orientation;
   std::vector<IkCandidate> candidates;
-  for (std::uint64_t k = 0; k < n; ++k) {
+  // Each seed is drawn just before its solve, in the order one generator gives them.
+  auto rng = state_space::PlanningRng::seed_from(seed);
+  std::vector<float> seed_q = start;
+  for (std::uint64_t k = 0; k < n && !tarvensim_ik::stop_requested(state.stop); ++k) {
+    if (k > 0) {
+      seed_q.assign(planner.space().dims(), 0.0f);
+      planner.space().sample_uniform(seed_q, rng);
+    }
     const auto solved = tarvensim_ik::damped_least_squares::damped_least_squares_ik(
-        context.chain(), seeds[k], *base, target, ik, tarven_utils::mem::MEM_POOL());
+        context.chain(), seed_q, *base, target, ik, tarven_utils::mem::MEM_POOL(), state.stop);
     const std::vector<float>& q = *solved.dof_pos;
     IkCandidate candidate{q, std::nullopt, std::nullopt, k, solved.residual, planner.space().distance(start, q)};
     if (candidate.is_finite()) candidates.push_back(std::move(candidate));

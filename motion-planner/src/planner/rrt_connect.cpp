@@ -139,7 +139,9 @@ std::expected<RrtOutcome, CollisionCheckerError> RrtConnectPlanner::plan(
 
     std::swap(tree_a, tree_b);
     a_is_start = !a_is_start;
-    if (iteration == max_iterations) return RrtOutcome{std::nullopt, max_iterations, checks};
+    if (iteration == max_iterations || tarvensim_ik::stop_requested(state.stop)) {
+      return RrtOutcome{std::nullopt, iteration, checks};
+    }
   }
 }
 

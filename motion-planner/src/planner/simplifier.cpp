@@ -12,7 +12,8 @@ std::expected<SimplifyStats, collision_checker::CollisionCheckerError> PathSimpl
 
   auto rng = state_space::PlanningRng::seed_from(seed);
   std::uint64_t shortcuts = 0;
-  for (std::uint64_t attempt = 0; attempt < iterations && path.num_waypoints() >= 3; ++attempt) {
+  for (std::uint64_t attempt = 0;
+       attempt < iterations && path.num_waypoints() >= 3 && !tarvensim_ik::stop_requested(state.stop); ++attempt) {
     const std::uint64_t m = path.num_waypoints();
     // 0 ≤ i ≤ m − 3 and i + 2 ≤ j ≤ m − 1, drawn in this order.
     const std::uint64_t i = rng.range_index(0, m - 2);

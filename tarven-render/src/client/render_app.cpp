@@ -59,7 +59,9 @@ RenderApp::RenderApp(tarven_utils::channel::Sender<ClientRequest> requests, tarv
 
 RenderApp::~RenderApp() {
   try {
-    close();
+    // Without the check: the destructor waits until the bound.
+    interrupted_ = {};
+    (void)close();
   } catch (const std::exception& fault) {
     TARVEN_LOG_ERROR(kLogTarget, "Render service ended with a fault: {}", fault.what());
   }
@@ -161,6 +163,9 @@ std::expected<gpu_ext::ExportBuffer, std::string> RenderApp::read_export_buffers
   return (*buffers)[index];
 }
 
-void RenderApp::close() { runner_->stop(requests_); }
+std::expected<void, RenderError> RenderApp::close() {
+  if (!runner_->stop(requests_, interrupted_)) return std::unexpected(RenderError{RenderError::Interrupted{}});
+  return {};
+}
 
 }  // namespace tarven_render::client

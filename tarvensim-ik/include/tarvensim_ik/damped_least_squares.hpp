@@ -7,6 +7,7 @@
 #include <span>
 
 #include "tarvensim_hl/model/chain/link_chain_ref.hpp"
+#include "tarvensim_ik/stop_check.hpp"
 #include "tarvensim_ik/utils.hpp"
 
 namespace tarvensim_ik::damped_least_squares {
@@ -34,9 +35,13 @@ struct DlsConfig {
 /// (ĴᵀĴ + λ²I)·Δ = Ĵᵀê by Cholesky (as Δ = Ĵᵀ·(ĴĴᵀ + λ²I)⁻¹·ê for more than six DOFs) and tries q + s·Δ clamped to the limits.
 /// Adaptive mode compares the actual reduction of F = ½|ê|² with the predicted
 /// ½·Δᵀ(λ²Δ + g): ρ > 0.75 accepts and divides λ by 3 (floor 1e-7), ρ < 0.25
-/// rejects and doubles λ (ceiling 1e4), in between accepts.
+/// rejects and doubles λ (ceiling 1e4), in between accepts. A trial rejected at the
+/// ceiling ends the solve: every later trial would repeat it (same q, ê and λ), so the
+/// result is the one the evaluation budget would give. `stop`, asked before every
+/// trial, ends the solve early with the best positions so far.
 utils::IkResult damped_least_squares_ik(const tarvensim_hl::model::chain::LinkChainRef& chain,
                                         std::span<const float> dof_pos, const utils::PluckerTransform& base,
-                                        const utils::IkTarget& target, const DlsConfig& config, utils::Pools& pools);
+                                        const utils::IkTarget& target, const DlsConfig& config, utils::Pools& pools,
+                                        const StopCheck& stop = {});
 
 }  // namespace tarvensim_ik::damped_least_squares

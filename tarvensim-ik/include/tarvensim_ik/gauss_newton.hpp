@@ -7,6 +7,7 @@
 #include <span>
 
 #include "tarvensim_hl/model/chain/link_chain_ref.hpp"
+#include "tarvensim_ik/stop_check.hpp"
 #include "tarvensim_ik/utils.hpp"
 
 namespace tarvensim_ik::gauss_newton {
@@ -26,9 +27,10 @@ inline constexpr float kSingularValueThreshold = 1e-3f;
 
 /// Repeats q ← clamp(q + step_size·J⁺·e) until |e| ≤ tolerance or max_iter
 /// iterations; returns the last positions, the iterations and the last |e|
-/// (unweighted). Without a target orientation the angular rows of J are zero.
+/// (unweighted). Without a target orientation the angular rows of J are zero. `stop`,
+/// asked before every iteration, ends the solve early with the positions so far.
 utils::IkResult gauss_newton_ik(const tarvensim_hl::model::chain::LinkChainRef& chain, std::span<const float> dof_pos,
                                 const utils::PluckerTransform& base, const utils::IkTarget& target,
-                                const GaussNewtonConfig& config, utils::Pools& pools);
+                                const GaussNewtonConfig& config, utils::Pools& pools, const StopCheck& stop = {});
 
 }  // namespace tarvensim_ik::gauss_newton

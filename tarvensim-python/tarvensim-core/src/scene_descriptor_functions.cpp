@@ -13,6 +13,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/conversion_error.hpp"
+#include "binding_kit/signal_watch.hpp"
 #include "binding_kit/stub_records.hpp"
 #include "model/scene_model.hpp"
 #include "tarvensim/loader/scene_format.hpp"
@@ -37,8 +38,13 @@ py::object world_draft(std::expected<World, LoadError> loaded) {
   return vsd::draft_object(*loaded);
 }
 
+// The readers and the compile run without the interpreter lock; they cannot stop
+// midway, so a signal that came meanwhile raises once they return.
+
 py::object from_mjcf_urdf_file(py::handle path) {
-  return world_draft(tarvensim::loader::VsdLoaderFromFile{binding_kit::extract_str(path, "path")}.try_load());
+  const std::string given = binding_kit::extract_str(path, "path");
+  return world_draft(
+      binding_kit::run_released_then_check([&] { return tarvensim::loader::VsdLoaderFromFile{given}.try_load(); }));
 }
 
 /// The format named case-insensitively by `name`: "mjcf", "urdf" or "vsd".
@@ -56,7 +62,8 @@ py::object from_str(py::handle string, py::handle format, py::handle file_path) 
   const SceneFormat scene_format = text_format(binding_kit::extract_str(format, "format"));
   std::optional<std::filesystem::path> source;
   if (!file_path.is_none()) source = binding_kit::extract_str(file_path, "file_path");
-  return world_draft(tarvensim::loader::VsdLoaderFromBuf{source, text, scene_format}.try_load());
+  return world_draft(binding_kit::run_released_then_check(
+      [&] { return tarvensim::loader::VsdLoaderFromBuf{source, text, scene_format}.try_load(); }));
 }
 
 py::object from_msgpack(py::handle data, py::handle file_path) {
@@ -66,14 +73,18 @@ py::object from_msgpack(py::handle data, py::handle file_path) {
   const std::filesystem::path source = binding_kit::extract_str(file_path, "file_path");
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(PyBytes_AS_STRING(data.ptr()));
   const std::span<const std::uint8_t> buf(bytes, static_cast<std::size_t>(PyBytes_GET_SIZE(data.ptr())));
-  return world_draft(tarvensim::loader::VsdLoaderFromMsgpack{source, buf}.try_load());
+  // The bytes object, held by the caller, is immutable: it is read without the lock.
+  return world_draft(binding_kit::run_released_then_check(
+      [&] { return tarvensim::loader::VsdLoaderFromMsgpack{source, buf}.try_load(); }));
 }
 
 py::object build(py::handle world) {
   if (!vsd::is_instance<World>(world)) {
     binding_kit::with_argument_name("world", [&] { binding_kit::throw_cannot_convert(world, "World"); });
   }
-  auto model = tarvensim::loader::SceneLoaderFromVsd{vsd::draft_to_native<World>(world)}.try_load();
+  World native = vsd::draft_to_native<World>(world);
+  auto model = binding_kit::run_released_then_check(
+      [&] { return tarvensim::loader::SceneLoaderFromVsd{std::move(native)}.try_load(); });
   if (!model) throw std::runtime_error(model.error().message());
   return model::PySceneModel::new_py_object(std::move(*model));
 }
@@ -91,10 +102,14 @@ constexpr FunctionStub kFromFileStub{
     "tarvensim.vsd", "_from_mjcf_urdf_file", kFilePathArguments, "World",
     "_from_mjcf_urdf_file(path)\nReads the model file at `path` into a world; its extension picks the reader\n"
     "(MJCF, URDF or a scene-descriptor file).\n\n"
+    "Other Python threads run while it reads; a signal (Ctrl-C) that comes meanwhile\n"
+    "raises once it has finished.\n\n"
     "Args:\n    path (str): The file's path.\n\nReturns:\n    World: The world the file describes."};
 constexpr FunctionStub kFromStrStub{
     "tarvensim.vsd", "from_str", kStrArguments, "World",
     "from_str(string, format=\"mjcf\", file_path=None)\nReads a world from text.\n\n"
+    "Other Python threads run while it reads; a signal (Ctrl-C) that comes meanwhile\n"
+    "raises once it has finished.\n\n"
     "Args:\n    string (str): The model text.\n"
     "    format (str): \"mjcf\", \"urdf\" or \"vsd\" (a scene description in JSON), in any case.\n"
     "    file_path (str, optional): The file the text came from; relative asset paths are\n"
@@ -103,6 +118,8 @@ constexpr FunctionStub kFromStrStub{
 constexpr FunctionStub kFromMsgpackStub{
     "tarvensim.vsd", "from_msgpack", kMsgpackArguments, "World",
     "from_msgpack(data, file_path)\nReads a world from a scene description in MessagePack.\n\n"
+    "Other Python threads run while it reads; a signal (Ctrl-C) that comes meanwhile\n"
+    "raises once it has finished.\n\n"
     "Args:\n    data (bytes): The MessagePack bytes.\n"
     "    file_path (str): The file the bytes came from; relative asset paths are resolved\n"
     "        from its folder.\n\n"
@@ -111,6 +128,8 @@ constexpr FunctionStub kBuildStub{
     "tarvensim.vsd", "build", kBuildArguments, "tarvensim.SceneModel",
     "build(world)\nCompiles a world into a model ready for simulation; relative asset paths are\n"
     "resolved from the folder of its `source_path`.\n\n"
+    "Other Python threads run while it compiles; a signal (Ctrl-C) that comes meanwhile\n"
+    "raises once it has finished.\n\n"
     "Args:\n    world (World): The world to compile (left unchanged).\n\n"
     "Returns:\n    SceneModel: The compiled model."};
 

@@ -1,9 +1,11 @@
 #include "top_level_functions.hpp"
 
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/signal_watch.hpp"
 #include "binding_kit/stub_records.hpp"
 #include "data/scene_data.hpp"
 #include "model/scene_model.hpp"
@@ -24,15 +26,21 @@ py::object scene_model_or_raise(std::expected<tarvensim_core::model::Model, std:
   return PySceneModel::new_py_object(std::move(*loaded));
 }
 
+// The loads read and compile without the interpreter lock; they cannot stop midway, so a
+// signal that came meanwhile raises once they return.
+
 py::object load_model_from_file(py::handle path) {
   const std::filesystem::path given = binding_kit::extract_str(path, "path");
-  std::error_code error;
-  std::filesystem::path canonical = std::filesystem::canonical(given, error);
-  return scene_model_or_raise(load_model_file(error ? given : canonical));
+  return scene_model_or_raise(binding_kit::run_released_then_check([&] {
+    std::error_code error;
+    std::filesystem::path canonical = std::filesystem::canonical(given, error);
+    return load_model_file(error ? given : canonical);
+  }));
 }
 
 py::object load_mjcf_str(py::handle mjcf) {
-  return scene_model_or_raise(load_mjcf_text(binding_kit::extract_str(mjcf, "mjcf")));
+  const std::string text = binding_kit::extract_str(mjcf, "mjcf");
+  return scene_model_or_raise(binding_kit::run_released_then_check([&] { return load_mjcf_text(text); }));
 }
 
 template <void (*Action)(const PySceneModel&, const PySceneData&)>
@@ -54,10 +62,14 @@ constexpr FunctionStub kLoadModelStub{
     "tarvensim", "_load_model_from_mjcf_urdf_file", kPathArguments, "SceneModel",
     "_load_model_from_mjcf_urdf_file(path)\nLoads and compiles the model file at `path`; its extension picks the\n"
     "reader (MJCF, URDF, a USD stage (.usd, .usda, .usdc) or a scene-descriptor file).\n\n"
+    "Other Python threads run while it works; a signal (Ctrl-C) that comes meanwhile\n"
+    "raises once it has finished.\n\n"
     "Args:\n    path: the file's path as a str.\n\nReturns:\n    SceneModel: the compiled model."};
 constexpr FunctionStub kLoadMjcfStub{
     "tarvensim", "load_mjcf_str", kMjcfArguments, "SceneModel",
     "load_mjcf_str(mjcf)\nCompiles MJCF text.\n\n"
+    "Other Python threads run while it works; a signal (Ctrl-C) that comes meanwhile\n"
+    "raises once it has finished.\n\n"
     "Args:\n    mjcf: the MJCF XML as a str.\n\nReturns:\n    SceneModel: the compiled model."};
 constexpr FunctionStub kStepStub{
     "tarvensim", "step", kModelDataArguments, "None",

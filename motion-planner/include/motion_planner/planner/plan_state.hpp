@@ -16,6 +16,7 @@
 #include "motion_planner/planner/tree.hpp"
 #include "motion_planner/state_space/joint_space.hpp"
 #include "motion_planner/state_space/planning_rng.hpp"
+#include "tarvensim_ik/stop_check.hpp"
 
 namespace motion_planner::planner {
 
@@ -35,6 +36,10 @@ struct PlanState {
   std::vector<float> sample;
   std::vector<float> extension;
   std::vector<float> connection_step;
+  /// Asked between the iterations of the search, the IK seeds and the simplifier:
+  /// true ends the plan early, each stage returning what it has (no path from the
+  /// search, the path shortened so far from the simplifier).
+  tarvensim_ik::StopCheck stop;
 };
 
 }  // namespace motion_planner::planner

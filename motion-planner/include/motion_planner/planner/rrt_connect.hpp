@@ -34,8 +34,8 @@ struct RrtConnectPlanner {
   float resolution = 0.05f;
 
   /// No path is not an error: a colliding start gives {0 iterations, 1 check}, a
-  /// colliding goal {0, 2}, a spent budget `max_iterations` iterations. Check errors
-  /// are returned at once.
+  /// colliding goal {0, 2}, a spent budget `max_iterations` iterations, a stop
+  /// (`PlanState::stop`) the iterations made. Check errors are returned at once.
   std::expected<RrtOutcome, collision_checker::CollisionCheckerError> plan(
       const context::PlanContext& context, std::span<const float> start, std::span<const float> goal,
       const state_space::JointSpace& space, const collision_checker::CollisionQueryPlan& query_plan,

@@ -150,8 +150,9 @@ public:
   void set_system_camera_view(const Eigen::Vector3f& lookat, float distance, float elevation, float azimuth);
 
   /// Asks the service to end and waits for its thread to end (see `DesktopRunner::stop`
-  /// for the bound); harmless when repeated.
-  void close();
+  /// for the bound); harmless when repeated. `Interrupted` when the interrupt check gave
+  /// the wait up: the service's thread is kept, for a later close.
+  std::expected<void, RenderError> close();
 
   framework::state::ClientStateRegistry& states() { return states_; }
   const framework::state::ClientStateRegistry& states() const { return states_; }

@@ -5,6 +5,7 @@
 
 #include "tarven_render/client/client_request.hpp"
 #include "tarven_render/client/render_error.hpp"
+#include "tarven_render/client/sliced_wait.hpp"
 #include "tarven_utils/channel/channel.hpp"
 
 namespace tarven_render::platform {
@@ -18,8 +19,10 @@ public:
   /// After a send to the service failed: waits for what is left of the service and
   /// returns the error to report; rethrows the fault the service ended with.
   virtual client::RenderError handle_request_disconnect() = 0;
-  /// Asks the service to end and waits a bounded time.
-  virtual void stop(tarven_utils::channel::Sender<client::ClientRequest>& requests) = 0;
+  /// Asks the service to end and waits a bounded time, in slices that ask
+  /// `interrupted` between them; false when it gave the wait up.
+  virtual bool stop(tarven_utils::channel::Sender<client::ClientRequest>& requests,
+                    const client::InterruptCheck& interrupted = {}) = 0;
 };
 
 }  // namespace tarven_render::platform

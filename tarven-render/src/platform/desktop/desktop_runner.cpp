@@ -74,10 +74,12 @@ client::RenderError DesktopRunner::handle_request_disconnect() {
   return client::RenderError{client::RenderError::Closed{}};
 }
 
-void DesktopRunner::stop(tarven_utils::channel::Sender<client::ClientRequest>& requests) {
+bool DesktopRunner::stop(tarven_utils::channel::Sender<client::ClientRequest>& requests,
+                         const client::InterruptCheck& interrupted) {
+  using client::WaitOutcome;
   if (is_finished()) {
     join_finished_thread();
-    return;
+    return true;
   }
   TARVEN_LOG_INFO(kTarget, "Stopping render app...");
   const Clock::time_point asked = Clock::now();
@@ -91,19 +93,35 @@ void DesktopRunner::stop(tarven_utils::channel::Sender<client::ClientRequest>& r
   };
   // A service in the middle of a frame takes Exit once the frame is over; one that has
   // ended dropped its end of the channel, and the send fails at once.
-  const auto exit_request = [] { return client::ClientRequest{client::ClientRequest::Exit{}}; };
-  auto sent = requests.send_deadline(exit_request(), noticed);
-  if (!sent && sent.error().kind == tarven_utils::channel::SendTimeoutKind::Timeout) {
+  const auto send_exit_by = [&](Clock::time_point until) {
+    return client::wait_in_slices(until, interrupted, [&](Clock::time_point slice_end) {
+      auto sent = requests.send_deadline(client::ClientRequest{client::ClientRequest::Exit{}}, slice_end);
+      return sent || sent.error().kind == tarven_utils::channel::SendTimeoutKind::Disconnected;
+    });
+  };
+  const auto end_by = [&](Clock::time_point until) {
+    return client::wait_in_slices(until, interrupted,
+                                  [&](Clock::time_point slice_end) { return thread_->wait_for(slice_end - Clock::now()); });
+  };
+  WaitOutcome outcome = send_exit_by(noticed);
+  if (outcome == WaitOutcome::TimedOut) {
     report_slow_stop();
-    sent = requests.send_deadline(exit_request(), deadline);
-    if (!sent && sent.error().kind == tarven_utils::channel::SendTimeoutKind::Timeout)
+    outcome = send_exit_by(deadline);
+    if (outcome == WaitOutcome::TimedOut)
       tarven_utils::fault(fmt::format("the render service took no exit request within {} s", limit_seconds));
   }
-  if (!thread_->wait_for(noticed - Clock::now())) report_slow_stop();
-  if (!thread_->wait_for(deadline - Clock::now()))
-    tarven_utils::fault(fmt::format("the render service did not end within {} s of its exit request", limit_seconds));
+  if (outcome == WaitOutcome::Interrupted) return false;
+  outcome = end_by(noticed);
+  if (outcome == WaitOutcome::TimedOut) {
+    report_slow_stop();
+    outcome = end_by(deadline);
+    if (outcome == WaitOutcome::TimedOut)
+      tarven_utils::fault(fmt::format("the render service did not end within {} s of its exit request", limit_seconds));
+  }
+  if (outcome == WaitOutcome::Interrupted) return false;
   join_finished_thread();
   TARVEN_LOG_INFO(kTarget, "Render app stopped.");
+  return true;
 }
 
 void DesktopRunner::join_finished_thread() {

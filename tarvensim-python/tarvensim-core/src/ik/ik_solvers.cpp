@@ -53,6 +53,9 @@ Args:
 
 Returns:
     ndarray: (*data.shape, num_dof_pos + 2): iterations, residual, then the solved positions.
+
+Other Python threads run while it solves; a signal (Ctrl-C) ends the solve within
+0.1 s, raising the handler's exception (KeyboardInterrupt).
 )";
 
 void check_step_and_tolerance(float step_size, float tolerance) {

@@ -4,7 +4,10 @@
 
 #include <fmt/core.h>
 
+#include "binding_kit/signal_watch.hpp"
+#include "internal/batch_view.hpp"
 #include "internal/per_world.hpp"
+#include "internal/scene_data_cell.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/index_check.hpp"
 #include "tarven_utils/mem/mem_pool.hpp"
@@ -26,16 +29,16 @@ tarvensim_ik::utils::IkResult run(const LinkChainRef& chain, std::span<const flo
                                   const tarvensim_ik::utils::PluckerTransform& base,
                                   const tarvensim_ik::utils::IkTarget& target,
                                   const tarvensim_ik::damped_least_squares::DlsConfig& config,
-                                  tarvensim_ik::utils::Pools& pools) {
-  return tarvensim_ik::damped_least_squares::damped_least_squares_ik(chain, start, base, target, config, pools);
+                                  tarvensim_ik::utils::Pools& pools, const tarvensim_ik::StopCheck& stop) {
+  return tarvensim_ik::damped_least_squares::damped_least_squares_ik(chain, start, base, target, config, pools, stop);
 }
 
 tarvensim_ik::utils::IkResult run(const LinkChainRef& chain, std::span<const float> start,
                                   const tarvensim_ik::utils::PluckerTransform& base,
                                   const tarvensim_ik::utils::IkTarget& target,
                                   const tarvensim_ik::gauss_newton::GaussNewtonConfig& config,
-                                  tarvensim_ik::utils::Pools& pools) {
-  return tarvensim_ik::gauss_newton::gauss_newton_ik(chain, start, base, target, config, pools);
+                                  tarvensim_ik::utils::Pools& pools, const tarvensim_ik::StopCheck& stop) {
+  return tarvensim_ik::gauss_newton::gauss_newton_ik(chain, start, base, target, config, pools, stop);
 }
 
 /// Position as given, orientation divided by its Euclidean length.
@@ -53,7 +56,7 @@ tarvensim_ik::utils::IkTarget target_of(std::span<const float> pose) {
 /// One world: solve from its chain positions, write (iterations, residual, positions…).
 template <class Config>
 void solve_world(std::span<float> row, const LinkChainRef& chain, const InstanceState& world,
-                 std::span<const float> pose, const Config& config) {
+                 std::span<const float> pose, const Config& config, const tarvensim_ik::StopCheck& stop) {
   auto& pools = tarven_utils::mem::MEM_POOL();
   const auto& positions = world.get<tarvensim_core::data::kinematics::DofKinematics>().dof_pos;
   auto start =
@@ -62,7 +65,7 @@ void solve_world(std::span<float> row, const LinkChainRef& chain, const Instance
     (*start)[i] = tarven_utils::at_checked(positions, chain.chain.dof_pos_indices[i]);
   }
   const tarvensim_ik::utils::IkResult result =
-      run(chain, *start, chain.get_base_link_transform(world), target_of(pose), config, pools);
+      run(chain, *start, chain.get_base_link_transform(world), target_of(pose), config, pools, stop);
   if (result.dof_pos->size() + 2 != row.size()) {
     tarven_utils::fault(fmt::format("assertion `left == right` failed\n  left: {}\n right: {}",
                                     result.dof_pos->size() + 2, row.size()));
@@ -72,29 +75,44 @@ void solve_world(std::span<float> row, const LinkChainRef& chain, const Instance
   std::ranges::copy(*result.dof_pos, row.begin() + 2);
 }
 
+/// The rows are written without the interpreter lock; a signal handler that raises ends
+/// every world's solve at its next iteration and its exception is thrown here.
 template <class Config>
 py::array_t<float> solve_all(const PyIkChain& chain, const data::PySceneData& data, std::span<const float> targets,
                              bool per_world, const Config& config) {
   const tarvensim_hl::model::SceneTreeViewer viewer(chain.scene_model().model());
   const LinkChainRef ref{viewer, chain.chain};
   const std::size_t row_size = chain.num_dof_pos + 2;
-  if (!per_world) {
-    return data.build_array({row_size}, [&](std::span<float> row, const InstanceState& world) {
-      solve_world(row, ref, world, targets, config);
-    });
-  }
   std::vector<std::size_t> shape = data.shape();
   shape.push_back(row_size);
   py::array_t<float> result(shape);
   const std::span<float> memory(result.mutable_data(), static_cast<std::size_t>(result.size()));
-  internal::CellReader reader(*data.cell);
-  internal::for_each_position(
-      [&](std::span<float> row, const InstanceState& world, std::span<const float> pose) {
-        solve_world(row, ref, world, pose, config);
-      },
-      velkora_parallel::ChunkedSliceMut<float>(memory, row_size),
-      internal::ReadView(std::span(reader.worlds()), data.indices),
-      velkora_parallel::ChunkedSlice<float>(targets, kPoseSize));
+  binding_kit::SignalWatch watch;
+  const tarvensim_ik::StopCheck stop = watch.check();
+  const auto solve = [&] {
+    internal::CellReader reader(*data.cell);
+    const internal::ReadView worlds(std::span(reader.worlds()), data.indices);
+    const velkora_parallel::ChunkedSliceMut<float> rows(memory, row_size);
+    if (per_world) {
+      internal::for_each_position(
+          [&](std::span<float> row, const InstanceState& world, std::span<const float> pose) {
+            solve_world(row, ref, world, pose, config, stop);
+          },
+          rows, worlds, velkora_parallel::ChunkedSlice<float>(targets, kPoseSize));
+    } else {
+      internal::for_each_position(
+          [&](std::span<float> row, const InstanceState& world) { solve_world(row, ref, world, targets, config, stop); },
+          rows, worlds);
+    }
+  };
+  // One world is solved on the calling thread, which polls through `stop`; more go to
+  // the worker pool, which the calling thread could only wait for.
+  if (data.num_selected() > 1) {
+    binding_kit::run_released_aside(watch, solve);
+  } else {
+    binding_kit::run_released(solve);
+  }
+  watch.rethrow();
   return result;
 }
 

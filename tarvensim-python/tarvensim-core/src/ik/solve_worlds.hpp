@@ -16,7 +16,9 @@ namespace tarvensim_python::ik {
 
 /// Rows of (iterations, residual, solved positions…), shape (*data.shape, num_dof_pos + 2).
 /// `targets` holds one pose (x, y, z, i, j, k, w) for every world, or one per world
-/// when `per_world`; a quaternion is divided by its length before the solve.
+/// when `per_world`; a quaternion is divided by its length before the solve. The
+/// solves run without the interpreter lock; a signal handler that raises (Ctrl-C)
+/// ends them within a poll interval and its exception is thrown.
 pybind11::array_t<float> solve_worlds(const PyIkChain& chain, const data::PySceneData& data,
                                       std::span<const float> targets, bool per_world,
                                       const tarvensim_ik::damped_least_squares::DlsConfig& config);

@@ -10,7 +10,9 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/array_checks.hpp"
+#include "binding_kit/borrow_flag.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/signal_watch.hpp"
 #include "data/scene_data.hpp"
 #include "ik/ik_chain.hpp"
 #include "internal/batch_view.hpp"
@@ -60,7 +62,10 @@ Plan from the current state using a structured motion planning request.
 
 The chain's DoF values in ``data`` are the start configuration and the full state of
 ``data`` is the collision context. Returns a MotionPlanResult with status, failure
-reason, waypoints, trajectory, diagnostics and timings.)";
+reason, waypoints, trajectory, diagnostics and timings.
+
+Other Python threads run while it plans; a signal (Ctrl-C) ends the plan within
+0.1 s, raising the handler's exception (KeyboardInterrupt).)";
 
 constexpr const char* kAttachDoc = R"(attach_body($self, model, body_name, mount_link_name, ignored_gripper_link_names, grasp_offset)
 Attach a body to the gripper for collision-aware planning while holding an object.
@@ -125,15 +130,21 @@ CartesianPlanResult common_shape(JointPlanResult result, const std::vector<float
   return out;
 }
 
-PyMotionPlanResult plan(const PyMotionPlanner& self, py::handle data_arg, py::handle request_arg) {
+/// The search runs without the interpreter lock; a signal handler that raises ends it
+/// within a poll interval and its exception is thrown.
+PyMotionPlanResult plan(PyMotionPlanner& self, py::handle data_arg, py::handle request_arg) {
   const auto& data = binding_kit::extract_instance<data::PySceneData>(data_arg, "data");
   const auto& request = binding_kit::extract_instance<PyMotionPlanRequest>(request_arg, "request");
   check_ik_damping(request.ik_damping);
+  const binding_kit::SharedBorrow borrow(self.borrow);
   return in_one_world(self, data, [&](const PlanContext& context, PlanState& state, const SceneTreeViewer& viewer) {
     const CoreGoal goal = core_goal(request, self.planner.dims(), self.goal_seed);
+    binding_kit::SignalWatch watch;
+    state.stop = watch.check();
     const CartesianPlanResult result = std::visit(
         [&](const auto& core) -> CartesianPlanResult {
-          auto planned = self.planner.plan(context, state, core);
+          auto planned = binding_kit::run_released([&] { return self.planner.plan(context, state, core); });
+          watch.rethrow();
           if (!planned) raise(PyExc_RuntimeError, planned.error().message());
           if constexpr (std::is_same_v<std::decay_t<decltype(*planned)>, JointPlanResult>) {
             return common_shape(std::move(*planned), core.positions);
@@ -179,6 +190,7 @@ void attach_body(PyMotionPlanner& self, py::handle model, py::handle body_name, 
   const std::vector<std::string> ignored = binding_kit::extract_str_list(ignored_names, "ignored_gripper_link_names");
   const Pose grasp = grasp_pose(grasp_offset);
   const auto& compiled = own_model(self, model);
+  const binding_kit::ExclusiveBorrow borrow(self.borrow);
   const auto attached = self.planner.attach_body(compiled, body, mount, ignored, grasp);
   if (!attached) raise(PyExc_ValueError, attached.error().message());
 }
@@ -186,7 +198,9 @@ void attach_body(PyMotionPlanner& self, py::handle model, py::handle body_name, 
 void set_excluded_bodies(PyMotionPlanner& self, py::handle model, py::handle body_names) {
   binding_kit::extract_instance<model::PySceneModel>(model, "model");
   const std::vector<std::string> names = binding_kit::extract_str_list(body_names, "body_names");
-  const auto set = self.planner.set_excluded_bodies(own_model(self, model), names);
+  const auto& compiled = own_model(self, model);
+  const binding_kit::ExclusiveBorrow borrow(self.borrow);
+  const auto set = self.planner.set_excluded_bodies(compiled, names);
   if (!set) raise(PyExc_ValueError, set.error().message());
 }
 
@@ -222,7 +236,7 @@ PyMotionPlanner make_planner(py::handle chain_arg, py::handle max_velocity, py::
   core.path_planner.step_size = step;
   core.path_planner.goal_bias = bias;
   core.path_planner.resolution = kMotionResolution;
-  return {std::move(core), chain.chain, chain.model, goal_seed_of(seed_value)};
+  return {std::move(core), chain.chain, chain.model, goal_seed_of(seed_value), {}};
 }
 
 }  // namespace
@@ -262,13 +276,22 @@ void add_motion_planner(py::module_& module) {
   cls.def("attach_body", &attach_body, py::arg("model"), py::arg("body_name"), py::arg("mount_link_name"),
           py::arg("ignored_gripper_link_names"), py::arg("grasp_offset"), kAttachDoc);
   cls.def(
-      "detach_body", [](PyMotionPlanner& self, py::handle model) { self.planner.detach_body(own_model(self, model)); },
+      "detach_body",
+      [](PyMotionPlanner& self, py::handle model) {
+        const auto& compiled = own_model(self, model);
+        const binding_kit::ExclusiveBorrow borrow(self.borrow);
+        self.planner.detach_body(compiled);
+      },
       py::arg("model"),
       "detach_body($self, model)\nDetach the currently attached body, restoring original collision behavior.");
   cls.def("set_excluded_bodies", &set_excluded_bodies, py::arg("model"), py::arg("body_names"), kExcludeDoc);
   cls.def(
       "clear_excluded_bodies",
-      [](PyMotionPlanner& self, py::handle model) { self.planner.clear_excluded_bodies(own_model(self, model)); },
+      [](PyMotionPlanner& self, py::handle model) {
+        const auto& compiled = own_model(self, model);
+        const binding_kit::ExclusiveBorrow borrow(self.borrow);
+        self.planner.clear_excluded_bodies(compiled);
+      },
       py::arg("model"), "clear_excluded_bodies($self, model)\nClear excluded bodies.");
 }
 

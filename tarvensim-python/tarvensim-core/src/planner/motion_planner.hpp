@@ -8,6 +8,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "binding_kit/borrow_flag.hpp"
 #include "motion_planner/planner/planner.hpp"
 #include "tarvensim_hl/model/chain/link_chain.hpp"
 
@@ -20,6 +21,10 @@ struct PyMotionPlanner {
   pybind11::object model;
   /// Seeds the IK seed generator of every Cartesian goal.
   std::uint64_t goal_seed = 0;
+  /// Shared by plans, which run without the interpreter lock, and exclusive for the
+  /// members that change the collision setup, so that a change while another thread
+  /// plans fails with RuntimeError.
+  binding_kit::BorrowFlag borrow;
 };
 
 /// SplitMix64-style mix of `seed` XOR 0x8F5F4C6D2B7A1931 (wrapping arithmetic).

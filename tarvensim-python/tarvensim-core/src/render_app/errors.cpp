@@ -4,6 +4,7 @@
 
 #include "binding_kit/signal_check.hpp"
 #include "tarven_utils/channel/channel_errors.hpp"
+#include "tarven_utils/fault.hpp"
 
 namespace py = pybind11;
 

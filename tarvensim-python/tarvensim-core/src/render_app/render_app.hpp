@@ -15,6 +15,8 @@
 #include "render_app/ui_callbacks.hpp"
 #include "tarven_render/client/render_app.hpp"
 #include "tarven_render/options/app_options.hpp"
+#include "tarven_render/platform/desktop/desktop_runner.hpp"
+#include "tarven_render/service/start_inner.hpp"
 
 namespace tarvensim_python::render_app {
 
@@ -27,6 +29,14 @@ struct PyRenderAppReady {
 };
 
 struct PyRenderApp {
+  PyRenderApp() = default;
+  PyRenderApp(PyRenderApp&&) = default;
+  PyRenderApp& operator=(PyRenderApp&&) = default;
+  /// A drop closes the app as `close` does, except that it cannot raise: a signal
+  /// handler's exception that gives the wait up is reported as unraisable, as Python
+  /// reports one raised while an object is destroyed.
+  ~PyRenderApp();
+
   std::optional<PyRenderAppReady> ready;
   /// The app's one `Input` object.
   pybind11::object input;
@@ -44,7 +54,10 @@ struct PyRenderApp {
   const tarven_render::client::RenderApp* client_if_open() const { return ready ? ready->app.get() : nullptr; }
 
   /// Releases the control callables and the recorded model, then asks the client to
-  /// close and drops it; nothing when closed.
+  /// close and drops it; nothing when closed. The wait for the service runs without the
+  /// interpreter lock; a signal handler that raises gives it up and its exception is
+  /// thrown. The app is closed either way: a service that did not end (the wait given
+  /// up, or the stop's fault) is left running, never joined.
   void close();
 
   template <class F>
@@ -65,9 +78,11 @@ tarven_render::options::AppOptions interactive_options(std::uint64_t log_level, 
 /// The `fps` argument: None or a frame rate that fits 32 bits (else OverflowError).
 std::optional<std::uint32_t> fps_of(pybind11::handle value);
 
-/// Starts the client with `options`, with a new empty `Input`; its waits, which run
-/// without the interpreter lock, end when a signal handler raised (Ctrl-C).
-PyRenderApp start_render_app(const tarven_render::options::AppOptions& options);
+/// Starts the client with `options` running `entry` (the render service unless a test
+/// scripts one), with a new empty `Input`; its waits, which run without the
+/// interpreter lock, end when a signal handler raised (Ctrl-C).
+PyRenderApp start_render_app(const tarven_render::options::AppOptions& options,
+                             tarven_render::platform::desktop::ServiceEntry entry = tarven_render::service::start_inner);
 
 /// Adds `RenderApp`.
 void add_render_app(pybind11::module_& module);

@@ -102,7 +102,9 @@ void def_lifecycle(py::class_<PyRenderApp>& cls) {
         app.close();
       },
       "close($self)\nClose the render app and release its backend resources.\n\n"
-      "Calling this method more than once has no effect.");
+      "Calling this method more than once has no effect. Other Python threads run while it\n"
+      "waits for the render service; a signal (Ctrl-C) gives the wait up and raises the\n"
+      "handler's exception, the app closed and a service that did not end left running.");
   cls.def(
       "__enter__",
       [](const py::object& self) {

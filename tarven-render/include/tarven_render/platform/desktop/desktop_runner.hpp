@@ -52,8 +52,11 @@ public:
   /// render app" once `kStopNotice` has passed and waits on. Faults, naming the wait,
   /// when `Exit` found no free slot or the service had not ended within the stop
   /// limit; the thread is kept for a later stop and for the join at the end. A service
-  /// already ended is only joined. Rethrows the fault the service ended with.
-  void stop(tarven_utils::channel::Sender<client::ClientRequest>& requests) override;
+  /// already ended is only joined. Rethrows the fault the service ended with. The waits
+  /// run in slices of `client::kWaitSlice`; when `interrupted` says so between two, the
+  /// stop gives up (false), the thread kept as after a fault.
+  bool stop(tarven_utils::channel::Sender<client::ClientRequest>& requests,
+            const client::InterruptCheck& interrupted = {}) override;
   /// Takes the thread out and joins it; rethrows the fault it ended with.
   void join_finished_thread();
 
