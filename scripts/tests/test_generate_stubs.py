@@ -101,7 +101,7 @@ def test_mypy_refuses_the_calls_the_signatures_refuse(stubs, tmp_path):
     result = mypy(stubs, tmp_path, "mistakes.py")
     first = head.count("\n") + 1
     for number, (line, error) in enumerate(MISTAKES, start=first):
-        reported = [m for m in re.findall(rf"^mistakes\.py:{number}: error: (.*)$", result.stdout, re.M)]
+        reported = re.findall(rf"^mistakes\.py:{number}: error: (.*)$", result.stdout, re.M)
         assert any(error in m for m in reported), (line, reported, result.stdout)
 
 
