@@ -14,11 +14,10 @@ import pytest
 ROOT = Path(__file__).resolve().parents[2]
 GENERATOR = ROOT / "scripts" / "generate-stubs"
 
-# README.md, "Python in ten lines" and the headless capture of the render app.
-README_CALLS = """\
+# README.md, "Python in ten lines"
+README_TEN_LINES = """\
 import numpy as np
 import tarvensim
-from tarvensim import render
 
 model = tarvensim._load_model_from_mjcf_urdf_file("examples/humanoid.xml")
 data = tarvensim.SceneData(model)          # one world
@@ -29,6 +28,12 @@ low, high = model.actuator_ctrl_limits
 batch.actuator_ctrls = np.random.uniform(low, high, (64, model.num_actuators)).astype(np.float32)
 model.step_n(batch, 200)
 print(batch.dof_pos.shape)                 # (64, model.num_dof_pos)
+"""
+# and the headless capture of the render app, in builds with the viewer stack.
+README_CAPTURE = """\
+import numpy as np
+import tarvensim
+from tarvensim import render
 
 model = tarvensim._load_model_from_mjcf_urdf_file("testdata/render/box_on_plane.xml")
 model.cameras["front"].set_render_target("image", 64, 64)
@@ -48,12 +53,14 @@ with render.RenderApp(headless=True) as app:
 # Mistakes the stubs let mypy see: each line, and a part of the error mypy reports on it.
 MISTAKES = [
     ('tarvensim.SceneData(model, [64], 3)', "Too many arguments"),
-    ('render.RenderApp(headles=True)', 'Unexpected keyword argument "headles"'),
     ('tarvensim.planner.MotionPlanner(chain, max_velocity="fast")', 'incompatible type "str"'),
     ('tarvensim.osc.OscSolver(control_ori=1.5)', 'incompatible type "float"'),
     ('name: str = model.num_actuators', 'expression has type "int"'),
     ('low_data: int = data.low', 'expression has type "LowData"'),
     ('tarvensim.load_mjcf_str()', "Missing positional argument"),
+]
+RENDER_MISTAKES = [
+    ('tarvensim.render.RenderApp(headles=True)', 'Unexpected keyword argument "headles"'),
 ]
 
 
@@ -81,26 +88,31 @@ def test_the_stubs_pass_mypy_strict(stubs, tmp_path):
     assert f"Success: no issues found in {written} source files" in result.stdout
 
 
+def with_render(stubs: Path) -> bool:
+    return (stubs / "tarvensim" / "render").is_dir()
+
+
 def test_the_readme_calls_pass_mypy_strict(stubs, tmp_path):
-    (tmp_path / "readme_calls.py").write_text(README_CALLS)
-    result = mypy(stubs, tmp_path, "readme_calls.py")
+    scripts = {"ten_lines.py": README_TEN_LINES} | ({"capture.py": README_CAPTURE} if with_render(stubs) else {})
+    for name, text in scripts.items():
+        (tmp_path / name).write_text(text)
+    result = mypy(stubs, tmp_path, *scripts)
     assert result.returncode == 0, result.stdout + result.stderr
+    assert f"no issues found in {len(scripts)} source files" in result.stdout
 
 
 def test_mypy_refuses_the_calls_the_signatures_refuse(stubs, tmp_path):
     head = textwrap.dedent("""\
         import tarvensim
-        from tarvensim import render
 
         model = tarvensim.load_mjcf_str("<mujoco/>")
         data = tarvensim.SceneData(model)
         chain = tarvensim.ik.IkChain(model, "hand")
         """)
-    script = head + "".join(line + "\n" for line, _ in MISTAKES)
-    (tmp_path / "mistakes.py").write_text(script)
+    mistakes = MISTAKES + (RENDER_MISTAKES if with_render(stubs) else [])
+    (tmp_path / "mistakes.py").write_text(head + "".join(line + "\n" for line, _ in mistakes))
     result = mypy(stubs, tmp_path, "mistakes.py")
-    first = head.count("\n") + 1
-    for number, (line, error) in enumerate(MISTAKES, start=first):
+    for number, (line, error) in enumerate(mistakes, start=head.count("\n") + 1):
         reported = re.findall(rf"^mistakes\.py:{number}: error: (.*)$", result.stdout, re.M)
         assert any(error in m for m in reported), (line, reported, result.stdout)
 
@@ -163,4 +175,6 @@ def test_classes_without_a_constructor_show_none(stubs, stub, cls):
     ],
 )
 def test_returns_name_what_the_docstrings_or_bindings_state(stubs, stub, cls, member, returns):
+    if stub.startswith("render/") and not with_render(stubs):
+        pytest.skip("built without the viewer stack")
     assert ast.unparse(members(stub_class(stubs, stub, cls))[member].returns) == returns
