@@ -43,7 +43,7 @@ def test_every_class_has_a_stub(vsd_stub):
     "cls, field, annotation",
     [
         ("Inertia", "mass", "Optional[float]"),
-        ("Inertia", "pos", "Optional[numpy.ndarray]"),
+        ("Inertia", "pos", "Optional[numpy.typing.NDArray[Any]]"),
         ("World", "hierarchy", "Hierarchy"),
         ("World", "tendon_set", "TendonSet"),
         # The docstring's head, although a read gives a pathlib.Path.
@@ -53,7 +53,7 @@ def test_every_class_has_a_stub(vsd_stub):
         ("Site", "rgba", "list[float]"),
         ("Material", "alpha_mode", "AlphaMode"),
         ("Material", "tex_repeat", "list[float]"),
-        ("MeshData", "vertices", "numpy.ndarray"),
+        ("MeshData", "vertices", "numpy.typing.NDArray[Any]"),
         ("Visual", "ssgi", "SsgiSettings"),
     ],
 )

@@ -27,6 +27,24 @@ py::dict stub_dict(const FunctionStub& stub) {
   return out;
 }
 
+// pybind11 keeps each bound function's record, with the signature it composed from the
+// argument names and C++ types, in the capsule that is the function's `self`; the
+// docstrings leave the signatures out, so this is the only place they remain.
+py::list overload_signatures(py::handle callable) {
+  py::list out;
+  const py::handle function = py::detail::get_function(callable);
+  if (!function || !PyCFunction_Check(function.ptr())) return out;
+  const py::handle self = PyCFunction_GET_SELF(function.ptr());
+  if (!self || !py::isinstance<py::capsule>(self)) return out;
+  const auto capsule = py::reinterpret_borrow<py::capsule>(self);
+  if (!py::detail::is_function_record_capsule(capsule)) return out;
+  for (const auto* record = capsule.get_pointer<py::detail::function_record>(); record != nullptr;
+       record = record->next) {
+    out.append(record->signature);
+  }
+  return out;
+}
+
 }  // namespace
 
 StubRegistration::StubRegistration(const FunctionStub& stub) : stub_(stub) {
@@ -60,6 +78,9 @@ void add_function_stubs(py::module_& module) {
         return out;
       },
       "_function_stubs()\nThe records of the module-level functions for the type-stub generator.");
+  module.def("_overload_signatures", &overload_signatures, py::arg("callable"),
+             "_overload_signatures(callable)\nThe typed signatures of a bound function's overloads for the "
+             "type-stub generator.");
 }
 
 void add_member_stubs(py::module_& module) {
