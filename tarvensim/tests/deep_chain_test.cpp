@@ -18,6 +18,7 @@
 #include "front_world.hpp"
 #include "mjcf2vsd/compile/mujoco.hpp"
 #include "mjcf_parser/elements/mujoco.hpp"
+#include "tarvensim_actuator/apparent/apparent_actuator_set.hpp"
 #include "tarvensim/simulator.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
 #include "tarvensim_core/query/query.hpp"
@@ -107,6 +108,43 @@ mjcf_parser::model::Mujoco mjcf_chain(int depth, bool hinged) {
   return mujoco;
 }
 
+/// A hinged body inside `depth` nested <frame>s inside `depth` nested one-copy
+/// <replicate>s, and a motor on its hinge: the motor follows the hinge's copy through
+/// every level.
+mjcf_parser::model::Mujoco mjcf_frames_and_replicates(int depth) {
+  namespace m = mjcf_parser::model;
+  m::Body body;
+  body.name = "b";
+  m::Joint hinge;
+  hinge.name = "j";
+  body.joints.push_back(std::move(hinge));
+  m::Geom sphere;
+  sphere.type_ = m::GeomType::sphere;
+  sphere.size = std::vector<float>{0.05f};
+  body.child_nodes.emplace_back(std::move(sphere));
+  m::TreeNode node(std::move(body));
+  for (int i = 0; i < depth; ++i) {
+    m::Frame frame;
+    frame.pos = std::array<float, 3>{0, 0, 0.001f};
+    frame.nodes.push_back(std::move(node));
+    node = m::TreeNode(std::move(frame));
+  }
+  for (int i = 0; i < depth; ++i) {
+    m::Replicate replicate;
+    replicate.count = 1;
+    replicate.nodes.push_back(std::move(node));
+    node = m::TreeNode(std::move(replicate));
+  }
+  m::WorldBody world;
+  world.child_nodes.push_back(std::move(node));
+  m::Motor motor;
+  motor.joint = "j";
+  m::Mujoco mujoco;
+  mujoco.bodies.push_back(std::move(world));
+  mujoco.actuator.push_back(m::Actuator{{m::ActuatorType(std::move(motor))}});
+  return mujoco;
+}
+
 /// The MJCF records compiled to a scene descriptor, then to a model.
 std::optional<Model> compiled_mjcf(mjcf_parser::model::Mujoco mujoco) {
   const common_compiler::MockAsyncLoader loader;
@@ -162,6 +200,16 @@ TEST(DeepChain, MjcfBodiesNestedFiveThousandDeepCompileOnASmallStack) {
         tarvensim_core::query::query<const tarvensim_core::data::kinematics::DofKinematics&>(state);
     EXPECT_EQ(kinematics.dof_pos.size(), hinged ? 7u + kDepth - 1 : 7u);
   }
+}
+
+TEST(DeepChain, FramesAndReplicatesNestedFiveThousandDeepCompileOnASmallStack) {
+  std::optional<Model> model;
+  on_small_stack([&] { model = compiled_mjcf(mjcf_frames_and_replicates(kDepth)); });
+  ASSERT_TRUE(model.has_value());
+  const InstanceState state = tarvensim_hl::model::make_data(*model);
+  EXPECT_EQ(tarvensim_core::query::query<const tarvensim_core::data::kinematics::DofKinematics&>(state).dof_pos.size(),
+            1u);
+  EXPECT_EQ(model->store().get<tarvensim_actuator::apparent::ApparentActuatorSet>().actuators.size(), 1u);
 }
 
 }  // namespace

@@ -1,5 +1,11 @@
 #include "mjcf2vsd/compile/replicate.hpp"
 
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <fmt/core.h>
 
 #include "mjcf2vsd/compile/body_tree.hpp"
@@ -23,6 +29,21 @@ bool strictly_encloses(std::optional<std::size_t> outer, std::size_t inner, cons
   return false;
 }
 
+/// The lists of `groups` interleaved by position: every first element, then every second….
+std::vector<std::string> interleaved(const std::vector<std::vector<std::string>>& groups) {
+  std::vector<std::string> out;
+  for (std::size_t p = 0;; ++p) {
+    bool any = false;
+    for (const auto& group : groups) {
+      if (p < group.size()) {
+        out.push_back(group[p]);
+        any = true;
+      }
+    }
+    if (!any) return out;
+  }
+}
+
 }  // namespace
 
 void SuffixMap::insert(const std::string& name, const std::string& suffix, std::optional<std::size_t> instance) {
@@ -35,32 +56,45 @@ std::vector<std::string> SuffixMap::get(const std::string& name, const Parents& 
 
 std::vector<std::string> SuffixMap::expand(const std::string& name, std::optional<std::optional<std::size_t>> inner,
                                            const Parents& parents) const {
-  const auto found = entries_.find(name);
-  if (found == entries_.end()) return {};
-  std::vector<std::vector<std::string>> groups;
-  for (const auto& entry : found->second) {
-    // Below the top level only the copies made by a replicate around the inner one count.
-    if (inner && !(*inner && strictly_encloses(entry.instance, **inner, parents))) continue;
-    auto deeper = expand(name + entry.suffix, entry.instance, parents);
+  // A name being expanded: its entries, the next one to look at, and the expansion of
+  // each entry looked at so far. Copies of copies are walked with this explicit stack,
+  // however deeply the replicates nest.
+  struct Open {
+    std::string name;
+    std::optional<std::optional<std::size_t>> inner;
+    const std::vector<Entry>* entries;
+    std::size_t next = 0;
+    std::vector<std::vector<std::string>> groups;
+  };
+  std::vector<Open> stack;
+  auto open = [&](std::string opened, std::optional<std::optional<std::size_t>> enclosed) {
+    const auto found = entries_.find(opened);
+    if (found == entries_.end()) return false;
+    stack.push_back(Open{std::move(opened), enclosed, &found->second, 0, {}});
+    return true;
+  };
+  if (!open(name, inner)) return {};
+  while (true) {
+    Open& top = stack.back();
+    if (top.next < top.entries->size()) {
+      const Entry& entry = (*top.entries)[top.next++];
+      // Below the top level only the copies made by a replicate around the inner one count.
+      if (top.inner && !(*top.inner && strictly_encloses(entry.instance, **top.inner, parents))) continue;
+      if (!open(top.name + entry.suffix, entry.instance)) top.groups.push_back({entry.suffix});
+      continue;
+    }
+    std::vector<std::string> deeper = interleaved(top.groups);
+    stack.pop_back();
+    if (stack.empty()) return deeper;
+    Open& parent = stack.back();
+    const Entry& entry = (*parent.entries)[parent.next - 1];
     if (deeper.empty()) {
-      groups.push_back({entry.suffix});
+      parent.groups.push_back({entry.suffix});
     } else {
       for (auto& x : deeper) x = entry.suffix + x;
-      groups.push_back(std::move(deeper));
+      parent.groups.push_back(std::move(deeper));
     }
   }
-  std::vector<std::string> out;
-  for (std::size_t p = 0;; ++p) {
-    bool any = false;
-    for (const auto& group : groups) {
-      if (p < group.size()) {
-        out.push_back(group[p]);
-        any = true;
-      }
-    }
-    if (!any) break;
-  }
-  return out;
 }
 
 void ReplicateRecorder::record_link_tree(const vsd::multibody::link::Link& root, const std::string& suffix,
