@@ -113,6 +113,26 @@ TEST(ChainDofs, EveryLinkListsItsChainAscending) {
   EXPECT_EQ(fault_message([&] { table.of(~std::uint64_t{0}); }), "link index 18446744073709551615 out of range (5)");
 }
 
+TEST(ChainDofs, AChainNumberedFromTheRootExtendsOneListAndABranchCopiesItsOwn) {
+  // Ball (DoFs 0–2) under the world, hinge (3) under it, then a slide (4) and a hinge (5)
+  // both under the hinge.
+  LowPhyScene scene = branching_scene();
+  scene.joints.joints[0].dof_vel_start = 0;
+  scene.joints.joints[1].dof_vel_start = 3;
+  scene.joints.joints[2].dof_vel_start = 4;
+  scene.joints.joints[3].dof_vel_start = 5;
+  scene.links[4].parent = 2;
+  const auto table = model::chain_dofs(scene);
+  using Dofs = std::vector<std::uint64_t>;
+  const std::vector<Dofs> expected = {{}, {0, 1, 2}, {0, 1, 2, 3}, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 5}};
+  for (std::uint64_t link = 0; link < expected.size(); ++link) {
+    const auto listed = table.of(link);
+    EXPECT_EQ(Dofs(listed.begin(), listed.end()), expected[link]) << link;
+  }
+  // Links 1 to 3 share one list of five entries; link 4's copy adds five more.
+  EXPECT_EQ(table.dofs.size(), 10u);
+}
+
 TEST(ChainDofs, FaultsOnAJointOutsideTheScene) {
   LowPhyScene scene = branching_scene();
   scene.links[3].joint = 7;

@@ -37,6 +37,11 @@ CheckResult World::validate_gaussian_splat_references() const {
 }
 
 CheckResult World::merge(World other) {
+  merge_unchecked(std::move(other));
+  return validate_structure();
+}
+
+void World::merge_unchecked(World other) {
   using tarven_utils::merge::MergeMode;
   // Under keep-existing none of these merges can report a conflict.
   auto keep = [](tarven_utils::merge::MergeResult merged) {
@@ -54,7 +59,6 @@ CheckResult World::merge(World other) {
                                   MergeMode::KeepExisting));
   // The rest of `other` (name, visual, free camera, statistic, keyframes, extension,
   // compile options, source path) is dropped with it.
-  return validate_structure();
 }
 
 }  // namespace velkora_scene_descriptor

@@ -136,4 +136,30 @@ TEST(DebugText, SceneRecords) {
             "seed: 0, real_metric: false }");
 }
 
+TEST(DebugText, LinkTreeNestsChildrenInOrder) {
+  using multibody::link::Link;
+  auto named = [](std::string name) {
+    Link link;
+    link.name = std::move(name);
+    return link;
+  };
+  const std::string leaf = debug_text(named("x"));
+  ASSERT_EQ(leaf.substr(0, 25), "Link { name: Some(\"x\"), l");
+  ASSERT_NE(leaf.find(", children: [], joints: []"), std::string::npos);
+  // The rendering of a link named `name` whose children render as `children`.
+  auto with_children = [&](const std::string& name, const std::string& children) {
+    std::string text = leaf;
+    text.replace(text.find("children: []"), 12, "children: [" + children + "]");
+    return text.replace(text.find("\"x\""), 3, "\"" + name + "\"");
+  };
+  Link root = named("a");
+  root.children = {named("b"), named("c")};
+  root.children[1].children = {named("d")};
+  root.children[1].joints.resize(1);
+  std::string c_text = with_children("c", with_children("d", ""));
+  const std::string joint = debug_text(root.children[1].joints[0]);
+  c_text.replace(c_text.rfind("joints: []"), 10, "joints: [" + joint + "]");
+  EXPECT_EQ(debug_text(root), with_children("a", with_children("b", "") + ", " + c_text));
+}
+
 }  // namespace

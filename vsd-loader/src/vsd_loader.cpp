@@ -2,9 +2,11 @@
 
 #include "vsd_loader/vsd_loader.hpp"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <mjcf2vsd/async_load.hpp>
 #include <tarven_log/log.hpp>
@@ -44,10 +46,20 @@ std::expected<VsdX, LoadError> as_composition(std::expected<World, LoadError> wo
   return wrapped;
 }
 
-/// One include: entered on the stack for as long as it and its own includes load.
-std::expected<void, LoadError> load_one(const vsdx::Include& parent, const vsdx::Include& include,
-                                        const common_compiler::AsyncLoad2Buf& loader, World& target,
-                                        common_compiler::CycleIncludeChecker& stack) {
+/// An include whose own includes are loading: its composed place, those includes, the
+/// next one to load, and its entry on the include stack (released when it is done).
+struct OpenInclude {
+  vsdx::Include composed;
+  std::vector<vsdx::Include> includes;
+  std::size_t next = 0;
+  std::optional<common_compiler::IncludeGuard> guard;
+};
+
+/// One include read, placed and merged into `target`: the open include whose own
+/// includes come next.
+std::expected<OpenInclude, LoadError> load_one(const vsdx::Include& parent, const vsdx::Include& include,
+                                               const common_compiler::AsyncLoad2Buf& loader, World& target,
+                                               common_compiler::CycleIncludeChecker& stack) {
   auto entered = stack.enter(include.path);
   if (!entered) return std::unexpected(LoadError{LoadError::CycleInclude{std::move(entered.error())}});
   std::optional<common_compiler::IncludeGuard> guard(std::move(*entered));
@@ -56,7 +68,7 @@ std::expected<void, LoadError> load_one(const vsdx::Include& parent, const vsdx:
   if (extension_of(include.path) == "xml") guard.reset();
   auto child = load_into_vsdx_async(include.path, loader, stack);
   if (!child) return std::unexpected(std::move(child.error()));
-  const vsdx::Include composed = vsdx::Include::append(parent, include, child->vsd);
+  vsdx::Include composed = vsdx::Include::append(parent, include, child->vsd);
   if (include.path.relative_path().empty()) {
     return std::unexpected(LoadError{LoadError::Parse{"Path has no parent: " + path_text(include.path)}});
   }
@@ -66,8 +78,10 @@ std::expected<void, LoadError> load_one(const vsdx::Include& parent, const vsdx:
   for (vsdx::Include& nested : child->includes) {
     nested.path = tarven_utils::path::normalize_path(*directory / nested.path);
   }
-  if (auto merged = reader::merge_vsd(std::move(child->vsd), target, composed); !merged) return merged;
-  return load_recursive_async(composed, child->includes, loader, target, stack);
+  if (auto merged = reader::merge_vsd(std::move(child->vsd), target, composed); !merged) {
+    return std::unexpected(std::move(merged.error()));
+  }
+  return OpenInclude{std::move(composed), std::move(child->includes), 0, std::move(guard)};
 }
 
 }  // namespace
@@ -92,8 +106,20 @@ std::expected<World, LoadError> from_msgpack_buf_async(std::span<const std::uint
 std::expected<void, LoadError> load_recursive_async(const vsdx::Include& parent, const std::vector<vsdx::Include>& includes,
                                                     const common_compiler::AsyncLoad2Buf& loader, World& target,
                                                     common_compiler::CycleIncludeChecker& stack) {
-  for (const vsdx::Include& include : includes) {
-    if (auto loaded = load_one(parent, include, loader, target, stack); !loaded) return loaded;
+  // The include tree walked depth first with an explicit stack of open includes, so that
+  // a chain of any length needs no more of the thread's stack than one include.
+  std::vector<OpenInclude> open;
+  open.push_back(OpenInclude{parent, includes, 0, std::nullopt});
+  while (!open.empty()) {
+    OpenInclude& innermost = open.back();
+    if (innermost.next == innermost.includes.size()) {
+      open.pop_back();
+      continue;
+    }
+    const vsdx::Include& include = innermost.includes[innermost.next++];
+    auto loaded = load_one(innermost.composed, include, loader, target, stack);
+    if (!loaded) return std::unexpected(std::move(loaded.error()));
+    open.push_back(std::move(*loaded));
   }
   return {};
 }

@@ -109,21 +109,23 @@ Result<vsd::multibody::joint::Joint> compile(mjcf_parser::model::Joint joint, co
   return out;
 }
 
-void get_joint_options_recursive(const vsd::multibody::link::Link& link,
+void get_link_tree_joint_options(const vsd::multibody::link::Link& root,
                                  std::map<std::string, vsd::physics::Range>& ranges, std::set<std::string>& balls) {
-  for (const auto& joint : link.joints) {
-    if (!joint.name) continue;
-    if (!unlimited(joint.pos_limit)) ranges.insert_or_assign(*joint.name, joint.pos_limit);
-    if (joint.type_ == VsdJointType::Ball) balls.insert(*joint.name);
+  auto links = root.iter_links();
+  while (const auto* link = links.next()) {
+    for (const auto& joint : link->joints) {
+      if (!joint.name) continue;
+      if (!unlimited(joint.pos_limit)) ranges.insert_or_assign(*joint.name, joint.pos_limit);
+      if (joint.type_ == VsdJointType::Ball) balls.insert(*joint.name);
+    }
   }
-  for (const auto& child : link.children) get_joint_options_recursive(child, ranges, balls);
 }
 
 JointOptions get_joint_options(const std::vector<vsd::multibody::body::Body>& bodies) {
   JointOptions options;
   for (const auto& body : bodies) {
     if (body.free && body.free->name) options.free_joint_names.insert(*body.free->name);
-    get_joint_options_recursive(body.link, options.joint_ranges, options.ball_joint_names);
+    get_link_tree_joint_options(body.link, options.joint_ranges, options.ball_joint_names);
   }
   return options;
 }

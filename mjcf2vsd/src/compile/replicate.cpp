@@ -1,9 +1,16 @@
 #include "mjcf2vsd/compile/replicate.hpp"
 
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <fmt/core.h>
 
 #include "mjcf2vsd/compile/body_tree.hpp"
 #include "mjcf2vsd/compile/replicate_references.hpp"
+#include "velkora_scene_descriptor/tools/world_accumulator.hpp"
 
 namespace mjcf2vsd::compile::replicate {
 
@@ -22,6 +29,21 @@ bool strictly_encloses(std::optional<std::size_t> outer, std::size_t inner, cons
   return false;
 }
 
+/// The lists of `groups` interleaved by position: every first element, then every second….
+std::vector<std::string> interleaved(const std::vector<std::vector<std::string>>& groups) {
+  std::vector<std::string> out;
+  for (std::size_t p = 0;; ++p) {
+    bool any = false;
+    for (const auto& group : groups) {
+      if (p < group.size()) {
+        out.push_back(group[p]);
+        any = true;
+      }
+    }
+    if (!any) return out;
+  }
+}
+
 }  // namespace
 
 void SuffixMap::insert(const std::string& name, const std::string& suffix, std::optional<std::size_t> instance) {
@@ -34,47 +56,62 @@ std::vector<std::string> SuffixMap::get(const std::string& name, const Parents& 
 
 std::vector<std::string> SuffixMap::expand(const std::string& name, std::optional<std::optional<std::size_t>> inner,
                                            const Parents& parents) const {
-  const auto found = entries_.find(name);
-  if (found == entries_.end()) return {};
-  std::vector<std::vector<std::string>> groups;
-  for (const auto& entry : found->second) {
-    // Below the top level only the copies made by a replicate around the inner one count.
-    if (inner && !(*inner && strictly_encloses(entry.instance, **inner, parents))) continue;
-    auto deeper = expand(name + entry.suffix, entry.instance, parents);
+  // A name being expanded: its entries, the next one to look at, and the expansion of
+  // each entry looked at so far. Copies of copies are walked with this explicit stack,
+  // however deeply the replicates nest.
+  struct Open {
+    std::string name;
+    std::optional<std::optional<std::size_t>> inner;
+    const std::vector<Entry>* entries;
+    std::size_t next = 0;
+    std::vector<std::vector<std::string>> groups;
+  };
+  std::vector<Open> stack;
+  auto open = [&](std::string opened, std::optional<std::optional<std::size_t>> enclosed) {
+    const auto found = entries_.find(opened);
+    if (found == entries_.end()) return false;
+    stack.push_back(Open{std::move(opened), enclosed, &found->second, 0, {}});
+    return true;
+  };
+  if (!open(name, inner)) return {};
+  while (true) {
+    Open& top = stack.back();
+    if (top.next < top.entries->size()) {
+      const Entry& entry = (*top.entries)[top.next++];
+      // Below the top level only the copies made by a replicate around the inner one count.
+      if (top.inner && !(*top.inner && strictly_encloses(entry.instance, **top.inner, parents))) continue;
+      if (!open(top.name + entry.suffix, entry.instance)) top.groups.push_back({entry.suffix});
+      continue;
+    }
+    std::vector<std::string> deeper = interleaved(top.groups);
+    stack.pop_back();
+    if (stack.empty()) return deeper;
+    Open& parent = stack.back();
+    const Entry& entry = (*parent.entries)[parent.next - 1];
     if (deeper.empty()) {
-      groups.push_back({entry.suffix});
+      parent.groups.push_back({entry.suffix});
     } else {
       for (auto& x : deeper) x = entry.suffix + x;
-      groups.push_back(std::move(deeper));
+      parent.groups.push_back(std::move(deeper));
     }
   }
-  std::vector<std::string> out;
-  for (std::size_t p = 0;; ++p) {
-    bool any = false;
-    for (const auto& group : groups) {
-      if (p < group.size()) {
-        out.push_back(group[p]);
-        any = true;
-      }
-    }
-    if (!any) break;
-  }
-  return out;
 }
 
-void ReplicateRecorder::record_link_recursive(const vsd::multibody::link::Link& link, const std::string& suffix,
-                                              std::size_t instance) {
-  if (link.name) links.insert(*link.name, suffix, instance);
-  for (const auto& joint : link.joints) {
-    if (joint.name) joints.insert(*joint.name, suffix, instance);
+void ReplicateRecorder::record_link_tree(const vsd::multibody::link::Link& root, const std::string& suffix,
+                                         std::size_t instance) {
+  auto links = root.iter_links();
+  while (const auto* link = links.next()) {
+    if (link->name) this->links.insert(*link->name, suffix, instance);
+    for (const auto& joint : link->joints) {
+      if (joint.name) joints.insert(*joint.name, suffix, instance);
+    }
+    for (const auto& geom : link->geoms) {
+      if (geom.name) geoms.insert(*geom.name, suffix, instance);
+    }
+    for (const auto& site : link->sites) {
+      if (site.name) sites.insert(*site.name, suffix, instance);
+    }
   }
-  for (const auto& geom : link.geoms) {
-    if (geom.name) geoms.insert(*geom.name, suffix, instance);
-  }
-  for (const auto& site : link.sites) {
-    if (site.name) sites.insert(*site.name, suffix, instance);
-  }
-  for (const auto& child : link.children) record_link_recursive(child, suffix, instance);
 }
 
 void ReplicateRecorder::gen_replicate_out_tree(vsd::World& world) {
@@ -91,25 +128,21 @@ std::string copy_suffix(const std::string& sep, std::uint64_t index, std::uint64
   return fmt::format("{}{:0>{}}", sep, index, width);
 }
 
-Result<vsd::World> compile(model::Replicate replicate, const context::TreeContext& context) {
-  auto& recorder = context.replicate_recorder;
+std::size_t open_instance(ReplicateRecorder& recorder) {
   const std::size_t instance = recorder.parents.size();
   recorder.parents.push_back(recorder.open.empty() ? std::nullopt : std::optional(recorder.open.back()));
   recorder.open.push_back(instance);
-  struct Close {
-    std::vector<std::size_t>& open;
-    ~Close() { open.pop_back(); }
-  } close{recorder.open};
+  return instance;
+}
 
-  vsd::World fragment;
-  for (auto& node : replicate.nodes) {
-    auto child = multibody::compile_tree_node(std::move(node), context);
-    if (!child) return std::unexpected(std::move(child.error()));
-    if (auto merged = fragment.merge(std::move(*child)); !merged) {
-      return std::unexpected(common::compile_error(merged.error()));
-    }
-  }
+Result<vsd::World> compile(model::Replicate replicate, const context::TreeContext& context) {
+  return multibody::compile_tree_node(std::move(replicate), context);
+}
 
+Result<vsd::World> copies(const model::Replicate& replicate, vsd::World fragment, std::size_t instance,
+                          const context::TreeContext& context) {
+  auto& recorder = context.replicate_recorder;
+  recorder.open.pop_back();
   const std::string sep = replicate.sep.value_or("");
   Eigen::Quaternionf step_rotation = Eigen::Quaternionf::Identity();
   if (replicate.euler) {
@@ -122,14 +155,14 @@ Result<vsd::World> compile(model::Replicate replicate, const context::TreeContex
   const auto o = replicate.offset.value_or(std::array<float, 3>{0, 0, 0});
   const Eigen::Vector3f step_offset(o[0], o[1], o[2]);
 
-  vsd::World result;
+  vsd::tools::WorldAccumulator result;
   vsd::multibody::hierarchy::Placement placement;
   for (std::uint64_t i = 0; i < replicate.count; ++i) {
     const auto suffix = copy_suffix(sep, i, replicate.count);
     vsd::World copy = fragment;
     copy.hierarchy.apply_transform(placement);
     for (const auto& body : copy.hierarchy.bodies) {
-      recorder.record_link_recursive(body.link, suffix, instance);
+      recorder.record_link_tree(body.link, suffix, instance);
       // A root body's free joint is copied with it, so what names it is copied too.
       if (body.free && body.free->name) recorder.joints.insert(*body.free->name, suffix, instance);
     }
@@ -146,7 +179,7 @@ Result<vsd::World> compile(model::Replicate replicate, const context::TreeContex
     placement.translation = placement.translation + placement.rotation * step_offset;
     placement.rotation = step_rotation * placement.rotation;
   }
-  return result;
+  return std::move(result).take();
 }
 
 }  // namespace mjcf2vsd::compile::replicate

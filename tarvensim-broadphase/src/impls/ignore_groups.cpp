@@ -1,3 +1,7 @@
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include "tarven_utils/index_check.hpp"
 #include "tarvensim_broadphase/impls/model/ignore_groups.hpp"
 
@@ -5,17 +9,42 @@ namespace tarvensim_broadphase::impls::model {
 
 using tarven_utils::at_checked;
 
+namespace {
+
+/// Per link, the outermost link with `disable_self_collision` among it and its
+/// ancestors. Each link is resolved once: a walk up to the nearest resolved ancestor, then
+/// down again, outer = the parent's outer, else the link itself when flagged.
+std::vector<std::optional<std::uint64_t>> outermost_flagged_links(
+    const std::vector<tarvensim_hl::model::apparent::ApparentLink>& links) {
+  std::vector<std::optional<std::uint64_t>> outer(links.size());
+  std::vector<bool> resolved(links.size(), false);
+  std::vector<std::uint64_t> path;
+  for (std::uint64_t start = 0; start < links.size(); ++start) {
+    std::optional<std::uint64_t> link = start;
+    while (link && !resolved[*link]) {
+      path.push_back(*link);
+      link = at_checked(links, *link).parent;
+    }
+    std::optional<std::uint64_t> above = link ? outer[*link] : std::nullopt;
+    for (auto step = path.rbegin(); step != path.rend(); ++step) {
+      if (!above && links[*step].disable_self_collision) above = *step;
+      outer[*step] = above;
+      resolved[*step] = true;
+    }
+    path.clear();
+  }
+  return outer;
+}
+
+}  // namespace
+
 std::vector<std::optional<IgnoreCollisionGroup>> build_collider_ignore_groups(
     const tarvensim_core::model::scene::LowPhyScene& scene, const tarvensim_hl::model::apparent::ApparentModel& apparent) {
+  const auto outer = outermost_flagged_links(apparent.links);
   std::vector<std::optional<IgnoreCollisionGroup>> groups(scene.colliders.size());
   for (std::uint64_t c = 0; c < scene.colliders.size(); ++c) {
     const auto& geom = at_checked(apparent.geoms, at_checked(apparent.collider_to_geom, c));
-    std::optional<std::uint64_t> link = geom.owner;
-    while (link) {
-      const auto& l = at_checked(apparent.links, *link);
-      if (l.disable_self_collision) groups[c] = *link;
-      link = l.parent;
-    }
+    if (geom.owner) groups[c] = at_checked(outer, *geom.owner);
   }
   return groups;
 }

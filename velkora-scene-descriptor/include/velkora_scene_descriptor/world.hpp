@@ -74,6 +74,8 @@ struct World {
   /// checked as `validate_structure` does; on failure it keeps the merged content and the
   /// message is returned.
   CheckResult merge(World other);
+  /// The fold of `merge` without the check.
+  void merge_unchecked(World other);
 
   /// Renames the world's name, assets (unless `keep_asset_names`), hierarchy, actuators,
   /// equality constraints, collision-ignore pairs, sensors, tendons and keyframe names.

@@ -1,6 +1,8 @@
 #include "velkora_scene_descriptor/serde/msgpack_reader.hpp"
 
 #include <bit>
+#include <cstdint>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -160,14 +162,22 @@ ReadResult<void> MsgpackReader::enter() {
   return {};
 }
 
-ReadResult<void> MsgpackReader::skip_nested(std::uint64_t values) {
-  for (std::uint64_t i = 0; i < values; ++i) {
-    if (auto r = skip_value(); !r) return r;
-  }
+ReadResult<void> MsgpackReader::skip_value() {
+  // Values still to skip in each array or map entered, innermost last: the walk is a loop,
+  // so a value nested to the whole budget needs no more of the stack than a flat one.
+  std::vector<std::uint64_t> left;
+  do {
+    if (!left.empty()) --left.back();
+    if (auto r = skip_one(left); !r) return r;
+    while (!left.empty() && left.back() == 0) {
+      left.pop_back();
+      leave();
+    }
+  } while (!left.empty());
   return {};
 }
 
-ReadResult<void> MsgpackReader::skip_value() {
+ReadResult<void> MsgpackReader::skip_one(std::vector<std::uint64_t>& left) {
   ReadResult<std::uint8_t> marker = take_marker();
   if (!marker) return std::unexpected(std::move(marker.error()));
   const std::uint8_t m = *marker;
@@ -203,9 +213,7 @@ ReadResult<void> MsgpackReader::skip_value() {
       auto length = read_length(m);
       if (!length) return std::unexpected(std::move(length.error()));
       if (auto r = enter(); !r) return r;
-      const std::uint64_t values = family_of(m) == MarkerFamily::Map ? 2 * std::uint64_t(*length) : *length;
-      if (auto r = skip_nested(values); !r) return r;
-      leave();
+      left.push_back(family_of(m) == MarkerFamily::Map ? 2 * std::uint64_t(*length) : *length);
       return {};
     }
     case MarkerFamily::Reserved: break;

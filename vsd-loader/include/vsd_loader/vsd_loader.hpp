@@ -34,7 +34,8 @@ std::expected<velkora_scene_descriptor::World, LoadError> from_msgpack_buf_async
 
 /// Loads `includes` (absolute, normalised paths) in order, each merged into `target`
 /// under its composed name and pose before its own includes; the first failure ends
-/// the loop. Each file stays on `stack` while it and its includes load.
+/// the loop. Each file stays on `stack` while it and its includes load. The include tree
+/// is walked without recursion, however long its chains.
 std::expected<void, LoadError> load_recursive_async(const vsdx::Include& parent, const std::vector<vsdx::Include>& includes,
                                                     const common_compiler::AsyncLoad2Buf& loader,
                                                     velkora_scene_descriptor::World& target,

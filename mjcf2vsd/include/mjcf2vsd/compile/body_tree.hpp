@@ -1,7 +1,9 @@
 #pragma once
 
 // The body tree into world fragments: every child element compiles into a complete World;
-// a <body> absorbs its children's hierarchy into its link and merges the rest.
+// a <body> absorbs its children's hierarchy into its link and merges the rest. The tree is
+// walked with an explicit stack, so nesting of any depth needs no more of the thread's
+// stack than one element, and each merge checks only what the fragment brings.
 
 #include <mjcf_parser/elements/body.hpp>
 #include <velkora_scene_descriptor/world.hpp>

@@ -10,6 +10,11 @@
 
 namespace mjcf2vsd::compile::meta {
 
+/// The frame's pose: each child's fragment is placed by it and merged, so nested frames
+/// compose with the inner placement applied first.
+common::Result<velkora_scene_descriptor::multibody::hierarchy::Placement> placement(
+    const mjcf_parser::model::Frame& frame, const context::TreeContext& ctx);
+
 common::Result<velkora_scene_descriptor::World> compile(mjcf_parser::model::Frame frame,
                                                         const context::TreeContext& ctx);
 

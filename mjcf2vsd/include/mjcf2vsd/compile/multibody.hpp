@@ -41,7 +41,7 @@ struct JointOptions {
 JointOptions get_joint_options(const std::vector<vsd::multibody::body::Body>& bodies);
 
 /// Pre-order walk of one link tree filling the joint ranges and ball-joint names.
-void get_joint_options_recursive(const vsd::multibody::link::Link& link,
+void get_link_tree_joint_options(const vsd::multibody::link::Link& root,
                                  std::map<std::string, vsd::physics::Range>& ranges, std::set<std::string>& balls);
 
 }  // namespace mjcf2vsd::compile::multibody

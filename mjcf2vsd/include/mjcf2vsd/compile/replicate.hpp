@@ -69,9 +69,10 @@ struct ReplicateRecorder {
     return table.get(name, parents);
   }
 
-  /// A link tree of one copy: the names of its links, joints, geoms and sites.
-  void record_link_recursive(const velkora_scene_descriptor::multibody::link::Link& link, const std::string& suffix,
-                             std::size_t instance);
+  /// A link tree of one copy: the names of its links, joints, geoms and sites, in walk
+  /// order.
+  void record_link_tree(const velkora_scene_descriptor::multibody::link::Link& root, const std::string& suffix,
+                        std::size_t instance);
 
   /// Copies the tendons, actuators, equality constraints, sensors and collision-ignore
   /// pairs that name replicated elements (nothing when no link, joint, geom or site was
@@ -86,5 +87,15 @@ std::string copy_suffix(const std::string& sep, std::uint64_t index, std::uint64
 /// The fragment holding every copy.
 common::Result<velkora_scene_descriptor::World> compile(mjcf_parser::model::Replicate replicate,
                                                         const context::TreeContext& context);
+
+/// A replicate entered before its children compile: its instance number, enclosed by the
+/// innermost replicate open, and now the innermost itself.
+std::size_t open_instance(ReplicateRecorder& recorder);
+
+/// The copies of `fragment`, the children of instance `instance` compiled and merged: the
+/// instance is closed, then each copy is placed, recorded, suffixed and merged.
+common::Result<velkora_scene_descriptor::World> copies(const mjcf_parser::model::Replicate& replicate,
+                                                       velkora_scene_descriptor::World fragment, std::size_t instance,
+                                                       const context::TreeContext& context);
 
 }  // namespace mjcf2vsd::compile::replicate

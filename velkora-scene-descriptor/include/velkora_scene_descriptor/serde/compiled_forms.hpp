@@ -21,6 +21,7 @@
 // declared type missing from every list fails to link, naming its `read_declared`.
 
 #include <string>
+#include <type_traits>
 
 #include "velkora_scene_descriptor/coacd.hpp"
 #include "velkora_scene_descriptor/gaussian_splat.hpp"
@@ -49,11 +50,22 @@ ReadResult<T> read_declared(Reader& rd) {
   }
 }
 
+namespace debug_detail {
+
+/// The debug text of a link tree, as the record rendering would give it, written with an
+/// explicit stack so that a chain of any depth needs no more of the thread's stack than
+/// one link (link_debug_text.cpp).
+void append_link_tree(std::string& out, const multibody::link::Link& root);
+
+}  // namespace debug_detail
+
 template <Declared T>
 void append_declared(std::string& out, const T& value) {
   using namespace debug_detail;
   static constexpr auto decl = declaration_of<T>();
-  if constexpr (DeclaredRecord<T>) {
+  if constexpr (std::is_same_v<T, multibody::link::Link>) {
+    append_link_tree(out, value);
+  } else if constexpr (DeclaredRecord<T>) {
     append_field_table(out, decl.name, &value, debug_fields<RecordFields<T>>);
   } else if constexpr (DeclaredNewtype<T>) {
     out += decl.name;

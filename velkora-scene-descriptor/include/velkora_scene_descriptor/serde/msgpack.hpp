@@ -46,6 +46,7 @@
 #include "velkora_scene_descriptor/serde/number_visit.hpp"
 #include "velkora_scene_descriptor/serde/read_dispatch.hpp"
 #include "velkora_scene_descriptor/serde/read_error.hpp"
+#include "velkora_scene_descriptor/serde/reader_stack.hpp"
 #include "velkora_scene_descriptor/serde/utf8_error.hpp"
 #include "velkora_scene_descriptor/serde/value_kind.hpp"
 
@@ -59,13 +60,17 @@ ReadResult<T> read_msgpack(MsgpackReader& rd);
 template <class T>
 ReadResult<T> read_msgpack_byte(std::uint8_t byte);
 
-/// The one MessagePack value at the start of `bytes`, read as a T.
+/// The one MessagePack value at the start of `bytes`, read as a T on the reader's stack
+/// (reader_stack.hpp).
 template <class T>
 std::expected<T, MsgpackReadError> from_msgpack(std::span<const std::uint8_t> bytes) {
-  MsgpackReader rd(bytes);
-  ReadResult<T> value = read_msgpack<T>(rd);
-  if (!value) return std::unexpected(MsgpackReadError{std::move(value.error().text)});
-  return std::move(*value);
+  std::optional<ReadResult<T>> value;
+  on_reader_stack([&] {
+    MsgpackReader rd(bytes);
+    value = read_msgpack<T>(rd);
+  });
+  if (!*value) return std::unexpected(MsgpackReadError{std::move(value->error().text)});
+  return std::move(**value);
 }
 
 namespace msgpack_detail {

@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "velkora_scene_descriptor/serde/read_error.hpp"
 
@@ -96,7 +97,9 @@ public:
 private:
   /// `width` big-endian bytes ("IO error while reading data: failed to fill whole buffer").
   ReadResult<std::uint64_t> read_big_endian(std::size_t width);
-  ReadResult<void> skip_nested(std::uint64_t values);
+  /// One value of `skip_value`'s walk: a scalar or extension consumed, or an array's or
+  /// map's header taken with a unit of the budget and its count of values pushed on `left`.
+  ReadResult<void> skip_one(std::vector<std::uint64_t>& left);
 
   std::span<const std::uint8_t> input_;
   std::size_t cursor_ = 0;

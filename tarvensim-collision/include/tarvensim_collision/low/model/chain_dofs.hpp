@@ -15,18 +15,25 @@ namespace tarvensim_collision::low::model {
 /// link up to the root, the columns a contact row has on the link's side (none for
 /// the world link). Every contact row asks for them and they depend on the link
 /// tree only, so they are listed once per model instead of walking both chains
-/// per contact. Memory: one entry per degree of freedom of every link's chain,
-/// the sum of the chains' lengths (quadratic in the depth of a serial chain).
+/// per contact. A link whose degrees of freedom all follow its parent's list, that
+/// list ending the table, extends it in place: the lists overlap, and a serial chain
+/// takes one entry per degree of freedom, not the sum of its chains' lengths.
 class ChainDofs final : public tarvensim_core::anyset::Storable<ChainDofs, tarvensim_core::plugin::Module> {
 public:
+  /// Where one link's list is in `dofs`.
+  struct List {
+    std::uint64_t begin = 0;
+    std::uint64_t size = 0;
+  };
+
   /// The list of `link`; faults with "link index {link} out of range ({count})".
   std::span<const std::uint64_t> of(std::uint64_t link) const {
-    if (link >= offsets.size() - 1) link_out_of_range(link);
-    return std::span(dofs).subspan(offsets[link], offsets[link + 1] - offsets[link]);
+    if (link >= lists.size()) link_out_of_range(link);
+    return std::span(dofs).subspan(lists[link].begin, lists[link].size);
   }
 
-  /// Link l's list is dofs[offsets[l] … offsets[l + 1]); one offset more than links.
-  std::vector<std::uint64_t> offsets{0};
+  /// One list per link.
+  std::vector<List> lists;
   std::vector<std::uint64_t> dofs;
 
 private:

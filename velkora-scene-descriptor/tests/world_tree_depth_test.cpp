@@ -1,0 +1,128 @@
+// Link trees far deeper than a recursion could walk, on a thread with a small stack: the
+// scene descriptor's own passes walk them with explicit stacks, and its readers stop at
+// their nesting budgets with their errors.
+
+#include <pthread.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "msgpack_support.hpp"
+#include "read_support.hpp"
+#include "velkora_scene_descriptor/serde/compiled_forms.hpp"
+#include "velkora_scene_descriptor/serde/debug_text.hpp"
+#include "velkora_scene_descriptor/serde/json.hpp"
+#include "velkora_scene_descriptor/serde/msgpack.hpp"
+#include "velkora_scene_descriptor/tools/world_accumulator.hpp"
+#include "velkora_scene_descriptor/world.hpp"
+
+namespace world_tree_depth_test {
+
+namespace serde = velkora_scene_descriptor::serde;
+namespace tools = velkora_scene_descriptor::tools;
+using msgpack_support::Bytes;
+using msgpack_support::Pack;
+using velkora_scene_descriptor::World;
+using velkora_scene_descriptor::multibody::link::Link;
+
+constexpr std::size_t kSmallStack = 256 * 1024;
+
+/// Runs `work` on a new thread whose stack is `kSmallStack` bytes, and waits for it.
+void on_small_stack(const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, kSmallStack), 0);
+  pthread_t thread;
+  auto run = [](void* argument) -> void* {
+    (*static_cast<const std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  auto argument = const_cast<void*>(static_cast<const void*>(&work));
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, argument), 0);
+  pthread_attr_destroy(&attributes);
+  ASSERT_EQ(pthread_join(thread, nullptr), 0);
+}
+
+/// A world of one body whose links "l0" … nest `depth` deep, each with a named joint.
+World chain(int depth) {
+  Link tip;
+  for (int i = depth - 1; i >= 0; --i) {
+    Link link;
+    link.name = "l" + std::to_string(i);
+    link.joints.resize(1);
+    link.joints[0].name = "j" + std::to_string(i);
+    if (i + 1 < depth) link.children.push_back(std::move(tip));
+    tip = std::move(link);
+  }
+  World world;
+  world.hierarchy.bodies.resize(1);
+  world.hierarchy.bodies[0].link = std::move(tip);
+  return world;
+}
+
+std::size_t depth_of(const Link& root) {
+  std::size_t depth = 1;
+  for (const Link* link = &root; !link->children.empty(); link = &link->children[0]) ++depth;
+  return depth;
+}
+
+TEST(DeepTree, EveryPassOverAHundredThousandLevels) {
+  constexpr int kDepth = 100'000;
+  on_small_stack([] {
+    World world = chain(kDepth);
+    const World copy = world;
+    EXPECT_EQ(depth_of(copy.hierarchy.bodies[0].link), std::size_t{kDepth});
+    EXPECT_TRUE(world.validate());
+    EXPECT_EQ(world.hierarchy.bodies[0].link.num_dof_pos(), std::size_t{kDepth});
+    const std::string text = serde::debug_text(world);
+    EXPECT_EQ(text, serde::debug_text(copy));
+    EXPECT_NE(text.find("\"l99999\""), std::string::npos);
+
+    tools::WorldAccumulator accumulator;
+    EXPECT_TRUE(accumulator.merge(std::move(world)));
+    EXPECT_EQ(read_support::message_of(accumulator.merge(copy)),
+              "Duplicate joint name found: `j0`, in link 'l0' and link 'l0'");
+    world = std::move(accumulator).take();
+    world.modify_name_with_kind(tools::name::NameModifyKind::Prefix, "p_", true);
+    EXPECT_EQ(world.hierarchy.find_link("p_l99999")->joints[0].name, "p_j99999");
+  });
+}
+
+/// A world whose one body's link chain is `generations` links deep, as MessagePack.
+Bytes msgpack_chain(int generations) {
+  Pack pack;
+  pack.map(1).str("hierarchy").map(1).str("bodies").array(1).map(1).str("link");
+  for (int i = 1; i < generations; ++i) pack.map(1).str("children").array(1);
+  pack.map(0);
+  return pack;
+}
+
+/// The same as JSON.
+std::string json_chain(int generations) {
+  std::string document = R"({"hierarchy": {"bodies": [{"link": )";
+  for (int i = 1; i < generations; ++i) document += R"({"children": [)";
+  document += "{}";
+  for (int i = 1; i < generations; ++i) document += "]}";
+  return document + "}]}}";
+}
+
+TEST(DeepTree, ReadersStopAtTheirBudgetsOnASmallStack) {
+  on_small_stack([] {
+    // Four levels above the first link, two per link: 510 links fit in 1024 levels.
+    auto deepest = serde::from_msgpack<World>(msgpack_chain(510));
+    ASSERT_TRUE(deepest.has_value());
+    EXPECT_EQ(depth_of(deepest->hierarchy.bodies[0].link), 510u);
+    EXPECT_EQ(serde::from_msgpack<World>(msgpack_chain(5000)).error().message(), "depth limit exceeded");
+    EXPECT_EQ(serde::from_msgpack<World>(msgpack_chain(1'000'000)).error().message(), "depth limit exceeded");
+    for (int generations : {5000, 1'000'000}) {
+      EXPECT_EQ(read_support::error_of<World>(json_chain(generations)),
+                "recursion limit exceeded at line 1 column 903");
+    }
+  });
+}
+
+}  // namespace world_tree_depth_test
