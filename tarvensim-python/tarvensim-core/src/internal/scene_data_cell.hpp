@@ -18,6 +18,13 @@
 
 namespace tarvensim_python::internal {
 
+/// How long one step of a selection of `worlds` worlds took (wall seconds) in the
+/// last round of steps run on a cell; zero before any.
+struct StepPace {
+  double seconds = 0.0;
+  std::size_t worlds = 0;
+};
+
 /// Who holds the writer flag: a call under the interpreter lock, or a call that
 /// runs without it (other threads may then try to touch the worlds).
 enum class WriterUse { Locked, Step, ForwardKinematic };
@@ -52,6 +59,7 @@ private:
 
   std::atomic<std::size_t> borrow_count_{0};
   std::vector<tarvensim_core::data::InstanceState> worlds_;
+  StepPace step_pace_;
 };
 
 /// One reader count of a cell, held until destruction. Faults with "already
@@ -82,6 +90,9 @@ public:
   CellWriter& operator=(const CellWriter&) = delete;
 
   std::vector<tarvensim_core::data::InstanceState>& worlds() const { return cell_.worlds_; }
+  /// The last round's step time on these worlds: how long the next call's first
+  /// round will take, when it steps as many.
+  StepPace& step_pace() const { return cell_.step_pace_; }
 
 private:
   SceneDataCell& cell_;

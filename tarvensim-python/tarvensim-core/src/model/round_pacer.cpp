@@ -2,29 +2,36 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace tarvensim_python::model {
 
 namespace {
 
-/// Whole steps of `per_step` that fit in the round target, at least 1 (and no more
-/// than `limit`, which also stands for "unknown" when per_step is zero).
-std::size_t steps_fitting(std::chrono::duration<double> per_step, std::size_t limit) {
+/// Whole steps of `per_step` in `round`.
+double steps_in(std::chrono::duration<double> round, std::chrono::duration<double> per_step) {
+  return std::floor(round / per_step);
+}
+
+/// The steps of a round at `per_step`: those that fit in the round target, or up to
+/// kStepsInARow if that many fit in the longest round; from 1 to `limit` (the limit
+/// also when per_step is zero).
+std::size_t round_steps(std::chrono::duration<double> per_step, std::size_t limit) {
   if (per_step.count() <= 0.0) return limit;
-  const double fitting = std::floor(RoundPacer::kRoundTarget / per_step);
-  return fitting >= static_cast<double>(limit) ? limit : std::max<std::size_t>(1, static_cast<std::size_t>(fitting));
+  const double in_a_row = std::min(static_cast<double>(RoundPacer::kStepsInARow),
+                                   steps_in(RoundPacer::kLongestRound, per_step));
+  const double steps = std::max({1.0, steps_in(RoundPacer::kRoundTarget, per_step), in_a_row});
+  return steps >= static_cast<double>(limit) ? limit : static_cast<std::size_t>(steps);
 }
 
 }  // namespace
 
-RoundPacer::RoundPacer(std::size_t n, std::chrono::duration<double> step_guess)
-    : n_(n), steps_(step_guess.count() > 0.0 ? steps_fitting(step_guess, n) : 1) {}
-
-std::size_t RoundPacer::next() const { return std::min(steps_, n_ - done_); }
+RoundPacer::RoundPacer(std::chrono::duration<double> step_guess)
+    : steps_(step_guess.count() > 0.0 ? round_steps(step_guess, std::numeric_limits<std::uint32_t>::max()) : 1) {}
 
 void RoundPacer::record(std::size_t steps, std::chrono::duration<double> elapsed) {
-  done_ += steps;
-  steps_ = steps_fitting(elapsed / static_cast<double>(steps), 2 * steps);
+  steps_ = round_steps(elapsed / static_cast<double>(steps), 2 * steps);
 }
 
 }  // namespace tarvensim_python::model

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -12,10 +13,11 @@
 #include <pybind11/pybind11.h>
 
 #include "binding_kit/signal_check.hpp"
+#include "binding_kit/signal_watch.hpp"
 #include "internal/per_world.hpp"
 #include "model/round_pacer.hpp"
+#include "model/stop_line.hpp"
 #include "tarven_utils/fault.hpp"
-#include "tarven_utils/thread_pool.hpp"
 #include "tarvensim/plugins/frame/frame_data.hpp"
 #include "tarvensim/simulator.hpp"
 #include "tarvensim/unstable_world.hpp"
@@ -39,50 +41,68 @@ using tarvensim_core::data::InstanceState;
 /// interpreter's switch interval (5 ms), stalling the stepping thread.
 constexpr Seconds kUnlockedWork{50e-6};
 
+/// How often a call that can stop looks at the signals.
+constexpr std::chrono::milliseconds kSignalPeriod{10};
+
 void check_step_count(std::size_t n) {
   if (n > std::numeric_limits<std::uint32_t>::max()) tarven_utils::fault("step count exceeds u32::MAX");
 }
 
-/// The worlds of one call, and which of them an earlier round left non-finite
-/// (indexed by world index in the cell; empty when the call has a single round).
-struct Round {
-  const tarvensim_core::model::Model& model;
-  std::span<std::uint8_t> stopped;
-  UnstableWorldsCollector& unstable;
-};
-
-/// The leaf of a round: every world of the run takes `k` steps before the next. A
-/// world a step leaves non-finite is recorded and takes no further step.
-void step_worlds(const Round& round, const internal::WriteView& worlds, std::size_t k) {
+/// The leaf of a call that runs to its end: every world of the run takes all `n`
+/// steps before the next. A world a step leaves non-finite is recorded and takes no
+/// further step.
+void step_worlds(const tarvensim_core::model::Model& model, const internal::WriteView& worlds, std::size_t n,
+                 UnstableWorldsCollector& unstable) {
   // The solver backend variable is read once for the run, not once per step.
   const tarvensim_core::algorithm::impulse_method::SolverBackendScope backend;
-  tarvensim::simulator::Stepper stepper(round.model);
+  tarvensim::simulator::Stepper stepper(model);
   for (std::size_t p = 0; p < worlds.len(); ++p) {
-    const std::size_t index = worlds.index(p);
-    if (!round.stopped.empty() && round.stopped[index] != 0) continue;
     InstanceState& world = worlds[p];
-    for (std::size_t j = 0; j < k; ++j) {
+    for (std::size_t k = 0; k < n; ++k) {
       if (auto stepped = stepper.step(world); !stepped) {
-        round.unstable.record(index, stepped.error());
-        if (!round.stopped.empty()) round.stopped[index] = 1;
+        unstable.record(worlds.index(p), stepped.error());
         break;
       }
     }
   }
 }
 
-void step_round(const Round& round, const internal::WriteView& view, std::size_t k) {
-  velkora_parallel::parallel_for(view, [&](internal::WriteView run) { step_worlds(round, run, k); });
-}
+/// What the runs of a call that can stop share.
+struct StoppableCall {
+  const tarvensim_core::model::Model& model;
+  StopLine& line;
+  /// One step's wall time over the selection in the cell's last call (zero if none).
+  Seconds pace;
+  UnstableWorldsCollector& unstable;
+};
 
-/// The wall time of one step of the whole selection, guessed from the last step of
-/// its first world (zero before any step): the worlds are shared among the pool's
-/// workers, or run on the calling thread alone.
-Seconds step_guess(const internal::WriteView& view) {
-  const auto* frame = view[0].try_get<tarvensim::plugins::frame::FrameData>();
-  if (frame == nullptr) return Seconds{0};
-  const std::size_t workers = view.len() < 2 ? 1 : tarven_utils::thread_pool::native::thread_pool().num_threads();
-  return Seconds{frame->last_cost} * static_cast<double>((view.len() + workers - 1) / workers);
+/// The leaf of a call that can stop: the run steps in rounds of its own pace, every
+/// world of the run k steps per round before the next, each round claimed from the
+/// line, until the line's limit. A world a step leaves non-finite takes no further step.
+void step_worlds_in_rounds(const StoppableCall& call, const internal::WriteView& worlds) {
+  const tarvensim_core::algorithm::impulse_method::SolverBackendScope backend;
+  tarvensim::simulator::Stepper stepper(call.model);
+  std::vector<std::uint8_t> stopped(worlds.len(), 0);
+  RoundPacer pacer(call.pace);
+  const std::size_t run = call.line.join();
+  std::size_t done = 0;
+  // At most a round ahead of the slowest run: a stop comes within about two rounds.
+  const auto next_target = [&] { return call.line.claim(run, done, pacer.next(), pacer.next()); };
+  for (std::size_t target; (target = next_target()) > done; done = target) {
+    const auto began = Clock::now();
+    for (std::size_t p = 0; p < worlds.len(); ++p) {
+      if (stopped[p] != 0) continue;
+      InstanceState& world = worlds[p];
+      for (std::size_t k = done; k < target; ++k) {
+        if (auto stepped = stepper.step(world); !stepped) {
+          call.unstable.record(worlds.index(p), stepped.error());
+          stopped[p] = 1;
+          break;
+        }
+      }
+    }
+    pacer.record(target - done, Clock::now() - began);
+  }
 }
 
 /// Whether the work is worth letting go of the interpreter lock: more than one world
@@ -94,19 +114,32 @@ bool worth_unlocking(const internal::WriteView& view, std::size_t n) {
   return frame != nullptr && Seconds{frame->last_cost} >= kUnlockedWork;
 }
 
-/// Steps in rounds without the interpreter lock until all `n` are done or, between
-/// two rounds, a signal handler raises; returns the steps every world then took.
-std::size_t step_in_rounds(const Round& round, const internal::WriteView& view, std::size_t n, bool check_signals) {
-  RoundPacer pacer(n, step_guess(view));
+/// `n` steps without the interpreter lock; when a signal handler raised, returns the
+/// steps every world took (its exception is then set). A call on the main thread whose steps are
+/// not known to fit in one round can stop: its worlds step on a thread of their own
+/// while this thread looks at the signals. The cell's pace is left as this call
+/// found it.
+std::optional<std::size_t> step_unlocked(const tarvensim_core::model::Model& model, const internal::WriteView& view,
+                                         std::size_t n, internal::StepPace& pace, UnstableWorldsCollector& unstable) {
+  const Seconds known{pace.worlds == view.len() ? pace.seconds : 0.0};
+  const bool stoppable = n > 1 && (known.count() == 0.0 || known * static_cast<double>(n) > RoundPacer::kRoundTarget) &&
+                         binding_kit::runs_signal_handlers();
+  const auto all_steps = [&] {
+    velkora_parallel::parallel_for(view, [&](internal::WriteView run) { step_worlds(model, run, n, unstable); });
+  };
+  StopLine line(n);
+  const StoppableCall call{model, line, known, unstable};
+  const auto in_rounds = [&] {
+    velkora_parallel::parallel_for(view, [&](internal::WriteView run) { step_worlds_in_rounds(call, run); });
+  };
   const py::gil_scoped_release unlocked;
-  while (!pacer.finished()) {
-    const std::size_t k = pacer.next();
-    const auto began = Clock::now();
-    step_round(round, view, k);
-    pacer.record(k, Clock::now() - began);
-    if (check_signals && !pacer.finished() && binding_kit::signal_raised()) break;
-  }
-  return pacer.done();
+  const auto began = Clock::now();
+  const bool raised = stoppable && binding_kit::watch_signals_while(in_rounds, kSignalPeriod, [&] { line.stop(); });
+  if (!stoppable) all_steps();
+  const std::size_t done = line.limit();
+  if (done > 0) pace = internal::StepPace{Seconds(Clock::now() - began).count() / static_cast<double>(done), view.len()};
+  if (raised) return done;
+  return std::nullopt;
 }
 
 /// `n` steps of every selected world on the shared pool; unstable worlds become
@@ -116,21 +149,19 @@ void run_steps(const PySceneModel& model, const data::PySceneData& data, std::si
   check_step_count(n);
   const std::shared_ptr<internal::SceneDataCell> cell = data.cell;
   UnstableWorldsCollector unstable;
-  std::size_t done = n;
+  std::optional<std::size_t> interrupted;
   {
     // Marked as a step even when the lock is kept: no other thread can look then.
     internal::CellWriter writer(*cell, internal::WriterUse::Step);
     internal::WriteView view(std::span(writer.worlds()), data.indices);
     if (!worth_unlocking(view, n)) {
-      step_round(Round{model.model(), {}, unstable}, view, n);
+      velkora_parallel::parallel_for(view, [&](internal::WriteView run) { step_worlds(model.model(), run, n, unstable); });
     } else {
       const UnlockedModelUse in_use(model);
-      const bool check_signals = n > 1 && binding_kit::runs_signal_handlers();
-      std::vector<std::uint8_t> stopped(n > 1 ? cell->num_worlds() : 0);
-      done = step_in_rounds(Round{model.model(), stopped, unstable}, view, n, check_signals);
+      interrupted = step_unlocked(model.model(), view, n, writer.step_pace(), unstable);
     }
   }
-  if (done < n) binding_kit::throw_signal_exception(fmt::format("interrupted after {} of {} steps", done, n));
+  if (interrupted) binding_kit::throw_signal_exception(fmt::format("interrupted after {} of {} steps", *interrupted, n));
   if (auto result = unstable.result(); !result) throw std::runtime_error(result.error().message());
 }
 

@@ -23,17 +23,20 @@ namespace tarvensim_python::model {
 /// stepped. The unstable worlds keep the state the step left.
 void step(const PySceneModel& model, const data::PySceneData& data);
 
-/// `n` steps of every selected world, in rounds without the interpreter lock: each
-/// round gives every world k steps (world by world within each run of worlds; one
-/// world runs on the calling thread), k sized so that a round takes about 10 ms.
-/// On the main thread, pending signal handlers run between rounds; when one raises,
-/// the call stops with every world at the same step count and throws it (a bare
-/// KeyboardInterrupt says "interrupted after {k} of {n} steps"). A world's results
-/// do not depend on the rounds. Faults with "step count exceeds u32::MAX" for n
-/// above 4294967295 before any world is stepped. Each world is checked after each
-/// of its steps: one that becomes unstable takes no further step, the others go on,
-/// and the error is raised as by `step` once all are done, naming the step at which
-/// the world became unstable.
+/// `n` steps of every selected world without the interpreter lock (or with it
+/// as `step` decides for n = 1). On the main thread, when the steps are not
+/// known to fit in one round, the worlds step on a thread of their own while the
+/// calling thread runs the pending signal handlers every 10 ms: each worker steps its
+/// run of worlds in rounds (every world k steps per round, world by world, k sized
+/// by `RoundPacer`, never more than a round ahead of the slowest run), and when a
+/// handler raises, every run stops at the furthest round any run began (`StopLine`)
+/// and the call throws it (a bare KeyboardInterrupt says "interrupted after {k} of
+/// {n} steps"). A world's results do not depend on the rounds. Faults with "step
+/// count exceeds u32::MAX" for n above 4294967295 before any world is stepped. Each
+/// world is checked after each of its steps: one that becomes unstable takes no
+/// further step, the others go on, and the error is raised as by `step` once all
+/// are done (unless a signal's exception is), naming the step at which the world
+/// became unstable.
 void step_n(const PySceneModel& model, const data::PySceneData& data, std::size_t n);
 
 /// Recomputes the kinematics of every selected world from its DoF positions; a batch
