@@ -14,8 +14,8 @@ public:
   /// A round's aim: short beside the 50 ms within which a call answers a signal,
   /// long beside the cost of a round.
   static constexpr std::chrono::duration<double> kRoundTarget{0.01};
-  /// Rounds take at least this many steps (a round of one step per world steps
-  /// 1024 humanoids about half as fast as rounds of ten)...
+  /// Rounds take at least this many steps (1024 humanoids stepped in rounds of one
+  /// step per world went about 40 % slower than in rounds of ten)...
   static constexpr std::size_t kStepsInARow = 10;
   /// ... as long as they fit in this.
   static constexpr std::chrono::duration<double> kLongestRound{0.04};

@@ -251,15 +251,15 @@ void add_scene_model(py::module_& module) {
       "step, its state kept for inspection; the others take all n steps, then RuntimeError\n"
       "names the first such world as `step` does (\"world 3 is unstable after step 5: DOF 2\n"
       "is not finite\", with \" and 2 more worlds\" when others are too).\n"
-      "Unless it is one small step, it runs without the interpreter lock, so other Python\n"
-      "threads run meanwhile; another thread that touches `data` gets RuntimeError \"scene\n"
-      "data is in use by a step on another thread\". On the main thread, pending signal handlers run every 10 ms while\n"
-      "the worlds step in rounds (each worker's worlds ten or so steps each per round, a\n"
-      "round about 10 to 40 ms): when one raises, the worlds stop between two rounds, every\n"
-      "world at the same step count k, and the call raises it (Ctrl-C's KeyboardInterrupt\n"
-      "saying \"interrupted after {k} of {n} steps\"); the data is whole and a later call goes\n"
-      "on from step k. A signal's exception wins over the unstable-world error. Each world\n"
-      "ends bit for bit as when stepped alone, however the call was split.");
+      "It runs without the interpreter lock, so other Python threads run meanwhile; another\n"
+      "thread that touches `data` gets RuntimeError \"scene data is in use by a step on\n"
+      "another thread\". On the main thread the worlds step in rounds (every world ten or\n"
+      "so steps per round, a round about 10 to 40 ms) and pending signal handlers run\n"
+      "between two rounds: when one raises, the call stops there, every world at the same\n"
+      "step count k, and raises it (Ctrl-C's KeyboardInterrupt saying \"interrupted after\n"
+      "{k} of {n} steps\"); the data is whole and a later call goes on from step k. A\n"
+      "signal's exception wins over the unstable-world error. Each world ends bit for bit\n"
+      "as when stepped alone, however the call was split.");
   cls.def(
       "forward_kinematic",
       [](const PySceneModel& model, py::handle data) { forward_kinematic(model, data_argument(data)); },

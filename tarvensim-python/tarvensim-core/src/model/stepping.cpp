@@ -13,10 +13,8 @@
 #include <pybind11/pybind11.h>
 
 #include "binding_kit/signal_check.hpp"
-#include "binding_kit/signal_watch.hpp"
 #include "internal/per_world.hpp"
 #include "model/round_pacer.hpp"
-#include "model/stop_line.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim/plugins/frame/frame_data.hpp"
 #include "tarvensim/simulator.hpp"
@@ -67,41 +65,30 @@ void step_worlds(const tarvensim_core::model::Model& model, const internal::Writ
   }
 }
 
-/// What the runs of a call that can stop share.
-struct StoppableCall {
+/// The worlds of a call that steps in rounds, and which of them an earlier round
+/// left non-finite (indexed by world index in the cell).
+struct Round {
   const tarvensim_core::model::Model& model;
-  StopLine& line;
-  /// One step's wall time over the selection in the cell's last call (zero if none).
-  Seconds pace;
+  std::span<std::uint8_t> stopped;
   UnstableWorldsCollector& unstable;
 };
 
-/// The leaf of a call that can stop: the run steps in rounds of its own pace, every
-/// world of the run k steps per round before the next, each round claimed from the
-/// line, until the line's limit. A world a step leaves non-finite takes no further step.
-void step_worlds_in_rounds(const StoppableCall& call, const internal::WriteView& worlds) {
+/// The leaf of a round: every world of the run takes `k` steps before the next. A
+/// world a step leaves non-finite is recorded and takes no further step.
+void step_worlds_in_round(const Round& round, const internal::WriteView& worlds, std::size_t k) {
   const tarvensim_core::algorithm::impulse_method::SolverBackendScope backend;
-  tarvensim::simulator::Stepper stepper(call.model);
-  std::vector<std::uint8_t> stopped(worlds.len(), 0);
-  RoundPacer pacer(call.pace);
-  const std::size_t run = call.line.join();
-  std::size_t done = 0;
-  // At most a round ahead of the slowest run: a stop comes within about two rounds.
-  const auto next_target = [&] { return call.line.claim(run, done, pacer.next(), pacer.next()); };
-  for (std::size_t target; (target = next_target()) > done; done = target) {
-    const auto began = Clock::now();
-    for (std::size_t p = 0; p < worlds.len(); ++p) {
-      if (stopped[p] != 0) continue;
-      InstanceState& world = worlds[p];
-      for (std::size_t k = done; k < target; ++k) {
-        if (auto stepped = stepper.step(world); !stepped) {
-          call.unstable.record(worlds.index(p), stepped.error());
-          stopped[p] = 1;
-          break;
-        }
+  tarvensim::simulator::Stepper stepper(round.model);
+  for (std::size_t p = 0; p < worlds.len(); ++p) {
+    const std::size_t index = worlds.index(p);
+    if (round.stopped[index] != 0) continue;
+    InstanceState& world = worlds[p];
+    for (std::size_t j = 0; j < k; ++j) {
+      if (auto stepped = stepper.step(world); !stepped) {
+        round.unstable.record(index, stepped.error());
+        round.stopped[index] = 1;
+        break;
       }
     }
-    pacer.record(target - done, Clock::now() - began);
   }
 }
 
@@ -115,29 +102,40 @@ bool worth_unlocking(const internal::WriteView& view, std::size_t n) {
 }
 
 /// `n` steps without the interpreter lock; when a signal handler raised, returns the
-/// steps every world took (its exception is then set). A call on the main thread whose steps are
-/// not known to fit in one round can stop: its worlds step on a thread of their own
-/// while this thread looks at the signals. The cell's pace is left as this call
-/// found it.
+/// steps every world took (its exception is then set). On the main thread, unless the
+/// steps are known to fit in the longest round, the worlds step in rounds (every world k
+/// steps per round, k sized by `RoundPacer`) and the signal handlers run between two
+/// rounds. The cell's pace (one step's wall time over the selection) sizes the first
+/// round and is left as the last round found it.
 std::optional<std::size_t> step_unlocked(const tarvensim_core::model::Model& model, const internal::WriteView& view,
-                                         std::size_t n, internal::StepPace& pace, UnstableWorldsCollector& unstable) {
+                                         std::size_t num_worlds, std::size_t n, internal::StepPace& pace,
+                                         UnstableWorldsCollector& unstable) {
   const Seconds known{pace.worlds == view.len() ? pace.seconds : 0.0};
-  const bool stoppable = n > 1 && (known.count() == 0.0 || known * static_cast<double>(n) > RoundPacer::kRoundTarget) &&
+  const bool in_rounds = n > 1 &&
+                         (known.count() == 0.0 || known * static_cast<double>(n) > RoundPacer::kLongestRound) &&
                          binding_kit::runs_signal_handlers();
-  const auto all_steps = [&] {
-    velkora_parallel::parallel_for(view, [&](internal::WriteView run) { step_worlds(model, run, n, unstable); });
-  };
-  StopLine line(n);
-  const StoppableCall call{model, line, known, unstable};
-  const auto in_rounds = [&] {
-    velkora_parallel::parallel_for(view, [&](internal::WriteView run) { step_worlds_in_rounds(call, run); });
-  };
-  const py::gil_scoped_release unlocked;
-  const auto began = Clock::now();
-  const bool raised = stoppable && binding_kit::watch_signals_while(in_rounds, kSignalPeriod, [&] { line.stop(); });
-  if (!stoppable) all_steps();
-  const std::size_t done = line.limit();
-  if (done > 0) pace = internal::StepPace{Seconds(Clock::now() - began).count() / static_cast<double>(done), view.len()};
+  std::vector<std::uint8_t> stopped(in_rounds ? num_worlds : 0, 0);
+  const Round round{model, stopped, unstable};
+  RoundPacer pacer(known);
+  std::size_t done = 0;
+  bool raised = false;
+  {
+    const py::gil_scoped_release unlocked;
+    while (done < n && !raised) {
+      const std::size_t k = in_rounds ? std::min(pacer.next(), n - done) : n;
+      const auto began = Clock::now();
+      if (in_rounds) {
+        velkora_parallel::parallel_for(view, [&](internal::WriteView run) { step_worlds_in_round(round, run, k); });
+      } else {
+        velkora_parallel::parallel_for(view, [&](internal::WriteView run) { step_worlds(model, run, k, unstable); });
+      }
+      const Seconds elapsed = Clock::now() - began;
+      pacer.record(k, elapsed);
+      pace = internal::StepPace{elapsed.count() / static_cast<double>(k), view.len()};
+      done += k;
+      raised = done < n && binding_kit::signal_raised();
+    }
+  }
   if (raised) return done;
   return std::nullopt;
 }
@@ -158,7 +156,7 @@ void run_steps(const PySceneModel& model, const data::PySceneData& data, std::si
       velkora_parallel::parallel_for(view, [&](internal::WriteView run) { step_worlds(model.model(), run, n, unstable); });
     } else {
       const UnlockedModelUse in_use(model);
-      interrupted = step_unlocked(model.model(), view, n, writer.step_pace(), unstable);
+      interrupted = step_unlocked(model.model(), view, cell->num_worlds(), n, writer.step_pace(), unstable);
     }
   }
   if (interrupted) binding_kit::throw_signal_exception(fmt::format("interrupted after {} of {} steps", *interrupted, n));

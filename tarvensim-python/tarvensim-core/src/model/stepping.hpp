@@ -2,7 +2,7 @@
 
 // Advancing the worlds of a SceneData: one step, n steps, forward kinematics.
 //
-// Work of more than a few microseconds runs without the interpreter lock. The cell
+// Work of 50 µs or more runs without the interpreter lock. The cell
 // is then held as a writer marked with the call, so that another thread touching
 // the worlds gets "scene data is in use by ... on another thread" (RuntimeError),
 // and the model is marked as in use, so that its settings refuse to change.
@@ -23,20 +23,19 @@ namespace tarvensim_python::model {
 /// stepped. The unstable worlds keep the state the step left.
 void step(const PySceneModel& model, const data::PySceneData& data);
 
-/// `n` steps of every selected world without the interpreter lock (or with it
-/// as `step` decides for n = 1). On the main thread, when the steps are not
-/// known to fit in one round, the worlds step on a thread of their own while the
-/// calling thread runs the pending signal handlers every 10 ms: each worker steps its
-/// run of worlds in rounds (every world k steps per round, world by world, k sized
-/// by `RoundPacer`, never more than a round ahead of the slowest run), and when a
-/// handler raises, every run stops at the furthest round any run began (`StopLine`)
-/// and the call throws it (a bare KeyboardInterrupt says "interrupted after {k} of
-/// {n} steps"). A world's results do not depend on the rounds. Faults with "step
-/// count exceeds u32::MAX" for n above 4294967295 before any world is stepped. Each
-/// world is checked after each of its steps: one that becomes unstable takes no
-/// further step, the others go on, and the error is raised as by `step` once all
-/// are done (unless a signal's exception is), naming the step at which the world
-/// became unstable.
+/// `n` steps of every selected world without the interpreter lock (for n = 1 as
+/// `step` decides). On the main thread, unless the steps are known to fit in one
+/// round, the worlds step in rounds: every world takes k steps per round (world by
+/// world within each run of worlds; one world runs on the calling thread), k sized by
+/// `RoundPacer` from the earlier rounds, and the signal handlers run between two
+/// rounds; when one raises, the call stops with every world at the same step count
+/// and throws it (a bare KeyboardInterrupt says "interrupted after {k} of {n}
+/// steps"). A world's results do not depend on the rounds. Faults with "step count
+/// exceeds u32::MAX" for n above 4294967295 before any world is stepped. Each world
+/// is checked after each of its steps: one that becomes unstable takes no further
+/// step, the others go on, and the error is raised as by `step` once all are done
+/// (unless a signal's exception is), naming the step at which the world became
+/// unstable.
 void step_n(const PySceneModel& model, const data::PySceneData& data, std::size_t n);
 
 /// Recomputes the kinematics of every selected world from its DoF positions; a batch
