@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -38,9 +37,6 @@ using tarvensim_core::data::InstanceState;
 /// while a busy Python thread that takes the lock meanwhile keeps it for up to the
 /// interpreter's switch interval (5 ms), stalling the stepping thread.
 constexpr Seconds kUnlockedWork{50e-6};
-
-/// How often a call that can stop looks at the signals.
-constexpr std::chrono::milliseconds kSignalPeriod{10};
 
 void check_step_count(std::size_t n) {
   if (n > std::numeric_limits<std::uint32_t>::max()) tarven_utils::fault("step count exceeds u32::MAX");
@@ -145,18 +141,19 @@ std::optional<std::size_t> step_unlocked(const tarvensim_core::model::Model& mod
 void run_steps(const PySceneModel& model, const data::PySceneData& data, std::size_t n) {
   require_same_model(model, data.model_uid);
   check_step_count(n);
-  const std::shared_ptr<internal::SceneDataCell> cell = data.cell;
+  // The caller's SceneData holds the cell for the whole call, on this thread.
+  internal::SceneDataCell& cell = *data.cell;
   UnstableWorldsCollector unstable;
   std::optional<std::size_t> interrupted;
   {
     // Marked as a step even when the lock is kept: no other thread can look then.
-    internal::CellWriter writer(*cell, internal::WriterUse::Step);
+    internal::CellWriter writer(cell, internal::WriterUse::Step);
     internal::WriteView view(std::span(writer.worlds()), data.indices);
     if (!worth_unlocking(view, n)) {
       velkora_parallel::parallel_for(view, [&](internal::WriteView run) { step_worlds(model.model(), run, n, unstable); });
     } else {
       const UnlockedModelUse in_use(model);
-      interrupted = step_unlocked(model.model(), view, cell->num_worlds(), n, writer.step_pace(), unstable);
+      interrupted = step_unlocked(model.model(), view, cell.num_worlds(), n, writer.step_pace(), unstable);
     }
   }
   if (interrupted) binding_kit::throw_signal_exception(fmt::format("interrupted after {} of {} steps", *interrupted, n));
@@ -173,8 +170,7 @@ void forward_kinematic(const PySceneModel& model, const data::PySceneData& data)
   require_same_model(model, data.model_uid);
   const auto& compiled = model.model();
   const auto pose = [&compiled](InstanceState& world) { tarvensim::simulator::forward_kinematic(compiled, world); };
-  const std::shared_ptr<internal::SceneDataCell> cell = data.cell;
-  internal::CellWriter writer(*cell, internal::WriterUse::ForwardKinematic);
+  internal::CellWriter writer(*data.cell, internal::WriterUse::ForwardKinematic);
   internal::WriteView view(std::span(writer.worlds()), data.indices);
   // One world takes microseconds: it keeps the lock.
   if (view.len() < 2) {
