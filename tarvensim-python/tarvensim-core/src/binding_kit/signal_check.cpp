@@ -11,8 +11,24 @@ bool signal_raised() {
   return PyErr_CheckSignals() != 0;
 }
 
+bool runs_signal_handlers() {
+  const py::module_ threading = py::module_::import("threading");
+  return threading.attr("main_thread")().attr("ident").cast<unsigned long>() == PyThread_get_thread_ident();
+}
+
 void throw_signal_exception() {
   if (PyErr_Occurred() != nullptr) throw py::error_already_set();
+}
+
+void throw_signal_exception(const std::string& message) {
+  py::error_already_set raised;
+  const py::object value = raised.value();
+  if (Py_IS_TYPE(value.ptr(), reinterpret_cast<PyTypeObject*>(PyExc_KeyboardInterrupt)) &&
+      py::len(value.attr("args")) == 0) {
+    PyErr_SetString(PyExc_KeyboardInterrupt, message.c_str());
+    throw py::error_already_set();
+  }
+  throw raised;
 }
 
 }  // namespace tarvensim_python::binding_kit

@@ -4,22 +4,44 @@
 
 namespace tarvensim_python::internal {
 
-CellReader::CellReader(SceneDataCell& cell) : cell_(cell) {
-  const std::size_t count = cell_.borrow_count_.fetch_add(1) + 1;
-  // The added 1 stays: the writer's release stores 0 over it.
-  if ((count & SceneDataCell::kWriter) != 0) tarven_utils::fault("already mutably borrowed");
+std::size_t SceneDataCell::writer_bits(WriterUse use) {
+  switch (use) {
+    case WriterUse::Locked:
+      return kWriter;
+    case WriterUse::Step:
+      return kWriter | kStep;
+    case WriterUse::ForwardKinematic:
+      return kWriter | kForwardKinematic;
+  }
+  tarven_utils::fault("invalid writer use");
 }
 
-CellReader::~CellReader() { cell_.borrow_count_.fetch_sub(1); }
+void SceneDataCell::refuse_if_unlocked_writer(std::size_t count) {
+  if ((count & kStep) != 0) throw CellInUse("scene data is in use by a step on another thread");
+  if ((count & kForwardKinematic) != 0) throw CellInUse("scene data is in use by forward_kinematic on another thread");
+}
 
-CellWriter::CellWriter(SceneDataCell& cell) : cell_(cell) {
-  std::size_t expected = 0;
-  if (!cell_.borrow_count_.compare_exchange_strong(expected, SceneDataCell::kWriter)) {
-    tarven_utils::fault((expected & SceneDataCell::kWriter) != 0 ? "already mutably borrowed"
-                                                                 : "already immutably borrowed");
+CellReader::CellReader(SceneDataCell& cell) : cell_(cell) {
+  const std::size_t count = cell_.borrow_count_.fetch_add(1, std::memory_order_acquire) + 1;
+  // The added 1 stays: the writer's release stores 0 over it.
+  if ((count & SceneDataCell::kWriter) != 0) {
+    SceneDataCell::refuse_if_unlocked_writer(count);
+    tarven_utils::fault("already mutably borrowed");
   }
 }
 
-CellWriter::~CellWriter() { cell_.borrow_count_.store(0); }
+CellReader::~CellReader() { cell_.borrow_count_.fetch_sub(1, std::memory_order_release); }
+
+CellWriter::CellWriter(SceneDataCell& cell, WriterUse use) : cell_(cell) {
+  std::size_t expected = 0;
+  if (!cell_.borrow_count_.compare_exchange_strong(expected, SceneDataCell::writer_bits(use),
+                                                   std::memory_order_acquire)) {
+    if ((expected & SceneDataCell::kWriter) == 0) tarven_utils::fault("already immutably borrowed");
+    SceneDataCell::refuse_if_unlocked_writer(expected);
+    tarven_utils::fault("already mutably borrowed");
+  }
+}
+
+CellWriter::~CellWriter() { cell_.borrow_count_.store(0, std::memory_order_release); }
 
 }  // namespace tarvensim_python::internal

@@ -1,6 +1,7 @@
 #include "model/scene_model.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "low/low_scene_model.hpp"
 #include "model/link.hpp"
@@ -13,6 +14,11 @@ namespace tarvensim_python::model {
 
 PySceneModel::PySceneModel(tarvensim_core::model::Model model)
     : model_(std::move(model)), uid_(model_.store().get<tarvensim_core::model::ModelUid>().value) {}
+
+tarvensim_core::model::Model& PySceneModel::model_mut() {
+  if (unlocked_uses_->load() != 0) throw std::runtime_error("scene model is in use by a step or forward_kinematic on another thread");
+  return model_;
+}
 
 py::object PySceneModel::new_py_object(tarvensim_core::model::Model model) {
   py::object object = py::cast(PySceneModel(std::move(model)));

@@ -5,10 +5,12 @@
 // Every handle holds its model, so the class takes part in cycle collection: the
 // model lists its handles to the collector through `for_each_object`.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +26,10 @@ public:
   explicit PySceneModel(tarvensim_core::model::Model model);
 
   const tarvensim_core::model::Model& model() const { return model_; }
-  /// For settings changed in place between steps (options, report switches); no
-  /// step runs while Python code holds the interpreter lock.
-  tarvensim_core::model::Model& model_mut() { return model_; }
+  /// For settings changed in place between steps (options, report switches), under
+  /// the interpreter lock. Raises RuntimeError "scene model is in use by a step on
+  /// another thread" while a call that released the lock uses the model.
+  tarvensim_core::model::Model& model_mut();
   /// The identity of the compiled model; scene data made from it carries the same.
   std::uint64_t uid() const { return uid_; }
 
@@ -55,12 +58,29 @@ public:
   static pybind11::object new_py_object(tarvensim_core::model::Model model);
 
 private:
+  friend class UnlockedModelUse;
+
   tarvensim_core::model::Model model_;
+  /// The calls that read the model without the interpreter lock right now.
+  std::unique_ptr<std::atomic<std::size_t>> unlocked_uses_ = std::make_unique<std::atomic<std::size_t>>(0);
   std::uint64_t uid_;
   std::vector<pybind11::object> links_;
   pybind11::object low_;
   // A map, so the lists handed out stay in place while other kinds are added.
   std::map<std::string, std::vector<pybind11::object>, std::less<>> cached_handles_;
+};
+
+/// Marks `model` as read by a call that runs without the interpreter lock, from
+/// construction (under the lock) to destruction, so that `model_mut` refuses.
+class UnlockedModelUse {
+public:
+  explicit UnlockedModelUse(const PySceneModel& model) : uses_(*model.unlocked_uses_) { uses_.fetch_add(1); }
+  ~UnlockedModelUse() { uses_.fetch_sub(1); }
+  UnlockedModelUse(const UnlockedModelUse&) = delete;
+  UnlockedModelUse& operator=(const UnlockedModelUse&) = delete;
+
+private:
+  std::atomic<std::size_t>& uses_;
 };
 
 /// Raises ValueError "scene data belongs to another SceneModel" unless `data_uid`

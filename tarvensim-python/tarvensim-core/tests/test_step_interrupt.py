@@ -1,0 +1,132 @@
+"""A long `step_n` lets go of the interpreter lock and stops on a signal between two
+rounds: every world at the same step count, the data whole, and the next call going
+on as if the run had never stopped; another Python thread runs all along."""
+
+import pathlib
+import re
+import signal
+import threading
+import time
+
+import numpy as np
+import pytest
+
+import tarvensim
+from hang_limit import hang_limit
+
+HUMANOID = pathlib.Path(__file__).resolve().parents[3] / "examples" / "humanoid.xml"
+WORLDS = 64
+HUGE = 2**31
+
+
+class Stop(Exception):
+    pass
+
+
+def raise_stop(signum, frame):
+    raise Stop("stopped by the handler")
+
+
+@pytest.fixture(autouse=True)
+def limited():
+    with hang_limit(120):
+        yield
+
+
+@pytest.fixture(scope="module")
+def model():
+    return tarvensim._load_model_from_mjcf_urdf_file(str(HUMANOID))
+
+
+def started_batch(model):
+    data = tarvensim.SceneData(model, [WORLDS])
+    rng = np.random.default_rng(5)
+    data.set_dof_vel(rng.uniform(-0.5, 0.5, (WORLDS, model.num_dof_vel)).astype(np.float32))
+    return data
+
+
+def state_of(data):
+    return data.dof_pos.tobytes() + data.dof_vel.tobytes()
+
+
+class Ticker:
+    """A Python thread counting in a loop, with the time of every tick."""
+
+    def __init__(self):
+        self.ticks = []
+        self.stop = threading.Event()
+        self.thread = threading.Thread(target=self.run)
+
+    def run(self):
+        while not self.stop.is_set():
+            self.ticks.append(time.perf_counter())
+            time.sleep(0.001)
+
+    def fewest_per_second(self, start, end, window=0.1):
+        """The lowest tick rate over the windows of `window` seconds from start to end."""
+        ticks = np.array(self.ticks)
+        edges = np.arange(start, end - window, window)
+        counts = [np.count_nonzero((ticks >= a) & (ticks < a + window)) for a in edges]
+        return min(counts) / window
+
+
+@pytest.mark.parametrize(
+    "handler, raised, message",
+    [
+        (signal.default_int_handler, KeyboardInterrupt, r"interrupted after (\d+) of 2147483648 steps"),
+        (raise_stop, Stop, r"stopped by the handler"),
+    ],
+)
+def test_a_signal_stops_a_long_step_n_with_every_world_at_the_same_step(model, handler, raised, message):
+    data = started_batch(model)
+    ticker = Ticker()
+    sent = []
+
+    def interrupt():
+        sent.append(time.perf_counter())
+        signal.pthread_kill(threading.main_thread().ident, signal.SIGINT)
+
+    saved = signal.signal(signal.SIGINT, handler)
+    timer = threading.Timer(0.5, interrupt)
+    try:
+        ticker.thread.start()
+        began = time.perf_counter()
+        timer.start()
+        with pytest.raises(raised, match=message) as caught:
+            model.step_n(data, HUGE)
+        answered = time.perf_counter()
+    finally:
+        signal.signal(signal.SIGINT, saved)
+        timer.cancel()
+        ticker.stop.set()
+        ticker.thread.join()
+    latency = answered - sent[0]
+    rate = ticker.fewest_per_second(began, answered)
+    print(f"answered {latency * 1000:.1f} ms after the signal; the other thread ticked at least {rate:.0f}/s")
+    assert latency < 1.0
+    assert rate >= 100
+
+    if raised is KeyboardInterrupt:
+        k = int(re.search(r"\d+", str(caught.value)).group())
+    else:
+        # The handler's own exception names no count: find it from a reference run.
+        k = reference_steps(model, state_of(data))
+    assert k > 0
+    reference = started_batch(model)
+    model.step_n(reference, k)
+    assert state_of(data) == state_of(reference)
+
+    model.step_n(data, 10)
+    uninterrupted = started_batch(model)
+    model.step_n(uninterrupted, k + 10)
+    assert state_of(data) == state_of(uninterrupted)
+
+
+def reference_steps(model, state, limit=1_000_000):
+    """The step count at which a fresh batch reaches `state`."""
+    reference = started_batch(model)
+    for k in range(1, limit):
+        model.step(reference)
+        if state_of(reference) == state:
+            return k
+    raise AssertionError("no step count gives the interrupted state")
