@@ -5,7 +5,10 @@
 // positive definite at a pivot (dependent joint axes, a DOF that moves no mass) is
 // regularised there: the pivot is raised to its floor
 // (`algebra_sparse::factorization::minimum_pivot`), as if H(k, k) held that much more,
-// and the DOF is reported so that the step can warn about the model.
+// and the DOF is reported so that the step can warn about the model. A block whose
+// pivot falls clearly below zero is not singular but too long a chain for single
+// precision: it is factorised again in double precision with a small shift of its
+// diagonal (`ShiftedDoubleLtl`), and `raises` then holds that shift on every row.
 
 #include <cstdint>
 #include <optional>
