@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include <Eigen/Core>
@@ -75,11 +76,18 @@ Energy rope_energy(SteppedWorld& sim) {
   return energy;
 }
 
-// The island has no rows, so the step solves H·a = f − c with the block's factor; at a
-// time step fine enough for the rope's fastest modes the semi-implicit step keeps its
-// energy.
-TEST(LongChain, ARopeOf400LinksKeepsItsEnergyAndSwings) {
-  ScopedBackend dense("dense");
+class LongChain : public ::testing::TestWithParam<const char*> {
+protected:
+  ScopedBackend backend_{GetParam()};
+};
+
+// The dense backend solves H·a = f − c with the block's factor (the island has no rows);
+// the sparse one forms the free velocity (H + Δ)⁻¹·(H·v + dt·(f − c)), as an island with
+// rows does. At a time step fine enough for the rope's fastest modes both keep its energy.
+INSTANTIATE_TEST_SUITE_P(Backends, LongChain, ::testing::Values("dense", "sparse"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST_P(LongChain, ARopeOf400LinksKeepsItsEnergyAndSwings) {
   SteppedWorld sim = tilted_rope(0.001f);
   const double e0 = rope_energy(sim).total();
   // What the tilt stored: the energy above the rope hanging straight down.

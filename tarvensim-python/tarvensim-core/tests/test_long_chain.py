@@ -1,11 +1,8 @@
 """A rope of 400 hinged links, loaded from URDF: its joint-space inertia is too
 ill-conditioned for single precision, so its factorisation falls back to double
-precision, and the rope steps with finite state. Through the single-precision inverse
-(an island with constraint rows, or the sparse backend) it does not: its free velocity
-H⁻¹·(H·v + …) loses the velocity, and the step reports the world unstable."""
+precision, and the rope steps with finite state."""
 
 import numpy as np
-import pytest
 
 import tarvensim
 
@@ -48,9 +45,3 @@ def test_a_rope_of_400_links_steps_a_thousand_steps_with_finite_state(tmp_path):
     positions = np.asarray(model.get_link_poses(data))[..., :3].reshape(-1, 3)
     assert np.linalg.norm(positions, axis=1).max() <= 0.02 * LINKS
 
-
-def test_through_the_single_precision_inverse_the_rope_is_reported_unstable(tmp_path, monkeypatch):
-    monkeypatch.setenv("TARVENSIM_SOLVER_BACKEND", "sparse")
-    model = load_rope(tmp_path)
-    with pytest.raises(RuntimeError, match=r"world 0 is unstable after step \d+: DOF \d+ is not finite"):
-        model.step_n(tarvensim.SceneData(model), 1000)

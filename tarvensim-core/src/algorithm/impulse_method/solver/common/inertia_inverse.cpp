@@ -109,7 +109,7 @@ void note(SingularDof& first, std::uint64_t block_first, const std::optional<std
 
 std::optional<std::uint64_t> invert_inertia_matrix2(DMatrixViewMut<float> block, ObjectPoolsCell& pools,
                                                     std::span<const std::uint64_t> block_parents,
-                                                    std::span<float> raises) {
+                                                    std::span<float> raises, bool* shifted_block) {
   const auto d = static_cast<std::size_t>(block.rows());
   auto storage = ObjectPools::take_storage<std::vector<float>>(pools, BlockScratch::size(d));
   BlockScratch scratch(*storage, block.rows());
@@ -119,6 +119,7 @@ std::optional<std::uint64_t> invert_inertia_matrix2(DMatrixViewMut<float> block,
     const ShiftedDoubleLtl shifted(source, block_parents, scratch.floors);
     shifted.inverse_to(block);
     if (!raises.empty()) std::copy(shifted.added().begin(), shifted.added().end(), raises.begin());
+    if (shifted_block != nullptr) *shifted_block = true;
     return shifted.first_raised();
   }
   report_raises(raises, scratch);
@@ -128,11 +129,14 @@ std::optional<std::uint64_t> invert_inertia_matrix2(DMatrixViewMut<float> block,
 
 SingularDof invert_diag_inertia_matrix(algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
                                        std::span<const std::uint64_t> parents, ObjectPoolsCell& pools,
-                                       std::span<float> raises) {
+                                       std::span<float> raises, std::vector<std::uint64_t>* shifted_blocks) {
   SingularDof first;
   H.for_each_block_mut([&](std::uint64_t begin, std::uint64_t end, DMatrixViewMut<float> block) {
+    bool shifted = false;
     note(first, begin,
-         invert_inertia_matrix2(block, pools, block_parents(parents, begin, end), block_raises(raises, begin, end)));
+         invert_inertia_matrix2(block, pools, block_parents(parents, begin, end), block_raises(raises, begin, end),
+                                &shifted));
+    if (shifted && shifted_blocks != nullptr) shifted_blocks->push_back(begin);
   });
   return first;
 }

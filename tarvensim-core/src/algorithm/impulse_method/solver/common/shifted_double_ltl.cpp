@@ -78,7 +78,8 @@ bool ShiftedDoubleLtl::factorize(algebra_sparse::DMatrixView<float> block, std::
   return true;
 }
 
-void ShiftedDoubleLtl::solve(std::span<double> b) const {
+void ShiftedDoubleLtl::solve_in_place(std::span<double> b) const {
+  if (b.size() != n_) tarven_utils::fault("shifted factorisation needs one entry a row");
   const std::uint64_t n = n_;
   const auto l = [&](std::uint64_t r, std::uint64_t c) { return factor_[r * n + c]; };
   // Lᵀ·y = b: row i of Lᵀ couples i with its descendants, which come later. A zero of y
@@ -98,7 +99,7 @@ void ShiftedDoubleLtl::solve(std::span<double> b) const {
 void ShiftedDoubleLtl::solve_in_place(std::span<float> x) const {
   if (x.size() != n_) tarven_utils::fault("shifted factorisation needs one entry a row");
   std::vector<double> b(x.begin(), x.end());
-  solve(b);
+  solve_in_place(std::span<double>(b));
   std::copy(b.begin(), b.end(), x.begin());
 }
 
@@ -110,7 +111,7 @@ void ShiftedDoubleLtl::inverse_to(algebra_sparse::DMatrixViewMut<float> target) 
   for (std::uint64_t c = 0; c < n_; ++c) {
     std::fill(column.begin(), column.end(), 0.0);
     column[c] = 1.0;
-    solve(column);
+    solve_in_place(std::span<double>(column));
     for (std::uint64_t r = 0; r < n_; ++r)
       target(static_cast<Eigen::Index>(r), static_cast<Eigen::Index>(c)) = static_cast<float>(column[r]);
   }

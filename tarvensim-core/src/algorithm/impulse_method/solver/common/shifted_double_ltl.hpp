@@ -7,10 +7,10 @@
 // itself (a unit of 2⁻²⁴ of each entry): the stored matrix is then indefinite, and raising
 // one pivot to its floor only hands the error on to the row above it, growing until it
 // overflows. Here H + ε·D is factorised in double precision, D(k, k) the scale of row k (its
-// diagonal entry, or the block's largest when it has none), ε from the pivot floor's ε up,
-// times 4 until no pivot falls below −floor: a shift that covers the rounding of H, which
-// the chain then feels as a small armature on every joint. A pivot in [−floor, floor) is
-// raised to its floor, as in single precision.
+// diagonal entry, or the block's largest when it has none): first with ε = 0, then with ε
+// from the pivot floor's ε up, times 4, until no pivot falls below −floor, a shift that
+// covers the rounding of H and that the chain feels as a small armature on every joint. A
+// pivot in [−floor, floor) is raised to its floor, as in single precision.
 
 #include <cstdint>
 #include <optional>
@@ -31,6 +31,7 @@ public:
 
   /// x ← (H + Δ)⁻¹·x, formed in double precision; x has one entry a row.
   void solve_in_place(std::span<float> x) const;
+  void solve_in_place(std::span<double> x) const;
 
   /// target = (H + Δ)⁻¹, a column at a time; target is n × n.
   void inverse_to(algebra_sparse::DMatrixViewMut<float> target) const;
@@ -47,8 +48,6 @@ private:
   /// −floor (every other pivot below its floor is raised to it).
   bool factorize(algebra_sparse::DMatrixView<float> block, std::span<const float> floors, double epsilon,
                  bool refuse_negative);
-  /// b ← (LᵀL)⁻¹·b.
-  void solve(std::span<double> b) const;
 
   std::uint64_t n_;
   std::span<const std::uint64_t> parents_;
