@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -214,6 +215,54 @@ TEST(ImpulseDampingTest, ASingularBlockIsRegularisedAtItsPivotAndReported) {
   EXPECT_EQ(common::invert_diag_inertia_matrix(Z, zero.parents, pools), common::SingularDof(1));
   EXPECT_TRUE(zero.values.allFinite());
   EXPECT_EQ(zero.values(0, 0), 1.0f / std::numeric_limits<float>::min());
+}
+
+/// The joint-space inertia of a straight chain of n hinges about one axis, a point mass m
+/// at each next joint, d apart: H(i, k) = Σ_{j ≥ max(i, k)} m d² (j − i + 1)(j − k + 1).
+Eigen::MatrixXd straight_chain_inertia(int n, double m, double d) {
+  Eigen::MatrixXd H(n, n);
+  for (int i = 0; i < n; ++i) {
+    for (int k = i; k < n; ++k) {
+      double sum = 0;
+      for (int j = k; j < n; ++j) sum += m * d * d * (j - i + 1) * (j - k + 1);
+      H(i, k) = H(k, i) = sum;
+    }
+  }
+  return H;
+}
+
+TEST(ImpulseDampingTest, AChainTooLongForSinglePrecisionIsInvertedInDoubleWithAShift) {
+  // 400 links of 10 g, 2 cm apart: single precision holds neither the pivots near the
+  // root (about 3/n³ of their diagonal) nor H itself (rounded to float it is indefinite).
+  // The block is inverted as H + Δ, Δ the diagonal reported in `raises`: its inverse to
+  // single precision, finite.
+  constexpr int n = 400;
+  const Eigen::MatrixXf rounded = straight_chain_inertia(n, 0.01, 0.02).cast<float>();
+  ObjectPoolsCell pools;
+  OneBlock block(rounded, island_fixtures::chain(n));
+  auto H = block.view();
+  std::vector<float> raises(n, 0.0f);
+  EXPECT_TRUE(common::invert_diag_inertia_matrix(H, block.parents, pools, raises).has_value());
+  ASSERT_TRUE(block.values.allFinite());
+  Eigen::MatrixXd shifted = rounded.cast<double>();
+  for (int k = 0; k < n; ++k) {
+    EXPECT_GE(raises[static_cast<std::size_t>(k)], 0.0f);
+    EXPECT_LT(raises[static_cast<std::size_t>(k)], 1e-3f * rounded(k, k)) << "DOF " << k;  // a small shift
+    shifted(k, k) += raises[static_cast<std::size_t>(k)];
+  }
+  const Eigen::LLT<Eigen::MatrixXd> reference(shifted);
+  ASSERT_EQ(reference.info(), Eigen::Success);
+  const Eigen::MatrixXd inverse = reference.solve(Eigen::MatrixXd::Identity(n, n));
+  EXPECT_LT((block.values.cast<double>() - inverse).cwiseAbs().maxCoeff(), 1e-4 * inverse.cwiseAbs().maxCoeff());
+
+  // The solve of the same block takes the same route: gravity's torques on the rope.
+  OneBlock again(rounded, island_fixtures::chain(n));
+  std::vector<float> x(n);
+  for (int k = 0; k < n; ++k) x[static_cast<std::size_t>(k)] = 0.01f * 9.81f * 0.02f * static_cast<float>(n - k);
+  const Eigen::VectorXd expected = inverse * Eigen::Map<Eigen::VectorXf>(x.data(), n).cast<double>();
+  EXPECT_TRUE(common::solve_diag_inertia_matrix(again.view(), again.parents, x, pools).has_value());
+  EXPECT_LT((Eigen::Map<Eigen::VectorXf>(x.data(), n).cast<double>() - expected).cwiseAbs().maxCoeff(),
+            1e-4 * expected.cwiseAbs().maxCoeff());
 }
 
 TEST(ImpulseDampingTest, PivotRaisesAddToTheDiagonalOfACopy) {

@@ -1,11 +1,14 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <span>
 #include <vector>
 
 #include "algebra_sparse/factorization/ltl.hpp"
 #include "algebra_sparse/factorization/pivot_floor.hpp"
 #include "algorithm/impulse_method/check.hpp"
+#include "algorithm/impulse_method/solver/common/shifted_double_ltl.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::common {
 
@@ -17,28 +20,71 @@ using algebra_sparse::factorization::ltl::FlooredLtl;
 using tarven_utils::mem::object::ObjectPools;
 using tarven_utils::mem::object::ObjectPoolsCell;
 
-/// Copies `block` into `scratch` (d² values, then the d pivot floors) and factorises it
-/// there as Lᵀ·L, each pivot raised to at least `minimum_pivot` of its row (the floor of
-/// a singular block). Neither the factorisation, its solve nor the inverse reads an entry
-/// off the elimination tree (the inverse writes them before it reads them), so the block
-/// is copied whole rather than along the tree, over a scratch taken as its last user left
-/// it: in one copy when its columns lie back to back (a block of a block-diagonal store),
-/// else a column at a time. A shape the factorisation refuses faults.
-FlooredLtl<float> factorize(DMatrixView<float> block, std::vector<float>& scratch,
-                            std::span<const std::uint64_t> block_parents, std::span<float> raises) {
+/// The least share of its row's diagonal entry a pivot keeps for single precision to hold
+/// it: the rounding folded into it then stays below 2⁻¹⁰ of it.
+constexpr float kLeastPivotShare = 0x1p-12f;
+
+/// The scratch of one block's factorisation: d² values of the factor, then the d pivot
+/// floors and the d pivot raises (zero where no pivot was raised).
+struct BlockScratch {
+  explicit BlockScratch(std::vector<float>& storage, Eigen::Index d)
+      : factor(storage.data(), d, d, Eigen::OuterStride<>(d)),
+        floors(storage.data() + d * d, static_cast<std::size_t>(d)),
+        raises(storage.data() + d * d + d, static_cast<std::size_t>(d)) {}
+
+  static std::size_t size(std::size_t d) { return d * d + 2 * d; }
+
+  DMatrixViewMut<float> factor;
+  std::span<float> floors;
+  std::span<float> raises;
+};
+
+/// Copies `block` into the scratch and factorises it there as Lᵀ·L, each pivot raised to
+/// at least `minimum_pivot` of its row (the floor of a singular block). Neither the
+/// factorisation, its solve nor the inverse reads an entry off the elimination tree (the
+/// inverse writes them before it reads them), so the block is copied whole rather than
+/// along the tree, over a scratch taken as its last user left it: in one copy when its
+/// columns lie back to back (a block of a block-diagonal store), else a column at a time.
+/// A shape the factorisation refuses faults.
+FlooredLtl<float> factorize(DMatrixView<float> block, BlockScratch& scratch,
+                            std::span<const std::uint64_t> block_parents) {
   const Eigen::Index d = block.rows();
-  DMatrixViewMut<float> factor(scratch.data(), d, d, Eigen::OuterStride<>(d));
-  const std::span<float> floors(scratch.data() + d * d, static_cast<std::size_t>(d));
-  algebra_sparse::factorization::minimum_pivots(block, floors);
+  algebra_sparse::factorization::minimum_pivots(block, scratch.floors);
+  std::fill(scratch.raises.begin(), scratch.raises.end(), 0.0f);
   if (block.outerStride() == d) {
-    std::copy_n(block.data(), d * d, factor.data());
+    std::copy_n(block.data(), d * d, scratch.factor.data());
   } else {
-    for (Eigen::Index c = 0; c < d; ++c) std::copy_n(block.col(c).data(), d, factor.col(c).data());
+    for (Eigen::Index c = 0; c < d; ++c) std::copy_n(block.col(c).data(), d, scratch.factor.col(c).data());
   }
-  auto factorization =
-      algebra_sparse::factorization::ltl::ltl_with_pivot_floor<float>(factor, block_parents, floors, raises);
+  auto factorization = algebra_sparse::factorization::ltl::ltl_with_pivot_floor<float>(
+      scratch.factor, block_parents, scratch.floors, scratch.raises);
   if (!factorization) tarven_utils::fault("LTL factorization failed: " + factorization.error().message());
   return *factorization;
+}
+
+/// Whether single precision lost the block: a pivot raised from below −floor, or one not
+/// raised that keeps less than `kLeastPivotShare` of its row's diagonal. A dependent row
+/// (dependent joint axes, a DOF that moves no mass) keeps only rounding, well inside
+/// ±floor, and its raise holds. Along a long chain the pivots shrink (like n⁻³ relative to
+/// the diagonal, n links below) until the rounding of the entries eliminated into them (a few
+/// units of 2⁻²⁴ of the diagonal) is all they hold, then below zero, and a raise there only
+/// hands the error on to the row above, growing up the chain.
+bool lost_precision(DMatrixView<float> block, const BlockScratch& scratch) {
+  for (std::size_t k = 0; k < scratch.raises.size(); ++k) {
+    const auto i = static_cast<Eigen::Index>(k);
+    if (scratch.raises[k] > 2.0f * scratch.floors[k]) return true;
+    const float l_kk = scratch.factor(i, i);
+    if (scratch.raises[k] == 0.0f && l_kk * l_kk < kLeastPivotShare * block(i, i)) return true;
+  }
+  return false;
+}
+
+/// raises[k] ← the raise of each raised row of the block, when `raises` is not empty.
+void report_raises(std::span<float> raises, const BlockScratch& scratch) {
+  if (raises.empty()) return;
+  for (std::size_t k = 0; k < scratch.raises.size(); ++k) {
+    if (scratch.raises[k] != 0.0f) raises[k] = scratch.raises[k];
+  }
 }
 
 std::span<const std::uint64_t> block_parents(std::span<const std::uint64_t> parents, std::uint64_t first,
@@ -63,22 +109,34 @@ void note(SingularDof& first, std::uint64_t block_first, const std::optional<std
 
 std::optional<std::uint64_t> invert_inertia_matrix2(DMatrixViewMut<float> block, ObjectPoolsCell& pools,
                                                     std::span<const std::uint64_t> block_parents,
-                                                    std::span<float> raises) {
+                                                    std::span<float> raises, bool* shifted_block) {
   const auto d = static_cast<std::size_t>(block.rows());
-  auto scratch = ObjectPools::take_storage<std::vector<float>>(pools, d * d + d);
+  auto storage = ObjectPools::take_storage<std::vector<float>>(pools, BlockScratch::size(d));
+  BlockScratch scratch(*storage, block.rows());
   const DMatrixView<float> source(block.data(), block.rows(), block.cols(), Eigen::OuterStride<>(block.outerStride()));
-  FlooredLtl<float> floored = factorize(source, *scratch, block_parents, raises);
+  FlooredLtl<float> floored = factorize(source, scratch, block_parents);
+  if (lost_precision(source, scratch)) {
+    const ShiftedDoubleLtl shifted(source, block_parents, scratch.floors);
+    shifted.inverse_to(block);
+    if (!raises.empty()) std::copy(shifted.added().begin(), shifted.added().end(), raises.begin());
+    if (shifted_block != nullptr) *shifted_block = true;
+    return shifted.first_raised();
+  }
+  report_raises(raises, scratch);
   std::move(floored.factorization).inverse_to(block);
   return floored.first_raised;
 }
 
 SingularDof invert_diag_inertia_matrix(algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
                                        std::span<const std::uint64_t> parents, ObjectPoolsCell& pools,
-                                       std::span<float> raises) {
+                                       std::span<float> raises, std::vector<std::uint64_t>* shifted_blocks) {
   SingularDof first;
   H.for_each_block_mut([&](std::uint64_t begin, std::uint64_t end, DMatrixViewMut<float> block) {
+    bool shifted = false;
     note(first, begin,
-         invert_inertia_matrix2(block, pools, block_parents(parents, begin, end), block_raises(raises, begin, end)));
+         invert_inertia_matrix2(block, pools, block_parents(parents, begin, end), block_raises(raises, begin, end),
+                                &shifted));
+    if (shifted && shifted_blocks != nullptr) shifted_blocks->push_back(begin);
   });
   return first;
 }
@@ -90,8 +148,16 @@ SingularDof solve_diag_inertia_matrix(const algebra_sparse::diagonal::DiagonalBl
   SingularDof first;
   H.as_view().for_each_block([&](std::uint64_t begin, std::uint64_t end, DMatrixView<float> block) {
     const auto d = end - begin;
-    auto scratch = ObjectPools::take_storage<std::vector<float>>(pools, d * d + d);
-    const FlooredLtl<float> floored = factorize(block, *scratch, block_parents(parents, begin, end), {});
+    auto storage = ObjectPools::take_storage<std::vector<float>>(pools, BlockScratch::size(d));
+    BlockScratch scratch(*storage, block.rows());
+    const auto tree = block_parents(parents, begin, end);
+    const FlooredLtl<float> floored = factorize(block, scratch, tree);
+    if (lost_precision(block, scratch)) {
+      const ShiftedDoubleLtl shifted(block, tree, scratch.floors);
+      shifted.solve_in_place(x.subspan(begin, d));
+      note(first, begin, shifted.first_raised());
+      return;
+    }
     floored.factorization.solve_in_place(x.subspan(begin, d));
     note(first, begin, floored.first_raised);
   });

@@ -18,6 +18,7 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/immovable_rows.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_backup.hpp"
+#include "algorithm/impulse_method/solver/common/long_chain_free_velocity.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/scale_add_diag_elements.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/dense/compute_tol0.hpp"
@@ -104,15 +105,21 @@ PooledVector free_velocity(ImpulseDynamicSystem& system) {
   PooledVector w = PooledVector::for_overwrite(system.object_pools(), system.v.size());
   *w = as_vector(system.v) + dt * as_vector(system.explicit_acceleration);
   PooledVector p = inverse_inertia_apply(system, w.span());
+  auto long_chains = ObjectPools::take<common::LongChainFreeVelocity>(system.object_pools());
+  long_chains->keep_undamped(system.inertia);
   if (system.joint_damping) common::apply_joint_damping(system.inertia, *system.joint_damping, dt);
   if (system.damping.num_forces() > 0)
     common::apply_generalized_damping(system.inertia, system.parents, system.damping, dt);
+  long_chains->keep_damped(system.inertia);
+  auto shifted_blocks = ObjectPools::take_sized<std::vector<std::uint64_t>>(system.object_pools(), 0);
   system.singular_inertia_dof =
-      common::invert_diag_inertia_matrix(system.inertia, system.parents, system.object_pools());
+      common::invert_diag_inertia_matrix(system.inertia, system.parents, system.object_pools(), {}, &*shifted_blocks);
   check_same_len(system.explicit_force.size(), system.bias_force.size());
   check_same_len(static_cast<std::uint64_t>(p->size()), system.explicit_force.size());
   *p += dt * (as_vector(system.explicit_force) - as_vector(system.bias_force));
-  return inverse_inertia_apply(system, p.span());
+  PooledVector v_free = inverse_inertia_apply(system, p.span());
+  if (!shifted_blocks->empty()) long_chains->refine(system, *shifted_blocks, v_free.span());
+  return v_free;
 }
 
 /// The pooled product A·B, evaluated as Eigen evaluates a product into a new matrix.

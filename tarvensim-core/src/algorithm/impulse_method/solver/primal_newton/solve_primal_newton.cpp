@@ -11,6 +11,7 @@
 #include "algorithm/impulse_method/solver/span_dot.hpp"
 #include "tarven_utils/float_ops.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
+#include "algorithm/impulse_method/solver/common/long_chain_free_velocity.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/dump/pending_dump.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_evaluation.hpp"
@@ -182,9 +183,12 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
   auto v_free = ObjectPools::take_sized<std::vector<float>>(pools, n);
   for (std::uint64_t i = 0; i < n; ++i) (*v_free)[i] = system.v[i] + dt * system.explicit_acceleration[i];
   algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), *v_free, *momentum);
+  auto long_chains = ObjectPools::take<common::LongChainFreeVelocity>(pools);
+  long_chains->keep_undamped(system.inertia);
   if (system.joint_damping) common::apply_joint_damping(system.inertia, *system.joint_damping, dt);
   if (system.damping.num_forces() > 0)
     common::apply_generalized_damping(system.inertia, system.parents, system.damping, dt);
+  long_chains->keep_damped(system.inertia);
 
   CachedPrimalWorkspace* workspace = nullptr;
   primal_newton_sparse::SparseWorkspace* sparse_workspace = nullptr;
@@ -205,7 +209,9 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
   // A pivot raised in the inversion is added to the mass copies too, so that the cost's
   // mass is the matrix inverted.
   auto raises = ObjectPools::take_sized<std::vector<float>>(pools, has_rows ? n : 0);
-  system.singular_inertia_dof = common::invert_diag_inertia_matrix(system.inertia, system.parents, pools, *raises);
+  auto shifted_blocks = ObjectPools::take_sized<std::vector<std::uint64_t>>(pools, 0);
+  system.singular_inertia_dof =
+      common::invert_diag_inertia_matrix(system.inertia, system.parents, pools, *raises, &*shifted_blocks);
   if (system.singular_inertia_dof && workspace != nullptr) {
     for (std::uint64_t k = 0; k < n; ++k) workspace->mass(static_cast<Index>(k), static_cast<Index>(k)) += (*raises)[k];
   }
@@ -218,6 +224,7 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
   check_len_at_least(system.bias_force.size(), n);
   for (std::uint64_t i = 0; i < n; ++i) (*momentum)[i] += dt * (system.explicit_force[i] - system.bias_force[i]);
   algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), *momentum, *v_free);
+  if (!shifted_blocks->empty()) long_chains->refine(system, *shifted_blocks, *v_free);
 
   std::optional<dump::PendingDump> pending_dump =
       dump::prepare_solver_dump(sparse ? "primal_newton_sparse" : "primal_newton", system.options, *v_free, system.v,

@@ -12,6 +12,7 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/immovable_rows.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_backup.hpp"
+#include "algorithm/impulse_method/solver/common/long_chain_free_velocity.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/regularized_inverse_mass.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/sparse/impulse_response_cache.hpp"
@@ -196,15 +197,20 @@ void free_velocity(ImpulseDynamicSystem& system, std::vector<float>& v_free, std
   check_same_len(system.v.size(), system.explicit_acceleration.size());
   for (std::size_t k = 0; k < v_free.size(); ++k) v_free[k] = system.v[k] + dt * system.explicit_acceleration[k];
   algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), v_free, p);
+  auto long_chains = ObjectPools::take<common::LongChainFreeVelocity>(system.object_pools());
+  long_chains->keep_undamped(system.inertia);
   if (system.joint_damping) common::apply_joint_damping(system.inertia, *system.joint_damping, dt);
   if (system.damping.num_forces() > 0)
     common::apply_generalized_damping(system.inertia, system.parents, system.damping, dt);
+  long_chains->keep_damped(system.inertia);
+  auto shifted_blocks = ObjectPools::take_sized<std::vector<std::uint64_t>>(system.object_pools(), 0);
   system.singular_inertia_dof =
-      common::invert_diag_inertia_matrix(system.inertia, system.parents, system.object_pools());
+      common::invert_diag_inertia_matrix(system.inertia, system.parents, system.object_pools(), {}, &*shifted_blocks);
   check_same_len(system.explicit_force.size(), system.bias_force.size());
   check_same_len(p.size(), system.explicit_force.size());
   for (std::size_t k = 0; k < p.size(); ++k) p[k] += dt * (system.explicit_force[k] - system.bias_force[k]);
   algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), p, v_free);
+  if (!shifted_blocks->empty()) long_chains->refine(system, *shifted_blocks, v_free);
 }
 
 /// W, W′ and tolerance/W′ of every row of one kind, with its response cache: W′ = W·s + a,

@@ -1,0 +1,52 @@
+#pragma once
+
+// The free velocity of a long chain, v_free = (H + dt·D)⁻¹·(H·w + dt·(f − c)), formed in
+// double precision. Through the single-precision inverse, H·w is rounded by a unit of 2⁻²⁴
+// of H's largest entries before H⁻¹ multiplies it, and for a block whose inversion fell
+// back to `ShiftedDoubleLtl` (a chain too ill-conditioned for single precision) that
+// rounding, times H⁻¹'s entries, outweighs w itself. So the blocks that may lose precision
+// (those of at least `kRows` rows) are kept as they were before damping and before the
+// inversion, and each one the inversion shifted has its free velocity formed again from
+// them: H·w in double, solved with the same shifted factor.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "algebra_sparse/diagonal.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/impulse_dynamic_system.hpp"
+
+namespace tarvensim_core::algorithm::impulse_method::solver::common {
+
+class LongChainFreeVelocity {
+public:
+  /// Fewer rows seldom lose the factorisation's precision: the pivots of a chain of n
+  /// similar links keep about 3/n³ of their diagonal, below 2⁻¹² past about 23 links.
+  static constexpr std::uint64_t kRows = 32;
+
+  /// Ready for the next step, the blocks' storage kept (for the object pools).
+  void reset() { kept_ = 0; }
+
+  /// Keeps the long blocks of H as they are before damping.
+  void keep_undamped(const algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H);
+  /// Keeps the long blocks of H as they are before the inversion, damped.
+  void keep_damped(const algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H);
+
+  /// v_free of each shifted block (first DOFs `shifted_blocks`) that was kept, from
+  /// w = v + dt·x and r = dt·(f − c) of `system`.
+  void refine(const ImpulseDynamicSystem& system, std::span<const std::uint64_t> shifted_blocks,
+              std::span<float> v_free) const;
+
+private:
+  struct Block {
+    std::uint64_t begin = 0;
+    std::uint64_t size = 0;
+    std::vector<float> undamped;  // column-major size × size
+    std::vector<float> damped;
+  };
+  std::vector<Block> blocks_;  // the first kept_ are this step's
+  std::size_t kept_ = 0;
+};
+
+}  // namespace tarvensim_core::algorithm::impulse_method::solver::common
