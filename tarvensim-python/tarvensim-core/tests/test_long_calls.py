@@ -265,3 +265,48 @@ def test_damped_least_squares_ends_once_no_step_is_accepted():
     np.testing.assert_array_equal(small, huge)
     assert 0 < huge[0] < 1000
     assert huge[1] > 1e-3
+
+
+# A call of half a second or more on a thread of its own (its iteration budget doubled
+# until a call takes a quarter second), while the main thread steps the same data.
+BESIDE_A_LONG_CALL = """
+import threading
+def beside(long_call_of):
+    budget = 100
+    while True:
+        started = time.perf_counter()
+        long_call_of(budget)()
+        budget *= 2
+        if time.perf_counter() - started > 0.25:
+            break
+    running = threading.Thread(target=long_call_of(budget))
+    running.start()
+    time.sleep(0.1)
+    try:
+        tarvensim.step(model, data)
+        refused = "stepped"
+    except RuntimeError as error:
+        refused = str(error)
+    still_running = running.is_alive()
+    running.join()
+    tarvensim.step(model, data)
+    return {"refused": refused, "still_running": still_running}
+"""
+
+IK_BESIDE = ARM + BESIDE_A_LONG_CALL + """
+data = worlds(None)
+figures = beside(lambda n: lambda: DlsSolver(max_iter=n, adaptive_damping=False).solve(chain, data, UNREACHABLE))
+"""
+
+PLAN_BESIDE = WALLED_ARM + BESIDE_A_LONG_CALL + """
+figures = beside(lambda n: lambda: p.MotionPlanner(chain, max_iterations=n).plan(
+    data, p.MotionPlanRequest(p.JointGoal([1.0]))))
+"""
+
+
+@pytest.mark.parametrize("code, call", [(IK_BESIDE, "an inverse-kinematics solve"), (PLAN_BESIDE, "a plan")],
+                         ids=["ik", "plan"])
+def test_a_step_beside_a_long_call_on_the_same_data_is_refused(run_python, code, call):
+    figures = run_case(run_python, code)
+    assert figures["still_running"], "the long call ended before the step: lengthen it"
+    assert figures["refused"] == f"scene data is in use by {call} on another thread"

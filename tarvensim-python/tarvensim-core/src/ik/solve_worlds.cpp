@@ -90,7 +90,7 @@ py::array_t<float> solve_all(const PyIkChain& chain, const data::PySceneData& da
   binding_kit::SignalWatch watch;
   const tarvensim_ik::StopCheck stop = watch.check();
   const auto solve = [&] {
-    internal::CellReader reader(*data.cell);
+    internal::CellReader reader(*data.cell, internal::ReaderUse::IkSolve);
     const internal::ReadView worlds(std::span(reader.worlds()), data.indices);
     const velkora_parallel::ChunkedSliceMut<float> rows(memory, row_size);
     if (per_world) {

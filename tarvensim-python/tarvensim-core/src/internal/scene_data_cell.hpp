@@ -29,9 +29,13 @@ struct StepPace {
 /// runs without it (other threads may then try to touch the worlds).
 enum class WriterUse { Locked, Step, ForwardKinematic };
 
+/// Who holds a reader count: a call under the interpreter lock, or one that reads
+/// the worlds while it runs without it (writers on other threads are then refused).
+enum class ReaderUse { Locked, IkSolve, Plan };
+
 /// A refused borrow of worlds that a call running without the interpreter lock
 /// holds; reaches Python as RuntimeError "scene data is in use by {a step |
-/// forward_kinematic} on another thread".
+/// forward_kinematic | an inverse-kinematics solve | a plan} on another thread".
 class CellInUse : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
@@ -56,8 +60,15 @@ private:
   static std::size_t writer_bits(WriterUse use);
   /// Throws CellInUse when the writer bits `count` name a call without the lock.
   static void refuse_if_unlocked_writer(std::size_t count);
+  /// Throws CellInUse when a reader without the lock holds the cell.
+  void refuse_if_unlocked_readers() const;
 
   std::atomic<std::size_t> borrow_count_{0};
+  /// Readers that run without the lock, counted before they join `borrow_count_` and
+  /// after they leave it, so a writer refused by their count always sees them here;
+  /// `unlocked_use_` names the last one for the message.
+  std::atomic<std::size_t> unlocked_readers_{0};
+  std::atomic<ReaderUse> unlocked_use_{ReaderUse::Locked};
   std::vector<tarvensim_core::data::InstanceState> worlds_;
   StepPace step_pace_;
 };
@@ -67,7 +78,7 @@ private:
 /// throws CellInUse while a call without it does.
 class CellReader {
 public:
-  explicit CellReader(SceneDataCell& cell);
+  explicit CellReader(SceneDataCell& cell, ReaderUse use = ReaderUse::Locked);
   ~CellReader();
   CellReader(const CellReader&) = delete;
   CellReader& operator=(const CellReader&) = delete;
@@ -76,12 +87,13 @@ public:
 
 private:
   SceneDataCell& cell_;
+  bool unlocked_;
 };
 
 /// The writer flag of a cell for `use`, held until destruction. Throws CellInUse
-/// while a call without the interpreter lock holds the cell; otherwise faults with
-/// "already immutably borrowed" (readers hold it) or "already mutably borrowed" (a
-/// writer).
+/// while a call without the interpreter lock holds the cell (a writer, or a reader
+/// of `ReaderUse` other than Locked); otherwise faults with "already immutably
+/// borrowed" (readers hold it) or "already mutably borrowed" (a writer).
 class CellWriter {
 public:
   explicit CellWriter(SceneDataCell& cell, WriterUse use = WriterUse::Locked);

@@ -103,7 +103,7 @@ auto in_one_world(const PyMotionPlanner& self, const data::PySceneData& data, co
   model::require_same_model(scene_model, data.model_uid);
   const SceneTreeViewer viewer(scene_model.model());
   if (data.batched()) raise(PyExc_IndexError, "This API is not supported in batched data");
-  internal::CellReader reader(*data.cell);
+  internal::CellReader reader(*data.cell, internal::ReaderUse::Plan);
   const internal::ReadView worlds(std::span(reader.worlds()), data.indices);
   const auto snapshot =
       motion_planner::scene_snapshot::PlanningSceneSnapshot::from_data(scene_model.model(), worlds[0]);
