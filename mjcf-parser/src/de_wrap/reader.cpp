@@ -31,6 +31,15 @@ bool is_blank(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
+std::optional<std::string> source_tag_of(const xml::Element& element) {
+  for (const xml::Attribute& attribute : element.attributes) {
+    if (attribute.name != "__info") continue;
+    std::expected<std::string, std::string> tag = xml::unescape(attribute.raw_value);
+    if (tag) return std::move(*tag);
+  }
+  return std::nullopt;
+}
+
 namespace {
 
 /// Captures the source tag of a skipped element and lists its other attributes.
@@ -58,23 +67,28 @@ std::expected<void, ReadError> skip_element(const xml::Element& element, const C
     const xml::Element* element;
     Chain link;
     std::size_t next = 0;
+    std::optional<std::string> outer;  // the source tag current before it
   };
   // A deque keeps every open link in place while deeper ones come and go: each
   // link points at its parent's.
   std::deque<Open> open;
   if (auto skipped = skip_attributes(element, link, track); !skipped) return skipped;
-  open.push_back(Open{&element, link});
+  open.push_back(Open{&element, link, 0, std::nullopt});
   while (!open.empty()) {
     Open& top = open.back();
     if (top.next == top.element->children.size()) {
-      // A nested element is listed after its content; the outermost by the caller.
-      if (open.size() > 1) track.add_ignored(top.link);
+      // A nested element is listed after its content, at its own line; the outermost
+      // by the caller.
+      if (open.size() > 1) {
+        track.add_ignored(top.link);
+        if (top.outer) track.capture(std::move(*top.outer));
+      }
       open.pop_back();
       continue;
     }
     const xml::Node& node = top.element->children[top.next++];
     if (const xml::Element* child = node.element()) {
-      open.push_back(Open{child, Chain::key(top.link, std::string(xml::local_name(child->name)))});
+      open.push_back(Open{child, Chain::key(top.link, std::string(xml::local_name(child->name))), 0, track.info()});
       if (auto skipped = skip_attributes(*child, open.back().link, track); !skipped) {
         for (std::size_t i = open.size() - 1; i > 0; --i) track.add_ignored(open[i].link);
         return skipped;

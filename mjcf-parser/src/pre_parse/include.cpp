@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -79,13 +80,29 @@ private:
     std::optional<std::string> included;  // the file's path as shown in messages
   };
 
+  /// Parses one document; its syntax and encoding errors name its line and file.
   static std::expected<std::unique_ptr<Source>, ParseError> open(std::string_view bytes,
                                                                  const std::optional<std::filesystem::path>& path,
                                                                  bool keep_root, std::size_t depth) {
-    if (!tarven_utils::text::is_valid_utf8(bytes)) return std::unexpected(ParseError::read_failed("Invalid UTF-8"));
+    std::string suffix = location_suffix(path);
+    if (std::optional<std::size_t> line = first_invalid_utf8_line(bytes))
+      return std::unexpected(ParseError::read_failed(fmt::format("Invalid UTF-8 {}", source_tag(*line, suffix))));
     std::expected<xml::Document, xml::XmlError> parsed = xml::parse_document(bytes, true);
-    if (!parsed) return std::unexpected(ParseError::read_failed(parsed.error().message()));
-    return std::make_unique<Source>(Source{std::move(*parsed), Context{path, location_suffix(path), keep_root, depth}, {}});
+    if (!parsed) return std::unexpected(ParseError::read_failed(parsed.error().message() + suffix));
+    return std::make_unique<Source>(Source{std::move(*parsed), Context{path, std::move(suffix), keep_root, depth}, {}});
+  }
+
+  /// The line of the first byte that is not UTF-8, or none. A line feed is never
+  /// part of a longer sequence, so the first line that is invalid alone holds it.
+  static std::optional<std::size_t> first_invalid_utf8_line(std::string_view bytes) {
+    if (tarven_utils::text::is_valid_utf8(bytes)) return std::nullopt;
+    std::size_t line = 1;
+    for (std::size_t start = 0; start <= bytes.size(); ++line) {
+      std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+      if (!tarven_utils::text::is_valid_utf8(bytes.substr(start, end - start))) return line;
+      start = end + 1;
+    }
+    return line;
   }
 
   void push_document(std::unique_ptr<Source> source, std::optional<std::string> included, std::size_t depth) {
@@ -152,12 +169,15 @@ private:
     }
     if (file == nullptr)
       return std::unexpected(
-          ParseError::read_failed(fmt::format("include element must have `file` attribute at line: {}", element.line)));
+          ParseError::read_failed(fmt::format("include element must have `file` attribute {}",
+                                              source_tag(element.line, context.suffix))));
     if (!context.path)
       return std::unexpected(ParseError::invalid_path(tarven_utils::text::utf8_lossy(file->raw_value),
-                                                      "relative include cannot be resolved without a source file path"));
+                                                      fmt::format("relative include cannot be resolved without a source file path {}",
+                                                                  source_tag(element.line, context.suffix))));
     if (!tarven_utils::text::is_valid_utf8(file->raw_value))
-      return std::unexpected(ParseError::read_failed("Invalid UTF-8 in include file path"));
+      return std::unexpected(ParseError::read_failed(
+          fmt::format("Invalid UTF-8 in include file path {}", source_tag(element.line, context.suffix))));
     const std::filesystem::path& source = *context.path;
     if (source.empty() || !source.has_relative_path())
       return std::unexpected(
