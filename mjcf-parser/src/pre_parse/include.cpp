@@ -1,6 +1,7 @@
 #include "mjcf_parser/pre_parse/include.hpp"
 
 #include "mjcf_parser/pre_parse/source_tag.hpp"
+#include "mjcf_parser/utils/utf8_line.hpp"
 #include "mjcf_parser/xml/dom.hpp"
 #include "mjcf_parser/xml/escape.hpp"
 
@@ -10,7 +11,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -85,25 +85,13 @@ private:
                                                                  const std::optional<std::filesystem::path>& path,
                                                                  bool keep_root, std::size_t depth) {
     std::string suffix = location_suffix(path);
-    if (std::optional<std::size_t> line = first_invalid_utf8_line(bytes))
+    if (std::optional<std::size_t> line = utils::first_invalid_utf8_line(bytes))
       return std::unexpected(ParseError::read_failed(fmt::format("Invalid UTF-8 {}", source_tag(*line, suffix))));
     std::expected<xml::Document, xml::XmlError> parsed = xml::parse_document(bytes, true);
     if (!parsed) return std::unexpected(ParseError::read_failed(parsed.error().message() + suffix));
     return std::make_unique<Source>(Source{std::move(*parsed), Context{path, std::move(suffix), keep_root, depth}, {}});
   }
 
-  /// The line of the first byte that is not UTF-8, or none. A line feed is never
-  /// part of a longer sequence, so the first line that is invalid alone holds it.
-  static std::optional<std::size_t> first_invalid_utf8_line(std::string_view bytes) {
-    if (tarven_utils::text::is_valid_utf8(bytes)) return std::nullopt;
-    std::size_t line = 1;
-    for (std::size_t start = 0; start <= bytes.size(); ++line) {
-      std::size_t end = std::min(bytes.find('\n', start), bytes.size());
-      if (!tarven_utils::text::is_valid_utf8(bytes.substr(start, end - start))) return line;
-      start = end + 1;
-    }
-    return line;
-  }
 
   void push_document(std::unique_ptr<Source> source, std::optional<std::string> included, std::size_t depth) {
     const std::vector<xml::Node>* list = &source->document.nodes;
