@@ -232,7 +232,9 @@ TEST(TrackedReader, WarnsOnceAboutSkippedKeys) {
             "In file: m.xml :\n"
             "  item@bar at line: 2\n"
             "  item@foo at line: 2\n"
-            "  flexcomp at line: 3\n");
+            "  flexcomp at line: 3\n"
+            // Two edits turn `foo` into `pos`.
+            "mjcf_parser|warning|did you mean `pos` for `foo` at line 2 in: m.xml?\n");
 }
 
 TEST(TrackedReader, FailureAtTheRootShowsNoPath) {

@@ -1,5 +1,6 @@
 #include "mjcf_parser/de_wrap/reader.hpp"
 
+#include "mjcf_parser/utils/edit_distance.hpp"
 #include "mjcf_parser/xml/escape.hpp"
 
 #include <algorithm>
@@ -29,6 +30,22 @@ std::expected<std::string, ReadError> element_text(const xml::Element& element) 
 
 bool is_blank(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+}
+
+std::optional<std::string_view> closest_attribute(std::string_view key, std::span<const std::string_view> keys) {
+  constexpr std::size_t kMaxEdits = 2;
+  std::optional<std::string_view> best;
+  std::size_t best_distance = kMaxEdits + 1;
+  if (!key.starts_with('@')) return best;
+  for (std::string_view candidate : keys) {
+    if (!candidate.starts_with('@') || candidate == "@__info") continue;
+    const std::size_t distance = utils::edit_distance(key.substr(1), candidate.substr(1));
+    if (distance < best_distance) {
+      best = candidate;
+      best_distance = distance;
+    }
+  }
+  return best;
 }
 
 std::optional<std::string> source_tag_of(const xml::Element& element) {

@@ -40,6 +40,7 @@ template <class R>
 struct Tracked {
   R value;
   std::vector<Ignored> ignored;
+  std::vector<Suggestion> suggestions;
 };
 
 namespace detail {
@@ -110,6 +111,10 @@ std::expected<std::string, ReadError> resolve(TextValue text);
 std::expected<std::string, ReadError> element_text(const xml::Element& element);
 
 bool is_blank(std::string_view text);
+
+/// The declared attribute key (of `keys`) within two edits of the attribute key
+/// `key`, the closest and then the first; none when no key is that close.
+std::optional<std::string_view> closest_attribute(std::string_view key, std::span<const std::string_view> keys);
 
 /// The source tag of `element` (its `__info` attribute, resolved), or none.
 std::optional<std::string> source_tag_of(const xml::Element& element);
@@ -402,6 +407,10 @@ ReadStep<T> read_element(const xml::Element& element, const Chain& link, Track& 
         return std::nullopt;
       }
       track.add_ignored(key_link);
+      if (entry.kind == Entry::Kind::attribute) {
+        if (std::optional<std::string_view> candidate = closest_attribute(entry.key, names))
+          track.add_suggestion(entry.key.substr(1), std::string(candidate->substr(1)));
+      }
       return std::nullopt;
     }
     if (seen[index]) {
@@ -573,7 +582,8 @@ std::expected<Tracked<R>, Error> deserialize(const xml::Document& document) {
     std::optional<std::string> info = track.info();
     return std::unexpected(Error{std::move(track).path(), std::move(info), std::move(value.error())});
   }
-  return Tracked<R>{std::move(*value), std::move(track).ignored()};
+  std::vector<Suggestion> suggestions = std::move(track).suggestions();
+  return Tracked<R>{std::move(*value), std::move(track).ignored(), std::move(suggestions)};
 }
 
 }  // namespace mjcf_parser::de_wrap
