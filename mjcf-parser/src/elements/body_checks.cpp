@@ -173,14 +173,14 @@ std::size_t TreeNode::nqpos() const { return count_coordinates(*this, false); }
 std::size_t TreeNode::nqvel() const { return count_coordinates(*this, true); }
 
 CheckResult validate(const WorldBody& world) {
-  if (world.child_class) return fail("WorldBody should not have child_class");
-  if (!world.joints.empty()) return fail("WorldBody should not have joints");
-  if (world.pos) return fail("WorldBody should not have pos");
-  if (world.quat) return fail("WorldBody should not have quat");
-  if (world.euler) return fail("WorldBody should not have euler");
-  if (world.axis_angle) return fail("WorldBody should not have axis_angle");
-  if (world.inertial) return fail("WorldBody should not have inertial");
-  if (world.free_joint) return fail("WorldBody should not have free_joint");
+  if (world.child_class) return fail(detail::at("WorldBody should not have child_class", world.info));
+  if (!world.joints.empty()) return fail(detail::at("WorldBody should not have joints", world.info));
+  if (world.pos) return fail(detail::at("WorldBody should not have pos", world.info));
+  if (world.quat) return fail(detail::at("WorldBody should not have quat", world.info));
+  if (world.euler) return fail(detail::at("WorldBody should not have euler", world.info));
+  if (world.axis_angle) return fail(detail::at("WorldBody should not have axis_angle", world.info));
+  if (world.inertial) return fail(detail::at("WorldBody should not have inertial", world.info));
+  if (world.free_joint) return fail(detail::at("WorldBody should not have free_joint", world.info));
   return validate_body_parts(world);
 }
 
@@ -254,7 +254,8 @@ CheckResult validate(const Light& light) {
   if (light.dir) {
     const auto& d = *light.dir;
     if (std::abs(d[0]) < kEpsilon && std::abs(d[1]) < kEpsilon && std::abs(d[2]) < kEpsilon) {
-      return std::unexpected(ParseError{ParseError::InvalidAttributeValue{"light", "dir", debug_vector(d)}});
+      return std::unexpected(
+          ParseError{ParseError::InvalidAttributeValue{"light", "dir", detail::at(debug_vector(d), light.info)}});
     }
   }
   if ((light.mode == TrackMode::targetbody || light.mode == TrackMode::targetbodycom) && !light.target) {

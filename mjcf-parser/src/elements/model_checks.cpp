@@ -102,9 +102,11 @@ CheckResult check_keyframe_len(const Mujoco& m) {
       const std::string name = key.name.value_or("");
       if (key.ctrl) {
         auto values = parse_float_list(*key.ctrl);
-        if (!values) return std::unexpected(values.error());
+        if (!values) return detail::fail_at(values.error(), key.info);
         if (values->size() != nu) {
-          return fail(fmt::format("Keyframe {} ctrl length {} does not match model actuators {}", name, values->size(), nu));
+          return fail(detail::at(
+              fmt::format("Keyframe {} ctrl length {} does not match model actuators {}", name, values->size(), nu),
+              key.info));
         }
       }
     }
