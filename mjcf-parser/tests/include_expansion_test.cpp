@@ -84,7 +84,7 @@ TEST(IncludeExpansion, Failures) {
       {"indirect cycle", {{"w/a.xml", "<include file='sub/../top.xml'/>"}}, "<mujoco><include file='a.xml'/></mujoco>",
        "w/./top.xml", "Cycle include detected:\nw/top.xml\n -> w/a.xml\n -> w/top.xml"},
       {"missing file", {}, "<mujoco><include file='gone.xml'/></mujoco>", "w/top.xml",
-       "I/O error: read_to_buf failed: w/gone.xml: No such file or directory"},
+       "I/O error: read_to_buf failed: w/gone.xml: No such file or directory at line: 1 in: w/top.xml"},
       {"syntax error in include", {{"w/a.xml", "<geom>\n\n</body>"}}, "<mujoco><include file='a.xml'/></mujoco>",
        "w/top.xml", "Start-end tags mismatch at line: 3 in: w/a.xml"},
       {"duplicate attribute", {}, "<mujoco>\n<geom a='1' a='2'/></mujoco>", "w/top.xml",

@@ -70,6 +70,11 @@ INSTANTIATE_TEST_SUITE_P(
                          "<joint name=\"j\" type=\"fixed\"><parent link=\"base\"/><child link=\"arm\"/>\n"
                          "<origin xyz=\"nan 0 0\"/></joint>"),
                    kParse + "invalid number `nan` in attribute `xyz` of <origin> at line: 5"},
+        BrokenFile{"misspelt transmission joint",
+                   robot(kBase + "<transmission name=\"t\"><type>transmission_interface/SimpleTransmission</type>\n"
+                                 "<joint name=\"jx\"/><actuator name=\"m\"/></transmission>"),
+                   kCompile + "URDF transmission `t` (type `transmission_interface/SimpleTransmission`, joints: [jx], "
+                              "actuators: [m], interfaces: []) has unknown joint reference `jx` at line: 3"},
         BrokenFile{"infinite angle",
                    robot(kBase + "<link name=\"arm\">\n<visual><origin rpy=\"0 inf 0\"/>"
                          "<geometry><sphere radius=\"1\"/></geometry></visual></link>"),

@@ -180,7 +180,7 @@ private:
       return std::unexpected(
           ParseError::read_failed(fmt::format("include nesting deeper than {} levels: {}", kMaxIncludeDepth, shown)));
     std::expected<std::string, tarven_utils::path::PathError> bytes = loader_.try_load_async(target);
-    if (!bytes) return std::unexpected(ParseError::io(std::move(bytes.error())));
+    if (!bytes) return std::unexpected(ParseError::io(std::move(bytes.error()), source_tag(element.line, context.suffix)));
     if (out_.size() + bytes->size() > kMaxExpandedBytes)
       return std::unexpected(ParseError::read_failed(fmt::format("included text larger than 1 GiB: {}", shown)));
     std::expected<std::unique_ptr<Source>, ParseError> included = open(*bytes, target, false, context.depth + 1);

@@ -139,6 +139,7 @@ struct Transmission {
   std::string type;
   std::vector<TransmissionJoint> joints;
   std::vector<TransmissionActuator> actuators;
+  std::size_t line = 1;  // of its start tag, for messages
 };
 
 struct Robot {

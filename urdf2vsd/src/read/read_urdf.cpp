@@ -276,6 +276,7 @@ Read<Transmission> read_transmission(const ElementReader& element) {
   auto name = element.attribute_or("name", "");
   if (!name) return std::unexpected(name.error());
   transmission.name = std::move(*name);
+  transmission.line = element.element().line;
   if (const auto type = element.child("type")) {
     auto text = type->text();
     if (!text) return std::unexpected(text.error());
