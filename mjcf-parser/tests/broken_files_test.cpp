@@ -76,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "site quat should be finite: [1.0, 0.0, 0.0, NaN] at line: 5 in: {file}"},
         BrokenFile{"NaN keyframe", "<mujoco>\n<keyframe>\n<key qpos='nan'/>\n</keyframe>\n</mujoco>",
                    "key qpos should be finite: [NaN] at line: 3 in: {file}"},
+        BrokenFile{"negative time step", "<mujoco>\n<option timestep='-0.005'/>\n</mujoco>",
+                   "Invalid timestep -0.005: must be positive and finite at line: 2 in: {file}"},
         BrokenFile{"NaN geom size", body("<geom size='nan'/>"), "Sphere size must be positive at line: 5 in: {file}"}));
 
 // A misspelt attribute is skipped, as every unknown one is, and a second warning

@@ -12,7 +12,10 @@
 
 #include "number_list.hpp"
 
+#include <tarven_utils/text.hpp>
+
 #include <array>
+#include <cmath>
 #include <map>
 #include <span>
 #include <set>
@@ -65,6 +68,17 @@ void push_nodes(std::vector<const TreeNode*>& stack, const std::vector<TreeNode>
 }
 
 }  // namespace
+
+CheckResult check_options(const Mujoco& m) {
+  for (const MjcfOption& option : m.options) {
+    if (option.timestep && !(std::isfinite(*option.timestep) && *option.timestep > 0)) {
+      return fail(detail::at(fmt::format("Invalid timestep {}: must be positive and finite",
+                                         tarven_utils::text::display(*option.timestep)),
+                             option.info));
+    }
+  }
+  return {};
+}
 
 CheckResult check_keyframe_values(const Mujoco& m) {
   // Texts that do not read are the keyframe compile's to refuse; a value that reads
@@ -323,7 +337,7 @@ CheckResult validate(const Mujoco& m) {
   }
   if (auto c = validate_sections(m.sensor); !c) return c;
   using Check = CheckResult (*)(const Mujoco&);
-  for (Check check : {check_keyframe_values, check_keyframe_len, check_body_names, check_actuator_names, check_sensor_names,
+  for (Check check : {check_options, check_keyframe_values, check_keyframe_len, check_body_names, check_actuator_names, check_sensor_names,
                       check_equality_names, check_contact_names, check_tendon_names, check_asset_names,
                       check_gaussian_splat_assets, check_keyframe_names, check_custom_names, check_plugin_names}) {
     if (auto c = check(m); !c) return c;
