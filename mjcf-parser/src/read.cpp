@@ -19,6 +19,12 @@ void warn_ignored(std::span<const de_wrap::Ignored> ignored) {
   });
 }
 
+void warn_suggestions(std::span<const de_wrap::Suggestion> suggestions) {
+  for (const de_wrap::Suggestion& suggestion : suggestions) {
+    tarven_utils::plain_log::warn("mjcf_parser", [&] { return suggestion.display(); });
+  }
+}
+
 std::expected<xml::Document, ParseError> parse_xml(std::string_view bytes) {
   std::expected<xml::Document, xml::XmlError> document = xml::parse_document(bytes);
   if (!document) return std::unexpected(ParseError::read_failed(document.error().message()));

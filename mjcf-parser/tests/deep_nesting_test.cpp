@@ -130,11 +130,11 @@ TEST(DeepNesting, IncludeExpansionRefusesNestingPastTheLimit) {
                                                    std::filesystem::path("w/deep.xml"), files);
   // Body k of the included file sits on line k + 1 at depth k + 1.
   ASSERT_FALSE(direct.has_value());
-  EXPECT_EQ(direct.error().message(), too_deep_at(tarven_utils::kMaxNestingDepth + 1));
+  EXPECT_EQ(direct.error().message(), too_deep_at(tarven_utils::kMaxNestingDepth + 1) + " in: w/deep.xml");
   auto included = pre_parse::extend_include_and_info("<mujoco><include file='deep.xml'/></mujoco>",
                                                      std::filesystem::path("w/top.xml"), files);
   ASSERT_FALSE(included.has_value());
-  EXPECT_EQ(included.error().message(), too_deep_at(tarven_utils::kMaxNestingDepth + 1));
+  EXPECT_EQ(included.error().message(), too_deep_at(tarven_utils::kMaxNestingDepth + 1) + " in: w/deep.xml");
 }
 
 TEST(DeepNesting, IncludesThatNestPastTheLimitTogetherAreRefusedInTheirFile) {

@@ -76,21 +76,23 @@ struct IncludeFailureCase {
 TEST(IncludeExpansion, Failures) {
   const IncludeFailureCase cases[] = {
       {"no file attribute", {}, "<mujoco>\n<a/>\n<b/>\n<include\n name='x'/>\n</mujoco>", "w/top.xml",
-       "include element must have `file` attribute at line: 5"},
+       "include element must have `file` attribute at line: 5 in: w/top.xml"},
       {"no source path", {}, "<mujoco><include file='/abs/a.xml'/></mujoco>", std::nullopt,
-       "Invalid path `/abs/a.xml`: relative include cannot be resolved without a source file path"},
+       "Invalid path `/abs/a.xml`: relative include cannot be resolved without a source file path at line: 1"},
       {"self include", {}, "<mujoco><include file='top.xml'/></mujoco>", "w/top.xml",
        "Cycle include detected:\nw/top.xml\n -> w/top.xml"},
       {"indirect cycle", {{"w/a.xml", "<include file='sub/../top.xml'/>"}}, "<mujoco><include file='a.xml'/></mujoco>",
        "w/./top.xml", "Cycle include detected:\nw/top.xml\n -> w/a.xml\n -> w/top.xml"},
       {"missing file", {}, "<mujoco><include file='gone.xml'/></mujoco>", "w/top.xml",
-       "I/O error: read_to_buf failed: w/gone.xml: No such file or directory"},
+       "I/O error: read_to_buf failed: w/gone.xml: No such file or directory at line: 1 in: w/top.xml"},
       {"syntax error in include", {{"w/a.xml", "<geom>\n\n</body>"}}, "<mujoco><include file='a.xml'/></mujoco>",
-       "w/top.xml", "Start-end tags mismatch at line: 3"},
+       "w/top.xml", "Start-end tags mismatch at line: 3 in: w/a.xml"},
       {"duplicate attribute", {}, "<mujoco>\n<geom a='1' a='2'/></mujoco>", "w/top.xml",
-       "duplicate attribute `a` at line: 2"},
+       "duplicate attribute `a` at line: 2 in: w/top.xml"},
       {"root path", {}, "<mujoco><include file='a.xml'/></mujoco>", "/", "Path has no parent: /"},
-      {"invalid utf-8", {}, "<mujoco name='\xff'/>", "w/top.xml", "Invalid UTF-8"},
+      {"invalid utf-8", {}, "<mujoco name='\xff'/>", "w/top.xml", "Invalid UTF-8 at line: 1 in: w/top.xml"},
+      {"invalid utf-8 in an include", {{"w/a.xml", "<geom/>\n<geom name='\xc3'/>"}},
+       "<mujoco><include file='a.xml'/></mujoco>", "w/top.xml", "Invalid UTF-8 at line: 2 in: w/a.xml"},
   };
   for (const IncludeFailureCase& c : cases) {
     MemoryFiles files(c.files);
@@ -143,7 +145,7 @@ TEST(IncludeExpansion, FilesAcrossFolders) {
   ASSERT_TRUE(broken_bytes.has_value());
   auto failed = extend_include_and_info(*broken_bytes, broken, loader);
   ASSERT_FALSE(failed.has_value());
-  EXPECT_EQ(failed.error().message(), "include element must have `file` attribute at line: 4");
+  EXPECT_EQ(failed.error().message(), "include element must have `file` attribute at line: 4 in: " + broken.string());
 }
 
 }  // namespace

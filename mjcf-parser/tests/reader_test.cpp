@@ -9,6 +9,7 @@
 #include <spdlog/spdlog.h>
 
 #include <cmath>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -72,25 +73,31 @@ const FailureCase kFailures[] = {
      "inertial: missing field `@mass` at line: 2 in: m.xml"},
     {"<mujoco><worldbody><body><inertial/></body></worldbody></mujoco>",
      "inertial: missing field `@pos` at line: 1 in: m.xml"},
-    // A repeated child is reported at once, before the missing key of the same element.
+    // A repeated child is reported at once, at its own line, before the missing key of the same element.
     {"<mujoco><worldbody><body>\n<inertial pos='0 0 0' mass='1'/>\n<inertial/></body></worldbody></mujoco>",
-     "body: duplicate field `inertial` at line: 2 in: m.xml"},
+     "body: duplicate field `inertial` at line: 3 in: m.xml"},
     {"<mujoco><worldbody><body><flexcomp/></body></worldbody></mujoco>",
-     "$value: unknown variant `flexcomp`, expected `body` or `item` at line: 1 in: m.xml"},
+     "$value: unknown variant `flexcomp`, expected one of `body`, `item`, `inertial` at line: 1 in: m.xml"},
+    // An unknown child names its own line, not the line of the element before it.
+    {"<mujoco><worldbody><body>\n<inertial pos='0 0 0' mass='1'/>\n<body/>\n<flexcomp/></body></worldbody></mujoco>",
+     "$value: unknown variant `flexcomp`, expected one of `body`, `item`, `inertial` at line: 4 in: m.xml"},
+    // A missing key of an element names the element's line, not its last child's.
+    {"<mujoco>\n<pack\n>\n<flexcomp/>\n</pack></mujoco>", "pack: missing field `item` at line: 3 in: m.xml"},
     {"<mujoco><worldbody><body>hello</body></worldbody></mujoco>",
-     "$value: unknown variant `$text`, expected `body` or `item` at line: 1 in: m.xml"},
+     "$value: unknown variant `$text`, expected one of `body`, `item`, `inertial` at line: 1 in: m.xml"},
     {"<mujoco><pack/></mujoco>", "pack: missing field `item` at line: 1 in: m.xml"},
-    // Records without a source tag capture none: the message then has no position.
-    {"<mujoco><option timestep='x'/></mujoco>", "option@timestep: invalid type: string \"x\", expected f64"},
-    {"<mujoco><option user='1 2 x'/></mujoco>", "option@user: invalid type: string \"x\", expected u32"},
-    {"<mujoco><option count='-1'/></mujoco>", "option@count: invalid type: string \"-1\", expected usize"},
+    // Records that keep no source tag are named at their own element's line too.
+    {"<mujoco><option timestep='x'/></mujoco>",
+     "option@timestep: invalid type: string \"x\", expected f64 at line: 1 in: m.xml"},
+    {"<mujoco><option user='1 2 x'/></mujoco>",
+     "option@user: invalid type: string \"x\", expected u32 at line: 1 in: m.xml"},
+    {"<mujoco><option count='-1'/></mujoco>",
+     "option@count: invalid type: string \"-1\", expected usize at line: 1 in: m.xml"},
     {"<mujoco><option level='2147483648'/></mujoco>",
-     "option@level: invalid type: string \"2147483648\", expected i32"},
-    {"<mujoco><option range='1'/></mujoco>", "option@range: invalid length 1, expected an array of length 2"},
-    // ... but keep the one captured before.
-    {"<mujoco><item/><option range='1'/></mujoco>",
-     "option@range: invalid length 1, expected an array of length 2 at line: 1 in: m.xml"},
-    {"<mujoco model='a&bad;'/>", "@model: unrecognized entity `&bad;`"},
+     "option@level: invalid type: string \"2147483648\", expected i32 at line: 1 in: m.xml"},
+    {"<mujoco>\n<item/>\n<option range='1'/></mujoco>",
+     "option@range: invalid length 1, expected an array of length 2 at line: 3 in: m.xml"},
+    {"<mujoco model='a&bad;'/>", "@model: unrecognized entity `&bad;` at line: 1 in: m.xml"},
 };
 
 TEST(TrackedReader, FailuresNameThePathAndThePosition) {
@@ -187,14 +194,15 @@ TEST(TrackedReader, ListsSkippedKeysWithTheirPosition) {
       "<option bar='1'/>\n"
       "some text\n"
       "</mujoco>");
+  // Each entry names its own element's line.
   std::vector<Ignored> expected = {
-      {"@xmlns:x", std::nullopt},
-      {"@extra", std::nullopt},
+      {"@xmlns:x", "at line: 1 in: m.xml"},
+      {"@extra", "at line: 1 in: m.xml"},
       {"item@foo", "at line: 2 in: m.xml"},
       {"edge", "at line: 4 in: m.xml"},
-      {"flexcomp", "at line: 4 in: m.xml"},  // the tag captured last inside it
-      {"option@bar", "at line: 4 in: m.xml"},
-      {"$text", "at line: 4 in: m.xml"},
+      {"flexcomp", "at line: 3 in: m.xml"},
+      {"option@bar", "at line: 6 in: m.xml"},
+      {"$text", "at line: 1 in: m.xml"},
   };
   EXPECT_EQ(ignored, expected);
 }
@@ -209,7 +217,13 @@ TEST(TrackedReader, WarnsOnceAboutSkippedKeys) {
   std::ostringstream out;
   auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(out);
   sink->set_pattern("%n|%l|%v");
+  // The logger writes into `out`: the next tests must not.
+  const std::shared_ptr<spdlog::logger> previous = spdlog::default_logger();
   spdlog::set_default_logger(std::make_shared<spdlog::logger>("default", sink));
+  struct Restore {
+    std::shared_ptr<spdlog::logger> logger;
+    ~Restore() { spdlog::set_default_logger(logger); }
+  } restore{previous};
   ASSERT_TRUE(read("<mujoco><item/></mujoco>").has_value());
   EXPECT_EQ(out.str(), "");
   ASSERT_TRUE(read("<mujoco>\n<item foo='1' bar='2'/>\n<flexcomp/></mujoco>").has_value());
@@ -218,7 +232,9 @@ TEST(TrackedReader, WarnsOnceAboutSkippedKeys) {
             "In file: m.xml :\n"
             "  item@bar at line: 2\n"
             "  item@foo at line: 2\n"
-            "  flexcomp at line: 3\n");
+            "  flexcomp at line: 3\n"
+            // Two edits turn `foo` into `pos`.
+            "mjcf_parser|warning|did you mean `pos` for `foo` at line 2 in: m.xml?\n");
 }
 
 TEST(TrackedReader, FailureAtTheRootShowsNoPath) {

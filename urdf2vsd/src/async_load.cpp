@@ -2,15 +2,18 @@
 
 #include <fmt/core.h>
 #include <tarven_log/log.hpp>
-#include <tarven_utils/utf8.hpp>
+#include <mjcf_parser/utils/utf8_line.hpp>
 
+#include "convert/tree_checks.hpp"
 #include "urdf2vsd/package.hpp"
 #include "urdf2vsd/read_urdf.hpp"
 
 namespace urdf2vsd::async_load {
 
 std::expected<urdf::Robot, std::string> parse_urdf(std::string_view bytes) {
-  if (!tarven_utils::text::is_valid_utf8(bytes)) return std::unexpected(std::string("URDF buffer is not valid UTF-8"));
+  if (const std::optional<std::size_t> line = mjcf_parser::utils::first_invalid_utf8_line(bytes)) {
+    return std::unexpected(fmt::format("URDF buffer is not valid UTF-8 at line: {}", *line));
+  }
   return urdf::read_urdf(bytes);
 }
 
@@ -21,8 +24,18 @@ LoadError parse_error(const std::string& text, const std::optional<std::filesyst
 
 std::expected<convert::world::CompiledWorld, LoadError> compile_robot(
     const urdf::Robot& robot, const std::optional<std::filesystem::path>& source_path) {
+  const auto in_file = [&](std::string message) {
+    if (source_path) message = fmt::format("Failed to compile URDF `{}`: {}", source_path->string(), message);
+    return LoadError{LoadError::Compile{std::move(message)}};
+  };
   auto compiled = convert::world::compile_world(robot);
-  if (compiled && source_path) compiled->world.source_path = *source_path;
+  if (!compiled) {
+    const auto* failed = std::get_if<LoadError::Compile>(&compiled.error().value);
+    if (failed == nullptr) return compiled;
+    return std::unexpected(in_file(failed->message));
+  }
+  if (auto massive = convert::world::check_root_masses(robot); !massive) return std::unexpected(in_file(massive.error()));
+  if (source_path) compiled->world.source_path = *source_path;
   return compiled;
 }
 

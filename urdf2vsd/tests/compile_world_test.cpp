@@ -95,11 +95,11 @@ TEST(CompileWorld, RefusesInconsistentRobots) {
       {robot(R"(<link name="a"/><link name="b"/>)" + joint("j", "revolute", "a", "b", R"(<limit effort="-1"/>)")),
        "Range lower bound must be less than or equal to upper bound"},
       {robot(R"(<link name="a"/><link name="b"/>)" + joint("j", "fixed", "a", "b") + joint("k", "fixed", "a", "b")),
-       "b has multiple parent joint"},
+       "b has multiple parent joint at line: 1"},
       {robot(R"(<link name="a"/><link name="b"/>)" + joint("j", "fixed", "a", "b") + joint("k", "fixed", "b", "a")),
-       "Base link not found"},
+       "joints `j`, `k` form a cycle at line: 1"},
       {robot(""), "Base link not found"},
-      {robot(R"(<link name="world"/><link name="world"/>)"), "Multiple world links found"},
+      {robot(R"(<link name="world"/><link name="world"/>)"), "Multiple world links found at line: 1"},
       {robot(R"(<link name="a"/><link name="b"/><link name="c"/>)" + joint("j", "revolute", "a", "b") +
              joint("j", "revolute", "b", "c")),
        "Duplicate joint name found in compiled hierarchy: `j`"},
@@ -162,20 +162,23 @@ TEST(CompileWorld, InlineMaterialsChildFirstAndNamedByVisualIndex) {
   EXPECT_FALSE(geoms.at(2).visual.material.has_value());
 }
 
-TEST(CompileWorld, LinksOutsideEveryTreeAreLeftOutWithWarnings) {
-  const auto out = compile(robot(R"(<link name="base"/><link name="orphan"/><link name="x"/><link name="y"/>)" +
-                                 joint("a", "fixed", "ghost", "orphan") + joint("b", "fixed", "x", "y") +
-                                 joint("c", "fixed", "y", "x") + joint("d", "fixed", "base", "missing")));
-  ASSERT_EQ(out.world.hierarchy.bodies.size(), 1u);
-  EXPECT_EQ(out.warnings,
-            (std::vector<std::string>{
-                "URDF link `orphan` is not connected to a root link (its parent is not a link of the robot, or it "
-                "lies in a joint cycle); it was left out",
-                "URDF link `x` is not connected to a root link (its parent is not a link of the robot, or it lies in "
-                "a joint cycle); it was left out",
-                "URDF link `y` is not connected to a root link (its parent is not a link of the robot, or it lies in "
-                "a joint cycle); it was left out",
-                "URDF joint `d` names child link `missing`, which does not exist; the joint was ignored"}));
+// A link that no tree would reach is an error of the joint that strands it: the
+// robot is refused rather than loaded without part of its links.
+TEST(CompileWorld, LinksOutsideEveryTreeAreErrors) {
+  const std::string links = "<link name=\"base\"/>\n<link name=\"orphan\"/>\n<link name=\"x\"/>\n<link name=\"y\"/>\n";
+  const struct {
+    std::string joints;
+    const char* error;
+  } cases[] = {
+      {joint("a", "fixed", "ghost", "orphan"), "joint `a` names parent link `ghost`, which does not exist at line: 5"},
+      {joint("d", "fixed", "base", "missing"), "joint `d` names child link `missing`, which does not exist at line: 5"},
+      {joint("p", "fixed", "base", "orphan") + "\n" + joint("b", "fixed", "y", "x") + "\n" + joint("c", "fixed", "x", "y"),
+       "joints `b`, `c` form a cycle at line: 6"},
+      {joint("p", "fixed", "base", "orphan") + "\n" + joint("c", "revolute", "y", "y"), "joint `c` forms a cycle at line: 6"},
+      {joint("c", "fixed", "y", "x") + "\n" + joint("b", "fixed", "orphan", "y") + "\n" + joint("a", "fixed", "x", "orphan"),
+       "joints `c`, `a`, `b` form a cycle at line: 5"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(compile_error(robot(links + c.joints)), c.error) << c.joints;
 }
 
 TEST(CompileWorld, LongChainsCompileWithoutRecursion) {

@@ -60,7 +60,9 @@ TEST(UrdfPackages, BadManifestsFailTheLoad) {
   };
   for (const auto& c : cases) {
     const MemoryLoader loader({{"ws/package.xml", c.manifest}});
-    const auto world = async_load::compile_from_buf_async(test::robot(R"(<link name="a"/>)"), "ws/r.urdf", loader);
+    const auto world =
+        async_load::compile_from_buf_async(test::robot(R"(<link name="a"><inertial><mass value="1"/></inertial></link>)"),
+                                           "ws/r.urdf", loader);
     ASSERT_FALSE(world.has_value()) << c.manifest;
     EXPECT_EQ(world.error().message(), "Invalid path `ws/package.xml`: " + c.reason);
   }
@@ -120,11 +122,11 @@ TEST(UrdfPackages, HelpersOnPaths) {
 TEST(UrdfFront, ParseErrorsAndWarningsOnlyAfterSuccess) {
   const MemoryLoader loader;
   const auto not_utf8 = async_load::compile_from_buf_async("\xff", "d/r.urdf", loader);
-  EXPECT_EQ(not_utf8.error().message(), "Failed to parse URDF `d/r.urdf`: URDF buffer is not valid UTF-8");
+  EXPECT_EQ(not_utf8.error().message(), "Failed to parse URDF `d/r.urdf`: URDF buffer is not valid UTF-8 at line: 1");
   const auto no_path = async_load::compile_from_buf_async("<robot/>", std::nullopt, loader);
   EXPECT_EQ(no_path.error().message(), "missing attribute `name` of <robot> at line: 1");
 
-  const std::string warned = test::robot(R"(<link name="a"/><link name="b"/>
+  const std::string warned = test::robot(R"(<link name="a"><inertial><mass value="1"/></inertial></link><link name="b"/>
       <joint name="j" type="revolute"><parent link="a"/><child link="b"/></joint>
       <transmission name="t"><type>other</type><joint name="j"/><actuator name="m"/></transmission>)");
   {

@@ -122,34 +122,34 @@ TEST(LowerActuators, InconsistentTransmissionsAreErrors) {
     std::string error;
     std::set<std::string> compiled = {"j1", "j2"};
   } cases[] = {
-      {{joint("j", JointType::Fixed), joint("j", JointType::Fixed)}, {}, "URDF joint name `j` is duplicated"},
+      {{joint("j", JointType::Fixed), joint("j", JointType::Fixed)}, {}, "URDF joint name `j` is duplicated at line: 1"},
       {joints, {simple(" ", "j1", "m")},
        "URDF transmission `<empty>` (type `transmission_interface/SimpleTransmission`, joints: [j1], actuators: [m], "
-       "interfaces: []) is missing a non-empty transmission name"},
+       "interfaces: []) is missing a non-empty transmission name at line: 1"},
       {joints, {simple("t", " j1", "m")},
        "URDF transmission `t` (type `transmission_interface/SimpleTransmission`, joints: [ j1], actuators: [m], "
-       "interfaces: []) has unknown joint reference ` j1`"},
+       "interfaces: []) has unknown joint reference ` j1` at line: 1"},
       {joints, {simple("t", "j1", "")},
        "URDF transmission `t` (type `transmission_interface/SimpleTransmission`, joints: [j1], actuators: [<empty>], "
-       "interfaces: []) contains an actuator with an empty name"},
+       "interfaces: []) contains an actuator with an empty name at line: 1"},
       {joints, {two_joints},
        "URDF transmission `t` (type `transmission_interface/SimpleTransmission`, joints: [j1, j2], actuators: [m], "
-       "interfaces: []) expected exactly 1 joint and 1 actuator, found 2 joints and 1 actuators"},
-      {joints, {simple("t", "j1", "m", {}, {}, std::nullopt)}, ctx + " actuator `m` is missing mechanicalReduction"},
+       "interfaces: []) expected exactly 1 joint and 1 actuator, found 2 joints and 1 actuators at line: 1"},
+      {joints, {simple("t", "j1", "m", {}, {}, std::nullopt)}, ctx + " actuator `m` is missing mechanicalReduction at line: 1"},
       {joints, {simple("t", "j1", "m", {}, {}, 0.0)},
        ctx + " actuator `m` has invalid mechanicalReduction `0`; reduction must be finite and non-zero at simulation "
-             "precision"},
+             "precision at line: 1"},
       {joints, {simple("t", "j1", "m", {}, {}, 1e-50)},
        ctx + " actuator `m` has invalid mechanicalReduction `0." + std::string(49, '0') +
-           "1`; reduction must be finite and non-zero at simulation precision"},
+           "1`; reduction must be finite and non-zero at simulation precision at line: 1"},
       {{joint("j1", JointType::Revolute)},
        {simple("t", "j1", "m")},
-       ctx + " targets joint `j1` which is absent from the compiled hierarchy",
+       ctx + " targets joint `j1` which is absent from the compiled hierarchy at line: 1",
        {"other"}},
       {joints, {simple("t", "j1", "m"), simple("u", "j2", "m")},
        "URDF actuator name `m` is duplicated in emitted transmissions: first source " + ctx +
            "; current source URDF transmission `u` (type `transmission_interface/SimpleTransmission`, joints: [j2], "
-           "actuators: [m], interfaces: [])"},
+           "actuators: [m], interfaces: []) at line: 1"},
   };
   for (const auto& c : cases) {
     const auto out = lower_actuators(c.joints, c.transmissions, c.compiled);

@@ -23,6 +23,10 @@ std::string read_failed_text(const de_wrap::Error& error);
 /// warning level under the target "mjcf_parser"; nothing for an empty list.
 void warn_ignored(std::span<const de_wrap::Ignored> ignored);
 
+/// Logs, after that warning, "did you mean `{}` for `{}` at line {}?" once for each
+/// skipped attribute that looks like a typo of a declared one.
+void warn_suggestions(std::span<const de_wrap::Suggestion> suggestions);
+
 /// Parses `bytes` into the XML tree; a malformed document is a ReadFailed error.
 std::expected<xml::Document, ParseError> parse_xml(std::string_view bytes);
 
@@ -32,6 +36,7 @@ std::expected<R, ParseError> read_tracked(const xml::Document& document) {
   auto read = de_wrap::deserialize<R>(document);
   if (!read) return std::unexpected(ParseError::read_failed(read_failed_text(read.error())));
   warn_ignored(read->ignored);
+  warn_suggestions(read->suggestions);
   return std::move(read->value);
 }
 

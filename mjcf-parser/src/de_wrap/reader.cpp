@@ -1,5 +1,6 @@
 #include "mjcf_parser/de_wrap/reader.hpp"
 
+#include "mjcf_parser/utils/edit_distance.hpp"
 #include "mjcf_parser/xml/escape.hpp"
 
 #include <algorithm>
@@ -31,6 +32,31 @@ bool is_blank(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
+std::optional<std::string_view> closest_attribute(std::string_view key, std::span<const std::string_view> keys) {
+  constexpr std::size_t kMaxEdits = 2;
+  std::optional<std::string_view> best;
+  std::size_t best_distance = kMaxEdits + 1;
+  if (!key.starts_with('@')) return best;
+  for (std::string_view candidate : keys) {
+    if (!candidate.starts_with('@') || candidate == "@__info") continue;
+    const std::size_t distance = utils::edit_distance(key.substr(1), candidate.substr(1));
+    if (distance < best_distance) {
+      best = candidate;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
+std::optional<std::string> source_tag_of(const xml::Element& element) {
+  for (const xml::Attribute& attribute : element.attributes) {
+    if (attribute.name != "__info") continue;
+    std::expected<std::string, std::string> tag = xml::unescape(attribute.raw_value);
+    if (tag) return std::move(*tag);
+  }
+  return std::nullopt;
+}
+
 namespace {
 
 /// Captures the source tag of a skipped element and lists its other attributes.
@@ -58,23 +84,28 @@ std::expected<void, ReadError> skip_element(const xml::Element& element, const C
     const xml::Element* element;
     Chain link;
     std::size_t next = 0;
+    std::optional<std::string> outer;  // the source tag current before it
   };
   // A deque keeps every open link in place while deeper ones come and go: each
   // link points at its parent's.
   std::deque<Open> open;
   if (auto skipped = skip_attributes(element, link, track); !skipped) return skipped;
-  open.push_back(Open{&element, link});
+  open.push_back(Open{&element, link, 0, std::nullopt});
   while (!open.empty()) {
     Open& top = open.back();
     if (top.next == top.element->children.size()) {
-      // A nested element is listed after its content; the outermost by the caller.
-      if (open.size() > 1) track.add_ignored(top.link);
+      // A nested element is listed after its content, at its own line; the outermost
+      // by the caller.
+      if (open.size() > 1) {
+        track.add_ignored(top.link);
+        if (top.outer) track.capture(std::move(*top.outer));
+      }
       open.pop_back();
       continue;
     }
     const xml::Node& node = top.element->children[top.next++];
     if (const xml::Element* child = node.element()) {
-      open.push_back(Open{child, Chain::key(top.link, std::string(xml::local_name(child->name)))});
+      open.push_back(Open{child, Chain::key(top.link, std::string(xml::local_name(child->name))), 0, track.info()});
       if (auto skipped = skip_attributes(*child, open.back().link, track); !skipped) {
         for (std::size_t i = open.size() - 1; i > 0; --i) track.add_ignored(open[i].link);
         return skipped;

@@ -65,6 +65,7 @@ bool Path::has_known_segment() const {
 
 std::string Ignored::display() const { return info ? path + " " + *info : path; }
 
+
 namespace {
 
 // The line number of a source tag: the first word after "at line: ", an optional
@@ -86,6 +87,18 @@ std::optional<std::uint64_t> tag_line(std::string_view info) {
 }
 
 }  // namespace
+
+std::string Suggestion::display() const {
+  std::string where;
+  if (info) {
+    std::optional<std::uint64_t> line = tag_line(*info);
+    std::optional<std::string> file = pre_parse::get_mjcf_file_path(*info);
+    if (line) where = fmt::format(" at line {}", *line);
+    else where = " " + *info;
+    if (line && file && !file->empty()) where += " in: " + *file;
+  }
+  return fmt::format("did you mean `{}` for `{}`{}?", candidate, field, where);
+}
 
 std::string ignored_display(std::span<const Ignored> entries) {
   std::vector<const Ignored*> ungrouped;

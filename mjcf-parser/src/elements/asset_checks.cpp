@@ -22,13 +22,13 @@ bool in_unit_range(float x) { return x >= 0 && x <= 1; }  // NaN is outside
 /// The checks of inline vertex data (`vertex` present).
 CheckResult validate_inline_mesh(const Mesh& mesh) {
   auto vertex = parse_vertex(mesh);
-  if (!vertex) return std::unexpected(vertex.error());
+  if (!vertex) return detail::fail_at(vertex.error(), mesh.info);
   const std::size_t n = (*vertex)->size();
   if (n % 3 != 0) return fail(fmt::format(" Vertex length:{} should be multiple of 3 {}", n, mesh.info));
   const std::size_t nvertex = n / 3;
   if (n < 12) return fail(fmt::format("Vertex length:{} should be at least 4 {}", nvertex, mesh.info));
   auto texcoord = parse_texcoord(mesh);
-  if (!texcoord) return std::unexpected(texcoord.error());
+  if (!texcoord) return detail::fail_at(texcoord.error(), mesh.info);
   if (*texcoord) {
     const auto& t = **texcoord;
     if (t.size() != 2 * nvertex) {
@@ -39,12 +39,12 @@ CheckResult validate_inline_mesh(const Mesh& mesh) {
     }
   }
   auto normal = parse_normal(mesh);
-  if (!normal) return std::unexpected(normal.error());
+  if (!normal) return detail::fail_at(normal.error(), mesh.info);
   if (*normal && (*normal)->size() != n) {
     return fail(fmt::format("Normal length:{} is not equal to vertex length:{} {}", (*normal)->size(), n, mesh.info));
   }
   auto face = parse_face(mesh);
-  if (!face) return std::unexpected(face.error());
+  if (!face) return detail::fail_at(face.error(), mesh.info);
   if (*face) {
     const auto& f = **face;
     if (f.size() % 3 != 0) return fail(fmt::format("Face length:{} should be multiple of 3 {}", f.size(), mesh.info));

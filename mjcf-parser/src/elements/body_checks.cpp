@@ -1,6 +1,7 @@
 #include "mjcf_parser/elements/checks.hpp"
 
 #include "check_failure.hpp"
+#include "finite_checks.hpp"
 #include "record_debug.hpp"
 
 #include <tarven_utils/fault.hpp>
@@ -25,6 +26,9 @@ namespace {
 constexpr float kEpsilon = std::numeric_limits<float>::epsilon();
 
 using detail::fail;
+using detail::first_failure;
+using detail::require_finite;
+using detail::require_finite_pose;
 
 template <std::size_t N>
 std::string debug_vector(const std::array<float, N>& values) {
@@ -62,6 +66,7 @@ CheckResult validate_tree(std::span<const TreeNode> nodes, const std::vector<Joi
         [&](const auto& payload) -> CheckResult {
           using P = std::decay_t<decltype(payload)>;
           if constexpr (std::is_same_v<P, Body>) {
+            if (auto pose = require_finite_pose("body", payload); !pose) return pose;
             if (payload.inertial) {
               if (auto inertial = validate(*payload.inertial); !inertial) return inertial;
             }
@@ -69,13 +74,22 @@ CheckResult validate_tree(std::span<const TreeNode> nodes, const std::vector<Joi
             return {};
           } else if constexpr (std::is_same_v<P, Replicate>) {
             if (payload.count == 0) return fail(fmt::format("Replicate count must be greater than 0 {}", payload.info));
+            if (auto placed = first_failure({require_finite("replicate", "offset", payload.offset, payload.info),
+                                             require_finite("replicate", "euler", payload.euler, payload.info)});
+                !placed) {
+              return placed;
+            }
             stack.push_back({payload.nodes, 0, nullptr});
             return {};
           } else if constexpr (std::is_same_v<P, Frame>) {
+            if (auto pose = require_finite_pose("frame", payload); !pose) return pose;
             stack.push_back({payload.nodes, 0, nullptr});
             return {};
           } else if constexpr (std::is_same_v<P, Geom>) return validate(payload);
-          else if constexpr (std::is_same_v<P, Site>) return {};
+          else if constexpr (std::is_same_v<P, Site>) {
+            return first_failure({require_finite_pose("site", payload),
+                                  require_finite("site", "fromto", payload.from_to, payload.info)});
+          }
           else if constexpr (std::is_same_v<P, GaussianSplat>) return validate(payload);
           else if constexpr (std::is_same_v<P, Light>) return validate(payload);
           else if constexpr (std::is_same_v<P, Camera>) return validate_camera(payload);
@@ -97,6 +111,7 @@ CheckResult validate_body_parts(const B& body) {
 }
 
 CheckResult validate_camera(const Camera& camera) {
+  if (auto pose = require_finite_pose("camera", camera); !pose) return pose;
   if ((camera.mode == TrackMode::targetbody || camera.mode == TrackMode::targetbodycom) && !camera.target) {
     return fail(fmt::format("target should be set when mode is target {}", camera.info));
   }
@@ -158,14 +173,14 @@ std::size_t TreeNode::nqpos() const { return count_coordinates(*this, false); }
 std::size_t TreeNode::nqvel() const { return count_coordinates(*this, true); }
 
 CheckResult validate(const WorldBody& world) {
-  if (world.child_class) return fail("WorldBody should not have child_class");
-  if (!world.joints.empty()) return fail("WorldBody should not have joints");
-  if (world.pos) return fail("WorldBody should not have pos");
-  if (world.quat) return fail("WorldBody should not have quat");
-  if (world.euler) return fail("WorldBody should not have euler");
-  if (world.axis_angle) return fail("WorldBody should not have axis_angle");
-  if (world.inertial) return fail("WorldBody should not have inertial");
-  if (world.free_joint) return fail("WorldBody should not have free_joint");
+  if (world.child_class) return fail(detail::at("WorldBody should not have child_class", world.info));
+  if (!world.joints.empty()) return fail(detail::at("WorldBody should not have joints", world.info));
+  if (world.pos) return fail(detail::at("WorldBody should not have pos", world.info));
+  if (world.quat) return fail(detail::at("WorldBody should not have quat", world.info));
+  if (world.euler) return fail(detail::at("WorldBody should not have euler", world.info));
+  if (world.axis_angle) return fail(detail::at("WorldBody should not have axis_angle", world.info));
+  if (world.inertial) return fail(detail::at("WorldBody should not have inertial", world.info));
+  if (world.free_joint) return fail(detail::at("WorldBody should not have free_joint", world.info));
   return validate_body_parts(world);
 }
 
@@ -174,6 +189,7 @@ CheckResult validate(const Body& body) { return validate_body_parts(body); }
 CheckResult validate(const TreeNode& node) { return validate_tree(std::span<const TreeNode>(&node, 1), nullptr); }
 
 CheckResult validate(const Inertia& inertia) {
+  if (auto pose = require_finite_pose("inertial", inertia); !pose) return pose;
   if (inertia.diag_inertia) {
     const auto& d = *inertia.diag_inertia;
     if (d[0] < 0 || d[1] < 0 || d[2] < 0) {
@@ -189,6 +205,11 @@ CheckResult validate(const Inertia& inertia) {
 }
 
 CheckResult validate(const Joint& joint) {
+  if (auto placed = first_failure({require_finite("joint", "pos", joint.pos, joint.info),
+                                   require_finite("joint", "axis", joint.axis, joint.info)});
+      !placed) {
+    return placed;
+  }
   const std::string name = tarven_utils::text::debug(joint.name);
   if (joint.range) {
     const auto& r = *joint.range;
@@ -225,10 +246,16 @@ CheckResult validate(const Joint& joint) {
 }
 
 CheckResult validate(const Light& light) {
+  if (auto placed = first_failure({require_finite("light", "pos", light.pos, light.info),
+                                   require_finite("light", "dir", light.dir, light.info)});
+      !placed) {
+    return placed;
+  }
   if (light.dir) {
     const auto& d = *light.dir;
     if (std::abs(d[0]) < kEpsilon && std::abs(d[1]) < kEpsilon && std::abs(d[2]) < kEpsilon) {
-      return std::unexpected(ParseError{ParseError::InvalidAttributeValue{"light", "dir", debug_vector(d)}});
+      return std::unexpected(
+          ParseError{ParseError::InvalidAttributeValue{"light", "dir", detail::at(debug_vector(d), light.info)}});
     }
   }
   if ((light.mode == TrackMode::targetbody || light.mode == TrackMode::targetbodycom) && !light.target) {
@@ -250,6 +277,7 @@ CheckResult validate(const Light& light) {
 }
 
 CheckResult validate(const GaussianSplat& splat) {
+  if (auto pose = require_finite_pose("gsplat", splat); !pose) return pose;
   if (splat.asset.empty()) {
     return fail(fmt::format("gsplat element must have a non-empty 'asset' attribute {}", splat.info));
   }
@@ -283,6 +311,16 @@ std::array<float, 3> size(const Geom& geom) {
 }
 
 CheckResult validate(const Geom& geom) {
+  if (auto placed = first_failure({require_finite("geom", "pos", geom.pos, geom.info),
+                                   require_finite("geom", "quat", geom.quat, geom.info),
+                                   require_finite("geom", "euler", geom.euler, geom.info),
+                                   require_finite("geom", "axisangle", geom.axisangle, geom.info),
+                                   require_finite("geom", "xyaxes", geom.xyaxes, geom.info),
+                                   require_finite("geom", "zaxis", geom.zaxis, geom.info),
+                                   require_finite("geom", "fromto", geom.fromto, geom.info)});
+      !placed) {
+    return placed;
+  }
   const auto condim = geom.condim.value_or(3);
   if (condim != 1 && condim != 3 && condim != 4 && condim != 6) {
     return fail(fmt::format("condim must be 1, 3, 4 or 6 {}", geom.info));

@@ -4,12 +4,20 @@
 #include "mjcf_parser/elements/model_checks.hpp"
 
 #include "check_failure.hpp"
+#include "finite_checks.hpp"
+#include "mjcf_parser/de_wrap/scalar.hpp"
+#include "mjcf_parser/utils/white_space.hpp"
 #include "mjcf_parser/elements/asset_data.hpp"
 #include "mjcf_parser/elements/checks.hpp"
 
 #include "number_list.hpp"
 
+#include <tarven_utils/text.hpp>
+
+#include <array>
+#include <cmath>
 #include <map>
+#include <span>
 #include <set>
 #include <string_view>
 #include <variant>
@@ -61,6 +69,42 @@ void push_nodes(std::vector<const TreeNode*>& stack, const std::vector<TreeNode>
 
 }  // namespace
 
+CheckResult check_options(const Mujoco& m) {
+  for (const MjcfOption& option : m.options) {
+    if (option.timestep && !(std::isfinite(*option.timestep) && *option.timestep > 0)) {
+      return fail(detail::at(fmt::format("Invalid timestep {}: must be positive and finite",
+                                         tarven_utils::text::display(*option.timestep)),
+                             option.info));
+    }
+  }
+  return {};
+}
+
+CheckResult check_keyframe_values(const Mujoco& m) {
+  // Texts that do not read are the keyframe compile's to refuse; a value that reads
+  // as NaN or infinity is no state.
+  const auto finite = [](std::string_view attribute, const std::optional<std::string>& text,
+                         const std::string& info) -> CheckResult {
+    if (!text) return {};
+    std::vector<float> values;
+    for (std::string_view item : utils::split_white_space(*text)) {
+      if (std::optional<float> value = de_wrap::parse_f32(item)) values.push_back(*value);
+    }
+    return detail::require_finite("key", attribute, std::span<const float>(values), info);
+  };
+  for (const Keyframe& section : m.keyframe) {
+    for (const Key& key : section.key) {
+      if (key.time) {
+        if (auto c = detail::require_finite("key", "time", std::array{*key.time}, key.info); !c) return c;
+      }
+      if (auto c = finite("qpos", key.qpos, key.info); !c) return c;
+      if (auto c = finite("qvel", key.qvel, key.info); !c) return c;
+      if (auto c = finite("ctrl", key.ctrl, key.info); !c) return c;
+    }
+  }
+  return {};
+}
+
 CheckResult check_keyframe_len(const Mujoco& m) {
   if (m.keyframe.empty()) return {};
   std::size_t nu = 0;
@@ -72,9 +116,11 @@ CheckResult check_keyframe_len(const Mujoco& m) {
       const std::string name = key.name.value_or("");
       if (key.ctrl) {
         auto values = parse_float_list(*key.ctrl);
-        if (!values) return std::unexpected(values.error());
+        if (!values) return detail::fail_at(values.error(), key.info);
         if (values->size() != nu) {
-          return fail(fmt::format("Keyframe {} ctrl length {} does not match model actuators {}", name, values->size(), nu));
+          return fail(detail::at(
+              fmt::format("Keyframe {} ctrl length {} does not match model actuators {}", name, values->size(), nu),
+              key.info));
         }
       }
     }
@@ -291,7 +337,7 @@ CheckResult validate(const Mujoco& m) {
   }
   if (auto c = validate_sections(m.sensor); !c) return c;
   using Check = CheckResult (*)(const Mujoco&);
-  for (Check check : {check_keyframe_len, check_body_names, check_actuator_names, check_sensor_names,
+  for (Check check : {check_options, check_keyframe_values, check_keyframe_len, check_body_names, check_actuator_names, check_sensor_names,
                       check_equality_names, check_contact_names, check_tendon_names, check_asset_names,
                       check_gaussian_splat_assets, check_keyframe_names, check_custom_names, check_plugin_names}) {
     if (auto c = check(m); !c) return c;

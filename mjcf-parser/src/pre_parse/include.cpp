@@ -1,6 +1,7 @@
 #include "mjcf_parser/pre_parse/include.hpp"
 
 #include "mjcf_parser/pre_parse/source_tag.hpp"
+#include "mjcf_parser/utils/utf8_line.hpp"
 #include "mjcf_parser/xml/dom.hpp"
 #include "mjcf_parser/xml/escape.hpp"
 
@@ -79,14 +80,18 @@ private:
     std::optional<std::string> included;  // the file's path as shown in messages
   };
 
+  /// Parses one document; its syntax and encoding errors name its line and file.
   static std::expected<std::unique_ptr<Source>, ParseError> open(std::string_view bytes,
                                                                  const std::optional<std::filesystem::path>& path,
                                                                  bool keep_root, std::size_t depth) {
-    if (!tarven_utils::text::is_valid_utf8(bytes)) return std::unexpected(ParseError::read_failed("Invalid UTF-8"));
+    std::string suffix = location_suffix(path);
+    if (std::optional<std::size_t> line = utils::first_invalid_utf8_line(bytes))
+      return std::unexpected(ParseError::read_failed(fmt::format("Invalid UTF-8 {}", source_tag(*line, suffix))));
     std::expected<xml::Document, xml::XmlError> parsed = xml::parse_document(bytes, true);
-    if (!parsed) return std::unexpected(ParseError::read_failed(parsed.error().message()));
-    return std::make_unique<Source>(Source{std::move(*parsed), Context{path, location_suffix(path), keep_root, depth}, {}});
+    if (!parsed) return std::unexpected(ParseError::read_failed(parsed.error().message() + suffix));
+    return std::make_unique<Source>(Source{std::move(*parsed), Context{path, std::move(suffix), keep_root, depth}, {}});
   }
+
 
   void push_document(std::unique_ptr<Source> source, std::optional<std::string> included, std::size_t depth) {
     const std::vector<xml::Node>* list = &source->document.nodes;
@@ -152,12 +157,15 @@ private:
     }
     if (file == nullptr)
       return std::unexpected(
-          ParseError::read_failed(fmt::format("include element must have `file` attribute at line: {}", element.line)));
+          ParseError::read_failed(fmt::format("include element must have `file` attribute {}",
+                                              source_tag(element.line, context.suffix))));
     if (!context.path)
       return std::unexpected(ParseError::invalid_path(tarven_utils::text::utf8_lossy(file->raw_value),
-                                                      "relative include cannot be resolved without a source file path"));
+                                                      fmt::format("relative include cannot be resolved without a source file path {}",
+                                                                  source_tag(element.line, context.suffix))));
     if (!tarven_utils::text::is_valid_utf8(file->raw_value))
-      return std::unexpected(ParseError::read_failed("Invalid UTF-8 in include file path"));
+      return std::unexpected(ParseError::read_failed(
+          fmt::format("Invalid UTF-8 in include file path {}", source_tag(element.line, context.suffix))));
     const std::filesystem::path& source = *context.path;
     if (source.empty() || !source.has_relative_path())
       return std::unexpected(
@@ -172,7 +180,7 @@ private:
       return std::unexpected(
           ParseError::read_failed(fmt::format("include nesting deeper than {} levels: {}", kMaxIncludeDepth, shown)));
     std::expected<std::string, tarven_utils::path::PathError> bytes = loader_.try_load_async(target);
-    if (!bytes) return std::unexpected(ParseError::io(std::move(bytes.error())));
+    if (!bytes) return std::unexpected(ParseError::io(std::move(bytes.error()), source_tag(element.line, context.suffix)));
     if (out_.size() + bytes->size() > kMaxExpandedBytes)
       return std::unexpected(ParseError::read_failed(fmt::format("included text larger than 1 GiB: {}", shown)));
     std::expected<std::unique_ptr<Source>, ParseError> included = open(*bytes, target, false, context.depth + 1);

@@ -16,7 +16,7 @@ using tarven_utils::Overloaded;
 std::string ParseError::message() const {
   return std::visit(
       Overloaded{
-          [](const Io& e) { return "I/O error: " + e.error.message(); },
+          [](const Io& e) { return "I/O error: " + e.error.message() + (e.where.empty() ? "" : " " + e.where); },
           [](const DeserializeXml& e) { return "Deserialize XML error: " + e.message; },
           [](const ParseArray&) { return std::string("Parse array failed"); },
           [](const ParseFromString&) { return std::string("Parse from string failed"); },

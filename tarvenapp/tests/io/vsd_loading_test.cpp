@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"an unreadable scene file", "scenes/absent.xml", {"Could not load scenes/absent.xml: Path not found: "}, 1,
                     {kFailed + "Could not load scenes/absent.xml: Path not found: "}},
         FailureCase{"a scene file that does not parse", "scenes/broken.xml", {"Start-end tags mismatch at line: 4"}, 1,
-                    {kFailed + "Start-end tags mismatch at line: 4\n"}},
+                    {kFailed + "Start-end tags mismatch at line: 4 in: "}},
         FailureCase{"an extension of no format, loaded as World", "scenes/plain.txt",
                     {"Invalid extension: scenes/plain.txt"}, 1, {kFailed + "Invalid extension: scenes/plain.txt\n"}},
         FailureCase{"two referenced files that fail",

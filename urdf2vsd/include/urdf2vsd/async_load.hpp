@@ -25,13 +25,16 @@ std::expected<velkora_scene_descriptor::World, LoadError> compile_from_buf_async
     std::string_view bytes, const std::optional<std::filesystem::path>& source_path,
     const common_compiler::AsyncLoad2Buf& loader);
 
-/// The robot description, or "URDF buffer is not valid UTF-8", or the reader's error.
+/// The robot description, or "URDF buffer is not valid UTF-8 at line: {}", or the
+/// reader's error.
 std::expected<urdf::Robot, std::string> parse_urdf(std::string_view bytes);
 
 /// `Parse` with "Failed to parse URDF `{}`: {}" when the path is known, else the text alone.
 LoadError parse_error(const std::string& text, const std::optional<std::filesystem::path>& source_path);
 
-/// `compile_world`, with the source path stored in the World.
+/// `compile_world`, then the masses of the floating roots, with the source path
+/// stored in the World; an error is `Compile` with "Failed to compile URDF `{}`: {}"
+/// when the path is known, else the text alone.
 std::expected<convert::world::CompiledWorld, LoadError> compile_robot(
     const urdf::Robot& robot, const std::optional<std::filesystem::path>& source_path);
 

@@ -5,6 +5,7 @@
 // (no limit element: all four limit values 0; no axis: (1, 0, 0); no inertial:
 // mass 0). Lengths, angles and masses stay in double precision here.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <variant>
@@ -66,6 +67,7 @@ struct Collision {
 
 struct Link {
   std::string name;
+  std::size_t line = 1;  // of its start tag, for messages
   Inertial inertial;
   std::vector<Visual> visuals;
   std::vector<Collision> collisions;
@@ -108,6 +110,7 @@ struct SafetyController {
 
 struct Joint {
   std::string name;
+  std::size_t line = 1;  // of its start tag, for messages
   JointType type = JointType::Fixed;
   Pose origin;
   std::string parent;
@@ -136,6 +139,7 @@ struct Transmission {
   std::string type;
   std::vector<TransmissionJoint> joints;
   std::vector<TransmissionActuator> actuators;
+  std::size_t line = 1;  // of its start tag, for messages
 };
 
 struct Robot {

@@ -209,7 +209,7 @@ std::expected<LoweredActuators, std::string> lower_actuators(const std::vector<u
   std::map<std::string, const urdf::Joint*> joints_by_name;
   for (const auto& joint : joints) {
     if (!joints_by_name.emplace(joint.name, &joint).second) {
-      return Error(fmt::format("URDF joint name `{}` is duplicated", joint.name));
+      return Error(fmt::format("URDF joint name `{}` is duplicated at line: {}", joint.name, joint.line));
     }
   }
   std::set<std::string> referenced;
@@ -221,7 +221,7 @@ std::expected<LoweredActuators, std::string> lower_actuators(const std::vector<u
   std::vector<Prepared> prepared;
   for (const auto& t : transmissions) {
     auto p = prepare(t, joints_by_name, compiled_joint_names, used_names);
-    if (!p) return Error(p.error());
+    if (!p) return Error(fmt::format("{} at line: {}", p.error(), t.line));
     prepared.push_back(std::move(**p));
   }
 
@@ -266,8 +266,9 @@ std::expected<LoweredActuators, std::string> lower_actuators(const std::vector<u
     }
     const auto [first, inserted] = emitted_from.emplace(p.actuator->name, context);
     if (!inserted) {
-      return Error(fmt::format("URDF actuator name `{}` is duplicated in emitted transmissions: first source {}; current source {}",
-                               p.actuator->name, first->second, context));
+      return Error(fmt::format(
+          "URDF actuator name `{}` is duplicated in emitted transmissions: first source {}; current source {} at line: {}",
+          p.actuator->name, first->second, context, t.line));
     }
     Actuator actuator;
     actuator.name = p.actuator->name;

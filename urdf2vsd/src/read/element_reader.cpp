@@ -1,6 +1,7 @@
 #include "read/element_reader.hpp"
 
 #include <charconv>
+#include <cmath>
 
 #include <fmt/core.h>
 #include <mjcf_parser/xml/escape.hpp>
@@ -73,7 +74,10 @@ Read<std::vector<double>> ElementReader::numbers(std::string_view name, std::str
   std::vector<double> values;
   for (const std::string_view item : split_space(raw)) {
     const std::optional<double> value = parse_number(item);
-    if (!value) return std::unexpected(located(fmt::format("invalid number `{}` in attribute `{}`", item, name)));
+    // NaN orders nothing and makes every pose, limit and mass it touches meaningless.
+    if (!value || std::isnan(*value)) {
+      return std::unexpected(located(fmt::format("invalid number `{}` in attribute `{}`", item, name)));
+    }
     values.push_back(*value);
   }
   return values;

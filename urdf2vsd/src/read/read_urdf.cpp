@@ -31,8 +31,10 @@ Read<Pose> read_origin(const ElementReader& parent) {
   Pose pose;
   auto xyz = origin->vector_or<3>("xyz", Eigen::Vector3d::Zero());
   if (!xyz) return std::unexpected(xyz.error());
+  if (!xyz->allFinite()) return std::unexpected(origin->located("non-finite value in attribute `xyz`"));
   auto rpy = origin->vector_or<3>("rpy", Eigen::Vector3d::Zero());
   if (!rpy) return std::unexpected(rpy.error());
+  if (!rpy->allFinite()) return std::unexpected(origin->located("non-finite value in attribute `rpy`"));
   pose.xyz = *xyz;
   pose.rpy = *rpy;
   return pose;
@@ -132,6 +134,7 @@ Read<Link> read_link(const ElementReader& element) {
   auto name = element.required("name");
   if (!name) return std::unexpected(name.error());
   link.name = std::move(*name);
+  link.line = element.element().line;
   auto inertial = read_inertial(element);
   if (!inertial) return std::unexpected(inertial.error());
   link.inertial = *inertial;
@@ -193,6 +196,7 @@ Read<Joint> read_joint(const ElementReader& element) {
   auto name = element.required("name");
   if (!name) return std::unexpected(name.error());
   joint.name = std::move(*name);
+  joint.line = element.element().line;
   auto type = read_joint_type(element);
   if (!type) return std::unexpected(type.error());
   joint.type = *type;
@@ -272,6 +276,7 @@ Read<Transmission> read_transmission(const ElementReader& element) {
   auto name = element.attribute_or("name", "");
   if (!name) return std::unexpected(name.error());
   transmission.name = std::move(*name);
+  transmission.line = element.element().line;
   if (const auto type = element.child("type")) {
     auto text = type->text();
     if (!text) return std::unexpected(text.error());

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -39,6 +40,7 @@ template <class R>
 struct Tracked {
   R value;
   std::vector<Ignored> ignored;
+  std::vector<Suggestion> suggestions;
 };
 
 namespace detail {
@@ -100,6 +102,7 @@ struct Entry {
   std::string key;
   TextValue text;
   std::vector<const xml::Node*> nodes;  // child: one element; children, mixed: in document order
+  std::span<const std::string_view> siblings;  // mixed: the tags of the element's other child keys
 };
 
 std::expected<std::string, ReadError> resolve(TextValue text);
@@ -108,6 +111,31 @@ std::expected<std::string, ReadError> resolve(TextValue text);
 std::expected<std::string, ReadError> element_text(const xml::Element& element);
 
 bool is_blank(std::string_view text);
+
+/// The declared attribute key (of `keys`) within two edits of the attribute key
+/// `key`, the closest and then the first; none when no key is that close.
+std::optional<std::string_view> closest_attribute(std::string_view key, std::span<const std::string_view> keys);
+
+/// The source tag of `element` (its `__info` attribute, resolved), or none.
+std::optional<std::string> source_tag_of(const xml::Element& element);
+
+/// Makes the source tag of `element` current while it is read: every error and
+/// skipped entry of the element names the element's own line, not the line of the
+/// element read before it.
+class OwnTag {
+public:
+  OwnTag(const xml::Element& element, Track& track) : track_(track), outer_(track.info()) {
+    if (std::optional<std::string> tag = source_tag_of(element)) track.capture(std::move(*tag));
+  }
+  /// The tag of the enclosing element again (a read without tags keeps the last).
+  void leave() {
+    if (outer_) track_.capture(std::move(*outer_));
+  }
+
+private:
+  Track& track_;
+  std::optional<std::string> outer_;
+};
 
 /// Reads a skipped element: captures its source tag and lists every other attribute
 /// and child element (depth first, a child after its own content), with its own
@@ -177,13 +205,27 @@ auto select(const Tuple& tuple, std::size_t i, F& f, std::index_sequence<I...>) 
   return std::move(*result);
 }
 
-/// One child element of a mixed list, read as the record its tag names.
+/// The tags of a family followed by `siblings`: every element that may stand where
+/// an item of the family is read.
 template <decl::TaggedFamily V>
-ReadStep<V> read_tagged(const xml::Element& element, const Chain& link, Track& track) {
+std::vector<std::string_view> item_words(std::span<const std::string_view> siblings) {
+  std::vector<std::string_view> words = tag_words<V>();
+  words.insert(words.end(), siblings.begin(), siblings.end());
+  return words;
+}
+
+/// One child element of a mixed list, read as the record its tag names; an unknown
+/// tag is refused at its own line, listing the family's tags and `siblings`.
+template <decl::TaggedFamily V>
+ReadStep<V> read_tagged(const xml::Element& element, const Chain& link, Track& track,
+                        std::span<const std::string_view> siblings) {
   const std::string tag(xml::local_name(element.name));
   const std::vector<std::string_view> words = tag_words<V>();
   const std::size_t index = static_cast<std::size_t>(std::find(words.begin(), words.end(), tag) - words.begin());
-  if (index == words.size()) co_return fail<V>(unknown_variant(tag, words), link, track);
+  if (index == words.size()) {
+    OwnTag own(element, track);
+    co_return fail<V>(unknown_variant(tag, item_words<V>(siblings)), link, track);
+  }
   const auto& tags = decl::declaration<V>().tags;
   const Chain variant = Chain::variant(link, tag);
   const Chain payload = Chain::transparent(variant, ChainKind::VariantPayload);
@@ -200,12 +242,14 @@ ReadStep<V> read_tagged(const xml::Element& element, const Chain& link, Track& t
                             std::make_index_sequence<std::decay_t<decltype(tags)>::size>{});
 }
 
-/// One value read from a child node: a child element, or a text node of a mixed list.
+/// One value read from a child node: a child element, or a text node of a mixed list
+/// (`siblings` as for `read_tagged`).
 template <Item T>
-ReadStep<T> read_item(const xml::Node& node, const Chain& link, Track& track) {
+ReadStep<T> read_item(const xml::Node& node, const Chain& link, Track& track,
+                      std::span<const std::string_view> siblings = {}) {
   if (const xml::Element* element = node.element()) {
     if constexpr (decl::Element<T>) co_return co_await read_element<T>(*element, link, track);
-    else if constexpr (decl::TaggedFamily<T>) co_return co_await read_tagged<T>(*element, link, track);
+    else if constexpr (decl::TaggedFamily<T>) co_return co_await read_tagged<T>(*element, link, track, siblings);
     else {
       std::expected<std::string, ReadError> text = element_text(*element);
       if (!text) co_return fail<T>(std::move(text.error()), link, track);
@@ -214,7 +258,7 @@ ReadStep<T> read_item(const xml::Node& node, const Chain& link, Track& track) {
   }
   const xml::Markup& markup = *node.markup();
   if constexpr (decl::TaggedFamily<T>) {
-    co_return fail<T>(unknown_variant("$text", tag_words<T>()), link, track);
+    co_return fail<T>(unknown_variant("$text", item_words<T>(siblings)), link, track);
   } else {
     co_return read_text<T>(TextValue{markup.raw, markup.kind == xml::Markup::Kind::text}, link, track);
   }
@@ -280,7 +324,7 @@ ReadStep<M> read_node_value(const Entry& entry, const Chain& link, Track& track)
       for (std::size_t i = 0; i < n; ++i) {
         if (i >= entry.nodes.size()) co_return fail<M>(invalid_length(i, expectation<M>()), link, track);
         Chain at = Chain::index_of(link, i);
-        auto value = co_await read_item<T>(*entry.nodes[i], at, track);
+        auto value = co_await read_item<T>(*entry.nodes[i], at, track, entry.siblings);
         if (!value) co_return fail<M>(std::move(value.error()), link, track);
         out[i] = std::move(*value);
       }
@@ -289,7 +333,7 @@ ReadStep<M> read_node_value(const Entry& entry, const Chain& link, Track& track)
       out.reserve(entry.nodes.size());
       for (std::size_t i = 0; i < entry.nodes.size(); ++i) {
         Chain at = Chain::index_of(link, i);
-        auto value = co_await read_item<T>(*entry.nodes[i], at, track);
+        auto value = co_await read_item<T>(*entry.nodes[i], at, track, entry.siblings);
         if (!value) co_return fail<M>(std::move(value.error()), link, track);
         out.push_back(std::move(*value));
       }
@@ -297,7 +341,7 @@ ReadStep<M> read_node_value(const Entry& entry, const Chain& link, Track& track)
     co_return out;
   } else {
     static_assert(Item<M>, "unsupported member type in an element declaration");
-    co_return co_await read_item<M>(*entry.nodes.front(), link, track);
+    co_return co_await read_item<M>(*entry.nodes.front(), link, track, entry.siblings);
   }
 }
 
@@ -330,10 +374,17 @@ ReadStep<T> read_element(const xml::Element& element, const Chain& link, Track& 
     }
     return count;
   };
+  // The tags of the child elements read into keys of their own: with the family of
+  // "$value", every element that may stand in this one.
+  std::vector<std::string_view> child_keys;
+  for (std::string_view name : names) {
+    if (!name.starts_with('@') && !name.starts_with('$')) child_keys.push_back(name);
+  }
   const bool captures = find("@__info") < count;
   const bool has_value = find("$value") < count;
   const bool has_text = find("$text") < count;
 
+  OwnTag own(element, track);
   T record{};
   std::array<bool, count> seen{};
   std::optional<ReadError> error;
@@ -345,13 +396,28 @@ ReadStep<T> read_element(const xml::Element& element, const Chain& link, Track& 
     std::size_t index = find(entry.key);
     if (index == count) {
       if (entry.kind == Entry::Kind::child) {
+        OwnTag skipped_tag(*entry.nodes.front()->element(), track);
         auto skipped = skip_element(*entry.nodes.front()->element(), key_link, track);
-        if (!skipped) failure = std::move(skipped.error());
+        if (!skipped) {
+          failure = std::move(skipped.error());
+          return std::nullopt;
+        }
+        track.add_ignored(key_link);
+        skipped_tag.leave();
+        return std::nullopt;
       }
       track.add_ignored(key_link);
+      if (entry.kind == Entry::Kind::attribute) {
+        if (std::optional<std::string_view> candidate = closest_attribute(entry.key, names))
+          track.add_suggestion(entry.key.substr(1), std::string(candidate->substr(1)));
+      }
       return std::nullopt;
     }
     if (seen[index]) {
+      // The repeated child is the failing element.
+      if (entry.kind == Entry::Kind::child) {
+        if (std::optional<std::string> tag = source_tag_of(*entry.nodes.front()->element())) track.capture(std::move(*tag));
+      }
       failure = duplicate_field(entry.key);
       return std::nullopt;
     }
@@ -411,7 +477,7 @@ ReadStep<T> read_element(const xml::Element& element, const Chain& link, Track& 
 
   for (const xml::Attribute& attribute : element.attributes) {
     error = handle_text(
-        Entry{Entry::Kind::attribute, xml::attribute_key(attribute.name), TextValue{attribute.raw_value, true}, {}});
+        Entry{Entry::Kind::attribute, xml::attribute_key(attribute.name), TextValue{attribute.raw_value, true}, {}, {}});
     if (error) co_return fail<T>(std::move(*error), link, track);
   }
 
@@ -434,7 +500,7 @@ ReadStep<T> read_element(const xml::Element& element, const Chain& link, Track& 
       if (index < count && gathers[index]) {
         if (gathered[index]) continue;
         gathered[index] = true;
-        Entry entry{Entry::Kind::children, std::string(names[index]), {}, {}};
+        Entry entry{Entry::Kind::children, std::string(names[index]), {}, {}, {}};
         for (const xml::Node& other : element.children) {
           if (const xml::Element* sibling = other.element(); sibling && key_of_child(*sibling) == index)
             entry.nodes.push_back(&other);
@@ -443,7 +509,7 @@ ReadStep<T> read_element(const xml::Element& element, const Chain& link, Track& 
       } else if (index == count && has_value) {
         if (mixed_gathered) continue;
         mixed_gathered = true;
-        Entry entry{Entry::Kind::mixed, "$value", {}, {}};
+        Entry entry{Entry::Kind::mixed, "$value", {}, {}, child_keys};
         for (const xml::Node& other : element.children) {
           const xml::Element* sibling = other.element();
           if ((sibling && key_of_child(*sibling) == count) || (!sibling && !has_text && is_item_text(other)))
@@ -451,14 +517,14 @@ ReadStep<T> read_element(const xml::Element& element, const Chain& link, Track& 
         }
         error = co_await handle_nodes(entry);
       } else {
-        const Entry entry{Entry::Kind::child, std::string(xml::local_name(child->name)), {}, {&node}};
+        const Entry entry{Entry::Kind::child, std::string(xml::local_name(child->name)), {}, {&node}, {}};
         error = co_await handle_nodes(entry);
       }
     } else if (is_item_text(node)) {
       if (!has_text && has_value) {
         if (mixed_gathered) continue;
         mixed_gathered = true;
-        Entry entry{Entry::Kind::mixed, "$value", {}, {}};
+        Entry entry{Entry::Kind::mixed, "$value", {}, {}, child_keys};
         for (const xml::Node& other : element.children) {
           const xml::Element* sibling = other.element();
           if ((sibling && key_of_child(*sibling) == count) || (!sibling && is_item_text(other)))
@@ -467,7 +533,7 @@ ReadStep<T> read_element(const xml::Element& element, const Chain& link, Track& 
         error = co_await handle_nodes(entry);
       } else {
         const xml::Markup& markup = *node.markup();
-        error = handle_text(Entry{Entry::Kind::text, "$text", TextValue{markup.raw, markup.kind == xml::Markup::Kind::text}, {}});
+        error = handle_text(Entry{Entry::Kind::text, "$text", TextValue{markup.raw, markup.kind == xml::Markup::Kind::text}, {}, {}});
       }
     }
     if (error) co_return fail<T>(std::move(*error), link, track);
@@ -496,6 +562,7 @@ ReadStep<T> read_element(const xml::Element& element, const Chain& link, Track& 
         sequence);
   }
   if (error) co_return fail<T>(std::move(*error), link, track);
+  own.leave();
   co_return record;
 }
 
@@ -515,7 +582,8 @@ std::expected<Tracked<R>, Error> deserialize(const xml::Document& document) {
     std::optional<std::string> info = track.info();
     return std::unexpected(Error{std::move(track).path(), std::move(info), std::move(value.error())});
   }
-  return Tracked<R>{std::move(*value), std::move(track).ignored()};
+  std::vector<Suggestion> suggestions = std::move(track).suggestions();
+  return Tracked<R>{std::move(*value), std::move(track).ignored(), std::move(suggestions)};
 }
 
 }  // namespace mjcf_parser::de_wrap

@@ -77,6 +77,20 @@ struct Ignored {
   bool operator==(const Ignored&) const = default;
 };
 
+/// A skipped attribute whose name is within two edits of one the element declares:
+/// likely a typo of it.
+struct Suggestion {
+  std::string field;      // as written, without "@"
+  std::string candidate;  // the declared name, without "@"
+  std::optional<std::string> info;
+
+  /// "did you mean `{candidate}` for `{field}` at line {line}?", with " in: {file}"
+  /// before the question mark when the source tag names one; without a line in the
+  /// tag, " {tag}" stands for " at line {line}".
+  std::string display() const;
+  bool operator==(const Suggestion&) const = default;
+};
+
 /// The listing of skipped entries: ungrouped entries first (in order), then one
 /// group per file (files ordered as paths), lines ordered by line and path text.
 std::string ignored_display(std::span<const Ignored> entries);
@@ -97,6 +111,11 @@ public:
   /// Lists the value at `link` as skipped, unless its path text holds "__info".
   void add_ignored(const Chain& link);
 
+  /// Records `candidate` as the likely meaning of the skipped attribute `field`.
+  void add_suggestion(std::string field, std::string candidate) {
+    suggestions_.push_back(Suggestion{std::move(field), std::move(candidate), info_});
+  }
+
   /// Makes `text` the current source tag.
   void capture(std::string text) { info_ = std::move(text); }
 
@@ -109,9 +128,12 @@ public:
   /// themselves listed.
   std::vector<Ignored> ignored() &&;
 
+  std::vector<Suggestion> suggestions() && { return std::move(suggestions_); }
+
 private:
   std::optional<std::string> info_;
   std::vector<Ignored> ignored_;
+  std::vector<Suggestion> suggestions_;
   std::optional<Path> path_;
 };
 

@@ -12,6 +12,12 @@ namespace mjcf_parser::model {
 /// then the whole-model checks below in this order; the first failure wins.
 CheckResult validate(const Mujoco& mujoco);
 
+/// Every `<option>` time step positive and finite, else "Invalid timestep {}: must be
+/// positive and finite {info}" (the simulation refuses it later, without a line).
+CheckResult check_options(const Mujoco& mujoco);
+/// Keyframe times and the values of `qpos`, `qvel` and `ctrl` that read as numbers
+/// are finite: "key {attribute} should be finite: {values} {info}".
+CheckResult check_keyframe_values(const Mujoco& mujoco);
 /// Keyframe `ctrl` lengths against the model's actuator count (positions and
 /// velocities are checked against the compiled tree by the keyframe compile).
 CheckResult check_keyframe_len(const Mujoco& mujoco);

@@ -42,6 +42,7 @@ namespace tendon {
 struct Joint {
   std::string joint;
   float coef = 0;
+  std::string info;  // where the reference is, for the message of a missing joint
 
   bool operator==(const Joint&) const = default;
 };
@@ -107,7 +108,8 @@ inline auto mjcf_declaration(std::type_identity<TendonAttrs>) {
 namespace tendon {
 
 inline auto mjcf_declaration(std::type_identity<Joint>) {
-  return decl::element<Joint>("Joint", decl::key("@joint", &Joint::joint), decl::key("@coef", &Joint::coef));
+  return decl::element<Joint>("Joint", decl::key("@joint", &Joint::joint), decl::key("@coef", &Joint::coef),
+                              decl::key("@__info", &Joint::info));
 }
 
 }  // namespace tendon

@@ -15,6 +15,7 @@ namespace mjcf_parser {
 struct ParseError {
   struct Io {
     tarven_utils::path::PathError error;
+    std::string where;  // the source tag of the element that asked for the file, if any
   };
   struct DeserializeXml {
     std::string message;  // the XML reader's own text
@@ -56,7 +57,9 @@ struct ParseError {
                MultipleOrientation, Validation, InvalidAttributeValue, ReadFailed, InvalidPath, CycleInclude, Other>
       value;
 
-  static ParseError io(tarven_utils::path::PathError error) { return {Io{std::move(error)}}; }
+  static ParseError io(tarven_utils::path::PathError error, std::string where = {}) {
+    return {Io{std::move(error), std::move(where)}};
+  }
   static ParseError validation(std::string message) { return {Validation{std::move(message)}}; }
   static ParseError read_failed(std::string message) { return {ReadFailed{std::move(message)}}; }
   static ParseError invalid_path(std::filesystem::path path, std::string reason) {
@@ -64,7 +67,7 @@ struct ParseError {
   }
   static ParseError other(std::string message) { return {Other{std::move(message)}}; }
 
-  /// The display text of the kind ("I/O error: {}", "Deserialize XML error: {}",
+  /// The display text of the kind ("I/O error: {}" with " {where}" when known, "Deserialize XML error: {}",
   /// "Parse array failed", "Invalid path `{}`: {}", ... or the message unchanged).
   std::string message() const;
 };

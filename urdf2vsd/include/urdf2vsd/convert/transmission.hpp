@@ -24,6 +24,7 @@ struct LoweredActuators {
 };
 
 /// Transmission actuators in transmission order, then default motors in joint order.
+/// An error of a transmission ends with " at line: {}", the line of its element.
 std::expected<LoweredActuators, std::string> lower_actuators(const std::vector<urdf::Joint>& joints,
                                                             const std::vector<urdf::Transmission>& transmissions,
                                                             const std::set<std::string>& compiled_joint_names);

@@ -1,7 +1,8 @@
 #pragma once
 
-// A URDF robot to a scene-descriptor World: render materials, link trees by their
-// joints, one multibody body per tree root (the root named "world" fixed to the
+// A URDF robot to a scene-descriptor World: the checks of the link tree (every joint
+// joins two links of the robot, no link has two parents, no joints form a cycle),
+// render materials, link trees by their joints, one multibody body per tree root (the root named "world" fixed to the
 // ground, every other root free), actuators from the transmissions, and the
 // world's validation.
 
@@ -18,8 +19,7 @@ namespace urdf2vsd::convert::world {
 
 struct CompiledWorld {
   velkora_scene_descriptor::World world;
-  /// Texts for the log, in the order they arose: links and joints left out of every
-  /// tree, then what the transmissions could not turn into actuators.
+  /// Texts for the log: what the transmissions could not turn into actuators.
   std::vector<std::string> warnings;
 };
 

@@ -1,0 +1,64 @@
+#pragma once
+
+// Positions, orientations and other placements must be finite numbers: a NaN or an
+// infinity read from the file would otherwise load and surface only as a blown-up
+// first step.
+
+#include "check_failure.hpp"
+
+#include <tarven_utils/text.hpp>
+
+#include <array>
+#include <cmath>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include <fmt/format.h>
+
+namespace mjcf_parser::model::detail {
+
+/// "{element} {attribute} should be finite: {values} {info}" when a value is not.
+inline CheckResult require_finite(std::string_view element, std::string_view attribute,
+                                  std::span<const float> values, std::string_view info) {
+  for (float value : values) {
+    if (!std::isfinite(value)) {
+      return fail(fmt::format("{} {} should be finite: {} {}", element, attribute, tarven_utils::text::debug(values),
+                              info));
+    }
+  }
+  return {};
+}
+
+template <std::size_t N>
+CheckResult require_finite(std::string_view element, std::string_view attribute,
+                           const std::optional<std::array<float, N>>& values, std::string_view info) {
+  return values ? require_finite(element, attribute, std::span<const float>(*values), info) : CheckResult();
+}
+
+template <std::size_t N>
+CheckResult require_finite(std::string_view element, std::string_view attribute, const std::array<float, N>& values,
+                           std::string_view info) {
+  return require_finite(element, attribute, std::span<const float>(values), info);
+}
+
+/// The first failure of `checks`, in order.
+inline CheckResult first_failure(std::initializer_list<CheckResult> checks) {
+  for (const CheckResult& check : checks) {
+    if (!check) return check;
+  }
+  return {};
+}
+
+/// The pose attributes that bodies, frames, sites, cameras and splats share.
+template <class R>
+CheckResult require_finite_pose(std::string_view element, const R& r) {
+  return first_failure({require_finite(element, "pos", r.pos, r.info), require_finite(element, "quat", r.quat, r.info),
+                        require_finite(element, "euler", r.euler, r.info),
+                        require_finite(element, "axisangle", r.axis_angle, r.info),
+                        require_finite(element, "xyaxes", r.xy_axes, r.info),
+                        require_finite(element, "zaxis", r.z_axis, r.info)});
+}
+
+}  // namespace mjcf_parser::model::detail
