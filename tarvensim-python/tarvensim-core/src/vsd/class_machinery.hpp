@@ -21,6 +21,7 @@
 #include "vsd/argument_values.hpp"
 #include "vsd/class_list.hpp"
 #include "vsd/class_rows.hpp"
+#include "vsd/draft_conversion.hpp"
 #include "vsd/draft_record.hpp"
 #include "vsd/extra_members.hpp"
 #include "vsd/integrator_method.hpp"

@@ -1,8 +1,8 @@
 #pragma once
 
 // Record drafts: Draft<R> holds one storage slot per declared field of R, in order,
-// and a borrow flag. The conversions to and from the native record, the properties,
-// the repr and the default constructor are generated from R's declaration.
+// and a borrow flag. The slot conversions and the repr are generated from R's
+// declaration; draft_conversion.hpp converts whole drafts.
 
 #include <cstddef>
 #include <string>
@@ -88,28 +88,25 @@ private:
   const void* draft_;
 };
 
-template <class R>
-Draft<R> draft_from_native(const R& native) {
-  Draft<R> draft;
+/// Sets the slots of fields [From, To) from the fields of `native`.
+template <class R, std::size_t From, std::size_t To>
+void slots_from_fields(Draft<R>& draft, const R& native) {
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    ((std::get<I>(draft.slots) =
-          FieldKind<R, I>::into_storage(native.*(tarven_utils::flat_get<I>(kDeclaration<R>.fields).member))),
+    ((std::get<From + I>(draft.slots) = FieldKind<R, From + I>::into_storage(
+          native.*(tarven_utils::flat_get<From + I>(kDeclaration<R>.fields).member))),
      ...);
-  }(std::make_index_sequence<kFieldCount<R>>{});
-  return draft;
+  }(std::make_index_sequence<To - From>{});
 }
 
-template <class R>
-R native_from_draft(Draft<R>& draft) {
-  ConversionGuard guard(&draft, kDeclaration<R>.name);
-  binding_kit::SharedBorrow borrow(draft.flag);
-  R native{};
+/// Sets the fields [From, To) of `native` from the slots of `draft`, in order (the first
+/// failing slot raises).
+template <class R, std::size_t From, std::size_t To>
+void fields_from_slots(R& native, const Draft<R>& draft) {
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    ((native.*(tarven_utils::flat_get<I>(kDeclaration<R>.fields).member) =
-          FieldKind<R, I>::from_storage(std::get<I>(draft.slots))),
+    ((native.*(tarven_utils::flat_get<From + I>(kDeclaration<R>.fields).member) =
+          FieldKind<R, From + I>::from_storage(std::get<From + I>(draft.slots))),
      ...);
-  }(std::make_index_sequence<kFieldCount<R>>{});
-  return native;
+  }(std::make_index_sequence<To - From>{});
 }
 
 /// "PyName { field: value, ... }" with stored objects as "Py(0x...)".
