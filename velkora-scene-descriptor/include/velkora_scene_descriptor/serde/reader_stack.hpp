@@ -15,8 +15,8 @@
 namespace velkora_scene_descriptor::serde {
 
 /// Values this shallow read on the calling thread without asking how much of its stack
-/// is left: 128 levels take well under the 256 KiB of the smallest thread stacks.
-inline constexpr std::size_t kInlineReadDepth = 128;
+/// is left: 64 levels take about 80 KiB, under a third of the smallest thread stacks.
+inline constexpr std::size_t kInlineReadDepth = 64;
 
 /// Stack for a read of a value `depth` levels deep: 1 MiB for everything else, then the
 /// levels.
