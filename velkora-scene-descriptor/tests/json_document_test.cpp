@@ -43,28 +43,31 @@ TEST(JsonDocument, SkippedValuesNestWithoutLimit) {
 }
 
 // World (1), hierarchy (2), bodies (3), body (4), base link (5): the link of
-// generation g sits at level 5 + 2g and its arrays and objects at 6 + 2g; 127
+// generation g sits at level 5 + 2g and its arrays and objects at 6 + 2g; 100,000
 // levels may be open at once.
 std::string body_with_generations(int generations, const std::string& innermost_link) {
-  std::string tree = innermost_link;
-  for (int g = 0; g < generations; ++g) tree = R"({"children": [)" + tree + "]}";
-  return R"({"hierarchy": {"bodies": [{"link": )" + tree + "}]}}";
+  std::string document = R"({"hierarchy": {"bodies": [{"link": )";
+  for (int g = 0; g < generations; ++g) document += R"({"children": [)";
+  document += innermost_link;
+  for (int g = 0; g < generations; ++g) document += "]}";
+  return document + "}]}}";
 }
 
 TEST(JsonDocument, LinkTreeDepth) {
-  EXPECT_EQ(error_of(body_with_generations(60, R"({"local_translation": [1, 2, 3]})")), "<read>");
-  EXPECT_EQ(error_of(body_with_generations(61, R"({"name": "tip"})")), "<read>");
+  EXPECT_EQ(error_of(body_with_generations(49'997, R"({"local_translation": [1, 2, 3]})")), "<read>");
+  EXPECT_EQ(error_of(body_with_generations(49'997, R"({"name": "tip"})")), "<read>");
 
-  const std::string tip_with_array = body_with_generations(61, R"({"local_translation": [1, 2, 3]})");
-  const std::string too_deep = body_with_generations(62, "{}");
-  for (const std::string& document : {tip_with_array, too_deep}) {
-    const std::size_t bracket = document.find('[', document.rfind("{\"") + 2) + 1;
-    EXPECT_EQ(error_of(document), "recursion limit exceeded at line 1 column " + std::to_string(bracket));
+  // The innermost open brace is the 100,001st bracket.
+  const std::string tip_with_joint = body_with_generations(49'997, R"({"joints": [{}]})");
+  const std::string too_deep = body_with_generations(49'998, "{}");
+  for (const std::string& document : {tip_with_joint, too_deep}) {
+    const std::size_t bracket = document.rfind('{') + 1;
+    EXPECT_EQ(error_of(document), "nesting deeper than 100000 levels at line 1 column " + std::to_string(bracket));
   }
-  auto world = from_json<World>(body_with_generations(61, R"({"name": "tip"})"));
+  auto world = from_json<World>(body_with_generations(49'997, R"({"name": "tip"})"));
   ASSERT_TRUE(world);
   const auto* link = &world->hierarchy.bodies.at(0).link;
-  for (int g = 0; g < 61; ++g) link = &link->children.at(0);
+  for (int g = 0; g < 49'997; ++g) link = &link->children.at(0);
   EXPECT_EQ(link->name, "tip");
 }
 

@@ -161,12 +161,12 @@ TEST(JsonRecord, NestingLimitCountsEveryOpenBracketOfReadValues) {
     for (int i = 0; i < m; ++i) document += "]}";
     return document;
   };
-  EXPECT_TRUE(from_json<Node>(nested(63, "{}")));
-  const std::string too_deep = nested(63, R"({"children":[]})");
-  const std::size_t bracket = 63 * std::string(R"({"children":[)").size() + std::string(R"({"children":[)").size();
-  EXPECT_EQ(error_of<Node>(too_deep), "recursion limit exceeded at line 1 column " + std::to_string(bracket));
+  EXPECT_TRUE(from_json<Node>(nested(49'999, R"({"children":[]})")));
+  const std::string too_deep = nested(49'999, R"({"children":[{}]})");
+  const std::size_t bracket = too_deep.rfind('{') + 1;
+  EXPECT_EQ(error_of<Node>(too_deep), "nesting deeper than 100000 levels at line 1 column " + std::to_string(bracket));
   // A skipped value does not count.
-  EXPECT_TRUE(from_json<Node>(nested(63, R"({"x": [[[[[[]]]]]]})")));
+  EXPECT_TRUE(from_json<Node>(nested(49'999, R"({"x": [[[[[[]]]]]]})")));
 }
 
 }  // namespace

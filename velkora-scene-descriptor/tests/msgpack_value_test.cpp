@@ -72,24 +72,26 @@ Bytes node_chain(int generations, bool innermost_has_children_list) {
 }
 
 TEST(MsgpackInput, DepthLimit) {
-  // The root map is the first level; 1022 arrays under an unknown key make 1023.
+  // The root map is the first level; 99,999 arrays under an unknown key make 100,000.
+  // The map's marker and key take 9 bytes, each array's marker one.
   auto skipped = [](int arrays) {
     Pack pack;
     pack.map(1).str("unknown");
     return Bytes(nested_arrays(pack, arrays));
   };
-  EXPECT_EQ(outcome<sample::Range>(skipped(1022)), "missing field `lower`");
-  EXPECT_EQ(outcome<sample::Range>(skipped(1023)), "depth limit exceeded");
+  EXPECT_EQ(outcome<sample::Range>(skipped(99'999)), "missing field `lower`");
+  EXPECT_EQ(outcome<sample::Range>(skipped(100'000)), "nesting deeper than 100000 levels at byte 100008");
   // An extension value counts as one level.
   Pack ext;
   ext.map(1).str("unknown");
-  for (int i = 0; i < 1022; ++i) ext.array(1);
+  for (int i = 0; i < 99'999; ++i) ext.array(1);
   ext.ext(1, "xy");
-  EXPECT_EQ(outcome<sample::Range>(ext), "depth limit exceeded");
+  EXPECT_EQ(outcome<sample::Range>(ext), "nesting deeper than 100000 levels at byte 100008");
 
-  // Read values: each generation of children is a list and a record, two levels.
-  EXPECT_TRUE(velkora_scene_descriptor::serde::from_msgpack<sample::Node>(node_chain(511, false)));
-  EXPECT_EQ(outcome<sample::Node>(node_chain(511, true)), "depth limit exceeded");
+  // Read values: each generation of children is a list and a record, two levels in 11
+  // bytes.
+  EXPECT_TRUE(velkora_scene_descriptor::serde::from_msgpack<sample::Node>(node_chain(49'999, true)));
+  EXPECT_EQ(outcome<sample::Node>(node_chain(50'000, false)), "nesting deeper than 100000 levels at byte 550000");
 }
 
 // Headers announcing four billion elements, bytes or entries, followed by almost

@@ -1,6 +1,6 @@
 // Link trees far deeper than a recursion could walk, on a thread with a small stack: the
-// scene descriptor's own passes walk them with explicit stacks, and its readers stop at
-// their nesting budgets with their errors.
+// scene descriptor's own passes walk them with explicit stacks, and its readers take any
+// depth up to the nesting limit and refuse the level past it.
 
 #include <pthread.h>
 
@@ -110,17 +110,26 @@ std::string json_chain(int generations) {
   return document + "}]}}";
 }
 
-TEST(DeepTree, ReadersStopAtTheirBudgetsOnASmallStack) {
+TEST(DeepTree, ReadersTakeTheNestingLimitOnASmallStack) {
+  // World, hierarchy, bodies and body are four levels, each link two (its record and its
+  // children), the innermost link one: a chain of g links nests 2g + 3 levels.
   on_small_stack([] {
-    // Four levels above the first link, two per link: 510 links fit in 1024 levels.
-    auto deepest = serde::from_msgpack<World>(msgpack_chain(510));
-    ASSERT_TRUE(deepest.has_value());
-    EXPECT_EQ(depth_of(deepest->hierarchy.bodies[0].link), 510u);
-    EXPECT_EQ(serde::from_msgpack<World>(msgpack_chain(5000)).error().message(), "depth limit exceeded");
-    EXPECT_EQ(serde::from_msgpack<World>(msgpack_chain(1'000'000)).error().message(), "depth limit exceeded");
-    for (int generations : {5000, 1'000'000}) {
+    for (int generations : {5000, 49'998}) {
+      auto from_msgpack = serde::from_msgpack<World>(msgpack_chain(generations));
+      ASSERT_TRUE(from_msgpack.has_value()) << from_msgpack.error().message();
+      EXPECT_EQ(depth_of(from_msgpack->hierarchy.bodies[0].link), std::size_t(generations));
+      EXPECT_TRUE(from_msgpack->validate());
+      auto from_json = serde::from_json<World>(json_chain(generations));
+      ASSERT_TRUE(from_json.has_value()) << from_json.error().message();
+      EXPECT_EQ(serde::debug_text(*from_json), serde::debug_text(*from_msgpack));
+    }
+    // The 100,001st level opens the record of link 49,999: 26 bytes, then 11 per link,
+    // in MessagePack; 35 bytes, then 14 per link, in JSON.
+    for (int generations : {49'999, 1'000'000}) {
+      EXPECT_EQ(serde::from_msgpack<World>(msgpack_chain(generations)).error().message(),
+                "nesting deeper than 100000 levels at byte 550004");
       EXPECT_EQ(read_support::error_of<World>(json_chain(generations)),
-                "recursion limit exceeded at line 1 column 903");
+                "nesting deeper than 100000 levels at line 1 column 700008");
     }
   });
 }

@@ -231,12 +231,13 @@ TEST(DeserializeVsdxMsgpack, DeepNestingIsRefused) {
     str(p, "vsd");
     p.pack_map(1);
     str(p, "unknown");
-    for (int i = 0; i < 2000; ++i) p.pack_array(1);
+    for (int i = 0; i < 100'000; ++i) p.pack_array(1);
     p.pack_nil();
   });
   auto read = deserialize_vsdx_msgpack(deep);
   ASSERT_FALSE(read.has_value());
-  EXPECT_EQ(read.error().message(), "depth limit exceeded");
+  // Two maps, then the arrays from byte 24: the 99,999th array is the 100,001st level.
+  EXPECT_EQ(read.error().message(), "nesting deeper than 100000 levels at byte 100022");
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "velkora_scene_descriptor/serde/json_reader.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include <tarven_utils/utf8.hpp>
 
@@ -80,9 +82,40 @@ std::string_view syntax_text(JsonSyntax code) {
     case JsonSyntax::TrailingComma: return "trailing comma";
     case JsonSyntax::TrailingCharacters: return "trailing characters";
     case JsonSyntax::UnexpectedEndOfHexEscape: return "unexpected end of hex escape";
-    case JsonSyntax::RecursionLimitExceeded: return "recursion limit exceeded";
+    case JsonSyntax::NestingTooDeep: {
+      static const std::string text = tarven_utils::nesting_too_deep_message();
+      return text;
+    }
   }
   return "";
+}
+
+std::size_t json_nesting(std::string_view bytes) {
+  std::size_t open = 0;
+  std::size_t deepest = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < bytes.size() && deepest <= tarven_utils::kMaxNestingDepth; ++i) {
+    const char byte = bytes[i];
+    if (in_string) {
+      if (byte == '\\') {
+        ++i;
+      } else if (byte == '"') {
+        in_string = false;
+      }
+      continue;
+    }
+    switch (byte) {
+      case '"': in_string = true; break;
+      case '[':
+      case '{': deepest = std::max(deepest, ++open); break;
+      case ']':
+      case '}':
+        if (open > 0) --open;
+        break;
+      default: break;
+    }
+  }
+  return deepest;
 }
 
 std::string JsonNumber::found() const {
@@ -542,8 +575,7 @@ ReadResult<void> JsonReader::ignore_value() {
 // ---- structure -------------------------------------------------------------------
 
 ReadResult<void> JsonReader::enter_nested() {
-  --remaining_depth_;
-  if (remaining_depth_ == 0) return std::unexpected(error(JsonSyntax::RecursionLimitExceeded));
+  if (--depth_left_ == 0) return std::unexpected(error(JsonSyntax::NestingTooDeep));
   return {};
 }
 

@@ -1,5 +1,6 @@
 #include "velkora_scene_descriptor/serde/msgpack_reader.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "velkora_scene_descriptor/serde/data_errors.hpp"
 #include "velkora_scene_descriptor/serde/utf8_error.hpp"
 
+#include <tarven_utils/nesting_limit.hpp>
 #include <tarven_utils/utf8.hpp>
 
 namespace velkora_scene_descriptor::serde {
@@ -83,6 +85,7 @@ ReadResult<std::uint8_t> MsgpackReader::take_marker() {
     return marker;
   }
   if (cursor_ == input_.size()) return std::unexpected(marker_read_error());
+  marker_offset_ = cursor_;
   return input_[cursor_++];
 }
 
@@ -158,13 +161,16 @@ ReadResult<MsgpackNumber> MsgpackReader::read_number(std::uint8_t m) {
 }
 
 ReadResult<void> MsgpackReader::enter() {
-  if (--depth_left_ == 0) return std::unexpected(ReadError{"depth limit exceeded"});
+  if (--depth_left_ == 0) {
+    return std::unexpected(
+        ReadError{fmt::format("{} at byte {}", tarven_utils::nesting_too_deep_message(), marker_offset_)});
+  }
   return {};
 }
 
 ReadResult<void> MsgpackReader::skip_value() {
   // Values still to skip in each array or map entered, innermost last: the walk is a loop,
-  // so a value nested to the whole budget needs no more of the stack than a flat one.
+  // so a value nested to the limit needs no more of the stack than a flat one.
   std::vector<std::uint64_t> left;
   do {
     if (!left.empty()) --left.back();
@@ -175,6 +181,28 @@ ReadResult<void> MsgpackReader::skip_value() {
     }
   } while (!left.empty());
   return {};
+}
+
+std::size_t MsgpackReader::skip_value_nesting() {
+  // The open arrays and maps, and one more for a value inside the innermost: an
+  // extension value, or the level past the limit where the walk fails.
+  std::vector<std::uint64_t> left;
+  std::size_t deepest = 0;
+  do {
+    if (!left.empty()) --left.back();
+    if (!skip_one(left)) break;
+    deepest = std::max(deepest, left.size());
+    while (!left.empty() && left.back() == 0) {
+      left.pop_back();
+      leave();
+    }
+  } while (!left.empty());
+  return deepest + 1;
+}
+
+std::size_t msgpack_nesting(std::span<const std::uint8_t> bytes) {
+  MsgpackReader walk(bytes);
+  return walk.skip_value_nesting();
 }
 
 ReadResult<void> MsgpackReader::skip_one(std::vector<std::uint64_t>& left) {

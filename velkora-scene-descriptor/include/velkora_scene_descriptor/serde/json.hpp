@@ -40,6 +40,7 @@
 #include "velkora_scene_descriptor/serde/number_visit.hpp"
 #include "velkora_scene_descriptor/serde/read_dispatch.hpp"
 #include "velkora_scene_descriptor/serde/read_error.hpp"
+#include "velkora_scene_descriptor/serde/reader_stack.hpp"
 #include "velkora_scene_descriptor/serde/value_kind.hpp"
 
 namespace velkora_scene_descriptor::serde {
@@ -47,14 +48,19 @@ namespace velkora_scene_descriptor::serde {
 template <class T>
 ReadResult<T> read_json(JsonReader& de);
 
-/// One whole document holding a T, followed by nothing but whitespace.
+/// One whole document holding a T, followed by nothing but whitespace, read with a
+/// stack sized for the document's nesting (reader_stack.hpp).
 template <class T>
 ReadResult<T> from_json(std::string_view bytes) {
-  JsonReader de(bytes);
-  ReadResult<T> value = read_json<T>(de);
-  if (!value) return value;
-  if (auto end = de.end(); !end) return std::unexpected(end.error());
-  return value;
+  std::optional<ReadResult<T>> value;
+  auto ran = run_with_stack(json_nesting(bytes), [&] {
+    JsonReader de(bytes);
+    value = read_json<T>(de);
+    if (!*value) return;
+    if (auto end = de.end(); !end) value = std::unexpected(end.error());
+  });
+  if (!ran) return std::unexpected(ReadError{std::move(ran.error())});
+  return std::move(*value);
 }
 
 namespace json_detail {

@@ -8,13 +8,17 @@
 // carry that position at once; content errors start without one and receive it
 // where a value reader gives up (`fix_position`).
 //
-// Nesting: every array or object that a value reader enters takes one level of a
-// budget of 128 (the 128th open bracket fails); skipped values do not count.
+// Nesting: every array or object that a value reader enters takes one level; the
+// bracket one past `tarven_utils::kMaxNestingDepth` open ones fails (the nesting
+// limit's message, positioned). Skipped values do not count.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <tarven_utils/nesting_limit.hpp>
 
 #include "velkora_scene_descriptor/serde/read_error.hpp"
 
@@ -41,11 +45,16 @@ enum class JsonSyntax : std::uint8_t {
   TrailingComma,
   TrailingCharacters,
   UnexpectedEndOfHexEscape,
-  RecursionLimitExceeded,
+  NestingTooDeep,
 };
 
 /// "EOF while parsing a list", "expected `:`", ...
 std::string_view syntax_text(JsonSyntax code);
+
+/// How deep the arrays and objects of `bytes` nest, counted by their brackets outside
+/// strings, with no other check: at least as deep as any reader of the document goes,
+/// and at most one level past `tarven_utils::kMaxNestingDepth` (the count stops there).
+std::size_t json_nesting(std::string_view bytes);
 
 /// A JSON number as written: an integer that fits 64 bits, or a float.
 struct JsonNumber {
@@ -95,9 +104,9 @@ public:
   ReadResult<void> ignore_value();
 
   // ---- structure --------------------------------------------------------------
-  /// Takes one nesting level for the looked-at bracket ("recursion limit exceeded").
+  /// Takes one nesting level for the looked-at bracket ("nesting deeper than {N} levels").
   ReadResult<void> enter_nested();
-  void leave_nested() { ++remaining_depth_; }
+  void leave_nested() { ++depth_left_; }
   /// Inside an array: whether another element follows (handles the commas).
   ReadResult<bool> has_next_element(bool& first);
   /// Inside an object: the next key, or none at the closing brace (left unread).
@@ -123,7 +132,7 @@ private:
   std::optional<std::uint8_t> lookahead_;
   std::uint64_t line_ = 1;
   std::uint64_t column_ = 0;
-  std::uint8_t remaining_depth_ = 128;
+  std::size_t depth_left_ = tarven_utils::kMaxNestingDepth + 1;
   std::string skip_stack_;
 };
 

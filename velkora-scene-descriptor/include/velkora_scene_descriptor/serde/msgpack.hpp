@@ -60,15 +60,16 @@ ReadResult<T> read_msgpack(MsgpackReader& rd);
 template <class T>
 ReadResult<T> read_msgpack_byte(std::uint8_t byte);
 
-/// The one MessagePack value at the start of `bytes`, read as a T on the reader's stack
-/// (reader_stack.hpp).
+/// The one MessagePack value at the start of `bytes`, read as a T with a stack sized for
+/// the value's nesting (reader_stack.hpp).
 template <class T>
 std::expected<T, MsgpackReadError> from_msgpack(std::span<const std::uint8_t> bytes) {
   std::optional<ReadResult<T>> value;
-  on_reader_stack([&] {
+  auto ran = run_with_stack(msgpack_nesting(bytes), [&] {
     MsgpackReader rd(bytes);
     value = read_msgpack<T>(rd);
   });
+  if (!ran) return std::unexpected(MsgpackReadError{std::move(ran.error())});
   if (!*value) return std::unexpected(MsgpackReadError{std::move(value->error().text)});
   return std::move(**value);
 }

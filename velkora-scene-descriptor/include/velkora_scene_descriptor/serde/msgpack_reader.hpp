@@ -8,9 +8,9 @@
 // big-endian. Nothing is copied: strings and binary values are spans of the input.
 //
 // Nesting: entering an array, a map or an extension value (read, skipped or
-// rejected) takes one unit of a budget of 1024; reaching 0 is "depth limit
-// exceeded", so at most 1023 of them are open at once. Binary values, strings and
-// the one-entry map of an enumeration are free.
+// rejected) takes one level; the one past `tarven_utils::kMaxNestingDepth` open ones
+// is "nesting deeper than {N} levels at byte {offset of its marker}". Binary values,
+// strings and the one-entry map of an enumeration are free.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <tarven_utils/nesting_limit.hpp>
 
 #include "velkora_scene_descriptor/serde/read_error.hpp"
 
@@ -48,6 +50,12 @@ ReadError length_mismatch(std::uint64_t count);
 /// "string found to be invalid utf8: {...}" when `bytes` are not UTF-8.
 std::optional<ReadError> utf8_failure(std::span<const std::uint8_t> bytes);
 
+/// How deep the arrays, maps and extension values of the value at the start of `bytes`
+/// nest, found by a walk that builds nothing and stops at the first malformed byte: at
+/// least as deep as any reader of the value goes, and at most one level past
+/// `tarven_utils::kMaxNestingDepth` (the walk stops there).
+std::size_t msgpack_nesting(std::span<const std::uint8_t> bytes);
+
 /// The bytes as text, without a check.
 inline std::string_view as_text(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -55,8 +63,6 @@ inline std::string_view as_text(std::span<const std::uint8_t> bytes) {
 
 class MsgpackReader {
 public:
-  static constexpr std::uint16_t depth_budget = 1024;
-
   explicit MsgpackReader(std::span<const std::uint8_t> input) : input_(input) {}
 
   /// The look-ahead marker, or the next byte ("IO error while reading marker: ...").
@@ -76,13 +82,17 @@ public:
   /// The number an integer or float marker announces.
   ReadResult<MsgpackNumber> read_number(std::uint8_t marker);
 
-  /// Takes one unit of the nesting budget ("depth limit exceeded").
+  /// Takes one nesting level for the value of the marker last taken ("nesting deeper
+  /// than {N} levels at byte {offset}").
   ReadResult<void> enter();
-  /// Gives the unit back.
+  /// Gives the level back.
   void leave() { ++depth_left_; }
 
   /// Consumes one well-formed value of any family without building anything.
   ReadResult<void> skip_value();
+  /// The walk of `skip_value`, telling the deepest nesting it met before it ended or
+  /// failed: the most arrays and maps open at once, and one more.
+  std::size_t skip_value_nesting();
 
   /// The error for a taken `marker` that a position described by `expecting` does
   /// not take: "invalid type: {found}, expected {expecting}", after consuming what
@@ -104,7 +114,9 @@ private:
   std::span<const std::uint8_t> input_;
   std::size_t cursor_ = 0;
   std::optional<std::uint8_t> lookahead_;
-  std::uint16_t depth_left_ = depth_budget;
+  /// Where the marker last taken from the input starts.
+  std::size_t marker_offset_ = 0;
+  std::size_t depth_left_ = tarven_utils::kMaxNestingDepth + 1;
 };
 
 }  // namespace velkora_scene_descriptor::serde

@@ -1,21 +1,31 @@
 #pragma once
 
-// The MessagePack reader descends one call per level of nesting, up to its budget of
-// 1024 levels; a value nested that deep needs about a megabyte of stack, more than a
-// thread started with a small stack (a Python thread after `threading.stack_size`, say)
-// has. Reads therefore run on a thread of their own whose stack holds the whole budget.
+// The readers descend one call per level of nesting of the value they build, so a read
+// needs stack in proportion to the depth of its input. Before a read, a loop that
+// builds nothing finds that depth (at most one level past the nesting limit, where the
+// reader stops); the read then runs with a stack sized for it: the calling thread's when
+// enough of it is left, else a thread's of its own. Any depth the readers let through
+// then fits, whatever the stack of the calling thread.
 
 #include <cstddef>
+#include <expected>
 #include <functional>
+#include <string>
 
 namespace velkora_scene_descriptor::serde {
 
-/// Bytes of stack that a read nested to the whole budget stays well within.
-inline constexpr std::size_t kReaderStackBytes = 16 * 1024 * 1024;
+/// Values this shallow read on the calling thread without asking how much of its stack
+/// is left: 64 levels take about 80 KiB, under a third of the smallest thread stacks.
+inline constexpr std::size_t kInlineReadDepth = 64;
 
-/// Runs `read` on a new thread with `kReaderStackBytes` of stack and waits for it; what
-/// `read` throws is thrown here. Where no thread can start, `read` runs on the calling
-/// thread.
-void on_reader_stack(const std::function<void()>& read);
+/// Stack for a read of a value `depth` levels deep: 1 MiB for everything else, then the
+/// levels.
+std::size_t stack_for_depth(std::size_t depth);
+
+/// Runs `read` of a value `depth` levels deep with `stack_for_depth(depth)` of stack: on
+/// this thread when the value is shallow or that much of its stack is left, else on a
+/// new thread with that stack, waited for (an exception leaving `read` is rethrown here).
+/// Fails with "cannot start a thread with {n} MiB of stack: {why}".
+std::expected<void, std::string> run_with_stack(std::size_t depth, const std::function<void()>& read);
 
 }  // namespace velkora_scene_descriptor::serde
