@@ -60,10 +60,11 @@ def test_descriptions(model):
     assert all(isinstance(a, tarvensim.Actuator) for a in model.actuators)
     assert model.get_actuator("posr").index == 3 and model.get_actuator(4).name == "vel"
     assert model.get_actuator("missing") is None and model.get_actuator(7) is None
-    for key, type_text in [(-1, "<class 'int'>"), (1.0, "<class 'float'>")]:
-        with pytest.raises(RuntimeError) as caught:
-            model.get_actuator(key)
-        assert str(caught.value) == f"Invalid argument type: {type_text}"
+    with pytest.raises(RuntimeError) as caught:
+        model.get_actuator(1.0)
+    assert str(caught.value) == "Invalid argument type: <class 'float'>"
+    with pytest.raises(IndexError, match="^index must be >= 0, got -1$"):
+        model.get_actuator(-1)
     with pytest.raises(TypeError, match="No constructor defined"):
         tarvensim.Actuator()
 

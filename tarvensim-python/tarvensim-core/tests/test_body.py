@@ -47,9 +47,10 @@ def test_lookups_stay_inside_the_body(scene):
     assert robot.get_joint("slider") is None and robot.get_joint(2) is None
     assert robot.get_link("lower").name == "lower" and robot.get_link("arm") is None
     assert robot.get_link(robot.num_links) is None and scene.get_body("nobody") is None
-    for key, type_text in [(-1, "<class 'int'>"), (1.0, "<class 'float'>")]:
-        with pytest.raises(RuntimeError, match=f"^Invalid argument type: {type_text}$"):
-            robot.get_link(key)
+    with pytest.raises(RuntimeError, match="^Invalid argument type: <class 'float'>$"):
+        robot.get_link(1.0)
+    with pytest.raises(IndexError, match="^index must be >= 0, got -1$"):
+        robot.get_link(-1)
 
 
 def test_geometries_and_actuators_of_a_body(scene):

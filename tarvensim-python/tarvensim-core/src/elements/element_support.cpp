@@ -1,7 +1,6 @@
 #include "elements/element_support.hpp"
 
 #include "binding_kit/arguments.hpp"
-#include "binding_kit/array_checks.hpp"
 
 namespace py = pybind11;
 
@@ -11,10 +10,6 @@ data::PySceneData& data_argument(py::handle data, const model::PySceneModel& mod
   data::PySceneData& scene_data = binding_kit::extract_instance<data::PySceneData>(data, "data");
   model::require_same_model(model, scene_data.model_uid);
   return scene_data;
-}
-
-py::array_t<float> values_argument(py::handle value, std::string_view name) {
-  return binding_kit::float32_input(value, name);
 }
 
 binding_kit::ArrayArgument world_array(const data::PySceneData& data, py::handle value, std::string_view name,

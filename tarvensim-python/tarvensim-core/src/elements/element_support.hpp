@@ -26,9 +26,6 @@ inline const model::PySceneModel& scene_model_of(const pybind11::object& model) 
 /// ValueError "scene data belongs to another SceneModel" for another model's data.
 data::PySceneData& data_argument(pybind11::handle data, const model::PySceneModel& model);
 
-/// Flat float32 values of an array-like argument (C order; see float32_input).
-pybind11::array_t<float> values_argument(pybind11::handle value, std::string_view name);
-
 /// `value` as one item of shape `item` per selected world of `data` (or, under
 /// OneForAll, one item for all of them): see binding_kit::array_argument.
 binding_kit::ArrayArgument world_array(const data::PySceneData& data, pybind11::handle value, std::string_view name,
