@@ -45,8 +45,7 @@ py::object raycast_closest(py::handle model, py::handle data, const PyRaycastInf
                                                     info.max_distance, info.enable_inside_hit};
   const auto hit = tarvensim_raycast::raycast_low::raycast_closest(scene_model.model(), writer.worlds()[world], query);
   if (!hit) raise(PyExc_RuntimeError, std::string(hit.error().message()).c_str());
-  // A direction that cannot be normalised (zero or non-finite) meets nothing.
-  if (!hit->has_value() || !query.ray.direction.allFinite()) return py::none();
+  if (!hit->has_value()) return py::none();
   return py::cast(PyRaycastResult{(*hit)->collider, (*hit)->distance, (*hit)->normal});
 }
 
