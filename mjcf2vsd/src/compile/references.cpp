@@ -5,8 +5,11 @@
 #include <array>
 #include <cstddef>
 #include <set>
+#include <optional>
 #include <string>
-#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "mjcf2vsd/compile/replicate.hpp"
