@@ -114,14 +114,17 @@ TEST(BrokenReferences, UnusableContactOverrideNamesTheOption) {
             "w/top.xml");
 }
 
-// A replicate's copies answer to the name they were copied from, and the world body
-// to `world`.
-TEST(BrokenReferences, CopiedAndWorldNamesAreFound) {
+// A replicate's copies answer to the name they were copied from, an attached model's
+// elements to their prefixed names, and the world body to `world`.
+TEST(BrokenReferences, CopiedAttachedAndWorldNamesAreFound) {
   const std::string text =
-      "<mujoco><worldbody><replicate count='2'><body name='r'><joint name='rj'/><geom size='1'/></body></replicate>"
-      "</worldbody><actuator><motor joint='rj'/></actuator>"
-      "<contact><exclude body1='world' body2='r'/></contact></mujoco>";
-  EXPECT_EQ(load_error({{"w/top.xml", text}}, "w/top.xml"), "loaded");
+      "<mujoco><asset><model name='arm' file='arm.xml'/></asset>"
+      "<worldbody><replicate count='2'><body name='r'><joint name='rj'/><geom size='1'/></body></replicate>"
+      "<attach model='arm' prefix='p_'/></worldbody>"
+      "<actuator><motor joint='rj'/><motor joint='p_aj'/></actuator>"
+      "<contact><exclude body1='world' body2='r'/><exclude body1='p_arm' body2='r'/></contact></mujoco>";
+  const std::string arm = "<mujoco><worldbody><body name='arm'><joint name='aj'/><geom size='1'/></body></worldbody></mujoco>";
+  EXPECT_EQ(load_error({{"w/top.xml", text}, {"w/arm.xml", arm}}, "w/top.xml"), "loaded");
 }
 
 }  // namespace
