@@ -11,6 +11,8 @@
 #include "mjcf2vsd/compile/equality.hpp"
 #include "mjcf2vsd/compile/keyframe.hpp"
 #include "mjcf2vsd/compile/multibody.hpp"
+#include "mjcf2vsd/compile/override_check.hpp"
+#include "mjcf2vsd/compile/references.hpp"
 #include "mjcf2vsd/compile/replicate.hpp"
 #include "mjcf2vsd/compile/sensors.hpp"
 #include "mjcf2vsd/compile/tendon.hpp"
@@ -48,6 +50,7 @@ Result<vsd::physics::ForceOverride> override_contact_force(const m::MjcfOption& 
     if (!impedance) return std::unexpected(impedance.error());
     force.impedance = *impedance;
   }
+  if (auto checked = check_override(force, option.info); !checked) return std::unexpected(checked.error());
   return force;
 }
 
@@ -119,6 +122,7 @@ vsd::others::SceneStatistic compile_statistic(std::vector<m::SceneStatistic> sec
 
 Result<vsd::World> compile(m::Mujoco mujoco, const context::WorldContext& context) {
   std::string name = mujoco.model.value_or("Mujoco Model");
+  const auto references = references::collect(mujoco);
   const auto lidars = lidar_assets(mujoco.asset);
   auto assets = compile::assets::compile(mujoco.asset, context, compile_model_file);
   if (!assets) return std::unexpected(assets.error());
@@ -182,6 +186,7 @@ Result<vsd::World> compile(m::Mujoco mujoco, const context::WorldContext& contex
 
   auto merged_world = merged(std::move(world), std::move(*tree));
   if (!merged_world) return std::unexpected(merged_world.error());
+  if (auto found = references::check(references, *merged_world, recorder); !found) return std::unexpected(found.error());
   recorder.gen_replicate_out_tree(*merged_world);
   if (auto valid = merged_world->validate(); !valid) return std::unexpected(common::compile_error(valid.error()));
   return std::move(*merged_world);
