@@ -30,7 +30,7 @@ py::object scene_model_or_raise(std::expected<tarvensim_core::model::Model, std:
 // signal that came meanwhile raises once they return.
 
 py::object load_model_from_file(py::handle path) {
-  const std::filesystem::path given = binding_kit::extract_str(path, "path");
+  const std::filesystem::path given = binding_kit::extract_path(path, "path");
   return scene_model_or_raise(binding_kit::run_released_then_check([&] {
     std::error_code error;
     std::filesystem::path canonical = std::filesystem::canonical(given, error);

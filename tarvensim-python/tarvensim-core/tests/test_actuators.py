@@ -60,10 +60,11 @@ def test_descriptions(model):
     assert all(isinstance(a, tarvensim.Actuator) for a in model.actuators)
     assert model.get_actuator("posr").index == 3 and model.get_actuator(4).name == "vel"
     assert model.get_actuator("missing") is None and model.get_actuator(7) is None
-    for key, type_text in [(-1, "<class 'int'>"), (1.0, "<class 'float'>")]:
-        with pytest.raises(RuntimeError) as caught:
-            model.get_actuator(key)
-        assert str(caught.value) == f"Invalid argument type: {type_text}"
+    with pytest.raises(RuntimeError) as caught:
+        model.get_actuator(1.0)
+    assert str(caught.value) == "Invalid argument type: <class 'float'>"
+    with pytest.raises(IndexError, match="^index must be >= 0, got -1$"):
+        model.get_actuator(-1)
     with pytest.raises(TypeError, match="No constructor defined"):
         tarvensim.Actuator()
 
@@ -87,7 +88,7 @@ def test_single_world_controls(model):
     motor.set_ctrl(data, 0.5)
     assert motor.get_ctrl(data) == np.float32(0.5)
     assert data.actuator_ctrls[1] == np.float32(0.5)
-    with pytest.raises(ValueError, match=r"^Invalid array shape: \[1\]\. Expected shape: \[\]\.$"):
+    with pytest.raises(ValueError, match=r"^ctrl: expected shape \(\), got \(1,\)$"):
         motor.set_ctrl(data, [0.5])
 
 
@@ -98,9 +99,9 @@ def test_batched_controls(model):
     np.testing.assert_array_equal(motor.get_ctrl(data), [0.5] * 4)
     motor.set_ctrl(data, [1, 2, 3, 4])
     np.testing.assert_array_equal(motor.get_ctrl(data), [1, 2, 3, 4])
-    with pytest.raises(tarvensim.Fault, match="^ParallelZip: inconsistent length$"):
+    with pytest.raises(ValueError, match=r"^ctrl: expected shape \(4,\) or \(\), got \(3,\)$"):
         motor.set_ctrl(data, [7, 8, 9])
-    with pytest.raises(ValueError, match=r"^Invalid array shape: \[4, 1\]\. Expected shape: \[N, \[\]\]\.$"):
+    with pytest.raises(ValueError, match=r"^ctrl: expected shape \(4,\) or \(\), got \(4, 1\)$"):
         motor.set_ctrl(data, [[1], [2], [3], [4]])
     np.testing.assert_array_equal(motor.get_ctrl(data), [1, 2, 3, 4])
 
@@ -259,11 +260,11 @@ def test_override_values_are_read_through_strides(model):
     column = np.array([[1, 10], [2, 20], [3, 30]], dtype=np.float32)[:, 1]
     model.get_actuator("vel").set_kv_override(data, column)
     np.testing.assert_array_equal(model.get_actuator("vel").get_kv_override(data), [10, 20, 30])
-    with pytest.raises(ValueError, match=r"^Invalid array shape: \[3, 1\]\. Expected shape: \[N, \[\]\]\.$"):
+    with pytest.raises(ValueError, match=r"^kv: expected shape \(3,\) or \(\), got \(3, 1\)$"):
         model.get_actuator("vel").set_kv_override(data, column.reshape(3, 1))
-    with pytest.raises(ValueError, match=r"^Invalid array shape: \[2\]\. Expected shape: \[\]\.$"):
+    with pytest.raises(ValueError, match=r"^kv: expected shape \(\), got \(2,\)$"):
         model.get_actuator("vel").set_kv_override(data[0], [1.0, 2.0])
-    with pytest.raises(tarvensim.Fault, match="^ParallelZip: inconsistent length$"):
+    with pytest.raises(ValueError, match=r"^kv: expected shape \(3,\) or \(\), got \(2,\)$"):
         model.get_actuator("vel").set_kv_override(data, [1.0, 2.0])
     with pytest.raises(TypeError, match="^argument 'kv': "):
         model.get_actuator("vel").set_kv_override(data, "fast")

@@ -66,7 +66,7 @@ def test_without_a_sample_count_the_bake_takes_1024_samples(sky, tmp_path):
 @pytest.mark.parametrize(
     "arguments, error, message",
     [
-        ({"sample_count": -1}, OverflowError, "^can't convert negative int to unsigned$"),
+        ({"sample_count": -1}, OverflowError, "^sample_count must be >= 0, got -1$"),
         ({"sample_count": 2**32}, OverflowError, "^out of range integral type conversion attempted$"),
         ({"sample_count": "16"}, TypeError, "^argument 'sample_count': "),
         ({"input_path": 3}, TypeError, "^argument 'input_path': expected str, bytes or os.PathLike object, not int$"),

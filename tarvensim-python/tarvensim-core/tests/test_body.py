@@ -1,6 +1,7 @@
 """Body: structure, DoF ranges, base-link poses, DoF values and controls per world."""
 
 import math
+import re
 
 import numpy as np
 import pytest
@@ -46,9 +47,10 @@ def test_lookups_stay_inside_the_body(scene):
     assert robot.get_joint("slider") is None and robot.get_joint(2) is None
     assert robot.get_link("lower").name == "lower" and robot.get_link("arm") is None
     assert robot.get_link(robot.num_links) is None and scene.get_body("nobody") is None
-    for key, type_text in [(-1, "<class 'int'>"), (1.0, "<class 'float'>")]:
-        with pytest.raises(RuntimeError, match=f"^Invalid argument type: {type_text}$"):
-            robot.get_link(key)
+    with pytest.raises(RuntimeError, match="^Invalid argument type: <class 'float'>$"):
+        robot.get_link(1.0)
+    with pytest.raises(IndexError, match="^index must be >= 0, got -1$"):
+        robot.get_link(-1)
 
 
 def test_geometries_and_actuators_of_a_body(scene):
@@ -149,19 +151,30 @@ def test_set_dof_pos_checks_every_row_before_writing(scene, row, include, text):
     data = tarvensim.SceneData(scene, [2])
     good = [0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1][(0 if include else 7):]
     before = data.dof_pos.copy()
-    with pytest.raises(tarvensim.Fault, match=f"^invalid dof pos format for body {robot.index}: {text}"):
+    with pytest.raises(ValueError, match=f"^invalid dof pos format for body {robot.index}: {text}"):
         robot.set_dof_pos(data, [good, row], include)
     np.testing.assert_array_equal(data.dof_pos, before)
 
 
-@pytest.mark.parametrize("shape", [(20,), (4, 5), (2, 10), (4, 5, 1)])
-def test_rows_of_k_values_in_any_shape_go_to_the_worlds_in_order(scene, shape):
+@pytest.mark.parametrize("shape, error", [
+    ((4, 5), None),
+    ((20,), "dof_pos: expected shape (4, 5), got (20,)"),
+    ((2, 10), "dof_pos: expected shape (4, 5), got (2, 10)"),
+    ((4, 5, 1), "dof_pos: expected shape (4, 5), got (4, 5, 1)"),
+    ((5, 4), "dof_pos: expected shape (4, 5), got (5, 4)"),
+])
+def test_rows_of_k_values_go_to_the_worlds_in_order(scene, shape, error):
     robot = scene.get_body("robot")
     data = tarvensim.SceneData(scene, [NUM_WORLDS])
     # Joint range of the robot: hip angle, then the knee quaternion (a unit one).
     rows = np.array([[0.1 * i, 0, 0, 0.6, 0.8] for i in range(NUM_WORLDS)], dtype=np.float32)
-    robot.set_dof_pos(data, rows.reshape(shape), include_floatingbase=False)
-    np.testing.assert_array_equal(robot.get_joint_dof_pos(data), rows)
+    given = np.ascontiguousarray(rows.T) if shape == (5, 4) else rows.reshape(shape)
+    if error is None:
+        robot.set_dof_pos(data, given, include_floatingbase=False)
+        np.testing.assert_array_equal(robot.get_joint_dof_pos(data), rows)
+    else:
+        with pytest.raises(ValueError, match=f"^{re.escape(error)}$"):
+            robot.set_dof_pos(data, given, include_floatingbase=False)
 
 
 def test_set_dof_pos_stores_a_near_unit_quaternion_unnormalised(scene):
@@ -173,10 +186,10 @@ def test_set_dof_pos_stores_a_near_unit_quaternion_unnormalised(scene):
 
 
 @pytest.mark.parametrize("call, error, message", [
-    (lambda b, d: b.set_dof_vel(d, np.zeros(10)), tarvensim.Fault, "ParallelZip: inconsistent length"),
-    (lambda b, d: b.set_dof_vel(d, np.zeros(21)), tarvensim.Fault, "data length 21 is not divisible by chunk size 10"),
-    (lambda b, d: b.set_dof_pos(d, np.zeros(7)), tarvensim.Fault, "data length 7 is not divisible by chunk size 12"),
-    (lambda b, d: b.set_dof_vel(d, "x"), TypeError, "Expected a numpy array of floats"),
+    (lambda b, d: b.set_dof_vel(d, np.zeros(10)), ValueError, r"^dof_vel: expected shape \(2, 10\), got \(10,\)$"),
+    (lambda b, d: b.set_dof_vel(d, np.zeros(21)), ValueError, r"^dof_vel: expected shape \(2, 10\), got \(21,\)$"),
+    (lambda b, d: b.set_dof_pos(d, np.zeros(7)), ValueError, r"^dof_pos: expected shape \(2, 12\), got \(7,\)$"),
+    (lambda b, d: b.set_dof_vel(d, "x"), TypeError, "^dof_vel: expected a numpy.ndarray of float32, got str$"),
     (lambda b, d: b.set_dof_vel(d, np.zeros(20), 1), TypeError, "include_floatingbase"),
     (lambda b, d: b.get_pose("data"), TypeError, "data"),
 ])
@@ -190,12 +203,16 @@ def test_setter_errors_leave_worlds_unchanged(scene, call, error, message):
 
 
 @pytest.mark.parametrize("name", ["post", "target"])
-def test_bodies_without_coordinates_or_actuators_refuse_empty_rows(scene, name):
+def test_bodies_without_coordinates_or_actuators_take_empty_rows(scene, name):
     body = scene.get_body(name)
     data = tarvensim.SceneData(scene)
-    for call in [lambda: body.set_dof_pos(data, [], False), lambda: body.set_actuator_ctrls(data, [])]:
-        with pytest.raises(tarvensim.Fault, match="^assertion failed: chunk_size > 0$"):
-            call()
+    before = data.dof_pos.copy()
+    body.set_dof_pos(data, [], False)
+    body.set_actuator_ctrls(data, [])
+    np.testing.assert_array_equal(data.dof_pos, before)
+    with pytest.raises(ValueError, match=r"^ctrls: expected shape \(0,\), got \(1,\)$"):
+        body.set_actuator_ctrls(data, [1.0])
+    scene.step(data)
 
 
 def test_actuator_controls_go_to_the_body_actuators(scene):

@@ -1,6 +1,7 @@
 """FloatingBase: coordinates of a free body, in the stored layout and in frames."""
 
 import math
+import re
 
 import numpy as np
 import pytest
@@ -103,15 +104,12 @@ def test_angular_velocity_frames(scene, base, rotation, local, world):
 def test_translation_shapes_on_a_batch(scene, base):
     data = tarvensim.SceneData(scene, [NUM_WORLDS])
     flat = np.arange(12, dtype=np.float32)
-    base.set_translation(data, flat)
-    np.testing.assert_array_equal(base.get_translation(data), flat.reshape(4, 3))
     base.set_translation(data, flat.reshape(4, 3) + 1)
     np.testing.assert_array_equal(base.get_translation(data), flat.reshape(4, 3) + 1)
     before = data.dof_pos.copy()
-    with pytest.raises(tarvensim.Fault, match="ParallelZip: inconsistent length"):
-        base.set_translation(data, [1, 2, 3])
-    with pytest.raises(tarvensim.Fault, match="data length 10 is not divisible by chunk size 3"):
-        base.set_translation(data, np.zeros(10))
+    for given, shape in [(flat, "(12,)"), ([1, 2, 3], "(3,)"), (np.zeros(10), "(10,)"), (flat.reshape(3, 4), "(3, 4)")]:
+        with pytest.raises(ValueError, match=re.escape(f"translation: expected shape (4, 3), got {shape}")):
+            base.set_translation(data, given)
     np.testing.assert_array_equal(data.dof_pos, before)
 
 
@@ -138,7 +136,7 @@ def test_argument_errors(scene, other_scene, base):
         base.get_translation(object())
     with pytest.raises(ValueError, match="^scene data belongs to another SceneModel$"):
         base.get_translation(tarvensim.SceneData(other_scene))
-    with pytest.raises(TypeError, match="^Expected a numpy array of floats"):
+    with pytest.raises(TypeError, match="^translation: expected a numpy.ndarray of float32, got str$"):
         base.set_translation(data, "123")
     with pytest.raises(TypeError, match="^The given array is not contiguous$"):
         base.set_translation(data, np.zeros((3, 2), dtype=np.float32).T)

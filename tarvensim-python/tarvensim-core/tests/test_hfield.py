@@ -45,14 +45,16 @@ def test_hfield_lookups(scene):
     assert sorted(names) == ["flat", "steps", "wide"]
     for index, name in enumerate(names):
         assert scene.get_hfield(name).index == index == scene.get_hfield_index(name)
-    for key in [-1, 1.0, None]:
+    for key in [1.0, None]:
         with pytest.raises(RuntimeError, match=rf"^Invalid argument type: {type(key)}$"):
             scene.get_hfield(key)
+    with pytest.raises(IndexError, match=r"^index must be >= 0, got -1$"):
+        scene.get_hfield(-1)
 
 
 @pytest.mark.parametrize("row, col", [(3, 0), (0, 4), (7, 9)])
-def test_hfield_get_outside_the_grid_faults(scene, row, col):
-    with pytest.raises(tarvensim.Fault, match=rf"Index out of bounds: row {row}, col {col}, but nrow 3, ncol 4"):
+def test_hfield_get_outside_the_grid_raises_index_error(scene, row, col):
+    with pytest.raises(IndexError, match=rf"Index out of bounds: row {row}, col {col}, but nrow 3, ncol 4"):
         scene.get_hfield("wide").get(row, col)
 
 

@@ -1,6 +1,7 @@
 """Joint: constants, coordinates per world and per-world overrides."""
 
 import math
+import re
 
 import numpy as np
 import pytest
@@ -59,38 +60,49 @@ def test_coordinates_round_trip(scene, name, batch):
     np.testing.assert_array_equal(data.dof_pos[..., span], pos)
 
 
-@pytest.mark.parametrize("shape", [(16,), (4, 4), (2, 8)])
-def test_ball_joint_takes_four_values_per_world_in_any_shape(scene, shape):
+@pytest.mark.parametrize("shape, error", [
+    ((4, 4), None),
+    ((16,), "position: expected shape (4, 4), got (16,)"),
+    ((2, 8), "position: expected shape (4, 4), got (2, 8)"),
+])
+def test_ball_joint_takes_four_values_per_world_as_rows(scene, shape, error):
     knee = scene.get_joint("knee")
     data = tarvensim.SceneData(scene, [NUM_WORLDS])
     values = np.tile(np.array([0, 0, 0.6, 0.8], dtype=np.float32), 4).reshape(shape)
-    knee.set_dof_pos(data, values)
-    np.testing.assert_array_equal(knee.get_dof_pos(data), values.reshape(4, 4))
+    if error is None:
+        knee.set_dof_pos(data, values)
+        np.testing.assert_array_equal(knee.get_dof_pos(data), values.reshape(4, 4))
+    else:
+        with pytest.raises(ValueError, match=f"^{re.escape(error)}$"):
+            knee.set_dof_pos(data, values)
 
 
-@pytest.mark.parametrize("values, message", [
-    (np.zeros(4), "ParallelZip: inconsistent length"),
-    (np.zeros(15), "data length 15 is not divisible by chunk size 4"),
-    (np.tile([0, 0, 0, 1.001], 4), r"assertion failed: q.magnitude_squared\(\) - 1.0 < 1e-6"),
-    (np.tile([0, 0, 0, math.nan], 4), r"assertion failed: q.magnitude_squared\(\) - 1.0 < 1e-6"),
+@pytest.mark.parametrize("values, error, message", [
+    (np.zeros(4), ValueError, r"^position: expected shape \(4, 4\), got \(4,\)$"),
+    (np.zeros(15), ValueError, r"^position: expected shape \(4, 4\), got \(15,\)$"),
+    (np.tile([0, 0, 0, 1.001], 4), ValueError, r"^The quaternion of joint 'knee' is invalid\. \[0, 0, 0, 1\.001\]"),
+    (np.tile([0, 0, 0, math.nan], 4), ValueError, r"^The quaternion of joint 'knee' is invalid\. \[0, 0, 0, nan\]"),
+    (np.zeros(16), ValueError, r"^The quaternion of joint 'knee' is invalid\. \[0, 0, 0, 0\]"),
+    (np.tile([0, 0, 0, 0.5], 4), ValueError, r"^The quaternion of joint 'knee' is invalid\. \[0, 0, 0, 0\.5\]"),
 ])
-def test_ball_joint_refusals_leave_every_world_unchanged(scene, values, message):
+def test_ball_joint_refusals_leave_every_world_unchanged(scene, values, error, message):
     data = tarvensim.SceneData(scene, [NUM_WORLDS])
     before = data.dof_pos.copy()
-    rows = values.reshape(-1, 4) if values.size % 4 == 0 else values
+    rows = values.reshape(-1, 4) if values.size == 16 else values
     if values.size == 16:
         rows = rows.copy()
         rows[0] = [1, 0, 0, 0]  # a good first row is not written either
-    with pytest.raises(tarvensim.Fault, match=message):
+    with pytest.raises(error, match=message):
         scene.get_joint("knee").set_dof_pos(data, rows.astype(np.float32))
     np.testing.assert_array_equal(data.dof_pos, before)
 
 
-def test_ball_joint_stores_a_short_quaternion_unchanged(scene):
+def test_ball_joint_stores_a_near_unit_quaternion_unchanged(scene):
     knee = scene.get_joint("knee")
     data = tarvensim.SceneData(scene)
-    knee.set_dof_pos(data, [0, 0, 0, 0.5])
-    np.testing.assert_array_equal(knee.get_dof_pos(data), [0, 0, 0, 0.5])
+    row = np.array([0, 0, 0, 1 + 5e-7], dtype=np.float32)
+    knee.set_dof_pos(data, row)
+    np.testing.assert_array_equal(knee.get_dof_pos(data), row)
 
 
 def test_hinge_position_reads_back_through_forward_kinematics(scene):
@@ -131,7 +143,7 @@ def test_override_on_one_world(scene, getter, setter, constant):
     assert getattr(slider, getter)(data) == getattr(slider, constant)
     getattr(hip, setter)(data, -0.0)
     assert getattr(hip, getter)(data) == 0.0
-    with pytest.raises(ValueError, match=r"^Invalid array shape: \[1\]. Expected shape: \[\].$"):
+    with pytest.raises(ValueError, match=r"^\w+: expected shape \(\), got \(1,\)$"):
         getattr(hip, setter)(data, [0.2])
 
 
@@ -145,9 +157,9 @@ def test_override_on_a_batch(scene, getter, setter, constant):
     np.testing.assert_allclose(getattr(hip, getter)(data), [0.1, 0.2, 0.3])
     getattr(hip, setter)(data, [1.0, -5.0, math.nan])
     np.testing.assert_allclose(getattr(hip, getter)(data), [1.0, 0.2, 0.3])
-    with pytest.raises(tarvensim.Fault, match="ParallelZip: inconsistent length"):
+    with pytest.raises(ValueError, match=r"^\w+: expected shape \(3,\) or \(\), got \(2,\)$"):
         getattr(hip, setter)(data, [0.1, 0.2])
-    with pytest.raises(ValueError, match=r"^Invalid array shape: \[3, 1\]. Expected shape: \[N, \[\]\].$"):
+    with pytest.raises(ValueError, match=r"^\w+: expected shape \(3,\) or \(\), got \(3, 1\)$"):
         getattr(hip, setter)(data, np.zeros((3, 1)))
     np.testing.assert_allclose(getattr(hip, getter)(data), [1.0, 0.2, 0.3])
 
@@ -159,7 +171,7 @@ def test_argument_errors(scene, other_scene):
         hip.get_dof_pos([1.0])
     with pytest.raises(ValueError, match="^scene data belongs to another SceneModel$"):
         hip.set_dof_pos(tarvensim.SceneData(other_scene), 0.1)
-    with pytest.raises(TypeError, match="^Expected a numpy array of floats"):
+    with pytest.raises(TypeError, match="^velocity: expected a numpy.ndarray of float32, got str$"):
         hip.set_dof_vel(data, "fast")
     with pytest.raises(TypeError, match="armature"):
         hip.set_armature_override(data, "heavy")

@@ -100,12 +100,15 @@ def test_mocap_pose_per_world(scene, mocap):
 
 
 @pytest.mark.parametrize("pose, error, message", [
-    (np.tile([0, 0, 0, 0, 0, 0, 1], 1), tarvensim.Fault, "ParallelZip: inconsistent length"),
-    (np.zeros(6), tarvensim.Fault, "data length 6 is not divisible by chunk size 7"),
+    (np.tile([0, 0, 0, 0, 0, 0, 1], 1), ValueError, r"^pose: expected shape \(3, 7\), got \(7,\)$"),
+    (np.zeros(6), ValueError, r"^pose: expected shape \(3, 7\), got \(6,\)$"),
+    (np.tile([0, 0, 0, 0, 0, 0, 1], 3).reshape(7, 3), ValueError, r"^pose: expected shape \(3, 7\), got \(7, 3\)$"),
+    (np.array([[1, 2, 3, 0, 0, 0, 1], [1, np.nan, 3, 0, 0, 0, 1], [1, 2, 3, 0, 0, 0, 1]]), ValueError,
+     r"^pose: the position \[1, nan, 3\] is not finite"),
     (np.zeros((6, 7), dtype=np.float32)[::2], TypeError, "^The given array is not contiguous$"),
     (np.array([[1, 2, 3, 0, 0, 0, 1], [1, 2, 3, 0, 0, 0, 0], [1, 2, 3, 0, 0, 0, 1]]), ValueError,
      r"^Invalid quaternion: \[0, 0, 0, 0\]"),
-    ("pose", TypeError, "^Expected a numpy array of floats"),
+    ("pose", TypeError, "^pose: expected a numpy.ndarray of float32, got str$"),
 ])
 def test_mocap_refusals_write_nothing(scene, mocap, pose, error, message):
     data = tarvensim.SceneData(scene, [3])

@@ -135,7 +135,7 @@ def test_mass_override_keeps_the_centre_and_the_inertia_about_it(table):
 def test_mass_override_row_count_must_match_the_worlds(table):
     data = tarvensim.SceneData(table, [4])
     base = table.links[0]
-    with pytest.raises(tarvensim.Fault, match="^ParallelZip: inconsistent length$"):
+    with pytest.raises(ValueError, match=r"^mass: expected shape \(4,\) or \(\), got \(2,\)$"):
         base.set_mass_override(data, [3.0, 4.0])
     np.testing.assert_array_equal(base.get_mass_override(data), [2.0] * 4)
     with pytest.raises(ValueError):
@@ -212,7 +212,7 @@ def test_errors(table, humanoid):
     with pytest.raises(ValueError, match=r"^output array shape \[3, 7\] does not match expected shape \[2, 7\]$"):
         link.get_pose(data, out=out)
     assert not out.any()
-    with pytest.raises(OverflowError, match="^can't convert negative int to unsigned$"):
+    with pytest.raises(OverflowError, match="^index must be >= 0, got -1$"):
         link.get_joint(-1)
     with pytest.raises(TypeError, match="index"):
         link.get_joint("0")

@@ -257,7 +257,7 @@ def test_batch_of_four_takes_one_item_or_one_row_per_world(links, scene, label, 
 
     data = worlds(scene, 4)
     before = getattr(block, getter)(data)
-    with pytest.raises(tarvensim.Fault, match="^ParallelZip: inconsistent length$"):
+    with pytest.raises(ValueError, match=r"^\w+: expected shape \(4, ?\d?\) or \(\d?,?\), got \(3,"):
         getattr(block, setter)(data, *[f32([row(k) for k in range(3)]) for row in rows])
     np.testing.assert_array_equal(getattr(block, getter)(data), before)
 
@@ -289,13 +289,13 @@ def test_inertia_rows_are_read_through_their_strides(links, scene, layout):
 
 @pytest.mark.parametrize("call, message, error", [
     (lambda b, d: b.set_inertia_override(d, f32([[1, 1, 1, 0, 0]] * 2)),
-     r"^Invalid array shape: \[2, 5\]\. Expected shape: \[N, \[6\]\]\.$", ValueError),
+     r"^inertia: expected shape \(2, 6\) or \(6,\), got \(2, 5\)$", ValueError),
     (lambda b, d: b.set_inertia_override(d[0], f32([[1, 1, 1, 0, 0, 0]])),
-     r"^Invalid array shape: \[1, 6\]\. Expected shape: \[6\]\.$", ValueError),
+     r"^inertia: expected shape \(6,\), got \(1, 6\)$", ValueError),
     (lambda b, d: b.set_principal_inertia_override(d, [1, 2, 3], f32([[[0, 0, 0, 1]]])),
-     r"^Invalid array shape: \[1, 1, 4\]\. Expected shape: \[N, \[4\]\]\.$", ValueError),
+     r"^principal_axes: expected shape \(2, 4\) or \(4,\), got \(1, 1, 4\)$", ValueError),
     (lambda b, d: b.set_principal_inertia_override(d, [], [0, 0, 0, 1]),
-     r"^Invalid array shape: \[0\]\. Expected shape: \[3\]\.$", ValueError),
+     r"^principal_moments: expected shape \(2, 3\) or \(3,\), got \(0,\)$", ValueError),
     (lambda b, d: b.set_center_of_mass_override(d, np.zeros((2, 6), np.float32)[:, ::2]),
      "^The given array is not contiguous$", TypeError),
     (lambda b, d: b.set_center_of_mass_override(d, np.asfortranarray(np.zeros((2, 3), np.float32))),
@@ -454,9 +454,9 @@ def test_force_rows_must_match_the_worlds(links, scene):
         ((f32([[0, 0, 1]] * 4),), {"point": f32([[0, 0, 0]] * 3)}),
     ]
     for args, kwargs in cases:
-        with pytest.raises(tarvensim.Fault, match="^ParallelZip: inconsistent length$"):
+        with pytest.raises(ValueError, match=r"^(force|point): expected shape \(4, 3\), got \([34],"):
             block.add_external_force(data, *args, **kwargs)
-    with pytest.raises(tarvensim.Fault, match="^ParallelZip: inconsistent length$"):
+    with pytest.raises(ValueError, match=r"^torque: expected shape \(4, 3\), got \(3,\)$"):
         block.add_external_torque(data, f32([0, 0, 1]))
     step(scene, data)
     np.testing.assert_array_equal(block.get_linear_velocity(data), np.zeros((4, 3)))
@@ -473,13 +473,13 @@ def test_force_rows_must_match_the_worlds(links, scene):
 
 @pytest.mark.parametrize("call, message, error", [
     (lambda b, d: b.add_external_force(d, f32([[0, 0, 1]] * 2)[None]),
-     r"^Invalid array shape: \[1, 2, 3\]\. Expected shape: \[N, \[3\]\]\.$", ValueError),
+     r"^force: expected shape \(2, 3\), got \(1, 2, 3\)$", ValueError),
     (lambda b, d: b.add_external_force(d[0], f32([[0, 0, 1]])),
-     r"^Invalid array shape: \[1, 3\]\. Expected shape: \[3\]\.$", ValueError),
+     r"^force: expected shape \(3,\), got \(1, 3\)$", ValueError),
     (lambda b, d: b.add_external_force(d, f32([[0, 0, 1]] * 2), point=f32([1, 0])),
-     r"^Invalid array shape: \[2\]\. Expected shape: \[3\]\.$", ValueError),
+     r"^point: expected shape \(2, 3\), got \(2,\)$", ValueError),
     (lambda b, d: b.add_external_torque(d, f32([[0, 1]] * 2)),
-     r"^Invalid array shape: \[2, 2\]\. Expected shape: \[N, \[3\]\]\.$", ValueError),
+     r"^torque: expected shape \(2, 3\), got \(2, 2\)$", ValueError),
     (lambda b, d: b.add_external_force(d, np.zeros((2, 6), np.float32)[:, ::2]),
      "^The given array is not contiguous$", TypeError),
     (lambda b, d: b.add_external_force(d, f32([[0, 0, 1]] * 2), point=np.asfortranarray(np.zeros((2, 3)))),

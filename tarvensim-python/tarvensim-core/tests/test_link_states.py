@@ -97,7 +97,7 @@ def test_linear_velocity_is_the_rate_of_change_of_position(pendulum):
         ([4], None, ValueError, "link index 4 is out of range (num_links = 4)"),
         ([0, 9, 5], None, ValueError, "link index 9 is out of range (num_links = 4)"),
         ("01", None, TypeError, "argument 'indices': Can't extract `str` to `Vec`"),
-        ([-1], None, OverflowError, "can't convert negative int to unsigned"),
+        ([-1], None, OverflowError, "indices[0] must be >= 0, got -1"),
         (None, np.zeros((2, 5, 7), np.float32), ValueError,
          "output array shape [2, 5, 7] does not match expected shape [2, 4, 7]"),
         (None, np.zeros((4, 7), np.float32), ValueError,

@@ -6,7 +6,7 @@ import pathlib
 import pytest
 
 import tarvensim
-from conftest import REPO_ROOT
+from conftest import HUMANOID, REPO_ROOT
 
 TESTDATA = REPO_ROOT / "testdata"
 
@@ -90,10 +90,18 @@ def test_a_folder_is_refused(tmp_path):
         tarvensim._load_model_from_mjcf_urdf_file(str(tmp_path))
 
 
-@pytest.mark.parametrize("path", [pathlib.Path("model.xml"), b"model.xml", None])
-def test_the_path_must_be_a_str(path):
-    with pytest.raises(TypeError, match="argument 'path'"):
+@pytest.mark.parametrize("path", [None, 3, ["model.xml"]])
+def test_the_path_must_be_path_like(path):
+    with pytest.raises(TypeError, match="^argument 'path': expected str, bytes or os.PathLike object"):
         tarvensim._load_model_from_mjcf_urdf_file(path)
+
+
+def test_path_objects_and_bytes_are_loaded_and_a_nul_byte_is_refused():
+    for path in [pathlib.Path(HUMANOID), str(HUMANOID).encode()]:
+        assert tarvensim._load_model_from_mjcf_urdf_file(path).num_links > 0
+    for path in [str(HUMANOID) + "\0.xml", str(HUMANOID).encode() + b"\0"]:
+        with pytest.raises(ValueError, match="^embedded null byte$"):
+            tarvensim._load_model_from_mjcf_urdf_file(path)
 
 
 def test_mjcf_text_loads():

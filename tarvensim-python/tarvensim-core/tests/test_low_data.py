@@ -64,8 +64,8 @@ def test_velocity_writer_takes_any_shape_of_21_values(free_and_hinge, value):
 
 
 REFUSED = [
-    (list(range(20)), tarvensim.Fault, "^data length 20 is not divisible by chunk size 7$"),
-    (list(range(14)), tarvensim.Fault, "^ParallelZip: inconsistent length$"),
+    (list(range(20)), ValueError, r"^vels: expected 21 values \(7 per world for 3 worlds\), got 20$"),
+    (list(range(14)), ValueError, r"^vels: expected 21 values \(7 per world for 3 worlds\), got 14$"),
     ([[0.0] * 7] * 3, TypeError, "^Expected a numpy array of floats. got "),
     (np.asfortranarray(np.zeros((7, 3), np.float32)), TypeError, "^The given array is not contiguous$"),
     (np.zeros(42, np.float32)[::2], TypeError, "^The given array is not contiguous$"),
@@ -83,8 +83,8 @@ def test_refused_velocity_writes_change_nothing(free_and_hinge, value, error, me
 
 
 @pytest.mark.parametrize("value, error, message", [
-    (list(range(23)), tarvensim.Fault, "^data length 23 is not divisible by chunk size 8$"),
-    (list(range(16)), tarvensim.Fault, "^ParallelZip: inconsistent length$"),
+    (list(range(23)), ValueError, r"^pos: expected 24 values \(8 per world for 3 worlds\), got 23$"),
+    (list(range(16)), ValueError, r"^pos: expected 24 values \(8 per world for 3 worlds\), got 16$"),
     ([[0.0] * 8] * 3, TypeError, "^Expected a numpy array of floats. got "),
     (np.asfortranarray(np.zeros((8, 3), np.float32)), TypeError, "^The given array is not contiguous$"),
 ])
@@ -102,13 +102,14 @@ def test_flat_ints_are_taken_as_floats(free_and_hinge):
     assert data.low.dof_velocities.tolist() == [1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0]
 
 
-def test_writers_refuse_a_model_without_dofs():
+def test_writers_take_the_empty_rows_of_a_model_without_dofs():
     model = tarvensim.load_mjcf_str('<mujoco><worldbody><geom type="plane" size="1 1 1"/></worldbody></mujoco>')
     data = SceneData(model)
-    with pytest.raises(tarvensim.Fault, match="chunk_size > 0"):
-        data.low.dof_velocities = []
-    with pytest.raises(tarvensim.Fault, match="chunk_size > 0"):
-        data.low.set_dof_positions_unchecked([])
+    data.low.dof_velocities = []
+    data.low.set_dof_positions_unchecked([])
+    with pytest.raises(ValueError, match=r"^vels: expected 0 values \(0 per world for 1 worlds\), got 1$"):
+        data.low.dof_velocities = [1.0]
+    model.step(data)
 
 
 def test_velocities_cannot_be_deleted(free_and_hinge):
@@ -218,7 +219,7 @@ def test_positions_of_every_world_from_any_shape(free_and_hinge):
     data.low.set_dof_positions_unchecked(values.reshape(8, 3))
     np.testing.assert_array_equal(data.low.dof_positions, values.reshape(3, 8))
     # One row is not broadcast to several worlds.
-    with pytest.raises(tarvensim.Fault, match="^ParallelZip: inconsistent length$"):
+    with pytest.raises(ValueError, match=r"^pos: expected 24 values \(8 per world for 3 worlds\), got 8$"):
         data.low.set_dof_positions_unchecked(values[:8])
     np.testing.assert_array_equal(data.low.dof_positions, values.reshape(3, 8))
 

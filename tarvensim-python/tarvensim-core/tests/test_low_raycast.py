@@ -76,7 +76,6 @@ def test_the_box_resting_on_the_ground(stepped):
     ([3, 0, 3], [0, 0, 1], {}),                         # away from everything
     ([3, 0, 3], [0, 0, -1], {"max_distance": 2.9}),     # the ground lies beyond the limit
     ([0, 5, 3], [0, 0, -1], {"max_distance": 1.4}),     # so does the sphere
-    ([3, 0, 3], [0, 0, 0], {}),                         # a direction that cannot be normalised
 ])
 def test_misses_give_none(stepped, origin, direction, kwargs):
     assert cast(*stepped, origin, direction, **kwargs) is None
@@ -144,6 +143,10 @@ def test_data_of_another_model_is_refused(stepped, pendulum):
     (lambda: low.Ray([0, 0], [0, 0, 1]), ValueError, r"^expected a sequence of length 3 \(got 2\)$"),
     (lambda: low.Ray([0, 0, 0], [0, 0, 1, 0]), ValueError, r"^expected a sequence of length 3 \(got 4\)$"),
     (lambda: low.Ray(1.0, [0, 0, 1]), TypeError, None),
+    (lambda: low.Ray([0, 0, 0], [0, 0, 0]), ValueError, r"^direction: expected a finite vector of non-zero length"),
+    (lambda: low.Ray([0, 0, 0], [0, float("nan"), 1]), ValueError, r"^direction: expected a finite vector"),
+    (lambda: low.Ray([0, 0, 0], [0, float("inf"), 1]), ValueError, r"^direction: expected a finite vector"),
+    (lambda: low.Ray([0, float("nan"), 0], [0, 0, 1]), ValueError, r"^origin: expected finite x, y, z"),
     (lambda: low.Ray([0, "a", 0], [0, 0, 1]), TypeError, None),
     (lambda: low.RaycastInfo([0, 0, 1]), TypeError, None),
     (lambda: low.RaycastInfo(low.Ray([0, 0, 0], [0, 0, 1]), max_distance="far"), TypeError, None),

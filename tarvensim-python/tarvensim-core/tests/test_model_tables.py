@@ -39,9 +39,9 @@ def test_gravity_override_changes_the_fall(pendulum):
 @pytest.mark.parametrize(
     "gravity, error, text",
     [
-        (np.zeros((1, 3), np.float32), ValueError, "Invalid array shape: [1, 3]. Expected shape: [3]."),
-        (np.zeros(4, np.float32), ValueError, "Invalid array shape: [4]. Expected shape: [3]."),
-        ("up", TypeError, "Expected a numpy array of floats. got <class 'str'>"),
+        (np.zeros((1, 3), np.float32), ValueError, "gravity: expected shape (3,), got (1, 3)"),
+        (np.zeros(4, np.float32), ValueError, "gravity: expected shape (3,), got (4,)"),
+        ("up", TypeError, "gravity: expected a numpy.ndarray of float32, got str"),
     ],
 )
 def test_gravity_override_errors_on_one_world(pendulum, gravity, error, text):
@@ -53,10 +53,10 @@ def test_gravity_override_errors_on_one_world(pendulum, gravity, error, text):
 
 def test_gravity_rows_must_match_the_batch(pendulum):
     data = tarvensim.SceneData(pendulum, [3])
-    with pytest.raises(ValueError, match=r"^Invalid array shape: \[\]. Expected shape: \[N, \[3\]\] or \[3\].$"):
-        pendulum.set_gravity_override(data, np.zeros((), np.float32))
-    with pytest.raises(tarvensim.Fault, match="^ParallelZip: inconsistent length$"):
-        pendulum.set_gravity_override(data, np.zeros((2, 3), np.float32))
+    for given, shape in [(np.zeros((), np.float32), r"\(\)"), (np.zeros((2, 3), np.float32), r"\(2, 3\)"),
+                         (np.zeros(16, np.float32), r"\(16,\)")]:
+        with pytest.raises(ValueError, match=rf"^gravity: expected shape \(3, 3\) or \(3,\), got {shape}$"):
+            pendulum.set_gravity_override(data, given)
     # Rows are read from memory in C order; other layouts are refused, not reordered.
     for layout in [np.asfortranarray(np.ones((3, 3), np.float32)), np.ones((3, 6), np.float32)[:, ::2]]:
         with pytest.raises(TypeError, match="^The given array is not contiguous$"):

@@ -161,16 +161,18 @@ def test_input_lengths_and_row_counts_are_checked_before_solving(model, chain):
     data = at_rest(model, np.tile(Q_REST, (4, 1)))
     solver = OscSolver()
     pos, ori, posture = np.zeros((4, 3), np.float32), np.zeros((4, 3), np.float32), np.tile(Q_REST, (4, 1))
-    with pytest.raises(tarvensim.Fault, match=r"^data length 4 is not divisible by chunk size 3$"):
+    with pytest.raises(ValueError, match=r"^ee_target_pos: expected shape \(4, 3\), got \(4,\)$"):
         solver.solve(chain, np.zeros(4, np.float32), ori, posture, data)
-    with pytest.raises(tarvensim.Fault, match=r"^data length 14 is not divisible by chunk size 3$"):
+    with pytest.raises(ValueError, match=r"^ee_target_ori: expected shape \(4, 3\), got \(14,\)$"):
         solver.solve(chain, pos, np.zeros(14, np.float32), posture, data)
-    with pytest.raises(tarvensim.Fault, match=r"^data length 8 is not divisible by chunk size 7$"):
+    with pytest.raises(ValueError, match=r"^nullspace_joint_pos: expected shape \(4, 7\), got \(8,\)$"):
         solver.solve(chain, pos, ori, np.zeros(8, np.float32), data)
-    with pytest.raises(tarvensim.Fault, match=r"^ParallelZip: inconsistent length$"):
+    with pytest.raises(ValueError, match=r"^ee_target_pos: expected shape \(4, 3\), got \(5, 3\)$"):
         solver.solve(chain, np.zeros((5, 3), np.float32), np.zeros((5, 3), np.float32), np.tile(Q_REST, (5, 1)), data)
-    with pytest.raises(tarvensim.Fault, match=r"^ParallelZip: inconsistent length$"):
+    with pytest.raises(ValueError, match=r"^nullspace_joint_pos: expected shape \(4, 7\), got \(3, 7\)$"):
         solver.solve(chain, pos, ori, np.tile(Q_REST, (3, 1)), data)
+    with pytest.raises(ValueError, match=r"^ee_target_pos: expected shape \(4, 3\), got \(3, 4\)$"):
+        solver.solve(chain, np.zeros((3, 4), np.float32), ori, posture, data)
     with pytest.raises(TypeError, match=r"^The given array is not contiguous$"):
         solver.solve(chain, np.zeros((4, 6), np.float32)[:, ::2], ori, posture, data)
     with pytest.raises(TypeError, match="chain"):

@@ -95,7 +95,8 @@ def test_sync_forms_and_their_errors(app, model):
 def test_sync_of_a_reset_batch_clears_the_mark(app, model):
     data = tarvensim.SceneData(model, batch=[2])
     data.reset(model)
-    app.sync(data)
+    # The app shows one world: a view of one world of the batch is synced.
+    app.sync(data[[True, False]])
     app.sync(data[1])
 
 

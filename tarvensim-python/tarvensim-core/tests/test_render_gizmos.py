@@ -179,7 +179,7 @@ RANGE = "Color must be in the range 0.0..=1.0:"
         (lambda g: g.draw_line([0], [0], "red"), TypeError,
          "argument 'color': 'str' object cannot be converted to 'Color'"),
         (lambda g: g.draw_grid([0, 0, 0], [0, 0, 0, 1], x_count=-1), OverflowError,
-         "can't convert negative int to unsigned"),
+         "x_count must be >= 0, got -1"),
         (lambda g: g.draw_grid([0, 0, 0], [0, 0, 0, 1], y_count=2**32), OverflowError,
          "argument 'y_count': out of range integral type conversion attempted"),
         (lambda g: g.draw_grid([0, 0, 0], [0, 0, 0, 1], z_count=1.5), TypeError,

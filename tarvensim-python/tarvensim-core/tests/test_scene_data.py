@@ -23,7 +23,7 @@ def test_shapes_of_one_world_and_of_batches(humanoid):
         ([2, 3], TypeError, "currently the dim of batch must be 0 or 1."),
         ("4", TypeError, "argument 'batch': Can't extract `str` to `Vec`"),
         (None, TypeError, "argument 'batch': 'NoneType' object cannot be converted to 'Sequence'"),
-        ([-1], OverflowError, "can't convert negative int to unsigned"),
+        ([-1], OverflowError, "batch[0] must be >= 0, got -1"),
     ],
 )
 def test_batch_errors(humanoid, batch, error, text):

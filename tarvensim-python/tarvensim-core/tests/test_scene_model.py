@@ -1,7 +1,5 @@
 """Loading models and the SceneModel's counts, names and element lookups."""
 
-import pathlib
-
 import pytest
 
 import tarvensim
@@ -29,7 +27,7 @@ def test_load_from_file_and_from_text_give_the_same_structure(humanoid):
     [
         (lambda: tarvensim._load_model_from_mjcf_urdf_file("/no/such/model.xml"), RuntimeError,
          "failed to load scene, "),
-        (lambda: tarvensim._load_model_from_mjcf_urdf_file(pathlib.Path(HUMANOID)), TypeError, "argument 'path': "),
+        (lambda: tarvensim._load_model_from_mjcf_urdf_file(None), TypeError, "argument 'path': "),
         (lambda: tarvensim.load_mjcf_str("<mujoco><worldbody>"), RuntimeError, "failed to load scene, "),
         (lambda: tarvensim.load_mjcf_str(b"<mujoco/>"), TypeError, "argument 'mjcf': "),
         (lambda: tarvensim.SceneModel(), TypeError, "No constructor defined for SceneModel"),
@@ -85,9 +83,9 @@ def test_lookups(humanoid, lookup, key, expected):
 @pytest.mark.parametrize(
     "call, error, text",
     [
-        (lambda m: m.get_link(-1), RuntimeError, "Invalid argument type: <class 'int'>"),
+        (lambda m: m.get_link(-1), IndexError, "index must be >= 0, got -1"),
         (lambda m: m.get_link(1.5), RuntimeError, "Invalid argument type: <class 'float'>"),
-        (lambda m: m.get_joint(-1), RuntimeError, "Invalid argument type: <class 'int'>"),
+        (lambda m: m.get_joint(-1), IndexError, "index must be >= 0, got -1"),
         (lambda m: m.get_site(1.5), RuntimeError, "Invalid argument type: <class 'float'>"),
         (lambda m: m.get_body(None), RuntimeError, "Invalid argument type: <class 'NoneType'>"),
         (lambda m: m.get_geom(b"floor"), RuntimeError, "Invalid argument type: <class 'bytes'>"),

@@ -82,7 +82,7 @@ def test_step_count_beyond_u32_steps_nothing(pendulum, batch):
 @pytest.mark.parametrize(
     "call, error, text",
     [
-        (lambda m, d: m.step_n(d, -1), OverflowError, "can't convert negative int to unsigned"),
+        (lambda m, d: m.step_n(d, -1), OverflowError, "n must be >= 0, got -1"),
         (lambda m, d: m.step_n(d, 1.5), TypeError, "argument 'n': 'float' object cannot be interpreted as an integer"),
         (lambda m, d: m.step_n(d, "3"), TypeError, "argument 'n': 'str' object cannot be interpreted as an integer"),
         (lambda m, d: m.step(3), TypeError, "argument 'data': 'int' object cannot be converted to 'SceneData'"),

@@ -34,7 +34,7 @@ def test_refused_options_leave_the_pool_unbuilt(run_python):
         "('TypeError', \"argument 'core_ids': 'int' object cannot be converted to 'Sequence'\")",
         "('TypeError', \"argument 'core_ids': 'str' object cannot be interpreted as an integer\")",
         "('TypeError', \"argument 'num_threads': 'float' object cannot be interpreted as an integer\")",
-        "('OverflowError', \"can't convert negative int to unsigned\")",
+        "('OverflowError', 'num_threads must be >= 0, got -1')",
         "None",
         "('RuntimeError', 'shared worker thread pool is already initialized')",
     ]

@@ -1,7 +1,10 @@
 #include "binding_kit/arguments.hpp"
 
 #include <limits>
+#include <string_view>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "binding_kit/conversion_error.hpp"
 
@@ -11,10 +14,19 @@ namespace tarvensim_python::binding_kit {
 
 namespace {
 
-/// Converts an object with __index__ to size_t, raising Python's own errors.
-std::size_t to_usize(py::handle value) {
+/// Converts an object with __index__ to size_t, raising Python's own errors except
+/// for a negative value: OverflowError "{name} must be >= 0, got {value}".
+std::size_t to_usize(py::handle value, std::string_view name) {
   py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
   if (!index) throw py::error_already_set();
+  if (const long long signed_value = PyLong_AsLongLong(index.ptr()); signed_value < 0) {
+    if (signed_value == -1 && PyErr_Occurred()) PyErr_Clear();
+    if (index < py::int_(0)) {
+      const std::string message = fmt::format("{} must be >= 0, got {}", name, py::str(index).cast<std::string>());
+      PyErr_SetString(PyExc_OverflowError, message.c_str());
+      throw py::error_already_set();
+    }
+  }
   const unsigned long long n = PyLong_AsUnsignedLongLong(index.ptr());
   if (n == static_cast<unsigned long long>(-1) && PyErr_Occurred()) throw py::error_already_set();
   return static_cast<std::size_t>(n);
@@ -27,10 +39,10 @@ void require_sequence(py::handle value) {
   if (!PySequence_Check(value.ptr())) throw_cannot_convert(value, "Sequence");
 }
 
-std::vector<std::size_t> to_usize_list(py::handle value) {
+std::vector<std::size_t> to_usize_list(py::handle value, std::string_view name) {
   require_sequence(value);
   std::vector<std::size_t> out;
-  for (py::handle item : py::iter(value)) out.push_back(to_usize(item));
+  for (py::handle item : py::iter(value)) out.push_back(to_usize(item, fmt::format("{}[{}]", name, out.size())));
   return out;
 }
 
@@ -45,7 +57,7 @@ std::string to_str(py::handle value) {
 }  // namespace
 
 std::size_t extract_usize(py::handle value, std::string_view name) {
-  return with_argument_name(name, [&] { return to_usize(value); });
+  return with_argument_name(name, [&] { return to_usize(value, name); });
 }
 
 std::optional<std::size_t> extract_optional_usize(py::handle value, std::string_view name) {
@@ -54,7 +66,7 @@ std::optional<std::size_t> extract_optional_usize(py::handle value, std::string_
 }
 
 std::vector<std::size_t> extract_usize_list(py::handle value, std::string_view name) {
-  return with_argument_name(name, [&] { return to_usize_list(value); });
+  return with_argument_name(name, [&] { return to_usize_list(value, name); });
 }
 
 std::optional<std::vector<std::size_t>> extract_optional_usize_list(py::handle value,
@@ -105,6 +117,11 @@ std::filesystem::path extract_path(py::handle value, std::string_view name) {
                            ? fs_path
                            : py::reinterpret_steal<py::object>(PyUnicode_EncodeFSDefault(fs_path.ptr()));
     if (!bytes) throw py::error_already_set();
+    // As open() does: a NUL byte would end the path early in the file system's calls.
+    if (std::string_view(PyBytes_AS_STRING(bytes.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.ptr())))
+            .find('\0') != std::string_view::npos) {
+      throw py::value_error("embedded null byte");
+    }
     return std::filesystem::path(std::string(PyBytes_AS_STRING(bytes.ptr()), PyBytes_GET_SIZE(bytes.ptr())));
   });
 }

@@ -3,8 +3,9 @@
 // Argument extraction with the module's own error texts.
 //
 // A conversion that fails with a TypeError is re-raised as
-// TypeError("argument '<name>': <original text>"); any other failure (an
-// OverflowError for a negative count, say) passes through unchanged.
+// TypeError("argument '<name>': <original text>"); any other failure passes
+// through unchanged. A negative count or index raises OverflowError
+// "<name> must be >= 0, got -1" (an element of a list is named "<name>[i]").
 
 #include <cstddef>
 #include <cstdint>
@@ -46,7 +47,8 @@ std::string extract_str(pybind11::handle value, std::string_view name);
 std::vector<std::string> extract_str_list(pybind11::handle value, std::string_view name);
 
 /// A path-like value (a str, bytes, or an object with `__fspath__`) as a file-system
-/// path, in the file-system encoding.
+/// path, in the file-system encoding. A NUL byte raises ValueError "embedded null
+/// byte", as open() does.
 std::filesystem::path extract_path(pybind11::handle value, std::string_view name);
 
 /// `value` as an instance of the bound class T; another object is refused with the

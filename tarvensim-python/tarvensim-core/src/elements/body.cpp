@@ -152,24 +152,17 @@ py::object get_joint_rows(const PyBody& body, py::handle data, py::handle out, b
   return scene_data.fill_array(out, item, body_fn);
 }
 
-/// Rows of `k` values, one per world; "assertion failed: chunk_size > 0" for k = 0.
-void require_row_length(std::size_t k) {
-  if (k == 0) tarven_utils::fault("assertion failed: chunk_size > 0");
-}
-
 void set_dof_pos(const PyBody& body, py::handle data, py::handle dof_pos, py::handle include) {
   const auto& scene_data = data_argument(data, scene_model_of(body.model));
   const bool include_floatingbase = binding_kit::extract_bool(include, "include_floatingbase");
-  const py::array_t<float> values = values_argument(dof_pos, "dof_pos");
   const auto& model = model_of(body);
   const SceneTreeViewer viewer(model);
   const auto view = view_of(viewer, body);
   const std::size_t k = (include_floatingbase ? view.dof_pos_indices() : view.joint_dof_pos_indices()).second;
-  require_row_length(k);
-  const std::span<const float> all = span_of(values);
-  if (all.size() % k != 0) {
-    tarven_utils::fault(fmt::format("data length {} is not divisible by chunk size {}", all.size(), k));
-  }
+  const std::size_t item[] = {k};
+  const binding_kit::ArrayArgument rows = world_array(scene_data, dof_pos, "dof_pos", item);
+  if (k == 0) return;
+  const std::span<const float> all = rows.values();
   // Every row is checked (on a scratch world holding only coordinates) before any
   // world is written.
   InstanceState scratch;
@@ -178,10 +171,10 @@ void set_dof_pos(const PyBody& body, py::handle data, py::handle dof_pos, py::ha
   scratch.insert(std::move(scratch_dofs));
   for (std::size_t offset = 0; offset < all.size(); offset += k) {
     if (auto checked = view.set_dof_pos(scratch, all.subspan(offset, k), include_floatingbase); !checked) {
-      tarven_utils::fault(fmt::format("invalid dof pos format for body {}: {}", body.index, checked.error()));
+      throw_value_error(fmt::format("invalid dof pos format for body {}: {}", body.index, checked.error()));
     }
   }
-  scene_data.write_rows(all, k, true, [&](InstanceState& world, std::span<const float> row) {
+  scene_data.write_rows(all, k, rows.per_world, [&](InstanceState& world, std::span<const float> row) {
     view.set_dof_pos_unchecked(world, row, include_floatingbase);
   });
 }
@@ -189,10 +182,11 @@ void set_dof_pos(const PyBody& body, py::handle data, py::handle dof_pos, py::ha
 void set_dof_vel(const PyBody& body, py::handle data, py::handle dof_vel, py::handle include) {
   const auto& scene_data = data_argument(data, scene_model_of(body.model));
   const bool include_floatingbase = binding_kit::extract_bool(include, "include_floatingbase");
-  const py::array_t<float> values = values_argument(dof_vel, "dof_vel");
   const auto [start, k] = vel_range(body, include_floatingbase);
-  require_row_length(k);
-  scene_data.write_rows(span_of(values), k, true, [start](InstanceState& world, std::span<const float> row) {
+  const std::size_t item[] = {static_cast<std::size_t>(k)};
+  const binding_kit::ArrayArgument rows = world_array(scene_data, dof_vel, "dof_vel", item);
+  if (k == 0) return;
+  scene_data.write_rows(rows.values(), k, rows.per_world, [start](InstanceState& world, std::span<const float> row) {
     auto* dofs = world.try_get_mut<DofKinematics>();
     if (dofs == nullptr) tarven_utils::fault("Data not found: tarvensim_core::data::kinematics::DofKinematics");
     std::copy(row.begin(), row.end(), dofs->dof_vel.begin() + static_cast<std::ptrdiff_t>(start));
@@ -201,10 +195,11 @@ void set_dof_vel(const PyBody& body, py::handle data, py::handle dof_vel, py::ha
 
 void set_actuator_ctrls(const PyBody& body, py::handle data, py::handle ctrls) {
   const auto& scene_data = data_argument(data, scene_model_of(body.model));
-  const py::array_t<float> values = values_argument(ctrls, "ctrls");
   const std::span<const std::uint64_t> actuators = actuators_of(body);
-  require_row_length(actuators.size());
-  scene_data.write_rows(span_of(values), actuators.size(), true,
+  const std::size_t item[] = {actuators.size()};
+  const binding_kit::ArrayArgument rows = world_array(scene_data, ctrls, "ctrls", item);
+  if (actuators.empty()) return;
+  scene_data.write_rows(rows.values(), actuators.size(), rows.per_world,
                         [actuators](InstanceState& world, std::span<const float> row) {
                           auto* actuator_data = world.try_get_mut<tarvensim_actuator::low::data::ActuatorData>();
                           if (actuator_data == nullptr) {

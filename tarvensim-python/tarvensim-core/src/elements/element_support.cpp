@@ -1,8 +1,6 @@
 #include "elements/element_support.hpp"
 
-
 #include "binding_kit/arguments.hpp"
-#include "binding_kit/array_checks.hpp"
 
 namespace py = pybind11;
 
@@ -14,8 +12,9 @@ data::PySceneData& data_argument(py::handle data, const model::PySceneModel& mod
   return scene_data;
 }
 
-py::array_t<float> values_argument(py::handle value, std::string_view name) {
-  return binding_kit::float32_input(value, name);
+binding_kit::ArrayArgument world_array(const data::PySceneData& data, py::handle value, std::string_view name,
+                                       std::span<const std::size_t> item, binding_kit::Broadcast broadcast) {
+  return binding_kit::array_argument(value, name, data.shape(), item, broadcast);
 }
 
 void throw_value_error(const std::string& message) {

@@ -4,12 +4,14 @@
 // argument of the same model, and turn value arguments into float32 rows.
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include "binding_kit/array_argument.hpp"
 #include "data/scene_data.hpp"
 #include "model/scene_model.hpp"
 
@@ -24,8 +26,11 @@ inline const model::PySceneModel& scene_model_of(const pybind11::object& model) 
 /// ValueError "scene data belongs to another SceneModel" for another model's data.
 data::PySceneData& data_argument(pybind11::handle data, const model::PySceneModel& model);
 
-/// Flat float32 values of an array-like argument (C order; see float32_input).
-pybind11::array_t<float> values_argument(pybind11::handle value, std::string_view name);
+/// `value` as one item of shape `item` per selected world of `data` (or, under
+/// OneForAll, one item for all of them): see binding_kit::array_argument.
+binding_kit::ArrayArgument world_array(const data::PySceneData& data, pybind11::handle value, std::string_view name,
+                                       std::span<const std::size_t> item,
+                                       binding_kit::Broadcast broadcast = binding_kit::Broadcast::PerWorldOnly);
 
 /// The values of a float32 array as a span.
 inline std::span<const float> span_of(const pybind11::array_t<float>& values) {

@@ -84,10 +84,11 @@ void def_setter(py::class_<PyFloatingBase>& cls, const char* name, const char* a
       name,
       [width, row, checks, arg](const PyFloatingBase& base, py::handle data, py::handle value) {
         const auto& scene_data = data_argument(data, scene_model_of(base.model));
-        const py::array_t<float> values = values_argument(value, arg);
+        const std::size_t item[] = {width};
+        const binding_kit::ArrayArgument values = world_array(scene_data, value, arg, item);
         const Starts starts = starts_of(base);
-        checks(span_of(values));
-        scene_data.write_rows(span_of(values), width, true, [&](InstanceState& world, std::span<const float> world_values) {
+        checks(values.values());
+        scene_data.write_rows(values.values(), width, values.per_world, [&](InstanceState& world, std::span<const float> world_values) {
           row(kinematics_mut(world), starts, world_values);
         });
       },

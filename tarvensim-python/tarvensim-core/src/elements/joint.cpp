@@ -4,16 +4,19 @@
 #include "elements/joint.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
-#include "binding_kit/array_checks.hpp"
+#include "binding_kit/array_argument.hpp"
 #include "binding_kit/gc_support.hpp"
-#include "binding_kit/numpy_conversion.hpp"
 #include "elements/element_support.hpp"
 #include "elements/world_kinematics.hpp"
 #include "tarven_utils/fault.hpp"
@@ -63,12 +66,21 @@ const T& table_in_force(const tarvensim_core::model::Model& model, const Instanc
   return model.store().get<T>();
 }
 
-/// The ball-joint test of a row: x² + y² + z² + w² − 1 < 1e-6 (NaN fails).
-void check_ball_rows(std::span<const float> values) {
+/// "joint 'knee'", or "unnamed joint 3" for a joint without a name.
+std::string joint_label(const PyJoint& joint, const ApparentJoint& record) {
+  return record.joint.name ? fmt::format("joint '{}'", *record.joint.name) : fmt::format("unnamed joint {}", joint.index);
+}
+
+/// The unit-quaternion test of the body setters, |‖q‖ − 1| < 1e-6 (zero and NaN
+/// fail), for every row of a ball joint's positions.
+void check_ball_rows(const PyJoint& joint, const ApparentJoint& record, std::span<const float> values) {
   for (std::size_t i = 0; i + 4 <= values.size(); i += 4) {
     const auto q = values.subspan(i, 4);
-    const float squared = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
-    if (!(squared - 1.0f < 1e-6f)) tarven_utils::fault("assertion failed: q.magnitude_squared() - 1.0 < 1e-6");
+    const float norm = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+    if (!(std::abs(norm - 1.0f) < 1e-6f)) {
+      throw_value_error(fmt::format("The quaternion of {} is invalid. [{}]: give a unit quaternion (x, y, z, w)",
+                                    joint_label(joint, record), fmt::join(q, ", ")));
+    }
   }
 }
 
@@ -87,14 +99,20 @@ py::object get_coordinates(const PyJoint& joint, py::handle data, bool positions
 
 void set_coordinates(const PyJoint& joint, py::handle data, py::handle value, bool positions) {
   const auto& scene_data = data_argument(data, scene_model_of(joint.model));
-  const py::array_t<float> values = values_argument(value, positions ? "position" : "velocity");
+  const char* name = positions ? "position" : "velocity";
+  const py::array_t<float> values = binding_kit::float32_argument(value, name);
   const auto& record = record_of(joint);
   const std::size_t n = positions ? num_pos(record) : num_vel(record);
+  const std::vector<std::size_t> batch = scene_data.shape();
+  // A hinge or slide joint also takes one float per world, shape data.shape.
+  const bool plain_floats = n == 1 && static_cast<std::size_t>(values.ndim()) == batch.size();
+  const std::vector<std::size_t> item = plain_floats ? std::vector<std::size_t>{} : std::vector<std::size_t>{n};
+  const bool per_world = binding_kit::check_shape(values, name, batch, item, binding_kit::Broadcast::PerWorldOnly);
   const auto& low = low_joint_of(joint);
   const std::size_t start = positions ? low.dof_pos_start : low.dof_vel_start;
   // Every row is checked before any world is written.
-  if (positions && record.joint.type_ == JointType::Ball) check_ball_rows(span_of(values));
-  scene_data.write_rows(span_of(values), n, true, [&](InstanceState& world, std::span<const float> row) {
+  if (positions && record.joint.type_ == JointType::Ball) check_ball_rows(joint, record, span_of(values));
+  scene_data.write_rows(span_of(values), n, per_world, [&](InstanceState& world, std::span<const float> row) {
     auto& dofs = kinematics_mut(world);
     std::vector<float>& target = positions ? dofs.dof_pos : dofs.dof_vel;
     std::copy(row.begin(), row.end(), target.begin() + static_cast<std::ptrdiff_t>(start));
@@ -114,13 +132,10 @@ py::object get_override(const PyJoint& joint, py::handle data, Entries entries) 
 template <class Apply>
 void set_override(const PyJoint& joint, py::handle data, py::handle value, const char* name, Apply apply) {
   const auto& scene_data = data_argument(data, scene_model_of(joint.model));
-  const py::array_t<float> values = binding_kit::converted_float32(value, name);
-  const std::vector<std::size_t> shape = binding_kit::shape_of(values);
-  const bool per_world = binding_kit::check_array_shape(shape, scene_data.batched(), {});
-  binding_kit::require_c_contiguous(values);
+  const binding_kit::ArrayArgument values = world_array(scene_data, value, name, {}, binding_kit::Broadcast::OneForAll);
   const auto& model = model_of(joint);
   const auto& record = record_of(joint);
-  scene_data.write_rows(span_of(values), 1, per_world, [&](InstanceState& world, std::span<const float> row) {
+  scene_data.write_rows(values.values(), 1, values.per_world, [&](InstanceState& world, std::span<const float> row) {
     apply(tarvensim_hl::model::joint::JointView{model, record}, world, row[0]);
   });
 }
@@ -201,7 +216,7 @@ void add_joint(py::module_& module) {
       [](const PyJoint& joint, py::handle data, py::handle position) { set_coordinates(joint, data, position, true); },
       py::arg("data"), py::arg("position"),
       "set_dof_pos($self, data, position)\nWrites num_dof_pos values per world (a ball joint's quaternion\n"
-      "x, y, z, w must not be longer than unit length); link poses follow at the next forward kinematics.");
+      "x, y, z, w must have unit length: ValueError otherwise); link poses follow at the next forward kinematics.");
   cls.def(
       "set_dof_vel",
       [](const PyJoint& joint, py::handle data, py::handle velocity) {

@@ -3,6 +3,7 @@
 
 #include "elements/mocap.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -11,7 +12,6 @@
 #include "binding_kit/gc_support.hpp"
 #include "elements/body.hpp"
 #include "elements/element_support.hpp"
-#include "tarven_utils/fault.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"
 
 namespace py = pybind11;
@@ -20,9 +20,14 @@ namespace tarvensim_python::elements {
 
 namespace {
 
-/// Every pose row's quaternion (values 3 … 6 of 7) must be finite with a non-zero length.
-void check_pose_quaternions(std::span<const float> values) {
+/// Every pose row's position (values 0 … 2 of 7) must be finite, and its quaternion
+/// (values 3 … 6) finite with a non-zero length.
+void check_pose_values(std::span<const float> values) {
   for (std::size_t i = 0; i + 7 <= values.size(); i += 7) {
+    const auto p = values.subspan(i, 3);
+    if (!std::ranges::all_of(p, [](float v) { return std::isfinite(v); })) {
+      throw_value_error(fmt::format("pose: the position [{}] is not finite; give finite x, y, z", fmt::join(p, ", ")));
+    }
     const auto q = values.subspan(i + 3, 4);
     const float norm = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
     if (!std::isfinite(norm) || norm == 0.0f) {
@@ -35,16 +40,14 @@ void check_pose_quaternions(std::span<const float> values) {
 void set_pose(const PyMocap& mocap, py::handle data, py::handle pose) {
   const auto& scene_model = scene_model_of(mocap.model);
   const auto& scene_data = data_argument(data, scene_model);
-  const py::array_t<float> values = values_argument(pose, "pose");
+  const std::size_t item[] = {7};
+  const binding_kit::ArrayArgument rows = world_array(scene_data, pose, "pose", item);
   const auto& body = mocap.body.cast<const PyBody&>();
   const tarvensim_hl::model::SceneTreeViewer viewer(scene_model.model());
   const auto link = viewer.link(viewer.apparent().bodies.at(body.index).links.first);
-  const std::span<const float> all = span_of(values);
-  if (all.size() % 7 != 0) {
-    tarven_utils::fault(fmt::format("data length {} is not divisible by chunk size {}", all.size(), 7));
-  }
-  check_pose_quaternions(all);
-  scene_data.write_rows(all, 7, true, [&](tarvensim_core::data::InstanceState& world, std::span<const float> row) {
+  const std::span<const float> all = rows.values();
+  check_pose_values(all);
+  scene_data.write_rows(all, 7, rows.per_world, [&](tarvensim_core::data::InstanceState& world, std::span<const float> row) {
     Eigen::Quaternionf rotation(row[6], row[3], row[4], row[5]);
     rotation.coeffs() /= rotation.coeffs().norm();
     link.set_pose_unchecked(world, tarvensim_hl::model::Pose{rotation, Eigen::Vector3f(row[0], row[1], row[2])});

@@ -28,8 +28,8 @@ struct WorldRows {
 };
 
 /// Reads `value` as a float32 array (any strides) of shape (columns,) or, for a
-/// batched `data`, (N, columns) (ValueError with the shape texts otherwise). The row
-/// count N is checked against the worlds when they are written.
+/// batched `data`, (*data.shape, columns): the full shape is compared
+/// (binding_kit::check_shape), so a row count other than the worlds' is a ValueError.
 WorldRows world_rows(const data::PySceneData& data, pybind11::handle value, std::string_view name,
                      std::size_t columns);
 

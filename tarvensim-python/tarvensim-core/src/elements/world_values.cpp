@@ -1,6 +1,6 @@
 #include "elements/world_values.hpp"
 
-#include "binding_kit/array_checks.hpp"
+#include "binding_kit/array_argument.hpp"
 #include "binding_kit/scalar_values.hpp"
 
 namespace py = pybind11;
@@ -16,7 +16,7 @@ internal::StridedSlice WorldValues::slice(std::size_t count) const {
 WorldValues world_values(const data::PySceneData& data, py::handle value, std::string_view name,
                          bool contiguous_rows) {
   WorldValues out{binding_kit::float32_any_strides(value, name)};
-  out.per_world = binding_kit::check_array_shape(binding_kit::shape_of(out.array), data.batched(), {});
+  out.per_world = binding_kit::check_shape(out.array, name, data.shape(), {}, binding_kit::Broadcast::OneForAll);
   if (out.per_world && contiguous_rows) binding_kit::require_contiguous(out.array);
   return out;
 }

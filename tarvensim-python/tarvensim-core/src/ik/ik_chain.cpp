@@ -1,19 +1,25 @@
 #include "ik/ik_chain.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
 #include <string>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <pybind11/numpy.h>
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/array_checks.hpp"
 #include "binding_kit/conversion_error.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "elements/world_requirements.hpp"
 #include "ik/argument_support.hpp"
+#include "tarvensim_core/pipeline/forward/dof_world_axes.hpp"
+#include "tarvensim_core/pipeline/inertia_force/inertia_matrix_bias_force.hpp"
 #include "tarvensim_hl/model/chain/link_chain_builder.hpp"
+#include "tarvensim_hl/model/link/low_link_map.hpp"
 #include "tarvensim_ik/model.hpp"
 
 namespace py = pybind11;
@@ -26,6 +32,8 @@ using tarvensim_core::data::InstanceState;
 using tarvensim_hl::model::Pose;
 using tarvensim_hl::model::SceneTreeViewer;
 using tarvensim_hl::model::chain::LinkChainRef;
+using tarvensim_core::pipeline::forward::DofWorldAxes;
+using tarvensim_core::pipeline::inertia_force::InertiaMatrixBiasForce;
 
 constexpr const char* kClassDoc = R"(Represents a kinematic chain for inverse kinematics (IK) solving.
 
@@ -53,6 +61,10 @@ std::optional<Pose> offset_argument(py::handle value) {
   std::array<float, 7> v{};
   for (std::size_t i = 0; i < 7; ++i) v[i] = extract_f32(items[i], "end_effector_offset");
   const float length = std::sqrt(v[3] * v[3] + v[4] * v[4] + v[5] * v[5] + v[6] * v[6]);
+  if (!std::ranges::all_of(v, [](float x) { return std::isfinite(x); }) || !(length > 0.0f)) {
+    raise(PyExc_ValueError, fmt::format("end_effector_offset: expected finite values and a non-zero quaternion, got [{}]",
+                                        fmt::join(v, ", ")));
+  }
   Pose pose;
   pose.position = Eigen::Vector3f(v[0], v[1], v[2]);
   pose.rotation = Eigen::Quaternionf(v[6] / length, v[3] / length, v[4] / length, v[5] / length);
@@ -62,6 +74,15 @@ std::optional<Pose> offset_argument(py::handle value) {
 void require_link(const SceneTreeViewer& viewer, const std::string& name) {
   if (!viewer.apparent().link_names.contains(name)) {
     raise(PyExc_ValueError, fmt::format("Link with name '{}' not found in the model.", name));
+  }
+  // A mocap link is placed by the program, not moved by joints: no chain reaches it.
+  const auto& apparent = viewer.apparent();
+  const std::uint64_t index = apparent.link_names.at(name);
+  if (index < apparent.low_link_maps.size() &&
+      apparent.low_link_maps[index].kind == tarvensim_hl::model::link::LowLinkKind::Mocap) {
+    raise(PyExc_ValueError, fmt::format("Link '{}' belongs to a mocap body, which no joint moves; "
+                                        "an IkChain needs links moved by joints",
+                                        name));
   }
 }
 
@@ -87,12 +108,20 @@ PyIkChain make_chain(py::handle model_arg, py::handle end_arg, py::handle start_
   return chain;
 }
 
+/// What a getter reads that a pipeline stage stores.
+enum class Needs { Nothing, Kinematics, Dynamics };
+
 /// A new float32 array (*data.shape, *item), each world's item written by
 /// `write(std::span<float>, const LinkChainRef&, const InstanceState&)`.
 template <class Write>
 py::array_t<float> per_world(const PyIkChain& self, py::handle data, std::vector<std::size_t> item,
-                             const Write& write) {
+                             const Write& write, Needs needs = Needs::Nothing, const char* call = "") {
   const data::PySceneData& scene_data = self.data_of(data);
+  const std::string name = std::string("IkChain.") + call;
+  if (needs == Needs::Kinematics) elements::require_in_every_world<DofWorldAxes>(scene_data, elements::needs_kinematics(name));
+  if (needs == Needs::Dynamics) {
+    elements::require_in_every_world<InertiaMatrixBiasForce>(scene_data, elements::needs_dynamics(name));
+  }
   const SceneTreeViewer viewer(self.scene_model().model());
   const LinkChainRef chain{viewer, self.chain};
   return scene_data.build_array(std::move(item), [&](std::span<float> out, const InstanceState& world) {
@@ -116,6 +145,9 @@ void write_row_major(std::span<float> out, const Matrix& m) {
 Eigen::Vector3f end_point_argument(py::handle value) {
   const py::array_t<float> values = binding_kit::float32_input(value, "end_point");
   if (values.size() != 3) raise(PyExc_ValueError, "end_point must be a 3-element array");
+  if (!std::all_of(values.data(), values.data() + 3, [](float x) { return std::isfinite(x); })) {
+    raise(PyExc_ValueError, "end_point: expected finite x, y, z");
+  }
   return {values.data()[0], values.data()[1], values.data()[2]};
 }
 
@@ -202,7 +234,7 @@ void add_ik_chain(py::module_& module) {
         return per_world(self, data, {6, self.num_dof_vel}, [](std::span<float> out, const LinkChainRef& chain,
                                                                 const InstanceState& world) {
           write_row_major(out, chain.get_end_effector_jac(world));
-        });
+        }, Needs::Kinematics, "get_end_effector_jac");
       },
       py::arg("data"),
       "get_end_effector_jac($self, data)\nNDArray[float]: (*data.shape, 6, num_dof_vel), the Jacobian of the end "
@@ -215,7 +247,7 @@ void add_ik_chain(py::module_& module) {
         return per_world(self, data, {6, self.num_dof_vel}, [&point](std::span<float> out, const LinkChainRef& chain,
                                                                       const InstanceState& world) {
           write_row_major(out, chain.get_end_point_jac(world, point));
-        });
+        }, Needs::Kinematics, "get_end_point_jac");
       },
       py::arg("data"), py::arg("end_point"),
       "get_end_point_jac($self, data, end_point)\nNDArray[float]: (*data.shape, 6, num_dof_vel), the Jacobian of "
@@ -226,7 +258,7 @@ void add_ik_chain(py::module_& module) {
         return per_world(self, data, {self.num_dof_vel, self.num_dof_vel},
                          [](std::span<float> out, const LinkChainRef& chain, const InstanceState& world) {
                            write_row_major(out, tarvensim_ik::model::chain_inertia_matrix(chain, world));
-                         });
+                         }, Needs::Dynamics, "get_inertia_matrix");
       },
       py::arg("data"),
       "get_inertia_matrix($self, data)\nNDArray[float]: (*data.shape, num_dof_vel, num_dof_vel), the chain's "
@@ -237,7 +269,7 @@ void add_ik_chain(py::module_& module) {
         return per_world(self, data, {self.num_dof_vel}, [](std::span<float> out, const LinkChainRef& chain,
                                                              const InstanceState& world) {
           write_values(out, tarvensim_ik::model::chain_bias_force(chain, world));
-        });
+        }, Needs::Dynamics, "get_bias_force");
       },
       py::arg("data"),
       "get_bias_force($self, data)\nNDArray[float]: (*data.shape, num_dof_vel), the chain's joint-space bias force "

@@ -1,5 +1,6 @@
 #include "ik/ik_solvers.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -104,6 +105,10 @@ py::array_t<float> solve(const Solver& solver, py::handle ik_model, py::handle d
   const std::optional<std::size_t> rows =
       scene_data.batched() ? std::optional(scene_data.num_selected()) : std::nullopt;
   const bool per_world = binding_kit::check_array_shape(binding_kit::shape_of(targets), scene_data.batched(), item, rows);
+  const float* values = targets.data();
+  if (!std::all_of(values, values + targets.size(), [](float x) { return std::isfinite(x); })) {
+    raise(PyExc_ValueError, "target_pose: expected finite values (x, y, z, i, j, k, w), got NaN or infinity");
+  }
   return solve_worlds(chain, scene_data, std::span(targets.data(), static_cast<std::size_t>(targets.size())), per_world,
                       solver.config);
 }

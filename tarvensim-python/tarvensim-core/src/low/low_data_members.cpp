@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "binding_kit/array_argument.hpp"
 #include "binding_kit/array_checks.hpp"
 #include "data/world_kernels.hpp"
 #include "elements/rw_property.hpp"
@@ -40,19 +41,21 @@ py::array_t<float> flat_values(py::handle value, std::string_view name) {
   return binding_kit::float32_input(value, name);
 }
 
-// Writes one row of `n` values per world, `write(world, row)` for each; a run that
-// is not whole rows, or whose row count is not the world count, changes nothing.
+// Writes one row of `n` values per world, `write(world, row)` for each. The values
+// are read flat, in C order, whatever their shape; a count other than n per world is
+// a ValueError naming `name`, and nothing is written.
 template <class Write>
 void write_rows(const PyLowData& low, py::handle value, std::string_view name, std::size_t n, Write write) {
   const py::array_t<float> values = flat_values(value, name);
-  const std::span<const float> run(values.data(), static_cast<std::size_t>(values.size()));
-  tarven_utils::check(n > 0, "chunk_size > 0");
-  if (run.size() % n != 0) {
-    tarven_utils::fault(fmt::format("data length {} is not divisible by chunk size {}", run.size(), n));
-  }
   const PySceneData& data = data_of(low);
-  if (run.size() / n != data.num_selected()) tarven_utils::fault("ParallelZip: inconsistent length");
-  data.write_rows(run, n, true, write);
+  const auto count = static_cast<std::size_t>(values.size());
+  const std::size_t worlds = data.num_selected();
+  if (count != worlds * n) {
+    binding_kit::throw_argument_value_error(
+        name, fmt::format("expected {} values ({} per world for {} worlds), got {}", worlds * n, n, worlds, count));
+  }
+  if (n == 0) return;
+  data.write_rows({values.data(), count}, n, true, write);
 }
 
 // The one world of non-batched data, under a reader count.

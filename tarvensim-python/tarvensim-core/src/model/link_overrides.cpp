@@ -8,7 +8,7 @@
 
 #include <Eigen/Geometry>
 
-#include "binding_kit/array_checks.hpp"
+#include "binding_kit/array_argument.hpp"
 #include "data/scene_data.hpp"
 #include "elements/element_support.hpp"
 #include "elements/world_rows.hpp"
@@ -48,13 +48,13 @@ void set_mass(const PyLink& link, py::handle data_arg, py::handle mass) {
 
 void set_center_of_mass(const PyLink& link, py::handle data_arg, py::handle center_of_mass) {
   const LinkTarget target(link, data_arg);
-  const py::array_t<float> values = elements::values_argument(center_of_mass, "center_of_mass");
   const std::size_t item[] = {3};
-  const bool per_world = binding_kit::check_array_shape(binding_kit::shape_of(values), target.data.batched(), item);
+  const binding_kit::ArrayArgument values =
+      elements::world_array(target.data, center_of_mass, "center_of_mass", item, binding_kit::Broadcast::OneForAll);
   const auto body = [&](InstanceState& world, std::span<const float> row) {
     target.view.override_center_of_mass(world, vector3_of(row));
   };
-  internal::with_rows(elements::span_of(values), 3, per_world, target.data.num_selected(),
+  internal::with_rows(values.values(), 3, values.per_world, target.data.num_selected(),
                       [&](auto rows) { target.data.write_zipped(body, std::move(rows)); });
 }
 

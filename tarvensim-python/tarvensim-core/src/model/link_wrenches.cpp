@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "binding_kit/arguments.hpp"
-#include "binding_kit/array_checks.hpp"
+#include "binding_kit/array_argument.hpp"
 #include "data/scene_data.hpp"
 #include "elements/element_support.hpp"
 #include "model/link_target.hpp"
@@ -21,20 +21,20 @@ namespace {
 using tarvensim_core::data::InstanceState;
 using Rows = velkora_parallel::ChunkedSlice<float>;
 
-/// One 3-vector per selected world, read as flat C-ordered memory: shape (3,) or,
-/// for a batched `data`, (N, 3). A single vector counts as one row, so it serves a
-/// view of exactly one world; the row count must equal the number of selected
-/// worlds ("ParallelZip: inconsistent length" before any world is written).
+/// One 3-vector per selected world, read as flat C-ordered memory: shape
+/// (*data.shape, 3); a single vector (3,) also serves a view of exactly one world.
 struct VectorRows {
-  py::array_t<float> values;
+  binding_kit::ArrayArgument values;
 
   VectorRows(const data::PySceneData& data, py::handle value, std::string_view name)
-      : values(elements::values_argument(value, name)) {
-    const std::size_t item[] = {3};
-    binding_kit::check_array_shape(binding_kit::shape_of(values), data.batched(), item);
-  }
+      : values(elements::world_array(data, value, name, kItem,
+                                     data.num_selected() == 1 ? binding_kit::Broadcast::OneForAll
+                                                              : binding_kit::Broadcast::PerWorldOnly)) {}
 
-  Rows rows() const { return Rows(elements::span_of(values), 3); }
+  Rows rows() const { return Rows(values.values(), 3); }
+
+private:
+  static constexpr std::size_t kItem[] = {3};
 };
 
 void add_force(const PyLink& link, py::handle data_arg, py::handle force_arg, py::handle point_arg,

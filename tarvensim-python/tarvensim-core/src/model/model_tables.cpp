@@ -8,6 +8,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include "binding_kit/array_argument.hpp"
 #include "binding_kit/array_checks.hpp"
 #include "binding_kit/arguments.hpp"
 #include "data/scene_data.hpp"
@@ -133,10 +134,10 @@ void add_gravity_override(py::class_<PySceneModel>& cls) {
       [](const PySceneModel& model, py::handle data, py::handle gravity) {
         const auto& scene_data = binding_kit::extract_instance<data::PySceneData>(data, "data");
         require_same_model(model, scene_data.model_uid);
-        const py::array_t<float> values = binding_kit::float32_input(gravity, "gravity");
         const std::array<std::size_t, 1> item{3};
-        const bool per_world = binding_kit::check_array_shape(binding_kit::shape_of(values), scene_data.batched(), item);
-        scene_data.write_rows({values.data(), static_cast<std::size_t>(values.size())}, 3, per_world,
+        const binding_kit::ArrayArgument values = binding_kit::array_argument(
+            gravity, "gravity", scene_data.shape(), item, binding_kit::Broadcast::OneForAll);
+        scene_data.write_rows(values.values(), 3, values.per_world,
                               [](InstanceState& world, std::span<const float> g) {
                                 tarvensim_core::model::options::set_gravity_override(world, {g[0], g[1], g[2]});
                               });

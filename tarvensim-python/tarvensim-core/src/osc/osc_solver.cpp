@@ -4,11 +4,15 @@
 #include <pybind11/numpy.h>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/array_argument.hpp"
 #include "binding_kit/array_checks.hpp"
+#include "elements/world_requirements.hpp"
 #include "ik/argument_support.hpp"
 #include "ik/ik_chain.hpp"
 #include "internal/per_world.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarvensim_core/pipeline/forward/dof_world_axes.hpp"
+#include "tarvensim_core/pipeline/inertia_force/inertia_matrix_bias_force.hpp"
 #include "velkora_parallel/chunked_slice.hpp"
 #include "velkora_parallel/parallel_zip.hpp"
 
@@ -19,6 +23,8 @@ namespace tarvensim_python::osc {
 namespace {
 
 using tarvensim_core::data::InstanceState;
+using tarvensim_core::pipeline::forward::DofWorldAxes;
+using tarvensim_core::pipeline::inertia_force::InertiaMatrixBiasForce;
 using tarvensim_osc::solver::OscSettings;
 
 constexpr const char* kClassDoc = R"(Operational Space Controller Solver.
@@ -70,24 +76,28 @@ PyOscSolver make_solver(py::handle control_ori, py::handle uncouple_pos_ori, py:
   return {tarvensim_osc::solver::OscSolver(settings)};
 }
 
-std::span<const float> span_of(const py::array_t<float>& values) {
-  return {values.data(), static_cast<std::size_t>(values.size())};
-}
-
 py::array_t<float> solve(const PyOscSolver& self, py::handle chain_arg, py::handle target_pos, py::handle target_ori,
                          py::handle nullspace_pos, py::handle data) {
   const auto& chain = binding_kit::extract_instance<ik::PyIkChain>(chain_arg, "chain");
   const data::PySceneData& scene_data = chain.data_of(data);
-  const py::array_t<float> positions = binding_kit::float32_input(target_pos, "ee_target_pos");
-  const py::array_t<float> orientations = binding_kit::float32_input(target_ori, "ee_target_ori");
-  const py::array_t<float> postures = binding_kit::float32_input(nullspace_pos, "nullspace_joint_pos");
   const std::size_t num_dof = chain.num_dof_vel;
-  // Cut in this order, so that the first input that does not hold whole rows is reported.
-  const velkora_parallel::ChunkedSlice<float> position_rows(span_of(positions), 3);
-  const velkora_parallel::ChunkedSlice<float> orientation_rows(span_of(orientations), 3);
-  const velkora_parallel::ChunkedSlice<float> posture_rows(span_of(postures), num_dof);
+  const std::vector<std::size_t> batch = scene_data.shape();
+  const std::size_t vector_item[] = {3};
+  const std::size_t posture_item[] = {num_dof};
+  // Checked in this order, so that the first input of a wrong shape is reported.
+  const auto positions =
+      binding_kit::array_argument(target_pos, "ee_target_pos", batch, vector_item, binding_kit::Broadcast::PerWorldOnly);
+  const auto orientations =
+      binding_kit::array_argument(target_ori, "ee_target_ori", batch, vector_item, binding_kit::Broadcast::PerWorldOnly);
+  const auto postures = binding_kit::array_argument(nullspace_pos, "nullspace_joint_pos", batch, posture_item,
+                                                    binding_kit::Broadcast::PerWorldOnly);
+  elements::require_in_every_world<DofWorldAxes>(scene_data, elements::needs_kinematics("OscSolver.solve"));
+  elements::require_in_every_world<InertiaMatrixBiasForce>(scene_data, elements::needs_dynamics("OscSolver.solve"));
+  const velkora_parallel::ChunkedSlice<float> position_rows(positions.values(), 3);
+  const velkora_parallel::ChunkedSlice<float> orientation_rows(orientations.values(), 3);
+  const velkora_parallel::ChunkedSlice<float> posture_rows(postures.values(), num_dof);
 
-  std::vector<std::size_t> shape = scene_data.shape();
+  std::vector<std::size_t> shape = batch;
   shape.push_back(num_dof);
   py::array_t<float> torques(shape);
   const std::span<float> memory(torques.mutable_data(), static_cast<std::size_t>(torques.size()));

@@ -1,11 +1,13 @@
 #include "planner/motion_planner.hpp"
 
+#include <cmath>
 #include <span>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include <fmt/format.h>
 #include <pybind11/numpy.h>
 
 #include "binding_kit/arguments.hpp"
@@ -204,6 +206,13 @@ void set_excluded_bodies(PyMotionPlanner& self, py::handle model, py::handle bod
   if (!set) raise(PyExc_ValueError, set.error().message());
 }
 
+/// Raises ValueError "{name} must be a finite number > 0, got {value}" unless it is one.
+void require_positive(float value, const char* name) {
+  if (!(std::isfinite(value) && value > 0.0f)) {
+    raise(PyExc_ValueError, fmt::format("{} must be a finite number > 0, got {}", name, value));
+  }
+}
+
 PyMotionPlanner make_planner(py::handle chain_arg, py::handle max_velocity, py::handle max_acceleration,
                              py::handle max_iterations, py::handle step_size, py::handle goal_bias, py::handle seed,
                              py::handle max_goal_attempts, py::handle return_ee, py::handle max_ee,
@@ -221,6 +230,13 @@ PyMotionPlanner make_planner(py::handle chain_arg, py::handle max_velocity, py::
   const bool sample_trajectory =
       binding_kit::extract_bool(return_trajectory_ee, "return_trajectory_end_effector_waypoints");
   if (max_points == 0) raise(PyExc_ValueError, "max_end_effector_waypoints must be positive");
+  require_positive(velocity, "max_velocity");
+  require_positive(acceleration, "max_acceleration");
+  require_positive(step, "step_size");
+  // A probability: 0 never samples the goal, 1 always does.
+  if (!(bias >= 0.0f && bias <= 1.0f)) {
+    raise(PyExc_ValueError, fmt::format("goal_bias must be a probability in [0, 1], got {}", bias));
+  }
 
   const SceneTreeViewer viewer(chain.scene_model().model());
   motion_planner::planner::Planner core(LinkChainRef{viewer, chain.chain});

@@ -1,6 +1,7 @@
 #include "planner/trajectory.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include <pybind11/stl.h>
@@ -34,6 +35,7 @@ std::vector<float> flatten(const std::vector<std::vector<float>>& rows) {
 
 std::vector<float> evaluated(const PyJointTrajectory& self, py::handle t, bool velocity) {
   const float time = extract_f32(t, "t");
+  if (std::isnan(time)) raise(PyExc_ValueError, "t must be a time, got nan");
   std::vector<float> out(self.trajectory.dim());
   if (velocity) {
     self.trajectory.velocity_at(time, out);

@@ -74,6 +74,7 @@ void launch(PyRenderApp& app, py::handle model, py::handle batch, py::handle ren
     if (launched) launched = client.load_export_buffers();
   }
   if (!launched) raise_client_error(launched.error());
+  app.ready->batch = repeat;
 }
 
 }  // namespace tarvensim_python::render_app

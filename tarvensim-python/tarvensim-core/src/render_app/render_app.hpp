@@ -5,6 +5,7 @@
 // client is present from construction until the app is closed; its absence is what
 // "closed" means to every member of the render classes.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -26,6 +27,8 @@ struct PyRenderAppReady {
   UiCallbacks callbacks;
   /// The `SceneModel` of the last launch; None before the first.
   pybind11::object model = pybind11::none();
+  /// How many instances of it the last launch shows.
+  std::size_t batch = 0;
 };
 
 struct PyRenderApp {

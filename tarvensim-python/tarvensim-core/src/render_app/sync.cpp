@@ -57,9 +57,16 @@ transform::RawLinkPoses poses_of(py::handle data, std::size_t links) {
 
 /// Mirrors the worlds of `data`'s view, in view order, read in place under the cell's
 /// read guard; a reset mark sends the sizes too and is cleared once the frame is sent.
-void sync_worlds(tarven_render::client::RenderApp& client, const model::PySceneModel& launched,
+void sync_worlds(tarven_render::client::RenderApp& client, const model::PySceneModel& launched, std::size_t batch,
                  const data::PySceneData& data, bool wait) {
   if (launched.uid() != data.model_uid) raise(invalid_argument_error(), "scene data belongs to another SceneModel");
+  if (data.num_selected() != batch) {
+    PyErr_SetString(PyExc_ValueError, fmt::format("data: holds {} worlds but the app was launched with batch={}; "
+                                                  "sync a view of {} worlds or launch again",
+                                                  data.num_selected(), batch, batch)
+                                          .c_str());
+    throw py::error_already_set();
+  }
   const bool reset = data.changed->load();
   transform::WorldsFrame frame{.model = launched.model(), .worlds = {}, .reset = reset};
   {
@@ -84,7 +91,7 @@ void sync(PyRenderApp& app, py::handle data, py::handle wait) {
   if (data.is_none()) {
     send(client, transform::NoFrameData{}, wait_captures);
   } else if (py::isinstance<data::PySceneData>(data)) {
-    sync_worlds(client, launched, data.cast<const data::PySceneData&>(), wait_captures);
+    sync_worlds(client, launched, app.ready->batch, data.cast<const data::PySceneData&>(), wait_captures);
   } else {
     const tarvensim_hl::model::SceneTreeViewer viewer(launched.model());
     send(client, poses_of(data, viewer.apparent().links.size()), wait_captures);

@@ -28,7 +28,7 @@ float get(const PyHField& handle, py::handle row_arg, py::handle col_arg) {
   const std::size_t col = binding_kit::extract_usize(col_arg, "col");
   const HField& field = record_of(handle);
   if (row >= field.nrow || col >= field.ncol) {
-    tarven_utils::fault(
+    throw py::index_error(
         fmt::format("Index out of bounds: row {}, col {}, but nrow {}, ncol {}", row, col, field.nrow, field.ncol));
   }
   const std::size_t at = row * field.ncol + col;

@@ -12,9 +12,11 @@
 #include "binding_kit/gc_support.hpp"
 #include "data/scene_data.hpp"
 #include "elements/element_support.hpp"
+#include "elements/world_requirements.hpp"
 #include "elements/world_values.hpp"
 #include "model/scene_model.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarvensim_core/pipeline/forward/dof_world_axes.hpp"
 #include "tarvensim_hl/sites/site_model.hpp"
 
 namespace py = pybind11;
@@ -24,6 +26,7 @@ namespace tarvensim_python::elements {
 namespace {
 
 using tarvensim_core::data::InstanceState;
+using tarvensim_core::pipeline::forward::DofWorldAxes;
 using tarvensim_sites::model::SiteModel;
 using tarvensim_sites::model::SiteView;
 
@@ -110,6 +113,7 @@ py::array_t<float> get_jacobian(const PySite& site, py::handle data) {
   const data::PySceneData& scene_data = data_argument(data, scene_model_of(site.model));
   const SiteView view = site_view(site);
   const std::size_t k = view.dof_vel_indices().size();
+  require_in_every_world<DofWorldAxes>(scene_data, needs_kinematics("Site.get_jacobian"));
   return scene_data.build_array({6, k}, [&](std::span<float> out, const InstanceState& world) {
     const auto [columns, count] = view.get_jacobian(world);
     if (count != k || static_cast<std::size_t>(columns.cols()) != k) {

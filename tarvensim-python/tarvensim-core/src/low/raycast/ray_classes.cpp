@@ -61,13 +61,28 @@ const PyRay& ray_argument(py::handle value) {
 
 py::list vector_list(const Eigen::Vector3f& v) { return float_list({v.data(), 3}); }
 
+/// A ray from a finite origin along a direction that has a finite, non-zero length
+/// (ValueError naming the argument otherwise), the direction normalised.
+PyRay checked_ray(py::handle origin_arg, py::handle direction_arg) {
+  const Eigen::Vector3f origin = vector3_argument(origin_arg, "origin");
+  const Eigen::Vector3f direction = vector3_argument(direction_arg, "direction");
+  if (!origin.allFinite()) {
+    throw py::value_error(fmt::format("origin: expected finite x, y, z, got [{}, {}, {}]", origin.x(), origin.y(),
+                                      origin.z()));
+  }
+  const float length = direction.norm();
+  if (!(std::isfinite(length) && length > 0.0f)) {
+    throw py::value_error(fmt::format("direction: expected a finite vector of non-zero length, got [{}, {}, {}]",
+                                      direction.x(), direction.y(), direction.z()));
+  }
+  return PyRay{origin, normalized(direction)};
+}
+
 void add_ray(py::module_& module) {
   py::class_<PyRay> cls(module, "Ray", "A ray with a world-space origin and direction.");
-  cls.def(py::init([](py::handle origin, py::handle direction) {
-            return PyRay{vector3_argument(origin, "origin"), normalized(vector3_argument(direction, "direction"))};
-          }),
-          py::arg("origin"), py::arg("direction"),
-          "(origin, direction)\nA ray from `origin` along `direction` (normalised here).");
+  cls.def(py::init(&checked_ray), py::arg("origin"), py::arg("direction"),
+          "(origin, direction)\nA ray from `origin` along `direction` (normalised here); a non-finite origin or\n"
+          "a zero, NaN or infinite direction raises ValueError.");
   cls.def_property_readonly(
       "origin", [](const PyRay& ray) { return vector_list(ray.origin); },
       "List[float]: The starting point of the ray in world space.");

@@ -1,0 +1,233 @@
+"""Mistakes a user makes with the setters and calls of the element handles, the link
+forces, gravity, IK, OSC, the planner, rays and loaders: each raises an ordinary
+exception whose text names the argument, never tarvensim.Fault, and the data steps
+as before afterwards."""
+
+import math
+import pathlib
+import re
+
+import numpy as np
+import pytest
+
+import tarvensim
+from element_scene import ELEMENTS_XML, NUM_WORLDS
+from tarvensim import planner
+from tarvensim.ik import DlsSolver, IkChain
+from tarvensim.low import Ray
+from tarvensim.osc import OscSolver
+
+MJCF = pathlib.Path(__file__).resolve().parents[3] / "testdata" / "mjcf"
+NAN = math.nan
+UNIT_POSE = [0, 0, 1, 0, 0, 0, 1]
+
+
+class Env:
+    """A batch of four worlds of the element scene and a stepped seven-joint arm."""
+
+    def __init__(self):
+        self.scene = tarvensim.load_mjcf_str(ELEMENTS_XML)
+        self.data = tarvensim.SceneData(self.scene, [NUM_WORLDS])
+        self.one = tarvensim.SceneData(self.scene)
+        self.arm = tarvensim._load_model_from_mjcf_urdf_file(str(MJCF / "arm7.xml"))
+        self.chain = IkChain(self.arm, "hand")
+        self.fresh = tarvensim.SceneData(self.arm)
+        self.kinematic = tarvensim.SceneData(self.arm)
+        tarvensim.forward_kinematic(self.arm, self.kinematic)
+
+    def body(self, name):
+        return self.scene.get_body(name)
+
+    def joint(self, name):
+        return self.scene.get_joint(name)
+
+    def link(self, name):
+        return self.scene.get_link(name)
+
+
+def f32(*shape):
+    return np.zeros(shape, np.float32)
+
+
+# (label, call, exception type, message pattern)
+ROWS = [
+    # Array arguments are compared by their full shape: nothing is reshaped.
+    ("body ctrls transposed", lambda e: e.body("robot").set_actuator_ctrls(e.data, f32(1, 4)),
+     ValueError, r"^ctrls: expected shape \(4, 1\), got \(1, 4\)$"),
+    ("body ctrls one row", lambda e: e.body("robot").set_actuator_ctrls(e.data, f32(1)),
+     ValueError, r"^ctrls: expected shape \(4, 1\), got \(1,\)$"),
+    ("body ctrls scalar", lambda e: e.body("robot").set_actuator_ctrls(e.data, 0.5),
+     ValueError, r"^ctrls: expected shape \(4, 1\), got \(\)$"),
+    ("body dof_pos flat", lambda e: e.body("robot").set_dof_pos(e.data, f32(48)),
+     ValueError, r"^dof_pos: expected shape \(4, 12\), got \(48,\)$"),
+    ("body dof_pos extra axis", lambda e: e.body("robot").set_dof_pos(e.data, f32(4, 12, 1)),
+     ValueError, r"^dof_pos: expected shape \(4, 12\), got \(4, 12, 1\)$"),
+    ("body dof_vel two rows", lambda e: e.body("robot").set_dof_vel(e.data, f32(2, 20)),
+     ValueError, r"^dof_vel: expected shape \(4, 10\), got \(2, 20\)$"),
+    ("body dof_vel bool dtype", lambda e: e.body("robot").set_dof_vel(e.data, np.zeros((4, 10), bool)),
+     TypeError, r"^dof_vel: expected a float32 array, got bool$"),
+    ("body dof_vel text", lambda e: e.body("robot").set_dof_vel(e.data, "fast"),
+     TypeError, r"^dof_vel: expected a numpy.ndarray of float32, got str$"),
+    ("joint position wrong rows", lambda e: e.joint("knee").set_dof_pos(e.data, f32(2, 8)),
+     ValueError, r"^position: expected shape \(4, 4\), got \(2, 8\)$"),
+    ("joint velocity one row", lambda e: e.joint("knee").set_dof_vel(e.data, f32(3)),
+     ValueError, r"^velocity: expected shape \(4, 3\), got \(3,\)$"),
+    ("floating base translation", lambda e: e.scene.floating_bases[0].set_translation(e.data, f32(12)),
+     ValueError, r"^translation: expected shape \(4, 3\), got \(12,\)$"),
+    ("mocap pose one row", lambda e: e.body("target").mocap.set_pose(e.data, UNIT_POSE),
+     ValueError, r"^pose: expected shape \(4, 7\), got \(7,\)$"),
+    ("link force transposed", lambda e: e.link("robot").add_external_force(e.data, f32(3, 4)),
+     ValueError, r"^force: expected shape \(4, 3\), got \(3, 4\)$"),
+    ("link torque one row", lambda e: e.link("robot").add_external_torque(e.data, f32(3)),
+     ValueError, r"^torque: expected shape \(4, 3\), got \(3,\)$"),
+    ("gravity too long", lambda e: e.scene.set_gravity_override(e.data, np.arange(16, dtype=np.float32)),
+     ValueError, r"^gravity: expected shape \(4, 3\) or \(3,\), got \(16,\)$"),
+    ("mass rows", lambda e: e.link("robot").set_mass_override(e.data, f32(3)),
+     ValueError, r"^mass: expected shape \(4,\) or \(\), got \(3,\)$"),
+    ("osc positions", lambda e: OscSolver().solve(e.chain, f32(3), f32(3), f32(6), e.kinematic),
+     ValueError, r"^nullspace_joint_pos: expected shape \(7,\), got \(6,\)$"),
+    # Values a setter or call has no meaning for.
+    ("zero quaternion of a joint", lambda e: e.joint("knee").set_dof_pos(e.one, [0, 0, 0, 0]),
+     ValueError, r"^The quaternion of joint 'knee' is invalid\."),
+    ("long quaternion of a joint", lambda e: e.joint("knee").set_dof_pos(e.one, [0, 0, 0, 2]),
+     ValueError, r"^The quaternion of joint 'knee' is invalid\."),
+    ("quaternion of a body's joint", lambda e: e.body("robot").set_dof_pos(e.one, [0] * 6 + [1] + [0, 0, 0, 0, 0]),
+     ValueError, r"The quaternion of joint 'knee' is invalid\."),
+    ("NaN mocap position", lambda e: e.body("target").mocap.set_pose(e.one, [NAN, 0, 1, 0, 0, 0, 1]),
+     ValueError, r"^pose: the position \[nan, 0, 1\] is not finite"),
+    ("zero ray direction", lambda e: Ray([0, 0, 0], [0, 0, 0]), ValueError, r"^direction: expected a finite vector"),
+    ("NaN ray direction", lambda e: Ray([0, 0, 0], [NAN, 0, 1]), ValueError, r"^direction: expected a finite vector"),
+    ("infinite ray direction", lambda e: Ray([0, 0, 0], [math.inf, 0, 1]), ValueError,
+     r"^direction: expected a finite vector"),
+    ("NaN IK target", lambda e: DlsSolver().solve(e.chain, e.kinematic, [NAN, 0, 0, 0, 0, 0, 1]),
+     ValueError, r"^target_pose: expected finite values"),
+    ("NaN end-effector offset", lambda e: IkChain(e.arm, "hand", end_effector_offset=[NAN, 0, 0, 0, 0, 0, 1]),
+     ValueError, r"^end_effector_offset: expected finite values"),
+    ("zero end-effector rotation", lambda e: IkChain(e.arm, "hand", end_effector_offset=[0] * 7),
+     ValueError, r"^end_effector_offset: expected finite values and a non-zero quaternion"),
+    ("NaN end point", lambda e: e.chain.get_end_point_jac(e.kinematic, [NAN, 0, 0]),
+     ValueError, r"^end_point: expected finite x, y, z$"),
+    *[(f"planner {name}={value}", lambda e, name=name, value=value: planner.MotionPlanner(e.chain, **{name: value}),
+       ValueError, rf"^{name} must be a finite number > 0, got {value}$")
+      for name in ["max_velocity", "max_acceleration", "step_size"] for value in [0, -1, NAN]],
+    *[(f"planner goal_bias={value}", lambda e, value=value: planner.MotionPlanner(e.chain, goal_bias=value),
+       ValueError, rf"^goal_bias must be a probability in \[0, 1\], got {value}$") for value in [-1, 1.5, NAN]],
+    ("path with a NUL byte", lambda e: tarvensim._load_model_from_mjcf_urdf_file(str(MJCF / "arm7.xml") + "\0x"),
+     ValueError, r"^embedded null byte$"),
+    ("IkChain ending on a mocap link", lambda e: IkChain(e.scene, "target"),
+     ValueError, r"^Link 'target' belongs to a mocap body"),
+    ("LowData velocities of too few worlds", lambda e: setattr(e.data.low, "dof_velocities", np.zeros(17 * 3)),
+     ValueError, r"^vels: expected 68 values \(17 per world for 4 worlds\), got 51$"),
+    # Calls on data that does not hold what they read yet.
+    ("Jacobian of fresh data", lambda e: e.chain.get_end_effector_jac(e.fresh),
+     RuntimeError, r"call forward_kinematic\(model, data\) or step first$"),
+    ("inertia after the kinematics only", lambda e: e.chain.get_inertia_matrix(e.kinematic),
+     RuntimeError, r"call step\(model, data\) first$"),
+    ("bias force after the kinematics only", lambda e: e.chain.get_bias_force(e.kinematic),
+     RuntimeError, r"call step\(model, data\) first$"),
+    ("OSC after the kinematics only", lambda e: OscSolver().solve(e.chain, f32(3), f32(3), f32(7), e.kinematic),
+     RuntimeError, r"^OscSolver.solve: .*call step\(model, data\) first$"),
+    # Negative indices and counts.
+    ("negative link key", lambda e: e.scene.get_link(-1), IndexError, r"^index must be >= 0, got -1$"),
+    ("negative chain link", lambda e: e.chain.get_link(-1), OverflowError, r"^index must be >= 0, got -1$"),
+    ("negative step count", lambda e: e.scene.step_n(e.data, -1), OverflowError, r"^n must be >= 0, got -1$"),
+]
+
+
+@pytest.fixture(scope="module")
+def env():
+    return Env()
+
+
+def stepped_state(env):
+    """Steps the element worlds once and returns their positions (finite, it is checked)."""
+    env.scene.step(env.data)
+    state = env.data.dof_pos
+    assert np.isfinite(state).all()
+    return state
+
+
+@pytest.mark.parametrize("label, call, error, message", ROWS, ids=[row[0] for row in ROWS])
+def test_a_mistake_raises_an_ordinary_error_and_changes_nothing(env, label, call, error, message):
+    before = env.data.dof_pos.copy()
+    ctrls = env.data.actuator_ctrls.copy()
+    with pytest.raises(error, match=message):
+        call(env)
+    np.testing.assert_array_equal(env.data.dof_pos, before)
+    np.testing.assert_array_equal(env.data.actuator_ctrls, ctrls)
+    stepped_state(env)
+
+
+def test_fault_never_reaches_the_caller(env):
+    for label, call, _, _ in ROWS:
+        try:
+            call(env)
+        except Exception:
+            continue
+        except BaseException as caught:  # noqa: B036  (tarvensim.Fault derives from BaseException)
+            pytest.fail(f"{label}: {type(caught).__name__}: {caught}")
+        pytest.fail(f"{label}: no error")
+
+
+def test_the_right_shapes_are_taken_as_before(env):
+    data = tarvensim.SceneData(env.scene, [NUM_WORLDS])
+    robot = env.body("robot")
+    robot.set_actuator_ctrls(data, np.array([[1], [2], [3], [4]], np.float32))
+    np.testing.assert_array_equal(env.scene.get_actuator_ctrls(data)[:, 0], [1, 2, 3, 4])
+    one = tarvensim.SceneData(env.scene)
+    robot.set_actuator_ctrls(one, [0.5])
+    assert env.scene.get_actuator_ctrls(one)[0] == 0.5
+    env.scene.set_gravity_override(data, [0, 0, -1])
+    np.testing.assert_array_equal(env.scene.get_gravity_override(data), [[0, 0, -1]] * NUM_WORLDS)
+
+
+@pytest.mark.parametrize("name", ["post", "target"])
+def test_the_empty_call_on_a_body_without_coordinates_is_a_no_op(env, name):
+    body = env.body(name)
+    before = env.data.dof_pos.copy()
+    body.set_actuator_ctrls(env.data, f32(NUM_WORLDS, 0))
+    body.set_dof_vel(env.data, f32(NUM_WORLDS, 0), False)
+    np.testing.assert_array_equal(env.data.dof_pos, before)
+    with pytest.raises(ValueError, match=re.escape("ctrls: expected shape (4, 0), got (0,)")):
+        body.set_actuator_ctrls(env.data, [])
+
+
+def test_site_jacobian_of_fresh_data_says_what_to_run():
+    model = tarvensim.load_mjcf_str(
+        "<mujoco><worldbody><body><joint type='hinge'/><geom size='0.1'/><site name='tip' pos='0 0 1'/>"
+        "</body></worldbody></mujoco>")
+    data = tarvensim.SceneData(model)
+    with pytest.raises(RuntimeError, match=r"^Site.get_jacobian: .*call forward_kinematic\(model, data\) or step first$"):
+        model.get_site("tip").get_jacobian(data)
+    tarvensim.forward_kinematic(model, data)
+    assert model.get_site("tip").get_jacobian(data).shape == (6, 1)
+
+
+def test_trajectory_velocity_outside_its_span_is_the_velocity_at_the_clamped_time():
+    model = tarvensim._load_model_from_mjcf_urdf_file(str(MJCF / "arm7_scene.xml"))
+    chain = IkChain(model, "hand")
+    data = tarvensim.SceneData(model)
+    start = np.array(data.dof_pos, dtype=np.float32)
+    start[-7:] = [-0.6, 1.0, 0, 0, 0, 0, 0]
+    data.set_dof_pos(start, model)
+    tarvensim.forward_kinematic(model, data)
+    goal = [0.6, 1.0, 0, 0, 0, 0, 0]
+    result = planner.MotionPlanner(chain).plan(data, planner.MotionPlanRequest(planner.JointGoal(goal)))
+    trajectory = result.trajectory
+    end = trajectory.duration_sec
+    for outside, clamped in [(-1.0, 0.0), (end + 1.0, end)]:
+        assert trajectory.position_at(outside) == trajectory.position_at(clamped)
+        assert trajectory.velocity_at(outside) == trajectory.velocity_at(clamped)
+    with pytest.raises(ValueError, match="^t must be a time, got nan$"):
+        trajectory.velocity_at(NAN)
+
+
+def test_render_sync_of_another_batch_than_the_launch_is_refused(headless_app):
+    model = tarvensim.load_mjcf_str(ELEMENTS_XML)
+    headless_app.launch(model)
+    four = tarvensim.SceneData(model, [NUM_WORLDS])
+    tarvensim.forward_kinematic(model, four)
+    with pytest.raises(ValueError, match=r"^data: holds 4 worlds but the app was launched with batch=1; "):
+        headless_app.sync(four)
+    headless_app.sync(four[[True, False, False, False]])
+    headless_app.sync(four[0])
