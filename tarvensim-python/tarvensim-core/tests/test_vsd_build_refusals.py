@@ -113,3 +113,10 @@ def test_keyframe_quaternions_are_checked_as_reset_checks_them(quaternion, accep
     listed = ", ".join(f"{float(v)}" for v in quaternion)
     assert f'Keyframe "k": The dof pos at index 0 is invalid: [{listed}], it should be a normalized quaternion.' \
         in str(caught.value)
+
+
+def test_an_mjcf_keyframe_with_a_zero_quaternion_is_refused():
+    with pytest.raises(RuntimeError, match=r'Keyframe "k": The dof pos at index 3 is invalid: \[0.0, 0.0, 0.0, 0.0\]'):
+        tarvensim.load_mjcf_str("""
+            <mujoco><worldbody><body pos="0 0 1"><freejoint/><geom type="sphere" size="0.1"/></body></worldbody>
+            <keyframe><key name="k" qpos="1 2 3 0 0 0 0"/></keyframe></mujoco>""")
