@@ -60,12 +60,12 @@ def test_set_rotation_normalises_per_world(scene, base):
 
 
 def test_get_rotation_normalises_a_stored_quaternion_on_reading():
-    # A keyframe stores its quaternion (w = 2, written w first) as given.
+    # The unchecked low-level setter stores its quaternion (w = 2) as given.
     model = tarvensim.load_mjcf_str("""
         <mujoco><worldbody><body pos="0 0 1"><freejoint/><geom type="sphere" size="0.1"/></body></worldbody>
-        <keyframe><key qpos="1 2 3 2 0 0 0"/></keyframe></mujoco>""")
+        </mujoco>""")
     data = tarvensim.SceneData(model)
-    model.keyframes[0].apply(data)
+    data.low.set_dof_positions_unchecked([1, 2, 3, 0, 0, 0, 2])
     base = model.floating_bases[0]
     np.testing.assert_array_equal(base.get_dof_pos(data), [1, 2, 3, 0, 0, 0, 2])
     np.testing.assert_array_equal(base.get_rotation(data), [0, 0, 0, 1])

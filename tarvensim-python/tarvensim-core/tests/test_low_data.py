@@ -227,7 +227,7 @@ def test_positions_of_every_world_from_any_shape(free_and_hinge):
 def test_the_checked_setter_refuses_what_the_unchecked_one_keeps(free_and_hinge):
     row = [0.0, 0.0, 2.0, 0.0, 0.0, 0.0, 2.0, 0.0]
     data = SceneData(free_and_hinge)
-    with pytest.raises(tarvensim.Fault, match="should be a normalized quaternion"):
+    with pytest.raises(ValueError, match="should be a normalized quaternion"):
         data.set_dof_pos(row, free_and_hinge)
     data.low.set_dof_positions_unchecked(row)
     assert data.low.dof_positions.tolist() == row

@@ -57,7 +57,7 @@ def test_views_share_the_worlds(humanoid):
     assert picked.shape == (2,)
     picked[1].set_dof_vel(np.arange(9, dtype=np.float32))
     assert np.array_equal(data.dof_vel[2], np.arange(9, dtype=np.float32))
-    assert np.array_equal(data[[False, True, True]].dof_pos, data.dof_pos[[1, 2]])
+    assert np.array_equal(data[[False, True, True, False]].dof_pos, data.dof_pos[[1, 2]])
 
 
 @pytest.mark.parametrize(
@@ -70,7 +70,9 @@ def test_views_share_the_worlds(humanoid):
         (None, 0, IndexError, "cannot index a non-batched SceneData"),
         (None, [True], IndexError, "not supported in non-batch data"),
         ([4], 4, IndexError, "index out of bounds: the len is 4 but the index is 4"),
-        ([4], [False] * 5 + [True], IndexError, "index out of bounds: the len is 4 but the index is 5"),
+        ([4], [False] * 5 + [True], IndexError,
+         "boolean index did not match indexed array along axis 0; size of axis is 4 but size of corresponding "
+         "boolean axis is 6"),
     ],
 )
 def test_index_errors(humanoid, batch, index, error, text):
@@ -80,9 +82,14 @@ def test_index_errors(humanoid, batch, index, error, text):
     assert str(caught.value).strip("'\"") == text
 
 
-def test_mask_is_checked_only_where_true(humanoid):
+def test_mask_covers_the_whole_view(humanoid):
     data = tarvensim.SceneData(humanoid, [2])
-    assert data[[True, False, False, False]].shape == (1,)
+    assert data[[True, False]].shape == (1,)
+    for mask in ([True], [True, False, False, False], np.array([True])):
+        with pytest.raises(IndexError, match="size of axis is 2 but size of corresponding boolean axis is"):
+            data[mask]
+    with pytest.raises(IndexError, match="size of axis is 1 but size of corresponding boolean axis is 2"):
+        data[[False, True]][[True, False]]
     with pytest.raises(IndexError, match="the len is 1 but the index is 1"):
         data[[False, True]][1]
 
@@ -98,7 +105,7 @@ def test_set_states_one_row_for_all_and_one_row_per_world(humanoid):
     assert np.array_equal(data.dof_pos, rows)
     data.set_dof_pos(rows[1], humanoid)  # one row for every world
     assert np.array_equal(data.dof_pos, np.tile(rows[1], (3, 1)))
-    data.actuator_ctrls = np.arange(9, dtype=np.float64)
+    data.actuator_ctrls = np.arange(9, dtype=np.float64).reshape(3, 3)
     assert np.array_equal(data.actuator_ctrls, np.arange(9, dtype=np.float32).reshape(3, 3))
     assert np.array_equal(humanoid.get_actuator_ctrls(data), data.actuator_ctrls)
 
@@ -109,14 +116,14 @@ def test_setter_errors_leave_every_world_unchanged(humanoid):
     bad = np.zeros((3, 9), dtype=np.float32)
     cases = [
         (lambda: data.set_dof_vel(np.zeros((2, 9), np.float32)), ValueError,
-         "Invalid array shape: [2, 9]. Expected shape: [3, [9]] or [9]."),
+         "dof_vel: expected shape (3, 9) or (9,), got (2, 9)"),
         (lambda: data.set_dof_vel(np.zeros((3, 8), np.float32)), ValueError,
-         "Invalid array shape: [3, 8]. Expected shape: [N, [9]]."),
+         "dof_vel: expected shape (3, 9) or (9,), got (3, 8)"),
         (lambda: data.set_dof_vel(np.float32(1)), TypeError,
-         "Expected a numpy array of floats. got <class 'numpy.float32'>"),
+         "dof_vel: expected a numpy.ndarray of float32, got float32"),
         (lambda: data.set_dof_vel(np.zeros(9, np.float16)), TypeError,
-         "Expected a numpy array of floats. got <class 'numpy.ndarray'>"),
-        (lambda: data.set_dof_vel("fast"), TypeError, "Expected a numpy array of floats. got <class 'str'>"),
+         "dof_vel: expected a float32 array, got float16"),
+        (lambda: data.set_dof_vel("fast"), TypeError, "dof_vel: expected a numpy.ndarray of float32, got str"),
         (lambda: data.set_dof_vel(np.asfortranarray(bad)), TypeError, "The given array is not contiguous"),
         (lambda: data.set_dof_vel(np.zeros((3, 18), np.float32)[:, ::2]), TypeError,
          "The given array is not contiguous"),
@@ -129,8 +136,8 @@ def test_setter_errors_leave_every_world_unchanged(humanoid):
         with pytest.raises(error) as caught:
             call()
         assert str(caught.value) == text
-    for setter_value in [np.zeros(6, np.float32), np.zeros(3, np.float32)]:
-        with pytest.raises(tarvensim.Fault):
+    for setter_value in [np.zeros(6, np.float32), np.zeros(9, np.float32), np.zeros((3, 3, 1), np.float32)]:
+        with pytest.raises(ValueError, match=r"^actuator_ctrls: expected shape \(3, 3\) or \(3,\), got "):
             data.actuator_ctrls = setter_value
     after = (data.dof_pos, data.dof_vel, data.actuator_ctrls)
     for b, a in zip(before, after):
@@ -141,7 +148,7 @@ def test_setter_errors_leave_every_world_unchanged(humanoid):
 
 def test_one_world_takes_exactly_one_row(humanoid):
     data = tarvensim.SceneData(humanoid)
-    with pytest.raises(ValueError, match=r"^Invalid array shape: \[1, 9\]. Expected shape: \[9\].$"):
+    with pytest.raises(ValueError, match=r"^dof_vel: expected shape \(9,\), got \(1, 9\)$"):
         data.set_dof_vel(np.zeros((1, 9), np.float32))
 
 
@@ -165,7 +172,7 @@ def test_ball_joint_positions_are_checked_before_any_world_is_written(pendulum, 
         data.set_dof_pos(rows, pendulum)
         assert np.array_equal(data.dof_pos, rows)
         return
-    with pytest.raises(tarvensim.Fault) as caught:
+    with pytest.raises(ValueError) as caught:
         data.set_dof_pos(rows, pendulum)
     assert str(caught.value).startswith("The dof pos at index 0 is invalid: [")
     assert str(caught.value).endswith("], it should be a normalized quaternion.")
@@ -187,7 +194,7 @@ def test_refused_quaternion_is_named_by_its_offset(scene, offset, quaternion):
     row = scene.compute_init_dof_pos()
     row[offset:offset + 4] = quaternion
     text = f"The dof pos at index {offset} is invalid: {quaternion}, it should be a normalized quaternion."
-    with pytest.raises(tarvensim.Fault) as caught:
+    with pytest.raises(ValueError) as caught:
         data.set_dof_pos(row, scene)
     assert str(caught.value) == text
     with pytest.raises(ValueError) as caught:
@@ -224,17 +231,20 @@ def test_reset(pendulum):
         assert str(caught.value) == text
 
 
-def test_reset_runs_forward_kinematics_only_when_asked_and_given_states(humanoid):
+def test_reset_runs_forward_kinematics_only_when_asked(humanoid):
     data = tarvensim.SceneData(humanoid, [2])
     data.set_dof_vel(np.full(humanoid.num_dof_vel, 0.5, np.float32))
     humanoid.step_n(data, 3)
     tarvensim.forward_kinematic(humanoid, data)
     moved = humanoid.get_link_poses(data)
-    # Without states the worlds become fresh copies, whose links were never posed:
-    # the flag is not used on that path.
+    # Without states the worlds become fresh copies, posed when asked.
+    posed = tarvensim.SceneData(humanoid, [2])
+    tarvensim.forward_kinematic(humanoid, posed)
     data.reset(humanoid, forward_kinematic=True)
-    assert np.array_equal(humanoid.get_link_poses(data), humanoid.get_link_poses(tarvensim.SceneData(humanoid, [2])))
+    assert np.array_equal(humanoid.get_link_poses(data), humanoid.get_link_poses(posed))
     assert not np.array_equal(humanoid.get_link_poses(data), moved)
+    data.reset(humanoid)
+    assert np.array_equal(humanoid.get_link_poses(data), humanoid.get_link_poses(tarvensim.SceneData(humanoid, [2])))
 
     pos = np.tile(humanoid.compute_init_dof_pos(), (2, 1))
     pos[:, 2] = [2.0, 3.0]  # torso heights
@@ -272,5 +282,6 @@ def test_a_model_without_dofs():
     assert empty.get_link_poses(data).shape == (2, 0, 7)
     # No actuators: only empty controls fit, any value has no row to go to.
     data.actuator_ctrls = np.zeros((2, 0), np.float32)
-    with pytest.raises(tarvensim.Fault, match=r"^assertion failed: chunk_size > 0$"):
+    data.actuator_ctrls = np.zeros(0, np.float32)
+    with pytest.raises(ValueError, match=r"^actuator_ctrls: expected shape \(2, 0\) or \(0,\), got \(2,\)$"):
         data.actuator_ctrls = [1.0, 2.0]

@@ -51,7 +51,7 @@ def test_step_n_zero_changes_nothing(pendulum):
 
 def test_a_view_steps_only_its_worlds(pendulum):
     data = tarvensim.SceneData(pendulum, [4])
-    pendulum.step_n(data[[True, False, True]], 10)
+    pendulum.step_n(data[[True, False, True, False]], 10)
     pendulum.step(data[3])
     heights = data.dof_pos[:, STONE_Z]
     assert heights[0] == heights[2] == pytest.approx(stone_height_after(10), abs=1e-4)
@@ -73,7 +73,7 @@ def test_a_batch_of_one_world_steps_like_one_world(pendulum):
 def test_step_count_beyond_u32_steps_nothing(pendulum, batch):
     data = tarvensim.SceneData(pendulum) if batch is None else tarvensim.SceneData(pendulum, batch)
     before = data.dof_pos
-    with pytest.raises(tarvensim.Fault, match="^step count exceeds u32::MAX$"):
+    with pytest.raises(ValueError, match="^n must be <= 4294967295, got 4294967296$"):
         pendulum.step_n(data, 2**32)
     assert np.array_equal(data.dof_pos, before)
     pendulum.step(data)  # the writer flag was released

@@ -3,8 +3,12 @@
 #include "binding_kit/unsigned_index.hpp"
 #include "collection/disjoint_indices.hpp"
 
+#include <malloc.h>
+
 #include <new>
 #include <stdexcept>
+
+#include <fmt/format.h>
 
 #include "tarvensim_actuator/apparent/apparent_actuator_set.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
@@ -28,7 +32,21 @@ void check_index(std::size_t index, std::size_t len) {
   if (index >= len) throw_index_error(fmt::format("index out of bounds: the len is {} but the index is {}", len, index));
 }
 
-/// `world_data` copied `n` times; an allocation that fails raises MemoryError.
+/// The heap bytes one copy of `world_data` takes, with its record: the allocator's
+/// count of bytes in use before and after a copy.
+std::size_t bytes_per_world(const InstanceState& world_data) {
+  const std::size_t before = mallinfo2().uordblks;
+  try {
+    const InstanceState copy = world_data;
+    const std::size_t after = mallinfo2().uordblks;
+    return sizeof(InstanceState) + (after > before ? after - before : 0);
+  } catch (const std::bad_alloc&) {
+    return sizeof(InstanceState);
+  }
+}
+
+/// `world_data` copied `n` times; an allocation that fails raises MemoryError
+/// "a batch of {n} worlds needs {GiB} GiB".
 std::vector<InstanceState> copies_of(const InstanceState& world_data, std::size_t n) {
   try {
     std::vector<InstanceState> worlds;
@@ -38,8 +56,20 @@ std::vector<InstanceState> copies_of(const InstanceState& world_data, std::size_
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
-  PyErr_NoMemory();
+  constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
+  const double gib = static_cast<double>(n) * static_cast<double>(bytes_per_world(world_data)) / kGiB;
+  PyErr_SetString(PyExc_MemoryError, fmt::format("a batch of {} worlds needs {:.1f} GiB", n, gib).c_str());
   throw py::error_already_set();
+}
+
+/// A bool mask covers the whole selection, as NumPy requires of a boolean index.
+void check_mask_length(py::handle mask, std::size_t len) {
+  const std::size_t size = py::len(mask);
+  if (size != len) {
+    throw_index_error(fmt::format("boolean index did not match indexed array along axis 0; size of axis is {} but "
+                                  "size of corresponding boolean axis is {}",
+                                  len, size));
+  }
 }
 
 /// The non-negative int an index converts to, if it is one (bool included).
@@ -78,11 +108,13 @@ PySceneData PySceneData::get(py::handle index) const {
     return one;
   }
   std::optional<std::vector<std::size_t>> positions;
+  bool is_mask = false;
   if (py::isinstance<collection::DisjointIndices>(index)) {
     const auto values = index.cast<const collection::DisjointIndices&>().values();
     positions.emplace(values.begin(), values.end());
   } else {
     positions = collection::mask_positions(index);
+    is_mask = positions.has_value();
   }
   if (!positions) {
     PyErr_SetString(PyExc_TypeError, "invalid index type");
@@ -90,6 +122,7 @@ PySceneData PySceneData::get(py::handle index) const {
   }
   if (indices.kind == DataIndices::Kind::One) throw_index_error("not supported in non-batch data");
   const std::size_t len = num_selected();
+  if (is_mask) check_mask_length(index, len);
   std::vector<std::size_t> worlds;
   worlds.reserve(positions->size());
   for (const std::size_t p : *positions) {

@@ -38,7 +38,8 @@ struct PySceneData {
   pybind11::object low;
 
   /// `batch` empty: one world; [n]: n worlds. The worlds are copies of the model's
-  /// initial data (forward kinematics not run). A failed allocation raises MemoryError.
+  /// initial data (forward kinematics not run). A failed allocation raises
+  /// MemoryError "a batch of {n} worlds needs {GiB} GiB".
   static PySceneData make(const model::PySceneModel& model, std::span<const std::size_t> batch);
 
   /// () for one world, (n,) for a batch or a list of n worlds.
@@ -47,8 +48,8 @@ struct PySceneData {
   std::size_t num_selected() const { return indices.count(cell->num_worlds()); }
 
   /// The sub-view of an index: an int, a DisjointIndices (positions in its order)
-  /// or a bool mask (the positions holding True, ascending). Every position is
-  /// checked here against the view (IndexError).
+  /// or a bool mask (the positions holding True, ascending; its length is the
+  /// view's). Every position is checked here against the view (IndexError).
   PySceneData get(pybind11::handle index) const;
 
   /// A new float32 array (*shape, *item), position p's item written by

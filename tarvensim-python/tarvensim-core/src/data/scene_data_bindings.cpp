@@ -7,13 +7,13 @@
 
 #include <pybind11/numpy.h>
 
-#include "binding_kit/array_checks.hpp"
+#include "binding_kit/array_argument.hpp"
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "data/scene_data.hpp"
 #include "data/world_kernels.hpp"
 #include "low/low_data.hpp"
-#include "tarven_utils/fault.hpp"
+#include "tarvensim/simulator.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "tarvensim_hl/model/initial_state.hpp"
 
@@ -23,6 +23,7 @@ namespace tarvensim_python::data {
 
 namespace {
 
+using binding_kit::ArrayArgument;
 using model::PySceneModel;
 using tarvensim_core::data::InstanceState;
 
@@ -31,27 +32,15 @@ using tarvensim_core::data::InstanceState;
   throw py::error_already_set();
 }
 
-/// An input of rows of `row_len` values: one row per selected world or one for all.
-struct RowsInput {
-  py::array_t<float> array;
-  bool per_world = false;
-
-  std::span<const float> values() const {
-    return {array.data(), static_cast<std::size_t>(array.size())};
-  }
-};
-
-RowsInput rows_input(const PySceneData& data, py::handle value, std::size_t row_len, std::string_view name) {
-  RowsInput input;
-  input.array = binding_kit::float32_input(value, name);
-  const std::vector<std::size_t> item{row_len};
-  input.per_world = binding_kit::check_array_shape(binding_kit::shape_of(input.array), data.batched(), item,
-                                                   data.num_selected());
-  return input;
+/// An input of rows of `row_len` values: one row per selected world or one for all,
+/// its full shape checked.
+ArrayArgument rows_input(const PySceneData& data, py::handle value, std::size_t row_len, std::string_view name) {
+  const std::size_t item[] = {row_len};
+  return binding_kit::array_argument(value, name, data.shape(), item, binding_kit::Broadcast::OneForAll);
 }
 
 /// The first row that is not a valid set of DoF positions, as its message.
-std::optional<std::string> invalid_dof_pos(const PySceneModel& model, const RowsInput& rows, std::size_t row_len) {
+std::optional<std::string> invalid_dof_pos(const PySceneModel& model, const ArrayArgument& rows, std::size_t row_len) {
   const auto& joints = model.model().store().get<tarvensim_core::model::scene::LowPhyScene>().joints;
   const std::span<const float> values = rows.values();
   const std::size_t count = row_len == 0 ? 0 : values.size() / row_len;
@@ -80,27 +69,25 @@ PySceneData make_scene_data(py::handle model, py::handle batch) {
 }
 
 void set_dof_pos(const PySceneData& data, py::handle dof_pos, py::handle model) {
-  const RowsInput rows = rows_input(data, dof_pos, data.num_dof_pos, "dof_pos");
+  const ArrayArgument rows = rows_input(data, dof_pos, data.num_dof_pos, "dof_pos");
   const PySceneModel& scene_model = same_model(data, model);
   // Every row is checked before any world is written, so a refused call changes nothing.
-  if (auto invalid = invalid_dof_pos(scene_model, rows, data.num_dof_pos)) tarven_utils::fault(*invalid);
+  if (auto invalid = invalid_dof_pos(scene_model, rows, data.num_dof_pos)) throw_value_error(*invalid);
   const auto& compiled = scene_model.model();
   data.write_rows(rows.values(), data.num_dof_pos, rows.per_world,
                   [&compiled](InstanceState& world, std::span<const float> row) { write_dof_pos(compiled, world, row); });
 }
 
 void set_dof_vel(const PySceneData& data, py::handle dof_vel) {
-  const RowsInput rows = rows_input(data, dof_vel, data.num_dof_vel, "dof_vel");
+  const ArrayArgument rows = rows_input(data, dof_vel, data.num_dof_vel, "dof_vel");
   data.write_rows(rows.values(), data.num_dof_vel, rows.per_world, write_dof_vel);
 }
 
 void set_actuator_ctrls(const PySceneData& data, py::handle value) {
-  const py::array_t<float> ctrls = binding_kit::float32_input(value, "value");
-  const std::span<const float> values(ctrls.data(), static_cast<std::size_t>(ctrls.size()));
-  // Values are cut into rows of num_actuators: a model without actuators has no row
-  // to put any value in (its empty rows are the only thing it takes).
-  if (data.num_actuators == 0 && !values.empty()) tarven_utils::fault("assertion failed: chunk_size > 0");
-  data.write_rows(values, data.num_actuators, true, write_actuator_ctrls);
+  const ArrayArgument ctrls = rows_input(data, value, data.num_actuators, "actuator_ctrls");
+  // A model without actuators takes its empty rows and has nothing to write.
+  if (data.num_actuators == 0) return;
+  data.write_rows(ctrls.values(), data.num_actuators, ctrls.per_world, write_actuator_ctrls);
 }
 
 void reset(const PySceneData& data, py::handle model, py::handle dof_pos, py::handle dof_vel,
@@ -111,10 +98,13 @@ void reset(const PySceneData& data, py::handle model, py::handle dof_pos, py::ha
   const InstanceState initial = tarvensim_hl::model::make_data(compiled);
   if (dof_pos.is_none() != dof_vel.is_none()) throw_value_error("dof_pos and dof_vel must be provided together");
   if (dof_pos.is_none()) {
-    data.for_each_world_mut([&initial](InstanceState& world) { world = initial; });
+    data.for_each_world_mut([&](InstanceState& world) {
+      world = initial;
+      if (run_fk) tarvensim::simulator::forward_kinematic(compiled, world);
+    });
   } else {
-    const RowsInput pos = rows_input(data, dof_pos, data.num_dof_pos, "dof_pos");
-    const RowsInput vel = rows_input(data, dof_vel, data.num_dof_vel, "dof_vel");
+    const ArrayArgument pos = rows_input(data, dof_pos, data.num_dof_pos, "dof_pos");
+    const ArrayArgument vel = rows_input(data, dof_vel, data.num_dof_vel, "dof_vel");
     if (auto invalid = invalid_dof_pos(scene_model, pos, data.num_dof_pos)) throw_value_error(*invalid);
     internal::CellWriter writer(*data.cell);
     internal::WriteView view(std::span(writer.worlds()), data.indices);
@@ -163,11 +153,15 @@ void add_scene_data(py::module_& module) {
   cls.def_property_readonly(
       "dof_pos",
       [](const PySceneData& data) { return data.build_array({data.num_dof_pos}, read_dof_pos); },
-      "numpy.ndarray[float32]: (*shape, num_dof_pos), the DoF positions of each world.");
+      "numpy.ndarray[float32]: (*shape, num_dof_pos), the DoF positions of each world.\n"
+      "A new copy on every read: writing into it (d.dof_pos[2] = 9) changes no world. Write\n"
+      "with set_dof_pos(values, model), values the whole array or one row for all worlds.");
   cls.def_property_readonly(
       "dof_vel",
       [](const PySceneData& data) { return data.build_array({data.num_dof_vel}, read_dof_vel); },
-      "numpy.ndarray[float32]: (*shape, num_dof_vel), the DoF velocities of each world.");
+      "numpy.ndarray[float32]: (*shape, num_dof_vel), the DoF velocities of each world.\n"
+      "A new copy on every read: writing into it changes no world. Write with\n"
+      "set_dof_vel(values), values the whole array or one row for all worlds.");
   // A property with a deleter of its own, so that deleting it says what Python's
   // read-write properties used to say.
   py::cpp_function fget([](const PySceneData& data) { return data.build_array({data.num_actuators}, read_actuator_ctrls); });
@@ -177,7 +171,11 @@ void add_scene_data(py::module_& module) {
     throw py::error_already_set();
   });
   cls.attr("actuator_ctrls") = py::module_::import("builtins").attr("property")(
-      fget, fset, fdel, "numpy.ndarray[float32]: (*shape, num_actuators), the controls of each world.");
+      fget, fset, fdel,
+      "numpy.ndarray[float32]: (*shape, num_actuators), the controls of each world.\n"
+      "A new copy on every read: d.actuator_ctrls[:, 0] = 0.7 changes no world. Assign the\n"
+      "whole array instead (c = d.actuator_ctrls; c[:, 0] = 0.7; d.actuator_ctrls = c), of\n"
+      "shape (*shape, num_actuators) or (num_actuators,) for every world.");
   cls.def("set_dof_pos", &set_dof_pos, py::arg("dof_pos"), py::arg("model"),
           "set_dof_pos($self, dof_pos, model)\nWrites DoF positions: one row per world or one row for all.\n"
           "Every row is validated (unit quaternions) before any world is written.");
@@ -187,7 +185,7 @@ void add_scene_data(py::module_& module) {
           py::arg("forward_kinematic") = false,
           "reset($self, model, dof_pos=None, dof_vel=None, forward_kinematic=False)\n"
           "Restores the initial state of every selected world, optionally with given DoF positions and\n"
-          "velocities (both or neither) and then forward kinematics.");
+          "velocities (both or neither), then runs forward kinematics when forward_kinematic is True.");
 }
 
 }  // namespace tarvensim_python::data

@@ -26,7 +26,7 @@ enum class LinkRow {
 
 /// None: every link; otherwise the listed indices, in order, repeats kept. Raises
 /// ValueError "link index {} is out of range (num_links = {})" for the first
-/// index at or past `num_links`.
+/// index at or past `num_links`; bools (a mask) raise TypeError.
 std::vector<std::size_t> resolve_link_indices(pybind11::handle indices, std::size_t num_links);
 
 /// The rows of the selected links of every selected world, (*data.shape, N, row),

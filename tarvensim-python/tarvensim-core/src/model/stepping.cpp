@@ -14,7 +14,6 @@
 #include "binding_kit/signal_check.hpp"
 #include "internal/per_world.hpp"
 #include "model/round_pacer.hpp"
-#include "tarven_utils/fault.hpp"
 #include "tarvensim/plugins/frame/frame_data.hpp"
 #include "tarvensim/simulator.hpp"
 #include "tarvensim/unstable_world.hpp"
@@ -38,8 +37,10 @@ using tarvensim_core::data::InstanceState;
 /// interpreter's switch interval (5 ms), stalling the stepping thread.
 constexpr Seconds kUnlockedWork{50e-6};
 
+/// A run counts its steps in 32 bits.
 void check_step_count(std::size_t n) {
-  if (n > std::numeric_limits<std::uint32_t>::max()) tarven_utils::fault("step count exceeds u32::MAX");
+  constexpr std::size_t kMax = std::numeric_limits<std::uint32_t>::max();
+  if (n > kMax) throw py::value_error(fmt::format("n must be <= {}, got {}", kMax, n));
 }
 
 /// The leaf of a call that runs to its end: every world of the run takes all `n`

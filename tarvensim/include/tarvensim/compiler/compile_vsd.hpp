@@ -8,6 +8,7 @@
 
 #include "common_compiler/error.hpp"
 #include "tarvensim/compiler/visuals.hpp"
+#include "tarvensim/compiler/world_values.hpp"
 #include "tarvensim/loader/asset_loader.hpp"
 #include "tarvensim/plugins/gaussian_splat/builder.hpp"
 #include "tarvensim_core/model/model.hpp"
@@ -39,13 +40,15 @@ void register_model_steps(tarvensim_hl::vsd2model::PluginSet& steps);
 /// The part of `compile_vsd` after the assets are loaded: cooks the meshes the geoms
 /// need, fits primitive shapes to mesh-named primitive geoms, adds `MeshModelSet` and
 /// the height fields, builds the steps with the cooked shapes and adds `Pipelines`,
-/// `Visuals` and `FileInfo`; `clouds` is the scene's Gaussian-cloud table, taken out
+/// `Visuals` and `FileInfo`; keyframes are checked against the compiled scene
+/// (`check_keyframes`); `clouds` is the scene's Gaussian-cloud table, taken out
 /// of the world.
 std::expected<tarvensim_core::model::Model, common_compiler::error::LoadError> compile_loaded(
     velkora_scene_descriptor::World world, loader::AssetLoadOutput assets,
     plugins::gaussian_splat::model::CloudTable clouds);
 
-/// Checks the Gaussian-splat references, loads the assets through `asset_loader`
+/// Checks the values of the world (`check_world_values`) and the Gaussian-splat
+/// references, loads the assets through `asset_loader`
 /// (a failure reads "Asset loading failed: {}"), cooks the meshes (a failure reads
 /// "Mesh cooking failed: {}"), builds every compile step after
 /// the steps it depends on and adds `Pipelines`, `Visuals` and, for a world read
@@ -55,6 +58,9 @@ template <LoadAsset L>
 std::expected<tarvensim_core::model::Model, common_compiler::error::LoadError> compile_vsd(
     velkora_scene_descriptor::World world, L asset_loader) {
   using common_compiler::error::LoadError;
+  if (auto checked = check_world_values(world); !checked) {
+    return std::unexpected(LoadError{LoadError::Compile{std::move(checked.error())}});
+  }
   auto clouds = std::exchange(world.assets.gaussian_clouds, {});
   if (auto checked = plugins::gaussian_splat::builder::CompileGaussianSplats::validate_references(world.hierarchy,
                                                                                                   clouds);

@@ -1,0 +1,29 @@
+#pragma once
+
+// The values of a scene descriptor that no road may bring to the compile: the checks
+// the MJCF reader and the solver-option setters make, run on the World itself so that
+// worlds from URDF, USD, descriptor files and drafts are held to them too.
+
+#include <expected>
+#include <string>
+
+#include "tarvensim_core/model/scene/low_phy_scene.hpp"
+#include "velkora_scene_descriptor/world.hpp"
+
+namespace tarvensim::compiler {
+
+/// The first of, in this order: a joint axis that is not finite ("joint axis should be
+/// finite: [NaN, 0.0, 1.0] in joint \"j\"") or too short ("axis too small in joint:
+/// \"j\""), a negative armature, gravity that is not finite, a solver tolerance that
+/// is not positive ("Solver tolerance must be positive."), zero iterations ("Max
+/// iterations must be greater than zero."). A joint without a name is named by its link.
+std::expected<void, std::string> check_world_values(const velkora_scene_descriptor::World& world);
+
+/// A keyframe list that is given (not empty) has one value per coordinate of the
+/// compiled scene ("Keyframe \"k\" has 1 dof_pos values but the model has 3"), and
+/// its positions hold unit quaternions ("Keyframe \"k\": The dof pos at index 0 is
+/// invalid: [...], it should be a normalized quaternion.", as `SceneData.reset` says).
+std::expected<void, std::string> check_keyframes(const velkora_scene_descriptor::World& world,
+                                                 const tarvensim_core::model::scene::LowPhyScene& scene);
+
+}  // namespace tarvensim::compiler
