@@ -4,7 +4,7 @@
 
 #include "common_compiler/mesh/mesh_loader.hpp"
 
-#include "common_compiler_testing/small_stack.hpp"
+#include "tarven_testing/small_stack.hpp"
 #include "gltf_fixture.hpp"
 #include "mesh_fixtures.hpp"
 
@@ -65,7 +65,7 @@ std::string node_chain(std::size_t levels) {
 /// Reads on a thread with a small stack: only the readers' own threads may recurse.
 std::expected<InFileMeshSet, LoadError> read_on_small_stack(const std::string& bytes, const std::string& path) {
   std::optional<std::expected<InFileMeshSet, LoadError>> set;
-  common_compiler_testing::run_on_small_stack([&] { set = TarvenMeshLoader::read_buf(bytes, path); });
+  tarven_testing::run_on_small_stack([&] { set = TarvenMeshLoader::read_buf(bytes, path); });
   return std::move(*set);
 }
 

@@ -7,7 +7,7 @@
 #include "mjcf_parser/elements/parse_extended_buf.hpp"
 #include "mjcf_parser/pre_parse/include.hpp"
 #include "mjcf_parser/xml/dom.hpp"
-#include "small_stack.hpp"
+#include "tarven_testing/small_stack.hpp"
 
 #include <common_compiler_testing/memory_loader.hpp>
 #include <gtest/gtest.h>
@@ -152,7 +152,7 @@ TEST(DeepNesting, IncludesThatNestPastTheLimitTogetherAreRefusedInTheirFile) {
 // Each step below would overflow this thread's stack if it recursed once per level.
 TEST(DeepNesting, DeepDocumentsNeedNoDeepStack) {
   std::optional<std::string> failure;
-  small_stack::run([&] {
+  tarven_testing::run_on_small_stack([&] {
     const auto fail = [&](std::string what) {
       if (!failure) failure = std::move(what);
     };

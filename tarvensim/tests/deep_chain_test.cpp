@@ -1,8 +1,6 @@
 // Chains of thousands of nested links compile on a thread with a small stack: every pass
 // over the link tree walks it with an explicit stack or in parent-before-child order.
 
-#include <pthread.h>
-
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -14,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "common_compiler/include_checker.hpp"
+#include "tarven_testing/small_stack.hpp"
 #include "common_compiler/load.hpp"
 #include "front_world.hpp"
 #include "mjcf2vsd/compile/mujoco.hpp"
@@ -35,20 +34,7 @@ constexpr int kDepth = 5000;
 constexpr std::size_t kSmallStack = 256 * 1024;
 
 /// Runs `work` on a new thread whose stack is `kSmallStack` bytes, and waits for it.
-void on_small_stack(const std::function<void()>& work) {
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, kSmallStack), 0);
-  pthread_t thread;
-  auto run = [](void* argument) -> void* {
-    (*static_cast<const std::function<void()>*>(argument))();
-    return nullptr;
-  };
-  auto argument = const_cast<void*>(static_cast<const void*>(&work));
-  ASSERT_EQ(pthread_create(&thread, &attributes, run, argument), 0);
-  pthread_attr_destroy(&attributes);
-  ASSERT_EQ(pthread_join(thread, nullptr), 0);
-}
+void on_small_stack(const std::function<void()>& work) { tarven_testing::run_on_small_stack(work, kSmallStack); }
 
 /// `depth` links nested one in the next, each a 10 g sphere 2 cm below its parent, on a
 /// hinge about y below the base when `hinged` (the base tilted), else welded; the base

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 #include <tarven_utils/nesting_limit.hpp>
 
-#include "small_stack.hpp"
+#include "tarven_testing/small_stack.hpp"
 
 namespace urdf2vsd {
 namespace {
@@ -67,7 +67,7 @@ TEST(DeepUrdf, ChainOfThousandsOfLinksCompiles) {
 
 TEST(DeepUrdf, ChainCompilesOnASmallStack) {
   std::optional<std::string> failure;
-  small_stack::run([&] {
+  tarven_testing::run_on_small_stack([&] {
     auto robot = urdf::read_urdf(rope(kChain));
     if (!robot) {
       failure = robot.error();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common_compiler_testing/small_stack.hpp"
+#include "tarven_testing/small_stack.hpp"
 #include "fixture_path.hpp"
 #include "usd/stage.hpp"
 
@@ -93,7 +93,7 @@ TEST(CompositionArcs, FiveThousandNestedPrimsComposeAndTraverseDepthFirst) {
   }
   std::optional<Stage> stage;
   std::vector<const Prim*> prims;
-  common_compiler_testing::run_on_small_stack([&] {
+  tarven_testing::run_on_small_stack([&] {
     stage = Stage::open(file).value();
     prims = stage->traverse(is_default_traversed);
   });
@@ -125,7 +125,7 @@ TEST(CompositionArcs, LongChainsOfSublayersAndInheritsCompose) {
     classes += "class \"C" + std::to_string(i) + "\" ( inherits = </C" + std::to_string(i + 1) + "> ) {}\n";
   write("classes.usda", classes + "class \"C" + std::to_string(kLength) + "\" { double depth = 7 }\n");
   std::optional<Stage> stage;
-  common_compiler_testing::run_on_small_stack([&] { stage = Stage::open(folder / "root.usda").value(); });
+  tarven_testing::run_on_small_stack([&] { stage = Stage::open(folder / "root.usda").value(); });
   fs::remove_all(folder);
   EXPECT_TRUE(stage->errors().empty());
   const Prim* x = stage->prim("/X");

@@ -7,7 +7,7 @@
 #include <expected>
 #include <string>
 
-#include "common_compiler_testing/small_stack.hpp"
+#include "tarven_testing/small_stack.hpp"
 #include "support/temp_stage.hpp"
 #include "usd2vsd_rs/convert/compile_file.hpp"
 
@@ -37,7 +37,7 @@ TEST(DeepStages, AChainOfFiveThousandNestedBodiesConvertsToALinkTree) {
   std::expected<convert::CompiledUsd, velkora_usd_scene::MessageError> compiled =
       std::unexpected(velkora_usd_scene::MessageError{"not run"});
   // The World is handed back and dropped here: its link tree is the scene descriptor's.
-  common_compiler_testing::run_on_small_stack([&] { compiled = compile_file(file); });
+  tarven_testing::run_on_small_stack([&] { compiled = compile_file(file); });
   ASSERT_TRUE(compiled) << compiled.error().message();
   ASSERT_EQ(compiled->world.hierarchy.bodies.size(), 1u);
   std::size_t depth = 0;

@@ -2,8 +2,6 @@
 // scene descriptor's own passes walk them with explicit stacks, and its readers take any
 // depth up to the nesting limit and refuse the level past it.
 
-#include <pthread.h>
-
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -12,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "msgpack_support.hpp"
+#include "tarven_testing/small_stack.hpp"
 #include "read_support.hpp"
 #include "velkora_scene_descriptor/serde/compiled_forms.hpp"
 #include "velkora_scene_descriptor/serde/debug_text.hpp"
@@ -32,20 +31,7 @@ using velkora_scene_descriptor::multibody::link::Link;
 constexpr std::size_t kSmallStack = 256 * 1024;
 
 /// Runs `work` on a new thread whose stack is `kSmallStack` bytes, and waits for it.
-void on_small_stack(const std::function<void()>& work) {
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, kSmallStack), 0);
-  pthread_t thread;
-  auto run = [](void* argument) -> void* {
-    (*static_cast<const std::function<void()>*>(argument))();
-    return nullptr;
-  };
-  auto argument = const_cast<void*>(static_cast<const void*>(&work));
-  ASSERT_EQ(pthread_create(&thread, &attributes, run, argument), 0);
-  pthread_attr_destroy(&attributes);
-  ASSERT_EQ(pthread_join(thread, nullptr), 0);
-}
+void on_small_stack(const std::function<void()>& work) { tarven_testing::run_on_small_stack(work, kSmallStack); }
 
 /// A world of one body whose links "l0" … nest `depth` deep, each with a named joint.
 World chain(int depth) {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "common_compiler_testing/small_stack.hpp"
+#include "tarven_testing/small_stack.hpp"
 #include "scene_fixture.hpp"
 #include "transform_matchers.hpp"
 #include "velkora_usd_scene/usd_stage.hpp"
@@ -75,7 +75,7 @@ TEST(DeepStageTransforms, TheWorldMatrixOfAFiveThousandLevelChainSumsItsTranslat
   std::optional<UsdStage> stage;
   std::optional<Matrix4> deepest;
   std::size_t prims = 0;
-  common_compiler_testing::run_on_small_stack([&] {
+  tarven_testing::run_on_small_stack([&] {
     stage = UsdStage::open(file).value();
     prims = stage->prims().size();
     std::string path;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include <common_compiler_testing/memory_loader.hpp>
-#include <common_compiler_testing/small_stack.hpp>
+#include <tarven_testing/small_stack.hpp>
 #include <gtest/gtest.h>
 #include <msgpack.hpp>
 
@@ -19,7 +19,7 @@ namespace deep_rope_test {
 
 namespace vsd = velkora_scene_descriptor;
 using common_compiler_testing::MemoryLoader;
-using common_compiler_testing::run_on_small_stack;
+using tarven_testing::run_on_small_stack;
 
 // Link i of a rope: 2 cm below its parent, hinged to it, with a sphere of 1 cm.
 std::string link_fields(int i) {

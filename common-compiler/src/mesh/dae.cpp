@@ -8,7 +8,7 @@
 #include "common_compiler/load.hpp"
 #include "common_compiler/mesh/unique_in_file_path.hpp"
 #include "mesh_parse_error.hpp"
-#include "stack_sized_thread.hpp"
+#include "tarven_utils/stack_sized_call.hpp"
 #include "xml_depth.hpp"
 
 #include <tarven_utils/nesting_limit.hpp>
@@ -111,7 +111,7 @@ std::expected<ColladaScene, std::string> import_collada_isolated(const std::stri
                                                                  std::size_t depth) {
   auto reply = run_in_child(importer_limits(text.size()), [&] {
     std::string out;
-    auto ran = run_with_stack(stack_for_depth(depth, kImporterStackPerLevel), [&] {
+    auto ran = tarven_utils::run_with_stack(tarven_utils::stack_for_depth(depth, kImporterStackPerLevel), [&] {
       auto scene = import_collada(text, quoted);
       out = scene ? kScene + encode_collada_scene(*scene) : kMessage + scene.error();
     });

@@ -7,7 +7,7 @@
 #include "mesh_compile_error.hpp"
 #include "mesh_parse_error.hpp"
 #include "read_regular_file.hpp"
-#include "stack_sized_thread.hpp"
+#include "tarven_utils/stack_sized_call.hpp"
 
 #include <fmt/format.h>
 #include <tarven_utils/nesting_limit.hpp>
@@ -319,7 +319,7 @@ std::expected<InFileMeshSet, LoadError> read_gltf_set(std::string_view bytes, co
     return parse_error(fmt::format("invalid content: <line {}: {}> at file {}", depth.error().line,
                                    tarven_utils::nesting_too_deep_message(), file_text));
   std::optional<std::expected<InFileMeshSet, LoadError>> set;
-  auto ran = run_with_stack(stack_for_depth(*depth, kReaderStackPerLevel),
+  auto ran = tarven_utils::run_with_stack(tarven_utils::stack_for_depth(*depth, kReaderStackPerLevel),
                             [&] { set = read_gltf_document(bytes, path, file_text); });
   if (!ran) return parse_error(fmt::format("invalid content: <{}> at file {}", ran.error(), file_text));
   return std::move(*set);
