@@ -1,10 +1,11 @@
 """The folders of the build, their layers, targets, link dependencies and header prefixes.
 
 Read from the CMakeLists.txt files: the top file's `add_subdirectory` calls, grouped by the
-comment above them (the layer), and in each folder the `tarven_library` call and the
-`add_library`, `add_executable`, `pybind11_add_module`, `target_link_libraries` and
-`target_include_directories` calls. A folder's headers are `include/<prefix>/...`; a
-testing library's are `testing/include/<prefix>/...`.
+comment above them (the layer, ranked by its place in the file), and in each folder the
+`tarven_library` call and the `add_library`, `add_executable`, `pybind11_add_module`,
+`target_link_libraries` and `target_include_directories` calls. A folder's headers are
+`include/<prefix>/...`; a testing library's are `testing/include/<prefix>/...`. Every name
+a folder links is kept with the list and the line that name it.
 """
 
 import re
@@ -30,11 +31,22 @@ class Target:
 
 
 @dataclass
+class Link:
+    """A name one of the folder's targets links, as written: the list it is in (`DEPS`,
+    `TEST_DEPS`, ..., or the `target_link_libraries` call of a target) and its line."""
+    name: str
+    where: str
+    line: int
+
+
+@dataclass
 class Folder:
     path: str
     layer: str
+    rank: int = 0
     library: str = ""
     targets: list = field(default_factory=list)
+    links: list = field(default_factory=list)
 
 
 @dataclass
@@ -72,8 +84,8 @@ def _layer_name(comment):
 
 
 def _layers(root: Path):
-    """Folder path -> layer heading, in the top file's order."""
-    layers, heading, in_comment = {}, "", False
+    """Folder path -> (layer heading, rank of the layer), in the top file's order."""
+    layers, heading, in_comment, ranks = {}, "", False, {}
     for line in (root / "CMakeLists.txt").read_text().splitlines():
         stripped = line.strip()
         if stripped.startswith("#"):
@@ -84,7 +96,8 @@ def _layers(root: Path):
         in_comment = False
         match = re.match(r"add_subdirectory\(\s*([^\s$)]+)", stripped)
         if match:
-            layers[match.group(1)] = heading
+            ranks.setdefault(heading, len(ranks))
+            layers[match.group(1)] = heading, ranks[heading]
     return layers
 
 
@@ -92,17 +105,19 @@ def _prefixes(directory: Path):
     return {p.name for p in directory.iterdir() if p.is_dir()} if directory.is_dir() else set()
 
 
-def _add_library_call(graph, folder, args, root):
-    name = args[0]
+def _add_library_call(graph, folder, call, root):
+    name = call.args[0]
     lists, current = {}, None
-    for arg in args[1:]:
+    for arg, line in zip(call.args[1:], call.arg_lines[1:]):
         if arg in _LIBRARY_LISTS:
             current = arg
             lists.setdefault(arg, [])
-        elif arg == "SPEED":
+        elif arg in ("SPEED", "QUICK_COMPILE", "BATCH_SIZE"):
             current = None
         elif current:
             lists[current].append(arg)
+            if current != "EXCLUDE":
+                folder.links.append(Link(arg, current, line))
     library = Target(name, folder.path, prefixes=_prefixes(root / folder.path / "include"))
     deps, public = lists.get("DEPS", []), lists.get("PUBLIC", [])
     # A header-only library passes all of its dependencies on.
@@ -125,7 +140,7 @@ def _read_folder(graph, folder, root):
         if not call.args:
             continue
         if call.name == "tarven_library":
-            _add_library_call(graph, folder, call.args, root)
+            _add_library_call(graph, folder, call, root)
         elif call.name in ("add_library", "add_executable", "pybind11_add_module"):
             name = call.args[0]
             if name not in graph.targets and "$" not in name:
@@ -133,11 +148,12 @@ def _read_folder(graph, folder, root):
                 folder.targets.append(name)
         elif call.name == "tarven_fuzz_target" and "DEPS" in call.args:
             fuzz = Target("fuzz_" + call.args[0], folder.path, is_test=True)
-            deps = []
-            for arg in call.args[call.args.index("DEPS") + 1:]:
+            deps, start = [], call.args.index("DEPS") + 1
+            for arg, line in zip(call.args[start:], call.arg_lines[start:]):
                 if arg in ("SOURCE", "DEFINE"):
                     break
                 deps.append(arg)
+                folder.links.append(Link(arg, "DEPS", line))
             fuzz.private.update(["tarven-fuzz-entry"] + deps)
             graph.targets[fuzz.name] = fuzz
             folder.targets.append(fuzz.name)
@@ -154,11 +170,12 @@ def _read_target_call(graph, folder, call, root):
         else:
             return
     target, scope = graph.targets[name], "PUBLIC"
-    for arg in call.args[1:]:
+    for arg, line in zip(call.args[1:], call.arg_lines[1:]):
         if arg in _SCOPES:
             scope = arg
         elif call.name == "target_link_libraries":
             (target.private if scope == "PRIVATE" else target.public).add(arg)
+            folder.links.append(Link(arg, f"target_link_libraries({call.args[0]})", line))
         else:
             directory = arg.replace("${CMAKE_CURRENT_SOURCE_DIR}", str(root / folder.path))
             directory = directory.replace("${PROJECT_SOURCE_DIR}", str(root))
@@ -169,9 +186,9 @@ def _read_target_call(graph, folder, call, root):
 
 def read(root: Path) -> BuildGraph:
     graph = BuildGraph()
-    for path, layer in _layers(root).items():
+    for path, (layer, rank) in _layers(root).items():
         if (root / path / "CMakeLists.txt").is_file():
-            folder = Folder(path, layer)
+            folder = Folder(path, layer, rank)
             graph.folders[path] = folder
             _read_folder(graph, folder, root)
     for target in graph.targets.values():

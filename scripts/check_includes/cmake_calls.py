@@ -1,4 +1,4 @@
-"""The command calls of a CMakeLists.txt: name, arguments and line, comments removed.
+"""The command calls of a CMakeLists.txt: name, arguments and lines, comments removed.
 
 Enough of CMake's grammar for the build's own files: quoted and bracket arguments,
 line and bracket comments, nested parentheses. Variables are left unexpanded.
@@ -17,6 +17,8 @@ class Call:
     name: str
     args: list
     line: int
+    # The line of each argument, in the order of args.
+    arg_lines: list
 
 
 def _strip_comments(text):
@@ -47,8 +49,9 @@ def _strip_comments(text):
     return "".join(out)
 
 
-def _split_args(body):
-    args, current, quoted = [], [], False
+def _split_args(body, line):
+    """The arguments of a call's body and the line each starts on (the body starting on line)."""
+    args, lines, current, quoted = [], [], [], False
     for c in body:
         if c == '"':
             quoted = not quoted
@@ -57,10 +60,14 @@ def _split_args(body):
                 args.append("".join(current))
                 current = []
         else:
+            if not current:
+                lines.append(line)
             current.append(c)
+        if c == "\n":
+            line += 1
     if current:
         args.append("".join(current))
-    return args
+    return args, lines
 
 
 def calls(path: Path):
@@ -79,5 +86,7 @@ def calls(path: Path):
                 depth -= 1
             j += 1
         line = text.count("\n", 0, match.start()) + 1
-        result.append(Call(match.group(1).lower(), _split_args(text[match.end():j - 1]), line))
+        body_line = line + text.count("\n", match.start(), match.end())
+        args, arg_lines = _split_args(text[match.end():j - 1], body_line)
+        result.append(Call(match.group(1).lower(), args, line, arg_lines))
         pos = j

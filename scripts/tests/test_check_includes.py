@@ -139,3 +139,154 @@ def test_the_render_clients_public_headers_reach_the_simulators_lidar_clouds(rep
     header = repo_layout / "tarven-render/include/tarven_render/transform/pending_sync_data.hpp"
     write(header, '#pragma once\n#include "tarvensim/lidar/lidar_cloud.hpp"\n')
     assert run(repo_layout).returncode == 0, run(repo_layout).stdout
+
+
+# The layer check: a folder names only folders of its own layer group or an earlier one.
+
+GEOMETRY = """\
+# Collision shapes and narrow phase: the shape sets
+add_subdirectory(collision/phys-collision)
+
+# Collision geometry cooking: octrees
+add_subdirectory(morton-octree)
+"""
+
+
+def geometry_tree(root, top):
+    write(root / "CMakeLists.txt", top)
+    write(root / "morton-octree/CMakeLists.txt", "tarven_library(morton-octree DEPS Eigen3::Eigen)\n")
+    write(root / "morton-octree/src/octree.cpp", "")
+    write(root / "collision/phys-collision/CMakeLists.txt",
+          "tarven_library(phys-collision SPEED\n  DEPS Eigen3::Eigen morton-octree\n  PUBLIC morton-octree)\n")
+    write(root / "collision/phys-collision/src/sdf.cpp", "")
+    return root
+
+
+def test_a_folder_naming_a_folder_of_a_later_group_fails_naming_both(tmp_path):
+    result = run(geometry_tree(tmp_path, GEOMETRY))
+    assert result.returncode == 1
+    lines = result.stdout.splitlines()
+    assert lines == [
+        f"collision/phys-collision/CMakeLists.txt:{line}: collision/phys-collision (Collision shapes and narrow "
+        f"phase) names morton-octree (Collision geometry cooking) in {where}, a later layer"
+        for line, where in ((2, "DEPS"), (3, "PUBLIC"))]
+    assert "2 dependence(s) on a later layer" in result.stderr
+
+
+def test_a_folder_placed_in_an_earlier_group_passes(tmp_path):
+    top = "# Math and geometry\nadd_subdirectory(morton-octree)\n\n" + GEOMETRY.replace(
+        "add_subdirectory(morton-octree)\n", "")
+    result = run(geometry_tree(tmp_path, top))
+    assert result.returncode == 0, result.stdout
+
+
+ENGINE_AND_VIEWER = """\
+# Dynamics core
+add_subdirectory(engine)
+
+# Viewer stack, drawing: the folders that draw
+if(TARVEN_RENDER)
+  add_subdirectory(viewer)
+endif()
+
+# Python module: it may name every folder above
+add_subdirectory(python)
+"""
+
+
+@pytest.fixture
+def engine_tree(tmp_path):
+    write(tmp_path / "CMakeLists.txt", ENGINE_AND_VIEWER)
+    write(tmp_path / "viewer/CMakeLists.txt", """tarven_library(viewer DEPS engine)
+add_library(viewer-testing INTERFACE)
+target_link_libraries(viewer-testing INTERFACE viewer)
+""")
+    write(tmp_path / "python/CMakeLists.txt",
+          "pybind11_add_module(tarvensim NO_EXTRAS src/module.cpp)\n"
+          "target_link_libraries(tarvensim PRIVATE viewer engine)\n")
+    return tmp_path
+
+
+@pytest.mark.parametrize("call, line, name, where", [
+    ("tarven_library(engine DEPS fmt::fmt viewer)", 1, "viewer", "DEPS"),
+    ("tarven_library(engine\n  DEPS fmt::fmt\n  TEST_DEPS viewer)", 3, "viewer", "TEST_DEPS"),
+    # A testing library is its folder's.
+    ("tarven_library(engine GPU_TEST_DEPS viewer-testing)", 1, "viewer-testing of viewer", "GPU_TEST_DEPS"),
+    ("tarven_library(engine)\ntarget_link_libraries(engine_tests PRIVATE viewer)", 2, "viewer",
+     "target_link_libraries(engine_tests)"),
+])
+def test_an_engine_folder_naming_the_viewer_stack_fails(engine_tree, call, line, name, where):
+    write(engine_tree / "engine/CMakeLists.txt", call + "\n")
+    result = run(engine_tree)
+    assert result.returncode == 1
+    assert result.stdout == (f"engine/CMakeLists.txt:{line}: engine (Dynamics core) names {name} "
+                             f"(Viewer stack, drawing) in {where}, a later layer\n")
+
+
+def test_packages_and_the_folders_own_testing_library_are_no_later_folders(engine_tree):
+    write(engine_tree / "engine/CMakeLists.txt", """tarven_library(engine DEPS Eigen3::Eigen TBB::tbb
+               TEST_DEPS engine-testing GTest::gmock)
+add_library(engine-testing INTERFACE)
+""")
+    result = run(engine_tree)
+    assert result.returncode == 0, result.stdout
+
+
+# The macro check: a batched .cpp file undefines what it defines.
+
+@pytest.mark.parametrize("path, text, finding", [
+    ("middle/src/wide.cpp", "#define WIDE_LAMBDA inline\nint f();\n", "middle/src/wide.cpp:1: defines the macro "
+     "WIDE_LAMBDA and does not undefine it; middle compiles the file in a unity batch"),
+    ("middle/tests/read_test.cpp", "#include <x>\n  #  define TRY_READ(x) x\n", "middle/tests/read_test.cpp:2: "
+     "defines the macro TRY_READ and does not undefine it; middle_tests compiles the file in a unity batch"),
+    # Defined again after its #undef.
+    ("middle/src/wide.cpp", "#define A 1\n#undef A\n#define A 2\n", "middle/src/wide.cpp:3: defines the macro A"),
+    ("middle/src/wide.cpp", "#define WIDE_LAMBDA inline\nint f();\n#undef WIDE_LAMBDA\n", None),
+    # Comments and strings hold no directives; a header is no batched file.
+    ("middle/src/wide.cpp", '/* \n#define A */\nconst char* s = R"(\n#define B\n)";\n', None),
+    ("middle/include/middle/guard.hpp", "#ifndef GUARD\n#define GUARD\n#endif\n", None),
+])
+def test_a_batched_file_leaving_a_macro_defined_fails(tree, path, text, finding):
+    write(tree / path, text)
+    result = run(tree)
+    if finding is None:
+        assert result.returncode == 0, result.stdout
+    else:
+        assert result.returncode == 1
+        assert result.stdout.startswith(finding), result.stdout
+        assert "1 macro(s) left defined in batched files" in result.stderr
+
+
+@pytest.mark.parametrize("build, batched", [
+    # A target of its own is batched only when the folder says so.
+    ("tarven_library(middle DEPS base)\nadd_library(kit STATIC tools/kit.cpp)\n", False),
+    ("tarven_library(middle DEPS base)\nadd_library(kit STATIC tools/kit.cpp)\n"
+     "set_target_properties(kit PROPERTIES UNITY_BUILD ON)\n", True),
+    # Its sources followed through variables, in the default configuration.
+    ("file(GLOB kit_sources ${CMAKE_CURRENT_SOURCE_DIR}/tools/*.cpp)\nif(NOT TARVEN_RENDER)\n"
+     "  list(FILTER kit_sources EXCLUDE REGEX /kit)\nendif()\nadd_library(kit STATIC ${kit_sources})\n"
+     "set_target_properties(kit PROPERTIES UNITY_BUILD ${TARVEN_RENDER})\n", True),
+    # A file with compile definitions of its own is left out of the batches.
+    ("add_library(kit STATIC tools/kit.cpp)\nset_target_properties(kit PROPERTIES UNITY_BUILD ON)\n"
+     "set_source_files_properties(tools/kit.cpp TARGET_DIRECTORY kit PROPERTIES COMPILE_DEFINITIONS \"A=1;B=2\")\n",
+     False),
+])
+def test_only_files_compiled_in_a_batch_are_held_to_it(tree, build, batched):
+    """middle/tools/kit.cpp as the build compiles it; middle/src/alone.cpp, listed in
+    cmake/unity-alone.txt, is compiled alone."""
+    write(tree / "CMakeLists.txt", TOP + "option(TARVEN_RENDER \"Draw\" ON)\n")
+    write(tree / "cmake/unity-alone.txt", "# Compiled alone\nmiddle/src/alone.cpp\n")
+    write(tree / "middle/CMakeLists.txt", build)
+    for path in ("middle/src/alone.cpp", "middle/tools/kit.cpp"):
+        write(tree / path, "#define STB_IMAGE_WRITE_IMPLEMENTATION\n")
+    result = run(tree)
+    assert ("middle/tools/kit.cpp:1: defines the macro" in result.stdout) == batched, result.stdout
+    assert "middle/src/alone.cpp" not in result.stdout
+
+
+def test_the_checkout_holds_to_its_layers_and_dependencies():
+    """The checkout itself: no include across the dependencies, no dependence on a later
+    layer. (Macros its batched files leave defined are the sources' to mend.)"""
+    result = run(REPO)
+    findings = [line for line in result.stdout.splitlines() if ": defines the macro " not in line]
+    assert findings == []
