@@ -57,16 +57,18 @@ TEST(ValidDofPos, ChecksTheNormOfEverySphericalQuaternion) {
 }
 
 TEST(ValidDofPos, Messages) {
-  EXPECT_EQ((InvalidDofPos{3, {0.0f, 0.0f, 0.0f, 2.0f}}.message()),
+  EXPECT_EQ((InvalidDofPos{.index = 3, .values = {0.0f, 0.0f, 0.0f, 2.0f}}.message()),
             "The dof pos at index 3 is invalid: [0.0, 0.0, 0.0, 2.0], it should be a normalized quaternion.");
-  EXPECT_EQ((InvalidDofPos{2, {0.5f, kNaN, 0.0f, 1.0f}}.message()),
+  EXPECT_EQ((InvalidDofPos{.index = 2, .values = {0.5f, kNaN, 0.0f, 1.0f}}.message()),
             "The dof pos at index 2 is invalid: [0.5, NaN, 0.0, 1.0], it should be a normalized quaternion.");
 
   // The branched tree's spherical joint starts at position 2; its first bad quaternion is reported.
   const LowPhySceneBuilder builder = branched_tree();
   const std::vector<float> q{0.3f, 0.1f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-  EXPECT_EQ(builder.scene.joints.valid_dof_pos(q).error().message(),
+  const auto invalid = builder.scene.joints.valid_dof_pos(q);
+  EXPECT_EQ(invalid.error().message(),
             "The dof pos at index 2 is invalid: [0.0, 0.0, 0.0, 0.0], it should be a normalized quaternion.");
+  EXPECT_EQ(invalid.error().joint, 2u) << "the third joint holds it";
 }
 
 TEST(ValidDofPos, TakesExactlyThePositionCount) {

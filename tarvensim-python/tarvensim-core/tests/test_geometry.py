@@ -145,9 +145,11 @@ def test_invalid_friction_is_ignored_per_world(scene, friction, applied):
 @pytest.mark.parametrize(
     "n, value, message",
     [
-        (3, np.zeros((2, 3)), r"Invalid array shape: [2, 3]. Expected shape: [3, [3]] or [3]."),
-        (None, np.zeros((1, 3)), r"Invalid array shape: [1, 3]. Expected shape: [3]."),
-        (2, np.zeros(4), r"Invalid array shape: [4]. Expected shape: [3]."),
+        (3, np.zeros((2, 3)), "friction: expected shape (3, 3) or (3,), got (2, 3)"),
+        (None, np.zeros((1, 3)), "friction: expected shape (3,), got (1, 3)"),
+        (2, np.zeros(4), "friction: expected shape (2, 3) or (3,), got (4,)"),
+        (4, np.zeros((3, 4)), "friction: expected shape (4, 3) or (3,), got (3, 4)"),
+        (4, np.zeros(12), "friction: expected shape (4, 3) or (3,), got (12,)"),
     ],
 )
 def test_friction_of_a_wrong_shape_changes_no_world(scene, n, value, message):
@@ -158,6 +160,16 @@ def test_friction_of_a_wrong_shape_changes_no_world(scene, n, value, message):
         marker.set_friction_override(data, value)
     assert str(caught.value) == message
     np.testing.assert_array_equal(marker.get_friction_override(data), before)
+
+
+def test_friction_per_world_or_for_every_world_is_taken_as_before(scene):
+    data = batch(scene, 4)
+    marker = scene.get_geom("marker")
+    rows = np.array([[0.1, 0, 0], [0.2, 0, 0], [0.3, 0, 0], [0.4, 0, 0]], np.float32)
+    marker.set_friction_override(data, rows)
+    np.testing.assert_array_equal(marker.get_friction_override(data), rows)
+    marker.set_friction_override(data, [0.5, 0.01, 0.001])
+    np.testing.assert_array_equal(marker.get_friction_override(data), np.float32([[0.5, 0.01, 0.001]] * 4))
 
 
 def test_fortran_ordered_friction_is_refused(scene):
@@ -206,10 +218,10 @@ def test_size_override_rows_change_only_the_worlds_with_valid_rows(scene):
 @pytest.mark.parametrize(
     "n, value, message",
     [
-        (None, np.zeros((1, 3)), r"Invalid array shape: [1, 3]. Expected shape: [3]."),
-        (2, np.zeros((3, 3)), r"Invalid array shape: [3, 3]. Expected shape: [2, [3]] or [3]."),
-        (2, np.zeros((2, 1, 3)), r"Invalid array shape: [2, 1, 3]. Expected shape: [N, [3]]."),
-        (2, np.array(1.0, np.float32), r"Invalid array shape: []. Expected shape: [N, [3]] or [3]."),
+        (None, np.zeros((1, 3)), "size: expected shape (3,), got (1, 3)"),
+        (2, np.zeros((3, 3)), "size: expected shape (2, 3) or (3,), got (3, 3)"),
+        (2, np.zeros((2, 1, 3)), "size: expected shape (2, 3) or (3,), got (2, 1, 3)"),
+        (2, np.array(1.0, np.float32), "size: expected shape (2, 3) or (3,), got ()"),
     ],
 )
 def test_size_of_a_wrong_shape_is_refused(scene, n, value, message):

@@ -96,7 +96,7 @@ def test_getter_shapes_without_and_with_batch(model, chain):
         assert many.shape == (4,) + shape
         np.testing.assert_array_equal(many, np.broadcast_to(single, many.shape))
     assert chain.get_end_point_jac(one, [0, 0, 0]).shape == (6, 7)
-    assert chain.get_end_point_jac(batch, np.zeros((1, 3), np.float32)).shape == (4, 6, 7)
+    assert chain.get_end_point_jac(batch, np.zeros(3, np.float32)).shape == (4, 6, 7)
 
 
 def test_pose_and_jacobians_match_the_reference(model, chain, arm):
@@ -158,10 +158,11 @@ def test_offset_quaternion_is_normalised(model, chain):
     np.testing.assert_array_equal(doubled.get_end_effector_vel(data), chain.get_end_effector_vel(data))
 
 
-def test_end_point_must_hold_three_values(model, chain):
+@pytest.mark.parametrize("end_point, given", [([0, 0, 0, 0], r"\(4,\)"), (np.zeros((1, 3)), r"\(1, 3\)")])
+def test_end_point_must_be_three_values(model, chain, end_point, given):
     data = posed(model, Q_SAMPLE)
-    with pytest.raises(ValueError, match=r"^end_point must be a 3-element array$"):
-        chain.get_end_point_jac(data, [0, 0, 0, 0])
+    with pytest.raises(ValueError, match=rf"^end_point: expected shape \(3,\), got {given}$"):
+        chain.get_end_point_jac(data, end_point)
 
 
 def test_data_of_another_model_is_refused_before_any_world_is_read(model, chain):
@@ -305,12 +306,14 @@ def test_solve_argument_errors(model, chain, solver):
     one = posed(model, Q_SAMPLE)
     with pytest.raises(TypeError, match=r"^ik_model must be an instance of IkChain$"):
         solver.solve("chain", batch, np.zeros(7))
-    with pytest.raises(ValueError, match=r"^Invalid array shape: \[5, 7\]\. Expected shape: \[4, \[7\]\] or \[7\]\.$"):
+    with pytest.raises(ValueError, match=r"^target_pose: expected shape \(4, 7\) or \(7,\), got \(5, 7\)$"):
         solver.solve(chain, batch, np.zeros((5, 7), np.float32))
-    with pytest.raises(ValueError, match=r"^Invalid array shape"):
+    with pytest.raises(ValueError, match=r"^target_pose: expected shape \(7,\), got \(1, 7\)$"):
         solver.solve(chain, one, np.zeros((1, 7), np.float32))
-    with pytest.raises(ValueError, match=r"^Invalid array shape"):
+    with pytest.raises(ValueError, match=r"^target_pose: expected shape \(4, 7\) or \(7,\), got \(6,\)$"):
         solver.solve(chain, batch, np.zeros(6, np.float32))
+    with pytest.raises(ValueError, match=r"^target_pose: expected shape \(4, 7\) or \(7,\), got \(7, 4\)$"):
+        solver.solve(chain, batch, np.zeros((7, 4), np.float32))
     with pytest.raises(TypeError, match=r"^The given array is not contiguous$"):
         solver.solve(chain, batch, np.zeros((4, 14), np.float32)[:, ::2])
     with pytest.raises(TypeError):

@@ -1,6 +1,7 @@
 """LowData: raw DoF state of the worlds of a SceneData, and the contacts and
 constraint counts of one world."""
 
+import math
 import pathlib
 import re
 
@@ -50,12 +51,11 @@ def test_array_shapes(free_and_hinge):
 
 @pytest.mark.parametrize("value", [
     np.arange(21, dtype=np.float32).reshape(3, 7),
-    np.arange(21, dtype=np.float32).reshape(7, 3),
     np.arange(21, dtype=np.float64).reshape(3, 7),
-    list(range(21)),
-    tuple(float(v) for v in range(21)),
+    [list(range(7 * w, 7 * w + 7)) for w in range(3)],
+    tuple(tuple(float(v) for v in range(7 * w, 7 * w + 7)) for w in range(3)),
 ])
-def test_velocity_writer_takes_any_shape_of_21_values(free_and_hinge, value):
+def test_velocity_writer_takes_one_row_per_world(free_and_hinge, value):
     data = SceneData(free_and_hinge, batch=[3])
     data.low.dof_velocities = value
     np.testing.assert_array_equal(data.low.dof_velocities, np.arange(21, dtype=np.float32).reshape(3, 7))
@@ -64,29 +64,30 @@ def test_velocity_writer_takes_any_shape_of_21_values(free_and_hinge, value):
 
 
 REFUSED = [
-    (list(range(20)), ValueError, r"^vels: expected 21 values \(7 per world for 3 worlds\), got 20$"),
-    (list(range(14)), ValueError, r"^vels: expected 21 values \(7 per world for 3 worlds\), got 14$"),
-    ([[0.0] * 7] * 3, TypeError, "^Expected a numpy array of floats. got "),
-    (np.asfortranarray(np.zeros((7, 3), np.float32)), TypeError, "^The given array is not contiguous$"),
+    (list(range(21)), ValueError, r"^vels: expected shape \(3, 7\), got \(21,\)$"),
+    (np.arange(21, dtype=np.float32).reshape(7, 3), ValueError, r"^vels: expected shape \(3, 7\), got \(7, 3\)$"),
+    (np.zeros((3, 7, 1), np.float32), ValueError, r"^vels: expected shape \(3, 7\), got \(3, 7, 1\)$"),
+    (list(range(7)), ValueError, r"^vels: expected shape \(3, 7\), got \(7,\)$"),
+    (np.asfortranarray(np.zeros((3, 7), np.float32)), TypeError, "^The given array is not contiguous$"),
     (np.zeros(42, np.float32)[::2], TypeError, "^The given array is not contiguous$"),
-    ("1234567", TypeError, None),
+    (np.zeros((3, 7), bool), TypeError, "^vels: expected a float32 array, got bool$"),
+    ("1234567", TypeError, "^vels: expected a numpy.ndarray of float32, got str$"),
 ]
 
 
 @pytest.mark.parametrize("value, error, message", REFUSED)
 def test_refused_velocity_writes_change_nothing(free_and_hinge, value, error, message):
     data = SceneData(free_and_hinge, batch=[3])
-    data.low.dof_velocities = np.ones(21)
+    data.low.dof_velocities = np.ones((3, 7))
     with pytest.raises(error, match=message):
         data.low.dof_velocities = value
     assert data.low.dof_velocities.tolist() == [[1.0] * 7] * 3
 
 
 @pytest.mark.parametrize("value, error, message", [
-    (list(range(23)), ValueError, r"^pos: expected 24 values \(8 per world for 3 worlds\), got 23$"),
-    (list(range(16)), ValueError, r"^pos: expected 24 values \(8 per world for 3 worlds\), got 16$"),
-    ([[0.0] * 8] * 3, TypeError, "^Expected a numpy array of floats. got "),
-    (np.asfortranarray(np.zeros((8, 3), np.float32)), TypeError, "^The given array is not contiguous$"),
+    (list(range(24)), ValueError, r"^pos: expected shape \(3, 8\), got \(24,\)$"),
+    (np.zeros((8, 3)), ValueError, r"^pos: expected shape \(3, 8\), got \(8, 3\)$"),
+    (np.asfortranarray(np.zeros((3, 8), np.float32)), TypeError, "^The given array is not contiguous$"),
 ])
 def test_refused_position_writes_change_nothing(free_and_hinge, value, error, message):
     data = SceneData(free_and_hinge, batch=[3])
@@ -107,7 +108,7 @@ def test_writers_take_the_empty_rows_of_a_model_without_dofs():
     data = SceneData(model)
     data.low.dof_velocities = []
     data.low.set_dof_positions_unchecked([])
-    with pytest.raises(ValueError, match=r"^vels: expected 0 values \(0 per world for 1 worlds\), got 1$"):
+    with pytest.raises(ValueError, match=r"^vels: expected shape \(0,\), got \(1,\)$"):
         data.low.dof_velocities = [1.0]
     model.step(data)
 
@@ -213,15 +214,39 @@ def test_member_docstrings():
         assert getattr(LowData, name).__doc__.splitlines()[0] == f"{name}($self{', pos' if 'positions' in name else ''})"
 
 
-def test_positions_of_every_world_from_any_shape(free_and_hinge):
+def test_one_row_is_not_given_to_several_worlds(free_and_hinge):
     data = SceneData(free_and_hinge, batch=[3])
-    values = np.arange(24, dtype=np.float32)
-    data.low.set_dof_positions_unchecked(values.reshape(8, 3))
-    np.testing.assert_array_equal(data.low.dof_positions, values.reshape(3, 8))
-    # One row is not broadcast to several worlds.
-    with pytest.raises(ValueError, match=r"^pos: expected 24 values \(8 per world for 3 worlds\), got 8$"):
-        data.low.set_dof_positions_unchecked(values[:8])
-    np.testing.assert_array_equal(data.low.dof_positions, values.reshape(3, 8))
+    values = np.arange(24, dtype=np.float32).reshape(3, 8)
+    data.low.set_dof_positions_unchecked(values)
+    with pytest.raises(ValueError, match=r"^pos: expected shape \(3, 8\), got \(8,\)$"):
+        data.low.set_dof_positions_unchecked(values[0])
+    np.testing.assert_array_equal(data.low.dof_positions, values)
+
+
+@pytest.mark.parametrize("offset, values, text", [
+    (3, [0, 0, 0, 0], "unnamed joint of body 'box' of world 1 has a zero quaternion [0.0, 0.0, 0.0, 0.0], "
+                      "which cannot be normalised"),
+    (3, [0, math.nan, 0, 1], "unnamed joint of body 'box' of world 1 has a value that is not finite: "
+                             "[0.0, NaN, 0.0, 1.0]"),
+    (0, [math.inf, 0, 2], "unnamed joint of body 'box' of world 1 has a value that is not finite: [inf, 0.0, 2.0]"),
+    (7, [-math.inf], "joint 'hinge' of world 1 has a value that is not finite: [-inf]"),
+])
+def test_unchecked_positions_refuse_what_no_step_can_use(free_and_hinge, offset, values, text):
+    data = SceneData(free_and_hinge, batch=[3])
+    before = data.low.dof_positions
+    rows = before.copy()
+    rows[1, offset:offset + len(values)] = values
+    with pytest.raises(ValueError) as caught:
+        data.low.set_dof_positions_unchecked(rows)
+    assert str(caught.value) == "pos: " + text
+    np.testing.assert_array_equal(data.low.dof_positions, before)
+    free_and_hinge.step(data)
+
+
+def test_unchecked_positions_of_one_world_name_no_world(free_and_hinge):
+    data = SceneData(free_and_hinge)
+    with pytest.raises(ValueError, match=r"^pos: unnamed joint of body 'box' has a zero quaternion "):
+        data.low.set_dof_positions_unchecked([0, 0, 2, 0, 0, 0, 0, 0])
 
 
 def test_the_checked_setter_refuses_what_the_unchecked_one_keeps(free_and_hinge):

@@ -332,11 +332,13 @@ def test_planner_reads_back_its_shape(chain):
     assert planner.num_dof == NUM_DOF and planner.has_attached_body is False
 
 
-def test_collision_check_reads_elements_in_memory_order(model, chain):
+def test_collision_check_takes_one_configuration_of_shape_num_dof(model, chain):
     planner = p.MotionPlanner(chain)
     data = world(model, LEFT)
-    assert planner.is_collision_free(data, np.array([LEFT])) == planner.is_collision_free(data, LEFT)
-    assert not planner.is_collision_free(data, np.array([INSIDE], dtype=np.float32))
+    assert planner.is_collision_free(data, np.array(LEFT)) == planner.is_collision_free(data, LEFT)
+    assert not planner.is_collision_free(data, np.array(INSIDE, dtype=np.float32))
+    with pytest.raises(ValueError, match=r"^dof_pos: expected shape \(7,\), got \(1, 7\)$"):
+        planner.is_collision_free(data, np.array([LEFT]))
 
 
 def damped_request(value):
@@ -359,14 +361,14 @@ ERRORS = [
     ("plan", lambda c, m: p.MotionPlanner(c).plan("data", p.MotionPlanRequest(p.JointGoal(LEFT))), TypeError,
      "argument 'data'"),
     ("plan", lambda c, m: p.MotionPlanner(c).plan(world(m, LEFT), p.JointGoal(LEFT)), TypeError, "argument 'request'"),
-    ("check", lambda c, m: p.MotionPlanner(c).is_collision_free(world(m, LEFT), LEFT + [0.0]), RuntimeError,
-     "^chain dof position length mismatch: expected 7, got 8$"),
+    ("check", lambda c, m: p.MotionPlanner(c).is_collision_free(world(m, LEFT), LEFT + [0.0]), ValueError,
+     r"^dof_pos: expected shape \(7,\), got \(8,\)$"),
     ("check", lambda c, m: p.MotionPlanner(c).is_collision_free(world(m, LEFT), [float("nan")] + LEFT[1:]),
      RuntimeError, "^chain dof position at index 0 is not finite: "),
     ("check", lambda c, m: p.MotionPlanner(c).is_collision_free(world(m, LEFT), np.zeros(14, np.float32)[::2]),
      TypeError, "^The given array is not contiguous$"),
     ("attach", lambda c, m: p.MotionPlanner(c).attach_body(m, "cube", "hand", [], [0, 0, 0, 1]), ValueError,
-     r"^Invalid array shape: \[4\]. Expected shape: \[7\].$"),
+     r"^grasp_offset: expected shape \(7,\), got \(4,\)$"),
     ("attach", lambda c, m: p.MotionPlanner(c).attach_body(m, "cube", "hand", "hand", [0, 0, 0, 0, 0, 0, 1]),
      TypeError, "^argument 'ignored_gripper_link_names': Can't extract `str` to `Vec`$"),
     ("attach", lambda c, m: p.MotionPlanner(c).attach_body(m, "nope", "hand", [], [0, 0, 0, 0, 0, 0, 1]),

@@ -65,8 +65,7 @@ def test_changes_are_shared_and_act_on_the_next_step(model):
         ([1, 2, 3], [1, 2, 3]),
         ((0.5, 0, -2), [0.5, 0, -2]),
         (np.array([1.0, 2.0, 3.0]), [1, 2, 3]),
-        (np.arange(4, dtype=np.float32).reshape(2, 2), [0, 1, 2]),
-        (np.arange(6, dtype=np.float32).reshape(2, 3).T, [0, 1, 2]),
+        (np.arange(3, dtype=np.float32), [0, 1, 2]),
     ],
 )
 def test_gravity_values(model, value, expected):
@@ -84,7 +83,8 @@ class ThreeItemsWithoutLength:
 @pytest.mark.parametrize(
     "value",
     [[1, 2], [1, 2, 3, 4], np.zeros(2), np.zeros((1, 3)), np.zeros(2, dtype=np.float32), "xyz", 9.81, [1, "a", 2],
-     ThreeItemsWithoutLength()],
+     ThreeItemsWithoutLength(), np.arange(16, dtype=np.float32), np.arange(4, dtype=np.float32).reshape(2, 2),
+     np.zeros((1, 3), np.float32), np.arange(6, dtype=np.float32).reshape(2, 3).T],
 )
 def test_gravity_refusals(model, value):
     with pytest.raises(TypeError, match=r"^Gravity must be a numpy array of shape \(3,\) or a list of three floats\.$"):

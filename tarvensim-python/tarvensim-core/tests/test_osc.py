@@ -150,9 +150,13 @@ def test_batch_rows_equal_world_by_world_solves(model, chain):
             np.testing.assert_array_equal(torques[i], solver.solve(chain, pos[i], ori[i], q[i], data[i]))
 
 
-def test_constructor_checks_the_gain_count():
-    with pytest.raises(ValueError, match=r"^kp must be a scalar or 6-element array$"):
-        OscSolver(kp=[1.0, 2.0])
+@pytest.mark.parametrize("kp, given", [([1.0, 2.0], r"\(2,\)"), ([100.0], r"\(1,\)"), (np.ones((2, 3)), r"\(2, 3\)")])
+def test_constructor_checks_the_gain_shape(kp, given):
+    with pytest.raises(ValueError, match=rf"^kp: expected shape \(6,\) or \(\), got {given}$"):
+        OscSolver(kp=kp)
+
+
+def test_constructor_refuses_a_flag_of_another_type():
     with pytest.raises(TypeError, match="control_ori"):
         OscSolver(control_ori=1)
 

@@ -175,7 +175,7 @@ def test_ball_joint_positions_are_checked_before_any_world_is_written(pendulum, 
     with pytest.raises(ValueError) as caught:
         data.set_dof_pos(rows, pendulum)
     assert str(caught.value).startswith("The dof pos at index 0 is invalid: [")
-    assert str(caught.value).endswith("], it should be a normalized quaternion.")
+    assert str(caught.value).endswith("], it should be a normalized quaternion. (joint 'ball' of world 2)")
     assert np.array_equal(data.dof_pos, before)
     with pytest.raises(ValueError, match="it should be a normalized quaternion"):
         data.reset(pendulum, rows, np.zeros(pendulum.num_dof_vel, np.float32))
@@ -183,17 +183,19 @@ def test_ball_joint_positions_are_checked_before_any_world_is_written(pendulum, 
 
 
 @pytest.mark.parametrize(
-    "offset, quaternion",
+    "offset, quaternion, joint",
     [
-        (8, [0.0, 0.0, np.inf, 1.0]),  # the ball joint "knee"
-        (3, [0.0, 0.0, 0.0, 2.0]),  # the free base's rotation
+        (8, [0.0, 0.0, np.inf, 1.0], "joint 'knee'"),  # a ball joint
+        (3, [0.0, 0.0, 0.0, 2.0], "joint 'root'"),  # the free base's rotation
+        (16, [0.0, 0.0, 0.0, 0.0], "unnamed joint of body 'stone'"),  # a free joint without a name
     ],
 )
-def test_refused_quaternion_is_named_by_its_offset(scene, offset, quaternion):
+def test_refused_quaternion_is_named_by_its_offset_and_joint(scene, offset, quaternion, joint):
     data = tarvensim.SceneData(scene, [2])
     row = scene.compute_init_dof_pos()
     row[offset:offset + 4] = quaternion
-    text = f"The dof pos at index {offset} is invalid: {quaternion}, it should be a normalized quaternion."
+    # One row for every world names no world.
+    text = f"The dof pos at index {offset} is invalid: {quaternion}, it should be a normalized quaternion. ({joint})"
     with pytest.raises(ValueError) as caught:
         data.set_dof_pos(row, scene)
     assert str(caught.value) == text

@@ -49,6 +49,17 @@ def f32(*shape):
     return np.zeros(shape, np.float32)
 
 
+def rows_with(e, start, values, world=None):
+    """The positions of every world (or, without a world, the initial row for all of
+    them) with `values` written from `start`."""
+    rows = e.data.dof_pos if world is not None else e.scene.compute_init_dof_pos()
+    (rows[world] if world is not None else rows)[start:start + len(values)] = values
+    return rows
+
+
+QUATERNION_TEXT = r"it should be a normalized quaternion\. "
+
+
 # (label, call, exception type, message pattern)
 ROWS = [
     # Array arguments are compared by their full shape: nothing is reshaped.
@@ -86,6 +97,41 @@ ROWS = [
      ValueError, r"^mass: expected shape \(4,\) or \(\), got \(3,\)$"),
     ("osc positions", lambda e: OscSolver().solve(e.chain, f32(3), f32(3), f32(6), e.kinematic),
      ValueError, r"^nullspace_joint_pos: expected shape \(7,\), got \(6,\)$"),
+    ("friction transposed", lambda e: e.scene.geoms[0].set_friction_override(e.data, f32(3, 4)),
+     ValueError, r"^friction: expected shape \(4, 3\) or \(3,\), got \(3, 4\)$"),
+    ("friction of bools", lambda e: e.scene.geoms[0].set_friction_override(e.data, np.zeros(3, bool)),
+     TypeError, r"^friction: expected a float32 array, got bool$"),
+    ("size extra axis", lambda e: e.scene.geoms[0].set_size_override(e.data, f32(4, 3, 1)),
+     ValueError, r"^size: expected shape \(4, 3\) or \(3,\), got \(4, 3, 1\)$"),
+    ("IK target one row of one world", lambda e: DlsSolver().solve(e.chain, e.kinematic, f32(1, 7)),
+     ValueError, r"^target_pose: expected shape \(7,\), got \(1, 7\)$"),
+    ("end point as a row", lambda e: e.chain.get_end_point_jac(e.kinematic, f32(1, 3)),
+     ValueError, r"^end_point: expected shape \(3,\), got \(1, 3\)$"),
+    ("osc gains as a column", lambda e: OscSolver(kp=f32(6, 1)),
+     ValueError, r"^kp: expected shape \(6,\) or \(\), got \(6, 1\)$"),
+    ("planner point goal as a row", lambda e: planner.PointPositionGoal(f32(1, 3), 0.1),
+     ValueError, r"^target: expected shape \(3,\), got \(1, 3\)$"),
+    ("planner check of a row", lambda e: planner.MotionPlanner(e.chain).is_collision_free(e.kinematic, f32(1, 7)),
+     ValueError, r"^dof_pos: expected shape \(7,\), got \(1, 7\)$"),
+    ("gravity option of four floats", lambda e: setattr(e.scene.options, "gravity", np.arange(4, dtype=np.float32)),
+     TypeError, r"^Gravity must be a numpy array of shape \(3,\) or a list of three floats\.$"),
+    ("LowData velocities transposed", lambda e: setattr(e.data.low, "dof_velocities", f32(17, 4)),
+     ValueError, r"^vels: expected shape \(4, 17\), got \(17, 4\)$"),
+    ("LowData positions flat", lambda e: e.data.low.set_dof_positions_unchecked(f32(80)),
+     ValueError, r"^pos: expected shape \(4, 20\), got \(80,\)$"),
+    # Quaternions and values that no step can use, named by their joint and world.
+    ("ball quaternion of world 2", lambda e: e.data.set_dof_pos(rows_with(e, 8, [0, 0, 0, 2], world=2), e.scene),
+     ValueError, QUATERNION_TEXT + r"\(joint 'knee' of world 2\)$"),
+    ("free quaternion of every world", lambda e: e.data.set_dof_pos(rows_with(e, 3, [0, 0, 0, 0]), e.scene),
+     ValueError, QUATERNION_TEXT + r"\(joint 'root'\)$"),
+    ("reset with an unnamed joint's quaternion",
+     lambda e: e.data.reset(e.scene, rows_with(e, 16, [0, 0, 3, 0], world=1), e.data.dof_vel),
+     ValueError, QUATERNION_TEXT + r"\(unnamed joint of body 'stone' of world 1\)$"),
+    ("unchecked zero quaternion", lambda e: e.data.low.set_dof_positions_unchecked(rows_with(e, 8, [0] * 4, world=3)),
+     ValueError, r"^pos: joint 'knee' of world 3 has a zero quaternion \[0\.0, 0\.0, 0\.0, 0\.0\], "
+                 r"which cannot be normalised$"),
+    ("unchecked NaN slider", lambda e: e.data.low.set_dof_positions_unchecked(rows_with(e, 12, [NAN], world=0)),
+     ValueError, r"^pos: joint 'slider' of world 0 has a value that is not finite: \[NaN\]$"),
     # Values a setter or call has no meaning for.
     ("zero quaternion of a joint", lambda e: e.joint("knee").set_dof_pos(e.one, [0, 0, 0, 0]),
      ValueError, r"^The quaternion of joint 'knee' is invalid\."),
@@ -117,7 +163,7 @@ ROWS = [
     ("IkChain ending on a mocap link", lambda e: IkChain(e.scene, "target"),
      ValueError, r"^Link 'target' belongs to a mocap body"),
     ("LowData velocities of too few worlds", lambda e: setattr(e.data.low, "dof_velocities", np.zeros(17 * 3)),
-     ValueError, r"^vels: expected 68 values \(17 per world for 4 worlds\), got 51$"),
+     ValueError, r"^vels: expected shape \(4, 17\), got \(51,\)$"),
     # Calls on data that does not hold what they read yet.
     ("Jacobian of fresh data", lambda e: e.chain.get_end_effector_jac(e.fresh),
      RuntimeError, r"call forward_kinematic\(model, data\) or step first$"),

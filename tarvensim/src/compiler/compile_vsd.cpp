@@ -8,7 +8,6 @@
 #include "tarvensim_broadphase/impls/builder/broadphase_model_builder.hpp"
 #include "tarvensim_collision/builder/contact_model_builder.hpp"
 #include "tarvensim_conveyor/convyor_model_builder.hpp"
-#include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "tarvensim_equality/builder/equality_constraints_builder.hpp"
 #include "tarvensim_hl/asset/mesh_model_set.hpp"
 #include "tarvensim_hl/compile/mesh2prim/obtain_primitive_geom_from_mesh.hpp"
@@ -73,8 +72,7 @@ std::expected<Model, LoadError> compile_loaded(velkora_scene_descriptor::World w
   if (auto built = tarvensim_hl::vsd2model::build_plugins(std::move(steps), context); !built) {
     return failed(built.error());
   }
-  if (auto checked = check_keyframes(world, model.store().get<tarvensim_core::model::scene::LowPhyScene>());
-      !checked) {
+  if (auto checked = check_keyframes(world, model); !checked) {
     return std::unexpected(LoadError{LoadError::Compile{std::move(checked.error())}});
   }
   model.add_module(std::move(pipeline).finish());

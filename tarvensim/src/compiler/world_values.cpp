@@ -8,6 +8,8 @@
 #include <fmt/format.h>
 
 #include "tarven_utils/text.hpp"
+#include "tarvensim_core/model/scene/low_phy_scene.hpp"
+#include "tarvensim_hl/model/apparent/joint_labels.hpp"
 
 namespace tarvensim::compiler {
 
@@ -92,7 +94,8 @@ Checked check_world_values(const vsd::World& world) {
   return check_options(world.simulate_option);
 }
 
-Checked check_keyframes(const vsd::World& world, const tarvensim_core::model::scene::LowPhyScene& scene) {
+Checked check_keyframes(const vsd::World& world, const tarvensim_core::model::Model& model) {
+  const auto& scene = model.store().get<tarvensim_core::model::scene::LowPhyScene>();
   for (std::size_t i = 0; i < world.keyframes.size(); ++i) {
     const vsd::keyframe::Keyframe& k = world.keyframes[i];
     if (!k.dof_pos.empty() && k.dof_pos.size() != scene.num_dof_pos) {
@@ -105,7 +108,9 @@ Checked check_keyframes(const vsd::World& world, const tarvensim_core::model::sc
     }
     if (k.dof_pos.empty()) continue;
     if (auto valid = scene.joints.valid_dof_pos(k.dof_pos); !valid) {
-      return std::unexpected(fmt::format("Keyframe {}: {}", keyframe_label(k, i), valid.error().message()));
+      const auto& apparent = model.store().get<tarvensim_hl::model::apparent::ApparentModel>();
+      return std::unexpected(fmt::format("Keyframe {}: {} ({})", keyframe_label(k, i), valid.error().message(),
+                                         tarvensim_hl::model::apparent::low_joint_label(apparent, valid.error().joint)));
     }
   }
   return {};

@@ -27,13 +27,14 @@ std::expected<void, InvalidDofPos> JointSet::valid_dof_pos(std::span<const float
     tarven_utils::fault(fmt::format("dof pos has {} values, but the joints have {} position coordinates",
                                     dof_pos.size(), num_dof_pos()));
   }
-  for (const LowJoint& joint : joints) {
+  for (std::uint64_t j = 0; j < joints.size(); ++j) {
+    const LowJoint& joint = joints[j];
     if (joint.kind != LowJointKind::Spherical) continue;
     const std::uint64_t s = joint.dof_pos_start;
     const std::array<float, 4> q{dof_pos[s], dof_pos[s + 1], dof_pos[s + 2], dof_pos[s + 3]};
     const float norm = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
     // A NaN norm fails the finiteness test; |m − 1| > 1e-4 refuses the rest.
-    if (!std::isfinite(norm) || std::abs(norm - 1.0f) > 1e-4f) return std::unexpected(InvalidDofPos{s, q});
+    if (!std::isfinite(norm) || std::abs(norm - 1.0f) > 1e-4f) return std::unexpected(InvalidDofPos{s, q, j});
   }
   return {};
 }

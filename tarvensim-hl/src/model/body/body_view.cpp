@@ -8,6 +8,7 @@
 #include "index_check.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/text.hpp"
+#include "tarvensim_hl/model/apparent/joint_labels.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
 #include "tarvensim_core/model/absent_index.hpp"
 #include "tarvensim_core/query/query.hpp"
@@ -106,8 +107,8 @@ std::expected<void, std::string> BodyView::set_dof_pos(tarvensim_core::data::Ins
     }
     const std::span<const float> q = quaternion_at(values, offset);
     if (!unit_quaternion(q)) {
-      return std::unexpected(fmt::format("The quaternion of joint '{}' is invalid. {}",
-                                         joint->joint.name.value_or(""), list_text(q)));
+      return std::unexpected(
+          fmt::format("The quaternion of {} is invalid. {}", apparent::joint_label(apparent, j), list_text(q)));
     }
     offset += 4;
   }

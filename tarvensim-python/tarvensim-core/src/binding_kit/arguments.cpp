@@ -5,6 +5,7 @@
 #include <string>
 
 #include <fmt/format.h>
+#include <pybind11/numpy.h>
 
 #include "binding_kit/conversion_error.hpp"
 
@@ -46,6 +47,16 @@ std::vector<std::size_t> to_usize_list(py::handle value, std::string_view name) 
   return out;
 }
 
+bool holds_bools(py::handle value) {
+  if (py::isinstance<py::array>(value)) return py::reinterpret_borrow<py::array>(value).dtype().kind() == 'b';
+  if (!PyList_Check(value.ptr()) && !PyTuple_Check(value.ptr())) return false;
+  const py::object numpy_bool = py::module_::import("numpy").attr("bool_");
+  for (py::handle item : value) {
+    if (PyBool_Check(item.ptr()) || py::isinstance(item, numpy_bool)) return true;
+  }
+  return false;
+}
+
 std::string to_str(py::handle value) {
   if (!PyUnicode_Check(value.ptr())) throw_cannot_convert(value, "PyString");
   Py_ssize_t size = 0;
@@ -67,6 +78,14 @@ std::optional<std::size_t> extract_optional_usize(py::handle value, std::string_
 
 std::vector<std::size_t> extract_usize_list(py::handle value, std::string_view name) {
   return with_argument_name(name, [&] { return to_usize_list(value, name); });
+}
+
+std::vector<std::size_t> extract_index_list(py::handle value, std::string_view name, std::string_view what) {
+  if (holds_bools(value)) {
+    throw_type_error(
+        fmt::format("{}: expected {} as ints, got bools (for a mask, pass np.flatnonzero(mask))", name, what));
+  }
+  return extract_usize_list(value, name);
 }
 
 std::optional<std::vector<std::size_t>> extract_optional_usize_list(py::handle value,

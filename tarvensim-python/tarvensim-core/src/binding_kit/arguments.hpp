@@ -28,6 +28,12 @@ std::optional<std::size_t> extract_optional_usize(pybind11::handle value, std::s
 /// A sequence (never a str) of non-negative machine-size integers.
 std::vector<std::size_t> extract_usize_list(pybind11::handle value, std::string_view name);
 
+/// extract_usize_list for indices. A NumPy bool array, or a list or tuple holding a
+/// Python or NumPy bool, is a mask, which read as ints would select 1 and 0: it
+/// raises TypeError "{name}: expected {what} as ints, got bools (for a mask, pass
+/// np.flatnonzero(mask))".
+std::vector<std::size_t> extract_index_list(pybind11::handle value, std::string_view name, std::string_view what);
+
 /// None gives no list; otherwise a sequence (never a str) of non-negative
 /// machine-size integers.
 std::optional<std::vector<std::size_t>> extract_optional_usize_list(pybind11::handle value,

@@ -77,4 +77,10 @@ ArrayArgument array_argument(py::handle value, std::string_view name, std::span<
   return argument;
 }
 
+py::array_t<float> float32_of_shape(py::handle value, std::string_view name, std::span<const std::size_t> shape) {
+  py::array_t<float> array = float32_argument(value, name);
+  check_shape(array, name, {}, shape, Broadcast::PerWorldOnly);
+  return array;
+}
+
 }  // namespace tarvensim_python::binding_kit

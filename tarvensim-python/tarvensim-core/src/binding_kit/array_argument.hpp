@@ -52,6 +52,11 @@ bool check_shape(const pybind11::array& array, std::string_view name, std::span<
 ArrayArgument array_argument(pybind11::handle value, std::string_view name, std::span<const std::size_t> batch,
                              std::span<const std::size_t> item, Broadcast broadcast);
 
+/// float32_argument of exactly `shape`, an argument that is not per world (an end point,
+/// a goal, a gain vector): ValueError "{name}: expected shape (3,), got (1, 3)" otherwise.
+pybind11::array_t<float> float32_of_shape(pybind11::handle value, std::string_view name,
+                                          std::span<const std::size_t> shape);
+
 /// Raises ValueError "{name}: {reason}".
 [[noreturn]] void throw_argument_value_error(std::string_view name, std::string_view reason);
 

@@ -6,7 +6,6 @@
 #include <fmt/ranges.h>
 
 #include "binding_kit/conversion_error.hpp"
-#include "binding_kit/numpy_conversion.hpp"
 
 namespace py = pybind11;
 
@@ -17,11 +16,6 @@ namespace {
 [[noreturn]] void throw_value_error(const std::string& message) {
   PyErr_SetString(PyExc_ValueError, message.c_str());
   throw py::error_already_set();
-}
-
-[[noreturn]] void throw_not_floats(py::handle value) {
-  const std::string type_text = py::str(py::type::handle_of(value));
-  throw_type_error(fmt::format("Expected a numpy array of floats. got {}", type_text));
 }
 
 bool same_dims(std::span<const std::size_t> a, std::span<const std::size_t> b) {
@@ -38,47 +32,8 @@ std::vector<std::size_t> shape_of(const py::array& array) {
   return shape;
 }
 
-bool check_array_shape(std::span<const std::size_t> shape, bool batch_allowed, std::span<const std::size_t> item,
-                       std::optional<std::size_t> expected_rows) {
-  const std::string given = shape_text(shape);
-  const std::string wanted = shape_text(item);
-  if (!batch_allowed || shape.size() == item.size()) {
-    if (!same_dims(shape, item)) {
-      throw_value_error(fmt::format("Invalid array shape: {}. Expected shape: {}.", given, wanted));
-    }
-    return false;
-  }
-  if (shape.size() < item.size()) {
-    throw_value_error(fmt::format("Invalid array shape: {}. Expected shape: [N, {}] or {}.", given, wanted, wanted));
-  }
-  if (shape.size() != item.size() + 1 || !same_dims(shape.subspan(1), item)) {
-    throw_value_error(fmt::format("Invalid array shape: {}. Expected shape: [N, {}].", given, wanted));
-  }
-  if (expected_rows && shape[0] != *expected_rows) {
-    throw_value_error(
-        fmt::format("Invalid array shape: {}. Expected shape: [{}, {}] or {}.", given, *expected_rows, wanted, wanted));
-  }
-  return true;
-}
-
 void require_c_contiguous(const py::array& array) {
   if (!(array.flags() & py::array::c_style)) throw_type_error("The given array is not contiguous");
-}
-
-py::array_t<float> float32_input(py::handle value, std::string_view name) {
-  if (py::isinstance<py::array>(value)) {
-    auto array = py::reinterpret_borrow<py::array>(value);
-    const py::dtype dtype = array.dtype();
-    const bool convertible = dtype.is(py::dtype::of<float>()) || dtype.is(py::dtype::of<double>()) ||
-                             dtype.is(py::dtype::of<std::int32_t>()) || dtype.is(py::dtype::of<std::int64_t>());
-    if (!convertible) throw_not_floats(value);
-    require_c_contiguous(array);
-    return py::array_t<float, py::array::c_style | py::array::forcecast>::ensure(array);
-  }
-  const bool array_like = PyList_Check(value.ptr()) || PyTuple_Check(value.ptr()) || PyFloat_Check(value.ptr()) ||
-                          PyLong_Check(value.ptr());
-  if (!array_like) throw_not_floats(value);
-  return converted_float32(value, name);
 }
 
 py::array_t<float> checked_out_array(py::handle out, std::span<const std::size_t> expected, std::string_view name) {

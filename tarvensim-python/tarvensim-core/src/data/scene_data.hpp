@@ -15,6 +15,7 @@
 #include <pybind11/pybind11.h>
 
 #include "binding_kit/array_checks.hpp"
+#include "data/joint_blocks.hpp"
 #include "internal/batch_view.hpp"
 #include "internal/per_world.hpp"
 #include "internal/rows.hpp"
@@ -34,6 +35,8 @@ struct PySceneData {
   std::size_t num_actuators = 0;
   /// The identity of the model the worlds were made from.
   std::uint64_t model_uid = 0;
+  /// The model's joints, in position order (shared by every view).
+  std::shared_ptr<const std::vector<JointBlock>> joints;
   /// The LowData object made with the outermost view (shared by every sub-view).
   pybind11::object low;
 

@@ -4,7 +4,9 @@
 #include "data/scene_data_bindings.hpp"
 
 #include <optional>
+#include <string>
 
+#include <fmt/format.h>
 #include <pybind11/numpy.h>
 
 #include "binding_kit/array_argument.hpp"
@@ -39,14 +41,19 @@ ArrayArgument rows_input(const PySceneData& data, py::handle value, std::size_t 
   return binding_kit::array_argument(value, name, data.shape(), item, binding_kit::Broadcast::OneForAll);
 }
 
-/// The first row that is not a valid set of DoF positions, as its message.
-std::optional<std::string> invalid_dof_pos(const PySceneModel& model, const ArrayArgument& rows, std::size_t row_len) {
+/// The first row that is not a valid set of DoF positions, as its message followed by
+/// the joint and, for rows per world, the world: "... quaternion. (joint 'ball' of world 2)".
+std::optional<std::string> invalid_dof_pos(const PySceneModel& model, const PySceneData& data,
+                                           const ArrayArgument& rows) {
   const auto& joints = model.model().store().get<tarvensim_core::model::scene::LowPhyScene>().joints;
+  const std::size_t row_len = data.num_dof_pos;
   const std::span<const float> values = rows.values();
   const std::size_t count = row_len == 0 ? 0 : values.size() / row_len;
   for (std::size_t r = 0; r < count; ++r) {
     if (auto valid = joints.valid_dof_pos(values.subspan(r * row_len, row_len)); !valid) {
-      return valid.error().message();
+      const std::string& joint = data.joints->at(valid.error().joint).label;
+      return fmt::format("{} ({})", valid.error().message(),
+                         rows.per_world ? fmt::format("{} of world {}", joint, r) : joint);
     }
   }
   return std::nullopt;
@@ -72,7 +79,7 @@ void set_dof_pos(const PySceneData& data, py::handle dof_pos, py::handle model) 
   const ArrayArgument rows = rows_input(data, dof_pos, data.num_dof_pos, "dof_pos");
   const PySceneModel& scene_model = same_model(data, model);
   // Every row is checked before any world is written, so a refused call changes nothing.
-  if (auto invalid = invalid_dof_pos(scene_model, rows, data.num_dof_pos)) throw_value_error(*invalid);
+  if (auto invalid = invalid_dof_pos(scene_model, data, rows)) throw_value_error(*invalid);
   const auto& compiled = scene_model.model();
   data.write_rows(rows.values(), data.num_dof_pos, rows.per_world,
                   [&compiled](InstanceState& world, std::span<const float> row) { write_dof_pos(compiled, world, row); });
@@ -105,7 +112,7 @@ void reset(const PySceneData& data, py::handle model, py::handle dof_pos, py::ha
   } else {
     const ArrayArgument pos = rows_input(data, dof_pos, data.num_dof_pos, "dof_pos");
     const ArrayArgument vel = rows_input(data, dof_vel, data.num_dof_vel, "dof_vel");
-    if (auto invalid = invalid_dof_pos(scene_model, pos, data.num_dof_pos)) throw_value_error(*invalid);
+    if (auto invalid = invalid_dof_pos(scene_model, data, pos)) throw_value_error(*invalid);
     internal::CellWriter writer(*data.cell);
     internal::WriteView view(std::span(writer.worlds()), data.indices);
     const auto body = [&](InstanceState& world, std::span<const float> p, std::span<const float> v) {

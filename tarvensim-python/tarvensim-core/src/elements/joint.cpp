@@ -25,6 +25,7 @@
 #include "tarvensim_core/model/joint/joint_armatures.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "tarvensim_hl/model/apparent/apparent_model.hpp"
+#include "tarvensim_hl/model/apparent/joint_labels.hpp"
 #include "tarvensim_hl/model/joint/joint_view.hpp"
 
 namespace py = pybind11;
@@ -59,6 +60,12 @@ const tarvensim_core::model::joint::LowJoint& low_joint_of(const PyJoint& joint)
   return model_of(joint).store().get<tarvensim_core::model::scene::LowPhyScene>().joints.joints.at(low_index(joint));
 }
 
+/// "joint 'knee'", or "unnamed joint of body 'arm'" for a joint without a name.
+std::string joint_label(const PyJoint& joint) {
+  const auto& apparent = model_of(joint).store().get<tarvensim_hl::model::apparent::ApparentModel>();
+  return tarvensim_hl::model::apparent::joint_label(apparent, joint.index);
+}
+
 /// The table of kind T in force for a world: its own copy after an override, else the model's.
 template <class T>
 const T& table_in_force(const tarvensim_core::model::Model& model, const InstanceState& world) {
@@ -66,20 +73,15 @@ const T& table_in_force(const tarvensim_core::model::Model& model, const Instanc
   return model.store().get<T>();
 }
 
-/// "joint 'knee'", or "unnamed joint 3" for a joint without a name.
-std::string joint_label(const PyJoint& joint, const ApparentJoint& record) {
-  return record.joint.name ? fmt::format("joint '{}'", *record.joint.name) : fmt::format("unnamed joint {}", joint.index);
-}
-
 /// The unit-quaternion test of the body setters, |‖q‖ − 1| < 1e-6 (zero and NaN
 /// fail), for every row of a ball joint's positions.
-void check_ball_rows(const PyJoint& joint, const ApparentJoint& record, std::span<const float> values) {
+void check_ball_rows(const PyJoint& joint, std::span<const float> values) {
   for (std::size_t i = 0; i + 4 <= values.size(); i += 4) {
     const auto q = values.subspan(i, 4);
     const float norm = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
     if (!(std::abs(norm - 1.0f) < 1e-6f)) {
       throw_value_error(fmt::format("The quaternion of {} is invalid. [{}]: give a unit quaternion (x, y, z, w)",
-                                    joint_label(joint, record), fmt::join(q, ", ")));
+                                    joint_label(joint), fmt::join(q, ", ")));
     }
   }
 }
@@ -111,7 +113,7 @@ void set_coordinates(const PyJoint& joint, py::handle data, py::handle value, bo
   const auto& low = low_joint_of(joint);
   const std::size_t start = positions ? low.dof_pos_start : low.dof_vel_start;
   // Every row is checked before any world is written.
-  if (positions && record.joint.type_ == JointType::Ball) check_ball_rows(joint, record, span_of(values));
+  if (positions && record.joint.type_ == JointType::Ball) check_ball_rows(joint, span_of(values));
   scene_data.write_rows(span_of(values), n, per_world, [&](InstanceState& world, std::span<const float> row) {
     auto& dofs = kinematics_mut(world);
     std::vector<float>& target = positions ? dofs.dof_pos : dofs.dof_vel;

@@ -50,13 +50,12 @@ float extract_f32(py::handle value, const char* name) {
   });
 }
 
-/// A float32 array (C or Fortran order) gives its first three stored elements; any
-/// other value must be a sequence of exactly three numbers.
+/// A float32 array of shape (3,) or a sequence of exactly three numbers.
 std::array<float, 3> gravity_argument(py::handle value) {
   if (py::isinstance<py::array>(value) && py::reinterpret_borrow<py::array>(value).dtype().is(py::dtype::of<float>())) {
     const auto array = py::reinterpret_borrow<py::array>(value);
     binding_kit::require_contiguous(array);
-    if (array.size() < 3) raise(PyExc_TypeError, kGravityError);
+    if (array.ndim() != 1 || array.shape(0) != 3) raise(PyExc_TypeError, kGravityError);
     const auto* first = static_cast<const float*>(array.data());
     return {first[0], first[1], first[2]};
   }

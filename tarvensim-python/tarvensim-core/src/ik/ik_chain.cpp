@@ -11,7 +11,7 @@
 #include <pybind11/numpy.h>
 
 #include "binding_kit/arguments.hpp"
-#include "binding_kit/array_checks.hpp"
+#include "binding_kit/array_argument.hpp"
 #include "binding_kit/conversion_error.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "elements/world_requirements.hpp"
@@ -143,8 +143,8 @@ void write_row_major(std::span<float> out, const Matrix& m) {
 }
 
 Eigen::Vector3f end_point_argument(py::handle value) {
-  const py::array_t<float> values = binding_kit::float32_input(value, "end_point");
-  if (values.size() != 3) raise(PyExc_ValueError, "end_point must be a 3-element array");
+  const std::size_t shape[] = {3};
+  const py::array_t<float> values = binding_kit::float32_of_shape(value, "end_point", shape);
   if (!std::all_of(values.data(), values.data() + 3, [](float x) { return std::isfinite(x); })) {
     raise(PyExc_ValueError, "end_point: expected finite x, y, z");
   }

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include <pybind11/numpy.h>
 
 #include "binding_kit/arguments.hpp"
-#include "binding_kit/array_checks.hpp"
+#include "binding_kit/array_argument.hpp"
 #include "ik/argument_support.hpp"
 #include "ik/ik_chain.hpp"
 #include "ik/solve_worlds.hpp"
@@ -97,20 +96,13 @@ template <class Solver>
 py::array_t<float> solve(const Solver& solver, py::handle ik_model, py::handle data, py::handle target_pose) {
   const PyIkChain& chain = chain_argument(ik_model);
   const data::PySceneData& scene_data = chain.data_of(data);
-  if (PyUnicode_Check(target_pose.ptr())) {
-    binding_kit::with_argument_name("target_pose", [&] { binding_kit::throw_cannot_convert(target_pose, "ndarray"); });
-  }
-  const py::array_t<float> targets = binding_kit::float32_input(target_pose, "target_pose");
-  const std::array<std::size_t, 1> item{7};
-  const std::optional<std::size_t> rows =
-      scene_data.batched() ? std::optional(scene_data.num_selected()) : std::nullopt;
-  const bool per_world = binding_kit::check_array_shape(binding_kit::shape_of(targets), scene_data.batched(), item, rows);
-  const float* values = targets.data();
-  if (!std::all_of(values, values + targets.size(), [](float x) { return std::isfinite(x); })) {
+  const std::size_t item[] = {7};
+  const binding_kit::ArrayArgument targets = binding_kit::array_argument(target_pose, "target_pose", scene_data.shape(),
+                                                                         item, binding_kit::Broadcast::OneForAll);
+  if (!std::ranges::all_of(targets.values(), [](float x) { return std::isfinite(x); })) {
     raise(PyExc_ValueError, "target_pose: expected finite values (x, y, z, i, j, k, w), got NaN or infinity");
   }
-  return solve_worlds(chain, scene_data, std::span(targets.data(), static_cast<std::size_t>(targets.size())), per_world,
-                      solver.config);
+  return solve_worlds(chain, scene_data, targets.values(), targets.per_world, solver.config);
 }
 
 }  // namespace

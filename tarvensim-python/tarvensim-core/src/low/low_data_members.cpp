@@ -1,15 +1,13 @@
 // The members of `LowData`: raw DoF state of every world of its SceneData, and the
 // contacts and constraint counts of a single world.
 
-#include <fmt/format.h>
-
 #include "binding_kit/array_argument.hpp"
-#include "binding_kit/array_checks.hpp"
 #include "data/world_kernels.hpp"
 #include "elements/rw_property.hpp"
 #include "low/conversions.hpp"
 #include "low/low_data.hpp"
 #include "low/records.hpp"
+#include "low/unsteppable_positions.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_collision/low/data/contact_set.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
@@ -27,35 +25,35 @@ using tarvensim_core::data::kinematics::DofKinematics;
 
 const PySceneData& data_of(const PyLowData& low) { return low.data.cast<const PySceneData&>(); }
 
-// A flat float run of a writer's value: a flat list or tuple of numbers, or a
-// C-contiguous array of any shape.
-py::array_t<float> flat_values(py::handle value, std::string_view name) {
-  if (PyList_Check(value.ptr()) || PyTuple_Check(value.ptr())) {
-    for (py::handle item : value) {
-      if (PyList_Check(item.ptr()) || PyTuple_Check(item.ptr())) {
-        throw py::type_error(fmt::format("Expected a numpy array of floats. got {}",
-                                         py::repr(value).cast<std::string>()));
-      }
-    }
-  }
-  return binding_kit::float32_input(value, name);
+// The rows of a writer's value, one of `n` values per world: shape (n,) for one
+// world, (worlds, n) for a batch, checked in full (ValueError naming `name`).
+binding_kit::ArrayArgument checked_rows(const PySceneData& data, py::handle value, std::string_view name,
+                                        std::size_t n) {
+  const std::size_t item[] = {n};
+  return binding_kit::array_argument(value, name, data.shape(), item, binding_kit::Broadcast::PerWorldOnly);
 }
 
-// Writes one row of `n` values per world, `write(world, row)` for each. The values
-// are read flat, in C order, whatever their shape; a count other than n per world is
-// a ValueError naming `name`, and nothing is written.
+// Writes `rows` into the worlds, `write(world, row)` for each.
 template <class Write>
-void write_rows(const PyLowData& low, py::handle value, std::string_view name, std::size_t n, Write write) {
-  const py::array_t<float> values = flat_values(value, name);
-  const PySceneData& data = data_of(low);
-  const auto count = static_cast<std::size_t>(values.size());
-  const std::size_t worlds = data.num_selected();
-  if (count != worlds * n) {
-    binding_kit::throw_argument_value_error(
-        name, fmt::format("expected {} values ({} per world for {} worlds), got {}", worlds * n, n, worlds, count));
-  }
+void write_rows(const PySceneData& data, const binding_kit::ArrayArgument& rows, std::size_t n, Write write) {
   if (n == 0) return;
-  data.write_rows({values.data(), count}, n, true, write);
+  data.write_rows(rows.values(), n, true, write);
+}
+
+void set_positions_unchecked(const PyLowData& self, py::handle pos) {
+  const PySceneData& data = data_of(self);
+  const binding_kit::ArrayArgument rows = checked_rows(data, pos, "pos", data.num_dof_pos);
+  if (auto refused = unsteppable_positions(*data.joints, rows.values(), data.num_dof_pos, data.batched())) {
+    binding_kit::throw_argument_value_error("pos", *refused);
+  }
+  // Written as given: quaternions are not normalised and no kinematics is updated.
+  write_rows(data, rows, data.num_dof_pos, [](InstanceState& world, std::span<const float> row) {
+    DofKinematics* kinematics = world.try_get_mut<DofKinematics>();
+    if (kinematics == nullptr) {
+      tarven_utils::fault("Data not found: " + tarvensim_core::anyset::quoted_type_name<DofKinematics>());
+    }
+    kinematics->set_pos(0, row);
+  });
 }
 
 // The one world of non-batched data, under a reader count.
@@ -112,27 +110,20 @@ void add_low_data_members(py::class_<PyLowData>& cls) {
         return data.build_array({data.num_dof_vel}, data::read_dof_vel);
       }),
       py::cpp_function([](const PyLowData& self, py::handle vels) {
-        write_rows(self, vels, "vels", data_of(self).num_dof_vel, data::write_dof_vel);
+        const PySceneData& data = data_of(self);
+        write_rows(data, checked_rows(data, vels, "vels", data.num_dof_vel), data.num_dof_vel, data::write_dof_vel);
       }),
       "ndarray[float]: The DoF velocities.\n\nGet the DoF velocities with low-level data.\n\n"
-      "Set the DoF velocities with low-level data.\n\nArgs:\n    vels (ndarray[float]): The DoF velocities.");
-  cls.def(
-      "set_dof_positions_unchecked",
-      [](const PyLowData& self, py::handle pos) {
-        // Written as given: quaternions are not normalised and no kinematics is updated.
-        write_rows(self, pos, "pos", data_of(self).num_dof_pos, [](InstanceState& world, std::span<const float> row) {
-          DofKinematics* kinematics = world.try_get_mut<DofKinematics>();
-          if (kinematics == nullptr) {
-            tarven_utils::fault("Data not found: " + tarvensim_core::anyset::quoted_type_name<DofKinematics>());
-          }
-          kinematics->set_pos(0, row);
-        });
-      },
-      py::arg("pos"),
-      "set_dof_positions_unchecked($self, pos)\nSet the DoF positions with low-level data.\n\n"
-      "The values are written as given: quaternions are not normalised and no derived state\n"
-      "(link poses, contacts, sensors) changes until the next step or forward kinematics.\n\n"
-      "Args:\n    pos (ndarray[float]): The DoF positions, one row per world.");
+      "Set the DoF velocities with low-level data.\n\nArgs:\n    vels (ndarray[float]): The DoF velocities, shape\n"
+      "        (num_dof_vel,) for one world or (*data.shape, num_dof_vel) for a batch.");
+  cls.def("set_dof_positions_unchecked", &set_positions_unchecked, py::arg("pos"),
+          "set_dof_positions_unchecked($self, pos)\nSet the DoF positions with low-level data.\n\n"
+          "The values are written as given: quaternions are not normalised and no derived state\n"
+          "(link poses, contacts, sensors) changes until the next step or forward kinematics.\n"
+          "Values that no step can use are refused with ValueError naming the joint, and no\n"
+          "world changes: NaN or infinity, and a zero quaternion (nothing can normalise it).\n\n"
+          "Args:\n    pos (ndarray[float]): The DoF positions, shape (num_dof_pos,) for one world or\n"
+          "        (*data.shape, num_dof_pos) for a batch, one row per world.");
   cls.def("get_contacts", &get_contacts,
           "get_contacts($self)\nGet the contacts with low-level data.\n\nReturns:\n    List[LowContact]: The contacts.");
   cls.def("get_debug_constraints", &get_debug_constraints,

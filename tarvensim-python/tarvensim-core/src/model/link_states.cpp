@@ -88,18 +88,6 @@ float* write_row(float* at, const tarvensim_hl::model::link::LinkView& link, con
   return at;
 }
 
-/// Whether `indices` holds bools (a NumPy bool array, or a sequence with a Python or
-/// NumPy bool): a mask, which read as ints would select links 1 and 0.
-bool holds_bools(py::handle indices) {
-  if (py::isinstance<py::array>(indices)) return py::reinterpret_borrow<py::array>(indices).dtype().kind() == 'b';
-  if (!PyList_Check(indices.ptr()) && !PyTuple_Check(indices.ptr())) return false;
-  const py::object numpy_bool = py::module_::import("numpy").attr("bool_");
-  for (py::handle item : indices) {
-    if (PyBool_Check(item.ptr()) || py::isinstance(item, numpy_bool)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 std::vector<std::size_t> resolve_link_indices(py::handle indices, std::size_t num_links) {
@@ -108,12 +96,7 @@ std::vector<std::size_t> resolve_link_indices(py::handle indices, std::size_t nu
     for (std::size_t i = 0; i < num_links; ++i) all[i] = i;
     return all;
   }
-  if (holds_bools(indices)) {
-    PyErr_SetString(PyExc_TypeError,
-                    "indices: expected link indices as ints, got bools (for a mask, pass np.flatnonzero(mask))");
-    throw py::error_already_set();
-  }
-  std::vector<std::size_t> listed = binding_kit::extract_usize_list(indices, "indices");
+  std::vector<std::size_t> listed = binding_kit::extract_index_list(indices, "indices", "link indices");
   for (const std::size_t index : listed) {
     if (index >= num_links) {
       PyErr_SetString(PyExc_ValueError,

@@ -1,11 +1,12 @@
 #include "osc/osc_solver.hpp"
 
+#include <algorithm>
+
 #include <fmt/core.h>
 #include <pybind11/numpy.h>
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/array_argument.hpp"
-#include "binding_kit/array_checks.hpp"
 #include "elements/world_requirements.hpp"
 #include "ik/argument_support.hpp"
 #include "ik/ik_chain.hpp"
@@ -35,7 +36,8 @@ Users manage IkChain and targets themselves.
 Args:
     control_ori (bool): Whether to control orientation. Default True.
     uncouple_pos_ori (bool): Whether to decouple position/orientation. Default True.
-    kp (float or ndarray): Position/orientation gains. Default 150.0.
+    kp (float or ndarray): Position/orientation gains: one for every axis, or shape (6,)
+        in the order x, y, z, rx, ry, rz. Default 150.0.
     damping_ratio (float): Damping ratio for velocity gains. Default 1.0.
     nullspace_kp (float): Nullspace position gain. Default 10.0.)";
 
@@ -61,14 +63,15 @@ PyOscSolver make_solver(py::handle control_ori, py::handle uncouple_pos_ori, py:
   settings.control_ori = binding_kit::extract_bool(control_ori, "control_ori");
   settings.uncouple_pos_ori = binding_kit::extract_bool(uncouple_pos_ori, "uncouple_pos_ori");
   if (!kp.is_none()) {
-    const py::array_t<float> gains = binding_kit::float32_input(kp, "kp");
+    // One gain for all six axes (shape ()) or one per axis (shape (6,)).
+    const std::size_t axes[] = {6};
+    const py::array_t<float> gains = binding_kit::float32_argument(kp, "kp");
+    const bool per_axis = binding_kit::check_shape(gains, "kp", axes, {}, binding_kit::Broadcast::OneForAll);
     const float* values = gains.data();
-    if (gains.size() == 1) {
-      settings.kp.fill(values[0]);
-    } else if (gains.size() == 6) {
+    if (per_axis) {
       std::copy(values, values + 6, settings.kp.begin());
     } else {
-      ik::raise(PyExc_ValueError, "kp must be a scalar or 6-element array");
+      settings.kp.fill(values[0]);
     }
   }
   settings.damping_ratio = ik::extract_f32(damping_ratio, "damping_ratio");

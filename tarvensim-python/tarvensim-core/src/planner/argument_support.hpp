@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
 namespace tarvensim_python::planner {
@@ -19,11 +18,6 @@ float extract_f32(pybind11::handle value, std::string_view name);
 /// A sequence of numbers (never a str) as 32-bit floats; a TypeError names the
 /// argument.
 std::vector<float> extract_f32_list(pybind11::handle value, std::string_view name);
-
-/// Array-like numbers as float32: a float32 array as it is (TypeError "The given
-/// array is not contiguous" unless C- or Fortran-contiguous), anything else through
-/// NumPy's conversion to float32 (a TypeError names the argument).
-pybind11::array_t<float> float32_array(pybind11::handle value, std::string_view name);
 
 /// Raises `type` with `message`.
 [[noreturn]] void raise(PyObject* type, const std::string& message);

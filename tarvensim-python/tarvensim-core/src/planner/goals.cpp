@@ -1,11 +1,13 @@
 #include "planner/goals.hpp"
 
+#include <algorithm>
+
 #include <fmt/core.h>
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
 #include "binding_kit/arguments.hpp"
-#include "binding_kit/array_checks.hpp"
+#include "binding_kit/array_argument.hpp"
 #include "planner/argument_support.hpp"
 
 namespace py = pybind11;
@@ -24,17 +26,13 @@ PyJointGoal make_joint_goal(py::handle dof_pos) {
 }
 
 PyPointPositionGoal make_point_position_goal(py::handle target, py::handle tolerance) {
-  const py::array_t<float> values = float32_array(target, "target");
+  const py::array_t<float> values = binding_kit::float32_argument(target, "target");
   const float tol = extract_f32(tolerance, "tolerance");
   if (!finite_positive(tol)) raise(PyExc_ValueError, "position tolerance must be finite and positive");
-  const std::vector<std::size_t> shape = binding_kit::shape_of(values);
-  if (shape != std::vector<std::size_t>{3}) {
-    const std::array<std::size_t, 1> expected{3};
-    raise(PyExc_ValueError, fmt::format("Invalid array shape: {}. Expected shape: {}.", binding_kit::shape_text(shape),
-                                        binding_kit::shape_text(expected)));
-  }
+  const std::size_t shape[] = {3};
+  binding_kit::check_shape(values, "target", {}, shape, binding_kit::Broadcast::PerWorldOnly);
   PyPointPositionGoal goal;
-  for (std::size_t i = 0; i < 3; ++i) goal.target[i] = values.at(static_cast<py::ssize_t>(i));
+  std::copy_n(values.data(), 3, goal.target.begin());
   goal.tolerance = tol;
   return goal;
 }

@@ -11,7 +11,7 @@
 #include <pybind11/numpy.h>
 
 #include "binding_kit/arguments.hpp"
-#include "binding_kit/array_checks.hpp"
+#include "binding_kit/array_argument.hpp"
 #include "binding_kit/borrow_flag.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "binding_kit/signal_watch.hpp"
@@ -161,8 +161,9 @@ PyMotionPlanResult plan(PyMotionPlanner& self, py::handle data_arg, py::handle r
 
 bool is_collision_free(const PyMotionPlanner& self, py::handle data_arg, py::handle dof_pos_arg) {
   const auto& data = binding_kit::extract_instance<data::PySceneData>(data_arg, "data");
-  const py::array_t<float> dof_pos = float32_array(dof_pos_arg, "dof_pos");
-  const std::span<const float> positions(dof_pos.data(), static_cast<std::size_t>(dof_pos.size()));
+  const std::size_t shape[] = {static_cast<std::size_t>(self.planner.dims())};
+  const py::array_t<float> dof_pos = binding_kit::float32_of_shape(dof_pos_arg, "dof_pos", shape);
+  const std::span<const float> positions(dof_pos.data(), shape[0]);
   return in_one_world(self, data, [&](const PlanContext& context, PlanState& state, const SceneTreeViewer&) {
     const auto free = self.planner.is_collision_free(context, state, positions);
     if (!free) raise(PyExc_RuntimeError, free.error().message());
@@ -173,13 +174,8 @@ bool is_collision_free(const PyMotionPlanner& self, py::handle data_arg, py::han
 /// [x, y, z, qx, qy, qz, qw] with the rotation normalised (a non-finite or zero
 /// rotation is refused).
 Pose grasp_pose(py::handle value) {
-  const py::array_t<float> offset = float32_array(value, "grasp_offset");
-  const std::vector<std::size_t> shape = binding_kit::shape_of(offset);
-  if (shape != std::vector<std::size_t>{7}) {
-    const std::array<std::size_t, 1> expected{7};
-    raise(PyExc_ValueError, fmt::format("Invalid array shape: {}. Expected shape: {}.", binding_kit::shape_text(shape),
-                                        binding_kit::shape_text(expected)));
-  }
+  const std::size_t shape[] = {7};
+  const py::array_t<float> offset = binding_kit::float32_of_shape(value, "grasp_offset", shape);
   const float* v = offset.data();
   return {normalized_quaternion(v[3], v[4], v[5], v[6]), Eigen::Vector3f(v[0], v[1], v[2])};
 }

@@ -162,7 +162,7 @@ void def_scene_controls(py::class_<PyRenderApp>& cls) {
   cls.def(
       "set_scene_vis",
       [](PyRenderApp& app, py::handle indices, py::handle visible) {
-        std::vector<std::size_t> scenes = binding_kit::extract_usize_list(indices, "indices");
+        std::vector<std::size_t> scenes = binding_kit::extract_index_list(indices, "indices", "instance indices");
         const bool shown = binding_kit::extract_bool(visible, "visible");
         const ExclusiveBorrow borrow(app.borrow);
         if (auto* client = app.client_if_open()) client->set_batch_scenes(std::move(scenes), shown);

@@ -7,7 +7,7 @@
 #include <expected>
 #include <string>
 
-#include "tarvensim_core/model/scene/low_phy_scene.hpp"
+#include "tarvensim_core/model/model.hpp"
 #include "velkora_scene_descriptor/world.hpp"
 
 namespace tarvensim::compiler {
@@ -22,8 +22,9 @@ std::expected<void, std::string> check_world_values(const velkora_scene_descript
 /// A keyframe list that is given (not empty) has one value per coordinate of the
 /// compiled scene ("Keyframe \"k\" has 1 dof_pos values but the model has 3"), and
 /// its positions hold unit quaternions ("Keyframe \"k\": The dof pos at index 0 is
-/// invalid: [...], it should be a normalized quaternion.", as `SceneData.reset` says).
+/// invalid: [...], it should be a normalized quaternion. (joint 'ball')", as
+/// `SceneData.reset` says). `model` holds the compiled scene and its apparent model.
 std::expected<void, std::string> check_keyframes(const velkora_scene_descriptor::World& world,
-                                                 const tarvensim_core::model::scene::LowPhyScene& scene);
+                                                 const tarvensim_core::model::Model& model);
 
 }  // namespace tarvensim::compiler

@@ -18,6 +18,8 @@ struct InvalidDofPos {
   std::uint64_t index = 0;
   /// Its four coordinates (x, y, z, w) as given.
   std::array<float, 4> values{};
+  /// The joint's index in the joint set, for callers that name it.
+  std::uint64_t joint = 0;
 
   /// "The dof pos at index {} is invalid: [x, y, z, w], it should be a normalized quaternion."
   std::string message() const;

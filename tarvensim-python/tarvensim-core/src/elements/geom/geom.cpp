@@ -9,7 +9,6 @@
 #include <pybind11/stl.h>
 
 #include "binding_kit/arguments.hpp"
-#include "binding_kit/array_checks.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "elements/element_lists.hpp"
 #include "elements/element_support.hpp"
@@ -113,15 +112,13 @@ py::array_t<float> get_friction_override(const PyGeom& geom, py::handle data) {
 
 void set_friction_override(const PyGeom& geom, py::handle data, py::handle friction) {
   const auto& scene_data = geom.data_argument(data);
-  const py::array_t<float> values = binding_kit::float32_input(friction, "friction");
-  const std::array<std::size_t, 1> item{3};
-  const bool per_world =
-      binding_kit::check_array_shape(binding_kit::shape_of(values), scene_data.batched(), item, scene_data.num_selected());
+  const std::size_t item[] = {3};
+  const binding_kit::ArrayArgument values =
+      world_array(scene_data, friction, "friction", item, binding_kit::Broadcast::OneForAll);
   const auto view = geom.view();
-  scene_data.write_rows(std::span<const float>(values.data(), static_cast<std::size_t>(values.size())), 3, per_world,
-                        [&view](InstanceState& world, std::span<const float> row) {
-                          view.set_friction_override(world, {row[0], row[1], row[2]});
-                        });
+  scene_data.write_rows(values.values(), 3, values.per_world, [&view](InstanceState& world, std::span<const float> row) {
+    view.set_friction_override(world, {row[0], row[1], row[2]});
+  });
 }
 
 constexpr const char* kClassDoc = R"(The Geom object is the handle of one geometry of a SceneModel.

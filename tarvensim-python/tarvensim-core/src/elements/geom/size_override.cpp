@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "binding_kit/array_checks.hpp"
+#include "elements/element_support.hpp"
 #include "elements/geom/geom.hpp"
 #include "tarvensim_hl/model/collider/geom_sizes.hpp"
 
@@ -31,14 +31,12 @@ py::array_t<float> get_size_override_impl(const PyGeom& geom, py::handle data, s
 
 void set_size_override_impl(const PyGeom& geom, py::handle data, py::handle size, std::size_t n) {
   const auto& scene_data = geom.data_argument(data);
-  const py::array_t<float> values = binding_kit::float32_input(size, "size");
-  const std::array<std::size_t, 1> item{n};
-  const bool per_world = binding_kit::check_array_shape(binding_kit::shape_of(values), scene_data.batched(), item,
-                                                        scene_data.num_selected());
+  const std::size_t item[] = {n};
+  const binding_kit::ArrayArgument values = world_array(scene_data, size, "size", item, binding_kit::Broadcast::OneForAll);
   const auto view = geom.view();
   // Set by any world that took the value; read after the loop has joined.
   std::atomic<bool> applied = false;
-  scene_data.write_rows(std::span<const float>(values.data(), static_cast<std::size_t>(values.size())), n, per_world,
+  scene_data.write_rows(values.values(), n, values.per_world,
                         [&view, &applied, n](InstanceState& world, std::span<const float> row) {
                           std::array<float, 3> triple{0.0f, 0.0f, 0.0f};
                           std::copy_n(row.begin(), n, triple.begin());

@@ -1,0 +1,21 @@
+#pragma once
+
+// How messages name a joint to the user: by its name, or by its body when it has none.
+
+#include <cstdint>
+#include <string>
+
+#include "tarvensim_hl/model/apparent/apparent_model.hpp"
+
+namespace tarvensim_hl::model::apparent {
+
+/// "joint 'knee'" for joint `joint` of `model.joints`; "unnamed joint of body 'arm'"
+/// without a name ("unnamed joint of body 2" when the body has none either).
+std::string joint_label(const ApparentModel& model, std::uint64_t joint);
+
+/// The label of the user joint behind low-level joint `low_joint`: the joint itself,
+/// or the free joint of a floating base for its translation and its ball joint.
+/// "low-level joint 7" for a joint that no user joint made.
+std::string low_joint_label(const ApparentModel& model, std::uint64_t low_joint);
+
+}  // namespace tarvensim_hl::model::apparent

@@ -1,0 +1,40 @@
+#include "tarvensim_hl/model/apparent/joint_labels.hpp"
+
+#include <optional>
+
+#include <fmt/format.h>
+
+namespace tarvensim_hl::model::apparent {
+
+namespace {
+
+std::string owning_body_text(const ApparentModel& model, std::uint64_t body) {
+  const std::optional<std::string>& name = model.bodies.at(body).name;
+  return name ? fmt::format("body '{}'", *name) : fmt::format("body {}", body);
+}
+
+std::string name_or_body_text(const std::optional<std::string>& name, const ApparentModel& model, std::uint64_t body) {
+  return name ? fmt::format("joint '{}'", *name) : "unnamed joint of " + owning_body_text(model, body);
+}
+
+}  // namespace
+
+std::string joint_label(const ApparentModel& model, std::uint64_t joint) {
+  const ApparentJoint& record = model.joints.at(joint);
+  return name_or_body_text(record.joint.name, model, model.links.at(record.link).body);
+}
+
+std::string low_joint_label(const ApparentModel& model, std::uint64_t low_joint) {
+  for (std::uint64_t j = 0; j < model.joints.size(); ++j) {
+    if (model.joints[j].low_joint == low_joint) return joint_label(model, j);
+  }
+  // A floating base is a translation joint followed by a ball joint.
+  for (const FloatingBase& base : model.floating_bases) {
+    if (base.low_joint && (*base.low_joint == low_joint || *base.low_joint + 1 == low_joint)) {
+      return name_or_body_text(base.name, model, base.body);
+    }
+  }
+  return fmt::format("low-level joint {}", low_joint);
+}
+
+}  // namespace tarvensim_hl::model::apparent
