@@ -1,5 +1,6 @@
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -223,6 +224,24 @@ TEST(BodyView, SetDofPosChecksQuaternions) {
   ASSERT_TRUE(flyer.set_dof_pos(state, joint_only, false));
   EXPECT_EQ(dof[dof_of(model, "jf").first + 2], 1.0f);
   EXPECT_EQ(fault_message([&] { flyer.set_dof_pos_unchecked(state, good, false); }).rfind("assertion", 0), 0u);
+}
+
+TEST(BodyView, SetDofPosRefusesValuesThatAreNotFinite) {
+  const Model model = scene();
+  const SceneTreeViewer viewer(model);
+  InstanceState state = state_with(model, {});
+  const auto& dof = state.get<tarvensim_core::data::kinematics::DofKinematics>().dof_pos;
+  const std::vector<float> before = dof;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+
+  const auto arm = viewer.body(body_of(model, "root"));
+  EXPECT_EQ(arm.set_dof_pos(state, std::vector<float>{nan, 0, 0, 0, 1}, true).error(),
+            "The position of joint 'jh' is not finite. [NaN]");
+  const auto flyer = viewer.body(body_of(model, "flyer"));
+  EXPECT_EQ(flyer.set_dof_pos(state, std::vector<float>{0, -inf, 0, 0, 0, 0, 1, 0, 0, 0, 1}, true).error(),
+            "The floating base translation is not finite. [0.0, -inf, 0.0]");
+  EXPECT_EQ(dof, before);  // Nothing written.
 }
 
 }  // namespace

@@ -97,6 +97,14 @@ def test_gravity_array_must_be_contiguous(model):
         model.options.gravity = np.arange(8, dtype=np.float32)[::2]
 
 
+@pytest.mark.parametrize("value", [[0, 0, float("nan")], np.array([float("inf"), 0, -9.81], np.float32), [0, 0, 1e39]])
+def test_gravity_that_is_not_finite_is_refused(model, value):
+    before = model.options.gravity
+    with pytest.raises(ValueError, match=r"^Gravity must be finite\.$"):
+        model.options.gravity = value
+    np.testing.assert_array_equal(model.options.gravity, before)
+
+
 @pytest.mark.parametrize(
     "name, value, error, text",
     [

@@ -1,5 +1,6 @@
 #include "tarvensim_hl/model/body/body_view.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -96,12 +97,21 @@ std::expected<void, std::string> BodyView::set_dof_pos(tarvensim_core::data::Ins
     if (!unit_quaternion(q)) {
       return std::unexpected(fmt::format("The floating base quaternion is invalid. {}", list_text(q)));
     }
+    const std::span<const float> translation = values.first(3);
+    if (!std::ranges::all_of(translation, [](float x) { return std::isfinite(x); })) {
+      return std::unexpected(fmt::format("The floating base translation is not finite. {}", list_text(translation)));
+    }
     offset = 7;
   }
   for (std::uint64_t j = body.joints.first; j < body.joints.first + body.joints.count; ++j) {
     const apparent::ApparentJoint* joint = &at_checked(apparent.joints, j);
     if (!joint->low_joint) continue;
     if (joint->joint.type_ != JointType::Ball) {
+      checked_index(offset, values.size());
+      if (!std::isfinite(values[offset])) {
+        return std::unexpected(fmt::format("The position of {} is not finite. {}", apparent::joint_label(apparent, j),
+                                           list_text(values.subspan(offset, 1))));
+      }
       offset += 1;
       continue;
     }

@@ -13,6 +13,7 @@
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "data/scene_data.hpp"
+#include "data/unsteppable_positions.hpp"
 #include "data/world_kernels.hpp"
 #include "low/low_data.hpp"
 #include "tarvensim/simulator.hpp"
@@ -42,7 +43,9 @@ ArrayArgument rows_input(const PySceneData& data, py::handle value, std::size_t 
 }
 
 /// The first row that is not a valid set of DoF positions, as its message followed by
-/// the joint and, for rows per world, the world: "... quaternion. (joint 'ball' of world 2)".
+/// the joint and, for rows per world, the world: "... quaternion. (joint 'ball' of world 2)";
+/// then the first value that is not finite: "dof_pos: joint 'slide' of world 1 has a
+/// value that is not finite: [NaN]".
 std::optional<std::string> invalid_dof_pos(const PySceneModel& model, const PySceneData& data,
                                            const ArrayArgument& rows) {
   const auto& joints = model.model().store().get<tarvensim_core::model::scene::LowPhyScene>().joints;
@@ -55,6 +58,9 @@ std::optional<std::string> invalid_dof_pos(const PySceneModel& model, const PySc
       return fmt::format("{} ({})", valid.error().message(),
                          rows.per_world ? fmt::format("{} of world {}", joint, r) : joint);
     }
+  }
+  if (auto refused = unsteppable_positions(*data.joints, values, row_len, rows.per_world)) {
+    return "dof_pos: " + *refused;
   }
   return std::nullopt;
 }
@@ -185,7 +191,7 @@ void add_scene_data(py::module_& module) {
       "shape (*shape, num_actuators) or (num_actuators,) for every world.");
   cls.def("set_dof_pos", &set_dof_pos, py::arg("dof_pos"), py::arg("model"),
           "set_dof_pos($self, dof_pos, model)\nWrites DoF positions: one row per world or one row for all.\n"
-          "Every row is validated (unit quaternions) before any world is written.");
+          "Every row is validated (unit quaternions, finite values) before any world is written.");
   cls.def("set_dof_vel", &set_dof_vel, py::arg("dof_vel"),
           "set_dof_vel($self, dof_vel)\nWrites DoF velocities: one row per world or one row for all.");
   cls.def("reset", &reset, py::arg("model"), py::arg("dof_pos") = py::none(), py::arg("dof_vel") = py::none(),

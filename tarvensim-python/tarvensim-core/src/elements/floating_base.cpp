@@ -4,6 +4,7 @@
 
 #include "elements/floating_base.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -97,6 +98,17 @@ void def_setter(py::class_<PyFloatingBase>& cls, const char* name, const char* a
 
 void no_checks(std::span<const float>) {}
 
+/// Every position (groups of three) must be finite, as a mocap body's must.
+void check_positions(std::span<const float> values) {
+  for (std::size_t i = 0; i + 3 <= values.size(); i += 3) {
+    const auto p = values.subspan(i, 3);
+    if (!std::ranges::all_of(p, [](float v) { return std::isfinite(v); })) {
+      throw_value_error(
+          fmt::format("translation: the position [{}] is not finite; give finite x, y, z", fmt::join(p, ", ")));
+    }
+  }
+}
+
 /// Every quaternion (groups of four) must be finite with a non-zero length.
 void check_quaternions(std::span<const float> values) {
   for (std::size_t i = 0; i + 4 <= values.size(); i += 4) {
@@ -181,8 +193,10 @@ void add_floating_base(py::module_& module) {
 
   def_setter(
       cls, "set_translation", "translation", 3,
-      "set_translation($self, data, translation)\nWrites 3 values per world: the world position.",
-      [](DofKinematics& dofs, Starts s, std::span<const float> v) { copy_in(dofs.dof_pos, s.pos, v); }, no_checks);
+      "set_translation($self, data, translation)\nWrites 3 values per world: the world position.\n"
+      "A non-finite position raises ValueError and no world is written.",
+      [](DofKinematics& dofs, Starts s, std::span<const float> v) { copy_in(dofs.dof_pos, s.pos, v); },
+      check_positions);
   def_setter(
       cls, "set_rotation", "quat", 4,
       "set_rotation($self, data, quat)\nWrites 4 values per world, [i, j, k, w], divided by their length.\n"

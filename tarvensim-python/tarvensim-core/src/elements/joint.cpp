@@ -86,6 +86,15 @@ void check_ball_rows(const PyJoint& joint, std::span<const float> values) {
   }
 }
 
+/// A hinge's or slide's positions must be finite: NaN or infinity spreads through the step.
+void check_finite_positions(const PyJoint& joint, std::span<const float> values) {
+  const auto bad = std::ranges::find_if(values, [](float x) { return !std::isfinite(x); });
+  if (bad != values.end()) {
+    throw_value_error(
+        fmt::format("The position of {} is not finite ({}): give a finite value", joint_label(joint), *bad));
+  }
+}
+
 py::object get_coordinates(const PyJoint& joint, py::handle data, bool positions) {
   const auto& scene_data = data_argument(data, scene_model_of(joint.model));
   const auto& record = record_of(joint);
@@ -114,6 +123,7 @@ void set_coordinates(const PyJoint& joint, py::handle data, py::handle value, bo
   const std::size_t start = positions ? low.dof_pos_start : low.dof_vel_start;
   // Every row is checked before any world is written.
   if (positions && record.joint.type_ == JointType::Ball) check_ball_rows(joint, span_of(values));
+  if (positions && record.joint.type_ != JointType::Ball) check_finite_positions(joint, span_of(values));
   scene_data.write_rows(span_of(values), n, per_world, [&](InstanceState& world, std::span<const float> row) {
     auto& dofs = kinematics_mut(world);
     std::vector<float>& target = positions ? dofs.dof_pos : dofs.dof_vel;

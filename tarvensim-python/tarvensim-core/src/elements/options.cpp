@@ -1,5 +1,6 @@
 #include "elements/options.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -122,6 +123,10 @@ void add_options(py::module_& module) {
       cls, "gravity", &gravity,
       [](const PyOptions& o, py::handle value) {
         const std::array<float, 3> g = gravity_argument(value);
+        // A model drafted with such a gravity is refused as well: every world's state would turn NaN.
+        if (!std::ranges::all_of(g, [](float x) { return std::isfinite(x); })) {
+          raise(PyExc_ValueError, "Gravity must be finite.");
+        }
         options_mut(o).gravity = Eigen::Vector3f(g[0], g[1], g[2]);
       },
       "NDArray[float]: The gravity vector applied to the simulation (a copy).");

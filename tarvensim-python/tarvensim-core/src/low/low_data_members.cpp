@@ -7,7 +7,7 @@
 #include "low/conversions.hpp"
 #include "low/low_data.hpp"
 #include "low/records.hpp"
-#include "low/unsteppable_positions.hpp"
+#include "data/unsteppable_positions.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_collision/low/data/contact_set.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
@@ -43,7 +43,7 @@ void write_rows(const PySceneData& data, const binding_kit::ArrayArgument& rows,
 void set_positions_unchecked(const PyLowData& self, py::handle pos) {
   const PySceneData& data = data_of(self);
   const binding_kit::ArrayArgument rows = checked_rows(data, pos, "pos", data.num_dof_pos);
-  if (auto refused = unsteppable_positions(*data.joints, rows.values(), data.num_dof_pos, data.batched())) {
+  if (auto refused = data::unsteppable_positions(*data.joints, rows.values(), data.num_dof_pos, data.batched())) {
     binding_kit::throw_argument_value_error("pos", *refused);
   }
   // Written as given: quaternions are not normalised and no kinematics is updated.

@@ -34,8 +34,9 @@ struct BodyView {
   DofRange joint_dof_vel_indices() const;
 
   /// Checks the floating-base quaternion (values[3..7], when included) and each ball
-  /// joint's quaternion (|‖q‖ − 1| < 1e-6) before writing; an invalid one is
-  /// reported and nothing is written.
+  /// joint's quaternion (|‖q‖ − 1| < 1e-6), and that the translation and the other
+  /// joints' positions are finite, before writing; an invalid one is reported and
+  /// nothing is written.
   std::expected<void, std::string> set_dof_pos(tarvensim_core::data::InstanceState& state,
                                                std::span<const float> values, bool include_floatingbase) const;
   /// Writes without checks; the number of values must equal the range's length.

@@ -1,4 +1,4 @@
-#include "low/unsteppable_positions.hpp"
+#include "data/unsteppable_positions.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,14 +7,14 @@
 
 #include "tarven_utils/text.hpp"
 
-namespace tarvensim_python::low {
+namespace tarvensim_python::data {
 
-std::optional<std::string> unsteppable_positions(std::span<const data::JointBlock> joints, std::span<const float> rows,
+std::optional<std::string> unsteppable_positions(std::span<const JointBlock> joints, std::span<const float> rows,
                                                  std::size_t row_len, bool batched) {
   if (row_len == 0) return std::nullopt;
   for (std::size_t world = 0; world * row_len < rows.size(); ++world) {
     const std::span<const float> row = rows.subspan(world * row_len, row_len);
-    for (const data::JointBlock& joint : joints) {
+    for (const JointBlock& joint : joints) {
       const std::span<const float> block = row.subspan(joint.start, joint.count);
       const bool finite = std::ranges::all_of(block, [](float x) { return std::isfinite(x); });
       const bool zero = joint.quaternion && std::ranges::all_of(block, [](float x) { return x == 0.0f; });
@@ -28,4 +28,4 @@ std::optional<std::string> unsteppable_positions(std::span<const data::JointBloc
   return std::nullopt;
 }
 
-}  // namespace tarvensim_python::low
+}  // namespace tarvensim_python::data
