@@ -179,7 +179,9 @@ void add_cameras(py::module_& module) {
   system_camera.def("capture", &request_system_capture, "capture($self)\nRequest a capture from the system camera.");
   def_property(system_camera, "pose", py::cpp_function(&system_pose), py::none(),
                             "NDArray[float32]: The global pose of the system camera as a 7 element array in the "
-                            "format [pos_x, pos_y, pos_z, rot_i, rot_j, rot_k, rot_w].");
+                            "format [pos_x, pos_y, pos_z, rot_i, rot_j, rot_k, rot_w].\n"
+                            "A new copy on every read: writing into it moves no camera. Move the camera "
+                            "with set_pose(position, rotation).");
   def_property(system_camera, "active", py::cpp_function(&system_active),
                             py::cpp_function(&set_system_active), "bool: Whether the system camera is active.");
   system_camera.def("set_pose", &set_pose, py::arg("position") = py::none(), py::arg("rotation") = py::none(),

@@ -244,16 +244,19 @@ void add_image(py::module_& module) {
   py::setattr(cls, "pixels",
               py::module_::import("builtins")
                   .attr("property")(py::cpp_function(&read_pixels), py::cpp_function(&write_pixels), deleter,
-                                    "NDArray[byte]: Get the pixels of the image as a numpy array.\n\n"
+                                    "NDArray[uint8]: Get the pixels of the image as a numpy array.\n\n"
                                     "A regular image has the shape (height, width, channels); a per-instance "
                                     "texture (num_instances, tile height, tile width, channels).\n\n"
                                     "Set the pixels of the image from a numpy array of the same shape, 3 (RGB) or "
-                                    "4 (RGBA) channels.\n\nRaises:\n    InvalidArgumentError: If the shape, "
-                                    "size or layout does not fit.\n    TypeError: If the array is not uint8."));
+                                    "4 (RGBA) channels.\n\nA new copy on every read: writing into it "
+                                    "(image.pixels[0, 0] = 255) changes no pixel. Assign the whole array instead "
+                                    "(p = image.pixels; p[0, 0] = 255; image.pixels = p).\n\n"
+                                    "Raises:\n    InvalidArgumentError: If the shape, size or layout does not fit.\n"
+                                    "    TypeError: If the array is not uint8."));
   cls.def("save_to_disk", &save_to_disk, py::arg("path"),
           "save_to_disk($self, path)\nSave the image to disk with the specified path.\n\n"
           "The format follows the file's extension (png, jpg, bmp, tga).\n\n"
-          "Raises:\n    PyIOError: If saving the image fails.");
+          "Raises:\n    OSError: If saving the image fails.");
 }
 
 }  // namespace tarvensim_python::render_app

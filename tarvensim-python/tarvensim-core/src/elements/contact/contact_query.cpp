@@ -162,7 +162,8 @@ void add_contact_query(py::module_& module) {
                                  "The contacts of the last step in the worlds of one SceneData.\n\n"
                                  "Made by SceneModel.get_contact_query; every call reads the worlds afresh.");
   cls.def_property_readonly("num_contacts", &num_contacts,
-                            "NDArray[uint32]: data.shape, the number of contacts in each world.");
+                            "NDArray[uint32]: data.shape, the number of contacts in each world.\n"
+                            "A new array on every read, counted from the worlds' last step.");
   cls.def("is_colliding", &is_colliding, py::arg("geom_pairs"),
           "is_colliding($self, geom_pairs)\nWhether each pair of geometries (a uint32 array of shape (N, 2)) touches\n"
           "in each world: bool, shape (*data.shape, N). A pair naming one geometry twice is False.");
