@@ -162,8 +162,8 @@ MOCAP = '<mujoco><worldbody><body name="target" mocap="true"><geom size="0.1"/><
 @pytest.mark.parametrize(
     "other, message",
     [
-        (ROCK, "Body 'Some(\"rock\")' is free and cannot be attached to a link"),
-        (MOCAP, "Body 'Some(\"target\")' is mocap and cannot be attached to a link"),
+        (ROCK, "Body 'rock' is free and cannot be attached to a link"),
+        (MOCAP, "Body 'target' is mocap and cannot be attached to a link"),
     ],
 )
 def test_free_and_mocap_bodies_are_not_attached_under_a_link(probe, other, message):
