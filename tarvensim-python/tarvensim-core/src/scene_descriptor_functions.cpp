@@ -42,7 +42,7 @@ py::object world_draft(std::expected<World, LoadError> loaded) {
 // midway, so a signal that came meanwhile raises once they return.
 
 py::object from_mjcf_urdf_file(py::handle path) {
-  const std::string given = binding_kit::extract_str(path, "path");
+  const std::filesystem::path given = binding_kit::extract_path(path, "path");
   return world_draft(
       binding_kit::run_released_then_check([&] { return tarvensim::loader::VsdLoaderFromFile{given}.try_load(); }));
 }
@@ -60,17 +60,16 @@ SceneFormat text_format(const std::string& name) {
 py::object from_str(py::handle string, py::handle format, py::handle file_path) {
   const std::string text = binding_kit::extract_str(string, "string");
   const SceneFormat scene_format = text_format(binding_kit::extract_str(format, "format"));
-  std::optional<std::filesystem::path> source;
-  if (!file_path.is_none()) source = binding_kit::extract_str(file_path, "file_path");
+  const std::optional<std::filesystem::path> source = binding_kit::extract_optional_path(file_path, "file_path");
   return world_draft(binding_kit::run_released_then_check(
       [&] { return tarvensim::loader::VsdLoaderFromBuf{source, text, scene_format}.try_load(); }));
 }
 
 py::object from_msgpack(py::handle data, py::handle file_path) {
   if (!PyBytes_Check(data.ptr())) {
-    binding_kit::with_argument_name("data", [&] { binding_kit::throw_cannot_convert(data, "PyBytes"); });
+    binding_kit::throw_expected(data, "bytes", "data");
   }
-  const std::filesystem::path source = binding_kit::extract_str(file_path, "file_path");
+  const std::filesystem::path source = binding_kit::extract_path(file_path, "file_path");
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(PyBytes_AS_STRING(data.ptr()));
   const std::span<const std::uint8_t> buf(bytes, static_cast<std::size_t>(PyBytes_GET_SIZE(data.ptr())));
   // The bytes object, held by the caller, is immutable: it is read without the lock.

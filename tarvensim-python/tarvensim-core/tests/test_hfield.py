@@ -46,7 +46,7 @@ def test_hfield_lookups(scene):
     for index, name in enumerate(names):
         assert scene.get_hfield(name).index == index == scene.get_hfield_index(name)
     for key in [1.0, None]:
-        with pytest.raises(RuntimeError, match=rf"^Invalid argument type: {type(key)}$"):
+        with pytest.raises(TypeError, match=rf"^key: expected str or int, got {type(key).__name__}$"):
             scene.get_hfield(key)
     with pytest.raises(IndexError, match=r"^index must be >= 0, got -1$"):
         scene.get_hfield(-1)

@@ -368,11 +368,11 @@ ERRORS = [
     ("attach", lambda c, m: p.MotionPlanner(c).attach_body(m, "cube", "hand", [], [0, 0, 0, 1]), ValueError,
      r"^Invalid array shape: \[4\]. Expected shape: \[7\].$"),
     ("attach", lambda c, m: p.MotionPlanner(c).attach_body(m, "cube", "hand", "hand", [0, 0, 0, 0, 0, 0, 1]),
-     TypeError, "^argument 'ignored_gripper_link_names': Can't extract `str` to `Vec`$"),
+     TypeError, r"^ignored_gripper_link_names: expected list\[str\], got str$"),
     ("attach", lambda c, m: p.MotionPlanner(c).attach_body(m, "nope", "hand", [], [0, 0, 0, 0, 0, 0, 1]),
      ValueError, "^unknown body name for collision exclusion: nope$"),
     ("exclude", lambda c, m: p.MotionPlanner(c).set_excluded_bodies(m, "obstacle"), TypeError,
-     "^argument 'body_names': Can't extract `str` to `Vec`$"),
+     r"^body_names: expected list\[str\], got str$"),
     ("exclude", lambda c, m: p.MotionPlanner(c).clear_excluded_bodies("model"), TypeError, "argument 'model'"),
 ]
 

@@ -110,7 +110,7 @@ def test_visual_assignments(probe):
         ("dir_shadow_size", -1, TypeError, "$.dir_shadow_size: OverflowError: "),
         ("dir_shadow_size", 2**32, TypeError, "$.dir_shadow_size: OverflowError: "),
         ("dir_shadow_size", 2.0, TypeError, "$.dir_shadow_size: TypeError: "),
-        ("ssao", 1, TypeError, "$.ssao: TypeError: 'int' object cannot be converted to 'PyBool'"),
+        ("ssao", 1, TypeError, "$.ssao: TypeError: expected bool, got int"),
         ("probes", [vsd.Probe(), 1], TypeError, "$.probes[1]: TypeError: 'int' object cannot be converted to 'Probe'"),
         ("probes", 3, TypeError, "$.probes: TypeError: "),
         ("head_light", vsd.AmbientLight(), TypeError,
@@ -157,7 +157,7 @@ def test_the_free_camera_reads_and_writes_its_four_values(probe):
     "attribute, value, message",
     [
         ("fovy", "wide", "$.fovy: TypeError: must be real number, not str"),
-        ("orthographic", 1, "$.orthographic: TypeError: 'int' object cannot be converted to 'PyBool'"),
+        ("orthographic", 1, "$.orthographic: TypeError: expected bool, got int"),
         ("azimuth", None, "$.azimuth: TypeError: must be real number, not NoneType"),
     ],
 )

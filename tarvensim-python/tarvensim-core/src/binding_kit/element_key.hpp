@@ -13,10 +13,10 @@ namespace tarvensim_python::binding_kit {
 
 using ElementKey = std::variant<std::string, std::size_t>;
 
-/// A str is a name; anything with __index__ that fits an unsigned machine integer
-/// is an index. A negative int raises IndexError "index must be >= 0, got -1";
-/// anything else (a float, None) raises RuntimeError "Invalid argument type: {}"
-/// with the str() of the key's type.
+/// A str is a name; anything with __index__ is an index (one past every machine-size
+/// index reads as the largest, naming nothing). A negative index raises IndexError
+/// "index must be >= 0, got -1"; anything else (a float, None, bytes) raises TypeError
+/// "key: expected str or int, got float".
 ElementKey element_key(pybind11::handle key);
 
 /// The global index `names` gives `name`, or none: `names` maps names to indices, or

@@ -24,6 +24,7 @@
 #include <fmt/core.h>
 #include <pybind11/pybind11.h>
 
+#include "binding_kit/arguments.hpp"
 #include "binding_kit/conversion_error.hpp"
 #include "binding_kit/path_error.hpp"
 #include "velkora_scene_descriptor/serde/compiled_forms.hpp"
@@ -58,7 +59,7 @@ struct Kind<bool> : InlineKind<bool, Kind<bool>> {
     // NumPy booleans are accepted like Python's.
     const std::string type_name = pybind11::str(pybind11::type::handle_of(value).attr("__name__"));
     if (type_name == "bool_") return PyObject_IsTrue(value.ptr()) == 1;
-    binding_kit::throw_cannot_convert(value, "PyBool");
+    binding_kit::throw_expected(value, "bool");
   }
   static pybind11::object to_object(bool value) { return pybind11::bool_(value); }
 };
@@ -104,21 +105,16 @@ private:
 template <>
 struct Kind<std::string> : InlineKind<std::string, Kind<std::string>> {
   static std::string extract(pybind11::handle value) {
-    if (!PyUnicode_Check(value.ptr())) binding_kit::throw_cannot_convert(value, "PyString");
+    if (!PyUnicode_Check(value.ptr())) binding_kit::throw_expected(value, "str");
     return value.cast<std::string>();
   }
   static pybind11::object to_object(const std::string& value) { return pybind11::str(value); }
 };
 
-/// Paths read as pathlib.Path; a str or any os.PathLike is accepted.
+/// Paths read as pathlib.Path; a str or any os.PathLike is accepted, as open() takes it.
 template <>
 struct Kind<std::filesystem::path> : InlineKind<std::filesystem::path, Kind<std::filesystem::path>> {
-  static std::filesystem::path extract(pybind11::handle value) {
-    auto text = pybind11::reinterpret_steal<pybind11::object>(PyOS_FSPath(value.ptr()));
-    if (!text) throw pybind11::error_already_set();
-    if (!PyUnicode_Check(text.ptr())) binding_kit::throw_cannot_convert(value, "PyString");
-    return std::filesystem::path(text.cast<std::string>());
-  }
+  static std::filesystem::path extract(pybind11::handle value) { return binding_kit::path_value(value); }
   static pybind11::object to_object(const std::filesystem::path& value) {
     return pybind11::module_::import("pathlib").attr("Path")(value.native());
   }
@@ -159,7 +155,7 @@ struct Kind<velkora_scene_descriptor::visuals::Color> {
   static Color from_storage(const Storage& value) { return value; }
   static Color extract(pybind11::handle value) {
     if (!PySequence_Check(value.ptr()) || PyUnicode_Check(value.ptr())) {
-      binding_kit::throw_cannot_convert(value, "Sequence");
+      binding_kit::throw_expected(value, "a sequence of float");
     }
     const Py_ssize_t length = PySequence_Size(value.ptr());
     if (length < 0) throw pybind11::error_already_set();
