@@ -164,12 +164,12 @@ def test_sensor_readout(model, settled):
 @pytest.mark.parametrize(
     "call, error, text",
     [
-        (lambda m, d: m.get_sensor_value("nose", d), RuntimeError, "cannot get given sensor's view"),
-        (lambda m, d: m.get_sensor_values(["touch", "nose", "ear"], d), RuntimeError, "sensor 'nose' not found"),
-        (lambda m, d: m.get_sensor_values("touch", d), TypeError, "argument 'names': "),
-        (lambda m, d: m.get_sensor_values([1], d), TypeError, "argument 'names': "),
-        (lambda m, d: m.get_sensor_values(d, d), TypeError, "argument 'names': "),
-        (lambda m, d: m.get_sensor_value(1, d), TypeError, "argument 'id': "),
+        (lambda m, d: m.get_sensor_value("nose", d), KeyError, "\"sensor 'nose' not found\""),
+        (lambda m, d: m.get_sensor_values(["touch", "nose", "ear"], d), KeyError, "\"sensor 'nose' not found\""),
+        (lambda m, d: m.get_sensor_values("touch", d), TypeError, "names: expected list[str], got str"),
+        (lambda m, d: m.get_sensor_values(["touch", 1], d), TypeError, "names[1]: expected str, got int"),
+        (lambda m, d: m.get_sensor_values(d, d), TypeError, "names: expected list[str], got SceneData"),
+        (lambda m, d: m.get_sensor_value(1, d), TypeError, "id: expected str, got int"),
         (lambda m, d: m.get_sensor_value("touch", None), TypeError, "argument 'data': "),
     ],
 )
