@@ -62,8 +62,8 @@ def test_descriptions(model):
     assert model.get_actuator("missing") is None and model.get_actuator(7) is None
     with pytest.raises(TypeError) as caught:
         model.get_actuator(1.0)
-    assert str(caught.value) == "key: expected str or int, got float"
-    with pytest.raises(IndexError, match="^index must be >= 0, got -1$"):
+    assert str(caught.value) == "arg: expected str or int, got float"
+    with pytest.raises(IndexError, match="^arg must be >= 0, got -1$"):
         model.get_actuator(-1)
     with pytest.raises(TypeError, match="No constructor defined"):
         tarvensim.Actuator()

@@ -46,9 +46,9 @@ def test_hfield_lookups(scene):
     for index, name in enumerate(names):
         assert scene.get_hfield(name).index == index == scene.get_hfield_index(name)
     for key in [1.0, None]:
-        with pytest.raises(TypeError, match=rf"^key: expected str or int, got {type(key).__name__}$"):
+        with pytest.raises(TypeError, match=rf"^arg: expected str or int, got {type(key).__name__}$"):
             scene.get_hfield(key)
-    with pytest.raises(IndexError, match=r"^index must be >= 0, got -1$"):
+    with pytest.raises(IndexError, match=r"^arg must be >= 0, got -1$"):
         scene.get_hfield(-1)
 
 

@@ -236,7 +236,7 @@ def test_get_collider_indices(model):
         with pytest.raises(TypeError) as caught:
             lm.get_collider_indices(key)
         assert str(caught.value) == f"key: expected str or int, got {type(key).__name__}"
-    with pytest.raises(IndexError, match="^index must be >= 0, got -1$"):
+    with pytest.raises(IndexError, match="^key must be >= 0, got -1$"):
         lm.get_collider_indices(-1)
     assert lm.get_collider_indices(2**70) is None
     assert lm.get_collider_indices.__doc__.splitlines()[0] == "get_collider_indices($self, key)"

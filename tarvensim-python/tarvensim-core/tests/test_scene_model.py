@@ -84,13 +84,15 @@ def test_lookups(humanoid, lookup, key, expected):
 @pytest.mark.parametrize(
     "call, error, text",
     [
-        (lambda m: m.get_link(-1), IndexError, "index must be >= 0, got -1"),
-        (lambda m: m.get_link(1.5), TypeError, "key: expected str or int, got float"),
-        (lambda m: m.get_joint(-1), IndexError, "index must be >= 0, got -1"),
+        (lambda m: m.get_link(-1), IndexError, "arg must be >= 0, got -1"),
+        (lambda m: m.get_link(1.5), TypeError, "arg: expected str or int, got float"),
+        (lambda m: m.get_joint(-1), IndexError, "key must be >= 0, got -1"),
         (lambda m: m.get_site(1.5), TypeError, "key: expected str or int, got float"),
         (lambda m: m.get_body(None), TypeError, "key: expected str or int, got NoneType"),
-        (lambda m: m.get_geom(b"floor"), TypeError, "key: expected str or int, got bytes"),
+        (lambda m: m.get_geom(b"floor"), TypeError, "arg: expected str or int, got bytes"),
         (lambda m: m.get_joint([1]), TypeError, "key: expected str or int, got list"),
+        (lambda m: m.get_floating_base(0.5), TypeError, "arg: expected str or int, got float"),
+        (lambda m: m.get_hfield(-2), IndexError, "arg must be >= 0, got -2"),
         (lambda m: m.get_link_index(0), TypeError, "name: expected str, got int"),
     ],
 )

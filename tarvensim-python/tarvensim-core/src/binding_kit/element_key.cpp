@@ -1,6 +1,7 @@
 #include "binding_kit/element_key.hpp"
 
 #include <limits>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -11,15 +12,15 @@ namespace py = pybind11;
 
 namespace tarvensim_python::binding_kit {
 
-ElementKey element_key(py::handle key) {
+ElementKey element_key(py::handle key, std::string_view name) {
   if (PyUnicode_Check(key.ptr())) return key.cast<std::string>();
-  if (!PyIndex_Check(key.ptr())) throw_expected(key, "str or int", "key");
+  if (!PyIndex_Check(key.ptr())) throw_expected(key, "str or int", name);
   if (const auto index = unsigned_index(key)) return *index;
   const py::int_ integer = py::reinterpret_steal<py::int_>(PyNumber_Index(key.ptr()));
   if (!integer) throw py::error_already_set();
   if (integer < py::int_(0)) {
     const std::string value_text = py::str(py::handle(integer));
-    PyErr_SetString(PyExc_IndexError, fmt::format("index must be >= 0, got {}", value_text).c_str());
+    PyErr_SetString(PyExc_IndexError, fmt::format("{} must be >= 0, got {}", name, value_text).c_str());
     throw py::error_already_set();
   }
   // Past every machine-size index: it names no element.

@@ -32,7 +32,7 @@ Note:
 std::optional<std::uint64_t> geom_index(const tarvensim_hl::model::apparent::ApparentModel& apparent,
                                         py::handle key) {
   const auto count = std::min(apparent.geoms.size(), apparent.geom_low_maps.size());
-  const auto index = binding_kit::element_index(key, apparent.geom_names, 0, count);
+  const auto index = binding_kit::element_index(key, "key", apparent.geom_names, 0, count);
   if (!index) return std::nullopt;
   return static_cast<std::uint64_t>(*index);
 }
