@@ -37,7 +37,8 @@ void require_c_contiguous(const pybind11::array& array);
 /// Array-like input as a C-contiguous float32 array. A float32 array is used as it
 /// is; float64, int32 and int64 arrays are converted (after the contiguity check);
 /// lists, tuples, floats and ints are converted through NumPy (a TypeError names
-/// the argument); anything else is TypeError "Expected a numpy array of floats. got {}".
+/// the argument); anything else is TypeError "{name}: expected a numpy.ndarray of
+/// float32, got str".
 pybind11::array_t<float> float32_input(pybind11::handle value, std::string_view name);
 
 /// Checks a caller's output array before anything is read into it: float32
