@@ -42,8 +42,9 @@ void require_c_contiguous(const pybind11::array& array);
 pybind11::array_t<float> float32_input(pybind11::handle value, std::string_view name);
 
 /// Checks a caller's output array before anything is read into it: float32
-/// (TypeError "{name}: expected a numpy.ndarray of float32, got list"), exactly `expected` (ValueError "output array
-/// shape {} does not match expected shape {}"), C-contiguous and writeable.
+/// (TypeError "{name}: expected a numpy.ndarray of float32, got list"), exactly
+/// `expected` (ValueError "output array shape {} does not match expected shape {}"),
+/// C-contiguous and writeable.
 pybind11::array_t<float> checked_out_array(pybind11::handle out, std::span<const std::size_t> expected,
                                            std::string_view name);
 
