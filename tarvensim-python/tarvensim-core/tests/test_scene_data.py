@@ -63,7 +63,9 @@ def test_views_share_the_worlds(humanoid):
 @pytest.mark.parametrize(
     "batch, index, error, text",
     [
-        ([4], -1, TypeError, "invalid index type"),
+        ([4], -1, IndexError, "index must be >= 0, got -1"),
+        ([4], np.int64(-3), IndexError, "index must be >= 0, got -3"),
+        ([4], 2**70, IndexError, f"index out of bounds: the len is 4 but the index is {2**70}"),
         ([4], slice(0, 2), TypeError, "invalid index type"),
         ([4], "1", TypeError, "invalid index type"),
         ([4], [1, 2], TypeError, "invalid index type"),
