@@ -43,7 +43,7 @@ ASSIGNMENTS = [
     ("SimulateOption", "gravity", (x for x in [1.0, 2.0, 3.0, 4.0]), ValueError,
      "$.gravity: Expected array of length 3, got 4"),
     ("Material", "tex_repeat", [1.0, 2.0, "a"], TypeError, "$.tex_repeat[2]: TypeError: must be real number, not str"),
-    ("Texture", "grid_size", [1, -2], TypeError, "$.grid_size[1]: OverflowError: "),
+    ("Texture", "grid_size", [1, -2], TypeError, "$.grid_size[1]: OverflowError: value must be >= 0, got -2"),
     ("CollisionIgnores", "link_pairs", [("a", 1)], TypeError,
      "$.link_pairs[0][1]: TypeError: expected str, got int"),
     ("CollisionIgnores", "link_pairs", [("a", "b", "c")], ValueError,

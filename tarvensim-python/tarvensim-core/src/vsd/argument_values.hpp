@@ -76,6 +76,8 @@ T argument_value(pybind11::handle value, std::string_view name) {
     });
   } else if constexpr (serde::List<T>) {
     return Kind<T>::from_storage(Kind<T>::from_py_set(value, name));
+  } else if constexpr (requires { Kind<T>::extract_named(value, name); }) {
+    return binding_kit::with_argument_name(name, [&] { return Kind<T>::extract_named(value, name); });
   } else {
     return binding_kit::with_argument_name(name, [&] { return Kind<T>::extract(value); });
   }

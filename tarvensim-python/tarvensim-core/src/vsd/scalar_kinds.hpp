@@ -78,7 +78,10 @@ struct Kind<T> : InlineKind<T, Kind<T>> {
 template <class T>
   requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
 struct Kind<T> : InlineKind<T, Kind<T>> {
-  static T extract(pybind11::handle value) {
+  static T extract(pybind11::handle value) { return extract_named(value, "value"); }
+  /// As `extract`; a negative value for an unsigned T raises OverflowError
+  /// "{name} must be >= 0, got -1".
+  static T extract_named(pybind11::handle value, std::string_view name) {
     auto index = pybind11::reinterpret_steal<pybind11::object>(PyNumber_Index(value.ptr()));
     if (!index) throw pybind11::error_already_set();
     if constexpr (std::is_signed_v<T>) {
@@ -87,6 +90,11 @@ struct Kind<T> : InlineKind<T, Kind<T>> {
       if (n < std::numeric_limits<T>::min() || n > std::numeric_limits<T>::max()) overflow();
       return static_cast<T>(n);
     } else {
+      if (pybind11::reinterpret_borrow<pybind11::int_>(index) < pybind11::int_(0)) {
+        const std::string text = pybind11::str(index);
+        PyErr_SetString(PyExc_OverflowError, fmt::format("{} must be >= 0, got {}", name, text).c_str());
+        throw pybind11::error_already_set();
+      }
       const unsigned long long n = PyLong_AsUnsignedLongLong(index.ptr());
       if (n == static_cast<unsigned long long>(-1) && PyErr_Occurred()) throw pybind11::error_already_set();
       if (n > std::numeric_limits<T>::max()) overflow();
