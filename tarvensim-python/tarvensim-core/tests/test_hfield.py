@@ -59,8 +59,8 @@ def test_hfield_get_outside_the_grid_raises_index_error(scene, row, col):
 
 
 def test_hfield_get_refuses_negative_indices(scene):
-    for row, col in [(-1, 0), (0, -1)]:
-        with pytest.raises(OverflowError):
+    for row, col, message in [(-1, 0, "row must be >= 0, got -1"), (0, -1, "col must be >= 0, got -1")]:
+        with pytest.raises(OverflowError, match=f"^{message}$"):
             scene.get_hfield("wide").get(row, col)
 
 

@@ -349,7 +349,7 @@ ERRORS = [
     ("construct", lambda c, m: p.MotionPlanner("chain"), TypeError, "argument 'chain'"),
     ("construct", lambda c, m: p.MotionPlanner(c, max_end_effector_waypoints=0), ValueError,
      "^max_end_effector_waypoints must be positive$"),
-    ("construct", lambda c, m: p.MotionPlanner(c, seed=-1), OverflowError, ""),
+    ("construct", lambda c, m: p.MotionPlanner(c, seed=-1), OverflowError, "^seed must be >= 0, got -1$"),
     ("plan", lambda c, m: p.MotionPlanner(c).plan(world(m, LEFT), p.MotionPlanRequest(p.JointGoal(LEFT + [0.0]))),
      ValueError, "^joint goal has 8 DOFs, expected 7$"),
     ("plan", lambda c, m: p.MotionPlanner(c).plan(world(m, LEFT), damped_request(float("nan"))), ValueError,

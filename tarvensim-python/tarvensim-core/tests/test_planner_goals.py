@@ -100,7 +100,7 @@ def test_request_defaults_and_attributes():
     assert request.ik_damping == 0.0010000000474974513
     assert request.goal is goal
     assert p.MotionPlanRequest(goal, num_ik_seeds=0).num_ik_seeds == 0
-    with pytest.raises(OverflowError):
+    with pytest.raises(OverflowError, match="^num_ik_seeds must be >= 0, got -1$"):
         p.MotionPlanRequest(goal, num_ik_seeds=-1)
 
     other = p.CartesianGoal(point())
