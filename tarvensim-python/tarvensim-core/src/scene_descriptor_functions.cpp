@@ -103,7 +103,8 @@ constexpr FunctionStub kFromFileStub{
     "(MJCF, URDF or a scene-descriptor file).\n\n"
     "Other Python threads run while it reads; a signal (Ctrl-C) that comes meanwhile\n"
     "raises once it has finished.\n\n"
-    "Args:\n    path (str): The file's path.\n\nReturns:\n    World: The world the file describes."};
+    "Args:\n    path (str or os.PathLike): The file's path.\n\n"
+    "Returns:\n    World: The world the file describes."};
 constexpr FunctionStub kFromStrStub{
     "tarvensim.vsd", "from_str", kStrArguments, "World",
     "from_str(string, format=\"mjcf\", file_path=None)\nReads a world from text.\n\n"
@@ -111,8 +112,8 @@ constexpr FunctionStub kFromStrStub{
     "raises once it has finished.\n\n"
     "Args:\n    string (str): The model text.\n"
     "    format (str): \"mjcf\", \"urdf\" or \"vsd\" (a scene description in JSON), in any case.\n"
-    "    file_path (str, optional): The file the text came from; relative asset paths are\n"
-    "        resolved from its folder. A scene description needs it.\n\n"
+    "    file_path (str or os.PathLike, optional): The file the text came from; relative\n"
+    "        asset paths are resolved from its folder. A scene description needs it.\n\n"
     "Returns:\n    World: The world the text describes."};
 constexpr FunctionStub kFromMsgpackStub{
     "tarvensim.vsd", "from_msgpack", kMsgpackArguments, "World",
@@ -120,8 +121,8 @@ constexpr FunctionStub kFromMsgpackStub{
     "Other Python threads run while it reads; a signal (Ctrl-C) that comes meanwhile\n"
     "raises once it has finished.\n\n"
     "Args:\n    data (bytes): The MessagePack bytes.\n"
-    "    file_path (str): The file the bytes came from; relative asset paths are resolved\n"
-    "        from its folder.\n\n"
+    "    file_path (str or os.PathLike): The file the bytes came from; relative asset paths\n"
+    "        are resolved from its folder.\n\n"
     "Returns:\n    World: The world the bytes describe."};
 constexpr FunctionStub kBuildStub{
     "tarvensim.vsd", "build", kBuildArguments, "tarvensim.SceneModel",

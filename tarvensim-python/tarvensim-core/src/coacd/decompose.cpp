@@ -19,12 +19,12 @@ namespace {
 constexpr const char* kDecomposeDoc = R"(Decompose mesh assets (.obj/.stl) into source-file-level convex-part output files.
 
 Args:
-    path (str): Mesh file (.obj/.stl), or a directory searched recursively.
+    path (str or os.PathLike): Mesh file (.obj/.stl), or a directory searched recursively.
     threshold (float): CoACD threshold.
     max_convex_hull (int): CoACD max convex hull count.
-    output (str): Output directory, or a single `.obj` / `.stl` file for single-file input.
-        The default `convex_parts` writes one `{source_stem}_convex.obj` next to each source
-        mesh file.
+    output (str or os.PathLike): Output directory, or a single `.obj` / `.stl` file for
+        single-file input. The default `convex_parts` writes one `{source_stem}_convex.obj`
+        next to each source mesh file.
     dry_run (bool): Decompose and report planned output files but do not write them.
 
 Returns:
