@@ -12,7 +12,8 @@ TYPING_NAMES = {"Any", "Callable", "Dict", "Iterable", "Iterator", "List", "Mapp
                 "Tuple", "Union"}
 # How many type arguments a generic takes, for the ones written without: `list` is list[Any].
 GENERIC_ARITY = {"list": 1, "set": 1, "frozenset": 1, "dict": 2, "tuple": -1, "type": 1, "List": 1, "Set": 1,
-                 "Dict": 2, "Tuple": -1, "Sequence": 1, "Iterable": 1, "Iterator": 1, "Mapping": 2, "Callable": -2}
+                 "Dict": 2, "Tuple": -1, "Sequence": 1, "Iterable": 1, "Iterator": 1, "Mapping": 2, "Callable": -2,
+                 "os.PathLike": 1}
 BUILTIN_TYPES = {"int", "float", "str", "bool", "bytes", "bytearray", "complex", "object", "list", "dict", "tuple",
                  "set", "frozenset", "type", "slice", "memoryview"}
 ARRAY_NAMES = {"ndarray", "numpy.ndarray", "np.ndarray", "NDArray", "numpy.typing.NDArray"}

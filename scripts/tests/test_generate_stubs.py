@@ -150,6 +150,12 @@ def test_constructors_have_their_signatures(stubs, stub, cls, parameters):
     assert init.args.vararg is None and init.args.kwarg is None
 
 
+def test_path_parameters_take_a_str_or_any_path_like(stubs):
+    tree = ast.parse((stubs / "tarvensim" / "vsd.pyi").read_text())
+    load = next(node for node in tree.body if isinstance(node, ast.FunctionDef) and node.name == "from_msgpack")
+    assert [ast.unparse(a.annotation) for a in load.args.args] == ["bytes", "str | os.PathLike[Any]"]
+
+
 @pytest.mark.parametrize("stub, cls", [("__init__.pyi", "Body"), ("__init__.pyi", "Options"),
                                        ("low.pyi", "LowData"), ("planner.pyi", "MotionPlanResult")])
 def test_classes_without_a_constructor_show_none(stubs, stub, cls):

@@ -66,10 +66,12 @@ def test_velocity_writer_takes_any_shape_of_21_values(free_and_hinge, value):
 REFUSED = [
     (list(range(20)), ValueError, r"^vels: expected 21 values \(7 per world for 3 worlds\), got 20$"),
     (list(range(14)), ValueError, r"^vels: expected 21 values \(7 per world for 3 worlds\), got 14$"),
-    ([[0.0] * 7] * 3, TypeError, "^Expected a numpy array of floats. got "),
+    ([[0.0] * 7] * 3, TypeError,
+     r"^vels: expected a numpy.ndarray of float32 or a flat list of float, got a nested list$"),
+    (np.zeros(21, bool), TypeError, r"^vels: expected a numpy.ndarray of float32, got numpy.ndarray of bool$"),
     (np.asfortranarray(np.zeros((7, 3), np.float32)), TypeError, "^The given array is not contiguous$"),
     (np.zeros(42, np.float32)[::2], TypeError, "^The given array is not contiguous$"),
-    ("1234567", TypeError, None),
+    ("1234567", TypeError, r"^vels: expected a numpy.ndarray of float32, got str$"),
 ]
 
 
@@ -85,7 +87,8 @@ def test_refused_velocity_writes_change_nothing(free_and_hinge, value, error, me
 @pytest.mark.parametrize("value, error, message", [
     (list(range(23)), ValueError, r"^pos: expected 24 values \(8 per world for 3 worlds\), got 23$"),
     (list(range(16)), ValueError, r"^pos: expected 24 values \(8 per world for 3 worlds\), got 16$"),
-    ([[0.0] * 8] * 3, TypeError, "^Expected a numpy array of floats. got "),
+    ([[0.0] * 8] * 3, TypeError,
+     r"^pos: expected a numpy.ndarray of float32 or a flat list of float, got a nested list$"),
     (np.asfortranarray(np.zeros((8, 3), np.float32)), TypeError, "^The given array is not contiguous$"),
 ])
 def test_refused_position_writes_change_nothing(free_and_hinge, value, error, message):

@@ -19,9 +19,8 @@ namespace {
   throw py::error_already_set();
 }
 
-[[noreturn]] void throw_not_floats(py::handle value) {
-  const std::string type_text = py::str(py::type::handle_of(value));
-  throw_type_error(fmt::format("Expected a numpy array of floats. got {}", type_text));
+[[noreturn]] void throw_not_floats(py::handle value, std::string_view name) {
+  throw_expected(value, "a numpy.ndarray of float32", name);
 }
 
 bool same_dims(std::span<const std::size_t> a, std::span<const std::size_t> b) {
@@ -71,20 +70,20 @@ py::array_t<float> float32_input(py::handle value, std::string_view name) {
     const py::dtype dtype = array.dtype();
     const bool convertible = dtype.is(py::dtype::of<float>()) || dtype.is(py::dtype::of<double>()) ||
                              dtype.is(py::dtype::of<std::int32_t>()) || dtype.is(py::dtype::of<std::int64_t>());
-    if (!convertible) throw_not_floats(value);
+    if (!convertible) throw_not_floats(value, name);
     require_c_contiguous(array);
     return py::array_t<float, py::array::c_style | py::array::forcecast>::ensure(array);
   }
   const bool array_like = PyList_Check(value.ptr()) || PyTuple_Check(value.ptr()) || PyFloat_Check(value.ptr()) ||
                           PyLong_Check(value.ptr());
-  if (!array_like) throw_not_floats(value);
+  if (!array_like) throw_not_floats(value, name);
   return converted_float32(value, name);
 }
 
 py::array_t<float> checked_out_array(py::handle out, std::span<const std::size_t> expected, std::string_view name) {
   if (!py::isinstance<py::array_t<float>>(out) ||
       !py::reinterpret_borrow<py::array>(out).dtype().is(py::dtype::of<float>())) {
-    with_argument_name(name, [&] { throw_cannot_convert(out, "PyArray<f32, IxDyn>"); });
+    throw_expected(out, "a numpy.ndarray of float32", name);
   }
   auto array = py::reinterpret_borrow<py::array_t<float>>(out);
   const std::vector<std::size_t> shape = shape_of(array);

@@ -37,12 +37,14 @@ void require_c_contiguous(const pybind11::array& array);
 /// Array-like input as a C-contiguous float32 array. A float32 array is used as it
 /// is; float64, int32 and int64 arrays are converted (after the contiguity check);
 /// lists, tuples, floats and ints are converted through NumPy (a TypeError names
-/// the argument); anything else is TypeError "Expected a numpy array of floats. got {}".
+/// the argument); anything else is TypeError "{name}: expected a numpy.ndarray of
+/// float32, got str".
 pybind11::array_t<float> float32_input(pybind11::handle value, std::string_view name);
 
 /// Checks a caller's output array before anything is read into it: float32
-/// (TypeError naming the argument), exactly `expected` (ValueError "output array
-/// shape {} does not match expected shape {}"), C-contiguous and writeable.
+/// (TypeError "{name}: expected a numpy.ndarray of float32, got list"), exactly
+/// `expected` (ValueError "output array shape {} does not match expected shape {}"),
+/// C-contiguous and writeable.
 pybind11::array_t<float> checked_out_array(pybind11::handle out, std::span<const std::size_t> expected,
                                            std::string_view name);
 

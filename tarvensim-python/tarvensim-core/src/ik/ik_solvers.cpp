@@ -7,6 +7,7 @@
 #include <pybind11/numpy.h>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/conversion_error.hpp"
 #include "binding_kit/array_checks.hpp"
 #include "ik/argument_support.hpp"
 #include "ik/ik_chain.hpp"
@@ -98,7 +99,7 @@ py::array_t<float> solve(const Solver& solver, py::handle ik_model, py::handle d
   const PyIkChain& chain = chain_argument(ik_model);
   const data::PySceneData& scene_data = chain.data_of(data);
   if (PyUnicode_Check(target_pose.ptr())) {
-    binding_kit::with_argument_name("target_pose", [&] { binding_kit::throw_cannot_convert(target_pose, "ndarray"); });
+    binding_kit::throw_expected(target_pose, "a numpy.ndarray of float32", "target_pose");
   }
   const py::array_t<float> targets = binding_kit::float32_input(target_pose, "target_pose");
   const std::array<std::size_t, 1> item{7};

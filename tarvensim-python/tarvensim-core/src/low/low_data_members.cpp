@@ -33,8 +33,8 @@ py::array_t<float> flat_values(py::handle value, std::string_view name) {
   if (PyList_Check(value.ptr()) || PyTuple_Check(value.ptr())) {
     for (py::handle item : value) {
       if (PyList_Check(item.ptr()) || PyTuple_Check(item.ptr())) {
-        throw py::type_error(fmt::format("Expected a numpy array of floats. got {}",
-                                         py::repr(value).cast<std::string>()));
+        throw py::type_error(
+            fmt::format("{}: expected a numpy.ndarray of float32 or a flat list of float, got a nested list", name));
       }
     }
   }

@@ -78,7 +78,7 @@ std::optional<std::size_t> index_in(const NameMap& map, const std::string& name)
 }
 
 py::object get_link(const PySceneModel& model, py::handle key) {
-  const auto index = binding_kit::element_index(key, apparent_of(model).link_names, 0, model.links().size());
+  const auto index = binding_kit::element_index(key, "arg", apparent_of(model).link_names, 0, model.links().size());
   if (!index) return py::none();
   return model.links()[*index];
 }

@@ -7,6 +7,7 @@
 #include <pybind11/stl.h>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/conversion_error.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "elements/element_support.hpp"
 #include "render_app/capture_task.hpp"
@@ -39,14 +40,14 @@ std::array<float, N> floats_of(py::handle value, const char* name) {
         PyErr_SetString(PyExc_ValueError, message.c_str());
         throw py::error_already_set();
       }
-      binding_kit::throw_cannot_convert(value, "Sequence");
+      binding_kit::throw_expected(value, "a sequence of float");
     }
   });
 }
 
 float float_of(py::handle value, const char* name) {
   return binding_kit::with_argument_name(name, [&] {
-    if (!PyFloat_Check(value.ptr()) && !PyLong_Check(value.ptr())) binding_kit::throw_cannot_convert(value, "PyFloat");
+    if (!PyFloat_Check(value.ptr()) && !PyLong_Check(value.ptr())) binding_kit::throw_expected(value, "float");
     return value.cast<float>();
   });
 }

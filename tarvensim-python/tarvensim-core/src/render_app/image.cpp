@@ -104,8 +104,7 @@ py::array_t<std::uint8_t> read_pixels(PyImage& image) {
 
 void require_uint8(const py::array& array) {
   if (!array.dtype().equal(py::dtype::of<std::uint8_t>())) {
-    binding_kit::throw_type_error(fmt::format("argument 'pixels': the array's element type must be uint8, got {}",
-                                              py::str(array.dtype()).cast<std::string>()));
+    binding_kit::throw_expected(array, "a numpy.ndarray of uint8", "pixels");
   }
 }
 
@@ -173,7 +172,7 @@ void write_regular(PyImage& image, const py::array& array) {
 
 void write_pixels(PyImage& image, py::handle value) {
   if (!py::isinstance<py::array>(value)) {
-    binding_kit::with_argument_name("pixels", [&] { binding_kit::throw_cannot_convert(value, "PyArray<u8, IxDyn>"); });
+    binding_kit::throw_expected(value, "a numpy.ndarray of uint8", "pixels");
   }
   const auto array = py::reinterpret_borrow<py::array>(value);
   std::optional<Atlas> atlas;
@@ -190,7 +189,7 @@ void write_pixels(PyImage& image, py::handle value) {
 }
 
 void save_to_disk(PyImage& image, py::handle path) {
-  const std::string target = binding_kit::extract_str(path, "path");
+  const std::string target = binding_kit::extract_path(path, "path").string();
   const ImageFormat format = image_format_of(target);
   std::optional<binding_kit::SharedBorrow> guard;
   write_image(cpu_pixels(reach(image, guard)), target, format);
@@ -203,10 +202,12 @@ py::object shared_image(const py::object& app, tarven_render::asset::Handle<Imag
 }  // namespace
 
 py::object create_image(const py::object& app, py::handle pixels, py::handle is_srgb, py::handle keep_in_cpu) {
-  if (!py::isinstance<py::array>(pixels) || py::reinterpret_borrow<py::array>(pixels).ndim() != 3) {
-    binding_kit::with_argument_name("pixels", [&] { binding_kit::throw_cannot_convert(pixels, "PyArray<u8, Ix3>"); });
-  }
+  if (!py::isinstance<py::array>(pixels)) binding_kit::throw_expected(pixels, "a numpy.ndarray of uint8", "pixels");
   const auto array = py::reinterpret_borrow<py::array>(pixels);
+  if (array.ndim() != 3) {
+    binding_kit::throw_type_error(
+        fmt::format("pixels: expected an array of shape (height, width, channels), got {} dimensions", array.ndim()));
+  }
   require_uint8(array);
   const bool srgb = binding_kit::extract_bool(is_srgb, "is_srgb");
   const bool keep = binding_kit::extract_bool(keep_in_cpu, "keep_in_cpu");
