@@ -2,6 +2,7 @@
 
 import ast
 import re
+import sys
 import types
 
 import numpy
@@ -11,15 +12,13 @@ TYPING_NAMES = {"Any", "Callable", "Dict", "Iterable", "Iterator", "List", "Mapp
                 "Tuple", "Union"}
 # How many type arguments a generic takes, for the ones written without: `list` is list[Any].
 GENERIC_ARITY = {"list": 1, "set": 1, "frozenset": 1, "dict": 2, "tuple": -1, "type": 1, "List": 1, "Set": 1,
-                 "Dict": 2, "Tuple": -1, "Sequence": 1, "Iterable": 1, "Iterator": 1, "Mapping": 2, "Callable": -2}
+                 "Dict": 2, "Tuple": -1, "Sequence": 1, "Iterable": 1, "Iterator": 1, "Mapping": 2, "Callable": -2,
+                 "os.PathLike": 1}
 BUILTIN_TYPES = {"int", "float", "str", "bool", "bytes", "bytearray", "complex", "object", "list", "dict", "tuple",
                  "set", "frozenset", "type", "slice", "memoryview"}
 ARRAY_NAMES = {"ndarray", "numpy.ndarray", "np.ndarray", "NDArray", "numpy.typing.NDArray"}
 # Element types of arrays as the docstrings write them.
-ARRAY_ELEMENTS = {"float": "numpy.floating[Any]", "int": "numpy.integer[Any]", "bool": "numpy.bool_",
-                  "byte": "numpy.uint8"}
-# Type names of the native side that a few docstrings still use.
-DOCSTRING_ALIASES = {"Real": "float", "PyAny": "Any"}
+ARRAY_ELEMENTS = {"float": "numpy.floating[Any]", "int": "numpy.integer[Any]", "bool": "numpy.bool_"}
 # Types pybind11 writes for an argument the binding converts itself, or a result it
 # does not type.
 PYBIND_ANY = {"handle", "object"}
@@ -99,11 +98,13 @@ class Names:
         """A docstring's type text: "float or ndarray", "str, optional"."""
         if not text:
             return None
-        text = text.strip()
-        optional = text.endswith(", optional")
-        text = DOCSTRING_ALIASES.get(text.removesuffix(", optional"), text.removesuffix(", optional"))
-        text = text.replace(" or ", " | ")
-        out = self.annotation(text, strict=True)
+        stated = text.strip()
+        optional = stated.endswith(", optional")
+        out = self.annotation(stated.removesuffix(", optional").replace(" or ", " | "), strict=True)
+        if out is None:
+            # The stub falls back to pybind11's type or Any; the docstring should say what it means in Python.
+            print(f"generate-stubs: {self.module}: a docstring's type {stated!r} names no Python type",
+                  file=sys.stderr)
         if out and optional and not re.search(r"\bNone\b|\bOptional\b", out):
             self.typing.add("Optional")
             out = f"Optional[{out}]"
@@ -150,7 +151,7 @@ class Names:
         return ast.Subscript(self.name(base, strict), self.convert(node.slice, strict), ast.Load())
 
     def array(self, element: ast.expr | None, strict: bool) -> ast.expr:
-        """NDArray of an element type: a NumPy scalar type, or float, int, bool, byte."""
+        """NDArray of an element type: a NumPy scalar type, or float, int, bool."""
         if isinstance(element, ast.Subscript):  # pybind11's shaped arrays: float32[3, 1]
             element = element.value
         name = dotted(element) if element is not None else None
@@ -170,8 +171,8 @@ class Names:
         return ast.parse(f"numpy.typing.NDArray[{scalar}]", mode="eval").body
 
     def name(self, name: str, strict: bool) -> ast.expr:
-        """A plain or dotted name: a builtin, a typing name, a NumPy scalar type, a class of
-        tarvensim, a Python library type."""
+        """A plain or dotted name: a builtin, a typing name, a NumPy scalar type or ArrayLike,
+        a class of tarvensim, a Python library type."""
         head, _, rest = name.partition(".")
         if name in BUILTIN_TYPES:
             if name in self.hidden:
@@ -184,6 +185,9 @@ class Names:
         if head in ("numpy", "np") and rest and isinstance(getattr(numpy, rest, None), type):
             self.imports.add("numpy")
             return ast.parse(f"numpy.{rest}", mode="eval").body
+        if name in ("ArrayLike", "numpy.typing.ArrayLike"):  # what NumPy converts: lists, scalars, arrays
+            self.imports.add("numpy.typing")
+            return ast.parse("numpy.typing.ArrayLike", mode="eval").body
         if name in ("pathlib.Path", "os.PathLike"):
             self.imports.add(head)
             return ast.parse(name, mode="eval").body

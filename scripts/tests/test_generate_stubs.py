@@ -14,41 +14,15 @@ import pytest
 ROOT = Path(__file__).resolve().parents[2]
 GENERATOR = ROOT / "scripts" / "generate-stubs"
 
-# README.md, "Python in ten lines"
-README_TEN_LINES = """\
-import numpy as np
-import tarvensim
 
-model = tarvensim._load_model_from_mjcf_urdf_file("examples/humanoid.xml")
-data = tarvensim.SceneData(model)          # one world
-model.step_n(data, 200)                    # one simulated second at 5 ms a step
-print(data.dof_pos[:3])                    # the torso's position, as a NumPy array
-batch = tarvensim.SceneData(model, [64])   # 64 worlds, stepped in parallel
-low, high = model.actuator_ctrl_limits
-batch.actuator_ctrls = np.random.uniform(low, high, (64, model.num_actuators)).astype(np.float32)
-model.step_n(batch, 200)
-print(batch.dof_pos.shape)                 # (64, model.num_dof_pos)
-"""
-# and the headless capture of the render app, in builds with the viewer stack.
-README_CAPTURE = """\
-import numpy as np
-import tarvensim
-from tarvensim import render
+def readme_scripts() -> dict[str, str]:
+    """README.md's Python blocks as scripts: the headless capture, in builds with the
+    viewer stack, and the others in order as one script (the copy example goes on with
+    the names of "Python in ten lines")."""
+    blocks = re.findall(r"^```python\n(.*?)^```", (ROOT / "README.md").read_text(), re.M | re.S)
+    capture = [b for b in blocks if "from tarvensim import render" in b]
+    return {"readme.py": "".join(b for b in blocks if b not in capture), "capture.py": "".join(capture)}
 
-model = tarvensim._load_model_from_mjcf_urdf_file("testdata/render/box_on_plane.xml")
-model.cameras["front"].set_render_target("image", 64, 64)
-data = tarvensim.SceneData(model)
-tarvensim.forward_kinematic(model, data)
-with render.RenderApp(headless=True) as app:
-    app.launch(model)
-    for _ in range(60):                    # blank until the scene is drawn
-        task = app.get_camera(0).capture()
-        app.sync(data, wait=True)
-        image = task.take_image()
-        if len(np.unique(image.pixels.reshape(-1, 4), axis=0)) > 1:
-            break
-    image.save_to_disk("front.png")
-"""
 
 # Mistakes the stubs let mypy see: each line, and a part of the error mypy reports on it.
 MISTAKES = [
@@ -58,9 +32,18 @@ MISTAKES = [
     ('name: str = model.num_actuators', 'expression has type "int"'),
     ('low_data: int = data.low', 'expression has type "LowData"'),
     ('tarvensim.load_mjcf_str()', "Missing positional argument"),
+    ('tarvensim.step(data, model)', 'incompatible type "SceneData"; expected "SceneModel"'),
+    ('model.step_n(data, 2.5)', 'incompatible type "float"; expected "int"'),
+    ('data.reset(model, forward_kinematic="yes")', 'incompatible type "str"; expected "bool"'),
+    ('data.set_dof_pos([0.0, 0.0, 1.0])', 'Missing positional argument "model"'),
+    ('tarvensim.SceneData(model, 64)', 'incompatible type "int"; expected "Sequence[int]"'),
+    # A state array is written whole through its setter: the property has none.
+    ('data.dof_pos = data.dof_pos', 'is read-only'),
 ]
 RENDER_MISTAKES = [
     ('tarvensim.render.RenderApp(headles=True)', 'Unexpected keyword argument "headles"'),
+    ('tarvensim.render.RenderApp().ui.add_toggle("grid", True, lambda: None)',
+     'expected "Callable[[bool], None]"'),
 ]
 
 
@@ -70,6 +53,8 @@ def stubs(tmp_path_factory) -> Path:
     result = subprocess.run([sys.executable, str(GENERATOR), "--out", str(out)], capture_output=True, text=True,
                             timeout=300)
     assert result.returncode == 0, result.stderr
+    # Every type a docstring states names a Python type.
+    assert result.stderr == ""
     return out
 
 
@@ -92,8 +77,18 @@ def with_render(stubs: Path) -> bool:
     return (stubs / "tarvensim" / "render").is_dir()
 
 
+def test_the_readme_holds_the_python_start_the_copy_example_and_the_capture():
+    scripts = readme_scripts()
+    for call in ["tarvensim.SceneData(model, [64])", "model.step_n(data, 200)", "data.dof_pos[2] = 9",
+                 "data.set_dof_pos(pos, model)", "batch.actuator_ctrls = ctrls"]:
+        assert call in scripts["readme.py"], call
+    assert "image.save_to_disk(" in scripts["capture.py"]
+
+
 def test_the_readme_calls_pass_mypy_strict(stubs, tmp_path):
-    scripts = {"ten_lines.py": README_TEN_LINES} | ({"capture.py": README_CAPTURE} if with_render(stubs) else {})
+    scripts = readme_scripts()
+    if not with_render(stubs):
+        del scripts["capture.py"]
     for name, text in scripts.items():
         (tmp_path / name).write_text(text)
     result = mypy(stubs, tmp_path, *scripts)
@@ -135,7 +130,7 @@ def members(node: ast.ClassDef) -> dict[str, ast.FunctionDef]:
     "stub, cls, parameters",
     [
         # From the class's docstring: "SceneData(model, batch=...)".
-        ("__init__.pyi", "SceneData", ["self", "model: Any", "batch: Any = ..."]),
+        ("__init__.pyi", "SceneData", ["self", "model: SceneModel", "batch: Sequence[int] = ..."]),
         # From `__init__`'s docstring, typed under the class's "Args:".
         ("osc.pyi", "OscSolver", ["self", "control_ori: bool = True", "uncouple_pos_ori: bool = True",
                                   "kp: Optional[float | numpy.typing.NDArray[Any]] = None",
@@ -153,6 +148,12 @@ def test_constructors_have_their_signatures(stubs, stub, cls, parameters):
              + (f" = {ast.unparse(d)}" if d is not None else "") for a, d in zip(init.args.args, defaults)]
     assert shown == parameters
     assert init.args.vararg is None and init.args.kwarg is None
+
+
+def test_path_parameters_take_a_str_or_any_path_like(stubs):
+    tree = ast.parse((stubs / "tarvensim" / "vsd.pyi").read_text())
+    load = next(node for node in tree.body if isinstance(node, ast.FunctionDef) and node.name == "from_msgpack")
+    assert [ast.unparse(a.annotation) for a in load.args.args] == ["bytes", "str | os.PathLike[Any]"]
 
 
 @pytest.mark.parametrize("stub, cls", [("__init__.pyi", "Body"), ("__init__.pyi", "Options"),
@@ -178,3 +179,30 @@ def test_returns_name_what_the_docstrings_or_bindings_state(stubs, stub, cls, me
     if stub.startswith("render/") and not with_render(stubs):
         pytest.skip("built without the viewer stack")
     assert ast.unparse(members(stub_class(stubs, stub, cls))[member].returns) == returns
+
+
+@pytest.mark.parametrize(
+    "stub, cls, function, parameter, annotation",
+    [
+        ("__init__.pyi", None, "step", "model", "SceneModel"),
+        ("__init__.pyi", None, "forward_kinematic", "data", "SceneData"),
+        ("__init__.pyi", None, "_load_model_from_mjcf_urdf_file", "path", "str | os.PathLike[str]"),
+        ("__init__.pyi", "SceneModel", "step_n", "n", "int"),
+        ("__init__.pyi", "SceneData", "set_dof_pos", "dof_pos", "numpy.typing.ArrayLike"),
+        ("__init__.pyi", "SceneData", "reset", "dof_vel", "Optional[numpy.typing.ArrayLike]"),
+        ("__init__.pyi", "SceneModel", "forward_kinematic", "data", "SceneData"),
+        ("vsd.pyi", "World", "add_ground_plane", "height", "float"),
+        ("render/__init__.pyi", "RenderUI", "add_button", "on_click", "Callable[[], None]"),
+        ("render/__init__.pyi", "RenderUI", "add_toggle", "on_changed", "Callable[[bool], None]"),
+    ],
+)
+def test_parameters_take_the_types_the_docstrings_state(stubs, stub, cls, function, parameter, annotation):
+    if stub.startswith("render/") and not with_render(stubs):
+        pytest.skip("built without the viewer stack")
+    if cls is None:
+        tree = ast.parse((stubs / "tarvensim" / stub).read_text())
+        node = next(n for n in tree.body if isinstance(n, ast.FunctionDef) and n.name == function)
+    else:
+        node = members(stub_class(stubs, stub, cls))[function]
+    found = next(a for a in node.args.args if a.arg == parameter)
+    assert found.annotation is not None and ast.unparse(found.annotation) == annotation

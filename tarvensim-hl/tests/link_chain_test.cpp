@@ -27,6 +27,7 @@ using tarvensim_hl::model::chain::LinkChainRef;
 /// balls: root ─ balled (ball "shoulder") ─ after (hinge); root ─ anonymous (unnamed ball)
 /// flyer: a floating body with an arm on a hinge.
 /// target: a mocap body.
+/// an unnamed root ─ loose_tip (unnamed ball).
 Model scene() {
   Link hand = link("hand", {0.5f, 0, 0.2f}, {}, {ball()});
   Link wrist = link("wrist", {1, 0, 0}, {named(JointType::Slide, {1, 0, 0}, "j3")}, {ball()}, {hand});
@@ -42,8 +43,10 @@ Model scene() {
 
   Link flyer_arm = link("flyer_arm", {1, 0, 0}, {named(JointType::Revolute, {0, 0, 1}, "j_flyer")}, {ball()});
   Link flyer = link("flyer", {0, 5, 0}, {}, {ball()}, {flyer_arm});
+  Link loose_tip = link("loose_tip", {0, 0, 1}, {joint(JointType::Ball)}, {ball()});
+  Link loose = link(std::nullopt, {0, -5, 0}, {}, {ball()}, {loose_tip});
   return compiled(world_of({body(base), body(root), body(flyer, true),
-                            body(link("target", {3, 0, 0}, {}, {ball()}), false, true)}));
+                            body(link("target", {3, 0, 0}, {}, {ball()}), false, true), body(loose)}));
 }
 
 LinkChain build(const SceneTreeViewer& viewer, std::string end, std::optional<std::string> start = std::nullopt,
@@ -104,9 +107,11 @@ TEST(LinkChain, RefusedChains) {
   EXPECT_EQ(build_error(viewer, "hand", "other"),
             "Invalid chain structure: start link 'other' is not a parent of end link 'hand'");
   EXPECT_EQ(build_error(viewer, "after", std::nullopt),
-            "Unsupported: Chain does not support joint with more than 1 DoF: Some(\"shoulder\")");
+            "Unsupported: Chain does not support joint with more than 1 DoF: 'shoulder'");
   EXPECT_EQ(build_error(viewer, "anonymous", std::nullopt),
-            "Unsupported: Chain does not support joint with more than 1 DoF: None");
+            "Unsupported: Chain does not support joint with more than 1 DoF: unnamed joint of body 'root'");
+  EXPECT_EQ(build_error(viewer, "loose_tip", std::nullopt),
+            "Unsupported: Chain does not support joint with more than 1 DoF: unnamed joint of body #4");
   // The floating base's three-DOF low-level links.
   EXPECT_EQ(build_error(viewer, "flyer_arm", std::nullopt).rfind("Unsupported: ", 0), 0u);
   EXPECT_EQ(build(viewer, "flyer_arm", "flyer_arm").dof_vel_indices.size(), 1u);

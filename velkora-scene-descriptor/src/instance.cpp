@@ -1,12 +1,13 @@
 #include "velkora_scene_descriptor/instance.hpp"
 
+#include <cstddef>
 #include <filesystem>
+#include <string>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "tarven_utils/path.hpp"
-#include "tarven_utils/text.hpp"
 #include "velkora_scene_descriptor/tools/sub_world.hpp"
 
 namespace velkora_scene_descriptor::instance {
@@ -82,15 +83,14 @@ std::expected<void, std::string> attach_under_link(World& world, std::string_vie
   multibody::hierarchy::Hierarchy attached = std::exchange(other.hierarchy, {});
   multibody::link::Link* parent = world.hierarchy.find_link_mut(link_name);
   if (!parent) return std::unexpected(fmt::format("Link '{}' not found in the world {}", link_name, world.name));
-  for (const auto& body : attached.bodies) {
-    if (body.free) {
-      return std::unexpected(fmt::format("Body '{}' is free and cannot be attached to a link",
-                                         tarven_utils::text::debug(body.link.name)));
-    }
-    if (body.mocap) {
-      return std::unexpected(fmt::format("Body '{}' is mocap and cannot be attached to a link",
-                                         tarven_utils::text::debug(body.link.name)));
-    }
+  for (std::size_t i = 0; i < attached.bodies.size(); ++i) {
+    const auto& body = attached.bodies[i];
+    if (!body.free && !body.mocap) continue;
+    // "Body 'rock'", or the position of a body whose base link has no name.
+    const std::string label =
+        body.link.name ? fmt::format("Body '{}'", *body.link.name) : fmt::format("Unnamed body #{}", i);
+    return std::unexpected(
+        fmt::format("{} is {} and cannot be attached to a link", label, body.free ? "free" : "mocap"));
   }
   for (auto& body : attached.bodies) parent->children.push_back(std::move(body.link));
   append(parent->geoms, attached.geoms);

@@ -154,9 +154,9 @@ TEST(Attach, RefusalsLeaveTheWorldUnchanged) {
   const Case cases[] = {
       {"{}", "chair", "Link 'chair' not found in the world scene"},
       {R"({"hierarchy": {"bodies": [{"link": {}}, {"mocap": true, "link": {}}, {"free": [null, 0, 0], "link": {"name": "b"}}]}})",
-       "table", "Body 'None' is mocap and cannot be attached to a link"},
+       "table", "Unnamed body #1 is mocap and cannot be attached to a link"},
       {R"({"hierarchy": {"bodies": [{"mocap": true, "free": [null, 0, 0], "link": {"name": "b"}}]}})", "table",
-       "Body 'Some(\"b\")' is free and cannot be attached to a link"},
+       "Body 'b' is free and cannot be attached to a link"},
   };
   for (const auto& c : cases) {
     World world = read<World>(SCENE);

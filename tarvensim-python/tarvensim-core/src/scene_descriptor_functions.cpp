@@ -42,7 +42,7 @@ py::object world_draft(std::expected<World, LoadError> loaded) {
 // midway, so a signal that came meanwhile raises once they return.
 
 py::object from_mjcf_urdf_file(py::handle path) {
-  const std::string given = binding_kit::extract_str(path, "path");
+  const std::filesystem::path given = binding_kit::extract_path(path, "path");
   return world_draft(
       binding_kit::run_released_then_check([&] { return tarvensim::loader::VsdLoaderFromFile{given}.try_load(); }));
 }
@@ -60,17 +60,16 @@ SceneFormat text_format(const std::string& name) {
 py::object from_str(py::handle string, py::handle format, py::handle file_path) {
   const std::string text = binding_kit::extract_str(string, "string");
   const SceneFormat scene_format = text_format(binding_kit::extract_str(format, "format"));
-  std::optional<std::filesystem::path> source;
-  if (!file_path.is_none()) source = binding_kit::extract_str(file_path, "file_path");
+  const std::optional<std::filesystem::path> source = binding_kit::extract_optional_path(file_path, "file_path");
   return world_draft(binding_kit::run_released_then_check(
       [&] { return tarvensim::loader::VsdLoaderFromBuf{source, text, scene_format}.try_load(); }));
 }
 
 py::object from_msgpack(py::handle data, py::handle file_path) {
   if (!PyBytes_Check(data.ptr())) {
-    binding_kit::with_argument_name("data", [&] { binding_kit::throw_cannot_convert(data, "PyBytes"); });
+    binding_kit::throw_expected(data, "bytes", "data");
   }
-  const std::filesystem::path source = binding_kit::extract_str(file_path, "file_path");
+  const std::filesystem::path source = binding_kit::extract_path(file_path, "file_path");
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(PyBytes_AS_STRING(data.ptr()));
   const std::span<const std::uint8_t> buf(bytes, static_cast<std::size_t>(PyBytes_GET_SIZE(data.ptr())));
   // The bytes object, held by the caller, is immutable: it is read without the lock.
@@ -104,7 +103,8 @@ constexpr FunctionStub kFromFileStub{
     "(MJCF, URDF or a scene-descriptor file).\n\n"
     "Other Python threads run while it reads; a signal (Ctrl-C) that comes meanwhile\n"
     "raises once it has finished.\n\n"
-    "Args:\n    path (str): The file's path.\n\nReturns:\n    World: The world the file describes."};
+    "Args:\n    path (str or os.PathLike): The file's path.\n\n"
+    "Returns:\n    World: The world the file describes."};
 constexpr FunctionStub kFromStrStub{
     "tarvensim.vsd", "from_str", kStrArguments, "World",
     "from_str(string, format=\"mjcf\", file_path=None)\nReads a world from text.\n\n"
@@ -112,8 +112,8 @@ constexpr FunctionStub kFromStrStub{
     "raises once it has finished.\n\n"
     "Args:\n    string (str): The model text.\n"
     "    format (str): \"mjcf\", \"urdf\" or \"vsd\" (a scene description in JSON), in any case.\n"
-    "    file_path (str, optional): The file the text came from; relative asset paths are\n"
-    "        resolved from its folder. A scene description needs it.\n\n"
+    "    file_path (str or os.PathLike, optional): The file the text came from; relative\n"
+    "        asset paths are resolved from its folder. A scene description needs it.\n\n"
     "Returns:\n    World: The world the text describes."};
 constexpr FunctionStub kFromMsgpackStub{
     "tarvensim.vsd", "from_msgpack", kMsgpackArguments, "World",
@@ -121,8 +121,8 @@ constexpr FunctionStub kFromMsgpackStub{
     "Other Python threads run while it reads; a signal (Ctrl-C) that comes meanwhile\n"
     "raises once it has finished.\n\n"
     "Args:\n    data (bytes): The MessagePack bytes.\n"
-    "    file_path (str): The file the bytes came from; relative asset paths are resolved\n"
-    "        from its folder.\n\n"
+    "    file_path (str or os.PathLike): The file the bytes came from; relative asset paths\n"
+    "        are resolved from its folder.\n\n"
     "Returns:\n    World: The world the bytes describe."};
 constexpr FunctionStub kBuildStub{
     "tarvensim.vsd", "build", kBuildArguments, "tarvensim.SceneModel",

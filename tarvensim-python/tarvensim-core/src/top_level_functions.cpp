@@ -10,6 +10,7 @@
 #include "data/scene_data.hpp"
 #include "model/scene_model.hpp"
 #include "model/stepping.hpp"
+#include "model/stepping_docs.hpp"
 #include "model_loading.hpp"
 
 namespace py = pybind11;
@@ -64,26 +65,21 @@ constexpr FunctionStub kLoadModelStub{
     "reader (MJCF, URDF, a USD stage (.usd, .usda, .usdc) or a scene-descriptor file).\n\n"
     "Other Python threads run while it works; a signal (Ctrl-C) that comes meanwhile\n"
     "raises once it has finished.\n\n"
-    "Args:\n    path: the file's path as a str.\n\nReturns:\n    SceneModel: the compiled model."};
+    "Args:\n    path (str | os.PathLike[str]): the file's path.\n\n"
+    "Returns:\n    SceneModel: the compiled model.\n\n"
+    "Raises:\n    ValueError: the path holds a NUL byte (\"embedded null byte\").\n"
+    "    RuntimeError: the file cannot be read or compiled (\"failed to load scene, ...\")."};
 constexpr FunctionStub kLoadMjcfStub{
     "tarvensim", "load_mjcf_str", kMjcfArguments, "SceneModel",
     "load_mjcf_str(mjcf)\nCompiles MJCF text.\n\n"
     "Other Python threads run while it works; a signal (Ctrl-C) that comes meanwhile\n"
     "raises once it has finished.\n\n"
-    "Args:\n    mjcf: the MJCF XML as a str.\n\nReturns:\n    SceneModel: the compiled model."};
-constexpr FunctionStub kStepStub{
-    "tarvensim", "step", kModelDataArguments, "None",
-    "step(model, data)\nAdvances every world of `data` by one time step.\n\n"
-    "Args:\n    model: the SceneModel the data was made from.\n    data: the SceneData to advance.\n\n"
-    "Raises:\n    RuntimeError: the step left a world with a non-finite DoF position or velocity\n"
-    "        (raised after every world has stepped; the first such world is named:\n"
-    "        \"world 3 is unstable after step 5: DOF 2 is not finite\", with \" and 2 more\n"
-    "        worlds\" when others are too; the DOF named is the first non-finite velocity,\n"
-    "        else the first DOF of the joint of the first non-finite position)."};
-constexpr FunctionStub kForwardKinematicStub{
-    "tarvensim", "forward_kinematic", kModelDataArguments, "None",
-    "forward_kinematic(model, data)\nUpdates link and body poses from the DoF positions.\n\n"
-    "Args:\n    model: the SceneModel the data was made from.\n    data: the SceneData to update."};
+    "Args:\n    mjcf (str): the MJCF XML.\n\nReturns:\n    SceneModel: the compiled model.\n\n"
+    "Raises:\n    RuntimeError: the text cannot be compiled (\"failed to load scene, ...\")."};
+constexpr FunctionStub kStepStub{"tarvensim", "step", kModelDataArguments, "None",
+                                 model::stepping_docs::kStepFunction.data()};
+constexpr FunctionStub kForwardKinematicStub{"tarvensim", "forward_kinematic", kModelDataArguments, "None",
+                                             model::stepping_docs::kForwardKinematicFunction.data()};
 constexpr FunctionStub kRealDtypeStub{
     "tarvensim", "real_dtype", {}, "str",
     "real_dtype()\nThe NumPy dtype name of every float exchanged with the simulation.\n\n"

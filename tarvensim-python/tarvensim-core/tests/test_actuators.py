@@ -60,10 +60,10 @@ def test_descriptions(model):
     assert all(isinstance(a, tarvensim.Actuator) for a in model.actuators)
     assert model.get_actuator("posr").index == 3 and model.get_actuator(4).name == "vel"
     assert model.get_actuator("missing") is None and model.get_actuator(7) is None
-    with pytest.raises(RuntimeError) as caught:
+    with pytest.raises(TypeError) as caught:
         model.get_actuator(1.0)
-    assert str(caught.value) == "Invalid argument type: <class 'float'>"
-    with pytest.raises(IndexError, match="^index must be >= 0, got -1$"):
+    assert str(caught.value) == "arg: expected str or int, got float"
+    with pytest.raises(IndexError, match="^arg must be >= 0, got -1$"):
         model.get_actuator(-1)
     with pytest.raises(TypeError, match="No constructor defined"):
         tarvensim.Actuator()

@@ -69,8 +69,8 @@ def test_without_a_sample_count_the_bake_takes_1024_samples(sky, tmp_path):
         ({"sample_count": -1}, OverflowError, "^sample_count must be >= 0, got -1$"),
         ({"sample_count": 2**32}, OverflowError, "^out of range integral type conversion attempted$"),
         ({"sample_count": "16"}, TypeError, "^argument 'sample_count': "),
-        ({"input_path": 3}, TypeError, "^argument 'input_path': expected str, bytes or os.PathLike object, not int$"),
-        ({"output_path": None}, TypeError, "^argument 'output_path': "),
+        ({"input_path": 3}, TypeError, "^input_path: expected str or os.PathLike, got int$"),
+        ({"output_path": None}, TypeError, "^output_path: expected str or os.PathLike, got NoneType$"),
     ],
     ids=["negative", "above-u32", "str-count", "int-input", "none-output"],
 )
@@ -120,9 +120,9 @@ def test_a_cloud_of_bare_positions_raises_its_load_failure(tmp_path):
 
 @pytest.mark.parametrize(
     "args, message",
-    [("--help", "^argument 'args': Can't extract `str` to `Vec`$"),
-     (["--ply", 3], "^argument 'args': 'int' object cannot be converted to 'PyString'$"),
-     (None, "^argument 'args': 'NoneType' object cannot be converted to 'Sequence'$")],
+    [("--help", r"^args: expected list\[str\], got str$"),
+     (["--ply", 3], r"^args\[1\]: expected str, got int$"),
+     (None, r"^args: expected list\[str\], got NoneType$")],
     ids=["str", "int-item", "none"],
 )
 def test_the_splat_tool_takes_a_sequence_of_str_only(args, message):

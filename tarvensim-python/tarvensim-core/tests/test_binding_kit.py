@@ -32,14 +32,14 @@ def test_u32_array_is_borrowed_not_copied(kit):
 @pytest.mark.parametrize(
     "value, message",
     [
-        (np.zeros((3, 2), dtype=np.int64), "Expected a numpy array of u32. got <class 'numpy.ndarray'>[int64]"),
-        (np.zeros(2, dtype=np.uint64), "Expected a numpy array of u32. got <class 'numpy.ndarray'>[uint64]"),
-        (np.zeros(2, dtype=np.int32), "Expected a numpy array of u32. got <class 'numpy.ndarray'>[int32]"),
-        (np.zeros(2, dtype=">u4"), "Expected a numpy array of u32. got <class 'numpy.ndarray'>[>u4]"),
-        ([0, 1], "Expected a numpy array of u32. got <class 'list'>"),
-        ((0, 1), "Expected a numpy array of u32. got <class 'tuple'>"),
-        (np.uint32(1), "Expected a numpy array of u32. got <class 'numpy.uint32'>"),
-        (7, "Expected a numpy array of u32. got <class 'int'>"),
+        (np.zeros((3, 2), dtype=np.int64), "pairs: expected a numpy.ndarray of uint32, got numpy.ndarray of int64"),
+        (np.zeros(2, dtype=np.uint64), "pairs: expected a numpy.ndarray of uint32, got numpy.ndarray of uint64"),
+        (np.zeros(2, dtype=np.int32), "pairs: expected a numpy.ndarray of uint32, got numpy.ndarray of int32"),
+        (np.zeros(2, dtype=">u4"), "pairs: expected a numpy.ndarray of uint32, got numpy.ndarray of >u4"),
+        ([0, 1], "pairs: expected a numpy.ndarray of uint32, got list"),
+        ((0, 1), "pairs: expected a numpy.ndarray of uint32, got tuple"),
+        (np.uint32(1), "pairs: expected a numpy.ndarray of uint32, got numpy.uint32"),
+        (7, "pairs: expected a numpy.ndarray of uint32, got int"),
     ],
     ids=["int64", "uint64", "int32", "big-endian", "list", "tuple", "numpy-scalar", "int"],
 )

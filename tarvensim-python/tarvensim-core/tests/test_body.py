@@ -47,9 +47,9 @@ def test_lookups_stay_inside_the_body(scene):
     assert robot.get_joint("slider") is None and robot.get_joint(2) is None
     assert robot.get_link("lower").name == "lower" and robot.get_link("arm") is None
     assert robot.get_link(robot.num_links) is None and scene.get_body("nobody") is None
-    with pytest.raises(RuntimeError, match="^Invalid argument type: <class 'float'>$"):
+    with pytest.raises(TypeError, match="^arg: expected str or int, got float$"):
         robot.get_link(1.0)
-    with pytest.raises(IndexError, match="^index must be >= 0, got -1$"):
+    with pytest.raises(IndexError, match="^arg must be >= 0, got -1$"):
         robot.get_link(-1)
 
 
@@ -60,7 +60,7 @@ def test_geometries_and_actuators_of_a_body(scene):
     assert [robot.get_geom(i) for i in range(3)] == scene.geoms[first:first + 3]
     assert all(robot.get_geom(i) is scene.geoms[first + i] for i in range(3))
     assert robot.get_geom(3) is None and robot.get_geom("missing") is None
-    with pytest.raises(RuntimeError, match="^Invalid argument type: <class 'float'>$"):
+    with pytest.raises(TypeError, match="^arg: expected str or int, got float$"):
         robot.get_geom(0.5)
     # An actuator belongs to the body whose joint it drives.
     assert [a.name for a in robot.actuators] == ["hip_motor"]

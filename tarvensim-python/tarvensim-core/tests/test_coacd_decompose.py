@@ -139,9 +139,7 @@ def test_decompose_errors(cube, output, on_folder, message):
     "call",
     [
         lambda path: tarvensim.coacd.decompose(path, 0.1),
-        lambda path: tarvensim.coacd.decompose(pathlib.Path(path)),
-        lambda path: tarvensim.coacd.decompose(path.encode()),
-        lambda path: tarvensim.coacd.decompose(path, output=pathlib.Path("parts")),
+        lambda path: tarvensim.coacd.decompose(path, output=3),
         lambda path: tarvensim.coacd.decompose(path, dry_run=1),
         lambda path: tarvensim.coacd.decompose(path, threshold="small"),
         lambda path: tarvensim.coacd.decompose(path, max_convex_hull=2**40),
@@ -152,6 +150,13 @@ def test_argument_errors(cube, call):
     with pytest.raises(TypeError):
         call(str(cube))
     assert sorted(p.name for p in cube.parent.iterdir()) == ["cube.obj"]
+
+
+def test_paths_are_taken_as_open_takes_them(cube):
+    for source in (cube, bytes(cube)):
+        only_mesh(tarvensim.coacd.decompose(source, output=pathlib.Path("parts"), dry_run=True), cube)
+    with pytest.raises(ValueError, match="^embedded null byte$"):
+        tarvensim.coacd.decompose(str(cube) + "\0.obj")
 
 
 def test_the_interpreter_lock_is_released_while_decomposing(run_python, tmp_path):

@@ -97,10 +97,10 @@ def test_contacting_geoms_needs_the_report(model):
         (lambda q: q.is_colliding(np.zeros((3, 3), dtype=np.uint32)), ValueError,
          "The last dimension of geom_pairs must be 2, got [3, 3]"),
         (lambda q: q.is_colliding(np.zeros((3, 2), dtype=np.int64)), TypeError,
-         "Expected a numpy array of u32. got <class 'numpy.ndarray'>[int64]"),
+         "geom_pairs: expected a numpy.ndarray of uint32, got numpy.ndarray of int64"),
         (lambda q: q.is_colliding(np.zeros((2, 3), dtype=np.uint32).T), TypeError, "The given array is not contiguous"),
         (lambda q: q.is_colliding(np.array([[0, 3]], dtype=np.uint32)), ValueError, "geom index out of range: 3"),
-        (lambda q: q.is_colliding([[0, 1]]), TypeError, "argument 'geom_pairs': "),
+        (lambda q: q.is_colliding([[0, 1]]), TypeError, "geom_pairs: expected a numpy.ndarray of uint32, got list"),
         (lambda q: q.contacting_geoms("wall"), ValueError, "unknown geom name: wall"),
         (lambda q: q.contacting_geoms(3), ValueError, "geom index out of range: 3"),
         (lambda q: q.contacting_geoms(2**70), ValueError, f"geom index out of range: {2**70}"),
@@ -139,7 +139,7 @@ def test_report_switches(model):
     assert (second.contact_forces, first.contacting_geoms) == (True, True)
     first.contacting_geoms = False
     assert second.contacting_geoms is False
-    with pytest.raises(TypeError, match="^argument 'value': "):
+    with pytest.raises(TypeError, match="^value: expected bool, got int$"):
         first.contact_forces = 1
     with pytest.raises(AttributeError, match="^can't delete attribute$"):
         del first.contacting_geoms
@@ -164,12 +164,12 @@ def test_sensor_readout(model, settled):
 @pytest.mark.parametrize(
     "call, error, text",
     [
-        (lambda m, d: m.get_sensor_value("nose", d), RuntimeError, "cannot get given sensor's view"),
-        (lambda m, d: m.get_sensor_values(["touch", "nose", "ear"], d), RuntimeError, "sensor 'nose' not found"),
-        (lambda m, d: m.get_sensor_values("touch", d), TypeError, "argument 'names': "),
-        (lambda m, d: m.get_sensor_values([1], d), TypeError, "argument 'names': "),
-        (lambda m, d: m.get_sensor_values(d, d), TypeError, "argument 'names': "),
-        (lambda m, d: m.get_sensor_value(1, d), TypeError, "argument 'id': "),
+        (lambda m, d: m.get_sensor_value("nose", d), KeyError, "\"sensor 'nose' not found\""),
+        (lambda m, d: m.get_sensor_values(["touch", "nose", "ear"], d), KeyError, "\"sensor 'nose' not found\""),
+        (lambda m, d: m.get_sensor_values("touch", d), TypeError, "names: expected list[str], got str"),
+        (lambda m, d: m.get_sensor_values(["touch", 1], d), TypeError, "names[1]: expected str, got int"),
+        (lambda m, d: m.get_sensor_values(d, d), TypeError, "names: expected list[str], got SceneData"),
+        (lambda m, d: m.get_sensor_value(1, d), TypeError, "id: expected str, got int"),
         (lambda m, d: m.get_sensor_value("touch", None), TypeError, "argument 'data': "),
     ],
 )

@@ -42,7 +42,7 @@ def test_lookups_hand_out_the_same_objects(scene):
         assert scene.get_geom(geom.name) is geom
     assert scene.get_geom(scene.num_geoms) is None
     assert scene.get_geom("nothing") is None
-    with pytest.raises(RuntimeError, match="Invalid argument type: <class 'float'>"):
+    with pytest.raises(TypeError, match="^arg: expected str or int, got float$"):
         scene.get_geom(1.0)
 
 

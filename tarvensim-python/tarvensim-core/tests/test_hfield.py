@@ -46,9 +46,9 @@ def test_hfield_lookups(scene):
     for index, name in enumerate(names):
         assert scene.get_hfield(name).index == index == scene.get_hfield_index(name)
     for key in [1.0, None]:
-        with pytest.raises(RuntimeError, match=rf"^Invalid argument type: {type(key)}$"):
+        with pytest.raises(TypeError, match=rf"^arg: expected str or int, got {type(key).__name__}$"):
             scene.get_hfield(key)
-    with pytest.raises(IndexError, match=r"^index must be >= 0, got -1$"):
+    with pytest.raises(IndexError, match=r"^arg must be >= 0, got -1$"):
         scene.get_hfield(-1)
 
 
@@ -59,8 +59,8 @@ def test_hfield_get_outside_the_grid_raises_index_error(scene, row, col):
 
 
 def test_hfield_get_refuses_negative_indices(scene):
-    for row, col in [(-1, 0), (0, -1)]:
-        with pytest.raises(OverflowError):
+    for row, col, message in [(-1, 0, "row must be >= 0, got -1"), (0, -1, "col must be >= 0, got -1")]:
+        with pytest.raises(OverflowError, match=f"^{message}$"):
             scene.get_hfield("wide").get(row, col)
 
 

@@ -294,7 +294,7 @@ def test_solver_settings_accept_the_bounds():
     DlsSolver(step_size=1.0, adaptive_damping=False)
     GaussNewtonSolver(step_size=1.0, max_iter=0)
     # The binding kit's unsigned conversion refuses a negative count.
-    with pytest.raises(OverflowError):
+    with pytest.raises(OverflowError, match="^max_iter must be >= 0, got -1$"):
         DlsSolver(max_iter=-1)
     with pytest.raises(TypeError, match="adaptive_damping"):
         DlsSolver(adaptive_damping=1)

@@ -175,7 +175,7 @@ def test_argument_errors(scene, other_scene):
         hip.set_dof_vel(data, "fast")
     with pytest.raises(TypeError, match="armature"):
         hip.set_armature_override(data, "heavy")
-    with pytest.raises(RuntimeError, match="^Invalid argument type: <class 'float'>$"):
+    with pytest.raises(TypeError, match="^key: expected str or int, got float$"):
         scene.get_joint(1.0)
     with pytest.raises(TypeError, match="No constructor defined for Joint"):
         tarvensim.Joint()

@@ -96,16 +96,16 @@ def test_a_headless_app_of_the_script_keeps_its_service_on_its_own_thread(job, r
 
 
 @pytest.mark.parametrize(
-    "arguments, message",
-    [(("main.py", "main.py"), "^argument 'args': Can't extract `str` to `Vec`$"),
-     (("main.py", ["main.py", 3]), "^argument 'args': 'int' object cannot be converted to 'PyString'$"),
-     ((pathlib.Path("main.py"), ["main.py"]),
-      "^argument 'script_path': 'PosixPath' object cannot be converted to 'PyString'$")],
-    ids=["args-str", "args-int-item", "path-object"],
+    "arguments, error, message",
+    [(("main.py", "main.py"), TypeError, r"^args: expected list\[str\], got str$"),
+     (("main.py", ["main.py", 3]), TypeError, r"^args\[1\]: expected str, got int$"),
+     ((3, ["main.py"]), TypeError, "^script_path: expected str or os.PathLike, got int$"),
+     ((pathlib.Path("main\0.py"), ["main.py"]), ValueError, "^embedded null byte$")],
+    ids=["args-str", "args-int-item", "int-path", "nul-byte"],
 )
-def test_arguments_are_checked_before_anything_runs(arguments, message):
+def test_arguments_are_checked_before_anything_runs(arguments, error, message):
     # Refused before the main thread is handed over: safe in this process.
-    with pytest.raises(TypeError, match=message):
+    with pytest.raises(error, match=message):
         tarvensim._run_with_render_main_thread(*arguments)
 
 

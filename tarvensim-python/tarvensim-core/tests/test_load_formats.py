@@ -92,7 +92,7 @@ def test_a_folder_is_refused(tmp_path):
 
 @pytest.mark.parametrize("path", [None, 3, ["model.xml"]])
 def test_the_path_must_be_path_like(path):
-    with pytest.raises(TypeError, match="^argument 'path': expected str, bytes or os.PathLike object"):
+    with pytest.raises(TypeError, match=f"^path: expected str or os.PathLike, got {type(path).__name__}$"):
         tarvensim._load_model_from_mjcf_urdf_file(path)
 
 
@@ -142,5 +142,5 @@ def test_mjcf_text_errors(text, message):
 
 
 def test_mjcf_text_must_be_a_str():
-    with pytest.raises(TypeError, match="argument 'mjcf'"):
+    with pytest.raises(TypeError, match="^mjcf: expected str, got bytes$"):
         tarvensim.load_mjcf_str(b"<mujoco/>")

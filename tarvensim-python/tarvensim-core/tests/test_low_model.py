@@ -232,10 +232,13 @@ def test_get_collider_indices(model):
     # A visual-only geom, an unknown name and the index past the last geom.
     for key in ["ghost", "nothing", model.num_geoms]:
         assert lm.get_collider_indices(key) is None
-    for key in [1.5, -1, None]:
+    for key in [1.5, None]:
         with pytest.raises(TypeError) as caught:
             lm.get_collider_indices(key)
-        assert str(caught.value) == f"Invalid argument type: {type(key)}"
+        assert str(caught.value) == f"key: expected str or int, got {type(key).__name__}"
+    with pytest.raises(IndexError, match="^key must be >= 0, got -1$"):
+        lm.get_collider_indices(-1)
+    assert lm.get_collider_indices(2**70) is None
     assert lm.get_collider_indices.__doc__.splitlines()[0] == "get_collider_indices($self, key)"
 
 

@@ -129,7 +129,7 @@ def test_world_index_rules(stepped):
     assert low.raycast_closest(model, batch[[True, False, True, False]], info, 1).collider_index == SPHERE
     with pytest.raises(IndexError, match="^world index out of range$"):
         low.raycast_closest(model, batch[[True, False, True, False]], info, 2)
-    with pytest.raises((OverflowError, TypeError)):
+    with pytest.raises(OverflowError, match="^world_index must be >= 0, got -1$"):
         low.raycast_closest(model, batch, info, -1)
 
 

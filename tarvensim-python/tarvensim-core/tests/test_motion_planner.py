@@ -351,7 +351,7 @@ ERRORS = [
     ("construct", lambda c, m: p.MotionPlanner("chain"), TypeError, "argument 'chain'"),
     ("construct", lambda c, m: p.MotionPlanner(c, max_end_effector_waypoints=0), ValueError,
      "^max_end_effector_waypoints must be positive$"),
-    ("construct", lambda c, m: p.MotionPlanner(c, seed=-1), OverflowError, ""),
+    ("construct", lambda c, m: p.MotionPlanner(c, seed=-1), OverflowError, "^seed must be >= 0, got -1$"),
     ("plan", lambda c, m: p.MotionPlanner(c).plan(world(m, LEFT), p.MotionPlanRequest(p.JointGoal(LEFT + [0.0]))),
      ValueError, "^joint goal has 8 DOFs, expected 7$"),
     ("plan", lambda c, m: p.MotionPlanner(c).plan(world(m, LEFT), damped_request(float("nan"))), ValueError,
@@ -370,11 +370,11 @@ ERRORS = [
     ("attach", lambda c, m: p.MotionPlanner(c).attach_body(m, "cube", "hand", [], [0, 0, 0, 1]), ValueError,
      r"^grasp_offset: expected shape \(7,\), got \(4,\)$"),
     ("attach", lambda c, m: p.MotionPlanner(c).attach_body(m, "cube", "hand", "hand", [0, 0, 0, 0, 0, 0, 1]),
-     TypeError, "^argument 'ignored_gripper_link_names': Can't extract `str` to `Vec`$"),
+     TypeError, r"^ignored_gripper_link_names: expected list\[str\], got str$"),
     ("attach", lambda c, m: p.MotionPlanner(c).attach_body(m, "nope", "hand", [], [0, 0, 0, 0, 0, 0, 1]),
      ValueError, "^unknown body name for collision exclusion: nope$"),
     ("exclude", lambda c, m: p.MotionPlanner(c).set_excluded_bodies(m, "obstacle"), TypeError,
-     "^argument 'body_names': Can't extract `str` to `Vec`$"),
+     r"^body_names: expected list\[str\], got str$"),
     ("exclude", lambda c, m: p.MotionPlanner(c).clear_excluded_bodies("model"), TypeError, "argument 'model'"),
 ]
 

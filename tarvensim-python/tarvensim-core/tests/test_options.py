@@ -115,11 +115,11 @@ def test_gravity_that_is_not_finite_is_refused(model, value):
         ("timestep", 1e300, ValueError, "Timestep must be finite."),
         ("timestep", "fast", TypeError, "argument 'value': "),
         ("max_iterations", 0, ValueError, "Max iterations must be greater than zero."),
-        ("max_iterations", -1, OverflowError, ""),
+        ("max_iterations", -1, OverflowError, "value must be >= 0, got -1"),
         ("max_iterations", 2.5, TypeError, "argument 'value': "),
         ("solver_tolerance", 0.0, ValueError, "Solver tolerance must be positive."),
-        ("disable_gravity", 1, TypeError, "argument 'value': "),
-        ("disable_contacts", None, TypeError, "argument 'value': "),
+        ("disable_gravity", 1, TypeError, "value: expected bool, got int"),
+        ("disable_contacts", None, TypeError, "value: expected bool, got NoneType"),
     ],
 )
 def test_refused_settings_keep_the_old_value(model, name, value, error, text):

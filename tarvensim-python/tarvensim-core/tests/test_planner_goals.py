@@ -60,7 +60,7 @@ ERRORS = [
     (lambda: p.JointGoal([]), ValueError, "dof_pos must not be empty"),
     (lambda: p.JointGoal([0.0, float("inf")]), ValueError, "dof_pos values must be finite"),
     (lambda: p.JointGoal([1e39]), ValueError, "dof_pos values must be finite"),
-    (lambda: p.JointGoal("abc"), TypeError, "argument 'dof_pos': Can't extract `str` to `Vec`"),
+    (lambda: p.JointGoal("abc"), TypeError, "dof_pos: expected a sequence of float, got str"),
     (lambda: p.PointPositionGoal([1, 2, 3], 0.0), ValueError, "position tolerance must be finite and positive"),
     (lambda: p.PointPositionGoal([1, 2], 0.0), ValueError, "position tolerance must be finite and positive"),
     (lambda: p.PointPositionGoal([1, 2], 0.1), ValueError, "target: expected shape (3,), got (2,)"),
@@ -100,7 +100,7 @@ def test_request_defaults_and_attributes():
     assert request.ik_damping == 0.0010000000474974513
     assert request.goal is goal
     assert p.MotionPlanRequest(goal, num_ik_seeds=0).num_ik_seeds == 0
-    with pytest.raises(OverflowError):
+    with pytest.raises(OverflowError, match="^num_ik_seeds must be >= 0, got -1$"):
         p.MotionPlanRequest(goal, num_ik_seeds=-1)
 
     other = p.CartesianGoal(point())

@@ -122,7 +122,7 @@ def test_refused_launch_keeps_the_model(app, model, kwargs, message):
     "kwargs, error, name",
     [
         ({"model": None}, TypeError, "model"),
-        ({"batch": -1}, OverflowError, ""),
+        ({"batch": -1}, OverflowError, "^batch must be >= 0, got -1$"),
         ({"render_offset": "0 0 0"}, TypeError, "render_offset"),
         ({"render_offset": [[0, 0]]}, TypeError, "render_offset"),
         ({"render_settings": True}, TypeError, "render_settings"),

@@ -146,5 +146,11 @@ def test_captured_picture_saves_to_disk(app, data, tmp_path):
         image.save_to_disk(str(tmp_path / "front.unknown"))
     with pytest.raises(OSError, match="^Failed to save image to disk: "):
         image.save_to_disk(str(tmp_path / "missing" / "front.png"))
-    with pytest.raises(TypeError, match="path"):
-        image.save_to_disk(tmp_path / "front.png")
+    # A path object is taken as open() takes it.
+    (tmp_path / "front.png").unlink()
+    image.save_to_disk(tmp_path / "front.png")
+    assert np.array_equal(np.asarray(Image.open(tmp_path / "front.png")), image.pixels)
+    with pytest.raises(TypeError, match="^path: expected str or os.PathLike, got int$"):
+        image.save_to_disk(3)
+    with pytest.raises(ValueError, match="^embedded null byte$"):
+        image.save_to_disk(str(tmp_path / "front\0.png"))

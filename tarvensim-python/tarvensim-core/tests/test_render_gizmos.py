@@ -171,9 +171,9 @@ RANGE = "Color must be in the range 0.0..=1.0:"
         # The spacing is converted before the position.
         (lambda g: g.draw_grid([0], [0, 0, 0, 1], spacing=[1, 1]), ValueError,
          "expected a sequence of length 3 (got 2)"),
-        (lambda g: g.draw_sphere(1, 5), TypeError, "'int' object cannot be converted to 'Sequence'"),
-        (lambda g: g.draw_sphere(1, "xyz"), TypeError, "'str' object cannot be converted to 'Sequence'"),
-        (lambda g: g.draw_sphere(1, [0, "a", 0]), TypeError, "'str' object cannot be converted to 'PyFloat'"),
+        (lambda g: g.draw_sphere(1, 5), TypeError, "expected a sequence of float, got int"),
+        (lambda g: g.draw_sphere(1, "xyz"), TypeError, "expected a sequence of float, got str"),
+        (lambda g: g.draw_sphere(1, [0, "a", 0]), TypeError, "expected float, got str"),
         (lambda g: g.draw_sphere("1", [0, 0, 0]), TypeError, "argument 'radius': must be real number, not str"),
         # Scalars and the colour come before the sequences.
         (lambda g: g.draw_line([0], [0], "red"), TypeError,
@@ -189,7 +189,7 @@ RANGE = "Color must be in the range 0.0..=1.0:"
         (lambda g: g.draw_rect(1, 1, [0, 0, 0], [0, 0, 0, 0], with_alpha(1.5)), ValueError,
          "quaternion must be non-zero"),
         (lambda g: setattr(g, "draw_joint", 1), TypeError,
-         "argument 'flag': 'int' object cannot be converted to 'PyBool'"),
+         "flag: expected bool, got int"),
         (lambda g: setattr(g, "line_width", "wide"), TypeError, "argument 'width': must be real number, not str"),
         (lambda g: setattr(g, "joint_size", None), TypeError, "argument 'size': must be real number, not NoneType"),
         (lambda g: setattr(g, "collider_color", (1, 0, 0)), TypeError,
@@ -223,7 +223,7 @@ def test_a_closed_app_refuses_draws_first_and_drops_settings(render_environment)
     gizmos.joint_color = with_alpha(1.5)
     gizmos.line_width = 3
     # Arguments are still converted first.
-    with pytest.raises(TypeError, match="argument 'flag'"):
+    with pytest.raises(TypeError, match="^flag: expected bool, got int$"):
         gizmos.draw_site = 0
 
 

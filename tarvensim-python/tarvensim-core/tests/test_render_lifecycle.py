@@ -86,7 +86,7 @@ def test_with_block_suppresses_only_the_closed_error(render_environment, raised,
     [
         ({"log_level": 4}, TypeError, "log_level"),
         ({"headless": 1}, TypeError, "headless"),
-        ({"fps": -1}, OverflowError, ""),
+        ({"fps": -1}, OverflowError, "^fps must be >= 0, got -1$"),
         ({"fps": 2**32}, OverflowError, "fps"),
         ({"enable_render_diagnostics": None}, TypeError, "enable_render_diagnostics"),
     ],

@@ -43,7 +43,7 @@ def test_controls_share_one_id_sequence_from_zero_and_need_an_open_app(render_en
     ],
 )
 def test_argument_errors_name_the_argument(headless_app, call, argument):
-    with pytest.raises(TypeError, match=f"argument '{argument}'"):
+    with pytest.raises(TypeError, match=f"^{argument}: expected "):
         call(headless_app.ui)
 
 

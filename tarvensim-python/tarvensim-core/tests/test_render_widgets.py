@@ -84,7 +84,8 @@ def test_argument_kinds_are_checked_first(app, model):
         (lambda: app.widgets.create_camera_viewport(camera, layout={"left": 5}), TypeError, "layout"),
         (lambda: app.widgets.create_camera_viewport(camera, render.Layout(left="x"), sim_world_index="0"), TypeError,
          "sim_world_index"),
-        (lambda: app.widgets.create_camera_viewport(camera, sim_world_index=-1), OverflowError, ""),
+        (lambda: app.widgets.create_camera_viewport(camera, sim_world_index=-1), OverflowError,
+         "^sim_world_index must be >= 0, got -1$"),
         (lambda: app.widgets.create_image_widget(np.zeros((2, 2, 4), np.uint8)), TypeError, "image"),
     ]
     for call, error, named in cases:

@@ -21,8 +21,8 @@ def test_shapes_of_one_world_and_of_batches(humanoid):
     "batch, error, text",
     [
         ([2, 3], TypeError, "currently the dim of batch must be 0 or 1."),
-        ("4", TypeError, "argument 'batch': Can't extract `str` to `Vec`"),
-        (None, TypeError, "argument 'batch': 'NoneType' object cannot be converted to 'Sequence'"),
+        ("4", TypeError, "batch: expected list[int], got str"),
+        (None, TypeError, "batch: expected list[int], got NoneType"),
         ([-1], OverflowError, "batch[0] must be >= 0, got -1"),
     ],
 )
@@ -63,7 +63,9 @@ def test_views_share_the_worlds(humanoid):
 @pytest.mark.parametrize(
     "batch, index, error, text",
     [
-        ([4], -1, TypeError, "invalid index type"),
+        ([4], -1, IndexError, "index must be >= 0, got -1"),
+        ([4], np.int64(-3), IndexError, "index must be >= 0, got -3"),
+        ([4], 2**70, IndexError, f"index out of bounds: the len is 4 but the index is {2**70}"),
         ([4], slice(0, 2), TypeError, "invalid index type"),
         ([4], "1", TypeError, "invalid index type"),
         ([4], [1, 2], TypeError, "invalid index type"),
@@ -120,7 +122,7 @@ def test_setter_errors_leave_every_world_unchanged(humanoid):
         (lambda: data.set_dof_vel(np.zeros((3, 8), np.float32)), ValueError,
          "dof_vel: expected shape (3, 9) or (9,), got (3, 8)"),
         (lambda: data.set_dof_vel(np.float32(1)), TypeError,
-         "dof_vel: expected a numpy.ndarray of float32, got float32"),
+         "dof_vel: expected a numpy.ndarray of float32, got numpy.float32"),
         (lambda: data.set_dof_vel(np.zeros(9, np.float16)), TypeError,
          "dof_vel: expected a float32 array, got float16"),
         (lambda: data.set_dof_vel("fast"), TypeError, "dof_vel: expected a numpy.ndarray of float32, got str"),
@@ -226,7 +228,7 @@ def test_reset(pendulum):
         (dict(dof_pos=pos), ValueError, "dof_pos and dof_vel must be provided together"),
         (dict(dof_vel=vel), ValueError, "dof_pos and dof_vel must be provided together"),
         (dict(forward_kinematic=1), TypeError,
-         "argument 'forward_kinematic': 'int' object cannot be converted to 'PyBool'"),
+         "forward_kinematic: expected bool, got int"),
     ]:
         with pytest.raises(error) as caught:
             data.reset(pendulum, **kwargs)

@@ -27,9 +27,10 @@ def test_load_from_file_and_from_text_give_the_same_structure(humanoid):
     [
         (lambda: tarvensim._load_model_from_mjcf_urdf_file("/no/such/model.xml"), RuntimeError,
          "failed to load scene, "),
-        (lambda: tarvensim._load_model_from_mjcf_urdf_file(None), TypeError, "argument 'path': "),
+        (lambda: tarvensim._load_model_from_mjcf_urdf_file(None), TypeError,
+         "path: expected str or os.PathLike, got NoneType"),
         (lambda: tarvensim.load_mjcf_str("<mujoco><worldbody>"), RuntimeError, "failed to load scene, "),
-        (lambda: tarvensim.load_mjcf_str(b"<mujoco/>"), TypeError, "argument 'mjcf': "),
+        (lambda: tarvensim.load_mjcf_str(b"<mujoco/>"), TypeError, "mjcf: expected str, got bytes"),
         (lambda: tarvensim.SceneModel(), TypeError, "No constructor defined for SceneModel"),
     ],
 )
@@ -83,13 +84,16 @@ def test_lookups(humanoid, lookup, key, expected):
 @pytest.mark.parametrize(
     "call, error, text",
     [
-        (lambda m: m.get_link(-1), IndexError, "index must be >= 0, got -1"),
-        (lambda m: m.get_link(1.5), RuntimeError, "Invalid argument type: <class 'float'>"),
-        (lambda m: m.get_joint(-1), IndexError, "index must be >= 0, got -1"),
-        (lambda m: m.get_site(1.5), RuntimeError, "Invalid argument type: <class 'float'>"),
-        (lambda m: m.get_body(None), RuntimeError, "Invalid argument type: <class 'NoneType'>"),
-        (lambda m: m.get_geom(b"floor"), RuntimeError, "Invalid argument type: <class 'bytes'>"),
-        (lambda m: m.get_link_index(0), TypeError, "argument 'name': 'int' object cannot be converted to 'PyString'"),
+        (lambda m: m.get_link(-1), IndexError, "arg must be >= 0, got -1"),
+        (lambda m: m.get_link(1.5), TypeError, "arg: expected str or int, got float"),
+        (lambda m: m.get_joint(-1), IndexError, "key must be >= 0, got -1"),
+        (lambda m: m.get_site(1.5), TypeError, "key: expected str or int, got float"),
+        (lambda m: m.get_body(None), TypeError, "key: expected str or int, got NoneType"),
+        (lambda m: m.get_geom(b"floor"), TypeError, "arg: expected str or int, got bytes"),
+        (lambda m: m.get_joint([1]), TypeError, "key: expected str or int, got list"),
+        (lambda m: m.get_floating_base(0.5), TypeError, "arg: expected str or int, got float"),
+        (lambda m: m.get_hfield(-2), IndexError, "arg must be >= 0, got -2"),
+        (lambda m: m.get_link_index(0), TypeError, "name: expected str, got int"),
     ],
 )
 def test_lookup_errors(humanoid, call, error, text):

@@ -48,6 +48,33 @@ def test_module_functions_document_their_arguments():
         assert "\nArgs:\n" in getattr(tarvensim, name).__doc__, name
 
 
+def described(doc: str) -> tuple[str, str]:
+    """A docstring's description (below the signature) and its Raises section."""
+    description, _, rest = doc.split("\n", 1)[1].partition("\n\nArgs:\n")
+    return description, rest[rest.index("Raises:\n"):]
+
+
+@pytest.mark.parametrize("name", ["step", "forward_kinematic"])
+def test_module_functions_say_what_the_methods_say(name):
+    assert described(getattr(tarvensim, name).__doc__) == described(getattr(tarvensim.SceneModel, name).__doc__)
+
+
+@pytest.mark.parametrize(
+    "name, fact",
+    [
+        ("step", "without the interpreter lock"),
+        ("step", 'RuntimeError "scene data is in use by a step on another thread"'),
+        ("step", '"scene model is in use by a step or forward_kinematic on another thread"'),
+        ("step_n", "step in rounds"),
+        ("step_n", '"interrupted after {k} of {n} steps"'),
+        ("step_n", '"n must be >= 0, got -1"'),
+        ("forward_kinematic", 'RuntimeError "scene data is in use by forward_kinematic on another thread"'),
+    ],
+)
+def test_stepping_behaviour_is_documented(name, fact):
+    assert fact in " ".join(getattr(tarvensim.SceneModel, name).__doc__.split())
+
+
 @pytest.mark.parametrize(
     "lookup, keyword, key, expected",
     [

@@ -56,9 +56,9 @@ def test_descriptions(model):
     assert model.get_site("missing") is None and model.get_site(3) is None
     # The model keeps its handles: lists and lookups hand out the same objects.
     assert model.get_site("tip") is model.sites[1] is model.get_site(1)
-    with pytest.raises(RuntimeError) as caught:
+    with pytest.raises(TypeError) as caught:
         model.get_site(1.5)
-    assert str(caught.value) == "Invalid argument type: <class 'float'>"
+    assert str(caught.value) == "key: expected str or int, got float"
 
 
 def test_world_site_keeps_its_local_pose(model, data):

@@ -30,8 +30,8 @@ def test_refused_options_leave_the_pool_unbuilt(run_python):
     assert result.stdout.splitlines() == [
         "('RuntimeError', 'CPU affinity core list is empty')",
         "('RuntimeError', 'CPU core id 99999 is not available')",
-        "('TypeError', \"argument 'core_ids': Can't extract `str` to `Vec`\")",
-        "('TypeError', \"argument 'core_ids': 'int' object cannot be converted to 'Sequence'\")",
+        "('TypeError', 'core_ids: expected list[int], got str')",
+        "('TypeError', 'core_ids: expected list[int], got int')",
         "('TypeError', \"argument 'core_ids': 'str' object cannot be interpreted as an integer\")",
         "('TypeError', \"argument 'num_threads': 'float' object cannot be interpreted as an integer\")",
         "('OverflowError', 'num_threads must be >= 0, got -1')",

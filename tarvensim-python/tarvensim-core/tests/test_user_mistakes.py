@@ -189,7 +189,7 @@ ROWS = [
     ("OSC after the kinematics only", lambda e: OscSolver().solve(e.chain, f32(3), f32(3), f32(7), e.kinematic),
      RuntimeError, r"^OscSolver.solve: .*call step\(model, data\) first$"),
     # Negative indices and counts.
-    ("negative link key", lambda e: e.scene.get_link(-1), IndexError, r"^index must be >= 0, got -1$"),
+    ("negative link key", lambda e: e.scene.get_link(-1), IndexError, r"^arg must be >= 0, got -1$"),
     ("negative chain link", lambda e: e.chain.get_link(-1), OverflowError, r"^index must be >= 0, got -1$"),
     ("negative step count", lambda e: e.scene.step_n(e.data, -1), OverflowError, r"^n must be >= 0, got -1$"),
 ]

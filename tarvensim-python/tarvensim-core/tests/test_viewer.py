@@ -94,12 +94,13 @@ def test_bad_data_is_refused_before_any_window(cart, data, message):
 
 
 @pytest.mark.parametrize(
-    "kwargs, name",
-    [({"model": "cart.xml"}, "model"), ({"play": 1}, "play"), ({"play": None}, "play")],
+    "kwargs, message",
+    [({"model": "cart.xml"}, "^argument 'model': 'str' object cannot be converted to 'SceneModel'$"),
+     ({"play": 1}, "^play: expected bool, got int$"), ({"play": None}, "^play: expected bool, got NoneType$")],
     ids=["model-str", "play-int", "play-none"],
 )
-def test_arguments_of_the_wrong_type(kwargs, name):
-    with pytest.raises(TypeError, match=f"^argument '{name}': "):
+def test_arguments_of_the_wrong_type(kwargs, message):
+    with pytest.raises(TypeError, match=message):
         viewer.launch(**kwargs)
 
 

@@ -107,10 +107,10 @@ def test_visual_assignments(probe):
         ("fog_color", 5, TypeError, "$.fog_color: TypeError: 'int' object is not iterable"),
         ("fog_color", [1, 1, "x", 1], TypeError, "$.fog_color[2]: TypeError: must be real number, not str"),
         ("haze", [1, 1], ValueError, "$.haze: Expected array of length 4, got 2"),
-        ("dir_shadow_size", -1, TypeError, "$.dir_shadow_size: OverflowError: "),
+        ("dir_shadow_size", -1, TypeError, "$.dir_shadow_size: OverflowError: value must be >= 0, got -1"),
         ("dir_shadow_size", 2**32, TypeError, "$.dir_shadow_size: OverflowError: "),
         ("dir_shadow_size", 2.0, TypeError, "$.dir_shadow_size: TypeError: "),
-        ("ssao", 1, TypeError, "$.ssao: TypeError: 'int' object cannot be converted to 'PyBool'"),
+        ("ssao", 1, TypeError, "$.ssao: TypeError: expected bool, got int"),
         ("probes", [vsd.Probe(), 1], TypeError, "$.probes[1]: TypeError: 'int' object cannot be converted to 'Probe'"),
         ("probes", 3, TypeError, "$.probes: TypeError: "),
         ("head_light", vsd.AmbientLight(), TypeError,
@@ -157,7 +157,7 @@ def test_the_free_camera_reads_and_writes_its_four_values(probe):
     "attribute, value, message",
     [
         ("fovy", "wide", "$.fovy: TypeError: must be real number, not str"),
-        ("orthographic", 1, "$.orthographic: TypeError: 'int' object cannot be converted to 'PyBool'"),
+        ("orthographic", 1, "$.orthographic: TypeError: expected bool, got int"),
         ("azimuth", None, "$.azimuth: TypeError: must be real number, not NoneType"),
     ],
 )
@@ -202,7 +202,8 @@ def test_camera_tracks_and_orientation(probe):
     [
         (vsd.ToneMapping, "method", 1, TypeError,
          "$.method: TypeError: 'int' object cannot be converted to 'ToneMappingMethod'"),
-        (lambda: vsd.Visual().ssgi, "ray_count", -1, TypeError, "$.ray_count: OverflowError: "),
+        (lambda: vsd.Visual().ssgi, "ray_count", -1, TypeError,
+         "$.ray_count: OverflowError: value must be >= 0, got -1"),
         (lambda: vsd.Visual().ssgi, "ray_count", 2**32, TypeError, "$.ray_count: OverflowError: "),
         (vsd.HeadLight, "color", [1, 0], ValueError, "$.color: Expected array of length 3, got 2"),
         (vsd.HeadLight, "color", [1, "a", 0], TypeError, "$.color[1]: TypeError: "),

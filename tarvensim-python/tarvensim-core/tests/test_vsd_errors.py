@@ -22,9 +22,9 @@ def failing_iterator():
 ASSIGNMENTS = [
     ("Inertia", "pos", [1, 2, 3, 4], TypeError, "$.pos: ValueError: Expected 3 elements, got 4"),
     ("Inertia", "mass", "x", TypeError, "$.mass: TypeError: must be real number, not str"),
-    ("AssetSpecs", "meshes", [], TypeError, "$.meshes: 'list' object cannot be converted to 'PyDict'"),
+    ("AssetSpecs", "meshes", [], TypeError, "$.meshes: expected dict, got list"),
     ("AssetSpecs", "meshes", {"a": vsd.MeshAsset(), 1: vsd.MeshAsset()}, TypeError,
-     "$.meshes[1].<key>: TypeError: 'int' object cannot be converted to 'PyString'"),
+     "$.meshes[1].<key>: TypeError: expected str, got int"),
     ("AssetSpecs", "meshes", {"box": 3}, TypeError,
      "$.meshes['box']: TypeError: 'int' object cannot be converted to 'MeshAsset'"),
     ("Hierarchy", "bodies", [vsd.Hierarchy()], TypeError,
@@ -43,9 +43,9 @@ ASSIGNMENTS = [
     ("SimulateOption", "gravity", (x for x in [1.0, 2.0, 3.0, 4.0]), ValueError,
      "$.gravity: Expected array of length 3, got 4"),
     ("Material", "tex_repeat", [1.0, 2.0, "a"], TypeError, "$.tex_repeat[2]: TypeError: must be real number, not str"),
-    ("Texture", "grid_size", [1, -2], TypeError, "$.grid_size[1]: OverflowError: "),
+    ("Texture", "grid_size", [1, -2], TypeError, "$.grid_size[1]: OverflowError: value must be >= 0, got -2"),
     ("CollisionIgnores", "link_pairs", [("a", 1)], TypeError,
-     "$.link_pairs[0][1]: TypeError: 'int' object cannot be converted to 'PyString'"),
+     "$.link_pairs[0][1]: TypeError: expected str, got int"),
     ("CollisionIgnores", "link_pairs", [("a", "b", "c")], ValueError,
      "$.link_pairs[0]: Expected array of length 2, got 3"),
     ("Link", "local_rotation", [0, 0, 0, 1, 0], TypeError,
@@ -65,7 +65,7 @@ ASSIGNMENTS = [
     ("SimulateOption", "solver_type", 0, TypeError,
      "$.solver_type: TypeError: 'int' object cannot be converted to 'SolverType'"),
     ("Link", "disable_self_collision", 1, TypeError,
-     "$.disable_self_collision: TypeError: 'int' object cannot be converted to 'PyBool'"),
+     "$.disable_self_collision: TypeError: expected bool, got int"),
 ]
 
 
@@ -148,9 +148,9 @@ def test_edited_fixed_lists_and_vector_lists_are_caught_by_conversion(probe):
         probe.native_debug(mesh)
     ignores = vsd.CollisionIgnores()
     ignores.link_pairs.append(("a", "b"))
-    with pytest.raises(TypeError, match="^'tuple' object cannot be converted to 'PyList'$"):
+    with pytest.raises(TypeError, match="^expected list, got tuple$"):
         probe.native_debug(ignores)
     assets = vsd.AssetSpecs()
     assets.meshes[1] = vsd.MeshAsset()
-    with pytest.raises(TypeError, match="^'int' object cannot be converted to 'PyString'$"):
+    with pytest.raises(TypeError, match="^expected str, got int$"):
         probe.native_debug(assets)

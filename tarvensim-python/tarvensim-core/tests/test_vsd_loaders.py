@@ -30,6 +30,8 @@ PENDULUM = """
 LOADED = [
     ("showcase", lambda: vsd.from_str(SHOWCASE.read_text(), "vsd", str(SHOWCASE)), SHOWCASE),
     ("humanoid", lambda: vsd._from_mjcf_urdf_file(str(HUMANOID)), HUMANOID),
+    ("humanoid-path", lambda: vsd._from_mjcf_urdf_file(HUMANOID), HUMANOID),
+    ("composition-path", lambda: vsd.from_msgpack(COMPOSITION.read_bytes(), COMPOSITION), COMPOSITION),
     ("composition", lambda: vsd.from_msgpack(COMPOSITION.read_bytes(), str(COMPOSITION)), COMPOSITION),
 ]
 
@@ -58,19 +60,22 @@ ERRORS = [
     (lambda: vsd.from_str(PENDULUM, "Xml"), RuntimeError,
      "Invalid input format:Xml, only `mjcf`,`urdf`,`vsd` are allowed"),
     (lambda: vsd.from_str(PENDULUM, None), TypeError,
-     "argument 'format': 'NoneType' object cannot be converted to 'PyString'"),
+     "format: expected str, got NoneType"),
     (lambda: vsd.from_str(SHOWCASE.read_text(), "vsd"), RuntimeError,
      "Invalid path ``: loading VSD from a buffer requires a source path"),
-    (lambda: vsd.from_str(b"<mujoco/>"), TypeError, "argument 'string': "),
+    (lambda: vsd.from_str(b"<mujoco/>"), TypeError, "string: expected str, got bytes"),
     (lambda: vsd.from_str("<mujoco>", "mjcf"), RuntimeError, None),
     (lambda: vsd.from_msgpack(bytearray(COMPOSITION.read_bytes()), str(COMPOSITION)), TypeError,
-     "argument 'data': 'bytearray' object cannot be converted to 'PyBytes'"),
+     "data: expected bytes, got bytearray"),
     (lambda: vsd.from_msgpack(memoryview(COMPOSITION.read_bytes()), str(COMPOSITION)), TypeError,
-     "argument 'data': 'memoryview' object cannot be converted to 'PyBytes'"),
+     "data: expected bytes, got memoryview"),
     (lambda: vsd.from_msgpack(COMPOSITION.read_bytes()), TypeError, None),
-    (lambda: vsd.from_msgpack(COMPOSITION.read_bytes(), None), TypeError, "argument 'file_path': "),
+    (lambda: vsd.from_msgpack(COMPOSITION.read_bytes(), None), TypeError,
+     "file_path: expected str or os.PathLike, got NoneType"),
     (lambda: vsd._from_mjcf_urdf_file("nofile.Urdf"), RuntimeError, "Invalid extension: nofile.Urdf"),
-    (lambda: vsd._from_mjcf_urdf_file(HUMANOID), TypeError, "argument 'path': "),
+    (lambda: vsd._from_mjcf_urdf_file(3), TypeError, "path: expected str or os.PathLike, got int"),
+    (lambda: vsd._from_mjcf_urdf_file(str(HUMANOID) + "\0.xml"), ValueError, "embedded null byte"),
+    (lambda: vsd.from_str(PENDULUM, "mjcf", b"m\0.xml"), ValueError, "embedded null byte"),
     (lambda: vsd.build(vsd.Visual()), TypeError, "argument 'world': 'Visual' object cannot be converted to 'World'"),
 ]
 

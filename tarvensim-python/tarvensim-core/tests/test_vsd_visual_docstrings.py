@@ -244,7 +244,7 @@ ATTACH = (
     "optional): Prefix to add to names in `other`.\n    other_suffix (str, optional): Suffix to add to names in "
     "`other`.\n\nReturns:\n    World: This world (for chaining).")
 GROUND_PLANE = ("Add a ground plane to the scene.\n\nCreates an InfinitePlane geometry at the specified height for "
-                "collision.\n\nArgs:\n    height (Real): The Z-coordinate of the ground plane.")
+                "collision.\n\nArgs:\n    height (float): The Z-coordinate of the ground plane.")
 
 
 @pytest.mark.parametrize(

@@ -77,7 +77,7 @@ def test_attributes_are_shared_on_read_and_copied_on_assignment(probe):
 @pytest.mark.parametrize(
     "attribute, value, message",
     [
-        ("name", 1, "$.name: TypeError: 'int' object cannot be converted to 'PyString'"),
+        ("name", 1, "$.name: TypeError: expected str, got int"),
         ("assets", vsd.Visual(), "$.assets: TypeError: 'Visual' object cannot be converted to 'AssetSpecs'"),
         ("keyframes", [vsd.Keyframe(), 1], "$.keyframes[1]: TypeError: 'int' object cannot be converted to 'Keyframe'"),
         ("actuators", [1], "$.actuators[0]: TypeError: 'int' object cannot be converted to 'Actuator'"),
@@ -141,8 +141,8 @@ def test_attach_under_a_link_and_a_subtree(probe):
         ({"other_rotation": [0, 0, 1]}, TypeError, "argument 'other_rotation': Expected array of length 4, got 3"),
         ({"other_translation": [0, 0, 1, 0]}, TypeError,
          "argument 'other_translation': Expected array of length 3, got 4"),
-        ({"other_translation": "xyz"}, TypeError, "argument 'other_translation': "),
-        ({"other_prefix": 1}, TypeError, "argument 'other_prefix': 'int' object cannot be converted to 'PyString'"),
+        ({"other_translation": "xyz"}, TypeError, "other_translation: expected a sequence, got str"),
+        ({"other_prefix": 1}, TypeError, "other_prefix: expected str, got int"),
         ({"other": 1}, TypeError, "argument 'other': 'int' object cannot be converted to 'World'"),
     ],
 )
@@ -162,8 +162,8 @@ MOCAP = '<mujoco><worldbody><body name="target" mocap="true"><geom size="0.1"/><
 @pytest.mark.parametrize(
     "other, message",
     [
-        (ROCK, "Body 'Some(\"rock\")' is free and cannot be attached to a link"),
-        (MOCAP, "Body 'Some(\"target\")' is mocap and cannot be attached to a link"),
+        (ROCK, "Body 'rock' is free and cannot be attached to a link"),
+        (MOCAP, "Body 'target' is mocap and cannot be attached to a link"),
     ],
 )
 def test_free_and_mocap_bodies_are_not_attached_under_a_link(probe, other, message):

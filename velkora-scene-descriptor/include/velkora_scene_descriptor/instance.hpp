@@ -56,7 +56,8 @@ private:
 /// valid from `world`'s directory. Fails, `world` unchanged, with "Path has no parent: {}",
 /// a path error's text, "Link '{}' not found in the world {}", "Body '{}' is free and
 /// cannot be attached to a link" or "Body '{}' is mocap and cannot be attached to a link"
-/// (the base link's optional name in debug form).
+/// (the base link's name; "Unnamed body #{}" with the body's position in `other` when
+/// the base link has none).
 std::expected<void, std::string> attach_vsd(World& world, std::optional<std::string_view> link_name, World other);
 
 }  // namespace velkora_scene_descriptor::instance

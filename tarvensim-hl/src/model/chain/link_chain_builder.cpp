@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include <fmt/core.h>
 
 #include "index_check.hpp"
 #include "tarven_utils/fault.hpp"
-#include "tarven_utils/text.hpp"
 #include "tarvensim_core/model/absent_index.hpp"
 #include "tarvensim_core/model/model_uid.hpp"
 
@@ -25,6 +26,16 @@ std::uint64_t link_index(const apparent::ApparentModel& apparent, const std::str
     tarven_utils::fault(fmt::format("Link with name '{}' not found in the model.", name));
   }
   return it->second;
+}
+
+/// A joint as its messages name it: 'shoulder', or "unnamed joint of body 'arm'" (the
+/// body as #index when it has no name either).
+std::string joint_label(const apparent::ApparentModel& apparent, const apparent::ApparentJoint& joint) {
+  if (joint.joint.name) return fmt::format("'{}'", *joint.joint.name);
+  const std::uint64_t body = at_checked(apparent.links, joint.link).body;
+  const std::optional<std::string>& body_name = at_checked(apparent.bodies, body).name;
+  return body_name ? fmt::format("unnamed joint of body '{}'", *body_name)
+                   : fmt::format("unnamed joint of body #{}", body);
 }
 
 /// 128-bit FNV-1a over little-endian words: deterministic across processes.
@@ -92,10 +103,10 @@ std::expected<LinkChain, LinkChainError> LinkChainBuilder::build() const {
     if (joints) chain.joints.push_back(joints->first);
   }
   for (const std::uint64_t j : chain.joints) {
-    const auto& joint = at_checked(apparent.joints, j).joint;
-    if (joint.type_ == JointType::Ball) {
-      return std::unexpected(LinkChainError{LinkChainError::Unsupported{fmt::format(
-          "Chain does not support joint with more than 1 DoF: {}", tarven_utils::text::debug(joint.name))}});
+    const apparent::ApparentJoint& joint = at_checked(apparent.joints, j);
+    if (joint.joint.type_ == JointType::Ball) {
+      return std::unexpected(LinkChainError{LinkChainError::Unsupported{
+          fmt::format("Chain does not support joint with more than 1 DoF: {}", joint_label(apparent, joint))}});
     }
   }
 

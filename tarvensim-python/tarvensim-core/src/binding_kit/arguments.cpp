@@ -34,14 +34,13 @@ std::size_t to_usize(py::handle value, std::string_view name) {
 }
 
 /// Refuses a str (which is a sequence of characters, never a list of values) and
-/// anything that is not a sequence.
-void require_sequence(py::handle value) {
-  if (PyUnicode_Check(value.ptr())) throw_type_error("Can't extract `str` to `Vec`");
-  if (!PySequence_Check(value.ptr())) throw_cannot_convert(value, "Sequence");
+/// anything that is not a sequence, as not being `expected`.
+void require_sequence(py::handle value, std::string_view expected) {
+  if (PyUnicode_Check(value.ptr()) || !PySequence_Check(value.ptr())) throw_expected(value, expected);
 }
 
 std::vector<std::size_t> to_usize_list(py::handle value, std::string_view name) {
-  require_sequence(value);
+  require_sequence(value, "list[int]");
   std::vector<std::size_t> out;
   for (py::handle item : py::iter(value)) out.push_back(to_usize(item, fmt::format("{}[{}]", name, out.size())));
   return out;
@@ -57,8 +56,8 @@ bool holds_bools(py::handle value) {
   return false;
 }
 
-std::string to_str(py::handle value) {
-  if (!PyUnicode_Check(value.ptr())) throw_cannot_convert(value, "PyString");
+/// The UTF-8 text of a str.
+std::string utf8(py::handle value) {
   Py_ssize_t size = 0;
   const char* text = PyUnicode_AsUTF8AndSize(value.ptr(), &size);
   if (text == nullptr) throw py::error_already_set();
@@ -104,45 +103,47 @@ std::uint32_t extract_u32(py::handle value, std::string_view name) {
 }
 
 bool extract_bool(py::handle value, std::string_view name) {
-  if (!PyBool_Check(value.ptr())) {
-    with_argument_name(name, [&] { throw_cannot_convert(value, "PyBool"); });
-  }
+  if (!PyBool_Check(value.ptr())) throw_expected(value, "bool", name);
   return value.ptr() == Py_True;
 }
 
 std::string extract_str(py::handle value, std::string_view name) {
-  if (!PyUnicode_Check(value.ptr())) {
-    with_argument_name(name, [&] { throw_cannot_convert(value, "PyString"); });
-  }
-  return to_str(value);
+  if (!PyUnicode_Check(value.ptr())) throw_expected(value, "str", name);
+  return utf8(value);
 }
 
 std::vector<std::string> extract_str_list(py::handle value, std::string_view name) {
-  return with_argument_name(name, [&] {
-    require_sequence(value);
-    std::vector<std::string> out;
-    for (py::handle item : py::iter(value)) out.push_back(to_str(item));
-    return out;
-  });
+  with_argument_name(name, [&] { require_sequence(value, "list[str]"); });
+  std::vector<std::string> out;
+  for (py::handle item : py::iter(value)) out.push_back(extract_str(item, fmt::format("{}[{}]", name, out.size())));
+  return out;
+}
+
+std::filesystem::path path_value(py::handle value) {
+  if (!PyUnicode_Check(value.ptr()) && !PyBytes_Check(value.ptr()) && !py::hasattr(value, "__fspath__")) {
+    throw_expected(value, "str or os.PathLike");
+  }
+  // os.fspath, then the str in the file-system encoding (undecodable bytes kept
+  // through surrogate escapes come back as they were).
+  py::object fs_path = py::reinterpret_steal<py::object>(PyOS_FSPath(value.ptr()));
+  if (!fs_path) throw py::error_already_set();
+  py::object bytes = PyBytes_Check(fs_path.ptr())
+                         ? fs_path
+                         : py::reinterpret_steal<py::object>(PyUnicode_EncodeFSDefault(fs_path.ptr()));
+  if (!bytes) throw py::error_already_set();
+  const std::string_view text(PyBytes_AS_STRING(bytes.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.ptr())));
+  // As open() does: a NUL byte would end the path early in the file system's calls.
+  if (text.find('\0') != std::string_view::npos) throw py::value_error("embedded null byte");
+  return std::filesystem::path(std::string(text));
 }
 
 std::filesystem::path extract_path(py::handle value, std::string_view name) {
-  return with_argument_name(name, [&] {
-    // os.fspath, then the str in the file-system encoding (undecodable bytes kept
-    // through surrogate escapes come back as they were).
-    py::object fs_path = py::reinterpret_steal<py::object>(PyOS_FSPath(value.ptr()));
-    if (!fs_path) throw py::error_already_set();
-    py::object bytes = PyBytes_Check(fs_path.ptr())
-                           ? fs_path
-                           : py::reinterpret_steal<py::object>(PyUnicode_EncodeFSDefault(fs_path.ptr()));
-    if (!bytes) throw py::error_already_set();
-    // As open() does: a NUL byte would end the path early in the file system's calls.
-    if (std::string_view(PyBytes_AS_STRING(bytes.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.ptr())))
-            .find('\0') != std::string_view::npos) {
-      throw py::value_error("embedded null byte");
-    }
-    return std::filesystem::path(std::string(PyBytes_AS_STRING(bytes.ptr()), PyBytes_GET_SIZE(bytes.ptr())));
-  });
+  return with_argument_name(name, [&] { return path_value(value); });
+}
+
+std::optional<std::filesystem::path> extract_optional_path(py::handle value, std::string_view name) {
+  if (value.is_none()) return std::nullopt;
+  return extract_path(value, name);
 }
 
 }  // namespace tarvensim_python::binding_kit

@@ -2,10 +2,12 @@
 
 // Argument extraction with the module's own error texts.
 //
-// A conversion that fails with a TypeError is re-raised as
-// TypeError("argument '<name>': <original text>"); any other failure passes
-// through unchanged. A negative count or index raises OverflowError
-// "<name> must be >= 0, got -1" (an element of a list is named "<name>[i]").
+// A value of the wrong type raises TypeError "<name>: expected <what>, got <type>"
+// in Python's words ("path: expected str or os.PathLike, got int"); another
+// TypeError of a conversion is re-raised as TypeError("argument '<name>': <original
+// text>"); any other failure passes through unchanged. A negative count or index
+// raises OverflowError "<name> must be >= 0, got -1". An element of a list is named
+// "<name>[i]".
 
 #include <cstddef>
 #include <cstdint>
@@ -53,9 +55,16 @@ std::string extract_str(pybind11::handle value, std::string_view name);
 std::vector<std::string> extract_str_list(pybind11::handle value, std::string_view name);
 
 /// A path-like value (a str, bytes, or an object with `__fspath__`) as a file-system
-/// path, in the file-system encoding. A NUL byte raises ValueError "embedded null
-/// byte", as open() does.
+/// path, in the file-system encoding, as open() takes it: a NUL byte raises
+/// ValueError "embedded null byte"; another type raises ExpectedType
+/// "expected str or os.PathLike, got <type>".
+std::filesystem::path path_value(pybind11::handle value);
+
+/// `path_value` of an argument, its TypeError naming `name`.
 std::filesystem::path extract_path(pybind11::handle value, std::string_view name);
+
+/// None gives no path; otherwise `extract_path`.
+std::optional<std::filesystem::path> extract_optional_path(pybind11::handle value, std::string_view name);
 
 /// `value` as an instance of the bound class T; another object is refused with the
 /// argument's name and T's Python class name.

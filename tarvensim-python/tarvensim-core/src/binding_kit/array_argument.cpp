@@ -50,10 +50,7 @@ py::array_t<float> float32_argument(py::handle value, std::string_view name) {
     require_c_contiguous(array);
     return py::array_t<float, py::array::c_style | py::array::forcecast>::ensure(array);
   }
-  if (!array_like(value)) {
-    const std::string type_name = py::str(py::type::handle_of(value).attr("__qualname__"));
-    throw_type_error(fmt::format("{}: expected a numpy.ndarray of float32, got {}", name, type_name));
-  }
+  if (!array_like(value)) throw_expected(value, "a numpy.ndarray of float32", name);
   return converted_float32(value, name);
 }
 

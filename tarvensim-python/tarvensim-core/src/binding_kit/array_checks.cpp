@@ -39,7 +39,7 @@ void require_c_contiguous(const py::array& array) {
 py::array_t<float> checked_out_array(py::handle out, std::span<const std::size_t> expected, std::string_view name) {
   if (!py::isinstance<py::array_t<float>>(out) ||
       !py::reinterpret_borrow<py::array>(out).dtype().is(py::dtype::of<float>())) {
-    with_argument_name(name, [&] { throw_cannot_convert(out, "PyArray<f32, IxDyn>"); });
+    throw_expected(out, "a numpy.ndarray of float32", name);
   }
   auto array = py::reinterpret_borrow<py::array_t<float>>(out);
   const std::vector<std::size_t> shape = shape_of(array);

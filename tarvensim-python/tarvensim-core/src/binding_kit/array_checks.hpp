@@ -25,8 +25,9 @@ std::vector<std::size_t> shape_of(const pybind11::array& array);
 void require_c_contiguous(const pybind11::array& array);
 
 /// Checks a caller's output array before anything is read into it: float32
-/// (TypeError naming the argument), exactly `expected` (ValueError "output array
-/// shape {} does not match expected shape {}"), C-contiguous and writeable.
+/// (TypeError "{name}: expected a numpy.ndarray of float32, got list"), exactly
+/// `expected` (ValueError "output array shape {} does not match expected shape {}"),
+/// C-contiguous and writeable.
 pybind11::array_t<float> checked_out_array(pybind11::handle out, std::span<const std::size_t> expected,
                                            std::string_view name);
 

@@ -1,6 +1,7 @@
 #include "binding_kit/conversion_error.hpp"
 
 #include <fmt/core.h>
+#include <pybind11/numpy.h>
 
 namespace py = pybind11;
 
@@ -16,10 +17,41 @@ void throw_cannot_convert(py::handle value, std::string_view target) {
   throw_type_error(fmt::format("'{}' object cannot be converted to '{}'", type_name, target));
 }
 
+std::string type_text(py::handle value) {
+  if (py::isinstance<py::array>(value)) {
+    const std::string dtype = py::str(py::reinterpret_borrow<py::array>(value).dtype());
+    return fmt::format("numpy.ndarray of {}", dtype);
+  }
+  const py::handle type = py::type::handle_of(value);
+  const std::string name = py::str(type.attr("__name__"));
+  // NumPy's scalar types share their names with the dtypes: numpy.uint32.
+  const py::object module = py::getattr(type, "__module__", py::none());
+  if (py::isinstance<py::str>(module) && module.cast<std::string>() == "numpy") return "numpy." + name;
+  return name;
+}
+
+ExpectedType::ExpectedType(std::string expected, std::string given)
+    : expected_(std::move(expected)), given_(std::move(given)) {}
+
+void throw_expected(py::handle value, std::string_view expected) { throw_expected_given(expected, type_text(value)); }
+
+void throw_expected_given(std::string_view expected, std::string given) {
+  PyErr_SetString(PyExc_TypeError, fmt::format("expected {}, got {}", expected, given).c_str());
+  throw ExpectedType(std::string(expected), std::move(given));
+}
+
+void throw_expected(py::handle value, std::string_view expected, std::string_view argument) {
+  throw_type_error(fmt::format("{}: expected {}, got {}", argument, expected, type_text(value)));
+}
+
 void rethrow_for_argument(std::string_view name, py::error_already_set& error) {
   if (!error.matches(PyExc_TypeError)) throw error;
   const std::string original = py::str(error.value());
   throw_type_error(fmt::format("argument '{}': {}", name, original));
+}
+
+void rethrow_for_argument(std::string_view name, const ExpectedType& error) {
+  throw_type_error(fmt::format("{}: expected {}, got {}", name, error.expected(), error.given()));
 }
 
 }  // namespace tarvensim_python::binding_kit

@@ -11,18 +11,51 @@ namespace tarvensim_python::binding_kit {
 /// Raises TypeError with `message`.
 [[noreturn]] void throw_type_error(const std::string& message);
 
-/// Raises TypeError("'<type of value>' object cannot be converted to '<target>'").
+/// Raises TypeError("'<type of value>' object cannot be converted to '<target>'"),
+/// the refusal of an object that is not an instance of the class `target`.
 [[noreturn]] void throw_cannot_convert(pybind11::handle value, std::string_view target);
+
+/// The type of `value` as Python names it (`type(value).__name__`); a NumPy array
+/// reads "numpy.ndarray of <dtype>", a NumPy scalar "numpy.<name>".
+std::string type_text(pybind11::handle value);
+
+/// The TypeError "expected {expected}, got {given}" of a value of the wrong type,
+/// made while that error is pending. Its parts are kept so that a caller that knows
+/// the argument names it (`with_argument_name`).
+class ExpectedType : public pybind11::error_already_set {
+public:
+  ExpectedType(std::string expected, std::string given);
+  const std::string& expected() const { return expected_; }
+  const std::string& given() const { return given_; }
+
+private:
+  std::string expected_;
+  std::string given_;
+};
+
+/// Raises ExpectedType: TypeError "expected {expected}, got {type of value}".
+[[noreturn]] void throw_expected(pybind11::handle value, std::string_view expected);
+
+/// Raises ExpectedType: TypeError "expected {expected}, got {given}".
+[[noreturn]] void throw_expected_given(std::string_view expected, std::string given);
+
+/// Raises TypeError "{argument}: expected {expected}, got {type of value}".
+[[noreturn]] void throw_expected(pybind11::handle value, std::string_view expected, std::string_view argument);
 
 /// Re-raises a TypeError pending in the interpreter as
 /// TypeError("argument '<name>': <original text>"); other errors stay as they are.
 [[noreturn]] void rethrow_for_argument(std::string_view name, pybind11::error_already_set& error);
+
+/// Re-raises an ExpectedType as TypeError "{name}: expected {expected}, got {given}".
+[[noreturn]] void rethrow_for_argument(std::string_view name, const ExpectedType& error);
 
 /// Runs `convert` and names the argument in the TypeError it may raise.
 template <class Convert>
 auto with_argument_name(std::string_view name, Convert&& convert) {
   try {
     return std::forward<Convert>(convert)();
+  } catch (const ExpectedType& error) {
+    rethrow_for_argument(name, error);
   } catch (pybind11::error_already_set& error) {
     rethrow_for_argument(name, error);
   }

@@ -1,24 +1,30 @@
 #include "binding_kit/element_key.hpp"
 
+#include <limits>
+#include <string>
+
 #include <fmt/format.h>
 
+#include "binding_kit/conversion_error.hpp"
 #include "binding_kit/unsigned_index.hpp"
 
 namespace py = pybind11;
 
 namespace tarvensim_python::binding_kit {
 
-ElementKey element_key(py::handle key) {
+ElementKey element_key(py::handle key, std::string_view name) {
   if (PyUnicode_Check(key.ptr())) return key.cast<std::string>();
+  if (!PyIndex_Check(key.ptr())) throw_expected(key, "str or int", name);
   if (const auto index = unsigned_index(key)) return *index;
-  if (PyLong_Check(key.ptr()) && !PyBool_Check(key.ptr()) && key.cast<py::int_>() < py::int_(0)) {
-    const std::string value_text = py::str(key);
-    PyErr_SetString(PyExc_IndexError, fmt::format("index must be >= 0, got {}", value_text).c_str());
+  const py::int_ integer = py::reinterpret_steal<py::int_>(PyNumber_Index(key.ptr()));
+  if (!integer) throw py::error_already_set();
+  if (integer < py::int_(0)) {
+    const std::string value_text = py::str(py::handle(integer));
+    PyErr_SetString(PyExc_IndexError, fmt::format("{} must be >= 0, got {}", name, value_text).c_str());
     throw py::error_already_set();
   }
-  const std::string type_text = py::str(py::type::handle_of(key));
-  PyErr_SetString(PyExc_RuntimeError, fmt::format("Invalid argument type: {}", type_text).c_str());
-  throw py::error_already_set();
+  // Past every machine-size index: it names no element.
+  return std::numeric_limits<std::size_t>::max();
 }
 
 }  // namespace tarvensim_python::binding_kit

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include <pybind11/pybind11.h>
@@ -13,11 +14,11 @@ namespace tarvensim_python::binding_kit {
 
 using ElementKey = std::variant<std::string, std::size_t>;
 
-/// A str is a name; anything with __index__ that fits an unsigned machine integer
-/// is an index. A negative int raises IndexError "index must be >= 0, got -1";
-/// anything else (a float, None) raises RuntimeError "Invalid argument type: {}"
-/// with the str() of the key's type.
-ElementKey element_key(pybind11::handle key);
+/// A str is a name; anything with __index__ is an index (one past every machine-size
+/// index reads as the largest, naming nothing). A negative index raises IndexError
+/// "{name} must be >= 0, got -1"; anything else (a float, None, bytes) raises TypeError
+/// "{name}: expected str or int, got float", `name` being the argument's.
+ElementKey element_key(pybind11::handle key, std::string_view name);
 
 /// The global index `names` gives `name`, or none: `names` maps names to indices, or
 /// is a set of named assets answering `index_of(name)`.
@@ -34,13 +35,14 @@ std::optional<std::size_t> named_index(const Names& names, const std::string& na
 
 /// The global index a key names among the elements [first, first + count): a name of
 /// `names` (as `named_index` reads it) whose index lies in that range, or an index local
-/// to it. None when the key names nothing there; other keys raise as `element_key`.
+/// to it. None when the key names nothing there; other keys raise as `element_key`
+/// does for the argument `name`.
 template <class Names>
-std::optional<std::size_t> element_index(pybind11::handle key, const Names& names, std::size_t first,
-                                         std::size_t count) {
-  const ElementKey parsed = element_key(key);
-  if (const auto* name = std::get_if<std::string>(&parsed)) {
-    const std::optional<std::size_t> global = named_index(names, *name);
+std::optional<std::size_t> element_index(pybind11::handle key, std::string_view name, const Names& names,
+                                         std::size_t first, std::size_t count) {
+  const ElementKey parsed = element_key(key, name);
+  if (const auto* element_name = std::get_if<std::string>(&parsed)) {
+    const std::optional<std::size_t> global = named_index(names, *element_name);
     if (!global || *global < first || *global - first >= count) return std::nullopt;
     return global;
   }

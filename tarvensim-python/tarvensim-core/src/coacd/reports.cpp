@@ -30,7 +30,7 @@ constexpr RecordField kFileReport[] = {
 constexpr RecordField kMeshReport[] = {
     {"name", "In-file mesh name, or the file stem for single-mesh files."},
     {"part_count", "Number of convex parts produced or planned."},
-    {"part_files", "Convex-part output paths of the source file: relative to the source mesh directory with the "
+    {"part_files", "Convex-part output paths of the source file, relative to the source mesh directory with the "
                    "default output, relative to the output directory with a custom output directory, and the "
                    "output file name with an explicit output file."},
     {"skipped_reason", "Skip or failure reason; empty when successful."},

@@ -1,7 +1,7 @@
+#include <algorithm>
 #include <optional>
 
-#include <fmt/format.h>
-
+#include "binding_kit/element_key.hpp"
 #include "collider/collider_properties.hpp"
 #include "tarvensim_broadphase/impls/model/broad_phase_model.hpp"
 #include "tarvensim_core/model/model.hpp"
@@ -31,24 +31,10 @@ Note:
 // none when the model has no such geom.
 std::optional<std::uint64_t> geom_index(const tarvensim_hl::model::apparent::ApparentModel& apparent,
                                         py::handle key) {
-  if (py::isinstance<py::str>(key)) {
-    const auto found = apparent.geom_names.find(key.cast<std::string>());
-    if (found == apparent.geom_names.end()) return std::nullopt;
-    return found->second;
-  }
-  if (PyIndex_Check(key.ptr())) {
-    const py::int_ index = py::reinterpret_steal<py::int_>(PyNumber_Index(key.ptr()));
-    if (!index) throw py::error_already_set();
-    int overflow = 0;
-    const long long value = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
-    if (overflow > 0) return std::nullopt;
-    if (overflow == 0 && value >= 0) {
-      const auto geom = static_cast<std::uint64_t>(value);
-      if (geom >= apparent.geoms.size() || geom >= apparent.geom_low_maps.size()) return std::nullopt;
-      return geom;
-    }
-  }
-  throw py::type_error(fmt::format("Invalid argument type: {}", py::str(py::type::handle_of(key)).cast<std::string>()));
+  const auto count = std::min(apparent.geoms.size(), apparent.geom_low_maps.size());
+  const auto index = binding_kit::element_index(key, "key", apparent.geom_names, 0, count);
+  if (!index) return std::nullopt;
+  return static_cast<std::uint64_t>(*index);
 }
 
 py::object get_collider_indices(const low::PyLowSceneModel& self, py::handle key) {

@@ -7,6 +7,7 @@
 
 #include <new>
 #include <stdexcept>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -72,10 +73,17 @@ void check_mask_length(py::handle mask, std::size_t len) {
   }
 }
 
-/// The non-negative int an index converts to, if it is one (bool included).
-std::optional<std::size_t> int_index(py::handle index) {
-  if (py::isinstance<py::array>(index)) return std::nullopt;
-  return binding_kit::unsigned_index(index);
+/// The non-negative int an index converts to, if it is one (bool included). Worlds
+/// are not counted from the end: a negative int raises IndexError "index must be >= 0,
+/// got -1"; one past every machine-size index is out of the `len` selected worlds.
+std::optional<std::size_t> int_index(py::handle index, std::size_t len) {
+  if (py::isinstance<py::array>(index) || !PyIndex_Check(index.ptr())) return std::nullopt;
+  if (const auto i = binding_kit::unsigned_index(index)) return i;
+  const py::int_ value = py::reinterpret_steal<py::int_>(PyNumber_Index(index.ptr()));
+  if (!value) throw py::error_already_set();
+  const std::string text = py::str(py::handle(value));
+  if (value < py::int_(0)) throw_index_error(fmt::format("index must be >= 0, got {}", text));
+  throw_index_error(fmt::format("index out of bounds: the len is {} but the index is {}", len, text));
 }
 
 }  // namespace
@@ -100,7 +108,7 @@ PySceneData PySceneData::make(const model::PySceneModel& model, std::span<const 
 }
 
 PySceneData PySceneData::get(py::handle index) const {
-  if (const auto i = int_index(index)) {
+  if (const auto i = int_index(index, num_selected())) {
     if (indices.kind == DataIndices::Kind::One) throw_index_error("cannot index a non-batched SceneData");
     const bool all = indices.kind == DataIndices::Kind::All;
     check_index(*i, num_selected());

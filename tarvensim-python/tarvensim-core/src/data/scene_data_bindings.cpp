@@ -145,7 +145,13 @@ The states of one world or of a batch of worlds of a SceneModel.
 
 Without `batch` it holds one world (shape ()); with `batch=[n]` it holds n worlds
 (shape (n,)). Indexing with an int or a bool mask gives a view that reads and
-writes the same worlds without copying them.
+writes the same worlds without copying them. The state arrays (dof_pos, dof_vel,
+actuator_ctrls) are new copies on every read: write with the setters or by assigning
+the whole array.
+
+Args:
+    model (SceneModel): the model whose worlds these are.
+    batch (Sequence[int]): [n] for a batch of n worlds; omitted for one world.
 )";
 
 }  // namespace
@@ -191,14 +197,21 @@ void add_scene_data(py::module_& module) {
       "shape (*shape, num_actuators) or (num_actuators,) for every world.");
   cls.def("set_dof_pos", &set_dof_pos, py::arg("dof_pos"), py::arg("model"),
           "set_dof_pos($self, dof_pos, model)\nWrites DoF positions: one row per world or one row for all.\n"
-          "Every row is validated (unit quaternions, finite values) before any world is written.");
+          "Every row is validated (unit quaternions, finite values) before any world is written.\n\n"
+          "Args:\n    dof_pos (ArrayLike): (*shape, num_dof_pos), or (num_dof_pos,) for every world.\n"
+          "    model (SceneModel): the model the data was made from.");
   cls.def("set_dof_vel", &set_dof_vel, py::arg("dof_vel"),
-          "set_dof_vel($self, dof_vel)\nWrites DoF velocities: one row per world or one row for all.");
+          "set_dof_vel($self, dof_vel)\nWrites DoF velocities: one row per world or one row for all.\n\n"
+          "Args:\n    dof_vel (ArrayLike): (*shape, num_dof_vel), or (num_dof_vel,) for every world.");
   cls.def("reset", &reset, py::arg("model"), py::arg("dof_pos") = py::none(), py::arg("dof_vel") = py::none(),
           py::arg("forward_kinematic") = false,
           "reset($self, model, dof_pos=None, dof_vel=None, forward_kinematic=False)\n"
           "Restores the initial state of every selected world, optionally with given DoF positions and\n"
-          "velocities (both or neither), then runs forward kinematics when forward_kinematic is True.");
+          "velocities (both or neither), then runs forward kinematics when forward_kinematic is True.\n\n"
+          "Args:\n    model (SceneModel): the model the data was made from.\n"
+          "    dof_pos (ArrayLike, optional): the DoF positions, shaped as for set_dof_pos.\n"
+          "    dof_vel (ArrayLike, optional): the DoF velocities, shaped as for set_dof_vel.\n"
+          "    forward_kinematic (bool): whether to update the link poses afterwards.");
 }
 
 }  // namespace tarvensim_python::data

@@ -75,11 +75,12 @@ bool is_mocap(const ApparentBody& record) {
   return record.kind == BodyKind::Fixed && record.mocap && record.joints.count == 0;
 }
 
-/// The element of `objects` that `key` names: a model-wide name whose index lies in
-/// `range`, or an index local to the body. None when there is no such element.
+/// The element of `objects` that `key` (the argument `arg`) names: a model-wide name
+/// whose index lies in `range`, or an index local to the body. None when there is no
+/// such element.
 py::object lookup(py::handle key, const std::map<std::string, std::uint64_t>& names, IndexRange range,
                   const std::vector<py::object>& objects) {
-  const auto global = binding_kit::element_index(key, names, range.first, range.count);
+  const auto global = binding_kit::element_index(key, "arg", names, range.first, range.count);
   if (!global || *global >= objects.size()) return py::none();
   return objects[*global];
 }

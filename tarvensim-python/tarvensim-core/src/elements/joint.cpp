@@ -196,7 +196,8 @@ void add_joint(py::module_& module) {
         range.mutable_at(0, 1) = limit.upper;
         return range;
       },
-      "NDArray[float]: [[lower, upper]], shape (1, 2); an unlimited joint gives [[-inf, inf]].");
+      "NDArray[float]: [[lower, upper]], shape (1, 2); an unlimited joint gives [[-inf, inf]].\n"
+      "A new copy on every read: writing into it changes no limit.");
   cls.def_property_readonly(
       "axis",
       [](const PyJoint& joint) {
@@ -206,7 +207,8 @@ void add_joint(py::module_& module) {
         for (py::ssize_t i = 0; i < 3; ++i) result.mutable_at(i) = norm > 0.0f ? axis[i] / norm : axis[i];
         return result;
       },
-      "NDArray[float]: The unit motion axis (x, y, z) in the moved link's frame.");
+      "NDArray[float]: The unit motion axis (x, y, z) in the moved link's frame.\n"
+      "A new copy on every read: writing into it turns nothing.");
   cls.def_property_readonly(
       "armature", [](const PyJoint& joint) { return record_of(joint).joint.armature; },
       "float: The joint's armature; per-world overrides do not change it.");

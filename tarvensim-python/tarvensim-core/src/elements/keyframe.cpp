@@ -80,13 +80,16 @@ void add_keyframe(py::module_& module) {
       "Optional[float]: The simulation time of the keyframe, or None.");
   cls.def_property_readonly(
       "dof_pos", [](const PyKeyframe& keyframe) { return array_copy(record_of(keyframe).dof_pos); },
-      "NDArray[float]: A copy of the stored DoF positions, shape (num_dof_pos,) when complete.");
+      "NDArray[float]: A new copy of the stored DoF positions on every read, shape (num_dof_pos,)\n"
+      "when complete; writing into it leaves the keyframe as it is.");
   cls.def_property_readonly(
       "dof_vel", [](const PyKeyframe& keyframe) { return array_copy(record_of(keyframe).dof_vel); },
-      "NDArray[float]: A copy of the stored DoF velocities, shape (num_dof_vel,) when complete.");
+      "NDArray[float]: A new copy of the stored DoF velocities on every read, shape (num_dof_vel,)\n"
+      "when complete; writing into it leaves the keyframe as it is.");
   cls.def_property_readonly(
       "ctrl", [](const PyKeyframe& keyframe) { return array_copy(record_of(keyframe).ctrl); },
-      "NDArray[float]: A copy of the stored controls, shape (num_actuators,) when complete.");
+      "NDArray[float]: A new copy of the stored controls on every read, shape (num_actuators,)\n"
+      "when complete; writing into it leaves the keyframe as it is.");
   cls.def("apply", &apply, py::arg("data"),
           "apply($self, data)\nWrites the keyframe into every world of data: the leading DoF positions,\n"
           "velocities and controls it stores and, when it has a time, the frame counter. A list longer\n"

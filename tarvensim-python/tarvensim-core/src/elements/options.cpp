@@ -129,7 +129,9 @@ void add_options(py::module_& module) {
         }
         options_mut(o).gravity = Eigen::Vector3f(g[0], g[1], g[2]);
       },
-      "NDArray[float]: The gravity vector applied to the simulation (a copy).");
+      "NDArray[float]: The gravity vector applied to the simulation.\n"
+      "A new copy on every read: writing into it (m.options.gravity[2] = 0) changes nothing.\n"
+      "Assign the whole vector instead (m.options.gravity = [0.0, 0.0, -1.62]).");
   def_option(
       cls, "max_iterations", [](const PyOptions& o) { return options(o).max_iterations; },
       [](const PyOptions& o, py::handle value) {

@@ -29,7 +29,7 @@ py::list actuators(const py::object& scene_model) { return handle_list(actuator_
 
 py::object get_actuator(const py::object& scene_model, py::handle key) {
   const ApparentActuatorSet& set = actuator_set(scene_model);
-  const auto index = binding_kit::element_index(key, set.name_index, 0, set.actuators.size());
+  const auto index = binding_kit::element_index(key, "arg", set.name_index, 0, set.actuators.size());
   return index ? actuator_objects(scene_model).at(*index) : py::none();
 }
 
@@ -52,7 +52,7 @@ py::list sites(const py::object& scene_model) { return handle_list(site_objects(
 
 py::object get_site(const py::object& scene_model, py::handle key) {
   const auto& sites = site_model(scene_model);
-  const auto index = binding_kit::element_index(key, sites.name_to_index, 0, sites.sites.size());
+  const auto index = binding_kit::element_index(key, "key", sites.name_to_index, 0, sites.sites.size());
   return index ? site_objects(scene_model).at(*index) : py::none();
 }
 

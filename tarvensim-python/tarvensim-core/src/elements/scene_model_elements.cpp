@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include <pybind11/pybind11.h>
@@ -26,9 +27,9 @@ const ApparentModel& apparent_of(const py::object& model) {
 }
 
 /// The object a name of `names` or a model-wide index selects, or None.
-py::object find(py::handle key, const std::map<std::string, std::uint64_t>& names,
+py::object find(py::handle key, std::string_view argument, const std::map<std::string, std::uint64_t>& names,
                 const std::vector<py::object>& objects) {
-  const binding_kit::ElementKey parsed = binding_kit::element_key(key);
+  const binding_kit::ElementKey parsed = binding_kit::element_key(key, argument);
   std::size_t index = 0;
   if (const auto* name = std::get_if<std::string>(&parsed)) {
     const auto found = names.find(*name);
@@ -77,19 +78,19 @@ void add_scene_model_elements() {
   cls.def(
       "get_body",
       [](const py::object& model, py::handle key) {
-        return find(key, apparent_of(model).body_names, element_lists(model).bodies);
+        return find(key, "key", apparent_of(model).body_names, element_lists(model).bodies);
       },
       py::arg("key"), "get_body($self, key)\nOptional[Body]: a body by name or index.");
   cls.def(
       "get_joint",
       [](const py::object& model, py::handle key) {
-        return find(key, apparent_of(model).joint_names, element_lists(model).joints);
+        return find(key, "key", apparent_of(model).joint_names, element_lists(model).joints);
       },
       py::arg("key"), "get_joint($self, key)\nOptional[Joint]: a joint by name or index.");
   cls.def(
       "get_floating_base",
       [](const py::object& model, py::handle arg) {
-        return find(arg, apparent_of(model).floating_base_names, element_lists(model).floating_bases);
+        return find(arg, "arg", apparent_of(model).floating_base_names, element_lists(model).floating_bases);
       },
       py::arg("arg"), "get_floating_base($self, arg)\nOptional[FloatingBase]: a floating base by name or index.");
 }

@@ -52,7 +52,7 @@ Raises:
 std::optional<Pose> offset_argument(py::handle value) {
   if (value.is_none()) return std::nullopt;
   if (!PySequence_Check(value.ptr()) || PyUnicode_Check(value.ptr()) || PyBytes_Check(value.ptr())) {
-    binding_kit::with_argument_name("end_effector_offset", [&] { binding_kit::throw_cannot_convert(value, "Sequence"); });
+    binding_kit::throw_expected(value, "a sequence of float", "end_effector_offset");
   }
   const py::sequence items = py::reinterpret_borrow<py::sequence>(value);
   if (items.size() != 7) {

@@ -34,7 +34,7 @@ creating one.
 /// service's job, runs it when one comes, and returns once the script has ended. A
 /// fault of the service leaves the call with that fault.
 void run_with_render_main_thread(py::handle script_path, py::handle args) {
-  std::string path = binding_kit::extract_str(script_path, "script_path");
+  std::string path = binding_kit::extract_path(script_path, "script_path").string();
   std::vector<std::string> argv = binding_kit::extract_str_list(args, "args");
   py::gil_scoped_release released;
   tarven_render::main_thread::run_with_main_thread(

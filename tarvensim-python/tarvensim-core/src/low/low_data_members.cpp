@@ -2,12 +2,12 @@
 // contacts and constraint counts of a single world.
 
 #include "binding_kit/array_argument.hpp"
+#include "data/unsteppable_positions.hpp"
 #include "data/world_kernels.hpp"
 #include "elements/rw_property.hpp"
 #include "low/conversions.hpp"
 #include "low/low_data.hpp"
 #include "low/records.hpp"
-#include "data/unsteppable_positions.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_collision/low/data/contact_set.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
@@ -102,7 +102,10 @@ void add_low_data_members(py::class_<PyLowData>& cls) {
       "ndarray[float]: The DoF positions.\n\nGet the DoF positions with low-level data.\n\n"
       "Per world, the joints in model order: a floating base or free body 7 values\n"
       "[tx, ty, tz, qx, qy, qz, qw], a ball joint 4 values [qx, qy, qz, qw], a hinge or a\n"
-      "slide 1 value. For example a floating base, a ball joint and a slide give 7 + 4 + 1 = 12.");
+      "slide 1 value. For example a floating base, a ball joint and a slide give 7 + 4 + 1 = 12.\n\n"
+      "A new copy on every read: writing into it (low.dof_positions[2] = 9) changes no world.\n"
+      "Write the whole array with set_dof_positions_unchecked(values), or with\n"
+      "SceneData.set_dof_pos(values, model), which checks the quaternions.");
   elements::def_rw_property(
       cls, "dof_velocities",
       py::cpp_function([](const PyLowData& self) {
@@ -114,6 +117,8 @@ void add_low_data_members(py::class_<PyLowData>& cls) {
         write_rows(data, checked_rows(data, vels, "vels", data.num_dof_vel), data.num_dof_vel, data::write_dof_vel);
       }),
       "ndarray[float]: The DoF velocities.\n\nGet the DoF velocities with low-level data.\n\n"
+      "A new copy on every read: writing into it (low.dof_velocities[2] = 0) changes no world.\n"
+      "Assign the whole array instead (v = low.dof_velocities; v[2] = 0; low.dof_velocities = v).\n\n"
       "Set the DoF velocities with low-level data.\n\nArgs:\n    vels (ndarray[float]): The DoF velocities, shape\n"
       "        (num_dof_vel,) for one world or (*data.shape, num_dof_vel) for a batch.");
   cls.def("set_dof_positions_unchecked", &set_positions_unchecked, py::arg("pos"),

@@ -168,7 +168,8 @@ void add_link_members(py::class_<PyLink>& cls) {
         const auto& q = record.local_rotation;
         return float_array({t.x(), t.y(), t.z(), q.x(), q.y(), q.z(), q.w()});
       },
-      "numpy.ndarray: The initial pose relative to the parent link (the world for a root), [x, y, z, i, j, k, w].");
+      "numpy.ndarray: The initial pose relative to the parent link (the world for a root), [x, y, z, i, j, k, w].\n"
+      "A new copy on every read: writing into it moves nothing.");
   cls.def_property_readonly(
       "mass", [](const PyLink& link) { return static_cast<double>(inertia_of(link).mass); },
       "float: The link's mass in the model (per-world overrides are not seen).");
@@ -178,7 +179,9 @@ void add_link_members(py::class_<PyLink>& cls) {
         const Eigen::Vector3f c = inertia_of(link).center_of_mass();
         return float_array({c.x(), c.y(), c.z()});
       },
-      "numpy.ndarray: The model's centre of mass of the link, in the link frame.");
+      "numpy.ndarray: The model's centre of mass of the link, in the link frame.\n"
+      "A new copy on every read: writing into it changes nothing. Set it per world with\n"
+      "set_center_of_mass_override(data, center_of_mass).");
 
   add_getter(cls, "get_pose", LinkRow::Pose,
              "get_pose($self, data, out=None)\n\nThe world pose per world, (*data.shape, 7): [x, y, z, i, j, k, w].");

@@ -80,7 +80,8 @@ void add_model_tables(py::class_<PySceneModel>& cls) {
         return bounds_array(ranges);
       },
       "numpy.ndarray[float32]: (2, num_joints), the lower and upper position limit of each joint;\n"
-      "-inf and inf for a joint without limits.");
+      "-inf and inf for a joint without limits. A new copy on every read: writing into it\n"
+      "changes no limit.");
   cls.def_property_readonly(
       "actuator_ctrl_limits",
       [](const PySceneModel& model) {
@@ -90,7 +91,8 @@ void add_model_tables(py::class_<PySceneModel>& cls) {
         return bounds_array(ranges);
       },
       "numpy.ndarray[float32]: (2, num_actuators), the lower and upper control of each actuator;\n"
-      "-inf and inf for an actuator whose control is not limited.");
+      "-inf and inf for an actuator whose control is not limited. A new copy on every read:\n"
+      "writing into it changes no limit.");
   cls.def_property_readonly(
       "joint_dof_pos_nums",
       [](const PySceneModel& model) {

@@ -20,6 +20,7 @@
 #include "model/link_states.hpp"
 #include "model/model_tables.hpp"
 #include "model/stepping.hpp"
+#include "model/stepping_docs.hpp"
 #include "tarvensim_actuator/apparent/apparent_actuator_set.hpp"
 #include "tarven_utils/asset.hpp"
 #include "tarvensim_core/model/hfield/hfield.hpp"
@@ -77,7 +78,7 @@ std::optional<std::size_t> index_in(const NameMap& map, const std::string& name)
 }
 
 py::object get_link(const PySceneModel& model, py::handle key) {
-  const auto index = binding_kit::element_index(key, apparent_of(model).link_names, 0, model.links().size());
+  const auto index = binding_kit::element_index(key, "arg", apparent_of(model).link_names, 0, model.links().size());
   if (!index) return py::none();
   return model.links()[*index];
 }
@@ -230,43 +231,18 @@ void add_scene_model(py::module_& module) {
 
   cls.def(
       "step", [](const PySceneModel& model, py::handle data) { step(model, data_argument(data)); }, py::arg("data"),
-      "step($self, data)\nAdvances every world of `data` by one time step, in parallel for a batch.\n"
-      "Raises RuntimeError naming the first world the step left with a non-finite DoF\n"
-      "position or velocity, after every world has stepped: \"world 3 is unstable after\n"
-      "step 5: DOF 2 is not finite\", with \" and 2 more worlds\" when others are too. The\n"
-      "DOF named is the first non-finite velocity, else the first DOF of the joint of the\n"
-      "first non-finite position.\n"
-      "A batch, or one world whose last step took 0.05 ms or more, steps without the\n"
-      "interpreter lock, so other Python threads run meanwhile; another thread that touches\n"
-      "`data` then gets RuntimeError \"scene data is in use by a step on another thread\".");
+      stepping_docs::kStepMethod.data());
   cls.def(
       "step_n",
       [](const PySceneModel& model, py::handle data, py::handle n) {
         auto& scene_data = data_argument(data);
         step_n(model, scene_data, binding_kit::extract_usize(n, "n"));
       },
-      py::arg("data"), py::arg("n"),
-      "step_n($self, data, n)\nAdvances every world of `data` by n time steps in one call.\n"
-      "A world that a step leaves with a non-finite DoF position or velocity stops at that\n"
-      "step, its state kept for inspection; the others take all n steps, then RuntimeError\n"
-      "names the first such world as `step` does (\"world 3 is unstable after step 5: DOF 2\n"
-      "is not finite\", with \" and 2 more worlds\" when others are too).\n"
-      "It runs without the interpreter lock, so other Python threads run meanwhile; another\n"
-      "thread that touches `data` gets RuntimeError \"scene data is in use by a step on\n"
-      "another thread\". On the main thread the worlds step in rounds (every world ten or\n"
-      "so steps per round, a round about 10 to 40 ms) and pending signal handlers run\n"
-      "between two rounds: when one raises, the call stops there, every world at the same\n"
-      "step count k, and raises it (Ctrl-C's KeyboardInterrupt saying \"interrupted after\n"
-      "{k} of {n} steps\"); the data is whole and a later call goes on from step k. A\n"
-      "signal's exception wins over the unstable-world error. Each world ends bit for bit\n"
-      "as when stepped alone, however the call was split.");
+      py::arg("data"), py::arg("n"), stepping_docs::kStepNMethod.data());
   cls.def(
       "forward_kinematic",
       [](const PySceneModel& model, py::handle data) { forward_kinematic(model, data_argument(data)); },
-      py::arg("data"),
-      "forward_kinematic($self, data)\nUpdates the world poses of all links and bodies from the DoF positions.\n"
-      "A batch is updated without the interpreter lock; another thread that touches `data`\n"
-      "meanwhile gets RuntimeError \"scene data is in use by forward_kinematic on another thread\".");
+      py::arg("data"), stepping_docs::kForwardKinematicMethod.data());
 
   def_link_getter(cls, "get_link_poses",
                   "get_link_poses($self, data, indices=None, out=None)\n"

@@ -23,14 +23,14 @@ py::object get_geom(const py::object& self, py::handle key) {
                           .get<tarvensim_hl::model::apparent::ApparentModel>()
                           .geom_names;
   const auto& geoms = geom_list(self);
-  const auto index = binding_kit::element_index(key, names, 0, geoms.size());
+  const auto index = binding_kit::element_index(key, "arg", names, 0, geoms.size());
   if (!index) return py::none();
   return geoms[*index];
 }
 
 py::object get_hfield(const py::object& self, py::handle key) {
   const auto& fields = elements::geom::hfields_of(self.cast<const PySceneModel&>());
-  const auto index = binding_kit::element_index(key, fields, 0, fields.len());
+  const auto index = binding_kit::element_index(key, "arg", fields, 0, fields.len());
   if (!index) return py::none();
   return elements::geom::get_hfield(self, *index);
 }

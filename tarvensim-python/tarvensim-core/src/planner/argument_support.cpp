@@ -22,8 +22,9 @@ float extract_f32(py::handle value, std::string_view name) {
 
 std::vector<float> extract_f32_list(py::handle value, std::string_view name) {
   return binding_kit::with_argument_name(name, [&] {
-    if (PyUnicode_Check(value.ptr())) binding_kit::throw_type_error("Can't extract `str` to `Vec`");
-    if (!PySequence_Check(value.ptr())) binding_kit::throw_cannot_convert(value, "Sequence");
+    if (PyUnicode_Check(value.ptr()) || !PySequence_Check(value.ptr())) {
+      binding_kit::throw_expected(value, "a sequence of float");
+    }
     std::vector<float> out;
     for (py::handle item : py::iter(value)) out.push_back(to_f32(item));
     return out;

@@ -7,6 +7,7 @@
 #include <pybind11/stl.h>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/conversion_error.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "elements/element_support.hpp"
 #include "render_app/capture_task.hpp"
@@ -39,14 +40,14 @@ std::array<float, N> floats_of(py::handle value, const char* name) {
         PyErr_SetString(PyExc_ValueError, message.c_str());
         throw py::error_already_set();
       }
-      binding_kit::throw_cannot_convert(value, "Sequence");
+      binding_kit::throw_expected(value, "a sequence of float");
     }
   });
 }
 
 float float_of(py::handle value, const char* name) {
   return binding_kit::with_argument_name(name, [&] {
-    if (!PyFloat_Check(value.ptr()) && !PyLong_Check(value.ptr())) binding_kit::throw_cannot_convert(value, "PyFloat");
+    if (!PyFloat_Check(value.ptr()) && !PyLong_Check(value.ptr())) binding_kit::throw_expected(value, "float");
     return value.cast<float>();
   });
 }
@@ -179,7 +180,9 @@ void add_cameras(py::module_& module) {
   system_camera.def("capture", &request_system_capture, "capture($self)\nRequest a capture from the system camera.");
   def_property(system_camera, "pose", py::cpp_function(&system_pose), py::none(),
                             "NDArray[float32]: The global pose of the system camera as a 7 element array in the "
-                            "format [pos_x, pos_y, pos_z, rot_i, rot_j, rot_k, rot_w].");
+                            "format [pos_x, pos_y, pos_z, rot_i, rot_j, rot_k, rot_w].\n"
+                            "A new copy on every read: writing into it moves no camera. Move the camera "
+                            "with set_pose(position, rotation).");
   def_property(system_camera, "active", py::cpp_function(&system_active),
                             py::cpp_function(&set_system_active), "bool: Whether the system camera is active.");
   system_camera.def("set_pose", &set_pose, py::arg("position") = py::none(), py::arg("rotation") = py::none(),

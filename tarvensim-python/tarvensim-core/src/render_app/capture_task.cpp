@@ -97,7 +97,7 @@ void add_capture_task(py::module_& module) {
   cls.def("take_image", &take_image,
           "take_image($self)\nTry take the image from the capture task.\n\n"
           "A successful capture returns the image and closes the task; otherwise None is returned and the state "
-          "stays.\n\nRaises:\n    PyRuntimeError: If the task is closed or some internal error happend.");
+          "stays.\n\nRaises:\n    RuntimeError: If the task is closed or some internal error happened.");
 }
 
 }  // namespace tarvensim_python::render_app

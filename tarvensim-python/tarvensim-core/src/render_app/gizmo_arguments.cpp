@@ -22,7 +22,9 @@ namespace {
 
 template <std::size_t N>
 std::array<float, N> floats_of_sequence(py::handle value) {
-  if (!PySequence_Check(value.ptr()) || PyUnicode_Check(value.ptr())) binding_kit::throw_cannot_convert(value, "Sequence");
+  if (!PySequence_Check(value.ptr()) || PyUnicode_Check(value.ptr())) {
+    binding_kit::throw_expected(value, "a sequence of float");
+  }
   const Py_ssize_t length = PySequence_Size(value.ptr());
   if (length < 0) throw py::error_already_set();
   if (static_cast<std::size_t>(length) != N)
@@ -32,7 +34,7 @@ std::array<float, N> floats_of_sequence(py::handle value) {
     const py::object item = py::reinterpret_steal<py::object>(PySequence_GetItem(value.ptr(), static_cast<Py_ssize_t>(i)));
     if (!item) throw py::error_already_set();
     if (!PyFloat_Check(item.ptr()) && !PyLong_Check(item.ptr()) && !py::hasattr(item, "__float__"))
-      binding_kit::throw_cannot_convert(item, "PyFloat");
+      binding_kit::throw_expected(item, "float");
     const double number = PyFloat_AsDouble(item.ptr());
     if (number == -1.0 && PyErr_Occurred()) throw py::error_already_set();
     out[i] = static_cast<float>(number);

@@ -2,9 +2,9 @@
 
 // The argument kinds of the gizmo calls. Sequences are read without naming their
 // argument, as the binding layer reports them:
-//   not a sequence   TypeError "'{type}' object cannot be converted to 'Sequence'"
+//   not a sequence   TypeError "expected a sequence of float, got {type}"
 //   wrong length     ValueError "expected a sequence of length {n} (got {len})"
-//   not a number     TypeError "'{type}' object cannot be converted to 'PyFloat'"
+//   not a number     TypeError "expected float, got {type}"
 
 #include <array>
 #include <cstdint>

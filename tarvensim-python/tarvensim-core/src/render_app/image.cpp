@@ -104,8 +104,7 @@ py::array_t<std::uint8_t> read_pixels(PyImage& image) {
 
 void require_uint8(const py::array& array) {
   if (!array.dtype().equal(py::dtype::of<std::uint8_t>())) {
-    binding_kit::throw_type_error(fmt::format("argument 'pixels': the array's element type must be uint8, got {}",
-                                              py::str(array.dtype()).cast<std::string>()));
+    binding_kit::throw_expected(array, "a numpy.ndarray of uint8", "pixels");
   }
 }
 
@@ -173,7 +172,7 @@ void write_regular(PyImage& image, const py::array& array) {
 
 void write_pixels(PyImage& image, py::handle value) {
   if (!py::isinstance<py::array>(value)) {
-    binding_kit::with_argument_name("pixels", [&] { binding_kit::throw_cannot_convert(value, "PyArray<u8, IxDyn>"); });
+    binding_kit::throw_expected(value, "a numpy.ndarray of uint8", "pixels");
   }
   const auto array = py::reinterpret_borrow<py::array>(value);
   std::optional<Atlas> atlas;
@@ -190,7 +189,7 @@ void write_pixels(PyImage& image, py::handle value) {
 }
 
 void save_to_disk(PyImage& image, py::handle path) {
-  const std::string target = binding_kit::extract_str(path, "path");
+  const std::string target = binding_kit::extract_path(path, "path").string();
   const ImageFormat format = image_format_of(target);
   std::optional<binding_kit::SharedBorrow> guard;
   write_image(cpu_pixels(reach(image, guard)), target, format);
@@ -203,10 +202,12 @@ py::object shared_image(const py::object& app, tarven_render::asset::Handle<Imag
 }  // namespace
 
 py::object create_image(const py::object& app, py::handle pixels, py::handle is_srgb, py::handle keep_in_cpu) {
-  if (!py::isinstance<py::array>(pixels) || py::reinterpret_borrow<py::array>(pixels).ndim() != 3) {
-    binding_kit::with_argument_name("pixels", [&] { binding_kit::throw_cannot_convert(pixels, "PyArray<u8, Ix3>"); });
-  }
+  if (!py::isinstance<py::array>(pixels)) binding_kit::throw_expected(pixels, "a numpy.ndarray of uint8", "pixels");
   const auto array = py::reinterpret_borrow<py::array>(pixels);
+  if (array.ndim() != 3) {
+    binding_kit::throw_type_error(
+        fmt::format("pixels: expected an array of shape (height, width, channels), got {} dimensions", array.ndim()));
+  }
   require_uint8(array);
   const bool srgb = binding_kit::extract_bool(is_srgb, "is_srgb");
   const bool keep = binding_kit::extract_bool(keep_in_cpu, "keep_in_cpu");
@@ -244,16 +245,19 @@ void add_image(py::module_& module) {
   py::setattr(cls, "pixels",
               py::module_::import("builtins")
                   .attr("property")(py::cpp_function(&read_pixels), py::cpp_function(&write_pixels), deleter,
-                                    "NDArray[byte]: Get the pixels of the image as a numpy array.\n\n"
+                                    "NDArray[uint8]: Get the pixels of the image as a numpy array.\n\n"
                                     "A regular image has the shape (height, width, channels); a per-instance "
                                     "texture (num_instances, tile height, tile width, channels).\n\n"
                                     "Set the pixels of the image from a numpy array of the same shape, 3 (RGB) or "
-                                    "4 (RGBA) channels.\n\nRaises:\n    InvalidArgumentError: If the shape, "
-                                    "size or layout does not fit.\n    TypeError: If the array is not uint8."));
+                                    "4 (RGBA) channels.\n\nA new copy on every read: writing into it "
+                                    "(image.pixels[0, 0] = 255) changes no pixel. Assign the whole array instead "
+                                    "(p = image.pixels; p[0, 0] = 255; image.pixels = p).\n\n"
+                                    "Raises:\n    InvalidArgumentError: If the shape, size or layout does not fit.\n"
+                                    "    TypeError: If the array is not uint8."));
   cls.def("save_to_disk", &save_to_disk, py::arg("path"),
           "save_to_disk($self, path)\nSave the image to disk with the specified path.\n\n"
           "The format follows the file's extension (png, jpg, bmp, tga).\n\n"
-          "Raises:\n    PyIOError: If saving the image fails.");
+          "Raises:\n    OSError: If saving the image fails.");
 }
 
 }  // namespace tarvensim_python::render_app

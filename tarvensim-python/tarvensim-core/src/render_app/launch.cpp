@@ -18,8 +18,9 @@ namespace {
 using Offsets = std::vector<std::array<float, 3>>;
 
 std::array<float, 3> offset_of(py::handle item) {
-  if (PyUnicode_Check(item.ptr())) binding_kit::throw_type_error("Can't extract `str` to `Vec`");
-  if (!PySequence_Check(item.ptr())) binding_kit::throw_cannot_convert(item, "Sequence");
+  if (PyUnicode_Check(item.ptr()) || !PySequence_Check(item.ptr())) {
+    binding_kit::throw_expected(item, "a sequence of float");
+  }
   const py::sequence values = py::reinterpret_borrow<py::sequence>(item);
   if (values.size() != 3) {
     binding_kit::throw_type_error("expected a sequence of 3 numbers, got " + std::to_string(values.size()));
@@ -32,8 +33,9 @@ std::array<float, 3> offset_of(py::handle item) {
 std::optional<Offsets> offsets_of(py::handle value) {
   if (value.is_none()) return std::nullopt;
   return binding_kit::with_argument_name("render_offset", [&] {
-    if (PyUnicode_Check(value.ptr())) binding_kit::throw_type_error("Can't extract `str` to `Vec`");
-    if (!PySequence_Check(value.ptr())) binding_kit::throw_cannot_convert(value, "Sequence");
+    if (PyUnicode_Check(value.ptr()) || !PySequence_Check(value.ptr())) {
+      binding_kit::throw_expected(value, "a sequence of (x, y, z) offsets");
+    }
     Offsets offsets;
     try {
       for (py::handle item : py::reinterpret_borrow<py::sequence>(value)) offsets.push_back(offset_of(item));

@@ -53,12 +53,12 @@ void add_render_ui(py::module_& module) {
   cls.def("add_button", &add_button, py::arg("label"), py::arg("on_click"),
           "add_button($self, label, on_click)\nAdd a button to the user interface.\n\n"
           "Args:\n    label (str): The label of the button.\n"
-          "    on_click (PyAny): The callback function to be called when the button is clicked.\n\n"
+          "    on_click (Callable[[], None]): Called with no argument when the button is clicked.\n\n"
           "Returns:\n    int: The ID of the button.");
   cls.def("add_toggle", &add_toggle, py::arg("label"), py::arg("default"), py::arg("on_changed"),
           "add_toggle($self, label, default, on_changed)\nAdd a toggle to the user interface.\n\n"
           "Args:\n    label (str): The label of the toggle.\n    default (bool): The default state of the toggle.\n"
-          "    on_changed (PyAny): The callback function to be called when the toggle is changed.\n\n"
+          "    on_changed (Callable[[bool], None]): Called with the new state when the toggle is changed.\n\n"
           "Returns:\n    int: The ID of the toggle.");
 }
 

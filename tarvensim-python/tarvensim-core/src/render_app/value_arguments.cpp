@@ -14,8 +14,7 @@ bool strict_bool(py::handle value, const char* name) {
   if (PyBool_Check(value.ptr())) return value.ptr() == Py_True;
   const py::handle numpy_bool = py::module_::import("numpy").attr("bool_");
   if (py::isinstance(value, numpy_bool)) return value.attr("__bool__")().cast<bool>();
-  binding_kit::throw_type_error(fmt::format("argument '{}': '{}' object cannot be converted to 'PyBool'", name,
-                                            py::str(py::type::of(value).attr("__name__")).cast<std::string>()));
+  binding_kit::throw_expected(value, "bool", name);
 }
 
 float real_value(py::handle value, const char* name) {

@@ -8,7 +8,7 @@
 namespace tarvensim_python::render_app {
 
 /// A Python bool or a NumPy bool scalar; anything else is TypeError
-/// "argument '{name}': '{type}' object cannot be converted to 'PyBool'".
+/// "{name}: expected bool, got {type}".
 bool strict_bool(pybind11::handle value, const char* name);
 
 /// Any real number (an object with __float__), narrowed to a 32-bit float; anything

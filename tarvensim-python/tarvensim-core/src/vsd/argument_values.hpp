@@ -32,7 +32,7 @@ concept ListOfNumbers = serde::List<T> && std::is_arithmetic_v<typename T::value
 inline std::vector<pybind11::object> argument_items(pybind11::handle value, std::string_view name) {
   return binding_kit::with_argument_name(name, [&] {
     if (!PySequence_Check(value.ptr()) || PyUnicode_Check(value.ptr())) {
-      binding_kit::throw_cannot_convert(value, "Sequence");
+      binding_kit::throw_expected(value, "a sequence");
     }
     std::vector<pybind11::object> items;
     for (pybind11::handle item : pybind11::reinterpret_borrow<pybind11::sequence>(value)) {
@@ -71,11 +71,13 @@ T argument_value(pybind11::handle value, std::string_view name) {
     if (value.is_none()) return T{};
     return binding_kit::with_argument_name(name, [&] {
       // A set or a subclass of it; a frozenset, a list or another iterable is refused.
-      if (!PySet_Check(value.ptr())) binding_kit::throw_cannot_convert(value, "PySet");
+      if (!PySet_Check(value.ptr())) binding_kit::throw_expected(value, "set");
       return Kind<T>::from_storage(pybind11::reinterpret_borrow<pybind11::object>(value));
     });
   } else if constexpr (serde::List<T>) {
     return Kind<T>::from_storage(Kind<T>::from_py_set(value, name));
+  } else if constexpr (requires { Kind<T>::extract_named(value, name); }) {
+    return binding_kit::with_argument_name(name, [&] { return Kind<T>::extract_named(value, name); });
   } else {
     return binding_kit::with_argument_name(name, [&] { return Kind<T>::extract(value); });
   }

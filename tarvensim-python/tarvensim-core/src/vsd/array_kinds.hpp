@@ -17,6 +17,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include "binding_kit/array_argument.hpp"
 #include "binding_kit/array_checks.hpp"
 #include "binding_kit/scalar_values.hpp"
 #include "binding_kit/conversion_error.hpp"
@@ -70,7 +71,9 @@ pybind11::array_t<Scalar> one_dimensional(pybind11::handle value, Dimensions dim
   }
   pybind11::object converted = pybind11::module_::import("numpy").attr("asarray")(value, pybind11::dtype::of<Scalar>());
   if (dimensions == Dimensions::One && pybind11::reinterpret_borrow<pybind11::array>(converted).ndim() != 1) {
-    binding_kit::throw_cannot_convert(converted, "PyArray<T, Ix1>");
+    const auto shape = binding_kit::shape_of(pybind11::reinterpret_borrow<pybind11::array>(converted));
+    binding_kit::throw_expected_given("a one-dimensional array",
+                                      "an array of shape " + binding_kit::python_shape_text(shape));
   }
   return pybind11::reinterpret_borrow<Array>(converted);
 }
@@ -120,7 +123,7 @@ struct VectorKind : ObjectKind<VectorKind<T>> {
     return values;
   }
   static T from_storage(const Storage& stored) {
-    if (!pybind11::isinstance<pybind11::array>(stored)) binding_kit::throw_cannot_convert(stored, "PyArray<T, D>");
+    if (!pybind11::isinstance<pybind11::array>(stored)) binding_kit::throw_expected(stored, "a numpy.ndarray");
     const std::vector<float> values = numbers(stored);
     T out;
     float* data = serde::MatrixArrayTraits<T>::data(out);
@@ -168,7 +171,7 @@ struct Kind<std::vector<Scalar>> : ObjectKind<Kind<std::vector<Scalar>>> {
   using Storage = pybind11::object;
   static Storage into_storage(const std::vector<Scalar>& values) { return new_array(values.data(), values.size()); }
   static std::vector<Scalar> from_storage(const Storage& stored) {
-    if (!pybind11::isinstance<pybind11::array>(stored)) binding_kit::throw_cannot_convert(stored, "PyArray<T, D>");
+    if (!pybind11::isinstance<pybind11::array>(stored)) binding_kit::throw_expected(stored, "a numpy.ndarray");
     return contiguous_numbers<Scalar>(pybind11::reinterpret_borrow<pybind11::array>(stored));
   }
   static std::vector<Scalar> from_object(pybind11::handle value) {
@@ -216,7 +219,7 @@ struct Kind<std::vector<Eigen::Matrix<S, N, 1>>> : ObjectKind<Kind<std::vector<E
     return out;
   }
   static std::vector<Vector> from_storage(const Storage& stored) {
-    if (!pybind11::isinstance<pybind11::array>(stored)) binding_kit::throw_cannot_convert(stored, "PyArray<T, D>");
+    if (!pybind11::isinstance<pybind11::array>(stored)) binding_kit::throw_expected(stored, "a numpy.ndarray");
     return rows(pybind11::reinterpret_borrow<pybind11::array>(stored));
   }
   static std::vector<Vector> from_object(pybind11::handle value) {

@@ -126,7 +126,7 @@ R native_from_draft(Draft<R>& draft) {
       SubtreeFrame<R>& frame = frames.emplace_back(entered, native, std::move(owner));
       fields_from_slots<R, 0, S>(native, entered);
       frame.list = std::get<S>(entered.slots);
-      if (!PyList_Check(frame.list.ptr())) binding_kit::throw_cannot_convert(frame.list, "PyList");
+      if (!PyList_Check(frame.list.ptr())) binding_kit::throw_expected(frame.list, "list");
       subtree_of(native).reserve(static_cast<std::size_t>(PyList_GET_SIZE(frame.list.ptr())));
     };
     enter(draft, root, pybind11::object());

@@ -151,14 +151,14 @@ struct Kind<std::vector<T>> : ObjectKind<Kind<std::vector<T>>> {
     return out;
   }
   static std::vector<T> from_storage(const Storage& stored) {
-    if (!PyList_Check(stored.ptr())) binding_kit::throw_cannot_convert(stored, "PyList");
+    if (!PyList_Check(stored.ptr())) binding_kit::throw_expected(stored, "list");
     auto list = pybind11::reinterpret_borrow<pybind11::list>(stored);
     std::vector<T> out;
     out.reserve(list.size());
     for (std::size_t i = 0; i < list.size() && i < static_cast<std::size_t>(PyList_GET_SIZE(list.ptr())); ++i) {
       pybind11::object item = list[i];
       if constexpr (serde::FixedArray<T>) {
-        if (!PyList_Check(item.ptr())) binding_kit::throw_cannot_convert(item, "PyList");
+        if (!PyList_Check(item.ptr())) binding_kit::throw_expected(item, "list");
       }
       out.push_back(Kind<T>::from_object(item));
     }
@@ -237,7 +237,7 @@ struct NameMapKind : ObjectKind<NameMapKind<R, Map>> {
     return out;
   }
   static Map from_storage(const Storage& stored) {
-    if (!PyDict_Check(stored.ptr())) binding_kit::throw_cannot_convert(stored, "PyDict");
+    if (!PyDict_Check(stored.ptr())) binding_kit::throw_expected(stored, "dict");
     Map out;
     for (auto [key, value] : pybind11::reinterpret_borrow<pybind11::dict>(stored)) {
       out.emplace(Kind<std::string>::extract(key), draft_to_native<R>(value));
@@ -250,8 +250,7 @@ struct NameMapKind : ObjectKind<NameMapKind<R, Map>> {
   static pybind11::object to_object(const Map& values) { return into_storage(values); }
   static Storage from_py_set(pybind11::handle value, std::string_view path) {
     if (!PyDict_Check(value.ptr())) {
-      const std::string type_name = pybind11::str(pybind11::type::handle_of(value).attr("__name__"));
-      binding_kit::py_path_type_error(path, fmt::format("'{}' object cannot be converted to 'PyDict'", type_name));
+      binding_kit::py_path_type_error(path, fmt::format("expected dict, got {}", binding_kit::type_text(value)));
     }
     pybind11::dict out;
     // Walking the items view lets the interpreter report a dict changed while walked.
@@ -287,7 +286,7 @@ struct Kind<std::set<std::string>> : ObjectKind<Kind<std::set<std::string>>> {
     return out;
   }
   static std::set<std::string> from_storage(const Storage& stored) {
-    if (!PyAnySet_Check(stored.ptr())) binding_kit::throw_cannot_convert(stored, "PySet");
+    if (!PyAnySet_Check(stored.ptr())) binding_kit::throw_expected(stored, "set");
     std::set<std::string> out;
     for (pybind11::handle item : stored) out.insert(Kind<std::string>::extract(item));
     return out;

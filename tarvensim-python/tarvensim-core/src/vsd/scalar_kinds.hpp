@@ -24,6 +24,7 @@
 #include <fmt/core.h>
 #include <pybind11/pybind11.h>
 
+#include "binding_kit/arguments.hpp"
 #include "binding_kit/conversion_error.hpp"
 #include "binding_kit/path_error.hpp"
 #include "velkora_scene_descriptor/serde/compiled_forms.hpp"
@@ -58,7 +59,7 @@ struct Kind<bool> : InlineKind<bool, Kind<bool>> {
     // NumPy booleans are accepted like Python's.
     const std::string type_name = pybind11::str(pybind11::type::handle_of(value).attr("__name__"));
     if (type_name == "bool_") return PyObject_IsTrue(value.ptr()) == 1;
-    binding_kit::throw_cannot_convert(value, "PyBool");
+    binding_kit::throw_expected(value, "bool");
   }
   static pybind11::object to_object(bool value) { return pybind11::bool_(value); }
 };
@@ -77,7 +78,10 @@ struct Kind<T> : InlineKind<T, Kind<T>> {
 template <class T>
   requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
 struct Kind<T> : InlineKind<T, Kind<T>> {
-  static T extract(pybind11::handle value) {
+  static T extract(pybind11::handle value) { return extract_named(value, "value"); }
+  /// As `extract`; a negative value for an unsigned T raises OverflowError
+  /// "{name} must be >= 0, got -1".
+  static T extract_named(pybind11::handle value, std::string_view name) {
     auto index = pybind11::reinterpret_steal<pybind11::object>(PyNumber_Index(value.ptr()));
     if (!index) throw pybind11::error_already_set();
     if constexpr (std::is_signed_v<T>) {
@@ -86,6 +90,11 @@ struct Kind<T> : InlineKind<T, Kind<T>> {
       if (n < std::numeric_limits<T>::min() || n > std::numeric_limits<T>::max()) overflow();
       return static_cast<T>(n);
     } else {
+      if (pybind11::reinterpret_borrow<pybind11::int_>(index) < pybind11::int_(0)) {
+        const std::string text = pybind11::str(index);
+        PyErr_SetString(PyExc_OverflowError, fmt::format("{} must be >= 0, got {}", name, text).c_str());
+        throw pybind11::error_already_set();
+      }
       const unsigned long long n = PyLong_AsUnsignedLongLong(index.ptr());
       if (n == static_cast<unsigned long long>(-1) && PyErr_Occurred()) throw pybind11::error_already_set();
       if (n > std::numeric_limits<T>::max()) overflow();
@@ -104,21 +113,16 @@ private:
 template <>
 struct Kind<std::string> : InlineKind<std::string, Kind<std::string>> {
   static std::string extract(pybind11::handle value) {
-    if (!PyUnicode_Check(value.ptr())) binding_kit::throw_cannot_convert(value, "PyString");
+    if (!PyUnicode_Check(value.ptr())) binding_kit::throw_expected(value, "str");
     return value.cast<std::string>();
   }
   static pybind11::object to_object(const std::string& value) { return pybind11::str(value); }
 };
 
-/// Paths read as pathlib.Path; a str or any os.PathLike is accepted.
+/// Paths read as pathlib.Path; a str or any os.PathLike is accepted, as open() takes it.
 template <>
 struct Kind<std::filesystem::path> : InlineKind<std::filesystem::path, Kind<std::filesystem::path>> {
-  static std::filesystem::path extract(pybind11::handle value) {
-    auto text = pybind11::reinterpret_steal<pybind11::object>(PyOS_FSPath(value.ptr()));
-    if (!text) throw pybind11::error_already_set();
-    if (!PyUnicode_Check(text.ptr())) binding_kit::throw_cannot_convert(value, "PyString");
-    return std::filesystem::path(text.cast<std::string>());
-  }
+  static std::filesystem::path extract(pybind11::handle value) { return binding_kit::path_value(value); }
   static pybind11::object to_object(const std::filesystem::path& value) {
     return pybind11::module_::import("pathlib").attr("Path")(value.native());
   }
@@ -159,7 +163,7 @@ struct Kind<velkora_scene_descriptor::visuals::Color> {
   static Color from_storage(const Storage& value) { return value; }
   static Color extract(pybind11::handle value) {
     if (!PySequence_Check(value.ptr()) || PyUnicode_Check(value.ptr())) {
-      binding_kit::throw_cannot_convert(value, "Sequence");
+      binding_kit::throw_expected(value, "a sequence of float");
     }
     const Py_ssize_t length = PySequence_Size(value.ptr());
     if (length < 0) throw pybind11::error_already_set();

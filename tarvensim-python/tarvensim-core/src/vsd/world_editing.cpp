@@ -52,7 +52,7 @@ constexpr const char* kAddGroundPlaneDoc =
     "Add a ground plane to the scene.\n\n"
     "Creates an InfinitePlane geometry at the specified height for collision.\n\n"
     "Args:\n"
-    "    height (Real): The Z-coordinate of the ground plane.";
+    "    height (float): The Z-coordinate of the ground plane.";
 constexpr const char* kDeepcopyDoc = "deepcopy($self)\n\nDeep copy this world.";
 
 /// None, or a sequence of exactly N numbers; any other value is refused naming the

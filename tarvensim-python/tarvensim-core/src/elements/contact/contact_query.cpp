@@ -66,7 +66,7 @@ py::array_t<std::uint32_t> num_contacts(const PyContactQuery& query) {
 /// nothing changes it meanwhile.
 std::span<const std::uint32_t> checked_pairs(const PyContactQuery& query, py::handle geom_pairs) {
   if (!py::isinstance<py::array>(geom_pairs)) {
-    binding_kit::with_argument_name("geom_pairs", [&] { binding_kit::throw_cannot_convert(geom_pairs, "ndarray"); });
+    binding_kit::throw_expected(geom_pairs, "a numpy.ndarray of uint32", "geom_pairs");
   }
   const auto array = py::reinterpret_borrow<py::array>(geom_pairs);
   const std::vector<std::size_t> shape = binding_kit::shape_of(array);
@@ -77,7 +77,7 @@ std::span<const std::uint32_t> checked_pairs(const PyContactQuery& query, py::ha
     raise(PyExc_ValueError,
           fmt::format("The last dimension of geom_pairs must be 2, got {}", binding_kit::shape_text(shape)));
   }
-  const std::span<const std::uint32_t> pairs = binding_kit::u32_values(binding_kit::u32_input(array));
+  const std::span<const std::uint32_t> pairs = binding_kit::u32_values(binding_kit::u32_input(array, "geom_pairs"));
   const std::size_t geoms = num_geoms(query);
   for (const std::uint32_t geom : pairs) {
     if (geom >= geoms) raise(PyExc_ValueError, fmt::format("geom index out of range: {}", geom));
@@ -162,7 +162,8 @@ void add_contact_query(py::module_& module) {
                                  "The contacts of the last step in the worlds of one SceneData.\n\n"
                                  "Made by SceneModel.get_contact_query; every call reads the worlds afresh.");
   cls.def_property_readonly("num_contacts", &num_contacts,
-                            "NDArray[uint32]: data.shape, the number of contacts in each world.");
+                            "NDArray[uint32]: data.shape, the number of contacts in each world.\n"
+                            "A new array on every read, counted from the worlds' last step.");
   cls.def("is_colliding", &is_colliding, py::arg("geom_pairs"),
           "is_colliding($self, geom_pairs)\nWhether each pair of geometries (a uint32 array of shape (N, 2)) touches\n"
           "in each world: bool, shape (*data.shape, N). A pair naming one geometry twice is False.");

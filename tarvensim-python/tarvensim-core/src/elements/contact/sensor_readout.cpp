@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <fmt/format.h>
 #include <pybind11/numpy.h>
 
 #include "binding_kit/arguments.hpp"
@@ -59,16 +62,20 @@ const ApparentSensorModel& sensor_model(const py::object& scene_model) {
   return scene_model.cast<const model::PySceneModel&>().model().store().get<ApparentSensorModel>();
 }
 
+/// The sensors of `names`, in order; an unknown name raises KeyError "sensor 'nose' not found".
+std::vector<ApparentSensor> sensors_named(const py::object& scene_model, std::span<const std::string> names) {
+  auto sensors = sensor_model(scene_model).get_sensors_by_name(names);
+  if (!sensors) {
+    PyErr_SetString(PyExc_KeyError, sensors.error().message().c_str());
+    throw py::error_already_set();
+  }
+  return std::move(*sensors);
+}
+
 py::array_t<float> get_sensor_value(const py::object& scene_model, py::handle id, py::handle data) {
   const std::string name = binding_kit::extract_str(id, "id");
   const data::PySceneData& scene_data = data_argument(data, scene_model_of(scene_model));
-  const ApparentSensorModel& sensors = sensor_model(scene_model);
-  const auto found = sensors.by_name.find(name);
-  if (found == sensors.by_name.end()) {
-    PyErr_SetString(PyExc_RuntimeError, "cannot get given sensor's view");
-    throw py::error_already_set();
-  }
-  return read_sensors(scene_model, scene_data, {sensors.sensors.at(found->second)});
+  return read_sensors(scene_model, scene_data, sensors_named(scene_model, {&name, 1}));
 }
 
 py::array_t<float> get_sensor_values(const py::object& scene_model, py::handle names, py::handle data) {
@@ -76,21 +83,16 @@ py::array_t<float> get_sensor_values(const py::object& scene_model, py::handle n
   // __getitem__ (such as a SceneData) is refused rather than read until it stops.
   if (py::isinstance<py::str>(names) || !PySequence_Check(names.ptr()) || PySequence_Size(names.ptr()) < 0) {
     PyErr_Clear();
-    binding_kit::with_argument_name("names", [&] { binding_kit::throw_cannot_convert(names, "Vec"); });
+    binding_kit::throw_expected(names, "list[str]", "names");
   }
   // The iterator keeps each item alive while it is read (a NumPy array makes a new
   // object per item).
   std::vector<std::string> wanted;
   for (const py::handle name : py::iter(names)) {
-    wanted.push_back(binding_kit::extract_str(name, "names"));
+    wanted.push_back(binding_kit::extract_str(name, fmt::format("names[{}]", wanted.size())));
   }
   const data::PySceneData& scene_data = data_argument(data, scene_model_of(scene_model));
-  auto sensors = sensor_model(scene_model).get_sensors_by_name(wanted);
-  if (!sensors) {
-    PyErr_SetString(PyExc_RuntimeError, sensors.error().message().c_str());
-    throw py::error_already_set();
-  }
-  return read_sensors(scene_model, scene_data, *sensors);
+  return read_sensors(scene_model, scene_data, sensors_named(scene_model, wanted));
 }
 
 }  // namespace
@@ -99,10 +101,11 @@ void add_sensor_readout(py::module_& module) {
   auto cls = py::reinterpret_borrow<py::class_<model::PySceneModel>>(module.attr("SceneModel"));
   cls.def("get_sensor_value", &get_sensor_value, py::arg("id"), py::arg("data"),
           "get_sensor_value($self, id, data)\nThe values of the sensor named `id` in each selected world:\n"
-          "float32, shape (*data.shape, n).");
+          "float32, shape (*data.shape, n). KeyError when no sensor has that name.");
   cls.def("get_sensor_values", &get_sensor_values, py::arg("names"), py::arg("data"),
           "get_sensor_values($self, names, data)\nThe values of the named sensors, concatenated in the order of\n"
-          "`names`, in each selected world: float32, shape (*data.shape, total).");
+          "`names`, in each selected world: float32, shape (*data.shape, total). KeyError for\n"
+          "the first name no sensor has.");
 }
 
 }  // namespace tarvensim_python::elements

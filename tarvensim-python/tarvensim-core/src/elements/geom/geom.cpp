@@ -160,7 +160,9 @@ void add_geom(py::module_& module) {
         return float_array({s[0], s[1], s[2]});
       },
       "NDArray[float]: The model's size parameters (3,) as stored (sphere [radius, 0, 0], capsule and\n"
-      "cylinder [radius, half_height, 0], cuboid and ellipsoid the half-extents, plane [half_x, half_y, 0]).");
+      "cylinder [radius, half_height, 0], cuboid and ellipsoid the half-extents, plane [half_x, half_y, 0]).\n"
+      "A new copy on every read: writing into it changes no size. A sphere, capsule, cylinder,\n"
+      "cuboid or ellipsoid takes sizes per world with set_size_override(data, size).");
   cls.def_property_readonly(
       "shape", [](const PyGeom& g) { return shape_value(record_of(g).shape); }, "Shape: The geom's shape kind.");
   cls.def_property_readonly(
@@ -170,7 +172,8 @@ void add_geom(py::module_& module) {
         const auto& q = r.orientation;
         return float_array({r.position.x(), r.position.y(), r.position.z(), q.x(), q.y(), q.z(), q.w()});
       },
-      "NDArray[float]: [x, y, z, i, j, k, w] relative to the parent link (to the world for a world geom).");
+      "NDArray[float]: [x, y, z, i, j, k, w] relative to the parent link (to the world for a world geom).\n"
+      "A new copy on every read: writing into it moves nothing.");
   cls.def_property_readonly(
       "margin", [](const PyGeom& g) { return record_of(g).margin; }, "float: The contact margin.");
   cls.def_property_readonly(

@@ -120,18 +120,26 @@ void add_geom_subclasses(py::module_& module) {
                     "If the radius is non-positive, NaN, or infinite, the override is silently ignored.");
   round_solid<PyGeomCapsule>(module, "GeomCapsule", "A capsule geometry: a cylinder with hemispherical caps.");
   round_solid<PyGeomCylinder>(module, "GeomCylinder", "A cylinder geometry.");
-  box_solid<PyGeomCuboid>(module, "GeomCuboid", "A box geometry.", "NDArray[float]: The model's half extents (3,).",
+  box_solid<PyGeomCuboid>(module, "GeomCuboid", "A box geometry.",
+                          "NDArray[float]: The model's half extents (3,).\n"
+                          "A new copy on every read: writing into it changes no size. Set them per world\n"
+                          "with set_size_override(data, size).",
                           "[half_x, half_y, half_z]");
   box_solid<PyGeomEllipsoid>(module, "GeomEllipsoid", "An ellipsoid geometry.",
-                             "NDArray[float]: The model's semi-axis lengths (3,).", "[semi_x, semi_y, semi_z]");
+                             "NDArray[float]: The model's semi-axis lengths (3,).\n"
+                             "A new copy on every read: writing into it changes no size. Set them per world\n"
+                             "with set_size_override(data, size).",
+                             "[semi_x, semi_y, semi_z]");
   py::class_<PyGeomPlane, PyGeom>(module, "GeomPlane",
                                   "A finite plane geometry: a rectangle whose half extents in x and y are\n"
                                   "components 0 and 1 of `size`.");
   mesh_kind<PyGeomMesh>(module, "GeomMesh", "A mesh geometry.",
-                        "Optional[NDArray[float]]: The mesh scale (3,), or None.");
+                        "Optional[NDArray[float]]: The mesh scale (3,), or None.\n"
+                        "A new copy on every read: writing into it scales nothing.");
   mesh_kind<PyGeomSdf>(module, "GeomSDF", "A geometry collided through the signed distance field of a mesh.",
                        "Optional[NDArray[float]]: The scale applied to the source mesh before the SDF was\n"
-                       "compiled (3,), or None.");
+                       "compiled (3,), or None.\n"
+                       "A new copy on every read: writing into it scales nothing.");
   add_geom_hfield(module);
   py::class_<PyGeomInfinitePlane, PyGeom>(module, "GeomInfinitePlane", "An infinite plane geometry.");
 }

@@ -99,9 +99,11 @@ void add_hfield(py::module_& module) {
   cls.def_property_readonly(
       "ncol", [](const PyHField& h) { return record_of(h).ncol; }, "int: The number of grid columns (along x).");
   cls.def_property_readonly("height_matrix", &height_matrix,
-                            "NDArray[float]: A new float32 (nrow, ncol) copy of the heights.");
+                            "NDArray[float]: A new float32 (nrow, ncol) copy of the heights on every read:\n"
+                            "writing into it changes no height.");
   cls.def_property_readonly("bound", &bound,
-                            "NDArray[float]: The local bounding box (6,): min x, y, z, then max x, y, z.");
+                            "NDArray[float]: The local bounding box (6,): min x, y, z, then max x, y, z.\n"
+                            "A new copy on every read.");
   cls.def("get", &get, py::arg("row"), py::arg("col"), "get($self, row, col)\nfloat: The height at (row, col).");
 }
 

@@ -157,11 +157,14 @@ void add_site(py::module_& module) {
       "Optional[str]: The site's name, or None.");
   cls.def_property_readonly("parent_link", &parent_link,
                             "Optional[Link]: The link the site is fixed to; None for a site fixed to the world.");
-  cls.def_property_readonly("local_pos", &local_pos, "NDArray[float32]: (3,), the position in the parent frame.");
+  cls.def_property_readonly("local_pos", &local_pos, "NDArray[float32]: (3,), the position in the parent frame.\n"
+                            "A new copy on every read: writing into it moves nothing.");
   cls.def_property_readonly("local_quat", &local_quat,
-                            "NDArray[float32]: (4,), the orientation in the parent frame as [i, j, k, w].");
+                            "NDArray[float32]: (4,), the orientation in the parent frame as [i, j, k, w].\n"
+                            "A new copy on every read: writing into it turns nothing.");
   cls.def_property_readonly("dof_vel_indices", &dof_vel_indices,
-                            "NDArray[int64]: (k,), the velocity DoFs that move the site, from its link to the root.");
+                            "NDArray[int64]: (k,), the velocity DoFs that move the site, from its link to the root.\n"
+                            "A new copy on every read.");
   cls.def("get_pose", &get_pose, py::arg("data"),
           "get_pose($self, data)\nThe world pose per world: (*data.shape, 7), rows [x, y, z, i, j, k, w].");
   cls.def("get_position", &get_position, py::arg("data"),

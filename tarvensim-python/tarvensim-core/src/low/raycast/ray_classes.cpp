@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/conversion_error.hpp"
 #include "elements/rw_property.hpp"
 #include "low/conversions.hpp"
 #include "low/record_class.hpp"
@@ -19,8 +20,7 @@ namespace {
 // Exactly three numbers of any sequence (list, tuple, one-dimensional array).
 Eigen::Vector3f vector3_argument(py::handle value, const char* name) {
   if (!PySequence_Check(value.ptr()) || py::isinstance<py::str>(value)) {
-    throw py::type_error(fmt::format("argument '{}': '{}' object cannot be converted to 'Sequence'", name,
-                                     Py_TYPE(value.ptr())->tp_name));
+    binding_kit::throw_expected(value, "a sequence of float", name);
   }
   const py::sequence items = py::reinterpret_borrow<py::sequence>(value);
   if (items.size() != 3) {
@@ -32,8 +32,7 @@ Eigen::Vector3f vector3_argument(py::handle value, const char* name) {
     const py::object item = items[static_cast<std::size_t>(i)];
     if (!PyFloat_Check(item.ptr()) && !PyLong_Check(item.ptr()) && !PyIndex_Check(item.ptr()) &&
         !PyNumber_Check(item.ptr())) {
-      throw py::type_error(fmt::format("argument '{}': '{}' object cannot be converted to 'PyFloat'", name,
-                                       Py_TYPE(item.ptr())->tp_name));
+      binding_kit::throw_expected(item, "float", fmt::format("{}[{}]", name, i));
     }
     out[i] = static_cast<float>(PyFloat_AsDouble(item.ptr()));
     if (PyErr_Occurred()) throw py::error_already_set();
@@ -43,8 +42,7 @@ Eigen::Vector3f vector3_argument(py::handle value, const char* name) {
 
 float number_argument(py::handle value, const char* name) {
   if (!PyFloat_Check(value.ptr()) && !PyLong_Check(value.ptr())) {
-    throw py::type_error(fmt::format("argument '{}': '{}' object cannot be converted to 'PyFloat'", name,
-                                     Py_TYPE(value.ptr())->tp_name));
+    binding_kit::throw_expected(value, "float", name);
   }
   const double number = PyFloat_AsDouble(value.ptr());
   if (PyErr_Occurred()) throw py::error_already_set();
