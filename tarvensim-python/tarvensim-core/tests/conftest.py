@@ -1,5 +1,6 @@
-"""Helpers for tests that need a fresh interpreter: the worker pool and process
-logging exist once per process, so those tests run their body in a child."""
+"""The scratch working folder every test runs in, and helpers for tests that need a
+fresh interpreter: the worker pool and process logging exist once per process, so
+those tests run their body in a child."""
 
 import importlib.util
 import os
@@ -9,6 +10,20 @@ import sys
 import textwrap
 
 import pytest
+
+
+@pytest.fixture(scope="session", autouse=True)
+def scratch_working_folder(tmp_path_factory):
+    """Every test, and every process it starts, runs in a scratch folder: what they
+    write to a relative path (the viewer's simulation.log, hypothesis's caches) stays
+    out of the checkout. Tests name their files by absolute paths (REPO_ROOT)."""
+    from hypothesis import configuration
+
+    folder = tmp_path_factory.mktemp("work")
+    configuration.set_hypothesis_home_dir(folder / ".hypothesis")
+    with pytest.MonkeyPatch.context() as patch:
+        patch.chdir(folder)
+        yield folder
 
 
 def module_dir() -> pathlib.Path:
