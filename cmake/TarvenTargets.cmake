@@ -135,6 +135,17 @@ function(tarven_library name)
   endif()
 endfunction()
 
+#   tarven_test_working_dir(<out>)
+#     The working folder of the current folder's tests: a scratch folder in its build
+#     tree, so that whatever a test writes to a relative path (the viewer's
+#     simulation.log, say) stays out of the sources. Tests find their data through
+#     TARVEN_TESTDATA.
+function(tarven_test_working_dir out)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/test-work)
+  file(MAKE_DIRECTORY ${dir})
+  set(${out} ${dir} PARENT_SCOPE)
+endfunction()
+
 #   tarven_tests(<library> [DEPS <targets>...])
 #     The folder's GoogleTest executable, linked to <library> and GoogleMock's main:
 #     tests/*_test.cpp, plus the code its tests share in tests/support/*.cpp.
@@ -148,8 +159,9 @@ function(tarven_tests library)
   endif()
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
   _tarven_test_executable(${library}_tests ${library} "${tests};${support}" "${ARG_DEPS}" 8)
+  tarven_test_working_dir(work)
   gtest_discover_tests(${library}_tests
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    WORKING_DIRECTORY ${work}
     PROPERTIES ENVIRONMENT "TARVEN_TESTDATA=${PROJECT_SOURCE_DIR}/testdata"
     DISCOVERY_TIMEOUT 60)
 endfunction()
@@ -243,8 +255,9 @@ function(tarven_gpu_tests library)
   target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/gpu)
   _tarven_gpu_launcher(launcher)
   set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+  tarven_test_working_dir(work)
   gtest_discover_tests(${exe}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    WORKING_DIRECTORY ${work}
     PROPERTIES LABELS gpu
     DISCOVERY_TIMEOUT 60)
 endfunction()
@@ -269,8 +282,9 @@ function(tarven_window_tests library)
   _tarven_gpu_launcher(launcher)
   set_target_properties(${exe} PROPERTIES
     CROSSCOMPILING_EMULATOR "${launcher};${PROJECT_SOURCE_DIR}/scripts/with-own-display;-s;-screen 0 1280x800x24")
+  tarven_test_working_dir(work)
   gtest_discover_tests(${exe}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    WORKING_DIRECTORY ${work}
     PROPERTIES LABELS window PROCESSORS 2 TIMEOUT 600
     DISCOVERY_TIMEOUT 120)
 endfunction()
@@ -280,7 +294,8 @@ endfunction()
 # their baseline forms.
 function(tarven_baseline_kernel_tests library)
   add_test(NAME ${library}_tests.baseline_kernels COMMAND ${library}_tests)
+  tarven_test_working_dir(work)
   set_tests_properties(${library}_tests.baseline_kernels PROPERTIES
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    WORKING_DIRECTORY ${work}
     ENVIRONMENT "TARVEN_TESTDATA=${PROJECT_SOURCE_DIR}/testdata;TARVEN_SIMD=baseline")
 endfunction()

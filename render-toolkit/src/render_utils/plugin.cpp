@@ -1,5 +1,7 @@
 #include "render_toolkit/render_utils/plugin.hpp"
 
+#include <utility>
+
 #include "app_framework/app/main_schedules.hpp"
 #include "app_framework/ecs/observers.hpp"
 #include "app_framework/render/extract_plugins.hpp"
@@ -10,6 +12,7 @@
 #include "gpu_ext/extension.hpp"
 #include "render_toolkit/render_utils/export.hpp"
 #include "render_toolkit/render_utils/override_utils.hpp"
+#include "tarven_utils/channel/channel.hpp"
 
 namespace render_toolkit::render_utils {
 
@@ -30,12 +33,12 @@ void RenderUtilsPlugin::build(app::App& app) {
 
 void RenderUtilsPlugin::finish(app::App& app) {
   if (!enable_export) return;
-  auto [sender, receiver] = SyncChannel::open();
+  auto [sender, receiver] = tarven_utils::channel::unbounded<SyncItems>();
   app.world().init_resource<SyncRequest>();
   app.add_systems(app::First, app::system("render_toolkit::render_utils::reset_sync_request", &reset_sync_request));
   app.add_systems(app::PreUpdate, app::system("render_toolkit::render_utils::main_world_sync_from_render_world",
                                               &main_world_sync_from_render_world));
-  app.world().insert_resource(MainWorldSync{std::make_shared<SyncChannel::Receiver>(std::move(receiver))});
+  app.world().insert_resource(MainWorldSync{std::move(receiver)});
   const bool windowed = app.is_plugin_added<window::WindowPlugin>();
   app::SubApp* sub = app.find_sub_app(render::RenderApp);
   // Without a render world nothing is ever sent; the main world's systems stay idle.

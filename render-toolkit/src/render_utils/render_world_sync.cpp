@@ -60,7 +60,9 @@ void render_world_sync_to_main_world(ecs::World& render) {
   // Sent once the frame's commands, the copies among them, have finished; a failed send
   // means the main world is gone, at shutdown.
   render.resource<render::RenderContext>().on_frame_done.push_back(
-      [sender = channel->sender, items = std::exchange(request.requests, {})]() mutable { sender.send(std::move(items)); });
+      [sender = channel->sender, items = std::exchange(request.requests, {})]() mutable {
+        static_cast<void>(sender.send(std::move(items)));
+      });
 }
 
 void manual_poll(ecs::World& render) {

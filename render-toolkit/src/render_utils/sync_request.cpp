@@ -27,10 +27,11 @@ void reset_sync_request(ecs::World& main) {
 
 void main_world_sync_from_render_world(ecs::World& main) {
   const MainWorldSync* sync = main.get_resource<MainWorldSync>();
-  if (!sync || !sync->receiver) return;
+  if (!sync) return;
   ecs::CommandQueue queue;
   ecs::Commands commands(main, queue);
-  while (std::optional<std::vector<SyncItem>> items = sync->receiver->try_receive())
+  // Empty, or disconnected once the render world is gone: nothing more arrives.
+  while (auto items = sync->receiver.try_recv())
     for (const SyncItem& item : *items) {
       commands.entity(item.entity).insert(PendingCleanupEntity{});
       commands.push("trigger BufferIsReady", [entity = item.entity](ecs::World& world) -> ecs::CommandResult {

@@ -88,7 +88,7 @@ TEST(RenderUtilsPlugin, KeepsARequestAlreadyThereAndTheSenderReachesTheMainWorld
   app->finish();
   EXPECT_EQ(app->world().resource<SyncRequest>().requests.size(), 1u);
   EXPECT_TRUE(render::render_app(*app).world().resource<RenderWorldSync>().sender.send({{ecs::Entity{9, 0}, 3}}));
-  EXPECT_EQ(app->world().resource<MainWorldSync>().receiver->try_receive()->size(), 1u);
+  EXPECT_EQ(app->world().resource<MainWorldSync>().receiver.try_recv()->size(), 1u);
 }
 
 }  // namespace

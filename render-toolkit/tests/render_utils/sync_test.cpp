@@ -4,6 +4,7 @@
 #include "app_framework/ecs/commands.hpp"
 #include "app_framework/ecs/observers.hpp"
 #include "render_toolkit/render_utils/export.hpp"
+#include "tarven_utils/channel/channel.hpp"
 #include "tarven_utils/fault.hpp"
 
 namespace render_toolkit::render_utils {
@@ -22,30 +23,17 @@ TEST(SyncRequest, ARequestAppendsMarksPendingAndStampsTheTime) {
   EXPECT_GE(*sync.requested_at, before);
 }
 
-TEST(SyncChannel, ListsArriveInOrderFromEveryCopyOfTheSenderUntilTheReceiverGoes) {
-  auto [sender, receiver] = SyncChannel::open();
-  const SyncChannel::Sender copy = sender;
-  EXPECT_FALSE(receiver.try_receive());
-  EXPECT_TRUE(sender.send({{ecs::Entity{1, 0}, 0}}));
-  EXPECT_TRUE(copy.send({{ecs::Entity{2, 0}, 5}, {ecs::Entity{3, 0}, 6}}));
-  EXPECT_EQ(receiver.try_receive(), (std::vector<SyncItem>{{ecs::Entity{1, 0}, 0}}));
-  EXPECT_EQ(receiver.try_receive()->size(), 2u);
-  EXPECT_FALSE(receiver.try_receive());
-  { auto gone = std::move(receiver); }
-  EXPECT_FALSE(copy.send({{ecs::Entity{1, 0}, 0}}));
-}
-
 /// A main world with the sync's resources, and the order of BufferIsReady triggers.
 struct SyncWorld {
   ecs::World world;
-  SyncChannel::Sender sender;
+  tarven_utils::channel::Sender<SyncItems> sender;
   std::vector<ecs::Entity> ready;
 
   SyncWorld() : sender(open()) {}
-  SyncChannel::Sender open() {
-    auto [tx, rx] = SyncChannel::open();
+  tarven_utils::channel::Sender<SyncItems> open() {
+    auto [tx, rx] = tarven_utils::channel::unbounded<SyncItems>();
     world.insert_resource(SyncRequest{});
-    world.insert_resource(MainWorldSync{std::make_shared<SyncChannel::Receiver>(std::move(rx))});
+    world.insert_resource(MainWorldSync{std::move(rx)});
     ecs::add_observer<BufferIsReady>(world, [this](const ecs::Trigger<BufferIsReady>& trigger, ecs::Commands&) {
       ASSERT_TRUE(trigger.target);
       // Marked for clean-up before its observers run.

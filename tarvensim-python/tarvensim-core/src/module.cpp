@@ -44,6 +44,9 @@
 #endif
 #include "low/register.hpp"
 #include "model/link.hpp"
+#ifndef TARVENSIM_WITH_RENDER
+#include "no_viewer_stack/viewer_stack_absence.hpp"
+#endif
 #include "osc/register.hpp"
 #include "planner/register.hpp"
 #ifdef TARVENSIM_WITH_RENDER
@@ -123,6 +126,9 @@ void module_body(pybind11::module_& module) {
 #ifdef TARVENSIM_WITH_RENDER
   // Last of the module's own contents, after the submodules.
   tarvensim_python::launcher::register_launcher_functions(module);
+#else
+  // The viewer stack's names fail with an error naming the build option.
+  tarvensim_python::no_viewer_stack::add_viewer_stack_absence(module);
 #endif
 
   kit::add_function_stubs(module);

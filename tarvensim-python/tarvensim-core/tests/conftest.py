@@ -1,9 +1,11 @@
-"""Helpers for tests that need a fresh interpreter: the worker pool and process
-logging exist once per process, so those tests run their body in a child."""
+"""The scratch working folder every test runs in, the tests left out of a module built
+without rendering, and helpers for tests that need a fresh interpreter: the worker pool
+and process logging exist once per process, so those tests run their body in a child."""
 
 import importlib.util
 import os
 import pathlib
+import re
 import subprocess
 import sys
 import textwrap
@@ -11,10 +13,40 @@ import textwrap
 import pytest
 
 
+@pytest.fixture(scope="session", autouse=True)
+def scratch_working_folder(tmp_path_factory):
+    """Every test, and every process it starts, runs in a scratch folder: what they
+    write to a relative path (the viewer's simulation.log, hypothesis's caches) stays
+    out of the checkout. Tests name their files by absolute paths (REPO_ROOT)."""
+    from hypothesis import configuration
+
+    folder = tmp_path_factory.mktemp("work")
+    configuration.set_hypothesis_home_dir(folder / ".hypothesis")
+    with pytest.MonkeyPatch.context() as patch:
+        patch.chdir(folder)
+        yield folder
+
+
 def module_dir() -> pathlib.Path:
     spec = importlib.util.find_spec("tarvensim")
     assert spec is not None and spec.origin, "tarvensim is not on the path"
     return pathlib.Path(spec.origin).parent
+
+
+def built_with_rendering() -> bool:
+    """TARVEN_RENDER of the build tree that holds the module."""
+    cache = (module_dir().parent / "CMakeCache.txt").read_text()
+    value = re.search(r"^TARVEN_RENDER:BOOL=(\w+)$", cache, re.MULTILINE)
+    assert value, "the module's build tree sets no TARVEN_RENDER"
+    return value.group(1).upper() in {"ON", "1", "TRUE", "YES", "Y"}
+
+
+# Built without rendering (TARVEN_RENDER=OFF), the module lacks the viewer stack: the
+# files of its tests are left out and its tests among others skipped (needs_rendering);
+# test_build_without_rendering.py checks what stands in its place.
+VIEWER_STACK_TESTS = ["test_render_*.py", "test_viewer.py", "test_bake.py", "test_launcher.py"]
+collect_ignore_glob = [] if built_with_rendering() else VIEWER_STACK_TESTS
+needs_rendering = pytest.mark.skipif(not built_with_rendering(), reason="built without rendering (TARVEN_RENDER=OFF)")
 
 
 @pytest.fixture

@@ -12,6 +12,7 @@ import pytest
 
 import tarvensim
 from arm7_reference import ARM7
+from conftest import needs_rendering
 from tarvensim.ik import DlsSolver, IkChain
 
 # The figures are generous: the calls poll for signals every 50 ms.
@@ -215,6 +216,7 @@ def test_sigint_ends_a_plan_that_cannot_succeed(run_python, code, after):
     assert figures["after"] == after
 
 
+@needs_rendering
 @pytest.mark.parametrize(
     "how, outcome, after",
     [

@@ -11,6 +11,7 @@ import sys
 import pytest
 
 import tarvensim
+from conftest import needs_rendering
 
 REPO_ROOT = pathlib.Path(__file__).resolve().parents[3]
 
@@ -163,7 +164,7 @@ def test_stubs_hold_the_classes_with_their_signatures(stubs):
     assert members == ["Kv: DampingType", "Dampratio: DampingType"]
 
 
-@pytest.mark.skipif(not hasattr(tarvensim, "render"), reason="built without the viewer stack")
+@needs_rendering
 @pytest.mark.parametrize("stub, classes", [("render.widgets", {"CameraViewport", "ImageWidget"}),
                                            ("render._exper", {"Tensor"})])
 def test_nested_submodules_get_stubs_of_their_own(stubs, stub, classes):

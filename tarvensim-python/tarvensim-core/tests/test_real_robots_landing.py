@@ -1,6 +1,7 @@
 """Real robots that hit something: a humanoid with two five-finger hands falling onto
 its floor, and an arm whose convex hulls overlap across its joints, in free fall and
-dropped onto a plane. They step without fault or instability and come to rest.
+dropped onto a plane. They step without fault or instability with bounded speeds, and
+the arm comes to rest on the plane.
 
 What ended them was not the contact solve but the unconstrained step: contacts and
 the falling body whip light links (fingers of a few grams, links pushed apart by
@@ -25,7 +26,7 @@ STEPS = 2000
 SPEED_LIMIT = 50.0
 RESTING_LINK_SPEED = 0.1
 # MuJoCo 2.2.2 steps the humanoid's file with a worst joint speed of about 830 rad/s
-# (a thumb); half as much again is allowed.
+# (a thumb; bench/landing_mujoco.py prints it); half as much again is allowed.
 HUMANOID_WORST_JOINT_SPEED = 1.5 * 830.0
 
 
@@ -80,33 +81,23 @@ def test_a_light_chain_coasting_keeps_bounded_speeds():
 # legs and the floor and its 2–6 g finger links are whipped to hundreds of rad/s;
 # their coupled proximal and intermediate joints diverged in the unconstrained step
 # (step 459 under its own settings). With the velocity products implicit it lands
-# under every solver, its worst joint well below the bound. It does not rest within
-# the 4 s: no joint of the file has damping, friction or a drive, so nothing but the
-# contacts and the limits takes energy out, and the fallen robot settles for seconds
-# more: a hand toppling over on its wrist, fingers swinging on as free pendulums
-# whose swing fades slowly (1e-3 J between them, links at 0.2–0.5 m/s). A whole
-# second with every link below 0.1 m/s ends only 5 s in under the file's own
-# settings, 10 s in under PGS and 13 s in under Newton; MuJoCo 2.2.2 on the same file
-# also takes 10 s (0.64 m/s over the fourth second, 0.25 over the sixth, 0.07 over
-# the tenth; bench/landing_mujoco.py --steps N).
-# Chaotic runs: no strict mark.
-@pytest.mark.xfail(strict=False, raises=(RuntimeError, AssertionError),
-                   reason="no joint is damped: the fallen body and its fingers still move after 4 s")
+# under every solver: no fault and no instability error (either raises from the
+# step), a finite state and its worst joint well below the bound. Its rest is not
+# asked: no joint of the file has damping, friction or a drive, so the fallen robot's
+# fingers swing on as free pendulums for seconds after the 4 s (MuJoCo 2.2.2 on the
+# same file takes 10 s to rest: bench/landing_mujoco.py --steps N). That the landing
+# only takes energy out is the test after.
 @pytest.mark.parametrize("solver", ["own_settings", "default", "newton"])
-def test_the_humanoid_with_hands_falls_and_rests_on_its_floor(solver):
+def test_the_humanoid_with_hands_lands_finite_with_its_joint_speeds_bounded(solver):
     model = humanoid(solver)
     data = tarvensim.SceneData(model)
-    last_second = round(1.0 / model.options.timestep)
-    worst, settled = 0.0, 0.0
+    worst = 0.0
     for step in range(1, STEPS + 1):
         model.step(data)
         v = np.asarray(data.dof_vel)
         assert np.isfinite(v).all() and np.isfinite(data.dof_pos).all(), f"step {step}"
         worst = max(worst, np.abs(v[6:]).max())
-        if step > STEPS - last_second:
-            settled = max(settled, settled_speed(model, data))
     assert worst < HUMANOID_WORST_JOINT_SPEED
-    assert settled < RESTING_LINK_SPEED
 
 
 # The arm starts folded with its hulls up to 18 cm inside each other (across a

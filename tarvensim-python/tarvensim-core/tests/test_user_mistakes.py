@@ -11,6 +11,7 @@ import numpy as np
 import pytest
 
 import tarvensim
+from conftest import needs_rendering
 from element_scene import ELEMENTS_XML, NUM_WORLDS
 from tarvensim import planner
 from tarvensim.ik import DlsSolver, IkChain
@@ -283,6 +284,7 @@ def test_trajectory_velocity_outside_its_span_is_the_velocity_at_the_clamped_tim
         trajectory.velocity_at(NAN)
 
 
+@needs_rendering
 def test_render_sync_of_another_batch_than_the_launch_is_refused(headless_app):
     model = tarvensim.load_mjcf_str(ELEMENTS_XML)
     headless_app.launch(model)

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -94,7 +96,11 @@ std::vector<std::string> http_server_command(const std::filesystem::path& folder
 }
 
 std::vector<std::string> loopback_server_command(const std::vector<std::string>& arguments) {
-  std::vector<std::string> argv{"/usr/bin/python3", "-u", "tests/support/loopback_server.py"};
+  // Tests run in a scratch folder: the script is found from the repository's testdata/.
+  const char* testdata = std::getenv("TARVEN_TESTDATA");
+  const std::filesystem::path script =
+      std::filesystem::path(testdata ? testdata : "testdata") / ".." / "usd2vsd-rs" / "tests" / "support" / "loopback_server.py";
+  std::vector<std::string> argv{"/usr/bin/python3", "-u", script.string()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return argv;
 }

@@ -5,9 +5,9 @@
 //
 // Main-world code asks with SyncRequest::request(entity, buffer); SyncRequest is cloned
 // into the render world, which records the copies after the linearisation and hands the
-// list, once its frame has finished on the GPU, through a channel to the main world. The
-// main world then triggers BufferIsReady on each entity (its observers read the export
-// buffer) and despawns the entities at the start of the frame after.
+// list, once its frame has finished on the GPU, through a tarven-utils channel to the
+// main world. The main world then triggers BufferIsReady on each entity (its observers
+// read the export buffer) and despawns the entities at the start of the frame after.
 //
 // Main world:
 //   First      render_toolkit::render_utils::reset_sync_request
@@ -23,9 +23,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -34,6 +31,7 @@
 #include "app_framework/ecs/world.hpp"
 #include "batch_render/types.hpp"
 #include "gpu_ext/extension.hpp"
+#include "tarven_utils/channel/channel.hpp"
 #include "tarven_utils/type_name.hpp"
 
 namespace render_toolkit::render_utils {
@@ -60,48 +58,17 @@ struct HeldSyncItems {
   std::vector<SyncItem> items;
 };
 
-/// An unbounded channel of item lists from any thread to the one receiver.
-class SyncChannel {
-  struct Queue {
-    std::mutex mutex;
-    std::deque<std::vector<SyncItem>> lists;
-  };
+/// The lists of reported items, from the render world to the main world: an unbounded
+/// channel, so that a frame's completion never waits to report.
+using SyncItems = std::vector<SyncItem>;
 
-public:
-  class Receiver;
-  /// Sends as long as the receiver lives; copies send into the same channel.
-  class Sender {
-  public:
-    /// False when the receiver is gone (the list is dropped).
-    bool send(std::vector<SyncItem> items) const;
-
-  private:
-    friend class SyncChannel;
-    explicit Sender(std::weak_ptr<Queue> queue) : queue_(std::move(queue)) {}
-    std::weak_ptr<Queue> queue_;
-  };
-  class Receiver {
-  public:
-    /// The oldest list not yet received, none when the channel is empty.
-    std::optional<std::vector<SyncItem>> try_receive();
-
-  private:
-    friend class SyncChannel;
-    explicit Receiver(std::shared_ptr<Queue> queue) : queue_(std::move(queue)) {}
-    std::shared_ptr<Queue> queue_;
-  };
-
-  /// A new channel's two ends.
-  static std::pair<Sender, Receiver> open();
-};
-
-/// The receiving end (main world), shared.
+/// The receiving end (main world).
 struct MainWorldSync {
-  std::shared_ptr<SyncChannel::Receiver> receiver;
+  tarven_utils::channel::Receiver<SyncItems> receiver;
 };
 /// The sending end (render world).
 struct RenderWorldSync {
-  SyncChannel::Sender sender;
+  tarven_utils::channel::Sender<SyncItems> sender;
 };
 
 /// On an entity whose buffer was reported ready: despawned at the start of the next frame.
