@@ -200,6 +200,9 @@ endfunction()
 #     cmake/unity-alone.txt lists: the listed files of the current folder, also those the
 #     folder adds to the target itself (target_sources).
 function(_tarven_unity_batches target batch_size)
+  if(NOT TARVEN_UNITY)
+    return()
+  endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch_size})
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   foreach(relative IN LISTS TARVEN_UNITY_ALONE)

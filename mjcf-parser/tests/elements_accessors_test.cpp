@@ -14,6 +14,7 @@
 #include <vector>
 
 // Records are built with designated initializers naming only the fields a case sets.
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace mjcf_parser::model {
@@ -101,3 +102,5 @@ TEST(AccessorTest, InlineMeshDataParsesOnDemand) {
 
 }  // namespace
 }  // namespace mjcf_parser::model
+
+#pragma GCC diagnostic pop

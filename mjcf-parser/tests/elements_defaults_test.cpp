@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 // Records are built with designated initializers naming only the fields a case sets.
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace mjcf_parser::model {
@@ -226,3 +227,5 @@ TEST(ApplyDefaultTest, UnknownChildclassWithoutElementsTakingItPasses) {
 
 }  // namespace
 }  // namespace mjcf_parser::model
+
+#pragma GCC diagnostic pop

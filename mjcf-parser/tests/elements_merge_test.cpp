@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 // Records are built with designated initializers naming only the fields a case sets.
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace mjcf_parser::model {
@@ -125,3 +126,5 @@ TEST(MergeTest, VisualKeepExistingOnlyAppendsProbes) {
 
 }  // namespace
 }  // namespace mjcf_parser::model
+
+#pragma GCC diagnostic pop

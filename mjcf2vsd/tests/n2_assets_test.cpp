@@ -7,6 +7,7 @@
 #include <tarven_log_testing/log_capture.hpp>
 
 // Records are written with designated initializers naming only the attributes a case sets.
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace n2_assets_test {
@@ -168,3 +169,5 @@ TEST_F(AssetCompile, SectionsSkyboxAndModels) {
 }  // namespace
 
 }  // namespace n2_assets_test
+
+#pragma GCC diagnostic pop

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 // Records are written with designated initializers naming only the attributes a case sets.
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace n2_equality_test {
@@ -167,3 +168,5 @@ TEST(EqualityCompile, JointPolynomial) {
 }  // namespace
 
 }  // namespace n2_equality_test
+
+#pragma GCC diagnostic pop

@@ -5,6 +5,7 @@
 #include <tarven_log_testing/log_capture.hpp>
 
 // Records are written with designated initializers naming only the attributes a case sets.
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace n2_sensors_test {
@@ -163,3 +164,5 @@ TEST(SensorCompile, LidarSensors) {
 }  // namespace
 
 }  // namespace n2_sensors_test
+
+#pragma GCC diagnostic pop

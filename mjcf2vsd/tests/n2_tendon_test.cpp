@@ -14,7 +14,7 @@ using mjcf2vsd::context::CompileOptions;
 model::Fixed fixed() {
   model::Fixed f;
   f.name = "t";
-  f.joint = {{"a", 1.0f}, {"b", -1.0f}};
+  f.joint = {{"a", 1.0f, ""}, {"b", -1.0f, ""}};
   f.info = "at line: 4";
   return f;
 }

@@ -78,3 +78,5 @@ TEST(CustomMetric, IsStampedWhenMade) {
 }
 
 }  // namespace
+
+#undef EXPECT_IN_CHILD

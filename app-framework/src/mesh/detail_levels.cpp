@@ -5,6 +5,8 @@
 #include <numbers>
 #include <variant>
 
+#include <Eigen/Geometry>
+
 namespace app_framework::mesh {
 
 namespace {

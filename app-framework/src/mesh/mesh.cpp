@@ -3,6 +3,7 @@
 #include <cstring>
 #include <span>
 
+#include <Eigen/Geometry>
 #include <fmt/format.h>
 
 namespace app_framework::mesh {

@@ -3,6 +3,7 @@
 //   T = (t2·e1 − t1·e2) / r,   B = (s1·e2 − s2·e1) / r,   r = s1·t2 − s2·t1.
 // Each vertex sums T and B of its triangles; the tangent is T made orthogonal to the
 // normal n (Gram–Schmidt), w = sign((n × T) · B).
+#include <Eigen/Geometry>
 #include <fmt/format.h>
 
 #include "app_framework/mesh/mesh.hpp"

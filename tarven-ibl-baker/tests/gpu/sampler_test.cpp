@@ -2,6 +2,7 @@
 // samples: what it writes for constant, split and striped panoramas, its lookup tables
 // against a CPU computation, and the size check.
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 

@@ -1,12 +1,14 @@
 // The splat environment baker end to end on lavapipe: a cloud on a sphere around the
 // origin, coloured by the axis each splat lies nearest, captured, stitched and baked.
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <numbers>
 
+#include <Eigen/Core>
 #include <gtest/gtest.h>
 
 #include "app_framework/image/image_loader.hpp"

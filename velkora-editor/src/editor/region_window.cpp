@@ -1,5 +1,7 @@
 #include "velkora_editor/editor/region_window.hpp"
 
+#include <algorithm>
+
 namespace velkora_editor::editor {
 
 void begin_region(const char* id, app_framework::tiles::Rect rect, ImVec2 padding, std::optional<ImU32> fill) {

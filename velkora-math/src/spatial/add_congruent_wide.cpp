@@ -155,3 +155,5 @@ const float* entries(const SymmetricMat3& s) {
 }
 
 }  // namespace velkora_math::spatial::spatial_inertia
+
+#undef WIDE_LAMBDA
