@@ -286,7 +286,7 @@ def test_only_files_compiled_in_a_batch_are_held_to_it(tree, build, batched):
 
 def test_the_checkout_holds_to_its_layers_and_dependencies():
     """The checkout itself: no include across the dependencies, no dependence on a later
-    layer. (Macros its batched files leave defined are the sources' to mend.)"""
+    layer, no macro left defined in a batched file."""
     result = run(REPO)
-    findings = [line for line in result.stdout.splitlines() if ": defines the macro " not in line]
-    assert findings == []
+    assert result.stdout.splitlines() == []
+    assert result.returncode == 0, result.stderr
