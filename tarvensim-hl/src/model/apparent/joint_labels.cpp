@@ -8,16 +8,16 @@ namespace tarvensim_hl::model::apparent {
 
 namespace {
 
-std::string owning_body_text(const ApparentModel& model, std::uint64_t body) {
-  const std::optional<std::string>& name = model.bodies.at(body).name;
-  return name ? fmt::format("body '{}'", *name) : fmt::format("body {}", body);
-}
-
 std::string name_or_body_text(const std::optional<std::string>& name, const ApparentModel& model, std::uint64_t body) {
-  return name ? fmt::format("joint '{}'", *name) : "unnamed joint of " + owning_body_text(model, body);
+  return name ? fmt::format("joint '{}'", *name) : unnamed_joint_label(model, body);
 }
 
 }  // namespace
+
+std::string unnamed_joint_label(const ApparentModel& model, std::uint64_t body) {
+  const std::optional<std::string>& name = model.bodies.at(body).name;
+  return name ? fmt::format("unnamed joint of body '{}'", *name) : fmt::format("unnamed joint of body #{}", body);
+}
 
 std::string joint_label(const ApparentModel& model, std::uint64_t joint) {
   const ApparentJoint& record = model.joints.at(joint);

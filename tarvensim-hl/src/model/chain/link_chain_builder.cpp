@@ -12,6 +12,7 @@
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_core/model/absent_index.hpp"
 #include "tarvensim_core/model/model_uid.hpp"
+#include "tarvensim_hl/model/apparent/joint_labels.hpp"
 
 namespace tarvensim_hl::model::chain {
 
@@ -28,14 +29,10 @@ std::uint64_t link_index(const apparent::ApparentModel& apparent, const std::str
   return it->second;
 }
 
-/// A joint as its messages name it: 'shoulder', or "unnamed joint of body 'arm'" (the
-/// body as #index when it has no name either).
+/// A joint as the chain's refusals name it: 'shoulder', or "unnamed joint of body 'arm'".
 std::string joint_label(const apparent::ApparentModel& apparent, const apparent::ApparentJoint& joint) {
   if (joint.joint.name) return fmt::format("'{}'", *joint.joint.name);
-  const std::uint64_t body = at_checked(apparent.links, joint.link).body;
-  const std::optional<std::string>& body_name = at_checked(apparent.bodies, body).name;
-  return body_name ? fmt::format("unnamed joint of body '{}'", *body_name)
-                   : fmt::format("unnamed joint of body #{}", body);
+  return apparent::unnamed_joint_label(apparent, at_checked(apparent.links, joint.link).body);
 }
 
 /// 128-bit FNV-1a over little-endian words: deterministic across processes.

@@ -10,8 +10,12 @@
 namespace tarvensim_hl::model::apparent {
 
 /// "joint 'knee'" for joint `joint` of `model.joints`; "unnamed joint of body 'arm'"
-/// without a name ("unnamed joint of body 2" when the body has none either).
+/// without a name ("unnamed joint of body #2" when the body has none either).
 std::string joint_label(const ApparentModel& model, std::uint64_t joint);
+
+/// "unnamed joint of body 'arm'" for a joint without a name on body `body` of
+/// `model.bodies` ("unnamed joint of body #2" when the body has none either).
+std::string unnamed_joint_label(const ApparentModel& model, std::uint64_t body);
 
 /// The label of the user joint behind low-level joint `low_joint`: the joint itself,
 /// or the free joint of a floating base for its translation and its ball joint.
