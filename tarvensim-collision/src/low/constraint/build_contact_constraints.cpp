@@ -1,8 +1,10 @@
 #include "tarvensim_collision/low/constraint/build_contact_constraints.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <limits>
+#include <numbers>
 #include <ranges>
 #include <span>
 #include <tuple>
@@ -62,6 +64,18 @@ force::UnilateralForceParams friction_params(std::uint64_t normal_row, float coe
   params.lower = -kInfinity;
   params.upper = kInfinity;
   return params;
+}
+
+/// The share of μ·λₙ that bounds each row of a pyramid of n rows along directions
+/// π/n apart (sliding or rolling). Each row bounded by b, the rows together bound
+/// the friction to Σₖ [−b, b]·tₖ, a regular 2n-gon whose faces lie b·cot(π/2n) from
+/// its centre. With b = μλₙ·tan(π/2n) it circumscribes the Coulomb circle |f| ≤ μλₙ:
+/// a sliding contact's friction is μλₙ towards a face and μλₙ·sec(π/2n) towards a
+/// corner, for any n. For n = 2 the share is 1: the square |f₁|, |f₂| ≤ μλₙ. A single
+/// row (n = 1) bounds its one direction by μλₙ.
+float pyramid_row_share(std::uint64_t rows) {
+  if (rows <= 2) return 1.0f;
+  return static_cast<float>(std::tan(std::numbers::pi / (2.0 * static_cast<double>(rows))));
 }
 
 /// The row writer's row buffers. They come from the thread's object pools as one
@@ -145,11 +159,12 @@ public:
     const std::uint64_t normal = rows_.back().row;
     ++local;
     if (active.friction) {
+      const float share = pyramid_row_share(active.friction->count);
       for (std::uint64_t k = 0; k < active.friction->count; ++k, ++local) {
         const data::FrictionAxis& axis = constraints_.friction_axes.at(active.friction->start + k);
         linear(axis.axis);
         add_surface_velocities(c, active.contact_index, axis.axis);
-        push(friction_params(normal, axis.coefficient), c, local, active_index, ContactRowKind::Friction);
+        push(friction_params(normal, axis.coefficient * share), c, local, active_index, ContactRowKind::Friction);
       }
     }
     if (active.torsion) {
@@ -159,10 +174,11 @@ public:
       ++local;
     }
     if (active.rolling) {
+      const float share = pyramid_row_share(active.rolling->count);
       for (std::uint64_t k = 0; k < active.rolling->count; ++k, ++local) {
         const data::AngularFrictionAxis& axis = constraints_.rolling_axes.at(active.rolling->start + k);
         angular(axis.axis);
-        push(friction_params(normal, axis.coefficient), c, local, active_index, ContactRowKind::Rolling);
+        push(friction_params(normal, axis.coefficient * share), c, local, active_index, ContactRowKind::Rolling);
       }
     }
   }

@@ -15,14 +15,17 @@ namespace tarvensim_collision::low::constraint {
 ///                `ranged_force(model, [0, ∞), safty_damping_clamp, d, v_n, h)`.
 ///                A normal row the buffer refuses (no entry above 1e-4) drops the
 ///                contact's other rows too.
-/// Friction rows  u = t per friction axis, same points; bounded by μ·λ_normal
+/// Friction rows  u = t per friction axis, same points; bounded by μ·λ_normal,
+///                each of n > 2 rows by μ·λ_normal·tan(π/2n), so that the n rows
+///                circumscribe the Coulomb circle as the two rows' square does
 ///                (bounciness 0, diag_scale 1, compliance 0.001, bias 0). With the
 ///                contact model's `surface_velocity` on, a link with a moving
 ///                surface entry for the contact (a conveyor) adds direction · t
 ///                at each driving degree of freedom: the row then measures the
 ///                slip against the moving surface.
 /// Torsional row  about n, and rolling rows about each rolling axis: measure
-///                a · (ω_A − ω_B), bounded like friction rows.
+///                a · (ω_A − ω_B), bounded like friction rows (the rolling
+///                rows by the same share as the friction rows).
 ///
 /// The step's surface velocities are consumed: `surface_vels` is left empty.
 ///
