@@ -92,6 +92,22 @@ TEST(UsdaReader, EveryLineEndReadsTheSameLayer) {
   }
 }
 
+// Many siblings keep their order, each once; a repeated one is still the error.
+TEST(UsdaReader, ManySiblingsAreListedInOrder) {
+  std::string text = "#usda 1.0\ndef \"W\" {\n";
+  for (int i = 0; i < 20000; ++i) text += "  def \"P" + std::to_string(i) + "\" { double x = 1\n  double y = 2 }\n";
+  auto layer = parse_usda(text + "}\n", "t.usda");
+  ASSERT_TRUE(layer) << layer.error().message();
+  const auto& children = *layer->spec("/W")->field("primChildren")->get<std::vector<std::string>>();
+  ASSERT_EQ(children.size(), 20000u);
+  EXPECT_EQ(children.front(), "P0");
+  EXPECT_EQ(children.back(), "P19999");
+  EXPECT_EQ(layer->spec("/W/P7")->field("properties")->get<std::vector<std::string>>()->size(), 2u);
+  auto repeated = parse_usda(text + "  def \"P5\" {}\n}\n", "t.usda");
+  ASSERT_FALSE(repeated);
+  EXPECT_EQ(repeated.error().message(), "t.usda:40003:7: duplicate prim /W/P5");
+}
+
 // Prims nest as deep as the shared limit; the first bracket past it is the error, found
 // before any prim is built.
 TEST(UsdaReader, DeeplyNestedPrimsAreReadUpToTheLimit) {
