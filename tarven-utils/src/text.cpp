@@ -105,9 +105,33 @@ std::string debug(double value) { return debug_form(value); }
 std::string display(float value) { return display_form(value); }
 std::string display(double value) { return display_form(value); }
 
+namespace {
+
+/// The length of the well-formed UTF-8 sequence at the start of `rest` (1 to 4 bytes), or 0
+/// when its first byte starts none: a stray continuation byte, an overlong form, a
+/// surrogate, a code point past U+10FFFF or a sequence cut short.
+std::size_t utf8_sequence_length(std::string_view rest) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(rest[i]); };
+  unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  std::size_t length = lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3 : lead >= 0xf0 && lead <= 0xf4 ? 4 : 0;
+  if (length == 0 || rest.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xc0) != 0x80) return 0;
+  }
+  unsigned char second = byte(1);
+  if ((lead == 0xe0 && second < 0xa0) || (lead == 0xed && second > 0x9f) || (lead == 0xf0 && second < 0x90) ||
+      (lead == 0xf4 && second > 0x8f))
+    return 0;
+  return length;
+}
+
+}  // namespace
+
 std::string debug(std::string_view value) {
   std::string out = "\"";
-  for (char c : value) {
+  for (std::size_t i = 0; i < value.size();) {
+    char c = value[i];
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -118,10 +142,18 @@ std::string debug(std::string_view value) {
       default:
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
           out += fmt::format("\\u{{{:x}}}", static_cast<unsigned>(static_cast<unsigned char>(c)));
+        } else if (std::size_t length = utf8_sequence_length(value.substr(i)); length > 1) {
+          out += value.substr(i, length);
+          i += length;
+          continue;
+        } else if (length == 0) {
+          // A byte that is not text is shown, not passed on: the result stays valid UTF-8.
+          out += fmt::format("\\x{:02x}", static_cast<unsigned>(static_cast<unsigned char>(c)));
         } else {
           out += c;
         }
     }
+    ++i;
   }
   out += '"';
   return out;

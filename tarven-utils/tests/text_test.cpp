@@ -60,6 +60,11 @@ TEST(Text, StringsAreQuotedAndEscaped) {
   EXPECT_EQ(debug("l1\nl2\tx\r"), "\"l1\\nl2\\tx\\r\"");
   EXPECT_EQ(debug(std::string_view("\x1b", 1)), "\"\\u{1b}\"");
   EXPECT_EQ(debug("grüße"), "\"grüße\"");
+  // Bytes that are not UTF-8 are escaped, so the text stays valid UTF-8.
+  EXPECT_EQ(debug("a\xff" "b"), "\"a\\xffb\"");
+  EXPECT_EQ(debug("\xc3"), "\"\\xc3\"");
+  EXPECT_EQ(debug("\xed\xa0\x80"), "\"\\xed\\xa0\\x80\"");
+  EXPECT_EQ(debug("\xf0\x9f\x98\x80"), "\"\xf0\x9f\x98\x80\"");
 }
 
 TEST(Text, OptionalsAndLists) {

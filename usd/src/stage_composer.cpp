@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 #include "tarven_utils/nesting_limit.hpp"
 #include "tarven_utils/text.hpp"
@@ -30,11 +32,13 @@ bool is_property_value_field(const std::string& name) {
 /// Names of a token list field, from the weakest opinion up, each once.
 std::vector<std::string> child_names(const std::vector<Opinion>& opinions, const std::string& field) {
   std::vector<std::string> names;
+  std::unordered_set<std::string_view> seen;
   for (auto opinion = opinions.rbegin(); opinion != opinions.rend(); ++opinion) {
     const Value* value = opinion->spec->field(field);
     const auto* list = value ? value->get<std::vector<std::string>>() : nullptr;
-    for (const std::string& name : list ? *list : std::vector<std::string>{}) {
-      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    if (!list) continue;
+    for (const std::string& name : *list) {
+      if (seen.insert(name).second) names.push_back(name);
     }
   }
   return names;

@@ -4,6 +4,9 @@
 
 #include <Eigen/Core>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
 #include <cstdint>
 #include <limits>
 
@@ -27,16 +30,24 @@ std::expected<double, ValueMismatch> real(const SyntaxNode& node, ElementKind el
   if (text.starts_with('+')) text.remove_prefix(1);
   double value = 0.0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error == std::errc::result_out_of_range) {
-    value = text.starts_with('-') ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-  } else if (error != std::errc() || end != text.data() + text.size()) {
-    return mismatch(node, "bad number");
-  }
+  if (error != std::errc() && error != std::errc::result_out_of_range) return mismatch(node, "bad number");
+  if (end != text.data() + text.size()) return mismatch(node, "bad number");
+  // from_chars leaves the value unset past the double's range either way; strtod gives
+  // HUGE_VAL on overflow and the nearest value, zero or a subnormal, on underflow.
+  if (error == std::errc::result_out_of_range) value = std::strtod(std::string(text).c_str(), nullptr);
   // Half and float values keep only their own precision, as the type stores them.
-  if (element == ElementKind::Half)
-    return static_cast<double>(static_cast<float>(Eigen::half(static_cast<float>(value))));
-  if (element == ElementKind::Float) return static_cast<double>(static_cast<float>(value));
-  return value;
+  double stored = value;
+  if (element == ElementKind::Half) stored = static_cast<double>(static_cast<float>(Eigen::half(static_cast<float>(value))));
+  if (element == ElementKind::Float) stored = static_cast<double>(static_cast<float>(value));
+  // A written number past the type's range would silently become an infinity.
+  bool written_infinite = error == std::errc() && std::isinf(value);
+  if (std::isinf(stored) && !written_infinite) {
+    std::string_view type = element == ElementKind::Half ? "half" : element == ElementKind::Float ? "float" : "double";
+    auto refused = mismatch(node, fmt::format("{} is out of range for {}", node.text, type));
+    refused.error().out_of_range = true;
+    return refused;
+  }
+  return stored;
 }
 
 template <class I>

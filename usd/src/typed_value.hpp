@@ -16,6 +16,8 @@ struct ValueMismatch {
   std::size_t line = 1;
   std::size_t column = 1;
   std::string what;
+  /// A written number too large for its type: the reader names the attribute it was for.
+  bool out_of_range = false;
 };
 
 /// The value of `node` as the type `type_name` ("float3", "token[]", "dictionary", ...).

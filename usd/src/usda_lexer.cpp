@@ -42,12 +42,16 @@ class Lexer {
   char peek(std::size_t ahead = 0) const { return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0'; }
   std::size_t column() const { return pos_ - line_start_ + 1; }
 
+  /// A line ends at LF, CRLF or a lone CR, as text files from any platform write it.
+  bool at_line_end() const { return peek() == '\n' || peek() == '\r'; }
+
   void advance() {
-    if (text_[pos_] == '\n') {
-      ++line_;
-      line_start_ = pos_ + 1;
-    }
+    char c = text_[pos_];
     ++pos_;
+    if (c == '\n' || (c == '\r' && peek() != '\n')) {
+      ++line_;
+      line_start_ = pos_;
+    }
   }
 
   std::unexpected<ParseError> fail(std::string what) const { return fail_at(line_, column(), std::move(what)); }
@@ -56,7 +60,7 @@ class Lexer {
   }
 
   void skip_line() {
-    while (!at_end() && peek() != '\n') advance();
+    while (!at_end() && !at_line_end()) advance();
   }
 
   std::expected<void, ParseError> skip_space_and_comments() {
@@ -138,7 +142,7 @@ class Lexer {
     bool triple = peek(1) == quote && peek(2) == quote;
     for (int i = 0; i < (triple ? 3 : 1); ++i) advance();
     while (true) {
-      if (at_end() || (!triple && peek() == '\n')) {
+      if (at_end() || (!triple && at_line_end())) {
         return fail_at(token.line, token.column, "unterminated string");
       }
       char c = peek();
@@ -192,7 +196,7 @@ class Lexer {
     if (text_.substr(pos_).starts_with("@@@")) {
       for (int i = 0; i < 3; ++i) advance();
       while (!text_.substr(pos_).starts_with("@@@")) {
-        if (at_end() || peek() == '\n') return fail_at(token.line, token.column, "unterminated asset path");
+        if (at_end() || at_line_end()) return fail_at(token.line, token.column, "unterminated asset path");
         if (text_.substr(pos_).starts_with("\\@@@")) {
           advance();
           for (int i = 0; i < 3; ++i) token.text += take();
@@ -205,7 +209,7 @@ class Lexer {
     }
     advance();
     while (peek() != '@') {
-      if (at_end() || peek() == '\n') return fail_at(token.line, token.column, "unterminated asset path");
+      if (at_end() || at_line_end()) return fail_at(token.line, token.column, "unterminated asset path");
       token.text += take();
     }
     advance();
@@ -216,7 +220,7 @@ class Lexer {
     token.kind = TokenKind::Path;
     advance();
     while (peek() != '>') {
-      if (at_end() || peek() == '\n') return fail_at(token.line, token.column, "unterminated path");
+      if (at_end() || at_line_end()) return fail_at(token.line, token.column, "unterminated path");
       token.text += take();
     }
     advance();

@@ -8,6 +8,8 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "metadata_fields.hpp"
@@ -52,9 +54,6 @@ void apply_list_edit(ListOp<T>& op, std::string_view keyword, std::vector<T> ite
   }
 }
 
-/// Adds `name` to the token list `field` of `spec` unless it is there already.
-void add_child_name(Spec& spec, const std::string& field, const std::string& name);
-
 class UsdaParser {
  public:
   UsdaParser(std::vector<Token> tokens, const std::string& file) : tokens_(std::move(tokens)), file_(file) {}
@@ -66,6 +65,12 @@ class UsdaParser {
   const std::string& file_;
   std::size_t pos_ = 0;
   Layer layer_;
+  /// The names already in each child list, so that adding one is a look-up rather than a
+  /// search of the list (the list's vector lives in a map node and does not move).
+  std::unordered_map<const std::vector<std::string>*, std::unordered_set<std::string>> listed_names_;
+
+  /// Adds `name` to the token list `field` of `spec` unless it is there already.
+  void add_child_name(Spec& spec, const std::string& field, const std::string& name);
 
   const Token& peek(std::size_t ahead = 0) const { return tokens_[std::min(pos_ + ahead, tokens_.size() - 1)]; }
   const Token& take();

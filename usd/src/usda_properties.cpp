@@ -5,6 +5,15 @@
 #include "usda_parser.hpp"
 
 namespace usd {
+namespace {
+
+/// A number too large for its type names the attribute it was written for.
+ValueMismatch in_attribute(ValueMismatch mismatch, const std::string& attribute_path) {
+  if (mismatch.out_of_range) mismatch.what += fmt::format(" in {}", attribute_path);
+  return mismatch;
+}
+
+}  // namespace
 
 Result<void> UsdaParser::property(const std::string& prim_path) {
   const Token& start = peek();
@@ -115,7 +124,7 @@ Result<void> UsdaParser::attribute(const std::string& prim_path, const std::stri
       auto node = value(1);
       if (!node) return std::unexpected(node.error());
       auto typed = typed_value(*node, type);
-      if (!typed) return fail(typed.error());
+      if (!typed) return fail(in_attribute(typed.error(), path));
       layer_.specs[path].fields["default"] = std::move(*typed);
     }
     if (!read) return read;
@@ -137,7 +146,7 @@ Result<void> UsdaParser::time_samples(const std::string& path, const std::string
     if (auto colon = expect_punct(':'); !colon) return colon;
     auto node = value(1);
     if (!node) return std::unexpected(node.error());
-    if (auto typed = typed_value(*node, type); !typed) return fail(typed.error());
+    if (auto typed = typed_value(*node, type); !typed) return fail(in_attribute(typed.error(), path));
     ++count;
     if (!peek().is_punct(',')) break;
     take();

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <random>
 
 #include "fixture_path.hpp"
@@ -43,6 +42,12 @@ TEST(UsdaReader, BrokenTextsGiveOneErrorWithFileLineAndColumn) {
       {"#usda 1.0\ndef \"A\" {\n  def \"B\" {\n}\n", "t.usda:5:1: expected '}', found end of file"},
       {"#usda 1.0\ndef \"A\" {}\n}\n", "t.usda:3:1: expected 'def', 'over' or 'class', found '}'"},
       {"#usda 1.0\ndef \"A\" {\n  int x = 2147483648\n}\n", "t.usda:3:11: integer out of range for int"},
+      {"#usda 1.0\ndef \"A\" {\n  double x = 1e309\n}\n", "t.usda:3:14: 1e309 is out of range for double in /A.x"},
+      {"#usda 1.0\ndef \"A\" {\n  float3 x = (1, -1e39, 0)\n}\n", "t.usda:3:18: -1e39 is out of range for float in /A.x"},
+      {"#usda 1.0\ndef \"A\" {\n  half x.timeSamples = { 0: 70000 }\n}\n",
+       "t.usda:3:29: 70000 is out of range for half in /A.x"},
+      {"#usda 1.0\ndef \"A\" {\n  double x = " + std::string(400, '9') + "\n}\n",
+       "t.usda:3:14: " + std::string(400, '9') + " is out of range for double in /A.x"},
       {"#usda 1.0\ndef \"A\" {\n  float3 x = (1, 2)\n}\n", "t.usda:3:14: expected 3 components"},
       {"#usda 1.0\ndef \"A\" {\n  token x = name\n}\n", "t.usda:3:13: expected a quoted string"},
       {"#usda 1.0\ndef \"1A\" {}\n", "t.usda:2:5: invalid prim name \"1A\""},
@@ -62,6 +67,45 @@ TEST(UsdaReader, BrokenTextsGiveOneErrorWithFileLineAndColumn) {
     ASSERT_FALSE(layer) << c.text.substr(0, 80);
     EXPECT_EQ(layer.error().message(), c.message) << c.text.substr(0, 80);
   }
+}
+
+// A text file may end its lines with LF, CRLF or a lone CR: each reads to the same layer,
+// and an error counts its lines alike.
+TEST(UsdaReader, EveryLineEndReadsTheSameLayer) {
+  const std::string lf =
+      "#usda 1.0\n(\n  defaultPrim = \"A\"\n)\ndef Xform \"A\" # a comment\n{\n  double x = 1\n  def \"B\" {}\n}\n";
+  auto replaced = [&](const std::string& end) {
+    std::string out;
+    for (char c : lf) out += c == '\n' ? end : std::string(1, c);
+    return out;
+  };
+  auto reference = parse_usda(lf, "t.usda");
+  ASSERT_TRUE(reference) << reference.error().message();
+  EXPECT_NE(reference->dump().find("/A/B Prim"), std::string::npos);
+  for (const std::string end : {"\r\n", "\r"}) {
+    auto layer = parse_usda(replaced(end), "t.usda");
+    ASSERT_TRUE(layer) << layer.error().message();
+    EXPECT_EQ(layer->dump(), reference->dump());
+    auto broken = parse_usda(replaced(end) + "def \"A\" {}" + end, "t.usda");
+    ASSERT_FALSE(broken);
+    EXPECT_EQ(broken.error().message(), "t.usda:10:5: duplicate prim /A");
+  }
+}
+
+// Many siblings keep their order, each once; a repeated one is still the error.
+TEST(UsdaReader, ManySiblingsAreListedInOrder) {
+  std::string text = "#usda 1.0\ndef \"W\" {\n";
+  for (int i = 0; i < 20000; ++i) text += "  def \"P" + std::to_string(i) + "\" { double x = 1\n  double y = 2 }\n";
+  auto layer = parse_usda(text + "}\n", "t.usda");
+  ASSERT_TRUE(layer) << layer.error().message();
+  const auto& children = *layer->spec("/W")->field("primChildren")->get<std::vector<std::string>>();
+  ASSERT_EQ(children.size(), 20000u);
+  EXPECT_EQ(children.front(), "P0");
+  EXPECT_EQ(children.back(), "P19999");
+  EXPECT_EQ(layer->spec("/W/P7")->field("properties")->get<std::vector<std::string>>()->size(), 2u);
+  auto repeated = parse_usda(text + "  def \"P5\" {}\n}\n", "t.usda");
+  ASSERT_FALSE(repeated);
+  EXPECT_EQ(repeated.error().message(), "t.usda:40003:7: duplicate prim /W/P5");
 }
 
 // Prims nest as deep as the shared limit; the first bracket past it is the error, found
@@ -117,13 +161,12 @@ TEST(UsdaReader, MetadataIsTypedByFieldAndKeepsTextThatDoesNotFit) {
 
 TEST(UsdaReader, HalfAndFloatKeepTheirOwnPrecisionAndQuaternionsStayRealFirst) {
   auto layer = parse_usda(
-      "#usda 1.0\ndef \"A\" {\n  half h = 65519\n  float f = 0.1\n  quath q = (0.5, 1, 2, 3)\n  half big = 1e6\n}\n",
+      "#usda 1.0\ndef \"A\" {\n  half h = 65519\n  float f = 0.1\n  quath q = (0.5, 1, 2, 3)\n}\n",
       "t.usda");
   ASSERT_TRUE(layer) << layer.error().message();
   EXPECT_EQ(*layer->spec("/A.h")->field("default")->get<double>(), 65504.0);
   EXPECT_EQ(*layer->spec("/A.f")->field("default")->get<double>(), static_cast<double>(0.1f));
   EXPECT_EQ(layer->spec("/A.q")->field("default")->get<Tuple>()->components, (std::vector<double>{0.5, 1, 2, 3}));
-  EXPECT_TRUE(std::isinf(*layer->spec("/A.big")->field("default")->get<double>()));
 }
 
 TEST(UsdaReader, ListEditsOfOneFieldCombine) {

@@ -1,7 +1,11 @@
 #include "velkora_usd_scene/schemas/mass.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
+
+#include "tarven_utils/text.hpp"
 
 namespace velkora_usd_scene {
 namespace {
@@ -28,6 +32,12 @@ std::expected<UsdPhysicsMass, MessageError> UsdPhysicsMass::read_api_schema_view
                                                                                  UsdSchemaReadContext&) {
   auto mass = numeric_attribute(view.attribute("physics:mass"));
   if (!mass) return std::unexpected(mass.error());
+  // Zero is the schema's "not authored"; anything else must be a usable mass, or the
+  // density's mass would silently take its place.
+  if (*mass && !(std::isfinite(**mass) && **mass >= 0)) {
+    return std::unexpected(MessageError{fmt::format("physics:mass of {} must be finite and positive, got {}",
+                                                    view.prim_path(), tarven_utils::text::display(**mass))});
+  }
   auto density = numeric_attribute(view.attribute("physics:density"));
   if (!density) return std::unexpected(density.error());
   auto center = vec3_attribute(view.attribute("physics:centerOfMass"));

@@ -1,6 +1,7 @@
 #include "tarvensim_hl/model/apparent/joint_labels.hpp"
 
 #include <optional>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -24,17 +25,29 @@ std::string joint_label(const ApparentModel& model, std::uint64_t joint) {
   return name_or_body_text(record.joint.name, model, model.links.at(record.link).body);
 }
 
-std::string low_joint_label(const ApparentModel& model, std::uint64_t low_joint) {
+std::vector<std::string> low_joint_labels(const ApparentModel& model, std::uint64_t low_joint_count) {
+  std::vector<std::optional<std::string>> labels(low_joint_count);
+  auto label = [&](std::uint64_t low_joint, auto make) {
+    if (low_joint < low_joint_count && !labels[low_joint]) labels[low_joint] = make();
+  };
   for (std::uint64_t j = 0; j < model.joints.size(); ++j) {
-    if (model.joints[j].low_joint == low_joint) return joint_label(model, j);
+    if (model.joints[j].low_joint) label(*model.joints[j].low_joint, [&] { return joint_label(model, j); });
   }
   // A floating base is a translation joint followed by a ball joint.
   for (const FloatingBase& base : model.floating_bases) {
-    if (base.low_joint && (*base.low_joint == low_joint || *base.low_joint + 1 == low_joint)) {
-      return name_or_body_text(base.name, model, base.body);
-    }
+    if (!base.low_joint) continue;
+    for (std::uint64_t low_joint : {*base.low_joint, *base.low_joint + 1})
+      label(low_joint, [&] { return name_or_body_text(base.name, model, base.body); });
   }
-  return fmt::format("low-level joint {}", low_joint);
+  std::vector<std::string> out;
+  out.reserve(low_joint_count);
+  for (std::uint64_t j = 0; j < low_joint_count; ++j)
+    out.push_back(labels[j] ? std::move(*labels[j]) : fmt::format("low-level joint {}", j));
+  return out;
+}
+
+std::string low_joint_label(const ApparentModel& model, std::uint64_t low_joint) {
+  return std::move(low_joint_labels(model, low_joint + 1).back());
 }
 
 }  // namespace tarvensim_hl::model::apparent

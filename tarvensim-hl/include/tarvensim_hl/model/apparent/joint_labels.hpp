@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tarvensim_hl/model/apparent/apparent_model.hpp"
 
@@ -17,9 +18,12 @@ std::string joint_label(const ApparentModel& model, std::uint64_t joint);
 /// `model.bodies` ("unnamed joint of body #2" when the body has none either).
 std::string unnamed_joint_label(const ApparentModel& model, std::uint64_t body);
 
-/// The label of the user joint behind low-level joint `low_joint`: the joint itself,
-/// or the free joint of a floating base for its translation and its ball joint.
-/// "low-level joint 7" for a joint that no user joint made.
+/// The labels of low-level joints 0 … `low_joint_count` − 1, in one pass over the model:
+/// the user joint behind each, or the free joint of a floating base for its translation
+/// and its ball joint; "low-level joint 7" for a joint that no user joint made.
+std::vector<std::string> low_joint_labels(const ApparentModel& model, std::uint64_t low_joint_count);
+
+/// The label of low-level joint `low_joint` alone, as `low_joint_labels` gives it.
 std::string low_joint_label(const ApparentModel& model, std::uint64_t low_joint);
 
 }  // namespace tarvensim_hl::model::apparent
