@@ -20,6 +20,7 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_backup.hpp"
 #include "algorithm/impulse_method/solver/common/long_chain_free_velocity.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/restitution_reference.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/scale_add_diag_elements.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/dense/compute_tol0.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/dense/dense_inverse.hpp"
@@ -278,11 +279,15 @@ struct DenseIsland {
     compute_tol0(W_r.view(), tolerance.span(), system.options.tolerance);
     common::regularize_diag_elements(W_r.view_mut(), uni.uni_inv_eff_mass_scale, uni.uni_inv_eff_mass_add,
                                      uni.uni_inv_eff_mass_floor);
-    // Target J·v = −(b + e·(J·v_in)): restitution on the velocity before the solve.
+    // Target J·v = −reference (`restitution_reference`): restitution on the velocity
+    // before the solve.
     if (uni.uni_bounciness.size() != m_u()) tarven_utils::fault("Componentwise mul/div: mismatched matrix dimensions.");
     const PooledVector approach = J_u.apply(system.v);
-    *b_u = *b_u + row_vector(uni.uni_position_error, m_u());
-    *b_u += as_vector(uni.uni_bounciness).cwiseProduct(*approach);
+    const auto position_terms = row_vector(uni.uni_position_error, m_u());
+    for (std::uint64_t i = 0; i < m_u(); ++i) {
+      const auto k = static_cast<Eigen::Index>(i);
+      (*b_u)(k) += common::restitution_reference(position_terms(k), uni.uni_bounciness[i], (*approach)(k));
+    }
 
     lin_eq_solver::lcp::MixedDLCP problem{
         W_r.view(), std::span<const float>(b_u->data(), m_u()), system.lambda,

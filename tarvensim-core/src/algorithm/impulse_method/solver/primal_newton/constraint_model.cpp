@@ -7,6 +7,7 @@
 
 #include "algorithm/impulse_method/check.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/regularized_inverse_mass.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/restitution_reference.hpp"
 #include "tarven_utils/index_check.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/float_ops.hpp"
@@ -74,7 +75,8 @@ void ConstraintModel::prepare(const constraint::EqualityConstraintsView& eq,
     uni_weights[i] =
         row_weight(effective_inverse_mass(row, inv_mass), uni.uni_inv_eff_mass_scale[i], uni.uni_inv_eff_mass_add[i],
                    uni.uni_inv_eff_mass_floor[i]);
-    uni_references[i] = uni.uni_position_error[i] + uni.uni_bounciness[i] * row.dot(v_start);
+    uni_references[i] =
+        common::restitution_reference(uni.uni_position_error[i], uni.uni_bounciness[i], row.dot(v_start));
   }
   uni_lower.assign(uni.uni_lambda_lower_bound.begin(), uni.uni_lambda_lower_bound.end());
   uni_upper.assign(uni.uni_lambda_upper_bound.begin(), uni.uni_lambda_upper_bound.end());

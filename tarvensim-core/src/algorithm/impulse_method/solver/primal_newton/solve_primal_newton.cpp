@@ -14,6 +14,7 @@
 #include "algorithm/impulse_method/solver/common/long_chain_free_velocity.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/dump/pending_dump.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/converged_step.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_evaluation.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/exact_line_search.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/friction_bounds.hpp"
@@ -74,9 +75,19 @@ void accept_step(float alpha, CachedPrimalWorkspace& w) {
   for (std::size_t i = 0; i < w.plan.uni_residuals.size(); ++i) w.plan.uni_residuals[i] += alpha * w.plan.uni_step[i];
 }
 
+/// Takes the step that fell below the tolerance, with the row impulses at its end
+/// into w's force vectors (`row_forces_after_step`).
+void take_converged_step(const PrimalRows& rows, CachedPrimalWorkspace& w) {
+  const auto [a, b] = prepare_line_search(rows, w);
+  row_forces_after_step({a, b, w.plan.eq_residuals, w.plan.eq_step, w.plan.uni_residuals, w.plan.uni_step},
+                        rows.model, w.eq_forces, w.uni_forces);
+  accept_step(1.0f, w);
+}
+
 /// The dense Newton iteration from `v_start`, the friction bounds following the
 /// iterate; leaves the final iterate in w.v and the final row forces in w's force
-/// vectors.
+/// vectors. A converged solve ends with the step that fell below the tolerance
+/// taken, so that the forces are those the final velocity was given.
 NewtonOutcome dense_newton(std::span<const float> v_free, const PrimalRows& rows, const common::SolverOptions& options,
                            CachedPrimalWorkspace& w, FollowedFrictionBounds& friction,
                            std::span<const float> v_start) {
@@ -106,6 +117,7 @@ NewtonOutcome dense_newton(std::span<const float> v_free, const PrimalRows& rows
     out.residual = largest_magnitude(w.step);
     if (out.residual < options.tolerance) {
       if (!friction.settle(w.uni_forces)) {
+        take_converged_step(rows, w);
         out.converged = true;
         break;
       }

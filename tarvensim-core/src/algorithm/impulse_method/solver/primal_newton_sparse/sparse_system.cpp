@@ -9,6 +9,7 @@
 #include "tarven_utils/float_ops.hpp"
 #include "tarven_utils/index_check.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/constraint_cost.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/converged_step.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/exact_line_search.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/friction_bounds.hpp"
 
@@ -268,6 +269,9 @@ SparseSolveResult solve_primal_system_sparse(SparseWorkspace& w, std::span<const
     out.residual = largest_magnitude(w.step);
     if (out.residual < tolerance) {
       if (!friction.settle(w.uni_forces)) {
+        primal_newton::row_forces_after_step(cost_line(w, v_free, out.velocity, eq, uni, model, line), model,
+                                             w.eq_forces, w.uni_forces);
+        for (std::uint64_t i = 0; i < n; ++i) out.velocity[i] += w.step[i];
         out.converged = true;
         decided = true;
         break;

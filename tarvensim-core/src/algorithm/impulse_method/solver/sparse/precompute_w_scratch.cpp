@@ -9,7 +9,6 @@ void PrecomputeWScratch::reset() {
   uni_w.clear();
   uni_w_prime.clear();
   uni_tolerance_over_w.clear();
-  uni_velocity_bias.clear();
   uni_rhs.clear();
 }
 

@@ -14,6 +14,7 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_backup.hpp"
 #include "algorithm/impulse_method/solver/common/long_chain_free_velocity.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/restitution_reference.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/regularized_inverse_mass.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/sparse/impulse_response_cache.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/sparse/precompute_w_scratch.hpp"
@@ -272,14 +273,12 @@ std::optional<IslandSolveResult> solve_sparse(ImpulseDynamicSystem& system) {
       return std::nullopt;
     }
   }
-  // t_i = e_i·(J_i·v_in): restitution measured on the velocity before the solve.
-  w->uni_velocity_bias.assign(m_u, 0.0f);
+  // Restitution measured on the velocity before the solve.
   w->uni_rhs.assign(m_u, 0.0f);
   check_len_at_least(uni.uni_position_error.size(), m_u);
-  for (std::uint64_t i = 0; i < m_u; ++i) {
-    w->uni_velocity_bias[i] = uni.uni_bounciness[i] * uni.J_uni.row(i).dot(system.v);
-    w->uni_rhs[i] = -(uni.uni_position_error[i] + w->uni_velocity_bias[i]);
-  }
+  for (std::uint64_t i = 0; i < m_u; ++i)
+    w->uni_rhs[i] = -common::restitution_reference(uni.uni_position_error[i], uni.uni_bounciness[i],
+                                                   uni.J_uni.row(i).dot(system.v));
 
   // Warm start: project the unilateral impulses, then apply all impulses.
   for (std::uint64_t i = 0; i < m_u; ++i) {

@@ -56,7 +56,8 @@ SparseWorkspace& prepare_sparse_system(SparseWorkspacePool& pool, std::uint64_t 
 
 /// Newton's method from `v_start` on a workspace from `prepare_sparse_system`, the
 /// model's friction bounds following the iterate (`FollowedFrictionBounds`);
-/// leaves the final row forces in the workspace's force vectors.
+/// leaves the final row forces in the workspace's force vectors. A converged solve ends
+/// with the step that fell below the tolerance taken (`row_forces_after_step`).
 SparseSolveResult solve_primal_system_sparse(SparseWorkspace& w, std::span<const float> v_free,
                                              std::span<const float> v_start,
                                              const constraint::EqualityConstraintsView& eq,
