@@ -154,20 +154,24 @@ void expect_contacts(const std::vector<Case>& cases) {
 TEST(SphereTriangleTester, HeightFieldPushesSunkSpheresUp) {
   const Sphere ball{0.1f};
   const float corner = std::sqrt(2.0f) * 0.05f;
-  const Eigen::Vector3f towards_corner = Eigen::Vector3f(0, -1, -1).normalized();
+  const Eigen::Vector3f towards_corner = Eigen::Vector3f(0, 1, -1).normalized();
   expect_contacts({
-      // At most 0.01 above the surface and inside the triangle: sunk, whatever the
-      // distance, pushed up by the radius from a point a diameter below the centre.
+      // At most 0.01 above the surface and inside the triangle: sunk, pushed up by the
+      // depth of its lowest point (the ground is solid below the surface, however
+      // deep) from the plane point under its centre.
       {"JustAboveTheSurface", tested<SphereField>(posed(ball, {0, 0.005f, 0}, ALONG_Y)), {0, 1, 0},
-       {{{0, -0.2f, 0}, 0.1f, SUNK}}},
+       {{{0, -0.005f, 0}, 0.095f, SUNK}}},
       {"DeepBelowTheSurface", tested<SphereField>(posed(ball, {-2, -0.5f, -3}, ALONG_Y)), {0, 1, 0},
-       {{{0, -0.2f, 0}, 0.1f, SUNK}}},
+       {{{0, 0.5f, 0}, 0.6f, SUNK}}},
       // Higher up: an ordinary contact at the closest point.
       {"AboveTheSurface", tested<SphereField>(posed(ball, {0, 0.02f, 0}, ALONG_Y)), {0, 1, 0},
        {{{0, -0.02f, 0}, 0.08f, 0}}},
-      // Below the plane but beside the triangle: the closest point on the edge a-b.
-      {"BesideAndBelowAnEdge", tested<SphereField>(posed(ball, {0, -0.05f, -10.05f}, ALONG_Y)), towards_corner,
-       {{{0, 0.05f, 0.05f}, 0.1f - corner, 4}}},
+      // Below the plane but beside the triangle: in the ground under a neighbour, which
+      // pushes it up; this triangle's edge would pull it down, so no contact.
+      {"BesideAndBelowAnEdge", tested<SphereField>(posed(ball, {0, -0.05f, -10.05f}, ALONG_Y)), {0, 1, 0}, {}},
+      // Beside the triangle and clearly above its plane: the closest point on the edge.
+      {"BesideAndAboveAnEdge", tested<SphereField>(posed(ball, {0, 0.05f, -10.05f}, ALONG_Y)), towards_corner,
+       {{{0, -0.05f, 0.05f}, 0.1f - corner, 4}}},
       // The mesh triangle from behind: pushed out through the front by the radius.
       {"MeshFromBehind", tested<SphereMesh>(posed(ball, {-2, -0.5f, -3}, ALONG_Y)), {0, 1, 0},
        {{{0, 0.5f, 0}, 0.1f, 0}}},
@@ -229,17 +233,17 @@ TEST(CapsuleTriangleTester, ContactsOnAMeshTriangle) {
 TEST(CapsuleTriangleTester, HeightFieldPushesSunkCapsulesUp) {
   const Capsule capsule{0.5f, 0.1f};
   const Eigen::Quaternionf tilted(Eigen::AngleAxisf(0.6f, Eigen::Vector3f::UnitX()));
-  // Upright a ray up from the centre leaves through the top cap (h + r), lying down
-  // through the side (r); tilted by θ = 0.6 from m (h·sin θ ≥ r·cos θ) through the
-  // side at r / sin θ.
-  const float exit_tilted = 0.1f / std::sin(0.6f);
+  // Sunk: pushed up by the depth of the lowest point, r + h·|cos θ| − s for a centre
+  // s above the plane (h + r + 0.5 upright 0.5 down, r + 0.5 lying), from the plane
+  // point under the centre.
+  const float tilted_depth = 0.1f + 0.5f * std::cos(0.6f) - 0.005f;
   expect_contacts({
       {"UprightSunk", tested<CapsuleField>(posed(capsule, {-2, -0.5f, -3}, ALONG_Y)), {0, 1, 0},
-       {{{0, -1.2f, 0}, 0.6f, SUNK}}},
+       {{{0, 0.5f, 0}, 1.1f, SUNK}}},
       {"LyingSunk", tested<CapsuleField>(posed(capsule, {-2, -0.5f, -3}, ALONG_X)), {0, 1, 0},
-       {{{0, -0.2f, 0}, 0.1f, SUNK}}},
+       {{{0, 0.5f, 0}, 0.6f, SUNK}}},
       {"TiltedJustAboveTheSurface", tested<CapsuleField>(posed(capsule, {-2, 0.005f, -3}, tilted)), {0, 1, 0},
-       {{{0, -2.0f * exit_tilted, 0}, exit_tilted, SUNK}}},
+       {{{0, -0.005f, 0}, tilted_depth, SUNK}}},
       // Above the surface: the same contacts as on a mesh triangle.
       {"FlatOnTheSurface", tested<CapsuleField>(posed(capsule, {-2, 0.08f, -3}, ALONG_X)), {0, 1, 0},
        {{{-0.5f, -0.08f, 0}, 0.02f, FACE_NORMAL}, {{0.5f, -0.08f, 0}, 0.02f, 1}}},
@@ -286,13 +290,14 @@ TEST(CuboidTriangleTester, ContactsOnATriangle) {
       // Behind the one-sided mesh triangle: nothing.
       {"BehindAMeshTriangle", tested<CuboidMesh>(posed(cube, {-2, -0.45f, -3}, ALONG_Y), 4), {0, 1, 0}, {}},
       // Height field: hovering within the margin gives nothing (the cuboid must reach
-      // below the plane); sunk, one contact pushing up by the extent along m.
+      // below the plane); sunk, one contact pushing up by the depth of its lowest
+      // point (extent along m minus the centre's height) from under the centre.
       {"HoveringOverAHeightField", tested<CuboidField>(posed(cube, {-2, 0.52f, -3}, ALONG_Y, 0.1f), 4), {0, 1, 0},
        {}},
       {"SunkIntoAHeightField", tested<CuboidField>(posed(cube, {-2, -0.3f, -3}, ALONG_Y), 4), {0, 1, 0},
-       {{{0, -1.0f, 0}, 0.5f, SUNK}}},
+       {{{0, 0.3f, 0}, 0.8f, SUNK}}},
       {"SunkAndSpun", tested<CuboidField>(posed(cube, {-2, 0.005f, -3}, spun), 4), {0, 1, 0},
-       {{{0, -2.0f * spun_extent, 0}, spun_extent, SUNK}}},
+       {{{0, -0.005f, 0}, spun_extent - 0.005f, SUNK}}},
   });
 }
 
@@ -323,15 +328,19 @@ TEST(TriangleCylinderTester, ContactsOnATriangle) {
       {"LyingOnAMeshTriangle", tested<CylinderMesh>(cylinder_at(cylinder, {-2, 0.25f, -3}, ALONG_X), 4),
        {0, -1, 0}, lying},
       // Under the one-sided mesh triangle: nothing; under a height field: one contact
-      // pushing up by the distance from the centre to the surface along m.
+      // its extent below the centre, pushing up by the depth of its lowest point.
       {"StandingUnderAMeshTriangle", tested<CylinderMesh>(cylinder_at(cylinder, {-2, -0.45f, -3}, ALONG_Y), 4),
        {0, -1, 0}, {}},
       {"LyingUnderAMeshTriangle", tested<CylinderMesh>(cylinder_at(cylinder, {-2, -0.25f, -3}, ALONG_X), 4),
        {0, -1, 0}, {}},
       {"StandingSunk", tested<CylinderField>(cylinder_at(cylinder, {-2, -0.3f, -3}, ALONG_Y), 4), {0, -1, 0},
-       {{{-2, -0.8f, -3}, 0.5f, SUNK}}},
+       {{{-2, -0.8f, -3}, 0.8f, SUNK}}},
       {"LyingSunk", tested<CylinderField>(cylinder_at(cylinder, {-2, -0.2f, -3}, ALONG_X), 4), {0, -1, 0},
-       {{{-2, -0.5f, -3}, 0.3f, SUNK}}},
+       {{{-2, -0.5f, -3}, 0.5f, SUNK}}},
+      // Beside the edge a-b (z = −10) and below the plane: in the ground under a
+      // neighbour, no contact from this triangle.
+      {"BesideAndBelowAnEdge", tested<CylinderField>(cylinder_at(cylinder, {0, -0.1f, -10.2f}, ALONG_Y), 4),
+       {0, -1, 0}, {}},
   });
   // Standing over the edge a-b (z = −10): the refiner finds the face normal; the edge
   // enters and leaves the cap circle, and one interior cap point lies over the triangle.

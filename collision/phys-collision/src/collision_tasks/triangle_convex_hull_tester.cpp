@@ -238,7 +238,8 @@ void test_triangle_hull(const shapes::TriangleLanes& a, const shapes::ConvexHull
 
   if (!height_field) return;
   // The hull's extent along ν caps every depth; a sunk hull gets one contact at its
-  // extreme point.
+  // extent along ν from its centre, with the depth of its lowest point under the
+  // plane (the face depth): below the surface is solid ground.
   for (std::size_t lane = 0; lane < 4; ++lane) {
     const LaneState& state = states[lane];
     if (!state.sunk && !state.accepted) continue;
@@ -256,7 +257,7 @@ void test_triangle_hull(const shapes::TriangleLanes& a, const shapes::ConvexHull
                                                              (frame.shift.lane(lane) + centre + extent * nu);
     for (std::size_t slot = 0; slot < 4; ++slot) {
       manifold.offsets[slot].set_lane(lane, point);
-      manifold.depths[slot].set(lane, extent);
+      manifold.depths[slot].set(lane, state.face_depth);
       manifold.contact_exists[slot].set(lane, slot == 0);
     }
     manifold.feature_ids[0][lane] = tri::SUNK_FEATURE_ID;

@@ -33,8 +33,9 @@ namespace phys_collision::collision_tasks::traits {
 ///     point moved by −depth·N, feature id 0, present when depth ≥ −margin.
 ///   • Height field, with the hull's extent e = (support along ν − centre)·ν: a
 ///     sunk lane (hull origin inside the prism and at most 0.01 above the plane) gets
-///     one contact at centre + e·ν with depth e and feature id 256, normal −m; other
-///     lanes have their depths capped at e.
+///     one contact at centre + e·ν with the depth of its lowest point under the plane
+///     (the face depth) and feature id 256, normal −m; other lanes have their depths
+///     capped at e.
 /// The manifold normal is ν in world axes. Faults: no container "ShapeContainer is
 /// required for ConvexHullWide"; an unresolved hull "hull must exist".
 template <>

@@ -33,9 +33,11 @@ struct PairWideTest<shapes::TriangleWide, shapes::CylinderWide> {
 };
 
 /// Height-field triangle: a cylinder whose centre lies inside the prism at most 0.01
-/// above the surface has sunk and gets one contact: normal −m, depth t (the distance
-/// at which a ray from its centre along m leaves it), at the point t from its centre
-/// along −m, feature id 256, existing whatever its depth.
+/// above the surface has sunk and gets one contact: normal −m, depth m·(g − p) of its
+/// lowest point p along −m under the plane, at the point its extent −m·p from its
+/// centre along −m, feature id 256, existing whatever its depth. A centre beside the
+/// prism and at most 0.01 above the plane gets no contact (the ground under another
+/// triangle holds it).
 template <>
 struct PairWideTest<shapes::HFieldTriangleWide, shapes::CylinderWide> {
   static void test(const shapes::HFieldTriangleWide& a, const shapes::CylinderWide& b, const PairTestContext& context,
