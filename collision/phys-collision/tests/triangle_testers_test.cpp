@@ -155,6 +155,12 @@ TEST(SphereTriangleTester, HeightFieldPushesSunkSpheresUp) {
   const Sphere ball{0.1f};
   const float corner = std::sqrt(2.0f) * 0.05f;
   const Eigen::Vector3f towards_corner = Eigen::Vector3f(0, 1, -1).normalized();
+  // A slope falling along x: straight over its corner a, 0.005 up, the centre is over
+  // the triangle's footprint but outside its prism along the slope's normal m.
+  const Triangle slope{Eigen::Vector3f(0, 0, 0), Eigen::Vector3f(1, -0.3f, 0), Eigen::Vector3f(0, 0, 1)};
+  const Eigen::Vector3f m = Eigen::Vector3f(0.3f, 1, 0).normalized();
+  const Eigen::Vector3f over_corner(0.001f, 0.005f, 0.3f);
+  const float height = m.dot(over_corner);
   expect_contacts({
       // At most 0.01 above the surface and inside the triangle: sunk, pushed up by the
       // depth of its lowest point (the ground is solid below the surface, however
@@ -163,6 +169,8 @@ TEST(SphereTriangleTester, HeightFieldPushesSunkSpheresUp) {
        {{{0, -0.005f, 0}, 0.095f, SUNK}}},
       {"DeepBelowTheSurface", tested<SphereField>(posed(ball, {-2, -0.5f, -3}, ALONG_Y)), {0, 1, 0},
        {{{0, 0.5f, 0}, 0.6f, SUNK}}},
+      {"JustAboveASlopeOverItsCorner", tested<SphereField>(posed(ball, over_corner, ALONG_Y, 0.0f, slope)), m,
+       {{-height * m, 0.1f - height, SUNK}}},
       // Higher up: an ordinary contact at the closest point.
       {"AboveTheSurface", tested<SphereField>(posed(ball, {0, 0.02f, 0}, ALONG_Y)), {0, 1, 0},
        {{{0, -0.02f, 0}, 0.08f, 0}}},

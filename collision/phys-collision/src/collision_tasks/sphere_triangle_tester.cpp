@@ -69,7 +69,11 @@ void PairWideTest<shapes::SphereWide, shapes::HFieldTriangleWide>::test(
     convex_contact_manifold::Convex4ContactManifoldWide& manifold) {
   const SphereTriangleFrame f = frame(b, context);
   const M32x4 behind = f.d >= F32x4::splat(-triangle_lanes::SURFACE_TOLERANCE);
-  const M32x4 inside = triangle_lanes::inside_prism(f.centre, b.a, b.b, b.c, -f.n);
+  // Over the triangle's footprint: inside its prism along the field's up axis (its
+  // local y). Every point over the grid is over some footprint; over a hill-top
+  // vertex it is inside no prism along the triangles' own normals.
+  const Vec3x4 up{F32x4{}, F32x4::splat(1.0f), F32x4{}};
+  const M32x4 inside = triangle_lanes::inside_prism(f.centre, b.a, b.b, b.c, up);
   const M32x4 sunk = behind & inside;
   const Vec3x4 local_normal = select(sunk, -f.n, f.towards_centre);
   // A sunk sphere is pushed straight up by the depth of its lowest point, r + d (the
@@ -81,9 +85,8 @@ void PairWideTest<shapes::SphereWide, shapes::HFieldTriangleWide>::test(
   for (std::size_t lane = 0; lane < 4; ++lane) {
     if (sunk.lane(lane)) feature[lane] = triangle_lanes::SUNK_FEATURE_ID;
   }
-  // A centre beside the prism and not clearly above the plane is in the ground under
-  // a neighbouring triangle, which pushes it up: this triangle's closest point would
-  // pull it down.
+  // A centre beside the footprint and not clearly above the plane is held by the
+  // triangle under (or over) it: this triangle's closest point would pull it down.
   const M32x4 exists = f.usable & (sunk | (common::lanes_below(context.pair_count) & (inside | ~behind) &
                                            (depth >= -context.speculative_margin)));
 
