@@ -115,7 +115,10 @@ void capsule_triangle(const shapes::CapsuleWide& capsule, const Triangle& triang
   const Vec3x4 raw_m = cross(triangle.c - triangle.a, triangle.b - triangle.a);
   const Vec3x4 m = common::divide(raw_m, common::length(raw_m));
   const F32x4 s = dot(q, m);
-  const M32x4 inside = triangle_lanes::inside_prism(q, vertices[0], vertices[1], vertices[2], m);
+  // Height field: over the triangle's footprint, its prism along the field's up axis
+  // (local y); over a hill-top vertex a centre is in no prism along the normals.
+  const Vec3x4 up{zero, F32x4::splat(1.0f), zero};
+  const M32x4 inside = triangle_lanes::inside_prism(q, vertices[0], vertices[1], vertices[2], HeightField ? up : m);
   const M32x4 sunk = HeightField ? usable & inside & (s <= F32x4::splat(triangle_lanes::SURFACE_TOLERANCE))
                                  : M32x4{};
 

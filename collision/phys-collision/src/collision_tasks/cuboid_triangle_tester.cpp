@@ -236,9 +236,11 @@ void cuboid_triangle(const shapes::CuboidWide& cuboid, const Triangle& triangle,
   M32x4 accepted = usable & common::lanes_below(pair_count);
   M32x4 sunk;
   if constexpr (HeightField) {
-    // The prism test from the cuboid's centre, the origin of this frame.
-    const M32x4 inside =
-        triangle_lanes::inside_prism(Vec3x4{}, t.vertices[0], t.vertices[1], t.vertices[2], t.m);
+    // The cuboid's centre, the origin of this frame, over the triangle's footprint: its
+    // prism along the field's up axis (over a hill-top vertex a centre is in no prism
+    // along the normals).
+    const Vec3x4 up = relative.apply(Vec3x4{zero, F32x4::splat(1.0f), zero});
+    const M32x4 inside = triangle_lanes::inside_prism(Vec3x4{}, t.vertices[0], t.vertices[1], t.vertices[2], up);
     // Below the surface is solid ground: a sunk cuboid's depth is that of its lowest
     // point, extent + σ (σ = m·g, minus the centre's height over the plane).
     sunk = usable & (sigma >= above) & inside;
