@@ -61,9 +61,15 @@ const Triangle LARGE{Eigen::Vector3f(-10, 0, -10), Eigen::Vector3f(10, 0, -10), 
 const Eigen::Quaternionf TURN(Eigen::AngleAxisf(0.7f, Eigen::Vector3f(1, 2, 3).normalized()));
 const Eigen::Quaternionf ALONG_Y = Eigen::Quaternionf::Identity();
 const Eigen::Quaternionf ALONG_X(Eigen::AngleAxisf(static_cast<float>(-M_PI_2), Eigen::Vector3f::UnitZ()));
+const Eigen::Quaternionf ALONG_Z(Eigen::AngleAxisf(static_cast<float>(M_PI_2), Eigen::Vector3f::UnitX()));
 // Along z, the +z half raised by ALPHA.
 constexpr float ALPHA = 0.3f;
 const Eigen::Quaternionf TILTED_ACROSS(Eigen::AngleAxisf(static_cast<float>(M_PI_2) - ALPHA, Eigen::Vector3f::UnitX()));
+// A height-field slope falling along x, and a point 0.005 straight over its corner a:
+// over the triangle's footprint, outside its prism along the slope's normal.
+const Triangle SLOPE{Eigen::Vector3f(0, 0, 0), Eigen::Vector3f(1, -0.3f, 0), Eigen::Vector3f(0, 0, 1)};
+const Eigen::Vector3f SLOPE_UP = Eigen::Vector3f(0.3f, 1, 0).normalized();
+const Eigen::Vector3f OVER_CORNER(0.001f, 0.005f, 0.3f);
 
 /// Shape A at `centre` in the triangle's frame, its local y axis turned by `axis`
 /// there; the whole pair turned by TURN.
@@ -155,12 +161,7 @@ TEST(SphereTriangleTester, HeightFieldPushesSunkSpheresUp) {
   const Sphere ball{0.1f};
   const float corner = std::sqrt(2.0f) * 0.05f;
   const Eigen::Vector3f towards_corner = Eigen::Vector3f(0, 1, -1).normalized();
-  // A slope falling along x: straight over its corner a, 0.005 up, the centre is over
-  // the triangle's footprint but outside its prism along the slope's normal m.
-  const Triangle slope{Eigen::Vector3f(0, 0, 0), Eigen::Vector3f(1, -0.3f, 0), Eigen::Vector3f(0, 0, 1)};
-  const Eigen::Vector3f m = Eigen::Vector3f(0.3f, 1, 0).normalized();
-  const Eigen::Vector3f over_corner(0.001f, 0.005f, 0.3f);
-  const float height = m.dot(over_corner);
+  const float height = SLOPE_UP.dot(OVER_CORNER);
   expect_contacts({
       // At most 0.01 above the surface and inside the triangle: sunk, pushed up by the
       // depth of its lowest point (the ground is solid below the surface, however
@@ -169,8 +170,8 @@ TEST(SphereTriangleTester, HeightFieldPushesSunkSpheresUp) {
        {{{0, -0.005f, 0}, 0.095f, SUNK}}},
       {"DeepBelowTheSurface", tested<SphereField>(posed(ball, {-2, -0.5f, -3}, ALONG_Y)), {0, 1, 0},
        {{{0, 0.5f, 0}, 0.6f, SUNK}}},
-      {"JustAboveASlopeOverItsCorner", tested<SphereField>(posed(ball, over_corner, ALONG_Y, 0.0f, slope)), m,
-       {{-height * m, 0.1f - height, SUNK}}},
+      {"JustAboveASlopeOverItsCorner", tested<SphereField>(posed(ball, OVER_CORNER, ALONG_Y, 0.0f, SLOPE)),
+       SLOPE_UP, {{-height * SLOPE_UP, 0.1f - height, SUNK}}},
       // Higher up: an ordinary contact at the closest point.
       {"AboveTheSurface", tested<SphereField>(posed(ball, {0, 0.02f, 0}, ALONG_Y)), {0, 1, 0},
        {{{0, -0.02f, 0}, 0.08f, 0}}},
@@ -245,6 +246,7 @@ TEST(CapsuleTriangleTester, HeightFieldPushesSunkCapsulesUp) {
   // s above the plane (h + r + 0.5 upright 0.5 down, r + 0.5 lying), from the plane
   // point under the centre.
   const float tilted_depth = 0.1f + 0.5f * std::cos(0.6f) - 0.005f;
+  const float corner_height = SLOPE_UP.dot(OVER_CORNER);
   expect_contacts({
       {"UprightSunk", tested<CapsuleField>(posed(capsule, {-2, -0.5f, -3}, ALONG_Y)), {0, 1, 0},
        {{{0, 0.5f, 0}, 1.1f, SUNK}}},
@@ -252,6 +254,9 @@ TEST(CapsuleTriangleTester, HeightFieldPushesSunkCapsulesUp) {
        {{{0, 0.5f, 0}, 0.6f, SUNK}}},
       {"TiltedJustAboveTheSurface", tested<CapsuleField>(posed(capsule, {-2, 0.005f, -3}, tilted)), {0, 1, 0},
        {{{0, -0.005f, 0}, tilted_depth, SUNK}}},
+      // Lying across the slope (along z, in its plane) just over its corner.
+      {"LyingOverASlopesCorner", tested<CapsuleField>(posed(capsule, OVER_CORNER, ALONG_Z, 0.0f, SLOPE)), SLOPE_UP,
+       {{-corner_height * SLOPE_UP, 0.1f - corner_height, SUNK}}},
       // Above the surface: the same contacts as on a mesh triangle.
       {"FlatOnTheSurface", tested<CapsuleField>(posed(capsule, {-2, 0.08f, -3}, ALONG_X)), {0, 1, 0},
        {{{-0.5f, -0.08f, 0}, 0.02f, FACE_NORMAL}, {{0.5f, -0.08f, 0}, 0.02f, 1}}},
@@ -283,6 +288,8 @@ TEST(CuboidTriangleTester, ContactsOnATriangle) {
   const Eigen::Quaternionf spun = Eigen::AngleAxisf(0.4f, Eigen::Vector3f::UnitY()) * TILTED_ACROSS;
   // The cube's reach along the up normal: Σ h·|m| over its own axes.
   const float spun_extent = 0.5f * (spun.conjugate() * Eigen::Vector3f::UnitY()).cwiseAbs().sum();
+  const float slope_extent = 0.5f * SLOPE_UP.cwiseAbs().sum();
+  const float corner_height = SLOPE_UP.dot(OVER_CORNER);
   expect_contact_sets({
       {"FlatOnAMeshTriangle", tested<CuboidMesh>(posed(cube, {-2, 0.45f, -3}, ALONG_Y), 4), {0, 1, 0}, corners},
       {"FlatOnAHeightFieldTriangle", tested<CuboidField>(posed(cube, {-2, 0.45f, -3}, ALONG_Y), 4), {0, 1, 0},
@@ -306,6 +313,8 @@ TEST(CuboidTriangleTester, ContactsOnATriangle) {
        {{{0, 0.3f, 0}, 0.8f, SUNK}}},
       {"SunkAndSpun", tested<CuboidField>(posed(cube, {-2, 0.005f, -3}, spun), 4), {0, 1, 0},
        {{{0, -0.005f, 0}, spun_extent - 0.005f, SUNK}}},
+      {"JustOverASlopesCorner", tested<CuboidField>(posed(cube, OVER_CORNER, ALONG_Y, 0.0f, SLOPE), 4), SLOPE_UP,
+       {{-corner_height * SLOPE_UP, slope_extent - corner_height, SUNK}}},
   });
 }
 

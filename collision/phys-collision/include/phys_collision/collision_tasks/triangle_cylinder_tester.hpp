@@ -32,11 +32,12 @@ struct PairWideTest<shapes::TriangleWide, shapes::CylinderWide> {
                    convex_contact_manifold::Convex4ContactManifoldWide& manifold);
 };
 
-/// Height-field triangle: a cylinder whose centre lies inside the prism at most 0.01
+/// Height-field triangle (a centre is "over" a triangle inside its prism along the
+/// field's up axis, local y): a cylinder whose centre lies over it at most 0.01
 /// above the surface has sunk and gets one contact: normal −m, depth m·(g − p) of its
 /// lowest point p along −m under the plane, at the point its extent −m·p from its
-/// centre along −m, feature id 256, existing whatever its depth. A centre beside the
-/// prism and at most 0.01 above the plane gets no contact (the ground under another
+/// centre along −m, feature id 256, existing whatever its depth. A centre not over the
+/// triangle and at most 0.01 above the plane gets no contact (the ground under another
 /// triangle holds it).
 template <>
 struct PairWideTest<shapes::HFieldTriangleWide, shapes::CylinderWide> {
