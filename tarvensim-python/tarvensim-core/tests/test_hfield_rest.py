@@ -16,6 +16,7 @@ import pytest
 from PIL import Image
 
 import tarvensim
+import tarvensim.low as low
 
 RADIUS = 0.02
 DROP = 0.5  # above the top of the field
@@ -91,6 +92,7 @@ def test_spheres_rest_on_the_sampled_surface(tmp_path, case):
     terrain, file_format, nrow, ncol, size, points = CASES[case]
     path = write_field(tmp_path, "terrain", samples(terrain, size, nrow, ncol), file_format)
     model, data = load(tmp_path, field_mjcf(path, size, slid_spheres(points, size[2])))
+    low.enable_immediate_raycast(model)
     model.step_n(data, 1000)
     links = [model.get_link_index(f"s{k}") for k in range(len(points))]
     centres = np.asarray(model.get_link_poses(data))[links, :3]
@@ -100,6 +102,13 @@ def test_spheres_rest_on_the_sampled_surface(tmp_path, case):
     np.testing.assert_allclose(centres[:, :2], points, atol=1e-6)
     assert np.all(np.abs(gaps) < 3e-3)
     assert np.all(speeds < 1e-3)
+    # Rays cast down beside the spheres meet the sampled surface (the triangles and
+    # the bilinear blend part by under 1 mm in the bumps' cells).
+    beside = np.asarray(points) + [0.1, 0.05]
+    hits = [low.raycast_closest(model, data, low.RaycastInfo(low.Ray([x, y, size[2] + 1], [0, 0, -1])))
+            for x, y in beside]
+    assert all(hit.collider_index == model.low.get_collider_indices("terrain")[0] for hit in hits)
+    np.testing.assert_allclose([size[2] + 1 - hit.distance for hit in hits], surface(model, data, beside), atol=1e-3)
 
 
 def capsule_axis_points(pose, half_length, count=9):
