@@ -32,8 +32,8 @@ struct LaneTriangle {
   /// Front normal, unit((b − a) × (a − c)).
   Vector3f m;
 
-  /// (e × (p − s))·m ≤ tolerance for the three edges.
-  /// p inside the triangle's prism along `axis`, within `tolerance`.
+  /// p inside the triangle's prism along `axis`: (e × (p − s))·axis ≤ tolerance for
+  /// the three edges.
   bool inside_prism(const Vector3f& p, const Vector3f& axis, float tolerance) const {
     for (std::size_t k = 0; k < 3; ++k) {
       const Vector3f& s = v[k];

@@ -226,11 +226,11 @@ void triangle_cylinder(const Triangle& triangle, const shapes::CylinderWide& cyl
     // Over the triangle's footprint: its prism along the field's up axis (over a
     // hill-top vertex a centre is in no prism along the normals).
     const Vec3x4 up = relative.apply(Vec3x4{zero, F32x4::splat(1.0f), zero});
-    const M32x4 inside_prism = triangle_lanes::inside_prism(centre, t.vertices[0], t.vertices[1], t.vertices[2], up);
-    sunk = ~dropped & near_or_below & inside_prism;
-    // A centre beside the prism and not clearly above the plane is in the ground under
-    // a neighbouring triangle, which pushes it up: this triangle would pull it down.
-    dropped = dropped | (near_or_below & ~inside_prism);
+    const M32x4 over = triangle_lanes::inside_prism(centre, t.vertices[0], t.vertices[1], t.vertices[2], up);
+    sunk = ~dropped & near_or_below & over;
+    // A centre beside the footprint and not clearly above the plane is held by the
+    // triangle under (or over) it: this triangle would pull it down.
+    dropped = dropped | (near_or_below & ~over);
   } else {
     dropped = dropped | ((height < zero) & inside(t, centre));
   }
