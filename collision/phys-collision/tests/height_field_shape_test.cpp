@@ -127,5 +127,23 @@ TEST(HeightFieldRaycast, WalksCellsAndCullsByHeight) {
   });
 }
 
+TEST(HeightFieldRaycast, RaysAlongAGridLineMeetTheSurface) {
+  // 41 × 41 samples 0.1 apart over ±2, a ramp 0.3·(x + 2)/4. x = −1.1f lies 2e-8 short
+  // of the sample line x9 = 0.1f·9 − 2, and (x + 2)/0.1f rounds up to 9: the ray starts
+  // in cell 8, not 9.
+  std::vector<float> heights;
+  for (int r = 0; r < 41; ++r) {
+    for (int c = 0; c < 41; ++c) heights.push_back(0.3f * static_cast<float>(c) / 40.0f);
+  }
+  const auto f = *HeightField::new_basic(41, 41, heights, 0.1f, 0.1f);
+  const Eigen::Vector3f up = Eigen::Vector3f(-0.0075f, 0.1f, 0).normalized();
+  check_rays(f, {
+      {"down along x = -1.1", {{-1.1f, 1.3f, 1.15f}, {0, -1, 0}}, false, 10, 1.3f - 0.0675f, up},
+      {"down along x = -1.1, z = 0.3", {{-1.1f, 1.3f, 0.3f}, {0, -1, 0}}, false, 10, 1.3f - 0.0675f, up},
+      // 0.2 − 0.8t = 0.075·(0.9 + 0.6t).
+      {"slanted, starting over x = -1.1", {{-1.1f, 0.2f, 0.3f}, {0.6f, -0.8f, 0}}, false, 10, 0.1325f / 0.845f, up},
+  });
+}
+
 }  // namespace
 }  // namespace phys_collision::height_field::shape

@@ -100,7 +100,7 @@ TEST(TriangleConvexHull, ContactsAgainstALargeTriangle) {
       {"mesh: wedge on its knife edge", Kind::Mesh, &LARGE, true, {0, 0.49f, 0}, 0.0f, 1, DOWN, 0.01f, {0}},
       {"mesh: no area", Kind::Mesh, &NO_AREA, false, {0, 0.49f, 0}, 0.0f, 0, DOWN, 0, {}},
       {"field: box resting flat", Kind::Field, &LARGE, false, {1, 0.49f, 1}, 0.0f, 4, DOWN, 0.01f, {}},
-      {"field: box sunk below the surface", Kind::Field, &LARGE, false, {1, -0.2f, 1}, 0.0f, 1, DOWN, 0.5f, {256}},
+      {"field: box sunk below the surface", Kind::Field, &LARGE, false, {1, -0.2f, 1}, 0.0f, 1, DOWN, 0.7f, {256}},
       {"field: box beside an edge takes the face normal", Kind::Field, &EDGE_AT_X0, false, {-0.45f, 0.3f, 0}, 0.0f,
        4, DOWN, 0.2f, {4, 5}},
       {"field: wedge on its knife edge", Kind::Field, &LARGE, true, {0, 0.49f, 0}, 0.0f, 1, DOWN, 0.01f, {0}},
@@ -121,8 +121,9 @@ TEST(TriangleConvexHull, ContactsAgainstALargeTriangle) {
         EXPECT_NEAR(m.contacts[k].depth, c.depth, 1e-3f) << "slot " << k;
         ids.push_back(m.contacts[k].feature_id);
         if (c.required_ids == std::vector<std::uint32_t>{256}) {
-          // The hull's lowest point, its depth the extent below the centre.
-          EXPECT_TRUE(p.isApprox(c.centre + c.depth * c.normal, 1e-4f));
+          // The box's lowest point, its half height 0.5 below the centre (the depth is
+          // that point's under the plane).
+          EXPECT_TRUE(p.isApprox(c.centre + 0.5f * c.normal, 1e-4f));
         } else {
           // On the triangle (its plane, or its edge x = 0 for a sideways normal),
           // within the hull's reach.

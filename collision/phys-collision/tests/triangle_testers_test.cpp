@@ -61,9 +61,15 @@ const Triangle LARGE{Eigen::Vector3f(-10, 0, -10), Eigen::Vector3f(10, 0, -10), 
 const Eigen::Quaternionf TURN(Eigen::AngleAxisf(0.7f, Eigen::Vector3f(1, 2, 3).normalized()));
 const Eigen::Quaternionf ALONG_Y = Eigen::Quaternionf::Identity();
 const Eigen::Quaternionf ALONG_X(Eigen::AngleAxisf(static_cast<float>(-M_PI_2), Eigen::Vector3f::UnitZ()));
+const Eigen::Quaternionf ALONG_Z(Eigen::AngleAxisf(static_cast<float>(M_PI_2), Eigen::Vector3f::UnitX()));
 // Along z, the +z half raised by ALPHA.
 constexpr float ALPHA = 0.3f;
 const Eigen::Quaternionf TILTED_ACROSS(Eigen::AngleAxisf(static_cast<float>(M_PI_2) - ALPHA, Eigen::Vector3f::UnitX()));
+// A height-field slope falling along x, and a point 0.005 straight over its corner a:
+// over the triangle's footprint, outside its prism along the slope's normal.
+const Triangle SLOPE{Eigen::Vector3f(0, 0, 0), Eigen::Vector3f(1, -0.3f, 0), Eigen::Vector3f(0, 0, 1)};
+const Eigen::Vector3f SLOPE_UP = Eigen::Vector3f(0.3f, 1, 0).normalized();
+const Eigen::Vector3f OVER_CORNER(0.001f, 0.005f, 0.3f);
 
 /// Shape A at `centre` in the triangle's frame, its local y axis turned by `axis`
 /// there; the whole pair turned by TURN.
@@ -154,20 +160,27 @@ void expect_contacts(const std::vector<Case>& cases) {
 TEST(SphereTriangleTester, HeightFieldPushesSunkSpheresUp) {
   const Sphere ball{0.1f};
   const float corner = std::sqrt(2.0f) * 0.05f;
-  const Eigen::Vector3f towards_corner = Eigen::Vector3f(0, -1, -1).normalized();
+  const Eigen::Vector3f towards_corner = Eigen::Vector3f(0, 1, -1).normalized();
+  const float height = SLOPE_UP.dot(OVER_CORNER);
   expect_contacts({
-      // At most 0.01 above the surface and inside the triangle: sunk, whatever the
-      // distance, pushed up by the radius from a point a diameter below the centre.
+      // At most 0.01 above the surface and inside the triangle: sunk, pushed up by the
+      // depth of its lowest point (the ground is solid below the surface, however
+      // deep) from the plane point under its centre.
       {"JustAboveTheSurface", tested<SphereField>(posed(ball, {0, 0.005f, 0}, ALONG_Y)), {0, 1, 0},
-       {{{0, -0.2f, 0}, 0.1f, SUNK}}},
+       {{{0, -0.005f, 0}, 0.095f, SUNK}}},
       {"DeepBelowTheSurface", tested<SphereField>(posed(ball, {-2, -0.5f, -3}, ALONG_Y)), {0, 1, 0},
-       {{{0, -0.2f, 0}, 0.1f, SUNK}}},
+       {{{0, 0.5f, 0}, 0.6f, SUNK}}},
+      {"JustAboveASlopeOverItsCorner", tested<SphereField>(posed(ball, OVER_CORNER, ALONG_Y, 0.0f, SLOPE)),
+       SLOPE_UP, {{-height * SLOPE_UP, 0.1f - height, SUNK}}},
       // Higher up: an ordinary contact at the closest point.
       {"AboveTheSurface", tested<SphereField>(posed(ball, {0, 0.02f, 0}, ALONG_Y)), {0, 1, 0},
        {{{0, -0.02f, 0}, 0.08f, 0}}},
-      // Below the plane but beside the triangle: the closest point on the edge a-b.
-      {"BesideAndBelowAnEdge", tested<SphereField>(posed(ball, {0, -0.05f, -10.05f}, ALONG_Y)), towards_corner,
-       {{{0, 0.05f, 0.05f}, 0.1f - corner, 4}}},
+      // Below the plane but beside the triangle: in the ground under a neighbour, which
+      // pushes it up; this triangle's edge would pull it down, so no contact.
+      {"BesideAndBelowAnEdge", tested<SphereField>(posed(ball, {0, -0.05f, -10.05f}, ALONG_Y)), {0, 1, 0}, {}},
+      // Beside the triangle and clearly above its plane: the closest point on the edge.
+      {"BesideAndAboveAnEdge", tested<SphereField>(posed(ball, {0, 0.05f, -10.05f}, ALONG_Y)), towards_corner,
+       {{{0, -0.05f, 0.05f}, 0.1f - corner, 4}}},
       // The mesh triangle from behind: pushed out through the front by the radius.
       {"MeshFromBehind", tested<SphereMesh>(posed(ball, {-2, -0.5f, -3}, ALONG_Y)), {0, 1, 0},
        {{{0, 0.5f, 0}, 0.1f, 0}}},
@@ -229,17 +242,21 @@ TEST(CapsuleTriangleTester, ContactsOnAMeshTriangle) {
 TEST(CapsuleTriangleTester, HeightFieldPushesSunkCapsulesUp) {
   const Capsule capsule{0.5f, 0.1f};
   const Eigen::Quaternionf tilted(Eigen::AngleAxisf(0.6f, Eigen::Vector3f::UnitX()));
-  // Upright a ray up from the centre leaves through the top cap (h + r), lying down
-  // through the side (r); tilted by θ = 0.6 from m (h·sin θ ≥ r·cos θ) through the
-  // side at r / sin θ.
-  const float exit_tilted = 0.1f / std::sin(0.6f);
+  // Sunk: pushed up by the depth of the lowest point, r + h·|cos θ| − s for a centre
+  // s above the plane (h + r + 0.5 upright 0.5 down, r + 0.5 lying), from the plane
+  // point under the centre.
+  const float tilted_depth = 0.1f + 0.5f * std::cos(0.6f) - 0.005f;
+  const float corner_height = SLOPE_UP.dot(OVER_CORNER);
   expect_contacts({
       {"UprightSunk", tested<CapsuleField>(posed(capsule, {-2, -0.5f, -3}, ALONG_Y)), {0, 1, 0},
-       {{{0, -1.2f, 0}, 0.6f, SUNK}}},
+       {{{0, 0.5f, 0}, 1.1f, SUNK}}},
       {"LyingSunk", tested<CapsuleField>(posed(capsule, {-2, -0.5f, -3}, ALONG_X)), {0, 1, 0},
-       {{{0, -0.2f, 0}, 0.1f, SUNK}}},
+       {{{0, 0.5f, 0}, 0.6f, SUNK}}},
       {"TiltedJustAboveTheSurface", tested<CapsuleField>(posed(capsule, {-2, 0.005f, -3}, tilted)), {0, 1, 0},
-       {{{0, -2.0f * exit_tilted, 0}, exit_tilted, SUNK}}},
+       {{{0, -0.005f, 0}, tilted_depth, SUNK}}},
+      // Lying across the slope (along z, in its plane) just over its corner.
+      {"LyingOverASlopesCorner", tested<CapsuleField>(posed(capsule, OVER_CORNER, ALONG_Z, 0.0f, SLOPE)), SLOPE_UP,
+       {{-corner_height * SLOPE_UP, 0.1f - corner_height, SUNK}}},
       // Above the surface: the same contacts as on a mesh triangle.
       {"FlatOnTheSurface", tested<CapsuleField>(posed(capsule, {-2, 0.08f, -3}, ALONG_X)), {0, 1, 0},
        {{{-0.5f, -0.08f, 0}, 0.02f, FACE_NORMAL}, {{0.5f, -0.08f, 0}, 0.02f, 1}}},
@@ -271,6 +288,8 @@ TEST(CuboidTriangleTester, ContactsOnATriangle) {
   const Eigen::Quaternionf spun = Eigen::AngleAxisf(0.4f, Eigen::Vector3f::UnitY()) * TILTED_ACROSS;
   // The cube's reach along the up normal: Σ h·|m| over its own axes.
   const float spun_extent = 0.5f * (spun.conjugate() * Eigen::Vector3f::UnitY()).cwiseAbs().sum();
+  const float slope_extent = 0.5f * SLOPE_UP.cwiseAbs().sum();
+  const float corner_height = SLOPE_UP.dot(OVER_CORNER);
   expect_contact_sets({
       {"FlatOnAMeshTriangle", tested<CuboidMesh>(posed(cube, {-2, 0.45f, -3}, ALONG_Y), 4), {0, 1, 0}, corners},
       {"FlatOnAHeightFieldTriangle", tested<CuboidField>(posed(cube, {-2, 0.45f, -3}, ALONG_Y), 4), {0, 1, 0},
@@ -286,13 +305,16 @@ TEST(CuboidTriangleTester, ContactsOnATriangle) {
       // Behind the one-sided mesh triangle: nothing.
       {"BehindAMeshTriangle", tested<CuboidMesh>(posed(cube, {-2, -0.45f, -3}, ALONG_Y), 4), {0, 1, 0}, {}},
       // Height field: hovering within the margin gives nothing (the cuboid must reach
-      // below the plane); sunk, one contact pushing up by the extent along m.
+      // below the plane); sunk, one contact pushing up by the depth of its lowest
+      // point (extent along m minus the centre's height) from under the centre.
       {"HoveringOverAHeightField", tested<CuboidField>(posed(cube, {-2, 0.52f, -3}, ALONG_Y, 0.1f), 4), {0, 1, 0},
        {}},
       {"SunkIntoAHeightField", tested<CuboidField>(posed(cube, {-2, -0.3f, -3}, ALONG_Y), 4), {0, 1, 0},
-       {{{0, -1.0f, 0}, 0.5f, SUNK}}},
+       {{{0, 0.3f, 0}, 0.8f, SUNK}}},
       {"SunkAndSpun", tested<CuboidField>(posed(cube, {-2, 0.005f, -3}, spun), 4), {0, 1, 0},
-       {{{0, -2.0f * spun_extent, 0}, spun_extent, SUNK}}},
+       {{{0, -0.005f, 0}, spun_extent - 0.005f, SUNK}}},
+      {"JustOverASlopesCorner", tested<CuboidField>(posed(cube, OVER_CORNER, ALONG_Y, 0.0f, SLOPE), 4), SLOPE_UP,
+       {{-corner_height * SLOPE_UP, slope_extent - corner_height, SUNK}}},
   });
 }
 
@@ -323,15 +345,19 @@ TEST(TriangleCylinderTester, ContactsOnATriangle) {
       {"LyingOnAMeshTriangle", tested<CylinderMesh>(cylinder_at(cylinder, {-2, 0.25f, -3}, ALONG_X), 4),
        {0, -1, 0}, lying},
       // Under the one-sided mesh triangle: nothing; under a height field: one contact
-      // pushing up by the distance from the centre to the surface along m.
+      // its extent below the centre, pushing up by the depth of its lowest point.
       {"StandingUnderAMeshTriangle", tested<CylinderMesh>(cylinder_at(cylinder, {-2, -0.45f, -3}, ALONG_Y), 4),
        {0, -1, 0}, {}},
       {"LyingUnderAMeshTriangle", tested<CylinderMesh>(cylinder_at(cylinder, {-2, -0.25f, -3}, ALONG_X), 4),
        {0, -1, 0}, {}},
       {"StandingSunk", tested<CylinderField>(cylinder_at(cylinder, {-2, -0.3f, -3}, ALONG_Y), 4), {0, -1, 0},
-       {{{-2, -0.8f, -3}, 0.5f, SUNK}}},
+       {{{-2, -0.8f, -3}, 0.8f, SUNK}}},
       {"LyingSunk", tested<CylinderField>(cylinder_at(cylinder, {-2, -0.2f, -3}, ALONG_X), 4), {0, -1, 0},
-       {{{-2, -0.5f, -3}, 0.3f, SUNK}}},
+       {{{-2, -0.5f, -3}, 0.5f, SUNK}}},
+      // Beside the edge a-b (z = −10) and below the plane: in the ground under a
+      // neighbour, no contact from this triangle.
+      {"BesideAndBelowAnEdge", tested<CylinderField>(cylinder_at(cylinder, {0, -0.1f, -10.2f}, ALONG_Y), 4),
+       {0, -1, 0}, {}},
   });
   // Standing over the edge a-b (z = −10): the refiner finds the face normal; the edge
   // enters and leaves the cap circle, and one interior cap point lies over the triangle.

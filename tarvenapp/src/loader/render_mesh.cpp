@@ -9,6 +9,7 @@
 #include "tarven_log/log.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/text.hpp"
+#include "tarvensim_core/model/hfield/grid.hpp"
 #include "tarvensim_core/model/hfield/triangles_iter.hpp"
 #include "tarvensim_mesh_cooking/toolkit/meshopt.hpp"
 
@@ -91,10 +92,11 @@ Mesh hfield_grid(const tarvensim_core::model::hfield::HField& field) {
                                     tarven_utils::text::debug(field.name.value_or("")), field.heights.size(),
                                     field.nrow, field.ncol));
   }
-  const float dx = field.size[0];
-  const float dy = field.size[1];
-  const float half_x = field.ncol == 0 ? 0.0f : dx * static_cast<float>(field.ncol - 1) / 2.0f;
-  const float half_y = field.nrow == 0 ? 0.0f : dy * static_cast<float>(field.nrow - 1) / 2.0f;
+  const tarvensim_core::model::hfield::HFieldGrid grid = tarvensim_core::model::hfield::sample_grid(field);
+  const float dx = grid.spacing_x;
+  const float dy = grid.spacing_y;
+  const float half_x = grid.half_x;
+  const float half_y = grid.half_y;
   Mesh mesh;
   mesh.positions.reserve(field.heights.size());
   mesh.uvs.reserve(field.heights.size());

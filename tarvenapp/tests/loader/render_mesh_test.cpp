@@ -130,9 +130,12 @@ TEST(HFieldMesh, GridIsCentredWithHeightsAlongZ) {
   const app_framework::mesh::Mesh grid = hfield_grid(three_by_four());
   ASSERT_EQ(grid.positions.size(), 12u);
   ASSERT_EQ(grid.element_count(), 36u);
-  // Row 2, column 1: (0.5·1 − 0.5·3/2, 0.25·2 − 0.25·2/2, h[9]).
-  EXPECT_TRUE(grid.positions[9].isApprox(Eigen::Vector3f(-0.25f, 0.25f, 0.9f)));
-  EXPECT_TRUE(grid.uvs[9].isApprox(Eigen::Vector2f(0.25f, 0.25f)));
+  // Samples 2·size/(n − 1) apart, dx = 1/3 and dy = 0.25, spanning ±size; row 2,
+  // column 1: (1/3 − 0.5, 0.25·2 − 0.25, h[9]).
+  EXPECT_TRUE(grid.positions[9].isApprox(Eigen::Vector3f(-1.0f / 6.0f, 0.25f, 0.9f)));
+  EXPECT_TRUE(grid.uvs[9].isApprox(Eigen::Vector2f(1.0f / 6.0f, 0.25f)));
+  EXPECT_FLOAT_EQ(grid.positions[11].x(), 0.5f);
+  EXPECT_FLOAT_EQ(grid.positions[0].y(), -0.25f);
   const auto& indices = std::get<std::vector<std::uint32_t>>(*grid.indices);
   EXPECT_EQ(std::vector<std::uint32_t>(indices.begin(), indices.begin() + 6),
             (std::vector<std::uint32_t>{0, 1, 4, 1, 5, 4}));

@@ -10,6 +10,7 @@
 #include <stb/stb_image.h>
 
 #include "tarven_utils/text.hpp"
+#include "tarvensim_core/model/hfield/grid.hpp"
 
 namespace tarvensim::loader::hfield {
 
@@ -151,10 +152,8 @@ HField build_field(const std::string& name, const HFieldSource& source, Grid gri
   for (float& s : grid.samples) s = range == 0.0f ? 0.0f : ((s - lo) / range) * source.height_scale;
   const float box_top = min_max(grid.samples).second;
 
-  const float dx = 2.0f * source.size[0] / static_cast<float>(grid.ncol - 1);
-  const float dy = 2.0f * source.size[1] / static_cast<float>(grid.nrow - 1);
-  const float half_x = (dx / 2.0f) * static_cast<float>(grid.ncol - 1);
-  const float half_y = (dy / 2.0f) * static_cast<float>(grid.nrow - 1);
+  const tarvensim_core::model::hfield::HFieldGrid placed =
+      tarvensim_core::model::hfield::sample_grid(source.size, grid.nrow, grid.ncol);
 
   HField field;
   field.heights = std::move(grid.samples);
@@ -162,7 +161,8 @@ HField build_field(const std::string& name, const HFieldSource& source, Grid gri
   field.nrow = grid.nrow;
   field.ncol = grid.ncol;
   field.size = source.size;
-  field.bound = phys_geom::aabb3::Aabb3{Eigen::Vector3f(-half_x, -half_y, -1000.0f), Eigen::Vector3f(half_x, half_y, box_top)};
+  field.bound = phys_geom::aabb3::Aabb3{Eigen::Vector3f(-placed.half_x, -placed.half_y, -1000.0f),
+                                        Eigen::Vector3f(placed.half_x, placed.half_y, box_top)};
   return field;
 }
 

@@ -115,7 +115,10 @@ void capsule_triangle(const shapes::CapsuleWide& capsule, const Triangle& triang
   const Vec3x4 raw_m = cross(triangle.c - triangle.a, triangle.b - triangle.a);
   const Vec3x4 m = common::divide(raw_m, common::length(raw_m));
   const F32x4 s = dot(q, m);
-  const M32x4 inside = triangle_lanes::inside_prism(q, vertices[0], vertices[1], vertices[2], m);
+  // Height field: over the triangle's footprint, its prism along the field's up axis
+  // (local y); over a hill-top vertex a centre is in no prism along the normals.
+  const Vec3x4 up{zero, F32x4::splat(1.0f), zero};
+  const M32x4 inside = triangle_lanes::inside_prism(q, vertices[0], vertices[1], vertices[2], HeightField ? up : m);
   const M32x4 sunk = HeightField ? usable & inside & (s <= F32x4::splat(triangle_lanes::SURFACE_TOLERANCE))
                                  : M32x4{};
 
@@ -204,18 +207,14 @@ void capsule_triangle(const shapes::CapsuleWide& capsule, const Triangle& triang
 
   if constexpr (HeightField) {
     if (!sunk.any()) return;
-    // The distance along m at which a ray from the centre leaves the capsule: through
-    // the side when h·sin θ ≥ r·|cos θ|, else through the spherical cap.
-    const F32x4 cosine = -dot(d, m);
-    const F32x4 sine = sqrt(max(1.0f - cosine * cosine, zero));
-    const F32x4 through_side = r / max(sine, F32x4::splat(1e-6f));
-    const F32x4 through_cap = h * abs(cosine) + sqrt(max(r * r - h * h * (1.0f - cosine * cosine), zero));
-    const F32x4 exit = select(h * sine >= r * abs(cosine), through_side, through_cap);
-    const Vec3x4 point = rotation_b.apply(m * (-2.0f * exit));
+    // Below the surface is solid ground: a sunk capsule is pushed up along m by the
+    // depth of its lowest point, r + h·|D·m| − s, from the plane point under its centre.
+    const F32x4 sunk_depth = r + face_depth;
+    const Vec3x4 point = rotation_b.apply(m * (-s));
     const convex_contact_manifold::U32x4 sunk_id = in_task::feature(triangle_lanes::SUNK_FEATURE_ID);
     for (std::size_t slot = 0; slot < 2; ++slot) {
       manifold.offsets[slot] = select(sunk, point, manifold.offsets[slot]);
-      manifold.depths[slot] = select(sunk, exit, manifold.depths[slot]);
+      manifold.depths[slot] = select(sunk, sunk_depth, manifold.depths[slot]);
     }
     for (std::size_t lane = 0; lane < 4; ++lane) {
       if (sunk.lane(lane)) manifold.feature_ids[0][lane] = sunk_id[lane];

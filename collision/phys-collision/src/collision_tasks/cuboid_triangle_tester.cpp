@@ -236,12 +236,16 @@ void cuboid_triangle(const shapes::CuboidWide& cuboid, const Triangle& triangle,
   M32x4 accepted = usable & common::lanes_below(pair_count);
   M32x4 sunk;
   if constexpr (HeightField) {
-    // The prism test from the cuboid's centre, the origin of this frame.
-    const M32x4 inside =
-        triangle_lanes::inside_prism(Vec3x4{}, t.vertices[0], t.vertices[1], t.vertices[2], t.m);
+    // The cuboid's centre, the origin of this frame, over the triangle's footprint: its
+    // prism along the field's up axis (over a hill-top vertex a centre is in no prism
+    // along the normals).
+    const Vec3x4 up = relative.apply(Vec3x4{zero, F32x4::splat(1.0f), zero});
+    const M32x4 inside = triangle_lanes::inside_prism(Vec3x4{}, t.vertices[0], t.vertices[1], t.vertices[2], up);
+    // Below the surface is solid ground: a sunk cuboid's depth is that of its lowest
+    // point, extent + σ (σ = m·g, minus the centre's height over the plane).
     sunk = usable & (sigma >= above) & inside;
     nu = select(sunk, t.m, nu);
-    depth = select(sunk, extent, depth);
+    depth = select(sunk, extent + sigma, depth);
     accepted = accepted & (sigma + extent > zero) & (inside | (sigma < above)) & (depth >= min_depth);
   } else {
     accepted = accepted & (depth >= min_depth) & (dot(nu, t.m) >= F32x4::splat(-0.01f));
@@ -275,10 +279,11 @@ void cuboid_triangle(const shapes::CuboidWide& cuboid, const Triangle& triangle,
   if constexpr (HeightField) {
     manifold.normal = common::divide(normal, length);
     if (!sunk.any()) return;
-    const Vec3x4 point = ra.apply(t.m * (-2.0f * extent));
+    // From the plane point under the centre.
+    const Vec3x4 point = ra.apply(t.m * sigma);
     for (std::size_t slot = 0; slot < 4; ++slot) {
       manifold.offsets[slot] = select(sunk, point, manifold.offsets[slot]);
-      manifold.depths[slot] = select(sunk, extent, manifold.depths[slot]);
+      manifold.depths[slot] = select(sunk, depth, manifold.depths[slot]);
       manifold.contact_exists[slot] = slot == 0 ? manifold.contact_exists[0] | sunk
                                                 : manifold.contact_exists[slot] & ~sunk;
     }

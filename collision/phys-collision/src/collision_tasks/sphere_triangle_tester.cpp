@@ -69,18 +69,26 @@ void PairWideTest<shapes::SphereWide, shapes::HFieldTriangleWide>::test(
     convex_contact_manifold::Convex4ContactManifoldWide& manifold) {
   const SphereTriangleFrame f = frame(b, context);
   const M32x4 behind = f.d >= F32x4::splat(-triangle_lanes::SURFACE_TOLERANCE);
-  const M32x4 sunk = behind & triangle_lanes::inside_prism(f.centre, b.a, b.b, b.c, -f.n);
+  // Over the triangle's footprint: inside its prism along the field's up axis (its
+  // local y). Every point over the grid is over some footprint; over a hill-top
+  // vertex it is inside no prism along the triangles' own normals.
+  const Vec3x4 up{F32x4{}, F32x4::splat(1.0f), F32x4{}};
+  const M32x4 inside = triangle_lanes::inside_prism(f.centre, b.a, b.b, b.c, up);
+  const M32x4 sunk = behind & inside;
   const Vec3x4 local_normal = select(sunk, -f.n, f.towards_centre);
-  const F32x4 depth = select(sunk, a.radius, a.radius - f.dist);
-  // A sunk sphere is pushed straight up through its centre; its contact sits one
-  // diameter below the centre, on the far side of the ground it has to leave.
-  const Vec3x4 point = select(sunk, f.centre + f.n * (2.0f * a.radius), f.closest.closest);
+  // A sunk sphere is pushed straight up by the depth of its lowest point, r + d (the
+  // centre lies d below the plane), from the plane point under its centre: below the
+  // surface is solid ground, however deep the sphere went.
+  const F32x4 depth = select(sunk, a.radius + f.d, a.radius - f.dist);
+  const Vec3x4 point = select(sunk, f.centre - f.n * f.d, f.closest.closest);
   convex_contact_manifold::U32x4 feature = f.closest.feature;
   for (std::size_t lane = 0; lane < 4; ++lane) {
     if (sunk.lane(lane)) feature[lane] = triangle_lanes::SUNK_FEATURE_ID;
   }
-  const M32x4 exists =
-      f.usable & (sunk | (common::lanes_below(context.pair_count) & (depth >= -context.speculative_margin)));
+  // A centre beside the footprint and not clearly above the plane is held by the
+  // triangle under (or over) it: this triangle's closest point would pull it down.
+  const M32x4 exists = f.usable & (sunk | (common::lanes_below(context.pair_count) & (inside | ~behind) &
+                                           (depth >= -context.speculative_margin)));
 
   in_task::write_slot(manifold, 0, context.offset_b + f.rotation.apply(point), depth, feature, exists);
   manifold.normal = f.rotation.apply(local_normal);

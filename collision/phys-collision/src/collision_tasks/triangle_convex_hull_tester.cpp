@@ -32,12 +32,13 @@ struct LaneTriangle {
   /// Front normal, unit((b − a) × (a − c)).
   Vector3f m;
 
-  /// (e × (p − s))·m ≤ tolerance for the three edges.
-  bool inside_prism(const Vector3f& p, float tolerance) const {
+  /// p inside the triangle's prism along `axis`: (e × (p − s))·axis ≤ tolerance for
+  /// the three edges.
+  bool inside_prism(const Vector3f& p, const Vector3f& axis, float tolerance) const {
     for (std::size_t k = 0; k < 3; ++k) {
       const Vector3f& s = v[k];
       const Vector3f e = v[(k + 1) % 3] - s;
-      if (e.cross(p - s).dot(m) > tolerance) return false;
+      if (e.cross(p - s).dot(axis) > tolerance) return false;
     }
     return true;
   }
@@ -136,6 +137,7 @@ void test_triangle_hull(const shapes::TriangleLanes& a, const shapes::ConvexHull
   const Vec3x4 world_a = frame.position_a + rotation.apply(a.a);
   const Vec3x4 world_b = frame.position_a + rotation.apply(a.b);
   const Vec3x4 world_c = frame.position_a + rotation.apply(a.c);
+  const Vec3x4 up = rotation.apply(Vec3x4::splat(Vector3f::UnitY()));
   const F32x4 margin = context.speculative_margin;
 
   std::array<LaneTriangle, 4> triangles;
@@ -152,18 +154,20 @@ void test_triangle_hull(const shapes::TriangleLanes& a, const shapes::ConvexHull
     t.m = (t.v[1] - t.v[0]).cross(t.v[0] - t.v[2]).normalized();
     state.origin_height = -t.m.dot(t.centroid);
     if (height_field) {
-      state.origin_inside = t.inside_prism(Vector3f::Zero(), tri::PRISM_TOLERANCE);
+      // Over the triangle's footprint, its prism along the field's up axis: over a
+      // hill-top vertex an origin is in no prism along the normals.
+      state.origin_inside = t.inside_prism(Vector3f::Zero(), up.lane(lane), tri::PRISM_TOLERANCE);
       state.sunk = state.origin_inside && state.origin_height <= tri::SURFACE_TOLERANCE;
       state.dropped = false;
     } else {
-      state.origin_inside = t.inside_prism(Vector3f::Zero(), 0.0f);
+      state.origin_inside = t.inside_prism(Vector3f::Zero(), t.m, 0.0f);
       state.dropped = state.origin_height < 0.0f && state.origin_inside;
     }
     if (state.dropped) continue;
     const auto& hull = steps::find_hull(container, b.ids[lane], "hull must exist");
     state.face_support = hull.support_point_local_narrow(-t.m).second;
     state.face_depth = t.m.dot(t.centroid - state.face_support);
-    state.refine = !state.sunk && !t.inside_prism(state.face_support, tri::PRISM_TOLERANCE);
+    state.refine = !state.sunk && !t.inside_prism(state.face_support, t.m, tri::PRISM_TOLERANCE);
     refine.set(lane, state.refine);
     const float distance = t.centroid.norm();
     if (distance >= 1e-10f) initial_normal.set_lane(lane, t.centroid / distance);
@@ -238,7 +242,8 @@ void test_triangle_hull(const shapes::TriangleLanes& a, const shapes::ConvexHull
 
   if (!height_field) return;
   // The hull's extent along ν caps every depth; a sunk hull gets one contact at its
-  // extreme point.
+  // extent along ν from its centre, with the depth of its lowest point under the
+  // plane (the face depth): below the surface is solid ground.
   for (std::size_t lane = 0; lane < 4; ++lane) {
     const LaneState& state = states[lane];
     if (!state.sunk && !state.accepted) continue;
@@ -256,7 +261,7 @@ void test_triangle_hull(const shapes::TriangleLanes& a, const shapes::ConvexHull
                                                              (frame.shift.lane(lane) + centre + extent * nu);
     for (std::size_t slot = 0; slot < 4; ++slot) {
       manifold.offsets[slot].set_lane(lane, point);
-      manifold.depths[slot].set(lane, extent);
+      manifold.depths[slot].set(lane, state.face_depth);
       manifold.contact_exists[slot].set(lane, slot == 0);
     }
     manifold.feature_ids[0][lane] = tri::SUNK_FEATURE_ID;

@@ -222,8 +222,15 @@ void triangle_cylinder(const Triangle& triangle, const shapes::CylinderWide& cyl
   M32x4 dropped = ~(usable & common::lanes_below(pair_count));
   M32x4 sunk;
   if constexpr (HeightField) {
-    sunk = ~dropped & (height <= F32x4::splat(triangle_lanes::SURFACE_TOLERANCE)) &
-           triangle_lanes::inside_prism(centre, t.vertices[0], t.vertices[1], t.vertices[2], t.m);
+    const M32x4 near_or_below = height <= F32x4::splat(triangle_lanes::SURFACE_TOLERANCE);
+    // Over the triangle's footprint: its prism along the field's up axis (over a
+    // hill-top vertex a centre is in no prism along the normals).
+    const Vec3x4 up = relative.apply(Vec3x4{zero, F32x4::splat(1.0f), zero});
+    const M32x4 over = triangle_lanes::inside_prism(centre, t.vertices[0], t.vertices[1], t.vertices[2], up);
+    sunk = ~dropped & near_or_below & over;
+    // A centre beside the footprint and not clearly above the plane is held by the
+    // triangle under (or over) it: this triangle would pull it down.
+    dropped = dropped | (near_or_below & ~over);
   } else {
     dropped = dropped | ((height < zero) & inside(t, centre));
   }
@@ -296,14 +303,12 @@ void triangle_cylinder(const Triangle& triangle, const shapes::CylinderWide& cyl
   }
 
   if constexpr (HeightField) {
-    // The distance along m at which a ray from the centre leaves the cylinder.
-    const F32x4 cosine = t.m.y;
-    const F32x4 sine = sqrt(max(1.0f - cosine * cosine, zero));
-    const F32x4 exit = select(h * sine >= abs(cosine) * r, r / max(sine, F32x4::splat(1e-6f)),
-                              h / max(abs(cosine), F32x4::splat(1e-6f)));
+    // Below the surface is solid ground: a sunk cylinder is pushed up by the depth of
+    // its lowest point under the plane, m·(g − deepest), at the point its extent
+    // e = −m·deepest below its centre.
     nu = select(sunk, -t.m, nu);
-    contacts.points[0] = select(sunk, -t.m * exit, contacts.points[0]);
-    contacts.depths[0] = select(sunk, exit, contacts.depths[0]);
+    contacts.points[0] = select(sunk, t.m * dot(t.m, deepest), contacts.points[0]);
+    contacts.depths[0] = select(sunk, dot(t.m, t.g - deepest), contacts.depths[0]);
     contacts.exists[0] = contacts.exists[0] | sunk;
     for (std::size_t slot = 1; slot < 4; ++slot) contacts.exists[slot] = contacts.exists[slot] & ~sunk;
     for (std::size_t lane = 0; lane < 4; ++lane) {

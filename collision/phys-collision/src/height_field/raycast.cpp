@@ -44,6 +44,21 @@ std::optional<std::pair<float, float>> clip_to_box(const raycast::Ray& ray, cons
   return std::pair{tmin, tmax};
 }
 
+/// The cell along one axis that holds `coordinate`: ⌊(coordinate + half)/cell⌋ within
+/// [0, last], moved by one where the division's rounding put it beyond the sample
+/// positions cell·i − half that bound the cell (a ray along a grid line would
+/// otherwise start in, and test only, the neighbouring cell).
+std::size_t cell_holding(float coordinate, float cell, float half, std::size_t last) {
+  std::size_t index =
+      std::min(last, tarven_utils::saturating_cast<std::size_t>(std::floor(fmax(coordinate + half, 0.0f) / cell)));
+  if (index > 0 && coordinate < cell * static_cast<float>(index) - half) {
+    --index;
+  } else if (index < last && coordinate >= cell * static_cast<float>(index + 1) - half) {
+    ++index;
+  }
+  return index;
+}
+
 /// Walk state along one grid axis: the next boundary crossing and the parameter
 /// distance between crossings.
 struct AxisWalk {
@@ -95,10 +110,8 @@ std::optional<raycast::RayHit> HeightField::raycast(const raycast::Ray& ray, boo
   const float hz = offset_.z();
 
   const Vector3f entry = o + d * tmin;
-  std::size_t column = std::min(
-      column_count_ - 2, tarven_utils::saturating_cast<std::size_t>(std::floor(fmax(entry.x() + hx, 0.0f) / cell_size_x_)));
-  std::size_t row = std::min(
-      row_count_ - 2, tarven_utils::saturating_cast<std::size_t>(std::floor(fmax(entry.z() + hz, 0.0f) / cell_size_z_)));
+  std::size_t column = cell_holding(entry.x(), cell_size_x_, hx, column_count_ - 2);
+  std::size_t row = cell_holding(entry.z(), cell_size_z_, hz, row_count_ - 2);
   AxisWalk walk_x = axis_walk(o.x(), d.x(), column, cell_size_x_, hx);
   AxisWalk walk_z = axis_walk(o.z(), d.z(), row, cell_size_z_, hz);
 

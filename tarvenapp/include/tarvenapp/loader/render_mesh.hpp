@@ -33,9 +33,9 @@ std::expected<app_framework::mesh::Mesh, io::render::RenderAssetsError> convert_
 /// The height field's grid, centred on the origin in X and Y with heights along +Z, one
 /// vertex per sample in row-major order:
 ///   p(r, c) = (dx·c − dx·(ncol − 1)/2, dy·r − dy·(nrow − 1)/2, h[r·ncol + c]),
-///   uv(r, c) = (dx·c / 2, dy·r / 2), (dx, dy) the field's grid spacing,
-/// indexed cell by cell as the height-field triangles run; no normals. A field whose
-/// heights do not fill its grid faults.
+///   uv(r, c) = (dx·c / 2, dy·r / 2), (dx, dy) the field's sample spacing
+/// 2·size/(n − 1) (`sample_grid`), indexed cell by cell as the height-field triangles
+/// run; no normals. A field whose heights do not fill its grid faults.
 app_framework::mesh::Mesh hfield_grid(const tarvensim_core::model::hfield::HField& field);
 
 /// The indexed triangle list split into one vertex per corner, with flat normals.

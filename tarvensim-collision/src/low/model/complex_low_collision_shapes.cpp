@@ -8,6 +8,7 @@
 #include "phys_collision/shapes/sdf/sdf_shape.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/text.hpp"
+#include "tarvensim_core/model/hfield/grid.hpp"
 
 namespace tarvensim_collision::low::model {
 
@@ -52,7 +53,9 @@ void ComplexLowCollisionShapes::add_height_fields(const tarvensim_core::model::s
     // A grid of the wrong length goes to the height field as it is, which refuses it.
     const std::vector<float> heights =
         asset.heights.size() == asset.nrow * asset.ncol ? reversed_rows(asset) : asset.heights;
-    auto built = HeightField::new_basic(asset.nrow, asset.ncol, heights, asset.size[0], asset.size[1]);
+    // The shape's x is the asset's x and its z the asset's −y (rows reversed above).
+    const tarvensim_core::model::hfield::HFieldGrid grid = tarvensim_core::model::hfield::sample_grid(asset);
+    auto built = HeightField::new_basic(asset.nrow, asset.ncol, heights, grid.spacing_x, grid.spacing_y);
     if (!built) {
       fmt::print("Failed to create height field for Hfield {}, error = {}\n", tarven_utils::text::debug(asset.name),
                  phys_collision::height_field::shape::debug(built.error()));

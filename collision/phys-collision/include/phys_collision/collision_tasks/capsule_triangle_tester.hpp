@@ -34,10 +34,12 @@ struct PairWideTest<shapes::CapsuleWide, shapes::TriangleWide> {
                    convex_contact_manifold::Convex4ContactManifoldWide& manifold);
 };
 
-/// Height-field triangle: a capsule whose centre lies inside the prism at most 0.01
+/// Height-field triangle (a centre is "over" a triangle inside its prism along the
+/// field's up axis, local y): a capsule whose centre lies over it at most 0.01
 /// above the surface has sunk and gets one contact, pushing it up along m by the
-/// distance t at which a ray from its centre along m leaves it: depth t, point
-/// R·(−2t·m), feature id 256, existing whatever its depth.
+/// depth of its lowest point, r + h·|D·m| − s (s the centre's height over the plane),
+/// from the plane point under its centre R·(−s·m), feature id 256, existing whatever
+/// its depth.
 template <>
 struct PairWideTest<shapes::CapsuleWide, shapes::HFieldTriangleWide> {
   static void test(const shapes::CapsuleWide& a, const shapes::HFieldTriangleWide& b, const PairTestContext& context,

@@ -35,9 +35,12 @@ struct PairWideTest<shapes::CuboidWide, shapes::TriangleWide> {
 };
 
 /// Height-field triangle: only cuboids reaching below the plane get contacts. A
-/// cuboid whose centre lies inside the prism at most 0.01 above the surface has sunk
-/// and gets one contact pushing it up along m by its extent e = r(m): depth e, point
-/// R_A·(−2e·m), feature id 256, existing whatever its depth.
+/// cuboid whose centre lies over the triangle (inside its prism along the field's up
+/// axis, local y) at most 0.01 above the surface has sunk
+/// and gets one contact pushing it up along m by the depth of its lowest point,
+/// e + σ (its extent e = r(m), σ = m·g minus the centre's height over the plane),
+/// from the plane point under its centre R_A·(σ·m), feature id 256, existing
+/// whatever its depth.
 template <>
 struct PairWideTest<shapes::CuboidWide, shapes::HFieldTriangleWide> {
   static void test(const shapes::CuboidWide& a, const shapes::HFieldTriangleWide& b, const PairTestContext& context,

@@ -26,11 +26,14 @@ struct PairWideTest<shapes::SphereWide, shapes::TriangleWide> {
                    convex_contact_manifold::Convex4ContactManifoldWide& manifold);
 };
 
-/// Height-field triangle: a centre at most 0.01 above the surface and inside the
-/// triangle's prism has sunk (a face lane): it is pushed up along −n with depth r,
-/// feature id 256, at the point o + R·(P + 2r·n) = 2r·(R·n), and the contact exists
-/// whatever its depth. Other lanes: normal u, depth r − dist, point o + R·c, the
-/// classification's feature, existing when the lane holds a pair and depth ≥ −margin.
+/// Height-field triangle: a centre at most 0.01 above the surface and over the
+/// triangle's footprint (inside its prism along the field's up axis, local y) has sunk
+/// (a face lane): it is pushed up along −n with depth
+/// r + d (d = (P − a)·n, how far the centre lies below the plane), feature id 256, at
+/// the plane point under the centre o + R·(P − d·n), and the contact exists whatever
+/// its depth. Other lanes: normal u, depth r − dist, point o + R·c, the
+/// classification's feature, existing when the lane holds a pair, depth ≥ −margin and
+/// the centre lies over the footprint or more than 0.01 above the plane.
 template <>
 struct PairWideTest<shapes::SphereWide, shapes::HFieldTriangleWide> {
   static void test(const shapes::SphereWide& a, const shapes::HFieldTriangleWide& b, const PairTestContext& context,

@@ -21,7 +21,8 @@ namespace phys_collision::collision_tasks::traits {
 ///   • Mesh: a lane separated beyond the margin or with ν·m > 0.01 (seen from the
 ///     back) gets nothing. Height field: a refined ν with ν·m > −0.5 is replaced by
 ///     −m and the face depth; a lane counts when its depth ≥ −margin and its hull
-///     origin is inside the prism or more than 0.01 above the plane.
+///     origin is over the triangle (inside its prism along the field's up axis, local
+///     y) or more than 0.01 above the plane.
 ///   • Per lane, B's representative face f (tolerance s_B·1e-5/3): the triangle is
 ///     carried along ν onto the face plane and clipped against the face; face
 ///     vertices inside the triangle (feature id 6 + vertex index) and the exit and
@@ -32,9 +33,10 @@ namespace phys_collision::collision_tasks::traits {
 ///     edge-on along ν (m·ν > −0.1), gives instead one contact: the hull's deepest
 ///     point moved by −depth·N, feature id 0, present when depth ≥ −margin.
 ///   • Height field, with the hull's extent e = (support along ν − centre)·ν: a
-///     sunk lane (hull origin inside the prism and at most 0.01 above the plane) gets
-///     one contact at centre + e·ν with depth e and feature id 256, normal −m; other
-///     lanes have their depths capped at e.
+///     sunk lane (hull origin over the triangle and at most 0.01 above the plane) gets
+///     one contact at centre + e·ν with the depth of its lowest point under the plane
+///     (the face depth) and feature id 256, normal −m; other lanes have their depths
+///     capped at e.
 /// The manifold normal is ν in world axes. Faults: no container "ShapeContainer is
 /// required for ConvexHullWide"; an unresolved hull "hull must exist".
 template <>

@@ -32,10 +32,13 @@ struct PairWideTest<shapes::TriangleWide, shapes::CylinderWide> {
                    convex_contact_manifold::Convex4ContactManifoldWide& manifold);
 };
 
-/// Height-field triangle: a cylinder whose centre lies inside the prism at most 0.01
-/// above the surface has sunk and gets one contact: normal −m, depth t (the distance
-/// at which a ray from its centre along m leaves it), at the point t from its centre
-/// along −m, feature id 256, existing whatever its depth.
+/// Height-field triangle (a centre is "over" a triangle inside its prism along the
+/// field's up axis, local y): a cylinder whose centre lies over it at most 0.01
+/// above the surface has sunk and gets one contact: normal −m, depth m·(g − p) of its
+/// lowest point p along −m under the plane, at the point its extent −m·p from its
+/// centre along −m, feature id 256, existing whatever its depth. A centre not over the
+/// triangle and at most 0.01 above the plane gets no contact (the ground under another
+/// triangle holds it).
 template <>
 struct PairWideTest<shapes::HFieldTriangleWide, shapes::CylinderWide> {
   static void test(const shapes::HFieldTriangleWide& a, const shapes::CylinderWide& b, const PairTestContext& context,

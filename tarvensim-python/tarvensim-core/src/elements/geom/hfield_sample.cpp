@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "tarven_utils/fault.hpp"
+#include "tarvensim_core/model/hfield/grid.hpp"
 
 namespace tarvensim_python::elements::geom {
 
@@ -21,10 +22,6 @@ float clamped(float u, float top) {
 /// ⌊u⌋ as an index; NaN gives 0.
 std::uint64_t cell_of(float u) { return std::isnan(u) ? 0 : static_cast<std::uint64_t>(std::floor(u)); }
 
-float spacing(float half_extent, std::uint64_t count) {
-  return count > 1 ? 2.0f * half_extent / static_cast<float>(count - 1) : 0.0f;
-}
-
 }  // namespace
 
 HFieldGrid grid_of(const tarvensim_core::model::hfield::HField& field) {
@@ -35,10 +32,11 @@ HFieldGrid grid_of(const tarvensim_core::model::hfield::HField& field) {
   HFieldGrid grid;
   grid.rows = field.nrow;
   grid.cols = field.ncol;
-  grid.dx = spacing(field.size[0], field.ncol);
-  grid.dy = spacing(field.size[1], field.nrow);
-  grid.offset_x = 0.5f * grid.dx * static_cast<float>(field.ncol - 1);
-  grid.offset_y = 0.5f * grid.dy * static_cast<float>(field.nrow - 1);
+  const tarvensim_core::model::hfield::HFieldGrid placed = tarvensim_core::model::hfield::sample_grid(field);
+  grid.dx = placed.spacing_x;
+  grid.dy = placed.spacing_y;
+  grid.offset_x = placed.half_x;
+  grid.offset_y = placed.half_y;
   return grid;
 }
 

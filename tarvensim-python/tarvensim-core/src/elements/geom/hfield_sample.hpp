@@ -22,10 +22,10 @@ struct HFieldGrid {
   float offset_y = 0.0f;
 };
 
-/// The grid of a height field whose half extents along x and y are `field.size`:
-/// dx = 2·size_x / (ncol − 1), offset_x = dx·(ncol − 1)/2 (likewise along y). A
-/// single column (row) has no spacing: every x (y) maps to it. Faults for a field
-/// without rows or columns, or with fewer heights than nrow·ncol.
+/// The grid of a height field (`tarvensim_core::model::hfield::sample_grid`: dx =
+/// 2·size_x / (ncol − 1), offset_x = dx·(ncol − 1)/2, likewise along y). A single
+/// column (row) has no spacing: every x (y) maps to it. Faults for a field without
+/// rows or columns, or with fewer heights than nrow·ncol.
 HFieldGrid grid_of(const tarvensim_core::model::hfield::HField& field);
 
 /// The height at local (x, y): u = (x + offset_x)/dx and v = (y + offset_y)/dy are
