@@ -12,6 +12,7 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/immovable_rows.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_backup.hpp"
+#include "algorithm/impulse_method/solver/common/long_block_acceleration.hpp"
 #include "algorithm/impulse_method/solver/common/long_chain_free_velocity.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/regularized_inverse_mass.hpp"
@@ -211,6 +212,7 @@ void free_velocity(ImpulseDynamicSystem& system, std::vector<float>& v_free, std
   for (std::size_t k = 0; k < p.size(); ++k) p[k] += dt * (system.explicit_force[k] - system.bias_force[k]);
   algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), p, v_free);
   if (!shifted_blocks->empty()) long_chains->refine(system, *shifted_blocks, v_free);
+  common::free_velocity_of_long_blocks_in_double(system, v_free);
 }
 
 /// W, W′ and tolerance/W′ of every row of one kind, with its response cache: W′ = W·s + a,
