@@ -130,9 +130,11 @@ std::optional<std::uint64_t> invert_inertia_matrix2(DMatrixViewMut<float> block,
 
 SingularDof invert_diag_inertia_matrix(algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
                                        std::span<const std::uint64_t> parents, ObjectPoolsCell& pools,
-                                       std::span<float> raises, std::vector<std::uint64_t>* shifted_blocks) {
+                                       std::span<float> raises, std::vector<std::uint64_t>* shifted_blocks,
+                                       bool skip_long_blocks) {
   SingularDof first;
   H.for_each_block_mut([&](std::uint64_t begin, std::uint64_t end, DMatrixViewMut<float> block) {
+    if (skip_long_blocks && end - begin >= kLongBlockRows) return;
     bool shifted = false;
     note(first, begin,
          invert_inertia_matrix2(block, pools, block_parents(parents, begin, end), block_raises(raises, begin, end),

@@ -84,10 +84,9 @@ void for_each_long_block(const ImpulseDynamicSystem& system, std::span<float> ou
   }
 }
 
-/// out[begin …] = A⁻¹·r, factorised in double precision over the block's tree with floors
-/// of `kRelativePivotFloorInDouble`; returns the first DOF whose pivot was raised.
-SingularDof solve_into(const ImpulseDynamicSystem& system, std::uint64_t begin, const Eigen::MatrixXd& A,
-                       Eigen::VectorXd& r, std::span<float> out) {
+/// A factorised in double precision over the block's tree with floors of
+/// `kRelativePivotFloorInDouble`.
+ShiftedDoubleLtl factorize(const ImpulseDynamicSystem& system, std::uint64_t begin, const Eigen::MatrixXd& A) {
   const Eigen::Index d = A.rows();
   const auto size = static_cast<std::uint64_t>(d);
   std::vector<float> floors(size);
@@ -97,12 +96,33 @@ SingularDof solve_into(const ImpulseDynamicSystem& system, std::uint64_t begin, 
     floors[static_cast<std::size_t>(j)] =
         std::max(static_cast<float>(kRelativePivotFloorInDouble * scale), std::numeric_limits<float>::min());
   }
-  const ShiftedDoubleLtl factor(algebra_sparse::DMatrixView<double>(A.data(), d, d, Eigen::OuterStride<>(d)),
-                                system.parents.subspan(begin, size), floors);
-  factor.solve_in_place(std::span<double>(r.data(), size));
-  for (Eigen::Index j = 0; j < d; ++j) out[begin + static_cast<std::uint64_t>(j)] = static_cast<float>(r[j]);
+  return ShiftedDoubleLtl(algebra_sparse::DMatrixView<double>(A.data(), d, d, Eigen::OuterStride<>(d)),
+                          system.parents.subspan(begin, size), floors);
+}
+
+/// out[begin …] = A⁻¹·r through `factor`; the first DOF whose pivot was raised.
+SingularDof solve_into(const ShiftedDoubleLtl& factor, std::uint64_t begin, Eigen::VectorXd& r, std::span<float> out) {
+  factor.solve_in_place(std::span<double>(r.data(), static_cast<std::size_t>(r.size())));
+  for (Eigen::Index j = 0; j < r.size(); ++j) out[begin + static_cast<std::uint64_t>(j)] = static_cast<float>(r[j]);
   if (factor.first_raised()) return begin + *factor.first_raised();
   return std::nullopt;
+}
+
+/// (H + dt·D)·v_free = H·(v + dt·x) + dt·(f − c) of block t: A = H + dt·D and the right-hand side.
+void free_velocity_system(const ImpulseDynamicSystem& system, std::uint64_t t, std::uint64_t begin,
+                          const Eigen::Map<const Eigen::MatrixXd>& h, Eigen::MatrixXd& A, Eigen::VectorXd& r) {
+  const double dt = system.dt;
+  const Eigen::Index d = h.rows();
+  Eigen::VectorXd w(d);
+  r.resize(d);
+  for (Eigen::Index j = 0; j < d; ++j) {
+    const std::uint64_t k = begin + static_cast<std::uint64_t>(j);
+    w[j] = static_cast<double>(system.v[k]) + dt * static_cast<double>(system.explicit_acceleration[k]);
+    r[j] = dt * (static_cast<double>(system.explicit_force[k]) - static_cast<double>(system.bias_force[k]));
+  }
+  r.noalias() += h * w;
+  A = h;
+  add_damping(system, t, begin, A, nullptr);
 }
 
 }  // namespace
@@ -120,27 +140,33 @@ SingularDof solve_long_blocks_in_double(const ImpulseDynamicSystem& system, std:
     r.noalias() += h * x;
     Eigen::MatrixXd A = h;
     add_damping(system, t, begin, A, &r);
-    const SingularDof raised = solve_into(system, begin, A, r, a);
+    const SingularDof raised = solve_into(factorize(system, begin, A), begin, r, a);
     if (!first) first = raised;
   });
   return first;
 }
 
 void free_velocity_of_long_blocks_in_double(const ImpulseDynamicSystem& system, std::span<float> v_free) {
-  const double dt = system.dt;
   for_each_long_block(system, v_free, [&](std::uint64_t t, std::uint64_t begin, const Eigen::Map<const Eigen::MatrixXd>& h) {
-    const Eigen::Index d = h.rows();
-    Eigen::VectorXd w(d), r(d);
-    for (Eigen::Index j = 0; j < d; ++j) {
-      const std::uint64_t k = begin + static_cast<std::uint64_t>(j);
-      w[j] = static_cast<double>(system.v[k]) + dt * static_cast<double>(system.explicit_acceleration[k]);
-      r[j] = dt * (static_cast<double>(system.explicit_force[k]) - static_cast<double>(system.bias_force[k]));
-    }
-    r.noalias() += h * w;
-    Eigen::MatrixXd A = h;
-    add_damping(system, t, begin, A, nullptr);
-    solve_into(system, begin, A, r, v_free);
+    Eigen::MatrixXd A;
+    Eigen::VectorXd r;
+    free_velocity_system(system, t, begin, h, A, r);
+    solve_into(factorize(system, begin, A), begin, r, v_free);
   });
+}
+
+SingularDof free_velocity_and_inverse_of_long_blocks_in_double(ImpulseDynamicSystem& system, std::span<float> v_free) {
+  SingularDof first;
+  for_each_long_block(system, v_free, [&](std::uint64_t t, std::uint64_t begin, const Eigen::Map<const Eigen::MatrixXd>& h) {
+    Eigen::MatrixXd A;
+    Eigen::VectorXd r;
+    free_velocity_system(system, t, begin, h, A, r);
+    const ShiftedDoubleLtl factor = factorize(system, begin, A);
+    factor.inverse_to(system.inertia.view_block_mut(t));
+    const SingularDof raised = solve_into(factor, begin, r, v_free);
+    if (!first) first = raised;
+  });
+  return first;
 }
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::common

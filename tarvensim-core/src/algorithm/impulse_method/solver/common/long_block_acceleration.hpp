@@ -33,4 +33,9 @@ SingularDof solve_long_blocks_in_double(const ImpulseDynamicSystem& system, std:
 /// into `v_free`, all in double precision (D as above).
 void free_velocity_of_long_blocks_in_double(const ImpulseDynamicSystem& system, std::span<float> v_free);
 
+/// The same, and each such block of `system.inertia` replaced by (H + dt·D)⁻¹ from the same
+/// factor, for a backend that applies the impulses through H's inverse. Returns the first DOF
+/// whose pivot was raised to its floor.
+SingularDof free_velocity_and_inverse_of_long_blocks_in_double(ImpulseDynamicSystem& system, std::span<float> v_free);
+
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::common

@@ -29,12 +29,14 @@ using SingularDof = std::optional<std::uint64_t>;
 /// raised. When `raises` is not empty (one entry per DOF of H) it receives, at each
 /// raised DOF, what the raise added to that DOF's diagonal entry; its other entries are
 /// left alone. When `shifted_blocks` is given it receives the first DOF of each block
-/// inverted through `ShiftedDoubleLtl`.
+/// inverted through `ShiftedDoubleLtl`. With `skip_long_blocks` the blocks of at least
+/// `kLongBlockRows` rows are left to the caller (who holds them in double precision).
 SingularDof invert_diag_inertia_matrix(algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
                                        std::span<const std::uint64_t> parents,
                                        tarven_utils::mem::object::ObjectPoolsCell& pools,
                                        std::span<float> raises = {},
-                                       std::vector<std::uint64_t>* shifted_blocks = nullptr);
+                                       std::vector<std::uint64_t>* shifted_blocks = nullptr,
+                                       bool skip_long_blocks = false);
 
 /// Replaces one square block by its inverse; `block_parents` is the block's
 /// elimination tree. Returns the first of its rows whose pivot was raised; `raises`
