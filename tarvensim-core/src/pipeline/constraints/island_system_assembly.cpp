@@ -73,7 +73,8 @@ void copy_mass_block(std::span<const T> from, std::uint64_t offset, std::uint64_
     return;
   }
   for (std::uint64_t j = 0; j < m; ++j) {
-    std::copy_n(start + static_cast<std::ptrdiff_t>(j * m), m, to.begin() + static_cast<std::ptrdiff_t>(o + (o + j) * n));
+    std::copy_n(start + static_cast<std::ptrdiff_t>(j * m), m,
+                to.begin() + static_cast<std::ptrdiff_t>(o + (o + j) * n));
   }
 }
 

@@ -143,7 +143,8 @@ void take_fast_velocity_products_implicitly(const model::scene::LowPhyScene& sce
   auto minus = ObjectPools::take<std::vector<float>>(pools);
   for (const Articulation& a : articulations) {
     if (!fast(a)) continue;
-    implicit_articulation(a, products, dof_vel, mass_matrix, mass_matrix_in_double, timestep, bias_force, *perturbed, *c_v, *plus, *minus);
+    implicit_articulation(a, products, dof_vel, mass_matrix, mass_matrix_in_double, timestep, bias_force, *perturbed,
+                          *c_v, *plus, *minus);
   }
 }
 

@@ -153,7 +153,8 @@ void long_chain_inertia(const model::scene::LowPhyScene& scene, const model::lin
     const std::uint64_t size = a.dof_count * a.dof_count;
     const std::span<double> block = algorithm::link_tree::checked_block(target, a.mass_matrix_offset, size);
     if (a.dof_count < kLongBlockRows) {
-      const std::span<const float> single = algorithm::link_tree::checked_block(mass_matrix, a.mass_matrix_offset, size);
+      const std::span<const float> single =
+          algorithm::link_tree::checked_block(mass_matrix, a.mass_matrix_offset, size);
       std::copy(single.begin(), single.end(), block.begin());
       continue;
     }

@@ -5,7 +5,7 @@
 
 #include "algebra_sparse/dense.hpp"
 #include "algebra_sparse/factorization/pivot_floor.hpp"
-#include "algorithm/impulse_method/solver/common/long_block_acceleration.hpp"
+#include "algorithm/impulse_method/solver/common/long_block_in_double.hpp"
 #include "algorithm/impulse_method/solver/common/shifted_double_ltl.hpp"
 #include "tarven_utils/fault.hpp"
 

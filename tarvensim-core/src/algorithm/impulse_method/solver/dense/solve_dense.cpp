@@ -18,7 +18,7 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/immovable_rows.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_backup.hpp"
-#include "algorithm/impulse_method/solver/common/long_block_acceleration.hpp"
+#include "algorithm/impulse_method/solver/common/long_block_in_double.hpp"
 #include "algorithm/impulse_method/solver/common/long_chain_free_velocity.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/scale_add_diag_elements.hpp"
@@ -133,7 +133,8 @@ PooledVector free_velocity(ImpulseDynamicSystem& system) {
   PooledVector v_free = inverse_inertia_apply(system, p.span());
   if (!shifted_blocks->empty()) long_chains->refine(system, *shifted_blocks, v_free.span());
   if (in_double) {
-    const common::SingularDof long_block = common::free_velocity_and_inverse_of_long_blocks_in_double(system, v_free.span());
+    const common::SingularDof long_block =
+        common::free_velocity_and_inverse_of_long_blocks_in_double(system, v_free.span());
     if (long_block && (!system.singular_inertia_dof || *long_block < *system.singular_inertia_dof))
       system.singular_inertia_dof = long_block;
   }

@@ -11,7 +11,7 @@
 #include "algorithm/impulse_method/solver/span_dot.hpp"
 #include "tarven_utils/float_ops.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
-#include "algorithm/impulse_method/solver/common/long_block_acceleration.hpp"
+#include "algorithm/impulse_method/solver/common/long_block_in_double.hpp"
 #include "algorithm/impulse_method/solver/common/long_chain_free_velocity.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/dump/pending_dump.hpp"

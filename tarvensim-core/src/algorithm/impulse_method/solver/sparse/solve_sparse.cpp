@@ -12,7 +12,7 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/immovable_rows.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_backup.hpp"
-#include "algorithm/impulse_method/solver/common/long_block_acceleration.hpp"
+#include "algorithm/impulse_method/solver/common/long_block_in_double.hpp"
 #include "algorithm/impulse_method/solver/common/long_chain_free_velocity.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/regularized_inverse_mass.hpp"

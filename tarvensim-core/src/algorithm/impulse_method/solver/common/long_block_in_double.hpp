@@ -1,9 +1,9 @@
 #pragma once
 
-// The explicit step and the free velocity of a long chain in double precision. Its inertia is held in double
-// precision (`ImpulseDynamicSystem::inertia_in_double`: the single-precision H of a chain
-// of more than about a hundred links is indefinite), and so are its damped matrix and the
-// right-hand side formed from it.
+// The explicit step, the free velocity and the inverse of a long chain's inertia in double
+// precision. Its inertia is held in double precision (`ImpulseDynamicSystem::inertia_in_double`:
+// the single-precision H of a chain of more than about a hundred links is indefinite), and so
+// are its damped matrix, the right-hand side formed from it and their factorisation.
 
 #include <span>
 

@@ -1,4 +1,4 @@
-#include "algorithm/impulse_method/solver/common/long_block_acceleration.hpp"
+#include "algorithm/impulse_method/solver/common/long_block_in_double.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -14,6 +14,9 @@
 namespace tarvensim_core::algorithm::impulse_method::solver::common {
 
 namespace {
+
+/// A block's values in double precision, column-major.
+using BlockValues = Eigen::Map<const Eigen::MatrixXd>;
 
 /// A ← A + dt·D, and r ← r − D·v when r is given, for the block's joint damping and damping
 /// forces (block t, first DOF `begin`); A starts as H.
@@ -52,14 +55,6 @@ void add_damping(const ImpulseDynamicSystem& system, std::uint64_t t, std::uint6
   }
 }
 
-}  // namespace
-
-bool held_in_double(const ImpulseDynamicSystem& system, std::uint64_t d) {
-  return d >= kLongBlockRows && !system.inertia_in_double.empty();
-}
-
-namespace {
-
 /// Calls f(t, begin, h) for each block t held in double precision, h its values, after
 /// checking that every per-DOF input covers it.
 template <class F>
@@ -80,13 +75,14 @@ void for_each_long_block(const ImpulseDynamicSystem& system, std::span<float> ou
       check_len_at_least(len, begin + size);
     }
     const auto d = static_cast<Eigen::Index>(size);
-    f(t, begin, Eigen::Map<const Eigen::MatrixXd>(system.inertia_in_double.data() + offset, d, d));
+    f(t, begin, BlockValues(system.inertia_in_double.data() + offset, d, d));
   }
 }
 
 /// A factorised in double precision over the block's tree with floors of
 /// `kRelativePivotFloorInDouble`.
-ShiftedDoubleLtl factorize(const ImpulseDynamicSystem& system, std::uint64_t begin, const Eigen::MatrixXd& A) {
+ShiftedDoubleLtl factorize_in_double(const ImpulseDynamicSystem& system, std::uint64_t begin,
+                                     const Eigen::MatrixXd& A) {
   const Eigen::Index d = A.rows();
   const auto size = static_cast<std::uint64_t>(d);
   std::vector<float> floors(size);
@@ -110,7 +106,7 @@ SingularDof solve_into(const ShiftedDoubleLtl& factor, std::uint64_t begin, Eige
 
 /// (H + dt·D)·v_free = H·(v + dt·x) + dt·(f − c) of block t: A = H + dt·D and the right-hand side.
 void free_velocity_system(const ImpulseDynamicSystem& system, std::uint64_t t, std::uint64_t begin,
-                          const Eigen::Map<const Eigen::MatrixXd>& h, Eigen::MatrixXd& A, Eigen::VectorXd& r) {
+                          const BlockValues& h, Eigen::MatrixXd& A, Eigen::VectorXd& r) {
   const double dt = system.dt;
   const Eigen::Index d = h.rows();
   Eigen::VectorXd w(d);
@@ -127,9 +123,13 @@ void free_velocity_system(const ImpulseDynamicSystem& system, std::uint64_t t, s
 
 }  // namespace
 
+bool held_in_double(const ImpulseDynamicSystem& system, std::uint64_t d) {
+  return d >= kLongBlockRows && !system.inertia_in_double.empty();
+}
+
 SingularDof solve_long_blocks_in_double(const ImpulseDynamicSystem& system, std::span<float> a) {
   SingularDof first;
-  for_each_long_block(system, a, [&](std::uint64_t t, std::uint64_t begin, const Eigen::Map<const Eigen::MatrixXd>& h) {
+  for_each_long_block(system, a, [&](std::uint64_t t, std::uint64_t begin, const BlockValues& h) {
     const Eigen::Index d = h.rows();
     Eigen::VectorXd x(d), r(d);
     for (Eigen::Index j = 0; j < d; ++j) {
@@ -140,28 +140,28 @@ SingularDof solve_long_blocks_in_double(const ImpulseDynamicSystem& system, std:
     r.noalias() += h * x;
     Eigen::MatrixXd A = h;
     add_damping(system, t, begin, A, &r);
-    const SingularDof raised = solve_into(factorize(system, begin, A), begin, r, a);
+    const SingularDof raised = solve_into(factorize_in_double(system, begin, A), begin, r, a);
     if (!first) first = raised;
   });
   return first;
 }
 
 void free_velocity_of_long_blocks_in_double(const ImpulseDynamicSystem& system, std::span<float> v_free) {
-  for_each_long_block(system, v_free, [&](std::uint64_t t, std::uint64_t begin, const Eigen::Map<const Eigen::MatrixXd>& h) {
+  for_each_long_block(system, v_free, [&](std::uint64_t t, std::uint64_t begin, const BlockValues& h) {
     Eigen::MatrixXd A;
     Eigen::VectorXd r;
     free_velocity_system(system, t, begin, h, A, r);
-    solve_into(factorize(system, begin, A), begin, r, v_free);
+    solve_into(factorize_in_double(system, begin, A), begin, r, v_free);
   });
 }
 
 SingularDof free_velocity_and_inverse_of_long_blocks_in_double(ImpulseDynamicSystem& system, std::span<float> v_free) {
   SingularDof first;
-  for_each_long_block(system, v_free, [&](std::uint64_t t, std::uint64_t begin, const Eigen::Map<const Eigen::MatrixXd>& h) {
+  for_each_long_block(system, v_free, [&](std::uint64_t t, std::uint64_t begin, const BlockValues& h) {
     Eigen::MatrixXd A;
     Eigen::VectorXd r;
     free_velocity_system(system, t, begin, h, A, r);
-    const ShiftedDoubleLtl factor = factorize(system, begin, A);
+    const ShiftedDoubleLtl factor = factorize_in_double(system, begin, A);
     factor.inverse_to(system.inertia.view_block_mut(t));
     const SingularDof raised = solve_into(factor, begin, r, v_free);
     if (!first) first = raised;
