@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include <Eigen/Cholesky>
 #include <Eigen/Core>
+#include <Eigen/Eigenvalues>
 #include <Eigen/Geometry>
 #include <gtest/gtest.h>
 
@@ -181,6 +183,77 @@ TEST(InertiaMatrixBiasForce, DoublePendulumClosedForm) {
     expect_near(block(sim, 0), dp.mass(s.t2), 1e-5f);
     expect_near(bias(sim), dp.bias(s.t1, s.t2, s.d1, s.d2), 1e-4f);
   }
+}
+
+/// A rope of n links of mass m, d apart on hinges about y, each link's mass a sphere of
+/// moment I at its joint. With θ_k = Σ_{j ≤ k} q_j the absolute angles, the spheres below a
+/// link give M_θ(i, j) = m d² (n − 1 − max(i, j)) cos(θ_i − θ_j) + I δ_ij, and with T the
+/// lower triangle of ones (θ = T q), M = Tᵀ M_θ T.
+struct Rope {
+  std::uint64_t n = 400;
+  double m = 0.01, d = 0.02, inertia = 4e-7;
+
+  LowPhySceneBuilder scene() const {
+    LowPhySceneBuilder builder{Options{}};
+    const auto i = static_cast<float>(inertia);
+    for (std::uint64_t k = 0; k < n; ++k) {
+      auto link = joint_link(LowJointKind::Hinge, k, body(static_cast<float>(m), {0, 0, 0}, {i, i, i}),
+                             Eigen::Vector3f::UnitY());
+      if (k > 0) link.joint_frame = offset_frame({0, 0, -static_cast<float>(d)});
+      builder.add_link(link);
+    }
+    builder.compute_articulations();
+    builder.compute_dof_to_link();
+    return builder;
+  }
+
+  Eigen::MatrixXd mass(const std::vector<float>& q) const {
+    const auto size = static_cast<Eigen::Index>(n);
+    Eigen::VectorXd theta(size);
+    double sum = 0.0;
+    for (Eigen::Index k = 0; k < size; ++k) theta[k] = sum += q[static_cast<std::size_t>(k)];
+    Eigen::MatrixXd m_theta(size, size);
+    for (Eigen::Index i = 0; i < size; ++i) {
+      for (Eigen::Index j = 0; j < size; ++j) {
+        m_theta(i, j) = m * d * d * static_cast<double>(size - 1 - std::max(i, j)) * std::cos(theta[i] - theta[j]) +
+                        (i == j ? inertia : 0.0);
+      }
+    }
+    const Eigen::MatrixXd t = Eigen::MatrixXd::Ones(size, size).triangularView<Eigen::Lower>();
+    return t.transpose() * m_theta * t;
+  }
+};
+
+/// Rounded to single precision, the inertia of a rope of 400 links is indefinite (its
+/// smallest eigenvalue, 3·10⁻⁷ of a largest of 8·10³, is below the rounding); formed in
+/// double precision it has the rope's eigenvalues. A short chain has no double-precision copy.
+TEST(InertiaMatrixBiasForce, ALongChainsInertiaIsFormedInDoublePrecision) {
+  const Rope rope;
+  Sim sim(dynamics_model(rope.scene()));
+  std::vector<float> q(rope.n);
+  for (std::size_t k = 0; k < q.size(); ++k) q[k] = k == 0 ? 0.3f : 0.01f * std::sin(static_cast<float>(k));
+  sim.dof().dof_pos = q;
+  sim.dof().dof_vel.assign(rope.n, 0.0f);
+  sim.step();
+  const auto n = static_cast<Eigen::Index>(rope.n);
+  const auto& record = sim.get<InertiaMatrixBiasForce>();
+  ASSERT_EQ(record.inertia_matrix_in_double.size(), record.inertia_matrix.size());
+  const Eigen::MatrixXd in_double = Eigen::Map<const Eigen::MatrixXd>(record.inertia_matrix_in_double.data(), n, n);
+  const Eigen::MatrixXd in_single = block(sim, 0).cast<double>();
+  const Eigen::MatrixXd exact = rope.mass(q);
+  const double largest = exact.cwiseAbs().maxCoeff();
+  EXPECT_LT((in_double - exact).cwiseAbs().maxCoeff(), 1e-6 * largest);
+  EXPECT_LT((in_single - in_double).cwiseAbs().maxCoeff(), 1e-5 * largest);
+  const auto smallest = [](const Eigen::MatrixXd& h) {
+    return Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd>(h, Eigen::EigenvaluesOnly).eigenvalues()[0];
+  };
+  const double exact_smallest = smallest(exact);
+  EXPECT_NEAR(smallest(in_double), exact_smallest, 0.01 * exact_smallest);
+  EXPECT_LT(smallest(in_single), 0.0);
+
+  Sim short_chain(dynamics_model(DoublePendulum{}.scene()));
+  short_chain.step();
+  EXPECT_TRUE(short_chain.get<InertiaMatrixBiasForce>().inertia_matrix_in_double.empty());
 }
 
 TEST(InertiaMatrixBiasForce, NoGravityAtRestGivesZeroBias) {

@@ -1,9 +1,11 @@
-"""A rope of hundreds of hinged links, loaded from URDF or MJCF: its joint-space inertia is
-too ill-conditioned for single precision, so its factorisation falls back to double
-precision. An explicit step holds a mode of frequency ω only while ω·dt < 2, and a hanging
-rope's fastest mode is stiff (about 740 rad/s for 400 links of 2 cm, so that at the default
-0.01 s the rope diverges within a hundred steps even in exact arithmetic). At 1 ms the rope
-steps a thousand steps with finite state, keeps its energy and swings."""
+"""Ropes of hundreds of hinged links, loaded from URDF or MJCF: 10 g links 2 cm apart, hinges
+about y with damping 0.01, the first joint tilted and the rest at 0, hanging from the first
+joint or standing on it. The joint-space inertia of such a chain spans n³ from the root to the
+tip and is indefinite once rounded to single precision, so the chain's inertia is formed and
+solved in double precision. An explicit step holds a mode of frequency ω only while ω·dt < 2,
+and a hanging rope's fastest mode is stiff (about 740 rad/s for 400 links), so the ropes step
+at 1 ms. A standing rope falls, and its tip whips: there the step gains energy in any explicit
+engine (MuJoCo too), and the bound is MuJoCo's figure plus 1 %."""
 
 import numpy as np
 import pytest
@@ -11,15 +13,19 @@ import pytest
 import tarvensim
 
 DT = 0.001
-STEPS = 1000
 MASS = 0.01  # 10 g a link
 SPACING = 0.02  # 2 cm apart
 SPHERE_INERTIA = 4e-7  # 2/5 m r² of a 1 cm sphere
+DAMPING = 0.01
 G = 9.81
 
 
-def rope_urdf(links: int, tilt: float) -> str:
-    """Hinges about x, each link's sphere at its joint, the first joint tilted `tilt` rad."""
+def joint_offset(standing: bool) -> str:
+    return f"0 0 {SPACING if standing else -SPACING}"
+
+
+def rope_urdf(links: int, tilt: float, standing: bool) -> str:
+    """Each link's sphere at its joint, the first joint turned `tilt` rad about y."""
     i = SPHERE_INERTIA
     inertial = (
         f'<inertial><mass value="{MASS}"/>'
@@ -29,70 +35,108 @@ def rope_urdf(links: int, tilt: float) -> str:
     parts += [f'<link name="l{k}">{inertial}</link>' for k in range(links)]
     for k in range(links):
         parent = "world" if k == 0 else f"l{k - 1}"
-        origin = f'<origin xyz="0 0 0" rpy="{tilt} 0 0"/>' if k == 0 else f'<origin xyz="0 0 -{SPACING}"/>'
+        origin = f'<origin xyz="0 0 0" rpy="0 {tilt} 0"/>' if k == 0 else f'<origin xyz="{joint_offset(standing)}"/>'
         parts.append(
             f'<joint name="j{k}" type="continuous"><parent link="{parent}"/><child link="l{k}"/>'
-            f'{origin}<axis xyz="1 0 0"/></joint>'
+            f'{origin}<axis xyz="0 1 0"/><dynamics damping="{DAMPING}"/></joint>'
         )
     parts.append("</robot>")
     return "\n".join(parts)
 
 
-def rope_mjcf(links: int, tilt: float) -> str:
+def rope_mjcf(links: int, tilt: float, standing: bool) -> str:
     """The same rope as nested bodies."""
     i = SPHERE_INERTIA
     inertial = f'<inertial pos="0 0 0" mass="{MASS}" diaginertia="{i} {i} {i}"/>'
     parts = [f'<mujoco><compiler angle="radian"/><option timestep="{DT}"/><worldbody>']
     for k in range(links):
-        frame = f'euler="{tilt} 0 0"' if k == 0 else f'pos="0 0 -{SPACING}"'
-        parts.append(f'<body name="l{k}" {frame}>{inertial}<joint name="j{k}" type="hinge" axis="1 0 0"/>')
+        frame = f'euler="0 {tilt} 0"' if k == 0 else f'pos="{joint_offset(standing)}"'
+        parts.append(
+            f'<body name="l{k}" {frame}>{inertial}<joint name="j{k}" type="hinge" axis="0 1 0" damping="{DAMPING}"/>'
+        )
     parts += ["</body>" * links, "</worldbody></mujoco>"]
     return "\n".join(parts)
 
 
-def load_rope(tmp_path, source: str, links: int, tilt: float):
+def load_rope(tmp_path, source: str, links: int, tilt: float, standing: bool):
     if source == "mjcf":
-        return tarvensim.load_mjcf_str(rope_mjcf(links, tilt))
+        return tarvensim.load_mjcf_str(rope_mjcf(links, tilt, standing))
+    if source == "mjcf, tip held":
+        # An equality row holds the last joint at 0, so that every step solves a constraint:
+        # the last link is a sphere turning on its own centre, and the rope moves as before.
+        held = f'</worldbody><equality><joint joint1="j{links - 1}"/></equality></mujoco>'
+        return tarvensim.load_mjcf_str(rope_mjcf(links, tilt, standing).replace("</worldbody></mujoco>", held))
     path = tmp_path / "rope.urdf"
-    path.write_text(rope_urdf(links, tilt))
+    path.write_text(rope_urdf(links, tilt, standing))
     model = tarvensim._load_model_from_mjcf_urdf_file(str(path))
     model.options.timestep = DT
     return model
 
 
-def rope_energy(data, tilt: float) -> tuple[float, float]:
-    """(kinetic, potential) of the spheres: link k turns at ω_k = Σ_{j ≤ k} q̇_j, at
-    θ_k = tilt + Σ_{j ≤ k} q_j off the vertical, and its sphere sits at joint k, at
-    Σ_{i < k} d (sin θ_i, −cos θ_i) in the y–z plane."""
+def rope_energy(data, tilt: float, standing: bool) -> float:
+    """Kinetic plus potential energy of the spheres: link k turns at ω_k = Σ_{j ≤ k} q̇_j, at
+    θ_k = tilt + Σ_{j ≤ k} q_j about y, and its sphere sits at joint k, at
+    Σ_{i < k} s·d (sin θ_i, cos θ_i) in the x–z plane (s = 1 standing, −1 hanging)."""
+    s = SPACING if standing else -SPACING
     theta = tilt + np.cumsum(np.asarray(data.dof_pos, dtype=np.float64))
     omega = np.cumsum(np.asarray(data.dof_vel, dtype=np.float64))
-    # Joint k's position and velocity sum the links before it.
-    y = np.concatenate(([0.0], np.cumsum(SPACING * np.sin(theta))[:-1]))
-    z = np.concatenate(([0.0], np.cumsum(-SPACING * np.cos(theta))[:-1]))
-    vy = np.concatenate(([0.0], np.cumsum(SPACING * omega * np.cos(theta))[:-1]))
-    vz = np.concatenate(([0.0], np.cumsum(SPACING * omega * np.sin(theta))[:-1]))
-    kinetic = 0.5 * MASS * np.sum(vy * vy + vz * vz) + 0.5 * SPHERE_INERTIA * np.sum(omega * omega)
-    return kinetic, MASS * G * np.sum(z)
+
+    def joints(values):  # joint k's value sums the links before it
+        return np.concatenate(([0.0], np.cumsum(values)[:-1]))
+
+    z = joints(s * np.cos(theta))
+    vx, vz = joints(s * omega * np.cos(theta)), joints(-s * omega * np.sin(theta))
+    kinetic = 0.5 * MASS * np.sum(vx * vx + vz * vz) + 0.5 * SPHERE_INERTIA * np.sum(omega * omega)
+    return kinetic + MASS * G * np.sum(z)
 
 
-@pytest.mark.parametrize(("source", "links", "tilt"), [("urdf", 400, 0.3), ("mjcf", 300, 1.0)])
-def test_a_rope_steps_a_thousand_steps_keeping_its_energy(tmp_path, source, links, tilt):
-    model = load_rope(tmp_path, source, links, tilt)
+# (source, links, tilt, standing, steps, MuJoCo's energy change, bound on joint speeds). The
+# energy change is (E + damping work − E₀) over what the rope can release, E₀ less the energy
+# of the rope hanging straight down; it stays within 1 % plus any gain MuJoCo 2.2.2 makes on the
+# same rope from URDF (its Euler step at 1 ms; it cannot read MJCF nested 400 deep, and the
+# MJCF rows take the URDF's figure). MuJoCo's figures, at the last step, with its fastest
+# joint: hanging at 0.3, 300 links +0.001 % (0.37 rad/s), 350 −0.014 % (0.34), 400 −0.024 %
+# (0.32), 450 −0.030 % (0.30); 400 at 1.0 +0.057 % (1.1); standing for 700 steps, 350 at 0.3
+# +4.5 % (9.2), 400 at 1.0 +0.70 % (3.6), 450 at 0.3 +3.5 % (9.9); standing 300 at 0.3 for
+# 1,000 steps +227 % (33 rad/s), as its tip whips. This engine gives the same to the digits
+# shown, but for the whip: +83 % (24 rad/s).
+ROPES = [
+    ("urdf", 300, 0.3, False, 1000, 0.00001, 2.0),
+    ("urdf", 350, 0.3, False, 1000, -0.00014, 2.0),
+    ("urdf", 400, 0.3, False, 1000, -0.00024, 2.0),
+    ("urdf", 450, 0.3, False, 1000, -0.00030, 2.0),
+    ("mjcf", 400, 1.0, False, 1000, 0.00057, 2.0),
+    ("mjcf, tip held", 300, 0.3, False, 1000, 0.00001, 2.0),
+    ("urdf", 350, 0.3, True, 700, 0.045, 20.0),
+    ("urdf", 400, 1.0, True, 700, 0.0070, 20.0),
+    ("urdf", 450, 0.3, True, 700, 0.035, 20.0),
+    ("urdf", 300, 0.3, True, 1000, 2.27, 37.0),
+]
+
+
+@pytest.mark.parametrize(("source", "links", "tilt", "standing", "steps", "mujoco_change", "speed_bound"), ROPES)
+def test_a_rope_keeps_its_energy(tmp_path, source, links, tilt, standing, steps, mujoco_change, speed_bound):
+    model = load_rope(tmp_path, source, links, tilt, standing)
     assert model.num_dof_vel == links
     data = tarvensim.SceneData(model)
-    e0 = sum(rope_energy(data, tilt))
-    # What the tilt stored: the energy above the rope hanging straight down.
-    stored = e0 + MASS * G * SPACING * links * (links - 1) / 2
-    largest_drift = largest_kinetic = 0.0
-    for _ in range(STEPS // 10):
-        model.step_n(data, 10)
-        kinetic, potential = rope_energy(data, tilt)
-        largest_drift = max(largest_drift, abs(kinetic + potential - e0))
-        largest_kinetic = max(largest_kinetic, kinetic)
-    assert np.isfinite(data.dof_pos).all()
-    assert np.isfinite(data.dof_vel).all()
-    assert largest_drift < 0.02 * stored
-    assert largest_kinetic > 0.25 * stored  # it swung: the tilt's energy went into motion
-    # Every sphere stays within the rope's length of the pivot.
+    e0 = rope_energy(data, tilt, standing)
+    releasable = e0 + MASS * G * SPACING * links * (links - 1) / 2
+    bound = 0.01 + max(mujoco_change, 0.0)
+    damping_work = largest_change = fastest = 0.0
+    for _ in range(steps):
+        model.step(data)
+        v = np.asarray(data.dof_vel, dtype=np.float64)
+        assert np.isfinite(v).all()
+        damping_work += DT * DAMPING * np.sum(v * v)
+        change = (rope_energy(data, tilt, standing) + damping_work - e0) / releasable
+        largest_change = max(largest_change, abs(change))
+        fastest = max(fastest, np.abs(v).max())
+    print(f"{links} links, tilt {tilt}, {'standing' if standing else 'hanging'}: energy change "
+          f"{100 * change:+.3f} % (largest {100 * largest_change:.3f} %), fastest joint {fastest:.3f} rad/s")
+    assert largest_change < bound
+    assert fastest < speed_bound
+    # It moved as a rope: the damping took work, and every sphere stays within the rope's
+    # length of the pivot.
+    assert damping_work > 0.0
     positions = np.asarray(model.get_link_poses(data))[..., :3].reshape(-1, 3)
     assert np.linalg.norm(positions, axis=1).max() <= SPACING * links

@@ -53,13 +53,33 @@ void check_range(std::uint64_t start, std::uint64_t count, std::size_t size, con
 /// offset o inside the group and its first island-order DOF g.
 struct ArticulationSlot {
   std::span<float> group_block;
+  /// The same block in double precision, or empty when the world has no long chain.
+  std::span<double> group_block_in_double;
   std::uint64_t n;
   std::uint64_t o;
   std::uint64_t g;
 };
 
+/// to[o … o + m − 1, o … o + m − 1] of the n × n column-major block `to` = the m × m block
+/// `from`.
+template <class T>
+void copy_mass_block(std::span<const T> from, std::uint64_t offset, std::uint64_t m, std::span<T> to,
+                     std::uint64_t n, std::uint64_t o) {
+  check_range(offset, m * m, from.size(), "mass matrix entries");
+  const auto start = from.begin() + static_cast<std::ptrdiff_t>(offset);
+  if (n == m) {
+    // The articulation fills its group: the block is its mass block, one copy.
+    std::copy_n(start, m * m, to.begin());
+    return;
+  }
+  for (std::uint64_t j = 0; j < m; ++j) {
+    std::copy_n(start + static_cast<std::ptrdiff_t>(j * m), m,
+                to.begin() + static_cast<std::ptrdiff_t>(o + (o + j) * n));
+  }
+}
+
 /// The articulation's m × m mass block into rows and columns o … o + m − 1 of
-/// its group block, its per-DOF values to island-order DOFs g … g + m − 1 and
+/// its group block (and of its double-precision copy), its per-DOF values to island-order DOFs g … g + m − 1 and
 /// its DOF parents. Parents are indices inside the group block (o + the
 /// articulation's own index), the numbering the block's factorisation walks:
 /// in a group of several articulations, the later ones start at o > 0.
@@ -67,17 +87,11 @@ void copy_articulation(const IslandSystemInputs& in, const Articulation& a, cons
                        IslandedDynamicSystem& system) {
   const std::uint64_t m = a.dof_count;
   const std::uint64_t s = a.dof_start;
-  const auto& mass = in.inertia.inertia_matrix;
-  check_range(a.mass_matrix_offset, m * m, mass.size(), "mass matrix entries");
-  const auto mass_start = mass.begin() + static_cast<std::ptrdiff_t>(a.mass_matrix_offset);
-  if (slot.n == m) {
-    // The articulation fills its group: the block is its mass block, one copy.
-    std::copy_n(mass_start, m * m, slot.group_block.begin());
-  } else {
-    for (std::uint64_t j = 0; j < m; ++j) {
-      std::copy_n(mass_start + static_cast<std::ptrdiff_t>(j * m), m,
-                  slot.group_block.begin() + static_cast<std::ptrdiff_t>(slot.o + (slot.o + j) * slot.n));
-    }
+  copy_mass_block(std::span<const float>(in.inertia.inertia_matrix), a.mass_matrix_offset, m, slot.group_block,
+                  slot.n, slot.o);
+  if (!slot.group_block_in_double.empty()) {
+    copy_mass_block(std::span<const double>(in.inertia.inertia_matrix_in_double), a.mass_matrix_offset, m,
+                    slot.group_block_in_double, slot.n, slot.o);
   }
   copy_dof_values(in.dof.dof_vel, s, m, system.v, slot.g, "velocities");
   copy_dof_values(in.dof.dof_acc, s, m, system.acceleration, slot.g, "accelerations");
@@ -165,6 +179,10 @@ void fill_islands(const IslandSystemInputs& in, std::span<const std::uint64_t> d
     p.has_joint_damping = isl.has_acc_damping;
     check_range(isl.block_offset, isl.block_size, system.inertia_values.size(), "island blocks");
     const std::span<float> storage = std::span(system.inertia_values).subspan(isl.block_offset, isl.block_size);
+    const std::span<double> storage_in_double =
+        system.inertia_values_in_double.empty()
+            ? std::span<double>()
+            : std::span(system.inertia_values_in_double).subspan(isl.block_offset, isl.block_size);
 
     system.block_row_offsets.push_back(0);
     system.block_element_offsets.push_back(0);
@@ -178,11 +196,16 @@ void fill_islands(const IslandSystemInputs& in, std::span<const std::uint64_t> d
       // Only the articulations' diagonal blocks are written below: the entries
       // between two articulations of a group stay zero. A group of one
       // articulation (every free body) has its whole block overwritten.
-      if (!single_articulation_fills(in, h, group)) std::fill(block.begin(), block.end(), 0.0f);
+      const std::span<double> block_in_double =
+          storage_in_double.empty() ? std::span<double>() : storage_in_double.subspan(group.block_offset, n * n);
+      if (!single_articulation_fills(in, h, group)) {
+        std::fill(block.begin(), block.end(), 0.0f);
+        std::fill(block_in_double.begin(), block_in_double.end(), 0.0);
+      }
       std::uint64_t o = 0;
       for (std::uint64_t e = group.articulation_start; e < group.articulation_start + group.num_articulation; ++e) {
         const Articulation& a = in.scene.articulations.articulations[h.articulations[e].articulation];
-        copy_articulation(in, a, {block, n, o, g}, system);
+        copy_articulation(in, a, {block, block_in_double, n, o, g}, system);
         o += a.dof_count;
         g += a.dof_count;
       }
@@ -314,6 +337,14 @@ void write_rows(const IslandSystemInputs& in, ConstraintData& data, std::span<co
 void assemble_island_system(const IslandSystemInputs& in, ConstraintData& data) {
   IslandedDynamicSystem& system = data.system;
   system.reset(in.dof.dof_vel.size(), in.hierarchy.total_block_size);
+  // Every island's blocks in double precision too when the world has a long chain.
+  if (in.inertia.inertia_matrix_in_double.empty()) {
+    system.inertia_values_in_double.clear();
+  } else {
+    check_range(0, in.inertia.inertia_matrix.size(), in.inertia.inertia_matrix_in_double.size(),
+                "double-precision mass matrix entries");
+    system.inertia_values_in_double.resize(system.inertia_values.size());
+  }
   system.partitions.assign(in.hierarchy.islands.size(), IslandPartition{});
   // The islands of the DOFs, looked up once per damper entry and row below (one
   // load instead of the DOF → link → articulation → hierarchy entry chain).

@@ -10,6 +10,7 @@
 #include <fmt/core.h>
 
 #include "pipeline/inertia_force/implicit_velocity_products.hpp"
+#include "pipeline/inertia_force/long_chain_inertia.hpp"
 #include "pipeline/inertia_force/mass_matrix_block.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_core/data/dynamics/dynamics_data.hpp"
@@ -100,10 +101,17 @@ void ComputeInertiaMatrixBiasForce::run_with_mems(StepContext ctx, ObjectPoolsCe
   out.inertia_matrix.resize(scene.articulations.mass_matrix_size);
   compute_generalized_inertia_matrix(scene, inertias, {links.parent_transforms, out.inertia_matrix}, pools);
   add_joint_armatures(scene, armatures, out.inertia_matrix);
+  if (has_long_chain(scene)) {
+    out.inertia_matrix_in_double.resize(out.inertia_matrix.size());
+    long_chain_inertia(scene, inertias, armatures, links.parent_transforms, out.inertia_matrix,
+                       out.inertia_matrix_in_double, pools);
+  } else {
+    out.inertia_matrix_in_double.clear();
+  }
   compute_bias_force(scene, inertias, links, dynamics, gravity, out.bias_force, pools);
   const auto& dof = query::query<const data::kinematics::DofKinematics&>(ctx.world);
-  take_fast_velocity_products_implicitly(scene, inertias, links, dof.dof_vel, out.inertia_matrix, options.timestep,
-                                         out.bias_force, pools);
+  take_fast_velocity_products_implicitly(scene, inertias, links, dof.dof_vel, out.inertia_matrix,
+                                         out.inertia_matrix_in_double, options.timestep, out.bias_force, pools);
 }
 
 }  // namespace tarvensim_core::pipeline::inertia_force

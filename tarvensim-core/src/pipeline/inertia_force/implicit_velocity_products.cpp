@@ -81,13 +81,19 @@ Eigen::MatrixXd damping_part(const Eigen::MatrixXd& M, const Eigen::MatrixXd& D)
 /// c_v′ = M·(M + h·D′)⁻¹·c_v for articulation a, D′ the `damping_part` of D, into its entries of `bias_force`
 /// (c − c_v + c_v′).
 void implicit_articulation(const Articulation& a, VelocityProducts& products, std::span<const float> dof_vel,
-                           std::span<const float> mass_matrix, float timestep, std::span<float> bias_force,
+                           std::span<const float> mass_matrix, std::span<const double> mass_matrix_in_double,
+                           float timestep, std::span<float> bias_force,
                            std::vector<float>& perturbed, std::vector<float>& c_v, std::vector<float>& plus,
                            std::vector<float>& minus) {
   const auto m = static_cast<Eigen::Index>(a.dof_count);
-  const std::span<const float> block =
-      algorithm::link_tree::checked_block(mass_matrix, a.mass_matrix_offset, a.dof_count * a.dof_count);
-  const Eigen::MatrixXd M = Eigen::Map<const Eigen::MatrixXf>(block.data(), m, m).cast<double>();
+  const std::uint64_t entries = a.dof_count * a.dof_count;
+  const std::span<const float> block = algorithm::link_tree::checked_block(mass_matrix, a.mass_matrix_offset, entries);
+  const Eigen::MatrixXd M =
+      mass_matrix_in_double.empty()
+          ? Eigen::MatrixXd(Eigen::Map<const Eigen::MatrixXf>(block.data(), m, m).cast<double>())
+          : Eigen::MatrixXd(Eigen::Map<const Eigen::MatrixXd>(
+                algorithm::link_tree::checked_block(mass_matrix_in_double, a.mass_matrix_offset, entries).data(), m,
+                m));
   products.evaluate(dof_vel, c_v);
   float largest = 1.0f;
   for (Eigen::Index k = 0; k < m; ++k) largest = std::max(largest, std::fabs(dof_vel[a.dof_start + k]));
@@ -124,7 +130,8 @@ void take_fast_velocity_products_implicitly(const model::scene::LowPhyScene& sce
                                             const model::link::LinkInertias& inertias,
                                             const data::kinematics::LinkKinematics& links,
                                             std::span<const float> dof_vel, std::span<const float> mass_matrix,
-                                            float timestep, std::span<float> bias_force,
+                                            std::span<const double> mass_matrix_in_double, float timestep,
+                                            std::span<float> bias_force,
                                             tarven_utils::mem::object::ObjectPoolsCell& pools) {
   const auto& articulations = scene.articulations.articulations;
   const auto fast = [&](const Articulation& a) { return a.dof_count > 0 && turns_fast(a, links, timestep); };
@@ -136,7 +143,8 @@ void take_fast_velocity_products_implicitly(const model::scene::LowPhyScene& sce
   auto minus = ObjectPools::take<std::vector<float>>(pools);
   for (const Articulation& a : articulations) {
     if (!fast(a)) continue;
-    implicit_articulation(a, products, dof_vel, mass_matrix, timestep, bias_force, *perturbed, *c_v, *plus, *minus);
+    implicit_articulation(a, products, dof_vel, mass_matrix, mass_matrix_in_double, timestep, bias_force, *perturbed,
+                          *c_v, *plus, *minus);
   }
 }
 

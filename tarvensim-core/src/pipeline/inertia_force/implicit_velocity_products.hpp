@@ -30,14 +30,17 @@ inline constexpr float kFastTurnPerStep = 0.1f;
 /// is exact up to rounding; the small system is solved in double precision, as M
 /// of a robot with light fingers is far from well conditioned.
 ///
-/// `mass_matrix` is M with armature as `InertiaMatrixBiasForce` stores it; `links`
+/// `mass_matrix` is M with armature as `InertiaMatrixBiasForce` stores it, and
+/// `mass_matrix_in_double` its double-precision copy or nothing (as stored there too: a long
+/// chain's M is taken from it); `links`
 /// are the step's link kinematics for `dof_vel`; `bias_force` is c, rewritten only
 /// for the articulations that turn fast.
 void take_fast_velocity_products_implicitly(const model::scene::LowPhyScene& scene,
                                             const model::link::LinkInertias& inertias,
                                             const data::kinematics::LinkKinematics& links,
                                             std::span<const float> dof_vel, std::span<const float> mass_matrix,
-                                            float timestep, std::span<float> bias_force,
+                                            std::span<const double> mass_matrix_in_double, float timestep,
+                                            std::span<float> bias_force,
                                             tarven_utils::mem::object::ObjectPoolsCell& pools);
 
 }  // namespace tarvensim_core::pipeline::inertia_force

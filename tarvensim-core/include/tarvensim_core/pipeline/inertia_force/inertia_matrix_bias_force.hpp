@@ -18,6 +18,11 @@ public:
   /// offset + i + j·n; both triangles stored. Entries coupling two branches of a
   /// tree stay 0.
   std::vector<float> inertia_matrix;
+  /// M in double precision, in the layout of `inertia_matrix`, when some articulation has
+  /// at least `kLongBlockRows` degrees of freedom (empty otherwise): those articulations'
+  /// blocks formed in double precision (single precision cannot hold a long chain's M),
+  /// every other block widened from `inertia_matrix`.
+  std::vector<double> inertia_matrix_in_double;
   /// c, one per degree of freedom: velocity-product terms, gravity and minus the
   /// external link forces. In an articulation with a link turning more than a
   /// tenth of a radian a step the velocity products c_v are M·(M + h·D′)⁻¹·c_v,

@@ -114,6 +114,10 @@ solver::common::ImpulseDynamicSystem island_view(IslandedDynamicSystem& system, 
       .options = {params.max_iterations, params.relaxation, params.tolerance, params.solver_type, params.options},
       .inertia = {range_of(system.inertia_values, p.inertia_start, p.inertia_len), block_rows, block_elements,
                   row_to_block},
+      .inertia_in_double = system.inertia_values_in_double.empty()
+                               ? std::span<const double>()
+                               : range_of(std::span<const double>(system.inertia_values_in_double), p.inertia_start,
+                                          p.inertia_len, "double-precision inertia values"),
       .parents = dofs(system.dof_parents),
       .damping = damping_view(system, p),
       .pools = &pools,

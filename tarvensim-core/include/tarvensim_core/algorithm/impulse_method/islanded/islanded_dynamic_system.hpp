@@ -72,6 +72,9 @@ public:
   // Block-diagonal inertia: per island a run of num_massgroups + 1 offsets,
   // starting at 0: DOF offsets 0, n₁, n₁ + n₂, … and value offsets 0, n₁², ….
   std::vector<float> inertia_values;
+  /// The same values in double precision when the world has a long chain (see
+  /// `ImpulseDynamicSystem::inertia_in_double`), else empty; filled by the caller.
+  std::vector<double> inertia_values_in_double;
   std::vector<std::uint64_t> block_row_offsets;
   std::vector<std::uint64_t> block_element_offsets;
 

@@ -9,6 +9,7 @@
 #include "algebra_sparse/factorization/pivot_floor.hpp"
 #include "algorithm/impulse_method/check.hpp"
 #include "algorithm/impulse_method/solver/common/shifted_double_ltl.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/impulse_dynamic_system.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::common {
 
@@ -129,9 +130,11 @@ std::optional<std::uint64_t> invert_inertia_matrix2(DMatrixViewMut<float> block,
 
 SingularDof invert_diag_inertia_matrix(algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
                                        std::span<const std::uint64_t> parents, ObjectPoolsCell& pools,
-                                       std::span<float> raises, std::vector<std::uint64_t>* shifted_blocks) {
+                                       std::span<float> raises, std::vector<std::uint64_t>* shifted_blocks,
+                                       bool skip_long_blocks) {
   SingularDof first;
   H.for_each_block_mut([&](std::uint64_t begin, std::uint64_t end, DMatrixViewMut<float> block) {
+    if (skip_long_blocks && end - begin >= kLongBlockRows) return;
     bool shifted = false;
     note(first, begin,
          invert_inertia_matrix2(block, pools, block_parents(parents, begin, end), block_raises(raises, begin, end),
@@ -143,11 +146,12 @@ SingularDof invert_diag_inertia_matrix(algebra_sparse::diagonal::DiagonalBlockMa
 
 SingularDof solve_diag_inertia_matrix(const algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
                                       std::span<const std::uint64_t> parents, std::span<float> x,
-                                      ObjectPoolsCell& pools) {
+                                      ObjectPoolsCell& pools, bool skip_long_blocks) {
   check_len_at_least(x.size(), H.nrows());
   SingularDof first;
   H.as_view().for_each_block([&](std::uint64_t begin, std::uint64_t end, DMatrixView<float> block) {
     const auto d = end - begin;
+    if (skip_long_blocks && d >= kLongBlockRows) return;
     auto storage = ObjectPools::take_storage<std::vector<float>>(pools, BlockScratch::size(d));
     BlockScratch scratch(*storage, block.rows());
     const auto tree = block_parents(parents, begin, end);

@@ -5,6 +5,7 @@
 
 #include "algebra_sparse/dense.hpp"
 #include "algebra_sparse/factorization/pivot_floor.hpp"
+#include "algorithm/impulse_method/solver/common/long_block_in_double.hpp"
 #include "algorithm/impulse_method/solver/common/shifted_double_ltl.hpp"
 #include "tarven_utils/fault.hpp"
 
@@ -54,6 +55,7 @@ void LongChainFreeVelocity::refine(const ImpulseDynamicSystem& system, std::span
     const Block& block = blocks_[b];
     if (std::find(shifted_blocks.begin(), shifted_blocks.end(), block.begin) == shifted_blocks.end()) continue;
     const std::uint64_t d = block.size;
+    if (held_in_double(system, d)) continue;  // formed from the inertia in double precision
     const std::uint64_t end = block.begin + d;
     if (system.parents.size() < end || system.v.size() < end || system.explicit_acceleration.size() < end ||
         system.explicit_force.size() < end || system.bias_force.size() < end || v_free.size() < end) {

@@ -7,7 +7,9 @@
 // rounding, times H⁻¹'s entries, outweighs w itself. So the blocks that may lose precision
 // (those of at least `kRows` rows) are kept as they were before damping and before the
 // inversion, and each one the inversion shifted has its free velocity formed again from
-// them: H·w in double, solved with the same shifted factor.
+// them: H·w in double, solved with the same shifted factor. A block the island holds in
+// double precision (`ImpulseDynamicSystem::inertia_in_double`) is formed from that instead
+// (`free_velocity_of_long_blocks_in_double`).
 
 #include <cstddef>
 #include <cstdint>
@@ -21,9 +23,8 @@ namespace tarvensim_core::algorithm::impulse_method::solver::common {
 
 class LongChainFreeVelocity {
 public:
-  /// Fewer rows seldom lose the factorisation's precision: the pivots of a chain of n
-  /// similar links keep about 3/n³ of their diagonal, below 2⁻¹² past about 23 links.
-  static constexpr std::uint64_t kRows = 32;
+  /// Fewer rows seldom lose the factorisation's precision (see `kLongBlockRows`).
+  static constexpr std::uint64_t kRows = kLongBlockRows;
 
   /// Ready for the next step, the blocks' storage kept (for the object pools).
   void reset() { kept_ = 0; }

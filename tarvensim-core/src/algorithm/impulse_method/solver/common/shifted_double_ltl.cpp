@@ -20,7 +20,8 @@ constexpr double kLargestShift = 1.0;
 
 }  // namespace
 
-ShiftedDoubleLtl::ShiftedDoubleLtl(algebra_sparse::DMatrixView<float> block, std::span<const std::uint64_t> parents,
+template <class Scalar>
+ShiftedDoubleLtl::ShiftedDoubleLtl(algebra_sparse::DMatrixView<Scalar> block, std::span<const std::uint64_t> parents,
                                    std::span<const float> floors)
     : n_(static_cast<std::uint64_t>(block.rows())), parents_(parents), factor_(n_ * n_), added_(n_) {
   if (parents.size() != n_ || floors.size() != n_) tarven_utils::fault("shifted factorisation needs one entry a row");
@@ -30,7 +31,8 @@ ShiftedDoubleLtl::ShiftedDoubleLtl(algebra_sparse::DMatrixView<float> block, std
   }
 }
 
-bool ShiftedDoubleLtl::factorize(algebra_sparse::DMatrixView<float> block, std::span<const float> floors,
+template <class Scalar>
+bool ShiftedDoubleLtl::factorize(algebra_sparse::DMatrixView<Scalar> block, std::span<const float> floors,
                                  double epsilon, bool refuse_negative) {
   const std::uint64_t n = n_;
   const auto at = [&](std::uint64_t r, std::uint64_t c) -> double& { return factor_[r * n + c]; };
@@ -116,5 +118,10 @@ void ShiftedDoubleLtl::inverse_to(algebra_sparse::DMatrixViewMut<float> target) 
       target(static_cast<Eigen::Index>(r), static_cast<Eigen::Index>(c)) = static_cast<float>(column[r]);
   }
 }
+
+template ShiftedDoubleLtl::ShiftedDoubleLtl(algebra_sparse::DMatrixView<float>, std::span<const std::uint64_t>,
+                                            std::span<const float>);
+template ShiftedDoubleLtl::ShiftedDoubleLtl(algebra_sparse::DMatrixView<double>, std::span<const std::uint64_t>,
+                                            std::span<const float>);
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::common

@@ -25,8 +25,11 @@ class ShiftedDoubleLtl {
 public:
   /// Factorises the square `block` (its lower triangle and diagonal are read) over its
   /// elimination tree `parents` (each parent an earlier row, or NO_PARENT), with the pivot
-  /// floors `floors` (one a row).
-  ShiftedDoubleLtl(algebra_sparse::DMatrixView<float> block, std::span<const std::uint64_t> parents,
+  /// floors `floors` (one a row). `Scalar` is float or double; a block held in double
+  /// precision (a long chain's, see `kLongBlockRows`) is positive definite as held, and
+  /// takes no shift.
+  template <class Scalar>
+  ShiftedDoubleLtl(algebra_sparse::DMatrixView<Scalar> block, std::span<const std::uint64_t> parents,
                    std::span<const float> floors);
 
   /// x ← (H + Δ)⁻¹·x, formed in double precision; x has one entry a row.
@@ -46,7 +49,8 @@ public:
 private:
   /// One attempt with the shift ε; false when `refuse_negative` and a pivot falls below
   /// −floor (every other pivot below its floor is raised to it).
-  bool factorize(algebra_sparse::DMatrixView<float> block, std::span<const float> floors, double epsilon,
+  template <class Scalar>
+  bool factorize(algebra_sparse::DMatrixView<Scalar> block, std::span<const float> floors, double epsilon,
                  bool refuse_negative);
 
   std::uint64_t n_;

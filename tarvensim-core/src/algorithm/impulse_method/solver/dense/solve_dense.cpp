@@ -18,6 +18,7 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/immovable_rows.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_backup.hpp"
+#include "algorithm/impulse_method/solver/common/long_block_in_double.hpp"
 #include "algorithm/impulse_method/solver/common/long_chain_free_velocity.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/restitution_reference.hpp"
@@ -70,7 +71,8 @@ IterationResult iterate(std::uint64_t max_iterations, Step&& step) {
 }
 
 /// The explicit step of an island without rows, in acceleration form:
-///   (H + dt·D)·a = H·x + f − c − D·v,  v ← v + dt·a.
+///   (H + dt·D)·a = H·x + f − c − D·v,  v ← v + dt·a;
+/// a long chain's block in double precision (`common::solve_long_blocks_in_double`).
 void explicit_step(ImpulseDynamicSystem& system) {
   const std::uint64_t n = system.num_dofs();
   auto a = ObjectPools::take_sized<std::vector<float>>(system.object_pools(), n);
@@ -83,8 +85,15 @@ void explicit_step(ImpulseDynamicSystem& system) {
   if (system.damping.num_forces() > 0)
     common::apply_generalized_damping_with_acceleration_rhs(system.inertia, system.parents, system.damping, system.v,
                                                             *a, system.dt);
+  // A long chain held in double precision is solved there, its single-precision block skipped.
+  const bool in_double = !system.inertia_in_double.empty();
   system.singular_inertia_dof =
-      common::solve_diag_inertia_matrix(system.inertia, system.parents, *a, system.object_pools());
+      common::solve_diag_inertia_matrix(system.inertia, system.parents, *a, system.object_pools(), in_double);
+  if (in_double) {
+    const common::SingularDof long_block = common::solve_long_blocks_in_double(system, *a);
+    if (long_block && (!system.singular_inertia_dof || *long_block < *system.singular_inertia_dof))
+      system.singular_inertia_dof = long_block;
+  }
   check_copy_len(system.acceleration.size(), n);
   for (std::uint64_t k = 0; k < n; ++k) {
     system.acceleration[k] = (*a)[k];
@@ -113,13 +122,23 @@ PooledVector free_velocity(ImpulseDynamicSystem& system) {
     common::apply_generalized_damping(system.inertia, system.parents, system.damping, dt);
   long_chains->keep_damped(system.inertia);
   auto shifted_blocks = ObjectPools::take_sized<std::vector<std::uint64_t>>(system.object_pools(), 0);
+  // A long chain held in double precision is inverted there, with its free velocity (the
+  // product below leaves its entries to that).
+  const bool in_double = !system.inertia_in_double.empty();
   system.singular_inertia_dof =
-      common::invert_diag_inertia_matrix(system.inertia, system.parents, system.object_pools(), {}, &*shifted_blocks);
+      common::invert_diag_inertia_matrix(system.inertia, system.parents, system.object_pools(), {}, &*shifted_blocks,
+                                         in_double);
   check_same_len(system.explicit_force.size(), system.bias_force.size());
   check_same_len(static_cast<std::uint64_t>(p->size()), system.explicit_force.size());
   *p += dt * (as_vector(system.explicit_force) - as_vector(system.bias_force));
   PooledVector v_free = inverse_inertia_apply(system, p.span());
   if (!shifted_blocks->empty()) long_chains->refine(system, *shifted_blocks, v_free.span());
+  if (in_double) {
+    const common::SingularDof long_block =
+        common::free_velocity_and_inverse_of_long_blocks_in_double(system, v_free.span());
+    if (long_block && (!system.singular_inertia_dof || *long_block < *system.singular_inertia_dof))
+      system.singular_inertia_dof = long_block;
+  }
   return v_free;
 }
 

@@ -11,6 +11,7 @@
 #include "algorithm/impulse_method/solver/span_dot.hpp"
 #include "tarven_utils/float_ops.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
+#include "algorithm/impulse_method/solver/common/long_block_in_double.hpp"
 #include "algorithm/impulse_method/solver/common/long_chain_free_velocity.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/dump/pending_dump.hpp"
@@ -237,6 +238,7 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
   for (std::uint64_t i = 0; i < n; ++i) (*momentum)[i] += dt * (system.explicit_force[i] - system.bias_force[i]);
   algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), *momentum, *v_free);
   if (!shifted_blocks->empty()) long_chains->refine(system, *shifted_blocks, *v_free);
+  common::free_velocity_of_long_blocks_in_double(system, *v_free);
 
   std::optional<dump::PendingDump> pending_dump =
       dump::prepare_solver_dump(sparse ? "primal_newton_sparse" : "primal_newton", system.options, *v_free, system.v,

@@ -12,6 +12,7 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/immovable_rows.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_backup.hpp"
+#include "algorithm/impulse_method/solver/common/long_block_in_double.hpp"
 #include "algorithm/impulse_method/solver/common/long_chain_free_velocity.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/restitution_reference.hpp"
@@ -205,13 +206,22 @@ void free_velocity(ImpulseDynamicSystem& system, std::vector<float>& v_free, std
     common::apply_generalized_damping(system.inertia, system.parents, system.damping, dt);
   long_chains->keep_damped(system.inertia);
   auto shifted_blocks = ObjectPools::take_sized<std::vector<std::uint64_t>>(system.object_pools(), 0);
+  // A long chain held in double precision is inverted there, with its free velocity (the
+  // product below leaves its entries to that).
+  const bool in_double = !system.inertia_in_double.empty();
   system.singular_inertia_dof =
-      common::invert_diag_inertia_matrix(system.inertia, system.parents, system.object_pools(), {}, &*shifted_blocks);
+      common::invert_diag_inertia_matrix(system.inertia, system.parents, system.object_pools(), {}, &*shifted_blocks,
+                                         in_double);
   check_same_len(system.explicit_force.size(), system.bias_force.size());
   check_same_len(p.size(), system.explicit_force.size());
   for (std::size_t k = 0; k < p.size(); ++k) p[k] += dt * (system.explicit_force[k] - system.bias_force[k]);
   algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), p, v_free);
   if (!shifted_blocks->empty()) long_chains->refine(system, *shifted_blocks, v_free);
+  if (in_double) {
+    const common::SingularDof long_block = common::free_velocity_and_inverse_of_long_blocks_in_double(system, v_free);
+    if (long_block && (!system.singular_inertia_dof || *long_block < *system.singular_inertia_dof))
+      system.singular_inertia_dof = long_block;
+  }
 }
 
 /// W, W′ and tolerance/W′ of every row of one kind, with its response cache: W′ = W·s + a,

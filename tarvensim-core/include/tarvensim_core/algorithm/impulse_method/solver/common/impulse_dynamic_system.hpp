@@ -12,6 +12,11 @@
 
 namespace tarvensim_core::algorithm::impulse_method::solver::common {
 
+/// Blocks of at least this many rows (a long chain) may lose single precision: the pivots
+/// of a chain of n similar links keep about 3/n³ of their diagonal, below 2⁻¹² past about
+/// 23 links. Their inertia is also formed in double precision (`inertia_in_double`).
+inline constexpr std::uint64_t kLongBlockRows = 32;
+
 /// One constraint island as every backend sees it: views into the island's part
 /// of the world's islanded system (n = the island's DOF count).
 ///
@@ -26,6 +31,11 @@ struct ImpulseDynamicSystem {
   /// H: the island's mass-group blocks. Backends overwrite it: damping is added,
   /// then every block is replaced by its inverse.
   algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float> inertia;
+  /// H's block values in double precision, in the layout of `inertia`'s values, when the
+  /// island has a block of at least `kLongBlockRows` rows (empty otherwise): such blocks are
+  /// solved from these (the single-precision H of a long chain is indefinite), the others
+  /// hold their single-precision values widened. Left as they are by the backends.
+  std::span<const double> inertia_in_double;
   /// Parent of each DOF in its block's elimination tree, local to the block (all
   /// bits set: none). Generalised damping may add links.
   std::span<std::uint64_t> parents;

@@ -29,12 +29,14 @@ using SingularDof = std::optional<std::uint64_t>;
 /// raised. When `raises` is not empty (one entry per DOF of H) it receives, at each
 /// raised DOF, what the raise added to that DOF's diagonal entry; its other entries are
 /// left alone. When `shifted_blocks` is given it receives the first DOF of each block
-/// inverted through `ShiftedDoubleLtl`.
+/// inverted through `ShiftedDoubleLtl`. With `skip_long_blocks` the blocks of at least
+/// `kLongBlockRows` rows are left to the caller (who holds them in double precision).
 SingularDof invert_diag_inertia_matrix(algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
                                        std::span<const std::uint64_t> parents,
                                        tarven_utils::mem::object::ObjectPoolsCell& pools,
                                        std::span<float> raises = {},
-                                       std::vector<std::uint64_t>* shifted_blocks = nullptr);
+                                       std::vector<std::uint64_t>* shifted_blocks = nullptr,
+                                       bool skip_long_blocks = false);
 
 /// Replaces one square block by its inverse; `block_parents` is the block's
 /// elimination tree. Returns the first of its rows whose pivot was raised; `raises`
@@ -46,10 +48,12 @@ std::optional<std::uint64_t> invert_inertia_matrix2(algebra_sparse::DMatrixViewM
                                                     std::span<float> raises = {}, bool* shifted_block = nullptr);
 
 /// x ← H⁻¹·x block by block, H unchanged; x needs at least n entries. Returns the
-/// first DOF whose pivot was raised.
+/// first DOF whose pivot was raised. With `skip_long_blocks` the blocks of at least
+/// `kLongBlockRows` rows are left to the caller (who holds them in double precision).
 SingularDof solve_diag_inertia_matrix(const algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
                                       std::span<const std::uint64_t> parents, std::span<float> x,
-                                      tarven_utils::mem::object::ObjectPoolsCell& pools);
+                                      tarven_utils::mem::object::ObjectPoolsCell& pools,
+                                      bool skip_long_blocks = false);
 
 /// H(k, k) += raises[k] for every DOF k of H: a copy of H made before the inversion
 /// becomes the matrix that was inverted. `raises` needs at least n entries.

@@ -1,0 +1,172 @@
+#include "algorithm/impulse_method/solver/common/long_block_in_double.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+#include <Eigen/Core>
+
+#include "algorithm/impulse_method/check.hpp"
+#include "algorithm/impulse_method/solver/common/shifted_double_ltl.hpp"
+#include "tarven_utils/fault.hpp"
+
+namespace tarvensim_core::algorithm::impulse_method::solver::common {
+
+namespace {
+
+/// A block's values in double precision, column-major.
+using BlockValues = Eigen::Map<const Eigen::MatrixXd>;
+
+/// A ← A + dt·D, and r ← r − D·v when r is given, for the block's joint damping and damping
+/// forces (block t, first DOF `begin`); A starts as H.
+void add_damping(const ImpulseDynamicSystem& system, std::uint64_t t, std::uint64_t begin, Eigen::MatrixXd& A,
+                 Eigen::VectorXd* r) {
+  const double dt = system.dt;
+  const Eigen::Index d = A.rows();
+  if (system.joint_damping) {
+    const std::span<const float> damping = *system.joint_damping;
+    check_len_at_least(damping.size(), begin + static_cast<std::uint64_t>(d));
+    for (Eigen::Index j = 0; j < d; ++j) {
+      const std::uint64_t k = begin + static_cast<std::uint64_t>(j);
+      const double g = static_cast<double>(damping[k]) * A(j, j);
+      if (r != nullptr) (*r)[j] -= g * static_cast<double>(system.v[k]);
+      A(j, j) += dt * g;
+    }
+  }
+  const DampingView& damping = system.damping;
+  for (std::uint64_t i = 0; i < damping.num_forces(); ++i) {
+    const double c = damping.coefficients[i];
+    if (damping.articulation_indices[i] != t || c == 0.0) continue;
+    const auto row = damping.jacobians.get(i);
+    for (std::uint64_t j : row.indices) check_len_at_least(static_cast<std::uint64_t>(d), j + 1);
+    double u = 0.0;  // J·v
+    for (std::size_t k = 0; k < row.indices.size(); ++k) {
+      u += static_cast<double>(row.values[k]) * static_cast<double>(system.v[begin + row.indices[k]]);
+    }
+    for (std::size_t k = 0; k < row.indices.size(); ++k) {
+      const auto jk = static_cast<Eigen::Index>(row.indices[k]);
+      if (r != nullptr) (*r)[jk] -= u * c * static_cast<double>(row.values[k]);
+      for (std::size_t l = 0; l < row.indices.size(); ++l) {
+        A(jk, static_cast<Eigen::Index>(row.indices[l])) +=
+            dt * c * static_cast<double>(row.values[k]) * static_cast<double>(row.values[l]);
+      }
+    }
+  }
+}
+
+/// Calls f(t, begin, h) for each block t held in double precision, h its values, after
+/// checking that every per-DOF input covers it.
+template <class F>
+void for_each_long_block(const ImpulseDynamicSystem& system, std::span<float> out, F&& f) {
+  const auto& H = system.inertia;
+  if (system.inertia_in_double.size() != H.values.size()) {
+    if (system.inertia_in_double.empty()) return;
+    tarven_utils::fault("double-precision inertia needs one value a single-precision one");
+  }
+  for (std::uint64_t t = 0; t < H.num_blocks(); ++t) {
+    const std::uint64_t begin = H.block_row_offsets[t];
+    const std::uint64_t size = H.block_row_offsets[t + 1] - begin;
+    if (!held_in_double(system, size)) continue;
+    const std::uint64_t offset = H.block_element_offsets[t];
+    check_len_at_least(system.inertia_in_double.size(), offset + size * size);
+    for (const std::size_t len : {out.size(), system.v.size(), system.explicit_acceleration.size(),
+                                  system.explicit_force.size(), system.bias_force.size(), system.parents.size()}) {
+      check_len_at_least(len, begin + size);
+    }
+    const auto d = static_cast<Eigen::Index>(size);
+    f(t, begin, BlockValues(system.inertia_in_double.data() + offset, d, d));
+  }
+}
+
+/// A factorised in double precision over the block's tree with floors of
+/// `kRelativePivotFloorInDouble`.
+ShiftedDoubleLtl factorize_in_double(const ImpulseDynamicSystem& system, std::uint64_t begin,
+                                     const Eigen::MatrixXd& A) {
+  const Eigen::Index d = A.rows();
+  const auto size = static_cast<std::uint64_t>(d);
+  std::vector<float> floors(size);
+  const double largest = A.diagonal().maxCoeff();
+  for (Eigen::Index j = 0; j < d; ++j) {
+    const double scale = A(j, j) > 0.0 ? A(j, j) : largest;
+    floors[static_cast<std::size_t>(j)] =
+        std::max(static_cast<float>(kRelativePivotFloorInDouble * scale), std::numeric_limits<float>::min());
+  }
+  return ShiftedDoubleLtl(algebra_sparse::DMatrixView<double>(A.data(), d, d, Eigen::OuterStride<>(d)),
+                          system.parents.subspan(begin, size), floors);
+}
+
+/// out[begin …] = A⁻¹·r through `factor`; the first DOF whose pivot was raised.
+SingularDof solve_into(const ShiftedDoubleLtl& factor, std::uint64_t begin, Eigen::VectorXd& r, std::span<float> out) {
+  factor.solve_in_place(std::span<double>(r.data(), static_cast<std::size_t>(r.size())));
+  for (Eigen::Index j = 0; j < r.size(); ++j) out[begin + static_cast<std::uint64_t>(j)] = static_cast<float>(r[j]);
+  if (factor.first_raised()) return begin + *factor.first_raised();
+  return std::nullopt;
+}
+
+/// (H + dt·D)·v_free = H·(v + dt·x) + dt·(f − c) of block t: A = H + dt·D and the right-hand side.
+void free_velocity_system(const ImpulseDynamicSystem& system, std::uint64_t t, std::uint64_t begin,
+                          const BlockValues& h, Eigen::MatrixXd& A, Eigen::VectorXd& r) {
+  const double dt = system.dt;
+  const Eigen::Index d = h.rows();
+  Eigen::VectorXd w(d);
+  r.resize(d);
+  for (Eigen::Index j = 0; j < d; ++j) {
+    const std::uint64_t k = begin + static_cast<std::uint64_t>(j);
+    w[j] = static_cast<double>(system.v[k]) + dt * static_cast<double>(system.explicit_acceleration[k]);
+    r[j] = dt * (static_cast<double>(system.explicit_force[k]) - static_cast<double>(system.bias_force[k]));
+  }
+  r.noalias() += h * w;
+  A = h;
+  add_damping(system, t, begin, A, nullptr);
+}
+
+}  // namespace
+
+bool held_in_double(const ImpulseDynamicSystem& system, std::uint64_t d) {
+  return d >= kLongBlockRows && !system.inertia_in_double.empty();
+}
+
+SingularDof solve_long_blocks_in_double(const ImpulseDynamicSystem& system, std::span<float> a) {
+  SingularDof first;
+  for_each_long_block(system, a, [&](std::uint64_t t, std::uint64_t begin, const BlockValues& h) {
+    const Eigen::Index d = h.rows();
+    Eigen::VectorXd x(d), r(d);
+    for (Eigen::Index j = 0; j < d; ++j) {
+      const std::uint64_t k = begin + static_cast<std::uint64_t>(j);
+      x[j] = system.explicit_acceleration[k];
+      r[j] = static_cast<double>(system.explicit_force[k]) - static_cast<double>(system.bias_force[k]);
+    }
+    r.noalias() += h * x;
+    Eigen::MatrixXd A = h;
+    add_damping(system, t, begin, A, &r);
+    const SingularDof raised = solve_into(factorize_in_double(system, begin, A), begin, r, a);
+    if (!first) first = raised;
+  });
+  return first;
+}
+
+void free_velocity_of_long_blocks_in_double(const ImpulseDynamicSystem& system, std::span<float> v_free) {
+  for_each_long_block(system, v_free, [&](std::uint64_t t, std::uint64_t begin, const BlockValues& h) {
+    Eigen::MatrixXd A;
+    Eigen::VectorXd r;
+    free_velocity_system(system, t, begin, h, A, r);
+    solve_into(factorize_in_double(system, begin, A), begin, r, v_free);
+  });
+}
+
+SingularDof free_velocity_and_inverse_of_long_blocks_in_double(ImpulseDynamicSystem& system, std::span<float> v_free) {
+  SingularDof first;
+  for_each_long_block(system, v_free, [&](std::uint64_t t, std::uint64_t begin, const BlockValues& h) {
+    Eigen::MatrixXd A;
+    Eigen::VectorXd r;
+    free_velocity_system(system, t, begin, h, A, r);
+    const ShiftedDoubleLtl factor = factorize_in_double(system, begin, A);
+    factor.inverse_to(system.inertia.view_block_mut(t));
+    const SingularDof raised = solve_into(factor, begin, r, v_free);
+    if (!first) first = raised;
+  });
+  return first;
+}
+
+}  // namespace tarvensim_core::algorithm::impulse_method::solver::common

@@ -1,0 +1,167 @@
+#include "pipeline/inertia_force/long_chain_inertia.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include <Eigen/Core>
+#include <fmt/core.h>
+
+#include "algorithm/link_tree.hpp"
+#include "tarven_utils/fault.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/impulse_dynamic_system.hpp"
+
+namespace tarvensim_core::pipeline::inertia_force {
+
+namespace {
+
+using algorithm::impulse_method::solver::common::kLongBlockRows;
+using algorithm::link_tree::joint_axes;
+using algorithm::link_tree::joint_of;
+using algorithm::link_tree::parent_of;
+using model::articulation::Articulation;
+using velkora_math::spatial::spatial_inertia::RigidBodyInertia;
+using velkora_math::spatial::transform::PluckerTransform;
+using Matrix6d = Eigen::Matrix<double, 6, 6>;
+using Axes = Eigen::Matrix<double, 6, Eigen::Dynamic, Eigen::ColMajor, 6, 6>;
+
+Eigen::Matrix3d cross_matrix(const Eigen::Vector3d& v) {
+  Eigen::Matrix3d m;
+  m << 0.0, -v.z(), v.y(),
+       v.z(), 0.0, -v.x(),
+       -v.y(), v.x(), 0.0;
+  return m;
+}
+
+/// X on motion vectors (ω; v): [[E, 0], [−E [r]×, E]].
+Matrix6d motion_transform(const PluckerTransform& x) {
+  const Eigen::Matrix3d e = x.rotation.cast<double>();
+  Matrix6d m = Matrix6d::Zero();
+  m.topLeftCorner<3, 3>() = e;
+  m.bottomRightCorner<3, 3>() = e;
+  m.bottomLeftCorner<3, 3>() = -e * cross_matrix(x.translation.cast<double>());
+  return m;
+}
+
+/// I = [[J, [h]×], [−[h]×, m·1]] about the link frame's origin.
+Matrix6d spatial_inertia(const RigidBodyInertia& inertia) {
+  const Eigen::Matrix3d h = cross_matrix(inertia.first_moment.cast<double>());
+  Matrix6d m;
+  m.topLeftCorner<3, 3>() = inertia.inertia.to_matrix().cast<double>();
+  m.topRightCorner<3, 3>() = h;
+  m.bottomLeftCorner<3, 3>() = -h;
+  m.bottomRightCorner<3, 3>() = static_cast<double>(inertia.mass) * Eigen::Matrix3d::Identity();
+  return m;
+}
+
+/// S of a joint, one column a degree of freedom.
+Axes axis_columns(velkora_math::spatial::subspace_axes::SubspaceAxesView axes) {
+  Axes s(6, static_cast<Eigen::Index>(axes.size()));
+  for (std::size_t k = 0; k < axes.size(); ++k) s.col(static_cast<Eigen::Index>(k)) = axes[k].data.cast<double>();
+  return s;
+}
+
+/// What the walk reads of one link of a long articulation: X_i, IC_i, S_i and the first of
+/// its degrees of freedom in the block.
+struct ChainLink {
+  Matrix6d x;
+  Matrix6d composite;
+  Axes s;
+  Eigen::Index dof = 0;
+};
+
+/// The composite-rigid-body algorithm over one articulation (Featherstone, RBDA §6.2), in
+/// double precision, into its column-major block; `links` is scratch for its links.
+///   IC_p += X_iᵀ IC_i X_i;   F = IC_i S_i;   M[d_i, d_i] = S_iᵀ F;
+///   up the path to the root: F = X_jᵀ F, j = parent(j), M[d_j, d_i] = S_jᵀ F = M[d_i, d_j]ᵀ.
+void articulation_inertia(const model::scene::LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                          std::span<const PluckerTransform> parent_transforms, const Articulation& a,
+                          std::span<double> block, std::vector<ChainLink>& links) {
+  const std::uint64_t start = a.link_start;
+  const std::uint64_t end = start + a.link_count;
+  const auto n = static_cast<Eigen::Index>(a.dof_count);
+  Eigen::Map<Eigen::MatrixXd> m(block.data(), n, n);
+  m.setZero();
+  for (std::uint64_t i = start; i < end; ++i) {
+    ChainLink& link = links[i - start];
+    const auto& joint = joint_of(scene, i);
+    link.x = motion_transform(parent_transforms[i]);
+    link.composite = spatial_inertia(inertias.inertias[i]);
+    link.s = axis_columns(joint_axes(scene, joint));
+    const std::uint64_t d = joint.dof_vel_start - a.dof_start;
+    if (joint.dof_vel_start < a.dof_start || d + static_cast<std::uint64_t>(link.s.cols()) > a.dof_count) {
+      tarven_utils::fault("Matrix index out of bounds.");
+    }
+    link.dof = static_cast<Eigen::Index>(d);
+    const std::uint64_t p = parent_of(scene, i);
+    if (p != 0 && p < start) tarven_utils::fault("Matrix index out of bounds.");
+  }
+  for (std::uint64_t i = end; i-- > start;) {
+    const ChainLink& link = links[i - start];
+    const std::uint64_t p = parent_of(scene, i);
+    if (p != 0) links[p - start].composite += link.x.transpose() * link.composite * link.x;
+    const Eigen::Index k = link.s.cols();
+    Axes f = link.composite * link.s;
+    m.block(link.dof, link.dof, k, k) = link.s.transpose() * f;
+    for (std::uint64_t j = i, parent = p; parent != 0; j = parent, parent = parent_of(scene, j)) {
+      f = links[j - start].x.transpose() * f;
+      const ChainLink& up = links[parent - start];
+      const Eigen::Index k_up = up.s.cols();
+      m.block(up.dof, link.dof, k_up, k) = up.s.transpose() * f;
+      m.block(link.dof, up.dof, k, k_up) = m.block(up.dof, link.dof, k_up, k).transpose();
+    }
+  }
+}
+
+/// M[d, d] += the armature of each joint of the articulation.
+void add_armatures(const model::scene::LowPhyScene& scene, const model::joint::JointArmatures& armatures,
+                   const Articulation& a, std::span<double> block) {
+  for (std::uint64_t k = 0; k < a.joint_count; ++k) {
+    const std::uint64_t joint_index = a.joint_start + k;
+    if (joint_index >= armatures.armatures.size() || joint_index >= scene.joints.size()) {
+      tarven_utils::fault(fmt::format("joint {} has no armature ({} armatures, {} joints)", joint_index,
+                                      armatures.armatures.size(), scene.joints.size()));
+    }
+    const auto& joint = scene.joints[joint_index];
+    const std::uint64_t d = joint.dof_vel_start - a.dof_start;
+    for (std::uint64_t e = 0; e < joint.vel_count(); ++e) {
+      block[(d + e) * (a.dof_count + 1)] += static_cast<double>(armatures.armatures[joint_index]);
+    }
+  }
+}
+
+}  // namespace
+
+bool has_long_chain(const model::scene::LowPhyScene& scene) {
+  return std::ranges::any_of(scene.articulations.articulations,
+                             [](const Articulation& a) { return a.dof_count >= kLongBlockRows; });
+}
+
+void long_chain_inertia(const model::scene::LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                        const model::joint::JointArmatures& armatures,
+                        std::span<const PluckerTransform> parent_transforms, std::span<const float> mass_matrix,
+                        std::span<double> target, tarven_utils::mem::object::ObjectPoolsCell& pools) {
+  if (target.size() != mass_matrix.size()) tarven_utils::fault("Matrix slicing out of bounds.");
+  algorithm::link_tree::require_entries("LinkInertias", inertias.inertias.size(), scene.links.size());
+  algorithm::link_tree::require_entries("LinkKinematics.parent_transforms", parent_transforms.size(),
+                                        scene.links.size());
+  std::uint64_t most_links = 0;
+  for (const Articulation& a : scene.articulations.articulations) most_links = std::max(most_links, a.link_count);
+  using tarven_utils::mem::object::ObjectPools;
+  auto links = ObjectPools::take_for_overwrite<std::vector<ChainLink>>(pools, most_links);
+  for (const Articulation& a : scene.articulations.articulations) {
+    const std::uint64_t size = a.dof_count * a.dof_count;
+    const std::span<double> block = algorithm::link_tree::checked_block(target, a.mass_matrix_offset, size);
+    if (a.dof_count < kLongBlockRows) {
+      const std::span<const float> single =
+          algorithm::link_tree::checked_block(mass_matrix, a.mass_matrix_offset, size);
+      std::copy(single.begin(), single.end(), block.begin());
+      continue;
+    }
+    algorithm::link_tree::require_entries("the link list", scene.links.size(), a.link_start + a.link_count);
+    articulation_inertia(scene, inertias, parent_transforms, a, block, *links);
+    add_armatures(scene, armatures, a, block);
+  }
+}
+
+}  // namespace tarvensim_core::pipeline::inertia_force
