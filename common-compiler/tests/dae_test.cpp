@@ -2,6 +2,9 @@
 
 #include "mesh_fixtures.hpp"
 
+#include <tarven_log_testing/log_capture.hpp>
+#include <tarven_utils/text.hpp>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,6 +90,25 @@ TEST(Dae, SceneMeshesMaterialsAndTextures) {
   ASSERT_TRUE(upper) << upper.error().message();
   // A bare file name: textures relative to the empty directory.
   EXPECT_EQ(upper->textures.at("textures/wood.png").source, visuals::TextureSource(visuals::TextureFile{"textures/wood.png"}));
+}
+
+// Exporters repeat camera ids; the import reads geometry only, so only that must be
+// unambiguous.
+TEST(Dae, IdRepeatedOutsideTheGeometryIsWarned) {
+  const std::filesystem::path path = mesh_dir() / "scene.dae";
+  const std::string camera =
+      R"(<camera id="Camera_001-camera" name="Camera"><optics><technique_common><perspective><yfov>40</yfov>)"
+      R"(<aspect_ratio>1</aspect_ratio><znear>0.1</znear><zfar>100</zfar></perspective></technique_common>)"
+      R"(</optics></camera>)";
+  const std::string text = replaced(fixture("scene.dae"), "<library_geometries>",
+                                    "<library_cameras>" + camera + camera + "</library_cameras><library_geometries>");
+  const tarven_log_testing::LogCapture log;
+  auto set = TarvenMeshLoader::read_buf(text, path);
+  ASSERT_TRUE(set) << set.error().message();
+  expect_scene(*set, path);
+  EXPECT_EQ(log.text(), "common_compiler::mesh|warning|" + tarven_utils::text::debug(path.string()) +
+                            ": id \"Camera_001-camera\" names more than one element (<camera> and <camera>), outside "
+                            "the geometry\n");
 }
 
 TEST(Dae, RenderBundlesTakeMaterialsAndTextures) {

@@ -51,6 +51,9 @@ std::expected<velkora_scene_descriptor::World, LoadError> compile_from_buf_async
     auto discovered = package::discover_package_roots(*source_path, loader);
     if (!discovered) return std::unexpected(discovered.error());
     roots = std::move(*discovered);
+    if (auto known = package::check_unknown_packages(compiled->world.assets, roots, *source_path, loader); !known) {
+      return std::unexpected(known.error());
+    }
   }
   if (auto resolved = package::resolve_asset_paths(compiled->world.assets, roots); !resolved) {
     return std::unexpected(resolved.error());

@@ -4,6 +4,9 @@
 
 #include <fmt/format.h>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <tuple>
@@ -75,6 +78,66 @@ FaceCorners largest_face(std::string_view text) {
   return largest;
 }
 
+/// The blank-separated words of a statement after its keyword.
+std::vector<std::string_view> statement_words(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t at = line.find_first_of(" \t");
+  while (at < line.size()) {
+    at = line.find_first_not_of(" \t", at);
+    if (at == std::string_view::npos) break;
+    const std::size_t end = std::min(line.find_first_of(" \t", at), line.size());
+    words.push_back(line.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+/// The reader turns a coordinate it cannot read (`nan`, `inf`, a word) into 0 and keeps
+/// a face index modulo 2³², so `f 4294967300` would be vertex 4: every coordinate it reads
+/// must be a finite 32-bit float and every face index a 32-bit integer. Fails with
+/// "OBJ line {n}: coordinate `{}` is not a finite 32-bit number" or "OBJ line {n}: face
+/// index `{}` does not fit 32 bits".
+std::expected<void, LoadError> check_numbers(std::string_view text) {
+  std::expected<void, LoadError> result;
+  for_each_line(text, [&](std::size_t number, std::size_t, std::string_view line) {
+    if (!result) return;
+    const bool vertex = is_statement(line, 'v');
+    const bool attribute = line.starts_with("vn") || line.starts_with("vt");
+    if (vertex || (attribute && line.size() > 2 && (line[2] == ' ' || line[2] == '\t'))) {
+      const std::vector<std::string_view> words = statement_words(line);
+      const std::size_t read = std::min<std::size_t>(words.size(), line[1] == 't' ? 2 : 3);
+      for (std::size_t i = 0; i < read; ++i) {
+        std::string_view word = words[i];
+        if (word.starts_with('+')) word.remove_prefix(1);
+        float value = 0.0f;
+        const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+        if (ec == std::errc{} && end == word.data() + word.size() && std::isfinite(value)) continue;
+        result = parse_error(fmt::format("OBJ line {}: coordinate `{}` is not a finite 32-bit number", number, words[i]));
+        return;
+      }
+    } else if (is_statement(line, 'f')) {
+      for (const std::string_view word : statement_words(line)) {
+        for (std::size_t at = 0; at <= word.size();) {
+          const std::size_t end = std::min(word.find('/', at), word.size());
+          std::string_view index = word.substr(at, end - at);
+          if (index.starts_with('+') || index.starts_with('-')) index.remove_prefix(1);
+          // Magnitudes up to 2³¹ − 1 fit the reader's signed index.
+          const bool digits = !index.empty() && index.find_first_not_of("0123456789") == std::string_view::npos;
+          std::uint32_t magnitude = 0;
+          const std::errc ec = std::from_chars(index.data(), index.data() + index.size(), magnitude).ec;
+          if (digits && (ec != std::errc{} || magnitude > std::numeric_limits<std::int32_t>::max())) {
+            result = parse_error(fmt::format("OBJ line {}: face index `{}` does not fit 32 bits", number,
+                                             word.substr(at, end - at)));
+            return;
+          }
+          at = end + 1;
+        }
+      }
+    }
+  });
+  return result;
+}
+
 /// Tag lines (`t`, subdivision-surface tags) made comments: the reader sizes a tag's value
 /// lists by the counts the line gives (up to 8,192 each, whatever the line holds) and
 /// copies every tag into every model, so a few bytes would grow into megabytes; tags are
@@ -142,6 +205,7 @@ std::expected<std::vector<ObjModel>, LoadError> read_obj_models(std::string_view
   if (const FaceCorners face = largest_face(bytes); face.corners > kMaxFaceCorners)
     return parse_error(fmt::format("OBJ face at line {} has {} corners; faces of at most {} corners are read",
                                    face.line, face.corners, kMaxFaceCorners));
+  if (auto checked = check_numbers(bytes); !checked) return std::unexpected(std::move(checked.error()));
   tinyobj::ObjReaderConfig config;
   config.triangulate = true;
   config.vertex_color = false;
