@@ -92,49 +92,63 @@ std::vector<std::string_view> statement_words(std::string_view line) {
   return words;
 }
 
-/// The reader turns a coordinate it cannot read (`nan`, `inf`, a word) into 0 and keeps
-/// a face index modulo 2³², so `f 4294967300` would be vertex 4: every coordinate it reads
-/// must be a finite 32-bit float and every face index a 32-bit integer. Fails with
-/// "OBJ line {n}: coordinate `{}` is not a finite 32-bit number" or "OBJ line {n}: face
-/// index `{}` does not fit 32 bits".
-std::expected<void, LoadError> check_numbers(std::string_view text) {
-  std::expected<void, LoadError> result;
+/// Calls `visit(number, words)` with the blank-separated words after the keyword of
+/// every `keyword` statement (`v`, `vn`, `vt`, `f`).
+template <class Visit>
+void for_each_statement(std::string_view text, std::string_view keyword, Visit visit) {
   for_each_line(text, [&](std::size_t number, std::size_t, std::string_view line) {
-    if (!result) return;
-    const bool vertex = is_statement(line, 'v');
-    const bool attribute = line.starts_with("vn") || line.starts_with("vt");
-    if (vertex || (attribute && line.size() > 2 && (line[2] == ' ' || line[2] == '\t'))) {
-      const std::vector<std::string_view> words = statement_words(line);
-      const std::size_t read = std::min<std::size_t>(words.size(), line[1] == 't' ? 2 : 3);
-      for (std::size_t i = 0; i < read; ++i) {
+    if (line.starts_with(keyword) && line.size() > keyword.size() &&
+        (line[keyword.size()] == ' ' || line[keyword.size()] == '\t')) {
+      visit(number, statement_words(line));
+    }
+  });
+}
+
+// The reader keeps a face index modulo 2³², so `f 4294967300` would be vertex 4, and
+// turns a coordinate it cannot read (`nan`, `inf`, a word, a number past the float
+// range) into 0.
+
+/// "OBJ line {n}: face index `{}` does not fit 32 bits" for an index whose magnitude is
+/// past 2³¹ − 1, the reader's signed index.
+std::expected<void, LoadError> check_face_indices(std::string_view text) {
+  std::expected<void, LoadError> result;
+  for_each_statement(text, "f", [&](std::size_t number, const std::vector<std::string_view>& words) {
+    for (const std::string_view word : words) {
+      for (std::size_t at = 0; result && at <= word.size();) {
+        const std::size_t end = std::min(word.find('/', at), word.size());
+        std::string_view index = word.substr(at, end - at);
+        if (index.starts_with('+') || index.starts_with('-')) index.remove_prefix(1);
+        const bool digits = !index.empty() && index.find_first_not_of("0123456789") == std::string_view::npos;
+        std::uint32_t magnitude = 0;
+        const std::errc ec = std::from_chars(index.data(), index.data() + index.size(), magnitude).ec;
+        if (digits && (ec != std::errc{} || magnitude > std::numeric_limits<std::int32_t>::max())) {
+          result = parse_error(
+              fmt::format("OBJ line {}: face index `{}` does not fit 32 bits", number, word.substr(at, end - at)));
+        }
+        at = end + 1;
+      }
+    }
+  });
+  return result;
+}
+
+/// "OBJ line {n}: coordinate `{}` is not a finite 32-bit number" for a coordinate the
+/// reader takes (three of `v` and `vn`, two of `vt`) that is not one.
+std::expected<void, LoadError> check_coordinates(std::string_view text) {
+  std::expected<void, LoadError> result;
+  for (const auto& [keyword, read] : {std::pair{"v", 3}, std::pair{"vn", 3}, std::pair{"vt", 2}}) {
+    for_each_statement(text, keyword, [&](std::size_t number, const std::vector<std::string_view>& words) {
+      for (std::size_t i = 0; result && i < std::min<std::size_t>(words.size(), read); ++i) {
         std::string_view word = words[i];
         if (word.starts_with('+')) word.remove_prefix(1);
         float value = 0.0f;
         const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
         if (ec == std::errc{} && end == word.data() + word.size() && std::isfinite(value)) continue;
         result = parse_error(fmt::format("OBJ line {}: coordinate `{}` is not a finite 32-bit number", number, words[i]));
-        return;
       }
-    } else if (is_statement(line, 'f')) {
-      for (const std::string_view word : statement_words(line)) {
-        for (std::size_t at = 0; at <= word.size();) {
-          const std::size_t end = std::min(word.find('/', at), word.size());
-          std::string_view index = word.substr(at, end - at);
-          if (index.starts_with('+') || index.starts_with('-')) index.remove_prefix(1);
-          // Magnitudes up to 2³¹ − 1 fit the reader's signed index.
-          const bool digits = !index.empty() && index.find_first_not_of("0123456789") == std::string_view::npos;
-          std::uint32_t magnitude = 0;
-          const std::errc ec = std::from_chars(index.data(), index.data() + index.size(), magnitude).ec;
-          if (digits && (ec != std::errc{} || magnitude > std::numeric_limits<std::int32_t>::max())) {
-            result = parse_error(fmt::format("OBJ line {}: face index `{}` does not fit 32 bits", number,
-                                             word.substr(at, end - at)));
-            return;
-          }
-          at = end + 1;
-        }
-      }
-    }
-  });
+    });
+    if (!result) return result;
+  }
   return result;
 }
 
@@ -205,7 +219,7 @@ std::expected<std::vector<ObjModel>, LoadError> read_obj_models(std::string_view
   if (const FaceCorners face = largest_face(bytes); face.corners > kMaxFaceCorners)
     return parse_error(fmt::format("OBJ face at line {} has {} corners; faces of at most {} corners are read",
                                    face.line, face.corners, kMaxFaceCorners));
-  if (auto checked = check_numbers(bytes); !checked) return std::unexpected(std::move(checked.error()));
+  if (auto checked = check_face_indices(bytes); !checked) return std::unexpected(std::move(checked.error()));
   tinyobj::ObjReaderConfig config;
   config.triangulate = true;
   config.vertex_color = false;
@@ -227,6 +241,7 @@ std::expected<std::vector<ObjModel>, LoadError> read_obj_models(std::string_view
     if (!model) return std::unexpected(std::move(model.error()));
     models.push_back(std::move(*model));
   }
+  if (auto checked = check_coordinates(bytes); !checked) return std::unexpected(std::move(checked.error()));
   return models;
 }
 
