@@ -69,6 +69,56 @@ Checked check_joints(const vsd::multibody::hierarchy::Hierarchy& hierarchy) {
   return {};
 }
 
+std::string link_label(const vsd::multibody::link::Link& link, std::size_t index) {
+  return link.name ? debug(*link.name) : fmt::format("#{}", index);
+}
+
+std::span<const float> coefficients(const Eigen::Quaternionf& q) { return {q.coeffs().data(), 4}; }
+
+/// A pose as a record stores it: a finite translation, and a rotation (x, y, z, w, not
+/// normalised) that is finite and non-zero, since it is normalised where it is used.
+Checked check_pose(std::string_view kind, const Eigen::Vector3f& translation, std::string_view translation_field,
+                   const Eigen::Quaternionf& rotation, std::string_view rotation_field, const std::string& owner) {
+  if (!finite({translation.data(), 3})) {
+    return std::unexpected(fmt::format("{} {} should be finite: {} in {}", kind, translation_field,
+                                       debug(std::span<const float>(translation.data(), 3)), owner));
+  }
+  if (!finite(coefficients(rotation)) || !(rotation.squaredNorm() > 0.0f)) {
+    return std::unexpected(fmt::format("{} {} should be finite and non-zero: {} in {}", kind, rotation_field,
+                                       debug(coefficients(rotation)), owner));
+  }
+  return {};
+}
+
+Checked check_geoms(const std::vector<vsd::multibody::geom::Geometry>& geoms, const std::string& owner) {
+  for (std::size_t i = 0; i < geoms.size(); ++i) {
+    const auto& geom = geoms[i];
+    const std::string label = fmt::format("geom {} of {}", geom.name ? debug(*geom.name) : fmt::format("#{}", i), owner);
+    if (auto checked = check_pose("geom", geom.position, "position", geom.orientation, "orientation", label); !checked) {
+      return checked;
+    }
+  }
+  return {};
+}
+
+/// Every link's pose in its parent and its geometries' poses; a link without a name
+/// is "#{index}" in walk order.
+Checked check_poses(const vsd::multibody::hierarchy::Hierarchy& hierarchy) {
+  if (auto checked = check_geoms(hierarchy.geoms, "the world"); !checked) return checked;
+  auto links = hierarchy.iter_links();
+  std::size_t index = 0;
+  while (const vsd::multibody::link::Link* link = links.next()) {
+    const std::string label = "link " + link_label(*link, index++);
+    if (auto checked = check_pose("link", link->local_translation, "local_translation", link->local_rotation,
+                                  "local_rotation", label);
+        !checked) {
+      return checked;
+    }
+    if (auto checked = check_geoms(link->geoms, label); !checked) return checked;
+  }
+  return {};
+}
+
 Checked check_options(const vsd::physics::SimulateOption& option) {
   if (option.gravity && !finite(*option.gravity)) {
     return std::unexpected(
@@ -87,10 +137,30 @@ std::string keyframe_label(const vsd::keyframe::Keyframe& keyframe, std::size_t 
   return keyframe.name ? debug(*keyframe.name) : fmt::format("#{}", index);
 }
 
+/// Keyframe values are stored as given: each must be finite.
+Checked check_keyframe_values(const std::vector<vsd::keyframe::Keyframe>& keyframes) {
+  for (std::size_t i = 0; i < keyframes.size(); ++i) {
+    const vsd::keyframe::Keyframe& k = keyframes[i];
+    if (k.time && !std::isfinite(*k.time)) {
+      return std::unexpected(
+          fmt::format("keyframe time should be finite: {} in keyframe {}", debug(*k.time), keyframe_label(k, i)));
+    }
+    for (const auto& [field, values] : {std::pair{"dof_pos", &k.dof_pos}, std::pair{"dof_vel", &k.dof_vel},
+                                        std::pair{"ctrl", &k.ctrl}}) {
+      if (finite(*values)) continue;
+      return std::unexpected(fmt::format("keyframe {} should be finite: {} in keyframe {}", field,
+                                         debug(std::span<const float>(*values)), keyframe_label(k, i)));
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 Checked check_world_values(const vsd::World& world) {
+  if (auto checked = check_poses(world.hierarchy); !checked) return checked;
   if (auto checked = check_joints(world.hierarchy); !checked) return checked;
+  if (auto checked = check_keyframe_values(world.keyframes); !checked) return checked;
   return check_options(world.simulate_option);
 }
 
