@@ -1,5 +1,6 @@
 #include "tarvensim_hl/vsd2model/cook_mesh_assets.hpp"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -169,6 +170,12 @@ std::expected<CookedMeshAssets, CompileError> cook_mesh_assets(
     if (const auto* unknown = std::get_if<SourceNotRegistered>(&built.error())) {
       if (const auto cause = skipped.find(unknown->source_name); cause != skipped.end()) {
         return std::unexpected(MeshCookingFailed{cause->second});
+      }
+      const bool declared = std::any_of(load.mesh_sources.begin(), load.mesh_sources.end(),
+                                        [&](const LoadedMeshSource& s) { return s.name == unknown->source_name; });
+      if (!declared) {
+        return std::unexpected(MeshCookingFailed{fmt::format("{}: a geometry names mesh {}, which no mesh asset defines",
+                                                             built.error().message(), debug(unknown->source_name))});
       }
     }
     return std::unexpected(MeshCookingFailed{built.error().message()});

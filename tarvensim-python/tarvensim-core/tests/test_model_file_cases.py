@@ -178,6 +178,12 @@ REFUSED = [
      '{dir}/rotation.json: link local_rotation should be finite and non-zero: [0.0, 0.0, 0.0, 0.0] in link "upper"'),
     ("geom.json", scene_with(lambda s: upper(s)["geoms"][0].update(position=[0, -1e39, 0])), {},
      '{dir}/geom.json: geom position should be finite: [0.0, -inf, 0.0] in geom "upper_rod" of link "upper"'),
+    ("size.json", scene_with(lambda s: upper(s)["geoms"][0].update(size=[0, 0.5, 0])), {},
+     '{dir}/size.json: geom size should be finite and positive: [0.0, 0.5, 0.0] in geom "upper_rod" of link "upper" '
+     "(a Cylinder needs size[0] > 0 and size[1] > 0)"),
+    ("mesh_reference.json", scene_with(lambda s: upper(s)["geoms"][0].update(shape="Mesh", mesh="nope")), {},
+     'Mesh cooking failed: mesh source "nope" was not registered in MeshCookingBuilder: a geometry names mesh "nope", '
+     "which no mesh asset defines"),
     ("keyframe.json", scene_with(lambda s: s["keyframes"][0].update(dof_pos=[0.3, 1e39])), {},
      '{dir}/keyframe.json: keyframe dof_pos should be finite: [0.3, inf] in keyframe "bent"'),
     ("translation.vsdb",
@@ -216,7 +222,8 @@ def test_what_a_file_cannot_say_is_refused_with_its_cause(tmp_path, name, conten
     assert str(error.value) == "failed to load scene, " + message.format(dir=tmp_path)
 
 
-SCENE_REFUSALS = [case for case in REFUSED if case[0].endswith((".json", ".vsdb"))]
+# The refusals of the readers themselves (the compile's come after them).
+SCENE_REFUSALS = [case for case in REFUSED if case[0].endswith((".json", ".vsdb")) and case[0] != "mesh_reference.json"]
 
 
 @pytest.mark.parametrize("name, content, files, message", SCENE_REFUSALS, ids=[case[0] for case in SCENE_REFUSALS])

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "tarven_utils/text.hpp"
+#include "velkora_scene_descriptor/serde/debug_text.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "tarvensim_hl/model/apparent/joint_labels.hpp"
 
@@ -90,6 +91,37 @@ Checked check_pose(std::string_view kind, const Eigen::Vector3f& translation, st
   return {};
 }
 
+/// The sizes a primitive's bounds and inertia need (half-sizes: radius, half length,
+/// half extents, semi-axes): a capsule's half length may be 0, every other one is
+/// positive. A primitive naming a mesh is fitted to it later, whatever its size.
+Checked check_size(const vsd::multibody::geom::Geometry& geom, const std::string& label) {
+  using vsd::multibody::geom::ShapeType;
+  if (geom.mesh) return {};
+  const auto& s = geom.size;
+  const auto positive = [&](std::size_t k) { return std::isfinite(s[k]) && s[k] > 0.0f; };
+  const char* rule = nullptr;
+  switch (geom.shape) {
+    case ShapeType::Sphere:
+      if (!positive(0)) rule = "size[0] > 0";
+      break;
+    case ShapeType::Capsule:
+      if (!positive(0) || !(std::isfinite(s[1]) && s[1] >= 0.0f)) rule = "size[0] > 0 and size[1] >= 0";
+      break;
+    case ShapeType::Cylinder:
+      if (!positive(0) || !positive(1)) rule = "size[0] > 0 and size[1] > 0";
+      break;
+    case ShapeType::Box:
+    case ShapeType::Ellipsoid:
+      if (!positive(0) || !positive(1) || !positive(2)) rule = "every size > 0";
+      break;
+    default: break;
+  }
+  if (rule == nullptr) return {};
+  return std::unexpected(fmt::format("geom size should be finite and positive: {} in {} (a {} needs {})",
+                                     debug(std::span<const float>(s)), label,
+                                     velkora_scene_descriptor::serde::debug_text(geom.shape), rule));
+}
+
 Checked check_geoms(const std::vector<vsd::multibody::geom::Geometry>& geoms, const std::string& owner) {
   for (std::size_t i = 0; i < geoms.size(); ++i) {
     const auto& geom = geoms[i];
@@ -97,6 +129,7 @@ Checked check_geoms(const std::vector<vsd::multibody::geom::Geometry>& geoms, co
     if (auto checked = check_pose("geom", geom.position, "position", geom.orientation, "orientation", label); !checked) {
       return checked;
     }
+    if (auto checked = check_size(geom, label); !checked) return checked;
   }
   return {};
 }
