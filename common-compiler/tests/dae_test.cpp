@@ -163,6 +163,13 @@ TEST(Dae, BadFilesAreParseErrors) {
        "\"/w/m.dae\": <source> holds more than 1000 characters of text"},
       {replaced(text, R"(<source id="plate-normals">)", R"(<source id="plate-positions">)"),
        "\"/w/m.dae\": id \"plate-positions\" names more than one element"},
+      // The importer would follow the instance forever.
+      {replaced(text, R"(<node id="marker-node-2" name="marker-node-2">)",
+                R"(<node id="marker-node-2" name="marker-node-2"><instance_node url="#marker-node-2"/>)"),
+       "\"/w/m.dae\": <node id=\"marker-node-2\"> instances itself through <instance_node url=\"#marker-node-2\">"},
+      {replaced(text, R"(<node id="marker-node" name="marker-node">)",
+                R"(<node id="marker-node" name="marker-node"><instance_node url="#holder"/>)"),
+       "\"/w/m.dae\": <node id=\"holder\"> instances itself through <instance_node url=\"#holder\">"},
       {replaced(text, "2 0 2 0 0 0 2", "2 0 2 0 -inf 0 2"), "\"/w/m.dae\": <triangles> has an index that is not a number"},
       {replaced(text, R"(<triangles material="red-material" count="1">)", R"(<triangles material="red-material" count="4">)"),
        "\"/w/m.dae\": <triangles> declares 4 primitives but holds 3 indices"},
@@ -173,6 +180,14 @@ TEST(Dae, BadFilesAreParseErrors) {
     EXPECT_TRUE(std::holds_alternative<LoadError::Parse>(set.error().value));
     EXPECT_EQ(set.error().message(), c.message);
   }
+}
+
+TEST(Dae, NodeInstancingAnotherNodeLoads) {
+  const std::string text = replaced(fixture("scene.dae"), R"(<node id="plate-node" name="plate-node">)",
+                                    R"(<node id="plate-node" name="plate-node"><instance_node url="#holder"/>)");
+  auto set = TarvenMeshLoader::read_buf(text, "/w/m.dae");
+  ASSERT_TRUE(set) << set.error().message();
+  EXPECT_GT(set->meshes.size(), 3u);  // the holder's two markers once more
 }
 
 TEST(Dae, ImporterCrashIsAParseError) {

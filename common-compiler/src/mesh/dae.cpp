@@ -3,6 +3,7 @@
 #include "child_process.hpp"
 #include "collada_counts.hpp"
 #include "collada_import.hpp"
+#include "collada_instances.hpp"
 #include "collada_scene.hpp"
 
 #include "common_compiler/load.hpp"
@@ -157,6 +158,7 @@ std::expected<InFileMeshSet, LoadError> read_dae_set(std::string_view bytes, con
   auto counts = check_collada_counts(document);
   if (!counts) return failure(counts.error());
   for (const std::string& warning : *counts) TARVEN_LOG_WARN("common_compiler::mesh", "{}: {}", quoted, warning);
+  if (auto instances = check_node_instances(document); !instances) return failure(instances.error());
 
   auto scene = import_collada_isolated(*text, quoted, *depth);
   if (!scene) return parse_error(std::move(scene.error()));
