@@ -104,6 +104,8 @@ TEST(Obj, BadFilesAreParseErrors) {
   const Case cases[] = {
       {"v 0 0 0\nf 1 2 x\n", "Failed parse `f' line(e.g. zero value for face index. line 2.)"},
       {"v 0 0 0\nv 1 0 0\no part\nf 1 2 5\n", "OBJ model `part` refers to position 5 of 2"},
+      // A name that is no text is shown escaped, so that the message is text.
+      {"v 0 0 0\nv 1 0 0\no p\xe9\xff\xc3\xa9\nf 1 2 5\n", "OBJ model `p\\xe9\\xff\xc3\xa9` refers to position 5 of 2"},
       {"v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//2\n", "OBJ model `unnamed_object` refers to normal 2 of 1"},
       {"v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/3 3/1\n",
        "OBJ model `unnamed_object` refers to texture coordinate 3 of 1"},

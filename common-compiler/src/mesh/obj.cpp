@@ -13,6 +13,8 @@
 
 #include "mesh_parse_error.hpp"
 
+#include <tarven_utils/utf8.hpp>
+
 namespace common_compiler::mesh {
 
 namespace {
@@ -162,6 +164,29 @@ void comment_out_tags(std::string& text) {
   });
 }
 
+/// `name` with each byte that starts no well-formed UTF-8 sequence written as \xNN, so
+/// that a message naming it is text.
+std::string escaped_name(std::string_view name) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size();) {
+    std::size_t length = 0;
+    for (std::size_t n = 1; n <= 4 && i + n <= name.size(); ++n) {
+      if (tarven_utils::text::is_valid_utf8(name.substr(i, n))) {
+        length = n;
+        break;
+      }
+    }
+    if (length == 0) {
+      out += fmt::format("\\x{:02x}", static_cast<unsigned char>(name[i]));
+      ++i;
+    } else {
+      out += name.substr(i, length);
+      i += length;
+    }
+  }
+  return out;
+}
+
 std::expected<ObjModel, LoadError> single_index_model(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape) {
   ObjModel model;
   model.name = shape.name.empty() ? "unnamed_object" : shape.name;
@@ -174,7 +199,7 @@ std::expected<ObjModel, LoadError> single_index_model(const tinyobj::attrib_t& a
   // The reader only warns about a corner referring past the lists; here it is an error.
   auto check = [&](int index, std::size_t count, std::string_view what) -> std::expected<void, LoadError> {
     if (index < 0 || static_cast<std::size_t>(index) >= count)
-      return parse_error(fmt::format("OBJ model `{}` refers to {} {} of {}", model.name, what,
+      return parse_error(fmt::format("OBJ model `{}` refers to {} {} of {}", escaped_name(model.name), what,
                                      static_cast<long long>(index) + 1, count));
     return {};
   };
@@ -194,7 +219,7 @@ std::expected<ObjModel, LoadError> single_index_model(const tinyobj::attrib_t& a
                                                 static_cast<std::uint32_t>(vertex_of.size()));
     if (inserted) {
       if (vertex_of.size() > std::numeric_limits<std::uint32_t>::max())
-        return parse_error(fmt::format("OBJ model `{}` exceeds 32-bit vertex indices", model.name));
+        return parse_error(fmt::format("OBJ model `{}` exceeds 32-bit vertex indices", escaped_name(model.name)));
       const auto p = static_cast<std::size_t>(corner.vertex_index);
       model.positions.insert(model.positions.end(), attrib.vertices.begin() + 3 * p,
                              attrib.vertices.begin() + 3 * p + 3);
