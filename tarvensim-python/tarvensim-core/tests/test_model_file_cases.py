@@ -84,6 +84,18 @@ def scene_with(edit):
     return json.dumps(scene)
 
 
+# A site record with every field; its orientation is NaN.
+SITE = {"name": "tip", "position": [0.0, 0.0, 0.0], "orientation": [0.0, 0.0, 0.0, math.nan], "shape": "Sphere",
+        "group": 0, "material": None, "rgba": [0.5, 0.5, 0.5, 1.0], "size": [0.01, 0.0, 0.0], "from_to": None}
+
+
+def scene_tree(edit):
+    """As `scene_with`, the tree itself (which may hold NaN, as MessagePack can)."""
+    scene = json.loads((REPO_ROOT / "testdata/scenes/double_pendulum.json").read_text())
+    edit(scene)
+    return scene
+
+
 def upper(scene):
     return scene["hierarchy"]["bodies"][0]["link"]
 
@@ -178,6 +190,9 @@ REFUSED = [
      '{dir}/rotation.json: link local_rotation should be finite and non-zero: [0.0, 0.0, 0.0, 0.0] in link "upper"'),
     ("geom.json", scene_with(lambda s: upper(s)["geoms"][0].update(position=[0, -1e39, 0])), {},
      '{dir}/geom.json: geom position should be finite: [0.0, -inf, 0.0] in geom "upper_rod" of link "upper"'),
+    ("site.vsdb", msgpack(scene_tree(lambda s: upper(s).update(sites=[SITE]))),
+     {}, '{dir}/site.vsdb: site orientation should be finite and non-zero: [0.0, 0.0, 0.0, NaN] in site "tip" of link '
+     '"upper"'),
     ("size.json", scene_with(lambda s: upper(s)["geoms"][0].update(size=[0, 0.5, 0])), {},
      '{dir}/size.json: geom size should be finite and positive: [0.0, 0.5, 0.0] in geom "upper_rod" of link "upper" '
      "(a Cylinder needs size[0] > 0 and size[1] > 0)"),
@@ -187,10 +202,9 @@ REFUSED = [
     ("keyframe.json", scene_with(lambda s: s["keyframes"][0].update(dof_pos=[0.3, 1e39])), {},
      '{dir}/keyframe.json: keyframe dof_pos should be finite: [0.3, inf] in keyframe "bent"'),
     ("translation.vsdb",
-     msgpack(json.loads(scene_with(lambda s: upper(s).update(local_translation=[math.nan, 0.0, 0.0])))), {},
+     msgpack(scene_tree(lambda s: upper(s).update(local_translation=[math.nan, 0.0, 0.0]))), {},
      '{dir}/translation.vsdb: link local_translation should be finite: [NaN, 0.0, 0.0] in link "upper"'),
-    ("keyframe.vsdb", msgpack(json.loads(scene_with(lambda s: s["keyframes"][0].update(dof_vel=[math.nan, 0.0])))),
-     {}, '{dir}/keyframe.vsdb: keyframe dof_vel should be finite: [NaN, 0.0] in keyframe "bent"'),
+    ("keyframe.vsdb", msgpack(scene_tree(lambda s: s["keyframes"][0].update(dof_vel=[math.nan, 0.0]))), {}, '{dir}/keyframe.vsdb: keyframe dof_vel should be finite: [NaN, 0.0] in keyframe "bent"'),
     ("size.xml", mjcf('<body><freejoint/><geom size="1e39"/></body>'), {},
      'geom@size: invalid value: string "1e39", expected f32 within its range at line: 3 in: {dir}/size.xml'),
     ("nan_mass.xml", mjcf('<body><freejoint/><geom name="g" size="1" mass="nan"/></body>'), {},

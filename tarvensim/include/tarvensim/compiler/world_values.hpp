@@ -12,10 +12,13 @@
 
 namespace tarvensim::compiler {
 
-/// The first of, in this order: a link or geometry pose that is not finite, or whose
+/// The first of, in this order: a link, geometry or site pose that is not finite, or whose
 /// rotation is zero ("link local_translation should be finite: [NaN, 0.0, 0.0] in link
 /// \"a\"", "geom orientation should be finite and non-zero: [0.0, 0.0, 0.0, 0.0] in geom
-/// \"g\" of link \"a\""; an unnamed link or geometry is "#{index}"), a joint axis that is not finite ("joint axis should be
+/// \"g\" of link \"a\""; an unnamed link, geometry or site is "#{index}"), a primitive
+/// geometry size its shape cannot have ("geom size should be finite and positive: [0.0,
+/// 0.5, 0.0] in geom \"g\" of link \"a\" (a Cylinder needs size[0] > 0 and size[1] > 0)"),
+/// a joint axis that is not finite ("joint axis should be
 /// finite: [NaN, 0.0, 1.0] in joint \"j\"") or too short ("axis too small in joint:
 /// \"j\""), a negative armature, gravity that is not finite, a solver tolerance that
 /// is not positive ("Solver tolerance must be positive."), zero iterations ("Max
