@@ -180,6 +180,11 @@ REFUSED = [
     ("obj_past_vertices.urdf", mesh_robot("past.obj"), {"past.obj": "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 2147483647\n"},
      "Asset loading failed: OBJ model `unnamed_object` refers to position 2147483647 of 3 in OBJ file "
      "\"{dir}/past.obj\""),
+    ("huge_obj.urdf", mesh_robot("huge.obj"),
+     {"huge.obj": "v 0 0 0\nv 1e30 0 0\nv 0 1e30 0\nv 0 0 1e30\nf 1 2 3\nf 1 2 4\nf 1 3 4\nf 2 3 4\n"},
+     'Mesh cooking failed: failed to build single convex fallback for cooked mesh "{dir}/huge.obj#unnamed_object": '
+     'mesh "{dir}/huge.obj#unnamed_object" spans 1e30, whose square overflows a 32-bit float: no collision hull can '
+     "be made"),
     ("nan_stl.urdf", mesh_robot("nan.stl"), {"nan.stl": binary_stl(math.nan, 0, 0, 1, 0, 0, 0, 1, 0)},
      'Mesh cooking failed: mesh source "nan.stl" has no usable mesh: {dir}/nan.stl#0: failed to canonicalize mesh '
      'source "nan.stl" submesh "0": mesh "{dir}/nan.stl#0" contains 1 non-finite vertex attribute values, the first '
