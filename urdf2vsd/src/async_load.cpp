@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 #include <tarven_log/log.hpp>
+#include <tarven_utils/utf8.hpp>
 #include <mjcf_parser/utils/utf8_line.hpp>
 
 #include "convert/tree_checks.hpp"
@@ -19,13 +20,15 @@ std::expected<urdf::Robot, std::string> parse_urdf(std::string_view bytes) {
 
 LoadError parse_error(const std::string& text, const std::optional<std::filesystem::path>& source_path) {
   if (!source_path) return LoadError{LoadError::Parse{text}};
-  return LoadError{LoadError::Parse{fmt::format("Failed to parse URDF `{}`: {}", source_path->string(), text)}};
+  return LoadError{LoadError::Parse{fmt::format("Failed to parse URDF `{}`: {}",
+                                                tarven_utils::text::utf8_lossy(source_path->native()), text)}};
 }
 
 std::expected<convert::world::CompiledWorld, LoadError> compile_robot(
     const urdf::Robot& robot, const std::optional<std::filesystem::path>& source_path) {
   const auto in_file = [&](std::string message) {
-    if (source_path) message = fmt::format("Failed to compile URDF `{}`: {}", source_path->string(), message);
+    if (source_path) message = fmt::format("Failed to compile URDF `{}`: {}",
+                                                tarven_utils::text::utf8_lossy(source_path->native()), message);
     return LoadError{LoadError::Compile{std::move(message)}};
   };
   auto compiled = convert::world::compile_world(robot);
