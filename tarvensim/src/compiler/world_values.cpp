@@ -134,22 +134,27 @@ Checked check_geoms(const std::vector<vsd::multibody::geom::Geometry>& geoms, co
   return {};
 }
 
-Checked check_sites(const std::vector<vsd::multibody::site::Site>& sites, const std::string& owner) {
-  for (std::size_t i = 0; i < sites.size(); ++i) {
-    const auto& site = sites[i];
-    const std::string label = fmt::format("site {} of {}", site.name ? debug(*site.name) : fmt::format("#{}", i), owner);
-    if (auto checked = check_pose("site", site.position, "position", site.orientation, "orientation", label); !checked) {
+/// The poses of a list of placed records (sites, cameras), each named "{kind} {name}
+/// of {owner}" or "{kind} #{index} of {owner}".
+template <class Placed>
+Checked check_placed(std::string_view kind, const std::vector<Placed>& items, const std::string& owner) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Placed& item = items[i];
+    const std::string label =
+        fmt::format("{} {} of {}", kind, item.name ? debug(*item.name) : fmt::format("#{}", i), owner);
+    if (auto checked = check_pose(kind, item.position, "position", item.orientation, "orientation", label); !checked) {
       return checked;
     }
   }
   return {};
 }
 
-/// Every link's pose in its parent and the poses of its geometries and sites; a link
+/// Every link's pose in its parent and the poses of its geometries, sites and cameras; a link
 /// without a name is "#{index}" in walk order.
 Checked check_poses(const vsd::multibody::hierarchy::Hierarchy& hierarchy) {
   if (auto checked = check_geoms(hierarchy.geoms, "the world"); !checked) return checked;
-  if (auto checked = check_sites(hierarchy.sites, "the world"); !checked) return checked;
+  if (auto checked = check_placed("site", hierarchy.sites, "the world"); !checked) return checked;
+  if (auto checked = check_placed("camera", hierarchy.cameras, "the world"); !checked) return checked;
   auto links = hierarchy.iter_links();
   std::size_t index = 0;
   while (const vsd::multibody::link::Link* link = links.next()) {
@@ -160,7 +165,8 @@ Checked check_poses(const vsd::multibody::hierarchy::Hierarchy& hierarchy) {
       return checked;
     }
     if (auto checked = check_geoms(link->geoms, label); !checked) return checked;
-    if (auto checked = check_sites(link->sites, label); !checked) return checked;
+    if (auto checked = check_placed("site", link->sites, label); !checked) return checked;
+    if (auto checked = check_placed("camera", link->cameras, label); !checked) return checked;
   }
   return {};
 }

@@ -12,10 +12,10 @@
 
 namespace tarvensim::compiler {
 
-/// The first of, in this order: a link, geometry or site pose that is not finite, or whose
+/// The first of, in this order: a link, geometry, site or camera pose that is not finite, or whose
 /// rotation is zero ("link local_translation should be finite: [NaN, 0.0, 0.0] in link
 /// \"a\"", "geom orientation should be finite and non-zero: [0.0, 0.0, 0.0, 0.0] in geom
-/// \"g\" of link \"a\""; an unnamed link, geometry or site is "#{index}"), a primitive
+/// \"g\" of link \"a\""; an unnamed one is "#{index}"), a primitive
 /// geometry size its shape cannot have ("geom size should be finite and positive: [0.0,
 /// 0.5, 0.0] in geom \"g\" of link \"a\" (a Cylinder needs size[0] > 0 and size[1] > 0)"),
 /// a joint axis that is not finite ("joint axis should be
