@@ -2,6 +2,9 @@
 
 #include "mesh_fixtures.hpp"
 
+#include <tarven_log_testing/log_capture.hpp>
+#include <tarven_utils/text.hpp>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,6 +92,25 @@ TEST(Dae, SceneMeshesMaterialsAndTextures) {
   EXPECT_EQ(upper->textures.at("textures/wood.png").source, visuals::TextureSource(visuals::TextureFile{"textures/wood.png"}));
 }
 
+// Exporters repeat camera ids; the import reads geometry only, so only that must be
+// unambiguous.
+TEST(Dae, IdRepeatedOutsideTheGeometryIsWarned) {
+  const std::filesystem::path path = mesh_dir() / "scene.dae";
+  const std::string camera =
+      R"(<camera id="Camera_001-camera" name="Camera"><optics><technique_common><perspective><yfov>40</yfov>)"
+      R"(<aspect_ratio>1</aspect_ratio><znear>0.1</znear><zfar>100</zfar></perspective></technique_common>)"
+      R"(</optics></camera>)";
+  const std::string text = replaced(fixture("scene.dae"), "<library_geometries>",
+                                    "<library_cameras>" + camera + camera + "</library_cameras><library_geometries>");
+  const tarven_log_testing::LogCapture log;
+  auto set = TarvenMeshLoader::read_buf(text, path);
+  ASSERT_TRUE(set) << set.error().message();
+  expect_scene(*set, path);
+  EXPECT_EQ(log.text(), "common_compiler::mesh|warning|" + tarven_utils::text::debug(path.string()) +
+                            ": id \"Camera_001-camera\" names more than one element (<camera> and <camera>), outside "
+                            "the geometry\n");
+}
+
 TEST(Dae, RenderBundlesTakeMaterialsAndTextures) {
   auto set = TarvenMeshLoader::read_buf(fixture("scene.dae"), "/w/scene.dae");
   ASSERT_TRUE(set);
@@ -141,6 +163,13 @@ TEST(Dae, BadFilesAreParseErrors) {
        "\"/w/m.dae\": <source> holds more than 1000 characters of text"},
       {replaced(text, R"(<source id="plate-normals">)", R"(<source id="plate-positions">)"),
        "\"/w/m.dae\": id \"plate-positions\" names more than one element"},
+      // The importer would follow the instance forever.
+      {replaced(text, R"(<node id="marker-node-2" name="marker-node-2">)",
+                R"(<node id="marker-node-2" name="marker-node-2"><instance_node url="#marker-node-2"/>)"),
+       "\"/w/m.dae\": <node id=\"marker-node-2\"> instances itself through <instance_node url=\"#marker-node-2\">"},
+      {replaced(text, R"(<node id="marker-node" name="marker-node">)",
+                R"(<node id="marker-node" name="marker-node"><instance_node url="#holder"/>)"),
+       "\"/w/m.dae\": <node id=\"holder\"> instances itself through <instance_node url=\"#holder\">"},
       {replaced(text, "2 0 2 0 0 0 2", "2 0 2 0 -inf 0 2"), "\"/w/m.dae\": <triangles> has an index that is not a number"},
       {replaced(text, R"(<triangles material="red-material" count="1">)", R"(<triangles material="red-material" count="4">)"),
        "\"/w/m.dae\": <triangles> declares 4 primitives but holds 3 indices"},
@@ -151,6 +180,14 @@ TEST(Dae, BadFilesAreParseErrors) {
     EXPECT_TRUE(std::holds_alternative<LoadError::Parse>(set.error().value));
     EXPECT_EQ(set.error().message(), c.message);
   }
+}
+
+TEST(Dae, NodeInstancingAnotherNodeLoads) {
+  const std::string text = replaced(fixture("scene.dae"), R"(<node id="plate-node" name="plate-node">)",
+                                    R"(<node id="plate-node" name="plate-node"><instance_node url="#holder"/>)");
+  auto set = TarvenMeshLoader::read_buf(text, "/w/m.dae");
+  ASSERT_TRUE(set) << set.error().message();
+  EXPECT_GT(set->meshes.size(), 3u);  // the holder's two markers once more
 }
 
 TEST(Dae, ImporterCrashIsAParseError) {

@@ -79,19 +79,22 @@ TEST(Gltf, BadPrimitivesAreCompileErrors) {
       {"no position", [](json& r) { r["meshes"][1]["primitives"][1]["attributes"].erase("POSITION"); },
        "missing positions at file m.glb mesh 1 primitive 1"},
       {"positions past their view", [](json& r) { r["accessors"][0]["count"] = 5; },
-       "missing positions at file m.glb mesh 0 primitive 0"},
+       "missing positions at file m.glb mesh 0 primitive 0: accessor 0 (5 elements of 12 bytes, stride 12, at offset 0) "
+       "is past the 48 bytes of buffer view 0"},
       // Checked against the view before any room is made for them.
       {"ten billion positions in a view of four", [](json& r) { r["accessors"][0]["count"] = 10'000'000'000ull; },
-       "missing positions at file m.glb mesh 0 primitive 0"},
+       "missing positions at file m.glb mesh 0 primitive 0: accessor 0 (10000000000 elements of 12 bytes, stride 12, at "
+       "offset 0) is past the 48 bytes of buffer view 0"},
       // Only zeros, which a count of billions would fill gigabytes with.
       {"positions without a view", [](json& r) { r["accessors"][0].erase("bufferView"); },
-       "missing positions at file m.glb mesh 0 primitive 0"},
+       "missing positions at file m.glb mesh 0 primitive 0: accessor 0 has no buffer view"},
       {"positions of two components", [](json& r) { r["accessors"][0]["type"] = "VEC2"; },
-       "missing positions at file m.glb mesh 0 primitive 0"},
+       "missing positions at file m.glb mesh 0 primitive 0: POSITION is not three floats per vertex"},
       {"no indices", [](json& r) { r["meshes"][0]["primitives"][0].erase("indices"); },
-       "missing indices at file m.glb mesh 0 primitive 0"},
+       "missing indices at file m.glb mesh 0 primitive 0: the primitive has no index accessor"},
       {"indices past their view", [](json& r) { r["accessors"][3]["byteOffset"] = 4; },
-       "missing indices at file m.glb mesh 0 primitive 0"},
+       "missing indices at file m.glb mesh 0 primitive 0: accessor 3 (6 elements of 2 bytes, stride 2, at offset 4) is "
+       "past the 12 bytes of buffer view 3"},
       {"index count not a multiple of 3", [](json& r) { r["accessors"][3]["count"] = 5; },
        "index count 5 is not a multiple of 3 at file m.glb mesh 0 primitive 0"},
       {"signed indices", [](json& r) { r["accessors"][3]["componentType"] = 5122; },
@@ -171,6 +174,9 @@ TEST(Gltf, UnreadableDocumentsAreParseErrors) {
       {std::string("glTF\x02\0\0\0", 8), "m.glb",
        "invalid GLB while probing meshopt: <GLB of 8 bytes is shorter than its 12-byte header>", ""},
       {missing_buffer, dir + "/m.gltf", "can't import buffer: <", "missing.bin> at file " + dir + "/m.gltf"},
+      // A folder (as a device or a FIFO) is there but cannot be read as a buffer.
+      {R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":4,"uri":"."}]})", dir + "/m.gltf",
+       "can't import buffer: <File read error : " + dir + "/. : not a regular file", "> at file " + dir + "/m.gltf"},
   };
   for (const Case& c : cases) {
     auto set = TarvenMeshLoader::read_buf(c.bytes, c.path);

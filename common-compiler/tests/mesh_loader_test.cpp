@@ -96,7 +96,9 @@ TEST(MeshLoader, ObjErrors) {
   const Case cases[] = {
       {"", "Empty OBJ file:/w/m.obj"},
       {"v 0 0 0\n", "Empty OBJ file:/w/m.obj"},
-      {"v 0 0 0\nf 1 2 x\n", "Failed parse `f' line(e.g. zero value for face index. line 2.)"},
+      {"v 0 0 0\nf 1 2 x\n", "Failed parse `f' line(e.g. zero value for face index. line 2.) in OBJ file \"/w/m.obj\""},
+      {"v 0 0 0\nv 0 0 0\nv 0 0 0\nf 1 2 4\n", "OBJ model `unnamed_object` refers to position 4 of 3 in OBJ file \"/w/m.obj\""},
+      {"\x89PNG\r\n\x1a\n\xff\xfe", "Empty OBJ file:/w/m.obj: the file is not text (it is not valid UTF-8), so no faces could be read"},
   };
   for (const Case& c : cases) {
     auto set = TarvenMeshLoader::read_buf(c.text, "/w/m.obj");

@@ -104,9 +104,23 @@ TEST(Obj, BadFilesAreParseErrors) {
   const Case cases[] = {
       {"v 0 0 0\nf 1 2 x\n", "Failed parse `f' line(e.g. zero value for face index. line 2.)"},
       {"v 0 0 0\nv 1 0 0\no part\nf 1 2 5\n", "OBJ model `part` refers to position 5 of 2"},
+      // A name that is no text is shown escaped, so that the message is text.
+      {"v 0 0 0\nv 1 0 0\no p\xe9\xff\xc3\xa9\nf 1 2 5\n", "OBJ model `p\\xe9\\xff\xc3\xa9` refers to position 5 of 2"},
       {"v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//2\n", "OBJ model `unnamed_object` refers to normal 2 of 1"},
       {"v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/3 3/1\n",
        "OBJ model `unnamed_object` refers to texture coordinate 3 of 1"},
+      // The reader would read these coordinates as 0 and wrap the indices modulo 2³².
+      {"v nan 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "OBJ line 1: coordinate `nan` is not a finite 32-bit number"},
+      {"v 0 0 0\nv 1 -inf 0\nv 0 1 0\nf 1 2 3\n", "OBJ line 2: coordinate `-inf` is not a finite 32-bit number"},
+      {"v 0 0 0\nv 1 0 0\nv 0 1 1e39\nf 1 2 3\n", "OBJ line 3: coordinate `1e39` is not a finite 32-bit number"},
+      {"v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 one\nf 1//1 2//1 3//1\n",
+       "OBJ line 4: coordinate `one` is not a finite 32-bit number"},
+      {"v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 4294967300 2 3\n", "OBJ line 5: face index `4294967300` does not fit 32 bits"},
+      {"v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/2147483648 2/1 3/1\n",
+       "OBJ line 5: face index `2147483648` does not fit 32 bits"},
+      {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf -2147483649 2 3\n", "OBJ line 4: face index `-2147483649` does not fit 32 bits"},
+      {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 99999999999999999999\n",
+       "OBJ line 4: face index `99999999999999999999` does not fit 32 bits"},
   };
   for (const Case& c : cases) {
     auto models = read_obj_models(c.text);

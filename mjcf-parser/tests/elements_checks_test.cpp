@@ -31,7 +31,7 @@ std::string actuator(const std::string& inner) { return "<actuator>" + inner + "
 std::string equality(const std::string& inner) { return "<equality>" + inner + "</equality>"; }
 std::string section(const char* text) { return text; }
 
-const std::string kSame = "Equality constraint cannot connect the same body: a in EqualityConnect:\n            ";
+const std::string kSame = "Equality constraint cannot connect the same body: a in ";
 
 class ChecksTest : public ::testing::TestWithParam<CheckCase> {};
 
@@ -131,6 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"fromto identical", world("<geom type=\"capsule\" size=\"1\" fromto=\"1 1 1 1 1 1\"/>"),
                   "fromto points should not be identical "},
         CheckCase{"mass", world("<geom size=\"1\" mass=\"-1\"/>"), "mass should not be negative "},
+        CheckCase{"NaN mass", world("<geom name=\"g\" size=\"1\" mass=\"nan\"/>"),
+                  "mass should be a number, not NaN, in geom \"g\" "},
+        CheckCase{"NaN density", world("<geom size=\"1\" density=\"nan\"/>"),
+                  "density should be a number, not NaN, in geom without a name "},
         CheckCase{"density", world("<geom size=\"1\" density=\"-1\"/>"), "density should not be negative "},
         CheckCase{"sphere", world("<geom/>"), "Sphere size must be positive "},
         CheckCase{"capsule", world("<geom type=\"capsule\" size=\"1\"/>"), "Capsule size must be positive "},
@@ -283,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"connect body and anchor", equality("<connect body1=\"a\" anchor=\"0 0 0\"/>"), ""},
         CheckCase{"connect without anchor", equality("<connect body1=\"a\"/>"),
                   "either site1/site2 or body1/anchor must be defined. "},
-        CheckCase{"connect same body", equality("<connect body1=\"a\" body2=\"a\"/>"), kSame + "None "},
+        CheckCase{"connect same body", equality("<connect body1=\"a\" body2=\"a\"/>"), kSame + "<connect> without a name "},
         CheckCase{"connect sites", equality("<connect site1=\"s\" site2=\"t\"/>"), ""},
         CheckCase{"connect one site", equality("<connect site1=\"s\"/>"),
                   "either site1/site2 or body1/anchor must be defined. "},
@@ -298,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"connect only body2", equality("<connect body2=\"a\" anchor=\"0 0 0\"/>"),
                   "either site1/site2 or body1/anchor must be defined. "},
         CheckCase{"weld body1", equality("<weld body1=\"a\"/>"), ""},
-        CheckCase{"weld same body", equality("<weld name=\"w\" body1=\"a\" body2=\"a\"/>"), kSame + "Some(\"w\") "},
+        CheckCase{"weld same body", equality("<weld name=\"w\" body1=\"a\" body2=\"a\"/>"), kSame + "<weld> \"w\" "},
         CheckCase{"weld sites and relpose", equality("<weld site1=\"s\" site2=\"t\" relpose=\"0 0 0 1 0 0 0\"/>"),
                   "can't define body/anchor and site1/site2 at the same time. "},
         CheckCase{"weld only anchor", equality("<weld anchor=\"0 0 0\"/>"),

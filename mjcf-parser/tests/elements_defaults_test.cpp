@@ -64,15 +64,15 @@ INSTANTIATE_TEST_SUITE_P(
                        "<default class=\"b\"><default class=\"c\"/></default></default>"),
                    "duplicated default class c"},
         MapFailure{"unknown class without defaults", doc("<worldbody><geom class=\"a\" size=\"1\"/></worldbody>"),
-                   "invalid class a"},
-        MapFailure{"unknown site class", doc("<default/><worldbody><site class=\"nope\"/></worldbody>"),
-                   "invalid class nope"},
+                   "invalid class a "},
+        MapFailure{"unknown site class", doc("<default/><worldbody><site __info=\"at line: 4\" class=\"nope\"/></worldbody>"),
+                   "invalid class nope at line: 4"},
         MapFailure{"unknown childclass reached",
-                   doc("<default/><worldbody><body childclass=\"z\"><geom size=\"1\"/></body></worldbody>"),
-                   "invalid class z"},
+                   doc("<default/><worldbody><body childclass=\"z\"><geom __info=\"at line: 3\" size=\"1\"/></body></worldbody>"),
+                   "invalid class z at line: 3"},
         MapFailure{"unknown world childclass", doc("<worldbody childclass=\"z\"><geom size=\"1\"/></worldbody>"),
-                   "invalid class z"},
-        MapFailure{"unknown actuator class", doc("<actuator><motor class=\"m\"/></actuator>"), "invalid class m"}));
+                   "invalid class z "},
+        MapFailure{"unknown actuator class", doc("<actuator><motor class=\"m\"/></actuator>"), "invalid class m "}));
 
 TEST(DefaultMapTest, EmptyClassIsTheTopClassMain) {
   const DefaultMap map = map_of(doc("<default/>"));

@@ -51,6 +51,11 @@ const FailureCase kFailures[] = {
     {"<mujoco><item pos='1 x 3 4'/></mujoco>", "item@pos: invalid type: string \"x\", expected f32 at line: 1 in: m.xml"},
     {"<mujoco><item pos='1\t2 3'/></mujoco>",
      "item@pos: invalid type: string \"1\\t2\", expected f32 at line: 1 in: m.xml"},
+    // Past the float range a number would read as an infinity.
+    {"<mujoco><item pos='1 1e39 3'/></mujoco>",
+     "item@pos: invalid value: string \"1e39\", expected f32 within its range at line: 1 in: m.xml"},
+    {"<mujoco><option timestep='1e-400'/></mujoco>",
+     "option@timestep: invalid value: string \"1e-400\", expected f64 within its range at line: 1 in: m.xml"},
     {"<mujoco><item solref='0.1 1,5'/></mujoco>",
      "item@solref: invalid type: string \"1,5\", expected f32 at line: 1 in: m.xml"},
     {"<mujoco><item type='cube'/></mujoco>",

@@ -39,9 +39,13 @@ TEST(Scalar, Floats) {
   EXPECT_TRUE(std::isinf(*parse_f32("Infinity")));
   EXPECT_TRUE(std::isinf(*parse_f32("-inf")));
   EXPECT_TRUE(std::isnan(*parse_f32("NaN")));
-  EXPECT_EQ(parse_f32("1e50"), INFINITY);
-  EXPECT_EQ(parse_f32("-1e50"), -INFINITY);
-  EXPECT_EQ(parse_f32("1e-50"), 0.0f);
+  // Past the range either way: an infinity or a 0 the text does not say.
+  EXPECT_EQ(parse_f32("1e50"), std::nullopt);
+  EXPECT_EQ(parse_f32("-1e50"), std::nullopt);
+  EXPECT_EQ(parse_f32("1e-50"), std::nullopt);
+  EXPECT_EQ(parse_f64("1e309"), std::nullopt);
+  EXPECT_TRUE(is_number_text("1e50") && !is_number_text("x"));
+  EXPECT_EQ(parse_f32("1e-40"), 1e-40f);  // subnormal, still itself
   EXPECT_EQ(parse_f64("0.1"), 0.1);
 }
 

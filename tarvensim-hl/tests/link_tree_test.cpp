@@ -290,7 +290,8 @@ TEST(Colliders, MissingAssetsFailTheCompilation) {
       {unknown_hfield, "hfield not found in vsd assets: terrain"},
       // Mesh cooking runs before the link tree and reports mesh geoms first.
       {no_mesh, "Mesh cooking failed: mesh path is not specified"},
-      {unknown_mesh, "Mesh cooking failed: mesh source \"bunny\" was not registered in MeshCookingBuilder"},
+      {unknown_mesh, "Mesh cooking failed: mesh source \"bunny\" was not registered in MeshCookingBuilder: a geometry "
+                     "names mesh \"bunny\", which no mesh asset defines"},
   };
   for (const auto& [g, message] : cases) EXPECT_EQ(compile_failure(world_of({}, {g})), message);
 }

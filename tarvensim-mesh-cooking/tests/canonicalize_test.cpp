@@ -80,7 +80,7 @@ FailureCase empty_with_attributes(bool one_normal) {
 FailureCase nan_texcoord_beats_bad_index() {
   MeshData mesh = mesh_of({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, Triangles{{0, 1, 7}});
   mesh.texcoord = std::vector<Eigen::Vector2f>{{0, 0}, {1, 0}, {kNaN, 1}};
-  return {"nan_texcoord_of_last_vertex", mesh, R"(mesh "m" contains 1 non-finite vertex attribute values)"};
+  return {"nan_texcoord_of_last_vertex", mesh, R"(mesh "m" contains 1 non-finite vertex attribute values, the first at vertex 2)"};
 }
 
 FailureCase index_in_fifth_triangle() {
@@ -99,9 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"all_infinities_counted",
                                 mesh_of({{0, 0, 0}, {std::numeric_limits<float>::infinity(), kNaN, 0}, {0, kNaN, 0}},
                                         Triangles{{0, 1, 2}}),
-                                R"(mesh "m" contains 3 non-finite vertex attribute values)"},
+                                R"(mesh "m" contains 3 non-finite vertex attribute values, the first at vertex 1)"},
                     FailureCase{"point_cloud_non_finite", mesh_of({{0, 0, 0}, {kNaN, 0, 0}}, std::nullopt),
-                                R"(mesh "m" contains 1 non-finite vertex attribute values)"},
+                                R"(mesh "m" contains 1 non-finite vertex attribute values, the first at vertex 1)"},
                     FailureCase{"every_triangle_collapses",
                                 mesh_of({{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {1, 0, 0}}, Triangles{{0, 1, 2}, {1, 3, 0}}),
                                 R"(mesh "m" became empty after removing degenerate triangles)"}),

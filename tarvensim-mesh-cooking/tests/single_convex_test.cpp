@@ -116,6 +116,18 @@ TEST(SingleConvex, OverflowingScaleFailsInTheBoxStep) {
   }
 }
 
+// Finite coordinates whose extent squared overflows: the collision hull's face planes
+// could not be formed, so the mesh is refused with its size.
+TEST(SingleConvex, ExtentWhoseSquareOverflowsFails) {
+  auto& log = test::LogCapture::installed();
+  const auto outcome = build_single_convex_hull(mesh_of(kTetra, "huge"), Eigen::Vector3f::Constant(1e30f));
+  const auto* failed = std::get_if<Failed>(&outcome);
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->message,
+            "mesh \"huge\" spans 1e30, whose square overflows a 32-bit float: no collision hull can be made");
+  EXPECT_TRUE(warnings(log).empty());
+}
+
 TEST(SingleConvex, NoVertexWarnsAndFails) {
   auto& log = test::LogCapture::installed();
   const auto outcome = build_single_convex_hull(mesh_of({}, "empty"), std::nullopt);

@@ -175,7 +175,8 @@ TEST(HField, ContentTypeOrExtensionChoosesTheDecoder) {
       {"PNG extension", "terrain.PNG", std::nullopt, png, ""},
       {"HFIELD extension", "terrain.HFIELD", std::nullopt, binary, ""},
       {"binary by content type", "terrain.png", "image/vnd.mujoco.hfield", binary, ""},
-      {"bytes that are not a PNG", "terrain.png", std::nullopt, binary, "creating dynamic image failed"},
+      {"bytes that are not a PNG", "terrain.png", std::nullopt, binary,
+       "creating dynamic image failed: \"/d/terrain.png\": the file is not a PNG image"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 #include <tarven_log/log.hpp>
+#include <tarven_utils/utf8.hpp>
 #include <mjcf_parser/utils/utf8_line.hpp>
 
 #include "convert/tree_checks.hpp"
@@ -19,13 +20,15 @@ std::expected<urdf::Robot, std::string> parse_urdf(std::string_view bytes) {
 
 LoadError parse_error(const std::string& text, const std::optional<std::filesystem::path>& source_path) {
   if (!source_path) return LoadError{LoadError::Parse{text}};
-  return LoadError{LoadError::Parse{fmt::format("Failed to parse URDF `{}`: {}", source_path->string(), text)}};
+  return LoadError{LoadError::Parse{fmt::format("Failed to parse URDF `{}`: {}",
+                                                tarven_utils::text::utf8_lossy(source_path->native()), text)}};
 }
 
 std::expected<convert::world::CompiledWorld, LoadError> compile_robot(
     const urdf::Robot& robot, const std::optional<std::filesystem::path>& source_path) {
   const auto in_file = [&](std::string message) {
-    if (source_path) message = fmt::format("Failed to compile URDF `{}`: {}", source_path->string(), message);
+    if (source_path) message = fmt::format("Failed to compile URDF `{}`: {}",
+                                                tarven_utils::text::utf8_lossy(source_path->native()), message);
     return LoadError{LoadError::Compile{std::move(message)}};
   };
   auto compiled = convert::world::compile_world(robot);
@@ -51,6 +54,9 @@ std::expected<velkora_scene_descriptor::World, LoadError> compile_from_buf_async
     auto discovered = package::discover_package_roots(*source_path, loader);
     if (!discovered) return std::unexpected(discovered.error());
     roots = std::move(*discovered);
+    if (auto known = package::check_unknown_packages(compiled->world.assets, roots, *source_path, loader); !known) {
+      return std::unexpected(known.error());
+    }
   }
   if (auto resolved = package::resolve_asset_paths(compiled->world.assets, roots); !resolved) {
     return std::unexpected(resolved.error());

@@ -168,6 +168,31 @@ std::expected<std::optional<std::filesystem::path>, LoadError> resolve_package_u
   return std::optional<std::filesystem::path>(root->second / *normalized);
 }
 
+std::expected<void, LoadError> check_unknown_packages(const velkora_scene_descriptor::assets::AssetSpecs& assets,
+                                                      const PackageRoots& roots,
+                                                      const std::filesystem::path& source_path,
+                                                      const common_compiler::AsyncLoad2Buf& loader) {
+  constexpr std::string_view scheme = "package://";
+  const std::filesystem::path directory = common_compiler::normalize_source_path(source_path).parent_path();
+  for (const auto& [name, mesh] : assets.meshes) {
+    const auto* file = std::get_if<velkora_scene_descriptor::mesh::MeshPath>(&mesh.source);
+    if (file == nullptr) continue;
+    auto resolved = resolve_package_uri(file->path, roots);
+    if (!resolved || !*resolved) continue;
+    const std::string& uri = file->path.native();
+    const std::string_view rest = std::string_view(uri).substr(scheme.size());
+    const std::string package(rest.substr(0, rest.find('/')));
+    if (roots.contains(package)) continue;
+    const std::filesystem::path fallback = directory / **resolved;
+    if (loader.exists(fallback)) continue;
+    return std::unexpected(invalid_path(
+        file->path, fmt::format("package `{}` is named by no package.xml in `{}` or its ancestors, and `{}` does not exist",
+                                package, tarven_utils::text::utf8_lossy(directory.native()),
+                                tarven_utils::text::utf8_lossy(fallback.native()))));
+  }
+  return {};
+}
+
 std::expected<void, LoadError> resolve_asset_paths(velkora_scene_descriptor::assets::AssetSpecs& assets,
                                                    const PackageRoots& roots) {
   const auto rewrite = [&](std::filesystem::path& path) -> std::expected<void, LoadError> {

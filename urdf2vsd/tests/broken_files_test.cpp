@@ -75,6 +75,34 @@ INSTANTIATE_TEST_SUITE_P(
                                  "<joint name=\"jx\"/><actuator name=\"m\"/></transmission>"),
                    kCompile + "URDF transmission `t` (type `transmission_interface/SimpleTransmission`, joints: [jx], "
                               "actuators: [m], interfaces: []) has unknown joint reference `jx` at line: 3"},
+        // Past the double range a number would read as 0; past the float range, as an infinity.
+        BrokenFile{"origin past the double range",
+                   robot(kBase + "<link name=\"arm\">" + kMass + "</link>\n"
+                         "<joint name=\"j\" type=\"fixed\"><parent link=\"base\"/><child link=\"arm\"/>\n"
+                         "<origin xyz=\"0 0 1e309\"/></joint>"),
+                   kParse + "number `1e309` does not fit a double in attribute `xyz` of <origin> at line: 5"},
+        BrokenFile{"a limit of 400 digits",
+                   robot(kBase + "<link name=\"arm\">" + kMass + "</link>\n"
+                         "<joint name=\"j\" type=\"revolute\"><parent link=\"base\"/><child link=\"arm\"/>\n"
+                         "<limit upper=\"" + std::string(400, '9') + "\"/></joint>"),
+                   kParse + "number `" + std::string(400, '9') + "` does not fit a double in attribute `upper` of "
+                                                                  "<limit> at line: 5"},
+        BrokenFile{"mass below the double range", robot("<link name=\"base\"><inertial><mass value=\"1e-400\"/></inertial></link>"),
+                   kParse + "number `1e-400` does not fit a double in attribute `value` of <mass> at line: 2"},
+        BrokenFile{"mass past the float range", robot("<link name=\"base\"><inertial><mass value=\"1e39\"/></inertial></link>"),
+                   kParse + "number `1e+39` does not fit a 32-bit float in attribute `value` of <mass> at line: 2"},
+        BrokenFile{"infinite mass", robot("<link name=\"base\"><inertial><mass value=\"inf\"/></inertial></link>"),
+                   kParse + "non-finite value in attribute `value` of <mass> at line: 2"},
+        BrokenFile{"negative mass", robot("<link name=\"base\"><inertial>\n<mass value=\"-1\"/></inertial></link>"),
+                   kParse + "negative mass `-1` of link `base` in attribute `value` of <mass> at line: 3"},
+        BrokenFile{"zero radius",
+                   robot(kBase + "<link name=\"arm\">\n<collision name=\"c\"><geometry>"
+                                 "<cylinder radius=\"0\" length=\"1\"/></geometry></collision></link>"),
+                   kParse + "<collision> `c` of link `arm` has non-positive radius `0` of <cylinder> at line: 4"},
+        BrokenFile{"negative box",
+                   robot(kBase + "<link name=\"arm\">\n<visual><geometry>"
+                                 "<box size=\"1 -1 1\"/></geometry></visual></link>"),
+                   kParse + "<visual> 0 of link `arm` has non-positive size `1 -1 1` of <box> at line: 4"},
         BrokenFile{"infinite angle",
                    robot(kBase + "<link name=\"arm\">\n<visual><origin rpy=\"0 inf 0\"/>"
                          "<geometry><sphere radius=\"1\"/></geometry></visual></link>"),

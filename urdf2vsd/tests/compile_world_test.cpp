@@ -1,6 +1,8 @@
 #include "urdf2vsd/convert/world.hpp"
 
 #include <cmath>
+#include <optional>
+#include <vector>
 #include <limits>
 
 #include <fmt/core.h>
@@ -91,9 +93,8 @@ TEST(CompileWorld, RefusesInconsistentRobots) {
   } cases[] = {
       {robot(R"(<link name="a"/><link name="b"/>)" + joint("j", "prismatic", "a", "b",
                                                            R"(<limit lower="0.5" upper="-0.5"/>)")),
-       "Range lower bound must be less than or equal to upper bound"},
-      {robot(R"(<link name="a"/><link name="b"/>)" + joint("j", "revolute", "a", "b", R"(<limit effort="-1"/>)")),
-       "Range lower bound must be less than or equal to upper bound"},
+       "Range lower bound must be less than or equal to upper bound: joint `j` has <limit> lower `0.5` above upper "
+       "`-0.5` at line: 1"},
       {robot(R"(<link name="a"/><link name="b"/>)" + joint("j", "fixed", "a", "b") + joint("k", "fixed", "a", "b")),
        "b has multiple parent joint at line: 1"},
       {robot(R"(<link name="a"/><link name="b"/>)" + joint("j", "fixed", "a", "b") + joint("k", "fixed", "b", "a")),
@@ -123,7 +124,76 @@ TEST(CompileWorld, UnsupportedJointsWeldAndWarn) {
             "urdf2vsd::convert::joint|warning|joint calibration is not supported yet\n"
             "urdf2vsd::convert::joint|warning|joint mimic is not supported yet\n"
             "urdf2vsd::convert::joint|warning|joint safety controller is not supported yet\n"
+            "urdf2vsd::convert::joint|warning|floating joint `f` at line: 1 is welded: a link floats freely only "
+            "when its floating joint's parent is the root link `world`\n"
             "urdf2vsd::convert::joint|warning|Planar joint is not supported yet, will be ignored\n");
+}
+
+// Exporters write "no limit" as a negative effort or velocity (often -1).
+TEST(CompileWorld, NegativeEffortAndVelocityAreNoLimit) {
+  const tarven_log_testing::LogCapture log;
+  for (const char* limit : {R"(<limit effort="-1" velocity="-1"/>)", R"(<limit effort="0" velocity="0"/>)"}) {
+    const auto out = compile(robot(R"(<link name="a"/><link name="b"/>)" + joint("j", "revolute", "a", "b", limit)));
+    const auto& j = out.world.hierarchy.bodies.at(0).link.children.at(0).joints.at(0);
+    EXPECT_EQ(j.actuator_force_limit->lower, -inf) << limit;
+    EXPECT_EQ(j.actuator_force_limit->upper, inf) << limit;
+  }
+  EXPECT_EQ(log.text(), "");
+}
+
+// URDF names collisions and visuals per link; the world keeps one name per geometry.
+TEST(CompileWorld, GeometryNamesRepeatedAcrossLinksAreQualifiedByTheirLink) {
+  const tarven_log_testing::LogCapture log;
+  const std::string sphere = R"(<geometry><sphere radius="0.1"/></geometry>)";
+  const auto link = [&](const std::string& name, const std::string& body) {
+    return fmt::format(R"(<link name="{}">{}</link>)", name, body);
+  };
+  const auto out = compile(robot(
+      link("base", "<collision name=\"collision\">" + sphere + "</collision><visual name=\"base/collision\">" +
+                       sphere + "</visual>") +
+      link("arm", "<collision name=\"collision\">" + sphere + "</collision><collision name=\"collision\">" +
+                      sphere + "</collision><visual name=\"shell\">" + sphere + "</visual>") +
+      joint("j", "revolute", "base", "arm")));
+  const auto& base = out.world.hierarchy.bodies.at(0).link;
+  std::vector<std::optional<std::string>> names;
+  for (const auto& g : base.children.at(0).geoms) names.push_back(g.name);
+  for (const auto& g : base.geoms) names.push_back(g.name);
+  // A qualified name that another geometry already bears takes "#k".
+  EXPECT_EQ(names, (std::vector<std::optional<std::string>>{"arm/collision", "arm/collision#1", "shell",
+                                                             "base/collision#1", "base/collision"}));
+  EXPECT_EQ(log.text(),
+            "urdf2vsd::convert::world|info|geometry names borne by more than one geometry are qualified by their "
+            "link, as `{link}/{name}`: `collision`\n");
+}
+
+// A floating joint from `world` frees its child: a body of its own, whose free joint it
+// is, placed at the joint's origin; below any other link it welds, and says so.
+TEST(CompileWorld, FloatingJointFromTheWorldIsAFreeJoint) {
+  const std::string mass = R"(<inertial><mass value="1"/></inertial>)";
+  const auto out = compile(robot(R"(<link name="world"/><link name="base">)" + mass + "</link>" +
+                                 joint("float", "floating", "world", "base", R"(<origin xyz="0 0 1"/>)")));
+  ASSERT_EQ(out.world.hierarchy.bodies.size(), 2u);
+  const auto& freed = out.world.hierarchy.bodies[1];
+  ASSERT_TRUE(freed.free.has_value());
+  EXPECT_EQ(freed.free->name, "float");
+  EXPECT_EQ(freed.link.name, "base");
+  EXPECT_EQ(freed.link.local_translation, Eigen::Vector3f(0, 0, 1));
+  EXPECT_TRUE(freed.link.joints.empty());
+  EXPECT_TRUE(out.world.hierarchy.bodies[0].link.children.empty());
+}
+
+// The compile takes a link's mass from its geometries when the file gives 0: the load
+// says so for a 0 that is written.
+TEST(CompileWorld, WrittenZeroMassReplacedByTheGeometriesIsWarned) {
+  const tarven_log_testing::LogCapture log;
+  const std::string collision = R"(<collision><geometry><sphere radius="0.1"/></geometry></collision>)";
+  const auto out = compile(robot(R"(<link name="base"><inertial><mass value="0"/></inertial>)" + collision +
+                                 R"(</link><link name="frame"><inertial><mass value="0"/></inertial></link>)" +
+                                 R"(<link name="plain">)" + collision + "</link>" + joint("f", "fixed", "base", "frame") +
+                                 joint("p", "fixed", "base", "plain")));
+  EXPECT_FALSE(out.world.hierarchy.bodies.at(0).link.inertial.mass.has_value());
+  EXPECT_EQ(log.text(), "urdf2vsd::convert::world|warning|link `base` has mass 0 at line: 1; its mass and inertia are "
+                        "taken from its geometries instead\n");
 }
 
 TEST(CompileWorld, InertialIsDiagonalisedInTheOriginFrame) {

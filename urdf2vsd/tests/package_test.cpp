@@ -45,6 +45,21 @@ TEST(UrdfPackages, PackageUrisResolveAgainstTheNearestManifest) {
   }
 }
 
+// A package no manifest names falls back to the path below the file's directory; with no
+// file there the URI, the package and the places searched are named.
+TEST(UrdfPackages, UnknownPackageWithoutItsFileIsRefused) {
+  const MemoryLoader missing(std::map<std::string, std::string>{{"ws/other/package.xml", manifest("other")}});
+  const auto refused = async_load::compile_from_buf_async(mesh_robot, "ws/r.urdf", missing);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message(),
+            "Invalid path `package://pkg/meshes/a.stl`: package `pkg` is named by no package.xml in `ws` or its "
+            "ancestors, and `ws/pkg/meshes/a.stl` does not exist");
+  const MemoryLoader present(std::map<std::string, std::string>{{"ws/pkg/meshes/a.stl", "solid a\nendsolid a\n"}});
+  const auto world = async_load::compile_from_buf_async(mesh_robot, "ws/r.urdf", present);
+  ASSERT_TRUE(world.has_value()) << world.error().message();
+  EXPECT_EQ(mesh_path(*world), "pkg/meshes/a.stl");
+}
+
 TEST(UrdfPackages, BadManifestsFailTheLoad) {
   const struct {
     std::string manifest;

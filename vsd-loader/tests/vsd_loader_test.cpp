@@ -46,7 +46,9 @@ std::string load_error(const std::string& top, const MemoryLoader& loader, const
 }
 
 TEST(LoadIntoVsdx, ReaderFollowsTheExactExtension) {
-  const MemoryLoader loader({{"/w/arm.xml", arm_xml},
+  // The manifest lets the robot's `package://demo/...` mesh resolve.
+  const MemoryLoader loader({{"/w/package.xml", "<package><name>demo</name></package>"},
+                             {"/w/arm.xml", arm_xml},
                              {"/w/arm.XML", arm_xml},
                              {"/w/bot.urdf", bot_urdf},
                              {"/w/bot.URDF", bot_urdf},

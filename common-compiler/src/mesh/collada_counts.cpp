@@ -153,23 +153,42 @@ std::expected<void, std::string> check_element(const pugi::xml_node& node) {
   return {};
 }
 
+/// Whether the importer reads the element as geometry: a data array, or an element of
+/// <library_geometries>.
+bool read_as_geometry(pugi::xml_node node) {
+  if (is_data_array(node.name())) return true;
+  for (; node; node = node.parent()) {
+    if (std::string_view(node.name()) == "library_geometries") return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-std::expected<void, std::string> check_collada_counts(const pugi::xml_document& document) {
+std::expected<std::vector<std::string>, std::string> check_collada_counts(const pugi::xml_document& document) {
   ArrayCounts arrays;
   std::vector<pugi::xml_node> accessors;
+  std::vector<std::string> warnings;
   // Ids are the document's references: the importer may resolve a repeated one to another
-  // element than the one checked here.
-  std::unordered_set<std::string_view> ids;
+  // element than the one checked here, which matters where it reads geometry. Cameras,
+  // lights and nodes that share an id (as some exporters write them) are only warned of.
+  std::unordered_map<std::string_view, pugi::xml_node> ids;
   // Depth first without recursion: nesting depth is the file's to choose.
   std::vector<pugi::xml_node> pending{document.document_element()};
   while (!pending.empty()) {
     const pugi::xml_node node = pending.back();
     pending.pop_back();
-    if (auto checked = check_element(node); !checked) return checked;
+    if (auto checked = check_element(node); !checked) return std::unexpected(std::move(checked.error()));
     const std::string_view name = node.name();
-    if (const pugi::xml_attribute id = node.attribute("id"); id && !ids.insert(id.value()).second) {
-      return std::unexpected(fmt::format("id \"{}\" names more than one element", id.value()));
+    if (const pugi::xml_attribute id = node.attribute("id")) {
+      const auto [first, inserted] = ids.try_emplace(id.value(), node);
+      if (!inserted) {
+        if (read_as_geometry(first->second) || read_as_geometry(node)) {
+          return std::unexpected(fmt::format("id \"{}\" names more than one element", id.value()));
+        }
+        warnings.push_back(fmt::format("id \"{}\" names more than one element (<{}> and <{}>), outside the geometry",
+                                       id.value(), first->second.name(), node.name()));
+      }
     }
     if (is_data_array(name)) {
       arrays.emplace(node.attribute("id").value(), declared_count(node.attribute("count").value()));
@@ -180,8 +199,8 @@ std::expected<void, std::string> check_collada_counts(const pugi::xml_document& 
       if (child.type() == pugi::node_element) pending.push_back(child);
   }
   for (const pugi::xml_node& accessor : accessors)
-    if (auto checked = check_accessor(accessor, arrays); !checked) return checked;
-  return {};
+    if (auto checked = check_accessor(accessor, arrays); !checked) return std::unexpected(std::move(checked.error()));
+  return warnings;
 }
 
 }  // namespace common_compiler::mesh

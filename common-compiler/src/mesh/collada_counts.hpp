@@ -6,12 +6,14 @@
 
 #include <expected>
 #include <string>
+#include <vector>
 
 #include <pugixml.hpp>
 
 namespace common_compiler::mesh {
 
-/// Every `id` names one element only, every element other than a data list (arrays,
+/// Every `id` read as geometry (a data array's, or one within <library_geometries>)
+/// names one element only, every element other than a data list (arrays,
 /// `p`, `v`, `vcount`, `h`) holds at most 1000 characters of text, every data array (`float_array`, `int_array`,
 /// `Name_array`, ...) holds at least the
 /// values its `count` declares, every primitive list (`triangles`, `polylist`, `lines`,
@@ -29,7 +31,9 @@ namespace common_compiler::mesh {
 /// "<{element}> declares {count} primitives but has {n} <p> elements",
 /// "<{element}> has an index that is not a number",
 /// "<{element}> declares {count} primitives but holds {n} indices" or
-/// "<accessor source=\"#{id}\"> reads {n} values of an array of {count}".
-std::expected<void, std::string> check_collada_counts(const pugi::xml_document& document);
+/// "<accessor source=\"#{id}\"> reads {n} values of an array of {count}". Gives the
+/// warnings for ids repeated outside the geometry: "id \"{id}\" names more than one
+/// element (<camera> and <node>), outside the geometry".
+std::expected<std::vector<std::string>, std::string> check_collada_counts(const pugi::xml_document& document);
 
 }  // namespace common_compiler::mesh

@@ -3,6 +3,7 @@
 #include "child_process.hpp"
 #include "collada_counts.hpp"
 #include "collada_import.hpp"
+#include "collada_instances.hpp"
 #include "collada_scene.hpp"
 
 #include "common_compiler/load.hpp"
@@ -11,6 +12,7 @@
 #include "tarven_utils/stack_sized_call.hpp"
 #include "xml_depth.hpp"
 
+#include <tarven_log/log.hpp>
 #include <tarven_utils/nesting_limit.hpp>
 #include <tarven_utils/text.hpp>
 #include <tarven_utils/utf8.hpp>
@@ -153,7 +155,10 @@ std::expected<InFileMeshSet, LoadError> read_dae_set(std::string_view bytes, con
   if (!depth)
     return failure(fmt::format("line {}: {}", line_at(*text, depth.error().offset_debug()),
                                tarven_utils::nesting_too_deep_message()));
-  if (auto counts = check_collada_counts(document); !counts) return failure(counts.error());
+  auto counts = check_collada_counts(document);
+  if (!counts) return failure(counts.error());
+  for (const std::string& warning : *counts) TARVEN_LOG_WARN("common_compiler::mesh", "{}: {}", quoted, warning);
+  if (auto instances = check_node_instances(document); !instances) return failure(instances.error());
 
   auto scene = import_collada_isolated(*text, quoted, *depth);
   if (!scene) return parse_error(std::move(scene.error()));

@@ -43,9 +43,11 @@ bool under_base(const std::string& path, const FileAccess& access) {
   return access.base_prefix.empty() || path.starts_with(access.base_prefix);
 }
 
+// Any file that is there exists: reading refuses one that is no regular file (a device,
+// a folder, a FIFO) and says so, where "not found" would hide the cause.
 bool file_exists(const std::string& path, void* user) {
   struct stat info {};
-  return under_base(path, *static_cast<FileAccess*>(user)) && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return under_base(path, *static_cast<FileAccess*>(user)) && ::stat(path.c_str(), &info) == 0;
 }
 
 std::string expand_nothing(const std::string& path, void*) { return path; }
@@ -99,38 +101,61 @@ struct RawAccessor {
   std::vector<std::uint8_t> bytes;  // count × element size, tightly packed
 };
 
-std::optional<RawAccessor> read_raw(const tinygltf::Model& model, int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= model.accessors.size()) return std::nullopt;
+/// The accessor's elements, or why they cannot be read.
+std::expected<RawAccessor, std::string> read_accessor(const tinygltf::Model& model, int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= model.accessors.size())
+    return std::unexpected(fmt::format("accessor {} does not exist ({} accessors)", index, model.accessors.size()));
   const tinygltf::Accessor& accessor = model.accessors[static_cast<std::size_t>(index)];
-  if (accessor.sparse.isSparse) return std::nullopt;
+  if (accessor.sparse.isSparse) return std::unexpected(fmt::format("accessor {} is sparse, which is not read", index));
   const int component_size = tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(accessor.componentType));
   const int component_count = tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(accessor.type));
-  if (component_size <= 0 || component_count <= 0) return std::nullopt;
+  if (component_size <= 0 || component_count <= 0)
+    return std::unexpected(fmt::format("accessor {} has an unknown component or element type", index));
   RawAccessor raw{accessor.componentType, accessor.normalized, accessor.count,
                   static_cast<std::size_t>(component_count), {}};
   const std::size_t element = static_cast<std::size_t>(component_size) * raw.component_count;
-  if (raw.count > (std::size_t{1} << 40) / element) return std::nullopt;
+  if (raw.count > (std::size_t{1} << 40) / element)
+    return std::unexpected(fmt::format("accessor {} declares {} elements, more than are read", index, raw.count));
   // An accessor without a view holds only zeros until sparse values replace some of them,
   // and sparse values are not read: it carries no data of its own. Making room for its
   // zeros would let a few bytes of text ask for gigabytes.
   if (accessor.bufferView < 0 || static_cast<std::size_t>(accessor.bufferView) >= model.bufferViews.size())
-    return std::nullopt;
+    return std::unexpected(fmt::format("accessor {} has no buffer view", index));
   const tinygltf::BufferView& view = model.bufferViews[static_cast<std::size_t>(accessor.bufferView)];
-  if (view.buffer < 0 || static_cast<std::size_t>(view.buffer) >= model.buffers.size()) return std::nullopt;
+  if (view.buffer < 0 || static_cast<std::size_t>(view.buffer) >= model.buffers.size())
+    return std::unexpected(fmt::format("buffer view {} of accessor {} names no buffer", accessor.bufferView, index));
   const std::vector<unsigned char>& data = model.buffers[static_cast<std::size_t>(view.buffer)].data;
   const std::size_t stride = view.byteStride != 0 ? view.byteStride : element;
-  if (stride < element || view.byteOffset > data.size() || view.byteLength > data.size() - view.byteOffset)
-    return std::nullopt;
+  if (stride < element)
+    return std::unexpected(fmt::format("buffer view {} has a stride of {} bytes, less than the {} bytes of an "
+                                       "element of accessor {}",
+                                       accessor.bufferView, stride, element, index));
+  if (view.byteOffset > data.size() || view.byteLength > data.size() - view.byteOffset)
+    return std::unexpected(fmt::format("buffer view {} ({} bytes at offset {}) is past the {} bytes of buffer {}",
+                                       accessor.bufferView, view.byteLength, view.byteOffset, data.size(), view.buffer));
   if (raw.count == 0) return raw;
   // The last element ends at offset + stride·(count − 1) + element, inside the view: the
   // range is checked before any room is made, so a count the data cannot hold costs nothing.
-  if (view.byteLength < element || raw.count - 1 > (view.byteLength - element) / stride) return std::nullopt;
+  const auto past_view = [&] {
+    return std::unexpected(fmt::format("accessor {} ({} elements of {} bytes, stride {}, at offset {}) is past the {} "
+                                       "bytes of buffer view {}",
+                                       index, raw.count, element, stride, accessor.byteOffset, view.byteLength,
+                                       accessor.bufferView));
+  };
+  if (view.byteLength < element || raw.count - 1 > (view.byteLength - element) / stride) return past_view();
   const std::size_t span = (raw.count - 1) * stride + element;
-  if (accessor.byteOffset > view.byteLength || span > view.byteLength - accessor.byteOffset) return std::nullopt;
+  if (accessor.byteOffset > view.byteLength || span > view.byteLength - accessor.byteOffset) return past_view();
   raw.bytes.assign(raw.count * element, 0);
   const unsigned char* at = data.data() + view.byteOffset + accessor.byteOffset;
   for (std::size_t i = 0; i < raw.count; ++i) std::memcpy(raw.bytes.data() + i * element, at + i * stride, element);
   return raw;
+}
+
+/// As `read_accessor`, none when the elements cannot be read.
+std::optional<RawAccessor> read_raw(const tinygltf::Model& model, int index) {
+  auto raw = read_accessor(model, index);
+  if (!raw) return std::nullopt;
+  return std::move(*raw);
 }
 
 template <class T>
@@ -178,15 +203,24 @@ std::expected<MeshData, LoadError> primitive_mesh(const tinygltf::Model& model, 
     return it == primitive.attributes.end() ? std::optional<RawAccessor>() : read_raw(model, it->second);
   };
   MeshData mesh;
-  const auto position = attribute("POSITION");
-  if (!position || position->component_type != TINYGLTF_COMPONENT_TYPE_FLOAT || position->component_count != 3)
-    return compile_error(fmt::format("missing positions at file {} mesh {} primitive {}", at.file, at.mesh, at.primitive));
-  mesh.vertices = vec3s(*floats(position, 3));
+  // The cause follows the reader's text: the accessor that cannot be read, or its type.
+  const auto missing = [&](std::string_view what, std::string_view cause) {
+    return compile_error(fmt::format("missing {} at file {} mesh {} primitive {}{}{}", what, at.file, at.mesh,
+                                     at.primitive, cause.empty() ? "" : ": ", cause));
+  };
+  const auto position_slot = primitive.attributes.find("POSITION");
+  if (position_slot == primitive.attributes.end()) return missing("positions", "");
+  const auto position = read_accessor(model, position_slot->second);
+  if (!position) return missing("positions", position.error());
+  if (position->component_type != TINYGLTF_COMPONENT_TYPE_FLOAT || position->component_count != 3)
+    return missing("positions", "POSITION is not three floats per vertex");
+  mesh.vertices = vec3s(*floats(*position, 3));
   const std::size_t vertex_count = mesh.vertices.size();
 
-  const auto indices = read_raw(model, primitive.indices);
-  if (!indices || indices->component_count != 1)
-    return compile_error(fmt::format("missing indices at file {} mesh {} primitive {}", at.file, at.mesh, at.primitive));
+  if (primitive.indices < 0) return missing("indices", "the primitive has no index accessor");
+  const auto indices = read_accessor(model, primitive.indices);
+  if (!indices) return missing("indices", indices.error());
+  if (indices->component_count != 1) return missing("indices", "the index accessor is not one integer per element");
   std::vector<std::uint32_t> flat(indices->count);
   switch (indices->component_type) {
     case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:

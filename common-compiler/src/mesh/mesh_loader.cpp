@@ -5,6 +5,7 @@
 #include "common_compiler/mesh/unique_in_file_path.hpp"
 #include "readers.hpp"
 
+#include <tarven_utils/text.hpp>
 #include <tarven_utils/utf8.hpp>
 
 #include <fmt/format.h>
@@ -33,10 +34,21 @@ std::optional<Format> format_of(const std::filesystem::path& path) {
   return std::nullopt;
 }
 
+/// The OBJ reader's messages name no file: " in OBJ file \"{}\"" is added.
 std::expected<InFileMeshSet, LoadError> read_obj_set(std::string_view bytes, const std::string& file_text) {
   auto models = read_obj_models(bytes);
-  if (!models) return std::unexpected(std::move(models.error()));
-  if (models->empty()) return std::unexpected(LoadError{LoadError::Parse{fmt::format("Empty OBJ file:{}", file_text)}});
+  if (!models) {
+    return std::unexpected(LoadError{LoadError::Parse{
+        fmt::format("{} in OBJ file {}", models.error().message(), tarven_utils::text::debug(file_text))}});
+  }
+  if (models->empty()) {
+    // Bytes that are no text read as lines of unknown statements, and so as no faces.
+    if (!tarven_utils::text::is_valid_utf8(bytes)) {
+      return std::unexpected(LoadError{LoadError::Parse{fmt::format(
+          "Empty OBJ file:{}: the file is not text (it is not valid UTF-8), so no faces could be read", file_text)}});
+    }
+    return std::unexpected(LoadError{LoadError::Parse{fmt::format("Empty OBJ file:{}", file_text)}});
+  }
   std::unordered_set<std::string> reserved;
   for (const ObjModel& model : *models)
     if (!model.name.empty()) reserved.insert(model.name);

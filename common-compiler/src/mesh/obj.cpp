@@ -4,11 +4,16 @@
 
 #include <fmt/format.h>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <tuple>
 
 #include "mesh_parse_error.hpp"
+
+#include <tarven_utils/utf8.hpp>
 
 namespace common_compiler::mesh {
 
@@ -75,6 +80,80 @@ FaceCorners largest_face(std::string_view text) {
   return largest;
 }
 
+/// The blank-separated words of a statement after its keyword.
+std::vector<std::string_view> statement_words(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t at = line.find_first_of(" \t");
+  while (at < line.size()) {
+    at = line.find_first_not_of(" \t", at);
+    if (at == std::string_view::npos) break;
+    const std::size_t end = std::min(line.find_first_of(" \t", at), line.size());
+    words.push_back(line.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+/// Calls `visit(number, words)` with the blank-separated words after the keyword of
+/// every `keyword` statement (`v`, `vn`, `vt`, `f`).
+template <class Visit>
+void for_each_statement(std::string_view text, std::string_view keyword, Visit visit) {
+  for_each_line(text, [&](std::size_t number, std::size_t, std::string_view line) {
+    if (line.starts_with(keyword) && line.size() > keyword.size() &&
+        (line[keyword.size()] == ' ' || line[keyword.size()] == '\t')) {
+      visit(number, statement_words(line));
+    }
+  });
+}
+
+// The reader keeps a face index modulo 2³², so `f 4294967300` would be vertex 4, and
+// turns a coordinate it cannot read (`nan`, `inf`, a word, a number past the float
+// range) into 0.
+
+/// "OBJ line {n}: face index `{}` does not fit 32 bits" for an index whose magnitude is
+/// past 2³¹ − 1, the reader's signed index.
+std::expected<void, LoadError> check_face_indices(std::string_view text) {
+  std::expected<void, LoadError> result;
+  for_each_statement(text, "f", [&](std::size_t number, const std::vector<std::string_view>& words) {
+    for (const std::string_view word : words) {
+      for (std::size_t at = 0; result && at <= word.size();) {
+        const std::size_t end = std::min(word.find('/', at), word.size());
+        std::string_view index = word.substr(at, end - at);
+        if (index.starts_with('+') || index.starts_with('-')) index.remove_prefix(1);
+        const bool digits = !index.empty() && index.find_first_not_of("0123456789") == std::string_view::npos;
+        std::uint32_t magnitude = 0;
+        const std::errc ec = std::from_chars(index.data(), index.data() + index.size(), magnitude).ec;
+        if (digits && (ec != std::errc{} || magnitude > std::numeric_limits<std::int32_t>::max())) {
+          result = parse_error(
+              fmt::format("OBJ line {}: face index `{}` does not fit 32 bits", number, word.substr(at, end - at)));
+        }
+        at = end + 1;
+      }
+    }
+  });
+  return result;
+}
+
+/// "OBJ line {n}: coordinate `{}` is not a finite 32-bit number" for a coordinate the
+/// reader takes (three of `v` and `vn`, two of `vt`) that is not one.
+std::expected<void, LoadError> check_coordinates(std::string_view text) {
+  std::expected<void, LoadError> result;
+  for (const auto& [keyword, read] : {std::pair{"v", 3}, std::pair{"vn", 3}, std::pair{"vt", 2}}) {
+    for_each_statement(text, keyword, [&](std::size_t number, const std::vector<std::string_view>& words) {
+      for (std::size_t i = 0; result && i < std::min<std::size_t>(words.size(), read); ++i) {
+        std::string_view word = words[i];
+        if (word.starts_with('+')) word.remove_prefix(1);
+        float value = 0.0f;
+        const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+        if (ec == std::errc{} && end == word.data() + word.size() && std::isfinite(value)) continue;
+        result = parse_error(fmt::format("OBJ line {}: coordinate `{}` is not a finite 32-bit number", number, words[i]));
+      }
+    });
+    if (!result) return result;
+  }
+  return result;
+}
+
 /// Tag lines (`t`, subdivision-surface tags) made comments: the reader sizes a tag's value
 /// lists by the counts the line gives (up to 8,192 each, whatever the line holds) and
 /// copies every tag into every model, so a few bytes would grow into megabytes; tags are
@@ -83,6 +162,29 @@ void comment_out_tags(std::string& text) {
   for_each_line(text, [&](std::size_t, std::size_t offset, std::string_view line) {
     if (is_statement(line, 't')) text[offset] = '#';
   });
+}
+
+/// `name` with each byte that starts no well-formed UTF-8 sequence written as \xNN, so
+/// that a message naming it is text.
+std::string escaped_name(std::string_view name) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size();) {
+    std::size_t length = 0;
+    for (std::size_t n = 1; n <= 4 && i + n <= name.size(); ++n) {
+      if (tarven_utils::text::is_valid_utf8(name.substr(i, n))) {
+        length = n;
+        break;
+      }
+    }
+    if (length == 0) {
+      out += fmt::format("\\x{:02x}", static_cast<unsigned char>(name[i]));
+      ++i;
+    } else {
+      out += name.substr(i, length);
+      i += length;
+    }
+  }
+  return out;
 }
 
 std::expected<ObjModel, LoadError> single_index_model(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape) {
@@ -97,7 +199,7 @@ std::expected<ObjModel, LoadError> single_index_model(const tinyobj::attrib_t& a
   // The reader only warns about a corner referring past the lists; here it is an error.
   auto check = [&](int index, std::size_t count, std::string_view what) -> std::expected<void, LoadError> {
     if (index < 0 || static_cast<std::size_t>(index) >= count)
-      return parse_error(fmt::format("OBJ model `{}` refers to {} {} of {}", model.name, what,
+      return parse_error(fmt::format("OBJ model `{}` refers to {} {} of {}", escaped_name(model.name), what,
                                      static_cast<long long>(index) + 1, count));
     return {};
   };
@@ -117,7 +219,7 @@ std::expected<ObjModel, LoadError> single_index_model(const tinyobj::attrib_t& a
                                                 static_cast<std::uint32_t>(vertex_of.size()));
     if (inserted) {
       if (vertex_of.size() > std::numeric_limits<std::uint32_t>::max())
-        return parse_error(fmt::format("OBJ model `{}` exceeds 32-bit vertex indices", model.name));
+        return parse_error(fmt::format("OBJ model `{}` exceeds 32-bit vertex indices", escaped_name(model.name)));
       const auto p = static_cast<std::size_t>(corner.vertex_index);
       model.positions.insert(model.positions.end(), attrib.vertices.begin() + 3 * p,
                              attrib.vertices.begin() + 3 * p + 3);
@@ -142,6 +244,7 @@ std::expected<std::vector<ObjModel>, LoadError> read_obj_models(std::string_view
   if (const FaceCorners face = largest_face(bytes); face.corners > kMaxFaceCorners)
     return parse_error(fmt::format("OBJ face at line {} has {} corners; faces of at most {} corners are read",
                                    face.line, face.corners, kMaxFaceCorners));
+  if (auto checked = check_face_indices(bytes); !checked) return std::unexpected(std::move(checked.error()));
   tinyobj::ObjReaderConfig config;
   config.triangulate = true;
   config.vertex_color = false;
@@ -163,6 +266,7 @@ std::expected<std::vector<ObjModel>, LoadError> read_obj_models(std::string_view
     if (!model) return std::unexpected(std::move(model.error()));
     models.push_back(std::move(*model));
   }
+  if (auto checked = check_coordinates(bytes); !checked) return std::unexpected(std::move(checked.error()));
   return models;
 }
 

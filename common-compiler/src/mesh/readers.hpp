@@ -25,7 +25,8 @@ std::expected<InFileMeshSet, error::LoadError> read_gltf_set(std::string_view by
 /// runs in a child process within time and memory limits; when it produces no scene the
 /// error is "{quoted}: COLLADA importer {reason}" with a reason of `run_in_child`. Elements
 /// nested deeper than the shared limit are refused first: "{quoted}: line {n}: nesting
-/// deeper than {N} levels".
+/// deeper than {N} levels"; a node that instances itself, "{quoted}: <node id=\"{id}\">
+/// instances itself through <instance_node url=\"#{id}\">".
 std::expected<InFileMeshSet, error::LoadError> read_dae_set(std::string_view bytes, const std::filesystem::path& path,
                                                             const std::string& file_text);
 

@@ -6,10 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <charconv>
-#include <cmath>
-#include <limits>
 #include <system_error>
 
 namespace mjcf_parser::de_wrap {
@@ -55,19 +52,14 @@ std::optional<std::string_view> float_text(std::string_view text) {
   return negative ? text : body;
 }
 
+// A literal too large for F, or too small to be anything but zero in it, does not read:
+// rounded, it would be an infinity or a 0 that the file does not say.
 template <class F>
 std::optional<F> parse_float(std::string_view text) {
   std::optional<std::string_view> checked = float_text(trim_xml_space(text));
   if (!checked) return std::nullopt;
   F value{};
   auto [end, ec] = std::from_chars(checked->data(), checked->data() + checked->size(), value);
-  if (ec == std::errc::result_out_of_range) {
-    // Too large rounds to infinity, too small to zero, keeping the sign.
-    long double wide = std::strtold(std::string(*checked).c_str(), nullptr);
-    bool negative = checked->front() == '-';
-    if (std::fabs(wide) >= 1.0L) return negative ? -std::numeric_limits<F>::infinity() : std::numeric_limits<F>::infinity();
-    return static_cast<F>(wide);
-  }
   if (ec != std::errc() || end != checked->data() + checked->size()) return std::nullopt;
   return value;
 }
@@ -124,6 +116,13 @@ std::optional<std::int32_t> parse_i32(std::string_view text) { return parse_inte
 std::optional<std::uint8_t> parse_u8(std::string_view text) { return parse_integer<std::uint8_t>(text, false); }
 std::optional<std::uint32_t> parse_u32(std::string_view text) { return parse_integer<std::uint32_t>(text, false); }
 std::optional<std::uint64_t> parse_u64(std::string_view text) { return parse_integer<std::uint64_t>(text, false); }
+
+bool is_number_text(std::string_view text) { return float_text(trim_xml_space(text)).has_value(); }
+
+ReadError out_of_range_string(std::string_view text, std::string_view expected) {
+  return {fmt::format("invalid value: string {}, expected {} within its range", tarven_utils::text::debug(text),
+                      expected)};
+}
 
 ReadError invalid_type_string(std::string_view text, std::string_view expected) {
   return invalid_type("string " + tarven_utils::text::debug(text), expected);

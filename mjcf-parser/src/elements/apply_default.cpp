@@ -3,6 +3,8 @@
 #include "mjcf_parser/elements/merge.hpp"
 
 #include <cstddef>
+
+#include <fmt/format.h>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -19,7 +21,9 @@ ApplyResult complete_element(E& element, const DefaultMap& map, const InheritedC
                              const std::optional<T> DefaultClass::*kind, Complete complete_from) {
   const InheritedClass& name = element.class_ ? element.class_ : inherited;
   auto found = map.get_or_default(name);
-  if (!found) return std::unexpected(std::move(found.error()));
+  // Named at the element that asks for the class (for a `childclass`, the first element
+  // it reaches), with its own line.
+  if (!found) return std::unexpected(ParseError::validation(fmt::format("{} {}", found.error().message(), element.info)));
   const DefaultClass* cls = *found;
   if (cls == nullptr || !(cls->*kind)) return {};
   complete_from(*(cls->*kind), element);

@@ -350,6 +350,14 @@ CheckResult validate(const Geom& geom) {
       return fail(fmt::format("fromto points should not be identical {}", geom.info));
     }
   }
+  // NaN is no mass at all, not a negative one: said apart, with the geom's name.
+  for (const auto& [what, value] : {std::pair{"mass", geom.mass}, std::pair{"density", geom.density}}) {
+    if (value && std::isnan(*value)) {
+      return fail(fmt::format("{} should be a number, not NaN, in geom {} {}", what,
+                              geom.name ? tarven_utils::text::debug(*geom.name) : std::string("without a name"),
+                              geom.info));
+    }
+  }
   if (geom.mass && !(*geom.mass >= 0)) return fail(fmt::format("mass should not be negative {}", geom.info));
   if (geom.density && !(*geom.density >= 0)) return fail(fmt::format("density should not be negative {}", geom.info));
   if (geom.mesh) return {};

@@ -3,7 +3,6 @@
 #include "mjcf_parser/utils/white_space.hpp"
 
 #include <charconv>
-#include <cstdlib>
 #include <string>
 
 #include <fmt/format.h>
@@ -33,7 +32,8 @@ std::expected<float, std::string> read_float(std::string_view piece) {
   if (end != digits.data() + digits.size() || digits.empty() || (ec != std::errc() && ec != std::errc::result_out_of_range)) {
     return std::unexpected(std::string("invalid float literal"));
   }
-  if (ec == std::errc::result_out_of_range) value = std::strtof(std::string(piece).c_str(), nullptr);
+  // Rounded, it would be an infinity or a 0 the file does not say.
+  if (ec == std::errc::result_out_of_range) return std::unexpected(std::string("number out of range for f32"));
   return value;
 }
 

@@ -15,9 +15,11 @@ using detail::fail;
 
 std::string debug_name(const std::optional<std::string>& name) { return tarven_utils::text::debug(name); }
 
-std::string same_body_message(const std::string& body, const std::optional<std::string>& name, const std::string& info) {
-  return fmt::format("Equality constraint cannot connect the same body: {} in EqualityConnect:\n            {} {}", body,
-                     debug_name(name), info);
+/// Names the element by its tag, its name (or "without a name") and its line.
+std::string same_body_message(std::string_view tag, const std::string& body, const std::optional<std::string>& name,
+                              const std::string& info) {
+  return fmt::format("Equality constraint cannot connect the same body: {} in <{}> {} {}", body, tag,
+                     name ? tarven_utils::text::debug(*name) : std::string("without a name"), info);
 }
 
 constexpr const char* kConnectEither = "either site1/site2 or body1/anchor must be defined. {}";
@@ -101,7 +103,7 @@ CheckResult validate(const EqualityConnect& c) {
   }
   if (c.site2) return fail(fmt::format(kBothKinds, c.info));
   if (!c.body1) return fail(fmt::format(kConnectEither, c.info));
-  if (c.body2 == c.body1) return fail(same_body_message(*c.body1, c.name, c.info));
+  if (c.body2 == c.body1) return fail(same_body_message("connect", *c.body1, c.name, c.info));
   if (!c.anchor) return fail(fmt::format(kConnectEither, c.info));
   return {};
 }
@@ -111,7 +113,7 @@ CheckResult validate(const EqualityWeld& w) {
     return fail(fmt::format(kBothKinds, w.info));
   }
   if (w.body1) {
-    if (w.body2 == w.body1) return fail(same_body_message(*w.body1, w.name, w.info));
+    if (w.body2 == w.body1) return fail(same_body_message("weld", *w.body1, w.name, w.info));
     return {};
   }
   if (!w.body2 && !w.anchor && !w.relpose && w.site1 && w.site2) return {};

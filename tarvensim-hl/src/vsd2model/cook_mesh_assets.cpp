@@ -1,5 +1,6 @@
 #include "tarvensim_hl/vsd2model/cook_mesh_assets.hpp"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -112,6 +113,9 @@ std::expected<CookedMeshAssets, CompileError> cook_mesh_assets(
   metadata.textures = std::move(load.textures);
 
   const std::set<std::string> placed_in_advance = sources_placed_in_advance(load.mesh_sources, hierarchy);
+  // Why each skipped source's first mesh was unusable: a geometry that needs the source
+  // fails with this cause rather than with the source being unknown.
+  std::map<std::string, std::string> skipped;
   for (const LoadedMeshSource& source : load.mesh_sources) {
     const auto found = load.in_file_meshes.find(source.source);
     if (found == load.in_file_meshes.end()) return std::unexpected(MeshNotFound{source.source.to_string()});
@@ -145,6 +149,8 @@ std::expected<CookedMeshAssets, CompileError> cook_mesh_assets(
       if (failure != nullptr) {
         TARVEN_LOG_WARN(kTarget, "skipping invalid mesh asset {} in {}#{}: {}", debug(source.name),
                         source.source.to_string(), in_file.name, failure->message());
+        skipped.try_emplace(source.name, fmt::format("mesh source {} has no usable mesh: {}#{}: {}", debug(source.name),
+                                                     source.source.to_string(), in_file.name, failure->message()));
         continue;
       }
       if (first_sighting) metadata.bindings.emplace(*id, record_material(source, in_file, mesh_name, metadata));
@@ -159,7 +165,21 @@ std::expected<CookedMeshAssets, CompileError> cook_mesh_assets(
   auto built = std::move(builder).build(options, hierarchy, [&progress](float fraction) {
     send_progress(progress, CompileProgress{"coacd", fraction});
   });
-  if (!built) return std::unexpected(MeshCookingFailed{built.error().message()});
+  if (!built) {
+    using tarvensim_mesh_cooking::pipeline::error::SourceNotRegistered;
+    if (const auto* unknown = std::get_if<SourceNotRegistered>(&built.error())) {
+      if (const auto cause = skipped.find(unknown->source_name); cause != skipped.end()) {
+        return std::unexpected(MeshCookingFailed{cause->second});
+      }
+      const bool declared = std::any_of(load.mesh_sources.begin(), load.mesh_sources.end(),
+                                        [&](const LoadedMeshSource& s) { return s.name == unknown->source_name; });
+      if (!declared) {
+        return std::unexpected(MeshCookingFailed{fmt::format("{}: a geometry names mesh {}, which no mesh asset defines",
+                                                             built.error().message(), debug(unknown->source_name))});
+      }
+    }
+    return std::unexpected(MeshCookingFailed{built.error().message()});
+  }
   return CookedMeshAssets{std::move(built->first), std::move(metadata), std::move(built->second),
                           std::move(load.hfields)};
 }

@@ -150,8 +150,13 @@ using Result = std::expected<std::pair<CanonicalMesh, CanonicalizeStats>, Canoni
 
 Result point_cloud(MeshData& mesh) {
   std::size_t non_finite = 0;
-  for (std::size_t i = 0; i < mesh.vertices.size(); ++i) non_finite += count_vertex_non_finite(mesh, i);
-  if (non_finite != 0) return std::unexpected(NonFiniteAttributes{mesh.name, non_finite});
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+    const std::size_t count = count_vertex_non_finite(mesh, i);
+    if (count != 0 && non_finite == 0) first = i;
+    non_finite += count;
+  }
+  if (non_finite != 0) return std::unexpected(NonFiniteAttributes{mesh.name, non_finite, first});
 
   std::vector<std::string_view> present;
   if (mesh.normal) present.push_back("normal");
@@ -207,8 +212,11 @@ Result triangle_mesh(MeshData& mesh) {
   std::vector<std::uint32_t> remap(vertex_count, kNone);
 
   std::size_t non_finite = 0;
+  std::size_t first = 0;
   for (std::size_t i = 0; i < vertex_count; ++i) {
-    non_finite += count_vertex_non_finite(mesh, i);
+    const std::size_t count = count_vertex_non_finite(mesh, i);
+    if (count != 0 && non_finite == 0) first = i;
+    non_finite += count;
     if (non_finite != 0) continue;
     const VertexWords words = input_words(mesh, i);
     const auto [found, slot] = table.find(unique, words);
@@ -225,7 +233,7 @@ Result triangle_mesh(MeshData& mesh) {
     table.insert_at(slot, index);
     remap[i] = index;
   }
-  if (non_finite != 0) return std::unexpected(NonFiniteAttributes{mesh.name, non_finite});
+  if (non_finite != 0) return std::unexpected(NonFiniteAttributes{mesh.name, non_finite, first});
 
   std::vector<Vec3u> kept;
   kept.reserve(input_triangles.size());
@@ -295,7 +303,8 @@ std::string CanonicalizeError::message() const {
           },
           [](const NoVertices& e) { return fmt::format("mesh {} has no vertices", debug(e.name)); },
           [](const NonFiniteAttributes& e) {
-            return fmt::format("mesh {} contains {} non-finite vertex attribute values", debug(e.name), e.count);
+            return fmt::format("mesh {} contains {} non-finite vertex attribute values, the first at vertex {}",
+                               debug(e.name), e.count, e.first_vertex);
           },
           [](const TriangleIndexOutOfRange& e) {
             return fmt::format("mesh {} triangle {} index {} is out of range for {} vertices", debug(e.name),

@@ -68,6 +68,12 @@ SingleConvexOutcome build_single_convex_hull(const CanonicalMesh& mesh, const st
     TARVEN_LOG_WARN(kTarget, "mesh {} has degenerate bounds; using AABB convex hull fallback", debug(mesh.name));
     return box_fallback(mesh, factor);
   }
+  // Face normals and plane offsets of the collision hull are products of two
+  // coordinates: an extent whose square overflows leaves no hull at all.
+  if (const Eigen::Vector3f extent = bounds->second - bounds->first; !std::isfinite(extent.squaredNorm())) {
+    return Failed{fmt::format("mesh {} spans {}, whose square overflows a 32-bit float: no collision hull can be made",
+                              debug(mesh.name), debug(extent.maxCoeff()))};
+  }
   auto built = phys_geom::convex_hull::build_convex_mesh(mesh.vertices, factor, false);
   if (!built) {
     TARVEN_LOG_WARN(kTarget, "failed to build convex hull for mesh {}, error = {}; using AABB convex hull fallback",

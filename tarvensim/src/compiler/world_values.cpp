@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "tarven_utils/text.hpp"
+#include "velkora_scene_descriptor/serde/debug_text.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "tarvensim_hl/model/apparent/joint_labels.hpp"
 
@@ -69,6 +70,107 @@ Checked check_joints(const vsd::multibody::hierarchy::Hierarchy& hierarchy) {
   return {};
 }
 
+std::string link_label(const vsd::multibody::link::Link& link, std::size_t index) {
+  return link.name ? debug(*link.name) : fmt::format("#{}", index);
+}
+
+std::span<const float> coefficients(const Eigen::Quaternionf& q) { return {q.coeffs().data(), 4}; }
+
+/// A pose as a record stores it: a finite translation, and a rotation (x, y, z, w, not
+/// normalised) that is finite and non-zero, since it is normalised where it is used.
+Checked check_pose(std::string_view kind, const Eigen::Vector3f& translation, std::string_view translation_field,
+                   const Eigen::Quaternionf& rotation, std::string_view rotation_field, const std::string& owner) {
+  if (!finite({translation.data(), 3})) {
+    return std::unexpected(fmt::format("{} {} should be finite: {} in {}", kind, translation_field,
+                                       debug(std::span<const float>(translation.data(), 3)), owner));
+  }
+  if (!finite(coefficients(rotation)) || !(rotation.squaredNorm() > 0.0f)) {
+    return std::unexpected(fmt::format("{} {} should be finite and non-zero: {} in {}", kind, rotation_field,
+                                       debug(coefficients(rotation)), owner));
+  }
+  return {};
+}
+
+/// The sizes a primitive's bounds and inertia need (half-sizes: radius, half length,
+/// half extents, semi-axes): a capsule's half length may be 0, every other one is
+/// positive. A primitive naming a mesh is fitted to it later, whatever its size.
+Checked check_size(const vsd::multibody::geom::Geometry& geom, const std::string& label) {
+  using vsd::multibody::geom::ShapeType;
+  if (geom.mesh) return {};
+  const auto& s = geom.size;
+  const auto positive = [&](std::size_t k) { return std::isfinite(s[k]) && s[k] > 0.0f; };
+  const char* rule = nullptr;
+  switch (geom.shape) {
+    case ShapeType::Sphere:
+      if (!positive(0)) rule = "size[0] > 0";
+      break;
+    case ShapeType::Capsule:
+      if (!positive(0) || !(std::isfinite(s[1]) && s[1] >= 0.0f)) rule = "size[0] > 0 and size[1] >= 0";
+      break;
+    case ShapeType::Cylinder:
+      if (!positive(0) || !positive(1)) rule = "size[0] > 0 and size[1] > 0";
+      break;
+    case ShapeType::Box:
+    case ShapeType::Ellipsoid:
+      if (!positive(0) || !positive(1) || !positive(2)) rule = "every size > 0";
+      break;
+    default: break;
+  }
+  if (rule == nullptr) return {};
+  return std::unexpected(fmt::format("geom size should be finite and positive: {} in {} (a {} needs {})",
+                                     debug(std::span<const float>(s)), label,
+                                     velkora_scene_descriptor::serde::debug_text(geom.shape), rule));
+}
+
+Checked check_geoms(const std::vector<vsd::multibody::geom::Geometry>& geoms, const std::string& owner) {
+  for (std::size_t i = 0; i < geoms.size(); ++i) {
+    const auto& geom = geoms[i];
+    const std::string label = fmt::format("geom {} of {}", geom.name ? debug(*geom.name) : fmt::format("#{}", i), owner);
+    if (auto checked = check_pose("geom", geom.position, "position", geom.orientation, "orientation", label); !checked) {
+      return checked;
+    }
+    if (auto checked = check_size(geom, label); !checked) return checked;
+  }
+  return {};
+}
+
+/// The poses of a list of placed records (sites, cameras), each named "{kind} {name}
+/// of {owner}" or "{kind} #{index} of {owner}".
+template <class Placed>
+Checked check_placed(std::string_view kind, const std::vector<Placed>& items, const std::string& owner) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Placed& item = items[i];
+    const std::string label =
+        fmt::format("{} {} of {}", kind, item.name ? debug(*item.name) : fmt::format("#{}", i), owner);
+    if (auto checked = check_pose(kind, item.position, "position", item.orientation, "orientation", label); !checked) {
+      return checked;
+    }
+  }
+  return {};
+}
+
+/// Every link's pose in its parent and the poses of its geometries, sites and cameras; a link
+/// without a name is "#{index}" in walk order.
+Checked check_poses(const vsd::multibody::hierarchy::Hierarchy& hierarchy) {
+  if (auto checked = check_geoms(hierarchy.geoms, "the world"); !checked) return checked;
+  if (auto checked = check_placed("site", hierarchy.sites, "the world"); !checked) return checked;
+  if (auto checked = check_placed("camera", hierarchy.cameras, "the world"); !checked) return checked;
+  auto links = hierarchy.iter_links();
+  std::size_t index = 0;
+  while (const vsd::multibody::link::Link* link = links.next()) {
+    const std::string label = "link " + link_label(*link, index++);
+    if (auto checked = check_pose("link", link->local_translation, "local_translation", link->local_rotation,
+                                  "local_rotation", label);
+        !checked) {
+      return checked;
+    }
+    if (auto checked = check_geoms(link->geoms, label); !checked) return checked;
+    if (auto checked = check_placed("site", link->sites, label); !checked) return checked;
+    if (auto checked = check_placed("camera", link->cameras, label); !checked) return checked;
+  }
+  return {};
+}
+
 Checked check_options(const vsd::physics::SimulateOption& option) {
   if (option.gravity && !finite(*option.gravity)) {
     return std::unexpected(
@@ -87,10 +189,30 @@ std::string keyframe_label(const vsd::keyframe::Keyframe& keyframe, std::size_t 
   return keyframe.name ? debug(*keyframe.name) : fmt::format("#{}", index);
 }
 
+/// Keyframe values are stored as given: each must be finite.
+Checked check_keyframe_values(const std::vector<vsd::keyframe::Keyframe>& keyframes) {
+  for (std::size_t i = 0; i < keyframes.size(); ++i) {
+    const vsd::keyframe::Keyframe& k = keyframes[i];
+    if (k.time && !std::isfinite(*k.time)) {
+      return std::unexpected(
+          fmt::format("keyframe time should be finite: {} in keyframe {}", debug(*k.time), keyframe_label(k, i)));
+    }
+    for (const auto& [field, values] : {std::pair{"dof_pos", &k.dof_pos}, std::pair{"dof_vel", &k.dof_vel},
+                                        std::pair{"ctrl", &k.ctrl}}) {
+      if (finite(*values)) continue;
+      return std::unexpected(fmt::format("keyframe {} should be finite: {} in keyframe {}", field,
+                                         debug(std::span<const float>(*values)), keyframe_label(k, i)));
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 Checked check_world_values(const vsd::World& world) {
+  if (auto checked = check_poses(world.hierarchy); !checked) return checked;
   if (auto checked = check_joints(world.hierarchy); !checked) return checked;
+  if (auto checked = check_keyframe_values(world.keyframes); !checked) return checked;
   return check_options(world.simulate_option);
 }
 

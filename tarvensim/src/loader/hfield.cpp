@@ -57,14 +57,18 @@ std::expected<Grid, LoadError> decode_binary(const std::string& bytes, const std
   return grid;
 }
 
-std::expected<Grid, LoadError> decode_png(const std::string& bytes) {
+/// "creating dynamic image failed: {file}: {cause}".
+std::expected<Grid, LoadError> decode_png(const std::string& bytes, const std::filesystem::path& path) {
   static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  const auto failed = [] { return std::unexpected(compile_error("creating dynamic image failed")); };
+  const auto failed = [&](std::string_view cause) {
+    return std::unexpected(compile_error(
+        fmt::format("creating dynamic image failed: {}: {}", tarven_utils::text::debug(path.string()), cause)));
+  };
   // Only PNG is accepted: the decoder would take other image formats too.
   if (bytes.size() < sizeof kSignature || std::memcmp(bytes.data(), kSignature, sizeof kSignature) != 0) {
-    return failed();
+    return failed("the file is not a PNG image");
   }
-  if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return failed();
+  if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return failed("the file is larger than 2 GiB");
   int width = 0;
   int height = 0;
   int channels = 0;
@@ -73,7 +77,10 @@ std::expected<Grid, LoadError> decode_png(const std::string& bytes) {
       stbi_load_16_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &width,
                                &height, &channels, 3),
       &stbi_image_free);
-  if (!pixels || width <= 0 || height <= 0) return failed();
+  if (!pixels || width <= 0 || height <= 0) {
+    const char* reason = stbi_failure_reason();
+    return failed(fmt::format("the PNG image could not be decoded ({})", reason != nullptr ? reason : "no pixels"));
+  }
   const auto nrow = static_cast<std::uint64_t>(height);
   const auto ncol = static_cast<std::uint64_t>(width);
   Grid grid{std::vector<float>(nrow * ncol), nrow, ncol};
@@ -110,7 +117,7 @@ std::expected<Grid, LoadError> grid_of(const std::filesystem::path& base_dir, co
   if (!content) return std::unexpected(compile_error(fmt::format("failed to load buf: {}", resolved.string())));
   auto kind = file_kind(file, resolved);
   if (!kind) return std::unexpected(std::move(kind.error()));
-  return *kind == FileKind::Png ? decode_png(*content) : decode_binary(*content, resolved);
+  return *kind == FileKind::Png ? decode_png(*content, resolved) : decode_binary(*content, resolved);
 }
 
 /// A grid a height-field shape can use: at least 2 × 2, one finite sample per cell.

@@ -8,6 +8,7 @@
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/utf8.hpp"
 #include "tarvensim/compiler/compile_vsd.hpp"
+#include "tarvensim/compiler/world_values.hpp"
 #include "tarvensim/loader/asset_loader.hpp"
 #include "urdf2vsd/async_load.hpp"
 #include "vsd_loader/usd_source.hpp"
@@ -23,6 +24,18 @@ std::span<const std::uint8_t> as_bytes(std::string_view text) {
 
 std::string_view as_text(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+/// A scene-descriptor file is held to the values the MJCF reader and the compile check
+/// (`check_world_values`), so that a world read from it never holds a NaN pose; the
+/// refusal starts with the file's path: "{path}: {cause}".
+std::expected<World, LoadError> checked_values(std::expected<World, LoadError> world, const std::filesystem::path& path) {
+  if (!world) return world;
+  if (auto checked = compiler::check_world_values(*world); !checked) {
+    return std::unexpected(LoadError{LoadError::Compile{
+        fmt::format("{}: {}", tarven_utils::text::utf8_lossy(path.native()), checked.error())}});
+  }
+  return world;
 }
 
 std::expected<World, LoadError> load_buf(std::optional<std::filesystem::path> source_path, SceneFormat format,
@@ -41,12 +54,12 @@ std::expected<World, LoadError> load_buf(std::optional<std::filesystem::path> so
     case SceneFormat::Vsd: {
       auto path = required_source_path(source_path, "VSD");
       if (!path) return std::unexpected(std::move(path.error()));
-      return vsd_loader::from_buf_async(buf, *path, loader);
+      return checked_values(vsd_loader::from_buf_async(buf, *path, loader), *path);
     }
     case SceneFormat::Vsdb: {
       auto path = required_source_path(source_path, "VSDB");
       if (!path) return std::unexpected(std::move(path.error()));
-      return vsd_loader::from_msgpack_buf_async(as_bytes(buf), *path, loader);
+      return checked_values(vsd_loader::from_msgpack_buf_async(as_bytes(buf), *path, loader), *path);
     }
   }
   throw tarven_utils::Fault("unknown scene format");

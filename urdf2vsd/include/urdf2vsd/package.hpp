@@ -37,6 +37,15 @@ std::filesystem::path relative_ancestor_from(const std::filesystem::path& from, 
 std::expected<void, LoadError> resolve_asset_paths(velkora_scene_descriptor::assets::AssetSpecs& assets,
                                                    const PackageRoots& roots);
 
+/// A mesh file named by a `package://` URI whose package no manifest names resolves
+/// to the text after "package://" (below the URDF file's directory); when no file is
+/// there the URI cannot be followed: `InvalidPath` {uri, "package `{}` is named by no
+/// package.xml in `{dir}` or its ancestors, and `{dir}/{rest}` does not exist"}.
+std::expected<void, LoadError> check_unknown_packages(const velkora_scene_descriptor::assets::AssetSpecs& assets,
+                                                      const PackageRoots& roots,
+                                                      const std::filesystem::path& source_path,
+                                                      const common_compiler::AsyncLoad2Buf& loader);
+
 /// None when `path` is no `package://` URI (left to the caller), else its file path.
 /// A package without manifest resolves to the URI's text after "package://".
 std::expected<std::optional<std::filesystem::path>, LoadError> resolve_package_uri(const std::filesystem::path& path,

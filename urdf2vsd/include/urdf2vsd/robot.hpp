@@ -23,6 +23,8 @@ struct Pose {
 struct Inertial {
   Pose origin;
   double mass = 0.0;
+  /// The line of its <mass> element, when it has one.
+  std::optional<std::size_t> mass_line;
   double ixx = 0.0, ixy = 0.0, ixz = 0.0, iyy = 0.0, iyz = 0.0, izz = 0.0;
 };
 

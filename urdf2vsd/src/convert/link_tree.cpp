@@ -1,7 +1,9 @@
 #include "convert/link_tree.hpp"
 
 #include <fmt/core.h>
+#include <fmt/format.h>
 #include <phys_inertia/diagonalize.hpp>
+#include <tarven_log/log.hpp>
 
 #include "urdf2vsd/convert/geom.hpp"
 #include "urdf2vsd/convert/joint.hpp"
@@ -20,8 +22,18 @@ std::optional<V> take(std::map<K, V>& map, const K& key) {
   return std::move(node.mapped());
 }
 
-vsd::physics::Inertia inertial_of(const urdf::Inertial& inertial) {
-  if (inertial.mass == 0.0) return {};
+/// A mass of 0 leaves the link's mass and inertia to the compile, which takes them from
+/// its geometries' density: said in a warning when the file wrote the 0.
+vsd::physics::Inertia inertial_of(const urdf::Link& link) {
+  const urdf::Inertial& inertial = link.inertial;
+  if (inertial.mass == 0.0) {
+    if (inertial.mass_line && (!link.collisions.empty() || !link.visuals.empty())) {
+      TARVEN_LOG_WARN("urdf2vsd::convert::world",
+                      "link `{}` has mass 0 at line: {}; its mass and inertia are taken from its geometries instead",
+                      link.name, *inertial.mass_line);
+    }
+    return {};
+  }
   Eigen::Matrix3d tensor;
   tensor << inertial.ixx, inertial.ixy, inertial.ixz, inertial.ixy, inertial.iyy, inertial.iyz, inertial.ixz,
       inertial.iyz, inertial.izz;
@@ -36,7 +48,7 @@ vsd::physics::Inertia inertial_of(const urdf::Inertial& inertial) {
 
 /// The link's own part, once its children are compiled: pose and joint from its
 /// parent joint, geometries (collisions, then visuals with their materials), inertial.
-std::expected<Link, std::string> finish_link(const urdf::Link& source, std::vector<Link> children,
+std::expected<Link, std::string> finish_link(const urdf::Link& source, bool root, std::vector<Link> children,
                                              vsd::assets::AssetSpecs& assets, LinkTables& tables) {
   Link link;
   link.name = source.name;
@@ -44,11 +56,17 @@ std::expected<Link, std::string> finish_link(const urdf::Link& source, std::vect
     const urdf::Joint& joint = **parent_joint;
     link.local_translation = joint.origin.xyz.cast<float>();
     link.local_rotation = geom::rotation_of(joint.origin.rpy);
-    auto compiled = joint::compile_joint(joint);
+    // A root with a parent joint was freed from `world` by it: the joint is its body's
+    // free joint, not one of the link's.
+    auto compiled = root ? std::expected<std::optional<vsd::multibody::joint::Joint>, std::string>()
+                         : joint::compile_joint(joint);
     if (!compiled) return std::unexpected(compiled.error());
     if (*compiled) link.joints.push_back(std::move(**compiled));
   }
-  for (const auto& collision : source.collisions) link.geoms.push_back(geom::compile_geom(collision, assets));
+  for (const auto& collision : source.collisions) {
+    link.geoms.push_back(geom::compile_geom(collision, assets));
+    link.geoms.back().name = tables.geom_names->compiled(collision.name, source.name);
+  }
   for (std::size_t i = 0; i < source.visuals.size(); ++i) {
     const urdf::Visual& visual = source.visuals[i];
     std::optional<std::string> material_name;
@@ -62,13 +80,37 @@ std::expected<Link, std::string> finish_link(const urdf::Link& source, std::vect
       }
     }
     link.geoms.push_back(geom::compile_geom(visual, material_name, assets));
+    link.geoms.back().name = tables.geom_names->compiled(visual.name, source.name);
   }
-  link.inertial = inertial_of(source.inertial);
+  link.inertial = inertial_of(source);
   link.children = std::move(children);
   return link;
 }
 
 }  // namespace
+
+GeomNames::GeomNames(const urdf::Robot& robot) {
+  for (const auto& link : robot.links) {
+    for (const auto& collision : link.collisions) {
+      if (collision.name) ++counts_[*collision.name];
+    }
+    for (const auto& visual : link.visuals) {
+      if (visual.name) ++counts_[*visual.name];
+    }
+  }
+  for (const auto& [name, count] : counts_) {
+    if (count == 1) used_.insert(name);
+  }
+}
+
+std::optional<std::string> GeomNames::compiled(const std::optional<std::string>& name, const std::string& link) {
+  if (!name || counts_.at(*name) == 1) return name;
+  if (qualified_set_.insert(*name).second) qualified_.push_back(*name);
+  const std::string base = fmt::format("{}/{}", link, *name);
+  std::string candidate = base;
+  for (std::size_t k = 1; !used_.insert(candidate).second; ++k) candidate = fmt::format("{}#{}", base, k);
+  return candidate;
+}
 
 std::expected<void, std::string> add_material(const urdf::Material& material, const std::string& name,
                                               vsd::assets::AssetSpecs& assets) {
@@ -116,7 +158,7 @@ std::expected<Link, std::string> compile_link(const urdf::Link& root, vsd::asset
     }
     Frame done = std::move(stack.back());
     stack.pop_back();
-    auto link = finish_link(*done.link, std::move(done.compiled_children), assets, tables);
+    auto link = finish_link(*done.link, stack.empty(), std::move(done.compiled_children), assets, tables);
     if (!link) return link;
     if (stack.empty()) return link;
     stack.back().compiled_children.push_back(std::move(*link));

@@ -6,6 +6,7 @@
 #include <expected>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,34 @@
 
 namespace urdf2vsd::convert::world {
 
+/// Geometry names as the compiled world keeps them. URDF names collisions and visuals
+/// per link (exporters name every link's collision `collision`), the scene descriptor
+/// per world: a name that more than one geometry of the robot bears becomes
+/// "{link}/{name}" (with "#{k}" after it, k = 1, 2, ..., until it is unique).
+class GeomNames {
+public:
+  explicit GeomNames(const urdf::Robot& robot);
+
+  /// The compiled name of a geometry of link `link` named `name` in the file.
+  std::optional<std::string> compiled(const std::optional<std::string>& name, const std::string& link);
+
+  /// The names that were qualified, in the order first met.
+  const std::vector<std::string>& qualified() const { return qualified_; }
+
+private:
+  std::map<std::string, std::size_t> counts_;
+  std::set<std::string> used_;
+  std::vector<std::string> qualified_;
+  std::set<std::string> qualified_set_;
+};
+
 struct LinkTables {
   /// Child link name to the joint that carries it; taken out as the child is compiled.
   std::map<std::string, const urdf::Joint*> joints_by_child;
   /// Parent link name (none for the roots) to the links below it, in link order;
   /// taken out as the parent is compiled.
   std::map<std::optional<std::string>, std::vector<const urdf::Link*>> link_groups;
+  GeomNames* geom_names = nullptr;
 };
 
 /// Compiles `root` and its subtree. Children are compiled before their parent's own

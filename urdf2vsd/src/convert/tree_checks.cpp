@@ -78,11 +78,23 @@ std::expected<void, std::string> check_joint_links(const urdf::Robot& robot) {
   return {};
 }
 
+std::set<std::string> freed_links(const urdf::Robot& robot) {
+  std::set<std::string> freed;
+  for (const auto& joint : robot.joints) {
+    if (joint.child == "world") return {};
+  }
+  for (const auto& joint : robot.joints) {
+    if (joint.type == urdf::JointType::Floating && joint.parent == "world") freed.insert(joint.child);
+  }
+  return freed;
+}
+
 std::expected<void, std::string> check_root_masses(const urdf::Robot& robot) {
+  const std::set<std::string> freed = freed_links(robot);
   std::set<std::string> children;
   std::map<std::string, std::vector<const urdf::Joint*>> joints_below;
   for (const auto& joint : robot.joints) {
-    children.insert(joint.child);
+    if (!freed.contains(joint.child)) children.insert(joint.child);
     joints_below[joint.parent].push_back(&joint);
   }
   std::map<std::string, const urdf::Link*> links;

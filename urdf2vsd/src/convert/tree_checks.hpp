@@ -5,6 +5,7 @@
 // every root that floats has a mass. Each error names the element and its line.
 
 #include <expected>
+#include <set>
 #include <string>
 
 #include "urdf2vsd/robot.hpp"
@@ -17,7 +18,11 @@ namespace urdf2vsd::convert::world {
 /// " at line: {line}".
 std::expected<void, std::string> check_joint_links(const urdf::Robot& robot);
 
-/// A root link other than "world" floats; it and the links welded to it (by fixed,
+/// The links that a `floating` joint hangs from the root link "world": each floats
+/// freely, as a body of its own whose free joint is that joint.
+std::set<std::string> freed_links(const urdf::Robot& robot);
+
+/// A root link other than "world", and a link freed from it, floats; it and the links welded to it (by fixed,
 /// floating or planar joints) need a mass, from an inertial or from a geometry.
 /// Without one: "root link `{}` has no mass at line: {}: ..." with the two ways out.
 std::expected<void, std::string> check_root_masses(const urdf::Robot& robot);

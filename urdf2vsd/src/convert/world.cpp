@@ -1,8 +1,11 @@
 #include "urdf2vsd/convert/world.hpp"
 
+#include <algorithm>
 #include <set>
 
 #include <fmt/core.h>
+#include <fmt/format.h>
+#include <tarven_log/log.hpp>
 
 #include "convert/link_tree.hpp"
 #include "convert/tree_checks.hpp"
@@ -29,9 +32,20 @@ std::expected<CompiledWorld, LoadError> compile_world(const urdf::Robot& robot) 
     if (!added) return compile_error(added.error());
   }
 
+  // A link freed from `world` is a root of its own; its joint still places it.
+  const std::set<std::string> freed = freed_links(robot);
   std::map<std::string, std::string> child_to_parent;
-  for (const auto& joint : robot.joints) child_to_parent[joint.child] = joint.parent;
+  std::map<std::string, std::string> free_joint_names;
+  for (const auto& joint : robot.joints) {
+    if (freed.contains(joint.child)) {
+      free_joint_names.emplace(joint.child, joint.name);
+    } else {
+      child_to_parent[joint.child] = joint.parent;
+    }
+  }
+  GeomNames geom_names(robot);
   LinkTables tables;
+  tables.geom_names = &geom_names;
   for (const auto& joint : robot.joints) tables.joints_by_child.emplace(joint.child, &joint);
   for (const auto& link : robot.links) {
     const auto parent = child_to_parent.find(link.name);
@@ -42,7 +56,7 @@ std::expected<CompiledWorld, LoadError> compile_world(const urdf::Robot& robot) 
   const std::vector<const urdf::Link*> roots = std::move(roots_node.mapped());
 
   std::optional<vsd::multibody::link::Link> world_link;
-  std::vector<vsd::multibody::link::Link> floating_roots;
+  std::vector<std::pair<vsd::multibody::link::Link, std::optional<std::string>>> floating_roots;
   for (const urdf::Link* root : roots) {
     auto link = compile_link(*root, assets, tables);
     if (!link) return compile_error(link.error());
@@ -50,15 +64,29 @@ std::expected<CompiledWorld, LoadError> compile_world(const urdf::Robot& robot) 
       if (world_link) return compile_error(fmt::format("Multiple world links found at line: {}", root->line));
       world_link = std::move(*link);
     } else {
-      floating_roots.push_back(std::move(*link));
+      // The free joint of a freed link is named after its floating joint.
+      const auto free_name = free_joint_names.find(root->name);
+      floating_roots.emplace_back(std::move(*link), free_name == free_joint_names.end()
+                                                        ? std::nullopt
+                                                        : std::optional<std::string>(free_name->second));
     }
+  }
+
+  if (const auto& qualified = geom_names.qualified(); !qualified.empty()) {
+    constexpr std::size_t kListed = 5;
+    const std::size_t listed = std::min(qualified.size(), kListed);
+    TARVEN_LOG_INFO("urdf2vsd::convert::world",
+                    "geometry names borne by more than one geometry are qualified by their link, as "
+                    "`{{link}}/{{name}}`: `{}`{}",
+                    fmt::join(qualified.begin(), qualified.begin() + static_cast<std::ptrdiff_t>(listed), "`, `"),
+                    qualified.size() > listed ? fmt::format(" and {} more", qualified.size() - listed) : "");
   }
 
   vsd::multibody::hierarchy::Hierarchy hierarchy;
   if (world_link) hierarchy.bodies.push_back(vsd::multibody::body::Body{std::move(*world_link), false, std::nullopt});
-  for (auto& root : floating_roots) {
-    hierarchy.bodies.push_back(
-        vsd::multibody::body::Body{std::move(root), false, vsd::multibody::joint::FreeJoint{std::nullopt, 0.0f, 0.0f}});
+  for (auto& [root, free_name] : floating_roots) {
+    hierarchy.bodies.push_back(vsd::multibody::body::Body{std::move(root), false,
+                                                          vsd::multibody::joint::FreeJoint{std::move(free_name), 0.0f, 0.0f}});
   }
 
   std::set<std::string> compiled_joint_names;

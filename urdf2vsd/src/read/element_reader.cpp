@@ -32,14 +32,20 @@ std::vector<std::string_view> split_space(std::string_view s) {
 
 }  // namespace
 
-std::optional<double> parse_number(std::string_view text) {
+Read<double> parse_number(std::string_view text) {
+  const std::string_view written = text;
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return std::nullopt;
+  const auto invalid = [&] { return std::unexpected(fmt::format("invalid number `{}`", written)); };
+  if (text.empty() || text.front() == '+') return invalid();
   double value = 0.0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  // Out of range saturates to ±inf (or 0 for underflow) like the usual decimal readers.
-  if (ec == std::errc::result_out_of_range && end == text.data() + text.size()) return value;
-  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (end != text.data() + text.size()) return invalid();
+  // A literal past the double range (either way) is left unchanged by the conversion:
+  // taken as it stands, 1e309 would read as 0.
+  if (ec == std::errc::result_out_of_range) {
+    return std::unexpected(fmt::format("number `{}` does not fit a double", written));
+  }
+  if (ec != std::errc{}) return invalid();
   return value;
 }
 
@@ -73,9 +79,10 @@ Read<std::string> ElementReader::attribute_or(std::string_view name, std::string
 Read<std::vector<double>> ElementReader::numbers(std::string_view name, std::string_view raw) const {
   std::vector<double> values;
   for (const std::string_view item : split_space(raw)) {
-    const std::optional<double> value = parse_number(item);
+    const Read<double> value = parse_number(item);
+    if (!value) return std::unexpected(located(fmt::format("{} in attribute `{}`", value.error(), name)));
     // NaN orders nothing and makes every pose, limit and mass it touches meaningless.
-    if (!value || std::isnan(*value)) {
+    if (std::isnan(*value)) {
       return std::unexpected(located(fmt::format("invalid number `{}` in attribute `{}`", item, name)));
     }
     values.push_back(*value);
@@ -135,6 +142,16 @@ Read<Eigen::Matrix<double, N, 1>> ElementReader::vector_or(std::string_view name
 template Read<std::optional<Eigen::Vector3d>> ElementReader::optional_vector<3>(std::string_view) const;
 template Read<std::optional<Eigen::Vector4d>> ElementReader::optional_vector<4>(std::string_view) const;
 template Read<Eigen::Vector3d> ElementReader::vector_or<3>(std::string_view, const Eigen::Vector3d&) const;
+
+Read<void> ElementReader::check_float(std::string_view name, std::span<const double> values) const {
+  for (const double value : values) {
+    if (std::isfinite(static_cast<float>(value))) continue;
+    if (!std::isfinite(value)) return std::unexpected(located(fmt::format("non-finite value in attribute `{}`", name)));
+    return std::unexpected(
+        located(fmt::format("number `{}` does not fit a 32-bit float in attribute `{}`", value, name)));
+  }
+  return {};
+}
 
 std::vector<ElementReader> ElementReader::children(std::string_view name) const {
   std::vector<ElementReader> found;

@@ -5,6 +5,7 @@
 
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,16 @@ public:
   template <int N>
   Read<std::optional<Eigen::Matrix<double, N, 1>>> optional_vector(std::string_view name) const;
 
+  /// Fails when a value read from attribute `name` is not finite once it is a 32-bit
+  /// float, as the simulator keeps it: "non-finite value in attribute `{}`" for an
+  /// infinity, "number `{}` does not fit a 32-bit float in attribute `{}`" for a finite
+  /// double past the float range (each of <{}> at line: {}).
+  Read<void> check_float(std::string_view name, std::span<const double> values) const;
+  template <int N>
+  Read<void> check_float(std::string_view name, const Eigen::Matrix<double, N, 1>& values) const {
+    return check_float(name, std::span<const double>(values.data(), N));
+  }
+
   /// The direct child elements named `name`, in document order.
   std::vector<ElementReader> children(std::string_view name) const;
   /// The first direct child element named `name`.
@@ -58,7 +69,9 @@ private:
   const mjcf_parser::xml::Element* element_;
 };
 
-/// A number written in decimal or exponent form, or inf/nan in any case.
-std::optional<double> parse_number(std::string_view text);
+/// A number written in decimal or exponent form, or inf/nan in any case; fails with
+/// "invalid number `{}`", or "number `{}` does not fit a double" for a literal whose
+/// magnitude is beyond the double range or below its smallest step.
+Read<double> parse_number(std::string_view text);
 
 }  // namespace urdf2vsd::urdf::read

@@ -31,16 +31,26 @@ Read<Pose> read_origin(const ElementReader& parent) {
   Pose pose;
   auto xyz = origin->vector_or<3>("xyz", Eigen::Vector3d::Zero());
   if (!xyz) return std::unexpected(xyz.error());
-  if (!xyz->allFinite()) return std::unexpected(origin->located("non-finite value in attribute `xyz`"));
+  if (auto fits = origin->check_float("xyz", *xyz); !fits) return std::unexpected(fits.error());
   auto rpy = origin->vector_or<3>("rpy", Eigen::Vector3d::Zero());
   if (!rpy) return std::unexpected(rpy.error());
-  if (!rpy->allFinite()) return std::unexpected(origin->located("non-finite value in attribute `rpy`"));
+  if (auto fits = origin->check_float("rpy", *rpy); !fits) return std::unexpected(fits.error());
   pose.xyz = *xyz;
   pose.rpy = *rpy;
   return pose;
 }
 
-Read<Inertial> read_inertial(const ElementReader& link) {
+/// One number that the simulator keeps as a 32-bit float.
+Read<double> float_number(const ElementReader& element, std::string_view name, std::optional<double> fallback) {
+  auto value = fallback ? element.number_or(name, *fallback) : element.required_number(name);
+  if (!value) return value;
+  if (auto fits = element.check_float(name, std::span<const double>(&*value, 1)); !fits) {
+    return std::unexpected(fits.error());
+  }
+  return value;
+}
+
+Read<Inertial> read_inertial(const ElementReader& link, std::string_view link_name) {
   const auto inertial = link.child("inertial");
   if (!inertial) return Inertial{};
   Inertial result;
@@ -48,15 +58,20 @@ Read<Inertial> read_inertial(const ElementReader& link) {
   if (!origin) return std::unexpected(origin.error());
   result.origin = *origin;
   if (const auto mass = inertial->child("mass")) {
-    auto value = mass->required_number("value");
+    auto value = float_number(*mass, "value", std::nullopt);
     if (!value) return std::unexpected(value.error());
+    if (*value < 0.0) {
+      return std::unexpected(mass->located(
+          fmt::format("negative mass `{}` of link `{}` in attribute `value`", *value, link_name)));
+    }
     result.mass = *value;
+    result.mass_line = mass->element().line;
   }
   if (const auto inertia = inertial->child("inertia")) {
     double* moments[] = {&result.ixx, &result.ixy, &result.ixz, &result.iyy, &result.iyz, &result.izz};
     const char* names[] = {"ixx", "ixy", "ixz", "iyy", "iyz", "izz"};
     for (int i = 0; i < 6; ++i) {
-      auto value = inertia->number_or(names[i], 0.0);
+      auto value = float_number(*inertia, names[i], 0.0);
       if (!value) return std::unexpected(value.error());
       *moments[i] = *value;
     }
@@ -64,24 +79,40 @@ Read<Inertial> read_inertial(const ElementReader& link) {
   return result;
 }
 
-Read<Geometry> read_shape(const ElementReader& shape) {
+/// A primitive's size must be positive (a capsule's length may be 0: a sphere):
+/// "{owner} has non-positive radius `0` of <cylinder> at line: {}".
+Read<double> size_number(const ElementReader& shape, std::string_view name, std::string_view owner,
+                         bool zero_allowed = false) {
+  auto value = float_number(shape, name, std::nullopt);
+  if (!value) return value;
+  if (*value > 0.0 || (zero_allowed && *value == 0.0)) return value;
+  return std::unexpected(
+      shape.located(fmt::format("{} has {} {} `{}`", owner, zero_allowed ? "negative" : "non-positive", name, *value)));
+}
+
+Read<Geometry> read_shape(const ElementReader& shape, std::string_view owner) {
   const std::string& kind = shape.element().name;
   if (kind == "box") {
     auto size = shape.optional_vector<3>("size");
     if (!size) return std::unexpected(size.error());
     if (!*size) return std::unexpected(shape.located("missing attribute `size`"));
+    if (auto fits = shape.check_float("size", **size); !fits) return std::unexpected(fits.error());
+    if (!((*size)->array() > 0.0).all()) {
+      return std::unexpected(shape.located(fmt::format("{} has non-positive size `{} {} {}`", owner,
+                                                       (**size)[0], (**size)[1], (**size)[2])));
+    }
     return Geometry(Box{**size});
   }
   if (kind == "cylinder" || kind == "capsule") {
-    auto radius = shape.required_number("radius");
+    auto radius = size_number(shape, "radius", owner);
     if (!radius) return std::unexpected(radius.error());
-    auto length = shape.required_number("length");
+    auto length = size_number(shape, "length", owner, kind == "capsule");
     if (!length) return std::unexpected(length.error());
     if (kind == "cylinder") return Geometry(Cylinder{*radius, *length});
     return Geometry(Capsule{*radius, *length});
   }
   if (kind == "sphere") {
-    auto radius = shape.required_number("radius");
+    auto radius = size_number(shape, "radius", owner);
     if (!radius) return std::unexpected(radius.error());
     return Geometry(Sphere{*radius});
   }
@@ -89,10 +120,13 @@ Read<Geometry> read_shape(const ElementReader& shape) {
   if (!filename) return std::unexpected(filename.error());
   auto scale = shape.optional_vector<3>("scale");
   if (!scale) return std::unexpected(scale.error());
+  if (*scale) {
+    if (auto fits = shape.check_float("scale", **scale); !fits) return std::unexpected(fits.error());
+  }
   return Geometry(Mesh{std::move(*filename), *scale});
 }
 
-Read<Geometry> read_geometry(const ElementReader& owner) {
+Read<Geometry> read_geometry(const ElementReader& owner, std::string_view label) {
   const auto geometry = owner.child("geometry");
   if (!geometry) return std::unexpected(owner.located("missing element <geometry>"));
   std::optional<ElementReader> shape;
@@ -105,7 +139,14 @@ Read<Geometry> read_geometry(const ElementReader& owner) {
     shape.emplace(*child);
   }
   if (!shape) return std::unexpected(geometry->located("expected one of <box>, <cylinder>, <capsule>, <sphere>, <mesh>"));
-  return read_shape(*shape);
+  return read_shape(*shape, label);
+}
+
+/// "<{kind}> `{name}` of link `{link}`", or "<{kind}> {index} of link `{link}`" when unnamed.
+std::string geometry_label(std::string_view kind, const std::optional<std::string>& name, std::size_t index,
+                           std::string_view link) {
+  if (name) return fmt::format("<{}> `{}` of link `{}`", kind, *name, link);
+  return fmt::format("<{}> {} of link `{}`", kind, index, link);
 }
 
 Read<Material> read_material(const ElementReader& element, bool name_required) {
@@ -135,18 +176,19 @@ Read<Link> read_link(const ElementReader& element) {
   if (!name) return std::unexpected(name.error());
   link.name = std::move(*name);
   link.line = element.element().line;
-  auto inertial = read_inertial(element);
+  auto inertial = read_inertial(element, link.name);
   if (!inertial) return std::unexpected(inertial.error());
   link.inertial = *inertial;
   for (const auto& visual_element : element.children("visual")) {
     Visual visual;
+    const std::size_t index = link.visuals.size();
     auto visual_name = optional_name(visual_element);
     if (!visual_name) return std::unexpected(visual_name.error());
     visual.name = std::move(*visual_name);
     auto origin = read_origin(visual_element);
     if (!origin) return std::unexpected(origin.error());
     visual.origin = *origin;
-    auto geometry = read_geometry(visual_element);
+    auto geometry = read_geometry(visual_element, geometry_label("visual", visual.name, index, link.name));
     if (!geometry) return std::unexpected(geometry.error());
     visual.geometry = std::move(*geometry);
     if (const auto material = visual_element.child("material")) {
@@ -158,13 +200,14 @@ Read<Link> read_link(const ElementReader& element) {
   }
   for (const auto& collision_element : element.children("collision")) {
     Collision collision;
+    const std::size_t index = link.collisions.size();
     auto collision_name = optional_name(collision_element);
     if (!collision_name) return std::unexpected(collision_name.error());
     collision.name = std::move(*collision_name);
     auto origin = read_origin(collision_element);
     if (!origin) return std::unexpected(origin.error());
     collision.origin = *origin;
-    auto geometry = read_geometry(collision_element);
+    auto geometry = read_geometry(collision_element, geometry_label("collision", collision.name, index, link.name));
     if (!geometry) return std::unexpected(geometry.error());
     collision.geometry = std::move(*geometry);
     link.collisions.push_back(std::move(collision));
@@ -303,8 +346,8 @@ Read<Transmission> read_transmission(const ElementReader& element) {
     if (const auto reduction = actuator_element.child("mechanicalReduction")) {
       auto text = reduction->text();
       if (!text) return std::unexpected(text.error());
-      const std::optional<double> value = read::parse_number(*text);
-      if (!value) return std::unexpected(reduction->located(fmt::format("invalid number `{}`", *text)));
+      const Read<double> value = read::parse_number(*text);
+      if (!value) return std::unexpected(reduction->located(value.error()));
       actuator.mechanical_reduction = *value;
     }
     transmission.actuators.push_back(std::move(actuator));

@@ -31,8 +31,11 @@ struct ObjModel {
 /// `mtllib` not followed, and each model given one index list (a corner that differs from
 /// another in any attribute is its own vertex). A model without an object or group name is
 /// named "unnamed_object". An attribute that only some corners of a model have is dropped
-/// for that model. A syntax error, a face of more than 64 corners, or a face corner
-/// referring past the file's positions, normals or texture coordinates is a `Parse` error.
+/// for that model. A syntax error, a face of more than 64 corners, a face index past 32 bits
+/// ("OBJ line {n}: face index `{}` does not fit 32 bits"), a face corner referring past the
+/// file's positions, normals or texture coordinates, or then a coordinate that is not a
+/// finite 32-bit float ("OBJ line {n}: coordinate `nan` is not a finite 32-bit number") is a
+/// `Parse` error.
 std::expected<std::vector<ObjModel>, error::LoadError> read_obj_models(std::string_view bytes);
 
 /// Positions, triangles, normals and texture coordinates with V flipped ((u, v) ↦ (u, 1 − v));

@@ -170,6 +170,9 @@ std::expected<T, ReadError> read_text(TextValue value, const Chain& link, Track&
   if (!text) return fail<T>(std::move(text.error()), link, track);
   auto convert = [&](auto parsed) -> std::expected<T, ReadError> {
     if (parsed) return T(*parsed);
+    if constexpr (std::is_floating_point_v<T>) {
+      if (is_number_text(*text)) return fail<T>(out_of_range_string(*text, expectation<T>()), link, track);
+    }
     return fail<T>(invalid_type_string(*text, expectation<T>()), link, track);
   };
   if constexpr (std::is_same_v<T, std::string>) return std::move(*text);

@@ -24,12 +24,20 @@ std::string_view trim_xml_space(std::string_view text);
 std::vector<std::string_view> split_items(std::string_view text);
 
 std::optional<bool> parse_bool(std::string_view text);
+/// None also for a number past the type's range, or so small that it would be 0 there
+/// (`is_number_text` tells that apart from text that is no number).
 std::optional<float> parse_f32(std::string_view text);
 std::optional<double> parse_f64(std::string_view text);
 std::optional<std::int32_t> parse_i32(std::string_view text);
 std::optional<std::uint8_t> parse_u8(std::string_view text);
 std::optional<std::uint32_t> parse_u32(std::string_view text);
 std::optional<std::uint64_t> parse_u64(std::string_view text);
+
+/// Whether `text` is written as a decimal number (or inf, nan), whatever its range.
+bool is_number_text(std::string_view text);
+
+/// "invalid value: string \"<text>\", expected <expected> within its range".
+ReadError out_of_range_string(std::string_view text, std::string_view expected);
 
 /// "invalid type: string \"<text>\", expected <expected>".
 ReadError invalid_type_string(std::string_view text, std::string_view expected);

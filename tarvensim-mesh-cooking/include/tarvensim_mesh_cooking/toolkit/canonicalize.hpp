@@ -47,6 +47,8 @@ struct NoVertices {
 struct NonFiniteAttributes {
   std::string name;
   std::size_t count = 0;
+  /// The index of the first vertex with a non-finite attribute value.
+  std::size_t first_vertex = 0;
 };
 struct TriangleIndexOutOfRange {
   std::string name;

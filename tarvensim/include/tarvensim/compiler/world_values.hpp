@@ -12,11 +12,19 @@
 
 namespace tarvensim::compiler {
 
-/// The first of, in this order: a joint axis that is not finite ("joint axis should be
+/// The first of, in this order: a link, geometry, site or camera pose that is not finite, or whose
+/// rotation is zero ("link local_translation should be finite: [NaN, 0.0, 0.0] in link
+/// \"a\"", "geom orientation should be finite and non-zero: [0.0, 0.0, 0.0, 0.0] in geom
+/// \"g\" of link \"a\""; an unnamed one is "#{index}"), a primitive
+/// geometry size its shape cannot have ("geom size should be finite and positive: [0.0,
+/// 0.5, 0.0] in geom \"g\" of link \"a\" (a Cylinder needs size[0] > 0 and size[1] > 0)"),
+/// a joint axis that is not finite ("joint axis should be
 /// finite: [NaN, 0.0, 1.0] in joint \"j\"") or too short ("axis too small in joint:
 /// \"j\""), a negative armature, gravity that is not finite, a solver tolerance that
 /// is not positive ("Solver tolerance must be positive."), zero iterations ("Max
-/// iterations must be greater than zero."). A joint without a name is named by its link.
+/// iterations must be greater than zero."). Between the joints and the options: a
+/// keyframe value that is not finite ("keyframe dof_pos should be finite: [NaN] in
+/// keyframe \"k\""). A joint without a name is named by its link.
 std::expected<void, std::string> check_world_values(const velkora_scene_descriptor::World& world);
 
 /// A keyframe list that is given (not empty) has one value per coordinate of the

@@ -3,8 +3,10 @@
 // A URDF robot to a scene-descriptor World: the checks of the link tree (every joint
 // joins two links of the robot, no link has two parents, no joints form a cycle),
 // render materials, link trees by their joints, one multibody body per tree root (the root named "world" fixed to the
-// ground, every other root free), actuators from the transmissions, and the
-// world's validation.
+// ground, every other root free, and so is a link that a `floating` joint hangs from
+// "world": that joint is its free joint), geometry names made unique per world
+// ("{link}/{name}" for a name several geometries bear), actuators from the
+// transmissions, and the world's validation.
 
 #include <expected>
 #include <string>

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include <fmt/core.h>
+
 #include <tarven_log/log.hpp>
 
 namespace urdf2vsd::convert::joint {
@@ -15,21 +17,29 @@ namespace {
 
 constexpr float inf = std::numeric_limits<float>::infinity();
 
+constexpr const char* kTarget = "urdf2vsd::convert::joint";
+
 std::expected<Range, std::string> position_limit(const urdf::Joint& joint) {
   if (joint.type == urdf::JointType::Continuous || joint.limit.lower == joint.limit.upper) return Range{-inf, inf};
-  return Range::checked(static_cast<float>(joint.limit.lower), static_cast<float>(joint.limit.upper));
+  auto range = Range::checked(static_cast<float>(joint.limit.lower), static_cast<float>(joint.limit.upper));
+  if (!range) {
+    return std::unexpected(fmt::format("{}: joint `{}` has <limit> lower `{}` above upper `{}` at line: {}",
+                                       range.error(), joint.name, joint.limit.lower, joint.limit.upper, joint.line));
+  }
+  return range;
 }
 
-std::expected<Range, std::string> force_limit(const urdf::Joint& joint) {
-  if (joint.limit.effort == 0.0) return Range{-inf, inf};
+/// Exporters write "no limit" as an effort of 0 or a negative one (-1 most often).
+Range force_limit(const urdf::Joint& joint) {
+  if (!(joint.limit.effort > 0.0)) return Range{-inf, inf};
   const float effort = static_cast<float>(joint.limit.effort);
-  // A negative or NaN effort makes an empty or unordered range and is refused.
-  return Range::checked(-effort, effort);
+  return Range{-effort, effort};
 }
 
 void warn_unmodelled(const urdf::Joint& joint) {
-  constexpr const char* target = "urdf2vsd::convert::joint";
-  if (joint.limit.velocity != 0.0) TARVEN_LOG_WARN(target, "joint velocity limit is not supported yet");
+  constexpr const char* target = kTarget;
+  // A velocity of 0 or below is no limit, as for the effort.
+  if (joint.limit.velocity > 0.0) TARVEN_LOG_WARN(target, "joint velocity limit is not supported yet");
   if (joint.calibration) TARVEN_LOG_WARN(target, "joint calibration is not supported yet");
   if (joint.mimic) TARVEN_LOG_WARN(target, "joint mimic is not supported yet");
   if (joint.safety_controller) TARVEN_LOG_WARN(target, "joint safety controller is not supported yet");
@@ -40,10 +50,16 @@ void warn_unmodelled(const urdf::Joint& joint) {
 std::expected<std::optional<Joint>, std::string> compile_joint(const urdf::Joint& joint) {
   JointType type = JointType::Revolute;
   switch (joint.type) {
-    case urdf::JointType::Fixed:
-    case urdf::JointType::Floating: return std::optional<Joint>();
+    case urdf::JointType::Fixed: return std::optional<Joint>();
+    case urdf::JointType::Floating:
+      // Only a body's base link floats: a free joint hangs from the world alone.
+      TARVEN_LOG_WARN(kTarget,
+                      "floating joint `{}` at line: {} is welded: a link floats freely only when its floating "
+                      "joint's parent is the root link `world`",
+                      joint.name, joint.line);
+      return std::optional<Joint>();
     case urdf::JointType::Planar:
-      TARVEN_LOG_WARN("urdf2vsd::convert::joint", "{} joint is not supported yet, will be ignored",
+      TARVEN_LOG_WARN(kTarget, "{} joint is not supported yet, will be ignored",
                       urdf::type_name(joint.type));
       return std::optional<Joint>();
     case urdf::JointType::Revolute:
@@ -53,8 +69,6 @@ std::expected<std::optional<Joint>, std::string> compile_joint(const urdf::Joint
   }
   auto pos_limit = position_limit(joint);
   if (!pos_limit) return std::unexpected(pos_limit.error());
-  auto actuator_force_limit = force_limit(joint);
-  if (!actuator_force_limit) return std::unexpected(actuator_force_limit.error());
   warn_unmodelled(joint);
 
   Joint result;
@@ -65,7 +79,7 @@ std::expected<std::optional<Joint>, std::string> compile_joint(const urdf::Joint
   result.pos_limit = *pos_limit;
   // Default impedance spring: k 2500, d 100, impedance (0.9, 0.95, 0.001, 0.5, 2).
   result.limit_force = vsd::force::ImpedanceModel{vsd::force::ImpedanceSpring{}};
-  result.actuator_force_limit = *actuator_force_limit;
+  result.actuator_force_limit = force_limit(joint);
   result.friction_damping = vsd::force::ImpedanceDamping{100.0f, 0.0f};
   if (joint.dynamics) {
     result.friction_loss = static_cast<float>(joint.dynamics->friction);
