@@ -75,6 +75,7 @@ std::string variant_path(std::string_view prim, std::string_view set, std::strin
 }
 
 std::string strip_variant_selections(std::string_view path) {
+  if (path.find('{') == std::string_view::npos) return std::string(path);
   std::string out;
   for (std::size_t i = 0; i < path.size(); ++i) {
     if (path[i] != '{') {

@@ -23,9 +23,9 @@ std::expected<Stage, ParseError> Stage::open(const std::filesystem::path& file) 
   return stage;
 }
 
-const Prim* Stage::prim(const std::string& path) const {
+const Prim* Stage::prim(std::string_view path) const {
   auto found = prims_.find(path);
-  return found == prims_.end() ? nullptr : &found->second;
+  return found == prims_.end() ? nullptr : found->second;
 }
 
 const Value* Stage::metadata(const std::string& key) const {

@@ -29,13 +29,23 @@ std::expected<UsdStage, MessageError> UsdStage::open(const fs::path& file) {
   if (!opened) return std::unexpected(MessageError{opened.error().message()});
   auto stage = std::make_shared<const usd::Stage>(std::move(*opened));
 
-  std::vector<PrimRef> prims;
-  for (const usd::Prim* prim : stage->traverse(usd::is_default_traversed)) prims.emplace_back(prim->path);
-  return UsdStage(std::move(path), std::move(stage), std::move(prims));
+  // Parents come before their children, so each prim's name alone is checked.
+  std::unordered_set<const usd::Prim*> valid_paths;
+  for (const usd::Prim* prim : stage->traverse([](const usd::Prim&) { return true; })) {
+    bool under_valid = prim->parent->parent == nullptr || valid_paths.contains(prim->parent);
+    if (under_valid && usd::is_identifier(std::string_view(prim->path).substr(prim->path.rfind('/') + 1)))
+      valid_paths.insert(prim);
+  }
+  std::vector<const usd::Prim*> prims = stage->traverse(usd::is_default_traversed);
+  return UsdStage(std::move(path), std::move(stage), std::move(prims), std::move(valid_paths));
 }
 
-UsdStage::UsdStage(std::string path, std::shared_ptr<const usd::Stage> stage, std::vector<PrimRef> prims)
-    : path_(std::move(path)), stage_(std::move(stage)), prims_(std::move(prims)) {}
+UsdStage::UsdStage(std::string path, std::shared_ptr<const usd::Stage> stage, std::vector<const usd::Prim*> prims,
+                   std::unordered_set<const usd::Prim*> valid_paths)
+    : path_(std::move(path)),
+      stage_(std::move(stage)),
+      prims_(std::move(prims)),
+      valid_paths_(std::move(valid_paths)) {}
 
 std::expected<PrimRef, MessageError> UsdStage::prim_at(std::string_view path) const {
   if (!usd::is_absolute_scene_path(path))
@@ -43,12 +53,23 @@ std::expected<PrimRef, MessageError> UsdStage::prim_at(std::string_view path) co
   return PrimRef(path);
 }
 
-std::expected<const usd::Prim*, MessageError> UsdStage::find_prim(std::string_view path) const {
-  auto ref = prim_at(path);
-  if (!ref) return std::unexpected(ref.error());
-  const usd::Prim* prim = stage_->prim(ref->path);
-  if (!prim || ref->path == "/") return std::unexpected(MessageError{fmt::format("no prim at {}", ref->path)});
+std::expected<const usd::Prim*, MessageError> UsdStage::prim_named(std::string_view path) const {
+  std::size_t dot = path.find('.');
+  std::string_view prim_part = path.substr(0, dot);
+  const usd::Prim* prim = stage_->prim(prim_part);
+  bool checked = prim && (prim->parent == nullptr || valid_paths_.contains(prim));
+  if (checked && (dot == std::string_view::npos || usd::is_namespaced_identifier(path.substr(dot + 1)))) return prim;
+  if (!usd::is_absolute_scene_path(path))
+    return std::unexpected(MessageError{fmt::format("invalid USD path: {}", path)});
   return prim;
+}
+
+std::expected<const usd::Prim*, MessageError> UsdStage::find_prim(std::string_view path) const {
+  auto prim = prim_named(path);
+  if (!prim) return std::unexpected(prim.error());
+  if (!*prim || !(*prim)->parent)
+    return std::unexpected(MessageError{fmt::format("no prim at {}", path.substr(0, path.find('.')))});
+  return *prim;
 }
 
 std::expected<std::optional<std::string>, MessageError> UsdStage::type_name(std::string_view prim_path) const {
@@ -72,8 +93,8 @@ std::expected<transform::AnyXformable, MessageError> UsdStage::xformable(std::st
 
 std::vector<std::string> UsdStage::root_prim_paths() const {
   std::vector<std::string> roots;
-  for (const PrimRef& prim : prims_)
-    if (prim.path.find('/', 1) == std::string::npos) roots.push_back(prim.path);
+  for (const usd::Prim* prim : prims_)
+    if (prim->parent->parent == nullptr) roots.push_back(prim->path);
   return roots;
 }
 

@@ -23,7 +23,7 @@ UsdStage open_fixture(const std::string& name) {
 
 std::vector<std::string> prim_paths(const UsdStage& stage) {
   std::vector<std::string> paths;
-  for (const PrimRef& prim : stage.prims()) paths.push_back(prim.path);
+  for (const usd::Prim* prim : stage.prims()) paths.push_back(prim->path);
   return paths;
 }
 

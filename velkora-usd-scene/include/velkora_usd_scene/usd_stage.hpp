@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "usd/stage.hpp"
@@ -33,11 +34,15 @@ class UsdStage {
 
   /// The canonical absolute path of the opened file.
   const std::string& path() const { return path_; }
-  const std::vector<PrimRef>& prims() const { return prims_; }
+  const std::vector<const usd::Prim*>& prims() const { return prims_; }
   const std::shared_ptr<const usd::Stage>& stage() const { return stage_; }
 
   /// The prim of a path text; an error when the text is not an absolute path.
   std::expected<PrimRef, MessageError> prim_at(std::string_view path) const;
+  /// The composed prim (or the pseudo-root) that a path text names, a property path naming
+  /// its prim; null when the stage has none; "invalid USD path: {path}" when the text is
+  /// not an absolute path. Neither copies nor re-checks the path of a prim that is there.
+  std::expected<const usd::Prim*, MessageError> prim_named(std::string_view path) const;
   /// The composed prim at a path: "invalid USD path: {path}", or "no prim at {path}" for a
   /// path without a prim and for the pseudo-root.
   std::expected<const usd::Prim*, MessageError> find_prim(std::string_view path) const;
@@ -72,11 +77,15 @@ class UsdStage {
   std::vector<UsdDiagnostic> diagnostics() const;
 
  private:
-  UsdStage(std::string path, std::shared_ptr<const usd::Stage> stage, std::vector<PrimRef> prims);
+  UsdStage(std::string path, std::shared_ptr<const usd::Stage> stage, std::vector<const usd::Prim*> prims,
+           std::unordered_set<const usd::Prim*> valid_paths);
 
   std::string path_;
   std::shared_ptr<const usd::Stage> stage_;
-  std::vector<PrimRef> prims_;
+  std::vector<const usd::Prim*> prims_;
+  /// The composed prims whose path is an absolute path text (the text reader checks each
+  /// name; a crate's names are not checked), found once per prim from its parent's.
+  std::unordered_set<const usd::Prim*> valid_paths_;
   // Filled lazily by the const queries; a stage is never edited after opening, so an entry
   // stays valid for the stage's life.
   mutable std::map<std::string, transform::UsdTransform, std::less<>> local_transforms_;
