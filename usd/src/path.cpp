@@ -8,6 +8,15 @@ namespace {
 bool is_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool is_rest(char c) { return is_start(c) || (c >= '0' && c <= '9'); }
 
+/// `head`, `separator` and `tail` in a string of exactly their length: appending to a copy of
+/// `head` would double its capacity, and a prim's path is kept for the stage's life.
+std::string joined(std::string_view head, std::string_view separator, std::string_view tail) {
+  std::string out;
+  out.reserve(head.size() + separator.size() + tail.size());
+  out.append(head).append(separator).append(tail);
+  return out;
+}
+
 }  // namespace
 
 bool is_identifier(std::string_view name) {
@@ -57,14 +66,12 @@ std::string parent_path(std::string_view path) {
 }
 
 std::string child_path(std::string_view parent, std::string_view name) {
-  if (parent == "/") return "/" + std::string(name);
-  if (parent.ends_with('}')) return std::string(parent) + std::string(name);
-  return std::string(parent) + "/" + std::string(name);
+  if (parent == "/") return joined("/", "", name);
+  if (parent.ends_with('}')) return joined(parent, "", name);
+  return joined(parent, "/", name);
 }
 
-std::string property_path(std::string_view prim, std::string_view name) {
-  return std::string(prim) + "." + std::string(name);
-}
+std::string property_path(std::string_view prim, std::string_view name) { return joined(prim, ".", name); }
 
 std::string variant_set_path(std::string_view prim, std::string_view set) {
   return std::string(prim) + "{" + std::string(set) + "=}";

@@ -30,22 +30,22 @@ std::expected<UsdStage, MessageError> UsdStage::open(const fs::path& file) {
   auto stage = std::make_shared<const usd::Stage>(std::move(*opened));
 
   // Parents come before their children, so each prim's name alone is checked.
-  std::unordered_set<const usd::Prim*> valid_paths;
+  std::unordered_map<const char*, const usd::Prim*> own_paths;
   for (const usd::Prim* prim : stage->traverse([](const usd::Prim&) { return true; })) {
-    bool under_valid = prim->parent->parent == nullptr || valid_paths.contains(prim->parent);
+    bool under_valid = prim->parent->parent == nullptr || own_paths.contains(prim->parent->path.data());
     if (under_valid && usd::is_identifier(std::string_view(prim->path).substr(prim->path.rfind('/') + 1)))
-      valid_paths.insert(prim);
+      own_paths.emplace(prim->path.data(), prim);
   }
   std::vector<const usd::Prim*> prims = stage->traverse(usd::is_default_traversed);
-  return UsdStage(std::move(path), std::move(stage), std::move(prims), std::move(valid_paths));
+  return UsdStage(std::move(path), std::move(stage), std::move(prims), std::move(own_paths));
 }
 
 UsdStage::UsdStage(std::string path, std::shared_ptr<const usd::Stage> stage, std::vector<const usd::Prim*> prims,
-                   std::unordered_set<const usd::Prim*> valid_paths)
+                   std::unordered_map<const char*, const usd::Prim*> own_paths)
     : path_(std::move(path)),
       stage_(std::move(stage)),
       prims_(std::move(prims)),
-      valid_paths_(std::move(valid_paths)) {}
+      own_paths_(std::move(own_paths)) {}
 
 std::expected<PrimRef, MessageError> UsdStage::prim_at(std::string_view path) const {
   if (!usd::is_absolute_scene_path(path))
@@ -54,14 +54,11 @@ std::expected<PrimRef, MessageError> UsdStage::prim_at(std::string_view path) co
 }
 
 std::expected<const usd::Prim*, MessageError> UsdStage::prim_named(std::string_view path) const {
-  std::size_t dot = path.find('.');
-  std::string_view prim_part = path.substr(0, dot);
-  const usd::Prim* prim = stage_->prim(prim_part);
-  bool checked = prim && (prim->parent == nullptr || valid_paths_.contains(prim));
-  if (checked && (dot == std::string_view::npos || usd::is_namespaced_identifier(path.substr(dot + 1)))) return prim;
+  if (auto own = own_paths_.find(path.data()); own != own_paths_.end() && own->second->path.size() == path.size())
+    return own->second;
   if (!usd::is_absolute_scene_path(path))
     return std::unexpected(MessageError{fmt::format("invalid USD path: {}", path)});
-  return prim;
+  return stage_->prim(path.substr(0, path.find('.')));
 }
 
 std::expected<const usd::Prim*, MessageError> UsdStage::find_prim(std::string_view path) const {

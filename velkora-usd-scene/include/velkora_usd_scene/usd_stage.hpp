@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "usd/stage.hpp"
@@ -41,7 +41,8 @@ class UsdStage {
   std::expected<PrimRef, MessageError> prim_at(std::string_view path) const;
   /// The composed prim (or the pseudo-root) that a path text names, a property path naming
   /// its prim; null when the stage has none; "invalid USD path: {path}" when the text is
-  /// not an absolute path. Neither copies nor re-checks the path of a prim that is there.
+  /// not an absolute path. A prim named by its own `path` string (as `prims()` gives it) is
+  /// found without reading the text.
   std::expected<const usd::Prim*, MessageError> prim_named(std::string_view path) const;
   /// The composed prim at a path: "invalid USD path: {path}", or "no prim at {path}" for a
   /// path without a prim and for the pseudo-root.
@@ -78,14 +79,16 @@ class UsdStage {
 
  private:
   UsdStage(std::string path, std::shared_ptr<const usd::Stage> stage, std::vector<const usd::Prim*> prims,
-           std::unordered_set<const usd::Prim*> valid_paths);
+           std::unordered_map<const char*, const usd::Prim*> own_paths);
 
   std::string path_;
   std::shared_ptr<const usd::Stage> stage_;
   std::vector<const usd::Prim*> prims_;
   /// The composed prims whose path is an absolute path text (the text reader checks each
-  /// name; a crate's names are not checked), found once per prim from its parent's.
-  std::unordered_set<const usd::Prim*> valid_paths_;
+  /// name; a crate's names are not checked), by where their path's text lies: the schema
+  /// readers name a prim by the path of `prims()`, and finding it so is neither a copy nor
+  /// a hash of a text whose length grows with the prim's depth.
+  std::unordered_map<const char*, const usd::Prim*> own_paths_;
   // Filled lazily by the const queries; a stage is never edited after opening, so an entry
   // stays valid for the stage's life.
   mutable std::map<std::string, transform::UsdTransform, std::less<>> local_transforms_;
