@@ -27,6 +27,16 @@ std::vector<std::string> composed_paths(const std::vector<Opinion>& here, const 
   return paths;
 }
 
+/// Whether a spec of the site authors an arc that is followed in the stage's namespace.
+bool authors_mapped_arc(const std::vector<Opinion>& here) {
+  for (const Opinion& opinion : here) {
+    for (const std::string field : {"inheritPaths", "references", "payload", "specializes"}) {
+      if (opinion.spec->field(field)) return true;
+    }
+  }
+  return false;
+}
+
 std::vector<AuthoredArc> composed_arcs(const std::vector<Opinion>& here, const std::string& field) {
   std::vector<AuthoredArc> arcs;
   for (auto opinion = here.rbegin(); opinion != here.rend(); ++opinion) {
@@ -70,7 +80,8 @@ struct PrimIndexer::Expanding {
   /// The site's place in the expansion's sites (which hold its path once).
   std::size_t site;
   std::vector<Opinion> here;
-  /// The site's prim in the stage's namespace; none when its arcs cannot follow it there.
+  /// The site's prim in the stage's namespace; none when its arcs cannot follow it there,
+  /// and when it authors no inherits, references, payloads or specializes to follow.
   std::optional<std::string> instance;
   Arcs arcs = Arcs::Inherits;
   /// The inherit targets or the variant sets, while those are followed.
@@ -99,7 +110,8 @@ PrimIndexer::Expanding PrimIndexer::begin(Site site, Expansion& expansion) {
   const Site& added = expansion.sites.emplace_back(std::move(site));
   expanding.here = opinions(std::span(&added, 1), same_path);
   for (Opinion& opinion : expanding.here) opinion.site = nullptr;  // the site list grows
-  expanding.instance = added.map.map(strip_variant_selections(added.path));
+  // Most sites author no such arc, and the instance is a copy of a path as long as the depth.
+  if (authors_mapped_arc(expanding.here)) expanding.instance = added.map.map(strip_variant_selections(added.path));
   if (expanding.instance) expanding.names = composed_paths(expanding.here, "inheritPaths");
   return expanding;
 }
