@@ -115,8 +115,12 @@ class Stage {
   Stage();
 
   std::string path_;
+  /// The layers, while the stage is composed: its prims keep copies of the opinions they
+  /// use, so the layers go once it is.
   std::unique_ptr<LayerCache> cache_;
   const Layer* root_layer_ = nullptr;
+  /// The fields of the root layer's pseudo-root.
+  std::map<std::string, Value> root_fields_;
   /// The prims, which never move, and their index by path: each key views its prim's own
   /// path, so a path's text is held once.
   std::deque<Prim> prim_storage_;
