@@ -107,13 +107,16 @@ std::optional<std::string> make_absolute(std::string_view path, std::string_view
       break;
     }
   }
-  std::vector<std::string> elements;
+  // Views of the anchor's and the path's names: copying each name of a deep anchor would
+  // make every relative path cost as many allocations as the anchor has levels.
+  std::vector<std::string_view> elements;
+  std::string base;
   if (!path.starts_with('/')) {
-    std::string base = strip_variant_selections(anchor);
+    base = strip_variant_selections(anchor);
     std::size_t start = 1;
     while (start < base.size()) {
       std::size_t slash = base.find('/', start);
-      elements.emplace_back(base.substr(start, slash - start));
+      elements.push_back(std::string_view(base).substr(start, slash - start));
       start = slash == std::string::npos ? base.size() : slash + 1;
     }
   }
@@ -129,12 +132,15 @@ std::optional<std::string> make_absolute(std::string_view path, std::string_view
       continue;
     }
     if (element.empty()) return std::nullopt;
-    elements.emplace_back(element);
+    elements.push_back(element);
   }
+  if (elements.empty()) return "/" + std::string(property);
+  std::size_t size = property.size();
+  for (std::string_view element : elements) size += 1 + element.size();
   std::string out;
-  for (const std::string& element : elements) out += "/" + element;
-  if (out.empty()) out = "/";
-  return out + std::string(property);
+  out.reserve(size);
+  for (std::string_view element : elements) out.append("/").append(element);
+  return out.append(property);
 }
 
 }  // namespace usd

@@ -107,45 +107,50 @@ std::expected<std::optional<double>, MessageError> UsdStage::meters_per_unit() c
 
 std::expected<UsdTransform, MessageError> UsdStage::local_transform(const std::string& prim_path) const {
   if (prim_path == "/") return UsdTransform{};
-  if (auto cached = local_transforms_.find(prim_path); cached != local_transforms_.end()) return cached->second;
-  auto xform = xformable(prim_path);
-  if (!xform) return std::unexpected(xform.error());
-  auto local = xform->default_local_to_parent_transform();
+  auto prim = find_prim(prim_path);
+  if (!prim) return std::unexpected(prim.error());
+  return local_transform_of(**prim);
+}
+
+std::expected<UsdTransform, MessageError> UsdStage::local_transform_of(const usd::Prim& prim) const {
+  if (auto cached = local_transforms_.find(&prim); cached != local_transforms_.end()) return cached->second;
+  auto local = transform::AnyXformable(stage_, prim).default_local_to_parent_transform();
   if (!local) return std::unexpected(local.error());
-  local_transforms_.emplace(prim_path, *local);
+  local_transforms_.emplace(&prim, *local);
   return *local;
 }
 
 std::expected<UsdTransform, MessageError> UsdStage::world_transform(const std::string& prim_path) const {
   if (prim_path == "/") return UsdTransform{};
-  if (auto cached = world_transforms_.find(prim_path); cached != world_transforms_.end()) return cached->second;
+  auto found = find_prim(prim_path);
+  if (!found) return std::unexpected(found.error());
+  if (auto cached = world_transforms_.find(*found); cached != world_transforms_.end()) return cached->second;
   // Up the ancestors to a root prim, a prim that resets the transform stack, or one whose
   // world transform is cached; then down again, each world transform local · world(parent).
   struct Level {
-    std::string path;
+    const usd::Prim* prim;
     UsdTransform local;
   };
   std::vector<Level> levels;
   std::optional<UsdTransform> above;  // the world transform of the topmost level's parent
-  for (std::string path = prim_path;;) {
-    auto local = local_transform(path);
+  for (const usd::Prim* prim = *found;;) {
+    auto local = local_transform_of(*prim);
     if (!local) return std::unexpected(local.error());
-    // The local matrix was computed, so the prim exists.
-    auto resets = xformable(path)->has_reset_xform_stack();
+    auto resets = transform::AnyXformable(stage_, *prim).has_reset_xform_stack();
     if (!resets) return std::unexpected(resets.error());
-    std::string parent = usd::parent_path(usd::prim_path_of(path));
-    levels.push_back({std::move(path), *local});
-    if (*resets || parent == "/") break;
+    levels.push_back({prim, *local});
+    const usd::Prim* parent = prim->parent;
+    if (*resets || parent->parent == nullptr) break;
     if (auto cached = world_transforms_.find(parent); cached != world_transforms_.end()) {
       above = cached->second;
       break;
     }
-    path = std::move(parent);
+    prim = parent;
   }
   for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
     UsdTransform world = level->local;
     if (above) world.matrix = level->local.matrix * above->matrix;
-    world_transforms_.emplace(level->path, world);
+    world_transforms_.emplace(level->prim, world);
     above = world;
   }
   return *above;

@@ -5,7 +5,6 @@
 
 #include <expected>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,8 +90,11 @@ class UsdStage {
   std::unordered_map<const char*, const usd::Prim*> own_paths_;
   // Filled lazily by the const queries; a stage is never edited after opening, so an entry
   // stays valid for the stage's life.
-  mutable std::map<std::string, transform::UsdTransform, std::less<>> local_transforms_;
-  mutable std::map<std::string, transform::UsdTransform, std::less<>> world_transforms_;
+  // Keyed by prim, not by path text, whose length grows with the prim's depth.
+  mutable std::unordered_map<const usd::Prim*, transform::UsdTransform> local_transforms_;
+  mutable std::unordered_map<const usd::Prim*, transform::UsdTransform> world_transforms_;
+
+  std::expected<transform::UsdTransform, MessageError> local_transform_of(const usd::Prim& prim) const;
 };
 
 }  // namespace velkora_usd_scene
