@@ -40,11 +40,11 @@ struct AuthoredArc {
   const Layer* layer;
 };
 
-/// The specs at `path` of each site, strongest first; `path_of` turns a site's prim
-/// path into the wanted spec path (a property path, say), or returns the path it is given.
 /// The `path_of` of `opinions` that keeps a site's own path.
 inline const std::string& same_path(const std::string& path) { return path; }
 
+/// The specs at `path` of each site, strongest first; `path_of` turns a site's prim
+/// path into the wanted spec path (a property path, say), or returns the path it is given.
 template <class PathOf>
 std::vector<Opinion> opinions(std::span<const Site> sites, PathOf path_of) {
   std::vector<Opinion> out;
