@@ -1,5 +1,8 @@
 #include "usd/layer.hpp"
 
+#include <algorithm>
+#include <vector>
+
 namespace usd {
 
 std::string_view spec_type_name(SpecType type) {
@@ -25,8 +28,13 @@ const Spec* Layer::spec(const std::string& path) const {
 }
 
 std::string Layer::dump() const {
+  std::vector<const std::pair<const std::string, Spec>*> entries;
+  entries.reserve(specs.size());
+  for (const auto& entry : specs) entries.push_back(&entry);
+  std::ranges::sort(entries, {}, [](const auto* entry) -> const std::string& { return entry->first; });
   std::string out;
-  for (const auto& [path, spec] : specs) {
+  for (const auto* entry : entries) {
+    const auto& [path, spec] = *entry;
     out += path + " " + std::string(spec_type_name(spec.type)) + "\n";
     for (const auto& [name, value] : spec.fields) out += "  " + name + " = " + value.render() + "\n";
   }

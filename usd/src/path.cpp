@@ -8,6 +8,15 @@ namespace {
 bool is_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool is_rest(char c) { return is_start(c) || (c >= '0' && c <= '9'); }
 
+/// `head`, `separator` and `tail` in a string of exactly their length: appending to a copy of
+/// `head` would double its capacity, and a prim's path is kept for the stage's life.
+std::string joined(std::string_view head, std::string_view separator, std::string_view tail) {
+  std::string out;
+  out.reserve(head.size() + separator.size() + tail.size());
+  out.append(head).append(separator).append(tail);
+  return out;
+}
+
 }  // namespace
 
 bool is_identifier(std::string_view name) {
@@ -57,14 +66,12 @@ std::string parent_path(std::string_view path) {
 }
 
 std::string child_path(std::string_view parent, std::string_view name) {
-  if (parent == "/") return "/" + std::string(name);
-  if (parent.ends_with('}')) return std::string(parent) + std::string(name);
-  return std::string(parent) + "/" + std::string(name);
+  if (parent == "/") return joined("/", "", name);
+  if (parent.ends_with('}')) return joined(parent, "", name);
+  return joined(parent, "/", name);
 }
 
-std::string property_path(std::string_view prim, std::string_view name) {
-  return std::string(prim) + "." + std::string(name);
-}
+std::string property_path(std::string_view prim, std::string_view name) { return joined(prim, ".", name); }
 
 std::string variant_set_path(std::string_view prim, std::string_view set) {
   return std::string(prim) + "{" + std::string(set) + "=}";
@@ -75,6 +82,7 @@ std::string variant_path(std::string_view prim, std::string_view set, std::strin
 }
 
 std::string strip_variant_selections(std::string_view path) {
+  if (path.find('{') == std::string_view::npos) return std::string(path);
   std::string out;
   for (std::size_t i = 0; i < path.size(); ++i) {
     if (path[i] != '{') {
@@ -99,13 +107,16 @@ std::optional<std::string> make_absolute(std::string_view path, std::string_view
       break;
     }
   }
-  std::vector<std::string> elements;
+  // Views of the anchor's and the path's names: copying each name of a deep anchor would
+  // make every relative path cost as many allocations as the anchor has levels.
+  std::vector<std::string_view> elements;
+  std::string base;
   if (!path.starts_with('/')) {
-    std::string base = strip_variant_selections(anchor);
+    base = strip_variant_selections(anchor);
     std::size_t start = 1;
     while (start < base.size()) {
       std::size_t slash = base.find('/', start);
-      elements.emplace_back(base.substr(start, slash - start));
+      elements.push_back(std::string_view(base).substr(start, slash - start));
       start = slash == std::string::npos ? base.size() : slash + 1;
     }
   }
@@ -121,12 +132,15 @@ std::optional<std::string> make_absolute(std::string_view path, std::string_view
       continue;
     }
     if (element.empty()) return std::nullopt;
-    elements.emplace_back(element);
+    elements.push_back(element);
   }
+  if (elements.empty()) return "/" + std::string(property);
+  std::size_t size = property.size();
+  for (std::string_view element : elements) size += 1 + element.size();
   std::string out;
-  for (const std::string& element : elements) out += "/" + element;
-  if (out.empty()) out = "/";
-  return out + std::string(property);
+  out.reserve(size);
+  for (std::string_view element : elements) out.append("/").append(element);
+  return out.append(property);
 }
 
 }  // namespace usd

@@ -27,6 +27,16 @@ std::vector<std::string> composed_paths(const std::vector<Opinion>& here, const 
   return paths;
 }
 
+/// Whether a spec of the site authors an arc that is followed in the stage's namespace.
+bool authors_mapped_arc(const std::vector<Opinion>& here) {
+  for (const Opinion& opinion : here) {
+    for (const std::string field : {"inheritPaths", "references", "payload", "specializes"}) {
+      if (opinion.spec->field(field)) return true;
+    }
+  }
+  return false;
+}
+
 std::vector<AuthoredArc> composed_arcs(const std::vector<Opinion>& here, const std::string& field) {
   std::vector<AuthoredArc> arcs;
   for (auto opinion = here.rbegin(); opinion != here.rend(); ++opinion) {
@@ -52,7 +62,7 @@ std::vector<Site> PrimIndexer::child_index(const std::vector<Site>& parent, cons
     std::string path = child_path(site.path, name);
     bool known = false;
     for (const Site& present : expansion.sites) known = known || (present.stack == site.stack && present.path == path);
-    if (!known) expand(Site{site.stack, path, site.map}, expansion);
+    if (!known) expand(Site{site.stack, std::move(path), site.map}, expansion);
   }
   // Specializes are weaker than every other arc, their own specializes included.
   while (!expansion.specializes.empty()) {
@@ -67,9 +77,11 @@ std::vector<Site> PrimIndexer::child_index(const std::vector<Site>& parent, cons
 
 struct PrimIndexer::Expanding {
   enum class Arcs { Inherits, Variants, References, Payloads };
-  Site site;
+  /// The site's place in the expansion's sites (which hold its path once).
+  std::size_t site;
   std::vector<Opinion> here;
-  /// The site's prim in the stage's namespace; none when its arcs cannot follow it there.
+  /// The site's prim in the stage's namespace; none when its arcs cannot follow it there,
+  /// and when it authors no inherits, references, payloads or specializes to follow.
   std::optional<std::string> instance;
   Arcs arcs = Arcs::Inherits;
   /// The inherit targets or the variant sets, while those are followed.
@@ -92,20 +104,22 @@ void PrimIndexer::expand(Site site, Expansion& expansion) {
 }
 
 PrimIndexer::Expanding PrimIndexer::begin(Site site, Expansion& expansion) {
-  expansion.visiting.emplace_back(site.stack, site.path);
-  expansion.sites.push_back(site);
   Expanding expanding;
-  expanding.here = opinions({site}, [](const std::string& path) { return path; });
-  for (Opinion& opinion : expanding.here) opinion.site = nullptr;  // the site list was a temporary
-  expanding.instance = site.map.map(strip_variant_selections(site.path));
+  expanding.site = expansion.sites.size();
+  expansion.visiting.push_back(expanding.site);
+  const Site& added = expansion.sites.emplace_back(std::move(site));
+  expanding.here = opinions(std::span(&added, 1), same_path);
+  for (Opinion& opinion : expanding.here) opinion.site = nullptr;  // the site list grows
+  // Most sites author no such arc, and the instance is a copy of a path as long as the depth.
+  if (authors_mapped_arc(expanding.here)) expanding.instance = added.map.map(strip_variant_selections(added.path));
   if (expanding.instance) expanding.names = composed_paths(expanding.here, "inheritPaths");
-  expanding.site = std::move(site);
   return expanding;
 }
 
 std::optional<Site> PrimIndexer::next_site(Expanding& expanding, Expansion& expansion) {
   using Arcs = Expanding::Arcs;
-  const Site& site = expanding.site;
+  // Nothing is added to the sites until the site returned is begun.
+  const Site& site = expansion.sites[expanding.site];
   while (true) {
     switch (expanding.arcs) {
       case Arcs::Inherits:
@@ -150,7 +164,7 @@ std::optional<Site> PrimIndexer::next_site(Expanding& expanding, Expansion& expa
 }
 
 void PrimIndexer::finish(const Expanding& expanding, Expansion& expansion) {
-  const Site& site = expanding.site;
+  const Site& site = expansion.sites[expanding.site];
   for (const std::string& target : composed_paths(expanding.here, "specializes")) {
     if (is_cycle(site.stack, target, site, expansion)) continue;
     if (expanding.instance)
@@ -162,9 +176,10 @@ void PrimIndexer::finish(const Expanding& expanding, Expansion& expansion) {
 bool PrimIndexer::is_cycle(const LayerStack* stack, const std::string& path, const Site& from,
                            const Expansion& expansion) {
   bool cycle = stack == from.stack && is_ancestor_or_self(path, strip_variant_selections(from.path));
-  for (const auto& [visiting_stack, visiting_path] : expansion.visiting) {
-    cycle = cycle || (visiting_stack == stack && (is_ancestor_or_self(path, strip_variant_selections(visiting_path)) ||
-                                                  is_ancestor_or_self(strip_variant_selections(visiting_path), path)));
+  for (std::size_t visiting : expansion.visiting) {
+    const Site& site = expansion.sites[visiting];
+    cycle = cycle || (site.stack == stack && (is_ancestor_or_self(path, strip_variant_selections(site.path)) ||
+                                              is_ancestor_or_self(strip_variant_selections(site.path), path)));
   }
   if (cycle) {
     errors_.push_back(
@@ -178,7 +193,7 @@ bool PrimIndexer::is_cycle(const LayerStack* stack, const std::string& path, con
 
 /// The strongest selection of `set` among every opinion met so far.
 std::string PrimIndexer::variant_selection(const std::string& set, const Expansion& expansion) const {
-  for (const Opinion& opinion : opinions(expansion.sites, [](const std::string& path) { return path; })) {
+  for (const Opinion& opinion : opinions(expansion.sites, same_path)) {
     const Value* value = opinion.spec->field("variantSelection");
     const Dictionary* selections = value ? value->get<Dictionary>() : nullptr;
     if (!selections || !selections->entries.contains(set)) continue;

@@ -8,6 +8,7 @@
 // parent contributes the site of the same child name.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,13 +40,16 @@ struct AuthoredArc {
   const Layer* layer;
 };
 
+/// The `path_of` of `opinions` that keeps a site's own path.
+inline const std::string& same_path(const std::string& path) { return path; }
+
 /// The specs at `path` of each site, strongest first; `path_of` turns a site's prim
-/// path into the wanted spec path (a property path, say).
+/// path into the wanted spec path (a property path, say), or returns the path it is given.
 template <class PathOf>
-std::vector<Opinion> opinions(const std::vector<Site>& sites, PathOf path_of) {
+std::vector<Opinion> opinions(std::span<const Site> sites, PathOf path_of) {
   std::vector<Opinion> out;
   for (const Site& site : sites) {
-    std::string path = path_of(site.path);
+    decltype(auto) path = path_of(site.path);
     for (const Layer* layer : site.stack->layers) {
       if (const Spec* spec = layer->spec(path)) out.push_back({layer, spec, &site});
     }
@@ -66,7 +70,8 @@ class PrimIndexer {
 
   struct Expansion {
     std::vector<Site> sites;
-    std::vector<std::pair<const LayerStack*, std::string>> visiting;
+    /// The sites whose arcs are being followed, by their place in `sites`.
+    std::vector<std::size_t> visiting;
     std::vector<Site> specializes;
   };
   /// One site whose arcs are being followed, with how far it got.

@@ -20,17 +20,20 @@ std::expected<Stage, ParseError> Stage::open(const std::filesystem::path& file) 
   stage.root_layer_ = *root;
   stage.path_ = (*root)->identifier;
   StageComposer(stage).compose();
+  if (const Spec* pseudo_root = stage.root_layer_->spec("/")) stage.root_fields_ = pseudo_root->fields;
+  stage.root_layer_ = nullptr;
+  stage.cache_.reset();
   return stage;
 }
 
-const Prim* Stage::prim(const std::string& path) const {
+const Prim* Stage::prim(std::string_view path) const {
   auto found = prims_.find(path);
-  return found == prims_.end() ? nullptr : &found->second;
+  return found == prims_.end() ? nullptr : found->second;
 }
 
 const Value* Stage::metadata(const std::string& key) const {
-  const Spec* root = root_layer_->spec("/");
-  return root ? root->field(key) : nullptr;
+  auto found = root_fields_.find(key);
+  return found == root_fields_.end() ? nullptr : &found->second;
 }
 
 const Property* Prim::property(const std::string& name) const {

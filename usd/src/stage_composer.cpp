@@ -65,7 +65,7 @@ void StageComposer::compose() {
   // prim's index is made from its parent's when the walk reaches it, so errors come in
   // the order of the prims.
   struct Open {
-    const Prim* prim;
+    Prim* prim;
     std::vector<Site> index;
     std::size_t next_child = 0;
   };
@@ -78,20 +78,25 @@ void StageComposer::compose() {
       open.pop_back();
       continue;
     }
-    const Prim& parent = *top.prim;
+    Prim& parent = *top.prim;
     const std::string& child = parent.children[top.next_child++];
     std::vector<Site> child_index = indexer_.child_index(top.index, child);
-    const Prim& prim = compose_prim(child_path(parent.path, child), child_index, open.size(), &parent);
+    // A prim whose last child is indexed needs its own index no more: a chain of nested
+    // prims then holds one index at a time, not one per level.
+    if (top.next_child == parent.children.size()) top.index = {};
+    Prim& prim = compose_prim(child_path(parent.path, child), child_index, open.size(), &parent);
+    parent.child_prims.push_back(&prim);
     open.push_back({&prim, std::move(child_index)});
   }
 }
 
-const Prim& StageComposer::compose_prim(const std::string& path, const std::vector<Site>& index, std::size_t depth,
+Prim& StageComposer::compose_prim(std::string path, const std::vector<Site>& index, std::size_t depth,
                                         const Prim* parent) {
-  std::vector<Opinion> here = opinions(index, [](const std::string& site_path) { return site_path; });
-  Prim& prim = stage_.prims_[path];
-  prim.path = path;
+  std::vector<Opinion> here = opinions(index, same_path);
+  Prim& prim = stage_.prim_storage_.emplace_back();
+  prim.path = std::move(path);
   prim.parent = parent;
+  stage_.prims_.emplace(prim.path, &prim);
   for (const Opinion& opinion : here) {
     for (const auto& [name, value] : opinion.spec->fields) {
       if (name == "specifier") {

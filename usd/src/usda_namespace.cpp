@@ -36,7 +36,7 @@ Result<void> UsdaParser::namespace_items() {
         if (auto read = reorder("/"); !read) return read;
         continue;
       }
-      if (auto read = prim_header("/", scopes); !read) return read;
+      if (auto read = prim_header("/", layer_.specs["/"], scopes); !read) return read;
       continue;
     }
     if (token.kind == TokenKind::End) return fail(token, "expected '}', found end of file");
@@ -45,13 +45,13 @@ Result<void> UsdaParser::namespace_items() {
       scopes.pop_back();
       continue;
     }
-    // Copies: pushing a scope may move the one at the back.
-    std::string path = scopes.back().path;
+    // The path is a key of the layer, so pushing a scope does not move it.
+    const std::string& path = *scopes.back().path;
     Result<void> read;
     if (scopes.back().is_variant_set) {
       read = variant_header(path, scopes.back().set_name, scopes);
     } else if (is_specifier(token)) {
-      read = prim_header(path, scopes);
+      read = prim_header(path, *scopes.back().spec, scopes);
     } else if (token.is(TokenKind::Identifier, "variantSet")) {
       read = variant_set_header(path, scopes);
     } else if (token.is(TokenKind::Identifier, "reorder") &&
@@ -70,7 +70,7 @@ Result<void> UsdaParser::open_scope(std::vector<Scope>& scopes, Scope scope) {
   return {};
 }
 
-Result<void> UsdaParser::prim_header(const std::string& parent, std::vector<Scope>& scopes) {
+Result<void> UsdaParser::prim_header(const std::string& parent, Spec& parent_spec, std::vector<Scope>& scopes) {
   const Token& specifier = peek();
   if (!is_specifier(specifier)) {
     return fail(specifier, fmt::format("expected 'def', 'over' or 'class', found {}", describe(specifier)));
@@ -81,17 +81,18 @@ Result<void> UsdaParser::prim_header(const std::string& parent, std::vector<Scop
   const Token& name = peek();
   if (name.kind != TokenKind::String) return fail(name, fmt::format("expected a prim name, found {}", describe(name)));
   if (!is_identifier(name.text)) return fail(name, "invalid prim name " + tarven_utils::text::debug(name.text));
-  std::string path = child_path(parent, take().text);
-  if (layer_.specs.contains(path)) return fail(name, fmt::format("duplicate prim {}", path));
-  add_child_name(layer_.specs[parent], "primChildren", name.text);
-  Spec& spec = layer_.specs[path];
+  auto [entry, inserted] = layer_.specs.try_emplace(child_path(parent, take().text));
+  const std::string& path = entry->first;
+  if (!inserted) return fail(name, fmt::format("duplicate prim {}", path));
+  add_child_name(parent_spec, "primChildren", name.text);
+  Spec& spec = entry->second;
   spec.type = SpecType::Prim;
   spec.fields["specifier"] = Value{"specifier", specifier_text};
   if (!type_name.empty()) spec.fields["typeName"] = Value{"token", type_name};
   if (peek().is_punct('(')) {
     if (auto read = metadata(path, path); !read) return read;
   }
-  return open_scope(scopes, Scope{false, path, ""});
+  return open_scope(scopes, Scope{false, &path, &spec, ""});
 }
 
 Result<void> UsdaParser::variant_set_header(const std::string& prim_path, std::vector<Scope>& scopes) {
@@ -102,9 +103,10 @@ Result<void> UsdaParser::variant_set_header(const std::string& prim_path, std::v
   }
   std::string set_name = take().text;
   if (auto eq = expect_punct('='); !eq) return eq;
-  add_child_name(layer_.specs[prim_path], "variantSetChildren", set_name);
+  Spec& prim = layer_.specs[prim_path];
+  add_child_name(prim, "variantSetChildren", set_name);
   layer_.specs[variant_set_path(prim_path, set_name)].type = SpecType::VariantSet;
-  return open_scope(scopes, Scope{true, prim_path, set_name});
+  return open_scope(scopes, Scope{true, &prim_path, &prim, set_name});
 }
 
 Result<void> UsdaParser::variant_header(const std::string& prim_path, const std::string& set_name,
@@ -115,12 +117,13 @@ Result<void> UsdaParser::variant_header(const std::string& prim_path, const std:
   }
   std::string variant_name = take().text;
   add_child_name(layer_.specs[variant_set_path(prim_path, set_name)], "variantChildren", variant_name);
-  std::string path = variant_path(prim_path, set_name, variant_name);
-  layer_.specs[path].type = SpecType::Variant;
+  auto entry = layer_.specs.try_emplace(variant_path(prim_path, set_name, variant_name)).first;
+  const std::string& path = entry->first;
+  entry->second.type = SpecType::Variant;
   if (peek().is_punct('(')) {
     if (auto read = metadata(path, strip_variant_selections(prim_path)); !read) return read;
   }
-  return open_scope(scopes, Scope{false, path, ""});
+  return open_scope(scopes, Scope{false, &path, &entry->second, ""});
 }
 
 }  // namespace usd

@@ -162,8 +162,11 @@ class UsdaParser {
   /// An open `{`: a prim's or variant's body, or a variant set's list of variants.
   struct Scope {
     bool is_variant_set = false;
-    /// The prim or variant path the body belongs to, or the prim of the variant set.
-    std::string path;
+    /// The prim or variant path the body belongs to, or the prim of the variant set: the
+    /// key of its spec in the layer, which stays where it is, so that open scopes hold no
+    /// copies of their paths (whose lengths grow with the depth).
+    const std::string* path = nullptr;
+    Spec* spec = nullptr;
     std::string set_name;
   };
 
@@ -173,8 +176,8 @@ class UsdaParser {
 
   Result<void> open_scope(std::vector<Scope>& scopes, Scope scope);
 
-  /// `def Xform "Name" (metadata) {`
-  Result<void> prim_header(const std::string& parent, std::vector<Scope>& scopes);
+  /// `def Xform "Name" (metadata) {` in the prim or variant `parent` whose spec is `parent_spec`.
+  Result<void> prim_header(const std::string& parent, Spec& parent_spec, std::vector<Scope>& scopes);
 
   /// `variantSet "shape" = {`
   Result<void> variant_set_header(const std::string& prim_path, std::vector<Scope>& scopes);

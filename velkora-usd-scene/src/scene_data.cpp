@@ -1,5 +1,6 @@
 #include "velkora_usd_scene/scene_data.hpp"
 
+#include "usd/stage.hpp"
 #include "velkora_usd_scene/schemas/joint.hpp"
 #include "velkora_usd_scene/schemas/rigid_body.hpp"
 
@@ -18,19 +19,19 @@ std::expected<bool, MessageError> is_body_or_joint(const UsdStage& stage, const 
 
 std::expected<UsdSceneData, MessageError> UsdSceneData::read(const UsdStage& stage, UsdSchemaReadContext& context) {
   UsdSceneData data;
-  for (const PrimRef& prim : stage.prims()) {
+  for (const usd::Prim* prim : stage.prims()) {
     if (!data.physics_scene) {
-      auto scene = UsdPhysicsScene::read(stage, prim.path, context);
+      auto scene = UsdPhysicsScene::read(stage, prim->path, context);
       if (!scene) return std::unexpected(scene.error());
       if (*scene) {
         data.physics_scene = std::move(**scene);
-        data.physics_scene_path = prim.path;
+        data.physics_scene_path = prim->path;
       }
     }
-    auto skipped = is_body_or_joint(stage, prim.path);
+    auto skipped = is_body_or_joint(stage, prim->path);
     if (!skipped) return std::unexpected(skipped.error());
     if (*skipped) continue;
-    auto articulation = UsdPhysicsArticulation::read(stage, prim.path, context);
+    auto articulation = UsdPhysicsArticulation::read(stage, prim->path, context);
     if (!articulation) return std::unexpected(articulation.error());
     if (*articulation) data.articulations.push_back(std::move(**articulation));
   }

@@ -3,11 +3,10 @@
 namespace velkora_usd_scene {
 
 std::expected<std::optional<UsdSchemaView>, MessageError> schema_view_of(const UsdStage& stage, std::string_view path) {
-  auto ref = stage.prim_at(path);
-  if (!ref) return std::unexpected(ref.error());
-  const usd::Prim* prim = stage.stage()->prim(ref->path);
-  if (!prim || ref->path == "/") return std::nullopt;
-  return UsdSchemaView(stage.stage(), *prim);
+  auto prim = stage.prim_named(path);
+  if (!prim) return std::unexpected(prim.error());
+  if (!*prim || !(*prim)->parent) return std::nullopt;
+  return UsdSchemaView(stage.stage(), **prim);
 }
 
 std::vector<std::string> UsdSchemaView::relationship_targets(const std::string& name) const {

@@ -29,13 +29,23 @@ std::expected<UsdStage, MessageError> UsdStage::open(const fs::path& file) {
   if (!opened) return std::unexpected(MessageError{opened.error().message()});
   auto stage = std::make_shared<const usd::Stage>(std::move(*opened));
 
-  std::vector<PrimRef> prims;
-  for (const usd::Prim* prim : stage->traverse(usd::is_default_traversed)) prims.emplace_back(prim->path);
-  return UsdStage(std::move(path), std::move(stage), std::move(prims));
+  // Parents come before their children, so each prim's name alone is checked.
+  std::unordered_map<const char*, const usd::Prim*> own_paths;
+  for (const usd::Prim* prim : stage->traverse([](const usd::Prim&) { return true; })) {
+    bool under_valid = prim->parent->parent == nullptr || own_paths.contains(prim->parent->path.data());
+    if (under_valid && usd::is_identifier(std::string_view(prim->path).substr(prim->path.rfind('/') + 1)))
+      own_paths.emplace(prim->path.data(), prim);
+  }
+  std::vector<const usd::Prim*> prims = stage->traverse(usd::is_default_traversed);
+  return UsdStage(std::move(path), std::move(stage), std::move(prims), std::move(own_paths));
 }
 
-UsdStage::UsdStage(std::string path, std::shared_ptr<const usd::Stage> stage, std::vector<PrimRef> prims)
-    : path_(std::move(path)), stage_(std::move(stage)), prims_(std::move(prims)) {}
+UsdStage::UsdStage(std::string path, std::shared_ptr<const usd::Stage> stage, std::vector<const usd::Prim*> prims,
+                   std::unordered_map<const char*, const usd::Prim*> own_paths)
+    : path_(std::move(path)),
+      stage_(std::move(stage)),
+      prims_(std::move(prims)),
+      own_paths_(std::move(own_paths)) {}
 
 std::expected<PrimRef, MessageError> UsdStage::prim_at(std::string_view path) const {
   if (!usd::is_absolute_scene_path(path))
@@ -43,12 +53,20 @@ std::expected<PrimRef, MessageError> UsdStage::prim_at(std::string_view path) co
   return PrimRef(path);
 }
 
+std::expected<const usd::Prim*, MessageError> UsdStage::prim_named(std::string_view path) const {
+  if (auto own = own_paths_.find(path.data()); own != own_paths_.end() && own->second->path.size() == path.size())
+    return own->second;
+  if (!usd::is_absolute_scene_path(path))
+    return std::unexpected(MessageError{fmt::format("invalid USD path: {}", path)});
+  return stage_->prim(path.substr(0, path.find('.')));
+}
+
 std::expected<const usd::Prim*, MessageError> UsdStage::find_prim(std::string_view path) const {
-  auto ref = prim_at(path);
-  if (!ref) return std::unexpected(ref.error());
-  const usd::Prim* prim = stage_->prim(ref->path);
-  if (!prim || ref->path == "/") return std::unexpected(MessageError{fmt::format("no prim at {}", ref->path)});
-  return prim;
+  auto prim = prim_named(path);
+  if (!prim) return std::unexpected(prim.error());
+  if (!*prim || !(*prim)->parent)
+    return std::unexpected(MessageError{fmt::format("no prim at {}", path.substr(0, path.find('.')))});
+  return *prim;
 }
 
 std::expected<std::optional<std::string>, MessageError> UsdStage::type_name(std::string_view prim_path) const {
@@ -72,8 +90,8 @@ std::expected<transform::AnyXformable, MessageError> UsdStage::xformable(std::st
 
 std::vector<std::string> UsdStage::root_prim_paths() const {
   std::vector<std::string> roots;
-  for (const PrimRef& prim : prims_)
-    if (prim.path.find('/', 1) == std::string::npos) roots.push_back(prim.path);
+  for (const usd::Prim* prim : prims_)
+    if (prim->parent->parent == nullptr) roots.push_back(prim->path);
   return roots;
 }
 
@@ -89,45 +107,50 @@ std::expected<std::optional<double>, MessageError> UsdStage::meters_per_unit() c
 
 std::expected<UsdTransform, MessageError> UsdStage::local_transform(const std::string& prim_path) const {
   if (prim_path == "/") return UsdTransform{};
-  if (auto cached = local_transforms_.find(prim_path); cached != local_transforms_.end()) return cached->second;
-  auto xform = xformable(prim_path);
-  if (!xform) return std::unexpected(xform.error());
-  auto local = xform->default_local_to_parent_transform();
+  auto prim = find_prim(prim_path);
+  if (!prim) return std::unexpected(prim.error());
+  return local_transform_of(**prim);
+}
+
+std::expected<UsdTransform, MessageError> UsdStage::local_transform_of(const usd::Prim& prim) const {
+  if (auto cached = local_transforms_.find(&prim); cached != local_transforms_.end()) return cached->second;
+  auto local = transform::AnyXformable(stage_, prim).default_local_to_parent_transform();
   if (!local) return std::unexpected(local.error());
-  local_transforms_.emplace(prim_path, *local);
+  local_transforms_.emplace(&prim, *local);
   return *local;
 }
 
 std::expected<UsdTransform, MessageError> UsdStage::world_transform(const std::string& prim_path) const {
   if (prim_path == "/") return UsdTransform{};
-  if (auto cached = world_transforms_.find(prim_path); cached != world_transforms_.end()) return cached->second;
+  auto found = find_prim(prim_path);
+  if (!found) return std::unexpected(found.error());
+  if (auto cached = world_transforms_.find(*found); cached != world_transforms_.end()) return cached->second;
   // Up the ancestors to a root prim, a prim that resets the transform stack, or one whose
   // world transform is cached; then down again, each world transform local · world(parent).
   struct Level {
-    std::string path;
+    const usd::Prim* prim;
     UsdTransform local;
   };
   std::vector<Level> levels;
   std::optional<UsdTransform> above;  // the world transform of the topmost level's parent
-  for (std::string path = prim_path;;) {
-    auto local = local_transform(path);
+  for (const usd::Prim* prim = *found;;) {
+    auto local = local_transform_of(*prim);
     if (!local) return std::unexpected(local.error());
-    // The local matrix was computed, so the prim exists.
-    auto resets = xformable(path)->has_reset_xform_stack();
+    auto resets = transform::AnyXformable(stage_, *prim).has_reset_xform_stack();
     if (!resets) return std::unexpected(resets.error());
-    std::string parent = usd::parent_path(usd::prim_path_of(path));
-    levels.push_back({std::move(path), *local});
-    if (*resets || parent == "/") break;
+    levels.push_back({prim, *local});
+    const usd::Prim* parent = prim->parent;
+    if (*resets || parent->parent == nullptr) break;
     if (auto cached = world_transforms_.find(parent); cached != world_transforms_.end()) {
       above = cached->second;
       break;
     }
-    path = std::move(parent);
+    prim = parent;
   }
   for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
     UsdTransform world = level->local;
     if (above) world.matrix = level->local.matrix * above->matrix;
-    world_transforms_.emplace(level->path, world);
+    world_transforms_.emplace(level->prim, world);
     above = world;
   }
   return *above;

@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "scene_fixture.hpp"
 
@@ -23,7 +27,7 @@ UsdStage open_fixture(const std::string& name) {
 
 std::vector<std::string> prim_paths(const UsdStage& stage) {
   std::vector<std::string> paths;
-  for (const PrimRef& prim : stage.prims()) paths.push_back(prim.path);
+  for (const usd::Prim* prim : stage.prims()) paths.push_back(prim->path);
   return paths;
 }
 
@@ -149,6 +153,36 @@ TEST(UsdStage, TypeNamesOfPrims) {
   EXPECT_EQ(stage.type_name("/Robot/Untyped").value(), std::nullopt);
   EXPECT_EQ(stage.type_name("/Robot/Absent").error().message(), "no prim at /Robot/Absent");
   EXPECT_EQ(stage.type_name("Robot//Body").error().message(), "invalid USD path: Robot//Body");
+}
+
+// The readers name prims by the path strings of prims(); the same prim is found from a copy
+// of that text, and the prefix of a prim's path string finds its ancestor, not the prim.
+TEST(UsdStage, NestedPrimsAreFoundByTheirOwnPathsByCopiesAndByPrefixes) {
+  constexpr std::size_t kLevels = 300;
+  TempFolder folder;
+  std::string text = "#usda 1.0\n";
+  for (std::size_t i = 0; i < kLevels; ++i) text += "def Xform \"P" + std::to_string(i) + "\" {\n";
+  text += std::string(kLevels, '}') + "\n";
+  auto stage = UsdStage::open(folder.write("deep.usda", text));
+  ASSERT_TRUE(stage) << stage.error().message();
+  ASSERT_EQ(stage->prims().size(), kLevels);
+  std::string path;
+  const usd::Prim* parent = nullptr;
+  for (std::size_t i = 0; i < kLevels; ++i) {
+    const usd::Prim* prim = stage->prims()[i];
+    path += "/P" + std::to_string(i);
+    ASSERT_EQ(prim->path, path);
+    EXPECT_EQ(stage->find_prim(prim->path).value(), prim);
+    EXPECT_EQ(stage->find_prim(std::string(prim->path)).value(), prim);
+    EXPECT_EQ(stage->find_prim(prim->path + ".xformOpOrder").value(), prim);
+    if (parent) {
+      EXPECT_EQ(stage->find_prim(std::string_view(prim->path).substr(0, parent->path.size())).value(), parent);
+    }
+    parent = prim;
+  }
+  EXPECT_EQ(stage->find_prim(path + ".1st").error().message(), "invalid USD path: " + path + ".1st");
+  EXPECT_EQ(stage->find_prim(path + "/Absent").error().message(), "no prim at " + path + "/Absent");
+  EXPECT_EQ(stage->root_prim_paths(), std::vector<std::string>{"/P0"});
 }
 
 TEST(UsdStage, PrimAtKeepsThePrimPartOfAValidPath) {

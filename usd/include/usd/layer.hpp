@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "usd/value.hpp"
 
@@ -26,7 +27,9 @@ struct Layer {
   /// The file the layer was read from, as given to the reader.
   std::string identifier;
   /// Paths such as "/", "/World", "/World.size", "/World{shape=}", "/World{shape=box}Cube".
-  std::map<std::string, Spec> specs;
+  /// Hashed rather than ordered: the paths of nested prims share long prefixes, which an
+  /// ordered map compares again at every step of every look-up.
+  std::unordered_map<std::string, Spec> specs;
 
   const Spec* spec(const std::string& path) const;
 

@@ -4,12 +4,15 @@
 // Only authored opinions appear; nothing falls back to schema defaults.
 
 #include <cstddef>
+#include <deque>
 #include <expected>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -54,6 +57,8 @@ struct Prim {
   /// Payloads are always loaded.
   bool loaded = true;
   std::vector<std::string> children;
+  /// The composed prims of `children`, in the same order.
+  std::vector<const Prim*> child_prims;
   std::vector<Property> properties;
   /// Every other field, strongest opinion first.
   std::map<std::string, Value> metadata;
@@ -79,7 +84,7 @@ class Stage {
   /// The root layer's file.
   const std::string& path() const { return path_; }
   /// The prim at an absolute path; "/" is the pseudo-root. None when there is none.
-  const Prim* prim(const std::string& path) const;
+  const Prim* prim(std::string_view path) const;
   /// A field of the root layer's pseudo-root ("defaultPrim", "upAxis", "metersPerUnit").
   const Value* metadata(const std::string& key) const;
   const std::vector<CompositionError>& errors() const { return errors_; }
@@ -94,12 +99,11 @@ class Stage {
     std::vector<std::pair<const Prim*, std::size_t>> open{{prim("/"), 0}};
     while (!open.empty()) {
       auto& [parent, next] = open.back();
-      if (next == parent->children.size()) {
+      if (next == parent->child_prims.size()) {
         open.pop_back();
         continue;
       }
-      const std::string& name = parent->children[next++];
-      const Prim* child = prim(parent->path == "/" ? "/" + name : parent->path + "/" + name);
+      const Prim* child = parent->child_prims[next++];
       if (!keep(*child)) continue;
       out.push_back(child);
       open.emplace_back(child, 0);
@@ -111,9 +115,16 @@ class Stage {
   Stage();
 
   std::string path_;
+  /// The layers, while the stage is composed: its prims keep copies of the opinions they
+  /// use, so the layers go once it is.
   std::unique_ptr<LayerCache> cache_;
   const Layer* root_layer_ = nullptr;
-  std::map<std::string, Prim> prims_;
+  /// The fields of the root layer's pseudo-root.
+  std::map<std::string, Value> root_fields_;
+  /// The prims, which never move, and their index by path: each key views its prim's own
+  /// path, so a path's text is held once.
+  std::deque<Prim> prim_storage_;
+  std::unordered_map<std::string_view, const Prim*> prims_;
   std::vector<CompositionError> errors_;
 
   friend class StageComposer;

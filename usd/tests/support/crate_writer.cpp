@@ -116,8 +116,15 @@ class Writer {
     token("");
     path("/");
     std::vector<std::uint32_t> spec_paths, spec_sets, spec_types;
-    for (const auto& [spec_path, spec] : layer.specs) {
-      spec_paths.push_back(path(spec_path));
+    // Specs in path order, so that a layer gives the same bytes however it is held.
+    const std::map<std::string_view, const Spec*> ordered = [&] {
+      std::map<std::string_view, const Spec*> out;
+      for (const auto& [spec_path, spec] : layer.specs) out.emplace(spec_path, &spec);
+      return out;
+    }();
+    for (const auto& [spec_path, spec_of_path] : ordered) {
+      const Spec& spec = *spec_of_path;
+      spec_paths.push_back(path(std::string(spec_path)));
       spec_sets.push_back(static_cast<std::uint32_t>(field_sets_.size()));
       spec_types.push_back(spec_type(spec.type));
       for (const auto& [name, value] : spec.fields) {

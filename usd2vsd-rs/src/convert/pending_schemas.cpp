@@ -1,5 +1,7 @@
 #include "usd2vsd_rs/convert/pending_schemas.hpp"
 
+#include "usd/stage.hpp"
+
 namespace usd2vsd_rs {
 namespace {
 
@@ -37,9 +39,9 @@ std::expected<PendingSchemas, MessageError> collect_pending_schemas(const UsdSta
                                                                     const std::filesystem::path& source_path,
                                                                     diagnostic::ConverterDiagnostics& diagnostics) {
   PendingSchemas pending;
-  for (const auto& prim : stage.prims()) {
+  for (const usd::Prim* prim : stage.prims()) {
     UsdSchemaReadContext context;
-    auto read = collect_prim(stage, prim.path, context, pending);
+    auto read = collect_prim(stage, prim->path, context, pending);
     if (!read) return std::unexpected(read.error());
     diagnostics.record_schema_context(source_path, context);
   }

@@ -8,9 +8,7 @@ using velkora_usd_scene::MessageError;
 
 std::expected<PrimPose, MessageError> world_transform(const velkora_usd_scene::UsdStage& stage,
                                                       const std::string& prim_path) {
-  auto prim = stage.prim_at(prim_path);
-  if (!prim) return std::unexpected(prim.error());
-  auto matrix = stage.world_transform(prim->path);
+  auto matrix = stage.world_transform(prim_path);
   if (!matrix) return std::unexpected(matrix.error());
   auto parts = matrix->decompose();
   if (!parts)

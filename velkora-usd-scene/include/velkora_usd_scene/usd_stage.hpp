@@ -5,11 +5,11 @@
 
 #include <expected>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "usd/stage.hpp"
@@ -33,11 +33,16 @@ class UsdStage {
 
   /// The canonical absolute path of the opened file.
   const std::string& path() const { return path_; }
-  const std::vector<PrimRef>& prims() const { return prims_; }
+  const std::vector<const usd::Prim*>& prims() const { return prims_; }
   const std::shared_ptr<const usd::Stage>& stage() const { return stage_; }
 
   /// The prim of a path text; an error when the text is not an absolute path.
   std::expected<PrimRef, MessageError> prim_at(std::string_view path) const;
+  /// The composed prim (or the pseudo-root) that a path text names, a property path naming
+  /// its prim; null when the stage has none; "invalid USD path: {path}" when the text is
+  /// not an absolute path. A prim named by its own `path` string (as `prims()` gives it) is
+  /// found without reading the text.
+  std::expected<const usd::Prim*, MessageError> prim_named(std::string_view path) const;
   /// The composed prim at a path: "invalid USD path: {path}", or "no prim at {path}" for a
   /// path without a prim and for the pseudo-root.
   std::expected<const usd::Prim*, MessageError> find_prim(std::string_view path) const;
@@ -72,15 +77,24 @@ class UsdStage {
   std::vector<UsdDiagnostic> diagnostics() const;
 
  private:
-  UsdStage(std::string path, std::shared_ptr<const usd::Stage> stage, std::vector<PrimRef> prims);
+  UsdStage(std::string path, std::shared_ptr<const usd::Stage> stage, std::vector<const usd::Prim*> prims,
+           std::unordered_map<const char*, const usd::Prim*> own_paths);
 
   std::string path_;
   std::shared_ptr<const usd::Stage> stage_;
-  std::vector<PrimRef> prims_;
+  std::vector<const usd::Prim*> prims_;
+  /// The composed prims whose path is an absolute path text (the text reader checks each
+  /// name; a crate's names are not checked), by where their path's text lies: the schema
+  /// readers name a prim by the path of `prims()`, and finding it so is neither a copy nor
+  /// a hash of a text whose length grows with the prim's depth.
+  std::unordered_map<const char*, const usd::Prim*> own_paths_;
   // Filled lazily by the const queries; a stage is never edited after opening, so an entry
   // stays valid for the stage's life.
-  mutable std::map<std::string, transform::UsdTransform, std::less<>> local_transforms_;
-  mutable std::map<std::string, transform::UsdTransform, std::less<>> world_transforms_;
+  // Keyed by prim, not by path text, whose length grows with the prim's depth.
+  mutable std::unordered_map<const usd::Prim*, transform::UsdTransform> local_transforms_;
+  mutable std::unordered_map<const usd::Prim*, transform::UsdTransform> world_transforms_;
+
+  std::expected<transform::UsdTransform, MessageError> local_transform_of(const usd::Prim& prim) const;
 };
 
 }  // namespace velkora_usd_scene
