@@ -23,7 +23,7 @@ HUMANOID = REAL_ROBOTS / "unitree_ros/robots/h1_2_description/h1_2.xml"
 BRAVO7 = REAL_ROBOTS / "example-robot-data/robots/bravo7_description/urdf"
 ARMS = [BRAVO7 / "bravo7_no_ee.urdf", BRAVO7 / "bravo7_gripper.urdf"]
 STEPS = 2000
-SPEED_LIMIT = 50.0
+SPEED_LIMIT = 75.0
 RESTING_LINK_SPEED = 0.1
 # MuJoCo 2.2.2 steps the humanoid's file with a worst joint speed of about 830 rad/s
 # (a thumb; bench/landing_mujoco.py prints it); half as much again is allowed.
@@ -101,10 +101,12 @@ def test_the_humanoid_with_hands_lands_finite_with_its_joint_speeds_bounded(solv
 
 
 # The arm starts folded with its hulls up to 18 cm inside each other (across a
-# joint and beyond its neighbours); their contacts push the links apart at 40–50
-# rad/s, and at the URDF's time step of 0.01 s explicit velocity products then
-# diverged with few or no rows left (MuJoCo 2.2.2 diverges on the same arm at that
-# step too).
+# joint and beyond its neighbours); their contacts push the links apart, and at the
+# URDF's time step of 0.01 s explicit velocity products then diverged with few or no
+# rows left (MuJoCo 2.2.2 diverges on the same arm at that step too). The push is the
+# contacts' position correction, erp·depth/h = 0.2 · 0.18 m / 0.01 s ≈ 3.6 m/s at the
+# deepest overlap: with the solver's last step applied the gripper's fingers leave at
+# up to 59 rad/s at step 22, then stay below 20 rad/s.
 @pytest.mark.parametrize("solver", ["default", "newton"])
 @pytest.mark.parametrize("ground", [False, True], ids=["free_fall", "on_the_plane"])
 @pytest.mark.parametrize("path", ARMS, ids=[path.stem for path in ARMS])
