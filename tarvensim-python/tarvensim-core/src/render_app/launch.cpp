@@ -56,6 +56,8 @@ tarven_render::load_model::RenderSettings settings_of(py::handle value) {
 void launch(PyRenderApp& app, py::handle model, py::handle batch, py::handle render_offset, py::handle render_settings) {
   auto& scene_model = binding_kit::extract_instance<model::PySceneModel>(model, "model");
   const std::size_t repeat = binding_kit::extract_usize(batch, "batch");
+  // Refused here, before the service is asked: it would answer only "repeat must be greater than 0".
+  if (repeat == 0) throw py::value_error("batch must be >= 1, got 0");
   std::optional<Offsets> offsets = offsets_of(render_offset);
   const tarven_render::load_model::RenderSettings settings = settings_of(render_settings);
 
