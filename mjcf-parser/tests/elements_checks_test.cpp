@@ -31,7 +31,7 @@ std::string actuator(const std::string& inner) { return "<actuator>" + inner + "
 std::string equality(const std::string& inner) { return "<equality>" + inner + "</equality>"; }
 std::string section(const char* text) { return text; }
 
-const std::string kSame = "Equality constraint cannot connect the same body: a in EqualityConnect:\n            ";
+const std::string kSame = "Equality constraint cannot connect the same body: a in ";
 
 class ChecksTest : public ::testing::TestWithParam<CheckCase> {};
 
@@ -60,12 +60,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CheckCase{"ball range from 0", body("<joint type=\"ball\" range=\"0 1\"/>"), ""},
         CheckCase{"ball range from -1", body("<joint name=\"j\" type=\"ball\" range=\"-1 1\"/>"),
-                  "The first range parameter should be set to 0 for ball joints: Some(\"j\") "},
+                  "The first range parameter should be set to 0 for ball joints: \"j\" "},
         CheckCase{"equal range", body("<joint range=\"1 1\"/>"),
-                  "The first range parameter should be less than the second parameter for joint: None "},
+                  "The first range parameter should be less than the second parameter for joint: unnamed "},
         CheckCase{"actuatorfrcrange", body("<joint actuatorfrcrange=\"2 1\"/>"),
-                  "The first actuatorfrcrange parameter should be less than the second parameter for joint: None "},
-        CheckCase{"zero axis", body("<joint axis=\"0 0 0\"/>"), "axis too small in joint: None "},
+                  "The first actuatorfrcrange parameter should be less than the second parameter for joint: unnamed "},
+        CheckCase{"zero axis", body("<joint axis=\"0 0 0\"/>"), "axis too small in joint: unnamed "},
         CheckCase{"zero axis of a ball", body("<joint type=\"ball\" axis=\"0 0 0\"/>"), ""},
         CheckCase{"springdamper", body("<joint springdamper=\"1 0\"/>"),
                   "The values of springdamper should be positive "},
@@ -242,17 +242,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CheckCase{"six gears", actuator("<motor joint=\"j\" gear=\"1 2 3 4 5 6\"/>"), ""},
         CheckCase{"seven gears", actuator("<motor name=\"m\" gear=\"1 2 3 4 5 6 7\"/>"),
-                  "Actuator Some(\"m\")'s gear has too much data "},
-        CheckCase{"unnamed", actuator("<general gear=\"1 2 3 4 5 6 7\"/>"), "Actuator None's gear has too much data "},
+                  "Actuator \"m\"'s gear has too much data "},
+        CheckCase{"unnamed", actuator("<general gear=\"1 2 3 4 5 6 7\"/>"), "Actuator unnamed's gear has too much data "},
         CheckCase{"position gear first", actuator("<position gear=\"1 2 3 4 5 6 7 8\" ctrlrange=\"0 1\" inheritrange=\"1\"/>"),
-                  "Actuator None's gear has too much data "},
+                  "Actuator unnamed's gear has too much data "},
         CheckCase{"ctrlrange and inheritrange",
                   actuator("<position ctrlrange=\"0 1\" inheritrange=\"1\" kv=\"1\" dampratio=\"1\"/>"),
-                  "Actuator None has both ctrlrange and inheritrange "},
+                  "Actuator unnamed has both ctrlrange and inheritrange "},
         CheckCase{"kv and dampratio", actuator("<position kv=\"1\" dampratio=\"1\"/>"),
-                  "Actuator None has both kv and dampratio, which are mutually exclusive "},
+                  "Actuator unnamed has both kv and dampratio, which are mutually exclusive "},
         CheckCase{"adhesion body", actuator("<adhesion name=\"a\"/>"),
-                  "Adhesion Actuator Some(\"a\") should have target body name "},
+                  "Adhesion Actuator \"a\" should have target body name "},
         CheckCase{"adhesion passes", actuator("<adhesion body=\"b\" gain=\"2\"/>"), ""}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"connect body and anchor", equality("<connect body1=\"a\" anchor=\"0 0 0\"/>"), ""},
         CheckCase{"connect without anchor", equality("<connect body1=\"a\"/>"),
                   "either site1/site2 or body1/anchor must be defined. "},
-        CheckCase{"connect same body", equality("<connect body1=\"a\" body2=\"a\"/>"), kSame + "None "},
+        CheckCase{"connect same body", equality("<connect body1=\"a\" body2=\"a\"/>"), kSame + "connect unnamed "},
         CheckCase{"connect sites", equality("<connect site1=\"s\" site2=\"t\"/>"), ""},
         CheckCase{"connect one site", equality("<connect site1=\"s\"/>"),
                   "either site1/site2 or body1/anchor must be defined. "},
@@ -298,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"connect only body2", equality("<connect body2=\"a\" anchor=\"0 0 0\"/>"),
                   "either site1/site2 or body1/anchor must be defined. "},
         CheckCase{"weld body1", equality("<weld body1=\"a\"/>"), ""},
-        CheckCase{"weld same body", equality("<weld name=\"w\" body1=\"a\" body2=\"a\"/>"), kSame + "Some(\"w\") "},
+        CheckCase{"weld same body", equality("<weld name=\"w\" body1=\"a\" body2=\"a\"/>"), kSame + "weld \"w\" "},
         CheckCase{"weld sites and relpose", equality("<weld site1=\"s\" site2=\"t\" relpose=\"0 0 0 1 0 0 0\"/>"),
                   "can't define body/anchor and site1/site2 at the same time. "},
         CheckCase{"weld only anchor", equality("<weld anchor=\"0 0 0\"/>"),

@@ -4,6 +4,8 @@
 
 #include <tarven_utils/text.hpp>
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "check_failure.hpp"
@@ -13,11 +15,12 @@ namespace {
 
 using detail::fail;
 
-std::string debug_name(const std::optional<std::string>& name) { return tarven_utils::text::debug(name); }
+using detail::name_text;
 
-std::string same_body_message(const std::string& body, const std::optional<std::string>& name, const std::string& info) {
-  return fmt::format("Equality constraint cannot connect the same body: {} in EqualityConnect:\n            {} {}", body,
-                     debug_name(name), info);
+std::string same_body_message(std::string_view element, const std::string& body,
+                              const std::optional<std::string>& name, const std::string& info) {
+  return fmt::format("Equality constraint cannot connect the same body: {} in {} {} {}", body, element,
+                     name_text(name), info);
 }
 
 constexpr const char* kConnectEither = "either site1/site2 or body1/anchor must be defined. {}";
@@ -27,12 +30,17 @@ constexpr const char* kBothKinds = "can't define body/anchor and site1/site2 at 
 
 CheckResult validate(const Position& position) {
   if (position.ctrlrange && position.inherit_range) {
-    return fail(fmt::format("Actuator {} has both ctrlrange and inheritrange {}", debug_name(position.name),
+    return fail(fmt::format("Actuator {} has both ctrlrange and inheritrange {}", name_text(position.name),
                             position.info));
+  }
+  // kp is the servo's stiffness as well as its gain: a negative one drives away from the target.
+  if (position.kp && !(*position.kp >= 0 && std::isfinite(*position.kp))) {
+    return fail(fmt::format("Actuator {} kp should be finite and not negative: {} {}", name_text(position.name),
+                            tarven_utils::text::debug(*position.kp), position.info));
   }
   if (position.kv && position.dampratio) {
     return fail(fmt::format("Actuator {} has both kv and dampratio, which are mutually exclusive {}",
-                            debug_name(position.name), position.info));
+                            name_text(position.name), position.info));
   }
   return {};
 }
@@ -42,13 +50,13 @@ CheckResult validate(const ActuatorType& actuator) {
       [](const auto& a) -> CheckResult {
         using A = std::decay_t<decltype(a)>;
         if (a.gear && a.gear->size() > 6) {
-          return fail(fmt::format("Actuator {}'s gear has too much data {}", debug_name(a.name), a.info));
+          return fail(fmt::format("Actuator {}'s gear has too much data {}", name_text(a.name), a.info));
         }
         if constexpr (std::is_same_v<A, Position>) {
           return validate(a);
         } else if constexpr (std::is_same_v<A, Adhesion>) {
           if (!a.body) {
-            return fail(fmt::format("Adhesion Actuator {} should have target body name {}", debug_name(a.name), a.info));
+            return fail(fmt::format("Adhesion Actuator {} should have target body name {}", name_text(a.name), a.info));
           }
         }
         return {};
@@ -101,7 +109,7 @@ CheckResult validate(const EqualityConnect& c) {
   }
   if (c.site2) return fail(fmt::format(kBothKinds, c.info));
   if (!c.body1) return fail(fmt::format(kConnectEither, c.info));
-  if (c.body2 == c.body1) return fail(same_body_message(*c.body1, c.name, c.info));
+  if (c.body2 == c.body1) return fail(same_body_message("connect", *c.body1, c.name, c.info));
   if (!c.anchor) return fail(fmt::format(kConnectEither, c.info));
   return {};
 }
@@ -111,7 +119,7 @@ CheckResult validate(const EqualityWeld& w) {
     return fail(fmt::format(kBothKinds, w.info));
   }
   if (w.body1) {
-    if (w.body2 == w.body1) return fail(same_body_message(*w.body1, w.name, w.info));
+    if (w.body2 == w.body1) return fail(same_body_message("weld", *w.body1, w.name, w.info));
     return {};
   }
   if (!w.body2 && !w.anchor && !w.relpose && w.site1 && w.site2) return {};
