@@ -160,6 +160,16 @@ def test_scene_visibility(app, model):
     app.sync(None)
 
 
+HUGE_BATCH = r"^a batch of 1000000 worlds needs \d+\.\d GiB$"
+
+
+def test_a_batch_too_large_to_render_is_refused_before_the_service_is_asked(app, model):
+    with pytest.raises(MemoryError, match=HUGE_BATCH):
+        app.launch(model, batch=10**6)
+    app.launch(model)
+    app.sync(None)
+
+
 def test_a_batch_of_no_worlds_is_refused_before_the_service_is_asked(app, model):
     with pytest.raises(ValueError, match=r"^batch must be >= 1, got 0$"):
         app.launch(model, batch=0)
