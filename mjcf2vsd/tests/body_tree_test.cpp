@@ -143,9 +143,9 @@ TEST(BodyTree, Errors) {
     const char* message;
   } cases[] = {
       {R"(<mujoco><worldbody><body name="x"><freejoint/><joint/></body></worldbody></mujoco>)",
-       "<freejoint> can not be defined together with <joint> at Some(\"x\")"},
+       "<freejoint> can not be defined together with <joint> at \"x\""},
       {R"(<mujoco><worldbody><body><joint type="free"/><joint type="free"/></body></worldbody></mujoco>)",
-       "multiple <joint type=\"free\"> are defined at None"},
+       "multiple <joint type=\"free\"> are defined at unnamed body"},
       {R"(<mujoco><worldbody><body><body quat="0 0 0 0"/></body></worldbody></mujoco>)",
        "quat must not have zero length at line: 1"},
   };

@@ -84,8 +84,8 @@ TEST(KeyframeCompile, LengthErrors) {
   unnamed.name.reset();
   const Case cases[] = {
       {key("0 0 1 1 0 0 0 0.5 0.2 9"),
-       "keyframe:Some(\"home\") qpos:10 must have same length as num_dof_pos:9 \"at line: 3 in: m.xml\""},
-      {unnamed, "keyframe:None qvel:2 must have same length as num_dof_vel:8 \"at line: 3 in: m.xml\""},
+       "keyframe:\"home\" qpos:10 must have same length as num_dof_pos:9 \"at line: 3 in: m.xml\""},
+      {unnamed, "keyframe:unnamed qvel:2 must have same length as num_dof_vel:8 \"at line: 3 in: m.xml\""},
       {key("1 x"), "faild to parse vec from:1 x at line: 3 in: m.xml"},
   };
   for (const auto& c : cases) {
@@ -107,7 +107,7 @@ TEST(KeyframeCompile, ControlsFollowTheCompiledActuators) {
   ASSERT_TRUE(out.has_value());
   EXPECT_EQ((*out)[0].ctrl, (std::vector<float>{1, 3}));
   const std::string warning =
-      "mjcf2vsd::compile::keyframe|warning|keyframe:Some(\"home\") ctrl:3 must have same length as num_act:2 \n";
+      "mjcf2vsd::compile::keyframe|warning|keyframe:\"home\" ctrl:3 must have same length as num_act:2 \n";
   EXPECT_EQ(log.text(), warning);
 
   const auto odd = compile({model::Keyframe{{key({}, {}, "1 2 3 4")}}}, one_skipped);

@@ -91,16 +91,24 @@ void JointTrajectory::velocity_at(float t, std::span<float> out) const {
   for (std::size_t j = 0; j < out.size(); ++j) out[j] = (b[j] - a[j]) / dt;
 }
 
-std::vector<std::vector<float>> JointTrajectory::sample_positions(float sample_dt, std::uint64_t max_points) const {
+std::uint64_t JointTrajectory::sample_count(float sample_dt, std::uint64_t max_points) const {
   check_sampling_arguments(sample_dt, max_points);
+  if (max_points == 1) return 1;
+  const float duration = points_.back().time - points_.front().time;
+  if (duration <= kEpsilon) return 2;
+  const std::uint64_t steps = std::max<std::uint64_t>(
+      tarven_utils::saturating_cast<std::uint64_t>(std::ceil(duration / sample_dt)), 1);
+  return std::min(steps, max_points - 1) + 1;
+}
+
+std::vector<std::vector<float>> JointTrajectory::sample_positions(float sample_dt, std::uint64_t max_points) const {
+  const std::uint64_t count = sample_count(sample_dt, max_points);
   if (max_points == 1) return {points_.front().positions};
   const float t0 = points_.front().time;
   const float tn = points_.back().time;
   const float duration = tn - t0;
   if (duration <= kEpsilon) return {points_.front().positions, points_.back().positions};
-  std::uint64_t steps = std::max<std::uint64_t>(
-      tarven_utils::saturating_cast<std::uint64_t>(std::ceil(duration / sample_dt)), 1);
-  steps = std::min(steps, max_points - 1);
+  const std::uint64_t steps = count - 1;
   std::vector<std::vector<float>> out;
   out.reserve(steps + 1);
   const float n = static_cast<float>(steps);

@@ -112,6 +112,11 @@ CheckResult validate_body_parts(const B& body) {
 
 CheckResult validate_camera(const Camera& camera) {
   if (auto pose = require_finite_pose("camera", camera); !pose) return pose;
+  // As the global fovy: a view needs an opening angle (a height, for an orthographic one).
+  if (camera.fovy && !(*camera.fovy > 0 && std::isfinite(*camera.fovy))) {
+    return fail(fmt::format("camera fovy should be positive: {} {}", tarven_utils::text::debug(*camera.fovy),
+                            camera.info));
+  }
   if ((camera.mode == TrackMode::targetbody || camera.mode == TrackMode::targetbodycom) && !camera.target) {
     return fail(fmt::format("target should be set when mode is target {}", camera.info));
   }
@@ -210,7 +215,7 @@ CheckResult validate(const Joint& joint) {
       !placed) {
     return placed;
   }
-  const std::string name = tarven_utils::text::debug(joint.name);
+  const std::string name = detail::name_text(joint.name);
   if (joint.range) {
     const auto& r = *joint.range;
     if (!(r[0] < r[1])) {

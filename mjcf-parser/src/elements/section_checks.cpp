@@ -4,6 +4,8 @@
 
 #include <tarven_utils/text.hpp>
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "check_failure.hpp"
@@ -13,13 +15,13 @@ namespace {
 
 using detail::fail;
 
-std::string debug_name(const std::optional<std::string>& name) { return tarven_utils::text::debug(name); }
+using detail::name_text;
 
-/// Names the element by its tag, its name (or "without a name") and its line.
+/// Names the element by its tag, its name (or "unnamed") and its line.
 std::string same_body_message(std::string_view tag, const std::string& body, const std::optional<std::string>& name,
                               const std::string& info) {
-  return fmt::format("Equality constraint cannot connect the same body: {} in <{}> {} {}", body, tag,
-                     name ? tarven_utils::text::debug(*name) : std::string("without a name"), info);
+  return fmt::format("Equality constraint cannot connect the same body: {} in <{}> {} {}", body, tag, name_text(name),
+                     info);
 }
 
 constexpr const char* kConnectEither = "either site1/site2 or body1/anchor must be defined. {}";
@@ -29,12 +31,17 @@ constexpr const char* kBothKinds = "can't define body/anchor and site1/site2 at 
 
 CheckResult validate(const Position& position) {
   if (position.ctrlrange && position.inherit_range) {
-    return fail(fmt::format("Actuator {} has both ctrlrange and inheritrange {}", debug_name(position.name),
+    return fail(fmt::format("Actuator {} has both ctrlrange and inheritrange {}", name_text(position.name),
                             position.info));
+  }
+  // kp is the servo's stiffness as well as its gain: a negative one drives away from the target.
+  if (position.kp && !(*position.kp >= 0 && std::isfinite(*position.kp))) {
+    return fail(fmt::format("Actuator {} kp should be finite and not negative: {} {}", name_text(position.name),
+                            tarven_utils::text::debug(*position.kp), position.info));
   }
   if (position.kv && position.dampratio) {
     return fail(fmt::format("Actuator {} has both kv and dampratio, which are mutually exclusive {}",
-                            debug_name(position.name), position.info));
+                            name_text(position.name), position.info));
   }
   return {};
 }
@@ -44,13 +51,13 @@ CheckResult validate(const ActuatorType& actuator) {
       [](const auto& a) -> CheckResult {
         using A = std::decay_t<decltype(a)>;
         if (a.gear && a.gear->size() > 6) {
-          return fail(fmt::format("Actuator {}'s gear has too much data {}", debug_name(a.name), a.info));
+          return fail(fmt::format("Actuator {}'s gear has too much data {}", name_text(a.name), a.info));
         }
         if constexpr (std::is_same_v<A, Position>) {
           return validate(a);
         } else if constexpr (std::is_same_v<A, Adhesion>) {
           if (!a.body) {
-            return fail(fmt::format("Adhesion Actuator {} should have target body name {}", debug_name(a.name), a.info));
+            return fail(fmt::format("Adhesion Actuator {} should have target body name {}", name_text(a.name), a.info));
           }
         }
         return {};

@@ -47,11 +47,16 @@ Result<World> single(Result<Record> compiled) {
 
 // The free joint of a body: its <freejoint>, else the first joint of type free (taken out of
 // the list). Nothing else may be free.
+/// The body's name quoted, or "unnamed body".
+std::string body_name(const mjcf_parser::model::Body& body) {
+  return body.name ? tarven_utils::text::debug(*body.name) : std::string("unnamed body");
+}
+
 Result<std::optional<vsd::multibody::joint::FreeJoint>> take_free_joint(mjcf_parser::model::Body& body) {
   if (body.free_joint) {
     if (!body.joints.empty()) {
       return std::unexpected(common::compile_error("<freejoint> can not be defined together with <joint> at " +
-                                                   tarven_utils::text::debug(body.name)));
+                                                   body_name(body)));
     }
     return vsd::multibody::joint::FreeJoint{body.free_joint->name, 0.0f, 0.0f};
   }
@@ -152,7 +157,7 @@ Result<Open> open_body(mjcf_parser::model::Body body, const context::TreeContext
   for (auto& joint : body.joints) {
     if (joint.type_ == JointType::free) {
       return std::unexpected(common::compile_error("multiple <joint type=\"free\"> are defined at " +
-                                                   tarven_utils::text::debug(body.name)));
+                                                   body_name(body)));
     }
     auto compiled = compile(std::move(joint), ctx.options);
     if (!compiled) return std::unexpected(compiled.error());

@@ -37,7 +37,10 @@ Result<std::optional<std::vector<float>>> numbers(const std::optional<std::strin
   return values;
 }
 
-std::string key_name(const model::Key& key) { return tarven_utils::text::debug(key.name); }
+/// The key's name quoted, or "unnamed".
+std::string key_name(const model::Key& key) {
+  return key.name ? tarven_utils::text::debug(*key.name) : std::string("unnamed");
+}
 
 /// Lengths of the written position and velocity lists against the compiled model.
 Result<void> check_key(const model::Key& key, const KeyStatistic& statistic,

@@ -45,6 +45,9 @@ public:
   /// point) for max_points = 1; the two end points when duration ≤ 2⁻²³. Faults
   /// with "sample_dt must be finite and positive" and "max_points must be positive".
   std::vector<std::vector<float>> sample_positions(float sample_dt, std::uint64_t max_points) const;
+  /// The number of samples `sample_positions` gives for these arguments, without
+  /// sampling (so that a caller can size the result first); faults as it does.
+  std::uint64_t sample_count(float sample_dt, std::uint64_t max_points) const;
   /// The position samples and, per sample k of m, the velocity at
   /// t0 + duration·(k / max(m − 1, 1)), the last exactly tN.
   std::pair<std::vector<std::vector<float>>, std::vector<std::vector<float>>> sample_positions_and_velocities(

@@ -123,10 +123,13 @@ def test_batched_controls(model):
 def test_control_conversion_and_contiguity(model):
     data = tarvensim.SceneData(model, batch=[4])
     motor = model.get_actuator("mot")
-    motor.set_ctrl(data, np.array([0.1, math.inf, -math.inf, math.nan]))
-    got = motor.get_ctrl(data)
-    np.testing.assert_array_equal(got[:3], np.array([0.1, np.inf, -np.inf], dtype=np.float32))
-    assert math.isnan(got[3])
+    # No step can use a control that is not finite: refused, naming the world's position.
+    for bad, text in [(math.inf, "inf"), (-math.inf, "-inf"), (math.nan, "NaN")]:
+        with pytest.raises(ValueError, match=rf"^ctrl\[2\] is not finite: {text}$"):
+            motor.set_ctrl(data, np.array([0.1, 0.2, bad, 0.3]))
+    with pytest.raises(ValueError, match=r"^ctrl is not finite: NaN$"):
+        motor.set_ctrl(data, math.nan)
+    np.testing.assert_array_equal(motor.get_ctrl(data), [0] * 4)
     # Out of the control range: stored unclamped.
     motor.set_ctrl(data, 5.0)
     np.testing.assert_array_equal(motor.get_ctrl(data), [5.0] * 4)

@@ -7,6 +7,8 @@ and a hanging rope's fastest mode is stiff (about 740 rad/s for 400 links), so t
 at 1 ms. A standing rope falls, and its tip whips: there the step gains energy in any explicit
 engine (MuJoCo too), and the bound is MuJoCo's figure plus 1 %."""
 
+import re
+
 import numpy as np
 import pytest
 
@@ -140,3 +142,27 @@ def test_a_rope_keeps_its_energy(tmp_path, source, links, tilt, standing, steps,
     assert damping_work > 0.0
     positions = np.asarray(model.get_link_poses(data))[..., :3].reshape(-1, 3)
     assert np.linalg.norm(positions, axis=1).max() <= SPACING * links
+
+
+def test_a_tree_whose_inertia_cannot_fit_in_memory_is_refused_before_the_step(run_python, tmp_path):
+    """20000 hinged links need a dense 20000 × 20000 inertia (1.5 GiB in floats) and its
+    double-precision factorisation: more than a process limited to 3 GiB may hold, so the
+    step refuses at once, naming the tree, instead of failing an allocation midway."""
+    path = tmp_path / "rope.xml"
+    path.write_text(rope_mjcf(20000, 0.0))
+    done = run_python(f"""
+        import resource, time
+        resource.setrlimit(resource.RLIMIT_AS, (3 << 30, resource.getrlimit(resource.RLIMIT_AS)[1]))
+        import tarvensim
+        model = tarvensim._load_model_from_mjcf_urdf_file({str(path)!r})
+        data = tarvensim.SceneData(model)
+        began = time.perf_counter()
+        try:
+            model.step(data)
+        except MemoryError as error:
+            print(f"refused after {{time.perf_counter() - began:.3f}} s")
+            print(error)
+    """)
+    assert done.returncode == 0, done.stderr
+    print(done.stdout)
+    assert re.search(r"^the joint-space inertia of a 20000-DOF tree needs 7\.5 GiB$", done.stdout, re.M)

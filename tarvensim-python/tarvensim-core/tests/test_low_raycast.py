@@ -3,6 +3,7 @@ from the broad phase of the world's last step."""
 
 import math
 import pathlib
+import re
 
 import numpy as np
 import pytest
@@ -13,8 +14,7 @@ from tarvensim import SceneData
 
 FEATURES = pathlib.Path(__file__).resolve().parents[3] / "testdata" / "mjcf" / "low_features.xml"
 GROUND, SPHERE = 0, 1  # collider indices: the plane z = 0, the sphere of radius 0.5 at (0, 5, 1)
-NO_HIT_MESSAGE = ("immediate raycast requires BroadPhaseModel::report_flags.workspace = true and a completed "
-                  "BroadPhase stage")
+NO_HIT_MESSAGE = "immediate raycast needs enable_immediate_raycast(model) and a step of this world since"
 
 
 def load():
@@ -109,7 +109,7 @@ def test_queries_need_the_switch_and_a_step_after_it():
     assert str(caught.value) == NO_HIT_MESSAGE
     low.enable_immediate_raycast(model)
     assert low.is_immediate_raycast_enabled(model) is True
-    with pytest.raises(RuntimeError, match="completed BroadPhase stage"):
+    with pytest.raises(RuntimeError, match="^" + re.escape(NO_HIT_MESSAGE) + "$"):
         cast(model, data, [0, 5, 3], [0, 0, -1])
     model.step(data)
     assert cast(model, data, [0, 5, 3], [0, 0, -1]).collider_index == SPHERE

@@ -109,7 +109,7 @@ def test_joint_plan_around_the_obstacle_succeeds_within_the_limits(model, chain)
 ])
 def test_a_colliding_start_or_goal_stops_at_its_precheck(model, chain, start, goal, status, reason, stage):
     result = plan_joint(chain, model, start, goal)
-    assert not result.success and result.status == status and result.failure_reason == reason
+    assert not result.success and result.status == status
     assert result.waypoints is None and result.trajectory is None and result.goal_config is None
     assert result.diagnostics is None and result.timings.path_planning_sec == 0.0
     failure = result.collision_failure
@@ -117,6 +117,14 @@ def test_a_colliding_start_or_goal_stops_at_its_precheck(model, chain, start, go
     pair = failure.first_collision
     assert "obstacle_box" in (pair.geom_a, pair.geom_b)
     assert {pair.body_a, pair.body_b} & {"obstacle"}
+    # The reason names the two colliding links, as the failure record holds them.
+    assert re.fullmatch(rf"{reason}: \S.* touches \S.*", result.failure_reason)
+    assert "link 'obstacle' (geom 'obstacle_box')" in result.failure_reason
+    assert repr(failure) == (
+        f"CollisionFailure(stage='{stage}', first_collision={pair!r}, num_contacts={failure.num_contacts}, "
+        f"num_pairs_tested={failure.num_pairs_tested})")
+    assert repr(pair).startswith(f"MotionPlanCollisionPair(collider_a={pair.collider_a}, ")
+    assert repr(result).startswith(f"MotionPlanResult(success=False, status='{status}', failure_reason=")
 
 
 def test_collider_names_resolve_to_geoms_and_links(model, chain):

@@ -84,7 +84,9 @@ class ThreeItemsWithoutLength:
     "value",
     [[1, 2], [1, 2, 3, 4], np.zeros(2), np.zeros((1, 3)), np.zeros(2, dtype=np.float32), "xyz", 9.81, [1, "a", 2],
      ThreeItemsWithoutLength(), np.arange(16, dtype=np.float32), np.arange(4, dtype=np.float32).reshape(2, 2),
-     np.zeros((1, 3), np.float32), np.arange(6, dtype=np.float32).reshape(2, 3).T],
+     np.zeros((1, 3), np.float32), np.arange(6, dtype=np.float32).reshape(2, 3).T,
+     # Character codes and wrapped unsigned values are no gravity.
+     b"ab\x00", bytearray(3), np.array([0, 0, -9], np.uint8), np.zeros(3, bool), np.arange(8, dtype=np.float32)[::2]],
 )
 def test_gravity_refusals(model, value):
     with pytest.raises(TypeError, match=r"^Gravity must be a numpy array of shape \(3,\) or a list of three floats\.$"):
@@ -92,9 +94,11 @@ def test_gravity_refusals(model, value):
     np.testing.assert_allclose(model.options.gravity, [0, 0, -9.81], rtol=1e-6)
 
 
-def test_gravity_array_must_be_contiguous(model):
-    with pytest.raises(TypeError, match="^The given array is not contiguous$"):
-        model.options.gravity = np.arange(8, dtype=np.float32)[::2]
+@pytest.mark.parametrize("value", [np.arange(6, dtype=np.float32)[::2], np.array([0, 2, 4]), (0, 2.0, 4)])
+def test_gravity_of_any_layout_and_signed_dtype_is_taken(model, value):
+    model.options.gravity = value
+    np.testing.assert_array_equal(model.options.gravity, [0, 2, 4])
+    model.options.gravity = [0, 0, -9.81]
 
 
 @pytest.mark.parametrize("value", [[0, 0, float("nan")], np.array([float("inf"), 0, -9.81], np.float32), [0, 0, 1e39]])
@@ -117,7 +121,11 @@ def test_gravity_that_is_not_finite_is_refused(model, value):
         ("max_iterations", 0, ValueError, "Max iterations must be greater than zero."),
         ("max_iterations", -1, OverflowError, "value must be >= 0, got -1"),
         ("max_iterations", 2.5, TypeError, "argument 'value': "),
+        ("max_iterations", True, TypeError, "value: expected int, got bool"),
+        ("max_iterations", 2**64, OverflowError, "value must be < 2**64"),
         ("solver_tolerance", 0.0, ValueError, "Solver tolerance must be positive."),
+        ("solver_tolerance", float("inf"), ValueError, "Solver tolerance must be finite."),
+        ("solver_tolerance", 1e39, ValueError, "Solver tolerance must be finite."),
         ("disable_gravity", 1, TypeError, "value: expected bool, got int"),
         ("disable_contacts", None, TypeError, "value: expected bool, got NoneType"),
     ],

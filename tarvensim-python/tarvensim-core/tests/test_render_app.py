@@ -103,7 +103,6 @@ def test_sync_of_a_reset_batch_clears_the_mark(app, model):
 @pytest.mark.parametrize(
     "kwargs, message",
     [
-        ({"batch": 0}, "Unknown error:repeat must be greater than 0"),
         ({"batch": 2, "render_offset": [[0, 0, 0]]}, "Unknown error:repeat and scene_options length must be same"),
     ],
 )
@@ -149,11 +148,34 @@ def test_cameras(app, model):
         app.set_main_camera(0)
 
 
-def test_scene_visibility(app):
+def test_scene_visibility(app, model):
     app.set_all_scene_vis(False)
-    app.set_scene_vis([0, 5], True)
+    app.set_scene_vis([0], True)
     with pytest.raises(TypeError, match="indices"):
         app.set_scene_vis("01", True)
+    # An index past the launched instances names none of them.
+    with pytest.raises(IndexError, match=r"^indices\[1\]: 5 is out of range for the 1 instances launched "
+                                         r"\(an index is an int in \[0, 1\)\)$"):
+        app.set_scene_vis([0, 5], True)
+    app.sync(None)
+
+
+HUGE_BATCH = r"^a batch of 1000000 worlds needs \d+\.\d GiB$"
+
+
+def test_a_batch_too_large_to_render_is_refused_before_the_service_is_asked(app, model):
+    with pytest.raises(MemoryError, match=HUGE_BATCH):
+        app.launch(model, batch=10**6)
+    app.launch(model)
+    app.sync(None)
+
+
+def test_a_batch_of_no_worlds_is_refused_before_the_service_is_asked(app, model):
+    with pytest.raises(ValueError, match=r"^batch must be >= 1, got 0$"):
+        app.launch(model, batch=0)
+    with pytest.raises(TypeError, match=r"^batch: expected int, got bool$"):
+        app.launch(model, batch=True)
+    app.launch(model)
     app.sync(None)
 
 

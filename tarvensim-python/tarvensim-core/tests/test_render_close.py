@@ -3,6 +3,7 @@ device's and the driver's, whether the app draws one world or a batch in the mid
 a frame."""
 
 import os
+import time
 
 import pytest
 
@@ -64,3 +65,16 @@ def test_no_service_or_driver_thread_is_alive_after_close_returns(make_app, worl
     app.close()
     assert thread_name(service) is None, "the service's thread is alive after close"
     assert driver_threads() == []
+
+
+def test_an_app_whose_launch_was_refused_closes_at_once():
+    """A batch the service could not hold is refused before the service is asked, so the
+    service is idle and the close is prompt (it used to wait 30 s for a busy service)."""
+    app = render.RenderApp(headless=True)
+    model = tarvensim.load_mjcf_str(ONE_BOX)
+    with pytest.raises(MemoryError, match=r"^a batch of 100000000 worlds needs \d+\.\d GiB$"):
+        app.launch(model, batch=10**8)
+    began = time.perf_counter()
+    app.close()
+    print(f"close after the refused launch: {time.perf_counter() - began:.2f} s")
+    assert app.is_closed

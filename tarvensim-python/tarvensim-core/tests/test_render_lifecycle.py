@@ -84,7 +84,7 @@ def test_with_block_suppresses_only_the_closed_error(render_environment, raised,
 @pytest.mark.parametrize(
     "kwargs, error, name",
     [
-        ({"log_level": 4}, TypeError, "log_level"),
+        ({"log_level": 4.0}, TypeError, "^log_level: expected str or int, got float$"),
         ({"headless": 1}, TypeError, "headless"),
         ({"fps": -1}, OverflowError, "^fps must be >= 0, got -1$"),
         ({"fps": 2**32}, OverflowError, "fps"),

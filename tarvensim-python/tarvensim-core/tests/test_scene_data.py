@@ -60,15 +60,20 @@ def test_views_share_the_worlds(humanoid):
     assert np.array_equal(data[[False, True, True, False]].dof_pos, data.dof_pos[[1, 2]])
 
 
+INDEX_KINDS = ("; a SceneData index is an int >= 0, a bool mask (a list or array of bools, one per world) or "
+               "tarvensim.DisjointIndices(indices) for a list of worlds")
+
+
 @pytest.mark.parametrize(
     "batch, index, error, text",
     [
         ([4], -1, IndexError, "index must be >= 0, got -1"),
         ([4], np.int64(-3), IndexError, "index must be >= 0, got -3"),
         ([4], 2**70, IndexError, f"index out of bounds: the len is 4 but the index is {2**70}"),
-        ([4], slice(0, 2), TypeError, "invalid index type"),
-        ([4], "1", TypeError, "invalid index type"),
-        ([4], [1, 2], TypeError, "invalid index type"),
+        ([4], slice(0, 2), TypeError, "invalid index type: slice" + INDEX_KINDS),
+        ([4], "1", TypeError, "invalid index type: str" + INDEX_KINDS),
+        ([4], [1, 2], TypeError, "invalid index type: list" + INDEX_KINDS),
+        ([4], np.array(1), TypeError, "invalid index type: numpy.ndarray of int64" + INDEX_KINDS),
         (None, 0, IndexError, "cannot index a non-batched SceneData"),
         (None, [True], IndexError, "not supported in non-batch data"),
         ([4], 4, IndexError, "index out of bounds: the len is 4 but the index is 4"),

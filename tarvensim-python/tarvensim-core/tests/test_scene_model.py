@@ -73,7 +73,6 @@ def test_links_are_made_once(humanoid):
         ("get_site", 0, None),
         ("get_actuator", 3, None),
         ("get_actuator", "wrist", "wrist"),
-        ("get_joint", True, "wrist"),  # a bool is an int
     ],
 )
 def test_lookups(humanoid, lookup, key, expected):
@@ -91,6 +90,8 @@ def test_lookups(humanoid, lookup, key, expected):
         (lambda m: m.get_body(None), TypeError, "key: expected str or int, got NoneType"),
         (lambda m: m.get_geom(b"floor"), TypeError, "arg: expected str or int, got bytes"),
         (lambda m: m.get_joint([1]), TypeError, "key: expected str or int, got list"),
+        # A bool is an int to Python, but no name of an element.
+        (lambda m: m.get_joint(True), TypeError, "key: expected str or int, got bool"),
         (lambda m: m.get_floating_base(0.5), TypeError, "arg: expected str or int, got float"),
         (lambda m: m.get_hfield(-2), IndexError, "arg must be >= 0, got -2"),
         (lambda m: m.get_link_index(0), TypeError, "name: expected str, got int"),

@@ -115,7 +115,7 @@ def test_a_singular_model_whose_state_ran_away_is_reported_unstable_not_faulted(
     model.step(data)
     vel = data.dof_vel
     vel[1] = np.inf
-    data.set_dof_vel(vel)
+    data.low.dof_velocities = vel  # the checked setters refuse what no step can use
     with pytest.raises(RuntimeError) as caught:
         model.step(data)
     assert str(caught.value).startswith("world 0 is unstable after step 2: DOF ")

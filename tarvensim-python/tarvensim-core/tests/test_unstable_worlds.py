@@ -23,11 +23,12 @@ def moving_velocities(model, n):
 
 
 def batch_with_nan_stones(model, worlds, value=np.nan):
-    """A batch of BATCH worlds moving; the stones of `worlds` get `value` as vertical speed."""
+    """A batch of BATCH worlds moving; the stones of `worlds` get `value` as vertical speed
+    (written through the low-level data: the checked setters refuse what no step can use)."""
     vel = moving_velocities(model, BATCH)
     vel[list(worlds), STONE_VZ] = value
     data = tarvensim.SceneData(model, [BATCH])
-    data.set_dof_vel(vel)
+    data.low.dof_velocities = vel
     return data
 
 
@@ -53,7 +54,7 @@ def test_one_world_with_a_non_finite_speed_raises_on_its_next_step(pendulum, val
     pendulum.step(data)
     vel = data.dof_vel
     vel[STONE_VZ] = value
-    data.set_dof_vel(vel)
+    data.low.dof_velocities = vel
     assert raised(lambda: step(pendulum, data)) == unstable(0, 2, STONE_DOF)
     # The state stays as the step left it, and the next step raises again.
     assert not np.isfinite(data.dof_vel[STONE_VZ])

@@ -1,9 +1,10 @@
 """Mistakes a user makes with the setters and calls of the element handles, the link
-forces, gravity, IK, OSC, the planner, rays and loaders: each raises an ordinary
-exception whose text names the argument, never tarvensim.Fault, and the data steps
-as before afterwards."""
+forces, gravity, the options, IK, OSC, the planner, rays, drafts and loaders: each raises
+an ordinary exception whose text names the argument or the object, never
+tarvensim.Fault, and the data then steps as an untouched twin does."""
 
 import math
+import os
 import pathlib
 import re
 
@@ -13,9 +14,9 @@ import pytest
 import tarvensim
 from conftest import needs_rendering
 from element_scene import ELEMENTS_XML, NUM_WORLDS
-from tarvensim import planner
+from tarvensim import planner, vsd
 from tarvensim.ik import DlsSolver, IkChain
-from tarvensim.low import Ray
+from tarvensim.low import Ray, RaycastInfo
 from tarvensim.osc import OscSolver
 
 MJCF = pathlib.Path(__file__).resolve().parents[3] / "testdata" / "mjcf"
@@ -58,6 +59,72 @@ def rows_with(e, start, values, world=None):
     return rows
 
 
+def with_value(rows, index, value):
+    """`rows` (a copy) with `value` at `index`."""
+    rows = np.array(rows, np.float32)
+    rows[index] = value
+    return rows
+
+
+def hinge_world(edit):
+    """A one-hinge draft world (link "arm", joint "hinge", a sphere), `edit(world, link,
+    joint, geom)` applied before the parts are put together."""
+    world, body, link, joint, geom = vsd.World(), vsd.Body(), vsd.Link(), vsd.Joint(), vsd.Geometry()
+    link.name, joint.name, joint.axis = "arm", "hinge", [0, 1, 0]
+    geom.shape, geom.size = vsd.ShapeType.Sphere, [0.1, 0, 0]
+    edit(world, link, joint, geom)
+    link.joints, link.geoms = [joint], [geom]
+    body.link = link
+    world.hierarchy.bodies = [body]
+    return world
+
+
+def build_with(edit):
+    return lambda e: vsd.build(hinge_world(edit))
+
+
+def camera(**fields):
+    def edit(world, link, joint, geom):
+        cam = vsd.Camera()
+        for name, value in fields.items():
+            setattr(cam, name, value)
+        link.cameras = [cam]
+    return edit
+
+
+def keyframe(**fields):
+    def edit(world, link, joint, geom):
+        key = vsd.Keyframe()
+        key.name = "k"
+        for name, value in fields.items():
+            setattr(key, name, np.array(value, np.float32) if isinstance(value, list) else value)
+        world.keyframes = [key]
+    return edit
+
+
+def site_of_size(size):
+    def edit(world, link, joint, geom):
+        site = vsd.Site()
+        site.size = size
+        link.sites = [site]
+    return edit
+
+
+def mjcf_with(body="", actuator=""):
+    return lambda e: tarvensim.load_mjcf_str(
+        f"<mujoco><worldbody><body name='b'><joint name='h' type='hinge'/><geom size='0.1'/>{body}</body>"
+        f"</worldbody><actuator>{actuator}</actuator></mujoco>")
+
+
+def trajectory(e):
+    """A planned trajectory of the arm's seven joints (about 1 s)."""
+    return planner.MotionPlanner(e.chain).plan(
+        e.kinematic, planner.MotionPlanRequest(planner.JointGoal([0.6, 1.0, 0, 0, 0, 0, 0]))).trajectory
+
+
+NOT_UTF8 = b"/nonexistent/\xff.xml"
+INDEX_KINDS = (r"; a SceneData index is an int >= 0, a bool mask \(a list or array of bools, one per world\) or "
+               r"tarvensim\.DisjointIndices\(indices\) for a list of worlds$")
 QUATERNION_TEXT = r"it should be a normalized quaternion\. "
 
 
@@ -193,6 +260,93 @@ ROWS = [
     ("negative link key", lambda e: e.scene.get_link(-1), IndexError, r"^arg must be >= 0, got -1$"),
     ("negative chain link", lambda e: e.chain.get_link(-1), OverflowError, r"^index must be >= 0, got -1$"),
     ("negative step count", lambda e: e.scene.step_n(e.data, -1), OverflowError, r"^n must be >= 0, got -1$"),
+    # Values refused in one place are refused in all: velocities and controls as positions are.
+    ("NaN velocity of world 1", lambda e: e.data.set_dof_vel(with_value(e.data.dof_vel, (1, 3), NAN)),
+     ValueError, r"^dof_vel\[1, 3\] is not finite: NaN$"),
+    ("infinite control of world 2", lambda e: setattr(e.data, "actuator_ctrls", with_value(e.data.actuator_ctrls, (2, 1), math.inf)),
+     ValueError, r"^actuator_ctrls\[2, 1\] is not finite: inf$"),
+    ("NaN velocity for every world", lambda e: e.one.set_dof_vel(with_value(e.one.dof_vel, 5, -math.inf)),
+     ValueError, r"^dof_vel\[5\] is not finite: -inf$"),
+    ("reset with a NaN velocity", lambda e: e.data.reset(e.scene, e.data.dof_pos, with_value(e.data.dof_vel, (0, 16), NAN)),
+     ValueError, r"^dof_vel\[0, 16\] is not finite: NaN$"),
+    ("NaN body velocity", lambda e: e.body("robot").set_dof_vel(e.data, with_value(f32(4, 10), (3, 9), NAN)),
+     ValueError, r"^dof_vel\[3, 9\] is not finite: NaN$"),
+    ("NaN body control", lambda e: e.body("robot").set_actuator_ctrls(e.data, [[0], [0], [NAN], [0]]),
+     ValueError, r"^ctrls\[2, 0\] is not finite: NaN$"),
+    ("NaN joint velocity", lambda e: e.joint("slider").set_dof_vel(e.data, [0, 0, NAN, 0]),
+     ValueError, r"^velocity\[2\] is not finite: NaN$"),
+    ("NaN actuator control", lambda e: e.scene.get_actuator("hip_motor").set_ctrl(e.data, NAN),
+     ValueError, r"^ctrl is not finite: NaN$"),
+    ("gravity of character codes", lambda e: setattr(e.scene.options, "gravity", b"ab\x00"),
+     TypeError, r"^Gravity must be a numpy array of shape \(3,\) or a list of three floats\.$"),
+    ("gravity of wrapped uint8", lambda e: setattr(e.scene.options, "gravity", np.array([0, 0, 247], np.uint8)),
+     TypeError, r"^Gravity must be a numpy array of shape \(3,\) or a list of three floats\.$"),
+    ("infinite solver tolerance", lambda e: setattr(e.scene.options, "solver_tolerance", math.inf),
+     ValueError, r"^Solver tolerance must be finite\.$"),
+    ("solver tolerance past float", lambda e: setattr(e.scene.options, "solver_tolerance", 1e39),
+     ValueError, r"^Solver tolerance must be finite\.$"),
+    ("NaN OSC target", lambda e: OscSolver().solve(e.chain, [NAN, 0, 0], f32(3), f32(7), e.kinematic),
+     ValueError, r"^ee_target_pos\[0\] is not finite: NaN$"),
+    ("NaN OSC posture", lambda e: OscSolver().solve(e.chain, f32(3), f32(3), with_value(f32(7), 6, NAN), e.kinematic),
+     ValueError, r"^nullspace_joint_pos\[6\] is not finite: NaN$"),
+    ("NaN OSC gain", lambda e: OscSolver(kp=NAN), ValueError, r"^kp must be a finite number >= 0, got nan$"),
+    ("negative OSC gain", lambda e: OscSolver(kp=[150, 150, 150, -1, 10, 10]),
+     ValueError, r"^kp must be a finite number >= 0, got -1$"),
+    ("infinite OSC damping ratio", lambda e: OscSolver(damping_ratio=math.inf),
+     ValueError, r"^damping_ratio must be a finite number >= 0, got inf$"),
+    ("zero IK target quaternion", lambda e: DlsSolver().solve(e.chain, e.kinematic, [0.3, 0, 0.5, 0, 0, 0, 0]),
+     ValueError, r"^target_pose: the quaternion \(i, j, k, w\) \[0\.0, 0\.0, 0\.0, 0\.0\] cannot be normalised; "
+                 r"give a unit quaternion$"),
+    ("infinite DLS damping", lambda e: DlsSolver(damping=math.inf), ValueError, r"^damping must be finite$"),
+    ("NaN ray length", lambda e: RaycastInfo(Ray([0, 0, 0], [0, 0, 1]), max_distance=NAN),
+     ValueError, r"^max_distance must be a number >= 0, got nan$"),
+    ("negative ray length", lambda e: RaycastInfo(Ray([0, 0, 0], [0, 0, 1]), max_distance=-1),
+     ValueError, r"^max_distance must be a number >= 0, got -1$"),
+    ("bool batch", lambda e: tarvensim.SceneData(e.scene, [True]), TypeError, r"^batch: expected int, got bool$"),
+    ("bool step count", lambda e: e.scene.step_n(e.data, True), TypeError, r"^n: expected int, got bool$"),
+    ("bool actuator key", lambda e: e.scene.get_actuator(True), TypeError, r"^arg: expected str or int, got bool$"),
+    ("bool camera key", lambda e: e.scene.cameras[True], TypeError, r"^index must be int, str, or slice$"),
+    # Drafts and MJCF are held to one set of checks.
+    *[(f"draft camera {field}={value}", build_with(camera(**{field: value})), RuntimeError,
+       rf"^camera {field} should be {rule}: {text} in unnamed camera of link \"arm\"$")
+      for field, value, rule, text in [
+          ("fovy", NAN, r"in \(0, 180\) degrees", "NaN"), ("fovy", -1, r"in \(0, 180\) degrees", r"-1\.0"),
+          ("fovy", 0, r"in \(0, 180\) degrees", r"0\.0"), ("znear", NAN, "finite and not negative", "NaN"),
+          ("znear", -1, "finite and not negative", r"-1\.0"), ("zfar", -1, "finite and not negative", r"-1\.0"),
+          ("zfar", NAN, "finite and not negative", "NaN")]],
+    ("draft camera position", build_with(camera(position=[NAN, 0, 0])), RuntimeError,
+     r"^camera position should be finite: \[NaN, 0\.0, 0\.0\] in unnamed camera of link \"arm\"$"),
+    ("draft joint margin", build_with(lambda w, link, joint, g: setattr(joint, "margin", -1)), RuntimeError,
+     r"^margin should be finite and not negative: -1\.0 in joint \"hinge\"$"),
+    ("draft link gravcomp", build_with(lambda w, link, j, g: setattr(link, "gravcomp", NAN)), RuntimeError,
+     r"^gravcomp should be finite: \[NaN\] in link \"arm\"$"),
+    ("draft site size", build_with(site_of_size([NAN, 0, 0])), RuntimeError,
+     r"^site size should be finite and not negative: \[NaN, 0\.0, 0\.0\] in unnamed site of link \"arm\"$"),
+    *[(f"draft keyframe {field}", build_with(keyframe(**{field: value})), RuntimeError,
+       rf"^keyframe {field} should be finite: \[NaN\] in keyframe \"k\"$")
+      for field, value in [("time", NAN), ("ctrl", [NAN]), ("dof_vel", [NAN]), ("dof_pos", [NAN])]],
+    ("draft keyframe of 3 controls for none", build_with(keyframe(ctrl=[0, 0, 0])), RuntimeError,
+     r"^Keyframe \"k\" has 3 ctrl values but the scene has 0 actuators$"),
+    ("MJCF negative kp", mjcf_with(actuator="<position joint='h' kp='-10'/>"), RuntimeError,
+     r"^failed to load scene, Actuator unnamed kp should be finite and not negative: -10\.0 at line: 1"),
+    ("MJCF fovy 0", mjcf_with(body="<camera fovy='0'/>"), RuntimeError,
+     r"^failed to load scene, camera fovy should be positive: 0\.0 at line: 1"),
+    # Errors say what failed, in Python's words.
+    ("path that is not UTF-8", lambda e: tarvensim._load_model_from_mjcf_urdf_file(NOT_UTF8), RuntimeError,
+     "^failed to load scene, .*" + re.escape(os.fsdecode(NOT_UTF8)) + ": No such file or directory$"),
+    ("samples past memory", lambda e: trajectory(e).sample_positions(1e-12, max_points=10**13), MemoryError,
+     r"^\d+ samples of 7 joints need \d+\.\d GiB$"),
+    ("samples and velocities past memory",
+     lambda e: trajectory(e).sample_positions_and_velocities(1e-12, max_points=10**13), MemoryError,
+     r"^\d+ samples of 7 joints need \d+\.\d GiB$"),
+    ("step count of 2**64", lambda e: e.scene.step_n(e.data, 2**64), OverflowError, r"^n must be < 2\*\*64$"),
+    ("index of a list of ints", lambda e: e.data[[0, 2]], TypeError, r"^invalid index type: list" + INDEX_KINDS),
+    ("index of a 0-d array", lambda e: e.data[np.array(1)], TypeError,
+     r"^invalid index type: numpy\.ndarray of int64" + INDEX_KINDS),
+    ("index of a slice", lambda e: e.data[0:2], TypeError, r"^invalid index type: slice" + INDEX_KINDS),
+    ("chain across a floating base", lambda e: IkChain(e.scene, "upper"), RuntimeError,
+     r"^Unsupported: Chain does not support low-level link 1 with more than 1 DoF: it is the floating base of "
+     r"link 'robot'; pass start_link='robot' \(or a link below it\) to start the chain after the base$"),
 ]
 
 
@@ -201,23 +355,27 @@ def env():
     return Env()
 
 
-def stepped_state(env):
-    """Steps the element worlds once and returns their positions (finite, it is checked)."""
-    env.scene.step(env.data)
-    state = env.data.dof_pos
-    assert np.isfinite(state).all()
-    return state
+def twin_of(env):
+    """New worlds holding the state of the element worlds, stepped once so that their
+    caches are warm as those of the element worlds are."""
+    twin = tarvensim.SceneData(env.scene, [NUM_WORLDS])
+    twin.reset(env.scene, env.data.dof_pos, env.data.dof_vel)
+    twin.actuator_ctrls = env.data.actuator_ctrls
+    return twin
 
 
 @pytest.mark.parametrize("label, call, error, message", ROWS, ids=[row[0] for row in ROWS])
 def test_a_mistake_raises_an_ordinary_error_and_changes_nothing(env, label, call, error, message):
-    before = env.data.dof_pos.copy()
-    ctrls = env.data.actuator_ctrls.copy()
+    env.data.reset(env.scene, env.data.dof_pos, env.data.dof_vel)
+    twin = twin_of(env)
     with pytest.raises(error, match=message):
         call(env)
-    np.testing.assert_array_equal(env.data.dof_pos, before)
-    np.testing.assert_array_equal(env.data.actuator_ctrls, ctrls)
-    stepped_state(env)
+    # The refused call changed nothing: the worlds step as their untouched twin does.
+    for data in (env.data, twin):
+        env.scene.step(data)
+    for state in ("dof_pos", "dof_vel", "actuator_ctrls"):
+        np.testing.assert_array_equal(getattr(env.data, state), getattr(twin, state), err_msg=state)
+    assert np.isfinite(env.data.dof_pos).all()
 
 
 def test_fault_never_reaches_the_caller(env):

@@ -143,7 +143,7 @@ def test_float32_values_read_back_widened():
         (vsd.HFieldSource, "ncol", -1, TypeError, "$.ncol: OverflowError: value must be >= 0, got -1"),
         (vsd.HFieldSource, "source_type", "Path", TypeError, "$.source_type: TypeError: "),
         (vsd.GaussianSplat, "orientation", [0, 0, 1], TypeError,
-         "$.orientation: ValueError: UnitQuat requires exactly 4 elements, got 3"),
+         "$.orientation: ValueError: quaternion (x, y, z, w) requires exactly 4 elements, got 3"),
         (vsd.GaussianSplat, "group", 300, TypeError, "$.group: OverflowError: "),
         (vsd.GaussianCloudSpec, "source", 1, TypeError,
          "$.source: TypeError: 'int' object cannot be converted to 'GaussianCloudSource'"),

@@ -183,7 +183,7 @@ def test_camera_tracks_and_orientation(probe):
     assert "orientation: [0.0, 0.0, 0.0, 1.0]" in probe.native_debug(camera)
     with pytest.raises(TypeError) as raised:
         camera.orientation = [0, 0, 1]
-    assert str(raised.value) == "$.orientation: ValueError: UnitQuat requires exactly 4 elements, got 3"
+    assert str(raised.value) == "$.orientation: ValueError: quaternion (x, y, z, w) requires exactly 4 elements, got 3"
     for value in (1, vsd.RotationTrack.Free):
         with pytest.raises(TypeError, match=r"^\$\.position_track: TypeError: .*'PositionTrack'"):
             camera.position_track = value

@@ -129,9 +129,9 @@ def test_a_keyword_camera_and_its_defaults(probe):
     [
         ({"position": [0, 2]}, TypeError, "$.position: ValueError: Expected 3 elements, got 2"),
         ({"orientation": [0, 0, 0, 0]}, TypeError,
-         "$.orientation: ValueError: UnitQuat requires a finite non-zero norm, got [0.0, 0.0, 0.0, 0.0]"),
+         "$.orientation: ValueError: quaternion (x, y, z, w) requires a finite non-zero norm, got [0.0, 0.0, 0.0, 0.0]"),
         ({"orientation": [0, 0, 1]}, TypeError,
-         "$.orientation: ValueError: UnitQuat requires exactly 4 elements, got 3"),
+         "$.orientation: ValueError: quaternion (x, y, z, w) requires exactly 4 elements, got 3"),
         ({"position_track": None}, TypeError,
          "argument 'position_track': 'NoneType' object cannot be converted to 'PositionTrack'"),
         ({"resolution_x": -1}, OverflowError, None),

@@ -135,9 +135,9 @@ def test_attach_under_a_link_and_a_subtree(probe):
     [
         ({"self_link_name": "missing"}, RuntimeError, "Link 'missing' not found in the world arm"),
         ({"other_link_name": "missing"}, RuntimeError, "Link 'missing' not found in the world arm"),
-        ({"other_rotation": [0, 0, 0, 0]}, ValueError, "UnitQuat requires a finite non-zero norm, got [0.0, 0.0, 0.0, 0.0]"),
-        ({"other_rotation": [float("nan"), 0, 0, 1]}, ValueError, "UnitQuat requires a finite non-zero norm, got [NaN"),
-        ({"other_rotation": [1e30, 1e30, 0, 0]}, ValueError, "UnitQuat requires a finite non-zero norm, got "),
+        ({"other_rotation": [0, 0, 0, 0]}, ValueError, "quaternion (x, y, z, w) requires a finite non-zero norm, got [0.0, 0.0, 0.0, 0.0]"),
+        ({"other_rotation": [float("nan"), 0, 0, 1]}, ValueError, "quaternion (x, y, z, w) requires a finite non-zero norm, got [NaN"),
+        ({"other_rotation": [1e30, 1e30, 0, 0]}, ValueError, "quaternion (x, y, z, w) requires a finite non-zero norm, got "),
         ({"other_rotation": [0, 0, 1]}, TypeError, "argument 'other_rotation': Expected array of length 4, got 3"),
         ({"other_translation": [0, 0, 1, 0]}, TypeError,
          "argument 'other_translation': Expected array of length 3, got 4"),

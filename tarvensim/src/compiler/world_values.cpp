@@ -31,9 +31,87 @@ bool finite(std::span<const float> values) {
   return true;
 }
 
+/// "{kind} \"name\"", else "unnamed {kind} of link \"arm\"" (of no link: at the world).
+std::string element_label(std::string_view kind, const std::optional<std::string>& name,
+                          const vsd::multibody::link::Link* link) {
+  if (name) return fmt::format("{} {}", kind, debug(*name));
+  if (link != nullptr && link->name) return fmt::format("unnamed {} of link {}", kind, debug(*link->name));
+  return fmt::format("unnamed {}", kind);
+}
+
 std::string joint_label(const vsd::multibody::joint::Joint& joint, const vsd::multibody::link::Link& link) {
   if (joint.name) return debug(*joint.name);
   return link.name ? fmt::format("unnamed joint of link {}", debug(*link.name)) : std::string("unnamed joint");
+}
+
+/// "{what} should be finite: {values} in {label}" unless every value is.
+Checked require_finite(std::string_view what, std::span<const float> values, const std::string& label) {
+  if (finite(values)) return {};
+  return std::unexpected(fmt::format("{} should be finite: {} in {}", what, debug(values), label));
+}
+
+/// `value` ≥ 0 and finite: "{what} should be finite and not negative: {value} in {label}".
+Checked require_non_negative(std::string_view what, float value, const std::string& label) {
+  if (value >= 0.0f && std::isfinite(value)) return {};
+  return std::unexpected(fmt::format("{} should be finite and not negative: {} in {}", what, debug(value), label));
+}
+
+std::array<float, 3> components(const Eigen::Vector3f& v) { return {v.x(), v.y(), v.z()}; }
+
+std::array<float, 4> components(const Eigen::Quaternionf& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+/// A camera as the MJCF reader takes one: a finite placement, a field of view in
+/// (0, 180) degrees for a perspective camera (> 0 for an orthographic one, where it
+/// is the view's height) and clip distances that are finite and not negative (0
+/// takes the global setting).
+Checked check_camera(const vsd::visuals::Camera& camera, const vsd::multibody::link::Link* link) {
+  const std::string label = element_label("camera", camera.name, link);
+  if (auto c = require_finite("camera position", components(camera.position), label); !c) return c;
+  if (auto c = require_finite("camera orientation", components(camera.orientation), label); !c) return c;
+  if (!(camera.fovy > 0.0f && std::isfinite(camera.fovy)) || (!camera.orthographic && !(camera.fovy < 180.0f))) {
+    return std::unexpected(fmt::format("camera fovy should be {}: {} in {}",
+                                       camera.orthographic ? "finite and positive" : "in (0, 180) degrees",
+                                       debug(camera.fovy), label));
+  }
+  if (auto c = require_non_negative("camera znear", camera.znear, label); !c) return c;
+  return require_non_negative("camera zfar", camera.zfar, label);
+}
+
+Checked check_site(const vsd::multibody::site::Site& site, const vsd::multibody::link::Link* link) {
+  const std::string label = element_label("site", site.name, link);
+  if (auto c = require_finite("site position", components(site.position), label); !c) return c;
+  for (const float size : site.size) {
+    if (!(size >= 0.0f && std::isfinite(size))) {
+      return std::unexpected(fmt::format("site size should be finite and not negative: {} in {}",
+                                         debug(std::span<const float>(site.size)), label));
+    }
+  }
+  return {};
+}
+
+Checked check_geom_margin(const vsd::multibody::geom::Geometry& geom, const vsd::multibody::link::Link* link) {
+  return require_non_negative("geom margin", geom.margin, element_label("geom", geom.name, link));
+}
+
+/// The cameras, sites and geometry margins of a link or, without one, of the world.
+template <class Owner>
+Checked check_held(const Owner& owner, const vsd::multibody::link::Link* link) {
+  for (const auto& camera : owner.cameras) {
+    if (auto c = check_camera(camera, link); !c) return c;
+  }
+  for (const auto& site : owner.sites) {
+    if (auto c = check_site(site, link); !c) return c;
+  }
+  for (const auto& geom : owner.geoms) {
+    if (auto c = check_geom_margin(geom, link); !c) return c;
+  }
+  return {};
+}
+
+Checked check_link(const vsd::multibody::link::Link& link) {
+  const std::string label = element_label("link", link.name, nullptr);
+  if (auto c = require_finite("gravcomp", std::array{link.gravcomp}, label); !c) return c;
+  return check_held(link, &link);
 }
 
 Checked check_joint(const vsd::multibody::joint::Joint& joint, const vsd::multibody::link::Link& link) {
@@ -50,7 +128,7 @@ Checked check_joint(const vsd::multibody::joint::Joint& joint, const vsd::multib
     return std::unexpected(
         fmt::format("armature should not be negative: {} in joint {}", debug(joint.armature), label));
   }
-  return {};
+  return require_non_negative("margin", joint.margin, joint.name ? "joint " + label : label);
 }
 
 Checked check_joints(const vsd::multibody::hierarchy::Hierarchy& hierarchy) {
@@ -66,6 +144,19 @@ Checked check_joints(const vsd::multibody::hierarchy::Hierarchy& hierarchy) {
     for (const auto& joint : link->joints) {
       if (auto checked = check_joint(joint, *link); !checked) return checked;
     }
+    if (auto checked = check_link(*link); !checked) return checked;
+  }
+  return check_held(hierarchy, nullptr);
+}
+
+/// A position servo's gain is a stiffness: a negative one pushes away from the target.
+Checked check_actuators(const std::vector<vsd::actuator::Actuator>& actuators) {
+  for (std::size_t i = 0; i < actuators.size(); ++i) {
+    const auto* position = std::get_if<vsd::actuator::Position>(&actuators[i].actuator_type);
+    if (position == nullptr) continue;
+    const std::string label = actuators[i].name ? fmt::format("actuator {}", debug(*actuators[i].name))
+                                                : fmt::format("unnamed actuator #{}", i);
+    if (auto c = require_non_negative("kp", position->param.kp, label); !c) return c;
   }
   return {};
 }
@@ -179,6 +270,9 @@ Checked check_options(const vsd::physics::SimulateOption& option) {
   if (!(option.constraint_solver_tolerance > 0.0f)) {
     return std::unexpected(std::string("Solver tolerance must be positive."));
   }
+  if (std::isinf(option.constraint_solver_tolerance)) {
+    return std::unexpected(std::string("Solver tolerance must be finite."));
+  }
   if (option.constraint_solver_iterations == 0) {
     return std::unexpected(std::string("Max iterations must be greater than zero."));
   }
@@ -189,19 +283,21 @@ std::string keyframe_label(const vsd::keyframe::Keyframe& keyframe, std::size_t 
   return keyframe.name ? debug(*keyframe.name) : fmt::format("#{}", index);
 }
 
-/// Keyframe values are stored as given: each must be finite.
-Checked check_keyframe_values(const std::vector<vsd::keyframe::Keyframe>& keyframes) {
-  for (std::size_t i = 0; i < keyframes.size(); ++i) {
-    const vsd::keyframe::Keyframe& k = keyframes[i];
-    if (k.time && !std::isfinite(*k.time)) {
-      return std::unexpected(
-          fmt::format("keyframe time should be finite: {} in keyframe {}", debug(*k.time), keyframe_label(k, i)));
+/// The lists of a keyframe are numbers a state can hold, and its controls are one per
+/// actuator, as the MJCF reader asks of a key.
+Checked check_keyframe_values(const vsd::World& world) {
+  for (std::size_t i = 0; i < world.keyframes.size(); ++i) {
+    const vsd::keyframe::Keyframe& k = world.keyframes[i];
+    const std::string label = fmt::format("keyframe {}", keyframe_label(k, i));
+    if (k.time) {
+      if (auto c = require_finite("keyframe time", std::array{*k.time}, label); !c) return c;
     }
-    for (const auto& [field, values] : {std::pair{"dof_pos", &k.dof_pos}, std::pair{"dof_vel", &k.dof_vel},
-                                        std::pair{"ctrl", &k.ctrl}}) {
-      if (finite(*values)) continue;
-      return std::unexpected(fmt::format("keyframe {} should be finite: {} in keyframe {}", field,
-                                         debug(std::span<const float>(*values)), keyframe_label(k, i)));
+    if (auto c = require_finite("keyframe dof_pos", k.dof_pos, label); !c) return c;
+    if (auto c = require_finite("keyframe dof_vel", k.dof_vel, label); !c) return c;
+    if (auto c = require_finite("keyframe ctrl", k.ctrl, label); !c) return c;
+    if (!k.ctrl.empty() && k.ctrl.size() != world.actuators.size()) {
+      return std::unexpected(fmt::format("Keyframe {} has {} ctrl values but the scene has {} actuators",
+                                         keyframe_label(k, i), k.ctrl.size(), world.actuators.size()));
     }
   }
   return {};
@@ -212,7 +308,8 @@ Checked check_keyframe_values(const std::vector<vsd::keyframe::Keyframe>& keyfra
 Checked check_world_values(const vsd::World& world) {
   if (auto checked = check_poses(world.hierarchy); !checked) return checked;
   if (auto checked = check_joints(world.hierarchy); !checked) return checked;
-  if (auto checked = check_keyframe_values(world.keyframes); !checked) return checked;
+  if (auto checked = check_actuators(world.actuators); !checked) return checked;
+  if (auto checked = check_keyframe_values(world); !checked) return checked;
   return check_options(world.simulate_option);
 }
 

@@ -131,8 +131,16 @@ std::expected<LinkChain, LinkChainError> LinkChainBuilder::build() const {
   for (const std::uint64_t low : chain.low_links) {
     const auto& joint = at_checked(scene.joints.joints, at_checked(scene.links, low).joint);
     if (joint.vel_count() != 1) {
-      return std::unexpected(LinkChainError{LinkChainError::Unsupported{
-          fmt::format("Chain does not support low-level link {} with more than 1 DoF", low)}});
+      // The user's ball joints were refused above: a turning joint of several DoF
+      // here is the rotation of a floating base, which the walk crossed for want of
+      // a start link.
+      const std::uint64_t base = chain.links.front();
+      const std::optional<std::string>& name = at_checked(apparent.links, base).name;
+      const std::string start = name ? fmt::format("start_link='{}'", *name) : std::string("start_link");
+      return std::unexpected(LinkChainError{LinkChainError::Unsupported{fmt::format(
+          "Chain does not support low-level link {} with more than 1 DoF: it is the floating base of link {}; "
+          "pass {} (or a link below it) to start the chain after the base",
+          low, name ? fmt::format("'{}'", *name) : fmt::format("#{}", base), start)}});
     }
     if (joint.dof_pos_start != kAbsentIndex) chain.dof_pos_indices.push_back(joint.dof_pos_start);
     if (joint.dof_vel_start != kAbsentIndex) chain.dof_vel_indices.push_back(joint.dof_vel_start);

@@ -15,21 +15,30 @@ namespace tarvensim_python::binding_kit {
 
 namespace {
 
+[[noreturn]] void raise_overflow(const std::string& message) {
+  PyErr_SetString(PyExc_OverflowError, message.c_str());
+  throw py::error_already_set();
+}
+
 /// Converts an object with __index__ to size_t, raising Python's own errors except
-/// for a negative value: OverflowError "{name} must be >= 0, got {value}".
+/// for a bool, which is no count ("expected int, got bool"), and a value out of range:
+/// OverflowError "{name} must be >= 0, got {value}" or "{name} must be < 2**64".
 std::size_t to_usize(py::handle value, std::string_view name) {
+  if (PyBool_Check(value.ptr())) throw_expected(value, "int");
   py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
   if (!index) throw py::error_already_set();
   if (const long long signed_value = PyLong_AsLongLong(index.ptr()); signed_value < 0) {
     if (signed_value == -1 && PyErr_Occurred()) PyErr_Clear();
     if (index < py::int_(0)) {
-      const std::string message = fmt::format("{} must be >= 0, got {}", name, py::str(index).cast<std::string>());
-      PyErr_SetString(PyExc_OverflowError, message.c_str());
-      throw py::error_already_set();
+      raise_overflow(fmt::format("{} must be >= 0, got {}", name, py::str(index).cast<std::string>()));
     }
   }
   const unsigned long long n = PyLong_AsUnsignedLongLong(index.ptr());
-  if (n == static_cast<unsigned long long>(-1) && PyErr_Occurred()) throw py::error_already_set();
+  if (n == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
+    if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
+    PyErr_Clear();
+    raise_overflow(fmt::format("{} must be < 2**64", name));
+  }
   return static_cast<std::size_t>(n);
 }
 
@@ -95,10 +104,7 @@ std::optional<std::vector<std::size_t>> extract_optional_usize_list(py::handle v
 
 std::uint32_t extract_u32(py::handle value, std::string_view name) {
   const std::size_t n = extract_usize(value, name);
-  if (n > std::numeric_limits<std::uint32_t>::max()) {
-    PyErr_SetString(PyExc_OverflowError, "out of range integral type conversion attempted");
-    throw py::error_already_set();
-  }
+  if (n > std::numeric_limits<std::uint32_t>::max()) raise_overflow("out of range integral type conversion attempted");
   return static_cast<std::uint32_t>(n);
 }
 

@@ -21,7 +21,7 @@
 
 namespace tarvensim_python::binding_kit {
 
-/// A non-negative machine-size integer (anything with __index__, bool included).
+/// A non-negative machine-size integer (anything with __index__ but a bool).
 std::size_t extract_usize(pybind11::handle value, std::string_view name);
 
 /// None gives no value; otherwise a non-negative machine-size integer.

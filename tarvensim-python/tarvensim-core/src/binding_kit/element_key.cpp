@@ -14,7 +14,8 @@ namespace tarvensim_python::binding_kit {
 
 ElementKey element_key(py::handle key, std::string_view name) {
   if (PyUnicode_Check(key.ptr())) return key.cast<std::string>();
-  if (!PyIndex_Check(key.ptr())) throw_expected(key, "str or int", name);
+  // A bool is an int to Python, but get_actuator(True) names no element.
+  if (PyBool_Check(key.ptr()) || !PyIndex_Check(key.ptr())) throw_expected(key, "str or int", name);
   if (const auto index = unsigned_index(key)) return *index;
   const py::int_ integer = py::reinterpret_steal<py::int_>(PyNumber_Index(key.ptr()));
   if (!integer) throw py::error_already_set();

@@ -16,7 +16,7 @@ using ElementKey = std::variant<std::string, std::size_t>;
 
 /// A str is a name; anything with __index__ is an index (one past every machine-size
 /// index reads as the largest, naming nothing). A negative index raises IndexError
-/// "{name} must be >= 0, got -1"; anything else (a float, None, bytes) raises TypeError
+/// "{name} must be >= 0, got -1"; anything else (a bool, a float, None, bytes) raises TypeError
 /// "{name}: expected str or int, got float", `name` being the argument's.
 ElementKey element_key(pybind11::handle key, std::string_view name);
 

@@ -1,5 +1,6 @@
 #include "data/scene_data.hpp"
 
+#include "binding_kit/conversion_error.hpp"
 #include "binding_kit/unsigned_index.hpp"
 #include "collection/disjoint_indices.hpp"
 
@@ -126,7 +127,11 @@ PySceneData PySceneData::get(py::handle index) const {
     is_mask = positions.has_value();
   }
   if (!positions) {
-    PyErr_SetString(PyExc_TypeError, "invalid index type");
+    const std::string message = fmt::format(
+        "invalid index type: {}; a SceneData index is an int >= 0, a bool mask (a list or array of bools, "
+        "one per world) or tarvensim.DisjointIndices(indices) for a list of worlds",
+        binding_kit::type_text(index));
+    PyErr_SetString(PyExc_TypeError, message.c_str());
     throw py::error_already_set();
   }
   if (indices.kind == DataIndices::Kind::One) throw_index_error("not supported in non-batch data");

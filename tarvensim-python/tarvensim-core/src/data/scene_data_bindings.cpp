@@ -11,6 +11,7 @@
 
 #include "binding_kit/array_argument.hpp"
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/finite_values.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "data/scene_data.hpp"
 #include "data/unsteppable_positions.hpp"
@@ -93,11 +94,13 @@ void set_dof_pos(const PySceneData& data, py::handle dof_pos, py::handle model) 
 
 void set_dof_vel(const PySceneData& data, py::handle dof_vel) {
   const ArrayArgument rows = rows_input(data, dof_vel, data.num_dof_vel, "dof_vel");
+  binding_kit::require_finite_values(rows.array, "dof_vel");
   data.write_rows(rows.values(), data.num_dof_vel, rows.per_world, write_dof_vel);
 }
 
 void set_actuator_ctrls(const PySceneData& data, py::handle value) {
   const ArrayArgument ctrls = rows_input(data, value, data.num_actuators, "actuator_ctrls");
+  binding_kit::require_finite_values(ctrls.array, "actuator_ctrls");
   // A model without actuators takes its empty rows and has nothing to write.
   if (data.num_actuators == 0) return;
   data.write_rows(ctrls.values(), data.num_actuators, ctrls.per_world, write_actuator_ctrls);
@@ -118,6 +121,7 @@ void reset(const PySceneData& data, py::handle model, py::handle dof_pos, py::ha
   } else {
     const ArrayArgument pos = rows_input(data, dof_pos, data.num_dof_pos, "dof_pos");
     const ArrayArgument vel = rows_input(data, dof_vel, data.num_dof_vel, "dof_vel");
+    binding_kit::require_finite_values(vel.array, "dof_vel");
     if (auto invalid = invalid_dof_pos(scene_model, data, pos)) throw_value_error(*invalid);
     internal::CellWriter writer(*data.cell);
     internal::WriteView view(std::span(writer.worlds()), data.indices);

@@ -18,6 +18,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/element_key.hpp"
+#include "binding_kit/finite_values.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "elements/element_lists.hpp"
 #include "elements/element_support.hpp"
@@ -186,6 +187,7 @@ void set_dof_vel(const PyBody& body, py::handle data, py::handle dof_vel, py::ha
   const auto [start, k] = vel_range(body, include_floatingbase);
   const std::size_t item[] = {static_cast<std::size_t>(k)};
   const binding_kit::ArrayArgument rows = world_array(scene_data, dof_vel, "dof_vel", item);
+  binding_kit::require_finite_values(rows.array, "dof_vel");
   if (k == 0) return;
   scene_data.write_rows(rows.values(), k, rows.per_world, [start](InstanceState& world, std::span<const float> row) {
     auto* dofs = world.try_get_mut<DofKinematics>();
@@ -199,6 +201,7 @@ void set_actuator_ctrls(const PyBody& body, py::handle data, py::handle ctrls) {
   const std::span<const std::uint64_t> actuators = actuators_of(body);
   const std::size_t item[] = {actuators.size()};
   const binding_kit::ArrayArgument rows = world_array(scene_data, ctrls, "ctrls", item);
+  binding_kit::require_finite_values(rows.array, "ctrls");
   if (actuators.empty()) return;
   scene_data.write_rows(rows.values(), actuators.size(), rows.per_world,
                         [actuators](InstanceState& world, std::span<const float> row) {

@@ -16,6 +16,7 @@
 #include <pybind11/stl.h>
 
 #include "binding_kit/array_argument.hpp"
+#include "binding_kit/finite_values.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "elements/element_support.hpp"
 #include "elements/world_kinematics.hpp"
@@ -124,6 +125,7 @@ void set_coordinates(const PyJoint& joint, py::handle data, py::handle value, bo
   // Every row is checked before any world is written.
   if (positions && record.joint.type_ == JointType::Ball) check_ball_rows(joint, span_of(values));
   if (positions && record.joint.type_ != JointType::Ball) check_finite_positions(joint, span_of(values));
+  if (!positions) binding_kit::require_finite_values(values, name);
   scene_data.write_rows(span_of(values), n, per_world, [&](InstanceState& world, std::span<const float> row) {
     auto& dofs = kinematics_mut(world);
     std::vector<float>& target = positions ? dofs.dof_pos : dofs.dof_vel;

@@ -10,7 +10,6 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/conversion_error.hpp"
-#include "binding_kit/scalar_values.hpp"
 #include "elements/rw_property.hpp"
 #include "model/scene_model.hpp"
 #include "tarven_utils/fault.hpp"
@@ -51,30 +50,45 @@ float extract_f32(py::handle value, const char* name) {
   });
 }
 
-/// A float32 array of shape (3,) or a sequence of exactly three numbers.
-std::array<float, 3> gravity_argument(py::handle value) {
-  if (py::isinstance<py::array>(value) && py::reinterpret_borrow<py::array>(value).dtype().is(py::dtype::of<float>())) {
-    const auto array = py::reinterpret_borrow<py::array>(value);
-    binding_kit::require_contiguous(array);
-    if (array.ndim() != 1 || array.shape(0) != 3) raise(PyExc_TypeError, kGravityError);
-    const auto* first = static_cast<const float*>(array.data());
-    return {first[0], first[1], first[2]};
+/// Whether `value` holds numbers of a kind a gravity is written in: an array of a
+/// float or signed-integer dtype, or any other sequence but text and bytes (whose
+/// items read as character codes: b'ab\x00' is no [97, 98, 0]). An unsigned array has
+/// wrapped its negative values already (np.array([0, 0, -9], np.uint8) holds 247).
+bool signed_numbers(py::handle value) {
+  if (py::isinstance<py::array>(value)) {
+    const char kind = py::reinterpret_borrow<py::array>(value).dtype().kind();
+    return kind == 'f' || kind == 'i';
   }
-  if (py::isinstance<py::str>(value) || !py::isinstance<py::sequence>(value)) raise(PyExc_TypeError, kGravityError);
+  return !PyUnicode_Check(value.ptr()) && !PyBytes_Check(value.ptr()) && !PyByteArray_Check(value.ptr()) &&
+         !PyMemoryView_Check(value.ptr()) && PySequence_Check(value.ptr());
+}
+
+/// A float or signed-integer array of shape (3,), or a sequence of exactly three
+/// numbers, read item by item (through the iterator, which owns each item).
+std::array<float, 3> gravity_argument(py::handle value) {
+  if (!signed_numbers(value)) raise(PyExc_TypeError, kGravityError);
+  if (py::isinstance<py::array>(value) && py::reinterpret_borrow<py::array>(value).ndim() != 1) {
+    raise(PyExc_TypeError, kGravityError);
+  }
   // A sequence without a length (only __getitem__) is not a list of three floats either.
   const Py_ssize_t size = PySequence_Size(value.ptr());
   if (size < 0) PyErr_Clear();
   if (size != 3) raise(PyExc_TypeError, kGravityError);
-  const auto items = py::reinterpret_borrow<py::sequence>(value);
   std::array<float, 3> out{};
-  for (std::size_t i = 0; i < 3; ++i) {
-    const double component = PyFloat_AsDouble(items[i].ptr());
+  std::size_t i = 0;
+  for (py::handle item : py::iter(value)) {
+    if (i == 3) raise(PyExc_TypeError, kGravityError);
+    const double component = PyFloat_AsDouble(item.ptr());
     if (component == -1.0 && PyErr_Occurred()) {
+      // Only a conversion's TypeError means "not a number"; an interrupt or an
+      // exception of the item's own passes unchanged.
+      if (!PyErr_ExceptionMatches(PyExc_TypeError)) throw py::error_already_set();
       PyErr_Clear();
       raise(PyExc_TypeError, kGravityError);
     }
-    out[i] = static_cast<float>(component);
+    out[i++] = static_cast<float>(component);
   }
+  if (i != 3) raise(PyExc_TypeError, kGravityError);
   return out;
 }
 
@@ -145,6 +159,8 @@ void add_options(py::module_& module) {
       [](const PyOptions& o, py::handle value) {
         const float tolerance = extract_f32(value, "value");
         if (!(tolerance > 0.0f)) raise(PyExc_ValueError, "Solver tolerance must be positive.");
+        // Also a double past the float range: no residual is ever above an infinite tolerance.
+        if (std::isinf(tolerance)) raise(PyExc_ValueError, "Solver tolerance must be finite.");
         options_mut(o).solver_tolerance = tolerance;
       },
       "float: The tolerance for the solver.");

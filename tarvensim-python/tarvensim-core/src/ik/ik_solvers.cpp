@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
 #include <pybind11/numpy.h>
 
 #include "binding_kit/arguments.hpp"
@@ -10,6 +11,7 @@
 #include "ik/argument_support.hpp"
 #include "ik/ik_chain.hpp"
 #include "ik/solve_worlds.hpp"
+#include "tarven_utils/text.hpp"
 
 namespace py = pybind11;
 
@@ -73,6 +75,8 @@ PyDlsSolver make_dls(py::handle max_iter, py::handle step_size, py::handle toler
   config.adaptive_damping = binding_kit::extract_bool(adaptive_damping, "adaptive_damping");
   check_step_and_tolerance(config.step_size, config.tolerance);
   if (!(config.damping > 0.0f)) raise(PyExc_ValueError, "damping must be positive");
+  // Infinite damping (also a double past the float range) makes every step NaN.
+  if (std::isinf(config.damping)) raise(PyExc_ValueError, "damping must be finite");
   return {config};
 }
 
@@ -92,6 +96,20 @@ const PyIkChain& chain_argument(py::handle value) {
   return value.cast<const PyIkChain&>();
 }
 
+/// Each target's quaternion is normalised before the solve; one too short for that
+/// (the planner's bound, q·q < 1e-12) names no orientation and is refused.
+void require_unit_rotations(const binding_kit::ArrayArgument& targets) {
+  const std::span<const float> values = targets.values();
+  for (std::size_t row = 0; row * 7 < values.size(); ++row) {
+    const std::span<const float> q = values.subspan(row * 7 + 3, 4);
+    if (q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3] >= 1e-12f) continue;
+    const std::string where = targets.per_world ? fmt::format(" of world {}", row) : std::string();
+    raise(PyExc_ValueError, fmt::format("target_pose: the quaternion (i, j, k, w) {}{} cannot be normalised; "
+                                        "give a unit quaternion",
+                                        tarven_utils::text::debug(q), where));
+  }
+}
+
 template <class Solver>
 py::array_t<float> solve(const Solver& solver, py::handle ik_model, py::handle data, py::handle target_pose) {
   const PyIkChain& chain = chain_argument(ik_model);
@@ -102,6 +120,7 @@ py::array_t<float> solve(const Solver& solver, py::handle ik_model, py::handle d
   if (!std::ranges::all_of(targets.values(), [](float x) { return std::isfinite(x); })) {
     raise(PyExc_ValueError, "target_pose: expected finite values (x, y, z, i, j, k, w), got NaN or infinity");
   }
+  require_unit_rotations(targets);
   return solve_worlds(chain, scene_data, targets.values(), targets.per_world, solver.config);
 }
 

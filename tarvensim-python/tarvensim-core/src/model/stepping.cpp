@@ -13,6 +13,7 @@
 
 #include "binding_kit/signal_check.hpp"
 #include "internal/per_world.hpp"
+#include "model/inertia_memory.hpp"
 #include "model/round_pacer.hpp"
 #include "tarvensim/plugins/frame/frame_data.hpp"
 #include "tarvensim/simulator.hpp"
@@ -142,6 +143,7 @@ std::optional<std::size_t> step_unlocked(const tarvensim_core::model::Model& mod
 void run_steps(const PySceneModel& model, const data::PySceneData& data, std::size_t n) {
   require_same_model(model, data.model_uid);
   check_step_count(n);
+  require_inertia_memory(model.model(), data.num_selected());
   // The caller's SceneData holds the cell for the whole call, on this thread.
   internal::SceneDataCell& cell = *data.cell;
   UnstableWorldsCollector unstable;

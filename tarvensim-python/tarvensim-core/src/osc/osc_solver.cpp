@@ -1,12 +1,15 @@
 #include "osc/osc_solver.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <string_view>
 
-#include <fmt/core.h>
+#include <fmt/format.h>
 #include <pybind11/numpy.h>
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/array_argument.hpp"
+#include "binding_kit/finite_values.hpp"
 #include "elements/world_requirements.hpp"
 #include "ik/argument_support.hpp"
 #include "ik/ik_chain.hpp"
@@ -57,6 +60,14 @@ Args:
 Returns:
     ndarray: Joint torques. Shape: ``(*data.shape, num_dof)``.)";
 
+/// A gain: finite and not negative (a negative gain pushes away from the target).
+float checked_gain(float value, std::string_view name) {
+  if (!(value >= 0.0f && std::isfinite(value))) {
+    ik::raise(PyExc_ValueError, fmt::format("{} must be a finite number >= 0, got {}", name, value));
+  }
+  return value;
+}
+
 PyOscSolver make_solver(py::handle control_ori, py::handle uncouple_pos_ori, py::handle kp, py::handle damping_ratio,
                         py::handle nullspace_kp) {
   OscSettings settings;
@@ -68,14 +79,15 @@ PyOscSolver make_solver(py::handle control_ori, py::handle uncouple_pos_ori, py:
     const py::array_t<float> gains = binding_kit::float32_argument(kp, "kp");
     const bool per_axis = binding_kit::check_shape(gains, "kp", axes, {}, binding_kit::Broadcast::OneForAll);
     const float* values = gains.data();
+    for (py::ssize_t i = 0; i < gains.size(); ++i) checked_gain(values[i], "kp");
     if (per_axis) {
       std::copy(values, values + 6, settings.kp.begin());
     } else {
       settings.kp.fill(values[0]);
     }
   }
-  settings.damping_ratio = ik::extract_f32(damping_ratio, "damping_ratio");
-  settings.nullspace_kp = ik::extract_f32(nullspace_kp, "nullspace_kp");
+  settings.damping_ratio = checked_gain(ik::extract_f32(damping_ratio, "damping_ratio"), "damping_ratio");
+  settings.nullspace_kp = checked_gain(ik::extract_f32(nullspace_kp, "nullspace_kp"), "nullspace_kp");
   return {tarvensim_osc::solver::OscSolver(settings)};
 }
 
@@ -94,6 +106,9 @@ py::array_t<float> solve(const PyOscSolver& self, py::handle chain_arg, py::hand
       binding_kit::array_argument(target_ori, "ee_target_ori", batch, vector_item, binding_kit::Broadcast::PerWorldOnly);
   const auto postures = binding_kit::array_argument(nullspace_pos, "nullspace_joint_pos", batch, posture_item,
                                                     binding_kit::Broadcast::PerWorldOnly);
+  binding_kit::require_finite_values(positions.array, "ee_target_pos");
+  binding_kit::require_finite_values(orientations.array, "ee_target_ori");
+  binding_kit::require_finite_values(postures.array, "nullspace_joint_pos");
   elements::require_in_every_world<DofWorldAxes>(scene_data, elements::needs_kinematics("OscSolver.solve"));
   elements::require_in_every_world<InertiaMatrixBiasForce>(scene_data, elements::needs_dynamics("OscSolver.solve"));
   const velkora_parallel::ChunkedSlice<float> position_rows(positions.values(), 3);

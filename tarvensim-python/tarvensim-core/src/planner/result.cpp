@@ -4,6 +4,7 @@
 #include <pybind11/stl.h>
 
 #include "planner/argument_support.hpp"
+#include "planner/record_repr.hpp"
 
 namespace py = pybind11;
 
@@ -17,6 +18,25 @@ template <class Value>
 void def_readonly(py::class_<PyMotionPlanResult>& cls, const char* name, Value PyMotionPlanResult::*member,
                   const char* doc) {
   cls.def_property_readonly(name, [member](const PyMotionPlanResult& self) { return self.*member; }, doc);
+}
+
+/// One side of a colliding pair as the user named it: "link 'hand' (geom 'palm')",
+/// "link 'hand' (unnamed geom)", "geom 'floor'" (of the world, owned by no link), or
+/// "collider 3" when neither has a name.
+std::string collider_text(const std::optional<std::string>& link, const std::optional<std::string>& geom,
+                          std::uint64_t collider) {
+  if (!link) return geom ? fmt::format("geom '{}'", *geom) : fmt::format("collider {}", collider);
+  return fmt::format("link '{}' ({})", *link, geom ? fmt::format("geom '{}'", *geom) : std::string("unnamed geom"));
+}
+
+/// The precheck's reason followed by the pair that failed it, when one was found:
+/// "start configuration is in collision: link 'hand' (geom 'palm') touches link 'table'".
+std::optional<std::string> with_colliding_pair(std::optional<std::string> reason,
+                                               const std::optional<PyCollisionFailure>& failure) {
+  if (!reason || !failure || !failure->first_collision) return reason;
+  const PyMotionPlanCollisionPair& pair = *failure->first_collision;
+  return fmt::format("{}: {} touches {}", *reason, collider_text(pair.body_a, pair.geom_a, pair.collider_a),
+                     collider_text(pair.body_b, pair.geom_b, pair.collider_b));
 }
 
 }  // namespace
@@ -61,6 +81,7 @@ PyMotionPlanResult PyMotionPlanResult::from_plan_result(const tarvensim_hl::mode
   out.failure_reason = failure_reason_of(result.status, result.diagnostics);
   out.trajectory = result.trajectory;
   if (result.collision_failure) out.collision_failure = PyCollisionFailure::from(apparent, *result.collision_failure);
+  out.failure_reason = with_colliding_pair(std::move(out.failure_reason), out.collision_failure);
   if (result.diagnostics) out.diagnostics = PyMotionPlanDiagnostics::from(apparent, *result.diagnostics);
   if (result.path) out.waypoints = joint_path_array(*result.path);
   out.goal_config = result.goal_config;
@@ -97,6 +118,7 @@ void add_motion_plan_result(py::module_& module) {
   def_readonly(cls, "timings", &R::timings, "Timing breakdown for this planning query.");
   def_readonly(cls, "waypoints", &R::waypoints,
                "Joint path waypoints when planning succeeded, shape ``(num_waypoints, num_dof)``.");
+  def_record_repr(cls, {"success", "status", "failure_reason", "trajectory", "collision_failure"});
 }
 
 }  // namespace tarvensim_python::planner

@@ -4,10 +4,13 @@
 #include <cmath>
 #include <utility>
 
+#include <fmt/format.h>
 #include <pybind11/stl.h>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/memory_budget.hpp"
 #include "planner/argument_support.hpp"
+#include "planner/record_repr.hpp"
 
 namespace py = pybind11;
 
@@ -25,6 +28,18 @@ std::pair<float, std::uint64_t> sampling_arguments(py::handle sample_dt, py::han
   if (!finite_positive(dt)) raise(PyExc_ValueError, "sample_dt must be finite and positive");
   if (cap == 0) raise(PyExc_ValueError, "max_points must be positive");
   return {dt, cap};
+}
+
+/// Refuses a sampling whose result would not fit in memory, before any sample is
+/// taken: MemoryError "{m} samples of {d} joints need {GiB} GiB". `bytes_per_value`
+/// and `bytes_per_sample` are what one joint value and one sample hold on the way to
+/// the result (the native rows and what Python gets).
+void require_sampling_memory(const PyJointTrajectory& self, float dt, std::uint64_t cap, double bytes_per_value,
+                             double bytes_per_sample) {
+  const std::uint64_t m = self.trajectory.sample_count(dt, cap);
+  const std::uint64_t d = self.trajectory.dim();
+  const double bytes = static_cast<double>(m) * (bytes_per_sample + bytes_per_value * static_cast<double>(d));
+  binding_kit::require_memory(bytes, fmt::format("{} samples of {} joints", m, d), "need");
 }
 
 std::vector<float> flatten(const std::vector<std::vector<float>>& rows) {
@@ -47,6 +62,9 @@ std::vector<float> evaluated(const PyJointTrajectory& self, py::handle t, bool v
 
 PyJointTrajectorySamples samples_of(const PyJointTrajectory& self, py::handle sample_dt, py::handle max_points) {
   const auto [dt, cap] = sampling_arguments(sample_dt, max_points);
+  // Per sample and list (positions, velocities): a native row (a vector and its
+  // floats), its part of the flat copy and of the array.
+  require_sampling_memory(self, dt, cap, 2 * (4 + 4 + 4), 2 * 40);
   auto [positions, velocities] = self.trajectory.sample_positions_and_velocities(dt, cap);
   const std::uint64_t m = positions.size();
   const std::uint64_t d = self.trajectory.dim();
@@ -93,6 +111,10 @@ void add_trajectories(py::module_& module) {
       "sample_positions",
       [](const PyJointTrajectory& self, py::handle sample_dt, py::handle max_points) {
         const auto [dt, cap] = sampling_arguments(sample_dt, max_points);
+        // Per sample: a native row (a vector, 40 bytes with its allocation, and 4 a
+        // value), then a Python list (64 bytes with its slot in the outer list, 8 a
+        // value) of float objects (24 each).
+        require_sampling_memory(self, dt, cap, 4 + 8 + 24, 40 + 64);
         return self.trajectory.sample_positions(dt, cap);
       },
       py::arg("sample_dt"), py::arg("max_points") = kDefaultMaxPoints,
@@ -107,6 +129,8 @@ void add_trajectories(py::module_& module) {
                  "The first and last positions are always included. Velocities are piecewise constant between\n"
                  "stored trajectory points.");
 
+  def_record_repr(trajectory, {"dim", "num_points", "duration_sec"});
+
   py::class_<PyJointTrajectorySamples> samples(module, "JointTrajectorySamples",
                                                "Joint trajectory samples returned by batch sampling APIs.");
   refuse_construction(samples, "JointTrajectorySamples");
@@ -118,6 +142,7 @@ void add_trajectories(py::module_& module) {
       "len", [](const PyJointTrajectorySamples& self) { return self.len; }, "Number of trajectory samples.");
   samples.def_property_readonly(
       "dim", [](const PyJointTrajectorySamples& self) { return self.dim; }, "Number of joints per sample.");
+  def_record_repr(samples, {"len", "dim"});
 }
 
 }  // namespace tarvensim_python::planner

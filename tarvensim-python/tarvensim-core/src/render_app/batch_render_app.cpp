@@ -19,7 +19,7 @@ constexpr const char* kBatchDoc =
     "and provides the raw GPU buffer directly for further usage.";
 
 py::object render_app_with_batch_render(py::handle log_level, py::handle headless, py::handle fps) {
-  const std::uint64_t level = parse_log_level(binding_kit::extract_str(log_level, "log_level"));
+  const std::uint64_t level = log_level_argument(log_level);
   const bool no_window = binding_kit::extract_bool(headless, "headless");
   tarven_render::options::AppOptions options = interactive_options(level, fps_of(fps), no_window, false);
   options.interactive = false;

@@ -4,11 +4,15 @@
 #include <optional>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/conversion_error.hpp"
+#include "binding_kit/memory_budget.hpp"
 #include "model/scene_model.hpp"
 #include "render_app/basic.hpp"
 #include "render_app/errors.hpp"
+#include "tarvensim_hl/model/apparent/apparent_model.hpp"
 
 namespace py = pybind11;
 
@@ -46,6 +50,23 @@ std::optional<Offsets> offsets_of(py::handle value) {
   });
 }
 
+/// The service's memory for one instance: a part of its own (its scene, transforms and
+/// draw records) and a part per render object (a link or a geometry). Measured from
+/// 1000 to 8000 instances, about 42 KiB and 2.9 KiB (51 KiB an instance of a box with two
+/// cameras, 120 KiB one of the example humanoid); the lower bounds here refuse only
+/// batches that surely cannot fit.
+constexpr double kBytesPerInstance = 32.0 * 1024.0;
+constexpr double kBytesPerInstanceObject = 2.0 * 1024.0;
+
+/// Refuses a batch whose instances the service cannot hold, before it is asked: it would
+/// work for minutes and then fail an allocation ("a batch of 1000000 worlds needs 36.2 GiB").
+void require_batch_memory(const model::PySceneModel& model, std::size_t repeat) {
+  const auto& apparent = model.model().store().get<tarvensim_hl::model::apparent::ApparentModel>();
+  const double objects = static_cast<double>(apparent.links.size() + apparent.geoms.size());
+  binding_kit::require_memory(static_cast<double>(repeat) * (kBytesPerInstance + objects * kBytesPerInstanceObject),
+                              fmt::format("a batch of {} worlds", repeat), "needs");
+}
+
 tarven_render::load_model::RenderSettings settings_of(py::handle value) {
   if (value.ptr() == Py_Ellipsis) return PyRenderSettings::launch_default().settings;
   return binding_kit::extract_instance<PyRenderSettings>(value, "render_settings").settings;
@@ -56,6 +77,9 @@ tarven_render::load_model::RenderSettings settings_of(py::handle value) {
 void launch(PyRenderApp& app, py::handle model, py::handle batch, py::handle render_offset, py::handle render_settings) {
   auto& scene_model = binding_kit::extract_instance<model::PySceneModel>(model, "model");
   const std::size_t repeat = binding_kit::extract_usize(batch, "batch");
+  // Refused here, before the service is asked: it would answer only "repeat must be greater than 0".
+  if (repeat == 0) throw py::value_error("batch must be >= 1, got 0");
+  require_batch_memory(scene_model, repeat);
   std::optional<Offsets> offsets = offsets_of(render_offset);
   const tarven_render::load_model::RenderSettings settings = settings_of(render_settings);
 

@@ -38,7 +38,7 @@ using binding_kit::ExclusiveBorrow;
 using binding_kit::SharedBorrow;
 
 PyRenderApp construct(py::handle log_level, py::handle headless, py::handle fps, py::handle diagnostics) {
-  const std::uint64_t level = parse_log_level(binding_kit::extract_str(log_level, "log_level"));
+  const std::uint64_t level = log_level_argument(log_level);
   const bool no_window = binding_kit::extract_bool(headless, "headless");
   const std::optional<std::uint32_t> frame_rate = fps_of(fps);
   const bool render_diagnostics = binding_kit::extract_bool(diagnostics, "enable_render_diagnostics");
@@ -55,6 +55,19 @@ py::object get_camera(const py::object& self, py::handle index) {
   const auto* cameras = tarvensim::plugins::camera::cameras(app.ready->model.cast<const model::PySceneModel&>().model());
   if (cameras == nullptr || camera >= cameras->cameras.size()) return py::none();
   return py::cast(PyRenderCamera{self, camera, 0});
+}
+
+/// Every index names an instance of the last launch (of `batch` instances).
+void require_instances(const std::vector<std::size_t>& scenes, std::size_t batch) {
+  for (std::size_t i = 0; i < scenes.size(); ++i) {
+    if (scenes[i] < batch) continue;
+    PyErr_SetString(PyExc_IndexError,
+                    fmt::format("indices[{}]: {} is out of range for the {} instances launched (an index is "
+                                "an int in [0, {}))",
+                                i, scenes[i], batch, batch)
+                        .c_str());
+    throw py::error_already_set();
+  }
 }
 
 void set_main_camera(PyRenderApp& app, py::handle camera) {
@@ -88,7 +101,8 @@ constexpr const char* kClassDoc =
 constexpr const char* kInitDoc =
     "RenderApp(log_level=\"WARN\", headless=False, fps=None, enable_render_diagnostics=False)\n"
     "Start a render app.\n\n"
-    "Args:\n    log_level (str): \"error\", \"warn\", \"info\", \"debug\" or \"trace\", or 1 to 5.\n"
+    "Args:\n    log_level (str | int): \"error\", \"warn\", \"info\", \"debug\" or \"trace\" (any letter case), or 1\n"
+    "        (error) to 5 (trace); anything else raises ValueError.\n"
     "    headless (bool): Render without a window.\n    fps (Optional[int]): Frame-rate target.\n"
     "    enable_render_diagnostics (bool): Switch on the renderer's GPU diagnostics.";
 
@@ -165,9 +179,13 @@ void def_scene_controls(py::class_<PyRenderApp>& cls) {
         std::vector<std::size_t> scenes = binding_kit::extract_index_list(indices, "indices", "instance indices");
         const bool shown = binding_kit::extract_bool(visible, "visible");
         const ExclusiveBorrow borrow(app.borrow);
-        if (auto* client = app.client_if_open()) client->set_batch_scenes(std::move(scenes), shown);
+        auto* client = app.client_if_open();
+        if (client == nullptr) return;
+        if (!app.ready->model.is_none()) require_instances(scenes, app.ready->batch);
+        client->set_batch_scenes(std::move(scenes), shown);
       },
-      py::arg("indices"), py::arg("visible"), "set_scene_vis($self, indices, visible)\nShow or hide those instances.");
+      py::arg("indices"), py::arg("visible"), "set_scene_vis($self, indices, visible)\nShow or hide those instances; an index past the instances of the\n"
+      "launch raises IndexError.");
 }
 
 void def_handles(py::class_<PyRenderApp>& cls) {

@@ -7,14 +7,14 @@ namespace py = pybind11;
 namespace tarvensim_python::render_app {
 namespace {
 
-constexpr std::string_view kTarget = "tarvensim_py::render_app::ui";
+constexpr std::string_view kUiTarget = "tarvensim_py::render_app::ui";
 
 }  // namespace
 
 void UiCallbacks::invoke_click(std::uint64_t id) const {
   const auto found = click.find(id);
   if (found == click.end()) {
-    TARVEN_LOG_WARN(kTarget, "Click callback not found for ctrl_id: {}", id);
+    TARVEN_LOG_WARN(kUiTarget, "Click callback not found for ctrl_id: {}", id);
     return;
   }
   // A copy: the callable stays alive while it runs, whatever it does to this map.
@@ -25,7 +25,7 @@ void UiCallbacks::invoke_click(std::uint64_t id) const {
 void UiCallbacks::invoke_toggle(std::uint64_t id, bool value) const {
   const auto found = toggle.find(id);
   if (found == toggle.end()) {
-    TARVEN_LOG_WARN(kTarget, "Toggle changed callback not found for ctrl_id: {}", id);
+    TARVEN_LOG_WARN(kUiTarget, "Toggle changed callback not found for ctrl_id: {}", id);
     return;
   }
   const py::object callback = found->second;

@@ -96,7 +96,7 @@ pybind11::object new_array(const Scalar* values, std::size_t count) {
   return out;
 }
 
-/// 3-vectors ("Expected 3 elements, got n") and unit quaternions ("UnitQuat requires
+/// 3-vectors ("Expected 3 elements, got n") and unit quaternions ("quaternion (x, y, z, w) requires
 /// exactly 4 elements, got n"), stored as given and normalised when read back. An
 /// assigned array-like may have any shape; its elements count in memory order.
 template <class T>
@@ -111,7 +111,7 @@ struct VectorKind : ObjectKind<VectorKind<T>> {
   }
   [[noreturn]] static void wrong_count(std::size_t count) {
     if constexpr (kQuaternion) {
-      raise_value_error(fmt::format("UnitQuat requires exactly 4 elements, got {}", count));
+      raise_value_error(fmt::format("quaternion (x, y, z, w) requires exactly 4 elements, got {}", count));
     } else {
       raise_value_error(fmt::format("Expected {} elements, got {}", N, count));
     }
@@ -133,7 +133,7 @@ struct VectorKind : ObjectKind<VectorKind<T>> {
       for (float c : values) norm_sq += c * c;
       const float norm = std::sqrt(norm_sq);
       if (!(norm > 0.0f) || !std::isfinite(norm)) {
-        raise_value_error("UnitQuat requires a finite non-zero norm, got " + tarven_utils::text::debug(values));
+        raise_value_error("quaternion (x, y, z, w) requires a finite non-zero norm, got " + tarven_utils::text::debug(values));
       }
       for (std::size_t i = 0; i < N; ++i) data[i] = values[i] / norm;
     } else {

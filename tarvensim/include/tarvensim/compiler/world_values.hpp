@@ -20,11 +20,16 @@ namespace tarvensim::compiler {
 /// 0.5, 0.0] in geom \"g\" of link \"a\" (a Cylinder needs size[0] > 0 and size[1] > 0)"),
 /// a joint axis that is not finite ("joint axis should be
 /// finite: [NaN, 0.0, 1.0] in joint \"j\"") or too short ("axis too small in joint:
-/// \"j\""), a negative armature, gravity that is not finite, a solver tolerance that
-/// is not positive ("Solver tolerance must be positive."), zero iterations ("Max
-/// iterations must be greater than zero."). Between the joints and the options: a
-/// keyframe value that is not finite ("keyframe dof_pos should be finite: [NaN] in
-/// keyframe \"k\""). A joint without a name is named by its link.
+/// \"j\""), a negative armature or margin; per link a gravcomp that is not finite, then
+/// its cameras (a placement that is not finite, a fovy outside (0, 180) degrees, a
+/// negative or non-finite znear or zfar), sites (a size that is negative or not finite)
+/// and geometry margins, then those of the world; a position servo's kp that is
+/// negative or not finite; a keyframe whose time or values are not finite or whose
+/// controls are not one per actuator ("Keyframe \"k\" has 3 ctrl values but the scene
+/// has 4 actuators"); gravity that is not finite, a solver tolerance that is not
+/// positive ("Solver tolerance must be positive.") or infinite, zero iterations ("Max
+/// iterations must be greater than zero."). An element without a name is named by its
+/// link ("unnamed camera of link \"arm\"").
 std::expected<void, std::string> check_world_values(const velkora_scene_descriptor::World& world);
 
 /// A keyframe list that is given (not empty) has one value per coordinate of the

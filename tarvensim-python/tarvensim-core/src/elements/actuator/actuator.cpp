@@ -8,6 +8,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include "binding_kit/finite_values.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "data/scene_data.hpp"
 #include "elements/actuator/actuator_overrides.hpp"
@@ -82,6 +83,7 @@ py::array_t<float> get_ctrl(const PyActuator& actuator, py::handle data) {
 void set_ctrl(const PyActuator& actuator, py::handle data, py::handle ctrl) {
   const data::PySceneData& scene_data = data_argument(data, scene_model_of(actuator.model));
   const WorldValues values = world_values(scene_data, ctrl, "ctrl", true);
+  binding_kit::require_finite_values(values.array, "ctrl");
   apparent_actuator(actuator);
   const std::size_t index = actuator.index;
   scene_data.write_zipped([index](InstanceState& world,

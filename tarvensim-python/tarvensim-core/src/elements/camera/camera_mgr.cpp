@@ -67,7 +67,7 @@ std::optional<std::size_t> get_index(const PyCameraMgr& manager, py::handle name
 
 py::object get_item(const PyCameraMgr& manager, py::handle key) {
   const std::vector<py::object>& cameras = camera_objects(manager.model);
-  if (PyLong_Check(key.ptr())) {
+  if (PyLong_Check(key.ptr()) && !PyBool_Check(key.ptr())) {
     // A negative index is refused like one past the end: cameras are named by
     // their position, not counted from the back.
     const auto index = binding_kit::unsigned_index(key);

@@ -12,7 +12,6 @@
 
 #include "binding_kit/array_checks.hpp"
 #include "binding_kit/conversion_error.hpp"
-#include "binding_kit/u32_input.hpp"
 #include "data/scene_data.hpp"
 #include "elements/typed_output.hpp"
 #include "elements/element_support.hpp"
@@ -60,15 +59,18 @@ py::array_t<std::uint32_t> num_contacts(const PyContactQuery& query) {
   });
 }
 
-/// The pairs as they lie in the caller's array, two indices per pair, each checked
-/// against the geometries before any world is read. Read in place: the caller's
-/// argument keeps the array alive, and the call holds the interpreter lock, so
-/// nothing changes it meanwhile.
-std::span<const std::uint32_t> checked_pairs(const PyContactQuery& query, py::handle geom_pairs) {
-  if (!py::isinstance<py::array>(geom_pairs)) {
-    binding_kit::throw_expected(geom_pairs, "a numpy.ndarray of uint32", "geom_pairs");
+/// The pairs, two indices per pair, from any (N, 2) array-like of ints (a uint32 or
+/// int64 array, a list of pairs), each checked against the geometries before any world
+/// is read.
+std::vector<std::uint32_t> checked_pairs(const PyContactQuery& query, py::handle geom_pairs) {
+  if (PyUnicode_Check(geom_pairs.ptr()) || PyBytes_Check(geom_pairs.ptr())) {
+    binding_kit::throw_expected(geom_pairs, "an (N, 2) array of geom indices", "geom_pairs");
   }
-  const auto array = py::reinterpret_borrow<py::array>(geom_pairs);
+  const py::array array = py::module_::import("numpy").attr("asarray")(geom_pairs);
+  const char kind = array.dtype().kind();
+  if (kind != 'i' && kind != 'u' && !(kind == 'f' && array.size() == 0)) {
+    binding_kit::throw_expected(geom_pairs, "an (N, 2) array of geom indices (ints)", "geom_pairs");
+  }
   const std::vector<std::size_t> shape = binding_kit::shape_of(array);
   if (shape.size() != 2) {
     raise(PyExc_ValueError, fmt::format("geom_pairs must be a 2D array, got shape {}", binding_kit::shape_text(shape)));
@@ -77,16 +79,24 @@ std::span<const std::uint32_t> checked_pairs(const PyContactQuery& query, py::ha
     raise(PyExc_ValueError,
           fmt::format("The last dimension of geom_pairs must be 2, got {}", binding_kit::shape_text(shape)));
   }
-  const std::span<const std::uint32_t> pairs = binding_kit::u32_values(binding_kit::u32_input(array, "geom_pairs"));
+  // As int64, whatever the caller's dtype and layout: one copy, then the range check.
+  const auto values = py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>::ensure(array);
+  if (!values) throw py::error_already_set();
   const std::size_t geoms = num_geoms(query);
-  for (const std::uint32_t geom : pairs) {
-    if (geom >= geoms) raise(PyExc_ValueError, fmt::format("geom index out of range: {}", geom));
+  std::vector<std::uint32_t> pairs;
+  pairs.reserve(static_cast<std::size_t>(values.size()));
+  for (py::ssize_t i = 0; i < values.size(); ++i) {
+    const std::int64_t geom = values.data()[i];
+    if (geom < 0 || static_cast<std::uint64_t>(geom) >= geoms) {
+      raise(PyExc_ValueError, fmt::format("geom index out of range: {}", geom));
+    }
+    pairs.push_back(static_cast<std::uint32_t>(geom));
   }
   return pairs;
 }
 
 py::array_t<bool> is_colliding(const PyContactQuery& query, py::handle geom_pairs) {
-  const std::span<const std::uint32_t> pairs = checked_pairs(query, geom_pairs);
+  const std::vector<std::uint32_t> pairs = checked_pairs(query, geom_pairs);
   const auto& data = query.data.cast<const data::PySceneData&>();
   const ApparentModel& apparent = apparent_of(query);
   return build_typed_array<bool>(data, {pairs.size() / 2}, [&](std::span<bool> out, const InstanceState& world) {
@@ -165,8 +175,8 @@ void add_contact_query(py::module_& module) {
                             "NDArray[uint32]: data.shape, the number of contacts in each world.\n"
                             "A new array on every read, counted from the worlds' last step.");
   cls.def("is_colliding", &is_colliding, py::arg("geom_pairs"),
-          "is_colliding($self, geom_pairs)\nWhether each pair of geometries (a uint32 array of shape (N, 2)) touches\n"
-          "in each world: bool, shape (*data.shape, N). A pair naming one geometry twice is False.");
+          "is_colliding($self, geom_pairs)\nWhether each pair of geometries (N, 2 geom indices: an int array of any\n"
+          "dtype, or a list of pairs) touches in each world: bool, shape (*data.shape, N). A pair naming one geometry twice is False.");
   cls.def("contacting_geoms", &contacting_geoms, py::arg("geom"),
           "contacting_geoms($self, geom)\nThe geometries touching `geom` (a Geom, name or index) in the single world\n"
           "of data, ascending (uint32). Empty unless SceneModel.reports.contacting_geoms was on during the last step.");

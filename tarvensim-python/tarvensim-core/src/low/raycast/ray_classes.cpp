@@ -49,6 +49,16 @@ float number_argument(py::handle value, const char* name) {
   return static_cast<float>(number);
 }
 
+/// A hit distance bound: a number >= 0 (infinity reaches every hit); NaN and a
+/// negative bound, which no distance is within, raise ValueError.
+float max_distance_argument(py::handle value) {
+  const float distance = number_argument(value, "max_distance");
+  if (!(distance >= 0.0f)) {
+    throw py::value_error(fmt::format("max_distance must be a number >= 0, got {}", std::string(py::repr(value))));
+  }
+  return distance;
+}
+
 const PyRay& ray_argument(py::handle value) {
   if (!py::isinstance<PyRay>(value)) {
     throw py::type_error(fmt::format("argument 'ray': '{}' object cannot be converted to 'Ray'",
@@ -92,7 +102,7 @@ void add_ray(py::module_& module) {
 void add_raycast_info(py::module_& module) {
   py::class_<PyRaycastInfo> cls(module, "RaycastInfo", "Raycast query parameters.");
   cls.def(py::init([](py::handle ray, py::handle max_distance, py::handle enable_inside_hit) {
-            return PyRaycastInfo{ray_argument(ray), number_argument(max_distance, "max_distance"),
+            return PyRaycastInfo{ray_argument(ray), max_distance_argument(max_distance),
                                  binding_kit::extract_bool(enable_inside_hit, "enable_inside_hit")};
           }),
           py::arg("ray"), py::arg("max_distance") = py::float_(std::numeric_limits<float>::max()),
@@ -105,7 +115,7 @@ void add_raycast_info(py::module_& module) {
   elements::def_rw_property(
       cls, "max_distance", py::cpp_function([](const PyRaycastInfo& info) { return info.max_distance; }),
       py::cpp_function([](PyRaycastInfo& info, py::handle value) {
-        info.max_distance = number_argument(value, "max_distance");
+        info.max_distance = max_distance_argument(value);
       }),
       "float: Maximum hit distance along the ray.");
   elements::def_rw_property(

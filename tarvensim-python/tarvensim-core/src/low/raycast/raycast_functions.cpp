@@ -44,7 +44,11 @@ py::object raycast_closest(py::handle model, py::handle data, const PyRaycastInf
   tarvensim_raycast::raycast_low::RaycastInfo query{{info.ray.origin, normalized(info.ray.direction)},
                                                     info.max_distance, info.enable_inside_hit};
   const auto hit = tarvensim_raycast::raycast_low::raycast_closest(scene_model.model(), writer.worlds()[world], query);
-  if (!hit) raise(PyExc_RuntimeError, std::string(hit.error().message()).c_str());
+  // The native text names the broad-phase flag; from Python the way there is the switch.
+  if (!hit) {
+    raise(PyExc_RuntimeError,
+          "immediate raycast needs enable_immediate_raycast(model) and a step of this world since");
+  }
   if (!hit->has_value()) return py::none();
   return py::cast(PyRaycastResult{(*hit)->collider, (*hit)->distance, (*hit)->normal});
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+// Results too large for memory are refused before the work that would make them,
+// naming what needed the memory, instead of a bare std::bad_alloc after the work.
+
+#include <string_view>
+
+namespace tarvensim_python::binding_kit {
+
+/// The bytes this process can hold at most: the machine's physical memory, or the
+/// soft address-space or data limit (setrlimit) where one is lower.
+double memory_limit_bytes();
+
+/// Raises MemoryError "{what} {verb} {GiB:.1f} GiB" ("1000000 samples of 7 joints
+/// need 26.8 GiB") when `bytes` exceeds `memory_limit_bytes()`.
+void require_memory(double bytes, std::string_view what, std::string_view verb);
+
+}  // namespace tarvensim_python::binding_kit
