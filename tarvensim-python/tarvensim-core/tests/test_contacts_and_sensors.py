@@ -63,6 +63,8 @@ def test_box_rests_on_the_plane(model, settled):
     # One geometry named twice never collides with itself.
     np.testing.assert_array_equal(query.is_colliding(np.array([[1, 1], [0, 0]], dtype=np.uint32)), [[False] * 2] * 2)
     assert query.is_colliding(np.zeros((0, 2), dtype=np.uint32)).shape == (2, 0)
+    # Pairs in another layout are read as their values.
+    np.testing.assert_array_equal(query.is_colliding(np.ascontiguousarray(PAIRS.T).T), colliding)
     # The same query object reads the worlds afresh after a reset.
     settled.reset(model)
     np.testing.assert_array_equal(query.num_contacts, [0, 0])
@@ -98,7 +100,6 @@ def test_contacting_geoms_needs_the_report(model):
          "The last dimension of geom_pairs must be 2, got [3, 3]"),
         (lambda q: q.is_colliding(np.zeros((3, 2), dtype=np.int64)), TypeError,
          "geom_pairs: expected a numpy.ndarray of uint32, got numpy.ndarray of int64"),
-        (lambda q: q.is_colliding(np.zeros((2, 3), dtype=np.uint32).T), TypeError, "The given array is not contiguous"),
         (lambda q: q.is_colliding(np.array([[0, 3]], dtype=np.uint32)), ValueError, "geom index out of range: 3"),
         (lambda q: q.is_colliding([[0, 1]]), TypeError, "geom_pairs: expected a numpy.ndarray of uint32, got list"),
         (lambda q: q.contacting_geoms("wall"), ValueError, "unknown geom name: wall"),

@@ -92,9 +92,9 @@ def test_gravity_refusals(model, value):
     np.testing.assert_allclose(model.options.gravity, [0, 0, -9.81], rtol=1e-6)
 
 
-def test_gravity_array_must_be_contiguous(model):
-    with pytest.raises(TypeError, match="^The given array is not contiguous$"):
-        model.options.gravity = np.arange(8, dtype=np.float32)[::2]
+def test_a_strided_gravity_array_is_read_as_its_values(model):
+    model.options.gravity = np.arange(6, dtype=np.float32)[::2]
+    np.testing.assert_array_equal(model.options.gravity, [0, 2, 4])
 
 
 @pytest.mark.parametrize("value", [[0, 0, float("nan")], np.array([float("inf"), 0, -9.81], np.float32), [0, 0, 1e39]])

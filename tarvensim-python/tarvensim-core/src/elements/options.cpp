@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
 #include <pybind11/numpy.h>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/array_argument.hpp"
 #include "binding_kit/conversion_error.hpp"
-#include "binding_kit/scalar_values.hpp"
+#include "binding_kit/real_number.hpp"
 #include "elements/rw_property.hpp"
 #include "model/scene_model.hpp"
 #include "tarven_utils/fault.hpp"
@@ -54,8 +56,7 @@ float extract_f32(py::handle value, const char* name) {
 /// A float32 array of shape (3,) or a sequence of exactly three numbers.
 std::array<float, 3> gravity_argument(py::handle value) {
   if (py::isinstance<py::array>(value) && py::reinterpret_borrow<py::array>(value).dtype().is(py::dtype::of<float>())) {
-    const auto array = py::reinterpret_borrow<py::array>(value);
-    binding_kit::require_contiguous(array);
+    const auto array = binding_kit::float32_argument(value, "gravity");
     if (array.ndim() != 1 || array.shape(0) != 3) raise(PyExc_TypeError, kGravityError);
     const auto* first = static_cast<const float*>(array.data());
     return {first[0], first[1], first[2]};
@@ -63,17 +64,18 @@ std::array<float, 3> gravity_argument(py::handle value) {
   if (py::isinstance<py::str>(value) || !py::isinstance<py::sequence>(value)) raise(PyExc_TypeError, kGravityError);
   // A sequence without a length (only __getitem__) is not a list of three floats either.
   const Py_ssize_t size = PySequence_Size(value.ptr());
-  if (size < 0) PyErr_Clear();
+  if (size < 0) {
+    py::error_already_set error;
+    if (binding_kit::passes_through(error)) throw error;
+  }
   if (size != 3) raise(PyExc_TypeError, kGravityError);
   const auto items = py::reinterpret_borrow<py::sequence>(value);
   std::array<float, 3> out{};
   for (std::size_t i = 0; i < 3; ++i) {
-    const double component = PyFloat_AsDouble(items[i].ptr());
-    if (component == -1.0 && PyErr_Occurred()) {
-      PyErr_Clear();
-      raise(PyExc_TypeError, kGravityError);
-    }
-    out[i] = static_cast<float>(component);
+    const py::object item = items[i];
+    const std::optional<double> component = binding_kit::optional_real_number(item);
+    if (!component) raise(PyExc_TypeError, kGravityError);
+    out[i] = static_cast<float>(*component);
   }
   return out;
 }

@@ -60,11 +60,11 @@ py::array_t<std::uint32_t> num_contacts(const PyContactQuery& query) {
   });
 }
 
-/// The pairs as they lie in the caller's array, two indices per pair, each checked
-/// against the geometries before any world is read. Read in place: the caller's
-/// argument keeps the array alive, and the call holds the interpreter lock, so
-/// nothing changes it meanwhile.
-std::span<const std::uint32_t> checked_pairs(const PyContactQuery& query, py::handle geom_pairs) {
+/// The pairs in C order, two indices per pair, each checked
+/// against the geometries before any world is read. Read in place when the array is
+/// C-contiguous (the caller's argument keeps it alive, and the call holds the
+/// interpreter lock, so nothing changes it meanwhile), else from one C-ordered copy.
+binding_kit::U32Values checked_pairs(const PyContactQuery& query, py::handle geom_pairs) {
   if (!py::isinstance<py::array>(geom_pairs)) {
     binding_kit::throw_expected(geom_pairs, "a numpy.ndarray of uint32", "geom_pairs");
   }
@@ -77,16 +77,17 @@ std::span<const std::uint32_t> checked_pairs(const PyContactQuery& query, py::ha
     raise(PyExc_ValueError,
           fmt::format("The last dimension of geom_pairs must be 2, got {}", binding_kit::shape_text(shape)));
   }
-  const std::span<const std::uint32_t> pairs = binding_kit::u32_values(binding_kit::u32_input(array, "geom_pairs"));
+  binding_kit::U32Values pairs = binding_kit::u32_values(binding_kit::u32_input(array, "geom_pairs"));
   const std::size_t geoms = num_geoms(query);
-  for (const std::uint32_t geom : pairs) {
+  for (const std::uint32_t geom : pairs.values()) {
     if (geom >= geoms) raise(PyExc_ValueError, fmt::format("geom index out of range: {}", geom));
   }
   return pairs;
 }
 
 py::array_t<bool> is_colliding(const PyContactQuery& query, py::handle geom_pairs) {
-  const std::span<const std::uint32_t> pairs = checked_pairs(query, geom_pairs);
+  const binding_kit::U32Values checked = checked_pairs(query, geom_pairs);
+  const std::span<const std::uint32_t> pairs = checked.values();
   const auto& data = query.data.cast<const data::PySceneData&>();
   const ApparentModel& apparent = apparent_of(query);
   return build_typed_array<bool>(data, {pairs.size() / 2}, [&](std::span<bool> out, const InstanceState& world) {
