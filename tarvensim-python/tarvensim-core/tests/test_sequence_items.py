@@ -174,6 +174,33 @@ def test_every_sequence_form_is_read_as_given_or_refused(name, call, values, exp
         assert got == expected, (form, got)
 
 
+class NewPairs:
+    """A sequence that builds a new pair of new strs for every item asked for."""
+
+    def __init__(self, pairs):
+        self.pairs = [tuple(pair) for pair in pairs]
+
+    def __len__(self):
+        return len(self.pairs)
+
+    def __getitem__(self, index):
+        if index >= len(self.pairs):
+            raise IndexError(index)
+        return tuple("".join(list(name)) for name in self.pairs[index])
+
+
+@pytest.mark.parametrize("make", [
+    lambda pairs: np.array(pairs),
+    lambda pairs: np.array(pairs, object),
+    lambda pairs: tuple(tuple(pair) for pair in pairs),
+    NewPairs,
+], ids=["str-array", "object-array", "tuples", "new-items"])
+def test_pairs_of_names_are_read_as_given(make):
+    ignores = vsd.CollisionIgnores()
+    ignores.link_pairs = make([["a", "b"], ["c", "d"]])
+    assert ignores.link_pairs == [["a", "b"], ["c", "d"]]
+
+
 class Raises:
     """A number whose conversion raises `error`."""
 
