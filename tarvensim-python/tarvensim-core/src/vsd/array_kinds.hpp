@@ -211,8 +211,8 @@ struct Kind<std::vector<Eigen::Matrix<S, N, 1>>> : ObjectKind<Kind<std::vector<E
   /// The rows of a 2-D array, read through its strides.
   static std::vector<Vector> rows(const pybind11::array& array) {
     check_shape(array);
-    auto typed = pybind11::array_t<S>::ensure(array);
-    if (!typed) throw pybind11::error_already_set();
+    // Converting raises (MemoryError) instead of clearing the error as ensure() would.
+    const pybind11::array_t<S> typed(array);
     auto view = typed.template unchecked<2>();
     std::vector<Vector> out(static_cast<std::size_t>(view.shape(0)));
     for (pybind11::ssize_t r = 0; r < view.shape(0); ++r) {
