@@ -25,7 +25,7 @@ class MacroFinding:
                 f"{self.target} compiles the file in a unity batch, where the macro reaches the files after it")
 
 
-def _code_lines(text):
+def code_lines(text):
     """Each line's code, its comments and literals blanked: a block comment or a raw
     string may span lines, other literals end on their line."""
     lines, closing = [], None
@@ -67,7 +67,7 @@ def left_defined(text):
     # Most files define nothing: only those that spell a definition somewhere are read closely.
     if not re.search(r"#\s*define", text):
         return []
-    for number, line in enumerate(_code_lines(text), 1):
+    for number, line in enumerate(code_lines(text), 1):
         match = _DIRECTIVE.match(line)
         if match:
             last[match.group(2)] = number if match.group(1) == "define" else None

@@ -284,9 +284,41 @@ def test_only_files_compiled_in_a_batch_are_held_to_it(tree, build, batched):
     assert "middle/src/alone.cpp" not in result.stdout
 
 
+# The item check: an item of a Python sequence is never kept in a bare handle.
+
+@pytest.mark.parametrize("text, finding", [
+    ("for (py::handle item : py::reinterpret_borrow<py::sequence>(value)) items.push_back(item);\n",
+     "engine/src/items.cpp:1: keeps 'item', an item of a Python sequence, in a pybind11::handle "
+     "(a range-for over a sequence)"),
+    ("int f();\nfor (const pybind11::handle& entry :\n     values) {}\n",
+     "engine/src/items.cpp:2: keeps 'entry'"),
+    ("void f(py::sequence s) {\n  py::handle first = s[0];\n}\n",
+     "engine/src/items.cpp:2: keeps 'first', an item of a Python sequence, in a pybind11::handle "
+     "(from a subscription)"),
+    ("const py::handle second{items[1]};\n", "engine/src/items.cpp:1: keeps 'second'"),
+    # Safe: the iterator holds the item; an object holds its own reference; an
+    # accessor passed to a call lives through the call.
+    ("for (py::handle item : py::iter(value)) out.push_back(f(item));\n", None),
+    ("for (py::object item : py::reinterpret_borrow<py::sequence>(value)) keep(item);\n", None),
+    ("void g(py::sequence s) { py::object first = s[0]; f(s[1]); py::handle type = py::type::handle_of(s); }\n", None),
+    # Comments and literals are not read.
+    ('// for (py::handle item : items)\nconst char* t = "py::handle x = s[0];";\n', None),
+])
+def test_an_item_of_a_python_sequence_kept_in_a_handle_fails(tree, text, finding):
+    write(tree / "engine/src/items.cpp", text)
+    result = run(tree)
+    if finding is None:
+        assert result.returncode == 0, result.stdout
+    else:
+        assert result.returncode == 1
+        assert result.stdout.startswith(finding), result.stdout
+        assert "1 item(s) of a Python sequence kept in a pybind11::handle" in result.stderr
+
+
 def test_the_checkout_holds_to_its_layers_and_dependencies():
     """The checkout itself: no include across the dependencies, no dependence on a later
-    layer, no macro left defined in a batched file."""
+    layer, no macro left defined in a batched file, no item of a Python sequence kept in
+    a handle."""
     result = run(REPO)
     assert result.stdout.splitlines() == []
     assert result.returncode == 0, result.stderr

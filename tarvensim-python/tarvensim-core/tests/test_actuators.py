@@ -133,9 +133,9 @@ def test_control_conversion_and_contiguity(model):
     # Out of the control range: stored unclamped.
     motor.set_ctrl(data, 5.0)
     np.testing.assert_array_equal(motor.get_ctrl(data), [5.0] * 4)
-    strided32 = np.arange(8, dtype=np.float32)[::2]
-    with pytest.raises(TypeError, match="^The given array is not contiguous$"):
-        motor.set_ctrl(data, strided32)
+    # A strided float32 array is read as its values.
+    motor.set_ctrl(data, np.arange(10, 18, dtype=np.float32)[::2])
+    np.testing.assert_array_equal(motor.get_ctrl(data), [10, 12, 14, 16])
     motor.set_ctrl(data, np.arange(8, dtype=np.float64)[::2])
     np.testing.assert_array_equal(motor.get_ctrl(data), [0, 2, 4, 6])
 

@@ -20,13 +20,11 @@ def test_u32_array_is_borrowed_not_copied(kit):
     pairs = np.array([[0, 1], [2, 3]], dtype=np.uint32)
     assert kit.u32_input(pairs) is pairs
     assert kit.u32_values(pairs) == [0, 1, 2, 3]
-    # Any strides are taken as they are; reading the values needs C order.
+    # Any strides are taken as they are; the values are read in C order.
     column = pairs[:, 0]
     assert kit.u32_input(column) is column
-    with pytest.raises(TypeError, match="^The given array is not contiguous$"):
-        kit.u32_values(column)
-    with pytest.raises(TypeError, match="^The given array is not contiguous$"):
-        kit.u32_values(pairs.T)
+    assert kit.u32_values(column) == [0, 2]
+    assert kit.u32_values(pairs.T) == [0, 2, 1, 3]
 
 
 @pytest.mark.parametrize(

@@ -63,6 +63,8 @@ def test_box_rests_on_the_plane(model, settled):
     # One geometry named twice never collides with itself.
     np.testing.assert_array_equal(query.is_colliding(np.array([[1, 1], [0, 0]], dtype=np.uint32)), [[False] * 2] * 2)
     assert query.is_colliding(np.zeros((0, 2), dtype=np.uint32)).shape == (2, 0)
+    # Pairs in another layout are read as their values.
+    np.testing.assert_array_equal(query.is_colliding(np.ascontiguousarray(PAIRS.T).T), colliding)
     # The same query object reads the worlds afresh after a reset.
     settled.reset(model)
     np.testing.assert_array_equal(query.num_contacts, [0, 0])

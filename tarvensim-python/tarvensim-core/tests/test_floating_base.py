@@ -138,8 +138,9 @@ def test_argument_errors(scene, other_scene, base):
         base.get_translation(tarvensim.SceneData(other_scene))
     with pytest.raises(TypeError, match="^translation: expected a numpy.ndarray of float32, got str$"):
         base.set_translation(data, "123")
-    with pytest.raises(TypeError, match="^The given array is not contiguous$"):
-        base.set_translation(data, np.zeros((3, 2), dtype=np.float32).T)
+    # A transposed array is read as its values.
+    base.set_translation(data, np.float32([[1, 2, 3], [4, 5, 6]]).T[:, 1])
+    np.testing.assert_array_equal(base.get_translation(data), [4, 5, 6])
     with pytest.raises(TypeError, match="No constructor defined for FloatingBase"):
         tarvensim.FloatingBase()
 

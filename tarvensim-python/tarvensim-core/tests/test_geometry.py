@@ -172,10 +172,11 @@ def test_friction_per_world_or_for_every_world_is_taken_as_before(scene):
     np.testing.assert_array_equal(marker.get_friction_override(data), np.float32([[0.5, 0.01, 0.001]] * 4))
 
 
-def test_fortran_ordered_friction_is_refused(scene):
+def test_fortran_ordered_friction_is_read_as_its_values(scene):
     data = batch(scene, 3)
-    with pytest.raises(TypeError, match="The given array is not contiguous"):
-        scene.get_geom("marker").set_friction_override(data, np.asfortranarray(np.ones((3, 3), np.float32)))
+    rows = np.float32([[0.5, 0.01, 0.001], [0.6, 0.02, 0.002], [0.7, 0.03, 0.003]])
+    scene.get_geom("marker").set_friction_override(data, np.asfortranarray(rows))
+    np.testing.assert_array_equal(scene.get_geom("marker").get_friction_override(data), rows)
 
 
 def test_size_override_of_a_sphere_on_every_world(scene):

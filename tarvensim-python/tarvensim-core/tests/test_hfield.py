@@ -158,9 +158,11 @@ def test_sample_height_refuses_points_without_two_coordinates(scene, xy):
     assert str(caught.value) == "xy must have shape (..., 2)"
 
 
-def test_sample_height_refuses_fortran_ordered_points(scene):
-    with pytest.raises(TypeError, match="The given array is not contiguous"):
-        scene.get_geom("field").sample_height(batch(scene), np.asfortranarray(np.zeros((2, 3, 2), np.float32)))
+def test_sample_height_reads_fortran_ordered_points_as_their_values(scene):
+    points = np.arange(12, dtype=np.float32).reshape(2, 3, 2) / 10
+    field = scene.get_geom("field")
+    np.testing.assert_array_equal(field.sample_height(batch(scene), np.asfortranarray(points)),
+                                  field.sample_height(batch(scene), points))
 
 
 def frame_scanner(model, offsets, **kwargs):
@@ -229,7 +231,6 @@ def test_scan_without_points_and_into_out(scene):
         ({"offsets": [0, 1]}, ValueError, "offsets must have shape (N, 2), got [2]"),
         ({"offsets": np.zeros((2, 3))}, ValueError, "offsets must have shape (N, 2), got [2, 3]"),
         ({"offsets": np.float64(1)}, ValueError, "offsets must have shape (N, 2), got []"),
-        ({"offsets": np.zeros((2, 4), np.float32)[:, ::2]}, TypeError, "The given array is not contiguous"),
     ],
 )
 def test_scanner_construction_errors(scene, kwargs, error, message):
@@ -238,6 +239,15 @@ def test_scanner_construction_errors(scene, kwargs, error, message):
     with pytest.raises(error) as caught:
         frame_scanner(scene, offsets if not isinstance(offsets, np.float64) else np.array(offsets), **args)
     assert str(caught.value) == message
+
+
+def test_scanner_offsets_in_any_layout_are_read_as_their_values(scene):
+    data = batch(scene, 2)
+    offsets = np.array([[0, 0], [1, 0], [0, 1], [-2.5, 1.5]], np.float32)
+    wide = np.zeros((4, 4), np.float32)
+    wide[:, ::2] = offsets
+    np.testing.assert_array_equal(frame_scanner(scene, wide[:, ::2]).scan(data),
+                                  frame_scanner(scene, offsets).scan(data))
 
 
 def test_scanner_refuses_other_kinds_and_models(scene):

@@ -314,8 +314,11 @@ def test_solve_argument_errors(model, chain, solver):
         solver.solve(chain, batch, np.zeros(6, np.float32))
     with pytest.raises(ValueError, match=r"^target_pose: expected shape \(4, 7\) or \(7,\), got \(7, 4\)$"):
         solver.solve(chain, batch, np.zeros((7, 4), np.float32))
-    with pytest.raises(TypeError, match=r"^The given array is not contiguous$"):
-        solver.solve(chain, batch, np.zeros((4, 14), np.float32)[:, ::2])
+    # Any layout is taken: every other column of a wider array solves as its copy.
+    wide = np.zeros((4, 14), np.float32)
+    wide[:, ::2] = chain.get_end_effector_pose(batch) + np.float32([0.01, 0, 0, 0, 0, 0, 0])
+    np.testing.assert_array_equal(solver.solve(chain, batch, wide[:, ::2]),
+                                  solver.solve(chain, batch, np.ascontiguousarray(wide[:, ::2])))
     with pytest.raises(TypeError):
         solver.solve(chain, batch, "0 0 0 0 0 0 1")
     with pytest.raises(TypeError, match="data"):

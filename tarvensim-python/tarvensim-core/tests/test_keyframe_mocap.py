@@ -105,7 +105,8 @@ def test_mocap_pose_per_world(scene, mocap):
     (np.tile([0, 0, 0, 0, 0, 0, 1], 3).reshape(7, 3), ValueError, r"^pose: expected shape \(3, 7\), got \(7, 3\)$"),
     (np.array([[1, 2, 3, 0, 0, 0, 1], [1, np.nan, 3, 0, 0, 0, 1], [1, 2, 3, 0, 0, 0, 1]]), ValueError,
      r"^pose: the position \[1, nan, 3\] is not finite"),
-    (np.zeros((6, 7), dtype=np.float32)[::2], TypeError, "^The given array is not contiguous$"),
+    # A strided array is read as its values, and these are checked.
+    (np.zeros((6, 7), dtype=np.float32)[::2], ValueError, r"^Invalid quaternion: \[0, 0, 0, 0\]"),
     (np.array([[1, 2, 3, 0, 0, 0, 1], [1, 2, 3, 0, 0, 0, 0], [1, 2, 3, 0, 0, 0, 1]]), ValueError,
      r"^Invalid quaternion: \[0, 0, 0, 0\]"),
     ("pose", TypeError, "^pose: expected a numpy.ndarray of float32, got str$"),

@@ -68,8 +68,6 @@ REFUSED = [
     (np.arange(21, dtype=np.float32).reshape(7, 3), ValueError, r"^vels: expected shape \(3, 7\), got \(7, 3\)$"),
     (np.zeros((3, 7, 1), np.float32), ValueError, r"^vels: expected shape \(3, 7\), got \(3, 7, 1\)$"),
     (list(range(7)), ValueError, r"^vels: expected shape \(3, 7\), got \(7,\)$"),
-    (np.asfortranarray(np.zeros((3, 7), np.float32)), TypeError, "^The given array is not contiguous$"),
-    (np.zeros(42, np.float32)[::2], TypeError, "^The given array is not contiguous$"),
     (np.zeros((3, 7), bool), TypeError, "^vels: expected a float32 array, got bool$"),
     ("1234567", TypeError, "^vels: expected a numpy.ndarray of float32, got str$"),
 ]
@@ -87,7 +85,6 @@ def test_refused_velocity_writes_change_nothing(free_and_hinge, value, error, me
 @pytest.mark.parametrize("value, error, message", [
     (list(range(24)), ValueError, r"^pos: expected shape \(3, 8\), got \(24,\)$"),
     (np.zeros((8, 3)), ValueError, r"^pos: expected shape \(3, 8\), got \(8, 3\)$"),
-    (np.asfortranarray(np.zeros((3, 8), np.float32)), TypeError, "^The given array is not contiguous$"),
 ])
 def test_refused_position_writes_change_nothing(free_and_hinge, value, error, message):
     data = SceneData(free_and_hinge, batch=[3])
@@ -95,6 +92,20 @@ def test_refused_position_writes_change_nothing(free_and_hinge, value, error, me
     with pytest.raises(error, match=message):
         data.low.set_dof_positions_unchecked(value)
     np.testing.assert_array_equal(data.low.dof_positions, before)
+
+
+def test_writes_in_any_layout_are_read_as_their_values(free_and_hinge):
+    data = SceneData(free_and_hinge, batch=[3])
+    rows = np.arange(21, dtype=np.float32).reshape(3, 7)
+    data.low.dof_velocities = np.asfortranarray(rows)
+    np.testing.assert_array_equal(data.low.dof_velocities, rows)
+    wide = np.zeros((3, 14), np.float32)
+    wide[:, ::2] = rows + 1
+    data.low.dof_velocities = wide[:, ::2]
+    np.testing.assert_array_equal(data.low.dof_velocities, rows + 1)
+    positions = data.low.dof_positions + 1
+    data.low.set_dof_positions_unchecked(np.asfortranarray(positions))
+    np.testing.assert_array_equal(data.low.dof_positions, positions)
 
 
 def test_flat_ints_are_taken_as_floats(free_and_hinge):

@@ -57,11 +57,14 @@ def test_gravity_rows_must_match_the_batch(pendulum):
                          (np.zeros(16, np.float32), r"\(16,\)")]:
         with pytest.raises(ValueError, match=rf"^gravity: expected shape \(3, 3\) or \(3,\), got {shape}$"):
             pendulum.set_gravity_override(data, given)
-    # Rows are read from memory in C order; other layouts are refused, not reordered.
-    for layout in [np.asfortranarray(np.ones((3, 3), np.float32)), np.ones((3, 6), np.float32)[:, ::2]]:
-        with pytest.raises(TypeError, match="^The given array is not contiguous$"):
-            pendulum.set_gravity_override(data, layout)
     assert np.allclose(pendulum.get_gravity_override(data), [[0, 0, -9.81]] * 3)
+    # Rows in any layout are read as their values.
+    rows = np.arange(9, dtype=np.float32).reshape(3, 3)
+    wide = np.zeros((3, 6), np.float32)
+    wide[:, ::2] = rows
+    for layout in [np.asfortranarray(rows), wide[:, ::2]]:
+        pendulum.set_gravity_override(data, layout)
+        np.testing.assert_array_equal(pendulum.get_gravity_override(data), rows)
 
 
 def test_disabled_gravity_reads_as_zero_and_keeps_the_overrides():

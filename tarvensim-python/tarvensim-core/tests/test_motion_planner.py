@@ -373,8 +373,9 @@ ERRORS = [
      r"^dof_pos: expected shape \(7,\), got \(8,\)$"),
     ("check", lambda c, m: p.MotionPlanner(c).is_collision_free(world(m, LEFT), [float("nan")] + LEFT[1:]),
      RuntimeError, "^chain dof position at index 0 is not finite: "),
-    ("check", lambda c, m: p.MotionPlanner(c).is_collision_free(world(m, LEFT), np.zeros(14, np.float32)[::2]),
-     TypeError, "^The given array is not contiguous$"),
+    # A strided array is read as its values, and these are checked.
+    ("check", lambda c, m: p.MotionPlanner(c).is_collision_free(world(m, LEFT), np.float32([np.nan, 0] * 7)[::2]),
+     RuntimeError, "^chain dof position at index 0 is not finite: "),
     ("attach", lambda c, m: p.MotionPlanner(c).attach_body(m, "cube", "hand", [], [0, 0, 0, 1]), ValueError,
      r"^grasp_offset: expected shape \(7,\), got \(4,\)$"),
     ("attach", lambda c, m: p.MotionPlanner(c).attach_body(m, "cube", "hand", "hand", [0, 0, 0, 0, 0, 0, 1]),

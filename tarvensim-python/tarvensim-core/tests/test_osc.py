@@ -177,8 +177,11 @@ def test_input_lengths_and_row_counts_are_checked_before_solving(model, chain):
         solver.solve(chain, pos, ori, np.tile(Q_REST, (3, 1)), data)
     with pytest.raises(ValueError, match=r"^ee_target_pos: expected shape \(4, 3\), got \(3, 4\)$"):
         solver.solve(chain, np.zeros((3, 4), np.float32), ori, posture, data)
-    with pytest.raises(TypeError, match=r"^The given array is not contiguous$"):
-        solver.solve(chain, np.zeros((4, 6), np.float32)[:, ::2], ori, posture, data)
+    # Any layout is taken: every other column of a wider array is read as its copy.
+    wide = np.zeros((4, 6), np.float32)
+    wide[:, ::2] = pos
+    np.testing.assert_array_equal(solver.solve(chain, wide[:, ::2], ori, posture, data),
+                                  solver.solve(chain, pos, ori, posture, data))
     with pytest.raises(TypeError, match="chain"):
         solver.solve("chain", pos, ori, posture, data)
     other = tarvensim._load_model_from_mjcf_urdf_file(str(ARM7))

@@ -25,6 +25,10 @@ def test_classes_are_registered_in_order_with_their_bases():
     assert p.CartesianGoal.__doc__ == "Cartesian goal for motion planning."
 
 
+def test_a_strided_target_is_read_as_its_values():
+    assert p.PointPositionGoal(np.arange(6, dtype=np.float32)[::2], 0.1).target == [0.0, 2.0, 4.0]
+
+
 @pytest.mark.parametrize("base", ["PlanGoal", "PositionGoal", "OrientationGoal"])
 def test_base_classes_cannot_be_constructed(base):
     with pytest.raises(TypeError, match=f"^No constructor defined for {base}$"):
@@ -65,7 +69,6 @@ ERRORS = [
     (lambda: p.PointPositionGoal([1, 2], 0.0), ValueError, "position tolerance must be finite and positive"),
     (lambda: p.PointPositionGoal([1, 2], 0.1), ValueError, "target: expected shape (3,), got (2,)"),
     (lambda: p.PointPositionGoal([[1, 2, 3]], 0.1), ValueError, "target: expected shape (3,), got (1, 3)"),
-    (lambda: p.PointPositionGoal(np.zeros(6, np.float32)[::2], 0.1), TypeError, "The given array is not contiguous"),
     (lambda: p.QuaternionOrientationGoal([0, 0, 1], 0.1), ValueError, "expected a sequence of length 4 (got 3)"),
     (lambda: p.QuaternionOrientationGoal([0, 0, 0, 1], float("nan")), ValueError,
      "orientation tolerance must be finite and positive"),

@@ -69,6 +69,8 @@ def test_sync_forms_and_their_errors(app, model):
     app.sync(None)
     app.sync(tarvensim.SceneData(model))
     app.sync(np.zeros((1, links, 7), np.float32), wait=True)
+    # Poses in another layout are read in C order.
+    app.sync(np.zeros((1, links, 14), np.float32)[:, :, ::2], wait=True)
     data_kind = "must be a SceneData or a 3D array"
     cases = [
         (np.zeros((1, links, 7), np.float64), render.InvalidArgumentError, data_kind),
@@ -79,7 +81,6 @@ def test_sync_forms_and_their_errors(app, model):
          "poses must be a 3D array with last dimension of size 7"),
         (np.zeros((1, links + 1, 7), np.float32), render.InvalidArgumentError,
          f"poses must have second dimension of size {links}, got {links + 1}"),
-        (np.zeros((1, links, 14), np.float32)[:, :, ::2], TypeError, "The given array is not contiguous"),
         # Another model's data would be read with this model's poses.
         (tarvensim.SceneData(tarvensim.load_mjcf_str(TWO_CAMERAS)), render.InvalidArgumentError,
          "scene data belongs to another SceneModel"),

@@ -200,8 +200,6 @@ def test_wrapper_constructor_arguments():
         (lambda: vsd.LidarPattern.grid("4", [0, 1], [0, 1]), TypeError, "argument 'vscan': "),
         (lambda: vsd.SpringDampCoeff.stiffness_damping(5), TypeError,
          "argument 'value': 'int' object cannot be converted to 'StiffnessDamping'"),
-        (lambda: vsd.LidarPattern.rings(__import__("numpy").arange(6, dtype="float32")[::2], [0, 1]), TypeError,
-         "The given array is not contiguous"),
         (lambda: vsd.MeshSource.path("m.obj", {"a", 1}), TypeError,
          "using_meshes: expected str, got int"),
         (lambda: vsd.WeldConstraintType.link_anchor("a", [0, 0], 1.0), ValueError, "Expected 3 elements, got 2"),

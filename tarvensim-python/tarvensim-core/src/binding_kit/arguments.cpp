@@ -59,7 +59,7 @@ bool holds_bools(py::handle value) {
   if (py::isinstance<py::array>(value)) return py::reinterpret_borrow<py::array>(value).dtype().kind() == 'b';
   if (!PyList_Check(value.ptr()) && !PyTuple_Check(value.ptr())) return false;
   const py::object numpy_bool = py::module_::import("numpy").attr("bool_");
-  for (py::handle item : value) {
+  for (py::handle item : py::iter(value)) {
     if (PyBool_Check(item.ptr()) || py::isinstance(item, numpy_bool)) return true;
   }
   return false;

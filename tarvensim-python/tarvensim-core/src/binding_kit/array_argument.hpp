@@ -1,18 +1,31 @@
 #pragma once
 
-// The one check of an array argument of a batch call, in Python's words.
+// The one conversion of a float array argument, in Python's words: the value is
+// converted first, then its shape is checked.
 //
 //   ArrayArgument values = array_argument(value, "ctrls", data.shape(), {13}, Broadcast::OneForAll);
 //   // values.per_world: rows follow the selected worlds; else one row for all of them.
 //
-// The value becomes a C-contiguous float32 array (float64 and int32/int64 arrays in C
-// order, numbers and nested sequences are converted; an array in another order raises
-// TypeError "The given array is not contiguous"; other dtypes and objects raise TypeError
-// "{argument}: expected a float32 array, got bool" or "{argument}: expected a
-// numpy.ndarray of float32, got str"). Its full shape is then compared with the batch
-// shape followed by the item shape, or with the item shape alone where one item is
-// given to every world: a mismatch raises ValueError
-// "{argument}: expected shape (4, 13) or (13,), got (13, 4)". Nothing is reshaped.
+// A value is taken as numpy.asarray takes it: an array of any strides and order, a
+// number, a NumPy scalar, nested lists and tuples of numbers (and of arrays), a buffer
+// (memoryview) or an object with `__array__`. It becomes a float32 array in the layout
+// the call reads (C-contiguous, or any strides where the call reads through them),
+// copied once when it is not one already. Refused, naming the argument:
+//   - Dtypes::Common: an array of another dtype than float32/64 or int32/64, TypeError
+//     "{argument}: expected a float32 array, got bool"; a value NumPy makes no numbers
+//     of, TypeError "{argument}: expected a numpy.ndarray of float32, got str";
+//   - Dtypes::AnyReal (setters of one number per world): any boolean, integer or float
+//     dtype is taken; TypeError "argument '{argument}': an array of dtype <U1 holds no
+//     numbers", or "argument '{argument}': must be real number, not str";
+//   - an element of a list that is not a real number, TypeError "argument '{argument}':
+//     must be real number, not NoneType"; a ragged list, TypeError "argument
+//     '{argument}': {NumPy's text}".
+// An error raised by the value itself (its `__float__`, `__array__`, `__getitem__`),
+// KeyboardInterrupt and MemoryError among them, passes through unchanged. The full
+// shape is then compared with the batch shape followed by the item shape, or with the
+// item shape alone where one item is given to every world: a mismatch raises
+// ValueError "{argument}: expected shape (4, 13) or (13,), got (13, 4)". Nothing is
+// reshaped.
 
 #include <cstddef>
 #include <span>
@@ -27,6 +40,12 @@ namespace tarvensim_python::binding_kit {
 /// Whether one item (the item shape alone) stands for every world.
 enum class Broadcast { PerWorldOnly, OneForAll };
 
+/// The memory layout the call reads the values in.
+enum class Layout { CContiguous, AnyStrides };
+
+/// Which array dtypes are converted (see the header comment).
+enum class Dtypes { Common, AnyReal };
+
 struct ArrayArgument {
   /// C-contiguous float32 values.
   pybind11::array_t<float> array;
@@ -39,7 +58,11 @@ struct ArrayArgument {
 /// A shape as Python writes a tuple: "()", "(13,)", "(4, 13)".
 std::string python_shape_text(std::span<const std::size_t> shape);
 
-/// `value` as a C-contiguous float32 array (see the header comment for the TypeErrors).
+/// `value` as a native-order, aligned float32 array in `layout` (see the header
+/// comment for what is taken and the TypeErrors).
+pybind11::array_t<float> float32_array(pybind11::handle value, std::string_view name, Layout layout, Dtypes dtypes);
+
+/// float32_array, C-contiguous, of the common dtypes.
 pybind11::array_t<float> float32_argument(pybind11::handle value, std::string_view name);
 
 /// Compares the shape of `array` with `batch` + `item` (and with `item` alone under

@@ -22,6 +22,10 @@ bool same_dims(std::span<const std::size_t> a, std::span<const std::size_t> b) {
   return std::ranges::equal(a, b);
 }
 
+void require_c_contiguous(const py::array& array) {
+  if (!(array.flags() & py::array::c_style)) throw_type_error("The given array is not contiguous");
+}
+
 }  // namespace
 
 std::string shape_text(std::span<const std::size_t> shape) { return fmt::format("[{}]", fmt::join(shape, ", ")); }
@@ -30,10 +34,6 @@ std::vector<std::size_t> shape_of(const py::array& array) {
   std::vector<std::size_t> shape(static_cast<std::size_t>(array.ndim()));
   for (std::size_t d = 0; d < shape.size(); ++d) shape[d] = static_cast<std::size_t>(array.shape(static_cast<py::ssize_t>(d)));
   return shape;
-}
-
-void require_c_contiguous(const py::array& array) {
-  if (!(array.flags() & py::array::c_style)) throw_type_error("The given array is not contiguous");
 }
 
 py::array_t<float> checked_out_array(py::handle out, std::span<const std::size_t> expected, std::string_view name) {

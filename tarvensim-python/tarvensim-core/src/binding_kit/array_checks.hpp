@@ -1,7 +1,7 @@
 #pragma once
 
-// NumPy array checks shared by the batch methods: the shape texts, contiguity and
-// the caller's output arrays. Input arrays are checked by binding_kit/array_argument.
+// NumPy array checks shared by the batch methods: the shape texts and the caller's
+// output arrays. Input arrays are converted by binding_kit/array_argument.
 
 #include <cstddef>
 #include <span>
@@ -20,14 +20,11 @@ std::string shape_text(std::span<const std::size_t> shape);
 /// The dimensions of `array`.
 std::vector<std::size_t> shape_of(const pybind11::array& array);
 
-/// Raises TypeError "The given array is not contiguous" unless `array` is
-/// contiguous in C order (its memory is read or written as rows of items).
-void require_c_contiguous(const pybind11::array& array);
-
 /// Checks a caller's output array before anything is read into it: float32
 /// (TypeError "{name}: expected a numpy.ndarray of float32, got list"), exactly
 /// `expected` (ValueError "output array shape {} does not match expected shape {}"),
-/// C-contiguous and writeable.
+/// C-contiguous, as it is written as rows of items (TypeError "The given array is not
+/// contiguous"), and writeable.
 pybind11::array_t<float> checked_out_array(pybind11::handle out, std::span<const std::size_t> expected,
                                            std::string_view name);
 

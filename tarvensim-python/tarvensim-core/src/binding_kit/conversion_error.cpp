@@ -44,6 +44,10 @@ void throw_expected(py::handle value, std::string_view expected, std::string_vie
   throw_type_error(fmt::format("{}: expected {}, got {}", argument, expected, type_text(value)));
 }
 
+bool passes_through(py::error_already_set& error) {
+  return !error.matches(PyExc_Exception) || error.matches(PyExc_MemoryError);
+}
+
 void rethrow_for_argument(std::string_view name, py::error_already_set& error) {
   if (!error.matches(PyExc_TypeError)) throw error;
   const std::string original = py::str(error.value());

@@ -42,6 +42,11 @@ private:
 /// Raises TypeError "{argument}: expected {expected}, got {type of value}".
 [[noreturn]] void throw_expected(pybind11::handle value, std::string_view expected, std::string_view argument);
 
+/// Whether a conversion that failed with `error` must let it pass unchanged rather
+/// than give its own refusal: an error that is not an Exception (KeyboardInterrupt,
+/// SystemExit, tarvensim.Fault) or a MemoryError is never a value's wrong type.
+bool passes_through(pybind11::error_already_set& error);
+
 /// Re-raises a TypeError pending in the interpreter as
 /// TypeError("argument '<name>': <original text>"); other errors stay as they are.
 [[noreturn]] void rethrow_for_argument(std::string_view name, pybind11::error_already_set& error);

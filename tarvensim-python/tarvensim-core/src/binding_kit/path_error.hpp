@@ -9,6 +9,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include "binding_kit/conversion_error.hpp"
+
 namespace tarvensim_python::binding_kit {
 
 /// "TypeName: message" of a caught Python error.
@@ -20,13 +22,15 @@ std::string exception_text(pybind11::error_already_set& error);
 /// Raises TypeError "{path}: {cause}" with a cause that is plain text.
 [[noreturn]] void py_path_type_error(std::string_view path, std::string_view cause);
 
-/// Runs `convert`; a Python error it raises becomes the path error for `path`.
-/// Other C++ exceptions (borrow conflicts among them) pass unchanged.
+/// Runs `convert`; a Python error it raises becomes the path error for `path`, except
+/// those that pass through every conversion (binding_kit::passes_through). Other C++
+/// exceptions (borrow conflicts among them) pass unchanged.
 template <class Convert>
 auto at_path(std::string_view path, Convert&& convert) {
   try {
     return std::forward<Convert>(convert)();
   } catch (pybind11::error_already_set& error) {
+    if (passes_through(error)) throw;
     py_path_type_error(path, error);
   } catch (pybind11::cast_error& error) {
     pybind11::error_already_set cause = [&] {

@@ -1,6 +1,5 @@
 #include "binding_kit/u32_input.hpp"
 
-#include "binding_kit/array_checks.hpp"
 #include "binding_kit/conversion_error.hpp"
 
 namespace py = pybind11;
@@ -17,9 +16,10 @@ py::array_t<std::uint32_t> u32_input(py::handle value, std::string_view name) {
   return py::reinterpret_borrow<py::array_t<std::uint32_t>>(value);
 }
 
-std::span<const std::uint32_t> u32_values(const py::array_t<std::uint32_t>& array) {
-  require_c_contiguous(array);
-  return {array.data(), static_cast<std::size_t>(array.size())};
+U32Values u32_values(const py::array_t<std::uint32_t>& array) {
+  // Converting raises (MemoryError) instead of clearing the error as ensure() would.
+  const py::array_t<std::uint32_t, py::array::c_style> ordered(array);
+  return {py::reinterpret_borrow<py::array_t<std::uint32_t>>(ordered)};
 }
 
 }  // namespace tarvensim_python::binding_kit

@@ -1,7 +1,7 @@
 #pragma once
 
 // Unsigned 32-bit integer input (index pairs and the like): only a NumPy array of
-// dtype uint32 is accepted, and it is used in place, never copied.
+// dtype uint32 is accepted; it is used in place, and read in C order.
 
 #include <cstdint>
 #include <span>
@@ -17,8 +17,15 @@ namespace tarvensim_python::binding_kit {
 /// "{name}: expected a numpy.ndarray of uint32, got numpy.ndarray of int64".
 pybind11::array_t<std::uint32_t> u32_input(pybind11::handle value, std::string_view name);
 
-/// The values of a u32 input in memory order; raises TypeError "The given array is
-/// not contiguous" unless the array is C-contiguous. The span lives as long as the array.
-std::span<const std::uint32_t> u32_values(const pybind11::array_t<std::uint32_t>& array);
+/// The values of a u32 input in C order: the array itself when it is C-contiguous,
+/// else one C-ordered copy of it, kept here.
+struct U32Values {
+  pybind11::array_t<std::uint32_t> array;
+
+  /// The values in C order; the span lives as long as this.
+  std::span<const std::uint32_t> values() const { return {array.data(), static_cast<std::size_t>(array.size())}; }
+};
+
+U32Values u32_values(const pybind11::array_t<std::uint32_t>& array);
 
 }  // namespace tarvensim_python::binding_kit

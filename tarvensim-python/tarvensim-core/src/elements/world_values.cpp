@@ -1,7 +1,6 @@
 #include "elements/world_values.hpp"
 
 #include "binding_kit/array_argument.hpp"
-#include "binding_kit/scalar_values.hpp"
 
 namespace py = pybind11;
 
@@ -15,9 +14,9 @@ internal::StridedSlice WorldValues::slice(std::size_t count) const {
 
 WorldValues world_values(const data::PySceneData& data, py::handle value, std::string_view name,
                          bool contiguous_rows) {
-  WorldValues out{binding_kit::float32_any_strides(value, name)};
+  const auto layout = contiguous_rows ? binding_kit::Layout::CContiguous : binding_kit::Layout::AnyStrides;
+  WorldValues out{binding_kit::float32_array(value, name, layout, binding_kit::Dtypes::AnyReal)};
   out.per_world = binding_kit::check_shape(out.array, name, data.shape(), {}, binding_kit::Broadcast::OneForAll);
-  if (out.per_world && contiguous_rows) binding_kit::require_contiguous(out.array);
   return out;
 }
 

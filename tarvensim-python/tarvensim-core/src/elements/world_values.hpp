@@ -28,8 +28,7 @@ struct WorldValues {
 /// Reads `value` as a float32 array of shape () or, for a batched `data`,
 /// data.shape (ValueError naming `name` otherwise, see binding_kit::check_shape).
 /// Per-world values are read through their stride unless `contiguous_rows`, which
-/// refuses an array whose values are not contiguous (TypeError "The given array is
-/// not contiguous").
+/// takes them in C order (one copy of an array whose values are not contiguous).
 WorldValues world_values(const data::PySceneData& data, pybind11::handle value, std::string_view name,
                          bool contiguous_rows);
 

@@ -9,7 +9,7 @@ namespace tarvensim_python::low {
 py::object fresh_copy(py::handle value) {
   if (!PyList_CheckExact(value.ptr())) return py::reinterpret_borrow<py::object>(value);
   py::list copy;
-  for (py::handle item : value) copy.append(fresh_copy(item));
+  for (py::handle item : py::iter(value)) copy.append(fresh_copy(item));
   return copy;
 }
 

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
@@ -9,6 +12,7 @@
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/conversion_error.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/real_number.hpp"
 #include "elements/element_support.hpp"
 #include "render_app/capture_task.hpp"
 #include "render_app/errors.hpp"
@@ -26,22 +30,29 @@ namespace {
 
 PyRenderApp& record_of(const py::object& app) { return app.cast<PyRenderApp&>(); }
 
-/// `value` as exactly N floats; the binding layer's errors name `name`.
+/// `value` as exactly N floats; the binding layer's errors name `name`. An error an
+/// item's own conversion raises (KeyboardInterrupt among them) passes unchanged.
 template <std::size_t N>
 std::array<float, N> floats_of(py::handle value, const char* name) {
   return binding_kit::with_argument_name(name, [&] {
-    try {
-      return value.cast<std::array<float, N>>();
-    } catch (const py::cast_error&) {
-      if (PySequence_Check(value.ptr()) && !PyUnicode_Check(value.ptr()) &&
-          static_cast<std::size_t>(PySequence_Size(value.ptr())) != N) {
-        const std::string message = "argument '" + std::string(name) + "': expected a sequence of length " +
-                                    std::to_string(N);
-        PyErr_SetString(PyExc_ValueError, message.c_str());
-        throw py::error_already_set();
-      }
+    if (PyUnicode_Check(value.ptr()) || PyBytes_Check(value.ptr()) || !PySequence_Check(value.ptr())) {
       binding_kit::throw_expected(value, "a sequence of float");
     }
+    std::vector<py::object> items;
+    for (py::handle item : py::iter(value)) items.push_back(py::reinterpret_borrow<py::object>(item));
+    if (items.size() != N) {
+      const std::string message = "argument '" + std::string(name) + "': expected a sequence of length " +
+                                  std::to_string(N);
+      PyErr_SetString(PyExc_ValueError, message.c_str());
+      throw py::error_already_set();
+    }
+    std::array<float, N> out{};
+    for (std::size_t i = 0; i < N; ++i) {
+      const std::optional<double> number = binding_kit::optional_real_number(items[i]);
+      if (!number) binding_kit::throw_expected(value, "a sequence of float");
+      out[i] = static_cast<float>(*number);
+    }
+    return out;
   });
 }
 

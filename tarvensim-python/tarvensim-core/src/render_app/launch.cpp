@@ -9,6 +9,7 @@
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/conversion_error.hpp"
 #include "binding_kit/memory_budget.hpp"
+#include "binding_kit/real_number.hpp"
 #include "model/scene_model.hpp"
 #include "render_app/basic.hpp"
 #include "render_app/errors.hpp"
@@ -25,12 +26,17 @@ std::array<float, 3> offset_of(py::handle item) {
   if (PyUnicode_Check(item.ptr()) || !PySequence_Check(item.ptr())) {
     binding_kit::throw_expected(item, "a sequence of float");
   }
-  const py::sequence values = py::reinterpret_borrow<py::sequence>(item);
+  std::vector<py::object> values;
+  for (py::handle value : py::iter(item)) values.push_back(py::reinterpret_borrow<py::object>(value));
   if (values.size() != 3) {
     binding_kit::throw_type_error("expected a sequence of 3 numbers, got " + std::to_string(values.size()));
   }
   std::array<float, 3> offset{};
-  for (std::size_t i = 0; i < 3; ++i) offset[i] = values[i].cast<float>();
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::optional<double> number = binding_kit::optional_real_number(values[i]);
+    if (!number) binding_kit::throw_type_error("an offset must hold 3 numbers");
+    offset[i] = static_cast<float>(*number);
+  }
   return offset;
 }
 
@@ -41,11 +47,7 @@ std::optional<Offsets> offsets_of(py::handle value) {
       binding_kit::throw_expected(value, "a sequence of (x, y, z) offsets");
     }
     Offsets offsets;
-    try {
-      for (py::handle item : py::reinterpret_borrow<py::sequence>(value)) offsets.push_back(offset_of(item));
-    } catch (const py::cast_error&) {
-      binding_kit::throw_type_error("an offset must hold 3 numbers");
-    }
+    for (py::handle item : py::iter(value)) offsets.push_back(offset_of(item));
     return offsets;
   });
 }

@@ -45,8 +45,9 @@ transform::RawLinkPoses poses_of(py::handle data, std::size_t links) {
     raise(invalid_argument_error(),
           fmt::format("poses must have second dimension of size {}, got {}", links, array.shape(1)));
   }
-  if (!(array.flags() & py::array::c_style)) binding_kit::throw_type_error("The given array is not contiguous");
-  const auto* values = static_cast<const float*>(array.data());
+  // Read in C order: an array in another layout is copied once.
+  const py::array_t<float, py::array::c_style> ordered(array);
+  const float* values = ordered.data();
   transform::RawLinkPoses poses;
   poses.link_poses.resize(static_cast<std::size_t>(array.shape(0)) * links);
   for (std::size_t i = 0; i < poses.link_poses.size(); ++i) {

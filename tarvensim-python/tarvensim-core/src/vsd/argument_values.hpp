@@ -35,9 +35,9 @@ inline std::vector<pybind11::object> argument_items(pybind11::handle value, std:
       binding_kit::throw_expected(value, "a sequence");
     }
     std::vector<pybind11::object> items;
-    for (pybind11::handle item : pybind11::reinterpret_borrow<pybind11::sequence>(value)) {
-      items.push_back(pybind11::reinterpret_borrow<pybind11::object>(item));
-    }
+    // Each item is kept by its own reference: a sequence such as an array makes a new
+    // object for every item it is asked for.
+    for (pybind11::handle item : pybind11::iter(value)) items.push_back(pybind11::reinterpret_borrow<pybind11::object>(item));
     return items;
   });
 }

@@ -19,7 +19,6 @@
 
 #include "binding_kit/array_argument.hpp"
 #include "binding_kit/array_checks.hpp"
-#include "binding_kit/scalar_values.hpp"
 #include "binding_kit/conversion_error.hpp"
 #include "binding_kit/path_error.hpp"
 #include "tarven_utils/text.hpp"
@@ -36,14 +35,14 @@ namespace tarvensim_python::vsd {
 /// element count matters, as for a vector given as [[1, 2, 3]]).
 enum class Dimensions { One, Any };
 
-/// An array-like of numbers as a 1-D array of `Scalar` (or of any shape): such an array
-/// as it is, a sequence (not a str) of numbers copied, anything else through
-/// numpy.asarray.
+/// An array-like of numbers as a C-contiguous 1-D array of `Scalar` (or of any shape):
+/// such an array as it is, a sequence (not a str) of numbers copied, anything else
+/// (an array in another layout or of another dtype among them) through numpy.asarray.
 template <class Scalar>
 pybind11::array_t<Scalar> one_dimensional(pybind11::handle value, Dimensions dimensions = Dimensions::One) {
   using Array = pybind11::array_t<Scalar>;
-  if (Array::check_(value) && (dimensions == Dimensions::Any ||
-                               pybind11::reinterpret_borrow<pybind11::array>(value).ndim() == 1)) {
+  if (pybind11::array_t<Scalar, pybind11::array::c_style>::check_(value) &&
+      (dimensions == Dimensions::Any || pybind11::reinterpret_borrow<pybind11::array>(value).ndim() == 1)) {
     return pybind11::reinterpret_borrow<Array>(value);
   }
   if (PySequence_Check(value.ptr()) && !PyUnicode_Check(value.ptr()) && !pybind11::isinstance<pybind11::array>(value)) {
@@ -56,7 +55,9 @@ pybind11::array_t<Scalar> one_dimensional(pybind11::handle value, Dimensions dim
         if (!item) throw pybind11::error_already_set();
         try {
           numbers.push_back(Kind<Scalar>::extract(item));
-        } catch (pybind11::error_already_set&) {
+        } catch (pybind11::error_already_set& error) {
+          // Not a number (a nested list, say): NumPy reads the whole value below.
+          if (binding_kit::passes_through(error)) throw;
           all_numbers = false;
         }
       }
@@ -66,10 +67,13 @@ pybind11::array_t<Scalar> one_dimensional(pybind11::handle value, Dimensions dim
         return out;
       }
     } else {
-      PyErr_Clear();
+      // No length (only __getitem__): NumPy reads it below. An interruption passes.
+      pybind11::error_already_set error;
+      if (binding_kit::passes_through(error)) throw error;
     }
   }
-  pybind11::object converted = pybind11::module_::import("numpy").attr("asarray")(value, pybind11::dtype::of<Scalar>());
+  pybind11::object converted = pybind11::module_::import("numpy").attr("asarray")(
+      value, pybind11::dtype::of<Scalar>(), pybind11::arg("order") = "C");
   if (dimensions == Dimensions::One && pybind11::reinterpret_borrow<pybind11::array>(converted).ndim() != 1) {
     const auto shape = binding_kit::shape_of(pybind11::reinterpret_borrow<pybind11::array>(converted));
     binding_kit::throw_expected_given("a one-dimensional array",
@@ -78,12 +82,10 @@ pybind11::array_t<Scalar> one_dimensional(pybind11::handle value, Dimensions dim
   return pybind11::reinterpret_borrow<Array>(converted);
 }
 
-/// The numbers of a contiguous array, in memory order.
+/// The numbers of an array in C order (one copy of an array in another layout).
 template <class Scalar>
 std::vector<Scalar> contiguous_numbers(const pybind11::array& stored) {
-  binding_kit::require_contiguous(stored);
-  auto typed = pybind11::array_t<Scalar>::ensure(stored);
-  if (!typed) throw pybind11::error_already_set();
+  const pybind11::array_t<Scalar, pybind11::array::c_style | pybind11::array::forcecast> typed(stored);
   const auto* data = typed.data();
   return std::vector<Scalar>(data, data + typed.size());
 }
@@ -209,8 +211,8 @@ struct Kind<std::vector<Eigen::Matrix<S, N, 1>>> : ObjectKind<Kind<std::vector<E
   /// The rows of a 2-D array, read through its strides.
   static std::vector<Vector> rows(const pybind11::array& array) {
     check_shape(array);
-    auto typed = pybind11::array_t<S>::ensure(array);
-    if (!typed) throw pybind11::error_already_set();
+    // Converting raises (MemoryError) instead of clearing the error as ensure() would.
+    const pybind11::array_t<S> typed(array);
     auto view = typed.template unchecked<2>();
     std::vector<Vector> out(static_cast<std::size_t>(view.shape(0)));
     for (pybind11::ssize_t r = 0; r < view.shape(0); ++r) {

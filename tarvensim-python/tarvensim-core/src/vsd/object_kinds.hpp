@@ -255,7 +255,7 @@ struct NameMapKind : ObjectKind<NameMapKind<R, Map>> {
     pybind11::dict out;
     // Walking the items view lets the interpreter report a dict changed while walked.
     auto items = pybind11::reinterpret_borrow<pybind11::dict>(value).attr("items")();
-    for (pybind11::handle entry : items) {
+    for (pybind11::handle entry : pybind11::iter(items)) {
       pybind11::object key_object = entry[pybind11::int_(0)];
       pybind11::object item = entry[pybind11::int_(1)];
       std::string label = "<key>";
@@ -288,7 +288,7 @@ struct Kind<std::set<std::string>> : ObjectKind<Kind<std::set<std::string>>> {
   static std::set<std::string> from_storage(const Storage& stored) {
     if (!PyAnySet_Check(stored.ptr())) binding_kit::throw_expected(stored, "set");
     std::set<std::string> out;
-    for (pybind11::handle item : stored) out.insert(Kind<std::string>::extract(item));
+    for (pybind11::handle item : pybind11::iter(stored)) out.insert(Kind<std::string>::extract(item));
     return out;
   }
   static std::set<std::string> from_object(pybind11::handle value) {

@@ -1,0 +1,62 @@
+"""The render app's sequence arguments keep each item they read: launch offsets and camera
+poses given as NumPy arrays of every dtype or as sequences that make a new object for every
+item are read as the values given; an item's own error passes unchanged."""
+
+import numpy as np
+import pytest
+
+import tarvensim
+from test_sequence_items import NewItems, Raises
+
+pytestmark = pytest.mark.usefixtures("no_validation_messages")
+
+SCENE = """
+<mujoco>
+  <worldbody>
+    <camera name="a" pos="0 -3 1"/>
+    <geom type="sphere" size="0.2"/>
+  </worldbody>
+</mujoco>
+"""
+
+
+@pytest.fixture(scope="module")
+def app(headless_app):
+    headless_app.launch(tarvensim.load_mjcf_str(SCENE))
+    return headless_app
+
+
+FORMS = {
+    **{np.dtype(d).name: (lambda v, d=d: np.array(v, d)) for d in (np.float32, np.float64, np.int64, np.int32)},
+    "tuple": tuple,
+    "new-items": NewItems,
+}
+
+
+@pytest.mark.parametrize("form", FORMS)
+def test_camera_poses_are_read_as_given(app, form):
+    camera = app.system_camera
+    camera.set_pose(position=FORMS[form]([1, 2, 3]), rotation=FORMS[form]([0, 0, 3, 4]))
+    np.testing.assert_allclose(camera.pose, [1, 2, 3, 0, 0, 0.6, 0.8], rtol=1e-6)
+
+
+@pytest.mark.parametrize("form", FORMS)
+def test_launch_takes_offsets_of_every_form(app, form):
+    model = tarvensim.load_mjcf_str(SCENE)
+    offsets = np.array([[0, 0, 0], [2, 0, 0]])
+    app.launch(model, batch=2, render_offset=[FORMS[form](row) for row in offsets])
+    app.launch(model, batch=2, render_offset=FORMS[form](offsets) if form in ("float32", "float64") else
+               [FORMS[form](row) for row in offsets])
+    app.sync(tarvensim.SceneData(model, batch=[2]), wait=True)
+
+
+@pytest.mark.parametrize("error", [KeyboardInterrupt, MemoryError, ValueError], ids=lambda e: e.__name__)
+@pytest.mark.parametrize("call", [
+    lambda app, item: app.system_camera.set_pose(position=[0, item, 0]),
+    lambda app, item: app.launch(tarvensim.load_mjcf_str(SCENE), batch=1, render_offset=[[0, 0, item]]),
+], ids=["camera-position", "render-offset"])
+def test_an_items_own_error_passes_unchanged(app, call, error):
+    raised = error("from the item")
+    with pytest.raises(error) as caught:
+        call(app, Raises(raised))
+    assert caught.value is raised

@@ -1,0 +1,254 @@
+"""Arguments that take a sequence keep each item they read: NumPy arrays of every dtype,
+ranges, tuples and sequences whose __getitem__ makes a new object for every call are read
+as the values given; an error raised by an item's own conversion passes unchanged."""
+
+import numpy as np
+import pytest
+
+import tarvensim
+from tarvensim import low, vsd
+from tarvensim.planner import JointGoal
+
+ARM = """
+<mujoco model="arm">
+  <worldbody>
+    <body name="arm" pos="0 0 1">
+      <joint name="shoulder" type="hinge"/>
+      <geom name="upper" size="0.1"/>
+    </body>
+  </worldbody>
+</mujoco>
+"""
+
+NUMERIC = [np.float16, np.float32, np.float64, np.int8, np.int16, np.int32, np.int64, np.uint8, np.uint32,
+           np.uint64]
+
+
+class NewItems:
+    """A sequence that builds a new float for every item asked for, as an array does:
+    no one else holds it."""
+
+    def __init__(self, values):
+        self.values = [float(v) for v in values]
+
+    def __len__(self):
+        return len(self.values)
+
+    def __getitem__(self, index):
+        if index >= len(self.values):
+            raise IndexError(index)
+        return float(repr(self.values[index]))
+
+
+def forms(values):
+    """The same consecutive small integers as every kind of sequence a user may pass."""
+    assert values == list(range(values[0], values[-1] + 1))
+    made = {np.dtype(dtype).name: np.array(values, dtype) for dtype in NUMERIC}
+    made.update({"range": range(values[0], values[-1] + 1), "tuple": tuple(values), "new-items": NewItems(values),
+                 "list-of-numpy-scalars": [np.float64(v) for v in values]})
+    return made
+
+
+def placed(translation=None, rotation=None):
+    world = vsd.from_str(ARM)
+    world.attach(vsd.from_str(ARM), other_translation=translation, other_rotation=rotation, other_prefix="a_")
+    link = world.hierarchy.bodies[1].link
+    return link.local_translation.tolist(), link.local_rotation.tolist()
+
+
+@pytest.mark.parametrize("dtype", [np.float32, np.float64, np.int64, np.int32], ids=lambda d: np.dtype(d).name)
+def test_attach_reads_translation_and_rotation_arrays_as_given(dtype):
+    translation, rotation = placed(np.array([1, 2, 3], dtype), np.array([0, 0, 1, 1], dtype))
+    assert translation == [1.0, 2.0, 4.0]
+    np.testing.assert_allclose(rotation, [0, 0, np.sqrt(0.5), np.sqrt(0.5)], rtol=1e-6)
+
+
+@pytest.mark.parametrize("dtype", [np.float32, np.float64], ids=lambda d: np.dtype(d).name)
+def test_attach_reads_fractions_and_a_quarter_turn(dtype):
+    half = np.sqrt(0.5)
+    translation, rotation = placed(np.array([1.5, 2.5, 3.5], dtype), np.array([0, 0, half, half], dtype))
+    assert translation == [1.5, 2.5, 4.5]
+    np.testing.assert_allclose(rotation, [0, 0, half, half], rtol=1e-6)
+
+
+@pytest.mark.parametrize("dtype", [np.float32, np.float64, np.int64, np.int32], ids=lambda d: np.dtype(d).name)
+def test_lidar_patterns_read_arrays_as_given(dtype):
+    beams = np.array([[1, 2], [3, 4], [5, 6]], dtype)
+    assert vsd.LidarPattern.explicit(beams).value == {"beams": [[1.0, 2.0], [3.0, 4.0], [5.0, 6.0]]}
+    grid = vsd.LidarPattern.grid(4, np.array([0, 90], dtype), np.array([-10, 10], dtype))
+    assert (grid.value["hrange"], grid.value["vrange"]) == ([0.0, 90.0], [-10.0, 10.0])
+    rings = vsd.LidarPattern.rings(np.array([-10, 0, 10], dtype), np.array([0, 90], dtype))
+    assert list(rings.value["elevations"]) == [-10.0, 0.0, 10.0] and rings.value["hrange"] == [0.0, 90.0]
+    if np.dtype(dtype).kind == "f":
+        fractions = np.array([[0.1, 0.2], [0.3, 0.4], [0.5, 0.6]], dtype)
+        got = vsd.LidarPattern.explicit(fractions).value["beams"]
+        np.testing.assert_array_equal(np.array(got, np.float32), fractions.astype(np.float32))
+
+
+def keyframe_ctrl(values):
+    keyframe = vsd.Keyframe()
+    keyframe.ctrl = values
+    return list(keyframe.ctrl)
+
+
+def link_translation(values):
+    link = vsd.Link()
+    link.local_translation = values
+    return list(link.local_translation)
+
+
+def mesh_vertices(values):
+    mesh = vsd.MeshData()
+    mesh.vertices = [values, values]
+    return np.asarray(mesh.vertices).tolist()
+
+
+def joint_goal(values):
+    return list(JointGoal(values).dof_pos)
+
+
+def gravity(values):
+    model = tarvensim.load_mjcf_str(ARM)
+    model.options.gravity = values
+    return model.options.gravity.tolist()
+
+
+def ray_origin(values):
+    return list(low.Ray(values, [0, 0, 1]).origin)
+
+
+def dof_vel(values):
+    slides = "".join(f"<joint type='slide' axis='{axis}'/>" for axis in ("1 0 0", "0 1 0", "0 0 1"))
+    model = tarvensim.load_mjcf_str(f"<mujoco><worldbody><body>{slides}<geom size='1'/></body></worldbody></mujoco>")
+    data = tarvensim.SceneData(model)
+    data.set_dof_vel(values)
+    return data.dof_vel.tolist()
+
+
+def batch_shape(values):
+    return list(tarvensim.SceneData(tarvensim.load_mjcf_str(ARM), values).shape)
+
+
+def link_indices(values):
+    model = tarvensim.load_mjcf_str("<mujoco><worldbody>" + "<body><geom size='1'/></body>" * 6 +
+                                    "</worldbody></mujoco>")
+    data = tarvensim.SceneData(model)
+    return [len(model.get_link_poses(data, values))]
+
+
+# name, call, the values given, what a right reading returns, which forms may be refused
+# (TypeError naming the argument: no number, or no integer, for what the argument takes)
+NUMBER_ARGUMENTS = [
+    ("World.attach(other_translation)", lambda v: placed(v)[0], [1, 2, 3], [1.0, 2.0, 4.0], ()),
+    ("LidarPattern.grid(hrange)", lambda v: vsd.LidarPattern.grid(4, v, [0, 1]).value["hrange"], [2, 3], [2.0, 3.0],
+     ()),
+    ("LidarPattern.explicit(beams)", lambda v: vsd.LidarPattern.explicit([v, v]).value["beams"], [4, 5],
+     [[4.0, 5.0], [4.0, 5.0]], ()),
+    ("Keyframe.ctrl", keyframe_ctrl, [1, 2, 3], [1.0, 2.0, 3.0], ()),
+    ("Link.local_translation", link_translation, [1, 2, 3], [1.0, 2.0, 3.0], ()),
+    ("MeshData.vertices", mesh_vertices, [1, 2, 3], [[1.0, 2.0, 3.0]] * 2, ()),
+    ("JointGoal(dof_pos)", joint_goal, [1, 2, 3], [1.0, 2.0, 3.0], ()),
+    ("Options.gravity", gravity, [1, 2, 3], [1.0, 2.0, 3.0], ("float16", "int8", "int16", "uint8", "uint32", "uint64",
+                                                              "int32", "int64", "float64")),
+    ("Ray(origin)", ray_origin, [1, 2, 3], [1.0, 2.0, 3.0], ()),
+    ("SceneData.set_dof_vel", dof_vel, [1, 2, 3], [1.0, 2.0, 3.0], ("float16", "int8", "int16", "uint8", "uint32",
+                                                                    "uint64")),
+    ("SceneData(batch)", batch_shape, [2], [2], ("float16", "float32", "float64", "new-items",
+                                                       "list-of-numpy-scalars")),
+    ("SceneModel.get_link_poses(indices)", link_indices, [1, 2, 3], [3], ("float16", "float32", "float64",
+                                                                           "new-items", "list-of-numpy-scalars")),
+]
+
+
+@pytest.mark.parametrize("name, call, values, expected, refusable", NUMBER_ARGUMENTS,
+                         ids=[row[0] for row in NUMBER_ARGUMENTS])
+def test_every_sequence_form_is_read_as_given_or_refused(name, call, values, expected, refusable):
+    for form, value in forms(values).items():
+        if form in refusable:
+            try:
+                got = call(value)
+            except TypeError:
+                continue
+        else:
+            got = call(value)
+        assert got == expected, (form, got)
+
+
+class NewPairs:
+    """A sequence that builds a new pair of new strs for every item asked for."""
+
+    def __init__(self, pairs):
+        self.pairs = [tuple(pair) for pair in pairs]
+
+    def __len__(self):
+        return len(self.pairs)
+
+    def __getitem__(self, index):
+        if index >= len(self.pairs):
+            raise IndexError(index)
+        return tuple("".join(list(name)) for name in self.pairs[index])
+
+
+@pytest.mark.parametrize("make", [
+    lambda pairs: np.array(pairs),
+    lambda pairs: np.array(pairs, object),
+    lambda pairs: tuple(tuple(pair) for pair in pairs),
+    NewPairs,
+], ids=["str-array", "object-array", "tuples", "new-items"])
+def test_pairs_of_names_are_read_as_given(make):
+    ignores = vsd.CollisionIgnores()
+    ignores.link_pairs = make([["a", "b"], ["c", "d"]])
+    assert ignores.link_pairs == [["a", "b"], ["c", "d"]]
+
+
+class Raises:
+    """A number whose conversion raises `error`."""
+
+    def __init__(self, error):
+        self.error = error
+
+    def __float__(self):
+        raise self.error
+
+    __index__ = __float__
+
+
+class RaisingItems(NewItems):
+    def __init__(self, error):
+        super().__init__([1, 2, 3])
+        self.error = error
+
+    def __getitem__(self, index):
+        raise self.error
+
+
+def model_and_data():
+    model = tarvensim.load_mjcf_str("<mujoco><worldbody><body><joint name='j'/><geom size='1'/></body></worldbody>"
+                                    "<actuator><motor joint='j'/></actuator></mujoco>")
+    return model, tarvensim.SceneData(model, [2])
+
+
+# name, call, the errors the draft's path error names ("$.ctrl: ValueError: ...") rather than passing
+PASSING = [
+    ("SceneData.set_dof_vel", lambda item: model_and_data()[1].set_dof_vel([[item], [0.0]]), ()),
+    ("SceneData.set_dof_vel(sequence)", lambda item: model_and_data()[1].set_dof_vel(RaisingItems(item.error)), ()),
+    ("Actuator.set_ctrl", lambda item: (lambda m, d: m.actuators[0].set_ctrl(d, [item, 0.0]))(*model_and_data()), ()),
+    ("Keyframe.ctrl", lambda item: keyframe_ctrl([0.0, item]), (ValueError,)),
+    ("World.attach(other_translation)", lambda item: placed([0.0, item, 0.0]), ()),
+    ("JointGoal(dof_pos)", lambda item: JointGoal([item]), ()),
+    ("Options.gravity", lambda item: gravity([0.0, 0.0, item]), ()),
+    ("SceneData(batch)", lambda item: tarvensim.SceneData(tarvensim.load_mjcf_str(ARM), [item]), ()),
+]
+
+
+@pytest.mark.parametrize("error", [KeyboardInterrupt, MemoryError, ValueError], ids=lambda e: e.__name__)
+@pytest.mark.parametrize("name, call, named", PASSING, ids=[row[0] for row in PASSING])
+def test_an_items_own_error_passes_unchanged(name, call, named, error):
+    raised = error("from the item")
+    if error in named:
+        with pytest.raises(TypeError, match=f": {error.__name__}: from the item$"):
+            call(Raises(raised))
+        return
+    with pytest.raises(error) as caught:
+        call(Raises(raised))
+    assert caught.value is raised
