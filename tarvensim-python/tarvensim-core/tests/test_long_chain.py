@@ -149,7 +149,7 @@ def test_a_tree_whose_inertia_cannot_fit_in_memory_is_refused_before_the_step(ru
     double-precision factorisation: more than a process limited to 3 GiB may hold, so the
     step refuses at once, naming the tree, instead of failing an allocation midway."""
     path = tmp_path / "rope.xml"
-    path.write_text(rope_mjcf(20000, 0.0))
+    path.write_text(rope_mjcf(20000, 0.0, False))
     done = run_python(f"""
         import resource, time
         resource.setrlimit(resource.RLIMIT_AS, (3 << 30, resource.getrlimit(resource.RLIMIT_AS)[1]))

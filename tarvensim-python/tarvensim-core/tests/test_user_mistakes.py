@@ -315,7 +315,7 @@ ROWS = [
           ("znear", -1, "finite and not negative", r"-1\.0"), ("zfar", -1, "finite and not negative", r"-1\.0"),
           ("zfar", NAN, "finite and not negative", "NaN")]],
     ("draft camera position", build_with(camera(position=[NAN, 0, 0])), RuntimeError,
-     r"^camera position should be finite: \[NaN, 0\.0, 0\.0\] in unnamed camera of link \"arm\"$"),
+     r"^camera position should be finite: \[NaN, 0\.0, 0\.0\] in camera #0 of link \"arm\"$"),
     ("draft joint margin", build_with(lambda w, link, joint, g: setattr(joint, "margin", -1)), RuntimeError,
      r"^margin should be finite and not negative: -1\.0 in joint \"hinge\"$"),
     ("draft link gravcomp", build_with(lambda w, link, j, g: setattr(link, "gravcomp", NAN)), RuntimeError,
