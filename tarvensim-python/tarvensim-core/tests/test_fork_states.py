@@ -108,11 +108,14 @@ def test_a_child_forked_during_another_threads_step_n_reads_steps_and_sets_optio
 
 
 def test_a_child_of_a_parent_that_only_ran_a_decomposition_steps_a_batch(run_python, tmp_path):
-    cube = tmp_path / "cube.obj"
-    cube.write_text(CUBE_OBJ)
+    # A cube without its last two faces is not closed: the decomposition first rebuilds
+    # it as a closed surface, on oneTBB's workers.
+    cube = tmp_path / "open_cube.obj"
+    cube.write_text("\n".join(CUBE_OBJ.splitlines()[:-2]) + "\n")
     process = run_python(WAIT_FOR_CHILD + STEP_IN_CHILD + f"""
 import sys, tarvensim
 tarvensim.coacd.decompose({str(cube)!r}, output={str(tmp_path / "parts")!r})
+assert len(os.listdir("/proc/self/task")) > 1, "oneTBB did not start"
 pid = os.fork()
 if pid == 0:
     step_a_batch()
@@ -137,14 +140,14 @@ app.sync(tarvensim.SceneData(model), wait=True)
 pid = os.fork()
 if pid == 0:
     # The parent's app is closed here: its service thread is not in this process.
-    print("child sees the app closed", app.is_closed(), flush=True)
+    print("child sees the app closed", app.is_closed, flush=True)
     app.close()
     step_a_batch()
     sys.exit(0)
 print(wait_for_child(pid))
 app.sync(tarvensim.SceneData(model), wait=True)
 app.close()
-print("parent closed its app", app.is_closed())
+print("parent closed its app", app.is_closed)
 """, env=render_support.gpu_environment(runtime))
     assert process.returncode == 0, process.stderr
     assert process.stdout.splitlines() == [
