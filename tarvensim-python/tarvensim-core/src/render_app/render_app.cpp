@@ -1,5 +1,6 @@
 #include "render_app/render_app.hpp"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -95,6 +96,14 @@ bool close_released(std::unique_ptr<tarven_render::client::RenderApp>& app) {
   try {
     const py::gil_scoped_release released;
     closed = app->close();
+    if (closed) {
+      // The service's threads and the driver's leave what they freed in glibc's
+      // per-thread heaps, which it keeps from the system: without the trim, every
+      // launch-and-close cycle grew the resident size by 1.5-2 MB while the memory in
+      // use stayed flat.
+      app.reset();
+      malloc_trim(0);
+    }
   } catch (...) {
     if (!app->runner().is_finished()) abandon(std::move(app));
     throw;
