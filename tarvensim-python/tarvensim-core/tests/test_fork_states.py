@@ -153,3 +153,53 @@ print("parent closed its app", app.is_closed)
     assert process.stdout.splitlines() == [
         "child sees the app closed True", "child stepped True", "child exit code 0", "parent closed its app True",
     ], process.stderr
+
+
+def test_a_child_forked_during_another_threads_plan_changes_the_planner():
+    # The plan holds the planner (shared) and reads its world without the lock; the
+    # child, which has no such thread, may change the planner and plan itself.
+    from tarvensim import planner as p
+    from tarvensim.ik import IkChain
+    from test_motion_planner import LEFT, RIGHT, load, world
+
+    model = load()
+    planner = p.MotionPlanner(IkChain(model, "hand"))
+    data = world(model, LEFT)
+    request = p.MotionPlanRequest(p.JointGoal(RIGHT))
+    stop = threading.Event()
+
+    def keep_planning():
+        while not stop.is_set():
+            planner.plan(data, request)
+
+    planning = threading.Thread(target=keep_planning)
+    planning.start()
+    reports = []
+    try:
+        while len(reports) < 5:
+            try:
+                planner.clear_excluded_bodies(model)
+                continue  # between two plans: fork while one holds the planner
+            except RuntimeError:
+                pass
+            read_end, write_end = os.pipe()
+            pid = os.fork()
+            if pid == 0:
+                try:
+                    os.close(read_end)
+                    try:
+                        planner.clear_excluded_bodies(model)
+                        model.options.timestep = model.options.timestep
+                        report = ("ok", planner.plan(data, request).status)
+                    except BaseException as error:
+                        report = ("error", repr(error))
+                    with os.fdopen(write_end, "wb") as pipe:
+                        pickle.dump(report, pipe)
+                finally:
+                    os._exit(0)
+            os.close(write_end)
+            reports.append(child_report(read_end, pid))
+    finally:
+        stop.set()
+        planning.join()
+    assert reports == [("ok", "success")] * 5

@@ -71,7 +71,7 @@ void SceneDataCell::refuse_if_unlocked_readers() const {
 }
 
 CellReader::CellReader(SceneDataCell& cell, ReaderUse use)
-    : cell_(cell), unlocked_(use != ReaderUse::Locked), generation_(fork_generation()) {
+    : cell_(cell), unlocked_(use != ReaderUse::Locked), generation_(binding_kit::fork_generation()) {
   if (unlocked_) {
     cell_.unlocked_use_.store(use);
     cell_.unlocked_readers_.fetch_add(1);
@@ -88,13 +88,13 @@ CellReader::CellReader(SceneDataCell& cell, ReaderUse use)
 }
 
 CellReader::~CellReader() {
-  if (generation_ != fork_generation()) return;
+  if (generation_ != binding_kit::fork_generation()) return;
   cell_.borrow_count_.fetch_sub(1, std::memory_order_release);
   if (unlocked_) cell_.unlocked_readers_.fetch_sub(1);
 }
 
 CellWriter::CellWriter(SceneDataCell& cell, WriterUse use, const DataIndices* selection)
-    : cell_(cell), step_(use == WriterUse::Step), generation_(fork_generation()) {
+    : cell_(cell), step_(use == WriterUse::Step), generation_(binding_kit::fork_generation()) {
   std::size_t expected = 0;
   if (!cell_.borrow_count_.compare_exchange_strong(expected, SceneDataCell::writer_bits(use),
                                                    std::memory_order_acquire)) {
@@ -115,7 +115,7 @@ CellWriter::CellWriter(SceneDataCell& cell, WriterUse use, const DataIndices* se
 }
 
 CellWriter::~CellWriter() {
-  if (generation_ != fork_generation()) return;
+  if (generation_ != binding_kit::fork_generation()) return;
   if (step_) cell_.step_thread_.store(std::thread::id{}, std::memory_order_relaxed);
   cell_.borrow_count_.store(0, std::memory_order_release);
 }

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "internal/batch_view.hpp"
-#include "internal/fork_marks.hpp"
+#include "binding_kit/fork_marks.hpp"
 #include "tarvensim_core/data/instance_state.hpp"
 
 namespace tarvensim_python::internal {
@@ -53,7 +53,7 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-class SceneDataCell final : public ForkClearedMarks {
+class SceneDataCell final : public binding_kit::ForkClearedMarks {
 public:
   explicit SceneDataCell(std::vector<tarvensim_core::data::InstanceState> worlds) : worlds_(std::move(worlds)) {}
 

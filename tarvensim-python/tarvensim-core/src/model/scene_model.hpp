@@ -17,7 +17,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include "internal/fork_marks.hpp"
+#include "binding_kit/fork_marks.hpp"
 #include "tarvensim_core/model/model.hpp"
 
 namespace tarvensim_python::model {
@@ -64,7 +64,7 @@ private:
   friend class UnlockedModelUse;
 
   /// The calls that read the model without the interpreter lock right now.
-  struct UnlockedUses final : internal::ForkClearedMarks {
+  struct UnlockedUses final : binding_kit::ForkClearedMarks {
     std::atomic<std::size_t> count{0};
     void clear_in_child() override { count.store(0, std::memory_order_relaxed); }
   };
@@ -83,11 +83,11 @@ private:
 class UnlockedModelUse {
 public:
   explicit UnlockedModelUse(const PySceneModel& model)
-      : uses_(model.unlocked_uses_->count), generation_(internal::fork_generation()) {
+      : uses_(model.unlocked_uses_->count), generation_(binding_kit::fork_generation()) {
     uses_.fetch_add(1);
   }
   ~UnlockedModelUse() {
-    if (generation_ == internal::fork_generation()) uses_.fetch_sub(1);
+    if (generation_ == binding_kit::fork_generation()) uses_.fetch_sub(1);
   }
   UnlockedModelUse(const UnlockedModelUse&) = delete;
   UnlockedModelUse& operator=(const UnlockedModelUse&) = delete;

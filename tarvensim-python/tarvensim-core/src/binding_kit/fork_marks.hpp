@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace tarvensim_python::internal {
+namespace tarvensim_python::binding_kit {
 
 /// An object whose in-use marks the child of a fork clears. Registered for its whole
 /// life; its address must not change (hold it behind a pointer).
@@ -32,4 +32,4 @@ private:
 /// releases its mark only when the count is the one it saw when it took the mark.
 std::uint64_t fork_generation();
 
-}  // namespace tarvensim_python::internal
+}  // namespace tarvensim_python::binding_kit

@@ -1,4 +1,4 @@
-#include "internal/fork_marks.hpp"
+#include "binding_kit/fork_marks.hpp"
 
 #include <pthread.h>
 
@@ -7,7 +7,7 @@
 
 #include "tarven_utils/fault.hpp"
 
-namespace tarvensim_python::internal {
+namespace tarvensim_python::binding_kit {
 
 /// The registered objects, a doubly linked list under a mutex that the fork takes, so
 /// that the child never sees the list half changed.
@@ -71,4 +71,4 @@ ForkClearedMarks::~ForkClearedMarks() { mark_list().remove(*this); }
 
 std::uint64_t fork_generation() { return mark_list().generation.load(std::memory_order_relaxed); }
 
-}  // namespace tarvensim_python::internal
+}  // namespace tarvensim_python::binding_kit
