@@ -120,10 +120,27 @@ def test_an_ik_solve_and_writes_of_its_data_from_another_thread(arm, solver):
         "scene data is in use by an inverse-kinematics solve on another thread"}
 
 
-def test_model_options_refuse_to_change_during_an_ik_solve(arm):
+def ik_solves(arm):
     model, chain = arm
     data = tarvensim.SceneData(model, [WORLDS])
     target = np.array([0.3, 0.2, 0.5, 0, 0, 0, 1], np.float32)
+    return model, lambda: DlsSolver(max_iter=200).solve(chain, data, target)
+
+
+def plans(arm):
+    from tarvensim import planner as p
+    from test_motion_planner import LEFT, RIGHT, load, world
+
+    model = load()
+    planner = p.MotionPlanner(IkChain(model, "hand"))
+    data = world(model, LEFT)
+    request = p.MotionPlanRequest(p.JointGoal(RIGHT))
+    return model, lambda: planner.plan(data, request)
+
+
+@pytest.mark.parametrize("long_calls", [ik_solves, plans], ids=["ik solve", "plan"])
+def test_model_options_refuse_to_change_during_a_solve_or_plan(arm, long_calls):
+    model, long_call = long_calls(arm)
     timestep = model.options.timestep
     seen = set()
     stop = threading.Event()
@@ -140,7 +157,7 @@ def test_model_options_refuse_to_change_during_an_ik_solve(arm):
     setter.start()
     try:
         for _ in range(ROUNDS):
-            DlsSolver(max_iter=200).solve(chain, data, target)
+            long_call()
     finally:
         stop.set()
         setter.join()
