@@ -96,19 +96,19 @@ bool close_released(std::unique_ptr<tarven_render::client::RenderApp>& app) {
   try {
     const py::gil_scoped_release released;
     closed = app->close();
-    if (closed) {
-      // The service's threads and the driver's leave what they freed in glibc's
-      // per-thread heaps, which it keeps from the system: without the trim, every
-      // launch-and-close cycle grew the resident size by 1.5-2 MB while the memory in
-      // use stayed flat.
-      app.reset();
-      malloc_trim(0);
-    }
   } catch (...) {
     if (!app->runner().is_finished()) abandon(std::move(app));
     throw;
   }
-  if (closed) return true;
+  if (closed) {
+    // Dropped with the lock held (a scripted service holds Python objects). The
+    // service's threads and the driver's leave what they freed in glibc's per-thread
+    // heaps, which it keeps from the system: without the trim, every launch-and-close
+    // cycle grew the resident size by 1.5-2 MB while the memory in use stayed flat.
+    app.reset();
+    malloc_trim(0);
+    return true;
+  }
   abandon(std::move(app));
   return false;
 }
