@@ -7,6 +7,7 @@
 #include "tarven_utils/thread_pool_join.hpp"
 #include "thread_start_probe.hpp"
 
+#include <dirent.h>
 #include <pthread.h>
 
 #include <oneapi/tbb/global_control.h>
@@ -40,16 +41,42 @@ thread_local cpu_affinity::WorkerPin worker_pin;
 /// for them forever, and would join them at exit.
 std::atomic<bool> onetbb_started{false};
 
-/// Passed on to every child forked after oneTBB started, and from it to its own children.
+/// Whether the process had threads beside the forking one when fork() began. oneTBB
+/// may have been started by another library (a decomposition's volumes, the render
+/// service) without any arena of ours, and gives no way to ask; its workers, once
+/// started, live as long as the process, so a process that never had a second thread
+/// has none of them.
+bool other_threads_at_fork = false;
+
+/// Passed on to every child forked after oneTBB may have started, and from it to its
+/// own children.
 bool onetbb_lost_to_fork = false;
+
+/// Whether /proc/self/task lists a thread beside the calling one (true when it cannot
+/// be read).
+bool has_other_threads() {
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return true;
+  std::size_t threads = 0;
+  while (const dirent* entry = readdir(tasks)) {
+    if (entry->d_name[0] != '.') ++threads;
+  }
+  closedir(tasks);
+  return threads > 1;
+}
+
+/// Runs in the parent before every fork().
+void note_threads_before_fork() { other_threads_at_fork = has_other_threads(); }
 
 /// Runs in the child of every fork(), on its only thread.
 void note_fork_in_child() {
-  if (onetbb_started.load(std::memory_order_relaxed)) onetbb_lost_to_fork = true;
+  if (onetbb_started.load(std::memory_order_relaxed) || other_threads_at_fork) onetbb_lost_to_fork = true;
 }
 
 struct ForkHandler {
-  ForkHandler() { check(pthread_atfork(nullptr, nullptr, &note_fork_in_child) == 0, "pthread_atfork succeeded"); }
+  ForkHandler() {
+    check(pthread_atfork(&note_threads_before_fork, nullptr, &note_fork_in_child) == 0, "pthread_atfork succeeded");
+  }
 };
 const ForkHandler fork_handler;
 

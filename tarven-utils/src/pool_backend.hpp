@@ -37,8 +37,9 @@ StartedBackend start_onetbb_backend(std::optional<cpu_affinity::CoreIds> pin, st
 /// A pool of `count` threads of its own; the error says why they cannot start.
 StartedBackend start_own_backend(std::optional<cpu_affinity::CoreIds> pin, std::size_t count);
 
-/// False in a process forked after oneTBB's workers started (in it or in an
-/// ancestor): oneTBB's scheduler there still counts on workers that do not exist.
+/// False in a process forked (it or an ancestor) after oneTBB's workers may have
+/// started: after an arena of ours, or while any other thread ran. oneTBB's scheduler
+/// there may still count on workers that do not exist.
 bool onetbb_usable();
 
 /// `join` on a thread that is not a worker of an own-thread pool.

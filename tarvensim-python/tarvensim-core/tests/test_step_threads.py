@@ -131,3 +131,83 @@ def test_two_threads_stepping_two_batches_at_once_match_each_alone(model):
     for thread in threads:
         thread.join()
     assert [state_of(data) for data in batches] == alone
+
+
+STEPPED_BY_THIS_THREAD = "scene data is being stepped by this thread (from a signal handler)"
+
+
+def test_a_signal_handler_between_rounds_reads_the_data_and_may_not_write_it(model, capsys):
+    # A handler runs on the stepping thread between two rounds of its step_n: it reads
+    # the resting worlds; a write, a step or an option change is refused, and the call
+    # goes on to its last step.
+    data = started_batch(model, 64, seed=3)
+    zeros = np.zeros((model.num_dof_vel,), np.float32)
+    seen = []
+
+    def handler(signum, frame):
+        print("progress", data.dof_pos[0, 2])
+        seen.append("read")
+        for what, call in [
+            ("step", lambda: model.step(data)),
+            ("step_n", lambda: model.step_n(data, 2)),
+            ("write", lambda: data.set_dof_vel(zeros)),
+            ("reset", lambda: data.reset(model)),
+            ("option", lambda: setattr(model.options, "timestep", model.options.timestep)),
+        ]:
+            try:
+                call()
+                seen.append((what, "no error"))
+            except RuntimeError as error:
+                seen.append((what, str(error)))
+
+    def signal_once_stepping():
+        while True:
+            try:
+                data.dof_pos
+            except RuntimeError:
+                break
+        signal.pthread_kill(threading.main_thread().ident, signal.SIGUSR1)
+
+    saved = signal.signal(signal.SIGUSR1, handler)
+    try:
+        sender = threading.Thread(target=signal_once_stepping)
+        sender.start()
+        model.step_n(data, 1500)
+        sender.join()
+    finally:
+        signal.signal(signal.SIGUSR1, saved)
+    refused = [(what, STEPPED_BY_THIS_THREAD) for what in ("step", "step_n", "write", "reset", "option")]
+    assert seen == ["read"] + refused
+    assert capsys.readouterr().out.startswith("progress ")
+    # Every world took all 1,500 steps, untouched by the handler.
+    reference = started_batch(model, 64, seed=3)
+    model.step_n(reference, 1500)
+    assert state_of(data) == state_of(reference)
+
+
+def test_disjoint_views_of_one_batch_stepped_from_two_threads(model):
+    data = started_batch(model, 64, seed=4)
+    outcomes = set()
+    done = threading.Event()
+
+    def step_the_second_view():
+        while not done.is_set():
+            try:
+                model.step_n(data[1], 5)
+                outcomes.add("stepped")
+            except RuntimeError as error:
+                outcomes.add(str(error))
+
+    other = threading.Thread(target=step_the_second_view)
+    other.start()
+    try:
+        for _ in range(50):
+            try:
+                model.step_n(data[0], 50)
+            except RuntimeError as error:
+                outcomes.add(str(error))
+    finally:
+        done.set()
+        other.join()
+    assert outcomes <= {"stepped", "another view of the same batch is being stepped"}
+    assert "another view of the same batch is being stepped" in outcomes

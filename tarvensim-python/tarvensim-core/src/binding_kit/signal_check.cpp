@@ -11,10 +11,7 @@ bool signal_raised() {
   return PyErr_CheckSignals() != 0;
 }
 
-bool runs_signal_handlers() {
-  const py::module_ threading = py::module_::import("threading");
-  return threading.attr("main_thread")().attr("ident").cast<unsigned long>() == PyThread_get_thread_ident();
-}
+bool runs_signal_handlers() { return _PyOS_IsMainThread() != 0; }
 
 void throw_signal_exception() {
   if (PyErr_Occurred() != nullptr) throw py::error_already_set();

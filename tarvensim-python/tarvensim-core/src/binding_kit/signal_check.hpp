@@ -13,7 +13,7 @@ namespace tarvensim_python::binding_kit {
 bool signal_raised();
 
 /// True on the thread that runs signal handlers (Python's main thread), where
-/// `signal_raised` can be true. Called with the interpreter lock held.
+/// `signal_raised` can be true. Called with the interpreter lock held; runs no Python code.
 bool runs_signal_handlers();
 
 /// Throws the exception a signal handler left (see `signal_raised`), if any.

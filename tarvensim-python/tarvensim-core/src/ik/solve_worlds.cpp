@@ -89,8 +89,10 @@ py::array_t<float> solve_all(const PyIkChain& chain, const data::PySceneData& da
   const std::span<float> memory(result.mutable_data(), static_cast<std::size_t>(result.size()));
   binding_kit::SignalWatch watch;
   const tarvensim_ik::StopCheck stop = watch.check();
+  // Taken while the lock is held, so that no writer comes between them and the solve.
+  const internal::CellReader reader(*data.cell, internal::ReaderUse::IkSolve);
+  const model::UnlockedModelUse in_use(chain.scene_model());
   const auto solve = [&] {
-    internal::CellReader reader(*data.cell, internal::ReaderUse::IkSolve);
     const internal::ReadView worlds(std::span(reader.worlds()), data.indices);
     const velkora_parallel::ChunkedSliceMut<float> rows(memory, row_size);
     if (per_world) {

@@ -4,6 +4,31 @@
 
 namespace tarvensim_python::internal {
 
+namespace {
+
+/// One number per selection of a cell's worlds: all, world i, or a list (by the list's
+/// identity: two lists of the same worlds count as two selections).
+std::uintptr_t selection_tag(const DataIndices& indices) {
+  switch (indices.kind) {
+    case DataIndices::Kind::All:
+      return 1;
+    case DataIndices::Kind::One:
+      return (static_cast<std::uintptr_t>(indices.index) << 2) | 2;
+    case DataIndices::Kind::Listed:
+      return reinterpret_cast<std::uintptr_t>(indices.listed.get()) | 3;
+  }
+  tarven_utils::fault("invalid view kind");
+}
+
+}  // namespace
+
+void SceneDataCell::clear_in_child() {
+  borrow_count_.store(0, std::memory_order_relaxed);
+  unlocked_readers_.store(0, std::memory_order_relaxed);
+  step_thread_.store(std::thread::id{}, std::memory_order_relaxed);
+  step_selection_.store(0, std::memory_order_relaxed);
+}
+
 std::size_t SceneDataCell::writer_bits(WriterUse use) {
   switch (use) {
     case WriterUse::Locked:
@@ -16,8 +41,17 @@ std::size_t SceneDataCell::writer_bits(WriterUse use) {
   tarven_utils::fault("invalid writer use");
 }
 
-void SceneDataCell::refuse_if_unlocked_writer(std::size_t count) {
-  if ((count & kStep) != 0) throw CellInUse("scene data is in use by a step on another thread");
+bool SceneDataCell::stepped_by_this_thread(std::size_t count) const {
+  return (count & kStep) != 0 && step_thread_.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
+void SceneDataCell::refuse_if_unlocked_writer(std::size_t count, const DataIndices* step_of) const {
+  if ((count & kStep) != 0) {
+    if (step_of != nullptr && selection_tag(*step_of) != step_selection_.load(std::memory_order_relaxed)) {
+      throw CellInUse("another view of the same batch is being stepped");
+    }
+    throw CellInUse("scene data is in use by a step on another thread");
+  }
   if ((count & kForwardKinematic) != 0) throw CellInUse("scene data is in use by forward_kinematic on another thread");
 }
 
@@ -28,33 +62,39 @@ void SceneDataCell::refuse_if_unlocked_readers() const {
       throw CellInUse("scene data is in use by an inverse-kinematics solve on another thread");
     case ReaderUse::Plan:
       throw CellInUse("scene data is in use by a plan on another thread");
+    case ReaderUse::RenderSync:
+      throw CellInUse("scene data is in use by a render sync on another thread");
     case ReaderUse::Locked:
       break;
   }
   tarven_utils::fault("an unlocked reader without its use");
 }
 
-CellReader::CellReader(SceneDataCell& cell, ReaderUse use) : cell_(cell), unlocked_(use != ReaderUse::Locked) {
+CellReader::CellReader(SceneDataCell& cell, ReaderUse use)
+    : cell_(cell), unlocked_(use != ReaderUse::Locked), generation_(binding_kit::fork_generation()) {
   if (unlocked_) {
     cell_.unlocked_use_.store(use);
     cell_.unlocked_readers_.fetch_add(1);
   }
   // acq_rel: a writer that meets this count also sees the unlocked count added above.
   const std::size_t count = cell_.borrow_count_.fetch_add(1, std::memory_order_acq_rel) + 1;
+  if ((count & SceneDataCell::kWriter) == 0) return;
+  // A handler run between two rounds of this thread's step reads resting worlds.
+  if (cell_.stepped_by_this_thread(count)) return;
   // The added 1 stays: the writer's release stores 0 over it.
-  if ((count & SceneDataCell::kWriter) != 0) {
-    if (unlocked_) cell_.unlocked_readers_.fetch_sub(1);
-    SceneDataCell::refuse_if_unlocked_writer(count);
-    tarven_utils::fault("already mutably borrowed");
-  }
+  if (unlocked_) cell_.unlocked_readers_.fetch_sub(1);
+  cell_.refuse_if_unlocked_writer(count, nullptr);
+  tarven_utils::fault("already mutably borrowed");
 }
 
 CellReader::~CellReader() {
+  if (generation_ != binding_kit::fork_generation()) return;
   cell_.borrow_count_.fetch_sub(1, std::memory_order_release);
   if (unlocked_) cell_.unlocked_readers_.fetch_sub(1);
 }
 
-CellWriter::CellWriter(SceneDataCell& cell, WriterUse use) : cell_(cell) {
+CellWriter::CellWriter(SceneDataCell& cell, WriterUse use, const DataIndices* selection)
+    : cell_(cell), step_(use == WriterUse::Step), generation_(binding_kit::fork_generation()) {
   std::size_t expected = 0;
   if (!cell_.borrow_count_.compare_exchange_strong(expected, SceneDataCell::writer_bits(use),
                                                    std::memory_order_acquire)) {
@@ -62,11 +102,22 @@ CellWriter::CellWriter(SceneDataCell& cell, WriterUse use) : cell_(cell) {
       cell_.refuse_if_unlocked_readers();
       tarven_utils::fault("already immutably borrowed");
     }
-    SceneDataCell::refuse_if_unlocked_writer(expected);
+    if (cell_.stepped_by_this_thread(expected)) {
+      throw CellInUse("scene data is being stepped by this thread (from a signal handler)");
+    }
+    cell_.refuse_if_unlocked_writer(expected, step_ ? selection : nullptr);
     tarven_utils::fault("already mutably borrowed");
+  }
+  if (step_) {
+    cell_.step_thread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    if (selection != nullptr) cell_.step_selection_.store(selection_tag(*selection), std::memory_order_relaxed);
   }
 }
 
-CellWriter::~CellWriter() { cell_.borrow_count_.store(0, std::memory_order_release); }
+CellWriter::~CellWriter() {
+  if (generation_ != binding_kit::fork_generation()) return;
+  if (step_) cell_.step_thread_.store(std::thread::id{}, std::memory_order_relaxed);
+  cell_.borrow_count_.store(0, std::memory_order_release);
+}
 
 }  // namespace tarvensim_python::internal

@@ -7,13 +7,22 @@
 // interpreter lock, if one does. Readers add 1 (and refuse if a writer holds the
 // cell); the writer swaps 0 for its bits (and refuses on any holder). Every guard
 // releases on its way out. The count is changed only by atomic read-modify-write
-// operations, so guards may be taken on any thread.
+// operations, so guards may be taken on any thread; every guard that a call holds
+// without the lock is taken while the call still holds it.
+//
+// A step records the thread that runs it. Code that runs on that thread while the
+// step holds the cell can only be a signal handler run between two of its rounds: it
+// may read the worlds (they rest meanwhile) but not write or step them.
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
+#include "internal/batch_view.hpp"
+#include "binding_kit/fork_marks.hpp"
 #include "tarvensim_core/data/instance_state.hpp"
 
 namespace tarvensim_python::internal {
@@ -31,19 +40,24 @@ enum class WriterUse { Locked, Step, ForwardKinematic };
 
 /// Who holds a reader count: a call under the interpreter lock, or one that reads
 /// the worlds while it runs without it (writers on other threads are then refused).
-enum class ReaderUse { Locked, IkSolve, Plan };
+enum class ReaderUse { Locked, IkSolve, Plan, RenderSync };
 
 /// A refused borrow of worlds that a call running without the interpreter lock
 /// holds; reaches Python as RuntimeError "scene data is in use by {a step |
-/// forward_kinematic | an inverse-kinematics solve | a plan} on another thread".
+/// forward_kinematic | an inverse-kinematics solve | a plan | a render sync} on
+/// another thread", "another view of the same batch is being stepped" (a step of
+/// another selection of the same worlds) or "scene data is being stepped by this
+/// thread (from a signal handler)".
 class CellInUse : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
 };
 
-class SceneDataCell {
+class SceneDataCell final : public binding_kit::ForkClearedMarks {
 public:
   explicit SceneDataCell(std::vector<tarvensim_core::data::InstanceState> worlds) : worlds_(std::move(worlds)) {}
+
+  void clear_in_child() override;
 
   std::size_t num_worlds() const { return worlds_.size(); }
 
@@ -58,8 +72,11 @@ private:
 
   /// The bits a writer for `use` sets.
   static std::size_t writer_bits(WriterUse use);
-  /// Throws CellInUse when the writer bits `count` name a call without the lock.
-  static void refuse_if_unlocked_writer(std::size_t count);
+  /// Throws CellInUse when the writer bits `count` name a call without the lock;
+  /// `step_of` is the selection of a step asking, else null.
+  void refuse_if_unlocked_writer(std::size_t count, const DataIndices* step_of) const;
+  /// Whether the writer bits `count` are those of a step that this thread runs.
+  bool stepped_by_this_thread(std::size_t count) const;
   /// Throws CellInUse when a reader without the lock holds the cell.
   void refuse_if_unlocked_readers() const;
 
@@ -69,6 +86,12 @@ private:
   /// `unlocked_use_` names the last one for the message.
   std::atomic<std::size_t> unlocked_readers_{0};
   std::atomic<ReaderUse> unlocked_use_{ReaderUse::Locked};
+  /// The thread of the step holding the cell (a default id when none does): set by the
+  /// step once it holds the cell, cleared before it lets go, so a thread finds its own
+  /// id here only while it runs that step.
+  std::atomic<std::thread::id> step_thread_{};
+  /// `selection_tag` of the worlds the holding step selects.
+  std::atomic<std::uintptr_t> step_selection_{0};
   std::vector<tarvensim_core::data::InstanceState> worlds_;
   StepPace step_pace_;
 };
@@ -88,15 +111,17 @@ public:
 private:
   SceneDataCell& cell_;
   bool unlocked_;
+  std::uint64_t generation_;
 };
 
 /// The writer flag of a cell for `use`, held until destruction. Throws CellInUse
 /// while a call without the interpreter lock holds the cell (a writer, or a reader
 /// of `ReaderUse` other than Locked); otherwise faults with "already immutably
-/// borrowed" (readers hold it) or "already mutably borrowed" (a writer).
+/// borrowed" (readers hold it) or "already mutably borrowed" (a writer). A step
+/// names the worlds it selects (`selection`), which a refused step compares with its own.
 class CellWriter {
 public:
-  explicit CellWriter(SceneDataCell& cell, WriterUse use = WriterUse::Locked);
+  explicit CellWriter(SceneDataCell& cell, WriterUse use = WriterUse::Locked, const DataIndices* selection = nullptr);
   ~CellWriter();
   CellWriter(const CellWriter&) = delete;
   CellWriter& operator=(const CellWriter&) = delete;
@@ -108,6 +133,8 @@ public:
 
 private:
   SceneDataCell& cell_;
+  bool step_;
+  std::uint64_t generation_;
 };
 
 }  // namespace tarvensim_python::internal

@@ -56,7 +56,9 @@ void set_positions_unchecked(const PyLowData& self, py::handle pos) {
   });
 }
 
-// The one world of non-batched data, under a reader count.
+// `read(world)` of the one world of non-batched data, under a reader count: plain
+// values, which become Python objects once the count is given back (no Python code
+// runs under a guard).
 template <class Read>
 auto read_single_world(const PyLowData& low, Read read) {
   const PySceneData& data = data_of(low);
@@ -69,25 +71,32 @@ auto read_single_world(const PyLowData& low, Read read) {
 }
 
 py::list get_contacts(const PyLowData& self) {
-  return read_single_world(self, [](const InstanceState& world) {
-    py::list out;
-    for (const auto& c : world.get<tarvensim_collision::low::data::ContactData>().set.contacts) {
-      out.append(make_record<LowContactRecord>(py::int_(c.collider_a), py::int_(c.collider_b),
-                                               float_list({c.normal.data(), 3}), py::float_(c.depth)));
-    }
-    return out;
+  using Contact = tarvensim_collision::low::data::Contact;
+  const std::vector<Contact> contacts = read_single_world(self, [](const InstanceState& world) {
+    return world.get<tarvensim_collision::low::data::ContactData>().set.contacts;
   });
+  py::list out;
+  for (const Contact& c : contacts) {
+    out.append(make_record<LowContactRecord>(py::int_(c.collider_a), py::int_(c.collider_b),
+                                             float_list({c.normal.data(), 3}), py::float_(c.depth)));
+  }
+  return out;
 }
 
 py::object get_debug_constraints(const PyLowData& self) {
-  return read_single_world(self, [](const InstanceState& world) {
+  struct Counts {
+    std::uint64_t equations;
+    std::uint64_t unilaterals;
+    std::size_t active_contacts;
+  };
+  const Counts counts = read_single_world(self, [](const InstanceState& world) {
     const auto& contacts = world.get<tarvensim_collision::low::data::ContactData>().set;
     const auto* report = world.try_get<tarvensim_core::pipeline::constraints::SolveConstraintsReport>();
-    const std::uint64_t equations = report ? report->report.total_equality : 0;
-    const std::uint64_t unilaterals = report ? report->report.total_unilateral : 0;
-    return make_record<ConstraintDebugDataRecord>(py::int_(equations), py::int_(unilaterals),
-                                                  py::int_(contacts.active_contacts.size()));
+    return Counts{report ? report->report.total_equality : 0, report ? report->report.total_unilateral : 0,
+                  contacts.active_contacts.size()};
   });
+  return make_record<ConstraintDebugDataRecord>(py::int_(counts.equations), py::int_(counts.unilaterals),
+                                                py::int_(counts.active_contacts));
 }
 
 }  // namespace

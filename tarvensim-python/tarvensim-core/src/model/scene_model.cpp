@@ -15,8 +15,26 @@ namespace tarvensim_python::model {
 PySceneModel::PySceneModel(tarvensim_core::model::Model model)
     : model_(std::move(model)), uid_(model_.store().get<tarvensim_core::model::ModelUid>().value) {}
 
+namespace {
+
+/// Nested handler runs (a handler stepping other data) count once each.
+thread_local std::size_t handler_runs_between_rounds = 0;
+
+}  // namespace
+
+HandlersBetweenRounds::HandlersBetweenRounds() { ++handler_runs_between_rounds; }
+
+HandlersBetweenRounds::~HandlersBetweenRounds() { --handler_runs_between_rounds; }
+
+bool HandlersBetweenRounds::on_this_thread() { return handler_runs_between_rounds != 0; }
+
 tarvensim_core::model::Model& PySceneModel::model_mut() {
-  if (unlocked_uses_->load() != 0) throw std::runtime_error("scene model is in use by a step or forward_kinematic on another thread");
+  if (unlocked_uses_->count.load() != 0) {
+    if (HandlersBetweenRounds::on_this_thread()) {
+      throw std::runtime_error("scene data is being stepped by this thread (from a signal handler)");
+    }
+    throw std::runtime_error("scene model is in use by a step or forward_kinematic on another thread");
+  }
   return model_;
 }
 

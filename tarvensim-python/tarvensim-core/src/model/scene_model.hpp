@@ -17,6 +17,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "binding_kit/fork_marks.hpp"
 #include "tarvensim_core/model/model.hpp"
 
 namespace tarvensim_python::model {
@@ -27,8 +28,10 @@ public:
 
   const tarvensim_core::model::Model& model() const { return model_; }
   /// For settings changed in place between steps (options, report switches), under
-  /// the interpreter lock. Raises RuntimeError "scene model is in use by a step on
-  /// another thread" while a call that released the lock uses the model.
+  /// the interpreter lock. Raises RuntimeError "scene model is in use by a step or
+  /// forward_kinematic on another thread" while a call that released the lock uses the
+  /// model, or "scene data is being stepped by this thread (from a signal handler)" in
+  /// a handler run between two rounds of a step on this thread.
   tarvensim_core::model::Model& model_mut();
   /// The identity of the compiled model; scene data made from it carries the same.
   std::uint64_t uid() const { return uid_; }
@@ -60,9 +63,14 @@ public:
 private:
   friend class UnlockedModelUse;
 
-  tarvensim_core::model::Model model_;
   /// The calls that read the model without the interpreter lock right now.
-  std::unique_ptr<std::atomic<std::size_t>> unlocked_uses_ = std::make_unique<std::atomic<std::size_t>>(0);
+  struct UnlockedUses final : binding_kit::ForkClearedMarks {
+    std::atomic<std::size_t> count{0};
+    void clear_in_child() override { count.store(0, std::memory_order_relaxed); }
+  };
+
+  tarvensim_core::model::Model model_;
+  std::unique_ptr<UnlockedUses> unlocked_uses_ = std::make_unique<UnlockedUses>();
   std::uint64_t uid_;
   std::vector<pybind11::object> links_;
   pybind11::object low_;
@@ -74,13 +82,32 @@ private:
 /// construction (under the lock) to destruction, so that `model_mut` refuses.
 class UnlockedModelUse {
 public:
-  explicit UnlockedModelUse(const PySceneModel& model) : uses_(*model.unlocked_uses_) { uses_.fetch_add(1); }
-  ~UnlockedModelUse() { uses_.fetch_sub(1); }
+  explicit UnlockedModelUse(const PySceneModel& model)
+      : uses_(model.unlocked_uses_->count), generation_(binding_kit::fork_generation()) {
+    uses_.fetch_add(1);
+  }
+  ~UnlockedModelUse() {
+    if (generation_ == binding_kit::fork_generation()) uses_.fetch_sub(1);
+  }
   UnlockedModelUse(const UnlockedModelUse&) = delete;
   UnlockedModelUse& operator=(const UnlockedModelUse&) = delete;
 
 private:
   std::atomic<std::size_t>& uses_;
+  std::uint64_t generation_;
+};
+
+/// Marks the calling thread, for its life, as running signal handlers between two
+/// rounds of a step it runs (the step holds its data and model meanwhile).
+class HandlersBetweenRounds {
+public:
+  HandlersBetweenRounds();
+  ~HandlersBetweenRounds();
+  HandlersBetweenRounds(const HandlersBetweenRounds&) = delete;
+  HandlersBetweenRounds& operator=(const HandlersBetweenRounds&) = delete;
+
+  /// Whether the calling thread runs handlers between two rounds of its step.
+  static bool on_this_thread();
 };
 
 /// Raises ValueError "scene data belongs to another SceneModel" unless `data_uid`

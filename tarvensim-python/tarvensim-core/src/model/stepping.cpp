@@ -12,6 +12,7 @@
 #include <pybind11/pybind11.h>
 
 #include "binding_kit/signal_check.hpp"
+#include "binding_kit/signal_wakeup.hpp"
 #include "internal/per_world.hpp"
 #include "model/inertia_memory.hpp"
 #include "model/round_pacer.hpp"
@@ -99,12 +100,21 @@ bool worth_unlocking(const internal::WriteView& view, std::size_t n) {
   return frame != nullptr && Seconds{frame->last_cost} >= kUnlockedWork;
 }
 
+/// Whether a signal handler raised, running the handlers (with the interpreter lock
+/// taken for it) only when a signal came: between two rounds the lock is not taken
+/// back otherwise. The handlers may read the resting worlds, not write them.
+bool handler_raised_between_rounds(binding_kit::SignalWakeup& wakeup) {
+  if (!wakeup.pending()) return false;
+  const HandlersBetweenRounds in_handlers;
+  return binding_kit::signal_raised();
+}
+
 /// `n` steps without the interpreter lock; when a signal handler raised, returns the
 /// steps every world took (its exception is then set). On the main thread, unless the
 /// steps are known to fit in the longest round, the worlds step in rounds (every world k
 /// steps per round, k sized by `RoundPacer`) and the signal handlers run between two
-/// rounds. The cell's pace (one step's wall time over the selection) sizes the first
-/// round and is left as the last round found it.
+/// rounds when a signal came. The cell's pace (one step's wall time over the selection)
+/// sizes the first round and is left as the last round found it.
 std::optional<std::size_t> step_unlocked(const tarvensim_core::model::Model& model, const internal::WriteView& view,
                                          std::size_t num_worlds, std::size_t n, internal::StepPace& pace,
                                          UnstableWorldsCollector& unstable) {
@@ -115,6 +125,8 @@ std::optional<std::size_t> step_unlocked(const tarvensim_core::model::Model& mod
   std::vector<std::uint8_t> stopped(in_rounds ? num_worlds : 0, 0);
   const Round round{model, stopped, unstable};
   RoundPacer pacer(known);
+  std::optional<binding_kit::SignalWakeup> wakeup;
+  if (in_rounds) wakeup.emplace();
   std::size_t done = 0;
   bool raised = false;
   {
@@ -131,7 +143,7 @@ std::optional<std::size_t> step_unlocked(const tarvensim_core::model::Model& mod
       pacer.record(k, elapsed);
       pace = internal::StepPace{elapsed.count() / static_cast<double>(k), view.len()};
       done += k;
-      raised = done < n && binding_kit::signal_raised();
+      raised = done < n && handler_raised_between_rounds(*wakeup);
     }
   }
   if (raised) return done;
@@ -150,7 +162,7 @@ void run_steps(const PySceneModel& model, const data::PySceneData& data, std::si
   std::optional<std::size_t> interrupted;
   {
     // Marked as a step even when the lock is kept: no other thread can look then.
-    internal::CellWriter writer(cell, internal::WriterUse::Step);
+    internal::CellWriter writer(cell, internal::WriterUse::Step, &data.indices);
     internal::WriteView view(std::span(writer.worlds()), data.indices);
     if (!worth_unlocking(view, n)) {
       velkora_parallel::parallel_for(view, [&](internal::WriteView run) { step_worlds(model.model(), run, n, unstable); });

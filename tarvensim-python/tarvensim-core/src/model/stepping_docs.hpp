@@ -39,10 +39,15 @@ inline constexpr char kStepNDescription[] =
     "the model (its options, report flags or cameras) RuntimeError \"scene model is in use\n"
     "by a step or forward_kinematic on another thread\".\n\n"
     "On the main thread the worlds step in rounds (every world ten or so steps per round,\n"
-    "a round about 10 to 40 ms) and pending signal handlers run between two rounds: when\n"
-    "one raises, the call stops there, every world at the same step count k, and raises it;\n"
-    "the data is whole and a later call goes on from step k. A signal's exception wins\n"
-    "over the unstable-world error.";
+    "a round about 10 to 40 ms) and, when a signal came, its handlers run between two\n"
+    "rounds (the lock is taken back only then, so a busy Python thread does not slow the\n"
+    "call): when one raises, the call stops there, every world at the same step count k,\n"
+    "and raises it; the data is whole and a later call goes on from step k. A signal's\n"
+    "exception wins over the unstable-world error. A handler may read `data` meanwhile;\n"
+    "writing or stepping it, or changing the model, gets RuntimeError \"scene data is being\n"
+    "stepped by this thread (from a signal handler)\", and the call goes on.\n\n"
+    "Another view of the same batch (`data[1]` while `data[0]` steps) is not stepped at\n"
+    "once: RuntimeError \"another view of the same batch is being stepped\".";
 
 inline constexpr char kStepNRaises[] =
     "Raises:\n"
@@ -50,7 +55,8 @@ inline constexpr char kStepNRaises[] =
     "    RuntimeError: a step left a world with a non-finite DoF position or velocity, named\n"
     "        as by `step` once the other worlds have taken all n steps (\"world 3 is unstable\n"
     "        after step 5: DOF 2 is not finite\"); or a call on another thread uses `data`\n"
-    "        without the lock: \"scene data is in use by a step on another thread\".\n"
+    "        without the lock: \"scene data is in use by a step on another thread\"; or\n"
+    "        another view of the same batch is being stepped.\n"
     "    ValueError: n is above 4294967295 (\"n must be <= 4294967295, got 4294967296\"), or\n"
     "        `data` was made from another model: \"scene data belongs to another SceneModel\".\n"
     "    OverflowError: n is negative: \"n must be >= 0, got -1\".";

@@ -139,11 +139,15 @@ PyMotionPlanResult plan(PyMotionPlanner& self, py::handle data_arg, py::handle r
   const auto& request = binding_kit::extract_instance<PyMotionPlanRequest>(request_arg, "request");
   check_ik_damping(request.ik_damping);
   const binding_kit::SharedBorrow borrow(self.borrow);
-  return in_one_world(self, data, [&](const PlanContext& context, PlanState& state, const SceneTreeViewer& viewer) {
+  const model::PySceneModel& scene_model = scene_model_of(self);
+  // The result becomes Python objects once the world's guard has ended.
+  const CartesianPlanResult result = in_one_world(self, data, [&](const PlanContext& context, PlanState& state,
+                                                                  const SceneTreeViewer&) {
     const CoreGoal goal = core_goal(request, self.planner.dims(), self.goal_seed);
     binding_kit::SignalWatch watch;
     state.stop = watch.check();
-    const CartesianPlanResult result = std::visit(
+    const model::UnlockedModelUse in_use(scene_model);
+    return std::visit(
         [&](const auto& core) -> CartesianPlanResult {
           auto planned = binding_kit::run_released([&] { return self.planner.plan(context, state, core); });
           watch.rethrow();
@@ -155,8 +159,8 @@ PyMotionPlanResult plan(PyMotionPlanner& self, py::handle data_arg, py::handle r
           }
         },
         goal);
-    return PyMotionPlanResult::from_plan_result(viewer.apparent(), result);
   });
+  return PyMotionPlanResult::from_plan_result(SceneTreeViewer(scene_model.model()).apparent(), result);
 }
 
 bool is_collision_free(const PyMotionPlanner& self, py::handle data_arg, py::handle dof_pos_arg) {

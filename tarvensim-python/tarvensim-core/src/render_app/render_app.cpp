@@ -1,8 +1,14 @@
 #include "render_app/render_app.hpp"
 
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <expected>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "binding_kit/signal_check.hpp"
@@ -14,6 +20,46 @@ namespace py = pybind11;
 
 namespace tarvensim_python::render_app {
 
+namespace {
+
+/// The records alive, each at its address (the interpreter lock guards the set).
+std::unordered_set<PyRenderApp*>& live_apps() {
+  static auto* const apps = new std::unordered_set<PyRenderApp*>();
+  return *apps;
+}
+
+/// Set once a render client starts; a child forked afterwards has it too.
+bool client_started = false;
+
+void end_without_exit_handlers(int status, void* /*unused*/) {
+  std::fflush(nullptr);
+  _exit(status);
+}
+
+}  // namespace
+
+PyRenderApp::PyRenderApp() { live_apps().insert(this); }
+
+PyRenderApp::PyRenderApp(PyRenderApp&& other) noexcept
+    : ready(std::move(other.ready)),
+      input(std::move(other.input)),
+      borrow(other.borrow),
+      cuda(std::move(other.cuda)) {
+  other.ready.reset();
+  live_apps().insert(this);
+}
+
+void close_apps_inherited_by_fork() {
+  for (PyRenderApp* app : live_apps()) {
+    if (!app->ready) continue;
+    // Left behind on purpose: destroying it would wait for the parent's service thread.
+    [[maybe_unused]] auto* left = app->ready->app.release();
+    PyRenderAppReady taken = std::move(*app->ready);
+    app->ready.reset();
+  }
+  if (client_started) on_exit(&end_without_exit_handlers, nullptr);
+}
+
 tarven_render::client::RenderApp& PyRenderApp::client() {
   if (!ready) raise_closed();
   return *ready->app;
@@ -23,12 +69,12 @@ namespace {
 
 using tarven_render::client::RenderError;
 
-constexpr std::string_view kTarget = "tarvensim_py::render_app";
+constexpr std::string_view kAppTarget = "tarvensim_py::render_app";
 
 /// Keeps a client whose service did not end until the process ends: destroying it
 /// would wait for the service's thread without bound.
 void abandon(std::unique_ptr<tarven_render::client::RenderApp> app) {
-  TARVEN_LOG_WARN(kTarget, "The render service did not end; it is left running");
+  TARVEN_LOG_WARN(kAppTarget, "The render service did not end; it is left running");
   // Never destroyed, on purpose (see above).
   static auto* const abandoned = new std::vector<std::unique_ptr<tarven_render::client::RenderApp>>();
   abandoned->push_back(std::move(app));
@@ -54,7 +100,15 @@ bool close_released(std::unique_ptr<tarven_render::client::RenderApp>& app) {
     if (!app->runner().is_finished()) abandon(std::move(app));
     throw;
   }
-  if (closed) return true;
+  if (closed) {
+    // Dropped with the lock held (a scripted service holds Python objects). The
+    // service's threads and the driver's leave what they freed in glibc's per-thread
+    // heaps, which it keeps from the system: without the trim, every launch-and-close
+    // cycle grew the resident size by 1.5-2 MB while the memory in use stayed flat.
+    app.reset();
+    malloc_trim(0);
+    return true;
+  }
   abandon(std::move(app));
   return false;
 }
@@ -76,7 +130,7 @@ void PyRenderApp::close() {
 }
 
 PyRenderApp::~PyRenderApp() {
-  // A moved-from record holds an empty client.
+  live_apps().erase(this);
   if (!ready || !ready->app) return;
   // The tensor imports go before the service that exported their buffers.
   cuda.reset();
@@ -85,7 +139,7 @@ PyRenderApp::~PyRenderApp() {
   try {
     close_released(app);
   } catch (const std::exception& fault) {
-    TARVEN_LOG_ERROR(kTarget, "Render service ended with a fault: {}", fault.what());
+    TARVEN_LOG_ERROR(kAppTarget, "Render service ended with a fault: {}", fault.what());
   }
 }
 
@@ -112,6 +166,7 @@ PyRenderApp start_render_app(const tarven_render::options::AppOptions& options,
   std::unique_ptr<tarven_render::client::RenderApp> client =
       tarven_render::client::RenderApp::start(options, std::move(entry));
   client->set_interrupt_check(binding_kit::signal_raised);
+  client_started = true;
   PyRenderApp record;
   record.input = py::cast(PyInput{});
   record.ready = PyRenderAppReady{std::move(client), UiCallbacks{}};

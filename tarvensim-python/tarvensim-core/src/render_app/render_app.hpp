@@ -32,8 +32,8 @@ struct PyRenderAppReady {
 };
 
 struct PyRenderApp {
-  PyRenderApp() = default;
-  PyRenderApp(PyRenderApp&&) = default;
+  PyRenderApp();
+  PyRenderApp(PyRenderApp&& other) noexcept;
   PyRenderApp& operator=(PyRenderApp&&) = default;
   /// A drop closes the app as `close` does, except that it cannot raise: a signal
   /// handler's exception that gives the wait up is reported as unraisable, as Python
@@ -72,6 +72,13 @@ struct PyRenderApp {
     }
   }
 };
+
+/// In the child of a fork, run by `os.fork` on its only thread: every app the parent
+/// had open is closed at once, its client (whose service thread is the parent's) left
+/// as it is, never touched again; and when the parent had started a render client, the
+/// child's exit skips the exit handlers registered before the fork (the Vulkan
+/// driver's join the parent's threads): the streams are flushed and the process ends.
+void close_apps_inherited_by_fork();
 
 /// The options a Python app starts its client with (log level parsed, no layout, the
 /// panels and lidar points off, interactive, no batch export).

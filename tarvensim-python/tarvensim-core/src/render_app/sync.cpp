@@ -1,5 +1,7 @@
 #include "render_app/sync.hpp"
 
+#include <expected>
+
 #include <fmt/format.h>
 #include <pybind11/numpy.h>
 
@@ -24,13 +26,14 @@ constexpr const char* kDataKindMessage =
 
 /// Sends the frame; with `wait` the client then waits for every pending capture. The
 /// interpreter lock is released meanwhile: the client touches no Python object.
+std::expected<void, tarven_render::client::RenderError> send_released(tarven_render::client::RenderApp& client,
+                                                                      transform::FrameData frame, bool wait) {
+  const py::gil_scoped_release released;
+  return client.sync_inner(std::move(frame), wait);
+}
+
 void send(tarven_render::client::RenderApp& client, transform::FrameData frame, bool wait) {
-  std::expected<void, tarven_render::client::RenderError> sent;
-  {
-    const py::gil_scoped_release released;
-    sent = client.sync_inner(std::move(frame), wait);
-  }
-  if (!sent) raise_client_error(sent.error());
+  if (auto sent = send_released(client, std::move(frame), wait); !sent) raise_client_error(sent.error());
 }
 
 /// Poses (x, y, z, qx, qy, qz, qw) of every link of every instance, instance-major.
@@ -57,7 +60,9 @@ transform::RawLinkPoses poses_of(py::handle data, std::size_t links) {
 }
 
 /// Mirrors the worlds of `data`'s view, in view order, read in place under the cell's
-/// read guard; a reset mark sends the sizes too and is cleared once the frame is sent.
+/// read guard, marked as a render sync's: the lock is let go while the frame is sent,
+/// and writers on other threads are refused meanwhile. A reset mark sends the sizes
+/// too and is cleared once the frame is sent.
 void sync_worlds(tarven_render::client::RenderApp& client, const model::PySceneModel& launched, std::size_t batch,
                  const data::PySceneData& data, bool wait) {
   if (launched.uid() != data.model_uid) raise(invalid_argument_error(), "scene data belongs to another SceneModel");
@@ -70,13 +75,15 @@ void sync_worlds(tarven_render::client::RenderApp& client, const model::PySceneM
   }
   const bool reset = data.changed->load();
   transform::WorldsFrame frame{.model = launched.model(), .worlds = {}, .reset = reset};
+  std::expected<void, tarven_render::client::RenderError> sent;
   {
-    const internal::CellReader reader(*data.cell);
+    const internal::CellReader reader(*data.cell, internal::ReaderUse::RenderSync);
     const internal::BatchView<const tarvensim_core::data::InstanceState> view(std::span(reader.worlds()),
                                                                              data.indices);
     for (std::size_t p = 0; p < view.len(); ++p) frame.worlds.push_back(&view[p]);
-    send(client, std::move(frame), wait);
+    sent = send_released(client, std::move(frame), wait);
   }
+  if (!sent) raise_client_error(sent.error());
   if (reset) data.changed->store(false);
 }
 

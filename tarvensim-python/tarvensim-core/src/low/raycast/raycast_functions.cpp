@@ -39,11 +39,14 @@ py::object raycast_closest(py::handle model, py::handle data, const PyRaycastInf
   // Another model's data is refused before any world is read.
   const data::PySceneData& scene_data = elements::data_argument(data, scene_model);
   const std::size_t world = world_of(scene_data, binding_kit::extract_usize(world_index, "world_index"));
-  internal::CellWriter writer(*scene_data.cell);
-  if (world >= writer.worlds().size()) raise(PyExc_ValueError, "world index out of range");
   tarvensim_raycast::raycast_low::RaycastInfo query{{info.ray.origin, normalized(info.ray.direction)},
                                                     info.max_distance, info.enable_inside_hit};
-  const auto hit = tarvensim_raycast::raycast_low::raycast_closest(scene_model.model(), writer.worlds()[world], query);
+  // The hit becomes a Python object once the world's guard has ended.
+  const auto hit = [&] {
+    internal::CellWriter writer(*scene_data.cell);
+    if (world >= writer.worlds().size()) raise(PyExc_ValueError, "world index out of range");
+    return tarvensim_raycast::raycast_low::raycast_closest(scene_model.model(), writer.worlds()[world], query);
+  }();
   // The native text names the broad-phase flag; from Python the way there is the switch.
   if (!hit) {
     raise(PyExc_RuntimeError,

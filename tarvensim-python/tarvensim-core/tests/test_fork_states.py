@@ -1,0 +1,205 @@
+"""What a forked child inherits that it cannot use: the in-use marks of calls running on
+the parent's other threads, a oneTBB that another part of the module started, a launched
+render app whose service thread stays in the parent. Each child must step a batch and
+end within 10 s, or it is killed and the test fails."""
+
+import os
+import pickle
+import select
+import signal
+import threading
+import time
+
+import numpy as np
+import pytest
+
+import tarvensim
+import render_support
+from conftest import PENDULUM_AND_STONE, needs_rendering
+from test_coacd_decompose import CUBE_OBJ
+
+CHILD_LIMIT = 10.0
+
+# Waits for a child for at most CHILD_LIMIT seconds; prints how it ended.
+WAIT_FOR_CHILD = f"""
+import os, time
+def wait_for_child(pid):
+    deadline = time.monotonic() + {CHILD_LIMIT}
+    while (ended := os.waitpid(pid, os.WNOHANG)) == (0, 0) and time.monotonic() < deadline:
+        time.sleep(0.01)
+    if ended == (0, 0):
+        os.kill(pid, 9)
+        os.waitpid(pid, 0)
+        return "the child did not end"
+    return f"child exit code {{os.waitstatus_to_exitcode(ended[1])}}"
+"""
+
+# The child's part: a batch stepped on a pool of its own, then a normal exit.
+STEP_IN_CHILD = f"""
+def step_a_batch():
+    import numpy as np, tarvensim
+    model = tarvensim.load_mjcf_str({PENDULUM_AND_STONE!r})
+    data = tarvensim.SceneData(model, [64])
+    model.step_n(data, 10)
+    print("child stepped", bool(np.isfinite(data.dof_pos).all()), flush=True)
+"""
+
+
+def child_report(read_end: int, pid: int) -> object:
+    """The pickled report a child writes to its pipe, or "timed out" after CHILD_LIMIT."""
+    received = b""
+    deadline = time.monotonic() + CHILD_LIMIT
+    while (left := deadline - time.monotonic()) > 0 and select.select([read_end], [], [], left)[0]:
+        chunk = os.read(read_end, 1 << 16)
+        if not chunk:
+            break
+        received += chunk
+    else:
+        os.kill(pid, signal.SIGKILL)
+    os.close(read_end)
+    os.waitpid(pid, 0)
+    return pickle.loads(received) if received else "timed out"
+
+
+def test_a_child_forked_during_another_threads_step_n_reads_steps_and_sets_options(pendulum):
+    model = pendulum
+    data = tarvensim.SceneData(model, [64])
+    stop = threading.Event()
+
+    def keep_stepping():
+        while not stop.is_set():
+            model.step_n(data, 2000)
+
+    stepper = threading.Thread(target=keep_stepping)
+    stepper.start()
+    reports = []
+    try:
+        while len(reports) < 10:
+            try:
+                data.dof_pos
+                continue  # between two calls: fork while a step holds the data
+            except RuntimeError as error:
+                assert str(error) == "scene data is in use by a step on another thread"
+            read_end, write_end = os.pipe()
+            pid = os.fork()
+            if pid == 0:
+                try:
+                    os.close(read_end)
+                    try:
+                        read = np.isfinite(data.dof_pos).all()
+                        model.step_n(data, 10)
+                        model.options.timestep = model.options.timestep
+                        report = ("ok", bool(read), bool(np.isfinite(data.dof_pos).all()))
+                    except BaseException as error:
+                        report = ("error", repr(error))
+                    with os.fdopen(write_end, "wb") as pipe:
+                        pickle.dump(report, pipe)
+                finally:
+                    os._exit(0)
+            os.close(write_end)
+            reports.append(child_report(read_end, pid))
+    finally:
+        stop.set()
+        stepper.join()
+    assert reports == [("ok", True, True)] * 10
+    # The parent's marks are its own: its data and model are free again.
+    model.options.timestep = model.options.timestep
+    model.step(data)
+
+
+def test_a_child_of_a_parent_that_only_ran_a_decomposition_steps_a_batch(run_python, tmp_path):
+    # A cube without its last two faces is not closed: the decomposition first rebuilds
+    # it as a closed surface, on oneTBB's workers.
+    cube = tmp_path / "open_cube.obj"
+    cube.write_text("\n".join(CUBE_OBJ.splitlines()[:-2]) + "\n")
+    process = run_python(WAIT_FOR_CHILD + STEP_IN_CHILD + f"""
+import sys, tarvensim
+tarvensim.coacd.decompose({str(cube)!r}, output={str(tmp_path / "parts")!r})
+assert len(os.listdir("/proc/self/task")) > 1, "oneTBB did not start"
+pid = os.fork()
+if pid == 0:
+    step_a_batch()
+    sys.exit(0)
+print(wait_for_child(pid))
+""")
+    assert process.returncode == 0, process.stderr
+    assert process.stdout.splitlines() == ["child stepped True", "child exit code 0"], process.stderr
+
+
+@needs_rendering
+def test_a_child_inheriting_a_launched_render_app_steps_and_exits(run_python, tmp_path):
+    runtime = tmp_path / "runtime"
+    runtime.mkdir(mode=0o700)
+    process = run_python(WAIT_FOR_CHILD + STEP_IN_CHILD + f"""
+import sys, tarvensim
+from tarvensim import render
+model = tarvensim.load_mjcf_str({PENDULUM_AND_STONE!r})
+app = render.RenderApp(headless=True)
+app.launch(model)
+app.sync(tarvensim.SceneData(model), wait=True)
+pid = os.fork()
+if pid == 0:
+    # The parent's app is closed here: its service thread is not in this process.
+    print("child sees the app closed", app.is_closed, flush=True)
+    app.close()
+    step_a_batch()
+    sys.exit(0)
+print(wait_for_child(pid))
+app.sync(tarvensim.SceneData(model), wait=True)
+app.close()
+print("parent closed its app", app.is_closed)
+""", env=render_support.gpu_environment(runtime))
+    assert process.returncode == 0, process.stderr
+    assert process.stdout.splitlines() == [
+        "child sees the app closed True", "child stepped True", "child exit code 0", "parent closed its app True",
+    ], process.stderr
+
+
+def test_a_child_forked_during_another_threads_plan_changes_the_planner():
+    # The plan holds the planner (shared) and reads its world without the lock; the
+    # child, which has no such thread, may change the planner and plan itself.
+    from tarvensim import planner as p
+    from tarvensim.ik import IkChain
+    from test_motion_planner import LEFT, RIGHT, load, world
+
+    model = load()
+    planner = p.MotionPlanner(IkChain(model, "hand"))
+    data = world(model, LEFT)
+    request = p.MotionPlanRequest(p.JointGoal(RIGHT))
+    stop = threading.Event()
+
+    def keep_planning():
+        while not stop.is_set():
+            planner.plan(data, request)
+
+    planning = threading.Thread(target=keep_planning)
+    planning.start()
+    reports = []
+    try:
+        while len(reports) < 5:
+            try:
+                planner.clear_excluded_bodies(model)
+                continue  # between two plans: fork while one holds the planner
+            except RuntimeError:
+                pass
+            read_end, write_end = os.pipe()
+            pid = os.fork()
+            if pid == 0:
+                try:
+                    os.close(read_end)
+                    try:
+                        planner.clear_excluded_bodies(model)
+                        model.options.timestep = model.options.timestep
+                        report = ("ok", planner.plan(data, request).status)
+                    except BaseException as error:
+                        report = ("error", repr(error))
+                    with os.fdopen(write_end, "wb") as pipe:
+                        pickle.dump(report, pipe)
+                finally:
+                    os._exit(0)
+            os.close(write_end)
+            reports.append(child_report(read_end, pid))
+    finally:
+        stop.set()
+        planning.join()
+    assert reports == [("ok", "success")] * 5
