@@ -86,7 +86,7 @@ class ThreeItemsWithoutLength:
      ThreeItemsWithoutLength(), np.arange(16, dtype=np.float32), np.arange(4, dtype=np.float32).reshape(2, 2),
      np.zeros((1, 3), np.float32), np.arange(6, dtype=np.float32).reshape(2, 3).T,
      # Character codes and wrapped unsigned values are no gravity.
-     b"ab\x00", bytearray(3), np.array([0, 0, -9], np.uint8), np.zeros(3, bool), np.arange(8, dtype=np.float32)[::2]],
+     b"ab\x00", bytearray(3), np.array([0, 0, -9]).astype(np.uint8), np.zeros(3, bool), np.arange(8, dtype=np.float32)[::2]],
 )
 def test_gravity_refusals(model, value):
     with pytest.raises(TypeError, match=r"^Gravity must be a numpy array of shape \(3,\) or a list of three floats\.$"):
