@@ -61,6 +61,26 @@ def child_report(read_end: int, pid: int) -> object:
     return pickle.loads(received) if received else "timed out"
 
 
+def forked_report(action) -> object:
+    """Forks; the child runs `action` and sends back what it returns (or the repr of what
+    it raised), then ends at once. The parent's copy of that report, as child_report."""
+    read_end, write_end = os.pipe()
+    pid = os.fork()
+    if pid == 0:
+        try:
+            os.close(read_end)
+            try:
+                report = action()
+            except BaseException as error:
+                report = ("error", repr(error))
+            with os.fdopen(write_end, "wb") as pipe:
+                pickle.dump(report, pipe)
+        finally:
+            os._exit(0)
+    os.close(write_end)
+    return child_report(read_end, pid)
+
+
 def test_a_child_forked_during_another_threads_step_n_reads_steps_and_sets_options(pendulum):
     model = pendulum
     data = tarvensim.SceneData(model, [64])
@@ -69,6 +89,12 @@ def test_a_child_forked_during_another_threads_step_n_reads_steps_and_sets_optio
     def keep_stepping():
         while not stop.is_set():
             model.step_n(data, 2000)
+
+    def read_step_and_set_options():
+        read = np.isfinite(data.dof_pos).all()
+        model.step_n(data, 10)
+        model.options.timestep = model.options.timestep
+        return ("ok", bool(read), bool(np.isfinite(data.dof_pos).all()))
 
     stepper = threading.Thread(target=keep_stepping)
     stepper.start()
@@ -80,24 +106,7 @@ def test_a_child_forked_during_another_threads_step_n_reads_steps_and_sets_optio
                 continue  # between two calls: fork while a step holds the data
             except RuntimeError as error:
                 assert str(error) == "scene data is in use by a step on another thread"
-            read_end, write_end = os.pipe()
-            pid = os.fork()
-            if pid == 0:
-                try:
-                    os.close(read_end)
-                    try:
-                        read = np.isfinite(data.dof_pos).all()
-                        model.step_n(data, 10)
-                        model.options.timestep = model.options.timestep
-                        report = ("ok", bool(read), bool(np.isfinite(data.dof_pos).all()))
-                    except BaseException as error:
-                        report = ("error", repr(error))
-                    with os.fdopen(write_end, "wb") as pipe:
-                        pickle.dump(report, pipe)
-                finally:
-                    os._exit(0)
-            os.close(write_end)
-            reports.append(child_report(read_end, pid))
+            reports.append(forked_report(read_step_and_set_options))
     finally:
         stop.set()
         stepper.join()
@@ -172,6 +181,11 @@ def test_a_child_forked_during_another_threads_plan_changes_the_planner():
         while not stop.is_set():
             planner.plan(data, request)
 
+    def change_the_planner_and_plan():
+        planner.clear_excluded_bodies(model)
+        model.options.timestep = model.options.timestep
+        return ("ok", planner.plan(data, request).status)
+
     planning = threading.Thread(target=keep_planning)
     planning.start()
     reports = []
@@ -182,23 +196,7 @@ def test_a_child_forked_during_another_threads_plan_changes_the_planner():
                 continue  # between two plans: fork while one holds the planner
             except RuntimeError:
                 pass
-            read_end, write_end = os.pipe()
-            pid = os.fork()
-            if pid == 0:
-                try:
-                    os.close(read_end)
-                    try:
-                        planner.clear_excluded_bodies(model)
-                        model.options.timestep = model.options.timestep
-                        report = ("ok", planner.plan(data, request).status)
-                    except BaseException as error:
-                        report = ("error", repr(error))
-                    with os.fdopen(write_end, "wb") as pipe:
-                        pickle.dump(report, pipe)
-                finally:
-                    os._exit(0)
-            os.close(write_end)
-            reports.append(child_report(read_end, pid))
+            reports.append(forked_report(change_the_planner_and_plan))
     finally:
         stop.set()
         planning.join()
