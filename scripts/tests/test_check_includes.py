@@ -232,6 +232,17 @@ add_library(engine-testing INTERFACE)
     assert result.returncode == 0, result.stdout
 
 
+def assert_finding(result, finding, summary):
+    """No finding and exit 0 when `finding` is None; else exit 1, the report starting with
+    `finding` and the summary line naming one."""
+    if finding is None:
+        assert result.returncode == 0, result.stdout
+    else:
+        assert result.returncode == 1
+        assert result.stdout.startswith(finding), result.stdout
+        assert summary in result.stderr
+
+
 # The macro check: a batched .cpp file undefines what it defines.
 
 @pytest.mark.parametrize("path, text, finding", [
@@ -248,13 +259,7 @@ add_library(engine-testing INTERFACE)
 ])
 def test_a_batched_file_leaving_a_macro_defined_fails(tree, path, text, finding):
     write(tree / path, text)
-    result = run(tree)
-    if finding is None:
-        assert result.returncode == 0, result.stdout
-    else:
-        assert result.returncode == 1
-        assert result.stdout.startswith(finding), result.stdout
-        assert "1 macro(s) left defined in batched files" in result.stderr
+    assert_finding(run(tree), finding, "1 macro(s) left defined in batched files")
 
 
 @pytest.mark.parametrize("build, batched", [
@@ -306,13 +311,7 @@ def test_only_files_compiled_in_a_batch_are_held_to_it(tree, build, batched):
 ])
 def test_an_item_of_a_python_sequence_kept_in_a_handle_fails(tree, text, finding):
     write(tree / "engine/src/items.cpp", text)
-    result = run(tree)
-    if finding is None:
-        assert result.returncode == 0, result.stdout
-    else:
-        assert result.returncode == 1
-        assert result.stdout.startswith(finding), result.stdout
-        assert "1 item(s) of a Python sequence kept in a pybind11::handle" in result.stderr
+    assert_finding(run(tree), finding, "1 item(s) of a Python sequence kept in a pybind11::handle")
 
 
 def test_the_checkout_holds_to_its_layers_and_dependencies():
