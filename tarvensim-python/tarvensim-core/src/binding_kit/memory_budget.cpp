@@ -27,7 +27,10 @@ double memory_limit_bytes() {
 }
 
 void require_memory(double bytes, std::string_view what, std::string_view verb) {
-  if (bytes <= memory_limit_bytes()) return;
+  // A request this small fits any process that runs Python: the limits are read only for
+  // larger ones, so that a step's call makes no system call for them.
+  constexpr double kAlwaysAffordable = 64.0 * 1024.0 * 1024.0;
+  if (bytes <= kAlwaysAffordable || bytes <= memory_limit_bytes()) return;
   constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
   const std::string message = fmt::format("{} {} {:.1f} GiB", what, verb, bytes / kGiB);
   PyErr_SetString(PyExc_MemoryError, message.c_str());
