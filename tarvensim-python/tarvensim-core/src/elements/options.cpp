@@ -11,6 +11,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/conversion_error.hpp"
+#include "binding_kit/real_number.hpp"
 #include "elements/rw_property.hpp"
 #include "model/scene_model.hpp"
 #include "tarven_utils/fault.hpp"
@@ -82,15 +83,10 @@ std::array<float, 3> gravity_argument(py::handle value) {
   std::size_t i = 0;
   for (py::handle item : py::iter(value)) {
     if (i == 3) raise(PyExc_TypeError, kGravityError);
-    const double component = PyFloat_AsDouble(item.ptr());
-    if (component == -1.0 && PyErr_Occurred()) {
-      // Only a conversion's TypeError means "not a number"; an interrupt or an
-      // exception of the item's own passes unchanged.
-      if (!PyErr_ExceptionMatches(PyExc_TypeError)) throw py::error_already_set();
-      PyErr_Clear();
-      raise(PyExc_TypeError, kGravityError);
-    }
-    out[i++] = static_cast<float>(component);
+    // An interrupt or an exception of the item's own passes unchanged.
+    const std::optional<double> component = binding_kit::optional_real_number(item);
+    if (!component) raise(PyExc_TypeError, kGravityError);
+    out[i++] = static_cast<float>(*component);
   }
   if (i != 3) raise(PyExc_TypeError, kGravityError);
   return out;
