@@ -5,7 +5,8 @@ Loads the seven-joint arm of testdata/mjcf/arm7.xml (or any MJCF or URDF arm giv
 position servo per hinge or slide joint (force = kp (target - q) - kd dq/dt, kd chosen
 for the damping ratio), turns on gravity compensation on every link so that the servos
 do not sag under the arm's weight, compiles the edited description with `vsd.build`
-and steps it with the targets as controls. Prints the largest joint error and speed
+and steps it with the targets as controls. A target outside its joint's range is
+clipped into it, and the example says which. Prints the largest joint error and speed
 every tenth of a second, then each joint's final error.
 
 A URDF whose root link is not named `world` describes a robot whose base floats; the
@@ -73,6 +74,17 @@ def servoed_arm(world: vsd.World, kp: float, damping_ratio: float, gravity_compe
     return joints
 
 
+def within_ranges(model, joints, target):
+    """`target` clipped into each joint's range (a servo cannot hold a joint beyond its
+    limit); prints every joint whose target was clipped."""
+    ranges = np.array([model.get_joint(name).range[0] for name in joints], np.float64)
+    clipped = np.clip(np.asarray(target, np.float64), ranges[:, 0], ranges[:, 1])
+    for name, wanted, got, (low, high) in zip(joints, target, clipped, ranges):
+        if got != wanted:
+            print(f"target of {name} clipped from {wanted:+.3f} to {got:+.3f}: its range is {low:+.3f} to {high:+.3f}")
+    return clipped.tolist()
+
+
 def main(argv=None) -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--model", type=pathlib.Path, default=ARM7, help="MJCF or URDF arm (default: arm7.xml)")
@@ -102,6 +114,7 @@ def main(argv=None) -> int:
     print(f"model: {args.model.name}: joints servoed: {len(joints)} ({', '.join(joints)}), "
           f"kp {args.kp:g} N m/rad, damping ratio {args.damping_ratio:g}, "
           f"gravity compensation {'off' if args.no_gravity_compensation else 'on'}")
+    target = within_ranges(model, joints, target)
     print("target (rad): " + " ".join(f"{t:+.3f}" for t in target))
 
     data = tarvensim.SceneData(model)

@@ -17,6 +17,14 @@ Call it once, before the first batch step or batch getter; afterwards the pool
 exists and the call fails. Without arguments the pool has one worker per CPU core
 available to the process, each pinned to its own core.
 
+Beside other work (a shared machine, a build, other processes stepping) a pinned
+worker waits for its core while another program runs there, and a batch step ends
+with its slowest worker; an unpinned pool of as many workers
+(init_thread_pool(num_threads=N)) lets the system move them to idle cores and is
+faster then: a batch step_n of 1,024 humanoids beside 4 busy processes on 15 cores
+ran 116,500 world steps/s pinned and 185,800 unpinned (bench/pool_beside_load.py,
+medians of 5 alternating runs).
+
 A process made by fork() (os.fork, multiprocessing's "fork" start method) has
 none of its parent's worker threads: its first batch operation starts a fresh
 pool with the parent pool's size and core ids, unless it calls init_thread_pool

@@ -10,7 +10,9 @@ import pytest
 
 from conftest import REPO_ROOT, module_dir
 
-EXAMPLES = ["arm_reach", "arm_ik", "plan_around_box", "build_scene", "usd_stage", "batch_training_loop"]
+EXAMPLES = ["arm_reach", "arm_ik", "plan_around_box", "plan_urdf_arm", "build_scene", "usd_stage",
+            "batch_training_loop"]
+PANDA = REPO_ROOT.parent / "shared/real-robots/example-robot-data/robots/panda_description"
 
 
 def run_example(name: str, *arguments: str) -> str:
@@ -49,6 +51,31 @@ def test_arm_reach_fixes_the_floating_base_of_a_urdf_arm():
     text = run_example("arm_reach", "--model", "testdata/urdf/two_link.urdf", "--target", "0.8", "--seconds", "0.5")
     assert "joints servoed: 1 (shoulder)" in text
     assert figure(text, r"final max joint error: ([\d.]+) rad") < 1e-3
+
+
+def test_arm_reach_clips_a_target_outside_the_joint_range_and_says_which():
+    # two_link.urdf's shoulder turns within ±1.5 rad.
+    text = run_example("arm_reach", "--model", "testdata/urdf/two_link.urdf", "--target", "2", "--seconds", "0.5")
+    assert "target of shoulder clipped from +2.000 to +1.500: its range is -1.500 to +1.500" in text
+    assert "target (rad): +1.500" in text
+    assert figure(text, r"final max joint error: ([\d.]+) rad") < 1e-3
+
+
+def panda_files(name: str) -> str:
+    path = PANDA / name
+    if not path.exists():
+        pytest.skip(f"the real robots are not there: {path} (../shared/real-robots beside the repository)")
+    return str(path)
+
+
+@pytest.mark.parametrize("urdf", ["panda_collision.urdf", "panda.urdf"])
+def test_plan_urdf_arm_plans_from_the_panda_start_with_its_collision_ignores(urdf):
+    text = run_example("plan_urdf_arm", "--model", panda_files(f"urdf/{urdf}"), "--srdf", panda_files("srdf/panda.srdf"),
+                       "--tip", "panda_hand")
+    assert "start: the SRDF's default pose" in text
+    assert "without collision ignores: start_in_collision: start configuration is in collision: link" in text
+    assert "with 35 ignored link pairs (the disable_collisions of panda.srdf): success:" in text
+    assert figure(text, r"trajectory ([\d.]+) s") > 0
 
 
 def test_arm_ik_reaches_every_target():
