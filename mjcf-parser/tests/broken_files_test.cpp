@@ -17,13 +17,7 @@
 namespace mjcf_parser {
 namespace {
 
-struct BrokenFile {
-  const char* what;
-  std::string text;
-  std::string error;  // "{file}" stands for the file that holds the mistake
-};
-
-void PrintTo(const BrokenFile& c, std::ostream* os) { *os << c.what; }
+using mjcf_parser_testing::BrokenFile;
 
 /// The include expansion, then the parse.
 std::expected<model::Mujoco, ParseError> parse(const common_compiler_testing::MemoryLoader& loader,
@@ -33,14 +27,15 @@ std::expected<model::Mujoco, ParseError> parse(const common_compiler_testing::Me
   return parse_extended_buf(*expanded);
 }
 
+// A body whose element at line 5 is `inside`.
+std::string body(const std::string& inside) {
+  return "<mujoco>\n<worldbody>\n<body name='b'>\n<geom size='0.1'/>\n" + inside + "\n</body>\n</worldbody>\n</mujoco>";
+}
+
 class BrokenMjcf : public ::testing::TestWithParam<BrokenFile> {};
 
 TEST_P(BrokenMjcf, NamesTheFileTheLineAndTheCause) {
   mjcf_parser_testing::expect_error_names_its_file(parse, GetParam().text, GetParam().error);
-}
-
-std::string body(const std::string& inside) {
-  return "<mujoco>\n<worldbody>\n<body name='b'>\n<geom size='0.1'/>\n" + inside + "\n</body>\n</worldbody>\n</mujoco>";
 }
 
 INSTANTIATE_TEST_SUITE_P(

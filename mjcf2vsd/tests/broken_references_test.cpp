@@ -9,18 +9,12 @@
 #include <mjcf_parser_testing/broken_files.hpp>
 
 #include <map>
-#include <ostream>
 #include <string>
 
 namespace {
 
-struct BrokenReference {
-  const char* what;
-  std::string text;   // inside <mujoco>, after the shared model below
-  std::string error;  // "{file}" stands for the file that holds the mistake
-};
-
-void PrintTo(const BrokenReference& c, std::ostream* os) { *os << c.what; }
+// A case's text goes inside <mujoco>, after the shared model below.
+using BrokenReference = mjcf_parser_testing::BrokenFile;
 
 // Lines 2 to 13 of every file: one body with a hinge, a site, a named geom, a tendon and
 // an actuator to refer to.

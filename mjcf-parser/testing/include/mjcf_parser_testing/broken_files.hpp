@@ -5,12 +5,25 @@
 // file is the top file or one it includes.
 
 #include <map>
+#include <ostream>
 #include <string>
 
 #include <common_compiler_testing/memory_loader.hpp>
 #include <gtest/gtest.h>
 
 namespace mjcf_parser_testing {
+
+/// A case of a table of broken files: `text` is the file (or what the test makes it from),
+/// `error` the message its load ends with, where "{file}" stands for the file that holds
+/// the mistake.
+struct BrokenFile {
+  const char* what;
+  std::string text;
+  std::string error;
+};
+
+/// GoogleTest names a case by its `what`.
+inline void PrintTo(const BrokenFile& c, std::ostream* os) { *os << c.what; }
 
 /// What loading `top` from `files` ends with: the error's message, or "loaded".
 /// `load(loader, top)` gives a std::expected whose error has `message()`.
