@@ -6,51 +6,36 @@
 
 #include <common_compiler_testing/memory_loader.hpp>
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
+#include <mjcf_parser_testing/broken_files.hpp>
+#include <tarven_log_testing/log_capture.hpp>
 
+#include <expected>
 #include <filesystem>
-#include <map>
-#include <memory>
-#include <sstream>
 #include <string>
+#include <utility>
 
 namespace mjcf_parser {
 namespace {
 
-struct BrokenFile {
-  const char* what;
-  std::string text;
-  std::string error;  // "{file}" stands for the file that holds the mistake
-};
+using mjcf_parser_testing::BrokenFile;
 
-void PrintTo(const BrokenFile& c, std::ostream* os) { *os << c.what; }
-
-std::string load_error(const std::map<std::string, std::string>& files, const std::string& top) {
-  const common_compiler_testing::MemoryLoader loader(files);
+/// The include expansion, then the parse.
+std::expected<model::Mujoco, ParseError> parse(const common_compiler_testing::MemoryLoader& loader,
+                                               const std::string& top) {
   auto expanded = pre_parse::extend_include_and_info(loader.try_load_async(top).value(), std::filesystem::path(top), loader);
-  if (!expanded) return expanded.error().message();
-  auto model = parse_extended_buf(*expanded);
-  return model ? std::string("loaded") : model.error().message();
+  if (!expanded) return std::unexpected(std::move(expanded.error()));
+  return parse_extended_buf(*expanded);
 }
 
-std::string in_file(std::string error, const std::string& file) {
-  return error.replace(error.find("{file}"), 6, file);
+// A body whose element at line 5 is `inside`.
+std::string body(const std::string& inside) {
+  return "<mujoco>\n<worldbody>\n<body name='b'>\n<geom size='0.1'/>\n" + inside + "\n</body>\n</worldbody>\n</mujoco>";
 }
 
 class BrokenMjcf : public ::testing::TestWithParam<BrokenFile> {};
 
 TEST_P(BrokenMjcf, NamesTheFileTheLineAndTheCause) {
-  const BrokenFile& c = GetParam();
-  EXPECT_EQ(load_error({{"w/top.xml", c.text}}, "w/top.xml"), in_file(c.error, "w/top.xml"));
-  // The same file included by another: the error names the included file.
-  EXPECT_EQ(load_error({{"w/top.xml", "<mujoco>\n<include file='parts/arm.xml'/>\n</mujoco>"}, {"w/parts/arm.xml", c.text}},
-                       "w/top.xml"),
-            in_file(c.error, "w/parts/arm.xml"));
-}
-
-std::string body(const std::string& inside) {
-  return "<mujoco>\n<worldbody>\n<body name='b'>\n<geom size='0.1'/>\n" + inside + "\n</body>\n</worldbody>\n</mujoco>";
+  mjcf_parser_testing::expect_error_names_its_file(parse, GetParam().text, GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -83,24 +68,20 @@ INSTANTIATE_TEST_SUITE_P(
 // A misspelt attribute is skipped, as every unknown one is, and a second warning
 // names the attribute it most likely means.
 TEST(BrokenMjcf, MisspeltAttributeLoadsWithBothWarnings) {
-  std::ostringstream out;
-  auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(out);
-  sink->set_pattern("%l|%v");
-  const std::shared_ptr<spdlog::logger> previous = spdlog::default_logger();
-  spdlog::set_default_logger(std::make_shared<spdlog::logger>("default", sink));
-  struct Restore {
-    std::shared_ptr<spdlog::logger> logger;
-    ~Restore() { spdlog::set_default_logger(logger); }
-  } restore{previous};
+  const tarven_log_testing::LogCapture log;
   const std::string arm = body("<joint name='j' rnage='-45 45'/>");
-  EXPECT_EQ(load_error({{"w/top.xml", arm}}, "w/top.xml"), "loaded");
-  EXPECT_EQ(load_error({{"w/top.xml", "<mujoco>\n<include file='arm.xml'/>\n</mujoco>"}, {"w/arm.xml", arm}}, "w/top.xml"),
+  using mjcf_parser_testing::load_error;
+  EXPECT_EQ(load_error(parse, {{"w/top.xml", arm}}, "w/top.xml"), "loaded");
+  EXPECT_EQ(load_error(parse, {{"w/top.xml", "<mujoco>\n<include file='arm.xml'/>\n</mujoco>"}, {"w/arm.xml", arm}},
+                       "w/top.xml"),
             "loaded");
-  EXPECT_EQ(out.str(),
-            "warning|These fields are not support yet, will be ignored:\nIn file: w/top.xml :\n  joint@rnage at line: 5\n"
-            "warning|did you mean `range` for `rnage` at line 5 in: w/top.xml?\n"
-            "warning|These fields are not support yet, will be ignored:\nIn file: w/arm.xml :\n  joint@rnage at line: 5\n"
-            "warning|did you mean `range` for `rnage` at line 5 in: w/arm.xml?\n");
+  EXPECT_EQ(log.text(),
+            "mjcf_parser|warning|These fields are not support yet, will be ignored:\nIn file: w/top.xml :\n"
+            "  joint@rnage at line: 5\n"
+            "mjcf_parser|warning|did you mean `range` for `rnage` at line 5 in: w/top.xml?\n"
+            "mjcf_parser|warning|These fields are not support yet, will be ignored:\nIn file: w/arm.xml :\n"
+            "  joint@rnage at line: 5\n"
+            "mjcf_parser|warning|did you mean `range` for `rnage` at line 5 in: w/arm.xml?\n");
 }
 
 }  // namespace

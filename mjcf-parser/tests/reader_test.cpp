@@ -5,12 +5,9 @@
 #include "mjcf_parser/read.hpp"
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
+#include <tarven_log_testing/log_capture.hpp>
 
 #include <cmath>
-#include <memory>
-#include <sstream>
 
 namespace {
 
@@ -219,20 +216,11 @@ TEST(TrackedReader, KeysAreComparedExactly) {
 }
 
 TEST(TrackedReader, WarnsOnceAboutSkippedKeys) {
-  std::ostringstream out;
-  auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(out);
-  sink->set_pattern("%n|%l|%v");
-  // The logger writes into `out`: the next tests must not.
-  const std::shared_ptr<spdlog::logger> previous = spdlog::default_logger();
-  spdlog::set_default_logger(std::make_shared<spdlog::logger>("default", sink));
-  struct Restore {
-    std::shared_ptr<spdlog::logger> logger;
-    ~Restore() { spdlog::set_default_logger(logger); }
-  } restore{previous};
+  const tarven_log_testing::LogCapture log;
   ASSERT_TRUE(read("<mujoco><item/></mujoco>").has_value());
-  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(log.text(), "");
   ASSERT_TRUE(read("<mujoco>\n<item foo='1' bar='2'/>\n<flexcomp/></mujoco>").has_value());
-  EXPECT_EQ(out.str(),
+  EXPECT_EQ(log.text(),
             "mjcf_parser|warning|These fields are not support yet, will be ignored:\n"
             "In file: m.xml :\n"
             "  item@bar at line: 2\n"

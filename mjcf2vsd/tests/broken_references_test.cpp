@@ -6,20 +6,15 @@
 
 #include <common_compiler_testing/memory_loader.hpp>
 #include <gtest/gtest.h>
+#include <mjcf_parser_testing/broken_files.hpp>
 
 #include <map>
-#include <ostream>
 #include <string>
 
 namespace {
 
-struct BrokenReference {
-  const char* what;
-  std::string text;   // inside <mujoco>, after the shared model below
-  std::string error;  // "{file}" stands for the file that holds the mistake
-};
-
-void PrintTo(const BrokenReference& c, std::ostream* os) { *os << c.what; }
+// A case's text goes inside <mujoco>, after the shared model below.
+using BrokenReference = mjcf_parser_testing::BrokenFile;
 
 // Lines 2 to 13 of every file: one body with a hinge, a site, a named geom, a tendon and
 // an actuator to refer to.
@@ -38,26 +33,19 @@ const std::string MODEL =
     "<tendon><fixed name='t'><joint joint='j' coef='1'/></fixed></tendon>\n"
     "<actuator><motor name='a' joint='j'/></actuator>\n";
 
-std::string load_error(const std::map<std::string, std::string>& files, const std::string& top) {
-  const common_compiler_testing::MemoryLoader loader(files);
-  const auto world = mjcf2vsd::async_load::compile_from_file_async(top, loader);
-  return world ? std::string("loaded") : world.error().message();
+auto compile(const common_compiler_testing::MemoryLoader& loader, const std::string& top) {
+  return mjcf2vsd::async_load::compile_from_file_async(top, loader);
 }
 
-std::string in_file(std::string error, const std::string& file) {
-  return error.replace(error.find("{file}"), 6, file);
+std::string load_error(const std::map<std::string, std::string>& files, const std::string& top) {
+  return mjcf_parser_testing::load_error(compile, files, top);
 }
 
 class BrokenReferences : public ::testing::TestWithParam<BrokenReference> {};
 
 TEST_P(BrokenReferences, NameTheFileTheLineAndTheMissingName) {
   const BrokenReference& c = GetParam();
-  const std::string text = MODEL + c.text + "\n</mujoco>";
-  EXPECT_EQ(load_error({{"w/top.xml", text}}, "w/top.xml"), in_file(c.error, "w/top.xml"));
-  // The same file included by another: the error names the included file.
-  EXPECT_EQ(load_error({{"w/top.xml", "<mujoco>\n<include file='parts/arm.xml'/>\n</mujoco>"}, {"w/parts/arm.xml", text}},
-                       "w/top.xml"),
-            in_file(c.error, "w/parts/arm.xml"));
+  mjcf_parser_testing::expect_error_names_its_file(compile, MODEL + c.text + "\n</mujoco>", c.error);
 }
 
 TEST(BrokenReferences, TheSharedModelLoads) {

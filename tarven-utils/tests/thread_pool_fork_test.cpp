@@ -1,12 +1,11 @@
 // The shared pool across fork(), and pools whose threads cannot start. Each case runs
 // in its own process under CTest; the children are made by the case.
 
+#include "cpu_cores.hpp"
 #include "tarven_testing/forked_child.hpp"
 #include "tarven_utils/thread_pool.hpp"
 #include "tarven_utils/thread_pool_join.hpp"
 
-#include <pthread.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -28,29 +27,9 @@ namespace {
 
 namespace tp = tarven_utils::thread_pool;
 using tp::native::PairedJob;
-using Cores = std::vector<std::size_t>;
-
-Cores members(const cpu_set_t& set) {
-  Cores cores;
-  for (std::size_t cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (CPU_ISSET(cpu, &set)) cores.push_back(cpu);
-  }
-  return cores;
-}
-
-Cores thread_cores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  pthread_getaffinity_np(pthread_self(), sizeof set, &set);
-  return members(set);
-}
-
-Cores process_cores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  sched_getaffinity(0, sizeof set, &set);
-  return members(set);
-}
+using tarven_utils::testing::Cores;
+using tarven_utils::testing::process_cores;
+using tarven_utils::testing::thread_cores;
 
 /// What a fork-join tree over [0, n) on the shared pool saw at its leaves.
 struct Spread {

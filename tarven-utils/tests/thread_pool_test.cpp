@@ -2,12 +2,9 @@
 
 #include "tarven_utils/thread_pool.hpp"
 
+#include "cpu_cores.hpp"
 #include "plain_log_capture.hpp"
 #include "tarven_utils/fault.hpp"
-
-#include <pthread.h>
-#include <sched.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <oneapi/tbb/task_arena.h>
@@ -29,29 +26,9 @@ namespace tp = tarven_utils::thread_pool;
 using tp::ThreadPoolInitError;
 using tp::ThreadPoolOptions;
 using tp::native::ThreadPool;
-using Cores = std::vector<std::size_t>;
-
-Cores members(const cpu_set_t& set) {
-  Cores cores;
-  for (std::size_t cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (CPU_ISSET(cpu, &set)) cores.push_back(cpu);
-  }
-  return cores;
-}
-
-Cores process_cores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  EXPECT_EQ(sched_getaffinity(getpid(), sizeof set, &set), 0);
-  return members(set);
-}
-
-Cores thread_cores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  EXPECT_EQ(pthread_getaffinity_np(pthread_self(), sizeof set, &set), 0);
-  return members(set);
-}
+using tarven_utils::testing::Cores;
+using tarven_utils::testing::process_cores;
+using tarven_utils::testing::thread_cores;
 
 struct WorkerView {
   std::size_t slot;

@@ -15,7 +15,7 @@
 
 #include "tarvensim_broadphase/impls/builder/broadphase_model_builder.hpp"
 #include "tarvensim_collision/builder/contact_model_builder.hpp"
-#include "tarvensim_conveyor/convyor_model_builder.hpp"
+#include "tarvensim_conveyor/conveyor_model_builder.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "tarvensim_core/pipeline/step_graph.hpp"

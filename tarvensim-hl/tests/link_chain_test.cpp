@@ -112,8 +112,11 @@ TEST(LinkChain, RefusedChains) {
             "Unsupported: Chain does not support joint with more than 1 DoF: unnamed joint of body 'root'");
   EXPECT_EQ(build_error(viewer, "loose_tip", std::nullopt),
             "Unsupported: Chain does not support joint with more than 1 DoF: unnamed joint of body #4");
-  // The floating base's three-DOF low-level links.
-  EXPECT_EQ(build_error(viewer, "flyer_arm", std::nullopt).rfind("Unsupported: ", 0), 0u);
+  // The walk up from the arm meets the floating base's translation (low-level link 8), the
+  // first of its two three-DOF links.
+  EXPECT_EQ(build_error(viewer, "flyer_arm", std::nullopt),
+            "Unsupported: Chain does not support low-level link 8 with more than 1 DoF: it is the floating base of "
+            "link 'flyer'; pass start_link='flyer' (or a link below it) to start the chain after the base");
   EXPECT_EQ(build(viewer, "flyer_arm", "flyer_arm").dof_vel_indices.size(), 1u);
 
   EXPECT_EQ(fault_message([&] { (void)LinkChainBuilder{"nowhere", std::nullopt, std::nullopt, viewer}.build(); }),

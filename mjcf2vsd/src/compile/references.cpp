@@ -38,7 +38,7 @@ struct Kind {
 /// Every name an element may refer to, by kind.
 struct Names {
   const ReplicateRecorder& recorder;
-  std::array<Kind, 8> kinds;
+  std::array<Kind, static_cast<std::size_t>(NameKind::Count)> kinds;
 
   Kind& operator[](NameKind kind) { return kinds[static_cast<std::size_t>(kind)]; }
 

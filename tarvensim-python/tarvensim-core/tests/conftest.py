@@ -93,7 +93,11 @@ def fixture_library() -> pathlib.Path:
 
 
 REPO_ROOT = pathlib.Path(__file__).resolve().parents[3]
+# A stick humanoid (a free torso, one arm, one leg, three motors).
 HUMANOID = REPO_ROOT / "testdata" / "mjcf" / "humanoid.xml"
+# The examples' humanoid (a free torso, two arms, two legs, thirteen motors), which the
+# tests of stepping from several threads step in batches (humanoid_batches.py).
+EXAMPLE_HUMANOID = REPO_ROOT / "examples" / "humanoid.xml"
 
 # A pendulum on a ball joint with a hinged arm and a motor, and a free stone far
 # away from it (nothing touches anything).
@@ -115,6 +119,20 @@ PENDULUM_AND_STONE = """
     </body>
   </worldbody>
   <actuator><motor name="elbow_motor" joint="elbow"/></actuator>
+</mujoco>
+"""
+
+# A floor (a world-level geometry) and a body "arm" 1 m above it, turning on the hinge
+# "shoulder", with the sphere "upper".
+ARM = """
+<mujoco model="arm">
+  <worldbody>
+    <geom name="floor" type="plane" size="1 1 0.1"/>
+    <body name="arm" pos="0 0 1">
+      <joint name="shoulder" type="hinge"/>
+      <geom name="upper" size="0.1"/>
+    </body>
+  </worldbody>
 </mujoco>
 """
 

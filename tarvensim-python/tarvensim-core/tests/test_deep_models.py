@@ -68,23 +68,24 @@ def test_a_welded_chain_of_5000_bodies_steps_with_finite_state(run_python):
     assert "finite True" in out, out
 
 
-def test_a_hinged_rope_of_2000_bodies_steps_or_raises_the_instability_error(run_python):
+def test_a_hinged_rope_of_2000_bodies_hangs_at_rest_through_a_step(run_python):
     # One step: the joint-space inertia of a chain this long is dense, and each step
-    # factorises it in double precision (seconds at 2,000 links).
+    # factorises it in double precision (seconds at 2,000 links). The rope hangs straight
+    # down from its pivot, where gravity turns no hinge: it stays at rest.
     out = run_child(run_python, """
         import numpy as np
         import tarvensim
 
         model = tarvensim.load_mjcf_str(rope(2000, True))
         data = tarvensim.SceneData(model)
-        try:
-            model.step(data)
-            print("finite", bool(np.isfinite(data.dof_pos).all() and np.isfinite(data.dof_vel).all()))
-        except RuntimeError as error:
-            assert "is unstable after step" in str(error), error
-            print("unstable")
+        model.step(data)
+        print("finite", bool(np.isfinite(data.dof_pos).all() and np.isfinite(data.dof_vel).all()))
+        print("fastest", float(np.abs(data.dof_vel).max()))
     """)
-    assert "finite True" in out or "unstable" in out, out
+    assert "finite True" in out, out
+    fastest = float(out.rsplit("fastest", 1)[1])
+    print(f"a hanging rope of 2000 hinged bodies after one step: fastest joint {fastest} rad/s")
+    assert fastest < 1e-3
 
 
 @pytest.mark.parametrize("element", ["body", "frame", "unknown"])

@@ -82,6 +82,32 @@ def test_chain_needs_a_scene_model():
         IkChain("arm", "hand")
 
 
+# Three bodies, each a ball joint carrying a hinged link: the ball named, on a named body,
+# and on a body without a name, which the refusal names by its index in `model.bodies`.
+THREE_BALLS = """
+<mujoco>
+  <worldbody>
+    <body name="upper"><joint name="shoulder" type="ball"/><geom size="0.1"/>
+      <body name="a"><joint type="hinge"/><geom size="0.1"/></body></body>
+    <body name="arm"><joint type="ball"/><geom size="0.1"/>
+      <body name="b"><joint type="hinge"/><geom size="0.1"/></body></body>
+    <body><joint type="ball"/><geom size="0.1"/>
+      <body name="c"><joint type="hinge"/><geom size="0.1"/></body></body>
+  </worldbody>
+</mujoco>
+"""
+
+
+@pytest.mark.parametrize("end, joint", [("a", "'shoulder'"), ("b", "unnamed joint of body 'arm'"),
+                                        ("c", "unnamed joint of body #2")])
+def test_a_chain_through_a_ball_joint_is_refused_naming_the_joint(end, joint):
+    model = tarvensim.load_mjcf_str(THREE_BALLS)
+    assert [body.name for body in model.bodies] == ["upper", "arm", None]
+    with pytest.raises(RuntimeError) as raised:
+        IkChain(model, end)
+    assert str(raised.value) == f"Unsupported: Chain does not support joint with more than 1 DoF: {joint}"
+
+
 def test_getter_shapes_without_and_with_batch(model, chain):
     one, batch = posed(model, Q_SAMPLE), posed(model, np.tile(Q_SAMPLE, (4, 1)))
     tarvensim.step(model, one)

@@ -5,7 +5,8 @@ tip and is indefinite once rounded to single precision, so the chain's inertia i
 solved in double precision. An explicit step holds a mode of frequency ω only while ω·dt < 2,
 and a hanging rope's fastest mode is stiff (about 740 rad/s for 400 links), so the ropes step
 at 1 ms. A standing rope falls, and its tip whips: there the step gains energy in any explicit
-engine (MuJoCo too), and the bound is MuJoCo's figure plus 1 %."""
+engine (MuJoCo too). A hanging rope keeps its energy within 0.1 % (the largest change
+measured is 0.070 %); a standing one gains no more than MuJoCo's figure plus 0.1 %."""
 
 import re
 
@@ -94,14 +95,15 @@ def rope_energy(data, tilt: float, standing: bool) -> float:
 
 # (source, links, tilt, standing, steps, MuJoCo's energy change, bound on joint speeds). The
 # energy change is (E + damping work − E₀) over what the rope can release, E₀ less the energy
-# of the rope hanging straight down; it stays within 1 % plus any gain MuJoCo 2.2.2 makes on the
-# same rope from URDF (its Euler step at 1 ms; it cannot read MJCF nested 400 deep, and the
-# MJCF rows take the URDF's figure). MuJoCo's figures, at the last step, with its fastest
-# joint: hanging at 0.3, 300 links +0.001 % (0.37 rad/s), 350 −0.014 % (0.34), 400 −0.024 %
-# (0.32), 450 −0.030 % (0.30); 400 at 1.0 +0.057 % (1.1); standing for 700 steps, 350 at 0.3
-# +4.5 % (9.2), 400 at 1.0 +0.70 % (3.6), 450 at 0.3 +3.5 % (9.9); standing 300 at 0.3 for
-# 1,000 steps +227 % (33 rad/s), as its tip whips. This engine gives the same to the digits
-# shown, but for the whip: +83 % (24 rad/s).
+# of the rope hanging straight down; hanging, it stays within 0.1 %; standing, within 0.1 % plus
+# the gain MuJoCo 2.2.2 makes on the same rope from URDF (its Euler step at 1 ms; it cannot read
+# MJCF nested 400 deep, and the MJCF rows take the URDF's figure). MuJoCo's figures, at the
+# last step, with its fastest joint: hanging at 0.3, 300 links +0.001 % (0.37 rad/s), 350
+# −0.014 % (0.34), 400 −0.024 % (0.32), 450 −0.030 % (0.30); 400 at 1.0 +0.057 % (1.1);
+# standing for 700 steps, 350 at 0.3 +4.5 % (9.2), 400 at 1.0 +0.70 % (3.6), 450 at 0.3 +3.5 %
+# (9.9); standing 300 at 0.3 for 1,000 steps +227 % (33 rad/s), as its tip whips. This engine
+# gives the same to the digits shown, but for the whip: +83 % (24 rad/s). The largest change
+# of a hanging rope over its steps is 0.057 % to 0.070 %.
 ROPES = [
     ("urdf", 300, 0.3, False, 1000, 0.00001, 2.0),
     ("urdf", 350, 0.3, False, 1000, -0.00014, 2.0),
@@ -123,7 +125,7 @@ def test_a_rope_keeps_its_energy(tmp_path, source, links, tilt, standing, steps,
     data = tarvensim.SceneData(model)
     e0 = rope_energy(data, tilt, standing)
     releasable = e0 + MASS * G * SPACING * links * (links - 1) / 2
-    bound = 0.01 + max(mujoco_change, 0.0)
+    bound = 0.001 + (mujoco_change if standing else 0.0)
     damping_work = largest_change = fastest = 0.0
     for _ in range(steps):
         model.step(data)

@@ -93,12 +93,21 @@ def test_sync_forms_and_their_errors(app, model):
         app.sync(None, wait=1)
 
 
-def test_sync_of_a_reset_batch_clears_the_mark(app, model):
+def test_sync_of_a_reset_batch_clears_the_mark(app, model, render_probe):
     data = tarvensim.SceneData(model, batch=[2])
     data.reset(model)
+    # The mark is the batch's, shared by its views: syncing one world's view clears it.
+    assert render_probe.reset_marked(data) and render_probe.reset_marked(data[1])
     # The app shows one world: a view of one world of the batch is synced.
     app.sync(data[[True, False]])
+    assert not render_probe.reset_marked(data) and not render_probe.reset_marked(data[1])
     app.sync(data[1])
+    assert not render_probe.reset_marked(data)
+    # A refused sync (the wrong number of worlds) leaves a new mark for the next one.
+    data.reset(model)
+    with pytest.raises(ValueError, match="holds 2 worlds"):
+        app.sync(data)
+    assert render_probe.reset_marked(data)
 
 
 @pytest.mark.parametrize(

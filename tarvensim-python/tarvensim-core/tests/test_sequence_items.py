@@ -6,19 +6,9 @@ import numpy as np
 import pytest
 
 import tarvensim
+from conftest import ARM
 from tarvensim import low, vsd
 from tarvensim.planner import JointGoal
-
-ARM = """
-<mujoco model="arm">
-  <worldbody>
-    <body name="arm" pos="0 0 1">
-      <joint name="shoulder" type="hinge"/>
-      <geom name="upper" size="0.1"/>
-    </body>
-  </worldbody>
-</mujoco>
-"""
 
 NUMERIC = [np.float16, np.float32, np.float64, np.int8, np.int16, np.int32, np.int64, np.uint8, np.uint32,
            np.uint64]

@@ -2,7 +2,6 @@
 rounds: every world at the same step count, the data whole, and the next call going
 on as if the run had never stopped; another Python thread runs all along."""
 
-import pathlib
 import re
 import signal
 import threading
@@ -11,10 +10,10 @@ import time
 import numpy as np
 import pytest
 
-import tarvensim
+import humanoid_batches
 from hang_limit import hang_limit
+from humanoid_batches import model, state_of  # noqa: F401  (model: a fixture)
 
-HUMANOID = pathlib.Path(__file__).resolve().parents[3] / "examples" / "humanoid.xml"
 WORLDS = 64
 HUGE = 2**31
 
@@ -33,20 +32,8 @@ def limited():
         yield
 
 
-@pytest.fixture(scope="module")
-def model():
-    return tarvensim._load_model_from_mjcf_urdf_file(str(HUMANOID))
-
-
 def started_batch(model):
-    data = tarvensim.SceneData(model, [WORLDS])
-    rng = np.random.default_rng(5)
-    data.set_dof_vel(rng.uniform(-0.5, 0.5, (WORLDS, model.num_dof_vel)).astype(np.float32))
-    return data
-
-
-def state_of(data):
-    return data.dof_pos.tobytes() + data.dof_vel.tobytes()
+    return humanoid_batches.started_batch(model, WORLDS, seed=5)
 
 
 class Ticker:

@@ -2,7 +2,6 @@
 step or a batch forward_kinematic holds refuses them with a clear RuntimeError, and
 two threads stepping two batches at once get what each would alone."""
 
-import pathlib
 import signal
 import threading
 import time
@@ -12,8 +11,9 @@ import pytest
 
 import tarvensim
 from hang_limit import hang_limit
+from humanoid_batches import model, started_batch, state_of  # noqa: F401  (model: a fixture)
+from other_thread import repeated_on_another_thread
 
-HUMANOID = pathlib.Path(__file__).resolve().parents[3] / "examples" / "humanoid.xml"
 IN_USE_BY_STEP = "scene data is in use by a step on another thread"
 IN_USE_BY_FK = "scene data is in use by forward_kinematic on another thread"
 MODEL_IN_USE = "scene model is in use by a step or forward_kinematic on another thread"
@@ -25,28 +25,12 @@ def limited():
         yield
 
 
-@pytest.fixture(scope="module")
-def model():
-    return tarvensim._load_model_from_mjcf_urdf_file(str(HUMANOID))
-
-
 @pytest.fixture
 def interpreter_interrupt_handler():
     """Ctrl-C raises KeyboardInterrupt, whatever handler the test run has."""
     saved = signal.signal(signal.SIGINT, signal.default_int_handler)
     yield
     signal.signal(signal.SIGINT, saved)
-
-
-def started_batch(model, worlds, seed):
-    data = tarvensim.SceneData(model, [worlds])
-    rng = np.random.default_rng(seed)
-    data.set_dof_vel(rng.uniform(-0.5, 0.5, (worlds, model.num_dof_vel)).astype(np.float32))
-    return data
-
-
-def state_of(data):
-    return data.dof_pos.tobytes() + data.dof_vel.tobytes()
 
 
 def touches(model, data):
@@ -95,24 +79,10 @@ def test_another_thread_touching_data_a_step_holds_gets_runtime_error(model, int
 
 def test_another_thread_reading_a_batch_in_forward_kinematic_gets_runtime_error(model):
     data = tarvensim.SceneData(model, [4096])
-    done = threading.Event()
-    outcomes = set()
-
-    def read():
-        while not done.is_set():
-            try:
-                data.dof_pos
-                outcomes.add("read")
-            except RuntimeError as error:
-                outcomes.add(str(error))
-
-    reader = threading.Thread(target=read)
-    reader.start()
-    began = time.perf_counter()
-    while time.perf_counter() - began < 0.5:
-        model.forward_kinematic(data)
-    done.set()
-    reader.join()
+    with repeated_on_another_thread(lambda: data.dof_pos, "read") as outcomes:
+        began = time.perf_counter()
+        while time.perf_counter() - began < 0.5:
+            model.forward_kinematic(data)
     assert outcomes <= {"read", IN_USE_BY_FK}
     assert IN_USE_BY_FK in outcomes
 
@@ -187,27 +157,11 @@ def test_a_signal_handler_between_rounds_reads_the_data_and_may_not_write_it(mod
 
 def test_disjoint_views_of_one_batch_stepped_from_two_threads(model):
     data = started_batch(model, 64, seed=4)
-    outcomes = set()
-    done = threading.Event()
-
-    def step_the_second_view():
-        while not done.is_set():
-            try:
-                model.step_n(data[1], 5)
-                outcomes.add("stepped")
-            except RuntimeError as error:
-                outcomes.add(str(error))
-
-    other = threading.Thread(target=step_the_second_view)
-    other.start()
-    try:
+    with repeated_on_another_thread(lambda: model.step_n(data[1], 5), "stepped") as outcomes:
         for _ in range(50):
             try:
                 model.step_n(data[0], 50)
             except RuntimeError as error:
                 outcomes.add(str(error))
-    finally:
-        done.set()
-        other.join()
     assert outcomes <= {"stepped", "another view of the same batch is being stepped"}
     assert "another view of the same batch is being stepped" in outcomes

@@ -16,6 +16,7 @@ import tarvensim
 from arm7_reference import ARM7
 from conftest import PENDULUM_AND_STONE, built_with_rendering
 from hang_limit import hang_limit
+from other_thread import repeated_on_another_thread
 from tarvensim.ik import DlsSolver, GaussNewtonSolver, IkChain
 
 ROUNDS = 200
@@ -142,25 +143,9 @@ def plans(arm):
 def test_model_options_refuse_to_change_during_a_solve_or_plan(arm, long_calls):
     model, long_call = long_calls(arm)
     timestep = model.options.timestep
-    seen = set()
-    stop = threading.Event()
-
-    def set_option():
-        while not stop.is_set():
-            try:
-                model.options.timestep = timestep
-                seen.add("set")
-            except RuntimeError as error:
-                seen.add(str(error))
-
-    setter = threading.Thread(target=set_option)
-    setter.start()
-    try:
+    with repeated_on_another_thread(lambda: setattr(model.options, "timestep", timestep), "set") as seen:
         for _ in range(ROUNDS):
             long_call()
-    finally:
-        stop.set()
-        setter.join()
     assert seen <= {"set", "scene model is in use by a step or forward_kinematic on another thread"}
     assert "scene model is in use by a step or forward_kinematic on another thread" in seen
 

@@ -7,21 +7,11 @@ import re
 import numpy as np
 import pytest
 
+from conftest import ARM
 from tarvensim import vsd
 from vsd_support import probe  # noqa: F401
 
 ADDRESS = r"Py\(0x[0-9a-f]+\)"
-ARM = """
-<mujoco model="arm">
-  <worldbody>
-    <geom name="floor" type="plane" size="1 1 0.1"/>
-    <body name="arm" pos="0 0 1">
-      <joint name="shoulder" type="hinge"/>
-      <geom name="upper" size="0.1"/>
-    </body>
-  </worldbody>
-</mujoco>
-"""
 ROCK = """
 <mujoco model="rock">
   <worldbody>

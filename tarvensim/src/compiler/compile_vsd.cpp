@@ -7,7 +7,7 @@
 #include "tarvensim_actuator/builder/actuator_model_builder.hpp"
 #include "tarvensim_broadphase/impls/builder/broadphase_model_builder.hpp"
 #include "tarvensim_collision/builder/contact_model_builder.hpp"
-#include "tarvensim_conveyor/convyor_model_builder.hpp"
+#include "tarvensim_conveyor/conveyor_model_builder.hpp"
 #include "tarvensim_equality/builder/equality_constraints_builder.hpp"
 #include "tarvensim_hl/asset/mesh_model_set.hpp"
 #include "tarvensim_hl/compile/mesh2prim/obtain_primitive_geom_from_mesh.hpp"

@@ -18,8 +18,8 @@ struct ReplicateRecorder;
 
 namespace mjcf2vsd::compile::references {
 
-/// The kinds of names an element refers to.
-enum class NameKind { Link, Joint, Geom, Site, Tendon, Mesh, Material, HField };
+/// The kinds of names an element refers to; `Count`, last, is no kind but their number.
+enum class NameKind { Link, Joint, Geom, Site, Tendon, Mesh, Material, HField, Count };
 
 /// One name an element refers to, with the message of its absence (one `{}`, the name)
 /// and the element's source tag.

@@ -29,8 +29,9 @@ std::uint64_t link_index(const apparent::ApparentModel& apparent, const std::str
   return it->second;
 }
 
-/// A joint as the chain's refusals name it: 'shoulder', or "unnamed joint of body 'arm'".
-std::string joint_label(const apparent::ApparentModel& apparent, const apparent::ApparentJoint& joint) {
+/// A joint as the chain's refusals name it: its name alone in quotes ('shoulder'), or by its
+/// body when it has none ("unnamed joint of body 'arm'", "unnamed joint of body #2").
+std::string quoted_name_or_body_label(const apparent::ApparentModel& apparent, const apparent::ApparentJoint& joint) {
   if (joint.joint.name) return fmt::format("'{}'", *joint.joint.name);
   return apparent::unnamed_joint_label(apparent, at_checked(apparent.links, joint.link).body);
 }
@@ -102,8 +103,8 @@ std::expected<LinkChain, LinkChainError> LinkChainBuilder::build() const {
   for (const std::uint64_t j : chain.joints) {
     const apparent::ApparentJoint& joint = at_checked(apparent.joints, j);
     if (joint.joint.type_ == JointType::Ball) {
-      return std::unexpected(LinkChainError{LinkChainError::Unsupported{
-          fmt::format("Chain does not support joint with more than 1 DoF: {}", joint_label(apparent, joint))}});
+      return std::unexpected(LinkChainError{LinkChainError::Unsupported{fmt::format(
+          "Chain does not support joint with more than 1 DoF: {}", quoted_name_or_body_label(apparent, joint))}});
     }
   }
 

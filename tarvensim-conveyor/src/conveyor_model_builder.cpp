@@ -1,4 +1,4 @@
-#include "tarvensim_conveyor/convyor_model_builder.hpp"
+#include "tarvensim_conveyor/conveyor_model_builder.hpp"
 
 #include <cmath>
 #include <memory>
