@@ -109,49 +109,64 @@ STEPPED_BY_THIS_THREAD = "scene data is being stepped by this thread (from a sig
 def test_a_signal_handler_between_rounds_reads_the_data_and_may_not_write_it(model, capsys):
     # A handler runs on the stepping thread between two rounds of its step_n: it reads
     # the resting worlds; a write, a step or an option change is refused, and the call
-    # goes on to its last step.
-    data = started_batch(model, 64, seed=3)
+    # goes on to its last step. A signal that lands in the last round is handled after
+    # the call (as it must be); the test then tries again on a fresh batch.
     zeros = np.zeros((model.num_dof_vel,), np.float32)
-    seen = []
-
-    def handler(signum, frame):
-        print("progress", data.dof_pos[0, 2])
-        seen.append("read")
-        for what, call in [
-            ("step", lambda: model.step(data)),
-            ("step_n", lambda: model.step_n(data, 2)),
-            ("write", lambda: data.set_dof_vel(zeros)),
-            ("reset", lambda: data.reset(model)),
-            ("option", lambda: setattr(model.options, "timestep", model.options.timestep)),
-        ]:
-            try:
-                call()
-                seen.append((what, "no error"))
-            except RuntimeError as error:
-                seen.append((what, str(error)))
-
-    def signal_once_stepping():
-        while True:
-            try:
-                data.dof_pos
-            except RuntimeError:
-                break
-        signal.pthread_kill(threading.main_thread().ident, signal.SIGUSR1)
-
-    saved = signal.signal(signal.SIGUSR1, handler)
-    try:
-        sender = threading.Thread(target=signal_once_stepping)
-        sender.start()
-        model.step_n(data, 1500)
-        sender.join()
-    finally:
-        signal.signal(signal.SIGUSR1, saved)
     refused = [(what, STEPPED_BY_THIS_THREAD) for what in ("step", "step_n", "write", "reset", "option")]
+
+    def stepped_with_a_signal(n):
+        data = started_batch(model, 64, seed=3)
+        seen = []
+
+        def handler(signum, frame):
+            print("progress", data.dof_pos[0, 2])
+            seen.append("read")
+            for what, call in [
+                ("step", lambda: model.step(data)),
+                ("step_n", lambda: model.step_n(data, 2)),
+                ("write", lambda: data.set_dof_vel(zeros)),
+                ("reset", lambda: data.reset(model)),
+                ("option", lambda: setattr(model.options, "timestep", model.options.timestep)),
+            ]:
+                try:
+                    call()
+                    seen.append((what, "no error"))
+                except RuntimeError as error:
+                    seen.append((what, str(error)))
+
+        returned = threading.Event()
+
+        def signal_once_stepping():
+            while not returned.is_set():
+                try:
+                    data.dof_pos
+                except RuntimeError:
+                    signal.pthread_kill(threading.main_thread().ident, signal.SIGUSR1)
+                    return
+
+        saved = signal.signal(signal.SIGUSR1, handler)
+        try:
+            sender = threading.Thread(target=signal_once_stepping)
+            sender.start()
+            try:
+                model.step_n(data, n)
+            finally:
+                returned.set()
+                sender.join()
+        finally:
+            signal.signal(signal.SIGUSR1, saved)
+        return data, seen
+
+    for n in (1500, 1500, 3000, 6000):
+        data, seen = stepped_with_a_signal(n)
+        if seen == ["read"] + refused:
+            break
+        print(f"the signal came after the call of {n} steps: {seen}")
     assert seen == ["read"] + refused
-    assert capsys.readouterr().out.startswith("progress ")
-    # Every world took all 1,500 steps, untouched by the handler.
+    assert "progress " in capsys.readouterr().out
+    # Every world took all its steps, untouched by the handler.
     reference = started_batch(model, 64, seed=3)
-    model.step_n(reference, 1500)
+    model.step_n(reference, n)
     assert state_of(data) == state_of(reference)
 
 
