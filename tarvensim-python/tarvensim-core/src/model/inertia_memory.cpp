@@ -1,7 +1,6 @@
 #include "model/inertia_memory.hpp"
 
 #include <algorithm>
-#include <cstdint>
 
 #include <fmt/format.h>
 
@@ -10,14 +9,21 @@
 
 namespace tarvensim_python::model {
 
-void require_inertia_memory(const tarvensim_core::model::Model& model, std::size_t worlds) {
+InertiaMemory InertiaMemory::of(const tarvensim_core::model::Model& model) {
   const auto& set = model.store().get<tarvensim_core::model::scene::LowPhyScene>().articulations;
-  std::uint64_t largest = 0;
-  for (const auto& articulation : set.articulations) largest = std::max(largest, articulation.dof_count);
-  const double square = static_cast<double>(largest) * static_cast<double>(largest);
-  const double bytes = static_cast<double>(worlds) * static_cast<double>(set.mass_matrix_size) * sizeof(float) +
+  InertiaMemory memory;
+  for (const auto& articulation : set.articulations)
+    memory.largest_tree_dofs = std::max(memory.largest_tree_dofs, articulation.dof_count);
+  memory.mass_matrix_floats = set.mass_matrix_size;
+  return memory;
+}
+
+void InertiaMemory::require(std::size_t worlds) const {
+  const double square = static_cast<double>(largest_tree_dofs) * static_cast<double>(largest_tree_dofs);
+  const double bytes = static_cast<double>(worlds) * static_cast<double>(mass_matrix_floats) * sizeof(float) +
                        2.0 * square * sizeof(double);
-  binding_kit::require_memory(bytes, fmt::format("the joint-space inertia of a {}-DOF tree", largest), "needs");
+  binding_kit::require_memory(bytes, fmt::format("the joint-space inertia of a {}-DOF tree", largest_tree_dofs),
+                              "needs");
 }
 
 }  // namespace tarvensim_python::model

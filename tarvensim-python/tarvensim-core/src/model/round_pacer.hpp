@@ -15,8 +15,11 @@ public:
   /// long beside the cost of a round.
   static constexpr std::chrono::duration<double> kRoundTarget{0.01};
   /// Rounds take at least this many steps (1024 humanoids stepped in rounds of one
-  /// step per world went about 40 % slower than in rounds of ten)...
-  static constexpr std::size_t kStepsInARow = 10;
+  /// step per world went about 40 % slower than in rounds of ten; 128 humanoids, whose
+  /// rounds of twenty fit in the longest round, went a median 8 % faster in rounds of
+  /// twenty than of ten, over 18 alternating runs on a loaded machine: each round ends
+  /// in a join of all workers and takes every world's state back into a core's caches)...
+  static constexpr std::size_t kStepsInARow = 20;
   /// ... as long as they fit in this.
   static constexpr std::chrono::duration<double> kLongestRound{0.04};
 

@@ -13,7 +13,9 @@ namespace py = pybind11;
 namespace tarvensim_python::model {
 
 PySceneModel::PySceneModel(tarvensim_core::model::Model model)
-    : model_(std::move(model)), uid_(model_.store().get<tarvensim_core::model::ModelUid>().value) {}
+    : model_(std::move(model)),
+      uid_(model_.store().get<tarvensim_core::model::ModelUid>().value),
+      inertia_memory_(InertiaMemory::of(model_)) {}
 
 namespace {
 

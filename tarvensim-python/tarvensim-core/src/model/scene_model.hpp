@@ -18,6 +18,7 @@
 #include <pybind11/pybind11.h>
 
 #include "binding_kit/fork_marks.hpp"
+#include "model/inertia_memory.hpp"
 #include "tarvensim_core/model/model.hpp"
 
 namespace tarvensim_python::model {
@@ -35,6 +36,8 @@ public:
   tarvensim_core::model::Model& model_mut();
   /// The identity of the compiled model; scene data made from it carries the same.
   std::uint64_t uid() const { return uid_; }
+  /// The sizes a step's memory check reads, derived once from the articulations.
+  const InertiaMemory& inertia_memory() const { return inertia_memory_; }
 
   /// The `Link` handles, entry i for link i (filled by `new_py_object`).
   const std::vector<pybind11::object>& links() const { return links_; }
@@ -72,6 +75,7 @@ private:
   tarvensim_core::model::Model model_;
   std::unique_ptr<UnlockedUses> unlocked_uses_ = std::make_unique<UnlockedUses>();
   std::uint64_t uid_;
+  InertiaMemory inertia_memory_;
   std::vector<pybind11::object> links_;
   pybind11::object low_;
   // A map, so the lists handed out stay in place while other kinds are added.

@@ -14,7 +14,6 @@
 #include "binding_kit/signal_check.hpp"
 #include "binding_kit/signal_wakeup.hpp"
 #include "internal/per_world.hpp"
-#include "model/inertia_memory.hpp"
 #include "model/round_pacer.hpp"
 #include "tarvensim/plugins/frame/frame_data.hpp"
 #include "tarvensim/simulator.hpp"
@@ -45,46 +44,30 @@ void check_step_count(std::size_t n) {
   if (n > kMax) throw py::value_error(fmt::format("n must be <= {}, got {}", kMax, n));
 }
 
-/// The leaf of a call that runs to its end: every world of the run takes all `n`
-/// steps before the next. A world a step leaves non-finite is recorded and takes no
-/// further step.
-void step_worlds(const tarvensim_core::model::Model& model, const internal::WriteView& worlds, std::size_t n,
-                 UnstableWorldsCollector& unstable) {
-  // The solver backend variable is read once for the run, not once per step.
-  const tarvensim_core::algorithm::impulse_method::SolverBackendScope backend;
-  tarvensim::simulator::Stepper stepper(model);
-  for (std::size_t p = 0; p < worlds.len(); ++p) {
-    InstanceState& world = worlds[p];
-    for (std::size_t k = 0; k < n; ++k) {
-      if (auto stepped = stepper.step(world); !stepped) {
-        unstable.record(worlds.index(p), stepped.error());
-        break;
-      }
-    }
-  }
-}
-
-/// The worlds of a call that steps in rounds, and which of them an earlier round
-/// left non-finite (indexed by world index in the cell).
-struct Round {
+/// The worlds of a call, and which of them an earlier round left non-finite (indexed by
+/// world index in the cell; empty when the call steps in one go, with no round after).
+struct Run {
   const tarvensim_core::model::Model& model;
   std::span<std::uint8_t> stopped;
   UnstableWorldsCollector& unstable;
 };
 
-/// The leaf of a round: every world of the run takes `k` steps before the next. A
-/// world a step leaves non-finite is recorded and takes no further step.
-void step_worlds_in_round(const Round& round, const internal::WriteView& worlds, std::size_t k) {
+/// The leaf of a call or of one of its rounds: every world of the piece takes `k` steps
+/// before the next. A world a step leaves non-finite is recorded (and marked stopped for
+/// the later rounds) and takes no further step.
+void step_worlds(const Run& run, const internal::WriteView& worlds, std::size_t k) {
+  // The solver backend variable is read once for the piece, not once per step.
   const tarvensim_core::algorithm::impulse_method::SolverBackendScope backend;
-  tarvensim::simulator::Stepper stepper(round.model);
+  tarvensim::simulator::Stepper stepper(run.model);
+  const bool in_rounds = !run.stopped.empty();
   for (std::size_t p = 0; p < worlds.len(); ++p) {
     const std::size_t index = worlds.index(p);
-    if (round.stopped[index] != 0) continue;
+    if (in_rounds && run.stopped[index] != 0) continue;
     InstanceState& world = worlds[p];
     for (std::size_t j = 0; j < k; ++j) {
       if (auto stepped = stepper.step(world); !stepped) {
-        round.unstable.record(index, stepped.error());
-        round.stopped[index] = 1;
+        run.unstable.record(index, stepped.error());
+        if (in_rounds) run.stopped[index] = 1;
         break;
       }
     }
@@ -123,7 +106,7 @@ std::optional<std::size_t> step_unlocked(const tarvensim_core::model::Model& mod
                          (known.count() == 0.0 || known * static_cast<double>(n) > RoundPacer::kLongestRound) &&
                          binding_kit::runs_signal_handlers();
   std::vector<std::uint8_t> stopped(in_rounds ? num_worlds : 0, 0);
-  const Round round{model, stopped, unstable};
+  const Run run{model, stopped, unstable};
   RoundPacer pacer(known);
   std::optional<binding_kit::SignalWakeup> wakeup;
   if (in_rounds) wakeup.emplace();
@@ -134,11 +117,7 @@ std::optional<std::size_t> step_unlocked(const tarvensim_core::model::Model& mod
     while (done < n && !raised) {
       const std::size_t k = in_rounds ? std::min(pacer.next(), n - done) : n;
       const auto began = Clock::now();
-      if (in_rounds) {
-        velkora_parallel::parallel_for(view, [&](internal::WriteView run) { step_worlds_in_round(round, run, k); });
-      } else {
-        velkora_parallel::parallel_for(view, [&](internal::WriteView run) { step_worlds(model, run, k, unstable); });
-      }
+      velkora_parallel::parallel_for(view, [&](internal::WriteView piece) { step_worlds(run, piece, k); });
       const Seconds elapsed = Clock::now() - began;
       pacer.record(k, elapsed);
       pace = internal::StepPace{elapsed.count() / static_cast<double>(k), view.len()};
@@ -155,7 +134,7 @@ std::optional<std::size_t> step_unlocked(const tarvensim_core::model::Model& mod
 void run_steps(const PySceneModel& model, const data::PySceneData& data, std::size_t n) {
   require_same_model(model, data.model_uid);
   check_step_count(n);
-  require_inertia_memory(model.model(), data.num_selected());
+  model.inertia_memory().require(data.num_selected());
   // The caller's SceneData holds the cell for the whole call, on this thread.
   internal::SceneDataCell& cell = *data.cell;
   UnstableWorldsCollector unstable;
@@ -165,7 +144,8 @@ void run_steps(const PySceneModel& model, const data::PySceneData& data, std::si
     internal::CellWriter writer(cell, internal::WriterUse::Step, &data.indices);
     internal::WriteView view(std::span(writer.worlds()), data.indices);
     if (!worth_unlocking(view, n)) {
-      velkora_parallel::parallel_for(view, [&](internal::WriteView run) { step_worlds(model.model(), run, n, unstable); });
+      const Run run{model.model(), {}, unstable};
+      velkora_parallel::parallel_for(view, [&](internal::WriteView piece) { step_worlds(run, piece, n); });
     } else {
       const UnlockedModelUse in_use(model);
       interrupted = step_unlocked(model.model(), view, cell.num_worlds(), n, writer.step_pace(), unstable);
