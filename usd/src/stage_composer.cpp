@@ -69,7 +69,7 @@ void StageComposer::compose() {
     std::vector<Site> index;
     std::size_t next_child = 0;
   };
-  std::vector<Site> root_index{Site{&stack, "/", PathMap::identity()}};
+  std::vector<Site> root_index{site_at(&stack, "/", PathMap::identity())};
   std::vector<Open> open;
   open.push_back({&compose_prim("/", root_index, 0, nullptr), std::move(root_index)});
   while (!open.empty()) {
@@ -92,7 +92,7 @@ void StageComposer::compose() {
 
 Prim& StageComposer::compose_prim(std::string path, const std::vector<Site>& index, std::size_t depth,
                                         const Prim* parent) {
-  std::vector<Opinion> here = opinions(index, same_path);
+  std::vector<Opinion> here = opinions(index);
   Prim& prim = stage_.prim_storage_.emplace_back();
   prim.path = std::move(path);
   prim.parent = parent;
@@ -132,8 +132,7 @@ Prim& StageComposer::compose_prim(std::string path, const std::vector<Site>& ind
 }
 
 Property StageComposer::compose_property(const std::string& name, const std::vector<Site>& index) {
-  std::vector<Opinion> here =
-      opinions(index, [&](const std::string& prim_path) { return property_path(prim_path, name); });
+  std::vector<Opinion> here = opinions(index, name);
   Property property;
   property.name = name;
   if (here.empty()) return property;

@@ -36,7 +36,7 @@ Result<void> UsdaParser::namespace_items() {
         if (auto read = reorder("/"); !read) return read;
         continue;
       }
-      if (auto read = prim_header("/", layer_.specs["/"], scopes); !read) return read;
+      if (auto read = prim_header(PathTable::kRoot, layer_.specs["/"], scopes); !read) return read;
       continue;
     }
     if (token.kind == TokenKind::End) return fail(token, "expected '}', found end of file");
@@ -45,15 +45,18 @@ Result<void> UsdaParser::namespace_items() {
       scopes.pop_back();
       continue;
     }
-    // The path is a key of the layer, so pushing a scope does not move it.
-    const std::string& path = *scopes.back().path;
+    Scope scope = scopes.back();
+    if (!scope.is_variant_set && is_specifier(token)) {
+      if (auto read = prim_header(scope.path, *scope.spec, scopes); !read) return read;
+      continue;
+    }
+    // Other items name their prim's path in values and messages: it is built for them.
+    std::string path = layer_.specs.path(scope.path);
     Result<void> read;
-    if (scopes.back().is_variant_set) {
-      read = variant_header(path, scopes.back().set_name, scopes);
-    } else if (is_specifier(token)) {
-      read = prim_header(path, *scopes.back().spec, scopes);
+    if (scope.is_variant_set) {
+      read = variant_header(path, scope.set_name, scopes);
     } else if (token.is(TokenKind::Identifier, "variantSet")) {
-      read = variant_set_header(path, scopes);
+      read = variant_set_header(scope, path, scopes);
     } else if (token.is(TokenKind::Identifier, "reorder") &&
                (peek(1).is(TokenKind::Identifier, "nameChildren") || peek(1).is(TokenKind::Identifier, "properties"))) {
       read = reorder(path);
@@ -70,7 +73,7 @@ Result<void> UsdaParser::open_scope(std::vector<Scope>& scopes, Scope scope) {
   return {};
 }
 
-Result<void> UsdaParser::prim_header(const std::string& parent, Spec& parent_spec, std::vector<Scope>& scopes) {
+Result<void> UsdaParser::prim_header(PathTable::Id parent, Spec& parent_spec, std::vector<Scope>& scopes) {
   const Token& specifier = peek();
   if (!is_specifier(specifier)) {
     return fail(specifier, fmt::format("expected 'def', 'over' or 'class', found {}", describe(specifier)));
@@ -81,21 +84,21 @@ Result<void> UsdaParser::prim_header(const std::string& parent, Spec& parent_spe
   const Token& name = peek();
   if (name.kind != TokenKind::String) return fail(name, fmt::format("expected a prim name, found {}", describe(name)));
   if (!is_identifier(name.text)) return fail(name, "invalid prim name " + tarven_utils::text::debug(name.text));
-  auto [entry, inserted] = layer_.specs.try_emplace(child_path(parent, take().text));
-  const std::string& path = entry->first;
-  if (!inserted) return fail(name, fmt::format("duplicate prim {}", path));
+  auto placed = layer_.specs.try_emplace_child_prim(parent, take().text, Spec{SpecType::Prim, {}});
+  if (!placed.inserted) return fail(name, fmt::format("duplicate prim {}", layer_.specs.path(placed.id)));
   add_child_name(parent_spec, "primChildren", name.text);
-  Spec& spec = entry->second;
-  spec.type = SpecType::Prim;
+  Spec& spec = *placed.spec;
   spec.fields["specifier"] = Value{"specifier", specifier_text};
   if (!type_name.empty()) spec.fields["typeName"] = Value{"token", type_name};
   if (peek().is_punct('(')) {
+    std::string path = layer_.specs.path(placed.id);
     if (auto read = metadata(path, path); !read) return read;
   }
-  return open_scope(scopes, Scope{false, &path, &spec, ""});
+  return open_scope(scopes, Scope{false, placed.id, &spec, ""});
 }
 
-Result<void> UsdaParser::variant_set_header(const std::string& prim_path, std::vector<Scope>& scopes) {
+Result<void> UsdaParser::variant_set_header(const Scope& prim, const std::string& prim_path,
+                                            std::vector<Scope>& scopes) {
   take();
   const Token& set = peek();
   if (set.kind != TokenKind::String || !is_identifier(set.text)) {
@@ -103,10 +106,9 @@ Result<void> UsdaParser::variant_set_header(const std::string& prim_path, std::v
   }
   std::string set_name = take().text;
   if (auto eq = expect_punct('='); !eq) return eq;
-  Spec& prim = layer_.specs[prim_path];
-  add_child_name(prim, "variantSetChildren", set_name);
+  add_child_name(*prim.spec, "variantSetChildren", set_name);
   layer_.specs[variant_set_path(prim_path, set_name)].type = SpecType::VariantSet;
-  return open_scope(scopes, Scope{true, &prim_path, &prim, set_name});
+  return open_scope(scopes, Scope{true, prim.path, prim.spec, set_name});
 }
 
 Result<void> UsdaParser::variant_header(const std::string& prim_path, const std::string& set_name,
@@ -117,13 +119,13 @@ Result<void> UsdaParser::variant_header(const std::string& prim_path, const std:
   }
   std::string variant_name = take().text;
   add_child_name(layer_.specs[variant_set_path(prim_path, set_name)], "variantChildren", variant_name);
-  auto entry = layer_.specs.try_emplace(variant_path(prim_path, set_name, variant_name)).first;
-  const std::string& path = entry->first;
-  entry->second.type = SpecType::Variant;
+  std::string path = variant_path(prim_path, set_name, variant_name);
+  auto placed = layer_.specs.try_emplace(path);
+  placed.spec->type = SpecType::Variant;
   if (peek().is_punct('(')) {
     if (auto read = metadata(path, strip_variant_selections(prim_path)); !read) return read;
   }
-  return open_scope(scopes, Scope{false, &path, &entry->second, ""});
+  return open_scope(scopes, Scope{false, placed.id, placed.spec, ""});
 }
 
 }  // namespace usd

@@ -162,10 +162,10 @@ class UsdaParser {
   /// An open `{`: a prim's or variant's body, or a variant set's list of variants.
   struct Scope {
     bool is_variant_set = false;
-    /// The prim or variant path the body belongs to, or the prim of the variant set: the
-    /// key of its spec in the layer, which stays where it is, so that open scopes hold no
-    /// copies of their paths (whose lengths grow with the depth).
-    const std::string* path = nullptr;
+    /// The prim or variant the body belongs to, or the prim of the variant set, by its
+    /// layer's path entry: open scopes hold no copies of their paths, whose lengths grow
+    /// with the depth.
+    PathTable::Id path = PathTable::kRoot;
     Spec* spec = nullptr;
     std::string set_name;
   };
@@ -177,10 +177,10 @@ class UsdaParser {
   Result<void> open_scope(std::vector<Scope>& scopes, Scope scope);
 
   /// `def Xform "Name" (metadata) {` in the prim or variant `parent` whose spec is `parent_spec`.
-  Result<void> prim_header(const std::string& parent, Spec& parent_spec, std::vector<Scope>& scopes);
+  Result<void> prim_header(PathTable::Id parent, Spec& parent_spec, std::vector<Scope>& scopes);
 
-  /// `variantSet "shape" = {`
-  Result<void> variant_set_header(const std::string& prim_path, std::vector<Scope>& scopes);
+  /// `variantSet "shape" = {` in the prim `prim` (at `prim_path`).
+  Result<void> variant_set_header(const Scope& prim, const std::string& prim_path, std::vector<Scope>& scopes);
 
   /// `"box" (metadata) {` inside a variant set.
   Result<void> variant_header(const std::string& prim_path, const std::string& set_name, std::vector<Scope>& scopes);

@@ -43,11 +43,11 @@ Result<Spec*> UsdaParser::property_spec(const std::string& prim_path, const Toke
   if (!is_namespaced_identifier(name.text))
     return fail(name, "invalid property name " + tarven_utils::text::debug(name.text));
   std::string path = property_path(prim_path, name.text);
-  auto [entry, inserted] = layer_.specs.try_emplace(path, Spec{type, {}});
-  if (!inserted && entry->second.type != type)
+  auto placed = layer_.specs.try_emplace(path, Spec{type, {}});
+  if (!placed.inserted && placed.spec->type != type)
     return fail(name, fmt::format("{} is declared twice as different property kinds", path));
   add_child_name(layer_.specs[prim_path], "properties", name.text);
-  return &entry->second;
+  return placed.spec;
 }
 
 Result<void> UsdaParser::relationship(const std::string& prim_path, const std::string& keyword, bool custom,
