@@ -1,11 +1,12 @@
 #include "usd/stage.hpp"
 
+#include "path_texts.hpp"
 #include "stage_composer.hpp"
 #include "usd/layer_stack.hpp"
 
 namespace usd {
 
-Stage::Stage() : cache_(std::make_unique<LayerCache>()) {}
+Stage::Stage() : cache_(std::make_unique<LayerCache>()), path_texts_(std::make_unique<PathTexts>()) {}
 Stage::Stage(Stage&&) noexcept = default;
 Stage& Stage::operator=(Stage&&) noexcept = default;
 Stage::~Stage() = default;

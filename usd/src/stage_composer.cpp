@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "path_texts.hpp"
 #include "tarven_utils/nesting_limit.hpp"
 #include "tarven_utils/text.hpp"
 #include "usd/list_op_apply.hpp"
@@ -84,17 +85,17 @@ void StageComposer::compose() {
     // A prim whose last child is indexed needs its own index no more: a chain of nested
     // prims then holds one index at a time, not one per level.
     if (top.next_child == parent.children.size()) top.index = {};
-    Prim& prim = compose_prim(child_path(parent.path, child), child_index, open.size(), &parent);
+    Prim& prim = compose_prim(stage_.path_texts_->child(parent.path, child), child_index, open.size(), &parent);
     parent.child_prims.push_back(&prim);
     open.push_back({&prim, std::move(child_index)});
   }
 }
 
-Prim& StageComposer::compose_prim(std::string path, const std::vector<Site>& index, std::size_t depth,
+Prim& StageComposer::compose_prim(std::string_view path, const std::vector<Site>& index, std::size_t depth,
                                         const Prim* parent) {
   std::vector<Opinion> here = opinions(index);
   Prim& prim = stage_.prim_storage_.emplace_back();
-  prim.path = std::move(path);
+  prim.path = path;
   prim.parent = parent;
   stage_.prims_.emplace(prim.path, &prim);
   for (const Opinion& opinion : here) {

@@ -19,7 +19,7 @@ class StageComposer {
 
   /// The prim at `path`, `depth` levels below the pseudo-root (whose parent is none), from
   /// the sites of its index; its children are named, not yet composed.
-  Prim& compose_prim(std::string path, const std::vector<Site>& index, std::size_t depth, const Prim* parent);
+  Prim& compose_prim(std::string_view path, const std::vector<Site>& index, std::size_t depth, const Prim* parent);
   Property compose_property(const std::string& name, const std::vector<Site>& index);
 };
 
