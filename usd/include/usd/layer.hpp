@@ -44,6 +44,10 @@ class SpecMap {
   Spec& operator[](std::string_view path) { return *try_emplace(path).spec; }
   /// `spec` put at `path` unless a spec is there already.
   Placed try_emplace(std::string_view path, Spec spec = {}) { return place(paths_.insert(path), std::move(spec)); }
+  /// `spec` put at the path `parent`'s followed by `text` (".name", "{set=}"), as `try_emplace`.
+  Placed try_emplace_child(Id parent, std::string_view text, Spec spec = {}) {
+    return place(paths_.insert_child(parent, text), std::move(spec));
+  }
   /// `spec` put at the child prim `name` of the prim or variant `parent`, as `try_emplace`.
   Placed try_emplace_child_prim(Id parent, std::string_view name, Spec spec) {
     return place(paths_.insert_child_prim(parent, name), std::move(spec));
