@@ -98,9 +98,9 @@ class UsdStage {
   std::shared_ptr<const usd::Stage> stage_;
   std::vector<const usd::Prim*> prims_;
   /// The composed prims whose path is an absolute path text (the text reader checks each
-  /// name; a crate's names are not checked), by where their path's text lies and its length: the schema
-  /// readers name a prim by the path of `prims()`, and finding it so is neither a copy nor
-  /// a hash of a text whose length grows with the prim's depth.
+  /// name; a crate's names are not checked), by where their path's text lies and its
+  /// length: the schema readers name a prim by the path of `prims()`, and finding it so is
+  /// neither a copy nor a hash of a text whose length grows with the prim's depth.
   OwnPaths own_paths_;
   // Filled lazily by the const queries; a stage is never edited after opening, so an entry
   // stays valid for the stage's life.
