@@ -28,8 +28,8 @@ std::expected<Stage, ParseError> Stage::open(const std::filesystem::path& file) 
 }
 
 const Prim* Stage::prim(std::string_view path) const {
-  auto found = prims_.find(path);
-  return found == prims_.end() ? nullptr : found->second;
+  auto entry = prim_paths_.find(path);
+  return entry && *entry < prims_by_entry_.size() ? prims_by_entry_[*entry] : nullptr;
 }
 
 const Value* Stage::metadata(const std::string& key) const {
