@@ -24,6 +24,7 @@ using tarvensim_collision::low::model::add_prepared_convex_hulls;
 using tarvensim_collision::low::model::ComplexLowCollisionShapes;
 using tarvensim_collision::low::model::hull_faces;
 using tarvensim_mesh_cooking::convex::ConvexHullData;
+using tarvensim_mesh_cooking::pipeline::artifact::PreparedCollisionArtifacts;
 
 std::vector<Vector3f> cube_corners(float h) {
   std::vector<Vector3f> corners;
@@ -55,8 +56,9 @@ double cooked_volume(const ConvexHullData& hull) {
 
 /// The run-time hull built from `hull` by the contact model's compile step.
 const ConvexHull& built(ComplexLowCollisionShapes& shapes, const ConvexHullData& hull) {
-  const std::vector<ConvexHullData> hulls{hull};
-  const auto added = add_prepared_convex_hulls(shapes, hulls);
+  PreparedCollisionArtifacts cooked;
+  cooked.hulls.push_back(hull);
+  const auto added = add_prepared_convex_hulls(shapes, cooked);
   EXPECT_TRUE(added.has_value()) << added.error();
   return *shapes.shape_sets.find_set<ConvexHull>()->get(shapes.convex_hull_ids.back());
 }
@@ -100,7 +102,7 @@ TEST(HullFaces, SliverFaceJoinsItsNeighbour) {
 // Points that span no volume have no faces. A cooked hull without volume keeps its
 // own triangles, as the triangle builder takes them: a two-sided square builds (with
 // the state VolumeTooSmall), a one-sided one has too few triangles and fails the
-// compile step with the construction error's name.
+// compile step with the construction error's name and the mesh whose cooking made it.
 TEST(HullFaces, FlatHullsKeepTheirTrianglesOrFailWithTheConstructionError) {
   const std::vector<Vector3f> square{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5f, 0.5f, 0}};
   EXPECT_FALSE(hull_faces(square).has_value());
@@ -113,11 +115,20 @@ TEST(HullFaces, FlatHullsKeepTheirTrianglesOrFailWithTheConstructionError) {
   EXPECT_EQ(two_sided.face_count(), 4u);
   EXPECT_NEAR(two_sided.volume(), 0.0f, 1e-7f);
 
-  const std::vector<ConvexHullData> one_sided{*ConvexHullData::create(square, {{0, 1, 2}, {0, 2, 3}})};
+  PreparedCollisionArtifacts one_sided;
+  const auto cube = one_sided.insert_single_convex_instance(0, cooked(cube_corners(1.0f)));
+  const auto square_hull = one_sided.insert_single_convex_instance(1, *ConvexHullData::create(square, {{0, 1, 2}, {0, 2, 3}}));
+  one_sided.insert_name_instance_ids({{}, "cube", false}, {*cube});
+  one_sided.insert_name_instance_ids({{}, "square", false}, {*square_hull});
   const auto added = add_prepared_convex_hulls(shapes, one_sided);
   ASSERT_FALSE(added.has_value());
-  EXPECT_EQ(added.error(), "failed to create backend convex hull: Degenerate");
-  EXPECT_EQ(shapes.convex_hull_ids.size(), 1u);
+  EXPECT_EQ(added.error(), "failed to create backend convex hull of mesh \"square\": Degenerate");
+  EXPECT_EQ(shapes.convex_hull_ids.size(), 2u);
+
+  // A hull no usage lists is named by its construction error alone.
+  PreparedCollisionArtifacts unlisted;
+  unlisted.hulls.push_back(*ConvexHullData::create(square, {{0, 1, 2}, {0, 2, 3}}));
+  EXPECT_EQ(add_prepared_convex_hulls(shapes, unlisted).error(), "failed to create backend convex hull: Degenerate");
 }
 
 enum class Solid { Sphere, Cylinder, Capsule };

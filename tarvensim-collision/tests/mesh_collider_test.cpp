@@ -53,8 +53,9 @@ TEST(PreparedConvexHulls, CoplanarTrianglesMergeIntoFaces) {
   tarvensim_collision::low::model::ComplexLowCollisionShapes shapes;
   const auto data = tarvensim_mesh_cooking::convex::ConvexHullData::create(box.vertices, triangles_of(box));
   ASSERT_TRUE(data);
-  const std::vector<tarvensim_mesh_cooking::convex::ConvexHullData> hulls{*data, *data};
-  ASSERT_TRUE(tarvensim_collision::low::model::add_prepared_convex_hulls(shapes, hulls));
+  tarvensim_mesh_cooking::pipeline::artifact::PreparedCollisionArtifacts cooked;
+  cooked.hulls = {*data, *data};
+  ASSERT_TRUE(tarvensim_collision::low::model::add_prepared_convex_hulls(shapes, cooked));
   EXPECT_EQ(shapes.convex_hull_ids.size(), 2u);
   EXPECT_NE(shapes.convex_hull_ids[0], shapes.convex_hull_ids[1]);
 }

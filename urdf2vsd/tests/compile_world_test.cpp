@@ -164,6 +164,8 @@ TEST(CompileWorld, GeometryNamesRepeatedAcrossLinksAreQualifiedByTheirLink) {
   EXPECT_EQ(log.text(),
             "urdf2vsd::convert::world|info|geometry names borne by more than one geometry are qualified by their "
             "link, as `{link}/{name}`: `collision`\n");
+  // Neither link has an <inertial>: each is said once.
+  EXPECT_EQ(out.warnings.size(), 2u);
 }
 
 // A floating joint from `world` frees its child: a body of its own, whose free joint it
@@ -182,18 +184,23 @@ TEST(CompileWorld, FloatingJointFromTheWorldIsAFreeJoint) {
   EXPECT_TRUE(out.world.hierarchy.bodies[0].link.children.empty());
 }
 
-// The compile takes a link's mass from its geometries when the file gives 0: the load
-// says so for a 0 that is written.
-TEST(CompileWorld, WrittenZeroMassReplacedByTheGeometriesIsWarned) {
-  const tarven_log_testing::LogCapture log;
+// The compile takes a link's mass from its geometries when the file gives none or 0: the
+// load says so once for each such link that has geometries, naming it and the line.
+TEST(CompileWorld, MassReplacedByTheGeometriesIsWarnedOncePerLink) {
   const std::string collision = R"(<collision><geometry><sphere radius="0.1"/></geometry></collision>)";
+  const std::string visual = R"(<visual><geometry><sphere radius="0.1"/></geometry></visual>)";
   const auto out = compile(robot(R"(<link name="base"><inertial><mass value="0"/></inertial>)" + collision +
                                  R"(</link><link name="frame"><inertial><mass value="0"/></inertial></link>)" +
-                                 R"(<link name="plain">)" + collision + "</link>" + joint("f", "fixed", "base", "frame") +
-                                 joint("p", "fixed", "base", "plain")));
+                                 "\n<link name=\"plain\">" + collision + visual + "</link>" +
+                                 "\n<link name=\"bare\"/>" + "\n<link name=\"massless\"><inertial>\n" + "</inertial>" +
+                                 visual + "</link>" + joint("f", "fixed", "base", "frame") +
+                                 joint("p", "fixed", "base", "plain") + joint("b", "fixed", "base", "bare") +
+                                 joint("m", "fixed", "base", "massless")));
   EXPECT_FALSE(out.world.hierarchy.bodies.at(0).link.inertial.mass.has_value());
-  EXPECT_EQ(log.text(), "urdf2vsd::convert::world|warning|link `base` has mass 0 at line: 1; its mass and inertia are "
-                        "taken from its geometries instead\n");
+  const std::string taken = "; its mass and inertia are taken from its geometries instead";
+  EXPECT_EQ(out.warnings, (std::vector<std::string>{"link `plain` has no <inertial> at line: 2" + taken,
+                                                    "link `massless` has an <inertial> without <mass> at line: 4" + taken,
+                                                    "link `base` has mass 0 at line: 1" + taken}));
 }
 
 TEST(CompileWorld, InertialIsDiagonalisedInTheOriginFrame) {

@@ -22,21 +22,38 @@ const Value* Spec::field(const std::string& name) const {
   return found == fields.end() ? nullptr : &found->second;
 }
 
-const Spec* Layer::spec(const std::string& path) const {
-  auto found = specs.find(path);
-  return found == specs.end() ? nullptr : &found->second;
+SpecMap::Placed SpecMap::place(Id id, Spec spec) {
+  if (slots_.size() < paths_.size()) slots_.resize(paths_.size());
+  std::optional<Spec>& slot = slots_[id];
+  if (slot) return {id, &*slot, false};
+  slot.emplace(std::move(spec));
+  ++size_;
+  return {id, &*slot, true};
 }
 
+const Spec* SpecMap::find(std::string_view path) const {
+  auto id = paths_.find(path);
+  return id ? at(*id) : nullptr;
+}
+
+std::vector<std::pair<std::string, const Spec*>> SpecMap::entries() const {
+  std::vector<std::pair<std::string, const Spec*>> out;
+  out.reserve(size_);
+  for (std::size_t id = 0; id < slots_.size(); ++id) {
+    if (slots_[id]) out.emplace_back(paths_.text(static_cast<Id>(id)), &*slots_[id]);
+  }
+  return out;
+}
+
+const Spec* Layer::spec(std::string_view path) const { return specs.find(path); }
+
 std::string Layer::dump() const {
-  std::vector<const std::pair<const std::string, Spec>*> entries;
-  entries.reserve(specs.size());
-  for (const auto& entry : specs) entries.push_back(&entry);
-  std::ranges::sort(entries, {}, [](const auto* entry) -> const std::string& { return entry->first; });
+  auto entries = specs.entries();
+  std::ranges::sort(entries, {}, [](const auto& entry) -> const std::string& { return entry.first; });
   std::string out;
-  for (const auto* entry : entries) {
-    const auto& [path, spec] = *entry;
-    out += path + " " + std::string(spec_type_name(spec.type)) + "\n";
-    for (const auto& [name, value] : spec.fields) out += "  " + name + " = " + value.render() + "\n";
+  for (const auto& [path, spec] : entries) {
+    out += path + " " + std::string(spec_type_name(spec->type)) + "\n";
+    for (const auto& [name, value] : spec->fields) out += "  " + name + " = " + value.render() + "\n";
   }
   return out;
 }

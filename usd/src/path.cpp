@@ -73,10 +73,6 @@ std::string child_path(std::string_view parent, std::string_view name) {
 
 std::string property_path(std::string_view prim, std::string_view name) { return joined(prim, ".", name); }
 
-std::string variant_set_path(std::string_view prim, std::string_view set) {
-  return std::string(prim) + "{" + std::string(set) + "=}";
-}
-
 std::string variant_path(std::string_view prim, std::string_view set, std::string_view variant) {
   return std::string(prim) + "{" + std::string(set) + "=" + std::string(variant) + "}";
 }

@@ -56,13 +56,45 @@ std::vector<AuthoredArc> composed_arcs(const std::vector<Opinion>& here, const s
 
 }  // namespace
 
+Site site_at(const LayerStack* stack, std::string path, PathMap map) {
+  Site site{stack, std::move(path), std::move(map), {}};
+  for (const Layer* layer : stack->layers) site.entries.push_back(layer->specs.paths().find(site.path));
+  return site;
+}
+
+Site child_site(const Site& parent, std::string_view name) {
+  Site site{parent.stack, child_path(parent.path, name), parent.map, {}};
+  for (std::size_t i = 0; i < parent.entries.size(); ++i) {
+    const PathTable& paths = parent.stack->layers[i]->specs.paths();
+    const std::optional<PathTable::Id>& entry = parent.entries[i];
+    site.entries.push_back(entry ? paths.find_child_prim(*entry, name) : std::nullopt);
+  }
+  return site;
+}
+
+std::vector<Opinion> opinions(std::span<const Site> sites, std::string_view property) {
+  std::string property_text = property.empty() ? "" : "." + std::string(property);
+  std::vector<Opinion> out;
+  for (const Site& site : sites) {
+    for (std::size_t i = 0; i < site.entries.size(); ++i) {
+      if (!site.entries[i]) continue;
+      const Layer* layer = site.stack->layers[i];
+      std::optional<PathTable::Id> entry = site.entries[i];
+      if (!property.empty()) entry = layer->specs.paths().find_child(*entry, property_text);
+      if (const Spec* spec = entry ? layer->specs.at(*entry) : nullptr) out.push_back({layer, spec, &site});
+    }
+  }
+  return out;
+}
+
 std::vector<Site> PrimIndexer::child_index(const std::vector<Site>& parent, const std::string& name) {
   Expansion expansion;
   for (const Site& site : parent) {
-    std::string path = child_path(site.path, name);
+    Site child = child_site(site, name);
     bool known = false;
-    for (const Site& present : expansion.sites) known = known || (present.stack == site.stack && present.path == path);
-    if (!known) expand(Site{site.stack, std::move(path), site.map}, expansion);
+    for (const Site& present : expansion.sites)
+      known = known || (present.stack == child.stack && present.path == child.path);
+    if (!known) expand(std::move(child), expansion);
   }
   // Specializes are weaker than every other arc, their own specializes included.
   while (!expansion.specializes.empty()) {
@@ -108,7 +140,7 @@ PrimIndexer::Expanding PrimIndexer::begin(Site site, Expansion& expansion) {
   expanding.site = expansion.sites.size();
   expansion.visiting.push_back(expanding.site);
   const Site& added = expansion.sites.emplace_back(std::move(site));
-  expanding.here = opinions(std::span(&added, 1), same_path);
+  expanding.here = opinions(std::span(&added, 1));
   for (Opinion& opinion : expanding.here) opinion.site = nullptr;  // the site list grows
   // Most sites author no such arc, and the instance is a copy of a path as long as the depth.
   if (authors_mapped_arc(expanding.here)) expanding.instance = added.map.map(strip_variant_selections(added.path));
@@ -126,7 +158,7 @@ std::optional<Site> PrimIndexer::next_site(Expanding& expanding, Expansion& expa
         while (expanding.next < expanding.names.size()) {
           const std::string& target = expanding.names[expanding.next++];
           if (is_cycle(site.stack, target, site, expansion)) continue;
-          return Site{site.stack, target, site.map.with(target, *expanding.instance)};
+          return site_at(site.stack, target, site.map.with(target, *expanding.instance));
         }
         expanding.names.clear();
         for (auto opinion = expanding.here.rbegin(); opinion != expanding.here.rend(); ++opinion) {
@@ -140,7 +172,7 @@ std::optional<Site> PrimIndexer::next_site(Expanding& expanding, Expansion& expa
         while (expanding.next < expanding.names.size()) {
           const std::string& set = expanding.names[expanding.next++];
           std::string selection = variant_selection(set, expansion);
-          if (!selection.empty()) return Site{site.stack, variant_path(site.path, set, selection), site.map};
+          if (!selection.empty()) return site_at(site.stack, variant_path(site.path, set, selection), site.map);
         }
         if (expanding.instance) expanding.authored = composed_arcs(expanding.here, "references");
         expanding.arcs = Arcs::References;
@@ -168,7 +200,7 @@ void PrimIndexer::finish(const Expanding& expanding, Expansion& expansion) {
   for (const std::string& target : composed_paths(expanding.here, "specializes")) {
     if (is_cycle(site.stack, target, site, expansion)) continue;
     if (expanding.instance)
-      expansion.specializes.push_back(Site{site.stack, target, site.map.with(target, *expanding.instance)});
+      expansion.specializes.push_back(site_at(site.stack, target, site.map.with(target, *expanding.instance)));
   }
   expansion.visiting.pop_back();
 }
@@ -193,7 +225,7 @@ bool PrimIndexer::is_cycle(const LayerStack* stack, const std::string& path, con
 
 /// The strongest selection of `set` among every opinion met so far.
 std::string PrimIndexer::variant_selection(const std::string& set, const Expansion& expansion) const {
-  for (const Opinion& opinion : opinions(expansion.sites, same_path)) {
+  for (const Opinion& opinion : opinions(expansion.sites)) {
     const Value* value = opinion.spec->field("variantSelection");
     const Dictionary* selections = value ? value->get<Dictionary>() : nullptr;
     if (!selections || !selections->entries.contains(set)) continue;
@@ -259,7 +291,7 @@ std::optional<Site> PrimIndexer::arc_site(const Site& site, const std::string& i
                                    debug(target), debug(instance))});
     return std::nullopt;
   }
-  return Site{stack, target, PathMap::from(target, instance)};
+  return site_at(stack, target, PathMap::from(target, instance));
 }
 
 }  // namespace usd

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,7 +26,16 @@ struct Site {
   std::string path;
   /// From the stack's namespace into the stage's.
   PathMap map = PathMap::identity();
+  /// The entry of `path` in each layer's path table, in the stack's order; none where the
+  /// layer holds nothing at or under it. Specs are found by these entries, a child's from
+  /// its parent's, so that no look-up reads a path's text, whose length grows with the depth.
+  std::vector<std::optional<PathTable::Id>> entries;
 };
+
+/// The site at `path`, its entries found from the path's text.
+Site site_at(const LayerStack* stack, std::string path, PathMap map);
+/// The site of the child prim `name` of `parent`, its entries found from the parent's.
+Site child_site(const Site& parent, std::string_view name);
 
 /// A spec of one site, with the layer that holds it.
 struct Opinion {
@@ -40,22 +50,8 @@ struct AuthoredArc {
   const Layer* layer;
 };
 
-/// The `path_of` of `opinions` that keeps a site's own path.
-inline const std::string& same_path(const std::string& path) { return path; }
-
-/// The specs at `path` of each site, strongest first; `path_of` turns a site's prim
-/// path into the wanted spec path (a property path, say), or returns the path it is given.
-template <class PathOf>
-std::vector<Opinion> opinions(std::span<const Site> sites, PathOf path_of) {
-  std::vector<Opinion> out;
-  for (const Site& site : sites) {
-    decltype(auto) path = path_of(site.path);
-    for (const Layer* layer : site.stack->layers) {
-      if (const Spec* spec = layer->spec(path)) out.push_back({layer, spec, &site});
-    }
-  }
-  return out;
-}
+/// The specs of each site, strongest first: of the site's prim, or of its property `property`.
+std::vector<Opinion> opinions(std::span<const Site> sites, std::string_view property = {});
 
 class PrimIndexer {
  public:

@@ -1,11 +1,12 @@
 #include "usd/stage.hpp"
 
+#include "path_texts.hpp"
 #include "stage_composer.hpp"
 #include "usd/layer_stack.hpp"
 
 namespace usd {
 
-Stage::Stage() : cache_(std::make_unique<LayerCache>()) {}
+Stage::Stage() : cache_(std::make_unique<LayerCache>()), path_texts_(std::make_unique<PathTexts>()) {}
 Stage::Stage(Stage&&) noexcept = default;
 Stage& Stage::operator=(Stage&&) noexcept = default;
 Stage::~Stage() = default;
@@ -27,8 +28,8 @@ std::expected<Stage, ParseError> Stage::open(const std::filesystem::path& file) 
 }
 
 const Prim* Stage::prim(std::string_view path) const {
-  auto found = prims_.find(path);
-  return found == prims_.end() ? nullptr : found->second;
+  auto entry = prim_paths_.find(path);
+  return entry && *entry < prims_by_entry_.size() ? prims_by_entry_[*entry] : nullptr;
 }
 
 const Value* Stage::metadata(const std::string& key) const {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "path_texts.hpp"
 #include "tarven_utils/nesting_limit.hpp"
 #include "tarven_utils/text.hpp"
 #include "usd/list_op_apply.hpp"
@@ -66,12 +67,13 @@ void StageComposer::compose() {
   // the order of the prims.
   struct Open {
     Prim* prim;
+    PathTable::Id entry;
     std::vector<Site> index;
     std::size_t next_child = 0;
   };
-  std::vector<Site> root_index{Site{&stack, "/", PathMap::identity()}};
+  std::vector<Site> root_index{site_at(&stack, "/", PathMap::identity())};
   std::vector<Open> open;
-  open.push_back({&compose_prim("/", root_index, 0, nullptr), std::move(root_index)});
+  open.push_back({&compose_prim("/", PathTable::kRoot, root_index, 0, nullptr), PathTable::kRoot, std::move(root_index)});
   while (!open.empty()) {
     Open& top = open.back();
     if (top.next_child == top.prim->children.size()) {
@@ -84,19 +86,21 @@ void StageComposer::compose() {
     // A prim whose last child is indexed needs its own index no more: a chain of nested
     // prims then holds one index at a time, not one per level.
     if (top.next_child == parent.children.size()) top.index = {};
-    Prim& prim = compose_prim(child_path(parent.path, child), child_index, open.size(), &parent);
+    PathTable::Id entry = stage_.prim_paths_.insert_child_prim(top.entry, child);
+    Prim& prim = compose_prim(stage_.path_texts_->child(parent.path, child), entry, child_index, open.size(), &parent);
     parent.child_prims.push_back(&prim);
-    open.push_back({&prim, std::move(child_index)});
+    open.push_back({&prim, entry, std::move(child_index)});
   }
 }
 
-Prim& StageComposer::compose_prim(std::string path, const std::vector<Site>& index, std::size_t depth,
-                                        const Prim* parent) {
-  std::vector<Opinion> here = opinions(index, same_path);
+Prim& StageComposer::compose_prim(std::string_view path, PathTable::Id entry, const std::vector<Site>& index,
+                                  std::size_t depth, const Prim* parent) {
+  std::vector<Opinion> here = opinions(index);
   Prim& prim = stage_.prim_storage_.emplace_back();
-  prim.path = std::move(path);
+  prim.path = path;
   prim.parent = parent;
-  stage_.prims_.emplace(prim.path, &prim);
+  if (stage_.prims_by_entry_.size() <= entry) stage_.prims_by_entry_.resize(entry + 1, nullptr);
+  stage_.prims_by_entry_[entry] = &prim;
   for (const Opinion& opinion : here) {
     for (const auto& [name, value] : opinion.spec->fields) {
       if (name == "specifier") {
@@ -132,8 +136,7 @@ Prim& StageComposer::compose_prim(std::string path, const std::vector<Site>& ind
 }
 
 Property StageComposer::compose_property(const std::string& name, const std::vector<Site>& index) {
-  std::vector<Opinion> here =
-      opinions(index, [&](const std::string& prim_path) { return property_path(prim_path, name); });
+  std::vector<Opinion> here = opinions(index, name);
   Property property;
   property.name = name;
   if (here.empty()) return property;

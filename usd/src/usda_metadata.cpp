@@ -6,7 +6,7 @@ namespace usd {
 
 using Kind = SyntaxNode::Kind;
 
-Result<void> UsdaParser::metadata(const std::string& path, const std::string& anchor) {
+Result<void> UsdaParser::metadata(Spec& spec, PathTable::Id owner) {
   take();
   while (!peek().is_punct(')')) {
     if (peek().is_punct(';')) {
@@ -14,16 +14,16 @@ Result<void> UsdaParser::metadata(const std::string& path, const std::string& an
       continue;
     }
     if (peek().kind == TokenKind::String) {
-      layer_.specs[path].fields["documentation"] = Value{"string", take().text};
+      spec.fields["documentation"] = Value{"string", take().text};
       continue;
     }
-    if (auto read = metadata_entry(path, anchor); !read) return read;
+    if (auto read = metadata_entry(spec, owner); !read) return read;
   }
   take();
   return {};
 }
 
-Result<void> UsdaParser::metadata_entry(const std::string& path, const std::string& anchor) {
+Result<void> UsdaParser::metadata_entry(Spec& spec, PathTable::Id owner) {
   std::string keyword;
   if (is_list_op_keyword(peek()) && peek(1).kind == TokenKind::Identifier) keyword = take().text;
   const Token& key_token = peek();
@@ -34,7 +34,6 @@ Result<void> UsdaParser::metadata_entry(const std::string& path, const std::stri
   bool is_list_op = field && field->form != MetadataForm::Typed && field->form != MetadataForm::VariantSelection &&
                     field->form != MetadataForm::SubLayers;
   if (!keyword.empty() && !is_list_op) return fail(key_token, fmt::format("'{}' cannot edit {}", keyword, *key));
-  Spec& spec = layer_.specs[path];
   if (!field) {
     auto node = value(1);
     if (!node) return std::unexpected(node.error());
@@ -54,19 +53,19 @@ Result<void> UsdaParser::metadata_entry(const std::string& path, const std::stri
     case MetadataForm::StringListOp: {
       auto names = string_items();
       if (!names) return std::unexpected(names.error());
-      apply_list_edit(list_op_field<std::string>(path, field->field, field->type), keyword, std::move(*names));
+      apply_list_edit(list_op_field<std::string>(spec, field->field, field->type), keyword, std::move(*names));
       return {};
     }
     case MetadataForm::PathListOp: {
-      auto paths = path_items(anchor);
+      auto paths = path_items(owner);
       if (!paths) return std::unexpected(paths.error());
-      apply_list_edit(list_op_field<std::string>(path, field->field, field->type), keyword, std::move(*paths));
+      apply_list_edit(list_op_field<std::string>(spec, field->field, field->type), keyword, std::move(*paths));
       return {};
     }
     case MetadataForm::ArcListOp: {
-      auto arcs = arc_items(anchor);
+      auto arcs = arc_items(owner);
       if (!arcs) return std::unexpected(arcs.error());
-      apply_list_edit(list_op_field<CompositionArc>(path, field->field, field->type), keyword, std::move(*arcs));
+      apply_list_edit(list_op_field<CompositionArc>(spec, field->field, field->type), keyword, std::move(*arcs));
       return {};
     }
     case MetadataForm::VariantSelection: return variant_selection(spec, *field);

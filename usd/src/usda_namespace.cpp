@@ -7,7 +7,7 @@
 
 namespace usd {
 
-Result<void> UsdaParser::reorder(const std::string& prim_path) {
+Result<void> UsdaParser::reorder(Spec& prim) {
   take();
   const Token& what = peek();
   auto name = identifier("nameChildren, properties or rootPrims");
@@ -22,7 +22,7 @@ Result<void> UsdaParser::reorder(const std::string& prim_path) {
   if (auto eq = expect_punct('='); !eq) return eq;
   auto names = string_items();
   if (!names) return std::unexpected(names.error());
-  layer_.specs[prim_path].fields[field] = Value{"token[]", std::move(*names)};
+  prim.fields[field] = Value{"token[]", std::move(*names)};
   return {};
 }
 
@@ -33,10 +33,10 @@ Result<void> UsdaParser::namespace_items() {
     if (scopes.empty()) {
       if (token.kind == TokenKind::End) return {};
       if (token.is(TokenKind::Identifier, "reorder")) {
-        if (auto read = reorder("/"); !read) return read;
+        if (auto read = reorder(layer_.specs["/"]); !read) return read;
         continue;
       }
-      if (auto read = prim_header("/", layer_.specs["/"], scopes); !read) return read;
+      if (auto read = prim_header(PathTable::kRoot, layer_.specs["/"], scopes); !read) return read;
       continue;
     }
     if (token.kind == TokenKind::End) return fail(token, "expected '}', found end of file");
@@ -45,20 +45,20 @@ Result<void> UsdaParser::namespace_items() {
       scopes.pop_back();
       continue;
     }
-    // The path is a key of the layer, so pushing a scope does not move it.
-    const std::string& path = *scopes.back().path;
+    // A copy: reading the item may open a scope, which can move the others.
+    Scope scope = scopes.back();
     Result<void> read;
-    if (scopes.back().is_variant_set) {
-      read = variant_header(path, scopes.back().set_name, scopes);
+    if (scope.is_variant_set) {
+      read = variant_header(scope, scopes);
     } else if (is_specifier(token)) {
-      read = prim_header(path, *scopes.back().spec, scopes);
+      read = prim_header(scope.path, *scope.spec, scopes);
     } else if (token.is(TokenKind::Identifier, "variantSet")) {
-      read = variant_set_header(path, scopes);
+      read = variant_set_header(scope, scopes);
     } else if (token.is(TokenKind::Identifier, "reorder") &&
                (peek(1).is(TokenKind::Identifier, "nameChildren") || peek(1).is(TokenKind::Identifier, "properties"))) {
-      read = reorder(path);
+      read = reorder(*scope.spec);
     } else {
-      read = property(path);
+      read = property(scope);
     }
     if (!read) return read;
   }
@@ -70,7 +70,7 @@ Result<void> UsdaParser::open_scope(std::vector<Scope>& scopes, Scope scope) {
   return {};
 }
 
-Result<void> UsdaParser::prim_header(const std::string& parent, Spec& parent_spec, std::vector<Scope>& scopes) {
+Result<void> UsdaParser::prim_header(PathTable::Id parent, Spec& parent_spec, std::vector<Scope>& scopes) {
   const Token& specifier = peek();
   if (!is_specifier(specifier)) {
     return fail(specifier, fmt::format("expected 'def', 'over' or 'class', found {}", describe(specifier)));
@@ -81,21 +81,19 @@ Result<void> UsdaParser::prim_header(const std::string& parent, Spec& parent_spe
   const Token& name = peek();
   if (name.kind != TokenKind::String) return fail(name, fmt::format("expected a prim name, found {}", describe(name)));
   if (!is_identifier(name.text)) return fail(name, "invalid prim name " + tarven_utils::text::debug(name.text));
-  auto [entry, inserted] = layer_.specs.try_emplace(child_path(parent, take().text));
-  const std::string& path = entry->first;
-  if (!inserted) return fail(name, fmt::format("duplicate prim {}", path));
+  auto placed = layer_.specs.try_emplace_child_prim(parent, take().text, Spec{SpecType::Prim, {}});
+  if (!placed.inserted) return fail(name, fmt::format("duplicate prim {}", layer_.specs.path(placed.id)));
   add_child_name(parent_spec, "primChildren", name.text);
-  Spec& spec = entry->second;
-  spec.type = SpecType::Prim;
+  Spec& spec = *placed.spec;
   spec.fields["specifier"] = Value{"specifier", specifier_text};
   if (!type_name.empty()) spec.fields["typeName"] = Value{"token", type_name};
   if (peek().is_punct('(')) {
-    if (auto read = metadata(path, path); !read) return read;
+    if (auto read = metadata(spec, placed.id); !read) return read;
   }
-  return open_scope(scopes, Scope{false, &path, &spec, ""});
+  return open_scope(scopes, Scope{false, placed.id, &spec, ""});
 }
 
-Result<void> UsdaParser::variant_set_header(const std::string& prim_path, std::vector<Scope>& scopes) {
+Result<void> UsdaParser::variant_set_header(const Scope& prim, std::vector<Scope>& scopes) {
   take();
   const Token& set = peek();
   if (set.kind != TokenKind::String || !is_identifier(set.text)) {
@@ -103,27 +101,25 @@ Result<void> UsdaParser::variant_set_header(const std::string& prim_path, std::v
   }
   std::string set_name = take().text;
   if (auto eq = expect_punct('='); !eq) return eq;
-  Spec& prim = layer_.specs[prim_path];
-  add_child_name(prim, "variantSetChildren", set_name);
-  layer_.specs[variant_set_path(prim_path, set_name)].type = SpecType::VariantSet;
-  return open_scope(scopes, Scope{true, &prim_path, &prim, set_name});
+  add_child_name(*prim.spec, "variantSetChildren", set_name);
+  layer_.specs.try_emplace_child(prim.path, "{" + set_name + "=}").spec->type = SpecType::VariantSet;
+  return open_scope(scopes, Scope{true, prim.path, prim.spec, set_name});
 }
 
-Result<void> UsdaParser::variant_header(const std::string& prim_path, const std::string& set_name,
-                                        std::vector<Scope>& scopes) {
+Result<void> UsdaParser::variant_header(const Scope& set, std::vector<Scope>& scopes) {
   const Token& variant = peek();
   if (variant.kind != TokenKind::String) {
     return fail(variant, fmt::format("expected a variant name, found {}", describe(variant)));
   }
   std::string variant_name = take().text;
-  add_child_name(layer_.specs[variant_set_path(prim_path, set_name)], "variantChildren", variant_name);
-  auto entry = layer_.specs.try_emplace(variant_path(prim_path, set_name, variant_name)).first;
-  const std::string& path = entry->first;
-  entry->second.type = SpecType::Variant;
+  add_child_name(*layer_.specs.try_emplace_child(set.path, "{" + set.set_name + "=}").spec, "variantChildren",
+                 variant_name);
+  auto placed = layer_.specs.try_emplace_child(set.path, "{" + set.set_name + "=" + variant_name + "}");
+  placed.spec->type = SpecType::Variant;
   if (peek().is_punct('(')) {
-    if (auto read = metadata(path, strip_variant_selections(prim_path)); !read) return read;
+    if (auto read = metadata(*placed.spec, placed.id); !read) return read;
   }
-  return open_scope(scopes, Scope{false, &path, &entry->second, ""});
+  return open_scope(scopes, Scope{false, placed.id, placed.spec, ""});
 }
 
 }  // namespace usd

@@ -22,7 +22,7 @@ Result<Layer> UsdaParser::run() {
   Spec& root = layer_.specs["/"];
   root.type = SpecType::PseudoRoot;
   if (peek().is_punct('(')) {
-    if (auto read = metadata("/", "/"); !read) return std::unexpected(read.error());
+    if (auto read = metadata(root, PathTable::kRoot); !read) return std::unexpected(read.error());
   }
   if (auto read = namespace_items(); !read) return std::unexpected(read.error());
   return std::move(layer_);

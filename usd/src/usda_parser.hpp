@@ -15,6 +15,7 @@
 #include "metadata_fields.hpp"
 #include "typed_value.hpp"
 #include "usd/layer.hpp"
+#include "usd/path.hpp"
 #include "usd/parse_error.hpp"
 #include "usda_syntax.hpp"
 #include "usda_token.hpp"
@@ -96,6 +97,10 @@ class UsdaParser {
   /// A path value made absolute against the prim that wrote it.
   Result<std::string> absolute_path(const Token& token, const std::string& anchor);
 
+  /// The path that values written in the prim or variant `owner` are made absolute against:
+  /// its prim's path, built only where a path value is read.
+  std::string anchor_of(PathTable::Id owner) const { return strip_variant_selections(layer_.specs.path(owner)); }
+
   /// None, one item, or a list of items, each read by `item`.
   template <class T, class ReadItem>
   Result<std::vector<T>> items(ReadItem item) {
@@ -122,7 +127,7 @@ class UsdaParser {
     return out;
   }
 
-  Result<std::vector<std::string>> path_items(const std::string& anchor);
+  Result<std::vector<std::string>> path_items(PathTable::Id owner);
 
   Result<std::vector<std::string>> string_items();
 
@@ -130,23 +135,22 @@ class UsdaParser {
   /// (customData) are read and left out.
   Result<LayerOffset> layer_offset();
 
-  Result<std::vector<CompositionArc>> arc_items(const std::string& anchor);
+  Result<std::vector<CompositionArc>> arc_items(PathTable::Id owner);
 
   // ---- metadata -----------------------------------------------------------------------
 
-  /// `( ... )` after a layer header, prim, variant or property: entries stored in the layer spec
-  /// at `path`; paths in them are made absolute against the prim `anchor`.
-  Result<void> metadata(const std::string& path, const std::string& anchor);
+  /// `( ... )` after a layer header, prim, variant or property: entries stored in `spec`;
+  /// paths in them are made absolute against the prim or variant `owner` (`anchor_of`).
+  Result<void> metadata(Spec& spec, PathTable::Id owner);
 
   template <class T>
-  ListOp<T>& list_op_field(const std::string& path, std::string_view field, std::string_view type) {
-    auto [entry, inserted] =
-        layer_.specs[path].fields.try_emplace(std::string(field), Value{std::string(type), ListOp<T>{}});
+  ListOp<T>& list_op_field(Spec& spec, std::string_view field, std::string_view type) {
+    auto [entry, inserted] = spec.fields.try_emplace(std::string(field), Value{std::string(type), ListOp<T>{}});
     if (!entry->second.template get<ListOp<T>>()) entry->second = Value{std::string(type), ListOp<T>{}};
     return std::get<ListOp<T>>(entry->second.data);
   }
 
-  Result<void> metadata_entry(const std::string& path, const std::string& anchor);
+  Result<void> metadata_entry(Spec& spec, PathTable::Id owner);
 
   /// `variants = { string shape = "box" }`
   Result<void> variant_selection(Spec& spec, const MetadataField& field);
@@ -156,16 +160,17 @@ class UsdaParser {
 
   // ---- prims --------------------------------------------------------------------------
 
-  /// `reorder nameChildren = [...]` or `reorder properties = [...]` or `reorder rootPrims`.
-  Result<void> reorder(const std::string& prim_path);
+  /// `reorder nameChildren = [...]` or `reorder properties = [...]` or `reorder rootPrims`,
+  /// stored in the prim's spec.
+  Result<void> reorder(Spec& prim);
 
   /// An open `{`: a prim's or variant's body, or a variant set's list of variants.
   struct Scope {
     bool is_variant_set = false;
-    /// The prim or variant path the body belongs to, or the prim of the variant set: the
-    /// key of its spec in the layer, which stays where it is, so that open scopes hold no
-    /// copies of their paths (whose lengths grow with the depth).
-    const std::string* path = nullptr;
+    /// The prim or variant the body belongs to, or the prim of the variant set, by its
+    /// layer's path entry: open scopes hold no copies of their paths, whose lengths grow
+    /// with the depth.
+    PathTable::Id path = PathTable::kRoot;
     Spec* spec = nullptr;
     std::string set_name;
   };
@@ -177,30 +182,31 @@ class UsdaParser {
   Result<void> open_scope(std::vector<Scope>& scopes, Scope scope);
 
   /// `def Xform "Name" (metadata) {` in the prim or variant `parent` whose spec is `parent_spec`.
-  Result<void> prim_header(const std::string& parent, Spec& parent_spec, std::vector<Scope>& scopes);
+  Result<void> prim_header(PathTable::Id parent, Spec& parent_spec, std::vector<Scope>& scopes);
 
-  /// `variantSet "shape" = {`
-  Result<void> variant_set_header(const std::string& prim_path, std::vector<Scope>& scopes);
+  /// `variantSet "shape" = {` in the prim of `prim`.
+  Result<void> variant_set_header(const Scope& prim, std::vector<Scope>& scopes);
 
-  /// `"box" (metadata) {` inside a variant set.
-  Result<void> variant_header(const std::string& prim_path, const std::string& set_name, std::vector<Scope>& scopes);
+  /// `"box" (metadata) {` inside the variant set scope `set`.
+  Result<void> variant_header(const Scope& set, std::vector<Scope>& scopes);
 
   // ---- properties ---------------------------------------------------------------------
 
-  Result<void> property(const std::string& prim_path);
+  /// A property of the prim or variant of `owner`. Its path's text is built only for a
+  /// message: reading the properties of a deep prim costs their own length, not its depth.
+  Result<void> property(const Scope& owner);
 
-  /// The property's spec, made on first mention; a name held by the other kind of
-  /// property is an error.
-  Result<Spec*> property_spec(const std::string& prim_path, const Token& name, SpecType type);
+  /// The property's spec and path entry, made on first mention; a name held by the other
+  /// kind of property is an error.
+  Result<SpecMap::Placed> property_spec(const Scope& owner, const Token& name, SpecType type);
 
-  Result<void> relationship(const std::string& prim_path, const std::string& keyword, bool custom,
+  Result<void> relationship(const Scope& owner, const std::string& keyword, bool custom,
                             const std::string& variability);
 
-  Result<void> attribute(const std::string& prim_path, const std::string& keyword, bool custom,
-                         const std::string& variability);
+  Result<void> attribute(const Scope& owner, const std::string& keyword, bool custom, const std::string& variability);
 
-  /// `{ 0: value, 1.5: value }`, kept as the number of samples.
-  Result<void> time_samples(const std::string& path, const std::string& type);
+  /// `{ 0: value, 1.5: value }`, kept as the number of samples in the attribute `attribute`.
+  Result<void> time_samples(const SpecMap::Placed& attribute, const std::string& type);
 
   /// Skips a balanced `{ ... }` block (splines are not read).
   Result<void> skip_braces();

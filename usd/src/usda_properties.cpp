@@ -15,7 +15,7 @@ ValueMismatch in_attribute(ValueMismatch mismatch, const std::string& attribute_
 
 }  // namespace
 
-Result<void> UsdaParser::property(const std::string& prim_path) {
+Result<void> UsdaParser::property(const Scope& owner) {
   const Token& start = peek();
   std::string keyword;
   if (is_list_op_keyword(start)) keyword = take().text;
@@ -34,47 +34,45 @@ Result<void> UsdaParser::property(const std::string& prim_path) {
   }
   if (peek().text == "rel") {
     take();
-    return relationship(prim_path, keyword, custom, variability);
+    return relationship(owner, keyword, custom, variability);
   }
-  return attribute(prim_path, keyword, custom, variability);
+  return attribute(owner, keyword, custom, variability);
 }
 
-Result<Spec*> UsdaParser::property_spec(const std::string& prim_path, const Token& name, SpecType type) {
+Result<SpecMap::Placed> UsdaParser::property_spec(const Scope& owner, const Token& name, SpecType type) {
   if (!is_namespaced_identifier(name.text))
     return fail(name, "invalid property name " + tarven_utils::text::debug(name.text));
-  std::string path = property_path(prim_path, name.text);
-  auto [entry, inserted] = layer_.specs.try_emplace(path, Spec{type, {}});
-  if (!inserted && entry->second.type != type)
-    return fail(name, fmt::format("{} is declared twice as different property kinds", path));
-  add_child_name(layer_.specs[prim_path], "properties", name.text);
-  return &entry->second;
+  auto placed = layer_.specs.try_emplace_child(owner.path, "." + name.text, Spec{type, {}});
+  if (!placed.inserted && placed.spec->type != type)
+    return fail(name, fmt::format("{} is declared twice as different property kinds", layer_.specs.path(placed.id)));
+  add_child_name(*owner.spec, "properties", name.text);
+  return placed;
 }
 
-Result<void> UsdaParser::relationship(const std::string& prim_path, const std::string& keyword, bool custom,
+Result<void> UsdaParser::relationship(const Scope& owner, const std::string& keyword, bool custom,
                                       const std::string& variability) {
   const Token& name = peek();
   if (name.kind != TokenKind::Identifier)
     return fail(name, fmt::format("expected a relationship name, found {}", describe(name)));
   take();
-  auto spec = property_spec(prim_path, name, SpecType::Relationship);
-  if (!spec) return std::unexpected(spec.error());
-  if (custom) (*spec)->fields["custom"] = Value{"bool", true};
-  if (!variability.empty()) (*spec)->fields["variability"] = Value{"variability", variability};
-  std::string anchor = strip_variant_selections(prim_path);
+  auto placed = property_spec(owner, name, SpecType::Relationship);
+  if (!placed) return std::unexpected(placed.error());
+  Spec& spec = *placed->spec;
+  if (custom) spec.fields["custom"] = Value{"bool", true};
+  if (!variability.empty()) spec.fields["variability"] = Value{"variability", variability};
   if (peek().is_punct('=')) {
     take();
-    auto targets = path_items(anchor);
+    auto targets = path_items(owner.path);
     if (!targets) return std::unexpected(targets.error());
-    auto& op = list_op_field<std::string>(property_path(prim_path, name.text), "targetPaths", "SdfPathListOp");
-    apply_list_edit(op, keyword, std::move(*targets));
+    apply_list_edit(list_op_field<std::string>(spec, "targetPaths", "SdfPathListOp"), keyword, std::move(*targets));
   } else if (!keyword.empty()) {
     return fail(peek(), fmt::format("expected '=', found {}", describe(peek())));
   }
-  if (peek().is_punct('(')) return metadata(property_path(prim_path, name.text), anchor);
+  if (peek().is_punct('(')) return metadata(spec, owner.path);
   return {};
 }
 
-Result<void> UsdaParser::attribute(const std::string& prim_path, const std::string& keyword, bool custom,
+Result<void> UsdaParser::attribute(const Scope& owner, const std::string& keyword, bool custom,
                                    const std::string& variability) {
   std::string type = take().text;
   if (peek().is_punct('[')) {
@@ -86,13 +84,12 @@ Result<void> UsdaParser::attribute(const std::string& prim_path, const std::stri
   if (name.kind != TokenKind::Identifier)
     return fail(name, fmt::format("expected an attribute name, found {}", describe(name)));
   take();
-  auto spec = property_spec(prim_path, name, SpecType::Attribute);
-  if (!spec) return std::unexpected(spec.error());
-  std::string path = property_path(prim_path, name.text);
-  (*spec)->fields["typeName"] = Value{"token", type};
-  if (custom) (*spec)->fields["custom"] = Value{"bool", true};
-  if (!variability.empty()) (*spec)->fields["variability"] = Value{"variability", variability};
-  std::string anchor = strip_variant_selections(prim_path);
+  auto placed = property_spec(owner, name, SpecType::Attribute);
+  if (!placed) return std::unexpected(placed.error());
+  Spec& spec = *placed->spec;
+  spec.fields["typeName"] = Value{"token", type};
+  if (custom) spec.fields["custom"] = Value{"bool", true};
+  if (!variability.empty()) spec.fields["variability"] = Value{"variability", variability};
 
   std::string suffix;
   if (peek().is_punct('.')) {
@@ -112,30 +109,30 @@ Result<void> UsdaParser::attribute(const std::string& prim_path, const std::stri
     take();
     Result<void> read;
     if (suffix == "connect") {
-      auto sources = path_items(anchor);
+      auto sources = path_items(owner.path);
       if (!sources) return std::unexpected(sources.error());
-      apply_list_edit(list_op_field<std::string>(path, "connectionPaths", "SdfPathListOp"), keyword,
+      apply_list_edit(list_op_field<std::string>(spec, "connectionPaths", "SdfPathListOp"), keyword,
                       std::move(*sources));
     } else if (suffix == "timeSamples") {
-      read = time_samples(path, type);
+      read = time_samples(*placed, type);
     } else if (suffix == "spline") {
       read = skip_braces();
     } else {
       auto node = value(1);
       if (!node) return std::unexpected(node.error());
       auto typed = typed_value(*node, type);
-      if (!typed) return fail(in_attribute(typed.error(), path));
-      layer_.specs[path].fields["default"] = std::move(*typed);
+      if (!typed) return fail(in_attribute(typed.error(), layer_.specs.path(placed->id)));
+      spec.fields["default"] = std::move(*typed);
     }
     if (!read) return read;
   } else if (!suffix.empty()) {
     return fail(peek(), fmt::format("expected '=', found {}", describe(peek())));
   }
-  if (peek().is_punct('(')) return metadata(path, anchor);
+  if (peek().is_punct('(')) return metadata(spec, owner.path);
   return {};
 }
 
-Result<void> UsdaParser::time_samples(const std::string& path, const std::string& type) {
+Result<void> UsdaParser::time_samples(const SpecMap::Placed& attribute, const std::string& type) {
   if (auto open = expect_punct('{'); !open) return open;
   std::size_t count = 0;
   while (!peek().is_punct('}')) {
@@ -146,13 +143,14 @@ Result<void> UsdaParser::time_samples(const std::string& path, const std::string
     if (auto colon = expect_punct(':'); !colon) return colon;
     auto node = value(1);
     if (!node) return std::unexpected(node.error());
-    if (auto typed = typed_value(*node, type); !typed) return fail(in_attribute(typed.error(), path));
+    if (auto typed = typed_value(*node, type); !typed)
+      return fail(in_attribute(typed.error(), layer_.specs.path(attribute.id)));
     ++count;
     if (!peek().is_punct(',')) break;
     take();
   }
   if (auto closed = expect_punct('}'); !closed) return closed;
-  layer_.specs[path].fields["timeSamples"] = Value{"timeSamples", TimeSamples{count}};
+  attribute.spec->fields["timeSamples"] = Value{"timeSamples", TimeSamples{count}};
   return {};
 }
 

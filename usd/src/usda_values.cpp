@@ -81,7 +81,8 @@ Result<std::string> UsdaParser::absolute_path(const Token& token, const std::str
   return *path;
 }
 
-Result<std::vector<std::string>> UsdaParser::path_items(const std::string& anchor) {
+Result<std::vector<std::string>> UsdaParser::path_items(PathTable::Id owner) {
+  std::string anchor = anchor_of(owner);
   return items<std::string>([&]() -> Result<std::string> {
     if (peek().kind != TokenKind::Path) return fail(peek(), fmt::format("expected a path, found {}", describe(peek())));
     return absolute_path(take(), anchor);
@@ -120,7 +121,8 @@ Result<LayerOffset> UsdaParser::layer_offset() {
   return out;
 }
 
-Result<std::vector<CompositionArc>> UsdaParser::arc_items(const std::string& anchor) {
+Result<std::vector<CompositionArc>> UsdaParser::arc_items(PathTable::Id owner) {
+  std::string anchor = anchor_of(owner);
   return items<CompositionArc>([&]() -> Result<CompositionArc> {
     CompositionArc arc;
     if (peek().kind == TokenKind::Asset) arc.asset_path = take().text;

@@ -102,7 +102,7 @@ Layer build_layer(std::string_view bytes, const std::string& file) {
       }
     }
     if (type == SpecType::Attribute) name_attribute_values(spec);
-    if (!layer.specs.emplace(path, std::move(spec)).second)
+    if (!layer.specs.try_emplace(path, std::move(spec)).inserted)
       fail(crate.spec_paths_at, fmt::format("spec {} is given twice", path));
   }
   return layer;

@@ -107,6 +107,40 @@ TEST(CompositionArcs, FiveThousandNestedPrimsComposeAndTraverseDepthFirst) {
   EXPECT_TRUE(prims.back()->children.empty());
 }
 
+// Prim paths share their parents' text where they can: a chain whose paths outgrow a block
+// of text, with a leaf beside some levels (each copies its parent's path), keeps every path
+// whole and findable after the stage has moved.
+TEST(CompositionArcs, ChainWithLeavesBesideItKeepsEachPath) {
+  namespace fs = std::filesystem;
+  constexpr std::size_t kLevels = 3000;
+  constexpr std::size_t kLeafEvery = 500;
+  const std::string name = "Level_with_a_long_name_";
+  fs::path file = fs::temp_directory_path() / ("usd-comb-" + std::to_string(::getpid()) + ".usda");
+  {
+    std::ofstream out(file);
+    out << "#usda 1.0\n";
+    for (std::size_t i = 0; i < kLevels; ++i) out << "def \"" << name << i << "\" {\n";
+    for (std::size_t i = kLevels; i-- > 0;) out << (i % kLeafEvery == 0 ? "def \"Leaf\" {}\n}\n" : "}\n");
+  }
+  std::optional<Stage> stage = Stage::open(file).value();
+  fs::remove(file);
+  Stage moved = std::move(*stage);
+  std::vector<const Prim*> prims = moved.traverse(is_default_traversed);
+  ASSERT_EQ(prims.size(), kLevels + kLevels / kLeafEvery);
+  // Depth first: the chain, then each level's leaf from the deepest up. The paths are too
+  // long to print, so a mismatch is said by its place.
+  std::string path;
+  for (std::size_t i = 0; i < prims.size(); ++i) {
+    const Prim* prim = prims[i];
+    std::string expected = i < kLevels ? (path += "/" + name + std::to_string(i))
+                                       : std::string(prim->parent->path) + "/Leaf";
+    ASSERT_TRUE(prim->path == expected) << "prim " << i;
+    ASSERT_TRUE(moved.prim(expected) == prim) << "prim " << i;
+  }
+  EXPECT_TRUE(prims.back()->parent == prims.front());
+  EXPECT_TRUE(prims[kLevels]->parent == prims[kLevels - kLeafEvery]);
+}
+
 TEST(CompositionArcs, LongChainsOfSublayersAndInheritsCompose) {
   namespace fs = std::filesystem;
   constexpr std::size_t kLength = 2000;

@@ -31,7 +31,6 @@ TEST(Path, SpecPathsOfChildrenPropertiesAndVariants) {
   EXPECT_EQ(child_path("/World", "Robot"), "/World/Robot");
   EXPECT_EQ(child_path("/World{shape=box}", "Cube"), "/World{shape=box}Cube");
   EXPECT_EQ(property_path("/World", "xformOp:translate"), "/World.xformOp:translate");
-  EXPECT_EQ(variant_set_path("/World", "shape"), "/World{shape=}");
   EXPECT_EQ(variant_path("/World", "shape", "box"), "/World{shape=box}");
   EXPECT_EQ(strip_variant_selections("/World{shape=box}Cube{lod=hi}Mesh.points"), "/World/Cube/Mesh.points");
 }

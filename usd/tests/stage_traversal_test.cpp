@@ -15,7 +15,7 @@ TEST(StageTraversal, SkipsInactiveOverOnlyAndClassSubtreesAndEntersInstances) {
   auto stage = Stage::open(fixture("composition/traversal.usda"));
   ASSERT_TRUE(stage) << stage.error().message();
   std::vector<std::string> paths;
-  for (const Prim* prim : stage->traverse(is_default_traversed)) paths.push_back(prim->path);
+  for (const Prim* prim : stage->traverse(is_default_traversed)) paths.emplace_back(prim->path);
   EXPECT_THAT(paths, ElementsAre("/World", "/World/Visible", "/World/Visible/Leaf", "/World/Instance",
                                  "/World/Instance/Part", "/Sets"));
   EXPECT_TRUE(stage->prim("/Template/Part")->abstract);

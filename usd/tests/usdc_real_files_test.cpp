@@ -73,7 +73,7 @@ TEST(UsdcRealFiles, PrimsAndMeshesReadWhole) {
     ASSERT_TRUE(stage) << stage.error().message();
     EXPECT_TRUE(stage->errors().empty());
     std::vector<std::string> prims;
-    for (const Prim* prim : stage->traverse(is_default_traversed)) prims.push_back(prim->path + " " + prim->type_name);
+    for (const Prim* prim : stage->traverse(is_default_traversed)) prims.push_back(std::string(prim->path) + " " + prim->type_name);
     EXPECT_THAT(prims, ElementsAreArray(file.prims));
     std::size_t extents = 0;
     for (const MeshCounts& expected : file.meshes) {

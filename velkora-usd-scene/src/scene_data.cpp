@@ -9,7 +9,7 @@ namespace {
 
 /// Whether the prim is a rigid body or a joint, whose articulation roots their own readers
 /// take.
-std::expected<bool, MessageError> is_body_or_joint(const UsdStage& stage, const std::string& path) {
+std::expected<bool, MessageError> is_body_or_joint(const UsdStage& stage, std::string_view path) {
   auto body = UsdPhysicsBody::exists(stage, path);
   if (!body || *body) return body;
   return UsdPhysicsJoint::exists(stage, path);

@@ -30,18 +30,18 @@ std::expected<UsdStage, MessageError> UsdStage::open(const fs::path& file) {
   auto stage = std::make_shared<const usd::Stage>(std::move(*opened));
 
   // Parents come before their children, so each prim's name alone is checked.
-  std::unordered_map<const char*, const usd::Prim*> own_paths;
+  OwnPaths own_paths;
   for (const usd::Prim* prim : stage->traverse([](const usd::Prim&) { return true; })) {
-    bool under_valid = prim->parent->parent == nullptr || own_paths.contains(prim->parent->path.data());
-    if (under_valid && usd::is_identifier(std::string_view(prim->path).substr(prim->path.rfind('/') + 1)))
-      own_paths.emplace(prim->path.data(), prim);
+    bool under_valid = prim->parent->parent == nullptr || own_paths.contains(own_path_key(prim->parent->path));
+    if (under_valid && usd::is_identifier(prim->path.substr(prim->path.rfind('/') + 1)))
+      own_paths.emplace(own_path_key(prim->path), prim);
   }
   std::vector<const usd::Prim*> prims = stage->traverse(usd::is_default_traversed);
   return UsdStage(std::move(path), std::move(stage), std::move(prims), std::move(own_paths));
 }
 
 UsdStage::UsdStage(std::string path, std::shared_ptr<const usd::Stage> stage, std::vector<const usd::Prim*> prims,
-                   std::unordered_map<const char*, const usd::Prim*> own_paths)
+                   OwnPaths own_paths)
     : path_(std::move(path)),
       stage_(std::move(stage)),
       prims_(std::move(prims)),
@@ -54,8 +54,7 @@ std::expected<PrimRef, MessageError> UsdStage::prim_at(std::string_view path) co
 }
 
 std::expected<const usd::Prim*, MessageError> UsdStage::prim_named(std::string_view path) const {
-  if (auto own = own_paths_.find(path.data()); own != own_paths_.end() && own->second->path.size() == path.size())
-    return own->second;
+  if (auto own = own_paths_.find(own_path_key(path)); own != own_paths_.end()) return own->second;
   if (!usd::is_absolute_scene_path(path))
     return std::unexpected(MessageError{fmt::format("invalid USD path: {}", path)});
   return stage_->prim(path.substr(0, path.find('.')));
@@ -91,7 +90,7 @@ std::expected<transform::AnyXformable, MessageError> UsdStage::xformable(std::st
 std::vector<std::string> UsdStage::root_prim_paths() const {
   std::vector<std::string> roots;
   for (const usd::Prim* prim : prims_)
-    if (prim->parent->parent == nullptr) roots.push_back(prim->path);
+    if (prim->parent->parent == nullptr) roots.emplace_back(prim->path);
   return roots;
 }
 

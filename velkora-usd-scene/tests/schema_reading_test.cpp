@@ -19,7 +19,7 @@ struct CubeRecord : UsdTypedSchemaData<CubeRecord> {
 
   static std::expected<CubeRecord, MessageError> read_typed_schema_view(const UsdStage&, const View& view,
                                                                         UsdSchemaReadContext&) {
-    return CubeRecord{{}, view.prim_path()};
+    return CubeRecord{{}, std::string(view.prim_path())};
   }
 };
 

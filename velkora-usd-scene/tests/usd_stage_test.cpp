@@ -27,7 +27,7 @@ UsdStage open_fixture(const std::string& name) {
 
 std::vector<std::string> prim_paths(const UsdStage& stage) {
   std::vector<std::string> paths;
-  for (const usd::Prim* prim : stage.prims()) paths.push_back(prim->path);
+  for (const usd::Prim* prim : stage.prims()) paths.emplace_back(prim->path);
   return paths;
 }
 
@@ -174,7 +174,7 @@ TEST(UsdStage, NestedPrimsAreFoundByTheirOwnPathsByCopiesAndByPrefixes) {
     ASSERT_EQ(prim->path, path);
     EXPECT_EQ(stage->find_prim(prim->path).value(), prim);
     EXPECT_EQ(stage->find_prim(std::string(prim->path)).value(), prim);
-    EXPECT_EQ(stage->find_prim(prim->path + ".xformOpOrder").value(), prim);
+    EXPECT_EQ(stage->find_prim(std::string(prim->path) + ".xformOpOrder").value(), prim);
     if (parent) {
       EXPECT_EQ(stage->find_prim(std::string_view(prim->path).substr(0, parent->path.size())).value(), parent);
     }

@@ -120,7 +120,7 @@ tarvensim_hl::vsd2model::BuildResult ContactModelBuilder::build(tarvensim_hl::vs
   context.model.add_module(low::model::inertial_parents(scene.links));
   context.model.add_module(low::model::chain_dofs(scene));
   low::model::ComplexLowCollisionShapes shapes;
-  if (auto hulls = low::model::add_prepared_convex_hulls(shapes, context.artifacts.hulls); !hulls) {
+  if (auto hulls = low::model::add_prepared_convex_hulls(shapes, context.artifacts); !hulls) {
     return std::unexpected(CompileError(InvalidScene{std::move(hulls.error())}));
   }
   // Cooked octree i becomes run-time SDF id i.

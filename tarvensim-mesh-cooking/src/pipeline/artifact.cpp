@@ -38,4 +38,25 @@ void PreparedCollisionArtifacts::insert_name_instance_ids(key::MeshUsageKey usag
   usage_instance_ids.insert_or_assign(std::move(usage), std::move(instance_ids));
 }
 
+namespace {
+
+bool holds_hull(const PreparedCollisionInstance& instance, std::size_t hull) {
+  if (const auto* decomposition = std::get_if<ConvexDecomposition>(&instance))
+    return decomposition->first_hull <= hull && hull < decomposition->end_hull;
+  if (const auto* single = std::get_if<SingleConvex>(&instance)) return single->hull == hull;
+  if (const auto* fallback = std::get_if<AabbFallback>(&instance)) return fallback->hull == hull;
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> PreparedCollisionArtifacts::mesh_of_hull(std::size_t hull) const {
+  for (const auto& [usage, instance_ids] : usage_instance_ids) {
+    for (std::size_t id : instance_ids) {
+      if (id < instances.size() && holds_hull(instances[id], hull)) return usage.mesh;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace tarvensim_mesh_cooking::pipeline::artifact

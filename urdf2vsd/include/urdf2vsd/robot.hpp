@@ -21,6 +21,8 @@ struct Pose {
 };
 
 struct Inertial {
+  /// The line of the <inertial> element; none when the link has none.
+  std::optional<std::size_t> line;
   Pose origin;
   double mass = 0.0;
   /// The line of its <mass> element, when it has one.

@@ -22,15 +22,23 @@ std::optional<V> take(std::map<K, V>& map, const K& key) {
   return std::move(node.mapped());
 }
 
+/// Why a link's mass is left to its geometries, with the line that says so: a written 0, an
+/// <inertial> without <mass>, or no <inertial>.
+std::string massless_cause(const urdf::Link& link) {
+  const urdf::Inertial& inertial = link.inertial;
+  if (inertial.mass_line) return fmt::format("has mass 0 at line: {}", *inertial.mass_line);
+  if (inertial.line) return fmt::format("has an <inertial> without <mass> at line: {}", *inertial.line);
+  return fmt::format("has no <inertial> at line: {}", link.line);
+}
+
 /// A mass of 0 leaves the link's mass and inertia to the compile, which takes them from
-/// its geometries' density: said in a warning when the file wrote the 0.
-vsd::physics::Inertia inertial_of(const urdf::Link& link) {
+/// its geometries' density: said in one warning for the link when it has geometries.
+vsd::physics::Inertia inertial_of(const urdf::Link& link, std::vector<std::string>& warnings) {
   const urdf::Inertial& inertial = link.inertial;
   if (inertial.mass == 0.0) {
-    if (inertial.mass_line && (!link.collisions.empty() || !link.visuals.empty())) {
-      TARVEN_LOG_WARN("urdf2vsd::convert::world",
-                      "link `{}` has mass 0 at line: {}; its mass and inertia are taken from its geometries instead",
-                      link.name, *inertial.mass_line);
+    if (!link.collisions.empty() || !link.visuals.empty()) {
+      warnings.push_back(fmt::format("link `{}` {}; its mass and inertia are taken from its geometries instead",
+                                     link.name, massless_cause(link)));
     }
     return {};
   }
@@ -82,7 +90,7 @@ std::expected<Link, std::string> finish_link(const urdf::Link& source, bool root
     link.geoms.push_back(geom::compile_geom(visual, material_name, assets));
     link.geoms.back().name = tables.geom_names->compiled(visual.name, source.name);
   }
-  link.inertial = inertial_of(source);
+  link.inertial = inertial_of(source, tables.warnings);
   link.children = std::move(children);
   return link;
 }

@@ -45,6 +45,8 @@ struct LinkTables {
   /// taken out as the parent is compiled.
   std::map<std::optional<std::string>, std::vector<const urdf::Link*>> link_groups;
   GeomNames* geom_names = nullptr;
+  /// Warnings of the links, said by the load once it succeeds.
+  std::vector<std::string> warnings;
 };
 
 /// Compiles `root` and its subtree. Children are compiled before their parent's own

@@ -1,6 +1,7 @@
 #include "urdf2vsd/convert/world.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 #include <fmt/core.h>
@@ -102,7 +103,9 @@ std::expected<CompiledWorld, LoadError> compile_world(const urdf::Robot& robot) 
   CompiledWorld out;
   auto lowered = transmission::lower_actuators(robot.joints, robot.transmissions, compiled_joint_names);
   if (!lowered) return compile_error(lowered.error());
-  out.warnings = std::move(lowered->warnings);
+  out.warnings = std::move(tables.warnings);
+  out.warnings.insert(out.warnings.end(), std::make_move_iterator(lowered->warnings.begin()),
+                      std::make_move_iterator(lowered->warnings.end()));
 
   vsd::World& world = out.world;
   world.name = robot.name;

@@ -54,6 +54,7 @@ Read<Inertial> read_inertial(const ElementReader& link, std::string_view link_na
   const auto inertial = link.child("inertial");
   if (!inertial) return Inertial{};
   Inertial result;
+  result.line = inertial->element().line;
   auto origin = read_origin(*inertial);
   if (!origin) return std::unexpected(origin.error());
   result.origin = *origin;

@@ -3,11 +3,15 @@
 // A USD layer: its specs by path, each with its fields under their USD field names
 // (specifier, typeName, primChildren, default, targetPaths, ...).
 
+#include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
+#include "usd/path_table.hpp"
 #include "usd/value.hpp"
 
 namespace usd {
@@ -23,15 +27,59 @@ struct Spec {
   const Value* field(const std::string& name) const;
 };
 
+/// A layer's specs by path, the paths held once per prefix in a `PathTable`: the full
+/// paths of nested prims would take memory growing with the square of their depth.
+class SpecMap {
+ public:
+  using Id = PathTable::Id;
+
+  /// A spec's path entry, the spec, and whether it was put there just now.
+  struct Placed {
+    Id id;
+    Spec* spec;
+    bool inserted;
+  };
+
+  /// The spec at `path`, made empty when missing.
+  Spec& operator[](std::string_view path) { return *try_emplace(path).spec; }
+  /// `spec` put at `path` unless a spec is there already.
+  Placed try_emplace(std::string_view path, Spec spec = {}) { return place(paths_.insert(path), std::move(spec)); }
+  /// `spec` put at the path `parent`'s followed by `text` (".name", "{set=}"), as `try_emplace`.
+  Placed try_emplace_child(Id parent, std::string_view text, Spec spec = {}) {
+    return place(paths_.insert_child(parent, text), std::move(spec));
+  }
+  /// `spec` put at the child prim `name` of the prim or variant `parent`, as `try_emplace`.
+  Placed try_emplace_child_prim(Id parent, std::string_view name, Spec spec) {
+    return place(paths_.insert_child_prim(parent, name), std::move(spec));
+  }
+  const Spec* find(std::string_view path) const;
+  /// The spec at the path entry `id`; none when the path is only a prefix of specs' paths.
+  const Spec* at(Id id) const { return id < slots_.size() && slots_[id] ? &*slots_[id] : nullptr; }
+
+  const PathTable& paths() const { return paths_; }
+  std::string path(Id id) const { return paths_.text(id); }
+  /// The number of specs.
+  std::size_t size() const { return size_; }
+  /// Each spec with its path, in no fixed order (dumps and writers; the paths are built).
+  std::vector<std::pair<std::string, const Spec*>> entries() const;
+
+ private:
+  PathTable paths_;
+  /// By path entry; a prefix that has no spec of its own has none. A deque, so that a
+  /// spec stays where it is while others are added.
+  std::deque<std::optional<Spec>> slots_;
+  std::size_t size_ = 0;
+
+  Placed place(Id id, Spec spec);
+};
+
 struct Layer {
   /// The file the layer was read from, as given to the reader.
   std::string identifier;
   /// Paths such as "/", "/World", "/World.size", "/World{shape=}", "/World{shape=box}Cube".
-  /// Hashed rather than ordered: the paths of nested prims share long prefixes, which an
-  /// ordered map compares again at every step of every look-up.
-  std::unordered_map<std::string, Spec> specs;
+  SpecMap specs;
 
-  const Spec* spec(const std::string& path) const;
+  const Spec* spec(std::string_view path) const;
 
   /// One line for each spec in path order ("<path> <spec type>"), then one indented line per
   /// field in name order ("  <field> = <type> <value>").

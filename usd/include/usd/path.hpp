@@ -15,7 +15,6 @@ bool is_namespaced_identifier(std::string_view name);
 
 std::string child_path(std::string_view parent, std::string_view name);
 std::string property_path(std::string_view prim, std::string_view name);
-std::string variant_set_path(std::string_view prim, std::string_view set);
 std::string variant_path(std::string_view prim, std::string_view set, std::string_view variant);
 
 /// Whether `text` is an absolute prim or property path: "/", or "/" then names joined by

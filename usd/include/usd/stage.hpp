@@ -12,17 +12,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "usd/composition_error.hpp"
 #include "usd/layer.hpp"
 #include "usd/parse_error.hpp"
+#include "usd/path_table.hpp"
 
 namespace usd {
 
 class LayerCache;
+class PathTexts;
 
 struct Property {
   std::string name;
@@ -41,7 +42,9 @@ struct Property {
 };
 
 struct Prim {
-  std::string path;
+  /// The prim's absolute path, a view of text its stage keeps: a prim's path shares its
+  /// text with its parent's where the stage can (see `PathTexts`).
+  std::string_view path;
   /// The parent prim, in the same stage; none for the pseudo-root.
   const Prim* parent = nullptr;
   /// "def", "over" or "class": the strongest def or class, else over.
@@ -121,10 +124,13 @@ class Stage {
   const Layer* root_layer_ = nullptr;
   /// The fields of the root layer's pseudo-root.
   std::map<std::string, Value> root_fields_;
-  /// The prims, which never move, and their index by path: each key views its prim's own
-  /// path, so a path's text is held once.
+  /// The prims' paths, the prims, which never move, and their index by path: a path table
+  /// whose entries are made from their parents', so that indexing a deep prim does not
+  /// read (or hash) its whole path.
+  std::unique_ptr<PathTexts> path_texts_;
   std::deque<Prim> prim_storage_;
-  std::unordered_map<std::string_view, const Prim*> prims_;
+  PathTable prim_paths_;
+  std::vector<const Prim*> prims_by_entry_;
   std::vector<CompositionError> errors_;
 
   friend class StageComposer;

@@ -117,9 +117,9 @@ class Writer {
     path("/");
     std::vector<std::uint32_t> spec_paths, spec_sets, spec_types;
     // Specs in path order, so that a layer gives the same bytes however it is held.
-    const std::map<std::string_view, const Spec*> ordered = [&] {
-      std::map<std::string_view, const Spec*> out;
-      for (const auto& [spec_path, spec] : layer.specs) out.emplace(spec_path, &spec);
+    const std::map<std::string, const Spec*> ordered = [&] {
+      std::map<std::string, const Spec*> out;
+      for (auto& [spec_path, spec] : layer.specs.entries()) out.emplace(std::move(spec_path), spec);
       return out;
     }();
     for (const auto& [spec_path, spec_of_path] : ordered) {

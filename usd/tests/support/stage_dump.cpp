@@ -10,7 +10,7 @@ std::string dump_stage(const Stage& stage) {
     return text;
   };
   for (const Prim* prim : stage.traverse([](const Prim&) { return true; })) {
-    out += prim->path + " " + prim->specifier + " " + prim->type_name + " active=" + std::to_string(prim->active) +
+    out += std::string(prim->path) + " " + prim->specifier + " " + prim->type_name + " active=" + std::to_string(prim->active) +
            " defined=" + std::to_string(prim->defined) + " abstract=" + std::to_string(prim->abstract) + "\n";
     out += "  api:" + list(prim->api_schemas) + "\n  children:" + list(prim->children) + "\n";
     for (const auto& [key, value] : prim->metadata) out += "  " + key + " = " + value.render() + "\n";

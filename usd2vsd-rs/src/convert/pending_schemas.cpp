@@ -11,7 +11,7 @@ using velkora_usd_scene::UsdStage;
 
 /// Appends the prim's record of `R`, when it has one, to `out` as `make` turns it.
 template <class R, class Out, class Make>
-std::expected<void, MessageError> collect(const UsdStage& stage, const std::string& path,
+std::expected<void, MessageError> collect(const UsdStage& stage, std::string_view path,
                                           UsdSchemaReadContext& context, Out& out, Make make) {
   auto record = R::read(stage, path, context);
   if (!record) return std::unexpected(record.error());
@@ -19,12 +19,12 @@ std::expected<void, MessageError> collect(const UsdStage& stage, const std::stri
   return {};
 }
 
-std::expected<void, MessageError> collect_prim(const UsdStage& stage, const std::string& path,
+std::expected<void, MessageError> collect_prim(const UsdStage& stage, std::string_view path,
                                                UsdSchemaReadContext& context, PendingSchemas& pending) {
   auto as_is = [](auto record) { return record; };
   auto body = collect<velkora_usd_scene::UsdPhysicsBody>(
       stage, path, context, pending.bodies,
-      [&](velkora_usd_scene::UsdPhysicsBody record) { return PendingRigidBody{path, std::move(record)}; });
+      [&](velkora_usd_scene::UsdPhysicsBody record) { return PendingRigidBody{std::string(path), std::move(record)}; });
   if (!body) return body;
   auto joint = collect<velkora_usd_scene::UsdPhysicsJoint>(stage, path, context, pending.joints, as_is);
   if (!joint) return joint;

@@ -35,7 +35,7 @@ class UsdSchemaView {
   UsdSchemaView(std::shared_ptr<const usd::Stage> stage, const usd::Prim& prim)
       : stage_(std::move(stage)), prim_(&prim) {}
 
-  const std::string& prim_path() const { return prim_->path; }
+  std::string_view prim_path() const { return prim_->path; }
   const usd::Prim& prim() const { return *prim_; }
   const std::shared_ptr<const usd::Stage>& stage() const { return stage_; }
   /// The attribute of exactly this name, whether or not it exists.

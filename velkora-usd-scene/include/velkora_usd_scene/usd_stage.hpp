@@ -3,13 +3,16 @@
 // The importer's handle on one opened, composed stage: its file, the prims to convert in
 // traversal order, stage metadata, and prim transforms cached per path.
 
+#include <cstddef>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "usd/stage.hpp"
@@ -77,17 +80,28 @@ class UsdStage {
   std::vector<UsdDiagnostic> diagnostics() const;
 
  private:
+  /// Where a path's text lies and its length: a prim's path shares its text with its
+  /// ancestors' where the stage can, so the start alone does not tell them apart.
+  using OwnPathKey = std::pair<const char*, std::size_t>;
+  static OwnPathKey own_path_key(std::string_view path) { return {path.data(), path.size()}; }
+  struct OwnPathHash {
+    std::size_t operator()(const OwnPathKey& key) const {
+      return std::hash<const char*>{}(key.first) ^ (std::hash<std::size_t>{}(key.second) * 0x9e3779b97f4a7c15ull);
+    }
+  };
+  using OwnPaths = std::unordered_map<OwnPathKey, const usd::Prim*, OwnPathHash>;
+
   UsdStage(std::string path, std::shared_ptr<const usd::Stage> stage, std::vector<const usd::Prim*> prims,
-           std::unordered_map<const char*, const usd::Prim*> own_paths);
+           OwnPaths own_paths);
 
   std::string path_;
   std::shared_ptr<const usd::Stage> stage_;
   std::vector<const usd::Prim*> prims_;
   /// The composed prims whose path is an absolute path text (the text reader checks each
-  /// name; a crate's names are not checked), by where their path's text lies: the schema
-  /// readers name a prim by the path of `prims()`, and finding it so is neither a copy nor
-  /// a hash of a text whose length grows with the prim's depth.
-  std::unordered_map<const char*, const usd::Prim*> own_paths_;
+  /// name; a crate's names are not checked), by where their path's text lies and its
+  /// length: the schema readers name a prim by the path of `prims()`, and finding it so is
+  /// neither a copy nor a hash of a text whose length grows with the prim's depth.
+  OwnPaths own_paths_;
   // Filled lazily by the const queries; a stage is never edited after opening, so an entry
   // stays valid for the stage's life.
   // Keyed by prim, not by path text, whose length grows with the prim's depth.

@@ -36,7 +36,7 @@ std::expected<std::vector<UsdGeomSubset>, MessageError> material_subsets(const U
 
 std::expected<UsdGeomSubsetClassifier, MessageError> UsdGeomSubsetClassifier::read_typed_schema_view(
     const UsdStage&, const View& view, UsdSchemaReadContext&) {
-  UsdGeomSubsetClassifier classifier{.path = view.prim_path()};
+  UsdGeomSubsetClassifier classifier{.path = std::string(view.prim_path())};
   auto element_type = token_or_string_attribute(view.attribute("elementType"));
   if (!element_type) return std::unexpected(element_type.error());
   classifier.element_type = element_type->value_or("face");

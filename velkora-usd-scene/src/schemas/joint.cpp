@@ -50,7 +50,7 @@ void set_if(T& field, const std::optional<T>& value) {
 std::expected<UsdPhysicsJoint, MessageError> read_joint(const UsdStage& stage, const UsdSchemaView& view,
                                                         UsdSchemaReadContext& context, UsdPhysicsJointKind kind,
                                                         InstancesRead instances) {
-  UsdPhysicsJoint joint{.path = view.prim_path(), .kind = std::move(kind)};
+  UsdPhysicsJoint joint{.path = std::string(view.prim_path()), .kind = std::move(kind)};
   for (const char* name : {"physics:breakForce", "physics:breakTorque"}) {
     auto recorded = record_finite_break(view, name, context);
     if (!recorded) return std::unexpected(recorded.error());

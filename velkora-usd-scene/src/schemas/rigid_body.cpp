@@ -52,7 +52,7 @@ SchemaRead<UsdPhysicsBody> UsdPhysicsBody::read(const UsdStage& stage, std::stri
   auto view = RigidBodyApiView::get(stage, path);
   if (!view) return std::unexpected(view.error());
   if (!*view) return std::nullopt;
-  const std::string& prim_path = (*view)->prim_path();
+  std::string_view prim_path = (*view)->prim_path();
 
   auto recorded = record_authored(**view, RigidBodyApiView::schema_name, kUnsupportedRigidBodyAttributes, context);
   if (!recorded) return std::unexpected(recorded.error());

@@ -8,6 +8,7 @@
 
 #include "phys_collision/shapes/convex_hull_polygons.hpp"
 #include "tarven_log/log.hpp"
+#include "tarven_utils/text.hpp"
 #include "tarvensim_collision/low/model/hull_faces.hpp"
 
 namespace tarvensim_collision::low::model {
@@ -33,14 +34,16 @@ std::optional<std::pair<ConvexHull, ConvexHullConstructState>> collision_hull(
 }  // namespace
 
 std::expected<void, std::string> add_prepared_convex_hulls(
-    ComplexLowCollisionShapes& shapes, std::span<const tarvensim_mesh_cooking::convex::ConvexHullData> hulls) {
+    ComplexLowCollisionShapes& shapes, const tarvensim_mesh_cooking::pipeline::artifact::PreparedCollisionArtifacts& cooked) {
   using phys_collision::shapes::convex_hull::ConvexHullConstructError;
   using phys_collision::shapes::convex_hull::debug;
-  for (const auto& hull : hulls) {
-    auto built = collision_hull(hull);
+  for (std::size_t i = 0; i < cooked.hulls.size(); ++i) {
+    auto built = collision_hull(cooked.hulls[i]);
     if (!built) {
-      return std::unexpected(
-          fmt::format("failed to create backend convex hull: {}", debug(ConvexHullConstructError::Degenerate)));
+      std::optional<std::string> mesh = cooked.mesh_of_hull(i);
+      std::string of_mesh = mesh ? fmt::format(" of mesh {}", tarven_utils::text::debug(*mesh)) : "";
+      return std::unexpected(fmt::format("failed to create backend convex hull{}: {}", of_mesh,
+                                         debug(ConvexHullConstructError::Degenerate)));
     }
     if (built->second != ConvexHullConstructState::Success) {
       TARVEN_LOG_WARN("tarvensim_collision::low::model",

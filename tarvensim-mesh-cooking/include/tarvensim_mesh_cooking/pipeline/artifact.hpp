@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -64,6 +66,10 @@ struct PreparedCollisionArtifacts {
   std::size_t insert_sdf_instance(tarvensim_sdf_cooking::builder::SdfOctreeData octree);
   /// Stores the list under the key, replacing a previous one.
   void insert_name_instance_ids(key::MeshUsageKey usage, std::vector<std::size_t> instance_ids);
+
+  /// The name of the mesh whose cooked instance holds hull `hull`; none for a hull no
+  /// usage lists.
+  std::optional<std::string> mesh_of_hull(std::size_t hull) const;
 };
 
 }  // namespace tarvensim_mesh_cooking::pipeline::artifact

@@ -20,7 +20,7 @@ class AnyXformable {
  public:
   AnyXformable(std::shared_ptr<const usd::Stage> stage, const usd::Prim& prim);
 
-  const std::string& path() const { return prim_->path; }
+  std::string_view path() const { return prim_->path; }
   UsdAttribute attribute(std::string name) const;
 
   /// Whether any entry of "xformOpOrder" is "!resetXformStack!".

@@ -1,0 +1,70 @@
+#pragma once
+
+// Scene paths stored once per prefix. Each entry is its parent entry and the text it adds
+// ("/Name"; "Name" after a variant selection; ".prop"; "{set=variant}"), so n prims nested
+// in each other hold O(n) text, where their full paths would hold O(n²).
+//
+// An entry is found from a path's text by a polynomial hash, which the text gives in one
+// pass and an entry gives from its parent's hash and its own text:
+//     H(a + b) = H(a)·B^|b| + H(b)   (mod 2⁶⁴)
+// A hash match is confirmed by comparing the text with the entry's texts up to the root.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace usd {
+
+class PathTable {
+ public:
+  using Id = std::uint32_t;
+  /// The pseudo-root "/", which adds no text to its children's paths ("/World" adds "/World").
+  static constexpr Id kRoot = 0;
+
+  PathTable();
+
+  /// The entry whose path is `path`; none when there is none.
+  std::optional<Id> find(std::string_view path) const;
+  /// The entry of `path`, made with those of its prefixes that are missing.
+  Id insert(std::string_view path);
+  /// The entry whose path is `parent`'s followed by `text`, made when missing.
+  Id insert_child(Id parent, std::string_view text);
+  /// The entry whose path is `parent`'s followed by `text`; none when there is none.
+  std::optional<Id> find_child(Id parent, std::string_view text) const;
+  /// The child prim `name` of the prim or variant `parent`.
+  Id insert_child_prim(Id parent, std::string_view name);
+  std::optional<Id> find_child_prim(Id parent, std::string_view name) const;
+
+  std::string text(Id id) const;
+  Id parent(Id id) const { return entries_[id].parent; }
+  /// Whether `id` is a variant selection ("{set=variant}"), whose child prims add no '/'.
+  bool is_variant(Id id) const { return id != kRoot && entries_[id].text.ends_with('}'); }
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    Id parent;
+    std::string text;
+    std::uint64_t hash;
+    std::size_t length;
+  };
+  std::deque<Entry> entries_;
+  std::unordered_multimap<std::uint64_t, Id> by_hash_;
+
+  /// The text a child prim `name` of `parent` adds: "/name", or "name" after a variant.
+  std::string child_prim_text(Id parent, std::string_view name) const;
+  /// The entry among those of `hash` whose path is `path`.
+  std::optional<Id> find_hashed(std::uint64_t hash, std::string_view path) const;
+  bool has_path(Id id, std::string_view path) const;
+};
+
+/// Where the last element of an absolute path begins: "/A/B" → 2, "/A{v=x}" → 2,
+/// "/A{v=x}B" → 7, "/A.p" → 2; 0 for a root prim and for text that has no element.
+std::size_t last_element_start(std::string_view path);
+
+}  // namespace usd

@@ -1,0 +1,139 @@
+#include "usd/path_table.hpp"
+
+#include <algorithm>
+
+namespace usd {
+namespace {
+
+constexpr std::uint64_t kBase = 0x100000001b3ull;
+
+std::uint64_t extended(std::uint64_t hash, std::string_view text) {
+  for (char c : text) hash = hash * kBase + static_cast<unsigned char>(c);
+  return hash;
+}
+
+/// The bucket of a polynomial hash, whose low bits alone would spread short texts poorly
+/// (splitmix64's finalizer).
+std::size_t bucket_of(std::uint64_t hash) {
+  hash = (hash ^ (hash >> 30)) * 0xbf58476d1ce4e5b9ull;
+  hash = (hash ^ (hash >> 27)) * 0x94d049bb133111ebull;
+  return static_cast<std::size_t>(hash ^ (hash >> 31));
+}
+
+}  // namespace
+
+std::size_t last_element_start(std::string_view path) {
+  std::size_t start = 0;
+  if (path.ends_with('}')) {
+    std::size_t open = path.rfind('{');
+    start = open == std::string_view::npos ? 0 : open;
+  } else {
+    for (char separator : {'/', '.'}) {
+      std::size_t at = path.rfind(separator);
+      if (at != std::string_view::npos) start = std::max(start, at);
+    }
+    if (std::size_t close = path.rfind('}'); close != std::string_view::npos) start = std::max(start, close + 1);
+  }
+  // The pseudo-root adds no text: "/A" is a root prim's own text, not "/" then "A".
+  return path.substr(0, start) == "/" ? 0 : start;
+}
+
+PathTable::PathTable() { entries_.push_back({kRoot, "", 0, 0}); }
+
+bool PathTable::has_path(Id id, std::string_view path) const {
+  if (entries_[id].length != path.size()) return false;
+  while (id != kRoot) {
+    const Entry& entry = entries_[id];
+    if (!path.ends_with(entry.text)) return false;
+    path.remove_suffix(entry.text.size());
+    id = entry.parent;
+  }
+  return path.empty();
+}
+
+std::optional<PathTable::Id> PathTable::find_hashed(std::uint64_t hash, std::string_view path) const {
+  auto [first, last] = by_hash_.equal_range(bucket_of(hash));
+  for (auto it = first; it != last; ++it) {
+    if (entries_[it->second].hash == hash && has_path(it->second, path)) return it->second;
+  }
+  return std::nullopt;
+}
+
+std::optional<PathTable::Id> PathTable::find(std::string_view path) const {
+  if (path == "/") return kRoot;
+  if (path.empty()) return std::nullopt;
+  return find_hashed(extended(0, path), path);
+}
+
+std::optional<PathTable::Id> PathTable::find_child(Id parent, std::string_view text) const {
+  std::uint64_t hash = extended(entries_[parent].hash, text);
+  auto [first, last] = by_hash_.equal_range(bucket_of(hash));
+  for (auto it = first; it != last; ++it) {
+    const Entry& entry = entries_[it->second];
+    if (entry.hash == hash && entry.parent == parent && entry.text == text) return it->second;
+  }
+  return std::nullopt;
+}
+
+PathTable::Id PathTable::insert_child(Id parent, std::string_view text) {
+  if (auto found = find_child(parent, text)) return *found;
+  std::uint64_t hash = extended(entries_[parent].hash, text);
+  Id id = static_cast<Id>(entries_.size());
+  entries_.push_back({parent, std::string(text), hash, entries_[parent].length + text.size()});
+  by_hash_.emplace(bucket_of(hash), id);
+  return id;
+}
+
+std::string PathTable::child_prim_text(Id parent, std::string_view name) const {
+  if (is_variant(parent)) return std::string(name);
+  std::string text;
+  text.reserve(name.size() + 1);
+  return text.append("/").append(name);
+}
+
+PathTable::Id PathTable::insert_child_prim(Id parent, std::string_view name) {
+  return insert_child(parent, child_prim_text(parent, name));
+}
+
+std::optional<PathTable::Id> PathTable::find_child_prim(Id parent, std::string_view name) const {
+  return find_child(parent, child_prim_text(parent, name));
+}
+
+PathTable::Id PathTable::insert(std::string_view path) {
+  if (path == "/") return kRoot;
+  // The prefixes' hashes from one pass, then the missing elements from the longest prefix
+  // already present: a deep path costs its length, not its length times its depth.
+  std::vector<std::uint64_t> prefix_hash(path.size() + 1, 0);
+  for (std::size_t i = 0; i < path.size(); ++i) prefix_hash[i + 1] = extended(prefix_hash[i], path.substr(i, 1));
+  std::vector<std::size_t> starts;
+  Id parent = kRoot;
+  std::size_t end = path.size();
+  while (end > 0) {
+    std::string_view prefix = path.substr(0, end);
+    if (auto found = find_hashed(prefix_hash[end], prefix)) {
+      parent = *found;
+      break;
+    }
+    starts.push_back(end);
+    end = last_element_start(prefix);
+  }
+  for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
+    std::size_t start = last_element_start(path.substr(0, *it));
+    parent = insert_child(parent, path.substr(start, *it - start));
+  }
+  return parent;
+}
+
+std::string PathTable::text(Id id) const {
+  if (id == kRoot) return "/";
+  std::string out(entries_[id].length, '\0');
+  std::size_t end = out.size();
+  for (; id != kRoot; id = entries_[id].parent) {
+    const std::string& text = entries_[id].text;
+    end -= text.size();
+    std::copy(text.begin(), text.end(), out.begin() + static_cast<std::ptrdiff_t>(end));
+  }
+  return out;
+}
+
+}  // namespace usd
