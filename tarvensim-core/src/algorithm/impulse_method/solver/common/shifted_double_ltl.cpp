@@ -6,6 +6,7 @@
 
 #include "algebra_sparse/factorization/elimination_tree.hpp"
 #include "algebra_sparse/factorization/pivot_floor.hpp"
+#include "algorithm/impulse_method/solver/common/tree_ltl_in_double.hpp"
 #include "tarven_utils/fault.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::common {
@@ -31,53 +32,66 @@ ShiftedDoubleLtl::ShiftedDoubleLtl(algebra_sparse::DMatrixView<Scalar> block, st
   }
 }
 
+namespace {
+
+/// The pivot rule of one attempt: a pivot below its floor is raised to it (the raise added
+/// to `added`), or with `refuse_negative` one below −floor stops the attempt.
+class RaiseToFloor final : public PivotRule {
+public:
+  RaiseToFloor(std::span<const float> floors, std::span<double> added, bool refuse_negative,
+               std::optional<std::uint64_t>& first_raised)
+      : floors_(floors), added_(added), refuse_negative_(refuse_negative), first_raised_(first_raised) {}
+
+  std::optional<double> accept(std::uint64_t k, double pivot) override {
+    const double floor = floors_[k];
+    if (pivot < floor && !first_raised_) first_raised_ = k;
+    if (refuse_negative_ && pivot < -floor) return std::nullopt;
+    if (pivot < floor) {
+      added_[k] += floor - pivot;
+      return floor;
+    }
+    return pivot;
+  }
+
+private:
+  std::span<const float> floors_;
+  std::span<double> added_;
+  bool refuse_negative_;
+  std::optional<std::uint64_t>& first_raised_;
+};
+
+/// Columns of the source copied together into rows of the factor: each row's part of a
+/// tile is then one short run, and each column's part a run down it.
+constexpr std::uint64_t kCopyTile = 8;
+
+}  // namespace
+
 template <class Scalar>
 bool ShiftedDoubleLtl::factorize(algebra_sparse::DMatrixView<Scalar> block, std::span<const float> floors,
                                  double epsilon, bool refuse_negative) {
   const std::uint64_t n = n_;
-  const auto at = [&](std::uint64_t r, std::uint64_t c) -> double& { return factor_[r * n + c]; };
   double largest = 0.0;
   for (std::uint64_t k = 0; k < n; ++k) {
     const auto i = static_cast<Eigen::Index>(k);
     largest = std::max(largest, static_cast<double>(block(i, i)));
   }
-  for (std::uint64_t c = 0; c < n; ++c) {
-    for (std::uint64_t r = c; r < n; ++r) at(r, c) = block(static_cast<Eigen::Index>(r), static_cast<Eigen::Index>(c));
+  // factor(r, c) = H(r, c) for c ≤ r, in tiles of columns.
+  for (std::uint64_t c0 = 0; c0 < n; c0 += kCopyTile) {
+    const std::uint64_t c1 = std::min(n, c0 + kCopyTile);
+    for (std::uint64_t r = c0; r < n; ++r) {
+      double* const row = factor_.data() + r * n;
+      for (std::uint64_t c = c0; c < std::min(c1, r + 1); ++c) {
+        row[c] = block(static_cast<Eigen::Index>(r), static_cast<Eigen::Index>(c));
+      }
+    }
   }
   for (std::uint64_t k = 0; k < n; ++k) {
-    const double h = at(k, k);
+    double& h = factor_[k * n + k];
     added_[k] = epsilon * (h > 0.0 ? h : largest);
-    at(k, k) = h + added_[k];
+    h += added_[k];
   }
-  // Row by row from the last: L(k, k) = √H(k, k), L(k, i) = H(k, i)/L(k, k) for the
-  // ancestors i of k, then H(i, j) −= L(k, i)·L(k, j) for every ancestor i and every j on
-  // i's chain (j = i included). The updates write rows above k only.
-  for (std::uint64_t k = n; k-- > 0;) {
-    double pivot = at(k, k);
-    const double floor = floors[k];
-    if (pivot < floor && !first_raised_) first_raised_ = k;
-    if (refuse_negative && pivot < -floor) return false;
-    if (pivot < floor) {
-      added_[k] += floor - pivot;
-      pivot = floor;
-    }
-    const double l_kk = std::sqrt(pivot);
-    at(k, k) = l_kk;
-    // Row k's chain, nearest ancestor first, with its L: the updates of every ancestor's
-    // row then walk arrays rather than the tree.
-    chain_.clear();
-    chain_l_.clear();
-    for (std::uint64_t i = parents_[k]; i != NO_PARENT; i = parents_[i]) {
-      chain_.push_back(i);
-      chain_l_.push_back(at(k, i) /= l_kk);
-    }
-    for (std::size_t p = 0; p < chain_.size(); ++p) {
-      double* const row = &at(chain_[p], 0);
-      const double l_ki = chain_l_[p];
-      for (std::size_t q = p; q < chain_.size(); ++q) row[chain_[q]] -= l_ki * chain_l_[q];
-    }
-  }
-  return true;
+  RaiseToFloor rule(floors, added_, refuse_negative, first_raised_);
+  return factorize_tree_ltl_in_double(factor_, parents_, rule);
 }
 
 void ShiftedDoubleLtl::solve_in_place(std::span<double> b) const {

@@ -58,9 +58,6 @@ private:
   std::vector<double> factor_;  // row-major n × n: L on and below the diagonal, row k's chain along row k
   std::vector<double> added_;
   std::optional<std::uint64_t> first_raised_;
-  // The chain of the row being eliminated and its L (scratch of `factorize`).
-  std::vector<std::uint64_t> chain_;
-  std::vector<double> chain_l_;
 };
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::common
