@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 #include <Eigen/Core>
@@ -23,6 +24,7 @@ using model::articulation::Articulation;
 using velkora_math::spatial::spatial_inertia::RigidBodyInertia;
 using velkora_math::spatial::transform::PluckerTransform;
 using Matrix6d = Eigen::Matrix<double, 6, 6>;
+using Vector6d = Eigen::Matrix<double, 6, 1>;
 using Axes = Eigen::Matrix<double, 6, Eigen::Dynamic, Eigen::ColMajor, 6, 6>;
 
 Eigen::Matrix3d cross_matrix(const Eigen::Vector3d& v) {
@@ -61,19 +63,52 @@ Axes axis_columns(velkora_math::spatial::subspace_axes::SubspaceAxesView axes) {
   return s;
 }
 
-/// What the walk reads of one link of a long articulation: X_i, IC_i, S_i and the first of
-/// its degrees of freedom in the block.
+/// A link whose parent is not in the articulation (the world).
+constexpr std::uint64_t kNoParent = std::numeric_limits<std::uint64_t>::max();
+
+/// What the walk reads of one link of a long articulation, in the frame of the world
+/// (above the articulation's root): its composite inertia IC_i, its axes S_i, and the first of
+/// its degrees of freedom in the block. `to_link` is ⁱX₀, the motion transform from that
+/// frame to the link's.
 struct ChainLink {
-  Matrix6d x;
+  Matrix6d to_link;
   Matrix6d composite;
   Axes s;
   Eigen::Index dof = 0;
+  std::uint64_t parent = kNoParent;  // the parent's index in the walk's links
 };
 
+/// ⁰Xᵢ = (ⁱX₀)⁻¹ of a motion transform [[E, 0], [B, E]] (a product of `motion_transform`s):
+/// [[Eᵀ, 0], [−Eᵀ B Eᵀ, Eᵀ]].
+Matrix6d inverse_motion_transform(const Matrix6d& x) {
+  const Eigen::Matrix3d et = x.topLeftCorner<3, 3>().transpose();
+  Matrix6d inverse = Matrix6d::Zero();
+  inverse.topLeftCorner<3, 3>() = et;
+  inverse.bottomRightCorner<3, 3>() = et;
+  inverse.bottomLeftCorner<3, 3>() = -et * x.bottomLeftCorner<3, 3>() * et;
+  return inverse;
+}
+
+/// M's strict lower triangle ← the mirror of its strict upper one, in tiles of columns so
+/// that both the reads down the columns and the writes along the rows stay in few lines.
+void mirror_upper_triangle(Eigen::Map<Eigen::MatrixXd>& m) {
+  constexpr Eigen::Index kTile = 8;
+  const Eigen::Index n = m.rows();
+  for (Eigen::Index c0 = 0; c0 < n; c0 += kTile) {
+    const Eigen::Index c1 = std::min(n, c0 + kTile);
+    for (Eigen::Index r = c0; r < n; ++r) {
+      for (Eigen::Index c = c0; c < std::min(c1, r); ++c) m(r, c) = m(c, r);
+    }
+  }
+}
+
 /// The composite-rigid-body algorithm over one articulation (Featherstone, RBDA §6.2), in
-/// double precision, into its column-major block; `links` is scratch for its links.
-///   IC_p += X_iᵀ IC_i X_i;   F = IC_i S_i;   M[d_i, d_i] = S_iᵀ F;
-///   up the path to the root: F = X_jᵀ F, j = parent(j), M[d_j, d_i] = S_jᵀ F = M[d_i, d_j]ᵀ.
+/// double precision and in one frame for every link (the world's), into its column-major
+/// block; `links` is scratch for its links. With ⁱX₀ = Xᵢ·ᵖX₀ (p the parent), each link's
+/// inertia and axes in that frame are I⁰ᵢ = ⁱX₀ᵀ Iᵢ ⁱX₀ and S⁰ᵢ = ⁰Xᵢ Sᵢ; then
+///   IC_p += IC_i;   F = IC_i S⁰ᵢ;   M[d_j, d_i] = S⁰ⱼᵀ F for i and each ancestor j,
+/// a force in one frame being the same force all the way up. The walk writes M[d_j, d_i]
+/// down column d_i, the entries above the diagonal; the ones below it are their mirror.
 void articulation_inertia(const model::scene::LowPhyScene& scene, const model::link::LinkInertias& inertias,
                           std::span<const PluckerTransform> parent_transforms, const Articulation& a,
                           std::span<double> block, std::vector<ChainLink>& links) {
@@ -85,32 +120,42 @@ void articulation_inertia(const model::scene::LowPhyScene& scene, const model::l
   for (std::uint64_t i = start; i < end; ++i) {
     ChainLink& link = links[i - start];
     const auto& joint = joint_of(scene, i);
-    link.x = motion_transform(parent_transforms[i]);
-    link.composite = spatial_inertia(inertias.inertias[i]);
-    link.s = axis_columns(joint_axes(scene, joint));
+    const Axes s = axis_columns(joint_axes(scene, joint));
     const std::uint64_t d = joint.dof_vel_start - a.dof_start;
-    if (joint.dof_vel_start < a.dof_start || d + static_cast<std::uint64_t>(link.s.cols()) > a.dof_count) {
+    if (joint.dof_vel_start < a.dof_start || d + static_cast<std::uint64_t>(s.cols()) > a.dof_count) {
       tarven_utils::fault("Matrix index out of bounds.");
     }
     link.dof = static_cast<Eigen::Index>(d);
     const std::uint64_t p = parent_of(scene, i);
-    if (p != 0 && p < start) tarven_utils::fault("Matrix index out of bounds.");
+    if (p != 0 && (p < start || p >= i)) tarven_utils::fault("Matrix index out of bounds.");
+    link.parent = p == 0 ? kNoParent : p - start;
+    // Then every ancestor's degrees of freedom come before the link's: the walk writes above
+    // the diagonal only.
+    if (p != 0 && links[link.parent].dof + links[link.parent].s.cols() > link.dof) {
+      tarven_utils::fault("a parent's degrees of freedom must come before its child's");
+    }
+    const Matrix6d x = motion_transform(parent_transforms[i]);
+    link.to_link = p == 0 ? x : Matrix6d(x * links[link.parent].to_link);
+    link.composite = link.to_link.transpose() * spatial_inertia(inertias.inertias[i]) * link.to_link;
+    link.s = inverse_motion_transform(link.to_link) * s;
   }
   for (std::uint64_t i = end; i-- > start;) {
     const ChainLink& link = links[i - start];
-    const std::uint64_t p = parent_of(scene, i);
-    if (p != 0) links[p - start].composite += link.x.transpose() * link.composite * link.x;
+    if (link.parent != kNoParent) links[link.parent].composite += link.composite;
     const Eigen::Index k = link.s.cols();
-    Axes f = link.composite * link.s;
+    const Axes f = link.composite * link.s;
     m.block(link.dof, link.dof, k, k) = link.s.transpose() * f;
-    for (std::uint64_t j = i, parent = p; parent != 0; j = parent, parent = parent_of(scene, j)) {
-      f = links[j - start].x.transpose() * f;
-      const ChainLink& up = links[parent - start];
-      const Eigen::Index k_up = up.s.cols();
-      m.block(up.dof, link.dof, k_up, k) = up.s.transpose() * f;
-      m.block(link.dof, up.dof, k, k_up) = m.block(up.dof, link.dof, k_up, k).transpose();
+    double* const column = m.col(link.dof).data();
+    for (std::uint64_t j = link.parent; j != kNoParent; j = links[j].parent) {
+      const ChainLink& up = links[j];
+      if (k == 1 && up.s.cols() == 1) {
+        column[up.dof] = up.s.col(0).dot(f.col(0));
+      } else {
+        m.block(up.dof, link.dof, up.s.cols(), k) = up.s.transpose() * f;
+      }
     }
   }
+  mirror_upper_triangle(m);
 }
 
 /// M[d, d] += the armature of each joint of the articulation.
