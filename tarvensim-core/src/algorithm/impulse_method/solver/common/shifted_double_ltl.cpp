@@ -23,8 +23,12 @@ constexpr double kLargestShift = 1.0;
 
 template <class Scalar>
 ShiftedDoubleLtl::ShiftedDoubleLtl(algebra_sparse::DMatrixView<Scalar> block, std::span<const std::uint64_t> parents,
-                                   std::span<const float> floors)
-    : n_(static_cast<std::uint64_t>(block.rows())), parents_(parents), factor_(n_ * n_), added_(n_) {
+                                   std::span<const float> floors,
+                                   tarven_utils::mem::object::ObjectPoolsCell& pools)
+    : n_(static_cast<std::uint64_t>(block.rows())),
+      parents_(parents),
+      factor_(tarven_utils::mem::object::ObjectPools::take_storage<std::vector<double>>(pools, n_ * n_)),
+      added_(n_) {
   if (parents.size() != n_ || floors.size() != n_) tarven_utils::fault("shifted factorisation needs one entry a row");
   if (factorize(block, floors, 0.0, true)) return;
   for (double epsilon = algebra_sparse::factorization::kRelativePivotFloor;; epsilon *= 4.0) {
@@ -79,25 +83,26 @@ bool ShiftedDoubleLtl::factorize(algebra_sparse::DMatrixView<Scalar> block, std:
   for (std::uint64_t c0 = 0; c0 < n; c0 += kCopyTile) {
     const std::uint64_t c1 = std::min(n, c0 + kCopyTile);
     for (std::uint64_t r = c0; r < n; ++r) {
-      double* const row = factor_.data() + r * n;
+      double* const row = factor_->data() + r * n;
       for (std::uint64_t c = c0; c < std::min(c1, r + 1); ++c) {
         row[c] = block(static_cast<Eigen::Index>(r), static_cast<Eigen::Index>(c));
       }
     }
   }
   for (std::uint64_t k = 0; k < n; ++k) {
-    double& h = factor_[k * n + k];
+    double& h = (*factor_)[k * n + k];
     added_[k] = epsilon * (h > 0.0 ? h : largest);
     h += added_[k];
   }
   RaiseToFloor rule(floors, added_, refuse_negative, first_raised_);
-  return factorize_tree_ltl_in_double(factor_, parents_, rule);
+  return factorize_tree_ltl_in_double(std::span<double>(factor_->data(), n * n), parents_, rule);
 }
 
 void ShiftedDoubleLtl::solve_in_place(std::span<double> b) const {
   if (b.size() != n_) tarven_utils::fault("shifted factorisation needs one entry a row");
   const std::uint64_t n = n_;
-  const auto l = [&](std::uint64_t r, std::uint64_t c) { return factor_[r * n + c]; };
+  const double* const factor = factor_->data();
+  const auto l = [&](std::uint64_t r, std::uint64_t c) { return factor[r * n + c]; };
   // Lᵀ·y = b: row i of Lᵀ couples i with its descendants, which come later. A zero of y
   // (all rows past a unit vector's, and off its chain) hands nothing on.
   for (std::uint64_t i = n; i-- > 0;) {
@@ -134,8 +139,8 @@ void ShiftedDoubleLtl::inverse_to(algebra_sparse::DMatrixViewMut<float> target) 
 }
 
 template ShiftedDoubleLtl::ShiftedDoubleLtl(algebra_sparse::DMatrixView<float>, std::span<const std::uint64_t>,
-                                            std::span<const float>);
+                                            std::span<const float>, tarven_utils::mem::object::ObjectPoolsCell&);
 template ShiftedDoubleLtl::ShiftedDoubleLtl(algebra_sparse::DMatrixView<double>, std::span<const std::uint64_t>,
-                                            std::span<const float>);
+                                            std::span<const float>, tarven_utils::mem::object::ObjectPoolsCell&);
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::common
