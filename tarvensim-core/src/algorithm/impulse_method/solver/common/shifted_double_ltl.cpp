@@ -6,7 +6,7 @@
 
 #include "algebra_sparse/factorization/elimination_tree.hpp"
 #include "algebra_sparse/factorization/pivot_floor.hpp"
-#include "algorithm/impulse_method/solver/common/tree_ltl_in_double.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/tree_ltl_in_double.hpp"
 #include "tarven_utils/fault.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::common {

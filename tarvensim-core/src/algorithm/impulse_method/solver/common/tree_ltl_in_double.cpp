@@ -1,4 +1,4 @@
-#include "algorithm/impulse_method/solver/common/tree_ltl_in_double.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/tree_ltl_in_double.hpp"
 
 #include <algorithm>
 #include <cmath>
