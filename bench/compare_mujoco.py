@@ -77,10 +77,16 @@ def testspeed(path: pathlib.Path, steps: int, threads: int) -> tuple[float, str]
     out = subprocess.run([TESTSPEED, str(path), str(steps), str(threads), "0"], capture_output=True, text=True,
                          check=True, cwd=tempfile.gettempdir()).stdout
     rate = re.search(r"(?:Total steps|Steps) per second\s*:\s*([\d.]+)", out)
+    # It prints whole steps per second: below a thousand, its time per step (in ms, four
+    # decimals) is the finer figure.
+    step_ms = re.search(r"(?:Total time|Time) per step\s*:\s*([\d.]+) ms", out)
     contacts = re.search(r"Contacts per step\s*:\s*([\d.]+)", out)
     if rate is None:
         sys.exit(f"{TESTSPEED} printed no rate:\n{out}")
-    return float(rate.group(1)), contacts.group(1) if contacts else "?"
+    figure = float(rate.group(1))
+    if figure < 1000 and step_ms is not None and float(step_ms.group(1)) > 0:
+        figure = 1e3 / float(step_ms.group(1))
+    return figure, contacts.group(1) if contacts else "?"
 
 
 def mujoco_load_seconds(path: pathlib.Path) -> float:
