@@ -1,7 +1,6 @@
 #include "pipeline/inertia_force/long_chain_inertia.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <limits>
 #include <vector>
@@ -79,15 +78,6 @@ struct ChainLink {
   std::uint64_t parent = kNoParent;  // the parent's index in the walk's links
 };
 
-/// What the column walk reads of a link, packed so that a walk up the chain reads few lines:
-/// S⁰ᵢ when the joint has one degree of freedom, its row in the block, and its parent.
-struct WalkAxis {
-  std::array<double, 6> s;
-  Eigen::Index dof = 0;
-  std::uint64_t parent = kNoParent;
-  bool single = false;
-};
-
 /// ⁰Xᵢ = (ⁱX₀)⁻¹ of a motion transform [[E, 0], [B, E]] (a product of `motion_transform`s):
 /// [[Eᵀ, 0], [−Eᵀ B Eᵀ, Eᵀ]].
 Matrix6d inverse_motion_transform(const Matrix6d& x) {
@@ -121,7 +111,7 @@ void mirror_upper_triangle(Eigen::Map<Eigen::MatrixXd>& m) {
 /// down column d_i, the entries above the diagonal; the ones below it are their mirror.
 void articulation_inertia(const model::scene::LowPhyScene& scene, const model::link::LinkInertias& inertias,
                           std::span<const PluckerTransform> parent_transforms, const Articulation& a,
-                          std::span<double> block, std::vector<ChainLink>& links, std::vector<WalkAxis>& axes) {
+                          std::span<double> block, std::vector<ChainLink>& links) {
   const std::uint64_t start = a.link_start;
   const std::uint64_t end = start + a.link_count;
   const auto n = static_cast<Eigen::Index>(a.dof_count);
@@ -148,11 +138,6 @@ void articulation_inertia(const model::scene::LowPhyScene& scene, const model::l
     link.to_link = p == 0 ? x : Matrix6d(x * links[link.parent].to_link);
     link.composite = link.to_link.transpose() * spatial_inertia(inertias.inertias[i]) * link.to_link;
     link.s = inverse_motion_transform(link.to_link) * s;
-    WalkAxis& axis = axes[i - start];
-    axis.dof = link.dof;
-    axis.parent = link.parent;
-    axis.single = link.s.cols() == 1;
-    if (axis.single) Eigen::Map<Vector6d>(axis.s.data()) = link.s.col(0);
   }
   for (std::uint64_t i = end; i-- > start;) {
     const ChainLink& link = links[i - start];
@@ -161,17 +146,12 @@ void articulation_inertia(const model::scene::LowPhyScene& scene, const model::l
     const Axes f = link.composite * link.s;
     m.block(link.dof, link.dof, k, k) = link.s.transpose() * f;
     double* const column = m.col(link.dof).data();
-    std::array<double, 6> force{};
-    if (k == 1) Eigen::Map<Vector6d>(force.data()) = f.col(0);
-    for (std::uint64_t j = link.parent; j != kNoParent; j = axes[j].parent) {
-      const WalkAxis& up = axes[j];
-      if (k == 1 && up.single) {
-        double sum = 0.0;
-        for (std::size_t e = 0; e < 6; ++e) sum += up.s[e] * force[e];
-        column[up.dof] = sum;
+    for (std::uint64_t j = link.parent; j != kNoParent; j = links[j].parent) {
+      const ChainLink& up = links[j];
+      if (k == 1 && up.s.cols() == 1) {
+        column[up.dof] = up.s.col(0).dot(f.col(0));
       } else {
-        const ChainLink& joint = links[j];
-        m.block(up.dof, link.dof, joint.s.cols(), k) = joint.s.transpose() * f;
+        m.block(up.dof, link.dof, up.s.cols(), k) = up.s.transpose() * f;
       }
     }
   }
@@ -214,7 +194,6 @@ void long_chain_inertia(const model::scene::LowPhyScene& scene, const model::lin
   for (const Articulation& a : scene.articulations.articulations) most_links = std::max(most_links, a.link_count);
   using tarven_utils::mem::object::ObjectPools;
   auto links = ObjectPools::take_for_overwrite<std::vector<ChainLink>>(pools, most_links);
-  auto axes = ObjectPools::take_for_overwrite<std::vector<WalkAxis>>(pools, most_links);
   for (const Articulation& a : scene.articulations.articulations) {
     const std::uint64_t size = a.dof_count * a.dof_count;
     const std::span<double> block = algorithm::link_tree::checked_block(target, a.mass_matrix_offset, size);
@@ -225,7 +204,7 @@ void long_chain_inertia(const model::scene::LowPhyScene& scene, const model::lin
       continue;
     }
     algorithm::link_tree::require_entries("the link list", scene.links.size(), a.link_start + a.link_count);
-    articulation_inertia(scene, inertias, parent_transforms, a, block, *links, *axes);
+    articulation_inertia(scene, inertias, parent_transforms, a, block, *links);
     add_armatures(scene, armatures, a, block);
   }
 }
