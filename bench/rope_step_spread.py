@@ -7,7 +7,8 @@ for each run the median step, the mean, the slowest, and the share of steps over
 the median (a steady step keeps that under 1 %), with the share of those during which the
 kernel did not preempt the process (no involuntary context switch, `ru_nivcsw`): on a
 shared machine another process given the core shows as slow steps too, and those are
-the slow steps the step itself makes. The host's load is printed beside every run.
+the slow steps the step itself makes; and the share of steps that took a page fault
+(`ru_minflt`), memory the step touched anew. The host's load is printed beside every run.
 
     PYTHONPATH=build/python /usr/bin/python3 bench/rope_step_spread.py [--links 100 200] [--runs 5]
         [--steps 1000] [--core K]
@@ -35,17 +36,21 @@ data = tarvensim.SceneData(model)
 step = model.step
 times = []
 switched = []
+faulted = []
 for _ in range(int(sys.argv[2])):
-    before = resource.getrusage(resource.RUSAGE_THREAD).ru_nivcsw
+    before = resource.getrusage(resource.RUSAGE_THREAD)
     began = time.perf_counter_ns()
     step(data)
     times.append(time.perf_counter_ns() - began)
-    switched.append(resource.getrusage(resource.RUSAGE_THREAD).ru_nivcsw != before)
+    after = resource.getrusage(resource.RUSAGE_THREAD)
+    switched.append(after.ru_nivcsw != before.ru_nivcsw)
+    faulted.append(after.ru_minflt != before.ru_minflt)
 median = statistics.median(times)
 slow = [t > %r * median for t in times]
 print(json.dumps({"median": median, "mean": statistics.mean(times), "max": max(times),
                   "slow": sum(slow) / len(times),
                   "slow_unswitched": sum(s and not w for s, w in zip(slow, switched)) / len(times),
+                  "faulting": sum(faulted) / len(times),
                   "resting": bool(abs(data.dof_vel).max() == 0.0)}))
 """ % SLOW
 
@@ -69,12 +74,13 @@ def main() -> int:
             urdf.write_text(rope_urdf(links))
             print(f"rope of {links} links, {args.steps} single steps a run, core {args.core}")
             print(f"| run | median µs | mean µs | slowest µs | steps over {SLOW}× median | of them not preempted "
-                  "| at rest | load (1 min) |")
-            print("| --- | --- | --- | --- | --- | --- | --- | --- |")
+                  "| steps with a page fault | at rest | load (1 min) |")
+            print("| --- | --- | --- | --- | --- | --- | --- | --- | --- |")
             for run in range(1, args.runs + 1):
                 figures = one_run(urdf, args.steps, args.core)
                 print(f"| {run} | {figures['median'] / 1e3:.1f} | {figures['mean'] / 1e3:.1f} | "
                       f"{figures['max'] / 1e3:.1f} | {figures['slow'] * 100:.1f} % | {figures['slow_unswitched'] * 100:.1f} % | "
+                      f"{figures['faulting'] * 100:.1f} % | "
                       f"{'yes' if figures['resting'] else 'no'} | {os.getloadavg()[0]:.1f} |", flush=True)
     return 0
 
