@@ -35,25 +35,48 @@ Eigen::Matrix3d cross_matrix(const Eigen::Vector3d& v) {
   return m;
 }
 
-/// X on motion vectors (ω; v): [[E, 0], [−E [r]×, E]].
-Matrix6d motion_transform(const PluckerTransform& x) {
-  const Eigen::Matrix3d e = x.rotation.cast<double>();
-  Matrix6d m = Matrix6d::Zero();
-  m.topLeftCorner<3, 3>() = e;
-  m.bottomRightCorner<3, 3>() = e;
-  m.bottomLeftCorner<3, 3>() = -e * cross_matrix(x.translation.cast<double>());
-  return m;
-}
+/// A motion transform X = [[E, 0], [B, E]] on motion vectors (ω; v), by its blocks: a
+/// joint's X = [[E, 0], [−E [r]×, E]] and every product of such.
+struct MotionTransform {
+  Eigen::Matrix3d e;
+  Eigen::Matrix3d b;
 
-/// I = [[J, [h]×], [−[h]×, m·1]] about the link frame's origin.
-Matrix6d spatial_inertia(const RigidBodyInertia& inertia) {
+  static MotionTransform of(const PluckerTransform& x) {
+    const Eigen::Matrix3d e = x.rotation.cast<double>();
+    return {e, -e * cross_matrix(x.translation.cast<double>())};
+  }
+
+  /// this · other = [[E₁E₂, 0], [B₁E₂ + E₁B₂, E₁E₂]].
+  MotionTransform then_after(const MotionTransform& other) const { return {e * other.e, b * other.e + e * other.b}; }
+
+  /// X⁻¹·(ω; v) = (Eᵀω; Eᵀ(v − B·Eᵀω)), X⁻¹ being [[Eᵀ, 0], [−EᵀBEᵀ, Eᵀ]] for a rotation E
+  /// (to its rounding: the axes then carry that rounding, and M = Σ Jᵀ I J its form).
+  Vector6d inverse_times(const Vector6d& m) const {
+    Vector6d out;
+    out.head<3>() = e.transpose() * m.head<3>();
+    out.tail<3>() = e.transpose() * (m.tail<3>() - b * out.head<3>());
+    return out;
+  }
+};
+
+/// Xᵀ·I·X of the inertia I = [[J, [h]×], [−[h]×, m·1]] about the link frame's origin:
+///   IX = [[JE + [h]×B, [h]×E], [−[h]×E + mB, mE]],
+///   XᵀIX = [[Eᵀ(JE + [h]×B) + Bᵀ(mB − [h]×E), Eᵀ[h]×E + mBᵀE], [its transpose, m·EᵀE]],
+/// the lower-left block the transpose of the upper-right one. EᵀE is kept rather than taken
+/// as 1 (E, from single precision, is orthonormal to its rounding only), so that each link's
+/// inertia is congruent to its own and M = Σ Jᵀ I J stays positive definite.
+Matrix6d congruent_inertia(const RigidBodyInertia& inertia, const MotionTransform& x) {
+  const Eigen::Matrix3d j = inertia.inertia.to_matrix().cast<double>();
   const Eigen::Matrix3d h = cross_matrix(inertia.first_moment.cast<double>());
-  Matrix6d m;
-  m.topLeftCorner<3, 3>() = inertia.inertia.to_matrix().cast<double>();
-  m.topRightCorner<3, 3>() = h;
-  m.bottomLeftCorner<3, 3>() = -h;
-  m.bottomRightCorner<3, 3>() = static_cast<double>(inertia.mass) * Eigen::Matrix3d::Identity();
-  return m;
+  const double mass = static_cast<double>(inertia.mass);
+  const Eigen::Matrix3d he = h * x.e;
+  const Eigen::Matrix3d upper_right = x.e.transpose() * he + mass * (x.b.transpose() * x.e);
+  Matrix6d out;
+  out.topLeftCorner<3, 3>() = x.e.transpose() * (j * x.e + h * x.b) + x.b.transpose() * (mass * x.b - he);
+  out.topRightCorner<3, 3>() = upper_right;
+  out.bottomLeftCorner<3, 3>() = upper_right.transpose();
+  out.bottomRightCorner<3, 3>() = mass * (x.e.transpose() * x.e);
+  return out;
 }
 
 /// S of a joint, one column a degree of freedom.
@@ -71,23 +94,12 @@ constexpr std::uint64_t kNoParent = std::numeric_limits<std::uint64_t>::max();
 /// its degrees of freedom in the block. `to_link` is ⁱX₀, the motion transform from that
 /// frame to the link's.
 struct ChainLink {
-  Matrix6d to_link;
+  MotionTransform to_link;
   Matrix6d composite;
   Axes s;
   Eigen::Index dof = 0;
   std::uint64_t parent = kNoParent;  // the parent's index in the walk's links
 };
-
-/// ⁰Xᵢ = (ⁱX₀)⁻¹ of a motion transform [[E, 0], [B, E]] (a product of `motion_transform`s):
-/// [[Eᵀ, 0], [−Eᵀ B Eᵀ, Eᵀ]].
-Matrix6d inverse_motion_transform(const Matrix6d& x) {
-  const Eigen::Matrix3d et = x.topLeftCorner<3, 3>().transpose();
-  Matrix6d inverse = Matrix6d::Zero();
-  inverse.topLeftCorner<3, 3>() = et;
-  inverse.bottomRightCorner<3, 3>() = et;
-  inverse.bottomLeftCorner<3, 3>() = -et * x.bottomLeftCorner<3, 3>() * et;
-  return inverse;
-}
 
 /// M's strict lower triangle ← the mirror of its strict upper one, in tiles of columns so
 /// that both the reads down the columns and the writes along the rows stay in few lines.
@@ -134,25 +146,37 @@ void articulation_inertia(const model::scene::LowPhyScene& scene, const model::l
     if (p != 0 && links[link.parent].dof + links[link.parent].s.cols() > link.dof) {
       tarven_utils::fault("a parent's degrees of freedom must come before its child's");
     }
-    const Matrix6d x = motion_transform(parent_transforms[i]);
-    link.to_link = p == 0 ? x : Matrix6d(x * links[link.parent].to_link);
-    link.composite = link.to_link.transpose() * spatial_inertia(inertias.inertias[i]) * link.to_link;
-    link.s = inverse_motion_transform(link.to_link) * s;
+    const MotionTransform x = MotionTransform::of(parent_transforms[i]);
+    link.to_link = p == 0 ? x : x.then_after(links[link.parent].to_link);
+    link.composite = congruent_inertia(inertias.inertias[i], link.to_link);
+    link.s.resize(6, s.cols());
+    for (Eigen::Index c = 0; c < s.cols(); ++c) link.s.col(c) = link.to_link.inverse_times(s.col(c));
   }
   for (std::uint64_t i = end; i-- > start;) {
     const ChainLink& link = links[i - start];
     if (link.parent != kNoParent) links[link.parent].composite += link.composite;
     const Eigen::Index k = link.s.cols();
+    if (k == 1) {
+      // One degree of freedom: F one force, each entry one product of 6.
+      const Vector6d s = link.s.col(0);
+      const Vector6d f = link.composite * s;
+      double* const column = m.col(link.dof).data();
+      column[link.dof] = s.dot(f);
+      for (std::uint64_t j = link.parent; j != kNoParent; j = links[j].parent) {
+        const ChainLink& up = links[j];
+        if (up.s.cols() == 1) {
+          column[up.dof] = up.s.col(0).dot(f);
+        } else {
+          m.block(up.dof, link.dof, up.s.cols(), 1) = up.s.transpose() * f;
+        }
+      }
+      continue;
+    }
     const Axes f = link.composite * link.s;
     m.block(link.dof, link.dof, k, k) = link.s.transpose() * f;
-    double* const column = m.col(link.dof).data();
     for (std::uint64_t j = link.parent; j != kNoParent; j = links[j].parent) {
       const ChainLink& up = links[j];
-      if (k == 1 && up.s.cols() == 1) {
-        column[up.dof] = up.s.col(0).dot(f.col(0));
-      } else {
-        m.block(up.dof, link.dof, up.s.cols(), k) = up.s.transpose() * f;
-      }
+      m.block(up.dof, link.dof, up.s.cols(), k) = up.s.transpose() * f;
     }
   }
   mirror_upper_triangle(m);

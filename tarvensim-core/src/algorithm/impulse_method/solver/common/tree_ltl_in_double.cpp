@@ -179,10 +179,12 @@ template <int G>
                                              PivotRule& rule) {
   const std::uint64_t n = parents.size();
   std::vector<Run> runs;
-  std::vector<double> weights(4 * kBlockRows);
+  std::vector<double> weights(4 * std::max(kBlockRows, kShortBlockRows));
   for (std::uint64_t t = n; t-- > 0;) {
+    // Rows [b, t] of t's run; the chain below b is b's depth, at most b rows.
+    const std::uint64_t rows = t >= kChainInCache + kBlockRows ? kBlockRows : kShortBlockRows;
     std::uint64_t b = t;
-    while (t - b + 1 < kBlockRows && hangs_from_previous(parents, b)) --b;
+    while (t - b + 1 < rows && hangs_from_previous(parents, b)) --b;
     const Block block{h.data(), n, b, t - b + 1};
     chain_runs(parents, parents[b], runs);
     if (!eliminate_block(block, runs, rule)) return false;

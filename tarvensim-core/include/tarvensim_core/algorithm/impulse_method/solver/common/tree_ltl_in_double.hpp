@@ -22,7 +22,12 @@
 namespace tarvensim_core::algorithm::impulse_method::solver::common {
 
 /// Rows eliminated together: their update of the chain below reads each entry of it once.
+/// Over a chain below of at most `kChainInCache` rows (whose triangle, 256 kB, stays in a
+/// core's cache) a block of `kShortBlockRows` costs less, its own elimination being the
+/// smaller part; past it, the larger block makes fewer passes over the triangle.
 inline constexpr std::uint64_t kBlockRows = 32;
+inline constexpr std::uint64_t kShortBlockRows = 8;
+inline constexpr std::uint64_t kChainInCache = 256;
 
 /// What a pivot becomes: given row k and its pivot, the value to take the root of, or none
 /// to stop the factorisation there.
