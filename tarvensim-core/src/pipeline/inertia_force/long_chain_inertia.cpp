@@ -208,7 +208,7 @@ bool has_long_chain(const model::scene::LowPhyScene& scene) {
 
 void long_chain_inertia(const model::scene::LowPhyScene& scene, const model::link::LinkInertias& inertias,
                         const model::joint::JointArmatures& armatures,
-                        std::span<const PluckerTransform> parent_transforms, std::span<const float> mass_matrix,
+                        std::span<const PluckerTransform> parent_transforms, std::span<float> mass_matrix,
                         std::span<double> target, tarven_utils::mem::object::ObjectPoolsCell& pools) {
   if (target.size() != mass_matrix.size()) tarven_utils::fault("Matrix slicing out of bounds.");
   algorithm::link_tree::require_entries("LinkInertias", inertias.inertias.size(), scene.links.size());
@@ -230,6 +230,8 @@ void long_chain_inertia(const model::scene::LowPhyScene& scene, const model::lin
     algorithm::link_tree::require_entries("the link list", scene.links.size(), a.link_start + a.link_count);
     articulation_inertia(scene, inertias, parent_transforms, a, block, *links);
     add_armatures(scene, armatures, a, block);
+    const std::span<float> single = algorithm::link_tree::checked_block(mass_matrix, a.mass_matrix_offset, size);
+    std::transform(block.begin(), block.end(), single.begin(), [](double m) { return static_cast<float>(m); });
   }
 }
 
