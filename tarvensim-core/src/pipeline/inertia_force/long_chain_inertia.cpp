@@ -1,6 +1,7 @@
 #include "pipeline/inertia_force/long_chain_inertia.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <limits>
 #include <vector>
@@ -101,6 +102,18 @@ struct ChainLink {
   std::uint64_t parent = kNoParent;  // the parent's index in the walk's links
 };
 
+/// What the column walk reads of a link, packed so that a walk up the chain reads one line a
+/// link: S⁰ᵢ when its joint has one degree of freedom, its row in the block, its parent, and
+/// the first link of its run (links [bottom, i] each the parent of the next), which the walk
+/// goes down as an array rather than from parent to parent, no load waiting on the one before.
+struct WalkAxis {
+  std::array<double, 6> s;
+  Eigen::Index dof = 0;
+  std::uint64_t parent = kNoParent;
+  std::uint64_t run_bottom = 0;
+  bool single = false;
+};
+
 /// M's strict lower triangle ← the mirror of its strict upper one, in tiles of columns so
 /// that both the reads down the columns and the writes along the rows stay in few lines.
 void mirror_upper_triangle(Eigen::Map<Eigen::MatrixXd>& m) {
@@ -123,7 +136,7 @@ void mirror_upper_triangle(Eigen::Map<Eigen::MatrixXd>& m) {
 /// down column d_i, the entries above the diagonal; the ones below it are their mirror.
 void articulation_inertia(const model::scene::LowPhyScene& scene, const model::link::LinkInertias& inertias,
                           std::span<const PluckerTransform> parent_transforms, const Articulation& a,
-                          std::span<double> block, std::vector<ChainLink>& links) {
+                          std::span<double> block, std::vector<ChainLink>& links, std::vector<WalkAxis>& axes) {
   const std::uint64_t start = a.link_start;
   const std::uint64_t end = start + a.link_count;
   const auto n = static_cast<Eigen::Index>(a.dof_count);
@@ -151,6 +164,13 @@ void articulation_inertia(const model::scene::LowPhyScene& scene, const model::l
     link.composite = congruent_inertia(inertias.inertias[i], link.to_link);
     link.s.resize(6, s.cols());
     for (Eigen::Index c = 0; c < s.cols(); ++c) link.s.col(c) = link.to_link.inverse_times(s.col(c));
+    const std::uint64_t here = i - start;
+    WalkAxis& axis = axes[here];
+    axis.dof = link.dof;
+    axis.parent = link.parent;
+    axis.run_bottom = link.parent != kNoParent && link.parent + 1 == here ? axes[link.parent].run_bottom : here;
+    axis.single = s.cols() == 1;
+    if (axis.single) Eigen::Map<Vector6d>(axis.s.data()) = link.s.col(0);
   }
   for (std::uint64_t i = end; i-- > start;) {
     const ChainLink& link = links[i - start];
@@ -162,13 +182,20 @@ void articulation_inertia(const model::scene::LowPhyScene& scene, const model::l
       const Vector6d f = link.composite * s;
       double* const column = m.col(link.dof).data();
       column[link.dof] = s.dot(f);
-      for (std::uint64_t j = link.parent; j != kNoParent; j = links[j].parent) {
-        const ChainLink& up = links[j];
-        if (up.s.cols() == 1) {
-          column[up.dof] = up.s.col(0).dot(f);
-        } else {
-          m.block(up.dof, link.dof, up.s.cols(), 1) = up.s.transpose() * f;
+      const std::array<double, 6> force{f[0], f[1], f[2], f[3], f[4], f[5]};
+      for (std::uint64_t j = link.parent; j != kNoParent;) {
+        const std::uint64_t bottom = axes[j].run_bottom;
+        for (std::uint64_t q = j + 1; q-- > bottom;) {
+          const WalkAxis& up = axes[q];
+          if (up.single) {
+            double sum = 0.0;
+            for (std::size_t e = 0; e < 6; ++e) sum += up.s[e] * force[e];
+            column[up.dof] = sum;
+          } else {
+            m.block(up.dof, link.dof, links[q].s.cols(), 1) = links[q].s.transpose() * f;
+          }
         }
+        j = axes[bottom].parent;
       }
       continue;
     }
@@ -218,6 +245,7 @@ void long_chain_inertia(const model::scene::LowPhyScene& scene, const model::lin
   for (const Articulation& a : scene.articulations.articulations) most_links = std::max(most_links, a.link_count);
   using tarven_utils::mem::object::ObjectPools;
   auto links = ObjectPools::take_for_overwrite<std::vector<ChainLink>>(pools, most_links);
+  auto axes = ObjectPools::take_for_overwrite<std::vector<WalkAxis>>(pools, most_links);
   for (const Articulation& a : scene.articulations.articulations) {
     const std::uint64_t size = a.dof_count * a.dof_count;
     const std::span<double> block = algorithm::link_tree::checked_block(target, a.mass_matrix_offset, size);
@@ -228,7 +256,7 @@ void long_chain_inertia(const model::scene::LowPhyScene& scene, const model::lin
       continue;
     }
     algorithm::link_tree::require_entries("the link list", scene.links.size(), a.link_start + a.link_count);
-    articulation_inertia(scene, inertias, parent_transforms, a, block, *links);
+    articulation_inertia(scene, inertias, parent_transforms, a, block, *links, *axes);
     add_armatures(scene, armatures, a, block);
     const std::span<float> single = algorithm::link_tree::checked_block(mass_matrix, a.mass_matrix_offset, size);
     std::transform(block.begin(), block.end(), single.begin(), [](double m) { return static_cast<float>(m); });
