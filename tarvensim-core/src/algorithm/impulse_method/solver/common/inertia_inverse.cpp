@@ -118,7 +118,7 @@ std::optional<std::uint64_t> invert_inertia_matrix2(DMatrixViewMut<float> block,
   FlooredLtl<float> floored = factorize(source, scratch, block_parents);
   if (lost_precision(source, scratch)) {
     const ShiftedDoubleLtl shifted(source, block_parents, scratch.floors, pools);
-    shifted.inverse_to(block);
+    shifted.inverse_to(block, pools);
     if (!raises.empty()) std::copy(shifted.added().begin(), shifted.added().end(), raises.begin());
     if (shifted_block != nullptr) *shifted_block = true;
     return shifted.first_raised();

@@ -176,7 +176,7 @@ SingularDof free_velocity_and_inverse_of_long_blocks_in_double(ImpulseDynamicSys
     Eigen::VectorXd r;
     free_velocity_system(system, t, begin, h, A, r);
     const ShiftedDoubleLtl factor = factorize_in_double(system, begin, A);
-    factor.inverse_to(system.inertia.view_block_mut(t));
+    factor.inverse_to(system.inertia.view_block_mut(t), system.object_pools());
     const SingularDof raised = solve_into(factor, begin, r, v_free);
     if (!first) first = raised;
   });

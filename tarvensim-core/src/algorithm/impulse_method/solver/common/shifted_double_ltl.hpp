@@ -38,8 +38,9 @@ public:
   void solve_in_place(std::span<float> x) const;
   void solve_in_place(std::span<double> x) const;
 
-  /// target = (H + Δ)⁻¹, a column at a time; target is n × n.
-  void inverse_to(algebra_sparse::DMatrixViewMut<float> target) const;
+  /// target = (H + Δ)⁻¹ = L⁻¹·L⁻ᵀ in double precision, rounded; target is n × n. Its scratch
+  /// (2n² values) is storage of `pools`.
+  void inverse_to(algebra_sparse::DMatrixViewMut<float> target, tarven_utils::mem::object::ObjectPoolsCell& pools) const;
 
   /// Δ(k, k): what the shift and the floor added to each row's diagonal entry.
   std::span<const double> added() const { return added_; }
