@@ -15,11 +15,18 @@ A model whose MuJoCo data does not fit in memory once per core (the box pile's n
 gives each thread 1.2 GB) runs MuJoCo's batch with --mujoco-threads K; its figure is
 then also scaled linearly to all cores, a bound it cannot exceed.
 
+With --rope N the model is a standing rope of N links instead of a file (`rope_urdf`), a
+URDF both engines read (MuJoCo takes its 1 ms step from the file's <mujoco> element, which
+tarvensim's reader passes over, so its step is set after loading; MuJoCo's MJCF reader
+refuses a nesting that deep); the table gives µs a step of one world, the batch rows left
+out (a batch of long ropes holds n² doubles a world).
+
 With --pgs, MuJoCo also runs with its PGS solver at the given iterations and
 tolerance (a copy of the file with those <option> attributes). Run by hand from the
 repository root after scripts/setup:
 
     PYTHONPATH=build/python /usr/bin/python3 bench/compare_mujoco.py MODEL.xml [--steps N] [--repeats N] [--pgs]
+    PYTHONPATH=build/python /usr/bin/python3 bench/compare_mujoco.py --rope 400 --steps 200 --repeats 5
 
 On a shared machine give --repeats 5 or more: the two alternate and each figure is
 the median of its runs.
@@ -41,6 +48,27 @@ import tarvensim
 
 TESTSPEED = "mujoco-testspeed"
 LOAD_REPEATS = 5
+ROPE_TIMESTEP = 0.001
+
+
+def rope_urdf(links: int) -> str:
+    """A standing rope: the first 10 g link hinged to the world 1 m up, each next one 2 cm
+    above its parent, hinges about y with damping 0.01 and limits ±3 rad, each link a sphere
+    of 5 mm radius (inertia 2/5 m r²) at its joint; every joint at 0, so the rope rests."""
+    mass, radius = 0.01, 0.005
+    inertia = 0.4 * mass * radius * radius
+    link_body = (f'<inertial><mass value="{mass}"/><inertia ixx="{inertia}" iyy="{inertia}" izz="{inertia}" '
+                 f'ixy="0" ixz="0" iyz="0"/></inertial>'
+                 f'<collision><geometry><sphere radius="{radius}"/></geometry></collision>')
+    parts = ['<robot name="rope">', f'<mujoco><option timestep="{ROPE_TIMESTEP!r}"/></mujoco>', '<link name="world"/>']
+    parts += [f'<link name="l{k}">{link_body}</link>' for k in range(links)]
+    for k in range(links):
+        parent, height = ("world", 1.0) if k == 0 else (f"l{k - 1}", 0.02)
+        parts.append(f'<joint name="j{k}" type="revolute"><parent link="{parent}"/><child link="l{k}"/>'
+                     f'<origin xyz="0 0 {height}"/><axis xyz="0 1 0"/><limit lower="-3" upper="3"/>'
+                     f'<dynamics damping="0.01"/></joint>')
+    parts.append("</robot>")
+    return "\n".join(parts)
 
 
 def testspeed(path: pathlib.Path, steps: int, threads: int) -> tuple[float, str]:
@@ -49,10 +77,16 @@ def testspeed(path: pathlib.Path, steps: int, threads: int) -> tuple[float, str]
     out = subprocess.run([TESTSPEED, str(path), str(steps), str(threads), "0"], capture_output=True, text=True,
                          check=True, cwd=tempfile.gettempdir()).stdout
     rate = re.search(r"(?:Total steps|Steps) per second\s*:\s*([\d.]+)", out)
+    # It prints whole steps per second: below a thousand, its time per step (in ms, four
+    # decimals) is the finer figure.
+    step_ms = re.search(r"(?:Total time|Time) per step\s*:\s*([\d.]+) ms", out)
     contacts = re.search(r"Contacts per step\s*:\s*([\d.]+)", out)
     if rate is None:
         sys.exit(f"{TESTSPEED} printed no rate:\n{out}")
-    return float(rate.group(1)), contacts.group(1) if contacts else "?"
+    figure = float(rate.group(1))
+    if figure < 1000 and step_ms is not None and float(step_ms.group(1)) > 0:
+        figure = 1e3 / float(step_ms.group(1))
+    return figure, contacts.group(1) if contacts else "?"
 
 
 def mujoco_load_seconds(path: pathlib.Path) -> float:
@@ -142,9 +176,31 @@ def row(name: str, ours: float, theirs: float, unit: str) -> str:
     return f"| {name} | {ours:,.0f} {unit} | {theirs:,.0f} {unit} | {ratio:.2f}× |"
 
 
+def compare_rope(links: int, steps: int, repeats: int) -> int:
+    """One world of the rope in both engines, alternating, in µs a step."""
+    with tempfile.TemporaryDirectory() as folder:
+        urdf = pathlib.Path(folder) / f"rope_{links}.urdf"
+        urdf.write_text(rope_urdf(links))
+        model, our_load = tarvensim_load(urdf)
+        model.options.timestep = ROPE_TIMESTEP
+        their_load = mujoco_load_seconds(urdf)
+        runs = [(testspeed(urdf, steps, 1)[0], step_n_rate(model, [], steps)) for _ in range(repeats)]
+    one_theirs, one_ours = (statistics.median(figure) for figure in zip(*runs))
+    print(f"standing rope of {links} links ({model.num_dof_vel} velocity DoFs), {steps} steps of "
+          f"{ROPE_TIMESTEP * 1e3:g} ms, median of {repeats} alternating runs")
+    print("| | tarvensim | MuJoCo | ratio |")
+    print("| --- | --- | --- | --- |")
+    print(f"| load and compile | {our_load * 1e3:.1f} ms | {their_load * 1e3:.1f} ms | "
+          f"{their_load / our_load:.2f}× faster |")
+    print(f"| one world, one thread | {1e6 / one_ours:,.1f} µs a step | {1e6 / one_theirs:,.1f} µs a step | "
+          f"{one_ours / one_theirs:.2f}× |")
+    return 0
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description="tarvensim against mujoco-testspeed on one MJCF file")
-    parser.add_argument("model", type=pathlib.Path, help="MJCF file")
+    parser.add_argument("model", type=pathlib.Path, nargs="?", help="MJCF file")
+    parser.add_argument("--rope", type=int, metavar="N", help="instead of a file, a standing rope of N links")
     parser.add_argument("--steps", type=int, default=2000, help="steps of the one-world runs")
     parser.add_argument("--batch", type=int, default=1024, help="worlds of tarvensim's batch")
     parser.add_argument("--batch-steps", type=int, default=200, help="steps of each world in the batch runs")
@@ -159,6 +215,12 @@ def main() -> int:
     parser.add_argument("--pgs-iterations", type=int, default=100)
     parser.add_argument("--pgs-tolerance", type=float, default=1e-4)
     args = parser.parse_args()
+    if (args.model is None) == (args.rope is None):
+        parser.error("give an MJCF file or --rope N")
+    if args.rope is not None:
+        if args.rope < 1:
+            parser.error("--rope needs at least one link")
+        return compare_rope(args.rope, args.steps, args.repeats)
     path = args.model.resolve()
     threads = len(os.sched_getaffinity(0))
     mujoco_threads = args.mujoco_threads or threads

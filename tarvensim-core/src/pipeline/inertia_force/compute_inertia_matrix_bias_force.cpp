@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "pipeline/inertia_force/long_chain_inertia.hpp"
 #include "pipeline/inertia_force/mass_matrix_block.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/impulse_dynamic_system.hpp"
 #include "tarvensim_core/data/dynamics/dynamics_data.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
 #include "tarvensim_core/data/kinematics/link_kinematics.hpp"
@@ -99,9 +101,16 @@ void ComputeInertiaMatrixBiasForce::run_with_mems(StepContext ctx, ObjectPoolsCe
   // Entries never written (between two branches of a tree) stay 0 for the
   // life of the record.
   out.inertia_matrix.resize(scene.articulations.mass_matrix_size);
-  compute_generalized_inertia_matrix(scene, inertias, {links.parent_transforms, out.inertia_matrix}, pools);
+  // A long chain's block is formed in double precision below, and its single-precision one
+  // rounded from that.
+  const bool long_chain = has_long_chain(scene);
+  compute_generalized_inertia_matrix(
+      scene, inertias,
+      {links.parent_transforms, out.inertia_matrix,
+       long_chain ? algorithm::impulse_method::solver::common::kLongBlockRows : std::numeric_limits<std::uint64_t>::max()},
+      pools);
   add_joint_armatures(scene, armatures, out.inertia_matrix);
-  if (has_long_chain(scene)) {
+  if (long_chain) {
     out.inertia_matrix_in_double.resize(out.inertia_matrix.size());
     long_chain_inertia(scene, inertias, armatures, links.parent_transforms, out.inertia_matrix,
                        out.inertia_matrix_in_double, pools);

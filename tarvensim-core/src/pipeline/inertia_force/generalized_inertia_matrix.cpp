@@ -189,7 +189,7 @@ tarven_utils::mem::object::Guard<std::vector<ArticulatedBodyInertia>> compute_ge
   const velkora_math::spatial::spatial_inertia::add_congruent_forms::Form add_congruent =
       velkora_math::spatial::spatial_inertia::add_congruent_forms::chosen();
   for (const auto& articulation : scene.articulations.articulations) {
-    if (articulation.link_count == 0) continue;
+    if (articulation.link_count == 0 || articulation.dof_count >= context.skip_from_dofs) continue;
     require_entries("the link list", n, articulation.link_start + articulation.link_count);
     const MassMatrixBlock block(context.inertia_matrix, articulation);
     const std::uint64_t start = articulation.link_start;

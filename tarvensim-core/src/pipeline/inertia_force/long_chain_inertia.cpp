@@ -1,7 +1,9 @@
 #include "pipeline/inertia_force/long_chain_inertia.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 #include <Eigen/Core>
@@ -23,6 +25,7 @@ using model::articulation::Articulation;
 using velkora_math::spatial::spatial_inertia::RigidBodyInertia;
 using velkora_math::spatial::transform::PluckerTransform;
 using Matrix6d = Eigen::Matrix<double, 6, 6>;
+using Vector6d = Eigen::Matrix<double, 6, 1>;
 using Axes = Eigen::Matrix<double, 6, Eigen::Dynamic, Eigen::ColMajor, 6, 6>;
 
 Eigen::Matrix3d cross_matrix(const Eigen::Vector3d& v) {
@@ -33,25 +36,48 @@ Eigen::Matrix3d cross_matrix(const Eigen::Vector3d& v) {
   return m;
 }
 
-/// X on motion vectors (ω; v): [[E, 0], [−E [r]×, E]].
-Matrix6d motion_transform(const PluckerTransform& x) {
-  const Eigen::Matrix3d e = x.rotation.cast<double>();
-  Matrix6d m = Matrix6d::Zero();
-  m.topLeftCorner<3, 3>() = e;
-  m.bottomRightCorner<3, 3>() = e;
-  m.bottomLeftCorner<3, 3>() = -e * cross_matrix(x.translation.cast<double>());
-  return m;
-}
+/// A motion transform X = [[E, 0], [B, E]] on motion vectors (ω; v), by its blocks: a
+/// joint's X = [[E, 0], [−E [r]×, E]] and every product of such.
+struct MotionTransform {
+  Eigen::Matrix3d e;
+  Eigen::Matrix3d b;
 
-/// I = [[J, [h]×], [−[h]×, m·1]] about the link frame's origin.
-Matrix6d spatial_inertia(const RigidBodyInertia& inertia) {
+  static MotionTransform of(const PluckerTransform& x) {
+    const Eigen::Matrix3d e = x.rotation.cast<double>();
+    return {e, -e * cross_matrix(x.translation.cast<double>())};
+  }
+
+  /// this · other = [[E₁E₂, 0], [B₁E₂ + E₁B₂, E₁E₂]].
+  MotionTransform then_after(const MotionTransform& other) const { return {e * other.e, b * other.e + e * other.b}; }
+
+  /// X⁻¹·(ω; v) = (Eᵀω; Eᵀ(v − B·Eᵀω)), X⁻¹ being [[Eᵀ, 0], [−EᵀBEᵀ, Eᵀ]] for a rotation E
+  /// (to its rounding: the axes then carry that rounding, and M = Σ Jᵀ I J its form).
+  Vector6d inverse_times(const Vector6d& m) const {
+    Vector6d out;
+    out.head<3>() = e.transpose() * m.head<3>();
+    out.tail<3>() = e.transpose() * (m.tail<3>() - b * out.head<3>());
+    return out;
+  }
+};
+
+/// Xᵀ·I·X of the inertia I = [[J, [h]×], [−[h]×, m·1]] about the link frame's origin:
+///   IX = [[JE + [h]×B, [h]×E], [−[h]×E + mB, mE]],
+///   XᵀIX = [[Eᵀ(JE + [h]×B) + Bᵀ(mB − [h]×E), Eᵀ[h]×E + mBᵀE], [its transpose, m·EᵀE]],
+/// the lower-left block the transpose of the upper-right one. EᵀE is kept rather than taken
+/// as 1 (E, from single precision, is orthonormal to its rounding only), so that each link's
+/// inertia is congruent to its own and M = Σ Jᵀ I J stays positive definite.
+Matrix6d congruent_inertia(const RigidBodyInertia& inertia, const MotionTransform& x) {
+  const Eigen::Matrix3d j = inertia.inertia.to_matrix().cast<double>();
   const Eigen::Matrix3d h = cross_matrix(inertia.first_moment.cast<double>());
-  Matrix6d m;
-  m.topLeftCorner<3, 3>() = inertia.inertia.to_matrix().cast<double>();
-  m.topRightCorner<3, 3>() = h;
-  m.bottomLeftCorner<3, 3>() = -h;
-  m.bottomRightCorner<3, 3>() = static_cast<double>(inertia.mass) * Eigen::Matrix3d::Identity();
-  return m;
+  const double mass = static_cast<double>(inertia.mass);
+  const Eigen::Matrix3d he = h * x.e;
+  const Eigen::Matrix3d upper_right = x.e.transpose() * he + mass * (x.b.transpose() * x.e);
+  Matrix6d out;
+  out.topLeftCorner<3, 3>() = x.e.transpose() * (j * x.e + h * x.b) + x.b.transpose() * (mass * x.b - he);
+  out.topRightCorner<3, 3>() = upper_right;
+  out.bottomLeftCorner<3, 3>() = upper_right.transpose();
+  out.bottomRightCorner<3, 3>() = mass * (x.e.transpose() * x.e);
+  return out;
 }
 
 /// S of a joint, one column a degree of freedom.
@@ -61,22 +87,56 @@ Axes axis_columns(velkora_math::spatial::subspace_axes::SubspaceAxesView axes) {
   return s;
 }
 
-/// What the walk reads of one link of a long articulation: X_i, IC_i, S_i and the first of
-/// its degrees of freedom in the block.
+/// A link whose parent is not in the articulation (the world).
+constexpr std::uint64_t kNoParent = std::numeric_limits<std::uint64_t>::max();
+
+/// What the walk reads of one link of a long articulation, in the frame of the world
+/// (above the articulation's root): its composite inertia IC_i, its axes S_i, and the first of
+/// its degrees of freedom in the block. `to_link` is ⁱX₀, the motion transform from that
+/// frame to the link's.
 struct ChainLink {
-  Matrix6d x;
+  MotionTransform to_link;
   Matrix6d composite;
   Axes s;
   Eigen::Index dof = 0;
+  std::uint64_t parent = kNoParent;  // the parent's index in the walk's links
 };
 
+/// What the column walk reads of a link, packed so that a walk up the chain reads one line a
+/// link: S⁰ᵢ when its joint has one degree of freedom, its row in the block, its parent, and
+/// the first link of its run (links [bottom, i] each the parent of the next), which the walk
+/// goes down as an array rather than from parent to parent, no load waiting on the one before.
+struct WalkAxis {
+  std::array<double, 6> s;
+  Eigen::Index dof = 0;
+  std::uint64_t parent = kNoParent;
+  std::uint64_t run_bottom = 0;
+  bool single = false;
+};
+
+/// M's strict lower triangle ← the mirror of its strict upper one, in tiles of columns so
+/// that both the reads down the columns and the writes along the rows stay in few lines.
+void mirror_upper_triangle(Eigen::Map<Eigen::MatrixXd>& m) {
+  constexpr Eigen::Index kTile = 8;
+  const Eigen::Index n = m.rows();
+  for (Eigen::Index c0 = 0; c0 < n; c0 += kTile) {
+    const Eigen::Index c1 = std::min(n, c0 + kTile);
+    for (Eigen::Index r = c0; r < n; ++r) {
+      for (Eigen::Index c = c0; c < std::min(c1, r); ++c) m(r, c) = m(c, r);
+    }
+  }
+}
+
 /// The composite-rigid-body algorithm over one articulation (Featherstone, RBDA §6.2), in
-/// double precision, into its column-major block; `links` is scratch for its links.
-///   IC_p += X_iᵀ IC_i X_i;   F = IC_i S_i;   M[d_i, d_i] = S_iᵀ F;
-///   up the path to the root: F = X_jᵀ F, j = parent(j), M[d_j, d_i] = S_jᵀ F = M[d_i, d_j]ᵀ.
+/// double precision and in one frame for every link (the world's), into its column-major
+/// block; `links` is scratch for its links. With ⁱX₀ = Xᵢ·ᵖX₀ (p the parent), each link's
+/// inertia and axes in that frame are I⁰ᵢ = ⁱX₀ᵀ Iᵢ ⁱX₀ and S⁰ᵢ = ⁰Xᵢ Sᵢ; then
+///   IC_p += IC_i;   F = IC_i S⁰ᵢ;   M[d_j, d_i] = S⁰ⱼᵀ F for i and each ancestor j,
+/// a force in one frame being the same force all the way up. The walk writes M[d_j, d_i]
+/// down column d_i, the entries above the diagonal; the ones below it are their mirror.
 void articulation_inertia(const model::scene::LowPhyScene& scene, const model::link::LinkInertias& inertias,
                           std::span<const PluckerTransform> parent_transforms, const Articulation& a,
-                          std::span<double> block, std::vector<ChainLink>& links) {
+                          std::span<double> block, std::vector<ChainLink>& links, std::vector<WalkAxis>& axes) {
   const std::uint64_t start = a.link_start;
   const std::uint64_t end = start + a.link_count;
   const auto n = static_cast<Eigen::Index>(a.dof_count);
@@ -85,32 +145,68 @@ void articulation_inertia(const model::scene::LowPhyScene& scene, const model::l
   for (std::uint64_t i = start; i < end; ++i) {
     ChainLink& link = links[i - start];
     const auto& joint = joint_of(scene, i);
-    link.x = motion_transform(parent_transforms[i]);
-    link.composite = spatial_inertia(inertias.inertias[i]);
-    link.s = axis_columns(joint_axes(scene, joint));
+    const Axes s = axis_columns(joint_axes(scene, joint));
     const std::uint64_t d = joint.dof_vel_start - a.dof_start;
-    if (joint.dof_vel_start < a.dof_start || d + static_cast<std::uint64_t>(link.s.cols()) > a.dof_count) {
+    if (joint.dof_vel_start < a.dof_start || d + static_cast<std::uint64_t>(s.cols()) > a.dof_count) {
       tarven_utils::fault("Matrix index out of bounds.");
     }
     link.dof = static_cast<Eigen::Index>(d);
     const std::uint64_t p = parent_of(scene, i);
-    if (p != 0 && p < start) tarven_utils::fault("Matrix index out of bounds.");
+    if (p != 0 && (p < start || p >= i)) tarven_utils::fault("Matrix index out of bounds.");
+    link.parent = p == 0 ? kNoParent : p - start;
+    // Then every ancestor's degrees of freedom come before the link's: the walk writes above
+    // the diagonal only.
+    if (p != 0 && links[link.parent].dof + links[link.parent].s.cols() > link.dof) {
+      tarven_utils::fault("a parent's degrees of freedom must come before its child's");
+    }
+    const MotionTransform x = MotionTransform::of(parent_transforms[i]);
+    link.to_link = p == 0 ? x : x.then_after(links[link.parent].to_link);
+    link.composite = congruent_inertia(inertias.inertias[i], link.to_link);
+    link.s.resize(6, s.cols());
+    for (Eigen::Index c = 0; c < s.cols(); ++c) link.s.col(c) = link.to_link.inverse_times(s.col(c));
+    const std::uint64_t here = i - start;
+    WalkAxis& axis = axes[here];
+    axis.dof = link.dof;
+    axis.parent = link.parent;
+    axis.run_bottom = link.parent != kNoParent && link.parent + 1 == here ? axes[link.parent].run_bottom : here;
+    axis.single = s.cols() == 1;
+    if (axis.single) Eigen::Map<Vector6d>(axis.s.data()) = link.s.col(0);
   }
   for (std::uint64_t i = end; i-- > start;) {
     const ChainLink& link = links[i - start];
-    const std::uint64_t p = parent_of(scene, i);
-    if (p != 0) links[p - start].composite += link.x.transpose() * link.composite * link.x;
+    if (link.parent != kNoParent) links[link.parent].composite += link.composite;
     const Eigen::Index k = link.s.cols();
-    Axes f = link.composite * link.s;
+    if (k == 1) {
+      // One degree of freedom: F one force, each entry one product of 6.
+      const Vector6d s = link.s.col(0);
+      const Vector6d f = link.composite * s;
+      double* const column = m.col(link.dof).data();
+      column[link.dof] = s.dot(f);
+      const std::array<double, 6> force{f[0], f[1], f[2], f[3], f[4], f[5]};
+      for (std::uint64_t j = link.parent; j != kNoParent;) {
+        const std::uint64_t bottom = axes[j].run_bottom;
+        for (std::uint64_t q = j + 1; q-- > bottom;) {
+          const WalkAxis& up = axes[q];
+          if (up.single) {
+            double sum = 0.0;
+            for (std::size_t e = 0; e < 6; ++e) sum += up.s[e] * force[e];
+            column[up.dof] = sum;
+          } else {
+            m.block(up.dof, link.dof, links[q].s.cols(), 1) = links[q].s.transpose() * f;
+          }
+        }
+        j = axes[bottom].parent;
+      }
+      continue;
+    }
+    const Axes f = link.composite * link.s;
     m.block(link.dof, link.dof, k, k) = link.s.transpose() * f;
-    for (std::uint64_t j = i, parent = p; parent != 0; j = parent, parent = parent_of(scene, j)) {
-      f = links[j - start].x.transpose() * f;
-      const ChainLink& up = links[parent - start];
-      const Eigen::Index k_up = up.s.cols();
-      m.block(up.dof, link.dof, k_up, k) = up.s.transpose() * f;
-      m.block(link.dof, up.dof, k, k_up) = m.block(up.dof, link.dof, k_up, k).transpose();
+    for (std::uint64_t j = link.parent; j != kNoParent; j = links[j].parent) {
+      const ChainLink& up = links[j];
+      m.block(up.dof, link.dof, up.s.cols(), k) = up.s.transpose() * f;
     }
   }
+  mirror_upper_triangle(m);
 }
 
 /// M[d, d] += the armature of each joint of the articulation.
@@ -139,7 +235,7 @@ bool has_long_chain(const model::scene::LowPhyScene& scene) {
 
 void long_chain_inertia(const model::scene::LowPhyScene& scene, const model::link::LinkInertias& inertias,
                         const model::joint::JointArmatures& armatures,
-                        std::span<const PluckerTransform> parent_transforms, std::span<const float> mass_matrix,
+                        std::span<const PluckerTransform> parent_transforms, std::span<float> mass_matrix,
                         std::span<double> target, tarven_utils::mem::object::ObjectPoolsCell& pools) {
   if (target.size() != mass_matrix.size()) tarven_utils::fault("Matrix slicing out of bounds.");
   algorithm::link_tree::require_entries("LinkInertias", inertias.inertias.size(), scene.links.size());
@@ -149,6 +245,7 @@ void long_chain_inertia(const model::scene::LowPhyScene& scene, const model::lin
   for (const Articulation& a : scene.articulations.articulations) most_links = std::max(most_links, a.link_count);
   using tarven_utils::mem::object::ObjectPools;
   auto links = ObjectPools::take_for_overwrite<std::vector<ChainLink>>(pools, most_links);
+  auto axes = ObjectPools::take_for_overwrite<std::vector<WalkAxis>>(pools, most_links);
   for (const Articulation& a : scene.articulations.articulations) {
     const std::uint64_t size = a.dof_count * a.dof_count;
     const std::span<double> block = algorithm::link_tree::checked_block(target, a.mass_matrix_offset, size);
@@ -159,8 +256,10 @@ void long_chain_inertia(const model::scene::LowPhyScene& scene, const model::lin
       continue;
     }
     algorithm::link_tree::require_entries("the link list", scene.links.size(), a.link_start + a.link_count);
-    articulation_inertia(scene, inertias, parent_transforms, a, block, *links);
+    articulation_inertia(scene, inertias, parent_transforms, a, block, *links, *axes);
     add_armatures(scene, armatures, a, block);
+    const std::span<float> single = algorithm::link_tree::checked_block(mass_matrix, a.mass_matrix_offset, size);
+    std::transform(block.begin(), block.end(), single.begin(), [](double m) { return static_cast<float>(m); });
   }
 }
 

@@ -26,12 +26,13 @@ bool has_long_chain(const model::scene::LowPhyScene& scene);
 /// M in double precision, in the layout of the packed single-precision `mass_matrix` (both
 /// triangles, entries between two branches 0): each articulation of at least
 /// `kLongBlockRows` degrees of freedom by the composite-rigid-body algorithm in double
-/// precision with its joints' armature, every other block widened from `mass_matrix`.
-/// `target` has `mass_matrix`'s length.
+/// precision with its joints' armature, and its block of `mass_matrix` then that rounded
+/// (the single-precision walk passes such blocks over); every other block widened from
+/// `mass_matrix`. `target` has `mass_matrix`'s length.
 void long_chain_inertia(const model::scene::LowPhyScene& scene, const model::link::LinkInertias& inertias,
                         const model::joint::JointArmatures& armatures,
                         std::span<const velkora_math::spatial::transform::PluckerTransform> parent_transforms,
-                        std::span<const float> mass_matrix, std::span<double> target,
+                        std::span<float> mass_matrix, std::span<double> target,
                         tarven_utils::mem::object::ObjectPoolsCell& pools);
 
 }  // namespace tarvensim_core::pipeline::inertia_force

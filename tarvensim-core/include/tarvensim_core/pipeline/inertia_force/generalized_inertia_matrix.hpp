@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -17,6 +19,9 @@ struct InertiaMatrixContext {
   std::span<const velkora_math::spatial::transform::PluckerTransform> parent_transforms;
   /// The packed articulation blocks, already `mass_matrix_size` long.
   std::span<float> inertia_matrix;
+  /// Articulations of at least this many degrees of freedom are passed over (their blocks
+  /// left as they are): the caller forms them otherwise (a long chain's, in double precision).
+  std::uint64_t skip_from_dofs = std::numeric_limits<std::uint64_t>::max();
 };
 
 /// Joint-space inertia M of every articulation by the composite-rigid-body

@@ -117,8 +117,8 @@ std::optional<std::uint64_t> invert_inertia_matrix2(DMatrixViewMut<float> block,
   const DMatrixView<float> source(block.data(), block.rows(), block.cols(), Eigen::OuterStride<>(block.outerStride()));
   FlooredLtl<float> floored = factorize(source, scratch, block_parents);
   if (lost_precision(source, scratch)) {
-    const ShiftedDoubleLtl shifted(source, block_parents, scratch.floors);
-    shifted.inverse_to(block);
+    const ShiftedDoubleLtl shifted(source, block_parents, scratch.floors, pools);
+    shifted.inverse_to(block, pools);
     if (!raises.empty()) std::copy(shifted.added().begin(), shifted.added().end(), raises.begin());
     if (shifted_block != nullptr) *shifted_block = true;
     return shifted.first_raised();
@@ -157,7 +157,7 @@ SingularDof solve_diag_inertia_matrix(const algebra_sparse::diagonal::DiagonalBl
     const auto tree = block_parents(parents, begin, end);
     const FlooredLtl<float> floored = factorize(block, scratch, tree);
     if (lost_precision(block, scratch)) {
-      const ShiftedDoubleLtl shifted(block, tree, scratch.floors);
+      const ShiftedDoubleLtl shifted(block, tree, scratch.floors, pools);
       shifted.solve_in_place(x.subspan(begin, d));
       note(first, begin, shifted.first_raised());
       return;

@@ -17,10 +17,20 @@ namespace {
 
 /// A block's values in double precision, column-major.
 using BlockValues = Eigen::Map<const Eigen::MatrixXd>;
+/// A block's damped matrix, over storage of the pools.
+using DampedBlock = Eigen::Map<Eigen::MatrixXd>;
+
+/// Storage of the pools for the d × d damped matrix of a block, so that each step's reuses
+/// the last one's pages.
+tarven_utils::mem::object::Guard<std::vector<double>> damped_storage(const ImpulseDynamicSystem& system,
+                                                                      Eigen::Index d) {
+  return tarven_utils::mem::object::ObjectPools::take_storage<std::vector<double>>(system.object_pools(),
+                                                                                   static_cast<std::size_t>(d * d));
+}
 
 /// A ← A + dt·D, and r ← r − D·v when r is given, for the block's joint damping and damping
 /// forces (block t, first DOF `begin`); A starts as H.
-void add_damping(const ImpulseDynamicSystem& system, std::uint64_t t, std::uint64_t begin, Eigen::MatrixXd& A,
+void add_damping(const ImpulseDynamicSystem& system, std::uint64_t t, std::uint64_t begin, DampedBlock& A,
                  Eigen::VectorXd* r) {
   const double dt = system.dt;
   const Eigen::Index d = A.rows();
@@ -81,8 +91,7 @@ void for_each_long_block(const ImpulseDynamicSystem& system, std::span<float> ou
 
 /// A factorised in double precision over the block's tree with floors of
 /// `kRelativePivotFloorInDouble`.
-ShiftedDoubleLtl factorize_in_double(const ImpulseDynamicSystem& system, std::uint64_t begin,
-                                     const Eigen::MatrixXd& A) {
+ShiftedDoubleLtl factorize_in_double(const ImpulseDynamicSystem& system, std::uint64_t begin, const DampedBlock& A) {
   const Eigen::Index d = A.rows();
   const auto size = static_cast<std::uint64_t>(d);
   std::vector<float> floors(size);
@@ -93,7 +102,7 @@ ShiftedDoubleLtl factorize_in_double(const ImpulseDynamicSystem& system, std::ui
         std::max(static_cast<float>(kRelativePivotFloorInDouble * scale), std::numeric_limits<float>::min());
   }
   return ShiftedDoubleLtl(algebra_sparse::DMatrixView<double>(A.data(), d, d, Eigen::OuterStride<>(d)),
-                          system.parents.subspan(begin, size), floors);
+                          system.parents.subspan(begin, size), floors, system.object_pools());
 }
 
 /// out[begin …] = A⁻¹·r through `factor`; the first DOF whose pivot was raised.
@@ -104,9 +113,10 @@ SingularDof solve_into(const ShiftedDoubleLtl& factor, std::uint64_t begin, Eige
   return std::nullopt;
 }
 
-/// (H + dt·D)·v_free = H·(v + dt·x) + dt·(f − c) of block t: A = H + dt·D and the right-hand side.
+/// (H + dt·D)·v_free = H·(v + dt·x) + dt·(f − c) of block t: A = H + dt·D (A of H's size) and
+/// the right-hand side.
 void free_velocity_system(const ImpulseDynamicSystem& system, std::uint64_t t, std::uint64_t begin,
-                          const BlockValues& h, Eigen::MatrixXd& A, Eigen::VectorXd& r) {
+                          const BlockValues& h, DampedBlock& A, Eigen::VectorXd& r) {
   const double dt = system.dt;
   const Eigen::Index d = h.rows();
   Eigen::VectorXd w(d);
@@ -138,7 +148,9 @@ SingularDof solve_long_blocks_in_double(const ImpulseDynamicSystem& system, std:
       r[j] = static_cast<double>(system.explicit_force[k]) - static_cast<double>(system.bias_force[k]);
     }
     r.noalias() += h * x;
-    Eigen::MatrixXd A = h;
+    auto storage = damped_storage(system, d);
+    DampedBlock A(storage->data(), d, d);
+    A = h;
     add_damping(system, t, begin, A, &r);
     const SingularDof raised = solve_into(factorize_in_double(system, begin, A), begin, r, a);
     if (!first) first = raised;
@@ -148,7 +160,8 @@ SingularDof solve_long_blocks_in_double(const ImpulseDynamicSystem& system, std:
 
 void free_velocity_of_long_blocks_in_double(const ImpulseDynamicSystem& system, std::span<float> v_free) {
   for_each_long_block(system, v_free, [&](std::uint64_t t, std::uint64_t begin, const BlockValues& h) {
-    Eigen::MatrixXd A;
+    auto storage = damped_storage(system, h.rows());
+    DampedBlock A(storage->data(), h.rows(), h.rows());
     Eigen::VectorXd r;
     free_velocity_system(system, t, begin, h, A, r);
     solve_into(factorize_in_double(system, begin, A), begin, r, v_free);
@@ -158,11 +171,12 @@ void free_velocity_of_long_blocks_in_double(const ImpulseDynamicSystem& system, 
 SingularDof free_velocity_and_inverse_of_long_blocks_in_double(ImpulseDynamicSystem& system, std::span<float> v_free) {
   SingularDof first;
   for_each_long_block(system, v_free, [&](std::uint64_t t, std::uint64_t begin, const BlockValues& h) {
-    Eigen::MatrixXd A;
+    auto storage = damped_storage(system, h.rows());
+    DampedBlock A(storage->data(), h.rows(), h.rows());
     Eigen::VectorXd r;
     free_velocity_system(system, t, begin, h, A, r);
     const ShiftedDoubleLtl factor = factorize_in_double(system, begin, A);
-    factor.inverse_to(system.inertia.view_block_mut(t));
+    factor.inverse_to(system.inertia.view_block_mut(t), system.object_pools());
     const SingularDof raised = solve_into(factor, begin, r, v_free);
     if (!first) first = raised;
   });

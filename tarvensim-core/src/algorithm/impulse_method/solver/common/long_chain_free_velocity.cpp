@@ -66,7 +66,7 @@ void LongChainFreeVelocity::refine(const ImpulseDynamicSystem& system, std::span
     const auto damped = view_of(block.damped, d);
     std::vector<float> floors(d);
     algebra_sparse::factorization::minimum_pivots(damped, floors);
-    const ShiftedDoubleLtl factor(damped, parents.subspan(block.begin, d), floors);
+    const ShiftedDoubleLtl factor(damped, parents.subspan(block.begin, d), floors, system.object_pools());
     // H·w + r in double, H as it was before damping.
     std::vector<double> rhs(d);
     for (std::uint64_t i = 0; i < d; ++i) {

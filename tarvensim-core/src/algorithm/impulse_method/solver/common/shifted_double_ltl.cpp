@@ -6,6 +6,7 @@
 
 #include "algebra_sparse/factorization/elimination_tree.hpp"
 #include "algebra_sparse/factorization/pivot_floor.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/tree_ltl_in_double.hpp"
 #include "tarven_utils/fault.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::common {
@@ -22,8 +23,12 @@ constexpr double kLargestShift = 1.0;
 
 template <class Scalar>
 ShiftedDoubleLtl::ShiftedDoubleLtl(algebra_sparse::DMatrixView<Scalar> block, std::span<const std::uint64_t> parents,
-                                   std::span<const float> floors)
-    : n_(static_cast<std::uint64_t>(block.rows())), parents_(parents), factor_(n_ * n_), added_(n_) {
+                                   std::span<const float> floors,
+                                   tarven_utils::mem::object::ObjectPoolsCell& pools)
+    : n_(static_cast<std::uint64_t>(block.rows())),
+      parents_(parents),
+      factor_(tarven_utils::mem::object::ObjectPools::take_storage<std::vector<double>>(pools, n_ * n_)),
+      added_(n_) {
   if (parents.size() != n_ || floors.size() != n_) tarven_utils::fault("shifted factorisation needs one entry a row");
   if (factorize(block, floors, 0.0, true)) return;
   for (double epsilon = algebra_sparse::factorization::kRelativePivotFloor;; epsilon *= 4.0) {
@@ -31,59 +36,73 @@ ShiftedDoubleLtl::ShiftedDoubleLtl(algebra_sparse::DMatrixView<Scalar> block, st
   }
 }
 
+namespace {
+
+/// The pivot rule of one attempt: a pivot below its floor is raised to it (the raise added
+/// to `added`), or with `refuse_negative` one below −floor stops the attempt.
+class RaiseToFloor final : public PivotRule {
+public:
+  RaiseToFloor(std::span<const float> floors, std::span<double> added, bool refuse_negative,
+               std::optional<std::uint64_t>& first_raised)
+      : floors_(floors), added_(added), refuse_negative_(refuse_negative), first_raised_(first_raised) {}
+
+  std::optional<double> accept(std::uint64_t k, double pivot) override {
+    const double floor = floors_[k];
+    if (pivot < floor && !first_raised_) first_raised_ = k;
+    if (refuse_negative_ && pivot < -floor) return std::nullopt;
+    if (pivot < floor) {
+      added_[k] += floor - pivot;
+      return floor;
+    }
+    return pivot;
+  }
+
+private:
+  std::span<const float> floors_;
+  std::span<double> added_;
+  bool refuse_negative_;
+  std::optional<std::uint64_t>& first_raised_;
+};
+
+/// Columns of the source copied together into rows of the factor: each row's part of a
+/// tile is then one short run, and each column's part a run down it.
+constexpr std::uint64_t kCopyTile = 8;
+
+}  // namespace
+
 template <class Scalar>
 bool ShiftedDoubleLtl::factorize(algebra_sparse::DMatrixView<Scalar> block, std::span<const float> floors,
                                  double epsilon, bool refuse_negative) {
   const std::uint64_t n = n_;
-  const auto at = [&](std::uint64_t r, std::uint64_t c) -> double& { return factor_[r * n + c]; };
   double largest = 0.0;
   for (std::uint64_t k = 0; k < n; ++k) {
     const auto i = static_cast<Eigen::Index>(k);
     largest = std::max(largest, static_cast<double>(block(i, i)));
   }
-  for (std::uint64_t c = 0; c < n; ++c) {
-    for (std::uint64_t r = c; r < n; ++r) at(r, c) = block(static_cast<Eigen::Index>(r), static_cast<Eigen::Index>(c));
+  // factor(r, c) = H(r, c) for c ≤ r, in tiles of columns.
+  for (std::uint64_t c0 = 0; c0 < n; c0 += kCopyTile) {
+    const std::uint64_t c1 = std::min(n, c0 + kCopyTile);
+    for (std::uint64_t r = c0; r < n; ++r) {
+      double* const row = factor_->data() + r * n;
+      for (std::uint64_t c = c0; c < std::min(c1, r + 1); ++c) {
+        row[c] = block(static_cast<Eigen::Index>(r), static_cast<Eigen::Index>(c));
+      }
+    }
   }
   for (std::uint64_t k = 0; k < n; ++k) {
-    const double h = at(k, k);
+    double& h = (*factor_)[k * n + k];
     added_[k] = epsilon * (h > 0.0 ? h : largest);
-    at(k, k) = h + added_[k];
+    h += added_[k];
   }
-  // Row by row from the last: L(k, k) = √H(k, k), L(k, i) = H(k, i)/L(k, k) for the
-  // ancestors i of k, then H(i, j) −= L(k, i)·L(k, j) for every ancestor i and every j on
-  // i's chain (j = i included). The updates write rows above k only.
-  for (std::uint64_t k = n; k-- > 0;) {
-    double pivot = at(k, k);
-    const double floor = floors[k];
-    if (pivot < floor && !first_raised_) first_raised_ = k;
-    if (refuse_negative && pivot < -floor) return false;
-    if (pivot < floor) {
-      added_[k] += floor - pivot;
-      pivot = floor;
-    }
-    const double l_kk = std::sqrt(pivot);
-    at(k, k) = l_kk;
-    // Row k's chain, nearest ancestor first, with its L: the updates of every ancestor's
-    // row then walk arrays rather than the tree.
-    chain_.clear();
-    chain_l_.clear();
-    for (std::uint64_t i = parents_[k]; i != NO_PARENT; i = parents_[i]) {
-      chain_.push_back(i);
-      chain_l_.push_back(at(k, i) /= l_kk);
-    }
-    for (std::size_t p = 0; p < chain_.size(); ++p) {
-      double* const row = &at(chain_[p], 0);
-      const double l_ki = chain_l_[p];
-      for (std::size_t q = p; q < chain_.size(); ++q) row[chain_[q]] -= l_ki * chain_l_[q];
-    }
-  }
-  return true;
+  RaiseToFloor rule(floors, added_, refuse_negative, first_raised_);
+  return factorize_tree_ltl_in_double(std::span<double>(factor_->data(), n * n), parents_, rule);
 }
 
 void ShiftedDoubleLtl::solve_in_place(std::span<double> b) const {
   if (b.size() != n_) tarven_utils::fault("shifted factorisation needs one entry a row");
   const std::uint64_t n = n_;
-  const auto l = [&](std::uint64_t r, std::uint64_t c) { return factor_[r * n + c]; };
+  const double* const factor = factor_->data();
+  const auto l = [&](std::uint64_t r, std::uint64_t c) { return factor[r * n + c]; };
   // Lᵀ·y = b: row i of Lᵀ couples i with its descendants, which come later. A zero of y
   // (all rows past a unit vector's, and off its chain) hands nothing on.
   for (std::uint64_t i = n; i-- > 0;) {
@@ -105,23 +124,61 @@ void ShiftedDoubleLtl::solve_in_place(std::span<float> x) const {
   std::copy(b.begin(), b.end(), x.begin());
 }
 
-void ShiftedDoubleLtl::inverse_to(algebra_sparse::DMatrixViewMut<float> target) const {
-  if (static_cast<std::uint64_t>(target.rows()) != n_ || static_cast<std::uint64_t>(target.cols()) != n_) {
+void ShiftedDoubleLtl::inverse_to(algebra_sparse::DMatrixViewMut<float> target,
+                                  tarven_utils::mem::object::ObjectPoolsCell& pools) const {
+  const std::uint64_t n = n_;
+  if (static_cast<std::uint64_t>(target.rows()) != n || static_cast<std::uint64_t>(target.cols()) != n) {
     tarven_utils::fault("shifted factorisation needs an n × n target");
   }
-  std::vector<double> column(n_);
-  for (std::uint64_t c = 0; c < n_; ++c) {
-    std::fill(column.begin(), column.end(), 0.0);
-    column[c] = 1.0;
-    solve_in_place(std::span<double>(column));
-    for (std::uint64_t r = 0; r < n_; ++r)
-      target(static_cast<Eigen::Index>(r), static_cast<Eigen::Index>(c)) = static_cast<float>(column[r]);
+  using tarven_utils::mem::object::ObjectPools;
+  const double* const factor = factor_->data();
+  // (H + Δ)⁻¹ = (LᵀL)⁻¹ = X·Xᵀ with X = L⁻¹, lower triangular on the tree's pattern. Row j of
+  // X from L·X = 1: X(j, j) = 1/L(j, j) and, for i < j,
+  //   X(j, i) = −(Σ_l L(j, l)·X(l, i))/L(j, j)   over the ancestors l of j, nearest first,
+  // each term a row l of X (zero past its diagonal) scaled and added over [0, l].
+  auto x_storage = ObjectPools::take_storage<std::vector<double>>(pools, n * n);
+  double* const x = x_storage->data();
+  for (std::uint64_t j = 0; j < n; ++j) {
+    double* const row = x + j * n;
+    std::fill(row, row + j, 0.0);
+    for (std::uint64_t l = parents_[j]; l != NO_PARENT; l = parents_[l]) {
+      const double w = factor[j * n + l];
+      const double* const above = x + l * n;
+      for (std::uint64_t i = 0; i <= l; ++i) row[i] += w * above[i];
+    }
+    const double l_jj = factor[j * n + j];
+    for (std::uint64_t i = 0; i < j; ++i) row[i] = -(row[i] / l_jj);
+    row[j] = 1.0 / l_jj;
+  }
+  // Column b of X·Xᵀ from row b down: Σ_l X(b, l)·X(b.., l) over l = b and its ancestors, the
+  // columns of X taken as rows of Xᵀ so that each term is added over a run of values.
+  auto t_storage = ObjectPools::take_storage<std::vector<double>>(pools, n * n + n);
+  double* const xt = t_storage->data();
+  double* const column = xt + n * n;
+  for (std::uint64_t a = 0; a < n; ++a) {
+    for (std::uint64_t l = 0; l <= a; ++l) xt[l * n + a] = x[a * n + l];
+  }
+  for (std::uint64_t b = 0; b < n; ++b) {
+    std::fill(column + b, column + n, 0.0);
+    const auto add = [&](std::uint64_t l) {
+      const double w = x[b * n + l];
+      const double* const segment = xt + l * n;
+      for (std::uint64_t a = b; a < n; ++a) column[a] += w * segment[a];
+    };
+    add(b);
+    for (std::uint64_t l = parents_[b]; l != NO_PARENT; l = parents_[l]) add(l);
+    const auto c = static_cast<Eigen::Index>(b);
+    for (std::uint64_t a = b; a < n; ++a) {
+      const auto r = static_cast<Eigen::Index>(a);
+      target(r, c) = static_cast<float>(column[a]);
+      target(c, r) = target(r, c);
+    }
   }
 }
 
 template ShiftedDoubleLtl::ShiftedDoubleLtl(algebra_sparse::DMatrixView<float>, std::span<const std::uint64_t>,
-                                            std::span<const float>);
+                                            std::span<const float>, tarven_utils::mem::object::ObjectPoolsCell&);
 template ShiftedDoubleLtl::ShiftedDoubleLtl(algebra_sparse::DMatrixView<double>, std::span<const std::uint64_t>,
-                                            std::span<const float>);
+                                            std::span<const float>, tarven_utils::mem::object::ObjectPoolsCell&);
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::common

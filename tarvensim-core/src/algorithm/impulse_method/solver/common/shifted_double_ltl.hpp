@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "algebra_sparse/dense.hpp"
+#include "tarven_utils/mem/object/object_pools.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::common {
 
@@ -27,17 +28,19 @@ public:
   /// elimination tree `parents` (each parent an earlier row, or NO_PARENT), with the pivot
   /// floors `floors` (one a row). `Scalar` is float or double; a block held in double
   /// precision (a long chain's, see `kLongBlockRows`) is positive definite as held, and
-  /// takes no shift.
+  /// takes no shift. The factor's n² values are storage of `pools`, which the factorisation
+  /// must not outlive: a step's factor reuses the last one's pages rather than fresh ones.
   template <class Scalar>
   ShiftedDoubleLtl(algebra_sparse::DMatrixView<Scalar> block, std::span<const std::uint64_t> parents,
-                   std::span<const float> floors);
+                   std::span<const float> floors, tarven_utils::mem::object::ObjectPoolsCell& pools);
 
   /// x ← (H + Δ)⁻¹·x, formed in double precision; x has one entry a row.
   void solve_in_place(std::span<float> x) const;
   void solve_in_place(std::span<double> x) const;
 
-  /// target = (H + Δ)⁻¹, a column at a time; target is n × n.
-  void inverse_to(algebra_sparse::DMatrixViewMut<float> target) const;
+  /// target = (H + Δ)⁻¹ = L⁻¹·L⁻ᵀ in double precision, rounded; target is n × n. Its scratch
+  /// (2n² values) is storage of `pools`.
+  void inverse_to(algebra_sparse::DMatrixViewMut<float> target, tarven_utils::mem::object::ObjectPoolsCell& pools) const;
 
   /// Δ(k, k): what the shift and the floor added to each row's diagonal entry.
   std::span<const double> added() const { return added_; }
@@ -55,12 +58,10 @@ private:
 
   std::uint64_t n_;
   std::span<const std::uint64_t> parents_;
-  std::vector<double> factor_;  // row-major n × n: L on and below the diagonal, row k's chain along row k
+  // Row-major n × n (its first n² values): L on and below the diagonal, row k's chain along row k.
+  tarven_utils::mem::object::Guard<std::vector<double>> factor_;
   std::vector<double> added_;
   std::optional<std::uint64_t> first_raised_;
-  // The chain of the row being eliminated and its L (scratch of `factorize`).
-  std::vector<std::uint64_t> chain_;
-  std::vector<double> chain_l_;
 };
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::common

@@ -1,0 +1,89 @@
+"""Whether a resting model's step costs the same every time: the spread of single steps of
+a standing rope at rest (`compare_mujoco.rope_urdf`, every velocity 0).
+
+For each rope length, RUNS runs of STEPS single `step(data)` calls, each timed alone, each
+run in a fresh process pinned to one core (so that every run meets its own memory layout);
+for each run the median step, the mean, the slowest, and the share of steps over 1.5 times
+the median (a steady step keeps that under 1 %), with the share of those during which the
+kernel did not preempt the process (no involuntary context switch, `ru_nivcsw`): on a
+shared machine another process given the core shows as slow steps too, and those are
+the slow steps the step itself makes; and the share of steps that took a page fault
+(`ru_minflt`), memory the step touched anew. The host's load is printed beside every run.
+
+    PYTHONPATH=build/python /usr/bin/python3 bench/rope_step_spread.py [--links 100 200] [--runs 5]
+        [--steps 1000] [--core K]
+"""
+
+import argparse
+import json
+import os
+import pathlib
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from compare_mujoco import ROPE_TIMESTEP, rope_urdf  # noqa: E402
+
+SLOW = 1.5
+
+CHILD = """
+import json, resource, statistics, sys, time
+import tarvensim
+model = tarvensim._load_model_from_mjcf_urdf_file(sys.argv[1])
+model.options.timestep = float(sys.argv[3])
+data = tarvensim.SceneData(model)
+step = model.step
+times = []
+switched = []
+faulted = []
+for _ in range(int(sys.argv[2])):
+    before = resource.getrusage(resource.RUSAGE_THREAD)
+    began = time.perf_counter_ns()
+    step(data)
+    times.append(time.perf_counter_ns() - began)
+    after = resource.getrusage(resource.RUSAGE_THREAD)
+    switched.append(after.ru_nivcsw != before.ru_nivcsw)
+    faulted.append(after.ru_minflt != before.ru_minflt)
+median = statistics.median(times)
+slow = [t > %r * median for t in times]
+print(json.dumps({"median": median, "mean": statistics.mean(times), "max": max(times),
+                  "slow": sum(slow) / len(times),
+                  "slow_unswitched": sum(s and not w for s, w in zip(slow, switched)) / len(times),
+                  "faulting": sum(faulted) / len(times),
+                  "resting": bool(abs(data.dof_vel).max() == 0.0)}))
+""" % SLOW
+
+
+def one_run(urdf: pathlib.Path, steps: int, core: int) -> dict:
+    out = subprocess.run(["taskset", "-c", str(core), sys.executable, "-c", CHILD, str(urdf), str(steps),
+                          repr(ROPE_TIMESTEP)], capture_output=True, text=True, check=True).stdout
+    return json.loads(out.strip().splitlines()[-1])
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description="spread of single steps of a resting rope")
+    parser.add_argument("--links", type=int, nargs="+", default=[100, 200])
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--steps", type=int, default=1000)
+    parser.add_argument("--core", type=int, default=min(os.sched_getaffinity(0)))
+    args = parser.parse_args()
+    with tempfile.TemporaryDirectory() as folder:
+        for links in args.links:
+            urdf = pathlib.Path(folder) / f"rope_{links}.urdf"
+            urdf.write_text(rope_urdf(links))
+            print(f"rope of {links} links, {args.steps} single steps a run, core {args.core}")
+            print(f"| run | median µs | mean µs | slowest µs | steps over {SLOW}× median | of them not preempted "
+                  "| steps with a page fault | at rest | load (1 min) |")
+            print("| --- | --- | --- | --- | --- | --- | --- | --- | --- |")
+            for run in range(1, args.runs + 1):
+                figures = one_run(urdf, args.steps, args.core)
+                print(f"| {run} | {figures['median'] / 1e3:.1f} | {figures['mean'] / 1e3:.1f} | "
+                      f"{figures['max'] / 1e3:.1f} | {figures['slow'] * 100:.1f} % | {figures['slow_unswitched'] * 100:.1f} % | "
+                      f"{figures['faulting'] * 100:.1f} % | "
+                      f"{'yes' if figures['resting'] else 'no'} | {os.getloadavg()[0]:.1f} |", flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

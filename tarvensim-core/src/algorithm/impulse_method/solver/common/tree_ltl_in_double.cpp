@@ -1,0 +1,217 @@
+#include "tarvensim_core/algorithm/impulse_method/solver/common/tree_ltl_in_double.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "algebra_sparse/factorization/elimination_tree.hpp"
+#include "tarven_utils/fault.hpp"
+#include "tarven_utils/wide_vectors.hpp"
+
+namespace tarvensim_core::algorithm::impulse_method::solver::common {
+
+namespace {
+
+using algebra_sparse::factorization::elimination_tree::NO_PARENT;
+
+/// Four doubles: one AVX2 register, or two SSE2 ones in the baseline kernels.
+using Packet = double __attribute__((vector_size(32)));
+constexpr std::uint64_t kLanes = 4;
+
+/// Rows [lo, hi] of the tree, each one's parent the one before it.
+struct Run {
+  std::uint64_t lo;
+  std::uint64_t hi;
+};
+
+/// Whether row r hangs from r − 1.
+bool hangs_from_previous(std::span<const std::uint64_t> parents, std::uint64_t r) {
+  return r > 0 && parents[r] == r - 1;
+}
+
+/// The chain from `top` to the root as runs, nearest first.
+void chain_runs(std::span<const std::uint64_t> parents, std::uint64_t top, std::vector<Run>& runs) {
+  runs.clear();
+  while (top != NO_PARENT) {
+    std::uint64_t lo = top;
+    while (hangs_from_previous(parents, lo)) --lo;
+    runs.push_back({lo, top});
+    top = parents[lo];
+  }
+}
+
+/// The rows of one block and where they sit: rows b … b + R − 1 of the row-major n × n `h`.
+struct Block {
+  double* h;
+  std::uint64_t n;
+  std::uint64_t b;
+  std::uint64_t rows;
+
+  double* row(std::uint64_t r) const { return h + r * n; }
+};
+
+/// y_g[j] −= Σ_r w[g·R + r]·x_r[j] (r = 0 … R − 1 in turn, the sum from +0) for g < G and
+/// j ∈ [begin, end), x_r row b + r of the block: eight and then four values of j to a step
+/// (each packet of x serving G rows), the rest one by one, every value of j by the same
+/// operations.
+template <int G>
+[[gnu::always_inline]] inline void update_rows(const Block& block, double* const* y, const double* w,
+                                               std::uint64_t begin, std::uint64_t end) {
+  const std::uint64_t rows = block.rows;
+  const double* const x = block.row(block.b);
+  const std::uint64_t n = block.n;
+  std::uint64_t j = begin;
+  for (; j + 2 * kLanes <= end; j += 2 * kLanes) {
+    Packet low[G], high[G];
+    for (int g = 0; g < G; ++g) low[g] = high[g] = Packet{};
+    for (std::uint64_t r = 0; r < rows; ++r) {
+      Packet a, c;
+      std::memcpy(&a, x + r * n + j, sizeof a);
+      std::memcpy(&c, x + r * n + j + kLanes, sizeof c);
+      for (int g = 0; g < G; ++g) {
+        low[g] += w[g * rows + r] * a;
+        high[g] += w[g * rows + r] * c;
+      }
+    }
+    for (int g = 0; g < G; ++g) {
+      Packet a, c;
+      std::memcpy(&a, y[g] + j, sizeof a);
+      std::memcpy(&c, y[g] + j + kLanes, sizeof c);
+      a -= low[g];
+      c -= high[g];
+      std::memcpy(y[g] + j, &a, sizeof a);
+      std::memcpy(y[g] + j + kLanes, &c, sizeof c);
+    }
+  }
+  if (j + kLanes <= end) {
+    Packet sum[G];
+    for (int g = 0; g < G; ++g) sum[g] = Packet{};
+    for (std::uint64_t r = 0; r < rows; ++r) {
+      Packet a;
+      std::memcpy(&a, x + r * n + j, sizeof a);
+      for (int g = 0; g < G; ++g) sum[g] += w[g * rows + r] * a;
+    }
+    for (int g = 0; g < G; ++g) {
+      Packet a;
+      std::memcpy(&a, y[g] + j, sizeof a);
+      a -= sum[g];
+      std::memcpy(y[g] + j, &a, sizeof a);
+    }
+    j += kLanes;
+  }
+  for (; j < end; ++j) {
+    for (int g = 0; g < G; ++g) {
+      double sum = 0.0;
+      for (std::uint64_t r = 0; r < rows; ++r) sum += w[g * rows + r] * x[r * n + j];
+      y[g][j] -= sum;
+    }
+  }
+}
+
+/// G rows i0, i0 − 1, … of run `q` of the chain: each takes the block's update over the
+/// columns of the chain they share, the runs past q and [lo, i0 − G + 1] of run q; the G − 1
+/// columns above that which the first rows also take go one row at a time.
+template <int G>
+[[gnu::always_inline]] inline void update_chain_rows(const Block& block, std::span<const Run> runs, std::size_t q,
+                                                     std::uint64_t i0, double* weights) {
+  double* y[G];
+  for (int g = 0; g < G; ++g) {
+    const std::uint64_t i = i0 - static_cast<std::uint64_t>(g);
+    y[g] = block.row(i);
+    for (std::uint64_t r = 0; r < block.rows; ++r) weights[g * block.rows + r] = block.row(block.b + r)[i];
+  }
+  const std::uint64_t last = i0 - (G - 1);
+  update_rows<G>(block, y, weights, runs[q].lo, last + 1);
+  for (std::size_t p = q + 1; p < runs.size(); ++p) update_rows<G>(block, y, weights, runs[p].lo, runs[p].hi + 1);
+  for (int g = 0; g + 1 < G; ++g) {
+    update_rows<1>(block, y + g, weights + g * block.rows, last + 1, i0 - static_cast<std::uint64_t>(g) + 1);
+  }
+}
+
+/// The chain's update by the block: every row of each run, four at a time from its top.
+[[gnu::always_inline]] inline void update_chain(const Block& block, std::span<const Run> runs, double* weights) {
+  for (std::size_t q = 0; q < runs.size(); ++q) {
+    std::uint64_t remaining = runs[q].hi - runs[q].lo + 1;
+    for (std::uint64_t i = runs[q].hi; remaining > 0;) {
+      if (remaining >= 4) {
+        update_chain_rows<4>(block, runs, q, i, weights);
+        i -= 4;
+        remaining -= 4;
+      } else {
+        update_chain_rows<1>(block, runs, q, i, weights);
+        --i;
+        --remaining;
+      }
+    }
+  }
+}
+
+/// y[j] −= w·x[j] for j in the block's rows below `end` and on the chain.
+[[gnu::always_inline]] inline void subtract_scaled_row(double* y, const double* x, double w, std::uint64_t b,
+                                                       std::uint64_t end, std::span<const Run> runs) {
+  for (std::uint64_t j = b; j < end; ++j) y[j] -= w * x[j];
+  for (const Run& run : runs) {
+    for (std::uint64_t j = run.lo; j <= run.hi; ++j) y[j] -= w * x[j];
+  }
+}
+
+/// The block eliminated within itself, its rows from the last: L(r, r) = √pivot, row r of L
+/// is row r of H over L(r, r) on its chain, and each row i < r of the block takes
+/// H(i, j) −= L(r, i)·L(r, j) for j ≤ i on its chain. false where the rule stopped.
+[[gnu::always_inline]] inline bool eliminate_block(const Block& block, std::span<const Run> runs, PivotRule& rule) {
+  for (std::uint64_t r = block.b + block.rows; r-- > block.b;) {
+    double* const row = block.row(r);
+    const std::optional<double> pivot = rule.accept(r, row[r]);
+    if (!pivot) return false;
+    const double l_rr = std::sqrt(*pivot);
+    row[r] = l_rr;
+    for (std::uint64_t j = block.b; j < r; ++j) row[j] /= l_rr;
+    for (const Run& run : runs) {
+      for (std::uint64_t j = run.lo; j <= run.hi; ++j) row[j] /= l_rr;
+    }
+    for (std::uint64_t i = r; i-- > block.b;) subtract_scaled_row(block.row(i), row, row[i], block.b, i + 1, runs);
+  }
+  return true;
+}
+
+[[gnu::always_inline]] inline bool factorize(std::span<double> h, std::span<const std::uint64_t> parents,
+                                             PivotRule& rule) {
+  const std::uint64_t n = parents.size();
+  std::vector<Run> runs;
+  std::vector<double> weights(4 * std::max(kBlockRows, kShortBlockRows));
+  for (std::uint64_t t = n; t-- > 0;) {
+    // Rows [b, t] of t's run; the chain below b is b's depth, at most b rows.
+    const std::uint64_t rows = t >= kChainInCache + kBlockRows ? kBlockRows : kShortBlockRows;
+    std::uint64_t b = t;
+    while (t - b + 1 < rows && hangs_from_previous(parents, b)) --b;
+    const Block block{h.data(), n, b, t - b + 1};
+    chain_runs(parents, parents[b], runs);
+    if (!eliminate_block(block, runs, rule)) return false;
+    update_chain(block, runs, weights.data());
+    t = b;
+  }
+  return true;
+}
+
+bool factorize_baseline(std::span<double> h, std::span<const std::uint64_t> parents, PivotRule& rule) {
+  return factorize(h, parents, rule);
+}
+
+[[gnu::target("avx2")]] bool factorize_wide(std::span<double> h, std::span<const std::uint64_t> parents,
+                                            PivotRule& rule) {
+  return factorize(h, parents, rule);
+}
+
+}  // namespace
+
+bool factorize_tree_ltl_in_double(std::span<double> h, std::span<const std::uint64_t> parents, PivotRule& rule) {
+  const std::uint64_t n = parents.size();
+  if (h.size() != n * n) tarven_utils::fault("tree factorisation needs n × n entries");
+  for (std::uint64_t k = 0; k < n; ++k) {
+    if (parents[k] != NO_PARENT && parents[k] >= k) tarven_utils::fault("tree factorisation needs earlier parents");
+  }
+  return tarven_utils::has_wide_vectors() ? factorize_wide(h, parents, rule) : factorize_baseline(h, parents, rule);
+}
+
+}  // namespace tarvensim_core::algorithm::impulse_method::solver::common
