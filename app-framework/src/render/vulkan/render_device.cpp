@@ -11,6 +11,7 @@
 #include "app_framework/render/gpu_wait_task.hpp"
 #include "tarven_log/log.hpp"
 #include "tarven_utils/fault.hpp"
+#include "held_vulkan_drivers.hpp"
 #include "vk_check.hpp"
 
 namespace app_framework::render {
@@ -159,6 +160,7 @@ std::expected<std::shared_ptr<RenderDevice>, DeviceError> RenderDevice::create(
   const std::lock_guard lists(loader_lists_lock());
   if (VkResult r = vkCreateInstance(&instance_info, nullptr, &self->instance_); r != VK_SUCCESS)
     return std::unexpected(DeviceError{fmt::format("vkCreateInstance failed: {}", result_name(r))});
+  hold_loaded_vulkan_drivers();
 
   if (validation) {
     auto create_messenger = reinterpret_cast<PFN_vkCreateDebugUtilsMessengerEXT>(
