@@ -46,7 +46,9 @@ def pages_resident_after_free() -> int:
 
     def allocate_and_free():
         block = libc.malloc(BLOCK)
-        assert block
+        if not block:
+            resident.append(None)
+            return
         ctypes.memset(block, 1, BLOCK)
         first = (block + PAGE - 1) // PAGE * PAGE
         libc.free(block)
@@ -60,6 +62,7 @@ def pages_resident_after_free() -> int:
     thread = threading.Thread(target=allocate_and_free)
     thread.start()
     thread.join()
+    assert resident[0] is not None, f"malloc({BLOCK}) failed"
     return resident[0]
 
 
