@@ -27,6 +27,7 @@
 #include <vulkan/vulkan.h>
 
 #include "app_framework/render/render_creation.hpp"
+#include "app_framework/render/software_device_heap.hpp"
 
 namespace app_framework::render {
 
@@ -136,6 +137,7 @@ private:
   bool external_memory_fd_ = false;
   bool swapchain_ = false;
   std::uint32_t timestamp_valid_bits_ = 0;
+  std::optional<SoftwareDeviceHeap> software_heap_;
   PFN_vkSetDebugUtilsObjectNameEXT set_object_name_ = nullptr;
   PFN_vkCmdBeginDebugUtilsLabelEXT begin_label_ = nullptr;
   PFN_vkCmdEndDebugUtilsLabelEXT end_label_ = nullptr;

@@ -11,7 +11,7 @@
 #include "app_framework/render/gpu_wait_task.hpp"
 #include "tarven_log/log.hpp"
 #include "tarven_utils/fault.hpp"
-#include "software_device_heap.hpp"
+#include "held_vulkan_drivers.hpp"
 #include "vk_check.hpp"
 
 namespace app_framework::render {
@@ -160,6 +160,7 @@ std::expected<std::shared_ptr<RenderDevice>, DeviceError> RenderDevice::create(
   const std::lock_guard lists(loader_lists_lock());
   if (VkResult r = vkCreateInstance(&instance_info, nullptr, &self->instance_); r != VK_SUCCESS)
     return std::unexpected(DeviceError{fmt::format("vkCreateInstance failed: {}", result_name(r))});
+  hold_loaded_vulkan_drivers();
 
   if (validation) {
     auto create_messenger = reinterpret_cast<PFN_vkCreateDebugUtilsMessengerEXT>(
@@ -194,7 +195,7 @@ std::expected<std::shared_ptr<RenderDevice>, DeviceError> RenderDevice::create(
   }
   if (!self->physical_)
     return std::unexpected(DeviceError{"No Vulkan 1.3 device with a graphics and compute queue was found"});
-  if (best_rank == device_rank(VK_PHYSICAL_DEVICE_TYPE_CPU)) keep_freed_heap_for_software_device();
+  if (best_rank == device_rank(VK_PHYSICAL_DEVICE_TYPE_CPU)) self->software_heap_.emplace();
   self->queue_family_ = *universal_queue_family(self->physical_);
   self->timestamp_valid_bits_ = queue_families(self->physical_)[self->queue_family_].timestampValidBits;
   vkGetPhysicalDeviceMemoryProperties(self->physical_, &self->memory_properties_);
@@ -245,6 +246,8 @@ std::expected<std::shared_ptr<RenderDevice>, DeviceError> RenderDevice::create(
 }
 
 RenderDevice::~RenderDevice() {
+  // Ended first, so the teardown's frees hand back the tops of the device's thread arenas.
+  software_heap_.reset();
   if (device_) {
     wait_idle();
     vkDestroyCommandPool(device_, command_pool_, nullptr);
