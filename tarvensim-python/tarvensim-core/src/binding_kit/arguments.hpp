@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include <pybind11/pybind11.h>
@@ -79,13 +80,17 @@ namespace tarvensim_python::binding_kit {
 
 template <class T>
 T& extract_instance(pybind11::handle value, std::string_view name) {
-  const pybind11::handle type = pybind11::type::of<T>();
-  if (!pybind11::isinstance(value, type)) {
+  // T's class record, looked up once: a lookup hashes the C++ type's name, a cost
+  // every call of a cheap method (a step of one small world) would otherwise pay.
+  static const pybind11::detail::type_info* const info = pybind11::detail::get_type_info(typeid(T), true);
+  pybind11::detail::type_caster_generic caster(info);
+  if (!PyObject_TypeCheck(value.ptr(), info->type) || !caster.load(value, false)) {
     with_argument_name(name, [&] {
-      throw_cannot_convert(value, std::string(pybind11::str(type.attr("__name__"))));
+      throw_cannot_convert(value, std::string(pybind11::str(pybind11::handle(reinterpret_cast<PyObject*>(info->type)).attr("__name__"))));
     });
   }
-  return value.cast<T&>();
+  if (caster.value == nullptr) throw pybind11::reference_cast_error();
+  return *static_cast<T*>(caster.value);
 }
 
 }  // namespace tarvensim_python::binding_kit

@@ -96,6 +96,8 @@ void def_index_lookup(py::class_<PySceneModel>& cls, const char* name, const cha
 
 data::PySceneData& data_argument(py::handle data) { return binding_kit::extract_instance<data::PySceneData>(data, "data"); }
 
+const PySceneModel& self_argument(py::handle self) { return binding_kit::extract_instance<PySceneModel>(self, "self"); }
+
 void def_link_getter(py::class_<PySceneModel>& cls, const char* name, const char* doc, LinkRow row) {
   cls.def(
       name,
@@ -229,19 +231,21 @@ void add_scene_model(py::module_& module) {
                    "get_actuator_index($self, name)\nThe index of the actuator of that name, or None.",
                    [](const PySceneModel& m) -> const NameMap& { return actuators_of(m).name_index; });
 
+  // The stepping calls take `self` as a handle for the binding kit's cached class
+  // lookup: they are the calls a loop makes most often.
   cls.def(
-      "step", [](const PySceneModel& model, py::handle data) { step(model, data_argument(data)); }, py::arg("data"),
-      stepping_docs::kStepMethod.data());
+      "step", [](py::handle self, py::handle data) { step(self_argument(self), data_argument(data)); },
+      py::arg("data"), stepping_docs::kStepMethod.data());
   cls.def(
       "step_n",
-      [](const PySceneModel& model, py::handle data, py::handle n) {
+      [](py::handle self, py::handle data, py::handle n) {
         auto& scene_data = data_argument(data);
-        step_n(model, scene_data, binding_kit::extract_usize(n, "n"));
+        step_n(self_argument(self), scene_data, binding_kit::extract_usize(n, "n"));
       },
       py::arg("data"), py::arg("n"), stepping_docs::kStepNMethod.data());
   cls.def(
       "forward_kinematic",
-      [](const PySceneModel& model, py::handle data) { forward_kinematic(model, data_argument(data)); },
+      [](py::handle self, py::handle data) { forward_kinematic(self_argument(self), data_argument(data)); },
       py::arg("data"), stepping_docs::kForwardKinematicMethod.data());
 
   def_link_getter(cls, "get_link_poses",
