@@ -132,6 +132,8 @@ WRONG_ARITY = [
      "'mount_link_name', 'ignored_gripper_link_names', and 'grasp_offset'"),
     (lambda m, d: tarvensim.SceneModel.get_link_index(5, "a"),
      "descriptor 'get_link_index' for 'SceneModel' objects doesn't apply to a 'int' object"),
+    (lambda m, d: tarvensim.SceneModel.step(d, d), "descriptor 'step' for 'SceneModel' objects doesn't apply to a "
+     "'tarvensim.SceneData' object"),
 ]
 
 
