@@ -1,6 +1,7 @@
 """Batch stepping throughput from Python: world steps per second for 1, 64 and
-1024 example humanoids under random controls. Run by hand from the repository
-root after scripts/setup:
+1024 example humanoids under random controls, and the rate of single `step(data)`
+calls on one free sphere (the fixed cost of a call: argument checks, guards and the
+lock). Run by hand from the repository root after scripts/setup:
 
     PYTHONPATH=build/python python3 bench/python_throughput.py [--seconds 1.0]
 """
@@ -17,6 +18,7 @@ import humanoid_demo  # noqa: E402
 import tarvensim  # noqa: E402
 
 BATCHES = (1, 64, 1024)
+FREE_SPHERE = '<mujoco><worldbody><body><freejoint/><geom type="sphere" size="0.1"/></body></worldbody></mujoco>'
 
 
 def measure(model, batch: int, steps: int, seed: int) -> float:
@@ -38,10 +40,29 @@ def measure(model, batch: int, steps: int, seed: int) -> float:
     return batch * steps / wall
 
 
+def step_calls_per_second(calls: int, rounds: int = 5) -> float:
+    """The best rate of `calls` single `step(data)` calls over `rounds` rounds."""
+    model = tarvensim.load_mjcf_str(FREE_SPHERE)
+    data = tarvensim.SceneData(model)
+    step = model.step
+    for _ in range(calls // 10):
+        step(data)
+    best = 0.0
+    for _ in range(rounds):
+        began = time.perf_counter()
+        for _ in range(calls):
+            step(data)
+        best = max(best, calls / (time.perf_counter() - began))
+    return best
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description="Python batch stepping throughput")
     parser.add_argument("--seconds", type=float, default=1.0, help="simulated seconds per batch")
     args = parser.parse_args()
+    # First, while the pool's workers sleep: under `taskset -c K` they share the core.
+    rate = step_calls_per_second(200_000)
+    print(f"step(data) on one free sphere: {rate:,.0f} calls/s ({1e6 / rate:.2f} us a call)")
     model, timestep = humanoid_demo.load_humanoid()
     steps = max(1, round(args.seconds / timestep))
     print(f"humanoid: {model.num_dof_vel} DoFs, {steps} steps of {timestep * 1000:g} ms per batch")

@@ -9,6 +9,7 @@
 #ifdef TARVENSIM_WITH_RENDER
 #include "bake/bake_functions.hpp"
 #endif
+#include "binding_kit/arity_messages.hpp"
 #include "binding_kit/fault_translation.hpp"
 #include "binding_kit/fix_import.hpp"
 #include "binding_kit/stub_records.hpp"
@@ -133,6 +134,7 @@ void module_body(pybind11::module_& module) {
 
   kit::add_function_stubs(module);
   kit::add_member_stubs(module);
+  kit::use_python_arity_messages(module);
 }
 
 PyModuleDef module_definition;

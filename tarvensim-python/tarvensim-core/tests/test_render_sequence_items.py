@@ -1,6 +1,7 @@
-"""The render app's sequence arguments keep each item they read: launch offsets and camera
-poses given as NumPy arrays of every dtype or as sequences that make a new object for every
-item are read as the values given; an item's own error passes unchanged."""
+"""The render app's sequence arguments keep each item they read: launch offsets, camera
+poses and instance indices given as NumPy arrays of every dtype or as sequences that make a
+new object for every item are read as the values given; an item's own error passes
+unchanged."""
 
 import numpy as np
 import pytest
@@ -48,6 +49,22 @@ def test_launch_takes_offsets_of_every_form(app, form):
     app.launch(model, batch=2, render_offset=FORMS[form](offsets) if form in ("float32", "float64") else
                [FORMS[form](row) for row in offsets])
     app.sync(tarvensim.SceneData(model, batch=[2]), wait=True)
+
+
+INDEX_FORMS = {
+    **{np.dtype(d).name: (lambda v, d=d: np.array(v, d)) for d in (np.int64, np.int32, np.uint8)},
+    "tuple": tuple,
+    "range": lambda v: range(v[0], v[-1] + 1),
+}
+
+
+@pytest.mark.parametrize("form", INDEX_FORMS)
+def test_scene_vis_indices_are_read_as_given(app, form):
+    app.launch(tarvensim.load_mjcf_str(SCENE), batch=3)
+    app.set_scene_vis(INDEX_FORMS[form]([0, 1, 2]), False)
+    # The refusal names the item read at its place.
+    with pytest.raises(IndexError, match=r"^indices\[2\]: 3 is out of range for the 3 instances launched"):
+        app.set_scene_vis(INDEX_FORMS[form]([1, 2, 3]), True)
 
 
 @pytest.mark.parametrize("error", [KeyboardInterrupt, MemoryError, ValueError], ids=lambda e: e.__name__)

@@ -2,13 +2,20 @@
 ranges, tuples and sequences whose __getitem__ makes a new object for every call are read
 as the values given; an error raised by an item's own conversion passes unchanged."""
 
+import json
+import math
+import pathlib
+
 import numpy as np
 import pytest
 
 import tarvensim
 from conftest import ARM
 from tarvensim import low, vsd
-from tarvensim.planner import JointGoal
+from tarvensim.ik import IkChain
+from tarvensim.planner import JointGoal, MotionPlanner
+
+TESTS = pathlib.Path(__file__).resolve().parent
 
 NUMERIC = [np.float16, np.float32, np.float64, np.int8, np.int16, np.int32, np.int64, np.uint8, np.uint32,
            np.uint64]
@@ -37,6 +44,10 @@ def forms(values):
     made.update({"range": range(values[0], values[-1] + 1), "tuple": tuple(values), "new-items": NewItems(values),
                  "list-of-numpy-scalars": [np.float64(v) for v in values]})
     return made
+
+
+def tarvensim_folder() -> str:
+    return str(pathlib.Path(tarvensim.__file__).parent)
 
 
 def placed(translation=None, rotation=None):
@@ -126,6 +137,17 @@ def link_indices(values):
     return [len(model.get_link_poses(data, values))]
 
 
+def end_effector_pose(values):
+    model = tarvensim.load_mjcf_str(ARM)
+    data = tarvensim.SceneData(model)
+    tarvensim.forward_kinematic(model, data)
+    pose = IkChain(model, "arm", end_effector_offset=values).get_end_effector_pose(data)
+    return [round(float(x), 5) for x in pose]
+
+
+QUATERNION = [round(c / math.sqrt(126), 5) for c in (4, 5, 6, 7)]
+INTEGERS_ONLY = ("float16", "float32", "float64", "new-items", "list-of-numpy-scalars")
+
 # name, call, the values given, what a right reading returns, which forms may be refused
 # (TypeError naming the argument: no number, or no integer, for what the argument takes)
 NUMBER_ARGUMENTS = [
@@ -145,8 +167,8 @@ NUMBER_ARGUMENTS = [
                                                                     "uint64")),
     ("SceneData(batch)", batch_shape, [2], [2], ("float16", "float32", "float64", "new-items",
                                                        "list-of-numpy-scalars")),
-    ("SceneModel.get_link_poses(indices)", link_indices, [1, 2, 3], [3], ("float16", "float32", "float64",
-                                                                           "new-items", "list-of-numpy-scalars")),
+    ("SceneModel.get_link_poses(indices)", link_indices, [1, 2, 3], [3], INTEGERS_ONLY),
+    ("IkChain(end_effector_offset)", end_effector_pose, [1, 2, 3, 4, 5, 6, 7], [1.0, 2.0, 4.0] + QUATERNION, ()),
 ]
 
 
@@ -189,6 +211,100 @@ def test_pairs_of_names_are_read_as_given(make):
     ignores = vsd.CollisionIgnores()
     ignores.link_pairs = make([["a", "b"], ["c", "d"]])
     assert ignores.link_pairs == [["a", "b"], ["c", "d"]]
+
+
+def test_core_ids_of_every_form_are_read_as_given(run_python):
+    # Ids no machine has: the refusal names the first one read, and leaves the pool unbuilt
+    # for the next form. An 8-bit array cannot hold them.
+    result = run_python("""
+        import json, warnings, tarvensim
+        from test_sequence_items import forms
+        warnings.simplefilter("ignore")
+        seen = {}
+        for form, value in forms([30000, 30001, 30002]).items():
+            if form not in ("int8", "uint8"):
+                try:
+                    tarvensim.init_thread_pool(num_threads=1, core_ids=value)
+                except (RuntimeError, TypeError) as e:
+                    seen[form] = f"{type(e).__name__}: {e}"
+        print(json.dumps(seen))
+    """, env={"PYTHONPATH": f"{tarvensim_folder()}:{TESTS}"})
+    assert result.returncode == 0, result.stderr
+    seen = json.loads(result.stdout)
+    assert len(seen) == len(forms([1, 2])) - 2
+    for form, message in seen.items():
+        if form not in INTEGERS_ONLY:
+            assert message == "RuntimeError: CPU core id 30000 is not available", form
+        else:
+            assert message.startswith("TypeError: argument 'core_ids': "), (form, message)
+
+
+class NewNames:
+    """A sequence that builds a new str for every item asked for."""
+
+    def __init__(self, names):
+        self.names = list(names)
+
+    def __len__(self):
+        return len(self.names)
+
+    def __getitem__(self, index):
+        if index >= len(self.names):
+            raise IndexError(index)
+        return "".join(list(self.names[index]))
+
+
+NAME_FORMS = {"str-array": np.array, "object-array": lambda names: np.array(names, object), "tuple": tuple,
+              "new-items": NewNames}
+
+
+@pytest.fixture(scope="module")
+def planner_and_model():
+    from test_motion_planner import load
+    model = load()
+    return MotionPlanner(IkChain(model, "hand")), model
+
+
+def error_text(call):
+    try:
+        call()
+    except (RuntimeError, ValueError) as e:
+        return f"{type(e).__name__}: {e}"
+    return None
+
+
+# name, call on a list of names, the names given, the error a right reading gives
+NAME_ARGUMENTS = [
+    ("MotionPlanner.set_excluded_bodies(body_names)",
+     lambda names, planner, model: planner.set_excluded_bodies(model, names), ["obstacle", "nope"],
+     "ValueError: unknown body name for collision exclusion: nope"),
+    ("MotionPlanner.attach_body(ignored_gripper_link_names)",
+     lambda names, planner, model: planner.attach_body(model, "cube", "hand", names, [0, 0, 0.1, 0, 0, 0, 1]),
+     ["hand", "nope"], "ValueError: unknown body name for collision exclusion: nope"),
+    ("_run_gs_ibl_baker(args)", lambda names, planner, model: tarvensim._run_gs_ibl_baker(names),
+     ["--resolution", "x7"], "RuntimeError: ERROR: ConversionError: Could not convert: --resolution = x7"),
+]
+
+
+@pytest.mark.parametrize("form", NAME_FORMS)
+@pytest.mark.parametrize("name, call, names, expected", NAME_ARGUMENTS, ids=[row[0] for row in NAME_ARGUMENTS])
+def test_every_name_list_form_is_read_as_given(planner_and_model, name, call, names, expected, form):
+    got = error_text(lambda: call(NAME_FORMS[form](names), *planner_and_model))
+    assert got is not None and got.startswith(expected), got
+
+
+@pytest.mark.parametrize("form", NAME_FORMS)
+def test_launcher_args_of_every_form_become_the_scripts_argv(run_python, tmp_path, form):
+    script = tmp_path / "argv.py"
+    script.write_text("import json, sys\nprint(json.dumps(sys.argv))\n")
+    result = run_python(f"""
+        import numpy as np, tarvensim
+        from test_sequence_items import NAME_FORMS
+        tarvensim._run_with_render_main_thread({str(script)!r}, NAME_FORMS[{form!r}](["argv.py", "a b", "--flag"]))
+    """, env={"PYTHONPATH": f"{tarvensim_folder()}:{TESTS}"})
+    assert result.returncode == 0, result.stderr
+    # The first item names the script, which the launcher gives as its own path.
+    assert json.loads(result.stdout.splitlines()[-1])[1:] == ["a b", "--flag"]
 
 
 class Raises:

@@ -1,5 +1,6 @@
 """Text signatures (the first docstring line) of the module functions and of the
-SceneData and SceneModel members, and the keyword names they promise."""
+SceneData and SceneModel members, the keyword names they promise, and Python's words
+for a call whose arguments do not fit them."""
 
 import pytest
 
@@ -104,3 +105,45 @@ def test_lookup_keywords(humanoid, lookup, keyword, key, expected):
 )
 def test_counting_rules_are_documented(name, fact):
     assert fact in " ".join(getattr(tarvensim.SceneModel, name).__doc__.split())
+
+
+SPHERE = "<mujoco><worldbody><body><freejoint/><geom type='sphere' size='0.1'/></body></worldbody></mujoco>"
+
+# a call whose arguments do not fit, and Python's words for it (as a def with those
+# parameters would be refused)
+WRONG_ARITY = [
+    (lambda m, d: m.step(), "SceneModel.step() missing 1 required positional argument: 'data'"),
+    (lambda m, d: m.step(d, 1), "SceneModel.step() takes 2 positional arguments but 3 were given"),
+    (lambda m, d: m.step(d, data=d), "SceneModel.step() got multiple values for argument 'data'"),
+    (lambda m, d: m.step(d, x=1), "SceneModel.step() got an unexpected keyword argument 'x'"),
+    (lambda m, d: m.step_n(), "SceneModel.step_n() missing 2 required positional arguments: 'data' and 'n'"),
+    (lambda m, d: tarvensim.step(m), "step() missing 1 required positional argument: 'data'"),
+    (lambda m, d: tarvensim.SceneData(), "SceneData.__init__() missing 1 required positional argument: 'model'"),
+    (lambda m, d: tarvensim.SceneData(m, [1], 2),
+     "SceneData.__init__() takes from 2 to 3 positional arguments but 4 were given"),
+    (lambda m, d: m.get_link_poses(d, None, None, 1),
+     "SceneModel.get_link_poses() takes from 2 to 4 positional arguments but 5 were given"),
+    (lambda m, d: tarvensim.vsd.World().attach(), "World.attach() missing 1 required positional argument: 'other'"),
+    (lambda m, d: tarvensim.low.Ray(), "Ray.__init__() missing 2 required positional arguments: 'origin' and 'direction'"),
+    (lambda m, d: tarvensim.low.raycast_closest(m), "raycast_closest() missing 2 required positional arguments: "
+     "'data' and 'raycast_info'"),
+    (lambda m, d: tarvensim.planner.MotionPlanner.attach_body(None),
+     "MotionPlanner.attach_body() missing 5 required positional arguments: 'model', 'body_name', "
+     "'mount_link_name', 'ignored_gripper_link_names', and 'grasp_offset'"),
+    (lambda m, d: tarvensim.SceneModel.get_link_index(5, "a"),
+     "descriptor 'get_link_index' for 'SceneModel' objects doesn't apply to a 'int' object"),
+    (lambda m, d: tarvensim.SceneModel.step(d, d), "descriptor 'step' for 'SceneModel' objects doesn't apply to a "
+     "'tarvensim.SceneData' object"),
+]
+
+
+@pytest.mark.parametrize("call, message", WRONG_ARITY, ids=[row[1].split("(")[0] + str(i) for i, row in
+                                                            enumerate(WRONG_ARITY)])
+def test_wrong_arity_is_refused_in_pythons_words(call, message):
+    model = tarvensim.load_mjcf_str(SPHERE)
+    data = tarvensim.SceneData(model)
+    with pytest.raises(TypeError) as raised:
+        call(model, data)
+    assert str(raised.value) == message
+    # The data steps as before: the refusal touched nothing.
+    model.step(data)

@@ -90,6 +90,21 @@ def test_unlisted_classes_are_made_on_first_use():
     assert type(world.tendon_set).__name__ == "TendonSet"
 
 
+@pytest.mark.parametrize("owner, field, value", [
+    (vsd.World, "tendon_set", {}),
+    (vsd.Joint, "friction_damping", 5),
+    (vsd.JointTendon, "friction_damping", None),
+    (lambda: vsd.World().visual, "ssgi", [1]),
+], ids=["tendon_set", "friction_damping", "tendon-friction_damping", "ssgi"])
+def test_a_field_of_an_unlisted_class_is_refused_naming_the_field(owner, field, value):
+    draft = owner()
+    before = getattr(draft, field)
+    message = rf"^\$\.{field}: TypeError: expected a {field} value read from a draft, got {type(value).__name__}$"
+    with pytest.raises(TypeError, match=message):
+        setattr(draft, field, value)
+    assert type(getattr(draft, field)) is type(before)
+
+
 @pytest.mark.parametrize(
     "name, doc",
     [

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include <pybind11/pybind11.h>
@@ -66,6 +67,10 @@ std::filesystem::path extract_path(pybind11::handle value, std::string_view name
 /// None gives no path; otherwise `extract_path`.
 std::optional<std::filesystem::path> extract_optional_path(pybind11::handle value, std::string_view name);
 
+/// `value` as an instance of the bound class T, or null for another object.
+template <class T>
+T* instance_or_null(pybind11::handle value);
+
 /// `value` as an instance of the bound class T; another object is refused with the
 /// argument's name and T's Python class name.
 template <class T>
@@ -78,14 +83,22 @@ T& extract_instance(pybind11::handle value, std::string_view name);
 namespace tarvensim_python::binding_kit {
 
 template <class T>
+T* instance_or_null(pybind11::handle value) {
+  // T's class record, looked up once: a lookup hashes the C++ type's name, a cost
+  // every call of a cheap method (a step of one small world) would otherwise pay.
+  static const pybind11::detail::type_info* const info = pybind11::detail::get_type_info(typeid(T), true);
+  pybind11::detail::type_caster_generic caster(info);
+  if (!PyObject_TypeCheck(value.ptr(), info->type) || !caster.load(value, false)) return nullptr;
+  if (caster.value == nullptr) throw pybind11::reference_cast_error();
+  return static_cast<T*>(caster.value);
+}
+
+template <class T>
 T& extract_instance(pybind11::handle value, std::string_view name) {
-  const pybind11::handle type = pybind11::type::of<T>();
-  if (!pybind11::isinstance(value, type)) {
-    with_argument_name(name, [&] {
-      throw_cannot_convert(value, std::string(pybind11::str(type.attr("__name__"))));
-    });
-  }
-  return value.cast<T&>();
+  if (T* instance = instance_or_null<T>(value)) return *instance;
+  return *with_argument_name(name, [&]() -> T* {
+    throw_cannot_convert(value, std::string(pybind11::str(pybind11::type::of<T>().attr("__name__"))));
+  });
 }
 
 }  // namespace tarvensim_python::binding_kit

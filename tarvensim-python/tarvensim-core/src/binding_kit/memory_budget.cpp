@@ -26,15 +26,20 @@ double memory_limit_bytes() {
   return std::min({physical, soft_limit(RLIMIT_AS), soft_limit(RLIMIT_DATA)});
 }
 
-void require_memory(double bytes, std::string_view what, std::string_view verb) {
-  // A request this small fits any process that runs Python: the limits are read only for
-  // larger ones, so that a step's call makes no system call for them.
+bool fits_in_memory(double bytes) {
   constexpr double kAlwaysAffordable = 64.0 * 1024.0 * 1024.0;
-  if (bytes <= kAlwaysAffordable || bytes <= memory_limit_bytes()) return;
+  return bytes <= kAlwaysAffordable || bytes <= memory_limit_bytes();
+}
+
+void raise_memory_error(double bytes, std::string_view what, std::string_view verb) {
   constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
   const std::string message = fmt::format("{} {} {:.1f} GiB", what, verb, bytes / kGiB);
   PyErr_SetString(PyExc_MemoryError, message.c_str());
   throw pybind11::error_already_set();
+}
+
+void require_memory(double bytes, std::string_view what, std::string_view verb) {
+  if (!fits_in_memory(bytes)) raise_memory_error(bytes, what, verb);
 }
 
 }  // namespace tarvensim_python::binding_kit

@@ -11,8 +11,16 @@ namespace tarvensim_python::binding_kit {
 /// soft address-space or data limit (setrlimit) where one is lower.
 double memory_limit_bytes();
 
+/// Whether `bytes` fit in `memory_limit_bytes()`. A request under 64 MiB fits any
+/// process that runs Python: the limits are read only for larger ones, so that a
+/// cheap call (a step) makes no system call for them.
+bool fits_in_memory(double bytes);
+
 /// Raises MemoryError "{what} {verb} {GiB:.1f} GiB" ("1000000 samples of 7 joints
-/// need 26.8 GiB") when `bytes` exceeds `memory_limit_bytes()`.
+/// need 26.8 GiB").
+[[noreturn]] void raise_memory_error(double bytes, std::string_view what, std::string_view verb);
+
+/// `raise_memory_error` unless `bytes` fit in memory.
 void require_memory(double bytes, std::string_view what, std::string_view verb);
 
 }  // namespace tarvensim_python::binding_kit

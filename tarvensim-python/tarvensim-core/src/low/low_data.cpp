@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "binding_kit/arity_messages.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "elements/element_support.hpp"
 #include "tarven_utils/fault.hpp"
@@ -33,6 +34,7 @@ void add_scene_data_low(py::class_<data::PySceneData>& cls) {
   // The LowData must refer to the Python object itself, which a factory
   // constructor never sees: attach it once the constructor has run.
   py::object construct = cls.attr("__init__");
+  binding_kit::reword_refusals_of(construct);
   const py::object doc = construct.attr("__doc__");
   const std::string doc_text = doc.is_none() ? std::string() : doc.cast<std::string>();
   cls.attr("__init__") = py::cpp_function(

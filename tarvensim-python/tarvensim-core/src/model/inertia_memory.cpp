@@ -22,8 +22,10 @@ void InertiaMemory::require(std::size_t worlds) const {
   const double square = static_cast<double>(largest_tree_dofs) * static_cast<double>(largest_tree_dofs);
   const double bytes = static_cast<double>(worlds) * static_cast<double>(mass_matrix_floats) * sizeof(float) +
                        2.0 * square * sizeof(double);
-  binding_kit::require_memory(bytes, fmt::format("the joint-space inertia of a {}-DOF tree", largest_tree_dofs),
-                              "needs");
+  // The message is made only for a refusal: a step's call formats nothing.
+  if (binding_kit::fits_in_memory(bytes)) return;
+  binding_kit::raise_memory_error(bytes, fmt::format("the joint-space inertia of a {}-DOF tree", largest_tree_dofs),
+                                  "needs");
 }
 
 }  // namespace tarvensim_python::model

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
@@ -95,6 +96,14 @@ void def_index_lookup(py::class_<PySceneModel>& cls, const char* name, const cha
 }
 
 data::PySceneData& data_argument(py::handle data) { return binding_kit::extract_instance<data::PySceneData>(data, "data"); }
+
+/// `self` of a stepping method, refused as CPython refuses a method called on another
+/// object: "descriptor 'step' for 'SceneModel' objects doesn't apply to a 'int' object".
+const PySceneModel& self_argument(py::handle self, const char* method) {
+  if (const PySceneModel* model = binding_kit::instance_or_null<PySceneModel>(self)) return *model;
+  binding_kit::throw_type_error(fmt::format("descriptor '{}' for 'SceneModel' objects doesn't apply to a '{}' object",
+                                            method, Py_TYPE(self.ptr())->tp_name));
+}
 
 void def_link_getter(py::class_<PySceneModel>& cls, const char* name, const char* doc, LinkRow row) {
   cls.def(
@@ -229,19 +238,29 @@ void add_scene_model(py::module_& module) {
                    "get_actuator_index($self, name)\nThe index of the actuator of that name, or None.",
                    [](const PySceneModel& m) -> const NameMap& { return actuators_of(m).name_index; });
 
+  // The stepping calls take `self` as a handle for the binding kit's cached class
+  // lookup: they are the calls a loop makes most often.
   cls.def(
-      "step", [](const PySceneModel& model, py::handle data) { step(model, data_argument(data)); }, py::arg("data"),
-      stepping_docs::kStepMethod.data());
+      "step",
+      [](py::handle self, py::handle data) {
+        const PySceneModel& model = self_argument(self, "step");
+        step(model, data_argument(data));
+      },
+      py::arg("data"), stepping_docs::kStepMethod.data());
   cls.def(
       "step_n",
-      [](const PySceneModel& model, py::handle data, py::handle n) {
+      [](py::handle self, py::handle data, py::handle n) {
+        const PySceneModel& model = self_argument(self, "step_n");
         auto& scene_data = data_argument(data);
         step_n(model, scene_data, binding_kit::extract_usize(n, "n"));
       },
       py::arg("data"), py::arg("n"), stepping_docs::kStepNMethod.data());
   cls.def(
       "forward_kinematic",
-      [](const PySceneModel& model, py::handle data) { forward_kinematic(model, data_argument(data)); },
+      [](py::handle self, py::handle data) {
+        const PySceneModel& model = self_argument(self, "forward_kinematic");
+        forward_kinematic(model, data_argument(data));
+      },
       py::arg("data"), stepping_docs::kForwardKinematicMethod.data());
 
   def_link_getter(cls, "get_link_poses",

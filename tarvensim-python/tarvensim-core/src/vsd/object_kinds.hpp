@@ -19,6 +19,7 @@
 #include "binding_kit/conversion_error.hpp"
 #include "binding_kit/path_error.hpp"
 #include "vsd/scalar_kinds.hpp"
+#include "vsd/unlisted_value.hpp"
 
 namespace tarvensim_python::vsd {
 
@@ -51,7 +52,12 @@ struct Kind<R> : ObjectKind<Kind<R>> {
   static R from_object(pybind11::handle value) { return draft_to_native<R>(value); }
   static pybind11::object to_object(const R& value) { return draft_object(value); }
   static Storage from_py_set(pybind11::handle value, std::string_view path) {
-    return binding_kit::at_path(path, [&] { return draft_object(draft_to_native<R>(value)); });
+    return binding_kit::at_path(path, [&] {
+      if (!is_instance<R>(value) && !is_listed_class(serde::declaration_of<R>().name)) {
+        throw_expected_field_value(value, path);
+      }
+      return draft_object(draft_to_native<R>(value));
+    });
   }
 };
 
