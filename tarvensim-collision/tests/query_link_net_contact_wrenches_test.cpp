@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <limits>
 #include <vector>
@@ -65,32 +66,44 @@ vsd::World stack() {
 
 TEST(LinkNetContactWrenches, MatchTheMomentumEachLinkGainsInAStep) {
   constexpr float kStep = 0.005f;
-  Sim sim(stack());
-  sim.step(400);  // 2 s to settle
-  sim.contact_model().report_flags.contact_forces = true;
-  const std::string names[] = {"a", "b"};
-  std::array<float, 6> before[2];
-  for (int k = 0; k < 2; ++k) before[k] = sim.velocity(names[k]);
-  sim.step();
-  const auto out = wrenches(sim, {link_index(sim, "a"), link_index(sim, "b")});
-  for (int k = 0; k < 2; ++k) {
-    const std::array<float, 6> after = sim.velocity(names[k]);
-    const Wrench w = row(out, k);
-    const float m = mass(sim, names[k]);
-    const float weight = m * kGravity;
-    // Newton: contact force + m·g = m·Δv/Δt. Euler, for a cube (isotropic inertia
-    // I = m·(2h)²/6, no gyroscopic term): contact moment = I·Δω/Δt.
-    const Vector3f dv(after[3] - before[k][3], after[4] - before[k][4], after[5] - before[k][5]);
-    const Vector3f dw(after[0] - before[k][0], after[1] - before[k][1], after[2] - before[k][2]);
-    const Vector3f force = m * dv / kStep + Vector3f(0, 0, weight);
-    const Vector3f moment = m * (4 * kHalf * kHalf) / 6 * dw / kStep;
-    EXPECT_LT((w.force - force).norm(), 5e-3f * weight)
-        << names[k] << ": " << w.force.transpose() << " vs " << force.transpose();
-    EXPECT_LT((w.moment - moment).norm(), 1e-3f * weight * kHalf) << names[k] << ": " << w.moment.transpose() << " vs "
-                                                                 << moment.transpose();
-    // At rest the ground carries both weights: each link's net contact force is its
-    // own weight, upwards.
-    EXPECT_NEAR(w.force.z(), weight, 0.01f * weight) << names[k];
+  // The solve stops at its tolerance, short of convergence, so the impulses differ
+  // from step to step: the report must be its own step's in whatever state the stack
+  // has settled into (about 1.5 to 3 s).
+  for (const int settle : {300, 350, 390, 395, 400, 405, 410, 450, 500, 600}) {
+    SCOPED_TRACE("settled " + std::to_string(settle) + " steps");
+    Sim sim(stack());
+    sim.step(settle);
+    sim.contact_model().report_flags.contact_forces = true;
+    const std::string names[] = {"a", "b"};
+    // A step starts with forward kinematics, so the link velocities read after it are
+    // those its solve started from. The reported step's velocities are thus read after
+    // it (before) and after the next step (after).
+    sim.step();
+    const auto out = wrenches(sim, {link_index(sim, "a"), link_index(sim, "b")});
+    std::array<float, 6> before[2];
+    for (int k = 0; k < 2; ++k) before[k] = sim.velocity(names[k]);
+    sim.step();
+    for (int k = 0; k < 2; ++k) {
+      const std::array<float, 6> after = sim.velocity(names[k]);
+      const Wrench w = row(out, k);
+      const float m = mass(sim, names[k]);
+      const float weight = m * kGravity;
+      // Newton: contact force + m·g = m·Δv/Δt. Euler, for a cube (isotropic inertia
+      // I = m·(2h)²/6, no gyroscopic term): contact moment = I·Δω/Δt.
+      const Vector3f dv(after[3] - before[k][3], after[4] - before[k][4], after[5] - before[k][5]);
+      const Vector3f dw(after[0] - before[k][0], after[1] - before[k][1], after[2] - before[k][2]);
+      const Vector3f force = m * dv / kStep + Vector3f(0, 0, weight);
+      const Vector3f moment = m * (4 * kHalf * kHalf) / 6 * dw / kStep;
+      std::printf("settled %d steps, %s: force %.4f N, moment %.5f N·m from the momentum's\n", settle,
+                  names[k].c_str(), (w.force - force).norm(), (w.moment - moment).norm());
+      EXPECT_LT((w.force - force).norm(), 5e-3f * weight)
+          << names[k] << ": " << w.force.transpose() << " vs " << force.transpose();
+      EXPECT_LT((w.moment - moment).norm(), 1e-3f * weight * kHalf)
+          << names[k] << ": " << w.moment.transpose() << " vs " << moment.transpose();
+      // At rest the ground carries both weights: each link's net contact force is its
+      // own weight, upwards.
+      EXPECT_NEAR(w.force.z(), weight, 0.01f * weight) << names[k];
+    }
   }
 }
 
