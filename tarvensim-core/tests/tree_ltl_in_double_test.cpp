@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdint>
 #include <limits>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "algebra_sparse/factorization/elimination_tree.hpp"
+#include "tarven_utils/fault.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/tree_ltl_in_double.hpp"
 
 namespace {
@@ -185,6 +187,23 @@ INSTANTIATE_TEST_SUITE_P(Trees, TreeLtlInDouble,
                                            TreeCase{"chain_of_101", chain(101)},
                                            TreeCase{"branching", branching_tree()}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TreeLtlInDoubleInverse, SizesOtherThanTheTreesFaultAndWriteNothing) {
+  const std::vector<std::uint64_t> parents = chain(4);
+  const std::vector<double> l = make(parents, 5).l;
+  struct Sizes {
+    std::size_t factor, inverse, scratch;
+  };
+  for (const Sizes sizes : {Sizes{15, 16, 32}, Sizes{16, 15, 32}, Sizes{16, 16, 31}}) {
+    const std::vector<double> factor(l.begin(), l.begin() + static_cast<std::ptrdiff_t>(sizes.factor));
+    std::vector<double> inverse(sizes.inverse, 7.0), scratch(sizes.scratch, 7.0);
+    EXPECT_THROW(inverse_of_tree_ltl_in_double(factor, parents, inverse, scratch), tarven_utils::Fault);
+    EXPECT_TRUE(std::ranges::all_of(inverse, [](double v) { return v == 7.0; }));
+  }
+  std::vector<double> inverse(16), scratch(32);
+  const std::vector<std::uint64_t> later_parent = {NO_PARENT, 2, 0, 1};
+  EXPECT_THROW(inverse_of_tree_ltl_in_double(l, later_parent, inverse, scratch), tarven_utils::Fault);
+}
 
 TEST(TreeLtlInDoubleRule, AStopAtARowEndsTheFactorisationThere) {
   const std::vector<std::uint64_t> parents = chain(50);
