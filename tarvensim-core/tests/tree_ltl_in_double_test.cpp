@@ -1,10 +1,11 @@
 // The blocked LᵀL factorisation of a tree's inertia in double precision: on chains that span
 // several blocks, on runs shorter than a packet and on branching trees it gives back the
 // factor that made H = LᵀL, leaves the entries off the chains alone, and stops where its
-// pivot rule says.
+// pivot rule says; the inverse formed from that factor is H's.
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdint>
 #include <limits>
@@ -17,12 +18,14 @@
 #include <gtest/gtest.h>
 
 #include "algebra_sparse/factorization/elimination_tree.hpp"
+#include "tarven_utils/fault.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/tree_ltl_in_double.hpp"
 
 namespace {
 
 using algebra_sparse::factorization::elimination_tree::NO_PARENT;
 using tarvensim_core::algorithm::impulse_method::solver::common::factorize_tree_ltl_in_double;
+using tarvensim_core::algorithm::impulse_method::solver::common::inverse_of_tree_ltl_in_double;
 using tarvensim_core::algorithm::impulse_method::solver::common::PivotRule;
 
 /// Takes every pivot as it is, noting the rows in the order they come.
@@ -129,12 +132,78 @@ TEST_P(TreeLtlInDouble, GivesBackTheFactorAndLeavesTheEntriesOffTheChains) {
               worst);
 }
 
+TEST_P(TreeLtlInDouble, TheInverseOfTheFactorIsHsAndTouchesNothingBeforeTheDiagonal) {
+  const std::vector<std::uint64_t>& parents = GetParam().parents;
+  const std::uint64_t n = parents.size();
+  const Fixture f = make(parents, 11);
+  // L with NaN off the chains: the inverse must not read them.
+  std::vector<double> l = f.l;
+  for (std::uint64_t k = 0; k < n; ++k) {
+    for (std::uint64_t i = 0; i < n; ++i) {
+      if (i != k && !on_chain(parents, k, i)) l[k * n + i] = std::numeric_limits<double>::quiet_NaN();
+    }
+  }
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> inverse(n * n, nan), scratch(2 * n * n, nan);
+  inverse_of_tree_ltl_in_double(l, parents, inverse, scratch);
+  // Y symmetric from row b's entries a ≥ b; those before the diagonal stay as they were.
+  std::vector<double> y(n * n);
+  double largest_y = 0.0;
+  for (std::uint64_t b = 0; b < n; ++b) {
+    for (std::uint64_t a = 0; a < n; ++a) {
+      if (a < b) {
+        EXPECT_TRUE(std::isnan(inverse[b * n + a])) << "row " << b << ", column " << a << " is before the diagonal";
+        continue;
+      }
+      y[b * n + a] = y[a * n + b] = inverse[b * n + a];
+      largest_y = std::max(largest_y, std::abs(inverse[b * n + a]));
+    }
+  }
+  // H = LᵀL in full; |H·Y − 1| against the rounding of its sums, n·|H|·|Y|·2⁻⁵³.
+  std::vector<double> h(n * n, 0.0);
+  double largest_h = 0.0;
+  for (std::uint64_t i = 0; i < n; ++i) {
+    for (std::uint64_t j = 0; j < n; ++j) {
+      for (std::uint64_t k = std::max(i, j); k < n; ++k) h[i * n + j] += f.l[k * n + i] * f.l[k * n + j];
+      largest_h = std::max(largest_h, std::abs(h[i * n + j]));
+    }
+  }
+  double worst = 0.0;
+  for (std::uint64_t i = 0; i < n; ++i) {
+    for (std::uint64_t j = 0; j < n; ++j) {
+      double sum = 0.0;
+      for (std::uint64_t k = 0; k < n; ++k) sum += h[i * n + k] * y[k * n + j];
+      worst = std::max(worst, std::abs(sum - (i == j ? 1.0 : 0.0)));
+    }
+  }
+  const double relative = worst / (static_cast<double>(n) * largest_h * largest_y);
+  EXPECT_LT(relative, 1e-15);
+  std::printf("%s: largest |H·Y − 1| %.3g, over n·|H|·|Y| %.3g\n", GetParam().name, worst, relative);
+}
+
 INSTANTIATE_TEST_SUITE_P(Trees, TreeLtlInDouble,
                          ::testing::Values(TreeCase{"one_row", chain(1)}, TreeCase{"chain_of_3", chain(3)},
                                            TreeCase{"chain_of_70", chain(70)},
                                            TreeCase{"chain_of_101", chain(101)},
                                            TreeCase{"branching", branching_tree()}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TreeLtlInDoubleInverse, SizesOtherThanTheTreesFaultAndWriteNothing) {
+  const std::vector<std::uint64_t> parents = chain(4);
+  const std::vector<double> l = make(parents, 5).l;
+  struct Sizes {
+    std::size_t factor, inverse, scratch;
+  };
+  for (const Sizes sizes : {Sizes{15, 16, 32}, Sizes{16, 15, 32}, Sizes{16, 16, 31}}) {
+    const std::vector<double> factor(l.begin(), l.begin() + static_cast<std::ptrdiff_t>(sizes.factor));
+    std::vector<double> inverse(sizes.inverse, 7.0), scratch(sizes.scratch, 7.0);
+    EXPECT_THROW(inverse_of_tree_ltl_in_double(factor, parents, inverse, scratch), tarven_utils::Fault);
+    EXPECT_TRUE(std::ranges::all_of(inverse, [](double v) { return v == 7.0; }));
+  }
+  std::vector<double> inverse(16), scratch(32);
+  const std::vector<std::uint64_t> later_parent = {NO_PARENT, 2, 0, 1};
+  EXPECT_THROW(inverse_of_tree_ltl_in_double(l, later_parent, inverse, scratch), tarven_utils::Fault);
+}
 
 TEST(TreeLtlInDoubleRule, AStopAtARowEndsTheFactorisationThere) {
   const std::vector<std::uint64_t> parents = chain(50);

@@ -27,10 +27,11 @@ algebra_sparse::DMatrixView<float> view_of(const std::vector<float>& values, std
 
 }  // namespace
 
-void LongChainFreeVelocity::keep_undamped(const algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H) {
+void LongChainFreeVelocity::keep_undamped(const ImpulseDynamicSystem& system) {
   kept_ = 0;
-  H.for_each_block_mut([&](std::uint64_t begin, std::uint64_t end, algebra_sparse::DMatrixViewMut<float> block) {
-    if (end - begin < kRows) return;
+  system.inertia.for_each_block_mut([&](std::uint64_t begin, std::uint64_t end,
+                                        algebra_sparse::DMatrixViewMut<float> block) {
+    if (end - begin < kRows || held_in_double(system, end - begin)) return;
     if (kept_ == blocks_.size()) blocks_.emplace_back();
     Block& kept = blocks_[kept_++];
     kept.begin = begin;
@@ -39,10 +40,11 @@ void LongChainFreeVelocity::keep_undamped(const algebra_sparse::diagonal::Diagon
   });
 }
 
-void LongChainFreeVelocity::keep_damped(const algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H) {
+void LongChainFreeVelocity::keep_damped(const ImpulseDynamicSystem& system) {
   std::size_t next = 0;
-  H.for_each_block_mut([&](std::uint64_t begin, std::uint64_t end, algebra_sparse::DMatrixViewMut<float> block) {
-    if (end - begin < kRows) return;
+  system.inertia.for_each_block_mut([&](std::uint64_t begin, std::uint64_t end,
+                                        algebra_sparse::DMatrixViewMut<float> block) {
+    if (end - begin < kRows || held_in_double(system, end - begin)) return;
     if (next == kept_ || blocks_[next].begin != begin) tarven_utils::fault("long blocks kept out of step");
     copy_block(block, blocks_[next++].damped);
   });
@@ -55,7 +57,6 @@ void LongChainFreeVelocity::refine(const ImpulseDynamicSystem& system, std::span
     const Block& block = blocks_[b];
     if (std::find(shifted_blocks.begin(), shifted_blocks.end(), block.begin) == shifted_blocks.end()) continue;
     const std::uint64_t d = block.size;
-    if (held_in_double(system, d)) continue;  // formed from the inertia in double precision
     const std::uint64_t end = block.begin + d;
     if (system.parents.size() < end || system.v.size() < end || system.explicit_acceleration.size() < end ||
         system.explicit_force.size() < end || system.bias_force.size() < end || v_free.size() < end) {

@@ -29,10 +29,11 @@ public:
   /// Ready for the next step, the blocks' storage kept (for the object pools).
   void reset() { kept_ = 0; }
 
-  /// Keeps the long blocks of H as they are before damping.
-  void keep_undamped(const algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H);
-  /// Keeps the long blocks of H as they are before the inversion, damped.
-  void keep_damped(const algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H);
+  /// Keeps the long blocks of `system.inertia` as they are before damping, but for those held
+  /// in double precision (`held_in_double`), which are formed from that and need no copy.
+  void keep_undamped(const ImpulseDynamicSystem& system);
+  /// Keeps the same blocks as they are before the inversion, damped.
+  void keep_damped(const ImpulseDynamicSystem& system);
 
   /// v_free of each shifted block (first DOFs `shifted_blocks`) that was kept, from
   /// w = v + dt·x and r = dt·(f − c) of `system`.

@@ -131,47 +131,18 @@ void ShiftedDoubleLtl::inverse_to(algebra_sparse::DMatrixViewMut<float> target,
     tarven_utils::fault("shifted factorisation needs an n × n target");
   }
   using tarven_utils::mem::object::ObjectPools;
-  const double* const factor = factor_->data();
-  // (H + Δ)⁻¹ = (LᵀL)⁻¹ = X·Xᵀ with X = L⁻¹, lower triangular on the tree's pattern. Row j of
-  // X from L·X = 1: X(j, j) = 1/L(j, j) and, for i < j,
-  //   X(j, i) = −(Σ_l L(j, l)·X(l, i))/L(j, j)   over the ancestors l of j, nearest first,
-  // each term a row l of X (zero past its diagonal) scaled and added over [0, l].
-  auto x_storage = ObjectPools::take_storage<std::vector<double>>(pools, n * n);
-  double* const x = x_storage->data();
-  for (std::uint64_t j = 0; j < n; ++j) {
-    double* const row = x + j * n;
-    std::fill(row, row + j, 0.0);
-    for (std::uint64_t l = parents_[j]; l != NO_PARENT; l = parents_[l]) {
-      const double w = factor[j * n + l];
-      const double* const above = x + l * n;
-      for (std::uint64_t i = 0; i <= l; ++i) row[i] += w * above[i];
-    }
-    const double l_jj = factor[j * n + j];
-    for (std::uint64_t i = 0; i < j; ++i) row[i] = -(row[i] / l_jj);
-    row[j] = 1.0 / l_jj;
-  }
-  // Column b of X·Xᵀ from row b down: Σ_l X(b, l)·X(b.., l) over l = b and its ancestors, the
-  // columns of X taken as rows of Xᵀ so that each term is added over a run of values.
-  auto t_storage = ObjectPools::take_storage<std::vector<double>>(pools, n * n + n);
-  double* const xt = t_storage->data();
-  double* const column = xt + n * n;
-  for (std::uint64_t a = 0; a < n; ++a) {
-    for (std::uint64_t l = 0; l <= a; ++l) xt[l * n + a] = x[a * n + l];
-  }
-  for (std::uint64_t b = 0; b < n; ++b) {
-    std::fill(column + b, column + n, 0.0);
-    const auto add = [&](std::uint64_t l) {
-      const double w = x[b * n + l];
-      const double* const segment = xt + l * n;
-      for (std::uint64_t a = b; a < n; ++a) column[a] += w * segment[a];
-    };
-    add(b);
-    for (std::uint64_t l = parents_[b]; l != NO_PARENT; l = parents_[l]) add(l);
-    const auto c = static_cast<Eigen::Index>(b);
-    for (std::uint64_t a = b; a < n; ++a) {
-      const auto r = static_cast<Eigen::Index>(a);
-      target(r, c) = static_cast<float>(column[a]);
-      target(c, r) = target(r, c);
+  auto inverse = ObjectPools::take_storage<std::vector<double>>(pools, n * n);
+  auto scratch = ObjectPools::take_storage<std::vector<double>>(pools, 2 * n * n);
+  inverse_of_tree_ltl_in_double(std::span<const double>(factor_->data(), n * n), parents_,
+                                std::span<double>(inverse->data(), n * n), std::span<double>(scratch->data(), 2 * n * n));
+  // Row c holds the inverse from its diagonal on.
+  for (std::uint64_t c = 0; c < n; ++c) {
+    const double* const row = inverse->data() + c * n;
+    const auto column = static_cast<Eigen::Index>(c);
+    for (std::uint64_t r = c; r < n; ++r) {
+      const auto i = static_cast<Eigen::Index>(r);
+      target(i, column) = static_cast<float>(row[r]);
+      target(column, i) = target(i, column);
     }
   }
 }

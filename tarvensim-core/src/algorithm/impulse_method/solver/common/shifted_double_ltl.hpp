@@ -38,8 +38,8 @@ public:
   void solve_in_place(std::span<float> x) const;
   void solve_in_place(std::span<double> x) const;
 
-  /// target = (H + Δ)⁻¹ = L⁻¹·L⁻ᵀ in double precision, rounded; target is n × n. Its scratch
-  /// (2n² values) is storage of `pools`.
+  /// target = (H + Δ)⁻¹ = L⁻¹·L⁻ᵀ in double precision (`inverse_of_tree_ltl_in_double`),
+  /// rounded; target is n × n. Its scratch (3n² values) is storage of `pools`.
   void inverse_to(algebra_sparse::DMatrixViewMut<float> target, tarven_utils::mem::object::ObjectPoolsCell& pools) const;
 
   /// Δ(k, k): what the shift and the floor added to each row's diagonal entry.

@@ -203,14 +203,102 @@ bool factorize_baseline(std::span<double> h, std::span<const std::uint64_t> pare
   return factorize(h, parents, rule);
 }
 
-}  // namespace
+/// y[i] += w·x[i] for i in [0, count): eight and then four values to a step, the rest one by
+/// one, each by the same two operations.
+[[gnu::always_inline]] inline void add_scaled(double* y, const double* x, double w, std::uint64_t count) {
+  std::uint64_t i = 0;
+  for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
+    Packet a, c, p, q;
+    std::memcpy(&a, y + i, sizeof a);
+    std::memcpy(&c, y + i + kLanes, sizeof c);
+    std::memcpy(&p, x + i, sizeof p);
+    std::memcpy(&q, x + i + kLanes, sizeof q);
+    a += w * p;
+    c += w * q;
+    std::memcpy(y + i, &a, sizeof a);
+    std::memcpy(y + i + kLanes, &c, sizeof c);
+  }
+  if (i + kLanes <= count) {
+    Packet a, p;
+    std::memcpy(&a, y + i, sizeof a);
+    std::memcpy(&p, x + i, sizeof p);
+    a += w * p;
+    std::memcpy(y + i, &a, sizeof a);
+    i += kLanes;
+  }
+  for (; i < count; ++i) y[i] += w * x[i];
+}
 
-bool factorize_tree_ltl_in_double(std::span<double> h, std::span<const std::uint64_t> parents, PivotRule& rule) {
+[[gnu::always_inline]] inline void invert(const double* factor, std::span<const std::uint64_t> parents,
+                                           double* inverse, double* x, double* xt) {
+  const std::uint64_t n = parents.size();
+  // Row j of X from L·X = 1: X(j, j) = 1/L(j, j) and, for i < j,
+  //   X(j, i) = −(Σ_l L(j, l)·X(l, i))/L(j, j)   over the ancestors l of j, nearest first,
+  // each term a row l of X (zero past its diagonal) scaled and added over [0, l].
+  for (std::uint64_t j = 0; j < n; ++j) {
+    double* const row = x + j * n;
+    std::fill(row, row + j, 0.0);
+    for (std::uint64_t l = parents[j]; l != NO_PARENT; l = parents[l]) {
+      add_scaled(row, x + l * n, factor[j * n + l], l + 1);
+    }
+    const double l_jj = factor[j * n + j];
+    for (std::uint64_t i = 0; i < j; ++i) row[i] = -(row[i] / l_jj);
+    row[j] = 1.0 / l_jj;
+  }
+  // Row b of X·Xᵀ from its diagonal on: Σ_l X(b, l)·X(b.., l) over l = b and its ancestors,
+  // the columns of X taken as rows of Xᵀ so that each term is added over a run of values.
+  for (std::uint64_t a = 0; a < n; ++a) {
+    for (std::uint64_t l = 0; l <= a; ++l) xt[l * n + a] = x[a * n + l];
+  }
+  for (std::uint64_t b = 0; b < n; ++b) {
+    double* const row = inverse + b * n;
+    std::fill(row + b, row + n, 0.0);
+    add_scaled(row + b, xt + b * n + b, x[b * n + b], n - b);
+    for (std::uint64_t l = parents[b]; l != NO_PARENT; l = parents[l]) {
+      add_scaled(row + b, xt + l * n + b, x[b * n + l], n - b);
+    }
+  }
+}
+
+void inverse_baseline(const double* factor, std::span<const std::uint64_t> parents, double* target, double* x,
+                      double* xt) {
+  invert(factor, parents, target, x, xt);
+}
+
+[[gnu::target("avx2")]] void inverse_wide(const double* factor, std::span<const std::uint64_t> parents,
+                                          double* target, double* x, double* xt) {
+  invert(factor, parents, target, x, xt);
+}
+
+/// Faults unless `h` is n × n over `parents` and every parent is an earlier row.
+void check_tree(std::span<const double> h, std::span<const std::uint64_t> parents) {
   const std::uint64_t n = parents.size();
   if (h.size() != n * n) tarven_utils::fault("tree factorisation needs n × n entries");
   for (std::uint64_t k = 0; k < n; ++k) {
     if (parents[k] != NO_PARENT && parents[k] >= k) tarven_utils::fault("tree factorisation needs earlier parents");
   }
+}
+
+}  // namespace
+
+void inverse_of_tree_ltl_in_double(std::span<const double> l, std::span<const std::uint64_t> parents,
+                                   std::span<double> inverse, std::span<double> scratch) {
+  check_tree(l, parents);
+  const std::uint64_t n = parents.size();
+  if (inverse.size() != n * n || scratch.size() != 2 * n * n) {
+    tarven_utils::fault("tree inverse needs n × n entries and 2n² of scratch");
+  }
+  double* const x = scratch.data();
+  double* const xt = x + n * n;
+  if (tarven_utils::has_wide_vectors()) {
+    inverse_wide(l.data(), parents, inverse.data(), x, xt);
+  } else {
+    inverse_baseline(l.data(), parents, inverse.data(), x, xt);
+  }
+}
+
+bool factorize_tree_ltl_in_double(std::span<double> h, std::span<const std::uint64_t> parents, PivotRule& rule) {
+  check_tree(h, parents);
   return tarven_utils::has_wide_vectors() ? factorize_wide(h, parents, rule) : factorize_baseline(h, parents, rule);
 }
 

@@ -116,11 +116,11 @@ PooledVector free_velocity(ImpulseDynamicSystem& system) {
   *w = as_vector(system.v) + dt * as_vector(system.explicit_acceleration);
   PooledVector p = inverse_inertia_apply(system, w.span());
   auto long_chains = ObjectPools::take<common::LongChainFreeVelocity>(system.object_pools());
-  long_chains->keep_undamped(system.inertia);
+  long_chains->keep_undamped(system);
   if (system.joint_damping) common::apply_joint_damping(system.inertia, *system.joint_damping, dt);
   if (system.damping.num_forces() > 0)
     common::apply_generalized_damping(system.inertia, system.parents, system.damping, dt);
-  long_chains->keep_damped(system.inertia);
+  long_chains->keep_damped(system);
   auto shifted_blocks = ObjectPools::take_sized<std::vector<std::uint64_t>>(system.object_pools(), 0);
   // A long chain held in double precision is inverted there, with its free velocity (the
   // product below leaves its entries to that).

@@ -197,11 +197,11 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
   for (std::uint64_t i = 0; i < n; ++i) (*v_free)[i] = system.v[i] + dt * system.explicit_acceleration[i];
   algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), *v_free, *momentum);
   auto long_chains = ObjectPools::take<common::LongChainFreeVelocity>(pools);
-  long_chains->keep_undamped(system.inertia);
+  long_chains->keep_undamped(system);
   if (system.joint_damping) common::apply_joint_damping(system.inertia, *system.joint_damping, dt);
   if (system.damping.num_forces() > 0)
     common::apply_generalized_damping(system.inertia, system.parents, system.damping, dt);
-  long_chains->keep_damped(system.inertia);
+  long_chains->keep_damped(system);
 
   CachedPrimalWorkspace* workspace = nullptr;
   primal_newton_sparse::SparseWorkspace* sparse_workspace = nullptr;

@@ -200,11 +200,11 @@ void free_velocity(ImpulseDynamicSystem& system, std::vector<float>& v_free, std
   for (std::size_t k = 0; k < v_free.size(); ++k) v_free[k] = system.v[k] + dt * system.explicit_acceleration[k];
   algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), v_free, p);
   auto long_chains = ObjectPools::take<common::LongChainFreeVelocity>(system.object_pools());
-  long_chains->keep_undamped(system.inertia);
+  long_chains->keep_undamped(system);
   if (system.joint_damping) common::apply_joint_damping(system.inertia, *system.joint_damping, dt);
   if (system.damping.num_forces() > 0)
     common::apply_generalized_damping(system.inertia, system.parents, system.damping, dt);
-  long_chains->keep_damped(system.inertia);
+  long_chains->keep_damped(system);
   auto shifted_blocks = ObjectPools::take_sized<std::vector<std::uint64_t>>(system.object_pools(), 0);
   // A long chain held in double precision is inverted there, with its free velocity (the
   // product below leaves its entries to that).

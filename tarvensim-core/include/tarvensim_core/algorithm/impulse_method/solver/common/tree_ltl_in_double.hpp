@@ -46,4 +46,12 @@ protected:
 /// they were. Each pivot goes through `rule`; false when the rule stopped at one.
 bool factorize_tree_ltl_in_double(std::span<double> h, std::span<const std::uint64_t> parents, PivotRule& rule);
 
+/// The inverse (LᵀL)⁻¹ = X·Xᵀ of a factor `l` as `factorize_tree_ltl_in_double` leaves it
+/// (row-major n × n, entries off the chains not read), with X = L⁻¹ lower triangular on the
+/// tree's pattern: row b of `inverse` gets (LᵀL)⁻¹(b, a) for a ≥ b (the entries before the
+/// diagonal are not written). `scratch` holds 2n² values, X and Xᵀ. Each sum runs in the
+/// same order whatever the packet width, as the factorisation's.
+void inverse_of_tree_ltl_in_double(std::span<const double> l, std::span<const std::uint64_t> parents,
+                                   std::span<double> inverse, std::span<double> scratch);
+
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::common
