@@ -20,6 +20,7 @@
 #include "app_framework/window/window_messages.hpp"
 #include "app_framework/window/window_plugin.hpp"
 #include "app_framework_testing/frames_until.hpp"
+#include "app_framework_testing/hang_limit.hpp"
 #include "app_framework_testing/x11_driver.hpp"
 #include "tarven_utils/fault.hpp"
 
@@ -184,7 +185,7 @@ TEST_F(WindowShell, ChangesToTheWindowReachTheSystemWindow) {
 TEST_F(WindowShell, AWindowManagersCloseEndsTheRunWithSuccess) {
   app_framework_testing::send_delete_window(std::stoul(xid));
   std::optional<app::AppExit> exit;
-  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  const auto give_up = std::chrono::steady_clock::now() + app_framework_testing::kHangLimit;
   while (!exit && std::chrono::steady_clock::now() < give_up) exit = glfw::run_window_frame(app);
   ASSERT_TRUE(exit);
   EXPECT_TRUE(exit->is_success());
@@ -245,7 +246,7 @@ struct ThreadRun {
     });
     if (any_thread) {
       // Close the window once it is up, as a window manager would.
-      const auto give_up = std::chrono::steady_clock::now() + 10s;
+      const auto give_up = std::chrono::steady_clock::now() + app_framework_testing::kHangLimit;
       while (xid == 0 && !finished && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(10ms);
       if (xid != 0) {
         EXPECT_EQ(app_framework_testing::xdotool_output({"getwindowname", std::to_string(xid)}), "threaded window\n");

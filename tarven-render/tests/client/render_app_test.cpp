@@ -53,7 +53,7 @@ struct ServedClient {
                            [frames_sender](ServiceChannels channels, AppOptions) { serve(channels, frames_sender); });
   }
   std::vector<std::string> next_frame() const {
-    auto frame = frames->recv_timeout(5s);
+    auto frame = frames->recv_timeout(test::kServiceLimit);
     EXPECT_TRUE(frame) << "the service reported no frame";
     return frame ? *frame : std::vector<std::string>{"no frame"};
   }
@@ -117,7 +117,7 @@ private:
 };
 
 bool wait_until_finished(platform::PlatformRunner& runner) {
-  const auto give_up = Clock::now() + 5s;
+  const auto give_up = Clock::now() + test::kServiceLimit;
   while (!runner.is_finished()) {
     if (Clock::now() > give_up) return false;
     std::this_thread::sleep_for(10ms);
@@ -142,7 +142,7 @@ TEST(RenderAppStart, ReturnsWithoutWaitingForTheServiceWhoseFirstFramesWaitInThe
   ASSERT_TRUE(app.sync_inner());
   EXPECT_EQ(frozen.frames->try_recv().error(), tarven_utils::channel::TryRecvError::Empty);
   frozen.thaw();
-  for (int frame = 0; frame < 2; ++frame) EXPECT_TRUE(frozen.frames->recv_timeout(5s));
+  for (int frame = 0; frame < 2; ++frame) EXPECT_TRUE(frozen.frames->recv_timeout(test::kServiceLimit));
 }
 
 TEST(RenderAppStart, RegistersTheBuiltinStatesWithTheirStartValues) {
@@ -200,7 +200,7 @@ TEST(RenderAppSync, TwoSyncsReturnAndTheThirdWaitsUntilTheServiceTakesOne) {
   EXPECT_EQ(third.wait_for(kSettle), std::future_status::timeout);
   frozen.thaw();
   EXPECT_TRUE(third.get());
-  for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(frozen.frames->recv_timeout(5s));
+  for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(frozen.frames->recv_timeout(test::kServiceLimit));
 }
 
 TEST(RenderAppInterrupt, AWaitForAFreeSlotAsksBetweenSlicesAndEndsWhenTold) {
@@ -215,9 +215,9 @@ TEST(RenderAppInterrupt, AWaitForAFreeSlotAsksBetweenSlicesAndEndsWhenTold) {
   // Nothing of the interrupted frame was queued: the service takes the two earlier ones.
   app.set_interrupt_check({});
   frozen.thaw();
-  for (int frame = 0; frame < 2; ++frame) EXPECT_TRUE(frozen.frames->recv_timeout(5s));
+  for (int frame = 0; frame < 2; ++frame) EXPECT_TRUE(frozen.frames->recv_timeout(test::kServiceLimit));
   EXPECT_TRUE(app.sync_inner());
-  EXPECT_TRUE(frozen.frames->recv_timeout(5s));
+  EXPECT_TRUE(frozen.frames->recv_timeout(test::kServiceLimit));
   app.close();
   EXPECT_TRUE(app.runner().is_finished());
 }
@@ -238,7 +238,7 @@ TEST(RenderAppInterrupt, ALaunchWaitingForItsReplyEndsWhenToldAndAnotherMayFollo
   EXPECT_EQ(app->launch(one_sphere()), std::unexpected(RenderError{RenderError::Interrupted{}}));
   EXPECT_EQ(app->launch(one_sphere()), std::unexpected(RenderError{RenderError::Interrupted{}}))
       << "the interrupted launch no longer waits";
-  EXPECT_TRUE(held.recv_timeout(5s));
+  EXPECT_TRUE(held.recv_timeout(test::kServiceLimit));
   app->close();
 }
 
@@ -263,12 +263,12 @@ TEST(RenderAppSync, EachSyncClearsTheInputPeriodThenAppliesTheEventsSentSince) {
   ASSERT_TRUE(app->sync_inner());
   EXPECT_TRUE(input.keyboard.get_pressed().empty());
   ASSERT_TRUE(go.send(0));
-  ASSERT_TRUE(pressed.recv_timeout(5s));
+  ASSERT_TRUE(pressed.recv_timeout(test::kServiceLimit));
 
   ASSERT_TRUE(app->sync_inner());
   EXPECT_EQ(input.keyboard.get_just_pressed(), (std::set<KeyCode>{KeyCode::KeyQ}));
   ASSERT_TRUE(go.send(0));
-  ASSERT_TRUE(pressed.recv_timeout(5s));
+  ASSERT_TRUE(pressed.recv_timeout(test::kServiceLimit));
 
   ASSERT_TRUE(app->sync_inner());
   EXPECT_EQ(input.keyboard.get_just_pressed(), (std::set<KeyCode>{KeyCode::KeyW}));
@@ -410,7 +410,7 @@ TEST(RenderAppClose, ASlowStopIsLoggedAfterASecondAndWaitedForUntilTheThreadEnds
     serve(channels, frames_sender);
   });
   ASSERT_TRUE(app->sync_inner());
-  ASSERT_TRUE(started.recv_timeout(5s));
+  ASSERT_TRUE(started.recv_timeout(test::kServiceLimit));
   ASSERT_TRUE(app->sync_inner());
   tarven_log_testing::LogCapture log;
   app->close();
