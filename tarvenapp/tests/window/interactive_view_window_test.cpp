@@ -48,6 +48,7 @@
 #include "render_toolkit/spawn/camera/camera.hpp"
 #include "support/image_crop.hpp"
 #include "support/step_runner.hpp"
+#include "support/taa_off.hpp"
 #include "velkora_editor_testing/tab_geometry.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 #include "tarvenapp/app/tarven_app.hpp"
@@ -453,7 +454,13 @@ TEST(InteractiveViewWindow, TheNewViewportButtonOfASceneCameraOpensItInASecondVi
       {"the picture", [&](af::ecs::World&, unsigned long) { return picture->has_value(); },
        [](af::ecs::World&, unsigned long) {}},
   });
-  run_viewer(runner, seen, fixtures("view") / "box_camera.xml");
+  // The cameras come with the scene's spawn: taken off in every frame, TAA draws none.
+  const auto taa_off = [](af::app::App& app) {
+    app.add_systems(af::app::Update, af::app::system("take_temporal_anti_aliasing_off", [](af::ecs::World& world) {
+                      tarvenapp_test::take_temporal_anti_aliasing_off(world);
+                    }));
+  };
+  run_viewer(runner, seen, fixtures("view") / "box_camera.xml", {.configure = taa_off});
   ASSERT_EQ(runner.timed_out, "");
   EXPECT_NE(std::ranges::find(shown, scene_camera), shown.end()) << "a viewport shows the scene camera";
   ASSERT_TRUE(new_tab) << "the new viewport's tab";
