@@ -195,8 +195,10 @@ TEST_F(WindowShell, AWindowManagersCloseEndsTheRunWithSuccess) {
 
 TEST_F(WindowShell, ReactiveModeSleepsUntilAKeyWakesItForAFrameThatSeesTheKey) {
   run_frames(5);
-  app.world().insert_resource(
-      WindowLoopSettings{UpdateMode::reactive(std::chrono::seconds(30)), UpdateMode::reactive(std::chrono::seconds(30))});
+  // A wait limit far beyond the hang limit: a frame that came before the hang limit was
+  // woken by the key, whatever the machine's load.
+  const auto wait_limit = 2 * app_framework_testing::kHangLimit;
+  app.world().insert_resource(WindowLoopSettings{UpdateMode::reactive(wait_limit), UpdateMode::reactive(wait_limit)});
   const std::size_t before = records->size();
   const auto start = std::chrono::steady_clock::now();
   const int typist = app_framework_testing::start_shell("sleep 0.5; xdotool keydown a");
@@ -206,7 +208,7 @@ TEST_F(WindowShell, ReactiveModeSleepsUntilAKeyWakesItForAFrameThatSeesTheKey) {
   ASSERT_EQ(records->size(), before + 1) << "one frame ran";
   EXPECT_TRUE(last().key_just_pressed) << "the frame the key woke sees it";
   EXPECT_GE(slept, 400ms) << "the loop slept until the key came";
-  EXPECT_LT(slept, 20s) << "the key, not the wait limit, woke it";
+  EXPECT_LT(slept, app_framework_testing::kHangLimit) << "the key, not the wait limit, woke it";
   xdotool({"keyup", "a"});
 }
 

@@ -1,6 +1,7 @@
 #include "tarven_render/client/render_app.hpp"
 
 #include <chrono>
+#include <cstdio>
 #include <future>
 
 #include <gtest/gtest.h>
@@ -307,7 +308,8 @@ TEST(RenderAppExportBuffers, WithBatchExportOffNothingIsAwaitedOrTaken) {
       });
   const auto begin = Clock::now();
   EXPECT_TRUE(app->load_export_buffers());
-  EXPECT_LT(Clock::now() - begin, 1s);
+  std::printf("answered in %.3f s\n", std::chrono::duration<double>(Clock::now() - begin).count());
+  // The service's list was there to take: a call that waited for it would have kept it.
   EXPECT_FALSE(app->states().require<load_model::ExportBuffers>().buffers.has_value());
   EXPECT_EQ(app->read_export_buffers(0), std::unexpected(std::string("Could not read export buffer with index :0")));
 }
@@ -382,9 +384,12 @@ TEST(RenderAppClose, TwiceReturnsAtOnceAndLaterSyncsAreClosed) {
   RenderApp& app = *served.app;
   app.close();
   EXPECT_TRUE(app.runner().is_finished());
+  tarven_log_testing::LogCapture log;
   const auto begin = Clock::now();
-  app.close();
-  EXPECT_LT(Clock::now() - begin, 50ms);
+  EXPECT_TRUE(app.close());
+  std::printf("the second close returned in %.3f s\n", std::chrono::duration<double>(Clock::now() - begin).count());
+  // No stop began: one would send Exit and wait, beginning with this line.
+  EXPECT_EQ(log.text().find("Stopping render app"), std::string::npos) << log.text();
   EXPECT_EQ(app.sync_inner(), std::unexpected(RenderError{RenderError::Closed{}}));
 }
 
