@@ -13,6 +13,8 @@
 
 #include <X11/Xlib.h>
 
+#include "app_framework_testing/hang_limit.hpp"
+
 extern char** environ;
 
 namespace app_framework_testing {
@@ -128,7 +130,7 @@ int start_window_manager() {
   // (reparents) a probe window, mapped again until one is framed.
   Connection x;
   const ::Window root = DefaultRootWindow(x.display);
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto give_up = std::chrono::steady_clock::now() + kHangLimit;
   auto framed = [&](::Window window) {
     ::Window parent = 0, unused_root = 0, *children = nullptr;
     unsigned count = 0;

@@ -20,6 +20,7 @@
 #include "app_framework/window/glfw/window_shell_plugin.hpp"
 #include "app_framework/window/window_plugin.hpp"
 #include "app_framework_testing/golden.hpp"
+#include "app_framework_testing/hang_limit.hpp"
 #include "app_framework_testing/x11_driver.hpp"
 
 namespace {
@@ -89,7 +90,7 @@ TEST(GuiRender, AnImGuiWindowDrawsACheckerUserTextureAtOneToOne) {
   std::filesystem::create_directories(output_dir());
   ecs::observe<render::ScreenshotCaptured>(app.world(), request,
                                            render::save_to_disk(output_dir() / "gui_checker_window.png"));
-  const auto give_up = std::chrono::steady_clock::now() + 30s;
+  const auto give_up = std::chrono::steady_clock::now() + app_framework_testing::kHangLimit;
   while (!shot && std::chrono::steady_clock::now() < give_up) ASSERT_EQ(window::glfw::run_window_frame(app), std::nullopt);
   ASSERT_TRUE(shot);
 

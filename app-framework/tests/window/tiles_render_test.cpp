@@ -20,6 +20,7 @@
 #include "app_framework/window/glfw/window_shell_plugin.hpp"
 #include "app_framework/window/window_plugin.hpp"
 #include "app_framework_testing/golden.hpp"
+#include "app_framework_testing/hang_limit.hpp"
 #include "app_framework_testing/x11_driver.hpp"
 
 namespace {
@@ -124,7 +125,7 @@ TEST(TilesRender, AThreeWaySplitWithTabsAndAHoveredTabInTheBehaviorsColours) {
   ASSERT_EQ(app_framework_testing::xdotool({"mousemove", "--window", std::to_string(*xid), "--sync",
                                      std::to_string(int(over.x)), std::to_string(int(over.y))}),
             0);
-  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  const auto give_up = std::chrono::steady_clock::now() + app_framework_testing::kHangLimit;
   while (!behavior->tabs.at("Files").hovered && std::chrono::steady_clock::now() < give_up)
     ASSERT_EQ(window::glfw::run_window_frame(app), std::nullopt);
   ASSERT_TRUE(behavior->tabs.at("Files").hovered);
@@ -135,7 +136,7 @@ TEST(TilesRender, AThreeWaySplitWithTabsAndAHoveredTabInTheBehaviorsColours) {
                                            [&](const ecs::Trigger<render::ScreenshotCaptured>& t, ecs::Commands&) {
                                              shot = t.event.image;
                                            });
-  const auto shot_give_up = std::chrono::steady_clock::now() + 30s;
+  const auto shot_give_up = std::chrono::steady_clock::now() + app_framework_testing::kHangLimit;
   while (!shot && std::chrono::steady_clock::now() < shot_give_up)
     ASSERT_EQ(window::glfw::run_window_frame(app), std::nullopt);
   ASSERT_TRUE(shot);

@@ -18,6 +18,7 @@
 #include "app_framework/window/glfw/window_shell_plugin.hpp"
 #include "app_framework/window/window_plugin.hpp"
 #include "app_framework_testing/golden.hpp"
+#include "app_framework_testing/hang_limit.hpp"
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST(UiRender, ATextNodeAndAViewportOfASecondCamerasImageAppearInTheWindow) {
                                            [&](const ecs::Trigger<render::ScreenshotCaptured>& t, ecs::Commands&) {
                                              shot = t.event.image;
                                            });
-  const auto give_up = std::chrono::steady_clock::now() + 30s;
+  const auto give_up = std::chrono::steady_clock::now() + app_framework_testing::kHangLimit;
   while (!shot && std::chrono::steady_clock::now() < give_up) ASSERT_EQ(window::glfw::run_window_frame(app), std::nullopt);
   ASSERT_TRUE(shot);
   EXPECT_TRUE(app_framework_testing::matches_golden(*shot, "app-framework", "ui_text_viewport"));

@@ -12,6 +12,7 @@
 #include "app_framework/render/screenshot.hpp"
 #include "app_framework/window/glfw/window_shell_plugin.hpp"
 #include "app_framework/window/window_plugin.hpp"
+#include "app_framework_testing/hang_limit.hpp"
 #include "app_framework_testing/x11_driver.hpp"
 
 namespace {
@@ -51,7 +52,7 @@ protected:
     ecs::observe<render::ScreenshotCaptured>(
         app.world(), request,
         [&](const ecs::Trigger<render::ScreenshotCaptured>& t, ecs::Commands&) { shot = t.event.image; });
-    const auto give_up = std::chrono::steady_clock::now() + 30s;
+    const auto give_up = std::chrono::steady_clock::now() + app_framework_testing::kHangLimit;
     while (!shot && std::chrono::steady_clock::now() < give_up)
       if (window::glfw::run_window_frame(app)) break;
     return shot;
@@ -86,7 +87,7 @@ TEST_F(WindowRender, AResizedWindowGetsANewSwapchainOfItsSize) {
   const std::optional<unsigned long> xid = window::glfw::x11_window(app.world(), primary);
   ASSERT_TRUE(xid);
   ASSERT_EQ(app_framework_testing::xdotool({"windowsize", "--sync", std::to_string(*xid), "320", "240"}), 0);
-  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  const auto give_up = std::chrono::steady_clock::now() + app_framework_testing::kHangLimit;
   while (app.world().get<window::Window>(primary)->resolution.physical_width != 320 &&
          std::chrono::steady_clock::now() < give_up)
     ASSERT_EQ(window::glfw::run_window_frame(app), std::nullopt);
@@ -101,7 +102,7 @@ TEST_F(WindowRender, AWindowManagersCloseEndsTheRunAfterTheSwapchainIsGone) {
   ASSERT_TRUE(screenshot());
   app_framework_testing::send_delete_window(*window::glfw::x11_window(app.world(), primary));
   std::optional<app::AppExit> exit;
-  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  const auto give_up = std::chrono::steady_clock::now() + app_framework_testing::kHangLimit;
   while (!exit && std::chrono::steady_clock::now() < give_up) exit = window::glfw::run_window_frame(app);
   ASSERT_TRUE(exit);
   EXPECT_TRUE(exit->is_success());

@@ -20,6 +20,7 @@
 #include "app_framework/window/window_messages.hpp"
 #include "app_framework/window/window_plugin.hpp"
 #include "app_framework_testing/frames_until.hpp"
+#include "app_framework_testing/hang_limit.hpp"
 #include "app_framework_testing/x11_driver.hpp"
 #include "tarven_utils/fault.hpp"
 
@@ -184,7 +185,7 @@ TEST_F(WindowShell, ChangesToTheWindowReachTheSystemWindow) {
 TEST_F(WindowShell, AWindowManagersCloseEndsTheRunWithSuccess) {
   app_framework_testing::send_delete_window(std::stoul(xid));
   std::optional<app::AppExit> exit;
-  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  const auto give_up = std::chrono::steady_clock::now() + app_framework_testing::kHangLimit;
   while (!exit && std::chrono::steady_clock::now() < give_up) exit = glfw::run_window_frame(app);
   ASSERT_TRUE(exit);
   EXPECT_TRUE(exit->is_success());
@@ -194,8 +195,10 @@ TEST_F(WindowShell, AWindowManagersCloseEndsTheRunWithSuccess) {
 
 TEST_F(WindowShell, ReactiveModeSleepsUntilAKeyWakesItForAFrameThatSeesTheKey) {
   run_frames(5);
-  app.world().insert_resource(
-      WindowLoopSettings{UpdateMode::reactive(std::chrono::seconds(30)), UpdateMode::reactive(std::chrono::seconds(30))});
+  // A wait limit far beyond the hang limit: a frame that came before the hang limit was
+  // woken by the key, whatever the machine's load.
+  const auto wait_limit = 2 * app_framework_testing::kHangLimit;
+  app.world().insert_resource(WindowLoopSettings{UpdateMode::reactive(wait_limit), UpdateMode::reactive(wait_limit)});
   const std::size_t before = records->size();
   const auto start = std::chrono::steady_clock::now();
   const int typist = app_framework_testing::start_shell("sleep 0.5; xdotool keydown a");
@@ -205,7 +208,7 @@ TEST_F(WindowShell, ReactiveModeSleepsUntilAKeyWakesItForAFrameThatSeesTheKey) {
   ASSERT_EQ(records->size(), before + 1) << "one frame ran";
   EXPECT_TRUE(last().key_just_pressed) << "the frame the key woke sees it";
   EXPECT_GE(slept, 400ms) << "the loop slept until the key came";
-  EXPECT_LT(slept, 20s) << "the key, not the wait limit, woke it";
+  EXPECT_LT(slept, app_framework_testing::kHangLimit) << "the key, not the wait limit, woke it";
   xdotool({"keyup", "a"});
 }
 
@@ -245,7 +248,7 @@ struct ThreadRun {
     });
     if (any_thread) {
       // Close the window once it is up, as a window manager would.
-      const auto give_up = std::chrono::steady_clock::now() + 10s;
+      const auto give_up = std::chrono::steady_clock::now() + app_framework_testing::kHangLimit;
       while (xid == 0 && !finished && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(10ms);
       if (xid != 0) {
         EXPECT_EQ(app_framework_testing::xdotool_output({"getwindowname", std::to_string(xid)}), "threaded window\n");

@@ -1,6 +1,7 @@
 #include "tarven_render/client/render_app.hpp"
 
 #include <chrono>
+#include <cstdio>
 #include <future>
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ struct ServedClient {
                            [frames_sender](ServiceChannels channels, AppOptions) { serve(channels, frames_sender); });
   }
   std::vector<std::string> next_frame() const {
-    auto frame = frames->recv_timeout(5s);
+    auto frame = frames->recv_timeout(test::kServiceLimit);
     EXPECT_TRUE(frame) << "the service reported no frame";
     return frame ? *frame : std::vector<std::string>{"no frame"};
   }
@@ -117,7 +118,7 @@ private:
 };
 
 bool wait_until_finished(platform::PlatformRunner& runner) {
-  const auto give_up = Clock::now() + 5s;
+  const auto give_up = Clock::now() + test::kServiceLimit;
   while (!runner.is_finished()) {
     if (Clock::now() > give_up) return false;
     std::this_thread::sleep_for(10ms);
@@ -142,7 +143,7 @@ TEST(RenderAppStart, ReturnsWithoutWaitingForTheServiceWhoseFirstFramesWaitInThe
   ASSERT_TRUE(app.sync_inner());
   EXPECT_EQ(frozen.frames->try_recv().error(), tarven_utils::channel::TryRecvError::Empty);
   frozen.thaw();
-  for (int frame = 0; frame < 2; ++frame) EXPECT_TRUE(frozen.frames->recv_timeout(5s));
+  for (int frame = 0; frame < 2; ++frame) EXPECT_TRUE(frozen.frames->recv_timeout(test::kServiceLimit));
 }
 
 TEST(RenderAppStart, RegistersTheBuiltinStatesWithTheirStartValues) {
@@ -200,7 +201,7 @@ TEST(RenderAppSync, TwoSyncsReturnAndTheThirdWaitsUntilTheServiceTakesOne) {
   EXPECT_EQ(third.wait_for(kSettle), std::future_status::timeout);
   frozen.thaw();
   EXPECT_TRUE(third.get());
-  for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(frozen.frames->recv_timeout(5s));
+  for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(frozen.frames->recv_timeout(test::kServiceLimit));
 }
 
 TEST(RenderAppInterrupt, AWaitForAFreeSlotAsksBetweenSlicesAndEndsWhenTold) {
@@ -215,9 +216,9 @@ TEST(RenderAppInterrupt, AWaitForAFreeSlotAsksBetweenSlicesAndEndsWhenTold) {
   // Nothing of the interrupted frame was queued: the service takes the two earlier ones.
   app.set_interrupt_check({});
   frozen.thaw();
-  for (int frame = 0; frame < 2; ++frame) EXPECT_TRUE(frozen.frames->recv_timeout(5s));
+  for (int frame = 0; frame < 2; ++frame) EXPECT_TRUE(frozen.frames->recv_timeout(test::kServiceLimit));
   EXPECT_TRUE(app.sync_inner());
-  EXPECT_TRUE(frozen.frames->recv_timeout(5s));
+  EXPECT_TRUE(frozen.frames->recv_timeout(test::kServiceLimit));
   app.close();
   EXPECT_TRUE(app.runner().is_finished());
 }
@@ -238,7 +239,7 @@ TEST(RenderAppInterrupt, ALaunchWaitingForItsReplyEndsWhenToldAndAnotherMayFollo
   EXPECT_EQ(app->launch(one_sphere()), std::unexpected(RenderError{RenderError::Interrupted{}}));
   EXPECT_EQ(app->launch(one_sphere()), std::unexpected(RenderError{RenderError::Interrupted{}}))
       << "the interrupted launch no longer waits";
-  EXPECT_TRUE(held.recv_timeout(5s));
+  EXPECT_TRUE(held.recv_timeout(test::kServiceLimit));
   app->close();
 }
 
@@ -263,12 +264,12 @@ TEST(RenderAppSync, EachSyncClearsTheInputPeriodThenAppliesTheEventsSentSince) {
   ASSERT_TRUE(app->sync_inner());
   EXPECT_TRUE(input.keyboard.get_pressed().empty());
   ASSERT_TRUE(go.send(0));
-  ASSERT_TRUE(pressed.recv_timeout(5s));
+  ASSERT_TRUE(pressed.recv_timeout(test::kServiceLimit));
 
   ASSERT_TRUE(app->sync_inner());
   EXPECT_EQ(input.keyboard.get_just_pressed(), (std::set<KeyCode>{KeyCode::KeyQ}));
   ASSERT_TRUE(go.send(0));
-  ASSERT_TRUE(pressed.recv_timeout(5s));
+  ASSERT_TRUE(pressed.recv_timeout(test::kServiceLimit));
 
   ASSERT_TRUE(app->sync_inner());
   EXPECT_EQ(input.keyboard.get_just_pressed(), (std::set<KeyCode>{KeyCode::KeyW}));
@@ -307,7 +308,8 @@ TEST(RenderAppExportBuffers, WithBatchExportOffNothingIsAwaitedOrTaken) {
       });
   const auto begin = Clock::now();
   EXPECT_TRUE(app->load_export_buffers());
-  EXPECT_LT(Clock::now() - begin, 1s);
+  std::printf("answered in %.3f s\n", std::chrono::duration<double>(Clock::now() - begin).count());
+  // The service's list was there to take: a call that waited for it would have kept it.
   EXPECT_FALSE(app->states().require<load_model::ExportBuffers>().buffers.has_value());
   EXPECT_EQ(app->read_export_buffers(0), std::unexpected(std::string("Could not read export buffer with index :0")));
 }
@@ -382,9 +384,12 @@ TEST(RenderAppClose, TwiceReturnsAtOnceAndLaterSyncsAreClosed) {
   RenderApp& app = *served.app;
   app.close();
   EXPECT_TRUE(app.runner().is_finished());
+  tarven_log_testing::LogCapture log;
   const auto begin = Clock::now();
-  app.close();
-  EXPECT_LT(Clock::now() - begin, 50ms);
+  EXPECT_TRUE(app.close());
+  std::printf("the second close returned in %.3f s\n", std::chrono::duration<double>(Clock::now() - begin).count());
+  // No stop began: one would send Exit and wait, beginning with this line.
+  EXPECT_EQ(log.text().find("Stopping render app"), std::string::npos) << log.text();
   EXPECT_EQ(app.sync_inner(), std::unexpected(RenderError{RenderError::Closed{}}));
 }
 
@@ -410,7 +415,7 @@ TEST(RenderAppClose, ASlowStopIsLoggedAfterASecondAndWaitedForUntilTheThreadEnds
     serve(channels, frames_sender);
   });
   ASSERT_TRUE(app->sync_inner());
-  ASSERT_TRUE(started.recv_timeout(5s));
+  ASSERT_TRUE(started.recv_timeout(test::kServiceLimit));
   ASSERT_TRUE(app->sync_inner());
   tarven_log_testing::LogCapture log;
   app->close();

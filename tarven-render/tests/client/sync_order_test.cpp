@@ -47,7 +47,7 @@ TEST(SyncOrder, OptionsGizmosPosesCameraCommandsCapturesImagesThenWidgets) {
   states.require_mut<command::Tracked<options::AppOptions>>().modify().left_panel_vis = true;
   ASSERT_TRUE(app->sync_inner(transform::RawLinkPoses{{transform::PoseRecord{}}}));
 
-  const auto frame = frames.recv_timeout(5s);
+  const auto frame = frames.recv_timeout(test::kServiceLimit);
   ASSERT_TRUE(frame);
   EXPECT_EQ(*frame, (std::vector<std::string>{"options", "gizmos", "link poses", "lidar clear", "system camera pose",
                                               "captures", "images", "image widget"}));

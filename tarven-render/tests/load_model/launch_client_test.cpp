@@ -77,7 +77,7 @@ TEST(LaunchOnTheClient, SendsTheAbsolutePathAndTheDynamicTexturesAndTakesTheRepl
   tarven_log_testing::LogCapture log;
   ASSERT_TRUE(app->launch(ball_launch()));
 
-  const auto got = seen.recv_timeout(5s);
+  const auto got = seen.recv_timeout(test::kServiceLimit);
   ASSERT_TRUE(got);
   EXPECT_EQ(got->path, std::filesystem::current_path() / "ball.xml");
   EXPECT_EQ(got->textures, std::vector<std::string>{"screen"});
@@ -138,7 +138,7 @@ TEST(LaunchOnTheClient, FailsWhenTheServiceDropsTheLoadOrIsGone) {
   for (const FailureCase& c : cases) {
     auto app = RenderApp::start(test::headless_options(), c.service);
     if (std::holds_alternative<RenderError::Closed>(c.error.value)) {
-      ASSERT_TRUE(test::ends_within(app->runner(), 5s));
+      ASSERT_TRUE(test::ends_within(app->runner(), test::kServiceLimit));
     }
     EXPECT_EQ(app->launch(ball_launch()), std::unexpected(c.error)) << c.name;
     // The texture images a failed launch made stay.

@@ -20,6 +20,7 @@
 #include "app_framework/transform/transform.hpp"
 #include "app_framework/window/glfw/window_shell_plugin.hpp"
 #include "app_framework/window/window.hpp"
+#include "app_framework_testing/hang_limit.hpp"
 #include "app_framework_testing/x11_driver.hpp"
 #include "support/models.hpp"
 #include "support/probe_command.hpp"
@@ -85,12 +86,12 @@ struct WindowedClient {
   std::unique_ptr<client::RenderApp> app;
 };
 
-/// Waits until the service has run `frames` more frames (ten seconds at most).
+/// Waits until the service has run `frames` more frames (a hang fails after the limit).
 void pass_service_frames(int frames) {
   auto& metrics = velkora_profiler::custom_metrics::enable::get_metrics_cache();
   while (metrics.pop()) {
   }
-  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  const auto give_up = std::chrono::steady_clock::now() + xt::kHangLimit;
   int seen = 0;
   while (seen < frames && std::chrono::steady_clock::now() < give_up) {
     if (auto metric = metrics.pop()) {

@@ -31,12 +31,12 @@
 #include "app_framework/transform/transform.hpp"
 #include "app_framework_testing/golden.hpp"
 #include "render_toolkit/spawn/camera/camera.hpp"
-#include "render_toolkit/taa/temporal_anti_aliasing.hpp"
 #include "app_framework_testing/pbr_scene.hpp"
 #include "support/hidden_hud.hpp"
 #include "support/scripted_delegate.hpp"
 #include "support/sim_models.hpp"
 #include "support/system_camera_shot.hpp"
+#include "support/taa_off.hpp"
 #include "tarvenapp/app/tarven_app.hpp"
 #include "tarvenapp/command/spawn_scene_from_model.hpp"
 #include "tarvenapp/gizmos/gizmos_settings.hpp"
@@ -112,8 +112,7 @@ public:
 private:
   void switch_overlays_on(af::ecs::World& world) {
     const Entity camera = *the_system_camera(world);
-    if (world.has<render_toolkit::taa::TemporalAntiAliasing>(camera))
-      world.remove<render_toolkit::taa::TemporalAntiAliasing>(camera);
+    take_temporal_anti_aliasing_off(world);
     // The deband dither adds up to ±0.5/255 in linear light, which near black is up to
     // 6/255 once encoded as sRGB: off, so that the red reads exactly.
     world.insert(camera, af::render::DebandDither::Disabled);

@@ -64,7 +64,7 @@ std::vector<std::string> run(int frames, std::optional<Editor> editor,
   DelegateScript script;
   script.frames = frames;
   script.configure = [](af::app::App& app) {
-    app.world().init_resource<af::app::TimeUpdateStrategy>().manual_step = std::chrono::milliseconds(10);
+    app.world().init_resource<af::app::TimeUpdateStrategy>().manual_step = std::chrono::milliseconds{10};
   };
   script.setup = [editor, make](af::ecs::World& world) {
     world.insert_resource(make ? make() : sim_of(humanoid_model(), 2));

@@ -46,6 +46,7 @@
 #include "support/sim_models.hpp"
 #include "support/sim_state.hpp"
 #include "support/system_camera_shot.hpp"
+#include "support/taa_off.hpp"
 #include "tarvenapp/app/tarven_app.hpp"
 #include "tarvenapp/command/spawn_scene_from_model.hpp"
 #include "tarvensim/plugins/camera/camera_model.hpp"
@@ -117,6 +118,7 @@ public:
       for (auto& instance : instances) instance.frame_budget = tarvensim::Duration{3600, 0};
       world.resource<af::app::TimeUpdateStrategy>().manual_step = kFrame;
       hide_hud(world);
+      take_temporal_anti_aliasing_off(world);
       clocked_ = 0;
       return;
     }

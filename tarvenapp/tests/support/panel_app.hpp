@@ -97,7 +97,7 @@ class PanelApp : public velkora_editor_testing::GuiApp {
            const std::function<void(app_framework::app::App&)>& configure)
       : GuiApp([&](app_framework::app::App& app) {
           app.add_plugins(app_framework::app::TimePlugin{});
-          app.world().resource<app_framework::app::TimeUpdateStrategy>().manual_step = std::chrono::milliseconds(10);
+          app.world().resource<app_framework::app::TimeUpdateStrategy>().manual_step = std::chrono::milliseconds{10};
           app.add_plugins(tarvenapp::update::MultibodySimulatePlugin{});
           app.insert_resource(std::move(sim));
           app.insert_resource(std::move(editor));

@@ -25,7 +25,7 @@ namespace af = app_framework;
 
 struct SimApp {
   /// Each frame lasts `frame`.
-  explicit SimApp(tarvensim::TarvenSim sim, std::chrono::nanoseconds frame = std::chrono::milliseconds(10)) {
+  explicit SimApp(tarvensim::TarvenSim sim, std::chrono::nanoseconds frame = std::chrono::milliseconds{10}) {
     app.add_plugins(af::app::TimePlugin{});
     app.world().resource<af::app::TimeUpdateStrategy>().manual_step = frame;
     app.add_plugins(tarvenapp::update::MultibodySimulatePlugin{});

@@ -1,8 +1,9 @@
 #pragma once
 
 // Scripted steps for tests of `TarvenApp::run` under Xvfb. The run blocks, so a test is a
-// list of steps that the delegate's `on_update` works through, each waiting (at most ten
-// seconds) for what the app or the X server shows before it acts.
+// list of steps that the delegate's `on_update` works through, each waiting by frames and
+// events for what the app or the X server shows before it acts. No step has a time of its
+// own: one watchdog for the whole list (the hang limit) turns a hang into a failure.
 
 #include <chrono>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "app_framework/ecs/query.hpp"
 #include "app_framework/window/glfw/window_shell_plugin.hpp"
 #include "app_framework/window/window.hpp"
+#include "app_framework_testing/hang_limit.hpp"
 #include "support/scripted_delegate.hpp"
 
 namespace tarvenapp_test {
@@ -34,7 +36,8 @@ struct Step {
   std::function<void(app_framework::ecs::World&, unsigned long)> act;
 };
 
-/// Works through `steps` from `on_update`; ends the run when they are done or one times out.
+/// Works through `steps` from `on_update`; ends the run when they are done, or when the
+/// hang limit has passed since the first update, noting the step it waited for.
 struct StepRunner {
   explicit StepRunner(std::vector<Step> steps) : steps(std::move(steps)) {}
 
@@ -46,16 +49,15 @@ struct StepRunner {
   }
   void advance(app_framework::ecs::World& world) {
     if (next == steps.size()) return;
-    if (since != std::chrono::steady_clock::time_point{} &&
-        std::chrono::steady_clock::now() - since > std::chrono::seconds(10)) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!started) started = now;
+    if (now - *started > app_framework_testing::kHangLimit) {
       timed_out = steps[next].name;
       return finish(world);
     }
-    if (since == std::chrono::steady_clock::time_point{}) since = std::chrono::steady_clock::now();
     const std::optional<unsigned long> window = primary_x11(world);
     if (!window || !steps[next].ready(world, *window)) return;
     steps[next].act(world, *window);
-    since = {};
     if (++next == steps.size()) finish(world);
   }
   void finish(app_framework::ecs::World& world) {
@@ -66,7 +68,8 @@ struct StepRunner {
 
   std::vector<Step> steps;
   std::size_t next = 0;
-  std::chrono::steady_clock::time_point since;
+  std::optional<std::chrono::steady_clock::time_point> started;
+  /// The step the run still waited for when the watchdog ended it; empty otherwise.
   std::string timed_out;
 };
 

@@ -111,7 +111,7 @@ TEST_P(ManualClock, EveryWorldTakesTheWholeStepsOfItsFramesAndCarriesTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, ManualClock,
-    testing::Values(ManualClockCase{"AMultipleOfTheStep", std::chrono::milliseconds(10), 10, false, 20, {}},
+    testing::Values(ManualClockCase{"AMultipleOfTheStep", std::chrono::milliseconds{10}, 10, false, 20, {}},
                     // 30 · 16 666 700 ns = 500 001 000 ns: 3 or 4 steps a frame.
                     ManualClockCase{"NotAMultiple", std::chrono::nanoseconds(16'666'700), 30, false, 100, {0, 1'000}},
                     // 7 + 7 + 7 ms: 1, 1 and 2 steps; each frame on its own would give 3.

@@ -32,6 +32,7 @@
 #include "support/image_crop.hpp"
 #include "support/scripted_delegate.hpp"
 #include "support/sim_models.hpp"
+#include "support/taa_off.hpp"
 #include "tarvenapp/app/tarven_app.hpp"
 #include "tarvenapp/command/spawn_scene_from_model.hpp"
 #include "tarvenapp/widget/camera_viewport.hpp"
@@ -109,6 +110,7 @@ public:
       const auto scene = tarvenapp::world_ext::WorldHelper(world).get_scene_visualization(0);
       if (!scene || scene->cameras.size() != 1) return finish(world, "not one scene camera");
       sensor_ = scene->cameras.front();
+      tarvenapp_test::take_temporal_anti_aliasing_off(world);
       // The system camera looks at the block from the side, a little from above.
       tarvenapp::world_ext::WorldHelper(world).set_system_camera_view({0, 0, 0.5f}, 6.0f, -25.0f, 60.0f);
       // Drawn before the window in every frame, so the window shows this frame's image.

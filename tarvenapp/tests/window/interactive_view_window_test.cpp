@@ -10,8 +10,10 @@
 #include <array>
 #include <cstdint>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,6 +28,7 @@
 
 #include "app_framework/app/system_config.hpp"
 #include "app_framework/app/time.hpp"
+#include "app_framework/ecs/messages.hpp"
 #include "app_framework/ecs/observers.hpp"
 #include "app_framework/ecs/query.hpp"
 #include "app_framework/gui/gui_plugin.hpp"
@@ -36,6 +39,7 @@
 #include "app_framework/input/button_input.hpp"
 #include "app_framework/input/keyboard.hpp"
 #include "app_framework/transform/transform.hpp"
+#include "app_framework/window/update_mode.hpp"
 #include "app_framework/window/window.hpp"
 #include "app_framework_testing/golden.hpp"
 #include "app_framework_testing/x11_driver.hpp"
@@ -44,6 +48,7 @@
 #include "render_toolkit/spawn/camera/camera.hpp"
 #include "support/image_crop.hpp"
 #include "support/step_runner.hpp"
+#include "support/taa_off.hpp"
 #include "velkora_editor_testing/tab_geometry.hpp"
 #include "tarven_log_testing/log_capture.hpp"
 #include "tarvenapp/app/tarven_app.hpp"
@@ -131,11 +136,13 @@ void note_geometry(af::ecs::World& world, Seen& seen) {
   }
 }
 
-/// How the viewer runs: playing or stopped, and whether each frame takes 100 ms at least
-/// (as lavapipe's frames of a playing humanoid do), so that fast input falls into one frame.
+/// How the viewer runs: playing or stopped, whether each frame takes 100 ms at least (as
+/// lavapipe's frames of a playing humanoid do), so that fast input falls into one frame,
+/// and the test's own systems.
 struct Run {
   bool play = true;
   bool slow_frames = false;
+  std::function<void(af::app::App&)> configure;
 };
 
 /// The viewer of `tarven-view MODEL --play --fixed-dt 1/60`, run through `steps`, with
@@ -154,6 +161,7 @@ void run_viewer(StepRunner& runner, std::shared_ptr<Seen> seen, const std::files
     app.add_systems(af::gui::GuiPrimaryContextPass,
                     af::app::system("note_geometry", [seen](af::ecs::World& world) { note_geometry(world, *seen); })
                         .after("main_gui"));
+    if (run.configure) run.configure(app);
   };
   app::TarvenApp(view_settings(args), tarvenapp_test::scripted(std::move(script))).run();
 }
@@ -446,7 +454,13 @@ TEST(InteractiveViewWindow, TheNewViewportButtonOfASceneCameraOpensItInASecondVi
       {"the picture", [&](af::ecs::World&, unsigned long) { return picture->has_value(); },
        [](af::ecs::World&, unsigned long) {}},
   });
-  run_viewer(runner, seen, fixtures("view") / "box_camera.xml");
+  // The cameras come with the scene's spawn: taken off in every frame, TAA draws none.
+  const auto taa_off = [](af::app::App& app) {
+    app.add_systems(af::app::Update, af::app::system("take_temporal_anti_aliasing_off", [](af::ecs::World& world) {
+                      tarvenapp_test::take_temporal_anti_aliasing_off(world);
+                    }));
+  };
+  run_viewer(runner, seen, fixtures("view") / "box_camera.xml", {.configure = taa_off});
   ASSERT_EQ(runner.timed_out, "");
   EXPECT_NE(std::ranges::find(shown, scene_camera), shown.end()) << "a viewport shows the scene camera";
   ASSERT_TRUE(new_tab) << "the new viewport's tab";
@@ -464,9 +478,36 @@ TEST(InteractiveViewWindow, TheNewViewportButtonOfASceneCameraOpensItInASecondVi
             (std::array<int, 3>{30, 30, 30}));
 }
 
-TEST(InteractiveViewWindow, WithoutPlayTheFirstPictureIsShownWithinTenSecondsWithoutInput) {
-  // A step waits ten seconds at most; stopped, the window loop would wait five seconds
-  // for input between frames while the scene loads.
+/// The frames that began while the scene loaded (not yet spawned, or its loading overlay
+/// still shown), and how many of them the window loop began only after waiting for
+/// input: its mode reactive and no redraw asked for since the frame before.
+struct LoadingFrames {
+  int loading = 0;
+  int waited = 0;
+  std::size_t redraw_cursor = 0;
+  bool first = true;
+};
+
+/// Run at the start of each frame, in First, as the window loop has just decided whether
+/// to wait for it.
+void note_loading_frame(af::ecs::World& world, LoadingFrames& frames) {
+  const bool redraw_asked =
+      !world.resource<af::ecs::Messages<af::window::RequestRedraw>>().read(frames.redraw_cursor).empty();
+  // No frame came before the first one to ask for it.
+  if (std::exchange(frames.first, false)) return;
+  if (spawned(world) && !world.contains_resource<tarvenapp::scene_progress::SceneSwitchProgressState>()) return;
+  ++frames.loading;
+  const auto& settings = world.resource<af::window::WindowLoopSettings>();
+  bool focused = false;
+  af::ecs::query<af::window::Window>(world).for_each([&](const af::window::Window& w) { focused |= w.focused; });
+  const af::window::UpdateMode& mode = focused ? settings.focused_mode : settings.unfocused_mode;
+  if (!mode.continuous && !redraw_asked) ++frames.waited;
+}
+
+TEST(InteractiveViewWindow, WithoutPlayNoFrameWaitsForInputWhileTheSceneLoads) {
+  // Stopped, the window loop waits up to five seconds for input between frames; while a
+  // scene loads every frame asks for the next, so the first picture comes without input.
+  auto frames = std::make_shared<LoadingFrames>();
   StepRunner runner({
       {"the scene spawned and the loading overlay gone",
        [](af::ecs::World& world, unsigned long) {
@@ -474,8 +515,16 @@ TEST(InteractiveViewWindow, WithoutPlayTheFirstPictureIsShownWithinTenSecondsWit
        },
        [](af::ecs::World&, unsigned long) {}},
   });
-  run_viewer(runner, std::make_shared<Seen>(), panels_folder() / "chain.xml", {.play = false});
-  EXPECT_EQ(runner.timed_out, "");
+  const auto note = [frames](af::app::App& app) {
+    app.add_systems(af::app::First, af::app::system("note_loading_frame", [frames](af::ecs::World& world) {
+                      note_loading_frame(world, *frames);
+                    }));
+  };
+  run_viewer(runner, std::make_shared<Seen>(), panels_folder() / "chain.xml", {.play = false, .configure = note});
+  std::printf("%d frames while the scene loaded, %d of them after a wait for input\n", frames->loading, frames->waited);
+  ASSERT_EQ(runner.timed_out, "");
+  EXPECT_GT(frames->loading, 0);
+  EXPECT_EQ(frames->waited, 0);
 }
 
 /// An openbox on the display for the test's lifetime.
@@ -511,7 +560,7 @@ TEST(InteractiveViewWindow, EveryControlEChordWithinOneSlowFrameResetsAndRightCo
   steps.push_back({"right Control with E, and ten frames", frames.after(10),
                    [&](af::ecs::World&, unsigned long) { after_right = resets(); }});
   StepRunner runner(std::move(steps));
-  run_viewer(runner, std::make_shared<Seen>(), panels_folder() / "chain.xml", {.slow_frames = true});
+  run_viewer(runner, std::make_shared<Seen>(), panels_folder() / "chain.xml", {.slow_frames = true, .configure = {}});
   EXPECT_EQ(runner.timed_out, "");
   EXPECT_EQ(resets(), 10u);
   EXPECT_EQ(after_right, 10u) << "right Control does not reset";

@@ -24,6 +24,7 @@
 #include "app_framework_testing/golden.hpp"
 #include "support/sim_models.hpp"
 #include "support/sim_state.hpp"
+#include "support/taa_off.hpp"
 #include "tarvenapp/app/tarven_app.hpp"
 #include "tarvenapp/hud/hud_view_plugin.hpp"
 #include "tarvenapp/scene_progress/scene_switch_progress.hpp"
@@ -137,6 +138,10 @@ public:
     ViewDelegate::configure_engine_app(app);
     app.add_systems(af::app::Last, af::app::system("note_viewport_layout", [noted = noted_](af::ecs::World& world) {
                       *noted = ViewportLayout{hud_lines(world), toolbar_items(world)};
+                    }));
+    // The cameras come with the scene's spawn: taken off in every frame, TAA draws none.
+    app.add_systems(af::app::Update, af::app::system("take_temporal_anti_aliasing_off", [](af::ecs::World& world) {
+                      tarvenapp_test::take_temporal_anti_aliasing_off(world);
                     }));
   }
 

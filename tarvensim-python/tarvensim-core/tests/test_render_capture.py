@@ -32,12 +32,6 @@ def data(model):
 
 # The spawned scene's meshes reach the GPU a few frames after the launch returns.
 WARM_UP_CAPTURES = 60
-# Temporal anti-aliasing gives a still pixel's new frame a share of 1.5 %: a history that
-# starts a full 255 levels off is within one level after ln 255 / −ln 0.985 ≈ 367 frames.
-# A capture is answered once its frame is drawn and the next one is asked for after that,
-# so this many captures in a row span as many frames at any frame rate. The settled
-# picture then cycles with the jitter, every phase of it within the golden's tolerance.
-TAA_SETTLING_CAPTURES = 370
 
 
 def take_front(app, data):
@@ -52,15 +46,20 @@ def red_pixels(pixels):
 
 
 @pytest.fixture(scope="module")
-def app(headless_app, model, data):
+def app(headless_app, render_probe, model, data):
     headless_app.launch(model)
     for _ in range(WARM_UP_CAPTURES):
         if red_pixels(take_front(headless_app, data)).any():
             break
     else:
         pytest.fail("the front camera never showed the box")
-    for _ in range(TAA_SETTLING_CAPTURES):
-        take_front(headless_app, data)
+    # The golden is a picture without temporal anti-aliasing: with it, a still scene's
+    # picture cycles with the jitter's eight phases and depends on how long its history
+    # has settled since the last frame drawn without it. Off, every frame is the same.
+    render_probe.without_temporal_anti_aliasing(headless_app)
+    settled = take_front(headless_app, data)
+    if not np.array_equal(take_front(headless_app, data), settled):
+        pytest.fail("two frames of the still scene differ")
     return headless_app
 
 

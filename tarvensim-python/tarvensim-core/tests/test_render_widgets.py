@@ -195,9 +195,17 @@ def test_widget_calls_in_a_window(run_in_window):
     assert "widget calls done" in process.stdout.splitlines()
 
 
-def test_a_system_camera_capture_shows_the_widgets_where_their_layouts_put_them(run_in_window):
-    process = run_in_window(WINDOWED_APP + """
+def test_a_system_camera_capture_shows_the_widgets_where_their_layouts_put_them(run_in_window, fixture_library):
+    process = run_in_window(WINDOWED_APP + f"""
+    import sys
+    sys.path.insert(0, {str(fixture_library)!r})
+""" + """
+    import render_probe
     from render_support import check_picture, pictures_match
+
+    # The golden is drawn without temporal anti-aliasing, whose jitter would make the
+    # scene's picture cycle through eight phases.
+    render_probe.without_temporal_anti_aliasing(app)
 
     L = render.Layout
     green, magenta, blue = (0, 255, 0), (255, 0, 255), (0, 0, 255)
@@ -224,7 +232,7 @@ def test_a_system_camera_capture_shows_the_widgets_where_their_layouts_put_them(
         app.sync(data, wait=True)
         return system.take_image().pixels[..., :3], scene.take_image().pixels[..., :3]
 
-    # The widgets come with the next frame; the scene's anti-aliasing settles over a few.
+    # The widgets and the cameras without anti-aliasing come with the next frame.
     previous, alike = capture()[0], 0
     for _ in range(90):
         picture, scene = capture()

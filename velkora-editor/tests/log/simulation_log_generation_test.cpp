@@ -9,6 +9,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "app_framework_testing/hang_limit.hpp"
 #include "velkora_editor_testing/log_fixtures.hpp"
 
 namespace velkora_editor::log {
@@ -78,7 +79,7 @@ TEST(SimulationLogGeneration, DropsRecordsBeyondTheChannelAndWarnsEveryPanelOnce
   {
     // The writer found the channel empty and flushes "first": it now waits in the write.
     std::unique_lock lock(shared->mutex);
-    ASSERT_TRUE(shared->changed.wait_for(lock, std::chrono::seconds(10), [&] { return shared->blocked; }));
+    ASSERT_TRUE(shared->changed.wait_for(lock, app_framework_testing::kHangLimit, [&] { return shared->blocked; }));
   }
   for (int i = 0; i < 2000; ++i) sink->on_record(record("r" + std::to_string(i)));
   {

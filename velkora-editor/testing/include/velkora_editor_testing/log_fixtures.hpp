@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app_framework_testing/hang_limit.hpp"
 #include "velkora_editor_testing/scratch_dir.hpp"
 #include "tarven_log/config/filter_config.hpp"
 #include "tarven_log/event.hpp"
@@ -83,10 +84,11 @@ inline std::vector<std::string> untimed_lines(const std::filesystem::path& path)
   return lines;
 }
 
-/// Polls `done` every few milliseconds for up to ten seconds; whether it came true.
+/// Polls `done` every few milliseconds until it comes true or the hang limit passes;
+/// whether it came true.
 template <class Done>
 bool eventually(Done done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + app_framework_testing::kHangLimit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
