@@ -97,9 +97,11 @@ void finish_spans(ecs::World& render) {
   std::vector<std::string> names;
   for (const GpuSpanRecorder::Span& span : recorder->spans)
     names.push_back(span.closed ? span.name : std::string());
-  if (names.empty()) return;
+  // The frame's commands reset the pool even when no span was opened: the callback holds
+  // the recorder (and so its pools) until the frame is done on the GPU.
   const VkQueryPool pool = recorder->pool();
   render.resource<RenderContext>().on_frame_done.push_back([recorder, pool, names = std::move(names)] {
+    if (names.empty()) return;
     std::vector<std::uint64_t> stamps(2 * names.size());
     vk_check(vkGetQueryPoolResults(recorder->device->device(), pool, 0, static_cast<std::uint32_t>(stamps.size()),
                                    stamps.size() * sizeof(std::uint64_t), stamps.data(), sizeof(std::uint64_t),
