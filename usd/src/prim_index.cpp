@@ -56,14 +56,14 @@ std::vector<AuthoredArc> composed_arcs(const std::vector<Opinion>& here, const s
 
 }  // namespace
 
-Site site_at(const LayerStack* stack, std::string path, PathMap map) {
-  Site site{stack, std::move(path), std::move(map), {}};
-  for (const Layer* layer : stack->layers) site.entries.push_back(layer->specs.paths().find(site.path));
+Site site_at(SitePaths& paths, const LayerStack* stack, std::string_view path, PathMap map) {
+  Site site{stack, paths.add(path), std::move(map), {}};
+  for (const Layer* layer : stack->layers) site.entries.push_back(layer->specs.paths().find(path));
   return site;
 }
 
-Site child_site(const Site& parent, std::string_view name) {
-  Site site{parent.stack, child_path(parent.path, name), parent.map, {}};
+Site child_site(SitePaths& site_paths, const Site& parent, std::string_view name) {
+  Site site{parent.stack, site_paths.add_child_prim(parent.path, name), parent.map, {}};
   for (std::size_t i = 0; i < parent.entries.size(); ++i) {
     const PathTable& paths = parent.stack->layers[i]->specs.paths();
     const std::optional<PathTable::Id>& entry = parent.entries[i];
@@ -90,10 +90,10 @@ std::vector<Opinion> opinions(std::span<const Site> sites, std::string_view prop
 std::vector<Site> PrimIndexer::child_index(const std::vector<Site>& parent, const std::string& name) {
   Expansion expansion;
   for (const Site& site : parent) {
-    Site child = child_site(site, name);
+    Site child = child_site(site_paths_, site, name);
     bool known = false;
     for (const Site& present : expansion.sites)
-      known = known || (present.stack == child.stack && present.path == child.path);
+      known = known || (present.stack == child.stack && site_paths_.same(present.path, child.path));
     if (!known) expand(std::move(child), expansion);
   }
   // Specializes are weaker than every other arc, their own specializes included.
@@ -101,7 +101,8 @@ std::vector<Site> PrimIndexer::child_index(const std::vector<Site>& parent, cons
     Site site = std::move(expansion.specializes.front());
     expansion.specializes.erase(expansion.specializes.begin());
     bool met = false;
-    for (const Site& present : expansion.sites) met = met || (present.stack == site.stack && present.path == site.path);
+    for (const Site& present : expansion.sites)
+      met = met || (present.stack == site.stack && site_paths_.same(present.path, site.path));
     if (!met) expand(std::move(site), expansion);
   }
   return std::move(expansion.sites);
@@ -143,7 +144,8 @@ PrimIndexer::Expanding PrimIndexer::begin(Site site, Expansion& expansion) {
   expanding.here = opinions(std::span(&added, 1));
   for (Opinion& opinion : expanding.here) opinion.site = nullptr;  // the site list grows
   // Most sites author no such arc, and the instance is a copy of a path as long as the depth.
-  if (authors_mapped_arc(expanding.here)) expanding.instance = added.map.map(strip_variant_selections(added.path));
+  if (authors_mapped_arc(expanding.here))
+    expanding.instance = added.map.map(strip_variant_selections(path_text(added)));
   if (expanding.instance) expanding.names = composed_paths(expanding.here, "inheritPaths");
   return expanding;
 }
@@ -172,7 +174,7 @@ std::optional<Site> PrimIndexer::next_site(Expanding& expanding, Expansion& expa
         while (expanding.next < expanding.names.size()) {
           const std::string& set = expanding.names[expanding.next++];
           std::string selection = variant_selection(set, expansion);
-          if (!selection.empty()) return site_at(site.stack, variant_path(site.path, set, selection), site.map);
+          if (!selection.empty()) return site_at(site.stack, variant_path(path_text(site), set, selection), site.map);
         }
         if (expanding.instance) expanding.authored = composed_arcs(expanding.here, "references");
         expanding.arcs = Arcs::References;
@@ -183,7 +185,7 @@ std::optional<Site> PrimIndexer::next_site(Expanding& expanding, Expansion& expa
         while (expanding.next < expanding.authored.size()) {
           const AuthoredArc& arc = expanding.authored[expanding.next++];
           std::optional<Site> target = arc_site(site, *expanding.instance, arc.arc, *arc.layer);
-          if (target && !is_cycle(target->stack, target->path, site, expansion)) return target;
+          if (target && !is_cycle(target->stack, path_text(*target), site, expansion)) return target;
         }
         if (expanding.arcs == Arcs::Payloads) return std::nullopt;
         expanding.authored.clear();
@@ -207,17 +209,20 @@ void PrimIndexer::finish(const Expanding& expanding, Expansion& expansion) {
 
 bool PrimIndexer::is_cycle(const LayerStack* stack, const std::string& path, const Site& from,
                            const Expansion& expansion) {
-  bool cycle = stack == from.stack && is_ancestor_or_self(path, strip_variant_selections(from.path));
+  std::string from_path = path_text(from);
+  bool cycle = stack == from.stack && is_ancestor_or_self(path, strip_variant_selections(from_path));
   for (std::size_t visiting : expansion.visiting) {
     const Site& site = expansion.sites[visiting];
-    cycle = cycle || (site.stack == stack && (is_ancestor_or_self(path, strip_variant_selections(site.path)) ||
-                                              is_ancestor_or_self(strip_variant_selections(site.path), path)));
+    if (cycle) break;
+    if (site.stack != stack) continue;
+    std::string site_path = strip_variant_selections(path_text(site));
+    cycle = is_ancestor_or_self(path, site_path) || is_ancestor_or_self(site_path, path);
   }
   if (cycle) {
     errors_.push_back(
         {CompositionErrorKind::ArcCycle,
-         fmt::format("cycle detected: <{}> in @{}@ reaches <{}> again", from.path, from.stack->root, path),
-         fmt::format("ArcCycle {{ layer: {}, site: {}, target: {} }}", debug(from.stack->root), debug(from.path),
+         fmt::format("cycle detected: <{}> in @{}@ reaches <{}> again", from_path, from.stack->root, path),
+         fmt::format("ArcCycle {{ layer: {}, site: {}, target: {} }}", debug(from.stack->root), debug(from_path),
                      debug(path))});
   }
   return cycle;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "path_map.hpp"
+#include "site_paths.hpp"
 #include "usd/composition_error.hpp"
 #include "usd/layer_stack.hpp"
 
@@ -22,8 +23,10 @@ namespace usd {
 
 struct Site {
   const LayerStack* stack = nullptr;
-  /// The prim's path in the stack's namespace (may hold variant selections).
-  std::string path;
+  /// The prim's path in the stack's namespace (may hold variant selections), as an entry of
+  /// the indexer's site paths: a child's is made from its parent's, so that no site builds
+  /// a text as long as its depth.
+  SitePaths::Id path = 0;
   /// From the stack's namespace into the stage's.
   PathMap map = PathMap::identity();
   /// The entry of `path` in each layer's path table, in the stack's order; none where the
@@ -32,10 +35,10 @@ struct Site {
   std::vector<std::optional<PathTable::Id>> entries;
 };
 
-/// The site at `path`, its entries found from the path's text.
-Site site_at(const LayerStack* stack, std::string path, PathMap map);
+/// The site at `path`, entered in `paths`, its entries found from the path's text.
+Site site_at(SitePaths& paths, const LayerStack* stack, std::string_view path, PathMap map);
 /// The site of the child prim `name` of `parent`, its entries found from the parent's.
-Site child_site(const Site& parent, std::string_view name);
+Site child_site(SitePaths& site_paths, const Site& parent, std::string_view name);
 
 /// A spec of one site, with the layer that holds it.
 struct Opinion {
@@ -59,10 +62,18 @@ class PrimIndexer {
 
   /// The index of the child `name` of the prim indexed by `parent`.
   std::vector<Site> child_index(const std::vector<Site>& parent, const std::string& name);
+  /// The site at `path` of `stack`.
+  Site site_at(const LayerStack* stack, std::string_view path, PathMap map) {
+    return usd::site_at(site_paths_, stack, path, std::move(map));
+  }
+  /// The text of a site's path.
+  std::string path_text(const Site& site) const { return site_paths_.text(site.path); }
 
  private:
   LayerCache& cache_;
   std::vector<CompositionError>& errors_;
+  /// The paths of every site indexed, in every layer stack's namespace.
+  SitePaths site_paths_;
 
   struct Expansion {
     std::vector<Site> sites;

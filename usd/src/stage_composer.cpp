@@ -71,7 +71,7 @@ void StageComposer::compose() {
     std::vector<Site> index;
     std::size_t next_child = 0;
   };
-  std::vector<Site> root_index{site_at(&stack, "/", PathMap::identity())};
+  std::vector<Site> root_index{indexer_.site_at(&stack, "/", PathMap::identity())};
   std::vector<Open> open;
   open.push_back({&compose_prim("/", PathTable::kRoot, root_index, 0, nullptr), PathTable::kRoot, std::move(root_index)});
   while (!open.empty()) {
@@ -143,7 +143,7 @@ Property StageComposer::compose_property(const std::string& name, const std::vec
   property.type = here.front().spec->type;
   for (const Opinion& opinion : here) {
     if (opinion.spec->type != property.type) {
-      std::string path = property_path(opinion.site->path, name);
+      std::string path = property_path(indexer_.path_text(*opinion.site), name);
       stage_.errors_.push_back({CompositionErrorKind::InconsistentPropertyType,
                                 fmt::format("<{}> in @{}@ is not a {} like its stronger opinions", path,
                                             opinion.layer->identifier, spec_type_name(property.type)),
@@ -177,7 +177,7 @@ Property StageComposer::compose_property(const std::string& name, const std::vec
           out.push_back(*target);
           continue;
         }
-        std::string owner = property_path(opinion->site->path, name);
+        std::string owner = property_path(indexer_.path_text(*opinion->site), name);
         stage_.errors_.push_back({CompositionErrorKind::InvalidExternalTargetPath,
                                   fmt::format("target <{}> of <{}> in @{}@ lies outside the referenced prim", path,
                                               owner, opinion->layer->identifier),
