@@ -12,20 +12,22 @@ namespace tarven_utils {
 
 namespace {
 
-/// The bytes of this thread's stack below the caller's frame; 0 when they cannot be told
-/// (a sanitizer may keep locals off the stack).
-std::size_t stack_left() {
+/// This thread's stack, [bottom, top); empty when it cannot be told.
+struct StackBounds {
+  std::uintptr_t bottom = 0;
+  std::uintptr_t top = 0;
+};
+
+StackBounds this_thread_stack() {
   pthread_attr_t attributes;
-  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return 0;
+  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return {};
   void* lowest = nullptr;
   std::size_t size = 0;
   const int failed = pthread_attr_getstack(&attributes, &lowest, &size);
   pthread_attr_destroy(&attributes);
-  const char here = 0;
-  const auto at = reinterpret_cast<std::uintptr_t>(&here);
+  if (failed != 0) return {};
   const auto bottom = reinterpret_cast<std::uintptr_t>(lowest);
-  if (failed != 0 || at < bottom || at >= bottom + size) return 0;
-  return at - bottom;
+  return {bottom, bottom + size};
 }
 
 struct Call {
@@ -44,6 +46,15 @@ void* run_call(void* argument) {
 }
 
 }  // namespace
+
+std::size_t stack_left() {
+  // The main thread's bounds come from /proc/self/maps: read once per thread, not per level.
+  thread_local const StackBounds stack = this_thread_stack();
+  // The frame's own address: a sanitizer may keep locals off the stack, never frames.
+  const auto at = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (at < stack.bottom || at >= stack.top) return 0;
+  return at - stack.bottom;
+}
 
 std::size_t stack_for_depth(std::size_t depth, std::size_t bytes_per_level) {
   return (std::size_t{1} << 20) + depth * bytes_per_level;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <oneapi/tbb/task_arena.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -155,16 +156,19 @@ TEST(ThreadPoolFork, ProcessForkedBeforeThePoolStartedKeepsOnetbb) {
 
 // --- threads that cannot start ---
 
-/// Limits the address space of the process to what it uses now plus `headroom`.
+/// Limits the address space of the process to what it uses now plus `headroom`, or to the
+/// hard limit it inherited where that is lower: only the soft limit moves (an unprivileged
+/// process cannot raise the hard one, which CI containers and shared machines often set).
 bool limit_address_space(std::size_t headroom) {
   unsigned long pages = 0;
   std::FILE* statm = std::fopen("/proc/self/statm", "r");
   if (!statm) return false;
   const bool read = std::fscanf(statm, "%lu", &pages) == 1;
   std::fclose(statm);
-  const rlimit limit{.rlim_cur = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + headroom,
-                     .rlim_max = RLIM_INFINITY};
-  return read && setrlimit(RLIMIT_AS, &limit) == 0;
+  rlimit limit{};
+  if (!read || getrlimit(RLIMIT_AS, &limit) != 0) return false;
+  limit.rlim_cur = std::min<rlim_t>(pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + headroom, limit.rlim_max);
+  return setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
 /// Empty when, under a low memory limit, a pool of 300 workers is refused with its
@@ -180,6 +184,10 @@ std::string refuses_300_workers(bool onetbb) {
 }
 
 TEST(ThreadPoolBuild, ThreadsThatCannotStartAreAnErrorNamingTheCount) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers map memory of their own for each new thread (shadow, fake stacks), "
+                  "which the address-space limit this test sets refuses";
+#endif
   EXPECT_EQ(in_forked_child([] { return refuses_300_workers(true); }), "");
   ASSERT_EQ(check_pool(tp::native::thread_pool().num_threads(), true), "");
   EXPECT_EQ(in_forked_child([] { return refuses_300_workers(false); }), "");

@@ -161,12 +161,14 @@ TEST(JsonRecord, NestingLimitCountsEveryOpenBracketOfReadValues) {
     for (int i = 0; i < m; ++i) document += "]}";
     return document;
   };
-  EXPECT_TRUE(from_json<Node>(nested(49'999, R"({"children":[]})")));
-  const std::string too_deep = nested(49'999, R"({"children":[{}]})");
-  const std::size_t bracket = too_deep.rfind('{') + 1;
-  EXPECT_EQ(error_of<Node>(too_deep), "nesting deeper than 100000 levels at line 1 column " + std::to_string(bracket));
-  // A skipped value does not count.
-  EXPECT_TRUE(from_json<Node>(nested(49'999, R"({"x": [[[[[[]]]]]]})")));
+  read_support::with_stack_for_the_nesting_limit([&] {
+    EXPECT_TRUE(from_json<Node>(nested(49'999, R"({"children":[]})")));
+    const std::string too_deep = nested(49'999, R"({"children":[{}]})");
+    const std::size_t bracket = too_deep.rfind('{') + 1;
+    EXPECT_EQ(error_of<Node>(too_deep), "nesting deeper than 100000 levels at line 1 column " + std::to_string(bracket));
+    // A skipped value does not count.
+    EXPECT_TRUE(from_json<Node>(nested(49'999, R"({"x": [[[[[[]]]]]]})")));
+  });
 }
 
 }  // namespace

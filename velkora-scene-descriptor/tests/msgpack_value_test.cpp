@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "msgpack_support.hpp"
+#include "read_support.hpp"
 #include "sample_records.hpp"
 
 namespace {
@@ -90,8 +91,10 @@ TEST(MsgpackInput, DepthLimit) {
 
   // Read values: each generation of children is a list and a record, two levels in 11
   // bytes.
-  EXPECT_TRUE(velkora_scene_descriptor::serde::from_msgpack<sample::Node>(node_chain(49'999, true)));
-  EXPECT_EQ(outcome<sample::Node>(node_chain(50'000, false)), "nesting deeper than 100000 levels at byte 550000");
+  read_support::with_stack_for_the_nesting_limit([] {
+    EXPECT_TRUE(velkora_scene_descriptor::serde::from_msgpack<sample::Node>(node_chain(49'999, true)));
+    EXPECT_EQ(outcome<sample::Node>(node_chain(50'000, false)), "nesting deeper than 100000 levels at byte 550000");
+  });
 }
 
 // Headers announcing four billion elements, bytes or entries, followed by almost

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "tarven_utils/nesting_limit.hpp"
 #include "velkora_scene_descriptor/serde/json.hpp"
+#include "velkora_scene_descriptor/serde/reader_stack.hpp"
 
 namespace read_support {
 
@@ -33,6 +36,14 @@ std::string error_of(std::string_view document) {
 /// The failure message of a check, or "<ok>" when it passes.
 inline std::string message_of(const std::expected<void, std::string>& checked) {
   return checked ? std::string("<ok>") : checked.error();
+}
+
+/// Runs `work` with the stack of a read nested to the readers' limit and waits for it. The
+/// sample records are destroyed by recursion, one call per level: a value that deep would
+/// overflow the main thread's stack in an unoptimised or sanitized build.
+inline void with_stack_for_the_nesting_limit(const std::function<void()>& work) {
+  auto ran = velkora_scene_descriptor::serde::run_with_stack(tarven_utils::kMaxNestingDepth + 1, work);
+  ASSERT_TRUE(ran.has_value()) << ran.error();
 }
 
 /// A document and the message reading it must fail with.

@@ -3,6 +3,7 @@
 // depth up to the nesting limit and refuse the level past it.
 
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -117,6 +118,29 @@ TEST(DeepTree, ReadersTakeTheNestingLimitOnASmallStack) {
       EXPECT_EQ(read_support::error_of<World>(json_chain(generations)),
                 "nesting deeper than 100000 levels at line 1 column 700008");
     }
+  });
+}
+
+TEST(DeepTree, AReadOutrunningItsStackIsRefusedWithTheNestingError) {
+  // Read straight from a reader, without the stack sized for its depth: 10,000 links want
+  // over 10 MiB of a 256 KiB stack. Each level checks the stack left, so the read gives up
+  // with the nesting error before the end of the stack, and before the end of the input.
+  on_small_stack([] {
+    const std::string text = json_chain(10'000);
+    serde::JsonReader de(text);
+    const auto from_json = serde::read_json<World>(de);
+    ASSERT_FALSE(from_json.has_value());
+    EXPECT_EQ(from_json.error().text, "nesting deeper than 100000 levels");
+    std::printf("JSON refused at column %zu of %zu\n", from_json.error().column, text.size());
+    EXPECT_LT(from_json.error().column, text.size() / 2);
+
+    const Bytes bytes = msgpack_chain(10'000);
+    serde::MsgpackReader rd(bytes);
+    const auto from_msgpack = serde::read_msgpack<World>(rd);
+    ASSERT_FALSE(from_msgpack.has_value());
+    EXPECT_TRUE(from_msgpack.error().text.starts_with("nesting deeper than 100000 levels at byte "))
+        << from_msgpack.error().text;
+    std::printf("MessagePack: %s of %zu bytes\n", from_msgpack.error().text.c_str(), bytes.size());
   });
 }
 

@@ -3,6 +3,9 @@
 // Work that needs a stack of a known size: readers (ours or a library's) that recurse
 // once per level of input scanned to a known depth. The work runs on the calling
 // thread when enough of its stack is left, else on a thread of its own with that stack.
+// A recursive reader of our own also asks `stack_left` at each level it enters, so that a
+// build whose frames are larger than its budget assumed refuses the input instead of
+// overflowing the stack.
 
 #include <cstddef>
 #include <expected>
@@ -10,6 +13,11 @@
 #include <string>
 
 namespace tarven_utils {
+
+/// The bytes of this thread's stack below the caller's frame; 0 when they cannot be told
+/// (the caller runs on a stack that is not its thread's). The stack's bounds are looked up
+/// once per thread, so a call per level of a deep read costs a comparison.
+std::size_t stack_left();
 
 /// A stack for work that takes `bytes_per_level` per level of input `depth` levels
 /// deep: 1 MiB for everything else, then the levels.

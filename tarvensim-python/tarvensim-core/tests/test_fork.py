@@ -179,8 +179,11 @@ def step_a_batch():
     model.step_n(data, 10)
     return bool(np.isfinite(data.dof_pos).all())
 
+# Only the soft limit moves: an inherited hard limit (a CI container's) cannot be raised.
 pages = int(open("/proc/self/statm").read().split()[0])
-resource.setrlimit(resource.RLIMIT_AS, (pages * os.sysconf("SC_PAGE_SIZE") + (512 << 20), resource.RLIM_INFINITY))
+_, hard = resource.getrlimit(resource.RLIMIT_AS)
+soft = pages * os.sysconf("SC_PAGE_SIZE") + (512 << 20)
+resource.setrlimit(resource.RLIMIT_AS, (soft if hard == resource.RLIM_INFINITY else min(soft, hard), hard))
 print(refuse_300_workers())
 tarvensim.init_thread_pool(num_threads=2)
 print(step_a_batch(), flush=True)
@@ -194,7 +197,21 @@ print(os.waitstatus_to_exitcode(status), step_a_batch())
 """
 
 
+def sanitizer_runtime() -> str | None:
+    """The sanitizer runtime loaded into this interpreter (scripts/test-sanitize and
+    scripts/test-sanitize-thread preload one), or None."""
+    with open("/proc/self/maps") as maps:
+        for line in maps:
+            for runtime in ("libasan", "libtsan"):
+                if runtime in line:
+                    return runtime
+    return None
+
+
 def test_a_pool_whose_threads_cannot_start_raises_and_the_process_goes_on(run_python):
+    if runtime := sanitizer_runtime():
+        pytest.skip(f"{runtime} maps memory of its own for each new thread (shadow, fake stacks), "
+                    "which the address-space limit this test sets refuses")
     result = run_python(TOO_MANY_WORKERS.format(mjcf=PENDULUM_AND_STONE))
     assert result.returncode == 0, result.stderr
     lines = result.stdout.splitlines()

@@ -49,6 +49,13 @@ inline Raw of_three(float x, float y, float z) { return Raw{x, y, z, 0.0f}; }
 
 namespace detail {
 
+/// shufps of (x, y) by `Mask`. Without optimisation GCC's _mm_shuffle_ps is a macro, whose
+/// arguments the commas of template arguments would split; inlined, this is the one shuffle.
+template <int Mask>
+inline Raw shuffle(const Raw& x, const Raw& y) {
+  return _mm_shuffle_ps(x, y, Mask);
+}
+
 /// A packet holding lanes A and B of (x, y) (index 0–3 a lane of x, 4–7 of y): x or y
 /// itself when both come from it, else one shuffle giving (A, A, B, B).
 template <int A, int B>
@@ -56,7 +63,7 @@ inline Raw pair_of(const Raw& x, const Raw& y) {
   if constexpr (A / 4 == B / 4) {
     return A < 4 ? x : y;
   } else {
-    return _mm_shuffle_ps(A < 4 ? x : y, B < 4 ? x : y, _MM_SHUFFLE(B % 4, B % 4, A % 4, A % 4));
+    return shuffle<_MM_SHUFFLE(B % 4, B % 4, A % 4, A % 4)>(A < 4 ? x : y, B < 4 ? x : y);
   }
 }
 
@@ -81,8 +88,8 @@ inline Raw pick(const Raw& x, const Raw& y) {
   } else {
     constexpr int low0 = detail::kPairLanes<L0, L1>[0], low1 = detail::kPairLanes<L0, L1>[1];
     constexpr int high0 = detail::kPairLanes<L2, L3>[0], high1 = detail::kPairLanes<L2, L3>[1];
-    return _mm_shuffle_ps(detail::pair_of<L0, L1>(x, y), detail::pair_of<L2, L3>(x, y),
-                          _MM_SHUFFLE(high1, high0, low1, low0));
+    return detail::shuffle<_MM_SHUFFLE(high1, high0, low1, low0)>(detail::pair_of<L0, L1>(x, y),
+                                                                  detail::pair_of<L2, L3>(x, y));
   }
 }
 

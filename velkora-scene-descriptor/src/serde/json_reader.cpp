@@ -9,6 +9,7 @@
 #include <tarven_utils/utf8.hpp>
 
 #include "velkora_scene_descriptor/serde/data_errors.hpp"
+#include "velkora_scene_descriptor/serde/reader_stack.hpp"
 
 namespace velkora_scene_descriptor::serde {
 
@@ -575,7 +576,7 @@ ReadResult<void> JsonReader::ignore_value() {
 // ---- structure -------------------------------------------------------------------
 
 ReadResult<void> JsonReader::enter_nested() {
-  if (--depth_left_ == 0) return std::unexpected(error(JsonSyntax::NestingTooDeep));
+  if (--depth_left_ == 0 || !stack_allows_level()) return std::unexpected(error(JsonSyntax::NestingTooDeep));
   return {};
 }
 

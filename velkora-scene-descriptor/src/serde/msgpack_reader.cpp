@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "velkora_scene_descriptor/serde/data_errors.hpp"
+#include "velkora_scene_descriptor/serde/reader_stack.hpp"
 #include "velkora_scene_descriptor/serde/utf8_error.hpp"
 
 #include <tarven_utils/nesting_limit.hpp>
@@ -161,7 +162,7 @@ ReadResult<MsgpackNumber> MsgpackReader::read_number(std::uint8_t m) {
 }
 
 ReadResult<void> MsgpackReader::enter() {
-  if (--depth_left_ == 0) {
+  if (--depth_left_ == 0 || !stack_allows_level()) {
     return std::unexpected(
         ReadError{fmt::format("{} at byte {}", tarven_utils::nesting_too_deep_message(), marker_offset_)});
   }

@@ -5,7 +5,8 @@
 // builds nothing finds that depth (at most one level past the nesting limit, where the
 // reader stops); the read then runs with a stack sized for it: the calling thread's when
 // enough of it is left, else a thread's of its own. Any depth the readers let through
-// then fits, whatever the stack of the calling thread.
+// then fits, whatever the stack of the calling thread. Each level entered also checks the
+// stack left (`stack_allows_level`), so that no depth overflows a stack in any build.
 
 #include <cstddef>
 #include <expected>
@@ -21,6 +22,11 @@ inline constexpr std::size_t kInlineReadDepth = 64;
 /// Stack for a read of a value `depth` levels deep: 1 MiB for everything else, then the
 /// levels.
 std::size_t stack_for_depth(std::size_t depth);
+
+/// Whether the stack left lets a read enter one more level: 64 KiB, room for the leaf
+/// values' and errors' work under any level. The readers refuse a level with the nesting
+/// error otherwise.
+bool stack_allows_level();
 
 /// Runs `read` of a value `depth` levels deep with `stack_for_depth(depth)` of stack: on
 /// this thread when the value is shallow or that much of its stack is left, else on a
