@@ -10,17 +10,9 @@ import pytest
 import tarvensim
 from tarvensim import render
 from tarvensim.render import _exper
+from front_camera_box import ONE_BOX
 
 pytestmark = pytest.mark.usefixtures("no_validation_messages", "render_environment")
-
-ONE_BOX = """
-<mujoco>
-  <worldbody>
-    <camera name="front" pos="0 -3 1" xyaxes="1 0 0 0 0.3 1" resolution="64 64"/>
-    <geom type="box" size="0.1 0.1 0.1"/>
-  </worldbody>
-</mujoco>
-"""
 
 
 def thread_name(task: int) -> str | None:
