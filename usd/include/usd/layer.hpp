@@ -27,22 +27,22 @@ struct Spec {
   const Value* field(const std::string& name) const;
 };
 
-/// A layer's specs by path, the paths held once per prefix in a `PathTable`: the full
+/// A layer's records of opinions by path, the paths held once per prefix in a `PathTable`: the full
 /// paths of nested prims would take memory growing with the square of their depth.
 class SpecMap {
  public:
   using Id = PathTable::Id;
 
-  /// A spec's path entry, the spec, and whether it was put there just now.
+  /// A record's path entry, the record of the path's opinions, and whether it was put there just now.
   struct Placed {
     Id id;
     Spec* spec;
     bool inserted;
   };
 
-  /// The spec at `path`, made empty when missing.
+  /// The opinions recorded at `path`, an empty record made when missing.
   Spec& operator[](std::string_view path) { return *try_emplace(path).spec; }
-  /// `spec` put at `path` unless a spec is there already.
+  /// `spec` put at `path` unless a record is there already.
   Placed try_emplace(std::string_view path, Spec spec = {}) { return place(paths_.insert(path), std::move(spec)); }
   /// `spec` put at the path `parent`'s followed by `text` (".name", "{set=}"), as `try_emplace`.
   Placed try_emplace_child(Id parent, std::string_view text, Spec spec = {}) {
@@ -53,20 +53,20 @@ class SpecMap {
     return place(paths_.insert_child_prim(parent, name), std::move(spec));
   }
   const Spec* find(std::string_view path) const;
-  /// The spec at the path entry `id`; none when the path is only a prefix of specs' paths.
+  /// The record at the path entry `id`; none when the path is only a prefix of recorded paths.
   const Spec* at(Id id) const { return id < slots_.size() && slots_[id] ? &*slots_[id] : nullptr; }
 
   const PathTable& paths() const { return paths_; }
   std::string path(Id id) const { return paths_.text(id); }
-  /// The number of specs.
+  /// The number of records.
   std::size_t size() const { return size_; }
-  /// Each spec with its path, in no fixed order (dumps and writers; the paths are built).
+  /// Each record with its path, in no fixed order (dumps and writers; the paths are built).
   std::vector<std::pair<std::string, const Spec*>> entries() const;
 
  private:
   PathTable paths_;
-  /// By path entry; a prefix that has no spec of its own has none. A deque, so that a
-  /// spec stays where it is while others are added.
+  /// By path entry; a prefix that has no record of its own has none. A deque, so that a
+  /// record stays where it is while others are added.
   std::deque<std::optional<Spec>> slots_;
   std::size_t size_ = 0;
 
