@@ -178,4 +178,31 @@ TEST(ConstraintIslandHierarchy, KeysOfAMissingArticulationFault) {
   EXPECT_EQ(h.total_block_size, 0u);
 }
 
+TEST(ConstraintIslandHierarchy, SameKeysKeepTheLayoutUntilTheModelChanges) {
+  using tarvensim_core::pipeline::constraints::island::HierarchicalKey;
+  Model chain_first = three_articulations();  // articulations of 2, 1 and 1 DOFs
+  Model singles = scene_model(hinge_scene(pendulum_link(), pendulum_link(), pendulum_link()), {});
+  const HierarchicalKey apart[] = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}};
+  const HierarchicalKey joined[] = {{0, 0, 0}, {0, 0, 1}, {0, 2, 2}};
+  ConstraintIslandHierarchy h;
+  h.rebuild(chain_first, apart);
+  const Layout first{{{0}, {1}, {2}}, {{2}, {1}, {1}}};
+  EXPECT_EQ(layout_of(h), first);
+  h.rebuild(chain_first, apart);
+  EXPECT_EQ(layout_of(h), first);
+  h.rebuild(chain_first, joined);
+  EXPECT_EQ(layout_of(h), (Layout{{{0, 1, 2}}, {{3, 1}}}));
+  EXPECT_EQ(h.total_block_size, 10u);
+  // The same keys for another model lay it out anew.
+  h.prepare_for_model(singles);
+  h.rebuild(singles, joined);
+  EXPECT_EQ(layout_of(h), (Layout{{{0, 1, 2}}, {{2, 1}}}));
+  EXPECT_EQ(h.total_block_size, 5u);
+  // A layout that faulted is not kept: the same keys fault again.
+  const HierarchicalKey missing[] = {{0, 0, 0}, {0, 0, 7}};
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_EQ(fault_message([&] { h.rebuild(singles, missing); }), "articulation index 7 out of range (3)");
+  }
+}
+
 }  // namespace

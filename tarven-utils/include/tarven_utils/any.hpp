@@ -32,6 +32,12 @@ public:
   const T* downcast() const {
     return type_ == &typeid(T) || *type_ == typeid(T) ? static_cast<const T*>(ptr_) : nullptr;
   }
+  /// The object when its identity object is T's own, else null: `downcast`'s first
+  /// test alone, for callers that fall back on `downcast` when it fails.
+  template <class T>
+  const T* exact() const {
+    return type_ == &typeid(T) ? static_cast<const T*>(ptr_) : nullptr;
+  }
 
 private:
   AnyRef(const std::type_info& type, const void* ptr) : type_(&type), ptr_(ptr) {}
@@ -57,6 +63,11 @@ public:
   template <class T>
   T* downcast() const {
     return type_ == &typeid(T) || *type_ == typeid(T) ? static_cast<T*>(ptr_) : nullptr;
+  }
+  /// As `AnyRef::exact`.
+  template <class T>
+  T* exact() const {
+    return type_ == &typeid(T) ? static_cast<T*>(ptr_) : nullptr;
   }
 
 private:

@@ -112,6 +112,7 @@ public:
   AnySet(AnySet&& other) noexcept
       : slots_(std::move(other.slots_)), by_slot_(std::move(other.by_slot_)), entries_(std::move(other.entries_)) {
     other.forget_entries();
+    refresh_lookup();
   }
   AnySet& operator=(AnySet&& other) noexcept {
     if (this != &other) {
@@ -120,6 +121,7 @@ public:
       entries_ = std::move(other.entries_);
       ++generation_;
       other.forget_entries();
+      refresh_lookup();
     }
     return *this;
   }
@@ -148,8 +150,10 @@ public:
   /// The T object, or null when T is absent.
   template <class T>
   const T* try_get() const {
-    const Indexed* found = find(type_id<T>());
+    const Indexed* found = slot_entry(type_id<T>().given_slot());
     if (found == nullptr) return nullptr;
+    if (const T* same = found->shared.template exact<T>()) return same;
+    if (!found->holds_object()) return nullptr;
     const T* typed = found->shared.template downcast<T>();
     if (typed == nullptr) downcast_failed();
     return typed;
@@ -158,8 +162,10 @@ public:
   /// The T object for writing, or null when T is absent.
   template <class T>
   T* try_get_mut() {
-    const Indexed* found = find(type_id<T>());
+    const Indexed* found = slot_entry(type_id<T>().given_slot());
     if (found == nullptr) return nullptr;
+    if (T* same = found->exclusive.template exact<T>()) return same;
+    if (!found->holds_object()) return nullptr;
     T* typed = found->exclusive.template downcast<T>();
     if (typed == nullptr) downcast_failed();
     return typed;
@@ -278,6 +284,19 @@ private:
     return &by_slot_[slot];
   }
 
+  /// The entry of `slot`, with or without an object; null past the slots. The typed
+  /// accesses read it through `lookup_` and `lookup_count_`: one compare with a member
+  /// in place of the vector's length, and the type's identity object tested before
+  /// the object's presence (an entry without one views `void`, which no T is), so
+  /// that a present record costs two branches.
+  const Indexed* slot_entry(std::uint32_t slot) const { return slot < lookup_count_ ? lookup_ + slot : nullptr; }
+
+  /// `lookup_` and `lookup_count_` for `by_slot_` as it now is.
+  void refresh_lookup() noexcept {
+    lookup_ = by_slot_.data();
+    lookup_count_ = static_cast<std::uint32_t>(by_slot_.size());
+  }
+
   /// Out of line: typed accesses inline into their callers.
   [[noreturn]] static void downcast_failed() { tarven_utils::fault("downcast failed"); }
 
@@ -286,6 +305,7 @@ private:
     slots_.clear();
     by_slot_.clear();
     entries_.clear();
+    refresh_lookup();
     ++generation_;
   }
 
@@ -298,6 +318,7 @@ private:
       if (entry == nullptr) return;
       by_slot_.resize(slot + 1);
       entries_.resize(slot + 1, nullptr);
+      refresh_lookup();
     }
     by_slot_[slot] = Indexed::of(entry != nullptr ? entry->get() : nullptr);
     entries_[slot] = entry;
@@ -306,6 +327,9 @@ private:
   Slots slots_;
   /// The objects of `slots_` by their type's slot; null for a type taken out.
   std::vector<Indexed> by_slot_;
+  /// `by_slot_`'s data and length (slots are 32-bit), kept by `refresh_lookup`.
+  const Indexed* lookup_ = nullptr;
+  std::uint32_t lookup_count_ = 0;
   /// The entries of `slots_` by their type's slot.
   std::vector<Object*> entries_;
   /// Changes whenever entries are erased or handed to another store, so that

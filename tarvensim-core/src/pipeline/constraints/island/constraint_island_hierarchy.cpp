@@ -1,5 +1,7 @@
 #include "tarvensim_core/pipeline/constraints/island/constraint_island_hierarchy.hpp"
 
+#include <algorithm>
+
 #include <fmt/core.h>
 
 #include "tarven_utils/fault.hpp"
@@ -106,6 +108,16 @@ private:
 }  // namespace
 
 void ConstraintIslandHierarchy::rebuild(const model::Model& model, std::span<const HierarchicalKey> keys) {
+  if (laid_out_ && std::ranges::equal(laid_out_keys_, keys)) return;
+  laid_out_ = false;
+  lay_out(model, keys);
+  laid_out_keys_.assign(keys.begin(), keys.end());
+  laid_out_ = true;
+}
+
+void ConstraintIslandHierarchy::prepare_for_model(const model::Model&) { laid_out_ = false; }
+
+void ConstraintIslandHierarchy::lay_out(const model::Model& model, std::span<const HierarchicalKey> keys) {
   islands.clear();
   groups.clear();
   articulations.clear();

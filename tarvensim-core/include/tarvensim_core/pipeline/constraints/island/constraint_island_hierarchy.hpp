@@ -70,8 +70,13 @@ public:
   /// sums of n² and degree-of-freedom offsets running sums of n; islands' block
   /// offsets are running sums of their block sizes. No keys give an empty
   /// hierarchy. Faults on a key whose articulation is not in the model's
-  /// `LowPhyScene` (or on a missing scene).
+  /// `LowPhyScene` (or on a missing scene). The layout is a function of the keys and
+  /// the model's scene alone, so keys equal to those of the last layout keep it as it
+  /// is (a world whose couplings do not change lays out nothing from step to step).
   void rebuild(const model::Model& model, std::span<const HierarchicalKey> keys);
+
+  /// A new model: the next `rebuild` lays out whatever its keys.
+  void prepare_for_model(const model::Model& model) override;
 
   /// Per scene articulation, its position in `articulations` (kUnassigned when not laid out).
   std::vector<std::uint64_t> articulation_slots;
@@ -89,6 +94,14 @@ public:
   std::vector<std::uint64_t> island_dof_runs;
   /// Σ block_size over all islands.
   std::uint64_t total_block_size = 0;
+
+private:
+  void lay_out(const model::Model& model, std::span<const HierarchicalKey> keys);
+
+  /// Whether the fields above are the layout of `laid_out_keys_` (not before the first
+  /// layout for a model, nor after a layout that faulted).
+  bool laid_out_ = false;
+  std::vector<HierarchicalKey> laid_out_keys_;
 };
 
 }  // namespace tarvensim_core::pipeline::constraints::island
