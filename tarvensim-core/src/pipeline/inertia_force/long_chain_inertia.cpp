@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 #include "algorithm/link_tree.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/wide_vectors.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/impulse_dynamic_system.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force {
@@ -102,17 +104,53 @@ struct ChainLink {
   std::uint64_t parent = kNoParent;  // the parent's index in the walk's links
 };
 
-/// What the column walk reads of a link, packed so that a walk up the chain reads one line a
-/// link: S⁰ᵢ when its joint has one degree of freedom, its row in the block, its parent, and
-/// the first link of its run (links [bottom, i] each the parent of the next), which the walk
-/// goes down as an array rather than from parent to parent, no load waiting on the one before.
+/// What the column walk reads of a link: its row in the block, its parent, whether its joint
+/// has one degree of freedom, and the first link of its run: links [bottom, i] of one degree of
+/// freedom each, each the parent of the next and its row the next one, whose entries of a
+/// column the walk forms as one array (a run of one link otherwise).
 struct WalkAxis {
-  std::array<double, 6> s;
   Eigen::Index dof = 0;
   std::uint64_t parent = kNoParent;
   std::uint64_t run_bottom = 0;
   bool single = false;
 };
+
+/// Four doubles: one AVX2 register, or two SSE2 ones in the baseline kernel.
+using Packet = double __attribute__((vector_size(32)));
+constexpr std::uint64_t kLanes = 4;
+
+/// column[k] = Σ_e f[e]·s[e·stride + k] (e = 0 … 5 in turn, the sum from +0) for k < count:
+/// the entries S⁰ⱼᵀ·F of a run of links of one axis each, `s` holding the axes one component
+/// a line. Four entries to a step, the rest one by one, each by the same operations, so both
+/// kernels give the same bits.
+[[gnu::always_inline]] inline void run_column(double* column, const double* s, std::uint64_t stride,
+                                              std::uint64_t count, const std::array<double, 6>& f) {
+  std::uint64_t k = 0;
+  for (; k + kLanes <= count; k += kLanes) {
+    Packet sum{};
+    for (std::size_t e = 0; e < 6; ++e) {
+      Packet a;
+      std::memcpy(&a, s + e * stride + k, sizeof a);
+      sum += a * f[e];
+    }
+    std::memcpy(column + k, &sum, sizeof sum);
+  }
+  for (; k < count; ++k) {
+    double sum = 0.0;
+    for (std::size_t e = 0; e < 6; ++e) sum += s[e * stride + k] * f[e];
+    column[k] = sum;
+  }
+}
+
+void run_column_baseline(double* column, const double* s, std::uint64_t stride, std::uint64_t count,
+                         const std::array<double, 6>& f) {
+  run_column(column, s, stride, count, f);
+}
+
+[[gnu::target("avx2")]] void run_column_wide(double* column, const double* s, std::uint64_t stride,
+                                             std::uint64_t count, const std::array<double, 6>& f) {
+  run_column(column, s, stride, count, f);
+}
 
 /// M's strict lower triangle ← the mirror of its strict upper one, in tiles of columns so
 /// that both the reads down the columns and the writes along the rows stay in few lines.
@@ -129,16 +167,21 @@ void mirror_upper_triangle(Eigen::Map<Eigen::MatrixXd>& m) {
 
 /// The composite-rigid-body algorithm over one articulation (Featherstone, RBDA §6.2), in
 /// double precision and in one frame for every link (the world's), into its column-major
-/// block; `links` is scratch for its links. With ⁱX₀ = Xᵢ·ᵖX₀ (p the parent), each link's
+/// block; `links`, `axes` and `run_axes` (6 values a link) are scratch for its links. With ⁱX₀ = Xᵢ·ᵖX₀ (p the parent), each link's
 /// inertia and axes in that frame are I⁰ᵢ = ⁱX₀ᵀ Iᵢ ⁱX₀ and S⁰ᵢ = ⁰Xᵢ Sᵢ; then
 ///   IC_p += IC_i;   F = IC_i S⁰ᵢ;   M[d_j, d_i] = S⁰ⱼᵀ F for i and each ancestor j,
 /// a force in one frame being the same force all the way up. The walk writes M[d_j, d_i]
 /// down column d_i, the entries above the diagonal; the ones below it are their mirror.
 void articulation_inertia(const model::scene::LowPhyScene& scene, const model::link::LinkInertias& inertias,
                           std::span<const PluckerTransform> parent_transforms, const Articulation& a,
-                          std::span<double> block, std::vector<ChainLink>& links, std::vector<WalkAxis>& axes) {
+                          std::span<double> block, std::vector<ChainLink>& links, std::vector<WalkAxis>& axes,
+                          std::vector<double>& run_axes) {
   const std::uint64_t start = a.link_start;
   const std::uint64_t end = start + a.link_count;
+  // S⁰ of the single-axis links, component e of link q at e·stride + q.
+  const std::uint64_t stride = a.link_count;
+  double* const soa = run_axes.data();
+  const auto column_of_run = tarven_utils::has_wide_vectors() ? run_column_wide : run_column_baseline;
   const auto n = static_cast<Eigen::Index>(a.dof_count);
   Eigen::Map<Eigen::MatrixXd> m(block.data(), n, n);
   m.setZero();
@@ -168,9 +211,13 @@ void articulation_inertia(const model::scene::LowPhyScene& scene, const model::l
     WalkAxis& axis = axes[here];
     axis.dof = link.dof;
     axis.parent = link.parent;
-    axis.run_bottom = link.parent != kNoParent && link.parent + 1 == here ? axes[link.parent].run_bottom : here;
     axis.single = s.cols() == 1;
-    if (axis.single) Eigen::Map<Vector6d>(axis.s.data()) = link.s.col(0);
+    const bool extends_run = axis.single && link.parent != kNoParent && link.parent + 1 == here &&
+                             axes[link.parent].single && axes[link.parent].dof + 1 == link.dof;
+    axis.run_bottom = extends_run ? axes[link.parent].run_bottom : here;
+    if (axis.single) {
+      for (Eigen::Index e = 0; e < 6; ++e) soa[static_cast<std::uint64_t>(e) * stride + here] = link.s(e, 0);
+    }
   }
   for (std::uint64_t i = end; i-- > start;) {
     const ChainLink& link = links[i - start];
@@ -185,15 +232,10 @@ void articulation_inertia(const model::scene::LowPhyScene& scene, const model::l
       const std::array<double, 6> force{f[0], f[1], f[2], f[3], f[4], f[5]};
       for (std::uint64_t j = link.parent; j != kNoParent;) {
         const std::uint64_t bottom = axes[j].run_bottom;
-        for (std::uint64_t q = j + 1; q-- > bottom;) {
-          const WalkAxis& up = axes[q];
-          if (up.single) {
-            double sum = 0.0;
-            for (std::size_t e = 0; e < 6; ++e) sum += up.s[e] * force[e];
-            column[up.dof] = sum;
-          } else {
-            m.block(up.dof, link.dof, links[q].s.cols(), 1) = links[q].s.transpose() * f;
-          }
+        if (axes[j].single) {
+          column_of_run(column + axes[bottom].dof, soa + bottom, stride, j - bottom + 1, force);
+        } else {
+          m.block(axes[j].dof, link.dof, links[j].s.cols(), 1) = links[j].s.transpose() * f;
         }
         j = axes[bottom].parent;
       }
@@ -246,6 +288,7 @@ void long_chain_inertia(const model::scene::LowPhyScene& scene, const model::lin
   using tarven_utils::mem::object::ObjectPools;
   auto links = ObjectPools::take_for_overwrite<std::vector<ChainLink>>(pools, most_links);
   auto axes = ObjectPools::take_for_overwrite<std::vector<WalkAxis>>(pools, most_links);
+  auto run_axes = ObjectPools::take_storage<std::vector<double>>(pools, 6 * most_links);
   for (const Articulation& a : scene.articulations.articulations) {
     const std::uint64_t size = a.dof_count * a.dof_count;
     const std::span<double> block = algorithm::link_tree::checked_block(target, a.mass_matrix_offset, size);
@@ -256,7 +299,7 @@ void long_chain_inertia(const model::scene::LowPhyScene& scene, const model::lin
       continue;
     }
     algorithm::link_tree::require_entries("the link list", scene.links.size(), a.link_start + a.link_count);
-    articulation_inertia(scene, inertias, parent_transforms, a, block, *links, *axes);
+    articulation_inertia(scene, inertias, parent_transforms, a, block, *links, *axes, *run_axes);
     add_armatures(scene, armatures, a, block);
     const std::span<float> single = algorithm::link_tree::checked_block(mass_matrix, a.mass_matrix_offset, size);
     std::transform(block.begin(), block.end(), single.begin(), [](double m) { return static_cast<float>(m); });
