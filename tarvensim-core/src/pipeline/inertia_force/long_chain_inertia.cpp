@@ -67,19 +67,18 @@ struct MotionTransform {
 ///   XᵀIX = [[Eᵀ(JE + [h]×B) + Bᵀ(mB − [h]×E), Eᵀ[h]×E + mBᵀE], [its transpose, m·EᵀE]],
 /// the lower-left block the transpose of the upper-right one. EᵀE is kept rather than taken
 /// as 1 (E, from single precision, is orthonormal to its rounding only), so that each link's
-/// inertia is congruent to its own and M = Σ Jᵀ I J stays positive definite.
-Matrix6d congruent_inertia(const RigidBodyInertia& inertia, const MotionTransform& x) {
+/// inertia is congruent to its own and M = Σ Jᵀ I J stays positive definite. Written into
+/// `out` in place (a returned 6 × 6 matrix would be copied once more).
+void congruent_inertia(const RigidBodyInertia& inertia, const MotionTransform& x, Matrix6d& out) {
   const Eigen::Matrix3d j = inertia.inertia.to_matrix().cast<double>();
   const Eigen::Matrix3d h = cross_matrix(inertia.first_moment.cast<double>());
   const double mass = static_cast<double>(inertia.mass);
   const Eigen::Matrix3d he = h * x.e;
   const Eigen::Matrix3d upper_right = x.e.transpose() * he + mass * (x.b.transpose() * x.e);
-  Matrix6d out;
   out.topLeftCorner<3, 3>() = x.e.transpose() * (j * x.e + h * x.b) + x.b.transpose() * (mass * x.b - he);
   out.topRightCorner<3, 3>() = upper_right;
   out.bottomLeftCorner<3, 3>() = upper_right.transpose();
   out.bottomRightCorner<3, 3>() = mass * (x.e.transpose() * x.e);
-  return out;
 }
 
 /// S of a joint, one column a degree of freedom.
@@ -204,7 +203,7 @@ void articulation_inertia(const model::scene::LowPhyScene& scene, const model::l
     }
     const MotionTransform x = MotionTransform::of(parent_transforms[i]);
     link.to_link = p == 0 ? x : x.then_after(links[link.parent].to_link);
-    link.composite = congruent_inertia(inertias.inertias[i], link.to_link);
+    congruent_inertia(inertias.inertias[i], link.to_link, link.composite);
     link.s.resize(6, s.cols());
     for (Eigen::Index c = 0; c < s.cols(); ++c) link.s.col(c) = link.to_link.inverse_times(s.col(c));
     const std::uint64_t here = i - start;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "algebra_sparse/factorization/elimination_tree.hpp"
 #include "algebra_sparse/factorization/pivot_floor.hpp"
@@ -28,8 +29,10 @@ ShiftedDoubleLtl::ShiftedDoubleLtl(algebra_sparse::DMatrixView<Scalar> block, st
     : n_(static_cast<std::uint64_t>(block.rows())),
       parents_(parents),
       factor_(tarven_utils::mem::object::ObjectPools::take_storage<std::vector<double>>(pools, n_ * n_)),
-      added_(n_) {
+      added_(n_),
+      run_bottoms_(n_) {
   if (parents.size() != n_ || floors.size() != n_) tarven_utils::fault("shifted factorisation needs one entry a row");
+  for (std::uint64_t k = 0; k < n_; ++k) run_bottoms_[k] = k > 0 && parents[k] == k - 1 ? run_bottoms_[k - 1] : k;
   if (factorize(block, floors, 0.0, true)) return;
   for (double epsilon = algebra_sparse::factorization::kRelativePivotFloor;; epsilon *= 4.0) {
     if (factorize(block, floors, epsilon, epsilon < kLargestShift)) break;
@@ -63,6 +66,24 @@ private:
   bool refuse_negative_;
   std::optional<std::uint64_t>& first_raised_;
 };
+
+/// Two doubles: one SSE2 register.
+using Packet = double __attribute__((vector_size(16)));
+constexpr std::uint64_t kLanes = 2;
+
+/// y[i] −= w·x[i] for i in [0, count): a packet of values to a step, the rest one by one,
+/// each by the same two operations.
+void subtract_scaled(double* y, const double* x, double w, std::uint64_t count) {
+  std::uint64_t i = 0;
+  for (; i + kLanes <= count; i += kLanes) {
+    Packet a, p;
+    std::memcpy(&a, y + i, sizeof a);
+    std::memcpy(&p, x + i, sizeof p);
+    a -= w * p;
+    std::memcpy(y + i, &a, sizeof a);
+  }
+  for (; i < count; ++i) y[i] -= w * x[i];
+}
 
 /// Columns of the source copied together into rows of the factor: each row's part of a
 /// tile is then one short run, and each column's part a run down it.
@@ -104,11 +125,16 @@ void ShiftedDoubleLtl::solve_in_place(std::span<double> b) const {
   const double* const factor = factor_->data();
   const auto l = [&](std::uint64_t r, std::uint64_t c) { return factor[r * n + c]; };
   // Lᵀ·y = b: row i of Lᵀ couples i with its descendants, which come later. A zero of y
-  // (all rows past a unit vector's, and off its chain) hands nothing on.
+  // (all rows past a unit vector's, and off its chain) hands nothing on. Row i hands its
+  // value to its ancestors a run of rows at a time.
   for (std::uint64_t i = n; i-- > 0;) {
     if (b[i] == 0.0) continue;
     b[i] /= l(i, i);
-    for (std::uint64_t j = parents_[i]; j != NO_PARENT; j = parents_[j]) b[j] -= b[i] * l(i, j);
+    for (std::uint64_t j = parents_[i]; j != NO_PARENT;) {
+      const std::uint64_t bottom = run_bottoms_[j];
+      subtract_scaled(b.data() + bottom, factor + i * n + bottom, b[i], j - bottom + 1);
+      j = parents_[bottom];
+    }
   }
   // L·x = y: row i of L couples i with its ancestors, which come earlier.
   for (std::uint64_t i = 0; i < n; ++i) {
