@@ -183,7 +183,6 @@ void articulation_inertia(const model::scene::LowPhyScene& scene, const model::l
   const auto column_of_run = tarven_utils::has_wide_vectors() ? run_column_wide : run_column_baseline;
   const auto n = static_cast<Eigen::Index>(a.dof_count);
   Eigen::Map<Eigen::MatrixXd> m(block.data(), n, n);
-  m.setZero();
   for (std::uint64_t i = start; i < end; ++i) {
     ChainLink& link = links[i - start];
     const auto& joint = joint_of(scene, i);
@@ -218,6 +217,10 @@ void articulation_inertia(const model::scene::LowPhyScene& scene, const model::l
       for (Eigen::Index e = 0; e < 6; ++e) soa[static_cast<std::uint64_t>(e) * stride + here] = link.s(e, 0);
     }
   }
+  // One run of single-axis links (a chain, its rows in order): the walk writes every entry
+  // on and above the diagonal. Otherwise the entries between branches stay 0.
+  const bool one_run = a.link_count == a.dof_count && a.link_count > 0 && axes[a.link_count - 1].run_bottom == 0;
+  if (!one_run) m.setZero();
   for (std::uint64_t i = end; i-- > start;) {
     const ChainLink& link = links[i - start];
     if (link.parent != kNoParent) links[link.parent].composite += link.composite;
