@@ -85,6 +85,25 @@ void subtract_scaled(double* y, const double* x, double w, std::uint64_t count) 
   for (; i < count; ++i) y[i] -= w * x[i];
 }
 
+/// Σ x[i]·y[i] over i in [0, count), in eight partial sums (four packets) added at the end,
+/// so that its additions do not each wait for the one before.
+double dot(const double* x, const double* y, std::uint64_t count) {
+  Packet sums[4] = {};
+  std::uint64_t i = 0;
+  for (; i + 4 * kLanes <= count; i += 4 * kLanes) {
+    for (std::uint64_t k = 0; k < 4; ++k) {
+      Packet a, c;
+      std::memcpy(&a, x + i + k * kLanes, sizeof a);
+      std::memcpy(&c, y + i + k * kLanes, sizeof c);
+      sums[k] += a * c;
+    }
+  }
+  double sum = 0.0;
+  for (; i < count; ++i) sum += x[i] * y[i];
+  const Packet total = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+  return (total[0] + total[1]) + sum;
+}
+
 /// Columns of the source copied together into rows of the factor: each row's part of a
 /// tile is then one short run, and each column's part a run down it.
 constexpr std::uint64_t kCopyTile = 8;
@@ -136,10 +155,16 @@ void ShiftedDoubleLtl::solve_in_place(std::span<double> b) const {
       j = parents_[bottom];
     }
   }
-  // L·x = y: row i of L couples i with its ancestors, which come earlier.
+  // L·x = y: row i of L couples i with its ancestors, which come earlier; their sum is
+  // taken a run at a time, in partial sums.
   for (std::uint64_t i = 0; i < n; ++i) {
-    for (std::uint64_t j = parents_[i]; j != NO_PARENT; j = parents_[j]) b[i] -= l(i, j) * b[j];
-    b[i] /= l(i, i);
+    double sum = 0.0;
+    for (std::uint64_t j = parents_[i]; j != NO_PARENT;) {
+      const std::uint64_t bottom = run_bottoms_[j];
+      sum += dot(factor + i * n + bottom, b.data() + bottom, j - bottom + 1);
+      j = parents_[bottom];
+    }
+    b[i] = (b[i] - sum) / l(i, i);
   }
 }
 
