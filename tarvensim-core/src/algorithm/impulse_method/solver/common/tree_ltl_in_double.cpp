@@ -58,7 +58,20 @@ struct Block {
                                                               std::uint64_t begin, std::uint64_t end,
                                                               std::uint64_t top) {
   const double* const x = block.row(block.b);
-  for (std::uint64_t j = begin; j < end; ++j) {
+  std::uint64_t j = begin;
+  // Two columns to a step, so that each one's chain of additions runs beside the other's.
+  for (; j + 2 <= end; j += 2) {
+    Packet sum{}, next{};
+    for (std::uint64_t r = 0; r < block.rows; ++r) {
+      Packet weight;
+      std::memcpy(&weight, w + r * kLanes, sizeof weight);
+      sum += weight * x[r * block.n + j];
+      next += weight * x[r * block.n + j + 1];
+    }
+    for (std::uint64_t g = 0; g < kLanes && j + g <= top; ++g) y[g][j] -= sum[g];
+    for (std::uint64_t g = 0; g < kLanes && j + 1 + g <= top; ++g) y[g][j + 1] -= next[g];
+  }
+  if (j < end) {
     Packet sum{};
     for (std::uint64_t r = 0; r < block.rows; ++r) {
       Packet weight;
@@ -138,10 +151,18 @@ template <int G>
 [[gnu::always_inline]] inline void update_chain_rows(const Block& block, std::span<const Run> runs, std::size_t q,
                                                      std::uint64_t i0, double* weights) {
   double* y[G];
-  for (int g = 0; g < G; ++g) {
-    const std::uint64_t i = i0 - static_cast<std::uint64_t>(g);
-    y[g] = block.row(i);
-    for (std::uint64_t r = 0; r < block.rows; ++r) weights[r * G + g] = block.row(block.b + r)[i];
+  for (int g = 0; g < G; ++g) y[g] = block.row(i0 - static_cast<std::uint64_t>(g));
+  if constexpr (G == static_cast<int>(kLanes)) {
+    // Row r's L(b + r, i0 − 3 … i0), reversed.
+    using Order = std::int64_t __attribute__((vector_size(32)));
+    for (std::uint64_t r = 0; r < block.rows; ++r) {
+      Packet a;
+      std::memcpy(&a, block.row(block.b + r) + i0 - (kLanes - 1), sizeof a);
+      a = __builtin_shuffle(a, Order{3, 2, 1, 0});
+      std::memcpy(weights + r * kLanes, &a, sizeof a);
+    }
+  } else {
+    for (std::uint64_t r = 0; r < block.rows; ++r) weights[r] = block.row(block.b + r)[i0];
   }
   const std::uint64_t last = i0 - (G - 1);
   update_rows<G>(block, y, weights, runs[q].lo, last + 1);
