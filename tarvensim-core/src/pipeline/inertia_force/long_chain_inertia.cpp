@@ -151,18 +151,41 @@ void run_column_baseline(double* column, const double* s, std::uint64_t stride, 
   run_column(column, s, stride, count, f);
 }
 
-/// M's strict lower triangle ← the mirror of its strict upper one, in tiles of columns so
-/// that both the reads down the columns and the writes along the rows stay in few lines.
-void mirror_upper_triangle(Eigen::Map<Eigen::MatrixXd>& m) {
-  constexpr Eigen::Index kTile = 8;
-  const Eigen::Index n = m.rows();
-  for (Eigen::Index c0 = 0; c0 < n; c0 += kTile) {
-    const Eigen::Index c1 = std::min(n, c0 + kTile);
-    for (Eigen::Index r = c0; r < n; ++r) {
-      for (Eigen::Index c = c0; c < std::min(c1, r); ++c) m(r, c) = m(c, r);
-    }
+/// m(r, c) = m(c, r) for c < r ≤ c + 3 … of the tile of rows [r0, r0 + 4) and columns
+/// [c0, c0 + 4) below the diagonal of the column-major n × n `m`: the four columns r0 … r0 + 3
+/// above it, each four values down, transposed in registers, so that both the reads and the
+/// writes are four values down a column.
+[[gnu::always_inline]] inline void mirror_tile(double* m, std::uint64_t n, std::uint64_t r0, std::uint64_t c0) {
+  using Order = std::int64_t __attribute__((vector_size(32)));
+  Packet a[4];
+  for (std::uint64_t k = 0; k < 4; ++k) std::memcpy(&a[k], m + (r0 + k) * n + c0, sizeof a[k]);
+  const Packet t0 = __builtin_shuffle(a[0], a[1], Order{0, 4, 2, 6});
+  const Packet t1 = __builtin_shuffle(a[0], a[1], Order{1, 5, 3, 7});
+  const Packet t2 = __builtin_shuffle(a[2], a[3], Order{0, 4, 2, 6});
+  const Packet t3 = __builtin_shuffle(a[2], a[3], Order{1, 5, 3, 7});
+  const Packet out[4] = {__builtin_shuffle(t0, t2, Order{0, 1, 4, 5}), __builtin_shuffle(t1, t3, Order{0, 1, 4, 5}),
+                         __builtin_shuffle(t0, t2, Order{2, 3, 6, 7}), __builtin_shuffle(t1, t3, Order{2, 3, 6, 7})};
+  for (std::uint64_t k = 0; k < 4; ++k) std::memcpy(m + (c0 + k) * n + r0, &out[k], sizeof out[k]);
+}
+
+/// M's strict lower triangle ← the mirror of its strict upper one: the tiles of four rows and
+/// four columns wholly below the diagonal transposed whole, the rest one value at a time.
+[[gnu::always_inline]] inline void mirror_upper_triangle(double* m, std::uint64_t n) {
+  const std::uint64_t whole = n - n % 4;
+  for (std::uint64_t c0 = 0; c0 < whole; c0 += 4) {
+    for (std::uint64_t r0 = c0 + 4; r0 < whole; r0 += 4) mirror_tile(m, n, r0, c0);
+  }
+  // The tiles on the diagonal, and the rows past the last whole tile.
+  for (std::uint64_t c = 0; c < n; ++c) {
+    const std::uint64_t tile_end = std::min(whole, c - c % 4 + 4);
+    for (std::uint64_t r = c + 1; r < std::max(tile_end, c + 1); ++r) m[c * n + r] = m[r * n + c];
+    for (std::uint64_t r = std::max(whole, c + 1); r < n; ++r) m[c * n + r] = m[r * n + c];
   }
 }
+
+void mirror_baseline(double* m, std::uint64_t n) { mirror_upper_triangle(m, n); }
+
+[[gnu::target("avx2")]] void mirror_wide(double* m, std::uint64_t n) { mirror_upper_triangle(m, n); }
 
 /// The composite-rigid-body algorithm over one articulation (Featherstone, RBDA §6.2), in
 /// double precision and in one frame for every link (the world's), into its column-major
@@ -250,7 +273,7 @@ void articulation_inertia(const model::scene::LowPhyScene& scene, const model::l
       m.block(up.dof, link.dof, up.s.cols(), k) = up.s.transpose() * f;
     }
   }
-  mirror_upper_triangle(m);
+  (tarven_utils::has_wide_vectors() ? mirror_wide : mirror_baseline)(block.data(), a.dof_count);
 }
 
 /// M[d, d] += the armature of each joint of the articulation.
