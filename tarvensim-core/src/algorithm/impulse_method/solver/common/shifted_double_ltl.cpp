@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "algebra_sparse/factorization/elimination_tree.hpp"
 #include "algebra_sparse/factorization/pivot_floor.hpp"
@@ -108,6 +109,39 @@ double dot(const double* x, const double* y, std::uint64_t count) {
 /// tile is then one short run, and each column's part a run down it.
 constexpr std::uint64_t kCopyTile = 8;
 
+/// Four doubles.
+using Quad = double __attribute__((vector_size(32)));
+
+/// to[(r0 + j)·n + c0 + k] = from[(c0 + k)·n + r0 + j] for j, k < 4: a 4 × 4 tile of the
+/// column-major `from` into the row-major `to`, four values down each of its columns
+/// transposed in registers.
+void transpose_tile(const double* from, double* to, std::uint64_t n, std::uint64_t r0, std::uint64_t c0) {
+  using Order = std::int64_t __attribute__((vector_size(32)));
+  Quad a[4];
+  for (std::uint64_t k = 0; k < 4; ++k) std::memcpy(&a[k], from + (c0 + k) * n + r0, sizeof a[k]);
+  const Quad t0 = __builtin_shuffle(a[0], a[1], Order{0, 4, 2, 6});
+  const Quad t1 = __builtin_shuffle(a[0], a[1], Order{1, 5, 3, 7});
+  const Quad t2 = __builtin_shuffle(a[2], a[3], Order{0, 4, 2, 6});
+  const Quad t3 = __builtin_shuffle(a[2], a[3], Order{1, 5, 3, 7});
+  const Quad out[4] = {__builtin_shuffle(t0, t2, Order{0, 1, 4, 5}), __builtin_shuffle(t1, t3, Order{0, 1, 4, 5}),
+                       __builtin_shuffle(t0, t2, Order{2, 3, 6, 7}), __builtin_shuffle(t1, t3, Order{2, 3, 6, 7})};
+  for (std::uint64_t j = 0; j < 4; ++j) std::memcpy(to + (r0 + j) * n + c0, &out[j], sizeof out[j]);
+}
+
+/// to[r·n + c] = from[c·n + r] for c ≤ r: the lower triangle of the column-major n × n `from`
+/// into the row-major `to`.
+void copy_lower_triangle(const double* from, double* to, std::uint64_t n) {
+  const std::uint64_t whole = n - n % 4;
+  for (std::uint64_t r0 = 4; r0 < whole; r0 += 4) {
+    for (std::uint64_t c0 = 0; c0 < r0; c0 += 4) transpose_tile(from, to, n, r0, c0);
+  }
+  // The tiles on the diagonal, and the rows past the last whole tile.
+  for (std::uint64_t r = 0; r < n; ++r) {
+    const std::uint64_t first = r < whole ? r - r % 4 : 0;
+    for (std::uint64_t c = first; c <= r; ++c) to[r * n + c] = from[c * n + r];
+  }
+}
+
 }  // namespace
 
 template <class Scalar>
@@ -119,8 +153,17 @@ bool ShiftedDoubleLtl::factorize(algebra_sparse::DMatrixView<Scalar> block, std:
     const auto i = static_cast<Eigen::Index>(k);
     largest = std::max(largest, static_cast<double>(block(i, i)));
   }
-  // factor(r, c) = H(r, c) for c ≤ r, in tiles of columns.
-  for (std::uint64_t c0 = 0; c0 < n; c0 += kCopyTile) {
+  // factor(r, c) = H(r, c) for c ≤ r: a double block held densely (column-major, its
+  // columns n apart) in 4 × 4 tiles below the diagonal transposed whole and the rest one
+  // value at a time; otherwise in tiles of columns.
+  bool copied = false;
+  if constexpr (std::is_same_v<Scalar, double>) {
+    if (static_cast<std::uint64_t>(block.outerStride()) == n) {
+      copy_lower_triangle(block.data(), factor_->data(), n);
+      copied = true;
+    }
+  }
+  for (std::uint64_t c0 = 0; c0 < n && !copied; c0 += kCopyTile) {
     const std::uint64_t c1 = std::min(n, c0 + kCopyTile);
     for (std::uint64_t r = c0; r < n; ++r) {
       double* const row = factor_->data() + r * n;
