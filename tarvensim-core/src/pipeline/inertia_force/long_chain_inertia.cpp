@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 #include "algorithm/link_tree.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/wide_vectors.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/impulse_dynamic_system.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force {
@@ -65,19 +67,18 @@ struct MotionTransform {
 ///   XᵀIX = [[Eᵀ(JE + [h]×B) + Bᵀ(mB − [h]×E), Eᵀ[h]×E + mBᵀE], [its transpose, m·EᵀE]],
 /// the lower-left block the transpose of the upper-right one. EᵀE is kept rather than taken
 /// as 1 (E, from single precision, is orthonormal to its rounding only), so that each link's
-/// inertia is congruent to its own and M = Σ Jᵀ I J stays positive definite.
-Matrix6d congruent_inertia(const RigidBodyInertia& inertia, const MotionTransform& x) {
+/// inertia is congruent to its own and M = Σ Jᵀ I J stays positive definite. Written into
+/// `out` in place (a returned 6 × 6 matrix would be copied once more).
+void congruent_inertia(const RigidBodyInertia& inertia, const MotionTransform& x, Matrix6d& out) {
   const Eigen::Matrix3d j = inertia.inertia.to_matrix().cast<double>();
   const Eigen::Matrix3d h = cross_matrix(inertia.first_moment.cast<double>());
   const double mass = static_cast<double>(inertia.mass);
   const Eigen::Matrix3d he = h * x.e;
   const Eigen::Matrix3d upper_right = x.e.transpose() * he + mass * (x.b.transpose() * x.e);
-  Matrix6d out;
   out.topLeftCorner<3, 3>() = x.e.transpose() * (j * x.e + h * x.b) + x.b.transpose() * (mass * x.b - he);
   out.topRightCorner<3, 3>() = upper_right;
   out.bottomLeftCorner<3, 3>() = upper_right.transpose();
   out.bottomRightCorner<3, 3>() = mass * (x.e.transpose() * x.e);
-  return out;
 }
 
 /// S of a joint, one column a degree of freedom.
@@ -102,46 +103,109 @@ struct ChainLink {
   std::uint64_t parent = kNoParent;  // the parent's index in the walk's links
 };
 
-/// What the column walk reads of a link, packed so that a walk up the chain reads one line a
-/// link: S⁰ᵢ when its joint has one degree of freedom, its row in the block, its parent, and
-/// the first link of its run (links [bottom, i] each the parent of the next), which the walk
-/// goes down as an array rather than from parent to parent, no load waiting on the one before.
+/// What the column walk reads of a link: its row in the block, its parent, whether its joint
+/// has one degree of freedom, and the first link of its run: links [bottom, i] of one degree of
+/// freedom each, each the parent of the next and its row the next one, whose entries of a
+/// column the walk forms as one array (a run of one link otherwise).
 struct WalkAxis {
-  std::array<double, 6> s;
   Eigen::Index dof = 0;
   std::uint64_t parent = kNoParent;
   std::uint64_t run_bottom = 0;
   bool single = false;
 };
 
-/// M's strict lower triangle ← the mirror of its strict upper one, in tiles of columns so
-/// that both the reads down the columns and the writes along the rows stay in few lines.
-void mirror_upper_triangle(Eigen::Map<Eigen::MatrixXd>& m) {
-  constexpr Eigen::Index kTile = 8;
-  const Eigen::Index n = m.rows();
-  for (Eigen::Index c0 = 0; c0 < n; c0 += kTile) {
-    const Eigen::Index c1 = std::min(n, c0 + kTile);
-    for (Eigen::Index r = c0; r < n; ++r) {
-      for (Eigen::Index c = c0; c < std::min(c1, r); ++c) m(r, c) = m(c, r);
+/// Four doubles: one AVX2 register, or two SSE2 ones in the baseline kernel.
+using Packet = double __attribute__((vector_size(32)));
+constexpr std::uint64_t kLanes = 4;
+
+/// column[k] = Σ_e f[e]·s[e·stride + k] (e = 0 … 5 in turn, the sum from +0) for k < count:
+/// the entries S⁰ⱼᵀ·F of a run of links of one axis each, `s` holding the axes one component
+/// a line. Four entries to a step, the rest one by one, each by the same operations, so both
+/// kernels give the same bits.
+[[gnu::always_inline]] inline void run_column(double* column, const double* s, std::uint64_t stride,
+                                              std::uint64_t count, const std::array<double, 6>& f) {
+  std::uint64_t k = 0;
+  for (; k + kLanes <= count; k += kLanes) {
+    Packet sum{};
+    for (std::size_t e = 0; e < 6; ++e) {
+      Packet a;
+      std::memcpy(&a, s + e * stride + k, sizeof a);
+      sum += a * f[e];
     }
+    std::memcpy(column + k, &sum, sizeof sum);
+  }
+  for (; k < count; ++k) {
+    double sum = 0.0;
+    for (std::size_t e = 0; e < 6; ++e) sum += s[e * stride + k] * f[e];
+    column[k] = sum;
   }
 }
 
+void run_column_baseline(double* column, const double* s, std::uint64_t stride, std::uint64_t count,
+                         const std::array<double, 6>& f) {
+  run_column(column, s, stride, count, f);
+}
+
+[[gnu::target("avx2")]] void run_column_wide(double* column, const double* s, std::uint64_t stride,
+                                             std::uint64_t count, const std::array<double, 6>& f) {
+  run_column(column, s, stride, count, f);
+}
+
+/// m(r, c) = m(c, r) for c < r ≤ c + 3 … of the tile of rows [r0, r0 + 4) and columns
+/// [c0, c0 + 4) below the diagonal of the column-major n × n `m`: the four columns r0 … r0 + 3
+/// above it, each four values down, transposed in registers, so that both the reads and the
+/// writes are four values down a column.
+[[gnu::always_inline]] inline void mirror_tile(double* m, std::uint64_t n, std::uint64_t r0, std::uint64_t c0) {
+  using Order = std::int64_t __attribute__((vector_size(32)));
+  Packet a[4];
+  for (std::uint64_t k = 0; k < 4; ++k) std::memcpy(&a[k], m + (r0 + k) * n + c0, sizeof a[k]);
+  const Packet t0 = __builtin_shuffle(a[0], a[1], Order{0, 4, 2, 6});
+  const Packet t1 = __builtin_shuffle(a[0], a[1], Order{1, 5, 3, 7});
+  const Packet t2 = __builtin_shuffle(a[2], a[3], Order{0, 4, 2, 6});
+  const Packet t3 = __builtin_shuffle(a[2], a[3], Order{1, 5, 3, 7});
+  const Packet out[4] = {__builtin_shuffle(t0, t2, Order{0, 1, 4, 5}), __builtin_shuffle(t1, t3, Order{0, 1, 4, 5}),
+                         __builtin_shuffle(t0, t2, Order{2, 3, 6, 7}), __builtin_shuffle(t1, t3, Order{2, 3, 6, 7})};
+  for (std::uint64_t k = 0; k < 4; ++k) std::memcpy(m + (c0 + k) * n + r0, &out[k], sizeof out[k]);
+}
+
+/// M's strict lower triangle ← the mirror of its strict upper one: the tiles of four rows and
+/// four columns wholly below the diagonal transposed whole, the rest one value at a time.
+[[gnu::always_inline]] inline void mirror_upper_triangle(double* m, std::uint64_t n) {
+  const std::uint64_t whole = n - n % 4;
+  for (std::uint64_t c0 = 0; c0 < whole; c0 += 4) {
+    for (std::uint64_t r0 = c0 + 4; r0 < whole; r0 += 4) mirror_tile(m, n, r0, c0);
+  }
+  // The tiles on the diagonal, and the rows past the last whole tile.
+  for (std::uint64_t c = 0; c < n; ++c) {
+    const std::uint64_t tile_end = std::min(whole, c - c % 4 + 4);
+    for (std::uint64_t r = c + 1; r < std::max(tile_end, c + 1); ++r) m[c * n + r] = m[r * n + c];
+    for (std::uint64_t r = std::max(whole, c + 1); r < n; ++r) m[c * n + r] = m[r * n + c];
+  }
+}
+
+void mirror_baseline(double* m, std::uint64_t n) { mirror_upper_triangle(m, n); }
+
+[[gnu::target("avx2")]] void mirror_wide(double* m, std::uint64_t n) { mirror_upper_triangle(m, n); }
+
 /// The composite-rigid-body algorithm over one articulation (Featherstone, RBDA §6.2), in
 /// double precision and in one frame for every link (the world's), into its column-major
-/// block; `links` is scratch for its links. With ⁱX₀ = Xᵢ·ᵖX₀ (p the parent), each link's
+/// block; `links`, `axes` and `run_axes` (6 values a link) are scratch for its links. With ⁱX₀ = Xᵢ·ᵖX₀ (p the parent), each link's
 /// inertia and axes in that frame are I⁰ᵢ = ⁱX₀ᵀ Iᵢ ⁱX₀ and S⁰ᵢ = ⁰Xᵢ Sᵢ; then
 ///   IC_p += IC_i;   F = IC_i S⁰ᵢ;   M[d_j, d_i] = S⁰ⱼᵀ F for i and each ancestor j,
 /// a force in one frame being the same force all the way up. The walk writes M[d_j, d_i]
 /// down column d_i, the entries above the diagonal; the ones below it are their mirror.
 void articulation_inertia(const model::scene::LowPhyScene& scene, const model::link::LinkInertias& inertias,
                           std::span<const PluckerTransform> parent_transforms, const Articulation& a,
-                          std::span<double> block, std::vector<ChainLink>& links, std::vector<WalkAxis>& axes) {
+                          std::span<double> block, std::vector<ChainLink>& links, std::vector<WalkAxis>& axes,
+                          std::vector<double>& run_axes) {
   const std::uint64_t start = a.link_start;
   const std::uint64_t end = start + a.link_count;
+  // S⁰ of the single-axis links, component e of link q at e·stride + q.
+  const std::uint64_t stride = a.link_count;
+  double* const soa = run_axes.data();
+  const auto column_of_run = tarven_utils::has_wide_vectors() ? run_column_wide : run_column_baseline;
   const auto n = static_cast<Eigen::Index>(a.dof_count);
   Eigen::Map<Eigen::MatrixXd> m(block.data(), n, n);
-  m.setZero();
   for (std::uint64_t i = start; i < end; ++i) {
     ChainLink& link = links[i - start];
     const auto& joint = joint_of(scene, i);
@@ -161,17 +225,25 @@ void articulation_inertia(const model::scene::LowPhyScene& scene, const model::l
     }
     const MotionTransform x = MotionTransform::of(parent_transforms[i]);
     link.to_link = p == 0 ? x : x.then_after(links[link.parent].to_link);
-    link.composite = congruent_inertia(inertias.inertias[i], link.to_link);
+    congruent_inertia(inertias.inertias[i], link.to_link, link.composite);
     link.s.resize(6, s.cols());
     for (Eigen::Index c = 0; c < s.cols(); ++c) link.s.col(c) = link.to_link.inverse_times(s.col(c));
     const std::uint64_t here = i - start;
     WalkAxis& axis = axes[here];
     axis.dof = link.dof;
     axis.parent = link.parent;
-    axis.run_bottom = link.parent != kNoParent && link.parent + 1 == here ? axes[link.parent].run_bottom : here;
     axis.single = s.cols() == 1;
-    if (axis.single) Eigen::Map<Vector6d>(axis.s.data()) = link.s.col(0);
+    const bool extends_run = axis.single && link.parent != kNoParent && link.parent + 1 == here &&
+                             axes[link.parent].single && axes[link.parent].dof + 1 == link.dof;
+    axis.run_bottom = extends_run ? axes[link.parent].run_bottom : here;
+    if (axis.single) {
+      for (Eigen::Index e = 0; e < 6; ++e) soa[static_cast<std::uint64_t>(e) * stride + here] = link.s(e, 0);
+    }
   }
+  // One run of single-axis links (a chain, its rows in order): the walk writes every entry
+  // on and above the diagonal. Otherwise the entries between branches stay 0.
+  const bool one_run = a.link_count == a.dof_count && a.link_count > 0 && axes[a.link_count - 1].run_bottom == 0;
+  if (!one_run) m.setZero();
   for (std::uint64_t i = end; i-- > start;) {
     const ChainLink& link = links[i - start];
     if (link.parent != kNoParent) links[link.parent].composite += link.composite;
@@ -185,15 +257,10 @@ void articulation_inertia(const model::scene::LowPhyScene& scene, const model::l
       const std::array<double, 6> force{f[0], f[1], f[2], f[3], f[4], f[5]};
       for (std::uint64_t j = link.parent; j != kNoParent;) {
         const std::uint64_t bottom = axes[j].run_bottom;
-        for (std::uint64_t q = j + 1; q-- > bottom;) {
-          const WalkAxis& up = axes[q];
-          if (up.single) {
-            double sum = 0.0;
-            for (std::size_t e = 0; e < 6; ++e) sum += up.s[e] * force[e];
-            column[up.dof] = sum;
-          } else {
-            m.block(up.dof, link.dof, links[q].s.cols(), 1) = links[q].s.transpose() * f;
-          }
+        if (axes[j].single) {
+          column_of_run(column + axes[bottom].dof, soa + bottom, stride, j - bottom + 1, force);
+        } else {
+          m.block(axes[j].dof, link.dof, links[j].s.cols(), 1) = links[j].s.transpose() * f;
         }
         j = axes[bottom].parent;
       }
@@ -206,7 +273,7 @@ void articulation_inertia(const model::scene::LowPhyScene& scene, const model::l
       m.block(up.dof, link.dof, up.s.cols(), k) = up.s.transpose() * f;
     }
   }
-  mirror_upper_triangle(m);
+  (tarven_utils::has_wide_vectors() ? mirror_wide : mirror_baseline)(block.data(), a.dof_count);
 }
 
 /// M[d, d] += the armature of each joint of the articulation.
@@ -246,6 +313,7 @@ void long_chain_inertia(const model::scene::LowPhyScene& scene, const model::lin
   using tarven_utils::mem::object::ObjectPools;
   auto links = ObjectPools::take_for_overwrite<std::vector<ChainLink>>(pools, most_links);
   auto axes = ObjectPools::take_for_overwrite<std::vector<WalkAxis>>(pools, most_links);
+  auto run_axes = ObjectPools::take_storage<std::vector<double>>(pools, 6 * most_links);
   for (const Articulation& a : scene.articulations.articulations) {
     const std::uint64_t size = a.dof_count * a.dof_count;
     const std::span<double> block = algorithm::link_tree::checked_block(target, a.mass_matrix_offset, size);
@@ -256,7 +324,7 @@ void long_chain_inertia(const model::scene::LowPhyScene& scene, const model::lin
       continue;
     }
     algorithm::link_tree::require_entries("the link list", scene.links.size(), a.link_start + a.link_count);
-    articulation_inertia(scene, inertias, parent_transforms, a, block, *links, *axes);
+    articulation_inertia(scene, inertias, parent_transforms, a, block, *links, *axes, *run_axes);
     add_armatures(scene, armatures, a, block);
     const std::span<float> single = algorithm::link_tree::checked_block(mass_matrix, a.mass_matrix_offset, size);
     std::transform(block.begin(), block.end(), single.begin(), [](double m) { return static_cast<float>(m); });

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 #include "algebra_sparse/factorization/elimination_tree.hpp"
 #include "algebra_sparse/factorization/pivot_floor.hpp"
@@ -28,8 +30,10 @@ ShiftedDoubleLtl::ShiftedDoubleLtl(algebra_sparse::DMatrixView<Scalar> block, st
     : n_(static_cast<std::uint64_t>(block.rows())),
       parents_(parents),
       factor_(tarven_utils::mem::object::ObjectPools::take_storage<std::vector<double>>(pools, n_ * n_)),
-      added_(n_) {
+      added_(n_),
+      run_bottoms_(n_) {
   if (parents.size() != n_ || floors.size() != n_) tarven_utils::fault("shifted factorisation needs one entry a row");
+  for (std::uint64_t k = 0; k < n_; ++k) run_bottoms_[k] = k > 0 && parents[k] == k - 1 ? run_bottoms_[k - 1] : k;
   if (factorize(block, floors, 0.0, true)) return;
   for (double epsilon = algebra_sparse::factorization::kRelativePivotFloor;; epsilon *= 4.0) {
     if (factorize(block, floors, epsilon, epsilon < kLargestShift)) break;
@@ -64,9 +68,79 @@ private:
   std::optional<std::uint64_t>& first_raised_;
 };
 
+/// Two doubles: one SSE2 register.
+using Packet = double __attribute__((vector_size(16)));
+constexpr std::uint64_t kLanes = 2;
+
+/// y[i] −= w·x[i] for i in [0, count): a packet of values to a step, the rest one by one,
+/// each by the same two operations.
+void subtract_scaled(double* y, const double* x, double w, std::uint64_t count) {
+  std::uint64_t i = 0;
+  for (; i + kLanes <= count; i += kLanes) {
+    Packet a, p;
+    std::memcpy(&a, y + i, sizeof a);
+    std::memcpy(&p, x + i, sizeof p);
+    a -= w * p;
+    std::memcpy(y + i, &a, sizeof a);
+  }
+  for (; i < count; ++i) y[i] -= w * x[i];
+}
+
+/// Σ x[i]·y[i] over i in [0, count), in eight partial sums (four packets) added at the end,
+/// so that its additions do not each wait for the one before.
+double dot(const double* x, const double* y, std::uint64_t count) {
+  Packet sums[4] = {};
+  std::uint64_t i = 0;
+  for (; i + 4 * kLanes <= count; i += 4 * kLanes) {
+    for (std::uint64_t k = 0; k < 4; ++k) {
+      Packet a, c;
+      std::memcpy(&a, x + i + k * kLanes, sizeof a);
+      std::memcpy(&c, y + i + k * kLanes, sizeof c);
+      sums[k] += a * c;
+    }
+  }
+  double sum = 0.0;
+  for (; i < count; ++i) sum += x[i] * y[i];
+  const Packet total = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+  return (total[0] + total[1]) + sum;
+}
+
 /// Columns of the source copied together into rows of the factor: each row's part of a
 /// tile is then one short run, and each column's part a run down it.
 constexpr std::uint64_t kCopyTile = 8;
+
+/// Four doubles.
+using Quad = double __attribute__((vector_size(32)));
+
+/// to[(r0 + j)·n + c0 + k] = from[(c0 + k)·n + r0 + j] for j, k < 4: a 4 × 4 tile of the
+/// column-major `from` into the row-major `to`, four values down each of its columns
+/// transposed in registers.
+void transpose_tile(const double* from, double* to, std::uint64_t n, std::uint64_t r0, std::uint64_t c0) {
+  using Order = std::int64_t __attribute__((vector_size(32)));
+  Quad a[4];
+  for (std::uint64_t k = 0; k < 4; ++k) std::memcpy(&a[k], from + (c0 + k) * n + r0, sizeof a[k]);
+  const Quad t0 = __builtin_shuffle(a[0], a[1], Order{0, 4, 2, 6});
+  const Quad t1 = __builtin_shuffle(a[0], a[1], Order{1, 5, 3, 7});
+  const Quad t2 = __builtin_shuffle(a[2], a[3], Order{0, 4, 2, 6});
+  const Quad t3 = __builtin_shuffle(a[2], a[3], Order{1, 5, 3, 7});
+  const Quad out[4] = {__builtin_shuffle(t0, t2, Order{0, 1, 4, 5}), __builtin_shuffle(t1, t3, Order{0, 1, 4, 5}),
+                       __builtin_shuffle(t0, t2, Order{2, 3, 6, 7}), __builtin_shuffle(t1, t3, Order{2, 3, 6, 7})};
+  for (std::uint64_t j = 0; j < 4; ++j) std::memcpy(to + (r0 + j) * n + c0, &out[j], sizeof out[j]);
+}
+
+/// to[r·n + c] = from[c·n + r] for c ≤ r: the lower triangle of the column-major n × n `from`
+/// into the row-major `to`.
+void copy_lower_triangle(const double* from, double* to, std::uint64_t n) {
+  const std::uint64_t whole = n - n % 4;
+  for (std::uint64_t r0 = 4; r0 < whole; r0 += 4) {
+    for (std::uint64_t c0 = 0; c0 < r0; c0 += 4) transpose_tile(from, to, n, r0, c0);
+  }
+  // The tiles on the diagonal, and the rows past the last whole tile.
+  for (std::uint64_t r = 0; r < n; ++r) {
+    const std::uint64_t first = r < whole ? r - r % 4 : 0;
+    for (std::uint64_t c = first; c <= r; ++c) to[r * n + c] = from[c * n + r];
+  }
+}
 
 }  // namespace
 
@@ -79,8 +153,17 @@ bool ShiftedDoubleLtl::factorize(algebra_sparse::DMatrixView<Scalar> block, std:
     const auto i = static_cast<Eigen::Index>(k);
     largest = std::max(largest, static_cast<double>(block(i, i)));
   }
-  // factor(r, c) = H(r, c) for c ≤ r, in tiles of columns.
-  for (std::uint64_t c0 = 0; c0 < n; c0 += kCopyTile) {
+  // factor(r, c) = H(r, c) for c ≤ r: a double block held densely (column-major, its
+  // columns n apart) in 4 × 4 tiles below the diagonal transposed whole and the rest one
+  // value at a time; otherwise in tiles of columns.
+  bool copied = false;
+  if constexpr (std::is_same_v<Scalar, double>) {
+    if (static_cast<std::uint64_t>(block.outerStride()) == n) {
+      copy_lower_triangle(block.data(), factor_->data(), n);
+      copied = true;
+    }
+  }
+  for (std::uint64_t c0 = 0; c0 < n && !copied; c0 += kCopyTile) {
     const std::uint64_t c1 = std::min(n, c0 + kCopyTile);
     for (std::uint64_t r = c0; r < n; ++r) {
       double* const row = factor_->data() + r * n;
@@ -104,16 +187,27 @@ void ShiftedDoubleLtl::solve_in_place(std::span<double> b) const {
   const double* const factor = factor_->data();
   const auto l = [&](std::uint64_t r, std::uint64_t c) { return factor[r * n + c]; };
   // Lᵀ·y = b: row i of Lᵀ couples i with its descendants, which come later. A zero of y
-  // (all rows past a unit vector's, and off its chain) hands nothing on.
+  // (all rows past a unit vector's, and off its chain) hands nothing on. Row i hands its
+  // value to its ancestors a run of rows at a time.
   for (std::uint64_t i = n; i-- > 0;) {
     if (b[i] == 0.0) continue;
     b[i] /= l(i, i);
-    for (std::uint64_t j = parents_[i]; j != NO_PARENT; j = parents_[j]) b[j] -= b[i] * l(i, j);
+    for (std::uint64_t j = parents_[i]; j != NO_PARENT;) {
+      const std::uint64_t bottom = run_bottoms_[j];
+      subtract_scaled(b.data() + bottom, factor + i * n + bottom, b[i], j - bottom + 1);
+      j = parents_[bottom];
+    }
   }
-  // L·x = y: row i of L couples i with its ancestors, which come earlier.
+  // L·x = y: row i of L couples i with its ancestors, which come earlier; their sum is
+  // taken a run at a time, in partial sums.
   for (std::uint64_t i = 0; i < n; ++i) {
-    for (std::uint64_t j = parents_[i]; j != NO_PARENT; j = parents_[j]) b[i] -= l(i, j) * b[j];
-    b[i] /= l(i, i);
+    double sum = 0.0;
+    for (std::uint64_t j = parents_[i]; j != NO_PARENT;) {
+      const std::uint64_t bottom = run_bottoms_[j];
+      sum += dot(factor + i * n + bottom, b.data() + bottom, j - bottom + 1);
+      j = parents_[bottom];
+    }
+    b[i] = (b[i] - sum) / l(i, i);
   }
 }
 

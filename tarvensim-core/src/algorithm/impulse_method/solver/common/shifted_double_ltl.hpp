@@ -61,6 +61,8 @@ private:
   // Row-major n × n (its first n² values): L on and below the diagonal, row k's chain along row k.
   tarven_utils::mem::object::Guard<std::vector<double>> factor_;
   std::vector<double> added_;
+  // Row k's run: the first row of [bottom, k], each row's parent the row before it.
+  std::vector<std::uint64_t> run_bottoms_;
   std::optional<std::uint64_t> first_raised_;
 };
 

@@ -51,13 +51,45 @@ struct Block {
   double* row(std::uint64_t r) const { return h + r * n; }
 };
 
-/// y_g[j] −= Σ_r w[g·R + r]·x_r[j] (r = 0 … R − 1 in turn, the sum from +0) for g < G and
+/// y_g[j] −= Σ_r w[r·4 + g]·x_r[j] (r = 0 … R − 1 in turn, the sum from +0) for the four
+/// rows g at once, one packet over g for each j ∈ [begin, end); row g takes column j only
+/// where j + g ≤ top (the triangle of rows top, top − 1, …).
+[[gnu::always_inline]] inline void update_columns_across_rows(const Block& block, double* const* y, const double* w,
+                                                              std::uint64_t begin, std::uint64_t end,
+                                                              std::uint64_t top) {
+  const double* const x = block.row(block.b);
+  std::uint64_t j = begin;
+  // Two columns to a step, so that each one's chain of additions runs beside the other's.
+  for (; j + 2 <= end; j += 2) {
+    Packet sum{}, next{};
+    for (std::uint64_t r = 0; r < block.rows; ++r) {
+      Packet weight;
+      std::memcpy(&weight, w + r * kLanes, sizeof weight);
+      sum += weight * x[r * block.n + j];
+      next += weight * x[r * block.n + j + 1];
+    }
+    for (std::uint64_t g = 0; g < kLanes && j + g <= top; ++g) y[g][j] -= sum[g];
+    for (std::uint64_t g = 0; g < kLanes && j + 1 + g <= top; ++g) y[g][j + 1] -= next[g];
+  }
+  if (j < end) {
+    Packet sum{};
+    for (std::uint64_t r = 0; r < block.rows; ++r) {
+      Packet weight;
+      std::memcpy(&weight, w + r * kLanes, sizeof weight);
+      sum += weight * x[r * block.n + j];
+    }
+    for (std::uint64_t g = 0; g < kLanes && j + g <= top; ++g) y[g][j] -= sum[g];
+  }
+}
+
+/// y_g[j] −= Σ_r w[r·G + g]·x_r[j] (r = 0 … R − 1 in turn, the sum from +0) for g < G and
 /// j ∈ [begin, end), x_r row b + r of the block: eight and then four values of j to a step
-/// (each packet of x serving G rows), the rest one by one, every value of j by the same
-/// operations.
+/// (each packet of x serving G rows), the rest one value of j to a step (across the rows when
+/// G is a packet's), every value of j by the same operations.
 template <int G>
 [[gnu::always_inline]] inline void update_rows(const Block& block, double* const* y, const double* w,
                                                std::uint64_t begin, std::uint64_t end) {
+  static_assert(G == 1 || G == static_cast<int>(kLanes));
   const std::uint64_t rows = block.rows;
   const double* const x = block.row(block.b);
   const std::uint64_t n = block.n;
@@ -70,8 +102,8 @@ template <int G>
       std::memcpy(&a, x + r * n + j, sizeof a);
       std::memcpy(&c, x + r * n + j + kLanes, sizeof c);
       for (int g = 0; g < G; ++g) {
-        low[g] += w[g * rows + r] * a;
-        high[g] += w[g * rows + r] * c;
+        low[g] += w[r * G + g] * a;
+        high[g] += w[r * G + g] * c;
       }
     }
     for (int g = 0; g < G; ++g) {
@@ -90,7 +122,7 @@ template <int G>
     for (std::uint64_t r = 0; r < rows; ++r) {
       Packet a;
       std::memcpy(&a, x + r * n + j, sizeof a);
-      for (int g = 0; g < G; ++g) sum[g] += w[g * rows + r] * a;
+      for (int g = 0; g < G; ++g) sum[g] += w[r * G + g] * a;
     }
     for (int g = 0; g < G; ++g) {
       Packet a;
@@ -100,33 +132,42 @@ template <int G>
     }
     j += kLanes;
   }
-  for (; j < end; ++j) {
-    for (int g = 0; g < G; ++g) {
+  if constexpr (G == 1) {
+    for (; j < end; ++j) {
       double sum = 0.0;
-      for (std::uint64_t r = 0; r < rows; ++r) sum += w[g * rows + r] * x[r * n + j];
-      y[g][j] -= sum;
+      for (std::uint64_t r = 0; r < rows; ++r) sum += w[r] * x[r * n + j];
+      y[0][j] -= sum;
     }
+  } else {
+    update_columns_across_rows(block, y, w, j, end, end + kLanes);
   }
 }
 
 /// G rows i0, i0 − 1, … of run `q` of the chain: each takes the block's update over the
-/// columns of the chain they share, the runs past q and [lo, i0 − G + 1] of run q; the G − 1
-/// columns above that which the first rows also take go one row at a time.
+/// columns of the chain they share, the runs past q and [lo, i0 − G + 1] of run q, and then
+/// the G − 1 columns above that which the first rows also take. The weights go row r of the
+/// block by row, L(b + r, i0 − g) at r·G + g.
 template <int G>
 [[gnu::always_inline]] inline void update_chain_rows(const Block& block, std::span<const Run> runs, std::size_t q,
                                                      std::uint64_t i0, double* weights) {
   double* y[G];
-  for (int g = 0; g < G; ++g) {
-    const std::uint64_t i = i0 - static_cast<std::uint64_t>(g);
-    y[g] = block.row(i);
-    for (std::uint64_t r = 0; r < block.rows; ++r) weights[g * block.rows + r] = block.row(block.b + r)[i];
+  for (int g = 0; g < G; ++g) y[g] = block.row(i0 - static_cast<std::uint64_t>(g));
+  if constexpr (G == static_cast<int>(kLanes)) {
+    // Row r's L(b + r, i0 − 3 … i0), reversed.
+    using Order = std::int64_t __attribute__((vector_size(32)));
+    for (std::uint64_t r = 0; r < block.rows; ++r) {
+      Packet a;
+      std::memcpy(&a, block.row(block.b + r) + i0 - (kLanes - 1), sizeof a);
+      a = __builtin_shuffle(a, Order{3, 2, 1, 0});
+      std::memcpy(weights + r * kLanes, &a, sizeof a);
+    }
+  } else {
+    for (std::uint64_t r = 0; r < block.rows; ++r) weights[r] = block.row(block.b + r)[i0];
   }
   const std::uint64_t last = i0 - (G - 1);
   update_rows<G>(block, y, weights, runs[q].lo, last + 1);
   for (std::size_t p = q + 1; p < runs.size(); ++p) update_rows<G>(block, y, weights, runs[p].lo, runs[p].hi + 1);
-  for (int g = 0; g + 1 < G; ++g) {
-    update_rows<1>(block, y + g, weights + g * block.rows, last + 1, i0 - static_cast<std::uint64_t>(g) + 1);
-  }
+  if constexpr (G > 1) update_columns_across_rows(block, y, weights, last + 1, i0 + 1, i0);
 }
 
 /// The chain's update by the block: every row of each run, four at a time from its top.
@@ -147,13 +188,51 @@ template <int G>
   }
 }
 
-/// y[j] −= w·x[j] for j in the block's rows below `end` and on the chain.
+/// y[i] += w·x[i] for i in [0, count): eight and then four values to a step, the rest one by
+/// one, each by the same two operations.
+[[gnu::always_inline]] inline void add_scaled(double* y, const double* x, double w, std::uint64_t count) {
+  std::uint64_t i = 0;
+  for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
+    Packet a, c, p, q;
+    std::memcpy(&a, y + i, sizeof a);
+    std::memcpy(&c, y + i + kLanes, sizeof c);
+    std::memcpy(&p, x + i, sizeof p);
+    std::memcpy(&q, x + i + kLanes, sizeof q);
+    a += w * p;
+    c += w * q;
+    std::memcpy(y + i, &a, sizeof a);
+    std::memcpy(y + i + kLanes, &c, sizeof c);
+  }
+  if (i + kLanes <= count) {
+    Packet a, p;
+    std::memcpy(&a, y + i, sizeof a);
+    std::memcpy(&p, x + i, sizeof p);
+    a += w * p;
+    std::memcpy(y + i, &a, sizeof a);
+    i += kLanes;
+  }
+  for (; i < count; ++i) y[i] += w * x[i];
+}
+
+/// y[j] −= w·x[j] for j in the block's rows below `end` and on the chain, as
+/// y[j] + (−w)·x[j], the same value (negation is exact, and a − b is a + (−b)).
 [[gnu::always_inline]] inline void subtract_scaled_row(double* y, const double* x, double w, std::uint64_t b,
                                                        std::uint64_t end, std::span<const Run> runs) {
-  for (std::uint64_t j = b; j < end; ++j) y[j] -= w * x[j];
-  for (const Run& run : runs) {
-    for (std::uint64_t j = run.lo; j <= run.hi; ++j) y[j] -= w * x[j];
+  add_scaled(y + b, x + b, -w, end - b);
+  for (const Run& run : runs) add_scaled(y + run.lo, x + run.lo, -w, run.hi - run.lo + 1);
+}
+
+/// y[i] /= d for i in [0, count): four values to a step, the rest one by one, each by the
+/// same division.
+[[gnu::always_inline]] inline void divide(double* y, double d, std::uint64_t count) {
+  std::uint64_t i = 0;
+  for (; i + kLanes <= count; i += kLanes) {
+    Packet a;
+    std::memcpy(&a, y + i, sizeof a);
+    a /= d;
+    std::memcpy(y + i, &a, sizeof a);
   }
+  for (; i < count; ++i) y[i] /= d;
 }
 
 /// The block eliminated within itself, its rows from the last: L(r, r) = √pivot, row r of L
@@ -166,10 +245,8 @@ template <int G>
     if (!pivot) return false;
     const double l_rr = std::sqrt(*pivot);
     row[r] = l_rr;
-    for (std::uint64_t j = block.b; j < r; ++j) row[j] /= l_rr;
-    for (const Run& run : runs) {
-      for (std::uint64_t j = run.lo; j <= run.hi; ++j) row[j] /= l_rr;
-    }
+    divide(row + block.b, l_rr, r - block.b);
+    for (const Run& run : runs) divide(row + run.lo, l_rr, run.hi - run.lo + 1);
     for (std::uint64_t i = r; i-- > block.b;) subtract_scaled_row(block.row(i), row, row[i], block.b, i + 1, runs);
   }
   return true;
@@ -201,32 +278,6 @@ bool factorize_baseline(std::span<double> h, std::span<const std::uint64_t> pare
 [[gnu::target("avx2")]] bool factorize_wide(std::span<double> h, std::span<const std::uint64_t> parents,
                                             PivotRule& rule) {
   return factorize(h, parents, rule);
-}
-
-/// y[i] += w·x[i] for i in [0, count): eight and then four values to a step, the rest one by
-/// one, each by the same two operations.
-[[gnu::always_inline]] inline void add_scaled(double* y, const double* x, double w, std::uint64_t count) {
-  std::uint64_t i = 0;
-  for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
-    Packet a, c, p, q;
-    std::memcpy(&a, y + i, sizeof a);
-    std::memcpy(&c, y + i + kLanes, sizeof c);
-    std::memcpy(&p, x + i, sizeof p);
-    std::memcpy(&q, x + i + kLanes, sizeof q);
-    a += w * p;
-    c += w * q;
-    std::memcpy(y + i, &a, sizeof a);
-    std::memcpy(y + i + kLanes, &c, sizeof c);
-  }
-  if (i + kLanes <= count) {
-    Packet a, p;
-    std::memcpy(&a, y + i, sizeof a);
-    std::memcpy(&p, x + i, sizeof p);
-    a += w * p;
-    std::memcpy(y + i, &a, sizeof a);
-    i += kLanes;
-  }
-  for (; i < count; ++i) y[i] += w * x[i];
 }
 
 [[gnu::always_inline]] inline void invert(const double* factor, std::span<const std::uint64_t> parents,
