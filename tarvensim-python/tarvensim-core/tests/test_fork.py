@@ -20,14 +20,16 @@ from conftest import PENDULUM_AND_STONE, REPO_ROOT
 from sanitizers import sanitizer_runtime
 
 WORLDS = 64
-STEPS = 1000
+# Under ThreadSanitizer a step takes some forty times as long: a tenth of the steps
+# keeps a fresh interpreter's worker (spawn, forkserver) within the timeout.
+STEPS = 100 if sanitizer_runtime() == "libtsan" else 1000
 CHILDREN = 4
 TIMEOUT = 60.0
 
 
 def stepped_state() -> bytes:
     """dof_pos and dof_vel bytes of 64 example humanoids, each started at speeds of
-    its own, after 1,000 steps."""
+    its own, after STEPS steps."""
     model = tarvensim._load_model_from_mjcf_urdf_file(str(REPO_ROOT / "examples" / "humanoid.xml"))
     data = tarvensim.SceneData(model, [WORLDS])
     data.set_dof_vel(np.linspace(-1, 1, WORLDS * model.num_dof_vel, dtype=np.float32).reshape(WORLDS, -1))
