@@ -3,6 +3,7 @@
 
 #include "cpu_affinity.hpp"
 #include "pool_backend.hpp"
+#include "sanitizer_handoff.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/thread_pool_join.hpp"
 #include "thread_start_probe.hpp"
@@ -104,8 +105,12 @@ public:
   bool holds_current_thread() const override { return current_arena == this; }
 
   void run_and_wait(PairedJob job) override {
+    // The latch's count-down and wait order the job's end for ThreadSanitizer; its
+    // start passes through oneTBB's queue.
     std::latch done(1);
+    handoff_release(&done);
     arena_.enqueue([&] {
+      handoff_acquire(&done);
       job.run(job.context);
       done.count_down();
     });
@@ -186,9 +191,15 @@ bool onetbb_usable() { return !onetbb_lost_to_fork; }
 void onetbb_join(PairedJob a, PairedJob b) {
   tbb::task_group group;
   // Neither job throws, so the group never cancels.
-  group.run([b] { b.run(b.context); });
+  handoff_release(&group);
+  group.run([b, &group] {
+    handoff_acquire(&group);
+    b.run(b.context);
+    handoff_release(&group);
+  });
   a.run(a.context);
   group.wait();
+  handoff_acquire(&group);
 }
 
 }  // namespace tarven_utils::thread_pool::native

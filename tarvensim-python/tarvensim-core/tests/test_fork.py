@@ -17,16 +17,19 @@ import pytest
 
 import tarvensim
 from conftest import PENDULUM_AND_STONE, REPO_ROOT
+from sanitizers import sanitizer_runtime
 
 WORLDS = 64
-STEPS = 1000
+# Under ThreadSanitizer a step takes some forty times as long: a tenth of the steps
+# keeps a fresh interpreter's worker (spawn, forkserver) within the timeout.
+STEPS = 100 if sanitizer_runtime() == "libtsan" else 1000
 CHILDREN = 4
 TIMEOUT = 60.0
 
 
 def stepped_state() -> bytes:
     """dof_pos and dof_vel bytes of 64 example humanoids, each started at speeds of
-    its own, after 1,000 steps."""
+    its own, after STEPS steps."""
     model = tarvensim._load_model_from_mjcf_urdf_file(str(REPO_ROOT / "examples" / "humanoid.xml"))
     data = tarvensim.SceneData(model, [WORLDS])
     data.set_dof_vel(np.linspace(-1, 1, WORLDS * model.num_dof_vel, dtype=np.float32).reshape(WORLDS, -1))
@@ -195,17 +198,6 @@ if pid == 0:
 _, status = os.waitpid(pid, 0)
 print(os.waitstatus_to_exitcode(status), step_a_batch())
 """
-
-
-def sanitizer_runtime() -> str | None:
-    """The sanitizer runtime loaded into this interpreter (scripts/test-sanitize and
-    scripts/test-sanitize-thread preload one), or None."""
-    with open("/proc/self/maps") as maps:
-        for line in maps:
-            for runtime in ("libasan", "libtsan"):
-                if runtime in line:
-                    return runtime
-    return None
 
 
 def test_a_pool_whose_threads_cannot_start_raises_and_the_process_goes_on(run_python):
