@@ -81,9 +81,9 @@ void step_worlds(const Run& run, const internal::WriteView& worlds, std::size_t 
 }
 
 /// A batch takes its steps as tasks of `WorldRounds` from this many worlds per worker
-/// on: with fewer, a worker asking for a world's next round would often find its last
-/// one still under way.
-constexpr std::size_t kWorldsPerWorkerForTasks = 4;
+/// on: with fewer, a world's next round would often go to the worker still at its last
+/// one, and the others would find nothing to do.
+constexpr std::size_t kWorldsPerWorkerForTasks = 2;
 
 /// A run of rounds ends after about this long, so that its round length follows the
 /// host's pace (a slowed machine makes the rounds longer, a signal waiting as long).
@@ -150,7 +150,8 @@ private:
 
 /// Whether this thread is taking tasks of a run: a worker that waits for the pieces of
 /// a step's solve may take other pool work meanwhile, a worker's share of a run among
-/// it, which would then wait under the task it holds for that task's world.
+/// it, which would then take the run's tasks on top of the step it interrupted, that
+/// world's later rounds held until the share is done.
 thread_local bool taking_tasks = false;
 
 /// A worker's share of a run of `WorldRounds`: the tasks it takes, `k` steps of one
@@ -169,26 +170,26 @@ void take_tasks(const Run& run, const internal::WriteView& worlds, WorldRounds& 
   } taken;
   const tarvensim_core::algorithm::impulse_method::SolverBackendScope backend;
   tarvensim::simulator::Stepper stepper(run.model);
-  while (const std::optional<WorldRounds::Task> task = rounds.next()) {
-    const std::size_t index = worlds.index(task->position);
-    try {
-      if (run.stopped[index] == 0) {
-        InstanceState& world = worlds[task->position];
-        for (std::size_t j = 0; j < k; ++j) {
-          if (auto stepped = stepper.step(world); !stepped) {
-            run.unstable.record(index, stepped.error());
-            run.stopped[index] = 1;
-            break;
+  while (std::optional<WorldRounds::Task> task = rounds.next()) {
+    do {
+      const std::size_t index = worlds.index(task->position);
+      try {
+        if (run.stopped[index] == 0) {
+          InstanceState& world = worlds[task->position];
+          for (std::size_t j = 0; j < k; ++j) {
+            if (auto stepped = stepper.step(world); !stepped) {
+              run.unstable.record(index, stepped.error());
+              run.stopped[index] = 1;
+              break;
+            }
           }
         }
+      } catch (...) {
+        // The call fails: the others end with the round under way.
+        rounds.stop();
+        throw;
       }
-    } catch (...) {
-      // The call fails: the workers waiting for this world go on, and no round begins.
-      rounds.stop();
-      rounds.finish(*task);
-      throw;
-    }
-    rounds.finish(*task);
+    } while (rounds.finish(*task));
     if (watch != nullptr) watch->look(rounds);
   }
 }

@@ -4,8 +4,10 @@
 // k steps a world, the k steps of one world one task, handed out one at a time, round
 // by round, to whichever worker asks. A worker slowed by the host then holds up no
 // join: the others take the tasks it would have had, and start the next round while
-// the last tasks of this one finish. Asked to stop, the run ends with the round under
-// way, every world having taken the same steps.
+// the last tasks of this one finish. A world's task handed out while the worker of its
+// last one is still at it goes to that worker, which takes it next: no worker waits
+// for another. Asked to stop, the run ends with the round under way, every world
+// having taken the same steps.
 
 #include <atomic>
 #include <cstddef>
@@ -26,16 +28,17 @@ public:
   /// The most worlds a run takes (positions are counted in 31 bits).
   static constexpr std::size_t kMaxWorlds = (std::size_t{1} << 31) - 1;
 
-  /// `worlds` worlds (at most kMaxWorlds) over `rounds` rounds.
+  /// `worlds` worlds (1 to kMaxWorlds) over `rounds` rounds.
   WorldRounds(std::size_t worlds, std::uint32_t rounds);
 
-  /// The next task, once the same world's task of the round before has finished (a
-  /// worker may wait here for the one that took it); none when the run is over or
-  /// stopped. Any thread.
+  /// The next task for the calling worker, whose world no other worker holds; none
+  /// when the run is over or stopped. Any thread.
   std::optional<Task> next();
 
-  /// Marks `task`, taken by `next`, as done: its world's state is then the next round's.
-  void finish(const Task& task);
+  /// Marks `task`, from `next` or from this, as done. When the same world's next
+  /// round was handed out meanwhile, `task` becomes it and the caller, still holding
+  /// the world, takes it next (true).
+  bool finish(Task& task);
 
   /// Ends the run with the round under way: the tasks of later rounds are not handed
   /// out. Any thread.
@@ -52,8 +55,9 @@ private:
   std::size_t worlds_;
   std::uint32_t rounds_;
   std::atomic<std::uint64_t> state_{0};
-  /// Per world, the rounds it has finished.
-  std::unique_ptr<std::atomic<std::uint32_t>[]> finished_;
+  /// Per world, the rounds handed out (high 32 bits) and finished (low 32 bits): a
+  /// worker holds the world while the first is ahead.
+  std::unique_ptr<std::atomic<std::uint64_t>[]> progress_;
 };
 
 }  // namespace tarvensim_python::model
