@@ -77,12 +77,14 @@ def main():
     model = tarvensim.load_mjcf_str(args.model.read_text())
     for _ in range(args.repeats):
         main_rate = rate_on_main(model, args.worlds, args.steps)
+        print(f"load {os.getloadavg()[0]:5.1f}  {args.worlds} worlds x {args.steps} steps on the main thread: "
+              f"{main_rate:9,.0f} steps/s", flush=True)
         other_rate = rate_on_another_thread(model, args.worlds, args.steps)
+        print(f"load {os.getloadavg()[0]:5.1f}  {args.worlds} worlds x {args.steps} steps on another thread: "
+              f"{other_rate:9,.0f} steps/s (main/other {main_rate / other_rate:.2f})", flush=True)
         answered = answer_ms(model, args.signal_worlds)
-        print(f"load {os.getloadavg()[0]:5.1f}  {args.worlds} worlds x {args.steps} steps: main thread "
-              f"{main_rate:9,.0f} steps/s, another thread {other_rate:9,.0f} ({main_rate / other_rate:.2f}); "
-              f"SIGINT answered in {answered:5.1f} ms ({args.signal_worlds} worlds)", flush=True)
-
+        print(f"load {os.getloadavg()[0]:5.1f}  SIGINT answered in {answered:5.1f} ms ({args.signal_worlds} worlds)",
+              flush=True)
 
 if __name__ == "__main__":
     main()

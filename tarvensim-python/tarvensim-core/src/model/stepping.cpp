@@ -211,6 +211,8 @@ std::uint32_t run_as_tasks(const Run& run, const internal::WriteView& view, std:
 
 /// Whether `view`'s worlds take their steps as tasks of `WorldRounds`.
 bool steps_as_tasks(const internal::WriteView& view) {
+  // Two workers at least: fewer worlds leave the pool alone.
+  if (view.len() < 2 * kWorldsPerWorkerForTasks) return false;
   const std::size_t workers = tarven_utils::thread_pool::native::thread_pool().num_threads();
   return workers > 1 && view.len() >= kWorldsPerWorkerForTasks * workers && view.len() <= WorldRounds::kMaxWorlds;
 }
