@@ -201,6 +201,57 @@ def test_box_pile_batch_is_the_same_for_any_thread_count(box_pile, run_python, t
     assert result.stdout.strip() == trajectory_digest(pile_batch_trajectory(box_pile))
 
 
+# Twelve stacks of four boxes, apart on a floor: each stack an island, and together
+# enough rows that a step solves its islands on the pool, inside the batch's own work.
+SEPARATE_STACKS = (
+    '<mujoco><worldbody><geom type="plane" size="10 10 0.1"/>'
+    + "".join(
+        f'<body pos="{i % 4} {i // 4} {0.1 + 0.2 * j}"><freejoint/><geom type="box" size="0.1 0.1 0.1"/></body>'
+        for i in range(12)
+        for j in range(4)
+    )
+    + "</worldbody></mujoco>"
+)
+
+STACK_BATCHES = """
+import threading
+import numpy as np, tarvensim
+tarvensim.init_thread_pool(num_threads=3)
+model = tarvensim.load_mjcf_str({mjcf!r})
+worlds, steps = 16, 60
+vel = np.random.default_rng(3).uniform(-0.3, 0.3, (worlds, model.num_dof_vel)).astype(np.float32)
+
+def batch():
+    data = tarvensim.SceneData(model, [worlds])
+    data.set_dof_vel(vel)
+    return data
+
+main = batch()
+model.step_n(main, steps)
+other = batch()
+view = other[tarvensim.DisjointIndices(list(range(worlds))[::-1])]
+thread = threading.Thread(target=model.step_n, args=(view, steps))
+thread.start()
+thread.join()
+for i in (0, 7, 15):
+    alone = tarvensim.SceneData(model)
+    alone.set_dof_vel(vel[i])
+    model.step_n(alone, steps)
+    print(i, np.array_equal(alone.dof_pos, main.dof_pos[i]), np.array_equal(alone.dof_vel, main.dof_vel[i]),
+          np.array_equal(alone.dof_pos, other.dof_pos[i]), np.array_equal(alone.dof_vel, other.dof_vel[i]))
+"""
+
+
+def test_batch_whose_steps_solve_on_the_pool_equals_each_world_alone(run_python):
+    # Sixteen worlds on three workers: every worker's share of the batch is handed out
+    # world by world, and a worker waiting for its islands' pieces may be given more of
+    # the batch meanwhile. In rounds on the main thread, and in one call on another
+    # thread through a reversed view.
+    result = run_python(STACK_BATCHES.format(mjcf=SEPARATE_STACKS))
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.split() == [w for i in (0, 7, 15) for w in (str(i), "True", "True", "True", "True")]
+
+
 # MuJoCo's humanoid sample (Debian's libmujoco-samples, a test-only reference) stands on a
 # floor: it falls and lands within 300 steps, and the dense contact solve runs from the
 # first touch on.

@@ -26,7 +26,8 @@ public:
   SignalWakeup(const SignalWakeup&) = delete;
   SignalWakeup& operator=(const SignalWakeup&) = delete;
 
-  /// Without the lock, on the same thread: whether a signal came since the last call.
+  /// Without the lock, by one thread at a time (the one that made it, or a worker while
+  /// that one waits for it): whether a signal came since the last call.
   bool pending();
 
 private:

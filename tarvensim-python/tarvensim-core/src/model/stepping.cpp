@@ -1,5 +1,6 @@
 #include "model/stepping.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -11,10 +12,15 @@
 #include <fmt/format.h>
 #include <pybind11/pybind11.h>
 
+#include "velkora_parallel/parallel_for.hpp"
+#include "velkora_parallel/slice.hpp"
+
 #include "binding_kit/signal_check.hpp"
 #include "binding_kit/signal_wakeup.hpp"
 #include "internal/per_world.hpp"
 #include "model/round_pacer.hpp"
+#include "model/world_rounds.hpp"
+#include "tarven_utils/thread_pool.hpp"
 #include "tarvensim/plugins/frame/frame_data.hpp"
 #include "tarvensim/simulator.hpp"
 #include "tarvensim/unstable_world.hpp"
@@ -74,6 +80,18 @@ void step_worlds(const Run& run, const internal::WriteView& worlds, std::size_t 
   }
 }
 
+/// A batch takes its steps as tasks of `WorldRounds` from this many worlds per worker
+/// on: with fewer, a world's next round would often go to the worker still at its last
+/// one, and the others would find nothing to do.
+constexpr std::size_t kWorldsPerWorkerForTasks = 2;
+
+/// A run of rounds ends after about this long, so that its round length follows the
+/// host's pace (a slowed machine makes the rounds longer, a signal waiting as long).
+constexpr Seconds kLongestRun{0.25};
+
+/// How often a worker looks whether a signal came, during a run of rounds.
+constexpr Seconds kLookEvery{2e-3};
+
 /// Whether the work is worth letting go of the interpreter lock: more than one world
 /// step, or one whose last step took at least kUnlockedWork.
 bool worth_unlocking(const internal::WriteView& view, std::size_t n) {
@@ -83,21 +101,159 @@ bool worth_unlocking(const internal::WriteView& view, std::size_t n) {
   return frame != nullptr && Seconds{frame->last_cost} >= kUnlockedWork;
 }
 
-/// Whether a signal handler raised, running the handlers (with the interpreter lock
-/// taken for it) only when a signal came: between two rounds the lock is not taken
-/// back otherwise. The handlers may read the resting worlds, not write them.
-bool handler_raised_between_rounds(binding_kit::SignalWakeup& wakeup) {
-  if (!wakeup.pending()) return false;
+/// Runs the signal handlers, with the interpreter lock taken for it: whether one raised.
+/// The handlers may read the resting worlds, not write them.
+bool handlers_raised() {
   const HandlersBetweenRounds in_handlers;
   return binding_kit::signal_raised();
+}
+
+/// Whether a signal handler raised, running the handlers only when a signal came:
+/// between two rounds the lock is not taken back otherwise.
+bool handler_raised_between_rounds(binding_kit::SignalWakeup& wakeup) {
+  return wakeup.pending() && handlers_raised();
+}
+
+/// What ends a run of rounds with the round under way: a signal that came, which one
+/// worker at a time looks for every kLookEvery between two tasks (the main thread waits
+/// in the pool meanwhile), or the run's time being up.
+class RunWatch {
+public:
+  RunWatch(binding_kit::SignalWakeup& wakeup, Clock::time_point began)
+      : wakeup_(wakeup), ends_(began + std::chrono::duration_cast<Clock::duration>(kLongestRun)),
+        next_look_(ticks(began + std::chrono::duration_cast<Clock::duration>(kLookEvery))) {}
+
+  /// Between two tasks of a worker: stops `rounds` when a signal came or the time is up.
+  void look(WorldRounds& rounds) {
+    const Clock::time_point now = Clock::now();
+    if (ticks(now) < next_look_.load(std::memory_order_relaxed)) return;
+    // One worker at a time reads the pipe; the next sees what the last one read.
+    if (looking_.exchange(true, std::memory_order_acquire)) return;
+    next_look_.store(ticks(now + std::chrono::duration_cast<Clock::duration>(kLookEvery)), std::memory_order_relaxed);
+    if (wakeup_.pending()) signal_came_ = true;
+    if (signal_came_ || now >= ends_) rounds.stop();
+    looking_.store(false, std::memory_order_release);
+  }
+
+  /// Whether a signal came during the run: read once every worker has returned.
+  bool signal_came() const { return signal_came_; }
+
+private:
+  static Clock::rep ticks(Clock::time_point t) { return t.time_since_epoch().count(); }
+
+  binding_kit::SignalWakeup& wakeup_;
+  Clock::time_point ends_;
+  std::atomic<Clock::rep> next_look_;
+  std::atomic<bool> looking_{false};
+  bool signal_came_ = false;
+};
+
+/// Whether this thread is taking tasks of a run: a worker that waits for the pieces of
+/// a step's solve may take other pool work meanwhile, a worker's share of a run among
+/// it, which would then take the run's tasks on top of the step it interrupted, that
+/// world's later rounds held until the share is done.
+thread_local bool taking_tasks = false;
+
+/// A worker's share of a run of `WorldRounds`: the tasks it takes, `k` steps of one
+/// world each, until there are none; with `watch`, looking between two tasks whether
+/// the run is to stop. On a thread already taking tasks it takes none and says so in
+/// `left`.
+void take_tasks(const Run& run, const internal::WriteView& worlds, WorldRounds& rounds, std::size_t k,
+                RunWatch* watch, std::atomic<bool>& left) {
+  if (taking_tasks) {
+    left.store(true, std::memory_order_relaxed);
+    return;
+  }
+  taking_tasks = true;
+  const struct Taken {
+    ~Taken() { taking_tasks = false; }
+  } taken;
+  const tarvensim_core::algorithm::impulse_method::SolverBackendScope backend;
+  tarvensim::simulator::Stepper stepper(run.model);
+  while (std::optional<WorldRounds::Task> task = rounds.next()) {
+    do {
+      const std::size_t index = worlds.index(task->position);
+      try {
+        if (run.stopped[index] == 0) {
+          InstanceState& world = worlds[task->position];
+          for (std::size_t j = 0; j < k; ++j) {
+            if (auto stepped = stepper.step(world); !stepped) {
+              run.unstable.record(index, stepped.error());
+              run.stopped[index] = 1;
+              break;
+            }
+          }
+        }
+      } catch (...) {
+        // The call fails: the others end with the round under way.
+        rounds.stop();
+        throw;
+      }
+    } while (rounds.finish(*task));
+    if (watch != nullptr) watch->look(rounds);
+  }
+}
+
+/// `rounds` rounds of `k` steps every world as tasks of `WorldRounds`, on every worker
+/// of the pool; with `watch`, stopped early as it says. The calling thread takes the
+/// tasks shares left by workers that were already taking tasks. Returns the rounds taken.
+std::uint32_t run_as_tasks(const Run& run, const internal::WriteView& view, std::uint32_t rounds, std::size_t k,
+                           RunWatch* watch) {
+  WorldRounds tasks(view.len(), rounds);
+  std::atomic<bool> left{false};
+  const std::vector<char> workers(tarven_utils::thread_pool::native::thread_pool().num_threads());
+  velkora_parallel::parallel_for(velkora_parallel::Slice<char>(workers), [&](velkora_parallel::Slice<char>) {
+    take_tasks(run, view, tasks, k, watch, left);
+  });
+  if (left.load(std::memory_order_relaxed)) take_tasks(run, view, tasks, k, watch, left);
+  return tasks.rounds_done();
+}
+
+/// Whether `view`'s worlds take their steps as tasks of `WorldRounds`.
+bool steps_as_tasks(const internal::WriteView& view) {
+  // Two workers at least: fewer worlds leave the pool alone.
+  if (view.len() < 2 * kWorldsPerWorkerForTasks) return false;
+  const std::size_t workers = tarven_utils::thread_pool::native::thread_pool().num_threads();
+  return workers > 1 && view.len() >= kWorldsPerWorkerForTasks * workers && view.len() <= WorldRounds::kMaxWorlds;
+}
+
+/// `n` steps in runs of rounds as tasks of `WorldRounds` (see `step_unlocked`), the
+/// rounds sized by `RoundPacer` from the last run's pace. When a signal came, its
+/// handlers run once the run has stopped; returns the steps every world took when one
+/// raised.
+std::optional<std::size_t> step_in_runs_of_tasks(const Run& run, const internal::WriteView& view, std::size_t n,
+                                                 Seconds known, internal::StepPace& pace) {
+  binding_kit::SignalWakeup wakeup;
+  std::size_t done = 0;
+  bool raised = false;
+  const py::gil_scoped_release unlocked;
+  while (done < n && !raised) {
+    // With no pace known, one round of one step measures it.
+    const std::size_t k = std::min(known.count() > 0.0 ? RoundPacer(known).next() : 1, n - done);
+    const auto rounds = static_cast<std::uint32_t>(known.count() > 0.0 ? (n - done) / k : 1);
+    const auto began = Clock::now();
+    RunWatch watch(wakeup, began);
+    const std::size_t steps = run_as_tasks(run, view, rounds, k, &watch) * k;
+    const Seconds elapsed = Clock::now() - began;
+    // Round 0 is always taken: a run stops only after a task.
+    known = elapsed / static_cast<double>(steps);
+    pace = internal::StepPace{known.count(), view.len()};
+    done += steps;
+    raised = watch.signal_came() && done < n && handlers_raised();
+  }
+  if (raised) return done;
+  return std::nullopt;
 }
 
 /// `n` steps without the interpreter lock; when a signal handler raised, returns the
 /// steps every world took (its exception is then set). On the main thread, unless the
 /// steps are known to fit in the longest round, the worlds step in rounds (every world k
 /// steps per round, k sized by `RoundPacer`) and the signal handlers run between two
-/// rounds when a signal came. The cell's pace (one step's wall time over the selection)
-/// sizes the first round and is left as the last round found it.
+/// rounds when a signal came. A batch of many worlds beside the pool's workers takes its
+/// steps as tasks of `WorldRounds`, the rounds with no join between them; fewer worlds
+/// step in contiguous pieces, one per worker, every round ending in a join. The cell's
+/// pace (one step's wall time over the selection) sizes the first round and is left as
+/// the last round found it.
 std::optional<std::size_t> step_unlocked(const tarvensim_core::model::Model& model, const internal::WriteView& view,
                                          std::size_t num_worlds, std::size_t n, internal::StepPace& pace,
                                          UnstableWorldsCollector& unstable) {
@@ -105,8 +261,17 @@ std::optional<std::size_t> step_unlocked(const tarvensim_core::model::Model& mod
   const bool in_rounds = n > 1 &&
                          (known.count() == 0.0 || known * static_cast<double>(n) > RoundPacer::kLongestRound) &&
                          binding_kit::runs_signal_handlers();
-  std::vector<std::uint8_t> stopped(in_rounds ? num_worlds : 0, 0);
+  const bool as_tasks = steps_as_tasks(view);
+  std::vector<std::uint8_t> stopped(in_rounds || as_tasks ? num_worlds : 0, 0);
   const Run run{model, stopped, unstable};
+  if (as_tasks && in_rounds) return step_in_runs_of_tasks(run, view, n, known, pace);
+  if (as_tasks) {
+    const py::gil_scoped_release unlocked;
+    const auto began = Clock::now();
+    run_as_tasks(run, view, 1, n, nullptr);
+    pace = internal::StepPace{Seconds{Clock::now() - began}.count() / static_cast<double>(n), view.len()};
+    return std::nullopt;
+  }
   RoundPacer pacer(known);
   std::optional<binding_kit::SignalWakeup> wakeup;
   if (in_rounds) wakeup.emplace();
