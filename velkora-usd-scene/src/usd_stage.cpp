@@ -104,7 +104,7 @@ std::expected<std::optional<double>, MessageError> UsdStage::meters_per_unit() c
   return meters_per_unit_from(stage_->metadata("metersPerUnit"));
 }
 
-std::expected<UsdTransform, MessageError> UsdStage::local_transform(const std::string& prim_path) const {
+std::expected<UsdTransform, MessageError> UsdStage::local_transform(std::string_view prim_path) const {
   if (prim_path == "/") return UsdTransform{};
   auto prim = find_prim(prim_path);
   if (!prim) return std::unexpected(prim.error());
@@ -119,7 +119,7 @@ std::expected<UsdTransform, MessageError> UsdStage::local_transform_of(const usd
   return *local;
 }
 
-std::expected<UsdTransform, MessageError> UsdStage::world_transform(const std::string& prim_path) const {
+std::expected<UsdTransform, MessageError> UsdStage::world_transform(std::string_view prim_path) const {
   if (prim_path == "/") return UsdTransform{};
   auto found = find_prim(prim_path);
   if (!found) return std::unexpected(found.error());

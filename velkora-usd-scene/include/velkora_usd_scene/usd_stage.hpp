@@ -63,10 +63,10 @@ class UsdStage {
   std::expected<std::optional<double>, MessageError> meters_per_unit() const;
 
   /// The prim's local-to-parent matrix; "/" is the identity.
-  std::expected<transform::UsdTransform, MessageError> local_transform(const std::string& prim_path) const;
+  std::expected<transform::UsdTransform, MessageError> local_transform(std::string_view prim_path) const;
   /// local · world(parent), or the local matrix alone for a root prim and a prim that
   /// resets the transform stack. Ancestors are cached on the way.
-  std::expected<transform::UsdTransform, MessageError> world_transform(const std::string& prim_path) const;
+  std::expected<transform::UsdTransform, MessageError> world_transform(std::string_view prim_path) const;
 
   /// An asset attribute's value anchored at the stage's file; none when it has no value.
   std::expected<std::optional<UsdAssetPath>, MessageError> asset_path_attribute(const UsdAttribute& attribute) const;
