@@ -10,11 +10,9 @@
 
 namespace usd {
 
-/// Adds `name` to the token list `field` of `spec` unless it is there already.
 void UsdaParser::add_child_name(Spec& spec, const std::string& field, const std::string& name) {
   auto [entry, inserted] = spec.fields.try_emplace(field, Value{"token[]", std::vector<std::string>{}});
-  auto& names = std::get<std::vector<std::string>>(entry->second.data);
-  if (listed_names_[&names].insert(name).second) names.push_back(name);
+  std::get<std::vector<std::string>>(entry->second.data).push_back(name);
 }
 
 Result<Layer> UsdaParser::run() {

@@ -30,8 +30,11 @@ std::expected<UsdStage, MessageError> UsdStage::open(const fs::path& file) {
   auto stage = std::make_shared<const usd::Stage>(std::move(*opened));
 
   // Parents come before their children, so each prim's name alone is checked.
+  // Sized up front, so that a large stage's index is not rehashed as it grows.
+  const std::vector<const usd::Prim*> all = stage->traverse([](const usd::Prim&) { return true; });
   OwnPaths own_paths;
-  for (const usd::Prim* prim : stage->traverse([](const usd::Prim&) { return true; })) {
+  own_paths.reserve(all.size());
+  for (const usd::Prim* prim : all) {
     bool under_valid = prim->parent->parent == nullptr || own_paths.contains(own_path_key(prim->parent->path));
     if (under_valid && usd::is_identifier(prim->path.substr(prim->path.rfind('/') + 1)))
       own_paths.emplace(own_path_key(prim->path), prim);
