@@ -29,15 +29,20 @@ std::expected<UsdStage, MessageError> UsdStage::open(const fs::path& file) {
   if (!opened) return std::unexpected(MessageError{opened.error().message()});
   auto stage = std::make_shared<const usd::Stage>(std::move(*opened));
 
-  // Parents come before their children, so each prim's name alone is checked.
-  // Sized up front, so that a large stage's index is not rehashed as it grows.
+  // Parents come before their children, so each prim's name alone is checked. The walk is
+  // depth first: the prims above the current one wait on a stack with whether their paths
+  // are valid, so a parent's answer is read there, not looked up. The index is sized up
+  // front, so that a large stage's is not rehashed as it grows.
   const std::vector<const usd::Prim*> all = stage->traverse([](const usd::Prim&) { return true; });
   OwnPaths own_paths;
   own_paths.reserve(all.size());
+  std::vector<std::pair<const usd::Prim*, bool>> above;
   for (const usd::Prim* prim : all) {
-    bool under_valid = prim->parent->parent == nullptr || own_paths.contains(own_path_key(prim->parent->path));
-    if (under_valid && usd::is_identifier(prim->path.substr(prim->path.rfind('/') + 1)))
-      own_paths.emplace(own_path_key(prim->path), prim);
+    while (!above.empty() && above.back().first != prim->parent) above.pop_back();
+    bool under_valid = prim->parent->parent == nullptr || (!above.empty() && above.back().second);
+    bool valid = under_valid && usd::is_identifier(prim->path.substr(prim->path.rfind('/') + 1));
+    if (valid) own_paths.emplace(own_path_key(prim->path), prim);
+    above.emplace_back(prim, valid);
   }
   std::vector<const usd::Prim*> prims = stage->traverse(usd::is_default_traversed);
   return UsdStage(std::move(path), std::move(stage), std::move(prims), std::move(own_paths));
