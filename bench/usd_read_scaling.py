@@ -4,7 +4,8 @@ to see that reading and composing grow linearly.
 For 1,000, 10,000 and 100,000 sibling prims under one root, for 1,000, 4,000 and 16,000
 prims each inside the one before, and for 2,000, 4,000, 8,000 and 16,000 rigid bodies each
 inside the one before and hinged to it: the time of loading the stage into a model, the time
-per prim, the peak resident memory the load added, and the time of making the model's
+per prim (wall clock, and the process's CPU time, which a loaded machine disturbs less), the
+peak resident memory the load added, and the time of making the model's
 `SceneData`, each in a fresh process (so one case's memory is not another's):
 
     PYTHONPATH=build/python /usr/bin/python3 bench/usd_read_scaling.py
@@ -53,14 +54,14 @@ def measure_in_this_process(path):
     import tarvensim
 
     before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-    start = time.perf_counter()
+    start, cpu_start = time.perf_counter(), time.process_time()
     model = tarvensim._load_model_from_mjcf_urdf_file(path)
-    seconds = time.perf_counter() - start
+    seconds, cpu_seconds = time.perf_counter() - start, time.process_time() - cpu_start
     peak_kib = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before
     start = time.perf_counter()
     tarvensim.SceneData(model)
     data_seconds = time.perf_counter() - start
-    print(f"{seconds} {peak_kib} {data_seconds}")
+    print(f"{seconds} {cpu_seconds} {peak_kib} {data_seconds}")
 
 
 def limit_address_space(limit_mb):
@@ -72,7 +73,7 @@ def limit_address_space(limit_mb):
 
 
 def measure(text, limit_mb):
-    """(seconds, peak MB, SceneData seconds) of one load in a fresh process, or the last line of its error."""
+    """(seconds, CPU seconds, peak MB, SceneData seconds) of one load in a fresh process, or the last line of its error."""
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "stage.usda")
         with open(path, "w", encoding="utf-8") as out:
@@ -86,8 +87,8 @@ def measure(text, limit_mb):
     if result.returncode != 0:
         lines = result.stderr.strip().splitlines()
         return lines[-1] if lines else f"exit code {result.returncode}"
-    seconds, peak_kib, data_seconds = result.stdout.split()
-    return float(seconds), int(peak_kib) / 1024, float(data_seconds)
+    seconds, cpu_seconds, peak_kib, data_seconds = result.stdout.split()
+    return float(seconds), float(cpu_seconds), int(peak_kib) / 1024, float(data_seconds)
 
 
 def main():
@@ -100,7 +101,7 @@ def main():
     parser.add_argument("--bodies", type=int, nargs="*", default=BODIES)
     parser.add_argument("--limit-mb", type=int, default=0)
     args = parser.parse_args()
-    print(f"{'shape':>9} {'prims':>7} {'read s':>8} {'us/prim':>8} {'peak MB':>8} {'data s':>8}")
+    print(f"{'shape':>9} {'prims':>7} {'read s':>8} {'us/prim':>8} {'cpu us/prim':>12} {'peak MB':>8} {'data s':>8}")
     shapes = (
         ("siblings", args.siblings, siblings_text),
         ("nested", args.levels, nested_text),
@@ -112,9 +113,10 @@ def main():
             if isinstance(figures, str):
                 print(f"{shape:>9} {count:>7} failed: {figures}")
                 continue
-            seconds, peak_mb, data_seconds = figures
+            seconds, cpu_seconds, peak_mb, data_seconds = figures
             print(
-                f"{shape:>9} {count:>7} {seconds:>8.3f} {1e6 * seconds / count:>8.1f} {peak_mb:>8.1f} {data_seconds:>8.3f}"
+                f"{shape:>9} {count:>7} {seconds:>8.3f} {1e6 * seconds / count:>8.1f} {1e6 * cpu_seconds / count:>12.1f}"
+                f" {peak_mb:>8.1f} {data_seconds:>8.3f}"
             )
 
 

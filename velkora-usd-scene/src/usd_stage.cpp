@@ -32,16 +32,15 @@ std::expected<UsdStage, MessageError> UsdStage::open(const fs::path& file) {
   // Parents come before their children, so each prim's name alone is checked. The walk is
   // depth first: the prims above the current one wait on a stack with whether their paths
   // are valid, so a parent's answer is read there, not looked up. The index is sized up
-  // front, so that a large stage's is not rehashed as it grows.
+  // front.
   const std::vector<const usd::Prim*> all = stage->traverse([](const usd::Prim&) { return true; });
-  OwnPaths own_paths;
-  own_paths.reserve(all.size());
+  OwnPathIndex own_paths(all.size());
   std::vector<std::pair<const usd::Prim*, bool>> above;
   for (const usd::Prim* prim : all) {
     while (!above.empty() && above.back().first != prim->parent) above.pop_back();
     bool under_valid = prim->parent->parent == nullptr || (!above.empty() && above.back().second);
     bool valid = under_valid && usd::is_identifier(prim->path.substr(prim->path.rfind('/') + 1));
-    if (valid) own_paths.emplace(own_path_key(prim->path), prim);
+    if (valid) own_paths.insert(*prim);
     above.emplace_back(prim, valid);
   }
   std::vector<const usd::Prim*> prims = stage->traverse(usd::is_default_traversed);
@@ -49,7 +48,7 @@ std::expected<UsdStage, MessageError> UsdStage::open(const fs::path& file) {
 }
 
 UsdStage::UsdStage(std::string path, std::shared_ptr<const usd::Stage> stage, std::vector<const usd::Prim*> prims,
-                   OwnPaths own_paths)
+                   OwnPathIndex own_paths)
     : path_(std::move(path)),
       stage_(std::move(stage)),
       prims_(std::move(prims)),
@@ -62,7 +61,7 @@ std::expected<PrimRef, MessageError> UsdStage::prim_at(std::string_view path) co
 }
 
 std::expected<const usd::Prim*, MessageError> UsdStage::prim_named(std::string_view path) const {
-  if (auto own = own_paths_.find(own_path_key(path)); own != own_paths_.end()) return own->second;
+  if (const usd::Prim* own = own_paths_.find(path)) return own;
   if (!usd::is_absolute_scene_path(path))
     return std::unexpected(MessageError{fmt::format("invalid USD path: {}", path)});
   return stage_->prim(path.substr(0, path.find('.')));
