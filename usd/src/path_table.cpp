@@ -93,7 +93,14 @@ std::optional<PathTable::Id> PathTable::find(std::string_view path) const {
 }
 
 std::optional<PathTable::Id> PathTable::find_child(Id parent, std::string_view text) const {
-  std::uint64_t hash = extended(entries_[parent].hash, text);
+  const Entry& owner = entries_[parent];
+  if (owner.child_count <= kListedChildren) {
+    for (Id child = owner.last_child; child != kNoEntry; child = entries_[child].previous_sibling) {
+      if (entries_[child].text == text) return child;
+    }
+    return std::nullopt;
+  }
+  std::uint64_t hash = extended(owner.hash, text);
   return find_slot(hash, [&](Id id) {
     const Entry& entry = entries_[id];
     return entry.parent == parent && entry.text == text;
@@ -104,7 +111,10 @@ PathTable::Id PathTable::insert_child(Id parent, std::string_view text) {
   if (auto found = find_child(parent, text)) return *found;
   std::uint64_t hash = extended(entries_[parent].hash, text);
   Id id = static_cast<Id>(entries_.size());
-  entries_.push_back({parent, std::string(text), hash, entries_[parent].length + text.size()});
+  Entry& owner = entries_[parent];
+  entries_.push_back({parent, std::string(text), hash, owner.length + text.size(), kNoEntry, owner.last_child});
+  owner.last_child = id;
+  ++owner.child_count;
   index_last_entry();
   return id;
 }

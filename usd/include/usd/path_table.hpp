@@ -10,7 +10,9 @@
 // A hash match is confirmed by comparing the text with the entry's texts up to the root.
 // The entries are indexed by hash in one open-addressed array (linear probing, at most half
 // full) whose slots hold the hash beside the entry, so a look-up in a large table touches
-// one slot's cache line, where a node-based map would touch a bucket and a node.
+// one slot's cache line, where a node-based map would touch a bucket and a node. A child of
+// an entry with few children is found on its list of children instead: nested prims are
+// made one after another, so the entries a deep chain's look-ups read lie side by side.
 
 #include <cstddef>
 #include <cstdint>
@@ -54,12 +56,18 @@ class PathTable {
     std::string text;
     std::uint64_t hash;
     std::size_t length;
+    /// The newest child and the child made before this entry under the same parent.
+    Id last_child = kNoEntry;
+    Id previous_sibling = kNoEntry;
+    std::uint32_t child_count = 0;
   };
   struct Slot {
     std::uint64_t hash = 0;
     Id id = kNoEntry;
   };
   static constexpr Id kNoEntry = ~Id{0};
+  /// Children of one entry up to which a look-up reads the list rather than the slots.
+  static constexpr std::uint32_t kListedChildren = 4;
   std::deque<Entry> entries_;
   /// Every entry but the root, by the bucket of its hash; a power of two in size.
   std::vector<Slot> slots_;
