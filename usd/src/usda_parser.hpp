@@ -95,7 +95,11 @@ class UsdaParser {
 
   /// The path that values written in the prim or variant `owner` are made absolute against:
   /// its prim's path, built only where a path value is read.
-  std::string anchor_of(PathTable::Id owner) const { return strip_variant_selections(layer_.specs.path(owner)); }
+  /// The path relative paths in `owner`'s opinions are anchored at, the last one kept: the
+  /// relationships of one prim share it, and writing it out costs the prim's depth.
+  const std::string& anchor_of(PathTable::Id owner);
+  PathTable::Id anchor_owner_ = PathTable::kRoot;
+  std::string anchor_ = "/";
 
   /// None, one item, or a list of items, each read by `item`.
   template <class T, class ReadItem>
