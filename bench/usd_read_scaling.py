@@ -1,13 +1,16 @@
 """Read time and peak memory of USD text against the number of prims, side by side and nested,
 to see that reading and composing grow linearly.
 
-For 1,000, 10,000 and 100,000 sibling prims under one root, and for 1,000, 4,000 and 16,000
-prims each inside the one before: the time of loading the stage into a model and the peak
-resident memory the load added, each in a fresh process (so one case's memory is not another's):
+For 1,000, 10,000 and 100,000 sibling prims under one root, for 1,000, 4,000 and 16,000
+prims each inside the one before, and for 2,000, 4,000, 8,000 and 16,000 rigid bodies each
+inside the one before and hinged to it: the time of loading the stage into a model, the time
+per prim (wall clock, and the process's CPU time, which a loaded machine disturbs less), the
+peak resident memory the load added, and the time of making the model's
+`SceneData`, each in a fresh process (so one case's memory is not another's):
 
     PYTHONPATH=build/python /usr/bin/python3 bench/usd_read_scaling.py
 
-Other counts are given as `--siblings N ...` and `--levels N ...`; `--limit-mb M` lowers each
+Other counts are given as `--siblings N ...`, `--levels N ...` and `--bodies N ...`; `--limit-mb M` lowers each
 child's soft address-space limit, so a case that would take more fails with MemoryError and the
 line says so instead of the machine running out.
 """
@@ -23,6 +26,7 @@ import time
 
 SIBLINGS = [1000, 10000, 100000]
 LEVELS = [1000, 4000, 16000]
+BODIES = [2000, 4000, 8000, 16000]
 HEADER = '#usda 1.0\n(\n    defaultPrim = "World"\n    upAxis = "Z"\n)\n\ndef Xform "World"\n{\n'
 
 
@@ -34,15 +38,30 @@ def nested_text(levels):
     return HEADER + "".join(f'def Xform "L{i}" {{\n' for i in range(levels)) + "}\n" * levels + "}\n"
 
 
+def hinged_bodies_text(levels):
+    """Rigid bodies each inside the one before, hinged to it by a revolute joint of its own."""
+    body = (
+        'def Xform "b" ( prepend apiSchemas = ["PhysicsRigidBodyAPI", "PhysicsMassAPI"] ) {\n'
+        "float physics:mass = 1\nfloat3 physics:diagonalInertia = (0.01, 0.01, 0.01)\n"
+        "double3 xformOp:translate = (0, 0, 0.1)\n"
+        'uniform token[] xformOpOrder = ["xformOp:translate"]\n'
+    )
+    joint = 'def PhysicsRevoluteJoint "j" { rel physics:body0 = <../..>\nrel physics:body1 = <..> }\n'
+    return HEADER + body + (body + joint) * (levels - 1) + "}\n" * levels + "}\n"
+
+
 def measure_in_this_process(path):
     import tarvensim
 
     before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-    start = time.perf_counter()
-    tarvensim._load_model_from_mjcf_urdf_file(path)
-    seconds = time.perf_counter() - start
+    start, cpu_start = time.perf_counter(), time.process_time()
+    model = tarvensim._load_model_from_mjcf_urdf_file(path)
+    seconds, cpu_seconds = time.perf_counter() - start, time.process_time() - cpu_start
     peak_kib = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before
-    print(f"{seconds} {peak_kib}")
+    start = time.perf_counter()
+    tarvensim.SceneData(model)
+    data_seconds = time.perf_counter() - start
+    print(f"{seconds} {cpu_seconds} {peak_kib} {data_seconds}")
 
 
 def limit_address_space(limit_mb):
@@ -54,7 +73,7 @@ def limit_address_space(limit_mb):
 
 
 def measure(text, limit_mb):
-    """(seconds, peak MB) of one load in a fresh process, or the last line of its error."""
+    """(seconds, CPU seconds, peak MB, SceneData seconds) of one load in a fresh process, or the last line of its error."""
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "stage.usda")
         with open(path, "w", encoding="utf-8") as out:
@@ -68,8 +87,8 @@ def measure(text, limit_mb):
     if result.returncode != 0:
         lines = result.stderr.strip().splitlines()
         return lines[-1] if lines else f"exit code {result.returncode}"
-    seconds, peak_kib = result.stdout.split()
-    return float(seconds), int(peak_kib) / 1024
+    seconds, cpu_seconds, peak_kib, data_seconds = result.stdout.split()
+    return float(seconds), float(cpu_seconds), int(peak_kib) / 1024, float(data_seconds)
 
 
 def main():
@@ -79,17 +98,26 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--siblings", type=int, nargs="*", default=SIBLINGS)
     parser.add_argument("--levels", type=int, nargs="*", default=LEVELS)
+    parser.add_argument("--bodies", type=int, nargs="*", default=BODIES)
     parser.add_argument("--limit-mb", type=int, default=0)
     args = parser.parse_args()
-    print(f"{'shape':>9} {'prims':>7} {'read s':>8} {'us/prim':>8} {'peak MB':>8}")
-    for shape, counts, make in (("siblings", args.siblings, siblings_text), ("nested", args.levels, nested_text)):
+    print(f"{'shape':>9} {'prims':>7} {'read s':>8} {'us/prim':>8} {'cpu us/prim':>12} {'peak MB':>8} {'data s':>8}")
+    shapes = (
+        ("siblings", args.siblings, siblings_text),
+        ("nested", args.levels, nested_text),
+        ("bodies", args.bodies, hinged_bodies_text),
+    )
+    for shape, counts, make in shapes:
         for count in counts:
             figures = measure(make(count), args.limit_mb)
             if isinstance(figures, str):
                 print(f"{shape:>9} {count:>7} failed: {figures}")
                 continue
-            seconds, peak_mb = figures
-            print(f"{shape:>9} {count:>7} {seconds:>8.3f} {1e6 * seconds / count:>8.1f} {peak_mb:>8.1f}")
+            seconds, cpu_seconds, peak_mb, data_seconds = figures
+            print(
+                f"{shape:>9} {count:>7} {seconds:>8.3f} {1e6 * seconds / count:>8.1f} {1e6 * cpu_seconds / count:>12.1f}"
+                f" {peak_mb:>8.1f} {data_seconds:>8.3f}"
+            )
 
 
 if __name__ == "__main__":

@@ -106,14 +106,16 @@ std::optional<std::string> make_absolute(std::string_view path, std::string_view
   // Views of the anchor's and the path's names: copying each name of a deep anchor would
   // make every relative path cost as many allocations as the anchor has levels.
   std::vector<std::string_view> elements;
-  std::string base;
+  std::string stripped;
   if (!path.starts_with('/')) {
-    base = strip_variant_selections(anchor);
+    // An anchor without variant selections is read in place, not copied.
+    std::string_view base = anchor;
+    if (anchor.find('{') != std::string_view::npos) base = stripped = strip_variant_selections(anchor);
     std::size_t start = 1;
     while (start < base.size()) {
       std::size_t slash = base.find('/', start);
-      elements.push_back(std::string_view(base).substr(start, slash - start));
-      start = slash == std::string::npos ? base.size() : slash + 1;
+      elements.push_back(base.substr(start, slash - start));
+      start = slash == std::string_view::npos ? base.size() : slash + 1;
     }
   }
   std::size_t start = path.starts_with('/') ? 1 : 0;

@@ -1,6 +1,7 @@
 #include "usd/path_table.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace usd {
 namespace {
@@ -51,12 +52,38 @@ bool PathTable::has_path(Id id, std::string_view path) const {
   return path.empty();
 }
 
-std::optional<PathTable::Id> PathTable::find_hashed(std::uint64_t hash, std::string_view path) const {
-  auto [first, last] = by_hash_.equal_range(bucket_of(hash));
-  for (auto it = first; it != last; ++it) {
-    if (entries_[it->second].hash == hash && has_path(it->second, path)) return it->second;
+template <class Matches>
+std::optional<PathTable::Id> PathTable::find_slot(std::uint64_t hash, Matches matches) const {
+  if (slots_.empty()) return std::nullopt;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = bucket_of(hash) & mask;; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (slot.id == kNoEntry) return std::nullopt;
+    if (slot.hash == hash && matches(slot.id)) return slot.id;
   }
-  return std::nullopt;
+}
+
+void PathTable::index_last_entry() {
+  constexpr std::size_t kFirstSlots = 64;
+  // The root is not indexed: entries_.size() - 1 entries, the newest included.
+  if (2 * (entries_.size() - 1) > slots_.size()) {
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(std::max(kFirstSlots, 2 * slots_.size())));
+    for (const Slot& slot : old) {
+      if (slot.id == kNoEntry) continue;
+      std::size_t at = bucket_of(slot.hash) & (slots_.size() - 1);
+      while (slots_[at].id != kNoEntry) at = (at + 1) & (slots_.size() - 1);
+      slots_[at] = slot;
+    }
+  }
+  const Id id = static_cast<Id>(entries_.size() - 1);
+  const std::uint64_t hash = entries_.back().hash;
+  std::size_t at = bucket_of(hash) & (slots_.size() - 1);
+  while (slots_[at].id != kNoEntry) at = (at + 1) & (slots_.size() - 1);
+  slots_[at] = {hash, id};
+}
+
+std::optional<PathTable::Id> PathTable::find_hashed(std::uint64_t hash, std::string_view path) const {
+  return find_slot(hash, [&](Id id) { return has_path(id, path); });
 }
 
 std::optional<PathTable::Id> PathTable::find(std::string_view path) const {
@@ -66,21 +93,29 @@ std::optional<PathTable::Id> PathTable::find(std::string_view path) const {
 }
 
 std::optional<PathTable::Id> PathTable::find_child(Id parent, std::string_view text) const {
-  std::uint64_t hash = extended(entries_[parent].hash, text);
-  auto [first, last] = by_hash_.equal_range(bucket_of(hash));
-  for (auto it = first; it != last; ++it) {
-    const Entry& entry = entries_[it->second];
-    if (entry.hash == hash && entry.parent == parent && entry.text == text) return it->second;
+  const Entry& owner = entries_[parent];
+  if (owner.child_count <= kListedChildren) {
+    for (Id child = owner.last_child; child != kNoEntry; child = entries_[child].previous_sibling) {
+      if (entries_[child].text == text) return child;
+    }
+    return std::nullopt;
   }
-  return std::nullopt;
+  std::uint64_t hash = extended(owner.hash, text);
+  return find_slot(hash, [&](Id id) {
+    const Entry& entry = entries_[id];
+    return entry.parent == parent && entry.text == text;
+  });
 }
 
 PathTable::Id PathTable::insert_child(Id parent, std::string_view text) {
   if (auto found = find_child(parent, text)) return *found;
   std::uint64_t hash = extended(entries_[parent].hash, text);
   Id id = static_cast<Id>(entries_.size());
-  entries_.push_back({parent, std::string(text), hash, entries_[parent].length + text.size()});
-  by_hash_.emplace(bucket_of(hash), id);
+  Entry& owner = entries_[parent];
+  entries_.push_back({parent, std::string(text), hash, owner.length + text.size(), kNoEntry, owner.last_child});
+  owner.last_child = id;
+  ++owner.child_count;
+  index_last_entry();
   return id;
 }
 

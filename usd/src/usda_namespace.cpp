@@ -101,8 +101,9 @@ Result<void> UsdaParser::variant_set_header(const Scope& prim, std::vector<Scope
   }
   std::string set_name = take().text;
   if (auto eq = expect_punct('='); !eq) return eq;
-  add_child_name(*prim.spec, "variantSetChildren", set_name);
-  layer_.specs.try_emplace_child(prim.path, "{" + set_name + "=}").spec->type = SpecType::VariantSet;
+  auto placed = layer_.specs.try_emplace_child(prim.path, "{" + set_name + "=}");
+  placed.spec->type = SpecType::VariantSet;
+  if (placed.inserted) add_child_name(*prim.spec, "variantSetChildren", set_name);
   return open_scope(scopes, Scope{true, prim.path, prim.spec, set_name});
 }
 
@@ -112,10 +113,11 @@ Result<void> UsdaParser::variant_header(const Scope& set, std::vector<Scope>& sc
     return fail(variant, fmt::format("expected a variant name, found {}", describe(variant)));
   }
   std::string variant_name = take().text;
-  add_child_name(*layer_.specs.try_emplace_child(set.path, "{" + set.set_name + "=}").spec, "variantChildren",
-                 variant_name);
   auto placed = layer_.specs.try_emplace_child(set.path, "{" + set.set_name + "=" + variant_name + "}");
   placed.spec->type = SpecType::Variant;
+  if (placed.inserted)
+    add_child_name(*layer_.specs.try_emplace_child(set.path, "{" + set.set_name + "=}").spec, "variantChildren",
+                   variant_name);
   if (peek().is_punct('(')) {
     if (auto read = metadata(*placed.spec, placed.id); !read) return read;
   }

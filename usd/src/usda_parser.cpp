@@ -10,11 +10,17 @@
 
 namespace usd {
 
-/// Adds `name` to the token list `field` of `spec` unless it is there already.
+const std::string& UsdaParser::anchor_of(PathTable::Id owner) {
+  if (owner != anchor_owner_) {
+    anchor_ = strip_variant_selections(layer_.specs.path(owner));
+    anchor_owner_ = owner;
+  }
+  return anchor_;
+}
+
 void UsdaParser::add_child_name(Spec& spec, const std::string& field, const std::string& name) {
   auto [entry, inserted] = spec.fields.try_emplace(field, Value{"token[]", std::vector<std::string>{}});
-  auto& names = std::get<std::vector<std::string>>(entry->second.data);
-  if (listed_names_[&names].insert(name).second) names.push_back(name);
+  std::get<std::vector<std::string>>(entry->second.data).push_back(name);
 }
 
 Result<Layer> UsdaParser::run() {

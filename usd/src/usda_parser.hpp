@@ -8,8 +8,6 @@
 #include <expected>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "metadata_fields.hpp"
@@ -66,11 +64,9 @@ class UsdaParser {
   const std::string& file_;
   std::size_t pos_ = 0;
   Layer layer_;
-  /// The names already in each child list, so that adding one is a look-up rather than a
-  /// search of the list (the list's vector lives in a map node and does not move).
-  std::unordered_map<const std::vector<std::string>*, std::unordered_set<std::string>> listed_names_;
-
-  /// Adds `name` to the token list `field` of `spec` unless it is there already.
+  /// Appends `name` to the token list `field` of `spec`. Called only when the child's own
+  /// spec was just placed, which is what says the name is not listed yet: a list never holds
+  /// a name twice, and adding one costs no search and no set of the names beside it.
   void add_child_name(Spec& spec, const std::string& field, const std::string& name);
 
   const Token& peek(std::size_t ahead = 0) const { return tokens_[std::min(pos_ + ahead, tokens_.size() - 1)]; }
@@ -99,7 +95,11 @@ class UsdaParser {
 
   /// The path that values written in the prim or variant `owner` are made absolute against:
   /// its prim's path, built only where a path value is read.
-  std::string anchor_of(PathTable::Id owner) const { return strip_variant_selections(layer_.specs.path(owner)); }
+  /// The path relative paths in `owner`'s opinions are anchored at, the last one kept: the
+  /// relationships of one prim share it, and writing it out costs the prim's depth.
+  const std::string& anchor_of(PathTable::Id owner);
+  PathTable::Id anchor_owner_ = PathTable::kRoot;
+  std::string anchor_ = "/";
 
   /// None, one item, or a list of items, each read by `item`.
   template <class T, class ReadItem>

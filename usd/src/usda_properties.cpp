@@ -45,7 +45,7 @@ Result<SpecMap::Placed> UsdaParser::property_spec(const Scope& owner, const Toke
   auto placed = layer_.specs.try_emplace_child(owner.path, "." + name.text, Spec{type, {}});
   if (!placed.inserted && placed.spec->type != type)
     return fail(name, fmt::format("{} is declared twice as different property kinds", layer_.specs.path(placed.id)));
-  add_child_name(*owner.spec, "properties", name.text);
+  if (placed.inserted) add_child_name(*owner.spec, "properties", name.text);
   return placed;
 }
 

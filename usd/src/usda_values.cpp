@@ -82,7 +82,7 @@ Result<std::string> UsdaParser::absolute_path(const Token& token, const std::str
 }
 
 Result<std::vector<std::string>> UsdaParser::path_items(PathTable::Id owner) {
-  std::string anchor = anchor_of(owner);
+  const std::string& anchor = anchor_of(owner);
   return items<std::string>([&]() -> Result<std::string> {
     if (peek().kind != TokenKind::Path) return fail(peek(), fmt::format("expected a path, found {}", describe(peek())));
     return absolute_path(take(), anchor);
@@ -122,7 +122,7 @@ Result<LayerOffset> UsdaParser::layer_offset() {
 }
 
 Result<std::vector<CompositionArc>> UsdaParser::arc_items(PathTable::Id owner) {
-  std::string anchor = anchor_of(owner);
+  const std::string& anchor = anchor_of(owner);
   return items<CompositionArc>([&]() -> Result<CompositionArc> {
     CompositionArc arc;
     if (peek().kind == TokenKind::Asset) arc.asset_path = take().text;

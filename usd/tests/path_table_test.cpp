@@ -43,6 +43,28 @@ TEST(PathTable, ChildPrimsOfVariantsAddNoSlash) {
   EXPECT_EQ(table.find("/A{shape=box}Cube"), table.insert_child_prim(variant, "Cube"));
 }
 
+// A parent's children are found whether it has few (read from its list) or many (hashed).
+TEST(PathTable, ChildrenAreFoundUnderFewAndManySiblings) {
+  PathTable table;
+  PathTable::Id few = table.insert_child_prim(PathTable::kRoot, "Few");
+  PathTable::Id many = table.insert_child_prim(PathTable::kRoot, "Many");
+  for (int i = 0; i < 100; ++i) {
+    const std::string name = "C" + std::to_string(i);
+    if (i < 3) table.insert_child_prim(few, name);
+    table.insert_child_prim(many, name);
+  }
+  for (int i = 0; i < 100; ++i) {
+    const std::string name = "C" + std::to_string(i);
+    auto found = table.find_child_prim(many, name);
+    ASSERT_TRUE(found) << name;
+    EXPECT_EQ(table.text(*found), "/Many/" + name);
+    EXPECT_EQ(table.find_child_prim(few, name).has_value(), i < 3) << name;
+    EXPECT_EQ(table.insert_child_prim(many, name), *found);
+  }
+  EXPECT_FALSE(table.find_child_prim(many, "C100"));
+  EXPECT_EQ(table.size(), 106u);
+}
+
 TEST(PathTable, LastElementStarts) {
   struct Case {
     const char* path;

@@ -92,6 +92,20 @@ TEST(UsdaReader, EveryLineEndReadsTheSameLayer) {
   }
 }
 
+// A property or a variant written twice is listed once, where it first came.
+TEST(UsdaReader, NamesWrittenTwiceAreListedOnce) {
+  auto layer = parse_usda(
+      "#usda 1.0\ndef \"P\" (\n  variantSets = \"v\"\n)\n{\n  double x = 1\n  double y = 2\n"
+      "  double x.timeSamples = { 0: 1 }\n"
+      "  variantSet \"v\" = { \"a\" { } \"b\" { } }\n  variantSet \"v\" = { \"b\" { } \"c\" { } }\n}\n",
+      "t.usda");
+  ASSERT_TRUE(layer) << layer.error().message();
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(*layer->spec("/P")->field("properties")->get<Names>(), (Names{"x", "y"}));
+  EXPECT_EQ(*layer->spec("/P")->field("variantSetChildren")->get<Names>(), (Names{"v"}));
+  EXPECT_EQ(*layer->spec("/P{v=}")->field("variantChildren")->get<Names>(), (Names{"a", "b", "c"}));
+}
+
 // Many siblings keep their order, each once; a repeated one is still the error.
 TEST(UsdaReader, ManySiblingsAreListedInOrder) {
   std::string text = "#usda 1.0\ndef \"W\" {\n";

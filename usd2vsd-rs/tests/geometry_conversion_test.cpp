@@ -23,6 +23,8 @@ using velkora_scene_descriptor::multibody::geom::ShapeType;
 using velkora_usd_scene::UsdStage;
 
 struct Converted {
+  /// Kept for the graph, whose keys are views of its prims' paths.
+  std::optional<UsdStage> stage;
   graph::SceneGraph graph;
   diagnostic::ConverterDiagnostics diagnostics;
   std::string error;
@@ -38,8 +40,9 @@ Converted convert_stage(const fs::path& file) {
     out.error = error.message();
     return std::move(out);
   };
-  auto stage = UsdStage::open(file);
-  if (!stage) return failed(stage.error());
+  auto opened = UsdStage::open(file);
+  if (!opened) return failed(opened.error());
+  const UsdStage* stage = &out.stage.emplace(std::move(*opened));
   auto pending = collect_pending_schemas(*stage, file, out.diagnostics);
   if (!pending) return failed(pending.error());
   if (auto bodies = joint::resolve_rigid_bodies(file, std::move(pending->bodies), out.graph, out.diagnostics); !bodies)

@@ -72,7 +72,7 @@ TEST_F(JointScanning, KeepsTreeJointsInPathOrderAndMarksTheirBody1) {
   for (const auto& candidate : result.candidates) paths.push_back(candidate.joint.path);
   EXPECT_EQ(paths, (std::vector<std::string>{"/j0", "/j1", "/j2"}));
   EXPECT_EQ(result.candidates[0].kind, JointEdgeKind::Spherical);
-  EXPECT_EQ(result.incoming, (std::set<std::string, std::less<>>{"/b", "/c"}));
+  EXPECT_EQ(result.incoming, (std::set<std::string_view, std::less<>>{"/b", "/c"}));
   EXPECT_TRUE(diagnostics.unsupported.details.empty());
 }
 
@@ -189,7 +189,7 @@ TEST_F(JointScanning, TheLaterFreeJointNamesItsBodyAndNoneJoinsTheTree) {
                            joint("/j_both", {Published::Free}, "/a", "/b"),
                            joint("/j_single", {Published::Free}, "/c", std::nullopt)});
   EXPECT_TRUE(result.candidates.empty());
-  EXPECT_EQ(graph.free_joint_names, (std::map<std::string, std::string, std::less<>>{
+  EXPECT_EQ(graph.free_joint_names, (std::map<std::string_view, std::string, std::less<>>{
                                         {"/base", "/j_b"}, {"/b", "/j_both"}, {"/c", "/j_single"}}));
 }
 
@@ -236,7 +236,7 @@ TEST_F(JointScanning, ArticulationRootsOnJointsMapTheirOneBodyOrAreReported) {
   UsdPhysicsJoint between = revolute("/between", "/a", "/b");
   between.articulation = UsdPhysicsArticulation{"/between", std::nullopt, std::nullopt};
   scan({anchored, between});
-  EXPECT_EQ(graph.articulation_roots, (std::map<std::string, std::string, std::less<>>{{"/base", "/anchor"}}));
+  EXPECT_EQ(graph.articulation_roots, (std::map<std::string_view, std::string, std::less<>>{{"/base", "/anchor"}}));
   EXPECT_EQ(graph.articulations.size(), 2u);
   EXPECT_TRUE(graph.articulations.contains("/between"));
   EXPECT_EQ(diagnostics.unsupported.details,

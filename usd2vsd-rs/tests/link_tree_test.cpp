@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <numbers>
 #include <unistd.h>
@@ -193,18 +194,20 @@ TEST(LinkChains, ATenThousandLinkChainBuildsWithoutRecursion) {
   fs::path folder = fs::temp_directory_path() / ("usd2vsd_rs_link_chain_" + std::to_string(::getpid()));
   fs::create_directories(folder);
   fs::path file = folder / "chain.usda";
+  // The graph views the paths it is given: they are kept here, where they do not move.
+  std::deque<std::string> paths;
   graph::SceneGraph graph;
   {
     std::ofstream out(file);
     out << "#usda 1.0\ndef Xform \"W\"\n{\n";
     constexpr int kLinks = 10000;
     for (int i = 0; i < kLinks; ++i) {
-      std::string path = "/W/b" + std::to_string(i);
+      const std::string& path = paths.emplace_back("/W/b" + std::to_string(i));
       out << "    def Xform \"b" << i << "\"\n    {\n    }\n";
       graph.rigid_bodies.insert(path);
       graph.bodies[path] = {};
       if (i > 0) {
-        std::string parent = "/W/b" + std::to_string(i - 1);
+        std::string_view parent = paths[paths.size() - 2];
         graph.parent_joints[path] = graph::JointEdge{.joint = path + "_j", .parent = parent};
         graph.children[parent].push_back(path);
       }

@@ -24,7 +24,7 @@ fs::path fixture(const std::string& name) {
 template <class Record>
 std::vector<std::string> paths_of(const std::vector<Record>& records) {
   std::vector<std::string> paths;
-  for (const auto& record : records) paths.push_back(record.path);
+  for (const auto& record : records) paths.emplace_back(record.path);
   return paths;
 }
 

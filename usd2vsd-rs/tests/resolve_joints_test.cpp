@@ -83,13 +83,13 @@ TEST_F(JointRooting, TheOnlyBodyThatIsNoBody1RootsAFloatingPair) {
   resolve_ok({revolute("/j", "/a", "/b")});
   EXPECT_EQ(graph.parent_joints.at("/b").parent, "/a");
   EXPECT_FALSE(graph.parent_joints.contains("/a"));
-  EXPECT_EQ(graph.children.at("/a"), std::vector<std::string>{"/b"});
+  EXPECT_EQ(graph.children.at("/a"), std::vector<std::string_view>{"/b"});
   EXPECT_TRUE(diagnostics.unsupported.details.empty());
 }
 
 TEST_F(JointRooting, ChildrenComeInJointPathOrder) {
   resolve_ok({revolute("/j2", "/a", "/b"), revolute("/j1", "/a", "/c")});
-  EXPECT_EQ(graph.children.at("/a"), (std::vector<std::string>{"/c", "/b"}));
+  EXPECT_EQ(graph.children.at("/a"), (std::vector<std::string_view>{"/c", "/b"}));
 }
 
 TEST_F(JointRooting, ALoopHasNoRootCandidateAndFailsAtItsSecondWayIn) {
@@ -126,7 +126,7 @@ TEST_F(JointRooting, BodiesWithoutJointsAreTheirOwnRoots) {
 TEST_F(JointRooting, AWalkFromABodyBackToTheUnplacedWorldFails) {
   auto scan = scan_joints(kSource, {revolute("/j", "/a", std::nullopt)}, graph, diagnostics).value();
   auto adjacency = build_joint_adjacency(scan.candidates, graph.rigid_bodies);
-  std::set<std::string, std::less<>> visited;
+  std::set<std::string_view, std::less<>> visited;
   auto oriented = orient_joint_component(kSource, "/a", scan.candidates, adjacency, visited, graph);
   ASSERT_FALSE(oriented);
   EXPECT_EQ(oriented.error().message(), "/data/robot.usda: joint /j forms a residual non-excluded cycle through world");

@@ -18,7 +18,7 @@ using Details = std::map<std::string, std::uint64_t>;
 
 const std::filesystem::path kSource = "/data/robot.usda";
 
-PendingRigidBody body(std::string path, UsdPhysicsBody record = {}) { return {std::move(path), std::move(record)}; }
+PendingRigidBody body(std::string_view path, UsdPhysicsBody record = {}) { return {path, std::move(record)}; }
 
 UsdPhysicsBody filtering(std::vector<std::string> targets) {
   return UsdPhysicsBody{.filtered_pairs = UsdPhysicsFilteredPairs{std::move(targets)}};
@@ -41,7 +41,7 @@ class RigidBodies : public ::testing::Test {
 
 TEST_F(RigidBodies, EnterTheGraphInSortedPathOrder) {
   resolve({body("/b"), body("/a"), body("/c")});
-  EXPECT_EQ(graph.rigid_bodies.items(), (std::vector<std::string>{"/a", "/b", "/c"}));
+  EXPECT_EQ(graph.rigid_bodies.items(), (std::vector<std::string_view>{"/a", "/b", "/c"}));
   EXPECT_EQ(graph.bodies.size(), 3u);
   EXPECT_TRUE(diagnostics.unsupported.details.empty());
 }
@@ -59,7 +59,7 @@ TEST_F(RigidBodies, FilteredPairsAreOrderedOnceAndNeverWithThemselves) {
 
 TEST_F(RigidBodies, OnlyAnEnabledKinematicFlagMakesAKinematicBody) {
   resolve({body("/on", {.kinematic_enabled = true}), body("/off", {.kinematic_enabled = false}), body("/unset")});
-  EXPECT_EQ(graph.kinematic_bodies, (std::set<std::string, std::less<>>{"/on"}));
+  EXPECT_EQ(graph.kinematic_bodies, (std::set<std::string_view, std::less<>>{"/on"}));
 }
 
 TEST_F(RigidBodies, DensityIsReportedAndNeverBecomesAMass) {

@@ -29,19 +29,26 @@ std::expected<UsdStage, MessageError> UsdStage::open(const fs::path& file) {
   if (!opened) return std::unexpected(MessageError{opened.error().message()});
   auto stage = std::make_shared<const usd::Stage>(std::move(*opened));
 
-  // Parents come before their children, so each prim's name alone is checked.
-  OwnPaths own_paths;
-  for (const usd::Prim* prim : stage->traverse([](const usd::Prim&) { return true; })) {
-    bool under_valid = prim->parent->parent == nullptr || own_paths.contains(own_path_key(prim->parent->path));
-    if (under_valid && usd::is_identifier(prim->path.substr(prim->path.rfind('/') + 1)))
-      own_paths.emplace(own_path_key(prim->path), prim);
+  // Parents come before their children, so each prim's name alone is checked. The walk is
+  // depth first: the prims above the current one wait on a stack with whether their paths
+  // are valid, so a parent's answer is read there, not looked up. The index is sized up
+  // front.
+  const std::vector<const usd::Prim*> all = stage->traverse([](const usd::Prim&) { return true; });
+  OwnPathIndex own_paths(all.size());
+  std::vector<std::pair<const usd::Prim*, bool>> above;
+  for (const usd::Prim* prim : all) {
+    while (!above.empty() && above.back().first != prim->parent) above.pop_back();
+    bool under_valid = prim->parent->parent == nullptr || (!above.empty() && above.back().second);
+    bool valid = under_valid && usd::is_identifier(prim->path.substr(prim->path.rfind('/') + 1));
+    if (valid) own_paths.insert(*prim);
+    above.emplace_back(prim, valid);
   }
   std::vector<const usd::Prim*> prims = stage->traverse(usd::is_default_traversed);
   return UsdStage(std::move(path), std::move(stage), std::move(prims), std::move(own_paths));
 }
 
 UsdStage::UsdStage(std::string path, std::shared_ptr<const usd::Stage> stage, std::vector<const usd::Prim*> prims,
-                   OwnPaths own_paths)
+                   OwnPathIndex own_paths)
     : path_(std::move(path)),
       stage_(std::move(stage)),
       prims_(std::move(prims)),
@@ -54,7 +61,7 @@ std::expected<PrimRef, MessageError> UsdStage::prim_at(std::string_view path) co
 }
 
 std::expected<const usd::Prim*, MessageError> UsdStage::prim_named(std::string_view path) const {
-  if (auto own = own_paths_.find(own_path_key(path)); own != own_paths_.end()) return own->second;
+  if (const usd::Prim* own = own_paths_.find(path)) return own;
   if (!usd::is_absolute_scene_path(path))
     return std::unexpected(MessageError{fmt::format("invalid USD path: {}", path)});
   return stage_->prim(path.substr(0, path.find('.')));
@@ -104,7 +111,7 @@ std::expected<std::optional<double>, MessageError> UsdStage::meters_per_unit() c
   return meters_per_unit_from(stage_->metadata("metersPerUnit"));
 }
 
-std::expected<UsdTransform, MessageError> UsdStage::local_transform(const std::string& prim_path) const {
+std::expected<UsdTransform, MessageError> UsdStage::local_transform(std::string_view prim_path) const {
   if (prim_path == "/") return UsdTransform{};
   auto prim = find_prim(prim_path);
   if (!prim) return std::unexpected(prim.error());
@@ -119,7 +126,7 @@ std::expected<UsdTransform, MessageError> UsdStage::local_transform_of(const usd
   return *local;
 }
 
-std::expected<UsdTransform, MessageError> UsdStage::world_transform(const std::string& prim_path) const {
+std::expected<UsdTransform, MessageError> UsdStage::world_transform(std::string_view prim_path) const {
   if (prim_path == "/") return UsdTransform{};
   auto found = find_prim(prim_path);
   if (!found) return std::unexpected(found.error());

@@ -8,6 +8,11 @@
 // pass and an entry gives from its parent's hash and its own text:
 //     H(a + b) = H(a)·B^|b| + H(b)   (mod 2⁶⁴)
 // A hash match is confirmed by comparing the text with the entry's texts up to the root.
+// The entries are indexed by hash in one open-addressed array (linear probing, at most half
+// full) whose slots hold the hash beside the entry, so a look-up in a large table touches
+// one slot's cache line, where a node-based map would touch a bucket and a node. A child of
+// an entry with few children is found on its list of children instead: nested prims are
+// made one after another, so the entries a deep chain's look-ups read lie side by side.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +20,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace usd {
@@ -52,9 +56,27 @@ class PathTable {
     std::string text;
     std::uint64_t hash;
     std::size_t length;
+    /// The newest child and the child made before this entry under the same parent.
+    Id last_child = kNoEntry;
+    Id previous_sibling = kNoEntry;
+    std::uint32_t child_count = 0;
   };
+  struct Slot {
+    std::uint64_t hash = 0;
+    Id id = kNoEntry;
+  };
+  static constexpr Id kNoEntry = ~Id{0};
+  /// Children of one entry up to which a look-up reads the list rather than the slots.
+  static constexpr std::uint32_t kListedChildren = 4;
   std::deque<Entry> entries_;
-  std::unordered_multimap<std::uint64_t, Id> by_hash_;
+  /// Every entry but the root, by the bucket of its hash; a power of two in size.
+  std::vector<Slot> slots_;
+
+  /// The entry of hash `hash` that `matches` accepts; none when there is none.
+  template <class Matches>
+  std::optional<Id> find_slot(std::uint64_t hash, Matches matches) const;
+  /// Indexes the newest entry, doubling the slots first when they would be over half full.
+  void index_last_entry();
 
   /// The text a child prim `name` of `parent` adds: "/name", or "name" after a variant.
   std::string child_prim_text(Id parent, std::string_view name) const;

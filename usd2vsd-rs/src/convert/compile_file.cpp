@@ -1,5 +1,7 @@
 #include "usd2vsd_rs/convert/compile_file.hpp"
 
+#include <utility>
+
 #include "usd2vsd_rs/convert/pending_schemas.hpp"
 #include "usd2vsd_rs/convert/physics_scene.hpp"
 #include "usd2vsd_rs/geometry/build_geoms.hpp"
@@ -60,17 +62,19 @@ std::expected<CompiledUsd, MessageError> compile_file(const std::filesystem::pat
 
   velkora_scene_descriptor::World& world = compiled.world;
   world.name = "";
-  world.assets = graph.assets;
-  world.actuators = graph.actuators;
+  // The graph's lists move into the World; the link tree below reads only its maps.
+  world.assets = std::move(graph.assets);
+  world.actuators = std::move(graph.actuators);
   world.source_path = path;
   collect_physics_scene(*scene_data, world);
-  world.collision_ignores.link_pairs = graph.get_collision_ignore_link_pairs();
-  world.equality_constraint_set.welds = graph.welds;
+  for (const graph::LinkPair& pair : graph.get_collision_ignore_link_pairs())
+    world.collision_ignores.link_pairs.push_back({std::string(pair[0]), std::string(pair[1])});
+  world.equality_constraint_set.welds = std::move(graph.welds);
 
   auto bodies = joint::build_root_bodies(*stage, graph);
   if (!bodies) return std::unexpected(bodies.error());
   world.hierarchy.bodies = std::move(*bodies);
-  world.hierarchy.geoms = graph.world_geoms;
+  world.hierarchy.geoms = std::move(graph.world_geoms);
 
   if (auto valid = world.validate_structure(); !valid) return std::unexpected(MessageError{valid.error()});
   if (auto valid = world.validate_gaussian_splat_references(); !valid)

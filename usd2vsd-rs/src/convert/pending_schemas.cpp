@@ -24,7 +24,7 @@ std::expected<void, MessageError> collect_prim(const UsdStage& stage, std::strin
   auto as_is = [](auto record) { return record; };
   auto body = collect<velkora_usd_scene::UsdPhysicsBody>(
       stage, path, context, pending.bodies,
-      [&](velkora_usd_scene::UsdPhysicsBody record) { return PendingRigidBody{std::string(path), std::move(record)}; });
+      [&](velkora_usd_scene::UsdPhysicsBody record) { return PendingRigidBody{path, std::move(record)}; });
   if (!body) return body;
   auto joint = collect<velkora_usd_scene::UsdPhysicsJoint>(stage, path, context, pending.joints, as_is);
   if (!joint) return joint;

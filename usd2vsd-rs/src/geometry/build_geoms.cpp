@@ -16,7 +16,7 @@ namespace {
 
 /// Mass and filtered pairs on a collider are not converted.
 void record_collider_features(const std::filesystem::path& source_path, const UsdGeometry& geometry,
-                              const std::optional<std::string>& ancestor,
+                              std::optional<std::string_view> ancestor,
                               diagnostic::ConverterDiagnostics& diagnostics) {
   const auto& collision = *geometry.collision;
   if (ancestor && *ancestor != geometry.path && collision.mass) {
@@ -38,7 +38,7 @@ std::expected<void, MessageError> build_geoms(const velkora_usd_scene::UsdStage&
                                               diagnostic::ConverterDiagnostics& diagnostics) {
   std::ranges::stable_sort(geometries, {}, &UsdGeometry::path);
   for (const UsdGeometry& geometry : geometries) {
-    const std::optional<std::string> ancestor = util::nearest_rigid_ancestor(geometry.path, graph.rigid_bodies);
+    const std::optional<std::string_view> ancestor = util::nearest_rigid_ancestor(geometry.path, graph.rigid_bodies);
     if (geometry.collision) record_collider_features(source_path, geometry, ancestor, diagnostics);
 
     std::vector<geom::Geometry> produced;

@@ -9,7 +9,7 @@ namespace force = velkora_scene_descriptor::force;
 using velkora_usd_scene::UsdGeometry;
 using velkora_usd_scene::UsdPhysicsCollision;
 
-const UsdPhysicsCollision* effective_collision(const UsdGeometry& geometry, const std::optional<std::string>& ancestor,
+const UsdPhysicsCollision* effective_collision(const UsdGeometry& geometry, std::optional<std::string_view> ancestor,
                                                const graph::SceneGraph& graph) {
   if (geometry.collision && geometry.collision->collision_enabled) return &*geometry.collision;
   // A mesh below a body takes the body prim's collision settings.

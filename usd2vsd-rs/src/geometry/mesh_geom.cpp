@@ -137,7 +137,7 @@ geom::Geometry mesh_geom(const UsdGeometry& geometry, const graph::SceneGraph& g
 std::expected<std::vector<geom::Geometry>, MessageError> convert_mesh(const velkora_usd_scene::UsdStage& stage,
                                                                       const UsdGeometry& geometry,
                                                                       const velkora_usd_scene::usd_geometry::Mesh& usd_mesh,
-                                                                      const std::optional<std::string>& ancestor,
+                                                                      std::optional<std::string_view> ancestor,
                                                                       graph::SceneGraph& graph) {
   const std::string& path = geometry.path;
   const velkora_usd_scene::UsdPhysicsCollision* governing = effective_collision(geometry, ancestor, graph);

@@ -105,7 +105,7 @@ Eigen::Quaternionf axis_alignment(UsdGeomAxis axis) {
   return Eigen::Quaternionf(Eigen::AngleAxisf(std::acos(dot), c / c.norm()));
 }
 
-geom::Geometry build_primitive_geom(const UsdGeometry& geometry, const std::optional<std::string>& ancestor,
+geom::Geometry build_primitive_geom(const UsdGeometry& geometry, std::optional<std::string_view> ancestor,
                                     const graph::SceneGraph& graph, const util::PrimPose& relative,
                                     geom::ShapeType shape, const std::array<float, 3>& half_sizes,
                                     const Eigen::Quaternionf& alignment) {
@@ -127,7 +127,7 @@ geom::Geometry build_primitive_geom(const UsdGeometry& geometry, const std::opti
 
 std::expected<geom::Geometry, MessageError> convert_primitive(const velkora_usd_scene::UsdStage& stage,
                                                               const UsdGeometry& geometry,
-                                                              const std::optional<std::string>& ancestor,
+                                                              std::optional<std::string_view> ancestor,
                                                               const graph::SceneGraph& graph) {
   auto relative = util::relative_transform(stage, geometry.path, ancestor);
   if (!relative) return std::unexpected(relative.error());

@@ -34,7 +34,7 @@ const UsdPhysicsArticulation* SceneGraph::own_articulation(std::string_view link
 const UsdPhysicsArticulation* SceneGraph::articulation_for_link(std::string_view link_path) const {
   // Without articulations the walk to the root (as long as the chain) could find nothing.
   if (articulations.empty()) return nullptr;
-  std::string link(link_path);
+  std::string_view link = link_path;
   // Each step moves to the parent link; a tree without cycles ends at a root, and the
   // step count bounds the walk should the joints ever form a cycle.
   for (std::size_t step = 0; step <= parent_joints.size(); ++step) {
@@ -46,10 +46,15 @@ const UsdPhysicsArticulation* SceneGraph::articulation_for_link(std::string_view
   return nullptr;
 }
 
-void SceneGraph::add_collision_ignore_link_pair(std::string a, std::string b) {
+std::optional<std::string_view> SceneGraph::rigid_body(std::string_view path) const {
+  if (const std::string_view* stored = rigid_bodies.find(path)) return *stored;
+  return std::nullopt;
+}
+
+void SceneGraph::add_collision_ignore_link_pair(std::string_view a, std::string_view b) {
   if (a == b) return;
   if (b < a) std::swap(a, b);
-  collision_ignore_link_pairs.insert(LinkPair{std::move(a), std::move(b)});
+  collision_ignore_link_pairs.insert(LinkPair{a, b});
 }
 
 std::vector<LinkPair> SceneGraph::get_collision_ignore_link_pairs() const {

@@ -29,10 +29,10 @@ using velkora_usd_scene::UsdPhysicsArticulation;
 /// its parent link (none for a root): a link outside every articulation of its own is in
 /// its parent's.
 std::expected<Link, MessageError> body_link(const velkora_usd_scene::UsdStage& stage, const graph::SceneGraph& graph,
-                                            const std::string& path, const UsdPhysicsArticulation* parent_articulation,
+                                            std::string_view path, const UsdPhysicsArticulation* parent_articulation,
                                             const UsdPhysicsArticulation*& articulation) {
   auto edge = graph.parent_joints.find(path);
-  std::optional<std::string> parent;
+  std::optional<std::string_view> parent;
   if (edge != graph.parent_joints.end()) parent = edge->second.parent;
   auto pose = util::relative_transform(stage, path, parent);
   if (!pose) return std::unexpected(pose.error());
@@ -40,7 +40,7 @@ std::expected<Link, MessageError> body_link(const velkora_usd_scene::UsdStage& s
   tarven_utils::check(body != graph.bodies.end(), "every linked path is a collected rigid body");
 
   Link link;
-  link.name = path;
+  link.name = std::string(path);
   link.local_rotation = pose->rotation;
   link.local_translation = pose->translation;
   link.inertial = schema::link_inertia(body->second.mass);
@@ -74,16 +74,16 @@ Joint tree_joint(const JointEdge& edge) {
 }
 
 std::expected<Link, MessageError> build_link(const velkora_usd_scene::UsdStage& stage, const graph::SceneGraph& graph,
-                                             const std::string& body_path) {
+                                             std::string_view body_path) {
   // One frame per level of the walk: a link and how many of its children are built.
   struct Frame {
-    std::string path;
+    std::string_view path;
     Link link;
     const UsdPhysicsArticulation* articulation = nullptr;
     std::size_t next_child = 0;
   };
-  static const std::vector<std::string> kNoChildren;
-  auto children_of = [&](const std::string& path) -> const std::vector<std::string>& {
+  static const std::vector<std::string_view> kNoChildren;
+  auto children_of = [&](std::string_view path) -> const std::vector<std::string_view>& {
     auto found = graph.children.find(path);
     return found == graph.children.end() ? kNoChildren : found->second;
   };
@@ -102,7 +102,7 @@ std::expected<Link, MessageError> build_link(const velkora_usd_scene::UsdStage& 
     Frame& top = frames.back();
     const auto& children = children_of(top.path);
     if (top.next_child < children.size()) {
-      const std::string& child = children[top.next_child++];
+      std::string_view child = children[top.next_child++];
       auto link = body_link(stage, graph, child, top.articulation, articulation);
       if (!link) return link;
       frames.push_back({child, std::move(*link), articulation});
@@ -117,15 +117,15 @@ std::expected<Link, MessageError> build_link(const velkora_usd_scene::UsdStage& 
 
 std::expected<std::vector<velkora_scene_descriptor::multibody::body::Body>, MessageError> build_root_bodies(
     const velkora_usd_scene::UsdStage& stage, const graph::SceneGraph& graph) {
-  std::vector<std::string> roots;
-  std::ranges::copy_if(graph.rigid_bodies, std::back_inserter(roots), [&](const std::string& path) {
+  std::vector<std::string_view> roots;
+  std::ranges::copy_if(graph.rigid_bodies, std::back_inserter(roots), [&](std::string_view path) {
     auto edge = graph.parent_joints.find(path);
     return edge == graph.parent_joints.end() || !edge->second.parent;
   });
   std::ranges::stable_sort(roots);
 
   std::vector<velkora_scene_descriptor::multibody::body::Body> bodies;
-  for (const std::string& root : roots) {
+  for (std::string_view root : roots) {
     auto link = build_link(stage, graph, root);
     if (!link) return std::unexpected(link.error());
     velkora_scene_descriptor::multibody::body::Body body;

@@ -49,12 +49,14 @@ std::expected<void, MessageError> check_endpoints(const std::filesystem::path& s
   return {};
 }
 
-void register_articulation(const UsdPhysicsJoint& joint, graph::SceneGraph& graph, const JointReporter& report) {
+/// `node0` and `node1` are the graph's paths of the joint's bodies, "" for the world.
+void register_articulation(const UsdPhysicsJoint& joint, std::string_view node0, std::string_view node1,
+                           graph::SceneGraph& graph, const JointReporter& report) {
   const auto& articulation = *joint.articulation;
   if (articulation.filtered_pairs)
     report(kFilteredPairs, "articulation-level filtered pairs cannot be represented by VSD link pairs");
   if (joint.body0.has_value() != joint.body1.has_value())
-    graph.articulation_roots.insert_or_assign(joint.body0 ? *joint.body0 : *joint.body1, articulation.path);
+    graph.articulation_roots.insert_or_assign(joint.body0 ? node0 : node1, articulation.path);
   else
     report("PhysicsArticulationRootAPI", "joint articulation root must connect exactly one body to world");
   graph.add_articulation(articulation);
@@ -131,10 +133,15 @@ std::expected<JointScan, MessageError> scan_joints(const std::filesystem::path& 
     if (!joint.joint_enabled) continue;
     if (auto checked = check_endpoints(source_path, joint, graph); !checked) return std::unexpected(checked.error());
     JointReporter report{source_path, joint.path, diagnostics};
+    // The endpoints were checked to be rigid bodies: the graph holds their paths.
+    auto node_of = [&](const std::optional<std::string>& body) {
+      return body ? *graph.rigid_body(*body) : std::string_view{};
+    };
+    const std::string_view node0 = node_of(joint.body0);
+    const std::string_view node1 = node_of(joint.body1);
 
-    if (joint.articulation) register_articulation(joint, graph, report);
-    if (joint.body0 && joint.body1 && joint.collision_enabled != true)
-      graph.add_collision_ignore_link_pair(*joint.body0, *joint.body1);
+    if (joint.articulation) register_articulation(joint, node0, node1, graph, report);
+    if (joint.body0 && joint.body1 && joint.collision_enabled != true) graph.add_collision_ignore_link_pair(node0, node1);
     auto convertible = convertible_drive(joint);
     for (const auto& drive : joint.drives) report_drive(drive, convertible, report);
     report_limits(joint, report);
@@ -150,8 +157,8 @@ std::expected<JointScan, MessageError> scan_joints(const std::filesystem::path& 
       continue;
     }
     if (kind == Published::Free) {
-      const std::string& body = joint.body0 && joint.body1 ? *joint.body1 : joint.body0 ? *joint.body0 : *joint.body1;
-      graph.free_joint_names.insert_or_assign(body, joint.path);
+      graph.free_joint_names.insert_or_assign(joint.body0 && joint.body1 ? node1 : joint.body0 ? node0 : node1,
+                                              joint.path);
       continue;
     }
     auto edge_kind = kind ? tree_edge_kind(*kind) : std::nullopt;
@@ -159,8 +166,8 @@ std::expected<JointScan, MessageError> scan_joints(const std::filesystem::path& 
       report(velkora_usd_scene::joint_type_name(joint.kind), "unsupported physics joint ignored");
       continue;
     }
-    if (joint.body1) scan.incoming.insert(*joint.body1);
-    scan.candidates.push_back({std::move(joint), *edge_kind});
+    if (joint.body1) scan.incoming.insert(node1);
+    scan.candidates.push_back({std::move(joint), *edge_kind, node0, node1});
   }
   return scan;
 }

@@ -18,12 +18,6 @@ using velkora_usd_scene::UsdPhysicsJoint;
 
 constexpr float kDegreesToRadians = 0.017453292f;
 
-/// The node of a joint end: the body, or the world for an absent one.
-const std::string& node_of(const std::optional<std::string>& body) {
-  static const std::string world;
-  return body ? *body : world;
-}
-
 /// The joint axis as a unit vector, X when not authored, turned by the child-side rotation
 /// (w, x, y, z, normalised in single precision): v' = v + w·t + u × t with t = 2 (u × v).
 std::array<float, 3> child_frame_axis(const UsdPhysicsJoint& joint, const std::array<double, 4>& rotation_wxyz) {
@@ -71,7 +65,7 @@ void take_drive(const UsdPhysicsJoint& joint, std::string_view instance, JointEd
   }
 }
 
-JointEdge make_edge(const CandidateEdge& candidate, const std::string& parent, bool reversed) {
+JointEdge make_edge(const CandidateEdge& candidate, std::string_view parent, bool reversed) {
   const UsdPhysicsJoint& joint = candidate.joint;
   JointEdge edge;
   edge.joint = joint.path;
@@ -96,47 +90,48 @@ JointEdge make_edge(const CandidateEdge& candidate, const std::string& parent, b
 }  // namespace
 
 JointAdjacency build_joint_adjacency(const std::vector<CandidateEdge>& candidates,
-                                     const graph::OrderedSet<std::string>& rigid_bodies) {
+                                     const graph::OrderedSet<std::string_view>& rigid_bodies) {
   JointAdjacency adjacency;
   adjacency[""];
-  for (const std::string& body : rigid_bodies) adjacency[body];
+  for (std::string_view body : rigid_bodies) adjacency[body];
   // The candidates come in joint path order, so every list is sorted by joint path.
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    adjacency[node_of(candidates[i].joint.body0)].push_back(i);
-    adjacency[node_of(candidates[i].joint.body1)].push_back(i);
+    adjacency[candidates[i].node0].push_back(i);
+    adjacency[candidates[i].node1].push_back(i);
   }
   return adjacency;
 }
 
 std::expected<void, MessageError> orient_joint_component(const std::filesystem::path& source_path,
-                                                         const std::string& root,
+                                                         std::string_view root,
                                                          const std::vector<CandidateEdge>& candidates,
                                                          const JointAdjacency& adjacency,
-                                                         std::set<std::string, std::less<>>& visited,
+                                                         std::set<std::string_view, std::less<>>& visited,
                                                          graph::SceneGraph& graph) {
   struct Entry {
-    std::string node;
+    std::string_view node;
     std::optional<std::size_t> parent_edge;
   };
   visited.insert(root);
   std::vector<Entry> stack{{root, std::nullopt}};
   while (!stack.empty()) {
-    Entry entry = std::move(stack.back());
+    Entry entry = stack.back();
     stack.pop_back();
     auto edges = adjacency.find(entry.node);
     if (edges == adjacency.end()) continue;
     for (std::size_t index : edges->second) {
       if (index == entry.parent_edge) continue;
-      const UsdPhysicsJoint& joint = candidates[index].joint;
-      bool forward = node_of(joint.body0) == entry.node;
-      const std::string& other = forward ? node_of(joint.body1) : node_of(joint.body0);
+      const CandidateEdge& candidate = candidates[index];
+      const UsdPhysicsJoint& joint = candidate.joint;
+      bool forward = candidate.node0 == entry.node;
+      std::string_view other = forward ? candidate.node1 : candidate.node0;
       if (!visited.insert(other).second)
         return std::unexpected(MessageError{
             fmt::format("{}: joint {} forms a residual non-excluded cycle", source_path.string(), joint.path)});
       if (other.empty())
         return std::unexpected(MessageError{fmt::format(
             "{}: joint {} forms a residual non-excluded cycle through world", source_path.string(), joint.path)});
-      JointEdge edge = make_edge(candidates[index], entry.node, !forward);
+      JointEdge edge = make_edge(candidate, entry.node, !forward);
       if (edge.kind == JointEdgeKind::Revolute || edge.kind == JointEdgeKind::Prismatic)
         graph.actuators.push_back(tree_joint_actuator(edge));
       if (!graph.parent_joints.emplace(other, std::move(edge)).second)

@@ -16,20 +16,21 @@ std::expected<void, velkora_usd_scene::MessageError> resolve_rigid_bodies(
                                           "density-to-mass conversion is deferred");
     if (!graph.rigid_bodies.insert(path))
       return std::unexpected(velkora_usd_scene::MessageError{fmt::format("duplicate rigid body path {}", path)});
-    if (body.filtered_pairs)
-      for (const std::string& target : body.filtered_pairs->targets) graph.add_collision_ignore_link_pair(path, target);
-    if (body.kinematic_enabled == true) graph.kinematic_bodies.insert(path);
-    if (body.articulation) {
-      graph.articulation_roots.insert_or_assign(path, body.articulation->path);
-      if (body.articulation->filtered_pairs)
-        diagnostics.record_unsupported_path(source_path, body.articulation->path,
+    // The record is stored first: the pairs view the targets it keeps.
+    const auto& stored = graph.bodies.insert_or_assign(path, std::move(body)).first->second;
+    if (stored.filtered_pairs)
+      for (const std::string& target : stored.filtered_pairs->targets) graph.add_collision_ignore_link_pair(path, target);
+    if (stored.kinematic_enabled == true) graph.kinematic_bodies.insert(path);
+    if (stored.articulation) {
+      graph.articulation_roots.insert_or_assign(path, stored.articulation->path);
+      if (stored.articulation->filtered_pairs)
+        diagnostics.record_unsupported_path(source_path, stored.articulation->path,
                                             "PhysicsFilteredPairsAPI.filteredPairs",
                                             "filtered pairs on an articulation-root rigid body are only converted for "
                                             "the root link; filtering for descendant articulation links is "
                                             "unsupported");
-      graph.add_articulation(*body.articulation);
+      graph.add_articulation(*stored.articulation);
     }
-    graph.bodies.insert_or_assign(path, std::move(body));
   }
   return {};
 }

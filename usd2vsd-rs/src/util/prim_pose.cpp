@@ -7,7 +7,7 @@ namespace usd2vsd_rs::util {
 using velkora_usd_scene::MessageError;
 
 std::expected<PrimPose, MessageError> world_transform(const velkora_usd_scene::UsdStage& stage,
-                                                      const std::string& prim_path) {
+                                                      std::string_view prim_path) {
   auto matrix = stage.world_transform(prim_path);
   if (!matrix) return std::unexpected(matrix.error());
   auto parts = matrix->decompose();
@@ -22,8 +22,8 @@ std::expected<PrimPose, MessageError> world_transform(const velkora_usd_scene::U
 }
 
 std::expected<PrimPose, MessageError> relative_transform(const velkora_usd_scene::UsdStage& stage,
-                                                         const std::string& prim_path,
-                                                         const std::optional<std::string>& parent_path) {
+                                                         std::string_view prim_path,
+                                                         std::optional<std::string_view> parent_path) {
   auto child = world_transform(stage, prim_path);
   if (!child || !parent_path) return child;
   auto parent = world_transform(stage, *parent_path);
@@ -36,15 +36,15 @@ std::expected<PrimPose, MessageError> relative_transform(const velkora_usd_scene
   return PrimPose{inverse * child->rotation, v + inverse.w() * t + u.cross(t), child->scale};
 }
 
-std::optional<std::string> nearest_rigid_ancestor(std::string_view prim_path,
-                                                  const graph::OrderedSet<std::string>& rigid_bodies) {
-  std::string path(prim_path);
+std::optional<std::string_view> nearest_rigid_ancestor(std::string_view prim_path,
+                                                       const graph::OrderedSet<std::string_view>& rigid_bodies) {
+  std::string_view path = prim_path;
   while (true) {
-    if (rigid_bodies.contains(path)) return path;
+    if (const std::string_view* stored = rigid_bodies.find(path)) return *stored;
     if (path.size() <= 1) return std::nullopt;
     auto cut = path.rfind('/');
-    if (cut == std::string::npos) return std::nullopt;
-    path.resize(cut == 0 ? 1 : cut);
+    if (cut == std::string_view::npos) return std::nullopt;
+    path = path.substr(0, cut == 0 ? 1 : cut);
   }
 }
 

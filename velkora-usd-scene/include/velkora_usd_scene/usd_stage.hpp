@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <expected>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +16,7 @@
 
 #include "usd/stage.hpp"
 #include "velkora_usd_scene/message_error.hpp"
+#include "velkora_usd_scene/own_path_index.hpp"
 #include "velkora_usd_scene/prim_ref.hpp"
 #include "velkora_usd_scene/primvar.hpp"
 #include "velkora_usd_scene/transform/any_xformable.hpp"
@@ -63,10 +63,10 @@ class UsdStage {
   std::expected<std::optional<double>, MessageError> meters_per_unit() const;
 
   /// The prim's local-to-parent matrix; "/" is the identity.
-  std::expected<transform::UsdTransform, MessageError> local_transform(const std::string& prim_path) const;
+  std::expected<transform::UsdTransform, MessageError> local_transform(std::string_view prim_path) const;
   /// local · world(parent), or the local matrix alone for a root prim and a prim that
   /// resets the transform stack. Ancestors are cached on the way.
-  std::expected<transform::UsdTransform, MessageError> world_transform(const std::string& prim_path) const;
+  std::expected<transform::UsdTransform, MessageError> world_transform(std::string_view prim_path) const;
 
   /// An asset attribute's value anchored at the stage's file; none when it has no value.
   std::expected<std::optional<UsdAssetPath>, MessageError> asset_path_attribute(const UsdAttribute& attribute) const;
@@ -80,19 +80,8 @@ class UsdStage {
   std::vector<UsdDiagnostic> diagnostics() const;
 
  private:
-  /// Where a path's text lies and its length: a prim's path shares its text with its
-  /// ancestors' where the stage can, so the start alone does not tell them apart.
-  using OwnPathKey = std::pair<const char*, std::size_t>;
-  static OwnPathKey own_path_key(std::string_view path) { return {path.data(), path.size()}; }
-  struct OwnPathHash {
-    std::size_t operator()(const OwnPathKey& key) const {
-      return std::hash<const char*>{}(key.first) ^ (std::hash<std::size_t>{}(key.second) * 0x9e3779b97f4a7c15ull);
-    }
-  };
-  using OwnPaths = std::unordered_map<OwnPathKey, const usd::Prim*, OwnPathHash>;
-
   UsdStage(std::string path, std::shared_ptr<const usd::Stage> stage, std::vector<const usd::Prim*> prims,
-           OwnPaths own_paths);
+           OwnPathIndex own_paths);
 
   std::string path_;
   std::shared_ptr<const usd::Stage> stage_;
@@ -101,7 +90,7 @@ class UsdStage {
   /// name; a crate's names are not checked), by where their path's text lies and its
   /// length: the schema readers name a prim by the path of `prims()`, and finding it so is
   /// neither a copy nor a hash of a text whose length grows with the prim's depth.
-  OwnPaths own_paths_;
+  OwnPathIndex own_paths_;
   // Filled lazily by the const queries; a stage is never edited after opening, so an entry
   // stays valid for the stage's life.
   // Keyed by prim, not by path text, whose length grows with the prim's depth.

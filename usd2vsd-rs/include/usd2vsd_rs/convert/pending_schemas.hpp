@@ -20,7 +20,8 @@ namespace usd2vsd_rs {
 
 /// A prim with PhysicsRigidBodyAPI and what was read of it.
 struct PendingRigidBody {
-  std::string path;
+  /// The prim's path in the stage, which outlives the conversion.
+  std::string_view path;
   velkora_usd_scene::UsdPhysicsBody body;
 
   bool operator==(const PendingRigidBody&) const = default;

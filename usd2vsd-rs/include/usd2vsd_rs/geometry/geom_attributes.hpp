@@ -18,7 +18,7 @@ namespace usd2vsd_rs::geometry {
 /// collides and authors an approximation; else none. The geom collides when the governing
 /// record's flag is true.
 const velkora_usd_scene::UsdPhysicsCollision* effective_collision(const velkora_usd_scene::UsdGeometry& geometry,
-                                                                  const std::optional<std::string>& ancestor,
+                                                                  std::optional<std::string_view> ancestor,
                                                                   const graph::SceneGraph& graph);
 
 /// The default contact material, with no density when the geom does not collide, and

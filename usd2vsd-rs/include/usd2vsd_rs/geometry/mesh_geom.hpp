@@ -65,7 +65,7 @@ velkora_scene_descriptor::multibody::geom::Geometry mesh_geom(const velkora_usd_
 /// The geoms of a mesh geometry, in order, adding their assets to the graph.
 std::expected<std::vector<velkora_scene_descriptor::multibody::geom::Geometry>, velkora_usd_scene::MessageError>
 convert_mesh(const velkora_usd_scene::UsdStage& stage, const velkora_usd_scene::UsdGeometry& geometry,
-             const velkora_usd_scene::usd_geometry::Mesh& mesh, const std::optional<std::string>& ancestor,
+             const velkora_usd_scene::usd_geometry::Mesh& mesh, std::optional<std::string_view> ancestor,
              graph::SceneGraph& graph);
 
 }  // namespace usd2vsd_rs::geometry

@@ -26,7 +26,7 @@ Eigen::Quaternionf axis_alignment(velkora_usd_scene::UsdGeomAxis axis);
 /// The geom of a primitive with the given shape and half sizes, placed at the relative
 /// pose and turned by `relative rotation · alignment`.
 velkora_scene_descriptor::multibody::geom::Geometry build_primitive_geom(
-    const velkora_usd_scene::UsdGeometry& geometry, const std::optional<std::string>& ancestor,
+    const velkora_usd_scene::UsdGeometry& geometry, std::optional<std::string_view> ancestor,
     const graph::SceneGraph& graph, const util::PrimPose& relative,
     velkora_scene_descriptor::multibody::geom::ShapeType shape, const std::array<float, 3>& half_sizes,
     const Eigen::Quaternionf& alignment);
@@ -34,6 +34,6 @@ velkora_scene_descriptor::multibody::geom::Geometry build_primitive_geom(
 /// The one geom of a non-mesh geometry, relative to `ancestor` (the world without one).
 std::expected<velkora_scene_descriptor::multibody::geom::Geometry, velkora_usd_scene::MessageError> convert_primitive(
     const velkora_usd_scene::UsdStage& stage, const velkora_usd_scene::UsdGeometry& geometry,
-    const std::optional<std::string>& ancestor, const graph::SceneGraph& graph);
+    std::optional<std::string_view> ancestor, const graph::SceneGraph& graph);
 
 }  // namespace usd2vsd_rs::geometry

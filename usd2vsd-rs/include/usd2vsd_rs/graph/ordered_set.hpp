@@ -18,6 +18,12 @@ class OrderedSet {
     return true;
   }
   bool contains(const T& value) const { return members_.contains(value); }
+  /// The stored value equal to `value`; null when there is none.
+  template <class K>
+  const T* find(const K& key) const {
+    auto found = members_.find(key);
+    return found == members_.end() ? nullptr : &*found;
+  }
   const std::vector<T>& items() const { return items_; }
   auto begin() const { return items_.begin(); }
   auto end() const { return items_.end(); }
@@ -38,7 +44,7 @@ class OrderedSet {
 
  private:
   std::vector<T> items_;
-  std::set<T> members_;
+  std::set<T, std::less<>> members_;
 };
 
 }  // namespace usd2vsd_rs::graph

@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "usd2vsd_rs/graph/scene_graph.hpp"
@@ -18,7 +19,7 @@ namespace usd2vsd_rs::joint {
 /// explicit stack, so a chain of any depth needs no more of the thread's stack than one
 /// link; the first pose error ends it.
 std::expected<velkora_scene_descriptor::multibody::link::Link, velkora_usd_scene::MessageError> build_link(
-    const velkora_usd_scene::UsdStage& stage, const graph::SceneGraph& graph, const std::string& body_path);
+    const velkora_usd_scene::UsdStage& stage, const graph::SceneGraph& graph, std::string_view body_path);
 
 /// One body per rigid body that hangs under no other body, in path order. A root with a
 /// joint to the world or a kinematic one is fixed; any other floats on a free joint named

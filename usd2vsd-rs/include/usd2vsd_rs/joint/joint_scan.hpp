@@ -8,7 +8,7 @@
 #include <expected>
 #include <filesystem>
 #include <set>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "usd2vsd_rs/diagnostic/converter_diagnostics.hpp"
@@ -23,13 +23,16 @@ namespace usd2vsd_rs::joint {
 struct CandidateEdge {
   velkora_usd_scene::UsdPhysicsJoint joint;
   graph::JointEdgeKind kind;
+  /// The graph's stored paths of the joint's bodies, "" for the world.
+  std::string_view node0{};
+  std::string_view node1{};
 };
 
 struct JointScan {
   /// In joint path order.
   std::vector<CandidateEdge> candidates;
   /// The bodies that are the body1 of a candidate; the others may root a floating tree.
-  std::set<std::string, std::less<>> incoming;
+  std::set<std::string_view, std::less<>> incoming;
 };
 
 /// Consumes the joints in path order. The first inconsistent joint (a target that is no

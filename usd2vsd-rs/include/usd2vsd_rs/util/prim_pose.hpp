@@ -27,16 +27,17 @@ struct PrimPose {
 /// The prim's world pose in single precision, its rotation normalised there. A matrix that
 /// does not decompose is "failed to decompose world transform for {}: {}" with the reason.
 std::expected<PrimPose, velkora_usd_scene::MessageError> world_transform(const velkora_usd_scene::UsdStage& stage,
-                                                                        const std::string& prim_path);
+                                                                        std::string_view prim_path);
 
 /// The prim's pose in the unscaled frame of `parent_path` (its world pose without one); the
 /// scale is the prim's world scale.
 std::expected<PrimPose, velkora_usd_scene::MessageError> relative_transform(
-    const velkora_usd_scene::UsdStage& stage, const std::string& prim_path,
-    const std::optional<std::string>& parent_path);
+    const velkora_usd_scene::UsdStage& stage, std::string_view prim_path,
+    std::optional<std::string_view> parent_path);
 
-/// The path itself or its nearest ancestor that is a rigid body; none up to "/".
-std::optional<std::string> nearest_rigid_ancestor(std::string_view prim_path,
-                                                  const graph::OrderedSet<std::string>& rigid_bodies);
+/// The stored path of the prim itself or of its nearest ancestor that is a rigid body; none
+/// up to "/".
+std::optional<std::string_view> nearest_rigid_ancestor(std::string_view prim_path,
+                                                       const graph::OrderedSet<std::string_view>& rigid_bodies);
 
 }  // namespace usd2vsd_rs::util
