@@ -104,7 +104,7 @@ PySceneData PySceneData::make(const model::PySceneModel& model, std::span<const 
   data.num_dof_vel = scene.num_dof_vel;
   data.num_actuators = actuators.actuators.size();
   data.model_uid = model.uid();
-  data.joints = std::make_shared<const std::vector<JointBlock>>(joint_blocks(model.model()));
+  data.joints = model.joint_blocks();
   return data;
 }
 

@@ -15,7 +15,8 @@ namespace tarvensim_python::model {
 PySceneModel::PySceneModel(tarvensim_core::model::Model model)
     : model_(std::move(model)),
       uid_(model_.store().get<tarvensim_core::model::ModelUid>().value),
-      inertia_memory_(InertiaMemory::of(model_)) {}
+      inertia_memory_(InertiaMemory::of(model_)),
+      joint_blocks_(std::make_shared<const std::vector<data::JointBlock>>(data::joint_blocks(model_))) {}
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include <pybind11/pybind11.h>
 
 #include "binding_kit/fork_marks.hpp"
+#include "data/joint_blocks.hpp"
 #include "model/inertia_memory.hpp"
 #include "tarvensim_core/model/model.hpp"
 
@@ -38,6 +39,10 @@ public:
   std::uint64_t uid() const { return uid_; }
   /// The sizes a step's memory check reads, derived once from the articulations.
   const InertiaMemory& inertia_memory() const { return inertia_memory_; }
+  /// Where each joint's coordinates lie and its label, made once with the model and
+  /// shared by every scene data made from it (a chain's labels are as long as its
+  /// names, so building them per data would cost the names' whole length each time).
+  const std::shared_ptr<const std::vector<data::JointBlock>>& joint_blocks() const { return joint_blocks_; }
 
   /// The `Link` handles, entry i for link i (filled by `new_py_object`).
   const std::vector<pybind11::object>& links() const { return links_; }
@@ -76,6 +81,7 @@ private:
   std::unique_ptr<UnlockedUses> unlocked_uses_ = std::make_unique<UnlockedUses>();
   std::uint64_t uid_;
   InertiaMemory inertia_memory_;
+  std::shared_ptr<const std::vector<data::JointBlock>> joint_blocks_;
   std::vector<pybind11::object> links_;
   pybind11::object low_;
   // A map, so the lists handed out stay in place while other kinds are added.
