@@ -10,6 +10,7 @@
 #include <Eigen/Core>
 #include <fmt/core.h>
 
+#include "algorithm/double_quad.hpp"
 #include "algorithm/link_tree.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/wide_vectors.hpp"
@@ -115,7 +116,7 @@ struct WalkAxis {
 };
 
 /// Four doubles: one AVX2 register, or two SSE2 ones in the baseline kernel.
-using Packet = double __attribute__((vector_size(32)));
+using Packet = algorithm::DoubleQuad;
 constexpr std::uint64_t kLanes = 4;
 
 /// column[k] = Σ_e f[e]·s[e·stride + k] (e = 0 … 5 in turn, the sum from +0) for k < count:
@@ -156,15 +157,10 @@ void run_column_baseline(double* column, const double* s, std::uint64_t stride, 
 /// above it, each four values down, transposed in registers, so that both the reads and the
 /// writes are four values down a column.
 [[gnu::always_inline]] inline void mirror_tile(double* m, std::uint64_t n, std::uint64_t r0, std::uint64_t c0) {
-  using Order = std::int64_t __attribute__((vector_size(32)));
   Packet a[4];
   for (std::uint64_t k = 0; k < 4; ++k) std::memcpy(&a[k], m + (r0 + k) * n + c0, sizeof a[k]);
-  const Packet t0 = __builtin_shuffle(a[0], a[1], Order{0, 4, 2, 6});
-  const Packet t1 = __builtin_shuffle(a[0], a[1], Order{1, 5, 3, 7});
-  const Packet t2 = __builtin_shuffle(a[2], a[3], Order{0, 4, 2, 6});
-  const Packet t3 = __builtin_shuffle(a[2], a[3], Order{1, 5, 3, 7});
-  const Packet out[4] = {__builtin_shuffle(t0, t2, Order{0, 1, 4, 5}), __builtin_shuffle(t1, t3, Order{0, 1, 4, 5}),
-                         __builtin_shuffle(t0, t2, Order{2, 3, 6, 7}), __builtin_shuffle(t1, t3, Order{2, 3, 6, 7})};
+  Packet out[4];
+  algorithm::transpose_quads(a, out);
   for (std::uint64_t k = 0; k < 4; ++k) std::memcpy(m + (c0 + k) * n + r0, &out[k], sizeof out[k]);
 }
 

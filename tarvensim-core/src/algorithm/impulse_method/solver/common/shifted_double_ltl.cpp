@@ -8,6 +8,7 @@
 
 #include "algebra_sparse/factorization/elimination_tree.hpp"
 #include "algebra_sparse/factorization/pivot_floor.hpp"
+#include "algorithm/double_quad.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/tree_ltl_in_double.hpp"
 #include "tarven_utils/fault.hpp"
 
@@ -109,22 +110,14 @@ double dot(const double* x, const double* y, std::uint64_t count) {
 /// tile is then one short run, and each column's part a run down it.
 constexpr std::uint64_t kCopyTile = 8;
 
-/// Four doubles.
-using Quad = double __attribute__((vector_size(32)));
-
 /// to[(r0 + j)·n + c0 + k] = from[(c0 + k)·n + r0 + j] for j, k < 4: a 4 × 4 tile of the
 /// column-major `from` into the row-major `to`, four values down each of its columns
 /// transposed in registers.
 void transpose_tile(const double* from, double* to, std::uint64_t n, std::uint64_t r0, std::uint64_t c0) {
-  using Order = std::int64_t __attribute__((vector_size(32)));
-  Quad a[4];
+  algorithm::DoubleQuad a[4];
   for (std::uint64_t k = 0; k < 4; ++k) std::memcpy(&a[k], from + (c0 + k) * n + r0, sizeof a[k]);
-  const Quad t0 = __builtin_shuffle(a[0], a[1], Order{0, 4, 2, 6});
-  const Quad t1 = __builtin_shuffle(a[0], a[1], Order{1, 5, 3, 7});
-  const Quad t2 = __builtin_shuffle(a[2], a[3], Order{0, 4, 2, 6});
-  const Quad t3 = __builtin_shuffle(a[2], a[3], Order{1, 5, 3, 7});
-  const Quad out[4] = {__builtin_shuffle(t0, t2, Order{0, 1, 4, 5}), __builtin_shuffle(t1, t3, Order{0, 1, 4, 5}),
-                       __builtin_shuffle(t0, t2, Order{2, 3, 6, 7}), __builtin_shuffle(t1, t3, Order{2, 3, 6, 7})};
+  algorithm::DoubleQuad out[4];
+  algorithm::transpose_quads(a, out);
   for (std::uint64_t j = 0; j < 4; ++j) std::memcpy(to + (r0 + j) * n + c0, &out[j], sizeof out[j]);
 }
 
