@@ -4,8 +4,12 @@
 #include "../src/mesh/child_process.hpp"
 #include "../src/mesh/collada_scene.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
@@ -67,6 +71,54 @@ TEST(ChildProcess, MemoryBeyondTheLimitEndsTheChild) {
   ASSERT_FALSE(reply);
   // AddressSanitizer's allocator ends the process itself on an allocation it cannot serve.
   EXPECT_TRUE(reply.error() == "ran out of its 256 MiB of memory" || reply.error() == "ended with status 1") << reply.error();
+}
+
+// A child wanting less memory than its parent's hard limit, and one wanting more.
+constexpr ChildLimits kSmall{.cpu = 10s, .wall = 60s, .memory_bytes = std::size_t{32} << 20};
+constexpr ChildLimits kLarge{.cpu = 10s, .wall = 60s, .memory_bytes = std::size_t{1} << 40};
+
+std::string data_limits() {
+  rlimit found{};
+  getrlimit(RLIMIT_DATA, &found);
+  return fmt::format("{} {}", found.rlim_cur, found.rlim_max);
+}
+
+TEST(ChildProcess, UnderALowerHardLimitTheChildStillGetsItsOwnSoftLimit) {
+  // A parent whose hard memory limit is finite (a container's, a shared machine's): the
+  // parent here is a child of this test, whose hard limit is lowered to the soft limit it
+  // was given, so this process's limits stay as they are. A child that wants less gets
+  // its own soft limit below that hard one, a child that wants more the hard one; both
+  // keep the hard limit found, and memory past the soft one ends the child.
+  const auto reply = run_in_child(kLimits, []() -> std::string {
+    rlimit found{};
+    getrlimit(RLIMIT_DATA, &found);
+    const rlimit lowered{found.rlim_cur, found.rlim_cur};
+    if (setrlimit(RLIMIT_DATA, &lowered) != 0) throw std::runtime_error("cannot lower the hard limit");
+    const auto small = run_in_child(kSmall, data_limits);
+    const auto large = run_in_child(kLarge, data_limits);
+    const auto grown = run_in_child(kSmall, []() -> std::string {
+      std::vector<std::vector<char>> blocks;
+      for (;;) blocks.emplace_back(std::size_t{8} << 20, 'x');
+    });
+    return fmt::format("{}\n{}\n{}\n{}", lowered.rlim_max, small.value_or(small.error()),
+                       large.value_or(large.error()), grown ? "grew without end" : grown.error());
+  });
+  ASSERT_TRUE(reply) << reply.error();
+  std::printf("hard limit, small child's soft and hard, large child's, growing child's end:\n%s\n", reply->c_str());
+  unsigned long long hard = 0, small_soft = 0, small_hard = 0, large_soft = 0, large_hard = 0;
+  char grown[64] = {};
+  ASSERT_EQ(std::sscanf(reply->c_str(), "%llu %llu %llu %llu %llu %63[^\n]", &hard, &small_soft, &small_hard,
+                        &large_soft, &large_hard, grown),
+            6)
+      << *reply;
+  EXPECT_LT(small_soft, hard);
+  EXPECT_GE(small_soft, kSmall.memory_bytes);
+  EXPECT_EQ(small_hard, hard);
+  EXPECT_EQ(large_soft, hard);
+  EXPECT_EQ(large_hard, hard);
+  // AddressSanitizer's allocator ends the process itself on an allocation it cannot serve.
+  EXPECT_TRUE(std::string(grown) == "ran out of its 32 MiB of memory" || std::string(grown) == "ended with status 1")
+      << grown;
 }
 
 TEST(ColladaScene, BytesGiveTheSceneBack) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -121,26 +122,50 @@ TEST(DeepTree, ReadersTakeTheNestingLimitOnASmallStack) {
   });
 }
 
+/// The levels a refusal for want of stack names: n of "nesting of {n} levels exceeds the
+/// stack left to read it…"; 0 when the text is another.
+std::size_t levels_named(const std::string& text) {
+  std::size_t levels = 0;
+  int taken = 0;
+  const int read = std::sscanf(text.c_str(), "nesting of %zu levels exceeds the stack left to read it%n", &levels, &taken);
+  return read == 1 && taken > 0 ? levels : 0;
+}
+
 TEST(DeepTree, AReadOutrunningItsStackIsRefusedWithTheNestingError) {
   // Read straight from a reader, without the stack sized for its depth: 10,000 links want
   // over 10 MiB of a 256 KiB stack. Each level checks the stack left, so the read gives up
-  // with the nesting error before the end of the stack, and before the end of the input.
+  // with the nesting error before the end of the stack, and before the end of the input,
+  // naming the level it reached rather than the count limit it is far short of.
   on_small_stack([] {
     const std::string text = json_chain(10'000);
     serde::JsonReader de(text);
     const auto from_json = serde::read_json<World>(de);
     ASSERT_FALSE(from_json.has_value());
-    EXPECT_EQ(from_json.error().text, "nesting deeper than 100000 levels");
-    std::printf("JSON refused at column %zu of %zu\n", from_json.error().column, text.size());
-    EXPECT_LT(from_json.error().column, text.size() / 2);
+    const std::size_t json_levels = levels_named(from_json.error().text);
+    ASSERT_GT(json_levels, 5u) << from_json.error().text;
+    EXPECT_EQ(from_json.error().text,
+              "nesting of " + std::to_string(json_levels) + " levels exceeds the stack left to read it");
+    // The level named is the bracket the reader stood on.
+    const std::size_t column = from_json.error().column;
+    EXPECT_EQ(serde::json_nesting(std::string_view(text).substr(0, column)), json_levels);
+    std::printf("JSON refused at level %zu, column %zu of %zu\n", json_levels, column, text.size());
+    EXPECT_LT(column, text.size() / 2);
 
     const Bytes bytes = msgpack_chain(10'000);
     serde::MsgpackReader rd(bytes);
     const auto from_msgpack = serde::read_msgpack<World>(rd);
     ASSERT_FALSE(from_msgpack.has_value());
-    EXPECT_TRUE(from_msgpack.error().text.starts_with("nesting deeper than 100000 levels at byte "))
-        << from_msgpack.error().text;
+    const std::size_t msgpack_levels = levels_named(from_msgpack.error().text);
+    ASSERT_GT(msgpack_levels, 5u) << from_msgpack.error().text;
+    // Link k's record (level 2k + 3) starts at byte 26 + 11 (k - 1), its children's array
+    // (level 2k + 4) 10 bytes later.
+    const std::size_t link = (msgpack_levels - 3) / 2;
+    const std::size_t marker = 26 + 11 * (link - 1) + (msgpack_levels % 2 == 0 ? 10 : 0);
+    EXPECT_EQ(from_msgpack.error().text, "nesting of " + std::to_string(msgpack_levels) +
+                                             " levels exceeds the stack left to read it at byte " +
+                                             std::to_string(marker));
     std::printf("MessagePack: %s of %zu bytes\n", from_msgpack.error().text.c_str(), bytes.size());
+    EXPECT_LT(marker, bytes.size() / 2);
   });
 }
 

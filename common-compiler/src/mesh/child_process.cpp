@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -52,6 +53,17 @@ void write_all(int fd, std::string_view bytes) {
   }
 }
 
+// Sets `resource` to at most `soft` and `hard`, within the hard limit this process
+// inherited: an unprivileged process may lower a hard limit but never raise it, so a
+// wanted figure above the one found is capped at it (the child then runs within the
+// inherited limit, never without one of its own).
+bool lower_limit(int resource, rlim_t soft, rlim_t hard) {
+  rlimit found{};
+  if (::getrlimit(resource, &found) != 0) return false;
+  const rlimit lowered{std::min(soft, found.rlim_max), std::min(hard, found.rlim_max)};
+  return ::setrlimit(resource, &lowered) == 0;
+}
+
 }  // namespace
 }  // namespace common_compiler::mesh
 
@@ -75,17 +87,18 @@ void restore_default_fault_handling() {
     ::dup2(null, STDERR_FILENO);
   }
   restore_default_fault_handling();
-  const rlimit no_core{0, 0};
-  ::setrlimit(RLIMIT_CORE, &no_core);
   // Past the soft limit the kernel sends SIGXCPU, past the hard one SIGKILL.
   const auto cpu = static_cast<rlim_t>(limits.cpu.count());
-  const rlimit cpu_limit{cpu, cpu + 1};
-  ::setrlimit(RLIMIT_CPU, &cpu_limit);
   std::string reply;
   try {
-    const rlimit data_limit{data_bytes() + limits.memory_bytes, RLIM_INFINITY};
-    ::setrlimit(RLIMIT_DATA, &data_limit);
-    reply = kResult + work();
+    // Only the soft memory limit is lowered: the hard one stays as found, which a child
+    // could not raise to infinity under an inherited finite one.
+    if (!lower_limit(RLIMIT_CORE, 0, 0) || !lower_limit(RLIMIT_CPU, cpu, cpu + 1) ||
+        !lower_limit(RLIMIT_DATA, data_bytes() + limits.memory_bytes, RLIM_INFINITY)) {
+      reply = kFailure + fmt::format("cannot limit its resources: {}", std::strerror(errno));
+    } else {
+      reply = kResult + work();
+    }
   } catch (const std::bad_alloc&) {
     ::_exit(kOutOfMemory);
   } catch (const std::exception& error) {

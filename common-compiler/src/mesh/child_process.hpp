@@ -27,6 +27,9 @@ struct ChildLimits {
 /// produced no result: "crashed (signal {n})", "used more than {s} s of processor time",
 /// "did not finish within {s} s", "ran out of its {m} MiB of memory", "failed: {what}" for
 /// an exception leaving `work`, "ended with status {n}", or "could not be started: {why}".
+/// The child's limits are lowered within the hard limits this process has ("failed:
+/// cannot limit its resources: {why}" when the system refuses, `work` not run); where
+/// a hard limit is below the one wanted, the child runs within it.
 std::expected<std::string, std::string> run_in_child(const ChildLimits& limits, const std::function<std::string()>& work);
 
 }  // namespace common_compiler::mesh

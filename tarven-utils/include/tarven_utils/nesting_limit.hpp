@@ -17,4 +17,9 @@ inline constexpr std::size_t kMaxNestingDepth = 100'000;
 /// "nesting deeper than 100000 levels": the message of a reader that met one level more.
 std::string nesting_too_deep_message();
 
+/// "nesting of {levels} levels exceeds the stack left to read it": the message of a reader
+/// that recurses once per level and met a level its thread's stack has no room for, short
+/// of the count limit.
+std::string nesting_outruns_stack_message(std::size_t levels);
+
 }  // namespace tarven_utils

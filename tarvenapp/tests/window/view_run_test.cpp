@@ -22,6 +22,7 @@
 #include "app_framework/ui/node.hpp"
 #include "app_framework/window/window.hpp"
 #include "app_framework_testing/golden.hpp"
+#include "support/machine_text.hpp"
 #include "support/sim_models.hpp"
 #include "support/sim_state.hpp"
 #include "support/taa_off.hpp"
@@ -57,7 +58,10 @@ std::filesystem::path output(const std::string& name) {
   return folder / name;
 }
 
-/// The command line: the humanoid playing for 120 frames of 1/60 s.
+/// The checkout's folder as the Log panel's records name it, with its trailing slash.
+std::string checkout_prefix() { return (repository() / "").lexically_normal().string(); }
+
+/// The command line: the humanoid playing for 120 frames of 1/60 s.
 ViewArgs humanoid_args(std::optional<std::filesystem::path> screenshot) {
   ViewArgs args;
   args.model = (repository() / "examples" / "humanoid.xml").string();
@@ -142,6 +146,16 @@ public:
     // The cameras come with the scene's spawn: taken off in every frame, TAA draws none.
     app.add_systems(af::app::Update, af::app::system("take_temporal_anti_aliasing_off", [](af::ecs::World& world) {
                       tarvenapp_test::take_temporal_anti_aliasing_off(world);
+                    }));
+    // The picture holds on any machine: the HUD shows a step cost of 0.1 ms, whatever
+    // the steps took, and the Log panel names the model as the command line would from
+    // the checkout, "examples/humanoid.xml".
+    app.add_systems(update::PostMultibodyUpdate,
+                    af::app::system("pin_step_cost", [](af::ecs::World& world) {
+                      tarvenapp_test::pin_step_cost(world, 1e-4F);
+                    }).before("tarvenapp::hud::update_hud"));
+    app.add_systems(af::app::Update, af::app::system("log_paths_from_the_checkout", [](af::ecs::World& world) {
+                      tarvenapp_test::replace_in_log_panel(world, checkout_prefix(), "");
                     }));
   }
 

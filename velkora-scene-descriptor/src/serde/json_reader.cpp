@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include <tarven_utils/utf8.hpp>
 
@@ -576,7 +577,12 @@ ReadResult<void> JsonReader::ignore_value() {
 // ---- structure -------------------------------------------------------------------
 
 ReadResult<void> JsonReader::enter_nested() {
-  if (--depth_left_ == 0 || !stack_allows_level()) return std::unexpected(error(JsonSyntax::NestingTooDeep));
+  if (--depth_left_ == 0) return std::unexpected(error(JsonSyntax::NestingTooDeep));
+  if (!stack_allows_level()) {
+    ReadError refused = error(JsonSyntax::NestingTooDeep);
+    refused.text = tarven_utils::nesting_outruns_stack_message(tarven_utils::kMaxNestingDepth + 1 - depth_left_);
+    return std::unexpected(std::move(refused));
+  }
   return {};
 }
 

@@ -162,9 +162,14 @@ ReadResult<MsgpackNumber> MsgpackReader::read_number(std::uint8_t m) {
 }
 
 ReadResult<void> MsgpackReader::enter() {
-  if (--depth_left_ == 0 || !stack_allows_level()) {
+  if (--depth_left_ == 0) {
     return std::unexpected(
         ReadError{fmt::format("{} at byte {}", tarven_utils::nesting_too_deep_message(), marker_offset_)});
+  }
+  if (!stack_allows_level()) {
+    const std::size_t levels = tarven_utils::kMaxNestingDepth + 1 - depth_left_;
+    return std::unexpected(
+        ReadError{fmt::format("{} at byte {}", tarven_utils::nesting_outruns_stack_message(levels), marker_offset_)});
   }
   return {};
 }

@@ -104,7 +104,8 @@ public:
   ReadResult<void> ignore_value();
 
   // ---- structure --------------------------------------------------------------
-  /// Takes one nesting level for the looked-at bracket ("nesting deeper than {N} levels").
+  /// Takes one nesting level for the looked-at bracket ("nesting deeper than {N} levels";
+  /// "nesting of {n} levels exceeds the stack left to read it" when the stack runs short).
   ReadResult<void> enter_nested();
   void leave_nested() { ++depth_left_; }
   /// Inside an array: whether another element follows (handles the commas).

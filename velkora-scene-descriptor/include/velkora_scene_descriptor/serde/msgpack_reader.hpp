@@ -83,7 +83,8 @@ public:
   ReadResult<MsgpackNumber> read_number(std::uint8_t marker);
 
   /// Takes one nesting level for the value of the marker last taken ("nesting deeper
-  /// than {N} levels at byte {offset}").
+  /// than {N} levels at byte {offset}"; "nesting of {n} levels exceeds the stack left to
+  /// read it at byte {offset}" when the stack runs short).
   ReadResult<void> enter();
   /// Gives the level back.
   void leave() { ++depth_left_; }

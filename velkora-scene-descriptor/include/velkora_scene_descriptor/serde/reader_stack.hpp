@@ -25,7 +25,8 @@ std::size_t stack_for_depth(std::size_t depth);
 
 /// Whether the stack left lets a read enter one more level: 64 KiB, room for the leaf
 /// values' and errors' work under any level. The readers refuse a level with the nesting
-/// error otherwise.
+/// error otherwise, naming the levels reached ("nesting of {n} levels exceeds the stack
+/// left to read it").
 bool stack_allows_level();
 
 /// Runs `read` of a value `depth` levels deep with `stack_for_depth(depth)` of stack: on
