@@ -17,6 +17,7 @@ import pytest
 
 import tarvensim
 from conftest import PENDULUM_AND_STONE, REPO_ROOT
+from sanitizers import sanitizer_runtime
 
 WORLDS = 64
 STEPS = 1000
@@ -195,17 +196,6 @@ if pid == 0:
 _, status = os.waitpid(pid, 0)
 print(os.waitstatus_to_exitcode(status), step_a_batch())
 """
-
-
-def sanitizer_runtime() -> str | None:
-    """The sanitizer runtime loaded into this interpreter (scripts/test-sanitize and
-    scripts/test-sanitize-thread preload one), or None."""
-    with open("/proc/self/maps") as maps:
-        for line in maps:
-            for runtime in ("libasan", "libtsan"):
-                if runtime in line:
-                    return runtime
-    return None
 
 
 def test_a_pool_whose_threads_cannot_start_raises_and_the_process_goes_on(run_python):

@@ -16,6 +16,7 @@ import pytest
 import tarvensim
 import render_support
 from conftest import PENDULUM_AND_STONE, needs_rendering
+from sanitizers import sanitizer_runtime
 from test_coacd_decompose import CUBE_OBJ
 
 CHILD_LIMIT = 10.0
@@ -117,6 +118,10 @@ def test_a_child_forked_during_another_threads_step_n_reads_steps_and_sets_optio
 
 
 def test_a_child_of_a_parent_that_only_ran_a_decomposition_steps_a_batch(run_python, tmp_path):
+    if sanitizer_runtime() == "libtsan":
+        pytest.skip("GCC 12's libtsan keeps the parent's live threads (here oneTBB's workers, which "
+                    "no fork handler of ours stops) in the child's thread registry: a thread the child "
+                    "starts on a stack of theirs ends it with \"dup thread with used id\"")
     # A cube without its last two faces is not closed: the decomposition first rebuilds
     # it as a closed surface, on oneTBB's workers.
     cube = tmp_path / "open_cube.obj"
