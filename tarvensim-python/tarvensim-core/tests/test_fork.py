@@ -20,14 +20,17 @@ from conftest import PENDULUM_AND_STONE, REPO_ROOT
 from sanitizers import sanitizer_runtime
 
 WORLDS = 64
-STEPS = 1000
+# Under a sanitizer a step takes some 25 times as long (1,000 steps of the 64 humanoids:
+# 2.2 s in the release build, 60.5 s with AddressSanitizer, at load 50): four children at
+# once would not end within TIMEOUT, so there they take a tenth of the steps.
+STEPS = 100 if sanitizer_runtime() else 1000
 CHILDREN = 4
 TIMEOUT = 60.0
 
 
 def stepped_state() -> bytes:
     """dof_pos and dof_vel bytes of 64 example humanoids, each started at speeds of
-    its own, after 1,000 steps."""
+    its own, after STEPS steps."""
     model = tarvensim._load_model_from_mjcf_urdf_file(str(REPO_ROOT / "examples" / "humanoid.xml"))
     data = tarvensim.SceneData(model, [WORLDS])
     data.set_dof_vel(np.linspace(-1, 1, WORLDS * model.num_dof_vel, dtype=np.float32).reshape(WORLDS, -1))
