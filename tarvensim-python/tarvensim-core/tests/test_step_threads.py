@@ -13,6 +13,7 @@ import tarvensim
 from hang_limit import hang_limit
 from humanoid_batches import model, started_batch, state_of  # noqa: F401  (model: a fixture)
 from other_thread import repeated_on_another_thread
+from sanitizers import sanitizer_runtime
 
 IN_USE_BY_STEP = "scene data is in use by a step on another thread"
 IN_USE_BY_FK = "scene data is in use by forward_kinematic on another thread"
@@ -104,6 +105,10 @@ def test_two_threads_stepping_two_batches_at_once_match_each_alone(model):
 
 
 STEPPED_BY_THIS_THREAD = "scene data is being stepped by this thread (from a signal handler)"
+# The lengths of the step_n calls a signal is sent into. Under ThreadSanitizer a step
+# takes some forty times as long, so a tenth of the steps still gives the signal many
+# rounds to land between.
+SIGNALLED_RUNS = [n // 10 if sanitizer_runtime() == "libtsan" else n for n in (1500, 1500, 3000, 6000)]
 
 
 def test_a_signal_handler_between_rounds_reads_the_data_and_may_not_write_it(model, capsys):
@@ -157,7 +162,7 @@ def test_a_signal_handler_between_rounds_reads_the_data_and_may_not_write_it(mod
             signal.signal(signal.SIGUSR1, saved)
         return data, seen
 
-    for n in (1500, 1500, 3000, 6000):
+    for n in SIGNALLED_RUNS:
         data, seen = stepped_with_a_signal(n)
         if seen == ["read"] + refused:
             break
