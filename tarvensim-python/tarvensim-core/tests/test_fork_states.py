@@ -1,7 +1,7 @@
 """What a forked child inherits that it cannot use: the in-use marks of calls running on
 the parent's other threads, a oneTBB that another part of the module started, a launched
 render app whose service thread stays in the parent. Each child must step a batch and
-end within 10 s, or it is killed and the test fails."""
+end within 10 s (60 s under a sanitizer), or it is killed and the test fails."""
 
 import os
 import pickle
@@ -19,7 +19,9 @@ from conftest import PENDULUM_AND_STONE, needs_rendering
 from sanitizers import sanitizer_runtime
 from test_coacd_decompose import CUBE_OBJ
 
-CHILD_LIMIT = 10.0
+# A hang limit. Under a sanitizer a child that steps and ends takes 4 to 6 s of its 10
+# (AddressSanitizer, at load 35) and more on a busier machine, so there it has 60.
+CHILD_LIMIT = 60.0 if sanitizer_runtime() else 10.0
 
 # Waits for a child for at most CHILD_LIMIT seconds; prints how it ended.
 WAIT_FOR_CHILD = f"""
