@@ -20,9 +20,11 @@ from conftest import PENDULUM_AND_STONE, REPO_ROOT
 from sanitizers import sanitizer_runtime
 
 WORLDS = 64
-# Under ThreadSanitizer a step takes some forty times as long: a tenth of the steps
-# keeps a fresh interpreter's worker (spawn, forkserver) within the timeout.
-STEPS = 100 if sanitizer_runtime() == "libtsan" else 1000
+# Under a sanitizer a step takes some 25 (AddressSanitizer) to 40 (ThreadSanitizer) times as
+# long (1,000 steps of the 64 humanoids: 2.2 s in the release build, 60.5 s with
+# AddressSanitizer, at load 50): four children at once would not end within TIMEOUT, so
+# there they take a tenth of the steps.
+STEPS = 100 if sanitizer_runtime() else 1000
 CHILDREN = 4
 TIMEOUT = 60.0
 

@@ -1,7 +1,7 @@
 """What a forked child inherits that it cannot use: the in-use marks of calls running on
 the parent's other threads, a oneTBB that another part of the module started, a launched
 render app whose service thread stays in the parent. Each child must step a batch and
-end within 10 s, or it is killed and the test fails."""
+end within 10 s (60 s under a sanitizer), or it is killed and the test fails."""
 
 import os
 import pickle
@@ -19,7 +19,20 @@ from conftest import PENDULUM_AND_STONE, needs_rendering
 from sanitizers import sanitizer_runtime
 from test_coacd_decompose import CUBE_OBJ
 
-CHILD_LIMIT = 10.0
+# A hang limit. Under a sanitizer a child that steps and ends takes 4 to 6 s of its 10
+# (AddressSanitizer, at load 35) and more on a busier machine, so there it has 60.
+CHILD_LIMIT = 60.0 if sanitizer_runtime() else 10.0
+
+
+def skip_beside_allocating_threads():
+    """GCC 12's libasan takes no lock of its allocator around fork(), as glibc's malloc
+    does: a child forked while another thread allocates may find an allocator lock held
+    by a thread it does not have, and waits for it forever (seen: the render app's child,
+    its one thread waiting on a futex inside the sanitizer's heap)."""
+    if sanitizer_runtime() == "libasan":
+        pytest.skip("GCC 12's libasan does not lock its allocator around fork(): a child forked while another "
+                    "thread allocates can wait forever for a lock that thread held")
+
 
 # Waits for a child for at most CHILD_LIMIT seconds; prints how it ended.
 WAIT_FOR_CHILD = f"""
@@ -83,6 +96,7 @@ def forked_report(action) -> object:
 
 
 def test_a_child_forked_during_another_threads_step_n_reads_steps_and_sets_options(pendulum):
+    skip_beside_allocating_threads()
     model = pendulum
     data = tarvensim.SceneData(model, [64])
     stop = threading.Event()
@@ -142,6 +156,7 @@ print(wait_for_child(pid))
 
 @needs_rendering
 def test_a_child_inheriting_a_launched_render_app_steps_and_exits(run_python, tmp_path):
+    skip_beside_allocating_threads()
     runtime = tmp_path / "runtime"
     runtime.mkdir(mode=0o700)
     process = run_python(WAIT_FOR_CHILD + STEP_IN_CHILD + f"""
@@ -170,6 +185,7 @@ print("parent closed its app", app.is_closed)
 
 
 def test_a_child_forked_during_another_threads_plan_changes_the_planner():
+    skip_beside_allocating_threads()
     # The plan holds the planner (shared) and reads its world without the lock; the
     # child, which has no such thread, may change the planner and plan itself.
     from tarvensim import planner as p

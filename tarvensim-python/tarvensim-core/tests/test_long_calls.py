@@ -13,6 +13,7 @@ import pytest
 import tarvensim
 from arm7_reference import ARM7
 from conftest import needs_rendering
+from sanitizers import sanitizer_runtime
 from tarvensim.ik import DlsSolver, IkChain
 
 # What every child shares: a second thread that counts while the call runs, and the
@@ -170,11 +171,18 @@ render_probe.release_stuck_services()
 """
 
 
+# The spheres of the loaders' model: a load of about a second. Under a sanitizer a load
+# takes six to nine times as long (100,000 spheres: 86 s to read, 68 s to load with
+# AddressSanitizer, 15 s and 7.6 s without, at load 45), past the child's timeout: there a
+# tenth of them, whose load still outlasts the 20 ms before the signal many times over.
+SPHERES = 10_000 if sanitizer_runtime() else 100_000
+
+
 def loader_case(call):
     return f"""
 from tarvensim import vsd
-# One body with 100,000 spheres: a load of about a second.
-GEOMS = "".join(f'<geom type="sphere" pos="{{i * 0.01}} 0 0" size="0.01"/>' for i in range(100_000))
+# One body with {SPHERES} spheres.
+GEOMS = "".join(f'<geom type="sphere" pos="{{i * 0.01}} 0 0" size="0.01"/>' for i in range({SPHERES}))
 TEXT = f"<mujoco><worldbody><body><freejoint/>{{GEOMS}}</body></worldbody></mujoco>"
 PATH = os.path.join(TMP, "many_geoms.xml")
 with open(PATH, "w") as file:

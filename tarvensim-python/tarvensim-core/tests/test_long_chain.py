@@ -14,6 +14,7 @@ import numpy as np
 import pytest
 
 import tarvensim
+from sanitizers import sanitizer_runtime
 
 DT = 0.001
 MASS = 0.01  # 10 g a link
@@ -150,6 +151,9 @@ def test_a_tree_whose_inertia_cannot_fit_in_memory_is_refused_before_the_step(ru
     """20000 hinged links need a dense 20000 × 20000 inertia (1.5 GiB in floats) and its
     double-precision factorisation: more than a process limited to 3 GiB may hold, so the
     step refuses at once, naming the tree, instead of failing an allocation midway."""
+    if runtime := sanitizer_runtime():
+        pytest.skip(f"{runtime} reserves its shadow memory (terabytes of address space) when the "
+                    "process starts, past the address-space limit this test sets")
     path = tmp_path / "rope.xml"
     path.write_text(rope_mjcf(20000, 0.0, False))
     done = run_python(f"""

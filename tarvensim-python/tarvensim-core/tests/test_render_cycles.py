@@ -13,6 +13,7 @@ import pytest
 import tarvensim
 from tarvensim import render
 from front_camera_box import ONE_BOX
+from sanitizers import sanitizer_runtime
 
 pytestmark = pytest.mark.usefixtures("no_validation_messages", "render_environment")
 
@@ -86,7 +87,11 @@ def test_cycles_keep_the_driver_loaded_and_map_its_code_heap_once():
         app.launch(model)
         kept = pages_resident_after_free()
         app.close()
-        assert (cycle, kept) == (cycle, WHOLE_PAGES), "the software rasteriser's freed blocks are not kept"
+        # A sanitizer's runtime replaces malloc with an allocator of its own, which maps and
+        # unmaps a large block whatever glibc's heap is tuned to: the tuning is seen only
+        # where glibc's malloc serves the process.
+        if not sanitizer_runtime():
+            assert (cycle, kept) == (cycle, WHOLE_PAGES), "the software rasteriser's freed blocks are not kept"
         assert driver_loaded(), f"the driver was unloaded with its last instance (cycle {cycle})"
         executable.append(anonymous_executable_bytes())
     print("anonymous executable bytes after each close:", executable)

@@ -105,10 +105,10 @@ def test_two_threads_stepping_two_batches_at_once_match_each_alone(model):
 
 
 STEPPED_BY_THIS_THREAD = "scene data is being stepped by this thread (from a signal handler)"
-# The lengths of the step_n calls a signal is sent into. Under ThreadSanitizer a step
-# takes some forty times as long, so a tenth of the steps still gives the signal many
-# rounds to land between.
-SIGNALLED_RUNS = [n // 10 if sanitizer_runtime() == "libtsan" else n for n in (1500, 1500, 3000, 6000)]
+# The lengths of the step_n calls a signal is sent into. Under a sanitizer a step takes
+# some 25 (AddressSanitizer) to 40 (ThreadSanitizer) times as long, so a tenth of the steps
+# still gives the signal many rounds to land between, within the hang limit.
+SIGNALLED_RUNS = [n // 10 if sanitizer_runtime() else n for n in (1500, 1500, 3000, 6000)]
 
 
 def test_a_signal_handler_between_rounds_reads_the_data_and_may_not_write_it(model, capsys):
