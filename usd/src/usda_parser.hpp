@@ -65,7 +65,7 @@ class UsdaParser {
   std::size_t pos_ = 0;
   Layer layer_;
   /// Appends `name` to the token list `field` of `spec`. Called only when the child's own
-  /// spec was just placed, which is what says the name is not listed yet: a list never holds
+  /// record was just placed, which is what says the name is not listed yet: a list never holds
   /// a name twice, and adding one costs no search and no set of the names beside it.
   void add_child_name(Spec& spec, const std::string& field, const std::string& name);
 
