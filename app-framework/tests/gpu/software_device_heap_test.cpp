@@ -67,6 +67,10 @@ TEST(SoftwareDeviceHeapTest, EveryDeviceOnTheCpuHoldsTheTuningUntilItEndsAndTheH
 }
 
 TEST(SoftwareDeviceHeapTest, AFreedBlockStaysResidentOnlyWhileADeviceOnTheCpuLives) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's allocator replaces glibc's malloc, whose thresholds the device "
+                  "sets (mallopt has no effect on it), and holds freed blocks in its quarantine";
+#endif
   ASSERT_EQ(software_device_heap_holds(), 0u) << "another device holds the heap";
   constexpr std::size_t kBlock = 8 << 20;
   const std::size_t pages = kBlock / static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) - 1;
