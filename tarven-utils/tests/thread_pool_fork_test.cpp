@@ -92,6 +92,7 @@ std::string check_pool(std::size_t workers, bool onetbb) {
 }
 
 TEST(ThreadPoolFork, ChildStartsAFreshPoolOfTheSameSizeAndTheParentGoesOn) {
+  if (const char* why = fork_beside_threads_unsound()) GTEST_SKIP() << why;
   ASSERT_TRUE(tp::init({.num_threads = 3, .core_ids = std::nullopt}).has_value());
   ASSERT_EQ(check_pool(3, true), "");
   EXPECT_EQ(in_forked_child([] {
@@ -112,6 +113,7 @@ TEST(ThreadPoolFork, ChildStartsAFreshPoolOfTheSameSizeAndTheParentGoesOn) {
 }
 
 TEST(ThreadPoolFork, ChildMayChooseItsOwnSizeBeforeItsFirstUse) {
+  if (const char* why = fork_beside_threads_unsound()) GTEST_SKIP() << why;
   ASSERT_EQ(check_pool(tp::native::thread_pool().num_threads(), true), "");
   EXPECT_EQ(in_forked_child([] {
               if (!tp::init({.num_threads = 2, .core_ids = std::nullopt})) return std::string("init refused");
@@ -121,6 +123,7 @@ TEST(ThreadPoolFork, ChildMayChooseItsOwnSizeBeforeItsFirstUse) {
 }
 
 TEST(ThreadPoolFork, ChildKeepsThePinList) {
+  if (const char* why = fork_beside_threads_unsound()) GTEST_SKIP() << why;
   const Cores available = process_cores();
   if (available.size() < 2) GTEST_SKIP() << "needs 2 available cores";
   const Cores pin{available[1]};
@@ -134,6 +137,7 @@ TEST(ThreadPoolFork, ChildKeepsThePinList) {
 }
 
 TEST(ThreadPoolFork, GrandchildStartsAPoolOfItsOwn) {
+  if (const char* why = fork_beside_threads_unsound()) GTEST_SKIP() << why;
   ASSERT_TRUE(tp::init({.num_threads = 4, .core_ids = std::nullopt}).has_value());
   ASSERT_EQ(check_pool(4, true), "");
   EXPECT_EQ(in_forked_child([] {

@@ -120,6 +120,7 @@ std::string concurrent_nested_loops() {
 }
 
 TEST(ParallelForAfterFork, SameLeavesAndFaultsAsOnTheParentsPool) {
+  if (const char* why = fork_beside_threads_unsound()) GTEST_SKIP() << why;
   const std::vector<std::string> on_parent = trees();
   ASSERT_EQ(one_leaf_per_worker(), "");
   EXPECT_EQ(in_forked_child([&] {

@@ -13,6 +13,19 @@
 #include <exception>
 #include <string>
 
+/// Why a case that forks once the process's threads have run cannot hold in this build,
+/// or nullptr. GCC 12's AddressSanitizer takes no lock of its allocator around fork(): a
+/// child forked while another thread was inside malloc or free inherits that allocator's
+/// lock held, and hangs at its first allocation of the same size (3 runs in some 1,300 of
+/// a pool's fork test, never in a build without it).
+inline const char* fork_beside_threads_unsound() {
+#if defined(__SANITIZE_ADDRESS__)
+  return "under AddressSanitizer a child forked beside threads that allocate may inherit its allocator locked";
+#else
+  return nullptr;
+#endif
+}
+
 /// Forks; the child runs `body`, which returns what went wrong (empty when nothing
 /// did), sends that to the parent and ends at once (_exit). Returns the child's
 /// report, or why there is none: a child still running after `timeout` (a hang) is
