@@ -290,6 +290,33 @@ TEST(ComputeGraph, ACopyOfACompiledGraphRunsWithItsOwnStages) {
   EXPECT_EQ(copy.nodes().get(fk)->type_name, "tarvensim_core::pipeline::forward::ForwardKinematic");
 }
 
+TEST(ComputeGraph, RunsReadTheirOwnNodesAfterCopiesMovesAndCompiles) {
+  Graph graph;
+  add_builtin(graph);
+  graph.compile();
+  const std::vector<std::string> all = ordered_names(graph);
+  const Graph copy = graph;
+  Graph moved = Graph(graph);
+  const auto disable_union = [](Graph& g) {
+    g.nodes_mut().get_mut(id_of(g, stage_type<UnionStage>().id))->enabled = false;
+    g.compile();
+  };
+  disable_union(graph);
+  std::vector<std::string> without_union = all;
+  std::erase(without_union, "UnionStage");
+  EXPECT_EQ(run_log(graph), without_union);
+  EXPECT_EQ(run_log(copy), all);
+  EXPECT_EQ(run_log(moved), all);
+  disable_union(moved);
+  Graph assigned;
+  assigned = moved;
+  EXPECT_EQ(run_log(assigned), without_union);
+  // A node removed before a compile leaves the order unresolved: the run faults on it.
+  graph.nodes_mut().remove(id_of(graph, stage_type<ClearAccumulatedForce>().id));
+  graph.compile();
+  EXPECT_EQ(fault_message([&] { (void)run_log(graph); }), "index not found");
+}
+
 TEST(ComputeGraph, TryResolveDepsMapsEachTypeToItsNodeOrNothing) {
   Graph graph;
   graph.add(ForwardKinematic{}, {});

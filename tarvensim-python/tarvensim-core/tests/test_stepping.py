@@ -1,5 +1,6 @@
 """step, step_n and forward_kinematic over one world, batches and views."""
 
+import functools
 import hashlib
 import inspect
 import pathlib
@@ -40,6 +41,30 @@ def test_step_functions_agree(pendulum):
     pendulum.step_n(c, 3)
     assert np.array_equal(a.dof_pos, b.dof_pos) and np.array_equal(a.dof_pos, c.dof_pos)
     assert np.array_equal(a.dof_vel, c.dof_vel)
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda m, d: m.step(d),
+        lambda m, d: m.step(data=d),
+        lambda m, d: tarvensim.SceneModel.step(m, d),
+        lambda m, d: tarvensim.SceneModel.step(m, data=d),
+        lambda m, d: m.step(*[d], **{}),
+        lambda m, d: functools.partial(m.step, d)(),
+    ],
+    ids=["positional", "keyword", "unbound", "unbound keyword", "unpacked", "partial"],
+)
+def test_every_form_of_a_step_call_takes_one_step(pendulum, call):
+    # The usual call skips pybind11's dispatch, the others go through it: the same step.
+    stepped, reference = tarvensim.SceneData(pendulum), tarvensim.SceneData(pendulum)
+    for data in (stepped, reference):
+        data.set_dof_vel(np.linspace(-1, 1, pendulum.num_dof_vel, dtype=np.float32))
+    for _ in range(3):
+        assert call(pendulum, stepped) is None
+    pendulum.step_n(reference, 3)
+    assert np.array_equal(stepped.dof_pos, reference.dof_pos)
+    assert np.array_equal(stepped.dof_vel, reference.dof_vel)
 
 
 def test_step_n_zero_changes_nothing(pendulum):

@@ -20,6 +20,11 @@
 // before the next `run`. After compilation a graph is only read: several threads
 // may `run` it at once, each with its own context. Copying a graph copies every
 // node with its own stage object; a copy of a compiled graph runs at once.
+//
+// A compile also resolves the run order's nodes to pointers, so that a run goes
+// from stage to stage without a slab lookup each; handing the nodes out for
+// changing (`nodes_mut`) drops them, and runs look every node up again until the
+// next compile.
 
 #include <algorithm>
 #include <cstdint>
@@ -59,6 +64,44 @@ template <class R>
 class ComputeGraph {
 public:
   using Nodes = vslab::Slab<NodeId, Node<R>>;
+
+  ComputeGraph() = default;
+  ~ComputeGraph() = default;
+  /// A copy or a move resolves the run order into its own nodes.
+  ComputeGraph(const ComputeGraph& other)
+      : nodes_(other.nodes_),
+        order_(other.order_),
+        base_nodes_(other.base_nodes_),
+        index_(other.index_),
+        need_recompile_(other.need_recompile_) {
+    if (other.resolved_) resolve_nodes();
+  }
+  ComputeGraph(ComputeGraph&& other) noexcept
+      : nodes_(std::move(other.nodes_)),
+        order_(std::move(other.order_)),
+        base_nodes_(std::move(other.base_nodes_)),
+        index_(std::move(other.index_)),
+        need_recompile_(other.need_recompile_) {
+    if (other.resolved_) resolve_nodes();
+    other.drop_resolved_nodes();
+  }
+  ComputeGraph& operator=(const ComputeGraph& other) {
+    if (this != &other) *this = ComputeGraph(other);
+    return *this;
+  }
+  ComputeGraph& operator=(ComputeGraph&& other) noexcept {
+    if (this != &other) {
+      nodes_ = std::move(other.nodes_);
+      order_ = std::move(other.order_);
+      base_nodes_ = std::move(other.base_nodes_);
+      index_ = std::move(other.index_);
+      need_recompile_ = other.need_recompile_;
+      drop_resolved_nodes();
+      if (other.resolved_) resolve_nodes();
+      other.drop_resolved_nodes();
+    }
+    return *this;
+  }
 
   /// Adds `stage`, to run after the stages of the types in `dependencies` (each
   /// already added; a type listed twice counts once). A second stage of an
@@ -117,19 +160,29 @@ public:
   /// Computes the run order when the graph changed since the last compile. A
   /// cycle reachable from a base node faults with "Loop detected in the compute
   /// graph."; the order is then empty and the graph still needs a compile.
+  /// A graph that needs no new order has its nodes resolved again (after `nodes_mut`).
   void compile() {
-    if (!need_recompile_) return;
-    order_.clear();
-    order_ = depth_order();
-    need_recompile_ = false;
+    if (need_recompile_) {
+      drop_resolved_nodes();
+      order_.clear();
+      order_ = depth_order();
+      need_recompile_ = false;
+    }
+    resolve_nodes();
   }
 
   /// Runs every enabled stage once, in order, each with a copy of `ctx`. Faults
   /// with "graph need recompile" (running nothing) when the graph changed since
-  /// the last compile.
+  /// the last compile, and with "index not found" on reaching a removed node.
   void run(R ctx) const {
     if (need_recompile_) tarven_utils::fault("graph need recompile");
     RunPools pools;
+    if (resolved_) {
+      for (const Node<R>* node : resolved_nodes_) {
+        if (node->enabled) node->stage->run(ctx, pools);
+      }
+      return;
+    }
     for (const OrderEntry& entry : order_) {
       const Node<R>* node = nodes_.get(entry.id);
       if (node == nullptr) tarven_utils::fault("index not found");
@@ -139,8 +192,13 @@ public:
 
   const Nodes& nodes() const { return nodes_; }
   /// The nodes for changing their flags. Removing a node breaks the graph: its
-  /// id stays in the edges and the order ("index not found" when run).
-  Nodes& nodes_mut() { return nodes_; }
+  /// id stays in the edges and the order ("index not found" when run). Runs look
+  /// the nodes up until the next `compile`; a change made through the reference
+  /// after that compile needs another call first.
+  Nodes& nodes_mut() {
+    drop_resolved_nodes();
+    return nodes_;
+  }
   const std::vector<OrderEntry>& order() const { return order_; }
   const std::set<NodeId>& base_nodes() const { return base_nodes_; }
   const StageIndex& index() const { return index_; }
@@ -219,11 +277,36 @@ private:
     return placed;
   }
 
+  /// The nodes of the run order, when every one of them is there (a removed one
+  /// leaves the graph unresolved, so that a run faults on reaching it).
+  void resolve_nodes() {
+    drop_resolved_nodes();
+    if (need_recompile_) return;
+    resolved_nodes_.reserve(order_.size());
+    for (const OrderEntry& entry : order_) {
+      const Node<R>* found = nodes_.get(entry.id);
+      if (found == nullptr) {
+        resolved_nodes_.clear();
+        return;
+      }
+      resolved_nodes_.push_back(found);
+    }
+    resolved_ = true;
+  }
+
+  void drop_resolved_nodes() {
+    resolved_nodes_.clear();
+    resolved_ = false;
+  }
+
   Nodes nodes_;
   std::vector<OrderEntry> order_;
   std::set<NodeId> base_nodes_;
   StageIndex index_;
   bool need_recompile_ = false;
+  /// `order_`'s nodes in `nodes_`, valid while `resolved_`.
+  std::vector<const Node<R>*> resolved_nodes_;
+  bool resolved_ = false;
 };
 
 }  // namespace tarvensim_core::graph

@@ -87,6 +87,14 @@ T* instance_or_null(pybind11::handle value) {
   // T's class record, looked up once: a lookup hashes the C++ type's name, a cost
   // every call of a cheap method (a step of one small world) would otherwise pay.
   static const pybind11::detail::type_info* const info = pybind11::detail::get_type_info(typeid(T), true);
+  // An instance of T's class itself in the simple layout (one value, one holder) holds
+  // its value in the first slot: what the caster finds there, without its general walk.
+  if (Py_TYPE(value.ptr()) == info->type) {
+    const auto* inst = reinterpret_cast<const pybind11::detail::instance*>(value.ptr());
+    if (inst->simple_layout && inst->simple_value_holder[0] != nullptr) {
+      return static_cast<T*>(inst->simple_value_holder[0]);
+    }
+  }
   pybind11::detail::type_caster_generic caster(info);
   if (!PyObject_TypeCheck(value.ptr(), info->type) || !caster.load(value, false)) return nullptr;
   if (caster.value == nullptr) throw pybind11::reference_cast_error();

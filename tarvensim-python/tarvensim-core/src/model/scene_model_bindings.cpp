@@ -13,6 +13,7 @@
 #include <pybind11/stl.h>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/direct_calls.hpp"
 #include "binding_kit/element_key.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "data/scene_data.hpp"
@@ -104,6 +105,9 @@ const PySceneModel& self_argument(py::handle self, const char* method) {
   binding_kit::throw_type_error(fmt::format("descriptor '{}' for 'SceneModel' objects doesn't apply to a '{}' object",
                                             method, Py_TYPE(self.ptr())->tp_name));
 }
+
+/// `SceneModel.step(data)`: one step of every selected world.
+void step_method(py::handle self, py::handle data) { step(self_argument(self, "step"), data_argument(data)); }
 
 void def_link_getter(py::class_<PySceneModel>& cls, const char* name, const char* doc, LinkRow row) {
   cls.def(
@@ -239,14 +243,10 @@ void add_scene_model(py::module_& module) {
                    [](const PySceneModel& m) -> const NameMap& { return actuators_of(m).name_index; });
 
   // The stepping calls take `self` as a handle for the binding kit's cached class
-  // lookup: they are the calls a loop makes most often.
-  cls.def(
-      "step",
-      [](py::handle self, py::handle data) {
-        const PySceneModel& model = self_argument(self, "step");
-        step(model, data_argument(data));
-      },
-      py::arg("data"), stepping_docs::kStepMethod.data());
+  // lookup: they are the calls a loop makes most often, `step` the most (its usual
+  // call skips pybind11's dispatch).
+  cls.def("step", &step_method, py::arg("data"), stepping_docs::kStepMethod.data());
+  binding_kit::call_directly<&step_method>(cls.attr("step"));
   cls.def(
       "step_n",
       [](py::handle self, py::handle data, py::handle n) {
