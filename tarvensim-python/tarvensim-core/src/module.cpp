@@ -13,6 +13,7 @@
 #include "binding_kit/fault_translation.hpp"
 #include "binding_kit/fix_import.hpp"
 #include "binding_kit/stub_records.hpp"
+#include "binding_kit/unmade_values.hpp"
 #include "coacd/decompose.hpp"
 #include "collection/disjoint_indices.hpp"
 #include "data/scene_data_bindings.hpp"
@@ -135,6 +136,7 @@ void module_body(pybind11::module_& module) {
   kit::add_function_stubs(module);
   kit::add_member_stubs(module);
   kit::use_python_arity_messages(module);
+  kit::refuse_unmade_values(module);
 }
 
 PyModuleDef module_definition;

@@ -29,6 +29,7 @@
 #include <memory>
 #include <ranges>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -150,11 +151,12 @@ public:
   /// The T object, or null when T is absent.
   template <class T>
   const T* try_get() const {
-    const Indexed* found = slot_entry(type_id<T>().given_slot());
-    if (found == nullptr) return nullptr;
-    if (const T* same = found->shared.template exact<T>()) return same;
-    if (!found->holds_object()) return nullptr;
-    const T* typed = found->shared.template downcast<T>();
+    const std::uint32_t slot = type_id<T>().given_slot();
+    if (slot >= lookup_count_) return nullptr;
+    const Indexed& found = lookup_[slot];
+    if (&found.shared.type() == &typeid(T)) return present(found.shared.template exact<T>());
+    if (!found.holds_object()) return nullptr;
+    const T* typed = found.shared.template downcast<T>();
     if (typed == nullptr) downcast_failed();
     return typed;
   }
@@ -162,11 +164,12 @@ public:
   /// The T object for writing, or null when T is absent.
   template <class T>
   T* try_get_mut() {
-    const Indexed* found = slot_entry(type_id<T>().given_slot());
-    if (found == nullptr) return nullptr;
-    if (T* same = found->exclusive.template exact<T>()) return same;
-    if (!found->holds_object()) return nullptr;
-    T* typed = found->exclusive.template downcast<T>();
+    const std::uint32_t slot = type_id<T>().given_slot();
+    if (slot >= lookup_count_) return nullptr;
+    const Indexed& found = lookup_[slot];
+    if (&found.exclusive.type() == &typeid(T)) return present(found.exclusive.template exact<T>());
+    if (!found.holds_object()) return nullptr;
+    T* typed = found.exclusive.template downcast<T>();
     if (typed == nullptr) downcast_failed();
     return typed;
   }
@@ -284,12 +287,14 @@ private:
     return &by_slot_[slot];
   }
 
-  /// The entry of `slot`, with or without an object; null past the slots. The typed
-  /// accesses read it through `lookup_` and `lookup_count_`: one compare with a member
-  /// in place of the vector's length, and the type's identity object tested before
-  /// the object's presence (an entry without one views `void`, which no T is), so
-  /// that a present record costs two branches.
-  const Indexed* slot_entry(std::uint32_t slot) const { return slot < lookup_count_ ? lookup_ + slot : nullptr; }
+  /// `object`, which a view of T's own identity always has (only an entry without an
+  /// object views nothing, and it views `void`): said so to the compiler, so that a
+  /// caller's test of a found record for null folds away.
+  template <class T>
+  static T* present(T* object) {
+    if (object == nullptr) __builtin_unreachable();
+    return object;
+  }
 
   /// `lookup_` and `lookup_count_` for `by_slot_` as it now is.
   void refresh_lookup() noexcept {
@@ -327,7 +332,11 @@ private:
   Slots slots_;
   /// The objects of `slots_` by their type's slot; null for a type taken out.
   std::vector<Indexed> by_slot_;
-  /// `by_slot_`'s data and length (slots are 32-bit), kept by `refresh_lookup`.
+  /// `by_slot_`'s data and length (slots are 32-bit), kept by `refresh_lookup`. The
+  /// typed accesses read an entry through them: one compare with a member in place of
+  /// the vector's length, and the type's identity object tested before the object's
+  /// presence (an entry without one views `void`, which no T is), so that a present
+  /// record costs two branches.
   const Indexed* lookup_ = nullptr;
   std::uint32_t lookup_count_ = 0;
   /// The entries of `slots_` by their type's slot.

@@ -1,0 +1,74 @@
+"""An instance made by `__new__` without a successful `__init__` has no C++ value:
+every call refuses it with TypeError and reads nothing of it."""
+
+import numpy as np
+import pytest
+
+import tarvensim
+
+
+class SubData(tarvensim.SceneData):
+    pass
+
+
+def bare(cls):
+    return cls.__new__(cls)
+
+
+def after_failed_init(cls):
+    instance = cls.__new__(cls)
+    with pytest.raises(TypeError):
+        instance.__init__()
+    return instance
+
+
+MAKERS = {"bare": bare, "failed __init__": after_failed_init}
+
+NOT_DATA = "argument 'data': 'SceneData' object cannot be converted to 'SceneData'"
+NOT_MODEL = "argument 'model': 'SceneModel' object cannot be converted to 'SceneModel'"
+
+# (class made unmade, call on the model, a made SceneData and the unmade instance, exact text or None
+# where pybind11's own refusal of an argument's type words it).
+CASES = {
+    "step": (tarvensim.SceneData, lambda m, d, u: m.step(u), NOT_DATA),
+    "step keyword": (tarvensim.SceneData, lambda m, d, u: m.step(data=u), NOT_DATA),
+    "step_n": (tarvensim.SceneData, lambda m, d, u: m.step_n(u, 2), NOT_DATA),
+    "module step": (tarvensim.SceneData, lambda m, d, u: tarvensim.step(m, u), NOT_DATA),
+    "subclass step": (SubData, lambda m, d, u: m.step(u), "argument 'data': 'SubData' object cannot be converted to 'SceneData'"),
+    "dof_pos": (tarvensim.SceneData, lambda m, d, u: u.dof_pos, None),
+    "low": (tarvensim.SceneData, lambda m, d, u: u.low, None),
+    "set_dof_vel": (tarvensim.SceneData, lambda m, d, u: u.set_dof_vel(np.zeros(m.num_dof_vel, np.float32)), None),
+    "model step": (tarvensim.SceneModel, lambda m, d, u: u.step(d),
+                   "descriptor 'step' for 'SceneModel' objects doesn't apply to a 'tarvensim.SceneModel' object"),
+    "model step_n": (tarvensim.SceneModel, lambda m, d, u: u.step_n(d, 2),
+                     "descriptor 'step_n' for 'SceneModel' objects doesn't apply to a 'tarvensim.SceneModel' object"),
+    "module step of model": (tarvensim.SceneModel, lambda m, d, u: tarvensim.step(u, d), NOT_MODEL),
+    "num_links": (tarvensim.SceneModel, lambda m, d, u: u.num_links, None),
+    "links": (tarvensim.SceneModel, lambda m, d, u: u.links, None),
+    "options": (tarvensim.SceneModel, lambda m, d, u: u.options.timestep, None),
+}
+
+
+@pytest.mark.parametrize("make", MAKERS.values(), ids=MAKERS.keys())
+@pytest.mark.parametrize("cls, call, text", CASES.values(), ids=CASES.keys())
+def test_an_unmade_instance_is_refused(pendulum, make, cls, call, text):
+    data = tarvensim.SceneData(pendulum)
+    before = data.dof_pos
+    with pytest.raises(TypeError) as caught:
+        call(pendulum, data, make(cls))
+    if text is not None:
+        assert str(caught.value) == text
+    assert np.array_equal(data.dof_pos, before)
+
+
+@pytest.mark.parametrize("cls", [tarvensim.SceneData, SubData])
+def test_an_instance_made_in_two_calls_steps(pendulum, cls):
+    # __new__, a refused call, then a successful __init__: an instance like any other.
+    reference = tarvensim.SceneData(pendulum)
+    data = after_failed_init(cls)
+    with pytest.raises(TypeError):
+        pendulum.step(data)
+    data.__init__(pendulum)
+    pendulum.step(data)
+    pendulum.step(reference)
+    assert np.array_equal(data.dof_pos, reference.dof_pos)
