@@ -16,22 +16,12 @@ if [[ $# -lt 2 ]]; then
   echo "usage: $0 MODEL.xml STEPS [MODULE_DIR]" >&2
   exit 2
 fi
+source "$(dirname "${BASH_SOURCE[0]}")/stepper_callgrind.sh"
 model="$(realpath "$1")"
 steps="$2"
-module_dir="${3:-build/python}"
 l1="$((${L1_KIB:-32} * 1024)),${L1_WAYS:-8},64"
 ll="$((${LL_KIB:-512} * 1024)),${LL_WAYS:-8},64"
-work="$(mktemp -d)"
-cp "$module_dir"/tarvensim*.so "$work"/
-strip --strip-debug "$work"/tarvensim*.so
-PYTHONPATH="$work" valgrind --tool=callgrind --cache-sim=yes --I1="$l1" --D1="$l1" --LL="$ll" \
-  --callgrind-out-file="$work/callgrind.out" --toggle-collect='tarvensim::simulator::Stepper::step*' \
-  /usr/bin/python3 - "$model" "$steps" >/dev/null 2>"$work/valgrind.log" <<'PY' || { tail "$work/valgrind.log"; exit 1; }
-import sys
-import tarvensim
-model = tarvensim._load_model_from_mjcf_urdf_file(sys.argv[1])
-model.step_n(tarvensim.SceneData(model), int(sys.argv[2]))
-PY
+work="$(stepper_callgrind "$model" "$steps" "${3:-build/python}" --cache-sim=yes --I1="$l1" --D1="$l1" --LL="$ll")"
 # events: Ir Dr Dw I1mr D1mr D1mw ILmr DLmr DLmw
 awk -v steps="$steps" -v name="$(basename "$model")" -v out="$work/callgrind.out" -v l1="$l1" -v ll="$ll" '
   /^(summary|totals):/ {

@@ -1,0 +1,32 @@
+# One world's steps run under callgrind, collected over the stepper only (model loading
+# and Python are not counted), for the bench scripts that source this file:
+#
+#   work="$(stepper_callgrind MODEL.xml STEPS MODULE_DIR [VALGRIND_OPTION...])"
+#
+# MODULE_DIR holds the tarvensim module; TARVEN_BENCH_SOLVER names a solver type to use
+# instead of the model's own. valgrind cannot read the build's split debug information,
+# so a copy of the module without it runs. Prints the folder that holds callgrind.out.
+stepper_callgrind() {
+  local model="$1" steps="$2" module_dir="$3" work
+  shift 3
+  work="$(mktemp -d)"
+  cp "$module_dir"/tarvensim*.so "$work"/
+  strip --strip-debug "$work"/tarvensim*.so
+  PYTHONPATH="$work" valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" \
+    --toggle-collect='tarvensim::simulator::Stepper::step*' "$@" \
+    /usr/bin/python3 - "$model" "$steps" >/dev/null 2>"$work/valgrind.log" <<'PY' || { tail "$work/valgrind.log" >&2; return 1; }
+import sys
+import os
+import tarvensim
+from tarvensim import vsd
+solver = os.environ.get("TARVEN_BENCH_SOLVER")
+if solver:
+    world = vsd._from_mjcf_urdf_file(sys.argv[1])
+    world.simulate_option.solver_type = getattr(vsd.SolverType, solver)
+    model = vsd.build(world)
+else:
+    model = tarvensim._load_model_from_mjcf_urdf_file(sys.argv[1])
+model.step_n(tarvensim.SceneData(model), int(sys.argv[2]))
+PY
+  echo "$work"
+}
