@@ -12,16 +12,10 @@
 # stack fall; the L1 figures barely. The callgrind output is kept and its path printed,
 # for callgrind_annotate (--show=D1mr,D1mw,DLmr,DLmw).
 set -euo pipefail
-if [[ $# -lt 2 ]]; then
-  echo "usage: $0 MODEL.xml STEPS [MODULE_DIR]" >&2
-  exit 2
-fi
-source "$(dirname "${BASH_SOURCE[0]}")/stepper_callgrind.sh"
-model="$(realpath "$1")"
-steps="$2"
+source "$(dirname "${BASH_SOURCE[0]}")/stepper_callgrind.sh" "$@"
 l1="$((${L1_KIB:-32} * 1024)),${L1_WAYS:-8},64"
 ll="$((${LL_KIB:-512} * 1024)),${LL_WAYS:-8},64"
-work="$(stepper_callgrind "$model" "$steps" "${3:-build/python}" --cache-sim=yes --I1="$l1" --D1="$l1" --LL="$ll")"
+work="$(stepper_callgrind --cache-sim=yes --I1="$l1" --D1="$l1" --LL="$ll")"
 # events: Ir Dr Dw I1mr D1mr D1mw ILmr DLmr DLmw
 awk -v steps="$steps" -v name="$(basename "$model")" -v out="$work/callgrind.out" -v l1="$l1" -v ll="$ll" '
   /^(summary|totals):/ {

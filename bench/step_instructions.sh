@@ -10,13 +10,7 @@
 # names a solver type to use instead of the model's own. The callgrind output is kept
 # and its path printed, for callgrind_annotate.
 set -euo pipefail
-if [[ $# -lt 2 ]]; then
-  echo "usage: $0 MODEL.xml STEPS [MODULE_DIR]" >&2
-  exit 2
-fi
-source "$(dirname "${BASH_SOURCE[0]}")/stepper_callgrind.sh"
-model="$(realpath "$1")"
-steps="$2"
-work="$(stepper_callgrind "$model" "$steps" "${3:-build/python}")"
+source "$(dirname "${BASH_SOURCE[0]}")/stepper_callgrind.sh" "$@"
+work="$(stepper_callgrind)"
 total="$(awk '/^(summary|totals):/ { print $2; exit }' "$work/callgrind.out")"
 echo "$(basename "$model")${TARVEN_BENCH_SOLVER:+ (${TARVEN_BENCH_SOLVER})}, $steps steps: $((total / steps)) instructions per step ($work/callgrind.out)"

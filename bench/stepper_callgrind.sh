@@ -1,14 +1,24 @@
 # One world's steps run under callgrind, collected over the stepper only (model loading
-# and Python are not counted), for the bench scripts that source this file:
+# and Python are not counted), for the bench scripts that source this file with their
+# arguments MODEL.xml STEPS [MODULE_DIR]:
 #
-#   work="$(stepper_callgrind MODEL.xml STEPS MODULE_DIR [VALGRIND_OPTION...])"
+#   source bench/stepper_callgrind.sh "$@"
+#   work="$(stepper_callgrind [VALGRIND_OPTION...])"
 #
-# MODULE_DIR holds the tarvensim module; TARVEN_BENCH_SOLVER names a solver type to use
-# instead of the model's own. valgrind cannot read the build's split debug information,
-# so a copy of the module without it runs. Prints the folder that holds callgrind.out.
+# MODULE_DIR holds the tarvensim module (default build/python); TARVEN_BENCH_SOLVER names
+# a solver type to use instead of the model's own. valgrind cannot read the build's split
+# debug information, so a copy of the module without it runs. `stepper_callgrind` prints
+# the folder that holds callgrind.out.
+if [[ $# -lt 2 ]]; then
+  echo "usage: $0 MODEL.xml STEPS [MODULE_DIR]" >&2
+  exit 2
+fi
+model="$(realpath "$1")"
+steps="$2"
+module_dir="${3:-build/python}"
+
 stepper_callgrind() {
-  local model="$1" steps="$2" module_dir="$3" work
-  shift 3
+  local work
   work="$(mktemp -d)"
   cp "$module_dir"/tarvensim*.so "$work"/
   strip --strip-debug "$work"/tarvensim*.so
