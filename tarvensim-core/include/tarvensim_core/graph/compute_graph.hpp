@@ -74,7 +74,7 @@ public:
         base_nodes_(other.base_nodes_),
         index_(other.index_),
         need_recompile_(other.need_recompile_) {
-    if (other.resolved_) resolve_nodes();
+    resolve_nodes();
   }
   ComputeGraph(ComputeGraph&& other) noexcept
       : nodes_(std::move(other.nodes_)),
@@ -82,7 +82,7 @@ public:
         base_nodes_(std::move(other.base_nodes_)),
         index_(std::move(other.index_)),
         need_recompile_(other.need_recompile_) {
-    if (other.resolved_) resolve_nodes();
+    resolve_nodes();
     other.drop_resolved_nodes();
   }
   ComputeGraph& operator=(const ComputeGraph& other) {
@@ -96,8 +96,7 @@ public:
       base_nodes_ = std::move(other.base_nodes_);
       index_ = std::move(other.index_);
       need_recompile_ = other.need_recompile_;
-      drop_resolved_nodes();
-      if (other.resolved_) resolve_nodes();
+      resolve_nodes();
       other.drop_resolved_nodes();
     }
     return *this;
@@ -177,7 +176,7 @@ public:
   void run(R ctx) const {
     if (need_recompile_) tarven_utils::fault("graph need recompile");
     RunPools pools;
-    if (resolved_) {
+    if (!resolved_nodes_.empty()) {
       for (const Node<R>* node : resolved_nodes_) {
         if (node->enabled) node->stage->run(ctx, pools);
       }
@@ -291,22 +290,18 @@ private:
       }
       resolved_nodes_.push_back(found);
     }
-    resolved_ = true;
   }
 
-  void drop_resolved_nodes() {
-    resolved_nodes_.clear();
-    resolved_ = false;
-  }
+  void drop_resolved_nodes() { resolved_nodes_.clear(); }
 
   Nodes nodes_;
   std::vector<OrderEntry> order_;
   std::set<NodeId> base_nodes_;
   StageIndex index_;
   bool need_recompile_ = false;
-  /// `order_`'s nodes in `nodes_`, valid while `resolved_`.
+  /// `order_`'s nodes in `nodes_`; empty while unresolved (an empty order runs nothing
+  /// either way).
   std::vector<const Node<R>*> resolved_nodes_;
-  bool resolved_ = false;
 };
 
 }  // namespace tarvensim_core::graph
