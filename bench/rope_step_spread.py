@@ -7,8 +7,12 @@ for each run the median step, the mean, the slowest, and the share of steps over
 the median (a steady step keeps that under 1 %), with the share of those during which the
 kernel did not preempt the process (no involuntary context switch, `ru_nivcsw`): on a
 shared machine another process given the core shows as slow steps too, and those are
-the slow steps the step itself makes; and the share of steps that took a page fault
-(`ru_minflt`), memory the step touched anew. The host's load is printed beside every run.
+the slow steps the step itself makes; the share of steps that took a page fault
+(`ru_minflt`), memory the step touched anew; and, of the slow steps, the share beside which
+a reference of fixed work (a SHA-256 of 16 KiB, timed right after the step, in the L1 and
+touching nothing of the step's) was slow as well: a core slowed by its host (its clock, a
+busy sibling thread) slows both, a step doing more slows only itself. The host's load is
+printed beside every run.
 
     PYTHONPATH=build/python /usr/bin/python3 bench/rope_step_spread.py [--links 100 200] [--runs 5]
         [--steps 1000] [--core K]
@@ -28,31 +32,39 @@ from compare_mujoco import ROPE_TIMESTEP, rope_urdf  # noqa: E402
 SLOW = 1.5
 
 CHILD = """
-import json, resource, statistics, sys, time
+import hashlib, json, resource, statistics, sys, time
 import tarvensim
 model = tarvensim._load_model_from_mjcf_urdf_file(sys.argv[1])
 model.options.timestep = float(sys.argv[3])
 data = tarvensim.SceneData(model)
 step = model.step
+reference = bytes(16384)
 times = []
+references = []
 switched = []
 faulted = []
 for _ in range(int(sys.argv[2])):
     before = resource.getrusage(resource.RUSAGE_THREAD)
     began = time.perf_counter_ns()
     step(data)
-    times.append(time.perf_counter_ns() - began)
+    ended = time.perf_counter_ns()
+    hashlib.sha256(reference).digest()
+    references.append(time.perf_counter_ns() - ended)
+    times.append(ended - began)
     after = resource.getrusage(resource.RUSAGE_THREAD)
     switched.append(after.ru_nivcsw != before.ru_nivcsw)
     faulted.append(after.ru_minflt != before.ru_minflt)
 median = statistics.median(times)
 slow = [t > %r * median for t in times]
+reference_median = statistics.median(references)
+host_slow = [s and r > %r * reference_median for s, r in zip(slow, references)]
 print(json.dumps({"median": median, "mean": statistics.mean(times), "max": max(times),
                   "slow": sum(slow) / len(times),
                   "slow_unswitched": sum(s and not w for s, w in zip(slow, switched)) / len(times),
                   "faulting": sum(faulted) / len(times),
+                  "reference_slow": sum(host_slow) / max(1, sum(slow)),
                   "resting": bool(abs(data.dof_vel).max() == 0.0)}))
-""" % SLOW
+""" % (SLOW, SLOW)
 
 
 def one_run(urdf: pathlib.Path, steps: int, core: int) -> dict:
@@ -74,13 +86,13 @@ def main() -> int:
             urdf.write_text(rope_urdf(links))
             print(f"rope of {links} links, {args.steps} single steps a run, core {args.core}")
             print(f"| run | median µs | mean µs | slowest µs | steps over {SLOW}× median | of them not preempted "
-                  "| steps with a page fault | at rest | load (1 min) |")
-            print("| --- | --- | --- | --- | --- | --- | --- | --- | --- |")
+                  "| steps with a page fault | of them with the reference slow too | at rest | load (1 min) |")
+            print("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |")
             for run in range(1, args.runs + 1):
                 figures = one_run(urdf, args.steps, args.core)
                 print(f"| {run} | {figures['median'] / 1e3:.1f} | {figures['mean'] / 1e3:.1f} | "
                       f"{figures['max'] / 1e3:.1f} | {figures['slow'] * 100:.1f} % | {figures['slow_unswitched'] * 100:.1f} % | "
-                      f"{figures['faulting'] * 100:.1f} % | "
+                      f"{figures['faulting'] * 100:.1f} % | {figures['reference_slow'] * 100:.0f} % | "
                       f"{'yes' if figures['resting'] else 'no'} | {os.getloadavg()[0]:.1f} |", flush=True)
     return 0
 
