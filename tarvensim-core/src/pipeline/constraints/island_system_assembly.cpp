@@ -224,16 +224,20 @@ void fill_islands(const IslandSystemInputs& in, std::span<const std::uint64_t> d
 }
 
 /// Each row of `buffer` goes to the island of its first entry's DOF: its island is
-/// noted in `row_islands` and counted in the partition's row count of the kind.
+/// noted in `row_islands` and counted in the partition's row count of the kind. The
+/// first entries are read off the buffer's arrays, without a span per row.
 template <class Buffer>
 void count_rows(const Buffer& buffer, std::span<const std::uint64_t> dof_to_island,
                 std::uint64_t IslandPartition::*count, std::vector<std::uint64_t>& row_islands,
                 std::vector<IslandPartition>& partitions) {
-  row_islands.resize(buffer.row_count());
-  for (std::uint64_t r = 0; r < buffer.row_count(); ++r) {
-    const std::span<const std::uint64_t> columns = buffer.row_columns(r);
-    if (columns.empty()) tarven_utils::fault(fmt::format("constraint row {} has no entry", r));
-    const std::uint64_t dof = columns.front();
+  const std::uint64_t rows = buffer.row_count();
+  row_islands.resize(rows);
+  const std::uint64_t* const offsets = buffer.row_offsets.data();
+  const std::span<const std::uint64_t> columns = buffer.col_indices;
+  for (std::uint64_t r = 0; r < rows; ++r) {
+    const std::uint64_t begin = offsets[r];
+    if (begin == offsets[r + 1]) tarven_utils::fault(fmt::format("constraint row {} has no entry", r));
+    const std::uint64_t dof = columns[begin];
     if (dof >= dof_to_island.size()) {
       tarven_utils::fault(fmt::format("degree of freedom {} out of range ({})", dof, dof_to_island.size()));
     }
@@ -259,14 +263,21 @@ void set_row_starts(std::vector<IslandPartition>& partitions, std::uint64_t Isla
 /// Buffer row r, of island i, goes to new = i's row start + the rows of i before r:
 /// new_to_old[new] = r and old_to_new[r] = new, where old_to_new holds the rows'
 /// islands on entry (count_rows). The counts are counted again as the islands'
-/// cursors and end as they were.
+/// cursors and end as they were. With one island (start 0) every row keeps its place.
 void place_rows(std::vector<IslandPartition>& partitions, std::uint64_t IslandPartition::*start,
                 std::uint64_t IslandPartition::*count, std::vector<std::uint64_t>& new_to_old,
                 std::vector<std::uint64_t>& old_to_new) {
+  new_to_old.resize(old_to_new.size());
+  if (partitions.size() == 1) {
+    for (std::uint64_t r = 0; r < old_to_new.size(); ++r) {
+      new_to_old[r] = r;
+      old_to_new[r] = r;
+    }
+    return;
+  }
   for (IslandPartition& p : partitions) p.*count = 0;
   // Every entry is written: an island's rows take its start … start + count − 1 and
   // the starts are running sums of the counts.
-  new_to_old.resize(old_to_new.size());
   for (std::uint64_t r = 0; r < old_to_new.size(); ++r) {
     IslandPartition& p = partitions[old_to_new[r]];
     const std::uint64_t row = p.*start + p.*count;
@@ -276,10 +287,10 @@ void place_rows(std::vector<IslandPartition>& partitions, std::uint64_t IslandPa
   }
 }
 
-/// impulses[j] = the buffer's warm start of island-order row j.
+/// impulses[j] = the buffer's warm start of island-order row j (every entry written).
 void gather_initial_impulses(std::span<const float> buffer_impulses, std::span<const std::uint64_t> new_to_old,
                              std::vector<float>& impulses) {
-  impulses.assign(new_to_old.size(), std::numeric_limits<float>::max());
+  impulses.resize(new_to_old.size());
   for (std::uint64_t j = 0; j < new_to_old.size(); ++j) impulses[j] = buffer_impulses[new_to_old[j]];
 }
 
