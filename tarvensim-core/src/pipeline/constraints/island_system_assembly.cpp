@@ -127,11 +127,19 @@ std::uint64_t append_group_dampers(const IslandSystemInputs& in, std::span<const
                                    const DamperGroup& g, IslandedDynamicSystem& system) {
   const std::span<const std::uint64_t> dof_to_local = in.hierarchy.dof_to_local;
   const std::uint64_t mapped = std::min(dof_to_island.size(), dof_to_local.size());
+  // A damper's entries are read off the damper arrays, its row checked once (a span
+  // each of its DOFs and its coefficients checked it twice).
+  const implicit_damping_force::ImplicitDampingForces& damping = in.damping;
+  const std::uint64_t* const offsets = damping.row_offsets.data();
+  const std::uint64_t* const row_dofs = damping.dof_indices.data();
+  const float* const row_values = damping.coefficients.data();
   std::uint64_t count = 0;
   in.mass_groups.for_each_row(g.group, [&](std::uint64_t row) {
-    const std::span<const std::uint64_t> dofs = in.damping.row_dofs(row);
-    const std::span<const float> values = in.damping.row_coefficients(row);
-    system.damping_jacobians.push_vector(g.n, kDampingZero, dofs.size(), [&](std::size_t e) {
+    if (row >= damping.row_count()) implicit_damping_force::damping_row_out_of_range(row, damping.row_count());
+    const std::uint64_t begin = offsets[row];
+    const std::uint64_t* const dofs = row_dofs + begin;
+    const float* const values = row_values + begin;
+    system.damping_jacobians.push_vector(g.n, kDampingZero, offsets[row + 1] - begin, [&](std::size_t e) {
       const std::uint64_t dof = dofs[e];
       if (dof >= mapped) {
         tarven_utils::fault(fmt::format("degree of freedom {} out of range ({})", dof, dof_to_island.size()));
@@ -142,7 +150,7 @@ std::uint64_t append_group_dampers(const IslandSystemInputs& in, std::span<const
       if (dof_to_island[dof] != g.island || local >= g.n) damper_outside_group(row, dof, g.group);
       return std::pair(local, values[e]);
     });
-    system.damping_coefficients.push_back(in.damping.damping[row]);
+    system.damping_coefficients.push_back(damping.damping[row]);
     system.articulation_indices.push_back(g.k);
     ++count;
   });
