@@ -127,8 +127,8 @@ std::uint64_t append_group_dampers(const IslandSystemInputs& in, std::span<const
                                    const DamperGroup& g, IslandedDynamicSystem& system) {
   const std::span<const std::uint64_t> dof_to_local = in.hierarchy.dof_to_local;
   const std::uint64_t mapped = std::min(dof_to_island.size(), dof_to_local.size());
-  // A damper's entries are read off the damper arrays, its row checked once (a span
-  // each of its DOFs and its coefficients checked it twice).
+  // A damper's entries are read off the damper arrays after one check of its row (a
+  // span of its DOFs and another of its coefficients checked it once each).
   const implicit_damping_force::ImplicitDampingForces& damping = in.damping;
   const std::uint64_t* const offsets = damping.row_offsets.data();
   const std::uint64_t* const row_dofs = damping.dof_indices.data();
