@@ -296,7 +296,8 @@ void place_rows(std::vector<IslandPartition>& partitions, std::uint64_t IslandPa
 }
 
 /// impulses[j] = the buffer's warm start of island-order row j (every entry written).
-void gather_initial_impulses(std::span<const float> buffer_impulses, std::span<const std::uint64_t> new_to_old,
+/// Inline: a call cost as much as the few rows of most steps.
+[[gnu::always_inline]] inline void gather_initial_impulses(std::span<const float> buffer_impulses, std::span<const std::uint64_t> new_to_old,
                              std::vector<float>& impulses) {
   impulses.resize(new_to_old.size());
   for (std::uint64_t j = 0; j < new_to_old.size(); ++j) impulses[j] = buffer_impulses[new_to_old[j]];
@@ -315,12 +316,18 @@ void fill_dof_to_island(const IslandSystemInputs& in, std::vector<std::uint64_t>
 /// An island's rows of one buffer, in island order. In an island whose DOFs are one
 /// run of world DOFs, each run of rows that are consecutive rows of the buffer (every
 /// row of a world of one island) goes in one call; elsewhere each row on its own.
+/// `in_place`: every island-order row is the buffer's row of that index (one island),
+/// so the island's rows are one such run, not looked for.
 template <class Writer, class Buffer>
 void write_island_rows(Writer&& writer, const Buffer& buffer, std::span<const std::uint64_t> new_to_old,
-                       std::uint64_t start, std::uint64_t count) {
+                       std::uint64_t start, std::uint64_t count, bool in_place) {
   const std::uint64_t end = start + count;
   if (!writer.has_dof_run()) {
     for (std::uint64_t j = start; j < end; ++j) writer.push(buffer, new_to_old[j]);
+    return;
+  }
+  if (in_place) {
+    if (count != 0) writer.push_rows(buffer, start, count);
     return;
   }
   std::uint64_t j = start;
@@ -339,15 +346,17 @@ void write_rows(const IslandSystemInputs& in, ConstraintData& data, std::span<co
   static_assert(island::ConstraintIslandHierarchy::kUnassigned == algorithm::impulse_method::IslandRowMaps::kNoDofRun);
   const algorithm::impulse_method::IslandRowMaps maps{in.hierarchy.dof_to_local, dof_to_island,
                                                       data.unilateral_old_to_new, in.hierarchy.island_dof_runs};
+  // One island keeps every row in place (place_rows).
+  const bool in_place = system.partitions.size() == 1;
   for (std::uint64_t i = 0; i < system.partitions.size(); ++i) {
     const IslandPartition p = system.partitions[i];
     write_island_rows(system.unilateral_writer(maps, i), data.unilateral_buffer, data.unilateral_new_to_old,
-                      p.unilateral_start, p.num_unilateral);
+                      p.unilateral_start, p.num_unilateral, in_place);
   }
   for (std::uint64_t i = 0; i < system.partitions.size(); ++i) {
     const IslandPartition p = system.partitions[i];
     write_island_rows(system.equality_writer(maps, i), data.equality_buffer, data.equality_new_to_old,
-                      p.equality_start, p.num_equality);
+                      p.equality_start, p.num_equality, in_place);
   }
 }
 
