@@ -127,11 +127,19 @@ std::uint64_t append_group_dampers(const IslandSystemInputs& in, std::span<const
                                    const DamperGroup& g, IslandedDynamicSystem& system) {
   const std::span<const std::uint64_t> dof_to_local = in.hierarchy.dof_to_local;
   const std::uint64_t mapped = std::min(dof_to_island.size(), dof_to_local.size());
+  // A damper's entries are read off the damper arrays after one check of its row (a
+  // span of its DOFs and another of its coefficients checked it once each).
+  const implicit_damping_force::ImplicitDampingForces& damping = in.damping;
+  const std::uint64_t* const offsets = damping.row_offsets.data();
+  const std::uint64_t* const row_dofs = damping.dof_indices.data();
+  const float* const row_values = damping.coefficients.data();
   std::uint64_t count = 0;
   in.mass_groups.for_each_row(g.group, [&](std::uint64_t row) {
-    const std::span<const std::uint64_t> dofs = in.damping.row_dofs(row);
-    const std::span<const float> values = in.damping.row_coefficients(row);
-    system.damping_jacobians.push_vector(g.n, kDampingZero, dofs.size(), [&](std::size_t e) {
+    if (row >= damping.row_count()) implicit_damping_force::damping_row_out_of_range(row, damping.row_count());
+    const std::uint64_t begin = offsets[row];
+    const std::uint64_t* const dofs = row_dofs + begin;
+    const float* const values = row_values + begin;
+    system.damping_jacobians.push_vector(g.n, kDampingZero, offsets[row + 1] - begin, [&](std::size_t e) {
       const std::uint64_t dof = dofs[e];
       if (dof >= mapped) {
         tarven_utils::fault(fmt::format("degree of freedom {} out of range ({})", dof, dof_to_island.size()));
@@ -142,7 +150,7 @@ std::uint64_t append_group_dampers(const IslandSystemInputs& in, std::span<const
       if (dof_to_island[dof] != g.island || local >= g.n) damper_outside_group(row, dof, g.group);
       return std::pair(local, values[e]);
     });
-    system.damping_coefficients.push_back(in.damping.damping[row]);
+    system.damping_coefficients.push_back(damping.damping[row]);
     system.articulation_indices.push_back(g.k);
     ++count;
   });
@@ -224,16 +232,20 @@ void fill_islands(const IslandSystemInputs& in, std::span<const std::uint64_t> d
 }
 
 /// Each row of `buffer` goes to the island of its first entry's DOF: its island is
-/// noted in `row_islands` and counted in the partition's row count of the kind.
+/// noted in `row_islands` and counted in the partition's row count of the kind. The
+/// first entries are read off the buffer's arrays, without a span per row.
 template <class Buffer>
 void count_rows(const Buffer& buffer, std::span<const std::uint64_t> dof_to_island,
                 std::uint64_t IslandPartition::*count, std::vector<std::uint64_t>& row_islands,
                 std::vector<IslandPartition>& partitions) {
-  row_islands.resize(buffer.row_count());
-  for (std::uint64_t r = 0; r < buffer.row_count(); ++r) {
-    const std::span<const std::uint64_t> columns = buffer.row_columns(r);
-    if (columns.empty()) tarven_utils::fault(fmt::format("constraint row {} has no entry", r));
-    const std::uint64_t dof = columns.front();
+  const std::uint64_t rows = buffer.row_count();
+  row_islands.resize(rows);
+  const std::uint64_t* const offsets = buffer.row_offsets.data();
+  const std::span<const std::uint64_t> columns = buffer.col_indices;
+  for (std::uint64_t r = 0; r < rows; ++r) {
+    const std::uint64_t begin = offsets[r];
+    if (begin == offsets[r + 1]) tarven_utils::fault(fmt::format("constraint row {} has no entry", r));
+    const std::uint64_t dof = columns[begin];
     if (dof >= dof_to_island.size()) {
       tarven_utils::fault(fmt::format("degree of freedom {} out of range ({})", dof, dof_to_island.size()));
     }
@@ -259,14 +271,21 @@ void set_row_starts(std::vector<IslandPartition>& partitions, std::uint64_t Isla
 /// Buffer row r, of island i, goes to new = i's row start + the rows of i before r:
 /// new_to_old[new] = r and old_to_new[r] = new, where old_to_new holds the rows'
 /// islands on entry (count_rows). The counts are counted again as the islands'
-/// cursors and end as they were.
+/// cursors and end as they were. With one island (start 0) every row keeps its place.
 void place_rows(std::vector<IslandPartition>& partitions, std::uint64_t IslandPartition::*start,
                 std::uint64_t IslandPartition::*count, std::vector<std::uint64_t>& new_to_old,
                 std::vector<std::uint64_t>& old_to_new) {
+  new_to_old.resize(old_to_new.size());
+  if (partitions.size() == 1) {
+    for (std::uint64_t r = 0; r < old_to_new.size(); ++r) {
+      new_to_old[r] = r;
+      old_to_new[r] = r;
+    }
+    return;
+  }
   for (IslandPartition& p : partitions) p.*count = 0;
   // Every entry is written: an island's rows take its start … start + count − 1 and
   // the starts are running sums of the counts.
-  new_to_old.resize(old_to_new.size());
   for (std::uint64_t r = 0; r < old_to_new.size(); ++r) {
     IslandPartition& p = partitions[old_to_new[r]];
     const std::uint64_t row = p.*start + p.*count;
@@ -276,10 +295,11 @@ void place_rows(std::vector<IslandPartition>& partitions, std::uint64_t IslandPa
   }
 }
 
-/// impulses[j] = the buffer's warm start of island-order row j.
-void gather_initial_impulses(std::span<const float> buffer_impulses, std::span<const std::uint64_t> new_to_old,
+/// impulses[j] = the buffer's warm start of island-order row j (every entry written).
+/// Inline: a call cost as much as the few rows of most steps.
+[[gnu::always_inline]] inline void gather_initial_impulses(std::span<const float> buffer_impulses, std::span<const std::uint64_t> new_to_old,
                              std::vector<float>& impulses) {
-  impulses.assign(new_to_old.size(), std::numeric_limits<float>::max());
+  impulses.resize(new_to_old.size());
   for (std::uint64_t j = 0; j < new_to_old.size(); ++j) impulses[j] = buffer_impulses[new_to_old[j]];
 }
 
@@ -296,12 +316,18 @@ void fill_dof_to_island(const IslandSystemInputs& in, std::vector<std::uint64_t>
 /// An island's rows of one buffer, in island order. In an island whose DOFs are one
 /// run of world DOFs, each run of rows that are consecutive rows of the buffer (every
 /// row of a world of one island) goes in one call; elsewhere each row on its own.
+/// `in_place`: every island-order row is the buffer's row of that index (one island),
+/// so the island's rows are one such run, not looked for.
 template <class Writer, class Buffer>
 void write_island_rows(Writer&& writer, const Buffer& buffer, std::span<const std::uint64_t> new_to_old,
-                       std::uint64_t start, std::uint64_t count) {
+                       std::uint64_t start, std::uint64_t count, bool in_place) {
   const std::uint64_t end = start + count;
   if (!writer.has_dof_run()) {
     for (std::uint64_t j = start; j < end; ++j) writer.push(buffer, new_to_old[j]);
+    return;
+  }
+  if (in_place) {
+    if (count != 0) writer.push_rows(buffer, start, count);
     return;
   }
   std::uint64_t j = start;
@@ -320,15 +346,17 @@ void write_rows(const IslandSystemInputs& in, ConstraintData& data, std::span<co
   static_assert(island::ConstraintIslandHierarchy::kUnassigned == algorithm::impulse_method::IslandRowMaps::kNoDofRun);
   const algorithm::impulse_method::IslandRowMaps maps{in.hierarchy.dof_to_local, dof_to_island,
                                                       data.unilateral_old_to_new, in.hierarchy.island_dof_runs};
+  // One island keeps every row in place (place_rows).
+  const bool in_place = system.partitions.size() == 1;
   for (std::uint64_t i = 0; i < system.partitions.size(); ++i) {
     const IslandPartition p = system.partitions[i];
     write_island_rows(system.unilateral_writer(maps, i), data.unilateral_buffer, data.unilateral_new_to_old,
-                      p.unilateral_start, p.num_unilateral);
+                      p.unilateral_start, p.num_unilateral, in_place);
   }
   for (std::uint64_t i = 0; i < system.partitions.size(); ++i) {
     const IslandPartition p = system.partitions[i];
     write_island_rows(system.equality_writer(maps, i), data.equality_buffer, data.equality_new_to_old,
-                      p.equality_start, p.num_equality);
+                      p.equality_start, p.num_equality, in_place);
   }
 }
 

@@ -51,7 +51,7 @@ void collect_keys(ConstraintData& data, std::vector<HierarchicalKey>& keys) {
 
 }  // namespace
 
-void UnionStage::run_with_mems(StepContext ctx, tarven_utils::mem::object::ObjectPoolsCell& pools) const {
+void UnionStage::run_with_mems(StepContext ctx, tarven_utils::mem::object::ObjectPoolsCell&) const {
   const auto& scene = query::query<const model::scene::LowPhyScene&>(ctx.model.store());
   const auto& constraint_plugins = query::query<const ConstraintPluginSet&>(ctx.model.store());
   const auto& damping_plugins = query::query<const ImplicitDampingForcePluginSet&>(ctx.model.store());
@@ -67,9 +67,8 @@ void UnionStage::run_with_mems(StepContext ctx, tarven_utils::mem::object::Objec
   UnionContext union_ctx{ctx.model, ctx.world, ctx.pipeline_data, *data};
   unite_coupled(union_ctx, constraint_plugins, damping_plugins);
 
-  auto keys = tarven_utils::mem::object::ObjectPools::take<std::vector<HierarchicalKey>>(pools);
-  collect_keys(*data, *keys);
-  hierarchy.rebuild(ctx.model, *keys);
+  collect_keys(*data, data->union_keys);
+  hierarchy.rebuild(ctx.model, data->union_keys);
 }
 
 }  // namespace tarvensim_core::pipeline::union_

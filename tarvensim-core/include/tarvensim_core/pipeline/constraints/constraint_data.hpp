@@ -8,14 +8,15 @@
 #include "tarvensim_core/anyset/storable.hpp"
 #include "tarvensim_core/data/any_pipeline_data.hpp"
 #include "tarvensim_core/pipeline/constraints/buffer/generic_constraint_buffer.hpp"
+#include "tarvensim_core/pipeline/constraints/island/hierarchical_key.hpp"
 #include "tarvensim_core/pipeline/constraints/island/union_find.hpp"
 
 namespace tarvensim_core::pipeline::constraints {
 
 /// The thread's constraint work area, reused every step: the coupling forests of
-/// the union stage, the row buffers the plug-ins fill, the islanded system the
-/// solver works on and the maps between buffer rows and island-order rows and
-/// from DOFs to islands.
+/// the union stage and its keys, the row buffers the plug-ins fill, the islanded
+/// system the solver works on and the maps between buffer rows and island-order
+/// rows and from DOFs to islands.
 class ConstraintData final : public anyset::Storable<ConstraintData, data::AnyPipelineData> {
 public:
   /// Articulations coupled by constraints.
@@ -24,6 +25,8 @@ public:
   island::UnionFind group_forest;
   /// The articulation count the forests were last reset for.
   std::uint64_t num_articulations = 0;
+  /// The union stage's sorted (island root, group root, index) of every articulation.
+  std::vector<island::HierarchicalKey> union_keys;
   buffer::UnilateralBuffer unilateral_buffer;
   buffer::EqualityBuffer equality_buffer;
   algorithm::impulse_method::IslandedDynamicSystem system;

@@ -15,7 +15,7 @@ void UnionFind::reset(std::uint64_t n) {
   }
 }
 
-std::uint32_t UnionFind::find(std::uint32_t element) {
+std::uint32_t UnionFind::find_below(std::uint32_t element) {
   if (element >= parents.size()) {
     tarven_utils::fault(fmt::format("union-find element {} out of range ({})", element, parents.size()));
   }

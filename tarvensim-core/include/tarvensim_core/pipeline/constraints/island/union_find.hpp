@@ -15,7 +15,11 @@ public:
   void reset(std::uint64_t n);
 
   /// Root of `element`, compressing the path to it. An element beyond the arrays faults.
-  std::uint32_t find(std::uint32_t element);
+  /// Inline for a root (every element of a world without couplings), the walk out of line.
+  std::uint32_t find(std::uint32_t element) {
+    if (element < parents.size() && parents[element] == element) return element;
+    return find_below(element);
+  }
 
   /// Joins the sets of a and b: the root of smaller rank goes under the other;
   /// on equal ranks b's root goes under a's, whose rank grows by one.
@@ -25,6 +29,10 @@ public:
   std::vector<std::uint32_t> parents;
   /// Bound on the height of each root's tree.
   std::vector<std::uint8_t> ranks;
+
+private:
+  /// `find` past its root test.
+  std::uint32_t find_below(std::uint32_t element);
 };
 
 }  // namespace tarvensim_core::pipeline::constraints::island
