@@ -171,8 +171,8 @@ struct RaisePivotsToFloor {
 /// Row k of L: L(k, k) = √H(k, k), L(k, i) = H(k, i)/L(k, k) for the ancestors i of k.
 /// H(k, i) is column(i)[k]; the updates write rows i < k only, so L(k, i) stays put. Each
 /// quotient is also kept above the diagonal of column k, at column(k)[i], so that row k of L
-/// lies along a column (the strict upper triangle is scratch until it is zeroed at the end,
-/// read only where it was written). false for a pivot the rule refuses.
+/// lies along a column (the strict upper triangle is cleared before the first row, so it
+/// ends holding these and zeros). false for a pivot the rule refuses.
 template <class Rule, class Column>
 [[gnu::always_inline]] inline bool factor_row(std::span<const std::uint64_t> parents, const Column& column,
                                               std::uint64_t k, Rule& rule) {
@@ -205,10 +205,11 @@ void copy_range(float* y, const float* x, std::uint64_t begin, std::uint64_t end
 /// for G consecutive nodes of j's chain, nodes[g + 1] = parent(nodes[g]): one walk up to
 /// nodes[0] forms all G sums, each with its own terms in its own order, and the sum of nodes[g]
 /// then takes its g terms past nodes[0]. So each walk step's loads of the parent and of L(j, l)
-/// serve G terms. `chain_l` holds row j's L on its chain, nearest ancestor first.
+/// serve G terms. `row_l` is column j above its diagonal, which holds row j of L by index
+/// (row_l[l] = L(j, l) for the ancestors l of j), as the factorisation leaves it.
 template <int G, class Column>
 [[gnu::always_inline]] inline void chain_sums(const std::uint64_t* parents, std::uint64_t j, const std::uint64_t* nodes,
-                                              const float* chain_l, const Column& column, float l_jj) {
+                                              const float* row_l, const Column& column, float l_jj) {
   float* c[G];
   float s[G];
 #pragma GCC unroll 4
@@ -216,9 +217,8 @@ template <int G, class Column>
     c[g] = column(nodes[g]);
     s[g] = 0.0f;
   }
-  std::uint64_t m = 0;
-  for (std::uint64_t l = parents[j];; l = parents[l], ++m) {
-    const float w = chain_l[m];
+  for (std::uint64_t l = parents[j];; l = parents[l]) {
+    const float w = row_l[l];
 #pragma GCC unroll 4
     for (int g = 0; g < G; ++g) s[g] += w * c[g][l];
     if (l == nodes[0]) break;
@@ -226,7 +226,7 @@ template <int G, class Column>
 #pragma GCC unroll 4
   for (int g = 1; g < G; ++g) {
 #pragma GCC unroll 4
-    for (int h = 1; h <= g; ++h) s[g] += chain_l[m + h] * c[g][nodes[h]];
+    for (int h = 1; h <= g; ++h) s[g] += row_l[nodes[h]] * c[g][nodes[h]];
   }
 #pragma GCC unroll 4
   for (int g = 0; g < G; ++g) c[g][j] = -s[g] / l_jj;
@@ -300,6 +300,7 @@ std::expected<void, FactorizationError> factorize_in_place(DMatrixViewMut<float>
   }
   const std::uint64_t n = nrows;
   detail::check_parents(parents, n);
+  zero_strict_upper(h);
   const auto column = column_pointers(h);
   const auto not_positive_definite = [](std::uint64_t k) {
     return std::unexpected(FactorizationError{FactorizationError::NotPositiveDefinite{k, k}});
@@ -325,7 +326,6 @@ std::expected<void, FactorizationError> factorize_in_place(DMatrixViewMut<float>
     update_chain<2>(parents.data(), column, parents[p], {ck, column(p)});
     k = p;
   }
-  zero_strict_upper(h);
   return {};
 }
 
@@ -377,8 +377,9 @@ void LtlFactorization<T>::inverse_to(DMatrixViewMut<T> target) && {
     tarven_utils::fault(fmt::format("Target must have {} columns", n));
   }
   detail::check_parents(parents_, n);
-  // The strict upper triangle already holds 0 (ltl wrote it) and is neither read nor
-  // written below, so the storage ends as X with zeros above its diagonal.
+  // Above its diagonal, column j holds row j of L on its chain (ltl wrote it, 0 elsewhere):
+  // the walks below read it there and then clear it, so the storage ends as X with zeros
+  // above its diagonal.
   auto& x = factor_;
   // X row by row, in place: X(j, i) = −Σ L(j, l)·X(l, i)/L(j, j) over the ancestors l ≥ i of
   // j, nearest first, reads rows l < j of X only, so the entries of one row do not wait on
@@ -389,22 +390,15 @@ void LtlFactorization<T>::inverse_to(DMatrixViewMut<T> target) && {
   // of their products with L's finite entries stays +0 and X(j, i) = −0/L(j, j): one
   // quotient per row (a NaN pivot still gives NaN). No row reads an entry off its chain, so
   // these go first, down the columns (X(j, i) ← −0/L(j, j) for every j > i, contiguous), and
-  // the rows then overwrite their chain entries. Row j's L on its chain is read by every
-  // entry of the row, so each row's is copied before that, nearest ancestor first, into
-  // column j of the target (its depth ≤ j rows: parents come first), and the quotients into
-  // column 0 (row 0 is a root); the target is written only at the end.
+  // the rows then overwrite their chain entries. The quotients are formed in column 0 of the
+  // target (written only at the end); row j's L, which every entry of the row reads, is read
+  // where ltl left it, above the diagonal of column j, which no entry of X lies in.
   //
   // The ancestors i of j four at a time (`chain_sums`): the chain of i's parent is i's and one
   // more node, so one walk up i's chain forms the sums of i and of its next three ancestors.
   const auto column = column_pointers(x);
-  const auto scratch = column_pointers(target);
-  T* const off_chain = scratch(0);
-  for (std::uint64_t j = 0; j < n; ++j) {
-    off_chain[j] = -T(0) / column(j)[j];
-    T* const chain_l = scratch(j);
-    std::uint64_t depth = 0;
-    detail::for_each_ancestor(parents_, j, [&](std::uint64_t l) { chain_l[depth++] = column(l)[j]; });
-  }
+  T* const off_chain = column_pointers(target)(0);
+  for (std::uint64_t j = 0; j < n; ++j) off_chain[j] = -T(0) / column(j)[j];
   // Rows from `chain` on each hang from the one before: below the diagonal of those columns
   // every row descends from the column, so none is off its chain.
   std::uint64_t chain = n == 0 ? 0 : n - 1;
@@ -412,29 +406,30 @@ void LtlFactorization<T>::inverse_to(DMatrixViewMut<T> target) && {
   for (std::uint64_t i = 0; i < chain; ++i) copy_range(column(i), off_chain, i + 1, n);
   for (std::uint64_t j = 0; j < n; ++j) {
     const T l_jj = column(j)[j];
-    const T* const chain_l = scratch(j);
+    const T* const row_l = column(j);
     // Up to four nodes of the chain at a time (fewer only at its top).
     for (std::uint64_t i = parents_[j]; i != elimination_tree::NO_PARENT;) {
       std::uint64_t nodes[4] = {i, parents_[i], 0, 0};
       if (nodes[1] == elimination_tree::NO_PARENT) {
-        chain_sums<1>(parents_.data(), j, nodes, chain_l, column, l_jj);
+        chain_sums<1>(parents_.data(), j, nodes, row_l, column, l_jj);
         break;
       }
       nodes[2] = parents_[nodes[1]];
       if (nodes[2] == elimination_tree::NO_PARENT) {
-        chain_sums<2>(parents_.data(), j, nodes, chain_l, column, l_jj);
+        chain_sums<2>(parents_.data(), j, nodes, row_l, column, l_jj);
         break;
       }
       nodes[3] = parents_[nodes[2]];
       if (nodes[3] == elimination_tree::NO_PARENT) {
-        chain_sums<3>(parents_.data(), j, nodes, chain_l, column, l_jj);
+        chain_sums<3>(parents_.data(), j, nodes, row_l, column, l_jj);
         break;
       }
-      chain_sums<4>(parents_.data(), j, nodes, chain_l, column, l_jj);
+      chain_sums<4>(parents_.data(), j, nodes, row_l, column, l_jj);
       i = parents_[nodes[3]];
     }
     column(j)[j] = T(1) / l_jj;
   }
+  zero_strict_upper(x);
   tree_product_with_transpose(x, parents_, target);
 }
 
