@@ -36,27 +36,41 @@ void zero_strict_upper(DMatrixViewMut<T>& m) {
 
 /// m's strict upper triangle ← the transpose of its strict lower triangle, m(c, a) = m(a, c)
 /// for a > c, in tile columns of 4: b = 0, 4, … and, when n is not a multiple of 4, b = n − 4
-/// for the last columns. A tile column's diagonal tile goes entry by entry first; the tiles
-/// below it (rows a = b + 4, b + 8, … and, for the rows past the last of those, a = n − 4)
-/// go through registers, four packet loads down the columns and four packet stores along
-/// the rows. A tile that overlaps one before it writes the entries they share the values
-/// they already hold: each of its stores puts m(a, c) into m(c, a), and where such an entry
-/// lies on or above the diagonal it lies in the diagonal tile, already mirrored.
+/// for the last columns. Every tile goes through registers, four packet loads down its
+/// columns transposed: the tiles below the diagonal tile (rows a = b + 4, b + 8, … and, for
+/// the rows past the last of those, a = n − 4) in four packet stores along the rows; the
+/// diagonal tile first, each of its columns stored back with its lanes above the diagonal
+/// taken from the transpose. A tile that overlaps one before it writes the entries they
+/// share the values they already hold: each of its stores puts m(a, c) into m(c, a), and
+/// where such an entry lies on or above the diagonal it lies in the diagonal tile, already
+/// mirrored.
 void mirror_lower_triangle(DMatrixViewMut<float>& m) {
   constexpr std::uint64_t P = 4;
   const auto n = static_cast<std::uint64_t>(m.rows());
   const auto column = column_pointers(m);
-  const auto mirror_entries = [&](std::uint64_t first, std::uint64_t end) {
-    for (std::uint64_t c = first; c < end; ++c)
-      for (std::uint64_t a = c + 1; a < end; ++a) column(a)[c] = column(c)[a];
-  };
   if (n < P) {
-    mirror_entries(0, n);
+    for (std::uint64_t c = 0; c < n; ++c)
+      for (std::uint64_t a = c + 1; a < n; ++a) column(a)[c] = column(c)[a];
     return;
   }
+  // Lanes r < c of column c of a diagonal tile lie above the diagonal (column 0 has none).
+  const __m128 above_1 = _mm_castsi128_ps(_mm_setr_epi32(-1, 0, 0, 0));
+  const __m128 above_2 = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0, 0));
+  const __m128 above_3 = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+  const auto blend = [](__m128 above, __m128 mirrored, __m128 kept) {
+    return _mm_or_ps(_mm_and_ps(above, mirrored), _mm_andnot_ps(above, kept));
+  };
   for (std::uint64_t next = 0; next < n; next += P) {
     const std::uint64_t b = std::min(next, n - P);
-    mirror_entries(b, b + P);
+    {
+      const __m128 c1 = _mm_loadu_ps(column(b + 1) + b), c2 = _mm_loadu_ps(column(b + 2) + b);
+      const __m128 c3 = _mm_loadu_ps(column(b + 3) + b);
+      __m128 t0 = _mm_loadu_ps(column(b) + b), t1 = c1, t2 = c2, t3 = c3;
+      _MM_TRANSPOSE4_PS(t0, t1, t2, t3);
+      _mm_storeu_ps(column(b + 1) + b, blend(above_1, t1, c1));
+      _mm_storeu_ps(column(b + 2) + b, blend(above_2, t2, c2));
+      _mm_storeu_ps(column(b + 3) + b, blend(above_3, t3, c3));
+    }
     const auto mirror_tile = [&](std::uint64_t a) {
       // Packet c holds column b + c of the tile: transposed, packet r holds its row a + r.
       __m128 t0 = _mm_loadu_ps(column(b) + a), t1 = _mm_loadu_ps(column(b + 1) + a);
