@@ -113,9 +113,13 @@ TEST(Ltl, RandomTreeMatricesReconstructSolveAndInvert) {
 
       const Eigen::MatrixXd l = storage.cast<double>().triangularView<Eigen::Lower>();
       for (std::uint64_t i = 0; i < n; ++i) {
-        // Above the diagonal, column j holds row j of L on its chain and zeros elsewhere.
-        for (std::uint64_t j = i + 1; j < n; ++j)
-          EXPECT_EQ(storage(i, j), is_ancestor(p.parents, i, j) ? storage(j, i) : 0.0f) << "at (" << i << ", " << j << ")";
+        // Above the diagonal, column j holds row j of L on its chain; the rest is untouched.
+        for (std::uint64_t j = i + 1; j < n; ++j) {
+          if (is_ancestor(p.parents, i, j))
+            EXPECT_EQ(storage(i, j), storage(j, i)) << "at (" << i << ", " << j << ")";
+          else
+            EXPECT_TRUE(std::isnan(storage(i, j))) << "touched (" << i << ", " << j << ")";
+        }
         for (std::uint64_t j = 0; j < i; ++j) {
           if (!is_ancestor(p.parents, j, i)) {
             EXPECT_TRUE(std::isnan(storage(i, j))) << "touched (" << i << ", " << j << ")";

@@ -185,8 +185,8 @@ struct RaisePivotsToFloor {
 /// Row k of L: L(k, k) = √H(k, k), L(k, i) = H(k, i)/L(k, k) for the ancestors i of k.
 /// H(k, i) is column(i)[k]; the updates write rows i < k only, so L(k, i) stays put. Each
 /// quotient is also kept above the diagonal of column k, at column(k)[i], so that row k of L
-/// lies along a column (the strict upper triangle is cleared before the first row, so it
-/// ends holding these and zeros). false for a pivot the rule refuses.
+/// lies along a column (the strict upper triangle's other entries are neither read nor
+/// written). false for a pivot the rule refuses.
 template <class Rule, class Column>
 [[gnu::always_inline]] inline bool factor_row(std::span<const std::uint64_t> parents, const Column& column,
                                               std::uint64_t k, Rule& rule) {
@@ -314,7 +314,6 @@ std::expected<void, FactorizationError> factorize_in_place(DMatrixViewMut<float>
   }
   const std::uint64_t n = nrows;
   detail::check_parents(parents, n);
-  zero_strict_upper(h);
   const auto column = column_pointers(h);
   const auto not_positive_definite = [](std::uint64_t k) {
     return std::unexpected(FactorizationError{FactorizationError::NotPositiveDefinite{k, k}});
@@ -391,9 +390,10 @@ void LtlFactorization<T>::inverse_to(DMatrixViewMut<T> target) && {
     tarven_utils::fault(fmt::format("Target must have {} columns", n));
   }
   detail::check_parents(parents_, n);
-  // Above its diagonal, column j holds row j of L on its chain (ltl wrote it, 0 elsewhere):
-  // the walks below read it there and then clear it, so the storage ends as X with zeros
-  // above its diagonal.
+  // Above its diagonal, column j holds row j of L on its chain (ltl wrote it there; the
+  // other entries above the diagonal are as ltl found them): the walks below read it there
+  // and then clear the strict upper triangle, so the storage ends as X with zeros above its
+  // diagonal.
   auto& x = factor_;
   // X row by row, in place: X(j, i) = −Σ L(j, l)·X(l, i)/L(j, j) over the ancestors l ≥ i of
   // j, nearest first, reads rows l < j of X only, so the entries of one row do not wait on
