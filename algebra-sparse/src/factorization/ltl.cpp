@@ -186,17 +186,24 @@ struct RaisePivotsToFloor {
 /// H(k, i) is column(i)[k]; the updates write rows i < k only, so L(k, i) stays put. Each
 /// quotient is also kept above the diagonal of column k, at column(k)[i], so that row k of L
 /// lies along a column (the strict upper triangle's other entries are neither read nor
-/// written). false for a pivot the rule refuses.
-template <class Rule, class Column>
+/// written). With `child` (row c of L by index, for a child c of k whose update of row k is
+/// still to come), each entry of row k takes it, H(k, b) − L(c, k)·L(c, b), as it is read:
+/// the values the update would have stored and the loop read again. false for a pivot the
+/// rule refuses.
+template <bool WithChild, class Rule, class Column>
 [[gnu::always_inline]] inline bool factor_row(std::span<const std::uint64_t> parents, const Column& column,
-                                              std::uint64_t k, Rule& rule) {
+                                              std::uint64_t k, Rule& rule, const float* child = nullptr) {
   float* const ck = column(k);
-  float pivot = ck[k];
+  const auto entry = [&](std::uint64_t b) {
+    if constexpr (WithChild) return column(b)[k] - child[k] * child[b];
+    return column(b)[k];
+  };
+  float pivot = entry(k);
   if (!rule.accept(k, pivot)) return false;
   const float l_kk = std::sqrt(pivot);
   ck[k] = l_kk;
   for (std::uint64_t i = parents[k]; i != elimination_tree::NO_PARENT; i = parents[i]) {
-    const float l_ki = column(i)[k] / l_kk;
+    const float l_ki = entry(i) / l_kk;
     column(i)[k] = l_ki;
     ck[i] = l_ki;
   }
@@ -321,7 +328,7 @@ std::expected<void, FactorizationError> factorize_in_place(DMatrixViewMut<float>
   // Row by row from the last, each row's update of its chain after it; a row whose parent is
   // the row before it goes together with that row, in one pass over the chain they share.
   for (std::uint64_t k = n; k-- > 0;) {
-    if (!factor_row(parents, column, k, rule)) return not_positive_definite(k);
+    if (!factor_row<false>(parents, column, k, rule)) return not_positive_definite(k);
     const float* const ck = column(k);
     const std::uint64_t p = parents[k];
     if (p == elimination_tree::NO_PARENT || p + 1 != k) {
@@ -329,13 +336,10 @@ std::expected<void, FactorizationError> factorize_in_place(DMatrixViewMut<float>
       continue;
     }
     // k hangs from k − 1 = p, whose chain is the rest of k's: row p takes k's update
-    // H(p, b) −= L(k, p)·L(k, b) first, for b = p and the ancestors b of p, so that row p of L
-    // can be formed; then one pass over p's chain gives every other entry k's update and then
+    // H(p, b) −= L(k, p)·L(k, b) first, for b = p and the ancestors b of p, as row p of L is
+    // formed from it; then one pass over p's chain gives every other entry k's update and then
     // p's, as the two steps one after the other would.
-    const auto update_row_p = [&](std::uint64_t b) { column(b)[p] = column(b)[p] - ck[p] * ck[b]; };
-    update_row_p(p);
-    detail::for_each_ancestor(parents, p, update_row_p);
-    if (!factor_row(parents, column, p, rule)) return not_positive_definite(p);
+    if (!factor_row<true>(parents, column, p, rule, ck)) return not_positive_definite(p);
     update_chain<2>(parents.data(), column, parents[p], {ck, column(p)});
     k = p;
   }
