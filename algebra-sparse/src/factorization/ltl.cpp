@@ -195,8 +195,10 @@ template <bool WithChild, class Rule, class Column>
                                               std::uint64_t k, Rule& rule, const float* child = nullptr) {
   float* const ck = column(k);
   const auto entry = [&](std::uint64_t b) {
-    if constexpr (WithChild) return column(b)[k] - child[k] * child[b];
-    return column(b)[k];
+    if constexpr (WithChild)
+      return column(b)[k] - child[k] * child[b];
+    else
+      return column(b)[k];
   };
   float pivot = entry(k);
   if (!rule.accept(k, pivot)) return false;
