@@ -111,9 +111,15 @@ TEST(Ltl, RandomTreeMatricesReconstructSolveAndInvert) {
       auto factorization = ltl<float>(view_mut(storage), p.parents);
       ASSERT_TRUE(factorization.has_value()) << factorization.error().message();
 
-      const Eigen::MatrixXd l = storage.cast<double>();
+      const Eigen::MatrixXd l = storage.cast<double>().triangularView<Eigen::Lower>();
       for (std::uint64_t i = 0; i < n; ++i) {
-        for (std::uint64_t j = i + 1; j < n; ++j) EXPECT_EQ(storage(i, j), 0.0f);
+        // Above the diagonal, column j holds row j of L on its chain; the rest is untouched.
+        for (std::uint64_t j = i + 1; j < n; ++j) {
+          if (is_ancestor(p.parents, i, j))
+            EXPECT_EQ(storage(i, j), storage(j, i)) << "at (" << i << ", " << j << ")";
+          else
+            EXPECT_TRUE(std::isnan(storage(i, j))) << "touched (" << i << ", " << j << ")";
+        }
         for (std::uint64_t j = 0; j < i; ++j) {
           if (!is_ancestor(p.parents, j, i)) {
             EXPECT_TRUE(std::isnan(storage(i, j))) << "touched (" << i << ", " << j << ")";
@@ -163,6 +169,7 @@ TEST(LtlFactorization, FactorAndInverseFollowTheRecurrencesBitForBit) {
           }
         }
         DMatrix<float> x = storage;
+        x.triangularView<Eigen::StrictlyUpper>().setZero();
         for (std::uint64_t i = 0; i < n; ++i) {
           x(i, i) = 1.0f / x(i, i);
           for (std::uint64_t j = i + 1; j < n; ++j) {
@@ -331,7 +338,7 @@ TEST(Ltl, TwoByTwo) {
   EXPECT_FLOAT_EQ(h(0, 0), std::sqrt(3.2f));
   EXPECT_FLOAT_EQ(h(1, 0), 2.0f / std::sqrt(5.0f));
   EXPECT_FLOAT_EQ(h(1, 1), std::sqrt(5.0f));
-  EXPECT_EQ(h(0, 1), 0.0f);
+  EXPECT_EQ(h(0, 1), h(1, 0));
 }
 
 TEST(Ltl, StarNeverTouchesTheEntryBetweenItsLeaves) {

@@ -36,27 +36,41 @@ void zero_strict_upper(DMatrixViewMut<T>& m) {
 
 /// m's strict upper triangle ← the transpose of its strict lower triangle, m(c, a) = m(a, c)
 /// for a > c, in tile columns of 4: b = 0, 4, … and, when n is not a multiple of 4, b = n − 4
-/// for the last columns. A tile column's diagonal tile goes entry by entry first; the tiles
-/// below it (rows a = b + 4, b + 8, … and, for the rows past the last of those, a = n − 4)
-/// go through registers, four packet loads down the columns and four packet stores along
-/// the rows. A tile that overlaps one before it writes the entries they share the values
-/// they already hold: each of its stores puts m(a, c) into m(c, a), and where such an entry
-/// lies on or above the diagonal it lies in the diagonal tile, already mirrored.
+/// for the last columns. Every tile goes through registers, four packet loads down its
+/// columns transposed: the tiles below the diagonal tile (rows a = b + 4, b + 8, … and, for
+/// the rows past the last of those, a = n − 4) in four packet stores along the rows; the
+/// diagonal tile first, each of its columns stored back with its lanes above the diagonal
+/// taken from the transpose. A tile that overlaps one before it writes the entries they
+/// share the values they already hold: each of its stores puts m(a, c) into m(c, a), and
+/// where such an entry lies on or above the diagonal it lies in the diagonal tile, already
+/// mirrored.
 void mirror_lower_triangle(DMatrixViewMut<float>& m) {
   constexpr std::uint64_t P = 4;
   const auto n = static_cast<std::uint64_t>(m.rows());
   const auto column = column_pointers(m);
-  const auto mirror_entries = [&](std::uint64_t first, std::uint64_t end) {
-    for (std::uint64_t c = first; c < end; ++c)
-      for (std::uint64_t a = c + 1; a < end; ++a) column(a)[c] = column(c)[a];
-  };
   if (n < P) {
-    mirror_entries(0, n);
+    for (std::uint64_t c = 0; c < n; ++c)
+      for (std::uint64_t a = c + 1; a < n; ++a) column(a)[c] = column(c)[a];
     return;
   }
+  // Lanes r < c of column c of a diagonal tile lie above the diagonal (column 0 has none).
+  const __m128 above_1 = _mm_castsi128_ps(_mm_setr_epi32(-1, 0, 0, 0));
+  const __m128 above_2 = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0, 0));
+  const __m128 above_3 = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+  const auto blend = [](__m128 above, __m128 mirrored, __m128 kept) {
+    return _mm_or_ps(_mm_and_ps(above, mirrored), _mm_andnot_ps(above, kept));
+  };
   for (std::uint64_t next = 0; next < n; next += P) {
     const std::uint64_t b = std::min(next, n - P);
-    mirror_entries(b, b + P);
+    {
+      const __m128 c1 = _mm_loadu_ps(column(b + 1) + b), c2 = _mm_loadu_ps(column(b + 2) + b);
+      const __m128 c3 = _mm_loadu_ps(column(b + 3) + b);
+      __m128 t0 = _mm_loadu_ps(column(b) + b), t1 = c1, t2 = c2, t3 = c3;
+      _MM_TRANSPOSE4_PS(t0, t1, t2, t3);
+      _mm_storeu_ps(column(b + 1) + b, blend(above_1, t1, c1));
+      _mm_storeu_ps(column(b + 2) + b, blend(above_2, t2, c2));
+      _mm_storeu_ps(column(b + 3) + b, blend(above_3, t3, c3));
+    }
     const auto mirror_tile = [&](std::uint64_t a) {
       // Packet c holds column b + c of the tile: transposed, packet r holds its row a + r.
       __m128 t0 = _mm_loadu_ps(column(b) + a), t1 = _mm_loadu_ps(column(b + 1) + a);
@@ -171,18 +185,27 @@ struct RaisePivotsToFloor {
 /// Row k of L: L(k, k) = √H(k, k), L(k, i) = H(k, i)/L(k, k) for the ancestors i of k.
 /// H(k, i) is column(i)[k]; the updates write rows i < k only, so L(k, i) stays put. Each
 /// quotient is also kept above the diagonal of column k, at column(k)[i], so that row k of L
-/// lies along a column (the strict upper triangle is scratch until it is zeroed at the end,
-/// read only where it was written). false for a pivot the rule refuses.
-template <class Rule, class Column>
+/// lies along a column (the strict upper triangle's other entries are neither read nor
+/// written). With `child` (row c of L by index, for a child c of k whose update of row k is
+/// still to come), each entry of row k takes it, H(k, b) − L(c, k)·L(c, b), as it is read:
+/// the values the update would have stored and the loop read again. false for a pivot the
+/// rule refuses.
+template <bool WithChild, class Rule, class Column>
 [[gnu::always_inline]] inline bool factor_row(std::span<const std::uint64_t> parents, const Column& column,
-                                              std::uint64_t k, Rule& rule) {
+                                              std::uint64_t k, Rule& rule, const float* child = nullptr) {
   float* const ck = column(k);
-  float pivot = ck[k];
+  const auto entry = [&](std::uint64_t b) {
+    if constexpr (WithChild)
+      return column(b)[k] - child[k] * child[b];
+    else
+      return column(b)[k];
+  };
+  float pivot = entry(k);
   if (!rule.accept(k, pivot)) return false;
   const float l_kk = std::sqrt(pivot);
   ck[k] = l_kk;
   for (std::uint64_t i = parents[k]; i != elimination_tree::NO_PARENT; i = parents[i]) {
-    const float l_ki = column(i)[k] / l_kk;
+    const float l_ki = entry(i) / l_kk;
     column(i)[k] = l_ki;
     ck[i] = l_ki;
   }
@@ -205,10 +228,11 @@ void copy_range(float* y, const float* x, std::uint64_t begin, std::uint64_t end
 /// for G consecutive nodes of j's chain, nodes[g + 1] = parent(nodes[g]): one walk up to
 /// nodes[0] forms all G sums, each with its own terms in its own order, and the sum of nodes[g]
 /// then takes its g terms past nodes[0]. So each walk step's loads of the parent and of L(j, l)
-/// serve G terms. `chain_l` holds row j's L on its chain, nearest ancestor first.
+/// serve G terms. `row_l` is column j above its diagonal, which holds row j of L by index
+/// (row_l[l] = L(j, l) for the ancestors l of j), as the factorisation leaves it.
 template <int G, class Column>
 [[gnu::always_inline]] inline void chain_sums(const std::uint64_t* parents, std::uint64_t j, const std::uint64_t* nodes,
-                                              const float* chain_l, const Column& column, float l_jj) {
+                                              const float* row_l, const Column& column, float l_jj) {
   float* c[G];
   float s[G];
 #pragma GCC unroll 4
@@ -216,9 +240,8 @@ template <int G, class Column>
     c[g] = column(nodes[g]);
     s[g] = 0.0f;
   }
-  std::uint64_t m = 0;
-  for (std::uint64_t l = parents[j];; l = parents[l], ++m) {
-    const float w = chain_l[m];
+  for (std::uint64_t l = parents[j];; l = parents[l]) {
+    const float w = row_l[l];
 #pragma GCC unroll 4
     for (int g = 0; g < G; ++g) s[g] += w * c[g][l];
     if (l == nodes[0]) break;
@@ -226,7 +249,7 @@ template <int G, class Column>
 #pragma GCC unroll 4
   for (int g = 1; g < G; ++g) {
 #pragma GCC unroll 4
-    for (int h = 1; h <= g; ++h) s[g] += chain_l[m + h] * c[g][nodes[h]];
+    for (int h = 1; h <= g; ++h) s[g] += row_l[nodes[h]] * c[g][nodes[h]];
   }
 #pragma GCC unroll 4
   for (int g = 0; g < G; ++g) c[g][j] = -s[g] / l_jj;
@@ -307,7 +330,7 @@ std::expected<void, FactorizationError> factorize_in_place(DMatrixViewMut<float>
   // Row by row from the last, each row's update of its chain after it; a row whose parent is
   // the row before it goes together with that row, in one pass over the chain they share.
   for (std::uint64_t k = n; k-- > 0;) {
-    if (!factor_row(parents, column, k, rule)) return not_positive_definite(k);
+    if (!factor_row<false>(parents, column, k, rule)) return not_positive_definite(k);
     const float* const ck = column(k);
     const std::uint64_t p = parents[k];
     if (p == elimination_tree::NO_PARENT || p + 1 != k) {
@@ -315,17 +338,13 @@ std::expected<void, FactorizationError> factorize_in_place(DMatrixViewMut<float>
       continue;
     }
     // k hangs from k − 1 = p, whose chain is the rest of k's: row p takes k's update
-    // H(p, b) −= L(k, p)·L(k, b) first, for b = p and the ancestors b of p, so that row p of L
-    // can be formed; then one pass over p's chain gives every other entry k's update and then
+    // H(p, b) −= L(k, p)·L(k, b) first, for b = p and the ancestors b of p, as row p of L is
+    // formed from it; then one pass over p's chain gives every other entry k's update and then
     // p's, as the two steps one after the other would.
-    const auto update_row_p = [&](std::uint64_t b) { column(b)[p] = column(b)[p] - ck[p] * ck[b]; };
-    update_row_p(p);
-    detail::for_each_ancestor(parents, p, update_row_p);
-    if (!factor_row(parents, column, p, rule)) return not_positive_definite(p);
+    if (!factor_row<true>(parents, column, p, rule, ck)) return not_positive_definite(p);
     update_chain<2>(parents.data(), column, parents[p], {ck, column(p)});
     k = p;
   }
-  zero_strict_upper(h);
   return {};
 }
 
@@ -377,8 +396,10 @@ void LtlFactorization<T>::inverse_to(DMatrixViewMut<T> target) && {
     tarven_utils::fault(fmt::format("Target must have {} columns", n));
   }
   detail::check_parents(parents_, n);
-  // The strict upper triangle already holds 0 (ltl wrote it) and is neither read nor
-  // written below, so the storage ends as X with zeros above its diagonal.
+  // Above its diagonal, column j holds row j of L on its chain (ltl wrote it there; the
+  // other entries above the diagonal are as ltl found them): the walks below read it there
+  // and then clear the strict upper triangle, so the storage ends as X with zeros above its
+  // diagonal.
   auto& x = factor_;
   // X row by row, in place: X(j, i) = −Σ L(j, l)·X(l, i)/L(j, j) over the ancestors l ≥ i of
   // j, nearest first, reads rows l < j of X only, so the entries of one row do not wait on
@@ -389,22 +410,15 @@ void LtlFactorization<T>::inverse_to(DMatrixViewMut<T> target) && {
   // of their products with L's finite entries stays +0 and X(j, i) = −0/L(j, j): one
   // quotient per row (a NaN pivot still gives NaN). No row reads an entry off its chain, so
   // these go first, down the columns (X(j, i) ← −0/L(j, j) for every j > i, contiguous), and
-  // the rows then overwrite their chain entries. Row j's L on its chain is read by every
-  // entry of the row, so each row's is copied before that, nearest ancestor first, into
-  // column j of the target (its depth ≤ j rows: parents come first), and the quotients into
-  // column 0 (row 0 is a root); the target is written only at the end.
+  // the rows then overwrite their chain entries. The quotients are formed in column 0 of the
+  // target (written only at the end); row j's L, which every entry of the row reads, is read
+  // where ltl left it, above the diagonal of column j, which no entry of X lies in.
   //
   // The ancestors i of j four at a time (`chain_sums`): the chain of i's parent is i's and one
   // more node, so one walk up i's chain forms the sums of i and of its next three ancestors.
   const auto column = column_pointers(x);
-  const auto scratch = column_pointers(target);
-  T* const off_chain = scratch(0);
-  for (std::uint64_t j = 0; j < n; ++j) {
-    off_chain[j] = -T(0) / column(j)[j];
-    T* const chain_l = scratch(j);
-    std::uint64_t depth = 0;
-    detail::for_each_ancestor(parents_, j, [&](std::uint64_t l) { chain_l[depth++] = column(l)[j]; });
-  }
+  T* const off_chain = column_pointers(target)(0);
+  for (std::uint64_t j = 0; j < n; ++j) off_chain[j] = -T(0) / column(j)[j];
   // Rows from `chain` on each hang from the one before: below the diagonal of those columns
   // every row descends from the column, so none is off its chain.
   std::uint64_t chain = n == 0 ? 0 : n - 1;
@@ -412,29 +426,30 @@ void LtlFactorization<T>::inverse_to(DMatrixViewMut<T> target) && {
   for (std::uint64_t i = 0; i < chain; ++i) copy_range(column(i), off_chain, i + 1, n);
   for (std::uint64_t j = 0; j < n; ++j) {
     const T l_jj = column(j)[j];
-    const T* const chain_l = scratch(j);
+    const T* const row_l = column(j);
     // Up to four nodes of the chain at a time (fewer only at its top).
     for (std::uint64_t i = parents_[j]; i != elimination_tree::NO_PARENT;) {
       std::uint64_t nodes[4] = {i, parents_[i], 0, 0};
       if (nodes[1] == elimination_tree::NO_PARENT) {
-        chain_sums<1>(parents_.data(), j, nodes, chain_l, column, l_jj);
+        chain_sums<1>(parents_.data(), j, nodes, row_l, column, l_jj);
         break;
       }
       nodes[2] = parents_[nodes[1]];
       if (nodes[2] == elimination_tree::NO_PARENT) {
-        chain_sums<2>(parents_.data(), j, nodes, chain_l, column, l_jj);
+        chain_sums<2>(parents_.data(), j, nodes, row_l, column, l_jj);
         break;
       }
       nodes[3] = parents_[nodes[2]];
       if (nodes[3] == elimination_tree::NO_PARENT) {
-        chain_sums<3>(parents_.data(), j, nodes, chain_l, column, l_jj);
+        chain_sums<3>(parents_.data(), j, nodes, row_l, column, l_jj);
         break;
       }
-      chain_sums<4>(parents_.data(), j, nodes, chain_l, column, l_jj);
+      chain_sums<4>(parents_.data(), j, nodes, row_l, column, l_jj);
       i = parents_[nodes[3]];
     }
     column(j)[j] = T(1) / l_jj;
   }
+  zero_strict_upper(x);
   tree_product_with_transpose(x, parents_, target);
 }
 

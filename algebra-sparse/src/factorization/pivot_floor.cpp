@@ -17,15 +17,12 @@ float minimum_pivot(float h, float s) {
 void minimum_pivots(DMatrixView<float> h, std::span<float> floors) {
   const auto n = static_cast<std::size_t>(h.rows());
   if (floors.size() != n) tarven_utils::fault(fmt::format("pivot floors must have {} elements", n));
+  // The diagonal entries lie a column and a row apart.
+  const float* const diagonal = h.data();
+  const auto step = static_cast<std::size_t>(h.outerStride()) + 1;
   float largest = 0.0f;
-  for (std::size_t k = 0; k < n; ++k) {
-    const auto i = static_cast<Eigen::Index>(k);
-    largest = tarven_utils::fmax(largest, h(i, i));
-  }
-  for (std::size_t k = 0; k < n; ++k) {
-    const auto i = static_cast<Eigen::Index>(k);
-    floors[k] = minimum_pivot(h(i, i), largest);
-  }
+  for (std::size_t k = 0; k < n; ++k) largest = tarven_utils::fmax(largest, diagonal[k * step]);
+  for (std::size_t k = 0; k < n; ++k) floors[k] = minimum_pivot(diagonal[k * step], largest);
 }
 
 }  // namespace algebra_sparse::factorization

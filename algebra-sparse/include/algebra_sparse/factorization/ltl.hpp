@@ -19,7 +19,9 @@ template <class T>
 struct FlooredLtl;
 
 /// A successful factorisation: borrows the caller's storage, whose lower triangle and
-/// diagonal now hold L and whose strict upper triangle holds 0.
+/// diagonal now hold L and whose strict upper triangle holds each row of L on its chain
+/// along a column (L(k, i) at (i, k) for the ancestors i of k), its other entries as they
+/// were.
 template <class T>
 class LtlFactorization {
 public:

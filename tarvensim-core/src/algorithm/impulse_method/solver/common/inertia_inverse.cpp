@@ -71,11 +71,15 @@ FlooredLtl<float> factorize(DMatrixView<float> block, BlockScratch& scratch,
 /// units of 2⁻²⁴ of the diagonal) is all they hold, then below zero, and a raise there only
 /// hands the error on to the row above, growing up the chain.
 bool lost_precision(DMatrixView<float> block, const BlockScratch& scratch) {
+  // The diagonal entries lie a column and a row apart.
+  const float* const factor = scratch.factor.data();
+  const auto factor_step = static_cast<std::size_t>(scratch.factor.outerStride()) + 1;
+  const float* const diagonal = block.data();
+  const auto step = static_cast<std::size_t>(block.outerStride()) + 1;
   for (std::size_t k = 0; k < scratch.raises.size(); ++k) {
-    const auto i = static_cast<Eigen::Index>(k);
     if (scratch.raises[k] > 2.0f * scratch.floors[k]) return true;
-    const float l_kk = scratch.factor(i, i);
-    if (scratch.raises[k] == 0.0f && l_kk * l_kk < kLeastPivotShare * block(i, i)) return true;
+    const float l_kk = factor[k * factor_step];
+    if (scratch.raises[k] == 0.0f && l_kk * l_kk < kLeastPivotShare * diagonal[k * step]) return true;
   }
   return false;
 }
