@@ -10,6 +10,7 @@
 #include "algorithm/link_tree.hpp"
 #include "pipeline/inertia_force/mass_matrix_block.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/wide_vectors.hpp"
 #include "velkora_math/spatial/add_congruent_forms.hpp"
 #include "velkora_math/packet_lanes.hpp"
 
@@ -134,7 +135,7 @@ struct ColumnTarget {
 /// The single column of a hinge or slide joint (most links), F = IC_i S_i: stores S_iᵀ F,
 /// then, up the path to the root, carries F = X_jᵀ F into each ancestor's frame and stores
 /// S_jᵀ F with its transpose. F stays in registers on the way up.
-void carry_column_up(std::span<const WalkLink> walk, const MassMatrixBlock& block, std::uint64_t i, ForcePackets f) {
+[[gnu::always_inline]] inline void carry_column_up(std::span<const WalkLink> walk, const MassMatrixBlock& block, std::uint64_t i, ForcePackets f) {
   const ColumnTarget target(block, walk[i].dof);
   const WalkLink* link = &walk[i];
   store_column(target, *link, f, false);
@@ -145,7 +146,7 @@ void carry_column_up(std::span<const WalkLink> walk, const MassMatrixBlock& bloc
 }
 
 /// The same for the columns of a joint with several degrees of freedom, carried in place.
-void carry_columns_up(std::span<const WalkLink> walk, const MassMatrixBlock& block, std::uint64_t i,
+[[gnu::always_inline]] inline void carry_columns_up(std::span<const WalkLink> walk, const MassMatrixBlock& block, std::uint64_t i,
                       ForcePacketColumns& f) {
   const WalkLink* link = &walk[i];
   for (std::size_t c = 0; c < f.size(); ++c) store_column(ColumnTarget(block, link->dof + c), *link, f[c], false);
@@ -158,8 +159,10 @@ void carry_columns_up(std::span<const WalkLink> walk, const MassMatrixBlock& blo
 }
 
 /// The columns of link i's degrees of freedom, F = IC_i S_i carried up the tree in packets.
-void fill_link_columns(std::span<const WalkLink> walk, const MassMatrixBlock& block, std::uint64_t i,
-                       const ArticulatedBodyInertia& composite) {
+/// Compiled twice (below): for AVX2 the same packet operations take three operands, which
+/// spares the register copies that SSE's two-operand forms need for every shuffle.
+[[gnu::always_inline]] inline void fill_link_columns(std::span<const WalkLink> walk, const MassMatrixBlock& block,
+                                                     std::uint64_t i, const ArticulatedBodyInertia& composite) {
   const SubspaceAxesView axes = walk[i].axes;
   if (axes.size() == 1) {
     carry_column_up(walk, block, i, composite.mul_axis(axes[0]));
@@ -167,6 +170,16 @@ void fill_link_columns(std::span<const WalkLink> walk, const MassMatrixBlock& bl
     ForcePacketColumns f = composite.mul_axes_in_packets(axes);
     carry_columns_up(walk, block, i, f);
   }
+}
+
+void fill_link_columns_baseline(std::span<const WalkLink> walk, const MassMatrixBlock& block, std::uint64_t i,
+                                const ArticulatedBodyInertia& composite) {
+  fill_link_columns(walk, block, i, composite);
+}
+
+[[gnu::target("avx2")]] void fill_link_columns_wide(std::span<const WalkLink> walk, const MassMatrixBlock& block,
+                                                    std::uint64_t i, const ArticulatedBodyInertia& composite) {
+  fill_link_columns(walk, block, i, composite);
 }
 
 }  // namespace
@@ -188,6 +201,7 @@ tarven_utils::mem::object::Guard<std::vector<ArticulatedBodyInertia>> compute_ge
   auto walk = tarven_utils::mem::object::ObjectPools::take_for_overwrite<std::vector<WalkLink>>(pools, n);
   const velkora_math::spatial::spatial_inertia::add_congruent_forms::Form add_congruent =
       velkora_math::spatial::spatial_inertia::add_congruent_forms::chosen();
+  const auto fill_columns = tarven_utils::has_wide_vectors() ? fill_link_columns_wide : fill_link_columns_baseline;
   for (const auto& articulation : scene.articulations.articulations) {
     if (articulation.link_count == 0 || articulation.dof_count >= context.skip_from_dofs) continue;
     require_entries("the link list", n, articulation.link_start + articulation.link_count);
@@ -200,7 +214,7 @@ tarven_utils::mem::object::Guard<std::vector<ArticulatedBodyInertia>> compute_ge
     for (std::uint64_t i = end; i-- > start;) {
       const std::uint64_t p = (*walk)[i].parent;
       if (p != 0) add_congruent((*composite)[p], context.parent_transforms[i], (*composite)[i]);
-      fill_link_columns(*walk, block, i, (*composite)[i]);
+      fill_columns(*walk, block, i, (*composite)[i]);
     }
   }
   return composite;
