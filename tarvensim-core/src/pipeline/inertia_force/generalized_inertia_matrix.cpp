@@ -88,8 +88,9 @@ struct WalkLink {
 /// link must have a parent", "Matrix index out of bounds." for a joint's degrees of freedom
 /// outside the block or a parent outside the articulation (its degrees of freedom lie in
 /// another block), before any entry of the block is written.
-void prepare_walk(const LowPhyScene& scene, std::span<const PluckerTransform> x, const MassMatrixBlock& block,
-                  std::uint64_t start, std::uint64_t end, std::span<WalkLink> walk) {
+[[gnu::always_inline]] inline void prepare_walk(const LowPhyScene& scene, std::span<const PluckerTransform> x,
+                                                const MassMatrixBlock& block, std::uint64_t start, std::uint64_t end,
+                                                std::span<WalkLink> walk) {
   for (std::uint64_t i = start; i < end; ++i) {
     WalkLink& link = walk[i];
     link.parent = parent_of(scene, i);
@@ -159,8 +160,6 @@ struct ColumnTarget {
 }
 
 /// The columns of link i's degrees of freedom, F = IC_i S_i carried up the tree in packets.
-/// Compiled twice (below): for AVX2 the same packet operations take three operands, which
-/// spares the register copies that SSE's two-operand forms need for every shuffle.
 [[gnu::always_inline]] inline void fill_link_columns(std::span<const WalkLink> walk, const MassMatrixBlock& block,
                                                      std::uint64_t i, const ArticulatedBodyInertia& composite) {
   const SubspaceAxesView axes = walk[i].axes;
@@ -172,14 +171,37 @@ struct ColumnTarget {
   }
 }
 
-void fill_link_columns_baseline(std::span<const WalkLink> walk, const MassMatrixBlock& block, std::uint64_t i,
-                                const ArticulatedBodyInertia& composite) {
-  fill_link_columns(walk, block, i, composite);
+/// What the walk over one articulation reads and writes.
+struct ArticulationWalk {
+  const LowPhyScene& scene;
+  std::span<const PluckerTransform> parent_transforms;
+  MassMatrixBlock block;
+  std::span<WalkLink> walk;
+  std::span<ArticulatedBodyInertia> composite;
+  velkora_math::spatial::spatial_inertia::add_congruent_forms::Form add_congruent;
+};
+
+/// The articulation's links [start, end): IC_i complete, then its columns, from the last link
+/// to the first (children have higher indices than parents). Compiled twice (below): for AVX2
+/// the same packet operations take three operands, which spares the register copies that
+/// SSE's two-operand forms need for every shuffle.
+[[gnu::always_inline]] inline void fill_articulation(const ArticulationWalk& w, std::uint64_t start,
+                                                     std::uint64_t end) {
+  prepare_walk(w.scene, w.parent_transforms, w.block, start, end, w.walk);
+  for (std::uint64_t i = end; i-- > start;) {
+    const std::uint64_t p = w.walk[i].parent;
+    if (p != 0) w.add_congruent(w.composite[p], w.parent_transforms[i], w.composite[i]);
+    fill_link_columns(w.walk, w.block, i, w.composite[i]);
+  }
 }
 
-[[gnu::target("avx2")]] void fill_link_columns_wide(std::span<const WalkLink> walk, const MassMatrixBlock& block,
-                                                    std::uint64_t i, const ArticulatedBodyInertia& composite) {
-  fill_link_columns(walk, block, i, composite);
+void fill_articulation_baseline(const ArticulationWalk& w, std::uint64_t start, std::uint64_t end) {
+  fill_articulation(w, start, end);
+}
+
+[[gnu::target("avx2")]] void fill_articulation_wide(const ArticulationWalk& w, std::uint64_t start,
+                                                    std::uint64_t end) {
+  fill_articulation(w, start, end);
 }
 
 }  // namespace
@@ -201,21 +223,14 @@ tarven_utils::mem::object::Guard<std::vector<ArticulatedBodyInertia>> compute_ge
   auto walk = tarven_utils::mem::object::ObjectPools::take_for_overwrite<std::vector<WalkLink>>(pools, n);
   const velkora_math::spatial::spatial_inertia::add_congruent_forms::Form add_congruent =
       velkora_math::spatial::spatial_inertia::add_congruent_forms::chosen();
-  const auto fill_columns = tarven_utils::has_wide_vectors() ? fill_link_columns_wide : fill_link_columns_baseline;
+  const auto fill = tarven_utils::has_wide_vectors() ? fill_articulation_wide : fill_articulation_baseline;
   for (const auto& articulation : scene.articulations.articulations) {
     if (articulation.link_count == 0 || articulation.dof_count >= context.skip_from_dofs) continue;
     require_entries("the link list", n, articulation.link_start + articulation.link_count);
-    const MassMatrixBlock block(context.inertia_matrix, articulation);
     const std::uint64_t start = articulation.link_start;
-    const std::uint64_t end = start + articulation.link_count;
-    prepare_walk(scene, context.parent_transforms, block, start, end, *walk);
-    // Children have higher indices than parents: visiting from the last link
-    // down, IC_i is complete when i is reached.
-    for (std::uint64_t i = end; i-- > start;) {
-      const std::uint64_t p = (*walk)[i].parent;
-      if (p != 0) add_congruent((*composite)[p], context.parent_transforms[i], (*composite)[i]);
-      fill_columns(*walk, block, i, (*composite)[i]);
-    }
+    fill({scene, context.parent_transforms, MassMatrixBlock(context.inertia_matrix, articulation), *walk, *composite,
+          add_congruent},
+         start, start + articulation.link_count);
   }
   return composite;
 }
