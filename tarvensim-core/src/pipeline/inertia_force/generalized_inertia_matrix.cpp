@@ -136,7 +136,8 @@ struct ColumnTarget {
 /// The single column of a hinge or slide joint (most links), F = IC_i S_i: stores S_iᵀ F,
 /// then, up the path to the root, carries F = X_jᵀ F into each ancestor's frame and stores
 /// S_jᵀ F with its transpose. F stays in registers on the way up.
-[[gnu::always_inline]] inline void carry_column_up(std::span<const WalkLink> walk, const MassMatrixBlock& block, std::uint64_t i, ForcePackets f) {
+[[gnu::always_inline]] inline void carry_column_up(std::span<const WalkLink> walk, const MassMatrixBlock& block,
+                                                   std::uint64_t i, ForcePackets f) {
   const ColumnTarget target(block, walk[i].dof);
   const WalkLink* link = &walk[i];
   store_column(target, *link, f, false);
@@ -147,8 +148,8 @@ struct ColumnTarget {
 }
 
 /// The same for the columns of a joint with several degrees of freedom, carried in place.
-[[gnu::always_inline]] inline void carry_columns_up(std::span<const WalkLink> walk, const MassMatrixBlock& block, std::uint64_t i,
-                      ForcePacketColumns& f) {
+[[gnu::always_inline]] inline void carry_columns_up(std::span<const WalkLink> walk, const MassMatrixBlock& block,
+                                                    std::uint64_t i, ForcePacketColumns& f) {
   const WalkLink* link = &walk[i];
   for (std::size_t c = 0; c < f.size(); ++c) store_column(ColumnTarget(block, link->dof + c), *link, f[c], false);
   for (; link->parent_link != nullptr; link = link->parent_link) {
@@ -181,13 +182,14 @@ struct ArticulationWalk {
   velkora_math::spatial::spatial_inertia::add_congruent_forms::Form add_congruent;
 };
 
-/// The articulation's links [start, end): IC_i complete, then its columns, from the last link
-/// to the first (children have higher indices than parents). Compiled twice (below): for AVX2
-/// the same packet operations take three operands, which spares the register copies that
-/// SSE's two-operand forms need for every shuffle.
+/// The columns of the articulation's links [start, end). Compiled twice (below): for AVX2 the
+/// same packet operations take three operands, which spares the register copies that SSE's
+/// two-operand forms need for every shuffle.
 [[gnu::always_inline]] inline void fill_articulation(const ArticulationWalk& w, std::uint64_t start,
                                                      std::uint64_t end) {
   prepare_walk(w.scene, w.parent_transforms, w.block, start, end, w.walk);
+  // Children have higher indices than parents: visiting from the last link
+  // down, IC_i is complete when i is reached.
   for (std::uint64_t i = end; i-- > start;) {
     const std::uint64_t p = w.walk[i].parent;
     if (p != 0) w.add_congruent(w.composite[p], w.parent_transforms[i], w.composite[i]);
