@@ -123,6 +123,12 @@ struct ColumnTarget {
 [[gnu::always_inline]] inline void store_column(const ColumnTarget& target, const WalkLink& link,
                                                 const ForcePackets& f, bool mirror) {
   const velkora_math::packet_lanes::Raw entries = transpose_mul(link.axis_coordinates, f);
+  // One test for a single column (most links); the general loop tests each column's presence.
+  if (link.axes.size() == 1) {
+    target.column[link.dof] = entries[0];
+    if (mirror) target.row[link.dof_column_offset] = entries[0];
+    return;
+  }
   // Unrolled, so that each entry is taken from its lane in a register.
   #pragma GCC unroll 3
   for (std::size_t r = 0; r < AxisCoordinates::kMaxColumns; ++r) {
