@@ -2,6 +2,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -420,6 +421,82 @@ TEST(InertiaMatrixBiasForce, MassMatrixHasTheBitsOfTheRecurrenceOnVectors) {
     EXPECT_EQ(std::bit_cast<std::uint32_t>(m[k]), std::bit_cast<std::uint32_t>(expected[k]))
         << "entry " << k << ": " << m[k] << " vs " << expected[k];
   }
+}
+
+/// Inverse dynamics written plainly on six-float vectors (the forms the packet passes are
+/// checked against): τ for q̈, with each link's acceleration and force.
+struct InverseDynamicsOnVectors {
+  std::vector<float> tau;
+  std::vector<MotionVector> accelerations;
+  std::vector<ForceVector> forces;
+
+  InverseDynamicsOnVectors(const LowPhyScene& scene, const LinkInertias& inertias, const LinkKinematics& links,
+                           const std::vector<float>& qdd, const std::vector<ForceVector>& external,
+                           const MotionVector& base)
+      : tau(scene.num_dof_vel), accelerations(scene.links.size()), forces(scene.links.size()) {
+    using velkora_math::spatial::spatial_vec::cross_force;
+    using velkora_math::spatial::spatial_vec::cross_motion;
+    using velkora_math::spatial::spatial_vec::ordered_dot;
+    const auto joint = [&](std::uint64_t link) -> const auto& { return scene.joints[scene.links[link].joint]; };
+    accelerations[0] = base;
+    for (std::uint64_t i = 1; i < scene.links.size(); ++i) {
+      MotionVector a = links.parent_transforms[i].transform_motion(accelerations[*scene.links[i].parent]);
+      for (std::uint64_t k = 0; k < joint(i).vel_count(); ++k) {
+        const std::uint64_t d = joint(i).dof_vel_start + k;
+        a = a + qdd[d] * scene.dof_axes.axes[d];
+      }
+      accelerations[i] = a + cross_motion(links.link_velocities[i], links.joint_velocities[i]);
+      const auto& inertia = inertias.inertias[i];
+      const MotionVector& v = links.link_velocities[i];
+      forces[i] = scene.links[i].is_virtual ? ForceVector{}
+                                            : inertia.apply_inertia(accelerations[i]) +
+                                                  cross_force(v, inertia.apply_inertia(v)) - external[i];
+    }
+    for (std::uint64_t i = scene.links.size(); i-- > 1;) {
+      for (std::uint64_t k = 0; k < joint(i).vel_count(); ++k) {
+        const std::uint64_t d = joint(i).dof_vel_start + k;
+        tau[d] = ordered_dot(scene.dof_axes.axes[d], forces[i]);
+      }
+      const std::uint64_t p = *scene.links[i].parent;
+      if (p != 0) forces[p] = forces[p] + links.parent_transforms[i].transpose_transform_force(forces[i]);
+    }
+  }
+};
+
+template <class Vector>
+void expect_same_bits(const std::vector<Vector>& got, const std::vector<Vector>& expected, const char* what) {
+  ASSERT_EQ(got.size(), expected.size()) << what;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(std::memcmp(&got[i], &expected[i], sizeof(Vector)), 0) << what << " " << i;
+  }
+}
+
+TEST(InertiaMatrixBiasForce, InverseDynamicsHasTheBitsOfTheRecurrenceOnVectors) {
+  // The branched tree in motion, with joint accelerations and a force on every link.
+  Sim sim(dynamics_model(dynamics_fixtures::offset_tree()));
+  sim.dof().dof_pos = dynamics_fixtures::offset_tree_positions();
+  sim.dof().dof_vel = dynamics_fixtures::offset_tree_velocities();
+  sim.step();
+  const auto& scene = sim.model.store().get<LowPhyScene>();
+  const auto& inertias = sim.model.store().get<LinkInertias>();
+  const auto& links = sim.get<LinkKinematics>();
+  const std::vector<float> qdd = {1.0f, -2.0f, 0.5f, 0.3f, -0.7f, 1.2f, 0.4f};
+  ASSERT_EQ(qdd.size(), scene.num_dof_vel);
+  std::vector<ForceVector> external;
+  for (std::size_t i = 0; i < scene.links.size(); ++i) {
+    const auto k = static_cast<float>(i);
+    external.push_back(ForceVector::from_parts({0.1f * k, -0.2f, 0.3f}, {0.5f, 0.25f * k, -1.5f}));
+  }
+  const MotionVector base = MotionVector::from_parts({0, 0, 0}, {0, 0, kG});
+  std::vector<float> tau;
+  std::vector<MotionVector> accelerations;
+  std::vector<ForceVector> forces;
+  tarvensim_core::pipeline::inertia_force::inverse_dynamics(scene, inertias, {qdd, links, external, base},
+                                                            {tau, accelerations, forces});
+  const InverseDynamicsOnVectors expected(scene, inertias, links, qdd, external, base);
+  expect_same_bits(tau, expected.tau, "tau");
+  expect_same_bits(accelerations, expected.accelerations, "link acceleration");
+  expect_same_bits(forces, expected.forces, "link force");
 }
 
 TEST(InertiaMatrixBiasForce, FaultsOnBrokenModel) {

@@ -10,6 +10,7 @@
 #include "algorithm/link_tree.hpp"
 #include "pipeline/inertia_force/mass_matrix_block.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/wide_vectors.hpp"
 #include "velkora_math/spatial/add_congruent_forms.hpp"
 #include "velkora_math/packet_lanes.hpp"
 
@@ -87,8 +88,9 @@ struct WalkLink {
 /// link must have a parent", "Matrix index out of bounds." for a joint's degrees of freedom
 /// outside the block or a parent outside the articulation (its degrees of freedom lie in
 /// another block), before any entry of the block is written.
-void prepare_walk(const LowPhyScene& scene, std::span<const PluckerTransform> x, const MassMatrixBlock& block,
-                  std::uint64_t start, std::uint64_t end, std::span<WalkLink> walk) {
+[[gnu::always_inline]] inline void prepare_walk(const LowPhyScene& scene, std::span<const PluckerTransform> x,
+                                                const MassMatrixBlock& block, std::uint64_t start, std::uint64_t end,
+                                                std::span<WalkLink> walk) {
   for (std::uint64_t i = start; i < end; ++i) {
     WalkLink& link = walk[i];
     link.parent = parent_of(scene, i);
@@ -121,6 +123,12 @@ struct ColumnTarget {
 [[gnu::always_inline]] inline void store_column(const ColumnTarget& target, const WalkLink& link,
                                                 const ForcePackets& f, bool mirror) {
   const velkora_math::packet_lanes::Raw entries = transpose_mul(link.axis_coordinates, f);
+  // One test for a single column (most links); the general loop tests each column's presence.
+  if (link.axes.size() == 1) {
+    target.column[link.dof] = entries[0];
+    if (mirror) target.row[link.dof_column_offset] = entries[0];
+    return;
+  }
   // Unrolled, so that each entry is taken from its lane in a register.
   #pragma GCC unroll 3
   for (std::size_t r = 0; r < AxisCoordinates::kMaxColumns; ++r) {
@@ -134,7 +142,8 @@ struct ColumnTarget {
 /// The single column of a hinge or slide joint (most links), F = IC_i S_i: stores S_iᵀ F,
 /// then, up the path to the root, carries F = X_jᵀ F into each ancestor's frame and stores
 /// S_jᵀ F with its transpose. F stays in registers on the way up.
-void carry_column_up(std::span<const WalkLink> walk, const MassMatrixBlock& block, std::uint64_t i, ForcePackets f) {
+[[gnu::always_inline]] inline void carry_column_up(std::span<const WalkLink> walk, const MassMatrixBlock& block,
+                                                   std::uint64_t i, ForcePackets f) {
   const ColumnTarget target(block, walk[i].dof);
   const WalkLink* link = &walk[i];
   store_column(target, *link, f, false);
@@ -145,8 +154,8 @@ void carry_column_up(std::span<const WalkLink> walk, const MassMatrixBlock& bloc
 }
 
 /// The same for the columns of a joint with several degrees of freedom, carried in place.
-void carry_columns_up(std::span<const WalkLink> walk, const MassMatrixBlock& block, std::uint64_t i,
-                      ForcePacketColumns& f) {
+[[gnu::always_inline]] inline void carry_columns_up(std::span<const WalkLink> walk, const MassMatrixBlock& block,
+                                                    std::uint64_t i, ForcePacketColumns& f) {
   const WalkLink* link = &walk[i];
   for (std::size_t c = 0; c < f.size(); ++c) store_column(ColumnTarget(block, link->dof + c), *link, f[c], false);
   for (; link->parent_link != nullptr; link = link->parent_link) {
@@ -158,8 +167,8 @@ void carry_columns_up(std::span<const WalkLink> walk, const MassMatrixBlock& blo
 }
 
 /// The columns of link i's degrees of freedom, F = IC_i S_i carried up the tree in packets.
-void fill_link_columns(std::span<const WalkLink> walk, const MassMatrixBlock& block, std::uint64_t i,
-                       const ArticulatedBodyInertia& composite) {
+[[gnu::always_inline]] inline void fill_link_columns(std::span<const WalkLink> walk, const MassMatrixBlock& block,
+                                                     std::uint64_t i, const ArticulatedBodyInertia& composite) {
   const SubspaceAxesView axes = walk[i].axes;
   if (axes.size() == 1) {
     carry_column_up(walk, block, i, composite.mul_axis(axes[0]));
@@ -167,6 +176,40 @@ void fill_link_columns(std::span<const WalkLink> walk, const MassMatrixBlock& bl
     ForcePacketColumns f = composite.mul_axes_in_packets(axes);
     carry_columns_up(walk, block, i, f);
   }
+}
+
+/// What the walk over one articulation reads and writes.
+struct ArticulationWalk {
+  const LowPhyScene& scene;
+  std::span<const PluckerTransform> parent_transforms;
+  MassMatrixBlock block;
+  std::span<WalkLink> walk;
+  std::span<ArticulatedBodyInertia> composite;
+  velkora_math::spatial::spatial_inertia::add_congruent_forms::Form add_congruent;
+};
+
+/// The columns of the articulation's links [start, end). Compiled twice (below): for AVX2 the
+/// same packet operations take three operands, which spares the register copies that SSE's
+/// two-operand forms need for every shuffle.
+[[gnu::always_inline]] inline void fill_articulation(const ArticulationWalk& w, std::uint64_t start,
+                                                     std::uint64_t end) {
+  prepare_walk(w.scene, w.parent_transforms, w.block, start, end, w.walk);
+  // Children have higher indices than parents: visiting from the last link
+  // down, IC_i is complete when i is reached.
+  for (std::uint64_t i = end; i-- > start;) {
+    const std::uint64_t p = w.walk[i].parent;
+    if (p != 0) w.add_congruent(w.composite[p], w.parent_transforms[i], w.composite[i]);
+    fill_link_columns(w.walk, w.block, i, w.composite[i]);
+  }
+}
+
+void fill_articulation_baseline(const ArticulationWalk& w, std::uint64_t start, std::uint64_t end) {
+  fill_articulation(w, start, end);
+}
+
+[[gnu::target("avx2")]] void fill_articulation_wide(const ArticulationWalk& w, std::uint64_t start,
+                                                    std::uint64_t end) {
+  fill_articulation(w, start, end);
 }
 
 }  // namespace
@@ -188,20 +231,14 @@ tarven_utils::mem::object::Guard<std::vector<ArticulatedBodyInertia>> compute_ge
   auto walk = tarven_utils::mem::object::ObjectPools::take_for_overwrite<std::vector<WalkLink>>(pools, n);
   const velkora_math::spatial::spatial_inertia::add_congruent_forms::Form add_congruent =
       velkora_math::spatial::spatial_inertia::add_congruent_forms::chosen();
+  const auto fill = tarven_utils::has_wide_vectors() ? fill_articulation_wide : fill_articulation_baseline;
   for (const auto& articulation : scene.articulations.articulations) {
     if (articulation.link_count == 0 || articulation.dof_count >= context.skip_from_dofs) continue;
     require_entries("the link list", n, articulation.link_start + articulation.link_count);
-    const MassMatrixBlock block(context.inertia_matrix, articulation);
     const std::uint64_t start = articulation.link_start;
-    const std::uint64_t end = start + articulation.link_count;
-    prepare_walk(scene, context.parent_transforms, block, start, end, *walk);
-    // Children have higher indices than parents: visiting from the last link
-    // down, IC_i is complete when i is reached.
-    for (std::uint64_t i = end; i-- > start;) {
-      const std::uint64_t p = (*walk)[i].parent;
-      if (p != 0) add_congruent((*composite)[p], context.parent_transforms[i], (*composite)[i]);
-      fill_link_columns(*walk, block, i, (*composite)[i]);
-    }
+    fill({scene, context.parent_transforms, MassMatrixBlock(context.inertia_matrix, articulation), *walk, *composite,
+          add_congruent},
+         start, start + articulation.link_count);
   }
   return composite;
 }

@@ -6,6 +6,7 @@
 #include <Eigen/Core>
 
 #include "algorithm/link_tree.hpp"
+#include "tarven_utils/wide_vectors.hpp"
 #include "velkora_math/spatial/transform.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force {
@@ -39,8 +40,9 @@ void require_inputs(const LowPhyScene& scene, const model::link::LinkInertias& i
 }
 
 /// a = X_i a_p + Σ_k S_k q̈_k + v_i × v_J,i.
-MotionPackets link_acceleration(const LowPhyScene& scene, const InverseDynamicsInput& input, std::uint64_t i,
-                                const MotionPackets& parent_acceleration) {
+[[gnu::always_inline]] inline MotionPackets link_acceleration(const LowPhyScene& scene,
+                                                              const InverseDynamicsInput& input, std::uint64_t i,
+                                                              const MotionPackets& parent_acceleration) {
   const LowJoint& joint = joint_of(scene, i);
   const SubspaceAxesView s = joint_axes(scene, joint);
   const std::span<const float> qdd = checked_block(input.dof_acc, joint.dof_vel_start, s.size());
@@ -52,8 +54,9 @@ MotionPackets link_acceleration(const LowPhyScene& scene, const InverseDynamicsI
 }
 
 /// f = I a + v ×* (I v) − f_ext of a link that is not virtual.
-ForcePackets link_force(const model::link::LinkInertias& inertias, const InverseDynamicsInput& input,
-                        std::uint64_t i, const MotionPackets& a) {
+[[gnu::always_inline]] inline ForcePackets link_force(const model::link::LinkInertias& inertias,
+                                                      const InverseDynamicsInput& input, std::uint64_t i,
+                                                      const MotionPackets& a) {
   const auto& inertia = inertias.inertias[i];
   const MotionPackets v = MotionPackets::of(input.link_kinematics.link_velocities[i]);
   return inertia.apply_inertia(a) + cross_force(v, inertia.apply_inertia(v)) -
@@ -61,9 +64,12 @@ ForcePackets link_force(const model::link::LinkInertias& inertias, const Inverse
 }
 
 /// forward_pass on inputs and scratch vectors already checked (inverse_dynamics checks and
-/// sizes them itself).
-void forward_pass_of_checked_inputs(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
-                                    const InverseDynamicsInput& input, const InverseDynamicsScratch& scratch) {
+/// sizes them itself). Both passes are compiled twice (below): for AVX2 the same packet
+/// operations take three operands, which spares SSE's register copies around each shuffle.
+[[gnu::always_inline]] inline void forward_pass_of_checked_inputs(const LowPhyScene& scene,
+                                                                  const model::link::LinkInertias& inertias,
+                                                                  const InverseDynamicsInput& input,
+                                                                  const InverseDynamicsScratch& scratch) {
   const std::uint64_t n = scene.links.size();
   // In packets (see SpatialPackets), each vector written once, by whole packets.
   for (std::uint64_t i = 1; i < n; ++i) {
@@ -80,34 +86,11 @@ void forward_pass_of_checked_inputs(const LowPhyScene& scene, const model::link:
   }
 }
 
-}  // namespace
-
-void inverse_dynamics(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
-                      const InverseDynamicsInput& input, const InverseDynamicsScratch& scratch) {
-  require_inputs(scene, inertias, input);
+/// backward_pass on inputs already checked.
+[[gnu::always_inline]] inline void backward_pass_of_checked_inputs(const LowPhyScene& scene,
+                                                                   const InverseDynamicsInput& input,
+                                                                   const InverseDynamicsScratch& scratch) {
   const std::uint64_t n = scene.links.size();
-  scratch.joint_forces.resize(scene.num_dof_vel);
-  scratch.link_accelerations.resize(n);
-  scratch.link_forces.resize(n);
-  if (n > 0) scratch.link_accelerations[0] = input.base_acceleration;
-  forward_pass_of_checked_inputs(scene, inertias, input, scratch);
-  backward_pass(scene, input, scratch);
-}
-
-void forward_pass(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
-                  const InverseDynamicsInput& input, const InverseDynamicsScratch& scratch) {
-  require_inputs(scene, inertias, input);
-  const std::uint64_t n = scene.links.size();
-  require_entries("the link accelerations", scratch.link_accelerations.size(), n);
-  require_entries("the link forces", scratch.link_forces.size(), n);
-  forward_pass_of_checked_inputs(scene, inertias, input, scratch);
-}
-
-void backward_pass(const LowPhyScene& scene, const InverseDynamicsInput& input,
-                   const InverseDynamicsScratch& scratch) {
-  const std::uint64_t n = scene.links.size();
-  require_entries("LinkKinematics.parent_transforms", input.link_kinematics.parent_transforms.size(), n);
-  require_entries("the link forces", scratch.link_forces.size(), n);
   for (std::uint64_t i = n; i-- > 1;) {
     const LowJoint& joint = joint_of(scene, i);
     const SubspaceAxesView s = joint_axes(scene, joint);
@@ -122,6 +105,69 @@ void backward_pass(const LowPhyScene& scene, const InverseDynamicsInput& input,
       scratch.link_forces[p] = (ForcePackets::of(scratch.link_forces[p]) + x_t.force(f)).to_vector();
     }
   }
+}
+
+void forward_pass_baseline(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                           const InverseDynamicsInput& input, const InverseDynamicsScratch& scratch) {
+  forward_pass_of_checked_inputs(scene, inertias, input, scratch);
+}
+
+[[gnu::target("avx2")]] void forward_pass_wide(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                                               const InverseDynamicsInput& input,
+                                               const InverseDynamicsScratch& scratch) {
+  forward_pass_of_checked_inputs(scene, inertias, input, scratch);
+}
+
+void backward_pass_baseline(const LowPhyScene& scene, const InverseDynamicsInput& input,
+                            const InverseDynamicsScratch& scratch) {
+  backward_pass_of_checked_inputs(scene, input, scratch);
+}
+
+[[gnu::target("avx2")]] void backward_pass_wide(const LowPhyScene& scene, const InverseDynamicsInput& input,
+                                                const InverseDynamicsScratch& scratch) {
+  backward_pass_of_checked_inputs(scene, input, scratch);
+}
+
+/// The passes' forms for this processor.
+void run_forward_pass(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                      const InverseDynamicsInput& input, const InverseDynamicsScratch& scratch) {
+  (tarven_utils::has_wide_vectors() ? forward_pass_wide : forward_pass_baseline)(scene, inertias, input, scratch);
+}
+
+void run_backward_pass(const LowPhyScene& scene, const InverseDynamicsInput& input,
+                       const InverseDynamicsScratch& scratch) {
+  (tarven_utils::has_wide_vectors() ? backward_pass_wide : backward_pass_baseline)(scene, input, scratch);
+}
+
+}  // namespace
+
+void inverse_dynamics(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                      const InverseDynamicsInput& input, const InverseDynamicsScratch& scratch) {
+  require_inputs(scene, inertias, input);
+  const std::uint64_t n = scene.links.size();
+  scratch.joint_forces.resize(scene.num_dof_vel);
+  scratch.link_accelerations.resize(n);
+  scratch.link_forces.resize(n);
+  if (n > 0) scratch.link_accelerations[0] = input.base_acceleration;
+  run_forward_pass(scene, inertias, input, scratch);
+  run_backward_pass(scene, input, scratch);
+}
+
+void forward_pass(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                  const InverseDynamicsInput& input, const InverseDynamicsScratch& scratch) {
+  require_inputs(scene, inertias, input);
+  const std::uint64_t n = scene.links.size();
+  require_entries("the link accelerations", scratch.link_accelerations.size(), n);
+  require_entries("the link forces", scratch.link_forces.size(), n);
+  run_forward_pass(scene, inertias, input, scratch);
+}
+
+void backward_pass(const LowPhyScene& scene, const InverseDynamicsInput& input,
+                   const InverseDynamicsScratch& scratch) {
+  const std::uint64_t n = scene.links.size();
+  require_entries("LinkKinematics.parent_transforms", input.link_kinematics.parent_transforms.size(), n);
+  require_entries("the link forces", scratch.link_forces.size(), n);
+  run_backward_pass(scene, input, scratch);
 }
 
 }  // namespace tarvensim_core::pipeline::inertia_force
