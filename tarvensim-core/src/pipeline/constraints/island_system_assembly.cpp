@@ -297,8 +297,9 @@ void place_rows(std::vector<IslandPartition>& partitions, std::uint64_t IslandPa
 
 /// impulses[j] = the buffer's warm start of island-order row j (every entry written).
 /// Inline: a call cost as much as the few rows of most steps.
-[[gnu::always_inline]] inline void gather_initial_impulses(std::span<const float> buffer_impulses, std::span<const std::uint64_t> new_to_old,
-                             std::vector<float>& impulses) {
+[[gnu::always_inline]] inline void gather_initial_impulses(std::span<const float> buffer_impulses,
+                                                           std::span<const std::uint64_t> new_to_old,
+                                                           std::vector<float>& impulses) {
   impulses.resize(new_to_old.size());
   for (std::uint64_t j = 0; j < new_to_old.size(); ++j) impulses[j] = buffer_impulses[new_to_old[j]];
 }
