@@ -58,8 +58,6 @@ public:
         colliders_(ctx.querier.colliders),
         tree_(ctx.bvh_tree),
         stack_guard_(Pools::take<spatial_acc::TestStack>(ctx.object_pools)),
-        root_hits_(Pools::take<std::vector<std::uint64_t>>(ctx.object_pools)),
-        node_pairs_(Pools::take<std::vector<OrderedPair>>(ctx.object_pools)),
         stack_(*stack_guard_) {}
 
   void solve() {
@@ -94,7 +92,7 @@ public:
   /// Own colliders of b against the root colliders near them, found through the
   /// root grid.
   void test_root_colliders_vs_child_colliders(std::uint64_t b) {
-    std::vector<std::uint64_t>& hits = *root_hits_;
+    std::vector<std::uint64_t>& hits = taken(root_hits_);
     for (const std::uint64_t y : nodes_.get_colliders(b)) {
       const interface::Aabb3* by = ctx_.world_bounds.get(y).usable_box();
       if (by == nullptr) continue;
@@ -115,7 +113,7 @@ public:
   void generate_candidate_pairs(std::span<const std::uint64_t> a, const std::span<const std::uint64_t>* b,
                                 Sink&& sink, bool grid_allowed) {
     if (grid_allowed && a.size() >= 10 && (b == nullptr || b->size() >= 10)) {
-      std::vector<OrderedPair>& pairs = *node_pairs_;
+      std::vector<OrderedPair>& pairs = taken(node_pairs_);
       pairs.clear();
       spatial_acc::GridSolver::solve(tree_, a, b, ctx_.grid, pairs);
       for (const OrderedPair& p : pairs) sink(p);
@@ -218,6 +216,15 @@ private:
     if (sa && sb && interface::overlaps(*sa, *sb)) stack_.node_vs_node_pairs.emplace_back(p.low, p.high);
   }
 
+  /// The pooled list held in `guard`, taken on first use: most solves of a small world
+  /// never reach the root grid or the grid search, and a take and its return cost more
+  /// than the rest of such a solve's bookkeeping.
+  template <class T>
+  T& taken(std::optional<tarven_utils::mem::object::Guard<T>>& guard) {
+    if (!guard) guard.emplace(Pools::take<T>(ctx_.object_pools));
+    return **guard;
+  }
+
   /// A node of the refitted tree, read through a span: its length is a stored count,
   /// where the vector's is a pointer difference divided by the node size.
   const spatial_acc::BvhNode& node(std::uint64_t index) const {
@@ -269,10 +276,10 @@ private:
   const interface::QueryCollider& colliders_;
   spatial_acc::BvhTree& tree_;
   tarven_utils::mem::object::Guard<spatial_acc::TestStack> stack_guard_;
-  tarven_utils::mem::object::Guard<std::vector<std::uint64_t>> root_hits_;
+  std::optional<tarven_utils::mem::object::Guard<std::vector<std::uint64_t>>> root_hits_;
   /// The grid's candidate pairs of node 0's children, pushed onto the stack once the
   /// grid has made them all.
-  tarven_utils::mem::object::Guard<std::vector<OrderedPair>> node_pairs_;
+  std::optional<tarven_utils::mem::object::Guard<std::vector<OrderedPair>>> node_pairs_;
   /// The taken stack, held by reference: the guard checks its object at every access.
   spatial_acc::TestStack& stack_;
   /// `tree_`'s nodes once refitted.
