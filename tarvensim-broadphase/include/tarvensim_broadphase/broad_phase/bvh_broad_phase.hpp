@@ -8,11 +8,13 @@
 // margin), those of the plane's own node included. Never paired: two finite
 // colliders of one node, two root colliders with finite boxes, two planes.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -42,6 +44,8 @@ std::string debug(const BvhFilterSet<Traversal, PairFilter>& filter) {
 
 /// Pushes "bvh_node_vs_node" then "bvh_aabb_vs_node" while the profiler switch is on.
 void report_bvh_counters(std::uint32_t node_vs_node, std::uint32_t aabb_vs_node);
+/// Whether the profiler switch is on, so that a solve reports the walk's counters.
+bool bvh_counters_reported();
 
 /// The working view of one solve.
 template <class Traversal, class PairFilter>
@@ -64,6 +68,49 @@ public:
     ctx_.pairs.clear();
     tree_.refit(nodes_, colliders_, ctx_.world_bounds, ctx_.root_collider_grid.bounds);
     tree_nodes_ = tree_.nodes;
+    if (!solve_by_sorted_pairs()) walk();
+    plane_pass();
+  }
+
+  /// The walk's pairs of a small world without root boxes, found by a sweep over the
+  /// boxed colliders (ordered by their least x, a collider meets only those whose
+  /// least x lies below its greatest) and sorted into the walk's order
+  /// (spatial_acc/bvh_pair_order.hpp); false, having done nothing, for any other
+  /// world, or while the profiler wants the walk's counters. Only for the filters that
+  /// prune nothing: a traversal filter's pruning would be one more condition.
+  bool solve_by_sorted_pairs() {
+    if constexpr (!std::is_same_v<Traversal, AllPairs>) {
+      return false;
+    } else {
+      if (node(0).self_aabb || bvh_counters_reported()) return false;
+      spatial_acc::BvhPairOrder& order = tree_.pair_order;
+      if (!order.update(nodes_, colliders_)) return false;
+      auto& boxed = stack_.boxed_colliders;
+      auto& ranked = stack_.ranked_pairs;
+      boxed.clear();
+      ranked.clear();
+      for (std::uint64_t c = 0; c < colliders_.len(); ++c) {
+        const interface::Aabb3* box = ctx_.world_bounds.get(c).usable_box();
+        const std::uint64_t owner = order.owner(c);
+        if (box != nullptr && owner != 0) boxed.push_back({*box, c, owner});
+      }
+      std::sort(boxed.begin(), boxed.end(), [](const auto& l, const auto& r) { return l.box.min.x() < r.box.min.x(); });
+      for (std::size_t i = 0; i < boxed.size(); ++i) {
+        const spatial_acc::BoxedCollider& a = boxed[i];
+        for (std::size_t j = i + 1; j < boxed.size() && boxed[j].box.min.x() < a.box.max.x(); ++j) {
+          const spatial_acc::BoxedCollider& b = boxed[j];
+          if (a.owner == b.owner || !interface::overlaps(a.box, b.box)) continue;
+          if (const std::uint64_t key = order.key(a.collider, a.owner, b.collider, b.owner)) ranked.push_back(key);
+        }
+      }
+      std::sort(ranked.begin(), ranked.end());
+      for (const std::uint64_t key : ranked) emit_if_accepted(order.first(key), order.second(key));
+      return true;
+    }
+  }
+
+  /// The pair search over the tree: node descent, and the drain of each node's pairs.
+  void walk() {
     spatial_acc::TestStack& stack = stack_;
     stack.reset();
     node_vs_node_count_ = 0;
@@ -86,7 +133,6 @@ public:
       }
     }
     report_bvh_counters(node_vs_node_count_, aabb_vs_node_count_);
-    plane_pass();
   }
 
   /// Own colliders of b against the root colliders near them, found through the
@@ -208,7 +254,9 @@ private:
     for (const std::uint64_t c : children) push_aabb_vs_node(a, self_a, c);
   }
 
-  void push_node_pair(const OrderedPair& p) {
+  /// Always inline: with the sorted form beside the walk GCC left it out of line, a call
+  /// for every node pair of a large world.
+  [[gnu::always_inline]] void push_node_pair(const OrderedPair& p) {
     if (!traversal_.accept_subtree_vs_subtree(p.low, p.high)) return;
     ++node_vs_node_count_;
     const interface::OptionalAabb& sa = node(p.low).subtree_aabb;
