@@ -24,6 +24,25 @@ bool BvhPairOrder::update(const interface::LinkQuerier& nodes, const interface::
   return usable_;
 }
 
+void BvhPairOrder::boxes_by_least_x(const interface::ColliderWorldBoundCache& bounds, std::vector<BoxedCollider>& out) {
+  out.clear();
+  unboxed_.clear();
+  for (const std::uint64_t c : sweep_order_) {
+    if (const interface::Aabb3* box = bounds.get(c).usable_box()) {
+      BoxedCollider next{*box, c, owners_[c]};
+      std::size_t at = out.size();
+      out.push_back(next);
+      for (; at > 0 && next.box.min.x() < out[at - 1].box.min.x(); --at) out[at] = out[at - 1];
+      out[at] = next;
+    } else {
+      unboxed_.push_back(c);
+    }
+  }
+  std::size_t k = 0;
+  for (const BoxedCollider& b : out) sweep_order_[k++] = b.collider;
+  for (const std::uint64_t c : unboxed_) sweep_order_[k++] = c;
+}
+
 bool BvhPairOrder::build(const interface::LinkQuerier& nodes, const interface::QueryCollider& colliders) {
   node_count_ = nodes.len();
   const std::uint64_t collider_count = colliders.len();
@@ -43,8 +62,10 @@ bool BvhPairOrder::build(const interface::LinkQuerier& nodes, const interface::Q
       slots_[c] = k;
     }
   }
+  sweep_order_.clear();
   for (std::uint64_t c = 0; c < collider_count; ++c) {
     if (owners_[c] == node_count_) return false;
+    if (owners_[c] != 0) sweep_order_.push_back(c);
   }
 
   // The pair search's walk with every test passing (its stacks and their order),

@@ -87,17 +87,13 @@ public:
       if (!order.update(nodes_, colliders_)) return false;
       auto& boxed = stack_.boxed_colliders;
       auto& ranked = stack_.ranked_pairs;
-      boxed.clear();
+      order.boxes_by_least_x(ctx_.world_bounds, boxed);
       ranked.clear();
-      for (std::uint64_t c = 0; c < colliders_.len(); ++c) {
-        const interface::Aabb3* box = ctx_.world_bounds.get(c).usable_box();
-        const std::uint64_t owner = order.owner(c);
-        if (box != nullptr && owner != 0) boxed.push_back({*box, c, owner});
-      }
-      std::sort(boxed.begin(), boxed.end(), [](const auto& l, const auto& r) { return l.box.min.x() < r.box.min.x(); });
-      for (std::size_t i = 0; i < boxed.size(); ++i) {
+      // The count held in a local: a key's 64-bit store may alias the vector's own.
+      const std::size_t count = boxed.size();
+      for (std::size_t i = 0; i < count; ++i) {
         const spatial_acc::BoxedCollider& a = boxed[i];
-        for (std::size_t j = i + 1; j < boxed.size() && boxed[j].box.min.x() < a.box.max.x(); ++j) {
+        for (std::size_t j = i + 1; j < count && boxed[j].box.min.x() < a.box.max.x(); ++j) {
           const spatial_acc::BoxedCollider& b = boxed[j];
           if (a.owner == b.owner || !interface::overlaps(a.box, b.box)) continue;
           if (const std::uint64_t key = order.key(a.collider, a.owner, b.collider, b.owner)) ranked.push_back(key);

@@ -20,6 +20,13 @@
 
 namespace tarvensim_broadphase::spatial_acc {
 
+/// A collider with a usable world box, and its owner node.
+struct BoxedCollider {
+  interface::Aabb3 box;
+  std::uint64_t collider;
+  std::uint64_t owner;
+};
+
 class BvhPairOrder {
 public:
   /// Worlds at most this large take the sorted all-pairs form: beyond it the walk's
@@ -52,6 +59,12 @@ public:
   static std::uint64_t second(std::uint64_t key) { return key & 31; }
   std::uint64_t owner(std::uint64_t collider) const { return owners_[collider]; }
 
+  /// Replaces `out` with the colliders not of node 0 that have a usable box in
+  /// `bounds`, by ascending least x. Sorted by insertion from the previous call's
+  /// order: bodies move little in a step, so it is nearly sorted already (the order
+  /// affects no result, only the work of sorting).
+  void boxes_by_least_x(const interface::ColliderWorldBoundCache& bounds, std::vector<BoxedCollider>& out);
+
   /// Forgets the tree: the next update rebuilds.
   void reset() { made_for_ = {}; }
 
@@ -81,6 +94,10 @@ private:
   /// By collider: its owner node, and its position in the owner's collider list.
   std::vector<std::uint64_t> owners_;
   std::vector<std::uint64_t> slots_;
+  /// The colliders not of node 0: those with a box in the last call's x order, then
+  /// the others.
+  std::vector<std::uint64_t> sweep_order_;
+  std::vector<std::uint64_t> unboxed_;
 };
 
 }  // namespace tarvensim_broadphase::spatial_acc

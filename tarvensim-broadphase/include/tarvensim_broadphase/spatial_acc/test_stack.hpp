@@ -6,17 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "tarvensim_broadphase/interface/aabb.hpp"
 #include "tarvensim_broadphase/spatial_acc/bvh_pair_order.hpp"
 
 namespace tarvensim_broadphase::spatial_acc {
-
-/// A collider with a usable world box, and its owner node.
-struct BoxedCollider {
-  interface::Aabb3 box;
-  std::uint64_t collider;
-  std::uint64_t owner;
-};
 
 struct TestStack {
   /// Nodes awaiting descent; starts as [0].
