@@ -8,8 +8,8 @@
 // the containing boxes whenever it holds for the contained ones, so the search emits
 // exactly the overlapping collider pairs under the node pairs it reaches, in the
 // order of the walk with every test passing. That order depends only on the node
-// tree: it is found once per tree, and a small world's pairs are then found by
-// testing every collider pair and sorting the overlapping ones by it.
+// tree: it is found once per tree, and a small world's overlapping collider pairs,
+// found by a sweep over their boxes, are then sorted by it.
 
 #include <cstdint>
 #include <span>
@@ -31,8 +31,8 @@ class BvhPairOrder {
 public:
   /// Worlds at most this large take the sorted all-pairs form: beyond it the walk's
   /// pruning saves more box tests than the bookkeeping it costs.
+  /// The keys hold collider indices and list positions in 5 bits each.
   static constexpr std::uint64_t kMaxColliders = 32;
-  static_assert(kMaxColliders <= 32);
   static constexpr std::uint64_t kMaxNodes = 64;
 
   /// Brings the order to the tree of `nodes` and `colliders` (rebuilt when their
