@@ -30,13 +30,15 @@ Idle idle(Harness& h) {
 }
 
 /// Twelve bodies under the world link (their subtrees are paired through the grid),
-/// each with a child, over a floor box of the world link.
+/// each with a child, over a floor box of the world link. A body's two spheres meet
+/// the floor through the root grid: one collider against one is paired directly.
 LowPhyScene busy_scene() {
   LowPhyScene scene = world_only();
   add_collider(scene, BodyRef::link(0), box(10, 10, 0.1f));
   for (int i = 0; i < 12; ++i) {
     const auto body = add_link(scene, 0);
     add_collider(scene, BodyRef::link(body), sphere(0.6f), Eigen::Vector3f(float(i), 0, 0.5f));
+    add_collider(scene, BodyRef::link(body), sphere(0.2f), Eigen::Vector3f(float(i), 0.3f, 0.5f));
     add_collider(scene, BodyRef::link(add_link(scene, body)), sphere(0.3f), Eigen::Vector3f(float(i), 0, 1.0f));
   }
   return scene;
@@ -48,7 +50,7 @@ TEST(PooledScratch, WarmRunsTakeBackTheScratchTheFirstRunReturned) {
     std::unique_ptr<const ExecuteBroadPhase> algorithm;
     Idle after_run;
   };
-  const FullPairFilter filter{{DisableSelfCollisionPairFilter{std::vector<std::optional<IgnoreCollisionGroup>>(25)},
+  const FullPairFilter filter{{DisableSelfCollisionPairFilter{std::vector<std::optional<IgnoreCollisionGroup>>(37)},
                                CollisionMaskPairFilter{}, CollisionIgnorePairFilter{}}};
   Case cases[] = {
       {"bvh", std::make_unique<BvhBroadPhase<AllPairs, FullPairFilter>>(BvhFilterSet<AllPairs, FullPairFilter>{{}, filter}),

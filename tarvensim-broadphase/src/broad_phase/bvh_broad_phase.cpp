@@ -4,6 +4,8 @@
 
 namespace tarvensim_broadphase::broad_phase {
 
+bool bvh_counters_reported() { return velkora_profiler::runtime_state::PROFILER().enabled; }
+
 void report_bvh_counters(std::uint32_t node_vs_node, std::uint32_t aabb_vs_node) {
   if (!velkora_profiler::runtime_state::PROFILER().enabled) return;
   auto& cache = velkora_profiler::custom_metrics::enable::get_metrics_cache();

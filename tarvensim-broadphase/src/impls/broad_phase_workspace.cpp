@@ -11,6 +11,7 @@ void BroadPhaseWorkspace::reset() {
   node_local_bounds.clear();
   grid.reset();
   bvh_tree.clear();
+  bvh_tree.pair_order.reset();
   world_bounds.clear();
 }
 

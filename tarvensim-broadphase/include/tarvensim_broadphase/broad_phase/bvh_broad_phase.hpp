@@ -8,11 +8,13 @@
 // margin), those of the plane's own node included. Never paired: two finite
 // colliders of one node, two root colliders with finite boxes, two planes.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -42,6 +44,8 @@ std::string debug(const BvhFilterSet<Traversal, PairFilter>& filter) {
 
 /// Pushes "bvh_node_vs_node" then "bvh_aabb_vs_node" while the profiler switch is on.
 void report_bvh_counters(std::uint32_t node_vs_node, std::uint32_t aabb_vs_node);
+/// Whether the profiler switch is on, so that a solve reports the walk's counters.
+bool bvh_counters_reported();
 
 /// The working view of one solve.
 template <class Traversal, class PairFilter>
@@ -58,14 +62,51 @@ public:
         colliders_(ctx.querier.colliders),
         tree_(ctx.bvh_tree),
         stack_guard_(Pools::take<spatial_acc::TestStack>(ctx.object_pools)),
-        root_hits_(Pools::take<std::vector<std::uint64_t>>(ctx.object_pools)),
-        node_pairs_(Pools::take<std::vector<OrderedPair>>(ctx.object_pools)),
         stack_(*stack_guard_) {}
 
   void solve() {
     ctx_.pairs.clear();
     tree_.refit(nodes_, colliders_, ctx_.world_bounds, ctx_.root_collider_grid.bounds);
     tree_nodes_ = tree_.nodes;
+    if (!solve_by_sorted_pairs()) walk();
+    plane_pass();
+  }
+
+  /// The walk's pairs of a small world without root boxes, found by a sweep over the
+  /// boxed colliders (ordered by their least x, a collider meets only those whose
+  /// least x lies below its greatest) and sorted into the walk's order
+  /// (spatial_acc/bvh_pair_order.hpp); false, having done nothing, for any other
+  /// world, or while the profiler wants the walk's counters. Only for the filters that
+  /// prune nothing: a traversal filter's pruning would be one more condition.
+  bool solve_by_sorted_pairs() {
+    if constexpr (!std::is_same_v<Traversal, AllPairs>) {
+      return false;
+    } else {
+      if (node(0).self_aabb || bvh_counters_reported()) return false;
+      spatial_acc::BvhPairOrder& order = tree_.pair_order;
+      if (!order.update(nodes_, colliders_)) return false;
+      auto& boxed = stack_.boxed_colliders;
+      auto& ranked = stack_.ranked_pairs;
+      order.boxes_by_least_x(ctx_.world_bounds, boxed);
+      ranked.clear();
+      // The count held in a local: a key's 64-bit store may alias the vector's own.
+      const std::size_t count = boxed.size();
+      for (std::size_t i = 0; i < count; ++i) {
+        const spatial_acc::BoxedCollider& a = boxed[i];
+        for (std::size_t j = i + 1; j < count && boxed[j].box.min.x() < a.box.max.x(); ++j) {
+          const spatial_acc::BoxedCollider& b = boxed[j];
+          if (a.owner == b.owner || !interface::overlaps(a.box, b.box)) continue;
+          if (const std::uint64_t key = order.key(a.collider, a.owner, b.collider, b.owner)) ranked.push_back(key);
+        }
+      }
+      std::sort(ranked.begin(), ranked.end());
+      for (const std::uint64_t key : ranked) emit_if_accepted(order.first(key), order.second(key));
+      return true;
+    }
+  }
+
+  /// The pair search over the tree: node descent, and the drain of each node's pairs.
+  void walk() {
     spatial_acc::TestStack& stack = stack_;
     stack.reset();
     node_vs_node_count_ = 0;
@@ -88,13 +129,12 @@ public:
       }
     }
     report_bvh_counters(node_vs_node_count_, aabb_vs_node_count_);
-    plane_pass();
   }
 
   /// Own colliders of b against the root colliders near them, found through the
   /// root grid.
   void test_root_colliders_vs_child_colliders(std::uint64_t b) {
-    std::vector<std::uint64_t>& hits = *root_hits_;
+    std::vector<std::uint64_t>& hits = taken(root_hits_);
     for (const std::uint64_t y : nodes_.get_colliders(b)) {
       const interface::Aabb3* by = ctx_.world_bounds.get(y).usable_box();
       if (by == nullptr) continue;
@@ -115,7 +155,7 @@ public:
   void generate_candidate_pairs(std::span<const std::uint64_t> a, const std::span<const std::uint64_t>* b,
                                 Sink&& sink, bool grid_allowed) {
     if (grid_allowed && a.size() >= 10 && (b == nullptr || b->size() >= 10)) {
-      std::vector<OrderedPair>& pairs = *node_pairs_;
+      std::vector<OrderedPair>& pairs = taken(node_pairs_);
       pairs.clear();
       spatial_acc::GridSolver::solve(tree_, a, b, ctx_.grid, pairs);
       for (const OrderedPair& p : pairs) sink(p);
@@ -210,12 +250,23 @@ private:
     for (const std::uint64_t c : children) push_aabb_vs_node(a, self_a, c);
   }
 
-  void push_node_pair(const OrderedPair& p) {
+  /// Always inline: with the sorted form beside the walk GCC left it out of line, a call
+  /// for every node pair of a large world.
+  [[gnu::always_inline]] void push_node_pair(const OrderedPair& p) {
     if (!traversal_.accept_subtree_vs_subtree(p.low, p.high)) return;
     ++node_vs_node_count_;
     const interface::OptionalAabb& sa = node(p.low).subtree_aabb;
     const interface::OptionalAabb& sb = node(p.high).subtree_aabb;
     if (sa && sb && interface::overlaps(*sa, *sb)) stack_.node_vs_node_pairs.emplace_back(p.low, p.high);
+  }
+
+  /// The pooled list held in `guard`, taken on first use: most solves of a small world
+  /// never reach the root grid or the grid search, and a take and its return cost more
+  /// than the rest of such a solve's bookkeeping.
+  template <class T>
+  T& taken(std::optional<tarven_utils::mem::object::Guard<T>>& guard) {
+    if (!guard) guard.emplace(Pools::take<T>(ctx_.object_pools));
+    return **guard;
   }
 
   /// A node of the refitted tree, read through a span: its length is a stored count,
@@ -269,10 +320,10 @@ private:
   const interface::QueryCollider& colliders_;
   spatial_acc::BvhTree& tree_;
   tarven_utils::mem::object::Guard<spatial_acc::TestStack> stack_guard_;
-  tarven_utils::mem::object::Guard<std::vector<std::uint64_t>> root_hits_;
+  std::optional<tarven_utils::mem::object::Guard<std::vector<std::uint64_t>>> root_hits_;
   /// The grid's candidate pairs of node 0's children, pushed onto the stack once the
   /// grid has made them all.
-  tarven_utils::mem::object::Guard<std::vector<OrderedPair>> node_pairs_;
+  std::optional<tarven_utils::mem::object::Guard<std::vector<OrderedPair>>> node_pairs_;
   /// The taken stack, held by reference: the guard checks its object at every access.
   spatial_acc::TestStack& stack_;
   /// `tree_`'s nodes once refitted.

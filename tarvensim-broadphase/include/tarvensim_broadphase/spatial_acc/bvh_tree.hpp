@@ -8,6 +8,7 @@
 #include "tarven_utils/index_check.hpp"
 
 #include "tarvensim_broadphase/interface/aabb.hpp"
+#include "tarvensim_broadphase/spatial_acc/bvh_pair_order.hpp"
 #include "tarvensim_broadphase/interface/link_querier.hpp"
 #include "tarvensim_broadphase/interface/query_collider.hpp"
 
@@ -23,11 +24,15 @@ struct BvhNode {
 /// One node per link and mocap body; only the bounds change from step to step.
 struct BvhTree {
   std::vector<BvhNode> nodes;
+  /// The pair search's order over this tree's shape, kept while the nodes are
+  /// refitted from step to step.
+  BvhPairOrder pair_order;
 
   /// The node's subtree bound (this is how the grid search sees nodes).
   interface::OptionalAabb get_world_aabb(std::uint64_t node) const;
   /// Inline: the searches read a node at every step of the traversal.
   const BvhNode& node(std::uint64_t index) const { return tarven_utils::at_checked(nodes, index); }
+  /// Empties the nodes; the pair order stays for the next refit of the same tree.
   void clear() { nodes.clear(); }
 
   /// Recomputes every node: node 0's own bound is `root_bounds`; every other

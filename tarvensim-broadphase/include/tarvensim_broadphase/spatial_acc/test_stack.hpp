@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "tarvensim_broadphase/spatial_acc/bvh_pair_order.hpp"
+
 namespace tarvensim_broadphase::spatial_acc {
 
 struct TestStack {
@@ -17,6 +19,10 @@ struct TestStack {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> aabb_vs_node_pairs;
   /// (node, plane collider) of the infinite-plane pass.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> infinite_vs_node_pairs;
+  /// The sorted all-pairs form of a small world: its boxed colliders (not node 0's),
+  /// then their overlapping pairs as the walk's keys.
+  std::vector<BoxedCollider> boxed_colliders;
+  std::vector<std::uint64_t> ranked_pairs;
 
   /// Back to [0] and empty pair stacks, capacities kept.
   void reset() {

@@ -1,0 +1,127 @@
+#include "tarvensim_broadphase/spatial_acc/bvh_pair_order.hpp"
+
+#include <utility>
+
+#include "tarvensim_core/utils/ordered_pair.hpp"
+
+namespace tarvensim_broadphase::spatial_acc {
+
+using tarvensim_core::utils::OrderedPair;
+using NodePair = std::pair<std::uint64_t, std::uint64_t>;
+
+BvhPairOrder::Source BvhPairOrder::source_of(const interface::LinkQuerier& nodes,
+                                             const interface::QueryCollider& colliders) {
+  return {nodes.links.data(),      nodes.links.size(),      nodes.mocaps.data(),        nodes.mocaps.size(),
+          nodes.root_nodes.data(), nodes.root_nodes.size(), colliders.colliders.data(), colliders.len()};
+}
+
+bool BvhPairOrder::update(const interface::LinkQuerier& nodes, const interface::QueryCollider& colliders) {
+  const Source source = source_of(nodes, colliders);
+  if (source != made_for_) {
+    usable_ = build(nodes, colliders);
+    made_for_ = source;
+  }
+  return usable_;
+}
+
+void BvhPairOrder::boxes_by_least_x(const interface::ColliderWorldBoundCache& bounds, std::vector<BoxedCollider>& out) {
+  out.clear();
+  unboxed_.clear();
+  for (const std::uint64_t c : sweep_order_) {
+    if (const interface::Aabb3* box = bounds.get(c).usable_box()) {
+      BoxedCollider next{*box, c, owners_[c]};
+      std::size_t at = out.size();
+      out.push_back(next);
+      for (; at > 0 && next.box.min.x() < out[at - 1].box.min.x(); --at) out[at] = out[at - 1];
+      out[at] = next;
+    } else {
+      unboxed_.push_back(c);
+    }
+  }
+  std::size_t k = 0;
+  for (const BoxedCollider& b : out) sweep_order_[k++] = b.collider;
+  for (const std::uint64_t c : unboxed_) sweep_order_[k++] = c;
+}
+
+bool BvhPairOrder::build(const interface::LinkQuerier& nodes, const interface::QueryCollider& colliders) {
+  node_count_ = nodes.len();
+  const std::uint64_t collider_count = colliders.len();
+  // Node 0's children go through the grid search from ten on, an order set by boxes.
+  if (node_count_ == 0 || node_count_ > kMaxNodes || collider_count > kMaxColliders ||
+      nodes.get_children(0).size() >= 10) {
+    return false;
+  }
+  owners_.assign(collider_count, node_count_);
+  slots_.assign(collider_count, 0);
+  for (std::uint64_t n = 0; n < node_count_; ++n) {
+    const std::span<const std::uint64_t> own = nodes.get_colliders(n);
+    for (std::uint64_t k = 0; k < own.size(); ++k) {
+      const std::uint64_t c = own[k];
+      if (c >= collider_count || owners_[c] != node_count_ || colliders.owner_node(c) != n) return false;
+      owners_[c] = n;
+      slots_[c] = k;
+    }
+  }
+  sweep_order_.clear();
+  for (std::uint64_t c = 0; c < collider_count; ++c) {
+    if (owners_[c] == node_count_) return false;
+    if (owners_[c] != 0) sweep_order_.push_back(c);
+  }
+
+  // The pair search's walk with every test passing (its stacks and their order),
+  // ranking each test of two nodes' own colliders. Node 0's own colliders are never
+  // ranked: the sorted form serves only worlds whose root colliders have no box.
+  ranks_.assign(node_count_ * node_count_, 0);
+  std::uint32_t next_rank = 0;  // at most kMaxNodes² = 4096 tests: 13 bits
+  const std::uint64_t max_tests = node_count_ * node_count_;
+  const auto rank_test = [&](std::uint64_t a, std::uint64_t b) {
+    if (a == 0 || b == 0) return true;
+    if (ranks_[a * node_count_ + b] != 0 || ranks_[b * node_count_ + a] != 0) return false;
+    ++next_rank;
+    ranks_[a * node_count_ + b] = next_rank << 1 | 1;
+    ranks_[b * node_count_ + a] = next_rank << 1;
+    return true;
+  };
+  std::vector<std::uint64_t> stack{0};
+  std::vector<NodePair> aabb_vs_node;
+  std::vector<NodePair> node_vs_node;
+  std::uint64_t tests = 0;
+  while (!stack.empty()) {
+    const std::uint64_t n = stack.back();
+    stack.pop_back();
+    const std::span<const std::uint64_t> children = nodes.get_children(n);
+    for (const std::uint64_t c : children) {
+      aabb_vs_node.emplace_back(n, c);
+      stack.push_back(c);
+    }
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      for (std::size_t j = i + 1; j < children.size(); ++j) {
+        const OrderedPair p = OrderedPair::from({children[i], children[j]});
+        node_vs_node.emplace_back(p.low, p.high);
+      }
+    }
+    while (!aabb_vs_node.empty() || !node_vs_node.empty()) {
+      // A tree with a cycle would never drain: at most one test per node pair.
+      if (++tests > max_tests) return false;
+      const bool own_vs_subtree = !aabb_vs_node.empty();
+      std::vector<NodePair>& from = own_vs_subtree ? aabb_vs_node : node_vs_node;
+      const auto [a, b] = from.back();
+      from.pop_back();
+      if (!rank_test(a, b)) return false;
+      for (const std::uint64_t c : nodes.get_children(b)) aabb_vs_node.emplace_back(a, c);
+      if (own_vs_subtree) continue;
+      const std::span<const std::uint64_t> ca = nodes.get_children(a);
+      for (const std::uint64_t c : ca) aabb_vs_node.emplace_back(b, c);
+      for (const std::uint64_t x : ca) {
+        for (const std::uint64_t y : nodes.get_children(b)) {
+          if (x == y) continue;
+          const OrderedPair p = OrderedPair::from({x, y});
+          node_vs_node.emplace_back(p.low, p.high);
+        }
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace tarvensim_broadphase::spatial_acc

@@ -1,0 +1,76 @@
+// A small world's BVH pairs come from sorting every overlapping collider pair into the
+// walk's order; they must be the walk's list itself, pair for pair and in order. A
+// traversal filter that accepts everything keeps the walk, so the two forms run side
+// by side on the same random scenes and poses.
+
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "random_scenes.hpp"
+#include "tarvensim_broadphase/broad_phase/bvh_broad_phase.hpp"
+#include "tarvensim_broadphase/spatial_acc/bvh_pair_order.hpp"
+#include "velkora_profiler/runtime_state.hpp"
+
+namespace {
+
+using namespace random_scenes;
+using namespace tarvensim_broadphase::broad_phase;
+using tarvensim_broadphase::spatial_acc::BvhPairOrder;
+
+/// Whether the scene is one the sorted form serves: few enough colliders and nodes,
+/// fewer than ten root nodes, and no root collider with a box.
+bool sorted_form_serves(const RandomScene& s) {
+  const auto& scene = s.harness.scene();
+  return scene.colliders.size() <= BvhPairOrder::kMaxColliders &&
+         scene.links.size() + scene.mocaps.size() <= BvhPairOrder::kMaxNodes && s.harness.bp.root_nodes.size() < 10 &&
+         !s.harness.bp.root_collider_grid.bounds;
+}
+
+void place_randomly(RandomScene& s, std::mt19937& rng) {
+  std::uniform_real_distribution<float> pos(-1.5f, 1.5f);
+  for (std::uint64_t n = 1; n < s.harness.transforms.size(); ++n) {
+    s.harness.transforms[n] = transform_of(random_rotation(rng), Eigen::Vector3f(pos(rng), pos(rng), pos(rng)));
+  }
+}
+
+template <class PairFilter>
+void expect_the_walks_pairs(const char* name, PairFilter filter) {
+  std::mt19937 rng(4021);
+  std::size_t served = 0, pairs = 0;
+  const BvhBroadPhase<AllPairs, PairFilter> sorted({{}, filter});
+  const BvhBroadPhase<TraversalFilters<>, PairFilter> walk({{}, filter});
+  for (int round = 0; round < 3000; ++round) {
+    RandomScene s = random_scene(rng);
+    if (!sorted_form_serves(s)) continue;
+    ++served;
+    // Two poses of one scene: the second reuses the order found for the first.
+    for (int pose = 0; pose < 2; ++pose) {
+      if (pose == 1) place_randomly(s, rng);
+      const std::vector<OrderedPair> expected = s.harness.run(walk);
+      EXPECT_EQ(s.harness.run(sorted), expected) << name << ", round " << round << ", pose " << pose;
+      pairs += expected.size();
+    }
+  }
+  std::printf("%s: %zu scenes served by the sorted form, %zu pairs\n", name, served, pairs);
+  EXPECT_GT(served, 100u) << name;
+  EXPECT_GT(pairs, 2000u) << name;
+}
+
+TEST(BroadPhaseSmallWorld, SortedFormGivesTheWalksPairsInItsOrderOnRandomScenes) {
+  if (velkora_profiler::runtime_state::PROFILER().enabled) {
+    GTEST_SKIP() << "the profiler is on: every solve walks, to report the walk's counters";
+  }
+  expect_the_walks_pairs("masks", PairFilters<CollisionMaskPairFilter>{});
+  std::mt19937 rng(77);
+  CollisionIgnoreSet ignores;
+  for (std::uint64_t a = 0; a < BvhPairOrder::kMaxColliders; ++a) {
+    for (std::uint64_t b = a + 1; b < BvhPairOrder::kMaxColliders; ++b) {
+      if (std::bernoulli_distribution(0.1)(rng)) ignores.insert(OrderedPair::from({a, b}));
+    }
+  }
+  expect_the_walks_pairs("masks and ignores",
+                         PairFilters<CollisionMaskPairFilter, CollisionIgnorePairFilter>{{{}, {ignores}}});
+}
+
+}  // namespace
