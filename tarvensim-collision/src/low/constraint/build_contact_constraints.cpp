@@ -387,6 +387,7 @@ void BuildContactConstraints::build_constraints(plugin::ConstraintBuildContext& 
   using tarvensim_core::query::query;
   auto& pipeline = ctx.pipeline_data.ensure<data::ContactPipelineData>();
   pipeline.contact_rows.clear();
+  pipeline.row_impulses.clear();
   // The surface velocities serve this step's rows only: emptied (keeping their
   // storage) whatever happens below.
   struct Consume {
@@ -413,7 +414,9 @@ void BuildContactConstraints::post_constraint_solved(plugin::ConstraintSolvedCon
   if (pipeline == nullptr) tarven_utils::fault("Data not found: tarvensim_collision::low::data::ContactPipelineData");
   auto& contacts = tarvensim_core::query::query<data::ContactData&>(ctx.world);
   auto& rows = pipeline->solved_impulse_rows;
+  auto& impulses = pipeline->row_impulses;
   rows.clear();
+  impulses.clear();
   for (const data::ContactRow& row : pipeline->contact_rows) {
     if (row.active_index >= contacts.set.active_contacts.size()) tarven_utils::fault("invalid active contact index");
     const auto& active = contacts.set.active_contacts[row.active_index];
@@ -422,8 +425,14 @@ void BuildContactConstraints::post_constraint_solved(plugin::ConstraintSolvedCon
     const float impulse = ctx.unilateral_impulse(row.row - ctx.unilateral_rows.start);
     rows.push_back({data::solved_impulse_key(contacts.set.contacts[active.contact_index], row.local_axis), rows.size(),
                     impulse});
+    impulses.push_back(impulse);
   }
-  data::fill_solved_impulses(rows, pipeline->solved_impulse_runs, contacts.set.solved_impulses);
+  auto& solved = contacts.set.solved_impulses;
+  data::fill_solved_impulses(rows, pipeline->solved_impulse_runs, solved);
+  // Fewer keys than rows: rows that share a key all read what the key kept.
+  if (solved.size() != rows.size()) {
+    for (const data::SolvedImpulseRow& row : rows) impulses[row.order] = solved.find(row.key)->second;
+  }
 }
 
 }  // namespace tarvensim_collision::low::constraint

@@ -41,6 +41,7 @@ void ContactPipelineData::clear() {
   constraints.clear();
   contacting.clear();
   contact_rows.clear();
+  row_impulses.clear();
   forces.contact_forces.clear();
   forces.contact_torques.clear();
   surface_vels.clear();

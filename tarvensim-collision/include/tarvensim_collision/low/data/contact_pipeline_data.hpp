@@ -78,6 +78,9 @@ public:
   ContactConstraints constraints;
   ColliderToContactMap contacting;
   std::vector<ContactRow> contact_rows;
+  /// Per contact row, once the step's solve has handed them back: the impulse the
+  /// world's `solved_impulses` keeps under the row's key. Empty until then.
+  std::vector<float> row_impulses;
   ContactForces forces;
   /// Written by the conveyor stage after the narrow phase, consumed (and left
   /// empty) by the contact rows of the same step.
