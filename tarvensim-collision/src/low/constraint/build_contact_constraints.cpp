@@ -140,12 +140,12 @@ public:
     // u · (ṗ_b(q) − ṗ_a(p)); angular rows: a · (ω_a − ω_b).
     using jacobian::LinkPairLinearConstraintJacobi;
     const auto linear = [&](const Eigen::Vector3f& u) {
-      set_row(LinkPairLinearConstraintJacobi::side_a(u, c.position), LinkPairLinearConstraintJacobi::side_b(u, q));
+      set_row([&] { return LinkPairLinearConstraintJacobi::side_a(u, c.position); },
+              [&] { return LinkPairLinearConstraintJacobi::side_b(u, q); });
     };
     const auto angular = [&](const Eigen::Vector3f& a) {
-      const Eigen::Matrix<float, 6, 1> coefficients =
-          LinkPairLinearConstraintJacobi::stacked(a, Eigen::Vector3f::Zero());
-      set_row(coefficients, -coefficients);
+      const auto coefficients = [&] { return LinkPairLinearConstraintJacobi::stacked(a, Eigen::Vector3f::Zero()); };
+      set_row(coefficients, [&] { return Eigen::Matrix<float, 6, 1>(-coefficients()); });
     };
 
     std::uint64_t local = 0;
@@ -246,16 +246,19 @@ private:
     dofs_ = union_dofs_;
   }
 
-  /// The current row's coefficient vectors on chains a and b: kept for the buffer
-  /// to read the entries from (`direct_`), or added into `values_`, chain a first.
-  void set_row(const Eigen::Matrix<float, 6, 1>& a, const Eigen::Matrix<float, 6, 1>& b) {
+  /// The current row's coefficient vectors on chains a and b, formed by `a` and
+  /// `b`: kept for the buffer to read the entries from (`direct_`), or added into
+  /// `values_`, chain a first. A chain without degrees of freedom (the world
+  /// link's) has no entries, and its side is not formed.
+  template <class SideA, class SideB>
+  void set_row(const SideA& a, const SideB& b) {
     if (direct_) {
-      row_a_ = a;
-      row_b_ = b;
+      if (!dofs_a_.empty()) row_a_ = a();
+      if (!dofs_b_.empty()) row_b_ = b();
       return;
     }
-    jacobian::add_chain_row(values_, axes_, dofs_a_, a);
-    jacobian::add_chain_row(values_, axes_, dofs_b_, b);
+    if (!dofs_a_.empty()) jacobian::add_chain_row(values_, axes_, dofs_a_, a());
+    if (!dofs_b_.empty()) jacobian::add_chain_row(values_, axes_, dofs_b_, b());
   }
 
   /// Pushes the current row, warm-started from the last solve: formed as the
