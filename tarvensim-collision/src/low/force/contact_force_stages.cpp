@@ -37,7 +37,7 @@ void compute_contact_forces(const tarvensim_core::pipeline::StepContext& ctx) {
     const data::ContactRow& row = rows[r];
     if (row.active_index >= set.active_contacts.size()) tarven_utils::fault("invalid active contact index");
     const data::ActiveContact& active = set.active_contacts[row.active_index];
-    const Eigen::Vector3f axis = data::get_axis(active, row.local_axis, *contacts, pipeline);
+    const Eigen::Vector3f& axis = data::get_axis(active, row.local_axis, *contacts, pipeline);
     const float s = impulses[r] / timestep;
     const bool linear = row.kind == ContactRowKind::Normal || row.kind == ContactRowKind::Friction;
     (linear ? forces : torques)[row.active_index] += axis * s;

@@ -41,8 +41,21 @@ struct ColliderToContactMap {
   /// The colliders that have a list, in the order their lists began.
   std::vector<std::uint64_t> listed;
 
-  /// Appends `contact` to the list of `collider`.
-  void add(std::uint64_t collider, std::uint64_t contact);
+  /// Appends `contact` to the list of `collider`. Inline: called for both
+  /// colliders of every contact of a step.
+  void add(std::uint64_t collider, std::uint64_t contact) {
+    const std::uint64_t node = nodes.size();
+    nodes.push_back({contact, kEnd});
+    if (collider >= lists.size()) list_up_to(collider);
+    List& list = lists[collider];
+    if (list.first == kEnd) {
+      list = List{node, node};
+      listed.push_back(collider);
+      return;
+    }
+    nodes[list.last].next = node;
+    list.last = node;
+  }
   /// The first node of the list of `collider`, or `kEnd` when it has none.
   std::uint64_t first_node(std::uint64_t collider) const {
     return collider < lists.size() ? lists[collider].first : kEnd;
@@ -52,6 +65,10 @@ struct ColliderToContactMap {
   /// The contacts of `collider`, in the order they were added.
   std::vector<std::uint64_t> contacts_of(std::uint64_t collider) const;
   void clear();
+
+private:
+  /// Grows `lists` to hold `collider`, the new lists empty.
+  void list_up_to(std::uint64_t collider);
 };
 
 enum class ContactRowKind : std::uint8_t { Normal = 0, Friction = 1, Torsional = 2, Rolling = 3 };
