@@ -87,8 +87,8 @@ public:
     const auto shape_b = collision_shape(b, candidate.high);
     if (!shape_a || !shape_b) return;
     if (!has_tester(*shape_a, detector_.batches) || !has_tester(*shape_b, detector_.batches)) return;
-    const ColliderPose pose_a = world_pose(candidate.low);
-    const ColliderPose pose_b = world_pose(candidate.high);
+    const ColliderPose& pose_a = world_pose(candidate.low);
+    const ColliderPose& pose_b = world_pose(candidate.high);
     const Eigen::Vector3f offset_b = pose_b.position - pose_a.position;
     const float margin = options_.override_contact_margin ? *options_.override_contact_margin
                                                           : tarven_utils::fmax(a.margin, b.margin);
