@@ -137,7 +137,10 @@ void compute_active_contacts(ContactData& data, ContactPipelineData& pipeline, c
     const float normal_velocity = n.dot(v_rel);
     if (material.model.kind == ConstraintForceKind::Hard && normal_velocity > 0.0f) continue;
 
-    ActiveContact active;
+    // Filled where it is kept: a record built aside went through the stack in
+    // pieces that were copied on whole (stalled loads).
+    set.contact_to_active[c] = set.active_contacts.size();
+    ActiveContact& active = set.active_contacts.emplace_back();
     active.contact_index = c;
     active.params_index = constraints.force_params.size();
     constraints.force_params.push_back({material.model, normal_velocity});
@@ -159,8 +162,6 @@ void compute_active_contacts(ContactData& data, ContactPipelineData& pipeline, c
       active.rolling = AxisRange{constraints.rolling_axes.size(), count};
       for (const Eigen::Vector3f& t : shared.tangent_axes(n, count)) constraints.rolling_axes.push_back({t, roll});
     }
-    set.contact_to_active[c] = set.active_contacts.size();
-    set.active_contacts.push_back(active);
   }
   data.num_friction_axes = constraints.friction_axes.size();
   data.num_torsional_axes = constraints.torsional_axes.size();
