@@ -420,14 +420,17 @@ void BuildContactConstraints::post_constraint_solved(plugin::ConstraintSolvedCon
   auto& impulses = pipeline->row_impulses;
   rows.clear();
   impulses.clear();
+  // Spans: their lengths are read once, not worked out from the vectors' ends for
+  // every row (the vectors grown in the loop make the compiler read them again).
+  const std::span<const data::ActiveContact> actives = contacts.set.active_contacts;
+  const std::span<const data::Contact> detected = contacts.set.contacts;
   for (const data::ContactRow& row : pipeline->contact_rows) {
-    if (row.active_index >= contacts.set.active_contacts.size()) tarven_utils::fault("invalid active contact index");
-    const auto& active = contacts.set.active_contacts[row.active_index];
-    if (active.contact_index >= contacts.set.contacts.size()) tarven_utils::fault("invalid contact index");
+    if (row.active_index >= actives.size()) tarven_utils::fault("invalid active contact index");
+    const auto& active = actives[row.active_index];
+    if (active.contact_index >= detected.size()) tarven_utils::fault("invalid contact index");
     if (row.row < ctx.unilateral_rows.start) tarven_utils::fault("invalid contact row");
     const float impulse = ctx.unilateral_impulse(row.row - ctx.unilateral_rows.start);
-    rows.push_back({data::solved_impulse_key(contacts.set.contacts[active.contact_index], row.local_axis), rows.size(),
-                    impulse});
+    rows.push_back({data::solved_impulse_key(detected[active.contact_index], row.local_axis), rows.size(), impulse});
     impulses.push_back(impulse);
   }
   auto& solved = contacts.set.solved_impulses;

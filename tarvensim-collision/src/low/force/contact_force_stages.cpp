@@ -1,5 +1,7 @@
 #include "tarvensim_collision/low/force/contact_force_stages.hpp"
 
+#include <span>
+
 #include <fmt/core.h>
 
 #include "tarven_utils/fault.hpp"
@@ -30,13 +32,14 @@ void compute_contact_forces(const tarvensim_core::pipeline::StepContext& ctx) {
   torques.assign(set.active_contacts.size(), Eigen::Vector3f::Zero());
   const float timestep =
       tarvensim_core::query::query<const tarvensim_core::model::options::Options&>(ctx.model.store()).timestep;
+  const std::span<const data::ActiveContact> actives = set.active_contacts;
   const auto& rows = pipeline.contact_rows;
   const auto& impulses = pipeline.row_impulses;
   if (impulses.size() != rows.size()) tarven_utils::fault("Lambda for contact feature must exist");
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const data::ContactRow& row = rows[r];
-    if (row.active_index >= set.active_contacts.size()) tarven_utils::fault("invalid active contact index");
-    const data::ActiveContact& active = set.active_contacts[row.active_index];
+    if (row.active_index >= actives.size()) tarven_utils::fault("invalid active contact index");
+    const data::ActiveContact& active = actives[row.active_index];
     const Eigen::Vector3f& axis = data::get_axis(active, row.local_axis, *contacts, pipeline);
     const float s = impulses[r] / timestep;
     const bool linear = row.kind == ContactRowKind::Normal || row.kind == ContactRowKind::Friction;
