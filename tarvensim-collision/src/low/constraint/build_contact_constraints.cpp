@@ -112,6 +112,9 @@ public:
         inertias_(inertias),
         contacts_(contacts),
         constraints_(constraints),
+        actives_(contacts.set.active_contacts),
+        detected_(contacts.set.contacts),
+        force_params_(constraints.force_params),
         axes_(axes),
         damping_clamp_(damping_clamp),
         surface_vels_(surface_vels),
@@ -127,13 +130,13 @@ public:
   }
 
   void write(std::uint64_t active_index) {
-    const data::ActiveContact& active = contacts_.set.active_contacts[active_index];
-    if (active.contact_index >= contacts_.set.contacts.size()) tarven_utils::fault("invalid contact index");
-    const data::Contact& c = contacts_.set.contacts[active.contact_index];
+    const data::ActiveContact& active = actives_[active_index];
+    if (active.contact_index >= detected_.size()) tarven_utils::fault("invalid contact index");
+    const data::Contact& c = detected_[active.contact_index];
     collect_dofs(c);
     const Eigen::Vector3f q = c.position + c.normal * c.depth;
-    if (active.params_index >= constraints_.force_params.size()) tarven_utils::fault("invalid params index");
-    const data::ContactForceParams& params = constraints_.force_params[active.params_index];
+    if (active.params_index >= force_params_.size()) tarven_utils::fault("invalid params index");
+    const data::ContactForceParams& params = force_params_[active.params_index];
 
     // Every row of the contact lies on the same two chains, listed once per model
     // (ChainDofs), not walked per contact or per row. Linear rows:
@@ -339,6 +342,12 @@ private:
   const tarvensim_core::model::link::LinkInertias& inertias_;
   const data::ContactData& contacts_;
   const data::ContactConstraints& constraints_;
+  /// The active contacts, the contacts and the normal rows' parameters, with their
+  /// lengths read once: the rows pushed in between make the compiler read a
+  /// vector's ends again for every contact.
+  std::span<const data::ActiveContact> actives_;
+  std::span<const data::Contact> detected_;
+  std::span<const data::ContactForceParams> force_params_;
   const tarvensim_core::pipeline::forward::DofWorldAxes& axes_;
   bool damping_clamp_;
   /// The step's surface velocities; none unless the model uses them.
