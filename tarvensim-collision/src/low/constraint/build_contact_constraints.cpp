@@ -112,6 +112,9 @@ public:
         inertias_(inertias),
         contacts_(contacts),
         constraints_(constraints),
+        actives_(contacts.set.active_contacts),
+        detected_(contacts.set.contacts),
+        force_params_(constraints.force_params),
         axes_(axes),
         damping_clamp_(damping_clamp),
         surface_vels_(surface_vels),
@@ -127,25 +130,25 @@ public:
   }
 
   void write(std::uint64_t active_index) {
-    const data::ActiveContact& active = contacts_.set.active_contacts[active_index];
-    if (active.contact_index >= contacts_.set.contacts.size()) tarven_utils::fault("invalid contact index");
-    const data::Contact& c = contacts_.set.contacts[active.contact_index];
+    const data::ActiveContact& active = actives_[active_index];
+    if (active.contact_index >= detected_.size()) tarven_utils::fault("invalid contact index");
+    const data::Contact& c = detected_[active.contact_index];
     collect_dofs(c);
     const Eigen::Vector3f q = c.position + c.normal * c.depth;
-    if (active.params_index >= constraints_.force_params.size()) tarven_utils::fault("invalid params index");
-    const data::ContactForceParams& params = constraints_.force_params[active.params_index];
+    if (active.params_index >= force_params_.size()) tarven_utils::fault("invalid params index");
+    const data::ContactForceParams& params = force_params_[active.params_index];
 
     // Every row of the contact lies on the same two chains, listed once per model
     // (ChainDofs), not walked per contact or per row. Linear rows:
     // u · (ṗ_b(q) − ṗ_a(p)); angular rows: a · (ω_a − ω_b).
     using jacobian::LinkPairLinearConstraintJacobi;
     const auto linear = [&](const Eigen::Vector3f& u) {
-      set_row(LinkPairLinearConstraintJacobi::side_a(u, c.position), LinkPairLinearConstraintJacobi::side_b(u, q));
+      set_row([&] { return LinkPairLinearConstraintJacobi::side_a(u, c.position); },
+              [&] { return LinkPairLinearConstraintJacobi::side_b(u, q); });
     };
     const auto angular = [&](const Eigen::Vector3f& a) {
-      const Eigen::Matrix<float, 6, 1> coefficients =
-          LinkPairLinearConstraintJacobi::stacked(a, Eigen::Vector3f::Zero());
-      set_row(coefficients, -coefficients);
+      const auto coefficients = [&] { return LinkPairLinearConstraintJacobi::stacked(a, Eigen::Vector3f::Zero()); };
+      set_row(coefficients, [&] { return Eigen::Matrix<float, 6, 1>(-coefficients()); });
     };
 
     std::uint64_t local = 0;
@@ -246,16 +249,19 @@ private:
     dofs_ = union_dofs_;
   }
 
-  /// The current row's coefficient vectors on chains a and b: kept for the buffer
-  /// to read the entries from (`direct_`), or added into `values_`, chain a first.
-  void set_row(const Eigen::Matrix<float, 6, 1>& a, const Eigen::Matrix<float, 6, 1>& b) {
+  /// The current row's coefficient vectors on chains a and b, formed by `a` and
+  /// `b`: kept for the buffer to read the entries from (`direct_`), or added into
+  /// `values_`, chain a first. A chain without degrees of freedom (the world
+  /// link's) has no entries, and its side is not formed.
+  template <class SideA, class SideB>
+  void set_row(const SideA& a, const SideB& b) {
     if (direct_) {
-      row_a_ = a;
-      row_b_ = b;
+      if (!dofs_a_.empty()) row_a_ = a();
+      if (!dofs_b_.empty()) row_b_ = b();
       return;
     }
-    jacobian::add_chain_row(values_, axes_, dofs_a_, a);
-    jacobian::add_chain_row(values_, axes_, dofs_b_, b);
+    if (!dofs_a_.empty()) jacobian::add_chain_row(values_, axes_, dofs_a_, a());
+    if (!dofs_b_.empty()) jacobian::add_chain_row(values_, axes_, dofs_b_, b());
   }
 
   /// Pushes the current row, warm-started from the last solve: formed as the
@@ -336,6 +342,12 @@ private:
   const tarvensim_core::model::link::LinkInertias& inertias_;
   const data::ContactData& contacts_;
   const data::ContactConstraints& constraints_;
+  /// The active contacts, the contacts and the normal rows' parameters, with their
+  /// lengths read once: the rows pushed in between make the compiler read a
+  /// vector's ends again for every contact.
+  std::span<const data::ActiveContact> actives_;
+  std::span<const data::Contact> detected_;
+  std::span<const data::ContactForceParams> force_params_;
   const tarvensim_core::pipeline::forward::DofWorldAxes& axes_;
   bool damping_clamp_;
   /// The step's surface velocities; none unless the model uses them.
@@ -387,6 +399,7 @@ void BuildContactConstraints::build_constraints(plugin::ConstraintBuildContext& 
   using tarvensim_core::query::query;
   auto& pipeline = ctx.pipeline_data.ensure<data::ContactPipelineData>();
   pipeline.contact_rows.clear();
+  pipeline.row_impulses.clear();
   // The surface velocities serve this step's rows only: emptied (keeping their
   // storage) whatever happens below.
   struct Consume {
@@ -413,17 +426,28 @@ void BuildContactConstraints::post_constraint_solved(plugin::ConstraintSolvedCon
   if (pipeline == nullptr) tarven_utils::fault("Data not found: tarvensim_collision::low::data::ContactPipelineData");
   auto& contacts = tarvensim_core::query::query<data::ContactData&>(ctx.world);
   auto& rows = pipeline->solved_impulse_rows;
+  auto& impulses = pipeline->row_impulses;
   rows.clear();
+  impulses.clear();
+  // Spans: their lengths are read once, not worked out from the vectors' ends for
+  // every row (the vectors grown in the loop make the compiler read them again).
+  const std::span<const data::ActiveContact> actives = contacts.set.active_contacts;
+  const std::span<const data::Contact> detected = contacts.set.contacts;
   for (const data::ContactRow& row : pipeline->contact_rows) {
-    if (row.active_index >= contacts.set.active_contacts.size()) tarven_utils::fault("invalid active contact index");
-    const auto& active = contacts.set.active_contacts[row.active_index];
-    if (active.contact_index >= contacts.set.contacts.size()) tarven_utils::fault("invalid contact index");
+    if (row.active_index >= actives.size()) tarven_utils::fault("invalid active contact index");
+    const auto& active = actives[row.active_index];
+    if (active.contact_index >= detected.size()) tarven_utils::fault("invalid contact index");
     if (row.row < ctx.unilateral_rows.start) tarven_utils::fault("invalid contact row");
     const float impulse = ctx.unilateral_impulse(row.row - ctx.unilateral_rows.start);
-    rows.push_back({data::solved_impulse_key(contacts.set.contacts[active.contact_index], row.local_axis), rows.size(),
-                    impulse});
+    rows.push_back({data::solved_impulse_key(detected[active.contact_index], row.local_axis), rows.size(), impulse});
+    impulses.push_back(impulse);
   }
-  data::fill_solved_impulses(rows, pipeline->solved_impulse_runs, contacts.set.solved_impulses);
+  auto& solved = contacts.set.solved_impulses;
+  data::fill_solved_impulses(rows, pipeline->solved_impulse_runs, solved);
+  // Fewer keys than rows: rows that share a key all read what the key kept.
+  if (solved.size() != rows.size()) {
+    for (const data::SolvedImpulseRow& row : rows) impulses[row.order] = solved.find(row.key)->second;
+  }
 }
 
 }  // namespace tarvensim_collision::low::constraint

@@ -137,7 +137,10 @@ void compute_active_contacts(ContactData& data, ContactPipelineData& pipeline, c
     const float normal_velocity = n.dot(v_rel);
     if (material.model.kind == ConstraintForceKind::Hard && normal_velocity > 0.0f) continue;
 
-    ActiveContact active;
+    // Filled where it is kept: a record built aside went through the stack in
+    // pieces that were copied on whole (stalled loads).
+    set.contact_to_active[c] = set.active_contacts.size();
+    ActiveContact& active = set.active_contacts.emplace_back();
     active.contact_index = c;
     active.params_index = constraints.force_params.size();
     constraints.force_params.push_back({material.model, normal_velocity});
@@ -159,47 +162,14 @@ void compute_active_contacts(ContactData& data, ContactPipelineData& pipeline, c
       active.rolling = AxisRange{constraints.rolling_axes.size(), count};
       for (const Eigen::Vector3f& t : shared.tangent_axes(n, count)) constraints.rolling_axes.push_back({t, roll});
     }
-    set.contact_to_active[c] = set.active_contacts.size();
-    set.active_contacts.push_back(active);
   }
   data.num_friction_axes = constraints.friction_axes.size();
   data.num_torsional_axes = constraints.torsional_axes.size();
   data.num_rolling_axes = constraints.rolling_axes.size();
 }
 
-Eigen::Vector3f get_axis(const ActiveContact& active, std::uint64_t k, const ContactData& data,
-                         const ContactPipelineData& pipeline) {
-  const ContactConstraints& constraints = pipeline.constraints;
-  const auto out_of_range = [&]() -> Eigen::Vector3f {
-    tarven_utils::fault(
-        fmt::format("local_constraint_index {} out of range for active contact {}", k, active.contact_index));
-  };
-  if (k == 0) {
-    if (active.contact_index >= data.set.contacts.size()) out_of_range();
-    return data.set.contacts[active.contact_index].normal;
-  }
-  std::uint64_t next = 1;
-  if (active.friction) {
-    if (k < next + active.friction->count) {
-      const std::uint64_t i = active.friction->start + (k - next);
-      if (i >= constraints.friction_axes.size()) out_of_range();
-      return constraints.friction_axes[i].axis;
-    }
-    next += active.friction->count;
-  }
-  if (active.torsion) {
-    if (k == next) {
-      if (*active.torsion >= constraints.torsional_axes.size()) out_of_range();
-      return constraints.torsional_axes[*active.torsion].axis;
-    }
-    next += 1;
-  }
-  if (active.rolling && k >= next && k < next + active.rolling->count) {
-    const std::uint64_t i = active.rolling->start + (k - next);
-    if (i >= constraints.rolling_axes.size()) out_of_range();
-    return constraints.rolling_axes[i].axis;
-  }
-  return out_of_range();
+void axis_out_of_range(std::uint64_t k, std::uint64_t contact_index) {
+  tarven_utils::fault(fmt::format("local_constraint_index {} out of range for active contact {}", k, contact_index));
 }
 
 }  // namespace tarvensim_collision::low::data

@@ -9,19 +9,7 @@ void ContactConstraints::clear() {
   rolling_axes.clear();
 }
 
-void ColliderToContactMap::add(std::uint64_t collider, std::uint64_t contact) {
-  const std::uint64_t node = nodes.size();
-  nodes.push_back({contact, kEnd});
-  if (collider >= lists.size()) lists.resize(collider + 1, List{kEnd, kEnd});
-  List& list = lists[collider];
-  if (list.first == kEnd) {
-    list = List{node, node};
-    listed.push_back(collider);
-    return;
-  }
-  nodes[list.last].next = node;
-  list.last = node;
-}
+void ColliderToContactMap::list_up_to(std::uint64_t collider) { lists.resize(collider + 1, List{kEnd, kEnd}); }
 
 std::vector<std::uint64_t> ColliderToContactMap::contacts_of(std::uint64_t collider) const {
   std::vector<std::uint64_t> contacts;
@@ -41,6 +29,7 @@ void ContactPipelineData::clear() {
   constraints.clear();
   contacting.clear();
   contact_rows.clear();
+  row_impulses.clear();
   forces.contact_forces.clear();
   forces.contact_torques.clear();
   surface_vels.clear();

@@ -1,6 +1,7 @@
 #include "tarvensim_collision/low/detect/collision_stage.hpp"
 
 #include <optional>
+#include <span>
 
 #include <fmt/core.h>
 
@@ -62,11 +63,13 @@ public:
              const model::InertialParents& inertial_parents)
       : detector_(detector),
         scene_(scene),
+        colliders_(scene.colliders),
         inertial_parents_(inertial_parents.parents),
         complex_(ctx.model.store().try_get<model::ComplexLowCollisionShapes>()),
         options_(options),
-        transforms_(tarvensim_core::query::query<const tarvensim_core::data::kinematics::GlobalTransforms&>(
-            std::as_const(ctx.world))),
+        owners_(tarvensim_core::query::query<const tarvensim_core::data::kinematics::GlobalTransforms&>(
+                    std::as_const(ctx.world))
+                    .transforms),
         sizes_(std::as_const(ctx.world).try_get<tarvensim_hl::model::collider::GeomSizes>()),
         apparent_(sizes_ ? &tarvensim_core::query::query<const tarvensim_hl::model::apparent::ApparentModel&>(
                                ctx.model.store())
@@ -87,8 +90,8 @@ public:
     const auto shape_b = collision_shape(b, candidate.high);
     if (!shape_a || !shape_b) return;
     if (!has_tester(*shape_a, detector_.batches) || !has_tester(*shape_b, detector_.batches)) return;
-    const ColliderPose pose_a = world_pose(candidate.low);
-    const ColliderPose pose_b = world_pose(candidate.high);
+    const ColliderPose& pose_a = world_pose(candidate.low);
+    const ColliderPose& pose_b = world_pose(candidate.high);
     const Eigen::Vector3f offset_b = pose_b.position - pose_a.position;
     const float margin = options_.override_contact_margin ? *options_.override_contact_margin
                                                           : tarven_utils::fmax(a.margin, b.margin);
@@ -105,10 +108,10 @@ public:
 
 private:
   const Collider& collider(std::uint64_t index) const {
-    if (index >= scene_.colliders.size()) {
-      tarven_utils::fault(fmt::format("invalid collider index {} ({})", index, scene_.colliders.size()));
+    if (index >= colliders_.size()) {
+      tarven_utils::fault(fmt::format("invalid collider index {} ({})", index, colliders_.size()));
     }
-    return scene_.colliders[index];
+    return colliders_[index];
   }
 
   /// The collider's shape for the narrow phase, sized by the world's entry if it has
@@ -142,10 +145,10 @@ private:
       const Collider& c = collider(collider_index);
       const std::uint64_t index =
           c.parent.kind == BodyKind::Mocap ? scene_.links.size() + c.parent.index : c.parent.index;
-      if (index >= transforms_.transforms.size()) {
-        tarven_utils::fault(fmt::format("invalid transform index {} ({})", index, transforms_.transforms.size()));
+      if (index >= owners_.size()) {
+        tarven_utils::fault(fmt::format("invalid transform index {} ({})", index, owners_.size()));
       }
-      const auto& owner = transforms_.transforms[index];
+      const auto& owner = owners_[index];
       // The broad phase converted the owner's rotation this step (or an equal one
       // before): its quaternion saves a square root and three divisions.
       const Eigen::Quaternionf* formed =
@@ -159,10 +162,15 @@ private:
 
   CollisionDetector& detector_;
   const tarvensim_core::model::scene::LowPhyScene& scene_;
+  /// The scene's colliders, with their count kept: each lookup of a pair is checked
+  /// against it, not against a count worked out from the vector's ends (a division
+  /// by the record size).
+  std::span<const Collider> colliders_;
   std::span<const std::optional<std::uint64_t>> inertial_parents_;
   const model::ComplexLowCollisionShapes* complex_;
   const model::CollisionOptions& options_;
-  const tarvensim_core::data::kinematics::GlobalTransforms& transforms_;
+  /// The links' and mocap bodies' world transforms, kept as a span like `colliders_`.
+  std::span<const velkora_math::spatial::transform::PluckerTransform> owners_;
   const tarvensim_hl::model::collider::GeomSizes* sizes_;
   const tarvensim_hl::model::apparent::ApparentModel* apparent_;
   Eigen::Quaternionf fix_;

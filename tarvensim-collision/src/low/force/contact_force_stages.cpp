@@ -1,6 +1,6 @@
 #include "tarvensim_collision/low/force/contact_force_stages.hpp"
 
-#include <iterator>
+#include <span>
 
 #include <fmt/core.h>
 
@@ -32,19 +32,16 @@ void compute_contact_forces(const tarvensim_core::pipeline::StepContext& ctx) {
   torques.assign(set.active_contacts.size(), Eigen::Vector3f::Zero());
   const float timestep =
       tarvensim_core::query::query<const tarvensim_core::model::options::Options&>(ctx.model.store()).timestep;
-  // The rows of one contact have consecutive keys: each lookup tries the entry after
-  // the last one found first.
-  auto hint = set.solved_impulses.begin();
-  for (const data::ContactRow& row : pipeline.contact_rows) {
-    if (row.active_index >= set.active_contacts.size()) tarven_utils::fault("invalid active contact index");
-    const data::ActiveContact& active = set.active_contacts[row.active_index];
-    const Eigen::Vector3f axis = data::get_axis(active, row.local_axis, *contacts, pipeline);
-    if (active.contact_index >= set.contacts.size()) tarven_utils::fault("invalid contact index");
-    const data::Contact& contact = set.contacts[active.contact_index];
-    const auto lambda = set.solved_impulses.find(data::solved_impulse_key(contact, row.local_axis), hint);
-    if (lambda == set.solved_impulses.end()) tarven_utils::fault("Lambda for contact feature must exist");
-    hint = std::next(lambda);
-    const float s = lambda->second / timestep;
+  const std::span<const data::ActiveContact> actives = set.active_contacts;
+  const auto& rows = pipeline.contact_rows;
+  const auto& impulses = pipeline.row_impulses;
+  if (impulses.size() != rows.size()) tarven_utils::fault("Lambda for contact feature must exist");
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const data::ContactRow& row = rows[r];
+    if (row.active_index >= actives.size()) tarven_utils::fault("invalid active contact index");
+    const data::ActiveContact& active = actives[row.active_index];
+    const Eigen::Vector3f& axis = data::get_axis(active, row.local_axis, *contacts, pipeline);
+    const float s = impulses[r] / timestep;
     const bool linear = row.kind == ContactRowKind::Normal || row.kind == ContactRowKind::Friction;
     (linear ? forces : torques)[row.active_index] += axis * s;
   }

@@ -45,10 +45,41 @@ struct ActiveContactInputs {
 void compute_active_contacts(ContactData& data, ContactPipelineData& pipeline, const ActiveContactInputs& inputs,
                              tarven_utils::mem::object::ObjectPoolsCell& pools);
 
+/// Faults with "local_constraint_index {k} out of range for active contact {contact_index}".
+[[noreturn]] void axis_out_of_range(std::uint64_t k, std::uint64_t contact_index);
+
 /// The world axis of local axis k of `active`: 0 the normal, then friction,
-/// torsional and rolling axes. Any other k faults with
-/// "local_constraint_index {k} out of range for active contact {contact_index}".
-Eigen::Vector3f get_axis(const ActiveContact& active, std::uint64_t k, const ContactData& data,
-                         const ContactPipelineData& pipeline);
+/// torsional and rolling axes. Any other k faults (`axis_out_of_range`). Inline:
+/// asked for every contact row of a step.
+inline const Eigen::Vector3f& get_axis(const ActiveContact& active, std::uint64_t k, const ContactData& data,
+                                       const ContactPipelineData& pipeline) {
+  const ContactConstraints& constraints = pipeline.constraints;
+  if (k == 0) {
+    if (active.contact_index >= data.set.contacts.size()) axis_out_of_range(k, active.contact_index);
+    return data.set.contacts[active.contact_index].normal;
+  }
+  std::uint64_t next = 1;
+  if (active.friction) {
+    if (k < next + active.friction->count) {
+      const std::uint64_t i = active.friction->start + (k - next);
+      if (i >= constraints.friction_axes.size()) axis_out_of_range(k, active.contact_index);
+      return constraints.friction_axes[i].axis;
+    }
+    next += active.friction->count;
+  }
+  if (active.torsion) {
+    if (k == next) {
+      if (*active.torsion >= constraints.torsional_axes.size()) axis_out_of_range(k, active.contact_index);
+      return constraints.torsional_axes[*active.torsion].axis;
+    }
+    next += 1;
+  }
+  if (active.rolling && k >= next && k < next + active.rolling->count) {
+    const std::uint64_t i = active.rolling->start + (k - next);
+    if (i >= constraints.rolling_axes.size()) axis_out_of_range(k, active.contact_index);
+    return constraints.rolling_axes[i].axis;
+  }
+  axis_out_of_range(k, active.contact_index);
+}
 
 }  // namespace tarvensim_collision::low::data

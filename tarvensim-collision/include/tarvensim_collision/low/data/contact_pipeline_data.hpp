@@ -41,8 +41,21 @@ struct ColliderToContactMap {
   /// The colliders that have a list, in the order their lists began.
   std::vector<std::uint64_t> listed;
 
-  /// Appends `contact` to the list of `collider`.
-  void add(std::uint64_t collider, std::uint64_t contact);
+  /// Appends `contact` to the list of `collider`. Inline: called for both
+  /// colliders of every contact of a step.
+  void add(std::uint64_t collider, std::uint64_t contact) {
+    const std::uint64_t node = nodes.size();
+    nodes.push_back({contact, kEnd});
+    if (collider >= lists.size()) list_up_to(collider);
+    List& list = lists[collider];
+    if (list.first == kEnd) {
+      list = List{node, node};
+      listed.push_back(collider);
+      return;
+    }
+    nodes[list.last].next = node;
+    list.last = node;
+  }
   /// The first node of the list of `collider`, or `kEnd` when it has none.
   std::uint64_t first_node(std::uint64_t collider) const {
     return collider < lists.size() ? lists[collider].first : kEnd;
@@ -52,6 +65,10 @@ struct ColliderToContactMap {
   /// The contacts of `collider`, in the order they were added.
   std::vector<std::uint64_t> contacts_of(std::uint64_t collider) const;
   void clear();
+
+private:
+  /// Grows `lists` to hold `collider`, the new lists empty.
+  void list_up_to(std::uint64_t collider);
 };
 
 enum class ContactRowKind : std::uint8_t { Normal = 0, Friction = 1, Torsional = 2, Rolling = 3 };
@@ -78,6 +95,9 @@ public:
   ContactConstraints constraints;
   ColliderToContactMap contacting;
   std::vector<ContactRow> contact_rows;
+  /// Per contact row, once the step's solve has handed them back: the impulse the
+  /// world's `solved_impulses` keeps under the row's key. Empty until then.
+  std::vector<float> row_impulses;
   ContactForces forces;
   /// Written by the conveyor stage after the narrow phase, consumed (and left
   /// empty) by the contact rows of the same step.

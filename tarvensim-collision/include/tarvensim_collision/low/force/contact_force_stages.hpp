@@ -11,8 +11,9 @@ namespace tarvensim_collision::low::force {
 ///   contact_forces[i]  = Σ s·axis over the normal and friction rows — the force A exerts on B;
 ///   contact_torques[i] = Σ s·axis over the torsional and rolling rows — the torque B exerts on A.
 /// Nothing without a `ContactModel`; both arrays empty when `need_contact_forces`
-/// is off or the world has no `ContactData`. A row without a stored impulse
-/// faults with "Lambda for contact feature must exist".
+/// is off or the world has no `ContactData`. λ is the impulse the step's solve
+/// handed back for the row (`row_impulses`); rows without one fault with
+/// "Lambda for contact feature must exist".
 void compute_contact_forces(const tarvensim_core::pipeline::StepContext& ctx);
 
 struct ComputeContactForces {
