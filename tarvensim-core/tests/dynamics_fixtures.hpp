@@ -152,6 +152,14 @@ struct Sim {
   tarvensim_core::graph::ComputeGraph<StepContext> graph = dynamics_graph();
 };
 
+/// Puts a world of the offset tree at its fixture positions and velocities and steps it
+/// once through the dynamics graph (kinematics, inertia and bias forces of that state).
+inline void step_offset_tree_in_motion(Sim& sim) {
+  sim.dof().dof_pos = offset_tree_positions();
+  sim.dof().dof_vel = offset_tree_velocities();
+  sim.step();
+}
+
 /// Expects every entry of `actual` within `tolerance` of `expected`.
 template <class A, class B>
 void expect_near(const A& actual, const B& expected, float tolerance) {

@@ -234,9 +234,7 @@ TEST(ForwardKinematics, WorldAxisOfOffsetHingeIsReferredToTheOrigin) {
 /// the degrees of freedom on its path to the root, times their velocities.
 TEST(ForwardKinematics, LinkVelocitiesAreSumsOfWorldAxes) {
   Sim sim(dynamics_model(dynamics_fixtures::offset_tree()));
-  sim.dof().dof_pos = dynamics_fixtures::offset_tree_positions();
-  sim.dof().dof_vel = dynamics_fixtures::offset_tree_velocities();
-  sim.step();
+  dynamics_fixtures::step_offset_tree_in_motion(sim);
   const LowPhyScene& scene = sim.model.store().get<LowPhyScene>();
   const auto& links = sim.get<LinkKinematics>();
   const auto& axes = sim.get<DofWorldAxes>();

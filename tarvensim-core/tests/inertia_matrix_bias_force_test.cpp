@@ -317,9 +317,7 @@ TEST(InertiaMatrixBiasForce, ExternalForcesAndVirtualLinks) {
 /// inverse dynamics at q̈.
 TEST(InertiaMatrixBiasForce, BranchedTreeConsistency) {
   Sim sim(dynamics_model(dynamics_fixtures::offset_tree()));
-  sim.dof().dof_pos = dynamics_fixtures::offset_tree_positions();
-  sim.dof().dof_vel = dynamics_fixtures::offset_tree_velocities();
-  sim.step();
+  dynamics_fixtures::step_offset_tree_in_motion(sim);
 
   const auto& scene = sim.model.store().get<LowPhyScene>();
   ASSERT_EQ(scene.articulations.articulations.size(), 2u);
@@ -406,9 +404,7 @@ TEST(InertiaMatrixBiasForce, MassMatrixHasTheBitsOfTheRecurrenceOnVectors) {
   // Single columns (hinges, the slide) carried up through a three-row spherical joint and
   // the spherical joint's three columns through a one-row hinge, zeros between branches.
   Sim sim(dynamics_model(dynamics_fixtures::offset_tree()));
-  sim.dof().dof_pos = dynamics_fixtures::offset_tree_positions();
-  sim.dof().dof_vel = dynamics_fixtures::offset_tree_velocities();
-  sim.step();
+  dynamics_fixtures::step_offset_tree_in_motion(sim);
   const auto& scene = sim.model.store().get<LowPhyScene>();
   const auto& inertias = sim.model.store().get<LinkInertias>();
   const auto& x = sim.get<LinkKinematics>().parent_transforms;
@@ -474,9 +470,7 @@ void expect_same_bits(const std::vector<Vector>& got, const std::vector<Vector>&
 TEST(InertiaMatrixBiasForce, InverseDynamicsHasTheBitsOfTheRecurrenceOnVectors) {
   // The branched tree in motion, with joint accelerations and a force on every link.
   Sim sim(dynamics_model(dynamics_fixtures::offset_tree()));
-  sim.dof().dof_pos = dynamics_fixtures::offset_tree_positions();
-  sim.dof().dof_vel = dynamics_fixtures::offset_tree_velocities();
-  sim.step();
+  dynamics_fixtures::step_offset_tree_in_motion(sim);
   const auto& scene = sim.model.store().get<LowPhyScene>();
   const auto& inertias = sim.model.store().get<LinkInertias>();
   const auto& links = sim.get<LinkKinematics>();
