@@ -8,9 +8,9 @@
 #include "tarven_utils/index_check.hpp"
 
 #include "tarvensim_broadphase/interface/aabb.hpp"
-#include "tarvensim_broadphase/spatial_acc/bvh_pair_order.hpp"
 #include "tarvensim_broadphase/interface/link_querier.hpp"
 #include "tarvensim_broadphase/interface/query_collider.hpp"
+#include "tarvensim_broadphase/spatial_acc/bvh_pair_order.hpp"
 
 namespace tarvensim_broadphase::spatial_acc {
 
