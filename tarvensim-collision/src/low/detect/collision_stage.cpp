@@ -98,8 +98,8 @@ public:
     const std::uint64_t pair_id = detector_.pairs.size();
     detector_.batches.push(pair_id, {*shape_a, *shape_b, offset_b, pose_a.rotation, pose_b.rotation},
                            complex_ ? &complex_->shape_sets : nullptr, margin);
-    detector_.pairs.push_back({links->first, links->second, candidate.low, candidate.high, pose_a.rotation,
-                               pose_a.position, margin, trusts_features(*shape_a, *shape_b)});
+    detector_.pairs.emplace_back(links->first, links->second, candidate.low, candidate.high, pose_a.rotation,
+                                 pose_a.position, margin, trusts_features(*shape_a, *shape_b));
   }
 
   const phys_collision::shapes::container::ShapeContainer* shape_sets() const {
@@ -231,7 +231,7 @@ void CollisionStage::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
       query<const tarvensim_core::data::kinematics::LinkKinematics&,
             const tarvensim_core::data::kinematics::GlobalTransforms&>(std::as_const(ctx.world));
   data::compute_active_contacts(contact_data, pipeline,
-                                {scene.colliders, kinematics, transforms, contact_model, options, materials}, pools);
+                                {scene.colliders, kinematics, transforms, contact_model, options, materials});
 
   pipeline.contacting.clear();
   if (contact_model.report_flags.need_contacting_pairs) {
