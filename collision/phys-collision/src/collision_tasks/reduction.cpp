@@ -34,7 +34,11 @@ ReductionEntry& BatchesReductionContext::concave_entry(PairHandle pair) {
 void BatchesReductionContext::on_pair_complete(PairHandle pair,
                                                const convex_contact_manifold::ConvexContactManifold& manifold,
                                                phys_collision::traits::CollisionCallBack& callback) {
-  const PairSlot& owner = slot(pair);
+  // The slot looked up here, not through `slot`: the call was not inlined, and each
+  // completed pair of a pass comes through this lookup.
+  const PairSlot* found = slots_.get(pair);
+  if (found == nullptr) [[unlikely]] tarven_utils::fault("invalid pair handle");
+  const PairSlot& owner = *found;
   if (owner.state == PairSlotState::Direct) {
     if (manifold.count > 0) callback.on_pair_complete(owner.pair_id, std::cref(manifold));
     return;
