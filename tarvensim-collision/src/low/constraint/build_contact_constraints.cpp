@@ -433,13 +433,16 @@ void BuildContactConstraints::post_constraint_solved(plugin::ConstraintSolvedCon
   // every row (the vectors grown in the loop make the compiler read them again).
   const std::span<const data::ActiveContact> actives = contacts.set.active_contacts;
   const std::span<const data::Contact> detected = contacts.set.contacts;
+  // Each row's order is its index, counted: the rows' length, worked out from the
+  // vector's ends, is a division by the record size per row.
+  std::uint64_t order = 0;
   for (const data::ContactRow& row : pipeline->contact_rows) {
     if (row.active_index >= actives.size()) tarven_utils::fault("invalid active contact index");
     const auto& active = actives[row.active_index];
     if (active.contact_index >= detected.size()) tarven_utils::fault("invalid contact index");
     if (row.row < ctx.unilateral_rows.start) tarven_utils::fault("invalid contact row");
     const float impulse = ctx.unilateral_impulse(row.row - ctx.unilateral_rows.start);
-    rows.push_back({data::solved_impulse_key(detected[active.contact_index], row.local_axis), rows.size(), impulse});
+    rows.push_back({data::solved_impulse_key(detected[active.contact_index], row.local_axis), order++, impulse});
     impulses.push_back(impulse);
   }
   auto& solved = contacts.set.solved_impulses;
