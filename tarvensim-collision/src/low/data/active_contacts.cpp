@@ -135,10 +135,14 @@ void compute_active_contacts(ContactData& data, ContactPipelineData& pipeline, c
 
     // Filled where it is kept: a record built aside went through the stack in
     // pieces that were copied on whole (stalled loads).
-    set.contact_to_active[c] = set.active_contacts.size();
+    // Each active contact has one parameter record, at its own index: the records'
+    // count is not worked out again from their vector's ends (a division by the
+    // record size).
+    const std::uint64_t index = set.active_contacts.size();
+    set.contact_to_active[c] = index;
     ActiveContact& active = set.active_contacts.emplace_back();
     active.contact_index = c;
-    active.params_index = constraints.force_params.size();
+    active.params_index = index;
     constraints.force_params.push_back({material.model, normal_velocity});
 
     const auto [slide, spin, roll] = std::tuple{material.friction[0], material.friction[1], material.friction[2]};

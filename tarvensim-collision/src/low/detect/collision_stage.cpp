@@ -98,8 +98,8 @@ public:
     detector_.batches.push(pushed_, {*shape_a, *shape_b, offset_b, pose_a.rotation, pose_b.rotation},
                            complex_ ? &complex_->shape_sets : nullptr, margin);
     ++pushed_;
-    detector_.pairs.emplace_back(links->first, links->second, candidate.low, candidate.high, pose_a.rotation,
-                                 pose_a.position, margin, trusts_features(*shape_a, *shape_b));
+    detector_.pairs.emplace_back(links->first, links->second, candidate.low, candidate.high, pose_a.position, margin,
+                                 trusts_features(*shape_a, *shape_b));
   }
 
   const phys_collision::shapes::container::ShapeContainer* shape_sets() const {
