@@ -19,9 +19,10 @@ struct IsAlternative<T, std::variant<Alternatives...>>
     : std::bool_constant<(std::is_same_v<T, Alternatives> || ...)> {};
 
 /// The parameters of `shape` for an item side of type Side. Routing only sends a
-/// shape to a side that holds its kind.
+/// shape to a side that holds its kind. Always inline: called out of line, it cost
+/// a call for each side of every pair pushed.
 template <class Side>
-Side side_of(const Shape& shape) {
+[[gnu::always_inline]] inline Side side_of(const Shape& shape) {
   if constexpr (std::is_same_v<Side, SdfPairShape>) {
     return std::visit(
         [](const auto& payload) -> SdfPairShape {
