@@ -8,10 +8,6 @@
 
 namespace phys_collision::collision_tasks::reduction {
 
-PairHandle BatchesReductionContext::create_reduction_pair(std::uint64_t pair_id) {
-  return slots_.insert(PairSlot{pair_id, NULL_PAIR_HANDLE, PairSlotState::Direct});
-}
-
 void BatchesReductionContext::set_to_concave_reduction(PairHandle pair) {
   PairSlot* slot = slots_.get_mut(pair);
   if (slot == nullptr) tarven_utils::fault("invalid pair handle");

@@ -44,8 +44,10 @@ struct ReductionEntry {
 class BatchesReductionContext {
 public:
   /// Takes a new Direct pair slot for `pair_id`. Faults with "index out of range"
-  /// when the slot index needs more than 32 bits.
-  PairHandle create_reduction_pair(std::uint64_t pair_id);
+  /// when the slot index needs more than 32 bits. Inline: every pair pushed takes one.
+  PairHandle create_reduction_pair(std::uint64_t pair_id) {
+    return slots_.insert(PairSlot{pair_id, NULL_PAIR_HANDLE, PairSlotState::Direct});
+  }
 
   /// Makes the slot of `pair` Concave with a new, empty reduction entry.
   void set_to_concave_reduction(PairHandle pair);
