@@ -27,19 +27,11 @@ ReductionEntry& BatchesReductionContext::concave_entry(PairHandle pair) {
   return *entry;
 }
 
-void BatchesReductionContext::on_pair_complete(PairHandle pair,
-                                               const convex_contact_manifold::ConvexContactManifold& manifold,
-                                               phys_collision::traits::CollisionCallBack& callback) {
-  // The slot looked up here, not through `slot`: the call was not inlined, and each
-  // completed pair of a pass comes through this lookup.
-  const PairSlot* found = slots_.get(pair);
-  if (found == nullptr) [[unlikely]] tarven_utils::fault("invalid pair handle");
-  const PairSlot& owner = *found;
-  if (owner.state == PairSlotState::Direct) {
-    if (manifold.count > 0) callback.on_pair_complete(owner.pair_id, std::cref(manifold));
-    return;
-  }
+void BatchesReductionContext::invalid_pair_handle() { tarven_utils::fault("invalid pair handle"); }
 
+void BatchesReductionContext::collect_concave(PairHandle pair, const PairSlot& owner,
+                                              const convex_contact_manifold::ConvexContactManifold& manifold,
+                                              phys_collision::traits::CollisionCallBack& callback) {
   ReductionEntry& entry = concave_entry(pair);
   entry.completed_children += 1;
   for (std::size_t i = 0; i < manifold.count; ++i) {
