@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "tarven_utils/fault.hpp"
-#include "tarven_utils/mem/object/object_pools.hpp"
 #include "tarvensim_collision/low/data/contact_material.hpp"
 #include "tarvensim_core/math.hpp"
 
@@ -26,7 +25,6 @@ struct ContactFixture {
   tarvensim_core::model::options::Options options;
   data::ContactData data;
   data::ContactPipelineData pipeline;
-  tarven_utils::mem::object::ObjectPoolsCell pools;
 
   ContactFixture() {
     colliders[0].parent = BodyRef::link(1);
@@ -50,7 +48,7 @@ struct ContactFixture {
 
   void run() {
     data::compute_active_contacts(data, pipeline,
-                                  {colliders, kinematics, transforms, contact_model, options, materials}, pools);
+                                  {colliders, kinematics, transforms, contact_model, options, materials});
   }
   bool active() const { return data.set.active_contacts.size() == 1; }
 };
@@ -230,6 +228,38 @@ TEST(ActiveContacts, EachContactTakesItsOwnPairsMaterialAndItsOwnNormalsAxes) {
       const data::FrictionAxis& axis = f.pipeline.constraints.friction_axes[active.friction->start + k];
       EXPECT_EQ(axis.axis, expected[k]) << i << " " << k;
       EXPECT_FLOAT_EQ(axis.coefficient, cases[i].slide) << i;
+    }
+  }
+}
+
+TEST(ActiveContacts, TangentAxesKeptFromAnEarlierStepAreTheNormalsAndCountsOwn) {
+  // One pipeline through a run of steps (as a thread's scratch serves each step
+  // and world in turn): each step's axes are those of its own normal and count,
+  // whatever normal and count the step before had.
+  ContactFixture f;
+  f.set_material(0, {0.5f, 0.0f, 0.0f}, 3);
+  f.set_material(1, {0.5f, 0.0f, 0.0f}, 3);
+  struct Case {
+    Eigen::Vector3f normal;
+    std::uint64_t count;
+  };
+  const std::vector<Case> steps{{Eigen::Vector3f::UnitZ(), 2},
+                                {Eigen::Vector3f::UnitZ(), 2},
+                                {Eigen::Vector3f::UnitZ(), 4},
+                                {Eigen::Vector3f(0.0f, 0.6f, 0.8f), 4},
+                                {Eigen::Vector3f::UnitZ(), 2}};
+  std::vector<Eigen::Vector3f> expected;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    f.contact_model.friction_count = steps[i].count;
+    f.data.set.contacts[0].normal = steps[i].normal;
+    f.run();
+    ASSERT_TRUE(f.active()) << i;
+    const data::ActiveContact& active = f.data.set.active_contacts[0];
+    ASSERT_TRUE(active.friction) << i;
+    ASSERT_EQ(active.friction->count, steps[i].count) << i;
+    tarvensim_core::math::generate_plannar_symmetric_unit_vectors(steps[i].normal, steps[i].count, expected);
+    for (std::uint64_t k = 0; k < steps[i].count; ++k) {
+      EXPECT_EQ(f.pipeline.constraints.friction_axes[active.friction->start + k].axis, expected[k]) << i << " " << k;
     }
   }
 }

@@ -193,8 +193,8 @@ TEST(ColliderPose, BroadPhaseNodeRotationGivesTheOwnPoseBitForBit) {
 TEST(ContactCallback, StoresContactsWithMarginAndFeatureIds) {
   data::ContactSet set;
   std::vector<detect::PairRecord> pairs(2);
-  pairs[0] = {1, 0, 2, 5, Eigen::Quaternionf::Identity(), Eigen::Vector3f(0, 0, 1), 0.01f, false};
-  pairs[1] = {0, 1, 0, 3, Eigen::Quaternionf::Identity(), Eigen::Vector3f(1, 0, 0), 0.0f, true};
+  pairs[0] = {1, 0, 2, 5, Eigen::Vector3f(0, 0, 1), 0.01f, false};
+  pairs[1] = {0, 1, 0, 3, Eigen::Vector3f(1, 0, 0), 0.0f, true};
   detect::ContactCallback callback(set, pairs);
 
   phys_collision::convex_contact_manifold::ConvexContactManifold m;

@@ -70,8 +70,8 @@ std::expected<NarrowPhaseResult, QueryError> NarrowPhaseQuery::compute(
     const std::uint64_t pair_id = detector_.pairs.size();
     detector_.batches.push(pair_id, {*shape_a, *shape_b, offset_b, pose_a.rotation, pose_b.rotation},
                            &complex.shape_sets, margin);
-    detector_.pairs.push_back({links->first, links->second, ia, ib, pose_a.rotation, pose_a.position, margin,
-                               low::detect::trusts_features(*shape_a, *shape_b)});
+    detector_.pairs.push_back(
+        {links->first, links->second, ia, ib, pose_a.position, margin, low::detect::trusts_features(*shape_a, *shape_b)});
   }
 
   spare_pairs_.recycle(contacts_.set.touching_pairs);

@@ -2,6 +2,7 @@
 
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 #include "phys_collision/collision_tasks/routing.hpp"
 #include "tarven_utils/fault.hpp"
@@ -18,9 +19,10 @@ struct IsAlternative<T, std::variant<Alternatives...>>
     : std::bool_constant<(std::is_same_v<T, Alternatives> || ...)> {};
 
 /// The parameters of `shape` for an item side of type Side. Routing only sends a
-/// shape to a side that holds its kind.
+/// shape to a side that holds its kind. Always inline: called out of line, it cost
+/// a call for each side of every pair pushed.
 template <class Side>
-Side side_of(const Shape& shape) {
+[[gnu::always_inline]] inline Side side_of(const Shape& shape) {
   if constexpr (std::is_same_v<Side, SdfPairShape>) {
     return std::visit(
         [](const auto& payload) -> SdfPairShape {
@@ -37,20 +39,17 @@ Side side_of(const Shape& shape) {
   tarven_utils::fault("internal error: entered unreachable code");
 }
 
-/// The item of `pair` in its batch's order: when `flipped` the shapes and
-/// orientations are exchanged and the offset negated.
+/// Appends the item of `pair` in its batch's order: when `flipped` the shapes and
+/// orientations are exchanged and the offset negated. Made in its place in the
+/// batch, not built aside with default members first and copied in.
 template <class Item>
-Item make_item(const ShapePairInput& pair, PairHandle handle, float margin, bool flipped) {
-  Item item;
-  item.shape_a = side_of<decltype(item.shape_a)>(flipped ? pair.shape_b : pair.shape_a);
-  item.shape_b = side_of<decltype(item.shape_b)>(flipped ? pair.shape_a : pair.shape_b);
-  item.orientation_a = flipped ? pair.orientation_b : pair.orientation_a;
-  item.orientation_b = flipped ? pair.orientation_a : pair.orientation_b;
-  item.offset_b = flipped ? Eigen::Vector3f(-pair.offset_b) : pair.offset_b;
-  item.handle = handle;
-  item.margin = margin;
-  item.flipped = flipped;
-  return item;
+void append_item(std::vector<Item>& batch, const ShapePairInput& pair, PairHandle handle, float margin,
+                 bool flipped) {
+  batch.emplace_back(side_of<decltype(Item::shape_a)>(flipped ? pair.shape_b : pair.shape_a),
+                     side_of<decltype(Item::shape_b)>(flipped ? pair.shape_a : pair.shape_b),
+                     flipped ? pair.orientation_b : pair.orientation_a,
+                     flipped ? pair.orientation_a : pair.orientation_b,
+                     flipped ? Eigen::Vector3f(-pair.offset_b) : pair.offset_b, handle, margin, flipped);
 }
 
 }  // namespace
@@ -76,10 +75,7 @@ void Batches::push(std::uint64_t pair_id, const ShapePairInput& pair,
     }
     case RouteKind::Batch: {
       const PairHandle handle = reduction.create_reduction_pair(pair_id);
-      shape_batches.visit(where.batch, [&](auto& batch, auto) {
-        using Item = typename std::decay_t<decltype(batch)>::value_type;
-        batch.push_back(make_item<Item>(pair, handle, margin, where.flipped));
-      });
+      shape_batches.visit(where.batch, [&](auto& batch, auto) { append_item(batch, pair, handle, margin, where.flipped); });
       return;
     }
   }

@@ -20,7 +20,7 @@ void execute_sdf_batch(std::span<const Item> items, reduction::BatchesReductionC
                        phys_collision::traits::CollisionCallBack& callback,
                        const shapes::container::ShapeContainer* container, const SdfPairSettings& settings) {
   if constexpr (traits::HasSdfPairTask<Item>) {
-    traits::SdfPairTask<Item>::execute_batch(items, reduction, callback, container, settings);
+    if (!items.empty()) traits::SdfPairTask<Item>::execute_batch(items, reduction, callback, container, settings);
   } else if (!items.empty()) {
     tarven_utils::fault(fmt::format("no pair tester for {} pairs", name(BatchKind::Sdf)));
   }

@@ -8,10 +8,6 @@
 
 namespace phys_collision::collision_tasks::reduction {
 
-PairHandle BatchesReductionContext::create_reduction_pair(std::uint64_t pair_id) {
-  return slots_.insert(PairSlot{pair_id, NULL_PAIR_HANDLE, PairSlotState::Direct});
-}
-
 void BatchesReductionContext::set_to_concave_reduction(PairHandle pair) {
   PairSlot* slot = slots_.get_mut(pair);
   if (slot == nullptr) tarven_utils::fault("invalid pair handle");
@@ -31,15 +27,11 @@ ReductionEntry& BatchesReductionContext::concave_entry(PairHandle pair) {
   return *entry;
 }
 
-void BatchesReductionContext::on_pair_complete(PairHandle pair,
-                                               const convex_contact_manifold::ConvexContactManifold& manifold,
-                                               phys_collision::traits::CollisionCallBack& callback) {
-  const PairSlot& owner = slot(pair);
-  if (owner.state == PairSlotState::Direct) {
-    if (manifold.count > 0) callback.on_pair_complete(owner.pair_id, std::cref(manifold));
-    return;
-  }
+void BatchesReductionContext::invalid_pair_handle() { tarven_utils::fault("invalid pair handle"); }
 
+void BatchesReductionContext::collect_concave(PairHandle pair, const PairSlot& owner,
+                                              const convex_contact_manifold::ConvexContactManifold& manifold,
+                                              phys_collision::traits::CollisionCallBack& callback) {
   ReductionEntry& entry = concave_entry(pair);
   entry.completed_children += 1;
   for (std::size_t i = 0; i < manifold.count; ++i) {

@@ -13,6 +13,8 @@ constexpr Route plugin_a{RouteKind::PluginA};
 constexpr Route plugin_b{RouteKind::PluginB};
 constexpr Route drop{RouteKind::Drop};
 
+}  // namespace
+
 // Rows: kind of A; columns: kind of B; both in ShapeKind order
 // (Cuboid, Sphere, Capsule, Cylinder, ConvexHull, Sdf, InfinitePlane, Ellipsoid, HeightField).
 constexpr std::array<std::array<Route, 9>, 9> ROUTES{{
@@ -34,11 +36,5 @@ constexpr std::array<std::array<Route, 9>, 9> ROUTES{{
      to(B::EllipsoidConvexHull), drop, to(B::EllipsoidInfinitePlane), to(B::EllipsoidEllipsoid), plugin_b},
     {plugin_a, plugin_a, plugin_a, plugin_a, plugin_a, drop, plugin_a, plugin_a, plugin_b},
 }};
-
-}  // namespace
-
-Route route(shapes::shape::ShapeKind a, shapes::shape::ShapeKind b) {
-  return ROUTES[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
-}
 
 }  // namespace phys_collision::collision_tasks::batches

@@ -109,12 +109,13 @@ public:
             const surface_vel::SurfaceVels* surface_vels, std::vector<data::ContactRow>& rows)
       : ctx_(ctx),
         chains_(chains),
-        inertias_(inertias),
         contacts_(contacts),
-        constraints_(constraints),
         actives_(contacts.set.active_contacts),
         detected_(contacts.set.contacts),
         force_params_(constraints.force_params),
+        constraints_(constraints),
+        friction_axes_(constraints.friction_axes),
+        link_inertias_(inertias.inertias),
         axes_(axes),
         damping_clamp_(damping_clamp),
         surface_vels_(surface_vels),
@@ -164,7 +165,7 @@ public:
     if (active.friction) {
       const float share = pyramid_row_share(active.friction->count);
       for (std::uint64_t k = 0; k < active.friction->count; ++k, ++local) {
-        const data::FrictionAxis& axis = constraints_.friction_axes.at(active.friction->start + k);
+        const data::FrictionAxis& axis = friction_axis(active.friction->start + k);
         linear(axis.axis);
         add_surface_velocities(c, active.contact_index, axis.axis);
         push(friction_params(normal, axis.coefficient * share), c, local, active_index, ContactRowKind::Friction);
@@ -187,12 +188,19 @@ public:
   }
 
 private:
+  const data::FrictionAxis& friction_axis(std::uint64_t index) const {
+    if (index >= friction_axes_.size()) {
+      tarven_utils::fault(fmt::format("invalid friction axis index {} ({})", index, friction_axes_.size()));
+    }
+    return friction_axes_[index];
+  }
+
   /// 1/m of a link with mass, 0 for the world link and a link without mass.
   float inverse_mass(std::uint64_t link) const {
     if (link == 0) return 0.0f;
-    if (link >= inertias_.inertias.size())
-      tarven_utils::fault(fmt::format("link index {} out of range ({})", link, inertias_.inertias.size()));
-    const float mass = inertias_.inertias[link].mass;
+    if (link >= link_inertias_.size())
+      tarven_utils::fault(fmt::format("link index {} out of range ({})", link, link_inertias_.size()));
+    const float mass = link_inertias_[link].mass;
     return mass > 0.0f ? 1.0f / mass : 0.0f;
   }
 
@@ -339,15 +347,17 @@ private:
 
   plugin::ConstraintBuildContext& ctx_;
   const model::ChainDofs& chains_;
-  const tarvensim_core::model::link::LinkInertias& inertias_;
   const data::ContactData& contacts_;
-  const data::ContactConstraints& constraints_;
-  /// The active contacts, the contacts and the normal rows' parameters, with their
-  /// lengths read once: the rows pushed in between make the compiler read a
-  /// vector's ends again for every contact.
+  /// The active contacts, the contacts, the normal rows' parameters, the sliding
+  /// friction axes and the links' inertias, with their lengths read once: the rows pushed in
+  /// between make the compiler read a vector's ends again (and divide their distance
+  /// by the record size) for every contact or row.
   std::span<const data::ActiveContact> actives_;
   std::span<const data::Contact> detected_;
   std::span<const data::ContactForceParams> force_params_;
+  const data::ContactConstraints& constraints_;
+  std::span<const data::FrictionAxis> friction_axes_;
+  std::span<const velkora_math::spatial::spatial_inertia::RigidBodyInertia> link_inertias_;
   const tarvensim_core::pipeline::forward::DofWorldAxes& axes_;
   bool damping_clamp_;
   /// The step's surface velocities; none unless the model uses them.
@@ -418,7 +428,8 @@ void BuildContactConstraints::build_constraints(plugin::ConstraintBuildContext& 
   const auto& inertias = query<const tarvensim_core::model::link::LinkInertias&>(ctx.model.store(), ctx.world);
   RowWriter writer(ctx, chains, inertias, *contacts, pipeline.constraints, axes, options.safty_damping_clamp,
                    moving_surfaces ? &pipeline.surface_vels : nullptr, pipeline.contact_rows);
-  for (std::uint64_t i = 0; i < contacts->set.active_contacts.size(); ++i) writer.write(i);
+  const std::uint64_t active_count = contacts->set.active_contacts.size();
+  for (std::uint64_t i = 0; i < active_count; ++i) writer.write(i);
 }
 
 void BuildContactConstraints::post_constraint_solved(plugin::ConstraintSolvedContext& ctx) const {
@@ -433,13 +444,16 @@ void BuildContactConstraints::post_constraint_solved(plugin::ConstraintSolvedCon
   // every row (the vectors grown in the loop make the compiler read them again).
   const std::span<const data::ActiveContact> actives = contacts.set.active_contacts;
   const std::span<const data::Contact> detected = contacts.set.contacts;
+  // Each row's order is its index, counted: the rows' length, worked out from the
+  // vector's ends, is a division by the record size per row.
+  std::uint64_t order = 0;
   for (const data::ContactRow& row : pipeline->contact_rows) {
     if (row.active_index >= actives.size()) tarven_utils::fault("invalid active contact index");
     const auto& active = actives[row.active_index];
     if (active.contact_index >= detected.size()) tarven_utils::fault("invalid contact index");
     if (row.row < ctx.unilateral_rows.start) tarven_utils::fault("invalid contact row");
     const float impulse = ctx.unilateral_impulse(row.row - ctx.unilateral_rows.start);
-    rows.push_back({data::solved_impulse_key(detected[active.contact_index], row.local_axis), rows.size(), impulse});
+    rows.push_back({data::solved_impulse_key(detected[active.contact_index], row.local_axis), order++, impulse});
     impulses.push_back(impulse);
   }
   auto& solved = contacts.set.solved_impulses;

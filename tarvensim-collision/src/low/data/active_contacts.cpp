@@ -55,7 +55,7 @@ const T& checked(std::span<const T> items, std::uint64_t index, const char* what
 class PairShared {
 public:
   PairShared(const ActiveContactInputs& inputs, std::span<const tarvensim_core::model::collider::PhysMaterial> materials,
-             std::vector<Eigen::Vector3f>& tangents)
+             TangentAxesMemo& tangents)
       : inputs_(inputs), materials_(materials), tangents_(tangents) {}
 
   /// Switches to the pair (a, b) unless it is the current one.
@@ -76,13 +76,14 @@ public:
 
   /// `count` unit axes perpendicular to n.
   const std::vector<Eigen::Vector3f>& tangent_axes(const Eigen::Vector3f& n, std::uint64_t count) {
-    if (!tangents_for_ || count != tangent_count_ || std::memcmp(n.data(), tangent_normal_.data(), sizeof(float) * 3)) {
-      tarvensim_core::math::generate_plannar_symmetric_unit_vectors(n, count, tangents_);
-      tangents_for_ = true;
-      tangent_normal_ = n;
-      tangent_count_ = count;
+    TangentAxesMemo& memo = tangents_;
+    if (!memo.filled || count != memo.count || std::memcmp(n.data(), memo.normal.data(), sizeof(float) * 3)) {
+      tarvensim_core::math::generate_plannar_symmetric_unit_vectors(n, count, memo.axes);
+      memo.filled = true;
+      memo.normal = n;
+      memo.count = count;
     }
-    return tangents_;
+    return memo.axes;
   }
 
 private:
@@ -94,25 +95,20 @@ private:
   ContactMaterial material_;
   BodyVelocity velocity_a_;
   BodyVelocity velocity_b_;
-  std::vector<Eigen::Vector3f>& tangents_;
-  bool tangents_for_ = false;
-  Eigen::Vector3f tangent_normal_ = Eigen::Vector3f::Zero();
-  std::uint64_t tangent_count_ = 0;
+  TangentAxesMemo& tangents_;
 };
 
 }  // namespace
 
-void compute_active_contacts(ContactData& data, ContactPipelineData& pipeline, const ActiveContactInputs& inputs,
-                             tarven_utils::mem::object::ObjectPoolsCell& pools) {
+void compute_active_contacts(ContactData& data, ContactPipelineData& pipeline, const ActiveContactInputs& inputs) {
   using model::FrictionKind;
   ContactSet& set = data.set;
   ContactConstraints& constraints = pipeline.constraints;
   set.active_contacts.clear();
   constraints.clear();
   set.contact_to_active.assign(set.contacts.size(), kNotActive);
-  auto scratch = tarven_utils::mem::object::ObjectPools::take<std::vector<Eigen::Vector3f>>(pools);
   const std::span<const tarvensim_core::model::collider::PhysMaterial> materials(inputs.materials.materials);
-  PairShared shared(inputs, materials, *scratch);
+  PairShared shared(inputs, materials, pipeline.tangent_axes);
   const FrictionKind kind = inputs.contact_model.friction_kind;
   const std::uint64_t count = inputs.contact_model.friction_count;
 
@@ -139,10 +135,14 @@ void compute_active_contacts(ContactData& data, ContactPipelineData& pipeline, c
 
     // Filled where it is kept: a record built aside went through the stack in
     // pieces that were copied on whole (stalled loads).
-    set.contact_to_active[c] = set.active_contacts.size();
+    // Each active contact has one parameter record, at its own index: the records'
+    // count is not worked out again from their vector's ends (a division by the
+    // record size).
+    const std::uint64_t index = set.active_contacts.size();
+    set.contact_to_active[c] = index;
     ActiveContact& active = set.active_contacts.emplace_back();
     active.contact_index = c;
-    active.params_index = constraints.force_params.size();
+    active.params_index = index;
     constraints.force_params.push_back({material.model, normal_velocity});
 
     const auto [slide, spin, roll] = std::tuple{material.friction[0], material.friction[1], material.friction[2]};

@@ -95,11 +95,11 @@ public:
     const Eigen::Vector3f offset_b = pose_b.position - pose_a.position;
     const float margin = options_.override_contact_margin ? *options_.override_contact_margin
                                                           : tarven_utils::fmax(a.margin, b.margin);
-    const std::uint64_t pair_id = detector_.pairs.size();
-    detector_.batches.push(pair_id, {*shape_a, *shape_b, offset_b, pose_a.rotation, pose_b.rotation},
+    detector_.batches.push(pushed_, {*shape_a, *shape_b, offset_b, pose_a.rotation, pose_b.rotation},
                            complex_ ? &complex_->shape_sets : nullptr, margin);
-    detector_.pairs.push_back({links->first, links->second, candidate.low, candidate.high, pose_a.rotation,
-                               pose_a.position, margin, trusts_features(*shape_a, *shape_b)});
+    ++pushed_;
+    detector_.pairs.emplace_back(links->first, links->second, candidate.low, candidate.high, pose_a.position, margin,
+                                 trusts_features(*shape_a, *shape_b));
   }
 
   const phys_collision::shapes::container::ShapeContainer* shape_sets() const {
@@ -176,6 +176,9 @@ private:
   Eigen::Quaternionf fix_;
   /// The broad phase's node rotations of this thread, if it has run.
   const tarvensim_broadphase::interface::ColliderWorldBoundCache* node_rotations_ = nullptr;
+  /// The pairs pushed so far, the next pair's id: counted, where the pair list's
+  /// length is worked out from its ends (a division by the record size) per pair.
+  std::uint64_t pushed_ = 0;
 };
 
 /// A touching pair this detection has not (yet) found again: no real pair, whose
@@ -231,7 +234,7 @@ void CollisionStage::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
       query<const tarvensim_core::data::kinematics::LinkKinematics&,
             const tarvensim_core::data::kinematics::GlobalTransforms&>(std::as_const(ctx.world));
   data::compute_active_contacts(contact_data, pipeline,
-                                {scene.colliders, kinematics, transforms, contact_model, options, materials}, pools);
+                                {scene.colliders, kinematics, transforms, contact_model, options, materials});
 
   pipeline.contacting.clear();
   if (contact_model.report_flags.need_contacting_pairs) {

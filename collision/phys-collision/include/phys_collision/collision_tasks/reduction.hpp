@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "phys_collision/collision_tasks/pair_handle.hpp"
@@ -44,8 +45,10 @@ struct ReductionEntry {
 class BatchesReductionContext {
 public:
   /// Takes a new Direct pair slot for `pair_id`. Faults with "index out of range"
-  /// when the slot index needs more than 32 bits.
-  PairHandle create_reduction_pair(std::uint64_t pair_id);
+  /// when the slot index needs more than 32 bits. Inline: every pair pushed takes one.
+  PairHandle create_reduction_pair(std::uint64_t pair_id) {
+    return slots_.insert(PairSlot{pair_id, NULL_PAIR_HANDLE, PairSlotState::Direct});
+  }
 
   /// Makes the slot of `pair` Concave with a new, empty reduction entry.
   void set_to_concave_reduction(PairHandle pair);
@@ -53,9 +56,16 @@ public:
   /// Hands over the manifold of one completed pair (or child pair) of slot `pair`:
   /// reports it when Direct and it has contacts; collects it when Concave and, at
   /// the last expected child, reports the reduced contacts of all children (when
-  /// there are any) and empties the entry for reuse.
+  /// there are any) and empties the entry for reuse. Faults with "invalid pair
+  /// handle" when `pair` names no slot. The Direct path is inline: every lane of
+  /// every task comes through it.
   void on_pair_complete(PairHandle pair, const convex_contact_manifold::ConvexContactManifold& manifold,
-                        phys_collision::traits::CollisionCallBack& callback);
+                        phys_collision::traits::CollisionCallBack& callback) {
+    const PairSlot* owner = slots_.get(pair);
+    if (owner == nullptr) [[unlikely]] invalid_pair_handle();
+    if (owner->state != PairSlotState::Direct) return collect_concave(pair, *owner, manifold, callback);
+    if (manifold.count > 0) callback.on_pair_complete(owner->pair_id, std::cref(manifold));
+  }
 
   /// The slot of `pair`; faults with "invalid pair handle" when it names none.
   const PairSlot& slot(PairHandle pair) const;
@@ -73,6 +83,12 @@ public:
   void reset();
 
 private:
+  [[noreturn, gnu::cold]] static void invalid_pair_handle();
+  /// The Concave path of `on_pair_complete`.
+  void collect_concave(PairHandle pair, const PairSlot& owner,
+                       const convex_contact_manifold::ConvexContactManifold& manifold,
+                       phys_collision::traits::CollisionCallBack& callback);
+
   vslab::Slab<PairHandle, PairSlot> slots_;
   vslab::Slab<PairHandle, ReductionEntry> entries_;
 };

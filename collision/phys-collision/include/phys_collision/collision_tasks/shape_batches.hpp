@@ -101,11 +101,16 @@ private:
     std::get<I>(self.batches_).clear();
   }
 
+  /// One jump through a table of the batches' calls: a pass's pairs come in a few
+  /// kinds far down the list, which a test of the kind against each batch in turn
+  /// reached only after dozens of compares.
   template <class Self, class F, std::size_t... I>
   static void visit_impl(Self& self, BatchKind kind, F& f, std::index_sequence<I...>) {
-    (void)((index(kind) == I &&
-            (f(std::get<I>(self.batches_), std::integral_constant<BatchKind, static_cast<BatchKind>(I)>{}), true)) ||
-           ...);
+    using Call = void (*)(Self&, F&);
+    static constexpr std::array<Call, sizeof...(I)> calls{[](Self& batches, F& g) {
+      g(std::get<I>(batches.batches_), std::integral_constant<BatchKind, static_cast<BatchKind>(I)>{});
+    }...};
+    if (const std::size_t i = index(kind); i < calls.size()) calls[i](self, f);
   }
 
   template <class Items>

@@ -7,7 +7,6 @@
 
 #include <Eigen/Core>
 
-#include "tarven_utils/mem/object/object_pools.hpp"
 #include "tarvensim_collision/low/data/contact_pipeline_data.hpp"
 #include "tarvensim_collision/low/data/contact_set.hpp"
 #include "tarvensim_collision/low/model/contact_model.hpp"
@@ -42,8 +41,7 @@ struct ActiveContactInputs {
 ///     (roll > 0, condim 6): `friction_count` axes ⟂ n with roll.
 /// A cone friction kind that would need sliding or rolling axes faults with
 /// "Cone Friction model not complete yet!" (compiled models never have it).
-void compute_active_contacts(ContactData& data, ContactPipelineData& pipeline, const ActiveContactInputs& inputs,
-                             tarven_utils::mem::object::ObjectPoolsCell& pools);
+void compute_active_contacts(ContactData& data, ContactPipelineData& pipeline, const ActiveContactInputs& inputs);
 
 /// Faults with "local_constraint_index {k} out of range for active contact {contact_index}".
 [[noreturn]] void axis_out_of_range(std::uint64_t k, std::uint64_t contact_index);

@@ -89,6 +89,17 @@ struct ContactForces {
   std::vector<Eigen::Vector3f> contact_torques;
 };
 
+/// The tangent axes last generated, with the normal (bit for bit) and count they were
+/// generated for. They are a function of those two alone, so they serve every later
+/// step and world of the thread whose contact has that normal: a resting contact's
+/// normal comes back unchanged, and a plane's contacts share one.
+struct TangentAxesMemo {
+  bool filled = false;
+  Eigen::Vector3f normal = Eigen::Vector3f::Zero();
+  std::uint64_t count = 0;
+  std::vector<Eigen::Vector3f> axes;
+};
+
 class ContactPipelineData final
     : public tarvensim_core::anyset::Storable<ContactPipelineData, tarvensim_core::data::AnyPipelineData> {
 public:
@@ -110,6 +121,7 @@ public:
   std::vector<SolvedImpulseRow> solved_impulse_rows;
   /// The runs of `solved_impulse_rows` while they are ordered.
   std::vector<SolvedImpulseRun> solved_impulse_runs;
+  TangentAxesMemo tangent_axes;
 
   /// Every array to length 0, every map emptied (spare nodes are kept).
   void clear();

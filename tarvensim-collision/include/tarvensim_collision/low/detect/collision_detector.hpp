@@ -5,7 +5,6 @@
 #include <vector>
 
 #include <Eigen/Core>
-#include <Eigen/Geometry>
 
 #include "phys_collision/collision_tasks/batches.hpp"
 #include "tarvensim_collision/low/detect/pair_input.hpp"
@@ -18,8 +17,6 @@ struct PairRecord {
   std::uint64_t link_b = 0;
   std::uint64_t collider_a = 0;
   std::uint64_t collider_b = 0;
-  /// World rotation of collider A's collision shape.
-  Eigen::Quaternionf rotation_a = Eigen::Quaternionf::Identity();
   /// World position of collider A.
   Eigen::Vector3f position_a = Eigen::Vector3f::Zero();
   float margin = 0.0f;

@@ -25,12 +25,25 @@ inline bool needs_axis_fix(const tarvensim_core::model::collider::Shape& shape) 
          std::holds_alternative<Shape::InfinitePlane>(shape.value) || std::holds_alternative<Shape::HField>(shape.value);
 }
 
-/// A plane with a cuboid or a sphere: the tester's feature ids are stable.
-bool trusts_features(const phys_collision::shapes::shape::Shape& a, const phys_collision::shapes::shape::Shape& b);
+/// A plane with a cuboid or a sphere: the tester's feature ids are stable. Inline,
+/// like `has_tester`: asked for every pair a step pushes.
+inline bool trusts_features(const phys_collision::shapes::shape::Shape& a,
+                            const phys_collision::shapes::shape::Shape& b) {
+  using phys_collision::shapes::shape::ShapeKind;
+  const auto plane_with = [](const phys_collision::shapes::shape::Shape& plane,
+                             const phys_collision::shapes::shape::Shape& other) {
+    return plane.kind() == ShapeKind::InfinitePlane &&
+           (other.kind() == ShapeKind::Cuboid || other.kind() == ShapeKind::Sphere);
+  };
+  return plane_with(a, b) || plane_with(b, a);
+}
 
 /// A height field is tested by its plug-in only; without one the pair cannot be tested.
-bool has_tester(const phys_collision::shapes::shape::Shape& shape,
-                const phys_collision::collision_tasks::batches::Batches& batches);
+inline bool has_tester(const phys_collision::shapes::shape::Shape& shape,
+                       const phys_collision::collision_tasks::batches::Batches& batches) {
+  const auto* field = shape.get<phys_collision::shapes::shape::HeightField>();
+  return field == nullptr || batches.plugins.contains(field->plugin_id);
+}
 
 struct ColliderPose {
   Eigen::Quaternionf rotation;
