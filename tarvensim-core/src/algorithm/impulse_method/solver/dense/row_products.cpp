@@ -14,6 +14,28 @@ namespace {
 
 using tarven_utils::mem::object::ObjectPoolsCell;
 
+/// (Σ values[k]·x[indices[k]], Σ values[k]·y[indices[k]]) over k in [begin, end): each the
+/// sum `sparse::entries_dot` forms, four products added in order per pass, the two sums
+/// side by side so that each entry's index and value are loaded once for both.
+[[gnu::always_inline]] inline std::pair<float, float> entries_dots(const std::uint64_t* indices, const float* values,
+                                                                   std::uint64_t begin, std::uint64_t end,
+                                                                   const float* x, const float* y) {
+  float sx = 0.0f;
+  float sy = 0.0f;
+  std::uint64_t k = begin;
+  for (; k + 4 <= end; k += 4) {
+    const std::uint64_t i0 = indices[k], i1 = indices[k + 1], i2 = indices[k + 2], i3 = indices[k + 3];
+    const float v0 = values[k], v1 = values[k + 1], v2 = values[k + 2], v3 = values[k + 3];
+    sx = sx + v0 * x[i0] + v1 * x[i1] + v2 * x[i2] + v3 * x[i3];
+    sy = sy + v0 * y[i0] + v1 * y[i1] + v2 * y[i2] + v3 * y[i3];
+  }
+  for (; k < end; ++k) {
+    sx += values[k] * x[indices[k]];
+    sy += values[k] * y[indices[k]];
+  }
+  return {sx, sy};
+}
+
 /// Faults unless `len` covers the rows' `dim` entries.
 void check_len(std::uint64_t len, std::uint64_t dim) {
   if (len < dim) tarven_utils::fault("Matrix index out of bounds.");
@@ -134,6 +156,30 @@ PooledVector RowProducts::apply(std::span<const float> x) const {
   check_len(x.size(), dim_);
   for (std::uint64_t r = 0; r < count_; ++r) (*y)(static_cast<Eigen::Index>(r)) = entries_->dot(r, x.data());
   return y;
+}
+
+std::pair<PooledVector, PooledVector> RowProducts::apply_to_both(std::span<const float> x,
+                                                                 std::span<const float> y) const {
+  const bool both_from_entries = entries_ ? x.size() >= dim_ && y.size() >= dim_
+                                          : x.size() == J_.num_cols() && y.size() == J_.num_cols() &&
+                                                vector_product_from_entries(x, false) &&
+                                                vector_product_from_entries(y, false);
+  if (!both_from_entries) {
+    PooledVector J_x = apply(x);
+    return {std::move(J_x), apply(y)};
+  }
+  PooledVector J_x = PooledVector::for_overwrite(pools_, count_);
+  PooledVector J_y = PooledVector::for_overwrite(pools_, count_);
+  // The entries' bounds: those checked by `entries_` (`SweepRows`), else J's own (a view
+  // of checked rows, as `apply` reads them).
+  const std::uint64_t* offsets = J_.row_offsets.data();
+  for (std::uint64_t r = 0; r < count_; ++r) {
+    const auto [dot_x, dot_y] =
+        entries_dots(J_.col_indices.data(), J_.values.data(), offsets[r], offsets[r + 1], x.data(), y.data());
+    J_x->data()[r] = dot_x;
+    J_y->data()[r] = dot_y;
+  }
+  return {std::move(J_x), std::move(J_y)};
 }
 
 PooledVector RowProducts::transpose_apply(std::span<const float> lambda) const {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "../sparse/sweep_rows.hpp"
 #include "algebra_sparse/csm.hpp"
@@ -42,6 +43,9 @@ public:
   PooledMatrix times(const PooledMatrix& Y) const;
   /// J·x for x of n entries.
   PooledVector apply(std::span<const float> x) const;
+  /// (J·x, J·y) for x and y of n entries, the sums of `apply` on each: from the stored
+  /// entries in one walk over them where both may be formed so.
+  std::pair<PooledVector, PooledVector> apply_to_both(std::span<const float> x, std::span<const float> y) const;
   /// Jᵀ·λ (n entries) for λ of one entry per row.
   PooledVector transpose_apply(std::span<const float> lambda) const;
 

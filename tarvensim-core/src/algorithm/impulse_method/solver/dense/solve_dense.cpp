@@ -277,9 +277,9 @@ struct DenseIsland {
   std::expected<IterationResult, Handover> solve_unilateral() {
     check_solver_type(system.options);
     PooledVector tolerance = PooledVector::for_overwrite(pools, m_u());
-    // W_r = W_uu = J_u·(H⁻¹·J_uᵀ), b_u = J_u·v_free
+    // W_r = W_uu = J_u·(H⁻¹·J_uᵀ), b_u = J_u·v_free; J_u·v for the restitution below.
     PooledMatrix W_r = J_u.times(J_u.inverse_inertia_times_transpose(system.inertia.as_view()));
-    PooledVector b_u = J_u.apply(v_free.span());
+    auto [b_u, approach] = J_u.apply_to_both(v_free.span(), system.v);
     if (m_e() > 0) {
       // W_r = W_uu − X·W_ueᵀ with X = W_ue·E, E = W_ee⁻¹; b_u −= W_ue·(E·b_e)
       const PooledMatrix W_ue = J_u.times(e->hinv_J_eT);
@@ -301,7 +301,6 @@ struct DenseIsland {
     // Target J·v = −reference (`restitution_reference`): restitution on the velocity
     // before the solve.
     if (uni.uni_bounciness.size() != m_u()) tarven_utils::fault("Componentwise mul/div: mismatched matrix dimensions.");
-    const PooledVector approach = J_u.apply(system.v);
     const auto position_terms = row_vector(uni.uni_position_error, m_u());
     for (std::uint64_t i = 0; i < m_u(); ++i) {
       const auto k = static_cast<Eigen::Index>(i);
