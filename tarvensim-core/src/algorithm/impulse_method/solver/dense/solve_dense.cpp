@@ -101,6 +101,12 @@ void explicit_step(ImpulseDynamicSystem& system) {
   }
 }
 
+/// y ← H⁻¹·x, zeros outside H's blocks, as a product would leave them.
+void inverse_inertia_apply_into(const ImpulseDynamicSystem& system, std::span<const float> x, std::span<float> y) {
+  std::fill(y.begin(), y.end(), 0.0f);
+  algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), x, y);
+}
+
 /// The pooled vector of H⁻¹·x (zeros outside H's blocks, as a product would leave them).
 PooledVector inverse_inertia_apply(const ImpulseDynamicSystem& system, std::span<const float> x) {
   PooledVector y(system.object_pools(), system.inertia.nrows());
@@ -131,7 +137,9 @@ PooledVector free_velocity(ImpulseDynamicSystem& system) {
   check_same_len(system.explicit_force.size(), system.bias_force.size());
   check_same_len(static_cast<std::uint64_t>(p->size()), system.explicit_force.size());
   *p += dt * (as_vector(system.explicit_force) - as_vector(system.bias_force));
-  PooledVector v_free = inverse_inertia_apply(system, p.span());
+  // v_free = H⁻¹·p in w's storage, w being spent: one vector fewer taken from the pools.
+  PooledVector& v_free = w;
+  inverse_inertia_apply_into(system, p.span(), v_free.span());
   if (!shifted_blocks->empty()) long_chains->refine(system, *shifted_blocks, v_free.span());
   if (in_double) {
     const common::SingularDof long_block =
@@ -139,7 +147,7 @@ PooledVector free_velocity(ImpulseDynamicSystem& system) {
     if (long_block && (!system.singular_inertia_dof || *long_block < *system.singular_inertia_dof))
       system.singular_inertia_dof = long_block;
   }
-  return v_free;
+  return w;
 }
 
 /// The pooled product A·B, evaluated as Eigen evaluates a product into a new matrix.
@@ -337,13 +345,12 @@ struct DenseIsland {
     });
   }
 
-  /// v_free + H⁻¹·(J_uᵀ·λ_u) + H⁻¹·(J_eᵀ·λ_e), each term present with its rows.
-  PooledVector new_velocity() const {
-    PooledVector v_new = PooledVector::for_overwrite(pools, static_cast<std::uint64_t>(v_free->size()));
-    *v_new = *v_free;
-    if (m_u() > 0) *v_new += *velocity_change(J_u, system.lambda);
-    if (m_e() > 0) *v_new += *velocity_change(J_e, system.eq_lambda);
-    return v_new;
+  /// v_free + H⁻¹·(J_uᵀ·λ_u) + H⁻¹·(J_eᵀ·λ_e), each term present with its rows, added into
+  /// v_free's storage (the last use of v_free).
+  const PooledVector& new_velocity() {
+    if (m_u() > 0) *v_free += *velocity_change(J_u, system.lambda);
+    if (m_e() > 0) *v_free += *velocity_change(J_e, system.eq_lambda);
+    return v_free;
   }
 };
 
@@ -358,7 +365,7 @@ std::expected<IslandSolveResult, Handover> solve_rows(ImpulseDynamicSystem& syst
     result.unilateral_iter_result = *unilateral;
   }
   if (island.m_e() > 0) result.equality_iter_result = island.solve_equality();
-  const PooledVector v_new = island.new_velocity();
+  const PooledVector& v_new = island.new_velocity();
   const std::uint64_t n = system.num_dofs();
   check_copy_len(system.acceleration.size(), static_cast<std::uint64_t>(v_new->size()));
   check_copy_len(n, static_cast<std::uint64_t>(v_new->size()));
