@@ -12,8 +12,6 @@ namespace tarvensim_core::algorithm::impulse_method::solver::dense {
 
 namespace {
 
-using tarven_utils::mem::object::ObjectPoolsCell;
-
 /// (Σ values[k]·x[indices[k]], Σ values[k]·y[indices[k]]) over k in [begin, end): each the
 /// sum `sparse::entries_dot` forms, four products added in order per pass, the two sums
 /// side by side so that each entry's index and value are loaded once for both.
@@ -43,17 +41,17 @@ void check_len(std::uint64_t len, std::uint64_t dim) {
 
 }  // namespace
 
-RowProducts::RowProducts(ObjectPoolsCell& pools, const algebra_sparse::csm::CsrMatrixView<float>& J, std::uint64_t n,
+RowProducts::RowProducts(DenseArena& arena, const algebra_sparse::csm::CsrMatrixView<float>& J, std::uint64_t n,
                          bool from_entries)
-    : pools_(pools), J_(J), count_(J.nrows()), dim_(n) {
+    : arena_(arena), J_(J), count_(J.nrows()), dim_(n) {
   if (from_entries || count_ == 0) {
     entries_.emplace(sparse::SweepRows::of(J, n));
     return;
   }
-  // The storage of J and Jᵀ is taken with the rows, expanded or not, so that the pools serve
-  // the same requests on every step (a warm step allocates nothing).
-  dense_.emplace(PooledMatrix::for_overwrite(pools, count_, J.num_cols()));
-  transpose_.emplace(PooledMatrix::for_overwrite(pools, J.num_cols(), count_));
+  // The storage of J and Jᵀ is taken with the rows, expanded or not, so that the arena and
+  // the pools serve the same requests on every step (a warm step allocates nothing).
+  dense_.emplace(PooledMatrix::for_overwrite(arena, count_, J.num_cols()));
+  transpose_.emplace(PooledMatrix::for_overwrite(arena, J.num_cols(), count_));
   kernel_rows_ = KernelOrderRows::of(J);
   if (!kernel_rows_) expand();
 }
@@ -78,7 +76,7 @@ PooledMatrix RowProducts::inverse_inertia_times_transpose(
     const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse) const {
   const std::uint64_t n = inverse.nrows();
   if (!entries_) {
-    PooledMatrix Y = PooledMatrix::for_overwrite(pools_, n, count_);
+    PooledMatrix Y = PooledMatrix::for_overwrite(arena_, n, count_);
     // From J's entries where the kernel's sums can be reproduced from them.
     if (!kernel_rows_ || !kernel_order_block_times_transpose(inverse, *kernel_rows_, Y.view_mut())) {
       expand();
@@ -87,7 +85,7 @@ PooledMatrix RowProducts::inverse_inertia_times_transpose(
     return Y;
   }
   // The columns are sums of block columns: they start from zero.
-  PooledMatrix Y(pools_, n, count_);
+  PooledMatrix Y(arena_, n, count_);
   check_len(n, dim_);
   check_len(inverse.row_to_block.size(), dim_);
   // Column r = Σ_j J(r, j)·H⁻¹(:, j), each term inside the block of DOF j: the block of
@@ -117,12 +115,12 @@ PooledMatrix RowProducts::inverse_inertia_times_transpose(
 
 PooledMatrix RowProducts::times(const PooledMatrix& Y) const {
   const Eigen::Index cols = Y->cols();
-  PooledMatrix W = PooledMatrix::for_overwrite(pools_, count_, static_cast<std::uint64_t>(cols));
+  PooledMatrix W = PooledMatrix::for_overwrite(arena_, count_, static_cast<std::uint64_t>(cols));
   if (!entries_) {
     // J·Y from J's entries where the kernel's sums can be reproduced from them.
     if (kernel_rows_ && uses_blocked_kernel(static_cast<Eigen::Index>(count_), Y->rows(), cols)) {
       PooledMatrix scratch = PooledMatrix::for_overwrite(
-          pools_, static_cast<std::uint64_t>(kernel_order_scratch_rows(cols)), static_cast<std::uint64_t>(Y->rows()));
+          arena_, static_cast<std::uint64_t>(kernel_order_scratch_rows(cols)), static_cast<std::uint64_t>(Y->rows()));
       if (kernel_order_product(*kernel_rows_, Y.view(), W.view_mut(), scratch.view_mut())) return W;
     }
     expand();
@@ -139,7 +137,7 @@ PooledMatrix RowProducts::times(const PooledMatrix& Y) const {
 }
 
 PooledVector RowProducts::apply(std::span<const float> x) const {
-  PooledVector y = PooledVector::for_overwrite(pools_, count_);
+  PooledVector y = PooledVector::for_overwrite(arena_, count_);
   if (!entries_) {
     check_eq(x.size(), J_.num_cols());
     if (vector_product_from_entries(x, false)) {
@@ -168,8 +166,8 @@ std::pair<PooledVector, PooledVector> RowProducts::apply_to_both(std::span<const
     PooledVector J_x = apply(x);
     return {std::move(J_x), apply(y)};
   }
-  PooledVector J_x = PooledVector::for_overwrite(pools_, count_);
-  PooledVector J_y = PooledVector::for_overwrite(pools_, count_);
+  PooledVector J_x = PooledVector::for_overwrite(arena_, count_);
+  PooledVector J_y = PooledVector::for_overwrite(arena_, count_);
   // The entries' bounds: those checked by `entries_` (`SweepRows`), else J's own (a view
   // of checked rows, as `apply` reads them).
   const std::uint64_t* offsets = J_.row_offsets.data();
@@ -188,20 +186,20 @@ PooledVector RowProducts::transpose_apply(std::span<const float> lambda) const {
     check_eq(dim_, J_.num_cols());
     if (vector_product_from_entries(lambda, true)) {
       // y_j = Σ J(r, j)·λ_r over the rows in order, from +0: each row adds its terms.
-      PooledVector y(pools_, dim_);
+      PooledVector y(arena_, dim_);
       const std::uint64_t* offsets = J_.row_offsets.data();
       for (std::uint64_t r = 0; r < count_; ++r)
         sparse::add_entries(J_.col_indices.data(), J_.values.data(), offsets[r], offsets[r + 1], lambda[r],
                             y->data());
       return y;
     }
-    PooledVector y = PooledVector::for_overwrite(pools_, dim_);
+    PooledVector y = PooledVector::for_overwrite(arena_, dim_);
     expand();
     algebra_sparse::ops::mul_mat_vec(transpose_->view(), lambda, y.span());
     return y;
   }
   // Each row adds its share: the sum starts from zero.
-  PooledVector y(pools_, dim_);
+  PooledVector y(arena_, dim_);
   check_len(lambda.size(), count_);
   for (std::uint64_t r = 0; r < count_; ++r) entries_->add_to(r, lambda[r], y->data());
   return y;

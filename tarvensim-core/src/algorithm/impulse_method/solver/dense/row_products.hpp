@@ -31,8 +31,8 @@ public:
   /// `from_entries` every product is formed from the stored entries, else with the sums of
   /// Eigen's products with J and Jᵀ dense. The entries are checked once, here ("Matrix index
   /// out of bounds.").
-  RowProducts(tarven_utils::mem::object::ObjectPoolsCell& pools, const algebra_sparse::csm::CsrMatrixView<float>& J,
-              std::uint64_t n, bool from_entries);
+  RowProducts(DenseArena& arena, const algebra_sparse::csm::CsrMatrixView<float>& J, std::uint64_t n,
+              bool from_entries);
 
   std::uint64_t rows() const { return count_; }
 
@@ -58,7 +58,7 @@ private:
   /// 128 columns or more (summed in blocks of columns), and x finite.
   bool vector_product_from_entries(std::span<const float> x, bool transposed) const;
 
-  tarven_utils::mem::object::ObjectPoolsCell& pools_;
+  DenseArena& arena_;
   algebra_sparse::csm::CsrMatrixView<float> J_;
   std::uint64_t count_;
   std::uint64_t dim_;
