@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include <immintrin.h>
+
 #include "algebra_sparse/ops.hpp"
 #include "algorithm/impulse_method/check.hpp"
 #include "tarven_utils/fault.hpp"
@@ -32,6 +34,35 @@ namespace {
     sy += values[k] * y[indices[k]];
   }
   return {sx, sy};
+}
+
+/// y[i] ← y[i] + w·x[i] for i < D, as Eigen's `y += w·x` forms each value: four to a packet,
+/// the rest one by one.
+template <int D>
+void add_scaled_small(float w, const float* x, float* y) {
+  static_assert(D >= 1 && D < 8);
+  int i = 0;
+  if constexpr (D >= 4) {
+    _mm_storeu_ps(y, _mm_add_ps(_mm_loadu_ps(y), _mm_mul_ps(_mm_set1_ps(w), _mm_loadu_ps(x))));
+    i = 4;
+  }
+#pragma GCC unroll 4
+  for (; i < D; ++i) y[i] = y[i] + w * x[i];
+}
+
+/// y[i] ← y[i] + w·x[i] for i < d, each value as Eigen's `y += w·x` forms it: with the
+/// length known below eight (a free body's block of six), else through Eigen.
+void add_scaled(Eigen::Index d, float w, const float* x, float* y) {
+  switch (d) {
+    case 1: return add_scaled_small<1>(w, x, y);
+    case 2: return add_scaled_small<2>(w, x, y);
+    case 3: return add_scaled_small<3>(w, x, y);
+    case 4: return add_scaled_small<4>(w, x, y);
+    case 5: return add_scaled_small<5>(w, x, y);
+    case 6: return add_scaled_small<6>(w, x, y);
+    case 7: return add_scaled_small<7>(w, x, y);
+    default: Eigen::Map<Eigen::VectorXf>(y, d) += w * Eigen::Map<const Eigen::VectorXf>(x, d);
+  }
 }
 
 /// Faults unless `len` covers the rows' `dim` entries.
@@ -106,8 +137,7 @@ PooledMatrix RowProducts::inverse_inertia_times_transpose(
         first = static_cast<Eigen::Index>(inverse.block_row_offsets[b]);
         if (j < first || j >= first + d) tarven_utils::fault("Matrix index out of bounds.");
       }
-      Eigen::Map<Eigen::VectorXf>(column + first, d) +=
-          value * Eigen::Map<const Eigen::VectorXf>(block + (j - first) * d, d);
+      add_scaled(d, value, block + (j - first) * d, column + first);
     });
   }
   return Y;
