@@ -114,6 +114,14 @@ PooledVector inverse_inertia_apply(const ImpulseDynamicSystem& system, DenseAren
   return y;
 }
 
+/// The largest mass-group block of the island.
+std::uint64_t largest_block(const ImpulseDynamicSystem& system) {
+  std::uint64_t largest = 0;
+  const auto offsets = system.inertia.block_row_offsets;
+  for (std::size_t k = 1; k < offsets.size(); ++k) largest = std::max(largest, offsets[k] - offsets[k - 1]);
+  return largest;
+}
+
 /// v_free = (H + dt·D)⁻¹·(H·(v + dt·x) + dt·(f − c)); H is left damped and inverted.
 PooledVector free_velocity(ImpulseDynamicSystem& system, DenseArena& arena) {
   const float dt = system.dt;
@@ -121,26 +129,34 @@ PooledVector free_velocity(ImpulseDynamicSystem& system, DenseArena& arena) {
   PooledVector w = PooledVector::for_overwrite(arena, system.v.size());
   *w = as_vector(system.v) + dt * as_vector(system.explicit_acceleration);
   PooledVector p = inverse_inertia_apply(system, arena, w.span());
-  auto long_chains = ObjectPools::take<common::LongChainFreeVelocity>(system.object_pools());
-  long_chains->keep_undamped(system);
+  // Only blocks of at least LongChainFreeVelocity::kRows rows are kept and refined, so an
+  // island without one takes neither the kept blocks nor the list of shifted ones.
+  using LongChains = tarven_utils::mem::object::Guard<common::LongChainFreeVelocity>;
+  using ShiftedBlocks = tarven_utils::mem::object::Guard<std::vector<std::uint64_t>>;
+  std::optional<LongChains> long_chains;
+  std::optional<ShiftedBlocks> shifted_blocks;
+  if (largest_block(system) >= common::LongChainFreeVelocity::kRows) {
+    long_chains.emplace(ObjectPools::take<common::LongChainFreeVelocity>(system.object_pools()));
+    shifted_blocks.emplace(ObjectPools::take_sized<std::vector<std::uint64_t>>(system.object_pools(), 0));
+    (*long_chains)->keep_undamped(system);
+  }
   if (system.joint_damping) common::apply_joint_damping(system.inertia, *system.joint_damping, dt);
   if (system.damping.num_forces() > 0)
     common::apply_generalized_damping(system.inertia, system.parents, system.damping, dt);
-  long_chains->keep_damped(system);
-  auto shifted_blocks = ObjectPools::take_sized<std::vector<std::uint64_t>>(system.object_pools(), 0);
+  if (long_chains) (*long_chains)->keep_damped(system);
   // A long chain held in double precision is inverted there, with its free velocity (the
   // product below leaves its entries to that).
   const bool in_double = !system.inertia_in_double.empty();
   system.singular_inertia_dof =
-      common::invert_diag_inertia_matrix(system.inertia, system.parents, system.object_pools(), {}, &*shifted_blocks,
-                                         in_double);
+      common::invert_diag_inertia_matrix(system.inertia, system.parents, system.object_pools(), {},
+                                         shifted_blocks ? &**shifted_blocks : nullptr, in_double);
   check_same_len(system.explicit_force.size(), system.bias_force.size());
   check_same_len(static_cast<std::uint64_t>(p->size()), system.explicit_force.size());
   *p += dt * (as_vector(system.explicit_force) - as_vector(system.bias_force));
   // v_free = H⁻¹·p in w's storage, w being spent.
   PooledVector& v_free = w;
   inverse_inertia_apply_into(system, p.span(), v_free.span());
-  if (!shifted_blocks->empty()) long_chains->refine(system, *shifted_blocks, v_free.span());
+  if (shifted_blocks && !(*shifted_blocks)->empty()) (*long_chains)->refine(system, **shifted_blocks, v_free.span());
   if (in_double) {
     const common::SingularDof long_block =
         common::free_velocity_and_inverse_of_long_blocks_in_double(system, v_free.span());
@@ -205,14 +221,6 @@ bool products_from_entries(std::uint64_t n, std::uint64_t largest_block, std::ui
   };
   const bool cross_fits = m_u == 0 || m_e == 0 || n + m_u + m_e < kPlainLoops;
   return n >= 2 && rows_fit(m_u) && rows_fit(m_e) && cross_fits;
-}
-
-/// The largest mass-group block of the island.
-std::uint64_t largest_block(const ImpulseDynamicSystem& system) {
-  std::uint64_t largest = 0;
-  const auto offsets = system.inertia.block_row_offsets;
-  for (std::size_t k = 1; k < offsets.size(); ++k) largest = std::max(largest, offsets[k] - offsets[k - 1]);
-  return largest;
 }
 
 /// The matrices of an island's equality rows.
