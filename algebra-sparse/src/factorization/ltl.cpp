@@ -378,7 +378,7 @@ template <std::uint64_t N, class Rule, class Column>
 /// a ≥ b, mirrored above the diagonal; the storage ends as X over zeros. In local copies, as
 /// `factorize_short_chain`.
 template <std::uint64_t N, class Column>
-[[gnu::noinline]] void invert_short_chain(Column column, Column product) {
+[[gnu::always_inline]] inline void invert_short_chain(Column column, Column product) {
   float x[N][N];
   float l[N][N];
 #pragma GCC unroll 8
@@ -418,6 +418,18 @@ template <std::uint64_t N, class Column>
 #pragma GCC unroll 8
     for (std::uint64_t r = c; r < N; ++r) column(c)[r] = x[c][r];
   }
+}
+
+/// `invert_short_chain` out of line, in the baseline instructions and in AVX2's, chosen at
+/// run time: the same scalar operations in the same order, AVX's three-operand forms without
+/// the register copies that SSE's two-operand ones need.
+template <std::uint64_t N, class Column>
+[[gnu::noinline]] void baseline_invert_short_chain(Column column, Column product) {
+  invert_short_chain<N>(column, product);
+}
+template <std::uint64_t N, class Column>
+[[gnu::noinline, gnu::target("avx2")]] void wide_invert_short_chain(Column column, Column product) {
+  invert_short_chain<N>(column, product);
 }
 
 /// f(std::integral_constant<std::uint64_t, n>) for 1 ≤ n ≤ kShortChain.
@@ -593,8 +605,14 @@ void LtlFactorization<T>::inverse_to(DMatrixViewMut<T> target) && {
   detail::check_parents(parents_, n);
   if (is_short_chain(parents_)) {
     const auto product = column_pointers(target);
-    with_short_chain_size(
-        n, [&](auto size) { invert_short_chain<decltype(size)::value>(column_pointers(factor_), product); });
+    const bool wide = tarven_utils::has_wide_vectors();
+    with_short_chain_size(n, [&](auto size) {
+      constexpr std::uint64_t N = decltype(size)::value;
+      if (wide)
+        wide_invert_short_chain<N>(column_pointers(factor_), product);
+      else
+        baseline_invert_short_chain<N>(column_pointers(factor_), product);
+    });
     return;
   }
   invert_along_tree(factor_, parents_, target);
