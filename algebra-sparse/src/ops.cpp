@@ -1,6 +1,9 @@
 #include "algebra_sparse/ops.hpp"
 
 #include <algorithm>
+#include <cstdint>
+
+#include <immintrin.h>
 
 #include "scaled_columns.hpp"
 #include "slice_check.hpp"
@@ -8,6 +11,58 @@
 #include "tarven_utils/wide_vectors.hpp"
 
 namespace algebra_sparse::ops {
+
+namespace {
+
+/// y = Σ_j x_j·B(:, j) for a D × D block B (column-major), its columns added in order from the
+/// product of the first: `detail::combine_columns` with the size known, so that its walk over
+/// the columns unrolls. The same sums: four values to a packet, the last packet ending at D
+/// (overlapping the one before it and forming its values again, to the same bits), or one by
+/// one below four.
+template <int D>
+void small_block_times(const float* block, const float* x, float* y) {
+  static_assert(D >= 1 && D < 8);
+  if constexpr (D < 4) {
+#pragma GCC unroll 4
+    for (int i = 0; i < D; ++i) {
+      float sum = x[0] * block[i];
+#pragma GCC unroll 4
+      for (int j = 1; j < D; ++j) sum = sum + x[j] * block[j * D + i];
+      y[i] = sum;
+    }
+  } else {
+    const auto packet = [&](int at) {
+      __m128 sum = _mm_mul_ps(_mm_set1_ps(x[0]), _mm_loadu_ps(block + at));
+#pragma GCC unroll 8
+      for (int j = 1; j < D; ++j) sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(x[j]), _mm_loadu_ps(block + j * D + at)));
+      return sum;
+    };
+    const __m128 low = packet(0);
+    if constexpr (D > 4) {
+      const __m128 high = packet(D - 4);
+      _mm_storeu_ps(y, low);
+      _mm_storeu_ps(y + D - 4, high);
+    } else {
+      _mm_storeu_ps(y, low);
+    }
+  }
+}
+
+/// `small_block_times` for a block of d < 8 rows; false (nothing formed) for a larger one.
+bool small_block_times(std::uint64_t d, const float* block, const float* x, float* y) {
+  switch (d) {
+    case 1: small_block_times<1>(block, x, y); return true;
+    case 2: small_block_times<2>(block, x, y); return true;
+    case 3: small_block_times<3>(block, x, y); return true;
+    case 4: small_block_times<4>(block, x, y); return true;
+    case 5: small_block_times<5>(block, x, y); return true;
+    case 6: small_block_times<6>(block, x, y); return true;
+    case 7: small_block_times<7>(block, x, y); return true;
+    default: return false;
+  }
+}
+
+}  // namespace
 
 template <class T>
 void mul_bd_vec(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identity_t<std::span<const T>> x,
@@ -22,9 +77,10 @@ void mul_bd_vec(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identit
     const std::uint64_t d = detail::checked_sub(b.block_row_offsets[k + 1], b.block_row_offsets[k]);
     detail::check_span(q, d * d, b.values.size());
     if (p > n || d > n - p) tarven_utils::fault("Matrix slicing out of bounds.");
-    if (d > 0) {
-      const T* block = b.values.data() + q;
-      // y_block = Σ_j x[p + j]·B(:, j), the block's columns added in order.
+    const T* block = b.values.data() + q;
+    // y_block = Σ_j x[p + j]·B(:, j), the block's columns added in order; a block of fewer
+    // than eight rows (a free body's six) with its size known.
+    if (d > 0 && !small_block_times(d, block, &x[p], y.data() + p)) {
       if (wide && d >= 8)
         detail::wide_combine_columns(d, x[p], block, detail::WeighedColumns{&x[p + 1], block + d, d, d - 1},
                                      y.data() + p);

@@ -152,10 +152,12 @@ TEST(LtlFactorization, FactorAndInverseFollowTheRecurrencesBitForBit) {
   // for bit; X(i, i) = 1/L(i, i) and X(j, i) = −Σ L(j, l)·X(l, i)/L(j, j) over the ancestors
   // l ≥ i of j, nearest first, for every j > i, must be the storage after inverse_to (zeros'
   // signs included); and the target must be X·Xᵀ summed over X's pattern. Trees of runs of
-  // consecutive indices (and one chain) give the factor's column updates every length.
+  // consecutive indices (and one chain) give the factor's column updates every length; a
+  // chain of up to eight rows (a free joint's six) is factorised and inverted entry by entry
+  // rather than along the tree, to the same bits.
   std::mt19937 rng(77);
   for (const double runs : {0.0, 0.75, 1.0}) {
-    for (std::uint64_t n : {1u, 2u, 7u, 16u, 30u}) {
+    for (std::uint64_t n : {1u, 2u, 6u, 7u, 8u, 9u, 16u, 30u}) {
       for (int trial = 0; trial < 4; ++trial) {
         TreeProblem p(n, rng, runs);
         DMatrix<float> storage = p.input;

@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "tarven_utils/fault.hpp"
-#include "tarven_utils/float_ops.hpp"
 #include "tarven_utils/text.hpp"
 
 namespace lin_eq_solver::lcp {
@@ -25,9 +24,14 @@ float FrictionFactor::get_factor(std::size_t i) const {
 void MixedDLCP::clamp_x() {
   const auto n = static_cast<std::size_t>(a.rows());
   if (x.size() < n) tarven_utils::fault("Matrix index out of bounds.");
+  // Bound arrays that cover every row (as a sweep's do) need no index check per row.
+  const bool in_range = bounds.friction.size() >= n && bounds.lower.size() >= n && bounds.upper.size() >= n;
   for (std::size_t i = 0; i < n; ++i) {
-    const auto [lo, hi] = get_bound(i);
-    x[i] = tarven_utils::fmin(hi, tarven_utils::fmax(lo, x[i]));
+    const auto [lo, hi] = in_range ? get_bound_in_range(i) : get_bound(i);
+    // lo ≤ hi and neither is NaN (`consistent`), so fmin(hi, fmax(lo, x_i)) is these two
+    // comparisons: a NaN x_i fails the first and takes lo.
+    const float raised = x[i] > lo ? x[i] : lo;
+    x[i] = raised < hi ? raised : hi;
   }
 }
 

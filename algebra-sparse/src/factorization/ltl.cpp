@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <type_traits>
 
 #include <immintrin.h>
 
@@ -311,6 +312,141 @@ void tree_product_with_transpose(const DMatrixViewMut<T>& x, std::span<const std
   mirror_lower_triangle(target);
 }
 
+/// The longest chain the short-chain forms below take: a free joint's six DOFs, a ball
+/// joint's three, a few hinges in a row. Their walks and packets cost more than their sums
+/// there; a longer chain keeps the packets of the tree walks.
+constexpr std::uint64_t kShortChain = 8;
+
+/// Whether the rows form one chain, each row's parent the row before it, and there are at
+/// most kShortChain of them.
+bool is_short_chain(std::span<const std::uint64_t> parents) {
+  const std::uint64_t n = parents.size();
+  if (n == 0 || n > kShortChain || parents[0] != elimination_tree::NO_PARENT) return false;
+  for (std::uint64_t k = 1; k < n; ++k)
+    if (parents[k] != k - 1) return false;
+  return true;
+}
+
+/// `factorize_in_place` for a short chain of N rows (every row below k an ancestor of k),
+/// element by element what the tree walks form: H(a, b) −= L(k, a)·L(k, b) for b ≤ a < k, by
+/// k from the last row up, each row of L formed once the rows below it are. The lower
+/// triangle is worked on in a local copy (h[c][r] = entry (r, c)), which the compiler keeps
+/// apart from the storage and unrolls over; stored back at the end (or at a refused pivot),
+/// with row k of L also along column k above the diagonal.
+template <std::uint64_t N, class Rule, class Column>
+[[gnu::noinline]] bool factorize_short_chain(Column column, Rule& rule, std::uint64_t& refused) {
+  float h[N][N];
+#pragma GCC unroll 8
+  for (std::uint64_t c = 0; c < N; ++c)
+#pragma GCC unroll 8
+    for (std::uint64_t r = c; r < N; ++r) h[c][r] = column(c)[r];
+  const auto store = [&] {
+#pragma GCC unroll 8
+    for (std::uint64_t c = 0; c < N; ++c) {
+#pragma GCC unroll 8
+      for (std::uint64_t r = c; r < N; ++r) column(c)[r] = h[c][r];
+#pragma GCC unroll 8
+      for (std::uint64_t r = 0; r < c; ++r) column(c)[r] = h[r][c];
+    }
+  };
+#pragma GCC unroll 8
+  for (std::uint64_t t = 0; t < N; ++t) {
+    const std::uint64_t k = N - 1 - t;
+    float pivot = h[k][k];
+    if (!rule.accept(k, pivot)) {
+      refused = k;
+      store();
+      return false;
+    }
+    const float l_kk = std::sqrt(pivot);
+    h[k][k] = l_kk;
+#pragma GCC unroll 8
+    for (std::uint64_t i = 0; i < k; ++i) h[i][k] = h[i][k] / l_kk;
+#pragma GCC unroll 8
+    for (std::uint64_t b = 0; b < k; ++b)
+#pragma GCC unroll 8
+      for (std::uint64_t a = b; a < k; ++a) h[b][a] = h[b][a] - h[a][k] * h[b][k];
+  }
+  store();
+  return true;
+}
+
+/// `inverse_to` for a short chain of N rows, element by element what the tree walks form:
+/// X(j, i) = −(Σ L(j, l)·X(l, i) over l = j − 1 down to i, from +0)/L(j, j), row by row,
+/// X(j, j) = 1/L(j, j) once row j is formed (row j of L read above the diagonal of column j);
+/// then target(a, b) = X(b, b)·X(a, b) + Σ X(b, l)·X(a, l) over l = b − 1 down to 0 for
+/// a ≥ b, mirrored above the diagonal; the storage ends as X over zeros. In local copies, as
+/// `factorize_short_chain`.
+template <std::uint64_t N, class Column>
+[[gnu::always_inline]] inline void invert_short_chain(Column column, Column product) {
+  float x[N][N];
+  float l[N][N];
+#pragma GCC unroll 8
+  for (std::uint64_t c = 0; c < N; ++c) {
+#pragma GCC unroll 8
+    for (std::uint64_t r = c; r < N; ++r) x[c][r] = column(c)[r];
+#pragma GCC unroll 8
+    for (std::uint64_t r = 0; r < c; ++r) l[c][r] = column(c)[r];
+  }
+#pragma GCC unroll 8
+  for (std::uint64_t j = 0; j < N; ++j) {
+    const float l_jj = x[j][j];
+#pragma GCC unroll 8
+    for (std::uint64_t i = 0; i < j; ++i) {
+      float s = 0.0f;
+#pragma GCC unroll 8
+      for (std::uint64_t q = j - 1; q + 1 > i; --q) s += l[j][q] * x[i][q];
+      x[i][j] = -s / l_jj;
+    }
+    x[j][j] = 1.0f / l_jj;
+  }
+#pragma GCC unroll 8
+  for (std::uint64_t b = 0; b < N; ++b) {
+#pragma GCC unroll 8
+    for (std::uint64_t a = b; a < N; ++a) {
+      float sum = x[b][b] * x[b][a];
+#pragma GCC unroll 8
+      for (std::uint64_t t = 0; t < b; ++t) sum = sum + x[b - 1 - t][b] * x[b - 1 - t][a];
+      product(b)[a] = sum;
+      product(a)[b] = sum;
+    }
+  }
+#pragma GCC unroll 8
+  for (std::uint64_t c = 0; c < N; ++c) {
+#pragma GCC unroll 8
+    for (std::uint64_t r = 0; r < c; ++r) column(c)[r] = 0.0f;
+#pragma GCC unroll 8
+    for (std::uint64_t r = c; r < N; ++r) column(c)[r] = x[c][r];
+  }
+}
+
+/// `invert_short_chain` out of line, in the baseline instructions and in AVX2's, chosen at
+/// run time: the same scalar operations in the same order, AVX's three-operand forms without
+/// the register copies that SSE's two-operand ones need.
+template <std::uint64_t N, class Column>
+[[gnu::noinline]] void baseline_invert_short_chain(Column column, Column product) {
+  invert_short_chain<N>(column, product);
+}
+template <std::uint64_t N, class Column>
+[[gnu::noinline, gnu::target("avx2")]] void wide_invert_short_chain(Column column, Column product) {
+  invert_short_chain<N>(column, product);
+}
+
+/// f(std::integral_constant<std::uint64_t, n>) for 1 ≤ n ≤ kShortChain.
+template <class F>
+decltype(auto) with_short_chain_size(std::uint64_t n, F&& f) {
+  switch (n) {
+    case 1: return f(std::integral_constant<std::uint64_t, 1>{});
+    case 2: return f(std::integral_constant<std::uint64_t, 2>{});
+    case 3: return f(std::integral_constant<std::uint64_t, 3>{});
+    case 4: return f(std::integral_constant<std::uint64_t, 4>{});
+    case 5: return f(std::integral_constant<std::uint64_t, 5>{});
+    case 6: return f(std::integral_constant<std::uint64_t, 6>{});
+    case 7: return f(std::integral_constant<std::uint64_t, 7>{});
+    default: return f(std::integral_constant<std::uint64_t, kShortChain>{});
+  }
+}
+
 /// The factorisation of `matrix` in place, each pivot checked by `rule`.
 template <class Rule>
 std::expected<void, FactorizationError> factorize_in_place(DMatrixViewMut<float>& h,
@@ -327,6 +463,16 @@ std::expected<void, FactorizationError> factorize_in_place(DMatrixViewMut<float>
   const auto not_positive_definite = [](std::uint64_t k) {
     return std::unexpected(FactorizationError{FactorizationError::NotPositiveDefinite{k, k}});
   };
+  if (is_short_chain(parents)) {
+    // On a copy of the rule, so that the tree walks below keep theirs in registers.
+    Rule chain_rule = rule;
+    std::uint64_t refused = 0;
+    const bool accepted = with_short_chain_size(
+        n, [&](auto size) { return factorize_short_chain<decltype(size)::value>(column, chain_rule, refused); });
+    rule = chain_rule;
+    if (!accepted) return not_positive_definite(refused);
+    return {};
+  }
   // Row by row from the last, each row's update of its chain after it; a row whose parent is
   // the row before it goes together with that row, in one pass over the chain they share.
   for (std::uint64_t k = n; k-- > 0;) {
@@ -346,6 +492,67 @@ std::expected<void, FactorizationError> factorize_in_place(DMatrixViewMut<float>
     k = p;
   }
   return {};
+}
+
+/// `inverse_to` along the elimination tree, on a factor that passed its checks.
+template <class T>
+[[gnu::noinline]] void invert_along_tree(DMatrixViewMut<T>& x, std::span<const std::uint64_t> parents,
+                                         DMatrixViewMut<T>& target) {
+  const auto n = static_cast<std::uint64_t>(x.rows());
+  // Above its diagonal, column j holds row j of L on its chain (ltl wrote it there; the
+  // other entries above the diagonal are as ltl found them): the walks below read it there
+  // and then clear the strict upper triangle, so the storage ends as X with zeros above its
+  // diagonal.
+  // X row by row, in place: X(j, i) = −Σ L(j, l)·X(l, i)/L(j, j) over the ancestors l ≥ i of
+  // j, nearest first, reads rows l < j of X only, so the entries of one row do not wait on
+  // one another (a column's entries would: each needs the one of its parent row).
+  //
+  // Only the ancestors i of j have a chain from j to i. For any other i the chain's entries
+  // l ≥ i are themselves not below i, so (by induction over j) each X(l, i) is −0, the sum
+  // of their products with L's finite entries stays +0 and X(j, i) = −0/L(j, j): one
+  // quotient per row (a NaN pivot still gives NaN). No row reads an entry off its chain, so
+  // these go first, down the columns (X(j, i) ← −0/L(j, j) for every j > i, contiguous), and
+  // the rows then overwrite their chain entries. The quotients are formed in column 0 of the
+  // target (written only at the end); row j's L, which every entry of the row reads, is read
+  // where ltl left it, above the diagonal of column j, which no entry of X lies in.
+  //
+  // The ancestors i of j four at a time (`chain_sums`): the chain of i's parent is i's and one
+  // more node, so one walk up i's chain forms the sums of i and of its next three ancestors.
+  const auto column = column_pointers(x);
+  T* const off_chain = column_pointers(target)(0);
+  for (std::uint64_t j = 0; j < n; ++j) off_chain[j] = -T(0) / column(j)[j];
+  // Rows from `chain` on each hang from the one before: below the diagonal of those columns
+  // every row descends from the column, so none is off its chain.
+  std::uint64_t chain = n == 0 ? 0 : n - 1;
+  while (chain > 0 && parents[chain] == chain - 1) --chain;
+  for (std::uint64_t i = 0; i < chain; ++i) copy_range(column(i), off_chain, i + 1, n);
+  for (std::uint64_t j = 0; j < n; ++j) {
+    const T l_jj = column(j)[j];
+    const T* const row_l = column(j);
+    // Up to four nodes of the chain at a time (fewer only at its top).
+    for (std::uint64_t i = parents[j]; i != elimination_tree::NO_PARENT;) {
+      std::uint64_t nodes[4] = {i, parents[i], 0, 0};
+      if (nodes[1] == elimination_tree::NO_PARENT) {
+        chain_sums<1>(parents.data(), j, nodes, row_l, column, l_jj);
+        break;
+      }
+      nodes[2] = parents[nodes[1]];
+      if (nodes[2] == elimination_tree::NO_PARENT) {
+        chain_sums<2>(parents.data(), j, nodes, row_l, column, l_jj);
+        break;
+      }
+      nodes[3] = parents[nodes[2]];
+      if (nodes[3] == elimination_tree::NO_PARENT) {
+        chain_sums<3>(parents.data(), j, nodes, row_l, column, l_jj);
+        break;
+      }
+      chain_sums<4>(parents.data(), j, nodes, row_l, column, l_jj);
+      i = parents[nodes[3]];
+    }
+    column(j)[j] = T(1) / l_jj;
+  }
+  zero_strict_upper(x);
+  tree_product_with_transpose(x, parents, target);
 }
 
 }  // namespace
@@ -396,61 +603,19 @@ void LtlFactorization<T>::inverse_to(DMatrixViewMut<T> target) && {
     tarven_utils::fault(fmt::format("Target must have {} columns", n));
   }
   detail::check_parents(parents_, n);
-  // Above its diagonal, column j holds row j of L on its chain (ltl wrote it there; the
-  // other entries above the diagonal are as ltl found them): the walks below read it there
-  // and then clear the strict upper triangle, so the storage ends as X with zeros above its
-  // diagonal.
-  auto& x = factor_;
-  // X row by row, in place: X(j, i) = −Σ L(j, l)·X(l, i)/L(j, j) over the ancestors l ≥ i of
-  // j, nearest first, reads rows l < j of X only, so the entries of one row do not wait on
-  // one another (a column's entries would: each needs the one of its parent row).
-  //
-  // Only the ancestors i of j have a chain from j to i. For any other i the chain's entries
-  // l ≥ i are themselves not below i, so (by induction over j) each X(l, i) is −0, the sum
-  // of their products with L's finite entries stays +0 and X(j, i) = −0/L(j, j): one
-  // quotient per row (a NaN pivot still gives NaN). No row reads an entry off its chain, so
-  // these go first, down the columns (X(j, i) ← −0/L(j, j) for every j > i, contiguous), and
-  // the rows then overwrite their chain entries. The quotients are formed in column 0 of the
-  // target (written only at the end); row j's L, which every entry of the row reads, is read
-  // where ltl left it, above the diagonal of column j, which no entry of X lies in.
-  //
-  // The ancestors i of j four at a time (`chain_sums`): the chain of i's parent is i's and one
-  // more node, so one walk up i's chain forms the sums of i and of its next three ancestors.
-  const auto column = column_pointers(x);
-  T* const off_chain = column_pointers(target)(0);
-  for (std::uint64_t j = 0; j < n; ++j) off_chain[j] = -T(0) / column(j)[j];
-  // Rows from `chain` on each hang from the one before: below the diagonal of those columns
-  // every row descends from the column, so none is off its chain.
-  std::uint64_t chain = n == 0 ? 0 : n - 1;
-  while (chain > 0 && parents_[chain] == chain - 1) --chain;
-  for (std::uint64_t i = 0; i < chain; ++i) copy_range(column(i), off_chain, i + 1, n);
-  for (std::uint64_t j = 0; j < n; ++j) {
-    const T l_jj = column(j)[j];
-    const T* const row_l = column(j);
-    // Up to four nodes of the chain at a time (fewer only at its top).
-    for (std::uint64_t i = parents_[j]; i != elimination_tree::NO_PARENT;) {
-      std::uint64_t nodes[4] = {i, parents_[i], 0, 0};
-      if (nodes[1] == elimination_tree::NO_PARENT) {
-        chain_sums<1>(parents_.data(), j, nodes, row_l, column, l_jj);
-        break;
-      }
-      nodes[2] = parents_[nodes[1]];
-      if (nodes[2] == elimination_tree::NO_PARENT) {
-        chain_sums<2>(parents_.data(), j, nodes, row_l, column, l_jj);
-        break;
-      }
-      nodes[3] = parents_[nodes[2]];
-      if (nodes[3] == elimination_tree::NO_PARENT) {
-        chain_sums<3>(parents_.data(), j, nodes, row_l, column, l_jj);
-        break;
-      }
-      chain_sums<4>(parents_.data(), j, nodes, row_l, column, l_jj);
-      i = parents_[nodes[3]];
-    }
-    column(j)[j] = T(1) / l_jj;
+  if (is_short_chain(parents_)) {
+    const auto product = column_pointers(target);
+    const bool wide = tarven_utils::has_wide_vectors();
+    with_short_chain_size(n, [&](auto size) {
+      constexpr std::uint64_t N = decltype(size)::value;
+      if (wide)
+        wide_invert_short_chain<N>(column_pointers(factor_), product);
+      else
+        baseline_invert_short_chain<N>(column_pointers(factor_), product);
+    });
+    return;
   }
-  zero_strict_upper(x);
-  tree_product_with_transpose(x, parents_, target);
+  invert_along_tree(factor_, parents_, target);
 }
 
 template class LtlFactorization<float>;

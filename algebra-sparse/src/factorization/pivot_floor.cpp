@@ -20,9 +20,20 @@ void minimum_pivots(DMatrixView<float> h, std::span<float> floors) {
   // The diagonal entries lie a column and a row apart.
   const float* const diagonal = h.data();
   const auto step = static_cast<std::size_t>(h.outerStride()) + 1;
+  // largest starts at 0 and is never NaN, so fmax(largest, d) is this comparison, which
+  // skips a NaN d.
   float largest = 0.0f;
-  for (std::size_t k = 0; k < n; ++k) largest = tarven_utils::fmax(largest, diagonal[k * step]);
-  for (std::size_t k = 0; k < n; ++k) floors[k] = minimum_pivot(diagonal[k * step], largest);
+  for (std::size_t k = 0; k < n; ++k) {
+    const float d = diagonal[k * step];
+    largest = d > largest ? d : largest;
+  }
+  // minimum_pivot(d, largest): its scale is d > 0 or largest, never NaN, so neither is the
+  // floor it scales to, and fmax(floor, FLT_MIN) is this comparison.
+  for (std::size_t k = 0; k < n; ++k) {
+    const float d = diagonal[k * step];
+    const float floor = kRelativePivotFloor * (d > 0.0f ? d : largest);
+    floors[k] = floor < std::numeric_limits<float>::min() ? std::numeric_limits<float>::min() : floor;
+  }
 }
 
 }  // namespace algebra_sparse::factorization

@@ -1,6 +1,7 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -28,17 +29,34 @@ constexpr float kLeastPivotShare = 0x1p-12f;
 /// The scratch of one block's factorisation: d² values of the factor, then the d pivot
 /// floors and the d pivot raises (zero where no pivot was raised).
 struct BlockScratch {
-  explicit BlockScratch(std::vector<float>& storage, Eigen::Index d)
-      : factor(storage.data(), d, d, Eigen::OuterStride<>(d)),
-        floors(storage.data() + d * d, static_cast<std::size_t>(d)),
-        raises(storage.data() + d * d + d, static_cast<std::size_t>(d)) {}
+  explicit BlockScratch(float* storage, Eigen::Index d)
+      : factor(storage, d, d, Eigen::OuterStride<>(d)),
+        floors(storage + d * d, static_cast<std::size_t>(d)),
+        raises(storage + d * d + d, static_cast<std::size_t>(d)) {}
 
-  static std::size_t size(std::size_t d) { return d * d + 2 * d; }
+  static constexpr std::size_t size(std::size_t d) { return d * d + 2 * d; }
 
   DMatrixViewMut<float> factor;
   std::span<float> floors;
   std::span<float> raises;
 };
+
+/// Blocks of up to this many rows (a free body's six) take their scratch on the stack: a
+/// round trip through the pools costs about what such a block's factorisation does.
+constexpr std::size_t kStackScratchRows = 8;
+
+/// f(scratch) on the scratch of a block of d rows, on the stack or taken from the pools.
+template <class F>
+decltype(auto) with_block_scratch(ObjectPoolsCell& pools, Eigen::Index d, F&& f) {
+  if (static_cast<std::size_t>(d) <= kStackScratchRows) {
+    std::array<float, BlockScratch::size(kStackScratchRows)> storage;
+    BlockScratch scratch(storage.data(), d);
+    return f(scratch);
+  }
+  auto storage = ObjectPools::take_storage<std::vector<float>>(pools, BlockScratch::size(static_cast<std::size_t>(d)));
+  BlockScratch scratch(storage->data(), d);
+  return f(scratch);
+}
 
 /// Copies `block` into the scratch and factorises it there as Lᵀ·L, each pivot raised to
 /// at least `minimum_pivot` of its row (the floor of a singular block). Neither the
@@ -115,21 +133,21 @@ void note(SingularDof& first, std::uint64_t block_first, const std::optional<std
 std::optional<std::uint64_t> invert_inertia_matrix2(DMatrixViewMut<float> block, ObjectPoolsCell& pools,
                                                     std::span<const std::uint64_t> block_parents,
                                                     std::span<float> raises, bool* shifted_block) {
-  const auto d = static_cast<std::size_t>(block.rows());
-  auto storage = ObjectPools::take_storage<std::vector<float>>(pools, BlockScratch::size(d));
-  BlockScratch scratch(*storage, block.rows());
-  const DMatrixView<float> source(block.data(), block.rows(), block.cols(), Eigen::OuterStride<>(block.outerStride()));
-  FlooredLtl<float> floored = factorize(source, scratch, block_parents);
-  if (lost_precision(source, scratch)) {
-    const ShiftedDoubleLtl shifted(source, block_parents, scratch.floors, pools);
-    shifted.inverse_to(block, pools);
-    if (!raises.empty()) std::copy(shifted.added().begin(), shifted.added().end(), raises.begin());
-    if (shifted_block != nullptr) *shifted_block = true;
-    return shifted.first_raised();
-  }
-  report_raises(raises, scratch);
-  std::move(floored.factorization).inverse_to(block);
-  return floored.first_raised;
+  return with_block_scratch(pools, block.rows(), [&](BlockScratch& scratch) -> std::optional<std::uint64_t> {
+    const DMatrixView<float> source(block.data(), block.rows(), block.cols(),
+                                    Eigen::OuterStride<>(block.outerStride()));
+    FlooredLtl<float> floored = factorize(source, scratch, block_parents);
+    if (lost_precision(source, scratch)) {
+      const ShiftedDoubleLtl shifted(source, block_parents, scratch.floors, pools);
+      shifted.inverse_to(block, pools);
+      if (!raises.empty()) std::copy(shifted.added().begin(), shifted.added().end(), raises.begin());
+      if (shifted_block != nullptr) *shifted_block = true;
+      return shifted.first_raised();
+    }
+    report_raises(raises, scratch);
+    std::move(floored.factorization).inverse_to(block);
+    return floored.first_raised;
+  });
 }
 
 SingularDof invert_diag_inertia_matrix(algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
@@ -156,18 +174,18 @@ SingularDof solve_diag_inertia_matrix(const algebra_sparse::diagonal::DiagonalBl
   H.as_view().for_each_block([&](std::uint64_t begin, std::uint64_t end, DMatrixView<float> block) {
     const auto d = end - begin;
     if (skip_long_blocks && d >= kLongBlockRows) return;
-    auto storage = ObjectPools::take_storage<std::vector<float>>(pools, BlockScratch::size(d));
-    BlockScratch scratch(*storage, block.rows());
-    const auto tree = block_parents(parents, begin, end);
-    const FlooredLtl<float> floored = factorize(block, scratch, tree);
-    if (lost_precision(block, scratch)) {
-      const ShiftedDoubleLtl shifted(block, tree, scratch.floors, pools);
-      shifted.solve_in_place(x.subspan(begin, d));
-      note(first, begin, shifted.first_raised());
-      return;
-    }
-    floored.factorization.solve_in_place(x.subspan(begin, d));
-    note(first, begin, floored.first_raised);
+    with_block_scratch(pools, block.rows(), [&](BlockScratch& scratch) {
+      const auto tree = block_parents(parents, begin, end);
+      const FlooredLtl<float> floored = factorize(block, scratch, tree);
+      if (lost_precision(block, scratch)) {
+        const ShiftedDoubleLtl shifted(block, tree, scratch.floors, pools);
+        shifted.solve_in_place(x.subspan(begin, d));
+        note(first, begin, shifted.first_raised());
+        return;
+      }
+      floored.factorization.solve_in_place(x.subspan(begin, d));
+      note(first, begin, floored.first_raised);
+    });
   });
   return first;
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include <immintrin.h>
+
 #include "algebra_sparse/ops.hpp"
 #include "algorithm/impulse_method/check.hpp"
 #include "tarven_utils/fault.hpp"
@@ -12,7 +14,56 @@ namespace tarvensim_core::algorithm::impulse_method::solver::dense {
 
 namespace {
 
-using tarven_utils::mem::object::ObjectPoolsCell;
+/// (Σ values[k]·x[indices[k]], Σ values[k]·y[indices[k]]) over k in [begin, end): each the
+/// sum `sparse::entries_dot` forms, four products added in order per pass, the two sums
+/// side by side so that each entry's index and value are loaded once for both.
+[[gnu::always_inline]] inline std::pair<float, float> entries_dots(const std::uint64_t* indices, const float* values,
+                                                                   std::uint64_t begin, std::uint64_t end,
+                                                                   const float* x, const float* y) {
+  float sx = 0.0f;
+  float sy = 0.0f;
+  std::uint64_t k = begin;
+  for (; k + 4 <= end; k += 4) {
+    const std::uint64_t i0 = indices[k], i1 = indices[k + 1], i2 = indices[k + 2], i3 = indices[k + 3];
+    const float v0 = values[k], v1 = values[k + 1], v2 = values[k + 2], v3 = values[k + 3];
+    sx = sx + v0 * x[i0] + v1 * x[i1] + v2 * x[i2] + v3 * x[i3];
+    sy = sy + v0 * y[i0] + v1 * y[i1] + v2 * y[i2] + v3 * y[i3];
+  }
+  for (; k < end; ++k) {
+    sx += values[k] * x[indices[k]];
+    sy += values[k] * y[indices[k]];
+  }
+  return {sx, sy};
+}
+
+/// y[i] ← y[i] + w·x[i] for i < D, as Eigen's `y += w·x` forms each value: four to a packet,
+/// the rest one by one.
+template <int D>
+void add_scaled_small(float w, const float* x, float* y) {
+  static_assert(D >= 1 && D < 8);
+  int i = 0;
+  if constexpr (D >= 4) {
+    _mm_storeu_ps(y, _mm_add_ps(_mm_loadu_ps(y), _mm_mul_ps(_mm_set1_ps(w), _mm_loadu_ps(x))));
+    i = 4;
+  }
+#pragma GCC unroll 4
+  for (; i < D; ++i) y[i] = y[i] + w * x[i];
+}
+
+/// y[i] ← y[i] + w·x[i] for i < d, each value as Eigen's `y += w·x` forms it: with the
+/// length known below eight (a free body's block of six), else through Eigen.
+void add_scaled(Eigen::Index d, float w, const float* x, float* y) {
+  switch (d) {
+    case 1: return add_scaled_small<1>(w, x, y);
+    case 2: return add_scaled_small<2>(w, x, y);
+    case 3: return add_scaled_small<3>(w, x, y);
+    case 4: return add_scaled_small<4>(w, x, y);
+    case 5: return add_scaled_small<5>(w, x, y);
+    case 6: return add_scaled_small<6>(w, x, y);
+    case 7: return add_scaled_small<7>(w, x, y);
+    default: Eigen::Map<Eigen::VectorXf>(y, d) += w * Eigen::Map<const Eigen::VectorXf>(x, d);
+  }
+}
 
 /// Faults unless `len` covers the rows' `dim` entries.
 void check_len(std::uint64_t len, std::uint64_t dim) {
@@ -21,17 +72,17 @@ void check_len(std::uint64_t len, std::uint64_t dim) {
 
 }  // namespace
 
-RowProducts::RowProducts(ObjectPoolsCell& pools, const algebra_sparse::csm::CsrMatrixView<float>& J, std::uint64_t n,
+RowProducts::RowProducts(DenseArena& arena, const algebra_sparse::csm::CsrMatrixView<float>& J, std::uint64_t n,
                          bool from_entries)
-    : pools_(pools), J_(J), count_(J.nrows()), dim_(n) {
+    : arena_(arena), J_(J), count_(J.nrows()), dim_(n) {
   if (from_entries || count_ == 0) {
     entries_.emplace(sparse::SweepRows::of(J, n));
     return;
   }
-  // The storage of J and Jᵀ is taken with the rows, expanded or not, so that the pools serve
-  // the same requests on every step (a warm step allocates nothing).
-  dense_.emplace(PooledMatrix::for_overwrite(pools, count_, J.num_cols()));
-  transpose_.emplace(PooledMatrix::for_overwrite(pools, J.num_cols(), count_));
+  // The storage of J and Jᵀ is taken with the rows, expanded or not, so that the arena and
+  // the pools serve the same requests on every step (a warm step allocates nothing).
+  dense_.emplace(PooledMatrix::for_overwrite(arena, count_, J.num_cols()));
+  transpose_.emplace(PooledMatrix::for_overwrite(arena, J.num_cols(), count_));
   kernel_rows_ = KernelOrderRows::of(J);
   if (!kernel_rows_) expand();
 }
@@ -56,7 +107,7 @@ PooledMatrix RowProducts::inverse_inertia_times_transpose(
     const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse) const {
   const std::uint64_t n = inverse.nrows();
   if (!entries_) {
-    PooledMatrix Y = PooledMatrix::for_overwrite(pools_, n, count_);
+    PooledMatrix Y = PooledMatrix::for_overwrite(arena_, n, count_);
     // From J's entries where the kernel's sums can be reproduced from them.
     if (!kernel_rows_ || !kernel_order_block_times_transpose(inverse, *kernel_rows_, Y.view_mut())) {
       expand();
@@ -65,7 +116,7 @@ PooledMatrix RowProducts::inverse_inertia_times_transpose(
     return Y;
   }
   // The columns are sums of block columns: they start from zero.
-  PooledMatrix Y(pools_, n, count_);
+  PooledMatrix Y(arena_, n, count_);
   check_len(n, dim_);
   check_len(inverse.row_to_block.size(), dim_);
   // Column r = Σ_j J(r, j)·H⁻¹(:, j), each term inside the block of DOF j: the block of
@@ -86,8 +137,7 @@ PooledMatrix RowProducts::inverse_inertia_times_transpose(
         first = static_cast<Eigen::Index>(inverse.block_row_offsets[b]);
         if (j < first || j >= first + d) tarven_utils::fault("Matrix index out of bounds.");
       }
-      Eigen::Map<Eigen::VectorXf>(column + first, d) +=
-          value * Eigen::Map<const Eigen::VectorXf>(block + (j - first) * d, d);
+      add_scaled(d, value, block + (j - first) * d, column + first);
     });
   }
   return Y;
@@ -95,12 +145,12 @@ PooledMatrix RowProducts::inverse_inertia_times_transpose(
 
 PooledMatrix RowProducts::times(const PooledMatrix& Y) const {
   const Eigen::Index cols = Y->cols();
-  PooledMatrix W = PooledMatrix::for_overwrite(pools_, count_, static_cast<std::uint64_t>(cols));
+  PooledMatrix W = PooledMatrix::for_overwrite(arena_, count_, static_cast<std::uint64_t>(cols));
   if (!entries_) {
     // J·Y from J's entries where the kernel's sums can be reproduced from them.
     if (kernel_rows_ && uses_blocked_kernel(static_cast<Eigen::Index>(count_), Y->rows(), cols)) {
       PooledMatrix scratch = PooledMatrix::for_overwrite(
-          pools_, static_cast<std::uint64_t>(kernel_order_scratch_rows(cols)), static_cast<std::uint64_t>(Y->rows()));
+          arena_, static_cast<std::uint64_t>(kernel_order_scratch_rows(cols)), static_cast<std::uint64_t>(Y->rows()));
       if (kernel_order_product(*kernel_rows_, Y.view(), W.view_mut(), scratch.view_mut())) return W;
     }
     expand();
@@ -117,7 +167,7 @@ PooledMatrix RowProducts::times(const PooledMatrix& Y) const {
 }
 
 PooledVector RowProducts::apply(std::span<const float> x) const {
-  PooledVector y = PooledVector::for_overwrite(pools_, count_);
+  PooledVector y = PooledVector::for_overwrite(arena_, count_);
   if (!entries_) {
     check_eq(x.size(), J_.num_cols());
     if (vector_product_from_entries(x, false)) {
@@ -136,26 +186,50 @@ PooledVector RowProducts::apply(std::span<const float> x) const {
   return y;
 }
 
+std::pair<PooledVector, PooledVector> RowProducts::apply_to_both(std::span<const float> x,
+                                                                 std::span<const float> y) const {
+  const bool both_from_entries = entries_ ? x.size() >= dim_ && y.size() >= dim_
+                                          : x.size() == J_.num_cols() && y.size() == J_.num_cols() &&
+                                                vector_product_from_entries(x, false) &&
+                                                vector_product_from_entries(y, false);
+  if (!both_from_entries) {
+    PooledVector J_x = apply(x);
+    return {std::move(J_x), apply(y)};
+  }
+  PooledVector J_x = PooledVector::for_overwrite(arena_, count_);
+  PooledVector J_y = PooledVector::for_overwrite(arena_, count_);
+  // The entries' bounds: those checked by `entries_` (`SweepRows`), else J's own (a view
+  // of checked rows, as `apply` reads them).
+  const std::uint64_t* offsets = J_.row_offsets.data();
+  for (std::uint64_t r = 0; r < count_; ++r) {
+    const auto [dot_x, dot_y] =
+        entries_dots(J_.col_indices.data(), J_.values.data(), offsets[r], offsets[r + 1], x.data(), y.data());
+    J_x->data()[r] = dot_x;
+    J_y->data()[r] = dot_y;
+  }
+  return {std::move(J_x), std::move(J_y)};
+}
+
 PooledVector RowProducts::transpose_apply(std::span<const float> lambda) const {
   if (!entries_) {
     check_eq(lambda.size(), count_);
     check_eq(dim_, J_.num_cols());
     if (vector_product_from_entries(lambda, true)) {
       // y_j = Σ J(r, j)·λ_r over the rows in order, from +0: each row adds its terms.
-      PooledVector y(pools_, dim_);
+      PooledVector y(arena_, dim_);
       const std::uint64_t* offsets = J_.row_offsets.data();
       for (std::uint64_t r = 0; r < count_; ++r)
         sparse::add_entries(J_.col_indices.data(), J_.values.data(), offsets[r], offsets[r + 1], lambda[r],
                             y->data());
       return y;
     }
-    PooledVector y = PooledVector::for_overwrite(pools_, dim_);
+    PooledVector y = PooledVector::for_overwrite(arena_, dim_);
     expand();
     algebra_sparse::ops::mul_mat_vec(transpose_->view(), lambda, y.span());
     return y;
   }
   // Each row adds its share: the sum starts from zero.
-  PooledVector y(pools_, dim_);
+  PooledVector y(arena_, dim_);
   check_len(lambda.size(), count_);
   for (std::uint64_t r = 0; r < count_; ++r) entries_->add_to(r, lambda[r], y->data());
   return y;

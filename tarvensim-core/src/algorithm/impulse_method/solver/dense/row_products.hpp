@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "../sparse/sweep_rows.hpp"
 #include "algebra_sparse/csm.hpp"
@@ -30,8 +31,8 @@ public:
   /// `from_entries` every product is formed from the stored entries, else with the sums of
   /// Eigen's products with J and Jᵀ dense. The entries are checked once, here ("Matrix index
   /// out of bounds.").
-  RowProducts(tarven_utils::mem::object::ObjectPoolsCell& pools, const algebra_sparse::csm::CsrMatrixView<float>& J,
-              std::uint64_t n, bool from_entries);
+  RowProducts(DenseArena& arena, const algebra_sparse::csm::CsrMatrixView<float>& J, std::uint64_t n,
+              bool from_entries);
 
   std::uint64_t rows() const { return count_; }
 
@@ -42,6 +43,9 @@ public:
   PooledMatrix times(const PooledMatrix& Y) const;
   /// J·x for x of n entries.
   PooledVector apply(std::span<const float> x) const;
+  /// (J·x, J·y) for x and y of n entries, the sums of `apply` on each: from the stored
+  /// entries in one walk over them where both may be formed so.
+  std::pair<PooledVector, PooledVector> apply_to_both(std::span<const float> x, std::span<const float> y) const;
   /// Jᵀ·λ (n entries) for λ of one entry per row.
   PooledVector transpose_apply(std::span<const float> lambda) const;
 
@@ -54,7 +58,7 @@ private:
   /// 128 columns or more (summed in blocks of columns), and x finite.
   bool vector_product_from_entries(std::span<const float> x, bool transposed) const;
 
-  tarven_utils::mem::object::ObjectPoolsCell& pools_;
+  DenseArena& arena_;
   algebra_sparse::csm::CsrMatrixView<float> J_;
   std::uint64_t count_;
   std::uint64_t dim_;

@@ -101,60 +101,84 @@ void explicit_step(ImpulseDynamicSystem& system) {
   }
 }
 
+/// y ← H⁻¹·x, zeros outside H's blocks, as a product would leave them.
+void inverse_inertia_apply_into(const ImpulseDynamicSystem& system, std::span<const float> x, std::span<float> y) {
+  std::fill(y.begin(), y.end(), 0.0f);
+  algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), x, y);
+}
+
 /// The pooled vector of H⁻¹·x (zeros outside H's blocks, as a product would leave them).
-PooledVector inverse_inertia_apply(const ImpulseDynamicSystem& system, std::span<const float> x) {
-  PooledVector y(system.object_pools(), system.inertia.nrows());
+PooledVector inverse_inertia_apply(const ImpulseDynamicSystem& system, DenseArena& arena, std::span<const float> x) {
+  PooledVector y(arena, system.inertia.nrows());
   algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), x, y.span());
   return y;
 }
 
+/// The largest mass-group block of the island.
+std::uint64_t largest_block(const ImpulseDynamicSystem& system) {
+  std::uint64_t largest = 0;
+  const auto offsets = system.inertia.block_row_offsets;
+  for (std::size_t k = 1; k < offsets.size(); ++k) largest = std::max(largest, offsets[k] - offsets[k - 1]);
+  return largest;
+}
+
 /// v_free = (H + dt·D)⁻¹·(H·(v + dt·x) + dt·(f − c)); H is left damped and inverted.
-PooledVector free_velocity(ImpulseDynamicSystem& system) {
+PooledVector free_velocity(ImpulseDynamicSystem& system, DenseArena& arena) {
   const float dt = system.dt;
   check_same_len(system.v.size(), system.explicit_acceleration.size());
-  PooledVector w = PooledVector::for_overwrite(system.object_pools(), system.v.size());
+  PooledVector w = PooledVector::for_overwrite(arena, system.v.size());
   *w = as_vector(system.v) + dt * as_vector(system.explicit_acceleration);
-  PooledVector p = inverse_inertia_apply(system, w.span());
-  auto long_chains = ObjectPools::take<common::LongChainFreeVelocity>(system.object_pools());
-  long_chains->keep_undamped(system);
+  PooledVector p = inverse_inertia_apply(system, arena, w.span());
+  // Only blocks of at least LongChainFreeVelocity::kRows rows are kept and refined, so an
+  // island without one takes neither the kept blocks nor the list of shifted ones.
+  using LongChains = tarven_utils::mem::object::Guard<common::LongChainFreeVelocity>;
+  using ShiftedBlocks = tarven_utils::mem::object::Guard<std::vector<std::uint64_t>>;
+  std::optional<LongChains> long_chains;
+  std::optional<ShiftedBlocks> shifted_blocks;
+  if (largest_block(system) >= common::LongChainFreeVelocity::kRows) {
+    long_chains.emplace(ObjectPools::take<common::LongChainFreeVelocity>(system.object_pools()));
+    shifted_blocks.emplace(ObjectPools::take_sized<std::vector<std::uint64_t>>(system.object_pools(), 0));
+    (*long_chains)->keep_undamped(system);
+  }
   if (system.joint_damping) common::apply_joint_damping(system.inertia, *system.joint_damping, dt);
   if (system.damping.num_forces() > 0)
     common::apply_generalized_damping(system.inertia, system.parents, system.damping, dt);
-  long_chains->keep_damped(system);
-  auto shifted_blocks = ObjectPools::take_sized<std::vector<std::uint64_t>>(system.object_pools(), 0);
+  if (long_chains) (*long_chains)->keep_damped(system);
   // A long chain held in double precision is inverted there, with its free velocity (the
   // product below leaves its entries to that).
   const bool in_double = !system.inertia_in_double.empty();
   system.singular_inertia_dof =
-      common::invert_diag_inertia_matrix(system.inertia, system.parents, system.object_pools(), {}, &*shifted_blocks,
-                                         in_double);
+      common::invert_diag_inertia_matrix(system.inertia, system.parents, system.object_pools(), {},
+                                         shifted_blocks ? &**shifted_blocks : nullptr, in_double);
   check_same_len(system.explicit_force.size(), system.bias_force.size());
   check_same_len(static_cast<std::uint64_t>(p->size()), system.explicit_force.size());
   *p += dt * (as_vector(system.explicit_force) - as_vector(system.bias_force));
-  PooledVector v_free = inverse_inertia_apply(system, p.span());
-  if (!shifted_blocks->empty()) long_chains->refine(system, *shifted_blocks, v_free.span());
+  // v_free = H⁻¹·p in w's storage, w being spent.
+  PooledVector& v_free = w;
+  inverse_inertia_apply_into(system, p.span(), v_free.span());
+  if (shifted_blocks && !(*shifted_blocks)->empty()) (*long_chains)->refine(system, **shifted_blocks, v_free.span());
   if (in_double) {
     const common::SingularDof long_block =
         common::free_velocity_and_inverse_of_long_blocks_in_double(system, v_free.span());
     if (long_block && (!system.singular_inertia_dof || *long_block < *system.singular_inertia_dof))
       system.singular_inertia_dof = long_block;
   }
-  return v_free;
+  return w;
 }
 
 /// The pooled product A·B, evaluated as Eigen evaluates a product into a new matrix.
 template <class A, class B>
-PooledMatrix times(ObjectPoolsCell& pools, const A& a, const B& b) {
+PooledMatrix times(DenseArena& arena, const A& a, const B& b) {
   PooledMatrix product =
-      PooledMatrix::for_overwrite(pools, static_cast<std::uint64_t>(a.rows()), static_cast<std::uint64_t>(b.cols()));
+      PooledMatrix::for_overwrite(arena, static_cast<std::uint64_t>(a.rows()), static_cast<std::uint64_t>(b.cols()));
   product->noalias() = a * b;
   return product;
 }
 
 /// The pooled product A·x of a matrix and a vector.
 template <class A, class X>
-PooledVector apply(ObjectPoolsCell& pools, const A& a, const X& x) {
-  PooledVector product = PooledVector::for_overwrite(pools, static_cast<std::uint64_t>(a.rows()));
+PooledVector apply(DenseArena& arena, const A& a, const X& x) {
+  PooledVector product = PooledVector::for_overwrite(arena, static_cast<std::uint64_t>(a.rows()));
   product->noalias() = a * x;
   return product;
 }
@@ -199,14 +223,6 @@ bool products_from_entries(std::uint64_t n, std::uint64_t largest_block, std::ui
   return n >= 2 && rows_fit(m_u) && rows_fit(m_e) && cross_fits;
 }
 
-/// The largest mass-group block of the island.
-std::uint64_t largest_block(const ImpulseDynamicSystem& system) {
-  std::uint64_t largest = 0;
-  const auto offsets = system.inertia.block_row_offsets;
-  for (std::size_t k = 1; k < offsets.size(); ++k) largest = std::max(largest, offsets[k] - offsets[k - 1]);
-  return largest;
-}
-
 /// The matrices of an island's equality rows.
 struct EqualityBlocks {
   /// H⁻¹·J_eᵀ
@@ -226,6 +242,31 @@ std::optional<EqualityBlocks> equality_blocks(ImpulseDynamicSystem& system, cons
   return EqualityBlocks{std::move(hinv_J_eT), std::move(W_ee)};
 }
 
+/// At least the floats that the matrices and vectors of an island of n DOFs, m_u unilateral
+/// and m_e equality rows take from its arena, slice by slice, as `DenseIsland` and
+/// `RowProducts` form them: for each kind of rows J (k of them) J and Jᵀ expanded, H⁻¹·Jᵀ, each
+/// product J·Y with Y of c columns and its kernel's scratch (`kernel_order_scratch_rows`(c) × n)
+/// and the vectors of k or n entries; beside them the free and new velocities and the
+/// elimination of the equality rows.
+std::size_t arena_floats(std::uint64_t n, std::uint64_t m_u, std::uint64_t m_e) {
+  const auto slice = [](std::uint64_t floats) { return DenseArena::slice_floats(floats); };
+  const auto product = [&](std::uint64_t k, std::uint64_t c) { return slice(k * c) + slice(slice(c) * n); };
+  // v_free, H·(v + dt·x), and each kind of rows' velocity change Jᵀ·λ and H⁻¹·(Jᵀ·λ).
+  std::size_t floats = 2 * slice(n) + 4 * slice(n);
+  for (const std::uint64_t k : {m_u, m_e}) {
+    if (k == 0) continue;
+    // J, Jᵀ, H⁻¹·Jᵀ, W = J·H⁻¹·Jᵀ, and six vectors of the rows (right sides, tolerances, products).
+    floats += 3 * slice(k * n) + product(k, k) + 6 * slice(k);
+  }
+  if (m_u > 0 && m_e > 0) {
+    // W_ue, E = W_ee⁻¹ and its work, X = W_ue·E, X·W_ueᵀ, the equality rows' vectors and the
+    // unilateral rows' velocity change once more, for the equality rows' right side.
+    floats += product(m_u, m_e) + 2 * slice(m_e * m_e) + slice(m_u * m_e) + slice(m_u * m_u) + 4 * slice(m_e) +
+              2 * slice(m_u) + 2 * slice(n);
+  }
+  return floats;
+}
+
 /// Why a dense island is handed on before anything of it is written: W_ee cannot be
 /// inverted (the sparse backend solves it without), or a row is immovable (the
 /// primal solver's, `common::is_immovable`).
@@ -240,25 +281,26 @@ struct DenseIsland {
   ImpulseDynamicSystem& system;
   const constraint::UnilateralConstraintsView& uni;
   const constraint::EqualityConstraintsView& eq;
-  ObjectPoolsCell& pools;
+  DenseArena& arena;
   PooledVector v_free;
   RowProducts J_u, J_e;
   /// Present exactly when m_e() > 0.
   std::optional<EqualityBlocks> e;
 
-  DenseIsland(ImpulseDynamicSystem& system, const constraint::UnilateralConstraintsView& uni)
-      : DenseIsland(system, uni,
+  DenseIsland(ImpulseDynamicSystem& system, const constraint::UnilateralConstraintsView& uni, DenseArena& arena)
+      : DenseIsland(system, uni, arena,
                     products_from_entries(system.num_dofs(), largest_block(system), uni.num_rows(),
                                           system.equality.num_rows())) {}
 
-  DenseIsland(ImpulseDynamicSystem& system, const constraint::UnilateralConstraintsView& uni, bool from_entries)
+  DenseIsland(ImpulseDynamicSystem& system, const constraint::UnilateralConstraintsView& uni, DenseArena& arena,
+              bool from_entries)
       : system(system),
         uni(uni),
         eq(system.equality),
-        pools(system.object_pools()),
-        v_free(free_velocity(system)),
-        J_u(pools, uni.J_uni, system.num_dofs(), from_entries),
-        J_e(pools, eq.J_eq, system.num_dofs(), from_entries),
+        arena(arena),
+        v_free(free_velocity(system, arena)),
+        J_u(arena, uni.J_uni, system.num_dofs(), from_entries),
+        J_e(arena, eq.J_eq, system.num_dofs(), from_entries),
         e(equality_blocks(system, J_e)) {}
 
   std::uint64_t m_u() const { return uni.num_rows(); }
@@ -267,7 +309,7 @@ struct DenseIsland {
   /// b_e = J_e·v_free + b.
   PooledVector equality_rhs() const {
     const PooledVector J_e_v_free = J_e.apply(v_free.span());
-    PooledVector b_e = PooledVector::for_overwrite(pools, m_e());
+    PooledVector b_e = PooledVector::for_overwrite(arena, m_e());
     *b_e = *J_e_v_free + row_vector(eq.eq_position_error, m_e());
     return b_e;
   }
@@ -276,22 +318,22 @@ struct DenseIsland {
   /// the island is to be handed on.
   std::expected<IterationResult, Handover> solve_unilateral() {
     check_solver_type(system.options);
-    PooledVector tolerance = PooledVector::for_overwrite(pools, m_u());
-    // W_r = W_uu = J_u·(H⁻¹·J_uᵀ), b_u = J_u·v_free
+    PooledVector tolerance = PooledVector::for_overwrite(arena, m_u());
+    // W_r = W_uu = J_u·(H⁻¹·J_uᵀ), b_u = J_u·v_free; J_u·v for the restitution below.
     PooledMatrix W_r = J_u.times(J_u.inverse_inertia_times_transpose(system.inertia.as_view()));
-    PooledVector b_u = J_u.apply(v_free.span());
+    auto [b_u, approach] = J_u.apply_to_both(v_free.span(), system.v);
     if (m_e() > 0) {
       // W_r = W_uu − X·W_ueᵀ with X = W_ue·E, E = W_ee⁻¹; b_u −= W_ue·(E·b_e)
       const PooledMatrix W_ue = J_u.times(e->hinv_J_eT);
-      PooledMatrix E(pools, m_e(), m_e());
-      PooledMatrix work(pools, m_e(), m_e());
+      PooledMatrix E(arena, m_e(), m_e());
+      PooledMatrix work(arena, m_e(), m_e());
       if (!try_inverse_into(e->W_ee.view(), E.view_mut(), work.view_mut())) return std::unexpected(Handover::Sparse);
-      const PooledMatrix X = times(pools, *W_ue, *E);
-      const PooledMatrix X_W_ueT = times(pools, *X, W_ue->transpose());
+      const PooledMatrix X = times(arena, *W_ue, *E);
+      const PooledMatrix X_W_ueT = times(arena, *X, W_ue->transpose());
       *W_r -= *X_W_ueT;
       const PooledVector b_e = equality_rhs();
-      const PooledVector E_b_e = apply(pools, *E, *b_e);
-      *b_u -= *apply(pools, *W_ue, *E_b_e);
+      const PooledVector E_b_e = apply(arena, *E, *b_e);
+      *b_u -= *apply(arena, *W_ue, *E_b_e);
     }
     for (std::uint64_t i = 0; i < m_u(); ++i)
       if (common::is_immovable((*W_r)(i, i), uni.uni_inv_eff_mass_floor[i])) return std::unexpected(Handover::Primal);
@@ -301,7 +343,6 @@ struct DenseIsland {
     // Target J·v = −reference (`restitution_reference`): restitution on the velocity
     // before the solve.
     if (uni.uni_bounciness.size() != m_u()) tarven_utils::fault("Componentwise mul/div: mismatched matrix dimensions.");
-    const PooledVector approach = J_u.apply(system.v);
     const auto position_terms = row_vector(uni.uni_position_error, m_u());
     for (std::uint64_t i = 0; i < m_u(); ++i) {
       const auto k = static_cast<Eigen::Index>(i);
@@ -321,14 +362,14 @@ struct DenseIsland {
   /// H⁻¹·(Jᵀ·λ) for the rows J and their impulses λ.
   PooledVector velocity_change(const RowProducts& J, std::span<const float> lambda) const {
     const PooledVector impulse = J.transpose_apply(lambda);
-    return inverse_inertia_apply(system, impulse.span());
+    return inverse_inertia_apply(system, arena, impulse.span());
   }
 
   /// W_ee·λ_e + b_e (+ J_e·H⁻¹·J_uᵀ·λ_u) = 0 by Gauss–Seidel.
   IterationResult solve_equality() {
     PooledVector b_e = equality_rhs();
     if (m_u() > 0) *b_e += *J_e.apply(velocity_change(J_u, system.lambda).span());
-    PooledVector tolerance = PooledVector::for_overwrite(pools, m_e());
+    PooledVector tolerance = PooledVector::for_overwrite(arena, m_e());
     compute_tol0(e->W_ee.view(), tolerance.span(), system.options.tolerance);
     lin_eq_solver::LinearEquations problem{e->W_ee.view(), std::span<const float>(b_e->data(), m_e()),
                                            system.eq_lambda, tolerance.span()};
@@ -338,20 +379,21 @@ struct DenseIsland {
     });
   }
 
-  /// v_free + H⁻¹·(J_uᵀ·λ_u) + H⁻¹·(J_eᵀ·λ_e), each term present with its rows.
-  PooledVector new_velocity() const {
-    PooledVector v_new = PooledVector::for_overwrite(pools, static_cast<std::uint64_t>(v_free->size()));
-    *v_new = *v_free;
-    if (m_u() > 0) *v_new += *velocity_change(J_u, system.lambda);
-    if (m_e() > 0) *v_new += *velocity_change(J_e, system.eq_lambda);
-    return v_new;
+  /// v_free + H⁻¹·(J_uᵀ·λ_u) + H⁻¹·(J_eᵀ·λ_e), each term present with its rows, added into
+  /// v_free's storage (the last use of v_free).
+  const PooledVector& new_velocity() {
+    if (m_u() > 0) *v_free += *velocity_change(J_u, system.lambda);
+    if (m_e() > 0) *v_free += *velocity_change(J_e, system.eq_lambda);
+    return v_free;
   }
 };
 
 /// The island with rows, unless it is handed on (nothing is written back then).
 std::expected<IslandSolveResult, Handover> solve_rows(ImpulseDynamicSystem& system) {
   static const constraint::UnilateralConstraintsView no_rows{};
-  DenseIsland island(system, system.unilateral ? *system.unilateral : no_rows);
+  const constraint::UnilateralConstraintsView& uni = system.unilateral ? *system.unilateral : no_rows;
+  DenseArena arena(system.object_pools(), arena_floats(system.num_dofs(), uni.num_rows(), system.equality.num_rows()));
+  DenseIsland island(system, uni, arena);
   IslandSolveResult result;
   if (island.m_u() > 0) {
     std::expected<IterationResult, Handover> unilateral = island.solve_unilateral();
@@ -359,7 +401,7 @@ std::expected<IslandSolveResult, Handover> solve_rows(ImpulseDynamicSystem& syst
     result.unilateral_iter_result = *unilateral;
   }
   if (island.m_e() > 0) result.equality_iter_result = island.solve_equality();
-  const PooledVector v_new = island.new_velocity();
+  const PooledVector& v_new = island.new_velocity();
   const std::uint64_t n = system.num_dofs();
   check_copy_len(system.acceleration.size(), static_cast<std::uint64_t>(v_new->size()));
   check_copy_len(n, static_cast<std::uint64_t>(v_new->size()));
