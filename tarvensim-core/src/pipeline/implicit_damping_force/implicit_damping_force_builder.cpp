@@ -61,15 +61,16 @@ void ImplicitDampingForceBuilder::add_joint_unit_rows(std::span<const model::joi
   const std::uint64_t first_node = mass_groups.nodes.size();
   forces.damping.resize(first_row + rows);
   forces.dof_indices.resize(first_entry + rows);
-  forces.coefficients.resize(first_entry + rows);
+  // Each row's one coefficient, 1, and its end are known before any group is looked up.
+  forces.coefficients.resize(first_entry + rows, 1.0f);
   forces.row_offsets.resize(first_row + 1 + rows);
+  std::uint64_t* const end_of = forces.row_offsets.data() + first_row + 1;
+  for (std::uint64_t r = 0; r < rows; ++r) end_of[r] = first_entry + r + 1;
   mass_groups.nodes.resize(first_node + rows);
   // The arrays' starts held in locals: a store through one of them could change a
   // vector's own pointers, for all the compiler knows, and each was read again per row.
   float* const damping_of = forces.damping.data() + first_row;
   std::uint64_t* const dof_of = forces.dof_indices.data() + first_entry;
-  float* const coefficient_of = forces.coefficients.data() + first_entry;
-  std::uint64_t* const end_of = forces.row_offsets.data() + first_row + 1;
   MassGroupToDampingForces::Node* const nodes = mass_groups.nodes.data();
   const std::span<MassGroupToDampingForces::GroupList> lists = mass_groups.group_lists;
   std::uint64_t k = 0;
@@ -83,8 +84,6 @@ void ImplicitDampingForceBuilder::add_joint_unit_rows(std::span<const model::joi
         const std::uint64_t group = maps.entry_of(first_dof + d).group;
         if (group >= lists.size()) mass_groups.group_out_of_range(group);
         dof_of[k] = first_dof + d;
-        coefficient_of[k] = 1.0f;
-        end_of[k] = first_entry + k + 1;
         damping_of[k] = damping;
         // MassGroupToDampingForces::add into the grown node array.
         const std::uint64_t node = first_node + k;
