@@ -394,8 +394,14 @@ void assemble_island_system(const IslandSystemInputs& in, ConstraintData& data) 
   place_rows(system.partitions, &IslandPartition::equality_start, &IslandPartition::num_equality,
              data.equality_new_to_old, data.equality_old_to_new);
 
-  gather_initial_impulses(data.unilateral_buffer.initial_impulses, data.unilateral_new_to_old, system.lambda);
-  gather_initial_impulses(data.equality_buffer.initial_impulses, data.equality_new_to_old, system.eq_lambda);
+  if (system.partitions.size() == 1) {
+    // One island keeps every row in place (place_rows): the warm starts are the buffers'.
+    system.lambda.assign(data.unilateral_buffer.initial_impulses.begin(), data.unilateral_buffer.initial_impulses.end());
+    system.eq_lambda.assign(data.equality_buffer.initial_impulses.begin(), data.equality_buffer.initial_impulses.end());
+  } else {
+    gather_initial_impulses(data.unilateral_buffer.initial_impulses, data.unilateral_new_to_old, system.lambda);
+    gather_initial_impulses(data.equality_buffer.initial_impulses, data.equality_new_to_old, system.eq_lambda);
+  }
 
   write_rows(in, data, data.dof_to_island);
 }
