@@ -61,23 +61,12 @@ struct RowCounts {
   std::uint64_t equality = 0;
 };
 
-/// Runs one plug-in's `build_constraints` on the row buffers of `constraint_data`,
-/// which is out of the pipeline data (so that the plug-in may query the pipeline
-/// data freely).
-RowCounts build_plugin_rows(const StepContext& ctx, ObjectPoolsCell& pools, const plugin::ConstraintPlugin& plugin,
-                            float timestep, ConstraintData& constraint_data) {
-  const std::uint64_t unilateral_before = constraint_data.unilateral_buffer.row_count();
-  const std::uint64_t equality_before = constraint_data.equality_buffer.row_count();
-  plugin::ConstraintBuildContext build_ctx{ctx.model,
-                                           ctx.world,
-                                           ctx.pipeline_data,
-                                           pools,
-                                           constraint_data.unilateral_buffer,
-                                           constraint_data.equality_buffer,
-                                           timestep};
+/// Runs one plug-in's `build_constraints` on the row buffers of `build_ctx`.
+RowCounts build_plugin_rows(const plugin::ConstraintPlugin& plugin, plugin::ConstraintBuildContext& build_ctx) {
+  const std::uint64_t unilateral_before = build_ctx.unilateral.row_count();
+  const std::uint64_t equality_before = build_ctx.equality.row_count();
   plugin.build_constraints(build_ctx);
-  return {constraint_data.unilateral_buffer.row_count() - unilateral_before,
-          constraint_data.equality_buffer.row_count() - equality_before};
+  return {build_ctx.unilateral.row_count() - unilateral_before, build_ctx.equality.row_count() - equality_before};
 }
 
 /// Every active plug-in appends its rows, in registration order; plug-in i owns
@@ -98,9 +87,19 @@ void collect_rows(const StepContext& ctx, ObjectPoolsCell& pools, const model::o
     std::fill(equality_offsets.begin(), equality_offsets.end(), 0);
     return;
   }
+  // The plug-ins' context, on the row buffers of `constraint_data`, which is out of the
+  // pipeline data (so that a plug-in may query the pipeline data freely). Formed once
+  // for all the plug-ins.
+  plugin::ConstraintBuildContext build_ctx{ctx.model,
+                                           ctx.world,
+                                           ctx.pipeline_data,
+                                           pools,
+                                           constraint_data.unilateral_buffer,
+                                           constraint_data.equality_buffer,
+                                           options.timestep};
   for (std::size_t i = 0; i < plugins.size(); ++i) {
     RowCounts added;
-    if (plugin_data.active[i] != 0) added = build_plugin_rows(ctx, pools, *plugins[i], options.timestep, constraint_data);
+    if (plugin_data.active[i] != 0) added = build_plugin_rows(*plugins[i], build_ctx);
     if (report != nullptr && added.unilateral != 0) {
       report->unilateral_rows.insert_or_assign(std::string(plugins[i]->name()), added.unilateral);
     }
