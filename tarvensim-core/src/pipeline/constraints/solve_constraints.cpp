@@ -86,7 +86,9 @@ void report_link_ranges(const LowPhyScene& scene, const island::ConstraintIsland
 }
 
 /// Every plug-in active this step (as the build found) reads the solved impulses of its rows.
-void hand_back_impulses(const StepContext& ctx, const ConstraintData& constraint_data) {
+/// Out of line: inlined into the stage, it took registers from the stage's loops (more
+/// instructions a step on a world of many articulations).
+[[gnu::noinline]] void hand_back_impulses(const StepContext& ctx, const ConstraintData& constraint_data) {
   const auto& plugins = query::query<const plugin::ConstraintPluginSet&>(ctx.model.store()).plugins;
   const auto& plugin_data = ctx.pipeline_data.data.get<plugin::ConstraintPluginData>();
   const auto& unilateral = plugin_data.unilateral_row_offsets;
@@ -99,17 +101,20 @@ void hand_back_impulses(const StepContext& ctx, const ConstraintData& constraint
     tarven_utils::fault(fmt::format("active flags of {} entries for {} constraint plug-ins", plugin_data.active.size(),
                                     plugins.size()));
   }
+  // Formed once; each plug-in is handed its own row ranges.
+  plugin::ConstraintSolvedContext solved{ctx.model,
+                                         constraint_data.system.lambda,
+                                         constraint_data.unilateral_old_to_new,
+                                         {},
+                                         constraint_data.system.eq_lambda,
+                                         constraint_data.equality_old_to_new,
+                                         {},
+                                         ctx.world,
+                                         ctx.pipeline_data};
   for (std::size_t i = 0; i < plugins.size(); ++i) {
     if (plugin_data.active[i] == 0) continue;
-    plugin::ConstraintSolvedContext solved{ctx.model,
-                                           constraint_data.system.lambda,
-                                           constraint_data.unilateral_old_to_new,
-                                           {unilateral[i], unilateral[i + 1]},
-                                           constraint_data.system.eq_lambda,
-                                           constraint_data.equality_old_to_new,
-                                           {equality[i], equality[i + 1]},
-                                           ctx.world,
-                                           ctx.pipeline_data};
+    solved.unilateral_rows = {unilateral[i], unilateral[i + 1]};
+    solved.equality_rows = {equality[i], equality[i + 1]};
     plugins[i]->post_constraint_solved(solved);
   }
 }
