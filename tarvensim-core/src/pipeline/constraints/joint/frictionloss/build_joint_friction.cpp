@@ -62,12 +62,15 @@ void BuildJointFriction::build_constraints(plugin::ConstraintBuildContext& ctx) 
   const auto& [losses, states, dof] =
       query::query<const model::constraint::JointFrictionLosses&, FrictionLossLambdas&,
                    const data::kinematics::DofKinematics&>(ctx.model.store(), ctx.world);
-  const auto& joints = scene.joints.joints;
-  const std::size_t count = std::min(losses.friction_losses.size(), joints.size());
+  // Spans: a state's flag is a byte store, which may alias the vectors' own pointers,
+  // so each joint read the joints' and the losses' starts again.
+  const std::span<const LowJoint> joints = scene.joints.joints;
+  const std::span<const float> friction_losses = losses.friction_losses;
+  const std::size_t count = std::min(friction_losses.size(), joints.size());
   const std::span<JointConstraintState> all_states = states.states;
   for (std::size_t i = 0; i < count; ++i) {
     const LowJoint& joint = joints[i];
-    const float friction_loss = losses.friction_losses[i];
+    const float friction_loss = friction_losses[i];
     // The joint's DOF range read once: a pushed row could change the joint, for all
     // the compiler knows, so the bound was reloaded and recomputed every DOF.
     const std::uint64_t begin = joint.dof_vel_start;
