@@ -136,6 +136,12 @@ TEST(RangedForce, ImpedanceFollowsItsCurve) {
                    h);
   expect_impedance(ranged_force(curve, {0, kInf}, false, -0.075f, v, h), 0.9f + 0.875f * 0.05f, 0.95f, k, c, -0.075f, v,
                    h);
+  // Power 3: y = x³ / middle² = 0.0625 at x = 0.25, 1 − 0.25³ / 0.5² = 0.9375 at x = 0.75.
+  const auto cubic = ConstraintForceModel::impedance(k, c, 0.9f, 0.95f, 0.1f, 0.5f, 3.0f);
+  expect_impedance(ranged_force(cubic, {0, kInf}, false, 0.025f, v, h), 0.9f + 0.0625f * 0.05f, 0.95f, k, c, 0.025f, v,
+                   h);
+  expect_impedance(ranged_force(cubic, {0, kInf}, false, -0.075f, v, h), 0.9f + 0.9375f * 0.05f, 0.95f, k, c, -0.075f,
+                   v, h);
   EXPECT_EQ(fault_message([&] {
               ranged_force(ConstraintForceModel::impedance(k, c, 0.9f, 0.95f, 0.1f, 0.5f, 0.5f), {0, kInf}, false,
                            0.05f, v, h);

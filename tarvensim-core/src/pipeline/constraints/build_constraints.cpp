@@ -1,6 +1,7 @@
 #include "tarvensim_core/pipeline/constraints/build_constraints.hpp"
 
 #include <algorithm>
+#include <span>
 #include <string>
 
 #include <fmt/core.h>
@@ -61,30 +62,21 @@ struct RowCounts {
   std::uint64_t equality = 0;
 };
 
-/// Runs one plug-in's `build_constraints` on the row buffers of `constraint_data`,
-/// which is out of the pipeline data (so that the plug-in may query the pipeline
-/// data freely).
-RowCounts build_plugin_rows(const StepContext& ctx, ObjectPoolsCell& pools, const plugin::ConstraintPlugin& plugin,
-                            float timestep, ConstraintData& constraint_data) {
-  const std::uint64_t unilateral_before = constraint_data.unilateral_buffer.row_count();
-  const std::uint64_t equality_before = constraint_data.equality_buffer.row_count();
-  plugin::ConstraintBuildContext build_ctx{ctx.model,
-                                           ctx.world,
-                                           ctx.pipeline_data,
-                                           pools,
-                                           constraint_data.unilateral_buffer,
-                                           constraint_data.equality_buffer,
-                                           timestep};
+/// Runs one plug-in's `build_constraints` on the row buffers of `build_ctx`.
+RowCounts build_plugin_rows(const plugin::ConstraintPlugin& plugin, plugin::ConstraintBuildContext& build_ctx) {
+  const std::uint64_t unilateral_before = build_ctx.unilateral.row_count();
+  const std::uint64_t equality_before = build_ctx.equality.row_count();
   plugin.build_constraints(build_ctx);
-  return {constraint_data.unilateral_buffer.row_count() - unilateral_before,
-          constraint_data.equality_buffer.row_count() - equality_before};
+  return {build_ctx.unilateral.row_count() - unilateral_before, build_ctx.equality.row_count() - equality_before};
 }
 
 /// Every active plug-in appends its rows, in registration order; plug-in i owns
 /// rows offsets[i] … offsets[i + 1] − 1 of each kind.
 void collect_rows(const StepContext& ctx, ObjectPoolsCell& pools, const model::options::Options& options,
                   ConstraintPluginData& plugin_data, BuildConstraintReport* report, ConstraintData& constraint_data) {
-  const auto& plugins = query::query<const plugin::ConstraintPluginSet&>(ctx.model.store()).plugins;
+  // Through a span: an active flag is a byte store, which may alias the vector's own
+  // pointers, so each plug-in read the list's start and end again.
+  const std::span plugins(query::query<const plugin::ConstraintPluginSet&>(ctx.model.store()).plugins);
   auto& unilateral_offsets = plugin_data.unilateral_row_offsets;
   auto& equality_offsets = plugin_data.equality_row_offsets;
   if (unilateral_offsets.size() != plugins.size() + 1 || equality_offsets.size() != plugins.size() + 1) {
@@ -92,23 +84,38 @@ void collect_rows(const StepContext& ctx, ObjectPoolsCell& pools, const model::o
                                     unilateral_offsets.size(), equality_offsets.size(), plugins.size()));
   }
   plugin_data.active.resize(plugins.size());
-  for (std::size_t i = 0; i < plugins.size(); ++i) plugin_data.active[i] = plugins[i]->is_active(ctx.model);
+  const std::span active(plugin_data.active);
+  for (std::size_t i = 0; i < plugins.size(); ++i) active[i] = plugins[i]->is_active(ctx.model);
   if (options.disable_constraints) {
     std::fill(unilateral_offsets.begin(), unilateral_offsets.end(), 0);
     std::fill(equality_offsets.begin(), equality_offsets.end(), 0);
     return;
   }
+  // The plug-ins' context, on the row buffers of `constraint_data`, which is out of the
+  // pipeline data (so that a plug-in may query the pipeline data freely). Formed once
+  // for all the plug-ins.
+  plugin::ConstraintBuildContext build_ctx{ctx.model,
+                                           ctx.world,
+                                           ctx.pipeline_data,
+                                           pools,
+                                           constraint_data.unilateral_buffer,
+                                           constraint_data.equality_buffer,
+                                           options.timestep};
+  // The offsets through spans too: a plug-in's call could change the vectors, for all
+  // the compiler knows.
+  const std::span unilateral(unilateral_offsets);
+  const std::span equality(equality_offsets);
   for (std::size_t i = 0; i < plugins.size(); ++i) {
     RowCounts added;
-    if (plugin_data.active[i] != 0) added = build_plugin_rows(ctx, pools, *plugins[i], options.timestep, constraint_data);
+    if (active[i] != 0) added = build_plugin_rows(*plugins[i], build_ctx);
     if (report != nullptr && added.unilateral != 0) {
       report->unilateral_rows.insert_or_assign(std::string(plugins[i]->name()), added.unilateral);
     }
     if (report != nullptr && added.equality != 0) {
       report->equality_rows.insert_or_assign(std::string(plugins[i]->name()), added.equality);
     }
-    unilateral_offsets[i + 1] = unilateral_offsets[i] + added.unilateral;
-    equality_offsets[i + 1] = equality_offsets[i] + added.equality;
+    unilateral[i + 1] = unilateral[i] + added.unilateral;
+    equality[i + 1] = equality[i] + added.equality;
   }
 }
 

@@ -54,20 +54,26 @@ void integrate_spherical(std::span<float, 4> q, std::span<const float, 3> omega,
   q[3] = nw / length;
 }
 
+/// Each kind checks its own constant counts: the counts worked out from the kind
+/// through a table, then switched on again, cost more than the update of a hinge.
 void integrate_joint(const LowJoint& joint, std::span<const float> v, std::span<float> q, float h) {
   const std::uint64_t p = joint.dof_pos_start;
   const std::uint64_t u = joint.dof_vel_start;
-  check_block(p, joint.pos_count(), q.size(), "positions");
-  check_block(u, joint.vel_count(), v.size(), "velocities");
   switch (joint.kind) {
     case LowJointKind::Hinge:
     case LowJointKind::Slide:
+      check_block(p, model::joint::pos_count(LowJointKind::Hinge), q.size(), "positions");
+      check_block(u, model::joint::vel_count(LowJointKind::Hinge), v.size(), "velocities");
       q[p] += h * v[u];
       return;
     case LowJointKind::Translation:
+      check_block(p, model::joint::pos_count(LowJointKind::Translation), q.size(), "positions");
+      check_block(u, model::joint::vel_count(LowJointKind::Translation), v.size(), "velocities");
       for (std::uint64_t k = 0; k < 3; ++k) q[p + k] += h * v[u + k];
       return;
     case LowJointKind::Spherical:
+      check_block(p, model::joint::pos_count(LowJointKind::Spherical), q.size(), "positions");
+      check_block(u, model::joint::vel_count(LowJointKind::Spherical), v.size(), "velocities");
       integrate_spherical(q.subspan(p).first<4>(), v.subspan(u).first<3>(), h);
       return;
   }

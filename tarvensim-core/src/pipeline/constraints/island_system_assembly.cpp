@@ -233,11 +233,13 @@ void fill_islands(const IslandSystemInputs& in, std::span<const std::uint64_t> d
 
 /// Each row of `buffer` goes to the island of its first entry's DOF: its island is
 /// noted in `row_islands` and counted in the partition's row count of the kind. The
-/// first entries are read off the buffer's arrays, without a span per row.
+/// first entries are read off the buffer's arrays, without a span per row, and the
+/// partitions through a span: a count added through the vector made it work out the
+/// vector's length again, a division by the record size, for the next row's check.
 template <class Buffer>
 void count_rows(const Buffer& buffer, std::span<const std::uint64_t> dof_to_island,
                 std::uint64_t IslandPartition::*count, std::vector<std::uint64_t>& row_islands,
-                std::vector<IslandPartition>& partitions) {
+                std::span<IslandPartition> partitions) {
   const std::uint64_t rows = buffer.row_count();
   row_islands.resize(rows);
   const std::uint64_t* const offsets = buffer.row_offsets.data();
@@ -380,10 +382,11 @@ void assemble_island_system(const IslandSystemInputs& in, ConstraintData& data) 
   fill_dof_to_island(in, data.dof_to_island);
   fill_islands(in, data.dof_to_island, system);
 
+  const std::span<IslandPartition> partitions = system.partitions;
   count_rows(data.unilateral_buffer, data.dof_to_island, &IslandPartition::num_unilateral, data.unilateral_old_to_new,
-             system.partitions);
+             partitions);
   count_rows(data.equality_buffer, data.dof_to_island, &IslandPartition::num_equality, data.equality_old_to_new,
-             system.partitions);
+             partitions);
   set_row_starts(system.partitions, &IslandPartition::unilateral_start, &IslandPartition::num_unilateral);
   set_row_starts(system.partitions, &IslandPartition::equality_start, &IslandPartition::num_equality);
   place_rows(system.partitions, &IslandPartition::unilateral_start, &IslandPartition::num_unilateral,
@@ -391,8 +394,14 @@ void assemble_island_system(const IslandSystemInputs& in, ConstraintData& data) 
   place_rows(system.partitions, &IslandPartition::equality_start, &IslandPartition::num_equality,
              data.equality_new_to_old, data.equality_old_to_new);
 
-  gather_initial_impulses(data.unilateral_buffer.initial_impulses, data.unilateral_new_to_old, system.lambda);
-  gather_initial_impulses(data.equality_buffer.initial_impulses, data.equality_new_to_old, system.eq_lambda);
+  if (system.partitions.size() == 1) {
+    // One island keeps every row in place (place_rows): the warm starts are the buffers'.
+    system.lambda.assign(data.unilateral_buffer.initial_impulses.begin(), data.unilateral_buffer.initial_impulses.end());
+    system.eq_lambda.assign(data.equality_buffer.initial_impulses.begin(), data.equality_buffer.initial_impulses.end());
+  } else {
+    gather_initial_impulses(data.unilateral_buffer.initial_impulses, data.unilateral_new_to_old, system.lambda);
+    gather_initial_impulses(data.equality_buffer.initial_impulses, data.equality_new_to_old, system.eq_lambda);
+  }
 
   write_rows(in, data, data.dof_to_island);
 }

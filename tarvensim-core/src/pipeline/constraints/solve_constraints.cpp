@@ -1,6 +1,7 @@
 #include "tarvensim_core/pipeline/constraints/solve_constraints.hpp"
 
 #include <algorithm>
+#include <span>
 
 #include <fmt/core.h>
 
@@ -86,30 +87,38 @@ void report_link_ranges(const LowPhyScene& scene, const island::ConstraintIsland
 }
 
 /// Every plug-in active this step (as the build found) reads the solved impulses of its rows.
-void hand_back_impulses(const StepContext& ctx, const ConstraintData& constraint_data) {
-  const auto& plugins = query::query<const plugin::ConstraintPluginSet&>(ctx.model.store()).plugins;
+/// Out of line: inlined into the stage, it took registers from the stage's loops (more
+/// instructions a step on a world of many articulations).
+[[gnu::noinline]] void hand_back_impulses(const StepContext& ctx, const ConstraintData& constraint_data) {
+  // Spans: a plug-in's call could change the vectors, for all the compiler knows, and
+  // their starts and ends were read again after each.
+  const std::span plugins(query::query<const plugin::ConstraintPluginSet&>(ctx.model.store()).plugins);
   const auto& plugin_data = ctx.pipeline_data.data.get<plugin::ConstraintPluginData>();
-  const auto& unilateral = plugin_data.unilateral_row_offsets;
-  const auto& equality = plugin_data.equality_row_offsets;
+  const std::span unilateral(plugin_data.unilateral_row_offsets);
+  const std::span equality(plugin_data.equality_row_offsets);
+  const std::span active(plugin_data.active);
   if (unilateral.size() < plugins.size() + 1 || equality.size() < plugins.size() + 1) {
     tarven_utils::fault(fmt::format("row offsets of {} and {} entries for {} constraint plug-ins", unilateral.size(),
                                     equality.size(), plugins.size()));
   }
-  if (plugin_data.active.size() < plugins.size()) {
-    tarven_utils::fault(fmt::format("active flags of {} entries for {} constraint plug-ins", plugin_data.active.size(),
-                                    plugins.size()));
+  if (active.size() < plugins.size()) {
+    tarven_utils::fault(
+        fmt::format("active flags of {} entries for {} constraint plug-ins", active.size(), plugins.size()));
   }
+  // Formed once; each plug-in is handed its own row ranges.
+  plugin::ConstraintSolvedContext solved{ctx.model,
+                                         constraint_data.system.lambda,
+                                         constraint_data.unilateral_old_to_new,
+                                         {},
+                                         constraint_data.system.eq_lambda,
+                                         constraint_data.equality_old_to_new,
+                                         {},
+                                         ctx.world,
+                                         ctx.pipeline_data};
   for (std::size_t i = 0; i < plugins.size(); ++i) {
-    if (plugin_data.active[i] == 0) continue;
-    plugin::ConstraintSolvedContext solved{ctx.model,
-                                           constraint_data.system.lambda,
-                                           constraint_data.unilateral_old_to_new,
-                                           {unilateral[i], unilateral[i + 1]},
-                                           constraint_data.system.eq_lambda,
-                                           constraint_data.equality_old_to_new,
-                                           {equality[i], equality[i + 1]},
-                                           ctx.world,
-                                           ctx.pipeline_data};
+    if (active[i] == 0) continue;
+    solved.unilateral_rows = {unilateral[i], unilateral[i + 1]};
+    solved.equality_rows = {equality[i], equality[i + 1]};
     plugins[i]->post_constraint_solved(solved);
   }
 }

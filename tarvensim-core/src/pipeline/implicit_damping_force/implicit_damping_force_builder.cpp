@@ -46,16 +46,65 @@ void ImplicitDampingForceBuilder::add_unit_rows(std::uint64_t first_dof, std::ui
 
 void ImplicitDampingForceBuilder::add_joint_unit_rows(std::span<const model::joint::LowJoint> joints,
                                                       std::span<const float> dampings) {
-  // The maps are taken at the first damped joint: a model without joint damping
-  // does no more than the scan.
-  std::size_t j = 0;
-  while (j < joints.size() && !(dampings[j] > 0.0f)) ++j;
-  if (j == joints.size()) return;
+  // A model without joint damping does no more than the scan for the first damped
+  // joint. From it on the rows are counted first, and every array grows once.
+  std::size_t first_joint = 0;
+  while (first_joint < joints.size() && !(dampings[first_joint] > 0.0f)) ++first_joint;
+  if (first_joint == joints.size()) return;
+  std::uint64_t rows = 0;
+  for (std::size_t j = first_joint; j < joints.size(); ++j) {
+    if (dampings[j] > 0.0f) rows += joints[j].vel_count();
+  }
   const DofEntryMaps maps(scene, hierarchy);
-  for (; j < joints.size(); ++j) {
-    const float damping = dampings[j];
-    if (!(damping > 0.0f)) continue;
-    append_unit_rows(forces, mass_groups, maps, joints[j].dof_vel_start, joints[j].vel_count(), damping);
+  const std::uint64_t first_row = forces.damping.size();
+  const std::uint64_t first_entry = forces.coefficients.size();
+  const std::uint64_t first_node = mass_groups.nodes.size();
+  forces.damping.resize(first_row + rows);
+  forces.dof_indices.resize(first_entry + rows);
+  // Each row's one coefficient, 1, and its end are known before any group is looked up.
+  forces.coefficients.resize(first_entry + rows, 1.0f);
+  forces.row_offsets.resize(first_row + 1 + rows);
+  std::uint64_t* const end_of = forces.row_offsets.data() + first_row + 1;
+  for (std::uint64_t r = 0; r < rows; ++r) end_of[r] = first_entry + r + 1;
+  mass_groups.nodes.resize(first_node + rows);
+  // The arrays' starts held in locals: a store through one of them could change a
+  // vector's own pointers, for all the compiler knows, and each was read again per row.
+  float* const damping_of = forces.damping.data() + first_row;
+  std::uint64_t* const dof_of = forces.dof_indices.data() + first_entry;
+  MassGroupToDampingForces::Node* const nodes = mass_groups.nodes.data();
+  const std::span<MassGroupToDampingForces::GroupList> lists = mass_groups.group_lists;
+  std::uint64_t k = 0;
+  try {
+    for (std::size_t j = first_joint; j < joints.size(); ++j) {
+      const float damping = dampings[j];
+      if (!(damping > 0.0f)) continue;
+      const std::uint64_t first_dof = joints[j].dof_vel_start;
+      const std::uint64_t count = joints[j].vel_count();
+      for (std::uint64_t d = 0; d < count; ++d, ++k) {
+        const std::uint64_t group = maps.entry_of(first_dof + d).group;
+        if (group >= lists.size()) mass_groups.group_out_of_range(group);
+        dof_of[k] = first_dof + d;
+        damping_of[k] = damping;
+        // MassGroupToDampingForces::add into the grown node array.
+        const std::uint64_t node = first_node + k;
+        nodes[node] = {first_row + k, MassGroupToDampingForces::kNone};
+        MassGroupToDampingForces::GroupList& list = lists[group];
+        if (list.last == MassGroupToDampingForces::kNone) {
+          list.first = node;
+        } else {
+          nodes[list.last].next = node;
+        }
+        list.last = node;
+      }
+    }
+  } catch (...) {
+    // The rows before the faulting one stay, as `add_unit_rows` row by row leaves them.
+    forces.damping.resize(first_row + k);
+    forces.dof_indices.resize(first_entry + k);
+    forces.coefficients.resize(first_entry + k);
+    forces.row_offsets.resize(first_row + 1 + k);
+    mass_groups.nodes.resize(first_node + k);
+    throw;
   }
 }
 

@@ -55,10 +55,11 @@ public:
   std::vector<GroupList> group_lists;
   std::vector<Node> nodes;
 
-private:
-  const GroupList& list_of(std::uint64_t group) const;
   /// Faults with "effective-mass group {group} out of range ({groups})".
   [[noreturn, gnu::cold]] void group_out_of_range(std::uint64_t group) const;
+
+private:
+  const GroupList& list_of(std::uint64_t group) const;
 };
 
 }  // namespace tarvensim_core::pipeline::implicit_damping_force

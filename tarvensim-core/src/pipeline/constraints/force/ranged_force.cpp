@@ -26,6 +26,15 @@ struct ImpedanceCurve {
   /// m = min(|dmax − d0|, width): below 0.001 the curve is flat.
   float span() const { return tarven_utils::fmin(std::fabs(dmax - d0), width); }
 
+  /// base^(power − 1). At the usual power 2 the exponent is 1 and std::pow(base, 1)
+  /// is base to the bit (base¹ is a float, and powf errs by less than one unit in
+  /// the last place; checked over every float), so the call, one of the two a row
+  /// makes, is skipped.
+  float power_less_one(float base) const {
+    const float exponent = power - 1.0f;
+    return exponent == 1.0f ? base : std::pow(base, exponent);
+  }
+
   /// d(|e|): d0 at 0, dmax from `width` on; in between the power curve
   ///   y = x                                     (power 1)
   ///   y = x^p / middle^(p−1)                    (x < middle)
@@ -41,9 +50,9 @@ struct ImpedanceCurve {
     if (std::fabs(power - 1.0f) < 1e-6f) {
       y = x;
     } else if (x < middle) {
-      y = std::pow(x, power) / std::pow(middle, power - 1.0f);
+      y = std::pow(x, power) / power_less_one(middle);
     } else {
-      y = 1.0f - std::pow(1.0f - x, power) / std::pow(1.0f - middle, power - 1.0f);
+      y = 1.0f - std::pow(1.0f - x, power) / power_less_one(1.0f - middle);
     }
     return d0 + y * (dmax - d0);
   }

@@ -1,17 +1,34 @@
 #include "tarvensim_core/pipeline/constraints/island/union_find.hpp"
 
+#include <vector>
+
 #include <fmt/core.h>
 
 #include "tarven_utils/fault.hpp"
 
 namespace tarvensim_core::pipeline::constraints::island {
 
-void UnionFind::reset(std::uint64_t n) {
+namespace {
+
+/// Both arrays at least n long; out of line, so that a step's reset, whose arrays
+/// already fit, saves no registers for the growth.
+[[gnu::noinline, gnu::cold]] void grow_to(std::vector<std::uint32_t>& parents, std::vector<std::uint8_t>& ranks,
+                                          std::uint64_t n) {
   if (parents.size() < n) parents.resize(n);
   if (ranks.size() < n) ranks.resize(n);
+}
+
+}  // namespace
+
+void UnionFind::reset(std::uint64_t n) {
+  if (parents.size() < n || ranks.size() < n) grow_to(parents, ranks, n);
+  // Through pointers: a rank's store (a byte) may alias anything, so the vectors'
+  // starts were read again for every element.
+  std::uint32_t* const parent = parents.data();
+  std::uint8_t* const rank = ranks.data();
   for (std::uint64_t i = 0; i < n; ++i) {
-    parents[i] = static_cast<std::uint32_t>(i);
-    ranks[i] = 1;
+    parent[i] = static_cast<std::uint32_t>(i);
+    rank[i] = 1;
   }
 }
 

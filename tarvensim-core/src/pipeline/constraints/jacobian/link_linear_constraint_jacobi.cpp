@@ -3,6 +3,7 @@
 #include <xmmintrin.h>
 
 #include "pipeline/constraints/jacobian/path_dofs.hpp"
+#include "tarven_utils/wide_vectors.hpp"
 #include "velkora_math/packet_lanes.hpp"
 
 namespace tarvensim_core::pipeline::constraints::jacobian {
@@ -17,8 +18,15 @@ void LinkLinearConstraintJacobi::write_to_slice(std::span<float> values) const {
   for_each_path_dof(scene, path, [&](std::uint64_t dof) { add_axis_dot(values, all, limit, dof, coefficients); });
 }
 
-void axis_dots(std::span<const float> axes, std::span<const std::uint64_t> dofs, const Eigen::Matrix<float, 6, 1>& c,
-               float* values) {
+namespace {
+
+/// axis_dots' packets, inlined into its baseline and its AVX2 form: the same
+/// operations in the same order (no fused multiply-add), AVX's three-operand
+/// encoding saving the register copies SSE's two-operand form makes before most
+/// shuffles and products.
+[[gnu::always_inline]] inline void axis_dots_in_packets(std::span<const float> axes,
+                                                        std::span<const std::uint64_t> dofs,
+                                                        const Eigen::Matrix<float, 6, 1>& c, float* values) {
   if (dofs.size() < 4) {
     for (std::size_t i = 0; i < dofs.size(); ++i) values[i] = axis_dot(axes, dofs[i], c);
     return;
@@ -53,6 +61,26 @@ void axis_dots(std::span<const float> axes, std::span<const std::uint64_t> dofs,
   // The last packet ends at the last DOF, rewriting values of the one before it.
   for (std::size_t i = 0; i + 4 < dofs.size(); i += 4) four_at(i);
   four_at(dofs.size() - 4);
+}
+
+[[gnu::target("avx2"), gnu::noinline]] void axis_dots_wide(std::span<const float> axes,
+                                                            std::span<const std::uint64_t> dofs,
+                                                            const Eigen::Matrix<float, 6, 1>& c, float* values) {
+  axis_dots_in_packets(axes, dofs, c, values);
+}
+
+/// Read once, as the module loads.
+const bool kWide = tarven_utils::has_wide_vectors();
+
+}  // namespace
+
+void axis_dots(std::span<const float> axes, std::span<const std::uint64_t> dofs, const Eigen::Matrix<float, 6, 1>& c,
+               float* values) {
+  if (kWide) {
+    axis_dots_wide(axes, dofs, c, values);
+    return;
+  }
+  axis_dots_in_packets(axes, dofs, c, values);
 }
 
 void add_chain_row(std::span<float> values, const forward::DofWorldAxes& axes, std::span<const std::uint64_t> dofs,

@@ -1,6 +1,7 @@
 #include "tarvensim_core/pipeline/constraints/joint/frictionloss/build_joint_friction.hpp"
 
 #include <algorithm>
+#include <span>
 
 #include <fmt/core.h>
 
@@ -61,19 +62,29 @@ void BuildJointFriction::build_constraints(plugin::ConstraintBuildContext& ctx) 
   const auto& [losses, states, dof] =
       query::query<const model::constraint::JointFrictionLosses&, FrictionLossLambdas&,
                    const data::kinematics::DofKinematics&>(ctx.model.store(), ctx.world);
-  const auto& joints = scene.joints.joints;
-  const std::size_t count = std::min(losses.friction_losses.size(), joints.size());
+  // Spans: a state's flag is a byte store, which may alias the vectors' own pointers,
+  // so each joint read the joints' and the losses' starts again.
+  const std::span<const LowJoint> joints = scene.joints.joints;
+  const std::span<const float> friction_losses = losses.friction_losses;
+  const std::size_t count = std::min(friction_losses.size(), joints.size());
+  const std::span<JointConstraintState> all_states = states.states;
   for (std::size_t i = 0; i < count; ++i) {
     const LowJoint& joint = joints[i];
-    const float friction_loss = losses.friction_losses[i];
-    const bool active = friction_loss > 0.0f;
+    const float friction_loss = friction_losses[i];
     // The joint's DOF range read once: a pushed row could change the joint, for all
     // the compiler knows, so the bound was reloaded and recomputed every DOF.
-    const std::uint64_t end = joint.dof_vel_start + joint.vel_count();
-    for (std::uint64_t d = joint.dof_vel_start; d < end; ++d) {
+    const std::uint64_t begin = joint.dof_vel_start;
+    const std::uint64_t end = begin + joint.vel_count();
+    if (!(friction_loss > 0.0f)) {
+      // Checked once for the joint: most joints have no friction loss, and a check
+      // per DOF cost more than the store it guarded.
+      if (end > all_states.size()) state_of(states.states, std::max<std::uint64_t>(begin, all_states.size()));
+      for (std::uint64_t d = begin; d < end; ++d) all_states[d].active = false;
+      continue;
+    }
+    for (std::uint64_t d = begin; d < end; ++d) {
       JointConstraintState& state = state_of(states.states, d);
-      state.active = active;
-      if (!active) continue;
+      state.active = true;
       const auto params =
           friction_params(joint, friction_loss * ctx.timestep, velocity_of(dof.dof_vel, d), ctx.timestep);
       const auto [added, row] = ctx.unilateral.push(buffer::single_entry(d, 1.0f), params, state.impulse);

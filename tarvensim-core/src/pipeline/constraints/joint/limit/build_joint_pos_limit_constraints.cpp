@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "pipeline/constraints/joint/active_states.hpp"
@@ -97,14 +98,16 @@ void BuildJointPosLimitConstraints::build_constraints(plugin::ConstraintBuildCon
   const auto& options = query::query<const model::options::Options&>(ctx.model.store());
   const auto& dof = query::query<const data::kinematics::DofKinematics&>(ctx.world);
   auto& states = query::query<JointLimitData&>(ctx.world);
-  const std::size_t dof_count = std::min(limits.dof_limits.size(), states.dof_limit_states.size());
-  for (std::size_t i = 0; i < dof_count; ++i) {
-    build_dof_limit(ctx, options, dof, limits.dof_limits[i], states.dof_limit_states[i]);
-  }
-  const std::size_t cone_count = std::min(limits.spherical_limits.size(), states.spherical_limit_states.size());
-  for (std::size_t j = 0; j < cone_count; ++j) {
-    build_spherical_limit(ctx, options, dof, limits.spherical_limits[j], states.spherical_limit_states[j]);
-  }
+  // Through spans: a state's flag is a byte store, which may alias the vectors' own
+  // pointers, so each limit read both arrays' starts again.
+  const std::span<const DofLimit> dof_limits = limits.dof_limits;
+  const std::span<JointConstraintState> dof_states = states.dof_limit_states;
+  const std::size_t dof_count = std::min(dof_limits.size(), dof_states.size());
+  for (std::size_t i = 0; i < dof_count; ++i) build_dof_limit(ctx, options, dof, dof_limits[i], dof_states[i]);
+  const std::span<const SphericalLimit> cones = limits.spherical_limits;
+  const std::span<JointConstraintState> cone_states = states.spherical_limit_states;
+  const std::size_t cone_count = std::min(cones.size(), cone_states.size());
+  for (std::size_t j = 0; j < cone_count; ++j) build_spherical_limit(ctx, options, dof, cones[j], cone_states[j]);
 }
 
 void BuildJointPosLimitConstraints::post_constraint_solved(plugin::ConstraintSolvedContext& ctx) const {

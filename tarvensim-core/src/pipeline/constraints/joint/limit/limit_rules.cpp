@@ -18,18 +18,6 @@ void check_range(std::uint64_t start, std::uint64_t count, std::size_t size, con
 
 }  // namespace
 
-float soft_violation(float q, float lower, float upper) {
-  if (q < lower) return q - lower;
-  if (q > upper) return q - upper;
-  return 0.0f;
-}
-
-float hard_violation(float q, float v, float lower, float upper) {
-  if (q < lower && v <= 0.0f) return q - lower;
-  if (q > upper && v >= 0.0f) return q - upper;
-  return 0.0f;
-}
-
 SphericalPose get_spherical_pos_vel(std::span<const float> positions, std::span<const float> velocities,
                                     std::uint64_t dof_vel_index, std::uint64_t dof_pos_index) {
   check_range(dof_pos_index, 4, positions.size(), "positions");

@@ -37,11 +37,20 @@ inline bool is_force_handled(const model::constraint::ConstraintForceModel& forc
 
 /// Violation of the range [lower, upper] at position q: q − lower below it,
 /// q − upper above it, 0 inside. Negative means the lower bound is violated.
-float soft_violation(float q, float lower, float upper);
+/// Inline, like the one below: asked for every limit of a step.
+inline float soft_violation(float q, float lower, float upper) {
+  if (q < lower) return q - lower;
+  if (q > upper) return q - upper;
+  return 0.0f;
+}
 
 /// The violation of a hard limit: as `soft_violation`, but only while the joint
 /// keeps moving further out (v ≤ 0 below the range, v ≥ 0 above it).
-float hard_violation(float q, float v, float lower, float upper);
+inline float hard_violation(float q, float v, float lower, float upper) {
+  if (q < lower && v <= 0.0f) return q - lower;
+  if (q > upper && v >= 0.0f) return q - upper;
+  return 0.0f;
+}
 
 /// The rotation of a spherical joint as one angle about one axis.
 struct SphericalPose {
