@@ -11,6 +11,7 @@
 #include "algorithm/joint_packets.hpp"
 #include "algorithm/link_tree.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/wide_vectors.hpp"
 #include "velkora_math/mat3_columns.hpp"
 #include "velkora_math/spatial/transform.hpp"
 
@@ -55,22 +56,16 @@ std::span<const float> velocities_of(const LowJoint& joint, std::span<const floa
   return parent == 0 ? x_i : x_i * TransformPackets::of(parent_global);
 }
 
-}  // namespace
-
-void forward_kinematics(const model::scene::LowPhyScene& scene, data::kinematics::LinkKinematics& link_kinematics,
-                        data::kinematics::GlobalTransforms& global_transforms,
-                        const data::kinematics::DofKinematics& dof) {
+/// The per-link loop of forward_kinematics on inputs it checked. In packets, each link's
+/// transforms and velocities kept in registers until written (same bits as the
+/// PluckerTransform and SpatialVector forms). Compiled twice (below): for AVX2 the same
+/// packet operations take three operands, which spares SSE's register copies around each
+/// shuffle and product.
+[[gnu::always_inline]] inline void link_frames(const model::scene::LowPhyScene& scene,
+                                               data::kinematics::LinkKinematics& link_kinematics,
+                                               data::kinematics::GlobalTransforms& global_transforms,
+                                               const data::kinematics::DofKinematics& dof) {
   const std::uint64_t n = scene.links.size();
-  if (n <= 1) return;
-  require_entries("the position vector", dof.dof_pos.size(), scene.num_dof_pos);
-  require_entries("the velocity vector", dof.dof_vel.size(), scene.num_dof_vel);
-  require_entries("LinkKinematics.parent_transforms", link_kinematics.parent_transforms.size(), n);
-  require_entries("LinkKinematics.link_velocities", link_kinematics.link_velocities.size(), n);
-  require_entries("LinkKinematics.joint_velocities", link_kinematics.joint_velocities.size(), n);
-  require_entries("GlobalTransforms", global_transforms.transforms.size(), n);
-
-  // In packets, each link's transforms and velocities kept in registers until written
-  // (same bits as the PluckerTransform and SpatialVector forms).
   for (std::uint64_t i = 1; i < n; ++i) {
     const LowJoint& joint = joint_of(scene, i);
     const TransformPackets x_j = joint_packets::joint_transform(joint, positions_of(joint, dof.dof_pos));
@@ -85,6 +80,75 @@ void forward_kinematics(const model::scene::LowPhyScene& scene, data::kinematics
     link_kinematics.link_velocities[i] = (x_i.transform_motion(v_p) + v_j).to_vector();
     link_kinematics.joint_velocities[i] = v_j.to_vector();
   }
+}
+
+void link_frames_baseline(const model::scene::LowPhyScene& scene, data::kinematics::LinkKinematics& link_kinematics,
+                          data::kinematics::GlobalTransforms& global_transforms,
+                          const data::kinematics::DofKinematics& dof) {
+  link_frames(scene, link_kinematics, global_transforms, dof);
+}
+
+[[gnu::target("avx2")]] void link_frames_wide(const model::scene::LowPhyScene& scene,
+                                              data::kinematics::LinkKinematics& link_kinematics,
+                                              data::kinematics::GlobalTransforms& global_transforms,
+                                              const data::kinematics::DofKinematics& dof) {
+  link_frames(scene, link_kinematics, global_transforms, dof);
+}
+
+/// The axes of compute_world_dof_axes into `out`, already sized; returns how many it wrote.
+/// Compiled twice, as link_frames is.
+[[gnu::always_inline]] inline std::uint64_t world_dof_axes(const model::scene::LowPhyScene& scene,
+                                                           const data::kinematics::GlobalTransforms& transforms,
+                                                           pipeline::forward::DofWorldAxes& out) {
+  const std::uint64_t n = scene.links.size();
+  std::uint64_t visited = 0;
+  for (std::uint64_t i = 1; i < n; ++i) {
+    const LowJoint& joint = joint_of(scene, i);
+    // In packets (same bits as on Matrix3f and Vector3f).
+    const Mat3Columns e = Mat3Columns::of(transforms.transforms[i].rotation);
+    const Mat3Columns et = e.transpose();
+    const Eigen::Vector4f er = e * packet_of(transforms.transforms[i].translation);
+    std::span<float> world = checked_block(std::span<float>(out.axes), 6 * joint.dof_vel_start, 6 * joint.vel_count());
+    for (const SpatialVector<Motion>& local : link_tree::joint_axes(scene, joint)) {
+      // Referred to the world origin: (Eᵀ ω; Eᵀ (v + (E r) × ω)).
+      const auto axis = SpatialPackets<Motion>::of(local);
+      const SpatialPackets<Motion> referred{et * axis.angular, et * (axis.linear + cross_packets(er, axis.angular))};
+      const SpatialVector<Motion> world_axis = referred.to_vector();
+      std::copy(world_axis.data.data(), world_axis.data.data() + 6, world.begin());
+      world = world.subspan(6);
+      ++visited;
+    }
+  }
+  return visited;
+}
+
+std::uint64_t world_dof_axes_baseline(const model::scene::LowPhyScene& scene,
+                                      const data::kinematics::GlobalTransforms& transforms,
+                                      pipeline::forward::DofWorldAxes& out) {
+  return world_dof_axes(scene, transforms, out);
+}
+
+[[gnu::target("avx2")]] std::uint64_t world_dof_axes_wide(const model::scene::LowPhyScene& scene,
+                                                          const data::kinematics::GlobalTransforms& transforms,
+                                                          pipeline::forward::DofWorldAxes& out) {
+  return world_dof_axes(scene, transforms, out);
+}
+
+}  // namespace
+
+void forward_kinematics(const model::scene::LowPhyScene& scene, data::kinematics::LinkKinematics& link_kinematics,
+                        data::kinematics::GlobalTransforms& global_transforms,
+                        const data::kinematics::DofKinematics& dof) {
+  const std::uint64_t n = scene.links.size();
+  if (n <= 1) return;
+  require_entries("the position vector", dof.dof_pos.size(), scene.num_dof_pos);
+  require_entries("the velocity vector", dof.dof_vel.size(), scene.num_dof_vel);
+  require_entries("LinkKinematics.parent_transforms", link_kinematics.parent_transforms.size(), n);
+  require_entries("LinkKinematics.link_velocities", link_kinematics.link_velocities.size(), n);
+  require_entries("LinkKinematics.joint_velocities", link_kinematics.joint_velocities.size(), n);
+  require_entries("GlobalTransforms", global_transforms.transforms.size(), n);
+  (tarven_utils::has_wide_vectors() ? link_frames_wide : link_frames_baseline)(scene, link_kinematics,
+                                                                                global_transforms, dof);
 }
 
 void propagate_link_velocities(const model::scene::LowPhyScene& scene,
@@ -110,29 +174,11 @@ void propagate_link_velocities(const model::scene::LowPhyScene& scene,
 void compute_world_dof_axes(const model::scene::LowPhyScene& scene,
                             const data::kinematics::GlobalTransforms& transforms,
                             pipeline::forward::DofWorldAxes& out) {
-  const std::uint64_t n = scene.links.size();
   const std::uint64_t nv = scene.dof_axes.axes.size();
-  require_entries("GlobalTransforms", transforms.transforms.size(), n);
+  require_entries("GlobalTransforms", transforms.transforms.size(), scene.links.size());
   out.axes.resize(6 * nv);
-
-  std::uint64_t visited = 0;
-  for (std::uint64_t i = 1; i < n; ++i) {
-    const LowJoint& joint = joint_of(scene, i);
-    // In packets (same bits as on Matrix3f and Vector3f).
-    const Mat3Columns e = Mat3Columns::of(transforms.transforms[i].rotation);
-    const Mat3Columns et = e.transpose();
-    const Eigen::Vector4f er = e * packet_of(transforms.transforms[i].translation);
-    std::span<float> world = checked_block(std::span<float>(out.axes), 6 * joint.dof_vel_start, 6 * joint.vel_count());
-    for (const SpatialVector<Motion>& local : link_tree::joint_axes(scene, joint)) {
-      // Referred to the world origin: (Eᵀ ω; Eᵀ (v + (E r) × ω)).
-      const auto axis = SpatialPackets<Motion>::of(local);
-      const SpatialPackets<Motion> referred{et * axis.angular, et * (axis.linear + cross_packets(er, axis.angular))};
-      const SpatialVector<Motion> world_axis = referred.to_vector();
-      std::copy(world_axis.data.data(), world_axis.data.data() + 6, world.begin());
-      world = world.subspan(6);
-      ++visited;
-    }
-  }
+  const std::uint64_t visited =
+      (tarven_utils::has_wide_vectors() ? world_dof_axes_wide : world_dof_axes_baseline)(scene, transforms, out);
   if (visited != nv) {
     tarven_utils::fault(fmt::format("assertion `left == right` failed\n  left: {}\n right: {}", visited, nv));
   }
