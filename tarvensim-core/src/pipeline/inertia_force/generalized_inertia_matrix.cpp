@@ -25,7 +25,6 @@ using algorithm::link_tree::require_entries;
 using model::joint::LowJoint;
 using model::scene::LowPhyScene;
 using velkora_math::spatial::spatial_inertia::ArticulatedBodyInertia;
-using velkora_math::spatial::subspace_axes::ForcePacketColumns;
 using velkora_math::spatial::subspace_axes::SubspaceAxesView;
 using ForcePackets = velkora_math::spatial::spatial_vec::SpatialPackets<velkora_math::spatial::spatial_vec::Force>;
 using velkora_math::spatial::transform::PluckerTransform;
@@ -153,13 +152,14 @@ struct ColumnTarget {
   }
 }
 
-/// The same for the columns of a joint with several degrees of freedom, carried in place.
+/// The same for the `count` columns of a joint with several degrees of freedom (at most
+/// AxisCoordinates::kMaxColumns), carried in place.
 [[gnu::always_inline]] inline void carry_columns_up(std::span<const WalkLink> walk, const MassMatrixBlock& block,
-                                                    std::uint64_t i, ForcePacketColumns& f) {
+                                                    std::uint64_t i, ForcePackets* f, std::size_t count) {
   const WalkLink* link = &walk[i];
-  for (std::size_t c = 0; c < f.size(); ++c) store_column(ColumnTarget(block, link->dof + c), *link, f[c], false);
+  for (std::size_t c = 0; c < count; ++c) store_column(ColumnTarget(block, link->dof + c), *link, f[c], false);
   for (; link->parent_link != nullptr; link = link->parent_link) {
-    for (std::size_t c = 0; c < f.size(); ++c) {
+    for (std::size_t c = 0; c < count; ++c) {
       f[c] = link->x_t.force(f[c]);
       store_column(ColumnTarget(block, walk[i].dof + c), *link->parent_link, f[c], true);
     }
@@ -173,8 +173,10 @@ struct ColumnTarget {
   if (axes.size() == 1) {
     carry_column_up(walk, block, i, composite.mul_axis(axes[0]));
   } else {
-    ForcePacketColumns f = composite.mul_axes_in_packets(axes);
-    carry_columns_up(walk, block, i, f);
+    // Three columns here: a joint has one or three degrees of freedom (LowJoint::vel_count).
+    ForcePackets f[AxisCoordinates::kMaxColumns];
+    composite.mul_axes_into(axes, f);
+    carry_columns_up(walk, block, i, f, axes.size());
   }
 }
 
