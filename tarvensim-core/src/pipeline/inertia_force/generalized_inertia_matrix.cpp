@@ -25,6 +25,7 @@ using algorithm::link_tree::require_entries;
 using model::joint::LowJoint;
 using model::scene::LowPhyScene;
 using velkora_math::spatial::spatial_inertia::ArticulatedBodyInertia;
+using velkora_math::spatial::spatial_inertia::RigidBodyInertia;
 using velkora_math::spatial::subspace_axes::SubspaceAxesView;
 using ForcePackets = velkora_math::spatial::spatial_vec::SpatialPackets<velkora_math::spatial::spatial_vec::Force>;
 using velkora_math::spatial::transform::PluckerTransform;
@@ -214,6 +215,22 @@ void fill_articulation_baseline(const ArticulationWalk& w, std::uint64_t start, 
   fill_articulation(w, start, end);
 }
 
+/// composite[i] = inertias[i] for every i, compiled twice as fill_articulation is.
+[[gnu::always_inline]] inline void assign_rigid_bodies(std::span<ArticulatedBodyInertia> composite,
+                                                       std::span<const RigidBodyInertia> inertias) {
+  for (std::size_t i = 0; i < inertias.size(); ++i) composite[i].assign_rigid_body(inertias[i]);
+}
+
+void assign_rigid_bodies_baseline(std::span<ArticulatedBodyInertia> composite,
+                                  std::span<const RigidBodyInertia> inertias) {
+  assign_rigid_bodies(composite, inertias);
+}
+
+[[gnu::target("avx2")]] void assign_rigid_bodies_wide(std::span<ArticulatedBodyInertia> composite,
+                                                      std::span<const RigidBodyInertia> inertias) {
+  assign_rigid_bodies(composite, inertias);
+}
+
 }  // namespace
 
 tarven_utils::mem::object::Guard<std::vector<ArticulatedBodyInertia>> compute_generalized_inertia_matrix(
@@ -226,9 +243,8 @@ tarven_utils::mem::object::Guard<std::vector<ArticulatedBodyInertia>> compute_ge
   // IC_i = I_i for every link, the world link included.
   auto composite =
       tarven_utils::mem::object::ObjectPools::take_for_overwrite<std::vector<ArticulatedBodyInertia>>(pools, n);
-  for (std::uint64_t i = 0; i < n; ++i) {
-    (*composite)[i].assign_rigid_body(inertias.inertias[i]);
-  }
+  (tarven_utils::has_wide_vectors() ? assign_rigid_bodies_wide : assign_rigid_bodies_baseline)(
+      *composite, std::span(inertias.inertias).first(n));
 
   auto walk = tarven_utils::mem::object::ObjectPools::take_for_overwrite<std::vector<WalkLink>>(pools, n);
   const velkora_math::spatial::spatial_inertia::add_congruent_forms::Form add_congruent =
