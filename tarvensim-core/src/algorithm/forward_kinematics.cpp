@@ -1,7 +1,7 @@
 #include "tarvensim_core/algorithm/forward_kinematics.hpp"
 
-#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -13,6 +13,7 @@
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/wide_vectors.hpp"
 #include "velkora_math/mat3_columns.hpp"
+#include "velkora_math/packet_lanes.hpp"
 #include "velkora_math/spatial/transform.hpp"
 
 namespace tarvensim_core::algorithm::forward_kinematics {
@@ -30,6 +31,7 @@ using velkora_math::spatial::spatial_vec::Motion;
 using velkora_math::spatial::spatial_vec::packet_of;
 using velkora_math::spatial::spatial_vec::SpatialPackets;
 using velkora_math::spatial::spatial_vec::SpatialVector;
+using velkora_math::spatial::subspace_axes::SubspaceAxesView;
 using velkora_math::spatial::transform::PluckerTransform;
 using velkora_math::spatial::transform::TransformPackets;
 
@@ -95,6 +97,17 @@ void link_frames_baseline(const model::scene::LowPhyScene& scene, data::kinemati
   link_frames(scene, link_kinematics, global_transforms, dof);
 }
 
+/// The six floats of `axis` at out … out+5, in the pieces SpatialPackets::to_vector writes,
+/// straight into place (a SpatialVector in between is written to the stack first).
+[[gnu::always_inline]] inline void write_axis(const SpatialPackets<Motion>& axis, float* out) {
+  using namespace velkora_math::packet_lanes;
+  const Raw a = raw(axis.angular), l = raw(axis.linear);
+  const Raw low = pick<0, 1, 2, 4>(a, l);
+  const Raw high = pick<1, 2, 1, 2>(l, l);
+  std::memcpy(out, &low, 4 * sizeof(float));
+  std::memcpy(out + 4, &high, 2 * sizeof(float));
+}
+
 /// The axes of compute_world_dof_axes into `out`, already sized; returns how many it wrote.
 /// Compiled twice, as link_frames is.
 [[gnu::always_inline]] inline std::uint64_t world_dof_axes(const model::scene::LowPhyScene& scene,
@@ -108,16 +121,16 @@ void link_frames_baseline(const model::scene::LowPhyScene& scene, data::kinemati
     const Mat3Columns e = Mat3Columns::of(transforms.transforms[i].rotation);
     const Mat3Columns et = e.transpose();
     const Eigen::Vector4f er = e * packet_of(transforms.transforms[i].translation);
-    std::span<float> world = checked_block(std::span<float>(out.axes), 6 * joint.dof_vel_start, 6 * joint.vel_count());
-    for (const SpatialVector<Motion>& local : link_tree::joint_axes(scene, joint)) {
+    const SubspaceAxesView locals = link_tree::joint_axes(scene, joint);
+    float* world = checked_block(std::span<float>(out.axes), 6 * joint.dof_vel_start, 6 * locals.size()).data();
+    for (const SpatialVector<Motion>& local : locals) {
       // Referred to the world origin: (Eᵀ ω; Eᵀ (v + (E r) × ω)).
       const auto axis = SpatialPackets<Motion>::of(local);
       const SpatialPackets<Motion> referred{et * axis.angular, et * (axis.linear + cross_packets(er, axis.angular))};
-      const SpatialVector<Motion> world_axis = referred.to_vector();
-      std::copy(world_axis.data.data(), world_axis.data.data() + 6, world.begin());
-      world = world.subspan(6);
-      ++visited;
+      write_axis(referred, world);
+      world += 6;
     }
+    visited += locals.size();
   }
   return visited;
 }
