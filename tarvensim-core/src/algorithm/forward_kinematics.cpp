@@ -25,6 +25,7 @@ using link_tree::joint_of;
 using link_tree::parent_of;
 using link_tree::require_entries;
 using model::joint::LowJoint;
+using model::joint::LowJointKind;
 using velkora_math::Mat3Columns;
 using velkora_math::spatial::spatial_vec::cross_packets;
 using velkora_math::spatial::spatial_vec::Motion;
@@ -58,11 +59,31 @@ std::span<const float> velocities_of(const LowJoint& joint, std::span<const floa
   return parent == 0 ? x_i : x_i * TransformPackets::of(parent_global);
 }
 
+/// Link i's entries of forward_kinematics for its joint `joint` of kind `Kind`, X_J and v_J
+/// in registers until the results are written.
+template <LowJointKind Kind>
+[[gnu::always_inline]] inline void link_frame(const model::scene::LowPhyScene& scene, std::uint64_t i,
+                                              const LowJoint& joint, data::kinematics::LinkKinematics& link_kinematics,
+                                              data::kinematics::GlobalTransforms& global_transforms,
+                                              const data::kinematics::DofKinematics& dof) {
+  const TransformPackets x_j = joint_packets::joint_transform_of<Kind>(joint, positions_of(joint, dof.dof_pos));
+  const SpatialPackets<Motion> v_j = joint_packets::joint_velocity_of<Kind>(joint, velocities_of(joint, dof.dof_vel));
+  const std::uint64_t p = parent_of(scene, i);
+  const TransformPackets x_i = parent_transform(scene, i, x_j);
+  // v_i = X_i v_p + v_J, with the world link at rest.
+  const SpatialPackets<Motion> v_p =
+      p == 0 ? SpatialPackets<Motion>{} : SpatialPackets<Motion>::of(link_kinematics.link_velocities[p]);
+  global_transform(x_i, p, global_transforms.transforms[p]).write_to(global_transforms.transforms[i]);
+  x_i.write_to(link_kinematics.parent_transforms[i]);
+  link_kinematics.link_velocities[i] = (x_i.transform_motion(v_p) + v_j).to_vector();
+  link_kinematics.joint_velocities[i] = v_j.to_vector();
+}
+
 /// The per-link loop of forward_kinematics on inputs it checked. In packets, each link's
 /// transforms and velocities kept in registers until written (same bits as the
-/// PluckerTransform and SpatialVector forms). Compiled twice (below): for AVX2 the same
-/// packet operations take three operands, which spares SSE's register copies around each
-/// shuffle and product.
+/// PluckerTransform and SpatialVector forms), one pass per joint kind. Compiled twice
+/// (below): for AVX2 the same packet operations take three operands, which spares SSE's
+/// register copies around each shuffle and product.
 [[gnu::always_inline]] inline void link_frames(const model::scene::LowPhyScene& scene,
                                                data::kinematics::LinkKinematics& link_kinematics,
                                                data::kinematics::GlobalTransforms& global_transforms,
@@ -70,17 +91,22 @@ std::span<const float> velocities_of(const LowJoint& joint, std::span<const floa
   const std::uint64_t n = scene.links.size();
   for (std::uint64_t i = 1; i < n; ++i) {
     const LowJoint& joint = joint_of(scene, i);
-    const TransformPackets x_j = joint_packets::joint_transform(joint, positions_of(joint, dof.dof_pos));
-    const SpatialPackets<Motion> v_j = joint_packets::joint_velocity(joint, velocities_of(joint, dof.dof_vel));
-    const std::uint64_t p = parent_of(scene, i);
-    const TransformPackets x_i = parent_transform(scene, i, x_j);
-    // v_i = X_i v_p + v_J, with the world link at rest.
-    const SpatialPackets<Motion> v_p =
-        p == 0 ? SpatialPackets<Motion>{} : SpatialPackets<Motion>::of(link_kinematics.link_velocities[p]);
-    global_transform(x_i, p, global_transforms.transforms[p]).write_to(global_transforms.transforms[i]);
-    x_i.write_to(link_kinematics.parent_transforms[i]);
-    link_kinematics.link_velocities[i] = (x_i.transform_motion(v_p) + v_j).to_vector();
-    link_kinematics.joint_velocities[i] = v_j.to_vector();
+    switch (joint.kind) {
+      case LowJointKind::Hinge:
+        link_frame<LowJointKind::Hinge>(scene, i, joint, link_kinematics, global_transforms, dof);
+        break;
+      case LowJointKind::Slide:
+        link_frame<LowJointKind::Slide>(scene, i, joint, link_kinematics, global_transforms, dof);
+        break;
+      case LowJointKind::Spherical:
+        link_frame<LowJointKind::Spherical>(scene, i, joint, link_kinematics, global_transforms, dof);
+        break;
+      case LowJointKind::Translation:
+        link_frame<LowJointKind::Translation>(scene, i, joint, link_kinematics, global_transforms, dof);
+        break;
+      default:
+        joint_packets::fault_unknown_kind(joint);
+    }
   }
 }
 
