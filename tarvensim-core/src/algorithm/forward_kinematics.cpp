@@ -1,5 +1,6 @@
 #include "tarvensim_core/algorithm/forward_kinematics.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -134,6 +135,27 @@ void link_frames_baseline(const model::scene::LowPhyScene& scene, data::kinemati
   std::memcpy(out + 4, &high, 2 * sizeof(float));
 }
 
+/// Link i's axes for its joint `joint` of `Columns` degrees of freedom (vel_count is one or
+/// three: the loop unrolled for each) into `out`, already sized.
+template <std::size_t Columns>
+[[gnu::always_inline]] inline void link_world_axes(const model::scene::LowPhyScene& scene,
+                                                   const data::kinematics::GlobalTransforms& transforms,
+                                                   std::uint64_t i, const LowJoint& joint,
+                                                   pipeline::forward::DofWorldAxes& out) {
+  // In packets (same bits as on Matrix3f and Vector3f).
+  const Mat3Columns e = Mat3Columns::of(transforms.transforms[i].rotation);
+  const Mat3Columns et = e.transpose();
+  const Eigen::Vector4f er = e * packet_of(transforms.transforms[i].translation);
+  const SubspaceAxesView locals = link_tree::joint_axes(scene, joint);
+  float* world = checked_block(std::span<float>(out.axes), 6 * joint.dof_vel_start, 6 * Columns).data();
+  for (std::size_t k = 0; k < Columns; ++k) {
+    // Referred to the world origin: (Eᵀ ω; Eᵀ (v + (E r) × ω)).
+    const auto axis = SpatialPackets<Motion>::of(locals[k]);
+    const SpatialPackets<Motion> referred{et * axis.angular, et * (axis.linear + cross_packets(er, axis.angular))};
+    write_axis(referred, world + 6 * k);
+  }
+}
+
 /// The axes of compute_world_dof_axes into `out`, already sized; returns how many it wrote.
 /// Compiled twice, as link_frames is.
 [[gnu::always_inline]] inline std::uint64_t world_dof_axes(const model::scene::LowPhyScene& scene,
@@ -143,20 +165,12 @@ void link_frames_baseline(const model::scene::LowPhyScene& scene, data::kinemati
   std::uint64_t visited = 0;
   for (std::uint64_t i = 1; i < n; ++i) {
     const LowJoint& joint = joint_of(scene, i);
-    // In packets (same bits as on Matrix3f and Vector3f).
-    const Mat3Columns e = Mat3Columns::of(transforms.transforms[i].rotation);
-    const Mat3Columns et = e.transpose();
-    const Eigen::Vector4f er = e * packet_of(transforms.transforms[i].translation);
-    const SubspaceAxesView locals = link_tree::joint_axes(scene, joint);
-    float* world = checked_block(std::span<float>(out.axes), 6 * joint.dof_vel_start, 6 * locals.size()).data();
-    for (const SpatialVector<Motion>& local : locals) {
-      // Referred to the world origin: (Eᵀ ω; Eᵀ (v + (E r) × ω)).
-      const auto axis = SpatialPackets<Motion>::of(local);
-      const SpatialPackets<Motion> referred{et * axis.angular, et * (axis.linear + cross_packets(er, axis.angular))};
-      write_axis(referred, world);
-      world += 6;
+    if (joint.vel_count() == 1) {
+      link_world_axes<1>(scene, transforms, i, joint, out);
+    } else {
+      link_world_axes<3>(scene, transforms, i, joint, out);
     }
-    visited += locals.size();
+    visited += joint.vel_count();
   }
   return visited;
 }
