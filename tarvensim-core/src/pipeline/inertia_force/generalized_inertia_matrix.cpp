@@ -40,16 +40,20 @@ struct AxisCoordinates {
 
   velkora_math::packet_lanes::Raw coordinate[6];
 
-  /// Written in place: a temporary would be copied packet by packet. A single column (most
-  /// joints) is six one-float loads; the general form tests each column's presence per entry.
+  /// The `Columns` columns of `axes` (one or three, a joint's vel_count), written in place: a
+  /// temporary would be copied packet by packet. A single column (most joints) is six
+  /// one-float loads.
+  template <std::size_t Columns>
   void assign(SubspaceAxesView axes) {
     using velkora_math::packet_lanes::of_three;
-    if (axes.size() == 1) {
-      for (std::size_t m = 0; m < 6; ++m) coordinate[m] = of_three(axes[0][m], 0.0f, 0.0f);
-      return;
+    static_assert(Columns == 1 || Columns == kMaxColumns);
+    for (std::size_t m = 0; m < 6; ++m) {
+      if constexpr (Columns == 1) {
+        coordinate[m] = of_three(axes[0][m], 0.0f, 0.0f);
+      } else {
+        coordinate[m] = of_three(axes[0][m], axes[1][m], axes[2][m]);
+      }
     }
-    const auto entry = [axes](std::size_t r, std::size_t m) { return r < axes.size() ? axes[r][m] : 0.0f; };
-    for (std::size_t m = 0; m < 6; ++m) coordinate[m] = of_three(entry(0, m), entry(1, m), entry(2, m));
   }
 };
 
@@ -84,6 +88,21 @@ struct WalkLink {
   TransposedTransform x_t{PluckerTransform::identity()};
 };
 
+/// The rest of link i's walk entry (its parent's already set), for its joint `joint` of
+/// `Columns` degrees of freedom (vel_count is one or three).
+template <std::size_t Columns>
+[[gnu::always_inline]] inline void prepare_walk_link(const LowPhyScene& scene, std::span<const PluckerTransform> x,
+                                                     const MassMatrixBlock& block, std::uint64_t i,
+                                                     const LowJoint& joint, WalkLink& link) {
+  link.axes = joint_axes(scene, joint);
+  link.dof = block.local(joint.dof_vel_start);
+  block.require_inside(link.dof, Columns, link.dof, Columns);
+  link.dof_column_offset = link.dof * block.size();
+  link.axis_coordinates.assign<Columns>(link.axes);
+  // Only a link with a parent carries F through X_iᵀ.
+  if (link.parent != 0) link.x_t = TransposedTransform(x[i]);
+}
+
 /// The walk entries of the articulation's links [start, end). Faults with "The non-root
 /// link must have a parent", "Matrix index out of bounds." for a joint's degrees of freedom
 /// outside the block or a parent outside the articulation (its degrees of freedom lie in
@@ -97,13 +116,11 @@ struct WalkLink {
     if (link.parent != 0 && link.parent < start) tarven_utils::fault("Matrix index out of bounds.");
     link.parent_link = link.parent != 0 ? &walk[link.parent] : nullptr;
     const LowJoint& joint = joint_of(scene, i);
-    link.axes = joint_axes(scene, joint);
-    link.dof = block.local(joint.dof_vel_start);
-    block.require_inside(link.dof, link.axes.size(), link.dof, link.axes.size());
-    link.dof_column_offset = link.dof * block.size();
-    link.axis_coordinates.assign(link.axes);
-    // Only a link with a parent carries F through X_iᵀ.
-    if (link.parent != 0) link.x_t = TransposedTransform(x[i]);
+    if (joint.vel_count() == 1) {
+      prepare_walk_link<1>(scene, x, block, i, joint, link);
+    } else {
+      prepare_walk_link<AxisCoordinates::kMaxColumns>(scene, x, block, i, joint, link);
+    }
   }
 }
 
