@@ -77,23 +77,6 @@ std::span<const float> velocities_of(const LowJoint& joint, std::span<const floa
   return parent == 0 ? x_i : compose(x_i, TransformPackets::of(parent_global));
 }
 
-/// x written as three whole packets: E's floats 0–3 and 4–7, then E's float 8 with r, where
-/// TransformPackets::write_to writes the last float of E and r apart (r's twelve bytes through
-/// the stack).
-[[gnu::always_inline]] inline void write_transform(const TransformPackets& x, PluckerTransform& out) {
-  using namespace velkora_math::packet_lanes;
-  static_assert(sizeof(PluckerTransform) == 12 * sizeof(float));
-  static_assert(offsetof(PluckerTransform, translation) == 9 * sizeof(float));
-  const Raw c0 = raw(x.rotation.col[0]), c1 = raw(x.rotation.col[1]), c2 = raw(x.rotation.col[2]);
-  const Raw p0 = pick<0, 1, 2, 4>(c0, c1);                 // E00 E10 E20 E01
-  const Raw p1 = pick<1, 2, 4, 5>(c1, c2);                 // E11 E21 E02 E12
-  const Raw p2 = pick<2, 4, 5, 6>(c2, raw(x.translation));  // E22 r0 r1 r2
-  auto* bytes = reinterpret_cast<unsigned char*>(&out);
-  std::memcpy(bytes, &p0, sizeof p0);
-  std::memcpy(bytes + sizeof p0, &p1, sizeof p1);
-  std::memcpy(bytes + 2 * sizeof p0, &p2, sizeof p2);
-}
-
 /// Link i's entries of forward_kinematics for its joint `joint` of kind `Kind`, X_J and v_J
 /// in registers until the results are written.
 template <LowJointKind Kind>
@@ -108,8 +91,8 @@ template <LowJointKind Kind>
   // v_i = X_i v_p + v_J, with the world link at rest.
   const SpatialPackets<Motion> v_p =
       p == 0 ? SpatialPackets<Motion>{} : SpatialPackets<Motion>::of(link_kinematics.link_velocities[p]);
-  write_transform(global_transform(x_i, p, global_transforms.transforms[p]), global_transforms.transforms[i]);
-  write_transform(x_i, link_kinematics.parent_transforms[i]);
+  global_transform(x_i, p, global_transforms.transforms[p]).write_to(global_transforms.transforms[i]);
+  x_i.write_to(link_kinematics.parent_transforms[i]);
   link_kinematics.link_velocities[i] = (x_i.transform_motion(v_p) + v_j).to_vector();
   link_kinematics.joint_velocities[i] = v_j.to_vector();
 }
