@@ -32,7 +32,6 @@ using velkora_math::spatial::spatial_vec::cross_packets;
 using velkora_math::spatial::spatial_vec::Motion;
 using velkora_math::spatial::spatial_vec::packet_of;
 using velkora_math::spatial::spatial_vec::SpatialPackets;
-using velkora_math::spatial::spatial_vec::SpatialVector;
 using velkora_math::spatial::subspace_axes::SubspaceAxesView;
 using velkora_math::spatial::transform::PluckerTransform;
 using velkora_math::spatial::transform::TransformPackets;
@@ -218,7 +217,7 @@ void forward_kinematics(const model::scene::LowPhyScene& scene, data::kinematics
   require_entries("LinkKinematics.joint_velocities", link_kinematics.joint_velocities.size(), n);
   require_entries("GlobalTransforms", global_transforms.transforms.size(), n);
   (tarven_utils::has_wide_vectors() ? link_frames_wide : link_frames_baseline)(scene, link_kinematics,
-                                                                                global_transforms, dof);
+                                                                               global_transforms, dof);
 }
 
 void propagate_link_velocities(const model::scene::LowPhyScene& scene,

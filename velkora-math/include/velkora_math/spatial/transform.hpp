@@ -63,7 +63,8 @@ struct TransformPackets {
   Mat3Columns rotation;
   Eigen::Vector4f translation;
 
-  /// Read as the three packets `write_to` writes.
+  /// Read as the three packets `write_to` writes: fewer shuffles than E's columns and r read
+  /// apart, and a read soon after a write is served whole from the store buffer.
   static TransformPackets of(const PluckerTransform& x) {
     using namespace packet_lanes;
     const Raw zero{};
@@ -153,7 +154,7 @@ struct TransposedTransform {
     const Raw m2_m5 = pick<2, 2, 5, 5>(p.low, p.middle);  // E20 E20 E21 E21
     rotation_t = Mat3Columns::from_raw(pick<0, 3, 4, 6>(p.low, m6), pick<0, 2, 4, 6>(m1_m4, m7),
                                        pick<0, 2, 4, 6>(m2_m5, m8_r0));
-    const Raw r1 = pick<2, 2, 4, 4>(p.high, zero);  // r1 r1 0 0
+    const Raw r1 = pick<2, 2, 4, 4>(p.high, zero);      // r1 r1 0 0
     translation_yzx = pick<2, 3, 5, 6>(p.high, m8_r0);  // r1 r2 r0 0
     translation_zxy = pick<3, 1, 4, 6>(p.high, r1);     // r2 r0 r1 0
   }
