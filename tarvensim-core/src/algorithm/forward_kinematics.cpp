@@ -1,7 +1,8 @@
 #include "tarvensim_core/algorithm/forward_kinematics.hpp"
 
-#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include "algorithm/joint_packets.hpp"
 #include "algorithm/link_tree.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/wide_vectors.hpp"
 #include "velkora_math/mat3_columns.hpp"
+#include "velkora_math/packet_lanes.hpp"
 #include "velkora_math/spatial/transform.hpp"
 
 namespace tarvensim_core::algorithm::forward_kinematics {
@@ -23,12 +26,13 @@ using link_tree::joint_of;
 using link_tree::parent_of;
 using link_tree::require_entries;
 using model::joint::LowJoint;
+using model::joint::LowJointKind;
 using velkora_math::Mat3Columns;
 using velkora_math::spatial::spatial_vec::cross_packets;
 using velkora_math::spatial::spatial_vec::Motion;
 using velkora_math::spatial::spatial_vec::packet_of;
 using velkora_math::spatial::spatial_vec::SpatialPackets;
-using velkora_math::spatial::spatial_vec::SpatialVector;
+using velkora_math::spatial::subspace_axes::SubspaceAxesView;
 using velkora_math::spatial::transform::PluckerTransform;
 using velkora_math::spatial::transform::TransformPackets;
 
@@ -42,17 +46,161 @@ std::span<const float> velocities_of(const LowJoint& joint, std::span<const floa
 
 // The per-link steps always inline: a call would return its 64-byte result through memory.
 
+/// Eᵀ v, lane i being E(0, i)·v₀ + (E(1, i)·v₁ + E(2, i)·v₂) as in Eᵀ's product with v
+/// (Mat3Columns): the products of E's columns with v, transposed and summed, where the
+/// product form transposes E and broadcasts v's three lanes.
+[[gnu::always_inline]] inline Eigen::Vector4f transpose_times(const Mat3Columns& e, const Eigen::Vector4f& v) {
+  using namespace velkora_math::packet_lanes;
+  const Raw r = raw(v);
+  const Mat3Columns terms =
+      Mat3Columns::from_raw(raw(e.col[0]) * r, raw(e.col[1]) * r, raw(e.col[2]) * r).transpose();
+  return vec(raw(terms.col[0]) + (raw(terms.col[1]) + raw(terms.col[2])));
+}
+
+/// First `rhs`, then `lhs`, as TransformPackets' product: E = E_lhs E_rhs;
+/// r = r_rhs + E_rhsᵀ r_lhs.
+[[gnu::always_inline]] inline TransformPackets compose(const TransformPackets& lhs, const TransformPackets& rhs) {
+  return {lhs.rotation * rhs.rotation, rhs.translation + transpose_times(rhs.rotation, lhs.translation)};
+}
+
 /// X_i = X_J · X_T,i: E_i = E_J E_T, r_i = r_T + E_Tᵀ r_J.
 [[gnu::always_inline]] inline TransformPackets parent_transform(const model::scene::LowPhyScene& scene,
                                                                 std::uint64_t link,
                                                                 const TransformPackets& joint_transform) {
-  return joint_transform * TransformPackets::of(scene.links[link].joint_frame);
+  return compose(joint_transform, TransformPackets::of(scene.links[link].joint_frame));
 }
 
 /// X_0,i = X_i (parent the world), else X_i · X_0,p: E = E_i E_0,p, r = r_0,p + E_0,pᵀ r_i.
 [[gnu::always_inline]] inline TransformPackets global_transform(const TransformPackets& x_i, std::uint64_t parent,
                                                                 const PluckerTransform& parent_global) {
-  return parent == 0 ? x_i : x_i * TransformPackets::of(parent_global);
+  return parent == 0 ? x_i : compose(x_i, TransformPackets::of(parent_global));
+}
+
+/// Link i's entries of forward_kinematics for its joint `joint` of kind `Kind`, X_J and v_J
+/// in registers until the results are written.
+template <LowJointKind Kind>
+[[gnu::always_inline]] inline void link_frame(const model::scene::LowPhyScene& scene, std::uint64_t i,
+                                              const LowJoint& joint, data::kinematics::LinkKinematics& link_kinematics,
+                                              data::kinematics::GlobalTransforms& global_transforms,
+                                              const data::kinematics::DofKinematics& dof) {
+  const TransformPackets x_j = joint_packets::joint_transform_of<Kind>(joint, positions_of(joint, dof.dof_pos));
+  const SpatialPackets<Motion> v_j = joint_packets::joint_velocity_of<Kind>(joint, velocities_of(joint, dof.dof_vel));
+  const std::uint64_t p = parent_of(scene, i);
+  const TransformPackets x_i = parent_transform(scene, i, x_j);
+  // v_i = X_i v_p + v_J, with the world link at rest.
+  const SpatialPackets<Motion> v_p =
+      p == 0 ? SpatialPackets<Motion>{} : SpatialPackets<Motion>::of(link_kinematics.link_velocities[p]);
+  global_transform(x_i, p, global_transforms.transforms[p]).write_to(global_transforms.transforms[i]);
+  x_i.write_to(link_kinematics.parent_transforms[i]);
+  link_kinematics.link_velocities[i] = (x_i.transform_motion(v_p) + v_j).to_vector();
+  link_kinematics.joint_velocities[i] = v_j.to_vector();
+}
+
+/// The per-link loop of forward_kinematics on inputs it checked. In packets, each link's
+/// transforms and velocities kept in registers until written (same bits as the
+/// PluckerTransform and SpatialVector forms), one pass per joint kind. Compiled twice
+/// (below): for AVX2 the same packet operations take three operands, which spares SSE's
+/// register copies around each shuffle and product.
+[[gnu::always_inline]] inline void link_frames(const model::scene::LowPhyScene& scene,
+                                               data::kinematics::LinkKinematics& link_kinematics,
+                                               data::kinematics::GlobalTransforms& global_transforms,
+                                               const data::kinematics::DofKinematics& dof) {
+  const std::uint64_t n = scene.links.size();
+  for (std::uint64_t i = 1; i < n; ++i) {
+    const LowJoint& joint = joint_of(scene, i);
+    switch (joint.kind) {
+      case LowJointKind::Hinge:
+        link_frame<LowJointKind::Hinge>(scene, i, joint, link_kinematics, global_transforms, dof);
+        break;
+      case LowJointKind::Slide:
+        link_frame<LowJointKind::Slide>(scene, i, joint, link_kinematics, global_transforms, dof);
+        break;
+      case LowJointKind::Spherical:
+        link_frame<LowJointKind::Spherical>(scene, i, joint, link_kinematics, global_transforms, dof);
+        break;
+      case LowJointKind::Translation:
+        link_frame<LowJointKind::Translation>(scene, i, joint, link_kinematics, global_transforms, dof);
+        break;
+      default:
+        joint_packets::fault_unknown_kind(joint);
+    }
+  }
+}
+
+void link_frames_baseline(const model::scene::LowPhyScene& scene, data::kinematics::LinkKinematics& link_kinematics,
+                          data::kinematics::GlobalTransforms& global_transforms,
+                          const data::kinematics::DofKinematics& dof) {
+  link_frames(scene, link_kinematics, global_transforms, dof);
+}
+
+[[gnu::target("avx2")]] void link_frames_wide(const model::scene::LowPhyScene& scene,
+                                              data::kinematics::LinkKinematics& link_kinematics,
+                                              data::kinematics::GlobalTransforms& global_transforms,
+                                              const data::kinematics::DofKinematics& dof) {
+  link_frames(scene, link_kinematics, global_transforms, dof);
+}
+
+/// The six floats of `axis` at out … out+5, in the pieces SpatialPackets::to_vector writes,
+/// straight into place (a SpatialVector in between is written to the stack first).
+[[gnu::always_inline]] inline void write_axis(const SpatialPackets<Motion>& axis, float* out) {
+  using namespace velkora_math::packet_lanes;
+  const Raw a = raw(axis.angular), l = raw(axis.linear);
+  const Raw low = pick<0, 1, 2, 4>(a, l);
+  const Raw high = pick<1, 2, 1, 2>(l, l);
+  std::memcpy(out, &low, 4 * sizeof(float));
+  std::memcpy(out + 4, &high, 2 * sizeof(float));
+}
+
+/// Link i's axes for its joint `joint` of `Columns` degrees of freedom (vel_count is one or
+/// three: the loop unrolled for each) into `out`, already sized.
+template <std::size_t Columns>
+[[gnu::always_inline]] inline void link_world_axes(const model::scene::LowPhyScene& scene,
+                                                   const data::kinematics::GlobalTransforms& transforms,
+                                                   std::uint64_t i, const LowJoint& joint,
+                                                   pipeline::forward::DofWorldAxes& out) {
+  // In packets (same bits as on Matrix3f and Vector3f).
+  const Mat3Columns e = Mat3Columns::of(transforms.transforms[i].rotation);
+  const Mat3Columns et = e.transpose();
+  const Eigen::Vector4f er = e * packet_of(transforms.transforms[i].translation);
+  const SubspaceAxesView locals = link_tree::joint_axes(scene, joint);
+  float* world = checked_block(std::span<float>(out.axes), 6 * joint.dof_vel_start, 6 * Columns).data();
+  for (std::size_t k = 0; k < Columns; ++k) {
+    // Referred to the world origin: (Eᵀ ω; Eᵀ (v + (E r) × ω)).
+    const auto axis = SpatialPackets<Motion>::of(locals[k]);
+    const SpatialPackets<Motion> referred{et * axis.angular, et * (axis.linear + cross_packets(er, axis.angular))};
+    write_axis(referred, world + 6 * k);
+  }
+}
+
+/// The axes of compute_world_dof_axes into `out`, already sized; returns how many it wrote.
+/// Compiled twice, as link_frames is.
+[[gnu::always_inline]] inline std::uint64_t world_dof_axes(const model::scene::LowPhyScene& scene,
+                                                           const data::kinematics::GlobalTransforms& transforms,
+                                                           pipeline::forward::DofWorldAxes& out) {
+  const std::uint64_t n = scene.links.size();
+  std::uint64_t visited = 0;
+  for (std::uint64_t i = 1; i < n; ++i) {
+    const LowJoint& joint = joint_of(scene, i);
+    if (joint.vel_count() == 1) {
+      link_world_axes<1>(scene, transforms, i, joint, out);
+    } else {
+      link_world_axes<3>(scene, transforms, i, joint, out);
+    }
+    visited += joint.vel_count();
+  }
+  return visited;
+}
+
+std::uint64_t world_dof_axes_baseline(const model::scene::LowPhyScene& scene,
+                                      const data::kinematics::GlobalTransforms& transforms,
+                                      pipeline::forward::DofWorldAxes& out) {
+  return world_dof_axes(scene, transforms, out);
+}
+
+[[gnu::target("avx2")]] std::uint64_t world_dof_axes_wide(const model::scene::LowPhyScene& scene,
+                                                          const data::kinematics::GlobalTransforms& transforms,
+                                                          pipeline::forward::DofWorldAxes& out) {
+  return world_dof_axes(scene, transforms, out);
 }
 
 }  // namespace
@@ -68,23 +216,8 @@ void forward_kinematics(const model::scene::LowPhyScene& scene, data::kinematics
   require_entries("LinkKinematics.link_velocities", link_kinematics.link_velocities.size(), n);
   require_entries("LinkKinematics.joint_velocities", link_kinematics.joint_velocities.size(), n);
   require_entries("GlobalTransforms", global_transforms.transforms.size(), n);
-
-  // In packets, each link's transforms and velocities kept in registers until written
-  // (same bits as the PluckerTransform and SpatialVector forms).
-  for (std::uint64_t i = 1; i < n; ++i) {
-    const LowJoint& joint = joint_of(scene, i);
-    const TransformPackets x_j = joint_packets::joint_transform(joint, positions_of(joint, dof.dof_pos));
-    const SpatialPackets<Motion> v_j = joint_packets::joint_velocity(joint, velocities_of(joint, dof.dof_vel));
-    const std::uint64_t p = parent_of(scene, i);
-    const TransformPackets x_i = parent_transform(scene, i, x_j);
-    // v_i = X_i v_p + v_J, with the world link at rest.
-    const SpatialPackets<Motion> v_p =
-        p == 0 ? SpatialPackets<Motion>{} : SpatialPackets<Motion>::of(link_kinematics.link_velocities[p]);
-    global_transform(x_i, p, global_transforms.transforms[p]).write_to(global_transforms.transforms[i]);
-    x_i.write_to(link_kinematics.parent_transforms[i]);
-    link_kinematics.link_velocities[i] = (x_i.transform_motion(v_p) + v_j).to_vector();
-    link_kinematics.joint_velocities[i] = v_j.to_vector();
-  }
+  (tarven_utils::has_wide_vectors() ? link_frames_wide : link_frames_baseline)(scene, link_kinematics,
+                                                                               global_transforms, dof);
 }
 
 void propagate_link_velocities(const model::scene::LowPhyScene& scene,
@@ -110,29 +243,11 @@ void propagate_link_velocities(const model::scene::LowPhyScene& scene,
 void compute_world_dof_axes(const model::scene::LowPhyScene& scene,
                             const data::kinematics::GlobalTransforms& transforms,
                             pipeline::forward::DofWorldAxes& out) {
-  const std::uint64_t n = scene.links.size();
   const std::uint64_t nv = scene.dof_axes.axes.size();
-  require_entries("GlobalTransforms", transforms.transforms.size(), n);
+  require_entries("GlobalTransforms", transforms.transforms.size(), scene.links.size());
   out.axes.resize(6 * nv);
-
-  std::uint64_t visited = 0;
-  for (std::uint64_t i = 1; i < n; ++i) {
-    const LowJoint& joint = joint_of(scene, i);
-    // In packets (same bits as on Matrix3f and Vector3f).
-    const Mat3Columns e = Mat3Columns::of(transforms.transforms[i].rotation);
-    const Mat3Columns et = e.transpose();
-    const Eigen::Vector4f er = e * packet_of(transforms.transforms[i].translation);
-    std::span<float> world = checked_block(std::span<float>(out.axes), 6 * joint.dof_vel_start, 6 * joint.vel_count());
-    for (const SpatialVector<Motion>& local : link_tree::joint_axes(scene, joint)) {
-      // Referred to the world origin: (Eᵀ ω; Eᵀ (v + (E r) × ω)).
-      const auto axis = SpatialPackets<Motion>::of(local);
-      const SpatialPackets<Motion> referred{et * axis.angular, et * (axis.linear + cross_packets(er, axis.angular))};
-      const SpatialVector<Motion> world_axis = referred.to_vector();
-      std::copy(world_axis.data.data(), world_axis.data.data() + 6, world.begin());
-      world = world.subspan(6);
-      ++visited;
-    }
-  }
+  const std::uint64_t visited =
+      (tarven_utils::has_wide_vectors() ? world_dof_axes_wide : world_dof_axes_baseline)(scene, transforms, out);
   if (visited != nv) {
     tarven_utils::fault(fmt::format("assertion `left == right` failed\n  left: {}\n right: {}", visited, nv));
   }

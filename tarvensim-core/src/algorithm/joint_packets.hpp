@@ -42,23 +42,60 @@ inline velkora_math::Mat3Columns hinge_rotation(const Eigen::Vector3f& a, float 
   return velkora_math::Mat3Columns::from_raw(row_0, row_1, row_2);
 }
 
-/// X_J of `joint` at its position block `q` (see joint_transform).
-[[gnu::always_inline]] inline TransformPackets joint_transform(const model::joint::LowJoint& joint,
-                                                               std::span<const float> q) {
+/// X_J of a joint of kind `Kind` at its position block `q`, for a pass that has taken the
+/// joint's kind apart already (each kind's pass then keeps X_J in registers).
+template <model::joint::LowJointKind Kind>
+[[gnu::always_inline]] inline TransformPackets joint_transform_of(const model::joint::LowJoint& joint,
+                                                                  std::span<const float> q) {
   using model::joint::LowJointKind;
   using velkora_math::Mat3Columns;
   using velkora_math::spatial::spatial_vec::packet_of;
   const Eigen::Vector4f zero = Eigen::Vector4f::Zero();
+  if constexpr (Kind == LowJointKind::Hinge) {
+    return {hinge_rotation(joint.axis, q[0]), zero};
+  } else if constexpr (Kind == LowJointKind::Slide) {
+    return {Mat3Columns::of(Eigen::Matrix3f::Identity()), packet_of(q[0] * joint.axis)};
+  } else if constexpr (Kind == LowJointKind::Spherical) {
+    return TransformPackets::of(
+        model::joint::calc_spherical(Eigen::Quaternionf(q[3], q[0], q[1], q[2]), Eigen::Vector3f::Zero()).first);
+  } else {
+    static_assert(Kind == LowJointKind::Translation);
+    return {Mat3Columns::of(Eigen::Matrix3f::Identity()), packet_of(Eigen::Vector3f(q[0], q[1], q[2]))};
+  }
+}
+
+/// v_J of a joint of kind `Kind` at its velocity block `qd`.
+template <model::joint::LowJointKind Kind>
+[[gnu::always_inline]] inline SpatialPackets<Motion> joint_velocity_of(const model::joint::LowJoint& joint,
+                                                                       std::span<const float> qd) {
+  using model::joint::LowJointKind;
+  using velkora_math::spatial::spatial_vec::packet_of;
+  const Eigen::Vector4f zero = Eigen::Vector4f::Zero();
+  if constexpr (Kind == LowJointKind::Hinge) {
+    return {packet_of(qd[0] * joint.axis), zero};
+  } else if constexpr (Kind == LowJointKind::Slide) {
+    return {zero, packet_of(qd[0] * joint.axis)};
+  } else if constexpr (Kind == LowJointKind::Spherical) {
+    return {packet_of(Eigen::Vector3f(qd[0], qd[1], qd[2])), zero};
+  } else {
+    static_assert(Kind == LowJointKind::Translation);
+    return {zero, packet_of(Eigen::Vector3f(qd[0], qd[1], qd[2]))};
+  }
+}
+
+/// X_J of `joint` at its position block `q` (see joint_transform).
+[[gnu::always_inline]] inline TransformPackets joint_transform(const model::joint::LowJoint& joint,
+                                                               std::span<const float> q) {
+  using model::joint::LowJointKind;
   switch (joint.kind) {
     case LowJointKind::Hinge:
-      return {hinge_rotation(joint.axis, q[0]), zero};
+      return joint_transform_of<LowJointKind::Hinge>(joint, q);
     case LowJointKind::Slide:
-      return {Mat3Columns::of(Eigen::Matrix3f::Identity()), packet_of(q[0] * joint.axis)};
+      return joint_transform_of<LowJointKind::Slide>(joint, q);
     case LowJointKind::Spherical:
-      return TransformPackets::of(
-          model::joint::calc_spherical(Eigen::Quaternionf(q[3], q[0], q[1], q[2]), Eigen::Vector3f::Zero()).first);
+      return joint_transform_of<LowJointKind::Spherical>(joint, q);
     case LowJointKind::Translation:
-      return {Mat3Columns::of(Eigen::Matrix3f::Identity()), packet_of(Eigen::Vector3f(q[0], q[1], q[2]))};
+      return joint_transform_of<LowJointKind::Translation>(joint, q);
   }
   fault_unknown_kind(joint);
 }
@@ -67,17 +104,15 @@ inline velkora_math::Mat3Columns hinge_rotation(const Eigen::Vector3f& a, float 
 [[gnu::always_inline]] inline SpatialPackets<Motion> joint_velocity(const model::joint::LowJoint& joint,
                                                                     std::span<const float> qd) {
   using model::joint::LowJointKind;
-  using velkora_math::spatial::spatial_vec::packet_of;
-  const Eigen::Vector4f zero = Eigen::Vector4f::Zero();
   switch (joint.kind) {
     case LowJointKind::Hinge:
-      return {packet_of(qd[0] * joint.axis), zero};
+      return joint_velocity_of<LowJointKind::Hinge>(joint, qd);
     case LowJointKind::Slide:
-      return {zero, packet_of(qd[0] * joint.axis)};
+      return joint_velocity_of<LowJointKind::Slide>(joint, qd);
     case LowJointKind::Spherical:
-      return {packet_of(Eigen::Vector3f(qd[0], qd[1], qd[2])), zero};
+      return joint_velocity_of<LowJointKind::Spherical>(joint, qd);
     case LowJointKind::Translation:
-      return {zero, packet_of(Eigen::Vector3f(qd[0], qd[1], qd[2]))};
+      return joint_velocity_of<LowJointKind::Translation>(joint, qd);
   }
   fault_unknown_kind(joint);
 }

@@ -1,7 +1,5 @@
 #include "velkora_math/spatial/spatial_inertia.hpp"
 
-#include <cstring>
-
 #include "tarven_utils/wide_vectors.hpp"
 #include "velkora_math/mat3_columns.hpp"
 #include "velkora_math/spatial/add_congruent_forms.hpp"
@@ -9,22 +7,6 @@
 #include "velkora_math/spatial/transform.hpp"
 
 namespace velkora_math::spatial::spatial_inertia {
-
-void ArticulatedBodyInertia::assign_rigid_body(const RigidBodyInertia& rb) {
-  using namespace packet_lanes;
-  static_assert(sizeof(SymmetricMat3) == 6 * sizeof(float));
-  angular_block = rb.inertia;
-  const float m = rb.mass;
-  const Raw linear_low = {m, 0.0f, 0.0f, m};     // xx xy xz yy
-  const Raw linear_high = {0.0f, m, 0.0f, 0.0f};  // yz zz
-  auto* linear_bytes = reinterpret_cast<unsigned char*>(&linear_block);
-  std::memcpy(linear_bytes, &linear_low, 4 * sizeof(float));
-  std::memcpy(linear_bytes + 4 * sizeof(float), &linear_high, 2 * sizeof(float));
-  // [h]×: columns (0, h_z, −h_y), (−h_z, 0, h_x), (h_y, −h_x, 0), as cross_matrix(h).
-  const Raw h = of_three(rb.first_moment.x(), rb.first_moment.y(), rb.first_moment.z());
-  const Raw n = -h;
-  coupling_block = Mat3Columns::from_raw(pick<3, 2, 5, 3>(h, n), pick<6, 3, 0, 3>(h, n), pick<1, 4, 3, 3>(h, n)).to_matrix();
-}
 
 subspace_axes::ForceColumns ArticulatedBodyInertia::mul_axes(subspace_axes::SubspaceAxesView axes) const {
   const subspace_axes::ForcePacketColumns packets = mul_axes_in_packets(axes);
@@ -36,8 +18,7 @@ subspace_axes::ForceColumns ArticulatedBodyInertia::mul_axes(subspace_axes::Subs
 subspace_axes::ForcePacketColumns ArticulatedBodyInertia::mul_axes_in_packets(
     subspace_axes::SubspaceAxesView axes) const {
   subspace_axes::ForcePacketColumns out(axes.size());
-  const BlockPackets blocks = BlockPackets::of(*this);
-  for (std::size_t j = 0; j < axes.size(); ++j) out[j] = blocks.times(axes[j]);
+  mul_axes_into(axes, out.columns().data());
   return out;
 }
 

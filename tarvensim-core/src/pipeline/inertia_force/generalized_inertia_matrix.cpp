@@ -25,7 +25,7 @@ using algorithm::link_tree::require_entries;
 using model::joint::LowJoint;
 using model::scene::LowPhyScene;
 using velkora_math::spatial::spatial_inertia::ArticulatedBodyInertia;
-using velkora_math::spatial::subspace_axes::ForcePacketColumns;
+using velkora_math::spatial::spatial_inertia::RigidBodyInertia;
 using velkora_math::spatial::subspace_axes::SubspaceAxesView;
 using ForcePackets = velkora_math::spatial::spatial_vec::SpatialPackets<velkora_math::spatial::spatial_vec::Force>;
 using velkora_math::spatial::transform::PluckerTransform;
@@ -40,16 +40,20 @@ struct AxisCoordinates {
 
   velkora_math::packet_lanes::Raw coordinate[6];
 
-  /// Written in place: a temporary would be copied packet by packet. A single column (most
-  /// joints) is six one-float loads; the general form tests each column's presence per entry.
+  /// The `Columns` columns of `axes` (one or three, a joint's vel_count), written in place: a
+  /// temporary would be copied packet by packet. A single column (most joints) is six
+  /// one-float loads.
+  template <std::size_t Columns>
   void assign(SubspaceAxesView axes) {
     using velkora_math::packet_lanes::of_three;
-    if (axes.size() == 1) {
-      for (std::size_t m = 0; m < 6; ++m) coordinate[m] = of_three(axes[0][m], 0.0f, 0.0f);
-      return;
+    static_assert(Columns == 1 || Columns == kMaxColumns);
+    for (std::size_t m = 0; m < 6; ++m) {
+      if constexpr (Columns == 1) {
+        coordinate[m] = of_three(axes[0][m], 0.0f, 0.0f);
+      } else {
+        coordinate[m] = of_three(axes[0][m], axes[1][m], axes[2][m]);
+      }
     }
-    const auto entry = [axes](std::size_t r, std::size_t m) { return r < axes.size() ? axes[r][m] : 0.0f; };
-    for (std::size_t m = 0; m < 6; ++m) coordinate[m] = of_three(entry(0, m), entry(1, m), entry(2, m));
   }
 };
 
@@ -84,6 +88,21 @@ struct WalkLink {
   TransposedTransform x_t{PluckerTransform::identity()};
 };
 
+/// The rest of link i's walk entry (its parent's already set), for its joint `joint` of
+/// `Columns` degrees of freedom (vel_count is one or three).
+template <std::size_t Columns>
+[[gnu::always_inline]] inline void prepare_walk_link(const LowPhyScene& scene, std::span<const PluckerTransform> x,
+                                                     const MassMatrixBlock& block, std::uint64_t i,
+                                                     const LowJoint& joint, WalkLink& link) {
+  link.axes = joint_axes(scene, joint);
+  link.dof = block.local(joint.dof_vel_start);
+  block.require_inside(link.dof, Columns, link.dof, Columns);
+  link.dof_column_offset = link.dof * block.size();
+  link.axis_coordinates.assign<Columns>(link.axes);
+  // Only a link with a parent carries F through X_iᵀ.
+  if (link.parent != 0) link.x_t = TransposedTransform(x[i]);
+}
+
 /// The walk entries of the articulation's links [start, end). Faults with "The non-root
 /// link must have a parent", "Matrix index out of bounds." for a joint's degrees of freedom
 /// outside the block or a parent outside the articulation (its degrees of freedom lie in
@@ -97,13 +116,11 @@ struct WalkLink {
     if (link.parent != 0 && link.parent < start) tarven_utils::fault("Matrix index out of bounds.");
     link.parent_link = link.parent != 0 ? &walk[link.parent] : nullptr;
     const LowJoint& joint = joint_of(scene, i);
-    link.axes = joint_axes(scene, joint);
-    link.dof = block.local(joint.dof_vel_start);
-    block.require_inside(link.dof, link.axes.size(), link.dof, link.axes.size());
-    link.dof_column_offset = link.dof * block.size();
-    link.axis_coordinates.assign(link.axes);
-    // Only a link with a parent carries F through X_iᵀ.
-    if (link.parent != 0) link.x_t = TransposedTransform(x[i]);
+    if (joint.vel_count() == 1) {
+      prepare_walk_link<1>(scene, x, block, i, joint, link);
+    } else {
+      prepare_walk_link<AxisCoordinates::kMaxColumns>(scene, x, block, i, joint, link);
+    }
   }
 }
 
@@ -153,13 +170,14 @@ struct ColumnTarget {
   }
 }
 
-/// The same for the columns of a joint with several degrees of freedom, carried in place.
+/// The same for the `count` columns of a joint with several degrees of freedom (at most
+/// AxisCoordinates::kMaxColumns), carried in place.
 [[gnu::always_inline]] inline void carry_columns_up(std::span<const WalkLink> walk, const MassMatrixBlock& block,
-                                                    std::uint64_t i, ForcePacketColumns& f) {
+                                                    std::uint64_t i, ForcePackets* f, std::size_t count) {
   const WalkLink* link = &walk[i];
-  for (std::size_t c = 0; c < f.size(); ++c) store_column(ColumnTarget(block, link->dof + c), *link, f[c], false);
+  for (std::size_t c = 0; c < count; ++c) store_column(ColumnTarget(block, link->dof + c), *link, f[c], false);
   for (; link->parent_link != nullptr; link = link->parent_link) {
-    for (std::size_t c = 0; c < f.size(); ++c) {
+    for (std::size_t c = 0; c < count; ++c) {
       f[c] = link->x_t.force(f[c]);
       store_column(ColumnTarget(block, walk[i].dof + c), *link->parent_link, f[c], true);
     }
@@ -173,8 +191,10 @@ struct ColumnTarget {
   if (axes.size() == 1) {
     carry_column_up(walk, block, i, composite.mul_axis(axes[0]));
   } else {
-    ForcePacketColumns f = composite.mul_axes_in_packets(axes);
-    carry_columns_up(walk, block, i, f);
+    // Three columns here: a joint has one or three degrees of freedom (LowJoint::vel_count).
+    ForcePackets f[AxisCoordinates::kMaxColumns];
+    composite.mul_axes_into(axes, f);
+    carry_columns_up(walk, block, i, f, axes.size());
   }
 }
 
@@ -212,6 +232,22 @@ void fill_articulation_baseline(const ArticulationWalk& w, std::uint64_t start, 
   fill_articulation(w, start, end);
 }
 
+/// composite[i] = inertias[i] for every i, compiled twice as fill_articulation is.
+[[gnu::always_inline]] inline void assign_rigid_bodies(std::span<ArticulatedBodyInertia> composite,
+                                                       std::span<const RigidBodyInertia> inertias) {
+  for (std::size_t i = 0; i < inertias.size(); ++i) composite[i].assign_rigid_body(inertias[i]);
+}
+
+void assign_rigid_bodies_baseline(std::span<ArticulatedBodyInertia> composite,
+                                  std::span<const RigidBodyInertia> inertias) {
+  assign_rigid_bodies(composite, inertias);
+}
+
+[[gnu::target("avx2")]] void assign_rigid_bodies_wide(std::span<ArticulatedBodyInertia> composite,
+                                                      std::span<const RigidBodyInertia> inertias) {
+  assign_rigid_bodies(composite, inertias);
+}
+
 }  // namespace
 
 tarven_utils::mem::object::Guard<std::vector<ArticulatedBodyInertia>> compute_generalized_inertia_matrix(
@@ -224,9 +260,8 @@ tarven_utils::mem::object::Guard<std::vector<ArticulatedBodyInertia>> compute_ge
   // IC_i = I_i for every link, the world link included.
   auto composite =
       tarven_utils::mem::object::ObjectPools::take_for_overwrite<std::vector<ArticulatedBodyInertia>>(pools, n);
-  for (std::uint64_t i = 0; i < n; ++i) {
-    (*composite)[i].assign_rigid_body(inertias.inertias[i]);
-  }
+  (tarven_utils::has_wide_vectors() ? assign_rigid_bodies_wide : assign_rigid_bodies_baseline)(
+      *composite, std::span(inertias.inertias).first(n));
 
   auto walk = tarven_utils::mem::object::ObjectPools::take_for_overwrite<std::vector<WalkLink>>(pools, n);
   const velkora_math::spatial::spatial_inertia::add_congruent_forms::Form add_congruent =

@@ -39,16 +39,18 @@ void require_inputs(const LowPhyScene& scene, const model::link::LinkInertias& i
   require_entries("LinkInertias", inertias.inertias.size(), n);
 }
 
-/// a = X_i a_p + Σ_k S_k q̈_k + v_i × v_J,i.
+/// a = X_i a_p + Σ_k S_k q̈_k + v_i × v_J,i, for link i's joint `joint` of `Columns` degrees
+/// of freedom (vel_count is one or three: the sum unrolled for each).
+template <std::size_t Columns>
 [[gnu::always_inline]] inline MotionPackets link_acceleration(const LowPhyScene& scene,
                                                               const InverseDynamicsInput& input, std::uint64_t i,
+                                                              const LowJoint& joint,
                                                               const MotionPackets& parent_acceleration) {
-  const LowJoint& joint = joint_of(scene, i);
   const SubspaceAxesView s = joint_axes(scene, joint);
-  const std::span<const float> qdd = checked_block(input.dof_acc, joint.dof_vel_start, s.size());
+  const std::span<const float> qdd = checked_block(input.dof_acc, joint.dof_vel_start, Columns);
   const auto& kinematics = input.link_kinematics;
   MotionPackets a = kinematics.parent_transforms[i].transform_motion(parent_acceleration);
-  for (std::size_t k = 0; k < s.size(); ++k) a = a + qdd[k] * MotionPackets::of(s[k]);
+  for (std::size_t k = 0; k < Columns; ++k) a = a + qdd[k] * MotionPackets::of(s[k]);
   return a + cross_motion(MotionPackets::of(kinematics.link_velocities[i]),
                           MotionPackets::of(kinematics.joint_velocities[i]));
 }
@@ -63,6 +65,24 @@ void require_inputs(const LowPhyScene& scene, const model::link::LinkInertias& i
          ForcePackets::of(input.external_forces[i]);
 }
 
+/// Link i's a_i and f_i of forward_pass, for a joint of `Columns` degrees of freedom.
+template <std::size_t Columns>
+[[gnu::always_inline]] inline void forward_link(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                                                const InverseDynamicsInput& input,
+                                                const InverseDynamicsScratch& scratch, std::uint64_t i,
+                                                std::uint64_t p, const LowJoint& joint) {
+  const MotionPackets a =
+      link_acceleration<Columns>(scene, input, i, joint, MotionPackets::of(scratch.link_accelerations[p]));
+  scratch.link_accelerations[i] = a.to_vector();
+  // A virtual link carries no force (and ignores its external force). Each branch writes
+  // its own value: one packet value from both would be formed on the stack.
+  if (scene.links[i].is_virtual) {
+    scratch.link_forces[i] = {};
+  } else {
+    scratch.link_forces[i] = link_force(inertias, input, i, a).to_vector();
+  }
+}
+
 /// forward_pass on inputs and scratch vectors already checked (inverse_dynamics checks and
 /// sizes them itself). Both passes are compiled twice (below): for AVX2 the same packet
 /// operations take three operands, which spares SSE's register copies around each shuffle.
@@ -74,15 +94,31 @@ void require_inputs(const LowPhyScene& scene, const model::link::LinkInertias& i
   // In packets (see SpatialPackets), each vector written once, by whole packets.
   for (std::uint64_t i = 1; i < n; ++i) {
     const std::uint64_t p = parent_of(scene, i);
-    const MotionPackets a = link_acceleration(scene, input, i, MotionPackets::of(scratch.link_accelerations[p]));
-    scratch.link_accelerations[i] = a.to_vector();
-    // A virtual link carries no force (and ignores its external force). Each branch writes
-    // its own value: one packet value from both would be formed on the stack.
-    if (scene.links[i].is_virtual) {
-      scratch.link_forces[i] = {};
+    const LowJoint& joint = joint_of(scene, i);
+    if (joint.vel_count() == 1) {
+      forward_link<1>(scene, inertias, input, scratch, i, p, joint);
     } else {
-      scratch.link_forces[i] = link_force(inertias, input, i, a).to_vector();
+      forward_link<3>(scene, inertias, input, scratch, i, p, joint);
     }
+  }
+}
+
+/// Link i's τ entries of backward_pass and its force carried into its parent's, for a joint
+/// of `Columns` degrees of freedom.
+template <std::size_t Columns>
+[[gnu::always_inline]] inline void backward_link(const LowPhyScene& scene, const InverseDynamicsInput& input,
+                                                 const InverseDynamicsScratch& scratch, std::uint64_t i,
+                                                 const LowJoint& joint) {
+  const SubspaceAxesView s = joint_axes(scene, joint);
+  // τ_i = S_iᵀ f_i
+  const ForcePackets f = ForcePackets::of(scratch.link_forces[i]);
+  const std::span<float> out = checked_block(std::span<float>(scratch.joint_forces), joint.dof_vel_start, Columns);
+  for (std::size_t k = 0; k < Columns; ++k) out[k] = ordered_dot(s[k], scratch.link_forces[i]);
+  // f_p += X_iᵀ f_i; nothing flows into the world link.
+  const std::uint64_t p = parent_of(scene, i);
+  if (p != 0) {
+    const TransposedTransform x_t(input.link_kinematics.parent_transforms[i]);
+    scratch.link_forces[p] = (ForcePackets::of(scratch.link_forces[p]) + x_t.force(f)).to_vector();
   }
 }
 
@@ -93,16 +129,10 @@ void require_inputs(const LowPhyScene& scene, const model::link::LinkInertias& i
   const std::uint64_t n = scene.links.size();
   for (std::uint64_t i = n; i-- > 1;) {
     const LowJoint& joint = joint_of(scene, i);
-    const SubspaceAxesView s = joint_axes(scene, joint);
-    // τ_i = S_iᵀ f_i
-    const ForcePackets f = ForcePackets::of(scratch.link_forces[i]);
-    const std::span<float> out = checked_block(std::span<float>(scratch.joint_forces), joint.dof_vel_start, s.size());
-    for (std::size_t k = 0; k < s.size(); ++k) out[k] = ordered_dot(s[k], scratch.link_forces[i]);
-    // f_p += X_iᵀ f_i; nothing flows into the world link.
-    const std::uint64_t p = parent_of(scene, i);
-    if (p != 0) {
-      const TransposedTransform x_t(input.link_kinematics.parent_transforms[i]);
-      scratch.link_forces[p] = (ForcePackets::of(scratch.link_forces[p]) + x_t.force(f)).to_vector();
+    if (joint.vel_count() == 1) {
+      backward_link<1>(scene, input, scratch, i, joint);
+    } else {
+      backward_link<3>(scene, input, scratch, i, joint);
     }
   }
 }

@@ -12,11 +12,14 @@
 // as composite inertias accumulate it.
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include <Eigen/Core>
 #include <Eigen/Geometry>
 
 #include "velkora_math/mat3_columns.hpp"
+#include "velkora_math/packet_lanes.hpp"
 #include "velkora_math/spatial/spatial_vec.hpp"
 #include "velkora_math/spatial/subspace_axes.hpp"
 #include "velkora_math/symmetric_mat3.hpp"
@@ -77,14 +80,38 @@ struct ArticulatedBodyInertia {
   }
 
   /// *this = from_rigid_body(rb), written in place by whole packets (a temporary copied
-  /// into place would be written float by float and read back by packets).
-  void assign_rigid_body(const RigidBodyInertia& rb);
+  /// into place would be written float by float and read back by packets). Inline: the
+  /// composite-rigid-body pass starts every link's inertia with one, a few dozen
+  /// instructions beside which a call costs a fifth more.
+  void assign_rigid_body(const RigidBodyInertia& rb) {
+    using namespace packet_lanes;
+    static_assert(sizeof(SymmetricMat3) == 6 * sizeof(float));
+    angular_block = rb.inertia;
+    const float m = rb.mass;
+    const Raw linear_low = {m, 0.0f, 0.0f, m};     // xx xy xz yy
+    const Raw linear_high = {0.0f, m, 0.0f, 0.0f};  // yz zz
+    auto* linear_bytes = reinterpret_cast<unsigned char*>(&linear_block);
+    std::memcpy(linear_bytes, &linear_low, 4 * sizeof(float));
+    std::memcpy(linear_bytes + 4 * sizeof(float), &linear_high, 2 * sizeof(float));
+    // [h]×: columns (0, h_z, −h_y), (−h_z, 0, h_x), (h_y, −h_x, 0), as cross_matrix(h).
+    const Raw h = of_three(rb.first_moment.x(), rb.first_moment.y(), rb.first_moment.z());
+    const Raw n = -h;
+    coupling_block =
+        Mat3Columns::from_raw(pick<3, 2, 5, 3>(h, n), pick<6, 3, 0, 3>(h, n), pick<1, 4, 3, 3>(h, n)).to_matrix();
+  }
 
   /// One force column per motion column (ω; v) of `axes`: (A ω + C v; Cᵀ ω + L v).
   /// At most six columns ("mul_axes takes at most 6 axis columns, got {}" otherwise).
   subspace_axes::ForceColumns mul_axes(subspace_axes::SubspaceAxesView axes) const;
   /// The same columns in packets (same bits).
   subspace_axes::ForcePacketColumns mul_axes_in_packets(subspace_axes::SubspaceAxesView axes) const;
+  /// The same columns in packets into out[0 … k), for a caller that holds room for the k
+  /// columns of `axes`. Always inline, as mul_axis is: the mass-matrix walk keeps the
+  /// columns of a joint with several degrees of freedom in its own frame.
+  [[gnu::always_inline]] void mul_axes_into(subspace_axes::SubspaceAxesView axes, SpatialPackets<Force>* out) const {
+    const BlockPackets blocks = BlockPackets::of(*this);
+    for (std::size_t j = 0; j < axes.size(); ++j) out[j] = blocks.times(axes[j]);
+  }
   /// The column of one motion column m = (ω; v) in packets (same bits as mul_axes). Always
   /// inline: the mass-matrix walk forms one per one-column joint and carries it on in
   /// registers (a call returns it through memory).
