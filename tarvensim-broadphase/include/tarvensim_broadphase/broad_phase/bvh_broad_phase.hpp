@@ -68,7 +68,11 @@ public:
     ctx_.pairs.clear();
     tree_.refit(nodes_, colliders_, ctx_.world_bounds, ctx_.root_collider_grid.bounds);
     tree_nodes_ = tree_.nodes;
-    if (!solve_by_sorted_pairs()) walk();
+    if (solve_by_sorted_pairs()) {
+      plane_pass_in_walk_order();
+      return;
+    }
+    walk();
     plane_pass();
   }
 
@@ -303,6 +307,29 @@ private:
         }
         for (const std::uint64_t c : nodes_.get_children(n)) {
           if (traversal_.accept_node_vs_subtree(owner, c)) push_if_reached(plane, c, p);
+        }
+      }
+    }
+  }
+
+  /// `plane_pass` of a small world (one that `solve_by_sorted_pairs` served): each plane
+  /// against the colliders in the walk's order, without the walk. A box contains the
+  /// boxes inside it, and N·q for the box's lowest point q only falls (each product
+  /// and sum rounds monotonically) as the box grows, so a collider whose box touches
+  /// the plane has an owner's own box and every subtree box above it that touch it:
+  /// the walk reaches it and emits it, and it emits no other. Out of line, with
+  /// `emit_if_accepted` written out: either way round, GCC inlined more into the walk
+  /// of a large world, which then took 0.6 % more instructions.
+  [[gnu::noinline]] void plane_pass_in_walk_order() {
+    const std::span<const std::uint64_t> planes = ctx_.infinite_colliders;
+    const std::span<const std::uint64_t> in_walk_order = tree_.pair_order.walk_colliders();
+    for (std::size_t i = planes.size(); i-- > 0;) {
+      const std::uint64_t p = planes[i];
+      const PlaneReach plane = PlaneReach::of(p, colliders_, ctx_.world_bounds, ctx_.plane_axis);
+      for (const std::uint64_t x : in_walk_order) {
+        const interface::Aabb3* bx = ctx_.world_bounds.get(x).usable_box();
+        if (x != p && bx != nullptr && plane.touches(*bx) && pair_filter_.accept_pair(colliders_, p, x)) {
+          ctx_.pairs.push_back(OrderedPair::from({p, x}));
         }
       }
     }
