@@ -61,8 +61,7 @@ public:
         nodes_(ctx.querier.nodes),
         colliders_(ctx.querier.colliders),
         tree_(ctx.bvh_tree),
-        stack_guard_(Pools::take<spatial_acc::TestStack>(ctx.object_pools)),
-        stack_(*stack_guard_) {}
+        stack_(ctx.bvh_tree.stacks) {}
 
   void solve() {
     ctx_.pairs.clear();
@@ -288,6 +287,7 @@ private:
   /// walk only when its subtree box reaches the plane.
   void plane_pass() {
     auto& stack = stack_.infinite_vs_node_pairs;
+    stack.clear();
     const std::span<const std::uint64_t> planes = ctx_.infinite_colliders;
     for (std::size_t i = planes.size(); i-- > 0;) {
       const std::uint64_t p = planes[i];
@@ -346,12 +346,11 @@ private:
   const interface::LinkQuerier& nodes_;
   const interface::QueryCollider& colliders_;
   spatial_acc::BvhTree& tree_;
-  tarven_utils::mem::object::Guard<spatial_acc::TestStack> stack_guard_;
   std::optional<tarven_utils::mem::object::Guard<std::vector<std::uint64_t>>> root_hits_;
   /// The grid's candidate pairs of node 0's children, pushed onto the stack once the
   /// grid has made them all.
   std::optional<tarven_utils::mem::object::Guard<std::vector<OrderedPair>>> node_pairs_;
-  /// The taken stack, held by reference: the guard checks its object at every access.
+  /// The tree's stacks: each search empties the ones it uses before it starts.
   spatial_acc::TestStack& stack_;
   /// `tree_`'s nodes once refitted.
   std::span<const spatial_acc::BvhNode> tree_nodes_;
