@@ -1,5 +1,5 @@
-// The searches take their stacks, lists and sets from the thread's object pools and
-// give them back, so that warm runs reuse them.
+// The searches take their lists and sets from the thread's object pools and give them
+// back, so that warm runs reuse them (the BVH search's stacks stay with its tree).
 
 #include <memory>
 #include <optional>
@@ -54,7 +54,7 @@ TEST(PooledScratch, WarmRunsTakeBackTheScratchTheFirstRunReturned) {
                                CollisionMaskPairFilter{}, CollisionIgnorePairFilter{}}};
   Case cases[] = {
       {"bvh", std::make_unique<BvhBroadPhase<AllPairs, FullPairFilter>>(BvhFilterSet<AllPairs, FullPairFilter>{{}, filter}),
-       {1, 1, 1}},
+       {std::nullopt, 1, 1}},
       {"grid", std::make_unique<GridBroadPhase>(filter), {std::nullopt, std::nullopt, 1}},
   };
   for (const Case& c : cases) {

@@ -1,7 +1,8 @@
 // A small world's BVH pairs come from sorting every overlapping collider pair into the
-// walk's order; they must be the walk's list itself, pair for pair and in order. A
-// traversal filter that accepts everything keeps the walk, so the two forms run side
-// by side on the same random scenes and poses.
+// walk's order, and its plane pairs from a pass over the colliders in the plane walk's
+// order; they must be the walk's list itself, pair for pair and in order. A traversal
+// filter that accepts everything keeps the walk, so the two forms run side by side on
+// the same random scenes and poses.
 
 #include <random>
 
@@ -37,7 +38,7 @@ void place_randomly(RandomScene& s, std::mt19937& rng) {
 template <class PairFilter>
 void expect_the_walks_pairs(const char* name, PairFilter filter) {
   std::mt19937 rng(4021);
-  std::size_t served = 0, pairs = 0;
+  std::size_t served = 0, pairs = 0, plane_pairs = 0;
   const BvhBroadPhase<AllPairs, PairFilter> sorted({{}, filter});
   const BvhBroadPhase<TraversalFilters<>, PairFilter> walk({{}, filter});
   for (int round = 0; round < 3000; ++round) {
@@ -50,11 +51,17 @@ void expect_the_walks_pairs(const char* name, PairFilter filter) {
       const std::vector<OrderedPair> expected = s.harness.run(walk);
       EXPECT_EQ(s.harness.run(sorted), expected) << name << ", round " << round << ", pose " << pose;
       pairs += expected.size();
+      for (const OrderedPair& p : expected) {
+        plane_pairs += s.harness.ws.world_bounds.get(p.low).is_infinite() ||
+                       s.harness.ws.world_bounds.get(p.high).is_infinite();
+      }
     }
   }
-  std::printf("%s: %zu scenes served by the sorted form, %zu pairs\n", name, served, pairs);
+  std::printf("%s: %zu scenes served by the sorted form, %zu pairs, %zu with a plane\n", name, served, pairs,
+              plane_pairs);
   EXPECT_GT(served, 100u) << name;
   EXPECT_GT(pairs, 2000u) << name;
+  EXPECT_GT(plane_pairs, 1000u) << name;
 }
 
 TEST(BroadPhaseSmallWorld, SortedFormGivesTheWalksPairsInItsOrderOnRandomScenes) {

@@ -36,13 +36,18 @@ void run_broad_phase(tarvensim_core::pipeline::StepContext ctx, tarven_utils::me
   // Held past the run: a replacement meanwhile does not free it under us.
   const broad_phase::ExecuteBroadPhase& algorithm =
       ctx.pipeline_data.ensure<HeldBroadPhaseAlgorithm>().current(store.get<model::BroadPhaseAlgorithm>());
-  const auto& apparent = store.get<tarvensim_hl::model::apparent::ApparentModel>();
-  const interface::ShapeBoundAssets assets = model::shape_bound_assets(store);
   const auto& transforms = ctx.world.get<tarvensim_core::data::kinematics::GlobalTransforms>();
   const auto* sizes = ctx.world.try_get<tarvensim_hl::model::collider::GeomSizes>();
 
-  const GeomSizeContext size_ctx{scene, apparent, sizes, model, assets, world_key(ctx.world), false};
-  if (update_geom_size_caches(ws, size_ctx)) ws.world_bounds.clear();
+  // The records a refresh reads are looked up only for one: most steps find the caches
+  // current.
+  const std::uint64_t key = world_key(ctx.world);
+  if (!geom_size_caches_current(ws, key, sizes)) {
+    const interface::ShapeBoundAssets assets = model::shape_bound_assets(store);
+    const GeomSizeContext size_ctx{
+        scene, store.get<tarvensim_hl::model::apparent::ApparentModel>(), sizes, model, assets, key, false};
+    if (update_geom_size_caches(ws, size_ctx)) ws.world_bounds.clear();
+  }
   const bool own_bounds = sizes != nullptr;
 
   const broad_phase::SceneQuerier querier{

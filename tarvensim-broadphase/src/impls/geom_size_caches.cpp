@@ -31,14 +31,11 @@ std::optional<Shape> resized(const Shape& shape, const std::array<float, 3>& s) 
 }  // namespace
 
 bool update_geom_size_caches(BroadPhaseWorkspace& ws, const GeomSizeContext& ctx) {
-  const std::optional<std::uint64_t> version =
-      ctx.sizes != nullptr ? std::optional<std::uint64_t>(ctx.sizes->version) : std::nullopt;
-  if (!ctx.force && ws.size_cache_valid && ws.cache_world == ctx.world && ws.applied_sizes_version == version) {
-    return false;
-  }
+  if (!ctx.force && geom_size_caches_current(ws, ctx.world, ctx.sizes)) return false;
   ws.size_cache_valid = true;
   ws.cache_world = ctx.world;
-  ws.applied_sizes_version = version;
+  ws.applied_sizes_version =
+      ctx.sizes != nullptr ? std::optional<std::uint64_t>(ctx.sizes->version) : std::nullopt;
   if (ctx.sizes == nullptr) {
     ws.collider_local_bounds.clear();
     ws.node_local_bounds.clear();

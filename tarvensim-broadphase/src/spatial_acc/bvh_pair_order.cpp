@@ -68,6 +68,21 @@ bool BvhPairOrder::build(const interface::LinkQuerier& nodes, const interface::Q
     if (owners_[c] != 0) sweep_order_.push_back(c);
   }
 
+  // The plane pass's walk with every test passing: one stack, each node's children
+  // pushed in order. At most one visit per node, or the tree is not a tree.
+  walk_colliders_.clear();
+  std::vector<std::uint64_t> walk{0};
+  for (std::uint64_t visits = 0; !walk.empty(); ++visits) {
+    if (visits == node_count_) return false;
+    const std::uint64_t n = walk.back();
+    walk.pop_back();
+    if (n != 0) {
+      const std::span<const std::uint64_t> own = nodes.get_colliders(n);
+      walk_colliders_.insert(walk_colliders_.end(), own.begin(), own.end());
+    }
+    for (const std::uint64_t c : nodes.get_children(n)) walk.push_back(c);
+  }
+
   // The pair search's walk with every test passing (its stacks and their order),
   // ranking each test of two nodes' own colliders. Node 0's own colliders are never
   // ranked: the sorted form serves only worlds whose root colliders have no box.

@@ -61,14 +61,17 @@ public:
         nodes_(ctx.querier.nodes),
         colliders_(ctx.querier.colliders),
         tree_(ctx.bvh_tree),
-        stack_guard_(Pools::take<spatial_acc::TestStack>(ctx.object_pools)),
-        stack_(*stack_guard_) {}
+        stack_(ctx.bvh_tree.stacks) {}
 
   void solve() {
     ctx_.pairs.clear();
     tree_.refit(nodes_, colliders_, ctx_.world_bounds, ctx_.root_collider_grid.bounds);
     tree_nodes_ = tree_.nodes;
-    if (!solve_by_sorted_pairs()) walk();
+    if (solve_by_sorted_pairs()) {
+      plane_pass_in_walk_order();
+      return;
+    }
+    walk();
     plane_pass();
   }
 
@@ -284,6 +287,7 @@ private:
   /// walk only when its subtree box reaches the plane.
   void plane_pass() {
     auto& stack = stack_.infinite_vs_node_pairs;
+    stack.clear();
     const std::span<const std::uint64_t> planes = ctx_.infinite_colliders;
     for (std::size_t i = planes.size(); i-- > 0;) {
       const std::uint64_t p = planes[i];
@@ -308,6 +312,29 @@ private:
     }
   }
 
+  /// `plane_pass` of a small world (one that `solve_by_sorted_pairs` served): each plane
+  /// against the colliders in the walk's order, without the walk. A box contains the
+  /// boxes inside it, and N·q for the box's lowest point q only falls (each product
+  /// and sum rounds monotonically) as the box grows, so a collider whose box touches
+  /// the plane has an owner's own box and every subtree box above it that touch it:
+  /// the walk reaches it and emits it, and it emits no other. Out of line, with
+  /// `emit_if_accepted` written out: either way round, GCC inlined more into the walk
+  /// of a large world, which then took 0.6 % more instructions.
+  [[gnu::noinline]] void plane_pass_in_walk_order() {
+    const std::span<const std::uint64_t> planes = ctx_.infinite_colliders;
+    const std::span<const std::uint64_t> in_walk_order = tree_.pair_order.walk_colliders();
+    for (std::size_t i = planes.size(); i-- > 0;) {
+      const std::uint64_t p = planes[i];
+      const PlaneReach plane = PlaneReach::of(p, colliders_, ctx_.world_bounds, ctx_.plane_axis);
+      for (const std::uint64_t x : in_walk_order) {
+        const interface::Aabb3* bx = ctx_.world_bounds.get(x).usable_box();
+        if (x != p && bx != nullptr && plane.touches(*bx) && pair_filter_.accept_pair(colliders_, p, x)) {
+          ctx_.pairs.push_back(OrderedPair::from({p, x}));
+        }
+      }
+    }
+  }
+
   void push_if_reached(const PlaneReach& plane, std::uint64_t n, std::uint64_t p) {
     const auto& subtree_n = node(n).subtree_aabb;
     if (subtree_n && plane.touches(*subtree_n)) stack_.infinite_vs_node_pairs.emplace_back(n, p);
@@ -319,12 +346,11 @@ private:
   const interface::LinkQuerier& nodes_;
   const interface::QueryCollider& colliders_;
   spatial_acc::BvhTree& tree_;
-  tarven_utils::mem::object::Guard<spatial_acc::TestStack> stack_guard_;
   std::optional<tarven_utils::mem::object::Guard<std::vector<std::uint64_t>>> root_hits_;
   /// The grid's candidate pairs of node 0's children, pushed onto the stack once the
   /// grid has made them all.
   std::optional<tarven_utils::mem::object::Guard<std::vector<OrderedPair>>> node_pairs_;
-  /// The taken stack, held by reference: the guard checks its object at every access.
+  /// The tree's stacks: each search empties the ones it uses before it starts.
   spatial_acc::TestStack& stack_;
   /// `tree_`'s nodes once refitted.
   std::span<const spatial_acc::BvhNode> tree_nodes_;

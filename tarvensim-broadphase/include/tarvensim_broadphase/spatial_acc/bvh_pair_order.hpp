@@ -58,6 +58,10 @@ public:
   static std::uint64_t first(std::uint64_t key) { return key >> 10 & 31; }
   static std::uint64_t second(std::uint64_t key) { return key & 31; }
   std::uint64_t owner(std::uint64_t collider) const { return owners_[collider]; }
+  /// The colliders not of node 0 in the order the plane pass's walk meets them with
+  /// every test passing: nodes depth first from node 0, the last child first, each
+  /// node's colliders in its list's order.
+  std::span<const std::uint64_t> walk_colliders() const { return walk_colliders_; }
 
   /// Replaces `out` with the colliders not of node 0 that have a usable box in
   /// `bounds`, by ascending least x. Sorted by insertion from the previous call's
@@ -98,6 +102,7 @@ private:
   /// the others.
   std::vector<std::uint64_t> sweep_order_;
   std::vector<std::uint64_t> unboxed_;
+  std::vector<std::uint64_t> walk_colliders_;
 };
 
 }  // namespace tarvensim_broadphase::spatial_acc

@@ -11,6 +11,7 @@
 #include "tarvensim_broadphase/interface/link_querier.hpp"
 #include "tarvensim_broadphase/interface/query_collider.hpp"
 #include "tarvensim_broadphase/spatial_acc/bvh_pair_order.hpp"
+#include "tarvensim_broadphase/spatial_acc/test_stack.hpp"
 
 namespace tarvensim_broadphase::spatial_acc {
 
@@ -27,6 +28,10 @@ struct BvhTree {
   /// The pair search's order over this tree's shape, kept while the nodes are
   /// refitted from step to step.
   BvhPairOrder pair_order;
+  /// The pair search's stacks and lists, kept with the tree (capacities and all) from
+  /// step to step: taken from the thread's pools and given back, they cost a search
+  /// of a small world more than its own bookkeeping.
+  TestStack stacks;
 
   /// The node's subtree bound (this is how the grid search sees nodes).
   interface::OptionalAabb get_world_aabb(std::uint64_t node) const;

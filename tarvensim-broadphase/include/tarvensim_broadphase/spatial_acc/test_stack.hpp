@@ -1,6 +1,6 @@
 #pragma once
 
-// The explicit stacks of one BVH pair search, pooled per thread.
+// The explicit stacks of the BVH pair search, kept with its tree.
 
 #include <cstdint>
 #include <utility>

@@ -21,10 +21,10 @@
 // may `run` it at once, each with its own context. Copying a graph copies every
 // node with its own stage object; a copy of a compiled graph runs at once.
 //
-// A compile also resolves the run order's nodes to pointers, so that a run goes
-// from stage to stage without a slab lookup each; handing the nodes out for
-// changing (`nodes_mut`) drops them, and runs look every node up again until the
-// next compile.
+// A compile also resolves the run order's enabled nodes to their stages, so that a
+// run goes from stage to stage without a slab lookup or a flag test each; handing
+// the nodes out for changing (`nodes_mut`) drops them, and runs look every node up
+// again until the next compile.
 
 #include <algorithm>
 #include <cstdint>
@@ -176,10 +176,12 @@ public:
   void run(R ctx) const {
     if (need_recompile_) tarven_utils::fault("graph need recompile");
     RunPools pools;
-    if (!resolved_nodes_.empty()) {
-      for (const Node<R>* node : resolved_nodes_) {
-        if (node->enabled) node->stage->run(ctx, pools);
-      }
+    if (resolved_) {
+      // The bounds in locals: a stage's call could change the vector's, as far as the
+      // compiler knows, so that they would be read again at every stage.
+      const RunStage<R>* const* stage = resolved_stages_.data();
+      const RunStage<R>* const* const end = stage + resolved_stages_.size();
+      for (; stage != end; ++stage) (*stage)->run(ctx, pools);
       return;
     }
     for (const OrderEntry& entry : order_) {
@@ -276,32 +278,36 @@ private:
     return placed;
   }
 
-  /// The nodes of the run order, when every one of them is there (a removed one
-  /// leaves the graph unresolved, so that a run faults on reaching it).
+  /// The stages of the run order's enabled nodes, when every node is there (a
+  /// removed one leaves the graph unresolved, so that a run faults on reaching it).
   void resolve_nodes() {
     drop_resolved_nodes();
     if (need_recompile_) return;
-    resolved_nodes_.reserve(order_.size());
+    resolved_stages_.reserve(order_.size());
     for (const OrderEntry& entry : order_) {
       const Node<R>* found = nodes_.get(entry.id);
       if (found == nullptr) {
-        resolved_nodes_.clear();
+        resolved_stages_.clear();
         return;
       }
-      resolved_nodes_.push_back(found);
+      if (found->enabled) resolved_stages_.push_back(found->stage.get());
     }
+    resolved_ = true;
   }
 
-  void drop_resolved_nodes() { resolved_nodes_.clear(); }
+  void drop_resolved_nodes() {
+    resolved_stages_.clear();
+    resolved_ = false;
+  }
 
   Nodes nodes_;
   std::vector<OrderEntry> order_;
   std::set<NodeId> base_nodes_;
   StageIndex index_;
   bool need_recompile_ = false;
-  /// `order_`'s nodes in `nodes_`; empty while unresolved (an empty order runs nothing
-  /// either way).
-  std::vector<const Node<R>*> resolved_nodes_;
+  /// The stages of `order_`'s enabled nodes in `nodes_`, while `resolved_`.
+  std::vector<const RunStage<R>*> resolved_stages_;
+  bool resolved_ = false;
 };
 
 }  // namespace tarvensim_core::graph

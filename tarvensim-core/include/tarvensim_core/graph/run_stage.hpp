@@ -27,8 +27,10 @@ class RunStage {
 public:
   virtual ~RunStage() = default;
   virtual std::unique_ptr<RunStage> clone_box() const = 0;
-  /// Runs the wrapped stage once with `ctx`; a pooled stage gets `pools`.
-  virtual void run(R ctx, RunPools& pools) const = 0;
+  /// Runs the wrapped stage once with a copy of `ctx`; a pooled stage gets `pools`.
+  /// By reference: a graph's run hands every stage the same context, where a
+  /// context by value was copied for each call.
+  virtual void run(const R& ctx, RunPools& pools) const = 0;
   /// The wrapped stage, to be tested against a stage type.
   virtual tarven_utils::any::AnyRef stage() const = 0;
   virtual tarven_utils::any::AnyMut stage_mut() = 0;

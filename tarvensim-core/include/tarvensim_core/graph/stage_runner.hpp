@@ -21,7 +21,7 @@ public:
 
   std::unique_ptr<RunStage<R>> clone_box() const override { return std::make_unique<StageRunner>(stage_); }
 
-  void run(R ctx, RunPools& pools) const override {
+  void run(const R& ctx, RunPools& pools) const override {
     if constexpr (PlainStage<T, R>) {
       stage_.run(ctx);
     } else {

@@ -5,11 +5,12 @@
 // A taker gets an object wrapped in a `Guard`; dropping the guard pushes the object
 // back, allocations intact, onto its type's idle stack. The next take of that type
 // pops the object returned last and resets it, so in steady state neither a take
-// nor a return allocates. Each object lives in its own box from its first take on:
-// a take or a return moves one pointer, whatever the object's size, and the paths
-// that make or grow a stack or raise a fault are kept out of line. The pools are
-// borrowed only for the pop or the push, never while the caller's code runs:
-// guards may be held, nested and dropped in any order.
+// nor a return allocates. Each object lives in its own box from its first take on,
+// and the idle boxes of a type are chained through the boxes themselves: a take or
+// a return moves one pointer, whatever the object's size, and never meets a full
+// stack; the paths that make a box, grow the slots or raise a fault are kept out of
+// line. The pools are borrowed only for the pop or the push, never while the
+// caller's code runs: guards may be held, nested and dropped in any order.
 
 #include <algorithm>
 #include <atomic>
@@ -49,6 +50,15 @@ using ObjectPoolsCell = ExclusiveCell<ObjectPools>;
 
 class ObjectPools {
 public:
+  ObjectPools() = default;
+  ObjectPools(const ObjectPools&) = delete;
+  ObjectPools& operator=(const ObjectPools&) = delete;
+  ~ObjectPools() {
+    for (std::size_t i = 0; i < slot_count_; ++i) {
+      if (slots_[i].drop != nullptr) slots_[i].drop(slots_[i].head);
+    }
+  }
+
   /// The idle object of type T returned last, reset; or T's default value when
   /// none is idle.
   template <Poolable T>
@@ -84,46 +94,83 @@ private:
   template <class T>
   friend class Guard;
 
-  /// Type-erased idle stack; the virtual destructor destroys the objects.
-  struct IdleList {
-    virtual ~IdleList() = default;
+  /// What chains an idle box to the one returned before it.
+  struct IdleLink {
+    IdleLink* next = nullptr;
   };
-  /// The idle objects of T, each owned by the list: plain pointers, so that a
-  /// take or a return moves one word and nulls nothing.
+  /// A pooled object in its box: taken and returned by moving the box's pointer.
   template <class T>
-  struct TypedIdleList final : IdleList {
-    TypedIdleList() = default;
-    TypedIdleList(const TypedIdleList&) = delete;
-    TypedIdleList& operator=(const TypedIdleList&) = delete;
-    ~TypedIdleList() override {
-      for (T* obj : objects) delete obj;
-    }
-    std::vector<T*> objects;
+  struct Box final : IdleLink {
+    T value{};
+  };
+  /// One type's idle boxes, the last returned at `head`, and how to destroy the
+  /// chain (set by the first return).
+  struct Slot {
+    IdleLink* head = nullptr;
+    void (*drop)(IdleLink*) = nullptr;
   };
 
   /// The box returned last, now owned by the caller; null when none of T is idle.
   template <class T>
-  T* pop();
-  /// Takes ownership of `obj` (destroyed if its stack cannot grow).
+  Box<T>* pop() {
+    // A type without an index yet is beyond every slot count: none of it is idle.
+    const std::size_t index = type_index_<T>.load(std::memory_order_relaxed);
+    if (index >= slot_count_) return nullptr;
+    IdleLink* head = slots_[index].head;
+    if (head == nullptr) return nullptr;
+    slots_[index].head = head->next;
+    return static_cast<Box<T>*>(head);
+  }
+  /// Takes ownership of `box` (destroyed if the slots cannot grow).
   template <class T>
-  void push(T* obj);
-  /// `push` onto a stack that must first be made or grown, out of the path of a
-  /// warm return so that it stays a few instructions.
+  void push(Box<T>* box) {
+    const std::size_t index = type_index_<T>.load(std::memory_order_relaxed);
+    if (index >= slot_count_) [[unlikely]] return push_growing<T>(box);
+    Slot& slot = slots_[index];
+    box->next = slot.head;
+    slot.head = box;
+    slot.drop = &drop_chain<T>;
+  }
+  /// `push` for a type beyond the slots (or without an index yet), out of the path
+  /// of a warm return so that it stays a few instructions.
   template <class T>
-  [[gnu::noinline]] void push_growing(T* obj, std::size_t index);
+  [[gnu::noinline]] void push_growing(Box<T>* box);
+  template <class T>
+  static void drop_chain(IdleLink* head) {
+    while (head != nullptr) delete static_cast<Box<T>*>(std::exchange(head, head->next));
+  }
+  /// A new box of T's default value, out of line: a warm take never makes one.
+  template <class T>
+  [[gnu::noinline]] static Box<T>* fresh_box() {
+    return new Box<T>{};
+  }
+  /// `take_storage`'s object when none was idle (`idle` null) or the idle one holds
+  /// fewer than n elements.
+  template <class V>
+  [[gnu::noinline]] static Guard<V> grown_storage(ObjectPoolsCell& pools, Box<V>* idle, std::size_t n);
 
-  /// A type's index into `lists_`: dense over the pooled types of the process,
-  /// given on the type's first use, so that a take or a return finds its stack
-  /// with one load instead of a hash probe.
+  /// A type's index into the slots: dense over the pooled types of the process,
+  /// given on the type's first return, so that a take or a return finds its chain
+  /// with one load instead of a hash probe. Until then it is `kNoIndex`, beyond any
+  /// slot count, so that a take needs no test of its own for it; and it is constant-
+  /// initialised, so that reading it needs no guard.
+  static constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
   static inline std::atomic<std::size_t> types_indexed_{0};
   template <class T>
-  static std::size_t index_of() {
-    static const std::size_t index = types_indexed_.fetch_add(1, std::memory_order_relaxed);
-    return index;
+  static inline std::atomic<std::size_t> type_index_{kNoIndex};
+  /// `index`'s value, given it the next free index first if it has none (a race
+  /// between two threads' first returns keeps one of the two).
+  [[gnu::noinline]] static std::size_t assigned_index(std::atomic<std::size_t>& index) {
+    std::size_t seen = index.load(std::memory_order_relaxed);
+    if (seen != kNoIndex) return seen;
+    const std::size_t fresh = types_indexed_.fetch_add(1, std::memory_order_relaxed);
+    return index.compare_exchange_strong(seen, fresh, std::memory_order_relaxed) ? fresh : seen;
   }
 
-  /// Each type's idle stack at its index; null until its first return.
-  std::vector<std::unique_ptr<IdleList>> lists_;
+  /// Each type's chain at its index; the count is held apart from the array so that
+  /// the bound check is one compare.
+  std::unique_ptr<Slot[]> slots_;
+  std::size_t slot_count_ = 0;
 };
 
 /// Handle of one taken object: use it as the object itself. Move-only; it returns
@@ -133,12 +180,12 @@ private:
 template <class T>
 class Guard {
 public:
-  Guard(Guard&& other) noexcept : obj_(std::exchange(other.obj_, nullptr)), pools_(other.pools_) {}
+  Guard(Guard&& other) noexcept : box_(std::exchange(other.box_, nullptr)), pools_(other.pools_) {}
 
   Guard& operator=(Guard&& other) {
     if (this != &other) {
       release();
-      obj_ = std::exchange(other.obj_, nullptr);
+      box_ = std::exchange(other.box_, nullptr);
       pools_ = other.pools_;
     }
     return *this;
@@ -147,12 +194,12 @@ public:
   ~Guard() { release(); }
 
   T& get() {
-    if (!obj_) [[unlikely]] fault_no_object();
-    return *obj_;
+    if (!box_) [[unlikely]] fault_no_object();
+    return box_->value;
   }
   const T& get() const {
-    if (!obj_) [[unlikely]] fault_no_object();
-    return *obj_;
+    if (!box_) [[unlikely]] fault_no_object();
+    return box_->value;
   }
   T& operator*() { return get(); }
   const T& operator*() const { return get(); }
@@ -161,35 +208,36 @@ public:
 
 private:
   friend class ObjectPools;
+  using Box = ObjectPools::Box<T>;
   [[noreturn, gnu::cold, gnu::noinline]] static void fault_no_object() { fault("obj is None"); }
 
-  Guard(T* obj, ObjectPoolsCell& pools) : obj_(obj), pools_(&pools) {}
+  Guard(Box* box, ObjectPoolsCell& pools) : box_(box), pools_(&pools) {}
 
   /// Pushes the object back unchanged; it is reset at its next take.
   void release() {
-    if (!obj_) return;
-    pools_->borrow()->push(std::exchange(obj_, nullptr));
+    if (!box_) return;
+    pools_->borrow()->push(std::exchange(box_, nullptr));
   }
 
   // Owned; null once the object has gone back or moved to another guard.
-  T* obj_;
+  Box* box_;
   ObjectPoolsCell* pools_;
 };
 
 template <Poolable T>
 Guard<T> ObjectPools::take(ObjectPoolsCell& pools) {
-  T* idle = pools.borrow()->template pop<T>();
-  if (!idle) return Guard<T>(new T{}, pools);
+  Box<T>* idle = pools.borrow()->template pop<T>();
+  if (!idle) return Guard<T>(fresh_box<T>(), pools);
   Guard<T> taken(idle, pools);
-  ResetTraits<T>::reset(*idle);
+  ResetTraits<T>::reset(idle->value);
   return taken;
 }
 
 template <PooledVector V>
 Guard<V> ObjectPools::take_sized(ObjectPoolsCell& pools, std::size_t n) {
   Guard<V> taken(pools.borrow()->template pop<V>(), pools);
-  if (!taken.obj_) taken.obj_ = new V{};
-  V* v = taken.obj_;
+  if (!taken.box_) taken.box_ = fresh_box<V>();
+  V* v = &taken.box_->value;
   using E = typename V::value_type;
   if constexpr (std::is_arithmetic_v<E>) {
     // Zeroing the elements kept in place and growing only past them: a take of
@@ -209,58 +257,52 @@ Guard<V> ObjectPools::take_sized(ObjectPoolsCell& pools, std::size_t n) {
 template <PooledVector V>
 Guard<V> ObjectPools::take_for_overwrite(ObjectPoolsCell& pools, std::size_t n) {
   Guard<V> taken(pools.borrow()->template pop<V>(), pools);
-  if (!taken.obj_) taken.obj_ = new V{};
-  taken.obj_->resize(n);
+  if (!taken.box_) taken.box_ = fresh_box<V>();
+  taken.box_->value.resize(n);
   return taken;
 }
 
 template <PooledVector V>
 Guard<V> ObjectPools::take_storage(ObjectPoolsCell& pools, std::size_t n) {
-  Guard<V> taken(pools.borrow()->template pop<V>(), pools);
-  if (!taken.obj_) taken.obj_ = new V{};
-  if (taken.obj_->size() < n) taken.obj_->resize(n);
+  Box<V>* idle = pools.borrow()->template pop<V>();
+  if (!idle || idle->value.size() < n) [[unlikely]] return grown_storage(pools, idle, n);
+  return Guard<V>(idle, pools);
+}
+
+template <class V>
+Guard<V> ObjectPools::grown_storage(ObjectPoolsCell& pools, Box<V>* idle, std::size_t n) {
+  Guard<V> taken(idle != nullptr ? idle : fresh_box<V>(), pools);
+  if (taken.box_->value.size() < n) taken.box_->value.resize(n);
   return taken;
 }
 
 template <class T>
 std::optional<std::size_t> ObjectPools::idle_count() const {
-  const std::size_t index = index_of<T>();
-  if (index >= lists_.size() || !lists_[index]) return std::nullopt;
-  return static_cast<const TypedIdleList<T>&>(*lists_[index]).objects.size();
+  const std::size_t index = type_index_<T>.load(std::memory_order_relaxed);
+  if (index >= slot_count_ || slots_[index].drop == nullptr) return std::nullopt;
+  std::size_t count = 0;
+  for (const IdleLink* box = slots_[index].head; box != nullptr; box = box->next) ++count;
+  return count;
 }
 
 template <class T>
-T* ObjectPools::pop() {
-  const std::size_t index = index_of<T>();
-  if (index >= lists_.size() || !lists_[index]) return nullptr;
-  auto& objects = static_cast<TypedIdleList<T>&>(*lists_[index]).objects;
-  if (objects.empty()) return nullptr;
-  T* obj = objects.back();
-  objects.pop_back();
-  return obj;
-}
-
-template <class T>
-void ObjectPools::push(T* obj) {
-  const std::size_t index = index_of<T>();
-  IdleList* list = index < lists_.size() ? lists_[index].get() : nullptr;
-  if (list == nullptr) [[unlikely]] return push_growing<T>(obj, index);
-  auto& objects = static_cast<TypedIdleList<T>*>(list)->objects;
-  if (objects.size() == objects.capacity()) [[unlikely]] return push_growing<T>(obj, index);
-  objects.push_back(obj);
-}
-
-template <class T>
-void ObjectPools::push_growing(T* obj, std::size_t index) {
+void ObjectPools::push_growing(Box<T>* box) {
   try {
-    if (index >= lists_.size()) lists_.resize(index + 1);
-    auto& list = lists_[index];
-    if (!list) list = std::make_unique<TypedIdleList<T>>();
-    static_cast<TypedIdleList<T>&>(*list).objects.push_back(obj);
+    const std::size_t index = assigned_index(type_index_<T>);
+    if (index >= slot_count_) {
+      // Doubled, and past every index given so far (each above `index`): a thread's
+      // slots grow a few times in its life.
+      const std::size_t count = std::max(types_indexed_.load(std::memory_order_relaxed), 2 * slot_count_);
+      auto grown = std::make_unique<Slot[]>(count);
+      std::copy_n(slots_.get(), slot_count_, grown.get());
+      slots_ = std::move(grown);
+      slot_count_ = count;
+    }
   } catch (...) {
-    delete obj;
+    delete box;
     throw;
   }
+  push(box);
 }
 
 }  // namespace tarven_utils::mem::object

@@ -22,6 +22,16 @@ struct GeomSizeContext {
   bool force = false;
 };
 
+/// Whether the workspace's size caches were computed for world `world` and its
+/// `GeomSizes` version (or for it without one): a run then needs neither the model's
+/// shape assets nor `update_geom_size_caches`.
+inline bool geom_size_caches_current(const BroadPhaseWorkspace& workspace, std::uint64_t world,
+                                     const tarvensim_hl::model::collider::GeomSizes* sizes) {
+  if (!workspace.size_cache_valid || workspace.cache_world != world) return false;
+  const std::optional<std::uint64_t>& applied = workspace.applied_sizes_version;
+  return sizes != nullptr ? applied && *applied == sizes->version : !applied;
+}
+
 /// Brings the workspace's size caches to the world's sizes. Nothing happens (false)
 /// when they were computed for this world and this `GeomSizes` version (or for this
 /// world without one) and `force` is off. Otherwise, with sizes, the local bounds of
