@@ -11,6 +11,7 @@
 #include <fmt/core.h>
 
 #include "pipeline/inertia_force/implicit_velocity_products.hpp"
+#include "pipeline/inertia_force/inertia_stage_scratch.hpp"
 #include "pipeline/inertia_force/long_chain_inertia.hpp"
 #include "pipeline/inertia_force/mass_matrix_block.hpp"
 #include "tarven_utils/fault.hpp"
@@ -72,20 +73,14 @@ void add_joint_armatures(const LowPhyScene& scene, const JointArmatures& armatur
 /// the world link, a₀ = (0; −g), and the world's external link forces.
 void compute_bias_force(const LowPhyScene& scene, const LinkInertias& inertias, const LinkKinematics& links,
                         const DynamicsData& dynamics, const Eigen::Vector3f& gravity, std::vector<float>& bias_force,
-                        ObjectPoolsCell& pools) {
-  // Zeroed here on storage that keeps its size (an exact-size take would cut a large
-  // pooled vector down to the DOF count, for a later large take to zero-fill again).
-  auto storage = ObjectPools::take_storage<std::vector<float>>(pools, scene.num_dof_vel);
-  const std::span<float> zero_acc(storage->data(), scene.num_dof_vel);
-  std::ranges::fill(zero_acc, 0.0f);
-  // Every link's entry is written before it is read, but for the world link's force,
-  // which nothing reads: no zero fill.
-  const std::size_t n = scene.links.size();
-  auto link_accelerations = ObjectPools::take_for_overwrite<std::vector<MotionVector>>(pools, n);
-  auto link_forces = ObjectPools::take_for_overwrite<std::vector<ForceVector>>(pools, n);
-  const InverseDynamicsInput input{zero_acc, links, dynamics.external_forces,
+                        InertiaStageScratch& scratch) {
+  scratch.zero_acc.resize(scene.num_dof_vel);
+  std::ranges::fill(scratch.zero_acc, 0.0f);
+  // Every link's a_i and f_i are written before they are read (inverse_dynamics sizes them),
+  // but for the world link's force, which nothing reads.
+  const InverseDynamicsInput input{scratch.zero_acc, links, dynamics.external_forces,
                                    MotionVector::from_parts(Eigen::Vector3f::Zero(), -gravity)};
-  inverse_dynamics(scene, inertias, input, {bias_force, *link_accelerations, *link_forces});
+  inverse_dynamics(scene, inertias, input, {bias_force, scratch.link_accelerations, scratch.link_forces});
 }
 
 }  // namespace
@@ -104,11 +99,12 @@ void ComputeInertiaMatrixBiasForce::run_with_mems(StepContext ctx, ObjectPoolsCe
   // A long chain's block is formed in double precision below, and its single-precision one
   // rounded from that.
   const bool long_chain = has_long_chain(scene);
-  compute_generalized_inertia_matrix(
+  auto scratch = ObjectPools::take<InertiaStageScratch>(pools);
+  fill_generalized_inertia_matrix(
       scene, inertias,
       {links.parent_transforms, out.inertia_matrix,
        long_chain ? algorithm::impulse_method::solver::common::kLongBlockRows : std::numeric_limits<std::uint64_t>::max()},
-      pools);
+      scratch->composite, scratch->walk);
   add_joint_armatures(scene, armatures, out.inertia_matrix);
   if (long_chain) {
     out.inertia_matrix_in_double.resize(out.inertia_matrix.size());
@@ -117,7 +113,7 @@ void ComputeInertiaMatrixBiasForce::run_with_mems(StepContext ctx, ObjectPoolsCe
   } else {
     out.inertia_matrix_in_double.clear();
   }
-  compute_bias_force(scene, inertias, links, dynamics, gravity, out.bias_force, pools);
+  compute_bias_force(scene, inertias, links, dynamics, gravity, out.bias_force, *scratch);
   const auto& dof = query::query<const data::kinematics::DofKinematics&>(ctx.world);
   take_fast_velocity_products_implicitly(scene, inertias, links, dof.dof_vel, out.inertia_matrix,
                                          out.inertia_matrix_in_double, options.timestep, out.bias_force, pools);

@@ -8,6 +8,7 @@
 #include <Eigen/Core>
 
 #include "algorithm/link_tree.hpp"
+#include "pipeline/inertia_force/inertia_matrix_walk.hpp"
 #include "pipeline/inertia_force/mass_matrix_block.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/wide_vectors.hpp"
@@ -31,32 +32,6 @@ using ForcePackets = velkora_math::spatial::spatial_vec::SpatialPackets<velkora_
 using velkora_math::spatial::transform::PluckerTransform;
 using velkora_math::spatial::transform::TransposedTransform;
 
-/// A joint's axis columns S (one or three, see LowJoint) by coordinate: packet m holds
-/// coordinate m of every column, column r in lane r and 0 in the lanes past the last column,
-/// so that Sᵀ f for all the columns is one packet sum (see `transpose_mul`).
-struct AxisCoordinates {
-  static constexpr std::size_t kMaxColumns = 3;
-  static_assert(model::joint::vel_count(model::joint::LowJointKind::Spherical) == kMaxColumns);
-
-  velkora_math::packet_lanes::Raw coordinate[6];
-
-  /// The `Columns` columns of `axes` (one or three, a joint's vel_count), written in place: a
-  /// temporary would be copied packet by packet. A single column (most joints) is six
-  /// one-float loads.
-  template <std::size_t Columns>
-  void assign(SubspaceAxesView axes) {
-    using velkora_math::packet_lanes::of_three;
-    static_assert(Columns == 1 || Columns == kMaxColumns);
-    for (std::size_t m = 0; m < 6; ++m) {
-      if constexpr (Columns == 1) {
-        coordinate[m] = of_three(axes[0][m], 0.0f, 0.0f);
-      } else {
-        coordinate[m] = of_three(axes[0][m], axes[1][m], axes[2][m]);
-      }
-    }
-  }
-};
-
 /// Sᵀ f, column r's product in lane r: each lane sums its six products in row order from 0,
 /// the sum ordered_dot forms. f's entries are broadcast as X_jᵀ f broadcasts them, so that
 /// the carry that follows shares the shuffles and f stays in registers.
@@ -73,20 +48,6 @@ struct AxisCoordinates {
   sum += s.coordinate[5] * broadcast<2>(l);
   return sum;
 }
-
-/// What the column walk reads of one link, gathered and checked once per link and step:
-/// its parent (also as its entry, null for the world link), its joint's block-local first
-/// degree of freedom (also as the offset of its column), its axis columns (also by
-/// coordinate), and (for a link with a parent) X_iᵀ.
-struct WalkLink {
-  std::uint64_t parent = 0;
-  const WalkLink* parent_link = nullptr;
-  std::uint64_t dof = 0;
-  std::uint64_t dof_column_offset = 0;
-  SubspaceAxesView axes;
-  AxisCoordinates axis_coordinates;
-  TransposedTransform x_t{PluckerTransform::identity()};
-};
 
 /// The rest of link i's walk entry (its parent's already set), for its joint `joint` of
 /// `Columns` degrees of freedom (vel_count is one or three).
@@ -250,20 +211,19 @@ void assign_rigid_bodies_baseline(std::span<ArticulatedBodyInertia> composite,
 
 }  // namespace
 
-tarven_utils::mem::object::Guard<std::vector<ArticulatedBodyInertia>> compute_generalized_inertia_matrix(
-    const LowPhyScene& scene, const model::link::LinkInertias& inertias, const InertiaMatrixContext& context,
-    tarven_utils::mem::object::ObjectPoolsCell& pools) {
+void fill_generalized_inertia_matrix(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                                     const InertiaMatrixContext& context, std::vector<ArticulatedBodyInertia>& composite,
+                                     std::vector<WalkLink>& walk) {
   const std::uint64_t n = scene.links.size();
   require_entries("LinkInertias", inertias.inertias.size(), n);
   require_entries("LinkKinematics.parent_transforms", context.parent_transforms.size(), n);
 
   // IC_i = I_i for every link, the world link included.
-  auto composite =
-      tarven_utils::mem::object::ObjectPools::take_for_overwrite<std::vector<ArticulatedBodyInertia>>(pools, n);
+  composite.resize(n);
   (tarven_utils::has_wide_vectors() ? assign_rigid_bodies_wide : assign_rigid_bodies_baseline)(
-      *composite, std::span(inertias.inertias).first(n));
+      composite, std::span(inertias.inertias).first(n));
 
-  auto walk = tarven_utils::mem::object::ObjectPools::take_for_overwrite<std::vector<WalkLink>>(pools, n);
+  walk.resize(n);
   const velkora_math::spatial::spatial_inertia::add_congruent_forms::Form add_congruent =
       velkora_math::spatial::spatial_inertia::add_congruent_forms::chosen();
   const auto fill = tarven_utils::has_wide_vectors() ? fill_articulation_wide : fill_articulation_baseline;
@@ -271,10 +231,19 @@ tarven_utils::mem::object::Guard<std::vector<ArticulatedBodyInertia>> compute_ge
     if (articulation.link_count == 0 || articulation.dof_count >= context.skip_from_dofs) continue;
     require_entries("the link list", n, articulation.link_start + articulation.link_count);
     const std::uint64_t start = articulation.link_start;
-    fill({scene, context.parent_transforms, MassMatrixBlock(context.inertia_matrix, articulation), *walk, *composite,
+    fill({scene, context.parent_transforms, MassMatrixBlock(context.inertia_matrix, articulation), walk, composite,
           add_congruent},
          start, start + articulation.link_count);
   }
+}
+
+tarven_utils::mem::object::Guard<std::vector<ArticulatedBodyInertia>> compute_generalized_inertia_matrix(
+    const LowPhyScene& scene, const model::link::LinkInertias& inertias, const InertiaMatrixContext& context,
+    tarven_utils::mem::object::ObjectPoolsCell& pools) {
+  using tarven_utils::mem::object::ObjectPools;
+  auto composite = ObjectPools::take<std::vector<ArticulatedBodyInertia>>(pools);
+  auto walk = ObjectPools::take<std::vector<WalkLink>>(pools);
+  fill_generalized_inertia_matrix(scene, inertias, context, *composite, *walk);
   return composite;
 }
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <vector>
+
+#include "pipeline/inertia_force/inertia_matrix_walk.hpp"
+#include "tarvensim_core/pipeline/inertia_force/inverse_dynamics.hpp"
+#include "velkora_math/spatial/spatial_inertia.hpp"
+
+namespace tarvensim_core::pipeline::inertia_force {
+
+/// The inertia stage's scratch, taken from the pools as one block: one take and one return
+/// a step instead of one for each vector.
+struct InertiaStageScratch {
+  /// IC_i of the mass-matrix walk, and the walk's entries.
+  std::vector<velkora_math::spatial::spatial_inertia::ArticulatedBodyInertia> composite;
+  std::vector<WalkLink> walk;
+  /// q̈ = 0 of the bias force's inverse dynamics, and its a_i and f_i.
+  std::vector<float> zero_acc;
+  std::vector<MotionVector> link_accelerations;
+  std::vector<ForceVector> link_forces;
+
+  /// Each vector is sized by its user and every entry read is written first: the block is
+  /// reused as it was returned, allocations and all.
+  void reset() {}
+};
+
+}  // namespace tarvensim_core::pipeline::inertia_force
