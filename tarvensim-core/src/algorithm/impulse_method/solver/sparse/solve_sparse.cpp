@@ -159,21 +159,44 @@ struct SparseIsland {
   /// With kUnit (PGS) the factor 1 is left out: old + 1·(g − old) is old + (g − old).
   template <bool kUnit>
   [[gnu::noinline]] SweepOutcome sweep_unilateral_rows(const UnilateralRelaxation& relaxation) const {
+    // The loop reads the island through locals: its stores into λ and v may alias the
+    // island's members for all the compiler knows, which would reload them every row.
+    const SweepRows jacobian = uni_rows;
+    const SweepRows response = uni_response;
+    float* const x = v.data();
+    float* const lambda = system.lambda.data();
+    const constraint::TangentFriction* const friction = uni.uni_tangent_friction.data();
+    const float* const lower = uni.uni_lambda_lower_bound.data();
+    const float* const upper = uni.uni_lambda_upper_bound.data();
+    const float* const rhs = w.uni_rhs.data();
+    const float* const w_row = w.uni_w.data();
+    const float* const w_prime = w.uni_w_prime.data();
+    const float* const tolerance_over_w = w.uni_tolerance_over_w.data();
+    const std::uint64_t rows = uni.num_rows();
     SweepOutcome outcome;
-    for (std::uint64_t i = 0; i < uni.num_rows(); ++i) {
-      const float r = uni_rows.dot(i, v.data());
-      const auto [lo, hi] = bounds(uni, system.lambda, i);
-      const float old_lambda = system.lambda[i];
-      const float g = (w.uni_rhs[i] - r + w.uni_w[i] * old_lambda) / w.uni_w_prime[i];
+    for (std::uint64_t i = 0; i < rows; ++i) {
+      const float r = jacobian.dot(i, x);
+      // A friction row's normal row was checked against λ by the warm start's projection.
+      float lo;
+      float hi;
+      if (friction[i].present != 0) {
+        hi = lambda[friction[i].normal_row] * friction[i].mu;
+        lo = -hi;
+      } else {
+        lo = lower[i];
+        hi = upper[i];
+      }
+      const float old_lambda = lambda[i];
+      const float g = (rhs[i] - r + w_row[i] * old_lambda) / w_prime[i];
       const float y = kUnit ? old_lambda + (g - old_lambda) : old_lambda + relaxation.omega(uni, i) * (g - old_lambda);
       // Leaving the loop on unordered bounds, rather than rejoining it, keeps the
       // row's path as short as a clamp that can only fault.
       if (!(lo <= hi)) return stop_at_row_without_bounds(i, lo, hi, outcome);
       const float new_lambda = clamp_ordered(y, lo, hi);
-      system.lambda[i] = new_lambda;
+      lambda[i] = new_lambda;
       const float d = std::fabs(new_lambda - old_lambda);
-      if (!(d <= kMinVelocityUpdate)) uni_response.add_to(i, new_lambda - old_lambda, v.data());
-      outcome.add(d, w.uni_tolerance_over_w[i]);
+      if (!(d <= kMinVelocityUpdate)) response.add_to(i, new_lambda - old_lambda, x);
+      outcome.add(d, tolerance_over_w[i]);
     }
     return outcome;
   }
