@@ -165,29 +165,24 @@ struct SparseIsland {
     const SweepRows response = uni_response;
     float* const x = v.data();
     float* const lambda = system.lambda.data();
-    const constraint::TangentFriction* const friction = uni.uni_tangent_friction.data();
-    const float* const lower = uni.uni_lambda_lower_bound.data();
-    const float* const upper = uni.uni_lambda_upper_bound.data();
-    const float* const rhs = w.uni_rhs.data();
-    const float* const w_row = w.uni_w.data();
-    const float* const w_prime = w.uni_w_prime.data();
-    const float* const tolerance_over_w = w.uni_tolerance_over_w.data();
+    const UnilateralRowTerms* const terms = w.uni_terms.data();
     const std::uint64_t rows = uni.num_rows();
     SweepOutcome outcome;
     for (std::uint64_t i = 0; i < rows; ++i) {
+      const UnilateralRowTerms& row = terms[i];
       const float r = jacobian.dot(i, x);
       // A friction row's normal row was checked against λ by the warm start's projection.
       float lo;
       float hi;
-      if (friction[i].present != 0) {
-        hi = lambda[friction[i].normal_row] * friction[i].mu;
+      if (row.friction != 0) {
+        hi = lambda[row.normal_row] * row.mu;
         lo = -hi;
       } else {
-        lo = lower[i];
-        hi = upper[i];
+        lo = row.lower;
+        hi = row.upper;
       }
       const float old_lambda = lambda[i];
-      const float g = (rhs[i] - r + w_row[i] * old_lambda) / w_prime[i];
+      const float g = (row.rhs - r + row.w * old_lambda) / row.w_prime;
       const float y = kUnit ? old_lambda + (g - old_lambda) : old_lambda + relaxation.omega(uni, i) * (g - old_lambda);
       // Leaving the loop on unordered bounds, rather than rejoining it, keeps the
       // row's path as short as a clamp that can only fault.
@@ -196,7 +191,7 @@ struct SparseIsland {
       lambda[i] = new_lambda;
       const float d = std::fabs(new_lambda - old_lambda);
       if (!(d <= kMinVelocityUpdate)) response.add_to(i, new_lambda - old_lambda, x);
-      outcome.add(d, tolerance_over_w[i]);
+      outcome.add(d, row.tolerance_over_w);
     }
     return outcome;
   }
@@ -306,12 +301,22 @@ std::optional<IslandSolveResult> solve_sparse(ImpulseDynamicSystem& system) {
       return std::nullopt;
     }
   }
-  // Restitution measured on the velocity before the solve.
-  w->uni_rhs.assign(m_u, 0.0f);
+  // The sweep's row terms, restitution measured on the velocity before the solve.
+  w->uni_terms.resize(m_u);
   check_len_at_least(uni.uni_position_error.size(), m_u);
-  for (std::uint64_t i = 0; i < m_u; ++i)
-    w->uni_rhs[i] = -common::restitution_reference(uni.uni_position_error[i], uni.uni_bounciness[i],
-                                                   uni.J_uni.row(i).dot(system.v));
+  for (std::uint64_t i = 0; i < m_u; ++i) {
+    const constraint::TangentFriction& friction = uni.uni_tangent_friction[i];
+    w->uni_terms[i] = {-common::restitution_reference(uni.uni_position_error[i], uni.uni_bounciness[i],
+                                                      uni.J_uni.row(i).dot(system.v)),
+                       w->uni_w[i],
+                       w->uni_w_prime[i],
+                       w->uni_tolerance_over_w[i],
+                       uni.uni_lambda_lower_bound[i],
+                       uni.uni_lambda_upper_bound[i],
+                       friction.mu,
+                       friction.present != 0 ? 1u : 0u,
+                       friction.normal_row};
+  }
 
   // Warm start: project the unilateral impulses, then apply all impulses.
   for (std::uint64_t i = 0; i < m_u; ++i) {
