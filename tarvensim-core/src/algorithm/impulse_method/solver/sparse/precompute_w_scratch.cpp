@@ -9,7 +9,7 @@ void PrecomputeWScratch::reset() {
   uni_w.clear();
   uni_w_prime.clear();
   uni_tolerance_over_w.clear();
-  uni_rhs.clear();
+  uni_terms.clear();
 }
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::sparse

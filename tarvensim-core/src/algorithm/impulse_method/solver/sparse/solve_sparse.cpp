@@ -159,21 +159,39 @@ struct SparseIsland {
   /// With kUnit (PGS) the factor 1 is left out: old + 1·(g − old) is old + (g − old).
   template <bool kUnit>
   [[gnu::noinline]] SweepOutcome sweep_unilateral_rows(const UnilateralRelaxation& relaxation) const {
+    // The loop reads the island through locals: its stores into λ and v may alias the
+    // island's members for all the compiler knows, which would reload them every row.
+    const SweepRows jacobian = uni_rows;
+    const SweepRows response = uni_response;
+    float* const x = v.data();
+    float* const lambda = system.lambda.data();
+    const UnilateralRowTerms* const terms = w.uni_terms.data();
+    const std::uint64_t rows = uni.num_rows();
     SweepOutcome outcome;
-    for (std::uint64_t i = 0; i < uni.num_rows(); ++i) {
-      const float r = uni_rows.dot(i, v.data());
-      const auto [lo, hi] = bounds(uni, system.lambda, i);
-      const float old_lambda = system.lambda[i];
-      const float g = (w.uni_rhs[i] - r + w.uni_w[i] * old_lambda) / w.uni_w_prime[i];
+    for (std::uint64_t i = 0; i < rows; ++i) {
+      const UnilateralRowTerms& row = terms[i];
+      const float r = jacobian.dot(i, x);
+      // A friction row's normal row was checked against λ by the warm start's projection.
+      float lo;
+      float hi;
+      if (row.friction != 0) {
+        hi = lambda[row.normal_row] * row.mu;
+        lo = -hi;
+      } else {
+        lo = row.lower;
+        hi = row.upper;
+      }
+      const float old_lambda = lambda[i];
+      const float g = (row.rhs - r + row.w * old_lambda) / row.w_prime;
       const float y = kUnit ? old_lambda + (g - old_lambda) : old_lambda + relaxation.omega(uni, i) * (g - old_lambda);
       // Leaving the loop on unordered bounds, rather than rejoining it, keeps the
       // row's path as short as a clamp that can only fault.
       if (!(lo <= hi)) return stop_at_row_without_bounds(i, lo, hi, outcome);
       const float new_lambda = clamp_ordered(y, lo, hi);
-      system.lambda[i] = new_lambda;
+      lambda[i] = new_lambda;
       const float d = std::fabs(new_lambda - old_lambda);
-      if (!(d <= kMinVelocityUpdate)) uni_response.add_to(i, new_lambda - old_lambda, v.data());
-      outcome.add(d, w.uni_tolerance_over_w[i]);
+      if (!(d <= kMinVelocityUpdate)) response.add_to(i, new_lambda - old_lambda, x);
+      outcome.add(d, row.tolerance_over_w);
     }
     return outcome;
   }
@@ -283,12 +301,22 @@ std::optional<IslandSolveResult> solve_sparse(ImpulseDynamicSystem& system) {
       return std::nullopt;
     }
   }
-  // Restitution measured on the velocity before the solve.
-  w->uni_rhs.assign(m_u, 0.0f);
+  // The sweep's row terms, restitution measured on the velocity before the solve.
+  w->uni_terms.resize(m_u);
   check_len_at_least(uni.uni_position_error.size(), m_u);
-  for (std::uint64_t i = 0; i < m_u; ++i)
-    w->uni_rhs[i] = -common::restitution_reference(uni.uni_position_error[i], uni.uni_bounciness[i],
-                                                   uni.J_uni.row(i).dot(system.v));
+  for (std::uint64_t i = 0; i < m_u; ++i) {
+    const constraint::TangentFriction& friction = uni.uni_tangent_friction[i];
+    w->uni_terms[i] = {-common::restitution_reference(uni.uni_position_error[i], uni.uni_bounciness[i],
+                                                      uni.J_uni.row(i).dot(system.v)),
+                       w->uni_w[i],
+                       w->uni_w_prime[i],
+                       w->uni_tolerance_over_w[i],
+                       uni.uni_lambda_lower_bound[i],
+                       uni.uni_lambda_upper_bound[i],
+                       friction.mu,
+                       friction.present != 0 ? 1u : 0u,
+                       friction.normal_row};
+  }
 
   // Warm start: project the unilateral impulses, then apply all impulses.
   for (std::uint64_t i = 0; i < m_u; ++i) {
