@@ -78,6 +78,9 @@ public:
   const std::vector<Eigen::Vector3f>& tangent_axes(const Eigen::Vector3f& n, std::uint64_t count) {
     TangentAxesMemo& memo = tangents_;
     if (!memo.filled || count != memo.count || std::memcmp(n.data(), memo.normal.data(), sizeof(float) * 3)) {
+      // Unmarked while the axes are rewritten, so that a failed fill is never read
+      // as the axes of the old normal.
+      memo.filled = false;
       tarvensim_core::math::generate_plannar_symmetric_unit_vectors(n, count, memo.axes);
       memo.filled = true;
       memo.normal = n;
