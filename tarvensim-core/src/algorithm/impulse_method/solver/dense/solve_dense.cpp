@@ -421,11 +421,17 @@ std::optional<IslandSolveResult> solve_dense(ImpulseDynamicSystem& system) {
   if (m_u + m_e == 0) {
     explicit_step(system);
   } else {
-    std::optional<common::InertiaBackup> backup;
-    if (m_u > 0 && (m_e > 0 || common::has_floored_rows(system.unilateral->uni_inv_eff_mass_floor)))
-      backup = common::InertiaBackup::of(system);
+    // Only generalised damping changes the elimination tree here (it links the DOFs it
+    // couples): without it the inertia values are all an island handed on needs back.
+    std::optional<common::InertiaValuesBackup> values_backup;
+    std::optional<common::InertiaTreeBackup> tree_backup;
+    if (m_u > 0 && (m_e > 0 || common::has_floored_rows(system.unilateral->uni_inv_eff_mass_floor))) {
+      values_backup = common::InertiaValuesBackup::of(system);
+      if (system.damping.num_forces() > 0) tree_backup = common::InertiaTreeBackup::of(system);
+    }
     if (const std::optional<Handover> handover = solve_rows(system, result)) {
-      backup->restore(system);
+      values_backup->restore(system);
+      if (tree_backup) tree_backup->restore(system);
       if (*handover == Handover::Primal) return std::nullopt;
       // W_ee⁻¹ failed: solve the island from its unchanged inputs without forming it.
       return sparse::solve_sparse(system);
