@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "algebra_sparse/diagonal.hpp"
+#include "algorithm/impulse_method/check.hpp"
 #include "tarven_utils/fault.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method {
@@ -62,7 +63,9 @@ UnilateralConstraintsView unilateral_view(const IslandedDynamicSystem& system, s
       .uni_lambda_lower_bound = range_of(system.uni_lambda_lower_bound, first_row, rows),
       .uni_lambda_upper_bound = range_of(system.uni_lambda_upper_bound, first_row, rows),
   };
-  view.assert_valid();
+  // Every per-row range above has `rows` entries, so the Jacobian's row count is the one
+  // check left of `assert_valid`'s.
+  check_eq(view.num_rows(), rows);
   return view;
 }
 

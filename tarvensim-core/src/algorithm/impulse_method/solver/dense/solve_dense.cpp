@@ -388,16 +388,16 @@ struct DenseIsland {
   }
 };
 
-/// The island with rows, unless it is handed on (nothing is written back then).
-std::expected<IslandSolveResult, Handover> solve_rows(ImpulseDynamicSystem& system) {
+/// The island with rows, its iterations into `result`, unless it is handed on (nothing is
+/// written back then).
+std::optional<Handover> solve_rows(ImpulseDynamicSystem& system, IslandSolveResult& result) {
   static const constraint::UnilateralConstraintsView no_rows{};
   const constraint::UnilateralConstraintsView& uni = system.unilateral ? *system.unilateral : no_rows;
   DenseArena arena(system.object_pools(), arena_floats(system.num_dofs(), uni.num_rows(), system.equality.num_rows()));
   DenseIsland island(system, uni, arena);
-  IslandSolveResult result;
   if (island.m_u() > 0) {
     std::expected<IterationResult, Handover> unilateral = island.solve_unilateral();
-    if (!unilateral) return std::unexpected(unilateral.error());
+    if (!unilateral) return unilateral.error();
     result.unilateral_iter_result = *unilateral;
   }
   if (island.m_e() > 0) result.equality_iter_result = island.solve_equality();
@@ -407,7 +407,7 @@ std::expected<IslandSolveResult, Handover> solve_rows(ImpulseDynamicSystem& syst
   check_copy_len(n, static_cast<std::uint64_t>(v_new->size()));
   as_vector_mut(system.acceleration) = (*v_new - as_vector(system.v)) / system.dt;
   as_vector_mut(system.v) = *v_new;
-  return result;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -421,17 +421,21 @@ std::optional<IslandSolveResult> solve_dense(ImpulseDynamicSystem& system) {
   if (m_u + m_e == 0) {
     explicit_step(system);
   } else {
-    std::optional<common::InertiaBackup> backup;
-    if (m_u > 0 && (m_e > 0 || common::has_floored_rows(system.unilateral->uni_inv_eff_mass_floor)))
-      backup = common::InertiaBackup::of(system);
-    std::expected<IslandSolveResult, Handover> solved = solve_rows(system);
-    if (!solved) {
-      backup->restore(system);
-      if (solved.error() == Handover::Primal) return std::nullopt;
+    // Only generalised damping changes the elimination tree here (it links the DOFs it
+    // couples): without it the inertia values are all an island handed on needs back.
+    std::optional<common::InertiaValuesBackup> values_backup;
+    std::optional<common::InertiaTreeBackup> tree_backup;
+    if (m_u > 0 && (m_e > 0 || common::has_floored_rows(system.unilateral->uni_inv_eff_mass_floor))) {
+      values_backup = common::InertiaValuesBackup::of(system);
+      if (system.damping.num_forces() > 0) tree_backup = common::InertiaTreeBackup::of(system);
+    }
+    if (const std::optional<Handover> handover = solve_rows(system, result)) {
+      values_backup->restore(system);
+      if (tree_backup) tree_backup->restore(system);
+      if (*handover == Handover::Primal) return std::nullopt;
       // W_ee⁻¹ failed: solve the island from its unchanged inputs without forming it.
       return sparse::solve_sparse(system);
     }
-    result = *solved;
   }
   result.num_equality = m_e;
   result.num_unilateral = m_u;

@@ -31,4 +31,42 @@ struct InertiaBackup {
   }
 };
 
+/// An island's inertia values alone, for a backend that changes the elimination tree only
+/// where generalised damping links DOFs (an `InertiaTreeBackup` beside it then).
+struct InertiaValuesBackup {
+  tarven_utils::mem::object::Guard<std::vector<float>> values;
+
+  // Flattened (as the tree's below): the take out of line costs more than the whole backup
+  // of a small island.
+  [[gnu::flatten]] static InertiaValuesBackup of(const ImpulseDynamicSystem& system) {
+    using tarven_utils::mem::object::ObjectPools;
+    InertiaValuesBackup backup{
+        ObjectPools::take_for_overwrite<std::vector<float>>(system.object_pools(), system.inertia.values.size())};
+    std::copy(system.inertia.values.begin(), system.inertia.values.end(), backup.values->begin());
+    return backup;
+  }
+
+  void restore(ImpulseDynamicSystem& system) const {
+    std::copy(values->begin(), values->end(), system.inertia.values.begin());
+  }
+};
+
+/// An island's elimination tree alone, beside an `InertiaValuesBackup` when generalised
+/// damping may link DOFs in it.
+struct InertiaTreeBackup {
+  tarven_utils::mem::object::Guard<std::vector<std::uint64_t>> parents;
+
+  [[gnu::flatten]] static InertiaTreeBackup of(const ImpulseDynamicSystem& system) {
+    using tarven_utils::mem::object::ObjectPools;
+    InertiaTreeBackup backup{
+        ObjectPools::take_for_overwrite<std::vector<std::uint64_t>>(system.object_pools(), system.parents.size())};
+    std::copy(system.parents.begin(), system.parents.end(), backup.parents->begin());
+    return backup;
+  }
+
+  void restore(ImpulseDynamicSystem& system) const {
+    std::copy(parents->begin(), parents->end(), system.parents.begin());
+  }
+};
+
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::common
