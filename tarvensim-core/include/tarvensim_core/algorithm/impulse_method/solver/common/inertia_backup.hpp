@@ -9,30 +9,9 @@
 
 namespace tarvensim_core::algorithm::impulse_method::solver::common {
 
-/// An island's inertia values and elimination tree as they were before damping and
-/// inversion, kept so that a backend can hand the island on unchanged.
-struct InertiaBackup {
-  tarven_utils::mem::object::Guard<std::vector<float>> values;
-  tarven_utils::mem::object::Guard<std::vector<std::uint64_t>> parents;
-
-  static InertiaBackup of(const ImpulseDynamicSystem& system) {
-    using tarven_utils::mem::object::ObjectPools;
-    auto& pools = system.object_pools();
-    InertiaBackup backup{ObjectPools::take_for_overwrite<std::vector<float>>(pools, system.inertia.values.size()),
-                         ObjectPools::take_for_overwrite<std::vector<std::uint64_t>>(pools, system.parents.size())};
-    std::copy(system.inertia.values.begin(), system.inertia.values.end(), backup.values->begin());
-    std::copy(system.parents.begin(), system.parents.end(), backup.parents->begin());
-    return backup;
-  }
-
-  void restore(ImpulseDynamicSystem& system) const {
-    std::copy(values->begin(), values->end(), system.inertia.values.begin());
-    std::copy(parents->begin(), parents->end(), system.parents.begin());
-  }
-};
-
 /// An island's inertia values alone, for a backend that changes the elimination tree only
-/// where generalised damping links DOFs (an `InertiaTreeBackup` beside it then).
+/// where generalised damping links DOFs (an `InertiaTreeBackup` beside it then), or
+/// one half of an `InertiaBackup`.
 struct InertiaValuesBackup {
   tarven_utils::mem::object::Guard<std::vector<float>> values;
 
@@ -66,6 +45,22 @@ struct InertiaTreeBackup {
 
   void restore(ImpulseDynamicSystem& system) const {
     std::copy(parents->begin(), parents->end(), system.parents.begin());
+  }
+};
+
+/// An island's inertia values and elimination tree as they were before damping and
+/// inversion, kept so that a backend can hand the island on unchanged.
+struct InertiaBackup {
+  InertiaValuesBackup values;
+  InertiaTreeBackup tree;
+
+  static InertiaBackup of(const ImpulseDynamicSystem& system) {
+    return {InertiaValuesBackup::of(system), InertiaTreeBackup::of(system)};
+  }
+
+  void restore(ImpulseDynamicSystem& system) const {
+    values.restore(system);
+    tree.restore(system);
   }
 };
 
