@@ -46,34 +46,17 @@ std::span<const float> velocities_of(const LowJoint& joint, std::span<const floa
 
 // The per-link steps always inline: a call would return its 64-byte result through memory.
 
-/// Eᵀ v, lane i being E(0, i)·v₀ + (E(1, i)·v₁ + E(2, i)·v₂) as in Eᵀ's product with v
-/// (Mat3Columns): the products of E's columns with v, transposed and summed, where the
-/// product form transposes E and broadcasts v's three lanes.
-[[gnu::always_inline]] inline Eigen::Vector4f transpose_times(const Mat3Columns& e, const Eigen::Vector4f& v) {
-  using namespace velkora_math::packet_lanes;
-  const Raw r = raw(v);
-  const Mat3Columns terms =
-      Mat3Columns::from_raw(raw(e.col[0]) * r, raw(e.col[1]) * r, raw(e.col[2]) * r).transpose();
-  return vec(raw(terms.col[0]) + (raw(terms.col[1]) + raw(terms.col[2])));
-}
-
-/// First `rhs`, then `lhs`, as TransformPackets' product: E = E_lhs E_rhs;
-/// r = r_rhs + E_rhsᵀ r_lhs.
-[[gnu::always_inline]] inline TransformPackets compose(const TransformPackets& lhs, const TransformPackets& rhs) {
-  return {lhs.rotation * rhs.rotation, rhs.translation + transpose_times(rhs.rotation, lhs.translation)};
-}
-
 /// X_i = X_J · X_T,i: E_i = E_J E_T, r_i = r_T + E_Tᵀ r_J.
 [[gnu::always_inline]] inline TransformPackets parent_transform(const model::scene::LowPhyScene& scene,
                                                                 std::uint64_t link,
                                                                 const TransformPackets& joint_transform) {
-  return compose(joint_transform, TransformPackets::of(scene.links[link].joint_frame));
+  return joint_transform * TransformPackets::of(scene.links[link].joint_frame);
 }
 
 /// X_0,i = X_i (parent the world), else X_i · X_0,p: E = E_i E_0,p, r = r_0,p + E_0,pᵀ r_i.
 [[gnu::always_inline]] inline TransformPackets global_transform(const TransformPackets& x_i, std::uint64_t parent,
                                                                 const PluckerTransform& parent_global) {
-  return parent == 0 ? x_i : compose(x_i, TransformPackets::of(parent_global));
+  return parent == 0 ? x_i : x_i * TransformPackets::of(parent_global);
 }
 
 /// Link i's entries of forward_kinematics for its joint `joint` of kind `Kind`, X_J and v_J

@@ -93,6 +93,16 @@ struct Mat3Columns {
     return from_raw(pick<0, 1, 4, 5>(t0, t2), pick<2, 3, 6, 7>(t0, t2), pick<0, 1, 4, 5>(t1, t3));
   }
 
+  /// Pᵀ·v, lanes 0–2 bit for bit those of transpose() * v (lane i is
+  /// P(0, i)·v₀ + (P(1, i)·v₁ + P(2, i)·v₂)): the products of P's columns with v,
+  /// transposed and summed, where the product form transposes P and broadcasts v's lanes.
+  [[gnu::always_inline]] Eigen::Vector4f transpose_times(const Eigen::Vector4f& v) const {
+    using namespace packet_lanes;
+    const Raw r = raw(v);
+    const Mat3Columns terms = from_raw(raw(col[0]) * r, raw(col[1]) * r, raw(col[2]) * r).transpose();
+    return vec(raw(terms.col[0]) + (raw(terms.col[1]) + raw(terms.col[2])));
+  }
+
   static Mat3Columns from_raw(const packet_lanes::Raw& c0, const packet_lanes::Raw& c1, const packet_lanes::Raw& c2) {
     return {{packet_lanes::vec(c0), packet_lanes::vec(c1), packet_lanes::vec(c2)}};
   }

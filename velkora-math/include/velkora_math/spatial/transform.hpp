@@ -95,7 +95,7 @@ struct TransformPackets {
   /// First `rhs`, then `lhs`: E = E_lhs E_rhs;  r = r_rhs + E_rhsᵀ r_lhs. Always inline,
   /// as the products are.
   [[gnu::always_inline]] friend TransformPackets operator*(const TransformPackets& lhs, const TransformPackets& rhs) {
-    return {lhs.rotation * rhs.rotation, rhs.translation + rhs.rotation.transpose() * lhs.translation};
+    return {lhs.rotation * rhs.rotation, rhs.translation + rhs.rotation.transpose_times(lhs.translation)};
   }
 
   /// X m: ω' = E ω;  v' = E (v − r × ω).
