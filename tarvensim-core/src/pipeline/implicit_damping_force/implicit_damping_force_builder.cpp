@@ -88,13 +88,7 @@ void ImplicitDampingForceBuilder::add_joint_unit_rows(std::span<const model::joi
         // MassGroupToDampingForces::add into the grown node array.
         const std::uint64_t node = first_node + k;
         nodes[node] = {first_row + k, MassGroupToDampingForces::kNone};
-        MassGroupToDampingForces::GroupList& list = lists[group];
-        if (list.last == MassGroupToDampingForces::kNone) {
-          list.first = node;
-        } else {
-          nodes[list.last].next = node;
-        }
-        list.last = node;
+        MassGroupToDampingForces::append_node(nodes, lists[group], node);
       }
     }
   } catch (...) {

@@ -36,7 +36,12 @@ public:
     if (group >= group_lists.size()) group_out_of_range(group);
     const std::uint64_t node = nodes.size();
     nodes.push_back({row, kNone});
-    GroupList& list = group_lists[group];
+    append_node(nodes.data(), group_lists[group], node);
+  }
+
+  /// Links `node` of `nodes`, already written and the last of its list, after the end of
+  /// `list`; for a writer that grew `nodes` itself and holds its start.
+  [[gnu::always_inline]] static void append_node(Node* nodes, GroupList& list, std::uint64_t node) {
     if (list.last == kNone) {
       list.first = node;
     } else {
