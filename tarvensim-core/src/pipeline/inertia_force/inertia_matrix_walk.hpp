@@ -87,16 +87,15 @@ struct ColumnTarget {
 /// walk's entries were gathered.
 [[gnu::always_inline]] inline void store_entries(const ColumnTarget& target, const WalkLink& link,
                                                  const velkora_math::packet_lanes::Raw& entries, bool mirror) {
-  // One test for a single column (most links); the general loop tests each column's presence.
   if (link.axes.size() == 1) {
     target.column[link.dof] = entries[0];
     if (mirror) target.row[link.dof_column_offset] = entries[0];
     return;
   }
-  // Unrolled, so that each entry is taken from its lane in a register.
+  // Else three: a joint has one or three degrees of freedom (LowJoint::vel_count), and
+  // link.axes holds its joint's columns. Unrolled, each entry taken from its lane in a register.
   #pragma GCC unroll 3
   for (std::size_t r = 0; r < AxisCoordinates::kMaxColumns; ++r) {
-    if (r == link.axes.size()) break;
     const float entry = entries[r];
     target.column[link.dof + r] = entry;
     if (mirror) target.row[link.dof_column_offset + r * target.stride] = entry;

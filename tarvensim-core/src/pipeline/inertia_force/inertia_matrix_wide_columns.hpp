@@ -45,10 +45,10 @@ template <int K>
   const __m256 t0 = _mm256_mul_ps(load(s), broadcast<0>(f));
   const __m256 t1 = _mm256_mul_ps(load(s + 2), broadcast<1>(f));
   const __m256 t2 = _mm256_mul_ps(load(s + 4), broadcast<2>(f));
-  __m128 sum = _mm_add_ps(_mm_setzero_ps(), _mm256_castps256_ps128(t0));
-  sum = _mm_add_ps(sum, _mm256_castps256_ps128(t1));
-  sum = _mm_add_ps(sum, _mm256_castps256_ps128(t2));
-  sum = _mm_add_ps(sum, _mm256_extractf128_ps(t0, 1));
+  // The first three sums on whole packets, whose low halves are the ones wanted: a low half
+  // taken out first would be copied to keep the packet for its high half.
+  const __m256 first_three = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_setzero_ps(), t0), t1), t2);
+  __m128 sum = _mm_add_ps(_mm256_castps256_ps128(first_three), _mm256_extractf128_ps(t0, 1));
   sum = _mm_add_ps(sum, _mm256_extractf128_ps(t1, 1));
   return _mm_add_ps(sum, _mm256_extractf128_ps(t2, 1));
 }
