@@ -15,17 +15,11 @@
 
 #include "pipeline/inertia_force/inertia_matrix_walk.hpp"
 #include "pipeline/inertia_force/mass_matrix_block.hpp"
-#include "velkora_math/mat3_columns.hpp"
 #include "velkora_math/packet_lanes.hpp"
 #include "velkora_math/spatial/spatial_inertia.hpp"
 #include "velkora_math/spatial/subspace_axes.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force::wide_columns {
-
-/// Lanes 0–3 of p and of q as one packet.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 halves(const Eigen::Vector4f& p, const Eigen::Vector4f& q) {
-  return _mm256_set_m128(velkora_math::packet_lanes::raw(q), velkora_math::packet_lanes::raw(p));
-}
 
 /// The 8-float packet at p … p+7 (the two 4-float packets stored there).
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256 load(const velkora_math::packet_lanes::Raw* p) {
@@ -66,21 +60,46 @@ template <int K>
   return _mm256_insertf128_ps(both, _mm256_castps256_ps128(both) + r_cross_lin, 0);
 }
 
-/// IC's blocks as two packets per column k: (A col k | Cᵀ col k) and (C col k | L col k).
+/// IC's blocks as two packets per column k: (A col k | Cᵀ col k) and (C col k | L col k). Lanes
+/// 3 and 7 hold whatever entry lies next in memory: the columns' fourth lanes reach only the
+/// fourth lanes of F, which no broadcast, carry or store reads.
 struct BlockPairs {
   __m256 a_ct[3], c_l[3];
 
+  /// Read from IC's 21 floats (A's six, L's six, C's nine column by column) as 4-float
+  /// windows, each holding a column's three entries in order or with one entry between the
+  /// first and the other two (a symmetric block's columns 1 and 2), set in place by one
+  /// in-lane permutation for both halves; Cᵀ's columns shuffled from C's three windows.
   [[gnu::target("avx2"), gnu::always_inline]] static BlockPairs of(
       const velkora_math::spatial::spatial_inertia::ArticulatedBodyInertia& i) {
-    using velkora_math::Mat3Columns;
-    const Mat3Columns a = Mat3Columns::of(i.angular_block), c = Mat3Columns::of(i.coupling_block);
-    const Mat3Columns c_t = c.transpose(), l = Mat3Columns::of(i.linear_block);
+    using velkora_math::spatial::spatial_inertia::ArticulatedBodyInertia;
+    static_assert(offsetof(ArticulatedBodyInertia, linear_block) == 6 * sizeof(float));
+    static_assert(offsetof(ArticulatedBodyInertia, coupling_block) == 12 * sizeof(float));
+    static_assert(sizeof(ArticulatedBodyInertia) == 21 * sizeof(float));
+    const float* f = reinterpret_cast<const float*>(&i);
+    const __m128 c0 = _mm_loadu_ps(f + 12);  // C col 0 (12 13 14), 15
+    const __m128 c1 = _mm_loadu_ps(f + 15);  // C col 1 (15 16 17), 18
+    const __m128 c2 = _mm_loadu_ps(f + 17);  // 17, C col 2 (18 19 20)
+    const __m128 low = _mm_unpacklo_ps(c0, c1);   // 12 15 13 16
+    const __m128 high = _mm_unpackhi_ps(c0, c1);  // 14 17 15 18
+    const __m128 row0 = _mm_shuffle_ps(low, c2, _MM_SHUFFLE(1, 1, 1, 0));   // 12 15 18
+    const __m128 row1 = _mm_shuffle_ps(low, c2, _MM_SHUFFLE(2, 2, 3, 2));   // 13 16 19
+    const __m128 row2 = _mm_shuffle_ps(high, c2, _MM_SHUFFLE(3, 3, 1, 0));  // 14 17 20
+    // Lanes (0, 2, 3) of a window holding x, ·, y, z; lanes (1, 2, 3) of 17's window.
+    const __m256i spread_then_in_order = _mm256_setr_epi32(0, 2, 3, 3, 0, 1, 2, 3);
+    const __m256i in_order_then_spread = _mm256_setr_epi32(0, 1, 2, 3, 0, 2, 3, 3);
+    const __m256i shifted_then_spread = _mm256_setr_epi32(1, 2, 3, 3, 0, 2, 3, 3);
     BlockPairs out;
-    #pragma GCC unroll 3
-    for (int k = 0; k < 3; ++k) {
-      out.a_ct[k] = halves(a.col[k], c_t.col[k]);
-      out.c_l[k] = halves(c.col[k], l.col[k]);
-    }
+    out.a_ct[0] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f)), row0, 1);
+    out.a_ct[1] = _mm256_permutevar_ps(_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 1)), row1, 1),
+                                       spread_then_in_order);
+    out.a_ct[2] = _mm256_permutevar_ps(_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 2)), row2, 1),
+                                       spread_then_in_order);
+    out.c_l[0] = _mm256_insertf128_ps(_mm256_castps128_ps256(c0), _mm_loadu_ps(f + 6), 1);
+    out.c_l[1] =
+        _mm256_permutevar_ps(_mm256_insertf128_ps(_mm256_castps128_ps256(c1), _mm_loadu_ps(f + 7), 1), in_order_then_spread);
+    out.c_l[2] =
+        _mm256_permutevar_ps(_mm256_insertf128_ps(_mm256_castps128_ps256(c2), _mm_loadu_ps(f + 8), 1), shifted_then_spread);
     return out;
   }
 
