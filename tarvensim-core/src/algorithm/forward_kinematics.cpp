@@ -11,6 +11,7 @@
 
 #include "algorithm/joint_packets.hpp"
 #include "algorithm/link_tree.hpp"
+#include "algorithm/wide_world_axes.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/wide_vectors.hpp"
 #include "velkora_math/mat3_columns.hpp"
@@ -156,10 +157,9 @@ template <std::size_t Columns>
 }
 
 /// The axes of compute_world_dof_axes into `out`, already sized; returns how many it wrote.
-/// Compiled twice, as link_frames is.
-[[gnu::always_inline]] inline std::uint64_t world_dof_axes(const model::scene::LowPhyScene& scene,
-                                                           const data::kinematics::GlobalTransforms& transforms,
-                                                           pipeline::forward::DofWorldAxes& out) {
+std::uint64_t world_dof_axes_baseline(const model::scene::LowPhyScene& scene,
+                                      const data::kinematics::GlobalTransforms& transforms,
+                                      pipeline::forward::DofWorldAxes& out) {
   const std::uint64_t n = scene.links.size();
   std::uint64_t visited = 0;
   for (std::uint64_t i = 1; i < n; ++i) {
@@ -174,16 +174,34 @@ template <std::size_t Columns>
   return visited;
 }
 
-std::uint64_t world_dof_axes_baseline(const model::scene::LowPhyScene& scene,
-                                      const data::kinematics::GlobalTransforms& transforms,
-                                      pipeline::forward::DofWorldAxes& out) {
-  return world_dof_axes(scene, transforms, out);
+/// Link i's axes as link_world_axes writes them, on 8-float packets (wide_world_axes.hpp),
+/// with the same bits and checks in the same order.
+template <std::size_t Columns>
+[[gnu::target("avx2"), gnu::always_inline]] inline void link_world_axes_wide(
+    const model::scene::LowPhyScene& scene, const data::kinematics::GlobalTransforms& transforms, std::uint64_t i,
+    const LowJoint& joint, pipeline::forward::DofWorldAxes& out) {
+  const auto frame = wide_world_axes::ReferredFrame::of(transforms.transforms[i]);
+  const SubspaceAxesView locals = link_tree::joint_axes(scene, joint);
+  float* world = checked_block(std::span<float>(out.axes), 6 * joint.dof_vel_start, 6 * Columns).data();
+  for (std::size_t k = 0; k < Columns; ++k) frame.refer(locals[k], world + 6 * k);
 }
 
+/// world_dof_axes_baseline's axes on 8-float packets.
 [[gnu::target("avx2")]] std::uint64_t world_dof_axes_wide(const model::scene::LowPhyScene& scene,
                                                           const data::kinematics::GlobalTransforms& transforms,
                                                           pipeline::forward::DofWorldAxes& out) {
-  return world_dof_axes(scene, transforms, out);
+  const std::uint64_t n = scene.links.size();
+  std::uint64_t visited = 0;
+  for (std::uint64_t i = 1; i < n; ++i) {
+    const LowJoint& joint = joint_of(scene, i);
+    if (joint.vel_count() == 1) {
+      link_world_axes_wide<1>(scene, transforms, i, joint, out);
+    } else {
+      link_world_axes_wide<3>(scene, transforms, i, joint, out);
+    }
+    visited += joint.vel_count();
+  }
+  return visited;
 }
 
 }  // namespace
