@@ -6,6 +6,7 @@
 #include <Eigen/Core>
 
 #include "algorithm/link_tree.hpp"
+#include "pipeline/inertia_force/wide_force_carry.hpp"
 #include "tarven_utils/wide_vectors.hpp"
 #include "velkora_math/spatial/transform.hpp"
 
@@ -84,7 +85,7 @@ template <std::size_t Columns>
 }
 
 /// forward_pass on inputs and scratch vectors already checked (inverse_dynamics checks and
-/// sizes them itself). Both passes are compiled twice (below): for AVX2 the same packet
+/// sizes them itself). Compiled twice (below): for AVX2 the same packet
 /// operations take three operands, which spares SSE's register copies around each shuffle.
 [[gnu::always_inline]] inline void forward_pass_of_checked_inputs(const LowPhyScene& scene,
                                                                   const model::link::LinkInertias& inertias,
@@ -153,9 +154,34 @@ void backward_pass_baseline(const LowPhyScene& scene, const InverseDynamicsInput
   backward_pass_of_checked_inputs(scene, input, scratch);
 }
 
+/// backward_link with f_p += X_iᵀ f_i on 8-float packets (wide_force_carry.hpp): the same
+/// bits, and the same checks in the same order.
+template <std::size_t Columns>
+[[gnu::target("avx2"), gnu::always_inline]] inline void backward_link_wide(const LowPhyScene& scene,
+                                                                          const InverseDynamicsInput& input,
+                                                                          const InverseDynamicsScratch& scratch,
+                                                                          std::uint64_t i, const LowJoint& joint) {
+  const SubspaceAxesView s = joint_axes(scene, joint);
+  const std::span<float> out = checked_block(std::span<float>(scratch.joint_forces), joint.dof_vel_start, Columns);
+  for (std::size_t k = 0; k < Columns; ++k) out[k] = ordered_dot(s[k], scratch.link_forces[i]);
+  const std::uint64_t p = parent_of(scene, i);
+  if (p != 0) {
+    wide_force_carry::add_transposed(input.link_kinematics.parent_transforms[i], scratch.link_forces[i],
+                                     scratch.link_forces[p]);
+  }
+}
+
 [[gnu::target("avx2")]] void backward_pass_wide(const LowPhyScene& scene, const InverseDynamicsInput& input,
                                                 const InverseDynamicsScratch& scratch) {
-  backward_pass_of_checked_inputs(scene, input, scratch);
+  const std::uint64_t n = scene.links.size();
+  for (std::uint64_t i = n; i-- > 1;) {
+    const LowJoint& joint = joint_of(scene, i);
+    if (joint.vel_count() == 1) {
+      backward_link_wide<1>(scene, input, scratch, i, joint);
+    } else {
+      backward_link_wide<3>(scene, input, scratch, i, joint);
+    }
+  }
 }
 
 /// The passes' forms for this processor.

@@ -1,0 +1,58 @@
+#pragma once
+
+// f_p += X_iᵀ f_i of inverse dynamics' backward pass on 8-float packets (AVX2): a force
+// (n; f) is one packet, n in the low half and f in the high half, so that Eᵀ n and Eᵀ f are
+// one product of Eᵀ (its columns in both halves, picked from E's floats) and the sum one
+// addition. Every lane does the operations of TransposedTransform::force and the 4-float sum
+// in their order, with no fused multiply-add, so both forms give the same bits. The fourth
+// lanes hold other entries: they reach only the fourth lanes of the results, not written.
+
+#include <immintrin.h>
+
+#include "velkora_math/packet_lanes.hpp"
+#include "velkora_math/spatial/spatial_vec.hpp"
+#include "velkora_math/spatial/transform.hpp"
+
+namespace tarvensim_core::pipeline::inertia_force::wide_force_carry {
+
+using ForceVector = velkora_math::spatial::spatial_vec::SpatialVector<velkora_math::spatial::spatial_vec::Force>;
+
+/// (n | f) of a force's six floats: floats 0–3 and, turned, 2–5.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 load(const ForceVector& force) {
+  const float* f = force.data.data();
+  return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f)),
+                              _mm_permute_ps(_mm_loadu_ps(f + 2), _MM_SHUFFLE(0, 3, 2, 1)), 1);
+}
+
+/// Lanes 0–2 and 4–6 of `packet` written as the force's six floats.
+[[gnu::target("avx2"), gnu::always_inline]] inline void store(__m256 packet, ForceVector& force) {
+  float* f = force.data.data();
+  const __m256 packed = _mm256_permutevar8x32_ps(packet, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 6, 6));
+  _mm_storeu_ps(f, _mm256_castps256_ps128(packed));
+  _mm_storel_pi(reinterpret_cast<__m64*>(f + 4), _mm256_extractf128_ps(packed, 1));
+}
+
+/// parent = parent + Xᵀ child:  f' = Eᵀ f;  n' = Eᵀ n + r × f'.
+[[gnu::target("avx2"), gnu::always_inline]] inline void add_transposed(
+    const velkora_math::spatial::transform::PluckerTransform& x, const ForceVector& child, ForceVector& parent) {
+  using namespace velkora_math::packet_lanes;
+  static_assert(sizeof(velkora_math::spatial::transform::PluckerTransform) == 12 * sizeof(float));
+  const float* e = x.rotation.data();  // E(k, j) at e[k + 3j], then r
+  const __m256i row0 = _mm256_setr_epi32(0, 3, 6, 6, 0, 3, 6, 6);
+  const __m256i row1 = _mm256_setr_epi32(1, 4, 7, 7, 1, 4, 7, 7);
+  const __m256 f = load(child);
+  // Eᵀ x = Eᵀ.col(0)·x₀ + (Eᵀ.col(1)·x₁ + Eᵀ.col(2)·x₂) in each half.
+  const __m256 both = _mm256_add_ps(
+      _mm256_mul_ps(_mm256_permutevar8x32_ps(_mm256_loadu_ps(e), row0), _mm256_permute_ps(f, 0x00)),
+      _mm256_add_ps(_mm256_mul_ps(_mm256_permutevar8x32_ps(_mm256_loadu_ps(e), row1), _mm256_permute_ps(f, 0x55)),
+                    _mm256_mul_ps(_mm256_permutevar8x32_ps(_mm256_loadu_ps(e + 1), row1), _mm256_permute_ps(f, 0xaa))));
+  const Raw lin = _mm256_extractf128_ps(both, 1);
+  const Raw r = _mm_loadu_ps(e + 8);                                  // E22 r0 r1 r2
+  const Raw translation_yzx = _mm_permute_ps(r, _MM_SHUFFLE(1, 1, 3, 2));  // r1 r2 r0
+  const Raw translation_zxy = _mm_permute_ps(r, _MM_SHUFFLE(2, 2, 1, 3));  // r2 r0 r1
+  const Raw r_cross_lin = translation_yzx * pick<2, 0, 1, 3>(lin, lin) - translation_zxy * pick<1, 2, 0, 3>(lin, lin);
+  const __m256 carried = _mm256_insertf128_ps(both, _mm256_castps256_ps128(both) + r_cross_lin, 0);
+  store(_mm256_add_ps(load(parent), carried), parent);
+}
+
+}  // namespace tarvensim_core::pipeline::inertia_force::wide_force_carry
