@@ -17,16 +17,24 @@ namespace tarvensim_core::pipeline::inertia_force::wide_force_carry {
 
 using ForceVector = velkora_math::spatial::spatial_vec::SpatialVector<velkora_math::spatial::spatial_vec::Force>;
 
-/// (n | f) of a force's six floats: floats 0–3 and, turned, 2–5.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 load(const ForceVector& force) {
-  const float* f = force.data.data();
-  return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f)),
-                              _mm_permute_ps(_mm_loadu_ps(f + 2), _MM_SHUFFLE(0, 3, 2, 1)), 1);
+/// (angular | linear) of a spatial vector's six floats, read as floats 0–3 and 4–5, the
+/// pieces `store` and SpatialPackets write, so that a vector written and read back soon after
+/// is served from the store buffer; linear is floats 3–5 shifted down by a byte alignment.
+template <class Kind>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 load(
+    const velkora_math::spatial::spatial_vec::SpatialVector<Kind>& vector) {
+  const float* f = vector.data.data();
+  const __m128 low = _mm_loadu_ps(f);
+  const __m128 high = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f + 4)));
+  const __m128 linear = _mm_castsi128_ps(_mm_alignr_epi8(_mm_castps_si128(high), _mm_castps_si128(low), 12));
+  return _mm256_insertf128_ps(_mm256_castps128_ps256(low), linear, 1);
 }
 
-/// Lanes 0–2 and 4–6 of `packet` written as the force's six floats.
-[[gnu::target("avx2"), gnu::always_inline]] inline void store(__m256 packet, ForceVector& force) {
-  float* f = force.data.data();
+/// Lanes 0–2 and 4–6 of `packet` written as the vector's six floats, as floats 0–3 and 4–5.
+template <class Kind>
+[[gnu::target("avx2"), gnu::always_inline]] inline void store(
+    __m256 packet, velkora_math::spatial::spatial_vec::SpatialVector<Kind>& vector) {
+  float* f = vector.data.data();
   const __m256 packed = _mm256_permutevar8x32_ps(packet, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 6, 6));
   _mm_storeu_ps(f, _mm256_castps256_ps128(packed));
   _mm_storel_pi(reinterpret_cast<__m64*>(f + 4), _mm256_extractf128_ps(packed, 1));
