@@ -1,11 +1,13 @@
 #pragma once
 
-// f_p += X_iᵀ f_i of inverse dynamics' backward pass on 8-float packets (AVX2): a force
-// (n; f) is one packet, n in the low half and f in the high half, so that Eᵀ n and Eᵀ f are
-// one product of Eᵀ (its columns in both halves, picked from E's floats) and the sum one
-// addition. Every lane does the operations of TransposedTransform::force and the 4-float sum
-// in their order, with no fused multiply-add, so both forms give the same bits. The fourth
-// lanes hold other entries: they reach only the fourth lanes of the results, not written.
+// Steps of inverse dynamics' passes on 8-float packets (AVX2): a spatial vector (angular;
+// linear) is one packet, angular in the low half and linear in the high half, so that E's or
+// Eᵀ's two products are one product of E's or Eᵀ's columns (in both halves, read or picked
+// from E's floats) and a sum of two vectors one addition. Every lane does the operations of
+// the 4-float steps (TransformPackets::transform_motion, TransposedTransform::force, the
+// SpatialPackets sums) in their order, with no fused multiply-add, so both give the same bits.
+// The fourth lanes hold other entries: they reach only the fourth lanes of results, which are
+// not written.
 
 #include <immintrin.h>
 
@@ -13,7 +15,7 @@
 #include "velkora_math/spatial/spatial_vec.hpp"
 #include "velkora_math/spatial/transform.hpp"
 
-namespace tarvensim_core::pipeline::inertia_force::wide_force_carry {
+namespace tarvensim_core::pipeline::inertia_force::wide_steps {
 
 using ForceVector = velkora_math::spatial::spatial_vec::SpatialVector<velkora_math::spatial::spatial_vec::Force>;
 
@@ -40,6 +42,27 @@ template <class Kind>
   _mm_storel_pi(reinterpret_cast<__m64*>(f + 4), _mm256_extractf128_ps(packed, 1));
 }
 
+/// X m for a motion m = (ω | v): ω' = E ω;  v' = E (v − r × ω).
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 transform_motion(
+    const velkora_math::spatial::transform::PluckerTransform& x, __m256 m) {
+  using namespace velkora_math::packet_lanes;
+  const float* e = x.rotation.data();  // E(k, j) at e[k + 3j], then r
+  const Raw r = _mm_loadu_ps(e + 8);   // E22 r0 r1 r2
+  const Raw translation_yzx = _mm_permute_ps(r, _MM_SHUFFLE(1, 1, 3, 2));
+  const Raw translation_zxy = _mm_permute_ps(r, _MM_SHUFFLE(2, 2, 1, 3));
+  const Raw w = _mm256_castps256_ps128(m);
+  const Raw r_cross_w = translation_yzx * pick<2, 0, 1, 3>(w, w) - translation_zxy * pick<1, 2, 0, 3>(w, w);
+  const __m256 both = _mm256_insertf128_ps(m, Raw(_mm256_extractf128_ps(m, 1)) - r_cross_w, 1);
+  // E x = E.col(0)·x₀ + (E.col(1)·x₁ + E.col(2)·x₂) in each half, E's columns its floats 0–2,
+  // 3–5 and 6–8.
+  const auto column = [e](int k) __attribute__((target("avx2"), always_inline)) {
+    return _mm256_broadcast_ps(reinterpret_cast<const __m128*>(e + 3 * k));
+  };
+  return _mm256_add_ps(_mm256_mul_ps(column(0), _mm256_permute_ps(both, 0x00)),
+                       _mm256_add_ps(_mm256_mul_ps(column(1), _mm256_permute_ps(both, 0x55)),
+                                     _mm256_mul_ps(column(2), _mm256_permute_ps(both, 0xaa))));
+}
+
 /// parent = parent + Xᵀ child:  f' = Eᵀ f;  n' = Eᵀ n + r × f'.
 [[gnu::target("avx2"), gnu::always_inline]] inline void add_transposed(
     const velkora_math::spatial::transform::PluckerTransform& x, const ForceVector& child, ForceVector& parent) {
@@ -63,4 +86,4 @@ template <class Kind>
   store(_mm256_add_ps(load(parent), carried), parent);
 }
 
-}  // namespace tarvensim_core::pipeline::inertia_force::wide_force_carry
+}  // namespace tarvensim_core::pipeline::inertia_force::wide_steps
