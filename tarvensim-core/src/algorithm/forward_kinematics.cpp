@@ -47,11 +47,23 @@ std::span<const float> velocities_of(const LowJoint& joint, std::span<const floa
 
 // The per-link steps always inline: a call would return its 64-byte result through memory.
 
+/// X_T,i in packets, read as four overlapping 4-float windows of its floats (fewer shuffles
+/// than TransformPackets::of): a model constant, not written during the step, so that no read
+/// waits for a store. E_T's columns hold the next float in lane 3: the composition X_J X_T
+/// broadcasts only their lanes 0–2 and E_Tᵀ r_J drops their lanes 3, so its packets are the
+/// same in every lane. r_T's lane 3 is 0.
+[[gnu::always_inline]] inline TransformPackets joint_frame_packets(const PluckerTransform& x) {
+  using namespace velkora_math::packet_lanes;
+  static_assert(sizeof(PluckerTransform) == 12 * sizeof(float));
+  const float* f = x.rotation.data();  // E(k, j) at f[k + 3j], then r
+  return {Mat3Columns::from_raw(load(f), load(f + 3), load(f + 6)), vec(pick<1, 2, 3, 4>(load(f + 8), Raw{}))};
+}
+
 /// X_i = X_J · X_T,i: E_i = E_J E_T, r_i = r_T + E_Tᵀ r_J.
 [[gnu::always_inline]] inline TransformPackets parent_transform(const model::scene::LowPhyScene& scene,
                                                                 std::uint64_t link,
                                                                 const TransformPackets& joint_transform) {
-  return joint_transform * TransformPackets::of(scene.links[link].joint_frame);
+  return joint_transform * joint_frame_packets(scene.links[link].joint_frame);
 }
 
 /// X_0,i = X_i (parent the world), else X_i · X_0,p: E = E_i E_0,p, r = r_0,p + E_0,pᵀ r_i.
