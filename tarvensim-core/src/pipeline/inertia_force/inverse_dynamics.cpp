@@ -166,9 +166,9 @@ template <std::size_t Columns>
   if (scene.links[i].is_virtual) {
     scratch.link_forces[i] = {};
   } else {
-    const MotionPackets packets{velkora_math::packet_lanes::vec(_mm256_castps256_ps128(a)),
-                                velkora_math::packet_lanes::vec(_mm256_extractf128_ps(a, 1))};
-    scratch.link_forces[i] = link_force(inertias, input, i, packets).to_vector();
+    wide_steps::store(wide_steps::link_force(inertias.inertias[i], a, wide_steps::load(kinematics.link_velocities[i]),
+                                             input.external_forces[i]),
+                      scratch.link_forces[i]);
   }
 }
 

@@ -11,7 +11,9 @@
 
 #include <immintrin.h>
 
+#include "velkora_math/mat3_columns.hpp"
 #include "velkora_math/packet_lanes.hpp"
+#include "velkora_math/spatial/spatial_inertia.hpp"
 #include "velkora_math/spatial/spatial_vec.hpp"
 #include "velkora_math/spatial/transform.hpp"
 
@@ -61,6 +63,46 @@ template <class Kind>
   return _mm256_add_ps(_mm256_mul_ps(column(0), _mm256_permute_ps(both, 0x00)),
                        _mm256_add_ps(_mm256_mul_ps(column(1), _mm256_permute_ps(both, 0x55)),
                                      _mm256_mul_ps(column(2), _mm256_permute_ps(both, 0xaa))));
+}
+
+/// cross_packets(a, b) in each half: a_yzx b_zxy − a_zxy b_yzx.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 cross(__m256 a, __m256 b) {
+  constexpr int kYzx = _MM_SHUFFLE(3, 0, 2, 1), kZxy = _MM_SHUFFLE(3, 1, 0, 2);
+  return _mm256_sub_ps(_mm256_mul_ps(_mm256_permute_ps(a, kYzx), _mm256_permute_ps(b, kZxy)),
+                       _mm256_mul_ps(_mm256_permute_ps(a, kZxy), _mm256_permute_ps(b, kYzx)));
+}
+
+/// f = I a + v ×* (I v) − f_ext of a link, for its acceleration a and velocity v, with
+/// I m = (J ω + h × u; m u − h × ω) for m = (ω; u) formed for a and v at once (their angular
+/// parts side by side, then their linear parts) and v ×* f = (ω × n + u × f; ω × f), as
+/// RigidBodyInertia::apply_inertia and cross_force form them.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 link_force(
+    const velkora_math::spatial::spatial_inertia::RigidBodyInertia& inertia, __m256 a, __m256 v,
+    const ForceVector& external) {
+  using velkora_math::packet_lanes::raw;
+  const velkora_math::Mat3Columns j = velkora_math::Mat3Columns::of(inertia.inertia);
+  const __m128 h4 = raw(velkora_math::spatial::spatial_vec::packet_of(inertia.first_moment));
+  const __m256 h = _mm256_set_m128(h4, h4);
+  const __m256 angular = _mm256_permute2f128_ps(a, v, 0x20);  // a's ω | v's ω
+  const __m256 linear = _mm256_permute2f128_ps(a, v, 0x31);   // a's u | v's u
+  const auto column = [&j](int k) __attribute__((target("avx2"), always_inline)) {
+    return _mm256_set_m128(raw(j.col[k]), raw(j.col[k]));
+  };
+  // J ω = J.col(0)·ω₀ + (J.col(1)·ω₁ + J.col(2)·ω₂)
+  const __m256 j_angular =
+      _mm256_add_ps(_mm256_mul_ps(column(0), _mm256_permute_ps(angular, 0x00)),
+                    _mm256_add_ps(_mm256_mul_ps(column(1), _mm256_permute_ps(angular, 0x55)),
+                                  _mm256_mul_ps(column(2), _mm256_permute_ps(angular, 0xaa))));
+  const __m256 moments = _mm256_add_ps(j_angular, cross(h, linear));                               // I a | I v, angular
+  const __m256 forces = _mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(inertia.mass), linear), cross(h, angular));  // linear
+  const __m256 i_a = _mm256_permute2f128_ps(moments, forces, 0x20);
+  const __m256 i_v = _mm256_permute2f128_ps(moments, forces, 0x31);
+  const __m256 both = cross(v, i_v);  // ω × n | u × f
+  const __m128 v_angular = _mm256_castps256_ps128(v);
+  const __m128 i_v_linear = _mm256_extractf128_ps(i_v, 1);
+  const __m128 bias_moment = _mm_add_ps(_mm256_castps256_ps128(both), _mm256_extractf128_ps(both, 1));
+  const __m128 bias_force = _mm256_castps256_ps128(cross(_mm256_castps128_ps256(v_angular), _mm256_castps128_ps256(i_v_linear)));
+  return _mm256_sub_ps(_mm256_add_ps(i_a, _mm256_set_m128(bias_force, bias_moment)), load(external));
 }
 
 /// parent = parent + Xᵀ child:  f' = Eᵀ f;  n' = Eᵀ n + r × f'.
