@@ -158,16 +158,13 @@ template <std::size_t Columns>
   // a = X_i a_p + Σ_k S_k q̈_k + v_i × v_J,i
   __m256 a = wide_steps::transform_motion(kinematics.parent_transforms[i], wide_steps::load(scratch.link_accelerations[p]));
   for (std::size_t k = 0; k < Columns; ++k) a = _mm256_add_ps(a, _mm256_mul_ps(_mm256_set1_ps(qdd[k]), wide_steps::load(s[k])));
-  const MotionPackets velocity_product =
-      cross_motion(MotionPackets::of(kinematics.link_velocities[i]), MotionPackets::of(kinematics.joint_velocities[i]));
-  a = _mm256_add_ps(a, _mm256_set_m128(velkora_math::packet_lanes::raw(velocity_product.linear),
-                                        velkora_math::packet_lanes::raw(velocity_product.angular)));
+  const __m256 v = wide_steps::load(kinematics.link_velocities[i]);
+  a = _mm256_add_ps(a, wide_steps::cross_motion(v, wide_steps::load(kinematics.joint_velocities[i])));
   wide_steps::store(a, scratch.link_accelerations[i]);
   if (scene.links[i].is_virtual) {
     scratch.link_forces[i] = {};
   } else {
-    wide_steps::store(wide_steps::link_force(inertias.inertias[i], a, wide_steps::load(kinematics.link_velocities[i]),
-                                             input.external_forces[i]),
+    wide_steps::store(wide_steps::link_force(inertias.inertias[i], a, v, input.external_forces[i]),
                       scratch.link_forces[i]);
   }
 }

@@ -72,6 +72,14 @@ template <class Kind>
                        _mm256_mul_ps(_mm256_permute_ps(a, kZxy), _mm256_permute_ps(b, kYzx)));
 }
 
+/// v × m = (ω₁ × ω₂; ω₁ × u₂ + u₁ × ω₂) for v = (ω₁; u₁) and m = (ω₂; u₂), as
+/// spatial_vec::cross_motion forms it: ω₁ in both halves crossed with m, then u₁ × ω₂ added.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 cross_motion(__m256 v, __m256 m) {
+  const __m256 first = cross(_mm256_permute2f128_ps(v, v, 0x00), m);  // ω₁ × ω₂ | ω₁ × u₂
+  const __m128 second = _mm256_castps256_ps128(cross(_mm256_permute2f128_ps(v, v, 0x11), m));  // u₁ × ω₂
+  return _mm256_insertf128_ps(first, _mm_add_ps(_mm256_extractf128_ps(first, 1), second), 1);
+}
+
 /// f = I a + v ×* (I v) − f_ext of a link, for its acceleration a and velocity v, with
 /// I m = (J ω + h × u; m u − h × ω) for m = (ω; u) formed for a and v at once (their angular
 /// parts side by side, then their linear parts) and v ×* f = (ω × n + u × f; ω × f), as
