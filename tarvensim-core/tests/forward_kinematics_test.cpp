@@ -251,6 +251,30 @@ TEST(ForwardKinematics, LinkVelocitiesAreSumsOfWorldAxes) {
   }
 }
 
+/// Hinges, the slide and a spherical joint's three columns, each referred as the formula
+/// reads on Eigen types: (Eᵀ ω; Eᵀ (v + (E r) × ω)).
+TEST(ForwardKinematics, WorldAxesHaveTheBitsOfTheFormulaOnEigenTypes) {
+  Sim sim(dynamics_model(dynamics_fixtures::offset_tree()));
+  dynamics_fixtures::step_offset_tree_in_motion(sim);
+  const LowPhyScene& scene = sim.model.store().get<LowPhyScene>();
+  const auto& transforms = sim.get<GlobalTransforms>().transforms;
+  const auto& axes = sim.get<DofWorldAxes>();
+  ASSERT_EQ(axes.axes.size(), 6 * scene.num_dof_vel);
+  for (std::uint64_t d = 0; d < scene.num_dof_vel; ++d) {
+    const auto& x = transforms[scene.dof_to_link[d]];
+    const MotionVector& local = scene.dof_axes.axes[d];
+    const Eigen::Vector3f omega = local.angular();
+    const Eigen::Vector3f er = x.rotation * x.translation;
+    const Eigen::Vector3f moved = Eigen::Vector3f(local.linear()) + er.cross(omega);
+    const Eigen::Vector3f angular = x.rotation.transpose() * omega;
+    const Eigen::Vector3f linear = x.rotation.transpose() * moved;
+    const MotionVector expected = MotionVector::from_parts(angular, linear);
+    const MotionVector actual = axes.axis(d);
+    EXPECT_EQ(std::memcmp(actual.data.data(), expected.data.data(), 6 * sizeof(float)), 0)
+        << "dof " << d << ": " << actual.data.transpose() << " vs " << expected.data.transpose();
+  }
+}
+
 TEST(ForwardKinematics, LinkTransformsFromPositionsMatchTheStage) {
   Sim sim(dynamics_model(dynamics_fixtures::offset_tree()));
   const std::vector<float> positions = dynamics_fixtures::offset_tree_positions(-1.2f);

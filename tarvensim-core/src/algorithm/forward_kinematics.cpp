@@ -11,6 +11,7 @@
 
 #include "algorithm/joint_packets.hpp"
 #include "algorithm/link_tree.hpp"
+#include "algorithm/wide_world_axes.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/wide_vectors.hpp"
 #include "velkora_math/mat3_columns.hpp"
@@ -46,11 +47,23 @@ std::span<const float> velocities_of(const LowJoint& joint, std::span<const floa
 
 // The per-link steps always inline: a call would return its 64-byte result through memory.
 
+/// X_T,i in packets, read as four overlapping 4-float windows of its floats (fewer shuffles
+/// than TransformPackets::of): a model constant, not written during the step, so that no read
+/// waits for a store. E_T's columns hold the next float in lane 3: the composition X_J X_T
+/// broadcasts only their lanes 0–2 and E_Tᵀ r_J drops their lanes 3, so its packets are the
+/// same in every lane. r_T's lane 3 is 0.
+[[gnu::always_inline]] inline TransformPackets joint_frame_packets(const PluckerTransform& x) {
+  using namespace velkora_math::packet_lanes;
+  static_assert(sizeof(PluckerTransform) == 12 * sizeof(float));
+  const float* f = x.rotation.data();  // E(k, j) at f[k + 3j], then r
+  return {Mat3Columns::from_raw(load(f), load(f + 3), load(f + 6)), vec(pick<1, 2, 3, 4>(load(f + 8), Raw{}))};
+}
+
 /// X_i = X_J · X_T,i: E_i = E_J E_T, r_i = r_T + E_Tᵀ r_J.
 [[gnu::always_inline]] inline TransformPackets parent_transform(const model::scene::LowPhyScene& scene,
                                                                 std::uint64_t link,
                                                                 const TransformPackets& joint_transform) {
-  return joint_transform * TransformPackets::of(scene.links[link].joint_frame);
+  return joint_transform * joint_frame_packets(scene.links[link].joint_frame);
 }
 
 /// X_0,i = X_i (parent the world), else X_i · X_0,p: E = E_i E_0,p, r = r_0,p + E_0,pᵀ r_i.
@@ -156,10 +169,9 @@ template <std::size_t Columns>
 }
 
 /// The axes of compute_world_dof_axes into `out`, already sized; returns how many it wrote.
-/// Compiled twice, as link_frames is.
-[[gnu::always_inline]] inline std::uint64_t world_dof_axes(const model::scene::LowPhyScene& scene,
-                                                           const data::kinematics::GlobalTransforms& transforms,
-                                                           pipeline::forward::DofWorldAxes& out) {
+std::uint64_t world_dof_axes_baseline(const model::scene::LowPhyScene& scene,
+                                      const data::kinematics::GlobalTransforms& transforms,
+                                      pipeline::forward::DofWorldAxes& out) {
   const std::uint64_t n = scene.links.size();
   std::uint64_t visited = 0;
   for (std::uint64_t i = 1; i < n; ++i) {
@@ -174,16 +186,34 @@ template <std::size_t Columns>
   return visited;
 }
 
-std::uint64_t world_dof_axes_baseline(const model::scene::LowPhyScene& scene,
-                                      const data::kinematics::GlobalTransforms& transforms,
-                                      pipeline::forward::DofWorldAxes& out) {
-  return world_dof_axes(scene, transforms, out);
+/// Link i's axes as link_world_axes writes them, on 8-float packets (wide_world_axes.hpp),
+/// with the same bits and checks in the same order.
+template <std::size_t Columns>
+[[gnu::target("avx2"), gnu::always_inline]] inline void link_world_axes_wide(
+    const model::scene::LowPhyScene& scene, const data::kinematics::GlobalTransforms& transforms, std::uint64_t i,
+    const LowJoint& joint, pipeline::forward::DofWorldAxes& out) {
+  const auto frame = wide_world_axes::ReferredFrame::of(transforms.transforms[i]);
+  const SubspaceAxesView locals = link_tree::joint_axes(scene, joint);
+  float* world = checked_block(std::span<float>(out.axes), 6 * joint.dof_vel_start, 6 * Columns).data();
+  for (std::size_t k = 0; k < Columns; ++k) frame.refer(locals[k], world + 6 * k);
 }
 
+/// world_dof_axes_baseline's axes on 8-float packets.
 [[gnu::target("avx2")]] std::uint64_t world_dof_axes_wide(const model::scene::LowPhyScene& scene,
                                                           const data::kinematics::GlobalTransforms& transforms,
                                                           pipeline::forward::DofWorldAxes& out) {
-  return world_dof_axes(scene, transforms, out);
+  const std::uint64_t n = scene.links.size();
+  std::uint64_t visited = 0;
+  for (std::uint64_t i = 1; i < n; ++i) {
+    const LowJoint& joint = joint_of(scene, i);
+    if (joint.vel_count() == 1) {
+      link_world_axes_wide<1>(scene, transforms, i, joint, out);
+    } else {
+      link_world_axes_wide<3>(scene, transforms, i, joint, out);
+    }
+    visited += joint.vel_count();
+  }
+  return visited;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "algorithm/link_tree.hpp"
 #include "pipeline/inertia_force/inertia_matrix_walk.hpp"
+#include "pipeline/inertia_force/inertia_matrix_wide_columns.hpp"
 #include "pipeline/inertia_force/mass_matrix_block.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/wide_vectors.hpp"
@@ -40,18 +41,18 @@ using velkora_math::spatial::transform::TransposedTransform;
   using namespace velkora_math::packet_lanes;
   const Raw n = raw(f.angular), l = raw(f.linear);
   Raw sum = {};
-  sum += s.coordinate[0] * broadcast<0>(n);
-  sum += s.coordinate[1] * broadcast<1>(n);
-  sum += s.coordinate[2] * broadcast<2>(n);
-  sum += s.coordinate[3] * broadcast<0>(l);
-  sum += s.coordinate[4] * broadcast<1>(l);
-  sum += s.coordinate[5] * broadcast<2>(l);
+  sum += s.of(0) * broadcast<0>(n);
+  sum += s.of(1) * broadcast<1>(n);
+  sum += s.of(2) * broadcast<2>(n);
+  sum += s.of(3) * broadcast<0>(l);
+  sum += s.of(4) * broadcast<1>(l);
+  sum += s.of(5) * broadcast<2>(l);
   return sum;
 }
 
 /// The rest of link i's walk entry (its parent's already set), for its joint `joint` of
-/// `Columns` degrees of freedom (vel_count is one or three).
-template <std::size_t Columns>
+/// `Columns` degrees of freedom (vel_count is one or three), X_iᵀ for the wide walk when `Wide`.
+template <bool Wide, std::size_t Columns>
 [[gnu::always_inline]] inline void prepare_walk_link(const LowPhyScene& scene, std::span<const PluckerTransform> x,
                                                      const MassMatrixBlock& block, std::uint64_t i,
                                                      const LowJoint& joint, WalkLink& link) {
@@ -61,13 +62,26 @@ template <std::size_t Columns>
   link.dof_column_offset = link.dof * block.size();
   link.axis_coordinates.assign<Columns>(link.axes);
   // Only a link with a parent carries F through X_iᵀ.
-  if (link.parent != 0) link.x_t = TransposedTransform(x[i]);
+  if (link.parent == 0) return;
+  const TransposedTransform x_t(x[i]);
+  if constexpr (Wide) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      const velkora_math::packet_lanes::Raw column = velkora_math::packet_lanes::raw(x_t.rotation_t.col[k]);
+      link.rotation_t_twice[2 * k] = column;
+      link.rotation_t_twice[2 * k + 1] = column;
+    }
+    link.x_t.translation_yzx = x_t.translation_yzx;
+    link.x_t.translation_zxy = x_t.translation_zxy;
+  } else {
+    link.x_t = x_t;
+  }
 }
 
-/// The walk entries of the articulation's links [start, end). Faults with "The non-root
-/// link must have a parent", "Matrix index out of bounds." for a joint's degrees of freedom
-/// outside the block or a parent outside the articulation (its degrees of freedom lie in
-/// another block), before any entry of the block is written.
+/// The walk entries of the articulation's links [start, end), for the wide walk when `Wide`.
+/// Faults with "The non-root link must have a parent", "Matrix index out of bounds." for a
+/// joint's degrees of freedom outside the block or a parent outside the articulation (its
+/// degrees of freedom lie in another block), before any entry of the block is written.
+template <bool Wide>
 [[gnu::always_inline]] inline void prepare_walk(const LowPhyScene& scene, std::span<const PluckerTransform> x,
                                                 const MassMatrixBlock& block, std::uint64_t start, std::uint64_t end,
                                                 std::span<WalkLink> walk) {
@@ -78,43 +92,18 @@ template <std::size_t Columns>
     link.parent_link = link.parent != 0 ? &walk[link.parent] : nullptr;
     const LowJoint& joint = joint_of(scene, i);
     if (joint.vel_count() == 1) {
-      prepare_walk_link<1>(scene, x, block, i, joint, link);
+      prepare_walk_link<Wide, 1>(scene, x, block, i, joint, link);
     } else {
-      prepare_walk_link<AxisCoordinates::kMaxColumns>(scene, x, block, i, joint, link);
+      prepare_walk_link<Wide, AxisCoordinates::kMaxColumns>(scene, x, block, i, joint, link);
     }
   }
 }
 
-/// Where the entries of one column `col` go: (row, col) at column[row] and, mirrored,
-/// (col, row) at row[row · stride].
-struct ColumnTarget {
-  float* column;
-  float* row;
-  std::uint64_t stride;
-
-  ColumnTarget(const MassMatrixBlock& block, std::uint64_t col)
-      : column(block.column(col)), row(block.row(col)), stride(block.size()) {}
-};
-
 /// Writes S_linkᵀ f (one entry per degree of freedom of `link`) into the target column and,
-/// when `mirror`, its transpose into the target row. Both ranges were checked by prepare_walk.
+/// when `mirror`, its transpose into the target row.
 [[gnu::always_inline]] inline void store_column(const ColumnTarget& target, const WalkLink& link,
                                                 const ForcePackets& f, bool mirror) {
-  const velkora_math::packet_lanes::Raw entries = transpose_mul(link.axis_coordinates, f);
-  // One test for a single column (most links); the general loop tests each column's presence.
-  if (link.axes.size() == 1) {
-    target.column[link.dof] = entries[0];
-    if (mirror) target.row[link.dof_column_offset] = entries[0];
-    return;
-  }
-  // Unrolled, so that each entry is taken from its lane in a register.
-  #pragma GCC unroll 3
-  for (std::size_t r = 0; r < AxisCoordinates::kMaxColumns; ++r) {
-    if (r == link.axes.size()) break;
-    const float entry = entries[r];
-    target.column[link.dof + r] = entry;
-    if (mirror) target.row[link.dof_column_offset + r * target.stride] = entry;
-  }
+  store_entries(target, link, transpose_mul(link.axis_coordinates, f), mirror);
 }
 
 /// The single column of a hinge or slide joint (most links), F = IC_i S_i: stores S_iᵀ F,
@@ -169,14 +158,12 @@ struct ArticulationWalk {
   velkora_math::spatial::spatial_inertia::add_congruent_forms::Form add_congruent;
 };
 
-/// The columns of the articulation's links [start, end). Compiled twice (below): for AVX2 the
-/// same packet operations take three operands, which spares the register copies that SSE's
-/// two-operand forms need for every shuffle.
-[[gnu::always_inline]] inline void fill_articulation(const ArticulationWalk& w, std::uint64_t start,
-                                                     std::uint64_t end) {
-  prepare_walk(w.scene, w.parent_transforms, w.block, start, end, w.walk);
-  // Children have higher indices than parents: visiting from the last link
-  // down, IC_i is complete when i is reached.
+// The columns of the articulation's links [start, end). Children have higher indices than
+// parents: visiting from the last link down, IC_i is complete when i is reached. The wide
+// form's columns run on 8-float packets (inertia_matrix_wide_columns.hpp), with the same bits.
+
+void fill_articulation_baseline(const ArticulationWalk& w, std::uint64_t start, std::uint64_t end) {
+  prepare_walk<false>(w.scene, w.parent_transforms, w.block, start, end, w.walk);
   for (std::uint64_t i = end; i-- > start;) {
     const std::uint64_t p = w.walk[i].parent;
     if (p != 0) w.add_congruent(w.composite[p], w.parent_transforms[i], w.composite[i]);
@@ -184,16 +171,18 @@ struct ArticulationWalk {
   }
 }
 
-void fill_articulation_baseline(const ArticulationWalk& w, std::uint64_t start, std::uint64_t end) {
-  fill_articulation(w, start, end);
-}
-
 [[gnu::target("avx2")]] void fill_articulation_wide(const ArticulationWalk& w, std::uint64_t start,
                                                     std::uint64_t end) {
-  fill_articulation(w, start, end);
+  prepare_walk<true>(w.scene, w.parent_transforms, w.block, start, end, w.walk);
+  for (std::uint64_t i = end; i-- > start;) {
+    const std::uint64_t p = w.walk[i].parent;
+    if (p != 0) w.add_congruent(w.composite[p], w.parent_transforms[i], w.composite[i]);
+    wide_columns::fill_link_columns(w.walk, w.block, i, w.composite[i]);
+  }
 }
 
-/// composite[i] = inertias[i] for every i, compiled twice as fill_articulation is.
+/// composite[i] = inertias[i] for every i, compiled twice: for AVX2 the same packet operations
+/// take three operands, which spares the register copies that SSE's two-operand forms need.
 [[gnu::always_inline]] inline void assign_rigid_bodies(std::span<ArticulatedBodyInertia> composite,
                                                        std::span<const RigidBodyInertia> inertias) {
   for (std::size_t i = 0; i < inertias.size(); ++i) composite[i].assign_rigid_body(inertias[i]);

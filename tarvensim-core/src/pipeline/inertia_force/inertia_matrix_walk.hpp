@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "pipeline/inertia_force/mass_matrix_block.hpp"
 #include "tarvensim_core/model/joint/low_joint.hpp"
 #include "tarvensim_core/model/link/link_inertias.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
@@ -18,12 +19,17 @@
 
 namespace tarvensim_core::pipeline::inertia_force {
 
-/// A joint's axis columns S (one or three, see LowJoint) by coordinate: packet m holds
-/// coordinate m of every column, column r in lane r and 0 in the lanes past the last column,
-/// so that Sᵀ f for all the columns is one packet sum (see `transpose_mul`).
+/// A joint's axis columns S (one or three, see LowJoint) by coordinate: the packet of
+/// coordinate m holds coordinate m of every column, column r in lane r and 0 in the lanes past
+/// the last column, so that Sᵀ f for all the columns is one packet sum (see `transpose_mul`).
+/// Coordinates m and m + 3 lie side by side (`slot`), so that the wide walk reads the pair as
+/// one 8-float packet.
 struct AxisCoordinates {
   static constexpr std::size_t kMaxColumns = 3;
   static_assert(model::joint::vel_count(model::joint::LowJointKind::Spherical) == kMaxColumns);
+
+  /// Where coordinate m's packet lies: 0, 3, 1, 4, 2, 5 in slot order.
+  static constexpr std::size_t slot(std::size_t m) { return m < 3 ? 2 * m : 2 * (m - 3) + 1; }
 
   velkora_math::packet_lanes::Raw coordinate[6];
 
@@ -36,18 +42,23 @@ struct AxisCoordinates {
     static_assert(Columns == 1 || Columns == kMaxColumns);
     for (std::size_t m = 0; m < 6; ++m) {
       if constexpr (Columns == 1) {
-        coordinate[m] = of_three(axes[0][m], 0.0f, 0.0f);
+        coordinate[slot(m)] = of_three(axes[0][m], 0.0f, 0.0f);
       } else {
-        coordinate[m] = of_three(axes[0][m], axes[1][m], axes[2][m]);
+        coordinate[slot(m)] = of_three(axes[0][m], axes[1][m], axes[2][m]);
       }
     }
   }
+
+  /// Coordinate m's packet.
+  const velkora_math::packet_lanes::Raw& of(std::size_t m) const { return coordinate[slot(m)]; }
 };
 
 /// What the column walk reads of one link, gathered and checked once per link and step:
 /// its parent (also as its entry, null for the world link), its joint's block-local first
 /// degree of freedom (also as the offset of its column), its axis columns (also by
-/// coordinate), and (for a link with a parent) X_iᵀ.
+/// coordinate), and (for a link with a parent) X_iᵀ: the wide walk reads Eᵀ's columns from
+/// `rotation_t_twice`, each in both halves of an 8-float packet, and the baseline walk from
+/// x_t.
 struct WalkLink {
   std::uint64_t parent = 0;
   const WalkLink* parent_link = nullptr;
@@ -57,7 +68,39 @@ struct WalkLink {
   AxisCoordinates axis_coordinates;
   velkora_math::spatial::transform::TransposedTransform x_t{
       velkora_math::spatial::transform::PluckerTransform::identity()};
+  velkora_math::packet_lanes::Raw rotation_t_twice[6];
 };
+
+/// Where the entries of one column `col` of a block go: (row, col) at column[row] and,
+/// mirrored, (col, row) at row[row · stride].
+struct ColumnTarget {
+  float* column;
+  float* row;
+  std::uint64_t stride;
+
+  ColumnTarget(const MassMatrixBlock& block, std::uint64_t col)
+      : column(block.column(col)), row(block.row(col)), stride(block.size()) {}
+};
+
+/// Writes the entries of `link`'s degrees of freedom, lane r for its column r, into the
+/// target column and, when `mirror`, into the target row. Both ranges were checked when the
+/// walk's entries were gathered.
+[[gnu::always_inline]] inline void store_entries(const ColumnTarget& target, const WalkLink& link,
+                                                 const velkora_math::packet_lanes::Raw& entries, bool mirror) {
+  if (link.axes.size() == 1) {
+    target.column[link.dof] = entries[0];
+    if (mirror) target.row[link.dof_column_offset] = entries[0];
+    return;
+  }
+  // Else three: a joint has one or three degrees of freedom (LowJoint::vel_count), and
+  // link.axes holds its joint's columns. Unrolled, each entry taken from its lane in a register.
+  #pragma GCC unroll 3
+  for (std::size_t r = 0; r < AxisCoordinates::kMaxColumns; ++r) {
+    const float entry = entries[r];
+    target.column[link.dof + r] = entry;
+    if (mirror) target.row[link.dof_column_offset + r * target.stride] = entry;
+  }
+}
 
 /// compute_generalized_inertia_matrix into `composite` (IC_i, resized to the link count) with
 /// `walk` as the walk's entries (resized likewise); neither needs to be cleared first.

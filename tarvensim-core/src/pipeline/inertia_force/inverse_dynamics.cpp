@@ -6,6 +6,7 @@
 #include <Eigen/Core>
 
 #include "algorithm/link_tree.hpp"
+#include "pipeline/inertia_force/inverse_dynamics_wide_steps.hpp"
 #include "tarven_utils/wide_vectors.hpp"
 #include "velkora_math/spatial/transform.hpp"
 
@@ -84,8 +85,8 @@ template <std::size_t Columns>
 }
 
 /// forward_pass on inputs and scratch vectors already checked (inverse_dynamics checks and
-/// sizes them itself). Both passes are compiled twice (below): for AVX2 the same packet
-/// operations take three operands, which spares SSE's register copies around each shuffle.
+/// sizes them itself), in 4-float packets; forward_pass_wide below is the same pass with a_i
+/// on 8-float packets, and backward_pass_wide the backward pass with f_p's sums on them.
 [[gnu::always_inline]] inline void forward_pass_of_checked_inputs(const LowPhyScene& scene,
                                                                   const model::link::LinkInertias& inertias,
                                                                   const InverseDynamicsInput& input,
@@ -142,10 +143,45 @@ void forward_pass_baseline(const LowPhyScene& scene, const model::link::LinkIner
   forward_pass_of_checked_inputs(scene, inertias, input, scratch);
 }
 
+/// forward_link with a_i formed on 8-float packets (inverse_dynamics_wide_steps.hpp): the
+/// same bits, and the same checks in the same order.
+template <std::size_t Columns>
+[[gnu::target("avx2"), gnu::always_inline]] inline void forward_link_wide(const LowPhyScene& scene,
+                                                                         const model::link::LinkInertias& inertias,
+                                                                         const InverseDynamicsInput& input,
+                                                                         const InverseDynamicsScratch& scratch,
+                                                                         std::uint64_t i, std::uint64_t p,
+                                                                         const LowJoint& joint) {
+  const SubspaceAxesView s = joint_axes(scene, joint);
+  const std::span<const float> qdd = checked_block(input.dof_acc, joint.dof_vel_start, Columns);
+  const auto& kinematics = input.link_kinematics;
+  // a = X_i a_p + Σ_k S_k q̈_k + v_i × v_J,i
+  __m256 a = wide_steps::transform_motion(kinematics.parent_transforms[i], wide_steps::load(scratch.link_accelerations[p]));
+  for (std::size_t k = 0; k < Columns; ++k) a = _mm256_add_ps(a, _mm256_mul_ps(_mm256_set1_ps(qdd[k]), wide_steps::load(s[k])));
+  const __m256 v = wide_steps::load(kinematics.link_velocities[i]);
+  a = _mm256_add_ps(a, wide_steps::cross_motion(v, wide_steps::load(kinematics.joint_velocities[i])));
+  wide_steps::store(a, scratch.link_accelerations[i]);
+  if (scene.links[i].is_virtual) {
+    scratch.link_forces[i] = {};
+  } else {
+    wide_steps::store(wide_steps::link_force(inertias.inertias[i], a, v, input.external_forces[i]),
+                      scratch.link_forces[i]);
+  }
+}
+
 [[gnu::target("avx2")]] void forward_pass_wide(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
                                                const InverseDynamicsInput& input,
                                                const InverseDynamicsScratch& scratch) {
-  forward_pass_of_checked_inputs(scene, inertias, input, scratch);
+  const std::uint64_t n = scene.links.size();
+  for (std::uint64_t i = 1; i < n; ++i) {
+    const std::uint64_t p = parent_of(scene, i);
+    const LowJoint& joint = joint_of(scene, i);
+    if (joint.vel_count() == 1) {
+      forward_link_wide<1>(scene, inertias, input, scratch, i, p, joint);
+    } else {
+      forward_link_wide<3>(scene, inertias, input, scratch, i, p, joint);
+    }
+  }
 }
 
 void backward_pass_baseline(const LowPhyScene& scene, const InverseDynamicsInput& input,
@@ -153,9 +189,34 @@ void backward_pass_baseline(const LowPhyScene& scene, const InverseDynamicsInput
   backward_pass_of_checked_inputs(scene, input, scratch);
 }
 
+/// backward_link with f_p += X_iᵀ f_i on 8-float packets (inverse_dynamics_wide_steps.hpp): the same
+/// bits, and the same checks in the same order.
+template <std::size_t Columns>
+[[gnu::target("avx2"), gnu::always_inline]] inline void backward_link_wide(const LowPhyScene& scene,
+                                                                          const InverseDynamicsInput& input,
+                                                                          const InverseDynamicsScratch& scratch,
+                                                                          std::uint64_t i, const LowJoint& joint) {
+  const SubspaceAxesView s = joint_axes(scene, joint);
+  const std::span<float> out = checked_block(std::span<float>(scratch.joint_forces), joint.dof_vel_start, Columns);
+  for (std::size_t k = 0; k < Columns; ++k) out[k] = ordered_dot(s[k], scratch.link_forces[i]);
+  const std::uint64_t p = parent_of(scene, i);
+  if (p != 0) {
+    wide_steps::add_transposed(input.link_kinematics.parent_transforms[i], scratch.link_forces[i],
+                                     scratch.link_forces[p]);
+  }
+}
+
 [[gnu::target("avx2")]] void backward_pass_wide(const LowPhyScene& scene, const InverseDynamicsInput& input,
                                                 const InverseDynamicsScratch& scratch) {
-  backward_pass_of_checked_inputs(scene, input, scratch);
+  const std::uint64_t n = scene.links.size();
+  for (std::uint64_t i = n; i-- > 1;) {
+    const LowJoint& joint = joint_of(scene, i);
+    if (joint.vel_count() == 1) {
+      backward_link_wide<1>(scene, input, scratch, i, joint);
+    } else {
+      backward_link_wide<3>(scene, input, scratch, i, joint);
+    }
+  }
 }
 
 /// The passes' forms for this processor.
