@@ -26,22 +26,27 @@ bool BvhPairOrder::update(const interface::LinkQuerier& nodes, const interface::
 }
 
 void BvhPairOrder::boxes_by_least_x(const interface::ColliderWorldBoundCache& bounds, std::vector<BoxedCollider>& out) {
-  out.clear();
+  // Written through pointers, with the count in a local: the vectors' ends, read back
+  // after every store that might alias them, cost more than the sort's moves. `out`
+  // grows only on the first call (or after one with colliders left without a box).
+  if (out.size() < sweep_order_.size()) out.resize(sweep_order_.size());
+  BoxedCollider* const boxed = out.data();
+  std::size_t count = 0;
   unboxed_.clear();
   for (const std::uint64_t c : sweep_order_) {
     if (const interface::Aabb3* box = bounds.get(c).usable_box()) {
-      BoxedCollider next{*box, c};
-      std::size_t at = out.size();
-      out.push_back(next);
-      for (; at > 0 && next.box.min.x() < out[at - 1].box.min.x(); --at) out[at] = out[at - 1];
-      out[at] = next;
+      const float least_x = box->min.x();
+      std::size_t at = count++;
+      for (; at > 0 && least_x < boxed[at - 1].box.min.x(); --at) boxed[at] = boxed[at - 1];
+      boxed[at] = BoxedCollider{*box, c};
     } else {
       unboxed_.push_back(c);
     }
   }
-  std::size_t k = 0;
-  for (const BoxedCollider& b : out) sweep_order_[k++] = b.collider;
-  for (const std::uint64_t c : unboxed_) sweep_order_[k++] = c;
+  out.resize(count);
+  std::uint64_t* const order = sweep_order_.data();
+  for (std::size_t k = 0; k < count; ++k) order[k] = boxed[k].collider;
+  std::copy(unboxed_.begin(), unboxed_.end(), order + count);
 }
 
 bool BvhPairOrder::build(const interface::LinkQuerier& nodes, const interface::QueryCollider& colliders) {

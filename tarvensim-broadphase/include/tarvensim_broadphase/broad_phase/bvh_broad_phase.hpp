@@ -89,6 +89,7 @@ public:
       if (node(0).self_aabb || bvh_counters_reported()) return false;
       spatial_acc::BvhPairOrder& order = tree_.pair_order;
       if (!order.update(nodes_, colliders_)) return false;
+      if (!order.emits_pairs()) return true;
       auto& boxed = stack_.boxed_colliders;
       order.boxes_by_least_x(ctx_.world_bounds, boxed);
       // The overlapping pairs marked by their walk positions, read back in order: the

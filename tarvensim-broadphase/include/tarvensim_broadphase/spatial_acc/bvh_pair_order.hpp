@@ -52,6 +52,9 @@ public:
   /// owners' own colliders, then the list positions of the collider of the test's
   /// first node and of the other.
   std::uint16_t position(std::uint64_t x, std::uint64_t y) const { return positions_[x * kMaxColliders + y]; }
+  /// Whether the walk can emit any pair of finite colliders at all (a world with one
+  /// body emits none: its sweep would find nothing).
+  bool emits_pairs() const { return !ranked_pairs_.empty(); }
   /// The words of a `PositionSet` that hold positions.
   std::size_t position_words() const { return (ranked_pairs_.size() + 63) / 64; }
   /// The colliders of the pair at position `p`, the first node's first.
