@@ -84,14 +84,17 @@ TEST(ContactMaterial, PriorityOrMaximumOfBoth) {
   a.contact_model = ConstraintForceModel::hard(0.0f, 0.2f);
   b.contact_model = ConstraintForceModel::acceleration_spring(100.0f, 10.0f);
   const tarvensim_core::model::options::Options options;
-  const auto equal = data::contact_material(a, 0, b, 0, options);
+  data::ContactMaterial equal, b_first, a_first;
+  data::write_contact_material(equal, a, 0, b, 0, options);
   EXPECT_EQ(equal.friction, Eigen::Vector3f(1.0f, 0.2f, 0.01f));
   EXPECT_EQ(equal.condim, 6);
   EXPECT_EQ(equal.model, a.contact_model);  // different kinds: the smaller kind wins
-  const auto b_first = data::contact_material(a, 1, b, 2, options);
+  data::write_contact_material(b_first, a, 1, b, 2, options);
   EXPECT_EQ(b_first.friction, b.friction);
   EXPECT_EQ(b_first.model, b.contact_model);
-  const auto a_first = data::contact_material(b, 2, a, 1, options);
+  // Over the earlier material: every field is written again.
+  a_first = equal;
+  data::write_contact_material(a_first, b, 2, a, 1, options);
   EXPECT_EQ(a_first.friction, b.friction);  // even though the other's slide friction is larger
   EXPECT_EQ(a_first.condim, 6);
 }
@@ -101,7 +104,8 @@ TEST(ContactMaterial, OverridesReplaceFrictionAndModel) {
   tarvensim_core::model::options::Options options;
   options.contact_overrides.override_friction = Eigen::Vector3f(0.3f, 0.0f, 0.0f);
   options.override_contact_force = ConstraintForceModel::force_spring(10.0f, 1.0f);
-  const auto m = data::contact_material(a, 0, a, 0, options);
+  data::ContactMaterial m;
+  data::write_contact_material(m, a, 0, a, 0, options);
   EXPECT_EQ(m.friction, Eigen::Vector3f(0.3f, 0.0f, 0.0f));
   EXPECT_EQ(m.model, *options.override_contact_force);
   EXPECT_EQ(m.condim, a.condim);

@@ -1,5 +1,7 @@
 #include "tarvensim_broadphase/interface/world_box_lanes.hpp"
 
+#include <utility>
+
 #include <xmmintrin.h>
 
 namespace tarvensim_broadphase::interface {
@@ -31,9 +33,30 @@ Quat quat_across(const std::array<const Eigen::Quaternionf*, 4>& q) {
   return {x, y, z, w};
 }
 
-Vec vec_across(const std::array<const Eigen::Vector3f*, 4>& v) {
-  return {P{v[0]->x(), v[1]->x(), v[2]->x(), v[3]->x()}, P{v[0]->y(), v[1]->y(), v[2]->y(), v[3]->y()},
-          P{v[0]->z(), v[1]->z(), v[2]->z(), v[3]->z()}};
+/// Four 3-vectors from the first three of four floats at each address, one vector
+/// per lane.
+Vec rows_across(const std::array<const float*, 4>& at, int first_row) {
+  P r0 = _mm_loadu_ps(at[0]);
+  P r1 = _mm_loadu_ps(at[1]);
+  P r2 = _mm_loadu_ps(at[2]);
+  P r3 = _mm_loadu_ps(at[3]);
+  _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+  return first_row == 0 ? Vec{r0, r1, r2} : Vec{r1, r2, r3};
+}
+
+/// Four translations, each loaded with the member after it in its record (a pose's
+/// padding, a collider's priority): the fourth row of the transpose is dropped.
+Vec translations_across(const std::array<const Eigen::Vector3f*, 4>& v) {
+  return rows_across({v[0]->data(), v[1]->data(), v[2]->data(), v[3]->data()}, 0);
+}
+
+/// The minima and maxima of four boxes, each read in two loads within the box: its
+/// first four floats (min, max x) and its last four (min z, max).
+std::pair<Vec, Vec> boxes_across(const std::array<const Aabb3*, 4>& b) {
+  static_assert(sizeof(Aabb3) == 6 * sizeof(float));
+  const auto floats = [&](std::size_t k) { return reinterpret_cast<const float*>(b[k]); };
+  return {rows_across({floats(0), floats(1), floats(2), floats(3)}, 0),
+          rows_across({floats(0) + 2, floats(1) + 2, floats(2) + 2, floats(3) + 2}, 1)};
 }
 
 /// a·b as Eigen's SSE quaternion product forms it: x = (a_x b_w − a_z b_y) + (a_y b_z + a_w b_x),
@@ -90,11 +113,10 @@ void WorldBoxLanes::place_in_packets() {
   const auto each = [&](auto member) { return std::array{member(*l[0]), member(*l[1]), member(*l[2]), member(*l[3])}; };
 
   const Quat owner_q = quat_across(each([](const Lane& a) { return &a.owner.rotation; }));
-  const Vec owner_t = vec_across(each([](const Lane& a) { return &a.owner.translation; }));
+  const Vec owner_t = translations_across(each([](const Lane& a) { return &a.owner.translation; }));
   const Quat local_q = quat_across(each([](const Lane& a) { return &a.collider->rotation; }));
-  const Vec local_t = vec_across(each([](const Lane& a) { return &a.collider->translation; }));
-  const Vec lo = vec_across(each([](const Lane& a) { return &a.box->min; }));
-  const Vec hi = vec_across(each([](const Lane& a) { return &a.box->max; }));
+  const Vec local_t = translations_across(each([](const Lane& a) { return &a.collider->translation; }));
+  const auto [lo, hi] = boxes_across(each([](const Lane& a) { return a.box; }));
 
   // The world pose owner ∘ local (Pose::operator*), then place_box.
   const Quat q = product(owner_q, local_q);

@@ -1,5 +1,6 @@
 #include "tarvensim_broadphase/spatial_acc/bvh_pair_order.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "tarvensim_core/utils/ordered_pair.hpp"
@@ -25,47 +26,53 @@ bool BvhPairOrder::update(const interface::LinkQuerier& nodes, const interface::
 }
 
 void BvhPairOrder::boxes_by_least_x(const interface::ColliderWorldBoundCache& bounds, std::vector<BoxedCollider>& out) {
-  out.clear();
+  // Written through pointers, with the count in a local: the vectors' ends, read back
+  // after every store that might alias them, cost more than the sort's moves. `out`
+  // grows only on the first call (or after one with colliders left without a box).
+  if (out.size() < sweep_order_.size()) out.resize(sweep_order_.size());
+  BoxedCollider* const boxed = out.data();
+  std::size_t count = 0;
   unboxed_.clear();
   for (const std::uint64_t c : sweep_order_) {
     if (const interface::Aabb3* box = bounds.get(c).usable_box()) {
-      BoxedCollider next{*box, c, owners_[c]};
-      std::size_t at = out.size();
-      out.push_back(next);
-      for (; at > 0 && next.box.min.x() < out[at - 1].box.min.x(); --at) out[at] = out[at - 1];
-      out[at] = next;
+      const float least_x = box->min.x();
+      std::size_t at = count++;
+      for (; at > 0 && least_x < boxed[at - 1].box.min.x(); --at) boxed[at] = boxed[at - 1];
+      boxed[at] = BoxedCollider{*box, c};
     } else {
       unboxed_.push_back(c);
     }
   }
-  std::size_t k = 0;
-  for (const BoxedCollider& b : out) sweep_order_[k++] = b.collider;
-  for (const std::uint64_t c : unboxed_) sweep_order_[k++] = c;
+  out.resize(count);
+  std::uint64_t* const order = sweep_order_.data();
+  for (std::size_t k = 0; k < count; ++k) order[k] = boxed[k].collider;
+  std::copy(unboxed_.begin(), unboxed_.end(), order + count);
 }
 
 bool BvhPairOrder::build(const interface::LinkQuerier& nodes, const interface::QueryCollider& colliders) {
-  node_count_ = nodes.len();
+  const std::uint64_t node_count = nodes.len();
   const std::uint64_t collider_count = colliders.len();
   // Node 0's children go through the grid search from ten on, an order set by boxes.
-  if (node_count_ == 0 || node_count_ > kMaxNodes || collider_count > kMaxColliders ||
+  if (node_count == 0 || node_count > kMaxNodes || collider_count > kMaxColliders ||
       nodes.get_children(0).size() >= 10) {
     return false;
   }
-  owners_.assign(collider_count, node_count_);
-  slots_.assign(collider_count, 0);
-  for (std::uint64_t n = 0; n < node_count_; ++n) {
+  // By collider: its owner node, and its position in the owner's collider list.
+  std::vector<std::uint64_t> owners(collider_count, node_count);
+  std::vector<std::uint64_t> slots(collider_count, 0);
+  for (std::uint64_t n = 0; n < node_count; ++n) {
     const std::span<const std::uint64_t> own = nodes.get_colliders(n);
     for (std::uint64_t k = 0; k < own.size(); ++k) {
       const std::uint64_t c = own[k];
-      if (c >= collider_count || owners_[c] != node_count_ || colliders.owner_node(c) != n) return false;
-      owners_[c] = n;
-      slots_[c] = k;
+      if (c >= collider_count || owners[c] != node_count || colliders.owner_node(c) != n) return false;
+      owners[c] = n;
+      slots[c] = k;
     }
   }
   sweep_order_.clear();
   for (std::uint64_t c = 0; c < collider_count; ++c) {
-    if (owners_[c] == node_count_) return false;
-    if (owners_[c] != 0) sweep_order_.push_back(c);
+    if (owners[c] == node_count) return false;
+    if (owners[c] != 0) sweep_order_.push_back(c);
   }
 
   // The plane pass's walk with every test passing: one stack, each node's children
@@ -73,7 +80,7 @@ bool BvhPairOrder::build(const interface::LinkQuerier& nodes, const interface::Q
   walk_colliders_.clear();
   std::vector<std::uint64_t> walk{0};
   for (std::uint64_t visits = 0; !walk.empty(); ++visits) {
-    if (visits == node_count_) return false;
+    if (visits == node_count) return false;
     const std::uint64_t n = walk.back();
     walk.pop_back();
     if (n != 0) {
@@ -86,15 +93,17 @@ bool BvhPairOrder::build(const interface::LinkQuerier& nodes, const interface::Q
   // The pair search's walk with every test passing (its stacks and their order),
   // ranking each test of two nodes' own colliders. Node 0's own colliders are never
   // ranked: the sorted form serves only worlds whose root colliders have no box.
-  ranks_.assign(node_count_ * node_count_, 0);
+  // By (node a × node count + node b), both ways round: the test's 1-based rank times
+  // 2, plus 1 when a is the test's first node; 0 for none.
+  std::vector<std::uint32_t> ranks(node_count * node_count, 0);
   std::uint32_t next_rank = 0;  // at most kMaxNodes² = 4096 tests: 13 bits
-  const std::uint64_t max_tests = node_count_ * node_count_;
+  const std::uint64_t max_tests = node_count * node_count;
   const auto rank_test = [&](std::uint64_t a, std::uint64_t b) {
     if (a == 0 || b == 0) return true;
-    if (ranks_[a * node_count_ + b] != 0 || ranks_[b * node_count_ + a] != 0) return false;
+    if (ranks[a * node_count + b] != 0 || ranks[b * node_count + a] != 0) return false;
     ++next_rank;
-    ranks_[a * node_count_ + b] = next_rank << 1 | 1;
-    ranks_[b * node_count_ + a] = next_rank << 1;
+    ranks[a * node_count + b] = next_rank << 1 | 1;
+    ranks[b * node_count + a] = next_rank << 1;
     return true;
   };
   std::vector<std::uint64_t> stack{0};
@@ -135,6 +144,30 @@ bool BvhPairOrder::build(const interface::LinkQuerier& nodes, const interface::Q
         }
       }
     }
+  }
+
+  // Every collider pair the walk can emit, by its key: the rank of the owners' test,
+  // then the tags (list position, then index: 5 bits each) of the collider of the
+  // test's first node and of the other. Ascending keys are the walk's order.
+  std::vector<std::uint64_t> keys;
+  for (std::size_t i = 0; i < sweep_order_.size(); ++i) {
+    for (std::size_t j = i + 1; j < sweep_order_.size(); ++j) {
+      const std::uint64_t x = sweep_order_[i], y = sweep_order_[j];
+      const std::uint32_t entry = ranks[owners[x] * node_count + owners[y]];
+      if (entry == 0) continue;
+      const std::uint64_t tx = slots[x] << 5 | x, ty = slots[y] << 5 | y;
+      keys.push_back(std::uint64_t{entry >> 1} << 20 | ((entry & 1) != 0 ? tx << 10 | ty : ty << 10 | tx));
+    }
+  }
+  std::sort(keys.begin(), keys.end());
+  positions_.fill(kUnranked);
+  ranked_pairs_.clear();
+  for (const std::uint64_t key : keys) {
+    const std::uint64_t first = key >> 10 & 31, second = key & 31;
+    const auto position = static_cast<std::uint16_t>(ranked_pairs_.size());
+    positions_[first * kMaxColliders + second] = position;
+    positions_[second * kMaxColliders + first] = position;
+    ranked_pairs_.push_back({static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second)});
   }
   return true;
 }

@@ -9,6 +9,7 @@
 // colliders of one node, two root colliders with finite boxes, two planes.
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -77,7 +78,7 @@ public:
 
   /// The walk's pairs of a small world without root boxes, found by a sweep over the
   /// boxed colliders (ordered by their least x, a collider meets only those whose
-  /// least x lies below its greatest) and sorted into the walk's order
+  /// least x lies below its greatest) and put into the walk's order
   /// (spatial_acc/bvh_pair_order.hpp); false, having done nothing, for any other
   /// world, or while the profiler wants the walk's counters. Only for the filters that
   /// prune nothing: a traversal filter's pruning would be one more condition.
@@ -88,22 +89,30 @@ public:
       if (node(0).self_aabb || bvh_counters_reported()) return false;
       spatial_acc::BvhPairOrder& order = tree_.pair_order;
       if (!order.update(nodes_, colliders_)) return false;
+      if (!order.emits_pairs()) return true;
       auto& boxed = stack_.boxed_colliders;
-      auto& ranked = stack_.ranked_pairs;
       order.boxes_by_least_x(ctx_.world_bounds, boxed);
-      ranked.clear();
-      // The count held in a local: a key's 64-bit store may alias the vector's own.
+      // The overlapping pairs marked by their walk positions, read back in order: the
+      // walk's own order without sorting the pairs.
+      spatial_acc::BvhPairOrder::PositionSet found;
+      const std::size_t words = order.position_words();
+      std::fill_n(found.begin(), words, std::uint64_t{0});
       const std::size_t count = boxed.size();
       for (std::size_t i = 0; i < count; ++i) {
         const spatial_acc::BoxedCollider& a = boxed[i];
         for (std::size_t j = i + 1; j < count && boxed[j].box.min.x() < a.box.max.x(); ++j) {
           const spatial_acc::BoxedCollider& b = boxed[j];
-          if (a.owner == b.owner || !interface::overlaps(a.box, b.box)) continue;
-          if (const std::uint64_t key = order.key(a.collider, a.owner, b.collider, b.owner)) ranked.push_back(key);
+          const std::uint16_t at = order.position(a.collider, b.collider);
+          if (at == spatial_acc::BvhPairOrder::kUnranked || !interface::overlaps(a.box, b.box)) continue;
+          found[at / 64] |= std::uint64_t{1} << (at % 64);
         }
       }
-      std::sort(ranked.begin(), ranked.end());
-      for (const std::uint64_t key : ranked) emit_if_accepted(order.first(key), order.second(key));
+      for (std::size_t w = 0; w < words; ++w) {
+        for (std::uint64_t bits = found[w]; bits != 0; bits &= bits - 1) {
+          const std::uint64_t at = w * 64 + static_cast<std::uint64_t>(std::countr_zero(bits));
+          emit_if_accepted(order.first(at), order.second(at));
+        }
+      }
       return true;
     }
   }

@@ -8,9 +8,11 @@
 // the containing boxes whenever it holds for the contained ones, so the search emits
 // exactly the overlapping collider pairs under the node pairs it reaches, in the
 // order of the walk with every test passing. That order depends only on the node
-// tree: it is found once per tree, and a small world's overlapping collider pairs,
-// found by a sweep over their boxes, are then sorted by it.
+// tree: it is found once per tree, as a position for every collider pair the walk can
+// emit, and a small world's overlapping collider pairs, found by a sweep over their
+// boxes, are marked by position in a bit set and read back in position order.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -20,20 +22,23 @@
 
 namespace tarvensim_broadphase::spatial_acc {
 
-/// A collider with a usable world box, and its owner node.
+/// A collider with a usable world box.
 struct BoxedCollider {
   interface::Aabb3 box;
   std::uint64_t collider;
-  std::uint64_t owner;
 };
 
 class BvhPairOrder {
 public:
   /// Worlds at most this large take the sorted all-pairs form: beyond it the walk's
   /// pruning saves more box tests than the bookkeeping it costs.
-  /// The keys hold collider indices and list positions in 5 bits each.
   static constexpr std::uint64_t kMaxColliders = 32;
   static constexpr std::uint64_t kMaxNodes = 64;
+  /// The position of a collider pair the walk never emits.
+  static constexpr std::uint16_t kUnranked = 0xFFFF;
+  /// A bit per position: at most one position per collider pair.
+  static constexpr std::size_t kPositionWords = (kMaxColliders * (kMaxColliders - 1) / 2 + 63) / 64;
+  using PositionSet = std::array<std::uint64_t, kPositionWords>;
 
   /// Brings the order to the tree of `nodes` and `colliders` (rebuilt when their
   /// lists are not the ones it was made for); false when the world is too large or
@@ -41,23 +46,21 @@ public:
   /// than its owner, or a node pair the walk reaches twice).
   bool update(const interface::LinkQuerier& nodes, const interface::QueryCollider& colliders);
 
-  /// The sort key of finite colliders x and y of different nodes ox and oy other than
-  /// node 0, 0 when the walk never tests the two nodes: the walk's rank of the node
-  /// pair, then the tags (`tag`) of the collider of the pair's first node and of the
-  /// other, so that keys order pairs as the walk emits them and name the two colliders.
-  std::uint64_t key(std::uint64_t x, std::uint64_t ox, std::uint64_t y, std::uint64_t oy) const {
-    const std::uint64_t entry = ranks_[ox * node_count_ + oy];
-    if (entry == 0) return 0;
-    const std::uint64_t tx = tag(x), ty = tag(y);
-    return (entry >> 1) << 20 | ((entry & 1) != 0 ? tx << 10 | ty : ty << 10 | tx);
-  }
-  /// A collider's position in its owner's list, then its index (5 bits each: at most
-  /// `kMaxColliders` colliders).
-  std::uint64_t tag(std::uint64_t collider) const { return slots_[collider] << 5 | collider; }
-  /// The colliders a key names, first node's first.
-  static std::uint64_t first(std::uint64_t key) { return key >> 10 & 31; }
-  static std::uint64_t second(std::uint64_t key) { return key & 31; }
-  std::uint64_t owner(std::uint64_t collider) const { return owners_[collider]; }
+  /// The position of finite colliders x and y (either way round) in the walk's output
+  /// with every test passing, `kUnranked` when the walk never emits the two (colliders
+  /// of one node, or of node 0). The walk's order: the rank of its test of the two
+  /// owners' own colliders, then the list positions of the collider of the test's
+  /// first node and of the other.
+  std::uint16_t position(std::uint64_t x, std::uint64_t y) const { return positions_[x * kMaxColliders + y]; }
+  /// Whether the walk can emit any pair of finite colliders at all (a world with one
+  /// body emits none: its sweep would find nothing).
+  bool emits_pairs() const { return !ranked_pairs_.empty(); }
+  /// The words of a `PositionSet` that hold positions.
+  std::size_t position_words() const { return (ranked_pairs_.size() + 63) / 64; }
+  /// The colliders of the pair at position `p`, the first node's first.
+  std::uint64_t first(std::uint64_t p) const { return ranked_pairs_[p][0]; }
+  std::uint64_t second(std::uint64_t p) const { return ranked_pairs_[p][1]; }
+
   /// The colliders not of node 0 in the order the plane pass's walk meets them with
   /// every test passing: nodes depth first from node 0, the last child first, each
   /// node's colliders in its list's order.
@@ -90,14 +93,11 @@ private:
 
   Source made_for_;
   bool usable_ = false;
-  std::uint64_t node_count_ = 0;
-  /// By (node a × node count + node b), both ways round: the 1-based rank of the
-  /// walk's test of the two nodes' own colliders times 2, plus 1 when a is the test's
-  /// first node; 0 for none.
-  std::vector<std::uint32_t> ranks_;
-  /// By collider: its owner node, and its position in the owner's collider list.
-  std::vector<std::uint64_t> owners_;
-  std::vector<std::uint64_t> slots_;
+  /// By (collider x × kMaxColliders + collider y), both ways round: the pair's
+  /// position, `kUnranked` for none.
+  std::array<std::uint16_t, kMaxColliders * kMaxColliders> positions_{};
+  /// By position: the pair's colliders, the first node's first.
+  std::vector<std::array<std::uint8_t, 2>> ranked_pairs_;
   /// The colliders not of node 0: those with a box in the last call's x order, then
   /// the others.
   std::vector<std::uint64_t> sweep_order_;

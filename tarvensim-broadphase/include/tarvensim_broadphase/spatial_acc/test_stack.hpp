@@ -19,10 +19,8 @@ struct TestStack {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> aabb_vs_node_pairs;
   /// (node, plane collider) of the infinite-plane pass.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> infinite_vs_node_pairs;
-  /// The sorted all-pairs form of a small world: its boxed colliders (not node 0's),
-  /// then their overlapping pairs as the walk's keys.
+  /// The sorted all-pairs form of a small world: its boxed colliders (not node 0's).
   std::vector<BoxedCollider> boxed_colliders;
-  std::vector<std::uint64_t> ranked_pairs;
 
   /// Back to [0] and empty pair stacks, capacities kept.
   void reset() {

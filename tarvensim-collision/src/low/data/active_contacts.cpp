@@ -64,8 +64,8 @@ public:
     current_ = true;
     pair_a_ = index_a;
     pair_b_ = index_b;
-    material_ = contact_material(checked(materials_, a.material_index, "material"), a.priority,
-                                 checked(materials_, b.material_index, "material"), b.priority, inputs_.options);
+    write_contact_material(material_, checked(materials_, a.material_index, "material"), a.priority,
+                           checked(materials_, b.material_index, "material"), b.priority, inputs_.options);
     velocity_of(a, inputs_, velocity_a_);
     velocity_of(b, inputs_, velocity_b_);
   }

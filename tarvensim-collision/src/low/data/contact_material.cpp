@@ -22,13 +22,14 @@ float force_mix_weight(float mix_a, float mix_b) {
   return sum == 0.0f ? 0.5f : mix_b / sum;
 }
 
-ContactMaterial contact_material(const tarvensim_core::model::collider::PhysMaterial& a, std::uint32_t priority_a,
-                                 const tarvensim_core::model::collider::PhysMaterial& b, std::uint32_t priority_b,
-                                 const tarvensim_core::model::options::Options& options) {
-  ContactMaterial material;
+void write_contact_material(ContactMaterial& material, const tarvensim_core::model::collider::PhysMaterial& a,
+                            std::uint32_t priority_a, const tarvensim_core::model::collider::PhysMaterial& b,
+                            std::uint32_t priority_b, const tarvensim_core::model::options::Options& options) {
   if (priority_a != priority_b) {
     const auto& chosen = priority_a > priority_b ? a : b;
-    material = {chosen.friction, chosen.contact_model, chosen.condim};
+    material.friction = chosen.friction;
+    material.model = chosen.contact_model;
+    material.condim = chosen.condim;
   } else {
     for (int i = 0; i < 3; ++i) material.friction[i] = tarven_utils::fmax(a.friction[i], b.friction[i]);
     material.model = combine(a.contact_model, b.contact_model, force_mix_weight(a.force_mix, b.force_mix));
@@ -36,7 +37,6 @@ ContactMaterial contact_material(const tarvensim_core::model::collider::PhysMate
   }
   if (options.contact_overrides.override_friction) material.friction = *options.contact_overrides.override_friction;
   if (options.override_contact_force) material.model = *options.override_contact_force;
-  return material;
 }
 
 }  // namespace tarvensim_collision::low::data

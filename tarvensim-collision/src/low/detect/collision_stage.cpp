@@ -70,11 +70,13 @@ public:
         owners_(tarvensim_core::query::query<const tarvensim_core::data::kinematics::GlobalTransforms&>(
                     std::as_const(ctx.world))
                     .transforms),
-        sizes_(std::as_const(ctx.world).try_get<tarvensim_hl::model::collider::GeomSizes>()),
-        apparent_(sizes_ ? &tarvensim_core::query::query<const tarvensim_hl::model::apparent::ApparentModel&>(
-                               ctx.model.store())
-                         : nullptr),
         fix_(axis_fix_rotation(scene_.shape_axis)) {
+    if (const auto* sizes = std::as_const(ctx.world).try_get<tarvensim_hl::model::collider::GeomSizes>()) {
+      collider_to_geom_ =
+          tarvensim_core::query::query<const tarvensim_hl::model::apparent::ApparentModel&>(ctx.model.store())
+              .collider_to_geom;
+      geom_sizes_ = sizes->sizes;
+    }
     if (const auto* ws = ctx.pipeline_data.data.try_get<tarvensim_broadphase::impls::stage::BroadPhaseWorkspace>()) {
       node_rotations_ = &ws->world_bounds;
     }
@@ -124,16 +126,15 @@ private:
   }
 
   const std::array<float, 3>* size_of(std::uint64_t collider_index) const {
-    if (sizes_ == nullptr) return nullptr;
-    const auto& to_geom = apparent_->collider_to_geom;
-    if (collider_index >= to_geom.size() || to_geom[collider_index] == tarvensim_core::model::kAbsentIndex) {
+    if (collider_index >= collider_to_geom_.size() ||
+        collider_to_geom_[collider_index] == tarvensim_core::model::kAbsentIndex) {
       return nullptr;
     }
-    const std::uint64_t geom = to_geom[collider_index];
-    if (geom >= sizes_->sizes.size()) {
-      tarven_utils::fault(fmt::format("invalid geometry index {} ({})", geom, sizes_->sizes.size()));
+    const std::uint64_t geom = collider_to_geom_[collider_index];
+    if (geom >= geom_sizes_.size()) {
+      tarven_utils::fault(fmt::format("invalid geometry index {} ({})", geom, geom_sizes_.size()));
     }
-    return &sizes_->sizes[geom];
+    return &geom_sizes_[geom];
   }
 
   /// The link's (or mocap body's) transform composed with the collider's local
@@ -171,8 +172,11 @@ private:
   const model::CollisionOptions& options_;
   /// The links' and mocap bodies' world transforms, kept as a span like `colliders_`.
   std::span<const velkora_math::spatial::transform::PluckerTransform> owners_;
-  const tarvensim_hl::model::collider::GeomSizes* sizes_;
-  const tarvensim_hl::model::apparent::ApparentModel* apparent_;
+  /// The apparent model's geometry of each collider and the world's geometry sizes,
+  /// both empty when the world has no sizes of its own; spans like `colliders_` (the
+  /// count of 12-byte sizes was a division per lookup).
+  std::span<const std::uint64_t> collider_to_geom_;
+  std::span<const std::array<float, 3>> geom_sizes_;
   Eigen::Quaternionf fix_;
   /// The broad phase's node rotations of this thread, if it has run.
   const tarvensim_broadphase::interface::ColliderWorldBoundCache* node_rotations_ = nullptr;

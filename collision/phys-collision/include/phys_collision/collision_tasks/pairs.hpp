@@ -108,13 +108,13 @@ Wide gather_shape(It first, Side side) {
   }
 }
 
-/// Writes items first … first + N − 1 into lanes 0 … N − 1 of every field of
-/// `record`; lanes N to 3 take the neutral values.
+/// The record of items first … first + N − 1 in lanes 0 … N − 1 of every field;
+/// lanes N to 3 take the neutral values.
 template <std::size_t N, class Record, std::random_access_iterator It>
   requires(N >= 1 && N <= 4)
-void write_wide(Record& record, It first) {
+Record wide_record(It first) {
   using Item = std::iter_value_t<It>;
-  record = Record{};
+  Record record{};
   record.shape_a = gather_shape<N, decltype(record.shape_a)>(first, [](const Item& item) { return item.shape_a; });
   record.shape_b = gather_shape<N, decltype(record.shape_b)>(first, [](const Item& item) { return item.shape_b; });
   record.offset_b = shapes::ArrayGetter<N>::get_vec3x4_from_iter(first, &Item::offset_b);
@@ -127,18 +127,27 @@ void write_wide(Record& record, It first) {
     record.handles[k] = first[k].handle;
     if constexpr (requires { record.flip_mask; }) record.flip_mask.set(k, first[k].flipped);
   }
+  return record;
 }
 
-/// `write_wide` for a chunk of `count` items, 1 to 4.
+/// `wide_record` for a chunk of `count` items, 1 to 4: a task makes each chunk's
+/// record in place, with no record built before the first.
 template <class Record, std::random_access_iterator It>
-void write_wide(Record& record, It first, std::size_t count) {
+Record wide_record(It first, std::size_t count) {
   switch (count) {
-    case 1: return write_wide<1>(record, first);
-    case 2: return write_wide<2>(record, first);
-    case 3: return write_wide<3>(record, first);
-    case 4: return write_wide<4>(record, first);
+    case 1: return wide_record<1, Record>(first);
+    case 2: return wide_record<2, Record>(first);
+    case 3: return wide_record<3, Record>(first);
+    case 4: return wide_record<4, Record>(first);
     default: tarven_utils::fault("a chunk holds 1 to 4 pairs");
   }
+}
+
+/// Writes items first … first + count − 1 (1 to 4) into lanes 0 … count − 1 of every
+/// field of `record`; the other lanes take the neutral values.
+template <class Record, std::random_access_iterator It>
+void write_wide(Record& record, It first, std::size_t count) {
+  record = wide_record<Record>(first, count);
 }
 
 }  // namespace phys_collision::collision_tasks::pairs

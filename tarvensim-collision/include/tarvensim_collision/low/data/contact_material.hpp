@@ -36,9 +36,10 @@ float force_mix_weight(float mix_a, float mix_b);
 /// priority friction is the component-wise maximum, the model is `combine`d at
 /// `force_mix_weight`, and condim is the larger. Then the options' friction
 /// override replaces the friction and their contact-force override replaces the
-/// model.
-ContactMaterial contact_material(const tarvensim_core::model::collider::PhysMaterial& a, std::uint32_t priority_a,
-                                 const tarvensim_core::model::collider::PhysMaterial& b, std::uint32_t priority_b,
-                                 const tarvensim_core::model::options::Options& options);
+/// model. Written into `material`, every field of it: a material returned was stored
+/// in pieces and copied on whole (stalled loads for every pair of a step).
+void write_contact_material(ContactMaterial& material, const tarvensim_core::model::collider::PhysMaterial& a,
+                            std::uint32_t priority_a, const tarvensim_core::model::collider::PhysMaterial& b,
+                            std::uint32_t priority_b, const tarvensim_core::model::options::Options& options);
 
 }  // namespace tarvensim_collision::low::data

@@ -82,11 +82,10 @@ struct CollisionTask {
       tarven_utils::fault(fmt::format("no pair tester for {} pairs", batches::name(Traits::kind)));
     } else {
       static const wide::QuatX4 identity{};
-      Record record{};
       convex_contact_manifold::Convex4ContactManifoldWide manifold{};
       for (std::size_t first = 0; first < items.size(); first += 4) {
         const std::size_t count = std::min<std::size_t>(4, items.size() - first);
-        pairs::write_wide(record, items.begin() + static_cast<std::ptrdiff_t>(first), count);
+        Record record = pairs::wide_record<Record>(items.begin() + static_cast<std::ptrdiff_t>(first), count);
         if constexpr (Traits::masks == Masks::ClearedBeforeTest) manifold.clear_exists();
 
         const wide::QuatX4* orientation_a = &identity;
