@@ -12,6 +12,7 @@
 
 #include "../scaled_columns.hpp"
 #include "ancestors.hpp"
+#include "wide_factor_inverse.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/wide_vectors.hpp"
 
@@ -494,10 +495,10 @@ std::expected<void, FactorizationError> factorize_in_place(DMatrixViewMut<float>
   return {};
 }
 
-/// `inverse_to` along the elimination tree, on a factor that passed its checks.
+/// The factor storage becomes X = L⁻¹ over zeros, row by row along the tree (the baseline
+/// form of `detail::wide_invert_factor`); column 0 of `target` is its scratch.
 template <class T>
-[[gnu::noinline]] void invert_along_tree(DMatrixViewMut<T>& x, std::span<const std::uint64_t> parents,
-                                         DMatrixViewMut<T>& target) {
+void invert_factor_by_rows(DMatrixViewMut<T>& x, std::span<const std::uint64_t> parents, DMatrixViewMut<T>& target) {
   const auto n = static_cast<std::uint64_t>(x.rows());
   // Above its diagonal, column j holds row j of L on its chain (ltl wrote it there; the
   // other entries above the diagonal are as ltl found them): the walks below read it there
@@ -552,6 +553,16 @@ template <class T>
     column(j)[j] = T(1) / l_jj;
   }
   zero_strict_upper(x);
+}
+
+/// `inverse_to` along the elimination tree, on a factor that passed its checks.
+template <class T>
+[[gnu::noinline]] void invert_along_tree(DMatrixViewMut<T>& x, std::span<const std::uint64_t> parents,
+                                         DMatrixViewMut<T>& target) {
+  if (tarven_utils::has_wide_vectors())
+    detail::wide_invert_factor(x, parents, column_pointers(target)(0));
+  else
+    invert_factor_by_rows(x, parents, target);
   tree_product_with_transpose(x, parents, target);
 }
 
