@@ -260,10 +260,10 @@ TEST(LtlFactorization, FactorAndInverseFollowTheRecurrencesBitForBit) {
 }
 
 TEST(LtlFactorization, TreeShapesFollowTheRecurrencesBitForBit) {
-  // Every shape of tree the inverse's runs and packets tell apart (runs of consecutive nodes
-  // shorter than, as long as and longer than a packet, branches from their middles and ends,
-  // several roots), at every size up to 40: the factor, X and the target bit for bit as
-  // their recurrences give them.
+  // Every shape of tree the factor's and the inverse's runs and packets tell apart (runs of
+  // consecutive nodes shorter than, as long as and longer than a packet, branches from their
+  // middles and ends, several roots), at every size up to 40: the factor, X and the target
+  // bit for bit as their recurrences give them.
   std::mt19937 rng(5);
   for (std::uint64_t n = 1; n <= 40; ++n) {
     for (auto& [shape, parents] : tree_shapes(n)) {

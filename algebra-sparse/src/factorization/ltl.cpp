@@ -12,6 +12,7 @@
 
 #include "../scaled_columns.hpp"
 #include "ancestors.hpp"
+#include "wide_chain_update.hpp"
 #include "wide_factor_inverse.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/wide_vectors.hpp"
@@ -448,6 +449,59 @@ decltype(auto) with_short_chain_size(std::uint64_t n, F&& f) {
   }
 }
 
+/// The rows of `factorize_in_place` along the tree: row by row from the last, each row's
+/// update of its chain after it; a row whose parent is the row before it goes together with
+/// that row, in one pass over the chain they share. Wide takes the chain updates in packets
+/// of eight (`detail::wide_update_chain`), else of four, to the same bits. false, with the
+/// row in `refused`, for a pivot the rule refuses.
+template <bool Wide, class Rule, class Column>
+bool factorize_rows(std::span<const std::uint64_t> parents, const Column& column,
+                                                  Rule& rule, std::uint64_t& refused) {
+  for (std::uint64_t k = parents.size(); k-- > 0;) {
+    if (!factor_row<false>(parents, column, k, rule)) {
+      refused = k;
+      return false;
+    }
+    const float* const ck = column(k);
+    const std::uint64_t p = parents[k];
+    if (p == elimination_tree::NO_PARENT || p + 1 != k) {
+      if constexpr (Wide)
+        detail::wide_update_chain<1>(parents.data(), column, p, {ck});
+      else
+        update_chain<1>(parents.data(), column, p, {ck});
+      continue;
+    }
+    // k hangs from k − 1 = p, whose chain is the rest of k's: row p takes k's update
+    // H(p, b) −= L(k, p)·L(k, b) first, for b = p and the ancestors b of p, as row p of L is
+    // formed from it; then one pass over p's chain gives every other entry k's update and then
+    // p's, as the two steps one after the other would.
+    if (!factor_row<true>(parents, column, p, rule, ck)) {
+      refused = p;
+      return false;
+    }
+    if constexpr (Wide)
+      detail::wide_update_chain<2>(parents.data(), column, parents[p], {ck, column(p)});
+    else
+      update_chain<2>(parents.data(), column, parents[p], {ck, column(p)});
+    k = p;
+  }
+  return true;
+}
+
+/// `factorize_rows` out of line, in the baseline instructions and in AVX2's, chosen at run
+/// time; the wide one takes every call in it inline, so that its chain updates are compiled
+/// for AVX2 where they are called.
+template <class Rule, class Column>
+[[gnu::noinline, gnu::flatten]] bool baseline_factorize_rows(std::span<const std::uint64_t> parents, Column column,
+                                                             Rule& rule, std::uint64_t& refused) {
+  return factorize_rows<false>(parents, column, rule, refused);
+}
+template <class Rule, class Column>
+[[gnu::noinline, gnu::flatten, gnu::target("avx2")]] bool wide_factorize_rows(std::span<const std::uint64_t> parents, Column column,
+                                                                Rule& rule, std::uint64_t& refused) {
+  return factorize_rows<true>(parents, column, rule, refused);
+}
+
 /// The factorisation of `matrix` in place, each pivot checked by `rule`.
 template <class Rule>
 std::expected<void, FactorizationError> factorize_in_place(DMatrixViewMut<float>& h,
@@ -474,24 +528,10 @@ std::expected<void, FactorizationError> factorize_in_place(DMatrixViewMut<float>
     if (!accepted) return not_positive_definite(refused);
     return {};
   }
-  // Row by row from the last, each row's update of its chain after it; a row whose parent is
-  // the row before it goes together with that row, in one pass over the chain they share.
-  for (std::uint64_t k = n; k-- > 0;) {
-    if (!factor_row<false>(parents, column, k, rule)) return not_positive_definite(k);
-    const float* const ck = column(k);
-    const std::uint64_t p = parents[k];
-    if (p == elimination_tree::NO_PARENT || p + 1 != k) {
-      update_chain<1>(parents.data(), column, p, {ck});
-      continue;
-    }
-    // k hangs from k − 1 = p, whose chain is the rest of k's: row p takes k's update
-    // H(p, b) −= L(k, p)·L(k, b) first, for b = p and the ancestors b of p, as row p of L is
-    // formed from it; then one pass over p's chain gives every other entry k's update and then
-    // p's, as the two steps one after the other would.
-    if (!factor_row<true>(parents, column, p, rule, ck)) return not_positive_definite(p);
-    update_chain<2>(parents.data(), column, parents[p], {ck, column(p)});
-    k = p;
-  }
+  std::uint64_t refused = 0;
+  const bool accepted = tarven_utils::has_wide_vectors() ? wide_factorize_rows(parents, column, rule, refused)
+                                                         : baseline_factorize_rows(parents, column, rule, refused);
+  if (!accepted) return not_positive_definite(refused);
   return {};
 }
 

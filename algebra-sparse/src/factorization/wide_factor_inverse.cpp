@@ -7,19 +7,13 @@
 #include <immintrin.h>
 
 #include "algebra_sparse/factorization/elimination_tree.hpp"
+#include "wide_lanes.hpp"
 
 namespace algebra_sparse::factorization::detail {
 
 namespace {
 
 using elimination_tree::NO_PARENT;
-
-/// The packet loaded from kLeadingLanes + 8 − count has its lanes g < count set.
-constexpr std::int32_t kLeadingLanes[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
-
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i leading_lanes(std::uint64_t count) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLeadingLanes + 8 - count));
-}
 
 /// Column c of the storage.
 struct Columns {
