@@ -12,6 +12,7 @@
 
 #include "../scaled_columns.hpp"
 #include "ancestors.hpp"
+#include "wide_column_pair.hpp"
 #include "wide_chain_update.hpp"
 #include "wide_factor_inverse.hpp"
 #include "tarven_utils/fault.hpp"
@@ -293,6 +294,13 @@ void tree_product_with_transpose(const DMatrixViewMut<T>& x, std::span<const std
   const auto product = column_pointers(target);
   for (std::uint64_t b = 0; b < n; ++b) {
     const std::uint64_t rows = n - b;
+    if (wide && rows >= 8 && parents[b + 1] == b) {
+      // b and its child b + 1 share their walk up from b (`detail::wide_column_pair`).
+      detail::wide_column_pair(column(0), static_cast<std::uint64_t>(x.outerStride()), parents.data(), b, rows,
+                               product(b) + b, product(b + 1) + b);
+      ++b;
+      continue;
+    }
     const T* const own = column(b) + b;
     // X(b, l) is the first value of the column segment X(b.., l) it weighs.
     if (wide && rows >= 8)
