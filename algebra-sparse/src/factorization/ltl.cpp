@@ -190,19 +190,19 @@ struct RaisePivotsToFloor {
 /// H(k, i) is column(i)[k]; the updates write rows i < k only, so L(k, i) stays put. Each
 /// quotient is also kept above the diagonal of column k, at column(k)[i], so that row k of L
 /// lies along a column (the strict upper triangle's other entries are neither read nor
-/// written). With `child` (row c of L by index, for a child c of k whose update of row k is
-/// still to come), each entry of row k takes it, H(k, b) − L(c, k)·L(c, b), as it is read:
-/// the values the update would have stored and the loop read again. false for a pivot the
-/// rule refuses.
-template <bool WithChild, class Rule, class Column>
+/// written). With C `children` (rows c_r of L by index, for descendants c_0 > c_1 > … of k
+/// whose updates of row k are still to come), each entry of row k takes them in turn,
+/// H(k, b) − L(c_0, k)·L(c_0, b) − …, as it is read: the values the updates would have stored
+/// and the loop read again. false for a pivot the rule refuses.
+template <int C, class Rule, class Column>
 [[gnu::always_inline]] inline bool factor_row(std::span<const std::uint64_t> parents, const Column& column,
-                                              std::uint64_t k, Rule& rule, const float* child = nullptr) {
+                                              std::uint64_t k, Rule& rule,
+                                              const std::array<const float*, C>& children) {
   float* const ck = column(k);
   const auto entry = [&](std::uint64_t b) {
-    if constexpr (WithChild)
-      return column(b)[k] - child[k] * child[b];
-    else
-      return column(b)[k];
+    float v = column(b)[k];
+    for (int r = 0; r < C; ++r) v = v - children[r][k] * children[r][b];
+    return v;
   };
   float pivot = entry(k);
   if (!rule.accept(k, pivot)) return false;
@@ -214,6 +214,27 @@ template <bool WithChild, class Rule, class Column>
     ck[i] = l_ki;
   }
   return true;
+}
+
+/// Rows k − M … k − G + 1 of L, each taking the updates of the rows of the group before it
+/// (`rows`, rows k … k − M + 1 of L) as it is formed; rows[m] ← row k − m of L. false, with
+/// the row in `refused`, for a pivot the rule refuses.
+template <int M, int G, class Rule, class Column>
+[[gnu::always_inline]] inline bool factor_group(std::span<const std::uint64_t> parents, const Column& column,
+                                                std::uint64_t k, Rule& rule, std::array<const float*, G>& rows,
+                                                std::uint64_t& refused) {
+  if constexpr (M == G) {
+    return true;
+  } else {
+    std::array<const float*, M> children;
+    for (int r = 0; r < M; ++r) children[r] = rows[r];
+    if (!factor_row<M>(parents, column, k - M, rule, children)) {
+      refused = k - M;
+      return false;
+    }
+    rows[M] = column(k - M);
+    return factor_group<M + 1, G>(parents, column, k, rule, rows, refused);
+  }
 }
 
 /// y[a] ← x[a] for a ∈ [begin, end): four values to a packet, the last one ending at `end`
@@ -457,41 +478,42 @@ decltype(auto) with_short_chain_size(std::uint64_t n, F&& f) {
   }
 }
 
+/// The most rows of `factorize_rows` that go together in one pass over their chain.
+constexpr std::uint64_t kGroupRows = 4;
+
 /// The rows of `factorize_in_place` along the tree: row by row from the last, each row's
-/// update of its chain after it; a row whose parent is the row before it goes together with
-/// that row, in one pass over the chain they share. Wide takes the chain updates in packets
-/// of eight (`detail::wide_update_chain`), else of four, to the same bits. false, with the
-/// row in `refused`, for a pivot the rule refuses.
+/// update of its chain after it; up to kGroupRows rows each hanging from the one before go
+/// together. Wide takes the chain updates in packets of eight (`detail::wide_update_chain`),
+/// else of four, to the same bits. false, with the row in `refused`, for a pivot the rule
+/// refuses.
 template <bool Wide, class Rule, class Column>
-bool factorize_rows(std::span<const std::uint64_t> parents, const Column& column,
-                                                  Rule& rule, std::uint64_t& refused) {
-  for (std::uint64_t k = parents.size(); k-- > 0;) {
-    if (!factor_row<false>(parents, column, k, rule)) {
-      refused = k;
-      return false;
-    }
-    const float* const ck = column(k);
-    const std::uint64_t p = parents[k];
-    if (p == elimination_tree::NO_PARENT || p + 1 != k) {
-      if constexpr (Wide)
-        detail::wide_update_chain<1>(parents.data(), column, p, {ck});
-      else
-        update_chain<1>(parents.data(), column, p, {ck});
-      continue;
-    }
-    // k hangs from k − 1 = p, whose chain is the rest of k's: row p takes k's update
-    // H(p, b) −= L(k, p)·L(k, b) first, for b = p and the ancestors b of p, as row p of L is
-    // formed from it; then one pass over p's chain gives every other entry k's update and then
-    // p's, as the two steps one after the other would.
-    if (!factor_row<true>(parents, column, p, rule, ck)) {
-      refused = p;
-      return false;
-    }
+bool factorize_rows(std::span<const std::uint64_t> parents, const Column& column, Rule& rule,
+                    std::uint64_t& refused) {
+  // A group of G rows k, k − 1, …, each the parent of the one before, shares the chain of its
+  // last row's parent: each row takes the updates of the rows before it as it is formed, and
+  // one pass over that chain gives every other entry the G updates in turn, as the steps one
+  // after the other would.
+  const auto group = [&]<int G>(std::uint64_t k) {
+    std::array<const float*, G> rows;
+    if (!factor_group<0, G>(parents, column, k, rule, rows, refused)) return false;
     if constexpr (Wide)
-      detail::wide_update_chain<2>(parents.data(), column, parents[p], {ck, column(p)});
+      detail::wide_update_chain<G>(parents.data(), column, parents[k - G + 1], rows);
     else
-      update_chain<2>(parents.data(), column, parents[p], {ck, column(p)});
-    k = p;
+      update_chain<G>(parents.data(), column, parents[k - G + 1], rows);
+    return true;
+  };
+  for (std::uint64_t k = parents.size(); k-- > 0;) {
+    std::uint64_t g = 1;
+    while (g < kGroupRows && g <= k && parents[k - g + 1] == k - g) ++g;
+    bool formed = false;
+    switch (g) {
+      case 1: formed = group.template operator()<1>(k); break;
+      case 2: formed = group.template operator()<2>(k); break;
+      case 3: formed = group.template operator()<3>(k); break;
+      default: formed = group.template operator()<kGroupRows>(k); break;
+    }
+    if (!formed) return false;
+    k -= g - 1;
   }
   return true;
 }
