@@ -365,7 +365,7 @@ bool is_short_chain(std::span<const std::uint64_t> parents) {
 /// apart from the storage and unrolls over; stored back at the end (or at a refused pivot),
 /// with row k of L also along column k above the diagonal.
 template <std::uint64_t N, class Rule, class Column>
-[[gnu::noinline]] bool factorize_short_chain(Column column, Rule& rule, std::uint64_t& refused) {
+[[gnu::always_inline]] inline bool factorize_short_chain(Column column, Rule& rule, std::uint64_t& refused) {
   float h[N][N];
 #pragma GCC unroll 8
   for (std::uint64_t c = 0; c < N; ++c)
@@ -400,6 +400,18 @@ template <std::uint64_t N, class Rule, class Column>
   }
   store();
   return true;
+}
+
+/// `factorize_short_chain` out of line, in the baseline instructions and in AVX2's, as
+/// `invert_short_chain` goes.
+template <std::uint64_t N, class Rule, class Column>
+[[gnu::noinline]] bool baseline_factorize_short_chain(Column column, Rule& rule, std::uint64_t& refused) {
+  return factorize_short_chain<N>(column, rule, refused);
+}
+template <std::uint64_t N, class Rule, class Column>
+[[gnu::noinline, gnu::target("avx2")]] bool wide_factorize_short_chain(Column column, Rule& rule,
+                                                                       std::uint64_t& refused) {
+  return factorize_short_chain<N>(column, rule, refused);
 }
 
 /// `inverse_to` for a short chain of N rows, element by element what the tree walks form:
@@ -552,8 +564,12 @@ std::expected<void, FactorizationError> factorize_in_place(DMatrixViewMut<float>
     // On a copy of the rule, so that the tree walks below keep theirs in registers.
     Rule chain_rule = rule;
     std::uint64_t refused = 0;
-    const bool accepted = with_short_chain_size(
-        n, [&](auto size) { return factorize_short_chain<decltype(size)::value>(column, chain_rule, refused); });
+    const bool wide = tarven_utils::has_wide_vectors();
+    const bool accepted = with_short_chain_size(n, [&](auto size) {
+      constexpr std::uint64_t N = decltype(size)::value;
+      return wide ? wide_factorize_short_chain<N>(column, chain_rule, refused)
+                  : baseline_factorize_short_chain<N>(column, chain_rule, refused);
+    });
     rule = chain_rule;
     if (!accepted) return not_positive_definite(refused);
     return {};
