@@ -63,6 +63,43 @@ template <bool Full>
     _mm256_maskstore_ps(column(j) + a, loaded, x);
 }
 
+/// `row_packet` for the eight nodes a … a + 7 and the `count` ≤ 8 after them, the last of the
+/// run, in one walk: while it is above the second packet both take every term; from the
+/// second packet's last node down to a + 8 the second takes its lanes as `row_packet` does
+/// and the first every term; then the first takes its own.
+[[gnu::target("avx2"), gnu::always_inline]] inline void row_packet_pair(const std::uint64_t* parents,
+                                                                        const Columns& column, std::uint64_t j,
+                                                                        std::uint64_t a, std::uint64_t count,
+                                                                        float pivot) {
+  const std::uint64_t second = a + 8;
+  const __m256i loaded = leading_lanes(count);
+  const std::uint64_t last = second + count - 1;
+  __m256 s = _mm256_setzero_ps(), t = _mm256_setzero_ps();
+  std::uint64_t l = parents[j];
+  for (; l > last; l = parents[l]) {
+    const float* const c = column(l);
+    const __m256 w = _mm256_broadcast_ss(c + j);
+    s = _mm256_add_ps(s, _mm256_mul_ps(w, _mm256_loadu_ps(c + a)));
+    t = _mm256_add_ps(t, _mm256_mul_ps(w, _mm256_maskload_ps(c + second, loaded)));
+  }
+  const float* c = column(last);
+  const std::int32_t* active = kLeadingLanes + 8 - count;
+  for (std::uint64_t u = count; u-- > 0; c -= column.stride, ++active) {
+    const __m256 w = _mm256_broadcast_ss(c + j);
+    s = _mm256_add_ps(s, _mm256_mul_ps(w, _mm256_loadu_ps(c + a)));
+    const __m256 sum = _mm256_add_ps(t, _mm256_mul_ps(w, _mm256_maskload_ps(c + second, loaded)));
+    t = _mm256_blendv_ps(t, sum, _mm256_loadu_ps(reinterpret_cast<const float*>(active)));
+  }
+  active = kLeadingLanes;
+  for (std::uint64_t u = 8; u-- > 0; c -= column.stride, ++active) {
+    const __m256 sum = _mm256_add_ps(s, _mm256_mul_ps(_mm256_broadcast_ss(c + j), _mm256_loadu_ps(c + a)));
+    s = _mm256_blendv_ps(s, sum, _mm256_loadu_ps(reinterpret_cast<const float*>(active)));
+  }
+  const __m256 sign = _mm256_set1_ps(-0.0f), divisor = _mm256_set1_ps(pivot);
+  _mm256_storeu_ps(column(j) + a, _mm256_div_ps(_mm256_xor_ps(s, sign), divisor));
+  _mm256_maskstore_ps(column(j) + second, loaded, _mm256_div_ps(_mm256_xor_ps(t, sign), divisor));
+}
+
 /// y[0 .. n) ← v: packets of eight, the last one ending at n (overlapping the one before),
 /// or one packet of n lanes when n < 8.
 [[gnu::target("avx2"), gnu::always_inline]] inline void fill(float* y, std::uint64_t n, __m256 v) {
@@ -142,7 +179,8 @@ template <bool Full>
 // weight L(j, l) one broadcast from below the diagonal, which only the final move writes.
 // Column j is first filled with row j's off-chain value −0/L(j, j), then each run of
 // consecutive nodes of its chain (each the parent of the next) is formed in packets of
-// eight from the run's first node and one of fewer lanes for the rest; X(j, j) = 1/L(j, j)
+// eight from the run's first node and one of fewer lanes for the rest, the last two
+// (`row_packet_pair`, the run's last nine to sixteen nodes) in one walk; X(j, j) = 1/L(j, j)
 // follows on the diagonal. Each node's run starts at the first node of the run it
 // continues, noted in `scratch` before the rows.
 [[gnu::target("avx2")]] void wide_invert_factor(DMatrixViewMut<float>& factor, std::span<const std::uint64_t> parents,
@@ -162,8 +200,11 @@ template <bool Full>
     for (std::uint64_t top = tree[j]; top != NO_PARENT;) {
       const std::uint64_t bottom = run_start(top);
       std::uint64_t a = bottom;
-      for (; a + 8 <= top + 1; a += 8) row_packet<true>(tree, column, j, a, 8, pivot);
-      if (a <= top) row_packet<false>(tree, column, j, a, top + 1 - a, pivot);
+      for (; a + 16 < top + 1; a += 8) row_packet<true>(tree, column, j, a, 8, pivot);
+      if (a + 8 < top + 1)
+        row_packet_pair(tree, column, j, a, top + 1 - a - 8, pivot);
+      else
+        row_packet<false>(tree, column, j, a, top + 1 - a, pivot);
       top = tree[bottom];
     }
     cj[j] = 1.0f / pivot;
