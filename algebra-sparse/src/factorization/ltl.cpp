@@ -12,7 +12,7 @@
 
 #include "../scaled_columns.hpp"
 #include "ancestors.hpp"
-#include "wide_column_pair.hpp"
+#include "wide_column_group.hpp"
 #include "wide_chain_update.hpp"
 #include "wide_factor_inverse.hpp"
 #include "tarven_utils/fault.hpp"
@@ -316,10 +316,13 @@ void tree_product_with_transpose(const DMatrixViewMut<T>& x, std::span<const std
   for (std::uint64_t b = 0; b < n; ++b) {
     const std::uint64_t rows = n - b;
     if (wide && rows >= 8 && parents[b + 1] == b) {
-      // b and its child b + 1 share their walk up from b (`detail::wide_column_pair`).
-      detail::wide_column_pair(column(0), static_cast<std::uint64_t>(x.outerStride()), parents.data(), b, rows,
-                               product(b) + b, product(b + 1) + b);
-      ++b;
+      // b and its child b + 1 (and b + 1's b + 2) share their walk up from b
+      // (`detail::wide_column_group`).
+      const std::uint64_t count = parents[b + 2] == b + 1 ? 3 : 2;
+      float* const y[3] = {product(b) + b, product(b + 1) + b, product(b + 2) + b};
+      detail::wide_column_group(column(0), static_cast<std::uint64_t>(x.outerStride()), parents.data(), b, count,
+                                rows, y);
+      b += count - 1;
       continue;
     }
     const T* const own = column(b) + b;
