@@ -199,9 +199,12 @@ template <int C, class Rule, class Column>
                                               std::uint64_t k, Rule& rule,
                                               const std::array<const float*, C>& children) {
   float* const ck = column(k);
+  // L(c_r, k), read once: the stores of the row could alias it for all the compiler knows.
+  std::array<float, C> weight;
+  for (int r = 0; r < C; ++r) weight[r] = children[r][k];
   const auto entry = [&](std::uint64_t b) {
     float v = column(b)[k];
-    for (int r = 0; r < C; ++r) v = v - children[r][k] * children[r][b];
+    for (int r = 0; r < C; ++r) v = v - weight[r] * children[r][b];
     return v;
   };
   float pivot = entry(k);
