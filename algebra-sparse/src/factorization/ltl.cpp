@@ -318,11 +318,11 @@ void tree_product_with_transpose(const DMatrixViewMut<T>& x, std::span<const std
   const auto product = column_pointers(target);
   for (std::uint64_t b = 0; b < n; ++b) {
     const std::uint64_t rows = n - b;
-    if (wide && rows >= 8 && parents[b + 1] == b) {
+    if (wide && rows >= 2 && parents[b + 1] == b) {
       // b and its child b + 1 (and b + 1's b + 2) share their walk up from b
       // (`detail::wide_column_group`).
-      const std::uint64_t count = parents[b + 2] == b + 1 ? 3 : 2;
-      float* const y[3] = {product(b) + b, product(b + 1) + b, product(b + 2) + b};
+      const std::uint64_t count = rows >= 3 && parents[b + 2] == b + 1 ? 3 : 2;
+      float* const y[3] = {product(b) + b, product(b + 1) + b, count == 3 ? product(b + 2) + b : nullptr};
       detail::wide_column_group(column(0), static_cast<std::uint64_t>(x.outerStride()), parents.data(), b, count,
                                 rows, y);
       b += count - 1;
