@@ -69,6 +69,7 @@ template <int P, int G, bool Masked>
   }
 }
 
+/// `wide_column_group` for G columns.
 template <int G>
 [[gnu::target("avx2"), gnu::always_inline]] inline void group_columns(const float* x, std::uint64_t stride,
                                                                       const std::uint64_t* parents, std::uint64_t b,

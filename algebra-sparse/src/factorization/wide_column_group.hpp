@@ -12,8 +12,8 @@ namespace algebra_sparse::factorization::detail {
 /// `x` + l·`stride` + b), column c = b + m is
 ///   X(c, c)·seg(c) + X(c, c − 1)·seg(c − 1) + … + X(c, b)·seg(b) + Σ X(c, l)·seg(l)
 /// over the ancestors l of b nearest first, each product added in turn to the sum, as
-/// `wide_combine_columns` forms each column alone (to the same bits); one walk and one load
-/// of each segment serve them all. `rows` = n − b ≥ count values each, y[m] column b + m of the
+/// `combine_columns` and `wide_combine_columns` form each column alone (to the same bits);
+/// one walk and one load of each segment serve them all. `rows` = n − b ≥ count values each, y[m] column b + m of the
 /// target from row b (its rows above b + m, above the diagonal, take values of no use).
 void wide_column_group(const float* x, std::uint64_t stride, const std::uint64_t* parents, std::uint64_t b,
                        std::uint64_t count, std::uint64_t rows, float* const* y);
