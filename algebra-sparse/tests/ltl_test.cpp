@@ -1,10 +1,12 @@
 #include "algebra_sparse/factorization/ltl.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <Eigen/Cholesky>
@@ -68,25 +70,95 @@ DMatrix<float> tree_product(const DMatrix<float>& x, const std::vector<std::uint
   return product;
 }
 
+/// A random tree of n nodes. With `runs` > 0, each node's parent is the index before it with
+/// that probability (runs of consecutive indices, as a tree of joints numbers its degrees of
+/// freedom; 1 makes one chain).
+std::vector<std::uint64_t> random_tree(std::uint64_t n, std::mt19937& rng, double runs) {
+  std::vector<std::uint64_t> parents(n, none);
+  for (std::uint64_t i = 1; i < n; ++i) {
+    if (runs > 0.0 && std::bernoulli_distribution(runs)(rng)) {
+      parents[i] = i - 1;
+    } else if (std::bernoulli_distribution(0.85)(rng)) {
+      parents[i] = std::uniform_int_distribution<std::uint64_t>(0, i - 1)(rng);
+    }
+  }
+  return parents;
+}
+
+/// X = L⁻¹ from the factor storage, entry by entry: X(i, i) = 1/L(i, i) and X(j, i) =
+/// −Σ L(j, l)·X(l, i)/L(j, j) over the ancestors l ≥ i of j, nearest first, for every j > i;
+/// zeros above the diagonal.
+DMatrix<float> inverse_by_recurrence(DMatrix<float> x, const std::vector<std::uint64_t>& parents) {
+  const auto n = static_cast<std::uint64_t>(x.rows());
+  x.triangularView<Eigen::StrictlyUpper>().setZero();
+  for (std::uint64_t i = 0; i < n; ++i) {
+    x(i, i) = 1.0f / x(i, i);
+    for (std::uint64_t j = i + 1; j < n; ++j) {
+      float s = 0.0f;
+      for (std::uint64_t l = parents[j]; l != none && l >= i; l = parents[l]) s += x(j, l) * x(l, i);
+      x(j, i) = -s / x(j, j);
+    }
+  }
+  return x;
+}
+
+/// A tree of n nodes in runs of consecutive indices (each node the parent of the next), their
+/// lengths taken in turn from `lengths`: run r > 0 hangs from node hang(r, first, last) of the
+/// run before it (first and last its ends), or is a root of its own where that gives none.
+template <class Hang>
+std::vector<std::uint64_t> tree_of_runs(std::uint64_t n, const std::vector<std::uint64_t>& lengths, Hang hang) {
+  std::vector<std::uint64_t> parents(n, none);
+  std::uint64_t first = 0;
+  for (std::uint64_t r = 0, begin = 0; begin < n; ++r) {
+    const std::uint64_t end = std::min(n, begin + lengths[r % lengths.size()]);
+    if (r > 0) parents[begin] = hang(r, first, begin - 1);
+    for (std::uint64_t i = begin + 1; i < end; ++i) parents[i] = i - 1;
+    first = begin;
+    begin = end;
+  }
+  return parents;
+}
+
+/// Trees of the shapes joints give, by name, of n nodes each.
+std::vector<std::pair<const char*, std::vector<std::uint64_t>>> tree_shapes(std::uint64_t n) {
+  std::vector<std::uint64_t> star(n, none), binary(n, none);
+  for (std::uint64_t i = 1; i < n; ++i) {
+    star[i] = 0;
+    binary[i] = (i - 1) / 2;
+  }
+  return {
+      {"chain", tree_of_runs(n, {n}, [](std::uint64_t, std::uint64_t, std::uint64_t) { return none; })},
+      // A free joint's six DOFs, then limbs of hinges and balls, every other one hung from
+      // the free joint's last DOF, the others from the second node of the limb before.
+      {"free root with limbs", tree_of_runs(n, {6, 3, 4, 2, 1, 5, 3},
+                                            [](std::uint64_t r, std::uint64_t first, std::uint64_t last) {
+                                              return r % 2 == 1 ? std::uint64_t{5} : std::min(first + 1, last);
+                                            })},
+      // Runs past a packet of eight, each hung from the middle of the one before.
+      {"long runs", tree_of_runs(n, {9, 17, 3, 8, 12},
+                                 [](std::uint64_t, std::uint64_t first, std::uint64_t last) {
+                                   return first + (last - first) / 2;
+                                 })},
+      {"forest of chains", tree_of_runs(n, {5, 2, 7}, [](std::uint64_t, std::uint64_t, std::uint64_t) { return none; })},
+      {"star", star},
+      {"binary", binary},
+  };
+}
+
 /// A random tree and H = Lᵀ·L with L lower triangular on the tree's pattern, so H is SPD with
 /// tree sparsity. Entries the factorisation must not read (upper triangle, lower entries off
-/// the ancestor chains) are NaN in `input`. With `runs` > 0, each node's parent is the index
-/// before it with that probability (runs of consecutive indices, as a tree of joints numbers
-/// its degrees of freedom; 1 makes one chain).
+/// the ancestor chains) are NaN in `input`.
 struct TreeProblem {
   std::vector<std::uint64_t> parents;
   Eigen::MatrixXd h;
   DMatrix<float> input;
 
-  TreeProblem(std::uint64_t n, std::mt19937& rng, double runs = 0.0) : parents(n, none), h(n, n) {
+  TreeProblem(std::uint64_t n, std::mt19937& rng, double runs = 0.0) : TreeProblem(random_tree(n, rng, runs), rng) {}
+
+  /// The matrix of a given tree.
+  TreeProblem(std::vector<std::uint64_t> tree, std::mt19937& rng) : parents(std::move(tree)) {
+    const auto n = static_cast<std::uint64_t>(parents.size());
     std::uniform_real_distribution<double> value(-1.0, 1.0);
-    for (std::uint64_t i = 1; i < n; ++i) {
-      if (runs > 0.0 && std::bernoulli_distribution(runs)(rng)) {
-        parents[i] = i - 1;
-      } else if (std::bernoulli_distribution(0.85)(rng)) {
-        parents[i] = std::uniform_int_distribution<std::uint64_t>(0, i - 1)(rng);
-      }
-    }
     Eigen::MatrixXd l = Eigen::MatrixXd::Zero(n, n);
     for (std::uint64_t i = 0; i < n; ++i) {
       l(i, i) = 1.0 + std::abs(value(rng));
@@ -170,16 +242,7 @@ TEST(LtlFactorization, FactorAndInverseFollowTheRecurrencesBitForBit) {
                 << "runs " << runs << " n = " << n << " L(" << i << ", " << j << ")";
           }
         }
-        DMatrix<float> x = storage;
-        x.triangularView<Eigen::StrictlyUpper>().setZero();
-        for (std::uint64_t i = 0; i < n; ++i) {
-          x(i, i) = 1.0f / x(i, i);
-          for (std::uint64_t j = i + 1; j < n; ++j) {
-            float s = 0.0f;
-            for (std::uint64_t l = p.parents[j]; l != none && l >= i; l = p.parents[l]) s += x(j, l) * x(l, i);
-            x(j, i) = -s / x(j, j);
-          }
-        }
+        const DMatrix<float> x = inverse_by_recurrence(storage, p.parents);
         const DMatrix<float> product = tree_product(x, p.parents);
         DMatrix<float> inverse(n, n);
         std::move(*factorization).inverse_to(view_mut(inverse));
@@ -190,6 +253,41 @@ TEST(LtlFactorization, FactorAndInverseFollowTheRecurrencesBitForBit) {
             EXPECT_EQ(std::bit_cast<std::uint32_t>(inverse(j, i)), std::bit_cast<std::uint32_t>(product(j, i)))
                 << "runs " << runs << " n = " << n << " H⁻¹(" << j << ", " << i << ")";
           }
+        }
+      }
+    }
+  }
+}
+
+TEST(LtlFactorization, TreeShapesFollowTheRecurrencesBitForBit) {
+  // Every shape of tree the factor's and the inverse's runs and packets tell apart (runs of
+  // consecutive nodes shorter than, as long as and longer than a packet, branches from their
+  // middles and ends, several roots), at every size up to 40: the factor, X and the target
+  // bit for bit as their recurrences give them.
+  std::mt19937 rng(5);
+  for (std::uint64_t n = 1; n <= 40; ++n) {
+    for (auto& [shape, parents] : tree_shapes(n)) {
+      const TreeProblem p(std::move(parents), rng);
+      DMatrix<float> storage = p.input;
+      auto factorization = ltl<float>(view_mut(storage), p.parents);
+      ASSERT_TRUE(factorization.has_value());
+      const DMatrix<float> l = factor_by_recurrence(p.input, p.parents);
+      for (std::uint64_t i = 0; i < n; ++i) {
+        for (std::uint64_t j = 0; j <= i; ++j) {
+          ASSERT_EQ(std::bit_cast<std::uint32_t>(storage(i, j)), std::bit_cast<std::uint32_t>(l(i, j)))
+              << shape << " n = " << n << " L(" << i << ", " << j << ")";
+        }
+      }
+      const DMatrix<float> x = inverse_by_recurrence(storage, p.parents);
+      const DMatrix<float> product = tree_product(x, p.parents);
+      DMatrix<float> inverse(n, n);
+      std::move(*factorization).inverse_to(view_mut(inverse));
+      for (std::uint64_t i = 0; i < n; ++i) {
+        for (std::uint64_t j = 0; j < n; ++j) {
+          ASSERT_EQ(std::bit_cast<std::uint32_t>(storage(j, i)), std::bit_cast<std::uint32_t>(x(j, i)))
+              << shape << " n = " << n << " X(" << j << ", " << i << ")";
+          ASSERT_EQ(std::bit_cast<std::uint32_t>(inverse(j, i)), std::bit_cast<std::uint32_t>(product(j, i)))
+              << shape << " n = " << n << " H⁻¹(" << j << ", " << i << ")";
         }
       }
     }
@@ -403,6 +501,28 @@ TEST(Ltl, ErrorsAreValues) {
     ASSERT_FALSE(result.has_value()) << c.name;
     EXPECT_EQ(result.error(), c.expected) << c.name;
     EXPECT_EQ(result.error().message(), c.message) << c.name;
+  }
+}
+
+TEST(Ltl, RefusedPivotAlongATreeNamesItsRow) {
+  // A chain past the short-chain form, its rows formed in groups of consecutive rows: a
+  // pivot ≤ 0 at any row, first or later in its group, of its own or made so by its child's
+  // update (H(k, k) − L(k + 1, k)² = 0), names that row.
+  constexpr std::uint64_t n = 12;
+  std::vector<std::uint64_t> parents(n, none);
+  for (std::uint64_t i = 1; i < n; ++i) parents[i] = i - 1;
+  for (std::uint64_t k = 0; k < n; ++k) {
+    DMatrix<float> negative = DMatrix<float>::Identity(n, n);
+    negative(k, k) = -1.0f;
+    const auto refused = ltl<float>(view_mut(negative), parents);
+    ASSERT_FALSE(refused.has_value()) << "negative pivot at " << k;
+    EXPECT_EQ(refused.error(), (FactorizationError{FactorizationError::NotPositiveDefinite{k, k}})) << k;
+    if (k + 1 == n) continue;
+    DMatrix<float> zeroed = DMatrix<float>::Identity(n, n);
+    zeroed(k + 1, k) = 1.0f;
+    const auto zeroed_by_child = ltl<float>(view_mut(zeroed), parents);
+    ASSERT_FALSE(zeroed_by_child.has_value()) << "pivot zeroed by its child at " << k;
+    EXPECT_EQ(zeroed_by_child.error(), (FactorizationError{FactorizationError::NotPositiveDefinite{k, k}})) << k;
   }
 }
 

@@ -12,6 +12,9 @@
 
 #include "../scaled_columns.hpp"
 #include "ancestors.hpp"
+#include "wide_column_group.hpp"
+#include "wide_chain_update.hpp"
+#include "wide_factor_inverse.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/wide_vectors.hpp"
 
@@ -187,19 +190,22 @@ struct RaisePivotsToFloor {
 /// H(k, i) is column(i)[k]; the updates write rows i < k only, so L(k, i) stays put. Each
 /// quotient is also kept above the diagonal of column k, at column(k)[i], so that row k of L
 /// lies along a column (the strict upper triangle's other entries are neither read nor
-/// written). With `child` (row c of L by index, for a child c of k whose update of row k is
-/// still to come), each entry of row k takes it, H(k, b) − L(c, k)·L(c, b), as it is read:
-/// the values the update would have stored and the loop read again. false for a pivot the
-/// rule refuses.
-template <bool WithChild, class Rule, class Column>
+/// written). With C `children` (rows c_r of L by index, for descendants c_0 > c_1 > … of k
+/// whose updates of row k are still to come), each entry of row k takes them in turn,
+/// H(k, b) − L(c_0, k)·L(c_0, b) − …, as it is read: the values the updates would have stored
+/// and the loop read again. false for a pivot the rule refuses.
+template <int C, class Rule, class Column>
 [[gnu::always_inline]] inline bool factor_row(std::span<const std::uint64_t> parents, const Column& column,
-                                              std::uint64_t k, Rule& rule, const float* child = nullptr) {
+                                              std::uint64_t k, Rule& rule,
+                                              const std::array<const float*, C>& children) {
   float* const ck = column(k);
+  // L(c_r, k), read once: the stores of the row could alias it for all the compiler knows.
+  std::array<float, C> weight;
+  for (int r = 0; r < C; ++r) weight[r] = children[r][k];
   const auto entry = [&](std::uint64_t b) {
-    if constexpr (WithChild)
-      return column(b)[k] - child[k] * child[b];
-    else
-      return column(b)[k];
+    float v = column(b)[k];
+    for (int r = 0; r < C; ++r) v = v - weight[r] * children[r][b];
+    return v;
   };
   float pivot = entry(k);
   if (!rule.accept(k, pivot)) return false;
@@ -211,6 +217,27 @@ template <bool WithChild, class Rule, class Column>
     ck[i] = l_ki;
   }
   return true;
+}
+
+/// Rows k − M … k − G + 1 of L, each taking the updates of the rows of the group before it
+/// (`rows`, rows k … k − M + 1 of L) as it is formed; rows[m] ← row k − m of L. false, with
+/// the row in `refused`, for a pivot the rule refuses.
+template <int M, int G, class Rule, class Column>
+[[gnu::always_inline]] inline bool factor_group(std::span<const std::uint64_t> parents, const Column& column,
+                                                std::uint64_t k, Rule& rule, std::array<const float*, G>& rows,
+                                                std::uint64_t& refused) {
+  if constexpr (M == G) {
+    return true;
+  } else {
+    std::array<const float*, M> children;
+    for (int r = 0; r < M; ++r) children[r] = rows[r];
+    if (!factor_row<M>(parents, column, k - M, rule, children)) {
+      refused = k - M;
+      return false;
+    }
+    rows[M] = column(k - M);
+    return factor_group<M + 1, G>(parents, column, k, rule, rows, refused);
+  }
 }
 
 /// y[a] ← x[a] for a ∈ [begin, end): four values to a packet, the last one ending at `end`
@@ -291,6 +318,16 @@ void tree_product_with_transpose(const DMatrixViewMut<T>& x, std::span<const std
   const auto product = column_pointers(target);
   for (std::uint64_t b = 0; b < n; ++b) {
     const std::uint64_t rows = n - b;
+    if (wide && rows >= 2 && parents[b + 1] == b) {
+      // b and its child b + 1 (and b + 1's b + 2) share their walk up from b
+      // (`detail::wide_column_group`).
+      const std::uint64_t count = rows >= 3 && parents[b + 2] == b + 1 ? 3 : 2;
+      float* const y[3] = {product(b) + b, product(b + 1) + b, count == 3 ? product(b + 2) + b : nullptr};
+      detail::wide_column_group(column(0), static_cast<std::uint64_t>(x.outerStride()), parents.data(), b, count,
+                                rows, y);
+      b += count - 1;
+      continue;
+    }
     const T* const own = column(b) + b;
     // X(b, l) is the first value of the column segment X(b.., l) it weighs.
     if (wide && rows >= 8)
@@ -334,7 +371,7 @@ bool is_short_chain(std::span<const std::uint64_t> parents) {
 /// apart from the storage and unrolls over; stored back at the end (or at a refused pivot),
 /// with row k of L also along column k above the diagonal.
 template <std::uint64_t N, class Rule, class Column>
-[[gnu::noinline]] bool factorize_short_chain(Column column, Rule& rule, std::uint64_t& refused) {
+[[gnu::always_inline]] inline bool factorize_short_chain(Column column, Rule& rule, std::uint64_t& refused) {
   float h[N][N];
 #pragma GCC unroll 8
   for (std::uint64_t c = 0; c < N; ++c)
@@ -369,6 +406,18 @@ template <std::uint64_t N, class Rule, class Column>
   }
   store();
   return true;
+}
+
+/// `factorize_short_chain` out of line, in the baseline instructions and in AVX2's, as
+/// `invert_short_chain` goes.
+template <std::uint64_t N, class Rule, class Column>
+[[gnu::noinline]] bool baseline_factorize_short_chain(Column column, Rule& rule, std::uint64_t& refused) {
+  return factorize_short_chain<N>(column, rule, refused);
+}
+template <std::uint64_t N, class Rule, class Column>
+[[gnu::noinline, gnu::target("avx2")]] bool wide_factorize_short_chain(Column column, Rule& rule,
+                                                                       std::uint64_t& refused) {
+  return factorize_short_chain<N>(column, rule, refused);
 }
 
 /// `inverse_to` for a short chain of N rows, element by element what the tree walks form:
@@ -447,6 +496,60 @@ decltype(auto) with_short_chain_size(std::uint64_t n, F&& f) {
   }
 }
 
+/// The most rows of `factorize_rows` that go together in one pass over their chain.
+constexpr std::uint64_t kGroupRows = 4;
+
+/// The rows of `factorize_in_place` along the tree: row by row from the last, each row's
+/// update of its chain after it; up to kGroupRows rows each hanging from the one before go
+/// together. Wide takes the chain updates in packets of eight (`detail::wide_update_chain`),
+/// else of four, to the same bits. false, with the row in `refused`, for a pivot the rule
+/// refuses.
+template <bool Wide, class Rule, class Column>
+bool factorize_rows(std::span<const std::uint64_t> parents, const Column& column, Rule& rule,
+                    std::uint64_t& refused) {
+  // A group of G rows k, k − 1, …, each the parent of the one before, shares the chain of its
+  // last row's parent: each row takes the updates of the rows before it as it is formed, and
+  // one pass over that chain gives every other entry the G updates in turn, as the steps one
+  // after the other would.
+  const auto group = [&]<int G>(std::uint64_t k) {
+    std::array<const float*, G> rows;
+    if (!factor_group<0, G>(parents, column, k, rule, rows, refused)) return false;
+    if constexpr (Wide)
+      detail::wide_update_chain<G>(parents.data(), column, parents[k - G + 1], rows);
+    else
+      update_chain<G>(parents.data(), column, parents[k - G + 1], rows);
+    return true;
+  };
+  for (std::uint64_t k = parents.size(); k-- > 0;) {
+    std::uint64_t g = 1;
+    while (g < kGroupRows && g <= k && parents[k - g + 1] == k - g) ++g;
+    bool formed = false;
+    switch (g) {
+      case 1: formed = group.template operator()<1>(k); break;
+      case 2: formed = group.template operator()<2>(k); break;
+      case 3: formed = group.template operator()<3>(k); break;
+      default: formed = group.template operator()<kGroupRows>(k); break;
+    }
+    if (!formed) return false;
+    k -= g - 1;
+  }
+  return true;
+}
+
+/// `factorize_rows` out of line, in the baseline instructions and in AVX2's, chosen at run
+/// time; the wide one takes every call in it inline, so that its chain updates are compiled
+/// for AVX2 where they are called.
+template <class Rule, class Column>
+[[gnu::noinline, gnu::flatten]] bool baseline_factorize_rows(std::span<const std::uint64_t> parents, Column column,
+                                                             Rule& rule, std::uint64_t& refused) {
+  return factorize_rows<false>(parents, column, rule, refused);
+}
+template <class Rule, class Column>
+[[gnu::noinline, gnu::flatten, gnu::target("avx2")]] bool wide_factorize_rows(std::span<const std::uint64_t> parents, Column column,
+                                                                Rule& rule, std::uint64_t& refused) {
+  return factorize_rows<true>(parents, column, rule, refused);
+}
+
 /// The factorisation of `matrix` in place, each pivot checked by `rule`.
 template <class Rule>
 std::expected<void, FactorizationError> factorize_in_place(DMatrixViewMut<float>& h,
@@ -467,37 +570,27 @@ std::expected<void, FactorizationError> factorize_in_place(DMatrixViewMut<float>
     // On a copy of the rule, so that the tree walks below keep theirs in registers.
     Rule chain_rule = rule;
     std::uint64_t refused = 0;
-    const bool accepted = with_short_chain_size(
-        n, [&](auto size) { return factorize_short_chain<decltype(size)::value>(column, chain_rule, refused); });
+    const bool wide = tarven_utils::has_wide_vectors();
+    const bool accepted = with_short_chain_size(n, [&](auto size) {
+      constexpr std::uint64_t N = decltype(size)::value;
+      return wide ? wide_factorize_short_chain<N>(column, chain_rule, refused)
+                  : baseline_factorize_short_chain<N>(column, chain_rule, refused);
+    });
     rule = chain_rule;
     if (!accepted) return not_positive_definite(refused);
     return {};
   }
-  // Row by row from the last, each row's update of its chain after it; a row whose parent is
-  // the row before it goes together with that row, in one pass over the chain they share.
-  for (std::uint64_t k = n; k-- > 0;) {
-    if (!factor_row<false>(parents, column, k, rule)) return not_positive_definite(k);
-    const float* const ck = column(k);
-    const std::uint64_t p = parents[k];
-    if (p == elimination_tree::NO_PARENT || p + 1 != k) {
-      update_chain<1>(parents.data(), column, p, {ck});
-      continue;
-    }
-    // k hangs from k − 1 = p, whose chain is the rest of k's: row p takes k's update
-    // H(p, b) −= L(k, p)·L(k, b) first, for b = p and the ancestors b of p, as row p of L is
-    // formed from it; then one pass over p's chain gives every other entry k's update and then
-    // p's, as the two steps one after the other would.
-    if (!factor_row<true>(parents, column, p, rule, ck)) return not_positive_definite(p);
-    update_chain<2>(parents.data(), column, parents[p], {ck, column(p)});
-    k = p;
-  }
+  std::uint64_t refused = 0;
+  const bool accepted = tarven_utils::has_wide_vectors() ? wide_factorize_rows(parents, column, rule, refused)
+                                                         : baseline_factorize_rows(parents, column, rule, refused);
+  if (!accepted) return not_positive_definite(refused);
   return {};
 }
 
-/// `inverse_to` along the elimination tree, on a factor that passed its checks.
+/// The factor storage becomes X = L⁻¹ over zeros, row by row along the tree (the baseline
+/// form of `detail::wide_invert_factor`); column 0 of `target` is its scratch.
 template <class T>
-[[gnu::noinline]] void invert_along_tree(DMatrixViewMut<T>& x, std::span<const std::uint64_t> parents,
-                                         DMatrixViewMut<T>& target) {
+void invert_factor_by_rows(DMatrixViewMut<T>& x, std::span<const std::uint64_t> parents, DMatrixViewMut<T>& target) {
   const auto n = static_cast<std::uint64_t>(x.rows());
   // Above its diagonal, column j holds row j of L on its chain (ltl wrote it there; the
   // other entries above the diagonal are as ltl found them): the walks below read it there
@@ -552,6 +645,16 @@ template <class T>
     column(j)[j] = T(1) / l_jj;
   }
   zero_strict_upper(x);
+}
+
+/// `inverse_to` along the elimination tree, on a factor that passed its checks.
+template <class T>
+[[gnu::noinline]] void invert_along_tree(DMatrixViewMut<T>& x, std::span<const std::uint64_t> parents,
+                                         DMatrixViewMut<T>& target) {
+  if (tarven_utils::has_wide_vectors())
+    detail::wide_invert_factor(x, parents, column_pointers(target)(0));
+  else
+    invert_factor_by_rows(x, parents, target);
   tree_product_with_transpose(x, parents, target);
 }
 

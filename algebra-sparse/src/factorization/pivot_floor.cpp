@@ -20,19 +20,25 @@ void minimum_pivots(DMatrixView<float> h, std::span<float> floors) {
   // The diagonal entries lie a column and a row apart.
   const float* const diagonal = h.data();
   const auto step = static_cast<std::size_t>(h.outerStride()) + 1;
-  // largest starts at 0 and is never NaN, so fmax(largest, d) is this comparison, which
-  // skips a NaN d.
+  constexpr float smallest_normal = std::numeric_limits<float>::min();
+  // minimum_pivot(d, largest) in one pass for the rows with d > 0, whose scale is d itself
+  // (never NaN, so neither is the floor, and fmax(floor, FLT_MIN) is this comparison); the
+  // others (d ≤ 0 or NaN) take the matrix's scale after it, if there are any. largest starts
+  // at 0 and is never NaN, so fmax(largest, d) is this comparison, which skips a NaN d.
   float largest = 0.0f;
+  bool unscaled = false;
   for (std::size_t k = 0; k < n; ++k) {
     const float d = diagonal[k * step];
     largest = d > largest ? d : largest;
+    const float floor = kRelativePivotFloor * d;
+    floors[k] = floor < smallest_normal ? smallest_normal : floor;
+    unscaled |= !(d > 0.0f);
   }
-  // minimum_pivot(d, largest): its scale is d > 0 or largest, never NaN, so neither is the
-  // floor it scales to, and fmax(floor, FLT_MIN) is this comparison.
+  if (!unscaled) return;
+  const float floor = kRelativePivotFloor * largest;
+  const float matrix_floor = floor < smallest_normal ? smallest_normal : floor;
   for (std::size_t k = 0; k < n; ++k) {
-    const float d = diagonal[k * step];
-    const float floor = kRelativePivotFloor * (d > 0.0f ? d : largest);
-    floors[k] = floor < std::numeric_limits<float>::min() ? std::numeric_limits<float>::min() : floor;
+    if (!(diagonal[k * step] > 0.0f)) floors[k] = matrix_floor;
   }
 }
 

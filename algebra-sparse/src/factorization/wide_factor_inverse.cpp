@@ -1,0 +1,215 @@
+#include "wide_factor_inverse.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+#include <immintrin.h>
+
+#include "algebra_sparse/factorization/elimination_tree.hpp"
+#include "wide_lanes.hpp"
+
+namespace algebra_sparse::factorization::detail {
+
+namespace {
+
+using elimination_tree::NO_PARENT;
+
+/// Column c of the storage.
+struct Columns {
+  float* data;
+  std::uint64_t stride;
+  float* operator()(std::uint64_t c) const { return data + c * stride; }
+};
+
+/// The packet at p: all eight lanes when Full, else only the `loaded` ones (the others 0).
+template <bool Full>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 load_lanes(const float* p, __m256i loaded) {
+  if constexpr (Full)
+    return _mm256_loadu_ps(p);
+  else
+    return _mm256_maskload_ps(p, loaded);
+}
+
+/// X(j, i) for the `count` nodes i = a, a + 1, … of one run of j's chain (each the parent of
+/// the next), one lane each: Full for eight, else fewer, the lanes past them neither loaded
+/// nor stored. While the walk up j's chain is above the packet every lane takes the term
+/// L(j, l)·X(l, i); from the packet's last node down to a, lane i only while l ≥ i. Row l of
+/// X lies along column l above its diagonal (X(l, l) on it), L(j, l) at (j, l) below it.
+template <bool Full>
+[[gnu::target("avx2"), gnu::always_inline]] inline void row_packet(const std::uint64_t* parents, const Columns& column,
+                                                                   std::uint64_t j, std::uint64_t a,
+                                                                   std::uint64_t count, float pivot) {
+  const __m256i loaded = leading_lanes(count);
+  const std::uint64_t last = a + count - 1;
+  __m256 s = _mm256_setzero_ps();
+  std::uint64_t l = parents[j];
+  for (; l > last; l = parents[l]) {
+    const float* const c = column(l);
+    s = _mm256_add_ps(s, _mm256_mul_ps(_mm256_broadcast_ss(c + j), load_lanes<Full>(c + a, loaded)));
+  }
+  // The walk has come to the packet's last node: l = a + t takes lanes g ≤ t, the packet
+  // from kLeadingLanes + 7 − t.
+  const float* c = column(last);
+  const std::int32_t* active = kLeadingLanes + 8 - count;
+  for (std::uint64_t t = count; t-- > 0; c -= column.stride, ++active) {
+    const __m256 sum = _mm256_add_ps(s, _mm256_mul_ps(_mm256_broadcast_ss(c + j), load_lanes<Full>(c + a, loaded)));
+    s = _mm256_blendv_ps(s, sum, _mm256_loadu_ps(reinterpret_cast<const float*>(active)));
+  }
+  const __m256 x = _mm256_div_ps(_mm256_xor_ps(s, _mm256_set1_ps(-0.0f)), _mm256_set1_ps(pivot));
+  if constexpr (Full)
+    _mm256_storeu_ps(column(j) + a, x);
+  else
+    _mm256_maskstore_ps(column(j) + a, loaded, x);
+}
+
+/// `row_packet` for the eight nodes a … a + 7 and the `count` ≤ 8 after them, the last of the
+/// run, in one walk: while it is above the second packet both take every term; from the
+/// second packet's last node down to a + 8 the second takes its lanes as `row_packet` does
+/// and the first every term; then the first takes its own.
+[[gnu::target("avx2"), gnu::always_inline]] inline void row_packet_pair(const std::uint64_t* parents,
+                                                                        const Columns& column, std::uint64_t j,
+                                                                        std::uint64_t a, std::uint64_t count,
+                                                                        float pivot) {
+  const std::uint64_t second = a + 8;
+  const __m256i loaded = leading_lanes(count);
+  const std::uint64_t last = second + count - 1;
+  __m256 s = _mm256_setzero_ps(), t = _mm256_setzero_ps();
+  std::uint64_t l = parents[j];
+  for (; l > last; l = parents[l]) {
+    const float* const c = column(l);
+    const __m256 w = _mm256_broadcast_ss(c + j);
+    s = _mm256_add_ps(s, _mm256_mul_ps(w, _mm256_loadu_ps(c + a)));
+    t = _mm256_add_ps(t, _mm256_mul_ps(w, _mm256_maskload_ps(c + second, loaded)));
+  }
+  const float* c = column(last);
+  const std::int32_t* active = kLeadingLanes + 8 - count;
+  for (std::uint64_t u = count; u-- > 0; c -= column.stride, ++active) {
+    const __m256 w = _mm256_broadcast_ss(c + j);
+    s = _mm256_add_ps(s, _mm256_mul_ps(w, _mm256_loadu_ps(c + a)));
+    const __m256 sum = _mm256_add_ps(t, _mm256_mul_ps(w, _mm256_maskload_ps(c + second, loaded)));
+    t = _mm256_blendv_ps(t, sum, _mm256_loadu_ps(reinterpret_cast<const float*>(active)));
+  }
+  active = kLeadingLanes;
+  for (std::uint64_t u = 8; u-- > 0; c -= column.stride, ++active) {
+    const __m256 sum = _mm256_add_ps(s, _mm256_mul_ps(_mm256_broadcast_ss(c + j), _mm256_loadu_ps(c + a)));
+    s = _mm256_blendv_ps(s, sum, _mm256_loadu_ps(reinterpret_cast<const float*>(active)));
+  }
+  const __m256 sign = _mm256_set1_ps(-0.0f), divisor = _mm256_set1_ps(pivot);
+  _mm256_storeu_ps(column(j) + a, _mm256_div_ps(_mm256_xor_ps(s, sign), divisor));
+  _mm256_maskstore_ps(column(j) + second, loaded, _mm256_div_ps(_mm256_xor_ps(t, sign), divisor));
+}
+
+/// y[0 .. n) ← v: packets of eight, the last one ending at n (overlapping the one before),
+/// or one packet of n lanes when n < 8.
+[[gnu::target("avx2"), gnu::always_inline]] inline void fill(float* y, std::uint64_t n, __m256 v) {
+  if (n < 8) {
+    _mm256_maskstore_ps(y, leading_lanes(n), v);
+    return;
+  }
+  for (std::uint64_t a = 0; a + 8 < n; a += 8) _mm256_storeu_ps(y + a, v);
+  _mm256_storeu_ps(y + n - 8, v);
+}
+
+/// The strict lower triangle ← the transpose of the strict upper one, m(a, c) = m(c, a) for
+/// a > c, and the strict upper one ← zeros, in tiles of 4: tile rows b = 0, 4, … while b + 4
+/// ≤ n. The diagonal tile from four packet loads down its columns, transposed, each column
+/// stored back with its lanes above the diagonal zeros; then the tile to the right of it at
+/// columns n − 4 … n − 1 when n is not a multiple of 4 (it overlaps the one before it, so it
+/// goes first and leaves the upper entries in place), then the tiles at columns a = b + 4,
+/// b + 8, …, each from four packet loads along rows b … b + 3 transposed into the lower
+/// triangle, then zeros; the columns past the last of those lose rows b … b + 3 last (moved
+/// one by one first where no tile at n − 4 fits right of the diagonal tile). The rows past
+/// the last tile row (fewer than four) go one by one.
+[[gnu::target("avx2"), gnu::always_inline]] inline void move_upper_to_lower(const Columns& column, std::uint64_t n) {
+  constexpr std::uint64_t P = 4;
+  const __m128 zero = _mm_setzero_ps();
+  // Lanes r ≥ c of column c of a diagonal tile lie on or below the diagonal.
+  const __m128 kept_1 = _mm_castsi128_ps(_mm_setr_epi32(0, -1, -1, -1));
+  const __m128 kept_2 = _mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, -1));
+  const __m128 kept_3 = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
+  std::uint64_t b = 0;
+  for (; b + P <= n; b += P) {
+    {
+      __m128 t0 = _mm_loadu_ps(column(b) + b), t1 = _mm_loadu_ps(column(b + 1) + b);
+      __m128 t2 = _mm_loadu_ps(column(b + 2) + b), t3 = _mm_loadu_ps(column(b + 3) + b);
+      _MM_TRANSPOSE4_PS(t0, t1, t2, t3);
+      _mm_storeu_ps(column(b) + b, t0);
+      _mm_storeu_ps(column(b + 1) + b, _mm_and_ps(kept_1, t1));
+      _mm_storeu_ps(column(b + 2) + b, _mm_and_ps(kept_2, t2));
+      _mm_storeu_ps(column(b + 3) + b, _mm_and_ps(kept_3, t3));
+    }
+    const auto move_tile = [&](std::uint64_t a) {
+      // Packet c holds rows b … b + 3 of column a + c: transposed, packet r holds row b + r
+      // of columns a … a + 3, the entries (a … a + 3, b + r) take.
+      __m128 t0 = _mm_loadu_ps(column(a) + b), t1 = _mm_loadu_ps(column(a + 1) + b);
+      __m128 t2 = _mm_loadu_ps(column(a + 2) + b), t3 = _mm_loadu_ps(column(a + 3) + b);
+      _MM_TRANSPOSE4_PS(t0, t1, t2, t3);
+      _mm_storeu_ps(column(b) + a, t0);
+      _mm_storeu_ps(column(b + 1) + a, t1);
+      _mm_storeu_ps(column(b + 2) + a, t2);
+      _mm_storeu_ps(column(b + 3) + a, t3);
+    };
+    const bool overlap = n % P != 0 && n - P >= b + P;
+    if (overlap) move_tile(n - P);
+    std::uint64_t a = b + P;
+    for (; a + P <= n; a += P) {
+      move_tile(a);
+      for (std::uint64_t c = a; c < a + P; ++c) _mm_storeu_ps(column(c) + b, zero);
+    }
+    for (; a < n; ++a) {
+      if (!overlap)
+        for (std::uint64_t r = b; r < b + P; ++r) column(r)[a] = column(a)[r];
+      _mm_storeu_ps(column(a) + b, zero);
+    }
+  }
+  // The last rows: (a, c) for b ≤ c < a < n.
+  for (std::uint64_t c = b; c < n; ++c) {
+    for (std::uint64_t a = c + 1; a < n; ++a) {
+      column(c)[a] = column(a)[c];
+      column(a)[c] = 0.0f;
+    }
+  }
+}
+
+}  // namespace
+
+// Row j of X is formed along column j above its diagonal, in packets of the nodes i of its
+// chain, so that each term's row of X (row l, along column l) is one packet load and its
+// weight L(j, l) one broadcast from below the diagonal, which only the final move writes.
+// Column j is first filled with row j's off-chain value −0/L(j, j), then each run of
+// consecutive nodes of its chain (each the parent of the next) is formed in packets of
+// eight from the run's first node and one of fewer lanes for the rest, the last two
+// (`row_packet_pair`, the run's last nine to sixteen nodes) in one walk; X(j, j) = 1/L(j, j)
+// follows on the diagonal. Each node's run starts at the first node of the run it
+// continues, noted in `scratch` before the rows.
+[[gnu::target("avx2")]] void wide_invert_factor(DMatrixViewMut<float>& factor, std::span<const std::uint64_t> parents,
+                                                float* scratch) {
+  const auto n = static_cast<std::uint64_t>(factor.rows());
+  const Columns column{factor.data(), static_cast<std::uint64_t>(factor.outerStride())};
+  const std::uint64_t* const tree = parents.data();
+  const auto run_start = [scratch](std::uint64_t k) { return std::uint64_t{std::bit_cast<std::uint32_t>(scratch[k])}; };
+  for (std::uint64_t k = 0; k < n; ++k) {
+    const std::uint64_t p = tree[k];
+    scratch[k] = std::bit_cast<float>(static_cast<std::uint32_t>(p != NO_PARENT && p + 1 == k ? run_start(p) : k));
+  }
+  for (std::uint64_t j = 0; j < n; ++j) {
+    float* const cj = column(j);
+    const float pivot = cj[j];
+    if (j > 0) fill(cj, j, _mm256_set1_ps(-0.0f / pivot));
+    for (std::uint64_t top = tree[j]; top != NO_PARENT;) {
+      const std::uint64_t bottom = run_start(top);
+      std::uint64_t a = bottom;
+      for (; a + 16 < top + 1; a += 8) row_packet<true>(tree, column, j, a, 8, pivot);
+      if (a + 8 < top + 1)
+        row_packet_pair(tree, column, j, a, top + 1 - a - 8, pivot);
+      else
+        row_packet<false>(tree, column, j, a, top + 1 - a, pivot);
+      top = tree[bottom];
+    }
+    cj[j] = 1.0f / pivot;
+  }
+  move_upper_to_lower(column, n);
+}
+
+}  // namespace algebra_sparse::factorization::detail

@@ -1,0 +1,20 @@
+#pragma once
+
+// Lane masks for the 256-bit (AVX2) kernels of the factorisation: the first `count` lanes of
+// a packet of eight, for masked loads, stores and blends.
+
+#include <cstdint>
+
+#include <immintrin.h>
+
+namespace algebra_sparse::factorization::detail {
+
+/// The packet loaded from kLeadingLanes + 8 − count has its lanes g < count set.
+inline constexpr std::int32_t kLeadingLanes[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+
+/// Lanes g < count set, for 0 ≤ count ≤ 8.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i leading_lanes(std::uint64_t count) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLeadingLanes + 8 - count));
+}
+
+}  // namespace algebra_sparse::factorization::detail
