@@ -191,9 +191,10 @@ private:
     std::size_t k = r + skip_;
     std::ptrdiff_t offset = offset_of(r, k);
     // At most seven columns, fewer than the lanes.
+    const std::size_t columns = n_ - k;
 #pragma GCC unroll 8
     for (std::size_t q = 0; q + 1 < 8; ++q, ++k, offset += stride_) {
-      if (k == n_) break;
+      if (q == columns) break;
       t = _mm256_maskload_ps(a_ + offset, reinterpret_cast<__m256i>(rows));
       splat<EightRows>(x, x_[k]);
       t *= x;
