@@ -144,9 +144,11 @@ template <class Sums, class Target, class Relax>
   return sweep_rows<false>(p, sums, target, relax);
 }
 
-/// `sweep_with` eight rows to a packet, compiled for AVX2.
+/// `sweep_with` eight rows to a packet, compiled for AVX2. Flattened: every part the
+/// compiler sees (the block starts too) goes into this one function, whatever the
+/// inliner's size limits.
 template <class Target, class Relax>
-[[gnu::target("avx2")]] MlcpStepResult wide_sweep(lcp::MixedDLCP& p, Target target, Relax& relax) {
+[[gnu::target("avx2"), gnu::flatten]] MlcpStepResult wide_sweep(lcp::MixedDLCP& p, Target target, Relax& relax) {
   return sweep_with<RowSums<8>>(p, target, relax);
 }
 
