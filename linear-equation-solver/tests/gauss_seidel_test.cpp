@@ -177,15 +177,16 @@ TEST(GaussSeidelMlcp, ChangeEqualToToleranceConverges) {
 }
 
 TEST(GaussSeidelMlcp, ZeroDiagonalStopsAtThatRow) {
-  // The first rows, a later row of a short problem and of a long one, and a row of a
-  // later block of rows, each of the later ones at an even row and at an odd one (an even
-  // row adds two settled columns into the later rows' sums before its own value).
+  // The first rows, a later row of a short problem and of a long one, and a row of the
+  // first and of the last block of a problem of two blocks of rows, each of the later ones
+  // at an even row and at an odd one (an even row adds two settled columns into the later
+  // rows' sums before its own value).
   struct Case {
     int n;
     int zero_row;
   };
   for (const Case c : {Case{3, 0}, Case{3, 1}, Case{3, 2}, Case{7, 4}, Case{7, 5}, Case{10, 8}, Case{10, 9},
-                       Case{70, 66}, Case{70, 67}}) {
+                       Case{70, 4}, Case{70, 5}, Case{70, 66}, Case{70, 67}}) {
     Eigen::MatrixXf a = Eigen::MatrixXf::Identity(c.n, c.n);
     a(c.zero_row, c.zero_row) = 0.0f;
     Box box(a, std::vector<float>(c.n, -1.0f), -inf, inf, 1.0f);

@@ -50,14 +50,17 @@ struct OffDiagonalTarget {
 /// `previous` to the new x_i; it returns false to end the walk there, and then so does
 /// this. Rows 0 and 1 (of the first block only: a later one starts at kRows) are taken
 /// apart, so that the loop of the others tests for neither; the diagonal moves on as a
-/// row starts, so that it never points past A_{n−1,n−1}.
+/// row starts, so that it never points past A_{n−1,n−1}. With kLong, the blocks before the
+/// last go in a loop and the last one (the only one of up to kRows rows) after it, so that
+/// nothing of that loop is kept through the last block's rows; fewer rows than a packet
+/// make a single block, walked by the plain loop of blocks.
 template <bool kLong, class Sums, class Row>
 [[gnu::always_inline]] inline bool walk_rows(Sums& sums, std::size_t n, const float* a, std::ptrdiff_t diagonal_step,
                                              const float* x, const float& previous, Row&& row) {
   const float* diagonal = a;
-  for (std::size_t begin = 0, end = 0; begin < n; begin = end) {
+  const auto block = [&](std::size_t begin) __attribute__((always_inline)) {
     sums.start_block(begin);
-    end = sums.block_end();
+    const std::size_t end = sums.block_end();
     std::size_t i = begin;
     for (; i < std::min<std::size_t>(end, 2); ++i) {
       if (i > 0) diagonal += diagonal_step;
@@ -67,8 +70,20 @@ template <bool kLong, class Sums, class Row>
       diagonal += diagonal_step;
       if (!row(i, diagonal, sums.template take<kLong>(i, diagonal, x, previous))) return false;
     }
+    return true;
+  };
+  if constexpr (kLong) {
+    std::size_t begin = 0;
+    for (; begin + Sums::kRows < n; begin += Sums::kRows) {
+      if (!block(begin)) return false;
+    }
+    return block(begin);
+  } else {
+    for (std::size_t begin = 0; begin < n; begin = sums.block_end()) {
+      if (!block(begin)) return false;
+    }
+    return true;
   }
-  return true;
 }
 
 /// The rows of one sweep (see `sweep_with`), with `kLong` = sums.long_columns().
@@ -129,9 +144,11 @@ template <class Sums, class Target, class Relax>
   return sweep_rows<false>(p, sums, target, relax);
 }
 
-/// `sweep_with` eight rows to a packet, compiled for AVX2.
+/// `sweep_with` eight rows to a packet, compiled for AVX2. Flattened: every part the
+/// compiler sees (the block starts too) goes into this one function, whatever the
+/// inliner's size limits.
 template <class Target, class Relax>
-[[gnu::target("avx2")]] MlcpStepResult wide_sweep(lcp::MixedDLCP& p, Target target, Relax& relax) {
+[[gnu::target("avx2"), gnu::flatten]] MlcpStepResult wide_sweep(lcp::MixedDLCP& p, Target target, Relax& relax) {
   return sweep_with<RowSums<8>>(p, target, relax);
 }
 

@@ -24,6 +24,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include <immintrin.h>
+
 #include "linear_equation_solver/step.hpp"
 
 namespace lin_eq_solver::detail {
@@ -33,9 +35,10 @@ namespace lin_eq_solver::detail {
 /// the terms of the columns before the block.
 ///
 /// `Width` rows go to a packet: 4 (SSE, every x86-64) or 8 (AVX2; `sweep` makes that one
-/// only in code compiled for AVX2). With 8, a block's rows go eight to a packet, then four,
-/// then one at a time. Every sum is added in the same order whatever the width, so the two
-/// give the same bits.
+/// only in code compiled for AVX2). With 8, a block's later sums go eight rows to a packet
+/// and its last rows into one more (by masked loads), and the column updates of a matrix
+/// of fewer than eight rows four rows to a packet, then one at a time. Every sum is added
+/// in the same order whatever the width, so the two give the same bits.
 template <std::size_t Width>
 class RowSums;
 
@@ -121,18 +124,18 @@ private:
 
   float entry(std::size_t r, std::size_t k) const { return *at(r, k); }
 
-  [[gnu::always_inline]] void fill_block(std::size_t begin) {
+  /// The first part of start_block: the block's bounds and the later sums of its rows a
+  /// whole packet at a time; the row the others start at.
+  [[gnu::always_inline]] std::size_t fill_packets(std::size_t begin) {
     block_begin_ = begin;
     block_end_ = std::min(begin + kRows, n_);
     std::size_t r = begin;
     for (; r + Width <= block_end_; r += Width) later_sums_of_packet<Rows>(r);
-    if constexpr (Width == 8) {
-      if (r + 4 <= block_end_) {
-        later_sums_of_packet<FourRows>(r);
-        r += 4;
-      }
-    }
-    for (; r < block_end_; ++r) sums_[r - begin] = later_sum(r);
+    return r;
+  }
+
+  /// The last part of start_block, once every row of the block has its later sum.
+  [[gnu::always_inline]] void finish_block(std::size_t begin) {
     std::fill_n(sums_ + (block_end_ - begin), Width - 1, 0.0f);
     // Only a later block (begin ≥ kRows ≥ Width) has such columns, an even number of them.
     for (std::size_t k = 0; k + 2 < begin; k += 2) add_columns<true>(at(0, k), begin, x_[k], x_[k + 1]);
@@ -173,10 +176,38 @@ private:
     store(sums_ + (r - block_begin_), sum);
   }
 
+  /// The later sums of the last rows from r, fewer than eight, in one eight-row packet as
+  /// `later_sums_of_packet` forms it: the rows end the matrix (a block of fewer than kRows
+  /// rows is the last one), so that every one of their later columns reaches them one
+  /// after another and is masked; the entries are read by a masked load, which reads
+  /// nothing past the last row (and gives +0 there, whose sums land in the spare ones).
+  [[gnu::target("avx2"), gnu::always_inline]] void later_sums_of_last_rows(std::size_t r) {
+    using Packet = EightRows::Packet;
+    using Mask = EightRows::Mask;
+    const Mask rows = EightRows::kLane < static_cast<std::int32_t>(n_ - r);
+    Packet sum{};
+    Packet t;
+    Packet x;
+    std::size_t k = r + skip_;
+    std::ptrdiff_t offset = offset_of(r, k);
+    // At most seven columns, fewer than the lanes.
+    const std::size_t columns = n_ - k;
+#pragma GCC unroll 8
+    for (std::size_t q = 0; q + 1 < 8; ++q, ++k, offset += stride_) {
+      if (q == columns) break;
+      t = _mm256_maskload_ps(a_ + offset, reinterpret_cast<__m256i>(rows));
+      splat<EightRows>(x, x_[k]);
+      t *= x;
+      const auto in_row = EightRows::kLane <= static_cast<std::int32_t>(q);
+      sum += reinterpret_cast<Packet>(reinterpret_cast<Mask>(t) & in_row);
+    }
+    store(sums_ + (r - block_begin_), sum);
+  }
+
   /// sum_r ← (sum_r + A(r, k)·first) + A(r, k + 1)·second for the block's rows r from `from`
   /// on, a packet at a time, with A(0, k) stored at `column`: two columns to a pass, which
   /// loads and stores each packet of sums once for both. The packets keep to the block's
-  /// grid (the one `fill_block` stores the sums in; blocks start at multiples of kRows, so
+  /// grid (the one `start_block` stores the sums in; blocks start at multiples of kRows, so
   /// that is the grid of rows counted from 0), so that each load finds the packet stored
   /// before it whole (a load across two stores waits for both); the rows before `from` in
   /// the first packet have been taken, so what it adds there is never read.
@@ -265,12 +296,16 @@ private:
 
 template <>
 inline void RowSums<4>::start_block(std::size_t begin) {
-  fill_block(begin);
+  std::size_t r = fill_packets(begin);
+  for (; r < block_end_; ++r) sums_[r - begin] = later_sum(r);
+  finish_block(begin);
 }
 
 template <>
 [[gnu::target("avx2")]] inline void RowSums<8>::start_block(std::size_t begin) {
-  fill_block(begin);
+  const std::size_t r = fill_packets(begin);
+  if (r < block_end_) later_sums_of_last_rows(r);
+  finish_block(begin);
 }
 
 }  // namespace lin_eq_solver::detail
