@@ -294,19 +294,23 @@ TEST(KernelOrderProduct, BlockTimesTransposeTurnsDownWhatItCannotFormExactly) {
   const Blocks B(random, {9}, 4);
   const Rows J = random_rows(random, 12, 9, 0.5, 4);
   ASSERT_TRUE(block_product_same_bits(B, J));
-  const auto formed = [](const Blocks& blocks, const Rows& rows) {
+  const auto formed = [](const Blocks& blocks, const Rows& rows, bool wide = tarven_utils::has_wide_vectors()) {
     Eigen::MatrixXf out = Eigen::MatrixXf::Constant(static_cast<Eigen::Index>(blocks.row_offsets.back()),
                                                     static_cast<Eigen::Index>(rows.offsets.size() - 1), 7.0f);
-    const bool done = block_formed(blocks.view(), rows, out);
+    const bool done = block_formed(blocks.view(), rows, out, wide);
     EXPECT_TRUE(done || (out.array() == 7.0f).all()) << "out changed though not formed";
     return done;
   };
   for (const float bad : {kInf, -kInf, std::numeric_limits<float>::quiet_NaN()}) {
-    // B(1, 1), and B(8, 4) in the last rows of a column, past its last full packet of four.
-    for (const std::size_t at : {std::size_t{10}, std::size_t{4 * 9 + 8}}) {
-      Blocks bad_B = B;
-      bad_B.values[at] = bad;
-      EXPECT_FALSE(formed(bad_B, J)) << bad << " at " << at;
+    for (const bool wide : {false, true}) {
+      if (wide && !tarven_utils::has_wide_vectors()) continue;
+      // B(1, 1), B(8, 4) in the last rows of a column, past its last full packet of four, and
+      // B(8, 8), the block's last entry, past its last full packet of eight.
+      for (const std::size_t at : {std::size_t{10}, std::size_t{4 * 9 + 8}, std::size_t{9 * 9 - 1}}) {
+        Blocks bad_B = B;
+        bad_B.values[at] = bad;
+        EXPECT_FALSE(formed(bad_B, J, wide)) << bad << " at " << at << (wide ? ", wide" : "");
+      }
     }
     Rows bad_J = J;
     bad_J.values[2] = bad;

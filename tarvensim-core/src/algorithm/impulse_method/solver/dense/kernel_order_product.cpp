@@ -288,6 +288,25 @@ bool all_finite(DMatrixView<float> m) {
   return Eigen::internal::predux(padd(padd(s0, s1), padd(s2, s3))) == 0.0f;
 }
 
+/// `all_finite` for `count` ≥ 8 contiguous entries on 256-bit vectors (AVX2): x·0 is ±0 for a
+/// finite x and NaN for any other, summed eight entries at a time into four sums of their own
+/// (a sum of zeros neither rounds nor overflows), the last packet ending at the last entry.
+[[gnu::target("avx2")]] bool wide_all_finite(const float* values, std::size_t count) {
+  const __m256 zero = _mm256_setzero_ps();
+  __m256 s0 = zero, s1 = zero, s2 = zero, s3 = zero;
+  std::size_t e = 0;
+  for (; e + 32 <= count; e += 32) {
+    s0 = _mm256_add_ps(s0, _mm256_mul_ps(_mm256_loadu_ps(values + e), zero));
+    s1 = _mm256_add_ps(s1, _mm256_mul_ps(_mm256_loadu_ps(values + e + 8), zero));
+    s2 = _mm256_add_ps(s2, _mm256_mul_ps(_mm256_loadu_ps(values + e + 16), zero));
+    s3 = _mm256_add_ps(s3, _mm256_mul_ps(_mm256_loadu_ps(values + e + 24), zero));
+  }
+  for (; e + 8 <= count; e += 8) s0 = _mm256_add_ps(s0, _mm256_mul_ps(_mm256_loadu_ps(values + e), zero));
+  if (e < count) s1 = _mm256_add_ps(s1, _mm256_mul_ps(_mm256_loadu_ps(values + count - 8), zero));
+  const __m256 sum = _mm256_add_ps(_mm256_add_ps(s0, s1), _mm256_add_ps(s2, s3));
+  return _mm256_movemask_ps(_mm256_cmp_ps(sum, zero, _CMP_EQ_OQ)) == 0xff;
+}
+
 /// dst = srcᵀ by blocks of 4 × 4 in packets, then the edges entry by entry, and zero rows
 /// past src's columns; whether every entry is finite (a sum of finite entries may overflow:
 /// that only turns the product down). The edges are summed in four sums of their own, so
@@ -535,7 +554,7 @@ bool kernel_order_block_times_transpose(const algebra_sparse::diagonal::Diagonal
     Eigen::internal::computeProductBlockingSizes<float, float, 1>(kc, mc, nc, Index{1});
     if (blocks.block_row_offsets[b + 1] != covered + static_cast<std::uint64_t>(d) || d < 4 ||
         !uses_blocked_kernel(d, d, cols) || kc < d || (mc < d && mc % 8 != 0) || (nc < cols && nc % 4 != 0) ||
-        !all_finite(A))
+        !(wide ? wide_all_finite(A.data(), static_cast<std::size_t>(d * d)) : all_finite(A)))
       return false;
     covered = blocks.block_row_offsets[b + 1];
   }
