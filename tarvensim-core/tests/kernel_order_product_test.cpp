@@ -184,9 +184,9 @@ TEST(KernelOrderProduct, TurnsDownWhatItCannotFormExactly) {
   const Eigen::MatrixXf Y = random_matrix(random, 9, 8, 4);
   ASSERT_TRUE(same_bits_as_eigen(J, Y));
 
-  const auto formed = [](const Rows& rows, const Eigen::MatrixXf& y) {
+  const auto formed = [](const Rows& rows, const Eigen::MatrixXf& y, bool wide = tarven_utils::has_wide_vectors()) {
     Eigen::MatrixXf W = Eigen::MatrixXf::Constant(static_cast<Eigen::Index>(rows.offsets.size() - 1), y.cols(), 7.0f);
-    const bool done = kernel_order_test::formed(rows, y, W);
+    const bool done = kernel_order_test::formed(rows, y, W, wide);
     EXPECT_TRUE(done || (W.array() == 7.0f).all()) << "W changed though not formed";
     return done;
   };
@@ -197,17 +197,24 @@ TEST(KernelOrderProduct, TurnsDownWhatItCannotFormExactly) {
     const Eigen::MatrixXf* y;
     Eigen::Index row, col;
   };
-  // In a 4 × 4 block of Y, in the row past them, in the column past them.
-  const BadEntry bad_entries[] = {{&Y, 4, 2}, {&Y, 8, 5}, {&Y7, 3, 6}};
+  // Y with 10 columns, so that the last row and column lie past the blocks of 8 × 8.
+  const Eigen::MatrixXf Y10 = random_matrix(random, 9, 10, 4);
+  ASSERT_TRUE(same_bits_as_eigen(J, Y10));
+  // In a 4 × 4 block of Y, in the row past them, in the column past them, past the blocks of 8 × 8.
+  const BadEntry bad_entries[] = {{&Y, 4, 2}, {&Y, 8, 5}, {&Y7, 3, 6}, {&Y10, 8, 9}};
   for (const float bad : {kInf, -kInf, kNaN}) {
     Rows bad_J = J;
     bad_J.values[3] = bad;
     EXPECT_FALSE(formed(bad_J, Y)) << bad;
     // 0·∞ in a skipped term is NaN in Eigen's sum.
-    for (const BadEntry& entry : bad_entries) {
-      Eigen::MatrixXf bad_Y = *entry.y;
-      bad_Y(entry.row, entry.col) = bad;
-      EXPECT_FALSE(formed(J, bad_Y)) << bad << " at (" << entry.row << ", " << entry.col << ")";
+    for (const bool wide : {false, true}) {
+      if (wide && !tarven_utils::has_wide_vectors()) continue;
+      for (const BadEntry& entry : bad_entries) {
+        Eigen::MatrixXf bad_Y = *entry.y;
+        bad_Y(entry.row, entry.col) = bad;
+        EXPECT_FALSE(formed(J, bad_Y, wide))
+            << bad << " at (" << entry.row << ", " << entry.col << ")" << (wide ? ", wide" : "");
+      }
     }
   }
   Rows repeated = J;

@@ -355,6 +355,54 @@ bool transpose_finite(DMatrixView<float> src, DMatrixViewMut<float> dst) {
   return std::isfinite(Eigen::internal::predux(total) + ((e0 + e1) + (e2 + e3)));
 }
 
+/// `transpose_finite` on 256-bit vectors (AVX2) for src of at least 8 rows and 8 columns: by
+/// blocks of 8 × 8 transposed in registers, the last block of each side ending at src's last
+/// row or column (overlapping the one before it, whose entries it writes again); the blocks'
+/// entries are summed as they are loaded (an entry of two blocks twice, which changes only
+/// whether a sum of finite entries overflows).
+[[gnu::target("avx2")]] bool wide_transpose_finite(DMatrixView<float> src, DMatrixViewMut<float> dst) {
+  const Index rows = src.rows();
+  const Index cols = src.cols();
+  const Index from = src.outerStride();
+  const Index to = dst.outerStride();
+  __m256 total = _mm256_setzero_ps();
+  for (Index j = 0; j < cols; j += 8) {
+    const Index j0 = std::min(j, cols - 8);
+    for (Index k = 0; k < rows; k += 8) {
+      const Index k0 = std::min(k, rows - 8);
+      const float* in = src.data() + k0 + j0 * from;
+      const __m256 c0 = _mm256_loadu_ps(in), c1 = _mm256_loadu_ps(in + from);
+      const __m256 c2 = _mm256_loadu_ps(in + 2 * from), c3 = _mm256_loadu_ps(in + 3 * from);
+      const __m256 c4 = _mm256_loadu_ps(in + 4 * from), c5 = _mm256_loadu_ps(in + 5 * from);
+      const __m256 c6 = _mm256_loadu_ps(in + 6 * from), c7 = _mm256_loadu_ps(in + 7 * from);
+      total = _mm256_add_ps(total, _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(c0, c1), _mm256_add_ps(c2, c3)),
+                                                 _mm256_add_ps(_mm256_add_ps(c4, c5), _mm256_add_ps(c6, c7))));
+      // Lanes (column, row): pairs of columns interleaved, then quadruples, then halves swapped.
+      const __m256 t0 = _mm256_unpacklo_ps(c0, c1), t1 = _mm256_unpackhi_ps(c0, c1);
+      const __m256 t2 = _mm256_unpacklo_ps(c2, c3), t3 = _mm256_unpackhi_ps(c2, c3);
+      const __m256 t4 = _mm256_unpacklo_ps(c4, c5), t5 = _mm256_unpackhi_ps(c4, c5);
+      const __m256 t6 = _mm256_unpacklo_ps(c6, c7), t7 = _mm256_unpackhi_ps(c6, c7);
+      const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xee);
+      const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xee);
+      const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xee);
+      const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xee);
+      float* out = dst.data() + j0 + k0 * to;
+      _mm256_storeu_ps(out, _mm256_permute2f128_ps(u0, u4, 0x20));
+      _mm256_storeu_ps(out + to, _mm256_permute2f128_ps(u1, u5, 0x20));
+      _mm256_storeu_ps(out + 2 * to, _mm256_permute2f128_ps(u2, u6, 0x20));
+      _mm256_storeu_ps(out + 3 * to, _mm256_permute2f128_ps(u3, u7, 0x20));
+      _mm256_storeu_ps(out + 4 * to, _mm256_permute2f128_ps(u0, u4, 0x31));
+      _mm256_storeu_ps(out + 5 * to, _mm256_permute2f128_ps(u1, u5, 0x31));
+      _mm256_storeu_ps(out + 6 * to, _mm256_permute2f128_ps(u2, u6, 0x31));
+      _mm256_storeu_ps(out + 7 * to, _mm256_permute2f128_ps(u3, u7, 0x31));
+    }
+  }
+  for (Index j = cols; j < dst.rows(); ++j)
+    for (Index k = 0; k < rows; ++k) dst(j, k) = 0.0f;
+  const __m128 half = _mm_add_ps(_mm256_castps256_ps128(total), _mm256_extractf128_ps(total, 1));
+  return std::isfinite(Eigen::internal::predux(half));
+}
+
 DMatrixView<float> as_view(DMatrixViewMut<float> m) {
   return {m.data(), m.rows(), m.cols(), Eigen::OuterStride<>(m.outerStride())};
 }
@@ -490,7 +538,9 @@ bool kernel_order_product(const KernelOrderRows& rows_of_J, DMatrixView<float> Y
   check_eq(static_cast<std::uint64_t>(scratch.cols()), J.num_cols());
   // Yᵀ: its rows hold the packets of four columns the kernel multiplies.
   DMatrixViewMut<float> Yt = scratch;
-  if (!uses_blocked_kernel(rows, depth, cols) || !transpose_finite(Y, Yt))
+  const bool wide_transpose = wide && Y.rows() >= 8 && cols >= 8;
+  if (!uses_blocked_kernel(rows, depth, cols) ||
+      !(wide_transpose ? wide_transpose_finite(Y, Yt) : transpose_finite(Y, Yt)))
     return false;
 
   // Eigen's blocking of the product: panels of mc rows, kc depths and nc columns, each
