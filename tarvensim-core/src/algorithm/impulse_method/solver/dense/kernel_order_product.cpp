@@ -1,9 +1,11 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/dense/kernel_order_product.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include <immintrin.h>
 
@@ -257,6 +259,257 @@ void rows_panel(const PanelTerms* terms, std::uint64_t split, DMatrixView<float>
   }
 }
 
+/// c ← cᵀ for the 8 × 8 matrix whose row r is c[r] (lane q its entry (r, q)): pairs of rows
+/// interleaved, then quadruples, then the halves exchanged.
+[[gnu::target("avx2"), gnu::always_inline]] inline void transpose_8x8(__m256* c) {
+  const __m256 t0 = _mm256_unpacklo_ps(c[0], c[1]), t1 = _mm256_unpackhi_ps(c[0], c[1]);
+  const __m256 t2 = _mm256_unpacklo_ps(c[2], c[3]), t3 = _mm256_unpackhi_ps(c[2], c[3]);
+  const __m256 t4 = _mm256_unpacklo_ps(c[4], c[5]), t5 = _mm256_unpackhi_ps(c[4], c[5]);
+  const __m256 t6 = _mm256_unpacklo_ps(c[6], c[7]), t7 = _mm256_unpackhi_ps(c[6], c[7]);
+  const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xee);
+  const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xee);
+  const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xee);
+  const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xee);
+  c[0] = _mm256_permute2f128_ps(u0, u4, 0x20);
+  c[1] = _mm256_permute2f128_ps(u1, u5, 0x20);
+  c[2] = _mm256_permute2f128_ps(u2, u6, 0x20);
+  c[3] = _mm256_permute2f128_ps(u3, u7, 0x20);
+  c[4] = _mm256_permute2f128_ps(u0, u4, 0x31);
+  c[5] = _mm256_permute2f128_ps(u1, u5, 0x31);
+  c[6] = _mm256_permute2f128_ps(u2, u6, 0x31);
+  c[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
+}
+
+/// One row's packets over 4·(2H + Half) columns from `at` on 256-bit vectors, `group_sums<1,
+/// 2H + Half>` on one register block of 8 rows: Σ J(i, k)·Y(k, j .. j + 7) over the terms in
+/// depth order from +0, H packets of eight, then with `Half` one of four.
+template <int H, bool Half>
+[[gnu::target("avx2")]] void wide_row_sums(const PanelTerms& terms, const float* at, Index stride, float* out) {
+  static_assert(H >= 0 && H <= 8 && H + Half > 0);
+  __m256 sums[H > 0 ? H : 1];
+#pragma GCC unroll 8
+  for (int h = 0; h < H; ++h) sums[h] = _mm256_setzero_ps();
+  __m128 half = _mm_setzero_ps();
+  const std::uint64_t* const columns = terms.columns;
+  const float* const values = terms.values;
+  const std::uint64_t first = terms.first;
+  for (std::size_t e = 0; e < terms.count; ++e) {
+    const float* y = at + stride * static_cast<Index>(columns[e] - first);
+    const __m256 value = _mm256_set1_ps(values[e]);
+#pragma GCC unroll 8
+    for (int h = 0; h < H; ++h) sums[h] = _mm256_add_ps(sums[h], _mm256_mul_ps(value, _mm256_loadu_ps(y + 8 * h)));
+    if constexpr (Half) half = _mm_add_ps(half, _mm_mul_ps(_mm256_castps256_ps128(value), _mm_loadu_ps(y + 8 * H)));
+  }
+#pragma GCC unroll 8
+  for (int h = 0; h < H; ++h) _mm256_store_ps(out + 8 * h, sums[h]);
+  if constexpr (Half) _mm_store_ps(out + 8 * H, half);
+}
+
+using WideRowSums = void (*)(const PanelTerms&, const float*, Index, float*);
+
+/// `wide_row_sums` by the groups of four columns it forms, 1 to 16.
+constexpr WideRowSums kWideRowSums[17] = {
+    nullptr,
+    &wide_row_sums<0, true>, &wide_row_sums<1, false>, &wide_row_sums<1, true>, &wide_row_sums<2, false>,
+    &wide_row_sums<2, true>, &wide_row_sums<3, false>, &wide_row_sums<3, true>, &wide_row_sums<4, false>,
+    &wide_row_sums<4, true>, &wide_row_sums<5, false>, &wide_row_sums<5, true>, &wide_row_sums<6, false>,
+    &wide_row_sums<6, true>, &wide_row_sums<7, false>, &wide_row_sums<7, true>, &wide_row_sums<8, false>};
+
+/// Rows i .. i + 7, a register block of 8, over columns [j, j + count) of one panel on 256-bit
+/// vectors: the sums of `rows_panel<1, 4>` on its two halves. Each row's packets take one walk
+/// over its terms per 64 columns, the last columns (fewer than four) in a packet of their own
+/// whose lanes past the panel are dropped (these rows sum every column in depth order), and
+/// blocks of 8 × 8 sums are transposed in registers so that W is written eight rows of a column
+/// at a time.
+[[gnu::target("avx2")]] void wide_rows_of_8(const PanelTerms* terms, DMatrixView<float> Yt, Index i, Index j,
+                                            Index count, bool first_panel, DMatrixViewMut<float> W) {
+  alignas(32) float sums[8][64];
+  const Index stride = W.outerStride();
+  for (Index c = j; c < j + count; c += 64) {
+    const Index columns = std::min<Index>(64, j + count - c);
+    const Index groups = (columns + 3) / 4;
+    const WideRowSums row_sums = kWideRowSums[groups];
+    for (int r = 0; r < 8; ++r)
+      row_sums(terms[r], Yt.data() + c + Yt.outerStride() * static_cast<Index>(terms[r].first), Yt.outerStride(),
+               sums[r]);
+    // An odd count of groups leaves half of the last block of eight columns unwritten: zeros,
+    // whose columns are dropped.
+    if (groups % 2 == 1)
+      for (int r = 0; r < 8; ++r) _mm_store_ps(sums[r] + 4 * groups, _mm_setzero_ps());
+    for (Index c0 = 0; c0 < columns; c0 += 8) {
+      __m256 block[8];
+#pragma GCC unroll 8
+      for (int r = 0; r < 8; ++r) block[r] = _mm256_load_ps(sums[r] + c0);
+      transpose_8x8(block);
+      float* const w = W.data() + i + (c + c0) * stride;
+      const Index left = columns - c0;
+#pragma GCC unroll 8
+      for (int q = 0; q < 8; ++q) {
+        if (q >= left) break;
+        const __m256 sum = first_panel ? block[q] : _mm256_add_ps(_mm256_loadu_ps(w + q * stride), block[q]);
+        _mm256_storeu_ps(w + q * stride, sum);
+      }
+    }
+  }
+}
+
+/// The packets of one term in `wide_split_row_sums`: part[h] += factor·y[8h .. 8h + 7] for
+/// h < H, half += factor·y[8H ..] with `Half`, and tail += factor·tail_y[0 .. 3] with `Tail`.
+template <int H, bool Half, bool Tail>
+[[gnu::target("avx2"), gnu::always_inline]] inline void add_split_term(float factor, const float* y,
+                                                                      const float* tail_y, __m256* part,
+                                                                      __m128& half, __m128& tail) {
+  const __m256 value = _mm256_set1_ps(factor);
+#pragma GCC unroll 4
+  for (int h = 0; h < H; ++h) part[h] = _mm256_add_ps(part[h], _mm256_mul_ps(value, _mm256_loadu_ps(y + 8 * h)));
+  if constexpr (Half) half = _mm_add_ps(half, _mm_mul_ps(_mm256_castps256_ps128(value), _mm_loadu_ps(y + 8 * H)));
+  if constexpr (Tail) tail = _mm_add_ps(tail, _mm_mul_ps(_mm256_castps256_ps128(value), _mm_loadu_ps(tail_y)));
+}
+
+/// One row's packets over 4·(2H + Half) columns from `at` and, with `Tail`, the packet of four
+/// from `tail_at` on 256-bit vectors: the sums `group_sums<L, 2H + Half>` and `group_sums<1, 1>`
+/// form for a row of a block of kind L (2: the block of 4, 4: a single row), in one walk over
+/// its terms with every partial sum in a register of its own (the term's partial sum chosen
+/// by a branch).
+template <int L, int H, bool Half, bool Tail>
+[[gnu::target("avx2")]] void wide_split_row_sums(const PanelTerms& terms, const float* at, const float* tail_at,
+                                                 Index stride, std::uint64_t split, float* out) {
+  static_assert((L == 2 || L == 4) && H >= 0 && H + Half + Tail > 0);
+  constexpr int P = H > 0 ? H : 1;
+  __m256 part[L][P];
+  __m128 half[L];
+#pragma GCC unroll 4
+  for (int q = 0; q < L; ++q) {
+#pragma GCC unroll 4
+    for (int h = 0; h < P; ++h) part[q][h] = _mm256_setzero_ps();
+    half[q] = _mm_setzero_ps();
+  }
+  __m128 tail = _mm_setzero_ps();
+  const std::uint64_t* const columns = terms.columns;
+  const float* const values = terms.values;
+  const std::uint64_t first = terms.first;
+  constexpr auto add = add_split_term<H, Half, Tail>;
+  std::size_t e = 0;
+  for (; e < terms.count && columns[e] - first < split; ++e) {
+    const std::uint64_t k = columns[e] - first;
+    const Index offset = stride * static_cast<Index>(k);
+    const float* y = at + offset;
+    const float* tail_y = tail_at + offset;
+    if constexpr (L == 2) {
+      if (k % 2 == 0)
+        add(values[e], y, tail_y, part[0], half[0], tail);
+      else
+        add(values[e], y, tail_y, part[1], half[1], tail);
+    } else {
+      switch (k % 4) {
+        case 0: add(values[e], y, tail_y, part[0], half[0], tail); break;
+        case 1: add(values[e], y, tail_y, part[1], half[1], tail); break;
+        case 2: add(values[e], y, tail_y, part[2], half[2], tail); break;
+        default: add(values[e], y, tail_y, part[3], half[3], tail); break;
+      }
+    }
+  }
+#pragma GCC unroll 4
+  for (int h = 0; h < H; ++h) {
+    if constexpr (L == 2) part[0][h] = _mm256_add_ps(part[0][h], part[1][h]);
+    if constexpr (L == 4)
+      part[0][h] = _mm256_add_ps(_mm256_add_ps(part[0][h], part[1][h]), _mm256_add_ps(part[2][h], part[3][h]));
+  }
+  if constexpr (L == 2) half[0] = _mm_add_ps(half[0], half[1]);
+  if constexpr (L == 4) half[0] = _mm_add_ps(_mm_add_ps(half[0], half[1]), _mm_add_ps(half[2], half[3]));
+  for (; e < terms.count; ++e) {
+    const Index offset = stride * static_cast<Index>(columns[e] - first);
+    add(values[e], at + offset, tail_at + offset, part[0], half[0], tail);
+  }
+#pragma GCC unroll 4
+  for (int h = 0; h < H; ++h) _mm256_store_ps(out + 8 * h, part[0][h]);
+  if constexpr (Half) _mm_store_ps(out + 8 * H, half[0]);
+  if constexpr (Tail) _mm_store_ps(out + 8 * H + 4 * Half, tail);
+}
+
+using WideSplitRowSums = void (*)(const PanelTerms&, const float*, const float*, Index, std::uint64_t, float*);
+
+/// The columns of one walk of `wide_split_rows` for rows of kind L: as many partial sums as
+/// fit in registers.
+template <int L>
+constexpr Index kSplitWalkColumns = L == 2 ? 32 : 16;
+
+/// `wide_split_row_sums<L, …>` by its groups of four columns (0 to kSplitWalkColumns<L> / 4) and
+/// whether it forms the last columns.
+template <int L, int G, bool Tail>
+constexpr WideSplitRowSums split_row_sums_entry() {
+  if constexpr (G == 0 && !Tail)
+    return nullptr;
+  else
+    return &wide_split_row_sums<L, G / 2, G % 2 == 1, Tail>;
+}
+
+template <int L, int... G>
+constexpr std::array<std::array<WideSplitRowSums, 2>, sizeof...(G)> split_row_sums_table(
+    std::integer_sequence<int, G...>) {
+  return {{{split_row_sums_entry<L, G, false>(), split_row_sums_entry<L, G, true>()}...}};
+}
+
+template <int L>
+constexpr auto kWideSplitRowSums =
+    split_row_sums_table<L>(std::make_integer_sequence<int, kSplitWalkColumns<L> / 4 + 1>{});
+
+/// Rows i .. i + R − 1 of kind L (R = 4 for the block of 4, 1 for a single row) over columns
+/// [j, j + count) of one panel on 256-bit vectors: the sums of `rows_panel<L, R>`, each row's in
+/// one walk over its terms per kSplitWalkColumns<L> columns, the last columns (fewer than four)
+/// in the walk that reaches them, and W written four rows of a column at a time (R = 4) or
+/// entry by entry.
+template <int L, int R>
+[[gnu::target("avx2")]] void wide_split_rows(const PanelTerms* terms, std::uint64_t split, DMatrixView<float> Yt,
+                                             Index i, Index j, Index count, bool first_panel,
+                                             DMatrixViewMut<float> W) {
+  constexpr Index kWalk = kSplitWalkColumns<L>;
+  alignas(32) float sums[R][kWalk + 8];
+  const Index stride = W.outerStride();
+  const Index grouped = count / 4 * 4;
+  for (Index c = 0; c < count; c += kWalk) {
+    const Index groups = std::max<Index>(0, std::min(kWalk, grouped - c)) / 4;
+    const bool tail = count > grouped && c <= grouped && grouped < c + kWalk;
+    const WideSplitRowSums row_sums = kWideSplitRowSums<L>[static_cast<std::size_t>(groups)][tail];
+    for (int r = 0; r < R; ++r) {
+      const float* at = Yt.data() + j + c + Yt.outerStride() * static_cast<Index>(terms[r].first);
+      row_sums(terms[r], at, at + 4 * groups, Yt.outerStride(), split, sums[r]);
+    }
+    const Index columns = std::min(count - c, kWalk);
+    float* const w = W.data() + i + (j + c) * stride;
+    if constexpr (R == 4) {
+      // Packets of eight columns of the four rows: an odd count of packets of four leaves the
+      // last half unwritten, zeros whose columns are dropped.
+      const Index packets = groups + tail;
+      if (packets % 2 == 1)
+        for (int r = 0; r < 4; ++r) _mm_store_ps(sums[r] + 4 * packets, _mm_setzero_ps());
+      for (Index c0 = 0; c0 < columns; c0 += 8) {
+        const __m256 r0 = _mm256_load_ps(sums[0] + c0), r1 = _mm256_load_ps(sums[1] + c0);
+        const __m256 r2 = _mm256_load_ps(sums[2] + c0), r3 = _mm256_load_ps(sums[3] + c0);
+        const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpackhi_ps(r0, r1);
+        const __m256 t2 = _mm256_unpacklo_ps(r2, r3), t3 = _mm256_unpackhi_ps(r2, r3);
+        // Column q and q + 4 of the four rows in the halves of block[q].
+        const __m256 block[4] = {_mm256_shuffle_ps(t0, t2, 0x44), _mm256_shuffle_ps(t0, t2, 0xee),
+                                 _mm256_shuffle_ps(t1, t3, 0x44), _mm256_shuffle_ps(t1, t3, 0xee)};
+        const Index left = columns - c0;
+#pragma GCC unroll 8
+        for (int q = 0; q < 8; ++q) {
+          if (q >= left) break;
+          const __m128 packet =
+              q < 4 ? _mm256_castps256_ps128(block[q % 4]) : _mm256_extractf128_ps(block[q % 4], 1);
+          float* const at = w + (c0 + q) * stride;
+          _mm_storeu_ps(at, first_panel ? packet : _mm_add_ps(_mm_loadu_ps(at), packet));
+        }
+      }
+    } else {
+      if (first_panel)
+        for (Index q = 0; q < columns; ++q) w[q * stride] = sums[0][q];
+      else
+        for (Index q = 0; q < columns; ++q) w[q * stride] = w[q * stride] + sums[0][q];
+    }
+  }
+}
+
 /// Whether every entry of m is finite: x − x is +0 for a finite x and NaN for any other, and
 /// these are summed a column's packets at a time into four sums of their own (a sum of zeros
 /// neither rounds nor overflows, and four sums do not wait on one another), the packet ending
@@ -371,30 +624,15 @@ bool transpose_finite(DMatrixView<float> src, DMatrixViewMut<float> dst) {
     for (Index k = 0; k < rows; k += 8) {
       const Index k0 = std::min(k, rows - 8);
       const float* in = src.data() + k0 + j0 * from;
-      const __m256 c0 = _mm256_loadu_ps(in), c1 = _mm256_loadu_ps(in + from);
-      const __m256 c2 = _mm256_loadu_ps(in + 2 * from), c3 = _mm256_loadu_ps(in + 3 * from);
-      const __m256 c4 = _mm256_loadu_ps(in + 4 * from), c5 = _mm256_loadu_ps(in + 5 * from);
-      const __m256 c6 = _mm256_loadu_ps(in + 6 * from), c7 = _mm256_loadu_ps(in + 7 * from);
-      total = _mm256_add_ps(total, _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(c0, c1), _mm256_add_ps(c2, c3)),
-                                                 _mm256_add_ps(_mm256_add_ps(c4, c5), _mm256_add_ps(c6, c7))));
-      // Lanes (column, row): pairs of columns interleaved, then quadruples, then halves swapped.
-      const __m256 t0 = _mm256_unpacklo_ps(c0, c1), t1 = _mm256_unpackhi_ps(c0, c1);
-      const __m256 t2 = _mm256_unpacklo_ps(c2, c3), t3 = _mm256_unpackhi_ps(c2, c3);
-      const __m256 t4 = _mm256_unpacklo_ps(c4, c5), t5 = _mm256_unpackhi_ps(c4, c5);
-      const __m256 t6 = _mm256_unpacklo_ps(c6, c7), t7 = _mm256_unpackhi_ps(c6, c7);
-      const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xee);
-      const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xee);
-      const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xee);
-      const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xee);
+      __m256 c[8];
+#pragma GCC unroll 8
+      for (int q = 0; q < 8; ++q) c[q] = _mm256_loadu_ps(in + q * from);
+      total = _mm256_add_ps(total, _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(c[0], c[1]), _mm256_add_ps(c[2], c[3])),
+                                                 _mm256_add_ps(_mm256_add_ps(c[4], c[5]), _mm256_add_ps(c[6], c[7]))));
+      transpose_8x8(c);
       float* out = dst.data() + j0 + k0 * to;
-      _mm256_storeu_ps(out, _mm256_permute2f128_ps(u0, u4, 0x20));
-      _mm256_storeu_ps(out + to, _mm256_permute2f128_ps(u1, u5, 0x20));
-      _mm256_storeu_ps(out + 2 * to, _mm256_permute2f128_ps(u2, u6, 0x20));
-      _mm256_storeu_ps(out + 3 * to, _mm256_permute2f128_ps(u3, u7, 0x20));
-      _mm256_storeu_ps(out + 4 * to, _mm256_permute2f128_ps(u0, u4, 0x31));
-      _mm256_storeu_ps(out + 5 * to, _mm256_permute2f128_ps(u1, u5, 0x31));
-      _mm256_storeu_ps(out + 6 * to, _mm256_permute2f128_ps(u2, u6, 0x31));
-      _mm256_storeu_ps(out + 7 * to, _mm256_permute2f128_ps(u3, u7, 0x31));
+#pragma GCC unroll 8
+      for (int q = 0; q < 8; ++q) _mm256_storeu_ps(out + q * to, c[q]);
     }
   }
   for (Index j = cols; j < dst.rows(); ++j)
@@ -558,7 +796,7 @@ bool kernel_order_product(const KernelOrderRows& rows_of_J, DMatrixView<float> Y
       const auto first = static_cast<std::uint64_t>(k2);
       for (Index j2 = 0; j2 < cols; j2 += nc) {
         const Index panel_cols = std::min(nc, cols - j2);
-        const auto terms_of = [&](Index i) {
+        const auto terms_of = [&](Index i) __attribute__((always_inline)) {
           const std::uint64_t* begin = J.col_indices.data() + J.row_offsets[static_cast<std::size_t>(i)];
           const std::uint64_t* end = J.col_indices.data() + J.row_offsets[static_cast<std::size_t>(i) + 1];
           const std::uint64_t* from = k2 == 0 ? begin : std::lower_bound(begin, end, first);
@@ -568,16 +806,33 @@ bool kernel_order_product(const KernelOrderRows& rows_of_J, DMatrixView<float> Y
         };
         const DMatrixView<float> Y_t = as_view(Yt);
         Index i = i2;
+        for (; i < blocks_of_8; i += 8) {
+          if (wide) {
+            const PanelTerms terms[8] = {terms_of(i),     terms_of(i + 1), terms_of(i + 2), terms_of(i + 3),
+                                         terms_of(i + 4), terms_of(i + 5), terms_of(i + 6), terms_of(i + 7)};
+            wide_rows_of_8(terms, Y_t, i, j2, panel_cols, k2 == 0, W);
+            continue;
+          }
+          for (const Index h : {i, i + 4}) {
+            const PanelTerms terms[4] = {terms_of(h), terms_of(h + 1), terms_of(h + 2), terms_of(h + 3)};
+            rows_panel<1, 4>(terms, 0, Y_t, h, j2, panel_cols, k2 == 0, wide, W);
+          }
+        }
         for (; i < block_of_4; i += 4) {
           const PanelTerms terms[4] = {terms_of(i), terms_of(i + 1), terms_of(i + 2), terms_of(i + 3)};
-          if (i < blocks_of_8)
-            rows_panel<1, 4>(terms, 0, Y_t, i, j2, panel_cols, k2 == 0, wide, W);
+          const std::uint64_t split = panel_depth & ~std::uint64_t{7};
+          if (wide)
+            wide_split_rows<2, 4>(terms, split, Y_t, i, j2, panel_cols, k2 == 0, W);
           else
-            rows_panel<2, 4>(terms, panel_depth & ~std::uint64_t{7}, Y_t, i, j2, panel_cols, k2 == 0, wide, W);
+            rows_panel<2, 4>(terms, split, Y_t, i, j2, panel_cols, k2 == 0, wide, W);
         }
         for (; i < i2 + panel_rows; ++i) {
           const PanelTerms terms = terms_of(i);
-          rows_panel<4, 1>(&terms, panel_depth & ~std::uint64_t{3}, Y_t, i, j2, panel_cols, k2 == 0, wide, W);
+          const std::uint64_t split = panel_depth & ~std::uint64_t{3};
+          if (wide)
+            wide_split_rows<4, 1>(&terms, split, Y_t, i, j2, panel_cols, k2 == 0, W);
+          else
+            rows_panel<4, 1>(&terms, split, Y_t, i, j2, panel_cols, k2 == 0, wide, W);
         }
       }
     }
