@@ -127,46 +127,6 @@ template <int L, int G>
   if constexpr (G % 2 == 1) _mm_storeu_ps(out + 8 * H, last[0]);
 }
 
-/// `wide_group_sums<1, G>` (even G) from `at` into `out` and, in the same walk over the terms,
-/// `group_sums<4, 1>` (split at `split`) of the packet of four from `tail_at` into `tail_out`:
-/// the tail's products and partial sums are those of its own walk, formed while the wide sums
-/// wait on their additions (`add_wide_term<1>` forms only its packet of four). The tail is
-/// stored first, as the callers' separate walks do.
-template <int G>
-[[gnu::target("avx2")]] void wide_group_sums_with_tail(const PanelTerms& terms, const float* at,
-                                                       const float* tail_at, Index stride, std::uint64_t split,
-                                                       float* out, float* tail_out) {
-  static_assert(G >= 2 && G <= 8 && G % 2 == 0);
-  constexpr int H = G / 2;
-  __m256 sums[H];
-#pragma GCC unroll 4
-  for (int h = 0; h < H; ++h) sums[h] = _mm256_setzero_ps();
-  __m128 part[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
-  __m128 no_last;  // even G: add_wide_term<G> has no packet of four
-  // The terms' arrays in locals: the partial sums are stored through memory and would make
-  // the compiler read them again from `terms` on every term.
-  const std::uint64_t* const columns = terms.columns;
-  const float* const values = terms.values;
-  const std::size_t count = terms.count;
-  const std::uint64_t first = terms.first;
-  std::size_t e = 0;
-  for (; e < count && columns[e] - first < split; ++e) {
-    const std::uint64_t k = columns[e] - first;
-    const Index offset = stride * static_cast<Index>(k);
-    add_wide_term<G>(values[e], at + offset, sums, no_last);
-    add_wide_term<1>(values[e], tail_at + offset, nullptr, part[k % 4]);
-  }
-  part[0] = _mm_add_ps(_mm_add_ps(part[0], part[1]), _mm_add_ps(part[2], part[3]));
-  for (; e < count; ++e) {
-    const Index offset = stride * static_cast<Index>(columns[e] - first);
-    add_wide_term<G>(values[e], at + offset, sums, no_last);
-    add_wide_term<1>(values[e], tail_at + offset, nullptr, part[0]);
-  }
-  _mm_storeu_ps(tail_out, part[0]);
-#pragma GCC unroll 4
-  for (int h = 0; h < H; ++h) _mm256_storeu_ps(out + 8 * h, sums[h]);
-}
-
 /// `group_sums`, in 256-bit vectors when `wide` and G ≥ 2 (the same bits).
 template <int L, int G>
 void group_sums_of_width(bool wide, const PanelTerms& terms, const float* at, Index stride, std::uint64_t split,
@@ -189,17 +149,6 @@ void some_group_sums(int groups, const PanelTerms& terms, const float* at, Index
     case 6: return group_sums_of_width<L, 6>(wide, terms, at, stride, split, out);
     case 7: return group_sums_of_width<L, 7>(wide, terms, at, stride, split, out);
     default: return group_sums_of_width<L, 8>(wide, terms, at, stride, split, out);
-  }
-}
-
-/// `wide_group_sums_with_tail` for groups = 2, 4, 6 or 8.
-void wide_sums_with_tail(int groups, const PanelTerms& terms, const float* at, const float* tail_at, Index stride,
-                         std::uint64_t split, float* out, float* tail_out) {
-  switch (groups) {
-    case 2: return wide_group_sums_with_tail<2>(terms, at, tail_at, stride, split, out, tail_out);
-    case 4: return wide_group_sums_with_tail<4>(terms, at, tail_at, stride, split, out, tail_out);
-    case 6: return wide_group_sums_with_tail<6>(terms, at, tail_at, stride, split, out, tail_out);
-    default: return wide_group_sums_with_tail<8>(terms, at, tail_at, stride, split, out, tail_out);
   }
 }
 
@@ -509,6 +458,88 @@ template <int L, int R>
     }
   }
 }
+
+/// The packets of one term in `wide_block_column_sums`: eights[h] += factor·a[8h .. 8h + 7] for
+/// h < H, with `Four` four += factor·a[8H .. 8H + 3], with `Tail` tail += factor·tail_a[0 .. 3].
+template <int H, bool Four, bool Tail>
+[[gnu::target("avx2"), gnu::always_inline]] inline void add_block_term(float factor, const float* a,
+                                                                      const float* tail_a, __m256* eights,
+                                                                      __m128& four, __m128& tail) {
+  const __m256 value = _mm256_set1_ps(factor);
+#pragma GCC unroll 4
+  for (int h = 0; h < H; ++h)
+    eights[h] = _mm256_add_ps(eights[h], _mm256_mul_ps(value, _mm256_loadu_ps(a + 8 * h)));
+  if constexpr (Four) four = _mm_add_ps(four, _mm_mul_ps(_mm256_castps256_ps128(value), _mm_loadu_ps(a + 8 * H)));
+  if constexpr (Tail) tail = _mm_add_ps(tail, _mm_mul_ps(_mm256_castps256_ps128(value), _mm_loadu_ps(tail_a)));
+}
+
+/// Column j of out's rows of a block of d rows (B_b at `a`, column stride `stride`) from the
+/// terms of row j of J on 256-bit vectors, in one walk over them: the rows in H blocks of 8 in
+/// depth order; with `Four` the block of 4 after them, its terms at depth below split_of_2 in two
+/// partial sums by depth modulo 2; with `Tail` the last rows, as the packet ending at d, below
+/// split_of_4 in four partial sums by depth modulo 4 — the sums of `group_sums<1, …>`,
+/// `group_sums<2, 1>` and `group_sums<4, 1>`. The last rows are stored first: the packets of the
+/// other kinds overlap theirs and store the rows they share again, with their own sums.
+template <int H, bool Four, bool Tail>
+[[gnu::target("avx2")]] void wide_block_column_sums(const PanelTerms& terms, const float* a, Index stride, Index d,
+                                                    std::uint64_t split_of_2, std::uint64_t split_of_4,
+                                                    float* column) {
+  static_assert(H >= 0 && H <= 4 && H + Four + Tail > 0);
+  __m256 eights[H > 0 ? H : 1];
+#pragma GCC unroll 4
+  for (int h = 0; h < H; ++h) eights[h] = _mm256_setzero_ps();
+  __m128 four[2] = {_mm_setzero_ps(), _mm_setzero_ps()};
+  __m128 tail[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+  constexpr auto add = add_block_term<H, Four, Tail>;
+  const float* const tail_a = a + d - 4;
+  const std::uint64_t* const columns = terms.columns;
+  const float* const values = terms.values;
+  const std::uint64_t first = terms.first;
+  std::size_t e = 0;
+  // Both kinds in partial sums (split_of_2 ≤ split_of_4), then the last rows alone, then none.
+  for (; e < terms.count && columns[e] - first < split_of_2; ++e) {
+    const std::uint64_t k = columns[e] - first;
+    const Index offset = stride * static_cast<Index>(k);
+    add(values[e], a + offset, tail_a + offset, eights, four[k % 2], tail[k % 4]);
+  }
+  four[0] = _mm_add_ps(four[0], four[1]);
+  for (; e < terms.count && columns[e] - first < split_of_4; ++e) {
+    const std::uint64_t k = columns[e] - first;
+    const Index offset = stride * static_cast<Index>(k);
+    add(values[e], a + offset, tail_a + offset, eights, four[0], tail[k % 4]);
+  }
+  tail[0] = _mm_add_ps(_mm_add_ps(tail[0], tail[1]), _mm_add_ps(tail[2], tail[3]));
+  for (; e < terms.count; ++e) {
+    const Index offset = stride * static_cast<Index>(columns[e] - first);
+    add(values[e], a + offset, tail_a + offset, eights, four[0], tail[0]);
+  }
+  if constexpr (Tail) _mm_storeu_ps(column + d - 4, tail[0]);
+  if constexpr (Four) _mm_storeu_ps(column + 8 * H, four[0]);
+#pragma GCC unroll 4
+  for (int h = 0; h < H; ++h) _mm256_storeu_ps(column + 8 * h, eights[h]);
+}
+
+using WideBlockColumnSums = void (*)(const PanelTerms&, const float*, Index, Index, std::uint64_t, std::uint64_t,
+                                     float*);
+
+template <int H, bool Four, bool Tail>
+constexpr WideBlockColumnSums block_column_sums_entry() {
+  if constexpr (H == 0 && !Four && !Tail)
+    return nullptr;
+  else
+    return &wide_block_column_sums<H, Four, Tail>;
+}
+
+template <int... H>
+constexpr std::array<std::array<std::array<WideBlockColumnSums, 2>, 2>, sizeof...(H)> block_column_sums_table(
+    std::integer_sequence<int, H...>) {
+  return {{{{{block_column_sums_entry<H, false, false>(), block_column_sums_entry<H, false, true>()},
+             {block_column_sums_entry<H, true, false>(), block_column_sums_entry<H, true, true>()}}}...}};
+}
+
+/// `wide_block_column_sums` by its blocks of 8 (0 to 4), whether a block of 4 follows them and
+/// whether last rows do.
+constexpr auto kWideBlockColumnSums = block_column_sums_table(std::make_integer_sequence<int, 5>{});
 
 /// Whether every entry of m is finite: x − x is +0 for a finite x and NaN for any other, and
 /// these are summed a column's packets at a time into four sums of their own (a sum of zeros
@@ -874,6 +905,11 @@ bool kernel_order_block_times_transpose(const algebra_sparse::diagonal::Diagonal
     const Index block_of_4 = blocks_of_8 + (d % 8) / 4 * 4;
     const auto split_of_4 = static_cast<std::uint64_t>(d) & ~std::uint64_t{3};
     const auto split_of_2 = static_cast<std::uint64_t>(d) & ~std::uint64_t{7};
+    // With up to 32 rows in blocks of 8, every kind of rows of a column in one walk.
+    const WideBlockColumnSums wide_sums =
+        wide && blocks_of_8 <= 32 ? kWideBlockColumnSums[static_cast<std::size_t>(blocks_of_8 / 8)]
+                                                        [block_of_4 > blocks_of_8][d > block_of_4]
+                                  : nullptr;
     for (Index j = 0; j < cols; ++j) {
       // Column j of out's block rows: Σ_k A(r, k)·J(j, first + k) over row j's entries in the block.
       const std::uint64_t* begin = J.col_indices.data() + J.row_offsets[static_cast<std::size_t>(j)];
@@ -891,12 +927,10 @@ bool kernel_order_block_times_transpose(const algebra_sparse::diagonal::Diagonal
       float* column = &out(first, j);
       // Sums stored straight into the column, the last rows first: they are summed in the
       // packet of the block's last four rows, and the rows before them in it are stored
-      // again, with their own sums, by the blocks above. With one wide walk's worth of blocks
-      // of 8 (up to 32 rows) and the last rows next, both are summed in one walk over the
-      // terms (a split of 0 sums the last rows in depth order, as group_sums<1, 1> does).
-      if (wide && d > block_of_4 && block_of_4 == blocks_of_8 && blocks_of_8 >= 8 && blocks_of_8 <= 32) {
-        wide_sums_with_tail(static_cast<int>(blocks_of_8 / 4), terms, A.data(), A.data() + d - 4, A.outerStride(),
-                            in_group ? split_of_4 : 0, column, column + d - 4);
+      // again, with their own sums, by the blocks above. Past the groups of four columns every
+      // kind sums in depth order (splits of 0).
+      if (wide_sums) {
+        wide_sums(terms, A.data(), A.outerStride(), d, in_group ? split_of_2 : 0, in_group ? split_of_4 : 0, column);
         continue;
       }
       if (d > block_of_4) {
