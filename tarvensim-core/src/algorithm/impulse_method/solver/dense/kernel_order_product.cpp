@@ -639,35 +639,67 @@ bool transpose_finite(DMatrixView<float> src, DMatrixViewMut<float> dst) {
   return std::isfinite(Eigen::internal::predux(total) + ((e0 + e1) + (e2 + e3)));
 }
 
+/// (c[0] + c[1]) + (c[2] + c[3]) + ((c[4] + c[5]) + (c[6] + c[7])).
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 sum_of_8(const __m256* c) {
+  return _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(c[0], c[1]), _mm256_add_ps(c[2], c[3])),
+                       _mm256_add_ps(_mm256_add_ps(c[4], c[5]), _mm256_add_ps(c[6], c[7])));
+}
+
 /// `transpose_finite` on 256-bit vectors (AVX2) for src of at least 8 rows and 8 columns: by
-/// blocks of 8 × 8 transposed in registers, the last block of each side ending at src's last
-/// row or column (overlapping the one before it, whose entries it writes again); the blocks'
-/// entries are summed as they are loaded (an entry of two blocks twice, which changes only
-/// whether a sum of finite entries overflows).
+/// blocks of 8 × 8 transposed in registers, the last block of rows ending at src's last row
+/// (overlapping the one before it, whose entries it writes again), the columns past the last
+/// block of eight in one block more with zeros for the columns past src's (8 wide when dst has
+/// 8 rows more, else 4); the blocks' entries are summed as they are loaded (an entry of two
+/// blocks twice, which changes only whether a sum of finite entries overflows).
 [[gnu::target("avx2")]] bool wide_transpose_finite(DMatrixView<float> src, DMatrixViewMut<float> dst) {
   const Index rows = src.rows();
   const Index cols = src.cols();
   const Index from = src.outerStride();
   const Index to = dst.outerStride();
+  const Index full = cols / 8 * 8;
   __m256 total = _mm256_setzero_ps();
-  for (Index j = 0; j < cols; j += 8) {
-    const Index j0 = std::min(j, cols - 8);
+  for (Index j = 0; j < full; j += 8) {
     for (Index k = 0; k < rows; k += 8) {
       const Index k0 = std::min(k, rows - 8);
-      const float* in = src.data() + k0 + j0 * from;
+      const float* in = src.data() + k0 + j * from;
       __m256 c[8];
 #pragma GCC unroll 8
       for (int q = 0; q < 8; ++q) c[q] = _mm256_loadu_ps(in + q * from);
-      total = _mm256_add_ps(total, _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(c[0], c[1]), _mm256_add_ps(c[2], c[3])),
-                                                 _mm256_add_ps(_mm256_add_ps(c[4], c[5]), _mm256_add_ps(c[6], c[7]))));
+      total = _mm256_add_ps(total, sum_of_8(c));
       transpose_8x8(c);
-      float* out = dst.data() + j0 + k0 * to;
+      float* out = dst.data() + j + k0 * to;
 #pragma GCC unroll 8
       for (int q = 0; q < 8; ++q) _mm256_storeu_ps(out + q * to, c[q]);
     }
   }
-  for (Index j = cols; j < dst.rows(); ++j)
-    for (Index k = 0; k < rows; ++k) dst(j, k) = 0.0f;
+  const Index rest = cols - full;
+  if (rest > 0) {
+    for (Index k = 0; k < rows; k += 8) {
+      const Index k0 = std::min(k, rows - 8);
+      const float* in = src.data() + k0 + full * from;
+      __m256 c[8];
+#pragma GCC unroll 8
+      for (int q = 0; q < 8; ++q) c[q] = q < rest ? _mm256_loadu_ps(in + q * from) : _mm256_setzero_ps();
+      total = _mm256_add_ps(total, sum_of_8(c));
+      float* out = dst.data() + full + k0 * to;
+      if (rest > 4) {
+        transpose_8x8(c);
+#pragma GCC unroll 8
+        for (int q = 0; q < 8; ++q) _mm256_storeu_ps(out + q * to, c[q]);
+        continue;
+      }
+      // Four columns: row q of the block in the low half of packet q % 4 (q < 4), in its high half after.
+      const __m256 t0 = _mm256_unpacklo_ps(c[0], c[1]), t1 = _mm256_unpackhi_ps(c[0], c[1]);
+      const __m256 t2 = _mm256_unpacklo_ps(c[2], c[3]), t3 = _mm256_unpackhi_ps(c[2], c[3]);
+      const __m256 u[4] = {_mm256_shuffle_ps(t0, t2, 0x44), _mm256_shuffle_ps(t0, t2, 0xee),
+                           _mm256_shuffle_ps(t1, t3, 0x44), _mm256_shuffle_ps(t1, t3, 0xee)};
+#pragma GCC unroll 4
+      for (int q = 0; q < 4; ++q) {
+        _mm_storeu_ps(out + q * to, _mm256_castps256_ps128(u[q]));
+        _mm_storeu_ps(out + (q + 4) * to, _mm256_extractf128_ps(u[q], 1));
+      }
+    }
+  }
   const __m128 half = _mm_add_ps(_mm256_castps256_ps128(total), _mm256_extractf128_ps(total, 1));
   return std::isfinite(Eigen::internal::predux(half));
 }
