@@ -89,54 +89,34 @@ template <int G>
     last = _mm_add_ps(last, _mm_mul_ps(_mm256_castps256_ps128(value), _mm_loadu_ps(y + 8 * (G / 2))));
 }
 
-/// `group_sums` (2 ≤ G ≤ 8) on 256-bit vectors: packets 2h and 2h + 1 of four are the halves
-/// of packet h of eight, and an odd G keeps its last packet of four, so every lane takes the
-/// same products and additions in the same order, with half the instructions.
-template <int L, int G>
-[[gnu::target("avx2")]] void wide_group_sums(const PanelTerms& terms, const float* at, Index stride,
-                                             std::uint64_t split, float* out) {
+/// `group_sums<1, G>` (2 ≤ G ≤ 8) on 256-bit vectors: packets 2h and 2h + 1 of four are the
+/// halves of packet h of eight, and an odd G keeps its last packet of four, so every lane takes
+/// the same products and additions in the same order, with half the instructions.
+template <int G>
+[[gnu::target("avx2")]] void wide_group_sums(const PanelTerms& terms, const float* at, Index stride, float* out) {
   static_assert(G >= 2 && G <= 8);
   constexpr int H = G / 2;
-  __m256 part[L][H];
-  __m128 last[L];
+  __m256 sums[H];
 #pragma GCC unroll 4
-  for (int q = 0; q < L; ++q) {
+  for (int h = 0; h < H; ++h) sums[h] = _mm256_setzero_ps();
+  __m128 last = _mm_setzero_ps();
+  for (std::size_t e = 0; e < terms.count; ++e)
+    add_wide_term<G>(terms.values[e], at + stride * static_cast<Index>(terms.columns[e] - terms.first), sums, last);
 #pragma GCC unroll 4
-    for (int h = 0; h < H; ++h) part[q][h] = _mm256_setzero_ps();
-    last[q] = _mm_setzero_ps();
-  }
-  const auto y_of = [&](std::size_t e) { return at + stride * static_cast<Index>(terms.columns[e] - terms.first); };
-  std::size_t e = 0;
-  if constexpr (L > 1) {
-    for (; e < terms.count && terms.columns[e] - terms.first < split; ++e) {
-      const std::uint64_t q = (terms.columns[e] - terms.first) % L;
-      add_wide_term<G>(terms.values[e], y_of(e), part[q], last[q]);
-    }
-#pragma GCC unroll 4
-    for (int h = 0; h < H; ++h) {
-      if constexpr (L == 2) part[0][h] = _mm256_add_ps(part[0][h], part[1][h]);
-      if constexpr (L == 4)
-        part[0][h] = _mm256_add_ps(_mm256_add_ps(part[0][h], part[1][h]), _mm256_add_ps(part[2][h], part[3][h]));
-    }
-    if constexpr (L == 2) last[0] = _mm_add_ps(last[0], last[1]);
-    if constexpr (L == 4) last[0] = _mm_add_ps(_mm_add_ps(last[0], last[1]), _mm_add_ps(last[2], last[3]));
-  }
-  for (; e < terms.count; ++e) add_wide_term<G>(terms.values[e], y_of(e), part[0], last[0]);
-#pragma GCC unroll 4
-  for (int h = 0; h < H; ++h) _mm256_storeu_ps(out + 8 * h, part[0][h]);
-  if constexpr (G % 2 == 1) _mm_storeu_ps(out + 8 * H, last[0]);
+  for (int h = 0; h < H; ++h) _mm256_storeu_ps(out + 8 * h, sums[h]);
+  if constexpr (G % 2 == 1) _mm_storeu_ps(out + 8 * H, last);
 }
 
-/// `group_sums`, in 256-bit vectors when `wide` and G ≥ 2 (the same bits).
+/// `group_sums`, in 256-bit vectors when `wide` for L = 1 and G ≥ 2 (the same bits).
 template <int L, int G>
 void group_sums_of_width(bool wide, const PanelTerms& terms, const float* at, Index stride, std::uint64_t split,
                          float* out) {
-  if constexpr (G >= 2)
-    if (wide) return wide_group_sums<L, G>(terms, at, stride, split, out);
+  if constexpr (L == 1 && G >= 2)
+    if (wide) return wide_group_sums<G>(terms, at, stride, out);
   group_sums<L, G>(terms, at, stride, split, out);
 }
 
-/// `group_sums` for 1 ≤ groups ≤ 8, in 256-bit vectors when `wide` (the same bits).
+/// `group_sums` for 1 ≤ groups ≤ 8, in 256-bit vectors when `wide` for L = 1 (the same bits).
 template <int L>
 void some_group_sums(int groups, const PanelTerms& terms, const float* at, Index stride, std::uint64_t split,
                      float* out, bool wide) {
@@ -163,10 +143,11 @@ void put_packet(Packet4f sum, float* column, bool first_panel) {
 /// the full groups of four in the kernel's sums for rows of their kind (L, split as in
 /// `group_sums`), the last columns (fewer than four) in depth order, as a group whose lanes
 /// past the panel are dropped. Four rows' packets are transposed in registers so that W is
-/// written a column packet at a time.
+/// written a column packet at a time. Packets of four: the baseline form of `wide_rows_of_8`
+/// and `wide_split_rows`.
 template <int L, int R>
 void rows_panel(const PanelTerms* terms, std::uint64_t split, DMatrixView<float> Yt, Index i, Index j, Index count,
-                bool first_panel, bool wide, DMatrixViewMut<float> W) {
+                bool first_panel, DMatrixViewMut<float> W) {
   alignas(16) float sums[R][32];
   const auto emit = [&](Index groups, Index columns) {
     for (Index g = 0; g < groups; ++g) {
@@ -197,7 +178,7 @@ void rows_panel(const PanelTerms* terms, std::uint64_t split, DMatrixView<float>
     const Index groups = std::min<Index>(8, (grouped - j) / 4);
     for (int r = 0; r < R; ++r)
       some_group_sums<L>(static_cast<int>(groups), terms[r], Yt.data() + j + Yt.outerStride() * static_cast<Index>(terms[r].first), Yt.outerStride(),
-                         split, sums[r], wide);
+                         split, sums[r], false);
     emit(groups, 4 * groups);
     j += 4 * groups;
   }
@@ -878,7 +859,7 @@ bool kernel_order_product(const KernelOrderRows& rows_of_J, DMatrixView<float> Y
           }
           for (const Index h : {i, i + 4}) {
             const PanelTerms terms[4] = {terms_of(h), terms_of(h + 1), terms_of(h + 2), terms_of(h + 3)};
-            rows_panel<1, 4>(terms, 0, Y_t, h, j2, panel_cols, k2 == 0, wide, W);
+            rows_panel<1, 4>(terms, 0, Y_t, h, j2, panel_cols, k2 == 0, W);
           }
         }
         for (; i < block_of_4; i += 4) {
@@ -887,7 +868,7 @@ bool kernel_order_product(const KernelOrderRows& rows_of_J, DMatrixView<float> Y
           if (wide)
             wide_split_rows<2, 4>(terms, split, Y_t, i, j2, panel_cols, k2 == 0, W);
           else
-            rows_panel<2, 4>(terms, split, Y_t, i, j2, panel_cols, k2 == 0, wide, W);
+            rows_panel<2, 4>(terms, split, Y_t, i, j2, panel_cols, k2 == 0, W);
         }
         for (; i < i2 + panel_rows; ++i) {
           const PanelTerms terms = terms_of(i);
@@ -895,7 +876,7 @@ bool kernel_order_product(const KernelOrderRows& rows_of_J, DMatrixView<float> Y
           if (wide)
             wide_split_rows<4, 1>(&terms, split, Y_t, i, j2, panel_cols, k2 == 0, W);
           else
-            rows_panel<4, 1>(&terms, split, Y_t, i, j2, panel_cols, k2 == 0, wide, W);
+            rows_panel<4, 1>(&terms, split, Y_t, i, j2, panel_cols, k2 == 0, W);
         }
       }
     }
