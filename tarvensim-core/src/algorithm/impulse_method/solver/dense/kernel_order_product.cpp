@@ -462,7 +462,8 @@ template <int H, bool Four, bool Tail>
 /// `group_sums<2, 1>` and `group_sums<4, 1>`. The last rows are stored first: the packets of the
 /// other kinds overlap theirs and store the rows they share again, with their own sums.
 template <int H, bool Four, bool Tail>
-[[gnu::target("avx2")]] void wide_block_column_sums(const PanelTerms& terms, const float* a, Index stride, Index d,
+[[gnu::target("avx2"), gnu::always_inline]] inline void wide_block_column_sums(const PanelTerms& terms, const float* a,
+                                                                              Index stride, Index d,
                                                     std::uint64_t split_of_2, std::uint64_t split_of_4,
                                                     float* column) {
   static_assert(H >= 0 && H <= 4 && H + Four + Tail > 0);
@@ -500,27 +501,53 @@ template <int H, bool Four, bool Tail>
   for (int h = 0; h < H; ++h) _mm256_storeu_ps(column + 8 * h, eights[h]);
 }
 
-using WideBlockColumnSums = void (*)(const PanelTerms&, const float*, Index, Index, std::uint64_t, std::uint64_t,
-                                     float*);
+/// `wide_block_column_sums` for every column of out's rows first … first + d − 1 (a block of B,
+/// at `a`), each from the terms of its row of J inside the block: the columns below `grouped`
+/// with the block's splits, the rest in depth order (splits of 0). Every column of J is below n,
+/// so a block starting at 0 or ending at n bounds its side of a row without a search.
+template <int H, bool Four, bool Tail>
+[[gnu::target("avx2")]] void wide_block_columns(const algebra_sparse::csm::CsrMatrixView<float>& J, Index first,
+                                                Index n, const float* a, Index stride, Index d, Index grouped,
+                                                std::uint64_t split_of_2, std::uint64_t split_of_4,
+                                                DMatrixViewMut<float> out) {
+  const std::uint64_t* const offsets = J.row_offsets.data();
+  const std::uint64_t* const indices = J.col_indices.data();
+  const float* const values = J.values.data();
+  const auto cols = static_cast<Index>(J.nrows());
+  for (Index j = 0; j < cols; ++j) {
+    const std::uint64_t* begin = indices + offsets[j];
+    const std::uint64_t* end = indices + offsets[j + 1];
+    const std::uint64_t* from = first == 0 ? begin : std::lower_bound(begin, end, static_cast<std::uint64_t>(first));
+    const std::uint64_t* to = first + d == n ? end : std::lower_bound(from, end, static_cast<std::uint64_t>(first + d));
+    const PanelTerms terms{from, values + (from - indices), static_cast<std::size_t>(to - from),
+                           static_cast<std::uint64_t>(first)};
+    const bool in_group = j < grouped;
+    wide_block_column_sums<H, Four, Tail>(terms, a, stride, d, in_group ? split_of_2 : 0, in_group ? split_of_4 : 0,
+                                          out.data() + first + j * out.outerStride());
+  }
+}
+
+using WideBlockColumns = void (*)(const algebra_sparse::csm::CsrMatrixView<float>&, Index, Index, const float*, Index,
+                                  Index, Index, std::uint64_t, std::uint64_t, DMatrixViewMut<float>);
 
 template <int H, bool Four, bool Tail>
-constexpr WideBlockColumnSums block_column_sums_entry() {
+constexpr WideBlockColumns block_columns_entry() {
   if constexpr (H == 0 && !Four && !Tail)
     return nullptr;
   else
-    return &wide_block_column_sums<H, Four, Tail>;
+    return &wide_block_columns<H, Four, Tail>;
 }
 
 template <int... H>
-constexpr std::array<std::array<std::array<WideBlockColumnSums, 2>, 2>, sizeof...(H)> block_column_sums_table(
+constexpr std::array<std::array<std::array<WideBlockColumns, 2>, 2>, sizeof...(H)> block_columns_table(
     std::integer_sequence<int, H...>) {
-  return {{{{{block_column_sums_entry<H, false, false>(), block_column_sums_entry<H, false, true>()},
-             {block_column_sums_entry<H, true, false>(), block_column_sums_entry<H, true, true>()}}}...}};
+  return {{{{{block_columns_entry<H, false, false>(), block_columns_entry<H, false, true>()},
+             {block_columns_entry<H, true, false>(), block_columns_entry<H, true, true>()}}}...}};
 }
 
-/// `wide_block_column_sums` by its blocks of 8 (0 to 4), whether a block of 4 follows them and
+/// `wide_block_columns` by its blocks of 8 (0 to 4), whether a block of 4 follows them and
 /// whether last rows do.
-constexpr auto kWideBlockColumnSums = block_column_sums_table(std::make_integer_sequence<int, 5>{});
+constexpr auto kWideBlockColumns = block_columns_table(std::make_integer_sequence<int, 5>{});
 
 /// Whether every entry of m is finite: x − x is +0 for a finite x and NaN for any other, and
 /// these are summed a column's packets at a time into four sums of their own (a sum of zeros
@@ -919,10 +946,11 @@ bool kernel_order_block_times_transpose(const algebra_sparse::diagonal::Diagonal
     const auto split_of_4 = static_cast<std::uint64_t>(d) & ~std::uint64_t{3};
     const auto split_of_2 = static_cast<std::uint64_t>(d) & ~std::uint64_t{7};
     // With up to 32 rows in blocks of 8, every kind of rows of a column in one walk.
-    const WideBlockColumnSums wide_sums =
-        wide && blocks_of_8 <= 32 ? kWideBlockColumnSums[static_cast<std::size_t>(blocks_of_8 / 8)]
-                                                        [block_of_4 > blocks_of_8][d > block_of_4]
-                                  : nullptr;
+    if (wide && blocks_of_8 <= 32) {
+      kWideBlockColumns[static_cast<std::size_t>(blocks_of_8 / 8)][block_of_4 > blocks_of_8][d > block_of_4](
+          J, first, n, A.data(), A.outerStride(), d, grouped, split_of_2, split_of_4, out);
+      continue;
+    }
     for (Index j = 0; j < cols; ++j) {
       // Column j of out's block rows: Σ_k A(r, k)·J(j, first + k) over row j's entries in the block.
       const std::uint64_t* begin = J.col_indices.data() + J.row_offsets[static_cast<std::size_t>(j)];
@@ -940,12 +968,7 @@ bool kernel_order_block_times_transpose(const algebra_sparse::diagonal::Diagonal
       float* column = &out(first, j);
       // Sums stored straight into the column, the last rows first: they are summed in the
       // packet of the block's last four rows, and the rows before them in it are stored
-      // again, with their own sums, by the blocks above. Past the groups of four columns every
-      // kind sums in depth order (splits of 0).
-      if (wide_sums) {
-        wide_sums(terms, A.data(), A.outerStride(), d, in_group ? split_of_2 : 0, in_group ? split_of_4 : 0, column);
-        continue;
-      }
+      // again, with their own sums, by the blocks above.
       if (d > block_of_4) {
         if (in_group)
           group_sums<4, 1>(terms, A.data() + d - 4, A.outerStride(), split_of_4, column + d - 4);
