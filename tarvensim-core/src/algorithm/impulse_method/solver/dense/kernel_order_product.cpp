@@ -214,7 +214,8 @@ void rows_panel(const PanelTerms* terms, std::uint64_t split, DMatrixView<float>
 /// 2H + Half>` on one register block of 8 rows: Σ J(i, k)·Y(k, j .. j + 7) over the terms in
 /// depth order from +0, H packets of eight, then with `Half` one of four.
 template <int H, bool Half>
-[[gnu::target("avx2")]] void wide_row_sums(const PanelTerms& terms, const float* at, Index stride, float* out) {
+[[gnu::target("avx2"), gnu::always_inline]] inline void wide_row_sums(const PanelTerms& terms, const float* at,
+                                                                     Index stride, float* out) {
   static_assert(H >= 0 && H <= 8 && H + Half > 0);
   __m256 sums[H > 0 ? H : 1];
 #pragma GCC unroll 8
@@ -235,53 +236,51 @@ template <int H, bool Half>
   if constexpr (Half) _mm_store_ps(out + 8 * H, half);
 }
 
-using WideRowSums = void (*)(const PanelTerms&, const float*, Index, float*);
-
-/// `wide_row_sums` by the groups of four columns it forms, 1 to 16.
-constexpr WideRowSums kWideRowSums[17] = {
-    nullptr,
-    &wide_row_sums<0, true>, &wide_row_sums<1, false>, &wide_row_sums<1, true>, &wide_row_sums<2, false>,
-    &wide_row_sums<2, true>, &wide_row_sums<3, false>, &wide_row_sums<3, true>, &wide_row_sums<4, false>,
-    &wide_row_sums<4, true>, &wide_row_sums<5, false>, &wide_row_sums<5, true>, &wide_row_sums<6, false>,
-    &wide_row_sums<6, true>, &wide_row_sums<7, false>, &wide_row_sums<7, true>, &wide_row_sums<8, false>};
-
-/// Rows i .. i + 7, a register block of 8, over columns [j, j + count) of one panel on 256-bit
-/// vectors: the sums of `rows_panel<1, 4>` on its two halves. Each row's packets take one walk
-/// over its terms per 64 columns, the last columns (fewer than four) in a packet of their own
-/// whose lanes past the panel are dropped (these rows sum every column in depth order), and
-/// blocks of 8 × 8 sums are transposed in registers so that W is written eight rows of a column
-/// at a time.
+/// Rows i .. i + 7, a register block of 8, over columns [j, j + columns) of one panel (at most
+/// 64, in G groups of four) on 256-bit vectors: the sums of `rows_panel<1, 4>` on its two halves.
+/// Each row's packets take one walk over its terms, the last columns (fewer than four) in a
+/// packet of their own whose lanes past the panel are dropped (these rows sum every column in
+/// depth order), and blocks of 8 × 8 sums are transposed in registers so that W is written eight
+/// rows of a column at a time.
+template <int G>
 [[gnu::target("avx2")]] void wide_rows_of_8(const PanelTerms* terms, DMatrixView<float> Yt, Index i, Index j,
-                                            Index count, bool first_panel, DMatrixViewMut<float> W) {
+                                            Index columns, bool first_panel, DMatrixViewMut<float> W) {
+  static_assert(G >= 1 && G <= 16);
   alignas(32) float sums[8][64];
   const Index stride = W.outerStride();
-  for (Index c = j; c < j + count; c += 64) {
-    const Index columns = std::min<Index>(64, j + count - c);
-    const Index groups = (columns + 3) / 4;
-    const WideRowSums row_sums = kWideRowSums[groups];
-    for (int r = 0; r < 8; ++r)
-      row_sums(terms[r], Yt.data() + c + Yt.outerStride() * static_cast<Index>(terms[r].first), Yt.outerStride(),
-               sums[r]);
-    // An odd count of groups leaves half of the last block of eight columns unwritten: zeros,
-    // whose columns are dropped.
-    if (groups % 2 == 1)
-      for (int r = 0; r < 8; ++r) _mm_store_ps(sums[r] + 4 * groups, _mm_setzero_ps());
-    for (Index c0 = 0; c0 < columns; c0 += 8) {
-      __m256 block[8];
+#pragma GCC unroll 1
+  for (int r = 0; r < 8; ++r)
+    wide_row_sums<G / 2, G % 2 == 1>(terms[r], Yt.data() + j + Yt.outerStride() * static_cast<Index>(terms[r].first),
+                                     Yt.outerStride(), sums[r]);
+  // An odd count of groups leaves half of the last block of eight columns unwritten: zeros,
+  // whose columns are dropped.
+  if constexpr (G % 2 == 1)
+    for (int r = 0; r < 8; ++r) _mm_store_ps(sums[r] + 4 * G, _mm_setzero_ps());
+  for (Index c0 = 0; c0 < columns; c0 += 8) {
+    __m256 block[8];
 #pragma GCC unroll 8
-      for (int r = 0; r < 8; ++r) block[r] = _mm256_load_ps(sums[r] + c0);
-      transpose_8x8(block);
-      float* const w = W.data() + i + (c + c0) * stride;
-      const Index left = columns - c0;
+    for (int r = 0; r < 8; ++r) block[r] = _mm256_load_ps(sums[r] + c0);
+    transpose_8x8(block);
+    float* const w = W.data() + i + (j + c0) * stride;
+    const Index left = columns - c0;
 #pragma GCC unroll 8
-      for (int q = 0; q < 8; ++q) {
-        if (q >= left) break;
-        const __m256 sum = first_panel ? block[q] : _mm256_add_ps(_mm256_loadu_ps(w + q * stride), block[q]);
-        _mm256_storeu_ps(w + q * stride, sum);
-      }
+    for (int q = 0; q < 8; ++q) {
+      if (q >= left) break;
+      const __m256 sum = first_panel ? block[q] : _mm256_add_ps(_mm256_loadu_ps(w + q * stride), block[q]);
+      _mm256_storeu_ps(w + q * stride, sum);
     }
   }
 }
+
+using WideRowsOf8 = void (*)(const PanelTerms*, DMatrixView<float>, Index, Index, Index, bool, DMatrixViewMut<float>);
+
+template <int... G>
+constexpr std::array<WideRowsOf8, sizeof...(G) + 1> rows_of_8_table(std::integer_sequence<int, G...>) {
+  return {nullptr, &wide_rows_of_8<G + 1>...};
+}
+
+/// `wide_rows_of_8` by its groups of four columns, 1 to 16.
+constexpr auto kWideRowsOf8 = rows_of_8_table(std::make_integer_sequence<int, 16>{});
 
 /// The packets of one term in `wide_split_row_sums`: part[h] += factor·y[8h .. 8h + 7] for
 /// h < H, half += factor·y[8H ..] with `Half`, and tail += factor·tail_y[0 .. 3] with `Tail`.
@@ -881,7 +880,10 @@ bool kernel_order_product(const KernelOrderRows& rows_of_J, DMatrixView<float> Y
           if (wide) {
             const PanelTerms terms[8] = {terms_of(i),     terms_of(i + 1), terms_of(i + 2), terms_of(i + 3),
                                          terms_of(i + 4), terms_of(i + 5), terms_of(i + 6), terms_of(i + 7)};
-            wide_rows_of_8(terms, Y_t, i, j2, panel_cols, k2 == 0, W);
+            for (Index c = j2; c < j2 + panel_cols; c += 64) {
+              const Index columns = std::min<Index>(64, j2 + panel_cols - c);
+              kWideRowsOf8[static_cast<std::size_t>((columns + 3) / 4)](terms, Y_t, i, c, columns, k2 == 0, W);
+            }
             continue;
           }
           for (const Index h : {i, i + 4}) {
