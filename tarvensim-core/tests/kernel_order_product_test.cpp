@@ -184,9 +184,9 @@ TEST(KernelOrderProduct, TurnsDownWhatItCannotFormExactly) {
   const Eigen::MatrixXf Y = random_matrix(random, 9, 8, 4);
   ASSERT_TRUE(same_bits_as_eigen(J, Y));
 
-  const auto formed = [](const Rows& rows, const Eigen::MatrixXf& y) {
+  const auto formed = [](const Rows& rows, const Eigen::MatrixXf& y, bool wide = tarven_utils::has_wide_vectors()) {
     Eigen::MatrixXf W = Eigen::MatrixXf::Constant(static_cast<Eigen::Index>(rows.offsets.size() - 1), y.cols(), 7.0f);
-    const bool done = kernel_order_test::formed(rows, y, W);
+    const bool done = kernel_order_test::formed(rows, y, W, wide);
     EXPECT_TRUE(done || (W.array() == 7.0f).all()) << "W changed though not formed";
     return done;
   };
@@ -197,17 +197,24 @@ TEST(KernelOrderProduct, TurnsDownWhatItCannotFormExactly) {
     const Eigen::MatrixXf* y;
     Eigen::Index row, col;
   };
-  // In a 4 × 4 block of Y, in the row past them, in the column past them.
-  const BadEntry bad_entries[] = {{&Y, 4, 2}, {&Y, 8, 5}, {&Y7, 3, 6}};
+  // Y with 10 columns, so that the last row and column lie past the blocks of 8 × 8.
+  const Eigen::MatrixXf Y10 = random_matrix(random, 9, 10, 4);
+  ASSERT_TRUE(same_bits_as_eigen(J, Y10));
+  // In a 4 × 4 block of Y, in the row past them, in the column past them, past the blocks of 8 × 8.
+  const BadEntry bad_entries[] = {{&Y, 4, 2}, {&Y, 8, 5}, {&Y7, 3, 6}, {&Y10, 8, 9}};
   for (const float bad : {kInf, -kInf, kNaN}) {
     Rows bad_J = J;
     bad_J.values[3] = bad;
     EXPECT_FALSE(formed(bad_J, Y)) << bad;
     // 0·∞ in a skipped term is NaN in Eigen's sum.
-    for (const BadEntry& entry : bad_entries) {
-      Eigen::MatrixXf bad_Y = *entry.y;
-      bad_Y(entry.row, entry.col) = bad;
-      EXPECT_FALSE(formed(J, bad_Y)) << bad << " at (" << entry.row << ", " << entry.col << ")";
+    for (const bool wide : {false, true}) {
+      if (wide && !tarven_utils::has_wide_vectors()) continue;
+      for (const BadEntry& entry : bad_entries) {
+        Eigen::MatrixXf bad_Y = *entry.y;
+        bad_Y(entry.row, entry.col) = bad;
+        EXPECT_FALSE(formed(J, bad_Y, wide))
+            << bad << " at (" << entry.row << ", " << entry.col << ")" << (wide ? ", wide" : "");
+      }
     }
   }
   Rows repeated = J;
@@ -294,19 +301,23 @@ TEST(KernelOrderProduct, BlockTimesTransposeTurnsDownWhatItCannotFormExactly) {
   const Blocks B(random, {9}, 4);
   const Rows J = random_rows(random, 12, 9, 0.5, 4);
   ASSERT_TRUE(block_product_same_bits(B, J));
-  const auto formed = [](const Blocks& blocks, const Rows& rows) {
+  const auto formed = [](const Blocks& blocks, const Rows& rows, bool wide = tarven_utils::has_wide_vectors()) {
     Eigen::MatrixXf out = Eigen::MatrixXf::Constant(static_cast<Eigen::Index>(blocks.row_offsets.back()),
                                                     static_cast<Eigen::Index>(rows.offsets.size() - 1), 7.0f);
-    const bool done = block_formed(blocks.view(), rows, out);
+    const bool done = block_formed(blocks.view(), rows, out, wide);
     EXPECT_TRUE(done || (out.array() == 7.0f).all()) << "out changed though not formed";
     return done;
   };
   for (const float bad : {kInf, -kInf, std::numeric_limits<float>::quiet_NaN()}) {
-    // B(1, 1), and B(8, 4) in the last rows of a column, past its last full packet of four.
-    for (const std::size_t at : {std::size_t{10}, std::size_t{4 * 9 + 8}}) {
-      Blocks bad_B = B;
-      bad_B.values[at] = bad;
-      EXPECT_FALSE(formed(bad_B, J)) << bad << " at " << at;
+    for (const bool wide : {false, true}) {
+      if (wide && !tarven_utils::has_wide_vectors()) continue;
+      // B(1, 1), B(8, 4) in the last rows of a column, past its last full packet of four, and
+      // B(8, 8), the block's last entry, past its last full packet of eight.
+      for (const std::size_t at : {std::size_t{10}, std::size_t{4 * 9 + 8}, std::size_t{9 * 9 - 1}}) {
+        Blocks bad_B = B;
+        bad_B.values[at] = bad;
+        EXPECT_FALSE(formed(bad_B, J, wide)) << bad << " at " << at << (wide ? ", wide" : "");
+      }
     }
     Rows bad_J = J;
     bad_J.values[2] = bad;

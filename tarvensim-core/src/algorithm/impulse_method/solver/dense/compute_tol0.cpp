@@ -34,17 +34,40 @@ float largest_magnitude(const float* column, Eigen::Index rows) {
   return largest;
 }
 
-/// `largest_magnitude` on 256-bit vectors (AVX2) for rows ≥ 8: packets of eight, the last
-/// one ending at the column's end (entries taken twice do not change a maximum), reduced in
-/// registers. The same value: a maximum of the same magnitudes.
-[[gnu::target("avx2")]] float wide_largest_magnitude(const float* column, Eigen::Index rows) {
+/// `compute_tol0` for W of n ≥ 8 rows on 256-bit vectors (AVX2): eight columns at a time, each
+/// column's magnitudes taken in packets of eight into a running maximum of its own (the last
+/// packet ending at the column's end: entries taken twice do not change a maximum; the entries
+/// first, so that a NaN entry keeps the maximum), the eight maxima reduced together (pairs of
+/// lanes, then quadruples, then halves) into one vector and divided in one packet division; the
+/// last eight columns end at the last one (those shared with the eight before get the same
+/// quotients again).
+[[gnu::target("avx2")]] void wide_compute_tol0(algebra_sparse::DMatrixView<float> W, float* out, float tolerance) {
+  const Eigen::Index n = W.rows();
   const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
-  __m256 lanes = _mm256_setzero_ps();
-  for (Eigen::Index j = 0; j < rows; j += 8)
-    lanes = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(column + std::min(j, rows - 8)), magnitude), lanes);
-  __m128 half = _mm_max_ps(_mm256_castps256_ps128(lanes), _mm256_extractf128_ps(lanes, 1));
-  half = _mm_max_ps(half, _mm_movehl_ps(half, half));
-  return _mm_cvtss_f32(_mm_max_ss(half, _mm_shuffle_ps(half, half, 1)));
+  const __m256 numerator = _mm256_set1_ps(tolerance);
+  for (Eigen::Index i = 0; i < n; i += 8) {
+    const Eigen::Index first = std::min(i, n - 8);
+    const float* const columns = W.data() + first * W.outerStride();
+    __m256 lanes[8];
+#pragma GCC unroll 8
+    for (int c = 0; c < 8; ++c) lanes[c] = _mm256_setzero_ps();
+    for (Eigen::Index j = 0; j < n; j += 8) {
+      const float* const rows = columns + std::min(j, n - 8);
+#pragma GCC unroll 8
+      for (int c = 0; c < 8; ++c)
+        lanes[c] = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(rows + c * W.outerStride()), magnitude), lanes[c]);
+    }
+    // The running maxima are never NaN: their maximum is exact in any order.
+    const __m256 m01 = _mm256_max_ps(_mm256_unpacklo_ps(lanes[0], lanes[1]), _mm256_unpackhi_ps(lanes[0], lanes[1]));
+    const __m256 m23 = _mm256_max_ps(_mm256_unpacklo_ps(lanes[2], lanes[3]), _mm256_unpackhi_ps(lanes[2], lanes[3]));
+    const __m256 m45 = _mm256_max_ps(_mm256_unpacklo_ps(lanes[4], lanes[5]), _mm256_unpackhi_ps(lanes[4], lanes[5]));
+    const __m256 m67 = _mm256_max_ps(_mm256_unpacklo_ps(lanes[6], lanes[7]), _mm256_unpackhi_ps(lanes[6], lanes[7]));
+    const __m256 m0123 = _mm256_max_ps(_mm256_shuffle_ps(m01, m23, 0x44), _mm256_shuffle_ps(m01, m23, 0xee));
+    const __m256 m4567 = _mm256_max_ps(_mm256_shuffle_ps(m45, m67, 0x44), _mm256_shuffle_ps(m45, m67, 0xee));
+    const __m256 largest = _mm256_max_ps(_mm256_permute2f128_ps(m0123, m4567, 0x20),
+                                         _mm256_permute2f128_ps(m0123, m4567, 0x31));
+    _mm256_storeu_ps(out + first, _mm256_div_ps(numerator, largest));
+  }
 }
 
 }  // namespace
@@ -52,10 +75,10 @@ float largest_magnitude(const float* column, Eigen::Index rows) {
 void compute_tol0(algebra_sparse::DMatrixView<float> W, std::span<float> out, float tolerance, bool wide) {
   check_eq(static_cast<std::uint64_t>(W.rows()), static_cast<std::uint64_t>(W.cols()));
   check_eq(out.size(), static_cast<std::uint64_t>(W.rows()));
-  const bool wide_columns = wide && W.rows() >= 8;
+  if (wide && W.rows() >= 8) return wide_compute_tol0(W, out.data(), tolerance);
   const auto column = [&](Eigen::Index i) {
     const float* entries = W.col(i).data();
-    return wide_columns ? wide_largest_magnitude(entries, W.rows()) : largest_magnitude(entries, W.rows());
+    return largest_magnitude(entries, W.rows());
   };
   // Four columns' quotients in one packet division (each lane is the scalar quotient).
   const __m128 numerator = _mm_set1_ps(tolerance);

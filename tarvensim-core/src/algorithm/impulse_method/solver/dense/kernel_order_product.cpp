@@ -1,9 +1,11 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/dense/kernel_order_product.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include <immintrin.h>
 
@@ -87,94 +89,34 @@ template <int G>
     last = _mm_add_ps(last, _mm_mul_ps(_mm256_castps256_ps128(value), _mm_loadu_ps(y + 8 * (G / 2))));
 }
 
-/// `group_sums` (2 ≤ G ≤ 8) on 256-bit vectors: packets 2h and 2h + 1 of four are the halves
-/// of packet h of eight, and an odd G keeps its last packet of four, so every lane takes the
-/// same products and additions in the same order, with half the instructions.
-template <int L, int G>
-[[gnu::target("avx2")]] void wide_group_sums(const PanelTerms& terms, const float* at, Index stride,
-                                             std::uint64_t split, float* out) {
-  static_assert(G >= 2 && G <= 8);
-  constexpr int H = G / 2;
-  __m256 part[L][H];
-  __m128 last[L];
-#pragma GCC unroll 4
-  for (int q = 0; q < L; ++q) {
-#pragma GCC unroll 4
-    for (int h = 0; h < H; ++h) part[q][h] = _mm256_setzero_ps();
-    last[q] = _mm_setzero_ps();
-  }
-  const auto y_of = [&](std::size_t e) { return at + stride * static_cast<Index>(terms.columns[e] - terms.first); };
-  std::size_t e = 0;
-  if constexpr (L > 1) {
-    for (; e < terms.count && terms.columns[e] - terms.first < split; ++e) {
-      const std::uint64_t q = (terms.columns[e] - terms.first) % L;
-      add_wide_term<G>(terms.values[e], y_of(e), part[q], last[q]);
-    }
-#pragma GCC unroll 4
-    for (int h = 0; h < H; ++h) {
-      if constexpr (L == 2) part[0][h] = _mm256_add_ps(part[0][h], part[1][h]);
-      if constexpr (L == 4)
-        part[0][h] = _mm256_add_ps(_mm256_add_ps(part[0][h], part[1][h]), _mm256_add_ps(part[2][h], part[3][h]));
-    }
-    if constexpr (L == 2) last[0] = _mm_add_ps(last[0], last[1]);
-    if constexpr (L == 4) last[0] = _mm_add_ps(_mm_add_ps(last[0], last[1]), _mm_add_ps(last[2], last[3]));
-  }
-  for (; e < terms.count; ++e) add_wide_term<G>(terms.values[e], y_of(e), part[0], last[0]);
-#pragma GCC unroll 4
-  for (int h = 0; h < H; ++h) _mm256_storeu_ps(out + 8 * h, part[0][h]);
-  if constexpr (G % 2 == 1) _mm_storeu_ps(out + 8 * H, last[0]);
-}
-
-/// `wide_group_sums<1, G>` (even G) from `at` into `out` and, in the same walk over the terms,
-/// `group_sums<4, 1>` (split at `split`) of the packet of four from `tail_at` into `tail_out`:
-/// the tail's products and partial sums are those of its own walk, formed while the wide sums
-/// wait on their additions (`add_wide_term<1>` forms only its packet of four). The tail is
-/// stored first, as the callers' separate walks do.
+/// `group_sums<1, G>` (2 ≤ G ≤ 8) on 256-bit vectors: packets 2h and 2h + 1 of four are the
+/// halves of packet h of eight, and an odd G keeps its last packet of four, so every lane takes
+/// the same products and additions in the same order, with half the instructions.
 template <int G>
-[[gnu::target("avx2")]] void wide_group_sums_with_tail(const PanelTerms& terms, const float* at,
-                                                       const float* tail_at, Index stride, std::uint64_t split,
-                                                       float* out, float* tail_out) {
-  static_assert(G >= 2 && G <= 8 && G % 2 == 0);
+[[gnu::target("avx2")]] void wide_group_sums(const PanelTerms& terms, const float* at, Index stride, float* out) {
+  static_assert(G >= 2 && G <= 8);
   constexpr int H = G / 2;
   __m256 sums[H];
 #pragma GCC unroll 4
   for (int h = 0; h < H; ++h) sums[h] = _mm256_setzero_ps();
-  __m128 part[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
-  __m128 no_last;  // even G: add_wide_term<G> has no packet of four
-  // The terms' arrays in locals: the partial sums are stored through memory and would make
-  // the compiler read them again from `terms` on every term.
-  const std::uint64_t* const columns = terms.columns;
-  const float* const values = terms.values;
-  const std::size_t count = terms.count;
-  const std::uint64_t first = terms.first;
-  std::size_t e = 0;
-  for (; e < count && columns[e] - first < split; ++e) {
-    const std::uint64_t k = columns[e] - first;
-    const Index offset = stride * static_cast<Index>(k);
-    add_wide_term<G>(values[e], at + offset, sums, no_last);
-    add_wide_term<1>(values[e], tail_at + offset, nullptr, part[k % 4]);
-  }
-  part[0] = _mm_add_ps(_mm_add_ps(part[0], part[1]), _mm_add_ps(part[2], part[3]));
-  for (; e < count; ++e) {
-    const Index offset = stride * static_cast<Index>(columns[e] - first);
-    add_wide_term<G>(values[e], at + offset, sums, no_last);
-    add_wide_term<1>(values[e], tail_at + offset, nullptr, part[0]);
-  }
-  _mm_storeu_ps(tail_out, part[0]);
+  __m128 last = _mm_setzero_ps();
+  for (std::size_t e = 0; e < terms.count; ++e)
+    add_wide_term<G>(terms.values[e], at + stride * static_cast<Index>(terms.columns[e] - terms.first), sums, last);
 #pragma GCC unroll 4
   for (int h = 0; h < H; ++h) _mm256_storeu_ps(out + 8 * h, sums[h]);
+  if constexpr (G % 2 == 1) _mm_storeu_ps(out + 8 * H, last);
 }
 
-/// `group_sums`, in 256-bit vectors when `wide` and G ≥ 2 (the same bits).
+/// `group_sums`, in 256-bit vectors when `wide` for L = 1 and G ≥ 2 (the same bits).
 template <int L, int G>
 void group_sums_of_width(bool wide, const PanelTerms& terms, const float* at, Index stride, std::uint64_t split,
                          float* out) {
-  if constexpr (G >= 2)
-    if (wide) return wide_group_sums<L, G>(terms, at, stride, split, out);
+  if constexpr (L == 1 && G >= 2)
+    if (wide) return wide_group_sums<G>(terms, at, stride, out);
   group_sums<L, G>(terms, at, stride, split, out);
 }
 
-/// `group_sums` for 1 ≤ groups ≤ 8, in 256-bit vectors when `wide` (the same bits).
+/// `group_sums` for 1 ≤ groups ≤ 8, in 256-bit vectors when `wide` for L = 1 (the same bits).
 template <int L>
 void some_group_sums(int groups, const PanelTerms& terms, const float* at, Index stride, std::uint64_t split,
                      float* out, bool wide) {
@@ -190,17 +132,6 @@ void some_group_sums(int groups, const PanelTerms& terms, const float* at, Index
   }
 }
 
-/// `wide_group_sums_with_tail` for groups = 2, 4, 6 or 8.
-void wide_sums_with_tail(int groups, const PanelTerms& terms, const float* at, const float* tail_at, Index stride,
-                         std::uint64_t split, float* out, float* tail_out) {
-  switch (groups) {
-    case 2: return wide_group_sums_with_tail<2>(terms, at, tail_at, stride, split, out, tail_out);
-    case 4: return wide_group_sums_with_tail<4>(terms, at, tail_at, stride, split, out, tail_out);
-    case 6: return wide_group_sums_with_tail<6>(terms, at, tail_at, stride, split, out, tail_out);
-    default: return wide_group_sums_with_tail<8>(terms, at, tail_at, stride, split, out, tail_out);
-  }
-}
-
 /// W(i .. i + 3, column) written (first depth panel) or added to. W starts at +0 in Eigen,
 /// and +0 + s = s for a sum s that is never −0.
 void put_packet(Packet4f sum, float* column, bool first_panel) {
@@ -212,10 +143,11 @@ void put_packet(Packet4f sum, float* column, bool first_panel) {
 /// the full groups of four in the kernel's sums for rows of their kind (L, split as in
 /// `group_sums`), the last columns (fewer than four) in depth order, as a group whose lanes
 /// past the panel are dropped. Four rows' packets are transposed in registers so that W is
-/// written a column packet at a time.
+/// written a column packet at a time. Packets of four: the baseline form of `wide_rows_of_8`
+/// and `wide_split_rows`.
 template <int L, int R>
 void rows_panel(const PanelTerms* terms, std::uint64_t split, DMatrixView<float> Yt, Index i, Index j, Index count,
-                bool first_panel, bool wide, DMatrixViewMut<float> W) {
+                bool first_panel, DMatrixViewMut<float> W) {
   alignas(16) float sums[R][32];
   const auto emit = [&](Index groups, Index columns) {
     for (Index g = 0; g < groups; ++g) {
@@ -246,7 +178,7 @@ void rows_panel(const PanelTerms* terms, std::uint64_t split, DMatrixView<float>
     const Index groups = std::min<Index>(8, (grouped - j) / 4);
     for (int r = 0; r < R; ++r)
       some_group_sums<L>(static_cast<int>(groups), terms[r], Yt.data() + j + Yt.outerStride() * static_cast<Index>(terms[r].first), Yt.outerStride(),
-                         split, sums[r], wide);
+                         split, sums[r], false);
     emit(groups, 4 * groups);
     j += 4 * groups;
   }
@@ -256,6 +188,365 @@ void rows_panel(const PanelTerms* terms, std::uint64_t split, DMatrixView<float>
     emit(1, end - j);
   }
 }
+
+/// c ← cᵀ for the 8 × 8 matrix whose row r is c[r] (lane q its entry (r, q)): pairs of rows
+/// interleaved, then quadruples, then the halves exchanged.
+[[gnu::target("avx2"), gnu::always_inline]] inline void transpose_8x8(__m256* c) {
+  const __m256 t0 = _mm256_unpacklo_ps(c[0], c[1]), t1 = _mm256_unpackhi_ps(c[0], c[1]);
+  const __m256 t2 = _mm256_unpacklo_ps(c[2], c[3]), t3 = _mm256_unpackhi_ps(c[2], c[3]);
+  const __m256 t4 = _mm256_unpacklo_ps(c[4], c[5]), t5 = _mm256_unpackhi_ps(c[4], c[5]);
+  const __m256 t6 = _mm256_unpacklo_ps(c[6], c[7]), t7 = _mm256_unpackhi_ps(c[6], c[7]);
+  const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xee);
+  const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xee);
+  const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xee);
+  const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xee);
+  c[0] = _mm256_permute2f128_ps(u0, u4, 0x20);
+  c[1] = _mm256_permute2f128_ps(u1, u5, 0x20);
+  c[2] = _mm256_permute2f128_ps(u2, u6, 0x20);
+  c[3] = _mm256_permute2f128_ps(u3, u7, 0x20);
+  c[4] = _mm256_permute2f128_ps(u0, u4, 0x31);
+  c[5] = _mm256_permute2f128_ps(u1, u5, 0x31);
+  c[6] = _mm256_permute2f128_ps(u2, u6, 0x31);
+  c[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
+}
+
+/// One row's packets over 4·(2H + Half) columns from `at` on 256-bit vectors, `group_sums<1,
+/// 2H + Half>` on one register block of 8 rows: Σ J(i, k)·Y(k, j .. j + 7) over the terms in
+/// depth order from +0, H packets of eight, then with `Half` one of four.
+template <int H, bool Half>
+[[gnu::target("avx2"), gnu::always_inline]] inline void wide_row_sums(const PanelTerms& terms, const float* at,
+                                                                     Index stride, float* out) {
+  static_assert(H >= 0 && H <= 8 && H + Half > 0);
+  __m256 sums[H > 0 ? H : 1];
+#pragma GCC unroll 8
+  for (int h = 0; h < H; ++h) sums[h] = _mm256_setzero_ps();
+  __m128 half = _mm_setzero_ps();
+  const std::uint64_t* const columns = terms.columns;
+  const float* const values = terms.values;
+  const std::uint64_t first = terms.first;
+  for (std::size_t e = 0; e < terms.count; ++e) {
+    const float* y = at + stride * static_cast<Index>(columns[e] - first);
+    const __m256 value = _mm256_set1_ps(values[e]);
+#pragma GCC unroll 8
+    for (int h = 0; h < H; ++h) sums[h] = _mm256_add_ps(sums[h], _mm256_mul_ps(value, _mm256_loadu_ps(y + 8 * h)));
+    if constexpr (Half) half = _mm_add_ps(half, _mm_mul_ps(_mm256_castps256_ps128(value), _mm_loadu_ps(y + 8 * H)));
+  }
+#pragma GCC unroll 8
+  for (int h = 0; h < H; ++h) _mm256_store_ps(out + 8 * h, sums[h]);
+  if constexpr (Half) _mm_store_ps(out + 8 * H, half);
+}
+
+/// Rows i .. i + 7, a register block of 8, over columns [j, j + columns) of one panel (at most
+/// 64, in G groups of four) on 256-bit vectors: the sums of `rows_panel<1, 4>` on its two halves.
+/// Each row's packets take one walk over its terms, the last columns (fewer than four) in a
+/// packet of their own whose lanes past the panel are dropped (these rows sum every column in
+/// depth order), and blocks of 8 × 8 sums are transposed in registers so that W is written eight
+/// rows of a column at a time.
+template <int G>
+[[gnu::target("avx2")]] void wide_rows_of_8(const PanelTerms* terms, DMatrixView<float> Yt, Index i, Index j,
+                                            Index columns, bool first_panel, DMatrixViewMut<float> W) {
+  static_assert(G >= 1 && G <= 16);
+  alignas(32) float sums[8][64];
+  const Index stride = W.outerStride();
+#pragma GCC unroll 1
+  for (int r = 0; r < 8; ++r)
+    wide_row_sums<G / 2, G % 2 == 1>(terms[r], Yt.data() + j + Yt.outerStride() * static_cast<Index>(terms[r].first),
+                                     Yt.outerStride(), sums[r]);
+  // An odd count of groups leaves half of the last block of eight columns unwritten: zeros,
+  // whose columns are dropped.
+  if constexpr (G % 2 == 1)
+    for (int r = 0; r < 8; ++r) _mm_store_ps(sums[r] + 4 * G, _mm_setzero_ps());
+  for (Index c0 = 0; c0 < columns; c0 += 8) {
+    __m256 block[8];
+#pragma GCC unroll 8
+    for (int r = 0; r < 8; ++r) block[r] = _mm256_load_ps(sums[r] + c0);
+    transpose_8x8(block);
+    float* const w = W.data() + i + (j + c0) * stride;
+    const Index left = columns - c0;
+#pragma GCC unroll 8
+    for (int q = 0; q < 8; ++q) {
+      if (q >= left) break;
+      const __m256 sum = first_panel ? block[q] : _mm256_add_ps(_mm256_loadu_ps(w + q * stride), block[q]);
+      _mm256_storeu_ps(w + q * stride, sum);
+    }
+  }
+}
+
+using WideRowsOf8 = void (*)(const PanelTerms*, DMatrixView<float>, Index, Index, Index, bool, DMatrixViewMut<float>);
+
+template <int... G>
+constexpr std::array<WideRowsOf8, sizeof...(G) + 1> rows_of_8_table(std::integer_sequence<int, G...>) {
+  return {nullptr, &wide_rows_of_8<G + 1>...};
+}
+
+/// `wide_rows_of_8` by its groups of four columns, 1 to 16.
+constexpr auto kWideRowsOf8 = rows_of_8_table(std::make_integer_sequence<int, 16>{});
+
+/// The packets of one term in `wide_split_row_sums`: part[h] += factor·y[8h .. 8h + 7] for
+/// h < H, half += factor·y[8H ..] with `Half`, and tail += factor·tail_y[0 .. 3] with `Tail`.
+template <int H, bool Half, bool Tail>
+[[gnu::target("avx2"), gnu::always_inline]] inline void add_split_term(float factor, const float* y,
+                                                                      const float* tail_y, __m256* part,
+                                                                      __m128& half, __m128& tail) {
+  const __m256 value = _mm256_set1_ps(factor);
+#pragma GCC unroll 4
+  for (int h = 0; h < H; ++h) part[h] = _mm256_add_ps(part[h], _mm256_mul_ps(value, _mm256_loadu_ps(y + 8 * h)));
+  if constexpr (Half) half = _mm_add_ps(half, _mm_mul_ps(_mm256_castps256_ps128(value), _mm_loadu_ps(y + 8 * H)));
+  if constexpr (Tail) tail = _mm_add_ps(tail, _mm_mul_ps(_mm256_castps256_ps128(value), _mm_loadu_ps(tail_y)));
+}
+
+/// One row's packets over 4·(2H + Half) columns from `at` and, with `Tail`, the packet of four
+/// from `tail_at` on 256-bit vectors: the sums `group_sums<L, 2H + Half>` and `group_sums<1, 1>`
+/// form for a row of a block of kind L (2: the block of 4, 4: a single row), in one walk over
+/// its terms with every partial sum in a register of its own (the term's partial sum chosen
+/// by a branch).
+template <int L, int H, bool Half, bool Tail>
+[[gnu::target("avx2")]] void wide_split_row_sums(const PanelTerms& terms, const float* at, const float* tail_at,
+                                                 Index stride, std::uint64_t split, float* out) {
+  static_assert((L == 2 || L == 4) && H >= 0 && H + Half + Tail > 0);
+  constexpr int P = H > 0 ? H : 1;
+  __m256 part[L][P];
+  __m128 half[L];
+#pragma GCC unroll 4
+  for (int q = 0; q < L; ++q) {
+#pragma GCC unroll 4
+    for (int h = 0; h < P; ++h) part[q][h] = _mm256_setzero_ps();
+    half[q] = _mm_setzero_ps();
+  }
+  __m128 tail = _mm_setzero_ps();
+  const std::uint64_t* const columns = terms.columns;
+  const float* const values = terms.values;
+  const std::uint64_t first = terms.first;
+  constexpr auto add = add_split_term<H, Half, Tail>;
+  std::size_t e = 0;
+  for (; e < terms.count && columns[e] - first < split; ++e) {
+    const std::uint64_t k = columns[e] - first;
+    const Index offset = stride * static_cast<Index>(k);
+    const float* y = at + offset;
+    const float* tail_y = tail_at + offset;
+    if constexpr (L == 2) {
+      if (k % 2 == 0)
+        add(values[e], y, tail_y, part[0], half[0], tail);
+      else
+        add(values[e], y, tail_y, part[1], half[1], tail);
+    } else {
+      switch (k % 4) {
+        case 0: add(values[e], y, tail_y, part[0], half[0], tail); break;
+        case 1: add(values[e], y, tail_y, part[1], half[1], tail); break;
+        case 2: add(values[e], y, tail_y, part[2], half[2], tail); break;
+        default: add(values[e], y, tail_y, part[3], half[3], tail); break;
+      }
+    }
+  }
+#pragma GCC unroll 4
+  for (int h = 0; h < H; ++h) {
+    if constexpr (L == 2) part[0][h] = _mm256_add_ps(part[0][h], part[1][h]);
+    if constexpr (L == 4)
+      part[0][h] = _mm256_add_ps(_mm256_add_ps(part[0][h], part[1][h]), _mm256_add_ps(part[2][h], part[3][h]));
+  }
+  if constexpr (L == 2) half[0] = _mm_add_ps(half[0], half[1]);
+  if constexpr (L == 4) half[0] = _mm_add_ps(_mm_add_ps(half[0], half[1]), _mm_add_ps(half[2], half[3]));
+  for (; e < terms.count; ++e) {
+    const Index offset = stride * static_cast<Index>(columns[e] - first);
+    add(values[e], at + offset, tail_at + offset, part[0], half[0], tail);
+  }
+#pragma GCC unroll 4
+  for (int h = 0; h < H; ++h) _mm256_store_ps(out + 8 * h, part[0][h]);
+  if constexpr (Half) _mm_store_ps(out + 8 * H, half[0]);
+  if constexpr (Tail) _mm_store_ps(out + 8 * H + 4 * Half, tail);
+}
+
+using WideSplitRowSums = void (*)(const PanelTerms&, const float*, const float*, Index, std::uint64_t, float*);
+
+/// The columns of one walk of `wide_split_rows` for rows of kind L: as many partial sums as
+/// fit in registers.
+template <int L>
+constexpr Index kSplitWalkColumns = L == 2 ? 32 : 16;
+
+/// `wide_split_row_sums<L, …>` by its groups of four columns (0 to kSplitWalkColumns<L> / 4) and
+/// whether it forms the last columns.
+template <int L, int G, bool Tail>
+constexpr WideSplitRowSums split_row_sums_entry() {
+  if constexpr (G == 0 && !Tail)
+    return nullptr;
+  else
+    return &wide_split_row_sums<L, G / 2, G % 2 == 1, Tail>;
+}
+
+template <int L, int... G>
+constexpr std::array<std::array<WideSplitRowSums, 2>, sizeof...(G)> split_row_sums_table(
+    std::integer_sequence<int, G...>) {
+  return {{{split_row_sums_entry<L, G, false>(), split_row_sums_entry<L, G, true>()}...}};
+}
+
+template <int L>
+constexpr auto kWideSplitRowSums =
+    split_row_sums_table<L>(std::make_integer_sequence<int, kSplitWalkColumns<L> / 4 + 1>{});
+
+/// Rows i .. i + R − 1 of kind L (R = 4 for the block of 4, 1 for a single row) over columns
+/// [j, j + count) of one panel on 256-bit vectors: the sums of `rows_panel<L, R>`, each row's in
+/// one walk over its terms per kSplitWalkColumns<L> columns, the last columns (fewer than four)
+/// in the walk that reaches them, and W written four rows of a column at a time (R = 4) or
+/// entry by entry.
+template <int L, int R>
+[[gnu::target("avx2")]] void wide_split_rows(const PanelTerms* terms, std::uint64_t split, DMatrixView<float> Yt,
+                                             Index i, Index j, Index count, bool first_panel,
+                                             DMatrixViewMut<float> W) {
+  constexpr Index kWalk = kSplitWalkColumns<L>;
+  alignas(32) float sums[R][kWalk + 8];
+  const Index stride = W.outerStride();
+  const Index grouped = count / 4 * 4;
+  for (Index c = 0; c < count; c += kWalk) {
+    const Index groups = std::max<Index>(0, std::min(kWalk, grouped - c)) / 4;
+    const bool tail = count > grouped && c <= grouped && grouped < c + kWalk;
+    const WideSplitRowSums row_sums = kWideSplitRowSums<L>[static_cast<std::size_t>(groups)][tail];
+    for (int r = 0; r < R; ++r) {
+      const float* at = Yt.data() + j + c + Yt.outerStride() * static_cast<Index>(terms[r].first);
+      row_sums(terms[r], at, at + 4 * groups, Yt.outerStride(), split, sums[r]);
+    }
+    const Index columns = std::min(count - c, kWalk);
+    float* const w = W.data() + i + (j + c) * stride;
+    if constexpr (R == 4) {
+      // Packets of eight columns of the four rows: an odd count of packets of four leaves the
+      // last half unwritten, zeros whose columns are dropped.
+      const Index packets = groups + tail;
+      if (packets % 2 == 1)
+        for (int r = 0; r < 4; ++r) _mm_store_ps(sums[r] + 4 * packets, _mm_setzero_ps());
+      for (Index c0 = 0; c0 < columns; c0 += 8) {
+        const __m256 r0 = _mm256_load_ps(sums[0] + c0), r1 = _mm256_load_ps(sums[1] + c0);
+        const __m256 r2 = _mm256_load_ps(sums[2] + c0), r3 = _mm256_load_ps(sums[3] + c0);
+        const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpackhi_ps(r0, r1);
+        const __m256 t2 = _mm256_unpacklo_ps(r2, r3), t3 = _mm256_unpackhi_ps(r2, r3);
+        // Column q and q + 4 of the four rows in the halves of block[q].
+        const __m256 block[4] = {_mm256_shuffle_ps(t0, t2, 0x44), _mm256_shuffle_ps(t0, t2, 0xee),
+                                 _mm256_shuffle_ps(t1, t3, 0x44), _mm256_shuffle_ps(t1, t3, 0xee)};
+        const Index left = columns - c0;
+#pragma GCC unroll 8
+        for (int q = 0; q < 8; ++q) {
+          if (q >= left) break;
+          const __m128 packet =
+              q < 4 ? _mm256_castps256_ps128(block[q % 4]) : _mm256_extractf128_ps(block[q % 4], 1);
+          float* const at = w + (c0 + q) * stride;
+          _mm_storeu_ps(at, first_panel ? packet : _mm_add_ps(_mm_loadu_ps(at), packet));
+        }
+      }
+    } else {
+      if (first_panel)
+        for (Index q = 0; q < columns; ++q) w[q * stride] = sums[0][q];
+      else
+        for (Index q = 0; q < columns; ++q) w[q * stride] = w[q * stride] + sums[0][q];
+    }
+  }
+}
+
+/// The packets of one term in `wide_block_column_sums`: eights[h] += factor·a[8h .. 8h + 7] for
+/// h < H, with `Four` four += factor·a[8H .. 8H + 3], with `Tail` tail += factor·tail_a[0 .. 3].
+template <int H, bool Four, bool Tail>
+[[gnu::target("avx2"), gnu::always_inline]] inline void add_block_term(float factor, const float* a,
+                                                                      const float* tail_a, __m256* eights,
+                                                                      __m128& four, __m128& tail) {
+  const __m256 value = _mm256_set1_ps(factor);
+#pragma GCC unroll 4
+  for (int h = 0; h < H; ++h)
+    eights[h] = _mm256_add_ps(eights[h], _mm256_mul_ps(value, _mm256_loadu_ps(a + 8 * h)));
+  if constexpr (Four) four = _mm_add_ps(four, _mm_mul_ps(_mm256_castps256_ps128(value), _mm_loadu_ps(a + 8 * H)));
+  if constexpr (Tail) tail = _mm_add_ps(tail, _mm_mul_ps(_mm256_castps256_ps128(value), _mm_loadu_ps(tail_a)));
+}
+
+/// Column j of out's rows of a block of d rows (B_b at `a`, column stride `stride`) from the
+/// terms of row j of J on 256-bit vectors, in one walk over them: the rows in H blocks of 8 in
+/// depth order; with `Four` the block of 4 after them, its terms at depth below split_of_2 in two
+/// partial sums by depth modulo 2; with `Tail` the last rows, as the packet ending at d, below
+/// split_of_4 in four partial sums by depth modulo 4 — the sums of `group_sums<1, …>`,
+/// `group_sums<2, 1>` and `group_sums<4, 1>`. The last rows are stored first: the packets of the
+/// other kinds overlap theirs and store the rows they share again, with their own sums.
+template <int H, bool Four, bool Tail>
+[[gnu::target("avx2"), gnu::always_inline]] inline void wide_block_column_sums(const PanelTerms& terms, const float* a,
+                                                                              Index stride, Index d,
+                                                    std::uint64_t split_of_2, std::uint64_t split_of_4,
+                                                    float* column) {
+  static_assert(H >= 0 && H <= 4 && H + Four + Tail > 0);
+  __m256 eights[H > 0 ? H : 1];
+#pragma GCC unroll 4
+  for (int h = 0; h < H; ++h) eights[h] = _mm256_setzero_ps();
+  __m128 four[2] = {_mm_setzero_ps(), _mm_setzero_ps()};
+  __m128 tail[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+  constexpr auto add = add_block_term<H, Four, Tail>;
+  const float* const tail_a = a + d - 4;
+  const std::uint64_t* const columns = terms.columns;
+  const float* const values = terms.values;
+  const std::uint64_t first = terms.first;
+  std::size_t e = 0;
+  // Both kinds in partial sums (split_of_2 ≤ split_of_4), then the last rows alone, then none.
+  for (; e < terms.count && columns[e] - first < split_of_2; ++e) {
+    const std::uint64_t k = columns[e] - first;
+    const Index offset = stride * static_cast<Index>(k);
+    add(values[e], a + offset, tail_a + offset, eights, four[k % 2], tail[k % 4]);
+  }
+  four[0] = _mm_add_ps(four[0], four[1]);
+  for (; e < terms.count && columns[e] - first < split_of_4; ++e) {
+    const std::uint64_t k = columns[e] - first;
+    const Index offset = stride * static_cast<Index>(k);
+    add(values[e], a + offset, tail_a + offset, eights, four[0], tail[k % 4]);
+  }
+  tail[0] = _mm_add_ps(_mm_add_ps(tail[0], tail[1]), _mm_add_ps(tail[2], tail[3]));
+  for (; e < terms.count; ++e) {
+    const Index offset = stride * static_cast<Index>(columns[e] - first);
+    add(values[e], a + offset, tail_a + offset, eights, four[0], tail[0]);
+  }
+  if constexpr (Tail) _mm_storeu_ps(column + d - 4, tail[0]);
+  if constexpr (Four) _mm_storeu_ps(column + 8 * H, four[0]);
+#pragma GCC unroll 4
+  for (int h = 0; h < H; ++h) _mm256_storeu_ps(column + 8 * h, eights[h]);
+}
+
+/// `wide_block_column_sums` for every column of out's rows first … first + d − 1 (a block of B,
+/// at `a`), each from the terms of its row of J inside the block: the columns below `grouped`
+/// with the block's splits, the rest in depth order (splits of 0). Every column of J is below n,
+/// so a block starting at 0 or ending at n bounds its side of a row without a search.
+template <int H, bool Four, bool Tail>
+[[gnu::target("avx2")]] void wide_block_columns(const algebra_sparse::csm::CsrMatrixView<float>& J, Index first,
+                                                Index n, const float* a, Index stride, Index d, Index grouped,
+                                                std::uint64_t split_of_2, std::uint64_t split_of_4,
+                                                DMatrixViewMut<float> out) {
+  const std::uint64_t* const offsets = J.row_offsets.data();
+  const std::uint64_t* const indices = J.col_indices.data();
+  const float* const values = J.values.data();
+  const auto cols = static_cast<Index>(J.nrows());
+  for (Index j = 0; j < cols; ++j) {
+    const std::uint64_t* begin = indices + offsets[j];
+    const std::uint64_t* end = indices + offsets[j + 1];
+    const std::uint64_t* from = first == 0 ? begin : std::lower_bound(begin, end, static_cast<std::uint64_t>(first));
+    const std::uint64_t* to = first + d == n ? end : std::lower_bound(from, end, static_cast<std::uint64_t>(first + d));
+    const PanelTerms terms{from, values + (from - indices), static_cast<std::size_t>(to - from),
+                           static_cast<std::uint64_t>(first)};
+    const bool in_group = j < grouped;
+    wide_block_column_sums<H, Four, Tail>(terms, a, stride, d, in_group ? split_of_2 : 0, in_group ? split_of_4 : 0,
+                                          out.data() + first + j * out.outerStride());
+  }
+}
+
+using WideBlockColumns = void (*)(const algebra_sparse::csm::CsrMatrixView<float>&, Index, Index, const float*, Index,
+                                  Index, Index, std::uint64_t, std::uint64_t, DMatrixViewMut<float>);
+
+template <int H, bool Four, bool Tail>
+constexpr WideBlockColumns block_columns_entry() {
+  if constexpr (H == 0 && !Four && !Tail)
+    return nullptr;
+  else
+    return &wide_block_columns<H, Four, Tail>;
+}
+
+template <int... H>
+constexpr std::array<std::array<std::array<WideBlockColumns, 2>, 2>, sizeof...(H)> block_columns_table(
+    std::integer_sequence<int, H...>) {
+  return {{{{{block_columns_entry<H, false, false>(), block_columns_entry<H, false, true>()},
+             {block_columns_entry<H, true, false>(), block_columns_entry<H, true, true>()}}}...}};
+}
+
+/// `wide_block_columns` by its blocks of 8 (0 to 4), whether a block of 4 follows them and
+/// whether last rows do.
+constexpr auto kWideBlockColumns = block_columns_table(std::make_integer_sequence<int, 5>{});
 
 /// Whether every entry of m is finite: x − x is +0 for a finite x and NaN for any other, and
 /// these are summed a column's packets at a time into four sums of their own (a sum of zeros
@@ -286,6 +577,25 @@ bool all_finite(DMatrixView<float> m) {
     if (r < rows) add(s3, column + rows - 4);
   }
   return Eigen::internal::predux(padd(padd(s0, s1), padd(s2, s3))) == 0.0f;
+}
+
+/// `all_finite` for `count` ≥ 8 contiguous entries on 256-bit vectors (AVX2): x·0 is ±0 for a
+/// finite x and NaN for any other, summed eight entries at a time into four sums of their own
+/// (a sum of zeros neither rounds nor overflows), the last packet ending at the last entry.
+[[gnu::target("avx2")]] bool wide_all_finite(const float* values, std::size_t count) {
+  const __m256 zero = _mm256_setzero_ps();
+  __m256 s0 = zero, s1 = zero, s2 = zero, s3 = zero;
+  std::size_t e = 0;
+  for (; e + 32 <= count; e += 32) {
+    s0 = _mm256_add_ps(s0, _mm256_mul_ps(_mm256_loadu_ps(values + e), zero));
+    s1 = _mm256_add_ps(s1, _mm256_mul_ps(_mm256_loadu_ps(values + e + 8), zero));
+    s2 = _mm256_add_ps(s2, _mm256_mul_ps(_mm256_loadu_ps(values + e + 16), zero));
+    s3 = _mm256_add_ps(s3, _mm256_mul_ps(_mm256_loadu_ps(values + e + 24), zero));
+  }
+  for (; e + 8 <= count; e += 8) s0 = _mm256_add_ps(s0, _mm256_mul_ps(_mm256_loadu_ps(values + e), zero));
+  if (e < count) s1 = _mm256_add_ps(s1, _mm256_mul_ps(_mm256_loadu_ps(values + count - 8), zero));
+  const __m256 sum = _mm256_add_ps(_mm256_add_ps(s0, s1), _mm256_add_ps(s2, s3));
+  return _mm256_movemask_ps(_mm256_cmp_ps(sum, zero, _CMP_EQ_OQ)) == 0xff;
 }
 
 /// dst = srcᵀ by blocks of 4 × 4 in packets, then the edges entry by entry, and zero rows
@@ -334,6 +644,71 @@ bool transpose_finite(DMatrixView<float> src, DMatrixViewMut<float> dst) {
   for (Index j = src.cols(); j < dst.rows(); ++j)
     for (Index k = 0; k < src.rows(); ++k) dst(j, k) = 0.0f;
   return std::isfinite(Eigen::internal::predux(total) + ((e0 + e1) + (e2 + e3)));
+}
+
+/// (c[0] + c[1]) + (c[2] + c[3]) + ((c[4] + c[5]) + (c[6] + c[7])).
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 sum_of_8(const __m256* c) {
+  return _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(c[0], c[1]), _mm256_add_ps(c[2], c[3])),
+                       _mm256_add_ps(_mm256_add_ps(c[4], c[5]), _mm256_add_ps(c[6], c[7])));
+}
+
+/// `transpose_finite` on 256-bit vectors (AVX2) for src of at least 8 rows and 8 columns: by
+/// blocks of 8 × 8 transposed in registers, the last block of rows ending at src's last row
+/// (overlapping the one before it, whose entries it writes again), the columns past the last
+/// block of eight in one block more with zeros for the columns past src's (8 wide when dst has
+/// 8 rows more, else 4); the blocks' entries are summed as they are loaded (an entry of two
+/// blocks twice, which changes only whether a sum of finite entries overflows).
+[[gnu::target("avx2")]] bool wide_transpose_finite(DMatrixView<float> src, DMatrixViewMut<float> dst) {
+  const Index rows = src.rows();
+  const Index cols = src.cols();
+  const Index from = src.outerStride();
+  const Index to = dst.outerStride();
+  const Index full = cols / 8 * 8;
+  __m256 total = _mm256_setzero_ps();
+  for (Index j = 0; j < full; j += 8) {
+    for (Index k = 0; k < rows; k += 8) {
+      const Index k0 = std::min(k, rows - 8);
+      const float* in = src.data() + k0 + j * from;
+      __m256 c[8];
+#pragma GCC unroll 8
+      for (int q = 0; q < 8; ++q) c[q] = _mm256_loadu_ps(in + q * from);
+      total = _mm256_add_ps(total, sum_of_8(c));
+      transpose_8x8(c);
+      float* out = dst.data() + j + k0 * to;
+#pragma GCC unroll 8
+      for (int q = 0; q < 8; ++q) _mm256_storeu_ps(out + q * to, c[q]);
+    }
+  }
+  const Index rest = cols - full;
+  if (rest > 0) {
+    for (Index k = 0; k < rows; k += 8) {
+      const Index k0 = std::min(k, rows - 8);
+      const float* in = src.data() + k0 + full * from;
+      __m256 c[8];
+#pragma GCC unroll 8
+      for (int q = 0; q < 8; ++q) c[q] = q < rest ? _mm256_loadu_ps(in + q * from) : _mm256_setzero_ps();
+      total = _mm256_add_ps(total, sum_of_8(c));
+      float* out = dst.data() + full + k0 * to;
+      if (rest > 4) {
+        transpose_8x8(c);
+#pragma GCC unroll 8
+        for (int q = 0; q < 8; ++q) _mm256_storeu_ps(out + q * to, c[q]);
+        continue;
+      }
+      // Four columns: row q of the block in the low half of packet q % 4 (q < 4), in its high half after.
+      const __m256 t0 = _mm256_unpacklo_ps(c[0], c[1]), t1 = _mm256_unpackhi_ps(c[0], c[1]);
+      const __m256 t2 = _mm256_unpacklo_ps(c[2], c[3]), t3 = _mm256_unpackhi_ps(c[2], c[3]);
+      const __m256 u[4] = {_mm256_shuffle_ps(t0, t2, 0x44), _mm256_shuffle_ps(t0, t2, 0xee),
+                           _mm256_shuffle_ps(t1, t3, 0x44), _mm256_shuffle_ps(t1, t3, 0xee)};
+#pragma GCC unroll 4
+      for (int q = 0; q < 4; ++q) {
+        _mm_storeu_ps(out + q * to, _mm256_castps256_ps128(u[q]));
+        _mm_storeu_ps(out + (q + 4) * to, _mm256_extractf128_ps(u[q], 1));
+      }
+    }
+  }
+  const __m128 half = _mm_add_ps(_mm256_castps256_ps128(total), _mm256_extractf128_ps(total, 1));
+  return std::isfinite(Eigen::internal::predux(half));
 }
 
 DMatrixView<float> as_view(DMatrixViewMut<float> m) {
@@ -471,7 +846,9 @@ bool kernel_order_product(const KernelOrderRows& rows_of_J, DMatrixView<float> Y
   check_eq(static_cast<std::uint64_t>(scratch.cols()), J.num_cols());
   // Yᵀ: its rows hold the packets of four columns the kernel multiplies.
   DMatrixViewMut<float> Yt = scratch;
-  if (!uses_blocked_kernel(rows, depth, cols) || !transpose_finite(Y, Yt))
+  const bool wide_transpose = wide && Y.rows() >= 8 && cols >= 8;
+  if (!uses_blocked_kernel(rows, depth, cols) ||
+      !(wide_transpose ? wide_transpose_finite(Y, Yt) : transpose_finite(Y, Yt)))
     return false;
 
   // Eigen's blocking of the product: panels of mc rows, kc depths and nc columns, each
@@ -489,7 +866,7 @@ bool kernel_order_product(const KernelOrderRows& rows_of_J, DMatrixView<float> Y
       const auto first = static_cast<std::uint64_t>(k2);
       for (Index j2 = 0; j2 < cols; j2 += nc) {
         const Index panel_cols = std::min(nc, cols - j2);
-        const auto terms_of = [&](Index i) {
+        const auto terms_of = [&](Index i) __attribute__((always_inline)) {
           const std::uint64_t* begin = J.col_indices.data() + J.row_offsets[static_cast<std::size_t>(i)];
           const std::uint64_t* end = J.col_indices.data() + J.row_offsets[static_cast<std::size_t>(i) + 1];
           const std::uint64_t* from = k2 == 0 ? begin : std::lower_bound(begin, end, first);
@@ -499,16 +876,36 @@ bool kernel_order_product(const KernelOrderRows& rows_of_J, DMatrixView<float> Y
         };
         const DMatrixView<float> Y_t = as_view(Yt);
         Index i = i2;
+        for (; i < blocks_of_8; i += 8) {
+          if (wide) {
+            const PanelTerms terms[8] = {terms_of(i),     terms_of(i + 1), terms_of(i + 2), terms_of(i + 3),
+                                         terms_of(i + 4), terms_of(i + 5), terms_of(i + 6), terms_of(i + 7)};
+            for (Index c = j2; c < j2 + panel_cols; c += 64) {
+              const Index columns = std::min<Index>(64, j2 + panel_cols - c);
+              kWideRowsOf8[static_cast<std::size_t>((columns + 3) / 4)](terms, Y_t, i, c, columns, k2 == 0, W);
+            }
+            continue;
+          }
+          for (const Index h : {i, i + 4}) {
+            const PanelTerms terms[4] = {terms_of(h), terms_of(h + 1), terms_of(h + 2), terms_of(h + 3)};
+            rows_panel<1, 4>(terms, 0, Y_t, h, j2, panel_cols, k2 == 0, W);
+          }
+        }
         for (; i < block_of_4; i += 4) {
           const PanelTerms terms[4] = {terms_of(i), terms_of(i + 1), terms_of(i + 2), terms_of(i + 3)};
-          if (i < blocks_of_8)
-            rows_panel<1, 4>(terms, 0, Y_t, i, j2, panel_cols, k2 == 0, wide, W);
+          const std::uint64_t split = panel_depth & ~std::uint64_t{7};
+          if (wide)
+            wide_split_rows<2, 4>(terms, split, Y_t, i, j2, panel_cols, k2 == 0, W);
           else
-            rows_panel<2, 4>(terms, panel_depth & ~std::uint64_t{7}, Y_t, i, j2, panel_cols, k2 == 0, wide, W);
+            rows_panel<2, 4>(terms, split, Y_t, i, j2, panel_cols, k2 == 0, W);
         }
         for (; i < i2 + panel_rows; ++i) {
           const PanelTerms terms = terms_of(i);
-          rows_panel<4, 1>(&terms, panel_depth & ~std::uint64_t{3}, Y_t, i, j2, panel_cols, k2 == 0, wide, W);
+          const std::uint64_t split = panel_depth & ~std::uint64_t{3};
+          if (wide)
+            wide_split_rows<4, 1>(&terms, split, Y_t, i, j2, panel_cols, k2 == 0, W);
+          else
+            rows_panel<4, 1>(&terms, split, Y_t, i, j2, panel_cols, k2 == 0, W);
         }
       }
     }
@@ -535,7 +932,7 @@ bool kernel_order_block_times_transpose(const algebra_sparse::diagonal::Diagonal
     Eigen::internal::computeProductBlockingSizes<float, float, 1>(kc, mc, nc, Index{1});
     if (blocks.block_row_offsets[b + 1] != covered + static_cast<std::uint64_t>(d) || d < 4 ||
         !uses_blocked_kernel(d, d, cols) || kc < d || (mc < d && mc % 8 != 0) || (nc < cols && nc % 4 != 0) ||
-        !all_finite(A))
+        !(wide ? wide_all_finite(A.data(), static_cast<std::size_t>(d * d)) : all_finite(A)))
       return false;
     covered = blocks.block_row_offsets[b + 1];
   }
@@ -550,6 +947,12 @@ bool kernel_order_block_times_transpose(const algebra_sparse::diagonal::Diagonal
     const Index block_of_4 = blocks_of_8 + (d % 8) / 4 * 4;
     const auto split_of_4 = static_cast<std::uint64_t>(d) & ~std::uint64_t{3};
     const auto split_of_2 = static_cast<std::uint64_t>(d) & ~std::uint64_t{7};
+    // With up to 32 rows in blocks of 8, every kind of rows of a column in one walk.
+    if (wide && blocks_of_8 <= 32) {
+      kWideBlockColumns[static_cast<std::size_t>(blocks_of_8 / 8)][block_of_4 > blocks_of_8][d > block_of_4](
+          J, first, n, A.data(), A.outerStride(), d, grouped, split_of_2, split_of_4, out);
+      continue;
+    }
     for (Index j = 0; j < cols; ++j) {
       // Column j of out's block rows: Σ_k A(r, k)·J(j, first + k) over row j's entries in the block.
       const std::uint64_t* begin = J.col_indices.data() + J.row_offsets[static_cast<std::size_t>(j)];
@@ -567,14 +970,7 @@ bool kernel_order_block_times_transpose(const algebra_sparse::diagonal::Diagonal
       float* column = &out(first, j);
       // Sums stored straight into the column, the last rows first: they are summed in the
       // packet of the block's last four rows, and the rows before them in it are stored
-      // again, with their own sums, by the blocks above. With one wide walk's worth of blocks
-      // of 8 (up to 32 rows) and the last rows next, both are summed in one walk over the
-      // terms (a split of 0 sums the last rows in depth order, as group_sums<1, 1> does).
-      if (wide && d > block_of_4 && block_of_4 == blocks_of_8 && blocks_of_8 >= 8 && blocks_of_8 <= 32) {
-        wide_sums_with_tail(static_cast<int>(blocks_of_8 / 4), terms, A.data(), A.data() + d - 4, A.outerStride(),
-                            in_group ? split_of_4 : 0, column, column + d - 4);
-        continue;
-      }
+      // again, with their own sums, by the blocks above.
       if (d > block_of_4) {
         if (in_group)
           group_sums<4, 1>(terms, A.data() + d - 4, A.outerStride(), split_of_4, column + d - 4);

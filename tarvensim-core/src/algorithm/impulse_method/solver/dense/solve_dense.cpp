@@ -45,10 +45,6 @@ Eigen::Map<const DVector<float>> as_vector(std::span<const float> values) {
   return {values.data(), static_cast<Eigen::Index>(values.size())};
 }
 
-Eigen::Map<DVector<float>> as_vector_mut(std::span<float> values) {
-  return {values.data(), static_cast<Eigen::Index>(values.size())};
-}
-
 /// `rows` entries of `values` as a vector; a shorter span faults like a vector sum.
 Eigen::Map<const DVector<float>> row_vector(std::span<const float> values, std::uint64_t rows) {
   check_same_len(values.size(), rows);
@@ -127,7 +123,9 @@ PooledVector free_velocity(ImpulseDynamicSystem& system, DenseArena& arena) {
   const float dt = system.dt;
   check_same_len(system.v.size(), system.explicit_acceleration.size());
   PooledVector w = PooledVector::for_overwrite(arena, system.v.size());
-  *w = as_vector(system.v) + dt * as_vector(system.explicit_acceleration);
+  // Entry by entry, as the vector expression forms each (a loop the compiler vectorises
+  // without the expression's alignment peeling, which dominates a free body's six entries).
+  for (std::size_t k = 0; k < system.v.size(); ++k) (*w)[k] = system.v[k] + dt * system.explicit_acceleration[k];
   PooledVector p = inverse_inertia_apply(system, arena, w.span());
   // Only blocks of at least LongChainFreeVelocity::kRows rows are kept and refined, so an
   // island without one takes neither the kept blocks nor the list of shifted ones.
@@ -152,7 +150,8 @@ PooledVector free_velocity(ImpulseDynamicSystem& system, DenseArena& arena) {
                                          shifted_blocks ? &**shifted_blocks : nullptr, in_double);
   check_same_len(system.explicit_force.size(), system.bias_force.size());
   check_same_len(static_cast<std::uint64_t>(p->size()), system.explicit_force.size());
-  *p += dt * (as_vector(system.explicit_force) - as_vector(system.bias_force));
+  for (std::size_t k = 0; k < system.explicit_force.size(); ++k)
+    (*p)[k] = (*p)[k] + dt * (system.explicit_force[k] - system.bias_force[k]);
   // v_free = H⁻¹·p in w's storage, w being spent.
   PooledVector& v_free = w;
   inverse_inertia_apply_into(system, p.span(), v_free.span());
@@ -382,8 +381,11 @@ struct DenseIsland {
   /// v_free + H⁻¹·(J_uᵀ·λ_u) + H⁻¹·(J_eᵀ·λ_e), each term present with its rows, added into
   /// v_free's storage (the last use of v_free).
   const PooledVector& new_velocity() {
-    if (m_u() > 0) *v_free += *velocity_change(J_u, system.lambda);
-    if (m_e() > 0) *v_free += *velocity_change(J_e, system.eq_lambda);
+    const auto add = [&](const PooledVector& change) {
+      for (Eigen::Index k = 0; k < v_free->size(); ++k) (*v_free)[k] = (*v_free)[k] + (*change)[k];
+    };
+    if (m_u() > 0) add(velocity_change(J_u, system.lambda));
+    if (m_e() > 0) add(velocity_change(J_e, system.eq_lambda));
     return v_free;
   }
 };
@@ -405,8 +407,12 @@ std::optional<Handover> solve_rows(ImpulseDynamicSystem& system, IslandSolveResu
   const std::uint64_t n = system.num_dofs();
   check_copy_len(system.acceleration.size(), static_cast<std::uint64_t>(v_new->size()));
   check_copy_len(n, static_cast<std::uint64_t>(v_new->size()));
-  as_vector_mut(system.acceleration) = (*v_new - as_vector(system.v)) / system.dt;
-  as_vector_mut(system.v) = *v_new;
+  // a = (v_new − v)/dt, then v = v_new, entry by entry.
+  for (Eigen::Index k = 0; k < v_new->size(); ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    system.acceleration[i] = ((*v_new)[k] - system.v[i]) / system.dt;
+    system.v[i] = (*v_new)[k];
+  }
   return std::nullopt;
 }
 
