@@ -351,15 +351,19 @@ void write_rows(const IslandSystemInputs& in, ConstraintData& data, std::span<co
                                                       data.unilateral_old_to_new, in.hierarchy.island_dof_runs};
   // One island keeps every row in place (place_rows).
   const bool in_place = system.partitions.size() == 1;
+  // Each island's row range read before its writer is formed: the two fields, not a
+  // copy of the whole partition.
   for (std::uint64_t i = 0; i < system.partitions.size(); ++i) {
-    const IslandPartition p = system.partitions[i];
-    write_island_rows(system.unilateral_writer(maps, i), data.unilateral_buffer, data.unilateral_new_to_old,
-                      p.unilateral_start, p.num_unilateral, in_place);
+    const std::uint64_t start = system.partitions[i].unilateral_start;
+    const std::uint64_t count = system.partitions[i].num_unilateral;
+    write_island_rows(system.unilateral_writer(maps, i), data.unilateral_buffer, data.unilateral_new_to_old, start,
+                      count, in_place);
   }
   for (std::uint64_t i = 0; i < system.partitions.size(); ++i) {
-    const IslandPartition p = system.partitions[i];
-    write_island_rows(system.equality_writer(maps, i), data.equality_buffer, data.equality_new_to_old,
-                      p.equality_start, p.num_equality, in_place);
+    const std::uint64_t start = system.partitions[i].equality_start;
+    const std::uint64_t count = system.partitions[i].num_equality;
+    write_island_rows(system.equality_writer(maps, i), data.equality_buffer, data.equality_new_to_old, start, count,
+                      in_place);
   }
 }
 
