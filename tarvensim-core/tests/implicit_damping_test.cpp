@@ -155,9 +155,12 @@ TEST(ImplicitDamping, GroupListsKeepTheOrderRowsWereAdded) {
   lists.for_each_row(1, [&](std::uint64_t row) { rows.push_back(row); });
   EXPECT_EQ(rows, (std::vector<std::uint64_t>{10, 12}));
   EXPECT_EQ(lists.group_lists[0].first, lists.group_lists[0].last);
+  EXPECT_TRUE(lists.has_rows(0));
   lists.reset(3);
   EXPECT_TRUE(lists.nodes.empty());
   EXPECT_EQ(lists.group_lists[1].first, MassGroupToDampingForces::kNone);
+  EXPECT_FALSE(lists.has_rows(1));
+  EXPECT_EQ(fault_message([&] { (void)lists.has_rows(3); }), "effective-mass group 3 out of range (3)");
 }
 
 }  // namespace

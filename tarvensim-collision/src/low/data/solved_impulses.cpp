@@ -33,10 +33,19 @@ void fill_solved_impulses(std::vector<SolvedImpulseRow>& rows, std::vector<Solve
       runs.push_back({k, 1});
     }
   }
+  if (runs.size() == 1) {
+    // One contact (a lone body on the ground): its rows are in order as they are.
+    solved.clear();
+    for (const SolvedImpulseRow& row : rows) solved.append_ascending(row.key, row.impulse);
+    return;
+  }
+  // By contact, then by first row: one lexicographic comparison, not a `<` then an `==`
+  // of the contact parts.
   std::sort(runs.begin(), runs.end(), [&rows](const SolvedImpulseRun& a, const SolvedImpulseRun& b) {
-    const auto ka = contact_part(rows[a.first].key);
-    const auto kb = contact_part(rows[b.first].key);
-    return ka < kb || (ka == kb && a.first < b.first);
+    const SolvedImpulseKey& ka = rows[a.first].key;
+    const SolvedImpulseKey& kb = rows[b.first].key;
+    return std::tie(std::get<0>(ka), std::get<1>(ka), std::get<2>(ka), a.first) <
+           std::tie(std::get<0>(kb), std::get<1>(kb), std::get<2>(kb), b.first);
   });
   const bool shared = std::adjacent_find(runs.begin(), runs.end(), [&rows](const auto& a, const auto& b) {
                         return contact_part(rows[a.first].key) == contact_part(rows[b.first].key);

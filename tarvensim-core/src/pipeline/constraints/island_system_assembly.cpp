@@ -125,6 +125,8 @@ struct DamperGroup {
 /// vector over the group's local DOFs. Returns how many were appended.
 std::uint64_t append_group_dampers(const IslandSystemInputs& in, std::span<const std::uint64_t> dof_to_island,
                                    const DamperGroup& g, IslandedDynamicSystem& system) {
+  // A group without dampers (every free body's) appends none, with none of the set-up.
+  if (!in.mass_groups.has_rows(g.group)) return 0;
   const std::span<const std::uint64_t> dof_to_local = in.hierarchy.dof_to_local;
   const std::uint64_t mapped = std::min(dof_to_island.size(), dof_to_local.size());
   // A damper's entries are read off the damper arrays after one check of its row (a
@@ -133,9 +135,12 @@ std::uint64_t append_group_dampers(const IslandSystemInputs& in, std::span<const
   const std::uint64_t* const offsets = damping.row_offsets.data();
   const std::uint64_t* const row_dofs = damping.dof_indices.data();
   const float* const row_values = damping.coefficients.data();
+  // The dampers' count and coefficients too: read again after every append otherwise.
+  const std::uint64_t damper_rows = damping.row_count();
+  const float* const coefficients = damping.damping.data();
   std::uint64_t count = 0;
   in.mass_groups.for_each_row(g.group, [&](std::uint64_t row) {
-    if (row >= damping.row_count()) implicit_damping_force::damping_row_out_of_range(row, damping.row_count());
+    if (row >= damper_rows) implicit_damping_force::damping_row_out_of_range(row, damper_rows);
     const std::uint64_t begin = offsets[row];
     const std::uint64_t* const dofs = row_dofs + begin;
     const float* const values = row_values + begin;
@@ -150,7 +155,7 @@ std::uint64_t append_group_dampers(const IslandSystemInputs& in, std::span<const
       if (dof_to_island[dof] != g.island || local >= g.n) damper_outside_group(row, dof, g.group);
       return std::pair(local, values[e]);
     });
-    system.damping_coefficients.push_back(damping.damping[row]);
+    system.damping_coefficients.push_back(coefficients[row]);
     system.articulation_indices.push_back(g.k);
     ++count;
   });
@@ -351,15 +356,19 @@ void write_rows(const IslandSystemInputs& in, ConstraintData& data, std::span<co
                                                       data.unilateral_old_to_new, in.hierarchy.island_dof_runs};
   // One island keeps every row in place (place_rows).
   const bool in_place = system.partitions.size() == 1;
+  // Each island's row range read before its writer is formed: the two fields, not a
+  // copy of the whole partition.
   for (std::uint64_t i = 0; i < system.partitions.size(); ++i) {
-    const IslandPartition p = system.partitions[i];
-    write_island_rows(system.unilateral_writer(maps, i), data.unilateral_buffer, data.unilateral_new_to_old,
-                      p.unilateral_start, p.num_unilateral, in_place);
+    const std::uint64_t start = system.partitions[i].unilateral_start;
+    const std::uint64_t count = system.partitions[i].num_unilateral;
+    write_island_rows(system.unilateral_writer(maps, i), data.unilateral_buffer, data.unilateral_new_to_old, start,
+                      count, in_place);
   }
   for (std::uint64_t i = 0; i < system.partitions.size(); ++i) {
-    const IslandPartition p = system.partitions[i];
-    write_island_rows(system.equality_writer(maps, i), data.equality_buffer, data.equality_new_to_old,
-                      p.equality_start, p.num_equality, in_place);
+    const std::uint64_t start = system.partitions[i].equality_start;
+    const std::uint64_t count = system.partitions[i].num_equality;
+    write_island_rows(system.equality_writer(maps, i), data.equality_buffer, data.equality_new_to_old, start, count,
+                      in_place);
   }
 }
 

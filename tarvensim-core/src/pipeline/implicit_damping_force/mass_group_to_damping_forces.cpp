@@ -11,11 +11,6 @@ void MassGroupToDampingForces::reset(std::uint64_t group_count) {
   group_lists.assign(group_count, GroupList{});
 }
 
-const MassGroupToDampingForces::GroupList& MassGroupToDampingForces::list_of(std::uint64_t group) const {
-  if (group >= group_lists.size()) group_out_of_range(group);
-  return group_lists[group];
-}
-
 void MassGroupToDampingForces::group_out_of_range(std::uint64_t group) const {
   tarven_utils::fault(fmt::format("effective-mass group {} out of range ({})", group, group_lists.size()));
 }

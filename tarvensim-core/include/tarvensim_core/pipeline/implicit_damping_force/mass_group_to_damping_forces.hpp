@@ -56,6 +56,9 @@ public:
     for (std::uint64_t node = list_of(group).first; node != kNone; node = nodes[node].next) visit(nodes[node].row);
   }
 
+  /// Whether `group` has rows; a group beyond the lists faults, as `for_each_row` does.
+  bool has_rows(std::uint64_t group) const { return list_of(group).first != kNone; }
+
   /// One list per group of the hierarchy, in its `groups` order.
   std::vector<GroupList> group_lists;
   std::vector<Node> nodes;
@@ -64,7 +67,10 @@ public:
   [[noreturn, gnu::cold]] void group_out_of_range(std::uint64_t group) const;
 
 private:
-  const GroupList& list_of(std::uint64_t group) const;
+  const GroupList& list_of(std::uint64_t group) const {
+    if (group >= group_lists.size()) group_out_of_range(group);
+    return group_lists[group];
+  }
 };
 
 }  // namespace tarvensim_core::pipeline::implicit_damping_force

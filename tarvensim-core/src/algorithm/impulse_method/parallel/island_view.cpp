@@ -1,5 +1,6 @@
 #include "algorithm/impulse_method/parallel/island_view.hpp"
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -45,28 +46,42 @@ template <class T>
   return range_of(std::span<const T>(values), start, len, "vector");
 }
 
-/// The island's unilateral Jacobian with rows [first_row, end_row) of the per-row
-/// arrays.
-UnilateralConstraintsView unilateral_view(const IslandedDynamicSystem& system, std::uint64_t island,
-                                          std::uint64_t first_row, std::uint64_t end_row) {
+/// The island's unilateral Jacobian, with rows [first_row, end_row) of the per-row arrays
+/// checked for `unilateral_view`: the checks, and so their faults, come first in the
+/// island's view, as they always did; the view itself is formed later, in place.
+algebra_sparse::csm::CsrMatrixView<float> checked_unilateral_jacobian(const IslandedDynamicSystem& system,
+                                                                      std::uint64_t island, std::uint64_t first_row,
+                                                                      std::uint64_t end_row) {
   if (first_row > end_row)
     tarven_utils::fault(fmt::format("range start {} must be <= range end {}", first_row, end_row));
   const std::uint64_t rows = end_row - first_row;
-  UnilateralConstraintsView view{
-      .J_uni = system.uni_jacobians.view(island),
-      .uni_tangent_friction = range_of(system.uni_tangent_friction, first_row, rows),
-      .uni_bounciness = range_of(system.uni_bounciness, first_row, rows),
-      .uni_position_error = range_of(system.uni_position_error, first_row, rows),
-      .uni_inv_eff_mass_scale = range_of(system.uni_inv_eff_mass_scale, first_row, rows),
-      .uni_inv_eff_mass_add = range_of(system.uni_inv_eff_mass_add, first_row, rows),
-      .uni_inv_eff_mass_floor = range_of(system.uni_inv_eff_mass_floor, first_row, rows),
-      .uni_lambda_lower_bound = range_of(system.uni_lambda_lower_bound, first_row, rows),
-      .uni_lambda_upper_bound = range_of(system.uni_lambda_upper_bound, first_row, rows),
-  };
-  // Every per-row range above has `rows` entries, so the Jacobian's row count is the one
+  const algebra_sparse::csm::CsrMatrixView<float> jacobian = system.uni_jacobians.view(island);
+  range_of(system.uni_tangent_friction, first_row, rows);
+  range_of(system.uni_bounciness, first_row, rows);
+  range_of(system.uni_position_error, first_row, rows);
+  range_of(system.uni_inv_eff_mass_scale, first_row, rows);
+  range_of(system.uni_inv_eff_mass_add, first_row, rows);
+  range_of(system.uni_inv_eff_mass_floor, first_row, rows);
+  range_of(system.uni_lambda_lower_bound, first_row, rows);
+  range_of(system.uni_lambda_upper_bound, first_row, rows);
+  // Every per-row range has `rows` entries, so the Jacobian's row count is the one
   // check left of `assert_valid`'s.
-  check_eq(view.num_rows(), rows);
-  return view;
+  check_eq(jacobian.nrows(), rows);
+  return jacobian;
+}
+
+/// The island's unilateral view of rows [first_row, first_row + rows), checked
+/// (`checked_unilateral_jacobian`), formed in the optional that holds it: an optional
+/// made from a view copied the view whole.
+std::optional<UnilateralConstraintsView> unilateral_view(const IslandedDynamicSystem& system,
+                                                         const algebra_sparse::csm::CsrMatrixView<float>& jacobian,
+                                                         std::uint64_t first_row, std::uint64_t rows) {
+  const auto per_row = [&](const auto& values) { return std::span(values).subspan(first_row, rows); };
+  return std::optional<UnilateralConstraintsView>(
+      std::in_place, jacobian, per_row(system.uni_tangent_friction), per_row(system.uni_bounciness),
+      per_row(system.uni_position_error), per_row(system.uni_inv_eff_mass_scale),
+      per_row(system.uni_inv_eff_mass_add), per_row(system.uni_inv_eff_mass_floor),
+      per_row(system.uni_lambda_lower_bound), per_row(system.uni_lambda_upper_bound));
 }
 
 EqualityConstraintsView equality_view(const IslandedDynamicSystem& system, std::uint64_t island,
@@ -99,8 +114,8 @@ solver::common::ImpulseDynamicSystem island_view(IslandedDynamicSystem& system, 
                                                  const SolverParams& params,
                                                  tarven_utils::mem::object::ObjectPoolsCell& pools) {
   const IslandPartition& p = system.partitions[island];
-  UnilateralConstraintsView unilateral =
-      unilateral_view(system, island, p.unilateral_start, p.unilateral_start + p.num_unilateral);
+  const algebra_sparse::csm::CsrMatrixView<float> unilateral_jacobian =
+      checked_unilateral_jacobian(system, island, p.unilateral_start, p.unilateral_start + p.num_unilateral);
   tarven_utils::check(p.num_massgroups > 0, "partition.num_massgroups > 0");
 
   const auto block_rows = range_of(std::as_const(system.block_row_offsets), p.block_offset_start, p.num_massgroups + 1);
@@ -125,7 +140,7 @@ solver::common::ImpulseDynamicSystem island_view(IslandedDynamicSystem& system, 
       .damping = damping_view(system, p),
       .pools = &pools,
       .bias_force = dofs(std::as_const(system.bias_force)),
-      .unilateral = unilateral,
+      .unilateral = unilateral_view(system, unilateral_jacobian, p.unilateral_start, p.num_unilateral),
       .equality = equality_view(system, island, p),
       .v = dofs(system.v),
       .acceleration = dofs(system.acceleration),
