@@ -229,7 +229,7 @@ TEST(LtlFactorization, FactorAndInverseFollowTheRecurrencesBitForBit) {
   // rather than along the tree, to the same bits.
   std::mt19937 rng(77);
   for (const double runs : {0.0, 0.75, 1.0}) {
-    for (std::uint64_t n : {1u, 2u, 6u, 7u, 8u, 9u, 16u, 30u}) {
+    for (std::uint64_t n : {1u, 2u, 5u, 6u, 7u, 8u, 9u, 16u, 30u}) {
       for (int trial = 0; trial < 4; ++trial) {
         TreeProblem p(n, rng, runs);
         DMatrix<float> storage = p.input;
@@ -329,27 +329,30 @@ TEST(LtlFactorization, InverseIntoABlockOfALargerMatrixWritesExactlyTheBlock) {
   // around it must keep its marker.
   constexpr float marker = 7.0f;
   std::mt19937 rng(31);
-  for (std::uint64_t n : {1u, 3u, 4u, 6u, 9u, 13u, 27u}) {
-    TreeProblem p(n, rng);
-    const auto size = static_cast<Eigen::Index>(n);
-    DMatrix<float> own_storage = p.input;
-    DMatrix<float> own(size, size);
-    auto factorization = ltl<float>(view_mut(own_storage), p.parents);
-    ASSERT_TRUE(factorization.has_value());
-    std::move(*factorization).inverse_to(view_mut(own));
+  // Random trees, and chains (a short one's columns stored a packet at a time).
+  for (const double runs : {0.0, 1.0}) {
+    for (std::uint64_t n : {1u, 3u, 4u, 6u, 9u, 13u, 27u}) {
+      TreeProblem p(n, rng, runs);
+      const auto size = static_cast<Eigen::Index>(n);
+      DMatrix<float> own_storage = p.input;
+      DMatrix<float> own(size, size);
+      auto factorization = ltl<float>(view_mut(own_storage), p.parents);
+      ASSERT_TRUE(factorization.has_value());
+      std::move(*factorization).inverse_to(view_mut(own));
 
-    DMatrix<float> storage = p.input;
-    DMatrix<float> outer = DMatrix<float>::Constant(size + 5, size + 3, marker);
-    algebra_sparse::DMatrixViewMut<float> block(&outer(2, 1), size, size, Eigen::OuterStride<>(outer.outerStride()));
-    auto again = ltl<float>(view_mut(storage), p.parents);
-    ASSERT_TRUE(again.has_value());
-    std::move(*again).inverse_to(block);
-    for (Eigen::Index c = 0; c < outer.cols(); ++c) {
-      for (Eigen::Index r = 0; r < outer.rows(); ++r) {
-        const bool inside = r >= 2 && r < 2 + size && c >= 1 && c < 1 + size;
-        const float expected = inside ? own(r - 2, c - 1) : marker;
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(outer(r, c)), std::bit_cast<std::uint32_t>(expected))
-            << "n = " << n << " at (" << r << ", " << c << ")";
+      DMatrix<float> storage = p.input;
+      DMatrix<float> outer = DMatrix<float>::Constant(size + 5, size + 3, marker);
+      algebra_sparse::DMatrixViewMut<float> block(&outer(2, 1), size, size, Eigen::OuterStride<>(outer.outerStride()));
+      auto again = ltl<float>(view_mut(storage), p.parents);
+      ASSERT_TRUE(again.has_value());
+      std::move(*again).inverse_to(block);
+      for (Eigen::Index c = 0; c < outer.cols(); ++c) {
+        for (Eigen::Index r = 0; r < outer.rows(); ++r) {
+          const bool inside = r >= 2 && r < 2 + size && c >= 1 && c < 1 + size;
+          const float expected = inside ? own(r - 2, c - 1) : marker;
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(outer(r, c)), std::bit_cast<std::uint32_t>(expected))
+              << "n = " << n << " at (" << r << ", " << c << ")";
+        }
       }
     }
   }

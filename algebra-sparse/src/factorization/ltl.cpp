@@ -15,6 +15,7 @@
 #include "wide_column_group.hpp"
 #include "wide_chain_update.hpp"
 #include "wide_factor_inverse.hpp"
+#include "wide_short_chain_product.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/wide_vectors.hpp"
 
@@ -422,13 +423,11 @@ template <std::uint64_t N, class Rule, class Column>
 
 /// `inverse_to` for a short chain of N rows, element by element what the tree walks form:
 /// X(j, i) = −(Σ L(j, l)·X(l, i) over l = j − 1 down to i, from +0)/L(j, j), row by row,
-/// X(j, j) = 1/L(j, j) once row j is formed (row j of L read above the diagonal of column j);
-/// then target(a, b) = X(b, b)·X(a, b) + Σ X(b, l)·X(a, l) over l = b − 1 down to 0 for
-/// a ≥ b, mirrored above the diagonal; the storage ends as X over zeros. In local copies, as
+/// X(j, j) = 1/L(j, j) once row j is formed (row j of L read above the diagonal of column j),
+/// into x[c][r] = X(r, c) for r ≥ c (x's other entries keep their values); in local copies, as
 /// `factorize_short_chain`.
-template <std::uint64_t N, class Column>
-[[gnu::always_inline]] inline void invert_short_chain(Column column, Column product) {
-  float x[N][N];
+template <std::uint64_t N, std::uint64_t W, class Column>
+[[gnu::always_inline]] inline void invert_short_chain_factor(Column column, float (&x)[N][W]) {
   float l[N][N];
 #pragma GCC unroll 8
   for (std::uint64_t c = 0; c < N; ++c) {
@@ -449,6 +448,15 @@ template <std::uint64_t N, class Column>
     }
     x[j][j] = 1.0f / l_jj;
   }
+}
+
+/// `inverse_to` for a short chain of N rows: X (`invert_short_chain_factor`), then
+/// target(a, b) = X(b, b)·X(a, b) + Σ X(b, l)·X(a, l) over l = b − 1 down to 0 for a ≥ b,
+/// mirrored above the diagonal; the storage ends as X over zeros.
+template <std::uint64_t N, class Column>
+[[gnu::always_inline]] inline void invert_short_chain(Column column, Column product) {
+  float x[N][N];
+  invert_short_chain_factor<N>(column, x);
 #pragma GCC unroll 8
   for (std::uint64_t b = 0; b < N; ++b) {
 #pragma GCC unroll 8
@@ -469,16 +477,30 @@ template <std::uint64_t N, class Column>
   }
 }
 
+/// The most rows whose X·Xᵀ the scalar sums form for less than the packets do: below it,
+/// the transpose's two dozen shuffles cost more than the sums they replace.
+constexpr std::uint64_t kWideShortChainProduct = 5;
+
 /// `invert_short_chain` out of line, in the baseline instructions and in AVX2's, chosen at
-/// run time: the same scalar operations in the same order, AVX's three-operand forms without
-/// the register copies that SSE's two-operand ones need.
+/// run time. The AVX2 one takes the same scalar operations in the same order, AVX's
+/// three-operand forms without the register copies that SSE's two-operand ones need; from
+/// kWideShortChainProduct rows on, X's columns are kept in packets of eight over zeros
+/// (x[c][r] = +0 above the diagonal, the storage's value there), and X·Xᵀ and the stores go a
+/// column to a packet (`detail::wide_short_chain_product`).
 template <std::uint64_t N, class Column>
 [[gnu::noinline]] void baseline_invert_short_chain(Column column, Column product) {
   invert_short_chain<N>(column, product);
 }
 template <std::uint64_t N, class Column>
 [[gnu::noinline, gnu::target("avx2")]] void wide_invert_short_chain(Column column, Column product) {
-  invert_short_chain<N>(column, product);
+  if constexpr (N < kWideShortChainProduct) {
+    invert_short_chain<N>(column, product);
+  } else {
+    float x[N][8] = {};
+    invert_short_chain_factor<N>(column, x);
+    detail::wide_short_chain_product<N>(x, product);
+    detail::wide_store_columns<N>(x, column);
+  }
 }
 
 /// f(std::integral_constant<std::uint64_t, n>) for 1 ≤ n ≤ kShortChain.
