@@ -496,7 +496,8 @@ template <std::uint64_t N, class Column>
   if constexpr (N < kWideShortChainProduct) {
     invert_short_chain<N>(column, product);
   } else {
-    float x[N][8] = {};
+    float x[N][8];
+    detail::wide_clear_columns<N>(x);
     invert_short_chain_factor<N>(column, x);
     detail::wide_short_chain_product<N>(x, product);
     detail::wide_store_columns<N>(x, column);

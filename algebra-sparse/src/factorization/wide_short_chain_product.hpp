@@ -34,6 +34,13 @@ namespace algebra_sparse::factorization::detail {
   }
 }
 
+/// x ← zeros, a packet to each column.
+template <std::uint64_t N>
+[[gnu::target("avx2"), gnu::always_inline]] inline void wide_clear_columns(float (&x)[N][8]) {
+#pragma GCC unroll 8
+  for (std::uint64_t c = 0; c < N; ++c) _mm256_storeu_ps(x[c], _mm256_setzero_ps());
+}
+
 /// product(b)[a] = product(a)[b] = X(b, b)·X(a, b) + Σ X(b, l)·X(a, l) over l = b − 1 down to
 /// 0, for a ≥ b, as the short chain's scalar sums form them (to the same bits): lane a of the
 /// packet of column b is that sum, each product added in turn, from x[l] = column l of X
