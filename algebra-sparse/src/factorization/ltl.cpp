@@ -196,7 +196,7 @@ struct RaisePivotsToFloor {
 /// H(k, b) − L(c_0, k)·L(c_0, b) − …, as it is read: the values the updates would have stored
 /// and the loop read again. false for a pivot the rule refuses.
 template <int C, class Rule, class Column>
-[[gnu::always_inline]] inline bool factor_row(std::span<const std::uint64_t> parents, const Column& column,
+[[gnu::always_inline]] inline bool factor_row(const std::uint64_t* parents, const Column& column,
                                               std::uint64_t k, Rule& rule,
                                               const std::array<const float*, C>& children) {
   float* const ck = column(k);
@@ -224,7 +224,7 @@ template <int C, class Rule, class Column>
 /// (`rows`, rows k … k − M + 1 of L) as it is formed; rows[m] ← row k − m of L. false, with
 /// the row in `refused`, for a pivot the rule refuses.
 template <int M, int G, class Rule, class Column>
-[[gnu::always_inline]] inline bool factor_group(std::span<const std::uint64_t> parents, const Column& column,
+[[gnu::always_inline]] inline bool factor_group(const std::uint64_t* parents, const Column& column,
                                                 std::uint64_t k, Rule& rule, std::array<const float*, G>& rows,
                                                 std::uint64_t& refused) {
   if constexpr (M == G) {
@@ -534,13 +534,16 @@ bool factorize_rows(std::span<const std::uint64_t> parents, const Column& column
   // last row's parent: each row takes the updates of the rows before it as it is formed, and
   // one pass over that chain gives every other entry the G updates in turn, as the steps one
   // after the other would.
-  const auto group = [&]<int G>(std::uint64_t k) {
+  // The tree's and the storage's pointers held by value in the group: through references
+  // the walks loaded them again at every step.
+  const std::uint64_t* const tree = parents.data();
+  const auto group = [&, tree, column]<int G>(std::uint64_t k) {
     std::array<const float*, G> rows;
-    if (!factor_group<0, G>(parents, column, k, rule, rows, refused)) return false;
+    if (!factor_group<0, G>(tree, column, k, rule, rows, refused)) return false;
     if constexpr (Wide)
-      detail::wide_update_chain<G>(parents.data(), column, parents[k - G + 1], rows);
+      detail::wide_update_chain<G>(tree, column, tree[k - G + 1], rows);
     else
-      update_chain<G>(parents.data(), column, parents[k - G + 1], rows);
+      update_chain<G>(tree, column, tree[k - G + 1], rows);
     return true;
   };
   for (std::uint64_t k = parents.size(); k-- > 0;) {
