@@ -587,11 +587,12 @@ std::expected<void, FactorizationError> factorize_in_place(DMatrixViewMut<float>
     return std::unexpected(FactorizationError{FactorizationError::DimensionMismatch{nrows, parents.size()}});
   }
   const std::uint64_t n = nrows;
-  detail::check_parents(parents, n);
   const auto column = column_pointers(h);
   const auto not_positive_definite = [](std::uint64_t k) {
     return std::unexpected(FactorizationError{FactorizationError::NotPositiveDefinite{k, k}});
   };
+  // A short chain's parents are NO_PARENT and indices below n: they pass check_parents,
+  // which only the tree walks then need.
   if (is_short_chain(parents)) {
     // On a copy of the rule, so that the tree walks below keep theirs in registers.
     Rule chain_rule = rule;
@@ -606,6 +607,7 @@ std::expected<void, FactorizationError> factorize_in_place(DMatrixViewMut<float>
     if (!accepted) return not_positive_definite(refused);
     return {};
   }
+  detail::check_parents(parents, n);
   std::uint64_t refused = 0;
   const bool accepted = tarven_utils::has_wide_vectors() ? wide_factorize_rows(parents, column, rule, refused)
                                                          : baseline_factorize_rows(parents, column, rule, refused);
@@ -731,7 +733,7 @@ void LtlFactorization<T>::inverse_to(DMatrixViewMut<T> target) && {
   if (static_cast<std::uint64_t>(target.cols()) != n) {
     tarven_utils::fault(fmt::format("Target must have {} columns", n));
   }
-  detail::check_parents(parents_, n);
+  // As in factorize_in_place, a short chain passes check_parents.
   if (is_short_chain(parents_)) {
     const auto product = column_pointers(target);
     const bool wide = tarven_utils::has_wide_vectors();
@@ -744,6 +746,7 @@ void LtlFactorization<T>::inverse_to(DMatrixViewMut<T> target) && {
     });
     return;
   }
+  detail::check_parents(parents_, n);
   invert_along_tree(factor_, parents_, target);
 }
 
