@@ -15,7 +15,7 @@
 #include "wide_column_group.hpp"
 #include "wide_chain_update.hpp"
 #include "wide_factor_inverse.hpp"
-#include "wide_short_chain_product.hpp"
+#include "wide_short_chain_inverse.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/wide_vectors.hpp"
 
@@ -426,8 +426,8 @@ template <std::uint64_t N, class Rule, class Column>
 /// X(j, j) = 1/L(j, j) once row j is formed (row j of L read above the diagonal of column j),
 /// into x[c][r] = X(r, c) for r ≥ c (x's other entries keep their values); in local copies, as
 /// `factorize_short_chain`.
-template <std::uint64_t N, std::uint64_t W, class Column>
-[[gnu::always_inline]] inline void invert_short_chain_factor(Column column, float (&x)[N][W]) {
+template <std::uint64_t N, class Column>
+[[gnu::always_inline]] inline void invert_short_chain_factor(Column column, float (&x)[N][N]) {
   float l[N][N];
 #pragma GCC unroll 8
   for (std::uint64_t c = 0; c < N; ++c) {
@@ -477,16 +477,17 @@ template <std::uint64_t N, class Column>
   }
 }
 
-/// The most rows whose X·Xᵀ the scalar sums form for less than the packets do: below it,
-/// the transpose's two dozen shuffles cost more than the sums they replace.
+/// The fewest rows whose inverse the packets form for less than the scalar sums: below it,
+/// the transposes' two dozen shuffles each cost more than the sums they replace.
 constexpr std::uint64_t kWideShortChainProduct = 5;
 
 /// `invert_short_chain` out of line, in the baseline instructions and in AVX2's, chosen at
 /// run time. The AVX2 one takes the same scalar operations in the same order, AVX's
 /// three-operand forms without the register copies that SSE's two-operand ones need; from
-/// kWideShortChainProduct rows on, X's columns are kept in packets of eight over zeros
-/// (x[c][r] = +0 above the diagonal, the storage's value there), and X·Xᵀ and the stores go a
-/// column to a packet (`detail::wide_short_chain_product`).
+/// kWideShortChainProduct rows on, X is formed a row to a packet and kept in columns of eight
+/// over zeros (x[c][r] = +0 above the diagonal, the storage's value there), and X·Xᵀ and the
+/// stores go a column to a packet (`detail::wide_invert_short_chain_factor`,
+/// `detail::wide_short_chain_product`).
 template <std::uint64_t N, class Column>
 [[gnu::noinline]] void baseline_invert_short_chain(Column column, Column product) {
   invert_short_chain<N>(column, product);
@@ -497,8 +498,7 @@ template <std::uint64_t N, class Column>
     invert_short_chain<N>(column, product);
   } else {
     float x[N][8];
-    detail::wide_clear_columns<N>(x);
-    invert_short_chain_factor<N>(column, x);
+    detail::wide_invert_short_chain_factor<N>(column, x);
     detail::wide_short_chain_product<N>(x, product);
     detail::wide_store_columns<N>(x, column);
   }

@@ -1,7 +1,8 @@
 #pragma once
 
-// H⁻¹ = X·Xᵀ of a short chain (at most eight rows) on 256-bit vectors (AVX2), for processors
-// that have them (tarven_utils::has_wide_vectors): a column of X to a packet.
+// X = L⁻¹ and H⁻¹ = X·Xᵀ of a short chain (at most eight rows) on 256-bit vectors (AVX2),
+// for processors that have them (tarven_utils::has_wide_vectors): a row or a column of X to a
+// packet.
 
 #include <cstdint>
 
@@ -34,11 +35,48 @@ namespace algebra_sparse::factorization::detail {
   }
 }
 
-/// x ← zeros, a packet to each column.
-template <std::uint64_t N>
-[[gnu::target("avx2"), gnu::always_inline]] inline void wide_clear_columns(float (&x)[N][8]) {
+/// s's lanes i ≤ Q ← s + L(j, Q)·X(Q, i) (cj = column j, which holds row j of L above its
+/// diagonal; row[Q] = row Q of X), for Q down to 0 in turn.
+template <int Q>
+[[gnu::target("avx2"), gnu::always_inline]] inline void take_row_terms(__m256& s, const float* cj,
+                                                                       const __m256 (&row)[8]) {
+  if constexpr (Q >= 0) {
+    const __m256 sum = _mm256_add_ps(s, _mm256_mul_ps(_mm256_broadcast_ss(cj + Q), row[Q]));
+    s = _mm256_blend_ps(s, sum, (2 << Q) - 1);
+    take_row_terms<Q - 1>(s, cj, row);
+  }
+}
+
+/// Rows J … N − 1 of X, row[j] lane i = X(j, i): X(j, i) = −(Σ L(j, l)·X(l, i) over
+/// l = j − 1 down to i, from +0)/L(j, j) for i < j, X(j, j) = 1/L(j, j), +0 past it, as the
+/// scalar rows form them (to the same bits): lane i takes the term of l only while l ≥ i.
+template <int J, int N, class Column>
+[[gnu::target("avx2"), gnu::always_inline]] inline void wide_inverse_rows(Column column, __m256 (&row)[8]) {
+  if constexpr (J < N) {
+    const float* const cj = column(J);
+    const float l_jj = cj[J];
+    __m256 s = _mm256_setzero_ps();
+    take_row_terms<J - 1>(s, cj, row);
+    const __m256 quotients = _mm256_div_ps(_mm256_xor_ps(s, _mm256_set1_ps(-0.0f)), _mm256_set1_ps(l_jj));
+    const __m256 below = _mm256_blend_ps(_mm256_setzero_ps(), quotients, (1 << J) - 1);
+    row[J] = _mm256_blend_ps(below, _mm256_set1_ps(1.0f / l_jj), 1 << J);
+    wide_inverse_rows<J + 1, N>(column, row);
+  }
+}
+
+/// x[c] ← column c of X (zeros above its diagonal and past row N), from its N rows
+/// (`wide_inverse_rows`) by the 8 × 8 transpose.
+template <std::uint64_t N, class Column>
+[[gnu::target("avx2"), gnu::always_inline]] inline void wide_invert_short_chain_factor(Column column,
+                                                                                       float (&x)[N][8]) {
+  __m256 row[8];
+  wide_inverse_rows<0, static_cast<int>(N)>(column, row);
 #pragma GCC unroll 8
-  for (std::uint64_t c = 0; c < N; ++c) _mm256_storeu_ps(x[c], _mm256_setzero_ps());
+  for (std::uint64_t r = N; r < 8; ++r) row[r] = _mm256_setzero_ps();
+  __m256 columns[8];
+  transpose_packets(row, columns);
+#pragma GCC unroll 8
+  for (std::uint64_t c = 0; c < N; ++c) _mm256_storeu_ps(x[c], columns[c]);
 }
 
 /// product(b)[a] = product(a)[b] = X(b, b)·X(a, b) + Σ X(b, l)·X(a, l) over l = b − 1 down to
