@@ -508,24 +508,29 @@ TEST(Ltl, ErrorsAreValues) {
 }
 
 TEST(Ltl, RefusedPivotAlongATreeNamesItsRow) {
-  // A chain past the short-chain form, its rows formed in groups of consecutive rows: a
-  // pivot ≤ 0 at any row, first or later in its group, of its own or made so by its child's
-  // update (H(k, k) − L(k + 1, k)² = 0), names that row.
-  constexpr std::uint64_t n = 12;
-  std::vector<std::uint64_t> parents(n, none);
-  for (std::uint64_t i = 1; i < n; ++i) parents[i] = i - 1;
-  for (std::uint64_t k = 0; k < n; ++k) {
-    DMatrix<float> negative = DMatrix<float>::Identity(n, n);
-    negative(k, k) = -1.0f;
-    const auto refused = ltl<float>(view_mut(negative), parents);
-    ASSERT_FALSE(refused.has_value()) << "negative pivot at " << k;
-    EXPECT_EQ(refused.error(), (FactorizationError{FactorizationError::NotPositiveDefinite{k, k}})) << k;
-    if (k + 1 == n) continue;
-    DMatrix<float> zeroed = DMatrix<float>::Identity(n, n);
-    zeroed(k + 1, k) = 1.0f;
-    const auto zeroed_by_child = ltl<float>(view_mut(zeroed), parents);
-    ASSERT_FALSE(zeroed_by_child.has_value()) << "pivot zeroed by its child at " << k;
-    EXPECT_EQ(zeroed_by_child.error(), (FactorizationError{FactorizationError::NotPositiveDefinite{k, k}})) << k;
+  // A chain of the short-chain form (a free joint's six rows) and one past it, its rows
+  // formed in groups of consecutive rows: a pivot ≤ 0 at any row, first or later in its
+  // group, of its own or made so by its child's update (H(k, k) − L(k + 1, k)² = 0), names
+  // that row.
+  for (const std::uint64_t n : {6u, 12u}) {
+    std::vector<std::uint64_t> parents(n, none);
+    for (std::uint64_t i = 1; i < n; ++i) parents[i] = i - 1;
+    const auto size = static_cast<Eigen::Index>(n);
+    for (std::uint64_t k = 0; k < n; ++k) {
+      const auto at = static_cast<Eigen::Index>(k);
+      DMatrix<float> negative = DMatrix<float>::Identity(size, size);
+      negative(at, at) = -1.0f;
+      const auto refused = ltl<float>(view_mut(negative), parents);
+      ASSERT_FALSE(refused.has_value()) << "n = " << n << ", negative pivot at " << k;
+      EXPECT_EQ(refused.error(), (FactorizationError{FactorizationError::NotPositiveDefinite{k, k}})) << n << ", " << k;
+      if (k + 1 == n) continue;
+      DMatrix<float> zeroed = DMatrix<float>::Identity(size, size);
+      zeroed(at + 1, at) = 1.0f;
+      const auto zeroed_by_child = ltl<float>(view_mut(zeroed), parents);
+      ASSERT_FALSE(zeroed_by_child.has_value()) << "n = " << n << ", pivot zeroed by its child at " << k;
+      EXPECT_EQ(zeroed_by_child.error(), (FactorizationError{FactorizationError::NotPositiveDefinite{k, k}}))
+          << n << ", " << k;
+    }
   }
 }
 

@@ -15,6 +15,7 @@
 #include "wide_column_group.hpp"
 #include "wide_chain_update.hpp"
 #include "wide_factor_inverse.hpp"
+#include "wide_short_chain_factor.hpp"
 #include "wide_short_chain_inverse.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/wide_vectors.hpp"
@@ -365,6 +366,11 @@ bool is_short_chain(std::span<const std::uint64_t> parents) {
   return true;
 }
 
+/// The fewest rows whose factorisation and inverse the packets form for less than the scalar
+/// sums: below it, the transposes' two dozen shuffles each cost more than the sums they
+/// replace.
+constexpr std::uint64_t kWideShortChainProduct = 5;
+
 /// `factorize_in_place` for a short chain of N rows (every row below k an ancestor of k),
 /// element by element what the tree walks form: H(a, b) −= L(k, a)·L(k, b) for b ≤ a < k, by
 /// k from the last row up, each row of L formed once the rows below it are. The lower
@@ -418,7 +424,10 @@ template <std::uint64_t N, class Rule, class Column>
 template <std::uint64_t N, class Rule, class Column>
 [[gnu::noinline, gnu::target("avx2")]] bool wide_factorize_short_chain(Column column, Rule& rule,
                                                                        std::uint64_t& refused) {
-  return factorize_short_chain<N>(column, rule, refused);
+  if constexpr (N < kWideShortChainProduct)
+    return factorize_short_chain<N>(column, rule, refused);
+  else
+    return detail::wide_factorize_short_chain_rows<N>(column, rule, refused);
 }
 
 /// `inverse_to` for a short chain of N rows, element by element what the tree walks form:
@@ -476,10 +485,6 @@ template <std::uint64_t N, class Column>
     for (std::uint64_t r = c; r < N; ++r) column(c)[r] = x[c][r];
   }
 }
-
-/// The fewest rows whose inverse the packets form for less than the scalar sums: below it,
-/// the transposes' two dozen shuffles each cost more than the sums they replace.
-constexpr std::uint64_t kWideShortChainProduct = 5;
 
 /// `invert_short_chain` out of line, in the baseline instructions and in AVX2's, chosen at
 /// run time. The AVX2 one takes the same scalar operations in the same order, AVX's
