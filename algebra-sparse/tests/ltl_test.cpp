@@ -229,7 +229,7 @@ TEST(LtlFactorization, FactorAndInverseFollowTheRecurrencesBitForBit) {
   // rather than along the tree, to the same bits.
   std::mt19937 rng(77);
   for (const double runs : {0.0, 0.75, 1.0}) {
-    for (std::uint64_t n : {1u, 2u, 6u, 7u, 8u, 9u, 16u, 30u}) {
+    for (std::uint64_t n : {1u, 2u, 5u, 6u, 7u, 8u, 9u, 16u, 30u}) {
       for (int trial = 0; trial < 4; ++trial) {
         TreeProblem p(n, rng, runs);
         DMatrix<float> storage = p.input;
@@ -329,27 +329,30 @@ TEST(LtlFactorization, InverseIntoABlockOfALargerMatrixWritesExactlyTheBlock) {
   // around it must keep its marker.
   constexpr float marker = 7.0f;
   std::mt19937 rng(31);
-  for (std::uint64_t n : {1u, 3u, 4u, 6u, 9u, 13u, 27u}) {
-    TreeProblem p(n, rng);
-    const auto size = static_cast<Eigen::Index>(n);
-    DMatrix<float> own_storage = p.input;
-    DMatrix<float> own(size, size);
-    auto factorization = ltl<float>(view_mut(own_storage), p.parents);
-    ASSERT_TRUE(factorization.has_value());
-    std::move(*factorization).inverse_to(view_mut(own));
+  // Random trees, and chains (a short one's columns stored a packet at a time).
+  for (const double runs : {0.0, 1.0}) {
+    for (std::uint64_t n : {1u, 3u, 4u, 6u, 9u, 13u, 27u}) {
+      TreeProblem p(n, rng, runs);
+      const auto size = static_cast<Eigen::Index>(n);
+      DMatrix<float> own_storage = p.input;
+      DMatrix<float> own(size, size);
+      auto factorization = ltl<float>(view_mut(own_storage), p.parents);
+      ASSERT_TRUE(factorization.has_value());
+      std::move(*factorization).inverse_to(view_mut(own));
 
-    DMatrix<float> storage = p.input;
-    DMatrix<float> outer = DMatrix<float>::Constant(size + 5, size + 3, marker);
-    algebra_sparse::DMatrixViewMut<float> block(&outer(2, 1), size, size, Eigen::OuterStride<>(outer.outerStride()));
-    auto again = ltl<float>(view_mut(storage), p.parents);
-    ASSERT_TRUE(again.has_value());
-    std::move(*again).inverse_to(block);
-    for (Eigen::Index c = 0; c < outer.cols(); ++c) {
-      for (Eigen::Index r = 0; r < outer.rows(); ++r) {
-        const bool inside = r >= 2 && r < 2 + size && c >= 1 && c < 1 + size;
-        const float expected = inside ? own(r - 2, c - 1) : marker;
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(outer(r, c)), std::bit_cast<std::uint32_t>(expected))
-            << "n = " << n << " at (" << r << ", " << c << ")";
+      DMatrix<float> storage = p.input;
+      DMatrix<float> outer = DMatrix<float>::Constant(size + 5, size + 3, marker);
+      algebra_sparse::DMatrixViewMut<float> block(&outer(2, 1), size, size, Eigen::OuterStride<>(outer.outerStride()));
+      auto again = ltl<float>(view_mut(storage), p.parents);
+      ASSERT_TRUE(again.has_value());
+      std::move(*again).inverse_to(block);
+      for (Eigen::Index c = 0; c < outer.cols(); ++c) {
+        for (Eigen::Index r = 0; r < outer.rows(); ++r) {
+          const bool inside = r >= 2 && r < 2 + size && c >= 1 && c < 1 + size;
+          const float expected = inside ? own(r - 2, c - 1) : marker;
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(outer(r, c)), std::bit_cast<std::uint32_t>(expected))
+              << "n = " << n << " at (" << r << ", " << c << ")";
+        }
       }
     }
   }
@@ -505,24 +508,29 @@ TEST(Ltl, ErrorsAreValues) {
 }
 
 TEST(Ltl, RefusedPivotAlongATreeNamesItsRow) {
-  // A chain past the short-chain form, its rows formed in groups of consecutive rows: a
-  // pivot ≤ 0 at any row, first or later in its group, of its own or made so by its child's
-  // update (H(k, k) − L(k + 1, k)² = 0), names that row.
-  constexpr std::uint64_t n = 12;
-  std::vector<std::uint64_t> parents(n, none);
-  for (std::uint64_t i = 1; i < n; ++i) parents[i] = i - 1;
-  for (std::uint64_t k = 0; k < n; ++k) {
-    DMatrix<float> negative = DMatrix<float>::Identity(n, n);
-    negative(k, k) = -1.0f;
-    const auto refused = ltl<float>(view_mut(negative), parents);
-    ASSERT_FALSE(refused.has_value()) << "negative pivot at " << k;
-    EXPECT_EQ(refused.error(), (FactorizationError{FactorizationError::NotPositiveDefinite{k, k}})) << k;
-    if (k + 1 == n) continue;
-    DMatrix<float> zeroed = DMatrix<float>::Identity(n, n);
-    zeroed(k + 1, k) = 1.0f;
-    const auto zeroed_by_child = ltl<float>(view_mut(zeroed), parents);
-    ASSERT_FALSE(zeroed_by_child.has_value()) << "pivot zeroed by its child at " << k;
-    EXPECT_EQ(zeroed_by_child.error(), (FactorizationError{FactorizationError::NotPositiveDefinite{k, k}})) << k;
+  // A chain of the short-chain form (a free joint's six rows) and one past it, its rows
+  // formed in groups of consecutive rows: a pivot ≤ 0 at any row, first or later in its
+  // group, of its own or made so by its child's update (H(k, k) − L(k + 1, k)² = 0), names
+  // that row.
+  for (const std::uint64_t n : {6u, 12u}) {
+    std::vector<std::uint64_t> parents(n, none);
+    for (std::uint64_t i = 1; i < n; ++i) parents[i] = i - 1;
+    const auto size = static_cast<Eigen::Index>(n);
+    for (std::uint64_t k = 0; k < n; ++k) {
+      const auto at = static_cast<Eigen::Index>(k);
+      DMatrix<float> negative = DMatrix<float>::Identity(size, size);
+      negative(at, at) = -1.0f;
+      const auto refused = ltl<float>(view_mut(negative), parents);
+      ASSERT_FALSE(refused.has_value()) << "n = " << n << ", negative pivot at " << k;
+      EXPECT_EQ(refused.error(), (FactorizationError{FactorizationError::NotPositiveDefinite{k, k}})) << n << ", " << k;
+      if (k + 1 == n) continue;
+      DMatrix<float> zeroed = DMatrix<float>::Identity(size, size);
+      zeroed(at + 1, at) = 1.0f;
+      const auto zeroed_by_child = ltl<float>(view_mut(zeroed), parents);
+      ASSERT_FALSE(zeroed_by_child.has_value()) << "n = " << n << ", pivot zeroed by its child at " << k;
+      EXPECT_EQ(zeroed_by_child.error(), (FactorizationError{FactorizationError::NotPositiveDefinite{k, k}}))
+          << n << ", " << k;
+    }
   }
 }
 

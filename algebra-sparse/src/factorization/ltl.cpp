@@ -15,6 +15,8 @@
 #include "wide_column_group.hpp"
 #include "wide_chain_update.hpp"
 #include "wide_factor_inverse.hpp"
+#include "wide_short_chain_factor.hpp"
+#include "wide_short_chain_inverse.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/wide_vectors.hpp"
 
@@ -195,7 +197,7 @@ struct RaisePivotsToFloor {
 /// H(k, b) − L(c_0, k)·L(c_0, b) − …, as it is read: the values the updates would have stored
 /// and the loop read again. false for a pivot the rule refuses.
 template <int C, class Rule, class Column>
-[[gnu::always_inline]] inline bool factor_row(std::span<const std::uint64_t> parents, const Column& column,
+[[gnu::always_inline]] inline bool factor_row(const std::uint64_t* parents, const Column& column,
                                               std::uint64_t k, Rule& rule,
                                               const std::array<const float*, C>& children) {
   float* const ck = column(k);
@@ -223,7 +225,7 @@ template <int C, class Rule, class Column>
 /// (`rows`, rows k … k − M + 1 of L) as it is formed; rows[m] ← row k − m of L. false, with
 /// the row in `refused`, for a pivot the rule refuses.
 template <int M, int G, class Rule, class Column>
-[[gnu::always_inline]] inline bool factor_group(std::span<const std::uint64_t> parents, const Column& column,
+[[gnu::always_inline]] inline bool factor_group(const std::uint64_t* parents, const Column& column,
                                                 std::uint64_t k, Rule& rule, std::array<const float*, G>& rows,
                                                 std::uint64_t& refused) {
   if constexpr (M == G) {
@@ -364,6 +366,11 @@ bool is_short_chain(std::span<const std::uint64_t> parents) {
   return true;
 }
 
+/// The fewest rows whose factorisation and inverse the packets form for less than the scalar
+/// sums: below it, the transposes' two dozen shuffles each cost more than the sums they
+/// replace.
+constexpr std::uint64_t kWideShortChainProduct = 5;
+
 /// `factorize_in_place` for a short chain of N rows (every row below k an ancestor of k),
 /// element by element what the tree walks form: H(a, b) −= L(k, a)·L(k, b) for b ≤ a < k, by
 /// k from the last row up, each row of L formed once the rows below it are. The lower
@@ -417,18 +424,19 @@ template <std::uint64_t N, class Rule, class Column>
 template <std::uint64_t N, class Rule, class Column>
 [[gnu::noinline, gnu::target("avx2")]] bool wide_factorize_short_chain(Column column, Rule& rule,
                                                                        std::uint64_t& refused) {
-  return factorize_short_chain<N>(column, rule, refused);
+  if constexpr (N < kWideShortChainProduct)
+    return factorize_short_chain<N>(column, rule, refused);
+  else
+    return detail::wide_factorize_short_chain_rows<N>(column, rule, refused);
 }
 
 /// `inverse_to` for a short chain of N rows, element by element what the tree walks form:
 /// X(j, i) = −(Σ L(j, l)·X(l, i) over l = j − 1 down to i, from +0)/L(j, j), row by row,
-/// X(j, j) = 1/L(j, j) once row j is formed (row j of L read above the diagonal of column j);
-/// then target(a, b) = X(b, b)·X(a, b) + Σ X(b, l)·X(a, l) over l = b − 1 down to 0 for
-/// a ≥ b, mirrored above the diagonal; the storage ends as X over zeros. In local copies, as
+/// X(j, j) = 1/L(j, j) once row j is formed (row j of L read above the diagonal of column j),
+/// into x[c][r] = X(r, c) for r ≥ c (x's other entries keep their values); in local copies, as
 /// `factorize_short_chain`.
 template <std::uint64_t N, class Column>
-[[gnu::always_inline]] inline void invert_short_chain(Column column, Column product) {
-  float x[N][N];
+[[gnu::always_inline]] inline void invert_short_chain_factor(Column column, float (&x)[N][N]) {
   float l[N][N];
 #pragma GCC unroll 8
   for (std::uint64_t c = 0; c < N; ++c) {
@@ -449,6 +457,15 @@ template <std::uint64_t N, class Column>
     }
     x[j][j] = 1.0f / l_jj;
   }
+}
+
+/// `inverse_to` for a short chain of N rows: X (`invert_short_chain_factor`), then
+/// target(a, b) = X(b, b)·X(a, b) + Σ X(b, l)·X(a, l) over l = b − 1 down to 0 for a ≥ b,
+/// mirrored above the diagonal; the storage ends as X over zeros.
+template <std::uint64_t N, class Column>
+[[gnu::always_inline]] inline void invert_short_chain(Column column, Column product) {
+  float x[N][N];
+  invert_short_chain_factor<N>(column, x);
 #pragma GCC unroll 8
   for (std::uint64_t b = 0; b < N; ++b) {
 #pragma GCC unroll 8
@@ -470,15 +487,26 @@ template <std::uint64_t N, class Column>
 }
 
 /// `invert_short_chain` out of line, in the baseline instructions and in AVX2's, chosen at
-/// run time: the same scalar operations in the same order, AVX's three-operand forms without
-/// the register copies that SSE's two-operand ones need.
+/// run time. The AVX2 one takes the same scalar operations in the same order, AVX's
+/// three-operand forms without the register copies that SSE's two-operand ones need; from
+/// kWideShortChainProduct rows on, X is formed a row to a packet and kept in columns of eight
+/// over zeros (x[c][r] = +0 above the diagonal, the storage's value there), and X·Xᵀ and the
+/// stores go a column to a packet (`detail::wide_invert_short_chain_factor`,
+/// `detail::wide_short_chain_product`).
 template <std::uint64_t N, class Column>
 [[gnu::noinline]] void baseline_invert_short_chain(Column column, Column product) {
   invert_short_chain<N>(column, product);
 }
 template <std::uint64_t N, class Column>
 [[gnu::noinline, gnu::target("avx2")]] void wide_invert_short_chain(Column column, Column product) {
-  invert_short_chain<N>(column, product);
+  if constexpr (N < kWideShortChainProduct) {
+    invert_short_chain<N>(column, product);
+  } else {
+    float x[N][8];
+    detail::wide_invert_short_chain_factor<N>(column, x);
+    detail::wide_short_chain_product<N>(x, product);
+    detail::wide_store_columns<N>(x, column);
+  }
 }
 
 /// f(std::integral_constant<std::uint64_t, n>) for 1 ≤ n ≤ kShortChain.
@@ -511,13 +539,16 @@ bool factorize_rows(std::span<const std::uint64_t> parents, const Column& column
   // last row's parent: each row takes the updates of the rows before it as it is formed, and
   // one pass over that chain gives every other entry the G updates in turn, as the steps one
   // after the other would.
-  const auto group = [&]<int G>(std::uint64_t k) {
+  // The tree's and the storage's pointers held by value in the group: through references
+  // the walks loaded them again at every step.
+  const std::uint64_t* const tree = parents.data();
+  const auto group = [&, tree, column]<int G>(std::uint64_t k) {
     std::array<const float*, G> rows;
-    if (!factor_group<0, G>(parents, column, k, rule, rows, refused)) return false;
+    if (!factor_group<0, G>(tree, column, k, rule, rows, refused)) return false;
     if constexpr (Wide)
-      detail::wide_update_chain<G>(parents.data(), column, parents[k - G + 1], rows);
+      detail::wide_update_chain<G>(tree, column, tree[k - G + 1], rows);
     else
-      update_chain<G>(parents.data(), column, parents[k - G + 1], rows);
+      update_chain<G>(tree, column, tree[k - G + 1], rows);
     return true;
   };
   for (std::uint64_t k = parents.size(); k-- > 0;) {
@@ -561,11 +592,12 @@ std::expected<void, FactorizationError> factorize_in_place(DMatrixViewMut<float>
     return std::unexpected(FactorizationError{FactorizationError::DimensionMismatch{nrows, parents.size()}});
   }
   const std::uint64_t n = nrows;
-  detail::check_parents(parents, n);
   const auto column = column_pointers(h);
   const auto not_positive_definite = [](std::uint64_t k) {
     return std::unexpected(FactorizationError{FactorizationError::NotPositiveDefinite{k, k}});
   };
+  // A short chain's parents are NO_PARENT and indices below n: they pass check_parents,
+  // which only the tree walks then need.
   if (is_short_chain(parents)) {
     // On a copy of the rule, so that the tree walks below keep theirs in registers.
     Rule chain_rule = rule;
@@ -580,6 +612,7 @@ std::expected<void, FactorizationError> factorize_in_place(DMatrixViewMut<float>
     if (!accepted) return not_positive_definite(refused);
     return {};
   }
+  detail::check_parents(parents, n);
   std::uint64_t refused = 0;
   const bool accepted = tarven_utils::has_wide_vectors() ? wide_factorize_rows(parents, column, rule, refused)
                                                          : baseline_factorize_rows(parents, column, rule, refused);
@@ -705,7 +738,7 @@ void LtlFactorization<T>::inverse_to(DMatrixViewMut<T> target) && {
   if (static_cast<std::uint64_t>(target.cols()) != n) {
     tarven_utils::fault(fmt::format("Target must have {} columns", n));
   }
-  detail::check_parents(parents_, n);
+  // As in factorize_in_place, a short chain passes check_parents.
   if (is_short_chain(parents_)) {
     const auto product = column_pointers(target);
     const bool wide = tarven_utils::has_wide_vectors();
@@ -718,6 +751,7 @@ void LtlFactorization<T>::inverse_to(DMatrixViewMut<T> target) && {
     });
     return;
   }
+  detail::check_parents(parents_, n);
   invert_along_tree(factor_, parents_, target);
 }
 

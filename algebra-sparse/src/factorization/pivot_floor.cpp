@@ -23,18 +23,22 @@ void minimum_pivots(DMatrixView<float> h, std::span<float> floors) {
   constexpr float smallest_normal = std::numeric_limits<float>::min();
   // minimum_pivot(d, largest) in one pass for the rows with d > 0, whose scale is d itself
   // (never NaN, so neither is the floor, and fmax(floor, FLT_MIN) is this comparison); the
-  // others (d ≤ 0 or NaN) take the matrix's scale after it, if there are any. largest starts
-  // at 0 and is never NaN, so fmax(largest, d) is this comparison, which skips a NaN d.
-  float largest = 0.0f;
+  // others (d ≤ 0 or NaN) take the matrix's scale, found only when there are any, in a pass
+  // of its own. largest starts at 0 and is never NaN, so fmax(largest, d) is this
+  // comparison, which skips a NaN d.
   bool unscaled = false;
   for (std::size_t k = 0; k < n; ++k) {
     const float d = diagonal[k * step];
-    largest = d > largest ? d : largest;
     const float floor = kRelativePivotFloor * d;
     floors[k] = floor < smallest_normal ? smallest_normal : floor;
     unscaled |= !(d > 0.0f);
   }
   if (!unscaled) return;
+  float largest = 0.0f;
+  for (std::size_t k = 0; k < n; ++k) {
+    const float d = diagonal[k * step];
+    largest = d > largest ? d : largest;
+  }
   const float floor = kRelativePivotFloor * largest;
   const float matrix_floor = floor < smallest_normal ? smallest_normal : floor;
   for (std::size_t k = 0; k < n; ++k) {

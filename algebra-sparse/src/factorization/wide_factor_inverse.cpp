@@ -31,6 +31,48 @@ template <bool Full>
     return _mm256_maskload_ps(p, loaded);
 }
 
+/// s's lanes g ≤ T ← s + L(j, l)·X(l, a + g), the term of l = a + T (c = column(l), which
+/// then steps to column(l − 1)).
+template <int T, bool Full>
+[[gnu::target("avx2"), gnu::always_inline]] inline void take_term(__m256& s, const float*& c, std::uint64_t j,
+                                                                  std::uint64_t a, __m256i loaded,
+                                                                  std::uint64_t stride) {
+  const __m256 sum = _mm256_add_ps(s, _mm256_mul_ps(_mm256_broadcast_ss(c + j), load_lanes<Full>(c + a, loaded)));
+  s = _mm256_blend_ps(s, sum, (2 << T) - 1);
+  c -= stride;
+}
+
+/// `take_term` for T = count − 1 down to 0 (1 ≤ count ≤ 8), entered at T = count − 1.
+template <bool Full>
+[[gnu::target("avx2"), gnu::always_inline]] inline void take_last_terms(__m256& s, const float*& c, std::uint64_t j,
+                                                                        std::uint64_t a, __m256i loaded,
+                                                                        std::uint64_t stride, std::uint64_t count) {
+  switch (count) {
+    case 8: take_term<7, Full>(s, c, j, a, loaded, stride); [[fallthrough]];
+    case 7: take_term<6, Full>(s, c, j, a, loaded, stride); [[fallthrough]];
+    case 6: take_term<5, Full>(s, c, j, a, loaded, stride); [[fallthrough]];
+    case 5: take_term<4, Full>(s, c, j, a, loaded, stride); [[fallthrough]];
+    case 4: take_term<3, Full>(s, c, j, a, loaded, stride); [[fallthrough]];
+    case 3: take_term<2, Full>(s, c, j, a, loaded, stride); [[fallthrough]];
+    case 2: take_term<1, Full>(s, c, j, a, loaded, stride); [[fallthrough]];
+    default: take_term<0, Full>(s, c, j, a, loaded, stride);
+  }
+}
+
+/// The term of l = second + T for a pair of packets: s, at a = second − 8, takes it in every
+/// lane, t, at `second` (its `loaded` lanes), in its lanes g ≤ T; c = column(l) then steps to
+/// column(l − 1).
+template <int T>
+[[gnu::target("avx2"), gnu::always_inline]] inline void take_pair_term(__m256& s, __m256& t, const float*& c,
+                                                                       std::uint64_t j, std::uint64_t second,
+                                                                       __m256i loaded, std::uint64_t stride) {
+  const __m256 w = _mm256_broadcast_ss(c + j);
+  s = _mm256_add_ps(s, _mm256_mul_ps(w, _mm256_loadu_ps(c + second - 8)));
+  const __m256 sum = _mm256_add_ps(t, _mm256_mul_ps(w, _mm256_maskload_ps(c + second, loaded)));
+  t = _mm256_blend_ps(t, sum, (2 << T) - 1);
+  c -= stride;
+}
+
 /// X(j, i) for the `count` nodes i = a, a + 1, … of one run of j's chain (each the parent of
 /// the next), one lane each: Full for eight, else fewer, the lanes past them neither loaded
 /// nor stored. While the walk up j's chain is above the packet every lane takes the term
@@ -48,14 +90,10 @@ template <bool Full>
     const float* const c = column(l);
     s = _mm256_add_ps(s, _mm256_mul_ps(_mm256_broadcast_ss(c + j), load_lanes<Full>(c + a, loaded)));
   }
-  // The walk has come to the packet's last node: l = a + t takes lanes g ≤ t, the packet
-  // from kLeadingLanes + 7 − t.
+  // The walk has come to the packet's last node: l = a + t takes lanes g ≤ t, for t from
+  // count − 1 down to 0, entered at t = count − 1 (so each blend's lanes are an immediate).
   const float* c = column(last);
-  const std::int32_t* active = kLeadingLanes + 8 - count;
-  for (std::uint64_t t = count; t-- > 0; c -= column.stride, ++active) {
-    const __m256 sum = _mm256_add_ps(s, _mm256_mul_ps(_mm256_broadcast_ss(c + j), load_lanes<Full>(c + a, loaded)));
-    s = _mm256_blendv_ps(s, sum, _mm256_loadu_ps(reinterpret_cast<const float*>(active)));
-  }
+  take_last_terms<Full>(s, c, j, a, loaded, column.stride, count);
   const __m256 x = _mm256_div_ps(_mm256_xor_ps(s, _mm256_set1_ps(-0.0f)), _mm256_set1_ps(pivot));
   if constexpr (Full)
     _mm256_storeu_ps(column(j) + a, x);
@@ -82,19 +120,21 @@ template <bool Full>
     s = _mm256_add_ps(s, _mm256_mul_ps(w, _mm256_loadu_ps(c + a)));
     t = _mm256_add_ps(t, _mm256_mul_ps(w, _mm256_maskload_ps(c + second, loaded)));
   }
+  // From the second packet's last node down, entered at its term (each blend's lanes an
+  // immediate, as `row_packet`'s).
   const float* c = column(last);
-  const std::int32_t* active = kLeadingLanes + 8 - count;
-  for (std::uint64_t u = count; u-- > 0; c -= column.stride, ++active) {
-    const __m256 w = _mm256_broadcast_ss(c + j);
-    s = _mm256_add_ps(s, _mm256_mul_ps(w, _mm256_loadu_ps(c + a)));
-    const __m256 sum = _mm256_add_ps(t, _mm256_mul_ps(w, _mm256_maskload_ps(c + second, loaded)));
-    t = _mm256_blendv_ps(t, sum, _mm256_loadu_ps(reinterpret_cast<const float*>(active)));
+  const std::uint64_t stride = column.stride;
+  switch (count) {
+    case 8: take_pair_term<7>(s, t, c, j, second, loaded, stride); [[fallthrough]];
+    case 7: take_pair_term<6>(s, t, c, j, second, loaded, stride); [[fallthrough]];
+    case 6: take_pair_term<5>(s, t, c, j, second, loaded, stride); [[fallthrough]];
+    case 5: take_pair_term<4>(s, t, c, j, second, loaded, stride); [[fallthrough]];
+    case 4: take_pair_term<3>(s, t, c, j, second, loaded, stride); [[fallthrough]];
+    case 3: take_pair_term<2>(s, t, c, j, second, loaded, stride); [[fallthrough]];
+    case 2: take_pair_term<1>(s, t, c, j, second, loaded, stride); [[fallthrough]];
+    default: take_pair_term<0>(s, t, c, j, second, loaded, stride);
   }
-  active = kLeadingLanes;
-  for (std::uint64_t u = 8; u-- > 0; c -= column.stride, ++active) {
-    const __m256 sum = _mm256_add_ps(s, _mm256_mul_ps(_mm256_broadcast_ss(c + j), _mm256_loadu_ps(c + a)));
-    s = _mm256_blendv_ps(s, sum, _mm256_loadu_ps(reinterpret_cast<const float*>(active)));
-  }
+  take_last_terms<true>(s, c, j, a, loaded, stride, 8);
   const __m256 sign = _mm256_set1_ps(-0.0f), divisor = _mm256_set1_ps(pivot);
   _mm256_storeu_ps(column(j) + a, _mm256_div_ps(_mm256_xor_ps(s, sign), divisor));
   _mm256_maskstore_ps(column(j) + second, loaded, _mm256_div_ps(_mm256_xor_ps(t, sign), divisor));

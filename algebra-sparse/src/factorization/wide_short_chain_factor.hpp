@@ -1,0 +1,77 @@
+#pragma once
+
+// The factorisation of a short chain (at most eight rows) on 256-bit vectors (AVX2), for
+// processors that have them (tarven_utils::has_wide_vectors): a row of the lower triangle to
+// a packet.
+
+#include <cmath>
+#include <cstdint>
+
+#include <immintrin.h>
+
+#include "wide_lanes.hpp"
+#include "wide_short_chain_inverse.hpp"
+
+namespace algebra_sparse::factorization::detail {
+
+/// Column c of the storage ← rows[r][c] (entry (r, c)) for r ≥ c, and above the diagonal
+/// rows[c][r] (row c of L, as `factorize_short_chain` keeps it there), its N rows only.
+template <std::uint64_t N, class Column>
+[[gnu::target("avx2"), gnu::always_inline]] inline void wide_store_rows(const float (&rows)[8][8], Column column) {
+  __m256 packets[8];
+  __m256 columns[8];
+#pragma GCC unroll 8
+  for (std::uint64_t r = 0; r < 8; ++r) packets[r] = _mm256_loadu_ps(rows[r]);
+  transpose_packets(packets, columns);
+  const __m256i lanes = leading_lanes(N);
+#pragma GCC unroll 8
+  for (std::uint64_t c = 0; c < N; ++c) {
+    const __m256 above = _mm256_castsi256_ps(leading_lanes(c));
+    _mm256_maskstore_ps(column(c), lanes, _mm256_blendv_ps(columns[c], packets[c], above));
+  }
+}
+
+/// `factorize_short_chain` a row to a packet, to the same bits: rows[r][c] = entry (r, c)
+/// (the lanes c > r of no use); for k from the last row up, row k of L is row k divided by
+/// L(k, k) = √pivot in one packet, and each row a < k takes H(a, b) − L(k, a)·L(k, b) in one
+/// packet (lanes b ≤ a of use). false, with the row in `refused`, for a pivot the rule
+/// refuses, the storage then as `factorize_short_chain` leaves it.
+template <std::uint64_t N, class Rule, class Column>
+[[gnu::target("avx2"), gnu::always_inline]] inline bool wide_factorize_short_chain_rows(Column column, Rule& rule,
+                                                                                        std::uint64_t& refused) {
+  static_assert(N >= 1 && N <= 8);
+  float rows[8][8];
+  {
+    const __m256i lanes = leading_lanes(N);
+    __m256 columns[8];
+    __m256 packets[8];
+#pragma GCC unroll 8
+    for (std::uint64_t c = 0; c < 8; ++c)
+      columns[c] = c < N ? _mm256_maskload_ps(column(c), lanes) : _mm256_setzero_ps();
+    transpose_packets(columns, packets);
+#pragma GCC unroll 8
+    for (std::uint64_t r = 0; r < 8; ++r) _mm256_storeu_ps(rows[r], packets[r]);
+  }
+#pragma GCC unroll 8
+  for (std::uint64_t t = 0; t < N; ++t) {
+    const std::uint64_t k = N - 1 - t;
+    float pivot = rows[k][k];
+    if (!rule.accept(k, pivot)) {
+      refused = k;
+      wide_store_rows<N>(rows, column);
+      return false;
+    }
+    const float l_kk = std::sqrt(pivot);
+    const __m256 row_l = _mm256_div_ps(_mm256_loadu_ps(rows[k]), _mm256_set1_ps(l_kk));
+    _mm256_storeu_ps(rows[k], row_l);
+    rows[k][k] = l_kk;
+#pragma GCC unroll 8
+    for (std::uint64_t a = 0; a < k; ++a)
+      _mm256_storeu_ps(rows[a], _mm256_sub_ps(_mm256_loadu_ps(rows[a]),
+                                              _mm256_mul_ps(_mm256_set1_ps(rows[k][a]), row_l)));
+  }
+  wide_store_rows<N>(rows, column);
+  return true;
+}
+
+}  // namespace algebra_sparse::factorization::detail
