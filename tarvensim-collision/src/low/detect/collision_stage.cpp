@@ -60,7 +60,8 @@ class PairPusher {
 public:
   PairPusher(const tarvensim_core::pipeline::StepContext& ctx, CollisionDetector& detector,
              const tarvensim_core::model::scene::LowPhyScene& scene, const model::CollisionOptions& options,
-             const model::InertialParents& inertial_parents)
+             const model::InertialParents& inertial_parents,
+             const tarvensim_broadphase::impls::stage::BroadPhaseWorkspace* broad_phase)
       : detector_(detector),
         scene_(scene),
         colliders_(scene.colliders),
@@ -77,9 +78,7 @@ public:
               .collider_to_geom;
       geom_sizes_ = sizes->sizes;
     }
-    if (const auto* ws = ctx.pipeline_data.data.try_get<tarvensim_broadphase::impls::stage::BroadPhaseWorkspace>()) {
-      node_rotations_ = &ws->world_bounds;
-    }
+    if (broad_phase != nullptr) node_rotations_ = &broad_phase->world_bounds;
     detector_.poses.assign(scene_.colliders.size(), std::nullopt);
   }
 
@@ -216,8 +215,10 @@ void CollisionStage::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
   detector->batches.sdf_settings = phys_collision::collision_tasks::sdf_pair_tester::sdf_pair_options(
       collision_options.sdf_initpoints, collision_options.sdf_iterations);
 
-  DetectorScope scope;
-  PairPusher pusher(ctx, *detector, scene, collision_options, inertial_parents);
+  const auto* broad_phase = ctx.pipeline_data.data.try_get<tarvensim_broadphase::impls::stage::BroadPhaseWorkspace>();
+  DetectorScope scope = broad_phase != nullptr && broad_phase->profiling ? DetectorScope(*broad_phase->profiling)
+                                                                        : DetectorScope();
+  PairPusher pusher(ctx, *detector, scene, collision_options, inertial_parents, broad_phase);
   if (candidates != nullptr) {
     for (const auto& candidate : candidates->pairs) pusher.push(candidate);
   }

@@ -5,7 +5,9 @@
 
 namespace tarvensim_collision::low::detect {
 
-DetectorScope::DetectorScope() : timing_(velkora_profiler::runtime_state::PROFILER().enabled) {
+DetectorScope::DetectorScope() : DetectorScope(velkora_profiler::runtime_state::PROFILER().enabled) {}
+
+DetectorScope::DetectorScope(bool profiling) : timing_(profiling) {
   if (timing_) start_ = std::chrono::steady_clock::now();
 }
 
