@@ -32,29 +32,6 @@ namespace {
 
 using tarvensim_core::model::collider::BodyKind;
 using tarvensim_core::model::collider::Collider;
-using LowShape = tarvensim_core::model::collider::Shape;
-
-/// The collider's shape with its size replaced by the world's size entry: Sphere
-/// radius s0; Cylinder, Capsule half height s1 and radius s0; Cuboid, Ellipsoid
-/// (s0, s1, s2).
-LowShape sized_shape(const LowShape& shape, const std::array<float, 3>& size) {
-  const auto [s0, s1, s2] = size;
-  LowShape sized = shape;
-  std::visit(
-      [&](auto& s) {
-        using S = std::decay_t<decltype(s)>;
-        if constexpr (std::is_same_v<S, LowShape::Sphere>) {
-          s.radius = s0;
-        } else if constexpr (std::is_same_v<S, LowShape::Cylinder> || std::is_same_v<S, LowShape::Capsule>) {
-          s.half_height = s1;
-          s.radius = s0;
-        } else if constexpr (std::is_same_v<S, LowShape::Cuboid> || std::is_same_v<S, LowShape::Ellipsoid>) {
-          s.half_extents = Eigen::Vector3f(s0, s1, s2);
-        }
-      },
-      sized.value);
-  return sized;
-}
 
 class PairPusher {
 public:
@@ -121,7 +98,7 @@ private:
                                                                       std::uint64_t collider_index) const {
     const std::array<float, 3>* size = size_of(collider_index);
     return size == nullptr ? model::convert_shape(c.shape, complex_)
-                           : model::convert_shape(sized_shape(c.shape, *size), complex_);
+                           : model::convert_sized_shape(c.shape, *size, complex_);
   }
 
   const std::array<float, 3>* size_of(std::uint64_t collider_index) const {
