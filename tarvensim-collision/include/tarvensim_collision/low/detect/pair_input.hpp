@@ -95,9 +95,15 @@ public:
   DetectorScope(const DetectorScope&) = delete;
   DetectorScope& operator=(const DetectorScope&) = delete;
 
-  void close();
+  /// Inline: while the switch is off a step pays for no call.
+  void close() {
+    if (timing_) push_elapsed();
+  }
 
 private:
+  /// Pushes the elapsed time while the switch is on and ends the timing.
+  void push_elapsed();
+
   bool timing_;
   std::chrono::steady_clock::time_point start_{};
 };
