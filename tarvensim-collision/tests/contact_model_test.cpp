@@ -56,6 +56,36 @@ TEST(ConvertShape, PrimitivesKeepTheirSizes) {
             Eigen::Vector3f(1, 2, 3));
 }
 
+TEST(ConvertSizedShape, ResizesOnlyTheSizedKindsAndFaultsOnTheNewSize) {
+  const std::array<float, 3> size{0.25f, 0.5f, 0.75f};
+  const auto sphere = convert_sized_shape(Low{Low::Sphere{1.0f}}, size, nullptr);
+  ASSERT_TRUE(sphere && sphere->get<cs::Sphere>());
+  EXPECT_EQ(sphere->get<cs::Sphere>()->radius, 0.25f);
+  for (const Low& low : {Low{Low::Capsule{1.0f, 2.0f}}, Low{Low::Cylinder{1.0f, 2.0f}}}) {
+    const auto shape = convert_sized_shape(low, size, nullptr);
+    ASSERT_TRUE(shape);
+    const auto* capsule = shape->get<cs::Capsule>();
+    const auto* cylinder = shape->get<cs::Cylinder>();
+    ASSERT_TRUE(capsule || cylinder);
+    EXPECT_EQ(capsule ? capsule->half_height : cylinder->half_height, 0.5f);
+    EXPECT_EQ(capsule ? capsule->radius : cylinder->radius, 0.25f);
+  }
+  EXPECT_EQ(convert_sized_shape(Low{Low::Cuboid{Eigen::Vector3f(1, 1, 1)}}, size, nullptr)->get<cs::Cuboid>()->half_extents,
+            Eigen::Vector3f(0.25f, 0.5f, 0.75f));
+  EXPECT_EQ(
+      convert_sized_shape(Low{Low::Ellipsoid{Eigen::Vector3f(1, 1, 1)}}, size, nullptr)->get<cs::Ellipsoid>()->semi_axes,
+      Eigen::Vector3f(0.25f, 0.5f, 0.75f));
+  EXPECT_EQ(convert_sized_shape(Low{Low::InfinitePlane{}}, size, nullptr)->kind(), cs::ShapeKind::InfinitePlane);
+  const std::array<float, 3> flat{1.0f, 0.0f, 1.0f};
+  EXPECT_EQ(fault_of([&] { convert_sized_shape(Low{Low::Capsule{1.0f, 1.0f}}, flat, nullptr); }), "no fault");
+  EXPECT_EQ(fault_of([&] { convert_sized_shape(Low{Low::Cylinder{1.0f, 1.0f}}, flat, nullptr); }),
+            "assertion failed: half_height > 0.0");
+  EXPECT_EQ(fault_of([&] { convert_sized_shape(Low{Low::Cuboid{Eigen::Vector3f(1, 1, 1)}}, flat, nullptr); }),
+            "assertion failed: length[1] > 0.0");
+  EXPECT_EQ(fault_of([&] { convert_sized_shape(Low{Low::Sphere{1.0f}}, {0.0f, 1.0f, 1.0f}, nullptr); }),
+            "assertion failed: radius > 0.0");
+}
+
 TEST(ConvertShape, InvalidSizesAndMissingComplexShapesFault) {
   struct Case {
     Low shape;

@@ -16,7 +16,8 @@ void push_metric(const char* name, double value) {
 }  // namespace
 
 void ExecuteBroadPhase::execute(BroadPhaseContext& ctx) const {
-  const bool profiling = velkora_profiler::runtime_state::PROFILER().enabled;
+  ctx.profiling = velkora_profiler::runtime_state::PROFILER().enabled;
+  const bool profiling = ctx.profiling;
   std::optional<std::chrono::steady_clock::time_point> start;
   if (profiling) start = std::chrono::steady_clock::now();
 

@@ -43,10 +43,9 @@ std::string debug(const BvhFilterSet<Traversal, PairFilter>& filter) {
                       {{"traversal_filter", debug(filter.traversal_filter)}, {"pair_filter", debug(filter.pair_filter)}});
 }
 
-/// Pushes "bvh_node_vs_node" then "bvh_aabb_vs_node" while the profiler switch is on.
+/// Pushes "bvh_node_vs_node" then "bvh_aabb_vs_node"; a solve calls it while the
+/// profiler switch is on.
 void report_bvh_counters(std::uint32_t node_vs_node, std::uint32_t aabb_vs_node);
-/// Whether the profiler switch is on, so that a solve reports the walk's counters.
-bool bvh_counters_reported();
 
 /// The working view of one solve.
 template <class Traversal, class PairFilter>
@@ -86,7 +85,7 @@ public:
     if constexpr (!std::is_same_v<Traversal, AllPairs>) {
       return false;
     } else {
-      if (node(0).self_aabb || bvh_counters_reported()) return false;
+      if (node(0).self_aabb || ctx_.profiling) return false;
       spatial_acc::BvhPairOrder& order = tree_.pair_order;
       if (!order.update(nodes_, colliders_)) return false;
       if (!order.emits_pairs()) return true;
@@ -140,7 +139,7 @@ public:
         }
       }
     }
-    report_bvh_counters(node_vs_node_count_, aabb_vs_node_count_);
+    if (ctx_.profiling) report_bvh_counters(node_vs_node_count_, aabb_vs_node_count_);
   }
 
   /// Own colliders of b against the root colliders near them, found through the

@@ -44,6 +44,8 @@ struct BroadPhaseContext {
   interface::ColliderWorldBoundCache& world_bounds;
   const spatial_acc::RootColliderGrid& root_collider_grid;
   std::vector<tarvensim_core::utils::OrderedPair>& pairs;
+  /// The profiler switch, read once by `ExecuteBroadPhase::execute` for the whole run.
+  bool profiling = false;
 };
 
 class ExecuteBroadPhase {

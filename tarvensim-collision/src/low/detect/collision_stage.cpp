@@ -32,35 +32,13 @@ namespace {
 
 using tarvensim_core::model::collider::BodyKind;
 using tarvensim_core::model::collider::Collider;
-using LowShape = tarvensim_core::model::collider::Shape;
-
-/// The collider's shape with its size replaced by the world's size entry: Sphere
-/// radius s0; Cylinder, Capsule half height s1 and radius s0; Cuboid, Ellipsoid
-/// (s0, s1, s2).
-LowShape sized_shape(const LowShape& shape, const std::array<float, 3>& size) {
-  const auto [s0, s1, s2] = size;
-  LowShape sized = shape;
-  std::visit(
-      [&](auto& s) {
-        using S = std::decay_t<decltype(s)>;
-        if constexpr (std::is_same_v<S, LowShape::Sphere>) {
-          s.radius = s0;
-        } else if constexpr (std::is_same_v<S, LowShape::Cylinder> || std::is_same_v<S, LowShape::Capsule>) {
-          s.half_height = s1;
-          s.radius = s0;
-        } else if constexpr (std::is_same_v<S, LowShape::Cuboid> || std::is_same_v<S, LowShape::Ellipsoid>) {
-          s.half_extents = Eigen::Vector3f(s0, s1, s2);
-        }
-      },
-      sized.value);
-  return sized;
-}
 
 class PairPusher {
 public:
   PairPusher(const tarvensim_core::pipeline::StepContext& ctx, CollisionDetector& detector,
              const tarvensim_core::model::scene::LowPhyScene& scene, const model::CollisionOptions& options,
-             const model::InertialParents& inertial_parents)
+             const model::InertialParents& inertial_parents,
+             const tarvensim_broadphase::impls::stage::BroadPhaseWorkspace* broad_phase)
       : detector_(detector),
         scene_(scene),
         colliders_(scene.colliders),
@@ -77,9 +55,7 @@ public:
               .collider_to_geom;
       geom_sizes_ = sizes->sizes;
     }
-    if (const auto* ws = ctx.pipeline_data.data.try_get<tarvensim_broadphase::impls::stage::BroadPhaseWorkspace>()) {
-      node_rotations_ = &ws->world_bounds;
-    }
+    if (broad_phase != nullptr) node_rotations_ = &broad_phase->world_bounds;
     detector_.poses.assign(scene_.colliders.size(), std::nullopt);
   }
 
@@ -122,7 +98,7 @@ private:
                                                                       std::uint64_t collider_index) const {
     const std::array<float, 3>* size = size_of(collider_index);
     return size == nullptr ? model::convert_shape(c.shape, complex_)
-                           : model::convert_shape(sized_shape(c.shape, *size), complex_);
+                           : model::convert_sized_shape(c.shape, *size, complex_);
   }
 
   const std::array<float, 3>* size_of(std::uint64_t collider_index) const {
@@ -216,8 +192,10 @@ void CollisionStage::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
   detector->batches.sdf_settings = phys_collision::collision_tasks::sdf_pair_tester::sdf_pair_options(
       collision_options.sdf_initpoints, collision_options.sdf_iterations);
 
-  DetectorScope scope;
-  PairPusher pusher(ctx, *detector, scene, collision_options, inertial_parents);
+  const auto* broad_phase = ctx.pipeline_data.data.try_get<tarvensim_broadphase::impls::stage::BroadPhaseWorkspace>();
+  DetectorScope scope = broad_phase != nullptr && broad_phase->profiling ? DetectorScope(*broad_phase->profiling)
+                                                                        : DetectorScope();
+  PairPusher pusher(ctx, *detector, scene, collision_options, inertial_parents, broad_phase);
   if (candidates != nullptr) {
     for (const auto& candidate : candidates->pairs) pusher.push(candidate);
   }

@@ -5,12 +5,14 @@
 
 namespace tarvensim_collision::low::detect {
 
-DetectorScope::DetectorScope() : timing_(velkora_profiler::runtime_state::PROFILER().enabled) {
+DetectorScope::DetectorScope() : DetectorScope(velkora_profiler::runtime_state::PROFILER().enabled) {}
+
+DetectorScope::DetectorScope(bool profiling) : timing_(profiling) {
   if (timing_) start_ = std::chrono::steady_clock::now();
 }
 
-void DetectorScope::close() {
-  if (!timing_ || !velkora_profiler::runtime_state::PROFILER().enabled) return;
+void DetectorScope::push_elapsed() {
+  if (!velkora_profiler::runtime_state::PROFILER().enabled) return;
   const auto micros =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
   velkora_profiler::custom_metrics::enable::get_metrics_cache().force_push(

@@ -1,5 +1,7 @@
 #include "tarvensim_collision/low/model/convert_shape.hpp"
 
+#include <type_traits>
+
 #include <fmt/core.h>
 
 #include "tarven_utils/fault.hpp"
@@ -74,10 +76,36 @@ struct Converter {
   }
 };
 
+/// The alternative with its size fields replaced as `convert_sized_shape` says, then converted.
+struct SizedConverter {
+  Converter convert;
+  const std::array<float, 3>& size;
+
+  template <class S>
+  Converted operator()(const S& s) const {
+    const auto [s0, s1, s2] = size;
+    S sized = s;
+    if constexpr (std::is_same_v<S, Low::Sphere>) {
+      sized.radius = s0;
+    } else if constexpr (std::is_same_v<S, Low::Cylinder> || std::is_same_v<S, Low::Capsule>) {
+      sized.half_height = s1;
+      sized.radius = s0;
+    } else if constexpr (std::is_same_v<S, Low::Cuboid> || std::is_same_v<S, Low::Ellipsoid>) {
+      sized.half_extents = Eigen::Vector3f(s0, s1, s2);
+    }
+    return convert(sized);
+  }
+};
+
 }  // namespace
 
 std::optional<cs::Shape> convert_shape(const Low& shape, const ComplexLowCollisionShapes* complex) {
   return std::visit(Converter{complex}, shape.value);
+}
+
+std::optional<cs::Shape> convert_sized_shape(const Low& shape, const std::array<float, 3>& size,
+                                             const ComplexLowCollisionShapes* complex) {
+  return std::visit(SizedConverter{Converter{complex}, size}, shape.value);
 }
 
 }  // namespace tarvensim_collision::low::model

@@ -88,13 +88,22 @@ inline Eigen::Quaternionf body_rotation_from_broad_phase(const Eigen::Quaternion
 /// off no clock is read.
 class DetectorScope {
 public:
+  /// With the profiler switch read here.
   DetectorScope();
+  /// With the profiler switch as `profiling` (already read this step).
+  explicit DetectorScope(bool profiling);
   DetectorScope(const DetectorScope&) = delete;
   DetectorScope& operator=(const DetectorScope&) = delete;
 
-  void close();
+  /// Inline: while the switch is off a step pays for no call.
+  void close() {
+    if (timing_) push_elapsed();
+  }
 
 private:
+  /// Pushes the elapsed time while the switch is on and ends the timing.
+  void push_elapsed();
+
   bool timing_;
   std::chrono::steady_clock::time_point start_{};
 };

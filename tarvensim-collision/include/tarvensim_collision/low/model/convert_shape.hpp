@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 
 #include "phys_collision/shapes/shape.hpp"
@@ -20,5 +21,13 @@ namespace tarvensim_collision::low::model {
 /// an entry holding `NULL_SHAPE_ID`.
 std::optional<phys_collision::shapes::shape::Shape> convert_shape(const tarvensim_core::model::collider::Shape& shape,
                                                                   const ComplexLowCollisionShapes* complex);
+
+/// `convert_shape` of `shape` with its size replaced by `size`: Sphere radius s0;
+/// Cylinder, Capsule half height s1 and radius s0; Cuboid, Ellipsoid (s0, s1, s2);
+/// the other kinds unchanged. Only the converted alternative is resized, not the
+/// whole shape copied first.
+std::optional<phys_collision::shapes::shape::Shape> convert_sized_shape(
+    const tarvensim_core::model::collider::Shape& shape, const std::array<float, 3>& size,
+    const ComplexLowCollisionShapes* complex);
 
 }  // namespace tarvensim_collision::low::model
