@@ -83,6 +83,26 @@ template <class Entry>
   return out;
 }
 
+/// Four floats from `low` in the low half and four from `high` in the high half.
+[[gnu::target("avx2")]] inline __m256 windows(const float* low, const float* high) {
+  return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
+}
+
+/// Lane i of each half of w broadcast across that half.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 lane_pair(__m256 w, int i) {
+  switch (i) {
+    case 0: return _mm256_permute_ps(w, 0x00);
+    case 1: return _mm256_permute_ps(w, 0x55);
+    case 2: return _mm256_permute_ps(w, 0xaa);
+    default: return _mm256_permute_ps(w, 0xff);
+  }
+}
+
+/// Lane i of w's low half across the low half, lane j of its high half across the high half.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 lanes_pair(__m256 w, int i, int j) {
+  return _mm256_permutevar_ps(w, _mm256_setr_epi32(i, i, i, i, j, j, j, j));
+}
+
 /// Where entry (k, j) of a symmetric matrix lies in its six floats.
 constexpr int kSymmetricEntry[3][3] = {{0, 1, 2}, {1, 3, 4}, {2, 4, 5}};
 
@@ -115,15 +135,26 @@ const float* entries(const SymmetricMat3& s) {
   const Mat3Columns et = e_columns.transpose();
   const Mat3Columns ncm = negated_cross_matrix(e_columns * spatial_vec::packet_of(x.translation));
 
-  const Mat3Pair b_et_c_s = times(pair(ncm, et), [e, c_s](int k, int j) WIDE_LAMBDA {
-    return _mm256_set_m128(_mm_broadcast_ss(c_s + k + 3 * j), _mm_broadcast_ss(e + k + 3 * j));
+  // (E(k, j), C_s(k, j)) from windows of four floats of each, (E | C_s) floats 0–3, 4–7 and
+  // 5–8, both halves picked by one in-lane permutation. E's last window ends at the
+  // rotation's last float and C_s's at the coupling block's last float.
+  const __m256 e_c_s_windows[3] = {windows(e, c_s), windows(e + 4, c_s + 4), windows(e + 5, c_s + 5)};
+  const Mat3Pair b_et_c_s = times(pair(ncm, et), [&e_c_s_windows](int k, int j) WIDE_LAMBDA {
+    const int m = k + 3 * j;
+    return m < 8 ? lane_pair(e_c_s_windows[m / 4], m % 4) : lane_pair(e_c_s_windows[2], 3);
   });
   const Mat3Columns b = low(b_et_c_s);
   const Mat3Pair et_bt = pair(et, b.transpose());
   const Mat3Pair l_s_products =
       times(et_bt, [l_s](int k, int j) WIDE_LAMBDA { return _mm256_broadcast_ss(l_s + kSymmetricEntry[k][j]); });
-  const Mat3Pair a_c_products = times(et_bt, [a_s, c_s](int k, int j) WIDE_LAMBDA {
-    return _mm256_set_m128(_mm_broadcast_ss(c_s + j + 3 * k), _mm_broadcast_ss(a_s + kSymmetricEntry[k][j]));
+  // (A_s(k, j), C_s(j, k)) from windows of A_s's floats 0–3 or 2–5 and C_s's floats 0–3, 4–7
+  // or 5–8 (all inside their blocks), each half picked by its own lane of one permutation.
+  const __m256 a_c_s_windows[3] = {windows(a_s, c_s), windows(a_s + 2, c_s + 4), windows(a_s + 2, c_s + 5)};
+  const Mat3Pair a_c_products = times(et_bt, [&a_c_s_windows](int k, int j) WIDE_LAMBDA {
+    const int s = kSymmetricEntry[k][j], t = j + 3 * k;
+    const int w = t < 4 ? 0 : (t < 8 ? 1 : 2);
+    const int s_offset = w == 0 ? 0 : 2, t_offset = w == 0 ? 0 : (w == 1 ? 4 : 5);
+    return lanes_pair(a_c_s_windows[w], s - s_offset, t - t_offset);
   });
   const auto e_both = [e](int k, int j) WIDE_LAMBDA { return _mm256_broadcast_ss(e + k + 3 * j); };
   const Mat3Pair l_s_e = times(l_s_products, e_both);
