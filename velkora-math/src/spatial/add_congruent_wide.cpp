@@ -98,8 +98,10 @@ template <class Entry>
   }
 }
 
-/// Lane i of w's low half across the low half, lane j of its high half across the high half.
+/// Lane i of w's low half across the low half, lane j of its high half across the high half
+/// (for i = j by an immediate: a uniform control is built in registers, not loaded).
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256 lanes_pair(__m256 w, int i, int j) {
+  if (i == j) return lane_pair(w, i);
   return _mm256_permutevar_ps(w, _mm256_setr_epi32(i, i, i, i, j, j, j, j));
 }
 
