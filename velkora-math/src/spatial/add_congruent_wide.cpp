@@ -69,20 +69,6 @@ template <class Right>
   return out;
 }
 
-/// P · R on 4-float packets, R(k, j) broadcast from memory.
-template <class Entry>
-[[gnu::target("avx2"), gnu::always_inline]] inline Mat3Columns times(const Mat3Columns& p, Entry r) {
-  const __m128 c0 = packet(p.col[0]), c1 = packet(p.col[1]), c2 = packet(p.col[2]);
-  Mat3Columns out;
-  #pragma GCC unroll 3
-  for (int j = 0; j < 3; ++j) {
-    out.col[j] = vector(_mm_add_ps(_mm_mul_ps(c0, _mm_broadcast_ss(r(0, j))),
-                                   _mm_add_ps(_mm_mul_ps(c1, _mm_broadcast_ss(r(1, j))),
-                                              _mm_mul_ps(c2, _mm_broadcast_ss(r(2, j))))));
-  }
-  return out;
-}
-
 /// Four floats from `low` in the low half and four from `high` in the high half.
 [[gnu::target("avx2")]] inline __m256 windows(const float* low, const float* high) {
   return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
@@ -118,20 +104,20 @@ const float* entries(const SymmetricMat3& s) {
 [[gnu::target("avx2")]] void add_congruent_forms::wide(ArticulatedBodyInertia& target,
                                                       const transform::PluckerTransform& x,
                                                       const ArticulatedBodyInertia& source) {
-  // The baseline's thirteen products (B's among them) as six pairs and one single product:
+  // The baseline's thirteen products (B's among them) as seven pairs, one half of the last
+  // unused:
   //   [−[E r]× | Eᵀ] · [E | C_s]       = [B | Eᵀ C_s]
   //   [Eᵀ | Bᵀ] · L_s                  = [Eᵀ L_s | Bᵀ L_s]
   //   [Eᵀ | Bᵀ] · [A_s | C_sᵀ]         = [Eᵀ A_s | Bᵀ C_sᵀ]
   //   [Eᵀ L_s | Bᵀ L_s] · E            = [Eᵀ L_s E | Bᵀ L_s E]
   //   [Eᵀ A_s | Bᵀ C_sᵀ] · E           = [Eᵀ A_s E | Bᵀ C_sᵀ E]
   //   [Eᵀ C_s | Bᵀ L_s] · B            = [Eᵀ C_s B | Bᵀ L_s B]
-  //   Eᵀ C_s · E
+  //   [B | Eᵀ C_s] · E                 = [· | Eᵀ C_s E]
   // and the sums in the baseline's order.
   const float* e = x.rotation.data();            // E(k, j) at e[k + 3j]
   const float* c_s = source.coupling_block.data();  // C_s(k, j) at c_s[k + 3j]
   const float* a_s = entries(source.angular_block);
   const float* l_s = entries(source.linear_block);
-  const auto e_entry = [e](int k, int j) WIDE_LAMBDA { return e + k + 3 * j; };
 
   const Mat3Columns e_columns = Mat3Columns::of(x.rotation);
   const Mat3Columns et = e_columns.transpose();
@@ -177,9 +163,13 @@ const float* entries(const SymmetricMat3& s) {
       default: return _mm256_permute_ps(b_both[j], 0xaa);
     }
   });
-  const Mat3Columns et_c_s_e = times(high(b_et_c_s), e_entry);
 
-  const Mat3Columns upper_right = et_c_s_e + high(l_s_e);
+  // Eᵀ C_s E + Bᵀ L_s E in the high half of one sum of whole packets.
+  const Mat3Pair c_s_e = times(b_et_c_s, e_both);
+  Mat3Pair upper_right_high;
+  #pragma GCC unroll 3
+  for (int j = 0; j < 3; ++j) upper_right_high.col[j] = _mm256_add_ps(c_s_e.col[j], l_s_e.col[j]);
+  const Mat3Columns upper_right = high(upper_right_high);
   const Mat3Columns upper_left = low(a_c_e) + low(c_l_b) + high(a_c_e) + high(c_l_b);
 
   upper_left.add_upper_to(target.angular_block);
