@@ -119,9 +119,18 @@ const float* entries(const SymmetricMat3& s) {
   const float* a_s = entries(source.angular_block);
   const float* l_s = entries(source.linear_block);
 
-  const Mat3Columns e_columns = Mat3Columns::of(x.rotation);
-  const Mat3Columns et = e_columns.transpose();
-  const Mat3Columns ncm = negated_cross_matrix(e_columns * spatial_vec::packet_of(x.translation));
+  // E's columns as windows of the transform's floats 0–3, 3–6 and 6–9 (float 9 is r_x): lane
+  // 3 of each column holds the next float, which no result reads. The transpose's lanes 3
+  // are 0, E r broadcasts only lanes 0–2 of the columns' products and negated_cross_matrix
+  // reads only lanes 0–2 of E r. E r = E.col(0) r_x + (E.col(1) r_y + E.col(2) r_z), r's
+  // entries broadcast from memory.
+  static_assert(sizeof(transform::PluckerTransform) == 12 * sizeof(float));
+  const __m128 e0 = _mm_loadu_ps(e), e1 = _mm_loadu_ps(e + 3), e2 = _mm_loadu_ps(e + 6);
+  const Mat3Columns et = Mat3Columns{{vector(e0), vector(e1), vector(e2)}}.transpose();
+  const float* r = x.translation.data();
+  const __m128 er = _mm_add_ps(_mm_mul_ps(e0, _mm_broadcast_ss(r)),
+                               _mm_add_ps(_mm_mul_ps(e1, _mm_broadcast_ss(r + 1)), _mm_mul_ps(e2, _mm_broadcast_ss(r + 2))));
+  const Mat3Columns ncm = negated_cross_matrix(vector(er));
 
   // (E(k, j), C_s(k, j)) from windows of four floats of each, (E | C_s) floats 0–3, 4–7 and
   // 5–8, both halves picked by one in-lane permutation. E's last window ends at the
