@@ -69,9 +69,14 @@ template <class Right>
   return out;
 }
 
-/// Four floats from `low` in the low half and four from `high` in the high half.
-[[gnu::target("avx2")]] inline __m256 windows(const float* low, const float* high) {
-  return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
+/// `low` in the low half and the four floats from `high` in the high half.
+[[gnu::target("avx2")]] inline __m256 with_high(__m128 low, const float* high) {
+  return _mm256_insertf128_ps(_mm256_castps128_ps256(low), _mm_loadu_ps(high), 1);
+}
+
+/// w's high half with the four floats from `low` in the low half.
+[[gnu::target("avx2")]] inline __m256 with_low(__m256 w, const float* low) {
+  return _mm256_insertf128_ps(w, _mm_loadu_ps(low), 0);
 }
 
 /// Lane i of each half of w broadcast across that half.
@@ -132,25 +137,26 @@ const float* entries(const SymmetricMat3& s) {
                                _mm_add_ps(_mm_mul_ps(e1, _mm_broadcast_ss(r + 1)), _mm_mul_ps(e2, _mm_broadcast_ss(r + 2))));
   const Mat3Columns ncm = negated_cross_matrix(vector(er));
 
-  // (E(k, j), C_s(k, j)) from windows of four floats of each, (E | C_s) floats 0–3, 4–7 and
-  // 5–8, both halves picked by one in-lane permutation. E's last window ends at the
-  // rotation's last float and C_s's at the coupling block's last float.
-  const __m256 e_c_s_windows[3] = {windows(e, c_s), windows(e + 4, c_s + 4), windows(e + 5, c_s + 5)};
+  // (E(k, j), C_s(k, j)) for column j from E's column j (e0–e2) beside C_s's floats 3j … 3j+3,
+  // for the last column 5–8 (the window ends at the coupling block's last float): each pair
+  // picked by one in-lane permutation.
+  const __m256 e_c_s_windows[3] = {with_high(e0, c_s), with_high(e1, c_s + 3), with_high(e2, c_s + 5)};
   const Mat3Pair b_et_c_s = times(pair(ncm, et), [&e_c_s_windows](int k, int j) WIDE_LAMBDA {
-    const int m = k + 3 * j;
-    return m < 8 ? lane_pair(e_c_s_windows[m / 4], m % 4) : lane_pair(e_c_s_windows[2], 3);
+    return j < 2 ? lane_pair(e_c_s_windows[j], k) : lanes_pair(e_c_s_windows[2], k, k + 1);
   });
   const Mat3Columns b = low(b_et_c_s);
   const Mat3Pair et_bt = pair(et, b.transpose());
   const Mat3Pair l_s_products =
       times(et_bt, [l_s](int k, int j) WIDE_LAMBDA { return _mm256_broadcast_ss(l_s + kSymmetricEntry[k][j]); });
-  // (A_s(k, j), C_s(j, k)) from windows of A_s's floats 0–3 or 2–5 and C_s's floats 0–3, 4–7
-  // or 5–8 (all inside their blocks), each half picked by its own lane of one permutation.
-  const __m256 a_c_s_windows[3] = {windows(a_s, c_s), windows(a_s + 2, c_s + 4), windows(a_s + 2, c_s + 5)};
+  // (A_s(k, j), C_s(j, k)) from the windows of C_s above (floats 0–3, 3–6, 5–8) with A_s's
+  // floats 0–3 or 2–5 (inside the block) in their low halves, each half picked by its own
+  // lane of one permutation.
+  const __m256 a_c_s_windows[3] = {with_low(e_c_s_windows[0], a_s), with_low(e_c_s_windows[1], a_s + 2),
+                                   with_low(e_c_s_windows[2], a_s + 2)};
   const Mat3Pair a_c_products = times(et_bt, [&a_c_s_windows](int k, int j) WIDE_LAMBDA {
     const int s = kSymmetricEntry[k][j], t = j + 3 * k;
-    const int w = t < 4 ? 0 : (t < 8 ? 1 : 2);
-    const int s_offset = w == 0 ? 0 : 2, t_offset = w == 0 ? 0 : (w == 1 ? 4 : 5);
+    const int w = t < 4 ? 0 : (t < 7 ? 1 : 2);
+    const int s_offset = w == 0 ? 0 : 2, t_offset = w == 0 ? 0 : (w == 1 ? 3 : 5);
     return lanes_pair(a_c_s_windows[w], s - s_offset, t - t_offset);
   });
   const auto e_both = [e](int k, int j) WIDE_LAMBDA { return _mm256_broadcast_ss(e + k + 3 * j); };
