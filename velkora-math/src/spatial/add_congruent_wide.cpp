@@ -188,7 +188,7 @@ const float* entries(const SymmetricMat3& s) {
   const Mat3Columns upper_left = low(a_c_e) + low(c_l_b) + high(a_c_e) + high(c_l_b);
 
   upper_left.add_upper_to(target.angular_block);
-  target.coupling_block = (Mat3Columns::of(target.coupling_block) + upper_right).to_matrix();
+  upper_right.add_to(target.coupling_block);
   low(l_s_e).add_upper_to(target.linear_block);
 }
 
