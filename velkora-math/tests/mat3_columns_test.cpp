@@ -38,6 +38,16 @@ TEST(Mat3Columns, ProductsAndSumsHaveTheBitsOfMatrix3f) {
   }
 }
 
+TEST(Mat3Columns, AddToHasTheBitsOfMatrix3fSum) {
+  std::mt19937 rng(13);
+  for (int trial = 0; trial < 2000; ++trial) {
+    const Eigen::Matrix3f m = random_matrix(rng), p = random_matrix(rng);
+    Eigen::Matrix3f sum = m;
+    Mat3Columns::of(p).add_to(sum);
+    ASSERT_TRUE(same_bits(sum, Eigen::Matrix3f(m + p))) << "trial " << trial;
+  }
+}
+
 TEST(Mat3Columns, SymmetricRoundTrip) {
   const SymmetricMat3 s{1, 2, 3, 4, 5, 6};
   EXPECT_EQ(Mat3Columns::of(s).to_matrix(), s.to_matrix());

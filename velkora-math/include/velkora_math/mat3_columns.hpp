@@ -62,6 +62,19 @@ struct Mat3Columns {
     return m;
   }
 
+  /// m += *this entry by entry, on m's floats 0–3, 4–7 and 8 as they lie (the pieces `of`
+  /// reads and `to_matrix` writes): m's columns are not formed, only this one's packed.
+  void add_to(Eigen::Matrix3f& m) const {
+    using namespace packet_lanes;
+    const Raw c0 = raw(col[0]), c1 = raw(col[1]), c2 = raw(col[2]);
+    float* d = m.data();
+    const Raw first = load(d) + pick<0, 1, 2, 4>(c0, c1);       // m00 m10 m20 m01
+    const Raw second = load(d + 4) + pick<1, 2, 4, 5>(c1, c2);  // m11 m21 m02 m12
+    std::memcpy(d, &first, sizeof first);
+    std::memcpy(d + 4, &second, sizeof second);
+    d[8] += c2[2];
+  }
+
   /// The upper triangle (the lower one is not read).
   SymmetricMat3 upper() const { return {col[0][0], col[1][0], col[2][0], col[1][1], col[2][1], col[2][2]}; }
 

@@ -69,18 +69,31 @@ template <class Right>
   return out;
 }
 
-/// P · R on 4-float packets, R(k, j) broadcast from memory.
-template <class Entry>
-[[gnu::target("avx2"), gnu::always_inline]] inline Mat3Columns times(const Mat3Columns& p, Entry r) {
-  const __m128 c0 = packet(p.col[0]), c1 = packet(p.col[1]), c2 = packet(p.col[2]);
-  Mat3Columns out;
-  #pragma GCC unroll 3
-  for (int j = 0; j < 3; ++j) {
-    out.col[j] = vector(_mm_add_ps(_mm_mul_ps(c0, _mm_broadcast_ss(r(0, j))),
-                                   _mm_add_ps(_mm_mul_ps(c1, _mm_broadcast_ss(r(1, j))),
-                                              _mm_mul_ps(c2, _mm_broadcast_ss(r(2, j))))));
+/// `low` in the low half and the four floats from `high` in the high half.
+[[gnu::target("avx2")]] inline __m256 with_high(__m128 low, const float* high) {
+  return _mm256_insertf128_ps(_mm256_castps128_ps256(low), _mm_loadu_ps(high), 1);
+}
+
+/// w's high half with the four floats from `low` in the low half.
+[[gnu::target("avx2")]] inline __m256 with_low(__m256 w, const float* low) {
+  return _mm256_insertf128_ps(w, _mm_loadu_ps(low), 0);
+}
+
+/// Lane i of each half of w broadcast across that half.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 lane_pair(__m256 w, int i) {
+  switch (i) {
+    case 0: return _mm256_permute_ps(w, 0x00);
+    case 1: return _mm256_permute_ps(w, 0x55);
+    case 2: return _mm256_permute_ps(w, 0xaa);
+    default: return _mm256_permute_ps(w, 0xff);
   }
-  return out;
+}
+
+/// Lane i of w's low half across the low half, lane j of its high half across the high half
+/// (for i = j by an immediate: a uniform control is built in registers, not loaded).
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 lanes_pair(__m256 w, int i, int j) {
+  if (i == j) return lane_pair(w, i);
+  return _mm256_permutevar_ps(w, _mm256_setr_epi32(i, i, i, i, j, j, j, j));
 }
 
 /// Where entry (k, j) of a symmetric matrix lies in its six floats.
@@ -96,34 +109,55 @@ const float* entries(const SymmetricMat3& s) {
 [[gnu::target("avx2")]] void add_congruent_forms::wide(ArticulatedBodyInertia& target,
                                                       const transform::PluckerTransform& x,
                                                       const ArticulatedBodyInertia& source) {
-  // The baseline's thirteen products (B's among them) as six pairs and one single product:
+  // The baseline's thirteen products (B's among them) as seven pairs, one half of the last
+  // unused:
   //   [−[E r]× | Eᵀ] · [E | C_s]       = [B | Eᵀ C_s]
   //   [Eᵀ | Bᵀ] · L_s                  = [Eᵀ L_s | Bᵀ L_s]
   //   [Eᵀ | Bᵀ] · [A_s | C_sᵀ]         = [Eᵀ A_s | Bᵀ C_sᵀ]
   //   [Eᵀ L_s | Bᵀ L_s] · E            = [Eᵀ L_s E | Bᵀ L_s E]
   //   [Eᵀ A_s | Bᵀ C_sᵀ] · E           = [Eᵀ A_s E | Bᵀ C_sᵀ E]
   //   [Eᵀ C_s | Bᵀ L_s] · B            = [Eᵀ C_s B | Bᵀ L_s B]
-  //   Eᵀ C_s · E
+  //   [B | Eᵀ C_s] · E                 = [· | Eᵀ C_s E]
   // and the sums in the baseline's order.
   const float* e = x.rotation.data();            // E(k, j) at e[k + 3j]
   const float* c_s = source.coupling_block.data();  // C_s(k, j) at c_s[k + 3j]
   const float* a_s = entries(source.angular_block);
   const float* l_s = entries(source.linear_block);
-  const auto e_entry = [e](int k, int j) WIDE_LAMBDA { return e + k + 3 * j; };
 
-  const Mat3Columns e_columns = Mat3Columns::of(x.rotation);
-  const Mat3Columns et = e_columns.transpose();
-  const Mat3Columns ncm = negated_cross_matrix(e_columns * spatial_vec::packet_of(x.translation));
+  // E's columns as windows of the transform's floats 0–3, 3–6 and 6–9 (float 9 is r_x): lane
+  // 3 of each column holds the next float, which no result reads. The transpose's lanes 3
+  // are 0, E r broadcasts only lanes 0–2 of the columns' products and negated_cross_matrix
+  // reads only lanes 0–2 of E r. E r = E.col(0) r_x + (E.col(1) r_y + E.col(2) r_z), r's
+  // entries broadcast from memory.
+  static_assert(sizeof(transform::PluckerTransform) == 12 * sizeof(float));
+  const __m128 e0 = _mm_loadu_ps(e), e1 = _mm_loadu_ps(e + 3), e2 = _mm_loadu_ps(e + 6);
+  const Mat3Columns et = Mat3Columns{{vector(e0), vector(e1), vector(e2)}}.transpose();
+  const float* r = x.translation.data();
+  const __m128 er = _mm_add_ps(_mm_mul_ps(e0, _mm_broadcast_ss(r)),
+                               _mm_add_ps(_mm_mul_ps(e1, _mm_broadcast_ss(r + 1)), _mm_mul_ps(e2, _mm_broadcast_ss(r + 2))));
+  const Mat3Columns ncm = negated_cross_matrix(vector(er));
 
-  const Mat3Pair b_et_c_s = times(pair(ncm, et), [e, c_s](int k, int j) WIDE_LAMBDA {
-    return _mm256_set_m128(_mm_broadcast_ss(c_s + k + 3 * j), _mm_broadcast_ss(e + k + 3 * j));
+  // (E(k, j), C_s(k, j)) for column j from E's column j (e0–e2) beside C_s's floats 3j … 3j+3,
+  // for the last column 5–8 (the window ends at the coupling block's last float): each pair
+  // picked by one in-lane permutation.
+  const __m256 e_c_s_windows[3] = {with_high(e0, c_s), with_high(e1, c_s + 3), with_high(e2, c_s + 5)};
+  const Mat3Pair b_et_c_s = times(pair(ncm, et), [&e_c_s_windows](int k, int j) WIDE_LAMBDA {
+    return j < 2 ? lane_pair(e_c_s_windows[j], k) : lanes_pair(e_c_s_windows[2], k, k + 1);
   });
   const Mat3Columns b = low(b_et_c_s);
   const Mat3Pair et_bt = pair(et, b.transpose());
   const Mat3Pair l_s_products =
       times(et_bt, [l_s](int k, int j) WIDE_LAMBDA { return _mm256_broadcast_ss(l_s + kSymmetricEntry[k][j]); });
-  const Mat3Pair a_c_products = times(et_bt, [a_s, c_s](int k, int j) WIDE_LAMBDA {
-    return _mm256_set_m128(_mm_broadcast_ss(c_s + j + 3 * k), _mm_broadcast_ss(a_s + kSymmetricEntry[k][j]));
+  // (A_s(k, j), C_s(j, k)) from the windows of C_s above (floats 0–3, 3–6, 5–8) with A_s's
+  // floats 0–3 or 2–5 (inside the block) in their low halves, each half picked by its own
+  // lane of one permutation.
+  const __m256 a_c_s_windows[3] = {with_low(e_c_s_windows[0], a_s), with_low(e_c_s_windows[1], a_s + 2),
+                                   with_low(e_c_s_windows[2], a_s + 2)};
+  const Mat3Pair a_c_products = times(et_bt, [&a_c_s_windows](int k, int j) WIDE_LAMBDA {
+    const int s = kSymmetricEntry[k][j], t = j + 3 * k;
+    const int w = t < 4 ? 0 : (t < 7 ? 1 : 2);
+    const int s_offset = w == 0 ? 0 : 2, t_offset = w == 0 ? 0 : (w == 1 ? 3 : 5);
+    return lanes_pair(a_c_s_windows[w], s - s_offset, t - t_offset);
   });
   const auto e_both = [e](int k, int j) WIDE_LAMBDA { return _mm256_broadcast_ss(e + k + 3 * j); };
   const Mat3Pair l_s_e = times(l_s_products, e_both);
@@ -144,13 +178,17 @@ const float* entries(const SymmetricMat3& s) {
       default: return _mm256_permute_ps(b_both[j], 0xaa);
     }
   });
-  const Mat3Columns et_c_s_e = times(high(b_et_c_s), e_entry);
 
-  const Mat3Columns upper_right = et_c_s_e + high(l_s_e);
+  // Eᵀ C_s E + Bᵀ L_s E in the high half of one sum of whole packets.
+  const Mat3Pair c_s_e = times(b_et_c_s, e_both);
+  Mat3Pair upper_right_high;
+  #pragma GCC unroll 3
+  for (int j = 0; j < 3; ++j) upper_right_high.col[j] = _mm256_add_ps(c_s_e.col[j], l_s_e.col[j]);
+  const Mat3Columns upper_right = high(upper_right_high);
   const Mat3Columns upper_left = low(a_c_e) + low(c_l_b) + high(a_c_e) + high(c_l_b);
 
   upper_left.add_upper_to(target.angular_block);
-  target.coupling_block = (Mat3Columns::of(target.coupling_block) + upper_right).to_matrix();
+  upper_right.add_to(target.coupling_block);
   low(l_s_e).add_upper_to(target.linear_block);
 }
 

@@ -42,7 +42,7 @@ void add_congruent_forms::baseline(ArticulatedBodyInertia& target, const transfo
                                  bt * Mat3Columns::transpose_of(source.coupling_block) * e + bt_l_s * b;
 
   upper_left.add_upper_to(target.angular_block);
-  target.coupling_block = (Mat3Columns::of(target.coupling_block) + upper_right).to_matrix();
+  upper_right.add_to(target.coupling_block);
   lower_right.add_upper_to(target.linear_block);
 }
 
