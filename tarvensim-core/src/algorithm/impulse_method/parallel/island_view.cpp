@@ -127,30 +127,27 @@ solver::common::ImpulseDynamicSystem island_view(IslandedDynamicSystem& system, 
   const auto dofs = [&](auto& values) { return range_of(values, p.dof_start, p.num_dofs); };
   std::optional<std::span<const float>> joint_damping;
   if (p.has_joint_damping) joint_damping = dofs(std::as_const(system.joint_damping));
-  return {
-      .joint_damping = joint_damping,
-      .options = {params.max_iterations, params.relaxation, params.tolerance, params.solver_type, params.options},
-      .inertia = {range_of(system.inertia_values, p.inertia_start, p.inertia_len), block_rows, block_elements,
-                  row_to_block},
-      .inertia_in_double = system.inertia_values_in_double.empty()
-                               ? std::span<const double>()
-                               : range_of(std::span<const double>(system.inertia_values_in_double), p.inertia_start,
-                                          p.inertia_len, "double-precision inertia values"),
-      .parents = dofs(system.dof_parents),
-      .damping = damping_view(system, p),
-      .pools = &pools,
-      .bias_force = dofs(std::as_const(system.bias_force)),
-      .unilateral = unilateral_view(system, unilateral_jacobian, p.unilateral_start, p.num_unilateral),
-      .equality = equality_view(system, island, p),
-      .v = dofs(system.v),
-      .acceleration = dofs(system.acceleration),
-      .explicit_force = dofs(std::as_const(system.explicit_force)),
-      .explicit_acceleration = dofs(std::as_const(system.explicit_acceleration)),
-      .lambda = range_of(system.lambda, p.unilateral_start, p.num_unilateral),
-      .eq_lambda = range_of(system.eq_lambda, p.equality_start, p.num_equality),
-      .dt = params.dt,
-      .singular_inertia_dof = std::nullopt,
-  };
+  return solver::common::ImpulseDynamicSystem{
+      joint_damping,
+      {params.max_iterations, params.relaxation, params.tolerance, params.solver_type, params.options},
+      {range_of(system.inertia_values, p.inertia_start, p.inertia_len), block_rows, block_elements, row_to_block},
+      system.inertia_values_in_double.empty()
+          ? std::span<const double>()
+          : range_of(std::span<const double>(system.inertia_values_in_double), p.inertia_start, p.inertia_len,
+                     "double-precision inertia values"),
+      dofs(system.dof_parents),
+      damping_view(system, p),
+      pools,
+      dofs(std::as_const(system.bias_force)),
+      unilateral_view(system, unilateral_jacobian, p.unilateral_start, p.num_unilateral),
+      equality_view(system, island, p),
+      dofs(system.v),
+      dofs(system.acceleration),
+      dofs(std::as_const(system.explicit_force)),
+      dofs(std::as_const(system.explicit_acceleration)),
+      range_of(system.lambda, p.unilateral_start, p.num_unilateral),
+      range_of(system.eq_lambda, p.equality_start, p.num_equality),
+      params.dt};
 }
 
 }  // namespace tarvensim_core::algorithm::impulse_method

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "algebra_sparse/diagonal.hpp"
 #include "tarven_utils/mem/object/object_pools.hpp"
@@ -25,6 +26,37 @@ inline constexpr std::uint64_t kLongBlockRows = 32;
 ///   (H + dt·D)·v_new = H·(v_in + dt·x) + dt·(f − c) + Jᵀ·λ,
 /// the impulses λ satisfying the equality and unilateral rows.
 struct ImpulseDynamicSystem {
+  /// Every member from its argument, in the list: a system formed member by member
+  /// is not first zero-filled whole, as the braced form of its ~700 bytes is.
+  ImpulseDynamicSystem(std::optional<std::span<const float>> joint_damping_, const SolverOptions& options_,
+                       const algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& inertia_,
+                       std::span<const double> inertia_in_double_, std::span<std::uint64_t> parents_,
+                       const DampingView& damping_, tarven_utils::mem::object::ObjectPoolsCell& pools_,
+                       std::span<const float> bias_force_,
+                       std::optional<constraint::UnilateralConstraintsView>&& unilateral_,
+                       const constraint::EqualityConstraintsView& equality_, std::span<float> v_,
+                       std::span<float> acceleration_, std::span<const float> explicit_force_,
+                       std::span<const float> explicit_acceleration_, std::span<float> lambda_,
+                       std::span<float> eq_lambda_, float dt_)
+      : joint_damping(joint_damping_),
+        options(options_),
+        inertia(inertia_),
+        inertia_in_double(inertia_in_double_),
+        parents(parents_),
+        damping(damping_),
+        pools(&pools_),
+        bias_force(bias_force_),
+        unilateral(std::move(unilateral_)),
+        equality(equality_),
+        v(v_),
+        acceleration(acceleration_),
+        explicit_force(explicit_force_),
+        explicit_acceleration(explicit_acceleration_),
+        lambda(lambda_),
+        eq_lambda(eq_lambda_),
+        dt(dt_),
+        singular_inertia_dof(std::nullopt) {}
+
   /// Joint damping factors d (per DOF); present when the island has joint damping.
   std::optional<std::span<const float>> joint_damping;
   SolverOptions options;
@@ -41,7 +73,7 @@ struct ImpulseDynamicSystem {
   std::span<std::uint64_t> parents;
   DampingView damping;
   /// The solving thread's object pools.
-  tarven_utils::mem::object::ObjectPoolsCell* pools = nullptr;
+  tarven_utils::mem::object::ObjectPoolsCell* pools;
   /// c: Coriolis, centrifugal and gravity terms.
   std::span<const float> bias_force;
   /// Always present when built by the island solve, empty without unilateral rows.
@@ -58,7 +90,7 @@ struct ImpulseDynamicSystem {
   /// Warm start in, solved impulses out.
   std::span<float> lambda;
   std::span<float> eq_lambda;
-  float dt = 0.0f;
+  float dt;
   /// Out: the first DOF whose inertia pivot the solve raised to its floor (a block
   /// singular or not positive definite there), if any.
   std::optional<std::uint64_t> singular_inertia_dof;

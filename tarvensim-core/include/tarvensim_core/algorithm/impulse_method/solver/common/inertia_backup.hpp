@@ -16,17 +16,18 @@ struct InertiaValuesBackup {
   tarven_utils::mem::object::Guard<std::vector<float>> values;
 
   // Flattened (as the tree's below): the take out of line costs more than the whole backup
-  // of a small island.
+  // of a small island. The storage holds at least the island's values, its first ones theirs:
+  // a pooled vector is not resized (nor its new part zero-filled) only to be overwritten.
   [[gnu::flatten]] static InertiaValuesBackup of(const ImpulseDynamicSystem& system) {
     using tarven_utils::mem::object::ObjectPools;
     InertiaValuesBackup backup{
-        ObjectPools::take_for_overwrite<std::vector<float>>(system.object_pools(), system.inertia.values.size())};
-    std::copy(system.inertia.values.begin(), system.inertia.values.end(), backup.values->begin());
+        ObjectPools::take_storage<std::vector<float>>(system.object_pools(), system.inertia.values.size())};
+    std::copy(system.inertia.values.begin(), system.inertia.values.end(), backup.values->data());
     return backup;
   }
 
   void restore(ImpulseDynamicSystem& system) const {
-    std::copy(values->begin(), values->end(), system.inertia.values.begin());
+    std::copy_n(values->data(), system.inertia.values.size(), system.inertia.values.begin());
   }
 };
 
@@ -38,13 +39,13 @@ struct InertiaTreeBackup {
   [[gnu::flatten]] static InertiaTreeBackup of(const ImpulseDynamicSystem& system) {
     using tarven_utils::mem::object::ObjectPools;
     InertiaTreeBackup backup{
-        ObjectPools::take_for_overwrite<std::vector<std::uint64_t>>(system.object_pools(), system.parents.size())};
-    std::copy(system.parents.begin(), system.parents.end(), backup.parents->begin());
+        ObjectPools::take_storage<std::vector<std::uint64_t>>(system.object_pools(), system.parents.size())};
+    std::copy(system.parents.begin(), system.parents.end(), backup.parents->data());
     return backup;
   }
 
   void restore(ImpulseDynamicSystem& system) const {
-    std::copy(parents->begin(), parents->end(), system.parents.begin());
+    std::copy_n(parents->data(), system.parents.size(), system.parents.begin());
   }
 };
 
