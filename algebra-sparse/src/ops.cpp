@@ -72,8 +72,8 @@ void mul_bd_vec(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identit
   detail::check_eq(y.size(), n);
   std::uint64_t p = 0;  // first row of the block
   std::uint64_t q = 0;  // first value of the block
-  const bool wide = tarven_utils::has_wide_vectors();
-  for (std::uint64_t k = 0; k < b.num_blocks(); ++k) {
+  const std::uint64_t blocks = b.num_blocks();
+  for (std::uint64_t k = 0; k < blocks; ++k) {
     const std::uint64_t d = detail::checked_sub(b.block_row_offsets[k + 1], b.block_row_offsets[k]);
     detail::check_span(q, d * d, b.values.size());
     if (p > n || d > n - p) tarven_utils::fault("Matrix slicing out of bounds.");
@@ -81,7 +81,7 @@ void mul_bd_vec(const diagonal::DiagonalBlockMatrixView<T>& b, std::type_identit
     // y_block = Σ_j x[p + j]·B(:, j), the block's columns added in order; a block of fewer
     // than eight rows (a free body's six) with its size known.
     if (d > 0 && !small_block_times(d, block, &x[p], y.data() + p)) {
-      if (wide && d >= 8)
+      if (d >= 8 && tarven_utils::has_wide_vectors())
         detail::wide_combine_columns(d, x[p], block, detail::WeighedColumns{&x[p + 1], block + d, d, d - 1},
                                      y.data() + p);
       else

@@ -764,19 +764,50 @@ bool check_rows(const algebra_sparse::csm::CsrMatrixView<float>& J, Visit&& visi
   const std::uint64_t* offsets = J.row_offsets.data();
   const std::uint64_t* columns = J.col_indices.data();
   const std::uint64_t first = offsets[0];
-  std::uint64_t begin = first;
-  std::uint64_t starts_not_above = 0;  // rows (after the first entry) starting at a column not above the one before
-  for (std::uint64_t r = 0; r < J.nrows(); ++r) {
+  const std::uint64_t rows = J.nrows();
+  const std::uint64_t size = std::min(J.col_indices.size(), J.values.size());
+  const __m256i flip = _mm256_set1_epi64x(std::numeric_limits<std::int64_t>::min());
+  const __m256i one = _mm256_set1_epi64x(1);
+  const __m256i first_flipped = _mm256_xor_si256(_mm256_set1_epi64x(static_cast<std::int64_t>(first)), flip);
+  const __m256i size_flipped = _mm256_xor_si256(_mm256_set1_epi64x(static_cast<std::int64_t>(size)), flip);
+  // Four rows at a time; a row's start columns are gathered only where its range is
+  // non-empty and inside the arrays, so no lane reads outside them before the fault.
+  __m256i bad_range = _mm256_setzero_si256();
+  __m256i starts = _mm256_setzero_si256();  // per lane, minus the count of rows starting not above
+  const auto* column_words = reinterpret_cast<const long long*>(columns);
+  std::uint64_t r = 0;
+  for (; r + 4 <= rows; r += 4) {
+    const __m256i start = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + r));
+    const __m256i begin_flipped = _mm256_xor_si256(start, flip);
+    const __m256i end_flipped =
+        _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + r + 1)), flip);
+    const __m256i past = _mm256_cmpgt_epi64(end_flipped, size_flipped);
+    bad_range = _mm256_or_si256(bad_range, _mm256_or_si256(_mm256_cmpgt_epi64(begin_flipped, end_flipped), past));
+    const __m256i counted = _mm256_andnot_si256(
+        past, _mm256_and_si256(_mm256_cmpgt_epi64(end_flipped, begin_flipped),
+                               _mm256_cmpgt_epi64(begin_flipped, first_flipped)));
+    const __m256i at = _mm256_mask_i64gather_epi64(_mm256_setzero_si256(), column_words, start, counted, 8);
+    const __m256i before = _mm256_mask_i64gather_epi64(_mm256_setzero_si256(), column_words,
+                                                       _mm256_sub_epi64(start, one), counted, 8);
+    const __m256i above = _mm256_cmpgt_epi64(_mm256_xor_si256(at, flip), _mm256_xor_si256(before, flip));
+    starts = _mm256_add_epi64(starts, _mm256_andnot_si256(above, counted));
+  }
+  if (!_mm256_testz_si256(bad_range, bad_range)) tarven_utils::fault("Matrix index out of bounds.");
+  alignas(32) std::int64_t start_lanes[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(start_lanes), starts);
+  // rows (after the first entry) starting at a column not above the one before
+  std::uint64_t starts_not_above =
+      0 - static_cast<std::uint64_t>((start_lanes[0] + start_lanes[1]) + (start_lanes[2] + start_lanes[3]));
+  std::uint64_t begin = offsets[r];
+  for (; r < rows; ++r) {
     const std::uint64_t end = offsets[r + 1];
-    if (end < begin || end > J.col_indices.size() || end > J.values.size())
-      tarven_utils::fault("Matrix index out of bounds.");
+    if (end < begin || end > size) tarven_utils::fault("Matrix index out of bounds.");
     if (end > begin && begin > first) starts_not_above += columns[begin] <= columns[begin - 1];
     begin = end;
   }
   const std::uint64_t last = begin;
   if (last == first) return true;
   if (depth == 0) tarven_utils::fault("Matrix index out of bounds.");
-  const __m256i flip = _mm256_set1_epi64x(std::numeric_limits<std::int64_t>::min());
   const __m256i largest = _mm256_xor_si256(_mm256_set1_epi64x(static_cast<std::int64_t>(depth - 1)), flip);
   __m256i outside = _mm256_setzero_si256();
   __m256i above = _mm256_setzero_si256();  // per lane, minus the count of columns above the one before

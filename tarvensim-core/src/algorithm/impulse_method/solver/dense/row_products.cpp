@@ -133,22 +133,24 @@ PooledMatrix RowProducts::inverse_inertia_times_transpose(
   // Column r = Σ_j J(r, j)·H⁻¹(:, j), each term inside the block of DOF j: the block of
   // the previous entry (column-major, d × d, rows first … first + d − 1) is kept, since
   // the entries of a row mostly share it.
+  // dof lies in the block [first, first + d) when dof − first, wrapped, is below d.
   const float* block = nullptr;
-  Eigen::Index first = 0;
-  Eigen::Index d = 0;
+  std::uint64_t first = 0;
+  std::uint64_t d = 0;
   for (std::uint64_t r = 0; r < count_; ++r) {
     float* column = Y->col(static_cast<Eigen::Index>(r)).data();
     entries_->for_each_entry(r, [&](std::uint64_t dof, float value) {
-      const auto j = static_cast<Eigen::Index>(dof);
-      if (j < first || j >= first + d) {
+      if (dof - first >= d) {
         const std::uint64_t b = inverse.row_to_block[dof];
         const auto view = inverse.view_block(b);
         block = view.data();
-        d = view.rows();
-        first = static_cast<Eigen::Index>(inverse.block_row_offsets[b]);
-        if (j < first || j >= first + d) tarven_utils::fault("Matrix index out of bounds.");
+        d = static_cast<std::uint64_t>(view.rows());
+        first = inverse.block_row_offsets[b];
+        if (dof - first >= d) tarven_utils::fault("Matrix index out of bounds.");
       }
-      add_scaled(d, value, block + (j - first) * d, column + first);
+      const auto size = static_cast<Eigen::Index>(d);
+      add_scaled(size, value, block + static_cast<Eigen::Index>(dof - first) * size,
+                 column + static_cast<Eigen::Index>(first));
     });
   }
   return Y;
